@@ -1,0 +1,34 @@
+# Options every target of the project links through `common_cfg`.
+add_library(common_cfg INTERFACE)
+target_compile_features(common_cfg INTERFACE cxx_std_20)
+target_compile_options(common_cfg INTERFACE
+  -Wall -Wextra -Wno-unused-parameter
+  # Narrow literals are GBK at run time, like the system's files and wire texts.
+  $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=GBK>)
+target_compile_definitions(common_cfg INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
+target_include_directories(common_cfg INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# One test program per call; registered with CTest. Extra arguments after
+# SOURCES are sources, after LIBS the libraries, after LABELS test labels,
+# after RESOURCE_LOCK the CTest resources the test locks.
+function(add_unit_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE common_cfg test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVORK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVORK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+endfunction()
+
+function(add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE common_cfg ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
