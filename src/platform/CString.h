@@ -8,11 +8,7 @@
 #include <string>
 #include <string_view>
 
-typedef int BOOL;
-#ifndef TRUE
-#define TRUE 1
-#define FALSE 0
-#endif
+#include "platform/WinTypes.h"
 
 class CString
 {
