@@ -4,7 +4,10 @@ target_compile_features(common_cfg INTERFACE cxx_std_20)
 target_compile_options(common_cfg INTERFACE
   -Wall -Wextra -Wno-unused-parameter
   # Narrow literals are GBK at run time, like the system's files and wire texts.
-  $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=GBK>)
+  # GB18030 is used as the name: it keeps every GBK character at its GBK bytes and
+  # also holds the few characters of the standard headers (the "µs" of <chrono>)
+  # that plain GBK cannot, which every QObject header pulls in.
+  $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=GB18030>)
 target_compile_definitions(common_cfg INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
 target_include_directories(common_cfg INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -1,0 +1,44 @@
+// The bundle file: a folder tree packed as one file (each file's relative
+// name and bytes, one after the other), compressed as a whole. The sector
+// package arrives as such a bundle and is unpacked into the Group folder.
+#pragma once
+
+#include <string_view>
+
+#include "platform/CString.h"
+
+class CBundleFile
+{
+public:
+    enum : UINT {
+        NAME_SIZE = 512,
+        HEADER_SIZE = 516,            // name, then the length (uint32 LE)
+        MAX_ENTRY_SIZE = 5242880,     // the unpacking buffer
+    };
+
+    // One entry's header as stored: the name is GBK, NUL-padded, with "\"
+    // between folders.
+    struct EntryHeader
+    {
+        char szName[NAME_SIZE];
+        DWORD dwLength;
+    };
+
+    // Decompresses the archive and writes its files under strDest. TRUE when
+    // every entry was written; FALSE when the archive path is empty, the
+    // archive does not decompress, the bundle is damaged (entries after the
+    // damage are not read) or an entry was refused or could not be written
+    // (the others are still written).
+    BOOL Unpack(const CString& strArchive, const CString& strDest);
+    // Decompresses strSource into strTarget; FALSE when a path is empty or
+    // the data does not decompress.
+    BOOL Decompress(const CString& strSource, const CString& strTarget);
+    // Writes one entry's file under strDest. Names that would leave strDest
+    // (absolute, with a drive, "..") are refused.
+    BOOL WriteEntry(const EntryHeader& header, std::string_view bytes, const CString& strDest);
+    // Creates every folder on the path up to its last backslash.
+    BOOL MakePath(const CString& strPath);
+
+private:
+    BOOL UnpackEntries(const CString& strBundle, const CString& strDest);
+};

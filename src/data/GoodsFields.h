@@ -1,0 +1,18 @@
+// The vocabulary of quote field ids: captions, display kinds, default column
+// widths and the scaling of received integers.
+#pragma once
+
+#include "platform/CString.h"
+
+// Caption of a field id; empty for ids without one.
+CString GetFieldCaption(short nField);
+// Field id of a caption of the quote columns; FIELD_UNKNOWN (-100) otherwise.
+short GetFieldIdByCaption(const char* pszCaption);
+// Display kind by which the quote cell painter formats a field; -1 when none.
+int GetFieldKind(short nField);
+// Default column width in characters.
+int GetFieldWidth(short nField);
+// A received integer of a field as its value (prices arrive * 1000, ratios * 100).
+float ScaleFieldValue(short nField, int nValue);
+// 1 when value > base, -1 when below, 0 when equal (rise and fall colouring).
+signed char CompareWithBase(float fBase, float fValue);

@@ -1,0 +1,23 @@
+// The stock list file "Group\TVGoods.dat": a signed 16-bit record count, then
+// that many 653-byte stock records in ascending full-code order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CGoods;
+
+// The file, relative to the application folder.
+extern const char* const STOCK_LIST_FILE;
+// A count is 16-bit signed: the file holds at most this many records.
+constexpr int STOCK_LIST_MAX_RECORDS = 32767;
+
+// The records of a stock list file's bytes, in file order: as many as the
+// count says, or the whole records present when the file is shorter. A count
+// below 1 or a file shorter than the count field gives none.
+std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes);
+// The bytes of a stock list file holding the records in the given order
+// (the first STOCK_LIST_MAX_RECORDS of them).
+std::string BuildStockList(const std::vector<CGoods*>& records);

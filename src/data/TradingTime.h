@@ -1,0 +1,23 @@
+// The trading-day minute grid (09:30-11:30 and 13:00-15:00, minute indexes 0
+// to 240) and the line wrapping of plain texts.
+#pragma once
+
+#include <vector>
+
+#include "platform/CString.h"
+
+// Minute points of a trading day.
+constexpr int TRADING_MINUTES = 241;
+
+// HHMM of a minute index; indexes below 0 give 930, above 240 give 1500.
+short MinuteIndexToHhmm(short nIndex);
+// Minute index of an HHMM time; the lunch break maps to 120.
+short HhmmToMinuteIndex(short nHhmm);
+// HHMM of the minute after an HHMMSS time, kept within trading hours.
+int NextMinuteHhmm(int nHhmmss);
+// End of the minute-bar period holding a time given as day * 10000 + HHMM.
+// Period types: 1 fifteen, 2 thirty, 3 sixty, any other five minutes.
+int GetPeriodEndTime(int nDayTime, int nPeriodType);
+// Appends the lines of the first nLength bytes of a text, wrapped at 73
+// characters without splitting a double-byte character.
+void WrapTextLines(std::vector<CString>* pLines, const char* pText, int nLength);

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "data/StockListFile.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::U8;
+
+class StockAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAppFolder(CString(m_dir.path().c_str()));
+        ASSERT_TRUE(MakeSureDirectoryPathExists("Group\\"));
+        app_testing::ResetApp();
+    }
+    void TearDown() override { platform_testing::ClearWriteFailure(); }
+
+    static CGoods* Make(int nMarket, int nCode, const char* pszName = "股票")
+    {
+        auto* g = new CGoods;
+        g->m_cMarket = static_cast<signed char>(nMarket);
+        g->m_nCode = nCode;
+        std::memcpy(g->m_szName, pszName, strnlen(pszName, GOODS_NAME_SIZE));
+        g->SetTypeMask();
+        return g;
+    }
+
+    std::string ListPath() const { return ToRealPath(STOCK_LIST_FILE); }
+
+    static constexpr int kTrueCount = 1 << 20;
+
+    // Writes a stock list file of the records (deleted afterwards), with
+    // another count and the last nCut bytes cut off when asked.
+    void WriteList(const std::vector<CGoods*>& records, int nCount = kTrueCount, size_t nCut = 0)
+    {
+        std::string bytes = BuildStockList(records);
+        if (nCount != kTrueCount) {
+            const int16_t n = static_cast<int16_t>(nCount);
+            std::memcpy(bytes.data(), &n, 2);
+        }
+        bytes.erase(bytes.size() - std::min(nCut, bytes.size()));
+        testsupport::WriteFileBytes(ListPath(), bytes);
+        for (CGoods* p : records)
+            delete p;
+    }
+
+    static std::vector<int> FullCodes()
+    {
+        std::vector<int> codes;
+        for (CGoods* p : theApp.GetStocks())
+            codes.push_back(p->GetFullCode());
+        return codes;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(StockAppTest, ConstructionSeedsTheEightIndexRecords)
+{
+    EXPECT_EQ(FullCodes(), (std::vector<int>{1, 2, 3, 10, 1399001, 1399002, 1399003, 1399106}));
+    struct Row { int fullCode; const char* name; int mask; };
+    const Row rows[] = {
+        {1, "上证指数", TYPE_SH_INDEX},       {2, "上证Ａ股", TYPE_SH_INDEX},
+        {3, "上证Ｂ股", TYPE_SH_INDEX},       {10, "上证１８", TYPE_SH_INDEX},  // first 8 bytes of 上证１８０
+        {1399001, "深证成指", TYPE_SZ_INDEX}, {1399002, "深证Ａ股", TYPE_SZ_INDEX},
+        {1399003, "深证Ｂ股", TYPE_SZ_INDEX}, {1399106, "深证综指", TYPE_SZ_INDEX},
+    };
+    for (const Row& r : rows) {
+        CGoods* g = theApp.FindStock(r.fullCode);
+        ASSERT_NE(g, nullptr) << r.fullCode;
+        EXPECT_EQ(g->GetName(), CString(r.name));
+        EXPECT_EQ(g->m_nTypeMask, r.mask);
+        EXPECT_EQ(g->m_cKind, 7);
+    }
+    EXPECT_EQ(theApp.m_nRequestSerial.load(), 100);
+}
+
+TEST_F(StockAppTest, AddStockKeepsFullCodeOrder)
+{
+    theApp.ClearStocks();
+    EXPECT_EQ(theApp.AddStock(Make(1, 2)), 0);
+    EXPECT_EQ(theApp.AddStock(Make(0, 600000)), 0);
+    EXPECT_EQ(theApp.AddStock(Make(1, 1)), 1);
+    EXPECT_EQ(theApp.AddStock(Make(1, 300001)), 3);
+    EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 1000001, 1000002, 1300001}));
+    EXPECT_EQ(theApp.GetStockCount(), 4);
+    EXPECT_EQ(theApp.GetStockAt(1)->GetFullCode(), 1000001);
+    EXPECT_EQ(theApp.GetStockAt(4), nullptr);
+    EXPECT_EQ(theApp.GetStockAt(-1), nullptr);
+    EXPECT_EQ(FindStockByCode(1, 2), theApp.FindStock(1000002));
+    EXPECT_EQ(theApp.FindStock(1000003), nullptr);
+}
+
+TEST_F(StockAppTest, AddStockRefusals)
+{
+    theApp.ClearStocks();
+    CGoods* first = Make(0, 600000, "first");
+    ASSERT_EQ(theApp.AddStock(first), 0);
+
+    std::unique_ptr<CGoods> refused[] = {
+        std::unique_ptr<CGoods>(Make(0, 600000, "second")),   // same full code
+        std::unique_ptr<CGoods>(Make(0, 600001, "")),         // empty name
+        std::unique_ptr<CGoods>(Make(0, 600002, "\x01name")), // first byte 0x01
+    };
+    for (auto& g : refused)
+        EXPECT_EQ(theApp.AddStock(g.get()), -1) << g->GetFullCode();
+    EXPECT_EQ(theApp.AddStock(nullptr), -1);
+    EXPECT_EQ(theApp.GetStockCount(), 1);
+    EXPECT_EQ(theApp.FindStock(600000), first);
+}
+
+TEST_F(StockAppTest, FindStockOnEmptyTable)
+{
+    theApp.ClearStocks();
+    EXPECT_EQ(theApp.GetStockCount(), 0);
+    EXPECT_EQ(theApp.FindStock(1), nullptr);
+    EXPECT_EQ(FindStockByCode(0, 1), nullptr);
+}
+
+TEST_F(StockAppTest, RequestSerialsWrapFrom3001To100)
+{
+    EXPECT_EQ(theApp.NextRequestSerial(), 101);
+    int last = 0;
+    for (int i = 1; i < 2901; ++i)
+        last = theApp.NextRequestSerial();
+    EXPECT_EQ(last, 3001);
+    EXPECT_EQ(theApp.NextRequestSerial(), 100);
+    EXPECT_EQ(theApp.NextRequestSerial(), 101);
+}
+
+TEST_F(StockAppTest, RequestSerialsFromSeveralThreadsAreNeitherLostNorRepeated)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 700;  // 2800 in all: 101 .. 2900, each once
+    std::vector<std::vector<int>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&got, t] {
+            for (int i = 0; i < kEach; ++i)
+                got[t].push_back(theApp.NextRequestSerial());
+        });
+    for (auto& th : threads)
+        th.join();
+    std::vector<int> all;
+    for (auto& v : got)
+        all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    std::vector<int> expected(kThreads * kEach);
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = 101 + static_cast<int>(i);
+    EXPECT_EQ(all, expected);
+}
+
+TEST_F(StockAppTest, SaveAndLoadRoundTrip)
+{
+    theApp.ClearStocks();
+    for (int code : {600000, 600001, 900901})
+        theApp.AddStock(Make(0, code, "沪股"));
+    for (int code : {1, 2001, 300001})
+        theApp.AddStock(Make(1, code, "深股"));
+    CGoods* g = theApp.FindStock(600001);
+    g->m_fValues[2] = 12.5f;
+    g->m_fEps = 0.25f;
+    g->m_nReportDate = 20091231;
+    g->m_strBasicText = "银行";
+    ASSERT_TRUE(theApp.SaveStockList());
+
+    app_testing::ResetApp();
+    theApp.LoadStockList();
+    EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 600001, 900901, 1000001, 1002001, 1300001}));
+    CGoods* back = theApp.FindStock(600001);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetName(), CString("沪股"));
+    EXPECT_EQ(back->m_fValues[2], 12.5f);
+    EXPECT_EQ(back->m_fEps, 0.25f);
+    EXPECT_EQ(back->m_nReportDate, 20091231);
+    EXPECT_EQ(back->m_strBasicText, CString("银行"));
+    EXPECT_EQ(theApp.FindStock(1002001)->m_nTypeMask, TYPE_SZ_A | TYPE_SZ_SME);
+    // Saving what was loaded gives the same file.
+    const std::string saved = testsupport::ReadFileBytes(ListPath());
+    ASSERT_TRUE(theApp.SaveStockList());
+    EXPECT_EQ(testsupport::ReadFileBytes(ListPath()), saved);
+}
+
+TEST_F(StockAppTest, LoadWithoutFileLeavesTableEmpty)
+{
+    theApp.LoadStockList();
+    EXPECT_EQ(theApp.GetStockCount(), 0);  // not even the index records
+    EXPECT_EQ(theApp.FindStock(1), nullptr);
+}
+
+TEST_F(StockAppTest, LoadSkipsRepeatsNamelessAndForeignRecords)
+{
+    WriteList({
+        Make(0, 600000, "first"),
+        Make(0, 600000, "second"),   // repeat: the first wins
+        Make(0, 600001, ""),         // nameless
+        Make(0, 600002, "\x01x"),    // refused by the table
+        Make(2, 1, "market2"),       // market other than 0 or 1
+        Make(0, 0, "zero"),          // code 0
+        Make(1, -5, "negative"),
+        Make(1, 1, "ok"),
+    });
+    theApp.LoadStockList();
+    EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 1000001}));
+    EXPECT_EQ(theApp.FindStock(600000)->GetName(), "first");
+}
+
+TEST_F(StockAppTest, TruncatedOrBadCountFileKeepsWholeRecords)
+{
+    WriteList({Make(0, 600000, "a"), Make(0, 600001, "b"), Make(0, 600002, "c")}, 3, 100);
+    theApp.LoadStockList();
+    EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 600001}));
+
+    WriteList({Make(0, 600000, "a")}, -3);
+    theApp.LoadStockList();
+    EXPECT_EQ(theApp.GetStockCount(), 0);
+
+    testsupport::WriteFileBytes(ListPath(), "\x01");
+    theApp.LoadStockList();
+    EXPECT_EQ(theApp.GetStockCount(), 0);
+}
+
+TEST_F(StockAppTest, ReloadKeepsRecordsOthersHold)
+{
+    CGoods* index = theApp.FindStock(1);
+    WriteList({Make(0, 1, "上证综指"), Make(0, 600000, "浦发银行"), Make(1, 1, "深发展Ａ")});
+    theApp.LoadStockList();
+    // The index record of construction is the record of full code 1 now.
+    EXPECT_EQ(theApp.FindStock(1), index);
+    EXPECT_EQ(index->GetName(), CString("上证综指"));
+
+    CGoods* pufa = theApp.FindStock(600000);
+    CGoods* sfz = theApp.FindStock(1000001);
+    ASSERT_NE(pufa, nullptr);
+    ASSERT_NE(sfz, nullptr);
+    pufa->m_mapIndicatorValues[CString("MA-MA1")] = 3.5;  // a cache the reload must not drop
+
+    // A new package: 600000 renamed with a new quote, 1000001 gone.
+    CGoods* renamed = Make(0, 600000, "浦发新");
+    renamed->m_fValues[2] = 9.5f;
+    WriteList({renamed, Make(1, 2, "万科Ａ")});
+    theApp.LoadStockList();
+    EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 1000002}));
+    EXPECT_EQ(theApp.FindStock(600000), pufa);  // updated in place
+    EXPECT_EQ(pufa->GetName(), CString("浦发新"));
+    EXPECT_EQ(pufa->m_strPinyin, "PFX");
+    EXPECT_EQ(pufa->m_fValues[2], 9.5f);
+    EXPECT_EQ(pufa->m_mapIndicatorValues.count(CString("MA-MA1")), 1u);
+    // The vanished record is off the table but still a valid record...
+    EXPECT_EQ(theApp.FindStock(1000001), nullptr);
+    EXPECT_EQ(sfz->GetName(), CString("深发展Ａ"));
+    EXPECT_EQ(sfz->GetFullCode(), 1000001);
+
+    // ...and comes back as the same record when a later list holds it again.
+    WriteList({Make(1, 1, "平安银行")});
+    theApp.LoadStockList();
+    EXPECT_EQ(theApp.FindStock(1000001), sfz);
+    EXPECT_EQ(sfz->GetName(), CString("平安银行"));
+    EXPECT_EQ(theApp.FindStock(600000), nullptr);
+}
+
+TEST_F(StockAppTest, FailedSaveLeavesTheOldList)
+{
+    theApp.SaveStockList();
+    const std::string before = testsupport::ReadFileBytes(ListPath());
+    ASSERT_EQ(before.size(), 2u + 8 * 653);
+
+    theApp.AddStock(Make(0, 600000));
+    platform_testing::FailWritesAfter(1000);
+    EXPECT_FALSE(theApp.SaveStockList());
+    platform_testing::ClearWriteFailure();
+    EXPECT_EQ(testsupport::ReadFileBytes(ListPath()), before);
+
+    EXPECT_TRUE(theApp.SaveStockList());
+    EXPECT_EQ(testsupport::ReadFileBytes(ListPath()).size(), 2u + 9 * 653);
+}
+
+TEST_F(StockAppTest, SaveWithoutGroupFolderFails)
+{
+    testsupport::TempDir other;
+    SetAppFolder(CString(other.path().c_str()));
+    EXPECT_FALSE(theApp.SaveStockList());
+    EXPECT_FALSE(FileExists(STOCK_LIST_FILE));
+}
+
+TEST_F(StockAppTest, WorkersReadWhileTheTableIsReloadedAndExtended)
+{
+    std::vector<CGoods*> list;
+    for (int code = 1; code <= 300; ++code)
+        list.push_back(Make(code % 2, 600000 + code, "股票"));
+    WriteList(list);
+    theApp.LoadStockList();
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> seen{0};
+    std::thread reader([&] {
+        while (!stop) {
+            for (int code = 1; code <= 300; ++code)
+                if (CGoods* g = theApp.FindStock(MakeFullCode(code % 2, 600000 + code)))
+                    seen += g->GetName().GetLength() > 0;
+            for (CGoods* g : theApp.GetStocks())
+                seen += g->m_nCode > 0;
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        theApp.LoadStockList();
+        for (int code = 1; code <= 20; ++code) {
+            std::unique_ptr<CGoods> g(Make(1, 700000 + round * 20 + code));
+            if (theApp.AddStock(g.get()) >= 0)
+                g.release();
+        }
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(seen.load(), 0);
+    EXPECT_EQ(theApp.GetStockCount(), 320);
+}
+
+TEST_F(StockAppTest, TradeDateAtLocalMidnight)
+{
+    theApp.m_nTradeDate = 20100503;
+    const CTime t = theApp.GetTradeDate();
+    EXPECT_EQ(t.GetYear(), 2010);
+    EXPECT_EQ(t.GetMonth(), 5);
+    EXPECT_EQ(t.GetDay(), 3);
+    EXPECT_EQ(t.GetHour(), 0);
+    EXPECT_EQ(t.GetMinute(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/Goods.h"
+#include "data/StockListFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::U8;
+
+std::unique_ptr<CGoods> MakeFull(int nMarket, int nCode, const char* pszName)
+{
+    auto g = std::make_unique<CGoods>();
+    g->m_cMarket = static_cast<signed char>(nMarket);
+    g->m_nCode = nCode;
+    std::memcpy(g->m_szName, pszName, strnlen(pszName, GOODS_NAME_SIZE));
+    for (int i = 0; i < GOODS_VALUE_COUNT; ++i)
+        g->m_fValues[i] = 0.5f * i + nCode % 7;
+    g->m_fTotalShares = 1234.5f;
+    g->m_fFloatShares = 678.25f;
+    g->m_fEps = 0.321f;
+    g->m_fNavPerShare = 4.5f;
+    g->m_nReportDate = 20100331;
+    g->m_strBasicText = "主营业务";
+    g->m_strAdvice = "观望";
+    return g;
+}
+
+template <typename T>
+T At(const std::string& bytes, size_t off)
+{
+    T v;
+    std::memcpy(&v, bytes.data() + off, sizeof v);
+    return v;
+}
+
+TEST(StockListFileTest, RecordLayout)
+{
+    auto g = MakeFull(1, 399001, "深证成指");
+    std::string rec;
+    g->WriteFileRecord(rec);
+    ASSERT_EQ(rec.size(), static_cast<size_t>(GOODS_FILE_RECORD_SIZE));
+    EXPECT_EQ(rec[0], 1);
+    EXPECT_EQ(At<int32_t>(rec, 1), 399001);
+    EXPECT_EQ(rec.substr(5, 8), std::string("深证成指", 8));
+    EXPECT_FLOAT_EQ(At<float>(rec, 13), g->m_fValues[0]);
+    EXPECT_FLOAT_EQ(At<float>(rec, 13 + 4 * 65), g->m_fValues[65]);
+    EXPECT_FLOAT_EQ(At<float>(rec, 277), 1234.5f);
+    EXPECT_FLOAT_EQ(At<float>(rec, 281), 678.25f);
+    EXPECT_FLOAT_EQ(At<float>(rec, 285), 0.321f);
+    EXPECT_FLOAT_EQ(At<float>(rec, 289), 4.5f);
+    EXPECT_EQ(At<int32_t>(rec, 293), 20100331);
+    // Texts are blank-padded without a NUL.
+    const std::string basic = std::string("主营业务") + std::string(100 - 8, ' ');
+    EXPECT_EQ(rec.substr(297, 100), basic);
+    EXPECT_EQ(rec.substr(397, 256), std::string("观望") + std::string(256 - 4, ' '));
+}
+
+TEST(StockListFileTest, RecordRoundTripComputesPinyinTypeAndKind)
+{
+    auto g = MakeFull(0, 600000, "浦发银行");
+    std::string rec;
+    g->WriteFileRecord(rec);
+
+    CGoods back;
+    ASSERT_TRUE(back.ReadFileRecord(rec.data(), rec.size()));
+    EXPECT_EQ(back.GetFullCode(), 600000);
+    EXPECT_EQ(std::memcmp(back.m_szName, g->m_szName, GOODS_NAME_SIZE), 0);
+    EXPECT_EQ(std::memcmp(back.m_fValues, g->m_fValues, sizeof back.m_fValues), 0);
+    EXPECT_EQ(back.m_fTotalShares, g->m_fTotalShares);
+    EXPECT_EQ(back.m_fFloatShares, g->m_fFloatShares);
+    EXPECT_EQ(back.m_fEps, g->m_fEps);
+    EXPECT_EQ(back.m_fNavPerShare, g->m_fNavPerShare);
+    EXPECT_EQ(back.m_nReportDate, 20100331);
+    EXPECT_EQ(back.m_strBasicText, CString("主营业务"));
+    EXPECT_EQ(back.m_strAdvice, CString("观望"));
+    EXPECT_EQ(back.m_strPinyin, "PFYH");
+    EXPECT_EQ(back.m_nTypeMask, TYPE_SH_A);
+    EXPECT_EQ(back.m_cKind, 1);
+}
+
+TEST(StockListFileTest, NamesAndTextsAcrossSaveAndLoad)
+{
+    auto g = MakeFull(1, 1, "ABCDEFGH");  // a full 8-byte name, no NUL
+    std::string rec;
+    g->m_strBasicText = "A B'C";
+    g->m_strAdvice = std::string(300, 'x');  // longer than its field
+    g->WriteFileRecord(rec);
+    CGoods back;
+    ASSERT_TRUE(back.ReadFileRecord(rec.data(), rec.size()));
+    EXPECT_EQ(back.GetName(), "ABCDEFGH");
+    EXPECT_EQ(back.m_strBasicText, "ABC");  // blanks and apostrophes do not survive
+    EXPECT_EQ(back.m_strAdvice, CString(std::string(256, 'x')));
+}
+
+TEST(StockListFileTest, TextFieldsKeepOnlyWholeDoubleByteCharacters)
+{
+    auto g = MakeFull(0, 600000, "X");
+    std::string rec;
+    g->WriteFileRecord(rec);
+    auto readBack = [&rec](std::string field) {
+        field.resize(100, ' ');
+        std::string bytes = rec;
+        bytes.replace(297, 100, field);
+        CGoods back;
+        EXPECT_TRUE(back.ReadFileRecord(bytes.data(), bytes.size()));
+        return back.m_strBasicText;
+    };
+    using namespace std::string_view_literals;
+    struct Row { std::string_view field; std::string_view text; };
+    const Row rows[] = {
+        {"ab\0cd"sv, "ab"sv},                        // stops at NUL
+        {"\xD6\xD0\xB9\xFA"sv, "\xD6\xD0\xB9\xFA"sv},     // two characters
+        {"\xD6 \xB9\xFA"sv, "\xB9\xFA"sv},               // lead byte before a blank dropped
+        {"\xD6'x"sv, "x"sv},                         // ... and before an apostrophe
+        {"\x81\x40z"sv, "\x81\x40z"sv},                 // a trail byte below 0x80 pairs
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(readBack(std::string(r.field)), CString(r.text)) << U8(CString(r.field));
+    // A lead byte cut off at the end of the field is dropped.
+    std::string cut(99, 'a');
+    cut.push_back('\xD6');
+    EXPECT_EQ(readBack(cut), CString(std::string(99, 'a')));
+}
+
+TEST(StockListFileTest, ShortRecordIsRefused)
+{
+    auto g = MakeFull(0, 600000, "X");
+    std::string rec;
+    g->WriteFileRecord(rec);
+    CGoods back;
+    back.m_nCode = 42;
+    EXPECT_FALSE(back.ReadFileRecord(rec.data(), rec.size() - 1));
+    EXPECT_FALSE(back.ReadFileRecord(nullptr, rec.size()));
+    EXPECT_EQ(back.m_nCode, 42);
+}
+
+std::string FileOf(int16_t nCount, const std::vector<CGoods*>& records, size_t nCut = 0)
+{
+    std::string bytes(reinterpret_cast<const char*>(&nCount), 2);
+    for (CGoods* p : records)
+        p->WriteFileRecord(bytes);
+    bytes.resize(bytes.size() - nCut);
+    return bytes;
+}
+
+TEST(StockListFileTest, ParseReadsWholeRecordsUpToTheCount)
+{
+    auto a = MakeFull(0, 600000, "A");
+    auto b = MakeFull(0, 600001, "B");
+    auto c = MakeFull(1, 2, "C");
+    const std::vector<CGoods*> all = {a.get(), b.get(), c.get()};
+
+    struct Row { int16_t count; size_t cut; size_t expected; };
+    const Row rows[] = {
+        {3, 0, 3},
+        {3, 1, 2},                   // truncated last record
+        {3, 653, 2},
+        {3, 653 * 3, 0},
+        {2, 0, 2},                   // bytes after the counted records are ignored
+        {5, 0, 3},                   // fewer records than the count
+        {0, 0, 0},
+        {-1, 0, 0},
+    };
+    for (const Row& r : rows) {
+        const auto records = ParseStockList(FileOf(r.count, all, r.cut));
+        ASSERT_EQ(records.size(), r.expected) << r.count << " cut " << r.cut;
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(records[i]->GetFullCode(), all[i]->GetFullCode());
+    }
+    EXPECT_TRUE(ParseStockList("").empty());
+    EXPECT_TRUE(ParseStockList(std::string(1, '\x05')).empty());
+}
+
+TEST(StockListFileTest, BuildWritesCountAndRecordsInOrder)
+{
+    auto a = MakeFull(0, 600000, "A");
+    auto b = MakeFull(1, 2, "B");
+    const std::string bytes = BuildStockList({a.get(), b.get()});
+    ASSERT_EQ(bytes.size(), 2u + 2 * 653);
+    EXPECT_EQ(At<int16_t>(bytes, 0), 2);
+    EXPECT_EQ(At<int32_t>(bytes, 2 + 1), 600000);
+    EXPECT_EQ(At<int32_t>(bytes, 2 + 653 + 1), 2);
+    EXPECT_EQ(BuildStockList({}), std::string(2, '\0'));
+}
+
+TEST(StockListFileTest, MoreRecordsThanTheCountCanHoldAreCapped)
+{
+    // The 16-bit count would turn negative and the whole list would read as empty.
+    auto a = MakeFull(0, 600000, "A");
+    const std::vector<CGoods*> many(STOCK_LIST_MAX_RECORDS + 2, a.get());
+    const std::string bytes = BuildStockList(many);
+    EXPECT_EQ(At<int16_t>(bytes, 0), STOCK_LIST_MAX_RECORDS);
+    EXPECT_EQ(bytes.size(), 2u + static_cast<size_t>(STOCK_LIST_MAX_RECORDS) * 653);
+    EXPECT_EQ(ParseStockList(bytes).size(), static_cast<size_t>(STOCK_LIST_MAX_RECORDS));
+}
+
+}  // namespace
