@@ -1,0 +1,363 @@
+// Indicators over many stocks' day bars: through the formula language (the
+// parsed form and the interpreter, with one copy rebound per stock or a fresh
+// copy per stock), through the built-in calculators where they compute the
+// same thing, and as plain loops over the arrays, the floor to compare with.
+// items_per_second is bars per second. Run by hand; nothing is asserted.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "formula/BarCalc.h"
+#include "formula/IndicatorDef.h"
+#include "formula/PellanLineCalc.h"
+
+namespace {
+
+constexpr int kBars = 2500;
+constexpr int kStocks = 5000;
+// Distinct bar series, cycled through the stocks (5000 x 2500 bars would
+// take 700 MB).
+constexpr int kSeries = 64;
+
+const std::vector<std::vector<FormulaBar>>& Universe()
+{
+    static const std::vector<std::vector<FormulaBar>> universe = [] {
+        std::vector<std::vector<FormulaBar>> u(kSeries, std::vector<FormulaBar>(kBars));
+        unsigned s = 1;
+        auto next = [&s]() {
+            s = s * 1103515245u + 12345u;
+            return ((s >> 8) & 0xFFFF) / 65535.0;
+        };
+        for (auto& bars : u) {
+            double price = 5 + next() * 50;
+            for (int i = 0; i < kBars; i++) {
+                FormulaBar& b = bars[i];
+                b.date = 20000000 + i;
+                double open = price * (1 + (next() - 0.5) * 0.02);
+                double close = open * (1 + (next() - 0.5) * 0.06);
+                b.open = static_cast<float>(open);
+                b.close = static_cast<float>(close);
+                b.high = static_cast<float>(std::max(open, close) * (1 + next() * 0.02));
+                b.low = static_cast<float>(std::min(open, close) * (1 - next() * 0.02));
+                b.volume = static_cast<float>(1000 + next() * 1e6);
+                b.amount = static_cast<float>(b.volume * close);
+                price = close;
+            }
+        }
+        return u;
+    }();
+    return universe;
+}
+
+struct IndicatorText
+{
+    const char* name;
+    std::vector<std::pair<const char*, short>> params;
+    std::vector<std::pair<const char*, const char*>> lines;
+};
+
+const IndicatorText kIndicators[] = {
+    {"MA", {{"M1", 5}, {"M2", 10}, {"M3", 20}, {"M4", 60}},
+     {{"MA1", "MA(CLOSE,M1)"}, {"MA2", "MA(CLOSE,M2)"}, {"MA3", "MA(CLOSE,M3)"}, {"MA4", "MA(CLOSE,M4)"}}},
+    {"EMA", {{"M1", 12}, {"M2", 26}}, {{"EMA1", "EMA(CLOSE,M1)"}, {"EMA2", "EMA(CLOSE,M2)"}}},
+    {"MACD", {{"SHORT", 12}, {"LONG", 26}, {"MID", 9}},
+     {{"DIFF", "EMA(CLOSE,SHORT)-EMA(CLOSE,LONG)"}, {"DEA", "EMA(DIFF,MID)"}, {"MACD", "2*(DIFF-DEA)"}}},
+    {"KDJ", {{"N", 9}, {"M1", 3}, {"M2", 3}, {"M", 1}},
+     {{"RSV", "(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100"},
+      {"K", "SMA(RSV,M1,M)"},
+      {"D", "SMA(K,M2,M)"},
+      {"J", "3*K-2*D"}}},
+    {"RSI", {{"N1", 6}, {"N2", 12}, {"N3", 24}, {"M", 1}},
+     {{"LC", "REF(CLOSE,1)"},
+      {"RSI1", "SMA(MAX(CLOSE-LC,0),N1)/SMA(ABS(CLOSE-LC),N1)*100"},
+      {"RSI2", "SMA(MAX(CLOSE-LC,0),N2)/SMA(ABS(CLOSE-LC),N2)*100"},
+      {"RSI3", "SMA(MAX(CLOSE-LC,0),N3)/SMA(ABS(CLOSE-LC),N3)*100"}}},
+    {"BOLL", {{"N", 20}, {"P", 2}},
+     {{"BOLL", "MA(CLOSE,N)"}, {"UB", "BOLL+P*STD(CLOSE,N)"}, {"LB", "BOLL-P*STD(CLOSE,N)"}}},
+};
+
+std::unique_ptr<CIndicatorDef> MakeDef(const IndicatorText& t)
+{
+    auto def = std::make_unique<CIndicatorDef>();
+    def->m_strName = t.name;
+    for (const auto& [name, value] : t.params)
+        def->AddParam(name, value);
+    for (const auto& [name, expr] : t.lines)
+        def->AddLine(name, expr);
+    return def;
+}
+
+void Bind(CIndicatorDef& def, const std::vector<FormulaBar>& bars)
+{
+    def.m_pBars = bars.data();
+    def.m_nBarCount = kBars;
+    def.m_nFirst = 0;
+    def.m_nEnd = kBars;
+}
+
+void Finish(benchmark::State& state, int nStocks)
+{
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nStocks) * kBars);
+    state.counters["stocks"] = nStocks;
+}
+
+// ---- the formula language
+
+enum class Use { ProgramReused, InterpreterReused, ProgramCopyPerStock };
+
+void BM_Formula(benchmark::State& state, int nIndicator, Use use)
+{
+    const int nStocks = static_cast<int>(state.range(0));
+    const auto& universe = Universe();
+    auto proto = MakeDef(kIndicators[nIndicator]);
+    CIndicatorDef def;
+    def.CopyFrom(*proto);
+    def.m_evalMode = use == Use::InterpreterReused ? FormulaEvalMode::Interpreter : FormulaEvalMode::Program;
+    def.SetBarCount(kBars);
+    for (auto _ : state) {
+        for (int s = 0; s < nStocks; s++) {
+            const auto& bars = universe[s % kSeries];
+            if (use == Use::ProgramCopyPerStock) {
+                // As a screening condition or a stock's indicator value does.
+                CIndicatorDef copy;
+                copy.CopyFrom(*proto);
+                Bind(copy, bars);
+                copy.SetBarCount(kBars);
+                copy.RunIndicator(0, kBars - 1);
+                benchmark::DoNotOptimize(copy.m_lines.back()->m_pValues[kBars - 1]);
+            } else {
+                Bind(def, bars);
+                def.RunIndicator(0, kBars - 1);
+                benchmark::DoNotOptimize(def.m_lines.back()->m_pValues[kBars - 1]);
+            }
+        }
+    }
+    Finish(state, nStocks);
+}
+
+#define FORMULA_BENCH(n, label)                                                                          \
+    BENCHMARK_CAPTURE(BM_Formula, label##_program, n, Use::ProgramReused)->Arg(kStocks)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(BM_Formula, label##_interpreter, n, Use::InterpreterReused)                        \
+        ->Arg(kStocks)                                                                                   \
+        ->Unit(benchmark::kMillisecond);                                                                 \
+    BENCHMARK_CAPTURE(BM_Formula, label##_program_copy, n, Use::ProgramCopyPerStock)                     \
+        ->Arg(kStocks)                                                                                   \
+        ->Unit(benchmark::kMillisecond)
+
+FORMULA_BENCH(0, MA_5_10_20_60);
+FORMULA_BENCH(1, EMA_12_26);
+FORMULA_BENCH(2, MACD);
+FORMULA_BENCH(3, KDJ_9_3_3);
+FORMULA_BENCH(4, RSI_6_12_24);
+FORMULA_BENCH(5, BOLL_20_2);
+
+// A chart's update after a new tick: the moving averages over the newest bar
+// only. Here reading the text is a large part of the work.
+void BM_FormulaNewestBar(benchmark::State& state, FormulaEvalMode mode)
+{
+    const auto& bars = Universe()[0];
+    auto proto = MakeDef(kIndicators[0]);
+    CIndicatorDef def;
+    def.CopyFrom(*proto);
+    def.m_evalMode = mode;
+    def.SetBarCount(kBars);
+    Bind(def, bars);
+    def.RunIndicator(0, kBars - 1);
+    for (auto _ : state) {
+        def.RunIndicator(kBars - 1, kBars - 1);
+        benchmark::DoNotOptimize(def.m_lines.back()->m_pValues[kBars - 1]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_FormulaNewestBar, MA_program, FormulaEvalMode::Program);
+BENCHMARK_CAPTURE(BM_FormulaNewestBar, MA_interpreter, FormulaEvalMode::Interpreter);
+
+// ---- the built-in calculators
+
+// The Pellan calculator's moving averages of 5, 10, 20 and 60 bars.
+void BM_CalcMA(benchmark::State& state)
+{
+    const int nStocks = static_cast<int>(state.range(0));
+    const auto& universe = Universe();
+    CPellanLineCalc calc;
+    std::vector<float> ma5(kBars), ma10(kBars), ma20(kBars), ma60(kBars);
+    for (auto _ : state) {
+        for (int s = 0; s < nStocks; s++) {
+            calc.m_pBars = universe[s % kSeries].data();
+            calc.m_nCapacity = kBars;
+            calc.m_nEnd = kBars;
+            calc.CalcMA(ma5.data(), 5, 0, kBars);
+            calc.CalcMA(ma10.data(), 10, 0, kBars);
+            calc.CalcMA(ma20.data(), 20, 0, kBars);
+            calc.CalcMA(ma60.data(), 60, 0, kBars);
+            benchmark::DoNotOptimize(ma60[kBars - 1]);
+        }
+    }
+    Finish(state, nStocks);
+}
+BENCHMARK(BM_CalcMA)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+
+// The calculators' exponential smoothing with 12 and 26 bars.
+void BM_CalcEMASmooth(benchmark::State& state)
+{
+    const int nStocks = static_cast<int>(state.range(0));
+    const auto& universe = Universe();
+    std::vector<float> close(kBars), e12(kBars), e26(kBars);
+    for (auto _ : state) {
+        for (int s = 0; s < nStocks; s++) {
+            const auto& bars = universe[s % kSeries];
+            for (int i = 0; i < kBars; i++)
+                close[i] = bars[i].close;
+            EMASmooth(e12.data(), close.data(), 0, kBars, 12);
+            EMASmooth(e26.data(), close.data(), 0, kBars, 26);
+            benchmark::DoNotOptimize(e26[kBars - 1]);
+        }
+    }
+    Finish(state, nStocks);
+}
+BENCHMARK(BM_CalcEMASmooth)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+
+// The whole Pellan calculator: SAR, five averages, scores and signals.
+void BM_CalcPellanLine(benchmark::State& state)
+{
+    const int nStocks = static_cast<int>(state.range(0));
+    const auto& universe = Universe();
+    CPellanLineCalc calc;
+    calc.m_nCapacity = kBars;
+    calc.m_pBars = universe[0].data();
+    calc.Alloc();
+    calc.m_nEnd = kBars;
+    for (auto _ : state) {
+        for (int s = 0; s < nStocks; s++) {
+            calc.m_pBars = universe[s % kSeries].data();
+            calc.Calc(0, kBars);
+            benchmark::DoNotOptimize(calc.m_pSignal[kBars - 1]);
+        }
+    }
+    Finish(state, nStocks);
+}
+BENCHMARK(BM_CalcPellanLine)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+
+// ---- plain loops: the floor
+
+struct Plain
+{
+    std::vector<float> a, b, c, d, e, f;
+    Plain() : a(kBars), b(kBars), c(kBars), d(kBars), e(kBars), f(kBars) {}
+};
+
+void PlainMA(const FormulaBar* bars, int n, float* out)
+{
+    double s = 0;
+    for (int i = 0; i < kBars; i++) {
+        s += bars[i].close;
+        if (i >= n)
+            s -= bars[i - n].close;
+        out[i] = i >= n - 1 ? static_cast<float>(s / n) : 0.0f;
+    }
+}
+
+void PlainEMA(const float* x, int n, float* out)
+{
+    out[0] = x[0];
+    for (int i = 1; i < kBars; i++)
+        out[i] = ((n - 1) * out[i - 1] + 2 * x[i]) / (n + 1);
+}
+
+void PlainSMA(const float* x, int first, int n, float* out)
+{
+    out[first] = x[first] / std::min(n, first + 1);
+    for (int i = first + 1; i < kBars; i++)
+        out[i] = ((n - 1) * out[i - 1] + x[i]) / n;
+}
+
+void BM_Plain(benchmark::State& state, int nIndicator)
+{
+    const int nStocks = static_cast<int>(state.range(0));
+    const auto& universe = Universe();
+    Plain w;
+    for (auto _ : state) {
+        for (int s = 0; s < nStocks; s++) {
+            const FormulaBar* bars = universe[s % kSeries].data();
+            for (int i = 0; i < kBars; i++)
+                w.f[i] = bars[i].close;
+            switch (nIndicator) {
+            case 0:
+                PlainMA(bars, 5, w.a.data());
+                PlainMA(bars, 10, w.b.data());
+                PlainMA(bars, 20, w.c.data());
+                PlainMA(bars, 60, w.d.data());
+                break;
+            case 1:
+                PlainEMA(w.f.data(), 12, w.a.data());
+                PlainEMA(w.f.data(), 26, w.b.data());
+                break;
+            case 2:
+                PlainEMA(w.f.data(), 12, w.a.data());
+                PlainEMA(w.f.data(), 26, w.b.data());
+                for (int i = 0; i < kBars; i++)
+                    w.c[i] = w.a[i] - w.b[i];
+                PlainEMA(w.c.data(), 9, w.d.data());
+                for (int i = 0; i < kBars; i++)
+                    w.e[i] = 2 * (w.c[i] - w.d[i]);
+                break;
+            case 3: {
+                for (int i = 8; i < kBars; i++) {
+                    float hh = bars[i].high, ll = bars[i].low;
+                    for (int j = i - 8; j < i; j++) {
+                        hh = std::max(hh, bars[j].high);
+                        ll = std::min(ll, bars[j].low);
+                    }
+                    w.a[i] = hh > ll ? (bars[i].close - ll) / (hh - ll) * 100 : 0.0f;
+                }
+                PlainSMA(w.a.data(), 8, 3, w.b.data());
+                PlainSMA(w.b.data(), 8, 3, w.c.data());
+                for (int i = 8; i < kBars; i++)
+                    w.d[i] = 3 * w.b[i] - 2 * w.c[i];
+                break;
+            }
+            case 4:
+                for (int i = 1; i < kBars; i++) {
+                    float dlt = bars[i].close - bars[i - 1].close;
+                    w.a[i] = std::max(dlt, 0.0f);
+                    w.b[i] = std::fabs(dlt);
+                }
+                for (int n : {6, 12, 24}) {
+                    PlainSMA(w.a.data(), 1, n, w.c.data());
+                    PlainSMA(w.b.data(), 1, n, w.d.data());
+                    for (int i = 1; i < kBars; i++)
+                        w.e[i] = w.d[i] > 1e-6f ? w.c[i] / w.d[i] * 100 : w.e[i - 1];
+                }
+                break;
+            default:
+                PlainMA(bars, 20, w.a.data());
+                for (int i = 19; i < kBars; i++) {
+                    double s = 0, s2 = 0;
+                    for (int j = i - 19; j <= i; j++) {
+                        s += bars[j].close;
+                        s2 += static_cast<double>(bars[j].close) * bars[j].close;
+                    }
+                    float sd = static_cast<float>(std::sqrt(std::fabs(20 * s2 - s * s) / 20 / 19));
+                    w.b[i] = w.a[i] + 2 * sd;
+                    w.c[i] = w.a[i] - 2 * sd;
+                }
+                break;
+            }
+            benchmark::DoNotOptimize(w.a[kBars - 1]);
+            benchmark::DoNotOptimize(w.e[kBars - 1]);
+        }
+    }
+    Finish(state, nStocks);
+}
+
+BENCHMARK_CAPTURE(BM_Plain, MA_5_10_20_60, 0)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Plain, EMA_12_26, 1)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Plain, MACD, 2)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Plain, KDJ_9_3_3, 3)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Plain, RSI_6_12_24, 4)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Plain, BOLL_20_2, 5)->Arg(kStocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The application's formula list: every known indicator definition, owned,
+// sorted by name in byte order with unique names; loaded from the formula
+// file "TVORK.ind" (or its backup) with five built-in indicators added, and
+// saved back without the built-ins.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/CString.h"
+
+class CIndicatorDef;
+
+class CFormulaList
+{
+public:
+    CFormulaList();
+    ~CFormulaList();
+    CFormulaList(const CFormulaList&) = delete;
+    CFormulaList& operator=(const CFormulaList&) = delete;
+
+    // Inserts the definition at its place by name and takes it: its index, or
+    // -1 when the name is already there (the caller keeps the definition).
+    int AddFormula(CIndicatorDef* pDef);
+    // The definition with exactly that name, or NULL.
+    CIndicatorDef* FindFormula(const CString& strName) const;
+    // Removes and deletes the first definition of that name.
+    void RemoveFormula(const CString& strName);
+    void ClearFormulas();
+    int GetCount() const { return static_cast<int>(m_formulas.size()); }
+    CIndicatorDef* GetAt(int i) const;
+
+    // Fills the list from "TVORK.ind" in the application folder ("TVORKBak.ind"
+    // when the main file is shorter than 2048 bytes), then adds the built-ins.
+    void LoadFormulas();
+    // Writes the stored definitions (not the built-ins) to "TVORK.ind",
+    // replacing the file whole.
+    BOOL SaveFormulas() const;
+    // Adds the built-in indicators XDT, NDB, SMX, DDX and DDY unless the list
+    // already holds a definition of that name.
+    void AddBuiltinFormulas();
+
+private:
+    std::vector<std::unique_ptr<CIndicatorDef>> m_formulas;
+};
+
+// An indicator file (formula file or exchange file): an int16 count and that
+// many records. Whole records only: a record cut by the end of the data is
+// dropped with everything after it. FALSE when the file cannot be read.
+BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
+void ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
+// The bytes of an indicator file holding these definitions.
+std::string MakeIndicatorFile(const std::vector<const CIndicatorDef*>& defs);

@@ -1,0 +1,60 @@
+// A formula text parsed once into nodes, evaluated through the same engine as
+// the interpreter. A syntax error becomes a node at the place where the
+// interpreter would meet it, so errors surface in the same order (a window
+// function's N before its X, an unread IF branch never), and every result and
+// error code equals the interpreter's.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/FormulaText.h"
+
+namespace formula {
+class CFormulaEngine;
+template <typename T>
+class PoolArray;
+using FVal = PoolArray<float>;
+using BVal = PoolArray<unsigned char>;
+}  // namespace formula
+
+class CFormulaProgram
+{
+public:
+    // Parses a text (CR and LF already removed) for a context that allows
+    // series (bSeriesAllowed) or not.
+    static std::shared_ptr<const CFormulaProgram> Compile(const char* text, int nLength, bool bSeriesAllowed);
+
+    // 0 with the value in out, or an error code.
+    int Run(formula::CFormulaEngine& engine, formula::FVal& out) const;
+
+    bool SeriesAllowed() const { return m_bSeriesAllowed; }
+
+    struct Node
+    {
+        enum Kind : unsigned char {
+            Error, Number, Data, Named, Sum, Product, Unary, Binary, If, Window, Count,
+            Or, And, NotGroup, NotFactor, Compare, Truth,
+        };
+        Kind kind = Error;
+        bool series = false;                       // a series is allowed here
+        int err = 0;                               // Error: its code; sequences: the error after them
+        formula::Builtin fn = formula::Builtin::None;
+        formula::CmpOp op = formula::CmpOp::None;
+        float value = 0;                           // Number
+        std::string name;                          // Named
+        std::vector<int> kids;                     // Sum, Product, Or, And
+        std::vector<char> ops;                     // Sum: 0, 'n' (leading minus), '+', '-'; Product: 0, '*', '/'
+        int a = -1, b = -1, c = -1;                // fixed children
+    };
+
+private:
+    friend class CFormulaParser;
+    int EvalNumber(formula::CFormulaEngine& E, int node, formula::FVal& out) const;
+    int EvalTruth(formula::CFormulaEngine& E, int node, formula::BVal& out) const;
+
+    std::vector<Node> m_nodes;
+    int m_nRoot = -1;
+    bool m_bSeriesAllowed = true;
+};
