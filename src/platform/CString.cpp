@@ -350,12 +350,19 @@ int CString::Compare(const char* psz) const
 
 int CString::CompareNoCase(const char* psz) const
 {
+    // ASCII letters fold; the two bytes of a double-byte character compare
+    // exactly (its trail byte may look like a letter).
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_str.c_str());
     const unsigned char* b = reinterpret_cast<const unsigned char*>(psz ? psz : "");
+    bool trail = false;
     for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(AsciiLower(char(*a)));
-        unsigned char cb = static_cast<unsigned char>(AsciiLower(char(*b)));
+        unsigned char ca = *a, cb = *b;
+        if (!trail) {
+            ca = static_cast<unsigned char>(AsciiLower(char(ca)));
+            cb = static_cast<unsigned char>(AsciiLower(char(cb)));
+        }
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
+        trail = !trail && IsGbkLeadByte(ca);
     }
 }

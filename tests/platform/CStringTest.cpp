@@ -111,6 +111,8 @@ TEST(CString, TrimAndCase)
     c.MakeLower();
     EXPECT_EQ(c, CString("abc中文def"));
     EXPECT_EQ(CString("ABC").CompareNoCase("abc"), 0);
+    // The trail bytes 0x41 and 0x61 differ: two characters, not one.
+    EXPECT_NE(CString("\xB5\x41").CompareNoCase("\xB5\x61"), 0);
     EXPECT_LT(CString("abc").Compare("abd"), 0);
     EXPECT_GT(CString("b").Compare("abd"), 0);
 }

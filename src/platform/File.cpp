@@ -1,0 +1,214 @@
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "platform/SystemPath.h"
+
+namespace {
+
+// Bytes a save may write before it fails; negative when saves do not fail.
+std::atomic<long long> g_failAfter{-1};
+
+bool WriteAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Writes the bytes of a save, stopping where the test hook says the disk is full.
+bool WriteSaveBytes(int fd, std::string_view bytes)
+{
+    long long limit = g_failAfter.load();
+    if (limit >= 0 && static_cast<long long>(bytes.size()) > limit) {
+        WriteAll(fd, bytes.data(), static_cast<size_t>(limit));
+        errno = ENOSPC;
+        return false;
+    }
+    return WriteAll(fd, bytes.data(), bytes.size());
+}
+
+std::string FolderOf(const std::string& real)
+{
+    size_t slash = real.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : real.substr(0, slash);
+}
+
+// Opens a new temporary file beside the target; -1 when that fails.
+int OpenTempBeside(const std::string& real, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.%08x.tmp", static_cast<int>(getpid()), counter.fetch_add(1),
+                      static_cast<unsigned>(rng()));
+        tempPath = real + suffix;
+        int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+CFile::~CFile() { Close(); }
+
+BOOL CFile::Open(const CString& sysPath, UINT nOpenFlags)
+{
+    Close();
+    int flags = O_CLOEXEC;
+    if (nOpenFlags & modeReadWrite) flags |= O_RDWR;
+    else if (nOpenFlags & modeWrite) flags |= O_WRONLY;
+    else flags |= O_RDONLY;
+    if (nOpenFlags & modeCreate) {
+        flags |= O_CREAT;
+        if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
+    }
+    std::string real = ToRealPath(sysPath);
+    int fd;
+    do {
+        fd = open(real.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return FALSE;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return FALSE;
+    }
+    m_fd = fd;
+    m_strPath = sysPath;
+    return TRUE;
+}
+
+UINT CFile::Read(void* lpBuf, UINT nCount)
+{
+    if (m_fd < 0 || !lpBuf) return 0;
+    char* p = static_cast<char*>(lpBuf);
+    UINT done = 0;
+    while (done < nCount) {
+        ssize_t r = read(m_fd, p + done, nCount - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<UINT>(r);
+    }
+    return done;
+}
+
+BOOL CFile::Write(const void* lpBuf, UINT nCount)
+{
+    if (m_fd < 0) return FALSE;
+    if (nCount == 0) return TRUE;
+    if (!lpBuf) return FALSE;
+    return WriteAll(m_fd, static_cast<const char*>(lpBuf), nCount);
+}
+
+LONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    if (m_fd < 0) return -1;
+    int whence = nFrom == begin ? SEEK_SET : nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : -1;
+    if (whence < 0) return -1;
+    off_t r = lseek(m_fd, static_cast<off_t>(lOff), whence);
+    return r < 0 ? -1 : static_cast<LONGLONG>(r);
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0) return 0;
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+ULONGLONG CFile::GetPosition() const
+{
+    if (m_fd < 0) return 0;
+    off_t r = lseek(m_fd, 0, SEEK_CUR);
+    return r < 0 ? 0 : static_cast<ULONGLONG>(r);
+}
+
+BOOL CFile::SetLength(ULONGLONG nNewLen)
+{
+    if (m_fd < 0) return FALSE;
+    return ftruncate(m_fd, static_cast<off_t>(nNewLen)) == 0;
+}
+
+BOOL CFile::Flush()
+{
+    if (m_fd < 0) return FALSE;
+    return fsync(m_fd) == 0;
+}
+
+void CFile::Close()
+{
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    m_strPath.Empty();
+}
+
+BOOL ReadWholeFile(const CString& sysPath, std::string& out)
+{
+    out.clear();
+    CFile f;
+    if (!f.Open(sysPath, CFile::modeRead)) return FALSE;
+    ULONGLONG len = f.GetLength();
+    out.reserve(static_cast<size_t>(len));
+    // Read to the end rather than to the length seen at open: the file may grow.
+    char buf[65536];
+    for (;;) {
+        UINT n = f.Read(buf, sizeof buf);
+        if (n == 0) break;
+        out.append(buf, n);
+    }
+    return TRUE;
+}
+
+BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
+{
+    std::string real = ToRealPath(sysPath);
+    std::string temp;
+    int fd = OpenTempBeside(real, temp);
+    if (fd < 0) return FALSE;
+
+    // A replaced file keeps its permissions.
+    struct stat old;
+    if (stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+
+    bool ok = WriteSaveBytes(fd, bytes) && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok) ok = rename(temp.c_str(), real.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return FALSE;
+    }
+    // Make the rename itself durable.
+    int dfd = open(FolderOf(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return TRUE;
+}
+
+namespace platform_testing {
+
+void FailWritesAfter(long long nBytes) { g_failAfter.store(nBytes < 0 ? 0 : nBytes); }
+
+void ClearWriteFailure() { g_failAfter.store(-1); }
+
+}  // namespace platform_testing

@@ -1,0 +1,73 @@
+// Binary files named by system paths. Failures are return values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/CString.h"
+
+class CFile
+{
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        // Sharing modes have no counterpart here; they are accepted and ignored.
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // modeCreate creates the file or truncates it (unless modeNoTruncate);
+    // without modeCreate the file must exist. Folders are not created.
+    BOOL Open(const CString& sysPath, UINT nOpenFlags);
+    // Bytes read; 0 at the end, on failure or when not open.
+    UINT Read(void* lpBuf, UINT nCount);
+    // TRUE when every byte was written.
+    BOOL Write(const void* lpBuf, UINT nCount);
+    // The new position from the start, -1 on failure.
+    LONGLONG Seek(LONGLONG lOff, UINT nFrom);
+    void SeekToBegin() { Seek(0, begin); }
+    LONGLONG SeekToEnd() { return Seek(0, end); }
+    // Length in bytes, 0 when not open.
+    ULONGLONG GetLength() const;
+    ULONGLONG GetPosition() const;
+    BOOL SetLength(ULONGLONG nNewLen);
+    // Pushes written bytes to the disk.
+    BOOL Flush();
+    void Close();
+    BOOL IsOpen() const { return m_fd >= 0; }
+    // The system path given to Open.
+    const CString& GetFilePath() const { return m_strPath; }
+
+private:
+    int m_fd = -1;
+    CString m_strPath;
+};
+
+// Reads a whole file; FALSE (and out empty) when it cannot be read.
+BOOL ReadWholeFile(const CString& sysPath, std::string& out);
+// Replaces a file whole: writes a temporary file beside it, flushes it to the
+// disk and renames it over the target. On any failure the old file is left as
+// it was and the temporary file is removed. The folder must exist.
+BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
+
+namespace platform_testing {
+// Until ClearWriteFailure, every SaveFileAtomically fails once it has written
+// n bytes of its temporary file, as a full disk would.
+void FailWritesAfter(long long nBytes);
+void ClearWriteFailure();
+}  // namespace platform_testing

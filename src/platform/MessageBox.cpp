@@ -1,0 +1,65 @@
+#include "platform/MessageBox.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+MessageBoxHook g_hook;
+CString g_caption;
+
+}  // namespace
+
+CString GetMessageBoxCaption()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_caption;
+}
+
+void SetMessageBoxCaption(const CString& caption)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_caption = caption;
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    MessageBoxHook previous = std::move(g_hook);
+    g_hook = std::move(hook);
+    return previous;
+}
+
+int GetDefaultMessageBoxAnswer(UINT type)
+{
+    static const int kButtons[][3] = {
+        {IDOK, 0, 0},                     // MB_OK
+        {IDOK, IDCANCEL, 0},              // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},     // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},          // MB_YESNOCANCEL
+        {IDYES, IDNO, 0},                 // MB_YESNO
+        {IDRETRY, IDCANCEL, 0},           // MB_RETRYCANCEL
+    };
+    UINT kind = type & MB_TYPEMASK;
+    if (kind >= sizeof kButtons / sizeof kButtons[0]) kind = 0;
+    UINT def = (type & MB_DEFMASK) >> 8;
+    if (def > 2 || kButtons[kind][def] == 0) def = 0;
+    return kButtons[kind][def];
+}
+
+int MessageBox(const CString& text, const CString& caption, UINT type)
+{
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_hook;
+    }
+    // The hook runs outside the lock: a real box spins an event loop that may
+    // show another box.
+    return hook ? hook(text, caption, type) : GetDefaultMessageBoxAnswer(type);
+}
+
+int AfxMessageBox(const CString& text, UINT type)
+{
+    return MessageBox(text, GetMessageBoxCaption(), type);
+}

@@ -1,0 +1,345 @@
+#include "platform/Profile.h"
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+// One line of a settings file, kept as it was read so that a rewrite leaves
+// every line it does not change byte for byte.
+struct Line
+{
+    enum Kind { Other, Section, Key };
+    std::string text;  // without its line end
+    std::string eol;   // "\r\n", "\n" or "" for a last line without one
+    Kind kind = Other;
+    std::string name;   // section or key name, trimmed
+    std::string value;  // key value, trimmed
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Position of a single-byte character, stepping over GBK double-byte
+// characters whose trail byte may look like it.
+size_t FindChar(std::string_view s, char ch)
+{
+    for (size_t i = 0; i < s.size();) {
+        if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
+            i += 2;
+            continue;
+        }
+        if (s[i] == ch) return i;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+void Classify(Line& line)
+{
+    std::string_view t = Trim(line.text);
+    line.kind = Line::Other;
+    line.name.clear();
+    line.value.clear();
+    if (t.empty() || t.front() == ';') return;
+    if (t.front() == '[') {
+        size_t close = FindChar(t.substr(1), ']');
+        if (close != std::string_view::npos) {
+            line.kind = Line::Section;
+            line.name = Trim(t.substr(1, close));
+        }
+        return;
+    }
+    size_t eq = FindChar(t, '=');
+    if (eq == std::string_view::npos) return;
+    line.kind = Line::Key;
+    line.name = Trim(t.substr(0, eq));
+    line.value = Trim(t.substr(eq + 1));
+}
+
+class ProfileFile
+{
+public:
+    // FALSE when the file is there but cannot be read.
+    BOOL Load(LPCSTR lpFileName)
+    {
+        m_lines.clear();
+        CString path(lpFileName);
+        std::string bytes;
+        // A missing file reads as empty; one that is there but unreadable is a failure.
+        if (!ReadWholeFile(path, bytes)) return !FileExists(path) && !FolderExists(path);
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            size_t nl = bytes.find('\n', pos);
+            Line line;
+            if (nl == std::string::npos) {
+                line.text = bytes.substr(pos);
+                pos = bytes.size();
+            } else {
+                line.text = bytes.substr(pos, nl - pos);
+                line.eol = "\n";
+                if (!line.text.empty() && line.text.back() == '\r') {
+                    line.text.pop_back();
+                    line.eol = "\r\n";
+                }
+                pos = nl + 1;
+            }
+            m_lines.push_back(std::move(line));
+        }
+        for (auto& l : m_lines) Classify(l);
+        return TRUE;
+    }
+
+    std::string Serialize() const
+    {
+        std::string out;
+        for (const auto& l : m_lines) out += l.text + l.eol;
+        return out;
+    }
+
+    // Index of the first section of that name, -1 when there is none.
+    int FindSection(LPCSTR section) const
+    {
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].kind == Line::Section && EqualNoCaseGbk(m_lines[i].name, section)) return static_cast<int>(i);
+        return -1;
+    }
+
+    // One past the last line of the section starting at iSection.
+    int SectionEnd(int iSection) const
+    {
+        size_t i = static_cast<size_t>(iSection) + 1;
+        while (i < m_lines.size() && m_lines[i].kind != Line::Section) ++i;
+        return static_cast<int>(i);
+    }
+
+    int FindKey(int iSection, LPCSTR key) const
+    {
+        int end = SectionEnd(iSection);
+        for (int i = iSection + 1; i < end; ++i)
+            if (m_lines[i].kind == Line::Key && EqualNoCaseGbk(m_lines[i].name, key)) return i;
+        return -1;
+    }
+
+    std::optional<std::string_view> Value(LPCSTR section, LPCSTR key) const
+    {
+        int s = FindSection(section);
+        if (s < 0) return std::nullopt;
+        int k = FindKey(s, key);
+        if (k < 0) return std::nullopt;
+        return m_lines[k].value;
+    }
+
+    std::vector<std::string_view> SectionNames() const
+    {
+        std::vector<std::string_view> names;
+        for (const auto& l : m_lines)
+            if (l.kind == Line::Section && !l.name.empty()) names.push_back(l.name);
+        return names;
+    }
+
+    std::vector<std::string_view> KeyNames(LPCSTR section) const
+    {
+        std::vector<std::string_view> names;
+        int s = FindSection(section);
+        if (s < 0) return names;
+        int end = SectionEnd(s);
+        for (int i = s + 1; i < end; ++i)
+            if (m_lines[i].kind == Line::Key && !m_lines[i].name.empty()) names.push_back(m_lines[i].name);
+        return names;
+    }
+
+    void SetValue(LPCSTR section, LPCSTR key, LPCSTR value)
+    {
+        int s = FindSection(section);
+        if (s < 0) {
+            if (!m_lines.empty() && m_lines.back().eol.empty()) m_lines.back().eol = "\r\n";
+            Insert(m_lines.size(), std::string("[") + section + "]");
+            Insert(m_lines.size(), std::string(key) + "=" + value);
+            return;
+        }
+        int k = FindKey(s, key);
+        if (k >= 0) {
+            Line& line = m_lines[k];
+            // Keep the key as written (and its indentation); only the value changes.
+            std::string_view before(line.text.data(), FindChar(line.text, '='));
+            while (!before.empty() && IsBlank(before.back())) before.remove_suffix(1);
+            Replace(k, std::string(before) + "=" + value);
+            return;
+        }
+        // A new key goes after the section's last key, ahead of the blank
+        // lines and comments that lead to the next section.
+        int after = s;
+        int end = SectionEnd(s);
+        for (int i = s + 1; i < end; ++i)
+            if (m_lines[i].kind == Line::Key) after = i;
+        if (m_lines[after].eol.empty()) m_lines[after].eol = "\r\n";
+        Insert(static_cast<size_t>(after) + 1, std::string(key) + "=" + value);
+    }
+
+    void DeleteKey(LPCSTR section, LPCSTR key)
+    {
+        int s = FindSection(section);
+        if (s < 0) return;
+        int k = FindKey(s, key);
+        if (k >= 0) m_lines.erase(m_lines.begin() + k);
+    }
+
+    void DeleteSection(LPCSTR section)
+    {
+        for (int s; (s = FindSection(section)) >= 0;) m_lines.erase(m_lines.begin() + s, m_lines.begin() + SectionEnd(s));
+    }
+
+private:
+    void Insert(size_t at, std::string text)
+    {
+        Line line;
+        line.text = std::move(text);
+        line.eol = "\r\n";
+        auto it = m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        Classify(*it);
+    }
+
+    void Replace(int i, std::string text)
+    {
+        m_lines[i].text = std::move(text);
+        Classify(m_lines[i]);
+    }
+
+    std::vector<Line> m_lines;
+};
+
+// Read-modify-write of settings files is one at a time within the program.
+std::mutex g_writeMutex;
+
+// A value loses one pair of enclosing quotes when read.
+std::string_view Unquote(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    return v;
+}
+
+DWORD CopyString(std::string_view s, LPSTR buf, DWORD nSize)
+{
+    if (!buf || nSize == 0) return 0;
+    DWORD n = static_cast<DWORD>(s.size()) < nSize - 1 ? static_cast<DWORD>(s.size()) : nSize - 1;
+    std::memcpy(buf, s.data(), n);
+    buf[n] = '\0';
+    return n;
+}
+
+// NUL-separated names ending with a second NUL. A list that does not fit has
+// its last name cut and still ends with two NULs; the count is then nSize-2.
+DWORD CopyList(const std::vector<std::string_view>& names, LPSTR buf, DWORD nSize)
+{
+    if (!buf || nSize == 0) return 0;
+    if (nSize == 1) {
+        buf[0] = '\0';
+        return 0;
+    }
+    DWORD free = nSize - 1;  // room left, keeping one byte for the final NUL
+    char* p = buf;
+    for (auto name : names) {
+        DWORD len = static_cast<DWORD>(name.size()) + 1;
+        if (len > free) {
+            std::memcpy(p, name.data(), free - 1);
+            p += free - 1;
+            *p++ = '\0';
+            *p = '\0';
+            return nSize - 2;
+        }
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        *p++ = '\0';
+        free -= len;
+    }
+    *p = '\0';
+    DWORD count = static_cast<DWORD>(p - buf);
+    // An empty list still reads as a double NUL.
+    if (count == 0) buf[1] = '\0';
+    return count;
+}
+
+std::string_view DefaultText(LPCSTR lpDefault)
+{
+    std::string_view def(lpDefault ? lpDefault : "");
+    while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
+    return def;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                              DWORD nSize, LPCSTR lpFileName)
+{
+    if (!lpReturnedString || nSize == 0) return 0;
+    std::string_view def = DefaultText(lpDefault);
+    ProfileFile file;
+    if (!lpFileName || !file.Load(lpFileName)) return CopyString(def, lpReturnedString, nSize);
+
+    if (!lpAppName) return CopyList(file.SectionNames(), lpReturnedString, nSize);
+    if (!lpKeyName) {
+        std::vector<std::string_view> keys = file.KeyNames(lpAppName);
+        if (keys.empty()) return CopyString(def, lpReturnedString, nSize);
+        return CopyList(keys, lpReturnedString, nSize);
+    }
+    if (!*lpKeyName) return CopyString("", lpReturnedString, nSize);
+    std::optional<std::string_view> value = file.Value(lpAppName, lpKeyName);
+    return CopyString(value ? Unquote(*value) : def, lpReturnedString, nSize);
+}
+
+CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file)
+{
+    std::string_view fallback = DefaultText(def);
+    ProfileFile profile;
+    if (!section || !key || !file || !profile.Load(file)) return CString(fallback);
+    std::optional<std::string_view> value = profile.Value(section, key);
+    return CString(value ? Unquote(*value) : fallback);
+}
+
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName)
+{
+    ProfileFile file;
+    if (!lpAppName || !lpKeyName || !lpFileName || !file.Load(lpFileName)) return static_cast<UINT>(nDefault);
+    std::optional<std::string_view> found = file.Value(lpAppName, lpKeyName);
+    if (!found) return static_cast<UINT>(nDefault);
+    std::string_view v = Unquote(*found);
+    // An empty value counts as absent.
+    if (v.empty()) return static_cast<UINT>(nDefault);
+    size_t i = 0;
+    while (i < v.size() && IsBlank(v[i])) ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+    UINT n = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + static_cast<UINT>(v[i] - '0');
+    return negative ? 0u - n : n;
+}
+
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
+{
+    if (!lpAppName || !lpFileName) return FALSE;
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    ProfileFile file;
+    if (!file.Load(lpFileName)) return FALSE;
+    std::string before = file.Serialize();
+    if (!lpKeyName) file.DeleteSection(lpAppName);
+    else if (!lpString) file.DeleteKey(lpAppName, lpKeyName);
+    else file.SetValue(lpAppName, lpKeyName, lpString);
+    std::string after = file.Serialize();
+    // Nothing to change: leave the file (or its absence) alone.
+    if (after == before) return TRUE;
+    return SaveFileAtomically(CString(lpFileName), after);
+}

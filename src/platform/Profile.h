@@ -1,0 +1,24 @@
+// Settings files of sections and "key=value" lines. The file is a system
+// path; a relative one lies in the application folder. Sections and keys are
+// compared without regard to ASCII case; contents are GBK.
+#pragma once
+
+#include "platform/CString.h"
+
+// Copies the value (trimmed of blanks) or lpDefault into lpReturnedString,
+// cut to nSize-1 bytes, and returns the bytes copied. A NULL key lists the
+// section's keys, a NULL section lists the sections: each name ends with a
+// NUL, the list with a second one; a list that does not fit is cut and the
+// return is nSize-2.
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                              LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+// The leading decimal number of the value (a sign allowed); nDefault when the
+// key is absent, 0 when the value does not start with a number.
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName);
+// Sets a key, creating the file and the section when needed; a NULL value
+// deletes the key, a NULL key deletes the section. Every other line stays as
+// it was. The file is rewritten atomically.
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+
+// The value as a CString, without length limit.
+CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file);

@@ -1,0 +1,400 @@
+#include "platform/SystemPath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/File.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Length of the character starting at s[i]: 2 for a GBK lead byte followed by
+// another byte, else 1. A backslash can be the trail byte of a GBK character.
+size_t CharLen(std::string_view s, size_t i)
+{
+    return (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// The components of a GBK system path, split at backslashes and slashes that
+// are characters of their own.
+std::vector<std::string> SplitComponents(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 0; i < path.size();) {
+        size_t n = CharLen(path, i);
+        if (n == 1 && IsSeparator(path[i])) {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur.append(path.substr(i, n));
+        }
+        i += n;
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+// Index just past the last separator, 0 when there is none.
+size_t FolderPartLength(std::string_view path)
+{
+    size_t end = 0;
+    for (size_t i = 0; i < path.size();) {
+        size_t n = CharLen(path, i);
+        if (n == 1 && IsSeparator(path[i])) end = i + 1;
+        i += n;
+    }
+    return end;
+}
+
+bool EndsWithSeparator(std::string_view path) { return !path.empty() && FolderPartLength(path) == path.size(); }
+
+bool EqualNoCaseAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+bool IsAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Most names are ASCII; they are the same in both encodings.
+std::string NameToUtf8(const std::string& gbk) { return IsAscii(gbk) ? gbk : GbkToUtf8(std::string_view(gbk)); }
+std::string NameToGbk(std::string_view utf8) { return IsAscii(utf8) ? std::string(utf8) : Utf8ToGbk(utf8); }
+
+std::string CurrentDirectory()
+{
+    std::string buf(4096, '\0');
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return "/";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(buf.find('\0'));
+    return buf;
+}
+
+struct AppFolderState
+{
+    std::mutex m;
+    CString folder;
+};
+
+CString WithTrailingBackslash(CString folder)
+{
+    if (!EndsWithSeparator(folder.str())) folder += '\\';
+    return folder;
+}
+
+AppFolderState& AppFolder()
+{
+    static AppFolderState* state = [] {
+        auto* s = new AppFolderState;
+        s->folder = WithTrailingBackslash(FromRealPath(CurrentDirectory()));
+        return s;
+    }();
+    return *state;
+}
+
+// The application folder is taken from the current directory as the program
+// starts, before anything can change it.
+[[maybe_unused]] const bool g_appFolderTaken = (AppFolder(), true);
+
+// Serialises folder creation so that two threads asking for "Data" and "data"
+// at once still end with one folder.
+std::mutex g_mkdirMutex;
+
+enum class EntryKind { None, File, Folder, Other };
+
+EntryKind KindOf(const std::string& real)
+{
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return EntryKind::None;
+    if (S_ISREG(st.st_mode)) return EntryKind::File;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+// The entry of a folder whose name matches `name` without regard to ASCII
+// case; the smallest such name when several differ only in case.
+bool FindEntryNoCase(const std::string& folder, const std::string& name, std::string& found)
+{
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (dirent* e = readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (EqualNoCaseAscii(entry, name) && (!any || entry < found)) {
+            found.assign(entry);
+            any = true;
+        }
+    }
+    closedir(dir);
+    return any;
+}
+
+// Walks the components of an absolute system path, matching each against
+// what exists; with bCreate, missing folders are made along the way (all
+// components are folders then).
+bool Resolve(const CString& sysPath, bool bCreate, std::string& real)
+{
+    CString abs = ToAbsoluteSystemPath(sysPath);
+    std::vector<std::string> comps = SplitComponents(abs.str());
+    // Lexical "." and ".." first so the walk only sees real names.
+    std::vector<std::string> names;
+    for (auto& c : comps) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!names.empty()) names.pop_back();
+            continue;
+        }
+        names.push_back(NameToUtf8(c));
+    }
+
+    real.clear();
+    if (names.empty()) {
+        real = "/";
+        return !bCreate || KindOf(real) == EntryKind::Folder;
+    }
+    if (!bCreate) {
+        // Most paths are spelled as they exist: one stat settles them.
+        std::string direct;
+        for (auto& n : names) direct += "/" + n;
+        if (KindOf(direct) != EntryKind::None) {
+            real = std::move(direct);
+            return true;
+        }
+    }
+
+    bool parentExists = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::string candidate = real + "/" + name;
+        if (parentExists) {
+            EntryKind kind = KindOf(candidate);
+            if (kind == EntryKind::None) {
+                std::string other;
+                if (FindEntryNoCase(real, name, other)) {
+                    candidate = real + "/" + other;
+                    kind = KindOf(candidate);
+                }
+            }
+            if (kind == EntryKind::None) {
+                if (bCreate) {
+                    if (mkdir(candidate.c_str(), 0777) != 0 && errno != EEXIST) return false;
+                    kind = KindOf(candidate);
+                    if (kind != EntryKind::Folder) return false;
+                } else {
+                    parentExists = false;
+                }
+            } else if (bCreate && kind != EntryKind::Folder) {
+                return false;
+            }
+        }
+        real = std::move(candidate);
+    }
+    return true;
+}
+
+}  // namespace
+
+CString GetAppFolder()
+{
+    AppFolderState& s = AppFolder();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.folder;
+}
+
+void SetAppFolder(const CString& folder)
+{
+    CString f = folder;
+    if (f.IsEmpty()) f = FromRealPath(CurrentDirectory());
+    else if (!IsAbsoluteSystemPath(f)) f = WithTrailingBackslash(FromRealPath(CurrentDirectory())) + f;
+    f.Replace('/', '\\');
+    AppFolderState& s = AppFolder();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.folder = WithTrailingBackslash(f);
+}
+
+BOOL IsAbsoluteSystemPath(const CString& sysPath)
+{
+    return !sysPath.IsEmpty() && IsSeparator(sysPath[0]);
+}
+
+CString ToAbsoluteSystemPath(const CString& sysPath)
+{
+    return IsAbsoluteSystemPath(sysPath) ? sysPath : GetAppFolder() + sysPath;
+}
+
+std::string ToRealPath(const CString& sysPath)
+{
+    std::string real;
+    Resolve(sysPath, false, real);
+    return real;
+}
+
+CString FromRealPath(const std::string& realPath)
+{
+    // '/' never occurs inside a GBK character, so a plain replace is safe.
+    CString s(NameToGbk(realPath));
+    s.Replace('/', '\\');
+    return s;
+}
+
+BOOL MakeSureDirectoryPathExists(const CString& sysPath)
+{
+    size_t n = FolderPartLength(sysPath.str());
+    if (n == 0) return TRUE;
+    std::lock_guard<std::mutex> lock(g_mkdirMutex);
+    std::string real;
+    return Resolve(CString(sysPath.str().substr(0, n)), true, real);
+}
+
+BOOL CreateDirectory(const CString& sysPath)
+{
+    std::string real = ToRealPath(sysPath);
+    std::lock_guard<std::mutex> lock(g_mkdirMutex);
+    if (KindOf(real) == EntryKind::Folder) return TRUE;
+    // Re-resolve under the lock: another thread may just have made it in
+    // another case.
+    real = ToRealPath(sysPath);
+    if (mkdir(real.c_str(), 0777) == 0) return TRUE;
+    return KindOf(real) == EntryKind::Folder;
+}
+
+BOOL RemoveDirectory(const CString& sysPath)
+{
+    return rmdir(ToRealPath(sysPath).c_str()) == 0;
+}
+
+BOOL FileExists(const CString& sysPath) { return KindOf(ToRealPath(sysPath)) == EntryKind::File; }
+
+BOOL FolderExists(const CString& sysPath) { return KindOf(ToRealPath(sysPath)) == EntryKind::Folder; }
+
+LONGLONG GetFileSize(const CString& sysPath)
+{
+    struct stat st;
+    if (stat(ToRealPath(sysPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+LONGLONG GetFileModifiedTime(const CString& sysPath)
+{
+    struct stat st;
+    if (stat(ToRealPath(sysPath).c_str(), &st) != 0) return 0;
+    return st.st_mtime;
+}
+
+BOOL DeleteFile(const CString& sysPath)
+{
+    std::string real = ToRealPath(sysPath);
+    if (KindOf(real) == EntryKind::Folder) return FALSE;
+    return unlink(real.c_str()) == 0;
+}
+
+BOOL MoveFileReplace(const CString& from, const CString& to)
+{
+    std::string src = ToRealPath(from);
+    std::string dst = ToRealPath(to);
+    if (KindOf(src) == EntryKind::None) return FALSE;
+    if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+    // Across file systems: copy, then remove the source.
+    if (errno == EXDEV && CopyFile(from, to, FALSE)) return unlink(src.c_str()) == 0;
+    return FALSE;
+}
+
+BOOL CopyFile(const CString& from, const CString& to, BOOL bFailIfExists)
+{
+    std::string bytes;
+    if (!ReadWholeFile(from, bytes)) return FALSE;
+    if (bFailIfExists && KindOf(ToRealPath(to)) != EntryKind::None) return FALSE;
+    return SaveFileAtomically(to, bytes);
+}
+
+std::vector<CString> ListFolder(const CString& folder, const char* pattern, int nKinds)
+{
+    std::vector<CString> names;
+    std::string real = ToRealPath(folder);
+    DIR* dir = opendir(real.c_str());
+    if (!dir) return names;
+    const char* pat = (pattern && *pattern) ? pattern : "*";
+    while (dirent* e = readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (entry == "." || entry == "..") continue;
+        CString name(NameToGbk(entry));
+        if (!MatchWildcardNoCase(name, pat)) continue;
+        EntryKind kind = e->d_type == DT_REG ? EntryKind::File
+                         : e->d_type == DT_DIR ? EntryKind::Folder
+                                               : KindOf(real + "/" + e->d_name);  // links, or a file system that does not say
+        if ((kind == EntryKind::File && (nKinds & LIST_FILES)) || (kind == EntryKind::Folder && (nKinds & LIST_FOLDERS)))
+            names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+BOOL MatchWildcardNoCase(const char* name, const char* pattern)
+{
+    std::string_view n(name ? name : "");
+    std::string_view p(pattern ? pattern : "");
+    // "*.*" matches names without a dot too.
+    if (p == "*.*") p = "*";
+
+    auto unitEqual = [&](size_t ni, size_t nl, size_t pi, size_t pl) {
+        return nl == pl && (nl == 2 ? n.substr(ni, 2) == p.substr(pi, 2) : AsciiLower(n[ni]) == AsciiLower(p[pi]));
+    };
+    // Greedy matching with one back-track point for the last '*'.
+    size_t ni = 0, pi = 0;
+    size_t starP = std::string_view::npos, starN = 0;
+    while (ni < n.size()) {
+        size_t nl = CharLen(n, ni);
+        if (pi < p.size()) {
+            size_t pl = CharLen(p, pi);
+            if (pl == 1 && p[pi] == '*') {
+                starP = ++pi;
+                starN = ni;
+                continue;
+            }
+            if ((pl == 1 && p[pi] == '?') || unitEqual(ni, nl, pi, pl)) {
+                ni += nl;
+                pi += pl;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) return FALSE;
+        pi = starP;
+        starN += CharLen(n, starN);
+        ni = starN;
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+BOOL EqualNoCaseGbk(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return FALSE;
+    for (size_t i = 0; i < a.size();) {
+        size_t n = CharLen(a, i);
+        if (n == 2) {
+            if (a.substr(i, 2) != b.substr(i, 2)) return FALSE;
+        } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return FALSE;
+        }
+        i += n;
+    }
+    return TRUE;
+}

@@ -1,0 +1,151 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "AppFolderFixture.h"
+#include "platform/File.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+size_t CountEntries(const std::string& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+}  // namespace
+
+class FileTest : public AppFolderTest
+{
+};
+
+TEST_F(FileTest, OpenModes)
+{
+    CFile f;
+    EXPECT_FALSE(f.Open("a.dat", CFile::modeRead));
+    EXPECT_FALSE(f.IsOpen());
+
+    ASSERT_TRUE(f.Open("a.dat", CFile::modeCreate | CFile::modeWrite));
+    EXPECT_TRUE(f.Write("hello world", 11));
+    EXPECT_EQ(f.GetFilePath(), "a.dat");
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+
+    // No truncation: appended at the end.
+    ASSERT_TRUE(f.Open("A.DAT", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
+    EXPECT_EQ(f.GetLength(), 11u);
+    EXPECT_EQ(f.SeekToEnd(), 11);
+    EXPECT_TRUE(f.Write("!", 1));
+    f.Close();
+    EXPECT_EQ(ReadFileBytes(Real("a.dat")), "hello world!");
+
+    // Write-only files give nothing to read.
+    ASSERT_TRUE(f.Open("a.dat", CFile::modeWrite));
+    char c;
+    EXPECT_EQ(f.Read(&c, 1), 0u);
+    f.Close();
+
+    // modeCreate alone truncates.
+    ASSERT_TRUE(f.Open("a.dat", CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone));
+    EXPECT_EQ(f.GetLength(), 0u);
+    f.Close();
+
+    fs::create_directories(Real("folder"));
+    EXPECT_FALSE(f.Open("folder", CFile::modeRead));
+    EXPECT_FALSE(f.Open("nofolder\\x.dat", CFile::modeCreate | CFile::modeWrite));
+}
+
+TEST_F(FileTest, ReadSeekAndLength)
+{
+    WriteFileBytes(Real("Data/x.dat"), "0123456789");
+    CFile f;
+    ASSERT_TRUE(f.Open("data\\X.dat", CFile::modeReadWrite));
+    char buf[16] = {};
+    EXPECT_EQ(f.Read(buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(f.GetPosition(), 4u);
+    EXPECT_EQ(f.Seek(-2, CFile::end), 8);
+    EXPECT_EQ(f.Read(buf, sizeof buf), 2u);
+    EXPECT_EQ(std::string(buf, 2), "89");
+    EXPECT_EQ(f.Read(buf, sizeof buf), 0u);
+    EXPECT_EQ(f.Seek(-1, CFile::begin), -1);
+    EXPECT_EQ(f.Seek(3, 7), -1);
+    f.SeekToBegin();
+    EXPECT_EQ(f.Seek(5, CFile::current), 5);
+
+    EXPECT_TRUE(f.SetLength(3));
+    EXPECT_EQ(f.GetLength(), 3u);
+    EXPECT_TRUE(f.SetLength(5));
+    f.Close();
+    EXPECT_EQ(ReadFileBytes(Real("Data/x.dat")), std::string("012\0\0", 5));
+
+    // A closed file fails quietly.
+    EXPECT_EQ(f.Read(buf, 1), 0u);
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_EQ(f.Seek(0, CFile::begin), -1);
+    EXPECT_EQ(f.GetLength(), 0u);
+}
+
+TEST_F(FileTest, ReadWholeFile)
+{
+    std::string big(200000, 'z');
+    big[123456] = 'a';
+    WriteFileBytes(Real("big.dat"), big);
+    std::string out = "stale";
+    EXPECT_TRUE(ReadWholeFile("BIG.dat", out));
+    EXPECT_EQ(out, big);
+    EXPECT_FALSE(ReadWholeFile("missing.dat", out));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(FileTest, SaveCreatesAndReplacesThroughAnyCase)
+{
+    fs::create_directories(Real("User"));
+    EXPECT_TRUE(SaveFileAtomically("user\\TVBJ.dat", "first"));
+    EXPECT_TRUE(SaveFileAtomically("USER\\tvbj.DAT", "second"));
+    EXPECT_EQ(ReadFileBytes(Real("User/TVBJ.dat")), "second");
+    EXPECT_EQ(CountEntries(Real("User")), 1u);
+    EXPECT_TRUE(SaveFileAtomically("user\\empty.dat", ""));
+    EXPECT_TRUE(fs::exists(Real("User/empty.dat")));
+    EXPECT_FALSE(SaveFileAtomically("nofolder\\x.dat", "x"));
+}
+
+TEST_F(FileTest, SaveKeepsThePermissionsOfTheReplacedFile)
+{
+    WriteFileBytes(Real("acct.dat"), "old");
+    fs::permissions(Real("acct.dat"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(SaveFileAtomically("acct.dat", "new"));
+    struct stat st;
+    ASSERT_EQ(stat(Real("acct.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    const std::string oldBytes = "the old contents of the stock list";
+    const std::string newBytes = "a new and longer list that never reaches the disk whole";
+    WriteFileBytes(Real("Group/TVGoods.dat"), oldBytes);
+
+    for (long long n : {0LL, 1LL, 10LL, static_cast<long long>(newBytes.size()) - 1}) {
+        WriteFailure failure(n);
+        EXPECT_FALSE(SaveFileAtomically("Group\\TVGoods.dat", newBytes)) << n;
+        EXPECT_EQ(ReadFileBytes(Real("Group/TVGoods.dat")), oldBytes) << n;
+        EXPECT_EQ(CountEntries(Real("Group")), 1u) << n;
+    }
+    {
+        // A failed first save leaves no file at all.
+        WriteFailure failure(3);
+        EXPECT_FALSE(SaveFileAtomically("Group\\new.dat", newBytes));
+        EXPECT_FALSE(fs::exists(Real("Group/new.dat")));
+        // Saves that fit under the limit still go through.
+        EXPECT_TRUE(SaveFileAtomically("Group\\small.dat", "abc"));
+    }
+    EXPECT_TRUE(SaveFileAtomically("Group\\TVGoods.dat", newBytes));
+    EXPECT_EQ(ReadFileBytes(Real("Group/TVGoods.dat")), newBytes);
+    EXPECT_EQ(CountEntries(Real("Group")), 2u);
+}

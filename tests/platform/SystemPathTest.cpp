@@ -1,0 +1,201 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "AppFolderFixture.h"
+#include "platform/File.h"
+#include "platform/Gbk.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+using testsupport::U8;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// The names in a real folder, sorted.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+class SystemPathTest : public AppFolderTest
+{
+};
+
+TEST_F(SystemPathTest, AppFolderIsTheTempFolderWithTrailingBackslash)
+{
+    CString folder = GetAppFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    EXPECT_EQ(folder[folder.GetLength() - 1], '\\');
+    EXPECT_EQ(folder.Find('/'), -1);
+    EXPECT_EQ(ToRealPath(folder), m_dir.path());
+}
+
+TEST_F(SystemPathTest, SetAppFolderAddsBackslashAndEmptyMeansCurrentDirectory)
+{
+    SetAppFolder(FromRealPath(m_dir.path()) + "\\sub");
+    EXPECT_EQ(GetAppFolder(), FromRealPath(m_dir.path()) + "\\sub\\");
+
+    SetAppFolder("");
+    EXPECT_EQ(ToRealPath(GetAppFolder()), fs::current_path().string());
+    EXPECT_EQ(GetAppFolder().Right(1), "\\");
+}
+
+TEST_F(SystemPathTest, MissingComponentsKeepTheCallersSpelling)
+{
+    EXPECT_EQ(ToRealPath("Group\\TVGoods.dat"), Real("Group/TVGoods.dat"));
+    EXPECT_EQ(ToRealPath("Group/TVGoods.dat"), Real("Group/TVGoods.dat"));
+    EXPECT_EQ(ToRealPath("a\\\\b\\.\\c\\..\\d"), Real("a/b/d"));
+    // Absolute system paths do not lie in the application folder.
+    EXPECT_EQ(ToRealPath(FromRealPath(m_dir.path()) + "\\x\\y.dat"), Real("x/y.dat"));
+    EXPECT_EQ(ToRealPath("\\"), "/");
+}
+
+TEST_F(SystemPathTest, OneFolderPerNameWhateverTheCase)
+{
+    ASSERT_TRUE(MakeSureDirectoryPathExists("data\\TVcq.dat"));
+    ASSERT_TRUE(SaveFileAtomically("data\\TVcq.dat", "cq"));
+    ASSERT_TRUE(MakeSureDirectoryPathExists("Data\\shanghai\\"));
+    ASSERT_TRUE(MakeSureDirectoryPathExists("DATA\\SHANGHAI\\day\\600000.day"));
+
+    EXPECT_EQ(Entries(m_dir.path()), Names{"data"});
+    EXPECT_EQ(Entries(Real("data")), (Names{"TVcq.dat", "shanghai"}));
+    EXPECT_EQ(Entries(Real("data/shanghai")), Names{"day"});
+
+    EXPECT_EQ(ToRealPath("dAtA\\tvCQ.DAT"), Real("data/TVcq.dat"));
+    EXPECT_EQ(ToRealPath("Data\\Shanghai\\new.day"), Real("data/shanghai/new.day"));
+    EXPECT_TRUE(FileExists("DATA\\tvcq.dat"));
+    EXPECT_TRUE(FolderExists("Data\\ShangHai"));
+    EXPECT_FALSE(FileExists("Data\\ShangHai"));
+    EXPECT_FALSE(FolderExists("DATA\\tvcq.dat"));
+}
+
+TEST_F(SystemPathTest, CreatingUnderAnExistingFolderOfAnotherCaseReusesIt)
+{
+    fs::create_directories(Real("DATA/News"));
+    ASSERT_TRUE(MakeSureDirectoryPathExists("data\\news\\2024\\file.txt"));
+    EXPECT_EQ(Entries(m_dir.path()), Names{"DATA"});
+    EXPECT_EQ(Entries(Real("DATA")), Names{"News"});
+    EXPECT_TRUE(fs::is_directory(Real("DATA/News/2024")));
+    EXPECT_TRUE(CreateDirectory("data\\NEWS"));
+    EXPECT_EQ(Entries(Real("DATA")), Names{"News"});
+}
+
+TEST_F(SystemPathTest, FolderCreationFailsWhereAFileStands)
+{
+    WriteFileBytes(Real("Group"), "x");
+    EXPECT_FALSE(MakeSureDirectoryPathExists("group\\sub\\a.blk"));
+    EXPECT_TRUE(MakeSureDirectoryPathExists("no-folder-part.dat"));
+}
+
+TEST_F(SystemPathTest, GbkNamesWithBackslashTrailBytes)
+{
+    // "礬" is 0xB5 0x5C in GBK: its trail byte is a backslash and must not
+    // split the path, nor count as the folder's trailing backslash.
+    const CString folder = "数据礬";
+    ASSERT_EQ(static_cast<unsigned char>(folder[folder.GetLength() - 1]), 0x5C);
+    const CString file = folder + "\\股票.dat";
+    ASSERT_TRUE(MakeSureDirectoryPathExists(file));
+    ASSERT_TRUE(SaveFileAtomically(file, "x"));
+
+    EXPECT_EQ(Entries(m_dir.path()), Names{U8("数据礬")});
+    EXPECT_EQ(ReadFileBytes(Real(U8("数据礬") + "/" + U8("股票.dat"))), "x");
+    EXPECT_EQ(ListFolder(folder, "*.dat"), std::vector<CString>{"股票.dat"});
+    EXPECT_TRUE(FileExists(file));
+
+    SetAppFolder(FromRealPath(m_dir.path()) + "\\" + folder);
+    EXPECT_EQ(GetAppFolder().Right(3), "礬\\");
+    EXPECT_TRUE(FileExists("股票.dat"));
+}
+
+TEST_F(SystemPathTest, ListFolderMatchesPatternsWithoutCaseAndSorts)
+{
+    // Names on disk are UTF-8; the system sees them as GBK.
+    for (const char* name : {"b.DAT", "a.dat", "c.txt", "ab.dat", "股票.dat"}) WriteFileBytes(Real("Group/" + U8(name)), "");
+    fs::create_directories(Real("Group/sub.dat"));
+
+    struct Row
+    {
+        const char* pattern;
+        int kinds;
+        std::vector<CString> expected;
+    };
+    const Row rows[] = {
+        {"*.dat", LIST_FILES, {"a.dat", "ab.dat", "b.DAT", "股票.dat"}},
+        {"*.DAT", LIST_ALL, {"a.dat", "ab.dat", "b.DAT", "sub.dat", "股票.dat"}},
+        {"?.dat", LIST_FILES, {"a.dat", "b.DAT"}},
+        {"??.dat", LIST_FILES, {"ab.dat", "股票.dat"}},
+        {"*", LIST_FOLDERS, {"sub.dat"}},
+        {"*.*", LIST_FILES, {"a.dat", "ab.dat", "b.DAT", "c.txt", "股票.dat"}},
+        {nullptr, LIST_FILES, {"a.dat", "ab.dat", "b.DAT", "c.txt", "股票.dat"}},
+        {"x*", LIST_ALL, {}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ListFolder("GROUP", r.pattern, r.kinds), r.expected) << (r.pattern ? r.pattern : "NULL");
+    EXPECT_TRUE(ListFolder("missing", "*").empty());
+}
+
+TEST(WildcardTest, MatchesGbkCharactersAsUnits)
+{
+    struct Row
+    {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    const Row rows[] = {
+        {"SH600000.day", "sh*.DAY", true},
+        {"SH600000.day", "*.da", false},
+        {"abc", "a*c*", true},
+        {"abc", "a?c", true},
+        {"abc", "a??c", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"股票", "股?", true},   // one GBK character is one '?'
+        {"股票", "股??", false},
+        {"礎x", "礱x", false},   // 0xB5 0x41 and 0xB5 0x61 differ although their trail bytes are 'A' and 'a'
+        {"礎x", "礎X", true},
+        {"aaab", "*a*b", true},
+    };
+    for (const Row& r : rows) EXPECT_EQ(MatchWildcardNoCase(r.name, r.pattern), r.match) << r.pattern;
+}
+
+TEST(EqualNoCaseGbkTest, FoldsAsciiOnly)
+{
+    EXPECT_TRUE(EqualNoCaseGbk("TVork", "tvORK"));
+    EXPECT_TRUE(EqualNoCaseGbk("股票A", "股票a"));
+    EXPECT_FALSE(EqualNoCaseGbk("礎", "礱"));
+    EXPECT_FALSE(EqualNoCaseGbk("ab", "abc"));
+}
+
+TEST_F(SystemPathTest, DeleteMoveAndCopy)
+{
+    WriteFileBytes(Real("Group/a.blk"), "A");
+    WriteFileBytes(Real("Group/b.blk"), "B");
+
+    EXPECT_TRUE(CopyFile("group\\A.BLK", "group\\c.blk", TRUE));
+    EXPECT_FALSE(CopyFile("group\\a.blk", "group\\B.blk", TRUE));
+    EXPECT_EQ(ReadFileBytes(Real("Group/b.blk")), "B");
+    EXPECT_FALSE(CopyFile("group\\missing.blk", "group\\d.blk", FALSE));
+
+    // The target exists under another case: it is replaced, not doubled.
+    EXPECT_TRUE(MoveFileReplace("Group\\a.blk", "GROUP\\B.BLK"));
+    EXPECT_EQ(Entries(Real("Group")), (Names{"b.blk", "c.blk"}));
+    EXPECT_EQ(ReadFileBytes(Real("Group/b.blk")), "A");
+    EXPECT_FALSE(MoveFileReplace("Group\\a.blk", "Group\\e.blk"));
+
+    EXPECT_EQ(GetFileSize("group\\C.blk"), 1);
+    EXPECT_EQ(GetFileSize("group\\none"), -1);
+    EXPECT_TRUE(DeleteFile("GROUP\\C.BLK"));
+    EXPECT_FALSE(DeleteFile("Group\\c.blk"));
+    EXPECT_FALSE(DeleteFile("Group"));
+    EXPECT_EQ(Entries(Real("Group")), Names{"b.blk"});
+}
