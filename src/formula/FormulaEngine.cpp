@@ -171,7 +171,7 @@ int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
     case Builtin::Smx: fromSeries(m_def.m_pSmx); break;
     case Builtin::BigBarBuy:
     case Builtin::BigBarSell: {
-        BigBillTotals totals;
+        BigBillTotalsByDate totals;
         GetFormulaHost().GetBigBillTotals(m_def.m_nFullCode, totals);
         bool bBuy = id == Builtin::BigBarBuy;
         for (int i = f; i <= l; i++) {

@@ -7,7 +7,7 @@ CFormulaHost::~CFormulaHost() = default;
 const CIndicatorDef* CFormulaHost::FindFormula(const CString&) { return nullptr; }
 BOOL CFormulaHost::FindIndexBar(BOOL, int, FormulaBar&) { return FALSE; }
 BOOL CFormulaHost::IsIndexStock(int) { return FALSE; }
-BOOL CFormulaHost::GetBigBillTotals(int, BigBillTotals& totals)
+BOOL CFormulaHost::GetBigBillTotals(int, BigBillTotalsByDate& totals)
 {
     totals.clear();
     return FALSE;

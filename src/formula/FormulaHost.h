@@ -13,7 +13,7 @@
 class CIndicatorDef;
 
 // Big-order totals of one stock by date: buy total, sell total.
-using BigBillTotals = std::map<int, std::pair<double, double>>;
+using BigBillTotalsByDate = std::map<int, std::pair<double, double>>;
 
 class CFormulaHost
 {
@@ -30,7 +30,7 @@ public:
     virtual BOOL IsIndexStock(int nFullCode);
     // The stock's big-order totals (loaded once by the record); FALSE when no
     // stock record has that full code.
-    virtual BOOL GetBigBillTotals(int nFullCode, BigBillTotals& totals);
+    virtual BOOL GetBigBillTotals(int nFullCode, BigBillTotalsByDate& totals);
     // The last price of a stock record (quote field 2); FALSE when no record.
     virtual BOOL GetLastPrice(int nFullCode, float& fPrice);
 };

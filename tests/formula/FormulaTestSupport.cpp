@@ -55,7 +55,7 @@ BOOL TestHost::FindIndexBar(BOOL bShanghai, int nDate, FormulaBar& bar)
     return TRUE;
 }
 
-BOOL TestHost::GetBigBillTotals(int nFullCode, BigBillTotals& totals)
+BOOL TestHost::GetBigBillTotals(int nFullCode, BigBillTotalsByDate& totals)
 {
     auto it = bigBills.find(nFullCode);
     if (it == bigBills.end()) {

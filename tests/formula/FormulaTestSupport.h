@@ -35,14 +35,14 @@ public:
     const CIndicatorDef* FindFormula(const CString& strName) override { return formulas.FindFormula(strName); }
     BOOL FindIndexBar(BOOL bShanghai, int nDate, FormulaBar& bar) override;
     BOOL IsIndexStock(int nFullCode) override { return indexCodes.count(nFullCode) ? TRUE : FALSE; }
-    BOOL GetBigBillTotals(int nFullCode, BigBillTotals& totals) override;
+    BOOL GetBigBillTotals(int nFullCode, BigBillTotalsByDate& totals) override;
     BOOL GetLastPrice(int nFullCode, float& fPrice) override;
 
     CFormulaList formulas;
     std::map<int, FormulaBar> shanghaiIndex;
     std::map<int, FormulaBar> shenzhenIndex;
     std::map<int, int> indexCodes;
-    std::map<int, BigBillTotals> bigBills;
+    std::map<int, BigBillTotalsByDate> bigBills;
     std::map<int, float> lastPrices;
 };
 
