@@ -1,0 +1,187 @@
+#include "blocks/PercentProgressCtrl.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/Gbk.h"
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+}  // namespace
+
+CPercentProgressCtrl::CPercentProgressCtrl(QWidget* pParent)
+    : QProgressBar(pParent), m_crBk(FromQColor(QApplication::palette().color(QPalette::Button)))
+{
+    QProgressBar::setRange(0, 100);
+    QProgressBar::setValue(0);
+    setTextVisible(false);
+}
+
+void CPercentProgressCtrl::SetRange(int nLower, int nUpper)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_nLower = nLower;
+        m_nUpper = nUpper;
+        m_nPos = nLower;
+    }
+    Refresh();
+}
+
+void CPercentProgressCtrl::SetStep(int nStep)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nStep = nStep;
+}
+
+void CPercentProgressCtrl::SetPos(int nPos)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_nPos = nPos;
+    }
+    Refresh();
+}
+
+void CPercentProgressCtrl::SetText(const CString& strText, BOOL bRedraw)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_strText = strText.Left(31);
+    }
+    if (bRedraw) Refresh();
+}
+
+void CPercentProgressCtrl::SetBkColour(COLORREF crBk)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_crBk = crBk;
+    }
+    Refresh();
+}
+
+void CPercentProgressCtrl::SetShowPercent(BOOL bShow)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_bShowPercent = bShow;
+    }
+    Refresh();
+}
+
+int CPercentProgressCtrl::GetLower() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nLower;
+}
+
+int CPercentProgressCtrl::GetUpper() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nUpper;
+}
+
+int CPercentProgressCtrl::GetPos() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nPos;
+}
+
+void CPercentProgressCtrl::Refresh()
+{
+    auto apply = [this] {
+        int nLower, nUpper, nPos;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            nLower = m_nLower;
+            nUpper = m_nUpper;
+            nPos = m_nPos;
+        }
+        QProgressBar::setRange(std::min(nLower, nUpper), std::max(nLower, nUpper));
+        QProgressBar::setValue(std::clamp(nPos, std::min(nLower, nUpper), std::max(nLower, nUpper)));
+        update();
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        // Dropped by Qt when the bar is gone before the UI thread gets to it.
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+}
+
+void CPercentProgressCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    Paint(painter, width(), height());
+}
+
+void CPercentProgressCtrl::Paint(QPainter& painter, int nWidth, int nHeight) const
+{
+    int nLower, nUpper, nPos;
+    COLORREF crBk, crText;
+    BOOL bShowPercent, bShowText;
+    CString strText;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        nLower = m_nLower;
+        nUpper = m_nUpper;
+        nPos = m_nPos;
+        crBk = m_crBk;
+        crText = m_crText;
+        bShowPercent = m_bShowPercent;
+        bShowText = m_bShowText;
+        strText = m_strText;
+    }
+    // A non-positive upper bound has no proportion to show.
+    if (nPos <= nLower || nPos > nUpper || nUpper <= 0) {
+        painter.fillRect(0, 0, nWidth, nHeight, ToQColor(crBk));
+        return;
+    }
+    const int nFilled = static_cast<int>(static_cast<double>(nPos) / nUpper * nWidth);
+    DrawGradient(painter, nWidth, nHeight, nFilled);
+
+    painter.setPen(ToQColor(crText));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    if (bShowPercent) {
+        CString strPercent;
+        strPercent.Format("%d%% ", static_cast<int>(static_cast<long long>(nPos) * 100 / nUpper));
+        painter.drawText(QRect(0, 0, nWidth, nHeight), Qt::AlignCenter, GbkToQString(strPercent));
+    }
+    if (bShowText && !strText.IsEmpty())
+        painter.drawText(QRect(nWidth / 2, 0, nWidth - nWidth / 2, nHeight), Qt::AlignCenter, GbkToQString(strText));
+}
+
+void CPercentProgressCtrl::DrawGradient(QPainter& painter, int nWidth, int nHeight, int nFilled) const
+{
+    COLORREF crStart, crEnd, crBk;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        crStart = m_crStart;
+        crEnd = m_crEnd;
+        crBk = m_crBk;
+    }
+    const int dr = GetRValue(crEnd) - GetRValue(crStart);
+    const int dg = GetGValue(crEnd) - GetGValue(crStart);
+    const int db = GetBValue(crEnd) - GetBValue(crStart);
+    const int n = std::max({std::abs(dr), std::abs(dg), std::abs(db)});
+    if (n == 0) return;
+    const double dBand = static_cast<double>(nWidth) / n;
+    for (int i = 0; i < n; ++i) {
+        const int x1 = static_cast<int>(i * dBand);
+        const int x2 = static_cast<int>((i + 1) * dBand);
+        const QColor colour(GetRValue(crStart) + i * dr / n, GetGValue(crStart) + i * dg / n,
+                            GetBValue(crStart) + i * db / n);
+        painter.fillRect(x1, 0, x2 - x1, nHeight, colour);
+        if (x2 > nFilled) break;
+    }
+    painter.fillRect(nFilled, 0, nWidth - nFilled, nHeight, ToQColor(crBk));
+}

@@ -1,0 +1,184 @@
+#include "blocks/WorkerProgressDlg.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+#include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Runs fn on the widget's thread: at once when called there, else queued
+// (and dropped by Qt if the widget is gone by then).
+template <typename Fn>
+void RunOnUiThread(QObject* pTarget, Fn fn)
+{
+    if (QThread::currentThread() == pTarget->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(pTarget, fn, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void CWorkerProgressDlg::CLineText::SetWindowText(const CString& strText)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_strText = strText;
+    }
+    QLabel* pLabel = m_pLabel;
+    if (!pLabel) return;
+    RunOnUiThread(pLabel, [this, pLabel] { pLabel->setText(GbkToQString(GetWindowText())); });
+}
+
+CString CWorkerProgressDlg::CLineText::GetWindowText() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strText;
+}
+
+CWorkerProgressDlg::CWorkerProgressDlg(QWidget* pParent) : QDialog(pParent)
+{
+    // Template 130: a tool window with a caption and no close box.
+    setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(QFont(GbkToQString(CString("宋体")), 9));
+    m_strCaption = "Stock";
+    setWindowTitle(GbkToQString(m_strCaption));
+
+    // Dialog units of the template to pixels of the dialog font.
+    const QFontMetrics fm(font());
+    const int cx = std::max(1, fm.averageCharWidth());
+    const int cy = std::max(1, fm.height());
+    auto dlu = [cx, cy](int x, int y, int w, int h) {
+        return QRect(x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8);
+    };
+    setFixedSize(177 * cx / 4, 55 * cy / 8);
+
+    m_pLine = new QLabel(this);
+    m_pLine->setObjectName(QStringLiteral("1001"));
+    m_pLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pLine->setGeometry(dlu(10, 5, 155, 8));
+    m_stLine.m_pLabel = m_pLine;
+
+    m_progress.setParent(this);
+    m_progress.setObjectName(QStringLiteral("1016"));
+    m_progress.setGeometry(dlu(10, 20, 155, 10));
+
+    m_pCancel = new QPushButton(GbkToQString(CString("取消")), this);
+    m_pCancel->setObjectName(QStringLiteral("2"));
+    m_pCancel->setGeometry(dlu(115, 35, 50, 14));
+    m_pCancel->setAutoDefault(true);
+    m_pCancel->setDefault(true);
+    m_pLine->setFocusPolicy(Qt::NoFocus);
+    m_progress.setFocusPolicy(Qt::NoFocus);
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
+CWorkerProgressDlg::~CWorkerProgressDlg()
+{
+    // The worker's last touch of the dialog is its closing command; wait for
+    // it, so that a Cancel that ended the dialog just before that command
+    // never leaves the worker posting to a destroyed dialog.
+    if (m_worker.joinable()) {
+        if (m_nRunning) m_hCancelEvent.SetEvent();
+        m_worker.join();
+    }
+    m_stLine.m_pLabel = nullptr;
+}
+
+int CWorkerProgressDlg::DoModal()
+{
+    return exec();
+}
+
+void CWorkerProgressDlg::SetWindowText(const CString& strText)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_captionLock);
+        m_strCaption = strText;
+    }
+    RunOnUiThread(this, [this] { setWindowTitle(GbkToQString(GetWindowText())); });
+}
+
+CString CWorkerProgressDlg::GetWindowText() const
+{
+    std::lock_guard<std::mutex> lock(m_captionLock);
+    return m_strCaption;
+}
+
+void CWorkerProgressDlg::PostCommand(int nId)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, nId] {
+            // A command that arrives after the dialog has ended is dropped.
+            if (!isVisible()) return;
+            if (nId == IDCANCEL) OnCancel();
+            else if (nId == IDOK) OnOK();
+        },
+        Qt::QueuedConnection);
+}
+
+void CWorkerProgressDlg::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (!m_bInitDone) {
+        m_bInitDone = true;
+        OnInitDialog();
+    }
+}
+
+BOOL CWorkerProgressDlg::OnInitDialog()
+{
+    CenterWindow();
+    if (!m_pfnWorker) {
+        // Nothing will ever close the dialog for a worker that is not there.
+        m_nRunning = 0;
+        return TRUE;
+    }
+    m_nRunning = 1;
+    WorkerProc pfn = m_pfnWorker;
+    m_worker = std::thread([pfn, this] { pfn(this); });
+    m_pCancel->setFocus();
+    return TRUE;
+}
+
+void CWorkerProgressDlg::OnCancel()
+{
+    if (m_nRunning == 0)
+        done(IDCANCEL);
+    else
+        m_hCancelEvent.SetEvent();
+}
+
+void CWorkerProgressDlg::OnOK()
+{
+    done(IDOK);
+}
+
+void CWorkerProgressDlg::reject()
+{
+    OnCancel();
+}
+
+void CWorkerProgressDlg::accept()
+{
+    OnOK();
+}
+
+void CWorkerProgressDlg::CenterWindow()
+{
+    QWidget* pOwner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (pOwner == this) pOwner = nullptr;
+    QRect rcArea;
+    if (pOwner)
+        rcArea = pOwner->frameGeometry();
+    else if (QScreen* pScreen = QApplication::primaryScreen())
+        rcArea = pScreen->availableGeometry();
+    if (rcArea.isValid()) move(rcArea.center() - rect().center());
+}

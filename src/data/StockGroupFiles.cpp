@@ -1,0 +1,304 @@
+// Sector classes and sector files.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "data/StockGroup.h"
+#include "data/StockGroupIo.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemPath.h"
+
+const char* const SYSTEM_GROUP_CLASS = "系统板块类";
+const char* const SELF_GROUP_CLASS = "自定义板块";
+
+namespace stockgroup {
+
+BOOL IsSafeName(const CString& strName)
+{
+    if (strName.IsEmpty() || strName == "." || strName == "..") return FALSE;
+    // Find steps over double-byte characters, whose trail byte may be 0x5C.
+    return strName.Find('\\') < 0 && strName.Find('/') < 0;
+}
+
+BOOL IsSystemClass(const CString& strClass)
+{
+    return strClass == SYSTEM_GROUP_CLASS;
+}
+
+CString ClassFolder(const CString& strClass, BOOL bSlash)
+{
+    CString folder = GetAppFolder() + strClass;
+    if (bSlash) folder += '\\';
+    return folder;
+}
+
+CString GroupFilePath(const CString& strClass, const CString& strGroup)
+{
+    if (!IsSafeName(strClass) || !IsSafeName(strGroup)) return CString();
+    return ClassFolder(strClass) + strGroup + ".BLK";
+}
+
+BOOL ReadCodes(const CString& sysPath, int nSkip, std::vector<DWORD>& codes, size_t* pnSize)
+{
+    codes.clear();
+    if (pnSize) *pnSize = 0;
+    std::string bytes;
+    if (sysPath.IsEmpty() || !ReadWholeFile(sysPath, bytes)) return FALSE;
+    if (pnSize) *pnSize = bytes.size();
+    if (bytes.size() <= static_cast<size_t>(nSkip) || (bytes.size() - nSkip) % 4 != 0) return TRUE;
+    codes.reserve((bytes.size() - nSkip) / 4);
+    for (size_t off = nSkip; off + 4 <= bytes.size(); off += 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + off);
+        codes.push_back(static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+                        (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24));
+    }
+    return TRUE;
+}
+
+CGoods* ResolveStock(int nFullCode)
+{
+    if (CGoods* pGoods = theApp.FindStock(nFullCode)) return pGoods;
+
+    // Records the stock table refused (no name): kept here so that reloading a
+    // sector neither leaks a record per load nor leaves a list pointing at a
+    // freed one.
+    static std::mutex s_lock;
+    static std::map<int, std::unique_ptr<CGoods>> s_strays;
+    std::lock_guard<std::mutex> lock(s_lock);
+    const auto it = s_strays.find(nFullCode);
+    if (it != s_strays.end()) return it->second.get();
+
+    auto pGoods = std::make_unique<CGoods>();
+    pGoods->m_cMarket = static_cast<signed char>(nFullCode / 1000000);
+    pGoods->m_nCode = nFullCode % 1000000;
+    pGoods->InitRecord();
+    if (theApp.AddStock(pGoods.get()) >= 0) return pGoods.release();
+    CGoods* p = pGoods.get();
+    s_strays.emplace(nFullCode, std::move(pGoods));
+    return p;
+}
+
+}  // namespace stockgroup
+
+using namespace stockgroup;
+
+namespace {
+
+std::string CodesToBytes(const std::vector<DWORD>& codes)
+{
+    std::string bytes;
+    bytes.reserve(codes.size() * 4);
+    for (DWORD c : codes) {
+        const char b[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                           static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
+        bytes.append(b, 4);
+    }
+    return bytes;
+}
+
+BOOL IsCategoryName(const CString& strName)
+{
+    for (const GoodsCategory& c : g_goodsCategories)
+        if (strName == c.pszName) return TRUE;
+    return FALSE;
+}
+
+// Asks whether an existing sector of the target class may be replaced.
+BOOL ConfirmOverwrite(const CString& strToClass, const CString& strGroup)
+{
+    CString text;
+    text.Format("“%s”中已有“%s”板块，是否覆盖？", strToClass.GetString(), strGroup.GetString());
+    return MessageBox(text, "信息提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Copies the sector file after the overwrite question. The copy replaces the
+// target atomically, so a failed copy keeps the sector that was there.
+BOOL CopyGroupAs(const CString& strFromClass, const CString& strToClass, const CString& strGroup,
+                 const CString& strNewName)
+{
+    const CString from = GroupFilePath(strFromClass, strGroup);
+    const CString to = GroupFilePath(strToClass, strNewName);
+    if (from.IsEmpty() || to.IsEmpty()) return FALSE;
+    if (FileExists(to) && !ConfirmOverwrite(strToClass, strGroup)) return FALSE;
+    return CopyFile(from, to, FALSE);
+}
+
+// Writes a whole sector file, creating the class folder when it is missing.
+BOOL SaveGroupCodes(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes)
+{
+    if (IsSystemClass(strClass)) return FALSE;
+    const CString path = GroupFilePath(strClass, strGroup);
+    if (path.IsEmpty()) return FALSE;
+    if (!GroupClassExists(strClass) && !FolderExists(ClassFolder(strClass, FALSE)))
+        CreateDirectory(ClassFolder(strClass, FALSE));
+    return SaveFileAtomically(path, CodesToBytes(codes));
+}
+
+}  // namespace
+
+void ListGroupClasses(std::vector<CString>& classes)
+{
+    classes.clear();
+    classes.emplace_back(SYSTEM_GROUP_CLASS);
+    if (FolderExists(ClassFolder(SELF_GROUP_CLASS, FALSE))) classes.emplace_back(SELF_GROUP_CLASS);
+}
+
+BOOL GroupClassExists(const CString& strClass)
+{
+    if (IsSystemClass(strClass)) return TRUE;
+    if (!IsSafeName(strClass)) return FALSE;
+    for (const CString& name : ListFolder(GetAppFolder(), "*", LIST_FOLDERS))
+        if (name == strClass) return TRUE;
+    return FALSE;
+}
+
+BOOL CreateGroupClass(const CString& strClass)
+{
+    if (IsSystemClass(strClass) || !IsSafeName(strClass)) return FALSE;
+    const CString folder = ClassFolder(strClass, FALSE);
+    if (FolderExists(folder) || FileExists(folder)) return FALSE;
+    return CreateDirectory(folder);
+}
+
+BOOL DeleteGroupClass(const CString& strClass)
+{
+    if (IsSystemClass(strClass) || !IsSafeName(strClass)) return FALSE;
+    const CString folder = ClassFolder(strClass);
+    if (!FolderExists(folder)) return FALSE;
+    for (const CString& name : ListFolder(folder, "*", LIST_FILES)) DeleteFile(folder + name);
+    return RemoveDirectory(ClassFolder(strClass, FALSE));
+}
+
+BOOL RenameGroupClass(const CString& strOld, const CString& strNew)
+{
+    if (IsSystemClass(strOld) || IsSystemClass(strNew)) return FALSE;
+    if (!IsSafeName(strOld) || !IsSafeName(strNew)) return FALSE;
+    const CString from = ClassFolder(strOld, FALSE);
+    const CString to = ClassFolder(strNew, FALSE);
+    // A rename never replaces another class.
+    if (!FolderExists(from) || FolderExists(to) || FileExists(to)) return FALSE;
+    return MoveFileReplace(from, to);
+}
+
+void ListGroups(const CString& strClass, std::vector<CString>& groups)
+{
+    groups.clear();
+    if (IsSystemClass(strClass)) {
+        for (const GoodsCategory& c : g_goodsCategories) groups.emplace_back(c.pszName);
+        return;
+    }
+    if (!IsSafeName(strClass)) return;
+    for (const CString& name : ListFolder(ClassFolder(strClass), "*.BLK", LIST_FILES))
+        groups.push_back(name.Left(name.GetLength() - 4));
+}
+
+BOOL GroupFileExists(const CString& strClass, const CString& strGroup)
+{
+    if (IsSystemClass(strClass)) return IsCategoryName(strGroup);
+    const CString path = GroupFilePath(strClass, strGroup);
+    return !path.IsEmpty() && FileExists(path);
+}
+
+BOOL GroupFileExistsInGroupDir(const CString& strClass, const CString& strGroup)
+{
+    if (IsSystemClass(strClass)) return FALSE;
+    const CString path = GroupFilePath(strClass, strGroup);
+    if (path.IsEmpty()) return FALSE;
+    return GetFileSize(path) <= 0;
+}
+
+BOOL CreateGroupFile(const CString& strClass, const CString& strGroup)
+{
+    return SaveGroupCodes(strClass, strGroup, {});
+}
+
+BOOL WriteGroupStocks(const CString& strClass, const CString& strGroup, const std::vector<CGoods*>& stocks)
+{
+    std::vector<DWORD> codes;
+    codes.reserve(stocks.size());
+    for (const CGoods* p : stocks)
+        if (p) codes.push_back(static_cast<DWORD>(p->GetFullCode()));
+    return SaveGroupCodes(strClass, strGroup, codes);
+}
+
+BOOL WriteGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes)
+{
+    return SaveGroupCodes(strClass, strGroup, codes);
+}
+
+BOOL DeleteGroupFile(const CString& strClass, const CString& strGroup)
+{
+    if (IsSystemClass(strClass)) return FALSE;
+    const CString path = GroupFilePath(strClass, strGroup);
+    return !path.IsEmpty() && DeleteFile(path);
+}
+
+BOOL RenameGroupFile(const CString& strClass, const CString& strOld, const CString& strNew)
+{
+    if (IsSystemClass(strClass)) return FALSE;
+    const CString from = GroupFilePath(strClass, strOld);
+    const CString to = GroupFilePath(strClass, strNew);
+    if (from.IsEmpty() || to.IsEmpty() || !FileExists(from)) return FALSE;
+    // A rename never replaces another sector.
+    if (FileExists(to) && ToRealPath(from) != ToRealPath(to)) return FALSE;
+    return MoveFileReplace(from, to);
+}
+
+BOOL IsStockInGroup(const CString& strClass, const CString& strGroup, int nFullCode)
+{
+    if (IsSystemClass(strClass)) {
+        const CGoods* pGoods = theApp.FindStock(nFullCode);
+        return pGoods && (GetCategoryMask(strGroup) & pGoods->m_nTypeMask) != 0;
+    }
+    std::vector<DWORD> codes;
+    if (!ReadCodes(GroupFilePath(strClass, strGroup), 0, codes)) return FALSE;
+    for (DWORD c : codes)
+        if (static_cast<int>(c) == nFullCode) return TRUE;
+    return FALSE;
+}
+
+void ReadGroupStocks(const CString& strClass, const CString& strGroup, std::vector<CGoods*>& stocks)
+{
+    stocks.clear();
+    if (IsSystemClass(strClass)) {
+        const int nMask = GetCategoryMask(strGroup);
+        for (CGoods* p : theApp.GetStocks())
+            if (nMask & p->m_nTypeMask) stocks.push_back(p);
+        return;
+    }
+    std::vector<DWORD> codes;
+    if (!ReadCodes(GroupFilePath(strClass, strGroup), 0, codes)) return;
+    for (DWORD c : codes)
+        if (CGoods* p = theApp.FindStock(static_cast<int>(c))) stocks.push_back(p);
+}
+
+BOOL CopyGroupFileAsNew(const CString& strFromClass, const CString& strToClass, const CString& strGroup)
+{
+    if (IsSystemClass(strFromClass) || IsSystemClass(strToClass)) return FALSE;
+    if (!IsSafeName(strGroup)) return FALSE;
+    CString name = strGroup;
+    if (strFromClass == strToClass) {
+        name = "复件 " + strGroup;
+        for (int n = 2; GroupFileExists(strToClass, name); ++n) name.Format("复件 %s(%d)", strGroup.GetString(), n);
+    }
+    return CopyGroupAs(strFromClass, strToClass, strGroup, name);
+}
+
+BOOL CopyGroupFile(const CString& strFromClass, const CString& strToClass, const CString& strGroup)
+{
+    if (IsSystemClass(strFromClass) || IsSystemClass(strToClass)) return FALSE;
+    if (strFromClass == strToClass) return FALSE;
+    return CopyGroupAs(strFromClass, strToClass, strGroup, strGroup);
+}
+
+int GetCategoryMask(const CString& strName)
+{
+    for (const GoodsCategory& c : g_goodsCategories)
+        if (strName == c.pszName) return c.nMask;
+    return 0;
+}
