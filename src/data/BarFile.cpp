@@ -1,0 +1,125 @@
+#include "data/BarFile.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/File.h"
+
+BarRecord BarRecord::FromFileRecord(const BarFileRecord& rec)
+{
+    BarRecord bar;
+    std::memset(&bar, 0, sizeof(bar));
+    bar.m_nDate = rec.m_nDate;
+    bar.m_fOpen = rec.m_nOpen / 1000.0f;
+    bar.m_fHigh = rec.m_nHigh / 1000.0f;
+    bar.m_fLow = rec.m_nLow / 1000.0f;
+    bar.m_fClose = rec.m_nClose / 1000.0f;
+    bar.m_fAmount = static_cast<float>(rec.m_nAmount);
+    bar.m_fVolume = static_cast<float>(rec.m_nVolume);
+    bar.m_fPreClose = rec.m_nPreClose / 1000.0f;
+    // A previous close more than ten times away from the close is a stale or
+    // garbled value; the charts treat 0 as "unknown".
+    if (!(bar.m_fClose / 10 <= bar.m_fPreClose && bar.m_fPreClose <= bar.m_fClose * 10))
+        bar.m_fPreClose = 0;
+    bar.m_nExtra1 = rec.m_nExtra1;
+    bar.m_nExtra2 = rec.m_nExtra2;
+    return bar;
+}
+
+namespace {
+
+template <typename T>
+std::vector<T> ParseRecords(std::string_view bytes)
+{
+    std::vector<T> out(bytes.size() / sizeof(T));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
+
+// Old records before the first new key, the new ones, old records after the
+// last new key. One pass, one buffer.
+template <typename T, typename Key>
+std::vector<T> MergeByKey(const std::vector<T>& old, const T* pNew, int nNew, Key key)
+{
+    std::vector<T> out;
+    if (pNew == nullptr || nNew <= 0)
+        return old;
+    out.reserve(old.size() + nNew);
+    const auto first = key(pNew[0]);
+    const auto last = key(pNew[nNew - 1]);
+    size_t i = 0;
+    while (i < old.size() && key(old[i]) < first)
+        out.push_back(old[i++]);
+    out.insert(out.end(), pNew, pNew + nNew);
+    for (; i < old.size(); ++i) {
+        if (last < key(old[i]))
+            out.push_back(old[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<BarFileRecord> ParseBarFileRecords(std::string_view bytes)
+{
+    return ParseRecords<BarFileRecord>(bytes);
+}
+
+std::vector<BigBillRecord> ParseBigBillRecords(std::string_view bytes)
+{
+    return ParseRecords<BigBillRecord>(bytes);
+}
+
+size_t ReadFileRecords(CFile& file, void* pBuffer, size_t nCount, size_t nSize)
+{
+    // Reads in pieces: one read takes at most a UINT of bytes.
+    const size_t nTotal = nCount * nSize;
+    size_t nDone = 0;
+    auto* p = static_cast<char*>(pBuffer);
+    while (nDone < nTotal) {
+        const size_t nPiece = nTotal - nDone < (1u << 30) ? nTotal - nDone : (1u << 30);
+        const UINT nRead = file.Read(p + nDone, static_cast<UINT>(nPiece));
+        nDone += nRead;
+        if (nRead < nPiece)
+            break;
+    }
+    return nDone / nSize;
+}
+
+BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records)
+{
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes)) {
+        records.clear();
+        return FALSE;
+    }
+    records = ParseBarFileRecords(bytes);
+    return TRUE;
+}
+
+int MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate)
+{
+    const int md = nMinuteDate / 10000;
+    const int year = nTradeDate / 10000;
+    // A bar dated after today's month and day lies in the previous year
+    // (December bars read in January).
+    return md > nTradeDate % 10000 ? (year - 1) * 10000 + md : year * 10000 + md;
+}
+
+std::vector<BarFileRecord> MergeBarRecords(const std::vector<BarFileRecord>& old, const BarFileRecord* pNew, int nNew,
+                                           BOOL bDayFile, int nTradeDate)
+{
+    if (bDayFile)
+        return MergeByKey(old, pNew, nNew, [](const BarFileRecord& r) { return r.m_nDate; });
+    return MergeByKey(old, pNew, nNew,
+                      [nTradeDate](const BarFileRecord& r) { return MinuteBarDayKey(r.m_nDate, nTradeDate); });
+}
+
+std::vector<BigBillRecord> MergeBigBillRecords(const std::vector<BigBillRecord>& old, const BigBillRecord* pNew,
+                                               int nNew)
+{
+    return MergeByKey(old, pNew, nNew,
+                      [](const BigBillRecord& r) { return std::make_pair(r.m_nDate, r.m_nTime); });
+}

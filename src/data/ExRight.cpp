@@ -1,0 +1,303 @@
+#include "data/ExRight.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/File.h"
+
+namespace {
+
+// The event's terms per share: dividend and rights price in yuan, bonus and
+// rights shares as shares per share. Rights count only with their price.
+struct ExRightTerms
+{
+    float fDividend;
+    float fBonus;
+    float fRights;
+    float fRightsPrice;
+};
+
+ExRightTerms GetTerms(const ExRightRecord& rec)
+{
+    ExRightTerms t;
+    t.fDividend = rec.m_nDividend >= 1 ? rec.m_nDividend / 1000.0f : 0.0f;
+    t.fBonus = rec.m_nBonusShares >= 1 ? rec.m_nBonusShares / 1000.0f : 0.0f;
+    const bool bRights = rec.m_nRightsShares >= 1 && rec.m_nRightsPrice >= 1;
+    t.fRights = bRights ? rec.m_nRightsShares / 1000.0f : 0.0f;
+    t.fRightsPrice = bRights ? rec.m_nRightsPrice / 1000.0f : 0.0f;
+    return t;
+}
+
+}  // namespace
+
+// A holder of one share before the event holds 1 + B + R shares after it,
+// having received D and paid R * P: p_before = (1 + B + R) * p_after + D - R * P.
+int ExRightRecord::GetForwardAdjust(float* pFactor, float* pOffset) const
+{
+    const ExRightTerms t = GetTerms(*this);
+    const float factor = t.fBonus + 1.0f + t.fRights;
+    if (pFactor)
+        *pFactor = factor;
+    if (pOffset)
+        *pOffset = t.fDividend - t.fRights * t.fRightsPrice;
+    return 1;
+}
+
+// The inverse: p_after = (p_before - D + R * P) / (1 + B + R).
+int ExRightRecord::GetBackwardAdjust(float* pFactor, float* pOffset) const
+{
+    const ExRightTerms t = GetTerms(*this);
+    const float factor = 1.0f / (t.fBonus + 1.0f + t.fRights);
+    if (pFactor)
+        *pFactor = factor;
+    if (pOffset)
+        *pOffset = (t.fRights * t.fRightsPrice - t.fDividend) * factor;
+    return 1;
+}
+
+BOOL ExRightRecord::IsBefore(const ExRightRecord& a, const ExRightRecord& b)
+{
+    return a.m_nCode < b.m_nCode || (a.m_nCode == b.m_nCode && a.m_nDate < b.m_nDate);
+}
+
+BOOL ExRightRecord::IsSame(const ExRightRecord& a, const ExRightRecord& b)
+{
+    return a.m_nCode == b.m_nCode && a.m_nDate == b.m_nDate;
+}
+
+BOOL ExRightRecord::IsAfter(const ExRightRecord& a, const ExRightRecord& b)
+{
+    return a.m_nCode > b.m_nCode || (a.m_nCode == b.m_nCode && a.m_nDate > b.m_nDate);
+}
+
+CString ExRightRecord::FormatPerTen(int32_t nValue)
+{
+    CString text;
+    if (nValue < 1)
+        return text;
+    if (nValue % 1000 == 0) {
+        text.Format("%ld", static_cast<long>(nValue / 1000));
+        return text;
+    }
+    const double x = nValue / 1000.0;
+    if (nValue % 100 == 0)
+        text.Format("%.1f", x);
+    else if (nValue % 10 != 0)
+        text.Format("%.3f", x);
+    else
+        text.Format("%.2f", x);
+    return text;
+}
+
+CString ExRightRecord::GetDescription() const
+{
+    CString text;
+    text.Format("%04ld/%02ld/%02ld(每十股", static_cast<long>(m_nDate / 10000), static_cast<long>(m_nDate / 100 % 100),
+                static_cast<long>(m_nDate % 100));
+    bool bAny = false;
+    if (m_nDividend > 0) {
+        text += "红利" + FormatPerTen(m_nDividend * 10) + "元";
+        bAny = true;
+    }
+    if (m_nBonusShares > 0) {
+        if (bAny)
+            text += ",";
+        text += "送" + FormatPerTen(m_nBonusShares * 10) + "股";
+        bAny = true;
+    }
+    if (m_nRightsShares > 0 && m_nRightsPrice > 0) {
+        if (bAny)
+            text += ",";
+        text += "配" + FormatPerTen(m_nRightsShares * 10) + "股," + "配股价" + FormatPerTen(m_nRightsPrice) + "元";
+    }
+    text += ")";
+    return text;
+}
+
+void CExRightArray::RemoveAll()
+{
+    std::vector<ExRightRecord>().swap(m_records);
+}
+
+ExRightRecord* CExRightArray::ElementAt(int nIndex)
+{
+    return nIndex >= 0 && nIndex < GetSize() ? &m_records[nIndex] : nullptr;
+}
+
+const ExRightRecord* CExRightArray::ElementAt(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetSize() ? &m_records[nIndex] : nullptr;
+}
+
+void CExRightArray::RemoveAt(int nIndex, int nCount)
+{
+    if (nIndex < 0 || nIndex >= GetSize() || nCount <= 0)
+        return;
+    const int nEnd = nCount > GetSize() - nIndex ? GetSize() : nIndex + nCount;
+    m_records.erase(m_records.begin() + nIndex, m_records.begin() + nEnd);
+}
+
+BOOL CExRightArray::Precedes(const ExRightRecord& a, const ExRightRecord& b) const
+{
+    return m_nOrder == 0 ? ExRightRecord::IsAfter(a, b) : ExRightRecord::IsBefore(a, b);
+}
+
+int CExRightArray::InsertSorted(const ExRightRecord& rec)
+{
+    if (m_records.empty()) {
+        m_records.push_back(rec);
+        return 0;
+    }
+    int lo = 0;
+    int hi = GetSize() - 1;
+    while (lo <= hi) {
+        if (ExRightRecord::IsSame(rec, m_records[lo]))
+            return -1;
+        if (Precedes(rec, m_records[lo])) {
+            m_records.insert(m_records.begin() + lo, rec);
+            return lo;
+        }
+        if (ExRightRecord::IsSame(rec, m_records[hi]))
+            return -1;
+        if (Precedes(m_records[hi], rec)) {
+            m_records.insert(m_records.begin() + hi + 1, rec);
+            return hi + 1;
+        }
+        const int mid = (lo + hi) / 2;
+        if (ExRightRecord::IsSame(rec, m_records[mid]))
+            return -1;
+        if (Precedes(m_records[mid], rec))
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
+int CExRightArray::Find(const ExRightRecord& key) const
+{
+    int lo = 0;
+    int hi = GetSize() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (ExRightRecord::IsSame(key, m_records[mid]))
+            return mid;
+        if (Precedes(key, m_records[mid]))
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+BOOL LoadExRightFile(const CString& strPath, CExRightArray& records)
+{
+    records.RemoveAll();
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes) || bytes.size() % EXRIGHT_RECORD_SIZE != 0)
+        return FALSE;
+    for (size_t pos = 0; pos < bytes.size(); pos += EXRIGHT_RECORD_SIZE) {
+        ExRightRecord rec;
+        std::memcpy(&rec, bytes.data() + pos, sizeof(rec));
+        records.InsertSorted(rec);
+    }
+    return TRUE;
+}
+
+BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records)
+{
+    const auto* p = reinterpret_cast<const char*>(records.GetData());
+    return SaveFileAtomically(strPath, std::string_view(p, static_cast<size_t>(records.GetSize()) * sizeof(ExRightRecord)));
+}
+
+namespace {
+
+// The integer part of x + 0.5; a value that is no number, or beyond the
+// 32-bit range, reads as 0.
+int Round(double x)
+{
+    const double r = x + 0.5;
+    if (!std::isfinite(r) || r >= 2147483648.0 || r <= -2147483649.0)
+        return 0;
+    return static_cast<int>(r);
+}
+
+// The decimal value of the text's leading digits (atoi), 0 past 32 bits.
+int ReadInt(const char* psz)
+{
+    const long long v = std::strtoll(psz, nullptr, 10);
+    return v > INT32_MAX || v < INT32_MIN ? 0 : static_cast<int>(v);
+}
+
+}  // namespace
+
+BOOL ParseExRightLine(const CString& strLineIn, ExRightRecord& rec)
+{
+    CString strLine(strLineIn);
+    strLine.TrimRight("\r\n");
+    if (strLine.GetLength() < 8)
+        return FALSE;
+    const int nComma = strLine.Find(',');
+    if (nComma < 0)
+        return FALSE;
+
+    // Fields 1 to 5 end at a comma; field 6 is the rest of the line.
+    CString fields[6];
+    int nStart = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (nStart > strLine.GetLength())
+            break;
+        const int nEnd = i < 5 ? strLine.Find(',', nStart) : -1;
+        if (nEnd < 0) {
+            fields[i] = strLine.Mid(nStart);
+            nStart = strLine.GetLength() + 1;
+        } else {
+            fields[i] = strLine.Mid(nStart, nEnd - nStart);
+            nStart = nEnd + 1;
+        }
+    }
+    const CString& date = fields[1];
+    if (date.IsEmpty())
+        return FALSE;
+
+    std::memset(&rec, 0, sizeof(rec));
+    rec.m_nCode = ReadInt(fields[0].Left(6));
+    // Four, two and two characters at most: the date cannot overflow.
+    rec.m_nDate = ReadInt(date.Left(4)) * 10000 + ReadInt(date.Mid(5, 2)) * 100 + ReadInt(date.Mid(8, 2));
+    rec.m_nRightsShares = Round(std::atof(fields[2]) / 10 * 1000);
+    rec.m_nRightsPrice = Round(std::atof(fields[3]) * 1000);
+    rec.m_nDividend = Round(std::atof(fields[4]) * 1000);
+    rec.m_nBonusShares = Round(std::atof(fields[5]) * 1000);
+    return TRUE;
+}
+
+int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine)
+{
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes))
+        return -1;
+    int nInserted = 0;
+    size_t pos = 0;
+    bool bFirst = true;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos)
+            end = bytes.size();
+        // A line's text ends at its first NUL byte.
+        std::string_view line(bytes.data() + pos, end - pos);
+        line = line.substr(0, line.find('\0'));
+        pos = end + 1;
+        if (bFirst && bSkipFirstLine) {
+            bFirst = false;
+            continue;
+        }
+        bFirst = false;
+        ExRightRecord rec;
+        if (ParseExRightLine(CString(line), rec) && records.InsertSorted(rec) >= 0)
+            ++nInserted;
+    }
+    return nInserted;
+}

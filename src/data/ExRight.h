@@ -1,0 +1,89 @@
+// Ex-rights (除权) records: one capital event of a stock on one date, the
+// ordered table that holds them, its file "data\TVcq.dat" and the text lines
+// of "tvcq.txt".
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/CString.h"
+
+// 40 bytes, little-endian, the same in memory and in "data\TVcq.dat".
+// Values are thousandths per share (the price in thousandths of a yuan);
+// below 1 means the event has no such part.
+struct ExRightRecord
+{
+    int32_t m_nCode;          // six-digit code without the market
+    int32_t m_nDate;          // YYYYMMDD
+    int32_t m_nBonusShares;   // 送股 per share
+    int32_t m_nRightsShares;  // 配股 per share
+    int32_t m_nRightsPrice;   // 配股价
+    int32_t m_nDividend;      // 红利 per share
+    int32_t m_nReserved[4];
+
+    // Price transform p -> factor * p + offset that carries a price after the
+    // event back to the basis before it (后复权). Always 1.
+    int GetForwardAdjust(float* pFactor, float* pOffset) const;
+    // Price transform that carries a price before the event to the basis
+    // after it (前复权). Always 1.
+    int GetBackwardAdjust(float* pFactor, float* pOffset) const;
+
+    // Order by code, then date.
+    static BOOL IsBefore(const ExRightRecord& a, const ExRightRecord& b);
+    static BOOL IsSame(const ExRightRecord& a, const ExRightRecord& b);
+    static BOOL IsAfter(const ExRightRecord& a, const ExRightRecord& b);
+
+    // Text of a value in thousandths ("3", "1.5", "1.25", "1.234"; empty below 1).
+    static CString FormatPerTen(int32_t nValue);
+    // "2008/06/12(每十股红利1.5元,送3股,配2股,配股价5.5元)"
+    CString GetDescription() const;
+};
+static_assert(sizeof(ExRightRecord) == 40, "ex-rights record is 40 bytes");
+
+constexpr int EXRIGHT_RECORD_SIZE = 40;
+
+// Records kept in (code, date) order without duplicates; ascending when
+// m_nOrder is 1, descending when 0.
+class CExRightArray
+{
+public:
+    CExRightArray() = default;
+
+    int GetSize() const { return static_cast<int>(m_records.size()); }
+    void RemoveAll();
+    // NULL outside 0 .. size - 1.
+    ExRightRecord* ElementAt(int nIndex);
+    const ExRightRecord* ElementAt(int nIndex) const;
+    // Removes nCount records from nIndex (clipped to the array).
+    void RemoveAt(int nIndex, int nCount = 1);
+    // The new record's index, or -1 when an equal record is present.
+    int InsertSorted(const ExRightRecord& rec);
+    // Index of the record with the key's code and date, or -1.
+    int Find(const ExRightRecord& key) const;
+
+    const ExRightRecord* GetData() const { return m_records.data(); }
+
+    int m_nOrder = 1;
+
+private:
+    // "before" in the array's own order.
+    BOOL Precedes(const ExRightRecord& a, const ExRightRecord& b) const;
+
+    std::vector<ExRightRecord> m_records;
+};
+
+// Empties the array and inserts every record of the file when its length is
+// a multiple of 40 (duplicates dropped, order repaired). FALSE when the file
+// cannot be read or has a partial record; the array is then empty.
+BOOL LoadExRightFile(const CString& strPath, CExRightArray& records);
+// Writes the array's records in its order, replacing the file whole.
+BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
+
+// One line of "tvcq.txt": code, date (YYYY-MM-DD), rights shares per ten,
+// rights price, dividend per share, bonus shares per share. FALSE for a line
+// that is skipped (shorter than 8 bytes, no second field, empty date).
+BOOL ParseExRightLine(const CString& strLine, ExRightRecord& rec);
+// Inserts every record of a "tvcq.txt" file into the array (the array is not
+// emptied first); with bSkipFirstLine the heading line is not read. The
+// number of records inserted, or -1 when the file cannot be read.
+int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine);

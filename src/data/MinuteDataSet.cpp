@@ -1,0 +1,146 @@
+#include "data/MinuteDataSet.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "app/StockApp.h"
+#include "app/ViewServices.h"
+#include "data/Goods.h"
+#include "net/QuoteServerSocket.h"
+#include "net/ReqHeader.h"
+#include "net/SockData.h"
+#include "platform/DateTime.h"
+#include "platform/File.h"
+
+namespace {
+
+int ReadTradeDate()
+{
+    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    return theApp.m_nTradeDate;
+}
+
+// The main view's quote socket, or NULL while there is no view.
+CQuoteSocket* GetDataSocket()
+{
+    CViewServices* pView = GetViewServices();
+    return pView ? pView->GetDataSocket() : nullptr;
+}
+
+}  // namespace
+
+BOOL CMinuteDataSet::EnsureBuffer()
+{
+    if (m_pRecords != nullptr)
+        return TRUE;
+    m_pRecords = std::calloc(REVIEW_RECORD_MAX, sizeof(ReviewRecord));
+    m_nCapacity = m_pRecords ? REVIEW_RECORD_MAX : 0;
+    return m_pRecords != nullptr;
+}
+
+void CMinuteDataSet::Restart()
+{
+    if (!EnsureBuffer())
+        return;
+    std::memset(m_pRecords, 0, REVIEW_RECORD_MAX * sizeof(ReviewRecord));
+    m_nCount = 0;
+}
+
+void CMinuteDataSet::Load()
+{
+    if (m_pOwner == nullptr || m_nKind != DATASET_INTRADAY)
+        return;
+    Clear();
+    m_bRestart = 1;
+    m_nTradeDateLoaded = ReadTradeDate();
+
+    CFile file;
+    if (file.Open(m_pOwner->GetReviewFilePath(), CFile::modeRead)) {
+        const ULONGLONG nLength = file.GetLength();
+        if (nLength > 0 && nLength % REVIEW_RECORD_SIZE == 0 && nLength / REVIEW_RECORD_SIZE <= REVIEW_RECORD_MAX) {
+            Restart();
+            const int n = static_cast<int>(nLength / REVIEW_RECORD_SIZE);
+            if (m_pRecords)
+                m_nCount = static_cast<int>(ReadFileRecords(file, m_pRecords, n, sizeof(ReviewRecord)));
+        }
+    }
+    m_nTimeLoaded = GetLocalTimeInt();
+}
+
+void CMinuteDataSet::Save()
+{
+    if (m_pOwner == nullptr || m_nKind != DATASET_INTRADAY)
+        return;
+    m_nTradeDateLoaded = ReadTradeDate();
+    // An empty set has nothing to keep: it never truncates a review file.
+    if (m_pRecords == nullptr || m_nCount <= 0)
+        return;
+    const int n = m_nCount < REVIEW_RECORD_MAX ? m_nCount : REVIEW_RECORD_MAX;
+    SaveFileAtomically(m_pOwner->GetReviewFilePath(),
+                       std::string_view(static_cast<const char*>(m_pRecords), n * sizeof(ReviewRecord)));
+}
+
+void CMinuteDataSet::Subscribe()
+{
+    CQuoteSocket* pSocket = GetDataSocket();
+    if (m_pOwner == nullptr || pSocket == nullptr)
+        return;
+    CSockData* pData = pSocket->GetSockData(m_dwDataID);
+    if (pData == nullptr) {
+        pData = new CSockData;
+        pData->m_header.dwSerial = m_dwDataID;
+        pSocket->AddSockData(pData);
+    }
+    // A record left from a withdrawn request under a reused serial carries
+    // type 0: the subscription always goes out as 11122.
+    pData->m_header.wType = INTRADAY_REQUEST_TYPE;
+    const DWORD dwFullCode = static_cast<DWORD>(m_pOwner->GetFullCode());
+    const DWORD dwZero = 0;
+    PutNetField(pData->m_pBody, &dwFullCode, 4);
+    PutNetField(pData->m_pBody + 4, &dwZero, 4);
+    pData->m_nBodyLen = 8;
+    pSocket->SendSockData(m_dwDataID);
+}
+
+void CMinuteDataSet::Unsubscribe()
+{
+    CQuoteSocket* pSocket = GetDataSocket();
+    CSockData* pData = pSocket ? pSocket->GetSockData(m_dwDataID) : nullptr;
+    if (pData == nullptr)
+        return;
+    pData->m_header.wType = 0;
+    pData->m_nBodyLen = 0;
+    pSocket->SendSockData(m_dwDataID);
+}
+
+void CMinuteDataSet::OnData(const ReviewRecord* pRecord)
+{
+    // The first push after a load starts the set afresh, so a day's file is
+    // replaced by what the server sends for the subscription. A push that is
+    // the set's only holder (no pane keeps it, so the set was loaded for this
+    // one record) adds to the file's records instead: restarting there would
+    // cut the review file to that one record on the release.
+    if (m_bRestart == 1 && m_nRefCount > 1) {
+        Restart();
+        m_bRestart = 0;
+    }
+    if (m_pOwner != nullptr)
+        AddRecord(pRecord);
+}
+
+void CMinuteDataSet::AddRecord(const ReviewRecord* pRecord)
+{
+    if (pRecord == nullptr || !EnsureBuffer())
+        return;
+    ReviewRecord* records = GetRecords();
+    for (int i = 0; i < m_nCount; ++i) {
+        if (records[i].m_nTime == pRecord->m_nTime) {
+            std::memcpy(&records[i], pRecord, sizeof(ReviewRecord));
+            return;
+        }
+    }
+    if (m_nCount >= REVIEW_RECORD_MAX)
+        return;
+    std::memcpy(&records[m_nCount++], pRecord, sizeof(ReviewRecord));
+}

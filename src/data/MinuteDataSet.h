@@ -1,0 +1,52 @@
+// The intraday data set (kind 5): the day's intraday records that the quote
+// server pushes for one stock (message 11123), kept in the stock's review
+// file and served to the intraday replay.
+#pragma once
+
+#include <cstdint>
+
+#include "data/HisDataSet.h"
+
+constexpr int REVIEW_RECORD_SIZE = 4084;
+// A set and its review file hold at most this many records.
+constexpr int REVIEW_RECORD_MAX = 256;
+// Request and push of the intraday subscription.
+constexpr int INTRADAY_REQUEST_TYPE = 11122;
+constexpr int INTRADAY_PUSH_TYPE = 11123;
+
+// One pushed record, stored as the server sends it; its layout beyond the key
+// belongs to the intraday replay.
+struct ReviewRecord
+{
+    int32_t m_nValue0;
+    int32_t m_nTime;  // HHMMSS: the record's key
+    uint8_t m_body[REVIEW_RECORD_SIZE - 8];
+};
+static_assert(sizeof(ReviewRecord) == REVIEW_RECORD_SIZE, "review record is 4084 bytes");
+
+class CMinuteDataSet : public CHisDataSet
+{
+public:
+    CMinuteDataSet() = default;
+
+    // Reads the review file (a non-zero multiple of 4084 bytes, at most 256 records).
+    void Load() override;
+    // Writes the held records to the review file.
+    void Save() override;
+    // Standing request 11122 for this stock's pushes.
+    void Subscribe() override;
+    // Withdraws request 11122.
+    void Unsubscribe() override;
+    // Takes one pushed record; the first after a load starts the set afresh.
+    void OnData(const ReviewRecord* pRecord) override;
+    // Replaces the held record of the same key or appends a copy.
+    void AddRecord(const ReviewRecord* pRecord);
+
+    ReviewRecord* GetRecords() const { return static_cast<ReviewRecord*>(m_pRecords); }
+
+private:
+    // The 256-record buffer, allocated once; FALSE when it cannot be had.
+    BOOL EnsureBuffer();
+    // Zeroes the buffer and empties the set.
+    void Restart();
+};

@@ -1,0 +1,179 @@
+// The intraday set's standing request against the market simulator on
+// loopback: subscribing with 11122, taking the 11123 pushes, withdrawing on
+// the last release; and the index store's reload handed to the UI thread.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MessageBoxRecorder.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "app/AppSession.h"
+#include "app/StockApp.h"
+#include "data/BarFile.h"
+#include "data/Goods.h"
+#include "data/IndexDayData.h"
+#include "data/MinuteDataSet.h"
+#include "net/SockData.h"
+#include "platform/SystemPath.h"
+
+using namespace nettest;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+class DataSetSubscribe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureQtApp();
+        app_testing::ResetApp();
+        SetAppFolder(CString(m_dir.path().c_str()));
+        ResetSession();
+        g_nServerDate = 0;
+    }
+
+    // The simulator pushes only what is subscribed (its broadcast list names
+    // a stock that is not in the table).
+    bool LogIn()
+    {
+        const std::vector<std::string> args{"--date", std::to_string(kDate), "--time", "100000", "--speed", "2000",
+                                            "--push-ms", "30", "--push-codes", "600001"};
+        if (!m_sim.Start(m_dir.path(), args))
+            return false;
+        GetAppSession().m_bOnline = FALSE;
+        m_view->Connect(m_sim.AuthPort());
+        return PumpUntil([] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::MessageBoxRecorder m_boxes;
+    Simulator m_sim;
+    std::unique_ptr<TestView> m_view = std::make_unique<TestView>();
+};
+
+std::string StaleReviewFile()
+{
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) {
+        ReviewRecord r;
+        std::memset(&r, 0, sizeof(r));
+        r.m_nTime = 90000 + i;
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
+    }
+    return bytes;
+}
+
+TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
+{
+    ASSERT_TRUE(LogIn());
+    std::filesystem::create_directories(m_dir.path() + "/data/shanghai/review");
+    auto* goods = new CGoods;
+    goods->m_cMarket = 0;
+    goods->m_nCode = 600000;
+    goods->SetName("浦发银行", 8);
+    ASSERT_GE(theApp.AddStock(goods), 0);
+    const std::string reviewPath = ToRealPath(goods->GetReviewFilePath());
+    WriteFileBytes(reviewPath, StaleReviewFile());
+
+    CHisDataSet* set = goods->GetDataSet(DATASET_INTRADAY, 0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->m_nCount, 3);
+    CSockData* request = m_view->m_data.GetSockData(set->m_dwDataID);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->m_header.wType, INTRADAY_REQUEST_TYPE);
+    ASSERT_EQ(request->m_nBodyLen, 8);
+    const unsigned char body[8] = {0x00, 0x09, 0x27, 0xC0, 0, 0, 0, 0};  // 600000, 0 big-endian
+    EXPECT_EQ(std::memcmp(request->m_pBody, body, 8), 0);
+
+    // The first push replaces the earlier day's records; later minutes add records.
+    ASSERT_TRUE(PumpUntil([&] { return set->m_bRestart == 0 && set->m_nCount >= 3; }));
+    const ReviewRecord* records = static_cast<CMinuteDataSet*>(set)->GetRecords();
+    for (int i = 0; i < set->m_nCount; ++i) {
+        EXPECT_GE(records[i].m_nTime, 100000) << i;
+        EXPECT_EQ(records[i].m_nTime % 100, 0) << i;
+    }
+
+    const DWORD serial = set->m_dwDataID;
+    goods->ReleaseDataSet(set);
+    EXPECT_TRUE(goods->m_dataSets.empty());
+    // The withdrawal goes out (the record leaves the socket once sent).
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_data.GetSockData(serial) == nullptr; }));
+    const std::string saved = ReadFileBytes(reviewPath);
+    EXPECT_GE(saved.size(), 3u * REVIEW_RECORD_SIZE);
+    EXPECT_EQ(saved.size() % REVIEW_RECORD_SIZE, 0u);
+    ReviewRecord first;
+    std::memcpy(&first, saved.data(), sizeof(first));
+    EXPECT_GE(first.m_nTime, 100000);
+
+    // No standing request: once the pushes already on their way have landed
+    // (each adds its record to the file without a subscription of its own),
+    // nothing more comes and the file stays as it is.
+    PumpFor(200);
+    const std::string settled = ReadFileBytes(reviewPath);
+    EXPECT_GE(settled.size(), saved.size());
+    PumpFor(300);
+    EXPECT_TRUE(ReadFileBytes(reviewPath) == settled);
+    EXPECT_TRUE(goods->m_dataSets.empty());
+}
+
+TEST_F(DataSetSubscribe, WithoutAViewTheSetSubscribesNothing)
+{
+    m_view.reset();
+    CGoods goods;
+    goods.m_cMarket = 1;
+    goods.m_nCode = 1;
+    CHisDataSet* set = goods.GetDataSet(DATASET_INTRADAY, 0);
+    ASSERT_NE(set, nullptr);
+    goods.ReleaseDataSet(set);
+    EXPECT_TRUE(goods.m_dataSets.empty());
+}
+
+TEST_F(DataSetSubscribe, AnIndexReloadFromAWorkerRunsOnTheUiThread)
+{
+    CGoods* index = theApp.FindStock(FULLCODE_SZ_INDEX);
+    ASSERT_NE(index, nullptr);
+    std::filesystem::create_directories(m_dir.path() + "/data/shenzhen/hisday");
+    theApp.m_nTradeDate = 20100506;
+    std::vector<BarFileRecord> bars(10);
+    std::memset(bars.data(), 0, bars.size() * sizeof(BarFileRecord));
+    for (int i = 0; i < 10; ++i)
+        bars[i].m_nDate = 20100401 + i;
+    index->MergeBarFile(index->GetHisDayFilePath(1), bars.data(), 10, 1, 1);
+    CIndexDayData& store = theApp.m_indexBarsSZ;
+    ASSERT_EQ(store.m_nBarCount, 11);
+    const BarRecord* before = store.m_pBars;
+
+    // A download worker merges five more days of the index.
+    std::vector<BarFileRecord> more(5);
+    std::memset(more.data(), 0, more.size() * sizeof(BarFileRecord));
+    for (int i = 0; i < 5; ++i)
+        more[i].m_nDate = 20100420 + i;
+    std::thread worker([&] { index->MergeBarFile(index->GetHisDayFilePath(1), more.data(), 5, 1, 1); });
+    worker.join();
+    EXPECT_EQ(store.m_pBars, before);
+    EXPECT_EQ(store.m_nBarCount, 11);
+    // The UI thread's event loop runs the reload.
+    ASSERT_TRUE(PumpUntil([&] { return store.m_nBarCount == 16; }));
+    EXPECT_EQ(store.m_pBars[14].m_nDate, 20100424);
+    EXPECT_EQ(store.m_pBars[15].m_nDate, 20100506);
+
+    // A reload still queued when the store goes is dropped.
+    auto local = std::make_unique<CIndexDayData>();
+    local->m_nFullCode = FULLCODE_SZ_INDEX;
+    std::thread late([&] { local->Load(1, 1); });
+    late.join();
+    local.reset();
+    PumpFor(50);
+}
+
+}  // namespace
