@@ -1,0 +1,24 @@
+// One handler per request type. Each answers with the serial of the request
+// it answers.
+#pragma once
+
+#include "SimServer.h"
+
+// Authentication port
+void HandleServerRequest(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// Quote port
+void HandleLogin(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleServerTime(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleTest(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleIntradaySubscribe(CSimServer& server, SimConnection& conn, const ReqHeader& request,
+                             std::span<const BYTE> body);
+// Request 11259: the sector package in chunks of 11260, unless the client's
+// sector data is current.
+void HandleGroupUpdate(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// Quote-list pages (11010) and the pushes of their standing requests.
+void HandleQuoteList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void PushQuoteLists(CSimServer& server, SimConnection& conn);
+// Type 0: the standing request of the serial is withdrawn.
+void HandleWithdraw(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// The push of one stock's current record under a serial.
+void PushStock(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode);

@@ -1,0 +1,156 @@
+#include "QuoteModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "net/MarketTime.h"
+
+double MonotonicSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+CSimClock::CSimClock(int nDate, int nStartTime, double dSpeed)
+    : m_nDate(nDate),
+      m_nStartSeconds(nStartTime / 10000 * 3600 + nStartTime / 100 % 100 * 60 + nStartTime % 100),
+      m_dSpeed(dSpeed),
+      m_dStart(MonotonicSeconds())
+{
+}
+
+int CSimClock::Now() const
+{
+    double elapsed = MonotonicSeconds() - m_dStart;
+    long s = m_nStartSeconds + static_cast<long>(elapsed * m_dSpeed);
+    if (s > 86399) s = 86399;
+    return static_cast<int>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
+}
+
+CQuoteModel::CQuoteModel(const CUniverse& universe, unsigned nSeed) : m_universe(universe), m_nSeed(nSeed) {}
+
+const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
+{
+    auto it = m_paths.find(nFullCode);
+    if (it != m_paths.end()) return &it->second;
+    const SimStock* s = m_universe.Find(nFullCode);
+    if (!s) return nullptr;
+    Path p;
+    p.dPreClose = s->dPreClose;
+    p.dFloatShares = s->dFloatShares;
+    p.dEps = s->dEps;
+    p.prices.resize(241);
+    p.volumes.resize(241);
+    // A random walk of minute returns, kept within the daily limit of 10%.
+    double price = s->dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, 1000)) - 0.5));
+    double sigma = s->bIndex ? 0.0008 : 0.0025;
+    double base = s->bIndex ? 2.0e6 : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001));
+    for (int m = 0; m < 241; ++m) {
+        double u = SimUnit(SimHash(m_nSeed, nFullCode, 2000 + m));
+        price *= 1 + sigma * (2 * u - 1) * 1.7;
+        price = std::clamp(price, s->dPreClose * 0.9, s->dPreClose * 1.1);
+        p.prices[m] = s->bIndex ? price : std::round(price * 100) / 100;
+        // Busier at the open and the close.
+        double shape = 1.5 - std::sin(3.14159 * m / 240.0);
+        p.volumes[m] = std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, 3000 + m))));
+    }
+    return &m_paths.emplace(nFullCode, std::move(p)).first->second;
+}
+
+namespace {
+
+void PutLong(std::vector<unsigned char>& out, size_t at, int v)
+{
+    unsigned u = static_cast<unsigned>(v);
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+void PutFloat(std::vector<unsigned char>& out, size_t at, double v)
+{
+    float f = static_cast<float>(v);
+    unsigned u;
+    std::memcpy(&u, &f, 4);
+    PutLong(out, at, static_cast<int>(u));
+}
+
+// Record layout: 0 full code, 4 time (the key), 8 circulating shares, 12
+// earnings per share, 20 the 66 quote values, 284 trade direction, 292 the
+// trade block (4 reserved, 4 group count, groups of 56 bytes).
+constexpr size_t OFF_VALUES = 20;
+constexpr size_t OFF_DIRECTION = 284;
+constexpr size_t OFF_TRADES = 292;
+
+}  // namespace
+
+double CQuoteModel::PriceAt(int nFullCode, int nTime)
+{
+    const Path* p = GetPath(nFullCode);
+    if (!p) return 0;
+    LONG t = nTime;
+    ClampTradingTime(&t);
+    int m = nTime > 150000 ? 240 : TimeToMinuteIndex(t);
+    if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
+    return m < 0 ? p->dPreClose : p->prices[m];
+}
+
+bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out)
+{
+    const Path* p = GetPath(nFullCode);
+    if (!p) return false;
+    out.assign(SIM_PUSH_RECORD_SIZE, 0);
+    int m = nTime > 150000 ? 240 : TimeToMinuteIndex(nTime);
+    if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
+    int nKeyTime = nTime / 100 * 100;
+    PutLong(out, 0, nFullCode);
+    PutLong(out, 4, nKeyTime);
+    PutFloat(out, 8, p->dFloatShares);
+    PutFloat(out, 12, p->dEps);
+
+    double v[66] = {};
+    v[0] = p->dPreClose;
+    if (m >= 0) {
+        double high = p->prices[0], low = p->prices[0], vol = 0, amount = 0;
+        for (int i = 0; i <= m; ++i) {
+            high = std::max(high, p->prices[i]);
+            low = std::min(low, p->prices[i]);
+            vol += p->volumes[i];
+            amount += p->volumes[i] * 100 * p->prices[i];
+        }
+        double last = p->prices[m];
+        v[1] = p->prices[0];
+        v[2] = last;
+        v[3] = high;
+        v[4] = low;
+        v[5] = vol;
+        v[6] = amount;
+        v[19] = p->volumes[m];
+        v[21] = std::floor(vol * 0.48);
+        // Five levels each side, one tick apart.
+        const int bidPrice[] = {7, 11, 15, 32, 34}, bidVol[] = {8, 12, 16, 33, 35};
+        const int askPrice[] = {9, 13, 17, 36, 38}, askVol[] = {10, 14, 18, 37, 39};
+        for (int k = 0; k < 5; ++k) {
+            v[bidPrice[k]] = last - 0.01 * (k + 1);
+            v[askPrice[k]] = last + 0.01 * (k + 1);
+            v[bidVol[k]] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 4000 + m * 10 + k)));
+            v[askVol[k]] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 5000 + m * 10 + k)));
+        }
+        out[OFF_DIRECTION] = m > 0 && p->prices[m] < p->prices[m - 1] ? 0xFF : 1;
+        // One group of up to three trades at the minute's price.
+        PutLong(out, OFF_TRADES + 4, 1);
+        size_t g = OFF_TRADES + 8;
+        PutLong(out, g, nKeyTime);
+        int nTrades = 1 + static_cast<int>(SimHash(m_nSeed, nFullCode, 6000 + m) % 3);
+        PutLong(out, g + 4, nTrades);
+        for (int k = 0; k < nTrades; ++k) {
+            size_t slot = g + 8 + 12 * static_cast<size_t>(k);
+            PutFloat(out, slot, last);
+            PutFloat(out, slot + 4, std::floor(p->volumes[m] / nTrades));
+            out[slot + 8] = k % 2 ? 0xFF : 1;
+        }
+    }
+    for (int i = 0; i < 66; ++i) PutFloat(out, OFF_VALUES + 4 * static_cast<size_t>(i), v[i]);
+    return true;
+}

@@ -1,0 +1,154 @@
+#include "SimOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool ParseInt(const char* text, long lo, long hi, int& out)
+{
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (*end || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseFault(const std::string& s, FaultKind& out)
+{
+    static const std::map<std::string, FaultKind> kinds = {
+        {"none", FaultKind::None},         {"garbage", FaultKind::Garbage}, {"oversize", FaultKind::Oversize},
+        {"truncate", FaultKind::Truncate}, {"short", FaultKind::Short},     {"close", FaultKind::Close},
+        {"magic", FaultKind::Magic},
+    };
+    auto it = kinds.find(s);
+    if (it == kinds.end()) return false;
+    out = it->second;
+    return true;
+}
+
+bool ParseTarget(const std::string& s, FaultTarget& out)
+{
+    if (s == "auth") out = FaultTarget::Auth;
+    else if (s == "login") out = FaultTarget::Login;
+    else if (s == "push") out = FaultTarget::Push;
+    else return false;
+    return true;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+const char* SimUsage()
+{
+    return "usage: marketsim --root DIR [--auth-port N] [--quote-port N] [--host ADDR] [--quote-host ADDR]\n"
+           "                 [--seed N] [--date YYYYMMDD] [--time HHMMSS] [--speed X] [--push-ms N]\n"
+           "                 [--push-codes C1,C2,...] [--stocks N] [--user NAME:PASSWORD]\n"
+           "                 [--update-offer N] [--account-kind N]\n"
+           "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
+           "                 [--fault-after N] [--ports-file PATH] [--no-stock-list] [--verbose]\n"
+           "Ports 0 pick free ports; the line \"READY auth=N quote=M\" on standard output tells them.\n";
+}
+
+bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& out) -> bool {
+            if (i + 1 >= argc) {
+                error = "missing value after " + a;
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        bool ok = true;
+        if (a == "--verbose") o.verbose = true;
+        else if (a == "--no-stock-list") o.writeStockList = false;
+        else if (!value(v)) return false;
+        else if (a == "--root") o.root = v;
+        else if (a == "--host") o.host = v;
+        else if (a == "--quote-host") o.quoteHost = v;
+        else if (a == "--auth-port") ok = ParseInt(v, 0, 65535, o.authPort);
+        else if (a == "--quote-port") ok = ParseInt(v, 0, 65535, o.quotePort);
+        else if (a == "--seed") {
+            int s = 0;
+            ok = ParseInt(v, 0, 0x7FFFFFFF, s);
+            o.seed = static_cast<unsigned>(s);
+        } else if (a == "--date") ok = ParseInt(v, 19900101, 20991231, o.date);
+        else if (a == "--time") ok = ParseInt(v, 0, 235959, o.startTime);
+        else if (a == "--speed") {
+            char* end = nullptr;
+            o.speed = std::strtod(v, &end);
+            ok = *end == 0 && o.speed > 0 && o.speed <= 100000;
+        } else if (a == "--push-ms") ok = ParseInt(v, 10, 3600000, o.pushMs);
+        else if (a == "--stocks") ok = ParseInt(v, 100, 30000, o.stockCount);
+        else if (a == "--push-codes") {
+            o.pushCodes.clear();
+            std::stringstream ss(v);
+            std::string item;
+            while (ok && std::getline(ss, item, ',')) {
+                int code = 0;
+                ok = ParseInt(item.c_str(), 0, 1999999, code);
+                o.pushCodes.push_back(code);
+            }
+        } else if (a == "--user") {
+            std::string s = v;
+            size_t colon = s.find(':');
+            ok = colon != std::string::npos && colon > 0;
+            if (ok) o.users[s.substr(0, colon)] = s.substr(colon + 1);
+        } else if (a == "--update-offer") {
+            int n = 0;
+            ok = ParseInt(v, 0, 0x7FFFFFFF, n);
+            o.updateOffer = static_cast<unsigned>(n);
+        } else if (a == "--account-kind") {
+            int n = 0;
+            ok = ParseInt(v, 0, 0x7FFFFFFF, n);
+            o.accountKind = static_cast<unsigned>(n);
+        } else if (a == "--fault") ok = ParseFault(v, o.fault);
+        else if (a == "--fault-on") ok = ParseTarget(v, o.faultOn);
+        else if (a == "--fault-after") ok = ParseInt(v, 0, 1000000, o.faultAfter);
+        else if (a == "--ports-file") o.portsFile = v;
+        else {
+            error = "unknown option " + a;
+            return false;
+        }
+        if (!ok) {
+            error = "bad value for " + a + ": " + v;
+            return false;
+        }
+    }
+    if (o.quoteHost.empty()) o.quoteHost = o.host;
+    return true;
+}
+
+void LoadSimConfig(SimOptions& o)
+{
+    // [Users] name=password, [Login] UpdateOffer=, AccountKind=
+    std::ifstream in(o.root + "/simulator.ini");
+    std::string line, section;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+        if (section == "Users" && !key.empty()) o.users[key] = value;
+        else if (section == "Login" && key == "UpdateOffer") o.updateOffer = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (section == "Login" && key == "AccountKind") o.accountKind = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    }
+}

@@ -1,0 +1,60 @@
+// Command line and configuration of the market simulator.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+enum class FaultKind
+{
+    None,
+    Garbage,   // random bytes in place of a message
+    Oversize,  // a header announcing a body over 8142 bytes, and that body
+    Truncate,  // a header announcing more than is sent; then silence
+    Short,     // a well-framed message whose body is shorter than its type needs
+    Close,     // half a message, then the connection is closed
+    Magic,     // wrong header tags on an otherwise sound message
+};
+
+// Which message a fault replaces.
+enum class FaultTarget
+{
+    Auth,   // the authentication reply
+    Login,  // the login reply
+    Push,   // a stock push after the login
+};
+
+struct SimOptions
+{
+    std::string root = ".";
+    std::string host = "127.0.0.1";
+    // The quote server address the authentication reply names (default: host).
+    std::string quoteHost;
+    int authPort = 32000;
+    int quotePort = 0;  // 0: any free port
+    unsigned seed = 1;
+    int date = 20240102;     // trading date YYYYMMDD
+    int startTime = 93000;   // simulated time at start, HHMMSS
+    double speed = 1.0;      // simulated seconds per real second
+    int pushMs = 1000;       // stock push period
+    std::vector<int> pushCodes = {1, 1399001, 600000, 1000001};
+    int stockCount = 3200;
+    // Accepted users: name -> password (from the command line and the
+    // configuration file "simulator.ini" in the root folder).
+    std::map<std::string, std::string> users = {{"guest", "guest"}};
+    unsigned updateOffer = 0;
+    unsigned accountKind = 1;
+    std::string welcome = "登录成功";  // GBK
+    FaultKind fault = FaultKind::None;
+    FaultTarget faultOn = FaultTarget::Push;
+    int faultAfter = 1;  // normal pushes before the faulty one
+    std::string portsFile;
+    bool writeStockList = true;
+    bool verbose = false;
+};
+
+// Parses the arguments; false (with a message in error) on a bad one.
+bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
+// Adds the users and login values of "simulator.ini" in the root folder.
+void LoadSimConfig(SimOptions& options);
+const char* SimUsage();

@@ -1,0 +1,95 @@
+// The simulator's network side: the authentication and quote listeners on
+// loopback, one poll loop for every connection, the push timer, the fault
+// injection, and the table of request handlers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "QuoteModel.h"
+#include "SimOptions.h"
+#include "Universe.h"
+#include "net/ReqHeader.h"
+
+struct QuoteListState;
+
+struct SimConnection
+{
+    int fd = -1;
+    bool bQuote = false;     // accepted on the quote port
+    std::string peer;
+    std::vector<BYTE> in;    // received, not yet framed
+    std::vector<BYTE> out;   // waiting to be sent
+    DWORD dwSession = 0;     // the session value every reply carries
+    bool bLoggedIn = false;
+    std::string user;
+    std::map<DWORD, int> subscriptions;  // standing intraday requests: serial -> full code
+    std::map<DWORD, std::shared_ptr<QuoteListState>> quoteLists;  // standing quote-list pages by serial
+    int nPushes = 0;
+    bool bStalled = false;   // a truncated message went out: nothing more is sent
+    bool bClosing = false;   // our side closes once what is queued is sent
+    bool bShutDown = false;  // our side is shut down; closed when the peer closes
+};
+
+class CSimServer;
+using SimHandler = void (*)(CSimServer& server, SimConnection& conn, const ReqHeader& request,
+                            std::span<const BYTE> body);
+
+class CSimServer
+{
+public:
+    CSimServer(const SimOptions& options, const CUniverse& universe, CQuoteModel& model, const CSimClock& clock);
+    ~CSimServer();
+
+    // Binds both listeners; false with a message when one cannot be bound.
+    bool Start(std::string& error);
+    int AuthPort() const { return m_nAuthPort; }
+    int QuotePort() const { return m_nQuotePort; }
+    // Serves until SIGINT or SIGTERM.
+    void Run();
+
+    // Sends a message to the connection, or the configured fault in its
+    // place when this message is the fault's first target of the run.
+    void Send(SimConnection& conn, FaultTarget target, DWORD dwSerial, WORD wType, BYTE byFlags,
+              std::span<const BYTE> body);
+    void Send(SimConnection& conn, DWORD dwSerial, WORD wType, BYTE byFlags, std::span<const BYTE> body);
+
+    const SimOptions& Options() const { return m_options; }
+    const CUniverse& Universe() const { return m_universe; }
+    CQuoteModel& Model() { return m_model; }
+    const CSimClock& Clock() const { return m_clock; }
+    void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void Verbose(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    int Listen(int nPort, int& nBound, std::string& error);
+    void Accept(int listener, bool bQuote);
+    void ReadFrom(SimConnection& conn);
+    void FlushTo(SimConnection& conn);
+    void Dispatch(SimConnection& conn);
+    void PushQuotes();
+    void Drop(SimConnection& conn);
+    void Queue(SimConnection& conn, const std::vector<BYTE>& bytes);
+    std::vector<BYTE> Encode(DWORD dwSession, DWORD dwSerial, WORD wType, BYTE byFlags, std::span<const BYTE> body,
+                             WORD wTag1 = REQ_TAG1, WORD wTag2 = REQ_TAG2) const;
+    void SendFault(SimConnection& conn, DWORD dwSerial, WORD wType, BYTE byFlags, std::span<const BYTE> body);
+
+    const SimOptions& m_options;
+    const CUniverse& m_universe;
+    CQuoteModel& m_model;
+    const CSimClock& m_clock;
+    int m_authListener = -1;
+    int m_quoteListener = -1;
+    int m_nAuthPort = 0;
+    int m_nQuotePort = 0;
+    unsigned m_nConnections = 0;
+    // A fault is injected once per run, so a client that reconnects after it
+    // finds a sound server.
+    bool m_bFaultDone = false;
+    std::vector<std::unique_ptr<SimConnection>> m_conns;
+    std::map<WORD, SimHandler> m_authHandlers;
+    std::map<WORD, SimHandler> m_quoteHandlers;
+};

@@ -1,0 +1,38 @@
+// The simulator's stock universe: securities of both markets across every
+// board, with GBK names and previous closes, generated from the seed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SimStock
+{
+    int nFullCode = 0;
+    std::string strName;   // GBK, at most 8 bytes
+    double dPreClose = 0;  // yuan
+    double dFloatShares = 0;  // millions
+    double dEps = 0;
+    bool bIndex = false;
+};
+
+class CUniverse
+{
+public:
+    // At least nCount securities (never fewer than the boards' fixed members).
+    CUniverse(unsigned nSeed, int nCount);
+
+    const std::vector<SimStock>& Stocks() const { return m_stocks; }
+    // The stock of a full code, or nullptr.
+    const SimStock* Find(int nFullCode) const;
+    // Writes "Group\TVGoods.dat" under the root folder; false on failure.
+    bool WriteStockList(const std::string& root) const;
+
+private:
+    std::vector<SimStock> m_stocks;  // ascending full code
+};
+
+// A deterministic 64-bit mix of the values (the simulator's one source of
+// randomness).
+unsigned long long SimHash(unsigned long long a, unsigned long long b = 0, unsigned long long c = 0);
+// A value in [0, 1) from the hash.
+double SimUnit(unsigned long long h);

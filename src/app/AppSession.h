@@ -1,0 +1,52 @@
+// The values of the application object that the server connection reads and
+// writes: login, proxy, session value, online state and download progress.
+// The application object derives from CAppSession and registers itself with
+// SetAppSession; until it does, a default instance serves.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CAppSession
+{
+public:
+    CAppSession() = default;
+    virtual ~CAppSession() = default;
+    CAppSession(const CAppSession&) = delete;
+    CAppSession& operator=(const CAppSession&) = delete;
+
+    // The text of the first network adapter's address, "%02X-%02X-..."; the
+    // zeroed buffer (256 bytes) when there is none.
+    virtual void GetMacAddress(char* pBuffer);
+    // Called under the data lock when a later trading date arrives: empties
+    // the day caches and resets the daily values of every stock record.
+    virtual void OnNewTradeDay();
+
+    // -- login (section System)
+    CString m_strUser = "guest";
+    CString m_strPassword;
+    CString m_strServer;
+    // -- proxy (section Proxy)
+    BOOL m_bUseProxy = FALSE;
+    CString m_strProxyAddr;
+    short m_nProxyPort = 1080;
+    CString m_strProxyUser;
+    CString m_strProxyPassword;
+    // -- section System key DrawBuffer: data messages go through the receive ring
+    BOOL m_bDrawBuffer = FALSE;
+    // -- the session value of the last received header, sent with every request
+    LONG m_nSession = 0;
+    // -- 1 after an accepted login, 0 after a failed connect or login
+    BOOL m_bOnline = FALSE;
+    // -- the running download step's counts and the first step's end
+    int m_nJobTotal = 0;
+    int m_nJobDone = 0;
+    BOOL m_bFirstJobDone = FALSE;
+    // -- date of the last ex-rights update (section System key CQ_UpDate)
+    int m_nCqUpDate = 0;
+};
+
+// The registered application object, or the default instance.
+CAppSession& GetAppSession();
+// NULL restores the default instance.
+void SetAppSession(CAppSession* pSession);

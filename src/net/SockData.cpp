@@ -1,0 +1,35 @@
+#include "net/SockData.h"
+
+#include <cstring>
+
+CSockData::CSockData()
+    : m_bReply(0),
+      m_nBodyLen(0),
+      m_replyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]()),
+      m_bodyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]())
+{
+    InitReqHeader(m_header);
+    m_pReply = m_replyBuf.get();
+    m_pBody = m_bodyBuf.get();
+}
+
+CSockData::~CSockData() = default;
+
+void CSockData::OnReply(const BYTE* pBody, short nLength)
+{
+    if (pBody && nLength > 0) {
+        size_t n = nLength < SOCKDATA_BUFFER_SIZE ? static_cast<size_t>(nLength) : SOCKDATA_BUFFER_SIZE;
+        std::memcpy(m_pReply, pBody, n);
+    }
+    m_bReply = 1;
+}
+
+short CSockData::Build(BYTE* pDst)
+{
+    // A creator that overran the body is cut to the buffer rather than read past it.
+    int nBody = m_nBodyLen < 0 ? 0 : (m_nBodyLen > SOCKDATA_BUFFER_SIZE ? SOCKDATA_BUFFER_SIZE : m_nBodyLen);
+    m_header.dwBodyLen = static_cast<DWORD>(nBody);
+    int n = BuildReqHeader(pDst, m_header);
+    if (nBody > 0) std::memcpy(pDst + n, m_pBody, static_cast<size_t>(nBody));
+    return static_cast<short>(n + nBody);
+}

@@ -1,0 +1,37 @@
+// The record of one request on a quote socket: its header and body until they
+// are sent, and the latest reply or push that came back under its serial.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "net/ReqHeader.h"
+
+constexpr int SOCKDATA_BUFFER_SIZE = 8192;
+
+class CSockData
+{
+public:
+    CSockData();
+    virtual ~CSockData();
+    CSockData(const CSockData&) = delete;
+    CSockData& operator=(const CSockData&) = delete;
+
+    // Copies the body of one reply or push (at most 8192 bytes are kept) and
+    // raises m_bReply. A body of 0 bytes only raises the flag.
+    virtual void OnReply(const BYTE* pBody, short nLength);
+    // Writes header and body into pDst (room for 50 + 8192 bytes) and returns
+    // the message length, 50 + m_nBodyLen.
+    virtual short Build(BYTE* pDst);
+
+    ReqHeader m_header;
+    BYTE m_bReply;
+    BYTE* m_pReply;  // 8192 bytes
+    BYTE* m_pBody;   // 8192 bytes
+    short m_nBodyLen;
+    std::vector<DWORD> m_values;
+
+private:
+    std::unique_ptr<BYTE[]> m_replyBuf;
+    std::unique_ptr<BYTE[]> m_bodyBuf;
+};

@@ -1,0 +1,318 @@
+#include "NetTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/AppSession.h"
+#include "app/StockApp.h"
+#include "platform/SystemPath.h"
+#include "net/FrameCodec.h"
+
+namespace nettest {
+
+void EnsureQtApp()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "net_test";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    EnsureQtApp();
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs) return cond();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        usleep(1000);
+    }
+    return true;
+}
+
+void PumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+int FreePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool WaitForListener(int port, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+        ::close(fd);
+        if (ok) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// -- ChildProcess
+
+ChildProcess::~ChildProcess()
+{
+    Stop();
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args)
+{
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child goes with the test, also when the test crashes: an
+        // orphan would keep the test's output open for ever.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(pipefd[1], 1);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    if (pid < 0) {
+        ::close(pipefd[0]);
+        return false;
+    }
+    m_pid = pid;
+    m_out = pipefd[0];
+    fcntl(m_out, F_SETFL, fcntl(m_out, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+std::string ChildProcess::ReadLine(int timeoutMs)
+{
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        size_t nl = m_pending.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = m_pending.substr(0, nl);
+            m_pending.erase(0, nl + 1);
+            return line;
+        }
+        char buf[512];
+        ssize_t n = m_out >= 0 ? ::read(m_out, buf, sizeof(buf)) : -1;
+        if (n > 0) {
+            m_pending.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) return {};
+        usleep(10000);
+    }
+    return {};
+}
+
+void ChildProcess::Stop()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 300 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+        if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+    if (m_out >= 0) ::close(m_out);
+    m_out = -1;
+}
+
+// -- Simulator
+
+bool Simulator::Start(const std::string& root, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{"--root", root, "--auth-port", "0", "--quote-port", "0", "--no-stock-list"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!m_process.Start(MARKETSIM_PATH, args)) return false;
+    std::string line = m_process.ReadLine(15000);
+    return std::sscanf(line.c_str(), "READY auth=%d quote=%d", &m_authPort, &m_quotePort) == 2;
+}
+
+// -- TestView
+
+TestView::TestView()
+{
+    EnsureQtApp();
+    SetViewServices(this);
+}
+
+TestView::~TestView()
+{
+    if (GetViewServices() == this) SetViewServices(nullptr);
+}
+
+void TestView::Connect(int authPort)
+{
+    m_auth.Disconnect();
+    m_auth.SetServer(GetAppSession().m_strServer, static_cast<short>(authPort));
+    m_auth.ConnectServer();
+}
+
+bool TestView::StatusSeen(const CString& text) const
+{
+    for (const CString& s : m_statuses)
+        if (s == text) return true;
+    return false;
+}
+
+void ResetSession()
+{
+    CAppSession& app = GetAppSession();
+    app.m_strUser = "guest";
+    app.m_strPassword = "guest";
+    app.m_strServer = "127.0.0.1";
+    app.m_bUseProxy = FALSE;
+    app.m_strProxyAddr = "127.0.0.1";
+    app.m_nProxyPort = 1080;
+    app.m_strProxyUser.Empty();
+    app.m_strProxyPassword.Empty();
+    app.m_bDrawBuffer = FALSE;
+    app.m_nSession = 0;
+    app.m_bOnline = FALSE;
+    app.m_nCqUpDate = 0;
+}
+
+void StartCleanSession(const std::string& appFolder)
+{
+    EnsureQtApp();
+    app_testing::ResetApp();
+    SetAppFolder(CString(appFolder.c_str()));
+    ResetSession();
+    g_nServerDate = 0;
+    g_nServerTime = 0;
+}
+
+// -- RawPeer
+
+RawPeer::RawPeer()
+{
+    EnsureQtApp();
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::listen(m_listener, 4);
+    socklen_t len = sizeof(a);
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+    fcntl(m_listener, F_SETFL, fcntl(m_listener, F_GETFL) | O_NONBLOCK);
+}
+
+RawPeer::~RawPeer()
+{
+    CloseConnection();
+    if (m_listener >= 0) ::close(m_listener);
+}
+
+bool RawPeer::Accept(int timeoutMs)
+{
+    return PumpUntil(
+        [&] {
+            if (m_conn < 0) m_conn = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            return m_conn >= 0;
+        },
+        timeoutMs);
+}
+
+bool RawPeer::Write(const std::string& bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = ::send(m_conn, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n > 0) at += static_cast<size_t>(n);
+        else if (n < 0 && errno == EAGAIN) PumpFor(5);
+        else return false;
+    }
+    return true;
+}
+
+bool RawPeer::Write(const std::vector<unsigned char>& bytes)
+{
+    return Write(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string RawPeer::ReadAvailable()
+{
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while (m_conn >= 0 && (n = ::recv(m_conn, buf, sizeof(buf), MSG_DONTWAIT)) > 0) out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+std::string RawPeer::ReadAtLeast(size_t n, int timeoutMs)
+{
+    std::string out;
+    PumpUntil(
+        [&] {
+            out += ReadAvailable();
+            return out.size() >= n;
+        },
+        timeoutMs);
+    return out;
+}
+
+void RawPeer::CloseConnection()
+{
+    if (m_conn >= 0) ::close(m_conn);
+    m_conn = -1;
+}
+
+bool RawPeer::PeerClosed(int timeoutMs)
+{
+    return PumpUntil(
+        [&] {
+            char c;
+            ssize_t n = ::recv(m_conn, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+            return n == 0 || (n < 0 && errno != EAGAIN);
+        },
+        timeoutMs);
+}
+
+std::vector<unsigned char> MakeMessage(DWORD dwSerial, WORD wType, const std::vector<unsigned char>& body,
+                                       BYTE byFlags, DWORD dwSession)
+{
+    return BuildMessage(MakeReqHeader(dwSerial, wType, byFlags, dwSession), body);
+}
+
+}  // namespace nettest

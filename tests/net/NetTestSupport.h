@@ -1,0 +1,162 @@
+// Shared by the socket and integration tests: the Qt event loop, child
+// processes (the simulator, the SOCKS servers), a raw loopback peer and a main
+// view that records what the sockets tell it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ViewServices.h"
+#include "net/AuthSocket.h"
+#include "net/QuoteServerSocket.h"
+
+namespace nettest {
+
+// The application's Qt core object, made once.
+void EnsureQtApp();
+// Runs the event loop until cond holds or timeoutMs passes; the last value of cond.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// Runs the event loop for a while.
+void PumpFor(int ms);
+// A loopback port nobody listens on at the moment.
+int FreePort();
+// TRUE once something accepts connections on the loopback port.
+bool WaitForListener(int port, int timeoutMs = 5000);
+
+// A child process, ended with SIGTERM when the object goes.
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // Starts the program; its standard output is kept readable through ReadLine.
+    bool Start(const std::string& program, const std::vector<std::string>& args);
+    // The next line of standard output, empty after timeoutMs.
+    std::string ReadLine(int timeoutMs);
+    void Stop();
+    bool Running() const { return m_pid > 0; }
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+    std::string m_pending;
+};
+
+// The market simulator on free loopback ports.
+class Simulator
+{
+public:
+    // Starts it with the extra arguments; false when it does not report ready.
+    bool Start(const std::string& root, const std::vector<std::string>& extra = {});
+    int AuthPort() const { return m_authPort; }
+    int QuotePort() const { return m_quotePort; }
+    void Stop() { m_process.Stop(); }
+
+private:
+    ChildProcess m_process;
+    int m_authPort = 0;
+    int m_quotePort = 0;
+};
+
+// The main view as the sockets see it: both sockets, the status texts, and
+// what the view was asked to do.
+class TestView : public CViewServices
+{
+public:
+    TestView();
+    ~TestView() override;
+
+    void SetStatusText(const CString& strText) override { m_statuses.push_back(strText); }
+    BOOL IsShowMessages() const override { return m_bShowMessages; }
+    void OnConnectionAborted(UINT nElapse) override { m_nAbortedTimer = static_cast<int>(nElapse); }
+    void SetSendMeter(int nBytes) override { m_nSendMeter = nBytes; }
+    void SetReceiveMeter(int nBytes) override { m_nReceiveMeter = nBytes; }
+    void OnDataArrived() override { ++m_nDataArrived; }
+    void RequestScreenData() override { ++m_nScreenRequests; }
+    CQuoteServerSocket* GetDataSocket() override { return &m_data; }
+    BOOL HasMainFrame() const override { return TRUE; }
+    BOOL StartGroupUpdate() override
+    {
+        ++m_nGroupUpdates;
+        return TRUE;
+    }
+    BOOL HasGroupUpdate() const override { return m_bGroupUpdate; }
+    void OnGroupUpdateData(const BYTE*, int nLength) override { m_groupChunks.push_back(nLength); }
+    BOOL IsRunningJob(DWORD dwSerial) const override { return m_bJobRunning && dwSerial == m_dwJobSerial; }
+    void OnJobData(const BYTE*, WORD nLength) override { m_jobReplies.push_back(nLength); }
+    void QueueFirstJobs(BOOL bExRights) override { m_firstJobs.push_back(bExRights); }
+    void AddFileTask(int nKind, const CString& strName, const CString& strUrl, const CString& strLocalFile) override
+    {
+        m_fileTasks.push_back({nKind, strName, strUrl, strLocalFile});
+    }
+
+    // Logs in through the authentication server at the port, as the login
+    // dialog does.
+    void Connect(int authPort);
+    bool StatusSeen(const CString& text) const;
+
+    struct FileTask
+    {
+        int nKind;
+        CString strName, strUrl, strLocalFile;
+    };
+
+    CAuthSocket m_auth;
+    CQuoteServerSocket m_data;
+    BOOL m_bShowMessages = TRUE;
+    std::vector<CString> m_statuses;
+    int m_nAbortedTimer = 0;
+    int m_nSendMeter = 0;
+    int m_nReceiveMeter = 0;
+    int m_nDataArrived = 0;
+    int m_nScreenRequests = 0;
+    int m_nGroupUpdates = 0;
+    std::vector<BOOL> m_firstJobs;
+    BOOL m_bGroupUpdate = FALSE;
+    std::vector<int> m_groupChunks;
+    BOOL m_bJobRunning = FALSE;
+    DWORD m_dwJobSerial = 0;
+    std::vector<int> m_jobReplies;
+    std::vector<FileTask> m_fileTasks;
+};
+
+// Restores the connection settings of the application between tests.
+void ResetSession();
+// A clean start for a test: the Qt loop, a fresh application object, the
+// application folder, default connection settings and no server clock.
+void StartCleanSession(const std::string& appFolder);
+
+// A raw loopback server that accepts one connection and writes exactly the
+// bytes a test gives it.
+class RawPeer
+{
+public:
+    RawPeer();
+    ~RawPeer();
+    int Port() const { return m_port; }
+    // Accepts the waiting connection (the event loop runs meanwhile).
+    bool Accept(int timeoutMs = 5000);
+    bool Write(const std::string& bytes);
+    bool Write(const std::vector<unsigned char>& bytes);
+    // Everything received so far.
+    std::string ReadAvailable();
+    // Reads until at least n bytes have come or timeoutMs passes.
+    std::string ReadAtLeast(size_t n, int timeoutMs = 5000);
+    void CloseConnection();
+    // TRUE when the client has closed its end.
+    bool PeerClosed(int timeoutMs = 5000);
+
+private:
+    int m_listener = -1;
+    int m_conn = -1;
+    int m_port = 0;
+};
+
+// A whole message: header with the serial, type and flags, then the body.
+std::vector<unsigned char> MakeMessage(DWORD dwSerial, WORD wType, const std::vector<unsigned char>& body,
+                                       BYTE byFlags = 0, DWORD dwSession = 0);
+
+}  // namespace nettest
