@@ -11,6 +11,7 @@
 
 #include "data/Goods.h"
 #include "data/StockListFile.h"
+#include "formula/FormulaList.h"
 #include "platform/File.h"
 
 CStockApp theApp;
@@ -39,15 +40,21 @@ const IndexStock kIndexStocks[] = {
 
 }  // namespace
 
-CStockApp::CStockApp()
+CStockApp::CStockApp() : m_pFormulas(std::make_unique<CFormulaList>())
 {
+    m_strPassword = DEFAULT_INIT_PASSWORD;
+    m_nProxyPort = 1080;
     m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
     m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
     SeedIndexStocks();
+    // The connection reaches the session values through this registration.
+    SetAppSession(this);
 }
 
 CStockApp::~CStockApp()
 {
+    if (&GetAppSession() == this)
+        SetAppSession(nullptr);
     for (CGoods* p : m_stocks)
         delete p;
     for (CGoods* p : m_offTable)

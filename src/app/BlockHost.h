@@ -1,0 +1,92 @@
+// What screen blocks need of the main view: its device context on the backing
+// image, its fonts and character cells, the quote socket, the switch to
+// another screen, the tab drawing, the sector-index names and the
+// application's news list. The main view implements this and registers
+// itself with SetBlockHost while it exists; with no host registered blocks
+// draw nothing and send nothing.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/Rect.h"
+#include "platform/WinTypes.h"
+
+class CBlockBase;
+class CDC;
+class CFont;
+class CQuoteSocket;
+struct NewsTitleRecord;
+
+// Indexes into the view's font table (32 fonts, rebuilt with the size class).
+enum : int {
+    VIEW_FONT_BOLD_VALUE = 0,   // ARIAL 700
+    VIEW_FONT_CAPTION = 1,      // ARIAL 400
+    VIEW_FONT_NAME = 2,         // 宋体 400
+    VIEW_FONT_PRICE = 7,        // Arial 400
+    VIEW_FONT_VALUE = 16,       // ARIAL 400
+    VIEW_FONT_ALT_NAME = 18,    // 楷体_GB2312 500
+    VIEW_FONT_ALT_VALUE = 19,   // Times New Roman 500
+    VIEW_FONT_ALT_VALUE2 = 20,  // Times New Roman 500, smaller
+    VIEW_FONT_TAB = 26,         // 新宋体
+    VIEW_FONT_THIN = 29,        // ARIAL 200
+    VIEW_FONT_COUNT = 32,
+};
+
+// Screen ids a block opens.
+enum : int {
+    SCREEN_STOCK_LIST = 1,
+    SCREEN_STOCK_PAGE = 8,
+    SCREEN_INDEX_PAGE = 9,
+};
+
+class CBlockHost
+{
+public:
+    virtual ~CBlockHost() = default;
+
+    // -- drawing
+    // A device context on the view's backing image (outside a paint), NULL
+    // when the view cannot draw now. ReleaseDC repaints what it touched.
+    virtual CDC* GetDC() = 0;
+    virtual void ReleaseDC(CDC* pDC) = 0;
+    // Repaints part of the view (NULL: all of it) from the blocks.
+    virtual void Invalidate(const CRect* pRect) = 0;
+    // A font of the view's table by index (VIEW_FONT_...), never NULL for
+    // the indexes above.
+    virtual CFont* GetFont(int nIndex) = 0;
+    // The character cell of the normal (m_sizeChar) or the alternative
+    // (m_sizeBigChar) font set: cx is a quarter of the width of "天亿" (one
+    // GBK byte), cy the line height.
+    virtual CSize GetCharSize(BOOL bAltFonts) = 0;
+    // m_bViewOverview: the market overview's mini index chart is shown.
+    virtual BOOL IsViewOverview() const = 0;
+    // Draws one tab of a tab strip in the tab font, sized by "留字" and the
+    // text, and returns its rectangle (empty for an empty text).
+    virtual CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
+                                COLORREF crFill, const CRect& rcLimit, COLORREF crLine) = 0;
+    // The name of a sector-index code (991000-993999) from the main frame's
+    // table; FALSE with the name unchanged when it is not listed.
+    virtual BOOL GetSectorIndexName(int nCode, CString& strName) = 0;
+    // A point of the view's client area in screen coordinates.
+    virtual CPoint ClientToScreen(CPoint pt) = 0;
+
+    // -- data
+    // The quote-server socket m_rDataSocket.
+    virtual CQuoteSocket* GetDataSocket() = 0;
+
+    // -- screens
+    // Shows the block as the current screen: m_nScreen = nScreen,
+    // ShowBlock(pBlock, TRUE) (the view owns the block from then on), then
+    // m_nLastScreen = nScreen.
+    virtual void ShowScreen(CBlockBase* pBlock, int nScreen) = 0;
+
+    // -- the application's news list (sorted by date, then id)
+    // The news-badge option of the quote lists.
+    virtual BOOL IsNewsBadgeOn() const = 0;
+    virtual int GetNewsCount() const = 0;
+    // The record at an index, NULL out of range.
+    virtual const NewsTitleRecord* GetNewsAt(int nIndex) const = 0;
+};
+
+// The registered main view, or NULL.
+CBlockHost* GetBlockHost();
+void SetBlockHost(CBlockHost* pHost);

@@ -1,0 +1,632 @@
+// The main view: construction and destruction, layout, fonts, painting,
+// timers, its own messages, the tag list, and what the sockets and blocks
+// reach of it.
+#include "app/ChildView.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "blocks/BlockBase.h"
+#include "dialogs/ColorTable.h"
+#include "net/GroupUpdateDlg.h"
+#include "net/GroupUpdateManager.h"
+#include "net/LoginDlg.h"
+#include "platform/Dc.h"
+#include "platform/File.h"
+#include "platform/HotKey.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+CChildView* m_pWnd = nullptr;
+
+namespace {
+
+constexpr char kTagFile[] = "Group\\DefaultTagF9.txt";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What the sockets ask of the view.
+
+class CChildView::CServices : public CViewServices
+{
+public:
+    explicit CServices(CChildView& view) : m_view(view) {}
+
+    void SetStatusText(const CString& strText) override { m_view.SetStatusText(strText); }
+    BOOL IsShowMessages() const override { return m_view.m_bShowMessages; }
+    void OnConnectionAborted(UINT nElapse) override
+    {
+        m_view.m_bOffline = FALSE;
+        m_view.SetTimer(TIMER_WATCHDOG, nElapse);
+    }
+    void SetSendMeter(int nBytes) override { m_view.m_nLastSentBytes = nBytes; }
+    void SetReceiveMeter(int nBytes) override { m_view.m_nLastRecvBytes = nBytes; }
+    void OnDataArrived() override { m_view.OnDataArrived(); }
+    void RequestScreenData() override { m_view.RequestScreenData(); }
+    CQuoteServerSocket* GetDataSocket() override { return &m_view.m_rDataSocket; }
+    BOOL HasMainFrame() const override
+    {
+        return g_pMainFrame && g_pMainFrame->IsWindow() && m_view.IsWindow();
+    }
+    BOOL StartGroupUpdate() override { return m_view.StartGroupUpdate(); }
+    BOOL HasGroupUpdate() const override { return m_view.m_pGroupUpdate != nullptr; }
+    void OnGroupUpdateData(const BYTE* pMessage, int nLength) override
+    {
+        if (m_view.m_pGroupUpdate) m_view.m_pGroupUpdate->InRecvGroupUpdateTimeData(pMessage, nLength);
+    }
+    void SetGroupUpdateBytes(int nBytes) override { m_view.m_nGroupUpdateBytes = nBytes; }
+    void OnGroupUpdateDone() override { m_view.m_bGroupUpdateDone = TRUE; }
+
+    // -- the download dialog. It comes with the download steps; until then
+    // no step runs, nothing is queued and no file task is taken.
+    BOOL IsRunningJob(DWORD) const override { return FALSE; }
+    void OnJobData(const BYTE*, WORD) override {}
+    void QueueFirstJobs(BOOL) override {}
+    void AddFileTask(int, const CString&, const CString&, const CString&) override {}
+
+private:
+    CChildView& m_view;
+};
+
+// ---------------------------------------------------------------------------
+// What the screen blocks ask of the view.
+
+class CChildView::CHost : public CBlockHost
+{
+public:
+    explicit CHost(CChildView& view) : m_view(view) {}
+
+    CDC* GetDC() override { return m_view.IsWindow() ? m_view.CWnd::GetDC() : nullptr; }
+    void ReleaseDC(CDC* pDC) override
+    {
+        if (pDC) m_view.CWnd::ReleaseDC(pDC);
+    }
+    void Invalidate(const CRect* pRect) override
+    {
+        if (!m_view.IsWindow()) return;
+        if (pRect)
+            m_view.InvalidateRect(pRect, FALSE);
+        else
+            m_view.CWnd::Invalidate(FALSE);
+    }
+    CFont* GetFont(int nIndex) override { return m_view.GetViewFont(nIndex); }
+    CSize GetCharSize(BOOL bAltFonts) override { return bAltFonts ? m_view.m_sizeBigChar : m_view.m_sizeChar; }
+    BOOL IsViewOverview() const override { return m_view.m_bMiniIndex; }
+    CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
+                        COLORREF crFill, const CRect& rcLimit, COLORREF crLine) override;
+    // The sector-index table of the main frame comes with the frame's bars;
+    // until then no code is listed.
+    BOOL GetSectorIndexName(int, CString&) override { return FALSE; }
+    CPoint ClientToScreen(CPoint pt) override
+    {
+        if (m_view.IsWindow()) m_view.CWnd::ClientToScreen(&pt);
+        return pt;
+    }
+    CQuoteSocket* GetDataSocket() override { return &m_view.m_rDataSocket; }
+    void ShowScreen(CBlockBase* pBlock, int nScreen) override
+    {
+        m_view.m_nScreen = nScreen;
+        m_view.ShowBlock(pBlock, TRUE);
+        m_view.m_nLastScreen = nScreen;
+    }
+    // The application's news list comes with the news subsystem; until then
+    // it is empty.
+    BOOL IsNewsBadgeOn() const override { return FALSE; }
+    int GetNewsCount() const override { return 0; }
+    const NewsTitleRecord* GetNewsAt(int) const override { return nullptr; }
+
+private:
+    CChildView& m_view;
+};
+
+CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText,
+                                       COLORREF crText, COLORREF crFill, const CRect& rcLimit, COLORREF crLine)
+{
+    if (!pDC || strText.IsEmpty()) return CRect();
+    CPen pen(PS_SOLID, 1, crLine);
+    CBrush brush(crFill);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    CFont* pOldFont = pDC->SelectObject(m_view.GetViewFont(VIEW_FONT_TAB));
+    const int nWidth = pDC->GetTextExtent(CString("留字") + strText).cx;
+    const int nHeight = rcLimit.Height();
+    int nRight = x + nWidth;
+    if (nRight >= rcLimit.right) nRight = rcLimit.right - 1;
+    const POINT pts[4] = {{x, y}, {x, y + nHeight + 1}, {nRight, y + nHeight + 1}, {nRight, y}};
+    pDC->Polygon(pts, 4);
+    const CRect rcTab(x, y, nRight, y + nHeight + 1);
+    CFont font;
+    font.CreateFont(nHeight > 2 ? nHeight - 2 : nHeight, 0, 0, 0, bSelected ? FW_BOLD : FW_MEDIUM, 0, 0, 0,
+                    GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH,
+                    "新宋体");
+    pDC->SelectObject(&font);
+    pDC->SetBkColor(crFill);
+    pDC->SetTextColor(crText);
+    CRect rcText = rcTab;
+    pDC->DrawText(strText, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SelectObject(pOldFont);
+    pDC->SelectObject(pOldBrush);
+    pDC->SelectObject(pOldPen);
+    return rcTab;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+CChildView::CChildView()
+    : m_pServices(std::make_unique<CServices>(*this)), m_pHost(std::make_unique<CHost>(*this))
+{
+    LoadTagList();
+    m_pWnd = this;
+    SetViewServices(m_pServices.get());
+    SetBlockHost(m_pHost.get());
+    m_nReplaySpeed = static_cast<int>(GetPrivateProfileInt("Review", "Pos", 1, "TVORK.ini"));
+    // One replay tick covers more seconds the faster the replay runs.
+    m_nReplayStep = m_nReplaySpeed > 0 ? m_nReplaySpeed : 1;
+    if (m_toolBarBlock) m_toolBarBlock->Init();
+    if (m_tickerBlock) m_tickerBlock->Init();
+}
+
+CChildView::~CChildView()
+{
+    SaveTagList();
+    FreeTagList();
+    m_pCaptureBlock = nullptr;
+    delete m_pGroupUpdateDlg;
+    m_pGroupUpdateDlg = nullptr;
+    delete m_pGroupUpdate;
+    m_pGroupUpdate = nullptr;
+    delete m_pBlock;
+    m_pBlock = nullptr;
+    delete m_pLoginDlg;
+    m_pLoginDlg = nullptr;
+    for (CBlockBase* p : m_arrHistBlocks) delete p;
+    m_arrHistBlocks.clear();
+    m_arrHistScreens.clear();
+    m_arrHistStocks.clear();
+    if (m_pWnd == this) m_pWnd = nullptr;
+    if (GetViewServices() == m_pServices.get()) SetViewServices(nullptr);
+    if (GetBlockHost() == m_pHost.get()) SetBlockHost(nullptr);
+    m_rDataSocket.DeleteAllSockData();
+}
+
+int CChildView::OnCreate()
+{
+    if (CWnd::OnCreate() == -1) return -1;
+    m_tipWnd1.Create(this);
+    m_tipWnd2.Create(this);
+    SetTimer(TIMER_CLOCK, 1000);
+    SetTimer(TIMER_BLOCK, 1000);
+    SetTimer(TIMER_BARS, 200);
+    SetFocus();
+    SetTimer(TIMER_RING, 100);
+    PostMessage(WM_VIEW_CONNECT, 0, 0);
+    RegisterHotKey(this, 1, MOD_ALT, 'Z');
+    return 0;
+}
+
+void CChildView::OnDestroy()
+{
+    m_authSocket.Disconnect();
+    m_rDataSocket.Disconnect();
+    KillTimer(TIMER_CLOCK);
+    KillTimer(TIMER_WATCHDOG);
+    m_tipWnd1.DestroyWindow();
+    m_tipWnd2.DestroyWindow();
+    UnregisterHotKey(this, 1);
+    CWnd::OnDestroy();
+}
+
+// ---------------------------------------------------------------------------
+// Layout and fonts
+
+void CChildView::SizeClassOf(int nHeight, int& nS, int& nB, int& nL, int& nClass)
+{
+    if (nHeight <= 508) {
+        nS = 9, nB = 10, nL = 15, nClass = 1;
+    } else if (nHeight <= 628) {
+        nS = 10, nB = 12, nL = 21, nClass = 2;
+    } else if (nHeight <= 796) {
+        nS = 15, nB = 14, nL = 25, nClass = 3;
+    } else if (nHeight <= 988) {
+        nS = 17, nB = 14, nL = 27, nClass = 4;
+    } else {
+        nS = 24, nB = 17, nL = 32, nClass = 5;
+    }
+}
+
+void CChildView::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    m_rcClient = CRect(0, TOOLBAR_HEIGHT, cx, cy);
+    if (m_toolBarBlock) m_toolBarBlock->SetRect(0, 0, cx, TOOLBAR_HEIGHT);
+    m_rcBlock = m_rcClient;
+    m_rcBlock.left = m_nLeftMargin;
+    int nS, nB, nL;
+    SizeClassOf(m_rcClient.Height(), nS, nB, nL, m_nSizeClass);
+    if (nS != m_nFontSize) {
+        m_nFontSize = static_cast<short>(nS);
+        RebuildFonts(nS, nB, nL);
+        MeasureCells();
+        m_tipWnd1.m_pFont = &m_fonts[VIEW_FONT_NAME];
+        m_tipWnd2.m_pFont = &m_fonts[VIEW_FONT_NAME];
+    }
+    if (m_tickerBlock)
+        m_tickerBlock->SetRect(m_rcBlock.left - m_nLeftMargin - 1, m_rcBlock.bottom - m_nTickerHeight + 1,
+                               m_rcBlock.right + 1, m_rcBlock.bottom);
+    m_rcBlock.bottom -= m_nTickerHeight;
+    if (m_pBlock)
+        m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+    else if (m_startMenuBlock)
+        m_startMenuBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+}
+
+void CChildView::RebuildFonts(int nS, int nB, int nL)
+{
+    struct FontRow
+    {
+        int nIndex;
+        const char* pszFace;
+        int nHeight;
+        int nWeight;
+        int nCharSet;  // -1: the system font's (GB2312 here)
+    };
+    const int nHeight26 = nB < 12 ? nS : -nB;
+    const int nHeight29 = nB < 12 ? -nB : -(nB - 2);
+    const FontRow rows[] = {
+        {0, "ARIAL", -(nB + 2), 700, 134},
+        {1, "ARIAL", -(nB + 2), 400, 134},
+        {2, "宋体", -nB, 400, 134},
+        {3, "宋体", -(nB - 2), 400, 134},
+        {4, "宋体", -13, 400, 134},
+        {5, "宋体", -13, 400, 134},
+        {6, "宋体", -13, 700, 134},
+        {7, "Arial", -(nB + 2), 400, 0},
+        {8, "Arial", -16, 700, 0},
+        {9, "Arial", -12, 400, 0},
+        {10, "Arial", -14, 400, 0},
+        {12, "Arial", -18, 400, 0},
+        {13, "Arial", -24, 400, 0},
+        {14, "宋体", -16, 700, 134},
+        {15, "宋体", -14, 700, 134},
+        {16, "ARIAL", -(nB + 2), 400, 0},
+        {17, "ARIAL", -(nB + 1), 400, 0},
+        {18, "楷体_GB2312", -nL, 500, -1},
+        {19, "Times New Roman", -nL, 500, 0},
+        {20, "Times New Roman", -(nL - 2), 500, 0},
+        {21, "新宋体", -nB, 200, 0},
+        {22, "新宋体", -nB, 200, -1},
+        {23, "新宋体", -(nB + 2), 200, -1},
+        {24, "方正姚体", -nL, 700, -1},
+        {25, "方正姚体", -nB, 700, -1},
+        {26, "新宋体", nHeight26, nB < 12 ? 500 : 700, 134},
+        {27, "Times New Roman", -nS, 700, -1},
+        {28, "Times New Roman", -18, 500, -1},
+        {29, "ARIAL", nHeight29, 200, 0},
+        {30, "ARIAL", nHeight29, 700, 0},
+        {31, "ARIAL", -nS, 700, 134},
+    };
+    for (CFont& font : m_fonts) font.DeleteObject();
+    for (const FontRow& row : rows) {
+        const int i = row.nIndex;
+        const BOOL bStroke = i <= 10 || (i >= 12 && i <= 17) || i == 21 || i >= 29;
+        const BOOL bProof = i >= 18 && i <= 25 && i != 21;
+        BYTE nOut = OUT_DEFAULT_PRECIS, nClip = CLIP_DEFAULT_PRECIS, nQuality = DEFAULT_QUALITY, nPitch = 0;
+        if (bStroke) {
+            nOut = OUT_STROKE_PRECIS;
+            nClip = CLIP_STROKE_PRECIS;
+            nQuality = DRAFT_QUALITY;
+            nPitch = VARIABLE_PITCH;
+        } else if (bProof) {
+            nQuality = PROOF_QUALITY;
+            nPitch = 0x32;
+        } else if (i == 26) {
+            nPitch = VARIABLE_PITCH;
+        }
+        const BYTE nCharSet = row.nCharSet < 0 ? GB2312_CHARSET : static_cast<BYTE>(row.nCharSet);
+        m_fonts[i].CreateFont(row.nHeight, 0, 0, 0, row.nWeight, 0, 0, 0, nCharSet, nOut, nClip, nQuality, nPitch,
+                              row.pszFace);
+    }
+}
+
+void CChildView::MeasureCells()
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    auto measure = [&](int nFont, const char* pszText) {
+        CFont* pOld = dc.SelectObject(&m_fonts[nFont]);
+        CSize size = dc.GetTextExtent(pszText, static_cast<int>(std::char_traits<char>::length(pszText)));
+        dc.SelectObject(pOld);
+        return size;
+    };
+    auto cell = [&](int nWide, int nDigit) {
+        CSize wide = measure(nWide, "天亿");
+        wide.cx = (wide.cx + 3) / 4;
+        const CSize digit = measure(nDigit, "0");
+        return CSize(std::max(wide.cx, digit.cx), std::max(wide.cy, digit.cy));
+    };
+    m_sizeChar = cell(2, 16);
+    m_sizeBigChar = cell(18, 19);
+    m_sizeFixedChar = measure(22, "0");
+}
+
+CFont* CChildView::GetViewFont(int nIndex)
+{
+    // Index 11 has no font of its own.
+    if (nIndex < 0 || nIndex >= VIEW_FONT_COUNT || nIndex == 11) nIndex = VIEW_FONT_NAME;
+    if (!m_fonts[nIndex].GetSafeHandle()) {
+        int nS, nB, nL, nClass;
+        SizeClassOf(m_rcClient.Height(), nS, nB, nL, nClass);
+        RebuildFonts(nS, nB, nL);
+        MeasureCells();
+    }
+    return &m_fonts[nIndex];
+}
+
+void CChildView::LayoutTickerBlock(int nMode)
+{
+    const BOOL bTall = nMode == 0;
+    if (nMode == 3 || nMode == 4) {
+        CloseScreen(FALSE);
+        m_bBroadcastPage = FALSE;
+    }
+    m_nTickerHeight = bTall ? TICKER_TALL : TICKER_SHORT;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    m_rcBlock.bottom = rcClient.bottom - m_nTickerHeight;
+    CDC* pDC = IsWindow() ? CWnd::GetDC() : nullptr;
+    if (pDC) pDC->SetBkMode(TRANSPARENT);
+    if (m_tickerBlock) {
+        m_tickerBlock->SetRect(rcClient.left, rcClient.bottom - m_nTickerHeight + 1, rcClient.right, rcClient.bottom);
+        if (pDC) m_tickerBlock->Draw(pDC, TRUE);
+    }
+    if (theApp.m_bWindowMode) {
+        if (g_pMainFrame) g_pMainFrame->MoveFrameWindows(m_rcBlock);
+    } else if (theApp.m_bHomeMode) {
+        if (m_startMenuBlock) {
+            m_startMenuBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+            if (pDC) m_startMenuBlock->Draw(pDC, TRUE);
+        }
+    } else if (theApp.m_bBlockMode && m_pBlock) {
+        HideFloatingBars();
+        m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+        m_pBlock->AddData();
+        if (pDC) m_pBlock->Draw(pDC, TRUE);
+    }
+    if (pDC) CWnd::ReleaseDC(pDC);
+}
+
+void CChildView::HideFloatingBars()
+{
+    if (m_tipWnd1.IsWindow()) m_tipWnd1.ShowWindow(SW_HIDE);
+    if (m_tipWnd2.IsWindow()) m_tipWnd2.ShowWindow(SW_HIDE);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void CChildView::OnPaint(CDC* pDC)
+{
+    pDC->SetBkMode(TRANSPARENT);
+    DrawAll(pDC);
+    ++m_nPaints;
+    if (m_nPaints <= 3) ReportState();
+}
+
+void CChildView::DrawAll(CDC* pDC)
+{
+    if (!pDC) return;
+    pDC->SetBkMode(TRANSPARENT);
+    m_bCaretShown = FALSE;
+    if (theApp.m_bHomeMode) {
+        if (m_startMenuBlock)
+            m_startMenuBlock->Draw(pDC, TRUE);
+        else
+            pDC->FillSolidRect(&m_rcBlock, g_colorTable[COLORIDX_BACKGROUND]);
+    } else if (theApp.m_bBlockMode) {
+        if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
+        HideStartWindows();
+        if (m_pBlock)
+            m_pBlock->Draw(pDC, TRUE);
+        else
+            pDC->FillSolidRect(&m_rcBlock, g_colorTable[COLORIDX_BACKGROUND]);
+    } else if (theApp.m_bWindowMode) {
+        if (g_pMainFrame) g_pMainFrame->ShowFrameWindow();
+    }
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    if (m_toolBarBlock)
+        m_toolBarBlock->Draw(pDC, TRUE);
+    else
+        pDC->FillSolidRect(0, 0, rcClient.Width(), TOOLBAR_HEIGHT, g_colorTable[COLORIDX_BACKGROUND]);
+    if (m_tickerBlock)
+        m_tickerBlock->Draw(pDC, TRUE);
+    else
+        pDC->FillSolidRect(0, m_rcBlock.bottom, rcClient.Width(), rcClient.bottom - m_rcBlock.bottom,
+                           g_colorTable[COLORIDX_BACKGROUND]);
+}
+
+void CChildView::DrawDashLine(CDC* pDC, int nDash, int nGap, int x1, int y1, int x2, int y2)
+{
+    if (!pDC || nDash <= 0 || nGap < 0) return;
+    if (y1 == y2) {
+        const int nStep = x2 >= x1 ? 1 : -1;
+        for (int x = x1; nStep > 0 ? x < x2 : x > x2; x += nStep * (nDash + nGap)) {
+            int xEnd = x + nStep * nDash;
+            if (nStep > 0 ? xEnd > x2 : xEnd < x2) xEnd = x2;
+            pDC->MoveTo(x, y1);
+            pDC->LineTo(xEnd, y1);
+        }
+    } else if (x1 == x2) {
+        const int nStep = y2 >= y1 ? 1 : -1;
+        for (int y = y1; nStep > 0 ? y < y2 : y > y2; y += nStep * (nDash + nGap)) {
+            int yEnd = y + nStep * nDash;
+            if (nStep > 0 ? yEnd > y2 : yEnd < y2) yEnd = y2;
+            pDC->MoveTo(x1, y);
+            pDC->LineTo(x1, yEnd);
+        }
+    }
+}
+
+void CChildView::SetTrafficSample()
+{
+    m_nLastSentBytes = 50;
+    m_nLastRecvBytes = 150;
+}
+
+// ---------------------------------------------------------------------------
+// Timers and messages
+
+void CChildView::OnTimer(UINT nIDEvent)
+{
+    switch (nIDEvent) {
+    case TIMER_BARS:
+        if (m_toolBarBlock) m_toolBarBlock->OnTimer();
+        if (m_tickerBlock) m_tickerBlock->OnTimer();
+        break;
+    case TIMER_BLOCK:
+        if (m_pBlock) m_pBlock->OnTimer();
+        break;
+    case TIMER_CLOCK:
+        OnClockTick();
+        break;
+    case TIMER_RING:
+        if (theApp.m_bDrawBuffer && m_rDataSocket.m_ring.GetCount() > 0) m_rDataSocket.OnPacket();
+        break;
+    case TIMER_REPLAY:
+        if (m_bReplay && m_pBlock) {
+            CTime t(2000, 1, 1, m_nReplayTime / 10000, m_nReplayTime / 100 % 100, m_nReplayTime % 100);
+            t += CTimeSpan(0, 0, 0, m_nReplayStep);
+            m_nReplayTime = t.GetHour() * 10000 + t.GetMinute() * 100 + t.GetSecond();
+            m_pBlock->ReplayTo(m_nReplayTime);
+        }
+        break;
+    case TIMER_WATCHDOG:
+        OnWatchdog();
+        break;
+    default:
+        break;
+    }
+    CWnd::OnTimer(nIDEvent);
+}
+
+void CChildView::OnClockTick()
+{
+    theApp.m_nLocalDate = GetLocalDateInt();
+    theApp.m_nLocalTime = GetLocalTimeInt();
+    // At 09:10:00 the ticker's index quotes start the day afresh; the ticker
+    // clears them itself when it takes this tick.
+}
+
+LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_VIEW_CONNECT:
+        OnConnectStart(wParam == 1);
+        return 0;
+    case WM_VIEW_AFTER_LOGIN:
+        OnAfterLogin();
+        return 0;
+    case WM_VIEW_PORTAL:
+        // The portal window belongs to the web pages, which this build
+        // does not have.
+        AfxMessageBox("Error creating Dialog");
+        return 0;
+    case WM_VIEW_CHAR:
+        if (m_pBlock) m_pBlock->Char(static_cast<UINT>(wParam));
+        return 0;
+    case WM_VIEW_FIRST_RUN:
+        OnFirstRunPrompt();
+        return 0;
+    case WM_VIEW_TAKE_FOCUS:
+        SetFocus();
+        return 0;
+    default:
+        return CWnd::OnMessage(message, wParam, lParam);
+    }
+}
+
+BOOL CChildView::RouteCommand(UINT nID)
+{
+    if (m_pCaptureBlock && m_pCaptureBlock->OnCommand(nID)) return TRUE;
+    return m_pBlock && m_pBlock->OnCommand(nID);
+}
+
+BOOL CChildView::OnCommand(UINT nID, UINT nCode)
+{
+    if (RouteCommand(nID)) return TRUE;
+    return CWnd::OnCommand(nID, nCode);
+}
+
+// ---------------------------------------------------------------------------
+// The tag list
+
+void CChildView::LoadTagList()
+{
+    FreeTagList();
+    std::string bytes;
+    if (!ReadWholeFile(kTagFile, bytes)) return;
+    // Text-mode lines: CR LF is one line end, and the writer's own CR before
+    // it is the last character of the line, which is dropped.
+    size_t nStart = 0;
+    while (nStart < bytes.size()) {
+        size_t nEnd = bytes.find('\n', nStart);
+        const BOOL bLast = nEnd == std::string::npos;
+        if (bLast) nEnd = bytes.size();
+        std::string line = bytes.substr(nStart, nEnd - nStart);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!bLast || !line.empty()) {
+            if (!line.empty()) line.pop_back();
+            m_tagList.emplace_back(line);
+        }
+        nStart = nEnd + 1;
+    }
+}
+
+BOOL CChildView::SaveTagList() const
+{
+    std::string bytes;
+    for (const CString& strTag : m_tagList) bytes += strTag.str() + "\r\r\n";
+    MakeSureDirectoryPathExists(kTagFile);
+    return SaveFileAtomically(kTagFile, bytes);
+}
+
+void CChildView::RemoveTextEntry(const CString& strText)
+{
+    for (auto it = m_tagList.begin(); it != m_tagList.end(); ++it) {
+        if (*it == strText) {
+            m_tagList.erase(it);
+            return;
+        }
+    }
+}
+
+void CChildView::FreeTagList()
+{
+    m_tagList.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Connection state as the status block and a launcher see it
+
+void CChildView::SetStatusText(const CString& strText)
+{
+    const BOOL bChanged = strText != m_strStatusText;
+    m_strStatusText = strText;
+    if (bChanged) ReportState();
+}
+
+void CChildView::ReportState() const
+{
+    // A launcher (a test, a monitoring script) names the file; the program
+    // itself never reads it.
+    const char* pszFile = std::getenv("TVORK_STATUS_FILE");
+    if (!pszFile || !*pszFile) return;
+    CString strText;
+    strText.Format("paints=%d\nscreen=%d\nconnected=%d\nstatus=%s\n", m_nPaints, m_nScreen,
+                   m_rDataSocket.m_bConnected ? 1 : 0, m_strStatusText.GetString());
+    SaveFileAtomically(FromRealPath(pszFile), strText.str());
+}

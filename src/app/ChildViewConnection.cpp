@@ -1,0 +1,234 @@
+// The main view's connection life: the start after creation, the interactive
+// login, the watchdog that notices a silent connection and rebuilds a dropped
+// one, the user's disconnect, the sector update and the after-login work.
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "app/SecretSetting.h"
+#include "app/StockApp.h"
+#include "blocks/BlockBase.h"
+#include "data/Goods.h"
+#include "data/StockGroup.h"
+#include "net/GroupUpdateDlg.h"
+#include "net/GroupUpdateManager.h"
+#include "net/LoginDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+constexpr char kIni[] = "TVORK.ini";
+// The provider's password page and its history-file server.
+constexpr char kPasswordPage[] = "http://www.tavrinorlesk.com/ork/login.aspx";
+constexpr char kDefaultHistoryServer[] = "http://www.tavrinorlesk.com";
+
+CString ReadText(const char* pszSection, const char* pszKey, const char* pszDefault)
+{
+    char buffer[100];
+    GetPrivateProfileString(pszSection, pszKey, pszDefault, buffer, sizeof(buffer), kIni);
+    return buffer;
+}
+
+}  // namespace
+
+BOOL CChildView::IsNamedUser() const
+{
+    CString strUser = theApp.m_strUser;
+    strUser.MakeUpper();
+    return strUser != "GUEST";
+}
+
+void CChildView::OnConnectStart(BOOL bForceLogin)
+{
+    theApp.m_strUser = ReadText("System", "UserName", "guest");
+    theApp.m_strServer = ReadText("System", "Address", "");
+    theApp.m_bLock = static_cast<int>(GetPrivateProfileInt("System", "Lock", 0, kIni));
+    // A saved password is read only when the user chose to keep it;
+    // otherwise the initial password stays.
+    if (theApp.m_bLock) {
+        const CString strInitial = ReadSecretSetting("System", "InitPassword", DEFAULT_INIT_PASSWORD, kIni);
+        theApp.m_strPassword = ReadSecretSetting("System", "Password", strInitial, kIni);
+    }
+    theApp.m_bLockServer = static_cast<int>(GetPrivateProfileInt("System", "LockServer", 0, kIni));
+    theApp.m_nCqUpDate = static_cast<int>(GetPrivateProfileInt("System", "CQ_UpDate", 0, kIni));
+    theApp.m_bDrawBuffer = static_cast<int>(GetPrivateProfileInt("System", "DrawBuffer", 0, kIni));
+    m_nDefaultOption = static_cast<int>(GetPrivateProfileInt("Settings", "defultopt", 0, kIni));
+
+    if (bForceLogin || theApp.m_strServer.IsEmpty() || theApp.m_strUser.IsEmpty() ||
+        theApp.m_strPassword.IsEmpty()) {
+        ShowLoginDialog();
+        return;
+    }
+    m_authSocket.SetServer(theApp.m_strServer, GetAuthServerPort());
+    m_authSocket.ConnectServer();
+}
+
+void CChildView::ShowLoginDialog()
+{
+    KillTimer(TIMER_WATCHDOG);
+    if (m_rDataSocket.m_bConnected && AfxMessageBox("先断开连接？", MB_OKCANCEL) == IDCANCEL) {
+        m_bOffline = TRUE;
+        return;
+    }
+    CloseGroupUpdateDlg();
+    DeleteGroupUpdate();
+    m_bShowMessages = TRUE;
+    m_rDataSocket.m_bWanted = TRUE;
+    m_authSocket.Disconnect();
+    m_rDataSocket.Disconnect();
+    delete m_pLoginDlg;
+    m_pLoginDlg = new CLoginDlg(this);
+    m_pLoginDlg->m_strUser = theApp.m_strUser;
+    m_pLoginDlg->m_strPassword = theApp.m_strPassword;
+    m_pLoginDlg->m_bUseProxy = theApp.m_bUseProxy;
+    m_pLoginDlg->m_bSavePassword = theApp.m_bLock;
+    m_pLoginDlg->m_bRandomHost = theApp.m_bLockServer;
+    m_pLoginDlg->DoModal();
+}
+
+void CChildView::Disconnect()
+{
+    CloseGroupUpdateDlg();
+    DeleteGroupUpdate();
+    KillTimer(TIMER_WATCHDOG);
+    m_bOffline = TRUE;
+    m_authSocket.Disconnect();
+    m_rDataSocket.Disconnect();
+}
+
+void CChildView::OnWatchdog()
+{
+    if (m_bAutoPage && m_pBlock && m_pBlock->m_bAutoPage) m_pBlock->KeyDown(VK_NEXT);
+    if (m_rDataSocket.m_bConnected) {
+        ++m_rDataSocket.m_nIdleTicks;
+        SetStatusText("行情服器连接成功!");
+        if (m_rDataSocket.m_nIdleTicks >= WATCHDOG_IDLE_TICKS) {
+            SetStatusText("行情服器连接超时!");
+            m_rDataSocket.m_bConnected = FALSE;
+        }
+        return;
+    }
+    // A refused login stays refused until the user logs in again.
+    if (!m_rDataSocket.m_bWanted || m_bOffline || m_rDataSocket.m_bNoReconnect) return;
+    KillTimer(TIMER_WATCHDOG);
+    m_authSocket.Disconnect();
+    m_bShowMessages = FALSE;
+    m_authSocket.SetServer(theApp.m_strServer, GetAuthServerPort());
+    m_authSocket.ConnectServer();
+    if (m_nScreen < SCREEN_WEB) RequestScreenData();
+    SetTimer(TIMER_WATCHDOG, WATCHDOG_PERIOD);
+}
+
+BOOL CChildView::StartGroupUpdate()
+{
+    if (!m_pGroupUpdate) {
+        m_pGroupUpdate = new CGroupUpdateManager;
+        m_bGroupUpdateDone = FALSE;
+        m_nGroupUpdateBytes = 0;
+        m_pGroupUpdate->SendUpdateRequest();
+    }
+    return m_pGroupUpdate != nullptr;
+}
+
+void CChildView::DeleteGroupUpdate()
+{
+    if (!m_pGroupUpdate) return;
+    m_pGroupUpdate->Cleanup();
+    delete m_pGroupUpdate;
+    m_pGroupUpdate = nullptr;
+}
+
+void CChildView::ShowGroupUpdateDlg(int nPackageId)
+{
+    if (m_pGroupUpdateDlg) {
+        m_pGroupUpdateDlg->DestroyWindow();
+        delete m_pGroupUpdateDlg;
+    }
+    m_pGroupUpdateDlg = new CGroupUpdateDlg(this);
+    m_pGroupUpdateDlg->m_lParam = nPackageId;
+    m_pGroupUpdateDlg->Create(CGroupUpdateDlg::IDD, this);
+    m_pGroupUpdateDlg->UpdateWindow();
+}
+
+void CChildView::CloseGroupUpdateDlg()
+{
+    if (!m_pGroupUpdateDlg) return;
+    if (m_pGroupUpdateDlg->IsWindow()) {
+        m_pGroupUpdateDlg->ShowWindow(SW_HIDE);
+        m_pGroupUpdateDlg->DestroyWindow();
+    }
+    delete m_pGroupUpdateDlg;
+    m_pGroupUpdateDlg = nullptr;
+}
+
+void CChildView::OnAfterLogin()
+{
+    CloseGroupUpdateDlg();
+    if (theApp.m_nPackageId == 0 || theApp.m_nPackageId == 2) {
+        const size_t nSize = std::min<size_t>(theApp.m_pPackage.size(),
+                                              static_cast<size_t>(std::max(theApp.m_nPackageSize, 0)));
+        CString strText(reinterpret_cast<const char*>(theApp.m_pPackage.data()), static_cast<int>(nSize));
+        // The text up to its first NUL byte.
+        strText = CString(strText.GetString());
+        CString strVersion;
+        const int nAmp = strText.Find('&');
+        if (nAmp > 0) {
+            strVersion = strText.Mid(nAmp + 3);
+            strVersion.TrimRight();
+        }
+        if (!strVersion.IsEmpty() && theApp.m_strVersion.Find(strVersion) < 0 && !m_bNoUpgradePrompt) {
+            if (g_pMainFrame && g_pMainFrame->EnableMenuCommand(0, ID_AUTO_UPGRADE) &&
+                MessageBox("系统已经更新，要升级你的软件吗？", "Orlesk升级", MB_YESNO) == IDYES)
+                g_pMainFrame->SendCommand(ID_AUTO_UPGRADE);
+            if (g_pMainFrame) g_pMainFrame->m_bUpdateEnabled = TRUE;
+        }
+    }
+    // A package of kind 1 is a file the user may keep; saving it asks for a
+    // place, which needs the file dialog of the download steps.
+    std::vector<BYTE>().swap(theApp.m_pPackage);
+    theApp.m_nPackageSize = 0;
+}
+
+void CChildView::OnFirstRunPrompt()
+{
+    if (theApp.m_bIsFirstRun != 1) return;
+    const CString strText = CString("　　如果您是第一次登陆软件，请立即修改您的密码，\r\n") +
+                            "修改后请妥善保存，以保障您的权益。\r\n" +
+                            "点击“是”立即修改密码，点击“否”暂时不修改密码。";
+    if (MessageBox(strText, "修改密码提示", MB_YESNO | MB_ICONINFORMATION) == IDYES)
+        ShellExecute(this, "open", kPasswordPage, nullptr, nullptr, SW_SHOWNORMAL);
+    theApp.m_bIsFirstRun = 0;
+    WritePrivateProfileString("System", "IsFirstRun", "0", kIni);
+}
+
+void CChildView::PromptHistoryDownload(BOOL bSilent)
+{
+    if (!m_rDataSocket.m_bConnected) return;
+    const CTime date = theApp.GetTradeDate();
+    const int nTradeDate = date.GetYear() * 10000 + date.GetMonth() * 100 + date.GetDay();
+    if (theApp.m_nDownLoadDate >= nTradeDate) return;
+    if (!bSilent && AfxMessageBox("需要下载历史数据,要下载吗?", MB_YESNO) != IDYES) return;
+    const CString strBase = ReadText("System", "Address", kDefaultHistoryServer);
+    CStockGroup group;
+    group.m_strClass = "系统板块类";
+    group.m_strName = "全部股票";
+    group.m_nTypeMask = GetCategoryMask(group.m_strName);
+    group.LoadGroup();
+    CViewServices* pServices = GetViewServices();
+    if (!pServices) return;
+    int nTasks = 0;
+    for (CGoods* pGoods : group.m_arStocks) {
+        if (!pGoods || pGoods->GetName().IsEmpty()) continue;
+        CString strFile;
+        strFile.Format("%06d.day", pGoods->m_nCode % 1000000);
+        const BOOL bShenzhen = pGoods->GetFullCode() > 1000000;
+        const CString strUrl = strBase + (bShenzhen ? "/SZDay/" : "/SHDay/") + strFile;
+        pServices->AddFileTask(bShenzhen ? 1 : 0, strFile, strUrl, pGoods->GetHisDayFilePath(1));
+        ++nTasks;
+    }
+    // The date moves on only once the download dialog has taken the tasks;
+    // it comes with the download steps.
+    m_bFileTasksQueued = FALSE;
+    (void)nTasks;
+}

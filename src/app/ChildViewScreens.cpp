@@ -1,0 +1,180 @@
+// The main view's screens: the current block, the back history of at most
+// eleven screens, and asking the shown panes for their data.
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "blocks/BlockBase.h"
+#include "platform/Dc.h"
+
+namespace {
+
+// The provider's start page, used while the URL list has no "我的首页".
+constexpr char kBuiltinHomePage[] = "http://www.tavrinorlesk.com/ork/web/default.aspx";
+
+}  // namespace
+
+void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
+{
+    theApp.SetBlockMode();
+    HideFloatingBars();
+    m_bAutoPage = FALSE;
+    m_bHisMode = FALSE;
+    RemoveScreenData();
+    if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
+
+    if (m_pBlock) {
+        if (bKeepHistory) {
+            m_arrHistBlocks.insert(m_arrHistBlocks.begin(), m_pBlock);
+            m_arrHistScreens.insert(m_arrHistScreens.begin(), m_nLastScreen);
+            m_arrHistStocks.insert(m_arrHistStocks.begin(), m_nStockId);
+            if (static_cast<int>(m_arrHistBlocks.size()) > MAX_HISTORY) {
+                delete m_arrHistBlocks.back();
+                m_arrHistBlocks.pop_back();
+                m_arrHistScreens.pop_back();
+                m_arrHistStocks.pop_back();
+            }
+        } else {
+            delete m_pBlock;
+        }
+    }
+    m_pBlock = pBlock;
+
+    if (m_nScreen >= SCREEN_HOME) return;
+    if (m_pBlock) {
+        m_pBlock->Init();
+        m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+        m_pBlock->AddData();
+        HideStartWindows();
+        if (IsWindow()) {
+            CDC* pDC = CWnd::GetDC();
+            if (pDC) {
+                pDC->SetBkMode(TRANSPARENT);
+                DrawAll(pDC);
+                CWnd::ReleaseDC(pDC);
+            }
+        }
+    }
+}
+
+void CChildView::GoBack()
+{
+    m_pBlock = nullptr;
+    if (theApp.m_bHomeMode) m_nScreen = m_nLastScreen = SCREEN_HOME;
+    if (theApp.m_bWindowMode) m_nScreen = m_nLastScreen = SCREEN_FRAME_WINDOW;
+    if (!m_arrHistBlocks.empty()) {
+        m_pBlock = m_arrHistBlocks.front();
+        m_nScreen = m_nLastScreen = m_arrHistScreens.front();
+        m_arrHistBlocks.erase(m_arrHistBlocks.begin());
+        m_arrHistScreens.erase(m_arrHistScreens.begin());
+        m_arrHistStocks.erase(m_arrHistStocks.begin());
+    } else {
+        theApp.SetHomeMode();
+        m_nScreen = m_nLastScreen = SCREEN_HOME;
+    }
+    if (m_nScreen < SCREEN_HOME) {
+        if (m_pBlock) {
+            // The socket may have deleted the block's records meanwhile: it
+            // withdraws and asks anew.
+            m_pBlock->RemoveData();
+            m_pBlock->Init();
+            m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+            m_pBlock->AddData();
+        } else {
+            theApp.SetHomeMode();
+        }
+    } else if (!m_pBlock && theApp.m_bHomeMode && m_startMenuBlock) {
+        m_startMenuBlock->Init();
+        m_startMenuBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+    }
+    if (IsWindow()) {
+        CDC* pDC = CWnd::GetDC();
+        if (pDC) {
+            DrawAll(pDC);
+            CWnd::ReleaseDC(pDC);
+        }
+    }
+}
+
+void CChildView::CloseScreen(BOOL bClearHistory)
+{
+    HideFloatingBars();
+    m_bAutoPage = FALSE;
+    m_bHisMode = FALSE;
+    if (bClearHistory) {
+        for (CBlockBase* p : m_arrHistBlocks) {
+            p->RemoveData();
+            delete p;
+        }
+        m_arrHistBlocks.clear();
+        m_arrHistScreens.clear();
+        m_arrHistStocks.clear();
+    }
+    if (m_pBlock) {
+        RemoveScreenData();
+        delete m_pBlock;
+        m_pBlock = nullptr;
+    }
+    GoBack();
+}
+
+void CChildView::ClearScreens()
+{
+    m_bAutoPage = FALSE;
+    m_bHisMode = FALSE;
+    RemoveScreenData();
+    for (CBlockBase* p : m_arrHistBlocks) {
+        p->RemoveData();
+        delete p;
+    }
+    m_arrHistBlocks.clear();
+    m_arrHistScreens.clear();
+    m_arrHistStocks.clear();
+    delete m_pBlock;
+    m_pBlock = nullptr;
+}
+
+void CChildView::RemoveScreenData()
+{
+    if (m_pBlock) m_pBlock->RemoveData();
+}
+
+void CChildView::RequestScreenData()
+{
+    if (m_nScreen >= SCREEN_WEB) return;
+    if (m_pBlock) m_pBlock->AddData();
+    if (m_tickerBlock) m_tickerBlock->AddData();
+    if (!m_pBlock && g_pMainFrame && g_pMainFrame->IsWindowVisible() && theApp.m_bHomeMode) {
+        CString strUrl = theApp.GetWebUrl("我的首页");
+        if (strUrl.IsEmpty()) strUrl = kBuiltinHomePage;
+        ShowHomePage(strUrl + "?UserName=" + theApp.m_strUser);
+    }
+}
+
+void CChildView::OnDataArrived()
+{
+    if (m_nScreen >= SCREEN_WEB) return;
+    if (m_tickerBlock) m_tickerBlock->Data(TRUE);
+    if (m_pBlock) m_pBlock->Data(TRUE);
+}
+
+void CChildView::ShowHomePage(const CString& strUrl)
+{
+    // The home web window belongs to the start screen; the address is kept
+    // so that showing the same address again does not reload it.
+    if (strUrl != m_strHomeUrl || m_bHomeReload) {
+        HideFloatingBars();
+        if (m_rDataSocket.m_bConnected) m_strHomeUrl = strUrl;
+    }
+    m_bHomeReload = TRUE;
+}
+
+void CChildView::HideStartWindows()
+{
+    // The start screen's two windows (the home page and its second window)
+    // are made by the start screen; without it there is nothing to hide.
+}
+
+CString CChildView::GetScreenHint()
+{
+    return m_pBlock ? m_pBlock->GetHintText() : CString();
+}

@@ -1,0 +1,266 @@
+// The parts of start-up and shut-down that need no window: the application
+// folder, the start-up settings, the folder tree, the tables and what is
+// written back at exit.
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+#include "app/SecretSetting.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "dialogs/ColorTable.h"
+#include "data/Pinyin.h"
+#include "formula/FormulaList.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+int g_nCyIndexCode = 1399300;
+
+namespace {
+
+// The default of section Proxy key Address.
+constexpr char kDefaultProxyAddress[] = "192.168.0.1";
+constexpr char kExRightFile[] = "data\\TVcq.dat";
+
+// Start-up texts are read into 100-byte buffers, as they always were.
+CString ReadText(const char* pszSection, const char* pszKey, const char* pszDefault, const CString& strFile)
+{
+    char buffer[100];
+    GetPrivateProfileString(pszSection, pszKey, pszDefault, buffer, sizeof(buffer), strFile);
+    return buffer;
+}
+
+int ReadInt(const char* pszSection, const char* pszKey, int nDefault, const CString& strFile)
+{
+    return static_cast<int>(GetPrivateProfileInt(pszSection, pszKey, nDefault, strFile));
+}
+
+// "n" keys pszFormat % 1..n, the count itself a text taken as a number.
+void ReadNumberedTexts(const char* pszSection, const char* pszCountKey, const char* pszFormat,
+                       const CString& strFile, std::vector<CString>& out)
+{
+    out.clear();
+    const int nCount = std::atoi(ReadText(pszSection, pszCountKey, "1", strFile));
+    for (int i = 1; i <= nCount && i <= 10000; ++i) {
+        CString strKey;
+        strKey.Format(pszFormat, i);
+        out.push_back(ReadText(pszSection, strKey, "", strFile));
+    }
+}
+
+}  // namespace
+
+void CStockApp::InitAppFolder(BOOL bFromCurrentDir)
+{
+    if (bFromCurrentDir) SetAppFolder(".");
+    m_strAppDir = GetAppFolder();
+    if (m_strAppDir.IsEmpty() || m_strAppDir[m_strAppDir.GetLength() - 1] != '\\') m_strAppDir += '\\';
+}
+
+void CStockApp::ReadStartupSettings()
+{
+    const CString strIni = GetIniFile();
+    m_nPankouRefreshTime = static_cast<short>(ReadInt("Settings", "PankouRefreshTime", 2000, strIni));
+    m_nPieNoShowPercent = static_cast<short>(ReadInt("Settings", "PieNoShowPercent", 55, strIni));
+    m_nPankouWheelLines = ReadInt("Settings", "PankouWheelLines", 3, strIni);
+    m_nPankouHilightCount = ReadInt("Settings", "PankouHilightCount", 400, strIni);
+    m_nScrollLastSpaceCount = ReadInt("Settings", "ScrollLastSpaceCount", 80, strIni);
+    m_nSpacing = ReadInt("Settings", "Spacing", 8, strIni);
+    m_nMaxScrollCount = static_cast<short>(ReadInt("Settings", "MaxScrollCount", 20, strIni));
+    m_nScrollAskInterval = static_cast<short>(ReadInt("Settings", "ScrollAskInterval", 30, strIni));
+    g_nCyIndexCode = ReadInt("System", "CY_Index", 1399300, strIni);
+
+    m_nLocalDate = GetLocalDateInt();
+    m_nLocalTime = GetLocalTimeInt();
+
+    const int nValueDate = ReadInt("System", "ValueDate", 20000216, strIni);
+    {
+        CSingleLock lock(&m_dataLock, TRUE);
+        m_nTradeDate = nValueDate;
+    }
+    {
+        CSingleLock lock(&m_dateLock, TRUE);
+        m_nStartTradeDate = nValueDate;
+    }
+    m_nDownLoadDate = ReadInt("System", "DownLoadDate", 19990101, strIni);
+    m_bUseProxy = ReadInt("Proxy", "Use", 0, strIni);
+    m_strProxyAddr = ReadText("Proxy", "Address", kDefaultProxyAddress, strIni);
+    m_nProxyPort = static_cast<short>(ReadInt("Proxy", "Port", 1080, strIni));
+    m_strProxyUser = ReadText("Proxy", "UserName", "", strIni);
+    m_strProxyPassword = ReadSecretSetting("Proxy", "Password", "", strIni);
+    m_strTrade = ReadText("System", "Trade", "Trade.exe", strIni);
+    m_strVersion = ReadText("System", "Version", "V 1.80", strIni);
+    m_strPdf = ReadText("System", "PDF", "", strIni);
+    m_nTranOneSecond = ReadInt("Settings", "TranOneSecond", 0, strIni);
+    m_strFontSize = ReadText("Settings", "FontSize", "0", strIni);
+    m_strFullScreenButton = ReadText("Settings", "FullScreenButtonChoose", "0", strIni);
+    m_strLevelShow = ReadText("Settings", "LevelShow", "0", strIni);
+    ReadNumberedTexts("Host", "Hosttotal", "IP%d", strIni, m_hosts);
+    ReadNumberedTexts("WebNotKey", "strcount", "NotKey%d", strIni, m_webNotKeys);
+    m_strServer = ReadText("System", "Address", "", strIni);
+    // The password used while none is saved.
+    m_strPassword = ReadSecretSetting("System", "InitPassword", DEFAULT_INIT_PASSWORD, strIni);
+}
+
+void CStockApp::CreateAppFolder(const char* pszName)
+{
+    CreateDirectory(m_strAppDir + pszName);
+}
+
+void CStockApp::CreateFolderTree()
+{
+    for (const char* pszName : {"Group", "User", "Temp", "Data"}) CreateAppFolder(pszName);
+    static const char* const kMarketFolders[] = {"", "\\buysell", "\\buysell\\bs", "\\buysell\\bs2",
+                                                 "\\buysell\\tranExp", "\\buysell\\bg", "\\buysell\\bb",
+                                                 "\\minute", "\\hismin", "\\hisday", "\\info", "\\Tool"};
+    for (const char* pszMarket : {"Data\\shanghai", "Data\\shenzhen"})
+        for (const char* pszSub : kMarketFolders) CreateAppFolder(CString(pszMarket) + pszSub);
+    CreateAppFolder("Data\\news");
+}
+
+void CStockApp::LoadTables()
+{
+    m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
+    m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
+    m_indexBarsSH.Load(TRUE, 1);
+    m_indexBarsSZ.Load(TRUE, 1);
+    LoadPinyinTable("Hzk.dat", m_pinyinTable);
+    LoadStockList();
+    m_pFormulas->LoadFormulas();
+    LoadExRights();
+}
+
+void CStockApp::StopTableWriters()
+{
+    m_bTablesClosed = TRUE;
+    // Every writer that got in before has finished once this lock is had.
+    std::unique_lock lock(m_tableWriters);
+}
+
+CStockApp::CTableWriter::CTableWriter(CStockApp& app) : m_app(app), m_bGranted(FALSE)
+{
+    m_app.m_tableWriters.lock_shared();
+    if (m_app.m_bTablesClosed) {
+        m_app.m_tableWriters.unlock_shared();
+        return;
+    }
+    m_bGranted = TRUE;
+}
+
+CStockApp::CTableWriter::~CTableWriter()
+{
+    if (m_bGranted) m_app.m_tableWriters.unlock_shared();
+}
+
+void CStockApp::SaveState()
+{
+    StopTableWriters();
+    m_pFormulas->SaveFormulas();
+    const CString strIni = GetIniFile();
+    int nTradeDate;
+    {
+        CSingleLock lock(&m_dataLock, TRUE);
+        nTradeDate = m_nTradeDate;
+    }
+    CString strValue;
+    strValue.Format("%ld", static_cast<long>(nTradeDate));
+    WritePrivateProfileString("System", "ValueDate", strValue, strIni);
+    strValue.Format("%ld", static_cast<long>(m_nCqUpDate));
+    WritePrivateProfileString("System", "CQ_UpDate", strValue, strIni);
+    strValue.Format("%ld", static_cast<long>(m_nDownLoadDate));
+    WritePrivateProfileString("System", "DownLoadDate", strValue, strIni);
+    WritePrivateProfileString("User", "Color", g_strColorScheme, strIni);
+    SaveStockList();
+}
+
+// ---------------------------------------------------------------------------
+// Display mode
+
+void CStockApp::SetBlockMode()
+{
+    m_bBlockMode = TRUE;
+    m_bHomeMode = FALSE;
+    m_bWindowMode = FALSE;
+}
+
+void CStockApp::SetHomeMode()
+{
+    m_bBlockMode = FALSE;
+    m_bHomeMode = TRUE;
+    m_bWindowMode = FALSE;
+}
+
+void CStockApp::SetWindowMode()
+{
+    m_bBlockMode = FALSE;
+    m_bHomeMode = FALSE;
+    m_bWindowMode = TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// URL list
+
+CString CStockApp::GetWebUrl(const CString& strName) const
+{
+    std::shared_lock lock(m_urlsLock);
+    for (const CUrlItem& item : m_urls)
+        if (item.m_strName == strName) return item.m_strUrl;
+    return CString();
+}
+
+void CStockApp::SetWebUrls(std::vector<CUrlItem> urls)
+{
+    std::unique_lock lock(m_urlsLock);
+    m_urls = std::move(urls);
+}
+
+// ---------------------------------------------------------------------------
+// Ex-rights table
+
+void CStockApp::LoadExRights()
+{
+    CExRightArray records;
+    LoadExRightFile(kExRightFile, records);
+    std::unique_lock lock(m_exRightsLock);
+    m_exRights = std::move(records);
+    m_exRights.m_nOrder = 1;
+}
+
+void CStockApp::SaveExRights()
+{
+    std::shared_lock lock(m_exRightsLock);
+    SaveExRightFile(kExRightFile, m_exRights);
+}
+
+void CStockApp::GetStockExRights(CExRightArray& out, int nFullCode) const
+{
+    out.RemoveAll();
+    const int nCode = nFullCode % 1000000;
+    std::shared_lock lock(m_exRightsLock);
+    for (int i = 0; i < m_exRights.GetSize(); ++i) {
+        const ExRightRecord* p = m_exRights.ElementAt(i);
+        if (p->m_nCode == nCode) out.InsertSorted(*p);
+    }
+}
+
+void CStockApp::SetStockExRights(const CExRightArray& records, int nFullCode)
+{
+    const int nCode = nFullCode % 1000000;
+    std::unique_lock lock(m_exRightsLock);
+    for (int i = m_exRights.GetSize() - 1; i >= 0; --i)
+        if (m_exRights.ElementAt(i)->m_nCode == nCode) m_exRights.RemoveAt(i);
+    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+}
+
+void CStockApp::ReplaceExRights(const CExRightArray& records)
+{
+    std::unique_lock lock(m_exRightsLock);
+    m_exRights.RemoveAll();
+    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+}
+
+int CStockApp::GetExRightCount() const
+{
+    std::shared_lock lock(m_exRightsLock);
+    return m_exRights.GetSize();
+}

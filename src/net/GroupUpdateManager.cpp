@@ -1,0 +1,281 @@
+#include "net/GroupUpdateManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/StockApp.h"
+#include "app/ViewServices.h"
+#include "data/BundleFile.h"
+#include "net/QuoteServerSocket.h"
+#include "net/ReqHeader.h"
+#include "net/SockData.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+constexpr char kUpdateTimeFile[] = "Group\\UpdateTime.txt";
+constexpr char kPackageFile[] = "Group.zip";
+constexpr char kGroupFolder[] = "Group";
+// The package is unpacked here first; the old folder waits here while the
+// new one is put in place.
+constexpr char kNewGroupFolder[] = "Group.new";
+constexpr char kOldGroupFolder[] = "Group.old";
+
+int32_t ReadLe32(const BYTE* p)
+{
+    return static_cast<int32_t>(DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24));
+}
+
+void WriteLe32(BYTE* p, int32_t v)
+{
+    const DWORD u = static_cast<DWORD>(v);
+    p[0] = static_cast<BYTE>(u);
+    p[1] = static_cast<BYTE>(u >> 8);
+    p[2] = static_cast<BYTE>(u >> 16);
+    p[3] = static_cast<BYTE>(u >> 24);
+}
+
+BOOL ValidDateTime(int y, int mo, int d, int h, int mi, int s)
+{
+    return y >= 1900 && y <= 2999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h <= 23 && mi >= 0 &&
+           mi <= 59 && s >= 0 && s <= 59;
+}
+
+BOOL RenameFolder(const CString& strFrom, const CString& strTo)
+{
+    return std::rename(ToRealPath(strFrom).c_str(), ToRealPath(strTo).c_str()) == 0;
+}
+
+}  // namespace
+
+BOOL ParseUpdateTime(const CString& strText, int& nDate, int& nTime)
+{
+    CString s = strText;
+    s.Trim();
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    char tail = 0;
+    int n = std::sscanf(s, "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+    if (n < 3) n = std::sscanf(s, "%d/%d/%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+    if (n < 3) {
+        int nYmd = 0, nHms = 0;
+        n = std::sscanf(s, "%8d %6d%c", &nYmd, &nHms, &tail);
+        if (n < 1) return FALSE;
+        y = nYmd / 10000;
+        mo = nYmd / 100 % 100;
+        d = nYmd % 100;
+        h = nHms / 10000;
+        mi = nHms / 100 % 100;
+        sec = nHms % 100;
+        n = n >= 2 ? 6 : 3;
+    }
+    // A date, or a date with hours and minutes (seconds optional); nothing after.
+    if (n == 7 || n == 4 || !ValidDateTime(y, mo, d, h, mi, sec)) return FALSE;
+    nDate = y * 10000 + mo * 100 + d;
+    nTime = h * 10000 + mi * 100 + sec;
+    return TRUE;
+}
+
+CGroupUpdateManager::CGroupUpdateManager()
+    : m_pApp(&theApp),
+      m_pView(nullptr),
+      m_bRequested(FALSE),
+      m_nUpdateDate(0),
+      m_nUpdateTime(0),
+      m_nTotal(0),
+      m_nReceived(0),
+      m_nState(STATE_NONE),
+      m_nChunkCount(0),
+      m_nChunksArrived(0)
+{
+}
+
+CGroupUpdateManager::~CGroupUpdateManager()
+{
+    Cleanup();
+}
+
+void CGroupUpdateManager::ReadUpdateTime()
+{
+    m_nUpdateDate = 0;
+    m_nUpdateTime = 0;
+    std::string bytes;
+    if (!ReadWholeFile(kUpdateTimeFile, bytes)) return;
+    // The first line only; a file of more than a short line is not a time.
+    const size_t nEnd = bytes.find_first_of("\r\n");
+    CString strLine(bytes.substr(0, std::min<size_t>(nEnd == std::string::npos ? bytes.size() : nEnd, 64)));
+    int nDate = 0, nTime = 0;
+    if (!ParseUpdateTime(strLine, nDate, nTime)) return;
+    m_nUpdateDate = nDate;
+    m_nUpdateTime = nTime;
+}
+
+void CGroupUpdateManager::SendUpdateRequest()
+{
+    CViewServices* pView = GetViewServices();
+    if (!pView || !pView->HasMainFrame()) return;
+    CQuoteServerSocket* pSocket = pView->GetDataSocket();
+    if (!pSocket) return;
+    m_pView = pView;
+    ReadUpdateTime();
+    CSockData* pData = pSocket->GetSockData(GROUP_UPDATE_SERIAL);
+    if (!pData) {
+        pData = new CSockData;
+        pData->m_header.dwSerial = GROUP_UPDATE_SERIAL;
+        pSocket->AddSockData(pData);
+    }
+    // These two values go in the machine's own (little-endian) order.
+    WriteLe32(pData->m_pBody, m_nUpdateDate);
+    WriteLe32(pData->m_pBody + 4, m_nUpdateTime);
+    pData->m_header.dwSerial = GROUP_UPDATE_SERIAL;
+    pData->m_header.wType = 11259;
+    pData->m_nBodyLen = 8;
+    pSocket->SendSockData(GROUP_UPDATE_SERIAL);
+    m_bRequested = TRUE;
+    m_nState = STATE_REQUESTED;
+}
+
+void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nLength)
+{
+    m_nState = STATE_RECEIVING;
+    if (!pMessage || nLength < REQ_HEADER_SIZE + GROUP_CHUNK_HEADER) {
+        Finish();
+        return;
+    }
+    const BYTE* pBody = pMessage + REQ_HEADER_SIZE;
+    const int nBody = nLength - REQ_HEADER_SIZE;
+    const int32_t nFirst = ReadLe32(pBody);
+    const DWORD nTotal = static_cast<DWORD>(ReadLe32(pBody + 8));
+    const int32_t nChunks = ReadLe32(pBody + 12);
+    const int32_t nChunk = ReadLe32(pBody + 16);
+    const int32_t nBytes = ReadLe32(pBody + 20);
+    if (nFirst <= 0 || nChunks <= 0 || nChunks > MAX_GROUP_CHUNKS) {
+        Finish();
+        return;
+    }
+    if (m_pData.empty()) {
+        // The package size must be one a package can have.
+        if (nTotal == 0 || nTotal > MAX_GROUP_PACKAGE) {
+            Finish();
+            return;
+        }
+        m_nTotal = nTotal;
+        m_pData.assign(m_nTotal, 0);
+        m_nReceived = 0;
+        m_nChunkCount = nChunks;
+        m_chunksSeen.assign(static_cast<size_t>(nChunks), false);
+        m_nChunksArrived = 0;
+    }
+    // Every chunk must speak of the same package; its bytes must be in the
+    // message and fit the room left; each number comes once.
+    if (nChunk < 1 || nChunk > m_nChunkCount || nChunks != m_nChunkCount || nTotal != m_nTotal || nBytes < 0 ||
+        nBytes > nBody - GROUP_CHUNK_HEADER || static_cast<DWORD>(nBytes) > m_nTotal - m_nReceived ||
+        m_chunksSeen[static_cast<size_t>(nChunk - 1)]) {
+        Finish();
+        return;
+    }
+    // Chunks are placed in the order they arrive.
+    if (nBytes > 0) std::memcpy(m_pData.data() + m_nReceived, pBody + GROUP_CHUNK_HEADER, static_cast<size_t>(nBytes));
+    m_nReceived += static_cast<DWORD>(nBytes);
+    m_chunksSeen[static_cast<size_t>(nChunk - 1)] = true;
+    ++m_nChunksArrived;
+    if (m_pView) m_pView->SetGroupUpdateBytes(static_cast<int>(m_nReceived));
+    if (m_nChunksArrived < m_nChunkCount) return;
+    // Every chunk has come: the package is whole only when its bytes add up.
+    if (m_nReceived != m_nTotal) {
+        Finish();
+        return;
+    }
+    m_nState = STATE_COMPLETE;
+    if (WritePackage() && UnpackPackage()) m_nState = STATE_UNPACKED;
+    m_pApp->LoadStockList();
+    Finish();
+}
+
+BOOL CGroupUpdateManager::WritePackage()
+{
+    if (!SaveFileAtomically(kPackageFile, std::string_view(reinterpret_cast<const char*>(m_pData.data()), m_nTotal)))
+        return FALSE;
+    m_nState = STATE_WRITTEN;
+    return TRUE;
+}
+
+BOOL CGroupUpdateManager::UnpackPackage()
+{
+    const CString strApp = GetAppFolder();
+    const CString strNew = strApp + kNewGroupFolder;
+    const CString strOld = strApp + kOldGroupFolder;
+    const CString strGroup = strApp + kGroupFolder;
+    // Leftovers of an interrupted update.
+    DeleteFolder(strNew);
+    DeleteFolder(strOld);
+    CBundleFile bundle;
+    if (!bundle.Unpack(strApp + kPackageFile, strNew) || !FolderExists(strNew)) {
+        DeleteFolder(strNew);
+        return FALSE;
+    }
+    if (FolderExists(strGroup) && !RenameFolder(strGroup, strOld)) {
+        DeleteFolder(strNew);
+        return FALSE;
+    }
+    if (!RenameFolder(strNew, strGroup)) {
+        // The old folder goes back where it was.
+        RenameFolder(strOld, strGroup);
+        DeleteFolder(strNew);
+        return FALSE;
+    }
+    DeleteFolder(strOld);
+    return TRUE;
+}
+
+BOOL CGroupUpdateManager::DeleteFolder(const CString& strPath)
+{
+    if (strPath.IsEmpty() || !FolderExists(strPath)) return FALSE;
+    for (const CString& strName : ListFolder(strPath, "*", LIST_FOLDERS)) DeleteFolder(strPath + "\\" + strName);
+    for (const CString& strName : ListFolder(strPath, "*", LIST_FILES)) DeleteFile(strPath + "\\" + strName);
+    return RemoveDirectory(strPath);
+}
+
+void CGroupUpdateManager::Finish()
+{
+    if (m_pView) m_pView->OnGroupUpdateDone();
+    m_nState = STATE_FINISHED;
+    Cleanup();
+}
+
+void CGroupUpdateManager::Cancel()
+{
+    if (m_bRequested && m_pView) {
+        // The view may have gone; the registered one owns the socket.
+        CViewServices* pView = GetViewServices();
+        CQuoteServerSocket* pSocket = pView == m_pView ? pView->GetDataSocket() : nullptr;
+        if (pSocket) {
+            if (CSockData* pData = pSocket->GetSockData(GROUP_UPDATE_SERIAL)) {
+                pData->m_header.wType = 0;
+                pData->m_header.dwBodyLen = 0;
+                pData->m_nBodyLen = 0;
+                pSocket->SendSockData(GROUP_UPDATE_SERIAL);
+            }
+        }
+    }
+    m_bRequested = FALSE;
+}
+
+void CGroupUpdateManager::Cleanup()
+{
+    Cancel();
+    std::vector<BYTE>().swap(m_pData);
+    m_nTotal = 0;
+    m_nReceived = 0;
+    m_chunksSeen.clear();
+    m_nChunkCount = 0;
+    m_nChunksArrived = 0;
+}
+
+void CGroupUpdateManager::GetProgress(int& nState, DWORD& nReceived, DWORD& nTotal) const
+{
+    nState = m_nState;
+    nReceived = m_nReceived;
+    nTotal = m_nTotal;
+}

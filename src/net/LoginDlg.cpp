@@ -1,0 +1,368 @@
+#include "net/LoginDlg.h"
+
+#include "app/ChildView.h"
+#include "app/SecretSetting.h"
+#include "app/StockApp.h"
+#include "net/AuthSocket.h"
+#include "platform/DateTime.h"
+#include "platform/Profile.h"
+#include "platform/Shell.h"
+
+namespace {
+
+constexpr char kIni[] = "TVORK.ini";
+// The provider's account page behind the "修改密码" link.
+constexpr char kAccountPage[] = "http://www.tavrinorlesk.com/ork/login.aspx";
+
+}  // namespace
+
+CLoginDlg::CLoginDlg(CChildView* pView) : CDialog(IDD, pView), m_pView(pView) {}
+
+CLoginDlg::~CLoginDlg()
+{
+    if (IsWindow()) DestroyWindow();
+}
+
+CString CLoginDlg::NameOfHost(const CString& strHost)
+{
+    const int n = strHost.Find('(');
+    return n < 0 ? CString() : strHost.Left(n);
+}
+
+CString CLoginDlg::AddressOfHost(const CString& strHost)
+{
+    const CString strText = strHost.Left(63);
+    const int nOpen = strText.Find('(');
+    const int nClose = strText.Find(')');
+    if (nOpen < 0 && nClose < 0) return strText;
+    if (nOpen < 0 || nClose < 0 || nClose - nOpen < 8) return CString();
+    return strText.Mid(nOpen + 1, nClose - nOpen - 1);
+}
+
+int CLoginDlg::FindServerHost(const std::vector<CString>& hosts, const CString& strServer)
+{
+    int nFound = -1;
+    for (int i = 0; i < static_cast<int>(hosts.size()); ++i)
+        if (hosts[static_cast<size_t>(i)].Find(strServer) >= 0) nFound = i;
+    return nFound;
+}
+
+BOOL CLoginDlg::CreateControls()
+{
+    SetDialogSize(220, 170);
+    SetCaption("用户登录");
+    AddStatic(0xFFFF, "用户名称:", 10, 12, 50, 10);
+    AddEdit(IDC_USER, 62, 10, 148, 13, ES_AUTOHSCROLL, &m_editUser);
+    AddStatic(0xFFFF, "用户密码:", 10, 30, 50, 10);
+    AddEdit(IDC_PASSWORD, 62, 28, 148, 13, ES_AUTOHSCROLL | ES_PASSWORD, &m_editPassword);
+    AddStatic(0xFFFF, "登录主站:", 10, 48, 50, 10);
+    AddComboBox(IDC_HOST, 62, 46, 148, 80, CBS_DROPDOWN | CBS_AUTOHSCROLL, &m_comboHost);
+    AddCheckBox(IDC_SAVE_PASSWORD, "", 10, 66, 10, 10);
+    AddStatic(IDC_SAVE_LABEL, "保存密码", 22, 66, 40, 10, SS_NOTIFY);
+    AddCheckBox(IDC_RANDOM_HOST, "", 72, 66, 10, 10);
+    AddStatic(IDC_RANDOM_LABEL, "主站随机", 84, 66, 40, 10, SS_NOTIFY);
+    AddCheckBox(IDC_FREE_USER, "", 134, 66, 10, 10);
+    AddStatic(IDC_FREE_LABEL, "免费用户", 146, 66, 40, 10, SS_NOTIFY);
+    AddButton(IDC_LOGIN, "登录", 10, 84, 60, 16, BS_DEFPUSHBUTTON);
+    AddButton(IDC_PROXY, "代理设置", 80, 84, 60, 16);
+    AddButton(IDC_OFFLINE, "脱机浏览", 150, 84, 60, 16);
+    AddStatic(IDC_TIP1, "【温馨提示】", 10, 108, 60, 10);
+    AddStatic(IDC_TIP2, "为了您的尊贵权益，", 70, 108, 80, 10);
+    AddStatic(IDC_TIP3, "请点击", 10, 120, 30, 10);
+    CStatic* pLink = AddStatic(IDC_LINK, "“修改密码”", 40, 120, 50, 10, SS_NOTIFY);
+    if (pLink) pLink->SetTextColor(0x0000FF);
+    AddStatic(IDC_TIP4, "及时进行修改。", 92, 120, 70, 10);
+    AddStatic(IDC_PICTURE, "", 10, 134, 20, 10);
+    // The download progress of the first step.
+    m_pProgress = new CPercentProgressCtrl;
+    m_progressWnd.Attach(m_pProgress, TRUE);
+    m_progressWnd.SetDlgCtrlID(IDC_PROGRESS);
+    AddWindow(&m_progressWnd, FALSE);
+    CRect rc(10, 150, 210, 160);
+    MapDialogRect(&rc);
+    m_progressWnd.MoveWindow(&rc, FALSE);
+    return TRUE;
+}
+
+void CLoginDlg::FillHosts()
+{
+    m_comboHost.ResetContent();
+    for (const CString& strHost : theApp.m_hosts) m_comboHost.AddString(NameOfHost(strHost));
+}
+
+BOOL CLoginDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    theApp.m_bFirstJobDone = FALSE;
+    theApp.m_bExRightsLoaded = FALSE;
+    CenterWindow();
+
+    FillHosts();
+    int nSelect = FindServerHost(theApp.m_hosts, theApp.m_strServer);
+    const int nHosts = static_cast<int>(theApp.m_hosts.size());
+    if (m_bRandomHost && nHosts > 0) {
+        SYSTEMTIME st;
+        GetLocalTime(&st);
+        nSelect = (st.wSecond * 1000 + st.wMilliseconds) % nHosts;
+    }
+    if (nHosts > 0 && nSelect >= 0) m_comboHost.SetCurSel(nSelect);
+
+    if (m_pProgress) m_pProgress->SetBkColour(0xFFFFFF);
+    m_editUser.SetWindowText(m_strUser);
+    if (m_bSavePassword) m_editPassword.SetWindowText(m_strPassword);
+    RefreshChecks();
+
+    theApp.m_bIsFirstRun = static_cast<int>(GetPrivateProfileInt("System", "IsFirstRun", 1, kIni));
+    if (theApp.m_bIsFirstRun == 1 && m_pView && m_pView->IsWindow()) m_pView->PostMessage(WM_VIEW_FIRST_RUN);
+
+    SetWindowText(CString("TavrinOrlesk-") + theApp.m_strVersion);
+    return TRUE;
+}
+
+void CLoginDlg::RefreshChecks()
+{
+    CheckDlgButton(IDC_SAVE_PASSWORD, m_bSavePassword ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_RANDOM_HOST, m_bRandomHost ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_FREE_USER, m_bFreeUser ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CLoginDlg::Warn(const char* pszText, CWnd* pFocus)
+{
+    MessageBox(pszText, "警告", MB_OK | MB_ICONEXCLAMATION);
+    if (pFocus) pFocus->SetFocus();
+}
+
+void CLoginDlg::OnOK()
+{
+    m_strUser = m_editUser.GetWindowText();
+    m_strPassword = m_editPassword.GetWindowText();
+    CString strHost = m_comboHost.GetWindowText();
+    for (const CString& strEntry : theApp.m_hosts) {
+        if (strEntry.Find(strHost) >= 0) {
+            strHost = strEntry;
+            break;
+        }
+    }
+    if (m_strUser.IsEmpty()) return Warn("请输入用户名称", &m_editUser);
+    if (m_strPassword.IsEmpty()) return Warn("请输入用户密码", &m_editPassword);
+    if (strHost.IsEmpty()) return Warn("请选择主机", &m_comboHost);
+    const CString strAddress = AddressOfHost(strHost);
+    if (strAddress.GetLength() < 7) return Warn("请重新选择主机", &m_comboHost);
+
+    m_strAddress = strAddress;
+    theApp.m_strUser = m_strUser;
+    theApp.m_strPassword = m_strPassword;
+    theApp.m_strServer = m_strAddress;
+
+    WritePrivateProfileString("System", "UserName", m_strUser, kIni);
+    // The password is kept only when asked, and never in clear.
+    if (m_bSavePassword) WriteSecretSetting("System", "Password", m_strPassword, kIni);
+    WritePrivateProfileString("System", "Address", m_strAddress, kIni);
+    CString strValue;
+    strValue.Format("%d", m_bSavePassword ? 1 : 0);
+    WritePrivateProfileString("System", "Lock", strValue, kIni);
+    strValue.Format("%d", m_bFreeUser ? 1 : 0);
+    WritePrivateProfileString("System", "Free", strValue, kIni);
+    theApp.m_bLock = m_bSavePassword;
+    theApp.m_bFree = m_bFreeUser;
+    // The random host choice holds for one opening of the dialog.
+    theApp.m_bLockServer = FALSE;
+    WritePrivateProfileString("System", "LockServer", "0", kIni);
+
+    theApp.m_nJobTotal = 0;
+    theApp.m_nJobDone = 0;
+    theApp.m_bOnline = TRUE;
+    if (m_pView) {
+        m_pView->m_authSocket.SetServer(theApp.m_strServer, GetAuthServerPort());
+        m_pView->m_authSocket.ConnectServer();
+    }
+    SetTimer(TIMER_FOLLOW, 20);
+}
+
+void CLoginDlg::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent != TIMER_FOLLOW) return CDialog::OnTimer(nIDEvent);
+    if (m_pProgress) {
+        m_pProgress->SetShowPercent(FALSE);
+        m_pProgress->SetRange(0, theApp.m_nJobTotal);
+        m_pProgress->SetPos(theApp.m_nJobDone);
+    }
+    if (theApp.m_bFirstJobDone || theApp.m_nJobDone > 0.9 * theApp.m_nJobTotal || theApp.m_bOnline) {
+        KillTimer(TIMER_FOLLOW);
+        if (m_pView) {
+            m_pView->SetTimer(TIMER_WATCHDOG, WATCHDOG_PERIOD);
+            m_pView->m_bOffline = FALSE;
+            if (m_pView->IsWindow()) m_pView->SetFocus();
+        }
+        EndDialog(IDCANCEL);
+        return;
+    }
+    if (m_pProgress) m_pProgress->update();
+}
+
+void CLoginDlg::OnDestroy()
+{
+    KillTimer(TIMER_FOLLOW);
+    CDialog::OnDestroy();
+}
+
+void CLoginDlg::OnOffline()
+{
+    if (m_pView) m_pView->Disconnect();
+    EndDialog(IDOK);
+}
+
+void CLoginDlg::OnHostDropDown()
+{
+    FillHosts();
+    const int nFound = FindServerHost(theApp.m_hosts, theApp.m_strServer);
+    m_comboHost.SetCurSel(nFound < 0 ? 0 : nFound);
+}
+
+void CLoginDlg::OnSavePassword()
+{
+    theApp.m_bLock = !theApp.m_bLock;
+    m_bSavePassword = theApp.m_bLock;
+}
+
+void CLoginDlg::OnRandomHost()
+{
+    theApp.m_bLockServer = !theApp.m_bLockServer;
+    m_bRandomHost = theApp.m_bLockServer;
+}
+
+void CLoginDlg::OnFreeUser()
+{
+    theApp.m_bFree = !theApp.m_bFree;
+    m_bFreeUser = theApp.m_bFree;
+}
+
+BOOL CLoginDlg::OnCommand(UINT nID, UINT nCode)
+{
+    switch (nID) {
+    case IDC_LOGIN:
+        OnOK();
+        return TRUE;
+    case IDC_PROXY:
+        OnProxy();
+        return TRUE;
+    case IDC_OFFLINE:
+        OnOffline();
+        return TRUE;
+    case IDC_HOST:
+        if (nCode == CBN_DROPDOWN) OnHostDropDown();
+        return TRUE;
+    case IDC_SAVE_PASSWORD:
+    case IDC_SAVE_LABEL:
+        OnSavePassword();
+        RefreshChecks();
+        return TRUE;
+    case IDC_RANDOM_HOST:
+    case IDC_RANDOM_LABEL:
+        OnRandomHost();
+        RefreshChecks();
+        return TRUE;
+    case IDC_FREE_USER:
+    case IDC_FREE_LABEL:
+        OnFreeUser();
+        RefreshChecks();
+        return TRUE;
+    case IDC_LINK:
+        ShellExecute(this, "open", kAccountPage, nullptr, nullptr, SW_SHOWNORMAL);
+        return TRUE;
+    default:
+        return CDialog::OnCommand(nID, nCode);
+    }
+}
+
+BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        CWnd* pFocus = GetFocus();
+        if (pFocus == &m_editUser) {
+            m_editPassword.SetFocus();
+            m_editPassword.SetSel(0, -1);
+            return TRUE;
+        }
+        if (pFocus && pFocus->GetDlgCtrlID() == IDC_PROXY) {
+            OnProxy();
+            return TRUE;
+        }
+        if (pFocus && pFocus->GetDlgCtrlID() == IDC_OFFLINE) {
+            OnOffline();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CLoginDlg::OnProxy()
+{
+    CProxySetDlg dlg(this);
+    dlg.m_strAddress = theApp.m_strProxyAddr;
+    dlg.m_nPort = static_cast<WORD>(theApp.m_nProxyPort);
+    dlg.m_strUser = theApp.m_strProxyUser;
+    dlg.m_strPassword = theApp.m_strProxyPassword;
+    if (dlg.DoModal() != IDOK || dlg.m_strAddress.IsEmpty() || dlg.m_nPort == 0) {
+        theApp.m_bUseProxy = FALSE;
+    } else {
+        theApp.m_bUseProxy = TRUE;
+        theApp.m_strProxyAddr = dlg.m_strAddress;
+        theApp.m_nProxyPort = static_cast<short>(dlg.m_nPort);
+        theApp.m_strProxyUser = dlg.m_strUser;
+        theApp.m_strProxyPassword = dlg.m_strPassword;
+        WritePrivateProfileString("Proxy", "Address", dlg.m_strAddress, kIni);
+        CString strPort;
+        strPort.Format("%d", dlg.m_nPort);
+        WritePrivateProfileString("Proxy", "Port", strPort, kIni);
+        WritePrivateProfileString("Proxy", "UserName", dlg.m_strUser, kIni);
+        if (m_bSavePassword) WriteSecretSetting("Proxy", "Password", dlg.m_strPassword, kIni);
+    }
+    m_bUseProxy = theApp.m_bUseProxy;
+    CString strUse;
+    strUse.Format("%d", theApp.m_bUseProxy ? 1 : 0);
+    WritePrivateProfileString("Proxy", "Use", strUse, kIni);
+}
+
+// ---------------------------------------------------------------------------
+
+CProxySetDlg::CProxySetDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+BOOL CProxySetDlg::CreateControls()
+{
+    SetDialogSize(190, 100);
+    SetCaption("设置代理服务器参数");
+    AddStatic(0xFFFF, "代理服务器地址：", 8, 10, 70, 10);
+    AddEdit(IDC_ADDRESS, 80, 8, 100, 13, ES_AUTOHSCROLL);
+    AddStatic(0xFFFF, "代理服务器端口：", 8, 28, 70, 10);
+    AddEdit(IDC_PORT, 80, 26, 100, 13, ES_AUTOHSCROLL | ES_NUMBER);
+    AddStatic(0xFFFF, "用户名称：", 8, 46, 70, 10);
+    AddEdit(IDC_USER, 80, 44, 100, 13, ES_AUTOHSCROLL);
+    AddStatic(0xFFFF, "用户密码：", 8, 64, 70, 10);
+    AddEdit(IDC_PASSWORD, 80, 62, 100, 13, ES_AUTOHSCROLL | ES_PASSWORD);
+    AddButton(IDOK, "使用代理", 40, 82, 50, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "取消代理", 100, 82, 50, 14);
+    return TRUE;
+}
+
+void CProxySetDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_ADDRESS, m_strAddress);
+    DDX_Text(pDX, IDC_PORT, m_nPort);
+    DDV_MinMaxInt(pDX, m_nPort, 0, 65535);
+    DDX_Text(pDX, IDC_USER, m_strUser);
+    DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
+}
+
+BOOL CProxySetDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        CWnd* pFocus = GetFocus();
+        const int nId = pFocus ? pFocus->GetDlgCtrlID() : 0;
+        if (nId >= IDC_ADDRESS && nId < IDC_PASSWORD) {
+            if (CWnd* pNext = GetDlgItem(nId + 1)) pNext->SetFocus();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}

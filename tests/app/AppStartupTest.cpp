@@ -1,0 +1,189 @@
+// Start-up and shut-down of the application object in a temporary
+// application folder: settings read, folder tree made, tables loaded, and
+// what is written back at exit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "TestSupport.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "data/StockListFile.h"
+#include "dialogs/ColorTable.h"
+#include "formula/FormulaList.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+class AppStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("TVORK_KEY_FILE", (m_dir.path() + "/key/secret.key").c_str(), 1);
+        SetAppFolder(CString(m_dir.path().c_str()));
+        app_testing::ResetApp();
+    }
+    void TearDown() override { unsetenv("TVORK_KEY_FILE"); }
+
+    void WriteIni(const std::string& text) { WriteFileBytes(m_dir.file("TVORK.ini"), text); }
+    void Start()
+    {
+        theApp.InitAppFolder(FALSE);
+        theApp.ReadStartupSettings();
+        theApp.CreateFolderTree();
+        theApp.LoadTables();
+    }
+    CString Ini(const char* section, const char* key) { return GetProfileText(section, key, "<none>", "TVORK.ini"); }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(AppStartup, CreatesTheFolderTreeAndTakesDefaultsFromAnEmptySettingsFile)
+{
+    Start();
+    for (const char* folder :
+         {"Group", "User", "Temp", "Data", "Data\\news", "Data\\shanghai\\buysell\\tranExp", "Data\\shanghai\\Tool",
+          "Data\\shenzhen\\buysell\\bb", "Data\\shenzhen\\hisday", "Data\\shenzhen\\minute", "Data\\shenzhen\\info"})
+        EXPECT_TRUE(FolderExists(folder)) << folder;
+    const CString dir = theApp.m_strAppDir;
+    ASSERT_FALSE(dir.IsEmpty());
+    EXPECT_EQ(dir[dir.GetLength() - 1], '\\');
+    EXPECT_EQ(dir.Find("\\\\"), -1) << "a single trailing backslash";
+
+    // The counts default to "1": one empty entry each.
+    EXPECT_EQ(theApp.m_hosts, std::vector<CString>{CString()});
+    EXPECT_EQ(theApp.m_webNotKeys, std::vector<CString>{CString()});
+    EXPECT_EQ(theApp.m_nTradeDate, 20000216);
+    EXPECT_EQ(theApp.m_nStartTradeDate, 20000216);
+    EXPECT_EQ(theApp.m_nDownLoadDate, 19990101);
+    EXPECT_EQ(theApp.m_strVersion, "V 1.80");
+    EXPECT_EQ(theApp.m_nProxyPort, 1080);
+    EXPECT_EQ(theApp.m_nPankouRefreshTime, 2000);
+    EXPECT_EQ(g_nCyIndexCode, 1399300);
+    EXPECT_EQ(theApp.m_strPassword, DEFAULT_INIT_PASSWORD) << "the initial password is a setting with that default";
+    EXPECT_NE(theApp.m_nLocalDate, 0);
+    EXPECT_GE(theApp.GetFormulas().GetCount(), 5) << "the built-in formulas";
+}
+
+TEST_F(AppStartup, ReadsHostListsAsTheCountSays)
+{
+    struct Case
+    {
+        const char* total;
+        std::vector<CString> expected;
+    };
+    const Case cases[] = {
+        {"3", {"甲(127.0.0.1)", "", "丙(127.0.0.3)"}},
+        {"x", {}},
+        {"0", {}},
+        {"1", {"甲(127.0.0.1)"}},
+    };
+    for (const Case& c : cases) {
+        WriteIni(std::string("[Host]\r\nHosttotal=") + c.total +
+                 "\r\nIP1=甲(127.0.0.1)\r\nIP3=丙(127.0.0.3)\r\n[WebNotKey]\r\nstrcount=2\r\nNotKey1=login\r\n");
+        theApp.InitAppFolder(FALSE);
+        theApp.ReadStartupSettings();
+        EXPECT_EQ(theApp.m_hosts, c.expected) << c.total;
+        EXPECT_EQ(theApp.m_webNotKeys, (std::vector<CString>{"login", ""}));
+    }
+}
+
+TEST_F(AppStartup, ExitWritesBackTheRaisedTradingDateAndSavesTheTables)
+{
+    WriteIni("[System]\r\nValueDate=20240102\r\nDownLoadDate=20231229\r\n[User]\r\nColor=深蓝\r\n");
+    Start();
+    EXPECT_EQ(theApp.m_nTradeDate, 20240102);
+    {
+        CSingleLock lock(&theApp.m_dataLock, TRUE);
+        theApp.m_nTradeDate = 20240105;  // raised by the server during the run
+    }
+    theApp.m_nCqUpDate = 20240104;
+    g_strColorScheme = "深蓝";
+    auto* goods = new CGoods;
+    goods->m_cMarket = 0;
+    goods->m_nCode = 600000;
+    goods->SetName("浦发银行", 8);
+    ASSERT_GE(theApp.AddStock(goods), 0);
+
+    theApp.SaveState();
+
+    EXPECT_EQ(Ini("System", "ValueDate"), "20240105");
+    EXPECT_EQ(Ini("System", "CQ_UpDate"), "20240104");
+    EXPECT_EQ(Ini("System", "DownLoadDate"), "20231229");
+    EXPECT_EQ(Ini("User", "Color"), "深蓝");
+    EXPECT_FALSE(ReadFileBytes(m_dir.file("TVORK.ind")).empty()) << "the formula file";
+    // The stock list came back with the record added during the run.
+    app_testing::ResetApp();
+    theApp.LoadStockList();
+    ASSERT_NE(theApp.FindStock(600000), nullptr);
+    EXPECT_EQ(theApp.FindStock(600000)->GetName(), "浦发银行");
+}
+
+TEST_F(AppStartup, ReadsTheProxyPasswordItStoredEncrypted)
+{
+    WriteIni("[Proxy]\r\nUse=1\r\nAddress=10.0.0.9\r\nPort=1081\r\nUserName=px\r\nPassword=plainsecret\r\n");
+    theApp.InitAppFolder(FALSE);
+    theApp.ReadStartupSettings();
+    EXPECT_TRUE(theApp.m_bUseProxy);
+    EXPECT_EQ(theApp.m_strProxyAddr, "10.0.0.9");
+    EXPECT_EQ(theApp.m_nProxyPort, 1081);
+    EXPECT_EQ(theApp.m_strProxyPassword, "plainsecret");
+    // The clear value of an earlier version does not stay in the file.
+    EXPECT_EQ(ReadFileBytes(m_dir.file("TVORK.ini")).find("plainsecret"), std::string::npos);
+}
+
+TEST_F(AppStartup, ShutDownWaitsForTableWritersAndRefusesNewOnes)
+{
+    Start();
+    std::atomic<bool> writing{false}, release{false}, wrote{false};
+    std::thread worker([&] {
+        CStockApp::CTableWriter writer(theApp);
+        ASSERT_TRUE(writer.IsGranted());
+        writing = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        wrote = true;
+    });
+    while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::atomic<bool> saved{false};
+    std::thread exiting([&] {
+        theApp.SaveState();
+        saved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(saved) << "the tables are not saved while a worker writes them";
+    release = true;
+    exiting.join();
+    worker.join();
+    EXPECT_TRUE(wrote);
+    EXPECT_TRUE(saved);
+    CStockApp::CTableWriter late(theApp);
+    EXPECT_FALSE(late.IsGranted()) << "no worker writes once the shut-down has begun";
+}
+
+TEST_F(AppStartup, DisplayModesAreExclusive)
+{
+    theApp.SetBlockMode();
+    EXPECT_TRUE(theApp.m_bBlockMode && !theApp.m_bHomeMode && !theApp.m_bWindowMode);
+    theApp.SetWindowMode();
+    EXPECT_TRUE(!theApp.m_bBlockMode && !theApp.m_bHomeMode && theApp.m_bWindowMode);
+    theApp.SetHomeMode();
+    EXPECT_TRUE(!theApp.m_bBlockMode && theApp.m_bHomeMode && !theApp.m_bWindowMode);
+}
+
+TEST_F(AppStartup, UrlListLooksNamesUpExactly)
+{
+    theApp.SetWebUrls({{"我的首页", "http://a/home"}, {"webservice", "http://a/ws"}});
+    EXPECT_EQ(theApp.GetWebUrl("我的首页"), "http://a/home");
+    EXPECT_EQ(theApp.GetWebUrl("WEBSERVICE"), "");
+    EXPECT_EQ(theApp.GetWebUrl("定制栏目"), "");
+}
+
+}  // namespace

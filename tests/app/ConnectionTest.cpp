@@ -1,0 +1,295 @@
+// The main view's connection life against the simulator: the silent start
+// with saved settings, the login dialog filled and confirmed, the watchdog
+// that notices a silent connection and rebuilds it from the authentication
+// step, the user's offline choice, and the sector update that follows the
+// login.
+#include "NetTestSupport.h"
+#include "ShellTestSupport.h"
+#include "app/SecretSetting.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "net/GroupUpdateManager.h"
+#include "net/LoginDlg.h"
+#include "platform/ControlsBasic.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr char kUser[] = "demo";
+constexpr char kPassword[] = "pw-Secret-42";
+
+class Connection : public ShellFixture
+{
+protected:
+    bool StartSim(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--date", "20240103", "--time", "100000", "--push-ms", "100", "--user",
+                                      std::string("guest:") + DEFAULT_INIT_PASSWORD, "--user",
+                                      std::string(kUser) + ":" + kPassword};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return m_sim.Start(m_dir.path(), args);
+    }
+    std::string Settings(const std::string& system) const
+    {
+        return "[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) + "\r\n" + system +
+               "[Host]\r\nHosttotal=2\r\nIP1=本地主站(127.0.0.1)\r\nIP2=远程主站(192.0.2.77)\r\n";
+    }
+    bool LoggedIn()
+    {
+        return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected &&
+               View()->GetStatusText().Find("成功") >= 0;
+    }
+    // Fills the login dialog as a user would and presses 登录.
+    void FillLogin(CDialog* pDlg, const char* pszUser, const char* pszPassword, int nHost, BOOL bSave)
+    {
+        auto* pLogin = dynamic_cast<CLoginDlg*>(pDlg);
+        ASSERT_NE(pLogin, nullptr);
+        pLogin->SetDlgItemText(CLoginDlg::IDC_USER, pszUser);
+        pLogin->SetDlgItemText(CLoginDlg::IDC_PASSWORD, pszPassword);
+        pLogin->m_comboHost.SetCurSel(nHost);
+        if (pLogin->m_bSavePassword != bSave) static_cast<CButton*>(pLogin->GetDlgItem(CLoginDlg::IDC_SAVE_PASSWORD))->Click();
+        static_cast<CButton*>(pLogin->GetDlgItem(CLoginDlg::IDC_LOGIN))->Click();
+    }
+    // Logs in through the login dialog (the interactive path that starts
+    // the watchdog).
+    void LogInWithDialog()
+    {
+        m_onDialog = [this](CDialog* pDlg) {
+            if (pDlg->GetTemplateID() == CLoginDlg::IDD)
+                FillLogin(pDlg, kUser, kPassword, 0, TRUE);
+            else
+                pDlg->EndDialog(IDCANCEL);
+        };
+        WriteIni(Settings(""));
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return LoggedIn(); }, 15000));
+    }
+
+    nettest::Simulator m_sim;
+};
+
+TEST_F(Connection, SavedLoginConnectsAtOnceWithTheInitialPassword)
+{
+    ASSERT_TRUE(StartSim());
+    // A saved user and address, no saved password (Lock 0).
+    WriteIni(Settings("UserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"));
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return LoggedIn(); }, 15000));
+    EXPECT_TRUE(m_dialogs.empty()) << "no login dialog";
+    EXPECT_EQ(theApp.m_strPassword, DEFAULT_INIT_PASSWORD);
+    EXPECT_FALSE(View()->IsTimerRunning(TIMER_WATCHDOG)) << "a silent start runs without the watchdog";
+
+    // The login is followed by the sector update: the simulator's package
+    // becomes the Group folder and the stock list is loaded from it.
+    ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+    ASSERT_NE(View()->m_pGroupUpdate, nullptr);
+    EXPECT_EQ(View()->m_pGroupUpdate->m_nState, CGroupUpdateManager::STATE_FINISHED);
+    EXPECT_TRUE(FileExists("Group\\TVGoods.dat"));
+    EXPECT_TRUE(FileExists("Group\\UpdateTime.txt"));
+    EXPECT_TRUE(FileExists("Group.zip"));
+    EXPECT_GT(theApp.GetStockCount(), 1000);
+    EXPECT_NE(theApp.FindStock(600000), nullptr);
+    EXPECT_GT(View()->m_nGroupUpdateBytes, 0);
+}
+
+TEST_F(Connection, TheLoginDialogSavesItsChoicesAndConnects)
+{
+    ASSERT_TRUE(StartSim());
+    LogInWithDialog();
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{CLoginDlg::IDD});
+    EXPECT_EQ(theApp.m_strUser, kUser);
+    EXPECT_EQ(theApp.m_strServer, "127.0.0.1");
+    EXPECT_TRUE(View()->IsTimerRunning(TIMER_WATCHDOG));
+    EXPECT_FALSE(View()->m_bOffline);
+    EXPECT_EQ(GetProfileText("System", "UserName", "", "TVORK.ini"), kUser);
+    EXPECT_EQ(GetProfileText("System", "Address", "", "TVORK.ini"), "127.0.0.1");
+    EXPECT_EQ(GetProfileText("System", "Lock", "", "TVORK.ini"), "1");
+    EXPECT_EQ(GetProfileText("System", "LockServer", "", "TVORK.ini"), "0");
+    // The saved password is there, but not in clear.
+    const std::string ini = testsupport::ReadFileBytes(m_dir.file("TVORK.ini"));
+    EXPECT_EQ(ini.find(kPassword), std::string::npos);
+    EXPECT_EQ(ReadSecretSetting("System", "Password", "", "TVORK.ini"), kPassword);
+
+    // The next start finds the saved login and connects without the dialog.
+    DestroyFrame();
+    m_dialogs.clear();
+    app_testing::ResetApp();
+    theApp.InitAppFolder(FALSE);
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return LoggedIn(); }, 15000));
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_EQ(theApp.m_strPassword, kPassword);
+}
+
+TEST_F(Connection, TheLoginDialogChecksWhatWasEntered)
+{
+    ASSERT_TRUE(StartSim());
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        const char* host;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "x", "本地主站", "请输入用户名称"},
+        {"demo", "", "本地主站", "请输入用户密码"},
+        {"demo", "x", "短址(1.2.3)", "请重新选择主机"},
+    };
+    for (const Case& c : cases) {
+        m_boxes.Clear();
+        m_onDialog = [&](CDialog* pDlg) {
+            auto* pLogin = dynamic_cast<CLoginDlg*>(pDlg);
+            ASSERT_NE(pLogin, nullptr);
+            pLogin->SetDlgItemText(CLoginDlg::IDC_USER, c.user);
+            pLogin->SetDlgItemText(CLoginDlg::IDC_PASSWORD, c.password);
+            pLogin->m_comboHost.SetWindowText(c.host);
+            static_cast<CButton*>(pLogin->GetDlgItem(CLoginDlg::IDC_LOGIN))->Click();
+            EXPECT_TRUE(pLogin->IsWindowVisible()) << "the dialog stays open";
+            pLogin->EndDialog(IDCANCEL);
+        };
+        WriteIni(Settings(""));
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+        EXPECT_TRUE(m_boxes.Shown(c.message)) << testsupport::U8(c.message);
+        EXPECT_FALSE(theApp.m_bOnline);
+        DestroyFrame();
+        m_dialogs.clear();
+    }
+}
+
+TEST_F(Connection, HostTextsGiveTheirAddress)
+{
+    struct Row
+    {
+        const char* host;
+        const char* address;
+    };
+    for (const Row& r : {Row{"主站(127.0.0.1)", "127.0.0.1"}, Row{"主站(12345678)", "12345678"},
+                         Row{"短址(1.2.3)", ""}, Row{"10.1.2.3", "10.1.2.3"}, Row{"半开(127.0.0.1", ""},
+                         Row{"127.0.0.1)", ""}})
+        EXPECT_EQ(CLoginDlg::AddressOfHost(r.host), r.address) << testsupport::U8(r.host);
+    const std::vector<CString> hosts{"甲(127.0.0.1)", "乙(127.0.0.2)", "丙(127.0.0.1)"};
+    EXPECT_EQ(CLoginDlg::FindServerHost(hosts, "127.0.0.1"), 2) << "the last entry that holds it";
+    EXPECT_EQ(CLoginDlg::FindServerHost(hosts, ""), 2) << "every entry holds the empty text";
+    EXPECT_EQ(CLoginDlg::FindServerHost(hosts, "10.0.0.1"), -1);
+    EXPECT_EQ(CLoginDlg::NameOfHost("甲(127.0.0.1)"), "甲");
+}
+
+TEST_F(Connection, CancelInTheProxyDialogTurnsTheProxyOff)
+{
+    WriteIni("[Proxy]\r\nUse=1\r\nAddress=10.9.9.9\r\nPort=1081\r\n");
+    theApp.ReadStartupSettings();
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CLoginDlg::IDD) {
+            static_cast<CButton*>(pDlg->GetDlgItem(CLoginDlg::IDC_PROXY))->Click();
+            pDlg->EndDialog(IDCANCEL);
+        } else {
+            EXPECT_EQ(pDlg->GetTemplateID(), static_cast<UINT>(CProxySetDlg::IDD));
+            CString strAddress;
+            pDlg->GetDlgItemText(CProxySetDlg::IDC_ADDRESS, strAddress);
+            EXPECT_EQ(strAddress, "10.9.9.9");
+            pDlg->EndDialog(IDCANCEL);
+        }
+    };
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return m_dialogs.size() == 2; }));
+    EXPECT_FALSE(theApp.m_bUseProxy);
+    EXPECT_EQ(GetProfileText("Proxy", "Use", "", "TVORK.ini"), "0");
+    EXPECT_EQ(GetProfileText("Proxy", "Address", "", "TVORK.ini"), "10.9.9.9");
+}
+
+TEST_F(Connection, TheProxyPasswordIsSavedOnlyEncrypted)
+{
+    // The user keeps passwords (the box is ticked when the dialog opens).
+    WriteIni("[System]\r\nLock=1\r\n");
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CLoginDlg::IDD) {
+            static_cast<CButton*>(pDlg->GetDlgItem(CLoginDlg::IDC_PROXY))->Click();
+            pDlg->EndDialog(IDCANCEL);
+        } else {
+            pDlg->SetDlgItemText(CProxySetDlg::IDC_ADDRESS, "10.1.1.1");
+            pDlg->SetDlgItemText(CProxySetDlg::IDC_PORT, "1080");
+            pDlg->SetDlgItemText(CProxySetDlg::IDC_USER, "pu");
+            pDlg->SetDlgItemText(CProxySetDlg::IDC_PASSWORD, "proxy-Pass-7");
+            static_cast<CButton*>(pDlg->GetDlgItem(IDOK))->Click();
+        }
+    };
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return m_dialogs.size() == 2; }));
+    EXPECT_TRUE(theApp.m_bUseProxy);
+    EXPECT_EQ(theApp.m_strProxyPassword, "proxy-Pass-7");
+    EXPECT_EQ(GetProfileText("Proxy", "Use", "", "TVORK.ini"), "1");
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVORK.ini")).find("proxy-Pass-7"), std::string::npos);
+    EXPECT_EQ(ReadSecretSetting("Proxy", "Password", "", "TVORK.ini"), "proxy-Pass-7");
+}
+
+TEST_F(Connection, TheWatchdogRebuildsASilentConnectionFromTheAuthenticationStep)
+{
+    // The first stock push is cut short; the connection then stays open and
+    // silent.
+    ASSERT_TRUE(StartSim({"--fault", "truncate", "--fault-on", "push", "--fault-after", "0"}));
+    LogInWithDialog();
+    CChildView* v = View();
+    // Stop the timer: the test ticks the watchdog itself.
+    v->KillTimer(TIMER_WATCHDOG);
+    PumpFor(600);
+    for (int i = 1; i < WATCHDOG_IDLE_TICKS; ++i) {
+        v->OnWatchdog();
+        EXPECT_EQ(v->GetStatusText(), "行情服器连接成功!") << i;
+    }
+    EXPECT_TRUE(v->m_rDataSocket.m_bConnected);
+    v->OnWatchdog();
+    EXPECT_EQ(v->GetStatusText(), "行情服器连接超时!");
+    EXPECT_FALSE(v->m_rDataSocket.m_bConnected);
+
+    // The next tick starts again from the authentication server, silently.
+    m_boxes.Clear();
+    v->OnWatchdog();
+    EXPECT_FALSE(v->m_bShowMessages);
+    EXPECT_TRUE(v->IsTimerRunning(TIMER_WATCHDOG));
+    ASSERT_TRUE(Pump([&] { return LoggedIn() && v->m_rDataSocket.m_nIdleTicks == 0; }, 15000));
+    // The rebuilt connection is sound: pushes keep it from going idle.
+    v->KillTimer(TIMER_WATCHDOG);
+    v->OnWatchdog();
+    PumpFor(400);
+    EXPECT_EQ(v->m_rDataSocket.m_nIdleTicks, 0);
+    EXPECT_EQ(m_boxes.Count(), 0u) << "a rebuild shows no boxes";
+}
+
+TEST_F(Connection, AfterTheUsersDisconnectNothingReconnects)
+{
+    ASSERT_TRUE(StartSim());
+    LogInWithDialog();
+    CChildView* v = View();
+    v->Disconnect();
+    EXPECT_TRUE(v->m_bOffline);
+    EXPECT_FALSE(v->IsTimerRunning(TIMER_WATCHDOG));
+    EXPECT_FALSE(v->m_rDataSocket.m_bConnected);
+    for (int i = 0; i < 12; ++i) v->OnWatchdog();
+    PumpFor(500);
+    EXPECT_FALSE(v->m_authSocket.HasHandle());
+    EXPECT_FALSE(v->m_rDataSocket.HasHandle());
+    EXPECT_FALSE(v->m_rDataSocket.m_bConnected);
+}
+
+TEST_F(Connection, KeepingTheConnectionAtTheLoginQuestionGoesOffline)
+{
+    ASSERT_TRUE(StartSim());
+    LogInWithDialog();
+    CChildView* v = View();
+    m_boxes.Clear();
+    m_boxes.QueueAnswer(IDCANCEL);
+    m_dialogs.clear();
+    v->ShowLoginDialog();
+    EXPECT_TRUE(m_boxes.Shown("先断开连接？"));
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_TRUE(v->m_rDataSocket.m_bConnected);
+    EXPECT_TRUE(v->m_bOffline);
+    EXPECT_FALSE(v->IsTimerRunning(TIMER_WATCHDOG));
+}
+
+}  // namespace

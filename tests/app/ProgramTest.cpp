@@ -1,0 +1,76 @@
+// The real program against the simulator: started in a fresh application
+// folder under the offscreen platform, it logs in with the saved settings,
+// paints its main view, says it is connected, and at SIGTERM saves what the
+// run changed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::U8;
+
+std::string Field(const std::string& state, const std::string& name)
+{
+    const size_t at = state.find(name + "=");
+    if (at == std::string::npos) return std::string();
+    const size_t start = at + name.size() + 1;
+    return state.substr(start, state.find('\n', start) - start);
+}
+
+TEST(Program, LogsInPaintsAndSavesItsState)
+{
+    testsupport::TempDir dir;
+    nettest::Simulator sim;
+    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240105", "--time", "100000", "--user", "guest:629"}));
+    testsupport::WriteFileBytes(dir.file("TVORK.ini"), "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\nAuthPort=" +
+                                                             std::to_string(sim.AuthPort()) + "\r\nValueDate=20240102\r\n");
+    const std::string status = dir.file("state.txt");
+    setenv("TVORK_STATUS_FILE", status.c_str(), 1);
+    setenv("TVORK_KEY_FILE", dir.file("secret.key").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    // The program's folder is the current directory it starts in.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    nettest::ChildProcess program;
+    const bool bStarted = program.Start(TVORK_PATH, {});
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(bStarted);
+
+    std::string state;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        state = ReadFileBytes(status);
+        if (std::atoi(Field(state, "paints").c_str()) > 0 && Field(state, "status").find("成功") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_GT(std::atoi(Field(state, "paints").c_str()), 0) << "the main view painted";
+    EXPECT_EQ(Field(state, "connected"), "1") << U8(state.c_str());
+    EXPECT_NE(Field(state, "status").find("成功"), std::string::npos) << U8(state.c_str());
+
+    // Let the sector update land, then end the program as a desktop would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.Stop();
+    const std::string ini = ReadFileBytes(dir.file("TVORK.ini"));
+    EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept";
+    EXPECT_FALSE(ReadFileBytes(dir.file("Group/TVGoods.dat")).empty()) << "the stock list of the sector package";
+    for (const char* folder : {"User", "Temp", "Data/news", "Data/shanghai/hisday", "Data/shenzhen/buysell/bs"})
+        EXPECT_EQ(access(dir.file(folder).c_str(), F_OK), 0) << folder;
+    unsetenv("TVORK_STATUS_FILE");
+    unsetenv("TVORK_KEY_FILE");
+}
+
+}  // namespace

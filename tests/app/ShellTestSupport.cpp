@@ -1,0 +1,74 @@
+#include "ShellTestSupport.h"
+
+#include <cstdlib>
+
+#include "app/StockApp.h"
+#include "platform/SingleInstance.h"
+#include "platform/SystemPath.h"
+
+namespace shelltest {
+
+int RecordingBlock::s_nDeleted = 0;
+
+RecordingBlock::~RecordingBlock()
+{
+    ++s_nDeleted;
+}
+
+int RecordingBlock::Count(const char* what) const
+{
+    int n = 0;
+    for (const std::string& s : m_calls) n += s == what;
+    return n;
+}
+
+void ShellFixture::SetUp()
+{
+    setenv("TVORK_KEY_FILE", (m_dir.path() + "/key/secret.key").c_str(), 1);
+    SetSingleInstanceFolder(m_dir.path().c_str());
+    SetAppFolder(CString(m_dir.path().c_str()));
+    app_testing::ResetApp();
+    theApp.InitAppFolder(FALSE);
+    theApp.CreateFolderTree();
+    m_previousHook = SetDialogShownHook([this](CDialog* pDlg) {
+        m_dialogs.push_back(pDlg->GetTemplateID());
+        if (m_onDialog)
+            m_onDialog(pDlg);
+        else
+            pDlg->EndDialog(IDCANCEL);
+    });
+}
+
+void ShellFixture::TearDown()
+{
+    DestroyFrame();
+    SetDialogShownHook(m_previousHook);
+    SetSingleInstanceFolder("");
+    unsetenv("TVORK_KEY_FILE");
+}
+
+void ShellFixture::WriteIni(const std::string& text)
+{
+    testsupport::WriteFileBytes(m_dir.file("TVORK.ini"), text);
+}
+
+CMainFrame* ShellFixture::MakeFrame()
+{
+    theApp.ReadStartupSettings();
+    m_pFrame = std::make_unique<CMainFrame>();
+    if (!m_pFrame->LoadFrame()) return nullptr;
+    theApp.m_pMainWnd = m_pFrame.get();
+    m_pFrame->ShowWindow(SW_SHOWNORMAL);
+    m_pFrame->UpdateWindow();
+    return m_pFrame.get();
+}
+
+void ShellFixture::DestroyFrame()
+{
+    if (!m_pFrame) return;
+    theApp.m_pMainWnd = nullptr;
+    m_pFrame.reset();
+    PumpFor(20);
+}
+
+}  // namespace shelltest

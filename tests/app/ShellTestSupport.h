@@ -1,0 +1,102 @@
+// Shared by the shell's tests: a temporary application folder with its own
+// key file and single-instance folder, dialogs that answer themselves, the
+// main frame with its view, and screen blocks that record what the view
+// asks of them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MessageBoxRecorder.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "app/MainFrame.h"
+#include "blocks/BlockBase.h"
+#include "platform/Dialog.h"
+
+namespace shelltest {
+
+// A block that logs the view's calls ("Init", "SetRect", "AddData",
+// "RemoveData", "Data", "Draw", "OnTimer", "Char") and counts deletions.
+class RecordingBlock : public CBlockBase
+{
+public:
+    explicit RecordingBlock(int nTag = 0, std::vector<std::string>* pLog = nullptr) : m_nTag(nTag), m_pLog(pLog) {}
+    ~RecordingBlock() override;
+
+    void Init() override { Note("Init"); }
+    void SetRect(int l, int t, int r, int b) override
+    {
+        Note("SetRect");
+        CBlockBase::SetRect(l, t, r, b);
+    }
+    void AddData() override { Note("AddData"); }
+    void RemoveData() override { Note("RemoveData"); }
+    void Data(BOOL) override { Note("Data"); }
+    void Draw(CDC* pDC, BOOL bErase) override
+    {
+        Note("Draw");
+        CBlockBase::Draw(pDC, bErase);
+    }
+    void OnTimer() override { ++m_nTicks; }
+    void Char(UINT nChar) override { m_chars.push_back(nChar); }
+    int OnCommand(UINT nID) override
+    {
+        Note("OnCommand");
+        return nID == m_nCommand;
+    }
+
+    void Note(const char* what)
+    {
+        m_calls.push_back(what);
+        if (m_pLog) m_pLog->push_back(std::to_string(m_nTag) + ":" + what);
+    }
+    int Count(const char* what) const;
+
+    int m_nTag;
+    std::vector<std::string>* m_pLog;
+    std::vector<std::string> m_calls;
+    std::vector<UINT> m_chars;
+    int m_nTicks = 0;
+    UINT m_nCommand = 0;
+    static int s_nDeleted;
+};
+
+// Runs the event loop until cond holds or timeoutMs passes.
+inline bool Pump(const std::function<bool()>& cond, int timeoutMs = 10000)
+{
+    return nettest::PumpUntil(cond, timeoutMs);
+}
+using nettest::PumpFor;
+
+// A clean application folder and application object for each test; every
+// dialog that opens is handed to m_onDialog (Cancel when it is empty).
+class ShellFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes "TVORK.ini" of the folder.
+    void WriteIni(const std::string& text);
+    // The main frame with its view, shown; the view's connection start runs
+    // with the settings written before.
+    CMainFrame* MakeFrame();
+    CChildView* View() { return m_pFrame ? m_pFrame->GetChildView() : nullptr; }
+    void DestroyFrame();
+
+    testsupport::TempDir m_dir;
+    testsupport::MessageBoxRecorder m_boxes;
+    std::function<void(CDialog*)> m_onDialog;
+    std::vector<UINT> m_dialogs;
+    std::unique_ptr<CMainFrame> m_pFrame;
+
+private:
+    DialogShownHook m_previousHook;
+};
+
+}  // namespace shelltest

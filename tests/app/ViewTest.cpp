@@ -1,0 +1,240 @@
+// The main view under the offscreen platform: layout and fonts, painting,
+// its timers and messages driven by the Qt event loop, the back history and
+// the tag file.
+#include <QImage>
+
+#include "ShellTestSupport.h"
+#include "app/StockApp.h"
+#include "dialogs/ColorTable.h"
+#include "platform/BackingImage.h"
+#include "platform/Dc.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+using namespace shelltest;
+
+namespace {
+
+class MainView : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_NE(MakeFrame(), nullptr);
+        // The connection start finds no saved login and opens the login
+        // dialog, which the fixture cancels.
+        ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+        RecordingBlock::s_nDeleted = 0;
+    }
+    // Shows a new recording block as the screen with id nScreen.
+    RecordingBlock* Show(int nTag, BOOL bKeep, int nScreen = 1)
+    {
+        auto* p = new RecordingBlock(nTag, &m_log);
+        View()->m_nScreen = nScreen;
+        View()->ShowBlock(p, bKeep);
+        View()->m_nLastScreen = nScreen;
+        return p;
+    }
+    std::vector<std::string> m_log;
+};
+
+TEST_F(MainView, SizeClassesFollowTheBlockAreaHeight)
+{
+    struct Row
+    {
+        int height, cls, s;
+    };
+    for (const Row& r : {Row{300, 1, 9}, Row{508, 1, 9}, Row{509, 2, 10}, Row{628, 2, 10}, Row{629, 3, 15},
+                         Row{796, 3, 15}, Row{797, 4, 17}, Row{988, 4, 17}, Row{989, 5, 24}}) {
+        int s, b, l, cls;
+        CChildView::SizeClassOf(r.height, s, b, l, cls);
+        EXPECT_EQ(cls, r.cls) << r.height;
+        EXPECT_EQ(s, r.s) << r.height;
+    }
+}
+
+TEST_F(MainView, FontsAreRebuiltOnlyWhenTheSizeClassChanges)
+{
+    CChildView* v = View();
+    v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 600);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 600; }));
+    EXPECT_EQ(v->m_nSizeClass, 2);
+    const void* before = v->m_fonts[0].GetSafeHandle();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(v->m_fonts[11].GetSafeHandle(), nullptr) << "index 11 has no font";
+    v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 620);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 620; }));
+    EXPECT_EQ(v->m_fonts[0].GetSafeHandle(), before) << "same class, same fonts";
+    v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 700);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 700; }));
+    EXPECT_EQ(v->m_nSizeClass, 3);
+    EXPECT_NE(v->m_fonts[0].GetSafeHandle(), before);
+    EXPECT_GT(v->m_sizeChar.cx, 0);
+    EXPECT_GT(v->m_sizeChar.cy, 0);
+    EXPECT_GT(v->m_sizeBigChar.cy, v->m_sizeChar.cy) << "the alternative set is the larger one";
+    // The block area lies between the toolbar strip and the ticker strip.
+    EXPECT_EQ(v->m_rcBlock.top, TOOLBAR_HEIGHT);
+    EXPECT_EQ(v->m_rcBlock.bottom, TOOLBAR_HEIGHT + 700 - v->m_nTickerHeight);
+}
+
+TEST_F(MainView, PaintsTheHomeScreenInTheSchemeBackground)
+{
+    CChildView* v = View();
+    g_colorTable[COLORIDX_BACKGROUND] = RGB(0, 0, 64);
+    v->Invalidate(FALSE);
+    ASSERT_TRUE(Pump([&] { return v->m_nPaints > 0; }));
+    const int before = v->m_nPaints;
+    v->Invalidate(FALSE);
+    ASSERT_TRUE(Pump([&] { return v->m_nPaints > before; }));
+    ASSERT_NE(v->GetBackingImage(), nullptr);
+    const QImage& image = v->GetBackingImage()->GetImage();
+    const QPoint p(v->m_rcBlock.left + 5, v->m_rcBlock.top + 5);
+    ASSERT_TRUE(image.rect().contains(p));
+    EXPECT_EQ(image.pixelColor(p), QColor(0, 0, 64));
+}
+
+TEST_F(MainView, TimersRunFromTheEventLoop)
+{
+    CChildView* v = View();
+    auto* bars = new RecordingBlock;
+    v->m_toolBarBlock.reset(bars);
+    RecordingBlock* current = Show(1, FALSE);
+    theApp.m_nLocalTime = -1;
+    PumpFor(1300);
+    EXPECT_GE(bars->m_nTicks, 4) << "timer 1000 every 200 ms";
+    EXPECT_GE(current->m_nTicks, 1) << "timer 1001 every second";
+    EXPECT_NE(theApp.m_nLocalTime, -1) << "timer 3 keeps the local time";
+    EXPECT_FALSE(v->IsTimerRunning(TIMER_WATCHDOG)) << "the watchdog does not run from start-up";
+    EXPECT_TRUE(v->IsTimerRunning(TIMER_RING));
+}
+
+TEST_F(MainView, MessagesReachTheView)
+{
+    CChildView* v = View();
+    RecordingBlock* current = Show(1, FALSE);
+    v->PostMessage(WM_VIEW_CHAR, 'A');
+    ASSERT_TRUE(Pump([&] { return !current->m_chars.empty(); }));
+    EXPECT_EQ(current->m_chars[0], static_cast<UINT>('A'));
+    // A command goes to the frame, which offers it to the view's block first.
+    current->m_nCommand = 33333;
+    m_pFrame->SendCommand(33333);
+    EXPECT_TRUE(Pump([&] { return current->Count("OnCommand") == 1; }));
+    // 0x75E asks the first-login question once and clears the setting.
+    theApp.m_bIsFirstRun = 1;
+    m_boxes.Clear();
+    m_boxes.QueueAnswer(IDNO);
+    v->PostMessage(WM_VIEW_FIRST_RUN);
+    ASSERT_TRUE(Pump([&] { return m_boxes.Count() > 0; }));
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "修改密码提示");
+    EXPECT_EQ(theApp.m_bIsFirstRun, 0);
+    EXPECT_EQ(GetProfileText("System", "IsFirstRun", "", "TVORK.ini"), "0");
+}
+
+TEST_F(MainView, BackHistoryKeepsElevenScreens)
+{
+    CChildView* v = View();
+    std::vector<RecordingBlock*> shown;
+    for (int i = 0; i < 12; ++i) shown.push_back(Show(i, TRUE));
+    // Shown: 0 .. 11; the history holds 10 .. 0 newest first, at most 11.
+    EXPECT_EQ(v->GetHistoryCount(), 11);
+    EXPECT_EQ(RecordingBlock::s_nDeleted, 0);
+    Show(12, TRUE);
+    EXPECT_EQ(v->GetHistoryCount(), 11);
+    EXPECT_EQ(RecordingBlock::s_nDeleted, 1) << "the oldest goes when the twelfth is pushed";
+    EXPECT_EQ(v->m_arrHistBlocks.front(), shown[11]);
+    EXPECT_EQ(v->m_arrHistBlocks.back(), shown[1]);
+    EXPECT_EQ(shown[11]->m_calls.back(), "RemoveData") << "a retired screen withdraws its requests";
+
+    // A new screen shows in the order Init, SetRect, AddData, then draws.
+    RecordingBlock* last = Show(13, FALSE);
+    EXPECT_EQ(RecordingBlock::s_nDeleted, 2) << "without history the outgoing block goes at once";
+    ASSERT_GE(last->m_calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(last->m_calls.begin(), last->m_calls.begin() + 4),
+              (std::vector<std::string>{"Init", "SetRect", "AddData", "Draw"}));
+
+    // Going back: the newest entry withdraws, renews and draws.
+    v->CloseScreen(FALSE);
+    EXPECT_EQ(v->m_pBlock, shown[11]);
+    EXPECT_EQ(v->m_nScreen, 1);
+    const std::vector<std::string> tail(shown[11]->m_calls.end() - 5, shown[11]->m_calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"RemoveData", "Init", "SetRect", "AddData", "Draw"}));
+    EXPECT_EQ(v->GetHistoryCount(), 10);
+
+    v->CloseScreen(TRUE);
+    EXPECT_EQ(v->GetHistoryCount(), 0);
+    EXPECT_EQ(v->m_pBlock, nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_HOME);
+    EXPECT_TRUE(theApp.m_bHomeMode);
+    EXPECT_EQ(RecordingBlock::s_nDeleted, 14);
+}
+
+TEST_F(MainView, GoingBackFromTheFirstScreenReachesHome)
+{
+    CChildView* v = View();
+    Show(1, TRUE);
+    v->CloseScreen(FALSE);
+    EXPECT_EQ(v->m_nScreen, SCREEN_HOME);
+    EXPECT_EQ(v->m_nLastScreen, SCREEN_HOME);
+    EXPECT_TRUE(theApp.m_bHomeMode);
+    EXPECT_FALSE(theApp.m_bBlockMode);
+}
+
+TEST_F(MainView, WebScreensTakeNoDataAndAskForNone)
+{
+    CChildView* v = View();
+    RecordingBlock* current = Show(1, FALSE);
+    const size_t n = current->m_calls.size();
+    v->m_nScreen = SCREEN_WEB;
+    v->OnDataArrived();
+    v->RequestScreenData();
+    EXPECT_EQ(current->m_calls.size(), n);
+    v->m_nScreen = 1;
+    v->OnDataArrived();
+    v->RequestScreenData();
+    EXPECT_EQ(current->Count("Data"), 1);
+    EXPECT_EQ(current->Count("AddData"), 2);
+}
+
+TEST_F(MainView, TagFileKeepsItsTextsThroughCrCrLfLines)
+{
+    CChildView* v = View();
+    EXPECT_TRUE(v->m_tagList.empty()) << "no file, no tags";
+    v->m_tagList = {"证券要闻", "个股 评述", "x"};
+    ASSERT_TRUE(v->SaveTagList());
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("Group/DefaultTagF9.txt")),
+              std::string("证券要闻\r\r\n个股 评述\r\r\nx\r\r\n"));
+    v->m_tagList.clear();
+    v->LoadTagList();
+    EXPECT_EQ(v->m_tagList, (std::vector<CString>{"证券要闻", "个股 评述", "x"}));
+    v->RemoveTextEntry("个股 评述");
+    EXPECT_EQ(v->m_tagList, (std::vector<CString>{"证券要闻", "x"}));
+    // The view writes the file when it goes.
+    DestroyFrame();
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("Group/DefaultTagF9.txt")), std::string("证券要闻\r\r\nx\r\r\n"));
+}
+
+TEST_F(MainView, DashLinesAreCutAtTheirEnd)
+{
+    CBackingImage image(40, 10);
+    CDC* pDC = image.GetDC();
+    pDC->FillSolidRect(0, 0, 40, 10, RGB(0, 0, 0));
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+    pDC->SelectObject(&pen);
+    CChildView::DrawDashLine(pDC, 3, 2, 0, 5, 12, 5);  // dashes 0-2, 5-7, 10-11
+    CChildView::DrawDashLine(pDC, 3, 2, 20, 0, 20, 7);  // dashes 0-2, 5-6
+    CChildView::DrawDashLine(pDC, 3, 2, 30, 0, 35, 7);  // neither: nothing
+    image.ReleaseDC(pDC);
+    const QImage& img = image.GetImage();
+    auto lit = [&](int x, int y) { return img.pixelColor(x, y) == QColor(255, 255, 255); };
+    std::string row;
+    for (int x = 0; x < 14; ++x) row += lit(x, 5) ? '#' : '.';
+    EXPECT_EQ(row, "###..###..##..");
+    std::string column;
+    for (int y = 0; y < 9; ++y) column += lit(20, y) ? '#' : '.';
+    EXPECT_EQ(column, "###..##..");
+    for (int x = 28; x < 40; ++x)
+        for (int y = 0; y < 10; ++y) EXPECT_FALSE(lit(x, y));
+}
+
+}  // namespace
