@@ -1,0 +1,101 @@
+// Request 11108: the nine top lists of the stocks of a sector (a type mask).
+// Turnover, five-minute big orders, outer-volume ratio and big buys and
+// sells are generated per stock and simulated minute; each table's ten best
+// go out as entries of table, row, code, previous close, name, last price and
+// ranked value.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Handlers.h"
+#include "data/Goods.h"
+#include "net/MessageBodies.h"
+
+constexpr WORD MSG_TOP_LIST_REQ = 11108;
+constexpr WORD MSG_TOP_LIST_ANSWER = 11109;
+
+namespace {
+
+struct Ranked
+{
+    const SimStock* pStock;
+    int nValue;
+};
+
+// The type mask of each security of the universe, as the client computes it.
+const std::vector<int>& Masks(const CUniverse& universe)
+{
+    static std::vector<int> masks;
+    if (masks.empty()) {
+        for (const SimStock& s : universe.Stocks()) {
+            CGoods g;
+            g.m_cMarket = static_cast<signed char>(s.nFullCode / 1000000);
+            g.m_nCode = s.nFullCode % 1000000;
+            g.SetTypeMask();
+            masks.push_back(g.m_nTypeMask);
+        }
+    }
+    return masks;
+}
+
+// The received integer of table t's value for a stock at a minute.
+int ValueOf(int nTable, int nFullCode, int nMinute)
+{
+    const double u = SimUnit(SimHash(static_cast<unsigned long long>(nFullCode), static_cast<unsigned>(nMinute),
+                                     static_cast<unsigned>(nTable % 3 + (nTable >= 6 ? 10 : 0))));
+    switch (nTable) {
+    case 0: case 3: return static_cast<int>(u * 1500);         // turnover, % * 100
+    case 1: case 4: return static_cast<int>((u - 0.5) * 2000); // big orders, % * 100
+    case 2: case 5: return static_cast<int>(u * 20000);        // outer ratio, % * 100
+    case 6: case 7: return static_cast<int>(u * 50000);        // hands
+    default: return static_cast<int>(u * 1000);
+    }
+}
+
+}  // namespace
+
+void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwMask = 0;
+    if (!ReadNetLong(body, 0, dwMask)) {
+        server.Verbose("malformed top-list request (serial %u) ignored", request.dwSerial);
+        return;
+    }
+    const auto& stocks = server.Universe().Stocks();
+    const auto& masks = Masks(server.Universe());
+    const int nNow = server.Clock().Now();
+    const int nMinute = nNow / 100;
+    std::vector<BYTE> entries;
+    int nEntries = 0;
+    for (int t = 0; t < 9; ++t) {
+        std::vector<Ranked> ranked;
+        for (size_t i = 0; i < stocks.size(); ++i)
+            if (!stocks[i].bIndex && (masks[i] & static_cast<int>(dwMask)))
+                ranked.push_back({&stocks[i], ValueOf(t, stocks[i].nFullCode, nMinute)});
+        // Tables 0-2 and 7 list the largest first, the others the smallest.
+        const bool bDescending = t <= 2 || t == 7;
+        std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+            return bDescending ? a.nValue > b.nValue : a.nValue < b.nValue;
+        });
+        for (size_t r = 0; r < ranked.size() && r < 10; ++r) {
+            const SimStock& s = *ranked[r].pStock;
+            entries.push_back(static_cast<BYTE>(t));
+            AppendNetWord(entries, static_cast<WORD>(r));
+            AppendNetLong(entries, static_cast<DWORD>(s.nFullCode));
+            AppendNetLong(entries, static_cast<DWORD>(std::llround(s.dPreClose * 1000)));
+            char name[8] = {};
+            std::copy_n(s.strName.data(), std::min<size_t>(s.strName.size(), 8), name);
+            entries.insert(entries.end(), name, name + 8);
+            AppendNetLong(entries, static_cast<DWORD>(std::llround(server.Model().PriceAt(s.nFullCode, nNow) * 1000)));
+            AppendNetLong(entries, static_cast<DWORD>(ranked[r].nValue));
+            ++nEntries;
+        }
+    }
+    std::vector<BYTE> out;
+    AppendNetLong(out, dwMask);
+    out.push_back(0);
+    AppendNetWord(out, static_cast<WORD>(nEntries));
+    out.insert(out.end(), entries.begin(), entries.end());
+    server.Verbose("top lists serial %u: %d entries", request.dwSerial, nEntries);
+    server.Send(conn, request.dwSerial, MSG_TOP_LIST_ANSWER, 0, out);
+}
