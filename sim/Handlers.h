@@ -22,3 +22,13 @@ void PushQuoteLists(CSimServer& server, SimConnection& conn);
 void HandleWithdraw(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 // The push of one stock's current record under a serial.
 void PushStock(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode);
+// Download steps: 11003 the stock codes (11004), 11250 an information
+// package in chunks (11251), 11258 the ex-rights text lines (11259).
+void HandleStockCodes(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleInfoPackage(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleExRights(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// 11015: the latest bar records of a stock and period (11016, in as many
+// messages as needed).
+void HandleHistoryTable(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// 11108: the nine top lists of a sector's stocks (11109).
+void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

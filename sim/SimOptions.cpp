@@ -55,8 +55,10 @@ const char* SimUsage()
            "                 [--push-codes C1,C2,...] [--stocks N] [--user NAME:PASSWORD]\n"
            "                 [--update-offer N] [--account-kind N]\n"
            "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
-           "                 [--fault-after N] [--ports-file PATH] [--no-stock-list] [--verbose]\n"
-           "Ports 0 pick free ports; the line \"READY auth=N quote=M\" on standard output tells them.\n";
+           "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
+           "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length]\n"
+           "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
+           "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
@@ -75,6 +77,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         bool ok = true;
         if (a == "--verbose") o.verbose = true;
         else if (a == "--no-stock-list") o.writeStockList = false;
+        else if (a == "--stock-list") o.writeStockList = true;
         else if (!value(v)) return false;
         else if (a == "--root") o.root = v;
         else if (a == "--host") o.host = v;
@@ -119,6 +122,19 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--fault-on") ok = ParseTarget(v, o.faultOn);
         else if (a == "--fault-after") ok = ParseInt(v, 0, 1000000, o.faultAfter);
         else if (a == "--ports-file") o.portsFile = v;
+        else if (a == "--http-port") ok = ParseInt(v, -1, 65535, o.httpPort);
+        else if (a == "--http-root") o.httpRoot = v;
+        else if (a == "--http-fault") {
+            o.httpFault = v;
+            ok = o.httpFault == "404" || o.httpFault == "500" || o.httpFault == "cut" || o.httpFault == "length";
+        } else if (a == "--http-fault-match") o.httpFaultMatch = v;
+        else if (a == "--http-fault-count") ok = ParseInt(v, 0, 1000000, o.httpFaultCount);
+        else if (a == "--no-access") o.noAccessUsers.push_back(v);
+        else if (a == "--silent") {
+            int type = 0;
+            ok = ParseInt(v, 0, 65535, type);
+            o.silentTypes.push_back(type);
+        }
         else {
             error = "unknown option " + a;
             return false;

@@ -49,6 +49,20 @@ struct SimOptions
     FaultTarget faultOn = FaultTarget::Push;
     int faultAfter = 1;  // normal pushes before the faulty one
     std::string portsFile;
+    // -- the HTTP data and file server (0: any free port, -1: none)
+    int httpPort = 0;
+    // Files under this folder are served as they are, before the generated ones.
+    std::string httpRoot;
+    // A fault of the HTTP server: 404, 500, cut (half the body, then close),
+    // length (a Content-Length beyond the body); on requests whose target
+    // contains httpFaultMatch, the first httpFaultCount times (0: always).
+    std::string httpFault;
+    std::string httpFaultMatch;
+    int httpFaultCount = 0;
+    // Users the data server refuses access to the data.
+    std::vector<std::string> noAccessUsers;
+    // Request types the quote server leaves unanswered.
+    std::vector<int> silentTypes;
     bool writeStockList = true;
     bool verbose = false;
 };

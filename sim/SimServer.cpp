@@ -38,6 +38,11 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[11010] = &HandleQuoteList;
     m_quoteHandlers[MSG_GROUP_UPDATE] = &HandleGroupUpdate;
     m_quoteHandlers[0] = &HandleWithdraw;
+    m_quoteHandlers[MSG_STOCK_CODES] = &HandleStockCodes;
+    m_quoteHandlers[11250] = &HandleInfoPackage;
+    m_quoteHandlers[11258] = &HandleExRights;
+    m_quoteHandlers[11015] = &HandleHistoryTable;
+    m_quoteHandlers[11108] = &HandleTopList;
 }
 
 CSimServer::~CSimServer()
@@ -226,6 +231,9 @@ void CSimServer::Dispatch(SimConnection& conn)
         auto it = handlers.find(f.header.wType);
         if (it == handlers.end()) {
             Verbose("%s: no handler for type %u (serial %u)", conn.peer.c_str(), f.header.wType, f.header.dwSerial);
+        } else if (std::find(m_options.silentTypes.begin(), m_options.silentTypes.end(), f.header.wType) !=
+                   m_options.silentTypes.end()) {
+            Verbose("%s: type %u left unanswered", conn.peer.c_str(), f.header.wType);
         } else if (conn.bQuote && !conn.bLoggedIn && f.header.wType != MSG_LOGIN) {
             Verbose("%s: type %u before the login ignored", conn.peer.c_str(), f.header.wType);
         } else {

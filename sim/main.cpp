@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "HttpServer.h"
 #include "QuoteModel.h"
 #include "SimOptions.h"
 #include "SimServer.h"
@@ -36,13 +37,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "marketsim: %s\n", error.c_str());
         return 1;
     }
-    server.Log("%zu securities, trading date %d, authentication port %d, quote port %d", universe.Stocks().size(),
-               options.date, server.AuthPort(), server.QuotePort());
+    CSimHttpServer http(options, universe, clock);
+    if (options.httpPort >= 0 && !http.Start(error)) {
+        std::fprintf(stderr, "marketsim: %s\n", error.c_str());
+        return 1;
+    }
+    const int nHttpPort = options.httpPort >= 0 ? http.Port() : 0;
+    server.Log("%zu securities, trading date %d, authentication port %d, quote port %d, http port %d",
+               universe.Stocks().size(), options.date, server.AuthPort(), server.QuotePort(), nHttpPort);
     if (!options.portsFile.empty()) {
         std::ofstream out(options.portsFile, std::ios::trunc);
-        out << "auth=" << server.AuthPort() << " quote=" << server.QuotePort() << "\n";
+        out << "auth=" << server.AuthPort() << " quote=" << server.QuotePort() << " http=" << nHttpPort << "\n";
     }
-    std::printf("READY auth=%d quote=%d\n", server.AuthPort(), server.QuotePort());
+    std::printf("READY auth=%d quote=%d http=%d\n", server.AuthPort(), server.QuotePort(), nHttpPort);
     std::fflush(stdout);
     server.Run();
     return 0;

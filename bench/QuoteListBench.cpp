@@ -1,0 +1,122 @@
+// The quote list's hot paths: decoding an 11010 full page and a burst of
+// pushes into the rows, and painting a full 1920x1080 list into the view's
+// backing image.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BlockTestHost.h"
+#include "app/StockApp.h"
+#include "blocks/StockListBlock.h"
+#include "data/Goods.h"
+#include "dialogs/ColorTable.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+
+namespace {
+
+void PutLong(std::vector<BYTE>& out, DWORD v)
+{
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+// A list of 2000 Shanghai A shares on a 1920x1080 view.
+struct BenchList
+{
+    BenchList() : host(1920, 1080)
+    {
+        app_testing::ResetApp();
+        DefaultColorScheme(g_colorTable);
+        for (int i = 0; i < 2000; ++i) {
+            auto* g = new CGoods;
+            g->m_cMarket = 0;
+            g->m_nCode = 600000 + i;
+            g->SetName("浦发银行", 8);
+            g->SetTypeMask();
+            g->m_fValues[FIELD_PRECLOSE] = 10.0f;
+            if (theApp.AddStock(g) < 0) delete g;
+        }
+        list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
+        list.m_group.m_strName = "沪A股";
+        list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
+        list.Init();
+        list.SetRect(0, 0, 1920, 1040);
+        list.AddData();
+    }
+
+    // A reply of the kind with n records, prices moving with the seed.
+    std::vector<BYTE> Reply(BYTE cKind, int n, int nSeed) const
+    {
+        std::vector<BYTE> out(13, 0);
+        out.push_back(0x07);
+        out.push_back(0xD0);  // 2000 stocks
+        out.push_back(cKind);
+        out.push_back(0);
+        out.push_back(static_cast<BYTE>(n));
+        for (int i = 0; i < n; ++i) {
+            PutLong(out, static_cast<DWORD>(600000 + i));
+            PutLong(out, 10000);
+            for (const CGridField* f : list.m_fields) {
+                if (f->m_nFieldId == FIELD_NAME) {
+                    out.insert(out.end(), {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'});
+                } else {
+                    PutLong(out, static_cast<DWORD>(10000 + (i * 37 + nSeed * 11) % 900));
+                }
+            }
+        }
+        return out;
+    }
+
+    void Deliver(const std::vector<BYTE>& body, BOOL bDraw)
+    {
+        CSockData* pData = host.m_pSocket->GetSockData(list.m_dwDataID);
+        pData->OnReply(body.data(), static_cast<short>(body.size()));
+        list.Data(bDraw);
+    }
+
+    blocktest::TestHost host;
+    CStockListBlock list;
+};
+
+BenchList& Fixture()
+{
+    static BenchList fixture;
+    return fixture;
+}
+
+void BM_DecodeFullPage(benchmark::State& state)
+{
+    BenchList& f = Fixture();
+    const std::vector<BYTE> page = f.Reply(0, f.list.m_nRowsPerPage, 1);
+    for (auto _ : state) {
+        f.Deliver(page, FALSE);
+        benchmark::DoNotOptimize(f.list.GetRow(0)->m_fValues[2]);
+    }
+    state.SetItemsProcessed(state.iterations() * f.list.m_nRowsPerPage);
+}
+BENCHMARK(BM_DecodeFullPage);
+
+void BM_PushBurstWithRowRepaint(benchmark::State& state)
+{
+    BenchList& f = Fixture();
+    f.Deliver(f.Reply(0, f.list.m_nRowsPerPage, 1), TRUE);
+    std::vector<std::vector<BYTE>> pushes;
+    for (int k = 0; k < 100; ++k) pushes.push_back(f.Reply(1, 1 + k % 5, k));
+    for (auto _ : state) {
+        for (const auto& push : pushes) f.Deliver(push, TRUE);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pushes.size()));
+}
+BENCHMARK(BM_PushBurstWithRowRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_PaintFullList1920x1080(benchmark::State& state)
+{
+    BenchList& f = Fixture();
+    f.Deliver(f.Reply(0, f.list.m_nRowsPerPage, 2), FALSE);
+    for (auto _ : state) f.list.Redraw(TRUE);
+}
+BENCHMARK(BM_PaintFullList1920x1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace

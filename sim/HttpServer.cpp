@@ -1,0 +1,150 @@
+#include "HttpServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "HttpContent.h"
+
+namespace {
+
+// The data server's path, as the client sends it (a backslash, maybe
+// escaped).
+bool IsDataServerPath(const std::string& path)
+{
+    const std::string decoded = PercentDecode(path);
+    std::string lower;
+    for (char c : decoded) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    return lower == "/isapidll\\download.dll" || lower == "/isapidll/download.dll";
+}
+
+// A served file of the root folder, when it lies inside it.
+bool ReadRootFile(const std::string& root, const std::string& path, std::string& out)
+{
+    if (root.empty() || path.find("..") != std::string::npos) return false;
+    std::ifstream in(root + PercentDecode(path), std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+struct CSimHttpServer::Impl
+{
+    Impl(const SimOptions& o, const CUniverse& u, const CSimClock& c) : options(o), content(o, u, c) {}
+
+    // TRUE when the configured fault takes this request (counted).
+    bool TakeFault(const std::string& target)
+    {
+        if (options.httpFault.empty()) return false;
+        if (!options.httpFaultMatch.empty() && target.find(options.httpFaultMatch) == std::string::npos &&
+            PercentDecode(target).find(options.httpFaultMatch) == std::string::npos)
+            return false;
+        std::lock_guard<std::mutex> lock(faultLock);
+        if (options.httpFaultCount > 0 && faultsDone >= options.httpFaultCount) return false;
+        ++faultsDone;
+        return true;
+    }
+
+    void Serve(const httplib::Request& req, httplib::Response& res)
+    {
+        const std::string& target = req.target;
+        const size_t q = target.find('?');
+        const std::string path = target.substr(0, q);
+        SimHttpReply reply;
+        std::string rootFile;
+        if (IsDataServerPath(path))
+            reply = content.Operation(q == std::string::npos ? std::string() : target.substr(q + 1));
+        else if (ReadRootFile(options.httpRoot, path, rootFile))
+            reply.body = rootFile;
+        else
+            reply = content.File(PercentDecode(path));
+
+        if (TakeFault(target)) {
+            std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());
+            if (options.httpFault == "404" || options.httpFault == "500") {
+                res.status = std::atoi(options.httpFault.c_str());
+                res.set_content("fault", "text/plain");
+                return;
+            }
+            // Half the body (cut) or the whole body under a longer length,
+            // then the connection closes.
+            auto body = std::make_shared<std::string>(reply.body);
+            const bool bCut = options.httpFault == "cut";
+            const size_t nAnnounced = bCut ? body->size() : body->size() + 1000;
+            res.status = reply.status;
+            res.set_content_provider(nAnnounced, reply.type, [body, bCut](size_t offset, size_t, httplib::DataSink& sink) {
+                const size_t nSend = bCut ? body->size() / 2 : body->size();
+                if (offset < nSend) sink.write(body->data() + offset, nSend - offset);
+                return false;
+            });
+            return;
+        }
+        res.status = reply.status;
+        // A resumed download asks for the rest of a file from an offset.
+        long long nFrom = -1;
+        const std::string range = req.get_header_value("Range");
+        if (reply.status == 200 && std::sscanf(range.c_str(), "bytes=%lld-", &nFrom) == 1 && nFrom >= 0) {
+            const long long nSize = static_cast<long long>(reply.body.size());
+            if (nFrom >= nSize) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(nSize));
+                return;
+            }
+            res.status = 206;
+        }
+        res.set_content(reply.body, reply.type.c_str());
+    }
+
+    const SimOptions& options;
+    CHttpContent content;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::mutex faultLock;
+    int faultsDone = 0;
+};
+
+CSimHttpServer::CSimHttpServer(const SimOptions& options, const CUniverse& universe, const CSimClock& clock)
+    : m_pImpl(std::make_unique<Impl>(options, universe, clock))
+{
+}
+
+CSimHttpServer::~CSimHttpServer()
+{
+    Stop();
+}
+
+bool CSimHttpServer::Start(std::string& error)
+{
+    Impl& d = *m_pImpl;
+    d.server.Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.Serve(req, res); });
+    if (d.options.httpPort == 0)
+        d.port = d.server.bind_to_any_port(d.options.host);
+    else
+        d.port = d.server.bind_to_port(d.options.host, d.options.httpPort) ? d.options.httpPort : -1;
+    if (d.port <= 0) {
+        error = "http port " + std::to_string(d.options.httpPort) + " cannot be bound";
+        return false;
+    }
+    d.thread = std::thread([&d] { d.server.listen_after_bind(); });
+    return true;
+}
+
+int CSimHttpServer::Port() const
+{
+    return m_pImpl->port;
+}
+
+void CSimHttpServer::Stop()
+{
+    if (!m_pImpl || !m_pImpl->thread.joinable()) return;
+    m_pImpl->server.stop();
+    m_pImpl->thread.join();
+}

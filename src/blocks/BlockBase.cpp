@@ -1,0 +1,193 @@
+#include "blocks/BlockBase.h"
+
+#include "app/BlockHost.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "data/HisDataSet.h"
+#include "dialogs/ColorTable.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+
+const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
+const char* const INDEX_NOT_ADDABLE_TEXT = "指数不能添加！";
+
+namespace {
+
+CBlockHost* g_pBlockHost = nullptr;
+
+}  // namespace
+
+CBlockHost* GetBlockHost()
+{
+    return g_pBlockHost;
+}
+
+void SetBlockHost(CBlockHost* pHost)
+{
+    g_pBlockHost = pHost;
+}
+
+// -- the request path
+
+CQuoteSocket* GetBlockSocket()
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetDataSocket() : nullptr;
+}
+
+CSockData* GetOrAddRequest(DWORD dwSerial, WORD wType)
+{
+    CQuoteSocket* pSocket = GetBlockSocket();
+    if (!pSocket) return nullptr;
+    CSockData* pData = pSocket->GetSockData(dwSerial);
+    if (!pData) {
+        pData = new CSockData;
+        pData->m_header.dwSerial = dwSerial;
+        pData->m_header.wType = wType;
+        pSocket->AddSockData(pData);
+    }
+    return pData;
+}
+
+CSockData* TakeReply(DWORD dwSerial)
+{
+    CQuoteSocket* pSocket = GetBlockSocket();
+    CSockData* pData = pSocket ? pSocket->GetSockData(dwSerial) : nullptr;
+    if (!pData || !pData->m_bReply) return nullptr;
+    pData->m_bReply = 0;
+    return pData;
+}
+
+void WithdrawRequest(DWORD dwSerial)
+{
+    CQuoteSocket* pSocket = GetBlockSocket();
+    CSockData* pData = pSocket ? pSocket->GetSockData(dwSerial) : nullptr;
+    if (!pData) return;
+    pData->m_header.wType = 0;
+    pData->m_header.dwBodyLen = 0;
+    pSocket->SendSockData(dwSerial);
+}
+
+// -- the view's device context
+
+CBlockDC::CBlockDC()
+{
+    CBlockHost* pHost = GetBlockHost();
+    m_pDC = pHost ? pHost->GetDC() : nullptr;
+    if (m_pDC) m_pDC->SetBkMode(TRANSPARENT);
+}
+
+CBlockDC::~CBlockDC()
+{
+    Release();
+}
+
+void CBlockDC::Release()
+{
+    if (!m_pDC) return;
+    if (CBlockHost* pHost = GetBlockHost()) pHost->ReleaseDC(m_pDC);
+    m_pDC = nullptr;
+}
+
+// -- CBlockBase
+
+CBlockBase::CBlockBase() = default;
+
+CBlockBase::~CBlockBase() = default;
+
+void CBlockBase::Init() {}
+
+void CBlockBase::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    if (bErase && !pDC->IsPrinting()) {
+        CBrush brush(g_colorTable[COLORIDX_BACKGROUND]);
+        pDC->FillRect(&m_rect, &brush);
+    }
+}
+
+void CBlockBase::SetRect(int left, int top, int right, int bottom)
+{
+    m_rect.SetRect(left, top, right, bottom);
+}
+
+int CBlockBase::KeyDown(UINT) { return 0; }
+int CBlockBase::Reserved5(int) { return 0; }
+int CBlockBase::OnKeyCode(CString) { return 0; }
+void CBlockBase::LButtonDown(CPoint) {}
+void CBlockBase::LButtonUp(CPoint) {}
+void CBlockBase::RButtonDown(CPoint) {}
+void CBlockBase::RButtonUp(CPoint) {}
+void CBlockBase::MouseMove(CPoint) {}
+int CBlockBase::MouseWheel(UINT, short, CPoint) { return 0; }
+void CBlockBase::LButtonDblClk(CPoint) {}
+
+void CBlockBase::AddData()
+{
+    m_bDataArrived = FALSE;
+}
+
+void CBlockBase::RemoveData() {}
+void CBlockBase::Data(BOOL) {}
+void CBlockBase::OnTimer() {}
+
+void CBlockBase::SetStockId(long nFullCode)
+{
+    m_nStockId = static_cast<int>(nFullCode);
+}
+
+int CBlockBase::GetTipLines(int, int, std::vector<CString>*) { return 0; }
+
+CString CBlockBase::GetHintText()
+{
+    return DEFAULT_BLOCK_HINT;
+}
+
+void CBlockBase::AppendContextMenu(CMenuEx*, CPoint) {}
+int CBlockBase::OnContextCommand(UINT) { return 0; }
+void CBlockBase::Char(UINT) {}
+int CBlockBase::OnCommand(UINT) { return 0; }
+int CBlockBase::OnUpdateCommand(CCmdUI*) { return 0; }
+void CBlockBase::OnFormulasChanged() {}
+void CBlockBase::ReplayTo(long) {}
+
+void CBlockBase::BeginReplay()
+{
+    if (!m_bHide) {
+        CBlockDC dc;
+        if (dc) Draw(dc, TRUE);
+    }
+    if (CGoods* pGoods = theApp.FindStock(m_nStockId)) {
+        if (m_pReplayData) pGoods->ReleaseDataSet(m_pReplayData);
+        m_pReplayData = pGoods->GetDataSet(DATASET_INTRADAY, 0);
+    }
+    RemoveData();
+    m_bReplay = TRUE;
+    m_nReplayVersion = 1;
+    m_nReplayIndex = 0;
+    m_nReplayTime = 0;
+}
+
+void CBlockBase::EndReplay()
+{
+    m_bReplay = FALSE;
+    CGoods* pGoods = theApp.FindStock(m_nStockId);
+    if (pGoods && m_pReplayData) pGoods->ReleaseDataSet(m_pReplayData);
+    m_pReplayData = nullptr;
+    AddData();
+}
+
+void CBlockBase::ShowControlBars() {}
+
+bool CBlockBase::CanAddToGroup()
+{
+    return false;
+}
+
+void CBlockBase::InitStockQuery(int* pRecord) const
+{
+    if (!pRecord) return;
+    pRecord[0] = m_nStockId;
+    for (int i = 1; i < 11; ++i) pRecord[i] = 0;
+}

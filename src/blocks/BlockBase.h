@@ -1,0 +1,135 @@
+// The screen block: a rectangular pane drawn into the main view's device
+// context, not a window. Every screen and pane derives from CBlockBase; the
+// view calls the virtual operations below in this slot order.
+//
+// Request path of a block that asks the quote server for data: it keeps only
+// its serial m_dwDataID (from CStockApp::NextRequestSerial). AddData finds the
+// record of that serial on the view's quote socket (or makes one), writes the
+// body and queues the serial; Data(bDraw) takes the record's reply when its
+// reply flag is set; RemoveData sets the record's type and body length to 0
+// and queues it (the withdrawal). The socket deletes every record on connect
+// and disconnect, so a block never keeps a pointer to its record.
+#pragma once
+
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/Rect.h"
+#include "platform/WinTypes.h"
+
+class CCmdUI;
+class CDC;
+class CHisDataSet;
+class CMenuEx;
+class CQuoteSocket;
+class CSockData;
+
+class CBlockBase
+{
+public:
+    CBlockBase();
+    virtual ~CBlockBase();
+    CBlockBase(const CBlockBase&) = delete;
+    CBlockBase& operator=(const CBlockBase&) = delete;
+
+    virtual void Init();
+    // Fills m_rect with the background colour when bErase (not on a printer).
+    virtual void Draw(CDC* pDC, BOOL bErase);
+    virtual void SetRect(int left, int top, int right, int bottom);
+    // Nonzero when the key was handled.
+    virtual int KeyDown(UINT nChar);
+    virtual int Reserved5(int nValue);
+    // A typed or sent keyboard code ("05", "CQ"); nonzero when handled.
+    virtual int OnKeyCode(CString strCode);
+    virtual void LButtonDown(CPoint pt);
+    virtual void LButtonUp(CPoint pt);
+    virtual void RButtonDown(CPoint pt);
+    virtual void RButtonUp(CPoint pt);
+    virtual void MouseMove(CPoint pt);
+    virtual int MouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    virtual void LButtonDblClk(CPoint pt);
+    // Clears m_bDataArrived.
+    virtual void AddData();
+    virtual void RemoveData();
+    virtual void Data(BOOL bDraw);
+    virtual void OnTimer();
+    virtual void SetStockId(long nFullCode);
+    // Nonzero when the tip window should show the lines.
+    virtual int GetTipLines(int x, int y, std::vector<CString>* pLines);
+    virtual CString GetHintText();
+    virtual void AppendContextMenu(CMenuEx* pMenu, CPoint pt);
+    virtual int OnContextCommand(UINT nID);
+    virtual void Char(UINT nChar);
+    virtual int OnCommand(UINT nID);
+    virtual int OnUpdateCommand(CCmdUI* pCmdUI);
+    virtual void OnFormulasChanged();
+    // Replay up to nTime (HHMMSS).
+    virtual void ReplayTo(long nTime);
+    virtual void BeginReplay();
+    virtual void EndReplay();
+    virtual void ShowControlBars();
+    // false makes the view refuse the add-to-sector hot key.
+    virtual bool CanAddToGroup();
+
+    // For blocks that keep a per-stock record of eleven 32-bit values: the
+    // stock first, the rest zero.
+    void InitStockQuery(int* pRecord) const;
+
+public:
+    BOOL m_bDataArrived = FALSE;
+    BOOL m_bAutoPage = FALSE;
+    CRect m_rect;
+    int m_nStockId = -1;
+    BOOL m_bHide = FALSE;
+    BOOL m_bAltFonts = FALSE;
+    BOOL m_bReplay = FALSE;
+    int m_nReplayVersion = 0;
+    int m_nReplayIndex = 0;
+    CHisDataSet* m_pReplayData = nullptr;
+    int m_nBlockKind = 0;
+    BOOL m_bNewRequest = FALSE;
+    int m_nReplayTime = 0;
+};
+
+// Block kinds the view and the keyboard wizard read.
+enum : int {
+    BLOCK_KIND_SINGLE_PAGE = 9,
+    BLOCK_KIND_QUOTE_LIST = 100,
+    BLOCK_KIND_F10 = 101,
+};
+
+// The hint of a block that has none of its own.
+extern const char* const DEFAULT_BLOCK_HINT;
+// The answer of the add-to-sector hot key for a block that refuses.
+extern const char* const INDEX_NOT_ADDABLE_TEXT;
+
+// -- the request path, for the blocks' AddData, Data and RemoveData
+// The view's quote socket, NULL without a view.
+CQuoteSocket* GetBlockSocket();
+// The record of the serial; a new one of the message type is added when
+// there is none. NULL without a socket.
+CSockData* GetOrAddRequest(DWORD dwSerial, WORD wType);
+// The record of the serial when it holds an unread reply (its flag is then
+// cleared); NULL otherwise.
+CSockData* TakeReply(DWORD dwSerial);
+// Withdraws the standing request of the serial (type 0, body length 0).
+void WithdrawRequest(DWORD dwSerial);
+
+// A device context of the view with a transparent background, released when
+// the object goes; empty (NULL) without a view.
+class CBlockDC
+{
+public:
+    CBlockDC();
+    ~CBlockDC();
+    CBlockDC(const CBlockDC&) = delete;
+    CBlockDC& operator=(const CBlockDC&) = delete;
+    CDC* Get() const { return m_pDC; }
+    operator CDC*() const { return m_pDC; }
+    explicit operator bool() const { return m_pDC != nullptr; }
+    // Gives the context back early.
+    void Release();
+
+private:
+    CDC* m_pDC = nullptr;
+};

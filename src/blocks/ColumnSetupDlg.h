@@ -1,0 +1,69 @@
+// The column setup dialog (科目设置): the available fields and indicator
+// lines on the left, the shown columns in order on the right, with add,
+// remove, move up, move down, the width of the selected column and the
+// default set. The caller hands in its columns and, after OK, takes
+// m_arrColumns.
+#pragma once
+
+#include <vector>
+
+#include "blocks/GridField.h"
+#include "platform/Dialog.h"
+
+class CListBox;
+class CEdit;
+class CButton;
+
+class CColumnSetupDlg : public CDialog
+{
+public:
+    enum : int {
+        IDD = 147,
+        IDC_DEFAULT = 1116,
+        IDC_ADD = 1005,
+        IDC_REMOVE = 1011,
+        IDC_UP = 1006,
+        IDC_DOWN = 1007,
+        IDC_AVAILABLE = 1113,
+        IDC_SHOWN = 1114,
+        IDC_WIDTH = 1115,
+    };
+
+    explicit CColumnSetupDlg(CWnd* pParent = nullptr);
+    ~CColumnSetupDlg() override;
+
+    // The working array becomes copies of the caller's columns.
+    void SetColumns(const CGridFieldArray& columns);
+
+    void OnDefault();
+    void OnAdd();
+    void OnRemove();
+    void OnMoveUp();
+    void OnMoveDown();
+    void UpdateAddButton();
+    void UpdateShownButtons();
+    void OnWidthKillFocus();
+    void FillAvailableList(const CString& strSelect);
+    void FillShownList(const CString& strSelect);
+
+    // The indicator lines offered, "%s-%s" of indicator and line names.
+    static std::vector<CString> GetOfferedIndicatorLines();
+
+    CGridFieldArray m_arrColumns;
+
+protected:
+    BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT nID, UINT nCode) override;
+
+private:
+    CListBox* Available() const;
+    CListBox* Shown() const;
+    CEdit* WidthEdit() const;
+    CButton* Button(int nID) const;
+    // The text a column shows in the lists.
+    static CString ColumnText(const CGridField& field);
+};
+
+// The failure text of an allocation in add.
+extern const char* const COLUMN_SETUP_NO_MEMORY;

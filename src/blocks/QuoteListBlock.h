@@ -1,0 +1,279 @@
+// The quote list page: the stocks of one sector as a table, one row per stock
+// and one column per quote field, sorted and paged by the quote server
+// through one standing request 11010. The base of the list pages; it owns
+// the rows, the layout and painting, selection, paging by keys, mouse, wheel
+// and scroll bars, horizontal column scrolling, sorting by a header click,
+// the category tab strip with its sector menus, the hover news popup, and
+// opening a stock from the list.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "blocks/GridField.h"
+#include "blocks/MenuEx.h"
+#include "blocks/SkinScrollBar.h"
+#include "data/StockGroup.h"
+#include "platform/Sync.h"
+
+class CNewsFlashDlg;
+class CNewsListBlock;
+class CQuoteListBlock;
+class CTabArrowPair;
+
+// Only the first columns have value slots in a row.
+constexpr int QUOTE_ROW_VALUES = 50;
+// Rows of the page arrays and the most records one reply carries.
+constexpr int QUOTE_PAGE_ROWS = 100;
+constexpr int QUOTE_MAX_ROWS_PER_PAGE = 41;
+constexpr int QUOTE_NUMBERS_WIDTH = 40;
+constexpr int QUOTE_VSCROLL_WIDTH = 21;
+constexpr int QUOTE_CATEGORY_COUNT = 11;
+constexpr WORD MSG_QUOTE_LIST = 11010;
+
+// Commands of the tab-strip arrows, the user-sector command and the popup
+// menus of the category tabs (base + item).
+enum : UINT {
+    CMD_TABS_FORWARD = 13455,
+    CMD_TABS_BACK = 13456,
+    CMD_SECTOR_OF_STOCK = 32821,
+    CMD_COLUMN_SETUP = 32835,
+    CMD_MENU_CONCEPT = 34100,
+    CMD_MENU_REGION = 34200,
+    CMD_MENU_SHANGHAI = 34400,
+    CMD_MENU_SHENZHEN = 34500,
+    CMD_MENU_MARKET = 34600,
+    CMD_MENU_SELF = 34700,
+    CMD_MENU_INDUSTRY = 34900,
+    CMD_MENU_SECTOR_INDEX = 35200,
+};
+
+// The empty-list text.
+extern const char* const QUOTE_LIST_EMPTY_TEXT;
+// 1 while a quote list's news popup is pinned: the lists then take no replies.
+extern BOOL g_bNewsPopupOpen;
+
+class CQuoteRow
+{
+public:
+    CQuoteRow(CQuoteListBlock* pOwner, int nIndex);
+    CQuoteRow(const CQuoteRow& other) = default;
+    CQuoteRow& operator=(const CQuoteRow& other) = default;
+    virtual ~CQuoteRow() = default;
+
+    // Draws the row into the rectangle (stored as m_rect).
+    void Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int bottom);
+    // Draws it again at the stored rectangle.
+    void Redraw(CDC* pDC, BOOL bSelected);
+    // The 8 name bytes up to the first NUL.
+    CString GetName() const;
+    void SetName(const char* pName);
+    // Moves the current value of a column to the previous one and stores the
+    // new value (columns from QUOTE_ROW_VALUES on have no slot).
+    void ShiftValue(int nColumn, float fValue);
+
+public:
+    int m_nBadges = 0;
+    CQuoteListBlock* m_pOwner;
+    CRect m_rect;
+    int m_nFullCode = -1;
+    float m_fPreClose = 0;
+    char m_szName[8] = {};
+    float m_fValues[QUOTE_ROW_VALUES] = {};
+    float m_fPrevValues[QUOTE_ROW_VALUES] = {};
+    short m_nIndex;
+    CRect m_rcBadge;
+};
+
+class CQuoteListBlock : public CBlockBase
+{
+public:
+    CQuoteListBlock();
+    ~CQuoteListBlock() override;
+
+    // -- slots the list replaces
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    int KeyDown(UINT nChar) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void LButtonDblClk(CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
+
+    // -- columns
+    void ClearFields();
+    // Replaces the columns by copies of the given records.
+    void CopyFields(const CGridFieldArray& fields);
+
+    // -- rows
+    // The visible row under the point, -1 when none.
+    short HitTestRow(int x, int y) const;
+    // The rectangle of a visible row; empty out of range.
+    CRect GetRowRect(int nIndex) const;
+    CQuoteRow* FindVisibleRow(int nFullCode) const;
+    void RebuildVisibleRows();
+    void RefreshRowsFromStocks();
+    void ResetRowList();
+    // The row of m_rowList at an index, NULL out of range.
+    CQuoteRow* GetRow(int nIndex) const;
+    int GetRowListSize() const { return static_cast<int>(m_rowList.size()); }
+
+    // -- layout and painting
+    void DrawList(CDC* pDC, BOOL bErase);
+    void LayoutColumns(CDC* pDC);
+    void DrawRowAt(CDC* pDC, int nFirst, int nRow);
+    void ApplyColumnScroll();
+    // Keeps every column's edges and counts the shown columns (the column
+    // bar scrolls over them).
+    void StoreColumnEdges();
+    // The main view's horizontal scroll message.
+    void OnHScroll(int nPos);
+    // Redraws the whole list on the view (bErase as given).
+    void Redraw(BOOL bErase);
+
+    // -- the request
+    // The 11010 body for the current sector, columns and page; its length.
+    int BuildRequestBody(BYTE* pDst, int nCapacity) const;
+
+    // -- category tabs and sector menus
+    void DrawTabs(CDC* pDC);
+    void MeasureTabs(CDC* pDC);
+    // The category tab under x in the strip, -1 when none.
+    int HitTestTab(int x) const;
+    void OnTabClick(CPoint pt);
+    void ScrollTabs(UINT nCommand);
+    void BuildIndustryMenu();
+    void BuildSectorIndexMenu();
+    void BuildRegionMenu();
+    void BuildConceptMenu();
+    CMenuEx* BuildIndustrySubMenu(const CString& strFolder);
+    CMenuEx* BuildSectorIndexSubMenu(const CString& strFolder);
+
+    // -- news popup
+    void OnHoverRow(CPoint pt);
+    // Handles a click for the popup; TRUE when the click ends there.
+    BOOL OnPopupClick(CPoint pt);
+    void DeleteNewsPopup();
+
+    // -- opening the selected stock (Enter, double click)
+    void OpenSelectedStock();
+
+    struct SectorMenu
+    {
+        CMenuEx menu;
+        std::vector<CString> paths;
+        BOOL bBuilt = FALSE;
+    };
+
+public:
+    DWORD m_dwDataID;
+    int m_nRowShift = 0;
+    BOOL m_bFixedPage = FALSE;
+    CSkinScrollBar m_vScroll2;
+    std::vector<short> m_arColLeft;
+    std::vector<short> m_arColRight;
+    int m_nShownCols = 0;
+    CRect m_rcNewsPopup;
+    CRect m_rcNameArea;
+    CRect m_rcNumbers;
+    BOOL m_bClicksOff = FALSE;
+    CSkinScrollBar m_hScroll;
+    CSkinScrollBar m_vScroll;
+    CRect m_rcVScroll;
+    int m_nTopRow = 0;
+    std::vector<CString> m_arCategories;
+    short m_nSystemGroup = 0;
+    CStockGroup m_group;
+    CStockGroup m_selfGroup;
+    CGridFieldArray m_fields;
+    short m_nFirstCol = 0;
+    BOOL m_bFitColumns = TRUE;
+    BOOL m_bTwoColumns = FALSE;
+    BOOL m_bHeaderSort = FALSE;
+    int m_nSortCol = 0;
+    BYTE m_cSortSign = 0;
+    CRect m_rcTabs;
+    int m_nCategory = 0;
+    BOOL m_bHScroll = FALSE;
+    CRect m_rcColLeft;
+    CRect m_rcColRight;
+    CNewsListBlock* m_pNewsList = nullptr;
+    CNewsFlashDlg* m_pNewsDlg = nullptr;
+    SectorMenu m_menuIndustry;
+    SectorMenu m_menuSectorIndex;
+    SectorMenu m_menuRegion;
+    SectorMenu m_menuConcept;
+    int m_nTabsRight = 0;
+    CRect m_rcHoverRow;
+    CRect m_rcHoverKeep;
+    CRect m_rcPopupBase;
+    int m_nPopupLines = 0;
+    int m_nPopupChars = 0;
+    BOOL m_bPopupArmed = FALSE;
+    short m_nRowCount = -1;
+    CQuoteRow* m_pageRows[QUOTE_PAGE_ROWS] = {};
+    std::vector<CQuoteRow*> m_rowList;
+    std::vector<CQuoteRow*> m_visibleRows;
+    BOOL m_bDragRows = FALSE;
+    short m_nPageRecords = 0;
+    short m_nRowHeight = 0;
+    short m_nRowsPerPage = 30;
+    short m_nRowsShown = 0;
+    short m_nFirstRow = 0;
+    short m_nEndRow = 0;
+    short m_nSel = 0;
+    CMutex m_mutex;
+    std::vector<int> m_arTabWidths;
+    float m_fTabUnit = 0;
+    CTabArrowPair* m_tabArrows = nullptr;
+    int m_nFirstTab = 0;
+    short m_nSectorSize = 0;
+    short m_nLastCount = 0;
+    std::vector<BYTE> m_abTabShown;
+    // Width of the first column as the last layout measured it (0 before).
+    int m_nFirstColWidth = 0;
+
+protected:
+    // A header click at the point (m_bHeaderSort): sorts by the column.
+    void OnHeaderClick(CPoint pt);
+    // Selects the visible row of a click (derived lists shift it).
+    void OnRowClick(short nHit);
+    // Moves the selection by an arrow key; 1 when it changed.
+    int MoveSelection(UINT nChar);
+    // Paging keys: the new first row, m_nFirstRow unchanged when none.
+    int PageKey(UINT nChar);
+    // Fixed-width layout: one column left (-1) or right (1); TRUE when moved.
+    BOOL ScrollColumns(int nStep);
+    // Rows per paging step (doubled when the list has two halves).
+    int PageStep() const;
+    // Draws one row (visible index) in the selected or plain state.
+    void RedrawVisible(CDC* pDC, int nVisible, BOOL bSelected, BOOL bNew);
+    // Shows the system sector of a tab (categories 3-5) or the Tab key cycle.
+    void SwitchToSystemGroup(short nSystemGroup);
+    // Reloads the sector after a sort change.
+    void ReloadForSort();
+    // The line height and the two-character width of the block's font set.
+    int LineHeight() const;
+    int UnitWidth() const;
+
+private:
+    void ApplyFullPage(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
+    void ApplyPush(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
+    void BuildFolderMenu(SectorMenu& target, const CString& strFolder, BOOL bIndexSectors);
+    void BuildFlatMenu(SectorMenu& target, const CString& strFolder);
+    void TrackMenu(CMenuEx& menu, CPoint pt);
+};
+
+// Orders folder entries by their leading number (no digits count as 0):
+// ascending, the first found winning a tie; entries numbered 99999 or more
+// follow in the order they were found.
+std::vector<CString> OrderMenuEntries(const std::vector<CString>& names);

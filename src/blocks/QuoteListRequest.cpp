@@ -1,0 +1,244 @@
+// The page request 11010 of the quote list and its replies: full pages that
+// rewrite the rows and the stock records, pushes that change visible rows.
+#include <cstring>
+#include <memory>
+
+#include "app/StockApp.h"
+#include "blocks/QuoteListBlock.h"
+#include "blocks/SizedReply.h"
+#include "blocks/TabArrowPair.h"
+#include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "net/QuoteSocket.h"
+#include "net/ReqHeader.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+
+namespace {
+
+BOOL IsNameColumn(const CGridField* pField)
+{
+    return pField->m_nFieldId == FIELD_NAME;
+}
+
+BOOL IsIndicatorColumn(const CGridField* pField)
+{
+    return pField->m_bIndicator != 0;
+}
+
+// Bytes of one row record for the columns.
+int RecordSize(const CGridFieldArray& fields)
+{
+    int n = 8;
+    for (const CGridField* p : fields) n += IsNameColumn(p) ? 8 : 4;
+    return n;
+}
+
+// A full code of one of the two markets (a broken reply must not fill the
+// stock table with junk).
+BOOL IsMarketCode(int nFullCode)
+{
+    const int nMarket = nFullCode / 1000000;
+    return nFullCode >= 0 && (nMarket == MARKET_SH || nMarket == MARKET_SZ);
+}
+
+}  // namespace
+
+int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
+{
+    if (!pDst || nCapacity < 15) return 0;
+    const short nSortField = m_group.m_nSortField;
+    const BOOL bIndicatorSort = nSortField == GRID_FIELD_INDICATOR;
+    const DWORD dwKey = bIndicatorSort ? 0 : static_cast<DWORD>(m_group.m_nTypeMask);
+    // A body never passes the capacity: columns first, then as many codes as fit.
+    int nColumns = static_cast<int>(m_fields.size());
+    if (15 + 2 * nColumns > nCapacity) nColumns = (nCapacity - 15) / 2;
+    int nCodes = dwKey == 0 ? static_cast<int>(m_group.m_arCodes.size()) : 0;
+    const int nMaxCodes = (nCapacity - 15 - 2 * nColumns) / 4;
+    if (nCodes > nMaxCodes) nCodes = nMaxCodes;
+
+    int at = 0;
+    at += PutNetField(pDst + at, &dwKey, 4);
+    WORD w = static_cast<WORD>(nCodes);
+    at += PutNetField(pDst + at, &w, 2);
+    for (int i = 0; i < nCodes; ++i) at += PutNetField(pDst + at, &m_group.m_arCodes[static_cast<size_t>(i)], 4);
+    w = static_cast<WORD>(nSortField);
+    at += PutNetField(pDst + at, &w, 2);
+    pDst[at++] = bIndicatorSort ? 0 : static_cast<BYTE>(m_group.m_nSortDir);
+    w = static_cast<WORD>(m_nEndRow);
+    at += PutNetField(pDst + at, &w, 2);
+    w = static_cast<WORD>(m_nFirstRow);
+    at += PutNetField(pDst + at, &w, 2);
+    w = static_cast<WORD>(nColumns);
+    at += PutNetField(pDst + at, &w, 2);
+    for (int j = 0; j < nColumns; ++j) {
+        w = static_cast<WORD>(m_fields[static_cast<size_t>(j)]->m_nFieldId);
+        at += PutNetField(pDst + at, &w, 2);
+    }
+    return at;
+}
+
+void CQuoteListBlock::RefreshRowsFromStocks()
+{
+    const int nCount = static_cast<int>(m_group.m_arStocks.size());
+    if (nCount == 0) return;
+    const int nPos = m_vScroll.GetPos();
+    for (int k = nPos; k < nPos + m_nRowsPerPage && k < nCount; ++k) {
+        CGoods* pGoods = m_group.m_arStocks[static_cast<size_t>(k)];
+        CQuoteRow* pRow = GetRow(k);
+        if (!pGoods || !pRow) continue;
+        pRow->m_nFullCode = pGoods->GetFullCode();
+        pRow->m_fPreClose = pGoods->GetFieldValue(FIELD_PRECLOSE);
+        for (size_t j = 0; j < m_fields.size(); ++j) {
+            const CGridField* pField = m_fields[j];
+            if (IsIndicatorColumn(pField)) {
+                const CString strLine = pField->GetCaption();
+                if (!pGoods->m_mapIndicatorValues.count(strLine)) pGoods->CalcIndicatorValue(strLine, 0);
+            } else if (IsNameColumn(pField)) {
+                std::memcpy(pRow->m_szName, pGoods->m_szName, sizeof(pRow->m_szName));
+            } else if (j < QUOTE_ROW_VALUES) {
+                pRow->ShiftValue(static_cast<int>(j), pGoods->GetFieldValue(pField->m_nFieldId));
+            }
+        }
+    }
+}
+
+void CQuoteListBlock::AddData()
+{
+    CBlockBase::AddData();
+    m_hScroll.m_bVisible = m_bHScroll;
+    m_nPageRecords = 0;
+    const int nCount = static_cast<int>(m_group.m_arStocks.size());
+    if (nCount != m_nLastCount) {
+        m_nLastCount = static_cast<short>(nCount);
+        m_vScroll.SetPos(0);
+        m_vScroll.SetRange(nCount > m_nRowsPerPage ? nCount : m_nRowsPerPage, m_nRowsPerPage);
+    }
+    m_nRowCount = static_cast<short>(nCount);
+    while (static_cast<int>(m_rowList.size()) > nCount) {
+        delete m_rowList.back();
+        m_rowList.pop_back();
+    }
+    while (static_cast<int>(m_rowList.size()) < nCount)
+        m_rowList.push_back(new CQuoteRow(this, static_cast<int>(m_rowList.size())));
+    if (m_nRowsPerPage > nCount) m_nRowsPerPage = static_cast<short>(m_rowList.size());
+    RefreshRowsFromStocks();
+
+    CSockData* pData = GetOrAddSizedRequest(m_dwDataID, MSG_QUOTE_LIST);
+    if (!pData) return;
+    pData->m_header.wType = MSG_QUOTE_LIST;
+    pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody, MAX_BODY_SIZE));
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
+}
+
+void CQuoteListBlock::RemoveData()
+{
+    WithdrawRequest(m_dwDataID);
+    m_hScroll.m_bVisible = FALSE;
+    if (m_tabArrows) m_tabArrows->SetShown(FALSE);
+}
+
+void CQuoteListBlock::Data(BOOL bDraw)
+{
+    // A pinned news popup holds the replies back; the latest one stays in
+    // the record until the popup closes.
+    if (g_bNewsPopupOpen) return;
+    CSingleLock lock(&m_mutex, TRUE);
+    CSockData* pData = TakeReply(m_dwDataID);
+    if (!pData) return;
+    // Only the bytes of this reply are read: a reply too short for its head
+    // carries nothing, and records past its end are not there.
+    const int nLength = GetReplyLength(pData);
+    if (nLength < 18) return;
+    CBodyReader head(pData->m_pReply, nLength);
+    head.Skip(13);
+    m_nRowCount = head.Short();
+    const BYTE cKind = head.Byte();
+    const int nCount = static_cast<WORD>(head.Short());
+    const int nRecords = nCount > QUOTE_PAGE_ROWS ? QUOTE_PAGE_ROWS : nCount;
+
+    CBlockDC dc;
+    if (!bDraw || m_bHide) dc.Release();
+    if (cKind == 0) ApplyFullPage(pData->m_pReply + 18, nLength - 18, nRecords, dc);
+    else ApplyPush(pData->m_pReply + 18, nLength - 18, nRecords, dc);
+}
+
+void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecords, CDC* pDC)
+{
+    m_nPageRecords = static_cast<short>(nRecords);
+    CBodyReader in(pRecords, nSize);
+    const int nRecordSize = RecordSize(m_fields);
+    for (int i = m_nFirstRow; i < m_nFirstRow + nRecords; ++i) {
+        // Rows past the list: applied up to there and not drawn.
+        if (i >= static_cast<int>(m_rowList.size())) return;
+        // A record running past the reply buffer ends the page.
+        if (!in.Has(nRecordSize)) break;
+        CQuoteRow* pRow = m_rowList[static_cast<size_t>(i)];
+        const int nFullCode = in.Long();
+        pRow->m_nFullCode = nFullCode;
+        // A stock the table does not know gets a record, offered to the table
+        // once the row has given it its name (the table refuses nameless ones).
+        CGoods* pGoods = theApp.FindStock(nFullCode);
+        std::unique_ptr<CGoods> pNew;
+        if (!pGoods && IsMarketCode(nFullCode)) {
+            pNew = std::make_unique<CGoods>();
+            pNew->m_cMarket = static_cast<signed char>(nFullCode / 1000000);
+            pNew->m_nCode = nFullCode % 1000000;
+            pNew->InitRecord();
+            pGoods = pNew.get();
+        }
+        pRow->m_nBadges = 0;
+        pRow->m_fPreClose = ScaleFieldValue(FIELD_PRECLOSE, in.Long());
+        if (pGoods) pGoods->m_fValues[FIELD_PRECLOSE] = pRow->m_fPreClose;
+        for (size_t j = 0; j < m_fields.size(); ++j) {
+            const short nField = m_fields[j]->m_nFieldId;
+            if (nField == FIELD_NAME) {
+                const BYTE* pName = in.Bytes(8);
+                std::memcpy(pRow->m_szName, pName, 8);
+                if (pGoods) {
+                    pGoods->SetName(reinterpret_cast<const char*>(pName), 8);
+                    pGoods->SetTypeMask();
+                }
+                continue;
+            }
+            const float fValue = ScaleFieldValue(nField, in.Long());
+            if (j < static_cast<size_t>(QUOTE_ROW_VALUES)) pRow->ShiftValue(static_cast<int>(j), fValue);
+            // Columns past the row's slots still reach the stock record.
+            if (pGoods && nField >= 0 && nField < GOODS_VALUE_COUNT) pGoods->m_fValues[nField] = fValue;
+        }
+        if (pNew && theApp.AddStock(pNew.get()) >= 0) pNew.release();
+    }
+    if (m_nSel < 0) m_nSel = 0;
+    if (pDC) Draw(pDC, TRUE);
+}
+
+void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, CDC* pDC)
+{
+    CBodyReader in(pRecords, nSize);
+    const int nRecordSize = RecordSize(m_fields);
+    for (int r = 0; r < nRecords && in.Has(nRecordSize); ++r) {
+        const int nFullCode = in.Long();
+        CQuoteRow* pRow = FindVisibleRow(nFullCode);
+        if (pRow) pRow->m_nBadges = 0;
+        const int nPreClose = in.Long();
+        if (pRow) pRow->m_fPreClose = ScaleFieldValue(FIELD_PRECLOSE, nPreClose);
+        for (size_t j = 0; j < m_fields.size(); ++j) {
+            const short nField = m_fields[j]->m_nFieldId;
+            if (nField == FIELD_NAME) {
+                const BYTE* pName = in.Bytes(8);
+                if (pRow) std::memcpy(pRow->m_szName, pName, 8);
+                continue;
+            }
+            const int nValue = in.Long();
+            if (pRow && j < static_cast<size_t>(QUOTE_ROW_VALUES))
+                pRow->ShiftValue(static_cast<int>(j), ScaleFieldValue(nField, nValue));
+        }
+        // Only the pushed row is painted again, in place.
+        m_nTopRow = m_vScroll.GetPos();
+        for (int m = m_nTopRow; m < m_nTopRow + m_nRowsPerPage; ++m) {
+            if (m >= static_cast<int>(m_rowList.size())) break;
+            if (!m_visibleRows.empty() && pDC && m_rowList[static_cast<size_t>(m)]->m_nFullCode == nFullCode)
+                DrawRowAt(pDC, m_nTopRow, m);
+        }
+    }
+}

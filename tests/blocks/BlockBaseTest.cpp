@@ -1,0 +1,193 @@
+// The screen-block base: default operations, background drawing, the request
+// path through the view's quote socket, and the replay members.
+#include <gtest/gtest.h>
+
+#include "BlockTestHost.h"
+#include "app/StockApp.h"
+#include "blocks/BlockBase.h"
+#include "data/Goods.h"
+#include "data/HisDataSet.h"
+#include "dialogs/ColorTable.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+
+namespace {
+
+// A block with a standing request of its own, as every data block has.
+class CRequestBlock : public CBlockBase
+{
+public:
+    CRequestBlock() : m_dwDataID(static_cast<DWORD>(theApp.NextRequestSerial())) {}
+
+    void AddData() override
+    {
+        CBlockBase::AddData();
+        ++m_nAdds;
+        CSockData* pData = GetOrAddRequest(m_dwDataID, 11113);
+        if (!pData) return;
+        pData->m_pBody[0] = 0x42;
+        pData->m_nBodyLen = 1;
+        GetBlockSocket()->SendSockData(m_dwDataID);
+    }
+    void RemoveData() override
+    {
+        ++m_nRemoves;
+        WithdrawRequest(m_dwDataID);
+    }
+    void Data(BOOL) override
+    {
+        if (TakeReply(m_dwDataID)) m_bDataArrived = TRUE;
+    }
+
+    DWORD m_dwDataID;
+    int m_nAdds = 0;
+    int m_nRemoves = 0;
+};
+
+class BlockBaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app_testing::ResetApp();
+        DefaultColorScheme(g_colorTable);
+        g_colorTable[COLORIDX_BACKGROUND] = RGB(10, 20, 30);
+    }
+
+    blocktest::TestHost host{200, 120};
+};
+
+TEST_F(BlockBaseTest, DefaultsOfAPlainBlock)
+{
+    CBlockBase block;
+    EXPECT_EQ(block.m_nStockId, -1);
+    EXPECT_EQ(block.m_nBlockKind, 0);
+    EXPECT_EQ(block.KeyDown(0x22), 0);
+    EXPECT_EQ(block.OnKeyCode("05"), 0);
+    EXPECT_EQ(block.MouseWheel(0, 120, CPoint()), 0);
+    EXPECT_EQ(block.GetTipLines(1, 1, nullptr), 0);
+    EXPECT_EQ(block.OnContextCommand(34002), 0);
+    EXPECT_FALSE(block.CanAddToGroup()) << "the view answers the add-to-sector hot key with " << INDEX_NOT_ADDABLE_TEXT;
+    EXPECT_EQ(block.GetHintText(), CString("股市有风险,投资需谨慎!"));
+    block.SetStockId(600000);
+    EXPECT_EQ(block.m_nStockId, 600000);
+    int record[11];
+    for (int& v : record) v = 7;
+    block.InitStockQuery(record);
+    EXPECT_EQ(record[0], 600000);
+    for (int i = 1; i < 11; ++i) EXPECT_EQ(record[i], 0);
+}
+
+TEST_F(BlockBaseTest, DrawFillsTheBackgroundOnlyWhenErasingOnScreen)
+{
+    CBlockBase block;
+    block.SetRect(20, 10, 60, 40);
+    EXPECT_EQ(block.m_rect, CRect(20, 10, 60, 40));
+    CDC* pDC = host.GetDC();
+    pDC->FillSolidRect(0, 0, 200, 120, RGB(255, 255, 255));
+    block.Draw(pDC, FALSE);
+    EXPECT_EQ(host.Pixel(30, 20), RGB(255, 255, 255)) << "bErase FALSE leaves the pixels";
+    pDC->m_bPrinting = TRUE;
+    block.Draw(pDC, TRUE);
+    EXPECT_EQ(host.Pixel(30, 20), RGB(255, 255, 255)) << "a printer context is not filled";
+    pDC->m_bPrinting = FALSE;
+    block.m_bHide = TRUE;
+    block.Draw(pDC, TRUE);
+    EXPECT_EQ(host.Pixel(30, 20), RGB(255, 255, 255)) << "a hidden block draws nothing";
+    block.m_bHide = FALSE;
+    block.Draw(pDC, TRUE);
+    EXPECT_EQ(host.Pixel(20, 10), RGB(10, 20, 30));
+    EXPECT_EQ(host.Pixel(59, 39), RGB(10, 20, 30));
+    EXPECT_EQ(host.Pixel(60, 39), RGB(255, 255, 255));
+    EXPECT_EQ(host.Pixel(19, 10), RGB(255, 255, 255));
+    host.ReleaseDC(pDC);
+}
+
+TEST_F(BlockBaseTest, RequestStandsUnderItsSerialAndIsRebuiltAfterTheSocketDropsIt)
+{
+    CRequestBlock block;
+    CQuoteSocket& socket = *host.m_pSocket;
+    block.AddData();
+    CSockData* pData = socket.GetSockData(block.m_dwDataID);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.wType, 11113);
+    EXPECT_EQ(pData->m_header.dwSerial, block.m_dwDataID);
+    EXPECT_EQ(socket.GetQueuedCount(), 1);
+
+    // A reply lands in the record; Data takes it once.
+    pData->OnReply(nullptr, 0);
+    block.Data(TRUE);
+    EXPECT_TRUE(block.m_bDataArrived);
+    block.m_bDataArrived = FALSE;
+    block.Data(TRUE);
+    EXPECT_FALSE(block.m_bDataArrived) << "a record without the reply flag is left alone";
+
+    // A reconnect deletes every record; AddData makes it again under the same serial.
+    socket.DeleteAllSockData();
+    block.AddData();
+    pData = socket.GetSockData(block.m_dwDataID);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.dwSerial, block.m_dwDataID);
+
+    // The withdrawal: type and body length 0, queued; the last body stays.
+    block.RemoveData();
+    EXPECT_EQ(pData->m_header.wType, 0);
+    EXPECT_EQ(pData->m_header.dwBodyLen, 0u);
+    EXPECT_EQ(pData->m_nBodyLen, 1);
+}
+
+TEST_F(BlockBaseTest, ReplayTakesTheIntradaySetAndGoesBackToLiveData)
+{
+    auto* pGoods = new CGoods;
+    pGoods->m_cMarket = 0;
+    pGoods->m_nCode = 600000;
+    pGoods->SetName("浦发银行", 8);
+    ASSERT_GE(theApp.AddStock(pGoods), 0);
+
+    CRequestBlock block;
+    block.SetStockId(600000);
+    block.SetRect(0, 0, 50, 50);
+    block.BeginReplay();
+    ASSERT_NE(block.m_pReplayData, nullptr);
+    CHisDataSet* pFirst = block.m_pReplayData;
+    EXPECT_EQ(block.m_nRemoves, 1) << "the live request is withdrawn while the replay runs";
+    EXPECT_TRUE(block.m_bReplay);
+    EXPECT_EQ(block.m_nReplayVersion, 1);
+    EXPECT_EQ(block.m_nReplayIndex, 0);
+    EXPECT_EQ(block.m_nReplayTime, 0);
+    EXPECT_EQ(host.Pixel(10, 10), RGB(10, 20, 30)) << "the block draws itself when the replay starts";
+    const size_t nSets = pGoods->m_dataSets.size();
+
+    // A second start gives the first set back before taking it again.
+    block.BeginReplay();
+    EXPECT_EQ(pGoods->m_dataSets.size(), nSets);
+    EXPECT_NE(block.m_pReplayData, nullptr);
+    (void)pFirst;
+
+    block.EndReplay();
+    EXPECT_FALSE(block.m_bReplay);
+    EXPECT_EQ(block.m_pReplayData, nullptr);
+    EXPECT_EQ(block.m_nAdds, 1) << "the live request goes out again";
+}
+
+TEST_F(BlockBaseTest, ReplayOfAHiddenBlockOrAnUnknownStockSkipsWhatItCannotDo)
+{
+    CRequestBlock block;
+    block.SetStockId(1234567);
+    block.SetRect(0, 0, 50, 50);
+    block.m_bHide = TRUE;
+    CDC* pDC = host.GetDC();
+    pDC->FillSolidRect(0, 0, 200, 120, RGB(255, 255, 255));
+    host.ReleaseDC(pDC);
+    block.BeginReplay();
+    EXPECT_EQ(host.Pixel(10, 10), RGB(255, 255, 255)) << "a hidden block draws nothing, also here";
+    EXPECT_EQ(block.m_pReplayData, nullptr);
+    EXPECT_TRUE(block.m_bReplay);
+    block.m_pReplayData = reinterpret_cast<CHisDataSet*>(0x1);  // stale, the stock is gone
+    block.EndReplay();
+    EXPECT_EQ(block.m_pReplayData, nullptr) << "cleared even without a stock record";
+    EXPECT_EQ(block.m_nAdds, 1);
+}
+
+}  // namespace

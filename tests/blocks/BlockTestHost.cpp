@@ -1,0 +1,180 @@
+#include "BlockTestHost.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "blocks/BlockBase.h"
+#include "net/QuoteSocket.h"
+#include "platform/Dc.h"
+#include "platform/Fonts.h"
+
+namespace blocktest {
+
+void EnsureApp()
+{
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "blocks_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+namespace {
+
+struct FontSpec
+{
+    int nIndex;
+    const char* pszFace;
+    int nHeight;
+    int nWeight;
+};
+
+// The view's font table at the size class of a 700-800 pixel client (B 14, L 25).
+const FontSpec kFonts[] = {
+    {0, "ARIAL", -16, 700},   {1, "ARIAL", -16, 400},  {2, "宋体", -14, 400},
+    {7, "Arial", -16, 400},   {16, "ARIAL", -16, 400}, {18, "楷体_GB2312", -25, 500},
+    {19, "Times New Roman", -25, 500}, {20, "Times New Roman", -23, 500}, {26, "新宋体", -14, 700},
+    {29, "ARIAL", -12, 200},
+};
+
+CSize MeasureCell(CDC& dc, CFont& chinese, CFont& digits)
+{
+    dc.SelectObject(&chinese);
+    const CSize two = dc.GetTextExtent("天亿");
+    dc.SelectObject(&digits);
+    const CSize zero = dc.GetTextExtent("0", 1);
+    return CSize(std::max<int>((two.cx + 3) / 4, zero.cx), std::max(two.cy, zero.cy));
+}
+
+}  // namespace
+
+TestHost::TestHost(int cx, int cy, CQuoteSocket* pSocket) : m_image(cx, cy), m_pSocket(pSocket)
+{
+    EnsureApp();
+    InstallFontSubstitutions();
+    if (!m_pSocket) {
+        m_ownSocket = std::make_unique<CQuoteSocket>();
+        m_pSocket = m_ownSocket.get();
+    }
+    for (const FontSpec& f : kFonts)
+        m_fonts[f.nIndex].CreateFont(f.nHeight, 0, 0, 0, f.nWeight, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, f.pszFace);
+    for (int i = 0; i < VIEW_FONT_COUNT; ++i)
+        if (!m_fonts[i].GetSafeHandle()) m_fonts[i].CreateFont(-14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    m_sizeChar = MeasureCell(dc, m_fonts[VIEW_FONT_NAME], m_fonts[VIEW_FONT_VALUE]);
+    m_sizeAlt = MeasureCell(dc, m_fonts[VIEW_FONT_ALT_NAME], m_fonts[VIEW_FONT_ALT_VALUE]);
+    m_image.SetTouchedCallback([this](const CRect& rc) { m_touched.push_back(rc); });
+    SetBlockHost(this);
+}
+
+TestHost::~TestHost()
+{
+    if (GetBlockHost() == this) SetBlockHost(nullptr);
+}
+
+CDC* TestHost::GetDC()
+{
+    ++m_nDCs;
+    return m_image.GetDC();
+}
+
+void TestHost::ReleaseDC(CDC* pDC)
+{
+    m_image.ReleaseDC(pDC);
+}
+
+void TestHost::Invalidate(const CRect*)
+{
+    ++m_nInvalidates;
+}
+
+CFont* TestHost::GetFont(int nIndex)
+{
+    return nIndex >= 0 && nIndex < VIEW_FONT_COUNT ? &m_fonts[nIndex] : nullptr;
+}
+
+CRect TestHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
+                              COLORREF crFill, const CRect& rcLimit, COLORREF crLine)
+{
+    if (strText.IsEmpty()) return CRect();
+    CFont* pOld = pDC->SelectObject(&m_fonts[VIEW_FONT_TAB]);
+    const int w = pDC->GetTextExtent("留字" + strText).cx;
+    int right = x + w;
+    if (right >= rcLimit.right) right = rcLimit.right - 1;
+    CRect rc(x, y, right, y + rcLimit.Height() + 1);
+    CPen pen(PS_SOLID, 1, crLine);
+    CBrush brush(crFill);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    pDC->Rectangle(&rc);
+    pDC->SetTextColor(crText);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->DrawText(strText, &rc, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    pDC->SelectObject(pOldPen);
+    pDC->SelectObject(pOldBrush);
+    pDC->SelectObject(pOld);
+    (void)bSelected;
+    return rc;
+}
+
+BOOL TestHost::GetSectorIndexName(int nCode, CString& strName)
+{
+    for (const auto& [code, name] : m_sectorNames)
+        if (code == nCode) {
+            strName = name;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+void TestHost::ShowScreen(CBlockBase* pBlock, int nScreen)
+{
+    m_shown.emplace_back(pBlock);
+    m_screens.push_back(nScreen);
+}
+
+const NewsTitleRecord* TestHost::GetNewsAt(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetNewsCount() ? &m_news[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void TestHost::AddNews(int nDate, const char* pszCode, const char* pszTitle)
+{
+    NewsTitleRecord r;
+    std::memset(&r, 0, sizeof(r));
+    r.nNewsId = static_cast<int>(m_news.size()) + 1;
+    r.nDate = nDate;
+    std::strncpy(r.szCode, pszCode, sizeof(r.szCode) - 1);
+    std::strncpy(r.szTitle, pszTitle, sizeof(r.szTitle) - 1);
+    m_news.push_back(r);
+}
+
+COLORREF TestHost::Pixel(int x, int y) const
+{
+    const QRgb c = Image().pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+std::string TestOutputFolder()
+{
+    // CTest names the build folder; a test run by hand writes to the temporary folder.
+    const char* pszBinary = std::getenv("TVORK_BINARY_DIR");
+    std::string folder = pszBinary ? std::string(pszBinary) + "/test-output"
+                                   : (std::filesystem::temp_directory_path() / "tvork-test-output").string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+std::string TestHost::SaveImage(const std::string& name) const
+{
+    const std::string path = TestOutputFolder() + "/" + name;
+    Image().save(QString::fromStdString(path));
+    return path;
+}
+
+}  // namespace blocktest

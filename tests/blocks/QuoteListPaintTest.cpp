@@ -1,0 +1,125 @@
+// The painted list: header line, row numbers, rise and fall colours, the
+// sort mark and the selection line, read from the view's backing image; a
+// screenshot of a full-screen list goes to the test-output folder.
+#include "QuoteListFixture.h"
+
+#include "blocks/QuoteCell.h"
+#include "data/GoodsFields.h"
+
+using namespace blocktest;
+
+namespace {
+
+class QuoteListPaintTest : public QuoteListFixture
+{
+protected:
+    // Counts pixels of a colour inside a rectangle of the backing image.
+    int Count(const CRect& rc, COLORREF cr) const
+    {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) n += host.Pixel(x, y) == cr;
+        return n;
+    }
+    // Rows whose last price rises for even and falls for odd rows.
+    std::vector<ReplyRow> Rows(int nFirst, int nCount) const
+    {
+        std::vector<ReplyRow> rows;
+        for (int i = nFirst; i < nFirst + nCount; ++i) {
+            const DWORD pre = 10000 + 100 * static_cast<DWORD>(i);
+            const DWORD last = i % 2 == 0 ? pre + 310 : pre - 270;
+            const DWORD change = last - pre;
+            rows.push_back({static_cast<DWORD>(600000 + i), pre,
+                            {pre + 20, last, change, 1234500 + 700 * static_cast<DWORD>(i), 3400, pre + 400, pre - 300,
+                             last - 10, last + 10},
+                            nullptr});
+        }
+        return rows;
+    }
+};
+
+TEST_F(QuoteListPaintTest, FullScreenListShowsColoursNumbersAndMarks)
+{
+    AddStocks(120);
+    auto list = MakeList(CRect(0, 0, 1920, 1040));
+    std::vector<ReplyRow> rows = Rows(0, list->m_nRowsPerPage);
+    for (ReplyRow& r : rows) r.pszName = "浦发银行";
+    Deliver(*list, Reply(*list, 120, 0, rows));
+    // Sort by 涨跌 and select the third row, as a user would.
+    const CGridField* pChange = list->m_fields[3];
+    list->LButtonUp(CPoint((pChange->m_nLeft + pChange->m_nRight) / 2, list->m_rect.top + 5));
+    Deliver(*list, Reply(*list, 120, 0, rows));
+    list->m_nSel = 2;
+    list->Redraw(TRUE);
+    host.SaveImage("quote_list_1920x1080.png");
+
+    const int h = list->m_nRowHeight;
+    const int top = list->m_rect.top;
+    // The frame line under the header, across the row numbers too.
+    EXPECT_EQ(host.Pixel(5, top + h - 1), g_colorTable[COLORIDX_LIST_FRAME]);
+    EXPECT_EQ(host.Pixel(1500, top + h - 1), g_colorTable[COLORIDX_LIST_FRAME]);
+    // Row numbers are grey in the 40-pixel column.
+    EXPECT_GT(Count(CRect(0, top + h, 40, top + 2 * h), RGB(192, 192, 192)), 0);
+    // The last price column: red on a rising row, green on a falling one.
+    const CGridField* pLast = list->m_fields[2];
+    const CRect rise(pLast->m_nLeft, top + h + 1, pLast->m_nRight, top + 2 * h - 1);
+    const CRect fall(pLast->m_nLeft, top + 2 * h + 1, pLast->m_nRight, top + 3 * h - 1);
+    EXPECT_GT(Count(rise, g_colorTable[COLORIDX_RISE]), 10);
+    EXPECT_EQ(Count(rise, g_colorTable[COLORIDX_FALL]), 0);
+    EXPECT_GT(Count(fall, g_colorTable[COLORIDX_FALL]), 10);
+    EXPECT_EQ(Count(fall, g_colorTable[COLORIDX_RISE]), 0);
+    // The selected row carries a grey line along its bottom.
+    const CRect rcSel = list->GetRowRect(2);
+    EXPECT_EQ(host.Pixel(600, rcSel.bottom - 1), RGB(192, 192, 192));
+    EXPECT_NE(host.Pixel(600, list->GetRowRect(3).bottom - 1), RGB(192, 192, 192));
+    // Captions in the header.
+    EXPECT_GT(Count(CRect(pLast->m_nLeft, top, pLast->m_nRight, top + h - 1), RGB(192, 192, 192)), 0);
+}
+
+TEST_F(QuoteListPaintTest, CaptionOfTheSortColumnCarriesTheMark)
+{
+    AddStocks(10);
+    auto list = MakeList();
+    list->m_nSortCol = 4;
+    list->m_cSortSign = 255;
+    std::vector<CString> captions;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) {
+        if (rc.top == list->m_rect.top) captions.push_back(s);
+    });
+    list->Redraw(TRUE);
+    list->m_cSortSign = 1;
+    list->Redraw(TRUE);
+    blocks_testing::SetTextRecorder(nullptr);
+    const std::vector<CString> expected = {"名称", "开盘", "成交", "涨跌", "总手↓", "现手", "最高", "最低", "买入价", "卖出价", " 序号",
+                                           "名称", "开盘", "成交", "涨跌", "总手↑", "现手", "最高", "最低", "买入价", "卖出价", " 序号"};
+    EXPECT_EQ(captions, expected);
+}
+
+TEST_F(QuoteListPaintTest, PushRepaintsOnlyTheChangedRowInTheImage)
+{
+    AddStocks(40);
+    auto list = MakeList();
+    std::vector<ReplyRow> rows = Rows(0, list->m_nRowsPerPage);
+    for (ReplyRow& r : rows) r.pszName = "股票";
+    Deliver(*list, Reply(*list, 40, 0, rows));
+    const QImage before = host.Image().copy();
+    ReplyRow pushed = rows[5];
+    pushed.values[1] = pushed.dwPreClose - 500;  // now falling
+    pushed.values[2] = static_cast<DWORD>(-500);
+    Deliver(*list, Reply(*list, 40, 1, {pushed}));
+    const QImage after = host.Image();
+    const CRect rcRow = list->GetRowRect(5);
+    int nChangedOutside = 0, nChangedInside = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y)) continue;
+            if (y >= rcRow.top && y < rcRow.bottom) ++nChangedInside;
+            else ++nChangedOutside;
+        }
+    EXPECT_GT(nChangedInside, 0);
+    EXPECT_EQ(nChangedOutside, 0) << "nothing outside the pushed row moves: no flicker";
+    const CGridField* pLast = list->m_fields[2];
+    EXPECT_GT(Count(CRect(pLast->m_nLeft, rcRow.top, pLast->m_nRight, rcRow.bottom), g_colorTable[COLORIDX_FALL]), 10);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The page request 11010 byte for byte, and full pages and pushes applied to
+// the rows and the stock records, bounded by the reply buffer.
+#include "QuoteListFixture.h"
+
+#include <cstring>
+
+#include "data/GoodsFields.h"
+
+using namespace blocktest;
+
+namespace {
+
+class QuoteListRequestTest : public QuoteListFixture
+{
+protected:
+    static std::vector<BYTE> Body(const CSockData& d)
+    {
+        return std::vector<BYTE>(d.m_pBody, d.m_pBody + d.m_nBodyLen);
+    }
+    static std::vector<BYTE> Columns(const CQuoteListBlock& list)
+    {
+        std::vector<BYTE> out;
+        PutWord(out, static_cast<WORD>(list.m_fields.size()));
+        for (const CGridField* f : list.m_fields) PutWord(out, static_cast<WORD>(f->m_nFieldId));
+        return out;
+    }
+};
+
+TEST_F(QuoteListRequestTest, SystemSectorSendsItsKeyAndNoCodes)
+{
+    AddStocks(60);
+    auto list = MakeList();
+    CSockData* pData = Record(*list);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.wType, MSG_QUOTE_LIST);
+    EXPECT_EQ(pData->m_header.dwSerial, list->m_dwDataID);
+    list->m_group.m_nSortField = FIELD_CHANGE_PERCENT;
+    list->m_group.m_nSortDir = -1;
+    list->m_nFirstRow = 40;
+    list->m_nEndRow = 63;
+    list->AddData();
+
+    std::vector<BYTE> expected;
+    PutLong(expected, static_cast<DWORD>(GetCategoryMask("沪A股")));
+    PutWord(expected, 0);
+    PutWord(expected, 25);
+    expected.push_back(255);
+    PutWord(expected, 63);
+    PutWord(expected, 40);
+    const std::vector<BYTE> cols = Columns(*list);
+    expected.insert(expected.end(), cols.begin(), cols.end());
+    EXPECT_EQ(Body(*pData), expected);
+    EXPECT_EQ(pData->m_nBodyLen, 15 + 2 * 10);
+    EXPECT_EQ(host.m_pSocket->GetQueuedCount(), 1) << "one serial, queued once";
+}
+
+TEST_F(QuoteListRequestTest, FileSectorSendsEveryCodeAndAnIndicatorSortKeepsItsOrder)
+{
+    AddStocks(5);
+    CStockListBlock list;
+    list.m_group.m_strClass = "自定义板块";
+    list.m_group.m_strName = "测试";
+    list.m_group.m_nTypeMask = 0;
+    Show(list, CRect(0, 0, 1200, 700));
+    list.m_group.m_arCodes = {600003, 600001, 1000001};
+    list.m_group.m_nSortField = GRID_FIELD_INDICATOR;
+    list.m_group.m_nSortDir = -1;
+    list.m_nFirstRow = 0;
+    list.m_nEndRow = 30;
+    list.AddData();
+    std::vector<BYTE> expected;
+    PutLong(expected, 0);
+    PutWord(expected, 3);
+    PutLong(expected, 600003);
+    PutLong(expected, 600001);
+    PutLong(expected, 1000001);
+    PutWord(expected, static_cast<WORD>(GRID_FIELD_INDICATOR));
+    expected.push_back(0);  // no direction: the server keeps the local order
+    PutWord(expected, 30);
+    PutWord(expected, 0);
+    const std::vector<BYTE> cols = Columns(list);
+    expected.insert(expected.end(), cols.begin(), cols.end());
+    EXPECT_EQ(Body(*Record(list)), expected);
+}
+
+TEST_F(QuoteListRequestTest, HugeFileSectorStaysInsideOneMessage)
+{
+    AddStocks(3);
+    auto list = MakeList();
+    list->m_group.m_nTypeMask = 0;
+    list->m_group.m_arCodes.clear();
+    for (DWORD i = 0; i < 5000; ++i) list->m_group.m_arCodes.push_back(600000 + i);
+    list->AddData();
+    CSockData* pData = Record(*list);
+    const int nMaxCodes = (MAX_BODY_SIZE - 15 - 2 * 10) / 4;
+    EXPECT_EQ(pData->m_nBodyLen, 15 + 4 * nMaxCodes + 2 * 10);
+    EXPECT_LE(pData->m_nBodyLen, MAX_BODY_SIZE);
+    WORD n = static_cast<WORD>(pData->m_pBody[4] << 8 | pData->m_pBody[5]);
+    EXPECT_EQ(n, nMaxCodes) << "as many codes as fit, the columns whole";
+    // The columns follow the last code intact.
+    const BYTE* pTail = pData->m_pBody + 6 + 4 * nMaxCodes + 7;
+    EXPECT_EQ(pTail[0] << 8 | pTail[1], 10);
+    EXPECT_EQ(static_cast<short>(pTail[2] << 8 | pTail[3]), FIELD_NAME);
+}
+
+TEST_F(QuoteListRequestTest, FullPageFillsItsRowsAndTheStockRecords)
+{
+    AddStocks(70);
+    auto list = MakeList();
+    list->m_nFirstRow = 40;
+    std::vector<ReplyRow> rows;
+    for (int i = 0; i < 20; ++i) {
+        // open, last, change, volume, current volume, high, low, bid, ask
+        rows.push_back({static_cast<DWORD>(600069 - i), 12000,
+                        {12100, static_cast<DWORD>(12500 + i), 500, 123400, 200, 12600, 11900, 12490, 12510},
+                        "新名字"});
+    }
+    Deliver(*list, Reply(*list, 70, 0, rows));
+    EXPECT_EQ(list->m_nPageRecords, 20);
+    EXPECT_EQ(list->m_nRowCount, 70);
+    for (int i = 0; i < 20; ++i) {
+        const CQuoteRow* pRow = list->GetRow(40 + i);
+        ASSERT_NE(pRow, nullptr);
+        EXPECT_EQ(pRow->m_nFullCode, 600069 - i);
+        EXPECT_FLOAT_EQ(pRow->m_fPreClose, 12.0f);
+        EXPECT_FLOAT_EQ(pRow->m_fValues[2], (12500 + i) / 1000.0f);
+        EXPECT_EQ(pRow->GetName(), CString("新名字"));
+    }
+    EXPECT_NE(list->GetRow(39)->m_nFullCode, 600069) << "rows before the page are untouched";
+    CGoods* g = theApp.FindStock(600069);
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->m_fValues[FIELD_PRECLOSE], 12.0f);
+    EXPECT_FLOAT_EQ(g->m_fValues[FIELD_LAST], 12.5f);
+    EXPECT_FLOAT_EQ(g->m_fValues[FIELD_VOLUME], 123400.0f);
+    EXPECT_EQ(g->GetName(), CString("新名字")) << "the name column renames the stock in a full page";
+}
+
+TEST_F(QuoteListRequestTest, FullPageKeepsThePreviousValueAndCreatesUnknownStocks)
+{
+    AddStocks(3);
+    auto list = MakeList();
+    const std::vector<ReplyRow> first = {{600000, 10000, {10100, 10200}, "甲"}};
+    Deliver(*list, Reply(*list, 3, 0, first));
+    const std::vector<ReplyRow> second = {{1000099, 5000, {5100, 5300}, "新股"}};
+    Deliver(*list, Reply(*list, 3, 0, second));
+    const CQuoteRow* pRow = list->GetRow(0);
+    EXPECT_FLOAT_EQ(pRow->m_fPrevValues[2], 10.2f);
+    EXPECT_FLOAT_EQ(pRow->m_fValues[2], 5.3f);
+    CGoods* g = theApp.FindStock(1000099);
+    ASSERT_NE(g, nullptr) << "a page row the table does not know makes a stock record";
+    EXPECT_EQ(g->GetName(), CString("新股"));
+    // A code outside both markets makes none.
+    Deliver(*list, Reply(*list, 3, 0, {{7000001, 5000, {}, "坏"}}));
+    EXPECT_EQ(theApp.FindStock(7000001), nullptr);
+    EXPECT_EQ(list->GetRow(0)->m_nFullCode, 7000001);
+}
+
+TEST_F(QuoteListRequestTest, RecordCountAboveAHundredIsReadAsAHundred)
+{
+    AddStocks(150);
+    auto list = MakeList();
+    std::vector<ReplyRow> rows;
+    for (int i = 0; i < 150; ++i) rows.push_back({static_cast<DWORD>(600000 + i), 10000, {}, "x"});
+    std::vector<BYTE> body = Reply(*list, 150, 0, rows);
+    body.resize(SOCKDATA_BUFFER_SIZE < body.size() ? SOCKDATA_BUFFER_SIZE : body.size());
+    Deliver(*list, body);
+    EXPECT_EQ(list->m_nPageRecords, 100);
+    EXPECT_EQ(list->GetRow(99)->m_nFullCode, 600099);
+    EXPECT_EQ(list->GetRow(100)->m_nFullCode, 600100) << "row 100 keeps what the stock table gave it";
+}
+
+TEST_F(QuoteListRequestTest, RecordsPastTheReplyBufferAreNotRead)
+{
+    AddStocks(120);
+    auto list = MakeList();
+    // 100 records of 72 bytes do not fit 8192 - 18 bytes: the page ends with
+    // the last whole record in the buffer.
+    CGridField* extra[8];
+    for (CGridField*& f : extra) {
+        f = new CGridField;
+        f->m_nFieldId = FIELD_AMOUNT;
+        list->m_fields.push_back(f);
+    }
+    const int nRecordSize = 8 + 8 + 4 * 17;
+    std::vector<ReplyRow> rows;
+    for (int i = 0; i < 100; ++i) rows.push_back({static_cast<DWORD>(600000 + i), 10000, {}, "y"});
+    std::vector<BYTE> body = Reply(*list, 120, 0, rows, 100);
+    body.resize(SOCKDATA_BUFFER_SIZE);
+    Deliver(*list, body, FALSE);
+    const int nWhole = (SOCKDATA_BUFFER_SIZE - 18) / nRecordSize;
+    EXPECT_EQ(list->GetRow(nWhole - 1)->m_nFullCode, 600000 + nWhole - 1);
+    EXPECT_NE(list->GetRow(nWhole)->GetName(), CString("y")) << "the cut record is not applied";
+}
+
+TEST_F(QuoteListRequestTest, ColumnsFromFiftyOnReachOnlyTheStockRecord)
+{
+    AddStocks(2);
+    auto list = MakeList();
+    while (list->m_fields.size() < 51) {
+        auto* f = new CGridField;
+        f->m_nFieldId = FIELD_OPEN;
+        list->m_fields.push_back(f);
+    }
+    list->m_fields[50]->m_nFieldId = FIELD_HIGH;
+    std::vector<DWORD> values(50, 0);
+    values[49] = 15500;  // column 50 (column 0 is the name)
+    Deliver(*list, Reply(*list, 2, 0, {{600001, 10000, values, "z"}}), FALSE);
+    CGoods* g = theApp.FindStock(600001);
+    EXPECT_FLOAT_EQ(g->m_fValues[FIELD_HIGH], 15.5f);
+    for (float v : list->GetRow(0)->m_fValues) EXPECT_NE(v, 15.5f);
+}
+
+TEST_F(QuoteListRequestTest, PushChangesOnlyVisibleRowsAndNeverTheStockRecords)
+{
+    AddStocks(10);
+    auto list = MakeList();
+    Deliver(*list, Reply(*list, 10, 0, {{600000, 10000, {10100, 10200}, "甲"}, {600001, 10000, {10100, 10300}, "乙"}}));
+    host.m_touched.clear();
+    Deliver(*list, Reply(*list, 10, 1, {{600001, 10000, {10100, 10900}, "丙"}, {600777, 10000, {1, 2}, "外"}}));
+    const CQuoteRow* pVisible = list->FindVisibleRow(600001);
+    ASSERT_NE(pVisible, nullptr);
+    EXPECT_FLOAT_EQ(pVisible->m_fValues[2], 10.9f);
+    EXPECT_FLOAT_EQ(pVisible->m_fPrevValues[2], 10.3f);
+    EXPECT_EQ(pVisible->GetName(), CString("丙"));
+    EXPECT_FLOAT_EQ(theApp.FindStock(600001)->m_fValues[FIELD_LAST], 10.3f) << "a push leaves the stock record";
+    EXPECT_NE(theApp.FindStock(600001)->GetName(), CString("丙"));
+    EXPECT_EQ(list->FindVisibleRow(600777), nullptr);
+    // Only the pushed row was painted again: one row's height.
+    ASSERT_FALSE(host.m_touched.empty());
+    for (const CRect& rc : host.m_touched) EXPECT_LE(rc.Height(), list->m_nRowHeight) << "no full repaint for a push";
+}
+
+TEST_F(QuoteListRequestTest, PushOnAShortLastPageAppliesEveryRecord)
+{
+    AddStocks(35);
+    auto list = MakeList();
+    ASSERT_LT(list->m_nRowsPerPage, 35);
+    // End: the request asks from the last page's first row; the bar shows the
+    // last full screen, which ends at the list's end.
+    ASSERT_EQ(list->KeyDown(VK_END), 1);
+    ASSERT_EQ(list->m_vScroll.GetPos() + list->m_nRowsPerPage, 35);
+    std::vector<ReplyRow> rows;
+    for (int i = list->m_nFirstRow; i < 35; ++i) rows.push_back({static_cast<DWORD>(600000 + i), 10000, {10000, 10000}, "p"});
+    Deliver(*list, Reply(*list, 35, 0, rows));
+    Deliver(*list, Reply(*list, 35, 1, {{600034, 10000, {10000, 11000}, "q"}, {600033, 10000, {10000, 12000}, "r"}}));
+    ASSERT_NE(list->FindVisibleRow(600033), nullptr);
+    EXPECT_FLOAT_EQ(list->FindVisibleRow(600034)->m_fValues[2], 11.0f);
+    EXPECT_FLOAT_EQ(list->FindVisibleRow(600033)->m_fValues[2], 12.0f) << "the second record of the push is applied too";
+}
+
+TEST_F(QuoteListRequestTest, PinnedNewsPopupHoldsRepliesBackUntilItCloses)
+{
+    AddStocks(5);
+    auto list = MakeList();
+    g_bNewsPopupOpen = TRUE;
+    Deliver(*list, Reply(*list, 5, 0, {{600004, 10000, {10100, 10200}, "旧"}}));
+    Deliver(*list, Reply(*list, 5, 0, {{600004, 10000, {10100, 10400}, "新"}}));
+    EXPECT_EQ(list->GetRow(0)->m_nFullCode, 600000) << "no reply taken while the popup is pinned";
+    EXPECT_TRUE(Record(*list)->m_bReply);
+    g_bNewsPopupOpen = FALSE;
+    list->Data(TRUE);
+    EXPECT_EQ(list->GetRow(0)->m_nFullCode, 600004);
+    EXPECT_FLOAT_EQ(list->GetRow(0)->m_fValues[2], 10.4f) << "the latest reply is the one taken";
+}
+
+TEST_F(QuoteListRequestTest, RemoveDataWithdrawsTheRequestAndHidesTheBars)
+{
+    AddStocks(5);
+    auto list = MakeList();
+    list->RemoveData();
+    CSockData* pData = Record(*list);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.wType, 0);
+    EXPECT_FALSE(list->m_hScroll.m_bVisible);
+    EXPECT_FALSE(list->m_tabArrows->IsShown());
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The quote list against the market simulator on loopback, through the quote
+// socket: log in, show a category list, take the first page and the pushes,
+// sort by a column, page on, switch the category and open a stock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BlockTestHost.h"
+#include "MessageBoxRecorder.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "app/AppSession.h"
+#include "app/StockApp.h"
+#include "blocks/StockListBlock.h"
+#include "blocks/StockPages.h"
+#include "blocks/TabArrowPair.h"
+#include "data/Goods.h"
+#include "dialogs/ColorTable.h"
+#include "net/QuoteServerSocket.h"
+#include "platform/Wnd.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+// A full page as the list showed it right after taking it.
+struct Page
+{
+    int nFirstRow;
+    int nRecords;
+    std::vector<int> codes;
+    std::vector<float> lasts;
+};
+
+// The main view as the sockets and the blocks see it: every data reply goes
+// to the list, as the view's OnDataArrived does with the current block; each
+// full page is kept as it was drawn, before later pushes change it.
+class ListView : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        if (!m_pList) return;
+        m_pList->m_nPageRecords = 0;
+        m_pList->Data(TRUE);
+        if (m_pList->m_nPageRecords == 0) return;
+        Page page{m_pList->m_nFirstRow, m_pList->m_nPageRecords, {}, {}};
+        for (const CQuoteRow* p : m_pList->m_visibleRows) {
+            page.codes.push_back(p->m_nFullCode);
+            page.lasts.push_back(p->m_fValues[2]);
+        }
+        m_pages.push_back(page);
+    }
+    CQuoteListBlock* m_pList = nullptr;
+    std::vector<Page> m_pages;
+};
+
+class QuoteListSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Fonts need the GUI application, made before the sockets' core one.
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        GetAppSession().m_nCqUpDate = 20240101;
+        DefaultColorScheme(g_colorTable);
+        view = std::make_unique<ListView>();
+        host = std::make_unique<blocktest::TestHost>(1920, 1080, &view->m_data);
+    }
+    void TearDown() override
+    {
+        view->m_pList = nullptr;
+        host.reset();
+        view.reset();
+    }
+
+    bool StartAndLogIn()
+    {
+        // The simulator writes its stock list into the application folder, as
+        // the stock-code download would; a simulated minute every 100 ms,
+        // pushes every 50 ms.
+        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                            "--date", std::to_string(kDate), "--time", "100000", "--push-ms", "50",
+                                            "--speed", "600", "--push-codes", "1"};
+        if (!sim.Start(MARKETSIM_PATH, args)) return false;
+        int nAuth = 0, nQuote = 0;
+        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        theApp.LoadStockList();
+        view->Connect(nAuth);
+        return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+
+    // Waits for the next full page of the list.
+    bool WaitForPage()
+    {
+        const size_t nBefore = view->m_pages.size();
+        return PumpUntil([&] { return view->m_pages.size() > nBefore; }, 10000);
+    }
+    const Page& LastPage() const { return view->m_pages.back(); }
+
+    std::vector<float> ShownValues(const CQuoteListBlock& list, int nColumn) const
+    {
+        std::vector<float> values;
+        for (const CQuoteRow* p : list.m_visibleRows) values.push_back(p->m_fValues[nColumn]);
+        return values;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::MessageBoxRecorder boxes;
+    ChildProcess sim;
+    std::unique_ptr<ListView> view;
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    ASSERT_GT(theApp.GetStockCount(), 1000) << "the simulator's stock list was loaded";
+
+    CStockListBlock list;
+    list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
+    list.m_group.m_strName = "沪A股";
+    list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
+    view->m_pList = &list;
+    list.Init();
+    list.SetRect(0, 0, 1920, 1040);
+    list.AddData();
+    list.Redraw(TRUE);
+
+    // The first page: in code order, names and prices from the server.
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(LastPage().nRecords, list.m_nRowsPerPage);
+    ASSERT_FALSE(LastPage().codes.empty());
+    EXPECT_EQ(LastPage().codes[0], 600000);
+    EXPECT_FALSE(list.GetRow(0)->GetName().IsEmpty());
+    EXPECT_GT(LastPage().lasts[0], 0.0f) << "a last price";
+    EXPECT_GT(list.m_nRowCount, 100);
+
+    // Pushes move the visible rows: some row's price changes in place.
+    const std::vector<float> before = ShownValues(list, 2);
+    EXPECT_TRUE(PumpUntil([&] { return ShownValues(list, 2) != before; }, 10000)) << "pushes update the rows";
+
+    // Sort by 成交 (last price), descending at the first click.
+    const CGridField* pLast = list.m_fields[2];
+    list.LButtonUp(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, list.m_rect.top + 5));
+    EXPECT_EQ(list.m_cSortSign, 255);
+    ASSERT_TRUE(WaitForPage());
+    const std::vector<float> sorted = LastPage().lasts;
+    ASSERT_GT(sorted.size(), 10u);
+    for (size_t i = 1; i < sorted.size(); ++i) EXPECT_GE(sorted[i - 1] + 0.0001f, sorted[i]) << "row " << i;
+    host->SaveImage("quote_list_sim_sorted.png");
+
+    // The next page continues below the first.
+    ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(LastPage().nFirstRow, list.m_nRowsPerPage);
+    EXPECT_EQ(LastPage().nRecords, list.m_nRowsPerPage);
+    EXPECT_EQ(list.m_vScroll.GetPos(), list.m_nRowsPerPage);
+    for (size_t i = 1; i < LastPage().lasts.size(); ++i)
+        EXPECT_GE(LastPage().lasts[i - 1] + 0.0001f, LastPage().lasts[i]) << "row " << i;
+
+    // Enter opens the selected stock's page.
+    const int nSelected = list.GetRow(list.m_nSel)->m_nFullCode;
+    ASSERT_EQ(list.KeyDown(VK_RETURN), 1);
+    ASSERT_EQ(host->m_screens.size(), 1u);
+    EXPECT_EQ(host->m_screens[0], SCREEN_STOCK_PAGE);
+    auto* pPage = dynamic_cast<CPicBlock*>(host->m_shown[0].get());
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, nSelected);
+    EXPECT_EQ(pPage->m_groupSH.m_nSortField, FIELD_LAST);
+
+    // The category tab 中小板 switches to the small and medium board.
+    int left = list.m_rcTabs.left;
+    for (int j = list.m_nFirstTab; j < 3; ++j)
+        if (list.m_abTabShown[static_cast<size_t>(j)]) left += list.m_arTabWidths[static_cast<size_t>(j)];
+    list.LButtonUp(CPoint(left + 5, list.m_rcTabs.top + 5));
+    EXPECT_EQ(list.m_nCategory, 3);
+    ASSERT_TRUE(WaitForPage());
+    ASSERT_FALSE(LastPage().codes.empty());
+    for (int nCode : LastPage().codes) {
+        EXPECT_GE(nCode, 1002001);
+        EXPECT_LT(nCode, 1003000);
+    }
+    host->SaveImage("quote_list_sim_sme.png");
+
+    // Leaving the screen withdraws the request.
+    list.RemoveData();
+    EXPECT_TRUE(PumpUntil([&] { return view->m_data.GetSockData(list.m_dwDataID) == nullptr; }, 5000));
+    view->m_pList = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The category tab strip and the sector menus: menu order and items built
+// from the sector folders, tabs that do not fit, the arrows, and tab clicks
+// that switch the list or open a menu whose command the list page handles.
+#include "QuoteListFixture.h"
+
+#include <filesystem>
+
+#include "blocks/MenuEx.h"
+
+using namespace blocktest;
+
+namespace {
+
+class QuoteListTabsTest : public QuoteListFixture
+{
+protected:
+    void TearDown() override
+    {
+        blocks_testing::SetMenuTrackHook(nullptr);
+        QuoteListFixture::TearDown();
+    }
+    // Creates an empty file or folder under the application folder (GBK path
+    // with backslashes).
+    void Make(const char* pszPath, bool bFolder = false)
+    {
+        CString path(pszPath);
+        path.Replace('\\', '/');
+        const std::string real = dir.path() + "/" + testsupport::U8(path);
+        if (bFolder) std::filesystem::create_directories(real);
+        else testsupport::WriteFileBytes(real, std::string("\x01\x00\x00\x00", 4));
+    }
+    static std::vector<CString> Texts(const CMenuEx& menu)
+    {
+        std::vector<CString> texts;
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            const CMenuEx::Item* p = menu.GetItem(i);
+            texts.push_back(p->nFlags & MF_SEPARATOR ? CString("--") : p->strText);
+        }
+        return texts;
+    }
+    // The point of a category tab in the strip.
+    static CPoint TabPoint(const CQuoteListBlock& list, int nTab)
+    {
+        int left = list.m_rcTabs.left;
+        for (int j = list.m_nFirstTab; j < nTab; ++j)
+            if (list.m_abTabShown[static_cast<size_t>(j)]) left += list.m_arTabWidths[static_cast<size_t>(j)];
+        return CPoint(left + 5, list.m_rcTabs.top + 5);
+    }
+};
+
+TEST(MenuOrderTest, EntriesOrderByLeadingNumberAndTheOrderEnds)
+{
+    const std::vector<CString> names = {"010甲", "乙", "002丙", "99999丁", "123456戊", "002己", "001庚"};
+    const std::vector<CString> ordered = OrderMenuEntries(names);
+    const std::vector<CString> expected = {"乙", "001庚", "002丙", "002己", "010甲", "99999丁", "123456戊"};
+    EXPECT_EQ(ordered, expected) << "no digits count as 0; 99999 and more follow as found";
+}
+
+TEST_F(QuoteListTabsTest, IndustryMenuHasSubMenusHeadingsAndPaths)
+{
+    Make("Group\\001行业板块\\005银行991005.BLK");
+    Make("Group\\001行业板块\\001_金融991001.BLK");
+    Make("Group\\001行业板块\\003证券991003.BIL");
+    Make("Group\\001行业板块\\002制造", true);
+    Make("Group\\001行业板块\\002制造\\001机械991010.BLK");
+    Make("Group\\001行业板块\\100000其他991099.BLK");
+    CStockListBlock list;
+    list.BuildIndustryMenu();
+    ASSERT_TRUE(list.m_menuIndustry.bBuilt);
+    const CMenuEx& menu = list.m_menuIndustry.menu;
+    // Only three characters are taken off: "100000其他" keeps "000".
+    const std::vector<CString> expected = {"<金融>", "--", "制造", "银行", "000其他"};
+    EXPECT_EQ(Texts(menu), expected);
+    const CMenuEx::Item* pSub = menu.GetItem(2);
+    ASSERT_TRUE(pSub->pSubMenu);
+    EXPECT_EQ(Texts(*pSub->pSubMenu), std::vector<CString>{"机械"});
+    // Item id - 34900 is the index of the file's path.
+    ASSERT_EQ(list.m_menuIndustry.paths.size(), 4u);
+    EXPECT_EQ(menu.GetItem(0)->nID, 34900u);
+    EXPECT_EQ(pSub->pSubMenu->GetItem(0)->nID, 34901u);
+    EXPECT_EQ(menu.GetItem(3)->nID, 34902u);
+    EXPECT_NE(list.m_menuIndustry.paths[2].Find("005银行991005.BLK"), -1);
+    EXPECT_NE(list.m_menuIndustry.paths[1].Find("002制造\\001机械991010.BLK"), -1);
+
+    // Built once: a file added later shows only in a new list.
+    Make("Group\\001行业板块\\004保险991004.BLK");
+    list.BuildIndustryMenu();
+    EXPECT_EQ(list.m_menuIndustry.paths.size(), 4u);
+}
+
+TEST_F(QuoteListTabsTest, RegionMenuBreaksIntoASecondColumnAndIndexMenuTakesBilFiles)
+{
+    const char* regions[] = {"001北京992001.BLK", "002上海992002.BLK", "003天津992003.BLK", "004重庆992004.BLK",
+                             "005河北992005.BLK", "006山西992006.BLK", "007辽宁992007.BLK", "008吉林992008.BLK",
+                             "009江苏992009.BLK", "010浙江992010.BIL"};
+    for (const char* r : regions) Make((CString("Group\\002地域板块\\") + r).GetString());
+    Make("Group\\板块指数\\000上证180.BIL");
+    Make("Group\\板块指数\\001深证100.BIL");
+    CStockListBlock list;
+    list.BuildRegionMenu();
+    const CMenuEx& region = list.m_menuRegion.menu;
+    ASSERT_EQ(region.GetMenuItemCount(), 9) << "the .BIL file is skipped";
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ((region.GetItem(i)->nFlags & MF_MENUBREAK) != 0, i == 5) << "the sixth file starts column two";
+    EXPECT_EQ(region.GetItem(1)->strText, CString("上海"));
+    EXPECT_EQ(region.GetItem(1)->nID, 34201u);
+
+    list.BuildSectorIndexMenu();
+    EXPECT_EQ(Texts(list.m_menuSectorIndex.menu), (std::vector<CString>{"上证180", "深证100"}));
+    EXPECT_EQ(list.m_menuSectorIndex.menu.GetItem(0)->nID, 35200u);
+
+    // A missing folder gives an empty menu, marked built.
+    list.BuildConceptMenu();
+    EXPECT_TRUE(list.m_menuConcept.bBuilt);
+    EXPECT_EQ(list.m_menuConcept.menu.GetMenuItemCount(), 0);
+}
+
+TEST_F(QuoteListTabsTest, NarrowStripSkipsTabsThatDoNotFitAndTheArrowsScroll)
+{
+    AddStocks(3);
+    auto list = MakeList(CRect(0, 0, 640, 600));
+    int nShown = 0;
+    for (BYTE b : list->m_abTabShown) nShown += b;
+    EXPECT_GT(nShown, 0);
+    EXPECT_LT(nShown, QUOTE_CATEGORY_COUNT) << "a 640-pixel list has no room for every tab";
+    // A skipped tab does not stop the shorter ones after it.
+    int nLastShown = -1;
+    for (int j = 0; j < QUOTE_CATEGORY_COUNT; ++j)
+        if (list->m_abTabShown[static_cast<size_t>(j)]) nLastShown = j;
+    EXPECT_GT(nLastShown, 0);
+
+    list->ScrollTabs(CMD_TABS_BACK);
+    EXPECT_EQ(list->m_nFirstTab, 0) << "back on the first category changes nothing";
+    list->m_nFirstTab = QUOTE_CATEGORY_COUNT - 1;
+    list->ScrollTabs(CMD_TABS_FORWARD);
+    EXPECT_EQ(list->m_nFirstTab, QUOTE_CATEGORY_COUNT - 1);
+    list->ScrollTabs(CMD_TABS_BACK);
+    EXPECT_EQ(list->m_nFirstTab, QUOTE_CATEGORY_COUNT - 2);
+
+    // A press and release on the left arrow moves the first tab on.
+    list->m_nFirstTab = 0;
+    list->Redraw(TRUE);
+    const CRect rcArrows = list->m_tabArrows->GetRect();
+    const CPoint ptLeft(rcArrows.left + 3, rcArrows.top + 5);
+    list->LButtonDown(ptLeft);
+    list->LButtonUp(ptLeft);
+    EXPECT_EQ(list->m_nFirstTab, 1);
+}
+
+TEST_F(QuoteListTabsTest, DirectTabsSwitchTheSectorAndMenuTabsRouteTheirCommand)
+{
+    AddStocks(5);
+    AddStocks(4, 1002001);   // small and medium board
+    auto list = MakeList(CRect(0, 0, 1400, 700));
+    ASSERT_TRUE(list->m_abTabShown[3]);
+    list->LButtonUp(TabPoint(*list, 3));
+    EXPECT_EQ(list->m_nCategory, 3);
+    EXPECT_EQ(list->m_nSystemGroup, 9);
+    EXPECT_EQ(list->m_group.m_nTypeMask, GetCategoryMask("中小板"));
+    EXPECT_EQ(list->GetRowListSize(), 4);
+
+    // "沪市股票" opens its market popup; the list page handles the choice.
+    UINT nOffered = 0;
+    CPoint ptScreen;
+    blocks_testing::SetMenuTrackHook([&](const CMenuEx& menu, CPoint pt) -> UINT {
+        nOffered = static_cast<UINT>(menu.GetMenuItemCount());
+        ptScreen = pt;
+        return menu.GetItem(2)->nID;  // 沪A股
+    });
+    const CPoint ptTab = TabPoint(*list, 1);
+    list->LButtonUp(ptTab);
+    EXPECT_EQ(nOffered, 7u);
+    EXPECT_EQ(ptScreen, host.ClientToScreen(ptTab)) << "tracked at the click, in screen coordinates";
+    EXPECT_EQ(list->m_nCategory, 1);
+    EXPECT_EQ(list->m_group.m_strName, CString("沪A股"));
+    EXPECT_EQ(list->GetRowListSize(), 5);
+
+    // A sector file chosen from the industry menu.
+    Make("Group\\001行业板块\\005银行991005.BLK");
+    testsupport::WriteFileBytes(dir.file(testsupport::U8(CString("Group/001行业板块/005银行991005.BLK"))),
+                                std::string("\x02\x00\x00\x00\xC1\x27\x09\x00\xC2\x27\x09\x00", 12));  // a header word, 600001, 600002
+    blocks_testing::SetMenuTrackHook([](const CMenuEx& menu, CPoint) -> UINT { return menu.GetItem(0)->nID; });
+    list->Redraw(TRUE);
+    list->LButtonUp(TabPoint(*list, 7));
+    EXPECT_EQ(list->m_nCategory, 7);
+    EXPECT_EQ(list->GetRowListSize(), 2);
+    EXPECT_EQ(list->m_group.m_nTypeMask, 0);
+    const CSockData* pData = Record(*list);
+    EXPECT_EQ(pData->m_pBody[5], 2) << "a file sector sends its codes";
+}
+
+}  // namespace
