@@ -1,0 +1,5 @@
+// Every dialog control.
+#pragma once
+
+#include "platform/ControlsBasic.h"
+#include "platform/ControlsList.h"

@@ -1,0 +1,74 @@
+#include "platform/GuiMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+struct ButtonSpec
+{
+    int answer;
+    const char16_t* text;
+};
+
+// The buttons of a box type, in the order the system shows them.
+std::vector<ButtonSpec> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"中止(&A)"}, {IDRETRY, u"重试(&R)"}, {IDIGNORE, u"忽略(&I)"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"是(&Y)"}, {IDNO, u"否(&N)"}, {IDCANCEL, u"取消"}};
+    case MB_YESNO: return {{IDYES, u"是(&Y)"}, {IDNO, u"否(&N)"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"重试(&R)"}, {IDCANCEL, u"取消"}};
+    default: return {{IDOK, u"确定"}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int ShowBox(const CString& text, const CString& caption, UINT type)
+{
+    // Widgets live on the UI thread only; elsewhere the default answer.
+    if (!qApp || QThread::currentThread() != qApp->thread()) return GetDefaultMessageBoxAnswer(type);
+    QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const std::vector<ButtonSpec> specs = ButtonsOf(type);
+    std::vector<QPushButton*> buttons;
+    for (const ButtonSpec& s : specs)
+        buttons.push_back(box.addButton(QString::fromUtf16(s.text), QMessageBox::AcceptRole));
+    const int def = GetDefaultMessageBoxAnswer(type);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].answer == def) box.setDefaultButton(buttons[i]);
+        if (specs[i].answer == IDCANCEL || (specs.size() == 1)) box.setEscapeButton(buttons[i]);
+    }
+    box.exec();
+    for (size_t i = 0; i < specs.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return specs[i].answer;
+    // Closed without a button: Cancel where there is one, else the default.
+    for (const ButtonSpec& s : specs)
+        if (s.answer == IDCANCEL) return IDCANCEL;
+    return def;
+}
+
+}  // namespace
+
+void InstallGuiMessageBox()
+{
+    SetMessageBoxHook(ShowBox);
+}

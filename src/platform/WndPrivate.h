@@ -1,0 +1,101 @@
+// Inside the window layer: the widgets of plain windows and dialogs and the
+// routing of Qt events to a window's handlers. Not for callers.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <vector>
+
+#include "platform/Wnd.h"
+
+class QKeyEvent;
+class QPaintEvent;
+class CDialog;
+
+namespace platform_detail {
+
+// The widget of a window made with CWnd::Create.
+class WndWidget : public QWidget
+{
+public:
+    WndWidget(QWidget* parent, Qt::WindowFlags flags);
+    ~WndWidget() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// The widget of a CDialog.
+class DialogWidget : public QDialog
+{
+public:
+    explicit DialogWidget(QWidget* parent);
+    ~DialogWidget() override;
+
+    void reject() override;
+    void accept() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class WndEvents
+{
+public:
+    // Routes a Qt event of a window's own widget to its handlers; true when
+    // the event was taken.
+    static bool Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys);
+    static void Paint(CWnd* pWnd, QWidget* pWidget, QPaintEvent* e);
+    // The widget is being deleted by Qt: OnDestroy, then the window lets go.
+    static void WidgetGone(CWnd* pWnd);
+    // Gives the control's widget to another window object (DDX_Control).
+    static void MoveControl(CWnd* pFrom, CWnd& to);
+    // The protected handlers, for the layer's own classes.
+    static BOOL Command(CWnd* pWnd, UINT nID, UINT nCode) { return pWnd->OnCommand(nID, nCode); }
+    static BOOL Notify(CWnd* pWnd, UINT nID, NMHDR* pHdr, LRESULT* pResult)
+    {
+        return pWnd->OnNotify(nID, pHdr, pResult);
+    }
+    static void Close(CWnd* pWnd) { pWnd->OnClose(); }
+    static void SetFocusHandlers(CWnd* pGot, CWnd* pLost);
+
+    // The filter that gives PreTranslateMessage every key and mouse message
+    // and keeps the key state; installed with the first window.
+    static void EnsureAppFilter();
+};
+
+// The key state the application filter keeps (GetKeyState).
+void NoteKeyEvent(QKeyEvent* e, bool bDown);
+
+// The sibling controls from pFirst up to (not including) the next one that
+// starts a group (WS_GROUP), in the order they were made.
+std::vector<CWnd*> GroupFrom(CWnd* pFirst);
+// The control that starts the group pCtrl is in.
+CWnd* GroupStartOf(CWnd* pCtrl);
+
+// Rectangles between the system's form and Qt's.
+inline QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline CRect FromQRect(const QRect& r)
+{
+    return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+// Tells the parent of the widget's control the notification.
+void NotifyOwner(QWidget* w, UINT nCode);
+
+// Mouse flags of a Qt event.
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+
+// GBK byte offset in a text to its character index, and back.
+int CharIndexFromGbkOffset(const QString& text, int nOffset);
+int GbkOffsetFromCharIndex(const QString& text, int nIndex);
+// The text of a GBK literal or string for Qt.
+QString Q(LPCTSTR gbk);
+
+}  // namespace platform_detail

@@ -1,0 +1,233 @@
+// Hot keys, the tray icon's notifications, the single-instance lock, the
+// program version, opening documents and the real message box.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "WndTestSupport.h"
+#include "platform/GuiMessageBox.h"
+#include "platform/HotKey.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/SingleInstance.h"
+#include "platform/TrayIcon.h"
+#include "platform/Version.h"
+
+using namespace wndtest;
+
+namespace {
+
+class CHotKeyWnd : public CWnd
+{
+public:
+    std::vector<std::tuple<UINT, UINT, UINT>> hotkeys;
+    std::vector<std::pair<WPARAM, LPARAM>> tray;
+
+protected:
+    void OnHotKey(UINT id, UINT mods, UINT vk) override { hotkeys.emplace_back(id, mods, vk); }
+    LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m == WM_USER + 20) tray.emplace_back(w, l);
+        return CWnd::OnMessage(m, w, l);
+    }
+};
+
+class WndServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureApp(); }
+};
+
+TEST_F(WndServicesTest, HotKeyPressedAnywhereReachesItsWindow)
+{
+    CHotKeyWnd main, other;
+    ASSERT_TRUE(main.Create("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr));
+    ASSERT_TRUE(other.Create("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr));
+    QApplication::setActiveWindow(other.m_hWnd);
+    other.SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == other.m_hWnd; }));
+
+    ASSERT_TRUE(RegisterHotKey(&main, 7, MOD_CONTROL | MOD_ALT, 'Z'));
+    // The same combination cannot be taken twice; ids are each window's own.
+    EXPECT_FALSE(RegisterHotKey(&other, 8, MOD_CONTROL | MOD_ALT, 'Z'));
+    EXPECT_TRUE(RegisterHotKey(&other, 7, MOD_SHIFT, VK_F9));
+    EXPECT_FALSE(RegisterHotKey(&main, 9, 0, 0xFF));
+    // Registering an id again moves it to the new combination.
+    EXPECT_TRUE(RegisterHotKey(&other, 7, MOD_SHIFT, VK_F10));
+    EXPECT_TRUE(RegisterHotKey(&main, 10, MOD_SHIFT, VK_F9));
+    EXPECT_TRUE(UnregisterHotKey(&main, 10));
+    EXPECT_TRUE(UnregisterHotKey(&other, 7));
+
+    // Pressed in the other window, it still reaches the main one.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::sendEvent(other.m_hWnd, &over);
+    if (!over.isAccepted()) QApplication::sendEvent(other.m_hWnd, &press);
+    ASSERT_TRUE(RunUntil([&] { return !main.hotkeys.empty(); }));
+    EXPECT_EQ(main.hotkeys[0], std::make_tuple(7u, MOD_CONTROL | MOD_ALT, UINT('Z')));
+    EXPECT_TRUE(other.hotkeys.empty());
+
+    EXPECT_TRUE(TriggerHotKey(MOD_ALT | MOD_CONTROL, 'Z'));
+    ASSERT_TRUE(RunUntil([&] { return main.hotkeys.size() == 2; }));
+
+    EXPECT_TRUE(UnregisterHotKey(&main, 7));
+    EXPECT_FALSE(UnregisterHotKey(&main, 7));
+    EXPECT_FALSE(TriggerHotKey(MOD_ALT | MOD_CONTROL, 'Z'));
+    // Free again for another window.
+    EXPECT_TRUE(RegisterHotKey(&other, 8, MOD_CONTROL | MOD_ALT, 'Z'));
+    // A window that goes takes its hot keys with it.
+    other.DestroyWindow();
+    RunFor(20);
+    EXPECT_FALSE(TriggerHotKey(MOD_ALT | MOD_CONTROL, 'Z'));
+    EXPECT_TRUE(RegisterHotKey(&main, 8, MOD_CONTROL | MOD_ALT, 'Z'));
+    UnregisterHotKey(&main, 8);
+}
+
+TEST_F(WndServicesTest, TrayNotificationsComeAsTheChosenMessage)
+{
+    CHotKeyWnd main;
+    ASSERT_TRUE(main.Create("main", WS_POPUP, CRect(0, 0, 20, 20), nullptr));
+    CTrayIcon tray;
+    const BOOL shown = tray.Add(&main, WM_USER + 20, 1, "", "行情");
+    EXPECT_EQ(shown, CTrayIcon::IsAvailable());
+    EXPECT_EQ(tray.IsShown(), shown);
+    tray.Notify(WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(RunUntil([&] { return !main.tray.empty(); }));
+    EXPECT_EQ(main.tray[0], std::make_pair(WPARAM(1), LPARAM(WM_LBUTTONDBLCLK)));
+    EXPECT_EQ(tray.Remove(), shown);
+}
+
+TEST_F(WndServicesTest, SingleInstanceLockIsRefusedWhileAnotherHoldsIt)
+{
+    testsupport::TempDir dir;
+    SetSingleInstanceFolder(dir.path().c_str());
+    const std::string lockFile = dir.file("ork20.lock");
+
+    // Another process holds the lock.
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+        const char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? '1' : '0';
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, '1');
+    EXPECT_FALSE(CreateSingleInstanceLock("ork20"));
+
+    // It ends without letting go: the lock is free again.
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+    EXPECT_TRUE(CreateSingleInstanceLock("ork20"));
+    EXPECT_TRUE(CreateSingleInstanceLock("ork20"));
+    // Now this process holds it: another opener is refused.
+    const int fd = ::open(lockFile.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ReleaseSingleInstanceLock("ork20");
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+
+    EXPECT_FALSE(CreateSingleInstanceLock(""));
+    // Names that are no file names still get a file of their own.
+    EXPECT_TRUE(CreateSingleInstanceLock("../a/b"));
+    ReleaseSingleInstanceLock("../a/b");
+    SetSingleInstanceFolder(nullptr);
+}
+
+TEST_F(WndServicesTest, ProgramVersionHasFourParts)
+{
+    const CString v = GetProgramVersion();
+    EXPECT_TRUE(std::regex_match(std::string(v.GetString()), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << v.GetString();
+    WORD parts[4];
+    GetProgramVersionParts(parts);
+    CString again;
+    again.Format("%u.%u.%u.%u", parts[0], parts[1], parts[2], parts[3]);
+    EXPECT_EQ(again, v);
+}
+
+std::vector<std::string> g_opened;
+BOOL RecordOpen(const char* url)
+{
+    g_opened.emplace_back(url);
+    return TRUE;
+}
+
+TEST_F(WndServicesTest, ShellOpensUrlsAndFilesNeverCommands)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.file("readme.txt"), "x");
+    ShellOpenHook old = SetShellOpenHook(RecordOpen);
+    g_opened.clear();
+
+    EXPECT_GT(ShellExecute(nullptr, "open", "http://127.0.0.1/news?id=3", nullptr, nullptr, SW_SHOW), 32);
+    EXPECT_GT(ShellExecute(nullptr, nullptr, "HTTPS://127.0.0.1/", nullptr, nullptr, SW_SHOW), 32);
+    const CString file = CString(dir.path().c_str()) + "/readme.txt";
+    EXPECT_GT(ShellExecute(nullptr, "open", file, nullptr, nullptr, SW_SHOW), 32);
+    // Missing files, other verbs and empty names open nothing.
+    EXPECT_EQ(ShellExecute(nullptr, "open", CString(dir.path().c_str()) + "/none.txt", nullptr, nullptr, SW_SHOW), 2);
+    EXPECT_EQ(ShellExecute(nullptr, "print", file, nullptr, nullptr, SW_SHOW), 0);
+    EXPECT_EQ(ShellExecute(nullptr, "open", "", nullptr, nullptr, SW_SHOW), 0);
+    // A command line is a file name that does not exist.
+    EXPECT_EQ(ShellExecute(nullptr, "open", "rm -rf /tmp/x; echo", nullptr, nullptr, SW_SHOW), 2);
+
+    ASSERT_EQ(g_opened.size(), 3u);
+    EXPECT_EQ(g_opened[0], "http://127.0.0.1/news?id=3");
+    EXPECT_EQ(g_opened[2], "file://" + dir.path() + "/readme.txt");
+    SetShellOpenHook(old);
+}
+
+TEST_F(WndServicesTest, GuiMessageBoxShowsTheTextAndGivesTheButtonPressed)
+{
+    MessageBoxHook old = SetMessageBoxHook(nullptr);
+    InstallGuiMessageBox();
+    QString shownText, shownTitle;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            shownText = box->text();
+            shownTitle = box->windowTitle();
+            buttons = static_cast<int>(box->buttons().size());
+            bool clicked = false;
+            for (QAbstractButton* b : box->buttons())
+                if (!clicked && b->text().startsWith(QStringLiteral("否"))) {
+                    b->click();
+                    clicked = true;
+                }
+            if (!clicked) box->done(0);
+        }
+    });
+    EXPECT_EQ(MessageBox("是否退出系统?", "提示", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(shownText, QStringLiteral("是否退出系统?"));
+    EXPECT_EQ(shownTitle, QStringLiteral("提示"));
+    EXPECT_EQ(buttons, 2);
+
+    // Escape on an OK/Cancel box is Cancel.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+    });
+    EXPECT_EQ(MessageBox("x", "y", MB_OKCANCEL), IDCANCEL);
+    SetMessageBoxHook(old);
+}
+
+}  // namespace

@@ -1,0 +1,549 @@
+// Windows: ids, texts, input routed to the handlers with the system's codes,
+// timers and posted messages, drawing outside paint through the backing
+// image.
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "WndTestSupport.h"
+#include "platform/BackingImage.h"
+#include "platform/Controls.h"
+#include "platform/Dc.h"
+#include "platform/MessageBox.h"
+
+using namespace wndtest;
+
+namespace {
+
+struct Call
+{
+    UINT msg;
+    UINT a;  // flags, key code or character
+    UINT b;  // repeat count / wheel delta
+    UINT c;  // key flags
+    CPoint pt;
+};
+
+// Records what reaches its handlers.
+class CProbeWnd : public CWnd
+{
+public:
+    std::vector<Call> calls;
+    std::vector<UINT> timers;
+    std::vector<std::tuple<UINT, WPARAM, LPARAM>> messages;
+    std::vector<std::pair<UINT, UINT>> commands;
+    std::vector<std::pair<UINT, int>> notifies;
+    std::vector<std::pair<UINT, UINT>> hotkeys;
+    std::vector<CSize> sizes;
+    int paints = 0;
+    COLORREF paintColour = RGB(0, 0, 255);
+    int focusIn = 0, focusOut = 0;
+    // PreTranslateMessage swallows WM_CHAR of digits when set.
+    bool eatDigits = false;
+    std::vector<UINT> pretranslated;
+    HCURSOR cursorOnMove = 0;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        pretranslated.push_back(pMsg->message);
+        return eatDigits && pMsg->message == WM_CHAR && pMsg->wParam >= '0' && pMsg->wParam <= '9';
+    }
+
+    using CWnd::GetBackingImage;
+
+protected:
+    void OnPaint(CDC* pDC) override
+    {
+        ++paints;
+        CRect rc;
+        GetClientRect(&rc);
+        pDC->FillSolidRect(&rc, paintColour);
+    }
+    void OnSize(UINT, int cx, int cy) override { sizes.emplace_back(cx, cy); }
+    void OnLButtonDown(UINT f, CPoint p) override { calls.push_back({WM_LBUTTONDOWN, f, 0, 0, p}); }
+    void OnLButtonUp(UINT f, CPoint p) override { calls.push_back({WM_LBUTTONUP, f, 0, 0, p}); }
+    void OnLButtonDblClk(UINT f, CPoint p) override { calls.push_back({WM_LBUTTONDBLCLK, f, 0, 0, p}); }
+    void OnRButtonDown(UINT f, CPoint p) override { calls.push_back({WM_RBUTTONDOWN, f, 0, 0, p}); }
+    void OnRButtonUp(UINT f, CPoint p) override { calls.push_back({WM_RBUTTONUP, f, 0, 0, p}); }
+    void OnMouseMove(UINT f, CPoint p) override
+    {
+        calls.push_back({WM_MOUSEMOVE, f, 0, 0, p});
+        if (cursorOnMove) SetCursor(cursorOnMove);
+    }
+    BOOL OnMouseWheel(UINT f, short delta, CPoint p) override
+    {
+        calls.push_back({WM_MOUSEWHEEL, f, static_cast<UINT>(static_cast<int>(delta)), 0, p});
+        return TRUE;
+    }
+    void OnKeyDown(UINT ch, UINT rep, UINT fl) override { calls.push_back({WM_KEYDOWN, ch, rep, fl, CPoint()}); }
+    void OnKeyUp(UINT ch, UINT rep, UINT fl) override { calls.push_back({WM_KEYUP, ch, rep, fl, CPoint()}); }
+    void OnChar(UINT ch, UINT rep, UINT fl) override { calls.push_back({WM_CHAR, ch, rep, fl, CPoint()}); }
+    void OnTimer(UINT id) override { timers.push_back(id); }
+    void OnSetFocus(CWnd*) override { ++focusIn; }
+    void OnKillFocus(CWnd*) override { ++focusOut; }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        commands.emplace_back(id, code);
+        return TRUE;
+    }
+    BOOL OnNotify(UINT id, NMHDR* hdr, LRESULT*) override
+    {
+        notifies.emplace_back(id, hdr->code);
+        return TRUE;
+    }
+    void OnHotKey(UINT id, UINT mods, UINT vk) override { hotkeys.emplace_back(id, MAKELPARAM(mods, vk)); }
+    LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m >= WM_USER) {
+            messages.emplace_back(m, w, l);
+            return 7;
+        }
+        return CWnd::OnMessage(m, w, l);
+    }
+};
+
+class WndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureApp(); }
+
+    // A shown top-level window with a child probe window at (10, 10)
+    // 200 x 100.
+    void MakeWindows()
+    {
+        ASSERT_TRUE(top.Create("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350), nullptr));
+        ASSERT_TRUE(probe.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &top, 100));
+        top.m_hWnd->activateWindow();
+        RunUntil([&] { return probe.m_hWnd->isVisible(); });
+    }
+
+    CProbeWnd top;
+    CProbeWnd probe;
+};
+
+COLORREF PixelOf(const QImage& image, int x, int y)
+{
+    const QRgb c = image.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+TEST_F(WndTest, ControlIdsAndGetDlgItem)
+{
+    MakeWindows();
+    CStatic label;
+    CButton button;
+    CEdit nested;
+    ASSERT_TRUE(label.Create("x", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &top, 1001));
+    ASSERT_TRUE(button.Create("ok", WS_CHILD | WS_VISIBLE, CRect(0, 30, 50, 50), &top, IDOK));
+    // A control inside the child window is found from the top as well.
+    ASSERT_TRUE(nested.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &probe, 1031));
+
+    EXPECT_EQ(top.GetDlgItem(1001), &label);
+    EXPECT_EQ(top.GetDlgItem(IDOK), &button);
+    EXPECT_EQ(top.GetDlgItem(100), &probe);
+    EXPECT_EQ(top.GetDlgItem(1031), &nested);
+    EXPECT_EQ(top.GetDlgItem(4242), nullptr);
+    EXPECT_EQ(label.GetDlgCtrlID(), 1001);
+    EXPECT_EQ(nested.GetParent(), &probe);
+    EXPECT_EQ(probe.GetParent(), &top);
+    EXPECT_EQ(nested.GetTopLevelParent(), &top);
+    EXPECT_TRUE(top.IsChild(&nested));
+
+    EXPECT_EQ(label.SetDlgCtrlID(1002), 1001);
+    EXPECT_EQ(top.GetDlgItem(1001), nullptr);
+    EXPECT_EQ(top.GetDlgItem(1002), &label);
+
+    // A control object that goes takes its widget with it.
+    {
+        CStatic temp;
+        ASSERT_TRUE(temp.Create("t", WS_CHILD, CRect(0, 0, 5, 5), &top, 1003));
+        EXPECT_EQ(top.GetDlgItem(1003), &temp);
+    }
+    EXPECT_EQ(top.GetDlgItem(1003), nullptr);
+}
+
+TEST_F(WndTest, TextsCrossAsGbk)
+{
+    MakeWindows();
+    CStatic label;
+    CEdit edit, multi;
+    CButton button;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &top, 1));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 20, 80, 40), &top, 2));
+    ASSERT_TRUE(multi.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 40, 80, 90), &top, 3));
+    ASSERT_TRUE(button.Create("确定", WS_CHILD | WS_VISIBLE, CRect(0, 90, 80, 110), &top, 4));
+
+    const CString text = "上证指数 600000";
+    for (CWnd* w : std::vector<CWnd*>{&label, &edit, &top, &probe}) {
+        w->SetWindowText(text);
+        EXPECT_EQ(w->GetWindowText(), text);
+        EXPECT_EQ(w->GetWindowTextLength(), text.GetLength());
+    }
+    // The widget shows the characters, not the bytes.
+    EXPECT_EQ(static_cast<QLabel*>(label.m_hWnd)->text(), QStringLiteral("上证指数 600000"));
+    EXPECT_EQ(top.m_hWnd->windowTitle(), QStringLiteral("上证指数 600000"));
+    EXPECT_EQ(button.GetWindowText(), CString("确定"));
+
+    // Multi-line edits keep the system's line breaks.
+    multi.SetWindowText("第一行\r\n第二行");
+    EXPECT_EQ(multi.GetWindowText(), CString("第一行\r\n第二行"));
+    EXPECT_EQ(multi.GetLineCount(), 2);
+
+    top.SetDlgItemText(2, "-123");
+    BOOL ok = FALSE;
+    EXPECT_EQ(static_cast<int>(top.GetDlgItemInt(2, &ok, TRUE)), -123);
+    EXPECT_TRUE(ok);
+    top.SetDlgItemText(2, "12x");
+    EXPECT_EQ(top.GetDlgItemInt(2, &ok), 0u);
+    EXPECT_FALSE(ok);
+    top.SetDlgItemInt(2, 4000000000u, FALSE);
+    EXPECT_EQ(top.GetDlgItemInt(2, &ok, FALSE), 4000000000u);
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(WndTest, MouseEventsReachHandlersWithFlagsAndClientPoints)
+{
+    MakeWindows();
+    QWidget* w = probe.m_hWnd;
+    Mouse(w, QEvent::MouseButtonPress, QPoint(5, 7), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(w, QEvent::MouseMove, QPoint(6, 8), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(6, 8), Qt::LeftButton, Qt::NoButton);
+    Mouse(w, QEvent::MouseButtonDblClick, QPoint(6, 8), Qt::LeftButton, Qt::LeftButton);
+    Mouse(w, QEvent::MouseButtonPress, QPoint(30, 40), Qt::RightButton, Qt::RightButton);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(30, 40), Qt::RightButton, Qt::NoButton);
+
+    ASSERT_EQ(probe.calls.size(), 6u);
+    struct Want
+    {
+        UINT msg, flags;
+        int x, y;
+    };
+    const Want want[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 5, 7}, {WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 6, 8},
+        {WM_LBUTTONUP, 0, 6, 8},                       {WM_LBUTTONDBLCLK, MK_LBUTTON, 6, 8},
+        {WM_RBUTTONDOWN, MK_RBUTTON, 30, 40},          {WM_RBUTTONUP, 0, 30, 40},
+    };
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(probe.calls[i].msg, want[i].msg);
+        EXPECT_EQ(probe.calls[i].a, want[i].flags);
+        EXPECT_EQ(probe.calls[i].pt, CPoint(want[i].x, want[i].y));
+    }
+    // The child's events are not handed on to its parent's handlers.
+    EXPECT_TRUE(top.calls.empty());
+    // Everything went through PreTranslateMessage of the window and its parent.
+    EXPECT_EQ(probe.pretranslated.size(), 6u);
+    EXPECT_EQ(top.pretranslated.size(), 6u);
+}
+
+TEST_F(WndTest, WheelGivesDeltaAndScreenPoint)
+{
+    MakeWindows();
+    Wheel(probe.m_hWnd, QPoint(20, 30), -240, Qt::ControlModifier);
+    ASSERT_EQ(probe.calls.size(), 1u);
+    const Call& c = probe.calls[0];
+    EXPECT_EQ(c.msg, WM_MOUSEWHEEL);
+    EXPECT_EQ(static_cast<int>(c.b), -240);
+    EXPECT_EQ(c.a, MK_CONTROL);
+    CPoint screen(20, 30);
+    probe.ClientToScreen(&screen);
+    EXPECT_EQ(c.pt, screen);
+}
+
+TEST_F(WndTest, KeysArriveAsVirtualKeysAndGbkCharacters)
+{
+    MakeWindows();
+    struct Row
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        UINT vk;
+        bool extended;
+        std::vector<UINT> chars;
+    };
+    const std::vector<Row> rows = {
+        {Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), 'A', false, {'a'}},
+        {Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"), 'A', false, {'A'}},
+        {Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), '5', false, {'5'}},
+        {Qt::Key_5, Qt::KeypadModifier, QStringLiteral("5"), VK_NUMPAD5, false, {'5'}},
+        {Qt::Key_Left, Qt::NoModifier, QString(), VK_LEFT, true, {}},
+        {Qt::Key_PageDown, Qt::NoModifier, QString(), VK_NEXT, true, {}},
+        {Qt::Key_F5, Qt::NoModifier, QString(), VK_F5, false, {}},
+        {Qt::Key_Return, Qt::NoModifier, QString(), VK_RETURN, false, {'\r'}},
+        {Qt::Key_Escape, Qt::NoModifier, QString(), VK_ESCAPE, false, {0x1B}},
+        {Qt::Key_Tab, Qt::NoModifier, QString(), VK_TAB, false, {'\t'}},
+        {Qt::Key_Delete, Qt::NoModifier, QString(), VK_DELETE, true, {}},
+        {Qt::Key_C, Qt::ControlModifier, QString(), 'C', false, {3}},
+        {Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), VK_OEM_PERIOD, false, {'.'}},
+        // A Chinese character from the input method: its two GBK bytes.
+        {Qt::Key_unknown, Qt::NoModifier, QStringLiteral("中"), 0, false, {0xD6, 0xD0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        probe.calls.clear();
+        Key(probe.m_hWnd, QEvent::KeyPress, r.key, r.mods, r.text);
+        size_t i = 0;
+        if (r.vk) {
+            ASSERT_GE(probe.calls.size(), 1u);
+            EXPECT_EQ(probe.calls[0].msg, WM_KEYDOWN);
+            EXPECT_EQ(probe.calls[0].a, r.vk);
+            EXPECT_EQ(probe.calls[0].b, 1u);
+            EXPECT_EQ((probe.calls[0].c & KF_EXTENDED) != 0, r.extended);
+            i = 1;
+        }
+        ASSERT_EQ(probe.calls.size(), i + r.chars.size());
+        for (size_t n = 0; n < r.chars.size(); ++n) {
+            EXPECT_EQ(probe.calls[i + n].msg, WM_CHAR);
+            EXPECT_EQ(probe.calls[i + n].a, r.chars[n]);
+        }
+    }
+    probe.calls.clear();
+    Key(probe.m_hWnd, QEvent::KeyRelease, Qt::Key_Up);
+    ASSERT_EQ(probe.calls.size(), 1u);
+    EXPECT_EQ(probe.calls[0].msg, WM_KEYUP);
+    EXPECT_EQ(probe.calls[0].a, VK_UP);
+    EXPECT_TRUE(probe.calls[0].c & KF_UP);
+}
+
+TEST_F(WndTest, KeyCodeMappingGoesBothWays)
+{
+    for (int key : {int(Qt::Key_0), int(Qt::Key_Z), int(Qt::Key_F1), int(Qt::Key_F12), int(Qt::Key_Home),
+                    int(Qt::Key_Insert), int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_Backspace)}) {
+        const UINT vk = VirtualKeyFromQtKey(key);
+        ASSERT_NE(vk, 0u) << key;
+        EXPECT_EQ(QtKeyFromVirtualKey(vk), key);
+    }
+    EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_Plus, true), VK_ADD);
+    EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_unknown), 0u);
+    EXPECT_EQ(QtKeyFromVirtualKey(0xFF), 0);
+}
+
+TEST_F(WndTest, PreTranslateMessageOfAParentSwallowsKeys)
+{
+    MakeWindows();
+    top.eatDigits = true;
+    Key(probe.m_hWnd, QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    // The character was taken; the key itself still reached the window.
+    ASSERT_EQ(probe.calls.size(), 1u);
+    EXPECT_EQ(probe.calls[0].msg, WM_KEYDOWN);
+    EXPECT_EQ(probe.calls[0].a, '7');
+    probe.calls.clear();
+    Key(probe.m_hWnd, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    ASSERT_EQ(probe.calls.size(), 2u);
+    EXPECT_EQ(probe.calls[1].a, 'b');
+
+    // In an edit control the digit never arrives.
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 200, 100, 220), &top, 5));
+    edit.m_hWnd->setFocus();
+    Key(edit.m_hWnd, QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    Key(edit.m_hWnd, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(edit.GetWindowText(), CString("x"));
+}
+
+TEST_F(WndTest, TimersAndPostedMessagesReachTheWindow)
+{
+    MakeWindows();
+    EXPECT_EQ(probe.SetTimer(3, 10), 3u);
+    ASSERT_TRUE(RunUntil([&] { return probe.timers.size() >= 2; }));
+    EXPECT_EQ(probe.timers[0], 3u);
+    EXPECT_TRUE(probe.KillTimer(3));
+    EXPECT_FALSE(probe.KillTimer(3));
+
+    probe.PostMessage(WM_USER + 5, 11, 22);
+    probe.PostMessage(WM_COMMAND, MAKEWPARAM(32818, 0), 0);
+    EXPECT_TRUE(probe.messages.empty());
+    ASSERT_TRUE(RunUntil([&] { return !probe.messages.empty() && !probe.commands.empty(); }));
+    EXPECT_EQ(probe.messages[0], std::make_tuple(WM_USER + 5, WPARAM(11), LPARAM(22)));
+    EXPECT_EQ(probe.commands[0], std::make_pair(32818u, 0u));
+    // Sent messages run at once and give the handler's result.
+    EXPECT_EQ(probe.SendMessage(WM_USER + 6), 7);
+    // Mouse messages sent by the program go to the same handlers.
+    probe.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-3, 9));
+    ASSERT_FALSE(probe.calls.empty());
+    EXPECT_EQ(probe.calls.back().pt, CPoint(-3, 9));
+
+    // A message still queued when the window goes is dropped.
+    auto* gone = new CProbeWnd;
+    ASSERT_TRUE(gone->Create(nullptr, WS_CHILD, CRect(0, 0, 5, 5), &top, 9));
+    gone->PostMessage(WM_USER + 1);
+    delete gone;
+    RunFor(30);
+}
+
+TEST_F(WndTest, DrawingOutsidePaintShowsWithoutOnPaint)
+{
+    MakeWindows();
+    ASSERT_TRUE(RunUntil([&] { return probe.paints > 0; }));
+    RunFor(30);
+    const int paintsBefore = probe.paints;
+
+    // Count the paint events the widget gets from now on.
+    struct PaintSpy : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    probe.m_hWnd->installEventFilter(&spy);
+
+    CDC* dc = probe.GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(CRect(20, 20, 40, 30), RGB(255, 0, 0));
+    EXPECT_EQ(probe.ReleaseDC(dc), 1);
+    const QImage& image = probe.GetBackingImage()->GetImage();
+    EXPECT_EQ(PixelOf(image, 25, 25), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(image, 5, 5), RGB(0, 0, 255));
+
+    // The touched area is repainted from the image, and nothing else.
+    ASSERT_TRUE(RunUntil([&] { return spy.region.contains(QRect(20, 20, 20, 10)); }));
+    EXPECT_EQ(probe.paints, paintsBefore);
+    const QImage shown = probe.m_hWnd->grab().toImage();
+    EXPECT_EQ(PixelOf(shown, 25, 25), RGB(255, 0, 0));
+
+    // Invalidating a part runs OnPaint clipped to that part.
+    probe.paintColour = RGB(0, 255, 0);
+    CRect part(30, 20, 60, 30);
+    probe.InvalidateRect(&part, FALSE);
+    probe.UpdateWindow();
+    EXPECT_EQ(probe.paints, paintsBefore + 1);
+    EXPECT_EQ(PixelOf(image, 25, 25), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(image, 35, 25), RGB(0, 255, 0));
+    EXPECT_EQ(PixelOf(image, 100, 50), RGB(0, 0, 255));
+    probe.m_hWnd->removeEventFilter(&spy);
+}
+
+TEST_F(WndTest, GetDCWorksBeforeTheWindowIsShown)
+{
+    CProbeWnd hidden;
+    ASSERT_TRUE(hidden.Create(nullptr, WS_POPUP, CRect(0, 0, 30, 20), nullptr));
+    CDC* dc = hidden.GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(CRect(0, 0, 30, 20), RGB(1, 2, 3));
+    hidden.ReleaseDC(dc);
+    EXPECT_EQ(hidden.GetBackingImage()->GetSize(), CSize(30, 20));
+    EXPECT_EQ(PixelOf(hidden.GetBackingImage()->GetImage(), 29, 19), RGB(1, 2, 3));
+    EXPECT_EQ(hidden.ReleaseDC(dc), 0);
+}
+
+TEST_F(WndTest, ResizeReportsOnSizeAndKeepsTheImageInStep)
+{
+    MakeWindows();
+    ASSERT_TRUE(RunUntil([&] { return !probe.sizes.empty(); }));
+    EXPECT_EQ(probe.sizes.back(), CSize(200, 100));
+    probe.MoveWindow(0, 0, 320, 150);
+    ASSERT_TRUE(RunUntil([&] { return probe.sizes.back() == CSize(320, 150); }));
+    CRect rc;
+    probe.GetClientRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 320, 150));
+    EXPECT_EQ(probe.GetBackingImage()->GetSize(), CSize(320, 150));
+    CRect wr;
+    probe.GetWindowRect(&wr);
+    top.ScreenToClient(&wr);
+    EXPECT_EQ(wr, CRect(0, 0, 320, 150));
+}
+
+TEST_F(WndTest, ShowEnableAndCapture)
+{
+    MakeWindows();
+    EXPECT_TRUE(probe.IsWindowVisible());
+    EXPECT_TRUE(probe.ShowWindow(SW_HIDE));
+    EXPECT_FALSE(probe.IsWindowVisible());
+    EXPECT_FALSE(probe.ShowWindow(SW_SHOW));
+    EXPECT_TRUE(probe.IsWindowVisible());
+    EXPECT_FALSE(probe.EnableWindow(FALSE));
+    EXPECT_FALSE(probe.IsWindowEnabled());
+    EXPECT_TRUE(probe.EnableWindow(TRUE));
+
+    probe.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &probe);
+    EXPECT_TRUE(CWnd::ReleaseCapture());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_FALSE(CWnd::ReleaseCapture());
+}
+
+TEST_F(WndTest, FocusHandlersFollowTheFocus)
+{
+    MakeWindows();
+    CProbeWnd other;
+    ASSERT_TRUE(other.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(220, 10, 300, 60), &top, 101));
+    QApplication::setActiveWindow(top.m_hWnd);
+    probe.SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return CWnd::GetFocus() == &probe; }));
+    EXPECT_GE(probe.focusIn, 1);
+    EXPECT_EQ(other.SetFocus(), &probe);
+    ASSERT_TRUE(RunUntil([&] { return CWnd::GetFocus() == &other; }));
+    EXPECT_GE(probe.focusOut, 1);
+    EXPECT_GE(other.focusIn, 1);
+}
+
+TEST_F(WndTest, CursorSetInAMoveHandlerLastsUntilTheNextMove)
+{
+    MakeWindows();
+    probe.cursorOnMove = IDC_SIZEWE;
+    Mouse(probe.m_hWnd, QEvent::MouseMove, QPoint(3, 3), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(probe.m_hWnd->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(GetCursor(), IDC_SIZEWE);
+    // A move whose handler sets nothing brings the window's own cursor back.
+    probe.cursorOnMove = 0;
+    Mouse(probe.m_hWnd, QEvent::MouseMove, QPoint(4, 3), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(probe.m_hWnd->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(LoadStandardCursor(IDC_WAIT), IDC_WAIT);
+    EXPECT_EQ(LoadStandardCursor(999), 0);
+}
+
+TEST_F(WndTest, ControlsNotifyTheirParent)
+{
+    MakeWindows();
+    CButton button;
+    CEdit edit;
+    ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &probe, 1200));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 40, 50), &probe, 1201));
+    button.Click();
+    edit.SetWindowText("1");
+    ASSERT_GE(probe.commands.size(), 2u);
+    EXPECT_EQ(probe.commands[0], std::make_pair(1200u, BN_CLICKED));
+    EXPECT_EQ(probe.commands[1], std::make_pair(1201u, EN_CHANGE));
+    // A disabled button does nothing.
+    button.EnableWindow(FALSE);
+    probe.commands.clear();
+    button.Click();
+    EXPECT_TRUE(probe.commands.empty());
+}
+
+TEST_F(WndTest, DestroyWindowCallsTheHandlersOnce)
+{
+    struct CLife : CWnd
+    {
+        int destroyed = 0, finished = 0;
+        void OnDestroy() override { ++destroyed; }
+        void PostNcDestroy() override { ++finished; }
+    };
+    CLife w;
+    ASSERT_TRUE(w.Create(nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr));
+    EXPECT_FALSE(w.Create(nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr));
+    EXPECT_TRUE(w.DestroyWindow());
+    EXPECT_FALSE(w.IsWindow());
+    EXPECT_FALSE(w.DestroyWindow());
+    RunFor(20);
+    EXPECT_EQ(w.destroyed, 1);
+    EXPECT_EQ(w.finished, 1);
+
+    // A child whose parent goes learns of it.
+    CProbeWnd parent;
+    CLife child;
+    ASSERT_TRUE(parent.Create(nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr));
+    ASSERT_TRUE(child.Create(nullptr, WS_CHILD, CRect(0, 0, 5, 5), &parent, 1));
+    parent.DestroyWindow();
+    ASSERT_TRUE(RunUntil([&] { return !child.IsWindow(); }));
+    EXPECT_EQ(child.destroyed, 1);
+}
+
+}  // namespace
