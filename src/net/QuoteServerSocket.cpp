@@ -13,6 +13,7 @@
 #include "net/SockData.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/Version.h"
 #include "platform/SystemPath.h"
 
 int g_nServerDate = 0;
@@ -20,8 +21,6 @@ int g_nServerTime = 0;
 
 namespace {
 
-// The version this program is built as, sent with the login.
-constexpr char BUILT_FILE_VERSION[] = "1.80.0.0";
 // File-task kind of the update list.
 constexpr int FILE_TASK_UPDATE_LIST = 9;
 
@@ -90,7 +89,7 @@ void CQuoteServerSocket::SendTestRequest()
 BOOL CQuoteServerSocket::GetFileVersion(const CString& strFile, CString& strText, DWORD& dwHigh, DWORD& dwLow)
 {
     if (strFile.IsEmpty() || strFile.CompareNoCase(PROGRAM_FILE_NAME) != 0) return FALSE;
-    CString strSetting = GetProfileText("Version", "FileVersion", BUILT_FILE_VERSION, "TVORK.ini");
+    CString strSetting = GetProfileText("Version", "FileVersion", GetProgramVersion(), "TVORK.ini");
     unsigned parts[4];
     char tail;
     if (std::sscanf(strSetting, "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4) return FALSE;
