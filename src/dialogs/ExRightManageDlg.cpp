@@ -1,0 +1,254 @@
+#include "dialogs/ExRightManageDlg.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "app/StockApp.h"
+#include "dialogs/ExRightEditDlg.h"
+#include "platform/Controls.h"
+
+namespace {
+
+constexpr char kImportFile[] = "tvcq.txt";
+constexpr char kAllStocksClass[] = "系统板块类";
+constexpr char kAllStocksName[] = "全部股票";
+// Shanghai and Shenzhen A shares, B shares and funds.
+constexpr int kAllStocksMask = 0xE00E;
+
+}  // namespace
+
+CExRightManageDlg::CExRightManageDlg(CWnd* pParent) : CDialog(IDD, pParent)
+{
+    m_records.m_nOrder = 0;  // newest first
+}
+
+CString CExRightManageDlg::FormatValue(int32_t nValue)
+{
+    return ExRightRecord::FormatPerTen(nValue);
+}
+
+BOOL CExRightManageDlg::CreateControls()
+{
+    SetCaption("除权数据管理");
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(300, 204);
+    CRect rcGrid(7, 7, 293, 79);
+    MapDialogRect(&rcGrid);
+    if (!m_stockGrid.Create(nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rcGrid, this, IDC_STOCK_GRID)) return FALSE;
+    AddStatic(IDC_STATUS, "除权除息,每十股:", 7, 84, 200, 10);
+    AddListCtrl(IDC_RECORD_LIST, 7, 96, 286, 82, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_recordList);
+    AddButton(IDC_ADD, "新增", 7, 184, 48, 14);
+    AddButton(IDC_MODIFY, "修改", 61, 184, 48, 14);
+    AddButton(IDC_DELETE, "删除", 115, 184, 48, 14);
+    AddButton(IDC_IMPORT, "导入", 169, 184, 48, 14);
+    AddButton(IDOK, "退出", 245, 184, 48, 14, BS_DEFPUSHBUTTON);
+    return TRUE;
+}
+
+void CExRightManageDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_STATUS, m_strStatus);
+}
+
+BOOL CExRightManageDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CRect rcList;
+    m_recordList.GetWindowRect(&rcList);
+    const int nWidth = rcList.Width();
+    m_recordList.SetExtendedStyle(m_recordList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_recordList.InsertColumn(0, "除权日", LVCFMT_LEFT, nWidth / 4);
+    m_recordList.InsertColumn(1, "红利", LVCFMT_LEFT, nWidth / 6);
+    m_recordList.InsertColumn(2, "送股", LVCFMT_LEFT, nWidth / 6);
+    m_recordList.InsertColumn(3, "配股", LVCFMT_LEFT, nWidth / 6);
+    m_recordList.InsertColumn(4, "配股价", LVCFMT_LEFT, nWidth / 6);
+
+    m_stockGrid.m_group.m_strClass = kAllStocksClass;
+    m_stockGrid.m_group.m_strName = kAllStocksName;
+    m_stockGrid.m_group.m_nTypeMask = kAllStocksMask;
+    m_stockGrid.m_group.LoadGroup();
+    m_stockGrid.m_nColumns = 3;
+    m_stockGrid.m_nRows = 4;
+    // No stock is shown until the user picks one; the grid marks the first.
+    m_stockGrid.FillStocks(m_nStockCode);
+    return TRUE;
+}
+
+BOOL CExRightManageDlg::OnCommand(UINT nID, UINT nCode)
+{
+    switch (nID) {
+    case IDC_STOCK_GRID: OnClickStockGrid(); return TRUE;
+    case IDC_ADD: OnAdd(); return TRUE;
+    case IDC_MODIFY: OnModify(); return TRUE;
+    case IDC_DELETE: OnDelete(); return TRUE;
+    case IDC_IMPORT: OnImport(); return TRUE;
+    default: return CDialog::OnCommand(nID, nCode);
+    }
+}
+
+BOOL CExRightManageDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
+{
+    if (nID == IDC_RECORD_LIST && pHdr) {
+        const auto* pItem = reinterpret_cast<const NMITEMACTIVATE*>(pHdr);
+        if (pHdr->code == NM_CLICK) {
+            OnClickRecordList(pItem->iItem);
+            return TRUE;
+        }
+        if (pHdr->code == NM_DBLCLK) {
+            OnModify();
+            return TRUE;
+        }
+    }
+    return CDialog::OnNotify(nID, pHdr, pResult);
+}
+
+void CExRightManageDlg::OnClickStockGrid()
+{
+    // The grid keeps its marked item when a click hits none; a hit tells
+    // its stock.
+    const int nFullCode = m_stockGrid.GetSelectedStock();
+    if (nFullCode >= 0) SetStock(nFullCode);
+}
+
+void CExRightManageDlg::OnClickRecordList(int nItem)
+{
+    if (nItem >= 0) {
+        m_nSelected = nItem;
+        return;
+    }
+    if (m_nSelected >= 0 && m_nSelected < m_recordList.GetItemCount())
+        m_recordList.SetItemState(m_nSelected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+BOOL CExRightManageDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_CHAR && pMsg->wParam < 0x80 && std::isalnum(static_cast<int>(pMsg->wParam))) {
+        CString strItem;
+        if (RunKeyWizard(static_cast<UINT>(pMsg->wParam), strItem)) OnKeyWizardChoice(strItem);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CExRightManageDlg::RunKeyWizard(UINT nChar, CString& strItemText)
+{
+    // The keyboard wizard belongs to the tool dialogs, which do not offer it
+    // yet: nothing is chosen.
+    (void)nChar;
+    strItemText.Empty();
+    return FALSE;
+}
+
+void CExRightManageDlg::OnKeyWizardChoice(const CString& strItemText)
+{
+    const int nFullCode = std::atoi(strItemText);
+    if (m_stockGrid.SelectStock(nFullCode)) SetStock(nFullCode);
+}
+
+void CExRightManageDlg::WriteBack()
+{
+    if (!m_bModified) return;
+    theApp.SetStockExRights(m_records, m_nStockCode);
+    m_bModified = FALSE;
+}
+
+void CExRightManageDlg::SetStock(int nFullCode)
+{
+    WriteBack();
+    m_records.RemoveAll();
+    m_nStockCode = nFullCode;
+    m_nSelected = 0;
+    theApp.GetStockExRights(m_records, nFullCode);
+    FillRecordList();
+}
+
+void CExRightManageDlg::FillRecordList()
+{
+    m_recordList.DeleteAllItems();
+    const int nSize = m_records.GetSize();
+    if (m_nSelected >= nSize) m_nSelected = nSize - 1;
+    if (m_nSelected < 0) m_nSelected = 0;
+    for (int i = 0; i < nSize; ++i) {
+        const ExRightRecord* p = m_records.ElementAt(i);
+        CString strDate;
+        strDate.Format("%04ld/%02ld/%02ld", static_cast<long>(p->m_nDate / 10000),
+                       static_cast<long>(p->m_nDate / 100 % 100), static_cast<long>(p->m_nDate % 100));
+        const int nRow = m_recordList.InsertItem(i, strDate);
+        if (nRow < 0) continue;
+        m_recordList.SetItemText(nRow, 1, FormatValue(p->m_nDividend * 10));
+        m_recordList.SetItemText(nRow, 2, FormatValue(p->m_nBonusShares * 10));
+        m_recordList.SetItemText(nRow, 3, FormatValue(p->m_nRightsShares * 10));
+        m_recordList.SetItemText(nRow, 4, FormatValue(p->m_nRightsPrice));
+    }
+    if (m_nSelected < nSize)
+        m_recordList.SetItemState(m_nSelected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void CExRightManageDlg::OnAdd()
+{
+    CExRightEditDlg dlg(this);
+    dlg.m_time = theApp.GetTradeDate();
+    if (dlg.DoModal() != IDOK) return;
+    ExRightRecord rec = dlg.ToRecord();
+    rec.m_nCode = m_nStockCode % 1000000;
+    const int nIndex = m_records.InsertSorted(rec);
+    if (nIndex < 0) return;  // that date has a record already
+    m_nSelected = nIndex;
+    FillRecordList();
+    m_bModified = TRUE;
+}
+
+void CExRightManageDlg::OnModify()
+{
+    if (m_nSelected < 0 || m_nSelected >= m_records.GetSize()) return;
+    const ExRightRecord old = *m_records.ElementAt(m_nSelected);
+    CExRightEditDlg dlg(this);
+    dlg.SetFromRecord(old);
+    if (dlg.DoModal() != IDOK) return;
+    ExRightRecord rec = dlg.ToRecord();
+    rec.m_nCode = old.m_nCode;
+    // Another record of the stock on the new date refuses the change.
+    const int nOther = m_records.Find(rec);
+    if (nOther >= 0 && nOther != m_nSelected) return;
+    m_records.RemoveAt(m_nSelected);
+    const int nIndex = m_records.InsertSorted(rec);
+    if (nIndex >= 0) m_nSelected = nIndex;
+    FillRecordList();
+    m_bModified = TRUE;
+}
+
+void CExRightManageDlg::OnDelete()
+{
+    if (m_nSelected < 0 || m_nSelected >= m_records.GetSize()) return;
+    m_records.RemoveAt(m_nSelected);
+    FillRecordList();
+    m_bModified = TRUE;
+}
+
+void CExRightManageDlg::OnImport()
+{
+    UpdateData(TRUE);
+    m_strStatus = "正在引入除权数据...";
+    UpdateData(FALSE);
+    UpdateWindow();
+
+    // The file is read into a table of its own: the application's table is
+    // replaced only when the file gave records, so a bad file loses nothing.
+    CExRightArray imported;
+    const int nInserted = ImportExRightText(kImportFile, imported, FALSE);
+    if (nInserted < 0) {
+        ::MessageBox("引入文本除权文件不可读!", "警告", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (nInserted > 0) theApp.ReplaceExRights(imported);
+    m_strStatus = nInserted > 0 ? "引入完毕!" : "引入失败!";
+    UpdateData(FALSE);
+}
+
+void CExRightManageDlg::OnOK()
+{
+    WriteBack();
+    theApp.SaveExRights();
+    EndDialog(IDOK);
+}

@@ -1,0 +1,70 @@
+// The ex-rights data management dialog "除权数据管理": the ex-rights records of
+// one stock at a time (browse, add, change, delete), the import of the whole
+// table from "tvcq.txt", and 退出, which saves the table to "data\TVcq.dat".
+#pragma once
+
+#include "blocks/StockItemList.h"
+#include "data/ExRight.h"
+#include "platform/ControlsList.h"
+#include "platform/Dialog.h"
+
+class CExRightManageDlg : public CDialog
+{
+public:
+    enum : int {
+        IDD = 190,
+        IDC_STATUS = 1039,
+        IDC_RECORD_LIST = 1192,
+        IDC_STOCK_GRID = 1193,
+        IDC_ADD = 1010,
+        IDC_MODIFY = 1007,
+        IDC_DELETE = 1008,
+        IDC_IMPORT = 17101,
+    };
+
+    explicit CExRightManageDlg(CWnd* pParent = nullptr);
+
+    // Shows a stock's records; the shown stock's changes go back to the
+    // application's table first.
+    void SetStock(int nFullCode);
+    void FillRecordList();
+
+    void OnClickStockGrid();
+    void OnClickRecordList(int nItem);
+    void OnAdd();
+    void OnModify();
+    void OnDelete();
+    void OnImport();
+    // A stock chosen in the keyboard wizard: the item's text is its full code.
+    void OnKeyWizardChoice(const CString& strItemText);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // The record list's text of a value in thousandths.
+    static CString FormatValue(int32_t nValue);
+
+    CItemListCtrl m_stockGrid;
+    CListCtrl m_recordList;
+    CString m_strStatus;
+    int m_nStockCode = 0;
+    CExRightArray m_records;
+    BOOL m_bModified = FALSE;
+    int m_nSelected = -1;
+
+protected:
+    BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    BOOL OnCommand(UINT nID, UINT nCode) override;
+    BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
+
+    // Opens the keyboard wizard primed with the typed character; TRUE and
+    // the chosen item's text when the user picked one.
+    virtual BOOL RunKeyWizard(UINT nChar, CString& strItemText);
+
+private:
+    // Writes the shown records back to the application's table when they
+    // changed.
+    void WriteBack();
+};

@@ -1,0 +1,436 @@
+// The ex-rights dialogs driven under the offscreen platform: a stock picked
+// in the grid, records added, changed and deleted through the edit dialog,
+// the import of "tvcq.txt" and the save to "data\TVcq.dat".
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "MessageBoxRecorder.h"
+#include "TestSupport.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "dialogs/ExRightEditDlg.h"
+#include "dialogs/ExRightManageDlg.h"
+#include "platform/Controls.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+constexpr int kShenzhen = 1000001;   // 000001, Shenzhen A share
+constexpr int kShanghai = 600000;    // 600000, Shanghai A share
+constexpr int kShanghai2 = 600036;
+
+void EnsureApp()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "exright_dlg_test";
+    static char* argv[] = {name, nullptr};
+    // Left to the end of the process: Qt's own exit handlers take it down.
+    new QApplication(argc, argv);
+}
+
+ExRightRecord Record(int nCode, int nDate, int nDividend = 0, int nBonus = 0, int nRights = 0, int nPrice = 0)
+{
+    ExRightRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.m_nCode = nCode;
+    r.m_nDate = nDate;
+    r.m_nDividend = nDividend;
+    r.m_nBonusShares = nBonus;
+    r.m_nRightsShares = nRights;
+    r.m_nRightsPrice = nPrice;
+    return r;
+}
+
+// The values typed into one edit dialog.
+struct EditValues
+{
+    int nDate = 0;  // 0: leave the date as preset
+    const char* dividend = nullptr;
+    const char* bonus = nullptr;
+    const char* rights = nullptr;
+    const char* price = nullptr;
+    int nButton = IDOK;
+};
+
+class ExRightDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        m_saved = GetAppFolder();
+        SetAppFolder(FromRealPath(m_dir.path()) + "\\");
+        app_testing::ResetApp();
+        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
+        AddStock(1, 1, "平安银行");
+        AddStock(0, 600000, "浦发银行");
+        AddStock(0, 600036, "招商银行");
+        theApp.m_nTradeDate = 20100506;
+        CExRightArray table;
+        table.InsertSorted(Record(600000, 20080612, 150, 300));
+        table.InsertSorted(Record(600000, 20090701, 200));
+        table.InsertSorted(Record(36, 20070101, 100));
+        theApp.ReplaceExRights(table);
+    }
+    void TearDown() override
+    {
+        SetDialogShownHook(nullptr);
+        SetAppFolder(m_saved);
+    }
+
+    static void AddStock(int nMarket, int nCode, const char* pszName)
+    {
+        auto* g = new CGoods;
+        g->m_cMarket = static_cast<signed char>(nMarket);
+        g->m_nCode = nCode;
+        g->SetName(pszName, static_cast<int>(std::strlen(pszName)));
+        g->SetTypeMask();
+        if (theApp.AddStock(g) < 0) delete g;
+    }
+
+    // Runs the management dialog; the steps drive it once it shows, and
+    // every edit dialog it opens takes the next queued values.
+    int Run(CExRightManageDlg& dlg, const std::function<void(CExRightManageDlg*)>& steps)
+    {
+        SetDialogShownHook([this, &steps](CDialog* p) {
+            if (auto* pEdit = dynamic_cast<CExRightEditDlg*>(p)) {
+                FillEdit(pEdit);
+            } else if (auto* pManage = dynamic_cast<CExRightManageDlg*>(p)) {
+                steps(pManage);
+                if (pManage->IsWindow() && pManage->IsWindowVisible()) pManage->EndDialog(IDCANCEL);
+            }
+        });
+        const int result = dlg.DoModal();
+        SetDialogShownHook(nullptr);
+        return result;
+    }
+
+    void FillEdit(CExRightEditDlg* p)
+    {
+        ++m_nEditsShown;
+        m_lastEditTexts.clear();
+        for (int id : {CExRightEditDlg::IDC_DIVIDEND, CExRightEditDlg::IDC_BONUS_SHARES,
+                       CExRightEditDlg::IDC_RIGHTS_SHARES, CExRightEditDlg::IDC_RIGHTS_PRICE})
+            m_lastEditTexts.push_back(p->GetDlgItem(id)->GetWindowText());
+        CTime shown;
+        static_cast<CDateTimeCtrl*>(p->GetDlgItem(CExRightEditDlg::IDC_DATE))->GetTime(shown);
+        m_nLastEditDate = shown.GetDateInt();
+        if (m_edits.empty()) {
+            p->EndDialog(IDCANCEL);
+            return;
+        }
+        const EditValues v = m_edits.front();
+        m_edits.erase(m_edits.begin());
+        if (v.nDate) {
+            const CTime t(v.nDate / 10000, v.nDate / 100 % 100, v.nDate % 100, 0, 0, 0);
+            static_cast<CDateTimeCtrl*>(p->GetDlgItem(CExRightEditDlg::IDC_DATE))->SetTime(t);
+        }
+        if (v.dividend) p->GetDlgItem(CExRightEditDlg::IDC_DIVIDEND)->SetWindowText(v.dividend);
+        if (v.bonus) p->GetDlgItem(CExRightEditDlg::IDC_BONUS_SHARES)->SetWindowText(v.bonus);
+        if (v.rights) p->GetDlgItem(CExRightEditDlg::IDC_RIGHTS_SHARES)->SetWindowText(v.rights);
+        if (v.price) p->GetDlgItem(CExRightEditDlg::IDC_RIGHTS_PRICE)->SetWindowText(v.price);
+        static_cast<CButton*>(p->GetDlgItem(v.nButton))->Click();
+    }
+
+    static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+
+    static std::vector<CString> Row(CExRightManageDlg* p, int nRow)
+    {
+        std::vector<CString> cells;
+        for (int c = 0; c < 5; ++c) cells.push_back(p->m_recordList.GetItemText(nRow, c));
+        return cells;
+    }
+
+    static int SelectedRow(CExRightManageDlg* p) { return p->m_recordList.GetNextItem(-1, LVNI_SELECTED); }
+
+    // The records of the saved file.
+    CExRightArray SavedFile()
+    {
+        CExRightArray saved;
+        LoadExRightFile("data\\TVcq.dat", saved);
+        return saved;
+    }
+
+    testsupport::TempDir m_dir;
+    CString m_saved;
+    std::vector<EditValues> m_edits;
+    int m_nEditsShown = 0;
+    std::vector<CString> m_lastEditTexts;
+    int m_nLastEditDate = 0;
+};
+
+TEST_F(ExRightDlgTest, StartsWithNoStockAndAnEmptyStatus)
+{
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString(""));
+        EXPECT_EQ(p->m_nStockCode, 0);
+        EXPECT_EQ(p->m_nSelected, -1);
+        EXPECT_EQ(p->m_recordList.GetItemCount(), 0);
+        ASSERT_EQ(p->m_recordList.GetColumnCount(), 5);
+        // The grid holds the A shares and marks the first.
+        EXPECT_EQ(p->m_stockGrid.GetItemCount(), 3);
+        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), 600000);
+        // No stock shown: modify and delete do nothing.
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        Press(p, CExRightManageDlg::IDC_DELETE);
+        EXPECT_EQ(m_nEditsShown, 0);
+        EXPECT_FALSE(p->m_bModified);
+    });
+}
+
+TEST_F(ExRightDlgTest, AClickOnTheGridShowsTheStocksRecordsNewestFirst)
+{
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        // The grid marks its first stock; with another one marked, a click
+        // on the first item picks it.
+        ASSERT_TRUE(p->m_stockGrid.SelectStock(kShenzhen));
+        const CRect rc = p->m_stockGrid.GetItemRect(0);
+        const QPoint pt(rc.CenterPoint().x, rc.CenterPoint().y);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(pt), QPointF(p->m_stockGrid.m_hWnd->mapToGlobal(pt)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p->m_stockGrid.m_hWnd, &press);
+        ASSERT_EQ(p->m_nStockCode, kShanghai);
+        ASSERT_EQ(p->m_recordList.GetItemCount(), 2);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2009/07/01", "2", "", "", ""}));
+        EXPECT_EQ(Row(p, 1), (std::vector<CString>{"2008/06/12", "1.5", "3", "", ""}));
+        EXPECT_EQ(SelectedRow(p), 0);
+    });
+}
+
+TEST_F(ExRightDlgTest, AddedRecordIsStoredUnderTheSixDigitCodeAndSaved)
+{
+    m_edits.push_back({0, "2", "3", "0", "0"});
+    CExRightManageDlg dlg;
+    const int result = Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShenzhen);
+        EXPECT_EQ(p->m_recordList.GetItemCount(), 0);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        EXPECT_EQ(m_nLastEditDate, 20100506);  // preset with the trading date
+        ASSERT_EQ(p->m_records.GetSize(), 1);
+        const ExRightRecord* r = p->m_records.ElementAt(0);
+        EXPECT_EQ(r->m_nCode, 1);
+        EXPECT_EQ(r->m_nDate, 20100506);
+        EXPECT_EQ(r->m_nDividend, 200);
+        EXPECT_EQ(r->m_nBonusShares, 300);
+        EXPECT_EQ(r->m_nRightsShares, 0);
+        EXPECT_EQ(r->m_nRightsPrice, 0);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2010/05/06", "2", "3", "", ""}));
+        EXPECT_TRUE(p->m_bModified);
+
+        // Another stock and back: the record went to the application's table.
+        p->SetStock(kShanghai);
+        EXPECT_FALSE(p->m_bModified);
+        p->SetStock(kShenzhen);
+        ASSERT_EQ(p->m_records.GetSize(), 1);
+        EXPECT_EQ(p->m_records.ElementAt(0)->m_nDividend, 200);
+        Press(p, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    const CExRightArray saved = SavedFile();
+    EXPECT_EQ(saved.GetSize(), 4);
+    EXPECT_GE(saved.Find(Record(1, 20100506)), 0);
+}
+
+TEST_F(ExRightDlgTest, RightsPriceAndFractionsRoundTrip)
+{
+    m_edits.push_back({20100101, "0.15", "1.5", "10", "5.5"});
+    m_edits.push_back({20100102, "0.125"});
+    m_edits.push_back({});  // the modify dialog, cancelled after reading it
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShenzhen);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        ASSERT_EQ(p->m_records.GetSize(), 2);
+        const ExRightRecord* a = p->m_records.ElementAt(1);
+        EXPECT_EQ(a->m_nDividend, 15);
+        EXPECT_EQ(a->m_nBonusShares, 150);
+        EXPECT_EQ(a->m_nRightsShares, 1000);
+        EXPECT_EQ(a->m_nRightsPrice, 5500);
+        EXPECT_EQ(Row(p, 1), (std::vector<CString>{"2010/01/01", "0.15", "1.5", "10", "5.5"}));
+        EXPECT_EQ(p->m_records.ElementAt(0)->m_nDividend, 12);
+        EXPECT_EQ(Row(p, 0)[1], CString("0.12"));
+
+        // The edit dialog shows the stored values again.
+        p->OnClickRecordList(1);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        EXPECT_EQ(m_nLastEditDate, 20100101);
+        EXPECT_EQ(m_lastEditTexts, (std::vector<CString>{"0.15", "1.5", "10", "5.5"}));
+    });
+}
+
+TEST_F(ExRightDlgTest, ConversionsOfTheEditDialog)
+{
+    struct Case
+    {
+        double perTen;
+        int32_t stored;
+        const char* shown;
+    } cases[] = {
+        {2, 200, "2"}, {0.15, 15, "0.15"}, {1.5, 150, "1.5"}, {10, 1000, "10"}, {0.125, 12, "0.12"}, {0, 0, ""},
+        {0.0001, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(c.perTen), c.stored) << c.perTen;
+        EXPECT_EQ(CExRightManageDlg::FormatValue(c.stored * 10), CString(c.shown)) << c.perTen;
+    }
+    EXPECT_EQ(CExRightEditDlg::StoredFromPrice(5.5), 5500);
+    EXPECT_DOUBLE_EQ(CExRightEditDlg::PriceFromStored(5500), 5.5);
+    EXPECT_DOUBLE_EQ(CExRightEditDlg::PerTenFromStored(12), 0.12);
+    EXPECT_EQ(CExRightManageDlg::FormatValue(1234), CString("1.234"));
+    // Values beyond 32 bits stay within them.
+    EXPECT_EQ(CExRightEditDlg::StoredFromPrice(1e12), 2147483647);
+    EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(-1e12), (-2147483647 - 1) / 10);
+}
+
+TEST_F(ExRightDlgTest, ADateTakenAlreadyIsRefused)
+{
+    m_edits.push_back({20090701, "9"});  // add on the date of an existing record
+    m_edits.push_back({20090701, "7"});  // modify the older record onto that date
+    m_edits.push_back({20080613, "7"});  // modify it onto a free date
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShanghai);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        EXPECT_EQ(p->m_records.GetSize(), 2);
+        EXPECT_EQ(p->m_records.ElementAt(0)->m_nDividend, 200);
+        EXPECT_FALSE(p->m_bModified);
+
+        p->OnClickRecordList(1);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        EXPECT_EQ(p->m_records.ElementAt(1)->m_nDate, 20080612);
+        EXPECT_EQ(p->m_records.ElementAt(1)->m_nDividend, 150);
+        EXPECT_FALSE(p->m_bModified);
+
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        EXPECT_EQ(p->m_records.ElementAt(1)->m_nDate, 20080613);
+        EXPECT_EQ(p->m_records.ElementAt(1)->m_nDividend, 700);
+        EXPECT_EQ(p->m_nSelected, 1);
+        EXPECT_TRUE(p->m_bModified);
+    });
+}
+
+TEST_F(ExRightDlgTest, DeletingTheLastRowSelectsTheNewLastRow)
+{
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShanghai);
+        p->OnClickRecordList(1);
+        Press(p, CExRightManageDlg::IDC_DELETE);
+        EXPECT_EQ(p->m_records.GetSize(), 1);
+        EXPECT_EQ(p->m_nSelected, 0);
+        EXPECT_EQ(SelectedRow(p), 0);
+        EXPECT_TRUE(p->m_bModified);
+        // A click on no row puts the marked row back.
+        p->m_recordList.SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        NMITEMACTIVATE nm{};
+        nm.hdr.code = NM_CLICK;
+        nm.iItem = -1;
+        p->m_recordList.NotifyParent(&nm.hdr);
+        EXPECT_EQ(SelectedRow(p), 0);
+        Press(p, CExRightManageDlg::IDC_DELETE);
+        EXPECT_EQ(p->m_records.GetSize(), 0);
+        Press(p, CExRightManageDlg::IDC_DELETE);  // nothing left: nothing happens
+    });
+    // Esc saved nothing; the stock's deletion reached the table only through a switch.
+    EXPECT_EQ(SavedFile().GetSize(), 0);
+    EXPECT_EQ(theApp.GetExRightCount(), 3);
+}
+
+TEST_F(ExRightDlgTest, ImportReplacesTheTableOnlyWhenRecordsWereRead)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        // Not there: the warning, the table as it was.
+        Press(p, CExRightManageDlg::IDC_IMPORT);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, CString("引入文本除权文件不可读!"));
+        EXPECT_EQ(boxes.Boxes()[0].caption, CString("警告"));
+        EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        EXPECT_EQ(theApp.GetExRightCount(), 3);
+
+        // Only short lines: no record read, the table stays, "引入失败!".
+        testsupport::WriteFileBytes(m_dir.file("tvcq.txt"), "1234567\r\nabc\r\n\r\n");
+        Press(p, CExRightManageDlg::IDC_IMPORT);
+        EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入失败!"));
+        EXPECT_EQ(theApp.GetExRightCount(), 3);
+
+        // A good file replaces the whole table.
+        testsupport::WriteFileBytes(m_dir.file("tvcq.txt"),
+                                    "600036,2010-06-01,0,0,0.2,0.3\r\n000001,2009-05-04,3,5.5,0,0\r\nshort\r\n");
+        Press(p, CExRightManageDlg::IDC_IMPORT);
+        EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入完毕!"));
+        EXPECT_EQ(theApp.GetExRightCount(), 2);
+        p->SetStock(kShanghai2);
+        ASSERT_EQ(p->m_records.GetSize(), 1);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2010/06/01", "2", "3", "", ""}));
+        Press(p, IDOK);
+    });
+    const CExRightArray saved = SavedFile();
+    ASSERT_EQ(saved.GetSize(), 2);
+    EXPECT_EQ(saved.ElementAt(0)->m_nRightsShares, 300);
+    EXPECT_EQ(saved.ElementAt(0)->m_nRightsPrice, 5500);
+}
+
+TEST_F(ExRightDlgTest, AFailedImportThenExitKeepsTheSavedTable)
+{
+    testsupport::MessageBoxRecorder boxes;
+    testsupport::WriteFileBytes(m_dir.file("tvcq.txt"), "short\n");
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        Press(p, CExRightManageDlg::IDC_IMPORT);
+        Press(p, IDOK);
+    });
+    EXPECT_EQ(SavedFile().GetSize(), 3);
+}
+
+// The keyboard wizard's choice, as the user would make it.
+class CWizardTestDlg : public CExRightManageDlg
+{
+public:
+    CString m_strChoice;
+    std::vector<UINT> m_typed;
+
+protected:
+    BOOL RunKeyWizard(UINT nChar, CString& strItemText) override
+    {
+        m_typed.push_back(nChar);
+        strItemText = m_strChoice;
+        return !m_strChoice.IsEmpty();
+    }
+};
+
+TEST_F(ExRightDlgTest, ALetterOrDigitPicksAStockThroughTheKeyboardWizard)
+{
+    CWizardTestDlg dlg;
+    dlg.m_strChoice = "1000001";
+    Run(dlg, [&](CExRightManageDlg* p) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : p->m_hWnd;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+        QApplication::sendEvent(target, &key);
+        EXPECT_EQ(dlg.m_typed, (std::vector<UINT>{'0'}));
+        EXPECT_EQ(p->m_nStockCode, kShenzhen);
+        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), kShenzhen);
+
+        // A stock the grid does not hold changes nothing; other keys do not
+        // open the wizard.
+        dlg.m_strChoice = "1399001";
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(target, &letter);
+        EXPECT_EQ(p->m_nStockCode, kShenzhen);
+        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+        QApplication::sendEvent(target, &comma);
+        EXPECT_EQ(dlg.m_typed, (std::vector<UINT>{'0', 'a'}));
+    });
+}
+
+}  // namespace
