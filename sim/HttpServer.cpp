@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -73,17 +74,22 @@ struct CSimHttpServer::Impl
                 res.set_content("fault", "text/plain");
                 return;
             }
-            // Half the body (cut) or the whole body under a longer length,
-            // then the connection closes.
+            // Half the body (cut, stall) or the whole body under a longer
+            // length, then the connection closes.
             auto body = std::make_shared<std::string>(reply.body);
-            const bool bCut = options.httpFault == "cut";
-            const size_t nAnnounced = bCut ? body->size() : body->size() + 1000;
+            const bool bHalf = options.httpFault != "length";
+            const bool bStall = options.httpFault == "stall";
+            const size_t nAnnounced = bHalf ? body->size() : body->size() + 1000;
             res.status = reply.status;
-            res.set_content_provider(nAnnounced, reply.type, [body, bCut](size_t offset, size_t, httplib::DataSink& sink) {
-                const size_t nSend = bCut ? body->size() / 2 : body->size();
-                if (offset < nSend) sink.write(body->data() + offset, nSend - offset);
-                return false;
-            });
+            std::atomic<bool>* pStopping = &stopping;
+            res.set_content_provider(nAnnounced, reply.type,
+                                     [body, bHalf, bStall, pStopping](size_t offset, size_t, httplib::DataSink& sink) {
+                                         const size_t nSend = bHalf ? body->size() / 2 : body->size();
+                                         if (offset < nSend) sink.write(body->data() + offset, nSend - offset);
+                                         for (int i = 0; bStall && i < 100 && !*pStopping; ++i)
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                         return false;
+                                     });
             return;
         }
         res.status = reply.status;
@@ -109,6 +115,7 @@ struct CSimHttpServer::Impl
     int port = 0;
     std::mutex faultLock;
     int faultsDone = 0;
+    std::atomic<bool> stopping{false};
 };
 
 CSimHttpServer::CSimHttpServer(const SimOptions& options, const CUniverse& universe, const CSimClock& clock)
@@ -145,6 +152,7 @@ int CSimHttpServer::Port() const
 void CSimHttpServer::Stop()
 {
     if (!m_pImpl || !m_pImpl->thread.joinable()) return;
+    m_pImpl->stopping = true;
     m_pImpl->server.stop();
     m_pImpl->thread.join();
 }

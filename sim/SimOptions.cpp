@@ -56,7 +56,7 @@ const char* SimUsage()
            "                 [--update-offer N] [--account-kind N]\n"
            "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
-           "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length]\n"
+           "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
 }
@@ -126,7 +126,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--http-root") o.httpRoot = v;
         else if (a == "--http-fault") {
             o.httpFault = v;
-            ok = o.httpFault == "404" || o.httpFault == "500" || o.httpFault == "cut" || o.httpFault == "length";
+            ok = o.httpFault == "404" || o.httpFault == "500" || o.httpFault == "cut" || o.httpFault == "length" ||
+                 o.httpFault == "stall";
         } else if (a == "--http-fault-match") o.httpFaultMatch = v;
         else if (a == "--http-fault-count") ok = ParseInt(v, 0, 1000000, o.httpFaultCount);
         else if (a == "--no-access") o.noAccessUsers.push_back(v);

@@ -54,7 +54,8 @@ struct SimOptions
     // Files under this folder are served as they are, before the generated ones.
     std::string httpRoot;
     // A fault of the HTTP server: 404, 500, cut (half the body, then close),
-    // length (a Content-Length beyond the body); on requests whose target
+    // length (a Content-Length beyond the body), stall (half the body, then
+    // nothing for ten seconds before the close); on requests whose target
     // contains httpFaultMatch, the first httpFaultCount times (0: always).
     std::string httpFault;
     std::string httpFaultMatch;

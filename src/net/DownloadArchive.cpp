@@ -1,0 +1,162 @@
+#include "net/DownloadArchive.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/StockApp.h"
+#include "blocks/NewsTitle.h"
+#include "platform/DateTime.h"
+#include "platform/File.h"
+#include "platform/Sync.h"
+#include "platform/SystemPath.h"
+#include "platform/UnzipFile.h"
+
+namespace {
+
+CDownloadNewsList* g_pNewsList = nullptr;
+
+// Longest entry name taken (longer ones are skipped).
+constexpr UINT kMaxEntryName = 259;
+
+// Reads the open entry into the target through a temporary file; TRUE when
+// the entry was whole and the file replaced the target.
+BOOL WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strTarget, CArchiveEntryHandler& handler)
+{
+    if (!MakeSureDirectoryPathExists(strTarget)) return FALSE;
+    const CString strTemp = strTarget + ".part";
+    CFile file;
+    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite)) return FALSE;
+    std::vector<BYTE> block(ARCHIVE_BLOCK_SIZE);
+    BOOL bOk = TRUE;
+    BOOL bFirst = TRUE;
+    for (;;) {
+        const int n = zip.ReadCurrentFile(block.data(), ARCHIVE_BLOCK_SIZE);
+        if (n < 0) {
+            bOk = FALSE;
+            break;
+        }
+        int nFrom = 0;
+        if (bFirst) {
+            nFrom = handler.OnFirstBlock(strName, block.data(), n);
+            if (nFrom < 0) nFrom = 0;
+            if (nFrom > n) nFrom = n;
+            bFirst = FALSE;
+        }
+        if (n > nFrom && !file.Write(block.data() + nFrom, static_cast<UINT>(n - nFrom))) {
+            bOk = FALSE;
+            break;
+        }
+        if (n < ARCHIVE_BLOCK_SIZE) break;
+    }
+    // A damaged entry (bad data or checksum) leaves the target alone.
+    bOk = zip.CloseCurrentFile() && bOk;
+    bOk = file.Flush() && bOk;
+    file.Close();
+    if (!bOk || !MoveFileReplace(strTemp, strTarget)) {
+        DeleteFile(strTemp);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void SetDownloadNewsList(CDownloadNewsList* pList)
+{
+    g_pNewsList = pList;
+}
+
+CDownloadNewsList* GetDownloadNewsList()
+{
+    return g_pNewsList;
+}
+
+int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler)
+{
+    CUnzipFile zip;
+    if (!zip.Open(strArchive)) return -1;
+    int nWritten = 0;
+    for (BOOL bMore = zip.GoToFirstFile(); bMore; bMore = zip.GoToNextFile()) {
+        unz_file_info info = {};
+        if (!zip.GetCurrentFileInfo(&info)) break;
+        if (info.size_filename == 0 || info.size_filename > kMaxEntryName) continue;
+        std::vector<char> name(info.size_filename + 1, '\0');
+        if (!zip.GetCurrentFileInfo(&info, name.data(), static_cast<UINT>(name.size()))) break;
+        const CString strName(name.data());
+        const CString strTarget = handler.TargetOf(strName);
+        if (strTarget.IsEmpty() || !zip.OpenCurrentFile()) continue;
+        if (WriteEntry(zip, strName, strTarget, handler)) ++nWritten;
+    }
+    zip.Close();
+    return nWritten;
+}
+
+CString EntryFileName(const CString& strEntryName)
+{
+    CString strName = strEntryName;
+    strName.Replace('/', '\\');
+    const int nSlash = strName.ReverseFind('\\');
+    return nSlash < 0 ? strName : strName.Mid(nSlash + 1);
+}
+
+int FindNthBlank(const CString& strLine, int n)
+{
+    int nPos = 0;
+    for (int i = 0; i < n; ++i) {
+        nPos = strLine.Find(' ', nPos + 1);
+        if (nPos < 0) return -1;
+    }
+    return nPos;
+}
+
+CString BlockText(const BYTE* pBlock, int nLength)
+{
+    if (!pBlock || nLength <= 0) return CString();
+    const char* p = reinterpret_cast<const char*>(pBlock);
+    return CString(p, static_cast<int>(strnlen(p, static_cast<size_t>(nLength))));
+}
+
+std::unique_ptr<NewsTitleRecord> MakeNewsTitle(int nCategory, int nNewsId, int nDate, const CString& strTitle)
+{
+    auto pRecord = std::make_unique<NewsTitleRecord>();
+    std::memset(pRecord.get(), 0, sizeof(NewsTitleRecord));
+    pRecord->nCategory = static_cast<int16_t>(nCategory);
+    pRecord->nNewsId = nNewsId;
+    pRecord->nDate = nDate;
+    int nKeep = 0;
+    const std::string& title = strTitle.str();
+    while (nKeep < static_cast<int>(title.size())) {
+        const int nChar = IsGbkLeadByte(static_cast<unsigned char>(title[nKeep])) ? 2 : 1;
+        if (nKeep + nChar > static_cast<int>(sizeof(pRecord->szTitle)) - 1) break;
+        nKeep += nChar;
+    }
+    nKeep = std::min<int>(nKeep, static_cast<int>(title.size()));
+    std::memcpy(pRecord->szTitle, title.data(), static_cast<size_t>(nKeep));
+    std::memcpy(pRecord->szCode, "null", 4);
+    return pRecord;
+}
+
+void RegisterNewsTitle(int nCategory, int nNewsId, int nDate, const CString& strTitle)
+{
+    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    CDownloadNewsList* pList = GetDownloadNewsList();
+    if (!pList || pList->HasNews(nNewsId)) return;
+    pList->InsertNews(MakeNewsTitle(nCategory, nNewsId, nDate, strTitle));
+}
+
+void RegisterEntryTitle(const CString& strEntryName, int nIdChars, int nCategory, const CString& strTitle)
+{
+    const CString strFile = EntryFileName(strEntryName);
+    const int nNewsId = std::atoi(strFile.Left(nIdChars));
+    const int nDate = CTime::GetCurrentTime().GetYear() * 10000 + std::atoi(strFile.Left(4));
+    RegisterNewsTitle(nCategory, nNewsId, nDate, strTitle);
+}
+
+int ContentAfterLineFeed(const BYTE* pBlock, int nLength, int nSkip, int nNoLineFeed)
+{
+    for (int i = 0; i < nLength; ++i)
+        if (pBlock[i] == '\n') return i + nSkip;
+    return nNoLineFeed;
+}

@@ -1,0 +1,102 @@
+#include "net/DownloadExRightJob.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/StockApp.h"
+#include "data/ExRight.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/Sync.h"
+
+namespace {
+
+constexpr int kReplyHead = 10;
+
+}  // namespace
+
+CExRightJob::CExRightJob()
+{
+    InitStep(JOB_EX_RIGHTS);
+}
+
+int CExRightJob::BuildBody(BYTE* pDst)
+{
+    DWORD dwDate = static_cast<DWORD>(theApp.m_nCqUpDate);
+    return PutNetField(pDst, &dwDate, 4);
+}
+
+void CExRightJob::OnReply(const BYTE* pBody, short nLength)
+{
+    if (!pBody || nLength < kReplyHead) return;
+    DWORD dwTotal = 0, dwDone = 0;
+    short nLines = 0;
+    GetNetField(&dwTotal, pBody, 4);
+    GetNetField(&dwDone, pBody + 4, 4);
+    GetNetField(&nLines, pBody + 8, 2);
+    m_nTotal = static_cast<int>(dwTotal);
+    m_nDone = static_cast<int>(dwDone);
+    if (nLines < 0) nLines = 0;
+    // Every line's length comes from the peer: a line that does not lie
+    // wholly inside the body ends the reading of this reply.
+    int nAt = kReplyHead;
+    for (int i = 0; i < nLines; ++i) {
+        if (nAt + 2 > nLength) break;
+        WORD wLen = 0;
+        GetNetField(&wLen, pBody + nAt, 2);
+        nAt += 2;
+        if (nAt + wLen > nLength) break;
+        const char* p = reinterpret_cast<const char*>(pBody + nAt);
+        int nText = static_cast<int>(strnlen(p, wLen));
+        if (nText > EXRIGHT_LINE_MAX) nText = EXRIGHT_LINE_MAX;
+        m_lines.push_back(CString(p, nText));
+        nAt += wLen;
+    }
+    if (static_cast<long long>(nLines) + m_nDone < static_cast<long long>(dwTotal)) {
+        m_byStatus = JOB_STATUS_RUNNING;
+        return;
+    }
+    m_byStatus = JOB_STATUS_DONE;
+    m_bSaved = AppendLines();
+    m_lines.clear();
+    m_bRebuilt = Rebuild();
+    // The date moves on only when the lines are stored and the table stands,
+    // so a failed update is fetched again.
+    if (m_bSaved && m_bRebuilt) {
+        int nTradeDate;
+        {
+            CSingleLock lock(&theApp.m_dataLock, TRUE);
+            nTradeDate = theApp.m_nTradeDate;
+        }
+        theApp.m_nCqUpDate = nTradeDate;
+    }
+}
+
+BOOL CExRightJob::AppendLines()
+{
+    CFile file;
+    if (!file.Open(EXRIGHT_TEXT_FILE, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return FALSE;
+    std::string text;
+    for (const CString& strLine : m_lines) {
+        text += strLine.str();
+        text += "\r\n";
+    }
+    if (file.SeekToEnd() < 0) return FALSE;
+    BOOL bOk = text.empty() || file.Write(text.data(), static_cast<UINT>(text.size()));
+    bOk = file.Flush() && bOk;
+    file.Close();
+    return bOk;
+}
+
+BOOL CExRightJob::Rebuild()
+{
+    // Built apart and swapped in whole: a file that cannot be read leaves
+    // the table as it was.
+    CExRightArray records;
+    if (ImportExRightText(EXRIGHT_TEXT_FILE, records, TRUE) < 0) {
+        AfxMessageBox("引入文本除权文件不可读!");
+        return FALSE;
+    }
+    theApp.ReplaceExRights(records);
+    return TRUE;
+}

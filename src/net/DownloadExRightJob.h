@@ -1,0 +1,34 @@
+// 11258: the ex-rights events published since the last update, as text lines
+// appended to "tvcq.txt"; the application's ex-rights table is then rebuilt
+// from that file.
+#pragma once
+
+#include "net/DownloadJob.h"
+
+// The cumulative text file, in the application folder.
+constexpr char EXRIGHT_TEXT_FILE[] = "tvcq.txt";
+// Longest line text kept.
+constexpr int EXRIGHT_LINE_MAX = 1023;
+
+class CExRightJob : public CDownloadJob
+{
+public:
+    CExRightJob();
+    void OnReply(const BYTE* pBody, short nLength) override;
+
+    std::vector<CString> m_lines;
+    // After the last reply: the lines reached the file and the table was
+    // rebuilt from it.
+    BOOL m_bSaved = FALSE;
+    BOOL m_bRebuilt = FALSE;
+
+protected:
+    int BuildBody(BYTE* pDst) override;
+
+private:
+    // Appends the collected lines to the text file; FALSE when it cannot be
+    // written.
+    BOOL AppendLines();
+    // Rebuilds the table from the file; FALSE when the file cannot be read.
+    BOOL Rebuild();
+};

@@ -1,0 +1,205 @@
+// The file-task half of the download dialog: the rows, the transfer threads
+// (at most two at a time), and the one-second timer that restarts failed
+// tasks, cuts stalled ones and installs when every row is finished.
+#include "app/StockApp.h"
+#include "net/DownLoadDlg.h"
+#include "net/HttpDownloadTask.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr int kMaxRunning = 2;
+constexpr int kStallTicks = 4;
+
+}  // namespace
+
+CHttpDownloadTask* CDownLoadDlg::GetTask(int nRow) const
+{
+    return nRow >= 0 && nRow < static_cast<int>(m_tasks.size()) ? m_tasks[static_cast<size_t>(nRow)].get() : nullptr;
+}
+
+void CDownLoadDlg::AddFileTask(CHttpDownloadTask* pTask)
+{
+    if (!pTask) return;
+    std::shared_ptr<CHttpDownloadTask> pOwned(pTask);
+    pTask->m_pOwner = this;
+    pTask->m_bConnected = 0;
+    pTask->m_bThread = 0;
+    pTask->m_nWatchOffset = 0;
+    pTask->m_nStallTicks = 0;
+    pTask->m_nTaskId = ++m_nNextTaskId;
+    m_tasks.push_back(pOwned);
+    if (!m_list.IsWindow()) return;
+    const int nRow = m_list.InsertItem(m_list.GetItemCount(), pTask->m_szName);
+    if (nRow < 0) return;
+    m_list.SetItemData(nRow, static_cast<DWORD_PTR>(pTask->m_nTaskId));
+    m_list.SetItemText(nRow, 1, CHttpDownloadTask::KindLabel(pTask->m_nKind));
+    CString strText;
+    strText.Format("%lld", static_cast<long long>(pTask->m_nOffset.load()));
+    m_list.SetItemText(nRow, 2, strText);
+    strText.Format("%lld", static_cast<long long>(pTask->m_nLength.load()));
+    m_list.SetItemText(nRow, 3, strText);
+    if (pTask->m_nState.load() == TASK_READY) m_list.SetItemText(nRow, 4, "准备状态");
+}
+
+void CDownLoadDlg::AddFileTask(int nKind, const CString& strName, const CString& strUrl,
+                               const CString& strLocalPath, LONGLONG nOffset)
+{
+    auto* pTask = new CHttpDownloadTask;
+    pTask->m_nKind = nKind;
+    pTask->SetName(strName);
+    pTask->SetUrl(strUrl);
+    pTask->SetLocalPath(strLocalPath);
+    pTask->m_nOffset = nOffset > 0 ? nOffset : 0;
+    pTask->m_nLength = 0;
+    pTask->m_nState = TASK_READY;
+    AddFileTask(pTask);
+}
+
+void CDownLoadDlg::UpdateTaskRow(CHttpDownloadTask* pTask)
+{
+    if (!pTask || !m_list.IsWindow()) return;
+    // The row is found by the task itself: two tasks may share a name.
+    for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
+        if (m_list.GetItemData(nRow) != static_cast<DWORD_PTR>(pTask->m_nTaskId)) continue;
+        CString strText;
+        strText.Format("%lld", static_cast<long long>(pTask->m_nLength.load()));
+        m_list.SetItemText(nRow, 2, strText);
+        m_list.SetItemText(nRow, 3, pTask->GetProgressText());
+        m_list.SetItemText(nRow, 4, CHttpDownloadTask::StateText(pTask->m_nState.load()));
+        return;
+    }
+}
+
+void CDownLoadDlg::StartFileTasks(BOOL bHidden)
+{
+    ShowDialog(bHidden);
+    m_session = CHttpSession("TavrinOrlesk下载系统");
+    m_session.SetConnectRetries(5);
+    m_session.SetConnectTimeout(10000);
+    for (auto& pTask : m_tasks) {
+        const int nState = pTask->m_nState.load();
+        if (nState == TASK_DONE || nState == TASK_INSTALLED || pTask->HasThread()) continue;
+        pTask->m_nState = TASK_READY;
+        pTask->m_bConnected = 0;
+        pTask->m_nWatchOffset = 0;
+        pTask->m_nStallTicks = 0;
+    }
+    if (m_tasks.empty()) {
+        StartNextJob(FALSE);
+        return;
+    }
+    RunFileTasks();
+    SetTimer(TIMER_FILE_TASKS, 1000);
+}
+
+void CDownLoadDlg::RunFileTasks()
+{
+    int nSeen = 0;
+    for (size_t i = 0; i < m_tasks.size() && nSeen < kMaxRunning; ++i) {
+        CHttpDownloadTask* pTask = m_tasks[i].get();
+        const int nState = pTask->m_nState.load();
+        if (nState == TASK_DONE || nState == TASK_INSTALLED) continue;
+        ++nSeen;
+        if (nState == TASK_READY && !pTask->HasThread()) StartTaskThread(pTask);
+    }
+}
+
+void CDownLoadDlg::StartTaskThread(CHttpDownloadTask* pTask)
+{
+    std::shared_ptr<CHttpDownloadTask> pShared;
+    for (auto& p : m_tasks)
+        if (p.get() == pTask) pShared = p;
+    if (!pShared) return;
+    int nRun;
+    {
+        std::lock_guard<std::mutex> lock(pTask->m_lock);
+        nRun = ++pTask->m_nRun;
+        pTask->m_pAbort = std::make_shared<std::atomic<int>>(0);
+        pTask->m_bThread = 1;
+        pTask->m_session = m_session;
+    }
+    StartThread([pShared, nRun] { FileTaskThreadProc(pShared, nRun); });
+}
+
+void CDownLoadDlg::StopFileTasks()
+{
+    KillTimer(TIMER_FILE_TASKS);
+    for (auto& pTask : m_tasks) {
+        // The transfer is told to stop and its run ends: it writes nothing
+        // more, and the record stays alive until its thread is gone.
+        std::lock_guard<std::mutex> lock(pTask->m_lock);
+        ++pTask->m_nRun;
+        if (pTask->m_pAbort) *pTask->m_pAbort = 1;
+        pTask->m_bThread = 0;
+        pTask->m_bConnected = 0;
+    }
+    m_tasks.clear();
+    if (m_list.IsWindow()) m_list.DeleteAllItems();
+    OnHide();
+}
+
+void CDownLoadDlg::OnFileTaskTimer()
+{
+    ReapThreads(FALSE);
+    int nFinished = 0, nRunning = 0;
+    for (auto& pTask : m_tasks) {
+        if (CHttpDownloadTask::IsFinishedState(pTask->m_nState.load()))
+            ++nFinished;
+        else if (pTask->HasThread())
+            ++nRunning;
+    }
+    const int nRows = static_cast<int>(m_tasks.size());
+    if (nFinished < nRows) {
+        for (size_t i = 0; i < m_tasks.size() && nRunning < kMaxRunning; ++i) {
+            CHttpDownloadTask* pTask = m_tasks[i].get();
+            if (pTask->HasThread() || CHttpDownloadTask::IsFinalState(pTask->m_nState.load())) continue;
+            pTask->m_nState = TASK_READY;
+            pTask->m_bConnected = 0;
+            pTask->m_nWatchOffset = 0;
+            pTask->m_nStallTicks = 0;
+            StartTaskThread(pTask);
+            ++nRunning;
+        }
+        for (size_t i = 0; i < m_tasks.size(); ++i) {
+            CHttpDownloadTask* pTask = m_tasks[i].get();
+            if (pTask->m_nState.load() != TASK_RECEIVING) continue;
+            const LONGLONG nOffset = pTask->m_nOffset.load();
+            if (nOffset > pTask->m_nWatchOffset.load()) {
+                pTask->m_nWatchOffset = nOffset;
+                pTask->m_nStallTicks = 0;
+                continue;
+            }
+            if (++pTask->m_nStallTicks < kStallTicks) continue;
+            // Stalled: the transfer is cut and started again at once from
+            // the bytes already written.
+            {
+                std::lock_guard<std::mutex> lock(pTask->m_lock);
+                ++pTask->m_nRun;
+                if (pTask->m_pAbort) *pTask->m_pAbort = 1;
+                pTask->m_bThread = 0;
+                pTask->m_bConnected = 0;
+                pTask->m_nState = TASK_STOPPED;
+            }
+            UpdateTaskRow(pTask);
+            StartTaskThread(pTask);
+            pTask->m_nStallTicks = 0;
+        }
+        return;
+    }
+    KillTimer(TIMER_FILE_TASKS);
+    // Only the update list's own task leads to the pass over the files it
+    // names; any other single row is installed like a list of many.
+    if (nRows == 1 && m_tasks[0]->m_nKind == TASK_UPDATE && CString(m_tasks[0]->m_szName) == "INDEX" &&
+        m_tasks[0]->m_nState.load() == TASK_DONE) {
+        OnInstall();
+        RunUpdatePass();
+        StartFileTasks(FALSE);
+        return;
+    }
+    OnInstall();
+    if (m_bUpdateReady) {
+        StopFileTasks();
+        RunUpdateFiles();
+    }
+}

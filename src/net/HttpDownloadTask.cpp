@@ -1,0 +1,272 @@
+#include "net/HttpDownloadTask.h"
+
+#include <cstring>
+
+#include "net/DownLoadDlg.h"
+#include "net/HttpDownloadWorker.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+void CopyText(char* pDst, size_t nSize, const CString& strText)
+{
+    const size_t n = std::min<size_t>(static_cast<size_t>(strText.GetLength()), nSize - 1);
+    std::memcpy(pDst, strText.GetString(), n);
+    pDst[n] = '\0';
+}
+
+// One run of a transfer: it changes the task only while it is the task's
+// current run.
+class CTaskRun
+{
+public:
+    CTaskRun(std::shared_ptr<CHttpDownloadTask> pTask, int nRun) : m_pTask(std::move(pTask)), m_nRun(nRun)
+    {
+        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        m_pAbort = m_pTask->m_pAbort;
+    }
+
+    BOOL IsCurrent()
+    {
+        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        return m_pTask->m_nRun == m_nRun;
+    }
+
+    void SetState(int nState)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+            if (m_pTask->m_nRun != m_nRun) return;
+            m_pTask->m_nState = nState;
+        }
+        Notify();
+    }
+
+    void SetConnected(BOOL bConnected)
+    {
+        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        if (m_pTask->m_nRun == m_nRun) m_pTask->m_bConnected = bConnected ? 1 : 0;
+    }
+
+    // The thread fields, cleared at every end of a run.
+    void Clear()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+            if (m_pTask->m_nRun != m_nRun) return;
+            m_pTask->m_bConnected = 0;
+            m_pTask->m_bThread = 0;
+        }
+        Notify();
+    }
+
+    void End(int nState)
+    {
+        SetState(nState);
+        Clear();
+    }
+
+    // Writes received bytes at the offset and moves it on; FALSE when the
+    // run is no longer current or the write failed.
+    BOOL WriteAt(CFile& file, const BYTE* pBytes, int nCount, LONGLONG& nOffset)
+    {
+        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        if (m_pTask->m_nRun != m_nRun) return FALSE;
+        if (file.Seek(nOffset, CFile::begin) != nOffset || !file.Write(pBytes, static_cast<UINT>(nCount))) return FALSE;
+        nOffset += nCount;
+        m_pTask->m_nOffset = nOffset;
+        return TRUE;
+    }
+
+    void Notify()
+    {
+        if (m_pTask->m_pOwner) m_pTask->m_pOwner->NotifyTaskRow(m_pTask->m_nTaskId);
+    }
+
+    CHttpDownloadTask& Task() { return *m_pTask; }
+    CHttpSession MakeSession() const
+    {
+        CHttpSession session("");
+        {
+            std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+            session = m_pTask->m_session;
+        }
+        session.SetAbortFlag(m_pAbort.get());
+        session.SetReceiveTimeout(60000);
+        return session;
+    }
+
+private:
+    std::shared_ptr<CHttpDownloadTask> m_pTask;
+    int m_nRun;
+    std::shared_ptr<std::atomic<int>> m_pAbort;
+};
+
+// Opens the file at the offset (created when missing, emptied for offset 0).
+BOOL OpenLocalFile(CFile& file, const CString& strPath, LONGLONG nOffset)
+{
+    MakeSureDirectoryPathExists(strPath);
+    UINT nFlags = CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary;
+    if (nOffset > 0) nFlags |= CFile::modeNoTruncate;
+    if (!file.Open(strPath, nFlags)) return FALSE;
+    return file.Seek(nOffset, CFile::begin) == nOffset;
+}
+
+}  // namespace
+
+CHttpDownloadTask::CHttpDownloadTask() : m_session("TavrinOrlesk下载系统") {}
+
+void CHttpDownloadTask::SetName(const CString& strName)
+{
+    CopyText(m_szName, sizeof(m_szName), strName);
+}
+
+void CHttpDownloadTask::SetUrl(const CString& strUrl)
+{
+    CopyText(m_szUrl, sizeof(m_szUrl), strUrl);
+}
+
+void CHttpDownloadTask::SetLocalPath(const CString& strPath)
+{
+    CopyText(m_szLocalPath, sizeof(m_szLocalPath), strPath);
+}
+
+const char* CHttpDownloadTask::KindLabel(int nKind)
+{
+    static const char* const kLabels[] = {"上海日线", "深圳日线", "上海个股资料", "深圳个股资料", "财经资讯",
+                                          "行业板块", "地区板块", "",             "主站列表",     "新版本"};
+    return nKind >= 0 && nKind < 10 ? kLabels[nKind] : "";
+}
+
+const char* CHttpDownloadTask::StateText(int nState)
+{
+    static const char* const kTexts[] = {"准备下载", "正在连接", "连接成功", "连接错误", "文件不存在", "接收数据",
+                                         "下载出错", "下载完成", "停止下载", "打开或保存文件错", "安装完成",
+                                         "安装不完成"};
+    return nState >= 0 && nState < 12 ? kTexts[nState] : "";
+}
+
+BOOL CHttpDownloadTask::IsFinishedState(int nState)
+{
+    return nState == TASK_NOT_FOUND || nState == TASK_DONE || nState == TASK_STOPPED || nState == TASK_INSTALLED ||
+           nState == TASK_NOT_INSTALLED;
+}
+
+BOOL CHttpDownloadTask::IsFinalState(int nState)
+{
+    return nState == TASK_NOT_FOUND || nState == TASK_DONE || nState == TASK_INSTALLED || nState == TASK_NOT_INSTALLED;
+}
+
+CString CHttpDownloadTask::GetProgressText() const
+{
+    const LONGLONG nLength = m_nLength.load();
+    LONGLONG nPercent = nLength > 0 ? m_nOffset.load() * 100 / nLength : 0;
+    if (nPercent > 100) nPercent = 100;
+    if (nPercent < 0) nPercent = 0;
+    CString strText;
+    strText.Format("%6.0f%s", static_cast<double>(nPercent), "%");
+    return strText;
+}
+
+void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
+{
+    CTaskRun run(std::move(pTask), nRun);
+    CHttpDownloadTask& task = run.Task();
+    run.SetState(TASK_CONNECTING);
+    const CHttpSession session = run.MakeSession();
+    const CString strUrl = MakeHttpUrl(task.m_szUrl);
+    LONGLONG nOffset = task.m_nOffset.load();
+    if (nOffset < 0) nOffset = 0;
+
+    CHttpRequest request;
+    LONGLONG nLength = 0;
+    for (int nAttempt = 0;; ++nAttempt) {
+        if (!request.Open(session, strUrl, nOffset)) {
+            run.End(TASK_CONNECT_ERROR);
+            return;
+        }
+        run.SetConnected(TRUE);
+        run.SetState(TASK_CONNECTED);
+        const int nStatus = request.GetStatusCode();
+        LONGLONG nFirst = 0, nLast = 0, nTotal = 0;
+        if (nStatus == 416 && nOffset > 0 && request.GetContentRange(nFirst, nLast, nTotal)) {
+            // The local file is at least as long as the server's.
+            if (nTotal == nOffset) {
+                task.m_nLength = nTotal;
+                run.End(TASK_DONE);
+                return;
+            }
+            if (nAttempt > 0) break;
+            nOffset = 0;  // longer than the server's: fetched anew
+            continue;
+        }
+        if (nStatus == 206 && nOffset > 0) {
+            LONGLONG nPart = 0;
+            if (!request.GetContentRange(nFirst, nLast, nTotal) || nFirst != nOffset || nLast != nTotal - 1 ||
+                !request.GetContentLength(nPart) || nPart != nTotal - nOffset) {
+                run.End(TASK_ERROR);
+                return;
+            }
+            nLength = nTotal;
+            break;
+        }
+        if (nStatus == 200) {
+            if (!request.GetContentLength(nLength)) {
+                run.End(TASK_CONNECT_ERROR);
+                return;
+            }
+            // A server that ignores the range sends the whole file.
+            nOffset = 0;
+            break;
+        }
+        if (nStatus == 404)
+            run.SetState(TASK_NOT_FOUND);
+        else if (nStatus == 400 || nStatus == 500 || nStatus == 416)
+            run.SetState(TASK_ERROR);
+        run.Clear();
+        return;
+    }
+    if (nLength == 0 && request.GetStatusCode() == 416) {
+        run.End(TASK_ERROR);
+        return;
+    }
+    task.m_nLength = nLength;
+    if (nLength == nOffset) {
+        run.End(TASK_DONE);
+        return;
+    }
+    task.m_nOffset = nOffset;
+    task.m_nWatchOffset = nOffset;
+    run.SetState(TASK_RECEIVING);
+
+    CFile file;
+    if (!run.IsCurrent() || !OpenLocalFile(file, task.m_szLocalPath, nOffset)) {
+        run.End(TASK_FILE_ERROR);
+        return;
+    }
+    BYTE buf[TASK_READ_SIZE];
+    int nEndState = TASK_DONE;
+    for (;;) {
+        const int n = request.Read(buf, sizeof(buf));
+        if (n < 0) {
+            nEndState = TASK_ERROR;
+            break;
+        }
+        if (n > 0) {
+            // More than the announced length is a broken reply.
+            if (nOffset + n > nLength || !run.WriteAt(file, buf, n, nOffset)) {
+                nEndState = run.IsCurrent() ? TASK_ERROR : TASK_STOPPED;
+                break;
+            }
+            run.SetState(TASK_RECEIVING);
+        }
+        if (n < static_cast<int>(sizeof(buf))) {
+            if (request.IsFailed() || nOffset != nLength) nEndState = TASK_ERROR;
+            break;
+        }
+    }
+    file.Close();
+    request.Close();
+    run.End(nEndState);
+}

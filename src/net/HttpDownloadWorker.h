@@ -1,0 +1,110 @@
+// What every HTTP worker of the download queue shares: the step's parameters
+// and the login taken when the step starts, the data server's address, the
+// code selection and batches, the dialog's texts and progress bar, messages
+// for the user, and reading the reply's little-endian values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/HttpClient.h"
+
+class CDownLoadDlg;
+class CDownloadJob;
+
+// The HTTP data server's default port; section System key HttpPort of the
+// settings file changes it.
+constexpr int HTTP_SERVER_PORT = 80;
+int GetHttpServerPort();
+// "http://" + the host and path; the configured port is added when the host
+// names none.
+CString MakeHttpUrl(const CString& strHostAndPath);
+
+// Codes per request of the batched operations.
+constexpr int HTTP_BATCH_CODES = 100;
+
+// The parameters of an HTTP step, copied when it starts.
+struct CJobParams
+{
+    WORD wType = 0;
+    int nTypeMask = 0;
+    std::vector<DWORD> codes;
+    int nFromCode = 0;
+    int nToCode = 0;
+    BYTE bDayBars = 1;
+    int nFromDate = 0;
+    int nToDate = 0;
+    WORD wCategory = 0;
+};
+CJobParams ReadJobParams(const CDownloadJob& job);
+
+class CHttpWorker
+{
+public:
+    // Takes the parameters and the application's login now (on the UI
+    // thread).
+    CHttpWorker(CDownLoadDlg& dlg, int nRunId, const CDownloadJob& job);
+
+    // Runs the step's procedure on the calling thread.
+    void Run();
+
+    // A session that gives up when the dialog goes.
+    CHttpSession MakeSession(const char* pszAgent) const;
+    // The data server's URL of a query ("isapidll\download.dll?...").
+    CString MakeQueryUrl(const CString& strQuery) const;
+    BOOL IsLoggedIn() const { return !m_strUser.IsEmpty() && !m_strPassword.IsEmpty(); }
+    // m_bStop of the dialog.
+    BOOL IsStopped() const;
+
+    // The selected full codes: a type mask selects from the stock table in
+    // its order (within the code bounds when bBounds), otherwise the step's
+    // own codes in their order.
+    std::vector<int> SelectCodes(BOOL bBounds) const;
+    // The code lists of the batches: up to 100 "%07ld" codes each.
+    static std::vector<CString> MakeBatches(const std::vector<int>& codes);
+
+    // The dialog's texts and progress bar, a message box.
+    void SetState(const CString& strText);
+    void SetMessage(const CString& strText);
+    void SetRange(int nLower, int nUpper);
+    void SetPos(int nPos);
+    void Message(const CString& strText);
+    void NotifyNewVersion();
+
+    CDownLoadDlg& m_dlg;
+    const int m_nRunId;
+    CJobParams m_params;
+    CString m_strServer;
+    CString m_strUser;
+    CString m_strPassword;
+};
+
+// Little-endian 32-bit values and exact reads of a reply. FALSE when fewer
+// bytes came.
+BOOL ReadReplyLong(CHttpRequest& request, int32_t& value);
+BOOL ReadReplyExact(CHttpRequest& request, void* pBuf, UINT nCount);
+// Skips nCount body bytes; FALSE when the body ended first.
+BOOL SkipReply(CHttpRequest& request, LONGLONG nCount);
+// Copies exactly nLength body bytes into a file, through a temporary file
+// beside it that replaces the target at the end (also when the body ended
+// early: the file keeps what arrived). FALSE (nothing replaced) when the
+// file cannot be written; bComplete tells whether every byte came.
+BOOL CopyReplyToFile(CHttpRequest& request, const CString& strPath, LONGLONG nLength, BOOL& bComplete);
+
+// The worker procedures (HttpDownloadStockFiles.cpp, HttpDownloadTrend.cpp,
+// HttpDownloadNews.cpp, HttpDownloadBasics.cpp).
+void StockInfoThread(CHttpWorker& worker);
+void AnnualReportThread(CHttpWorker& worker);
+void DayBarThread(CHttpWorker& worker);
+void TodayTrendThread(CHttpWorker& worker);
+void NewsArchiveThread(CHttpWorker& worker);
+void CompanyBasicsThread(CHttpWorker& worker);
+void NewVersionThread(CHttpWorker& worker);
+// One line of the company-basics file into its stock record.
+void ApplyCompanyBasicsLine(const CString& strLine);
+// The two database imports: the system's database is never opened.
+void DatabaseImportThread(CHttpWorker& worker);
+// The stock's quote values of field ids 0 to 21, fetched on a session of
+// its own.
+void GetValueData(const CHttpWorker& worker, int nFullCode);

@@ -1,0 +1,324 @@
+// Resumable file tasks against the simulator's file server: whole and
+// resumed transfers, the HTTP failure states, the installation of archives
+// and of the update list, and the after-hours dialog that fills the list.
+#include <gtest/gtest.h>
+
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "DownloadTestSupport.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "net/DownloadAfterHoursDlg.h"
+#include "net/HttpDownloadTask.h"
+#include "net/HttpDownloadWorker.h"
+#include "platform/Controls.h"
+#include "platform/HttpClient.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+using namespace dltest;
+using nettest::PumpUntil;
+
+namespace {
+
+std::string RandomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+std::string MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, nullptr);
+    return testsupport::ReadFileBytes(path);
+}
+
+class DownloadTasks : public ::testing::Test, public DownloadFixture
+{
+protected:
+    // Serves bytes under a path of the file server.
+    void Serve(const std::string& path, const std::string& bytes) { testsupport::WriteFileBytes(serverDir.path() + path, bytes); }
+
+    // What the server gives for a path.
+    std::string Fetch(const std::string& path)
+    {
+        CHttpSession session;
+        CHttpRequest request;
+        std::string out;
+        if (!request.Open(session, MakeHttpUrl(CString(("127.0.0.1" + path).c_str())))) return out;
+        char buf[8192];
+        for (int n; (n = request.Read(buf, sizeof(buf))) > 0;) out.append(buf, static_cast<size_t>(n));
+        return out;
+    }
+
+    void AddTask(int kind, const std::string& name, const std::string& path, const std::string& local, LONGLONG offset = 0)
+    {
+        dlg->AddFileTask(kind, name.c_str(), ("127.0.0.1" + path).c_str(), (GetAppFolder() + local.c_str()), offset);
+    }
+
+    // Runs the after-hours dialog with the boxes ticked and OK pressed.
+    void RunAfterHours(std::vector<UINT> checks, BOOL bStart = TRUE)
+    {
+        CString host;
+        host.Format("主站(127.0.0.1:%d)", httpPort);
+        theApp.m_hosts = {"备用(10.0.0.9)", host};
+        DialogShownHook old = SetDialogShownHook([checks](CDialog* d) {
+            for (UINT id : checks) static_cast<CButton*>(d->GetDlgItem(id))->Click();
+            d->SendCommand(IDOK);
+        });
+        CAfterHoursDownloadDlg after(dlg);
+        ASSERT_EQ(after.DoModal(), IDOK);
+        SetDialogShownHook(old);
+        if (bStart) dlg->StartFileTasks(FALSE);
+    }
+};
+
+TEST_F(DownloadTasks, DayFileIsFetchedWholeAndTheDownloadDateStamped)
+{
+    ASSERT_TRUE(StartSim());
+    AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day");
+    ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
+    EXPECT_EQ(dlg->m_list.GetItemText(0, 1), "上海日线");
+    EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "准备状态");
+    theApp.m_nDownLoadDate = kTradeDate;
+    dlg->m_bDayFilesQueued = TRUE;
+    dlg->StartFileTasks(FALSE);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    ASSERT_TRUE(WaitTasksGone());
+    const std::string got = testsupport::ReadFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day"));
+    EXPECT_EQ(got.size(), 250u * 56);
+    EXPECT_EQ(got, Fetch("/SHDay/600000.day"));
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(kTradeDate));
+    EXPECT_FALSE(dlg->IsWindowVisible()) << "the install tears the list down";
+}
+
+TEST_F(DownloadTasks, AFileCutHalfwayIsResumedByteIdentical)
+{
+    const std::string original = RandomBytes(3 * 1024 * 1024 + 123, 7);
+    Serve("/big/file.bin", original);
+    ASSERT_TRUE(StartSim({"--http-fault", "cut", "--http-fault-match", "file.bin", "--http-fault-count", "1"}));
+    AddTask(TASK_SH_DAY, "file.bin", "/big/file.bin", "Data\\file.bin");
+    dlg->StartFileTasks(FALSE);
+    // The cut leaves the task in error with the first half on disk; the
+    // timer restarts it from there.
+    ASSERT_TRUE(WaitTasksGone(30000));
+    EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\file.bin")) == original);
+}
+
+TEST_F(DownloadTasks, AStalledTransferIsCutAndResumed)
+{
+    const std::string original = RandomBytes(2 * 1024 * 1024, 11);
+    Serve("/big/slow.bin", original);
+    ASSERT_TRUE(StartSim({"--http-fault", "stall", "--http-fault-match", "slow.bin", "--http-fault-count", "1"}));
+    AddTask(TASK_SH_DAY, "slow.bin", "/big/slow.bin", "Data\\slow.bin");
+    dlg->StartFileTasks(FALSE);
+    // Four ticks without progress: the watchdog stops the transfer and starts
+    // it again at once from the bytes already written.
+    ASSERT_TRUE(WaitTasksGone(30000));
+    EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\slow.bin")) == original);
+}
+
+TEST_F(DownloadTasks, ResumeFromTheLocalFileAndItsEdgeCases)
+{
+    const std::string original = RandomBytes(200000, 9);
+    Serve("/SHDay/a.day", original);
+    Serve("/SHDay/b.day", original);
+    Serve("/SHDay/c.day", original);
+    ASSERT_TRUE(StartSim());
+    // Half there: only the rest is fetched.
+    testsupport::WriteFileBytes(AppFile("Data\\a.day"), original.substr(0, 100000));
+    AddTask(TASK_SH_DAY, "a.day", "/SHDay/a.day", "Data\\a.day", 100000);
+    // As long as the server's: complete without reading (a local file of
+    // other bytes stays as it is).
+    const std::string sameLength(200000, 'z');
+    testsupport::WriteFileBytes(AppFile("Data\\b.day"), sameLength);
+    AddTask(TASK_SH_DAY, "b.day", "/SHDay/b.day", "Data\\b.day", 200000);
+    // Longer than the server's: fetched anew from byte 0.
+    testsupport::WriteFileBytes(AppFile("Data\\c.day"), original + "tail");
+    AddTask(TASK_SH_DAY, "c.day", "/SHDay/c.day", "Data\\c.day", 200004);
+    dlg->StartFileTasks(FALSE);
+    ASSERT_TRUE(WaitTasksGone());
+    EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\a.day")) == original);
+    EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\b.day")) == sameLength);
+    EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\c.day")) == original);
+}
+
+TEST_F(DownloadTasks, HttpFailureStates)
+{
+    ASSERT_TRUE(StartSim({"--http-fault", "500", "--http-fault-match", "err.day"}));
+    AddTask(TASK_SH_DAY, "none.day", "/SHDay/none.day", "Data\\none.day");
+    AddTask(TASK_SH_DAY, "err.day", "/SHDay/err.day", "Data\\err.day");
+    dlg->StartFileTasks(FALSE);
+    ASSERT_TRUE(PumpUntil([&] {
+        return dlg->GetTaskCount() == 2 && dlg->GetTask(0)->m_nState == TASK_NOT_FOUND &&
+               dlg->GetTask(1)->m_nState == TASK_ERROR;
+    }));
+    EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "文件不存在");
+    // 500 is retried every second; cancelling stops it.
+    dlg->CancelAll();
+    EXPECT_EQ(dlg->GetTaskCount(), 0);
+    EXPECT_LT(GetFileSize("Data\\none.day"), 0);
+    EXPECT_LT(GetFileSize("Data\\err.day"), 0);
+}
+
+TEST_F(DownloadTasks, InstallWaitsForTheTransfers)
+{
+    AddTask(TASK_SH_DAY, "x.day", "/SHDay/x.day", "Data\\x.day");
+    dlg->GetTask(0)->m_nState = TASK_RECEIVING;
+    dlg->OnInstall();
+    EXPECT_TRUE(boxes.Shown("请在下载完成后再安装数据！"));
+    EXPECT_EQ(dlg->GetTaskCount(), 1);
+    dlg->GetTask(0)->m_nState = TASK_DONE;
+    dlg->OnInstall();
+    EXPECT_EQ(dlg->GetTaskCount(), 0);
+}
+
+TEST_F(DownloadTasks, RowsOfTheSameNameKeepTheirOwnProgress)
+{
+    AddTask(TASK_SH_DAY, "000001.day", "/SHDay/000001.day", "Data\\1.day");
+    AddTask(TASK_SZ_DAY, "000001.day", "/SZDay/000001.day", "Data\\2.day");
+    CHttpDownloadTask* sz = dlg->GetTask(1);
+    // 64-bit sizes: past 42.9 MB the percentage still reads right.
+    sz->m_nLength = 100LL * 1024 * 1024;
+    sz->m_nOffset = 50LL * 1024 * 1024;
+    sz->m_nState = TASK_RECEIVING;
+    dlg->UpdateTaskRow(sz);
+    EXPECT_EQ(dlg->m_list.GetItemText(1, 3), "    50%");
+    EXPECT_EQ(dlg->m_list.GetItemText(1, 4), "接收数据");
+    EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "准备状态") << "the Shanghai row is untouched";
+    sz->m_nLength = 5LL * 1024 * 1024 * 1024;
+    sz->m_nOffset = sz->m_nLength.load();
+    EXPECT_EQ(sz->GetProgressText(), "   100%");
+}
+
+TEST_F(DownloadTasks, UpdateListInstallsTheFilesItNames)
+{
+    ASSERT_TRUE(StartSim());
+    // As the quote-server socket queues it on the user's yes.
+    view->m_data.QueueUpdateList();
+    ASSERT_TRUE(PumpUntil([&] { return FileExists("Update\\notes.txt") && dlg->GetTaskCount() == 0; }, 20000));
+    EXPECT_NE(testsupport::ReadFileBytes(AppFile("Update\\Update.des")).find("Version=3.10"), std::string::npos);
+    EXPECT_TRUE(FileExists("INDEX.ini"));
+    ASSERT_EQ(dlg->m_updateFiles.size(), 0u) << "the entries were handled";
+    EXPECT_TRUE(boxes.Texts().empty()) << "nothing to run, nothing asked";
+}
+
+TEST_F(DownloadTasks, UpdateListRunsNothingUncheckedAndStaysInTheFolder)
+{
+    const std::string victim = std::filesystem::path(dir.path()).parent_path().string() + "/" +
+                               std::filesystem::path(dir.path()).filename().string() + "-victim.txt";
+    testsupport::WriteFileBytes(victim, "keep me");
+    const std::string victimName = std::filesystem::path(victim).filename().string();
+    Serve("/version/INDEX.update", "[system]\r\nFileCount=6\r\n"
+                                   "[File1]\r\nSrc=tool.exe\r\nTarget=Update\\tool.exe\r\nExec=1\r\n"
+                                   "[File2]\r\nSrc=a.txt\r\nTarget=..\\outside.txt\r\nExec=0\r\n"
+                                   "[File3]\r\nSrc=b.txt\r\nTarget=/tmp/dl-absolute.txt\r\nExec=0\r\n"
+                                   "[File4]\r\nSrc=old.txt\r\nTarget=Update\\old.txt\r\nExec=20\r\n"
+                                   "[File5]\r\nSrc=b.txt\r\nTarget=..\\" + victimName + "\r\nExec=20\r\n"
+                                   "[File6]\r\nSrc=..\\secret\r\nTarget=Update\\s.txt\r\nExec=0\r\n");
+    for (const char* f : {"/version/tool.exe", "/version/a.txt", "/version/b.txt", "/version/old.txt"}) Serve(f, "data");
+    ASSERT_TRUE(StartSim());
+    std::vector<std::pair<std::string, BOOL>> runs;
+    download_testing::SetExecHook([&](const CString& path, BOOL bHidden) {
+        runs.emplace_back(path.str(), bHidden);
+        return TRUE;
+    });
+    boxes.QueueAnswer(IDNO);
+    view->m_data.QueueUpdateList();
+    ASSERT_TRUE(PumpUntil([&] { return FileExists("Update\\tool.exe") && dlg->GetTaskCount() == 0; }, 20000));
+    nettest::PumpFor(100);
+    EXPECT_TRUE(runs.empty()) << "the user said no";
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Texts()[0].Find("Update\\tool.exe"), -1);
+    EXPECT_FALSE(FileExists("Update\\old.txt")) << "deleted as the list says";
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me") << "nothing outside the folder is deleted";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/dl-absolute.txt"));
+    EXPECT_FALSE(FileExists("Update\\s.txt"));
+    std::filesystem::remove(victim);
+
+    // With the user's yes the program starts, shown.
+    boxes.QueueAnswer(IDYES);
+    view->m_data.QueueUpdateList();
+    ASSERT_TRUE(PumpUntil([&] { return !runs.empty(); }, 20000));
+    EXPECT_EQ(runs[0].first, (GetAppFolder() + "Update\\tool.exe").str());
+    EXPECT_FALSE(runs[0].second);
+}
+
+TEST_F(DownloadTasks, SectorListIsKeptApartFromTheUpdateList)
+{
+    ASSERT_TRUE(StartSim());
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SECTORS});
+    ASSERT_TRUE(WaitTasksGone());
+    nettest::PumpFor(1500);
+    EXPECT_TRUE(FileExists("BKINDEX.ini"));
+    EXPECT_FALSE(FileExists("INDEX.ini"));
+    EXPECT_FALSE(FolderExists("Update")) << "no update pass follows the sector list";
+    EXPECT_EQ(dlg->GetTaskCount(), 0);
+}
+
+TEST_F(DownloadTasks, AfterHoursDialogBuildsTheTasks)
+{
+    ASSERT_TRUE(StartSim());
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SZ_DAY, CAfterHoursDownloadDlg::IDC_NEWS}, FALSE);
+    ASSERT_GT(dlg->GetTaskCount(), 100);
+    CHttpDownloadTask* first = dlg->GetTask(0);
+    EXPECT_EQ(first->m_nKind, TASK_SZ_DAY);
+    EXPECT_STREQ(first->m_szName, "000001.day");
+    EXPECT_EQ(CString(first->m_szUrl), CString("127.0.0.1:") + CString(std::to_string(httpPort)) + "/SZDay/000001.day");
+    EXPECT_EQ(CString(first->m_szLocalPath), theApp.FindStock(1000001)->GetHisDayFilePath(1));
+    CHttpDownloadTask* news = dlg->GetTask(dlg->GetTaskCount() - 1);
+    EXPECT_EQ(news->m_nKind, TASK_NEWS);
+    EXPECT_STREQ(news->m_szName, "20240103.zip");
+    EXPECT_EQ(theApp.m_nDownLoadDate, 19990101);
+}
+
+TEST_F(DownloadTasks, InformationAndNewsArchivesAreUnpackedInstalled)
+{
+    ASSERT_TRUE(StartSim());
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SH_INFO, CAfterHoursDownloadDlg::IDC_NEWS});
+    ASSERT_TRUE(WaitTasksGone());
+    EXPECT_NE(testsupport::ReadFileBytes(AppFile("Data\\shanghai\\info\\600000.txt")).find("(600000)"), std::string::npos);
+    EXPECT_FALSE(FileExists("Data\\shanghai\\info\\20240103.zip")) << "the archive is removed";
+    const std::string item = testsupport::ReadFileBytes(AppFile("data\\news\\01030001.txt"));
+    EXPECT_EQ(item.rfind("20240103", 0), 0u) << "the file starts right after the header's line feed";
+    ASSERT_EQ(news.m_records.size(), 5u);
+    EXPECT_EQ(news.m_records[0].nNewsId, 1030001);
+    EXPECT_EQ(news.m_records[0].nDate % 10000, 103);
+    EXPECT_EQ(news.m_records[0].nCategory, 200);
+    EXPECT_STREQ(news.m_records[0].szTitle, "收评-盘后1");
+}
+
+TEST_F(DownloadTasks, UnsafeAndCorruptArchivesWriteNothingOutside)
+{
+    const std::string outside = std::filesystem::path(dir.path()).parent_path().string() + "/dl-evil.txt";
+    std::filesystem::remove(outside);
+    MakeZip(serverDir.path() + "/SZBase/20240103.zip", {{"..\\dl-evil.txt", "evil"},
+                                                        {"/tmp/dl-evil-abs.txt", "evil"},
+                                                        {"Data\\shenzhen\\info\\000001.txt", "good"}});
+    Serve("/News/20240103.zip", RandomBytes(5000, 3));
+    ASSERT_TRUE(StartSim());
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SZ_INFO, CAfterHoursDownloadDlg::IDC_NEWS});
+    ASSERT_TRUE(WaitTasksGone());
+    EXPECT_EQ(testsupport::ReadFileBytes(AppFile("Data\\shenzhen\\info\\000001.txt")), "good");
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/dl-evil-abs.txt"));
+    EXPECT_TRUE(news.m_records.empty());
+    EXPECT_FALSE(FileExists("data\\news\\20240103.zip")) << "the broken archive is removed too";
+}
+
+}  // namespace

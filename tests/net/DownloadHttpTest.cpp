@@ -1,0 +1,333 @@
+// The HTTP steps of the download queue against the simulator's data server:
+// what each writes, the refusals, and every HTTP failure ending the step
+// while the queue goes on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DownloadTestSupport.h"
+#include "app/StockApp.h"
+#include "data/Goods.h"
+#include "net/DownloadJob.h"
+#include "net/HttpDownloadWorker.h"
+#include "platform/SystemPath.h"
+
+using namespace dltest;
+using nettest::PumpUntil;
+
+namespace {
+
+class DownloadHttp : public ::testing::Test, public DownloadFixture
+{
+protected:
+    // Runs the steps through the queue until it is idle.
+    void Run(std::vector<CDownloadJob*> jobs)
+    {
+        for (CDownloadJob* p : jobs) dlg->AddJob(p);
+        dlg->StartNextJob(FALSE);
+        ASSERT_TRUE(WaitQueueIdle(30000));
+        // Messages of the workers are shown from the event loop.
+        nettest::PumpFor(50);
+    }
+
+    static CStockInfoJob* InfoJob(std::vector<DWORD> codes)
+    {
+        auto* p = new CStockInfoJob;
+        p->m_codes = std::move(codes);
+        return p;
+    }
+
+    std::string InfoFile(int nFullCode) { return testsupport::ReadFileBytes(ToRealPath(theApp.FindStock(nFullCode)->GetInfoTextPath())); }
+};
+
+TEST_F(DownloadHttp, InformationFilesAndAnnualReports)
+{
+    ASSERT_TRUE(StartSim());
+    auto* reports = new CAnnualReportJob;
+    reports->m_codes = {600000};
+    Run({InfoJob({600000, 1000001, 1999998}), reports});
+    const CString name = theApp.FindStock(1000001)->GetName();
+    EXPECT_NE(InfoFile(600000).find(theApp.FindStock(600000)->GetName().str()), std::string::npos);
+    EXPECT_NE(InfoFile(1000001).find("(000001)"), std::string::npos);
+    const std::string pdf = testsupport::ReadFileBytes(ToRealPath(theApp.FindStock(600000)->GetInfoPdfPath()));
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "下载年报 共有1个股票,已下载了0个.");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(DownloadHttp, CodeListsAreCutIntoBatchesOfAHundred)
+{
+    std::vector<int> codes;
+    for (int i = 0; i < 250; ++i) codes.push_back(600000 + i);
+    const std::vector<CString> batches = CHttpWorker::MakeBatches(codes);
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].GetLength(), 700);
+    EXPECT_EQ(batches[1].GetLength(), 700);
+    EXPECT_EQ(batches[2].GetLength(), 350);
+    EXPECT_EQ(batches[0].Left(14), "06000000600001");
+}
+
+struct RefusalCase
+{
+    const char* name;
+    int jobType;
+    const char* password;
+    std::vector<std::string> simArgs;
+    const char* text;
+};
+
+class DownloadRefusal : public DownloadHttp, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(DownloadRefusal, ShowsItsTextWritesNothingAndTheQueueGoesOn)
+{
+    const RefusalCase& c = GetParam();
+    ASSERT_TRUE(StartSim(c.simArgs));
+    theApp.m_strPassword = c.password;
+    CDownloadJob* job = nullptr;
+    switch (c.jobType) {
+    case JOB_STOCK_INFO: job = InfoJob({600000}); break;
+    case JOB_DAY_BARS: {
+        auto* p = new CDayBarJob;
+        p->m_codes = {600000};
+        job = p;
+        break;
+    }
+    case JOB_TODAY_TREND: {
+        auto* p = new CTodayTrendJob;
+        p->m_codes = {600000};
+        job = p;
+        break;
+    }
+    case JOB_NEWS: job = new CNewsJob; break;
+    }
+    // The next step needs no login: it runs whatever happened before.
+    auto* next = new CUpdateCheckJob;
+    Run({job, next});
+    EXPECT_EQ(boxes.Texts(), (std::vector<CString>{c.text}));
+    CGoods* g = theApp.FindStock(600000);
+    EXPECT_LT(GetFileSize(g->GetInfoTextPath()), 0);
+    EXPECT_LT(GetFileSize(g->GetHisDayFilePath(1)), 0);
+    EXPECT_LT(GetFileSize(g->GetMinuteFilePath()), 0);
+    EXPECT_EQ(view->m_nNewVersions, 1) << "the queue went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadRefusal,
+    ::testing::Values(RefusalCase{"InfoNotLoggedIn", JOB_STOCK_INFO, "", {}, "请先登录!"},
+                      RefusalCase{"InfoWrongPassword", JOB_STOCK_INFO, "wrong", {}, "您没有访问权限!"},
+                      RefusalCase{"InfoNoAccess", JOB_STOCK_INFO, "guest", {"--no-access", "guest"}, "您没有访问权限!"},
+                      RefusalCase{"BarsNotLoggedIn", JOB_DAY_BARS, "", {}, "密码不正确, 请先登录!"},
+                      RefusalCase{"BarsWrongPassword", JOB_DAY_BARS, "wrong", {}, "密码不正确, 请先登录!"},
+                      RefusalCase{"BarsServerError", JOB_DAY_BARS, "guest",
+                                  {"--http-fault", "500", "--http-fault-match", "CheckUser"}, "网络出现错误,请稍后再试!"},
+                      RefusalCase{"TrendNotLoggedIn", JOB_TODAY_TREND, "", {}, "请先登录!"},
+                      RefusalCase{"NewsNotLoggedIn", JOB_NEWS, "", {}, "请先登录!"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadHttp, DayAndFiveMinuteBarsAreMergedIntoTheirOwnFiles)
+{
+    ASSERT_TRUE(StartSim());
+    auto* days = new CDayBarJob;
+    days->m_codes = {600000, 1000001};
+    days->m_nFromDate = 20231201;
+    days->m_nToDate = 20231229;
+    auto* minutes = new CDayBarJob;
+    minutes->m_codes = {600004};
+    minutes->m_bDayBars = 0;
+    minutes->m_nFromDate = 20231228;
+    minutes->m_nToDate = 20231229;
+    Run({days, minutes});
+    // 21 weekdays in December from the 1st to the 29th.
+    EXPECT_EQ(GetFileSize(theApp.FindStock(600000)->GetHisDayFilePath(1)), 21 * 56);
+    EXPECT_EQ(GetFileSize(theApp.FindStock(1000001)->GetHisDayFilePath(1)), 21 * 56);
+    EXPECT_EQ(GetFileSize(theApp.FindStock(600004)->GetHisMinFilePath(6)), 2 * 48 * 56);
+    EXPECT_LT(GetFileSize(theApp.FindStock(600004)->GetHisDayFilePath(1)), 0) << "the daily file is untouched";
+    EXPECT_EQ(dlg->m_stState.GetWindowText().Left(8), "正在下载");
+}
+
+TEST_F(DownloadHttp, TodaysTrendAndQuoteValues)
+{
+    ASSERT_TRUE(StartSim());
+    auto* trend = new CTodayTrendJob;
+    trend->m_nTypeMask = TYPE_SH_A;
+    trend->m_nFromCode = 600000;
+    trend->m_nToCode = 600002;
+    Run({trend});
+    for (int code : {600000, 600001, 600002}) {
+        CGoods* g = theApp.FindStock(code);
+        ASSERT_NE(g, nullptr);
+        const std::string file = testsupport::ReadFileBytes(ToRealPath(g->GetMinuteFilePath()));
+        ASSERT_EQ(file.size(), 6u + 241 * 36) << code;
+        int32_t date;
+        int16_t count;
+        float first, last;
+        std::memcpy(&date, file.data(), 4);
+        std::memcpy(&count, file.data() + 4, 2);
+        std::memcpy(&first, file.data() + 6 + 4, 4);
+        std::memcpy(&last, file.data() + 6 + 240 * 36 + 4, 4);
+        EXPECT_EQ(date, kTradeDate);
+        EXPECT_EQ(count, 241);
+        EXPECT_GT(first, 0.0f);
+        EXPECT_GT(last, 0.0f) << "the minutes after the simulated time are filled from before";
+        EXPECT_GT(g->m_fValues[FIELD_PRECLOSE], 0.0f) << "the quote values came too";
+        EXPECT_GT(g->m_fValues[FIELD_LAST], 0.0f);
+    }
+    EXPECT_LT(GetFileSize(theApp.FindStock(600004)->GetMinuteFilePath()), 0) << "outside the code bounds";
+}
+
+TEST_F(DownloadHttp, NewsArchiveBecomesItemFilesAndHeadlines)
+{
+    ASSERT_TRUE(StartSim());
+    auto* all = new CNewsJob;
+    all->m_nFromDate = 20240102;
+    all->m_nToDate = 20240103;
+    Run({all});
+    ASSERT_EQ(news.m_records.size(), 10u);
+    const NewsTitleRecord& r = news.m_records[0];
+    EXPECT_EQ(r.nNewsId, 102001);
+    EXPECT_EQ(r.nDate % 10000, 102);
+    EXPECT_STREQ(r.szTitle, "要闻102-1 ") << "the title keeps its closing blank";
+    EXPECT_EQ(r.nCategory, 200);
+    EXPECT_STREQ(r.szCode, "null");
+    const std::string item = testsupport::ReadFileBytes(AppFile("data\\news\\0102001.txt"));
+    // The byte right after the header's line feed is not kept.
+    EXPECT_EQ(item.rfind("024年1月2日第1条", 0), 0u) << item;
+    EXPECT_TRUE(ListFolder("data\\news", "TMP*").empty()) << "the temporary archive is gone";
+
+    // Again, one category: files rewritten, no second headline.
+    auto* one = new CNewsJob;
+    one->m_wCategory = 300;
+    one->m_nFromDate = 20240103;
+    one->m_nToDate = 20240103;
+    Run({one});
+    EXPECT_EQ(news.m_records.size(), 10u);
+}
+
+TEST_F(DownloadHttp, CompanyBasicsFillTheStockRecords)
+{
+    ASSERT_TRUE(StartSim());
+    Run({new CBaseInfoJob});
+    CGoods* g = theApp.FindStock(600000);
+    EXPECT_GT(g->m_fFloatShares, 0.0f);
+    EXPECT_GT(g->m_fTotalShares, g->m_fFloatShares);
+    EXPECT_EQ(g->m_strBasicText, g->GetName() + "简介");
+    EXPECT_EQ(g->m_strAdvice, "主营业务稳定");
+    EXPECT_GT(theApp.FindStock(1000001)->m_fFloatShares, 0.0f) << "a Shenzhen code beginning with 0";
+    EXPECT_GT(GetFileSize("temp\\gsjb.txt"), 0);
+}
+
+TEST_F(DownloadHttp, CompanyBasicsLines)
+{
+    EnsureGuiApp();
+    auto* sz = new CGoods;
+    sz->m_cMarket = 1;
+    sz->m_nCode = 2;
+    sz->SetName("万科Ａ", 8);
+    ASSERT_GE(theApp.AddStock(sz), 0);
+    ApplyCompanyBasicsLine("000002 1.5 2.5 0.3 4.5 x 第一段 第二段");
+    EXPECT_FLOAT_EQ(sz->m_fTotalShares, 1.5f);
+    EXPECT_FLOAT_EQ(sz->m_fEps, 0.3f);
+    EXPECT_EQ(sz->m_strBasicText, "第一段");
+    EXPECT_EQ(sz->m_strAdvice, "第二段");
+    // Five characters: skipped.
+    ApplyCompanyBasicsLine("00002 9 9 9 9 x a b");
+    EXPECT_FLOAT_EQ(sz->m_fTotalShares, 1.5f);
+    // The first text is cut to 63 characters when more follows.
+    ApplyCompanyBasicsLine("000002 1 2 3 4 x " + std::string(80, 'a') + " end");
+    EXPECT_EQ(sz->m_strBasicText.GetLength(), 63);
+}
+
+TEST_F(DownloadHttp, VersionPackageFilesAndTheOffer)
+{
+    ASSERT_TRUE(StartSim());
+    Run({new CUpdateCheckJob});
+    EXPECT_NE(testsupport::ReadFileBytes(AppFile("Update\\Update.des")).find("Version=3.10"), std::string::npos);
+    EXPECT_GT(GetFileSize("Update\\readme.txt"), 0);
+    EXPECT_EQ(view->m_nNewVersions, 1);
+}
+
+struct FaultCase
+{
+    const char* name;
+    const char* fault;
+    const char* match;
+    int jobType;
+};
+
+class DownloadFault : public DownloadHttp, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+// Every HTTP failure of a step: nothing half-written where the data goes,
+// the step ends and the next one runs.
+TEST_P(DownloadFault, TheStepEndsCleanlyAndTheQueueGoesOn)
+{
+    const FaultCase& c = GetParam();
+    ASSERT_TRUE(StartSim({"--http-fault", c.fault, "--http-fault-match", c.match}));
+    CGoods* g = theApp.FindStock(600000);
+    CDownloadJob* job = nullptr;
+    CString strTarget;
+    switch (c.jobType) {
+    case JOB_STOCK_INFO:
+        job = InfoJob({600000, 600001});
+        strTarget = g->GetInfoTextPath();
+        break;
+    case JOB_DAY_BARS: {
+        auto* p = new CDayBarJob;
+        p->m_codes = {600000};
+        p->m_nFromDate = 20231201;
+        job = p;
+        strTarget = g->GetHisDayFilePath(1);
+        break;
+    }
+    case JOB_TODAY_TREND: {
+        auto* p = new CTodayTrendJob;
+        p->m_codes = {600000};
+        job = p;
+        strTarget = g->GetMinuteFilePath();
+        break;
+    }
+    case JOB_NEWS: {
+        auto* p = new CNewsJob;
+        p->m_nFromDate = p->m_nToDate = 20240103;
+        job = p;
+        strTarget = "data\\news\\0103001.txt";
+        break;
+    }
+    }
+    Run({job, new CUpdateCheckJob});
+    // What came whole before the failure may stay; nothing half-written does.
+    const std::string kept = testsupport::ReadFileBytes(ToRealPath(strTarget));
+    if (c.jobType == JOB_STOCK_INFO)
+        EXPECT_TRUE(kept.empty() || kept.find("每股收益") != std::string::npos) << c.name;
+    else if (c.jobType == JOB_DAY_BARS)
+        EXPECT_EQ(kept.size() % 56, 0u) << c.name;
+    else
+        EXPECT_LT(GetFileSize(strTarget), 0) << c.name;
+    if (std::string(c.fault) == "cut") {
+        EXPECT_LT(GetFileSize(theApp.FindStock(600001)->GetInfoTextPath()), 0) << "nothing after the cut";
+    }
+    EXPECT_LT(GetFileSize(strTarget + ".part"), 0);
+    EXPECT_TRUE(ListFolder("data\\news", "*").empty()) << "no item and no temporary archive";
+    EXPECT_TRUE(news.m_records.empty());
+    EXPECT_EQ(view->m_nNewVersions, 1) << "the queue went on to the last step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadFault,
+    ::testing::Values(FaultCase{"InfoNotFound", "404", "GetTXTFiles", JOB_STOCK_INFO},
+                      FaultCase{"InfoServerError", "500", "GetTXTFiles", JOB_STOCK_INFO},
+                      FaultCase{"InfoCut", "cut", "GetTXTFiles", JOB_STOCK_INFO},
+                      FaultCase{"InfoLongerLength", "length", "GetTXTFiles", JOB_STOCK_INFO},
+                      FaultCase{"BarsNotFound", "404", "GetDayData1", JOB_DAY_BARS},
+                      FaultCase{"BarsCut", "cut", "GetDayData1", JOB_DAY_BARS},
+                      FaultCase{"TrendServerError", "500", "getfile&MIN", JOB_TODAY_TREND},
+                      FaultCase{"TrendCut", "cut", "getfile&MIN", JOB_TODAY_TREND},
+                      FaultCase{"NewsNotFound", "404", "QueryNewsID", JOB_NEWS},
+                      FaultCase{"NewsCut", "cut", "QueryNewsID", JOB_NEWS},
+                      FaultCase{"NewsLongerLength", "length", "QueryNewsID", JOB_NEWS}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
