@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "TestSupport.h"
 #include "platform/CString.h"
 #include "platform/Gbk.h"
