@@ -58,14 +58,24 @@ public:
         if (m_view.m_pGroupUpdate) m_view.m_pGroupUpdate->InRecvGroupUpdateTimeData(pMessage, nLength);
     }
     void SetGroupUpdateBytes(int nBytes) override { m_view.m_nGroupUpdateBytes = nBytes; }
-    void OnGroupUpdateDone() override { m_view.m_bGroupUpdateDone = TRUE; }
+    void OnGroupUpdateDone() override
+    {
+        m_view.m_bGroupUpdateDone = TRUE;
+        // The update dialog tells the view itself when it is up; without it
+        // the after-login work follows the update directly.
+        if (!m_view.m_pGroupUpdateDlg && m_view.IsWindow()) m_view.PostMessage(WM_VIEW_AFTER_LOGIN);
+    }
 
-    // -- the download dialog. It comes with the download steps; until then
-    // no step runs, nothing is queued and no file task is taken.
-    BOOL IsRunningJob(DWORD) const override { return FALSE; }
-    void OnJobData(const BYTE*, WORD) override {}
-    void QueueFirstJobs(BOOL) override {}
-    void AddFileTask(int, const CString&, const CString&, const CString&) override {}
+    // -- the download dialog
+    BOOL IsRunningJob(DWORD dwSerial) const override { return m_view.m_downloadDlg.IsRunningJob(dwSerial); }
+    void OnJobData(const BYTE* pBody, WORD nLength) override { m_view.m_downloadDlg.OnJobData(pBody, nLength); }
+    void QueueFirstJobs(BOOL bExRights) override { m_view.m_downloadDlg.QueueFirstJobs(bExRights); }
+    void AddFileTask(int nKind, const CString& strName, const CString& strUrl,
+                     const CString& strLocalFile) override
+    {
+        m_view.m_downloadDlg.AddFileTask(nKind, strName, strUrl, strLocalFile, 0);
+        m_view.m_downloadDlg.StartFileTasks(FALSE);
+    }
 
 private:
     CChildView& m_view;
@@ -160,6 +170,7 @@ CChildView::CChildView()
     : m_pServices(std::make_unique<CServices>(*this)), m_pHost(std::make_unique<CHost>(*this))
 {
     LoadTagList();
+    m_downloadDlg.m_pView = this;
     m_pWnd = this;
     SetViewServices(m_pServices.get());
     SetBlockHost(m_pHost.get());
@@ -198,6 +209,7 @@ int CChildView::OnCreate()
     if (CWnd::OnCreate() == -1) return -1;
     m_tipWnd1.Create(this);
     m_tipWnd2.Create(this);
+    m_downloadDlg.Create(nullptr);
     SetTimer(TIMER_CLOCK, 1000);
     SetTimer(TIMER_BLOCK, 1000);
     SetTimer(TIMER_BARS, 200);
@@ -557,7 +569,51 @@ BOOL CChildView::RouteCommand(UINT nID)
 
 BOOL CChildView::OnCommand(UINT nID, UINT nCode)
 {
+    if (!m_pCaptureBlock) {
+        // The market menus run the list codes.
+        static const struct {
+            UINT nID;
+            const char* pszCode;
+        } kCodeCommands[] = {
+            {33007, "61"}, {33009, "62"}, {33008, "63"}, {33019, "64"},
+            {33020, "65"}, {33021, "66"}, {32926, "69"}, {32927, "612"},
+        };
+        for (const auto& entry : kCodeCommands) {
+            if (entry.nID == nID) {
+                RunKeyCommand(entry.pszCode);
+                return TRUE;
+            }
+        }
+        switch (nID) {
+        case 33000:
+            CloseScreen(FALSE);
+            return TRUE;
+        case 33203:
+            ShowSystemGroupList(0, -1);
+            return TRUE;
+        default:
+            break;
+        }
+    }
     if (RouteCommand(nID)) return TRUE;
+    switch (nID) {
+    case 33010:
+    case 32894:
+        KeyDown(VK_PRIOR);
+        return TRUE;
+    case 33011:
+    case 32895:
+        KeyDown(VK_NEXT);
+        return TRUE;
+    case 33012:
+        KeyDown(VK_UP);
+        return TRUE;
+    case 33013:
+        KeyDown(VK_DOWN);
+        return TRUE;
+    default:
+        break;
+    }
     return CWnd::OnCommand(nID, nCode);
 }
 

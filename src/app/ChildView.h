@@ -12,6 +12,7 @@
 #include "app/ViewServices.h"
 #include "blocks/TipWnd.h"
 #include "net/AuthSocket.h"
+#include "net/DownLoadDlg.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
@@ -55,7 +56,7 @@ enum : int {
     SCREEN_WEB = 21,
 };
 
-class CChildView : public CWnd
+class CChildView : public CWnd, public CDownloadOwner
 {
 public:
     CChildView();
@@ -97,7 +98,7 @@ public:
     void Disconnect();
     BOOL StartGroupUpdate();
     void DeleteGroupUpdate();
-    void ShowGroupUpdateDlg(int nPackageId);
+    void ShowGroupUpdateDlg(int nPackageId) override;
     void CloseGroupUpdateDlg();
     void OnAfterLogin();
     void OnFirstRunPrompt();
@@ -109,8 +110,24 @@ public:
     void SetStatusText(const CString& strText);
     BOOL IsNamedUser() const;
 
+    // -- what the download dialog asks of the view
+    CQuoteSocket* GetDataSocket() override;
+    void OnNewVersionPackage() override;
+
     // Command routing: the current block first; TRUE when it took it.
     BOOL RouteCommand(UINT nID);
+
+    // -- keyboard codes and the view's own keys
+    // Runs one typed or sent code: the current block first, then the list
+    // codes, then the code read as a stock code.
+    void RunKeyCommand(const CString& strCode);
+    // The full code of a seven-digit code of an existing stock, else -1.
+    int ParseStockCode(const CString& strCode) const;
+    // The view's key handling: F-keys run codes, other keys go to the block.
+    void KeyDown(UINT nChar);
+    // Shows a quote list page of a system sector (screen 1) with the given
+    // market tab.
+    void ShowSystemGroupList(short nSystemGroup, int nCategory);
 
     // -- members (see the class comment)
     int m_nStockId = 600000;
@@ -152,6 +169,9 @@ public:
     int m_nDefaultOption = 15;
     CAuthSocket m_authSocket;
     CQuoteServerSocket m_rDataSocket;
+    // Declared after the socket: it goes first, while its socket steps can
+    // still look at the socket.
+    CDownLoadDlg m_downloadDlg;
     BOOL m_bHisMode = FALSE;
     CRect m_rcBlock;
     CRect m_rcClient;
@@ -181,6 +201,12 @@ protected:
     void OnTimer(UINT nIDEvent) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
 private:
     class CServices;
@@ -191,6 +217,13 @@ private:
     void OnClockTick();
     // Writes the paint count and status text to $TVORK_STATUS_FILE when set.
     void ReportState() const;
+    // Shows a block as a screen, keeping the history.
+    void ShowScreenBlock(CBlockBase* pBlock, int nScreen);
+    // Opens the chart page, or the index page for an index; bLong marks the
+    // long stock path of a typed code.
+    void OpenStockPage(int nFullCode, BOOL bLong);
+    // The block that takes input now: the current one, else the start screen.
+    CBlockBase* InputBlock() const;
 
     std::unique_ptr<CServices> m_pServices;
     std::unique_ptr<CHost> m_pHost;

@@ -8,6 +8,7 @@
 #include "blocks/BlockBase.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
+#include "net/DownloadAfterHoursDlg.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
@@ -22,6 +23,8 @@ constexpr char kIni[] = "TVORK.ini";
 // The provider's password page and its history-file server.
 constexpr char kPasswordPage[] = "http://www.tavrinorlesk.com/ork/login.aspx";
 constexpr char kDefaultHistoryServer[] = "http://www.tavrinorlesk.com";
+// Tells the main frame that a new version's files are ready to install.
+constexpr UINT WM_FRAME_NEW_VERSION = 0x5F4;
 
 CString ReadText(const char* pszSection, const char* pszKey, const char* pszDefault)
 {
@@ -151,6 +154,16 @@ void CChildView::ShowGroupUpdateDlg(int nPackageId)
     m_pGroupUpdateDlg->UpdateWindow();
 }
 
+CQuoteSocket* CChildView::GetDataSocket()
+{
+    return &m_rDataSocket;
+}
+
+void CChildView::OnNewVersionPackage()
+{
+    if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->PostMessage(WM_FRAME_NEW_VERSION, 0, 0);
+}
+
 void CChildView::CloseGroupUpdateDlg()
 {
     if (!m_pGroupUpdateDlg) return;
@@ -188,6 +201,11 @@ void CChildView::OnAfterLogin()
     // place, which needs the file dialog of the download steps.
     std::vector<BYTE>().swap(theApp.m_pPackage);
     theApp.m_nPackageSize = 0;
+    // Without the start screen and its home page the block area would stay
+    // empty: the view opens what the start screen's 报价分析 menu offers
+    // first, the Shanghai A-share list, now that the stock table is current.
+    if (!m_pBlock && !m_startMenuBlock && theApp.m_bHomeMode && m_rDataSocket.m_bConnected)
+        ShowSystemGroupList(1, -1);
 }
 
 void CChildView::OnFirstRunPrompt()
@@ -213,10 +231,8 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     CStockGroup group;
     group.m_strClass = "系统板块类";
     group.m_strName = "全部股票";
-    group.m_nTypeMask = GetCategoryMask(group.m_strName);
+    group.m_nTypeMask = GetAllStocksTypeMask();
     group.LoadGroup();
-    CViewServices* pServices = GetViewServices();
-    if (!pServices) return;
     int nTasks = 0;
     for (CGoods* pGoods : group.m_arStocks) {
         if (!pGoods || pGoods->GetName().IsEmpty()) continue;
@@ -224,11 +240,15 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
         strFile.Format("%06d.day", pGoods->m_nCode % 1000000);
         const BOOL bShenzhen = pGoods->GetFullCode() > 1000000;
         const CString strUrl = strBase + (bShenzhen ? "/SZDay/" : "/SHDay/") + strFile;
-        pServices->AddFileTask(bShenzhen ? 1 : 0, strFile, strUrl, pGoods->GetHisDayFilePath(1));
+        const CString strLocal = pGoods->GetHisDayFilePath(1);
+        // A day file already there is resumed where it ends.
+        const LONGLONG nSize = GetFileSize(strLocal);
+        m_downloadDlg.AddFileTask(bShenzhen ? 1 : 0, strFile, strUrl, strLocal, nSize > 0 ? nSize : 0);
         ++nTasks;
     }
-    // The date moves on only once the download dialog has taken the tasks;
-    // it comes with the download steps.
-    m_bFileTasksQueued = FALSE;
-    (void)nTasks;
+    m_bFileTasksQueued = nTasks > 0;
+    if (nTasks == 0) return;
+    m_downloadDlg.m_bDayFilesQueued = TRUE;
+    theApp.m_nDownLoadDate = nTradeDate;
+    m_downloadDlg.StartFileTasks(FALSE);
 }

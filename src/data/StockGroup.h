@@ -92,6 +92,9 @@ BOOL CopyGroupFileAsNew(const CString& strFromClass, const CString& strToClass, 
 BOOL CopyGroupFile(const CString& strFromClass, const CString& strToClass, const CString& strGroup);
 // Type mask of a category of the system class, 0 for other names.
 int GetCategoryMask(const CString& strName);
+// Type mask of "全部股票": the category's own when the table has one, else the
+// Shanghai and Shenzhen A shares, B shares and funds.
+int GetAllStocksTypeMask();
 
 // -- the sort by indicator value ("计算指标值"), run by CWorkerProgressDlg with
 // the sector as its owner (StockGroupSort.cpp).

@@ -302,3 +302,9 @@ int GetCategoryMask(const CString& strName)
         if (strName == c.pszName) return c.nMask;
     return 0;
 }
+
+int GetAllStocksTypeMask()
+{
+    const int nMask = GetCategoryMask("全部股票");
+    return nMask != 0 ? nMask : 0xE00E;
+}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/StockApp.h"
+#include "data/StockGroup.h"
 #include "dialogs/ExRightEditDlg.h"
 #include "platform/Controls.h"
 
@@ -12,8 +13,6 @@ namespace {
 constexpr char kImportFile[] = "tvcq.txt";
 constexpr char kAllStocksClass[] = "系统板块类";
 constexpr char kAllStocksName[] = "全部股票";
-// Shanghai and Shenzhen A shares, B shares and funds.
-constexpr int kAllStocksMask = 0xE00E;
 
 }  // namespace
 
@@ -66,7 +65,7 @@ BOOL CExRightManageDlg::OnInitDialog()
 
     m_stockGrid.m_group.m_strClass = kAllStocksClass;
     m_stockGrid.m_group.m_strName = kAllStocksName;
-    m_stockGrid.m_group.m_nTypeMask = kAllStocksMask;
+    m_stockGrid.m_group.m_nTypeMask = GetAllStocksTypeMask();
     m_stockGrid.m_group.LoadGroup();
     m_stockGrid.m_nColumns = 3;
     m_stockGrid.m_nRows = 4;

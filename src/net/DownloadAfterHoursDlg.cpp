@@ -8,12 +8,6 @@
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
-namespace {
-
-constexpr int ALL_STOCKS_TYPE_MASK = 0xE00E;
-
-}  // namespace
-
 CAfterHoursDownloadDlg::CAfterHoursDownloadDlg(CDownLoadDlg* pDownload, CWnd* pParent)
     : CDialog(IDD, pParent), m_pDownload(pDownload)
 {
@@ -83,10 +77,7 @@ void CAfterHoursDownloadDlg::AddDayFiles(const CString& strHost, BOOL bShenzhen)
     CStockGroup group;
     group.m_strClass = SYSTEM_GROUP_CLASS;
     group.m_strName = "全部股票";
-    group.m_nTypeMask = GetCategoryMask(group.m_strName);
-    // The category table has no entry of that name: the whole market's
-    // shares and funds, as the other users of this sector have it.
-    if (group.m_nTypeMask == 0) group.m_nTypeMask = ALL_STOCKS_TYPE_MASK;
+    group.m_nTypeMask = GetAllStocksTypeMask();
     group.LoadGroup();
     theApp.m_nDownLoadDate =
         static_cast<int>(GetPrivateProfileInt("System", "DownLoadDate", 19990101, "TVORK.ini"));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/ChildView.h"
 #include "app/StockApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
@@ -31,6 +32,9 @@ void ShellFixture::SetUp()
     theApp.InitAppFolder(FALSE);
     theApp.CreateFolderTree();
     m_previousHook = SetDialogShownHook([this](CDialog* pDlg) {
+        // The view's download dialog is created hidden with the view and
+        // lives as long as it: it is not a dialog the user answers.
+        if (View() && pDlg == &View()->m_downloadDlg) return;
         m_dialogs.push_back(pDlg->GetTemplateID());
         if (m_onDialog)
             m_onDialog(pDlg);

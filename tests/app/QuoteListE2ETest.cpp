@@ -1,0 +1,259 @@
+// The quote list inside the running view, against the simulator: after the
+// login the view opens the Shanghai A-share list, which fills from 11010
+// pages and pushes, sorts by a header click, pages with Page Down, opens the
+// selected stock with Enter and a double click, and paints its rows in the
+// colour table's rise and fall colours. Input goes through Qt events on the
+// view's window, as a user's would.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "ShellTestSupport.h"
+#include "app/SecretSetting.h"
+#include "app/StockApp.h"
+#include "blocks/StockListBlock.h"
+#include "blocks/StockPages.h"
+#include "data/Goods.h"
+#include "dialogs/ColorTable.h"
+#include "platform/BackingImage.h"
+
+using namespace shelltest;
+
+namespace {
+
+class QuoteListE2E : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "100000", "--speed", "600", "--push-ms", "50", "--user",
+                                               std::string("guest:") + DEFAULT_INIT_PASSWORD}));
+        WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) +
+                 "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
+                 "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
+        ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+        ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0 && !List()->m_visibleRows.empty(); }, 15000))
+            << "the list opened after the login fills from the server";
+    }
+
+    CStockListBlock* List() const
+    {
+        return m_pFrame ? dynamic_cast<CStockListBlock*>(m_pFrame->GetChildView()->m_pBlock) : nullptr;
+    }
+    QWidget* Widget() { return View()->GetSafeHwnd(); }
+
+    void Key(int nQtKey)
+    {
+        QKeyEvent press(QEvent::KeyPress, nQtKey, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, nQtKey, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &release);
+    }
+    void Mouse(QEvent::Type type, CPoint pt)
+    {
+        const QPointF local(pt.x, pt.y);
+        const QPointF global = Widget()->mapToGlobal(local);
+        QMouseEvent ev(type, local, global, Qt::LeftButton,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &ev);
+    }
+    void Click(CPoint pt)
+    {
+        Mouse(QEvent::MouseButtonPress, pt);
+        Mouse(QEvent::MouseButtonRelease, pt);
+    }
+
+    // The codes and one column's values of the rows on screen.
+    std::vector<int> ShownCodes() const
+    {
+        std::vector<int> codes;
+        for (const CQuoteRow* p : List()->m_visibleRows) codes.push_back(p->m_nFullCode);
+        return codes;
+    }
+    std::vector<float> ShownValues(int nColumn) const
+    {
+        std::vector<float> values;
+        for (const CQuoteRow* p : List()->m_visibleRows) values.push_back(p->m_fValues[nColumn]);
+        return values;
+    }
+    static bool Descending(const std::vector<float>& v)
+    {
+        for (size_t i = 1; i < v.size(); ++i)
+            if (v[i - 1] + 0.0001f < v[i]) return false;
+        return v.size() > 10;
+    }
+
+    const QImage& Image() { return View()->GetBackingImage()->GetImage(); }
+    int CountColour(const CRect& rc, COLORREF cr)
+    {
+        const QImage& img = Image();
+        int n = 0;
+        for (int y = std::max(0L, static_cast<long>(rc.top)); y < rc.bottom && y < img.height(); ++y)
+            for (int x = std::max(0L, static_cast<long>(rc.left)); x < rc.right && x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qRed(c) == GetRValue(cr) && qGreen(c) == GetGValue(cr) && qBlue(c) == GetBValue(cr)) ++n;
+            }
+        return n;
+    }
+
+    nettest::Simulator m_sim;
+};
+
+TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
+{
+    CChildView* v = View();
+    CStockListBlock* pList = List();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST);
+    EXPECT_EQ(v->m_nLastScreen, SCREEN_STOCK_LIST);
+    EXPECT_TRUE(theApp.m_bBlockMode);
+    EXPECT_EQ(pList->m_nSystemGroup, 1);
+    EXPECT_EQ(pList->m_group.m_strName, "沪Ａ股");
+    // The first page in code order: Shanghai A shares with names and prices.
+    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] == 600000; }, 10000));
+    for (int nCode : ShownCodes()) {
+        EXPECT_GE(nCode, 600000);
+        EXPECT_LT(nCode, 700000);
+    }
+    EXPECT_FALSE(pList->m_visibleRows[0]->GetName().IsEmpty());
+    EXPECT_GT(pList->m_visibleRows[0]->m_fValues[2], 0.0f);
+
+    // Pushes change prices in place.
+    const std::vector<float> before = ShownValues(2);
+    EXPECT_TRUE(Pump([&] { return ShownValues(2) != before; }, 10000)) << "pushes update the rows";
+
+    // Painted: the list area is not background, and rising and falling rows
+    // carry the colour table's rise and fall colours.
+    const CRect rcList = pList->m_rect;
+    const COLORREF crBack = g_colorTable[COLORIDX_BACKGROUND];
+    const int nArea = rcList.Width() * rcList.Height();
+    ASSERT_GT(nArea, 0);
+    EXPECT_GT(nArea - CountColour(rcList, crBack), nArea / 100) << "the list is drawn";
+    ASSERT_TRUE(Pump([&] {
+        bool bRise = false, bFall = false;
+        for (const CQuoteRow* p : List()->m_visibleRows) {
+            if (p->m_fValues[2] > p->m_fPreClose && p->m_fPreClose > 0) bRise = true;
+            if (p->m_fValues[2] < p->m_fPreClose && p->m_fValues[2] > 0) bFall = true;
+        }
+        return bRise && bFall;
+    }, 10000)) << "the simulator has rising and falling stocks";
+    v->Invalidate(FALSE);
+    v->UpdateWindow();
+    int nRiseRows = 0, nFallRows = 0;
+    for (const CQuoteRow* p : pList->m_visibleRows) {
+        if (p->m_fValues[2] > p->m_fPreClose && p->m_fPreClose > 0) {
+            ++nRiseRows;
+            EXPECT_GT(CountColour(p->m_rect, g_colorTable[COLORIDX_RISE]), 0) << "rising row " << p->m_nFullCode;
+        } else if (p->m_fValues[2] < p->m_fPreClose && p->m_fValues[2] > 0) {
+            ++nFallRows;
+            EXPECT_GT(CountColour(p->m_rect, g_colorTable[COLORIDX_FALL]), 0) << "falling row " << p->m_nFullCode;
+        }
+    }
+    EXPECT_GT(nRiseRows, 0);
+    EXPECT_GT(nFallRows, 0);
+
+    // A click on the 成交 header sorts descending through the server.
+    const CGridField* pLast = pList->m_fields[2];
+    Click(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, pList->m_rect.top + 5));
+    EXPECT_EQ(pList->m_cSortSign, 255);
+    ASSERT_TRUE(Pump([&] { return Descending(ShownValues(2)); }, 10000)) << "the page comes back sorted";
+    const std::vector<int> firstPage = ShownCodes();
+
+    // Page Down asks for the rows after the first page; the click gave the
+    // view the keyboard.
+    ASSERT_EQ(QApplication::focusWidget(), Widget());
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(pList->m_nFirstRow, pList->m_nRowsPerPage);
+    EXPECT_EQ(pList->m_vScroll.GetPos(), pList->m_nRowsPerPage);
+    ASSERT_TRUE(Pump([&] {
+        const std::vector<int> codes = ShownCodes();
+        return !codes.empty() && codes != firstPage && Descending(ShownValues(2));
+    }, 10000)) << "the second page arrives, still sorted";
+    for (int nCode : ShownCodes())
+        EXPECT_EQ(std::count(firstPage.begin(), firstPage.end(), nCode), 0) << nCode << " was on the first page";
+
+    // Enter opens the selected stock's chart page as the current screen;
+    // Escape returns to the list, which lays itself out and asks again.
+    const int nSelected = pList->GetRow(pList->m_nSel)->m_nFullCode;
+    Key(Qt::Key_Return);
+    auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, nSelected);
+    EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_PAGE);
+    EXPECT_EQ(v->GetHistoryCount(), 1);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(v->m_pBlock, pList);
+    EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST);
+    ASSERT_TRUE(Pump([&] { return !List()->m_visibleRows.empty() && List()->m_visibleRows[0]->m_nFullCode > 0; }));
+
+    // A double click on the third row opens that stock.
+    ASSERT_GT(pList->m_visibleRows.size(), 3u);
+    const CQuoteRow* pThird = pList->m_visibleRows[2];
+    const int nThird = pThird->m_nFullCode;
+    const CPoint ptThird(pThird->m_rect.left + 40, pThird->m_rect.CenterPoint().y);
+    Click(ptThird);
+    Mouse(QEvent::MouseButtonDblClick, ptThird);
+    Mouse(QEvent::MouseButtonRelease, ptThird);
+    pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, nThird);
+}
+
+TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
+{
+    CChildView* v = View();
+    // 深圳A股 of the menu: the Shenzhen A shares under the 深市 tab, which
+    // now carries the sector's name.
+    v->SendCommand(33008);
+    CStockListBlock* pList = List();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(v->GetHistoryCount(), 1) << "the first list stays in the history";
+    EXPECT_EQ(pList->m_nSystemGroup, 3);
+    EXPECT_EQ(pList->m_nCategory, 2);
+    EXPECT_EQ(pList->m_arCategories[2], "深Ａ股");
+    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
+    for (int nCode : ShownCodes()) {
+        EXPECT_GE(nCode, 1000000) << "Shenzhen codes only";
+        EXPECT_LT(nCode, 1300000);
+    }
+
+    // A list code of one digit, and the growth board's three digits.
+    const struct {
+        const char* pszCode;
+        short nGroup;
+        int nCategory;
+    } cases[] = {{"2", 2, 0}, {"612", 14, 1}, {"65", 5, 1}, {"64", 4, 2}};
+    for (const auto& c : cases) {
+        v->RunKeyCommand(c.pszCode);
+        pList = List();
+        ASSERT_NE(pList, nullptr) << c.pszCode;
+        EXPECT_EQ(pList->m_nSystemGroup, c.nGroup) << c.pszCode;
+        EXPECT_EQ(pList->m_nCategory, c.nCategory) << c.pszCode;
+        EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST) << c.pszCode;
+    }
+
+    // A seven-digit code of a known stock opens its chart page; an unknown
+    // one, a six-digit one and an unlisted two-digit code open nothing.
+    CBlockBase* pBefore = v->m_pBlock;
+    v->RunKeyCommand("1999999");
+    v->RunKeyCommand("600000");
+    v->RunKeyCommand("67");
+    EXPECT_EQ(v->m_pBlock, pBefore);
+    ASSERT_NE(theApp.FindStock(600000), nullptr);
+    v->RunKeyCommand("0600000");
+    auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, 600000);
+    EXPECT_EQ(pPage->m_groupSH.m_strClass, SYSTEM_GROUP_CLASS);
+    EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_PAGE);
+
+    // The history keeps at most eleven screens.
+    for (int i = 0; i < 14; ++i) v->RunKeyCommand(i % 2 ? "61" : "63");
+    EXPECT_EQ(v->GetHistoryCount(), MAX_HISTORY);
+}
+
+}  // namespace
