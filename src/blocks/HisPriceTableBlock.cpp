@@ -30,15 +30,6 @@ COLORREF Slot(int nIndex)
     return g_colorTable[nIndex];
 }
 
-COLORREF PriceColor(float fBase, float fValue)
-{
-    switch (CompareWithBase(fBase, fValue)) {
-    case 1: return Slot(COLORIDX_RISE);
-    case -1: return Slot(COLORIDX_FALL);
-    default: return Slot(COLORIDX_QUOTE_FLAT);
-    }
-}
-
 void DrawLine(CDC* pDC, int x1, int y1, int x2, int y2)
 {
     pDC->MoveTo(x1, y1);
@@ -378,7 +369,7 @@ void CHisPriceTableBlock::DrawRow(CDC* pDC, int nIndex, BOOL bErase)
 
     const float prices[4] = {pRow->fOpen, pRow->fHigh, pRow->fLow, pRow->fClose};
     for (int k = 0; k < 4; ++k)
-        DrawPriceWithMark(pDC, prices[k], cell(k + 1), PriceColor(m_fBase, prices[k]), pValueFont, pValueFont,
+        DrawPriceWithMark(pDC, prices[k], cell(k + 1), BaseColor(m_fBase, prices[k]), pValueFont, pValueFont,
                           m_bThreeDecimals, FALSE, FALSE, CString());
 
     str.Format("%ld", static_cast<long>(pRow->fVolume));

@@ -52,15 +52,6 @@ COLORREF SignColor(float fValue)
     return Slot(COLORIDX_QUOTE_FLAT);
 }
 
-COLORREF BaseColor(float fBase, float fValue)
-{
-    switch (CompareWithBase(fBase, fValue)) {
-    case 1: return Slot(COLORIDX_RISE);
-    case -1: return Slot(COLORIDX_FALL);
-    default: return Slot(COLORIDX_QUOTE_FLAT);
-    }
-}
-
 void DrawTextIn(CDC* pDC, const CString& strText, const CRect& rc, UINT nFormat, COLORREF cr, CFont* pFont)
 {
     FontScope font(pDC, pFont);
@@ -129,6 +120,15 @@ LONG Hands(float fValue, BOOL bInHands)
 }
 
 }  // namespace
+
+COLORREF BaseColor(float fBase, float fValue)
+{
+    switch (CompareWithBase(fBase, fValue)) {
+    case 1: return Slot(COLORIDX_RISE);
+    case -1: return Slot(COLORIDX_FALL);
+    default: return Slot(COLORIDX_QUOTE_FLAT);
+    }
+}
 
 namespace blocks_testing {
 void SetTextRecorder(TextRecorder recorder)

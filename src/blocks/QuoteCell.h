@@ -80,6 +80,9 @@ private:
     void DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pNameFont, CFont* pValueFont, CFont* pValueFont2);
 };
 
+// Rise, fall or flat colour of a value against its base (the previous close).
+COLORREF BaseColor(float fBase, float fValue);
+
 // -- free helpers; each selects its font, draws and restores the font
 void DrawDash(CDC* pDC, CRect rc, COLORREF cr, CFont* pFont);
 void DrawPriceWithMark(CDC* pDC, float fValue, CRect rc, COLORREF cr, CFont* pFont, CFont* pFont2,

@@ -27,15 +27,6 @@ COLORREF Slot(int nIndex)
     return g_colorTable[nIndex];
 }
 
-COLORREF PriceColor(float fBase, float fValue)
-{
-    switch (CompareWithBase(fBase, fValue)) {
-    case 1: return Slot(COLORIDX_RISE);
-    case -1: return Slot(COLORIDX_FALL);
-    default: return Slot(COLORIDX_QUOTE_FLAT);
-    }
-}
-
 template <typename T>
 void Append(std::string& out, T v)
 {
@@ -112,7 +103,7 @@ void CRankTable::DrawRow(CDC* pDC, int nRow, BOOL bSelected)
     pDC->SetTextColor(Slot(COLORIDX_STOCK_NAME));
     DrawBlockText(pDC, szName, rcName, kLeft);
     CFont* pValueFont = GetViewFont(VIEW_FONT_VALUE);
-    DrawPriceWithMark(pDC, r.fLast, rcLast, PriceColor(r.fPreClose, r.fLast), pValueFont, pValueFont, FALSE, FALSE,
+    DrawPriceWithMark(pDC, r.fLast, rcLast, BaseColor(r.fPreClose, r.fLast), pValueFont, pValueFont, FALSE, FALSE,
                       FALSE, CString());
     if (pValueFont) pDC->SelectObject(pValueFont);
     pDC->SetTextColor(Slot(COLORIDX_EMPHASIS));
