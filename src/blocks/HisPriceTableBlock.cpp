@@ -146,7 +146,7 @@ int CHisPriceTableBlock::BuildRequestBody(BYTE* pDst) const
 void CHisPriceTableBlock::AddData()
 {
     CBlockBase::AddData();
-    CSockData* pData = GetOrAddSizedRequest(m_dwDataID, MSG_HIS_PRICE_TABLE);
+    CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_HIS_PRICE_TABLE);
     if (!pData) return;
     pData->m_header.wType = MSG_HIS_PRICE_TABLE;
     pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody));

@@ -124,7 +124,7 @@ void CQuoteListBlock::AddData()
     if (m_nRowsPerPage > nCount) m_nRowsPerPage = static_cast<short>(m_rowList.size());
     RefreshRowsFromStocks();
 
-    CSockData* pData = GetOrAddSizedRequest(m_dwDataID, MSG_QUOTE_LIST);
+    CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_QUOTE_LIST);
     if (!pData) return;
     pData->m_header.wType = MSG_QUOTE_LIST;
     pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody, MAX_BODY_SIZE));

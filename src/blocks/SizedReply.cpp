@@ -1,34 +1,6 @@
 #include "blocks/SizedReply.h"
 
-#include "blocks/BlockBase.h"
-#include "net/QuoteSocket.h"
-
-void CSizedSockData::OnReply(const BYTE* pBody, short nLength)
-{
-    CSockData::OnReply(pBody, nLength);
-    m_nReplyLen = nLength <= 0 ? 0 : (nLength < SOCKDATA_BUFFER_SIZE ? nLength : SOCKDATA_BUFFER_SIZE);
-}
-
-CSockData* GetOrAddSizedRequest(DWORD dwSerial, WORD wType)
-{
-    CQuoteSocket* pSocket = GetBlockSocket();
-    if (!pSocket) return nullptr;
-    CSockData* pData = pSocket->GetSockData(dwSerial);
-    if (!pData) {
-        pData = new CSizedSockData;
-        pData->m_header.dwSerial = dwSerial;
-        pData->m_header.wType = wType;
-        pSocket->AddSockData(pData);
-    }
-    return pData;
-}
-
-int GetReplyLength(const CSockData* pData)
-{
-    if (!pData) return 0;
-    if (auto* p = dynamic_cast<const CSizedSockData*>(pData)) return p->m_nReplyLen;
-    return SOCKDATA_BUFFER_SIZE;
-}
+#include "net/ReqHeader.h"
 
 BYTE CBodyReader::Byte()
 {

@@ -1,25 +1,13 @@
-// A request record that remembers how long its last reply was, and a reader
-// of big-endian fields that never reads past that length. Blocks whose
-// replies carry counts read them through these, so a short or lying reply
-// ends decoding instead of reading stale or foreign bytes.
+// A reader of big-endian fields that never reads past the length of the
+// reply a request record holds. Blocks whose replies carry counts read them
+// through it, so a short or lying reply ends decoding instead of reading stale
+// or foreign bytes.
 #pragma once
 
 #include "net/SockData.h"
 
-class CSizedSockData : public CSockData
-{
-public:
-    void OnReply(const BYTE* pBody, short nLength) override;
-    // Bytes of the last reply kept in m_pReply.
-    int m_nReplyLen = 0;
-};
-
-// The record of the serial, made as a CSizedSockData of the message type when
-// there is none; NULL without a socket.
-CSockData* GetOrAddSizedRequest(DWORD dwSerial, WORD wType);
-// Bytes of the reply held by the record (the whole buffer for a record that
-// does not keep its length).
-int GetReplyLength(const CSockData* pData);
+// Bytes of the reply held by the record; 0 without one.
+inline int GetReplyLength(const CSockData* pData) { return pData ? pData->m_nReplyLen : 0; }
 
 class CBodyReader
 {

@@ -59,7 +59,7 @@ float CTopListBlock::ScaleRankValue(short nFieldId, int nValue)
 void CTopListBlock::AddData()
 {
     CRankTableBlock::AddData();
-    CSockData* pData = GetOrAddSizedRequest(m_dwDataID, MSG_TOP_LIST);
+    CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_TOP_LIST);
     if (!pData) return;
     pData->m_header.wType = MSG_TOP_LIST;
     m_group.m_nTypeMask = static_cast<int>(static_cast<DWORD>(m_group.m_nTypeMask) & ~TOP_LIST_FUND_BITS);

@@ -17,9 +17,11 @@ CSockData::~CSockData() = default;
 
 void CSockData::OnReply(const BYTE* pBody, short nLength)
 {
+    m_nReplyLen = 0;
     if (pBody && nLength > 0) {
         size_t n = nLength < SOCKDATA_BUFFER_SIZE ? static_cast<size_t>(nLength) : SOCKDATA_BUFFER_SIZE;
         std::memcpy(m_pReply, pBody, n);
+        m_nReplyLen = static_cast<int>(n);
     }
     m_bReply = 1;
 }

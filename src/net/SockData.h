@@ -27,6 +27,8 @@ public:
     ReqHeader m_header;
     BYTE m_bReply;
     BYTE* m_pReply;  // 8192 bytes
+    // Bytes of the last reply held in m_pReply; decoders read no further.
+    int m_nReplyLen = 0;
     BYTE* m_pBody;   // 8192 bytes
     short m_nBodyLen;
     std::vector<DWORD> m_values;
