@@ -42,11 +42,7 @@ BOOL CAppFormulaHost::GetBigBillTotals(int nFullCode, BigBillTotalsByDate& total
     CGoods* pGoods = theApp.FindStock(nFullCode);
     if (pGoods == nullptr)
         return FALSE;
-    // Two workers may ask for the same stock; the record's mutex is the one
-    // its indicator computation already holds.
-    CSingleLock lock(&pGoods->m_mutex, TRUE);
-    pGoods->LoadBigBillFile(FALSE);
-    for (const auto& [nDate, day] : pGoods->m_mapBigBill)
+    for (const auto& [nDate, day] : pGoods->CopyBigBillTotals())
         totals.emplace_hint(totals.end(), nDate, std::make_pair(day.dBuy, day.dSell));
     return TRUE;
 }

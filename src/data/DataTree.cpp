@@ -146,6 +146,7 @@ void CGoods::MergeBigBillFile(const BigBillRecord* pRecords, int nCount)
 
 void CGoods::LoadBigBillFile(BOOL bReset)
 {
+    CSingleLock lock(&m_bigBillLock, TRUE);
     if (bReset) {
         m_mapBigBill.clear();
         m_bBigBillLoaded = 0;
@@ -163,4 +164,11 @@ void CGoods::LoadBigBillFile(BOOL bReset)
         }
     }
     m_bBigBillLoaded = 1;
+}
+
+std::map<int, BigBillTotals> CGoods::CopyBigBillTotals()
+{
+    CSingleLock lock(&m_bigBillLock, TRUE);
+    LoadBigBillFile(FALSE);
+    return m_mapBigBill;
 }

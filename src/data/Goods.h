@@ -219,7 +219,11 @@ public:
     // A new record the caller deletes, or NULL.
     BarFileRecord* ReadLastDayBar() const;
     void MergeBigBillFile(const BigBillRecord* pRecords, int nCount);
+    // Reads the big-order file into m_mapBigBill unless it was read already
+    // (bReset reads it again). Safe from any thread.
     void LoadBigBillFile(BOOL bReset);
+    // The big-order totals by date, read first when they were not yet.
+    std::map<int, BigBillTotals> CopyBigBillTotals();
 
     // -- data-set cache (implemented with the data sets)
     CHisDataSet* GetDataSet(int nKind, int nKey);
@@ -243,9 +247,13 @@ public:
     int m_nQuoteTime = 0;       // HHMMSS of the last quote
     // "definition-line" -> value
     std::map<CString, double> m_mapIndicatorValues;
-    // date -> big-order totals
+    // date -> big-order totals; both guarded by m_bigBillLock
     std::map<int, BigBillTotals> m_mapBigBill;
     int m_bBigBillLoaded = 0;
+    // Taken by nothing that takes another lock while holding it, so it can be
+    // taken under the data lock (a new trading day) as well as under m_mutex
+    // (indicator workers), which take those two in the opposite order.
+    CCriticalSection m_bigBillLock;
     // Data sets held for this stock, owned.
     std::vector<CHisDataSet*> m_dataSets;
     // Guards CalcIndicatorValue.

@@ -3,10 +3,12 @@
 // data, and results that stay within what the bytes can hold.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -199,6 +201,44 @@ TEST_F(LoaderFuzzTest, BigBillFiles)
             EXPECT_EQ(ReadFileBytes(path).size() % sizeof(BigBillRecord), 0u);
         }
     }
+}
+
+// A new trading day reloads the totals under the data lock while indicator
+// workers read them under the record's mutex: the readers always see a whole
+// map, and the two locks taken in either order never meet.
+TEST_F(LoaderFuzzTest, BigBillTotalsReadWhileReloaded)
+{
+    std::vector<BigBillRecord> records(40);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i] = BigBillRecord{};
+        records[i].m_nDate = 20100501 + static_cast<int>(i % 4);
+        records[i].m_fAmount = 1.0f;
+        records[i].m_cDirection = (i / 4) % 2 == 0 ? 1 : -1;
+    }
+    WriteFileBytes(ToRealPath(m_goods.GetBigBillFilePath()),
+                   std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(BigBillRecord)));
+
+    std::vector<std::thread> readers;
+    std::atomic<int> nBad{0};
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                CSingleLock lock(&m_goods.m_mutex, TRUE);
+                const auto totals = m_goods.CopyBigBillTotals();
+                CSingleLock data(&theApp.m_dataLock, TRUE);
+                if (totals.size() != 4) ++nBad;
+                for (const auto& [nDate, day] : totals)
+                    if (day.dBuy != 5.0 || day.dSell != 5.0) ++nBad;
+            }
+        });
+    }
+    for (int i = 0; i < 300; ++i) {
+        CSingleLock data(&theApp.m_dataLock, TRUE);
+        m_goods.LoadBigBillFile(TRUE);
+        m_goods.ResetDailyValues();
+    }
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(nBad.load(), 0);
 }
 
 TEST_F(LoaderFuzzTest, ExRightFilesAndTexts)
