@@ -163,10 +163,18 @@ TEST_F(DownloadTasks, HttpFailureStates)
     AddTask(TASK_SH_DAY, "none.day", "/SHDay/none.day", "Data\\none.day");
     AddTask(TASK_SH_DAY, "err.day", "/SHDay/err.day", "Data\\err.day");
     dlg->StartFileTasks(FALSE);
-    ASSERT_TRUE(PumpUntil([&] {
-        return dlg->GetTaskCount() == 2 && dlg->GetTask(0)->m_nState == TASK_NOT_FOUND &&
-               dlg->GetTask(1)->m_nState == TASK_ERROR;
-    }));
+    // The 500 task leaves its error state again at each retry: remember having
+    // seen each state, so that a slow machine cannot miss the short window.
+    bool bNotFound = false, bError = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (dlg->GetTaskCount() != 2) return false;
+            bNotFound = bNotFound || dlg->GetTask(0)->m_nState == TASK_NOT_FOUND;
+            bError = bError || dlg->GetTask(1)->m_nState == TASK_ERROR;
+            return bNotFound && bError;
+        },
+        30000));
+    EXPECT_EQ(dlg->GetTask(0)->m_nState, TASK_NOT_FOUND) << "a missing file is not retried";
     EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "文件不存在");
     // 500 is retried every second; cancelling stops it.
     dlg->CancelAll();

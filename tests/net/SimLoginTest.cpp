@@ -213,6 +213,8 @@ TEST_P(SimFault, ClientSurvivesAndLogsInAgain)
         EXPECT_TRUE(view->m_data.m_bWanted) << "the watchdog rebuilds a wanted connection";
         break;
     case FaultCase::Stalled: {
+        // The cut message has begun to arrive (a busy machine may take a while).
+        ASSERT_TRUE(PumpUntil([&] { return view->m_data.m_nRecvLen > 0 && view->m_data.m_nRecvLen < view->m_data.m_nMsgLen; }));
         PumpFor(300);
         int before = view->m_data.m_nRecvMsgs;
         PumpFor(300);
