@@ -234,34 +234,157 @@ HTREEITEM TreeItemSentinel(int n);
 constexpr DWORD TVS_HASBUTTONS = 0x0001;
 constexpr DWORD TVS_HASLINES = 0x0002;
 constexpr DWORD TVS_LINESATROOT = 0x0004;
+constexpr DWORD TVS_EDITLABELS = 0x0008;
+constexpr DWORD TVS_DISABLEDRAGDROP = 0x0010;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+constexpr DWORD TVS_NOTOOLTIPS = 0x0080;  // the tree shows no tool tips in any case
 constexpr DWORD TVS_CHECKBOXES = 0x0100;
+constexpr DWORD TVS_FULLROWSELECT = 0x1000;
 // Expand codes
 constexpr UINT TVE_COLLAPSE = 0x0001;
 constexpr UINT TVE_EXPAND = 0x0002;
 constexpr UINT TVE_TOGGLE = 0x0003;
+constexpr UINT TVE_COLLAPSERESET = 0x8000;
+// Item states. TVIS_FOCUSED marks the caret item (the one selected item the
+// control moves itself); TVIS_SELECTED is a per-item bit that several items
+// may carry, each drawn highlighted.
+constexpr UINT TVIS_FOCUSED = 0x0001;
+constexpr UINT TVIS_SELECTED = 0x0002;
+constexpr UINT TVIS_CUT = 0x0004;
+constexpr UINT TVIS_DROPHILITED = 0x0008;
+constexpr UINT TVIS_BOLD = 0x0010;
+constexpr UINT TVIS_EXPANDED = 0x0020;
+constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
+// TVITEM masks
+constexpr UINT TVIF_TEXT = 0x0001;
+constexpr UINT TVIF_IMAGE = 0x0002;
+constexpr UINT TVIF_PARAM = 0x0004;
+constexpr UINT TVIF_STATE = 0x0008;
+constexpr UINT TVIF_HANDLE = 0x0010;
+constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
+constexpr UINT TVIF_CHILDREN = 0x0040;
+// GetNextItem / Select codes
+constexpr UINT TVGN_ROOT = 0x0000;
+constexpr UINT TVGN_NEXT = 0x0001;
+constexpr UINT TVGN_PREVIOUS = 0x0002;
+constexpr UINT TVGN_PARENT = 0x0003;
+constexpr UINT TVGN_CHILD = 0x0004;
+constexpr UINT TVGN_FIRSTVISIBLE = 0x0005;
+constexpr UINT TVGN_NEXTVISIBLE = 0x0006;
+constexpr UINT TVGN_PREVIOUSVISIBLE = 0x0007;
+constexpr UINT TVGN_DROPHILITE = 0x0008;
+constexpr UINT TVGN_CARET = 0x0009;
+constexpr UINT TVGN_LASTVISIBLE = 0x000A;
+// HitTest flags
+constexpr UINT TVHT_NOWHERE = 0x0001;
+constexpr UINT TVHT_ONITEMICON = 0x0002;
+constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+constexpr UINT TVHT_ONITEMBUTTON = 0x0010;
+constexpr UINT TVHT_ONITEMRIGHT = 0x0020;
+constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
+constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
+constexpr UINT TVHT_ABOVE = 0x0100;
+constexpr UINT TVHT_BELOW = 0x0200;
+constexpr UINT TVHT_TORIGHT = 0x0400;
+constexpr UINT TVHT_TOLEFT = 0x0800;
+// What caused a selection change (NMTREEVIEW::action)
+constexpr UINT TVC_UNKNOWN = 0x0000;
+constexpr UINT TVC_BYMOUSE = 0x0001;
+constexpr UINT TVC_BYKEYBOARD = 0x0002;
+// Scroll bars (GetScrollPos, ScrollLines)
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
 // Tree notifications
+constexpr int TVN_SELCHANGING = -401;
 constexpr int TVN_SELCHANGED = -402;
+constexpr int TVN_ITEMEXPANDING = -405;
 constexpr int TVN_ITEMEXPANDED = -406;
+constexpr int TVN_BEGINDRAG = -407;
+constexpr int TVN_BEGINRDRAG = -408;
+constexpr int TVN_BEGINLABELEDIT = -410;
+constexpr int TVN_ENDLABELEDIT = -411;
+constexpr int TVN_KEYDOWN = -412;
 
+// One item as notifications carry it (and GetItem/SetItem take it): the
+// members that mask names are valid.
+struct TVITEM
+{
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+};
+typedef TVITEM* LPTVITEM;
+
+// TVN_SELCHANGING/ED, TVN_ITEMEXPANDING/ED, TVN_BEGINDRAG/RDRAG: action is
+// a TVC_* cause or a TVE_* code; itemNew is the item selected, expanded or
+// dragged, itemOld the one that lost the caret.
 struct NMTREEVIEW
 {
     NMHDR hdr;
     UINT action;
-    HTREEITEM itemOld;
-    HTREEITEM itemNew;
+    TVITEM itemOld;
+    TVITEM itemNew;
     POINT ptDrag;
 };
+typedef NMTREEVIEW* LPNMTREEVIEW;
 
+// TVN_BEGINLABELEDIT / TVN_ENDLABELEDIT: the item; in the end notification
+// pszText is the typed text (GBK), NULL when the edit was cancelled.
+struct NMTVDISPINFO
+{
+    NMHDR hdr;
+    TVITEM item;
+};
+typedef NMTVDISPINFO TV_DISPINFO;
+
+struct NMTVKEYDOWN
+{
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+
+struct TVHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
+    HTREEITEM hItem;
+};
+
+class CEdit;
+namespace platform_detail {
+class TreeWidget;
+struct TreeState;
+}
+
+// The tree control. Client coordinates are those of the area the items are
+// drawn in. The mouse, key and focus handlers below are the control's own
+// behaviour; a derived class overrides them and calls the base for the
+// default. Notifications go to the parent through OnNotify, first offered
+// to the control itself (CWnd::ReflectNotify).
 class CTreeCtrl : public CWnd
 {
 public:
+    CTreeCtrl();
+    ~CTreeCtrl() override;
+
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     // hInsertAfter: TVI_FIRST, TVI_LAST, TVI_SORT or a child of hParent.
     HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
     HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                          HTREEITEM hInsertAfter = TVI_LAST);
+    // Deleting the caret item moves the caret as the control would (to the
+    // next sibling, else the previous one, else the parent) with the
+    // selection notifications.
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
     UINT GetCount() const;
@@ -271,17 +394,112 @@ public:
     HTREEITEM GetPrevSiblingItem(HTREEITEM hItem) const;
     HTREEITEM GetParentItem(HTREEITEM hItem) const;
     BOOL ItemHasChildren(HTREEITEM hItem) const;
+    // Walking the items; TVGN_* codes. The visible items are those whose
+    // ancestors are all expanded, in the order they are drawn.
+    HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;
+    HTREEITEM GetFirstVisibleItem() const;  // the top row of the view
+    HTREEITEM GetNextVisibleItem(HTREEITEM hItem) const;
+    HTREEITEM GetPrevVisibleItem(HTREEITEM hItem) const;
+    HTREEITEM GetLastVisibleItem() const;
+    HTREEITEM GetDropHilightItem() const;
+    // The caret item.
     HTREEITEM GetSelectedItem() const;
+    // Moves the caret (NULL removes it), with TVN_SELCHANGING (non-zero
+    // vetoes: FALSE) and TVN_SELCHANGED; the new caret item is scrolled into
+    // view. The old caret loses TVIS_SELECTED, the new one gets it.
     BOOL SelectItem(HTREEITEM hItem);
+    // TVGN_CARET: SelectItem; TVGN_FIRSTVISIBLE: SelectSetFirstVisible;
+    // TVGN_DROPHILITE: SelectDropTarget.
+    BOOL Select(HTREEITEM hItem, UINT nCode);
+    // Scrolls so that the item is the top row (as far as the view allows).
+    BOOL SelectSetFirstVisible(HTREEITEM hItem);
+    BOOL SelectDropTarget(HTREEITEM hItem);
+    // States: TVIS_SELECTED, TVIS_EXPANDED, TVIS_BOLD, TVIS_CUT,
+    // TVIS_DROPHILITED kept per item; TVIS_FOCUSED reads and moves the caret.
+    UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
+    BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
+    // TVIF_TEXT (up to cchTextMax bytes with the terminator), TVIF_PARAM,
+    // TVIF_STATE, TVIF_CHILDREN.
+    BOOL GetItem(TVITEM* pItem) const;
+    BOOL SetItem(TVITEM* pItem);
     CString GetItemText(HTREEITEM hItem) const;
     BOOL SetItemText(HTREEITEM hItem, LPCTSTR lpszItem);
     BOOL SetItemData(HTREEITEM hItem, DWORD_PTR dwData);
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
+    // With TVN_ITEMEXPANDING (non-zero vetoes: FALSE) and TVN_ITEMEXPANDED
+    // when the state changes. TVE_COLLAPSE | TVE_COLLAPSERESET also deletes
+    // the children. A collapse that hides the caret moves it to the item.
     BOOL Expand(HTREEITEM hItem, UINT nCode);
     BOOL EnsureVisible(HTREEITEM hItem);
     BOOL SortChildren(HTREEITEM hItem);
     // Check boxes (TVS_CHECKBOXES).
     BOOL GetCheck(HTREEITEM hItem) const;
     BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
-    HTREEITEM HitTest(CPoint pt) const;
+
+    // Geometry in client coordinates: the item's whole row, or with
+    // bTextOnly its label; FALSE when the item is not visible (a collapsed
+    // ancestor). Rows scrolled out of view have rectangles outside the
+    // client area.
+    BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
+    int GetItemHeight() const;
+    // How many whole rows the client area shows.
+    UINT GetVisibleCount() const;
+    UINT GetIndent() const;
+    // The item at the point and where on it (TVHT_* flags), NULL when none.
+    HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+    HTREEITEM HitTest(TVHITTESTINFO* pHitTestInfo) const;
+
+    // Scrolling: SB_VERT counts rows (the index of the top visible row),
+    // SB_HORZ pixels. ScrollLines moves by whole rows (vertical) or by a
+    // row height (horizontal); negative moves up or left. FALSE when the
+    // view could not move.
+    int GetScrollPos(int nBar) const;
+    BOOL ScrollLines(int nBar, int nLines);
+
+    // In-place label editing: a single-line edit over the item's label,
+    // after TVN_BEGINLABELEDIT (non-zero refuses it: NULL). Enter or losing
+    // the focus ends it, Escape cancels; TVN_ENDLABELEDIT then goes out and
+    // a non-zero answer makes the typed text the label. The style needs no
+    // TVS_EDITLABELS for EditLabel; the mouse opens an edit only with it.
+    CEdit* EditLabel(HTREEITEM hItem);
+    // The edit box while an edit is open (also during TVN_ENDLABELEDIT).
+    CEdit* GetEditControl() const;
+    // Ends an open edit now, TVN_ENDLABELEDIT included; FALSE when none.
+    BOOL EndEditLabelNow(BOOL bCancel);
+
+protected:
+    // The control's own handling of the input.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
+    void OnCaptureChanged(CWnd* pWnd) override;
+
+    // Sends a selection notification (TVN_SELCHANGING, TVN_SELCHANGED) for
+    // the items; the parent's answer.
+    LRESULT NotifySelection(int nCode, UINT nAction, HTREEITEM hOld, HTREEITEM hNew);
+    // Repaints the item's row (bTextOnly: its label) now or on the next
+    // paint.
+    void InvalidateItem(HTREEITEM hItem, BOOL bTextOnly = FALSE);
+    // Whether the handle is an item of this tree now.
+    BOOL IsItem(HTREEITEM hItem) const;
+
+private:
+    // Moves the caret with the selection notifications; bVetoable lets a
+    // non-zero TVN_SELCHANGING keep it where it is.
+    BOOL MoveCaret(HTREEITEM hItem, UINT nAction, BOOL bVetoable);
+    // The control's own press (1 left, 2 right) and click.
+    void PressButton(int nButton, CPoint point);
+    void ClickItem(int nButton);
+    void StartLabelEditTimer(HTREEITEM hItem);
+
+    friend class platform_detail::TreeWidget;
+    // The control's state lives in its widget, so that it goes along when
+    // the widget is handed to another window object (DDX_Control).
+    platform_detail::TreeState* State() const;
 };

@@ -394,6 +394,7 @@ LRESULT CWnd::NotifyParent(NMHDR* pHdr)
     pHdr->hwndFrom = this;
     pHdr->idFrom = m_nID;
     LRESULT result = 0;
+    if (ReflectNotify(pHdr, &result)) return result;
     parent->OnNotify(m_nID, pHdr, &result);
     return result;
 }
@@ -417,6 +418,7 @@ LRESULT CWnd::DispatchToHandlers(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: {
         LRESULT result = 0;
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr && hdr->hwndFrom && hdr->hwndFrom != this && hdr->hwndFrom->ReflectNotify(hdr, &result)) return result;
         if (hdr) OnNotify(static_cast<UINT>(wParam), hdr, &result);
         return result;
     }
@@ -474,4 +476,5 @@ void CWnd::OnSetFocus(CWnd*) {}
 void CWnd::OnKillFocus(CWnd*) {}
 BOOL CWnd::OnCommand(UINT, UINT) { return FALSE; }
 BOOL CWnd::OnNotify(UINT, NMHDR*, LRESULT*) { return FALSE; }
+BOOL CWnd::ReflectNotify(NMHDR*, LRESULT*) { return FALSE; }
 void CWnd::OnHotKey(UINT, UINT, UINT) {}

@@ -469,6 +469,9 @@ protected:
     // children; TRUE when handled.
     virtual BOOL OnCommand(UINT nID, UINT nCode);
     virtual BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult);
+    // A notification this control sends its parent, offered to the control
+    // first; TRUE when handled here (the parent then does not see it).
+    virtual BOOL ReflectNotify(NMHDR* pHdr, LRESULT* pResult);
     virtual void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2);
 
     // Posted and sent messages: WM_COMMAND, WM_HOTKEY, WM_CLOSE, WM_SIZE,
