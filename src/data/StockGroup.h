@@ -79,6 +79,9 @@ void ListGroups(const CString& strClass, std::vector<CString>& groups);
 BOOL GroupFileExists(const CString& strClass, const CString& strGroup);
 // TRUE when the sector file is missing or empty.
 BOOL GroupFileExistsInGroupDir(const CString& strClass, const CString& strGroup);
+// TRUE when the sector holds no stock: its file is missing or 0 bytes long
+// (FALSE for the system class, whose sectors are never empty files).
+BOOL IsGroupFileEmpty(const CString& strClass, const CString& strGroup);
 BOOL CreateGroupFile(const CString& strClass, const CString& strGroup);
 BOOL WriteGroupStocks(const CString& strClass, const CString& strGroup, const std::vector<CGoods*>& stocks);
 BOOL WriteGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes);

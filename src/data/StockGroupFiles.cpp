@@ -212,6 +212,13 @@ BOOL GroupFileExistsInGroupDir(const CString& strClass, const CString& strGroup)
     return GetFileSize(path) <= 0;
 }
 
+BOOL IsGroupFileEmpty(const CString& strClass, const CString& strGroup)
+{
+    if (IsSystemClass(strClass)) return FALSE;
+    // A name that cannot be a sector file names no file, so nothing is in it.
+    return GroupFilePath(strClass, strGroup).IsEmpty() || GroupFileExistsInGroupDir(strClass, strGroup);
+}
+
 BOOL CreateGroupFile(const CString& strClass, const CString& strGroup)
 {
     return SaveGroupCodes(strClass, strGroup, {});
