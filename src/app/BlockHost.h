@@ -14,6 +14,7 @@ class CBlockBase;
 class CDC;
 class CFont;
 class CQuoteSocket;
+class CWnd;
 struct NewsTitleRecord;
 
 // Indexes into the view's font table (32 fonts, rebuilt with the size class).
@@ -68,6 +69,9 @@ public:
     virtual BOOL GetSectorIndexName(int nCode, CString& strName) = 0;
     // A point of the view's client area in screen coordinates.
     virtual CPoint ClientToScreen(CPoint pt) = 0;
+    // The view's window, the parent of the dialogs a block opens (NULL when
+    // there is none).
+    virtual CWnd* GetViewWnd() = 0;
 
     // -- data
     // The quote-server socket m_rDataSocket.

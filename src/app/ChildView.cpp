@@ -115,6 +115,7 @@ public:
         if (m_view.IsWindow()) m_view.CWnd::ClientToScreen(&pt);
         return pt;
     }
+    CWnd* GetViewWnd() override { return &m_view; }
     CQuoteSocket* GetDataSocket() override { return &m_view.m_rDataSocket; }
     void ShowScreen(CBlockBase* pBlock, int nScreen) override
     {

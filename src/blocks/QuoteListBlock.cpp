@@ -473,12 +473,3 @@ void CQuoteListBlock::OpenSelectedStock()
 
 void CQuoteListBlock::AppendContextMenu(CMenuEx*, CPoint) {}
 
-int CQuoteListBlock::OnUpdateCommand(CCmdUI* pCmdUI)
-{
-    return CBlockBase::OnUpdateCommand(pCmdUI);
-}
-
-int CQuoteListBlock::OnCommand(UINT nID)
-{
-    return CBlockBase::OnCommand(nID);
-}

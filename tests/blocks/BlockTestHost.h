@@ -39,6 +39,7 @@ public:
                         COLORREF crFill, const CRect& rcLimit, COLORREF crLine) override;
     BOOL GetSectorIndexName(int nCode, CString& strName) override;
     CPoint ClientToScreen(CPoint pt) override { return CPoint(pt.x + m_ptOrigin.x, pt.y + m_ptOrigin.y); }
+    CWnd* GetViewWnd() override { return m_pViewWnd; }
     CQuoteSocket* GetDataSocket() override { return m_pSocket; }
     void ShowScreen(CBlockBase* pBlock, int nScreen) override;
     BOOL IsNewsBadgeOn() const override { return m_bNewsBadge; }
@@ -61,6 +62,7 @@ public:
     BOOL m_bOverview = FALSE;
     BOOL m_bNewsBadge = FALSE;
     CPoint m_ptOrigin{100, 50};
+    CWnd* m_pViewWnd = nullptr;
     std::vector<NewsTitleRecord> m_news;
     std::vector<std::pair<int, CString>> m_sectorNames;
     // What the blocks asked for.
