@@ -358,7 +358,7 @@ BOOL CProxySetDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
         CWnd* pFocus = GetFocus();
-        const int nId = pFocus ? pFocus->GetDlgCtrlID() : 0;
+        const UINT nId = pFocus ? static_cast<UINT>(pFocus->GetDlgCtrlID()) : 0;
         if (nId >= IDC_ADDRESS && nId < IDC_PASSWORD) {
             if (CWnd* pNext = GetDlgItem(nId + 1)) pNext->SetFocus();
             return TRUE;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -118,7 +120,7 @@ protected:
             for (const CGridField* f : list.m_fields) {
                 if (f->m_nFieldId == FIELD_NAME) {
                     char name[8] = {};
-                    std::strncpy(name, r.pszName, 8);
+                    std::memcpy(name, r.pszName, std::min<size_t>(sizeof(name), std::strlen(r.pszName)));
                     out.insert(out.end(), name, name + 8);
                 } else {
                     PutLong(out, v < r.values.size() ? r.values[v] : 0);
