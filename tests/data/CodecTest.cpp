@@ -272,8 +272,9 @@ TEST(Lzss, RoundTrips)
         std::string out;
         ASSERT_TRUE(Decode(codec, stream, out)) << in.size();
         EXPECT_EQ(in, out) << in.size();
-        if (in.size() > 1000 && &in != &inputs[4])
+        if (in.size() > 1000 && &in != &inputs[4]) {
             EXPECT_LT(stream.size(), in.size()) << "references were used";
+        }
     }
 }
 

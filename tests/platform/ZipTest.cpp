@@ -267,8 +267,9 @@ TEST_F(ZipTest, UnzipFileFailures)
             total += n;
         EXPECT_GE(n, 0);
         EXPECT_FALSE(zip.CloseCurrentFile()) << i;
-        if (i == 0)
+        if (i == 0) {
             ASSERT_TRUE(zip.GoToNextFile());
+        }
     }
 }
 
