@@ -175,7 +175,9 @@ TEST_F(DownloadTasks, HttpFailureStates)
         },
         30000));
     EXPECT_EQ(dlg->GetTask(0)->m_nState, TASK_NOT_FOUND) << "a missing file is not retried";
-    EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "文件不存在");
+    // The worker sets the state; the row follows once the UI thread has the report.
+    EXPECT_TRUE(PumpUntil([&] { return dlg->m_list.GetItemText(0, 4) == "文件不存在"; }))
+        << testsupport::U8(dlg->m_list.GetItemText(0, 4));
     // 500 is retried every second; cancelling stops it.
     dlg->CancelAll();
     EXPECT_EQ(dlg->GetTaskCount(), 0);
