@@ -9,17 +9,13 @@
 #include "net/QuoteSocket.h"
 #include "platform/Dc.h"
 #include "platform/Fonts.h"
+#include "QtTestApp.h"
 
 namespace blocktest {
 
 void EnsureApp()
 {
-    if (QCoreApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "blocks_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    testsupport::EnsureQtApp("blocks_test");
 }
 
 namespace {

@@ -1,12 +1,11 @@
 // Widgets need an application object; tests run under the offscreen platform.
-#include <QApplication>
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include "QtTestApp.h"
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    testsupport::EnsureQtApp("blocks_test");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include "dialogs/ExRightManageDlg.h"
 #include "platform/Controls.h"
 #include "platform/SystemPath.h"
+#include "QtTestApp.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ constexpr int kShanghai2 = 600036;
 
 void EnsureApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "exright_dlg_test";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process: Qt's own exit handlers take it down.
-    new QApplication(argc, argv);
+    testsupport::EnsureQtApp("exright_dlg_test");
 }
 
 ExRightRecord Record(int nCode, int nDate, int nDividend = 0, int nBonus = 0, int nRights = 0, int nPrice = 0)

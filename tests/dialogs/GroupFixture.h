@@ -25,6 +25,7 @@
 #include "platform/Controls.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
+#include "QtTestApp.h"
 
 namespace grouptest {
 
@@ -36,12 +37,7 @@ constexpr int kUnlisted = 600036;    // in no sector
 
 inline void EnsureApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "group_dialogs_test";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process: Qt's own exit handlers take it down.
-    new QApplication(argc, argv);
+    testsupport::EnsureQtApp("group_dialogs_test");
 }
 
 inline std::string Codes(std::initializer_list<int> codes)

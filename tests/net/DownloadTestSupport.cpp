@@ -9,16 +9,13 @@
 #include "net/HttpDownloadTask.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
+#include "QtTestApp.h"
 
 namespace dltest {
 
 void EnsureGuiApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "download_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    testsupport::EnsureQtApp("download_test");
 }
 
 BOOL TestNewsList::HasNews(int nNewsId)

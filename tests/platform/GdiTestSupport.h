@@ -7,16 +7,13 @@
 
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "QtTestApp.h"
 
 namespace gditest {
 
 inline void EnsureApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "gdi_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    testsupport::EnsureQtApp("gdi_test");
 }
 
 // A memory device context drawing on a w x h bitmap filled with a colour.

@@ -10,19 +10,13 @@
 #include <functional>
 
 #include "platform/Wnd.h"
+#include "QtTestApp.h"
 
 namespace wndtest {
 
 inline void EnsureApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "wnd_test";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end: windows whose deletion is still pending when the
-    // tests end must not meet an application torn down among the statics.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    testsupport::EnsureQtApp("wnd_test");
 }
 
 // Runs the event loop until the condition holds or the time is up; the
