@@ -129,7 +129,10 @@ CDialog::~CDialog()
 BOOL CDialog::BuildWindow(CWnd* pParentWnd)
 {
     if (m_hWnd || !QApplication::instance()) return FALSE;
-    QWidget* parent = pParentWnd && pParentWnd->m_hWnd ? pParentWnd->m_hWnd->window() : QApplication::activeWindow();
+    // Without a parent the dialog is a window of its own, kept in front of
+    // the active window (see KeepInFrontOf).
+    QWidget* parent = pParentWnd && pParentWnd->m_hWnd ? pParentWnd->m_hWnd->window() : nullptr;
+    QPointer<QWidget> active = parent ? nullptr : QApplication::activeWindow();
     auto* w = new DialogWidget(parent);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (m_dwDlgStyle & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
@@ -169,6 +172,7 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
         std::vector<CWnd*> stops = TabStops(w);
         if (!stops.empty() && !w->focusWidget()) stops.front()->SetFocus();
     }
+    if (m_hWnd && !parent) KeepInFrontOf(m_hWnd, active);
     return m_hWnd != nullptr;
 }
 

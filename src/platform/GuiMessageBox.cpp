@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/WndPrivate.h"
 
 namespace {
 
@@ -44,8 +46,10 @@ int ShowBox(const CString& text, const CString& caption, UINT type)
 {
     // Widgets live on the UI thread only; elsewhere the default answer.
     if (!qApp || QThread::currentThread() != qApp->thread()) return GetDefaultMessageBoxAnswer(type);
-    QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // A window of its own, in front of the active one: as that window's child
+    // it would be deleted with it while the box is still on the stack.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const std::vector<ButtonSpec> specs = ButtonsOf(type);
@@ -57,6 +61,7 @@ int ShowBox(const CString& text, const CString& caption, UINT type)
         if (specs[i].answer == def) box.setDefaultButton(buttons[i]);
         if (specs[i].answer == IDCANCEL || (specs.size() == 1)) box.setEscapeButton(buttons[i]);
     }
+    platform_detail::KeepInFrontOf(&box, active);
     box.exec();
     for (size_t i = 0; i < specs.size(); ++i)
         if (box.clickedButton() == buttons[i]) return specs[i].answer;

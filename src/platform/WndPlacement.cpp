@@ -1,6 +1,7 @@
 // Windows: showing, placing, repainting, focus, capture and style.
 #include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
@@ -384,3 +385,17 @@ void CWnd::SetFontFace(LPCTSTR lpszFace, int nHeight, BOOL bBold)
     m_hWnd->setFont(f);
 }
 
+namespace platform_detail {
+
+void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive)
+{
+    if (!pTopLevel || !pActive || pActive->window() == pTopLevel) return;
+    // The relation is carried by the native windows; make them now.
+    pTopLevel->winId();
+    pActive->window()->winId();
+    QWindow* own = pTopLevel->windowHandle();
+    QWindow* other = pActive->window()->windowHandle();
+    if (own && other) own->setTransientParent(other);
+}
+
+}  // namespace platform_detail

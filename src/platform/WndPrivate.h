@@ -98,4 +98,11 @@ int GbkOffsetFromCharIndex(const QString& text, int nIndex);
 // The text of a GBK literal or string for Qt.
 QString Q(LPCTSTR gbk);
 
+// Keeps a top-level window in front of the window that was active when it
+// was made, without making it that window's child: a child hides (ending its
+// modal loop) and is deleted with its parent, so a box or dialog opened over
+// a passing window (a progress window that hides when its work is done) would
+// vanish or be freed under its caller.
+void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
+
 }  // namespace platform_detail

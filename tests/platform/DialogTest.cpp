@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "MessageBoxRecorder.h"
@@ -11,6 +14,8 @@
 #include "platform/Controls.h"
 #include "platform/DateTime.h"
 #include "platform/Dialog.h"
+#include "platform/GuiMessageBox.h"
+#include "platform/MessageBox.h"
 
 using namespace wndtest;
 
@@ -368,6 +373,50 @@ TEST_F(DialogTest, DialogMadeInsideADialog)
     });
     EXPECT_EQ(inner, IDYES);
     EXPECT_EQ(result, IDNO);
+}
+
+// A dialog or box opened without a parent while a passing window is active
+// (the download window that hides when its steps end) must outlive that
+// window: as its child it would hide with it, ending the modal loop as if
+// cancelled, or be deleted under its caller.
+TEST_F(DialogTest, ParentlessDialogsOutliveTheWindowThatWasActive)
+{
+    auto activate = [] {
+        auto* w = new QWidget;
+        w->show();
+        w->activateWindow();
+        return w;
+    };
+    QWidget* passing = activate();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == passing; }));
+    CSampleDlg dlg;
+    bool bVisibleAfter = false;
+    const int result = Run(dlg, [&](CDialog* p) {
+        passing->hide();
+        delete passing;
+        QCoreApplication::processEvents();
+        bVisibleAfter = p->IsWindowVisible();
+        p->EndDialog(IDOK);
+    });
+    EXPECT_TRUE(bVisibleAfter);
+    EXPECT_EQ(result, IDOK);
+
+    // The same for a message box: the window goes while the box is open.
+    MessageBoxHook old = SetMessageBoxHook(nullptr);
+    InstallGuiMessageBox();
+    passing = activate();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == passing; }));
+    QTimer::singleShot(0, [&] {
+        delete passing;
+        QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().startsWith(QStringLiteral("是"))) b->click();
+            }
+    });
+    EXPECT_EQ(MessageBox("是否继续?", "提示", MB_YESNO), IDYES);
+    SetMessageBoxHook(old);
 }
 
 }  // namespace
