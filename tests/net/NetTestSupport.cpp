@@ -144,8 +144,10 @@ void ChildProcess::Stop()
 {
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
+        // A program saves its state on the way out; a loaded machine may take
+        // seconds before it is scheduled to.
         int status = 0;
-        for (int i = 0; i < 300 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+        for (int i = 0; i < 1500 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
         if (::waitpid(m_pid, &status, WNOHANG) == 0) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, &status, 0);
