@@ -61,8 +61,12 @@ TEST(Program, LogsInPaintsAndSavesItsState)
     EXPECT_EQ(Field(state, "connected"), "1") << U8(state.c_str());
     EXPECT_NE(Field(state, "status").find("成功"), std::string::npos) << U8(state.c_str());
 
-    // Let the sector update land, then end the program as a desktop would.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Let the sector update land (asked after the server time, on the same
+    // connection, so the trading date is in too), then end the program as a
+    // desktop would.
+    const auto updated = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     program.Stop();
     const std::string ini = ReadFileBytes(dir.file("TVORK.ini"));
     EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept";
