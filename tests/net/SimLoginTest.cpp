@@ -199,7 +199,10 @@ TEST_P(SimFault, ClientSurvivesAndLogsInAgain)
     view->Connect(sim.AuthPort());
     const bool onPush = std::string(c.target) == "push";
     if (onPush) {
-        ASSERT_TRUE(PumpUntil([&] { return Online(); }));
+        // The login went through. On a loaded machine the faulty push may
+        // come before the server time and in the same read, so the session
+        // need not be seen online in between.
+        ASSERT_TRUE(PumpUntil([&] { return view->StatusSeen("登录成功"); }));
     }
 
     switch (c.expect) {
