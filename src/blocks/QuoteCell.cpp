@@ -465,11 +465,12 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
         break;
     case 9:
     case 15:
+    case 16:
         if (v == 0) {
             DrawDash(pDC, rc, crHands, pValue);
         } else {
             CString s;
-            s.Format("%.02f", v);
+            s.Format(nKind == 16 ? "%.02f%%" : "%.02f", v);
             DrawTextIn(pDC, s, rc, kRight, crHands, pValue);
         }
         break;
@@ -493,15 +494,6 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
         DrawTextIn(pDC, FormatLong(static_cast<LONG>(std::fabs(v))), rc, kRight, cr, pValue);
         break;
     }
-    case 16:
-        if (v == 0) {
-            DrawDash(pDC, rc, crHands, pValue);
-        } else {
-            CString s;
-            s.Format("%.02f%%", v);
-            DrawTextIn(pDC, s, rc, kRight, crHands, pValue);
-        }
-        break;
     case 17:
         if (v == 0) DrawDash(pDC, rc, crHands, pValue);
         else DrawVolumeWithMark(pDC, std::fabs(v), v > 0 ? 1 : -1, rc, crHands, pValue, FALSE);
