@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/HisDataSet.h"

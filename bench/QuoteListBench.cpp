@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "BlockTestHost.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "blocks/StockListBlock.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 
@@ -27,7 +27,7 @@ struct BenchList
 {
     BenchList() : host(1920, 1080)
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
         DefaultColorScheme(g_colorTable);
         for (int i = 0; i < 2000; ++i) {
             auto* g = new CGoods;
@@ -36,7 +36,7 @@ struct BenchList
             g->SetName("浦发银行", 8);
             g->SetTypeMask();
             g->m_fValues[FIELD_PRECLOSE] = 10.0f;
-            if (theApp.AddStock(g) < 0) delete g;
+            if (GetDataTables().AddStock(g) < 0) delete g;
         }
         list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
         list.m_group.m_strName = "沪A股";

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
 #include "platform/File.h"
@@ -54,8 +54,8 @@ void BM_LoadStockList(benchmark::State& state)
 {
     ListFolder folder;
     for (auto _ : state) {
-        theApp.LoadStockList();
-        benchmark::DoNotOptimize(theApp.GetStockCount());
+        GetDataTables().LoadStockList();
+        benchmark::DoNotOptimize(GetDataTables().GetStockCount());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -64,9 +64,9 @@ BENCHMARK(BM_LoadStockList)->Unit(benchmark::kMillisecond);
 void BM_SaveStockList(benchmark::State& state)
 {
     ListFolder folder;
-    theApp.LoadStockList();
+    GetDataTables().LoadStockList();
     for (auto _ : state)
-        benchmark::DoNotOptimize(theApp.SaveStockList());
+        benchmark::DoNotOptimize(GetDataTables().SaveStockList());
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_SaveStockList)->Unit(benchmark::kMillisecond);
@@ -74,10 +74,10 @@ BENCHMARK(BM_SaveStockList)->Unit(benchmark::kMillisecond);
 void BM_FindStock(benchmark::State& state)
 {
     ListFolder folder;
-    theApp.LoadStockList();
+    GetDataTables().LoadStockList();
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(theApp.FindStock(i % 2 ? 1000001 + i % kRecords : 600000 + i % kRecords));
+        benchmark::DoNotOptimize(GetDataTables().FindStock(i % 2 ? 1000001 + i % kRecords : 600000 + i % kRecords));
         ++i;
     }
 }

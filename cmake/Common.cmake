@@ -12,13 +12,39 @@ target_compile_definitions(common_cfg INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
 target_include_directories(common_cfg INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
+# Precompiled headers, each built once and reused by every target of its
+# kind: the Qt widget headers with the standard library for the libraries
+# that use widgets; the same with GoogleTest for test programs.
+function(tvork_add_pch name)
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_link_libraries(${name} PRIVATE common_cfg ${P_LIBS})
+  set(headers)
+  foreach(h IN LISTS P_HEADERS)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+function(tvork_widget_pch target)
+  target_precompile_headers(${target} REUSE_FROM tvork_widgets_pch)
+endfunction()
+
 # One test program per call; registered with CTest. Extra arguments after
 # SOURCES are sources, after LIBS the libraries, after LABELS test labels,
-# after RESOURCE_LOCK the CTest resources the test locks.
+# after RESOURCE_LOCK the CTest resources the test locks. GUI: the program
+# creates the widget application object before the tests run (its own main);
+# the others run on GoogleTest's main and need no widgets.
 function(add_unit_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE common_cfg test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE common_cfg test_support_gui ${T_LIBS} test_gui_main GTest::gtest)
+    target_precompile_headers(${name} REUSE_FROM tvork_test_gui_pch)
+  else()
+    target_link_libraries(${name} PRIVATE common_cfg test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_precompile_headers(${name} REUSE_FROM tvork_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVORK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVORK_BINARY_DIR=${PROJECT_BINARY_DIR}")

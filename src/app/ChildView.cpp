@@ -9,7 +9,8 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
+#include "dialogs/SelectGroupDlg.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
@@ -116,6 +117,16 @@ public:
         return pt;
     }
     CWnd* GetViewWnd() override { return &m_view; }
+    BOOL SelectGroups(int nMode, int nFullCode, std::vector<SelectedGroupItem>& items) override
+    {
+        items.clear();
+        CSelectGroupDlg dlg(&m_view);
+        dlg.m_nMode = nMode;
+        if (nFullCode > 0) dlg.SetStock(nFullCode);
+        if (dlg.DoModal() != IDOK) return FALSE;
+        for (const auto& pItem : dlg.m_items) items.push_back(*pItem);
+        return TRUE;
+    }
     CQuoteSocket* GetDataSocket() override { return &m_view.m_rDataSocket; }
     void ShowScreen(CBlockBase* pBlock, int nScreen) override
     {

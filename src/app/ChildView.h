@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/BlockHost.h"
-#include "app/ViewServices.h"
+#include "blocks/BlockHost.h"
+#include "net/ViewServices.h"
 #include "blocks/TipWnd.h"
 #include "net/AuthSocket.h"
+#include "net/ConnectionOwner.h"
 #include "net/DownLoadDlg.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/GdiObjects.h"
@@ -24,10 +25,8 @@ class CLoginDlg;
 
 // The view's own messages.
 constexpr UINT WM_VIEW_CONNECT = 0x8064;       // wParam 1 forces the login dialog
-constexpr UINT WM_VIEW_AFTER_LOGIN = 0x8065;   // the sector update has finished
 constexpr UINT WM_VIEW_PORTAL = 0x8066;
 constexpr UINT WM_VIEW_CHAR = 0x8067;          // wParam a character typed elsewhere
-constexpr UINT WM_VIEW_FIRST_RUN = 0x75E;      // first-login password prompt
 constexpr UINT WM_VIEW_TAKE_FOCUS = 0x75F;
 
 // The view's timers.
@@ -56,7 +55,7 @@ enum : int {
     SCREEN_WEB = 21,
 };
 
-class CChildView : public CWnd, public CDownloadOwner
+class CChildView : public CWnd, public CDownloadOwner, public CConnectionOwner
 {
 public:
     CChildView();
@@ -95,7 +94,13 @@ public:
     // -- the connection
     void OnConnectStart(BOOL bForceLogin);
     void ShowLoginDialog();
-    void Disconnect();
+    void Disconnect() override;
+    // -- what the login and sector-update windows ask of the view
+    CWnd* GetOwnerWnd() override { return this; }
+    void ConnectAuthServer(const CString& strServer, short nPort) override;
+    void OnLoginFollowed() override;
+    CGroupUpdateManager* GetGroupUpdate() override { return m_pGroupUpdate; }
+    BOOL IsGroupUpdateDone() const override { return m_bGroupUpdateDone; }
     BOOL StartGroupUpdate();
     void DeleteGroupUpdate();
     void ShowGroupUpdateDlg(int nPackageId) override;

@@ -3,7 +3,7 @@
 // one, the user's disconnect, the sector update and the after-login work.
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
-#include "app/SecretSetting.h"
+#include "net/SecretSetting.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
 #include "data/Goods.h"
@@ -88,6 +88,19 @@ void CChildView::ShowLoginDialog()
     m_pLoginDlg->m_bSavePassword = theApp.m_bLock;
     m_pLoginDlg->m_bRandomHost = theApp.m_bLockServer;
     m_pLoginDlg->DoModal();
+}
+
+void CChildView::ConnectAuthServer(const CString& strServer, short nPort)
+{
+    m_authSocket.SetServer(strServer, nPort);
+    m_authSocket.ConnectServer();
+}
+
+void CChildView::OnLoginFollowed()
+{
+    SetTimer(TIMER_WATCHDOG, WATCHDOG_PERIOD);
+    m_bOffline = FALSE;
+    if (IsWindow()) SetFocus();
 }
 
 void CChildView::Disconnect()

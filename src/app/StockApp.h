@@ -10,7 +10,8 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "app/AppSession.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/ExRight.h"
 #include "data/IndexDayData.h"
 #include "platform/CString.h"
@@ -20,6 +21,7 @@
 class CGoods;
 class CFormulaList;
 class CMainFrame;
+class CAppFormulaHost;
 
 // An entry of the URL list: a name and its address.
 struct CUrlItem
@@ -36,45 +38,19 @@ public:
     CStockApp(const CStockApp&) = delete;
     CStockApp& operator=(const CStockApp&) = delete;
 
-    // -- the stock table, sorted by ascending full code, one record per full
-    // code. Worker threads read it while the UI thread changes it: every
-    // access goes through these calls, which take the table's lock.
-    //
-    // A record, once in the table, stays alive until the application object
-    // goes: a reload refreshes the record of every full code it keeps in place
-    // and moves the others off the table, so pointers held by lists, data sets
-    // and workers never dangle.
-
-    // Inserts the record at its sorted place and returns its index; -1 (the
-    // caller keeps the record) when its name is empty, starts with byte 0x01,
-    // or the full code is taken.
-    int AddStock(CGoods* pGoods);
-    // The record of a full code, or NULL.
-    CGoods* FindStock(int nFullCode) const;
-    // Takes every record off the table (they stay alive, off-table).
-    void ClearStocks();
-    // Puts the eight index records in the table.
-    void SeedIndexStocks();
-    // Replaces the table with the records of the stock list file; a missing
-    // file leaves the table empty.
-    void LoadStockList();
-    // Writes the table to the stock list file, replacing it whole; FALSE when
-    // it could not be written (the old file then stays as it was).
-    BOOL SaveStockList() const;
-
-    int GetStockCount() const;
-    // The record at a table index, or NULL out of range.
-    CGoods* GetStockAt(int nIndex) const;
-    // The table as it stands now, for walking it in order without holding the
-    // lock (the records stay valid, see above).
-    std::vector<CGoods*> GetStocks() const;
-
-    // -- request serials: 101, 102, ... 3001, then 100, 101 and on.
-    int NextRequestSerial();
-
-    // -- trading date
-    // m_nTradeDate at local midnight, read under the data lock.
-    CTime GetTradeDate();
+    // -- the shared tables live in the data layer (data/DataTables.h); these
+    // forward to them.
+    int AddStock(CGoods* pGoods) { return GetDataTables().AddStock(pGoods); }
+    CGoods* FindStock(int nFullCode) const { return GetDataTables().FindStock(nFullCode); }
+    void ClearStocks() { GetDataTables().ClearStocks(); }
+    void SeedIndexStocks() { GetDataTables().SeedIndexStocks(); }
+    void LoadStockList() { GetDataTables().LoadStockList(); }
+    BOOL SaveStockList() const { return GetDataTables().SaveStockList(); }
+    int GetStockCount() const { return GetDataTables().GetStockCount(); }
+    CGoods* GetStockAt(int nIndex) const { return GetDataTables().GetStockAt(nIndex); }
+    std::vector<CGoods*> GetStocks() const { return GetDataTables().GetStocks(); }
+    int NextRequestSerial() { return GetDataTables().NextRequestSerial(); }
+    CTime GetTradeDate() { return GetDataTables().GetTradeDate(); }
 
     // -- start-up and shut-down
     // The whole start-up: single instance, command line, settings, folders,
@@ -108,35 +84,28 @@ public:
     void SetWebUrls(std::vector<CUrlItem> urls);
 
     // -- ex-rights table (read by workers, replaced by the download step)
-    void LoadExRights();
-    void SaveExRights();
-    void GetStockExRights(CExRightArray& out, int nFullCode) const;
-    void SetStockExRights(const CExRightArray& records, int nFullCode);
-    void ReplaceExRights(const CExRightArray& records);
-    int GetExRightCount() const;
+    void LoadExRights() { GetDataTables().LoadExRights(); }
+    void SaveExRights() { GetDataTables().SaveExRights(); }
+    void GetStockExRights(CExRightArray& out, int nFullCode) const { GetDataTables().GetStockExRights(out, nFullCode); }
+    void SetStockExRights(const CExRightArray& records, int nFullCode)
+    {
+        GetDataTables().SetStockExRights(records, nFullCode);
+    }
+    void ReplaceExRights(const CExRightArray& records) { GetDataTables().ReplaceExRights(records); }
+    int GetExRightCount() const { return GetDataTables().GetExRightCount(); }
 
     // -- workers that write the shared tables take a writer for the time of
     // each write; ExitInstance waits for the writers of the moment and refuses
     // new ones before it saves the tables.
-    class CTableWriter
+    class CTableWriter : public CDataTables::CTableWriter
     {
     public:
-        explicit CTableWriter(CStockApp& app);
-        ~CTableWriter();
-        CTableWriter(const CTableWriter&) = delete;
-        CTableWriter& operator=(const CTableWriter&) = delete;
-        // FALSE once the shut-down has begun: the worker must not write.
-        BOOL IsGranted() const { return m_bGranted; }
-
-    private:
-        CStockApp& m_app;
-        BOOL m_bGranted;
+        explicit CTableWriter(CStockApp&) : CDataTables::CTableWriter(GetDataTables()) {}
     };
-    // Refuses new writers and waits until the current ones are done.
-    void StopTableWriters();
+    void StopTableWriters() { GetDataTables().StopTableWriters(); }
 
     // The formula list (loaded at start, saved at exit).
-    CFormulaList& GetFormulas() { return *m_pFormulas; }
+    CFormulaList& GetFormulas() { return GetDataTables().GetFormulas(); }
 
 public:
     // -- the single-instance lock "ork20" while this process holds it
@@ -166,29 +135,15 @@ public:
     BOOL m_bPanelFocus = FALSE;
     // -- information package of the download step 11250
     int m_nPackageChunks = -1;
-    BOOL m_bExRightsLoaded = FALSE;
     int m_nTickerState = 0;
     int m_nRankPanelState = 1;
-    CString m_strVersion = "V1.70 Beta";
     int m_nLoginState = 0;
     int m_nDadanState = 0;
     int m_nLocalDate = 0;  // YYYYMMDD
     int m_nLocalTime = 0;  // HHMMSS
-    int m_nDownLoadDate = 0;
     CString m_strAppDir;
-    BOOL m_bLockServer = FALSE;
-    BOOL m_bLock = FALSE;
-    BOOL m_bFree = TRUE;
-    BOOL m_bIsFirstRun = FALSE;
-    // Quote hosts "name(address)" (section Host) and the words of section
-    // WebNotKey.
-    std::vector<CString> m_hosts;
+    // The words of section WebNotKey.
     std::vector<CString> m_webNotKeys;
-    std::vector<BYTE> m_pPackage;
-    int m_nPackageSize = 0;
-    int m_nPackageId = 0;
-    CString m_strPackageName;
-    CString m_strPackageText;
     CString m_strTrade = "Trade.exe";
     CString m_strPdf;
     int m_nStateWnd = 0;
@@ -197,41 +152,24 @@ public:
     // Set by InitInstance when it created the main frame.
     CMainFrame* m_pMainWnd = nullptr;
 
-    // Guards m_nTradeDate and the cache files, data sets, ranking caches and
-    // index day bars.
-    CMutex m_dataLock;
-    // Guards m_nStartTradeDate and m_bStartDateSet.
-    CMutex m_dateLock;
-    int m_nTradeDate = 0;        // YYYYMMDD
-    int m_nStartTradeDate = 0;   // YYYYMMDD, the server date first taken over
-    BOOL m_bStartDateSet = FALSE;
-    std::atomic<int> m_nRequestSerial{100};
-    // The ex-rights table, ascending by (code, date); see the calls above.
-    CExRightArray m_exRights;
-    // Day bars of the two market indexes (full codes 1 and 1399001).
-    CIndexDayData m_indexBarsSH;
-    CIndexDayData m_indexBarsSZ;
-    // Lines of the character table "Hzk.dat": an initial letter followed by
-    // the characters with that pinyin initial.
-    std::vector<CString> m_pinyinTable;
+    // The data layer's lock, trading dates, serials and tables, by the names
+    // the application's code has always used.
+    CMutex& m_dataLock;
+    CMutex& m_dateLock;
+    int& m_nTradeDate;
+    int& m_nStartTradeDate;
+    BOOL& m_bStartDateSet;
+    std::atomic<int>& m_nRequestSerial;
+    CExRightArray& m_exRights;
+    CIndexDayData& m_indexBarsSH;
+    CIndexDayData& m_indexBarsSZ;
+    std::vector<CString>& m_pinyinTable;
 
 private:
-    // Index of the first record whose full code is not below nFullCode.
-    static size_t LowerBound(const std::vector<CGoods*>& table, int nFullCode);
-    static int InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods);
-
-    mutable std::shared_mutex m_stocksLock;
-    std::vector<CGoods*> m_stocks;
-    mutable std::shared_mutex m_exRightsLock;
     mutable std::shared_mutex m_urlsLock;
     std::vector<CUrlItem> m_urls;
-    std::unique_ptr<CFormulaList> m_pFormulas;
-    // Writers of the tables hold it shared; the shut-down takes it whole.
-    std::shared_mutex m_tableWriters;
-    std::atomic<bool> m_bTablesClosed{false};
-
-    // Records that left the table; owned, deleted with the application.
-    std::vector<CGoods*> m_offTable;
+    // Installed as the formula code's host while the application object lives.
+    std::unique_ptr<CAppFormulaHost> m_pFormulaHost;
 };
 
 extern CStockApp theApp;
@@ -243,8 +181,6 @@ extern int g_nCyIndexCode;
 // (section System key InitPassword).
 constexpr char DEFAULT_INIT_PASSWORD[] = "629";
 
-// FindStock of market * 1000000 + code.
-CGoods* FindStockByCode(signed char cMarket, int nCode);
 
 namespace app_testing {
 // Destroys the application object and builds it afresh (a test's clean start).

@@ -5,7 +5,7 @@
 
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/SingleInstance.h"

@@ -5,11 +5,10 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "app/SecretSetting.h"
+#include "net/SecretSetting.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
-#include "data/Pinyin.h"
+#include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -20,7 +19,6 @@ namespace {
 
 // The default of section Proxy key Address.
 constexpr char kDefaultProxyAddress[] = "192.168.0.1";
-constexpr char kExRightFile[] = "data\\TVcq.dat";
 
 // Start-up texts are read into 100-byte buffers, as they always were.
 CString ReadText(const char* pszSection, const char* pszKey, const char* pszDefault, const CString& strFile)
@@ -120,42 +118,13 @@ void CStockApp::CreateFolderTree()
 
 void CStockApp::LoadTables()
 {
-    m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
-    m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
-    m_indexBarsSH.Load(TRUE, 1);
-    m_indexBarsSZ.Load(TRUE, 1);
-    LoadPinyinTable("Hzk.dat", m_pinyinTable);
-    LoadStockList();
-    m_pFormulas->LoadFormulas();
-    LoadExRights();
-}
-
-void CStockApp::StopTableWriters()
-{
-    m_bTablesClosed = TRUE;
-    // Every writer that got in before has finished once this lock is had.
-    std::unique_lock lock(m_tableWriters);
-}
-
-CStockApp::CTableWriter::CTableWriter(CStockApp& app) : m_app(app), m_bGranted(FALSE)
-{
-    m_app.m_tableWriters.lock_shared();
-    if (m_app.m_bTablesClosed) {
-        m_app.m_tableWriters.unlock_shared();
-        return;
-    }
-    m_bGranted = TRUE;
-}
-
-CStockApp::CTableWriter::~CTableWriter()
-{
-    if (m_bGranted) m_app.m_tableWriters.unlock_shared();
+    GetDataTables().LoadTables();
 }
 
 void CStockApp::SaveState()
 {
     StopTableWriters();
-    m_pFormulas->SaveFormulas();
+    GetFormulas().SaveFormulas();
     const CString strIni = GetIniFile();
     int nTradeDate;
     {
@@ -212,55 +181,4 @@ void CStockApp::SetWebUrls(std::vector<CUrlItem> urls)
 {
     std::unique_lock lock(m_urlsLock);
     m_urls = std::move(urls);
-}
-
-// ---------------------------------------------------------------------------
-// Ex-rights table
-
-void CStockApp::LoadExRights()
-{
-    CExRightArray records;
-    LoadExRightFile(kExRightFile, records);
-    std::unique_lock lock(m_exRightsLock);
-    m_exRights = std::move(records);
-    m_exRights.m_nOrder = 1;
-}
-
-void CStockApp::SaveExRights()
-{
-    std::shared_lock lock(m_exRightsLock);
-    SaveExRightFile(kExRightFile, m_exRights);
-}
-
-void CStockApp::GetStockExRights(CExRightArray& out, int nFullCode) const
-{
-    out.RemoveAll();
-    const int nCode = nFullCode % 1000000;
-    std::shared_lock lock(m_exRightsLock);
-    for (int i = 0; i < m_exRights.GetSize(); ++i) {
-        const ExRightRecord* p = m_exRights.ElementAt(i);
-        if (p->m_nCode == nCode) out.InsertSorted(*p);
-    }
-}
-
-void CStockApp::SetStockExRights(const CExRightArray& records, int nFullCode)
-{
-    const int nCode = nFullCode % 1000000;
-    std::unique_lock lock(m_exRightsLock);
-    for (int i = m_exRights.GetSize() - 1; i >= 0; --i)
-        if (m_exRights.ElementAt(i)->m_nCode == nCode) m_exRights.RemoveAt(i);
-    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
-}
-
-void CStockApp::ReplaceExRights(const CExRightArray& records)
-{
-    std::unique_lock lock(m_exRightsLock);
-    m_exRights.RemoveAll();
-    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
-}
-
-int CStockApp::GetExRightCount() const
-{
-    std::shared_lock lock(m_exRightsLock);
-    return m_exRights.GetSize();
 }

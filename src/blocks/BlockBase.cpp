@@ -1,10 +1,10 @@
 #include "blocks/BlockBase.h"
 
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -158,7 +158,7 @@ void CBlockBase::BeginReplay()
         CBlockDC dc;
         if (dc) Draw(dc, TRUE);
     }
-    if (CGoods* pGoods = theApp.FindStock(m_nStockId)) {
+    if (CGoods* pGoods = GetDataTables().FindStock(m_nStockId)) {
         if (m_pReplayData) pGoods->ReleaseDataSet(m_pReplayData);
         m_pReplayData = pGoods->GetDataSet(DATASET_INTRADAY, 0);
     }
@@ -172,7 +172,7 @@ void CBlockBase::BeginReplay()
 void CBlockBase::EndReplay()
 {
     m_bReplay = FALSE;
-    CGoods* pGoods = theApp.FindStock(m_nStockId);
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     if (pGoods && m_pReplayData) pGoods->ReleaseDataSet(m_pReplayData);
     m_pReplayData = nullptr;
     AddData();

@@ -1,8 +1,8 @@
 #include "blocks/ClockBlock.h"
 
-#include "app/AppSession.h"
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
 #include "blocks/QuoteCell.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/Dc.h"
@@ -60,7 +60,7 @@ int CClockBlock::GetTipLines(int, int, std::vector<CString>* pLines)
     if (!pLines) return TRUE;
     pLines->clear();
     pLines->push_back(GetAppSession().m_bOnline ? "行情服务器时间" : "本地电脑时间");
-    const int nDate = theApp.m_nTradeDate;
+    const int nDate = GetDataTables().m_nTradeDate;
     CString str;
     str.Format("%ld年%ld月%ld日", static_cast<long>(nDate / 10000), static_cast<long>(nDate % 10000 / 100),
                static_cast<long>(nDate % 100));

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "formula/FormulaList.h"
@@ -36,7 +36,7 @@ void CColumnSetupDlg::SetColumns(const CGridFieldArray& columns)
 std::vector<CString> CColumnSetupDlg::GetOfferedIndicatorLines()
 {
     std::vector<CString> lines;
-    const CFormulaList& formulas = theApp.GetFormulas();
+    const CFormulaList& formulas = GetDataTables().GetFormulas();
     for (int i = 0; i < formulas.GetCount(); ++i) {
         const CIndicatorDef* pDef = formulas.GetAt(i);
         if (!pDef) continue;

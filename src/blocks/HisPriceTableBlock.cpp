@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/SizedReply.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -52,7 +52,7 @@ void FailHisPriceRowsAlloc(BOOL bFail)
 }
 }  // namespace blocks_testing
 
-CHisPriceTableBlock::CHisPriceTableBlock() : m_dwDataID(static_cast<DWORD>(theApp.NextRequestSerial())) {}
+CHisPriceTableBlock::CHisPriceTableBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())) {}
 
 CHisPriceTableBlock::~CHisPriceTableBlock() = default;
 
@@ -64,7 +64,7 @@ CString CHisPriceTableBlock::GetPeriodName(int nPeriod)
 void CHisPriceTableBlock::Reset()
 {
     m_strTitle = " " + GetPeriodName(m_nPeriod) + " 明细";
-    const CGoods* pGoods = theApp.FindStock(m_nStockId);
+    const CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     m_bThreeDecimals = pGoods && (pGoods->IsShanghaiB() || pGoods->IsFund() || pGoods->IsWarrant());
     m_fBase = 1.0f;
     m_nTotal = -1;
@@ -312,7 +312,7 @@ void CHisPriceTableBlock::Draw(CDC* pDC, BOOL bErase)
     CRect rcTitle(rc.left, rc.top, rc.right, nTitleBottom);
     CFont* pOldFont = pDC->GetCurrentFont();
     if (CFont* pFont = GetViewFont(VIEW_FONT_ALT_NAME)) pDC->SelectObject(pFont);
-    const CGoods* pGoods = theApp.FindStock(m_nStockId);
+    const CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     const CString strName = pGoods ? pGoods->GetName() : CString();
     pDC->SetTextColor(Slot(COLORIDX_STOCK_NAME));
     DrawBlockText(pDC, strName, rcTitle, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -5,24 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
-#include "blocks/NewsTitle.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
+#include "data/NewsTitle.h"
 #include "platform/DateTime.h"
 #include "platform/Fonts.h"
 #include "platform/Gbk.h"
 
 const char* const NEWS_POPUP_HEADING = "新闻 - 信息雷";
-
-int NewsRecordFullCode(const NewsTitleRecord& record)
-{
-    char text[sizeof(record.szCode) + 1] = {};
-    std::memcpy(text, record.szCode, sizeof(record.szCode));
-    char* pEnd = nullptr;
-    const long nCode = std::strtol(text, &pEnd, 10);
-    if (pEnd == text || nCode < 0 || nCode > 999999) return -1;
-    return nCode < 600000 ? static_cast<int>(nCode) + 1000000 : static_cast<int>(nCode);
-}
 
 void CNewsListBlock::Init()
 {
@@ -35,7 +25,7 @@ void CNewsListBlock::LoadTodayNews(int nCode)
     CBlockHost* pHost = GetBlockHost();
     if (!pHost) return;
     // The day is the trading date once the server told it, else today.
-    const int nDay = theApp.m_nTradeDate > 0 ? theApp.m_nTradeDate : GetLocalDateInt();
+    const int nDay = GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
     const int nCount = pHost->GetNewsCount();
     for (int i = 0; i < nCount && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
         const NewsTitleRecord* pRecord = pHost->GetNewsAt(i);

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/MarketTime.h"
 #include "platform/Dc.h"
 
@@ -500,7 +500,7 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
         break;
     case 18: {
         CString s;
-        if (CGoods* pGoods = theApp.FindStock(m_nFullCode)) {
+        if (CGoods* pGoods = GetDataTables().FindStock(m_nFullCode)) {
             if (pGoods->IsSectorIndex()) s.Format("%ld", static_cast<long>(m_nFullCode));
             else s = pGoods->GetCodeText();
         }

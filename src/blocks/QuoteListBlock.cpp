@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/AppSession.h"
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/StockPages.h"
 #include "blocks/TabArrowPair.h"
-#include "blocks/WorkerProgressDlg.h"
+#include "controls/WorkerProgressDlg.h"
 #include "data/Goods.h"
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
@@ -27,7 +27,7 @@ CQuoteListBlock::CQuoteListBlock()
 {
     m_nBlockKind = BLOCK_KIND_QUOTE_LIST;
     m_bAutoPage = TRUE;
-    m_dwDataID = static_cast<DWORD>(theApp.NextRequestSerial());
+    m_dwDataID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
     for (const char* pszName : kCategories) m_arCategories.emplace_back(pszName);
     m_vScroll2.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
     m_vScroll.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);

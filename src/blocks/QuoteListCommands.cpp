@@ -1,11 +1,10 @@
 // Commands of the quote list: the sector association of the selected stock.
 #include "blocks/QuoteListBlock.h"
 
-#include "app/AppSession.h"
-#include "app/BlockHost.h"
+#include "net/AppSession.h"
+#include "blocks/BlockHost.h"
 #include "blocks/StockListBlock.h"
 #include "data/StockGroup.h"
-#include "dialogs/SelectGroupDlg.h"
 #include "platform/CmdUI.h"
 
 int CQuoteListBlock::OnUpdateCommand(CCmdUI* pCmdUI)
@@ -31,16 +30,13 @@ int CQuoteListBlock::OnCommand(UINT nID)
 void CQuoteListBlock::OpenSectorOfStock(int nFullCode)
 {
     CBlockHost* pHost = GetBlockHost();
-    CSelectGroupDlg dlg(pHost ? pHost->GetViewWnd() : nullptr);
-    dlg.m_nMode = SELGROUP_MODE_ASSOCIATE;
-    dlg.SetStock(nFullCode);
-    if (dlg.DoModal() != IDOK || dlg.m_items.size() != 1) return;
-    const SelectedGroupItem& item = *dlg.m_items.front();
+    std::vector<SelectedGroupItem> items;
+    if (!pHost || !pHost->SelectGroups(SELGROUP_MODE_ASSOCIATE, nFullCode, items) || items.size() != 1) return;
+    const SelectedGroupItem& item = items.front();
     auto* pList = new CStockListBlock;
     pList->m_group.m_strClass = item.m_strClass;
     pList->m_group.m_strName = item.m_strGroup;
     pList->m_group.m_nTypeMask = item.m_strClass == SYSTEM_GROUP_CLASS ? GetCategoryMask(item.m_strGroup) : 0;
     pList->m_group.m_strPath = item.m_strPath;
-    if (pHost) pHost->ShowScreen(pList, SCREEN_STOCK_LIST);
-    else delete pList;
+    pHost->ShowScreen(pList, SCREEN_STOCK_LIST);
 }

@@ -4,7 +4,7 @@
 // coordinates; only the window is placed on the screen.
 #include <algorithm>
 
-#include "app/BlockHost.h"
+#include "blocks/BlockHost.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/QuoteListBlock.h"
 #include "platform/Dc.h"

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
-#include "blocks/NewsTitle.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
+#include "data/NewsTitle.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/TabArrowPair.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/Dc.h"
 
 const char* const QUOTE_LIST_EMPTY_TEXT = "无自选之股票";
@@ -81,7 +81,7 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
     cell.m_nFullCode = m_nFullCode;
     cell.m_bBold = TRUE;
     cell.m_bAltFonts = list.m_bAltFonts;
-    CGoods* pGoods = m_nFullCode >= 0 ? theApp.FindStock(m_nFullCode) : nullptr;
+    CGoods* pGoods = m_nFullCode >= 0 ? GetDataTables().FindStock(m_nFullCode) : nullptr;
     cell.m_bThreeDecimals = IsShanghaiBCode(m_nFullCode) || IsFundCode(m_nFullCode) || (pGoods && pGoods->IsWarrant());
     cell.m_bIndex = pGoods && (pGoods->IsIndex() || pGoods->m_cKind == 5 || pGoods->m_cKind == 6);
     m_rcBadge = m_rect;

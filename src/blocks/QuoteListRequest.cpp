@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/SizedReply.h"
 #include "blocks/TabArrowPair.h"
@@ -178,7 +178,7 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
         pRow->m_nFullCode = nFullCode;
         // A stock the table does not know gets a record, offered to the table
         // once the row has given it its name (the table refuses nameless ones).
-        CGoods* pGoods = theApp.FindStock(nFullCode);
+        CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         std::unique_ptr<CGoods> pNew;
         if (!pGoods && IsMarketCode(nFullCode)) {
             pNew = std::make_unique<CGoods>();
@@ -206,7 +206,7 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
             // Columns past the row's slots still reach the stock record.
             if (pGoods && nField >= 0 && nField < GOODS_VALUE_COUNT) pGoods->m_fValues[nField] = fValue;
         }
-        if (pNew && theApp.AddStock(pNew.get()) >= 0) pNew.release();
+        if (pNew && GetDataTables().AddStock(pNew.get()) >= 0) pNew.release();
     }
     if (m_nSel < 0) m_nSel = 0;
     if (pDC) Draw(pDC, TRUE);

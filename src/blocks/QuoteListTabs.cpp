@@ -2,11 +2,11 @@
 // the popup menus of the sector categories.
 #include <cstdlib>
 
-#include "app/BlockHost.h"
+#include "blocks/BlockHost.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/TabArrowPair.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/Dc.h"
 #include "platform/SystemPath.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/BlockHost.h"
-#include "app/StockApp.h"
+#include "blocks/BlockHost.h"
+#include "data/DataTables.h"
 #include "blocks/QuoteCell.h"
 #include "data/GoodsFields.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
 #include "platform/GdiObjects.h"
@@ -144,7 +144,7 @@ void CRankTable::Draw(CDC* pDC, BOOL bSelectedTable, int nSelectedRow)
 
 // -- CRankTableBlock
 
-CRankTableBlock::CRankTableBlock() : m_dwDataID(static_cast<DWORD>(theApp.NextRequestSerial())) {}
+CRankTableBlock::CRankTableBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())) {}
 
 CRankTableBlock::~CRankTableBlock() = default;
 
@@ -247,7 +247,7 @@ BOOL CRankTableBlock::ReadCache()
 {
     std::string bytes;
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
         if (!ReadWholeFile(GetCacheFileName(), bytes)) bytes.clear();
     }
     if (bytes.size() != static_cast<size_t>(RANK_CACHE_SIZE)) {
@@ -285,7 +285,7 @@ BOOL CRankTableBlock::WriteCache()
         }
     }
     const CString strPath = GetCacheFileName();
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     MakeSureDirectoryPathExists(strPath);
     return SaveFileAtomically(strPath, out);
 }

@@ -1,6 +1,6 @@
 #include "blocks/TipWnd.h"
 
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/Dc.h"
 
 BOOL CTipWnd::Create(CWnd* pOwner)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "blocks/SizedReply.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
@@ -92,14 +92,14 @@ BOOL CTopListBlock::DecodeReply(const BYTE* pBody, int nLength, CDC* pDC)
         if (nTable >= RANK_TABLE_COUNT || nRow < 0 || nRow >= RANK_TABLE_ROWS) continue;
 
         CRankTable& t = m_tables[nTable];
-        CGoods* pGoods = theApp.FindStock(nFullCode);
+        CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         if (!pGoods && nFullCode >= 0) {
             auto* pNew = new CGoods;
             pNew->m_cMarket = static_cast<signed char>(nFullCode / 1000000);
             pNew->m_nCode = nFullCode % 1000000;
             pNew->InitRecord();
             pNew->SetName(reinterpret_cast<const char*>(pName), GOODS_NAME_SIZE);
-            if (theApp.AddStock(pNew) >= 0) pGoods = pNew;
+            if (GetDataTables().AddStock(pNew) >= 0) pGoods = pNew;
             else delete pNew;
         }
         RankRow& r = t.m_rows[nRow];

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/IndexDayData.h"
@@ -33,8 +33,8 @@ CString Suffix(const char* pszFormat, int n)
 // has sent one.
 int GetMinuteKeyDate()
 {
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
-    return theApp.m_nTradeDate > 0 ? theApp.m_nTradeDate : GetLocalDateInt();
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    return GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
 }
 
 template <typename T>
@@ -92,7 +92,7 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
     {
         // A download worker and a chart may merge into one file at once: the
         // read, merge and write go as one.
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
         std::vector<BarFileRecord> old;
         // A file that is there but cannot be read is left alone rather than
         // replaced by the new bars alone.
@@ -106,7 +106,7 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
     }
     if (n != 0) {
         const int nFullCode = GetFullCode();
-        for (CIndexDayData* pStore : {&theApp.m_indexBarsSH, &theApp.m_indexBarsSZ}) {
+        for (CIndexDayData* pStore : {&GetDataTables().m_indexBarsSH, &GetDataTables().m_indexBarsSZ}) {
             if (pStore->m_nFullCode == nFullCode) {
                 pStore->Load(bDayFile, n);
                 break;
@@ -136,7 +136,7 @@ void CGoods::MergeBigBillFile(const BigBillRecord* pRecords, int nCount)
     if (pRecords == nullptr || nCount <= 0)
         return;
     const CString strPath = GetBigBillFilePath();
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes) && FileExists(strPath))
         return;

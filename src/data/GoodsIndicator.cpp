@@ -2,7 +2,7 @@
 // the stock's adjusted day bars, and the per-record cache of those values.
 #include <cstddef>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
 #include "formula/FormulaBar.h"
@@ -52,7 +52,7 @@ double CGoods::CalcIndicatorValue(const CString& strLine, int nBack)
     const int nDash = strLine.Find('-');
     if (nDash <= 0)
         return 0;
-    const CIndicatorDef* pDef = theApp.GetFormulas().FindFormula(strLine.Left(nDash));
+    const CIndicatorDef* pDef = GetDataTables().GetFormulas().FindFormula(strLine.Left(nDash));
     if (pDef == nullptr)
         return 0;
 

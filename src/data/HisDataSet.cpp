@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/File.h"
 
@@ -31,7 +31,7 @@ int WeekdayOfDayNumber(long nDay)
 
 }  // namespace
 
-CHisDataSet::CHisDataSet() : m_dwDataID(theApp.NextRequestSerial())
+CHisDataSet::CHisDataSet() : m_dwDataID(GetDataTables().NextRequestSerial())
 {
     std::memset(&m_lastBar, 0, sizeof(m_lastBar));
 }

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "platform/File.h"
@@ -69,7 +69,7 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
     // Read and convert outside the lock; only the swap is guarded.
     std::vector<BarFileRecord> records;
     bool bOpened = false;
-    if (CGoods* pGoods = theApp.FindStock(m_nFullCode)) {
+    if (CGoods* pGoods = GetDataTables().FindStock(m_nFullCode)) {
         CFile file;
         const CString strPath = bDayFile ? pGoods->GetHisDayFilePath(n) : pGoods->GetHisMinFilePath(n);
         if (file.Open(strPath, CFile::modeRead)) {
@@ -101,7 +101,7 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
 
     BarRecord* pOld;
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
         pOld = m_pBars;
         m_pBars = pBars;
         m_nBarCapacity = pBars ? static_cast<short>(k + INDEX_BARS_SPARE) : 0;
@@ -115,11 +115,11 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
 
 void CIndexDayData::UpdateToday()
 {
-    CGoods* pGoods = theApp.FindStock(m_nFullCode);
+    CGoods* pGoods = GetDataTables().FindStock(m_nFullCode);
     if (pGoods == nullptr || m_pBars == nullptr)
         return;
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
-    const int nTradeDate = theApp.m_nTradeDate;
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    const int nTradeDate = GetDataTables().m_nTradeDate;
     int i;
     if (m_nBarCount > 0 && m_pBars[m_nBarCount - 1].m_nDate == nTradeDate)
         i = m_nBarCount - 1;

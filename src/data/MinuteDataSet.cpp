@@ -4,31 +4,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/StockApp.h"
-#include "app/ViewServices.h"
+#include "data/DataRequests.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
-#include "net/QuoteServerSocket.h"
-#include "net/ReqHeader.h"
-#include "net/SockData.h"
 #include "platform/DateTime.h"
 #include "platform/File.h"
-
-namespace {
-
-int ReadTradeDate()
-{
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
-    return theApp.m_nTradeDate;
-}
-
-// The main view's quote socket, or NULL while there is no view.
-CQuoteSocket* GetDataSocket()
-{
-    CViewServices* pView = GetViewServices();
-    return pView ? pView->GetDataSocket() : nullptr;
-}
-
-}  // namespace
 
 BOOL CMinuteDataSet::EnsureBuffer()
 {
@@ -53,7 +33,7 @@ void CMinuteDataSet::Load()
         return;
     Clear();
     m_bRestart = 1;
-    m_nTradeDateLoaded = ReadTradeDate();
+    m_nTradeDateLoaded = GetDataTables().GetTradeDateInt();
 
     CFile file;
     if (file.Open(m_pOwner->GetReviewFilePath(), CFile::modeRead)) {
@@ -72,7 +52,7 @@ void CMinuteDataSet::Save()
 {
     if (m_pOwner == nullptr || m_nKind != DATASET_INTRADAY)
         return;
-    m_nTradeDateLoaded = ReadTradeDate();
+    m_nTradeDateLoaded = GetDataTables().GetTradeDateInt();
     // An empty set has nothing to keep: it never truncates a review file.
     if (m_pRecords == nullptr || m_nCount <= 0)
         return;
@@ -83,35 +63,22 @@ void CMinuteDataSet::Save()
 
 void CMinuteDataSet::Subscribe()
 {
-    CQuoteSocket* pSocket = GetDataSocket();
-    if (m_pOwner == nullptr || pSocket == nullptr)
+    CDataRequestSink* pSink = GetDataRequestSink();
+    if (m_pOwner == nullptr || pSink == nullptr)
         return;
-    CSockData* pData = pSocket->GetSockData(m_dwDataID);
-    if (pData == nullptr) {
-        pData = new CSockData;
-        pData->m_header.dwSerial = m_dwDataID;
-        pSocket->AddSockData(pData);
-    }
-    // A record left from a withdrawn request under a reused serial carries
-    // type 0: the subscription always goes out as 11122.
-    pData->m_header.wType = INTRADAY_REQUEST_TYPE;
+    // The full code and a zero, big-endian. A record left from a withdrawn
+    // request under a reused serial carries type 0: the subscription always
+    // goes out as 11122.
     const DWORD dwFullCode = static_cast<DWORD>(m_pOwner->GetFullCode());
-    const DWORD dwZero = 0;
-    PutNetField(pData->m_pBody, &dwFullCode, 4);
-    PutNetField(pData->m_pBody + 4, &dwZero, 4);
-    pData->m_nBodyLen = 8;
-    pSocket->SendSockData(m_dwDataID);
+    const BYTE body[8] = {static_cast<BYTE>(dwFullCode >> 24), static_cast<BYTE>(dwFullCode >> 16),
+                          static_cast<BYTE>(dwFullCode >> 8), static_cast<BYTE>(dwFullCode), 0, 0, 0, 0};
+    pSink->SendRequest(m_dwDataID, INTRADAY_REQUEST_TYPE, body, sizeof(body));
 }
 
 void CMinuteDataSet::Unsubscribe()
 {
-    CQuoteSocket* pSocket = GetDataSocket();
-    CSockData* pData = pSocket ? pSocket->GetSockData(m_dwDataID) : nullptr;
-    if (pData == nullptr)
-        return;
-    pData->m_header.wType = 0;
-    pData->m_nBodyLen = 0;
-    pSocket->SendSockData(m_dwDataID);
+    if (CDataRequestSink* pSink = GetDataRequestSink())
+        pSink->WithdrawRequest(m_dwDataID);
 }
 
 void CMinuteDataSet::OnData(const ReviewRecord* pRecord)

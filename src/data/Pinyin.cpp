@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/File.h"
 
@@ -87,7 +87,7 @@ CString MakePinyinInitials(const char* pszName8, const std::vector<CString>& tab
 
 void MakePinyinInitials(CGoods& goods)
 {
-    goods.m_strPinyin = MakePinyinInitials(goods.m_szName, theApp.m_pinyinTable);
+    goods.m_strPinyin = MakePinyinInitials(goods.m_szName, GetDataTables().m_pinyinTable);
 }
 
 BOOL LoadPinyinTable(const CString& sysPath, std::vector<CString>& table)

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroupIo.h"
 
@@ -60,7 +60,7 @@ void CStockGroup::LoadGroup()
     // Reloading must not pile up the texts of earlier loads.
     m_arCodeTexts.clear();
     m_arNames.clear();
-    for (CGoods* pGoods : theApp.GetStocks()) {
+    for (CGoods* pGoods : GetDataTables().GetStocks()) {
         if (!(pGoods->m_nTypeMask & m_nTypeMask)) continue;
         InsertStock(pGoods);
         m_arCodes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
@@ -107,7 +107,7 @@ int CStockGroup::RefreshStocks()
     m_arStocks.clear();
     int nHandled = 0;
     if (IsSystemClass(m_strClass) && m_nTypeMask != 0) {
-        for (CGoods* pGoods : theApp.GetStocks()) {
+        for (CGoods* pGoods : GetDataTables().GetStocks()) {
             if (!(pGoods->m_nTypeMask & m_nTypeMask)) continue;
             InsertStock(pGoods);
             ++nHandled;
@@ -115,7 +115,7 @@ int CStockGroup::RefreshStocks()
         return nHandled;
     }
     for (DWORD c : m_arCodes) {
-        if (CGoods* pGoods = theApp.FindStock(static_cast<int>(c))) {
+        if (CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(c))) {
             InsertStock(pGoods);
             ++nHandled;
         }

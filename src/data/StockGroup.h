@@ -103,3 +103,21 @@ int GetAllStocksTypeMask();
 // the sector as its owner (StockGroupSort.cpp).
 void SortGroupByIndicator(CWorkerProgressDlg* pDlg);
 UINT SortGroupByIndicatorProc(void* pDialog);
+
+// A sector chosen in the sector selection dialog: class, name and, for an
+// index sector file, its path.
+struct SelectedGroupItem
+{
+    CString m_strClass;
+    CString m_strGroup;
+    CString m_strPath;
+};
+
+// Modes of the sector selection dialog (its m_nMode)
+enum : int {
+    SELGROUP_MODE_RESULT = 0,     // one sector to write a result into
+    SELGROUP_MODE_SELECT = 1,     // one sector; its class becomes the default
+    SELGROUP_MODE_MULTI = 2,      // every selected sector
+    SELGROUP_MODE_ASSOCIATE = 4,  // one sector or index sector file
+    SELGROUP_MODE_CLASS = 5,      // one class
+};

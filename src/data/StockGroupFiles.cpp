@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "data/StockGroupIo.h"
@@ -62,7 +62,7 @@ BOOL ReadCodes(const CString& sysPath, int nSkip, std::vector<DWORD>& codes, siz
 
 CGoods* ResolveStock(int nFullCode)
 {
-    if (CGoods* pGoods = theApp.FindStock(nFullCode)) return pGoods;
+    if (CGoods* pGoods = GetDataTables().FindStock(nFullCode)) return pGoods;
 
     // Records the stock table refused (no name): kept here so that reloading a
     // sector neither leaks a record per load nor leaves a list pointing at a
@@ -77,7 +77,7 @@ CGoods* ResolveStock(int nFullCode)
     pGoods->m_cMarket = static_cast<signed char>(nFullCode / 1000000);
     pGoods->m_nCode = nFullCode % 1000000;
     pGoods->InitRecord();
-    if (theApp.AddStock(pGoods.get()) >= 0) return pGoods.release();
+    if (GetDataTables().AddStock(pGoods.get()) >= 0) return pGoods.release();
     CGoods* p = pGoods.get();
     s_strays.emplace(nFullCode, std::move(pGoods));
     return p;
@@ -259,7 +259,7 @@ BOOL RenameGroupFile(const CString& strClass, const CString& strOld, const CStri
 BOOL IsStockInGroup(const CString& strClass, const CString& strGroup, int nFullCode)
 {
     if (IsSystemClass(strClass)) {
-        const CGoods* pGoods = theApp.FindStock(nFullCode);
+        const CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         return pGoods && (GetCategoryMask(strGroup) & pGoods->m_nTypeMask) != 0;
     }
     std::vector<DWORD> codes;
@@ -274,14 +274,14 @@ void ReadGroupStocks(const CString& strClass, const CString& strGroup, std::vect
     stocks.clear();
     if (IsSystemClass(strClass)) {
         const int nMask = GetCategoryMask(strGroup);
-        for (CGoods* p : theApp.GetStocks())
+        for (CGoods* p : GetDataTables().GetStocks())
             if (nMask & p->m_nTypeMask) stocks.push_back(p);
         return;
     }
     std::vector<DWORD> codes;
     if (!ReadCodes(GroupFilePath(strClass, strGroup), 0, codes)) return;
     for (DWORD c : codes)
-        if (CGoods* p = theApp.FindStock(static_cast<int>(c))) stocks.push_back(p);
+        if (CGoods* p = GetDataTables().FindStock(static_cast<int>(c))) stocks.push_back(p);
 }
 
 BOOL CopyGroupFileAsNew(const CString& strFromClass, const CString& strToClass, const CString& strGroup)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "blocks/WorkerProgressDlg.h"
+#include "controls/WorkerProgressDlg.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/MessageBox.h"

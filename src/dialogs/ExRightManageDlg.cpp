@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/StockGroup.h"
 #include "dialogs/ExRightEditDlg.h"
 #include "platform/Controls.h"
@@ -148,7 +148,7 @@ void CExRightManageDlg::OnKeyWizardChoice(const CString& strItemText)
 void CExRightManageDlg::WriteBack()
 {
     if (!m_bModified) return;
-    theApp.SetStockExRights(m_records, m_nStockCode);
+    GetDataTables().SetStockExRights(m_records, m_nStockCode);
     m_bModified = FALSE;
 }
 
@@ -158,7 +158,7 @@ void CExRightManageDlg::SetStock(int nFullCode)
     m_records.RemoveAll();
     m_nStockCode = nFullCode;
     m_nSelected = 0;
-    theApp.GetStockExRights(m_records, nFullCode);
+    GetDataTables().GetStockExRights(m_records, nFullCode);
     FillRecordList();
 }
 
@@ -187,7 +187,7 @@ void CExRightManageDlg::FillRecordList()
 void CExRightManageDlg::OnAdd()
 {
     CExRightEditDlg dlg(this);
-    dlg.m_time = theApp.GetTradeDate();
+    dlg.m_time = GetDataTables().GetTradeDate();
     if (dlg.DoModal() != IDOK) return;
     ExRightRecord rec = dlg.ToRecord();
     rec.m_nCode = m_nStockCode % 1000000;
@@ -240,7 +240,7 @@ void CExRightManageDlg::OnImport()
         ::MessageBox("引入文本除权文件不可读!", "警告", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (nInserted > 0) theApp.ReplaceExRights(imported);
+    if (nInserted > 0) GetDataTables().ReplaceExRights(imported);
     m_strStatus = nInserted > 0 ? "引入完毕!" : "引入失败!";
     UpdateData(FALSE);
 }
@@ -248,6 +248,6 @@ void CExRightManageDlg::OnImport()
 void CExRightManageDlg::OnOK()
 {
     WriteBack();
-    theApp.SaveExRights();
+    GetDataTables().SaveExRights();
     EndDialog(IDOK);
 }

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "blocks/MultiTree.h"
+#include "controls/MultiTree.h"
 #include "platform/CString.h"
 
 // Posted by the tree to itself: wParam is the error code of a refused name.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/GroupTreeCtrl.h"
+#include "data/StockGroup.h"
 #include "platform/ControlsBasic.h"
 #include "platform/Dialog.h"
 
@@ -14,22 +15,6 @@ constexpr UINT WM_GROUP_PROPOSE_NAME = WM_USER + 400;
 
 // One chosen sector: class and sector name, or the path of an index sector
 // file of the index view.
-struct SelectedGroupItem
-{
-    CString m_strClass;
-    CString m_strGroup;
-    CString m_strPath;
-};
-
-// m_nMode
-enum : int {
-    SELGROUP_MODE_RESULT = 0,     // one sector to write a result into
-    SELGROUP_MODE_SELECT = 1,     // one sector; its class becomes the default
-    SELGROUP_MODE_MULTI = 2,      // every selected sector
-    SELGROUP_MODE_ASSOCIATE = 4,  // one sector or index sector file
-    SELGROUP_MODE_CLASS = 5,      // one class
-};
-
 class CSelectGroupDlg : public CDialog
 {
 public:

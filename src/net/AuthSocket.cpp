@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "app/AppSession.h"
-#include "app/ViewServices.h"
+#include "net/AppSession.h"
+#include "net/ViewServices.h"
 #include "net/MessageBodies.h"
 #include "net/QuoteServerSocket.h"
 #include "net/SockData.h"

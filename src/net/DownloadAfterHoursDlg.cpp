@@ -1,6 +1,7 @@
 #include "net/DownloadAfterHoursDlg.h"
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "net/DownLoadDlg.h"
@@ -51,9 +52,9 @@ BOOL CAfterHoursDownloadDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     int nSelect = -1;
-    for (size_t i = 0; i < theApp.m_hosts.size(); ++i) {
-        m_cbHost.AddString(theApp.m_hosts[i]);
-        if (!theApp.m_strServer.IsEmpty() && theApp.m_hosts[i].Find(theApp.m_strServer) >= 0)
+    for (size_t i = 0; i < GetAppSession().m_hosts.size(); ++i) {
+        m_cbHost.AddString(GetAppSession().m_hosts[i]);
+        if (!GetAppSession().m_strServer.IsEmpty() && GetAppSession().m_hosts[i].Find(GetAppSession().m_strServer) >= 0)
             nSelect = static_cast<int>(i);
     }
     if (m_cbHost.GetCount() > 0) m_cbHost.SetCurSel(nSelect >= 0 ? nSelect : 0);
@@ -79,7 +80,7 @@ void CAfterHoursDownloadDlg::AddDayFiles(const CString& strHost, BOOL bShenzhen)
     group.m_strName = "全部股票";
     group.m_nTypeMask = GetAllStocksTypeMask();
     group.LoadGroup();
-    theApp.m_nDownLoadDate =
+    GetAppSession().m_nDownLoadDate =
         static_cast<int>(GetPrivateProfileInt("System", "DownLoadDate", 19990101, "TVORK.ini"));
     for (CGoods* pGoods : group.m_arStocks) {
         if (!pGoods || pGoods->GetName().IsEmpty()) continue;
@@ -96,7 +97,7 @@ void CAfterHoursDownloadDlg::AddDayFiles(const CString& strHost, BOOL bShenzhen)
 
 void CAfterHoursDownloadDlg::AddArchive(int nKind, const CString& strUrl, const CString& strFolder)
 {
-    const CTime date = theApp.GetTradeDate();
+    const CTime date = GetDataTables().GetTradeDate();
     CString strName;
     strName.Format("%ld.zip", static_cast<long>(date.GetYear() * 10000 + date.GetMonth() * 100 + date.GetDay()));
     m_pDownload->AddFileTask(nKind, strName, strUrl + strName, GetAppFolder() + strFolder + strName, 0);
@@ -119,6 +120,6 @@ void CAfterHoursDownloadDlg::OnOK()
     // The sector version list comes from the current server, into a file
     // of its own beside the update list.
     if (m_bSectors)
-        m_pDownload->AddFileTask(TASK_SECTOR_LIST, "INDEX", theApp.m_strServer + "/version/BK/INDEX.update",
+        m_pDownload->AddFileTask(TASK_SECTOR_LIST, "INDEX", GetAppSession().m_strServer + "/version/BK/INDEX.update",
                                  SectorListPath(), 0);
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/StockApp.h"
-#include "blocks/NewsTitle.h"
+#include "data/DataTables.h"
+#include "data/NewsTitle.h"
 #include "platform/DateTime.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
@@ -140,7 +140,7 @@ std::unique_ptr<NewsTitleRecord> MakeNewsTitle(int nCategory, int nNewsId, int n
 
 void RegisterNewsTitle(int nCategory, int nNewsId, int nDate, const CString& strTitle)
 {
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     CDownloadNewsList* pList = GetDownloadNewsList();
     if (!pList || pList->HasNews(nNewsId)) return;
     pList->InsertNews(MakeNewsTitle(nCategory, nNewsId, nDate, strTitle));

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/ExRight.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -22,7 +23,7 @@ CExRightJob::CExRightJob()
 
 int CExRightJob::BuildBody(BYTE* pDst)
 {
-    DWORD dwDate = static_cast<DWORD>(theApp.m_nCqUpDate);
+    DWORD dwDate = static_cast<DWORD>(GetAppSession().m_nCqUpDate);
     return PutNetField(pDst, &dwDate, 4);
 }
 
@@ -65,10 +66,10 @@ void CExRightJob::OnReply(const BYTE* pBody, short nLength)
     if (m_bSaved && m_bRebuilt) {
         int nTradeDate;
         {
-            CSingleLock lock(&theApp.m_dataLock, TRUE);
-            nTradeDate = theApp.m_nTradeDate;
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+            nTradeDate = GetDataTables().m_nTradeDate;
         }
-        theApp.m_nCqUpDate = nTradeDate;
+        GetAppSession().m_nCqUpDate = nTradeDate;
     }
 }
 
@@ -97,6 +98,6 @@ BOOL CExRightJob::Rebuild()
         AfxMessageBox("引入文本除权文件不可读!");
         return FALSE;
     }
-    theApp.ReplaceExRights(records);
+    GetDataTables().ReplaceExRights(records);
     return TRUE;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 
 namespace {
@@ -19,7 +19,7 @@ CDownloadJob::~CDownloadJob() = default;
 void CDownloadJob::InitStep(WORD wType)
 {
     m_wKind = wType;
-    m_header.dwSerial = static_cast<DWORD>(theApp.NextRequestSerial());
+    m_header.dwSerial = static_cast<DWORD>(GetDataTables().NextRequestSerial());
     m_header.wType = wType;
 }
 
@@ -86,7 +86,7 @@ CStockCodeJob::CStockCodeJob()
 
 int CStockCodeJob::BuildBody(BYTE* pDst)
 {
-    WORD wCount = static_cast<WORD>(theApp.GetStockCount());
+    WORD wCount = static_cast<WORD>(GetDataTables().GetStockCount());
     return PutNetField(pDst, &wCount, 2);
 }
 
@@ -110,7 +110,7 @@ void CStockCodeJob::OnReply(const BYTE* pBody, short nLength)
         GetNetField(&dwFullCode, p, 4);
         const int nMarket = static_cast<int>(dwFullCode / 1000000);
         if (nMarket != MARKET_SH && nMarket != MARKET_SZ) continue;
-        CGoods* pGoods = theApp.FindStock(static_cast<int>(dwFullCode));
+        CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(dwFullCode));
         const BOOL bNew = pGoods == nullptr;
         if (bNew) {
             pGoods = new CGoods;
@@ -120,7 +120,7 @@ void CStockCodeJob::OnReply(const BYTE* pBody, short nLength)
         }
         pGoods->SetName(reinterpret_cast<const char*>(p + 4), GOODS_NAME_SIZE);
         pGoods->SetTypeMask();
-        if (bNew && theApp.AddStock(pGoods) < 0) delete pGoods;
+        if (bNew && GetDataTables().AddStock(pGoods) < 0) delete pGoods;
     }
     m_byStatus = nCount + m_nDone < m_nTotal ? JOB_STATUS_RUNNING : JOB_STATUS_DONE;
 }

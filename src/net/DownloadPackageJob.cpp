@@ -1,8 +1,8 @@
+#include "net/AppSession.h"
 #include "net/DownloadPackageJob.h"
 
 #include <cstring>
 
-#include "app/StockApp.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void CPackageJob::OnReply(const BYTE* pBody, short nLength)
     if (static_cast<int>(dwId) != m_nPackageId || strName != strOwn) return;
 
     GetNetField(&dwSize, pBody + 44, 4);
-    CStockApp& app = theApp;
+    CAppSession& app = GetAppSession();
     if (m_nSize < 0) {
         m_nSize = static_cast<int>(dwSize > static_cast<DWORD>(PACKAGE_SIZE_MAX) ? PACKAGE_SIZE_MAX + 1 : dwSize);
         app.m_pPackage.clear();

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "app/StockApp.h"
+#include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
 #include "net/HttpDownloadTask.h"
@@ -112,7 +112,7 @@ void CDownLoadDlg::OnInstall()
     }
     if (m_bDayFilesQueued) {
         CString strDate;
-        strDate.Format("%ld", static_cast<long>(theApp.m_nDownLoadDate));
+        strDate.Format("%ld", static_cast<long>(GetAppSession().m_nDownLoadDate));
         WritePrivateProfileString("System", "DownLoadDate", strDate, "TVORK.ini");
         m_bDayFilesQueued = FALSE;
     }
@@ -141,7 +141,7 @@ void CDownLoadDlg::RunUpdatePass()
         CString strSrcPath = entry.m_strSrc;
         strSrcPath.Replace('\\', '/');
         m_updateFiles.push_back(entry);
-        AddFileTask(TASK_UPDATE, entry.m_strSrc, theApp.m_strServer + "/version/" + strSrcPath,
+        AddFileTask(TASK_UPDATE, entry.m_strSrc, GetAppSession().m_strServer + "/version/" + strSrcPath,
                     GetAppFolder() + entry.m_strTarget, 0);
     }
 }

@@ -1,9 +1,12 @@
 #include "net/GroupUpdateDlg.h"
 
-#include "app/ChildView.h"
+#include "net/ConnectionOwner.h"
 #include "net/GroupUpdateManager.h"
 
-CGroupUpdateDlg::CGroupUpdateDlg(CChildView* pView) : CDialog(IDD, pView), m_pView(pView) {}
+CGroupUpdateDlg::CGroupUpdateDlg(CConnectionOwner* pView)
+    : CDialog(IDD, pView ? pView->GetOwnerWnd() : nullptr), m_pView(pView)
+{
+}
 
 CGroupUpdateDlg::~CGroupUpdateDlg()
 {
@@ -30,7 +33,7 @@ BOOL CGroupUpdateDlg::CreateControls()
 BOOL CGroupUpdateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_pManager = m_pView ? m_pView->m_pGroupUpdate : nullptr;
+    m_pManager = m_pView ? m_pView->GetGroupUpdate() : nullptr;
     if (!UpdateProgress()) {
         ShowWindow(SW_SHOW);
         SetTimer(TIMER_POLL, 500);
@@ -54,7 +57,7 @@ BOOL CGroupUpdateDlg::UpdateProgress()
         return TRUE;
     }
     m_pManager->GetProgress(m_nState, m_nReceived, m_nTotal);
-    if (m_nState >= CGroupUpdateManager::STATE_FINISHED || (m_pView && m_pView->m_bGroupUpdateDone)) {
+    if (m_nState >= CGroupUpdateManager::STATE_FINISHED || (m_pView && m_pView->IsGroupUpdateDone())) {
         Finish();
         return TRUE;
     }
@@ -96,7 +99,8 @@ void CGroupUpdateDlg::Finish()
     KillTimer(TIMER_POLL);
     if (IsWindow()) ShowWindow(SW_HIDE);
     // Told once, however often the check runs afterwards.
-    if (!m_bFinished && m_pView && m_pView->IsWindow()) m_pView->PostMessage(WM_VIEW_AFTER_LOGIN, 0, m_lParam);
+    CWnd* pViewWnd = m_pView ? m_pView->GetOwnerWnd() : nullptr;
+    if (!m_bFinished && pViewWnd && pViewWnd->IsWindow()) pViewWnd->PostMessage(WM_VIEW_AFTER_LOGIN, 0, m_lParam);
     m_bFinished = TRUE;
 }
 

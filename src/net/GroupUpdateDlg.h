@@ -2,11 +2,11 @@
 // when the exchange has ended it tells the main view (message 0x8065).
 #pragma once
 
-#include "blocks/PercentProgressCtrl.h"
+#include "controls/PercentProgressCtrl.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 
-class CChildView;
+class CConnectionOwner;
 class CGroupUpdateManager;
 
 class CGroupUpdateDlg : public CDialog
@@ -17,7 +17,7 @@ public:
     // Checks without progress after which the window gives up waiting.
     static constexpr int MAX_IDLE_CHECKS = 6;
 
-    explicit CGroupUpdateDlg(CChildView* pView);
+    explicit CGroupUpdateDlg(CConnectionOwner* pView);
     ~CGroupUpdateDlg() override;
 
     // Copies the manager's progress; TRUE when the window has finished.
@@ -30,7 +30,7 @@ public:
     CListBox m_list;
     CPercentProgressCtrl* m_pProgress = nullptr;
     CGroupUpdateManager* m_pManager = nullptr;
-    CChildView* m_pView;
+    CConnectionOwner* m_pView;
     int m_nTicks = 0;
     int m_nState = 0;
     DWORD m_nReceived = 0;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/StockApp.h"
-#include "app/ViewServices.h"
+#include "net/ViewServices.h"
 #include "data/BundleFile.h"
+#include "data/DataTables.h"
 #include "net/QuoteServerSocket.h"
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
@@ -78,7 +78,7 @@ BOOL ParseUpdateTime(const CString& strText, int& nDate, int& nTime)
 }
 
 CGroupUpdateManager::CGroupUpdateManager()
-    : m_pApp(&theApp),
+    : m_pTables(&GetDataTables()),
       m_pView(nullptr),
       m_bRequested(FALSE),
       m_nUpdateDate(0),
@@ -189,7 +189,7 @@ void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nL
     }
     m_nState = STATE_COMPLETE;
     if (WritePackage() && UnpackPackage()) m_nState = STATE_UNPACKED;
-    m_pApp->LoadStockList();
+    m_pTables->LoadStockList();
     Finish();
 }
 

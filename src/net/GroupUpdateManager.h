@@ -8,7 +8,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
-class CStockApp;
+class CDataTables;
 class CViewServices;
 
 // Serial of the sector-update request (fixed).
@@ -60,7 +60,7 @@ public:
     // "Group" only when every file was unpacked.
     BOOL UnpackPackage();
 
-    CStockApp* m_pApp;
+    CDataTables* m_pTables;
     CViewServices* m_pView;
     BOOL m_bRequested;
     int m_nUpdateDate;

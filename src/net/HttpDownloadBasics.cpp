@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/LzssCodec.h"
 #include "net/DbImportStep.h"
@@ -75,7 +75,7 @@ void ApplyCompanyBasicsLine(const CString& strLine)
     if (strCode.GetLength() < 6) return;
     int nFullCode = std::atoi(strCode);
     if (strCode.Compare("500000") < 0) nFullCode += 1000000;
-    CGoods* pGoods = theApp.FindStock(nFullCode);
+    CGoods* pGoods = GetDataTables().FindStock(nFullCode);
     if (!pGoods) return;
     float fValues[4] = {};
     int nValues = 0;
@@ -92,7 +92,7 @@ void ApplyCompanyBasicsLine(const CString& strLine)
         strText2 = NextField(strLine, nPos, bMore);
         bText2 = TRUE;
     }
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     float* const pTargets[4] = {&pGoods->m_fTotalShares, &pGoods->m_fFloatShares, &pGoods->m_fEps,
                                 &pGoods->m_fNavPerShare};
     for (int i = 0; i < nValues; ++i) *pTargets[i] = fValues[i];
@@ -226,8 +226,8 @@ void DatabaseImportThread(CHttpWorker& worker)
     params.strPassword = worker.m_strPassword;
     params.strAppDir = GetAppFolder();
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        params.nTradeDate = theApp.m_nTradeDate;
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        params.nTradeDate = GetDataTables().m_nTradeDate;
     }
     params.pDisplay = &display;
     if (worker.m_params.wType == JOB_HOLDER)

@@ -3,7 +3,7 @@
 // lacks it, a headline.
 #include <cstdlib>
 
-#include "app/StockApp.h"
+#include "net/AppSession.h"
 #include "net/DownloadArchive.h"
 #include "net/HttpDownloadWorker.h"
 #include "platform/DateTime.h"

@@ -3,7 +3,7 @@
 // bars (CheckUser, GetDayData1), fetched in batches of 100 codes.
 #include <memory>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "net/HttpDownloadWorker.h"
@@ -55,7 +55,7 @@ BOOL ReadFileEntries(CHttpWorker& worker, const CStockFileKind& kind, CHttpReque
     for (int i = 0; i < HTTP_BATCH_CODES && !worker.IsStopped(); ++i) {
         int32_t nFullCode = 0, nLength = 0;
         if (!ReadReplyLong(request, nFullCode) || !ReadReplyLong(request, nLength) || nLength <= 0) break;
-        CGoods* pGoods = theApp.FindStock(nFullCode);
+        CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         if (!pGoods) {
             if (!SkipReply(request, nLength)) break;
             continue;
@@ -101,7 +101,7 @@ BOOL MergeBars(CHttpRequest& request, CGoods* pGoods, int nBars, BOOL bDayBars)
         const int nRead = request.Read(bars.get(), static_cast<UINT>(nWant * kBarSize));
         const int nWhole = nRead > 0 ? nRead / kBarSize : 0;
         if (nWhole > 0) {
-            CSingleLock lock(&theApp.m_dataLock, TRUE);
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
             const CString strPath = bDayBars ? pGoods->GetHisDayFilePath(1) : pGoods->GetHisMinFilePath(6);
             MakeSureDirectoryPathExists(strPath);
             pGoods->MergeBarFile(strPath, bars.get(), static_cast<short>(nWhole), bDayBars ? 1 : 0, 0);
@@ -174,7 +174,7 @@ void DayBarThread(CHttpWorker& worker)
         for (int i = 0; i < HTTP_BATCH_CODES && !worker.IsStopped(); ++i) {
             int32_t nFullCode = 0, nBars = 0;
             if (!ReadReplyLong(request, nFullCode) || !ReadReplyLong(request, nBars) || nBars <= 0) break;
-            CGoods* pGoods = theApp.FindStock(nFullCode);
+            CGoods* pGoods = GetDataTables().FindStock(nFullCode);
             if (!pGoods) {
                 if (!SkipReply(request, static_cast<LONGLONG>(nBars) * kBarSize)) break;
                 continue;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/TradingTime.h"
 #include "net/HttpDownloadWorker.h"
@@ -73,7 +73,7 @@ void TodayTrendThread(CHttpWorker& worker)
         // No reply at all is the network failure that ends the step.
         if (!request.Open(session, worker.MakeQueryUrl(strQuery))) return;
         if (request.GetStatusCode() != 200) continue;
-        CGoods* pGoods = theApp.FindStock(codes[i]);
+        CGoods* pGoods = GetDataTables().FindStock(codes[i]);
         if (!pGoods) continue;
         CString strText;
         strText.Format("下载当日走势 共有%d个股票,已下载了%d个.", nCount, i);
@@ -87,7 +87,7 @@ void TodayTrendThread(CHttpWorker& worker)
         if (!ReadReplyLong(request, nSkipped) && request.IsFailed()) return;
         float fPreClose;
         {
-            CSingleLock lock(&theApp.m_dataLock, TRUE);
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
             fPreClose = pGoods->GetFieldValue(0);
         }
         std::vector<MinuteSlot> aSlots(TRADING_MINUTES);
@@ -96,8 +96,8 @@ void TodayTrendThread(CHttpWorker& worker)
         if (request.IsFailed()) return;
         std::string bytes(4 + 2 + sizeof(MinuteSlot) * TRADING_MINUTES, '\0');
         {
-            CSingleLock lock(&theApp.m_dataLock, TRUE);
-            const int32_t nDate = theApp.m_nTradeDate;
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+            const int32_t nDate = GetDataTables().m_nTradeDate;
             const int16_t nSlots = TRADING_MINUTES;
             std::memcpy(bytes.data(), &nDate, 4);
             std::memcpy(bytes.data() + 4, &nSlots, 2);
@@ -117,11 +117,11 @@ void GetValueData(const CHttpWorker& worker, int nFullCode)
     strQuery.Format("isapidll\\download.dll?GetValueData&%07ld", static_cast<long>(nFullCode));
     CHttpRequest request;
     if (!request.Open(session, worker.MakeQueryUrl(strQuery)) || request.GetStatusCode() != 200) return;
-    CGoods* pGoods = theApp.FindStock(nFullCode);
+    CGoods* pGoods = GetDataTables().FindStock(nFullCode);
     if (!pGoods) return;
     BYTE values[kValueBytes];
     const int n = request.Read(values, kValueBytes);
     if (n <= 0) return;
-    CSingleLock lock(&theApp.m_dataLock, TRUE);
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     std::memcpy(pGoods->m_fValues, values, static_cast<size_t>(n));
 }

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadJob.h"
@@ -54,9 +55,9 @@ CHttpWorker::CHttpWorker(CDownLoadDlg& dlg, int nRunId, const CDownloadJob& job)
     : m_dlg(dlg),
       m_nRunId(nRunId),
       m_params(ReadJobParams(job)),
-      m_strServer(theApp.m_strServer),
-      m_strUser(theApp.m_strUser),
-      m_strPassword(theApp.m_strPassword)
+      m_strServer(GetAppSession().m_strServer),
+      m_strUser(GetAppSession().m_strUser),
+      m_strPassword(GetAppSession().m_strPassword)
 {
 }
 
@@ -97,7 +98,7 @@ std::vector<int> CHttpWorker::SelectCodes(BOOL bBounds) const
 {
     std::vector<int> codes;
     if (m_params.nTypeMask != 0) {
-        for (CGoods* pGoods : theApp.GetStocks()) {
+        for (CGoods* pGoods : GetDataTables().GetStocks()) {
             if (!pGoods || (pGoods->m_nTypeMask & m_params.nTypeMask) == 0) continue;
             if (bBounds) {
                 const int nCode = pGoods->m_nCode;

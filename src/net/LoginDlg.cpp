@@ -1,8 +1,8 @@
 #include "net/LoginDlg.h"
 
-#include "app/ChildView.h"
-#include "app/SecretSetting.h"
-#include "app/StockApp.h"
+#include "net/ConnectionOwner.h"
+#include "net/SecretSetting.h"
+#include "net/AppSession.h"
 #include "net/AuthSocket.h"
 #include "platform/DateTime.h"
 #include "platform/Profile.h"
@@ -16,7 +16,7 @@ constexpr char kAccountPage[] = "http://www.tavrinorlesk.com/ork/login.aspx";
 
 }  // namespace
 
-CLoginDlg::CLoginDlg(CChildView* pView) : CDialog(IDD, pView), m_pView(pView) {}
+CLoginDlg::CLoginDlg(CConnectionOwner* pView) : CDialog(IDD, pView ? pView->GetOwnerWnd() : nullptr), m_pView(pView) {}
 
 CLoginDlg::~CLoginDlg()
 {
@@ -87,19 +87,19 @@ BOOL CLoginDlg::CreateControls()
 void CLoginDlg::FillHosts()
 {
     m_comboHost.ResetContent();
-    for (const CString& strHost : theApp.m_hosts) m_comboHost.AddString(NameOfHost(strHost));
+    for (const CString& strHost : GetAppSession().m_hosts) m_comboHost.AddString(NameOfHost(strHost));
 }
 
 BOOL CLoginDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    theApp.m_bFirstJobDone = FALSE;
-    theApp.m_bExRightsLoaded = FALSE;
+    GetAppSession().m_bFirstJobDone = FALSE;
+    GetAppSession().m_bExRightsLoaded = FALSE;
     CenterWindow();
 
     FillHosts();
-    int nSelect = FindServerHost(theApp.m_hosts, theApp.m_strServer);
-    const int nHosts = static_cast<int>(theApp.m_hosts.size());
+    int nSelect = FindServerHost(GetAppSession().m_hosts, GetAppSession().m_strServer);
+    const int nHosts = static_cast<int>(GetAppSession().m_hosts.size());
     if (m_bRandomHost && nHosts > 0) {
         SYSTEMTIME st;
         GetLocalTime(&st);
@@ -112,10 +112,11 @@ BOOL CLoginDlg::OnInitDialog()
     if (m_bSavePassword) m_editPassword.SetWindowText(m_strPassword);
     RefreshChecks();
 
-    theApp.m_bIsFirstRun = static_cast<int>(GetPrivateProfileInt("System", "IsFirstRun", 1, kIni));
-    if (theApp.m_bIsFirstRun == 1 && m_pView && m_pView->IsWindow()) m_pView->PostMessage(WM_VIEW_FIRST_RUN);
+    GetAppSession().m_bIsFirstRun = static_cast<int>(GetPrivateProfileInt("System", "IsFirstRun", 1, kIni));
+    CWnd* pViewWnd = m_pView ? m_pView->GetOwnerWnd() : nullptr;
+    if (GetAppSession().m_bIsFirstRun == 1 && pViewWnd && pViewWnd->IsWindow()) pViewWnd->PostMessage(WM_VIEW_FIRST_RUN);
 
-    SetWindowText(CString("TavrinOrlesk-") + theApp.m_strVersion);
+    SetWindowText(CString("TavrinOrlesk-") + GetAppSession().m_strVersion);
     return TRUE;
 }
 
@@ -137,7 +138,7 @@ void CLoginDlg::OnOK()
     m_strUser = m_editUser.GetWindowText();
     m_strPassword = m_editPassword.GetWindowText();
     CString strHost = m_comboHost.GetWindowText();
-    for (const CString& strEntry : theApp.m_hosts) {
+    for (const CString& strEntry : GetAppSession().m_hosts) {
         if (strEntry.Find(strHost) >= 0) {
             strHost = strEntry;
             break;
@@ -150,9 +151,9 @@ void CLoginDlg::OnOK()
     if (strAddress.GetLength() < 7) return Warn("请重新选择主机", &m_comboHost);
 
     m_strAddress = strAddress;
-    theApp.m_strUser = m_strUser;
-    theApp.m_strPassword = m_strPassword;
-    theApp.m_strServer = m_strAddress;
+    GetAppSession().m_strUser = m_strUser;
+    GetAppSession().m_strPassword = m_strPassword;
+    GetAppSession().m_strServer = m_strAddress;
 
     WritePrivateProfileString("System", "UserName", m_strUser, kIni);
     // The password is kept only when asked, and never in clear.
@@ -163,18 +164,17 @@ void CLoginDlg::OnOK()
     WritePrivateProfileString("System", "Lock", strValue, kIni);
     strValue.Format("%d", m_bFreeUser ? 1 : 0);
     WritePrivateProfileString("System", "Free", strValue, kIni);
-    theApp.m_bLock = m_bSavePassword;
-    theApp.m_bFree = m_bFreeUser;
+    GetAppSession().m_bLock = m_bSavePassword;
+    GetAppSession().m_bFree = m_bFreeUser;
     // The random host choice holds for one opening of the dialog.
-    theApp.m_bLockServer = FALSE;
+    GetAppSession().m_bLockServer = FALSE;
     WritePrivateProfileString("System", "LockServer", "0", kIni);
 
-    theApp.m_nJobTotal = 0;
-    theApp.m_nJobDone = 0;
-    theApp.m_bOnline = TRUE;
+    GetAppSession().m_nJobTotal = 0;
+    GetAppSession().m_nJobDone = 0;
+    GetAppSession().m_bOnline = TRUE;
     if (m_pView) {
-        m_pView->m_authSocket.SetServer(theApp.m_strServer, GetAuthServerPort());
-        m_pView->m_authSocket.ConnectServer();
+        m_pView->ConnectAuthServer(GetAppSession().m_strServer, GetAuthServerPort());
     }
     SetTimer(TIMER_FOLLOW, 20);
 }
@@ -184,16 +184,12 @@ void CLoginDlg::OnTimer(UINT nIDEvent)
     if (nIDEvent != TIMER_FOLLOW) return CDialog::OnTimer(nIDEvent);
     if (m_pProgress) {
         m_pProgress->SetShowPercent(FALSE);
-        m_pProgress->SetRange(0, theApp.m_nJobTotal);
-        m_pProgress->SetPos(theApp.m_nJobDone);
+        m_pProgress->SetRange(0, GetAppSession().m_nJobTotal);
+        m_pProgress->SetPos(GetAppSession().m_nJobDone);
     }
-    if (theApp.m_bFirstJobDone || theApp.m_nJobDone > 0.9 * theApp.m_nJobTotal || theApp.m_bOnline) {
+    if (GetAppSession().m_bFirstJobDone || GetAppSession().m_nJobDone > 0.9 * GetAppSession().m_nJobTotal || GetAppSession().m_bOnline) {
         KillTimer(TIMER_FOLLOW);
-        if (m_pView) {
-            m_pView->SetTimer(TIMER_WATCHDOG, WATCHDOG_PERIOD);
-            m_pView->m_bOffline = FALSE;
-            if (m_pView->IsWindow()) m_pView->SetFocus();
-        }
+        if (m_pView) m_pView->OnLoginFollowed();
         EndDialog(IDCANCEL);
         return;
     }
@@ -215,26 +211,26 @@ void CLoginDlg::OnOffline()
 void CLoginDlg::OnHostDropDown()
 {
     FillHosts();
-    const int nFound = FindServerHost(theApp.m_hosts, theApp.m_strServer);
+    const int nFound = FindServerHost(GetAppSession().m_hosts, GetAppSession().m_strServer);
     m_comboHost.SetCurSel(nFound < 0 ? 0 : nFound);
 }
 
 void CLoginDlg::OnSavePassword()
 {
-    theApp.m_bLock = !theApp.m_bLock;
-    m_bSavePassword = theApp.m_bLock;
+    GetAppSession().m_bLock = !GetAppSession().m_bLock;
+    m_bSavePassword = GetAppSession().m_bLock;
 }
 
 void CLoginDlg::OnRandomHost()
 {
-    theApp.m_bLockServer = !theApp.m_bLockServer;
-    m_bRandomHost = theApp.m_bLockServer;
+    GetAppSession().m_bLockServer = !GetAppSession().m_bLockServer;
+    m_bRandomHost = GetAppSession().m_bLockServer;
 }
 
 void CLoginDlg::OnFreeUser()
 {
-    theApp.m_bFree = !theApp.m_bFree;
-    m_bFreeUser = theApp.m_bFree;
+    GetAppSession().m_bFree = !GetAppSession().m_bFree;
+    m_bFreeUser = GetAppSession().m_bFree;
 }
 
 BOOL CLoginDlg::OnCommand(UINT nID, UINT nCode)
@@ -299,18 +295,18 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg)
 void CLoginDlg::OnProxy()
 {
     CProxySetDlg dlg(this);
-    dlg.m_strAddress = theApp.m_strProxyAddr;
-    dlg.m_nPort = static_cast<WORD>(theApp.m_nProxyPort);
-    dlg.m_strUser = theApp.m_strProxyUser;
-    dlg.m_strPassword = theApp.m_strProxyPassword;
+    dlg.m_strAddress = GetAppSession().m_strProxyAddr;
+    dlg.m_nPort = static_cast<WORD>(GetAppSession().m_nProxyPort);
+    dlg.m_strUser = GetAppSession().m_strProxyUser;
+    dlg.m_strPassword = GetAppSession().m_strProxyPassword;
     if (dlg.DoModal() != IDOK || dlg.m_strAddress.IsEmpty() || dlg.m_nPort == 0) {
-        theApp.m_bUseProxy = FALSE;
+        GetAppSession().m_bUseProxy = FALSE;
     } else {
-        theApp.m_bUseProxy = TRUE;
-        theApp.m_strProxyAddr = dlg.m_strAddress;
-        theApp.m_nProxyPort = static_cast<short>(dlg.m_nPort);
-        theApp.m_strProxyUser = dlg.m_strUser;
-        theApp.m_strProxyPassword = dlg.m_strPassword;
+        GetAppSession().m_bUseProxy = TRUE;
+        GetAppSession().m_strProxyAddr = dlg.m_strAddress;
+        GetAppSession().m_nProxyPort = static_cast<short>(dlg.m_nPort);
+        GetAppSession().m_strProxyUser = dlg.m_strUser;
+        GetAppSession().m_strProxyPassword = dlg.m_strPassword;
         WritePrivateProfileString("Proxy", "Address", dlg.m_strAddress, kIni);
         CString strPort;
         strPort.Format("%d", dlg.m_nPort);
@@ -318,9 +314,9 @@ void CLoginDlg::OnProxy()
         WritePrivateProfileString("Proxy", "UserName", dlg.m_strUser, kIni);
         if (m_bSavePassword) WriteSecretSetting("Proxy", "Password", dlg.m_strPassword, kIni);
     }
-    m_bUseProxy = theApp.m_bUseProxy;
+    m_bUseProxy = GetAppSession().m_bUseProxy;
     CString strUse;
-    strUse.Format("%d", theApp.m_bUseProxy ? 1 : 0);
+    strUse.Format("%d", GetAppSession().m_bUseProxy ? 1 : 0);
     WritePrivateProfileString("Proxy", "Use", strUse, kIni);
 }
 

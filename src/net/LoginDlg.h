@@ -4,11 +4,11 @@
 // first timer tick while the connection goes on in the background.
 #pragma once
 
-#include "blocks/PercentProgressCtrl.h"
+#include "controls/PercentProgressCtrl.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 
-class CChildView;
+class CConnectionOwner;
 
 class CLoginDlg : public CDialog
 {
@@ -38,7 +38,7 @@ public:
     // The dialog's own timer, 20 ms.
     enum : UINT { TIMER_FOLLOW = 1 };
 
-    explicit CLoginDlg(CChildView* pView);
+    explicit CLoginDlg(CConnectionOwner* pView);
     ~CLoginDlg() override;
 
     // The address part of a host text (only its first 63 bytes count):
@@ -87,7 +87,7 @@ private:
     void OnFreeUser();
     void Warn(const char* pszText, CWnd* pFocus);
 
-    CChildView* m_pView;
+    CConnectionOwner* m_pView;
     CWnd m_progressWnd;
 };
 

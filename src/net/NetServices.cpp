@@ -2,10 +2,14 @@
 // connection reaches, and the application's default connection services.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-#include "app/AppSession.h"
-#include "app/StockApp.h"
-#include "app/ViewServices.h"
+#include "net/AppSession.h"
+#include "data/DataRequests.h"
+#include "data/DataTables.h"
+#include "net/QuoteServerSocket.h"
+#include "net/SockData.h"
+#include "net/ViewServices.h"
 #include "data/Goods.h"
 #include "platform/NetAdapter.h"
 #include "platform/SystemPath.h"
@@ -14,6 +18,42 @@ namespace {
 
 CAppSession* g_pAppSession = nullptr;
 CViewServices* g_pViewServices = nullptr;
+
+// Data sets' standing requests go out through the view's quote socket.
+class CNetDataRequests : public CDataRequestSink
+{
+public:
+    void SendRequest(DWORD dwSerial, WORD wType, const BYTE* pBody, int nLength) override
+    {
+        CQuoteSocket* pSocket = g_pViewServices ? g_pViewServices->GetDataSocket() : nullptr;
+        if (pSocket == nullptr || nLength < 0 || nLength > SOCKDATA_BUFFER_SIZE)
+            return;
+        CSockData* pData = pSocket->GetSockData(dwSerial);
+        if (pData == nullptr) {
+            pData = new CSockData;
+            pData->m_header.dwSerial = dwSerial;
+            pSocket->AddSockData(pData);
+        }
+        pData->m_header.wType = wType;
+        if (nLength > 0)
+            std::memcpy(pData->m_pBody, pBody, static_cast<size_t>(nLength));
+        pData->m_nBodyLen = static_cast<short>(nLength);
+        pSocket->SendSockData(dwSerial);
+    }
+
+    void WithdrawRequest(DWORD dwSerial) override
+    {
+        CQuoteSocket* pSocket = g_pViewServices ? g_pViewServices->GetDataSocket() : nullptr;
+        CSockData* pData = pSocket ? pSocket->GetSockData(dwSerial) : nullptr;
+        if (pData == nullptr)
+            return;
+        pData->m_header.wType = 0;
+        pData->m_nBodyLen = 0;
+        pSocket->SendSockData(dwSerial);
+    }
+};
+
+CNetDataRequests g_dataRequests;
 
 CAppSession& DefaultSession()
 {
@@ -41,6 +81,7 @@ CViewServices* GetViewServices()
 void SetViewServices(CViewServices* pView)
 {
     g_pViewServices = pView;
+    SetDataRequestSink(pView ? &g_dataRequests : nullptr);
 }
 
 void CAppSession::GetMacAddress(char* pBuffer)
@@ -63,5 +104,16 @@ void CAppSession::OnNewTradeDay()
             for (const CString& strName : ListFolder(strFolder, "*", LIST_FILES)) DeleteFile(strFolder + "\\" + strName);
         }
     }
-    for (CGoods* pGoods : theApp.GetStocks()) pGoods->ResetDailyValues();
+    for (CGoods* pGoods : GetDataTables().GetStocks()) pGoods->ResetDailyValues();
 }
+
+namespace net_testing {
+
+void ResetSession()
+{
+    CAppSession& session = DefaultSession();
+    session.~CAppSession();
+    new (&session) CAppSession();
+}
+
+}  // namespace net_testing

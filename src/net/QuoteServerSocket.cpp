@@ -4,9 +4,9 @@
 #include <cstring>
 #include <span>
 
-#include "app/AppSession.h"
-#include "app/StockApp.h"
-#include "app/ViewServices.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
+#include "net/ViewServices.h"
 #include "data/Goods.h"
 #include "data/MinuteDataSet.h"
 #include "net/MessageBodies.h"
@@ -267,8 +267,8 @@ void CQuoteServerSocket::OnLoginReply(const BYTE* pMessage, int nLength)
     if (bInteractive) {
         int nTradeDate;
         {
-            CSingleLock lock(&theApp.m_dataLock, TRUE);
-            nTradeDate = theApp.m_nTradeDate;
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+            nTradeDate = GetDataTables().m_nTradeDate;
         }
         pView->QueueFirstJobs(app.m_nCqUpDate != nTradeDate);
     }
@@ -289,17 +289,17 @@ void CQuoteServerSocket::OnServerTime(const BYTE* pBody, int nLength)
     g_nServerDate = reply.nServerDate;
     g_nServerTime = reply.nServerTime;
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        if (theApp.m_nTradeDate < reply.nTradeDate) {
-            theApp.m_nTradeDate = reply.nTradeDate;
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        if (GetDataTables().m_nTradeDate < reply.nTradeDate) {
+            GetDataTables().m_nTradeDate = reply.nTradeDate;
             GetAppSession().OnNewTradeDay();
         }
     }
-    CSingleLock lock(&theApp.m_dateLock, TRUE);
-    if (!theApp.m_bStartDateSet) {
-        theApp.m_bStartDateSet = TRUE;
-        CSingleLock again(&theApp.m_dateLock, TRUE);
-        theApp.m_nStartTradeDate = g_nServerDate;
+    CSingleLock lock(&GetDataTables().m_dateLock, TRUE);
+    if (!GetDataTables().m_bStartDateSet) {
+        GetDataTables().m_bStartDateSet = TRUE;
+        CSingleLock again(&GetDataTables().m_dateLock, TRUE);
+        GetDataTables().m_nStartTradeDate = g_nServerDate;
     }
 }
 
@@ -308,7 +308,7 @@ void CQuoteServerSocket::OnStockPush(const BYTE* pBody, int nLength)
     StockPush push;
     if (!DecodeStockPush(std::span<const BYTE>(pBody, nLength > 0 ? static_cast<size_t>(nLength) : 0), push)) return;
     g_nServerTime = push.nServerTime;
-    CGoods* pGoods = theApp.FindStock(push.nFullCode);
+    CGoods* pGoods = GetDataTables().FindStock(push.nFullCode);
     if (!pGoods || !push.pRecord) return;
     // The record sits unaligned in the receive buffer.
     ReviewRecord record;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <span>
 
-#include "app/AppSession.h"
-#include "app/ViewServices.h"
+#include "net/AppSession.h"
+#include "net/ViewServices.h"
 #include "net/FrameCodec.h"
 #include "net/SockData.h"
 

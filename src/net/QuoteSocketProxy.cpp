@@ -4,7 +4,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 
-#include "app/AppSession.h"
+#include "net/AppSession.h"
 #include "net/QuoteSocket.h"
 #include "platform/MessageBox.h"
 

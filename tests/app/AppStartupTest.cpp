@@ -12,7 +12,7 @@
 #include "app/StockApp.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"

@@ -5,7 +5,7 @@
 // login.
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
-#include "app/SecretSetting.h"
+#include "net/SecretSetting.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
 #include "net/GroupUpdateManager.h"

@@ -10,12 +10,12 @@
 #include <QWidget>
 
 #include "ShellTestSupport.h"
-#include "app/SecretSetting.h"
+#include "net/SecretSetting.h"
 #include "app/StockApp.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
 
 using namespace shelltest;

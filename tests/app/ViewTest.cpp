@@ -5,7 +5,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/Profile.h"

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "BlockTestHost.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "blocks/BlockBase.h"
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -18,7 +19,7 @@ namespace {
 class CRequestBlock : public CBlockBase
 {
 public:
-    CRequestBlock() : m_dwDataID(static_cast<DWORD>(theApp.NextRequestSerial())) {}
+    CRequestBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())) {}
 
     void AddData() override
     {
@@ -50,7 +51,8 @@ class BlockBaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         DefaultColorScheme(g_colorTable);
         g_colorTable[COLORIDX_BACKGROUND] = RGB(10, 20, 30);
     }
@@ -143,7 +145,7 @@ TEST_F(BlockBaseTest, ReplayTakesTheIntradaySetAndGoesBackToLiveData)
     pGoods->m_cMarket = 0;
     pGoods->m_nCode = 600000;
     pGoods->SetName("浦发银行", 8);
-    ASSERT_GE(theApp.AddStock(pGoods), 0);
+    ASSERT_GE(GetDataTables().AddStock(pGoods), 0);
 
     CRequestBlock block;
     block.SetStockId(600000);

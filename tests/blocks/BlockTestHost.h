@@ -4,14 +4,16 @@
 // the blocks asked of the view.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
-#include "app/BlockHost.h"
-#include "blocks/NewsTitle.h"
+#include "blocks/BlockHost.h"
+#include "data/NewsTitle.h"
+#include "data/StockGroup.h"
 #include "platform/BackingImage.h"
 #include "platform/GdiObjects.h"
 
@@ -40,6 +42,12 @@ public:
     BOOL GetSectorIndexName(int nCode, CString& strName) override;
     CPoint ClientToScreen(CPoint pt) override { return CPoint(pt.x + m_ptOrigin.x, pt.y + m_ptOrigin.y); }
     CWnd* GetViewWnd() override { return m_pViewWnd; }
+    // Answers through m_selectGroups; without one the user cancels.
+    BOOL SelectGroups(int nMode, int nFullCode, std::vector<SelectedGroupItem>& items) override
+    {
+        items.clear();
+        return m_selectGroups ? m_selectGroups(nMode, nFullCode, items) : FALSE;
+    }
     CQuoteSocket* GetDataSocket() override { return m_pSocket; }
     void ShowScreen(CBlockBase* pBlock, int nScreen) override;
     BOOL IsNewsBadgeOn() const override { return m_bNewsBadge; }
@@ -53,6 +61,7 @@ public:
     // Saves the image under the build's test-output folder; the path.
     std::string SaveImage(const std::string& name) const;
 
+    std::function<BOOL(int, int, std::vector<SelectedGroupItem>&)> m_selectGroups;
     CBackingImage m_image;
     std::unique_ptr<CQuoteSocket> m_ownSocket;
     CQuoteSocket* m_pSocket;

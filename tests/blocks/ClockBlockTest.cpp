@@ -7,11 +7,11 @@
 
 #include "BlockTestHost.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "blocks/ClockBlock.h"
 #include "blocks/QuoteCell.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/DateTime.h"
 #include "platform/Dc.h"
@@ -23,7 +23,8 @@ class ClockBlockTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         DefaultColorScheme(g_colorTable);
         m_nSavedDate = g_nServerDate;
         m_nSavedTime = g_nServerTime;
@@ -134,7 +135,7 @@ TEST_F(ClockBlockTest, HiddenOrWithoutBitmapDrawsNothing)
 
 TEST_F(ClockBlockTest, TipNamesTheSourceAndTheTradingDate)
 {
-    theApp.m_nTradeDate = 20261211;
+    GetDataTables().m_nTradeDate = 20261211;
     std::vector<CString> lines;
     GetAppSession().m_bOnline = TRUE;
     EXPECT_TRUE(clock.GetTipLines(0, 0, &lines));

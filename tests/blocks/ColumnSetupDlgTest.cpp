@@ -7,7 +7,8 @@
 #include "BlockTestHost.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "blocks/ColumnSetupDlg.h"
 #include "data/GoodsFields.h"
 #include "formula/FormulaList.h"
@@ -22,8 +23,9 @@ protected:
     void SetUp() override
     {
         blocktest::EnsureApp();
-        app_testing::ResetApp();
-        theApp.GetFormulas().ClearFormulas();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
+        GetDataTables().GetFormulas().ClearFormulas();
         // One indicator with a drawn and a hidden line, and one the lists cannot show.
         auto* pDef = new CIndicatorDef;
         pDef->m_strName = "KDJ";
@@ -33,14 +35,14 @@ protected:
             pLine->m_nStyle = CString(pszLine) == "K" ? 1 : 0;
             pDef->m_lines.push_back(std::move(pLine));
         }
-        theApp.GetFormulas().AddFormula(pDef);
+        GetDataTables().GetFormulas().AddFormula(pDef);
         auto* pSar = new CIndicatorDef;
         pSar->m_strName = "SAR";
         auto pLine = std::make_unique<CIndicatorLine>();
         pLine->m_strName = "SAR";
         pLine->m_nStyle = 1;
         pSar->m_lines.push_back(std::move(pLine));
-        theApp.GetFormulas().AddFormula(pSar);
+        GetDataTables().GetFormulas().AddFormula(pSar);
     }
     void TearDown() override { SetDialogShownHook(nullptr); }
 

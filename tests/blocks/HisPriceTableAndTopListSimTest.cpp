@@ -10,12 +10,12 @@
 #include "BlockTestHost.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "blocks/HisPriceTableBlock.h"
 #include "blocks/TopListBlock.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/Wnd.h"
 
@@ -108,7 +108,7 @@ TEST_F(RankSim, TopListsFillEveryTableInItsOrder)
         EXPECT_EQ(table.m_nRowsReceived, 10) << t;
         for (int r = 0; r < 10; ++r) {
             EXPECT_NE(table.m_rows[r].nFullCode, -1);
-            EXPECT_NE(theApp.FindStock(table.m_rows[r].nFullCode), nullptr) << "every ranked stock is known";
+            EXPECT_NE(GetDataTables().FindStock(table.m_rows[r].nFullCode), nullptr) << "every ranked stock is known";
         }
         // Descending tables fall, ascending ones rise.
         const bool bDown = t <= 2 || t == 7;

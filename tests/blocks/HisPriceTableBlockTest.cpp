@@ -7,12 +7,13 @@
 
 #include "BlockTestHost.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "blocks/HisPriceTableBlock.h"
 #include "blocks/QuoteCell.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -72,7 +73,8 @@ class HisPriceTableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         DefaultColorScheme(g_colorTable);
         auto* g = new CGoods;
         g->m_cMarket = 0;
@@ -80,7 +82,7 @@ protected:
         g->SetName("浦发银行", 8);
         g->SetTypeMask();
         g->CalcKind();
-        if (theApp.AddStock(g) < 0) delete g;
+        if (GetDataTables().AddStock(g) < 0) delete g;
         blocks_testing::SetTextRecorder(
             [this](const CString& s, const CRect& rc, UINT, COLORREF c, CFont*) { drawn.push_back({s, rc, c}); });
         block.SetStockId(kCode);

@@ -7,10 +7,11 @@
 
 #include "BlockTestHost.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "blocks/QuoteCell.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/Dc.h"
 
 namespace {
@@ -29,7 +30,8 @@ class QuoteCellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         DefaultColorScheme(g_colorTable);
         blocks_testing::SetTextRecorder([this](const CString& s, const CRect& rc, UINT f, COLORREF c, CFont* p) {
             drawn.push_back({s, rc, f, c, p});
@@ -169,7 +171,7 @@ TEST_F(QuoteCellTest, CodeCellNeedsAKnownStock)
     g->m_cMarket = 0;
     g->m_nCode = 600036;
     g->SetName("招商银行", 8);
-    ASSERT_GE(theApp.AddStock(g), 0);
+    ASSERT_GE(GetDataTables().AddStock(g), 0);
     CQuoteCell cell;
     cell.SetRect(10, 10, 200, 40);
     cell.m_nFieldId = FIELD_CODE;

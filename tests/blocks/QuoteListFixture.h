@@ -12,11 +12,12 @@
 
 #include "BlockTestHost.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/StockListBlock.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -41,7 +42,8 @@ class QuoteListFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         m_savedFolder = GetAppFolder();
         SetAppFolder(FromRealPath(dir.path()));
         DefaultColorScheme(g_colorTable);
@@ -68,7 +70,7 @@ protected:
             g->CalcKind();
             g->m_fValues[FIELD_PRECLOSE] = 10.0f + 0.1f * static_cast<float>(i);
             g->m_fValues[FIELD_LAST] = g->m_fValues[FIELD_PRECLOSE];
-            if (theApp.AddStock(g) < 0) delete g;
+            if (GetDataTables().AddStock(g) < 0) delete g;
         }
     }
 

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         QuoteListFixture::SetUp();
-        theApp.m_nTradeDate = 20240103;
+        GetDataTables().m_nTradeDate = 20240103;
     }
     CPoint NamePoint(const CQuoteListBlock& list, int nVisible) const
     {

@@ -127,7 +127,7 @@ TEST_F(QuoteListRequestTest, FullPageFillsItsRowsAndTheStockRecords)
         EXPECT_EQ(pRow->GetName(), CString("新名字"));
     }
     EXPECT_NE(list->GetRow(39)->m_nFullCode, 600069) << "rows before the page are untouched";
-    CGoods* g = theApp.FindStock(600069);
+    CGoods* g = GetDataTables().FindStock(600069);
     ASSERT_NE(g, nullptr);
     EXPECT_FLOAT_EQ(g->m_fValues[FIELD_PRECLOSE], 12.0f);
     EXPECT_FLOAT_EQ(g->m_fValues[FIELD_LAST], 12.5f);
@@ -146,12 +146,12 @@ TEST_F(QuoteListRequestTest, FullPageKeepsThePreviousValueAndCreatesUnknownStock
     const CQuoteRow* pRow = list->GetRow(0);
     EXPECT_FLOAT_EQ(pRow->m_fPrevValues[2], 10.2f);
     EXPECT_FLOAT_EQ(pRow->m_fValues[2], 5.3f);
-    CGoods* g = theApp.FindStock(1000099);
+    CGoods* g = GetDataTables().FindStock(1000099);
     ASSERT_NE(g, nullptr) << "a page row the table does not know makes a stock record";
     EXPECT_EQ(g->GetName(), CString("新股"));
     // A code outside both markets makes none.
     Deliver(*list, Reply(*list, 3, 0, {{7000001, 5000, {}, "坏"}}));
-    EXPECT_EQ(theApp.FindStock(7000001), nullptr);
+    EXPECT_EQ(GetDataTables().FindStock(7000001), nullptr);
     EXPECT_EQ(list->GetRow(0)->m_nFullCode, 7000001);
 }
 
@@ -205,7 +205,7 @@ TEST_F(QuoteListRequestTest, ColumnsFromFiftyOnReachOnlyTheStockRecord)
     std::vector<DWORD> values(50, 0);
     values[49] = 15500;  // column 50 (column 0 is the name)
     Deliver(*list, Reply(*list, 2, 0, {{600001, 10000, values, "z"}}), FALSE);
-    CGoods* g = theApp.FindStock(600001);
+    CGoods* g = GetDataTables().FindStock(600001);
     EXPECT_FLOAT_EQ(g->m_fValues[FIELD_HIGH], 15.5f);
     for (float v : list->GetRow(0)->m_fValues) EXPECT_NE(v, 15.5f);
 }
@@ -222,8 +222,8 @@ TEST_F(QuoteListRequestTest, PushChangesOnlyVisibleRowsAndNeverTheStockRecords)
     EXPECT_FLOAT_EQ(pVisible->m_fValues[2], 10.9f);
     EXPECT_FLOAT_EQ(pVisible->m_fPrevValues[2], 10.3f);
     EXPECT_EQ(pVisible->GetName(), CString("丙"));
-    EXPECT_FLOAT_EQ(theApp.FindStock(600001)->m_fValues[FIELD_LAST], 10.3f) << "a push leaves the stock record";
-    EXPECT_NE(theApp.FindStock(600001)->GetName(), CString("丙"));
+    EXPECT_FLOAT_EQ(GetDataTables().FindStock(600001)->m_fValues[FIELD_LAST], 10.3f) << "a push leaves the stock record";
+    EXPECT_NE(GetDataTables().FindStock(600001)->GetName(), CString("丙"));
     EXPECT_EQ(list->FindVisibleRow(600777), nullptr);
     // Only the pushed row was painted again: one row's height.
     ASSERT_FALSE(host.m_touched.empty());

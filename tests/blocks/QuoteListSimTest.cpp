@@ -10,13 +10,13 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "blocks/TabArrowPair.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/Wnd.h"
 
@@ -90,7 +90,7 @@ protected:
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
         if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
-        theApp.LoadStockList();
+        GetDataTables().LoadStockList();
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
     }
@@ -120,7 +120,7 @@ protected:
 TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
 {
     ASSERT_TRUE(StartAndLogIn());
-    ASSERT_GT(theApp.GetStockCount(), 1000) << "the simulator's stock list was loaded";
+    ASSERT_GT(GetDataTables().GetStockCount(), 1000) << "the simulator's stock list was loaded";
 
     CStockListBlock list;
     list.m_group.m_strClass = SYSTEM_GROUP_CLASS;

@@ -11,11 +11,12 @@
 
 #include "BlockTestHost.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/TopListBlock.h"
 #include "data/Goods.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -71,7 +72,8 @@ class TopListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         m_savedFolder = GetAppFolder();
         SetAppFolder(FromRealPath(dir.path()));
         DefaultColorScheme(g_colorTable);
@@ -81,7 +83,7 @@ protected:
         g->SetName("浦发银行", 8);
         g->SetTypeMask();
         g->CalcKind();
-        if (theApp.AddStock(g) < 0) delete g;
+        if (GetDataTables().AddStock(g) < 0) delete g;
         blocks_testing::SetTextRecorder(
             [this](const CString& s, const CRect&, UINT, COLORREF, CFont*) { drawn.push_back(s); });
         block.m_nCacheNo = 1;
@@ -172,7 +174,7 @@ TEST_F(TopListTest, OneEntryUpdatesOnlyItsRowAndDrawsIt)
     EXPECT_TRUE(WasDrawn("新名字"));
     EXPECT_TRUE(WasDrawn("12345"));
     // The stock record follows.
-    CGoods* g = theApp.FindStock(600000);
+    CGoods* g = GetDataTables().FindStock(600000);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetName(), CString("新名字"));
     EXPECT_FLOAT_EQ(g->m_fValues[FIELD_LAST], 10.5f);
@@ -194,7 +196,7 @@ TEST_F(TopListTest, UnknownStockIsAddedFromTheEntry)
 {
     Show(block);
     Deliver(block, Reply(Mask(), {{2, 3, 1000858, 15000, "五粮液", 15500, 120}}));
-    CGoods* g = theApp.FindStock(1000858);
+    CGoods* g = GetDataTables().FindStock(1000858);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->m_cMarket, 1);
     EXPECT_EQ(g->m_nCode, 858);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/ExRight.h"
 #include "data/Goods.h"
@@ -38,7 +38,7 @@ protected:
                 std::filesystem::create_directories(m_dir.path() + "/data/" + market + "/" + folder);
         m_goods.m_cMarket = 1;
         m_goods.m_nCode = 2;
-        theApp.m_nTradeDate = 20100506;
+        GetDataTables().m_nTradeDate = 20100506;
     }
 
     // Random bytes of a random length, often near a whole number of records,
@@ -163,7 +163,7 @@ TEST_F(LoaderFuzzTest, ReviewFiles)
 
 TEST_F(LoaderFuzzTest, IndexStores)
 {
-    CGoods* pIndex = theApp.FindStock(FULLCODE_SZ_INDEX);
+    CGoods* pIndex = GetDataTables().FindStock(FULLCODE_SZ_INDEX);
     ASSERT_NE(pIndex, nullptr);
     CIndexDayData store;
     store.m_nFullCode = FULLCODE_SZ_INDEX;
@@ -225,7 +225,7 @@ TEST_F(LoaderFuzzTest, BigBillTotalsReadWhileReloaded)
             for (int i = 0; i < 300; ++i) {
                 CSingleLock lock(&m_goods.m_mutex, TRUE);
                 const auto totals = m_goods.CopyBigBillTotals();
-                CSingleLock data(&theApp.m_dataLock, TRUE);
+                CSingleLock data(&GetDataTables().m_dataLock, TRUE);
                 if (totals.size() != 4) ++nBad;
                 for (const auto& [nDate, day] : totals)
                     if (day.dBuy != 5.0 || day.dSell != 5.0) ++nBad;
@@ -233,7 +233,7 @@ TEST_F(LoaderFuzzTest, BigBillTotalsReadWhileReloaded)
         });
     }
     for (int i = 0; i < 300; ++i) {
-        CSingleLock data(&theApp.m_dataLock, TRUE);
+        CSingleLock data(&GetDataTables().m_dataLock, TRUE);
         m_goods.LoadBigBillFile(TRUE);
         m_goods.ResetDailyValues();
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/IndexDayData.h"
@@ -170,7 +170,7 @@ protected:
         m_sz.m_nCode = 1;
         m_sh.m_cMarket = 0;
         m_sh.m_nCode = 600000;
-        theApp.m_nTradeDate = 20100506;
+        GetDataTables().m_nTradeDate = 20100506;
     }
     void TearDown() override { platform_testing::ClearWriteFailure(); }
 
@@ -252,7 +252,7 @@ TEST_F(DataTreeTest, MergeBarFileCreatesMergesAndKeepsTheOldFileOnFailure)
 TEST_F(DataTreeTest, MergeBarFileKeepsEveryRecordOfALongFile)
 {
     // More records than a 16-bit count: none may be cut off by the rewrite.
-    theApp.m_nTradeDate = 20100630;
+    GetDataTables().m_nTradeDate = 20100630;
     const CString path = m_sh.GetHisMinFilePath(6);
     std::vector<BarFileRecord> many;
     for (int day = 0; day < 140; ++day)
@@ -319,19 +319,19 @@ TEST_F(DataTreeTest, BigBillFileMergeAndTotals)
 
 TEST_F(DataTreeTest, MergingAnIndexFileReloadsItsStore)
 {
-    CGoods* pIndex = theApp.FindStock(FULLCODE_SH_INDEX);
+    CGoods* pIndex = GetDataTables().FindStock(FULLCODE_SH_INDEX);
     ASSERT_NE(pIndex, nullptr);
     std::vector<BarFileRecord> bars;
     for (int d = 1; d <= 5; ++d)
         bars.push_back(Bar(20100500 + d));
     pIndex->MergeBarFile(pIndex->GetHisDayFilePath(1), bars.data(), 5, 1, 1);
     // Five bars and today's bar from the quote.
-    EXPECT_EQ(theApp.m_indexBarsSH.m_nBarCount, 6);
-    EXPECT_EQ(theApp.m_indexBarsSH.m_pBars[5].m_nDate, 20100506);
+    EXPECT_EQ(GetDataTables().m_indexBarsSH.m_nBarCount, 6);
+    EXPECT_EQ(GetDataTables().m_indexBarsSH.m_pBars[5].m_nDate, 20100506);
     // Period 0 merges without a reload.
     const std::vector<BarFileRecord> more = {Bar(20100507)};
     pIndex->MergeBarFile(pIndex->GetHisDayFilePath(1), more.data(), 1, 1, 0);
-    EXPECT_EQ(theApp.m_indexBarsSH.m_nBarCount, 6);
+    EXPECT_EQ(GetDataTables().m_indexBarsSH.m_nBarCount, 6);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/IndexDayData.h"
@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         SetAppFolder(CString(m_dir.path().c_str()));
         ResetSession();
         g_nServerDate = 0;
@@ -81,7 +82,7 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
     goods->m_cMarket = 0;
     goods->m_nCode = 600000;
     goods->SetName("浦发银行", 8);
-    ASSERT_GE(theApp.AddStock(goods), 0);
+    ASSERT_GE(GetDataTables().AddStock(goods), 0);
     const std::string reviewPath = ToRealPath(goods->GetReviewFilePath());
     WriteFileBytes(reviewPath, StaleReviewFile());
 
@@ -140,16 +141,16 @@ TEST_F(DataSetSubscribe, WithoutAViewTheSetSubscribesNothing)
 
 TEST_F(DataSetSubscribe, AnIndexReloadFromAWorkerRunsOnTheUiThread)
 {
-    CGoods* index = theApp.FindStock(FULLCODE_SZ_INDEX);
+    CGoods* index = GetDataTables().FindStock(FULLCODE_SZ_INDEX);
     ASSERT_NE(index, nullptr);
     std::filesystem::create_directories(m_dir.path() + "/data/shenzhen/hisday");
-    theApp.m_nTradeDate = 20100506;
+    GetDataTables().m_nTradeDate = 20100506;
     std::vector<BarFileRecord> bars(10);
     std::memset(bars.data(), 0, bars.size() * sizeof(BarFileRecord));
     for (int i = 0; i < 10; ++i)
         bars[i].m_nDate = 20100401 + i;
     index->MergeBarFile(index->GetHisDayFilePath(1), bars.data(), 10, 1, 1);
-    CIndexDayData& store = theApp.m_indexBarsSZ;
+    CIndexDayData& store = GetDataTables().m_indexBarsSZ;
     ASSERT_EQ(store.m_nBarCount, 11);
     const BarRecord* before = store.m_pBars;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
@@ -73,7 +73,7 @@ protected:
         std::filesystem::create_directories(m_dir.path() + "/data/shenzhen/hisday");
         m_goods.m_cMarket = 1;
         m_goods.m_nCode = 2;
-        theApp.m_nTradeDate = 20100506;
+        GetDataTables().m_nTradeDate = 20100506;
     }
     void TearDown() override
     {

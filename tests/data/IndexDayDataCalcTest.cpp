@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/IndexDayData.h"
 #include "formula/PellanLineCalc.h"
@@ -23,7 +23,7 @@ TEST(IndexDayDataCalc, CalculatorsFollowTheBars)
 {
     testsupport::TempDir dir;
     SetAppFolder(CString(dir.path().c_str()));
-    theApp.m_nTradeDate = 20100506;
+    GetDataTables().m_nTradeDate = 20100506;
     std::vector<BarFileRecord> bars(40);
     std::memset(bars.data(), 0, bars.size() * sizeof(BarFileRecord));
     for (int i = 0; i < 40; ++i) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/IndexDayData.h"
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         SetAppFolder(CString(m_dir.path().c_str()));
-        m_pIndex = theApp.FindStock(FULLCODE_SH_INDEX);
+        m_pIndex = GetDataTables().FindStock(FULLCODE_SH_INDEX);
         ASSERT_NE(m_pIndex, nullptr);
         std::memset(m_pIndex->m_fValues, 0, sizeof(m_pIndex->m_fValues));
         m_pIndex->m_fValues[FIELD_OPEN] = 3001;
@@ -52,7 +52,7 @@ protected:
         m_pIndex->m_fValues[FIELD_LOW] = 3004;
         m_pIndex->m_fValues[FIELD_VOLUME] = 3005;
         m_pIndex->m_fValues[FIELD_AMOUNT] = 3006;
-        theApp.m_nTradeDate = 20100506;
+        GetDataTables().m_nTradeDate = 20100506;
     }
 
     void WriteDayFile(const std::vector<BarFileRecord>& bars, int n = 1)
@@ -124,7 +124,7 @@ TEST_F(IndexDayDataTest, QuotesOfOneDayUpdateOneBar)
 
     // A new trading day appends a bar, until the room after the load is used.
     for (int d = 7; d < 7 + 60; ++d) {
-        theApp.m_nTradeDate = 20100500 + d;
+        GetDataTables().m_nTradeDate = 20100500 + d;
         store.UpdateToday();
     }
     EXPECT_EQ(store.m_nBarCount, 350);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/Pinyin.h"
 #include "platform/SystemPath.h"
@@ -124,14 +124,14 @@ TEST(Pinyin, RecordUsesTheApplicationsTable)
 {
     CGoods goods;
     std::memcpy(goods.m_szName, Name8("鑫科").data(), 8);
-    const std::vector<CString> saved = theApp.m_pinyinTable;
-    theApp.m_pinyinTable = {CString("X鑫")};
+    const std::vector<CString> saved = GetDataTables().m_pinyinTable;
+    GetDataTables().m_pinyinTable = {CString("X鑫")};
     MakePinyinInitials(goods);
     EXPECT_EQ(goods.m_strPinyin, CString("XK"));
-    theApp.m_pinyinTable.clear();
+    GetDataTables().m_pinyinTable.clear();
     MakePinyinInitials(goods);
     EXPECT_EQ(goods.m_strPinyin, CString("K"));
-    theApp.m_pinyinTable = saved;
+    GetDataTables().m_pinyinTable = saved;
 }
 
 TEST(Pinyin, LoadPinyinTableReadsLinesOfEitherEnding)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"
 
@@ -27,7 +27,7 @@ size_t WholeCodes(size_t nLength, size_t nHeader)
 
 TEST(StockGroupFuzz, RandomAndTruncatedSectorFiles)
 {
-    app_testing::ResetApp();
+    data_testing::ResetTables();
     TempDir dir;
     SetAppFolder(FromRealPath(dir.path()));
     std::mt19937 rng(20240601);
@@ -77,5 +77,5 @@ TEST(StockGroupFuzz, RandomAndTruncatedSectorFiles)
                                              : 0;
         EXPECT_EQ(IsStockInGroup(kClass, "s", nProbe) != FALSE, WholeCodes(bytes.size(), 0) > 0);
     }
-    app_testing::ResetApp();
+    data_testing::ResetTables();
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
-#include "blocks/WorkerProgressDlg.h"
+#include "data/DataTables.h"
+#include "controls/WorkerProgressDlg.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -34,18 +34,18 @@ class StockGroupSortTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
         SetAppFolder(FromRealPath(m_dir.path()));
-        theApp.m_nTradeDate = 20100506;
+        GetDataTables().m_nTradeDate = 20100506;
         auto* pDef = new CIndicatorDef;
         pDef->m_strName = "TST";
         pDef->AddLine("V", "CLOSE");
-        ASSERT_GE(theApp.GetFormulas().AddFormula(pDef), 0);
+        ASSERT_GE(GetDataTables().GetFormulas().AddFormula(pDef), 0);
         m_group.m_strClass = "自定义板块";
         m_group.m_strName = "测试";
         m_group.m_strIndicator = kLine;
     }
-    void TearDown() override { app_testing::ResetApp(); }
+    void TearDown() override { data_testing::ResetTables(); }
 
     // A stock of the sector whose indicator value is its last close; without
     // a value it has no day bars, and its computation fails.
@@ -58,7 +58,7 @@ protected:
         std::memcpy(name, pszName, std::min<size_t>(std::strlen(pszName), 8));
         p->SetName(name);
         p->SetTypeMask();
-        EXPECT_GE(theApp.AddStock(p), 0);
+        EXPECT_GE(GetDataTables().AddStock(p), 0);
         m_group.InsertStock(p);
         m_group.m_arCodes.push_back(static_cast<DWORD>(nFullCode));
         if (pValue) {
@@ -139,7 +139,7 @@ TEST_F(StockGroupSortTest, OrdersByValueInTheSectorsDirection)
         EXPECT_EQ(dlg.m_nRunning, 0);
         EXPECT_EQ(dlg.m_progress.GetUpper(), 0);
     }
-    EXPECT_DOUBLE_EQ(theApp.FindStock(1000001)->m_mapIndicatorValues[kLine], 7.0);
+    EXPECT_DOUBLE_EQ(GetDataTables().FindStock(1000001)->m_mapIndicatorValues[kLine], 7.0);
 }
 
 TEST_F(StockGroupSortTest, ShowsEachStockWithARangeOfTheStockCount)

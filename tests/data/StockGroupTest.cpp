@@ -7,7 +7,7 @@
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/File.h"
@@ -49,13 +49,13 @@ class StockGroupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
         SetAppFolder(FromRealPath(m_dir.path()));
     }
     void TearDown() override
     {
         platform_testing::ClearWriteFailure();
-        app_testing::ResetApp();
+        data_testing::ResetTables();
     }
 
     // A named stock in the stock table, with a last price.
@@ -70,7 +70,7 @@ protected:
         p->SetName(name);
         p->SetTypeMask();
         p->m_fValues[FIELD_LAST] = fLast;
-        EXPECT_GE(theApp.AddStock(p), 0);
+        EXPECT_GE(GetDataTables().AddStock(p), 0);
         return p;
     }
 
@@ -133,7 +133,7 @@ TEST_F(StockGroupTest, UnknownCodesGetRecordsTheTableKeepsOnlyWithAName)
     EXPECT_EQ(pNew->m_cMarket, 1);
     EXPECT_EQ(pNew->m_nCode, 777);
     EXPECT_EQ(pNew->GetName(), CString());
-    EXPECT_EQ(theApp.FindStock(1000777), nullptr);  // no name: refused by the table
+    EXPECT_EQ(GetDataTables().FindStock(1000777), nullptr);  // no name: refused by the table
 
     // A reload hands out the same record instead of a new one each time.
     group.LoadGroup();

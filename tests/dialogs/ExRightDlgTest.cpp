@@ -11,7 +11,8 @@
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "dialogs/ExRightEditDlg.h"
 #include "dialogs/ExRightManageDlg.h"
@@ -62,17 +63,18 @@ protected:
         EnsureApp();
         m_saved = GetAppFolder();
         SetAppFolder(FromRealPath(m_dir.path()) + "\\");
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
         AddStock(1, 1, "平安银行");
         AddStock(0, 600000, "浦发银行");
         AddStock(0, 600036, "招商银行");
-        theApp.m_nTradeDate = 20100506;
+        GetDataTables().m_nTradeDate = 20100506;
         CExRightArray table;
         table.InsertSorted(Record(600000, 20080612, 150, 300));
         table.InsertSorted(Record(600000, 20090701, 200));
         table.InsertSorted(Record(36, 20070101, 100));
-        theApp.ReplaceExRights(table);
+        GetDataTables().ReplaceExRights(table);
     }
     void TearDown() override
     {
@@ -87,7 +89,7 @@ protected:
         g->m_nCode = nCode;
         g->SetName(pszName, static_cast<int>(std::strlen(pszName)));
         g->SetTypeMask();
-        if (theApp.AddStock(g) < 0) delete g;
+        if (GetDataTables().AddStock(g) < 0) delete g;
     }
 
     // Runs the management dialog; the steps drive it once it shows, and
@@ -338,7 +340,7 @@ TEST_F(ExRightDlgTest, DeletingTheLastRowSelectsTheNewLastRow)
     });
     // Esc saved nothing; the stock's deletion reached the table only through a switch.
     EXPECT_EQ(SavedFile().GetSize(), 0);
-    EXPECT_EQ(theApp.GetExRightCount(), 3);
+    EXPECT_EQ(GetDataTables().GetExRightCount(), 3);
 }
 
 TEST_F(ExRightDlgTest, ImportReplacesTheTableOnlyWhenRecordsWereRead)
@@ -352,20 +354,20 @@ TEST_F(ExRightDlgTest, ImportReplacesTheTableOnlyWhenRecordsWereRead)
         EXPECT_EQ(boxes.Boxes()[0].text, CString("引入文本除权文件不可读!"));
         EXPECT_EQ(boxes.Boxes()[0].caption, CString("警告"));
         EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
-        EXPECT_EQ(theApp.GetExRightCount(), 3);
+        EXPECT_EQ(GetDataTables().GetExRightCount(), 3);
 
         // Only short lines: no record read, the table stays, "引入失败!".
         testsupport::WriteFileBytes(m_dir.file("tvcq.txt"), "1234567\r\nabc\r\n\r\n");
         Press(p, CExRightManageDlg::IDC_IMPORT);
         EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入失败!"));
-        EXPECT_EQ(theApp.GetExRightCount(), 3);
+        EXPECT_EQ(GetDataTables().GetExRightCount(), 3);
 
         // A good file replaces the whole table.
         testsupport::WriteFileBytes(m_dir.file("tvcq.txt"),
                                     "600036,2010-06-01,0,0,0.2,0.3\r\n000001,2009-05-04,3,5.5,0,0\r\nshort\r\n");
         Press(p, CExRightManageDlg::IDC_IMPORT);
         EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入完毕!"));
-        EXPECT_EQ(theApp.GetExRightCount(), 2);
+        EXPECT_EQ(GetDataTables().GetExRightCount(), 2);
         p->SetStock(kShanghai2);
         ASSERT_EQ(p->m_records.GetSize(), 1);
         EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2010/06/01", "2", "3", "", ""}));

@@ -18,7 +18,8 @@
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupTreeCtrl.h"
@@ -151,7 +152,8 @@ protected:
         EnsureApp();
         m_saved = GetAppFolder();
         SetAppFolder(FromRealPath(m_dir.path()) + "\\");
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         AddStock(kShanghaiA, "浦发银行");
         AddStock(kShenzhenA, "平安银行");
         AddStock(kUnlisted, "招商银行");
@@ -160,7 +162,8 @@ protected:
     {
         Pump();
         SetAppFolder(m_saved);
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
     }
 
     static void AddStock(int nFullCode, const char* pszName)
@@ -170,7 +173,7 @@ protected:
         g->m_nCode = nFullCode % 1000000;
         g->SetName(pszName, static_cast<int>(std::strlen(pszName)));
         g->SetTypeMask();
-        if (theApp.AddStock(g) < 0) delete g;
+        if (GetDataTables().AddStock(g) < 0) delete g;
     }
 
     std::string SectorPath(const CString& cls, const CString& name) const

@@ -10,7 +10,8 @@
 #include <random>
 
 #include "DownloadTestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "net/DownloadAfterHoursDlg.h"
 #include "net/HttpDownloadTask.h"
@@ -75,7 +76,7 @@ protected:
     {
         CString host;
         host.Format("主站(127.0.0.1:%d)", httpPort);
-        theApp.m_hosts = {"备用(10.0.0.9)", host};
+        GetAppSession().m_hosts = {"备用(10.0.0.9)", host};
         DialogShownHook old = SetDialogShownHook([checks](CDialog* d) {
             for (UINT id : checks) static_cast<CButton*>(d->GetDlgItem(id))->Click();
             d->SendCommand(IDOK);
@@ -94,7 +95,7 @@ TEST_F(DownloadTasks, DayFileIsFetchedWholeAndTheDownloadDateStamped)
     ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
     EXPECT_EQ(dlg->m_list.GetItemText(0, 1), "上海日线");
     EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "准备状态");
-    theApp.m_nDownLoadDate = kTradeDate;
+    GetAppSession().m_nDownLoadDate = kTradeDate;
     dlg->m_bDayFilesQueued = TRUE;
     dlg->StartFileTasks(FALSE);
     EXPECT_TRUE(dlg->IsWindowVisible());
@@ -290,11 +291,11 @@ TEST_F(DownloadTasks, AfterHoursDialogBuildsTheTasks)
     EXPECT_EQ(first->m_nKind, TASK_SZ_DAY);
     EXPECT_STREQ(first->m_szName, "000001.day");
     EXPECT_EQ(CString(first->m_szUrl), CString("127.0.0.1:") + CString(std::to_string(httpPort)) + "/SZDay/000001.day");
-    EXPECT_EQ(CString(first->m_szLocalPath), theApp.FindStock(1000001)->GetHisDayFilePath(1));
+    EXPECT_EQ(CString(first->m_szLocalPath), GetDataTables().FindStock(1000001)->GetHisDayFilePath(1));
     CHttpDownloadTask* news = dlg->GetTask(dlg->GetTaskCount() - 1);
     EXPECT_EQ(news->m_nKind, TASK_NEWS);
     EXPECT_STREQ(news->m_szName, "20240103.zip");
-    EXPECT_EQ(theApp.m_nDownLoadDate, 19990101);
+    EXPECT_EQ(GetAppSession().m_nDownLoadDate, 19990101);
 }
 
 TEST_F(DownloadTasks, InformationAndNewsArchivesAreUnpackedInstalled)

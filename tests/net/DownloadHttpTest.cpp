@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "DownloadTestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "net/DownloadJob.h"
 #include "net/HttpDownloadWorker.h"
@@ -37,7 +38,7 @@ protected:
         return p;
     }
 
-    std::string InfoFile(int nFullCode) { return testsupport::ReadFileBytes(ToRealPath(theApp.FindStock(nFullCode)->GetInfoTextPath())); }
+    std::string InfoFile(int nFullCode) { return testsupport::ReadFileBytes(ToRealPath(GetDataTables().FindStock(nFullCode)->GetInfoTextPath())); }
 };
 
 TEST_F(DownloadHttp, InformationFilesAndAnnualReports)
@@ -46,10 +47,10 @@ TEST_F(DownloadHttp, InformationFilesAndAnnualReports)
     auto* reports = new CAnnualReportJob;
     reports->m_codes = {600000};
     Run({InfoJob({600000, 1000001, 1999998}), reports});
-    const CString name = theApp.FindStock(1000001)->GetName();
-    EXPECT_NE(InfoFile(600000).find(theApp.FindStock(600000)->GetName().str()), std::string::npos);
+    const CString name = GetDataTables().FindStock(1000001)->GetName();
+    EXPECT_NE(InfoFile(600000).find(GetDataTables().FindStock(600000)->GetName().str()), std::string::npos);
     EXPECT_NE(InfoFile(1000001).find("(000001)"), std::string::npos);
-    const std::string pdf = testsupport::ReadFileBytes(ToRealPath(theApp.FindStock(600000)->GetInfoPdfPath()));
+    const std::string pdf = testsupport::ReadFileBytes(ToRealPath(GetDataTables().FindStock(600000)->GetInfoPdfPath()));
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "下载年报 共有1个股票,已下载了0个.");
     EXPECT_TRUE(boxes.Texts().empty());
@@ -84,7 +85,7 @@ TEST_P(DownloadRefusal, ShowsItsTextWritesNothingAndTheQueueGoesOn)
 {
     const RefusalCase& c = GetParam();
     ASSERT_TRUE(StartSim(c.simArgs));
-    theApp.m_strPassword = c.password;
+    GetAppSession().m_strPassword = c.password;
     CDownloadJob* job = nullptr;
     switch (c.jobType) {
     case JOB_STOCK_INFO: job = InfoJob({600000}); break;
@@ -106,7 +107,7 @@ TEST_P(DownloadRefusal, ShowsItsTextWritesNothingAndTheQueueGoesOn)
     auto* next = new CUpdateCheckJob;
     Run({job, next});
     EXPECT_EQ(boxes.Texts(), (std::vector<CString>{c.text}));
-    CGoods* g = theApp.FindStock(600000);
+    CGoods* g = GetDataTables().FindStock(600000);
     EXPECT_LT(GetFileSize(g->GetInfoTextPath()), 0);
     EXPECT_LT(GetFileSize(g->GetHisDayFilePath(1)), 0);
     EXPECT_LT(GetFileSize(g->GetMinuteFilePath()), 0);
@@ -140,10 +141,10 @@ TEST_F(DownloadHttp, DayAndFiveMinuteBarsAreMergedIntoTheirOwnFiles)
     minutes->m_nToDate = 20231229;
     Run({days, minutes});
     // 21 weekdays in December from the 1st to the 29th.
-    EXPECT_EQ(GetFileSize(theApp.FindStock(600000)->GetHisDayFilePath(1)), 21 * 56);
-    EXPECT_EQ(GetFileSize(theApp.FindStock(1000001)->GetHisDayFilePath(1)), 21 * 56);
-    EXPECT_EQ(GetFileSize(theApp.FindStock(600004)->GetHisMinFilePath(6)), 2 * 48 * 56);
-    EXPECT_LT(GetFileSize(theApp.FindStock(600004)->GetHisDayFilePath(1)), 0) << "the daily file is untouched";
+    EXPECT_EQ(GetFileSize(GetDataTables().FindStock(600000)->GetHisDayFilePath(1)), 21 * 56);
+    EXPECT_EQ(GetFileSize(GetDataTables().FindStock(1000001)->GetHisDayFilePath(1)), 21 * 56);
+    EXPECT_EQ(GetFileSize(GetDataTables().FindStock(600004)->GetHisMinFilePath(6)), 2 * 48 * 56);
+    EXPECT_LT(GetFileSize(GetDataTables().FindStock(600004)->GetHisDayFilePath(1)), 0) << "the daily file is untouched";
     EXPECT_EQ(dlg->m_stState.GetWindowText().Left(8), "正在下载");
 }
 
@@ -156,7 +157,7 @@ TEST_F(DownloadHttp, TodaysTrendAndQuoteValues)
     trend->m_nToCode = 600002;
     Run({trend});
     for (int code : {600000, 600001, 600002}) {
-        CGoods* g = theApp.FindStock(code);
+        CGoods* g = GetDataTables().FindStock(code);
         ASSERT_NE(g, nullptr);
         const std::string file = testsupport::ReadFileBytes(ToRealPath(g->GetMinuteFilePath()));
         ASSERT_EQ(file.size(), 6u + 241 * 36) << code;
@@ -174,7 +175,7 @@ TEST_F(DownloadHttp, TodaysTrendAndQuoteValues)
         EXPECT_GT(g->m_fValues[FIELD_PRECLOSE], 0.0f) << "the quote values came too";
         EXPECT_GT(g->m_fValues[FIELD_LAST], 0.0f);
     }
-    EXPECT_LT(GetFileSize(theApp.FindStock(600004)->GetMinuteFilePath()), 0) << "outside the code bounds";
+    EXPECT_LT(GetFileSize(GetDataTables().FindStock(600004)->GetMinuteFilePath()), 0) << "outside the code bounds";
 }
 
 TEST_F(DownloadHttp, NewsArchiveBecomesItemFilesAndHeadlines)
@@ -209,12 +210,12 @@ TEST_F(DownloadHttp, CompanyBasicsFillTheStockRecords)
 {
     ASSERT_TRUE(StartSim());
     Run({new CBaseInfoJob});
-    CGoods* g = theApp.FindStock(600000);
+    CGoods* g = GetDataTables().FindStock(600000);
     EXPECT_GT(g->m_fFloatShares, 0.0f);
     EXPECT_GT(g->m_fTotalShares, g->m_fFloatShares);
     EXPECT_EQ(g->m_strBasicText, g->GetName() + "简介");
     EXPECT_EQ(g->m_strAdvice, "主营业务稳定");
-    EXPECT_GT(theApp.FindStock(1000001)->m_fFloatShares, 0.0f) << "a Shenzhen code beginning with 0";
+    EXPECT_GT(GetDataTables().FindStock(1000001)->m_fFloatShares, 0.0f) << "a Shenzhen code beginning with 0";
     EXPECT_GT(GetFileSize("temp\\gsjb.txt"), 0);
 }
 
@@ -225,7 +226,7 @@ TEST_F(DownloadHttp, CompanyBasicsLines)
     sz->m_cMarket = 1;
     sz->m_nCode = 2;
     sz->SetName("万科Ａ", 8);
-    ASSERT_GE(theApp.AddStock(sz), 0);
+    ASSERT_GE(GetDataTables().AddStock(sz), 0);
     ApplyCompanyBasicsLine("000002 1.5 2.5 0.3 4.5 x 第一段 第二段");
     EXPECT_FLOAT_EQ(sz->m_fTotalShares, 1.5f);
     EXPECT_FLOAT_EQ(sz->m_fEps, 0.3f);
@@ -266,7 +267,7 @@ TEST_P(DownloadFault, TheStepEndsCleanlyAndTheQueueGoesOn)
 {
     const FaultCase& c = GetParam();
     ASSERT_TRUE(StartSim({"--http-fault", c.fault, "--http-fault-match", c.match}));
-    CGoods* g = theApp.FindStock(600000);
+    CGoods* g = GetDataTables().FindStock(600000);
     CDownloadJob* job = nullptr;
     CString strTarget;
     switch (c.jobType) {
@@ -307,7 +308,7 @@ TEST_P(DownloadFault, TheStepEndsCleanlyAndTheQueueGoesOn)
     else
         EXPECT_LT(GetFileSize(strTarget), 0) << c.name;
     if (std::string(c.fault) == "cut") {
-        EXPECT_LT(GetFileSize(theApp.FindStock(600001)->GetInfoTextPath()), 0) << "nothing after the cut";
+        EXPECT_LT(GetFileSize(GetDataTables().FindStock(600001)->GetInfoTextPath()), 0) << "nothing after the cut";
     }
     EXPECT_LT(GetFileSize(strTarget + ".part"), 0);
     EXPECT_TRUE(ListFolder("data\\news", "*").empty()) << "no item and no temporary archive";

@@ -8,7 +8,8 @@
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "net/DownloadExRightJob.h"
 #include "net/DownloadJob.h"
@@ -25,7 +26,8 @@ class DownloadJobs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         SetAppFolder(CString(dir.path().c_str()));
     }
 
@@ -82,14 +84,14 @@ protected:
 
 TEST_F(DownloadJobs, StockCodeRepliesFillTheTableAndEndWithTheLastPart)
 {
-    const int nBase = theApp.GetStockCount();  // the index records
+    const int nBase = GetDataTables().GetStockCount();  // the index records
     CStockCodeJob job;
     EXPECT_EQ(job.GetKind(), JOB_STOCK_CODES);
     // First part: two of three, one of them a Shenzhen code 1.
     Reply(job, CodesReply(3, 0, {{600000, "浦发银行"}, {1000001, "平安银行"}}));
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_RUNNING);
     EXPECT_EQ(job.GetTotal(), 3);
-    CGoods* sz = theApp.FindStock(1000001);
+    CGoods* sz = GetDataTables().FindStock(1000001);
     ASSERT_NE(sz, nullptr);
     EXPECT_EQ(sz->m_cMarket, 1);
     EXPECT_EQ(sz->m_nCode, 1);
@@ -97,12 +99,12 @@ TEST_F(DownloadJobs, StockCodeRepliesFillTheTableAndEndWithTheLastPart)
     // An empty part while more are due changes nothing.
     Reply(job, CodesReply(3, 2, {}));
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_RUNNING);
-    EXPECT_EQ(theApp.GetStockCount(), nBase + 2);
+    EXPECT_EQ(GetDataTables().GetStockCount(), nBase + 2);
     // A known code gets its new name; the last part ends the step.
     Reply(job, CodesReply(3, 2, {{600000, "浦发新名"}}));
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_DONE);
-    EXPECT_EQ(theApp.FindStock(600000)->GetName(), "浦发新名");
-    EXPECT_EQ(theApp.GetStockCount(), nBase + 2);
+    EXPECT_EQ(GetDataTables().FindStock(600000)->GetName(), "浦发新名");
+    EXPECT_EQ(GetDataTables().GetStockCount(), nBase + 2);
 }
 
 TEST_F(DownloadJobs, StockCodeReplyReadsOnlyTheEntriesInsideTheBody)
@@ -111,16 +113,16 @@ TEST_F(DownloadJobs, StockCodeReplyReadsOnlyTheEntriesInsideTheBody)
     Reply(empty, CodesReply(0, 0, {}));
     EXPECT_EQ(empty.m_byStatus, JOB_STATUS_DONE) << "a list of 0 stocks ends at once";
 
-    const int nBase = theApp.GetStockCount();
+    const int nBase = GetDataTables().GetStockCount();
     CStockCodeJob job;
     // 100 entries announced, two sent; a market digit 5 and an empty name
     // are refused.
     Reply(job, CodesReply(200, 0, {{600001, "邯郸钢铁"}, {5000001, "坏代码"}}, 100));
     Reply(job, CodesReply(200, 100, {{600002, ""}}));
-    EXPECT_NE(theApp.FindStock(600001), nullptr);
-    EXPECT_EQ(theApp.FindStock(5000001), nullptr);
-    EXPECT_EQ(theApp.FindStock(600002), nullptr);
-    EXPECT_EQ(theApp.GetStockCount(), nBase + 1);
+    EXPECT_NE(GetDataTables().FindStock(600001), nullptr);
+    EXPECT_EQ(GetDataTables().FindStock(5000001), nullptr);
+    EXPECT_EQ(GetDataTables().FindStock(600002), nullptr);
+    EXPECT_EQ(GetDataTables().GetStockCount(), nBase + 1);
     // A body shorter than its head changes nothing.
     Bytes shortBody = {0, 1};
     Reply(job, shortBody);
@@ -138,7 +140,7 @@ TEST_F(DownloadJobs, CountsAreReadBackAsTheirLow16Bits)
 
 TEST_F(DownloadJobs, RequestBodiesAndTheWithdrawnStep)
 {
-    theApp.m_nCqUpDate = 20240102;
+    GetAppSession().m_nCqUpDate = 20240102;
     CExRightJob exRights;
     BYTE buf[REQ_HEADER_SIZE + SOCKDATA_BUFFER_SIZE];
     ASSERT_EQ(exRights.Build(buf), REQ_HEADER_SIZE + 4);
@@ -178,11 +180,11 @@ TEST_F(DownloadJobs, PackageArrivesInOrderAndIsHandedOverWhole)
     Reply(job, PackageReply(0, "", 5000, 4000, second));
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_DONE);
     EXPECT_TRUE(job.m_bDelivered);
-    ASSERT_EQ(theApp.m_pPackage.size(), 5000u);
-    EXPECT_EQ(theApp.m_pPackage[3999], 'a');
-    EXPECT_EQ(theApp.m_pPackage[4000], 'b');
-    EXPECT_EQ(theApp.m_nPackageId, 0);
-    EXPECT_EQ(theApp.m_strPackageText, "公告");
+    ASSERT_EQ(GetAppSession().m_pPackage.size(), 5000u);
+    EXPECT_EQ(GetAppSession().m_pPackage[3999], 'a');
+    EXPECT_EQ(GetAppSession().m_pPackage[4000], 'b');
+    EXPECT_EQ(GetAppSession().m_nPackageId, 0);
+    EXPECT_EQ(GetAppSession().m_strPackageText, "公告");
 }
 
 TEST_F(DownloadJobs, PackageEdgeCases)
@@ -234,18 +236,18 @@ TEST_F(DownloadJobs, ExRightLinesGrowTheFileAndRebuildTheTable)
 {
     testsupport::WriteFileBytes(dir.file("tvcq.txt"), "代码,日期,配股,配股价,红利,送股\r\n600000,2023-06-01,0,0,0.2,0.3\r\n");
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        theApp.m_nTradeDate = 20240103;
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240103;
     }
-    theApp.m_nCqUpDate = 20230101;
+    GetAppSession().m_nCqUpDate = 20230101;
     CExRightJob job;
     Reply(job, LinesReply(3, 0, {"600001,2023-12-01,3,5.5,0,0", "000001,2023-12-02,0,0,0.5,0"}));
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_RUNNING);
-    EXPECT_EQ(theApp.m_nCqUpDate, 20230101);
+    EXPECT_EQ(GetAppSession().m_nCqUpDate, 20230101);
     Reply(job, LinesReply(3, 2, {"600002,2023-12-03,0,0,0.1,0"}));
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_DONE);
-    EXPECT_EQ(theApp.GetExRightCount(), 4);
-    EXPECT_EQ(theApp.m_nCqUpDate, 20240103);
+    EXPECT_EQ(GetDataTables().GetExRightCount(), 4);
+    EXPECT_EQ(GetAppSession().m_nCqUpDate, 20240103);
     const std::string text = testsupport::ReadFileBytes(dir.file("tvcq.txt"));
     EXPECT_NE(text.find("600002,2023-12-03,0,0,0.1,0\r\n"), std::string::npos);
 }
@@ -253,16 +255,16 @@ TEST_F(DownloadJobs, ExRightLinesGrowTheFileAndRebuildTheTable)
 TEST_F(DownloadJobs, ExRightFailuresKeepTheTableAndTheDate)
 {
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        theApp.m_nTradeDate = 20240103;
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240103;
     }
     CExRightArray old;
     ExRightRecord rec{};
     rec.m_nCode = 600000;
     rec.m_nDate = 20230601;
     old.InsertSorted(rec);
-    theApp.ReplaceExRights(old);
-    theApp.m_nCqUpDate = 20230101;
+    GetDataTables().ReplaceExRights(old);
+    GetAppSession().m_nCqUpDate = 20230101;
     testsupport::MessageBoxRecorder boxes;
     // The text file cannot be written nor read (a folder of that name).
     CreateDirectory("tvcq.txt");
@@ -271,8 +273,8 @@ TEST_F(DownloadJobs, ExRightFailuresKeepTheTableAndTheDate)
     EXPECT_EQ(job.m_byStatus, JOB_STATUS_DONE);
     EXPECT_FALSE(job.m_bSaved);
     EXPECT_TRUE(boxes.Shown("引入文本除权文件不可读!"));
-    EXPECT_EQ(theApp.GetExRightCount(), 1) << "the table stays as it was";
-    EXPECT_EQ(theApp.m_nCqUpDate, 20230101) << "the update is fetched again next time";
+    EXPECT_EQ(GetDataTables().GetExRightCount(), 1) << "the table stays as it was";
+    EXPECT_EQ(GetAppSession().m_nCqUpDate, 20230101) << "the update is fetched again next time";
 }
 
 TEST_F(DownloadJobs, ExRightLinesAreBoundedByTheBody)

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "data/Goods.h"
 #include "net/DownloadJob.h"
 #include "net/DownloadSetDlg.h"
@@ -24,7 +25,7 @@ class DownloadQueue : public ::testing::Test, public DownloadFixture
 TEST_F(DownloadQueue, FirstStepsAfterLoginRunHiddenInOrder)
 {
     ASSERT_TRUE(StartSim());
-    theApp.ClearStocks();
+    GetDataTables().ClearStocks();
     testsupport::WriteFileBytes(dir.file("tvcq.txt"), "代码,日期,配股,配股价,红利,送股\r\n");
     ASSERT_TRUE(LogIn());
     ASSERT_EQ(view->m_firstJobs, (std::vector<BOOL>{TRUE})) << "the ex-rights date differs from the trading date";
@@ -35,12 +36,12 @@ TEST_F(DownloadQueue, FirstStepsAfterLoginRunHiddenInOrder)
     ASSERT_TRUE(WaitQueueIdle());
     EXPECT_GT(GetAppSession().m_nJobTotal, 0);
     EXPECT_TRUE(GetAppSession().m_bFirstJobDone) << "set when the first step ended with another waiting";
-    EXPECT_GE(theApp.GetStockCount(), 3200) << "the stock codes filled the table";
-    EXPECT_NE(theApp.FindStock(600000), nullptr);
+    EXPECT_GE(GetDataTables().GetStockCount(), 3200) << "the stock codes filled the table";
+    EXPECT_NE(GetDataTables().FindStock(600000), nullptr);
     EXPECT_EQ(view->m_packages, (std::vector<int>{0})) << "the notice package went to the view";
-    EXPECT_GT(theApp.m_pPackage.size(), 4000u) << "the package came in several chunks";
-    EXPECT_GT(theApp.GetExRightCount(), 10);
-    EXPECT_EQ(theApp.m_nCqUpDate, kTradeDate);
+    EXPECT_GT(GetAppSession().m_pPackage.size(), 4000u) << "the package came in several chunks";
+    EXPECT_GT(GetDataTables().GetExRightCount(), 10);
+    EXPECT_EQ(GetAppSession().m_nCqUpDate, kTradeDate);
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_EQ(dlg->GetWindowText(), "数据下载");
 }
@@ -48,7 +49,7 @@ TEST_F(DownloadQueue, FirstStepsAfterLoginRunHiddenInOrder)
 TEST_F(DownloadQueue, NoExRightsStepWhenTheDateIsCurrent)
 {
     ASSERT_TRUE(StartSim());
-    theApp.m_nCqUpDate = kTradeDate;
+    GetAppSession().m_nCqUpDate = kTradeDate;
     ASSERT_TRUE(LogIn());
     ASSERT_EQ(view->m_firstJobs, (std::vector<BOOL>{FALSE}));
     EXPECT_EQ(view->m_firstKinds, (std::vector<int>{JOB_STOCK_CODES, JOB_PACKAGE}));
@@ -69,7 +70,7 @@ TEST_F(DownloadQueue, CancelWithdrawsTheRunningSocketStepAndEmptiesTheQueue)
     // The withdrawal goes out as a type-0 message and the socket drops the
     // record after sending it.
     EXPECT_TRUE(PumpUntil([&] { return view->m_data.GetSockData(serial) == nullptr; }));
-    EXPECT_NE(theApp.m_nCqUpDate, kTradeDate) << "the ex-rights step never ran";
+    EXPECT_NE(GetAppSession().m_nCqUpDate, kTradeDate) << "the ex-rights step never ran";
 }
 
 TEST_F(DownloadQueue, AnUnansweredStepTimesOutAndTheQueueGoesOn)
@@ -79,7 +80,7 @@ TEST_F(DownloadQueue, AnUnansweredStepTimesOutAndTheQueueGoesOn)
     ASSERT_TRUE(LogIn());
     ASSERT_TRUE(WaitQueueIdle(15000));
     EXPECT_TRUE(view->m_packages.empty());
-    EXPECT_EQ(theApp.m_nCqUpDate, kTradeDate) << "the ex-rights step after it ran";
+    EXPECT_EQ(GetAppSession().m_nCqUpDate, kTradeDate) << "the ex-rights step after it ran";
 }
 
 TEST_F(DownloadQueue, StartNextJobWaitsForTheView)
@@ -98,7 +99,7 @@ TEST_F(DownloadQueue, AStaleWorkerNeverEndsANewerStep)
     ASSERT_TRUE(StartSim());
     // A step cancelled while its worker runs, then another one.
     auto* first = new CStockInfoJob;
-    for (CGoods* g : theApp.GetStocks())
+    for (CGoods* g : GetDataTables().GetStocks())
         if (g->m_cMarket == 0 && g->m_nCode >= 600000 && first->m_codes.size() < 300) first->m_codes.push_back(g->GetFullCode());
     dlg->AddJob(first);
     dlg->StartNextJob(FALSE);
@@ -108,7 +109,7 @@ TEST_F(DownloadQueue, AStaleWorkerNeverEndsANewerStep)
 
     auto* second = new CDayBarJob;
     std::vector<int> codes;
-    for (CGoods* g : theApp.GetStocks())
+    for (CGoods* g : GetDataTables().GetStocks())
         if (g->m_cMarket == 1 && !g->IsIndex() && codes.size() < 150) codes.push_back(g->GetFullCode());
     for (int c : codes) second->m_codes.push_back(static_cast<DWORD>(c));
     second->m_nFromDate = 20231201;
@@ -121,7 +122,7 @@ TEST_F(DownloadQueue, AStaleWorkerNeverEndsANewerStep)
     ASSERT_TRUE(PumpUntil([&] {
         if (dlg->GetCurrentJob()) return false;
         for (int c : codes)
-            if (GetFileSize(theApp.FindStock(c)->GetHisDayFilePath(1)) <= 0) bAllThere = false;
+            if (GetFileSize(GetDataTables().FindStock(c)->GetHisDayFilePath(1)) <= 0) bAllThere = false;
         return true;
     }, 30000));
     EXPECT_TRUE(bAllThere);

@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include <cstring>
+#include <filesystem>
 
-#include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
 #include "net/DownloadJob.h"
 #include "net/HttpDownloadTask.h"
 #include "platform/Profile.h"
@@ -71,14 +73,20 @@ DownloadFixture::DownloadFixture()
 {
     EnsureGuiApp();
     nettest::StartCleanSession(dir.path());
-    theApp.CreateFolderTree();
-    theApp.m_strServer = "127.0.0.1";
-    theApp.m_strUser = "guest";
-    theApp.m_strPassword = "guest";
-    theApp.m_nCqUpDate = 20230101;
+    // The folders the program creates at start (the download steps write into them).
+    for (const char* pszMarket : {"shanghai", "shenzhen"})
+        for (const char* pszSub : {"buysell/bs", "buysell/bs2", "buysell/tranExp", "buysell/bg", "buysell/bb", "minute",
+                                   "hismin", "hisday", "info", "Tool"})
+            std::filesystem::create_directories(dir.path() + "/Data/" + pszMarket + "/" + pszSub);
+    for (const char* pszName : {"Group", "User", "Temp", "Data/news"})
+        std::filesystem::create_directories(dir.path() + "/" + pszName);
+    GetAppSession().m_strServer = "127.0.0.1";
+    GetAppSession().m_strUser = "guest";
+    GetAppSession().m_strPassword = "guest";
+    GetAppSession().m_nCqUpDate = 20230101;
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        theApp.m_nTradeDate = kTradeDate;
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = kTradeDate;
     }
     SetDownloadNewsList(&news);
     view = std::make_unique<DownloadView>();
@@ -104,8 +112,8 @@ bool DownloadFixture::StartSim(const std::vector<std::string>& extra)
     CString strPort;
     strPort.Format("%d", httpPort);
     WritePrivateProfileString("System", "HttpPort", strPort, "TVORK.ini");
-    theApp.LoadStockList();
-    return theApp.GetStockCount() > 0;
+    GetDataTables().LoadStockList();
+    return GetDataTables().GetStockCount() > 0;
 }
 
 bool DownloadFixture::LogIn()

@@ -10,7 +10,7 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "blocks/NewsTitle.h"
+#include "data/NewsTitle.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
 

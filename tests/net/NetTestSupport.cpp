@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "platform/SystemPath.h"
 #include "net/FrameCodec.h"
 
@@ -23,33 +23,7 @@ namespace nettest {
 
 void EnsureQtApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "net_test";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    EnsureQtApp();
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs) return cond();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        usleep(1000);
-    }
-    return true;
-}
-
-void PumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+    testsupport::EnsureCoreApp();
 }
 
 int FreePort()
@@ -216,7 +190,8 @@ void ResetSession()
 void StartCleanSession(const std::string& appFolder)
 {
     EnsureQtApp();
-    app_testing::ResetApp();
+    data_testing::ResetTables();
+    net_testing::ResetSession();
     SetAppFolder(CString(appFolder.c_str()));
     ResetSession();
     g_nServerDate = 0;

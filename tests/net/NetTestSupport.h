@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewServices.h"
+#include "TestSupport.h"
+#include "net/ViewServices.h"
 #include "net/AuthSocket.h"
 #include "net/QuoteServerSocket.h"
 
@@ -15,10 +16,8 @@ namespace nettest {
 
 // The application's Qt core object, made once.
 void EnsureQtApp();
-// Runs the event loop until cond holds or timeoutMs passes; the last value of cond.
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
-// Runs the event loop for a while.
-void PumpFor(int ms);
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 // A loopback port nobody listens on at the moment.
 int FreePort();
 // TRUE once something accepts connections on the loopback port.

@@ -12,8 +12,7 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
 #include "platform/SystemPath.h"
 
 using namespace nettest;

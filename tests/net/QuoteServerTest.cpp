@@ -10,8 +10,8 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "net/MessageBodies.h"
 #include "net/SockData.h"
 #include "platform/Profile.h"
@@ -292,8 +292,8 @@ TEST_F(Sockets, ServerTimeStartsANewTradingDayOnlyForALaterDate)
     SendLoginReply(REQ_FLAG_TEXT, "登录成功", 0);
     ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        theApp.m_nTradeDate = 20240105;
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240105;
     }
     auto time = [&](DWORD date, DWORD t, DWORD trade) {
         Bytes body = Long(date);
@@ -305,14 +305,14 @@ TEST_F(Sockets, ServerTimeStartsANewTradingDayOnlyForALaterDate)
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 93001; }));
     EXPECT_EQ(g_nServerDate, 20240104);
     EXPECT_EQ(session.m_nNewDays, 0) << "an older trading date changes nothing";
-    EXPECT_EQ(theApp.m_nStartTradeDate, 20240104);
+    EXPECT_EQ(GetDataTables().m_nStartTradeDate, 20240104);
     time(20240108, 93002, 20240108);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 93002; }));
     time(20240108, 93003, 20240108);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 93003; }));
     EXPECT_EQ(session.m_nNewDays, 1);
-    EXPECT_EQ(theApp.m_nTradeDate, 20240108);
-    EXPECT_EQ(theApp.m_nStartTradeDate, 20240104) << "the first server date taken stays";
+    EXPECT_EQ(GetDataTables().m_nTradeDate, 20240108);
+    EXPECT_EQ(GetDataTables().m_nStartTradeDate, 20240104) << "the first server date taken stays";
 }
 
 TEST_F(Sockets, RepliesAreDispatchedByTypeAndSerial)

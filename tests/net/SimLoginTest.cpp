@@ -10,8 +10,8 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
-#include "app/StockApp.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/MinuteDataSet.h"
 #include "net/MessageBodies.h"
@@ -65,7 +65,7 @@ TEST_F(SimLogin, LogsInThroughTheAuthenticationServerAndReceivesTimeAndPushes)
     goods->m_cMarket = 0;
     goods->m_nCode = 600000;
     goods->SetName("浦东发展", 8);
-    ASSERT_GE(theApp.AddStock(goods), 0);
+    ASSERT_GE(GetDataTables().AddStock(goods), 0);
     CHisDataSet* set = goods->GetDataSet(DATASET_INTRADAY, 0);
     ASSERT_NE(set, nullptr);
 
@@ -81,10 +81,10 @@ TEST_F(SimLogin, LogsInThroughTheAuthenticationServerAndReceivesTimeAndPushes)
     EXPECT_EQ(view->m_nScreenRequests, 1);
     EXPECT_NE(GetAppSession().m_nSession, 0) << "the server's session value is taken";
     {
-        CSingleLock lock(&theApp.m_dataLock, TRUE);
-        EXPECT_EQ(theApp.m_nTradeDate, kDate);
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        EXPECT_EQ(GetDataTables().m_nTradeDate, kDate);
     }
-    EXPECT_EQ(theApp.m_nStartTradeDate, kDate);
+    EXPECT_EQ(GetDataTables().m_nStartTradeDate, kDate);
 
     // Pushes: the held set collects this minute's record, and the server
     // time moves with them.

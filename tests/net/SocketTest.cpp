@@ -9,7 +9,7 @@
 
 #include "NetTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppSession.h"
+#include "net/AppSession.h"
 #include "net/MessageBodies.h"
 #include "net/SockData.h"
 #include "platform/AsyncSocket.h"

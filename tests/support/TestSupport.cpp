@@ -6,6 +6,11 @@
 #include <ostream>
 #include <sstream>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <csignal>
+#include <unistd.h>
+
 #include "platform/Gbk.h"
 
 void PrintTo(const CString& s, std::ostream* os)
@@ -44,5 +49,36 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
 }
 
 std::string U8(const CString& s) { return GbkToUtf8(s); }
+
+void EnsureCoreApp()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    EnsureCoreApp();
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs) return cond();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        usleep(1000);
+    }
+    return true;
+}
+
+void PumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
 
 }  // namespace testsupport

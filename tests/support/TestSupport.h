@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/CString.h"
@@ -31,5 +32,13 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // The UTF-8 text of GBK bytes, for readable assertions.
 std::string U8(const CString& s);
+
+// The Qt application object, made once: a core application unless the
+// program made a widget application before (the GUI tests' main does).
+void EnsureCoreApp();
+// Runs the event loop until cond holds or timeoutMs passes; the last value of cond.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// Runs the event loop for a while.
+void PumpFor(int ms);
 
 }  // namespace testsupport

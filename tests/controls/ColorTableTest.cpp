@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/StockApp.h"
-#include "app/ViewServices.h"
+#include "data/DataTables.h"
+#include "net/AppSession.h"
+#include "net/ViewServices.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
 #include "net/GroupUpdateManager.h"
@@ -114,7 +115,8 @@ protected:
     void SetUp() override
     {
         SetAppFolder(CString(m_dir.path().c_str()));
-        app_testing::ResetApp();
+        data_testing::ResetTables();
+        net_testing::ResetSession();
         SetViewServices(&m_view);
         // The installed Group folder: an old stock list and a user file.
         WriteFileBytes(m_dir.file("Group/TVGoods.dat"), StockListOf(600001, "旧股票"));
@@ -203,7 +205,7 @@ TEST_F(GroupUpdate, ChunksInAnyOrderCompleteOnlyWhenAllHaveCome)
     // Placed 1, 3, 2 the bytes are scrambled: the package does not unpack
     // and the installed folder stays.
     EXPECT_TRUE(OldGroupIntact());
-    EXPECT_NE(theApp.FindStock(600001), nullptr) << "the stock list is reloaded all the same";
+    EXPECT_NE(GetDataTables().FindStock(600001), nullptr) << "the stock list is reloaded all the same";
 }
 
 TEST_F(GroupUpdate, AWholePackageReplacesGroupAndReloadsTheStockList)
@@ -219,9 +221,9 @@ TEST_F(GroupUpdate, AWholePackageReplacesGroupAndReloadsTheStockList)
     EXPECT_FALSE(FileExists("Group\\Mine.txt")) << "Group is the package's content";
     EXPECT_FALSE(FolderExists("Group.new"));
     EXPECT_FALSE(FolderExists("Group.old"));
-    ASSERT_NE(theApp.FindStock(600519), nullptr);
-    EXPECT_EQ(theApp.FindStock(600519)->GetName(), "新股票");
-    EXPECT_EQ(theApp.FindStock(600001), nullptr);
+    ASSERT_NE(GetDataTables().FindStock(600519), nullptr);
+    EXPECT_EQ(GetDataTables().FindStock(600519)->GetName(), "新股票");
+    EXPECT_EQ(GetDataTables().FindStock(600001), nullptr);
     // The request was withdrawn: type 0 queued under its serial.
     CSockData* pData = m_view.m_socket.GetSockData(GROUP_UPDATE_SERIAL);
     ASSERT_NE(pData, nullptr);

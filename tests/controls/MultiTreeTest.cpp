@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "TreeTestSupport.h"
-#include "blocks/MultiTree.h"
+#include "controls/MultiTree.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "blocks/PercentProgressCtrl.h"
+#include "controls/PercentProgressCtrl.h"
 
 #include <QApplication>
 #include <QFontDatabase>

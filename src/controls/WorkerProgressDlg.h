@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "blocks/PercentProgressCtrl.h"
+#include "controls/PercentProgressCtrl.h"
 #include "platform/CString.h"
 #include "platform/Sync.h"
 

@@ -4,6 +4,8 @@
 // SetAppSession; until it does, a default instance serves.
 #pragma once
 
+#include <vector>
+
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -44,9 +46,35 @@ public:
     BOOL m_bFirstJobDone = FALSE;
     // -- date of the last ex-rights update (section System key CQ_UpDate)
     int m_nCqUpDate = 0;
+    // -- date of the last after-hours download (section System key DownLoadDate)
+    int m_nDownLoadDate = 0;
+    // -- the ex-rights step has loaded the table in this session
+    BOOL m_bExRightsLoaded = FALSE;
+    // -- quote hosts "name(address)" (section Host)
+    std::vector<CString> m_hosts;
+    // -- the login dialog's choices: keep to the chosen server, save the
+    // password, log in as a free user; the first run of the program
+    BOOL m_bLockServer = FALSE;
+    BOOL m_bLock = FALSE;
+    BOOL m_bFree = TRUE;
+    BOOL m_bIsFirstRun = FALSE;
+    // -- the information package the download step received whole
+    std::vector<BYTE> m_pPackage;
+    int m_nPackageSize = 0;
+    int m_nPackageId = 0;
+    CString m_strPackageName;
+    CString m_strPackageText;
+    // -- the program's version text (section System key Version)
+    CString m_strVersion = "V1.70 Beta";
 };
 
 // The registered application object, or the default instance.
 CAppSession& GetAppSession();
 // NULL restores the default instance.
 void SetAppSession(CAppSession* pSession);
+
+namespace net_testing {
+// Builds the default instance afresh (a test's clean start without an
+// application object).
+void ResetSession();
+}  // namespace net_testing

@@ -16,8 +16,8 @@
 
 #include "TestSupport.h"
 #include "app/AppFormulaHost.h"
-#include "app/StockApp.h"
-#include "blocks/WorkerProgressDlg.h"
+#include "data/DataTables.h"
+#include "controls/WorkerProgressDlg.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -114,7 +114,7 @@ void AddFormula(const char* pszName, const std::vector<std::pair<const char*, co
     auto def = std::make_unique<CIndicatorDef>();
     def->m_strName = pszName;
     for (const auto& [name, expr] : lines) def->AddLine(name, expr);
-    ASSERT_GE(theApp.GetFormulas().AddFormula(def.get()), 0);
+    ASSERT_GE(GetDataTables().GetFormulas().AddFormula(def.get()), 0);
     def.release();
 }
 
@@ -123,9 +123,9 @@ class GoodsIndicatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app_testing::ResetApp();
+        data_testing::ResetTables();
         SetAppFolder(FromRealPath(m_dir.path()));
-        theApp.m_nTradeDate = 20100301;  // today's index bar lies after the files' dates
+        GetDataTables().m_nTradeDate = 20100301;  // today's index bar lies after the files' dates
         m_pSH = Stock(kStockSH, "浦发银行");
         m_pSZ = Stock(kStockSZ, "深发展Ａ");
         m_pNoBars = Stock(kNoBars, "招商银行");
@@ -144,10 +144,10 @@ protected:
             if (i < 11) sh.push_back({0, 0, 0, (3000 + i) * 1000, 0, 1});
             szi.push_back({0, 0, 0, (10000 + i) * 1000, 0, 1});
         }
-        WriteFileBytes(ToRealPath(theApp.FindStock(FULLCODE_SH_INDEX)->GetHisDayFilePath(1)), FileBytes(sh, 300));
-        WriteFileBytes(ToRealPath(theApp.FindStock(FULLCODE_SZ_INDEX)->GetHisDayFilePath(1)), FileBytes(szi, 600));
-        theApp.m_indexBarsSH.Load(1, 1);
-        theApp.m_indexBarsSZ.Load(1, 1);
+        WriteFileBytes(ToRealPath(GetDataTables().FindStock(FULLCODE_SH_INDEX)->GetHisDayFilePath(1)), FileBytes(sh, 300));
+        WriteFileBytes(ToRealPath(GetDataTables().FindStock(FULLCODE_SZ_INDEX)->GetHisDayFilePath(1)), FileBytes(szi, 600));
+        GetDataTables().m_indexBarsSH.Load(1, 1);
+        GetDataTables().m_indexBarsSZ.Load(1, 1);
 
         AddFormula("MA5", {{"M", "MA(CLOSE,5)"}});
         AddFormula("PX", {{"CL", "CLOSE"}, {"OHL", "OPEN+HIGH+LOW"}, {"VV", "VOL"}});
@@ -161,7 +161,7 @@ protected:
     void TearDown() override
     {
         SetFormulaHost(nullptr);
-        app_testing::ResetApp();
+        data_testing::ResetTables();
     }
 
     CGoods* Stock(int nFullCode, const char* pszName)
@@ -173,7 +173,7 @@ protected:
         std::memcpy(name, pszName, std::min<size_t>(std::strlen(pszName), 8));
         p->SetName(name);
         p->SetTypeMask();
-        EXPECT_GE(theApp.AddStock(p), 0);
+        EXPECT_GE(GetDataTables().AddStock(p), 0);
         return p;
     }
 
@@ -281,8 +281,8 @@ TEST_F(GoodsIndicatorTest, HostServesOtherIndicatorsIndexBarsAndBigOrders)
     EXPECT_EQ(m_pSH->CalcIndicatorValue("IDX-DEC", 2), 50 + 9);
 
     EXPECT_EQ(m_pSH->CalcIndicatorValue("ISI-X", 0), 1);
-    WriteFileBytes(ToRealPath(theApp.FindStock(FULLCODE_SZ_INDEX)->GetHisDayFilePath(1)), FileBytes(m_sz));
-    EXPECT_EQ(theApp.FindStock(FULLCODE_SZ_INDEX)->CalcIndicatorValue("ISI-X", 0), 2);
+    WriteFileBytes(ToRealPath(GetDataTables().FindStock(FULLCODE_SZ_INDEX)->GetHisDayFilePath(1)), FileBytes(m_sz));
+    EXPECT_EQ(GetDataTables().FindStock(FULLCODE_SZ_INDEX)->CalcIndicatorValue("ISI-X", 0), 2);
 
     // Big orders: the totals of each bar's date from the stock's ".bb" file.
     std::vector<BigBillRecord> bills;
@@ -311,7 +311,7 @@ TEST_F(GoodsIndicatorTest, HostServesOtherIndicatorsIndexBarsAndBigOrders)
 
 TEST_F(GoodsIndicatorTest, HostAnswersFromTheApplicationsTables)
 {
-    EXPECT_EQ(m_host.FindFormula("MA5"), theApp.GetFormulas().FindFormula("MA5"));
+    EXPECT_EQ(m_host.FindFormula("MA5"), GetDataTables().GetFormulas().FindFormula("MA5"));
     EXPECT_NE(m_host.FindFormula("MA5"), nullptr);
     EXPECT_EQ(m_host.FindFormula("ma5"), nullptr);
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "app/SecretSetting.h"
+#include "net/SecretSetting.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 

@@ -1,4 +1,4 @@
-#include "blocks/WorkerProgressDlg.h"
+#include "controls/WorkerProgressDlg.h"
 
 #include <QApplication>
 #include <QFontMetrics>

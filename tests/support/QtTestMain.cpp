@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    testsupport::EnsureQtApp("blocks_test");
+    testsupport::EnsureQtApp("test");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "dialogs/ColorTable.h"
+#include "controls/ColorTable.h"
 
 #include <cstring>
 #include <string>

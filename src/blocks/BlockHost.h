@@ -6,6 +6,8 @@
 // draw nothing and send nothing.
 #pragma once
 
+#include <vector>
+
 #include "platform/CString.h"
 #include "platform/Rect.h"
 #include "platform/WinTypes.h"
@@ -16,6 +18,7 @@ class CFont;
 class CQuoteSocket;
 class CWnd;
 struct NewsTitleRecord;
+struct SelectedGroupItem;
 
 // Indexes into the view's font table (32 fonts, rebuilt with the size class).
 enum : int {
@@ -72,6 +75,10 @@ public:
     // The view's window, the parent of the dialogs a block opens (NULL when
     // there is none).
     virtual CWnd* GetViewWnd() = 0;
+    // Opens the sector selection dialog in mode nMode (SELGROUP_MODE_...)
+    // for the stock nFullCode (0: none) over the view; FALSE when the user
+    // cancelled, else the chosen sectors.
+    virtual BOOL SelectGroups(int nMode, int nFullCode, std::vector<SelectedGroupItem>& items) = 0;
 
     // -- data
     // The quote-server socket m_rDataSocket.

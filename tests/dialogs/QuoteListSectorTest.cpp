@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-#include "app/AppSession.h"
+#include "net/AppSession.h"
 #include "dialogs/SelectGroupDlg.h"
 #include "platform/CmdUI.h"
 #include "platform/Controls.h"
@@ -35,6 +35,15 @@ protected:
         QuoteListFixture::SetUp();
         EnsureApp();
         m_savedUser = GetAppSession().m_strUser;
+        // The view opens the real sector selection dialog for the block.
+        host.m_selectGroups = [this](int nMode, int nFullCode, std::vector<SelectedGroupItem>& items) -> BOOL {
+            CSelectGroupDlg dlg(host.GetViewWnd());
+            dlg.m_nMode = nMode;
+            if (nFullCode > 0) dlg.SetStock(nFullCode);
+            if (dlg.DoModal() != IDOK) return FALSE;
+            for (const SelectedGroupItem* pItem : dlg.m_items) items.push_back(*pItem);
+            return TRUE;
+        };
     }
     void TearDown() override
     {

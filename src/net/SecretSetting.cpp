@@ -1,4 +1,4 @@
-#include "app/SecretSetting.h"
+#include "net/SecretSetting.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "blocks/MultiTree.h"
+#include "controls/MultiTree.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,0 +1,1 @@
+// Compiles the shared precompiled headers once; holds no code.

@@ -1,0 +1,347 @@
+#include "data/DataTables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/Goods.h"
+#include "data/Pinyin.h"
+#include "data/StockListFile.h"
+#include "formula/FormulaList.h"
+#include "platform/File.h"
+
+namespace {
+
+struct IndexStock
+{
+    signed char cMarket;
+    int nCode;
+    const char* pszName;  // the first 8 bytes are the record's name
+};
+
+// Present before anything is loaded, so that the index day-bar stores find
+// their records during start-up.
+const IndexStock kIndexStocks[] = {
+    {0, 1, "上证指数"},
+    {0, 2, "上证Ａ股"},
+    {0, 3, "上证Ｂ股"},
+    {0, 10, "上证１８０"},
+    {1, 399001, "深证成指"},
+    {1, 399002, "深证Ａ股"},
+    {1, 399003, "深证Ｂ股"},
+    {1, 399106, "深证综指"},
+};
+
+}  // namespace
+
+CDataTables::CDataTables() : m_pFormulas(std::make_unique<CFormulaList>())
+{
+    m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
+    m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
+    SeedIndexStocks();
+}
+
+CDataTables::~CDataTables()
+{
+    for (CGoods* p : m_stocks)
+        delete p;
+    for (CGoods* p : m_offTable)
+        delete p;
+}
+
+// ---------------------------------------------------------------------------
+// The stock table
+
+size_t CDataTables::LowerBound(const std::vector<CGoods*>& table, int nFullCode)
+{
+    const auto it = std::lower_bound(table.begin(), table.end(), nFullCode,
+                                     [](const CGoods* p, int code) { return p->GetFullCode() < code; });
+    return static_cast<size_t>(it - table.begin());
+}
+
+int CDataTables::InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods)
+{
+    if (!pGoods)
+        return -1;
+    const CString name = pGoods->GetName();
+    if (name.IsEmpty() || static_cast<unsigned char>(name[0]) == 0x01)
+        return -1;
+    const int nFullCode = pGoods->GetFullCode();
+    const size_t i = LowerBound(table, nFullCode);
+    if (i < table.size() && table[i]->GetFullCode() == nFullCode)
+        return -1;
+    table.insert(table.begin() + static_cast<std::ptrdiff_t>(i), pGoods);
+    return static_cast<int>(i);
+}
+
+int CDataTables::AddStock(CGoods* pGoods)
+{
+    std::unique_lock lock(m_stocksLock);
+    return InsertSorted(m_stocks, pGoods);
+}
+
+CGoods* CDataTables::FindStock(int nFullCode) const
+{
+    std::shared_lock lock(m_stocksLock);
+    const size_t i = LowerBound(m_stocks, nFullCode);
+    if (i < m_stocks.size() && m_stocks[i]->GetFullCode() == nFullCode)
+        return m_stocks[i];
+    return nullptr;
+}
+
+CGoods* FindStockByCode(signed char cMarket, int nCode)
+{
+    return GetDataTables().FindStock(MakeFullCode(cMarket, nCode));
+}
+
+void CDataTables::ClearStocks()
+{
+    std::unique_lock lock(m_stocksLock);
+    m_offTable.insert(m_offTable.end(), m_stocks.begin(), m_stocks.end());
+    m_stocks.clear();
+}
+
+void CDataTables::SeedIndexStocks()
+{
+    for (const IndexStock& row : kIndexStocks) {
+        auto goods = std::make_unique<CGoods>();
+        goods->m_cMarket = row.cMarket;
+        goods->m_nCode = row.nCode;
+        std::memcpy(goods->m_szName, row.pszName, GOODS_NAME_SIZE);
+        goods->InitRecord();
+        goods->SetTypeMask();
+        if (AddStock(goods.get()) >= 0)
+            goods.release();
+    }
+}
+
+void CDataTables::LoadStockList()
+{
+    // Build the new table first, without holding the lock.
+    std::vector<CGoods*> fresh;
+    std::string bytes;
+    if (ReadWholeFile(STOCK_LIST_FILE, bytes)) {
+        for (std::unique_ptr<CGoods>& goods : ParseStockList(bytes)) {
+            if ((goods->m_cMarket != 0 && goods->m_cMarket != 1) || goods->m_nCode <= 0)
+                continue;
+            // Refused (and dropped): nameless records and repeats of a full
+            // code; the first record of a full code wins.
+            if (InsertSorted(fresh, goods.get()) >= 0)
+                goods.release();
+        }
+    }
+
+    std::unique_lock lock(m_stocksLock);
+    // Every record handed out so far, by full code; a table record wins over
+    // an off-table one of the same full code.
+    std::unordered_map<int, CGoods*> known;
+    for (CGoods* p : m_offTable)
+        known[p->GetFullCode()] = p;
+    for (CGoods* p : m_stocks)
+        known[p->GetFullCode()] = p;
+
+    std::unordered_set<CGoods*> kept;
+    for (CGoods*& p : fresh) {
+        const auto it = known.find(p->GetFullCode());
+        if (it == known.end())
+            continue;
+        it->second->CopyFileFields(*p);
+        delete p;
+        p = it->second;
+        kept.insert(p);
+    }
+
+    // The rest leave the table but stay alive for whoever still holds them.
+    std::vector<CGoods*> offTable;
+    for (const std::vector<CGoods*>* from : {&m_offTable, &m_stocks})
+        for (CGoods* p : *from)
+            if (!kept.count(p))
+                offTable.push_back(p);
+
+    m_stocks = std::move(fresh);
+    m_offTable = std::move(offTable);
+}
+
+BOOL CDataTables::SaveStockList() const
+{
+    std::string bytes;
+    {
+        std::shared_lock lock(m_stocksLock);
+        bytes = BuildStockList(m_stocks);
+    }
+    return SaveFileAtomically(STOCK_LIST_FILE, bytes);
+}
+
+int CDataTables::GetStockCount() const
+{
+    std::shared_lock lock(m_stocksLock);
+    return static_cast<int>(m_stocks.size());
+}
+
+CGoods* CDataTables::GetStockAt(int nIndex) const
+{
+    std::shared_lock lock(m_stocksLock);
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_stocks.size()))
+        return nullptr;
+    return m_stocks[nIndex];
+}
+
+std::vector<CGoods*> CDataTables::GetStocks() const
+{
+    std::shared_lock lock(m_stocksLock);
+    return m_stocks;
+}
+
+// ---------------------------------------------------------------------------
+// Request serials and the trading date
+
+int CDataTables::NextRequestSerial()
+{
+    // Data sets built on worker threads take serials too, so the counter is
+    // advanced atomically.
+    int old = m_nRequestSerial.load();
+    int next;
+    do {
+        next = static_cast<unsigned>(old) > 3000u ? 100 : old + 1;
+    } while (!m_nRequestSerial.compare_exchange_weak(old, next));
+    return next;
+}
+
+int CDataTables::GetTradeDateInt()
+{
+    CSingleLock lock(&m_dataLock, TRUE);
+    return m_nTradeDate;
+}
+
+CTime CDataTables::GetTradeDate()
+{
+    const int nDate = GetTradeDateInt();
+    return CTime(nDate / 10000, nDate / 100 % 100, nDate % 100, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up loading and the table writers
+
+namespace {
+constexpr char kExRightFile[] = "data\\TVcq.dat";
+}  // namespace
+
+void CDataTables::LoadTables()
+{
+    m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
+    m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
+    m_indexBarsSH.Load(TRUE, 1);
+    m_indexBarsSZ.Load(TRUE, 1);
+    LoadPinyinTable("Hzk.dat", m_pinyinTable);
+    LoadStockList();
+    m_pFormulas->LoadFormulas();
+    LoadExRights();
+}
+
+void CDataTables::StopTableWriters()
+{
+    m_bTablesClosed = TRUE;
+    // Every writer that got in before has finished once this lock is had.
+    std::unique_lock lock(m_tableWriters);
+}
+
+CDataTables::CTableWriter::CTableWriter(CDataTables& tables) : m_tables(tables), m_bGranted(FALSE)
+{
+    m_tables.m_tableWriters.lock_shared();
+    if (m_tables.m_bTablesClosed) {
+        m_tables.m_tableWriters.unlock_shared();
+        return;
+    }
+    m_bGranted = TRUE;
+}
+
+CDataTables::CTableWriter::~CTableWriter()
+{
+    if (m_bGranted) m_tables.m_tableWriters.unlock_shared();
+}
+
+// ---------------------------------------------------------------------------
+// Ex-rights table
+
+void CDataTables::LoadExRights()
+{
+    CExRightArray records;
+    LoadExRightFile(kExRightFile, records);
+    std::unique_lock lock(m_exRightsLock);
+    m_exRights = std::move(records);
+    m_exRights.m_nOrder = 1;
+}
+
+void CDataTables::SaveExRights()
+{
+    std::shared_lock lock(m_exRightsLock);
+    SaveExRightFile(kExRightFile, m_exRights);
+}
+
+void CDataTables::GetStockExRights(CExRightArray& out, int nFullCode) const
+{
+    out.RemoveAll();
+    const int nCode = nFullCode % 1000000;
+    std::shared_lock lock(m_exRightsLock);
+    for (int i = 0; i < m_exRights.GetSize(); ++i) {
+        const ExRightRecord* p = m_exRights.ElementAt(i);
+        if (p->m_nCode == nCode) out.InsertSorted(*p);
+    }
+}
+
+void CDataTables::SetStockExRights(const CExRightArray& records, int nFullCode)
+{
+    const int nCode = nFullCode % 1000000;
+    std::unique_lock lock(m_exRightsLock);
+    for (int i = m_exRights.GetSize() - 1; i >= 0; --i)
+        if (m_exRights.ElementAt(i)->m_nCode == nCode) m_exRights.RemoveAt(i);
+    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+}
+
+void CDataTables::ReplaceExRights(const CExRightArray& records)
+{
+    std::unique_lock lock(m_exRightsLock);
+    m_exRights.RemoveAll();
+    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+}
+
+int CDataTables::GetExRightCount() const
+{
+    std::shared_lock lock(m_exRightsLock);
+    return m_exRights.GetSize();
+}
+
+// ---------------------------------------------------------------------------
+// The one instance
+
+namespace {
+// Raw storage, so that tests can rebuild the tables in place and so that the
+// tables exist before any other static object asks for them.
+alignas(CDataTables) unsigned char g_tablesStorage[sizeof(CDataTables)];
+CDataTables* g_pTables = nullptr;
+}  // namespace
+
+CDataTables& GetDataTables()
+{
+    // Built on the first call, which the application object makes while it
+    // is constructed; never destroyed, so records outlive every static user.
+    static CDataTables* const s_pFirst = g_pTables = new (g_tablesStorage) CDataTables();
+    (void)s_pFirst;
+    return *g_pTables;
+}
+
+namespace data_testing {
+
+void ResetTables()
+{
+    CDataTables& tables = GetDataTables();
+    tables.~CDataTables();
+    g_pTables = new (g_tablesStorage) CDataTables();
+}
+
+}  // namespace data_testing

@@ -1,0 +1,150 @@
+// The tables every layer shares: the stock table, the ex-rights table, the
+// formula list, the two market-index day-bar stores, the pinyin table, the
+// request serials, the trading date and the data lock. One process-wide
+// instance (GetDataTables); the application object forwards its members of
+// the same names to it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+#include "data/ExRight.h"
+#include "data/IndexDayData.h"
+#include "platform/CString.h"
+#include "platform/DateTime.h"
+#include "platform/Sync.h"
+
+class CGoods;
+class CFormulaList;
+
+class CDataTables
+{
+public:
+    CDataTables();
+    ~CDataTables();
+    CDataTables(const CDataTables&) = delete;
+    CDataTables& operator=(const CDataTables&) = delete;
+
+    // -- the stock table, sorted by ascending full code, one record per full
+    // code. Worker threads read it while the UI thread changes it: every
+    // access goes through these calls, which take the table's lock.
+    //
+    // A record, once in the table, stays alive until the tables go: a reload
+    // refreshes the record of every full code it keeps in place and moves the
+    // others off the table, so pointers held by lists, data sets and workers
+    // never dangle.
+
+    // Inserts the record at its sorted place and returns its index; -1 (the
+    // caller keeps the record) when its name is empty, starts with byte 0x01,
+    // or the full code is taken.
+    int AddStock(CGoods* pGoods);
+    // The record of a full code, or NULL.
+    CGoods* FindStock(int nFullCode) const;
+    // Takes every record off the table (they stay alive, off-table).
+    void ClearStocks();
+    // Puts the eight index records in the table.
+    void SeedIndexStocks();
+    // Replaces the table with the records of the stock list file; a missing
+    // file leaves the table empty.
+    void LoadStockList();
+    // Writes the table to the stock list file, replacing it whole; FALSE when
+    // it could not be written (the old file then stays as it was).
+    BOOL SaveStockList() const;
+
+    int GetStockCount() const;
+    // The record at a table index, or NULL out of range.
+    CGoods* GetStockAt(int nIndex) const;
+    // The table as it stands now, for walking it in order without holding the
+    // lock (the records stay valid, see above).
+    std::vector<CGoods*> GetStocks() const;
+
+    // -- request serials: 101, 102, ... 3001, then 100, 101 and on.
+    int NextRequestSerial();
+
+    // -- trading date: m_nTradeDate at local midnight, read under the data lock.
+    CTime GetTradeDate();
+    int GetTradeDateInt();
+
+    // -- ex-rights table (read by workers, replaced by the download step)
+    void LoadExRights();
+    void SaveExRights();
+    void GetStockExRights(CExRightArray& out, int nFullCode) const;
+    void SetStockExRights(const CExRightArray& records, int nFullCode);
+    void ReplaceExRights(const CExRightArray& records);
+    int GetExRightCount() const;
+
+    // -- the index day bars, the pinyin table, the stock list, the formulas and
+    // the ex-rights, read from the application folder at start.
+    void LoadTables();
+
+    // -- workers that write the shared tables take a writer for the time of
+    // each write; the shut-down waits for the writers of the moment and
+    // refuses new ones before it saves the tables.
+    class CTableWriter
+    {
+    public:
+        explicit CTableWriter(CDataTables& tables);
+        ~CTableWriter();
+        CTableWriter(const CTableWriter&) = delete;
+        CTableWriter& operator=(const CTableWriter&) = delete;
+        // FALSE once the shut-down has begun: the worker must not write.
+        BOOL IsGranted() const { return m_bGranted; }
+
+    private:
+        CDataTables& m_tables;
+        BOOL m_bGranted;
+    };
+    // Refuses new writers and waits until the current ones are done.
+    void StopTableWriters();
+
+    // The formula list (loaded at start, saved at exit).
+    CFormulaList& GetFormulas() { return *m_pFormulas; }
+
+public:
+    // Guards m_nTradeDate and the cache files, data sets, ranking caches and
+    // index day bars.
+    CMutex m_dataLock;
+    // Guards m_nStartTradeDate and m_bStartDateSet.
+    CMutex m_dateLock;
+    int m_nTradeDate = 0;        // YYYYMMDD
+    int m_nStartTradeDate = 0;   // YYYYMMDD, the server date first taken over
+    BOOL m_bStartDateSet = FALSE;
+    std::atomic<int> m_nRequestSerial{100};
+    // The ex-rights table, ascending by (code, date); see the calls above.
+    CExRightArray m_exRights;
+    // Day bars of the two market indexes (full codes 1 and 1399001).
+    CIndexDayData m_indexBarsSH;
+    CIndexDayData m_indexBarsSZ;
+    // Lines of the character table "Hzk.dat": an initial letter followed by
+    // the characters with that pinyin initial.
+    std::vector<CString> m_pinyinTable;
+
+private:
+    // Index of the first record whose full code is not below nFullCode.
+    static size_t LowerBound(const std::vector<CGoods*>& table, int nFullCode);
+    static int InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods);
+
+    mutable std::shared_mutex m_stocksLock;
+    std::vector<CGoods*> m_stocks;
+    mutable std::shared_mutex m_exRightsLock;
+    std::unique_ptr<CFormulaList> m_pFormulas;
+    // Writers of the tables hold it shared; the shut-down takes it whole.
+    std::shared_mutex m_tableWriters;
+    std::atomic<bool> m_bTablesClosed{false};
+
+    // Records that left the table; owned, deleted with the tables.
+    std::vector<CGoods*> m_offTable;
+};
+
+// The process-wide tables (built on first use).
+CDataTables& GetDataTables();
+
+// FindStock of market * 1000000 + code.
+CGoods* FindStockByCode(signed char cMarket, int nCode);
+
+namespace data_testing {
+// Destroys the tables and builds them afresh (a test's clean start).
+void ResetTables();
+}  // namespace data_testing
