@@ -46,6 +46,7 @@ function(add_unit_test name)
     target_precompile_headers(${name} REUSE_FROM tvork_test_pch)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  tvork_record_test(${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVORK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVORK_BINARY_DIR=${PROJECT_BINARY_DIR}")
   if(T_LABELS)
