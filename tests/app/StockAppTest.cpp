@@ -10,6 +10,9 @@
 
 #include "app/StockApp.h"
 #include "data/Goods.h"
+#include "formula/FormulaHost.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
 #include "data/StockListFile.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -88,6 +91,21 @@ TEST_F(StockAppTest, ConstructionSeedsTheEightIndexRecords)
         EXPECT_EQ(g->m_cKind, 7);
     }
     EXPECT_EQ(theApp.m_nRequestSerial.load(), 100);
+}
+
+TEST_F(StockAppTest, TheApplicationObjectInstallsItsFormulaHost)
+{
+    // Formulas reach other indicators, the index bars and the stock records
+    // only through the installed host; the empty one answers "absent".
+    CFormulaHost& host = GetFormulaHost();
+    EXPECT_TRUE(host.IsIndexStock(1)) << "the seeded Shanghai composite";
+    float fPrice = -1;
+    EXPECT_TRUE(host.GetLastPrice(1399001, fPrice));
+    theApp.GetFormulas().LoadFormulas();
+    ASSERT_GT(theApp.GetFormulas().GetCount(), 0);
+    const CString strName = theApp.GetFormulas().GetAt(0)->m_strName;
+    EXPECT_EQ(host.FindFormula(strName), theApp.GetFormulas().FindFormula(strName));
+    EXPECT_EQ(host.FindFormula("NO_SUCH_INDICATOR"), nullptr);
 }
 
 TEST_F(StockAppTest, AddStockKeepsFullCodeOrder)
