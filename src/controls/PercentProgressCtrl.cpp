@@ -28,7 +28,7 @@ CPercentProgressCtrl::CPercentProgressCtrl(QWidget* pParent)
 void CPercentProgressCtrl::SetRange(int nLower, int nUpper)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         m_nLower = nLower;
         m_nUpper = nUpper;
         m_nPos = nLower;
@@ -38,14 +38,14 @@ void CPercentProgressCtrl::SetRange(int nLower, int nUpper)
 
 void CPercentProgressCtrl::SetStep(int nStep)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CSingleLock lock(&m_lock, TRUE);
     m_nStep = nStep;
 }
 
 void CPercentProgressCtrl::SetPos(int nPos)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         m_nPos = nPos;
     }
     Refresh();
@@ -54,7 +54,7 @@ void CPercentProgressCtrl::SetPos(int nPos)
 void CPercentProgressCtrl::SetText(const CString& strText, BOOL bRedraw)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         m_strText = strText.Left(31);
     }
     if (bRedraw) Refresh();
@@ -63,7 +63,7 @@ void CPercentProgressCtrl::SetText(const CString& strText, BOOL bRedraw)
 void CPercentProgressCtrl::SetBkColour(COLORREF crBk)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         m_crBk = crBk;
     }
     Refresh();
@@ -72,7 +72,7 @@ void CPercentProgressCtrl::SetBkColour(COLORREF crBk)
 void CPercentProgressCtrl::SetShowPercent(BOOL bShow)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         m_bShowPercent = bShow;
     }
     Refresh();
@@ -80,19 +80,19 @@ void CPercentProgressCtrl::SetShowPercent(BOOL bShow)
 
 int CPercentProgressCtrl::GetLower() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CSingleLock lock(&m_lock, TRUE);
     return m_nLower;
 }
 
 int CPercentProgressCtrl::GetUpper() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CSingleLock lock(&m_lock, TRUE);
     return m_nUpper;
 }
 
 int CPercentProgressCtrl::GetPos() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CSingleLock lock(&m_lock, TRUE);
     return m_nPos;
 }
 
@@ -101,7 +101,7 @@ void CPercentProgressCtrl::Refresh()
     auto apply = [this] {
         int nLower, nUpper, nPos;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            CSingleLock lock(&m_lock, TRUE);
             nLower = m_nLower;
             nUpper = m_nUpper;
             nPos = m_nPos;
@@ -130,7 +130,7 @@ void CPercentProgressCtrl::Paint(QPainter& painter, int nWidth, int nHeight) con
     BOOL bShowPercent, bShowText;
     CString strText;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         nLower = m_nLower;
         nUpper = m_nUpper;
         nPos = m_nPos;
@@ -164,7 +164,7 @@ void CPercentProgressCtrl::DrawGradient(QPainter& painter, int nWidth, int nHeig
 {
     COLORREF crStart, crEnd, crBk;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         crStart = m_crStart;
         crEnd = m_crEnd;
         crBk = m_crBk;

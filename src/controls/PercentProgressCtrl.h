@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QProgressBar>
-#include <mutex>
 
 #include "platform/CString.h"
+#include "platform/Sync.h"
 
 class QPainter;
 class QPaintEvent;
@@ -42,7 +42,7 @@ private:
     // Passes the stored values to the native bar and repaints, on the UI thread.
     void Refresh();
 
-    mutable std::mutex m_lock;
+    mutable CCriticalSection m_lock;
     int m_nLower = 0;
     int m_nUpper = 100;
     int m_nStep = 1;

@@ -28,7 +28,7 @@ void RunOnUiThread(QObject* pTarget, Fn fn)
 void CWorkerProgressDlg::CLineText::SetWindowText(const CString& strText)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CSingleLock lock(&m_lock, TRUE);
         m_strText = strText;
     }
     QLabel* pLabel = m_pLabel;
@@ -38,7 +38,7 @@ void CWorkerProgressDlg::CLineText::SetWindowText(const CString& strText)
 
 CString CWorkerProgressDlg::CLineText::GetWindowText() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CSingleLock lock(&m_lock, TRUE);
     return m_strText;
 }
 
@@ -99,7 +99,7 @@ int CWorkerProgressDlg::DoModal()
 void CWorkerProgressDlg::SetWindowText(const CString& strText)
 {
     {
-        std::lock_guard<std::mutex> lock(m_captionLock);
+        CSingleLock lock(&m_captionLock, TRUE);
         m_strCaption = strText;
     }
     RunOnUiThread(this, [this] { setWindowTitle(GbkToQString(GetWindowText())); });
@@ -107,7 +107,7 @@ void CWorkerProgressDlg::SetWindowText(const CString& strText)
 
 CString CWorkerProgressDlg::GetWindowText() const
 {
-    std::lock_guard<std::mutex> lock(m_captionLock);
+    CSingleLock lock(&m_captionLock, TRUE);
     return m_strCaption;
 }
 

@@ -15,7 +15,6 @@
 
 #include <QDialog>
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include "controls/PercentProgressCtrl.h"
@@ -44,7 +43,7 @@ public:
     private:
         friend class CWorkerProgressDlg;
         QLabel* m_pLabel = nullptr;
-        mutable std::mutex m_lock;
+        mutable CCriticalSection m_lock;
         CString m_strText;
     };
 
@@ -90,6 +89,6 @@ private:
     QPushButton* m_pCancel = nullptr;
     std::thread m_worker;
     bool m_bInitDone = false;
-    mutable std::mutex m_captionLock;
+    mutable CCriticalSection m_captionLock;
     CString m_strCaption;
 };

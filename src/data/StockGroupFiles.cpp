@@ -2,7 +2,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "data/DataTables.h"
@@ -12,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemPath.h"
+#include "platform/Sync.h"
 
 const char* const SYSTEM_GROUP_CLASS = "系统板块类";
 const char* const SELF_GROUP_CLASS = "自定义板块";
@@ -67,9 +67,9 @@ CGoods* ResolveStock(int nFullCode)
     // Records the stock table refused (no name): kept here so that reloading a
     // sector neither leaks a record per load nor leaves a list pointing at a
     // freed one.
-    static std::mutex s_lock;
+    static CCriticalSection s_lock;
     static std::map<int, std::unique_ptr<CGoods>> s_strays;
-    std::lock_guard<std::mutex> lock(s_lock);
+    CSingleLock lock(&s_lock, TRUE);
     const auto it = s_strays.find(nFullCode);
     if (it != s_strays.end()) return it->second.get();
 

@@ -25,7 +25,7 @@ CDownLoadDlg::~CDownLoadDlg()
     m_nShutdown = 1;
     m_bStop = 1;
     for (auto& pTask : m_tasks) {
-        std::lock_guard<std::mutex> lock(pTask->m_lock);
+        CSingleLock lock(&pTask->m_lock, TRUE);
         ++pTask->m_nRun;
         if (pTask->m_pAbort) *pTask->m_pAbort = 1;
     }
@@ -354,7 +354,7 @@ void CDownLoadDlg::StartThread(std::function<void()> fn)
     ReapThreads(FALSE);
     auto pThread = std::make_unique<WorkerThread>();
     WorkerThread* pRaw = pThread.get();
-    std::lock_guard<std::mutex> lock(m_threadsLock);
+    CSingleLock lock(&m_threadsLock, TRUE);
     pRaw->thread = std::thread([fn = std::move(fn), pRaw] {
         fn();
         pRaw->bDone = true;
@@ -366,7 +366,7 @@ void CDownLoadDlg::ReapThreads(BOOL bAll)
 {
     std::vector<std::unique_ptr<WorkerThread>> finished;
     {
-        std::lock_guard<std::mutex> lock(m_threadsLock);
+        CSingleLock lock(&m_threadsLock, TRUE);
         for (auto it = m_threads.begin(); it != m_threads.end();) {
             if (bAll || (*it)->bDone) {
                 finished.push_back(std::move(*it));
@@ -423,7 +423,7 @@ void TakeRun(M& mail, int nRunId)
 
 void CDownLoadDlg::SetWorkerState(int nRunId, const CString& strText)
 {
-    std::lock_guard<std::mutex> lock(m_mail.mutex);
+    CSingleLock lock(&m_mail.mutex, TRUE);
     TakeRun(m_mail, nRunId);
     m_mail.strState = strText;
     m_mail.bState = TRUE;
@@ -432,7 +432,7 @@ void CDownLoadDlg::SetWorkerState(int nRunId, const CString& strText)
 
 void CDownLoadDlg::SetWorkerMessage(int nRunId, const CString& strText)
 {
-    std::lock_guard<std::mutex> lock(m_mail.mutex);
+    CSingleLock lock(&m_mail.mutex, TRUE);
     TakeRun(m_mail, nRunId);
     m_mail.strMessage = strText;
     m_mail.bMessage = TRUE;
@@ -441,7 +441,7 @@ void CDownLoadDlg::SetWorkerMessage(int nRunId, const CString& strText)
 
 void CDownLoadDlg::SetWorkerRange(int nRunId, int nLower, int nUpper)
 {
-    std::lock_guard<std::mutex> lock(m_mail.mutex);
+    CSingleLock lock(&m_mail.mutex, TRUE);
     TakeRun(m_mail, nRunId);
     m_mail.nLower = nLower;
     m_mail.nUpper = nUpper;
@@ -452,7 +452,7 @@ void CDownLoadDlg::SetWorkerRange(int nRunId, int nLower, int nUpper)
 
 void CDownLoadDlg::SetWorkerPos(int nRunId, int nPos)
 {
-    std::lock_guard<std::mutex> lock(m_mail.mutex);
+    CSingleLock lock(&m_mail.mutex, TRUE);
     TakeRun(m_mail, nRunId);
     m_mail.nPos = nPos;
     m_mail.bPos = TRUE;
@@ -466,7 +466,7 @@ void CDownLoadDlg::ApplyWorkerControls()
     int nLower, nUpper, nPos;
     BOOL bState, bMessage, bRange, bPos;
     {
-        std::lock_guard<std::mutex> lock(m_mail.mutex);
+        CSingleLock lock(&m_mail.mutex, TRUE);
         nRunId = m_mail.nRunId;
         strState = m_mail.strState;
         strMessage = m_mail.strMessage;
@@ -491,7 +491,7 @@ void CDownLoadDlg::ApplyWorkerControls()
 void CDownLoadDlg::ShowWorkerMessage(const CString& strText)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mail.mutex);
+        CSingleLock lock(&m_mail.mutex, TRUE);
         m_mail.messages.push_back(strText);
     }
     PostMessage(WM_JOB_MESSAGE);
@@ -502,7 +502,7 @@ void CDownLoadDlg::ShowWorkerMessages()
     for (;;) {
         CString strText;
         {
-            std::lock_guard<std::mutex> lock(m_mail.mutex);
+            CSingleLock lock(&m_mail.mutex, TRUE);
             if (m_mail.messages.empty()) return;
             strText = m_mail.messages.front();
             m_mail.messages.pop_front();

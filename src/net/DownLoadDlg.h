@@ -8,13 +8,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/HttpClient.h"
+#include "platform/Sync.h"
 
 class CDownloadJob;
 class CHttpDownloadTask;
@@ -176,7 +176,7 @@ private:
     // What the workers left for the UI thread.
     struct Mailbox
     {
-        std::mutex mutex;
+        CCriticalSection mutex;
         int nRunId = 0;
         CString strState, strMessage;
         int nLower = 0, nUpper = 0, nPos = 0;
@@ -211,7 +211,7 @@ private:
     BOOL m_bClosing = FALSE;
     std::atomic<int> m_nShutdown{0};
     Mailbox m_mail;
-    std::mutex m_threadsLock;
+    CCriticalSection m_threadsLock;
     std::vector<std::unique_ptr<WorkerThread>> m_threads;
     std::vector<std::shared_ptr<CHttpDownloadTask>> m_tasks;
     int m_nNextTaskId = 0;

@@ -113,7 +113,7 @@ void CDownLoadDlg::StartTaskThread(CHttpDownloadTask* pTask)
     if (!pShared) return;
     int nRun;
     {
-        std::lock_guard<std::mutex> lock(pTask->m_lock);
+        CSingleLock lock(&pTask->m_lock, TRUE);
         nRun = ++pTask->m_nRun;
         pTask->m_pAbort = std::make_shared<std::atomic<int>>(0);
         pTask->m_bThread = 1;
@@ -128,7 +128,7 @@ void CDownLoadDlg::StopFileTasks()
     for (auto& pTask : m_tasks) {
         // The transfer is told to stop and its run ends: it writes nothing
         // more, and the record stays alive until its thread is gone.
-        std::lock_guard<std::mutex> lock(pTask->m_lock);
+        CSingleLock lock(&pTask->m_lock, TRUE);
         ++pTask->m_nRun;
         if (pTask->m_pAbort) *pTask->m_pAbort = 1;
         pTask->m_bThread = 0;
@@ -174,7 +174,7 @@ void CDownLoadDlg::OnFileTaskTimer()
             // Stalled: the transfer is cut and started again at once from
             // the bytes already written.
             {
-                std::lock_guard<std::mutex> lock(pTask->m_lock);
+                CSingleLock lock(&pTask->m_lock, TRUE);
                 ++pTask->m_nRun;
                 if (pTask->m_pAbort) *pTask->m_pAbort = 1;
                 pTask->m_bThread = 0;

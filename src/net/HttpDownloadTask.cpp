@@ -23,20 +23,20 @@ class CTaskRun
 public:
     CTaskRun(std::shared_ptr<CHttpDownloadTask> pTask, int nRun) : m_pTask(std::move(pTask)), m_nRun(nRun)
     {
-        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        CSingleLock lock(&m_pTask->m_lock, TRUE);
         m_pAbort = m_pTask->m_pAbort;
     }
 
     BOOL IsCurrent()
     {
-        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        CSingleLock lock(&m_pTask->m_lock, TRUE);
         return m_pTask->m_nRun == m_nRun;
     }
 
     void SetState(int nState)
     {
         {
-            std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+            CSingleLock lock(&m_pTask->m_lock, TRUE);
             if (m_pTask->m_nRun != m_nRun) return;
             m_pTask->m_nState = nState;
         }
@@ -45,7 +45,7 @@ public:
 
     void SetConnected(BOOL bConnected)
     {
-        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        CSingleLock lock(&m_pTask->m_lock, TRUE);
         if (m_pTask->m_nRun == m_nRun) m_pTask->m_bConnected = bConnected ? 1 : 0;
     }
 
@@ -53,7 +53,7 @@ public:
     void Clear()
     {
         {
-            std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+            CSingleLock lock(&m_pTask->m_lock, TRUE);
             if (m_pTask->m_nRun != m_nRun) return;
             m_pTask->m_bConnected = 0;
             m_pTask->m_bThread = 0;
@@ -71,7 +71,7 @@ public:
     // run is no longer current or the write failed.
     BOOL WriteAt(CFile& file, const BYTE* pBytes, int nCount, LONGLONG& nOffset)
     {
-        std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+        CSingleLock lock(&m_pTask->m_lock, TRUE);
         if (m_pTask->m_nRun != m_nRun) return FALSE;
         if (file.Seek(nOffset, CFile::begin) != nOffset || !file.Write(pBytes, static_cast<UINT>(nCount))) return FALSE;
         nOffset += nCount;
@@ -89,7 +89,7 @@ public:
     {
         CHttpSession session("");
         {
-            std::lock_guard<std::mutex> lock(m_pTask->m_lock);
+            CSingleLock lock(&m_pTask->m_lock, TRUE);
             session = m_pTask->m_session;
         }
         session.SetAbortFlag(m_pAbort.get());

@@ -7,10 +7,10 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "platform/CString.h"
 #include "platform/HttpClient.h"
+#include "platform/Sync.h"
 
 class CDownLoadDlg;
 
@@ -85,7 +85,7 @@ public:
     int m_nTaskId = 0;
 
     // -- the current transfer: a new run makes the older one stop
-    std::mutex m_lock;
+    CCriticalSection m_lock;
     int m_nRun = 0;
     std::shared_ptr<std::atomic<int>> m_pAbort;
 };

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/Profile.h"
+#include "platform/Sync.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 
-std::mutex g_keyLock;
+CCriticalSection g_keyLock;
 
 std::string HomeFolder()
 {
@@ -78,7 +78,7 @@ BOOL CreateKey(const std::string& path, unsigned char* key)
 // The key, made on first use. With bCreate FALSE a missing key is not made.
 BOOL GetKey(unsigned char* key, BOOL bCreate)
 {
-    std::lock_guard<std::mutex> lock(g_keyLock);
+    CSingleLock lock(&g_keyLock, TRUE);
     const std::string path = GetSecretKeyPath();
     if (path.empty()) return FALSE;
     if (ReadKey(path, key)) return TRUE;
