@@ -30,6 +30,16 @@ function(tvork_widget_pch target)
   target_precompile_headers(${target} REUSE_FROM tvork_widgets_pch)
 endfunction()
 
+# Compile options of the test programs' own sources (and of their support
+# libraries and precompiled headers, which must match).
+set(TVORK_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test sources")
+function(tvork_test_options target)
+  if(TVORK_TEST_COMPILE_OPTIONS)
+    separate_arguments(opts UNIX_COMMAND "${TVORK_TEST_COMPILE_OPTIONS}")
+    target_compile_options(${target} PRIVATE ${opts})
+  endif()
+endfunction()
+
 # One test program per call; registered with CTest. Extra arguments after
 # SOURCES are sources, after LIBS the libraries, after LABELS test labels,
 # after RESOURCE_LOCK the CTest resources the test locks. GUI: the program
@@ -45,6 +55,7 @@ function(add_unit_test name)
     target_link_libraries(${name} PRIVATE common_cfg test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
     target_precompile_headers(${name} REUSE_FROM tvork_test_pch)
   endif()
+  tvork_test_options(${name})
   add_test(NAME ${name} COMMAND ${name})
   tvork_record_test(${name})
   set_tests_properties(${name} PROPERTIES

@@ -2,6 +2,7 @@
 // path through the view's quote socket, and the replay members.
 #include <gtest/gtest.h>
 
+#include "StockTestSupport.h"
 #include "BlockTestHost.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
@@ -141,11 +142,8 @@ TEST_F(BlockBaseTest, RequestStandsUnderItsSerialAndIsRebuiltAfterTheSocketDrops
 
 TEST_F(BlockBaseTest, ReplayTakesTheIntradaySetAndGoesBackToLiveData)
 {
-    auto* pGoods = new CGoods;
-    pGoods->m_cMarket = 0;
-    pGoods->m_nCode = 600000;
-    pGoods->SetName("浦发银行", 8);
-    ASSERT_GE(GetDataTables().AddStock(pGoods), 0);
+    CGoods* pGoods = testsupport::AddStock(600000, "浦发银行");
+    ASSERT_NE(pGoods, nullptr);
 
     CRequestBlock block;
     block.SetStockId(600000);

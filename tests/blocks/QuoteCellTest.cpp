@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BlockTestHost.h"
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
@@ -167,11 +168,8 @@ TEST_F(QuoteCellTest, NameCellShowsEightBytesOrTheSectorIndexName)
 
 TEST_F(QuoteCellTest, CodeCellNeedsAKnownStock)
 {
-    auto* g = new CGoods;
-    g->m_cMarket = 0;
-    g->m_nCode = 600036;
-    g->SetName("招商银行", 8);
-    ASSERT_GE(GetDataTables().AddStock(g), 0);
+    CGoods* g = testsupport::AddStock(600036, "招商银行");
+    ASSERT_NE(g, nullptr);
     CQuoteCell cell;
     cell.SetRect(10, 10, 200, 40);
     cell.m_nFieldId = FIELD_CODE;

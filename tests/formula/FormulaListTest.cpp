@@ -2,7 +2,7 @@
 // the file and its backup, the built-ins, and saving without damage.
 #include <gtest/gtest.h>
 
-#include "../platform/AppFolderFixture.h"
+#include "AppFolderFixture.h"
 #include "FormulaTestSupport.h"
 
 using namespace formulatest;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "../platform/AppFolderFixture.h"
+#include "AppFolderFixture.h"
 #include "FormulaTestSupport.h"
 
 using namespace formulatest;

@@ -12,6 +12,7 @@
 
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "net/AppSession.h"
 #include "data/DataTables.h"
@@ -78,11 +79,8 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
 {
     ASSERT_TRUE(LogIn());
     std::filesystem::create_directories(m_dir.path() + "/data/shanghai/review");
-    auto* goods = new CGoods;
-    goods->m_cMarket = 0;
-    goods->m_nCode = 600000;
-    goods->SetName("浦发银行", 8);
-    ASSERT_GE(GetDataTables().AddStock(goods), 0);
+    CGoods* goods = testsupport::AddStock(600000, "浦发银行");
+    ASSERT_NE(goods, nullptr);
     const std::string reviewPath = ToRealPath(goods->GetReviewFilePath());
     WriteFileBytes(reviewPath, StaleReviewFile());
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "StockTestSupport.h"
 #include "DownloadTestSupport.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
@@ -222,11 +223,7 @@ TEST_F(DownloadHttp, CompanyBasicsFillTheStockRecords)
 TEST_F(DownloadHttp, CompanyBasicsLines)
 {
     EnsureGuiApp();
-    auto* sz = new CGoods;
-    sz->m_cMarket = 1;
-    sz->m_nCode = 2;
-    sz->SetName("万科Ａ", 8);
-    ASSERT_GE(GetDataTables().AddStock(sz), 0);
+    ASSERT_NE(testsupport::AddStock(1000002, "万科Ａ"), nullptr);
     ApplyCompanyBasicsLine("000002 1.5 2.5 0.3 4.5 x 第一段 第二段");
     EXPECT_FLOAT_EQ(sz->m_fTotalShares, 1.5f);
     EXPECT_FLOAT_EQ(sz->m_fEps, 0.3f);

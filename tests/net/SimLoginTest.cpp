@@ -9,6 +9,7 @@
 
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "net/AppSession.h"
 #include "data/DataTables.h"
@@ -61,11 +62,8 @@ TEST_F(SimLogin, LogsInThroughTheAuthenticationServerAndReceivesTimeAndPushes)
     ASSERT_TRUE(StartSim({"--push-codes", "600000,1399001"}));
     // A stock in the table whose intraday set is held open, so the pushed
     // records stay to be looked at.
-    auto* goods = new CGoods;
-    goods->m_cMarket = 0;
-    goods->m_nCode = 600000;
-    goods->SetName("浦东发展", 8);
-    ASSERT_GE(GetDataTables().AddStock(goods), 0);
+    CGoods* goods = testsupport::AddStock(600000, "浦东发展");
+    ASSERT_NE(goods, nullptr);
     CHisDataSet* set = goods->GetDataSet(DATASET_INTRADAY, 0);
     ASSERT_NE(set, nullptr);
 

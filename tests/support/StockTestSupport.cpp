@@ -1,0 +1,24 @@
+#include "StockTestSupport.h"
+
+#include <cstring>
+
+#include "data/DataTables.h"
+#include "data/Goods.h"
+
+namespace testsupport {
+
+CGoods* AddStock(int nFullCode, const char* pszName)
+{
+    auto* pGoods = new CGoods;
+    pGoods->m_cMarket = static_cast<signed char>(nFullCode / 1000000);
+    pGoods->m_nCode = nFullCode % 1000000;
+    pGoods->SetName(pszName, static_cast<int>(strnlen(pszName, GOODS_NAME_SIZE)));
+    pGoods->SetTypeMask();
+    if (GetDataTables().AddStock(pGoods) < 0) {
+        delete pGoods;
+        return nullptr;
+    }
+    return pGoods;
+}
+
+}  // namespace testsupport
