@@ -223,7 +223,8 @@ TEST_F(DownloadHttp, CompanyBasicsFillTheStockRecords)
 TEST_F(DownloadHttp, CompanyBasicsLines)
 {
     EnsureGuiApp();
-    ASSERT_NE(testsupport::AddStock(1000002, "万科Ａ"), nullptr);
+    CGoods* sz = testsupport::AddStock(1000002, "万科Ａ");
+    ASSERT_NE(sz, nullptr);
     ApplyCompanyBasicsLine("000002 1.5 2.5 0.3 4.5 x 第一段 第二段");
     EXPECT_FLOAT_EQ(sz->m_fTotalShares, 1.5f);
     EXPECT_FLOAT_EQ(sz->m_fEps, 0.3f);
