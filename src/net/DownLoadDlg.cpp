@@ -3,13 +3,13 @@
 // queue or the controls themselves: their texts, messages and step end reach
 // the UI thread as posted messages, and those of a step that is no longer
 // the running one are dropped.
-#include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include "controls/PercentProgressCtrl.h"
+#include "net/AppSession.h"
 #include "net/DownloadJob.h"
 #include "net/DownloadPackageJob.h"
 #include "net/DownloadExRightJob.h"

@@ -1,8 +1,8 @@
-#include "net/AppSession.h"
 #include "net/DownloadPackageJob.h"
 
 #include <cstring>
 
+#include "net/AppSession.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The file-task half of the download dialog: the rows, the transfer threads
 // (at most two at a time), and the one-second timer that restarts failed
 // tasks, cuts stalled ones and installs when every row is finished.
-#include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 #include "net/HttpDownloadTask.h"
 #include "platform/MessageBox.h"

@@ -3,7 +3,6 @@
 // lacks it, a headline.
 #include <cstdlib>
 
-#include "net/AppSession.h"
 #include "net/DownloadArchive.h"
 #include "net/HttpDownloadWorker.h"
 #include "platform/DateTime.h"
