@@ -43,7 +43,9 @@ public:
         formula::Builtin fn = formula::Builtin::None;
         formula::CmpOp op = formula::CmpOp::None;
         float value = 0;                           // Number
-        std::string name;                          // Named
+        std::string name;                          // Named; Window, Count: the call's text
+        size_t hash = 0;                           // Window, Count: of the call's text
+        std::vector<int> xNames;                   // Window, Count: the Named nodes inside X
         std::vector<int> kids;                     // Sum, Product, Or, And
         std::vector<char> ops;                     // Sum: 0, 'n' (leading minus), '+', '-'; Product: 0, '*', '/'
         int a = -1, b = -1, c = -1;                // fixed children
@@ -53,6 +55,8 @@ private:
     friend class CFormulaParser;
     int EvalNumber(formula::CFormulaEngine& E, int node, formula::FVal& out) const;
     int EvalTruth(formula::CFormulaEngine& E, int node, formula::BVal& out) const;
+    // True when every name inside a window call's X is a parameter.
+    bool ReadsNoLines(const formula::CFormulaEngine& E, const Node& n) const;
 
     std::vector<Node> m_nodes;
     int m_nRoot = -1;

@@ -17,6 +17,8 @@ class CFormulaProgram;
 struct FormulaEvalChain;
 namespace formula {
 class CFormulaEngine;
+template <typename T>
+class PoolArray;
 }
 
 // Chart periods 1..9: day, week, month, quarter, year, 5, 15, 30, 60 minutes.
@@ -196,6 +198,8 @@ private:
     BOOL RunIndicatorIn(int nFirst, int nLast, const FormulaEvalChain* pChain);
     int EvalLine(CIndicatorLine* pLine, const CString& strText, float* pValues, int nValues, int& nFirst,
                  int& nLast, int& nMode, const FormulaEvalChain* pChain);
+    int EvalLineValue(formula::CFormulaEngine& engine, CIndicatorLine* pLine, const CString& strText, int& nFirst,
+                      int& nLast, bool bSeriesAllowed, formula::PoolArray<float>& out, const FormulaEvalChain* pChain);
 };
 
 // Mode bits of EvalExpression.
