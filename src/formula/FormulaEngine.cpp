@@ -234,6 +234,48 @@ T* CFormulaEngine::Writable(PoolArray<T>& v, int f, int l, const T*& src)
     return v.own;
 }
 
+// The line's own array when this operation gives the text's result and the
+// run handed one in (once); else NULL.
+float* CFormulaEngine::TakeOutput(int l)
+{
+    const bool bArmed = m_bOutputArmed;
+    m_bOutputArmed = false;
+    return bArmed && m_pOutput && l < m_nOutputCount ? m_pOutput : nullptr;
+}
+
+float* CFormulaEngine::NewResult(FVal& v, int f, int l)
+{
+    if (float* d = TakeOutput(l)) {
+        v.Release();
+        v.p = d;
+        v.lo = f;
+        v.hi = l;
+        v.series = true;
+        return d;
+    }
+    return NewSeries(v, f, l);
+}
+
+// Writable for a result: straight into the line's array when a holds nothing
+// outside f..l (its old array stays alive in `hold` while it is read).
+float* CFormulaEngine::ResultTarget(FVal& a, int f, int l, const float*& src, FVal& hold)
+{
+    float* d = TakeOutput(l);
+    const bool bFits = a.series ? (a.lo >= f && a.hi <= l) : f == 0;
+    if (!d || !bFits)
+        return Writable(a, f, l, src);
+    src = a.series ? Cover(a, f, l) : nullptr;
+    if (a.series && !src)
+        return nullptr;
+    hold = std::move(a);
+    a.s = hold.s;
+    a.series = true;
+    a.p = d;
+    a.lo = f;
+    a.hi = l;
+    return d;
+}
+
 void CFormulaEngine::MakeOwned(FVal& v)
 {
     if (!v.series || v.own)
@@ -500,7 +542,8 @@ int CFormulaEngine::Arith(char op, FVal& a, FVal& b)
     const float* B = b.series ? Cover(b, f, l) : nullptr;
     const float* A = nullptr;
     const float sa = a.s;
-    float* dst = Writable(a, f, l, A);
+    FVal hold;
+    float* dst = ResultTarget(a, f, l, A, hold);
     if (!dst || (b.series && !B))
         return FORMULA_ERR_OPERAND;
     auto run = [&](auto X, auto Y) {
@@ -552,7 +595,8 @@ int CFormulaEngine::Unary(Builtin fn, FVal& x)
     }
     FORMULA_LOOP_RANGE(f, l);
     const float* X = nullptr;
-    float* p = Writable(x, f, l, X);
+    FVal hold;
+    float* p = ResultTarget(x, f, l, X, hold);
     if (!p)
         return FORMULA_ERR_OPERAND;
     switch (fn) {
@@ -602,7 +646,8 @@ int CFormulaEngine::Binary(Builtin fn, FVal& a, FRange ra, FVal& b, FRange rb)
     const float* B = b.series ? Cover(b, f, l) : nullptr;
     const float* A = nullptr;
     const float sa = a.s;
-    float* dst = Writable(a, f, l, A);
+    FVal hold;
+    float* dst = ResultTarget(a, f, l, A, hold);
     if (!dst || (b.series && !B))
         return FORMULA_ERR_OPERAND;
     auto run = [&](auto X, auto Y) {
@@ -752,7 +797,7 @@ int CFormulaEngine::Select(BVal& c, FRange rc, FVal& a, FRange ra, FVal& b, FRan
     const uint8_t* C = c.series ? Cover(c, f, l) : nullptr;
     const float* A = a.series ? Cover(a, f, l) : nullptr;
     const float* B = b.series ? Cover(b, f, l) : nullptr;
-    float* dst = NewSeries(out, f, l);
+    float* dst = NewResult(out, f, l);
     if (!dst || (c.series && !C) || (a.series && !A) || (b.series && !B))
         return FORMULA_ERR_OPERAND;
     const uint8_t sc = c.s;
@@ -857,7 +902,7 @@ int CFormulaEngine::Window(Builtin fn, int n, FVal& x, FVal& out)
         return FORMULA_ERR_RANGE;
     }
     const float* X = Cover(x, xf, xl);
-    float* R = NewSeries(out, rf, rl);
+    float* R = NewResult(out, rf, rl);
     if (!X || !R)
         return FORMULA_ERR_OPERAND;
 
@@ -941,7 +986,7 @@ int CFormulaEngine::Count(int n, BVal& c, FVal& out)
         return FORMULA_ERR_RANGE;
     }
     const uint8_t* C = Cover(c, cf, cl);
-    float* R = NewSeries(out, rf, cl);
+    float* R = NewResult(out, rf, cl);
     if (!C || !R)
         return FORMULA_ERR_OPERAND;
     kernels::MovingCount(C, R, cf, rf, cl, n);

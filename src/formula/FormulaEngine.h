@@ -163,6 +163,12 @@ public:
 
     // Makes a value hold its own copy (before what it borrows goes away).
     void MakeOwned(FVal& v);
+    // The array the text's result goes to (the line's own, n floats long),
+    // or NULL; ArmOutput marks the next operation as the one giving that
+    // result, which then writes there instead of into a pool array.
+    void SetOutput(float* p, int n) { m_pOutput = p; m_nOutputCount = n; m_bOutputArmed = false; }
+    void ArmOutput() { m_bOutputArmed = true; }
+
     // A series' bars f..l (zero outside what it holds); NULL when no array
     // could be had.
     const float* ReadSeries(FVal& v, int f, int l) { return Cover(v, f, l); }
@@ -177,6 +183,9 @@ private:
 
     template <typename T>
     T* NewSeries(PoolArray<T>& v, int f, int l);
+    float* TakeOutput(int l);
+    float* NewResult(FVal& v, int f, int l);
+    float* ResultTarget(FVal& a, int f, int l, const float*& src, FVal& hold);
     template <typename T>
     const T* Cover(PoolArray<T>& v, int f, int l);
     template <typename T>
@@ -187,6 +196,9 @@ private:
     const FormulaEvalChain* m_pChain;
     int m_nFirst = 0;
     int m_nLast = -1;
+    float* m_pOutput = nullptr;
+    int m_nOutputCount = 0;
+    bool m_bOutputArmed = false;
 
     // Data columns read out of the bars once per engine: bars lo..hi.
     struct ColumnCache

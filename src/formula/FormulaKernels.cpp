@@ -33,7 +33,7 @@ inline float Pick(float m, float v)
 }
 
 template <bool kMax>
-void MovingExtreme(const float* __restrict X, float* __restrict R, int first, int last, int n)
+FORMULA_VECTOR_CLONES void MovingExtreme(const float* __restrict X, float* __restrict R, int first, int last, int n)
 {
     if (first > last)
         return;
@@ -80,6 +80,13 @@ void MovingExtreme(const float* __restrict X, float* __restrict R, int first, in
 
 }  // namespace
 
+FORMULA_VECTOR_CLONES
+void SqrtInPlace(float* R, int first, int last)
+{
+    for (int i = first; i <= last; i++)
+        R[i] = std::sqrt(R[i]);
+}
+
 const float kTinyFloat = TinyFloat();
 
 void MovingSum(const float* X, float* R, int first, int last, int n, double scale)
@@ -123,17 +130,19 @@ void MovingStd(const float* X, float* R, int first, int last, int n)
     }
     const double dn = n;
     const double k = 1.0 / (dn * (dn - 1));
-    R[first] = static_cast<float>(std::fabs(dn * s2 - s * s) * k);
+    auto var = [dn, k](double a, double a2) { return static_cast<float>(std::fabs(dn * a2 - a * a) * k); };
+    R[first] = var(s, s2);
+    // As MovingSum: the sums of x and x^2 move by the bar entering less the
+    // bar leaving (x^2 - xo^2 = (x - xo)(x + xo), exact in double).
     for (int i = first + 1; i <= last; i++) {
         const double x = X[i], xo = X[i - n];
-        s += x - xo;
-        s2 += x * x - xo * xo;
-        R[i] = static_cast<float>(std::fabs(dn * s2 - s * s) * k);
+        const double d = x - xo;
+        s += d;
+        s2 += d * (x + xo);
+        R[i] = var(s, s2);
     }
     // The roots apart, where they vectorise.
-    float* __restrict out = R;
-    for (int i = first; i <= last; i++)
-        out[i] = std::sqrt(out[i]);
+    SqrtInPlace(R, first, last);
 }
 
 void MovingAveDev(const float* X, float* R, int first, int last, int n)

@@ -3,6 +3,14 @@
 // bars the function's definition names; sums and recurrences run in double.
 #pragma once
 
+// Loops that gain from wider vectors get a copy for processors with AVX2,
+// chosen when the program loads; both compute the same (no fused multiply-add).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FORMULA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define FORMULA_VECTOR_CLONES
+#endif
+
 namespace formula::kernels {
 
 // The largest float not above 1e-6: for a float x, |x| <= kTinyFloat exactly
@@ -18,6 +26,8 @@ void MovingMax(const float* X, float* R, int first, int last, int n);
 void MovingMin(const float* X, float* R, int first, int last, int n);
 // sqrt(|n * sum x^2 - (sum x)^2| / n / (n - 1)) over X[i - n + 1] .. X[i].
 void MovingStd(const float* X, float* R, int first, int last, int n);
+// R[i] = sqrt(R[i]).
+void SqrtInPlace(float* R, int first, int last);
 // Mean of |x - m| over X[i - n + 1] .. X[i], m being their mean.
 void MovingAveDev(const float* X, float* R, int first, int last, int n);
 // R[first] = y0, then R[i] = a * R[i - 1] + b * X[i], the previous value

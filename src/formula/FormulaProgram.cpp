@@ -399,7 +399,34 @@ std::shared_ptr<const CFormulaProgram> CFormulaProgram::Compile(const char* text
     int pos = 0;
     bool ok = true;
     prog->m_nRoot = parser.Sum(pos, limit, false, bSeriesAllowed, ok);
+    for (size_t k = 0; k < prog->m_nodes.size(); k++)
+        if (prog->m_nodes[k].kind == Node::Named)
+            prog->m_named.push_back(static_cast<int>(k));
+    // Down the sums and products of one operand to the operation that gives
+    // the result; none when an error follows it.
+    for (int k = prog->m_nRoot; k >= 0;) {
+        Node& n = prog->m_nodes[k];
+        if (n.err)
+            break;
+        const bool bSequence = n.kind == Node::Sum || n.kind == Node::Product;
+        if (bSequence && n.kids.size() == 1 && n.ops[0] == 0) {
+            k = n.kids[0];
+            continue;
+        }
+        if ((bSequence && n.kids.size() >= 2) || n.kind == Node::Window || n.kind == Node::Count ||
+            n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::If)
+            n.direct = true;
+        break;
+    }
     return prog;
+}
+
+bool CFormulaProgram::Mentions(const std::string& name) const
+{
+    for (int k : m_named)
+        if (m_nodes[k].name == name)
+            return true;
+    return false;
 }
 
 int CFormulaProgram::Run(CFormulaEngine& engine, FVal& out) const
@@ -443,6 +470,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
             FVal v;
             if ((err = EvalNumber(E, n.kids[i], v)) != 0)
                 return err;
+            if (n.direct && i + 1 == n.kids.size())
+                E.ArmOutput();
             if ((err = E.Arith(n.ops[i], out, v)) != 0)
                 return err;
         }
@@ -450,6 +479,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
     case Node::Unary:
         if ((err = EvalNumber(E, n.a, out)) != 0)
             return err;
+        if (n.direct)
+            E.ArmOutput();
         return E.Unary(n.fn, out);
     case Node::Binary: {
         if ((err = EvalNumber(E, n.a, out)) != 0)
@@ -458,6 +489,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
         FVal b;
         if ((err = EvalNumber(E, n.b, b)) != 0)
             return err;
+        if (n.direct)
+            E.ArmOutput();
         return E.Binary(n.fn, out, ra, b, E.Range());
     }
     case Node::If: {
@@ -473,6 +506,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
         FRange ra = E.Range();
         if ((err = EvalNumber(E, n.b, b)) != 0)
             return err;
+        if (n.direct)
+            E.ArmOutput();
         return E.Select(c, rc, a, ra, b, E.Range(), out);
     }
     case Node::Window:
@@ -498,6 +533,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
                 return err;
             if (!c.series)
                 return FORMULA_ERR_SINGLE;
+            if (n.direct)
+                E.ArmOutput();
             err = E.Count(w, c, out);
         } else {
             FVal x;
@@ -505,6 +542,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
                 return err;
             if (!x.series)
                 return FORMULA_ERR_SINGLE;
+            if (n.direct)
+                E.ArmOutput();
             err = E.Window(n.fn, w, x, out);
         }
         if (!err && bShared)

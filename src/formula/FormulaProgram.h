@@ -30,6 +30,9 @@ public:
     int Run(formula::CFormulaEngine& engine, formula::FVal& out) const;
 
     bool SeriesAllowed() const { return m_bSeriesAllowed; }
+    // True when the text mentions that name (as a parameter, a line or
+    // nothing): a line whose text reads itself gets no direct output.
+    bool Mentions(const std::string& name) const;
 
     struct Node
     {
@@ -49,6 +52,7 @@ public:
         std::vector<int> kids;                     // Sum, Product, Or, And
         std::vector<char> ops;                     // Sum: 0, 'n' (leading minus), '+', '-'; Product: 0, '*', '/'
         int a = -1, b = -1, c = -1;                // fixed children
+        bool direct = false;                       // its last operation gives the text's result
     };
 
 private:
@@ -60,5 +64,6 @@ private:
 
     std::vector<Node> m_nodes;
     int m_nRoot = -1;
+    std::vector<int> m_named;  // the Named nodes
     bool m_bSeriesAllowed = true;
 };

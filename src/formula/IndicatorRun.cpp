@@ -92,6 +92,9 @@ int CIndicatorDef::EvalLineValue(CFormulaEngine& engine, CIndicatorLine* pLine, 
         return FORMULA_ERR_RANGE;
 
     std::shared_ptr<const CFormulaProgram> pProgram;
+    float* pOutput = nullptr;
+    int nOutput = 0;
+    engine.SetOutput(nullptr, 0);
     if (m_evalMode == FormulaEvalMode::Program) {
         // The parsed form is kept by the line while its text stays the same.
         if (pLine && pLine->m_pProgram && pLine->m_strProgramText == strText.str() &&
@@ -104,11 +107,19 @@ int CIndicatorDef::EvalLineValue(CFormulaEngine& engine, CIndicatorLine* pLine, 
                 pLine->m_strProgramText = strText.str();
             }
         }
+        // The result goes straight into the line, unless the text reads the
+        // line itself.
+        if (pLine && pLine->m_pValues && !pProgram->Mentions(pLine->m_strName.str())) {
+            pOutput = pLine->m_pValues.get();
+            nOutput = pLine->m_nValueCount;
+        }
     }
 
     engine.SetRange({nFirst, nLast});
+    engine.SetOutput(pOutput, nOutput);
     err = pProgram ? pProgram->Run(engine, out)
                    : CFormulaInterpreter(engine, strText.GetString(), limit).Run(bSeriesAllowed, out);
+    engine.SetOutput(nullptr, 0);
     if (err)
         return err;
     FRange r = engine.Range();
@@ -183,10 +194,11 @@ BOOL CIndicatorDef::RunIndicatorIn(int nFirst, int nLast, const FormulaEvalChain
             line.m_bValid = 0;
             continue;
         }
-        if (out.series)
-            std::copy(p + sf, p + sl + 1, line.m_pValues.get() + sf);
-        else
+        // (A result written straight into the line is there already.)
+        if (!out.series)
             std::fill(line.m_pValues.get() + sf, line.m_pValues.get() + sl + 1, out.s);
+        else if (p != line.m_pValues.get())
+            std::copy(p + sf, p + sl + 1, line.m_pValues.get() + sf);
         line.m_nLineFirst = std::min(line.m_nLineFirst, sf);
         line.m_nLineEnd = std::max(line.m_nLineEnd, sl + 1);
         line.m_bSeries = out.series ? 1 : 0;
