@@ -53,7 +53,7 @@ struct OneIn
 // Calls k(A, B) with each side an array or a single value, so that every
 // combination gets its own straight loop.
 template <typename T, typename K>
-void Dispatch2(const T* pa, T sa, const T* pb, T sb, K&& k)
+[[gnu::always_inline]] inline void Dispatch2(const T* pa, T sa, const T* pb, T sb, K&& k)
 {
     if (pa && pb)
         k(VecIn<T>{pa}, VecIn<T>{pb});
@@ -330,24 +330,31 @@ int CFormulaEngine::Number(std::string_view run, FVal& out)
 const float* CFormulaEngine::Column(Builtin id, int f, int l)
 {
     ColumnCache* pCol = nullptr;
-    for (auto& c : m_columns)
-        if (c.id == id)
-            pCol = &c;
+    for (int k = 0; k < m_nColumns; k++)
+        if (m_columns[k].id == id)
+            pCol = &m_columns[k];
     if (pCol && f >= pCol->lo && l <= pCol->hi)
-        return pCol->p.get();
+        return pCol->p.p;
     if (!pCol) {
-        std::unique_ptr<float[]> p(new (std::nothrow) float[static_cast<size_t>(m_nLength)]);
-        if (!p)
+        if (m_nColumns == kMaxColumns)
+            m_columns[--m_nColumns].p.Release();
+        pCol = &m_columns[m_nColumns];
+        pCol->p.Release();
+        pCol->p.own = TakePoolArray<float>(m_nLength, pCol->p.cap);
+        if (!pCol->p.own)
             return nullptr;
-        m_columns.push_back({id, std::move(p), f, l});
-        pCol = &m_columns.back();
+        pCol->p.p = pCol->p.own;
+        pCol->id = id;
+        pCol->lo = f;
+        pCol->hi = l;
+        m_nColumns++;
     } else {
         pCol->lo = std::min(pCol->lo, f);
         pCol->hi = std::max(pCol->hi, l);
         f = pCol->lo;
         l = pCol->hi;
     }
-    float* v = pCol->p.get();
+    float* v = pCol->p.own;
     const FormulaBar* pBars = m_def.m_pBars;
     switch (id) {
     case Builtin::High: for (int i = f; i <= l; i++) v[i] = pBars[i].high; break;
@@ -520,6 +527,7 @@ int CFormulaEngine::NamedValue(std::string_view name, bool bSeriesAllowed, FVal&
 
 // ---- arithmetic
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Arith(char op, FVal& a, FVal& b)
 {
     if (!a.series && !b.series) {
@@ -546,7 +554,7 @@ int CFormulaEngine::Arith(char op, FVal& a, FVal& b)
     float* dst = ResultTarget(a, f, l, A, hold);
     if (!dst || (b.series && !B))
         return FORMULA_ERR_OPERAND;
-    auto run = [&](auto X, auto Y) {
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
         switch (op) {
         case '+': for (int i = f; i <= l; i++) dst[i] = X[i] + Y[i]; break;
         case '-': for (int i = f; i <= l; i++) dst[i] = X[i] - Y[i]; break;
@@ -561,6 +569,7 @@ int CFormulaEngine::Arith(char op, FVal& a, FVal& b)
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Negate(FVal& a)
 {
     if (!a.series) {
@@ -577,6 +586,7 @@ int CFormulaEngine::Negate(FVal& a)
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Unary(Builtin fn, FVal& x)
 {
     if (!x.series) {
@@ -621,6 +631,7 @@ int CFormulaEngine::Unary(Builtin fn, FVal& x)
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Binary(Builtin fn, FVal& a, FRange ra, FVal& b, FRange rb)
 {
     m_nFirst = std::max(ra.first, rb.first);
@@ -650,7 +661,7 @@ int CFormulaEngine::Binary(Builtin fn, FVal& a, FRange ra, FVal& b, FRange rb)
     float* dst = ResultTarget(a, f, l, A, hold);
     if (!dst || (b.series && !B))
         return FORMULA_ERR_OPERAND;
-    auto run = [&](auto X, auto Y) {
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
         switch (fn) {
         case Builtin::Max:
             for (int i = f; i <= l; i++) {
@@ -678,6 +689,7 @@ int CFormulaEngine::Binary(Builtin fn, FVal& a, FRange ra, FVal& b, FRange rb)
 
 // ---- conditions
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Compare(CmpOp op, FVal& a, FVal& b, BVal& out)
 {
     if (!a.series && !b.series) {
@@ -702,7 +714,7 @@ int CFormulaEngine::Compare(CmpOp op, FVal& a, FVal& b, BVal& out)
     uint8_t* dst = NewSeries(out, f, l);
     if (!dst || (a.series && !A) || (b.series && !B))
         return FORMULA_ERR_OPERAND;
-    auto run = [&](auto X, auto Y) {
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
         switch (op) {
         case CmpOp::Gt: for (int i = f; i <= l; i++) dst[i] = X[i] > Y[i]; break;
         case CmpOp::Ge: for (int i = f; i <= l; i++) dst[i] = X[i] >= Y[i]; break;
@@ -716,6 +728,7 @@ int CFormulaEngine::Compare(CmpOp op, FVal& a, FVal& b, BVal& out)
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Truth(FVal& a, bool bNegate, BVal& out)
 {
     if (!a.series) {
@@ -739,6 +752,7 @@ int CFormulaEngine::Truth(FVal& a, bool bNegate, BVal& out)
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Logic(bool bAnd, BVal& a, BVal& b)
 {
     if (!a.series && !b.series) {
@@ -752,7 +766,7 @@ int CFormulaEngine::Logic(bool bAnd, BVal& a, BVal& b)
     uint8_t* dst = Writable(a, f, l, A);
     if (!dst || (b.series && !B))
         return FORMULA_ERR_OPERAND;
-    auto run = [&](auto X, auto Y) {
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
         if (bAnd)
             for (int i = f; i <= l; i++)
                 dst[i] = (X[i] != 0) & (Y[i] != 0);
@@ -787,6 +801,7 @@ int CFormulaEngine::True(BVal& out)
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Select(BVal& c, FRange rc, FVal& a, FRange ra, FVal& b, FRange rb, FVal& out)
 {
     m_nFirst = std::max({rc.first, ra.first, rb.first});

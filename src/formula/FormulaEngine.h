@@ -203,12 +203,14 @@ private:
     // Data columns read out of the bars once per engine: bars lo..hi.
     struct ColumnCache
     {
-        Builtin id;
-        std::unique_ptr<float[]> p;
-        int lo;
-        int hi;
+        Builtin id = Builtin::None;
+        FVal p;
+        int lo = 0;
+        int hi = -1;
     };
-    std::vector<ColumnCache> m_columns;
+    static constexpr int kMaxColumns = 8;
+    ColumnCache m_columns[kMaxColumns];
+    int m_nColumns = 0;
     struct KeptWindow
     {
         WindowKey key;

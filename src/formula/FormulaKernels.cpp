@@ -97,10 +97,21 @@ void MovingSum(const float* X, float* R, int first, int last, int n, double scal
     for (int j = first - n + 1; j <= first; j++)
         s += X[j];
     R[first] = static_cast<float>(s * scale);
-    // One addition per bar on the running sum: the bar entering and the bar
-    // leaving are combined first.
-    for (int i = first + 1; i <= last; i++) {
-        s += static_cast<double>(X[i]) - static_cast<double>(X[i - n]);
+    // The sum moves by d[i] = X[i] - X[i - n]. Four bars at a time: their
+    // partial sums are formed aside, so the running sum waits on one
+    // addition per four bars, not one per bar.
+    auto d = [X, n](int i) { return static_cast<double>(X[i]) - static_cast<double>(X[i - n]); };
+    int i = first + 1;
+    for (; i + 3 <= last; i += 4) {
+        const double p0 = d(i), p1 = p0 + d(i + 1), p2 = p1 + d(i + 2), p3 = p2 + d(i + 3);
+        R[i] = static_cast<float>((s + p0) * scale);
+        R[i + 1] = static_cast<float>((s + p1) * scale);
+        R[i + 2] = static_cast<float>((s + p2) * scale);
+        s += p3;
+        R[i + 3] = static_cast<float>(s * scale);
+    }
+    for (; i <= last; i++) {
+        s += d(i);
         R[i] = static_cast<float>(s * scale);
     }
 }

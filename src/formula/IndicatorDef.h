@@ -125,7 +125,7 @@ public:
     BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed);
 
     // Gives every line a value array of n floats; values already computed
-    // stay at the front. n = 0 frees the arrays.
+    // stay at the front, a new tail is not set. n = 0 frees the arrays.
     void SetBarCount(int n);
     // Clears every line's results (first 30000, end 0, not valid, zeros).
     void ResetResults();

@@ -62,17 +62,26 @@ std::shared_ptr<const CFormulaProgram> FindProgram(const CString& strText, bool 
 {
     std::string key = strText.str();
     key += bSeriesAllowed ? '\1' : '\0';
+    // Each thread keeps what it used, so that screening threads do not meet
+    // on the shared table's lock for every line of every stock.
+    thread_local std::unordered_map<std::string, std::shared_ptr<const CFormulaProgram>> t_programs;
+    auto itLocal = t_programs.find(key);
+    if (itLocal != t_programs.end())
+        return itLocal->second;
+    if (t_programs.size() >= kMaxPrograms)
+        t_programs.clear();
     {
         std::shared_lock lock(g_programsLock);
         auto it = g_programs.find(key);
         if (it != g_programs.end())
-            return it->second;
+            return t_programs.emplace(std::move(key), it->second).first->second;
     }
     auto pProgram = CFormulaProgram::Compile(strText.GetString(), strText.GetLength(), bSeriesAllowed);
     std::unique_lock lock(g_programsLock);
     if (g_programs.size() >= kMaxPrograms)
         g_programs.clear();
-    g_programs.emplace(std::move(key), pProgram);
+    g_programs.emplace(key, pProgram);
+    t_programs.emplace(std::move(key), pProgram);
     return pProgram;
 }
 
