@@ -11,6 +11,7 @@
 // The application folder is prepared once (the simulator writes its stock
 // list into it, as a returning user's folder holds one) and kept for every
 // round. Run by hand; asserts nothing.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -61,6 +62,23 @@ long PeakRssKb(pid_t pid)
     return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
 }
 
+// Processor time of all threads of a running process in ms (from the
+// scheduler's nanosecond counts): unlike the wall time, not stretched by
+// other work on the machine.
+double CpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            ns += std::atof(ReadFile(tasks + "/" + e->d_name + "/schedstat").c_str());
+        }
+        closedir(dir);
+    }
+    return ns / 1e6;
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const std::string& cwd, const std::string& out)
 {
     pid_t pid = fork();
@@ -92,6 +110,7 @@ void Stop(pid_t pid)
 struct Round
 {
     double dPaintMs = -1;
+    double dPaintCpuMs = 0;
     long nPaintKb = 0;
     long nSettledKb = 0;
 };
@@ -116,6 +135,7 @@ Round Measure(const std::string& exe, const std::string& folder, bool bSettle)
         if (ReadFile(status).find("paints=") != std::string::npos) {
             r.dPaintMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             r.nPaintKb = PeakRssKb(pid);
+            r.dPaintCpuMs = CpuMs(pid);
             break;
         }
         if (waitpid(pid, nullptr, WNOHANG) == pid) return r;
@@ -179,17 +199,19 @@ int main(int argc, char** argv)
     // A first start fills the folder as a user's first session would.
     Measure(TVORK_PATH, folder, true);
 
-    std::vector<double> floorMs, programMs;
+    std::vector<double> floorMs, programMs, floorCpu, programCpu;
     std::vector<long> floorKb, programKb, settledKb;
     for (int k = 0; k < nRounds; k++) {
         Round f = Measure(EMPTY_WINDOW_PATH, folder, false);
         Round p = Measure(TVORK_PATH, folder, true);
         if (f.dPaintMs >= 0) {
             floorMs.push_back(f.dPaintMs);
+            floorCpu.push_back(f.dPaintCpuMs);
             floorKb.push_back(f.nPaintKb);
         }
         if (p.dPaintMs >= 0) {
             programMs.push_back(p.dPaintMs);
+            programCpu.push_back(p.dPaintCpuMs);
             programKb.push_back(p.nPaintKb);
             settledKb.push_back(p.nSettledKb);
         }
@@ -197,13 +219,15 @@ int main(int argc, char** argv)
     Stop(sim);
 
     std::printf("median of %d starts, offscreen platform, simulator on loopback\n\n", nRounds);
-    std::printf("%-28s %14s %16s %22s\n", "", "first paint ms", "peak RSS MB", "peak RSS MB, settled");
-    std::printf("%-28s %14.1f %16.1f %22s\n", "empty full-screen window", Median(floorMs), Median(floorKb) / 1024.0, "");
-    std::printf("%-28s %14.1f %16.1f %22.1f\n", "program", Median(programMs), Median(programKb) / 1024.0,
-                Median(settledKb) / 1024.0);
-    if (!floorMs.empty() && Median(floorMs) > 0 && Median(floorKb) > 0)
-        std::printf("%-28s %14.2f %16.2f %22.2f\n", "program / empty window", Median(programMs) / Median(floorMs),
-                    static_cast<double>(Median(programKb)) / Median(floorKb),
+    std::printf("%-26s %14s %12s %12s %14s\n", "", "first paint ms", "processor ms", "peak RSS MB",
+                "settled RSS MB");
+    std::printf("%-26s %14.1f %12.1f %12.1f %14s\n", "empty full-screen window", Median(floorMs), Median(floorCpu),
+                Median(floorKb) / 1024.0, "");
+    std::printf("%-26s %14.1f %12.1f %12.1f %14.1f\n", "program", Median(programMs), Median(programCpu),
+                Median(programKb) / 1024.0, Median(settledKb) / 1024.0);
+    if (!floorMs.empty() && Median(floorMs) > 0 && Median(floorCpu) > 0 && Median(floorKb) > 0)
+        std::printf("%-26s %14.2f %12.2f %12.2f %14.2f\n", "program / empty window", Median(programMs) / Median(floorMs),
+                    Median(programCpu) / Median(floorCpu), static_cast<double>(Median(programKb)) / Median(floorKb),
                     static_cast<double>(Median(settledKb)) / Median(floorKb));
     std::printf("\n(application folder %s)\n", folder.c_str());
     return 0;
