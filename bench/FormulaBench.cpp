@@ -1,7 +1,7 @@
 // Indicators over many stocks' day bars: through the formula language (the
 // parsed form and the interpreter, with one copy rebound per stock or a fresh
-// copy per stock), through the built-in calculators where they compute the
-// same thing, and as plain loops over the arrays, the floor to compare with.
+// copy per stock) and through the built-in calculators where they compute the
+// same thing. The comparison with hand-written loops is formula_ratio_bench.
 // items_per_second is bars per second. Run by hand; nothing is asserted.
 #include <benchmark/benchmark.h>
 
@@ -240,124 +240,5 @@ void BM_CalcPellanLine(benchmark::State& state)
     Finish(state, nStocks);
 }
 BENCHMARK(BM_CalcPellanLine)->Arg(kStocks)->Unit(benchmark::kMillisecond);
-
-// ---- plain loops: the floor
-
-struct Plain
-{
-    std::vector<float> a, b, c, d, e, f;
-    Plain() : a(kBars), b(kBars), c(kBars), d(kBars), e(kBars), f(kBars) {}
-};
-
-void PlainMA(const FormulaBar* bars, int n, float* out)
-{
-    double s = 0;
-    for (int i = 0; i < kBars; i++) {
-        s += bars[i].close;
-        if (i >= n)
-            s -= bars[i - n].close;
-        out[i] = i >= n - 1 ? static_cast<float>(s / n) : 0.0f;
-    }
-}
-
-void PlainEMA(const float* x, int n, float* out)
-{
-    out[0] = x[0];
-    for (int i = 1; i < kBars; i++)
-        out[i] = ((n - 1) * out[i - 1] + 2 * x[i]) / (n + 1);
-}
-
-void PlainSMA(const float* x, int first, int n, float* out)
-{
-    out[first] = x[first] / std::min(n, first + 1);
-    for (int i = first + 1; i < kBars; i++)
-        out[i] = ((n - 1) * out[i - 1] + x[i]) / n;
-}
-
-void BM_Plain(benchmark::State& state, int nIndicator)
-{
-    const int nStocks = static_cast<int>(state.range(0));
-    const auto& universe = Universe();
-    Plain w;
-    for (auto _ : state) {
-        for (int s = 0; s < nStocks; s++) {
-            const FormulaBar* bars = universe[s % kSeries].data();
-            for (int i = 0; i < kBars; i++)
-                w.f[i] = bars[i].close;
-            switch (nIndicator) {
-            case 0:
-                PlainMA(bars, 5, w.a.data());
-                PlainMA(bars, 10, w.b.data());
-                PlainMA(bars, 20, w.c.data());
-                PlainMA(bars, 60, w.d.data());
-                break;
-            case 1:
-                PlainEMA(w.f.data(), 12, w.a.data());
-                PlainEMA(w.f.data(), 26, w.b.data());
-                break;
-            case 2:
-                PlainEMA(w.f.data(), 12, w.a.data());
-                PlainEMA(w.f.data(), 26, w.b.data());
-                for (int i = 0; i < kBars; i++)
-                    w.c[i] = w.a[i] - w.b[i];
-                PlainEMA(w.c.data(), 9, w.d.data());
-                for (int i = 0; i < kBars; i++)
-                    w.e[i] = 2 * (w.c[i] - w.d[i]);
-                break;
-            case 3: {
-                for (int i = 8; i < kBars; i++) {
-                    float hh = bars[i].high, ll = bars[i].low;
-                    for (int j = i - 8; j < i; j++) {
-                        hh = std::max(hh, bars[j].high);
-                        ll = std::min(ll, bars[j].low);
-                    }
-                    w.a[i] = hh > ll ? (bars[i].close - ll) / (hh - ll) * 100 : 0.0f;
-                }
-                PlainSMA(w.a.data(), 8, 3, w.b.data());
-                PlainSMA(w.b.data(), 8, 3, w.c.data());
-                for (int i = 8; i < kBars; i++)
-                    w.d[i] = 3 * w.b[i] - 2 * w.c[i];
-                break;
-            }
-            case 4:
-                for (int i = 1; i < kBars; i++) {
-                    float dlt = bars[i].close - bars[i - 1].close;
-                    w.a[i] = std::max(dlt, 0.0f);
-                    w.b[i] = std::fabs(dlt);
-                }
-                for (int n : {6, 12, 24}) {
-                    PlainSMA(w.a.data(), 1, n, w.c.data());
-                    PlainSMA(w.b.data(), 1, n, w.d.data());
-                    for (int i = 1; i < kBars; i++)
-                        w.e[i] = w.d[i] > 1e-6f ? w.c[i] / w.d[i] * 100 : w.e[i - 1];
-                }
-                break;
-            default:
-                PlainMA(bars, 20, w.a.data());
-                for (int i = 19; i < kBars; i++) {
-                    double s = 0, s2 = 0;
-                    for (int j = i - 19; j <= i; j++) {
-                        s += bars[j].close;
-                        s2 += static_cast<double>(bars[j].close) * bars[j].close;
-                    }
-                    float sd = static_cast<float>(std::sqrt(std::fabs(20 * s2 - s * s) / 20 / 19));
-                    w.b[i] = w.a[i] + 2 * sd;
-                    w.c[i] = w.a[i] - 2 * sd;
-                }
-                break;
-            }
-            benchmark::DoNotOptimize(w.a[kBars - 1]);
-            benchmark::DoNotOptimize(w.e[kBars - 1]);
-        }
-    }
-    Finish(state, nStocks);
-}
-
-BENCHMARK_CAPTURE(BM_Plain, MA_5_10_20_60, 0)->Arg(kStocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Plain, EMA_12_26, 1)->Arg(kStocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Plain, MACD, 2)->Arg(kStocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Plain, KDJ_9_3_3, 3)->Arg(kStocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Plain, RSI_6_12_24, 4)->Arg(kStocks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Plain, BOLL_20_2, 5)->Arg(kStocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

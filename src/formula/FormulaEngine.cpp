@@ -6,15 +6,119 @@
 #include <new>
 
 #include "formula/FormulaHost.h"
+#include "formula/FormulaKernels.h"
 #include "formula/IndicatorDef.h"
 
 namespace formula {
 
 namespace {
 constexpr double kTiny = 1e-6;
+using kernels::kTinyFloat;
+
+// Arrays a thread keeps for its next operands; more than this are freed.
+constexpr size_t kMaxPooled = 64;
+
+template <typename T>
+struct ThreadPool
+{
+    std::vector<std::pair<T*, int>> free;
+    ~ThreadPool()
+    {
+        for (auto& e : free)
+            delete[] e.first;
+    }
+};
+
+template <typename T>
+ThreadPool<T>& Pool()
+{
+    thread_local ThreadPool<T> pool;
+    return pool;
 }
 
-// ---- engine and its pool
+// Loops over an operand read in place or a single value spread over the range.
+template <typename T>
+struct VecIn
+{
+    const T* p;
+    T operator[](int i) const { return p[i]; }
+};
+template <typename T>
+struct OneIn
+{
+    T s;
+    T operator[](int) const { return s; }
+};
+
+// Calls k(A, B) with each side an array or a single value, so that every
+// combination gets its own straight loop.
+template <typename T, typename K>
+[[gnu::always_inline]] inline void Dispatch2(const T* pa, T sa, const T* pb, T sb, K&& k)
+{
+    if (pa && pb)
+        k(VecIn<T>{pa}, VecIn<T>{pb});
+    else if (pa)
+        k(VecIn<T>{pa}, OneIn<T>{sb});
+    else
+        k(OneIn<T>{sa}, VecIn<T>{pb});
+}
+
+// Bars whose divisor is (nearly) zero take the previous bar's result (0 at
+// the first bar of the range); the loop before them computed all bars.
+void RepeatWhereTiny(float* dst, const float* divisor, int f, int l)
+{
+    for (int i = f; i <= l; i++)
+        if (std::fabs(divisor[i]) <= kTinyFloat)
+            dst[i] = i == f ? 0.0f : dst[i - 1];
+}
+
+bool AnyTiny(const float* y, int f, int l)
+{
+    int any = 0;
+    for (int i = f; i <= l; i++)
+        any |= std::fabs(y[i]) <= kTinyFloat;
+    return any != 0;
+}
+
+float Sgn(float x) { return x > kTinyFloat ? 1.0f : (x >= -kTinyFloat ? 0.0f : -1.0f); }
+
+}  // namespace
+
+template <typename T>
+T* TakePoolArray(int nLength, int& nCapacity)
+{
+    auto& pool = Pool<T>();
+    while (!pool.free.empty()) {
+        auto [p, c] = pool.free.back();
+        pool.free.pop_back();
+        if (c >= nLength) {
+            nCapacity = c;
+            return p;
+        }
+        delete[] p;
+    }
+    T* p = new (std::nothrow) T[static_cast<size_t>(std::max(nLength, 1))];
+    nCapacity = p ? std::max(nLength, 1) : 0;
+    return p;
+}
+
+template <typename T>
+void GivePoolArray(T* p, int nCapacity)
+{
+    auto& pool = Pool<T>();
+    if (pool.free.size() >= kMaxPooled) {
+        delete[] p;
+        return;
+    }
+    pool.free.emplace_back(p, nCapacity);
+}
+
+template float* TakePoolArray<float>(int, int&);
+template uint8_t* TakePoolArray<uint8_t>(int, int&);
+template void GivePoolArray<float>(float*, int);
+template void GivePoolArray<uint8_t>(uint8_t*, int);
+
+// ---- engine
 
 CFormulaEngine::CFormulaEngine(CIndicatorDef& def, int nLength, const FormulaEvalChain* pChain)
     : m_def(def), m_nLength(std::max(nLength, 1)), m_pChain(pChain)
@@ -23,58 +127,172 @@ CFormulaEngine::CFormulaEngine(CIndicatorDef& def, int nLength, const FormulaEva
 
 CFormulaEngine::~CFormulaEngine() = default;
 
-int CFormulaEngine::NewNumber(FVal& v)
-{
-    v.Release();
-    float* p = nullptr;
-    if (!m_freeNumbers.empty()) {
-        p = m_freeNumbers.back();
-        m_freeNumbers.pop_back();
-    } else {
-        std::unique_ptr<float[]> a(new (std::nothrow) float[m_nLength]);
-        if (!a)
-            return FORMULA_ERR_OPERAND;
-        p = a.get();
-        m_numbers.push_back(std::move(a));
-    }
-    std::memset(p, 0, sizeof(float) * m_nLength);
-    v.p = p;
-    v.series = false;
-    v.pEngine = this;
-    return FORMULA_OK;
-}
-
-int CFormulaEngine::NewTruth(BVal& v)
-{
-    v.Release();
-    uint8_t* p = nullptr;
-    if (!m_freeTruths.empty()) {
-        p = m_freeTruths.back();
-        m_freeTruths.pop_back();
-    } else {
-        std::unique_ptr<uint8_t[]> a(new (std::nothrow) uint8_t[m_nLength]);
-        if (!a)
-            return FORMULA_ERR_OPERAND;
-        p = a.get();
-        m_truths.push_back(std::move(a));
-    }
-    std::memset(p, 0, m_nLength);
-    v.p = p;
-    v.series = false;
-    v.pEngine = this;
-    return FORMULA_OK;
-}
-
-void CFormulaEngine::Give(float* p) { m_freeNumbers.push_back(p); }
-void CFormulaEngine::Give(uint8_t* p) { m_freeTruths.push_back(p); }
-
 int CFormulaEngine::Single(float f, FVal& v)
 {
-    int err = NewNumber(v);
-    if (err)
-        return err;
-    v.p[0] = f;
+    v.Release();
+    v.series = false;
+    v.s = f;
     return FORMULA_OK;
+}
+
+// ---- values and their extents
+
+// A fresh series of v over f..l (to be written there).
+template <typename T>
+T* CFormulaEngine::NewSeries(PoolArray<T>& v, int f, int l)
+{
+    v.Release();
+    v.own = TakePoolArray<T>(m_nLength, v.cap);
+    v.p = v.own;
+    v.lo = f;
+    v.hi = l;
+    v.series = true;
+    return v.own;
+}
+
+// v's series readable over f..l: bars outside what it holds read as zero.
+template <typename T>
+const T* CFormulaEngine::Cover(PoolArray<T>& v, int f, int l)
+{
+    if (f > l || (f >= v.lo && l <= v.hi))
+        return v.p;
+    if (!v.own) {
+        int cap = 0;
+        T* buf = TakePoolArray<T>(m_nLength, cap);
+        if (!buf)
+            return nullptr;
+        if (v.lo <= v.hi)
+            std::copy(v.p + v.lo, v.p + v.hi + 1, buf + v.lo);
+        v.own = buf;
+        v.cap = cap;
+        v.p = buf;
+    }
+    T* q = v.own;
+    if (v.lo > v.hi) {
+        std::fill(q + f, q + l + 1, T(0));
+        v.lo = f;
+        v.hi = l;
+        return q;
+    }
+    if (f < v.lo) {
+        std::fill(q + f, q + v.lo, T(0));
+        v.lo = f;
+    }
+    if (l > v.hi) {
+        std::fill(q + v.hi + 1, q + l + 1, T(0));
+        v.hi = l;
+    }
+    return q;
+}
+
+// Prepares v to take a result over f..l in place: returns the array to write
+// (which keeps v's bars outside f..l) and sets src to v's bars to read. A
+// single value becomes a series, its value staying in element 0 as the value
+// spread over the range does.
+template <typename T>
+T* CFormulaEngine::Writable(PoolArray<T>& v, int f, int l, const T*& src)
+{
+    if (!v.series) {
+        const T s = v.s;
+        int cap = 0;
+        T* buf = TakePoolArray<T>(m_nLength, cap);
+        if (!buf)
+            return nullptr;
+        v.Release();
+        v.own = buf;
+        v.cap = cap;
+        v.p = buf;
+        v.series = true;
+        buf[0] = s;
+        v.lo = 0;
+        v.hi = std::max(l, 0);
+        if (f > 1)
+            std::fill(buf + 1, buf + std::min(f, v.hi + 1), T(0));
+        src = nullptr;
+        return buf;
+    }
+    if (v.own) {
+        src = Cover(v, f, l);
+        return v.own;
+    }
+    if (f >= v.lo && l <= v.hi) {
+        int cap = 0;
+        T* buf = TakePoolArray<T>(m_nLength, cap);
+        if (!buf)
+            return nullptr;
+        if (v.lo < f)
+            std::copy(v.p + v.lo, v.p + f, buf + v.lo);
+        if (l < v.hi)
+            std::copy(v.p + l + 1, v.p + v.hi + 1, buf + l + 1);
+        src = v.p;
+        v.own = buf;
+        v.cap = cap;
+        v.p = buf;
+        return buf;
+    }
+    src = Cover(v, f, l);
+    return v.own;
+}
+
+// The line's own array when this operation gives the text's result and the
+// run handed one in (once); else NULL.
+float* CFormulaEngine::TakeOutput(int l)
+{
+    const bool bArmed = m_bOutputArmed;
+    m_bOutputArmed = false;
+    return bArmed && m_pOutput && l < m_nOutputCount ? m_pOutput : nullptr;
+}
+
+float* CFormulaEngine::NewResult(FVal& v, int f, int l)
+{
+    if (float* d = TakeOutput(l)) {
+        v.Release();
+        v.p = d;
+        v.lo = f;
+        v.hi = l;
+        v.series = true;
+        return d;
+    }
+    return NewSeries(v, f, l);
+}
+
+// Writable for a result: straight into the line's array when a holds nothing
+// outside f..l (its old array stays alive in `hold` while it is read).
+float* CFormulaEngine::ResultTarget(FVal& a, int f, int l, const float*& src, FVal& hold)
+{
+    float* d = TakeOutput(l);
+    const bool bFits = a.series ? (a.lo >= f && a.hi <= l) : f == 0;
+    if (!d || !bFits)
+        return Writable(a, f, l, src);
+    src = a.series ? Cover(a, f, l) : nullptr;
+    if (a.series && !src)
+        return nullptr;
+    hold = std::move(a);
+    a.s = hold.s;
+    a.series = true;
+    a.p = d;
+    a.lo = f;
+    a.hi = l;
+    return d;
+}
+
+void CFormulaEngine::MakeOwned(FVal& v)
+{
+    if (!v.series || v.own)
+        return;
+    int cap = 0;
+    float* buf = TakePoolArray<float>(m_nLength, cap);
+    if (!buf) {
+        v.Release();
+        v.series = false;
+        v.s = 0;
+        return;
+    }
+    if (v.lo <= v.hi)
+        std::copy(v.p + v.lo, v.p + v.hi + 1, buf + v.lo);
+    v.own = buf;
+    v.cap = cap;
+    v.p = buf;
 }
 
 // ---- range helpers
@@ -96,28 +314,6 @@ int CFormulaEngine::ClipToBars(int nLastUsable)
     int f = std::max(m_nFirst, 0);                \
     int l = std::min(m_nLast, m_nLength - 1)
 
-void CFormulaEngine::Spread(FVal& v)
-{
-    if (v.series)
-        return;
-    float x = v.p[0];
-    FORMULA_LOOP_RANGE(f, l);
-    for (int i = f; i <= l; i++)
-        v.p[i] = x;
-    v.series = true;
-}
-
-void CFormulaEngine::Spread(BVal& v)
-{
-    if (v.series)
-        return;
-    uint8_t x = v.p[0];
-    FORMULA_LOOP_RANGE(f, l);
-    for (int i = f; i <= l; i++)
-        v.p[i] = x;
-    v.series = true;
-}
-
 // ---- names
 
 int CFormulaEngine::Number(std::string_view run, FVal& out)
@@ -129,28 +325,37 @@ int CFormulaEngine::Number(std::string_view run, FVal& out)
     return Single(f, out);
 }
 
-int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
+// A column of the bound data over bars f..l, read out of the bars once per
+// engine and kept for every later mention.
+const float* CFormulaEngine::Column(Builtin id, int f, int l)
 {
-    if (!bSeriesAllowed)
-        return FORMULA_ERR_SERIES;
+    ColumnCache* pCol = nullptr;
+    for (int k = 0; k < m_nColumns; k++)
+        if (m_columns[k].id == id)
+            pCol = &m_columns[k];
+    if (pCol && f >= pCol->lo && l <= pCol->hi)
+        return pCol->p.p;
+    if (!pCol) {
+        if (m_nColumns == kMaxColumns)
+            m_columns[--m_nColumns].p.Release();
+        pCol = &m_columns[m_nColumns];
+        pCol->p.Release();
+        pCol->p.own = TakePoolArray<float>(m_nLength, pCol->p.cap);
+        if (!pCol->p.own)
+            return nullptr;
+        pCol->p.p = pCol->p.own;
+        pCol->id = id;
+        pCol->lo = f;
+        pCol->hi = l;
+        m_nColumns++;
+    } else {
+        pCol->lo = std::min(pCol->lo, f);
+        pCol->hi = std::max(pCol->hi, l);
+        f = pCol->lo;
+        l = pCol->hi;
+    }
+    float* v = pCol->p.own;
     const FormulaBar* pBars = m_def.m_pBars;
-    int nLastUsable = std::min(m_def.m_nEnd, m_def.m_nBarCount) - 1;
-    if (!pBars)
-        return FORMULA_ERR_RANGE;
-    int err = ClipToBars(nLastUsable);
-    if (err)
-        return err;
-    if ((err = NewNumber(out)) != 0)
-        return err;
-    out.series = true;
-    float* v = out.p;
-    const int f = m_nFirst;
-    const int l = m_nLast;
-
-    auto fromSeries = [&](const float* s) {
-        if (s)
-            std::copy(s + f, s + l + 1, v + f);
-    };
     switch (id) {
     case Builtin::High: for (int i = f; i <= l; i++) v[i] = pBars[i].high; break;
     case Builtin::Open: for (int i = f; i <= l; i++) v[i] = pBars[i].open; break;
@@ -159,16 +364,6 @@ int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
     case Builtin::Twr: for (int i = f; i <= l; i++) v[i] = pBars[i].close; break;
     case Builtin::Vol: for (int i = f; i <= l; i++) v[i] = pBars[i].volume; break;
     case Builtin::Amount: for (int i = f; i <= l; i++) v[i] = pBars[i].amount; break;
-    case Builtin::Sar: fromSeries(m_def.m_pSar); break;
-    case Builtin::Dplx: fromSeries(m_def.m_pDplx); break;
-    case Builtin::Gzzb: fromSeries(m_def.m_pGzzb); break;
-    case Builtin::Ndb: fromSeries(m_def.m_pNdb); break;
-    case Builtin::Ddx: fromSeries(m_def.m_pDdx); break;
-    case Builtin::Ddxv: fromSeries(m_def.m_pDdxv); break;
-    case Builtin::Ddy: fromSeries(m_def.m_pDdy); break;
-    case Builtin::Ddyv: fromSeries(m_def.m_pDdyv); break;
-    case Builtin::Xdt: fromSeries(m_def.m_pXdt); break;
-    case Builtin::Smx: fromSeries(m_def.m_pSmx); break;
     case Builtin::BigBarBuy:
     case Builtin::BigBarSell: {
         BigBillTotalsByDate totals;
@@ -176,8 +371,7 @@ int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
         bool bBuy = id == Builtin::BigBarBuy;
         for (int i = f; i <= l; i++) {
             auto it = totals.find(pBars[i].date);
-            if (it != totals.end())
-                v[i] = static_cast<float>(bBuy ? it->second.first : it->second.second);
+            v[i] = it == totals.end() ? 0.0f : static_cast<float>(bBuy ? it->second.first : it->second.second);
         }
         break;
     }
@@ -191,6 +385,7 @@ int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
         CFormulaHost& host = GetFormulaHost();
         BOOL bShanghai = m_def.m_nFullCode < kFirstShenzhenCode;
         for (int i = f; i <= l; i++) {
+            v[i] = 0;
             FormulaBar ib;
             if (!host.FindIndexBar(bShanghai, pBars[i].date, ib))
                 continue;
@@ -208,6 +403,53 @@ int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
         }
         break;
     }
+    }
+    return v;
+}
+
+int CFormulaEngine::DataName(Builtin id, bool bSeriesAllowed, FVal& out)
+{
+    if (!bSeriesAllowed)
+        return FORMULA_ERR_SERIES;
+    const FormulaBar* pBars = m_def.m_pBars;
+    int nLastUsable = std::min(m_def.m_nEnd, m_def.m_nBarCount) - 1;
+    if (!pBars)
+        return FORMULA_ERR_RANGE;
+    int err = ClipToBars(nLastUsable);
+    if (err)
+        return err;
+    const int f = m_nFirst;
+    const int l = m_nLast;
+
+    // Calculator series are read in place; an absent one reads as 0.
+    const float* pSeries = nullptr;
+    bool bCalculator = true;
+    switch (id) {
+    case Builtin::Sar: pSeries = m_def.m_pSar; break;
+    case Builtin::Dplx: pSeries = m_def.m_pDplx; break;
+    case Builtin::Gzzb: pSeries = m_def.m_pGzzb; break;
+    case Builtin::Ndb: pSeries = m_def.m_pNdb; break;
+    case Builtin::Ddx: pSeries = m_def.m_pDdx; break;
+    case Builtin::Ddxv: pSeries = m_def.m_pDdxv; break;
+    case Builtin::Ddy: pSeries = m_def.m_pDdy; break;
+    case Builtin::Ddyv: pSeries = m_def.m_pDdyv; break;
+    case Builtin::Xdt: pSeries = m_def.m_pXdt; break;
+    case Builtin::Smx: pSeries = m_def.m_pSmx; break;
+    default: bCalculator = false; break;
+    }
+    out.Release();
+    out.series = true;
+    out.lo = f;
+    out.hi = l;
+    if (bCalculator && !pSeries) {
+        float* v = NewSeries(out, f, l);
+        if (!v)
+            return FORMULA_ERR_OPERAND;
+        std::fill(v + f, v + l + 1, 0.0f);
+    } else {
+        out.p = bCalculator ? pSeries : Column(id, f, l);
+        if (!out.p)
+            return FORMULA_ERR_OPERAND;
     }
     if (id == Builtin::Sar) {
         // The SAR has no value on the first bars of the range.
@@ -229,10 +471,12 @@ int CFormulaEngine::LineValue(const CIndicatorLine& line, bool bSeriesAllowed, F
         return err;
     if (!line.m_bSeries)
         return Single(line.m_pValues[m_nFirst], out);
-    if ((err = NewNumber(out)) != 0)
-        return err;
+    // Read in place: the line's array is not written while this run reads it.
+    out.Release();
     out.series = true;
-    std::copy(line.m_pValues.get() + m_nFirst, line.m_pValues.get() + m_nLast + 1, out.p + m_nFirst);
+    out.p = line.m_pValues.get();
+    out.lo = m_nFirst;
+    out.hi = m_nLast;
     return FORMULA_OK;
 }
 
@@ -261,7 +505,11 @@ int CFormulaEngine::OtherLine(std::string_view name, std::string_view lineName, 
     const CIndicatorLine* pLine = copy.FindLine(CString(lineName));
     if (!pLine)
         return FORMULA_ERR_NAME;
-    return LineValue(*pLine, bSeriesAllowed, out);
+    int err = LineValue(*pLine, bSeriesAllowed, out);
+    // The copy's lines go with it.
+    if (!err)
+        MakeOwned(out);
+    return err;
 }
 
 int CFormulaEngine::NamedValue(std::string_view name, bool bSeriesAllowed, FVal& out)
@@ -279,92 +527,111 @@ int CFormulaEngine::NamedValue(std::string_view name, bool bSeriesAllowed, FVal&
 
 // ---- arithmetic
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Arith(char op, FVal& a, FVal& b)
 {
     if (!a.series && !b.series) {
-        float x = a.p[0], y = b.p[0];
+        float x = a.s, y = b.s;
         switch (op) {
-        case '+': a.p[0] = x + y; break;
-        case '-': a.p[0] = x - y; break;
-        case '*': a.p[0] = x * y; break;
+        case '+': a.s = x + y; break;
+        case '-': a.s = x - y; break;
+        case '*': a.s = x * y; break;
         default:
             if (std::fabs(y) < kTiny)
                 return FORMULA_ERR_DIVIDE;
-            a.p[0] = x / y;
+            a.s = x / y;
             break;
         }
         return FORMULA_OK;
     }
-    if (op == '/' && !b.series && std::fabs(b.p[0]) < kTiny)
+    if (op == '/' && !b.series && std::fabs(b.s) < kTiny)
         return FORMULA_ERR_DIVIDE;
-    Spread(a);
-    Spread(b);
     FORMULA_LOOP_RANGE(f, l);
-    float* x = a.p;
-    const float* y = b.p;
-    switch (op) {
-    case '+': for (int i = f; i <= l; i++) x[i] += y[i]; break;
-    case '-': for (int i = f; i <= l; i++) x[i] -= y[i]; break;
-    case '*': for (int i = f; i <= l; i++) x[i] *= y[i]; break;
-    default:
-        // A bar with a (near) zero divisor repeats the previous result.
-        for (int i = f; i <= l; i++) {
-            if (std::fabs(y[i]) <= kTiny)
-                x[i] = i == f ? 0.0f : x[i - 1];
-            else
-                x[i] /= y[i];
+    const float* B = b.series ? Cover(b, f, l) : nullptr;
+    const float* A = nullptr;
+    const float sa = a.s;
+    FVal hold;
+    float* dst = ResultTarget(a, f, l, A, hold);
+    if (!dst || (b.series && !B))
+        return FORMULA_ERR_OPERAND;
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
+        switch (op) {
+        case '+': for (int i = f; i <= l; i++) dst[i] = X[i] + Y[i]; break;
+        case '-': for (int i = f; i <= l; i++) dst[i] = X[i] - Y[i]; break;
+        case '*': for (int i = f; i <= l; i++) dst[i] = X[i] * Y[i]; break;
+        default: for (int i = f; i <= l; i++) dst[i] = X[i] / Y[i]; break;
         }
-        break;
-    }
+    };
+    Dispatch2(A, sa, B, b.s, run);
+    // A bar with a (near) zero divisor repeats the previous result.
+    if (op == '/' && B && AnyTiny(B, f, l))
+        RepeatWhereTiny(dst, B, f, l);
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Negate(FVal& a)
 {
     if (!a.series) {
-        a.p[0] = 0.0f - a.p[0];
+        a.s = 0.0f - a.s;
         return FORMULA_OK;
     }
     FORMULA_LOOP_RANGE(f, l);
+    const float* A = nullptr;
+    float* dst = Writable(a, f, l, A);
+    if (!dst)
+        return FORMULA_ERR_OPERAND;
     for (int i = f; i <= l; i++)
-        a.p[i] = 0.0f - a.p[i];
+        dst[i] = 0.0f - A[i];
     return FORMULA_OK;
 }
 
-namespace {
-float Sgn(float x) { return x > kTiny ? 1.0f : (x >= -kTiny ? 0.0f : -1.0f); }
-}  // namespace
-
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Unary(Builtin fn, FVal& x)
 {
     if (!x.series) {
-        float v = x.p[0];
+        float v = x.s;
         switch (fn) {
-        case Builtin::Rev: x.p[0] = -v; break;
-        case Builtin::Abs: x.p[0] = std::fabs(v); break;
-        case Builtin::Sgn: x.p[0] = Sgn(v); break;
+        case Builtin::Rev: x.s = -v; break;
+        case Builtin::Abs: x.s = std::fabs(v); break;
+        case Builtin::Sgn: x.s = Sgn(v); break;
         default:
             if (!(v > kTiny))
                 return FORMULA_ERR_DIVIDE;
-            x.p[0] = std::sqrt(v);
+            x.s = std::sqrt(v);
             break;
         }
         return FORMULA_OK;
     }
     FORMULA_LOOP_RANGE(f, l);
-    float* p = x.p;
+    const float* X = nullptr;
+    FVal hold;
+    float* p = ResultTarget(x, f, l, X, hold);
+    if (!p)
+        return FORMULA_ERR_OPERAND;
     switch (fn) {
-    case Builtin::Rev: for (int i = f; i <= l; i++) p[i] = -p[i]; break;
-    case Builtin::Abs: for (int i = f; i <= l; i++) p[i] = std::fabs(p[i]); break;
-    case Builtin::Sgn: for (int i = f; i <= l; i++) p[i] = Sgn(p[i]); break;
-    default:
+    case Builtin::Rev: for (int i = f; i <= l; i++) p[i] = -X[i]; break;
+    case Builtin::Abs: for (int i = f; i <= l; i++) p[i] = std::fabs(X[i]); break;
+    case Builtin::Sgn: for (int i = f; i <= l; i++) p[i] = Sgn(X[i]); break;
+    default: {
+        // Bars not above 1e-6 repeat the previous result.
+        int bad = 0;
         for (int i = f; i <= l; i++)
-            p[i] = p[i] > kTiny ? std::sqrt(p[i]) : (i == f ? 0.0f : p[i - 1]);
+            bad |= !(X[i] > kTinyFloat);
+        if (!bad) {
+            for (int i = f; i <= l; i++)
+                p[i] = std::sqrt(X[i]);
+            break;
+        }
+        for (int i = f; i <= l; i++)
+            p[i] = X[i] > kTinyFloat ? std::sqrt(X[i]) : (i == f ? 0.0f : p[i - 1]);
         break;
+    }
     }
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Binary(Builtin fn, FVal& a, FRange ra, FVal& b, FRange rb)
 {
     m_nFirst = std::max(ra.first, rb.first);
@@ -379,121 +646,179 @@ int CFormulaEngine::Binary(Builtin fn, FVal& a, FRange ra, FVal& b, FRange rb)
         }
     };
     if (!a.series && !b.series) {
-        if (fn == Builtin::Mod && std::fabs(b.p[0]) < kTiny)
+        if (fn == Builtin::Mod && std::fabs(b.s) < kTiny)
             return FORMULA_ERR_DIVIDE;
-        a.p[0] = one(a.p[0], b.p[0]);
+        a.s = one(a.s, b.s);
         return FORMULA_OK;
     }
-    if (fn == Builtin::Mod && !b.series && std::fabs(b.p[0]) < kTiny)
+    if (fn == Builtin::Mod && !b.series && std::fabs(b.s) < kTiny)
         return FORMULA_ERR_DIVIDE;
-    Spread(a);
-    Spread(b);
     FORMULA_LOOP_RANGE(f, l);
-    for (int i = f; i <= l; i++) {
-        if (fn == Builtin::Mod && std::fabs(b.p[i]) <= kTiny)
-            a.p[i] = i == f ? 0.0f : a.p[i - 1];
-        else
-            a.p[i] = one(a.p[i], b.p[i]);
-    }
+    const float* B = b.series ? Cover(b, f, l) : nullptr;
+    const float* A = nullptr;
+    const float sa = a.s;
+    FVal hold;
+    float* dst = ResultTarget(a, f, l, A, hold);
+    if (!dst || (b.series && !B))
+        return FORMULA_ERR_OPERAND;
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
+        switch (fn) {
+        case Builtin::Max:
+            for (int i = f; i <= l; i++) {
+                const float x = X[i], y = Y[i];
+                dst[i] = x >= y ? x : y;
+            }
+            break;
+        case Builtin::Min:
+            for (int i = f; i <= l; i++) {
+                const float x = X[i], y = Y[i];
+                dst[i] = x > y ? y : x;
+            }
+            break;
+        default:
+            for (int i = f; i <= l; i++)
+                dst[i] = std::fmod(X[i], Y[i]);
+            break;
+        }
+    };
+    Dispatch2(A, sa, B, b.s, run);
+    if (fn == Builtin::Mod && B && AnyTiny(B, f, l))
+        RepeatWhereTiny(dst, B, f, l);
     return FORMULA_OK;
 }
 
 // ---- conditions
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Compare(CmpOp op, FVal& a, FVal& b, BVal& out)
 {
-    int err = NewTruth(out);
-    if (err)
-        return err;
-    auto cmp = [op](float x, float y) -> uint8_t {
+    if (!a.series && !b.series) {
+        const float x = a.s, y = b.s;
+        uint8_t r;
         switch (op) {
-        case CmpOp::Gt: return x > y;
-        case CmpOp::Ge: return x >= y;
-        case CmpOp::Lt: return x < y;
-        case CmpOp::Le: return x <= y;
-        case CmpOp::Eq: return x == y;
-        default: return x != y;
+        case CmpOp::Gt: r = x > y; break;
+        case CmpOp::Ge: r = x >= y; break;
+        case CmpOp::Lt: r = x < y; break;
+        case CmpOp::Le: r = x <= y; break;
+        case CmpOp::Eq: r = x == y; break;
+        default: r = x != y; break;
+        }
+        out.Release();
+        out.series = false;
+        out.s = r;
+        return FORMULA_OK;
+    }
+    FORMULA_LOOP_RANGE(f, l);
+    const float* A = a.series ? Cover(a, f, l) : nullptr;
+    const float* B = b.series ? Cover(b, f, l) : nullptr;
+    uint8_t* dst = NewSeries(out, f, l);
+    if (!dst || (a.series && !A) || (b.series && !B))
+        return FORMULA_ERR_OPERAND;
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
+        switch (op) {
+        case CmpOp::Gt: for (int i = f; i <= l; i++) dst[i] = X[i] > Y[i]; break;
+        case CmpOp::Ge: for (int i = f; i <= l; i++) dst[i] = X[i] >= Y[i]; break;
+        case CmpOp::Lt: for (int i = f; i <= l; i++) dst[i] = X[i] < Y[i]; break;
+        case CmpOp::Le: for (int i = f; i <= l; i++) dst[i] = X[i] <= Y[i]; break;
+        case CmpOp::Eq: for (int i = f; i <= l; i++) dst[i] = X[i] == Y[i]; break;
+        default: for (int i = f; i <= l; i++) dst[i] = X[i] != Y[i]; break;
         }
     };
-    if (!a.series && !b.series) {
-        out.p[0] = cmp(a.p[0], b.p[0]);
-        return FORMULA_OK;
-    }
-    Spread(a);
-    Spread(b);
-    out.series = true;
-    FORMULA_LOOP_RANGE(f, l);
-    for (int i = f; i <= l; i++)
-        out.p[i] = cmp(a.p[i], b.p[i]);
+    Dispatch2(A, a.s, B, b.s, run);
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Truth(FVal& a, bool bNegate, BVal& out)
 {
-    int err = NewTruth(out);
-    if (err)
-        return err;
-    auto t = [bNegate](float x) -> uint8_t { return bNegate ? std::fabs(x) < kTiny : std::fabs(x) > kTiny; };
     if (!a.series) {
-        out.p[0] = t(a.p[0]);
+        const float x = std::fabs(a.s);
+        out.Release();
+        out.series = false;
+        out.s = bNegate ? x < kTiny : x > kTiny;
         return FORMULA_OK;
     }
-    out.series = true;
     FORMULA_LOOP_RANGE(f, l);
-    for (int i = f; i <= l; i++)
-        out.p[i] = t(a.p[i]);
+    const float* A = Cover(a, f, l);
+    uint8_t* dst = NewSeries(out, f, l);
+    if (!dst || !A)
+        return FORMULA_ERR_OPERAND;
+    if (bNegate)
+        for (int i = f; i <= l; i++)
+            dst[i] = std::fabs(A[i]) <= kTinyFloat;
+    else
+        for (int i = f; i <= l; i++)
+            dst[i] = std::fabs(A[i]) > kTinyFloat;
     return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Logic(bool bAnd, BVal& a, BVal& b)
 {
     if (!a.series && !b.series) {
-        a.p[0] = bAnd ? (a.p[0] && b.p[0]) : (a.p[0] || b.p[0]);
+        a.s = bAnd ? (a.s && b.s) : (a.s || b.s);
         return FORMULA_OK;
     }
-    Spread(a);
-    Spread(b);
     FORMULA_LOOP_RANGE(f, l);
-    for (int i = f; i <= l; i++)
-        a.p[i] = bAnd ? (a.p[i] && b.p[i]) : (a.p[i] || b.p[i]);
+    const uint8_t* B = b.series ? Cover(b, f, l) : nullptr;
+    const uint8_t* A = nullptr;
+    const uint8_t sa = a.s;
+    uint8_t* dst = Writable(a, f, l, A);
+    if (!dst || (b.series && !B))
+        return FORMULA_ERR_OPERAND;
+    auto run = [&](auto X, auto Y) [[gnu::always_inline]] {
+        if (bAnd)
+            for (int i = f; i <= l; i++)
+                dst[i] = (X[i] != 0) & (Y[i] != 0);
+        else
+            for (int i = f; i <= l; i++)
+                dst[i] = (X[i] != 0) | (Y[i] != 0);
+    };
+    Dispatch2(A, sa, B, b.s, run);
     return FORMULA_OK;
 }
 
 void CFormulaEngine::Not(BVal& a)
 {
     if (!a.series) {
-        a.p[0] = !a.p[0];
+        a.s = !a.s;
         return;
     }
     FORMULA_LOOP_RANGE(f, l);
+    const uint8_t* A = nullptr;
+    uint8_t* dst = Writable(a, f, l, A);
+    if (!dst)
+        return;
     for (int i = f; i <= l; i++)
-        a.p[i] = !a.p[i];
+        dst[i] = A[i] == 0;
 }
 
 int CFormulaEngine::True(BVal& out)
 {
-    int err = NewTruth(out);
-    if (!err)
-        out.p[0] = 1;
-    return err;
+    out.Release();
+    out.series = false;
+    out.s = 1;
+    return FORMULA_OK;
 }
 
+FORMULA_VECTOR_CLONES
 int CFormulaEngine::Select(BVal& c, FRange rc, FVal& a, FRange ra, FVal& b, FRange rb, FVal& out)
 {
     m_nFirst = std::max({rc.first, ra.first, rb.first});
     m_nLast = std::min({rc.last, ra.last, rb.last});
     if (m_nFirst > m_nLast)
         return FORMULA_ERR_RANGE;
-    int err = NewNumber(out);
-    if (err)
-        return err;
-    Spread(c);
-    Spread(a);
-    Spread(b);
-    out.series = true;
     FORMULA_LOOP_RANGE(f, l);
+    const uint8_t* C = c.series ? Cover(c, f, l) : nullptr;
+    const float* A = a.series ? Cover(a, f, l) : nullptr;
+    const float* B = b.series ? Cover(b, f, l) : nullptr;
+    float* dst = NewResult(out, f, l);
+    if (!dst || (c.series && !C) || (a.series && !A) || (b.series && !B))
+        return FORMULA_ERR_OPERAND;
+    const uint8_t sc = c.s;
+    const float sa = a.s, sb = b.s;
     for (int i = f; i <= l; i++)
-        out.p[i] = c.p[i] ? a.p[i] : b.p[i];
+        dst[i] = (C ? C[i] : sc) ? (A ? A[i] : sa) : (B ? B[i] : sb);
     return FORMULA_OK;
 }
 
@@ -501,7 +826,7 @@ int CFormulaEngine::Select(BVal& c, FRange rc, FVal& a, FRange ra, FVal& b, FRan
 
 int CFormulaEngine::WindowN(Builtin fn, const FVal& n, int& nOut)
 {
-    double N = n.p[0];
+    double N = n.First();
     if (!std::isfinite(N))
         return FORMULA_ERR_WINDOW;
     double r = std::trunc(N + 0.5);
@@ -563,12 +888,6 @@ float CFormulaEngine::SmaWeight() const
 int CFormulaEngine::Window(Builtin fn, int n, FVal& x, FVal& out)
 {
     FORMULA_LOOP_RANGE(xf, xl);
-    int err = NewNumber(out);
-    if (err)
-        return err;
-    out.series = true;
-    const float* X = x.p;
-    float* R = out.p;
 
     // First bar of the result.
     int rf = xf;
@@ -592,58 +911,37 @@ int CFormulaEngine::Window(Builtin fn, int n, FVal& x, FVal& out)
     }
     m_nFirst = rf;
     m_nLast = rl;
-    if (rf > rl)
+    if (rf > rl) {
+        out.Release();
+        out.series = true;
         return FORMULA_ERR_RANGE;
+    }
+    const float* X = Cover(x, xf, xl);
+    float* R = NewResult(out, rf, rl);
+    if (!X || !R)
+        return FORMULA_ERR_OPERAND;
 
     switch (fn) {
     case Builtin::Ma:
-    case Builtin::Sum: {
-        double s = 0;
-        if (n == 0) {
-            for (int i = xf; i <= xl; i++) {
-                s += X[i];
-                R[i] = static_cast<float>(s);
-            }
-            break;
-        }
-        for (int j = xf; j < rf; j++)
-            s += X[j];
-        for (int i = rf; i <= rl; i++) {
-            s += X[i];
-            R[i] = static_cast<float>(fn == Builtin::Ma ? s / n : s);
-            s -= X[i - n + 1];
-        }
+        kernels::MovingSum(X, R, rf, rl, n, 1.0 / n);
         break;
-    }
+    case Builtin::Sum:
+        if (n == 0)
+            kernels::RunningSum(X, R, xf, xl);
+        else
+            kernels::MovingSum(X, R, rf, rl, n, 1.0);
+        break;
     case Builtin::Hhv:
+        kernels::MovingMax(X, R, rf, rl, n);
+        break;
     case Builtin::Llv:
-        for (int i = rf; i <= rl; i++) {
-            float m = X[i - n + 1];
-            for (int j = i - n + 2; j <= i; j++)
-                m = fn == Builtin::Hhv ? std::max(m, X[j]) : std::min(m, X[j]);
-            R[i] = m;
-        }
+        kernels::MovingMin(X, R, rf, rl, n);
         break;
     case Builtin::Std:
-        for (int i = rf; i <= rl; i++) {
-            double s = 0, s2 = 0;
-            for (int j = i - n + 1; j <= i; j++) {
-                s += X[j];
-                s2 += static_cast<double>(X[j]) * X[j];
-            }
-            R[i] = static_cast<float>(std::sqrt(std::fabs(n * s2 - s * s) / n / (n - 1)));
-        }
+        kernels::MovingStd(X, R, rf, rl, n);
         break;
     case Builtin::AveDev:
-        for (int i = rf; i <= rl; i++) {
-            double s = 0;
-            for (int j = i - n + 1; j <= i; j++)
-                s += X[j];
-            double m = s / n, d = 0;
-            for (int j = i - n + 1; j <= i; j++)
-                d += std::fabs(X[j] - m);
-            R[i] = static_cast<float>(d / n);
-        }
+        kernels::MovingAveDev(X, R, rf, rl, n);
         break;
     case Builtin::Last: {
         // A bar keeps its value when it is not 0, else the value carried from
@@ -658,49 +956,32 @@ int CFormulaEngine::Window(Builtin fn, int n, FVal& x, FVal& out)
         break;
     }
     case Builtin::Ref:
-        for (int i = rf; i <= rl; i++)
-            R[i] = i - n >= 0 ? X[i - n] : 0.0f;
+        std::copy(X + rf - n, X + rl - n + 1, R + rf);
         break;
     case Builtin::Ema:
-        R[rf] = X[rf];
-        for (int i = rf + 1; i <= rl; i++)
-            R[i] = static_cast<float>(((n - 1) * static_cast<double>(R[i - 1]) + 2.0 * X[i]) / (n + 1));
+        // ((N - 1) * previous + 2 * x) / (N + 1), with the weights computed once.
+        kernels::Recurrence(X, R, rf, rl, X[rf], (n - 1.0) / (n + 1.0), 2.0 / (n + 1.0));
         break;
     case Builtin::Sma: {
         // The first value is the mean over the window ending at X's first
-        // bar; bars before X's first bar count as 0.
-        double M = SmaWeight();
-        int lo = std::max(0, rf - n + 1);
-        int cnt = rf - lo + 1;
-        R[rf] = static_cast<float>(static_cast<double>(X[rf]) / cnt);
-        for (int i = rf + 1; i <= rl; i++)
-            R[i] = static_cast<float>(((n - M) * R[i - 1] + M * X[i]) / n);
+        // bar; bars before X's first bar count as 0. Then
+        // ((N - M) * previous + M * x) / N.
+        const double M = SmaWeight();
+        const int lo = std::max(0, rf - n + 1);
+        const int cnt = rf - lo + 1;
+        const float first = static_cast<float>(static_cast<double>(X[rf]) / cnt);
+        if (n == 0) {
+            // No weights: the division by N gives what it gives.
+            R[rf] = first;
+            for (int i = rf + 1; i <= rl; i++)
+                R[i] = static_cast<float>(((n - M) * R[i - 1] + M * X[i]) / n);
+        } else {
+            kernels::Recurrence(X, R, rf, rl, first, (n - M) / n, M / n);
+        }
         break;
     }
     case Builtin::Fall:
-        for (int i = rf; i <= rl; i++) {
-            double sw = 0, swx = 0;
-            auto add = [&](int j, double w) {
-                if (j < xf)
-                    return;  // before X's first bar: counts as 0
-                sw += w;
-                swx += w * X[j];
-            };
-            if (i - xf >= n - 1) {
-                for (int j = i - n + 1; j <= i - 2; j++) {
-                    double k = n - (i - j);
-                    add(j, k * k);
-                }
-                add(i - 1, 1.3 * (n - 1.0) * (n - 1.0));
-                add(i, 1.5 * n * static_cast<double>(n));
-            } else {
-                for (int j = xf; j <= i; j++) {
-                    double k = n - (i - j);
-                    add(j, k * k);
-                }
-            }
-            R[i] = sw != 0 ? static_cast<float>(swx / sw) : 0.0f;
-        }
+        kernels::Fall(X, R, xf, rf, rl, n);
         break;
     default:
         break;
@@ -711,32 +992,53 @@ int CFormulaEngine::Window(Builtin fn, int n, FVal& x, FVal& out)
 int CFormulaEngine::Count(int n, BVal& c, FVal& out)
 {
     FORMULA_LOOP_RANGE(cf, cl);
-    int err = NewNumber(out);
-    if (err)
-        return err;
-    out.series = true;
     int rf = n == 0 ? cf : cf + n - 1;
     m_nFirst = rf;
     m_nLast = cl;
-    if (rf > cl)
+    if (rf > cl) {
+        out.Release();
+        out.series = true;
         return FORMULA_ERR_RANGE;
-    const uint8_t* C = c.p;
-    int cnt = 0;
-    if (n == 0) {
-        for (int i = cf; i <= cl; i++) {
-            cnt += C[i] ? 1 : 0;
-            out.p[i] = static_cast<float>(cnt);
-        }
-        return FORMULA_OK;
     }
-    for (int j = cf; j < rf; j++)
-        cnt += C[j] ? 1 : 0;
-    for (int i = rf; i <= cl; i++) {
-        cnt += C[i] ? 1 : 0;
-        out.p[i] = static_cast<float>(cnt);
-        cnt -= C[i - n + 1] ? 1 : 0;
-    }
+    const uint8_t* C = Cover(c, cf, cl);
+    float* R = NewResult(out, rf, cl);
+    if (!C || !R)
+        return FORMULA_ERR_OPERAND;
+    kernels::MovingCount(C, R, cf, rf, cl, n);
     return FORMULA_OK;
+}
+
+// ---- window results kept for the engine's life
+
+bool CFormulaEngine::FindWindow(const WindowKey& key, FVal& out)
+{
+    for (const KeptWindow& w : m_windows) {
+        if (w.key.nHash == key.nHash && w.key.n == key.n && w.key.first == key.first && w.key.last == key.last &&
+            *w.key.pText == *key.pText) {
+            out.Release();
+            out.series = true;
+            out.p = w.value.p;
+            out.lo = w.value.lo;
+            out.hi = w.value.hi;
+            m_nFirst = w.range.first;
+            m_nLast = w.range.last;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CFormulaEngine::KeepWindow(const WindowKey& key, FVal& out)
+{
+    if (!out.series || !out.own)
+        return;
+    KeptWindow w{key, FVal(), Range()};
+    w.value = std::move(out);
+    out.series = true;
+    out.p = w.value.p;
+    out.lo = w.value.lo;
+    out.hi = w.value.hi;
+    m_windows.push_back(std::move(w));
 }
 
 }  // namespace formula

@@ -2,11 +2,19 @@
 // working range, data names, parameters, line references and every function.
 // The interpreter (which walks the text) and the parsed form (which walks its
 // nodes) both evaluate through one engine, so they compute alike.
+//
+// An operand is conceptually an array as long as the bars, zero wherever
+// nothing was written. Arrays are not zero-filled up front: each value keeps
+// the extent it holds, and a loop that reaches past it sees zeros there.
+// Data columns and other lines' results are read in place (borrowed) and
+// copied only when an operation writes into them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formula/FormulaText.h"
@@ -25,9 +33,14 @@ struct FormulaEvalChain
 
 namespace formula {
 
-class CFormulaEngine;
+// Arrays of the calling thread's pool: at least `nLength` elements, contents
+// undefined. Given back, they serve the next operand (of any run on the thread).
+template <typename T>
+T* TakePoolArray(int nLength, int& nCapacity);
+template <typename T>
+void GivePoolArray(T* p, int nCapacity);
 
-// An array of the engine's pool, given back when the value goes.
+// A value: a series over an extent of bars, or a single value.
 template <typename T>
 class PoolArray
 {
@@ -40,32 +53,62 @@ public:
     {
         if (this != &o) {
             Release();
+            own = o.own;
+            cap = o.cap;
             p = o.p;
+            lo = o.lo;
+            hi = o.hi;
+            s = o.s;
             series = o.series;
-            pEngine = o.pEngine;
+            o.own = nullptr;
             o.p = nullptr;
-            o.pEngine = nullptr;
+            o.series = false;
         }
         return *this;
     }
     ~PoolArray() { Release(); }
-    inline void Release();
+    void Release()
+    {
+        if (own)
+            GivePoolArray(own, cap);
+        own = nullptr;
+        p = nullptr;
+        lo = 0;
+        hi = -1;
+    }
+    // Element 0 of the conceptual array: the single value, or the series' bar 0.
+    T First() const { return series ? (lo <= 0 && 0 <= hi ? p[0] : T(0)) : s; }
 
-    T* p = nullptr;
+    T* own = nullptr;      // pool array this value owns (p points into it), or NULL
+    int cap = 0;           // its capacity
+    const T* p = nullptr;  // the series: own, or an array read in place
+    int lo = 0;            // bars lo..hi hold the series; zero outside
+    int hi = -1;
+    T s = T(0);            // the single value
     bool series = false;
-    CFormulaEngine* pEngine = nullptr;
 };
 
 // A number value: a series (one float per bar over the working range) or a
-// single value in element 0.
+// single value.
 using FVal = PoolArray<float>;
-// A truth value: bytes 0/1 per bar, or a single byte in element 0.
+// A truth value: bytes 0/1 per bar, or a single byte.
 using BVal = PoolArray<uint8_t>;
 
 // Bar range, both ends included.
 struct FRange
 {
     int first;
+    int last;
+};
+
+// A window function's result kept for the rest of a run, for another line
+// (or another place of the same text) that asks for the same call.
+struct WindowKey
+{
+    const std::string* pText;  // the call's text
+    size_t nHash;
+    int n;
+    int first;  // the range its X is evaluated over
     int last;
 };
 
@@ -82,10 +125,8 @@ public:
     int Length() const { return m_nLength; }
     FRange Range() const { return {m_nFirst, m_nLast}; }
     void SetRange(FRange r) { m_nFirst = r.first; m_nLast = r.last; }
+    const CIndicatorDef& Def() const { return m_def; }
 
-    // Arrays from the pool, zeroed.
-    int NewNumber(FVal& v);
-    int NewTruth(BVal& v);
     int Single(float f, FVal& v);
 
     // Names
@@ -115,36 +156,68 @@ public:
     int Window(Builtin fn, int n, FVal& x, FVal& out);
     int Count(int n, BVal& c, FVal& out);
 
-    // Releases arrays to the pool.
-    void Give(float* p);
-    void Give(uint8_t* p);
+    // Results of window calls kept for this engine's life: FindWindow gives a
+    // view of a kept result (and sets the range it left), KeepWindow keeps one.
+    bool FindWindow(const WindowKey& key, FVal& out);
+    void KeepWindow(const WindowKey& key, FVal& out);
+
+    // Makes a value hold its own copy (before what it borrows goes away).
+    void MakeOwned(FVal& v);
+    // The array the text's result goes to (the line's own, n floats long),
+    // or NULL; ArmOutput marks the next operation as the one giving that
+    // result, which then writes there instead of into a pool array.
+    void SetOutput(float* p, int n) { m_pOutput = p; m_nOutputCount = n; m_bOutputArmed = false; }
+    void ArmOutput() { m_bOutputArmed = true; }
+
+    // A series' bars f..l (zero outside what it holds); NULL when no array
+    // could be had.
+    const float* ReadSeries(FVal& v, int f, int l) { return Cover(v, f, l); }
 
 private:
     int ClipToBars(int nLastUsable);
     int ClipTo(int nFirst, int nLast);
-    void Spread(FVal& v);
-    void Spread(BVal& v);
     int LineValue(const CIndicatorLine& line, bool bSeriesAllowed, FVal& out);
     int OtherLine(std::string_view name, std::string_view line, bool bSeriesAllowed, FVal& out);
     float SmaWeight() const;
+    const float* Column(Builtin id, int f, int l);
+
+    template <typename T>
+    T* NewSeries(PoolArray<T>& v, int f, int l);
+    float* TakeOutput(int l);
+    float* NewResult(FVal& v, int f, int l);
+    float* ResultTarget(FVal& a, int f, int l, const float*& src, FVal& hold);
+    template <typename T>
+    const T* Cover(PoolArray<T>& v, int f, int l);
+    template <typename T>
+    T* Writable(PoolArray<T>& v, int f, int l, const T*& src);
 
     CIndicatorDef& m_def;
     int m_nLength;
     const FormulaEvalChain* m_pChain;
     int m_nFirst = 0;
     int m_nLast = -1;
-    std::vector<float*> m_freeNumbers;
-    std::vector<uint8_t*> m_freeTruths;
-    std::vector<std::unique_ptr<float[]>> m_numbers;
-    std::vector<std::unique_ptr<uint8_t[]>> m_truths;
-};
+    float* m_pOutput = nullptr;
+    int m_nOutputCount = 0;
+    bool m_bOutputArmed = false;
 
-template <typename T>
-void PoolArray<T>::Release()
-{
-    if (p && pEngine)
-        pEngine->Give(p);
-    p = nullptr;
-}
+    // Data columns read out of the bars once per engine: bars lo..hi.
+    struct ColumnCache
+    {
+        Builtin id = Builtin::None;
+        FVal p;
+        int lo = 0;
+        int hi = -1;
+    };
+    static constexpr int kMaxColumns = 8;
+    ColumnCache m_columns[kMaxColumns];
+    int m_nColumns = 0;
+    struct KeptWindow
+    {
+        WindowKey key;
+        FVal value;
+        FRange range;
+    };
+    std::vector<KeptWindow> m_windows;
+};
 
 }  // namespace formula

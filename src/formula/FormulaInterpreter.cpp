@@ -165,7 +165,7 @@ int CFormulaInterpreter::Call(Builtin fn, NameKind kind, int& pos, int limit, bo
             return err;
         if (!c.series) {
             // Only the chosen branch is read.
-            if (c.p[0]) {
+            if (c.s) {
                 err = Sum(p, limit, false, bSeries, out);
             } else {
                 p = scan.comma[1] + 1;

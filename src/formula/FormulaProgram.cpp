@@ -1,5 +1,8 @@
 #include "formula/FormulaProgram.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "formula/FormulaEngine.h"
 #include "formula/IndicatorDef.h"
 
@@ -43,7 +46,7 @@ private:
 
     int Product(int& pos, int limit, bool bSeries, bool& ok);
     int Factor(int& pos, int limit, bool bSeries, bool& ok);
-    int Call(Builtin fn, NameKind kind, int& pos, int limit, bool bSeries, bool& ok);
+    int Call(Builtin fn, NameKind kind, int start, int& pos, int limit, bool bSeries, bool& ok);
     int Or(int& pos, int limit, bool bInParens, bool bSeries, bool& ok);
     int And(int& pos, int limit, bool bSeries, bool& ok);
     int Term(int& pos, int limit, bool bSeries, bool& ok);
@@ -139,6 +142,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
     std::string_view run(t.text + pos, static_cast<size_t>(end - pos));
     if (run.empty())
         return Fail(FORMULA_ERR_OPERAND, ok);
+    const int start = pos;
     pos = end;
     ok = true;
     if (IsNumberRun(run)) {
@@ -165,7 +169,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
     case NameKind::Unary:
     case NameKind::Binary:
     case NameKind::If:
-        return Call(fn, kind, pos, limit, bSeries, ok);
+        return Call(fn, kind, start, pos, limit, bSeries, ok);
     default: {
         int node = Add(Node::Named, bSeries);
         m_nodes[node].name = std::string(run);
@@ -177,7 +181,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
 // Every argument is read from where the interpreter reads it (the positions
 // of the call's commas), so an argument that cannot be read does not hide the
 // others; after the call the text goes on behind its ')'.
-int CFormulaParser::Call(Builtin fn, NameKind kind, int& pos, int limit, bool bSeries, bool& ok)
+int CFormulaParser::Call(Builtin fn, NameKind kind, int start, int& pos, int limit, bool bSeries, bool& ok)
 {
     TextView t = View(limit);
     SkipBlanks(t, pos);
@@ -225,11 +229,20 @@ int CFormulaParser::Call(Builtin fn, NameKind kind, int& pos, int limit, bool bS
     default: {
         int pn = scan.comma[0] + 1;
         int n = Sum(pn, limit, true, false, bArgOk);
+        const size_t xFrom = m_nodes.size();
         int x = fn == Builtin::Count ? Or(p, limit, false, true, bArgOk) : Sum(p, limit, false, true, bArgOk);
+        const size_t xTo = m_nodes.size();
         node = Add(fn == Builtin::Count ? Node::Count : Node::Window, bSeries);
         m_nodes[node].fn = fn;
         m_nodes[node].a = x;
         m_nodes[node].b = n;
+        // The call's text names its result within one run (with N and the
+        // range X is read over), so a repeated call is computed once.
+        m_nodes[node].name.assign(t.text + start, static_cast<size_t>(scan.close + 1 - start));
+        m_nodes[node].hash = std::hash<std::string>()(m_nodes[node].name) | 1;
+        for (size_t k = xFrom; k < xTo; k++)
+            if (m_nodes[k].kind == Node::Named)
+                m_nodes[node].xNames.push_back(static_cast<int>(k));
         break;
     }
     }
@@ -386,7 +399,34 @@ std::shared_ptr<const CFormulaProgram> CFormulaProgram::Compile(const char* text
     int pos = 0;
     bool ok = true;
     prog->m_nRoot = parser.Sum(pos, limit, false, bSeriesAllowed, ok);
+    for (size_t k = 0; k < prog->m_nodes.size(); k++)
+        if (prog->m_nodes[k].kind == Node::Named)
+            prog->m_named.push_back(static_cast<int>(k));
+    // Down the sums and products of one operand to the operation that gives
+    // the result; none when an error follows it.
+    for (int k = prog->m_nRoot; k >= 0;) {
+        Node& n = prog->m_nodes[k];
+        if (n.err)
+            break;
+        const bool bSequence = n.kind == Node::Sum || n.kind == Node::Product;
+        if (bSequence && n.kids.size() == 1 && n.ops[0] == 0) {
+            k = n.kids[0];
+            continue;
+        }
+        if ((bSequence && n.kids.size() >= 2) || n.kind == Node::Window || n.kind == Node::Count ||
+            n.kind == Node::Unary || n.kind == Node::Binary || n.kind == Node::If)
+            n.direct = true;
+        break;
+    }
     return prog;
+}
+
+bool CFormulaProgram::Mentions(const std::string& name) const
+{
+    for (int k : m_named)
+        if (m_nodes[k].name == name)
+            return true;
+    return false;
 }
 
 int CFormulaProgram::Run(CFormulaEngine& engine, FVal& out) const
@@ -394,6 +434,14 @@ int CFormulaProgram::Run(CFormulaEngine& engine, FVal& out) const
     if (m_nRoot < 0)
         return FORMULA_ERR_OPERAND;
     return EvalNumber(engine, m_nRoot, out);
+}
+
+bool CFormulaProgram::ReadsNoLines(const CFormulaEngine& E, const Node& n) const
+{
+    for (int k : n.xNames)
+        if (!E.Def().FindParam(CString(m_nodes[k].name)))
+            return false;
+    return true;
 }
 
 int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
@@ -422,6 +470,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
             FVal v;
             if ((err = EvalNumber(E, n.kids[i], v)) != 0)
                 return err;
+            if (n.direct && i + 1 == n.kids.size())
+                E.ArmOutput();
             if ((err = E.Arith(n.ops[i], out, v)) != 0)
                 return err;
         }
@@ -429,6 +479,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
     case Node::Unary:
         if ((err = EvalNumber(E, n.a, out)) != 0)
             return err;
+        if (n.direct)
+            E.ArmOutput();
         return E.Unary(n.fn, out);
     case Node::Binary: {
         if ((err = EvalNumber(E, n.a, out)) != 0)
@@ -437,6 +489,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
         FVal b;
         if ((err = EvalNumber(E, n.b, b)) != 0)
             return err;
+        if (n.direct)
+            E.ArmOutput();
         return E.Binary(n.fn, out, ra, b, E.Range());
     }
     case Node::If: {
@@ -444,7 +498,7 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
         if ((err = EvalTruth(E, n.c, c)) != 0)
             return err;
         if (!c.series)
-            return EvalNumber(E, c.p[0] ? n.a : n.b, out);
+            return EvalNumber(E, c.s ? n.a : n.b, out);
         FRange rc = E.Range();
         FVal a, b;
         if ((err = EvalNumber(E, n.a, a)) != 0)
@@ -452,6 +506,8 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
         FRange ra = E.Range();
         if ((err = EvalNumber(E, n.b, b)) != 0)
             return err;
+        if (n.direct)
+            E.ArmOutput();
         return E.Select(c, rc, a, ra, b, E.Range(), out);
     }
     case Node::Window:
@@ -463,20 +519,36 @@ int CFormulaProgram::EvalNumber(CFormulaEngine& E, int index, FVal& out) const
         if ((err = E.WindowN(n.fn, nv, w)) != 0)
             return err;
         E.WidenForX(n.fn, w);
+        // X reads only parameters and bound data: its result depends on N and
+        // the range alone, and may be shared within the run. (A range that
+        // starts before bar 0 reads as one starting at 0.)
+        const FRange rx = E.Range();
+        const WindowKey key{&n.name, n.hash, w, std::max(rx.first, 0), rx.last};
+        const bool bShared = n.hash != 0 && ReadsNoLines(E, n);
+        if (bShared && E.FindWindow(key, out))
+            return FORMULA_OK;
         if (n.kind == Node::Count) {
             BVal c;
             if ((err = EvalTruth(E, n.a, c)) != 0)
                 return err;
             if (!c.series)
                 return FORMULA_ERR_SINGLE;
-            return E.Count(w, c, out);
+            if (n.direct)
+                E.ArmOutput();
+            err = E.Count(w, c, out);
+        } else {
+            FVal x;
+            if ((err = EvalNumber(E, n.a, x)) != 0)
+                return err;
+            if (!x.series)
+                return FORMULA_ERR_SINGLE;
+            if (n.direct)
+                E.ArmOutput();
+            err = E.Window(n.fn, w, x, out);
         }
-        FVal x;
-        if ((err = EvalNumber(E, n.a, x)) != 0)
-            return err;
-        if (!x.series)
-            return FORMULA_ERR_SINGLE;
-        return E.Window(n.fn, w, x, out);
+        if (!err && bShared)
+            E.KeepWindow(key, out);
+        return err;
     }
     default:
         return FORMULA_ERR_OPERAND;

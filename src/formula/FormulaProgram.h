@@ -30,6 +30,9 @@ public:
     int Run(formula::CFormulaEngine& engine, formula::FVal& out) const;
 
     bool SeriesAllowed() const { return m_bSeriesAllowed; }
+    // True when the text mentions that name (as a parameter, a line or
+    // nothing): a line whose text reads itself gets no direct output.
+    bool Mentions(const std::string& name) const;
 
     struct Node
     {
@@ -43,18 +46,24 @@ public:
         formula::Builtin fn = formula::Builtin::None;
         formula::CmpOp op = formula::CmpOp::None;
         float value = 0;                           // Number
-        std::string name;                          // Named
+        std::string name;                          // Named; Window, Count: the call's text
+        size_t hash = 0;                           // Window, Count: of the call's text
+        std::vector<int> xNames;                   // Window, Count: the Named nodes inside X
         std::vector<int> kids;                     // Sum, Product, Or, And
         std::vector<char> ops;                     // Sum: 0, 'n' (leading minus), '+', '-'; Product: 0, '*', '/'
         int a = -1, b = -1, c = -1;                // fixed children
+        bool direct = false;                       // its last operation gives the text's result
     };
 
 private:
     friend class CFormulaParser;
     int EvalNumber(formula::CFormulaEngine& E, int node, formula::FVal& out) const;
     int EvalTruth(formula::CFormulaEngine& E, int node, formula::BVal& out) const;
+    // True when every name inside a window call's X is a parameter.
+    bool ReadsNoLines(const formula::CFormulaEngine& E, const Node& n) const;
 
     std::vector<Node> m_nodes;
     int m_nRoot = -1;
+    std::vector<int> m_named;  // the Named nodes
     bool m_bSeriesAllowed = true;
 };

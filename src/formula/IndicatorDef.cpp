@@ -66,7 +66,8 @@ void CIndicatorDef::SetBarCount(int n)
         }
         if (line.m_pValues && line.m_nValueCount == n)
             continue;
-        std::unique_ptr<float[]> p(new float[n]());
+        // A new tail is not set: every use reads only the bars a run wrote.
+        auto p = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(n));
         if (line.m_pValues)
             std::copy_n(line.m_pValues.get(), std::min(n, line.m_nValueCount), p.get());
         line.m_pValues = std::move(p);
@@ -97,6 +98,9 @@ void CIndicatorDef::CopyFrom(const CIndicatorDef& other)
     m_bOverlay = other.m_bOverlay;
     m_bShowDecimals = other.m_bShowDecimals;
     m_bIndexBars = other.m_bIndexBars;
+    m_params.reserve(other.m_params.size());
+    m_refLines.reserve(other.m_refLines.size());
+    m_lines.reserve(other.m_lines.size());
     for (const auto& p : other.m_params)
         m_params.push_back(std::make_unique<CIndicatorParam>(*p));
     for (const auto& p : other.m_refLines)

@@ -17,6 +17,8 @@ class CFormulaProgram;
 struct FormulaEvalChain;
 namespace formula {
 class CFormulaEngine;
+template <typename T>
+class PoolArray;
 }
 
 // Chart periods 1..9: day, week, month, quarter, year, 5, 15, 30, 60 minutes.
@@ -123,7 +125,7 @@ public:
     BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed);
 
     // Gives every line a value array of n floats; values already computed
-    // stay at the front. n = 0 frees the arrays.
+    // stay at the front, a new tail is not set. n = 0 frees the arrays.
     void SetBarCount(int n);
     // Clears every line's results (first 30000, end 0, not valid, zeros).
     void ResetResults();
@@ -196,6 +198,8 @@ private:
     BOOL RunIndicatorIn(int nFirst, int nLast, const FormulaEvalChain* pChain);
     int EvalLine(CIndicatorLine* pLine, const CString& strText, float* pValues, int nValues, int& nFirst,
                  int& nLast, int& nMode, const FormulaEvalChain* pChain);
+    int EvalLineValue(formula::CFormulaEngine& engine, CIndicatorLine* pLine, const CString& strText, int& nFirst,
+                      int& nLast, bool bSeriesAllowed, formula::PoolArray<float>& out, const FormulaEvalChain* pChain);
 };
 
 // Mode bits of EvalExpression.

@@ -1,6 +1,10 @@
 // Running an indicator's lines over its bound bars.
 #include <algorithm>
 #include <new>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
 
 #include "formula/FormulaEngine.h"
 #include "formula/FormulaInterpreter.h"
@@ -46,13 +50,46 @@ CString WithoutLineBreaks(const CString& s)
     return out;
 }
 
+bool HasLineBreaks(const CString& s) { return s.str().find_first_of("\r\n") != std::string::npos; }
+
+// Parsed forms by text, shared by every copy of every indicator on every
+// thread: a copy made per stock finds its lines already parsed.
+constexpr size_t kMaxPrograms = 4096;
+std::shared_mutex g_programsLock;
+std::unordered_map<std::string, std::shared_ptr<const CFormulaProgram>> g_programs;
+
+std::shared_ptr<const CFormulaProgram> FindProgram(const CString& strText, bool bSeriesAllowed)
+{
+    std::string key = strText.str();
+    key += bSeriesAllowed ? '\1' : '\0';
+    // Each thread keeps what it used, so that screening threads do not meet
+    // on the shared table's lock for every line of every stock.
+    thread_local std::unordered_map<std::string, std::shared_ptr<const CFormulaProgram>> t_programs;
+    auto itLocal = t_programs.find(key);
+    if (itLocal != t_programs.end())
+        return itLocal->second;
+    if (t_programs.size() >= kMaxPrograms)
+        t_programs.clear();
+    {
+        std::shared_lock lock(g_programsLock);
+        auto it = g_programs.find(key);
+        if (it != g_programs.end())
+            return t_programs.emplace(std::move(key), it->second).first->second;
+    }
+    auto pProgram = CFormulaProgram::Compile(strText.GetString(), strText.GetLength(), bSeriesAllowed);
+    std::unique_lock lock(g_programsLock);
+    if (g_programs.size() >= kMaxPrograms)
+        g_programs.clear();
+    g_programs.emplace(key, pProgram);
+    t_programs.emplace(std::move(key), pProgram);
+    return pProgram;
+}
+
 }  // namespace
 
-int CIndicatorDef::EvalLine(CIndicatorLine* pLine, const CString& strText, float* pValues, int nValues,
-                            int& nFirst, int& nLast, int& nMode, const FormulaEvalChain* pChain)
+int CIndicatorDef::EvalLineValue(CFormulaEngine& engine, CIndicatorLine* pLine, const CString& strText, int& nFirst,
+                                 int& nLast, bool bSeriesAllowed, FVal& out, const FormulaEvalChain* pChain)
 {
-    const bool bSeriesAllowed = (nMode & FORMULA_SERIES_ALLOWED) != 0;
-    nMode &= ~FORMULA_SERIES_RESULT;
     if (ChainDepth(pChain) > kMaxNesting)
         return FORMULA_ERR_NAME;
 
@@ -64,38 +101,61 @@ int CIndicatorDef::EvalLine(CIndicatorLine* pLine, const CString& strText, float
         return FORMULA_ERR_RANGE;
 
     std::shared_ptr<const CFormulaProgram> pProgram;
+    float* pOutput = nullptr;
+    int nOutput = 0;
+    engine.SetOutput(nullptr, 0);
     if (m_evalMode == FormulaEvalMode::Program) {
         // The parsed form is kept by the line while its text stays the same.
         if (pLine && pLine->m_pProgram && pLine->m_strProgramText == strText.str() &&
             pLine->m_pProgram->SeriesAllowed() == bSeriesAllowed) {
             pProgram = pLine->m_pProgram;
         } else {
-            pProgram = CFormulaProgram::Compile(strText.GetString(), strText.GetLength(), bSeriesAllowed);
+            pProgram = FindProgram(strText, bSeriesAllowed);
             if (pLine) {
                 pLine->m_pProgram = pProgram;
                 pLine->m_strProgramText = strText.str();
             }
         }
+        // The result goes straight into the line, unless the text reads the
+        // line itself.
+        if (pLine && pLine->m_pValues && !pProgram->Mentions(pLine->m_strName.str())) {
+            pOutput = pLine->m_pValues.get();
+            nOutput = pLine->m_nValueCount;
+        }
     }
 
-    CFormulaEngine engine(*this, std::max({m_nBarCount, nLast + 1, 1}), pChain);
     engine.SetRange({nFirst, nLast});
-    FVal out;
+    engine.SetOutput(pOutput, nOutput);
     err = pProgram ? pProgram->Run(engine, out)
-                       : CFormulaInterpreter(engine, strText.GetString(), limit).Run(bSeriesAllowed, out);
+                   : CFormulaInterpreter(engine, strText.GetString(), limit).Run(bSeriesAllowed, out);
+    engine.SetOutput(nullptr, 0);
     if (err)
         return err;
     FRange r = engine.Range();
     nFirst = r.first;
     nLast = r.last;
+    return FORMULA_OK;
+}
+
+int CIndicatorDef::EvalLine(CIndicatorLine* pLine, const CString& strText, float* pValues, int nValues, int& nFirst,
+                            int& nLast, int& nMode, const FormulaEvalChain* pChain)
+{
+    const bool bSeriesAllowed = (nMode & FORMULA_SERIES_ALLOWED) != 0;
+    nMode &= ~FORMULA_SERIES_RESULT;
+    CFormulaEngine engine(*this, std::max({m_nBarCount, nLast + 1, 1}), pChain);
+    FVal out;
+    int err = EvalLineValue(engine, pLine, strText, nFirst, nLast, bSeriesAllowed, out, pChain);
+    if (err)
+        return err;
     if (out.series) {
         nMode |= FORMULA_SERIES_RESULT;
-        int f = std::max(r.first, 0);
-        int l = std::min({r.last, nValues - 1, engine.Length() - 1});
-        if (pValues && f <= l)
-            std::copy(out.p + f, out.p + l + 1, pValues + f);
+        int f = std::max(nFirst, 0);
+        int l = std::min({nLast, nValues - 1, engine.Length() - 1});
+        const float* p = f <= l ? engine.ReadSeries(out, f, l) : nullptr;
+        if (pValues && p)
+            std::copy(p + f, p + l + 1, pValues + f);
     } else if (pValues && nValues > 0) {
-        pValues[0] = out.p[0];
+        pValues[0] = out.s;
     }
     return FORMULA_OK;
 }
@@ -114,35 +174,43 @@ BOOL CIndicatorDef::RunIndicatorIn(int nFirst, int nLast, const FormulaEvalChain
     if (!m_pBars || m_nBarCount < 0)
         return FALSE;
     FormulaEvalChain link{&m_strName, pParent};
-    const int nScratch = std::max({m_nBarCount, nLast + 1, 1});
-    std::unique_ptr<float[]> pScratch(new (std::nothrow) float[nScratch]);
-    if (!pScratch)
-        return FALSE;
+    // One engine for all lines: data columns are read out of the bars once,
+    // and a window call repeated in several lines is computed once.
+    CFormulaEngine engine(*this, std::max({m_nBarCount, nLast + 1, 1}), &link);
+    const bool bKdj = m_strName == "KDJ";
 
     for (auto& pLine : m_lines) {
         CIndicatorLine& line = *pLine;
-        if (m_strName == "KDJ")
+        if (bKdj)
             RemoveKdjWeight(line.m_strExpr);
-        CString strText = WithoutLineBreaks(line.m_strExpr);
         if (!line.m_pValues)
             continue;
-        std::fill_n(pScratch.get(), nScratch, 0.0f);
-        int f = nFirst, l = nLast, nMode = FORMULA_SERIES_ALLOWED;
-        int err = EvalLine(&line, strText, pScratch.get(), nScratch, f, l, nMode, &link);
+        CString strBare;
+        const bool bBreaks = HasLineBreaks(line.m_strExpr);
+        if (bBreaks)
+            strBare = WithoutLineBreaks(line.m_strExpr);
+        const CString& strText = bBreaks ? strBare : line.m_strExpr;
+        int f = nFirst, l = nLast;
+        FVal out;
+        int err = EvalLineValue(engine, &line, strText, f, l, true, out, &link);
         // Results land only inside the line's own array.
         int sf = std::max(f, 0);
-        int sl = std::min(l, line.m_nValueCount - 1);
+        int sl = std::min({l, line.m_nValueCount - 1, engine.Length() - 1});
+        const float* p = nullptr;
+        if (!err && sf <= sl && out.series && !(p = engine.ReadSeries(out, sf, sl)))
+            err = FORMULA_ERR_OPERAND;
         if (err || sf > sl) {
             line.m_bValid = 0;
             continue;
         }
-        if (nMode & FORMULA_SERIES_RESULT)
-            std::copy(pScratch.get() + sf, pScratch.get() + sl + 1, line.m_pValues.get() + sf);
-        else
-            std::fill(line.m_pValues.get() + sf, line.m_pValues.get() + sl + 1, pScratch[0]);
+        // (A result written straight into the line is there already.)
+        if (!out.series)
+            std::fill(line.m_pValues.get() + sf, line.m_pValues.get() + sl + 1, out.s);
+        else if (p != line.m_pValues.get())
+            std::copy(p + sf, p + sl + 1, line.m_pValues.get() + sf);
         line.m_nLineFirst = std::min(line.m_nLineFirst, sf);
         line.m_nLineEnd = std::max(line.m_nLineEnd, sl + 1);
-        line.m_bSeries = (nMode & FORMULA_SERIES_RESULT) ? 1 : 0;
+        line.m_bSeries = out.series ? 1 : 0;
         line.m_bValid = 1;
     }
     return TRUE;

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,10 +15,60 @@ namespace {
 constexpr size_t kMaxBuffered = 1 << 20;
 constexpr int kPollMs = 100;
 
-void EnsureCurlInit()
+// libcurl is loaded with the first request, not with the program: it and
+// the two dozen libraries it needs would otherwise be mapped and relocated at
+// every start, before the main window shows.
+struct CurlApi
 {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_pause) easy_pause = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    bool ok = false;
+};
+
+template <typename F>
+void Bind(void* lib, const char* name, F& f, bool& ok)
+{
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    ok = ok && f != nullptr;
+}
+
+// The loaded library's functions; ok is false when it cannot be loaded, and
+// every request then fails as one that cannot start.
+const CurlApi& Curl()
+{
+    static const CurlApi api = [] {
+        CurlApi a;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return a;
+        bool ok = true;
+        Bind(lib, "curl_global_init", a.global_init, ok);
+        Bind(lib, "curl_easy_init", a.easy_init, ok);
+        Bind(lib, "curl_easy_setopt", a.easy_setopt, ok);
+        Bind(lib, "curl_easy_cleanup", a.easy_cleanup, ok);
+        Bind(lib, "curl_easy_strerror", a.easy_strerror, ok);
+        Bind(lib, "curl_easy_pause", a.easy_pause, ok);
+        Bind(lib, "curl_multi_init", a.multi_init, ok);
+        Bind(lib, "curl_multi_add_handle", a.multi_add_handle, ok);
+        Bind(lib, "curl_multi_remove_handle", a.multi_remove_handle, ok);
+        Bind(lib, "curl_multi_perform", a.multi_perform, ok);
+        Bind(lib, "curl_multi_info_read", a.multi_info_read, ok);
+        Bind(lib, "curl_multi_poll", a.multi_poll, ok);
+        Bind(lib, "curl_multi_cleanup", a.multi_cleanup, ok);
+        a.ok = ok && a.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return a;
+    }();
+    return api;
 }
 
 long long NowMs()
@@ -106,9 +157,9 @@ struct CHttpRequest::Impl
 
     void Release()
     {
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (multi && easy) Curl().multi_remove_handle(multi, easy);
+        if (easy) Curl().easy_cleanup(easy);
+        if (multi) Curl().multi_cleanup(multi);
         easy = nullptr;
         multi = nullptr;
     }
@@ -172,33 +223,33 @@ void CHttpRequest::Close()
 
 BOOL CHttpRequest::Start(const CHttpSession& session, const std::string& url, LONGLONG nOffset)
 {
-    EnsureCurlInit();
+    if (!Curl().ok) return FALSE;
     m_pImpl = std::make_unique<Impl>();
     Impl& d = *m_pImpl;
     d.session = &session;
     d.receiveTimeout = session.GetReceiveTimeout();
-    d.easy = curl_easy_init();
-    d.multi = curl_multi_init();
+    d.easy = Curl().easy_init();
+    d.multi = Curl().multi_init();
     if (!d.easy || !d.multi) return FALSE;
-    curl_easy_setopt(d.easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(d.easy, CURLOPT_USERAGENT, session.GetAgent().GetString());
-    curl_easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session.GetConnectTimeout()));
-    curl_easy_setopt(d.easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(d.easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(d.easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(d.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(d.easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-    curl_easy_setopt(d.easy, CURLOPT_HEADERDATA, &d);
-    curl_easy_setopt(d.easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-    curl_easy_setopt(d.easy, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(d.easy, CURLOPT_ERRORBUFFER, d.errorBuf);
+    Curl().easy_setopt(d.easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(d.easy, CURLOPT_USERAGENT, session.GetAgent().GetString());
+    Curl().easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session.GetConnectTimeout()));
+    Curl().easy_setopt(d.easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(d.easy, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(d.easy, CURLOPT_PROXY, "");
+    Curl().easy_setopt(d.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(d.easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+    Curl().easy_setopt(d.easy, CURLOPT_HEADERDATA, &d);
+    Curl().easy_setopt(d.easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    Curl().easy_setopt(d.easy, CURLOPT_WRITEDATA, &d);
+    Curl().easy_setopt(d.easy, CURLOPT_ERRORBUFFER, d.errorBuf);
     // Plain identity bodies: lengths and offsets are those of the file.
-    curl_easy_setopt(d.easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    if (nOffset > 0) curl_easy_setopt(d.easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(nOffset));
+    Curl().easy_setopt(d.easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    if (nOffset > 0) Curl().easy_setopt(d.easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(nOffset));
     // The reply's status is the caller's business, also for a range the
     // server cannot give.
-    curl_easy_setopt(d.easy, CURLOPT_FAILONERROR, 0L);
-    if (curl_multi_add_handle(d.multi, d.easy) != CURLM_OK) return FALSE;
+    Curl().easy_setopt(d.easy, CURLOPT_FAILONERROR, 0L);
+    if (Curl().multi_add_handle(d.multi, d.easy) != CURLM_OK) return FALSE;
     d.lastActivity = NowMs();
     return TRUE;
 }
@@ -211,7 +262,7 @@ BOOL CHttpRequest::Pump(BOOL bHeadersOnly)
         if (bHeadersOnly ? d.headersDone : d.Pending() > 0) return TRUE;
         if (d.done) {
             if (d.result == CURLE_OK) return bHeadersOnly ? d.headersDone : TRUE;
-            m_strError = d.errorBuf[0] ? CString(d.errorBuf) : CString(curl_easy_strerror(d.result));
+            m_strError = d.errorBuf[0] ? CString(d.errorBuf) : CString(Curl().easy_strerror(d.result));
             return FALSE;
         }
         if (d.session && d.session->IsAborted()) {
@@ -222,13 +273,13 @@ BOOL CHttpRequest::Pump(BOOL bHeadersOnly)
         }
         if (d.paused && d.Pending() == 0) {
             d.paused = false;
-            curl_easy_pause(d.easy, CURLPAUSE_CONT);
+            Curl().easy_pause(d.easy, CURLPAUSE_CONT);
             continue;
         }
         int running = 0;
-        curl_multi_perform(d.multi, &running);
+        Curl().multi_perform(d.multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(d.multi, &left)) {
+        while (CURLMsg* msg = Curl().multi_info_read(d.multi, &left)) {
             if (msg->msg == CURLMSG_DONE) {
                 d.done = true;
                 d.result = msg->data.result;
@@ -241,7 +292,7 @@ BOOL CHttpRequest::Pump(BOOL bHeadersOnly)
             d.result = CURLE_OPERATION_TIMEDOUT;
             return FALSE;
         }
-        curl_multi_poll(d.multi, nullptr, 0, kPollMs, nullptr);
+        Curl().multi_poll(d.multi, nullptr, 0, kPollMs, nullptr);
     }
 }
 

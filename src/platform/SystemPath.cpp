@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/File.h"
 #include "platform/Gbk.h"
@@ -146,10 +149,188 @@ bool FindEntryNoCase(const std::string& folder, const std::string& name, std::st
     return any;
 }
 
+std::string FoldAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+
+// Listings of folders, kept while the folder stays as it was listed (same
+// file, same modification time): a walk that meets a missing name asks the
+// folder's listing, not the disk, and a thousand missing files in one folder
+// cost one listing. A listing taken within a few clock ticks after the
+// folder's last change is not trusted, since a change in the same tick would
+// leave the time as it is.
+struct FolderListing
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, std::string> byFolded;  // the smallest name of each case-folded one
+};
+
+constexpr size_t kMaxListings = 512;
+constexpr long long kRacyNs = 50'000'000;  // 50 ms, well above the file system's clock tick
+
+// (Reached from other files' start-up code too: made on first use.)
+struct FolderListings
+{
+    std::mutex mutex;
+    std::unordered_map<std::string, FolderListing> byFolder;
+    // Folders found under another case than a caller spells them: spelled
+    // path -> real path. Such a spelling does not exist itself (the program
+    // keeps one folder per name), so the real folder answers for it while it
+    // is there.
+    std::unordered_map<std::string, std::string> realFolders;
+};
+
+FolderListings& Listings()
+{
+    static FolderListings* listings = new FolderListings;
+    return *listings;
+}
+
+long long Ns(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+bool SameFolderState(const FolderListing& l, const struct stat& st)
+{
+    return l.dev == st.st_dev && l.ino == st.st_ino && Ns(l.mtime) == Ns(st.st_mtim);
+}
+
+// Looks `name` up in the listing of `folder`, whose stat the caller just
+// took: the name as spelled when it is there, else the smallest that differs
+// only in case.
+bool FindEntryInListing(const std::string& folder, const struct stat& st, const std::string& name, std::string& found)
+{
+    auto lookup = [&](const FolderListing& l) {
+        if (l.names.count(name)) {
+            found = name;
+            return true;
+        }
+        auto it = l.byFolded.find(FoldAscii(name));
+        if (it == l.byFolded.end()) return false;
+        found = it->second;
+        return true;
+    };
+    FolderListings& kept = Listings();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        auto it = kept.byFolder.find(folder);
+        if (it != kept.byFolder.end() && SameFolderState(it->second, st)) return lookup(it->second);
+    }
+    timespec listedAt{};
+    clock_gettime(CLOCK_REALTIME, &listedAt);
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return false;
+    FolderListing l;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    while (dirent* e = readdir(dir)) {
+        std::string entry(e->d_name);
+        if (entry == "." || entry == "..") continue;
+        auto [it, inserted] = l.byFolded.emplace(FoldAscii(entry), entry);
+        if (!inserted && entry < it->second) it->second = entry;
+        l.names.insert(std::move(entry));
+    }
+    closedir(dir);
+    const bool bFound = lookup(l);
+    if (Ns(listedAt) - Ns(st.st_mtim) > kRacyNs) {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.byFolder.size() >= kMaxListings) kept.byFolder.clear();
+        kept.byFolder[folder] = std::move(l);
+    }
+    return bFound;
+}
+
+// The real folder found before for a spelling (see FolderListings), with its
+// stat; false when none was found or it is no longer a folder.
+bool FindRealFolder(const std::string& spelled, std::string& real, struct stat& st)
+{
+    FolderListings& kept = Listings();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        auto it = kept.realFolders.find(spelled);
+        if (it == kept.realFolders.end()) return false;
+        real = it->second;
+    }
+    if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.realFolders.erase(spelled);
+    return false;
+}
+
+void KeepRealFolder(const std::string& spelled, const std::string& real)
+{
+    if (spelled == real) return;
+    FolderListings& kept = Listings();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.realFolders.size() >= kMaxListings) kept.realFolders.clear();
+    kept.realFolders[spelled] = real;
+}
+
+std::string JoinNames(const std::vector<std::string>& names, size_t n)
+{
+    std::string path;
+    for (size_t i = 0; i < n; ++i) path += "/" + names[i];
+    return path;
+}
+
+// The real path of existing components (names already without "." and
+// ".."): the path as spelled when it exists (one stat settles most paths);
+// else from the deepest folder that exists as spelled, each further name
+// looked up in its folder's listing. Names from the first one missing on
+// keep the caller's spelling; *pExists tells whether the whole path exists.
+bool ResolveExisting(const std::vector<std::string>& names, std::string& real, bool* pExists)
+{
+    real = JoinNames(names, names.size());
+    struct stat st;
+    if (stat(real.c_str(), &st) == 0) {
+        if (pExists) *pExists = true;
+        return true;
+    }
+    size_t k = names.size() - 1;  // names[0..k) form the folder that exists
+    std::string folder;
+    for (;; --k) {
+        const std::string spelled = JoinNames(names, k);
+        if (FindRealFolder(spelled, folder, st)) break;
+        folder = spelled;
+        if (stat(folder.empty() ? "/" : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) break;
+        if (k == 0) {
+            if (pExists) *pExists = false;
+            return true;  // (the root always exists)
+        }
+    }
+    for (size_t i = k; i < names.size(); ++i) {
+        std::string other;
+        if (!FindEntryInListing(folder, st, names[i], other)) {
+            for (size_t j = i; j < names.size(); ++j) folder += "/" + names[j];
+            real = std::move(folder);
+            if (pExists) *pExists = false;
+            return true;
+        }
+        folder += "/" + other;
+        if (i + 1 < names.size()) {
+            if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                for (size_t j = i + 1; j < names.size(); ++j) folder += "/" + names[j];
+                real = std::move(folder);
+                if (pExists) *pExists = false;
+                return true;
+            }
+            KeepRealFolder(JoinNames(names, i + 1), folder);
+        }
+    }
+    real = std::move(folder);
+    if (pExists) *pExists = true;
+    return true;
+}
+
 // Walks the components of an absolute system path, matching each against
 // what exists; with bCreate, missing folders are made along the way (all
 // components are folders then).
-bool Resolve(const CString& sysPath, bool bCreate, std::string& real)
+bool Resolve(const CString& sysPath, bool bCreate, std::string& real, bool* pExists = nullptr)
 {
     CString abs = ToAbsoluteSystemPath(sysPath);
     std::vector<std::string> comps = SplitComponents(abs.str());
@@ -167,45 +348,33 @@ bool Resolve(const CString& sysPath, bool bCreate, std::string& real)
     real.clear();
     if (names.empty()) {
         real = "/";
+        if (pExists) *pExists = true;
         return !bCreate || KindOf(real) == EntryKind::Folder;
     }
-    if (!bCreate) {
-        // Most paths are spelled as they exist: one stat settles them.
-        std::string direct;
-        for (auto& n : names) direct += "/" + n;
-        if (KindOf(direct) != EntryKind::None) {
-            real = std::move(direct);
-            return true;
-        }
-    }
+    if (!bCreate) return ResolveExisting(names, real, pExists);
 
-    bool parentExists = true;
+    // Missing folders are made along the way (all components are folders).
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         std::string candidate = real + "/" + name;
-        if (parentExists) {
-            EntryKind kind = KindOf(candidate);
-            if (kind == EntryKind::None) {
-                std::string other;
-                if (FindEntryNoCase(real, name, other)) {
-                    candidate = real + "/" + other;
-                    kind = KindOf(candidate);
-                }
+        EntryKind kind = KindOf(candidate);
+        if (kind == EntryKind::None) {
+            std::string other;
+            if (FindEntryNoCase(real, name, other)) {
+                candidate = real + "/" + other;
+                kind = KindOf(candidate);
             }
-            if (kind == EntryKind::None) {
-                if (bCreate) {
-                    if (mkdir(candidate.c_str(), 0777) != 0 && errno != EEXIST) return false;
-                    kind = KindOf(candidate);
-                    if (kind != EntryKind::Folder) return false;
-                } else {
-                    parentExists = false;
-                }
-            } else if (bCreate && kind != EntryKind::Folder) {
-                return false;
-            }
+        }
+        if (kind == EntryKind::None) {
+            if (mkdir(candidate.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            kind = KindOf(candidate);
+            if (kind != EntryKind::Folder) return false;
+        } else if (kind != EntryKind::Folder) {
+            return false;
         }
         real = std::move(candidate);
     }
+    if (pExists) *pExists = true;
     return true;
 }
 
@@ -300,8 +469,11 @@ LONGLONG GetFileModifiedTime(const CString& sysPath)
 
 BOOL DeleteFile(const CString& sysPath)
 {
-    std::string real = ToRealPath(sysPath);
-    if (KindOf(real) == EntryKind::Folder) return FALSE;
+    std::string real;
+    bool bExists = false;
+    Resolve(sysPath, false, real, &bExists);
+    // Nothing there under any case: nothing to delete.
+    if (!bExists || KindOf(real) == EntryKind::Folder) return FALSE;
     return unlink(real.c_str()) == 0;
 }
 

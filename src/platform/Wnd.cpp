@@ -149,7 +149,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
         w->move(rect.left, rect.top);
         w->resize(std::max<int>(0, rect.right - rect.left), std::max<int>(0, rect.bottom - rect.top));
     }
-    EnsureBacking();
+    // Pixels come with the first drawing: sizes on the way to the first
+    // paint cost nothing.
+    EnsureBackingObject();
     m_rcDirty = CRect(0, 0, w->width(), w->height());
     m_bEraseDirty = TRUE;
     if (OnCreate() == -1) {

@@ -398,7 +398,10 @@ public:
     CDC* GetDC();
     int ReleaseDC(CDC* pDC);
     // The pixels behind the window (NULL for a control).
-    CBackingImage* GetBackingImage() const { return m_pBacking; }
+    // The window's backing image, sized to the window (made and sized when
+    // first asked for: a window that is created and resized but never drawn
+    // allocates no pixels).
+    CBackingImage* GetBackingImage() const { return const_cast<CWnd*>(this)->EnsureBacking(); }
 
     // Focus and mouse capture
     CWnd* SetFocus();
@@ -497,6 +500,8 @@ private:
     void Bind(QWidget* pWidget, BOOL bOwn);
     void Unbind();
     CBackingImage* EnsureBacking();
+    // The backing image object alone, not sized yet.
+    CBackingImage* EnsureBackingObject();
     void PaintFromBacking(const RECT& rcUpdate);
 
     UINT m_nID = 0;

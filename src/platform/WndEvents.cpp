@@ -436,7 +436,7 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
         const QSize s = pWidget->size();
         if (s.width() == pWnd->m_sizeLast.cx && s.height() == pWnd->m_sizeLast.cy) return false;
         pWnd->m_sizeLast = {s.width(), s.height()};
-        pWnd->EnsureBacking();
+        pWnd->EnsureBackingObject();
         pWnd->m_rcDirty = CRect(0, 0, s.width(), s.height());
         pWnd->m_bEraseDirty = TRUE;
         const UINT type = pWidget->isMinimized() ? SIZE_MINIMIZED

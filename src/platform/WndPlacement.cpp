@@ -273,6 +273,14 @@ void CWnd::SetRedraw(BOOL bRedraw)
 
 CBackingImage* CWnd::EnsureBacking()
 {
+    if (!EnsureBackingObject()) return nullptr;
+    const CSize size = m_pBacking->GetSize();
+    if (size.cx != m_hWnd->width() || size.cy != m_hWnd->height()) m_pBacking->SetSize(m_hWnd->width(), m_hWnd->height());
+    return m_pBacking;
+}
+
+CBackingImage* CWnd::EnsureBackingObject()
+{
     if (!m_hWnd) return nullptr;
     if (!m_pBacking) {
         m_pBacking = new CBackingImage;
@@ -281,8 +289,6 @@ CBackingImage* CWnd::EnsureBacking()
             if (!m_bInPaint && m_hWnd && m_bRedraw) m_hWnd->update(ToQRect(rc));
         });
     }
-    const CSize size = m_pBacking->GetSize();
-    if (size.cx != m_hWnd->width() || size.cy != m_hWnd->height()) m_pBacking->SetSize(m_hWnd->width(), m_hWnd->height());
     return m_pBacking;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -140,6 +141,27 @@ TEST_F(StockGroupSortTest, OrdersByValueInTheSectorsDirection)
         EXPECT_EQ(dlg.m_progress.GetUpper(), 0);
     }
     EXPECT_DOUBLE_EQ(GetDataTables().FindStock(1000001)->m_mapIndicatorValues[kLine], 7.0);
+}
+
+// The values are computed on several threads; the order is still the one of
+// a stable sort by value, whatever order they finish in.
+TEST_F(StockGroupSortTest, ManyStocksSortStablyByValue)
+{
+    std::vector<std::pair<double, int>> expect;
+    for (int k = 0; k < 240; ++k) {
+        const double dValue = (k * 37 % 23) * 0.5;  // many equal values
+        const int nFullCode = 600000 + k;
+        Stock(nFullCode, "股票", dValue);
+        expect.emplace_back(dValue, nFullCode);
+    }
+    std::stable_sort(expect.begin(), expect.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> order;
+    for (const auto& e : expect) order.push_back(e.second);
+    m_group.m_nSortDir = 1;
+    CWorkerProgressDlg dlg;
+    EXPECT_EQ(RunSort(dlg), IDCANCEL);
+    EXPECT_EQ(Order(), order);
 }
 
 TEST_F(StockGroupSortTest, ShowsEachStockWithARangeOfTheStockCount)

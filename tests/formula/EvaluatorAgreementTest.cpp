@@ -140,4 +140,68 @@ TEST(EvaluatorAgreement, ParsedFormAgreesWithTheInterpreter)
         EXPECT_GT(nErr[code], 0) << "code " << code;
 }
 
+// Whole indicators run line by line: lines that repeat window calls of each
+// other (computed once per run by the parsed form) and that write their
+// result straight into their own array, read by the lines below them.
+TEST(EvaluatorAgreement, WholeIndicatorsAgreeLineByLine)
+{
+    TestHost host;
+    const auto bars = RandomBars(60, 5);
+    std::vector<float> sar(60, 2.5f);
+    std::mt19937 rng(99);
+    auto pick = [&rng](std::initializer_list<const char*> l) {
+        return std::string(l.begin()[std::uniform_int_distribution<int>(0, static_cast<int>(l.size()) - 1)(rng)]);
+    };
+    auto part = [&]() {
+        return pick({"STD(CLOSE,N)", "LLV(LOW,N)", "HHV(HIGH,N)", "MA(CLOSE,N)", "EMA(CLOSE,5)", "SMA(L1,3)",
+                     "REF(L2,1)", "MA(L1,N)", "SUM(VOL,0)", "COUNT(CLOSE>OPEN,N)", "L1", "L2", "SELF", "3", "N",
+                     "SAR", "MAX(L1,CLOSE)", "IF(CLOSE>L1,HIGH,LOW)", "SQRT(L2)", "ABS(L1-L2)"});
+    };
+    auto text = [&]() {
+        std::string t = part();
+        int nOps = std::uniform_int_distribution<int>(0, 3)(rng);
+        for (int k = 0; k < nOps; k++)
+            t += pick({"+", "-", "*", "/"}) + part();
+        return t;
+    };
+    int nValid = 0;
+    for (int round = 0; round < 400; round++) {
+        std::vector<std::string> texts;
+        for (int k = 0; k < 4; k++)
+            texts.push_back(text());
+        const char* names[] = {"L1", "L2", "SELF", "L4"};
+        std::unique_ptr<CIndicatorDef> defs[2];
+        for (int m = 0; m < 2; m++) {
+            defs[m] = MakeDef("T", {{"N", 4}, {"M", 1}},
+                              {{names[0], texts[0].c_str()}, {names[1], texts[1].c_str()},
+                               {names[2], texts[2].c_str()}, {names[3], texts[3].c_str()}});
+            defs[m]->m_evalMode = m == 0 ? FormulaEvalMode::Interpreter : FormulaEvalMode::Program;
+            Bind(*defs[m], bars);
+            defs[m]->m_pSar = sar.data();
+            defs[m]->m_nBarCount = defs[m]->m_nEnd = 40;
+            defs[m]->SetBarCount(61);
+            defs[m]->ResetResults();
+            ASSERT_TRUE(defs[m]->RunIndicator(0, 39));
+            // Later bars arrive: a second run over the newest ones.
+            defs[m]->m_nBarCount = defs[m]->m_nEnd = 60;
+            ASSERT_TRUE(defs[m]->RunIndicator(round % 2 ? 35 : 0, 59));
+        }
+        for (int k = 0; k < 4; k++) {
+            const CIndicatorLine& a = *defs[0]->m_lines[k];
+            const CIndicatorLine& b = *defs[1]->m_lines[k];
+            SCOPED_TRACE(texts[k]);
+            ASSERT_EQ(a.m_bValid, b.m_bValid);
+            if (!a.m_bValid)
+                continue;
+            nValid++;
+            ASSERT_EQ(a.m_nLineFirst, b.m_nLineFirst);
+            ASSERT_EQ(a.m_nLineEnd, b.m_nLineEnd);
+            ASSERT_EQ(a.m_bSeries, b.m_bSeries);
+            for (int i = a.m_nLineFirst; i < a.m_nLineEnd; i++)
+                ASSERT_EQ(std::memcmp(&a.m_pValues[i], &b.m_pValues[i], sizeof(float)), 0) << "bar " << i;
+        }
+    }
+    EXPECT_GT(nValid, 400);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
-// Common indicators written in the formula language, run over a fixed bar
-// series and compared with the same indicators computed here directly in
-// double precision (by the language's rules for first bars and seeding).
+// Common indicators written in the formula language, run over long random
+// walks and compared with the same indicators computed here plainly from
+// their definitions (by the language's rules for first bars and seeding):
+// each operand a float array, as the language keeps them, and everything
+// within a function computed in double, window sums afresh for every bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,14 @@ struct Ser
     int first = 0;
 };
 
+// An operand as the language keeps it: a float per bar.
+Ser AsOperand(Ser s)
+{
+    for (double& x : s.v)
+        x = static_cast<float>(x);
+    return s;
+}
+
 class Reference
 {
 public:
@@ -39,13 +49,13 @@ public:
     Ser Low() const { return Field(&FormulaBar::low); }
     Ser Vol() const { return Field(&FormulaBar::volume); }
 
-    Ser Const(double c) const { return {std::vector<double>(n, c), 0}; }
+    Ser Const(double c) const { return {std::vector<double>(n, static_cast<float>(c)), 0}; }
     Ser Map2(const Ser& a, const Ser& b, const std::function<double(double, double)>& op) const
     {
         Ser s{std::vector<double>(n), std::max(a.first, b.first)};
         for (int i = s.first; i < n; i++)
             s.v[i] = op(a.v[i], b.v[i]);
-        return s;
+        return AsOperand(s);
     }
     Ser Add(const Ser& a, const Ser& b) const { return Map2(a, b, std::plus<double>()); }
     Ser Sub(const Ser& a, const Ser& b) const { return Map2(a, b, std::minus<double>()); }
@@ -54,7 +64,7 @@ public:
     {
         Ser s{std::vector<double>(n), std::max(a.first, b.first)};
         for (int i = s.first; i < n; i++)
-            s.v[i] = std::fabs(b.v[i]) <= 1e-6 ? (i == s.first ? 0 : s.v[i - 1]) : a.v[i] / b.v[i];
+            s.v[i] = std::fabs(b.v[i]) <= 1e-6 ? (i == s.first ? 0 : s.v[i - 1]) : static_cast<float>(a.v[i] / b.v[i]);
         return s;
     }
     Ser Scale(const Ser& a, double k) const { return Mul(a, Const(k)); }
@@ -64,7 +74,7 @@ public:
         Ser s{std::vector<double>(n), x.first + N - 1};
         for (int i = s.first; i < n; i++)
             s.v[i] = f(&x.v[i - N + 1], N);
-        return s;
+        return AsOperand(s);
     }
     Ser Ma(const Ser& x, int N) const
     {
@@ -120,7 +130,7 @@ public:
         s.v[x.first] = x.v[x.first];
         for (int i = x.first + 1; i < n; i++)
             s.v[i] = ((N - 1) * s.v[i - 1] + 2 * x.v[i]) / (N + 1);
-        return s;
+        return AsOperand(s);
     }
     // The first value averages the window ending at X's first bar, bars
     // before X's first bar counting as 0.
@@ -129,10 +139,10 @@ public:
         Ser s{std::vector<double>(n), x.first};
         int f = x.first;
         int count = f - std::max(0, f - N + 1) + 1;
-        s.v[f] = x.v[f] / count;
+        s.v[f] = static_cast<float>(x.v[f] / count);
         for (int i = f + 1; i < n; i++)
             s.v[i] = ((N - M) * s.v[i - 1] + M * x.v[i]) / N;
-        return s;
+        return AsOperand(s);
     }
     Ser Max0(const Ser& x) const
     {
@@ -252,13 +262,13 @@ std::vector<Indicator> Indicators()
                              s += p[j];
                          return s;
                      });
-                     return std::map<std::string, Ser>{{"PSY", r.Scale(cnt, 100.0 / 12)}};
+                     return std::map<std::string, Ser>{{"PSY", r.Scale(r.Div(cnt, r.Const(12)), 100)}};
                  }});
     v.push_back({"CCI",
                  {{"N", 14}},
                  {{"TYP", "(HIGH+LOW+CLOSE)/3"}, {"CCI", "(TYP-MA(TYP,N))/(0.015*AVEDEV(TYP,N))"}},
                  [](const Reference& r) {
-                     Ser typ = r.Scale(r.Add(r.Add(r.High(), r.Low()), r.Close()), 1.0 / 3);
+                     Ser typ = r.Div(r.Add(r.Add(r.High(), r.Low()), r.Close()), r.Const(3));
                      return std::map<std::string, Ser>{
                          {"TYP", typ},
                          {"CCI", r.Div(r.Sub(typ, r.Ma(typ, 14)), r.Scale(r.AveDev(typ, 14), 0.015))}};
@@ -274,7 +284,7 @@ std::vector<Indicator> Indicators()
                          s += c > p ? r.Vol().v[i] : (c < p ? -r.Vol().v[i] : 0);
                          obv.v[i] = s;
                      }
-                     return std::map<std::string, Ser>{{"OBV", obv}};
+                     return std::map<std::string, Ser>{{"OBV", AsOperand(obv)}};
                  }});
     v.push_back({"MTM",
                  {{"N", 12}},
@@ -314,28 +324,39 @@ class StandardIndicators : public ::testing::TestWithParam<FormulaEvalMode>
 {
 };
 
-TEST_P(StandardIndicators, MatchIndependentComputations)
+// Within float rounding: relative 1e-6, against the larger of the value and
+// the line's mean magnitude (a line that crosses zero, such as DIFF, is
+// measured on its own scale there).
+TEST_P(StandardIndicators, MatchThePlainDefinitions)
 {
-    const auto bars = RandomBars(300, 11);
-    Reference ref(bars);
-    for (const Indicator& ind : Indicators()) {
-        SCOPED_TRACE(ind.name);
-        auto def = MakeDef(ind.name, ind.params, ind.lines);
-        def->m_evalMode = GetParam();
-        Bind(*def, bars);
-        def->SetBarCount(300);
-        ASSERT_TRUE(def->RunIndicator(0, 299));
-        for (const auto& [line, expect] : ind.expect(ref)) {
-            SCOPED_TRACE(line);
-            const CIndicatorLine* l = def->FindLine(line.c_str());
-            ASSERT_NE(l, nullptr);
-            ASSERT_EQ(l->m_bValid, 1);
-            EXPECT_EQ(l->m_bSeries, 1);
-            EXPECT_EQ(l->m_nLineFirst, expect.first);
-            EXPECT_EQ(l->m_nLineEnd, 300);
-            for (int i = expect.first; i < 300; i++) {
-                double a = l->m_pValues[i], b = expect.v[i];
-                ASSERT_LE(std::fabs(a - b), 2e-3 * std::max(1.0, std::fabs(b))) << "bar " << i << ": " << a << " vs " << b;
+    constexpr int kBars = 2500;
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        SCOPED_TRACE(seed);
+        const auto bars = RandomBars(kBars, seed);
+        Reference ref(bars);
+        for (const Indicator& ind : Indicators()) {
+            SCOPED_TRACE(ind.name);
+            auto def = MakeDef(ind.name, ind.params, ind.lines);
+            def->m_evalMode = GetParam();
+            Bind(*def, bars);
+            def->SetBarCount(kBars);
+            ASSERT_TRUE(def->RunIndicator(0, kBars - 1));
+            for (const auto& [line, expect] : ind.expect(ref)) {
+                SCOPED_TRACE(line);
+                const CIndicatorLine* l = def->FindLine(line.c_str());
+                ASSERT_NE(l, nullptr);
+                ASSERT_EQ(l->m_bValid, 1);
+                EXPECT_EQ(l->m_bSeries, 1);
+                EXPECT_EQ(l->m_nLineFirst, expect.first);
+                EXPECT_EQ(l->m_nLineEnd, kBars);
+                double scale = 0;
+                for (int i = expect.first; i < kBars; i++)
+                    scale += std::fabs(expect.v[i]) / (kBars - expect.first);
+                for (int i = expect.first; i < kBars; i++) {
+                    double a = l->m_pValues[i], b = expect.v[i];
+                    ASSERT_LE(std::fabs(a - b), 1e-6 * std::max(std::fabs(b), scale))
+                        << "bar " << i << ": " << a << " vs " << b;
+                }
             }
         }
     }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <filesystem>
@@ -198,4 +201,78 @@ TEST_F(SystemPathTest, DeleteMoveAndCopy)
     EXPECT_FALSE(DeleteFile("Group\\c.blk"));
     EXPECT_FALSE(DeleteFile("Group"));
     EXPECT_EQ(Entries(Real("Group")), Names{"b.blk"});
+}
+
+namespace {
+
+// Sets a folder's modification time into the past, so that its listing is
+// old enough to be kept.
+void Age(const std::string& folder)
+{
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 10;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// A folder's listing serves the names missing as spelled until the folder
+// changes: a file made, renamed in or removed afterwards is seen at once,
+// also when the folder itself was replaced.
+TEST_F(SystemPathTest, KeptListingsFollowTheFolder)
+{
+    fs::create_directories(Real("Data/shanghai"));
+    Age(Real("Data/shanghai"));
+    EXPECT_EQ(ToRealPath("data\\SHANGHAI\\review\\600000.rvd"), Real("Data/shanghai/review/600000.rvd"));
+    EXPECT_FALSE(DeleteFile("data\\shanghai\\review\\600000.rvd"));
+    EXPECT_EQ(ToRealPath("DATA\\Shanghai\\A.day"), Real("Data/shanghai/A.day"));
+
+    // Made after the listing was kept, under another case.
+    WriteFileBytes(Real("Data/shanghai/a.DAY"), "x");
+    EXPECT_EQ(ToRealPath("DATA\\Shanghai\\A.day"), Real("Data/shanghai/a.DAY"));
+    EXPECT_TRUE(FileExists("data\\shanghai\\A.Day"));
+    Age(Real("Data/shanghai"));
+    EXPECT_TRUE(DeleteFile("data\\SHANGHAI\\A.DAY"));
+    EXPECT_FALSE(FileExists("data\\shanghai\\A.Day"));
+    EXPECT_EQ(ToRealPath("DATA\\Shanghai\\A.day"), Real("Data/shanghai/A.day"));
+
+    // The spelling asked for wins over another case of the same name.
+    WriteFileBytes(Real("Data/shanghai/B.day"), "1");
+    WriteFileBytes(Real("Data/shanghai/b.day"), "2");
+    Age(Real("Data/shanghai"));
+    EXPECT_EQ(ToRealPath("data\\shanghai\\b.day"), Real("Data/shanghai/b.day"));
+    EXPECT_EQ(ToRealPath("data\\shanghai\\B.DAY"), Real("Data/shanghai/B.day"));
+
+    // Replaced by another folder with the same time: another file system object.
+    fs::rename(Real("Data/shanghai"), Real("Data/old"));
+    fs::create_directories(Real("Data/shanghai"));
+    WriteFileBytes(Real("Data/shanghai/C.day"), "3");
+    timespec times[2];
+    struct stat st;
+    ASSERT_EQ(stat(Real("Data/old").c_str(), &st), 0);
+    times[0] = st.st_mtim;
+    times[1] = st.st_mtim;
+    ASSERT_EQ(utimensat(AT_FDCWD, Real("Data/shanghai").c_str(), times, 0), 0);
+    EXPECT_EQ(ToRealPath("data\\shanghai\\c.DAY"), Real("Data/shanghai/C.day"));
+    EXPECT_EQ(ToRealPath("data\\shanghai\\b.day"), Real("Data/shanghai/b.day"));  // gone: as spelled
+    EXPECT_FALSE(FileExists("data\\shanghai\\b.day"));
+}
+
+// A folder found under another case answers for that spelling while it is
+// there; once it is gone, the spelling is looked up afresh.
+TEST_F(SystemPathTest, FoldersFoundUnderAnotherCaseFollowRenames)
+{
+    fs::create_directories(Real("Data/shanghai"));
+    Age(Real("Data"));
+    Age(m_dir.path());
+    EXPECT_EQ(ToRealPath("data\\shanghai\\review\\1.rvd"), Real("Data/shanghai/review/1.rvd"));
+    EXPECT_EQ(ToRealPath("data\\shanghai\\review\\2.rvd"), Real("Data/shanghai/review/2.rvd"));
+    fs::rename(Real("Data"), Real("DATA"));
+    EXPECT_EQ(ToRealPath("data\\shanghai\\review\\1.rvd"), Real("DATA/shanghai/review/1.rvd"));
+    fs::create_directories(Real("DATA/shanghai/Review"));
+    WriteFileBytes(Real("DATA/shanghai/Review/1.RVD"), "r");
+    EXPECT_TRUE(DeleteFile("data\\shanghai\\review\\1.rvd"));
+    EXPECT_FALSE(DeleteFile("data\\shanghai\\review\\1.rvd"));
 }
