@@ -1,8 +1,9 @@
-#include "net/AppSession.h"
 #include "net/DownloadPackageJob.h"
 
 #include <cstring>
 
+#include "data/GbkField.h"
+#include "net/AppSession.h"
 
 namespace {
 
