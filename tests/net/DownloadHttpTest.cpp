@@ -14,6 +14,7 @@
 #include "data/TradingTime.h"
 #include "net/DownloadJob.h"
 #include "net/HttpDownloadWorker.h"
+#include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 
 using namespace dltest;
@@ -179,6 +180,45 @@ TEST_F(DownloadHttp, FiveMinuteBarsBeyondOneSliceKeepEveryDay)
         }
     }
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The query goes to the data server as built: a password of every printable
+// byte (but the argument separator '&') arrives as it stands, '%', '#' and a
+// second '?' included; blanks and GBK bytes go escaped and come back whole.
+TEST_F(DownloadHttp, QueryReachesTheServerAsBuilt)
+{
+    std::string password;
+    for (int c = 0x21; c <= 0x7E; ++c)
+        if (c != '&') password.push_back(static_cast<char>(c));
+    password += "%41 \xD6\xD0";
+    ASSERT_TRUE(StartSim({"--user", "trader:" + password}));
+    auto checkUser = [&](const std::string& strPassword) {
+        CString strQuery;
+        strQuery.Format("127.0.0.1/isapidll\\download.dll?CheckUser&trader&%s", strPassword.c_str());
+        CHttpSession session;
+        CHttpRequest request;
+        int32_t nAnswer = -1;
+        if (!request.Open(session, MakeHttpUrl(strQuery)) || request.GetStatusCode() != 200 ||
+            !ReadReplyLong(request, nAnswer))
+            return -1;
+        return static_cast<int>(nAnswer);
+    };
+    EXPECT_EQ(checkUser(password), 1);
+    // The server compares exactly: an escape the client did not write stays one.
+    std::string escaped = password;
+    escaped.replace(escaped.find('#'), 1, "%23");
+    EXPECT_EQ(checkUser(escaped), 0);
+
+    // The day-bar step logs in with it.
+    GetAppSession().m_strUser = "trader";
+    GetAppSession().m_strPassword = CString(password);
+    auto* days = new CDayBarJob;
+    days->m_codes = {600000};
+    days->m_nFromDate = 20231201;
+    days->m_nToDate = 20231229;
+    Run({days});
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(GetFileSize(GetDataTables().FindStock(600000)->GetHisDayFilePath(1)), 21 * 56);
 }
 
 TEST_F(DownloadHttp, TodaysTrendAndQuoteValues)
