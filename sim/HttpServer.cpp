@@ -1,10 +1,15 @@
 #include "HttpServer.h"
 
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -14,8 +19,8 @@
 
 namespace {
 
-// The data server's path, as the client sends it (a backslash, maybe
-// escaped).
+// The data server's path, as the client sends it (a backslash, escaped by
+// other clients).
 bool IsDataServerPath(const std::string& path)
 {
     const std::string decoded = PercentDecode(path);
@@ -33,6 +38,104 @@ bool ReadRootFile(const std::string& root, const std::string& path, std::string&
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
+
+// One connection as the server reads it. The library refuses a request
+// target holding a second '?', which the data server's clients send as they
+// built it: the server is handed the request line with every '?' after the
+// first escaped, and the target as it came is kept for the handlers.
+class CRawTargetStream : public httplib::Stream
+{
+public:
+    CRawTargetStream(int sock, int nTimeoutMs) : m_sock(sock), m_nTimeoutMs(nTimeoutMs) {}
+
+    using httplib::Stream::write;
+    bool is_readable() const override { return m_nAt < m_head.size() || Wait(POLLIN); }
+    bool is_writable() const override { return Wait(POLLOUT); }
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (!m_bLineRead) ReadRequestLine();
+        if (m_nAt < m_head.size()) {
+            const size_t n = std::min(size, m_head.size() - m_nAt);
+            std::memcpy(ptr, m_head.data() + m_nAt, n);
+            m_nAt += n;
+            return static_cast<ssize_t>(n);
+        }
+        return Wait(POLLIN) ? ::recv(m_sock, ptr, size, 0) : -1;
+    }
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        return Wait(POLLOUT) ? ::send(m_sock, ptr, size, MSG_NOSIGNAL) : -1;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip.clear();
+        port = 0;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip.clear();
+        port = 0;
+    }
+    int socket() const override { return m_sock; }
+    const std::string& RawTarget() const { return m_strRawTarget; }
+
+private:
+    static constexpr size_t kMaxRequestLine = 16384;
+
+    bool Wait(short events) const
+    {
+        pollfd p{m_sock, events, 0};
+        return ::poll(&p, 1, m_nTimeoutMs) > 0;
+    }
+
+    void ReadRequestLine()
+    {
+        m_bLineRead = true;
+        std::string line;
+        char c = 0;
+        while (line.size() < kMaxRequestLine && Wait(POLLIN) && ::recv(m_sock, &c, 1, 0) == 1) {
+            line.push_back(c);
+            if (c == '\n') break;
+        }
+        const size_t a = line.find(' ');
+        const size_t b = a == std::string::npos ? std::string::npos : line.find(' ', a + 1);
+        if (b != std::string::npos) {
+            m_strRawTarget = line.substr(a + 1, b - a - 1);
+            std::string target = m_strRawTarget;
+            const size_t q = target.find('?');
+            for (size_t at = q == std::string::npos ? q : target.find('?', q + 1); at != std::string::npos;
+                 at = target.find('?', at))
+                target.replace(at, 1, "%3F");
+            line = line.substr(0, a + 1) + target + line.substr(b);
+        }
+        m_head = line;
+    }
+
+    int m_sock;
+    int m_nTimeoutMs;
+    bool m_bLineRead = false;
+    std::string m_head;
+    size_t m_nAt = 0;
+    std::string m_strRawTarget;
+};
+
+// The library's server, reading each connection through the stream above;
+// one request a connection (the client opens one for each).
+class CSimHttpd : public httplib::Server
+{
+private:
+    bool process_and_close_socket(int sock) override
+    {
+        CRawTargetStream stream(sock, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000));
+        bool bClosed = false;
+        const bool bServed = process_request(stream, true, bClosed, [&stream](httplib::Request& req) {
+            if (!stream.RawTarget().empty()) req.target = stream.RawTarget();
+        });
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return bServed;
+    }
+};
 
 }  // namespace
 
@@ -110,7 +213,7 @@ struct CSimHttpServer::Impl
 
     const SimOptions& options;
     CHttpContent content;
-    httplib::Server server;
+    CSimHttpd server;
     std::thread thread;
     int port = 0;
     std::mutex faultLock;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "net/MarketTime.h"
+#include "data/TradingTime.h"
 
 double MonotonicSeconds()
 {

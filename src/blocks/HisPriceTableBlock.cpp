@@ -6,7 +6,7 @@
 #include "blocks/BlockHost.h"
 #include "data/DataTables.h"
 #include "blocks/QuoteCell.h"
-#include "blocks/SizedReply.h"
+#include "blocks/BodyReader.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "controls/ColorTable.h"

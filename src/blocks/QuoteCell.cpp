@@ -8,8 +8,8 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
+#include "data/TradingTime.h"
 #include "controls/ColorTable.h"
-#include "net/MarketTime.h"
 #include "platform/Dc.h"
 
 const char* const CELL_DASH_TEXT = " — ";

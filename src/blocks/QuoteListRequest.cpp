@@ -5,7 +5,7 @@
 
 #include "data/DataTables.h"
 #include "blocks/QuoteListBlock.h"
-#include "blocks/SizedReply.h"
+#include "blocks/BodyReader.h"
 #include "blocks/TabArrowPair.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"

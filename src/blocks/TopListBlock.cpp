@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/DataTables.h"
-#include "blocks/SizedReply.h"
+#include "blocks/BodyReader.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "net/QuoteSocket.h"

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "data/GbkField.h"
 #include "data/Goods.h"
 #include "data/Pinyin.h"
 
@@ -38,40 +39,6 @@ void Put(char* p, size_t off, T v)
     std::memcpy(p + off, &v, sizeof v);
 }
 
-// The text of a fixed-width GBK field: up to the first NUL, without blanks
-// and apostrophes, keeping only whole double-byte characters.
-CString ReadTextField(const unsigned char* p, int nWidth)
-{
-    std::string out;
-    int i = 0;
-    while (i < nWidth && p[i] != 0) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            if (c != ' ' && c != '\'')
-                out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const unsigned char next = i + 1 < nWidth ? p[i + 1] : 0;
-        if (next != 0 && next != ' ' && next != '\'') {
-            out += static_cast<char>(c);
-            out += static_cast<char>(next);
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return CString(std::move(out));
-}
-
-// The text cut to the width, padded with blanks, without a NUL.
-void WriteTextField(char* p, const CString& text, int nWidth)
-{
-    const int n = text.GetLength() < nWidth ? text.GetLength() : nWidth;
-    std::memcpy(p, text.GetString(), n);
-    std::memset(p + n, ' ', nWidth - n);
-}
-
 }  // namespace
 
 BOOL CGoods::ReadFileRecord(const void* pData, size_t nLength)
@@ -88,8 +55,8 @@ BOOL CGoods::ReadFileRecord(const void* pData, size_t nLength)
     m_fEps = Get<float>(p, OFF_EPS);
     m_fNavPerShare = Get<float>(p, OFF_NAV);
     m_nReportDate = Get<int32_t>(p, OFF_REPORT_DATE);
-    m_strBasicText = ReadTextField(p + OFF_BASIC_TEXT, GOODS_BASIC_TEXT_SIZE);
-    m_strAdvice = ReadTextField(p + OFF_ADVICE, GOODS_ADVICE_SIZE);
+    ReadGbkField(m_strBasicText, p + OFF_BASIC_TEXT, GOODS_BASIC_TEXT_SIZE);
+    ReadGbkField(m_strAdvice, p + OFF_ADVICE, GOODS_ADVICE_SIZE);
 
     MakePinyinInitials(*this);
     SetTypeMask();
@@ -109,8 +76,8 @@ void CGoods::WriteFileRecord(std::string& out) const
     Put<float>(rec, OFF_EPS, m_fEps);
     Put<float>(rec, OFF_NAV, m_fNavPerShare);
     Put<int32_t>(rec, OFF_REPORT_DATE, m_nReportDate);
-    WriteTextField(rec + OFF_BASIC_TEXT, m_strBasicText, GOODS_BASIC_TEXT_SIZE);
-    WriteTextField(rec + OFF_ADVICE, m_strAdvice, GOODS_ADVICE_SIZE);
+    PadFixedText(rec + OFF_BASIC_TEXT, m_strBasicText, GOODS_BASIC_TEXT_SIZE);
+    PadFixedText(rec + OFF_ADVICE, m_strAdvice, GOODS_ADVICE_SIZE);
     out.append(rec, sizeof rec);
 }
 

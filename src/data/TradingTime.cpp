@@ -1,5 +1,8 @@
 #include "data/TradingTime.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 constexpr int WRAP_COLUMNS = 73;
 }
@@ -44,6 +47,60 @@ int NextMinuteHhmm(int nHhmmss)
     if (r > 1500)
         return 1500;
     return r;
+}
+
+BOOL IsTradingTime(LONG t)
+{
+    return (t >= 93000 && t <= 113000) || (t >= 130000 && t <= 150000);
+}
+
+LONG TimeToMinuteIndex(LONG t)
+{
+    // Inside the sessions the HHMM grid gives the index; it only differs in
+    // answering -1 outside them instead of clamping.
+    return IsTradingTime(t) ? HhmmToMinuteIndex(static_cast<short>(t / 100)) : -1;
+}
+
+BOOL ClampTradingTime(LONG* pTime)
+{
+    if (!pTime)
+        return FALSE;
+    LONG t = *pTime;
+    if (t > 90000 && t < 93000)
+        t = 90000;
+    if ((t > 113000 && t < 116000) || (t >= 120000 && t < 126000))
+        t = 113000;
+    bool after = t > 150000 && t <= 155999;
+    for (LONG hh = 16; hh <= 23 && !after; ++hh)
+        after = t >= hh * 10000 && t < hh * 10000 + 6000;
+    if (after)
+        t = 150000;
+    const BOOL changed = t != *pTime;
+    *pTime = t;
+    return changed;
+}
+
+LONG FloatCompare(float a, float b)
+{
+    const float d = a - b;
+    if (d > -0.0001 && d < 0.0001)
+        return 0;
+    return d >= 0.0001 ? 1 : -1;
+}
+
+LONG RoundToLong(float x)
+{
+    // The system rounded through "%.0f", which rounds halves away from zero
+    // where it was written; written out here so every C library agrees.
+    const double v = static_cast<double>(x);
+    if (std::isnan(v))
+        return 0;
+    const double r = std::round(v);
+    if (r >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (r <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<LONG>(r);
 }
 
 int GetPeriodEndTime(int nDayTime, int nPeriodType)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/GbkField.h"
 #include "net/AppSession.h"
 
 namespace {

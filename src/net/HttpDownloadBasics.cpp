@@ -198,7 +198,8 @@ void NewVersionThread(CHttpWorker& worker)
 
 namespace {
 
-// The import's texts and progress go to the download dialog.
+// The import's texts, progress and messages go to the download dialog; its
+// messages are shown on the dialog's thread, where boxes can be shown.
 class CWorkerDisplay : public CDbImportDisplay
 {
 public:
@@ -207,16 +208,16 @@ public:
     void SetMessageText(const CString& strText) override { m_worker.SetMessage(strText); }
     void SetProgressRange(int nLower, int nUpper) override { m_worker.SetRange(nLower, nUpper); }
     void SetProgressPos(int nPos) override { m_worker.SetPos(nPos); }
+    void ShowMessage(const CString& strText) override { m_worker.Message(strText); }
 
 private:
     CHttpWorker& m_worker;
 };
 
-}  // namespace
-
-void DatabaseImportThread(CHttpWorker& worker)
+// What an import step reads when it starts: the login, the data server, the
+// application folder and the trading date.
+DbImportStepParams MakeImportParams(CHttpWorker& worker, CDbImportDisplay& display)
 {
-    CWorkerDisplay display(worker);
     DbImportStepParams params;
     // The application holds no open database.
     params.pDatabase = nullptr;
@@ -230,8 +231,19 @@ void DatabaseImportThread(CHttpWorker& worker)
         params.nTradeDate = GetDataTables().m_nTradeDate;
     }
     params.pDisplay = &display;
-    if (worker.m_params.wType == JOB_HOLDER)
-        RunHolderImport(params);
-    else
-        RunMainForceImport(params);
+    return params;
+}
+
+}  // namespace
+
+void HolderImportProc(CHttpWorker& worker)
+{
+    CWorkerDisplay display(worker);
+    RunHolderImport(MakeImportParams(worker, display));
+}
+
+void MainForceImportProc(CHttpWorker& worker)
+{
+    CWorkerDisplay display(worker);
+    RunMainForceImport(MakeImportParams(worker, display));
 }

@@ -1,6 +1,7 @@
 // The per-stock file operations of the HTTP data server: company information
 // texts (GetTXTFiles), annual reports (GetNBFiles) and day or five-minute
 // bars (CheckUser, GetDayData1), fetched in batches of 100 codes.
+#include <cstring>
 #include <memory>
 
 #include "data/DataTables.h"
@@ -91,23 +92,47 @@ void StockFilesThread(CHttpWorker& worker, const CStockFileKind& kind)
     }
 }
 
+// The day a bar belongs to: the date of a day bar, the MMDD of a five-minute
+// bar's MMDDhhmm.
+int32_t BarDay(const BarFileRecord& bar, BOOL bDayBars)
+{
+    return bDayBars ? bar.m_nDate : bar.m_nDate / 10000;
+}
+
+void WriteBars(CGoods* pGoods, const BarFileRecord* pBars, int nCount, BOOL bDayBars)
+{
+    if (nCount <= 0) return;
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    const CString strPath = bDayBars ? pGoods->GetHisDayFilePath(1) : pGoods->GetHisMinFilePath(6);
+    MakeSureDirectoryPathExists(strPath);
+    pGoods->MergeBarFile(strPath, pBars, static_cast<short>(nCount), bDayBars ? 1 : 0, 0);
+}
+
 // One stock's bars: read in slices and merged into its bar file under the
-// data lock. FALSE when the reply ended early.
+// data lock. A merge replaces every day its bars cover, so while more bars
+// follow a slice stops before its last day, whose bars open the next slice.
+// FALSE when the reply ended early (what came is merged).
 BOOL MergeBars(CHttpRequest& request, CGoods* pGoods, int nBars, BOOL bDayBars)
 {
     std::unique_ptr<BarFileRecord[]> bars(new BarFileRecord[kBarsPerMerge]);
+    int nHeld = 0;
     while (nBars > 0) {
-        const int nWant = nBars < kBarsPerMerge ? nBars : kBarsPerMerge;
-        const int nRead = request.Read(bars.get(), static_cast<UINT>(nWant * kBarSize));
-        const int nWhole = nRead > 0 ? nRead / kBarSize : 0;
-        if (nWhole > 0) {
-            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-            const CString strPath = bDayBars ? pGoods->GetHisDayFilePath(1) : pGoods->GetHisMinFilePath(6);
-            MakeSureDirectoryPathExists(strPath);
-            pGoods->MergeBarFile(strPath, bars.get(), static_cast<short>(nWhole), bDayBars ? 1 : 0, 0);
+        const int nWant = nBars < kBarsPerMerge - nHeld ? nBars : kBarsPerMerge - nHeld;
+        const int nRead = request.Read(bars.get() + nHeld, static_cast<UINT>(nWant * kBarSize));
+        const BOOL bComplete = nRead == nWant * kBarSize;
+        nBars = bComplete ? nBars - nWant : 0;
+        const int nCount = nHeld + (nRead > 0 ? nRead / kBarSize : 0);
+        int nMerge = nCount;
+        if (nBars > 0) {
+            const int32_t nLastDay = BarDay(bars[nCount - 1], bDayBars);
+            while (nMerge > 0 && BarDay(bars[nMerge - 1], bDayBars) == nLastDay) --nMerge;
+            // A day longer than a slice (no such day is sent) goes as it is.
+            if (nMerge == 0) nMerge = nCount;
         }
-        if (nRead != nWant * kBarSize) return FALSE;
-        nBars -= nWant;
+        WriteBars(pGoods, bars.get(), nMerge, bDayBars);
+        nHeld = nCount - nMerge;
+        std::memmove(bars.get(), bars.get() + nMerge, static_cast<size_t>(nHeld) * sizeof(BarFileRecord));
+        if (!bComplete) return FALSE;
     }
     return TRUE;
 }

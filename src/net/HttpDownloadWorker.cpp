@@ -71,8 +71,8 @@ void CHttpWorker::Run()
     case JOB_BASE_INFO: CompanyBasicsThread(*this); break;
     case JOB_DAY_BARS: DayBarThread(*this); break;
     case JOB_UPDATE_CHECK: NewVersionThread(*this); break;
-    case JOB_HOLDER:
-    case JOB_MAIN_FORCE: DatabaseImportThread(*this); break;
+    case JOB_HOLDER: HolderImportProc(*this); break;
+    case JOB_MAIN_FORCE: MainForceImportProc(*this); break;
     default: break;
     }
 }

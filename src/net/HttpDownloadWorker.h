@@ -103,8 +103,10 @@ void CompanyBasicsThread(CHttpWorker& worker);
 void NewVersionThread(CHttpWorker& worker);
 // One line of the company-basics file into its stock record.
 void ApplyCompanyBasicsLine(const CString& strLine);
-// The two database imports: the system's database is never opened.
-void DatabaseImportThread(CHttpWorker& worker);
+// The shareholder (with the stock codes) and the main-force imports into the
+// database; the application opens none, so both report it and end.
+void HolderImportProc(CHttpWorker& worker);
+void MainForceImportProc(CHttpWorker& worker);
 // The stock's quote values of field ids 0 to 21, fetched on a session of
 // its own.
 void GetValueData(const CHttpWorker& worker, int nFullCode);

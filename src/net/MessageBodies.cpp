@@ -1,5 +1,7 @@
 #include "net/MessageBodies.h"
 
+#include "data/GbkField.h"
+
 BOOL ReadNetLong(std::span<const BYTE> body, size_t nOffset, DWORD& out)
 {
     if (nOffset > body.size() || body.size() - nOffset < 4) return FALSE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/ReqHeader.h"
+#include "platform/CString.h"
 
 // Message types
 constexpr WORD MSG_AUTH_REQUEST = 3;

@@ -1,8 +1,8 @@
 // The 50-byte header in front of every message in both directions, and the
-// big-endian and fixed-width GBK field functions of every message body.
+// big-endian field functions of every message body (its fixed-width GBK text
+// fields: data/GbkField.h).
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 constexpr int REQ_HEADER_SIZE = 50;
@@ -56,15 +56,3 @@ ReqHeader MakeReqHeader(DWORD dwSerial, WORD wType, BYTE byFlags = 0, DWORD dwSe
 int ParseReqHeader(ReqHeader& header, const void* src);
 // Encodes the header into 50 bytes at dst; returns 50.
 int BuildReqHeader(void* dst, const ReqHeader& header);
-
-// The text of a fixed-width GBK field: up to the first NUL, blanks and
-// apostrophes dropped, only whole double-byte characters kept.
-CString CleanGbkText(const void* src, int width);
-// out = CleanGbkText(src, width); returns width.
-int ReadGbkField(CString& out, const void* src, int width);
-// The text's first min(length, width) bytes, then blanks up to width; no NUL.
-// Returns width.
-int PadFixedText(void* dst, const CString& text, int width);
-// The text's first min(length, width) bytes, then NUL bytes up to width (the
-// bounded copy of the login and authentication fields). Returns width.
-int PutFixedText(void* dst, const CString& text, int width);

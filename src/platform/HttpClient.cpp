@@ -117,13 +117,10 @@ std::string EncodeUrlBytes(const CString& strUrl)
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(static_cast<size_t>(strUrl.GetLength()) + 16);
-    bool bQuery = false;
     for (unsigned char c : strUrl.str()) {
-        // Only the first '?' starts the query; a later one is data (strict
-        // servers refuse a request line with two).
-        const bool bSecondMark = c == '?' && bQuery;
-        if (c == '?') bQuery = true;
-        if (c <= 0x20 || c > 0x7E || c == '%' || c == '"' || c == '#' || bSecondMark) {
+        // A request line is printable ASCII between two blanks; everything
+        // else the caller built goes out as it stands.
+        if (c <= 0x20 || c >= 0x7F) {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -132,6 +129,16 @@ std::string EncodeUrlBytes(const CString& strUrl)
         }
     }
     return out;
+}
+
+void SplitRequestUrl(const std::string& url, std::string& origin, std::string& target)
+{
+    const size_t scheme = url.find("://");
+    const size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t path = url.find_first_of("/?#", host);
+    origin = url.substr(0, path) + "/";
+    target = path == std::string::npos ? "/" : url.substr(path);
+    if (target[0] != '/') target.insert(0, "/");
 }
 
 CHttpSession::CHttpSession(const CString& strAgent) : m_strAgent(strAgent) {}
@@ -231,7 +238,12 @@ BOOL CHttpRequest::Start(const CHttpSession& session, const std::string& url, LO
     d.easy = Curl().easy_init();
     d.multi = Curl().multi_init();
     if (!d.easy || !d.multi) return FALSE;
-    Curl().easy_setopt(d.easy, CURLOPT_URL, url.c_str());
+    // curl connects to the origin and sends the target as given: its own URL
+    // parser would cut a '#' and rework the path.
+    std::string origin, target;
+    SplitRequestUrl(url, origin, target);
+    Curl().easy_setopt(d.easy, CURLOPT_URL, origin.c_str());
+    Curl().easy_setopt(d.easy, CURLOPT_REQUEST_TARGET, target.c_str());
     Curl().easy_setopt(d.easy, CURLOPT_USERAGENT, session.GetAgent().GetString());
     Curl().easy_setopt(d.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session.GetConnectTimeout()));
     Curl().easy_setopt(d.easy, CURLOPT_NOSIGNAL, 1L);

@@ -46,9 +46,9 @@ public:
     CHttpRequest(const CHttpRequest&) = delete;
     CHttpRequest& operator=(const CHttpRequest&) = delete;
 
-    // Sends a GET for the URL ("http://host[:port]/path?query"; bytes that a
-    // request line cannot carry are percent-encoded, nothing else is
-    // changed) and waits for the reply's status and headers. With nOffset >
+    // Sends a GET for the URL ("http://host[:port]/path?query"; the path and
+    // query go out as built, only the bytes a request line cannot carry
+    // percent-encoded) and waits for the reply's status and headers. With nOffset >
     // 0 it asks for the bytes from that offset on. FALSE when no reply came
     // (no connection after the retries, a time-out, an abort).
     BOOL Open(const CHttpSession& session, const CString& strUrl, LONGLONG nOffset = 0);
@@ -87,6 +87,9 @@ private:
     CString m_strError;
 };
 
-// The request text of a URL: bytes above 0x7E, controls, blanks, '%', '"',
-// '#' and every '?' after the first as %XX.
+// The request text of a URL: control bytes, blanks and bytes of 0x7F and
+// above as %XX, every other byte ('%', '#', '?' too) as it stands.
 std::string EncodeUrlBytes(const CString& strUrl);
+// The origin curl connects to ("http://host[:port]/") and the request target
+// sent as it stands ("/path?query", "/" when the URL names none).
+void SplitRequestUrl(const std::string& url, std::string& origin, std::string& target);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/GbkField.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
 #include "TestSupport.h"
@@ -100,34 +101,50 @@ TEST(StockListFileTest, NamesAndTextsAcrossSaveAndLoad)
     EXPECT_EQ(back.m_strAdvice, CString(std::string(256, 'x')));
 }
 
-TEST(StockListFileTest, TextFieldsKeepOnlyWholeDoubleByteCharacters)
+// The text fields are read as the wire decoders read theirs (ReadGbkField);
+// the 8 name bytes are copied as they stand.
+TEST(StockListFileTest, TextFieldsAreReadAsOnTheWireAndTheNameAsItStands)
 {
     auto g = MakeFull(0, 600000, "X");
     std::string rec;
     g->WriteFileRecord(rec);
-    auto readBack = [&rec](std::string field) {
-        field.resize(100, ' ');
-        std::string bytes = rec;
-        bytes.replace(297, 100, field);
-        CGoods back;
-        EXPECT_TRUE(back.ReadFileRecord(bytes.data(), bytes.size()));
-        return back.m_strBasicText;
-    };
     using namespace std::string_view_literals;
-    struct Row { std::string_view field; std::string_view text; };
+    struct Row { std::string_view name; std::string_view basic; std::string_view text; };
     const Row rows[] = {
-        {"ab\0cd"sv, "ab"sv},                        // stops at NUL
-        {"\xD6\xD0\xB9\xFA"sv, "\xD6\xD0\xB9\xFA"sv},     // two characters
-        {"\xD6 \xB9\xFA"sv, "\xB9\xFA"sv},               // lead byte before a blank dropped
-        {"\xD6'x"sv, "x"sv},                         // ... and before an apostrophe
-        {"\x81\x40z"sv, "\x81\x40z"sv},                 // a trail byte below 0x80 pairs
+        // trailing blanks: gone from the text, kept in the name
+        {"AB  "sv, "\xD6\xD0\xB9\xFA  "sv, "\xD6\xD0\xB9\xFA"sv},
+        // trailing NULs end the text; the name keeps all 8 bytes
+        {"\xD6\xD0\0\0\0\0\0\0"sv, "ab\0cd\0\0"sv, "ab"sv},
+        // a double-byte character cut by the end of the field: the lead byte
+        // is dropped from the text; the name keeps it
+        {"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"sv, "xy\xD6"sv, "xy"sv},
+        {"ABCDEFG\xD6"sv, "\xD6 \xB9\xFA"sv, "\xB9\xFA"sv},  // lead byte before a blank
+        {"A'B"sv, "\xD6'x"sv, "x"sv},                            // ... and before an apostrophe
+        // a trail byte below 0x80 does not pair: the lead byte is dropped
+        {"Z"sv, "\x81\x40z"sv, "\x40z"sv},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(readBack(std::string(r.field)), CString(r.text)) << U8(CString(r.field));
-    // A lead byte cut off at the end of the field is dropped.
-    std::string cut(99, 'a');
-    cut.push_back('\xD6');
-    EXPECT_EQ(readBack(cut), CString(std::string(99, 'a')));
+    for (const Row& r : rows) {
+        std::string bytes = rec;
+        std::string name(r.name);
+        name.resize(GOODS_NAME_SIZE, '\0');
+        bytes.replace(5, GOODS_NAME_SIZE, name);
+        // The basic-data text fills its field to the end: a cut character
+        // sits in the last byte.
+        std::string basic(r.basic);
+        if (basic.back() == '\xD6')
+            basic.insert(0, 100 - basic.size(), ' ');
+        basic.resize(100, ' ');
+        bytes.replace(297, 100, basic);
+        bytes.replace(397, 256, basic + std::string(156, '\0'));
+        CGoods back;
+        ASSERT_TRUE(back.ReadFileRecord(bytes.data(), bytes.size()));
+        EXPECT_EQ(std::string(back.m_szName, GOODS_NAME_SIZE), name) << U8(CString(name));
+        EXPECT_EQ(back.m_strBasicText, CString(r.text)) << U8(CString(basic));
+        EXPECT_EQ(back.m_strAdvice, CString(r.text)) << U8(CString(basic));
+        CString viaWire;
+        ReadGbkField(viaWire, basic.data(), 100);
+        EXPECT_EQ(back.m_strBasicText, viaWire);
+    }
 }
 
 TEST(StockListFileTest, ShortRecordIsRefused)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,89 @@ TEST(TradingTimeTest, PeriodEndTimes)
         const int day = 5030000;
         EXPECT_EQ(GetPeriodEndTime(day + r.time, r.type), day + r.end) << r.time << " type " << r.type;
     }
+}
+
+// -- HHMMSS times, float comparison and rounding
+
+TEST(TradingTimeTest, HhmmssMinuteIndexAndTradingTime)
+{
+    const struct
+    {
+        LONG t;
+        LONG index;
+        BOOL trading;
+    } rows[] = {
+        {93000, 0, TRUE},     {93059, 0, TRUE},     {93100, 1, TRUE},    {113000, 120, TRUE},
+        {130000, 120, TRUE},  {130100, 121, TRUE},  {150000, 240, TRUE}, {92959, -1, FALSE},
+        {113001, -1, FALSE},  {125959, -1, FALSE},  {150001, -1, FALSE}, {0, -1, FALSE},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(TimeToMinuteIndex(r.t), r.index) << r.t;
+        EXPECT_EQ(IsTradingTime(r.t), r.trading) << r.t;
+    }
+}
+
+TEST(TradingTimeTest, ClampTradingTime)
+{
+    const struct
+    {
+        LONG in;
+        LONG out;
+    } rows[] = {
+        {91500, 90000},   {92959, 90000},   {90000, 90000},   {90001, 90000},   {114500, 113000},
+        {123000, 113000}, {120000, 113000}, {115959, 113000}, {116000, 116000}, {153000, 150000},
+        {155999, 150000}, {201500, 150000}, {235959, 150000}, {160000, 150000}, {100000, 100000},
+        {80000, 80000},   {130000, 130000}, {150000, 150000}, {233000, 150000}, {156000, 156000},
+    };
+    for (const auto& r : rows) {
+        LONG t = r.in;
+        EXPECT_EQ(ClampTradingTime(&t), r.in != r.out) << r.in;
+        EXPECT_EQ(t, r.out) << r.in;
+    }
+    EXPECT_FALSE(ClampTradingTime(nullptr));
+}
+
+TEST(TradingTimeTest, FloatCompareAndRounding)
+{
+    EXPECT_EQ(FloatCompare(1.00005f, 1.0f), 0);
+    EXPECT_EQ(FloatCompare(1.0002f, 1.0f), 1);
+    EXPECT_EQ(FloatCompare(1.0f, 1.0002f), -1);
+    const struct
+    {
+        float x;
+        LONG r;
+    } rows[] = {
+        {2.6f, 3},   {-2.6f, -3}, {2.4f, 2},  {-2.4f, -2}, {0.5f, 1},   {1.5f, 2},
+        // Halves round away from zero on every C library (printf's "%.0f"
+        // gives 2 for 2.5 on this one).
+        {2.5f, 3},   {-2.5f, -3}, {-0.5f, -1}, {0.0f, 0},  {123456.5f, 123457},
+        {0.49999997f, 0},
+    };
+    for (const auto& r : rows) EXPECT_EQ(RoundToLong(r.x), r.r) << r.x;
+    EXPECT_EQ(RoundToLong(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(RoundToLong(3e10f), INT32_MAX);
+    EXPECT_EQ(RoundToLong(-3e10f), INT32_MIN);
+}
+
+// The HHMMSS index and the HHMM grid are one grid: every second of both
+// sessions lands on the minute the HHMM functions give, and every other
+// second of the day is outside.
+TEST(TradingTimeTest, HhmmssIndexFollowsTheHhmmGrid)
+{
+    for (LONG h = 0; h < 24; ++h)
+        for (LONG m = 0; m < 60; ++m)
+            for (LONG s = 0; s < 60; ++s) {
+                const LONG t = h * 10000 + m * 100 + s;
+                const LONG index = TimeToMinuteIndex(t);
+                if (!IsTradingTime(t)) {
+                    ASSERT_EQ(index, -1) << t;
+                    continue;
+                }
+                const short hhmm = static_cast<short>(h * 100 + m);
+                ASSERT_EQ(index, HhmmToMinuteIndex(hhmm)) << t;
+                // 13:00 shares index 120 with 11:30.
+                ASSERT_EQ(MinuteIndexToHhmm(static_cast<short>(index)), hhmm == 1300 ? 1130 : hhmm) << t;
+            }
 }
 
 std::vector<CString> Wrap(const std::string& text)

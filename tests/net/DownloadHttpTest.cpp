@@ -3,6 +3,8 @@
 // while the queue goes on.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <cstring>
 
 #include "StockTestSupport.h"
@@ -10,8 +12,10 @@
 #include "data/DataTables.h"
 #include "net/AppSession.h"
 #include "data/Goods.h"
+#include "data/TradingTime.h"
 #include "net/DownloadJob.h"
 #include "net/HttpDownloadWorker.h"
+#include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 
 using namespace dltest;
@@ -147,6 +151,75 @@ TEST_F(DownloadHttp, DayAndFiveMinuteBarsAreMergedIntoTheirOwnFiles)
     EXPECT_EQ(GetFileSize(GetDataTables().FindStock(600004)->GetHisMinFilePath(6)), 2 * 48 * 56);
     EXPECT_LT(GetFileSize(GetDataTables().FindStock(600004)->GetHisDayFilePath(1)), 0) << "the daily file is untouched";
     EXPECT_EQ(dlg->m_stState.GetWindowText().Left(8), "正在下载");
+}
+
+// More five-minute bars than one merge takes: the slices end at day
+// boundaries, so no day loses the bars of an earlier slice.
+TEST_F(DownloadHttp, FiveMinuteBarsBeyondOneSliceKeepEveryDay)
+{
+    ASSERT_TRUE(StartSim());
+    auto* minutes = new CDayBarJob;
+    minutes->m_codes = {600004};
+    minutes->m_bDayBars = 0;
+    minutes->m_nFromDate = 20230801;
+    minutes->m_nToDate = 20231229;
+    Run({minutes});
+    // The simulator trades on every weekday.
+    std::vector<int> days;
+    for (QDate d(2023, 8, 1); d <= QDate(2023, 12, 29); d = d.addDays(1))
+        if (d.dayOfWeek() <= 5) days.push_back(d.month() * 100 + d.day());
+    ASSERT_GT(days.size() * 48, 4096u) << "the download spans more than one slice";
+    const std::string file =
+        testsupport::ReadFileBytes(ToRealPath(GetDataTables().FindStock(600004)->GetHisMinFilePath(6)));
+    ASSERT_EQ(file.size(), days.size() * 48 * 56);
+    for (size_t d = 0; d < days.size(); ++d) {
+        for (int k = 0; k < 48; ++k) {
+            int32_t nDate = 0;
+            std::memcpy(&nDate, file.data() + (d * 48 + k) * 56, 4);
+            ASSERT_EQ(nDate / 10000, days[d]) << "bar " << k << " of day " << d;
+            ASSERT_EQ(nDate % 10000, MinuteIndexToHhmm(static_cast<short>(5 * (k + 1)))) << days[d];
+        }
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The query goes to the data server as built: a password of every printable
+// byte (but the argument separator '&') arrives as it stands, '%', '#' and a
+// second '?' included; blanks and GBK bytes go escaped and come back whole.
+TEST_F(DownloadHttp, QueryReachesTheServerAsBuilt)
+{
+    std::string password;
+    for (int c = 0x21; c <= 0x7E; ++c)
+        if (c != '&') password.push_back(static_cast<char>(c));
+    password += "%41 \xD6\xD0";
+    ASSERT_TRUE(StartSim({"--user", "trader:" + password}));
+    auto checkUser = [&](const std::string& strPassword) {
+        CString strQuery;
+        strQuery.Format("127.0.0.1/isapidll\\download.dll?CheckUser&trader&%s", strPassword.c_str());
+        CHttpSession session;
+        CHttpRequest request;
+        int32_t nAnswer = -1;
+        if (!request.Open(session, MakeHttpUrl(strQuery)) || request.GetStatusCode() != 200 ||
+            !ReadReplyLong(request, nAnswer))
+            return -1;
+        return static_cast<int>(nAnswer);
+    };
+    EXPECT_EQ(checkUser(password), 1);
+    // The server compares exactly: an escape the client did not write stays one.
+    std::string escaped = password;
+    escaped.replace(escaped.find('#'), 1, "%23");
+    EXPECT_EQ(checkUser(escaped), 0);
+
+    // The day-bar step logs in with it.
+    GetAppSession().m_strUser = "trader";
+    GetAppSession().m_strPassword = CString(password);
+    auto* days = new CDayBarJob;
+    days->m_codes = {600000};
+    days->m_nFromDate = 20231201;
+    days->m_nToDate = 20231229;
+    Run({days});
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(GetFileSize(GetDataTables().FindStock(600000)->GetHisDayFilePath(1)), 21 * 56);
 }
 
 TEST_F(DownloadHttp, TodaysTrendAndQuoteValues)

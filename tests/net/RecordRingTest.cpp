@@ -1,13 +1,10 @@
-// The request record, the receive ring and the market-time functions.
+// The request record and the receive ring.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "net/L2DecodeData.h"
-#include "net/MarketTime.h"
 #include "net/SockData.h"
 
 namespace {
@@ -147,68 +144,6 @@ TEST(L2DecodeData, CopiesOnlyWhatFitsAndKeepsMessagesWhole)
     EXPECT_EQ(ring.GetSlotData(slot)[0], 0);
     EXPECT_EQ(ring.GetSlotData(-1), nullptr);
     EXPECT_EQ(ring.GetSlotData(800), nullptr);
-}
-
-// -- market time
-
-TEST(MarketTime, MinuteIndexAndTradingTime)
-{
-    const struct
-    {
-        LONG t;
-        LONG index;
-        BOOL trading;
-    } rows[] = {
-        {93000, 0, TRUE},     {93059, 0, TRUE},     {93100, 1, TRUE},    {113000, 120, TRUE},
-        {130000, 120, TRUE},  {130100, 121, TRUE},  {150000, 240, TRUE}, {92959, -1, FALSE},
-        {113001, -1, FALSE},  {125959, -1, FALSE},  {150001, -1, FALSE}, {0, -1, FALSE},
-    };
-    for (const auto& r : rows) {
-        EXPECT_EQ(TimeToMinuteIndex(r.t), r.index) << r.t;
-        EXPECT_EQ(IsTradingTime(r.t), r.trading) << r.t;
-    }
-}
-
-TEST(MarketTime, ClampTradingTime)
-{
-    const struct
-    {
-        LONG in;
-        LONG out;
-    } rows[] = {
-        {91500, 90000},   {92959, 90000},   {90000, 90000},   {90001, 90000},   {114500, 113000},
-        {123000, 113000}, {120000, 113000}, {115959, 113000}, {116000, 116000}, {153000, 150000},
-        {155999, 150000}, {201500, 150000}, {235959, 150000}, {160000, 150000}, {100000, 100000},
-        {80000, 80000},   {130000, 130000}, {150000, 150000}, {233000, 150000}, {156000, 156000},
-    };
-    for (const auto& r : rows) {
-        LONG t = r.in;
-        EXPECT_EQ(ClampTradingTime(&t), r.in != r.out) << r.in;
-        EXPECT_EQ(t, r.out) << r.in;
-    }
-    EXPECT_FALSE(ClampTradingTime(nullptr));
-}
-
-TEST(MarketTime, FloatCompareAndRounding)
-{
-    EXPECT_EQ(FloatCompare(1.00005f, 1.0f), 0);
-    EXPECT_EQ(FloatCompare(1.0002f, 1.0f), 1);
-    EXPECT_EQ(FloatCompare(1.0f, 1.0002f), -1);
-    const struct
-    {
-        float x;
-        LONG r;
-    } rows[] = {
-        {2.6f, 3},   {-2.6f, -3}, {2.4f, 2},  {-2.4f, -2}, {0.5f, 1},   {1.5f, 2},
-        // Halves round away from zero on every C library (printf's "%.0f"
-        // gives 2 for 2.5 on this one).
-        {2.5f, 3},   {-2.5f, -3}, {-0.5f, -1}, {0.0f, 0},  {123456.5f, 123457},
-        {0.49999997f, 0},
-    };
-    for (const auto& r : rows) EXPECT_EQ(RoundToLong(r.x), r.r) << r.x;
-    EXPECT_EQ(RoundToLong(std::numeric_limits<float>::quiet_NaN()), 0);
-    EXPECT_EQ(RoundToLong(3e10f), INT32_MAX);
-    EXPECT_EQ(RoundToLong(-3e10f), INT32_MIN);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "blocks/SizedReply.h"
+#include "blocks/BodyReader.h"
 
 #include "net/ReqHeader.h"
 
