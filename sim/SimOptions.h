@@ -63,8 +63,8 @@ struct SimOptions
     // A fault of the news web service: soap12 (a SOAP 1.2 fault), soap11 (a
     // SOAP 1.1 fault), http500 (status 500 with a fault body), notxml (a body
     // that is no XML), nil or missing (the result element as nil or left
-    // out), cut (half the answer, then close), slow (the answer late); the
-    // first soapFaultCount requests (0: all).
+    // out), cut (half the answer, then close), slow (the answer late), long
+    // (an answer of over 5 MB); the first soapFaultCount requests (0: all).
     std::string soapFault;
     int soapFaultCount = 0;
     // A folder where the web service writes each request it receives

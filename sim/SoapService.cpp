@@ -15,6 +15,7 @@ const char kSoap12Envelope[] = "http://www.w3.org/2003/05/soap-envelope";
 const char kSoap11Envelope[] = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr int kMaxDepth = 32;
 constexpr int kSlowAnswerMs = 1500;
+constexpr size_t kLongAnswerBytes = 5 * 1024 * 1024;
 
 // -- a small namespace-aware XML reader, enough for a request envelope
 
@@ -330,6 +331,12 @@ SoapHttpReply CSoapService::Answer(const std::string& contentType, const std::st
     SoapHttpReply r = AnswerRequest(contentType, soapAction, body);
     if (fault == "cut") r.bCut = true;
     if (fault == "slow") r.nDelayMs = kSlowAnswerMs;
+    if (fault == "long") {
+        // A well-formed answer longer than any client should take.
+        const size_t at = r.body.find("Response xmlns=");
+        const size_t end = at == std::string::npos ? at : r.body.find('>', at);
+        if (end != std::string::npos) r.body.insert(end + 1, "<Padding>" + std::string(kLongAnswerBytes, '0') + "</Padding>");
+    }
     if (fault == "nil" || fault == "missing") {
         // The result element of a successful answer, as nil or left out.
         const size_t open = r.body.find("Result>");

@@ -63,12 +63,14 @@ void SerializeMessage(struct soap* soap, const T* a)
         if (info.pFields[i].pString) soap_serialize_string(soap, &(a->*info.pFields[i].pString));
 }
 
+// Through the virtual writer, as the class's own soap_put.
 template <class T>
 int PutMessage(struct soap* soap, const T* a, const char* tag, const char* type)
 {
-    const int id = soap_embed(soap, a, nullptr, 0, Info<T>().nType);
-    if (a->soap_out(soap, tag, id, type)) return soap->error;
-    return soap_putindependent(soap);
+    return soapparts::PutValue<T>(soap, a, Info<T>().nType, tag, type,
+                               [](struct soap* s, const char* t, int id, const T* p, const char* ty) {
+                                   return p->soap_out(s, t, id, ty);
+                               });
 }
 
 // A write failure stays in the context's error code, which the client call
@@ -126,9 +128,7 @@ T* InMessage(struct soap* soap, const char* tag, T* a, const char*)
 template <class T>
 T* GetMessage(struct soap* soap, T* a, const char* tag, const char* type)
 {
-    T* p = InMessage(soap, tag, a, type);
-    if (p) soap_getindependent(soap);
-    return p;
+    return soapparts::GetValue(soap, a, tag, type, InMessage<T>);
 }
 
 template <class T>

@@ -55,6 +55,7 @@ template <class Resp>
 int ReceiveResponse(struct soap* soap, Resp* response, const char* pszResponseTag)
 {
     if (!response) return soap_closesock(soap);
+    BoundExchange(soap);
     response->soap_default(soap);
     if (soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap))
         return soap_closesock(soap);

@@ -32,24 +32,6 @@ int OutRecord(struct soap* soap, const char* tag, int id, const T* a, int nType,
     return SOAP_OK;
 }
 
-template <class T>
-int PutRecord(struct soap* soap, const T* a, const char* tag, const char* type, int nType,
-              int (*fOut)(struct soap*, const char*, int, const T*, const char*))
-{
-    const int id = soap_embed(soap, a, nullptr, 0, nType);
-    if (fOut(soap, tag, id, a, type)) return soap->error;
-    return soap_putindependent(soap);
-}
-
-template <class T>
-T* GetRecord(struct soap* soap, T* a, const char* tag, const char* type,
-             T* (*fIn)(struct soap*, const char*, T*, const char*))
-{
-    T* p = fIn(soap, tag, a, type);
-    if (p) soap_getindependent(soap);
-    return p;
-}
-
 // A qualified name is written in the prefixes of the namespace table.
 void OutQName(struct soap* soap, const char* tag, char* const* a)
 {
@@ -96,11 +78,11 @@ const PointerOps<SOAP_ENV__Reason> kReasonPointer{
 #define SOAP_ENV_RECORD_COMMON(T)                                                                              \
     int soap_put_##T(struct soap* soap, const struct T* a, const char* tag, const char* type)                  \
     {                                                                                                          \
-        return PutRecord(soap, a, tag, type, SOAP_TYPE_##T, soap_out_##T);                                     \
+        return PutValue(soap, a, SOAP_TYPE_##T, tag, type, soap_out_##T);                                     \
     }                                                                                                          \
     struct T* soap_get_##T(struct soap* soap, struct T* a, const char* tag, const char* type)                  \
     {                                                                                                          \
-        return GetRecord(soap, a, tag, type, soap_in_##T);                                                     \
+        return GetValue(soap, a, tag, type, soap_in_##T);                                                     \
     }                                                                                                          \
     struct T* soap_new_##T(struct soap* soap, int n) { return soap_instantiate_##T(soap, n, nullptr, nullptr, nullptr); } \
     void soap_delete_##T(struct soap* soap, struct T* a) { soap_delete(soap, a); }                             \
@@ -374,46 +356,49 @@ int soap_getfault(struct soap* soap)
     return (soap->fault = soap_get_SOAP_ENV__Fault(soap, nullptr, "SOAP-ENV:Fault", nullptr)) == nullptr;
 }
 
+namespace {
+
+// The slot of a fault text: in SOAP 1.2 a field of one of the fault's
+// records (none when the record could not be made), in SOAP 1.1 a field of
+// the fault itself.
+template <class R>
+const char** FaultSlot(struct soap* soap, R* pRecord, char* R::*pField12, char* SOAP_ENV__Fault::*pField11)
+{
+    if (!soap->fault) return nullptr;
+    if (soap->version == 2) return pRecord ? const_cast<const char**>(&(pRecord->*pField12)) : nullptr;
+    return const_cast<const char**>(&(soap->fault->*pField11));
+}
+
+}  // namespace
+
 // The accessors hand out the slot the runtime writes a fault's texts into;
 // they create the records on the way, and give NULL only when the context
 // has no memory for them.
 const char** soap_faultcode(struct soap* soap)
 {
     soap_fault(soap);
-    if (!soap->fault) return nullptr;
-    if (soap->version == 2) {
-        if (!soap->fault->SOAP_ENV__Code) return nullptr;
-        return const_cast<const char**>(&soap->fault->SOAP_ENV__Code->SOAP_ENV__Value);
-    }
-    return const_cast<const char**>(&soap->fault->faultcode);
+    return FaultSlot(soap, soap->fault ? soap->fault->SOAP_ENV__Code : nullptr, &SOAP_ENV__Code::SOAP_ENV__Value,
+                     &SOAP_ENV__Fault::faultcode);
 }
 
+// In SOAP 1.1 the subcode is the code itself.
 const char** soap_faultsubcode(struct soap* soap)
 {
     soap_fault(soap);
-    if (!soap->fault) return nullptr;
-    if (soap->version == 2) {
-        SOAP_ENV__Code* pCode = soap->fault->SOAP_ENV__Code;
-        if (!pCode) return nullptr;
-        if (!pCode->SOAP_ENV__Subcode) {
-            pCode->SOAP_ENV__Subcode = soap_new_SOAP_ENV__Code(soap, -1);
-            if (!pCode->SOAP_ENV__Subcode) return nullptr;
-            soap_default_SOAP_ENV__Code(soap, pCode->SOAP_ENV__Subcode);
-        }
-        return const_cast<const char**>(&pCode->SOAP_ENV__Subcode->SOAP_ENV__Value);
+    SOAP_ENV__Code* pCode = soap->fault ? soap->fault->SOAP_ENV__Code : nullptr;
+    if (soap->version == 2 && pCode && !pCode->SOAP_ENV__Subcode) {
+        pCode->SOAP_ENV__Subcode = soap_new_SOAP_ENV__Code(soap, -1);
+        if (pCode->SOAP_ENV__Subcode) soap_default_SOAP_ENV__Code(soap, pCode->SOAP_ENV__Subcode);
     }
-    return const_cast<const char**>(&soap->fault->faultcode);
+    return FaultSlot(soap, pCode ? pCode->SOAP_ENV__Subcode : nullptr, &SOAP_ENV__Code::SOAP_ENV__Value,
+                     &SOAP_ENV__Fault::faultcode);
 }
 
 const char** soap_faultstring(struct soap* soap)
 {
     soap_fault(soap);
-    if (!soap->fault) return nullptr;
-    if (soap->version == 2) {
-        if (!soap->fault->SOAP_ENV__Reason) return nullptr;
-        return const_cast<const char**>(&soap->fault->SOAP_ENV__Reason->SOAP_ENV__Text);
-    }
-    return const_cast<const char**>(&soap->fault->faultstring);
+    return FaultSlot(soap, soap->fault ? soap->fault->SOAP_ENV__Reason : nullptr, &SOAP_ENV__Reason::SOAP_ENV__Text,
+                     &SOAP_ENV__Fault::faultstring);
 }
 
 const char** soap_faultdetail(struct soap* soap)

@@ -82,6 +82,27 @@ inline bool MayTryOther(const struct soap* soap)
     return soap->error == SOAP_TAG_MISMATCH;
 }
 
+// Writes the value as an independent element: under the id the runtime
+// gives it, then the values referenced more than once.
+template <class T>
+int PutValue(struct soap* soap, const T* a, int nType, const char* tag, const char* type,
+             int (*fOut)(struct soap*, const char*, int, const T*, const char*))
+{
+    const int id = soap_embed(soap, a, nullptr, 0, nType);
+    if (fOut(soap, tag, id, a, type)) return soap->error;
+    return soap_putindependent(soap);
+}
+
+// Reads the value, then the independent elements after it (what they give
+// is not looked at).
+template <class T>
+T* GetValue(struct soap* soap, T* a, const char* tag, const char* type, T* (*fIn)(struct soap*, const char*, T*, const char*))
+{
+    T* p = fIn(soap, tag, a, type);
+    if (p) soap_getindependent(soap);
+    return p;
+}
+
 // The element refers to another one (href) or is empty: the object is
 // completed from the referenced element now or when it is read.
 template <class T>

@@ -114,6 +114,9 @@ int soap_ignore_element(struct soap* soap)
     soap->peeked = 0;
     soap->error = soap->fignore ? soap->fignore(soap, soap->tag) : SOAP_OK;
     if (!soap->error && soap->body) {
+        // Entered here, not through the runtime: its nesting limit is
+        // checked here too, so that a hostile reply cannot recurse deeper.
+        if (soap->level >= soap->maxlevel) return soap->error = SOAP_LEVEL;
         soap->level++;
         while (!soap_ignore_element(soap)) {
         }
@@ -191,24 +194,28 @@ void soap_markelement(struct soap* soap, const void* ptr, int type)
     }
 }
 
+// The types the registry creates and deletes: each use defines
+// NEWS_CREATABLE(T) for one type.
+#define NEWS_CREATABLE_OPERATION(k, op) \
+    NEWS_CREATABLE(op##Request)         \
+    NEWS_CREATABLE(op##Response)        \
+    NEWS_CREATABLE(op##Wrapper)         \
+    NEWS_CREATABLE(op##Wrapper2)
+#define NEWS_CREATABLE_TYPES                               \
+    NEWS_SERVICE_OPERATIONS(NEWS_CREATABLE_OPERATION)      \
+    NEWS_CREATABLE(SOAP_ENV__Header)                       \
+    NEWS_CREATABLE(SOAP_ENV__Code)                         \
+    NEWS_CREATABLE(SOAP_ENV__Detail)                       \
+    NEWS_CREATABLE(SOAP_ENV__Reason)                       \
+    NEWS_CREATABLE(SOAP_ENV__Fault)
+
 void* soap_instantiate(struct soap* soap, int t, const char* type, const char* arrayType, size_t* n)
 {
     switch (t) {
-#define NEWS_INSTANTIATE(T) \
+#define NEWS_CREATABLE(T) \
     case SOAP_TYPE_##T: return soap_instantiate_##T(soap, -1, type, arrayType, n);
-#define NEWS_INSTANTIATE_OPERATION(k, op) \
-    NEWS_INSTANTIATE(op##Request)         \
-    NEWS_INSTANTIATE(op##Response)        \
-    NEWS_INSTANTIATE(op##Wrapper)         \
-    NEWS_INSTANTIATE(op##Wrapper2)
-        NEWS_SERVICE_OPERATIONS(NEWS_INSTANTIATE_OPERATION)
-        NEWS_INSTANTIATE(SOAP_ENV__Header)
-        NEWS_INSTANTIATE(SOAP_ENV__Code)
-        NEWS_INSTANTIATE(SOAP_ENV__Detail)
-        NEWS_INSTANTIATE(SOAP_ENV__Reason)
-        NEWS_INSTANTIATE(SOAP_ENV__Fault)
-#undef NEWS_INSTANTIATE_OPERATION
-#undef NEWS_INSTANTIATE
+        NEWS_CREATABLE_TYPES
+#undef NEWS_CREATABLE
     default: return nullptr;
     }
 }
@@ -217,23 +224,12 @@ int soap_fdelete(struct soap*, struct soap_clist* p)
 {
     if (!p->ptr) return SOAP_OK;
     switch (p->type) {
-#define NEWS_DELETE(T)                         \
-    case SOAP_TYPE_##T:                        \
-        soapparts::DeleteOwned<T>(p);          \
+#define NEWS_CREATABLE(T)             \
+    case SOAP_TYPE_##T:               \
+        soapparts::DeleteOwned<T>(p); \
         return SOAP_OK;
-#define NEWS_DELETE_OPERATION(k, op) \
-    NEWS_DELETE(op##Request)         \
-    NEWS_DELETE(op##Response)        \
-    NEWS_DELETE(op##Wrapper)         \
-    NEWS_DELETE(op##Wrapper2)
-        NEWS_SERVICE_OPERATIONS(NEWS_DELETE_OPERATION)
-        NEWS_DELETE(SOAP_ENV__Header)
-        NEWS_DELETE(SOAP_ENV__Code)
-        NEWS_DELETE(SOAP_ENV__Detail)
-        NEWS_DELETE(SOAP_ENV__Reason)
-        NEWS_DELETE(SOAP_ENV__Fault)
-#undef NEWS_DELETE_OPERATION
-#undef NEWS_DELETE
+        NEWS_CREATABLE_TYPES
+#undef NEWS_CREATABLE
     default: return SOAP_ERR;
     }
 }
@@ -281,45 +277,24 @@ void soap_serialize__QName(struct soap* soap, char* const* a)
     soap_reference(soap, *a, SOAP_TYPE_string);
 }
 
-namespace {
-
-template <class T>
-int PutBasic(struct soap* soap, const T* a, const char* tag, const char* type, int nType,
-             int (*fOut)(struct soap*, const char*, int, const T*, const char*))
-{
-    const int id = soap_embed(soap, a, nullptr, 0, nType);
-    if (fOut(soap, tag, id, a, type)) return soap->error;
-    return soap_putindependent(soap);
-}
-
-template <class T>
-T* GetBasic(struct soap* soap, T* a, const char* tag, const char* type, T* (*fIn)(struct soap*, const char*, T*, const char*))
-{
-    T* p = fIn(soap, tag, a, type);
-    if (p) soap_getindependent(soap);
-    return p;
-}
-
-}  // namespace
-
 int soap_put_byte(struct soap* soap, const char* a, const char* tag, const char* type)
 {
-    return PutBasic(soap, a, tag, type, SOAP_TYPE_byte, soap_out_byte);
+    return soapparts::PutValue(soap, a, SOAP_TYPE_byte, tag, type, soap_out_byte);
 }
 
 int soap_put_int(struct soap* soap, const int* a, const char* tag, const char* type)
 {
-    return PutBasic(soap, a, tag, type, SOAP_TYPE_int, soap_out_int);
+    return soapparts::PutValue(soap, a, SOAP_TYPE_int, tag, type, soap_out_int);
 }
 
 int soap_put_string(struct soap* soap, char* const* a, const char* tag, const char* type)
 {
-    return PutBasic(soap, a, tag, type, SOAP_TYPE_string, soap_out_string);
+    return soapparts::PutValue(soap, a, SOAP_TYPE_string, tag, type, soap_out_string);
 }
 
 int soap_put__QName(struct soap* soap, char* const* a, const char* tag, const char* type)
 {
-    return PutBasic(soap, a, tag, type, SOAP_TYPE__QName, soap_out__QName);
+    return soapparts::PutValue(soap, a, SOAP_TYPE__QName, tag, type, soap_out__QName);
 }
 
 int soap_out_byte(struct soap* soap, const char* tag, int id, const char* a, const char* type)
@@ -344,22 +319,22 @@ int soap_out__QName(struct soap* soap, const char* tag, int id, char* const* a, 
 
 char* soap_get_byte(struct soap* soap, char* a, const char* tag, const char* type)
 {
-    return GetBasic(soap, a, tag, type, soap_in_byte);
+    return soapparts::GetValue(soap, a, tag, type, soap_in_byte);
 }
 
 int* soap_get_int(struct soap* soap, int* a, const char* tag, const char* type)
 {
-    return GetBasic(soap, a, tag, type, soap_in_int);
+    return soapparts::GetValue(soap, a, tag, type, soap_in_int);
 }
 
 char** soap_get_string(struct soap* soap, char** a, const char* tag, const char* type)
 {
-    return GetBasic(soap, a, tag, type, soap_in_string);
+    return soapparts::GetValue(soap, a, tag, type, soap_in_string);
 }
 
 char** soap_get__QName(struct soap* soap, char** a, const char* tag, const char* type)
 {
-    return GetBasic(soap, a, tag, type, soap_in__QName);
+    return soapparts::GetValue(soap, a, tag, type, soap_in__QName);
 }
 
 char* soap_in_byte(struct soap* soap, const char* tag, char* a, const char* type)

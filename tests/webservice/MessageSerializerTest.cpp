@@ -9,6 +9,8 @@
 
 #include "SoapTestSupport.h"
 #include "webservice/NewsMessages.h"
+#include "webservice/OperationWrappers.h"
+#include "webservice/SoapEnvelope.h"
 #include "webservice/TypeRegistry.h"
 
 using soaptest::CTextInput;
@@ -23,15 +25,31 @@ std::string Element(const std::string& name, const std::string& children)
     return "<ns1:" + name + NamespaceDeclarations() + ">" + children + "</ns1:" + name + ">";
 }
 
-// Every string field of a class set to a text of its own, compared after a
-// round trip (GBK bytes included: they survive as character references).
 template <class T>
-void ExpectRoundTrip(int nType, const char* pszElement, std::vector<char* T::*> fields)
+using Fields = std::vector<std::pair<char* T::*, std::string>>;  // member, child element
+
+// Reads the element's text into a fresh object; false when it is refused.
+template <class T>
+bool ReadInto(const std::string& xml, const char* pszElement, T& target, CTextInput& in)
+{
+    if (!in.BeginDocument()) return false;
+    target.soap_default(in.get());
+    return target.soap_in(in.get(), pszElement, nullptr) != nullptr;
+}
+
+// Every string field of a class set to a text of its own, compared after a
+// round trip (GBK bytes included: the runtime writes each byte as a
+// character of its own and reads it back); then the reading rules: children in
+// reverse order with an unknown child between them and each one repeated
+// (the first is kept), empty children (the empty string) and nil children
+// (null).
+template <class T>
+void ExpectRoundTripAndReadingRules(int nType, const char* pszElement, const Fields<T>& fields)
 {
     T source;
     std::vector<std::string> values;
     for (size_t i = 0; i < fields.size(); ++i) values.push_back("值" + std::to_string(i) + "<&>\"'");
-    for (size_t i = 0; i < fields.size(); ++i) source.*fields[i] = values[i].data();
+    for (size_t i = 0; i < fields.size(); ++i) source.*fields[i].first = values[i].data();
     EXPECT_EQ(nType, source.soap_type()) << pszElement;
 
     const std::string xml = WriteText([&](struct soap* soap) {
@@ -40,60 +58,96 @@ void ExpectRoundTrip(int nType, const char* pszElement, std::vector<char* T::*> 
     });
     EXPECT_EQ(std::string::npos, xml.find("xsi:type")) << xml;
     EXPECT_EQ(0u, xml.find(std::string("<") + pszElement)) << xml;
+    {
+        CTextInput in(xml);
+        T target;
+        ASSERT_TRUE(ReadInto(xml, pszElement, target, in)) << xml << " error " << in->error;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            ASSERT_NE(nullptr, target.*fields[i].first) << pszElement << " field " << i;
+            EXPECT_EQ(values[i], target.*fields[i].first) << pszElement << " field " << i;
+        }
+    }
 
-    CTextInput in(xml);
-    ASSERT_TRUE(in.BeginDocument());
-    T target;
-    target.soap_default(in.get());
-    ASSERT_NE(nullptr, target.soap_in(in.get(), pszElement, nullptr)) << xml << " error " << in->error;
+    struct Variant
+    {
+        std::string children;
+        std::vector<const char*> expected;
+    };
+    Variant shuffled, empty, nil;
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < fields.size(); ++i) texts.push_back("t" + std::to_string(i) + "&amp;");
+    shuffled.children = "<ns1:Unknown><x>1</x></ns1:Unknown>";
+    for (size_t i = fields.size(); i-- > 0;) {
+        shuffled.children += "<" + fields[i].second + ">" + texts[i] + "</" + fields[i].second + "><other/>";
+        empty.children += "<" + fields[i].second + "></" + fields[i].second + ">";
+        nil.children += "<" + fields[i].second + " xsi:nil=\"true\"/>";
+    }
     for (size_t i = 0; i < fields.size(); ++i) {
-        ASSERT_NE(nullptr, target.*fields[i]) << pszElement << " field " << i;
-        EXPECT_EQ(values[i], target.*fields[i]) << pszElement << " field " << i;
+        shuffled.children += "<" + fields[i].second + ">dup</" + fields[i].second + ">";
+        texts[i] = "t" + std::to_string(i) + "&";
+        shuffled.expected.push_back(texts[i].c_str());
+        empty.expected.push_back("");
+        nil.expected.push_back(nullptr);
+    }
+    for (const Variant* pVariant : {&shuffled, &empty, &nil}) {
+        const std::string element = std::string("<") + pszElement + NamespaceDeclarations() + ">" + pVariant->children +
+                                    "</" + pszElement + ">";
+        CTextInput in(element);
+        T target;
+        ASSERT_TRUE(ReadInto(element, pszElement, target, in)) << element << " error " << in->error;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (pVariant->expected[i]) {
+                ASSERT_NE(nullptr, target.*fields[i].first) << element;
+                EXPECT_STREQ(pVariant->expected[i], target.*fields[i].first) << element;
+            } else {
+                EXPECT_EQ(nullptr, target.*fields[i].first) << element;
+            }
+        }
     }
 }
 
 }  // namespace
 
-TEST(MessageSerializer, EveryClassRoundTrips)
+TEST(MessageSerializer, EveryClassRoundTripsAndReadsChildrenByTheRules)
 {
-    ExpectRoundTrip<ORKLoginAuthenticationRequest>(
-        6, "ns1:ORKLoginAuthentication",
-        {&ORKLoginAuthenticationRequest::UserID, &ORKLoginAuthenticationRequest::Password,
-         &ORKLoginAuthenticationRequest::BindCode});
-#define RESPONSE_ROUND_TRIP(k, op) \
-    ExpectRoundTrip<op##Response>(5 + 2 * k, "ns1:" #op "Response", {&op##Response::op##Result});
-    RESPONSE_ROUND_TRIP(1, ORKLoginAuthentication)
-    RESPONSE_ROUND_TRIP(2, ORKLogOutAuthentication)
-    RESPONSE_ROUND_TRIP(3, GetNewsContentByNewsID)
-    RESPONSE_ROUND_TRIP(4, GetDaPanNewsContentByNewsID)
-    RESPONSE_ROUND_TRIP(5, GetYanJiuNewsContentByNewsID)
-    RESPONSE_ROUND_TRIP(6, GetminiF10ContentByNewsID)
-    RESPONSE_ROUND_TRIP(7, Get181F9ContentByNewsID)
-    RESPONSE_ROUND_TRIP(8, GetF9NewsContentByNewsID)
-    RESPONSE_ROUND_TRIP(9, GetStockHistoryNewsContentByID)
-    RESPONSE_ROUND_TRIP(10, GetMarqueeNewsContentByNewsID)
-    RESPONSE_ROUND_TRIP(12, ConvertHexToString)
-    RESPONSE_ROUND_TRIP(13, GetGGXXContent)
-#undef RESPONSE_ROUND_TRIP
-    ExpectRoundTrip<ORKLogOutAuthenticationRequest>(8, "ns1:ORKLogOutAuthentication",
-                                                    {&ORKLogOutAuthenticationRequest::UserID});
-#define NEWSID_ROUND_TRIP(k, op) \
-    ExpectRoundTrip<op##Request>(4 + 2 * k, "ns1:" #op, {&op##Request::NewsID});
-    NEWSID_ROUND_TRIP(3, GetNewsContentByNewsID)
-    NEWSID_ROUND_TRIP(4, GetDaPanNewsContentByNewsID)
-    NEWSID_ROUND_TRIP(5, GetYanJiuNewsContentByNewsID)
-    NEWSID_ROUND_TRIP(6, GetminiF10ContentByNewsID)
-    NEWSID_ROUND_TRIP(7, Get181F9ContentByNewsID)
-    NEWSID_ROUND_TRIP(9, GetStockHistoryNewsContentByID)
-    NEWSID_ROUND_TRIP(10, GetMarqueeNewsContentByNewsID)
-#undef NEWSID_ROUND_TRIP
-    ExpectRoundTrip<GetF9NewsContentByNewsIDRequest>(
+    ExpectRoundTripAndReadingRules<ORKLoginAuthenticationRequest>(6, "ns1:ORKLoginAuthentication",
+                                                                 {{&ORKLoginAuthenticationRequest::UserID, "ns1:UserID"},
+                                                                  {&ORKLoginAuthenticationRequest::Password, "ns1:Password"},
+                                                                  {&ORKLoginAuthenticationRequest::BindCode, "ns1:BindCode"}});
+#define RESPONSE_CLASS(k, op)                                                          \
+    ExpectRoundTripAndReadingRules<op##Response>(5 + 2 * k, "ns1:" #op "Response", \
+                                                 {{&op##Response::op##Result, "ns1:" #op "Result"}});
+    RESPONSE_CLASS(1, ORKLoginAuthentication)
+    RESPONSE_CLASS(2, ORKLogOutAuthentication)
+    RESPONSE_CLASS(3, GetNewsContentByNewsID)
+    RESPONSE_CLASS(4, GetDaPanNewsContentByNewsID)
+    RESPONSE_CLASS(5, GetYanJiuNewsContentByNewsID)
+    RESPONSE_CLASS(6, GetminiF10ContentByNewsID)
+    RESPONSE_CLASS(7, Get181F9ContentByNewsID)
+    RESPONSE_CLASS(8, GetF9NewsContentByNewsID)
+    RESPONSE_CLASS(9, GetStockHistoryNewsContentByID)
+    RESPONSE_CLASS(10, GetMarqueeNewsContentByNewsID)
+    RESPONSE_CLASS(12, ConvertHexToString)
+    RESPONSE_CLASS(13, GetGGXXContent)
+#undef RESPONSE_CLASS
+#define REQUEST_CLASS(k, op, field) \
+    ExpectRoundTripAndReadingRules<op##Request>(4 + 2 * k, "ns1:" #op, {{&op##Request::field, "ns1:" #field}});
+    REQUEST_CLASS(2, ORKLogOutAuthentication, UserID)
+    REQUEST_CLASS(3, GetNewsContentByNewsID, NewsID)
+    REQUEST_CLASS(4, GetDaPanNewsContentByNewsID, NewsID)
+    REQUEST_CLASS(5, GetYanJiuNewsContentByNewsID, NewsID)
+    REQUEST_CLASS(6, GetminiF10ContentByNewsID, NewsID)
+    REQUEST_CLASS(7, Get181F9ContentByNewsID, NewsID)
+    REQUEST_CLASS(9, GetStockHistoryNewsContentByID, NewsID)
+    REQUEST_CLASS(10, GetMarqueeNewsContentByNewsID, NewsID)
+    REQUEST_CLASS(12, ConvertHexToString, Str)
+    REQUEST_CLASS(13, GetGGXXContent, vid)
+#undef REQUEST_CLASS
+    ExpectRoundTripAndReadingRules<GetF9NewsContentByNewsIDRequest>(
         20, "ns1:GetF9NewsContentByNewsID",
-        {&GetF9NewsContentByNewsIDRequest::NewsID, &GetF9NewsContentByNewsIDRequest::ClassID});
-    ExpectRoundTrip<RefreshXmlFileRequest>(26, "ns1:RefreshXmlFile", {});
-    ExpectRoundTrip<RefreshXmlFileResponse>(27, "ns1:RefreshXmlFileResponse", {});
-    ExpectRoundTrip<ConvertHexToStringRequest>(28, "ns1:ConvertHexToString", {&ConvertHexToStringRequest::Str});
-    ExpectRoundTrip<GetGGXXContentRequest>(30, "ns1:GetGGXXContent", {&GetGGXXContentRequest::vid});
+        {{&GetF9NewsContentByNewsIDRequest::NewsID, "ns1:NewsID"}, {&GetF9NewsContentByNewsIDRequest::ClassID, "ns1:ClassID"}});
+    ExpectRoundTripAndReadingRules<RefreshXmlFileRequest>(26, "ns1:RefreshXmlFile", {});
+    ExpectRoundTripAndReadingRules<RefreshXmlFileResponse>(27, "ns1:RefreshXmlFileResponse", {});
 }
 
 TEST(MessageSerializer, IntFieldRoundTripsAndIsRequiredOnlyInStrictMode)
@@ -183,10 +237,11 @@ TEST(MessageSerializer, ResultChildCases)
         EXPECT_EQ(c.bRead, bRead) << c.pszChildren;
         EXPECT_EQ(c.nError, in->error) << c.pszChildren;
         if (!bRead) continue;
-        if (c.pszResult)
+        if (c.pszResult) {
             EXPECT_STREQ(c.pszResult, r.GetNewsContentByNewsIDResult) << c.pszChildren;
-        else
+        } else {
             EXPECT_EQ(nullptr, r.GetNewsContentByNewsIDResult) << c.pszChildren;
+        }
     }
 }
 
@@ -257,9 +312,13 @@ TEST(MessageSerializer, ContextOwnedObjectsAndArrays)
     }
     EXPECT_EQ(3, nEntries);
     soap_delete_GetNewsContentByNewsIDRequest(soap, pOne);
+    // Arrays of wrappers and envelope records go with the array delete too.
+    EXPECT_NE(nullptr, soap_new_GetGGXXContentWrapper(soap, 2));
+    EXPECT_NE(nullptr, soap_new_SOAP_ENV__Code(soap, 3));
+    EXPECT_NE(nullptr, soap_new_SOAP_ENV__Fault(soap));
     int nLeft = 0;
     for (struct soap_clist* p = soap->clist; p; p = p->next) ++nLeft;
-    EXPECT_EQ(2, nLeft);
+    EXPECT_EQ(5, nLeft);
     soap_destroy(soap);
     EXPECT_EQ(nullptr, soap->clist);
 }

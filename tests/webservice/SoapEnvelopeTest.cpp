@@ -59,10 +59,11 @@ TEST(SoapEnvelope, ResponsesWithAndWithoutHeader)
         EXPECT_EQ(2, in->version) << c.pszFixture;
         if (c.nResult != SOAP_OK) continue;
         EXPECT_EQ(c.bHeader, in->header != nullptr) << c.pszFixture;
-        if (c.pszResultText)
+        if (c.pszResultText) {
             EXPECT_STREQ(c.pszResultText, response.GetNewsContentByNewsIDResult) << c.pszFixture;
-        else
+        } else {
             EXPECT_EQ(nullptr, response.GetNewsContentByNewsIDResult) << c.pszFixture;
+        }
     }
 }
 
@@ -132,10 +133,36 @@ TEST(SoapEnvelope, RepliesThatAreNotTheResponse)
         CTextInput in(Fixture(c.pszFixture));
         GetNewsContentByNewsIDResponse response;
         EXPECT_EQ(c.nResult, soap_recv_GetNewsContentByNewsID(in.get(), &response)) << c.pszFixture;
-        if (c.pszFaultString)
+        if (c.pszFaultString) {
             EXPECT_STREQ(c.pszFaultString, soap_fault_string(in.get())) << c.pszFixture;
-        else
+        } else {
             EXPECT_EQ(nullptr, soap_fault_string(in.get())) << c.pszFixture;
+        }
+    }
+}
+
+TEST(SoapEnvelope, RepliesTooDeepAreRefused)
+{
+    // Nesting under an unknown child, which is skipped element by element.
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += "<a>";
+    for (int i = 0; i < 200; ++i) deep += "</a>";
+    const std::string ok = Fixture("response-ok.xml");
+    const std::string open = "<GetNewsContentByNewsIDResponse xmlns=\"http://www.tavrinorlesk.com/\">";
+    std::string deepReply = ok;
+    deepReply.insert(deepReply.find(open) + open.size(), "<Unknown>" + deep + "</Unknown>");
+    {
+        CTextInput in(deepReply);
+        GetNewsContentByNewsIDResponse response;
+        EXPECT_EQ(SOAP_LEVEL, soap_recv_GetNewsContentByNewsID(in.get(), &response));
+    }
+    {
+        // The same reply at a depth the limit allows is read.
+        std::string shallowReply = ok;
+        shallowReply.insert(shallowReply.find(open) + open.size(), "<Unknown><a><a><a/></a></a></Unknown>");
+        CTextInput in(shallowReply);
+        GetNewsContentByNewsIDResponse response;
+        EXPECT_EQ(SOAP_OK, soap_recv_GetNewsContentByNewsID(in.get(), &response));
     }
 }
 

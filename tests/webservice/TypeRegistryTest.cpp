@@ -218,10 +218,11 @@ TEST(TypeRegistry, BasicStrings)
     for (const char* pszExpected : expected) {
         char** pp = soap_in_string(in.get(), "s", nullptr, "xsd:string");
         ASSERT_NE(nullptr, pp);
-        if (pszExpected)
+        if (pszExpected) {
             EXPECT_STREQ(pszExpected, *pp);
-        else
+        } else {
             EXPECT_EQ(nullptr, *pp);
+        }
     }
     char* pszNull = nullptr;
     EXPECT_EQ("", WriteText([&](struct soap* soap) { soap_out_string(soap, "s", -1, &pszNull, ""); }));
