@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "HttpContent.h"
+#include "NewsCatalog.h"
+#include "SoapService.h"
 
 namespace {
 
@@ -141,7 +143,10 @@ private:
 
 struct CSimHttpServer::Impl
 {
-    Impl(const SimOptions& o, const CUniverse& u, const CSimClock& c) : options(o), content(o, u, c) {}
+    Impl(const SimOptions& o, const CUniverse& u, const CSimClock& c)
+        : options(o), content(o, u, c), news(u, c.Date()), soap(o, news)
+    {
+    }
 
     // TRUE when the configured fault takes this request (counted).
     bool TakeFault(const std::string& target)
@@ -211,8 +216,29 @@ struct CSimHttpServer::Impl
         res.set_content(reply.body, reply.type.c_str());
     }
 
+    // The news web service: a POST of a SOAP envelope.
+    void ServeSoap(const httplib::Request& req, httplib::Response& res)
+    {
+        const SoapHttpReply reply =
+            soap.Answer(req.get_header_value("Content-Type"), req.get_header_value("SOAPAction"), req.body);
+        for (int waited = 0; waited < reply.nDelayMs && !stopping; waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        res.status = reply.status;
+        if (!reply.bCut) {
+            res.set_content(reply.body, reply.contentType.c_str());
+            return;
+        }
+        auto body = std::make_shared<std::string>(reply.body);
+        res.set_content_provider(body->size(), reply.contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset < body->size() / 2) sink.write(body->data() + offset, body->size() / 2 - offset);
+            return false;
+        });
+    }
+
     const SimOptions& options;
     CHttpContent content;
+    CSimNewsCatalog news;
+    CSoapService soap;
     CSimHttpd server;
     std::thread thread;
     int port = 0;
@@ -235,6 +261,9 @@ bool CSimHttpServer::Start(std::string& error)
 {
     Impl& d = *m_pImpl;
     d.server.Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.Serve(req, res); });
+    d.server.Post(SIM_SOAP_PATH, [&d](const httplib::Request& req, httplib::Response& res) { d.ServeSoap(req, res); });
+    // A request envelope is small; a larger body is refused before it is read.
+    d.server.set_payload_max_length(1024 * 1024);
     if (d.options.httpPort == 0)
         d.port = d.server.bind_to_any_port(d.options.host);
     else
@@ -242,6 +271,12 @@ bool CSimHttpServer::Start(std::string& error)
     if (d.port <= 0) {
         error = "http port " + std::to_string(d.options.httpPort) + " cannot be bound";
         return false;
+    }
+    if (!d.options.newsDump.empty()) {
+        std::ofstream out(d.options.newsDump, std::ios::binary | std::ios::trunc);
+        for (const SimNewsItem& item : d.news.Items())
+            out << item.nKind << '\t' << item.strId << '\t' << item.strClassId << '\t' << item.nFullCode << '\t'
+                << EncodeNewsText(item) << '\n';
     }
     d.thread = std::thread([&d] { d.server.listen_after_bind(); });
     return true;

@@ -1,8 +1,9 @@
 // The simulator's HTTP data server ("isapidll\download.dll?" operations)
 // and file server (the update list and the files it names, day files,
-// information and news archives, with range requests), on its own threads,
-// serving data generated from the same universe and quote model as the
-// quote server.
+// information and news archives, with range requests) and the news web
+// service (SOAP posts to "/MorvaneServices/service.asmx"), on its own
+// threads, serving data generated from the same universe and quote model as
+// the quote server.
 #pragma once
 
 #include <memory>

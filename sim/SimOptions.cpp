@@ -58,6 +58,8 @@ const char* SimUsage()
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
            "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
+           "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
+           "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
 }
 
@@ -131,6 +133,14 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         } else if (a == "--http-fault-match") o.httpFaultMatch = v;
         else if (a == "--http-fault-count") ok = ParseInt(v, 0, 1000000, o.httpFaultCount);
         else if (a == "--no-access") o.noAccessUsers.push_back(v);
+        else if (a == "--soap-fault") {
+            o.soapFault = v;
+            ok = o.soapFault == "soap12" || o.soapFault == "soap11" || o.soapFault == "http500" ||
+                 o.soapFault == "notxml" || o.soapFault == "nil" || o.soapFault == "missing" || o.soapFault == "cut" ||
+                 o.soapFault == "slow" || o.soapFault == "long";
+        } else if (a == "--soap-fault-count") ok = ParseInt(v, 0, 1000000, o.soapFaultCount);
+        else if (a == "--soap-log") o.soapLog = v;
+        else if (a == "--news-dump") o.newsDump = v;
         else if (a == "--silent") {
             int type = 0;
             ok = ParseInt(v, 0, 65535, type);

@@ -60,6 +60,20 @@ struct SimOptions
     std::string httpFault;
     std::string httpFaultMatch;
     int httpFaultCount = 0;
+    // A fault of the news web service: soap12 (a SOAP 1.2 fault), soap11 (a
+    // SOAP 1.1 fault), http500 (status 500 with a fault body), notxml (a body
+    // that is no XML), nil or missing (the result element as nil or left
+    // out), cut (half the answer, then close), slow (the answer late), long
+    // (an answer of over 5 MB); the first soapFaultCount requests (0: all).
+    std::string soapFault;
+    int soapFaultCount = 0;
+    // A folder where the web service writes each request it receives
+    // (request-N.txt: the content type, the SOAPAction and the body).
+    std::string soapLog;
+    // A file the simulator writes its generated news to at start, a line an
+    // item: kind, id, column class, full code and the text the web service
+    // returns for it, separated by tabs.
+    std::string newsDump;
     // Users the data server refuses access to the data.
     std::vector<std::string> noAccessUsers;
     // Request types the quote server leaves unanswered.

@@ -26,9 +26,10 @@ CStockApp::CStockApp()
     m_nProxyPort = 1080;
     // The connection reaches the session values through this registration,
     // the formula code the formula list, index bars and stock records
-    // through the host.
+    // through the host, web-service calls their endpoint.
     SetAppSession(this);
     SetFormulaHost(m_pFormulaHost.get());
+    SetSoapEndpointSource(this);
 }
 
 CStockApp::~CStockApp()
@@ -37,6 +38,7 @@ CStockApp::~CStockApp()
         SetAppSession(nullptr);
     if (&GetFormulaHost() == m_pFormulaHost.get())
         SetFormulaHost(nullptr);
+    SetSoapEndpointSource(nullptr);
 }
 
 namespace app_testing {

@@ -12,6 +12,7 @@
 
 #include "data/DataTables.h"
 #include "net/AppSession.h"
+#include "webservice/SoapEndpoint.h"
 #include "data/ExRight.h"
 #include "data/IndexDayData.h"
 #include "platform/CString.h"
@@ -30,7 +31,7 @@ struct CUrlItem
     CString m_strUrl;
 };
 
-class CStockApp : public CAppSession
+class CStockApp : public CAppSession, public CSoapEndpointSource
 {
 public:
     CStockApp();
@@ -81,6 +82,9 @@ public:
     // -- the URL list
     // The address of that exact name, or empty.
     CString GetWebUrl(const CString& strName) const;
+    // The news web service's endpoint: the URL list's "webservice" address
+    // (the built-in one while the list has none) and the service path.
+    CString GetSoapEndpoint() override;
     void SetWebUrls(std::vector<CUrlItem> urls);
 
     // -- ex-rights table (read by workers, replaced by the download step)
@@ -167,6 +171,8 @@ public:
 
 private:
     mutable std::shared_mutex m_urlsLock;
+    // Guards m_strWebService, which web-service calls on workers set.
+    CCriticalSection m_webServiceLock;
     std::vector<CUrlItem> m_urls;
     // Installed as the formula code's host while the application object lives.
     std::unique_ptr<CAppFormulaHost> m_pFormulaHost;

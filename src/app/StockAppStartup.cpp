@@ -177,6 +177,16 @@ CString CStockApp::GetWebUrl(const CString& strName) const
     return CString();
 }
 
+CString CStockApp::GetSoapEndpoint()
+{
+    const CString strWebService = GetWebUrl("webservice");
+    {
+        CSingleLock lock(&m_webServiceLock, TRUE);
+        m_strWebService = strWebService;
+    }
+    return MakeSoapEndpoint(strWebService);
+}
+
 void CStockApp::SetWebUrls(std::vector<CUrlItem> urls)
 {
     std::unique_lock lock(m_urlsLock);

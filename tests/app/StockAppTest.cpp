@@ -11,6 +11,7 @@
 #include "app/StockApp.h"
 #include "data/Goods.h"
 #include "formula/FormulaHost.h"
+#include "webservice/SoapEndpoint.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "data/StockListFile.h"
@@ -106,6 +107,14 @@ TEST_F(StockAppTest, TheApplicationObjectInstallsItsFormulaHost)
     const CString strName = theApp.GetFormulas().GetAt(0)->m_strName;
     EXPECT_EQ(host.FindFormula(strName), theApp.GetFormulas().FindFormula(strName));
     EXPECT_EQ(host.FindFormula("NO_SUCH_INDICATOR"), nullptr);
+}
+
+TEST_F(StockAppTest, WebServiceCallsTakeTheEndpointOfTheUrlList)
+{
+    EXPECT_EQ(GetDefaultSoapEndpoint(), CString(BUILTIN_WEB_SERVICE_BASE) + SOAP_SERVICE_PATH);
+    theApp.SetWebUrls({{"news", "http://127.0.0.1:1/news"}, {"webservice", "http://127.0.0.1:8080"}});
+    EXPECT_EQ(GetDefaultSoapEndpoint(), "http://127.0.0.1:8080/MorvaneServices/service.asmx");
+    EXPECT_EQ(theApp.m_strWebService, "http://127.0.0.1:8080");
 }
 
 TEST_F(StockAppTest, AddStockKeepsFullCodeOrder)

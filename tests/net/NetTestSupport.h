@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "net/ViewServices.h"
 #include "net/AuthSocket.h"
@@ -23,26 +24,7 @@ int FreePort();
 // TRUE once something accepts connections on the loopback port.
 bool WaitForListener(int port, int timeoutMs = 5000);
 
-// A child process, ended with SIGTERM when the object goes.
-class ChildProcess
-{
-public:
-    ChildProcess() = default;
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    // Starts the program; its standard output is kept readable through ReadLine.
-    bool Start(const std::string& program, const std::vector<std::string>& args);
-    // The next line of standard output, empty after timeoutMs.
-    std::string ReadLine(int timeoutMs);
-    void Stop();
-    bool Running() const { return m_pid > 0; }
-
-private:
-    int m_pid = -1;
-    int m_out = -1;
-    std::string m_pending;
-};
+using ChildProcess = testsupport::ChildProcess;
 
 // The market simulator on free loopback ports.
 class Simulator

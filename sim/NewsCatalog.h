@@ -1,0 +1,54 @@
+// The simulator's generated news of a trading date: the items that the
+// headline lists announce and whose texts the web service returns, all from
+// one catalogue so that an id seen in a list always finds its text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CUniverse;
+
+// The content kinds of the news blocks, and the per-stock news.
+enum SimNewsKind
+{
+    SIM_NEWS_MAIN = 1,        // GetNewsContentByNewsID
+    SIM_NEWS_MARKET = 2,      // GetDaPanNewsContentByNewsID (commentary)
+    SIM_NEWS_RESEARCH = 3,    // GetYanJiuNewsContentByNewsID
+    SIM_NEWS_MARQUEE = 4,     // GetMarqueeNewsContentByNewsID
+    SIM_NEWS_F9 = 5,          // GetF9NewsContentByNewsID, per column class
+    SIM_NEWS_HISTORY = 6,     // GetStockHistoryNewsContentByID, per stock
+    SIM_NEWS_STOCK = 7,       // GetGGXXContent, per stock
+};
+
+struct SimNewsItem
+{
+    int nKind = 0;
+    std::string strId;       // the NewsID (vid for per-stock news): digits
+    std::string strClassId;  // the F9 column of a kind-5 item
+    int nFullCode = 0;       // the stock of a per-stock item, else 0
+    int nDate = 0;           // YYYYMMDD
+    int nTime = 0;           // HHMMSS
+    std::string strTitle;    // GBK
+    std::string strAuthor;   // GBK
+    std::string strSource;   // GBK
+    std::vector<std::string> paragraphs;  // GBK
+};
+
+class CSimNewsCatalog
+{
+public:
+    CSimNewsCatalog(const CUniverse& universe, int nDate);
+
+    const std::vector<SimNewsItem>& Items() const { return m_items; }
+    // The item of that kind and id (and column, for kind 5), or nullptr.
+    const SimNewsItem* Find(int nKind, const std::string& strId, const std::string& strClassId = std::string()) const;
+    // The F9 column class ids, in order.
+    static const std::vector<std::string>& F9Classes();
+
+private:
+    std::vector<SimNewsItem> m_items;
+};
+
+// The text form the web service returns: each paragraph's GBK bytes as
+// upper-case hex digits, the paragraphs joined by "YS".
+std::string EncodeNewsText(const SimNewsItem& item);

@@ -1,0 +1,31 @@
+// A child process of a test (the simulator, a proxy server, the program),
+// ended with SIGTERM when the object goes, and killed with the test if the
+// test dies first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // Starts the program; its standard output is kept readable through ReadLine.
+    bool Start(const std::string& program, const std::vector<std::string>& args);
+    // The next line of standard output, empty after timeoutMs.
+    std::string ReadLine(int timeoutMs);
+    void Stop();
+    bool Running() const { return m_pid > 0; }
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+    std::string m_pending;
+};
+
+}  // namespace testsupport
