@@ -242,6 +242,33 @@ TEST_F(DialogControlsTest, ReportListRowsColumnsAndStates)
     EXPECT_EQ(list.GetSelectionMark(), -1);
 }
 
+TEST_F(DialogControlsTest, ReportListColumnsAreDeletedAnywhere)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 200), &host, 1193));
+    list.InsertColumn(0, "a", LVCFMT_LEFT, 40);
+    list.InsertColumn(1, "b", LVCFMT_RIGHT, 50);
+    list.InsertColumn(2, "c", LVCFMT_RIGHT, 60);
+    ASSERT_EQ(list.InsertItem(0, "a0"), 0);
+    list.SetItemText(0, 1, "b0");
+    list.SetItemText(0, 2, "c0");
+    list.SetItemData(0, 7);
+    EXPECT_FALSE(list.DeleteColumn(3));
+    EXPECT_TRUE(list.DeleteColumn(0));
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.GetColumnWidth(0), 50);
+    EXPECT_EQ(list.GetItemText(0, 0), CString("b0"));
+    EXPECT_EQ(list.GetItemText(0, 1), CString("c0"));
+    EXPECT_EQ(list.GetItemData(0), DWORD_PTR(7));
+    EXPECT_TRUE(list.DeleteColumn(1));
+    EXPECT_EQ(list.GetItemText(0, 0), CString("b0"));
+    // The way a view rebuilds its columns: delete the first one until none is left.
+    for (int i = 0; i < 15; ++i) list.DeleteColumn(0);
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(list.InsertColumn(0, "x", LVCFMT_RIGHT, 30), 0);
+    EXPECT_EQ(list.GetColumnCount(), 1);
+}
+
 TEST_F(DialogControlsTest, ReportListClicksTellTheRowOrNone)
 {
     CListCtrl list;
