@@ -33,6 +33,37 @@ CComboBox* Combo(const CDialog* pDlg, int nID)
     return dynamic_cast<CComboBox*>(pDlg->GetDlgItem(nID));
 }
 
+// A typed account name: at most 16 bytes and nothing that would leave the
+// account folder. FALSE (told, focus on the name) when it fails.
+BOOL CheckNameText(CDialog* pDlg, const CString& strName, int nNameID)
+{
+    const char* pszError = IsNameTooLong(strName)          ? kNameTooLong
+                           : !IsValidAccountName(strName) ? kAccountNameCharsText
+                                                          : nullptr;
+    if (!pszError) return TRUE;
+    Tell(pszError);
+    Focus(pDlg, nNameID);
+    return FALSE;
+}
+
+// A new password and its confirmation. FALSE (told) when it fails; the
+// focus goes to the password (when an id is given) or the confirmation.
+BOOL CheckPasswordPair(CDialog* pDlg, const CString& strPassword, const CString& strConfirm, int nPasswordID,
+                       int nConfirmID)
+{
+    if (IsPasswordTooLong(strPassword)) {
+        Tell(kPasswordTooLong);
+        if (nPasswordID) Focus(pDlg, nPasswordID);
+        return FALSE;
+    }
+    if (strConfirm != strPassword) {
+        MessageBox(kMismatch, kInfoCaption, MB_OK | MB_ICONERROR);
+        Focus(pDlg, nConfirmID);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 CString WithBackslash(CString folder)
 {
     if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += '\\';
@@ -130,11 +161,6 @@ BOOL CAccountDlg::OnCommand(UINT nID, UINT nCode)
     return CDialog::OnCommand(nID, nCode);
 }
 
-void CAccountDlg::FocusName()
-{
-    Focus(this, IDC_NAME);
-}
-
 BOOL CAccountDlg::CreateAccount()
 {
     if (MessageBox(m_strUserName + "是一个新用户名，需要建立新帐户吗?", kInfoCaption, MB_YESNO | MB_ICONQUESTION) !=
@@ -162,16 +188,7 @@ void CAccountDlg::OnOK()
         Tell(kEnterName);
         return;
     }
-    if (IsNameTooLong(m_strUserName)) {
-        Tell(kNameTooLong);
-        FocusName();
-        return;
-    }
-    if (!IsValidAccountName(m_strUserName)) {
-        Tell(kAccountNameCharsText);
-        FocusName();
-        return;
-    }
+    if (!CheckNameText(this, m_strUserName, IDC_NAME)) return;
     if (IsPasswordTooLong(m_strPassword)) {
         Tell(kPasswordTooLong);
         Focus(this, IDC_PASSWORD);
@@ -271,17 +288,7 @@ void CPasswordConfirmDlg::DoDataExchange(CDataExchange* pDX)
 void CPasswordConfirmDlg::OnOK()
 {
     if (!UpdateData(TRUE)) return;
-    if (IsPasswordTooLong(m_strPassword)) {
-        Tell(kPasswordTooLong);
-        Focus(this, IDC_PASSWORD);
-        return;
-    }
-    if (m_strConfirm != m_strPassword) {
-        MessageBox(kMismatch, kInfoCaption, MB_OK | MB_ICONERROR);
-        Focus(this, IDC_CONFIRM);
-        return;
-    }
-    EndDialog(IDOK);
+    if (CheckPasswordPair(this, m_strPassword, m_strConfirm, IDC_PASSWORD, IDC_CONFIRM)) EndDialog(IDOK);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,31 +339,13 @@ void CAccountEditDlg::OnOK()
         Tell("请输入用户名！");
         return;
     }
-    if (IsNameTooLong(m_strUserName)) {
-        Tell(kNameTooLong);
-        Focus(this, IDC_NAME);
-        return;
-    }
-    if (!IsValidAccountName(m_strUserName)) {
-        Tell(kAccountNameCharsText);
-        Focus(this, IDC_NAME);
-        return;
-    }
+    if (!CheckNameText(this, m_strUserName, IDC_NAME)) return;
     if (FileExists(AccountFilePath(m_strAppDir, m_strUserName))) {
         Tell("该用户名已存在!");
         Focus(this, IDC_NAME);
         return;
     }
-    if (IsPasswordTooLong(m_strPassword)) {
-        Tell(kPasswordTooLong);
-        return;
-    }
-    if (m_strConfirm != m_strPassword) {
-        MessageBox(kMismatch, kInfoCaption, MB_OK | MB_ICONERROR);
-        Focus(this, IDC_CONFIRM);
-        return;
-    }
-    EndDialog(IDOK);
+    if (CheckPasswordPair(this, m_strPassword, m_strConfirm, 0, IDC_CONFIRM)) EndDialog(IDOK);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,7 +43,6 @@ private:
     // A new account: the question, the password confirmation and the file.
     // TRUE when the account now exists.
     BOOL CreateAccount();
-    void FocusName();
 };
 
 class CPasswordConfirmDlg : public CDialog

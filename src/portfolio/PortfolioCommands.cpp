@@ -26,8 +26,7 @@ AccountRecord CashRecord(int16_t type, const CCashDlg& dlg)
 
 // A buy or sell: the record keeps the tax rate as a fraction and the money
 // it cost or brought, 0.005 included.
-template <class TDlg>
-AccountRecord TradeRecord(int16_t type, const TDlg& dlg, const CString& strCode)
+AccountRecord TradeRecord(int16_t type, const CTradeDlg& dlg, const CString& strCode)
 {
     AccountRecord rec = MakeEmptyRecord();
     rec.type = type;
@@ -76,80 +75,55 @@ void SetEditMode(COperationDlg& dlg, CPortfolioDlg* pOwner, const AccountRecord&
 
 }  // namespace
 
-void CPortfolioDlg::AddNewRecord(AccountRecord& rec)
+template <class TDlg, class TBuild>
+void CPortfolioDlg::NewOperation(TBuild build)
 {
+    if (!CheckCanChange()) return;
+    TDlg dlg;
+    dlg.m_pOwner = this;
+    if (dlg.DoModal() != IDOK) return;
+    AccountRecord rec = build(dlg);
     if (AppendRecord(rec)) ShowNewRecord(rec);
 }
 
 void CPortfolioDlg::OnDeposit()
 {
-    if (!CheckCanChange()) return;
-    CDepositDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = CashRecord(OP_DEPOSIT, dlg);
-    AddNewRecord(rec);
+    NewOperation<CDepositDlg>([](const CCashDlg& d) { return CashRecord(OP_DEPOSIT, d); });
 }
 
 void CPortfolioDlg::OnWithdraw()
 {
-    if (!CheckCanChange()) return;
-    CWithdrawDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = CashRecord(OP_WITHDRAW, dlg);
-    AddNewRecord(rec);
+    NewOperation<CWithdrawDlg>([](const CCashDlg& d) { return CashRecord(OP_WITHDRAW, d); });
 }
 
 void CPortfolioDlg::OnBuy()
 {
-    if (!CheckCanChange()) return;
-    CBuyDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = TradeRecord(OP_BUY, dlg, dlg.m_strCode.Left(7));
-    AddNewRecord(rec);
+    // A new buy keeps the seven digits of the full code.
+    NewOperation<CBuyDlg>([](const CTradeDlg& d) { return TradeRecord(OP_BUY, d, d.m_strCode.Left(7)); });
 }
 
 void CPortfolioDlg::OnSell()
 {
-    if (!CheckCanChange()) return;
-    CSellDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = TradeRecord(OP_SELL, dlg, dlg.m_strCode);
-    AddNewRecord(rec);
+    NewOperation<CSellDlg>([](const CTradeDlg& d) { return TradeRecord(OP_SELL, d, d.m_strCode); });
 }
 
 void CPortfolioDlg::OnDividend()
 {
-    if (!CheckCanChange()) return;
-    CDividendDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = ActionRecord(OP_DIVIDEND, dlg);
-    AddNewRecord(rec);
+    NewOperation<CDividendDlg>([](const CCorporateActionDlg& d) { return ActionRecord(OP_DIVIDEND, d); });
 }
 
 void CPortfolioDlg::OnBonusShares()
 {
-    if (!CheckCanChange()) return;
-    CBonusShareDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = ActionRecord(OP_BONUS, dlg);
-    rec.quantity = dlg.m_nObtained;
-    AddNewRecord(rec);
+    NewOperation<CBonusShareDlg>([](const CBonusShareDlg& d) {
+        AccountRecord rec = ActionRecord(OP_BONUS, d);
+        rec.quantity = d.m_nObtained;
+        return rec;
+    });
 }
 
 void CPortfolioDlg::OnRightsIssue()
 {
-    if (!CheckCanChange()) return;
-    CRightsIssueDlg dlg;
-    dlg.m_pOwner = this;
-    if (dlg.DoModal() != IDOK) return;
-    AccountRecord rec = RightsRecord(dlg);
-    AddNewRecord(rec);
+    NewOperation<CRightsIssueDlg>([](const CRightsIssueDlg& d) { return RightsRecord(d); });
 }
 
 void CPortfolioDlg::OnModify()
@@ -183,20 +157,11 @@ void CPortfolioDlg::OnModify()
         rec = CashRecord(old.type, dlg);
         break;
     }
-    case OP_BUY: {
-        CBuyDlg dlg;
-        SetEditMode(dlg, this, old);
-        dlg.m_fPrice = old.price;
-        dlg.m_nQuantity = old.quantity;
-        dlg.m_fRate = old.rate;
-        dlg.m_fFee = old.fee;
-        dlg.m_dAmount = old.amount;
-        if (dlg.DoModal() != IDOK) return;
-        rec = TradeRecord(OP_BUY, dlg, dlg.m_strCode);
-        break;
-    }
+    case OP_BUY:
     case OP_SELL: {
-        CSellDlg dlg;
+        CBuyDlg buy;
+        CSellDlg sell;
+        CTradeDlg& dlg = old.type == OP_BUY ? static_cast<CTradeDlg&>(buy) : sell;
         SetEditMode(dlg, this, old);
         dlg.m_fPrice = old.price;
         dlg.m_nQuantity = old.quantity;
@@ -204,7 +169,7 @@ void CPortfolioDlg::OnModify()
         dlg.m_fFee = old.fee;
         dlg.m_dAmount = old.amount;
         if (dlg.DoModal() != IDOK) return;
-        rec = TradeRecord(OP_SELL, dlg, dlg.m_strCode);
+        rec = TradeRecord(old.type, dlg, dlg.m_strCode);
         break;
     }
     case OP_DIVIDEND: {

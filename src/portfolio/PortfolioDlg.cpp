@@ -123,6 +123,9 @@ void CPortfolioDlg::LayoutControls()
 void CPortfolioDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
+    // The book stays maximised: a restore of the maximised window is undone.
+    if (nType == SIZE_MAXIMIZED) m_bMaximized = TRUE;
+    else if (nType == SIZE_RESTORED && m_bMaximized && IsWindowVisible()) ShowWindow(SW_SHOWMAXIMIZED);
     LayoutControls();
 }
 

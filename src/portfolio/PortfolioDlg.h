@@ -142,9 +142,12 @@ private:
     // Columns of a view, unless the last column click keeps them.
     void SetUpColumns(const char* const* pHeaders, const int* pWidths, int nCount);
     void BuildStatisticsView(BOOL bProfit);
-    // Builds and appends a record from a new-operation dialog's values.
-    void AddNewRecord(AccountRecord& rec);
+    // Runs a new operation's dialog; after OK builds its record from the
+    // dialog's values, appends it and shows it.
+    template <class TDlg, class TBuild>
+    void NewOperation(TBuild build);
 
     BOOL m_bAccountLoaded = FALSE;
     BOOL m_bLaidOut = FALSE;
+    BOOL m_bMaximized = FALSE;
 };

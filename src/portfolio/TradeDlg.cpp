@@ -1,6 +1,7 @@
 #include "portfolio/TradeDlg.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "data/DataTables.h"
 #include "platform/Controls.h"
@@ -8,45 +9,168 @@
 
 namespace {
 
-// The four checks of an empty field, in the order OK runs them.
-struct EmptyCheck
-{
-    UINT nID;
-    const char* pszMessage;
+const CTradeDlg::Texts kBuyTexts = {
+    "买入",     "买入价格",          "买入数量",          "最大买入数量",
+    "投入金额", "买入价格不能为负数", "买入数量不能为负数", "请输入买入价格!",
+    "请输入买入数量!", "购买股票数量超出购买上限，请从新输入!", "请确认购买股票 %s %d股?",
 };
+const CTradeDlg::Ids kBuyIds = {CBuyDlg::IDC_DATE,   CBuyDlg::IDC_PRICE,  CBuyDlg::IDC_QUANTITY,
+                                CBuyDlg::IDC_MAX,    CBuyDlg::IDC_AMOUNT, CBS_DROPDOWN};
+
+const CTradeDlg::Texts kSellTexts = {
+    "卖出",     "卖出价格",          "卖出数量",          "持股数量",
+    "收回金额", "卖出价格不能为负数", "卖出数量不能为负数", "请输入卖出价格!",
+    "请输入卖出数量!", "卖出股票数量超出持有股票总量，请从新输入!", "请确认卖出股票%s %d股?",
+};
+const CTradeDlg::Ids kSellIds = {CSellDlg::IDC_DATE,    CSellDlg::IDC_PRICE,  CSellDlg::IDC_QUANTITY,
+                                 CSellDlg::IDC_HOLDING, CSellDlg::IDC_AMOUNT, CBS_DROPDOWNLIST};
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Buy
+// The common frame
 
-CBuyDlg::CBuyDlg() : COperationDlg(IDD) {}
-
-BOOL CBuyDlg::CreateControls()
+CTradeDlg::CTradeDlg(UINT nIDTemplate, const Texts& texts, const Ids& ids)
+    : COperationDlg(nIDTemplate), m_texts(texts), m_ids(ids)
 {
-    SetCaption("买入");
+}
+
+BOOL CTradeDlg::CreateControls()
+{
+    SetCaption(m_texts.pszCaption);
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
     SetDialogSize(250, 200);
-    AddDateAndRemark(IDC_DATE, 10, 136);
+    AddDateAndRemark(m_ids.nDate, 10, 136);
     AddStatic(0xFFFF, "股票代码", 12, 30, 40, 10);
-    AddComboBox(IDC_STOCK, 56, 28, 180, 120, CBS_DROPDOWN | WS_VSCROLL);
-    AddStatic(0xFFFF, "买入价格", 12, 50, 40, 10);
-    AddEdit(IDC_PRICE, 56, 48, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "买入数量", 126, 50, 44, 10);
-    AddEdit(IDC_QUANTITY, 176, 48, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "税    率", 12, 70, 40, 10);
-    AddEdit(IDC_TAX, 56, 68, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "手 续 费", 126, 70, 44, 10);
-    AddEdit(IDC_FEE, 176, 68, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "现金余额", 12, 90, 40, 10);
-    AddEdit(IDC_CASH, 56, 88, 60, 13, WS_DISABLED);
-    AddStatic(0xFFFF, "最大买入数量", 120, 90, 54, 10);
-    AddEdit(IDC_MAX, 176, 88, 60, 13, WS_DISABLED);
-    AddStatic(0xFFFF, "投入金额", 12, 110, 40, 10);
-    AddEdit(IDC_AMOUNT, 56, 108, 60, 13, WS_DISABLED);
+    AddComboBox(IDC_STOCK, 56, 28, 180, 120, m_ids.dwBoxStyle | WS_VSCROLL);
+    const struct
+    {
+        const char* pszLabel;
+        UINT nID;
+        DWORD dwStyle;
+    } fields[] = {
+        {m_texts.pszPriceLabel, m_ids.nPrice, WS_BORDER | ES_AUTOHSCROLL},
+        {m_texts.pszQuantityLabel, m_ids.nQuantity, WS_BORDER | ES_AUTOHSCROLL},
+        {"税    率", IDC_TAX, WS_BORDER | ES_AUTOHSCROLL},
+        {"手 续 费", IDC_FEE, WS_BORDER | ES_AUTOHSCROLL},
+        {"现金余额", IDC_CASH, WS_DISABLED},
+        {m_texts.pszLimitLabel, m_ids.nLimit, WS_DISABLED},
+        {m_texts.pszAmountLabel, m_ids.nAmount, WS_DISABLED},
+    };
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        const int x = i % 2 == 0 ? 0 : 114;
+        const int y = 48 + static_cast<int>(i / 2) * 20;
+        AddStatic(0xFFFF, fields[i].pszLabel, 12 + x, y + 2, 44, 10);
+        AddEdit(fields[i].nID, 62 + x, y, 60, 13, fields[i].dwStyle);
+    }
     AddOkCancel(172);
     return TRUE;
 }
+
+void CTradeDlg::ReadFields()
+{
+    double d = 0;
+    if (PeekNumber(m_ids.nPrice, d)) m_fPrice = static_cast<float>(d);
+    PeekInteger(m_ids.nQuantity, m_nQuantity);
+    if (PeekNumber(IDC_TAX, d)) m_fTax = static_cast<float>(d);
+    if (PeekNumber(IDC_FEE, d)) m_fFee = static_cast<float>(d);
+}
+
+void CTradeDlg::ShowFields()
+{
+    SetMoney(IDC_CASH, m_dCash);
+    SetMoney(m_ids.nAmount, m_dAmount);
+    SetMoney(IDC_FEE, m_fFee);
+    SetMoney(m_ids.nPrice, m_fPrice);
+    SetNumber(m_ids.nQuantity, m_nQuantity);
+    SetPlain(IDC_TAX, m_fTax);
+    SetNumber(m_ids.nLimit, GetLimit());
+}
+
+void CTradeDlg::ApplyStockDefaults()
+{
+    m_fPrice = GetDefaultPrice(m_strCode);
+    float fRate = 0;
+    GetFeeRate(m_strCode, &fRate, &m_fFee);
+    m_fTax = fRate * 100;
+    SetMoney(m_ids.nPrice, m_fPrice);
+    SetPlain(IDC_TAX, m_fTax);
+    SetMoney(IDC_FEE, m_fFee);
+}
+
+void CTradeDlg::FocusQuantity()
+{
+    if (auto* pQuantity = dynamic_cast<CEdit*>(GetDlgItem(m_ids.nQuantity))) {
+        GotoDlgCtrl(pQuantity);
+        pQuantity->SetSel(0, -1);
+    }
+}
+
+void CTradeDlg::OnFieldChange(UINT nID)
+{
+    const char* pszMessage = nID == m_ids.nPrice      ? m_texts.pszPriceMinus
+                             : nID == m_ids.nQuantity ? m_texts.pszQuantityMinus
+                             : nID == IDC_TAX         ? "税率不能为负数"
+                             : nID == IDC_FEE         ? "手续费不能为负数"
+                                                      : nullptr;
+    if (!pszMessage || GetField(nID).IsEmpty() || RefuseMinus(nID, pszMessage)) return;
+    // The fee goes back to the stock's default before the amount is worked out.
+    if (nID == m_ids.nQuantity) OnQuantityChange();
+    Recalculate();
+}
+
+void CTradeDlg::OnOK()
+{
+    const struct
+    {
+        UINT nID;
+        const char* pszMessage;
+    } empty[] = {{m_ids.nPrice, m_texts.pszEnterPrice},
+                 {m_ids.nQuantity, m_texts.pszEnterQuantity},
+                 {IDC_TAX, "请输入税率!"},
+                 {IDC_FEE, "请输入手续费!"}};
+    for (const auto& c : empty) {
+        if (GetField(c.nID).IsEmpty()) {
+            Refuse(c.pszMessage, c.nID);
+            return;
+        }
+    }
+    double dPrice = 0, dTax = 0, dFee = 0;
+    int nQuantity = 0;
+    if (!ReadNumber(m_ids.nPrice, dPrice) || !ReadInteger(m_ids.nQuantity, nQuantity) || !ReadNumber(IDC_TAX, dTax) ||
+        !ReadNumber(IDC_FEE, dFee))
+        return;
+    m_fPrice = static_cast<float>(dPrice);
+    m_nQuantity = nQuantity;
+    m_fTax = static_cast<float>(dTax);
+    m_fFee = static_cast<float>(dFee);
+    m_strRemark = GetField(IDC_REMARK);
+    if (StockBox()->GetCurSel() < 0) {
+        Refuse("请选择股票代码!", IDC_STOCK);
+        return;
+    }
+    if (m_fPrice < 0.0001f) {
+        Refuse(m_texts.pszEnterPrice, m_ids.nPrice);
+        return;
+    }
+    if (m_nQuantity < 1) {
+        Refuse(m_texts.pszEnterQuantity, m_ids.nQuantity);
+        return;
+    }
+    if (m_nQuantity > GetLimit()) {
+        Refuse(m_texts.pszOverLimit, m_ids.nQuantity);
+        return;
+    }
+    m_strCode = GetSelectedCode();
+    CString q;
+    q.Format(m_texts.pszConfirm, GetSelectedText().GetString(), m_nQuantity);
+    if (Confirm(q)) EndDialog(IDOK);
+}
+
+// ---------------------------------------------------------------------------
+// Buy
+
+CBuyDlg::CBuyDlg() : CTradeDlg(IDD, kBuyTexts, kBuyIds) {}
 
 BOOL CBuyDlg::OnInitDialog()
 {
@@ -58,24 +182,9 @@ BOOL CBuyDlg::OnInitDialog()
         SelectEditedStock();
         m_fTax = m_fRate * 100;
     }
-    SetMoney(IDC_CASH, m_dCash);
-    SetMoney(IDC_AMOUNT, m_dAmount);
-    SetMoney(IDC_FEE, m_fFee);
-    SetMoney(IDC_PRICE, m_fPrice);
-    SetNumber(IDC_QUANTITY, m_nQuantity);
-    SetPlain(IDC_TAX, m_fTax);
-    SetNumber(IDC_MAX, m_nMax);
+    ShowFields();
     if (m_bEdit) Recalculate();
     return TRUE;
-}
-
-void CBuyDlg::ReadFields()
-{
-    double d = 0;
-    if (PeekNumber(IDC_PRICE, d)) m_fPrice = static_cast<float>(d);
-    PeekInteger(IDC_QUANTITY, m_nQuantity);
-    if (PeekNumber(IDC_TAX, d)) m_fTax = static_cast<float>(d);
-    if (PeekNumber(IDC_FEE, d)) m_fFee = static_cast<float>(d);
 }
 
 void CBuyDlg::Recalculate()
@@ -89,18 +198,6 @@ void CBuyDlg::Recalculate()
     SetNumber(IDC_MAX, m_nMax);
 }
 
-void CBuyDlg::ApplyStockDefaults()
-{
-    m_fPrice = GetDefaultPrice(m_strCode);
-    float fRate = 0;
-    GetFeeRate(m_strCode, &fRate, &m_fFee);
-    m_fTax = fRate * 100;
-    SetMoney(IDC_PRICE, m_fPrice);
-    SetPlain(IDC_TAX, m_fTax);
-    SetMoney(IDC_FEE, m_fFee);
-    Recalculate();
-}
-
 void CBuyDlg::OnStockChange()
 {
     CComboBox* pBox = StockBox();
@@ -112,7 +209,9 @@ void CBuyDlg::OnStockChange()
     } else {
         m_strCode = GetSelectedCode();
     }
-    if (!m_strCode.IsEmpty()) ApplyStockDefaults();
+    if (m_strCode.IsEmpty()) return;
+    ApplyStockDefaults();
+    Recalculate();
 }
 
 void CBuyDlg::OnStockKillFocus()
@@ -124,25 +223,15 @@ void CBuyDlg::OnStockKillFocus()
     }
     m_strCode = GetSelectedCode();
     ApplyStockDefaults();
-    if (auto* pQuantity = dynamic_cast<CEdit*>(GetDlgItem(IDC_QUANTITY))) {
-        GotoDlgCtrl(pQuantity);
-        pQuantity->SetSel(0, -1);
-    }
+    Recalculate();
+    FocusQuantity();
 }
 
-void CBuyDlg::OnFieldChange(UINT nID)
+void CBuyDlg::OnQuantityChange()
 {
-    const char* pszMessage = nID == IDC_PRICE      ? "买入价格不能为负数"
-                             : nID == IDC_QUANTITY ? "买入数量不能为负数"
-                             : nID == IDC_TAX      ? "税率不能为负数"
-                             : nID == IDC_FEE      ? "手续费不能为负数"
-                                                   : nullptr;
-    if (!pszMessage || GetField(nID).IsEmpty() || RefuseMinus(nID, pszMessage)) return;
-    if (nID == IDC_QUANTITY && !m_strCode.IsEmpty()) {
-        GetFeeRate(m_strCode, nullptr, &m_fFee);
-        SetMoney(IDC_FEE, m_fFee);
-    }
-    Recalculate();
+    if (m_strCode.IsEmpty()) return;
+    GetFeeRate(m_strCode, nullptr, &m_fFee);
+    SetMoney(IDC_FEE, m_fFee);
 }
 
 void CBuyDlg::OnDateChange()
@@ -152,80 +241,10 @@ void CBuyDlg::OnDateChange()
     SetMoney(IDC_CASH, m_dCash);
 }
 
-void CBuyDlg::OnOK()
-{
-    static const EmptyCheck kEmpty[] = {{IDC_PRICE, "请输入买入价格!"},
-                                        {IDC_QUANTITY, "请输入买入数量!"},
-                                        {IDC_TAX, "请输入税率!"},
-                                        {IDC_FEE, "请输入手续费!"}};
-    for (const EmptyCheck& c : kEmpty) {
-        if (GetField(c.nID).IsEmpty()) {
-            Refuse(c.pszMessage, c.nID);
-            return;
-        }
-    }
-    double dPrice = 0, dTax = 0, dFee = 0;
-    int nQuantity = 0;
-    if (!ReadNumber(IDC_PRICE, dPrice) || !ReadInteger(IDC_QUANTITY, nQuantity) || !ReadNumber(IDC_TAX, dTax) ||
-        !ReadNumber(IDC_FEE, dFee))
-        return;
-    m_fPrice = static_cast<float>(dPrice);
-    m_nQuantity = nQuantity;
-    m_fTax = static_cast<float>(dTax);
-    m_fFee = static_cast<float>(dFee);
-    m_strRemark = GetField(IDC_REMARK);
-    if (StockBox()->GetCurSel() < 0) {
-        Refuse("请选择股票代码!", IDC_STOCK);
-        return;
-    }
-    if (m_fPrice < 0.0001f) {
-        Refuse("请输入买入价格!", IDC_PRICE);
-        return;
-    }
-    if (m_nQuantity < 1) {
-        Refuse("请输入买入数量!", IDC_QUANTITY);
-        return;
-    }
-    if (m_nQuantity > m_nMax) {
-        Refuse("购买股票数量超出购买上限，请从新输入!", IDC_QUANTITY);
-        return;
-    }
-    m_strCode = GetSelectedCode();
-    CString q;
-    q.Format("请确认购买股票 %s %d股?", GetSelectedText().GetString(), m_nQuantity);
-    if (Confirm(q)) EndDialog(IDOK);
-}
-
 // ---------------------------------------------------------------------------
 // Sell
 
-CSellDlg::CSellDlg() : COperationDlg(IDD) {}
-
-BOOL CSellDlg::CreateControls()
-{
-    SetCaption("卖出");
-    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(250, 200);
-    AddDateAndRemark(IDC_DATE, 10, 136);
-    AddStatic(0xFFFF, "股票代码", 12, 30, 40, 10);
-    AddComboBox(IDC_STOCK, 56, 28, 180, 120, CBS_DROPDOWNLIST | WS_VSCROLL);
-    AddStatic(0xFFFF, "卖出价格", 12, 50, 40, 10);
-    AddEdit(IDC_PRICE, 56, 48, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "卖出数量", 126, 50, 44, 10);
-    AddEdit(IDC_QUANTITY, 176, 48, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "税    率", 12, 70, 40, 10);
-    AddEdit(IDC_TAX, 56, 68, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "手 续 费", 126, 70, 44, 10);
-    AddEdit(IDC_FEE, 176, 68, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(0xFFFF, "现金余额", 12, 90, 40, 10);
-    AddEdit(IDC_CASH, 56, 88, 60, 13, WS_DISABLED);
-    AddStatic(0xFFFF, "持股数量", 126, 90, 44, 10);
-    AddEdit(IDC_HOLDING, 176, 88, 60, 13, WS_DISABLED);
-    AddStatic(0xFFFF, "收回金额", 12, 110, 40, 10);
-    AddEdit(IDC_AMOUNT, 56, 108, 60, 13, WS_DISABLED);
-    AddOkCancel(172);
-    return TRUE;
-}
+CSellDlg::CSellDlg() : CTradeDlg(IDD, kSellTexts, kSellIds) {}
 
 BOOL CSellDlg::OnInitDialog()
 {
@@ -243,33 +262,17 @@ BOOL CSellDlg::OnInitDialog()
         m_fTax = fRate * 100;
     }
     m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
-    SetMoney(IDC_CASH, m_dCash);
-    SetMoney(IDC_AMOUNT, m_dAmount);
-    SetMoney(IDC_FEE, m_fFee);
-    SetMoney(IDC_PRICE, m_fPrice);
-    SetNumber(IDC_QUANTITY, m_nQuantity);
-    SetPlain(IDC_TAX, m_fTax);
-    SetNumber(IDC_HOLDING, m_nHolding);
+    ShowFields();
     Recalculate();
     return TRUE;
-}
-
-void CSellDlg::ReadFields()
-{
-    double d = 0;
-    if (PeekNumber(IDC_PRICE, d)) m_fPrice = static_cast<float>(d);
-    PeekInteger(IDC_QUANTITY, m_nQuantity);
-    if (PeekNumber(IDC_TAX, d)) m_fTax = static_cast<float>(d);
-    if (PeekNumber(IDC_FEE, d)) m_fFee = static_cast<float>(d);
 }
 
 void CSellDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    const float fAmount = static_cast<float>(m_nQuantity * static_cast<double>(m_fPrice) *
-                                                 (1 - static_cast<double>(m_fTax) / 100) -
-                                             m_fFee);
+    const float fAmount = static_cast<float>(
+        m_nQuantity * static_cast<double>(m_fPrice) * (1 - static_cast<double>(m_fTax) / 100) - m_fFee);
     m_dAmount = fAmount < 0 ? 0 : fAmount;
     SetMoney(IDC_AMOUNT, m_dAmount);
 }
@@ -281,35 +284,17 @@ void CSellDlg::OnStockChange()
         return;
     }
     m_strCode = GetSelectedCode();
-    m_fPrice = GetDefaultPrice(m_strCode);
     m_nHolding = GetHolding(m_strCode, m_time);
-    float fRate = 0;
-    GetFeeRate(m_strCode, &fRate, &m_fFee);
-    m_fTax = fRate * 100;
-    SetMoney(IDC_PRICE, m_fPrice);
-    SetPlain(IDC_TAX, m_fTax);
-    SetMoney(IDC_FEE, m_fFee);
+    ApplyStockDefaults();
     Recalculate();
     SetNumber(IDC_HOLDING, m_nHolding);
-    if (auto* pQuantity = dynamic_cast<CEdit*>(GetDlgItem(IDC_QUANTITY))) {
-        GotoDlgCtrl(pQuantity);
-        pQuantity->SetSel(0, -1);
-    }
+    FocusQuantity();
 }
 
-void CSellDlg::OnFieldChange(UINT nID)
+void CSellDlg::OnQuantityChange()
 {
-    const char* pszMessage = nID == IDC_PRICE      ? "卖出价格不能为负数"
-                             : nID == IDC_QUANTITY ? "卖出数量不能为负数"
-                             : nID == IDC_TAX      ? "税率不能为负数"
-                             : nID == IDC_FEE      ? "手续费不能为负数"
-                                                   : nullptr;
-    if (!pszMessage || GetField(nID).IsEmpty() || RefuseMinus(nID, pszMessage)) return;
-    if (nID == IDC_QUANTITY) {
-        GetFeeRate(m_strCode, nullptr, &m_fFee);
-        SetMoney(IDC_FEE, m_fFee);
-    }
-    Recalculate();
+    GetFeeRate(m_strCode, nullptr, &m_fFee);
+    SetMoney(IDC_FEE, m_fFee);
 }
 
 void CSellDlg::OnDateChange()
@@ -318,48 +303,4 @@ void CSellDlg::OnDateChange()
     Recalculate();
     OnStockChange();
     SetMoney(IDC_CASH, m_dCash);
-}
-
-void CSellDlg::OnOK()
-{
-    static const EmptyCheck kEmpty[] = {{IDC_PRICE, "请输入卖出价格!"},
-                                        {IDC_QUANTITY, "请输入卖出数量!"},
-                                        {IDC_TAX, "请输入税率!"},
-                                        {IDC_FEE, "请输入手续费!"}};
-    for (const EmptyCheck& c : kEmpty) {
-        if (GetField(c.nID).IsEmpty()) {
-            Refuse(c.pszMessage, c.nID);
-            return;
-        }
-    }
-    double dPrice = 0, dTax = 0, dFee = 0;
-    int nQuantity = 0;
-    if (!ReadNumber(IDC_PRICE, dPrice) || !ReadInteger(IDC_QUANTITY, nQuantity) || !ReadNumber(IDC_TAX, dTax) ||
-        !ReadNumber(IDC_FEE, dFee))
-        return;
-    m_fPrice = static_cast<float>(dPrice);
-    m_nQuantity = nQuantity;
-    m_fTax = static_cast<float>(dTax);
-    m_fFee = static_cast<float>(dFee);
-    m_strRemark = GetField(IDC_REMARK);
-    if (StockBox()->GetCurSel() < 0) {
-        Refuse("请选择股票代码!", IDC_STOCK);
-        return;
-    }
-    if (m_fPrice < 0.0001f) {
-        Refuse("请输入卖出价格!", IDC_PRICE);
-        return;
-    }
-    if (m_nQuantity < 1) {
-        Refuse("请输入卖出数量!", IDC_QUANTITY);
-        return;
-    }
-    if (m_nQuantity > m_nHolding) {
-        Refuse("卖出股票数量超出持有股票总量，请从新输入!", IDC_QUANTITY);
-        return;
-    }
-    m_strCode = GetSelectedCode();
-    CString q;
-    q.Format("请确认卖出股票%s %d股?", GetSelectedText().GetString(), m_nQuantity);
-    if (Confirm(q)) EndDialog(IDOK);
 }

@@ -1,5 +1,7 @@
 // The dialog controls on their own: lists, combo boxes, the report list,
 // edits, progress bars and the tree, with the system's return values.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -125,6 +127,23 @@ TEST_F(DialogControlsTest, ComboBoxKeepsTheSystemsIndexes)
     emit static_cast<QComboBox*>(plain.m_hWnd)->activated(2);
     ASSERT_FALSE(host.commands.empty());
     EXPECT_EQ(host.commands[0], std::make_pair(2u, CBN_SELCHANGE));
+}
+
+TEST_F(DialogControlsTest, ComboBoxTellsFocusComingAndGoing)
+{
+    CComboBox box;
+    CEdit edit;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 100, 200), &host, 7));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 40, 100, 60), &host, 8));
+    host.m_hWnd->activateWindow();
+    box.SetFocus();
+    ASSERT_TRUE(RunUntil([&] {
+        return std::count(host.commands.begin(), host.commands.end(), std::make_pair(7u, CBN_SETFOCUS)) > 0;
+    }));
+    edit.SetFocus();
+    EXPECT_TRUE(RunUntil([&] {
+        return std::count(host.commands.begin(), host.commands.end(), std::make_pair(7u, CBN_KILLFOCUS)) > 0;
+    }));
 }
 
 TEST_F(DialogControlsTest, ListBoxSingleAndMultipleSelection)

@@ -109,6 +109,8 @@ TEST_F(PortfolioDlgTest, MissingAccountShowsAnEmptyLedgerAndRefusesChanges)
         EXPECT_EQ(p->m_pListLedger->GetItemCount(), 0);
         EXPECT_EQ(p->m_pListLedger->GetColumnCount(), 11);
         EXPECT_TRUE(p->IsZoomed());
+        p->ShowWindow(SW_RESTORE);  // the restore command is ignored while maximised
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return p->IsZoomed() != FALSE; }, 3000));
         m_boxes.Clear();
         Click(p, CPortfolioDlg::IDC_DEPOSIT);  // no dialog: the file was never read
         EXPECT_EQ(Texts(), std::vector<CString>{CString(kAccountFileErrorText)});
