@@ -10,6 +10,7 @@
 #include "platform/HotKey.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "portfolio/Portfolio.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 BOOL g_bInTray = FALSE;
@@ -213,6 +214,10 @@ BOOL CMainFrame::OnCommand(UINT nID, UINT nCode)
 {
     // The view (and through it the current block) has the first word.
     if (m_wndView.IsWindow() && m_wndView.RouteCommand(nID)) return TRUE;
+    if (nID == ID_PORTFOLIO) {
+        RunPortfolio(this);
+        return TRUE;
+    }
     return CWnd::OnCommand(nID, nCode);
 }
 

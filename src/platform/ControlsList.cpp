@@ -2,6 +2,7 @@
 #include "platform/ControlsList.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -55,6 +56,19 @@ public:
     {
         QComboBox::hidePopup();
         NotifyOwner(this, CBN_CLOSEUP);
+    }
+
+protected:
+    // Opening the drop-down list moves no focus away from the box.
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusInEvent(e);
+        if (e->reason() != Qt::PopupFocusReason) NotifyOwner(this, CBN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusOutEvent(e);
+        if (e->reason() != Qt::PopupFocusReason) NotifyOwner(this, CBN_KILLFOCUS);
     }
 };
 

@@ -167,6 +167,8 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
         if (m_dwDlgStyle & WS_THICKFRAME) w->resize(rc.Width(), rc.Height());
         else w->setFixedSize(rc.Width(), rc.Height());
     }
+    // Shown maximised from the start (the template's style).
+    if (m_dwDlgStyle & WS_MAXIMIZE) w->setWindowState(w->windowState() | Qt::WindowMaximized);
     if (m_nDefID) SetDefID(m_nDefID);
     if (OnInitDialog() && m_hWnd) {
         std::vector<CWnd*> stops = TabStops(w);

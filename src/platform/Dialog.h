@@ -73,7 +73,8 @@ public:
     UINT GetDefID() const { return m_nDefID; }
 
     // Layout, for CreateControls: the client size, the caption and the
-    // style (DS_*, WS_CAPTION, WS_SYSMENU, WS_VISIBLE ...), in dialog units.
+    // style (DS_*, WS_CAPTION, WS_SYSMENU, WS_VISIBLE, WS_MAXIMIZE with
+    // WS_THICKFRAME ...), in dialog units.
     void SetDialogSize(int cxDlu, int cyDlu);
     void SetDialogStyle(DWORD dwStyle) { m_dwDlgStyle = dwStyle; }
     DWORD GetDialogStyle() const { return m_dwDlgStyle; }

@@ -211,7 +211,23 @@ BOOL CListCtrl::DeleteColumn(int nCol)
         l->setColumnCount(0);
         return TRUE;
     }
-    return l->model()->removeColumn(nCol);
+    // The tree widget's model removes no columns: the later columns move one
+    // place left (header, widths, cell texts and colours) and the last goes.
+    // A row's item data and check box stay with the row.
+    const int count = l->columnCount();
+    const int roles[] = {Qt::DisplayRole, Qt::TextAlignmentRole, Qt::ForegroundRole};
+    QTreeWidgetItem* header = l->headerItem();
+    for (int c = nCol; c + 1 < count; ++c) {
+        header->setText(c, header->text(c + 1));
+        header->setData(c, Qt::TextAlignmentRole, header->data(c + 1, Qt::TextAlignmentRole));
+        l->setColumnWidth(c, l->columnWidth(c + 1));
+        for (int i = 0; i < l->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = l->topLevelItem(i);
+            for (int role : roles) item->setData(c, role, item->data(c + 1, role));
+        }
+    }
+    l->setColumnCount(count - 1);
+    return TRUE;
 }
 
 int CListCtrl::GetColumnCount() const

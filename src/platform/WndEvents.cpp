@@ -444,6 +444,16 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
         pWnd->OnSize(type, s.width(), s.height());
         return false;
     }
+    case QEvent::WindowStateChange: {
+        // Maximising or restoring a window is a size change to its handlers
+        // also when the size stays (a window maximised from the start has no
+        // other size to go back to).
+        if (!pWidget->isWindow() || pWidget->isMinimized()) return false;
+        const QSize s = pWidget->size();
+        pWnd->m_sizeLast = {s.width(), s.height()};
+        pWnd->OnSize(pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, s.width(), s.height());
+        return false;
+    }
     case QEvent::Move: {
         const QPoint p = pWidget->isWindow() ? pWidget->mapToGlobal(QPoint(0, 0)) : pWidget->pos();
         pWnd->OnMove(p.x(), p.y());

@@ -1,5 +1,7 @@
 // The dialog controls on their own: lists, combo boxes, the report list,
 // edits, progress bars and the tree, with the system's return values.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,6 +129,23 @@ TEST_F(DialogControlsTest, ComboBoxKeepsTheSystemsIndexes)
     EXPECT_EQ(host.commands[0], std::make_pair(2u, CBN_SELCHANGE));
 }
 
+TEST_F(DialogControlsTest, ComboBoxTellsFocusComingAndGoing)
+{
+    CComboBox box;
+    CEdit edit;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 100, 200), &host, 7));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 40, 100, 60), &host, 8));
+    host.m_hWnd->activateWindow();
+    box.SetFocus();
+    ASSERT_TRUE(RunUntil([&] {
+        return std::count(host.commands.begin(), host.commands.end(), std::make_pair(7u, CBN_SETFOCUS)) > 0;
+    }));
+    edit.SetFocus();
+    EXPECT_TRUE(RunUntil([&] {
+        return std::count(host.commands.begin(), host.commands.end(), std::make_pair(7u, CBN_KILLFOCUS)) > 0;
+    }));
+}
+
 TEST_F(DialogControlsTest, ListBoxSingleAndMultipleSelection)
 {
     CListBox single, multi;
@@ -240,6 +259,33 @@ TEST_F(DialogControlsTest, ReportListRowsColumnsAndStates)
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetSelectionMark(), -1);
+}
+
+TEST_F(DialogControlsTest, ReportListColumnsAreDeletedAnywhere)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 200), &host, 1193));
+    list.InsertColumn(0, "a", LVCFMT_LEFT, 40);
+    list.InsertColumn(1, "b", LVCFMT_RIGHT, 50);
+    list.InsertColumn(2, "c", LVCFMT_RIGHT, 60);
+    ASSERT_EQ(list.InsertItem(0, "a0"), 0);
+    list.SetItemText(0, 1, "b0");
+    list.SetItemText(0, 2, "c0");
+    list.SetItemData(0, 7);
+    EXPECT_FALSE(list.DeleteColumn(3));
+    EXPECT_TRUE(list.DeleteColumn(0));
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.GetColumnWidth(0), 50);
+    EXPECT_EQ(list.GetItemText(0, 0), CString("b0"));
+    EXPECT_EQ(list.GetItemText(0, 1), CString("c0"));
+    EXPECT_EQ(list.GetItemData(0), DWORD_PTR(7));
+    EXPECT_TRUE(list.DeleteColumn(1));
+    EXPECT_EQ(list.GetItemText(0, 0), CString("b0"));
+    // The way a view rebuilds its columns: delete the first one until none is left.
+    for (int i = 0; i < 15; ++i) list.DeleteColumn(0);
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(list.InsertColumn(0, "x", LVCFMT_RIGHT, 30), 0);
+    EXPECT_EQ(list.GetColumnCount(), 1);
 }
 
 TEST_F(DialogControlsTest, ReportListClicksTellTheRowOrNone)

@@ -225,6 +225,44 @@ TEST_F(DialogTest, EndDialogCodeIsWhatDoModalReturns)
     EXPECT_FALSE(hooked);
 }
 
+// A dialog maximised by its style; maximising and restoring reach OnSize
+// with their types also when the size stays the same.
+class CMaximisedDlg : public CDialog
+{
+public:
+    CMaximisedDlg() : CDialog(341) {}
+    std::vector<UINT> types;
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogStyle(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZE);
+        SetDialogSize(200, 150);
+        return TRUE;
+    }
+    void OnSize(UINT nType, int cx, int cy) override
+    {
+        CDialog::OnSize(nType, cx, cy);
+        types.push_back(nType);
+    }
+};
+
+TEST_F(DialogTest, DialogShownMaximisedTellsRestoreAndMaximise)
+{
+    CMaximisedDlg dlg;
+    Run(dlg, [](CDialog* p) {
+        auto* d = static_cast<CMaximisedDlg*>(p);
+        EXPECT_TRUE(p->IsZoomed());
+        d->types.clear();
+        p->ShowWindow(SW_RESTORE);
+        EXPECT_TRUE(RunUntil([&] { return !d->types.empty(); }));
+        EXPECT_EQ(d->types.back(), SIZE_RESTORED);
+        p->ShowWindow(SW_SHOWMAXIMIZED);
+        EXPECT_TRUE(RunUntil([&] { return d->types.back() == SIZE_MAXIMIZED; }));
+        p->EndDialog(IDOK);
+    });
+}
+
 TEST_F(DialogTest, ValuesThatDoNotValidateKeepTheDialogOpen)
 {
     testsupport::MessageBoxRecorder boxes;

@@ -1,0 +1,294 @@
+#include "portfolio/CorporateActionDlg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/DataTables.h"
+#include "platform/Controls.h"
+
+CCorporateActionDlg::CCorporateActionDlg(UINT nIDTemplate, const char* pszCaption, const char* pszRatioMessage)
+    : COperationDlg(nIDTemplate), m_pszCaption(pszCaption), m_pszRatioMessage(pszRatioMessage)
+{
+}
+
+void CCorporateActionDlg::AddCommonControls(const char* pszRatioLabel, DWORD dwBoxStyle, UINT nHoldingID)
+{
+    m_nHoldingID = nHoldingID;
+    SetCaption(m_pszCaption);
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(250, 190);
+    AddDateAndRemark(IDC_DATE, 10, 130);
+    AddStatic(0xFFFF, "股票代码", 12, 30, 40, 10);
+    AddComboBox(IDC_STOCK, 56, 28, 180, 120, dwBoxStyle | WS_VSCROLL);
+    AddStatic(0xFFFF, pszRatioLabel, 12, 50, 80, 10);
+    AddEdit(IDC_RATIO, 96, 48, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(0xFFFF, "现金余额", 12, 150, 40, 10);
+    AddEdit(IDC_CASH, 56, 148, 60, 13, WS_DISABLED);
+    AddStatic(0xFFFF, "持股数量", 126, 150, 44, 10);
+    AddEdit(nHoldingID, 176, 148, 60, 13, WS_DISABLED);
+    AddOkCancel(170);
+}
+
+BOOL CCorporateActionDlg::OnInitDialog()
+{
+    if (!m_bEdit) m_time = GetDataTables().GetTradeDate();
+    COperationDlg::OnInitDialog();
+    FillHeldStockList(m_time);
+    m_dCash = GetCashBalance(m_time);
+    if (m_bEdit) SelectEditedStock();
+    m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
+    SetMoney(IDC_CASH, m_dCash);
+    SetNumber(m_nHoldingID, m_nHolding);
+    SetPlain(IDC_RATIO, m_fRatio);
+    ShowValues();
+    if (m_bEdit) Recalculate();
+    return TRUE;
+}
+
+void CCorporateActionDlg::ReadFields()
+{
+    double d = 0;
+    if (PeekNumber(IDC_RATIO, d)) m_fRatio = static_cast<float>(d);
+}
+
+void CCorporateActionDlg::OnStockChange()
+{
+    if (StockBox()->GetCurSel() < 0) {
+        AfxMessageBox("股票代码输入有错，请重新选择!", MB_OK);
+        return;
+    }
+    m_strCode = GetSelectedCode();
+    m_nHolding = GetHolding(m_strCode, m_time);
+    Recalculate();
+    SetNumber(m_nHoldingID, m_nHolding);
+    if (auto* pRatio = dynamic_cast<CEdit*>(GetDlgItem(IDC_RATIO))) {
+        GotoDlgCtrl(pRatio);
+        pRatio->SetSel(0, -1);
+    }
+}
+
+void CCorporateActionDlg::OnFieldChange(UINT nID)
+{
+    if (nID != IDC_RATIO || GetField(nID).IsEmpty() || RefuseMinus(nID, m_pszRatioMessage)) return;
+    Recalculate();
+}
+
+void CCorporateActionDlg::OnDateChange()
+{
+    m_dCash = GetCashBalance(m_time);
+    SetMoney(IDC_CASH, m_dCash);
+}
+
+BOOL CCorporateActionDlg::CheckStockAndRatio(const char* pszRatioMessage)
+{
+    if (StockBox()->GetCurSel() < 0) {
+        Refuse("请选择股票代码!", IDC_STOCK);
+        return FALSE;
+    }
+    if (m_fRatio < 0.001f) {
+        Refuse(pszRatioMessage, IDC_RATIO);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Dividend
+
+CDividendDlg::CDividendDlg() : CCorporateActionDlg(IDD, "分红", "分红比例不能为负数") {}
+
+BOOL CDividendDlg::CreateControls()
+{
+    AddCommonControls("分红比例: 每10股派", CBS_DROPDOWNLIST, IDC_HOLDING);
+    AddStatic(0xFFFF, "元", 150, 50, 12, 10);
+    AddStatic(0xFFFF, "收回金额", 12, 110, 40, 10);
+    AddEdit(IDC_RECEIVED, 56, 108, 60, 13, WS_DISABLED);
+    return TRUE;
+}
+
+void CDividendDlg::ShowValues()
+{
+    SetMoney(IDC_RECEIVED, m_dReceived);
+}
+
+void CDividendDlg::Recalculate()
+{
+    ReadFields();
+    if (m_strCode.IsEmpty()) return;
+    m_dReceived = m_nHolding * static_cast<double>(m_fRatio) / 10;
+    SetMoney(IDC_RECEIVED, m_dReceived);
+}
+
+void CDividendDlg::OnOK()
+{
+    if (GetField(IDC_RATIO).IsEmpty()) {
+        Refuse("请输入分红比例!", IDC_RATIO);
+        return;
+    }
+    double d = 0;
+    if (!ReadNumber(IDC_RATIO, d)) return;
+    m_fRatio = static_cast<float>(d);
+    m_strRemark = GetField(IDC_REMARK);
+    if (!CheckStockAndRatio("请输入分红比例!")) return;
+    m_dReceived = m_nHolding * static_cast<double>(m_fRatio) / 10;
+    m_strCode = GetSelectedCode();
+    CString q;
+    q.Format("请确认%s 的分红操作?", GetSelectedText().GetString());
+    if (Confirm(q)) EndDialog(IDOK);
+}
+
+// ---------------------------------------------------------------------------
+// Bonus shares
+
+CBonusShareDlg::CBonusShareDlg() : CCorporateActionDlg(IDD, "送股", "送股比例不能为负数") {}
+
+BOOL CBonusShareDlg::CreateControls()
+{
+    AddCommonControls("送股比例: 每10股送", CBS_DROPDOWN, IDC_HOLDING);
+    AddStatic(0xFFFF, "获取股数", 12, 110, 40, 10);
+    AddEdit(IDC_OBTAINED, 56, 108, 60, 13, WS_DISABLED);
+    return TRUE;
+}
+
+void CBonusShareDlg::ShowValues()
+{
+    SetNumber(IDC_OBTAINED, m_nObtained);
+}
+
+void CBonusShareDlg::Recalculate()
+{
+    ReadFields();
+    if (m_strCode.IsEmpty()) return;
+    m_nObtained = TruncToInt(m_nHolding * static_cast<double>(m_fRatio) / 10);
+    SetNumber(IDC_OBTAINED, m_nObtained);
+}
+
+void CBonusShareDlg::OnOK()
+{
+    if (GetField(IDC_RATIO).IsEmpty()) {
+        Refuse("请输入送股比例!", IDC_RATIO);
+        return;
+    }
+    double d = 0;
+    if (!ReadNumber(IDC_RATIO, d)) return;
+    m_fRatio = static_cast<float>(d);
+    m_strRemark = GetField(IDC_REMARK);
+    if (!CheckStockAndRatio("请输入送股比例!")) return;
+    m_nObtained = TruncToInt(m_nHolding * static_cast<double>(m_fRatio) / 10);
+    m_strCode = GetSelectedCode();
+    CString q;
+    q.Format("请确认%s 的送股操作?", GetSelectedText().GetString());
+    if (!Confirm(q)) return;
+    m_strRemark = GetField(IDC_REMARK);
+    EndDialog(IDOK);
+}
+
+// ---------------------------------------------------------------------------
+// Rights issue
+
+CRightsIssueDlg::CRightsIssueDlg() : CCorporateActionDlg(IDD, "配股", "配股比例不能为负数") {}
+
+BOOL CRightsIssueDlg::CreateControls()
+{
+    AddCommonControls("配股比例: 每10股配", CBS_DROPDOWNLIST, IDC_HOLDING);
+    AddStatic(0xFFFF, "配股价格", 12, 70, 40, 10);
+    AddEdit(IDC_PRICE, 56, 68, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(0xFFFF, "配股数量", 126, 70, 44, 10);
+    AddEdit(IDC_QUANTITY, 176, 68, 60, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(0xFFFF, "最大配股数", 12, 90, 44, 10);
+    AddEdit(IDC_MAX, 56, 88, 60, 13, WS_DISABLED);
+    AddStatic(0xFFFF, "投入金额", 126, 90, 44, 10);
+    AddEdit(IDC_AMOUNT, 176, 88, 60, 13, WS_DISABLED);
+    return TRUE;
+}
+
+void CRightsIssueDlg::ShowValues()
+{
+    SetMoney(IDC_PRICE, m_fPrice);
+    SetNumber(IDC_QUANTITY, m_nQuantity);
+    SetNumber(IDC_MAX, m_nMax);
+    SetMoney(IDC_AMOUNT, m_dAmount);
+}
+
+void CRightsIssueDlg::ReadFields()
+{
+    CCorporateActionDlg::ReadFields();
+    double d = 0;
+    if (PeekNumber(IDC_PRICE, d)) m_fPrice = static_cast<float>(d);
+    PeekInteger(IDC_QUANTITY, m_nQuantity);
+}
+
+void CRightsIssueDlg::Recalculate()
+{
+    ReadFields();
+    if (m_strCode.IsEmpty()) return;
+    const double dEntitled = m_nHolding / 10.0 * m_fRatio;
+    double dMax = dEntitled;
+    if (m_fPrice > 0) dMax = std::min(dEntitled, m_dCash / m_fPrice);
+    else if (m_dCash <= 0) dMax = 0;  // nothing to pay with and no price to pay
+    m_nMax = TruncToInt(dMax + 0.5);
+    if (m_nQuantity < 1 || m_nQuantity > m_nMax) {
+        m_nQuantity = m_nMax;
+        SetNumber(IDC_QUANTITY, m_nQuantity);
+    }
+    m_dAmount = m_nQuantity * static_cast<double>(m_fPrice);
+    SetNumber(IDC_MAX, m_nMax);
+    SetMoney(IDC_AMOUNT, m_dAmount);
+}
+
+void CRightsIssueDlg::OnFieldChange(UINT nID)
+{
+    if (nID == IDC_QUANTITY) {
+        ReadFields();
+        m_dAmount = m_nQuantity * static_cast<double>(m_fPrice);
+        SetMoney(IDC_AMOUNT, m_dAmount);
+        return;
+    }
+    if (nID == IDC_PRICE) {
+        if (GetField(nID).IsEmpty() || RefuseMinus(nID, "配股价格不能为负数")) return;
+        Recalculate();
+        return;
+    }
+    CCorporateActionDlg::OnFieldChange(nID);
+}
+
+void CRightsIssueDlg::OnDateChange()
+{
+    CCorporateActionDlg::OnDateChange();
+    OnStockChange();
+}
+
+void CRightsIssueDlg::OnOK()
+{
+    double dRatio = 0, dPrice = 0;
+    int nQuantity = 0;
+    if (!ReadNumber(IDC_RATIO, dRatio) || !ReadNumber(IDC_PRICE, dPrice) || !ReadInteger(IDC_QUANTITY, nQuantity))
+        return;
+    m_fRatio = static_cast<float>(dRatio);
+    m_fPrice = static_cast<float>(dPrice);
+    m_nQuantity = nQuantity;
+    m_strRemark = GetField(IDC_REMARK);
+    if (!CheckStockAndRatio("请输入配股比例!")) return;
+    if (m_fPrice < 0.0001f) {
+        Refuse("请输入配股价格!", IDC_PRICE);
+        return;
+    }
+    if (m_nQuantity < 1) {
+        Refuse("请输入配股数量!", IDC_QUANTITY);
+        return;
+    }
+    if (m_nQuantity > m_nMax) {
+        Refuse("配股数量超出最大配股量，请从新输入!", IDC_QUANTITY);
+        return;
+    }
+    // The cash must cover the entitlement of whole tens of shares.
+    if (m_dCash / m_fPrice < (m_nHolding / 10) * static_cast<double>(m_fRatio)) {
+        AfxMessageBox("由于资金不足，不能完成最大数量的配股!", MB_OK);
+        return;
+    }
+    m_dAmount = m_nQuantity * static_cast<double>(m_fPrice);
+    m_strCode = GetSelectedCode();
+    CString q;
+    q.Format("请确认%s 的配股操作?", GetSelectedText().GetString());
+    if (Confirm(q)) EndDialog(IDOK);
+}

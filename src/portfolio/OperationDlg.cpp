@@ -1,0 +1,359 @@
+#include "portfolio/OperationDlg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "data/BarFile.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "platform/Controls.h"
+#include "portfolio/PortfolioDlg.h"
+
+namespace {
+
+constexpr char kCaption[] = "股票管理";
+constexpr char kEnterNumber[] = "请输入一个数字。";
+constexpr char kEnterInteger[] = "请输入一个整数。";
+
+// The money a record brings (+) or takes (-), as every balance counts it.
+double CashOf(const AccountRecord& rec, const CPortfolioDlg& owner)
+{
+    switch (rec.type) {
+    case OP_DEPOSIT: return rec.amount;
+    case OP_WITHDRAW: return -rec.amount;
+    case OP_BUY: return -rec.amount;
+    case OP_SELL: return rec.amount;
+    case OP_DIVIDEND:
+        return owner.GetSharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10;
+    case OP_RIGHTS:
+        if (rec.quantity == 0)
+            return -(owner.GetSharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10 *
+                     rec.price);
+        return -rec.amount;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+COperationDlg::COperationDlg(UINT nIDTemplate) : CDialog(nIDTemplate, nullptr) {}
+
+double COperationDlg::GetCashBalance(const CTime& date) const
+{
+    double dCash = 0;
+    if (!m_pOwner) return dCash;
+    for (const AccountRecord& rec : m_pOwner->GetRecords())
+        if (rec.sequence != m_nEditSequence && rec.date <= date.GetTime()) dCash += CashOf(rec, *m_pOwner);
+    return dCash;
+}
+
+double COperationDlg::GetAvailableCash() const
+{
+    double dCash = 0;
+    if (!m_pOwner) return dCash;
+    for (const AccountRecord& rec : m_pOwner->GetRecords()) dCash += CashOf(rec, *m_pOwner);
+    return dCash;
+}
+
+int COperationDlg::GetHolding(const CString& strCode, const CTime& date) const
+{
+    long long nShares = 0;
+    if (!m_pOwner) return 0;
+    for (const AccountRecord& rec : m_pOwner->GetRecords()) {
+        if (rec.sequence == m_nEditSequence || rec.date > date.GetTime() || GetRecordCode(rec) != strCode) continue;
+        switch (rec.type) {
+        case OP_BUY: nShares += rec.quantity; break;
+        case OP_SELL: nShares -= rec.quantity; break;
+        case OP_BONUS:
+            nShares += TruncToInt(m_pOwner->GetSharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
+            break;
+        case OP_RIGHTS:
+            if (rec.quantity != 0) nShares += rec.quantity;
+            else
+                nShares +=
+                    TruncToInt(m_pOwner->GetSharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
+            break;
+        default: break;
+        }
+    }
+    return TruncToInt(static_cast<double>(nShares));
+}
+
+float COperationDlg::GetDefaultPrice(const CString& strCode)
+{
+    if (strCode.IsEmpty()) return 0;
+    const CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(std::strtol(strCode, nullptr, 10)));
+    if (!pGoods) return 0;
+    std::unique_ptr<BarFileRecord> pBar(pGoods->ReadLastDayBar());
+    if (!pBar) return 0;
+    return static_cast<float>((pBar->m_nClose != 0 ? pBar->m_nClose : pBar->m_nPreClose) / 1000.0);
+}
+
+CComboBox* COperationDlg::StockBox() const
+{
+    return dynamic_cast<CComboBox*>(GetDlgItem(IDC_STOCK));
+}
+
+void COperationDlg::ShowEntries(std::vector<StockEntry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const StockEntry& a, const StockEntry& b) { return CompareStockEntryCode(&a, &b) < 0; });
+    m_codeList.clear();
+    CComboBox* pBox = StockBox();
+    if (!pBox) return;
+    ++m_bSetting;
+    pBox->ResetContent();
+    for (const StockEntry& e : entries) {
+        const CString code(e.code, static_cast<int>(strnlen(e.code, sizeof e.code)));
+        const CString name(e.name, static_cast<int>(strnlen(e.name, sizeof e.name)));
+        pBox->AddString(code.Mid(1) + " " + name);
+        m_codeList.push_back(code);
+    }
+    pBox->SetCurSel(-1);
+    --m_bSetting;
+}
+
+namespace {
+
+StockEntry MakeEntry(const CString& strCode, const CString& strName)
+{
+    StockEntry e;
+    std::memset(&e, 0, sizeof e);
+    std::memcpy(e.name, strName.GetString(), std::min<size_t>(strName.GetLength(), sizeof e.name - 1));
+    std::memcpy(e.code, strCode.GetString(), std::min<size_t>(strCode.GetLength(), sizeof e.code - 1));
+    return e;
+}
+
+}  // namespace
+
+void COperationDlg::FillStockList()
+{
+    std::vector<StockEntry> entries;
+    for (CGoods* pGoods : GetDataTables().GetStocks()) {
+        if (pGoods->IsIndex()) continue;
+        CString code;
+        code.Format("%07d", pGoods->GetFullCode());
+        entries.push_back(MakeEntry(code, pGoods->GetName()));
+    }
+    ShowEntries(std::move(entries));
+}
+
+void COperationDlg::FillHeldStockList(const CTime& date)
+{
+    std::vector<StockEntry> entries;
+    if (m_bEdit) {
+        entries.push_back(MakeEntry(m_strCode, m_pOwner ? m_pOwner->GetStockName(m_strCode) : CString()));
+    } else if (m_pOwner) {
+        std::vector<CString> seen;
+        for (const AccountRecord& rec : m_pOwner->GetRecords()) {
+            if (rec.type != OP_BUY && rec.type != OP_SELL && rec.type != OP_BONUS && rec.type != OP_RIGHTS) continue;
+            if (rec.date > date.GetTime()) continue;
+            const CString code = GetRecordCode(rec);
+            if (std::find(seen.begin(), seen.end(), code) != seen.end()) continue;
+            seen.push_back(code);
+            if (GetHolding(code, date) > 0) entries.push_back(MakeEntry(code, m_pOwner->GetStockName(code)));
+        }
+        // The first stock held, in record order, is the one the dialog starts with.
+        if (!entries.empty()) m_strCode = CString(entries.front().code);
+    }
+    ShowEntries(std::move(entries));
+}
+
+CString COperationDlg::GetSelectedCode() const
+{
+    const CComboBox* pBox = StockBox();
+    const int sel = pBox ? pBox->GetCurSel() : -1;
+    return sel >= 0 && sel < static_cast<int>(m_codeList.size()) ? m_codeList[sel] : CString();
+}
+
+CString COperationDlg::GetSelectedText() const
+{
+    CString text;
+    const CComboBox* pBox = StockBox();
+    if (pBox && pBox->GetCurSel() >= 0) pBox->GetLBText(pBox->GetCurSel(), text);
+    return text;
+}
+
+void COperationDlg::SelectEditedStock()
+{
+    CComboBox* pBox = StockBox();
+    if (!pBox) return;
+    auto it = std::find(m_codeList.begin(), m_codeList.end(), m_strCode);
+    ++m_bSetting;
+    if (it == m_codeList.end()) {
+        // A stock the table no longer holds stays editable under its code.
+        pBox->AddString(m_strCode.Mid(1) + " " + (m_pOwner ? m_pOwner->GetStockName(m_strCode) : CString()));
+        m_codeList.push_back(m_strCode);
+        it = m_codeList.end() - 1;
+    }
+    pBox->SetCurSel(static_cast<int>(it - m_codeList.begin()));
+    pBox->EnableWindow(FALSE);
+    --m_bSetting;
+}
+
+BOOL COperationDlg::OnInitDialog()
+{
+    ++m_bSetting;
+    if (auto* pDate = dynamic_cast<CDateTimeCtrl*>(GetDlgItem(m_nDateID))) pDate->SetTime(m_time);
+    if (auto* pRemark = dynamic_cast<CEdit*>(GetDlgItem(IDC_REMARK))) {
+        pRemark->SetLimitText(80);
+        pRemark->SetWindowText(m_strRemark);
+    }
+    --m_bSetting;
+    return TRUE;
+}
+
+BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)
+{
+    if (!m_bSetting) {
+        if (nID == IDC_STOCK && nCode == CBN_SELCHANGE) {
+            OnStockChange();
+            return TRUE;
+        }
+        if (nID == IDC_STOCK && nCode == CBN_KILLFOCUS) {
+            OnStockKillFocus();
+            return TRUE;
+        }
+        if (nCode == EN_CHANGE && nID != IDC_REMARK && dynamic_cast<CEdit*>(GetDlgItem(nID))) {
+            OnFieldChange(nID);
+            return TRUE;
+        }
+    }
+    return CDialog::OnCommand(nID, nCode);
+}
+
+BOOL COperationDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
+{
+    if (nID == m_nDateID && pHdr->code == DTN_DATETIMECHANGE) {
+        if (!m_bSetting) {
+            if (auto* pDate = dynamic_cast<CDateTimeCtrl*>(GetDlgItem(m_nDateID))) pDate->GetTime(m_time);
+            OnDateChange();
+        }
+        *pResult = 0;
+        return TRUE;
+    }
+    return CDialog::OnNotify(nID, pHdr, pResult);
+}
+
+void COperationDlg::SetField(UINT nID, const CString& strText)
+{
+    ++m_bSetting;
+    SetDlgItemText(nID, strText);
+    --m_bSetting;
+}
+
+void COperationDlg::SetMoney(UINT nID, double d)
+{
+    CString s;
+    s.Format("%3.2f", d);
+    SetField(nID, s);
+}
+
+void COperationDlg::SetNumber(UINT nID, long n)
+{
+    CString s;
+    s.Format("%ld", n);
+    SetField(nID, s);
+}
+
+void COperationDlg::SetPlain(UINT nID, double d)
+{
+    CString s;
+    s.Format("%g", d);
+    SetField(nID, s);
+}
+
+CString COperationDlg::GetField(UINT nID) const
+{
+    CString s;
+    GetDlgItemText(nID, s);
+    return s;
+}
+
+BOOL COperationDlg::PeekNumber(UINT nID, double& d) const
+{
+    CString text = GetField(nID);
+    text.Trim();
+    if (text.IsEmpty()) return FALSE;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (end == text.GetString() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return FALSE;
+    d = v;
+    return TRUE;
+}
+
+BOOL COperationDlg::ReadNumber(UINT nID, double& d)
+{
+    if (PeekNumber(nID, d)) return TRUE;
+    AfxMessageBox(kEnterNumber, MB_OK | MB_ICONEXCLAMATION);
+    if (auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(nID))) {
+        GotoDlgCtrl(pEdit);
+        pEdit->SetSel(0, -1);
+    }
+    return FALSE;
+}
+
+BOOL COperationDlg::PeekInteger(UINT nID, int& n) const
+{
+    CString text = GetField(nID);
+    text.Trim();
+    if (text.IsEmpty()) return FALSE;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text.GetString() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return FALSE;
+    n = static_cast<int>(v);
+    return TRUE;
+}
+
+BOOL COperationDlg::ReadInteger(UINT nID, int& n)
+{
+    if (PeekInteger(nID, n)) return TRUE;
+    AfxMessageBox(kEnterInteger, MB_OK | MB_ICONEXCLAMATION);
+    if (auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(nID))) {
+        GotoDlgCtrl(pEdit);
+        pEdit->SetSel(0, -1);
+    }
+    return FALSE;
+}
+
+BOOL COperationDlg::RefuseMinus(UINT nID, const char* pszMessage)
+{
+    if (GetField(nID).Left(1) != "-") return FALSE;
+    AfxMessageBox(pszMessage, MB_OK);
+    SetField(nID, CString());
+    if (CWnd* pCtrl = GetDlgItem(nID)) GotoDlgCtrl(pCtrl);
+    return TRUE;
+}
+
+void COperationDlg::Refuse(const char* pszMessage, UINT nFocusID)
+{
+    AfxMessageBox(pszMessage, MB_OK);
+    if (CWnd* pCtrl = GetDlgItem(nFocusID)) GotoDlgCtrl(pCtrl);
+}
+
+BOOL COperationDlg::Confirm(const CString& strQuestion)
+{
+    return MessageBox(strQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void COperationDlg::AddDateAndRemark(UINT nDateID, int yDate, int yRemark)
+{
+    m_nDateID = nDateID;
+    AddStatic(0xFFFF, "日    期", 12, yDate + 2, 40, 10);
+    AddDateTime(nDateID, 56, yDate, 100, 13, DTS_LONGDATEFORMAT);
+    AddStatic(0xFFFF, "备    注", 12, yRemark + 2, 40, 10);
+    AddEdit(IDC_REMARK, 56, yRemark, 180, 13, WS_BORDER | ES_AUTOHSCROLL);
+}
+
+void COperationDlg::AddOkCancel(int y)
+{
+    AddButton(IDOK, "确认", 70, y, 50, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "取消", 136, y, 50, 14);
+}

@@ -1,0 +1,108 @@
+// What the seven operation dialogs of the account book share: the owner's
+// records, the edited record left out of every balance, the cash balance and
+// holding as of a date, the stock choice lists and the field helpers.
+#pragma once
+
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "platform/Dialog.h"
+#include "portfolio/AccountFile.h"
+
+class CComboBox;
+class CPortfolioDlg;
+
+class COperationDlg : public CDialog
+{
+public:
+    enum : int {
+        IDC_REMARK = 17128,
+        IDC_CASH = 17130,
+        IDC_STOCK = 17157,
+        IDC_TAX = 17140,
+        IDC_FEE = 17142,
+    };
+
+    explicit COperationDlg(UINT nIDTemplate);
+
+    // Set by the caller before the dialog is shown.
+    CPortfolioDlg* m_pOwner = nullptr;
+    int m_bEdit = 0;
+    int m_nEditSequence = 0;
+    // The operation date and the remark (both directions).
+    CTime m_time;
+    CString m_strRemark;
+    // The current stock (seven-digit full-code text).
+    CString m_strCode;
+
+    // -- the computations every operation dialog uses
+    // Money on or before the date, the edited record left out.
+    double GetCashBalance(const CTime& date) const;
+    // Money over every record of the account, the edited one included.
+    double GetAvailableCash() const;
+    // Shares of the stock on or before the date, the edited record left out.
+    int GetHolding(const CString& strCode, const CTime& date) const;
+    // Close of the last day bar (its previous close when the close is 0); 0
+    // without a bar or for a code the stock table lacks.
+    static float GetDefaultPrice(const CString& strCode);
+    // Every stock of the table but the indexes / the stocks held on the date,
+    // as box entries sorted by six-digit code; the code list follows them.
+    void FillStockList();
+    void FillHeldStockList(const CTime& date);
+    const std::vector<CString>& GetCodeList() const { return m_codeList; }
+    // The code of the selected box entry, empty when none.
+    CString GetSelectedCode() const;
+    // The text of the selected box entry.
+    CString GetSelectedText() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT nID, UINT nCode) override;
+    BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
+
+    // The dialog's own reactions: a field's text changed, the stock box
+    // chose, left, the date changed.
+    virtual void OnFieldChange(UINT nID) { (void)nID; }
+    virtual void OnStockChange() {}
+    virtual void OnStockKillFocus() {}
+    virtual void OnDateChange() {}
+
+    CComboBox* StockBox() const;
+    // Shows the entries and keeps the code list in step with them.
+    void ShowEntries(std::vector<StockEntry> entries);
+    // In edit mode: the record's stock, selected, and the box disabled.
+    void SelectEditedStock();
+
+    // Writes a field without the dialog reacting to its own write.
+    void SetField(UINT nID, const CString& strText);
+    void SetMoney(UINT nID, double d);
+    void SetNumber(UINT nID, long n);
+    // A tax rate or ratio: up to six significant digits.
+    void SetPlain(UINT nID, double d);
+    CString GetField(UINT nID) const;
+    // The field's number without telling the user; FALSE (value untouched)
+    // when it holds none.
+    BOOL PeekNumber(UINT nID, double& d) const;
+    // The field's number; a text that is none tells the user, puts the
+    // focus there and gives FALSE.
+    BOOL ReadNumber(UINT nID, double& d);
+    // The same for a whole number of 32 bits.
+    BOOL PeekInteger(UINT nID, int& n) const;
+    BOOL ReadInteger(UINT nID, int& n);
+    // A leading minus sign: tells the message, empties the field and puts
+    // the focus there; TRUE when it did.
+    BOOL RefuseMinus(UINT nID, const char* pszMessage);
+    // A message box with OK, then the focus on the field.
+    void Refuse(const char* pszMessage, UINT nFocusID);
+    // The question with the caption "股票管理"; TRUE for Yes.
+    BOOL Confirm(const CString& strQuestion);
+    // Builds the date picker, the remark and OK/Cancel common to the dialogs.
+    void AddDateAndRemark(UINT nDateID, int yDate, int yRemark);
+    void AddOkCancel(int y);
+
+    UINT m_nDateID = 0;
+    int m_bSetting = 0;
+
+private:
+    std::vector<CString> m_codeList;
+};

@@ -1,0 +1,254 @@
+// The main dialog's record commands: new operations from their dialogs,
+// changes and deletions of ledger rows, and the tax settings.
+#include "platform/Controls.h"
+#include "portfolio/CashDlg.h"
+#include "portfolio/CorporateActionDlg.h"
+#include "portfolio/PortfolioDlg.h"
+#include "portfolio/TaxRateDlg.h"
+#include "portfolio/TradeDlg.h"
+
+namespace {
+
+int32_t TimeOf(const CTime& t)
+{
+    return static_cast<int32_t>(t.GetTime());
+}
+
+AccountRecord CashRecord(int16_t type, const CCashDlg& dlg)
+{
+    AccountRecord rec = MakeEmptyRecord();
+    rec.type = type;
+    rec.date = TimeOf(dlg.m_time);
+    rec.amount = dlg.m_dAmount;
+    SetRecordRemark(rec, dlg.m_strRemark);
+    return rec;
+}
+
+// A buy or sell: the record keeps the tax rate as a fraction and the money
+// it cost or brought, 0.005 included.
+AccountRecord TradeRecord(int16_t type, const CTradeDlg& dlg, const CString& strCode)
+{
+    AccountRecord rec = MakeEmptyRecord();
+    rec.type = type;
+    rec.date = TimeOf(dlg.m_time);
+    SetRecordCode(rec, strCode);
+    rec.price = dlg.m_fPrice;
+    rec.quantity = dlg.m_nQuantity;
+    rec.rate = dlg.m_fTax / 100;
+    rec.fee = dlg.m_fFee;
+    const double dGross = static_cast<double>(rec.quantity) * rec.price;
+    rec.amount = type == OP_BUY ? dGross * (1 + static_cast<double>(rec.rate)) + rec.fee + 0.005
+                                : dGross * (1 - static_cast<double>(rec.rate)) - rec.fee + 0.005;
+    SetRecordRemark(rec, dlg.m_strRemark);
+    return rec;
+}
+
+AccountRecord ActionRecord(int16_t type, const CCorporateActionDlg& dlg)
+{
+    AccountRecord rec = MakeEmptyRecord();
+    rec.type = type;
+    rec.date = TimeOf(dlg.m_time);
+    SetRecordCode(rec, dlg.m_strCode);
+    rec.rate = dlg.m_fRatio;
+    SetRecordRemark(rec, dlg.m_strRemark);
+    return rec;
+}
+
+AccountRecord RightsRecord(const CRightsIssueDlg& dlg)
+{
+    AccountRecord rec = ActionRecord(OP_RIGHTS, dlg);
+    rec.price = dlg.m_fPrice;
+    rec.quantity = dlg.m_nQuantity;
+    rec.amount = static_cast<double>(rec.quantity) * rec.price;
+    return rec;
+}
+
+void SetEditMode(COperationDlg& dlg, CPortfolioDlg* pOwner, const AccountRecord& rec)
+{
+    dlg.m_pOwner = pOwner;
+    dlg.m_bEdit = 1;
+    dlg.m_nEditSequence = rec.sequence;
+    dlg.m_time = CTime(static_cast<time_t>(rec.date));
+    dlg.m_strCode = GetRecordCode(rec);
+    dlg.m_strRemark = GetRecordRemark(rec);
+}
+
+}  // namespace
+
+template <class TDlg, class TBuild>
+void CPortfolioDlg::NewOperation(TBuild build)
+{
+    if (!CheckCanChange()) return;
+    TDlg dlg;
+    dlg.m_pOwner = this;
+    if (dlg.DoModal() != IDOK) return;
+    AccountRecord rec = build(dlg);
+    if (AppendRecord(rec)) ShowNewRecord(rec);
+}
+
+void CPortfolioDlg::OnDeposit()
+{
+    NewOperation<CDepositDlg>([](const CCashDlg& d) { return CashRecord(OP_DEPOSIT, d); });
+}
+
+void CPortfolioDlg::OnWithdraw()
+{
+    NewOperation<CWithdrawDlg>([](const CCashDlg& d) { return CashRecord(OP_WITHDRAW, d); });
+}
+
+void CPortfolioDlg::OnBuy()
+{
+    // A new buy keeps the seven digits of the full code.
+    NewOperation<CBuyDlg>([](const CTradeDlg& d) { return TradeRecord(OP_BUY, d, d.m_strCode.Left(7)); });
+}
+
+void CPortfolioDlg::OnSell()
+{
+    NewOperation<CSellDlg>([](const CTradeDlg& d) { return TradeRecord(OP_SELL, d, d.m_strCode); });
+}
+
+void CPortfolioDlg::OnDividend()
+{
+    NewOperation<CDividendDlg>([](const CCorporateActionDlg& d) { return ActionRecord(OP_DIVIDEND, d); });
+}
+
+void CPortfolioDlg::OnBonusShares()
+{
+    NewOperation<CBonusShareDlg>([](const CBonusShareDlg& d) {
+        AccountRecord rec = ActionRecord(OP_BONUS, d);
+        rec.quantity = d.m_nObtained;
+        return rec;
+    });
+}
+
+void CPortfolioDlg::OnRightsIssue()
+{
+    NewOperation<CRightsIssueDlg>([](const CRightsIssueDlg& d) { return RightsRecord(d); });
+}
+
+void CPortfolioDlg::OnModify()
+{
+    if (m_nViewMode != VIEW_LEDGER) {
+        AfxMessageBox("只能在明细列表中进行修改操作！", MB_OK);
+        return;
+    }
+    if (m_pListLedger->GetSelectedCount() > 1) {
+        AfxMessageBox("请只选择一条记录进行修改操作！", MB_OK);
+        return;
+    }
+    const int nRow = m_pListLedger->GetNextItem(-1, LVNI_SELECTED);
+    if (nRow < 0) {
+        AfxMessageBox("请先选择一条记录，再进行修改操作！", MB_OK);
+        return;
+    }
+    const AccountRecord* pFound = FindRecord(static_cast<int>(m_pListLedger->GetItemData(nRow)));
+    if (!pFound || !CheckCanChange()) return;
+    const AccountRecord old = *pFound;
+    AccountRecord rec;
+    switch (old.type) {
+    case OP_DEPOSIT:
+    case OP_WITHDRAW: {
+        CDepositDlg deposit;
+        CWithdrawDlg withdraw;
+        CCashDlg& dlg = old.type == OP_DEPOSIT ? static_cast<CCashDlg&>(deposit) : withdraw;
+        SetEditMode(dlg, this, old);
+        dlg.m_dAmount = old.amount;
+        if (dlg.DoModal() != IDOK) return;
+        rec = CashRecord(old.type, dlg);
+        break;
+    }
+    case OP_BUY:
+    case OP_SELL: {
+        CBuyDlg buy;
+        CSellDlg sell;
+        CTradeDlg& dlg = old.type == OP_BUY ? static_cast<CTradeDlg&>(buy) : sell;
+        SetEditMode(dlg, this, old);
+        dlg.m_fPrice = old.price;
+        dlg.m_nQuantity = old.quantity;
+        dlg.m_fRate = old.rate;
+        dlg.m_fFee = old.fee;
+        dlg.m_dAmount = old.amount;
+        if (dlg.DoModal() != IDOK) return;
+        rec = TradeRecord(old.type, dlg, dlg.m_strCode);
+        break;
+    }
+    case OP_DIVIDEND: {
+        CDividendDlg dlg;
+        SetEditMode(dlg, this, old);
+        dlg.m_fRatio = old.rate;
+        if (dlg.DoModal() != IDOK) return;
+        rec = ActionRecord(OP_DIVIDEND, dlg);
+        rec.price = old.price;
+        rec.quantity = old.quantity;
+        break;
+    }
+    case OP_BONUS: {
+        CBonusShareDlg dlg;
+        SetEditMode(dlg, this, old);
+        dlg.m_fRatio = old.rate;
+        dlg.m_nObtained = old.quantity;
+        if (dlg.DoModal() != IDOK) return;
+        rec = ActionRecord(OP_BONUS, dlg);
+        rec.fee = old.fee;
+        break;
+    }
+    case OP_RIGHTS: {
+        CRightsIssueDlg dlg;
+        SetEditMode(dlg, this, old);
+        dlg.m_fRatio = old.rate;
+        dlg.m_fPrice = old.price;
+        dlg.m_nQuantity = old.quantity;
+        dlg.m_dAmount = old.amount;
+        if (dlg.DoModal() != IDOK) return;
+        rec = RightsRecord(dlg);
+        rec.fee = old.fee;
+        break;
+    }
+    default: return;
+    }
+    rec.sequence = old.sequence;
+    if (RewriteRecord(rec)) UpdateLedgerRow(nRow, rec);
+}
+
+void CPortfolioDlg::OnDelete()
+{
+    if (m_nViewMode != VIEW_LEDGER) {
+        AfxMessageBox("只能在明细列表中进行删除操作！", MB_OK);
+        return;
+    }
+    std::vector<int> rows;
+    POSITION pos = m_pListLedger->GetFirstSelectedItemPosition();
+    while (pos) rows.push_back(m_pListLedger->GetNextSelectedItem(pos));
+    if (rows.empty()) {
+        AfxMessageBox("请先选择一条记录，再进行删除操作！", MB_OK);
+        return;
+    }
+    if (rows.size() == 1) {
+        const int nSequence = static_cast<int>(m_pListLedger->GetItemData(rows[0]));
+        if (!FindRecord(nSequence) || !CheckCanChange()) return;
+        CString q;
+        q.Format("请确认是否删除第%d号操作记录？", nSequence);
+        if (AfxMessageBox(q, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+        if (DeleteRecords({nSequence})) m_pListLedger->DeleteItem(rows[0]);
+        return;
+    }
+    if (!CheckCanChange()) return;
+    CString q = "请确认是否删除第";
+    std::vector<int> sequences;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int nSequence = static_cast<int>(m_pListLedger->GetItemData(rows[i]));
+        sequences.push_back(nSequence);
+        if (i > 0) q += ",";
+        if (q.GetLength() % 30 <= 1) q += "      \r\n";
+        q.AppendFormat("%d", nSequence);
+    }
+    q += "号操作记录？";
+    if (AfxMessageBox(q, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+    if (DeleteRecords(sequences)) ShowLedger();
+}
+
+void CPortfolioDlg::OnTaxRate()
+{
+    CTaxRateDlg dlg(this);
+    dlg.DoModal();
+}

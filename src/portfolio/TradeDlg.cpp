@@ -1,0 +1,306 @@
+#include "portfolio/TradeDlg.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "data/DataTables.h"
+#include "platform/Controls.h"
+#include "portfolio/FeeRate.h"
+
+namespace {
+
+const CTradeDlg::Texts kBuyTexts = {
+    "买入",     "买入价格",          "买入数量",          "最大买入数量",
+    "投入金额", "买入价格不能为负数", "买入数量不能为负数", "请输入买入价格!",
+    "请输入买入数量!", "购买股票数量超出购买上限，请从新输入!", "请确认购买股票 %s %d股?",
+};
+const CTradeDlg::Ids kBuyIds = {CBuyDlg::IDC_DATE,   CBuyDlg::IDC_PRICE,  CBuyDlg::IDC_QUANTITY,
+                                CBuyDlg::IDC_MAX,    CBuyDlg::IDC_AMOUNT, CBS_DROPDOWN};
+
+const CTradeDlg::Texts kSellTexts = {
+    "卖出",     "卖出价格",          "卖出数量",          "持股数量",
+    "收回金额", "卖出价格不能为负数", "卖出数量不能为负数", "请输入卖出价格!",
+    "请输入卖出数量!", "卖出股票数量超出持有股票总量，请从新输入!", "请确认卖出股票%s %d股?",
+};
+const CTradeDlg::Ids kSellIds = {CSellDlg::IDC_DATE,    CSellDlg::IDC_PRICE,  CSellDlg::IDC_QUANTITY,
+                                 CSellDlg::IDC_HOLDING, CSellDlg::IDC_AMOUNT, CBS_DROPDOWNLIST};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The common frame
+
+CTradeDlg::CTradeDlg(UINT nIDTemplate, const Texts& texts, const Ids& ids)
+    : COperationDlg(nIDTemplate), m_texts(texts), m_ids(ids)
+{
+}
+
+BOOL CTradeDlg::CreateControls()
+{
+    SetCaption(m_texts.pszCaption);
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(250, 200);
+    AddDateAndRemark(m_ids.nDate, 10, 136);
+    AddStatic(0xFFFF, "股票代码", 12, 30, 40, 10);
+    AddComboBox(IDC_STOCK, 56, 28, 180, 120, m_ids.dwBoxStyle | WS_VSCROLL);
+    const struct
+    {
+        const char* pszLabel;
+        UINT nID;
+        DWORD dwStyle;
+    } fields[] = {
+        {m_texts.pszPriceLabel, m_ids.nPrice, WS_BORDER | ES_AUTOHSCROLL},
+        {m_texts.pszQuantityLabel, m_ids.nQuantity, WS_BORDER | ES_AUTOHSCROLL},
+        {"税    率", IDC_TAX, WS_BORDER | ES_AUTOHSCROLL},
+        {"手 续 费", IDC_FEE, WS_BORDER | ES_AUTOHSCROLL},
+        {"现金余额", IDC_CASH, WS_DISABLED},
+        {m_texts.pszLimitLabel, m_ids.nLimit, WS_DISABLED},
+        {m_texts.pszAmountLabel, m_ids.nAmount, WS_DISABLED},
+    };
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        const int x = i % 2 == 0 ? 0 : 114;
+        const int y = 48 + static_cast<int>(i / 2) * 20;
+        AddStatic(0xFFFF, fields[i].pszLabel, 12 + x, y + 2, 44, 10);
+        AddEdit(fields[i].nID, 62 + x, y, 60, 13, fields[i].dwStyle);
+    }
+    AddOkCancel(172);
+    return TRUE;
+}
+
+void CTradeDlg::ReadFields()
+{
+    double d = 0;
+    if (PeekNumber(m_ids.nPrice, d)) m_fPrice = static_cast<float>(d);
+    PeekInteger(m_ids.nQuantity, m_nQuantity);
+    if (PeekNumber(IDC_TAX, d)) m_fTax = static_cast<float>(d);
+    if (PeekNumber(IDC_FEE, d)) m_fFee = static_cast<float>(d);
+}
+
+void CTradeDlg::ShowFields()
+{
+    SetMoney(IDC_CASH, m_dCash);
+    SetMoney(m_ids.nAmount, m_dAmount);
+    SetMoney(IDC_FEE, m_fFee);
+    SetMoney(m_ids.nPrice, m_fPrice);
+    SetNumber(m_ids.nQuantity, m_nQuantity);
+    SetPlain(IDC_TAX, m_fTax);
+    SetNumber(m_ids.nLimit, GetLimit());
+}
+
+void CTradeDlg::ApplyStockDefaults()
+{
+    m_fPrice = GetDefaultPrice(m_strCode);
+    float fRate = 0;
+    GetFeeRate(m_strCode, &fRate, &m_fFee);
+    m_fTax = fRate * 100;
+    SetMoney(m_ids.nPrice, m_fPrice);
+    SetPlain(IDC_TAX, m_fTax);
+    SetMoney(IDC_FEE, m_fFee);
+}
+
+void CTradeDlg::FocusQuantity()
+{
+    if (auto* pQuantity = dynamic_cast<CEdit*>(GetDlgItem(m_ids.nQuantity))) {
+        GotoDlgCtrl(pQuantity);
+        pQuantity->SetSel(0, -1);
+    }
+}
+
+void CTradeDlg::OnFieldChange(UINT nID)
+{
+    const char* pszMessage = nID == m_ids.nPrice      ? m_texts.pszPriceMinus
+                             : nID == m_ids.nQuantity ? m_texts.pszQuantityMinus
+                             : nID == IDC_TAX         ? "税率不能为负数"
+                             : nID == IDC_FEE         ? "手续费不能为负数"
+                                                      : nullptr;
+    if (!pszMessage || GetField(nID).IsEmpty() || RefuseMinus(nID, pszMessage)) return;
+    // The fee goes back to the stock's default before the amount is worked out.
+    if (nID == m_ids.nQuantity) OnQuantityChange();
+    Recalculate();
+}
+
+void CTradeDlg::OnOK()
+{
+    const struct
+    {
+        UINT nID;
+        const char* pszMessage;
+    } empty[] = {{m_ids.nPrice, m_texts.pszEnterPrice},
+                 {m_ids.nQuantity, m_texts.pszEnterQuantity},
+                 {IDC_TAX, "请输入税率!"},
+                 {IDC_FEE, "请输入手续费!"}};
+    for (const auto& c : empty) {
+        if (GetField(c.nID).IsEmpty()) {
+            Refuse(c.pszMessage, c.nID);
+            return;
+        }
+    }
+    double dPrice = 0, dTax = 0, dFee = 0;
+    int nQuantity = 0;
+    if (!ReadNumber(m_ids.nPrice, dPrice) || !ReadInteger(m_ids.nQuantity, nQuantity) || !ReadNumber(IDC_TAX, dTax) ||
+        !ReadNumber(IDC_FEE, dFee))
+        return;
+    m_fPrice = static_cast<float>(dPrice);
+    m_nQuantity = nQuantity;
+    m_fTax = static_cast<float>(dTax);
+    m_fFee = static_cast<float>(dFee);
+    m_strRemark = GetField(IDC_REMARK);
+    if (StockBox()->GetCurSel() < 0) {
+        Refuse("请选择股票代码!", IDC_STOCK);
+        return;
+    }
+    if (m_fPrice < 0.0001f) {
+        Refuse(m_texts.pszEnterPrice, m_ids.nPrice);
+        return;
+    }
+    if (m_nQuantity < 1) {
+        Refuse(m_texts.pszEnterQuantity, m_ids.nQuantity);
+        return;
+    }
+    if (m_nQuantity > GetLimit()) {
+        Refuse(m_texts.pszOverLimit, m_ids.nQuantity);
+        return;
+    }
+    m_strCode = GetSelectedCode();
+    CString q;
+    q.Format(m_texts.pszConfirm, GetSelectedText().GetString(), m_nQuantity);
+    if (Confirm(q)) EndDialog(IDOK);
+}
+
+// ---------------------------------------------------------------------------
+// Buy
+
+CBuyDlg::CBuyDlg() : CTradeDlg(IDD, kBuyTexts, kBuyIds) {}
+
+BOOL CBuyDlg::OnInitDialog()
+{
+    if (!m_bEdit) m_time = GetDataTables().GetTradeDate();
+    COperationDlg::OnInitDialog();
+    m_dCash = GetCashBalance(m_time);
+    FillStockList();
+    if (m_bEdit) {
+        SelectEditedStock();
+        m_fTax = m_fRate * 100;
+    }
+    ShowFields();
+    if (m_bEdit) Recalculate();
+    return TRUE;
+}
+
+void CBuyDlg::Recalculate()
+{
+    ReadFields();
+    if (m_strCode.IsEmpty()) return;
+    const double dTax = 1 + static_cast<double>(m_fTax) / 100;
+    m_dAmount = m_nQuantity * static_cast<double>(m_fPrice) * dTax + m_fFee + 0.005;
+    m_nMax = m_fPrice == 0 ? 0 : TruncToInt(std::trunc(m_dCash / (dTax * m_fPrice * 100)) * 100);
+    SetMoney(IDC_AMOUNT, m_dAmount);
+    SetNumber(IDC_MAX, m_nMax);
+}
+
+void CBuyDlg::OnStockChange()
+{
+    CComboBox* pBox = StockBox();
+    if (pBox->GetCurSel() < 0) {
+        if (pBox->FindString(-1, m_strCode) < 0) {
+            AfxMessageBox("股票代码输入有错，请重新输入!", MB_OK);
+            return;
+        }
+    } else {
+        m_strCode = GetSelectedCode();
+    }
+    if (m_strCode.IsEmpty()) return;
+    ApplyStockDefaults();
+    Recalculate();
+}
+
+void CBuyDlg::OnStockKillFocus()
+{
+    if (m_strCode.IsEmpty()) return;
+    if (StockBox()->GetCurSel() < 0) {
+        AfxMessageBox("股票代码输入有错，请重新输入!", MB_OK);
+        return;
+    }
+    m_strCode = GetSelectedCode();
+    ApplyStockDefaults();
+    Recalculate();
+    FocusQuantity();
+}
+
+void CBuyDlg::OnQuantityChange()
+{
+    if (m_strCode.IsEmpty()) return;
+    GetFeeRate(m_strCode, nullptr, &m_fFee);
+    SetMoney(IDC_FEE, m_fFee);
+}
+
+void CBuyDlg::OnDateChange()
+{
+    m_dCash = GetCashBalance(m_time);
+    Recalculate();
+    SetMoney(IDC_CASH, m_dCash);
+}
+
+// ---------------------------------------------------------------------------
+// Sell
+
+CSellDlg::CSellDlg() : CTradeDlg(IDD, kSellTexts, kSellIds) {}
+
+BOOL CSellDlg::OnInitDialog()
+{
+    if (!m_bEdit) m_time = GetDataTables().GetTradeDate();
+    COperationDlg::OnInitDialog();
+    m_dCash = GetCashBalance(m_time);
+    FillHeldStockList(m_time);
+    if (m_bEdit) {
+        SelectEditedStock();
+        m_fTax = m_fRate * 100;
+    } else if (!m_strCode.IsEmpty()) {
+        m_fPrice = GetDefaultPrice(m_strCode);
+        float fRate = 0;
+        GetFeeRate(m_strCode, &fRate, &m_fFee);
+        m_fTax = fRate * 100;
+    }
+    m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
+    ShowFields();
+    Recalculate();
+    return TRUE;
+}
+
+void CSellDlg::Recalculate()
+{
+    ReadFields();
+    if (m_strCode.IsEmpty()) return;
+    const float fAmount = static_cast<float>(
+        m_nQuantity * static_cast<double>(m_fPrice) * (1 - static_cast<double>(m_fTax) / 100) - m_fFee);
+    m_dAmount = fAmount < 0 ? 0 : fAmount;
+    SetMoney(IDC_AMOUNT, m_dAmount);
+}
+
+void CSellDlg::OnStockChange()
+{
+    if (StockBox()->GetCurSel() < 0) {
+        AfxMessageBox("股票代码输入有错，请重新输入!", MB_OK);
+        return;
+    }
+    m_strCode = GetSelectedCode();
+    m_nHolding = GetHolding(m_strCode, m_time);
+    ApplyStockDefaults();
+    Recalculate();
+    SetNumber(IDC_HOLDING, m_nHolding);
+    FocusQuantity();
+}
+
+void CSellDlg::OnQuantityChange()
+{
+    GetFeeRate(m_strCode, nullptr, &m_fFee);
+    SetMoney(IDC_FEE, m_fFee);
+}
+
+void CSellDlg::OnDateChange()
+{
+    m_dCash = GetCashBalance(m_time);
+    Recalculate();
+    OnStockChange();
+    SetMoney(IDC_CASH, m_dCash);
+}

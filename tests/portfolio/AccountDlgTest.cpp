@@ -1,0 +1,260 @@
+// The account dialog in its two modes and the password confirmation under
+// the offscreen platform: first use, new accounts, the checks of OK in their
+// order, the version-1 upgrade, deletion, and writes that fail.
+#include <gtest/gtest.h>
+
+#include "PortfolioTestSupport.h"
+#include "TestSupport.h"
+#include "platform/Controls.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+#include "portfolio/AccountDlg.h"
+
+using namespace portfolio_test;
+using testsupport::ReadFileBytes;
+
+using testsupport::WriteFileBytes;
+
+namespace {
+
+class AccountDlgTest : public PortfolioTest
+{
+protected:
+    std::vector<CString> Texts() const
+    {
+        std::vector<CString> out;
+        for (const CString& s : m_boxes.Texts()) out.push_back(CString(s));
+        return out;
+    }
+    static void Fill(CAccountDlg* p, const char* name, const char* password, int nCurrency)
+    {
+        static_cast<CComboBox*>(p->GetDlgItem(CAccountDlg::IDC_CURRENCY))->SetCurSel(nCurrency);
+        p->GetDlgItem(CAccountDlg::IDC_NAME)->SetWindowText(name);
+        Type(p, CAccountDlg::IDC_PASSWORD, password);
+    }
+    // Runs the account dialog; the step ends it (OK) or the dialog stays
+    // and is cancelled.
+    int Run(CAccountDlg& dlg, std::function<void(CAccountDlg*)> step, DialogScript* pMore = nullptr)
+    {
+        DialogScript own;
+        DialogScript& script = pMore ? *pMore : own;
+        script.Then<CAccountDlg>([step](CAccountDlg* p) {
+            step(p);
+            if (p->IsWindow() && p->IsWindowVisible()) p->EndDialog(IDCANCEL);
+        });
+        return dlg.DoModal();
+    }
+};
+
+TEST_F(AccountDlgTest, FirstUseCreatesTheFoldersAndANewAccount)
+{
+    ASSERT_FALSE(FolderExists("user"));
+    DialogScript script;
+    CAccountDlg dlg;
+    script.Then<CAccountDlg>([&](CAccountDlg* p) {
+        EXPECT_TRUE(FolderExists("user\\account"));
+        EXPECT_EQ(static_cast<CComboBox*>(p->GetDlgItem(CAccountDlg::IDC_NAME))->GetCount(), 0);
+        EXPECT_EQ(static_cast<CComboBox*>(p->GetDlgItem(CAccountDlg::IDC_CURRENCY))->GetCurSel(), 0);
+        EXPECT_TRUE(p->GetDlgItem(IDOK)->IsWindowVisible());
+        EXPECT_FALSE(p->GetDlgItem(CAccountDlg::IDC_DELETE)->IsWindowVisible());
+        Fill(p, "张三", "abc", 1);
+        Click(p, IDOK);
+    });
+    script.Then<CPasswordConfirmDlg>([&](CPasswordConfirmDlg* p) {
+        EXPECT_EQ(CString(Text(p, CPasswordConfirmDlg::IDC_PASSWORD)), "abc");
+        EXPECT_EQ(CString(Text(p, CPasswordConfirmDlg::IDC_CONFIRM)), "");
+        Type(p, CPasswordConfirmDlg::IDC_CONFIRM, "abd");
+        Click(p, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+        EXPECT_EQ(CString(m_boxes.Boxes()[1].text), "密码与确认密码不一致.请重新输入!");
+        EXPECT_EQ(CString(m_boxes.Boxes()[1].caption), "信息提示");
+        Type(p, CPasswordConfirmDlg::IDC_CONFIRM, "abc");
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(CString(m_boxes.Boxes()[0].text), "张三是一个新用户名，需要建立新帐户吗?");
+    EXPECT_EQ(CString(m_boxes.Boxes()[0].caption), "信息提示");
+    EXPECT_EQ(CString(dlg.m_strUserName), "张三");
+    EXPECT_EQ(dlg.m_nCurrency, 1);
+    AccountFileHeader header;
+    EXPECT_TRUE(ReadAccount("张三", &header).empty());
+    EXPECT_EQ(ReadFileBytes(AccountReal("张三")).size(), 40u);
+    EXPECT_EQ(header.version, 2);
+    EXPECT_EQ(CString(GetHeaderPassword(header)), "abc");
+    EXPECT_EQ(CurrencyIndexFromHeader(header), 1);
+}
+
+TEST_F(AccountDlgTest, NameAndPasswordChecks)
+{
+    WriteAccount("full", {}, "12345678901234", 1);  // a 14-byte password fills the field
+    const struct
+    {
+        const char* name;
+        const char* password;
+        int currency;
+        const char* message;  // nullptr: the dialog ends with OK
+    } cases[] = {
+        {"", "x", 0, "请选择或输入用户名！"},
+        {"一二三四五六七八九", "x", 0, "用户名不超过16个字符!"},
+        {"a/b", "x", 0, "用户名不能包括以下字符\n\t\\ / : * ? \" < > | .."},
+        {"..", "x", 0, "用户名不能包括以下字符\n\t\\ / : * ? \" < > | .."},
+        {"full", "123456789012345", 1, "密码不超过14个字符!"},
+        {"full", "1234567890123", 1, "密码不正确!"},
+        {"full", "12345678901234", 0, "币种不正确!"},
+        {"full", "12345678901234", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        CAccountDlg dlg;
+        const int result = Run(dlg, [&](CAccountDlg* p) {
+            Fill(p, c.name, c.password, c.currency);
+            Click(p, IDOK);
+        });
+        if (c.message) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(Texts(), std::vector<CString>{c.message});
+        } else {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(Texts().empty());
+        }
+    }
+    // Eight Chinese characters are sixteen bytes: a new account.
+    CAccountDlg dlg;
+    m_boxes.Clear();
+    m_boxes.QueueAnswer(IDNO);
+    Run(dlg, [&](CAccountDlg* p) {
+        Fill(p, "一二三四五六七八", "x", 0);
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(Texts(), std::vector<CString>{"一二三四五六七八是一个新用户名，需要建立新帐户吗?"});
+    EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "一二三四五六七八")));
+}
+
+TEST_F(AccountDlgTest, UnknownCurrencyTextOpensAsRenminbi)
+{
+    WriteAccount("a", {}, "p", 0);
+    std::string bytes = ReadFileBytes(AccountReal("a"));
+    std::memcpy(&bytes[30], "XX\0", 3);
+    WriteFileBytes(AccountReal("a"), bytes);
+    for (int currency : {3, 0}) {
+        m_boxes.Clear();
+        CAccountDlg dlg;
+        const int result = Run(dlg, [&](CAccountDlg* p) {
+            Fill(p, "a", "p", currency);
+            Click(p, IDOK);
+        });
+        EXPECT_EQ(result, currency == 0 ? IDOK : IDCANCEL);
+    }
+}
+
+TEST_F(AccountDlgTest, VersionOneFileIsUpgradedOnlyWithConsent)
+{
+    AccountRecord rec = Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100);
+    rec.sequence = 1;
+    WriteAccount("old", {rec}, "pw", 0);
+    std::string bytes = ReadFileBytes(AccountReal("old"));
+    bytes[8] = 1;
+    std::memcpy(&bytes[30], "\xff\xff\xff", 3);  // no meaning in a version-1 file
+    WriteFileBytes(AccountReal("old"), bytes);
+
+    m_boxes.QueueAnswer(IDNO);
+    CAccountDlg refused;
+    EXPECT_EQ(Run(refused,
+                  [&](CAccountDlg* p) {
+                      Fill(p, "old", "pw", 2);
+                      Click(p, IDOK);
+                  }),
+              IDCANCEL);
+    EXPECT_EQ(Texts(), std::vector<CString>{"您使用的是老版本文件，点击“是”升级为您选择的币种帐号"});
+    EXPECT_EQ(ReadFileBytes(AccountReal("old")), bytes);
+
+    // A write that fails leaves the old file whole and the dialog open.
+    m_boxes.Clear();
+    {
+        WriteFailure failure(20);
+        CAccountDlg failing;
+        EXPECT_EQ(Run(failing,
+                      [&](CAccountDlg* p) {
+                          Fill(p, "old", "pw", 2);
+                          Click(p, IDOK);
+                      }),
+                  IDCANCEL);
+    }
+    EXPECT_EQ(Texts().back(), CString(kAccountSaveErrorText));
+    EXPECT_EQ(ReadFileBytes(AccountReal("old")), bytes);
+
+    m_boxes.Clear();
+    CAccountDlg upgraded;
+    EXPECT_EQ(Run(upgraded,
+                  [&](CAccountDlg* p) {
+                      Fill(p, "old", "pw", 2);
+                      Click(p, IDOK);
+                  }),
+              IDOK);
+    AccountFileHeader header;
+    const auto records = ReadAccount("old", &header);
+    EXPECT_EQ(header.version, 2);
+    EXPECT_EQ(CurrencyIndexFromHeader(header), 2);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].amount, 100);
+}
+
+TEST_F(AccountDlgTest, CreatingAnAccountThatCannotBeWrittenIsTold)
+{
+    m_boxes.QueueAnswer(IDYES);
+    DialogScript script;
+    CAccountDlg dlg;
+    script.Then<CAccountDlg>([&](CAccountDlg* p) {
+        Fill(p, "new", "pw", 0);
+        WriteFailure failure(5);
+        Click(p, IDOK);
+        EXPECT_TRUE(p->IsWindowVisible());
+        p->EndDialog(IDCANCEL);
+    });
+    script.Then<CPasswordConfirmDlg>([](CPasswordConfirmDlg* p) {
+        Type(p, CPasswordConfirmDlg::IDC_CONFIRM, "pw");
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(Texts().back(), CString(kAccountSaveErrorText));
+    EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "new")));
+}
+
+TEST_F(AccountDlgTest, DeleteModeKeepsTheOpenAccount)
+{
+    WriteAccount("open", {}, "a", 0);
+    WriteAccount("other", {}, "b", 0);
+    ASSERT_TRUE(WritePrivateProfileString("GPGL", "CurrentAccount", "OTH", "TVORK.ini"));
+    CAccountDlg dlg;
+    dlg.m_bDeleteMode = TRUE;
+    dlg.m_strAccountInUse = "open";
+    const int result = Run(dlg, [&](CAccountDlg* p) {
+        auto* names = static_cast<CComboBox*>(p->GetDlgItem(CAccountDlg::IDC_NAME));
+        ASSERT_EQ(names->GetCount(), 1);
+        EXPECT_EQ(CString(p->GetDlgItem(CAccountDlg::IDC_NAME)->GetWindowText()), "other");  // preselected
+        EXPECT_FALSE(p->GetDlgItem(IDOK)->IsWindowVisible());
+        EXPECT_TRUE(p->GetDlgItem(CAccountDlg::IDC_DELETE)->IsWindowVisible());
+        Fill(p, "open", "whatever", 0);
+        Click(p, CAccountDlg::IDC_DELETE);
+        Fill(p, "nobody", "b", 0);
+        Click(p, CAccountDlg::IDC_DELETE);
+        Fill(p, "other", "x", 0);
+        Click(p, CAccountDlg::IDC_DELETE);
+        p->SendCommand(IDOK, BN_CLICKED);  // Enter on the hidden OK button does nothing
+        EXPECT_TRUE(p->IsWindowVisible());
+        m_boxes.QueueAnswer(IDNO);
+        Fill(p, "other", "b", 0);
+        Click(p, CAccountDlg::IDC_DELETE);
+        EXPECT_TRUE(FileExists(AccountFilePath(PortfolioFolder(), "other")));
+        Click(p, CAccountDlg::IDC_DELETE);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Texts(), (std::vector<CString>{"此账户文件正在使用，不能删除！", "不存在此用户！", "密码不正确!",
+                                                 "确认删除帐户other?", "确认删除帐户other?"}));
+    EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "other")));
+    EXPECT_TRUE(FileExists(AccountFilePath(PortfolioFolder(), "open")));
+}
+
+}  // namespace

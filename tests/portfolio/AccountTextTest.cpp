@@ -1,0 +1,286 @@
+// The text form of an account, the fee classes and the old-format
+// conversion: what the export writes the import reads back, the two-digit
+// years, the class of every kind of code with its defaults, and old files
+// turned once into current ones without replacing an account that exists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PortfolioTestSupport.h"
+#include "TestSupport.h"
+#include "platform/DateTime.h"
+#include "platform/Profile.h"
+#include "portfolio/AccountText.h"
+#include "portfolio/FeeRate.h"
+#include "portfolio/OldAccountConvert.h"
+
+using namespace portfolio_test;
+using testsupport::ReadFileBytes;
+
+using testsupport::WriteFileBytes;
+
+namespace {
+
+class AccountTextTest : public PortfolioTest
+{
+};
+
+TEST_F(AccountTextTest, LinesOfEveryType)
+{
+    AccountRecord buy = Trade(OP_BUY, 20050304, "0600000", 10.5f, 1000, 0.003f, 5);
+    buy.sequence = 3;
+    SetRecordRemark(buy, "加仓");
+    const struct
+    {
+        AccountRecord rec;
+        const char* line;
+    } cases[] = {
+        {Record(OP_DEPOSIT, 20050304, "", 0, 0, 0, 0, 1234.5), "0000\t2005-03-04  存款\t1234.50元\r\n"},
+        {Record(OP_WITHDRAW, 20050304, "", 0, 0, 0, 0, 10), "0000\t2005-03-04  取款\t10.00元\r\n"},
+        {buy, "0003\t2005-03-04  买入\t0600000 浦发银行\t1000股\t10.50元\t投入10536.51元\t( 加仓 )\r\n"},
+        {Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f), "0000\t2005-03-04  分红\t0600000 浦发银行\t十派2.50\t(  )\r\n"},
+        {Record(OP_RIGHTS, 20050304, "0600000", 8, 0, 3), "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CString(FormatAccountLine(c.rec, LookupStockName(GetRecordCode(c.rec)))), c.line);
+    EXPECT_TRUE(FormatAccountLine(Record(9, 20050304), "").IsEmpty());
+}
+
+TEST_F(AccountTextTest, ExportThenImportKeepsTheAccount)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    std::vector<AccountRecord> records = {
+        Record(OP_DEPOSIT, 20050301, "", 0, 0, 0, 0, 50000),
+        Trade(OP_BUY, 20050302, "0600000", 10.456f, 1000, 0.003f, 5),
+        Trade(OP_SELL, 20050303, "1000001", 8, 200, 0.003f, 0),
+        Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f),
+        Record(OP_BONUS, 20050305, "0600000", 0, 300, 3),
+        Record(OP_RIGHTS, 20050306, "0600000", 4.5f, 0, 2),
+        Record(OP_WITHDRAW, 20050307, "", 0, 0, 0, 0, 100.25),
+    };
+    for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i * 2 + 1);
+    SetRecordRemark(records[1], "建仓");
+    SetRecordRemark(records[5], "全额");
+    std::string text;
+    for (const AccountRecord& rec : records)
+        text += FormatAccountLine(rec, LookupStockName(GetRecordCode(rec))).str();
+    const std::vector<AccountRecord> back = ParseAccountText(text);
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AccountRecord& a = records[i];
+        const AccountRecord& b = back[i];
+        EXPECT_EQ(b.sequence, a.sequence);
+        EXPECT_EQ(b.date, a.date);
+        EXPECT_EQ(b.type, a.type);
+        EXPECT_EQ(CString(GetRecordCode(b)), CString(GetRecordCode(a)));
+        EXPECT_EQ(CString(GetRecordRemark(b)), CString(GetRecordRemark(a)));
+        // Prices, rates and amounts keep two decimals.
+        EXPECT_NEAR(b.price, a.price, 0.005);
+        if (a.type == OP_BUY || a.type == OP_SELL) {
+            EXPECT_EQ(b.quantity, a.quantity);
+            EXPECT_NEAR(b.amount, a.amount, 0.005);
+        } else if (a.type == OP_DEPOSIT || a.type == OP_WITHDRAW) {
+            EXPECT_NEAR(b.amount, a.amount, 0.005);
+        } else {
+            EXPECT_NEAR(b.rate, a.rate, 0.005);
+            EXPECT_EQ(b.quantity, 0);
+        }
+    }
+    // Buys and sells take the settings in force.
+    EXPECT_FLOAT_EQ(back[1].rate, 0.002f);
+    EXPECT_FLOAT_EQ(back[1].fee, 1.0f);
+    EXPECT_FLOAT_EQ(back[2].rate, 0.0075f);
+    EXPECT_FLOAT_EQ(back[2].fee, 0.0f);
+}
+
+TEST_F(AccountTextTest, ImportLinesAndTheTwoDigitYear)
+{
+    const struct
+    {
+        const char* line;
+        bool taken;
+        int date;
+    } cases[] = {
+        {"0001\t5-1-2  存款\t100.00元", true, 20050102},
+        {"0001\t98-1-2  存款\t100.00元", true, 19980102},
+        {"0001\t69-12-31  取款\t1元", true, 20691231},
+        {"0001\t70-1-5  取款\t1元", true, 19700105},
+        {"", false, 0},
+        {"0001\t2005-01-02  转账\t100.00元", false, 0},
+        {"0001\t2005-01  存款\t100.00元", false, 0},
+        {"garbage", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        AccountRecord rec;
+        EXPECT_EQ(ParseAccountLine(CString(c.line), rec) != FALSE, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(rec.date, Day(c.date));
+        }
+    }
+    // Long codes and remarks are cut to their fields; a remark of four bytes is none.
+    AccountRecord rec;
+    ASSERT_TRUE(ParseAccountLine(
+        CString(std::string("0002\t2005-01-02  买入\t0600000123456 x\t100股\t10.00元\t投入1000.00元\t( ") +
+                std::string(100, 'r') + " )"),
+        rec));
+    EXPECT_EQ(CString(GetRecordCode(rec)), "060000012");
+    EXPECT_EQ(GetRecordRemark(rec).GetLength(), 79);
+    ASSERT_TRUE(ParseAccountLine("0003\t2005-01-02  分红\t0600000 x\t十派1.50\t(  )", rec));
+    EXPECT_EQ(CString(GetRecordRemark(rec)), "");
+    EXPECT_FLOAT_EQ(rec.rate, 1.5f);
+    // CR LF line ends and an empty line in between.
+    EXPECT_EQ(ParseAccountText("0001\t2005-1-2  存款\t1元\r\n\r\n0002\t2005-1-3  取款\t2元\r\n").size(), 2u);
+}
+
+// With an empty settings file every class has its defaults; a further type
+// bit (the small-and-medium board, ChiNext) makes a Shenzhen code "other".
+TEST_F(AccountTextTest, FeeClassesAndDefaults)
+{
+    const struct
+    {
+        const char* code;
+        const char* key;
+        float rate;
+        float charge;
+    } cases[] = {
+        {"0600000", "SHANGHAI_A", 0.0075f, 1.0f},    {"0900901", "SHANGHAI_B", 0.0075f, 1.0f},
+        {"0500001", "SHANGHAI_FOND", 0.0035f, 1.0f}, {"0000001", "SHANGHAI_OTHER", 0, 0},
+        {"1000001", "SHENZHEN_A", 0.0075f, 0},       {"1200002", "SHENZHEN_B", 0.0075f, 0},
+        {"1150001", "SHENZHEN_FOND", 0.0035f, 0},    {"1002001", "SHENZHEN_OTHER", 0, 0},
+        {"1300001", "SHENZHEN_OTHER", 0, 0},         {"1399001", "SHENZHEN_OTHER", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_STREQ(FeeClassKey(FeeClassOfCode(c.code)), c.key);
+        float rate = -1, charge = -1;
+        GetFeeRate(c.code, &rate, &charge);
+        EXPECT_FLOAT_EQ(rate, c.rate);
+        EXPECT_FLOAT_EQ(charge, c.charge);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHENZHEN_A", "0.0100", "TVORK.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("HANDLE CHARGE", "SHENZHEN_A", "abc", "TVORK.ini"));
+    float rate = 0, charge = -1;
+    GetFeeRate("1000001", &rate, &charge);
+    EXPECT_FLOAT_EQ(rate, 0.01f);
+    EXPECT_FLOAT_EQ(charge, 0);
+}
+
+// --- the old format
+
+std::string OldRecord(int date, int16_t type, const char* code, int32_t v20, float v24, float v28, float v32,
+                      const char* remark)
+{
+    std::string r(128, '\0');
+    std::memcpy(&r[4], &date, 4);
+    std::memcpy(&r[8], &type, 2);
+    std::memcpy(&r[10], code, std::strlen(code));
+    std::memcpy(&r[20], &v20, 4);
+    std::memcpy(&r[24], &v24, 4);
+    std::memcpy(&r[28], &v28, 4);
+    std::memcpy(&r[32], &v32, 4);
+    std::memcpy(&r[46], remark, std::strlen(remark));
+    return r;
+}
+
+TEST_F(AccountTextTest, OldRecordsBecomeCurrentOnes)
+{
+    std::string bytes("pass\0\0\0\0", 8);
+    bytes += OldRecord(20010503, 2, "", 0, 0, 0, 5000, "存");
+    bytes += OldRecord(19010503, 0, "600000", 1000, 10.5f, 0.003f, 10536.5f, "买");  // 1901 reads as 2001
+    bytes += OldRecord(19991231, 1, "600000", 100, 11, 0.003f, 1096.7f, "");
+    bytes += OldRecord(19760101, 4, "600000", 0, 3, 0, 2.5f, "");   // dividend and bonus
+    bytes += OldRecord(19991231, 4, "600000", 0, 0, 0, 0, "");      // neither: nothing
+    bytes += OldRecord(19991231, 5, "600000", 8, 0, 2, 0, "");       // rights: price from the whole number
+    bytes += OldRecord(19991231, 5, "600000", 0, 3, 0, 4.5f, "");    // rights: ratio at 24, price at 32
+    bytes += OldRecord(19991231, 3, "600000", 0, 0, 0, 300, "x");    // withdrawal: no code, no remark
+    bytes += OldRecord(19991231, 9, "600000", 0, 0, 0, 0, "");       // unknown: dropped
+    bytes += "tail";
+    AccountFileHeader header;
+    std::vector<AccountRecord> records;
+    ConvertOldAccountBytes(bytes, header, records);
+    EXPECT_EQ(CString(GetHeaderPassword(header)), "pass");
+    EXPECT_EQ(CurrencyIndexFromHeader(header), 0);
+    ASSERT_EQ(records.size(), 8u);
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].sequence, static_cast<int>(i + 1));
+    EXPECT_EQ(records[0].type, OP_DEPOSIT);
+    EXPECT_EQ(records[0].amount, 5000);
+    EXPECT_EQ(CString(GetRecordRemark(records[0])), "");
+    EXPECT_EQ(records[1].type, OP_BUY);
+    EXPECT_EQ(records[1].date, Day(20010503));
+    EXPECT_EQ(records[1].quantity, 1000);
+    EXPECT_FLOAT_EQ(records[1].price, 10.5f);
+    EXPECT_FLOAT_EQ(records[1].rate, 0.003f);
+    EXPECT_EQ(records[1].amount, static_cast<double>(10536.5f));
+    EXPECT_EQ(CString(GetRecordCode(records[1])), "600000");
+    EXPECT_EQ(CString(GetRecordRemark(records[1])), "买");
+    EXPECT_EQ(records[2].type, OP_SELL);
+    EXPECT_EQ(records[2].date, Day(19991231));
+    EXPECT_EQ(records[3].type, OP_DIVIDEND);
+    EXPECT_EQ(records[3].date, Day(19760101));
+    EXPECT_FLOAT_EQ(records[3].rate, 2.5f);
+    EXPECT_EQ(records[4].type, OP_BONUS);
+    EXPECT_FLOAT_EQ(records[4].rate, 3);
+    EXPECT_EQ(records[5].type, OP_RIGHTS);
+    EXPECT_FLOAT_EQ(records[5].rate, 2);
+    EXPECT_FLOAT_EQ(records[5].price, 8);
+    EXPECT_FLOAT_EQ(records[6].rate, 3);
+    EXPECT_FLOAT_EQ(records[6].price, 4.5f);
+    EXPECT_EQ(records[7].type, OP_WITHDRAW);
+    EXPECT_EQ(CString(GetRecordCode(records[7])), "");
+}
+
+TEST_F(AccountTextTest, ConversionRunsOnceAndNeverReplacesAnAccount)
+{
+    // Without an old folder the setting is still set.
+    ConvertOldAccounts(PortfolioFolder(), nullptr);
+    EXPECT_EQ(CString(GetProfileText("GPGL", "TRANSLATEOLDFILE", "NO", "TVORK.ini")), "YES");
+
+    std::string old("pw\0\0\0\0\0\0", 8);
+    old += OldRecord(20010503, 2, "", 0, 0, 0, 5000, "");
+    WriteFileBytes(Real("PRV/HHold.DAT"), old);
+    WriteFileBytes(Real("PRV/HHkept.DAT"), old);
+    AccountRecord newer = Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 1);
+    newer.sequence = 1;
+    WriteAccount("kept", {newer, newer}, "new");
+    const std::string kept = ReadFileBytes(AccountReal("kept"));
+
+    // Set: nothing happens.
+    ConvertOldAccounts(PortfolioFolder(), nullptr);
+    EXPECT_TRUE(ReadFileBytes(AccountReal("old")).empty());
+
+    ASSERT_TRUE(WritePrivateProfileString("GPGL", "TRANSLATEOLDFILE", nullptr, "TVORK.ini"));
+    std::vector<CString> failed;
+    ConvertOldAccounts(PortfolioFolder(), &failed);
+    EXPECT_TRUE(failed.empty());
+    AccountFileHeader header;
+    const auto records = ReadAccount("old", &header);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(CString(GetHeaderPassword(header)), "pw");
+    EXPECT_EQ(header.version, 2);
+    EXPECT_EQ(ReadFileBytes(AccountReal("kept")), kept);
+    EXPECT_EQ(ReadFileBytes(Real("PRV/HHold.DAT")), old);
+}
+
+TEST_F(AccountTextTest, FailedConversionIsToldAndTriedAgain)
+{
+    std::string old("pw\0\0\0\0\0\0", 8);
+    old += OldRecord(20010503, 2, "", 0, 0, 0, 5000, "");
+    WriteFileBytes(Real("PRV/HHold.DAT"), old);
+    std::vector<CString> failed;
+    {
+        WriteFailure failure(10);
+        ConvertOldAccounts(PortfolioFolder(), &failed);
+    }
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(CString(failed[0]), "old");
+    EXPECT_TRUE(ReadFileBytes(AccountReal("old")).empty());
+    EXPECT_EQ(CString(GetProfileText("GPGL", "TRANSLATEOLDFILE", "NO", "TVORK.ini")), "NO");
+    failed.clear();
+    ConvertOldAccounts(PortfolioFolder(), &failed);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(ReadAccount("old").size(), 1u);
+}
+
+}  // namespace

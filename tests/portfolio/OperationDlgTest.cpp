@@ -1,0 +1,350 @@
+// The seven operation dialogs driven under the offscreen platform: balances
+// and holdings as of the date, the computed fields, the refusals of OK in
+// their order, the minus-sign guard and the confirmation texts.
+#include <gtest/gtest.h>
+
+#include "PortfolioTestSupport.h"
+#include "TestSupport.h"
+#include "platform/Controls.h"
+#include "portfolio/CashDlg.h"
+#include "portfolio/CorporateActionDlg.h"
+#include "portfolio/PortfolioDlg.h"
+#include "portfolio/TradeDlg.h"
+
+using namespace portfolio_test;
+
+
+namespace {
+
+class OperationDlgTest : public PortfolioTest
+{
+protected:
+    void SetUp() override
+    {
+        PortfolioTest::SetUp();
+        SetLastBar(kPufa, 10.00, 9.80);
+    }
+
+    // The owner with these records (numbered 1, 2, ...).
+    void Own(std::vector<AccountRecord> records)
+    {
+        for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+        m_owner.m_records = records;
+    }
+
+    // Runs the dialog; the step drives it and must end it.
+    template <class T>
+    int Run(T& dlg, std::function<void(T*)> step)
+    {
+        dlg.m_pOwner = &m_owner;
+        DialogScript script;
+        script.Then<T>([step](T* p) {
+            step(p);
+            if (p->IsWindow() && p->IsWindowVisible()) p->EndDialog(IDCANCEL);
+        });
+        return dlg.DoModal();
+    }
+
+    std::vector<CString> Texts() const
+    {
+        std::vector<CString> out;
+        for (const CString& s : m_boxes.Texts()) out.push_back(CString(s));
+        return out;
+    }
+
+    CPortfolioDlg m_owner;
+};
+
+// Cash 10000, price 10.00, tax 0.75 %: at most 900 shares (units of 100 the
+// cash pays for, the fee left out).
+TEST_F(OperationDlgTest, BuyMaximumAndConfirmation)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 10000)});
+    CBuyDlg dlg;
+    const int result = Run<CBuyDlg>(dlg, [&](CBuyDlg* p) {
+        EXPECT_EQ(CString(Text(p, COperationDlg::IDC_CASH)), "10000.00");
+        EXPECT_EQ(static_cast<CComboBox*>(p->GetDlgItem(COperationDlg::IDC_STOCK))->GetCurSel(), -1);
+        // Indexes are not offered.
+        EXPECT_LT(static_cast<CComboBox*>(p->GetDlgItem(COperationDlg::IDC_STOCK))->FindString(-1, "000001 上证"), 0);
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "10.00");
+        EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.75");
+        EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "1.00");
+        Type(p, CBuyDlg::IDC_QUANTITY, "100");
+        Type(p, COperationDlg::IDC_FEE, "5");
+        EXPECT_NEAR(p->m_dAmount, 1012.505, 1e-6);  // 100 x 10 x 1.0075 + 5 + 0.005
+        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_MAX)), "900");
+        Type(p, CBuyDlg::IDC_QUANTITY, "901");
+        Type(p, COperationDlg::IDC_FEE, "5");
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"购买股票数量超出购买上限，请从新输入!"});
+        m_boxes.Clear();
+        Type(p, CBuyDlg::IDC_QUANTITY, "900");
+        Type(p, COperationDlg::IDC_FEE, "5");
+        m_boxes.QueueAnswer(IDNO);
+        Click(p, IDOK);
+        EXPECT_TRUE(p->IsWindowVisible());  // No keeps the dialog with its values
+        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_QUANTITY)), "900");
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(CString(m_boxes.Boxes()[1].text), "请确认购买股票 600000 浦发银行 900股?");
+    EXPECT_EQ(CString(m_boxes.Boxes()[1].caption), "股票管理");
+    EXPECT_EQ(CString(dlg.m_strCode), "0600000");
+    EXPECT_EQ(dlg.m_nQuantity, 900);
+    EXPECT_FLOAT_EQ(dlg.m_fTax, 0.75f);
+    EXPECT_FLOAT_EQ(dlg.m_fFee, 5);
+    EXPECT_EQ(dlg.m_time.GetDateInt(), 20100506);
+}
+
+TEST_F(OperationDlgTest, BuyRefusalsInTheirOrder)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 10000)});
+    CBuyDlg dlg;
+    Run<CBuyDlg>(dlg, [&](CBuyDlg* p) {
+        const struct
+        {
+            int id;
+            const char* text;
+        } fields[] = {{CBuyDlg::IDC_PRICE, "10"},
+                      {CBuyDlg::IDC_QUANTITY, "100"},
+                      {COperationDlg::IDC_TAX, "0.5"},
+                      {COperationDlg::IDC_FEE, "1"}};
+        for (const auto& f : fields) Type(p, f.id, "");
+        const char* const expected[] = {"请输入买入价格!", "请输入买入数量!", "请输入税率!", "请输入手续费!"};
+        for (size_t i = 0; i < 4; ++i) {
+            m_boxes.Clear();
+            Click(p, IDOK);
+            EXPECT_EQ(Texts(), std::vector<CString>{expected[i]});
+            Type(p, fields[i].id, fields[i].text);
+        }
+        m_boxes.Clear();
+        Type(p, CBuyDlg::IDC_PRICE, "1x");
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请输入一个数字。"});
+        Type(p, CBuyDlg::IDC_PRICE, "10");
+        m_boxes.Clear();
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请选择股票代码!"});
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        Type(p, CBuyDlg::IDC_PRICE, "0.00001");
+        m_boxes.Clear();
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请输入买入价格!"});
+        Type(p, CBuyDlg::IDC_PRICE, "10");
+        Type(p, CBuyDlg::IDC_QUANTITY, "0");
+        m_boxes.Clear();
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请输入买入数量!"});
+        // A leading minus sign empties the field at once.
+        m_boxes.Clear();
+        Type(p, COperationDlg::IDC_TAX, "-1");
+        EXPECT_EQ(Texts(), std::vector<CString>{"税率不能为负数"});
+        EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "");
+        m_boxes.Clear();
+        Type(p, CBuyDlg::IDC_PRICE, "1-2");  // the minus inside passes the guard
+        EXPECT_TRUE(m_boxes.Texts().empty());
+    });
+}
+
+TEST_F(OperationDlgTest, BuyEditLeavesTheRecordOutOfTheBalance)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 10000), Trade(OP_BUY, 20100105, "0600000", 10, 500, 0.003f, 5)});
+    CBuyDlg dlg;
+    const AccountRecord& rec = m_owner.m_records[1];
+    dlg.m_bEdit = 1;
+    dlg.m_nEditSequence = 2;
+    dlg.m_time = CTime(rec.date);
+    dlg.m_strCode = "0600000";
+    dlg.m_fPrice = rec.price;
+    dlg.m_nQuantity = rec.quantity;
+    dlg.m_fRate = rec.rate;
+    dlg.m_fFee = rec.fee;
+    Run<CBuyDlg>(dlg, [&](CBuyDlg* p) {
+        EXPECT_EQ(CString(Text(p, COperationDlg::IDC_CASH)), "10000.00");
+        EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.3");
+        EXPECT_FALSE(p->GetDlgItem(COperationDlg::IDC_STOCK)->IsWindowEnabled());
+        EXPECT_EQ(CString(p->GetSelectedCode()), "0600000");
+        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_AMOUNT)), "5020.01");
+    });
+}
+
+TEST_F(OperationDlgTest, SellOffersHeldStocksAndChecksTheHolding)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 50000),
+         Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0.003f, 5),
+         Trade(OP_BUY, 20100106, "1000001", 8, 300, 0.003f, 0),
+         Trade(OP_SELL, 20100107, "1000001", 8, 300, 0.003f, 0),      // sold out: not offered
+         Trade(OP_BUY, 20100601, "0500001", 1, 100, 0.003f, 0)});     // after the date: not offered
+    CSellDlg dlg;
+    const int result = Run<CSellDlg>(dlg, [&](CSellDlg* p) {
+        auto* box = static_cast<CComboBox*>(p->GetDlgItem(COperationDlg::IDC_STOCK));
+        ASSERT_EQ(box->GetCount(), 1);
+        CString entry;
+        box->GetLBText(0, entry);
+        EXPECT_EQ(CString(entry), "600000 浦发银行");
+        // The first held stock gives the starting values.
+        EXPECT_EQ(CString(Text(p, CSellDlg::IDC_HOLDING)), "1000");
+        EXPECT_EQ(CString(Text(p, CSellDlg::IDC_PRICE)), "10.00");
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        Type(p, CSellDlg::IDC_QUANTITY, "1001");
+        Type(p, COperationDlg::IDC_FEE, "5");
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"卖出股票数量超出持有股票总量，请从新输入!"});
+        m_boxes.Clear();
+        Type(p, CSellDlg::IDC_QUANTITY, "1000");
+        Type(p, COperationDlg::IDC_FEE, "20000");
+        EXPECT_EQ(CString(Text(p, CSellDlg::IDC_AMOUNT)), "0.00");  // the fee above the proceeds
+        Type(p, COperationDlg::IDC_FEE, "5");
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(CString(m_boxes.Boxes().back().text), "请确认卖出股票600000 浦发银行 1000股?");
+    EXPECT_EQ(dlg.m_nQuantity, 1000);
+}
+
+TEST_F(OperationDlgTest, DepositAndWithdrawal)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 600), Record(OP_WITHDRAW, 20100105, "", 0, 0, 0, 0, 500),
+         Record(OP_DEPOSIT, 20100601, "", 0, 0, 0, 0, 500)});  // after the date: not in the balance shown
+    CDepositDlg deposit;
+    EXPECT_EQ(Run<CDepositDlg>(deposit,
+                               [&](CDepositDlg* p) {
+                                   EXPECT_EQ(CString(Text(p, COperationDlg::IDC_CASH)), "100.00");
+                                   Type(p, CDepositDlg::IDC_AMOUNT, "-5");
+                                   EXPECT_EQ(Texts(), std::vector<CString>{"存入金额不能为负数"});
+                                   EXPECT_EQ(CString(Text(p, CDepositDlg::IDC_AMOUNT)), "");
+                                   m_boxes.Clear();
+                                   Type(p, CDepositDlg::IDC_AMOUNT, "1234.567");
+                                   Click(p, IDOK);
+                               }),
+              IDOK);
+    EXPECT_EQ(Texts(), std::vector<CString>{"请确认存入资金1234.57元整?"});
+    EXPECT_DOUBLE_EQ(deposit.m_dAmount, 1234.567);
+
+    // Editing the withdrawal of 500: the check counts every record, the edited
+    // one included (600 - 500 + 500 = 600), so 600 passes and 600.01 warns.
+    for (const char* amount : {"600", "600.01"}) {
+        SCOPED_TRACE(amount);
+        m_boxes.Clear();
+        CWithdrawDlg withdraw;
+        withdraw.m_bEdit = 1;
+        withdraw.m_nEditSequence = 2;
+        withdraw.m_time = CTime(m_owner.m_records[1].date);
+        withdraw.m_dAmount = 500;
+        Run<CWithdrawDlg>(withdraw, [&](CWithdrawDlg* p) {
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_CASH)), "600.00");
+            EXPECT_EQ(CString(Text(p, CWithdrawDlg::IDC_AMOUNT)), "500");
+            Type(p, CWithdrawDlg::IDC_AMOUNT, amount);
+            m_boxes.QueueAnswer(IDNO);
+            Click(p, IDOK);
+        });
+        if (std::string(amount) == "600") {
+            EXPECT_EQ(Texts(), std::vector<CString>{"请确认取出资金600.00元整?"});
+        } else {
+            EXPECT_EQ(Texts(), std::vector<CString>{"取款额大于现金余额，\r\n请确认输入是否正确？"});
+        }
+    }
+}
+
+TEST_F(OperationDlgTest, DividendAndBonusFromTheHolding)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 50000), Trade(OP_BUY, 20100105, "0600000", 10, 1500, 0, 0)});
+    CDividendDlg dividend;
+    EXPECT_EQ(Run<CDividendDlg>(dividend,
+                                [&](CDividendDlg* p) {
+                                    Type(p, CCorporateActionDlg::IDC_RATIO, "");
+                                    Click(p, IDOK);
+                                    EXPECT_EQ(Texts(), std::vector<CString>{"请输入分红比例!"});
+                                    m_boxes.Clear();
+                                    Type(p, CCorporateActionDlg::IDC_RATIO, "2.5");
+                                    Click(p, IDOK);
+                                    EXPECT_EQ(Texts(), std::vector<CString>{"请选择股票代码!"});
+                                    ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+                                    Type(p, CCorporateActionDlg::IDC_RATIO, "0.0005");
+                                    m_boxes.Clear();
+                                    Click(p, IDOK);
+                                    EXPECT_EQ(Texts(), std::vector<CString>{"请输入分红比例!"});
+                                    Type(p, CCorporateActionDlg::IDC_RATIO, "2.5");
+                                    EXPECT_EQ(CString(Text(p, CDividendDlg::IDC_RECEIVED)), "375.00");
+                                    EXPECT_EQ(CString(Text(p, CDividendDlg::IDC_HOLDING)), "1500");
+                                    m_boxes.Clear();
+                                    Click(p, IDOK);
+                                }),
+              IDOK);
+    EXPECT_EQ(Texts(), std::vector<CString>{"请确认600000 浦发银行 的分红操作?"});
+    EXPECT_FLOAT_EQ(dividend.m_fRatio, 2.5f);
+    EXPECT_EQ(CString(dividend.m_strCode), "0600000");
+
+    Own({Trade(OP_BUY, 20100105, "0600000", 10, 1005, 0, 0)});
+    m_boxes.Clear();
+    CBonusShareDlg bonus;
+    EXPECT_EQ(Run<CBonusShareDlg>(bonus,
+                                  [&](CBonusShareDlg* p) {
+                                      ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+                                      m_boxes.Clear();
+                                      Type(p, CCorporateActionDlg::IDC_RATIO, "-3");
+                                      EXPECT_EQ(Texts(), std::vector<CString>{"送股比例不能为负数"});
+                                      Type(p, CCorporateActionDlg::IDC_RATIO, "3");
+                                      EXPECT_EQ(CString(Text(p, CBonusShareDlg::IDC_OBTAINED)), "301");
+                                      m_boxes.Clear();
+                                      Click(p, IDOK);
+                                  }),
+              IDOK);
+    EXPECT_EQ(bonus.m_nObtained, 301);
+}
+
+TEST_F(OperationDlgTest, RightsIssueMaximumAndCashCheck)
+{
+    // Holding 1005, 3 per 10, price 5.00, cash 10000: entitlement 301.5,
+    // affordable 2000, at most 302.
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 10000 + 1005.0),
+         Record(OP_BUY, 20100105, "0600000", 1, 1005, 0, 0, 1005)});
+    CRightsIssueDlg dlg;
+    EXPECT_EQ(Run<CRightsIssueDlg>(dlg,
+                                   [&](CRightsIssueDlg* p) {
+                                       ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+                                       Type(p, CRightsIssueDlg::IDC_PRICE, "5");
+                                       Type(p, CCorporateActionDlg::IDC_RATIO, "3");
+                                       EXPECT_EQ(CString(Text(p, CRightsIssueDlg::IDC_MAX)), "302");
+                                       EXPECT_EQ(CString(Text(p, CRightsIssueDlg::IDC_QUANTITY)), "302");
+                                       Type(p, CRightsIssueDlg::IDC_QUANTITY, "400");
+                                       Type(p, CCorporateActionDlg::IDC_RATIO, "3.0");  // recalculates: back to 302
+                                       EXPECT_EQ(CString(Text(p, CRightsIssueDlg::IDC_QUANTITY)), "302");
+                                       EXPECT_EQ(CString(Text(p, CRightsIssueDlg::IDC_AMOUNT)), "1510.00");
+                                       Click(p, IDOK);
+                                   }),
+              IDOK);
+    EXPECT_EQ(Texts(), std::vector<CString>{"请确认600000 浦发银行 的配股操作?"});
+    EXPECT_EQ(dlg.m_nQuantity, 302);
+
+    // Cash 1000, price 5, holding 2000, 3 per 10: the maximum is 200, but the
+    // cash covers no full entitlement of 600.
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 3000), Record(OP_BUY, 20100105, "0600000", 1, 2000, 0, 0, 2000)});
+    m_boxes.Clear();
+    CRightsIssueDlg short_;
+    Run<CRightsIssueDlg>(short_, [&](CRightsIssueDlg* p) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        Type(p, CRightsIssueDlg::IDC_PRICE, "5");
+        Type(p, CCorporateActionDlg::IDC_RATIO, "3");
+        EXPECT_EQ(CString(Text(p, CRightsIssueDlg::IDC_MAX)), "200");
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"由于资金不足，不能完成最大数量的配股!"});
+        EXPECT_TRUE(p->IsWindowVisible());
+    });
+
+    // A negative cash balance: the quantity follows the negative maximum.
+    Own({Record(OP_BUY, 20100105, "0600000", 1, 2000, 0, 0, 2000)});
+    m_boxes.Clear();
+    CRightsIssueDlg broke;
+    Run<CRightsIssueDlg>(broke, [&](CRightsIssueDlg* p) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        Type(p, CRightsIssueDlg::IDC_PRICE, "5");
+        Type(p, CCorporateActionDlg::IDC_RATIO, "3");
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请输入配股数量!"});
+    });
+}
+
+}  // namespace

@@ -1,0 +1,565 @@
+// The account book's main dialog under the offscreen platform: the ledger
+// and its sort, new, changed and deleted records with the file behind them,
+// the views, the record popup, the account commands, the text export and
+// import, and every save that fails.
+#include <gtest/gtest.h>
+
+#include "PortfolioTestSupport.h"
+#include "TestSupport.h"
+#include "blocks/MenuEx.h"
+#include "platform/Controls.h"
+#include "platform/FileDialog.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+#include "portfolio/AccountDlg.h"
+#include "portfolio/CashDlg.h"
+#include "portfolio/FeeRate.h"
+#include "portfolio/PortfolioDlg.h"
+#include "portfolio/QueryRangeDlg.h"
+#include "portfolio/TaxRateDlg.h"
+#include "portfolio/TradeDlg.h"
+
+using namespace portfolio_test;
+using testsupport::ReadFileBytes;
+
+using testsupport::WriteFileBytes;
+
+namespace {
+
+class PortfolioDlgTest : public PortfolioTest
+{
+protected:
+    void SetUp() override
+    {
+        PortfolioTest::SetUp();
+        SetLastBar(kPufa, 10.00, 9.80);
+    }
+    void TearDown() override
+    {
+        SetFileDialogHook(nullptr);
+        blocks_testing::SetMenuTrackHook(nullptr);
+        PortfolioTest::TearDown();
+    }
+
+    // Ten records: deposits numbered 1 to 9 and a buy numbered 10.
+    void WriteTenRecords(const char* pszName)
+    {
+        std::vector<AccountRecord> records;
+        for (int i = 1; i <= 9; ++i) {
+            records.push_back(Record(OP_DEPOSIT, 20100100 + i, "", 0, 0, 0, 0, i * 1000.0));
+            records.back().sequence = i;
+        }
+        records.push_back(Trade(OP_BUY, 20100111, "0600000", 10, 1000, 0.003f, 5));
+        records.back().sequence = 10;
+        WriteAccount(pszName, records, "pw", 0);
+    }
+
+    // Runs the book on an account; the step works it, then it is closed.
+    void RunBook(const char* pszName, DialogScript& script, std::function<void(CPortfolioDlg*)> step)
+    {
+        CPortfolioDlg dlg;
+        dlg.m_strAccount = pszName;
+        script.Then<CPortfolioDlg>([step](CPortfolioDlg* p) {
+            step(p);
+            if (p->IsWindow() && p->IsWindowVisible()) Click(p, CPortfolioDlg::IDC_EXIT);
+        });
+        dlg.DoModal();
+    }
+
+    static std::vector<CString> Column(const CListCtrl* pList, int nColumn)
+    {
+        std::vector<CString> out;
+        for (int i = 0; i < pList->GetItemCount(); ++i) out.push_back(CString(pList->GetItemText(i, nColumn)));
+        return out;
+    }
+    static void Select(CListCtrl* pList, std::initializer_list<int> rows)
+    {
+        for (int i = 0; i < pList->GetItemCount(); ++i) pList->SetItemState(i, 0, LVIS_SELECTED);
+        for (int r : rows) pList->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    static void RightClick(CPortfolioDlg* p)
+    {
+        NMLISTVIEW nm{};
+        nm.hdr.code = NM_RCLICK;
+        nm.iItem = 0;
+        p->m_pListLedger->NotifyParent(&nm.hdr);
+    }
+    std::vector<CString> Texts() const
+    {
+        std::vector<CString> out;
+        for (const CString& s : m_boxes.Texts()) out.push_back(CString(s));
+        return out;
+    }
+};
+
+TEST_F(PortfolioDlgTest, TopButtonWidthFollowsTheClientWidth)
+{
+    EXPECT_EQ(CPortfolioDlg::TopButtonWidth(630), 38);
+    EXPECT_EQ(CPortfolioDlg::TopButtonWidth(646), 39);
+    EXPECT_EQ(CPortfolioDlg::TopButtonWidth(1290), 80);
+}
+
+TEST_F(PortfolioDlgTest, MissingAccountShowsAnEmptyLedgerAndRefusesChanges)
+{
+    DialogScript script;
+    RunBook("ghost", script, [&](CPortfolioDlg* p) {
+        EXPECT_EQ(Texts(), std::vector<CString>{"不存在此用户！"});
+        EXPECT_EQ(CString(p->GetWindowText()), "股票管理 -- ghost");
+        EXPECT_EQ(CString(Text(p, CPortfolioDlg::IDC_ACCOUNT_LABEL)), "当前帐号(人民币)：ghost");
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 0);
+        EXPECT_EQ(p->m_pListLedger->GetColumnCount(), 11);
+        EXPECT_TRUE(p->IsZoomed());
+        p->ShowWindow(SW_RESTORE);  // the restore command is ignored while maximised
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return p->IsZoomed() != FALSE; }, 3000));
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_DEPOSIT);  // no dialog: the file was never read
+        EXPECT_EQ(Texts(), std::vector<CString>{CString(kAccountFileErrorText)});
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "ghost")));
+    EXPECT_EQ(CString(GetProfileText("GPGL", "CurrentAccount", "", "TVORK.ini")), "ghost");
+}
+
+TEST_F(PortfolioDlgTest, LedgerSortsByShorterTextFirstAndByColumnClicks)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        CListCtrl* list = p->m_pListLedger;
+        EXPECT_EQ(Column(list, 0),
+                  (std::vector<CString>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+        EXPECT_FALSE(p->m_pListSummary->IsWindowVisible());
+        // 操作金额(元): ascending, shorter texts first.
+        p->OnColumnClick(8);
+        EXPECT_EQ(Column(list, 8).front(), "1000.00");
+        EXPECT_EQ(Column(list, 8).back(), "10035.01");
+        EXPECT_EQ(list->GetColumnCount(), 11);
+        p->OnColumnClick(8);  // again: descending
+        EXPECT_EQ(Column(list, 8).front(), "10035.01");
+        EXPECT_EQ(list->GetItemData(0), 10u);
+    });
+}
+
+TEST_F(PortfolioDlgTest, NewRecordsAreWrittenAndShown)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        script.Then<CDepositDlg>([](CDepositDlg* d) {
+            Type(d, CDepositDlg::IDC_AMOUNT, "500");
+            Type(d, COperationDlg::IDC_REMARK, "奖金");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_DEPOSIT);
+        ASSERT_EQ(p->m_pListLedger->GetItemCount(), 11);
+        EXPECT_EQ(RowTexts(p->m_pListLedger, 10),
+                  (std::vector<CString>{"11", "2010-05-06", "", "", "存款", "", "", "", "500.00", "", "奖金"}));
+        const auto records = ReadAccount("a");
+        ASSERT_EQ(records.size(), 11u);
+        EXPECT_EQ(records[10].sequence, 11);
+        EXPECT_EQ(records[10].date, Day(20100506));
+        EXPECT_EQ(CString(GetRecordRemark(records[10])), "奖金");
+
+        // A buy: the code is cut after seven characters, the rate is a
+        // fraction and the amount is computed here.
+        script.Then<CBuyDlg>([](CBuyDlg* d) {
+            ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
+            Type(d, CBuyDlg::IDC_QUANTITY, "200");
+            Type(d, COperationDlg::IDC_FEE, "5");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_BUY);
+        const auto after = ReadAccount("a");
+        ASSERT_EQ(after.size(), 12u);
+        EXPECT_EQ(CString(GetRecordCode(after[11])), "0600000");
+        EXPECT_FLOAT_EQ(after[11].rate, 0.0075f);
+        EXPECT_NEAR(after[11].amount, 200 * 10 * 1.0075 + 5 + 0.005, 1e-4);
+
+        // While the holdings view shows, a new record goes back to the ledger.
+        Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+        EXPECT_EQ(p->m_nViewMode, CPortfolioDlg::VIEW_HOLDINGS);
+        EXPECT_TRUE(p->m_pListSummary->IsWindowVisible());
+        script.Then<CDepositDlg>([](CDepositDlg* d) {
+            Type(d, CDepositDlg::IDC_AMOUNT, "1");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_DEPOSIT);
+        EXPECT_EQ(p->m_nViewMode, CPortfolioDlg::VIEW_LEDGER);
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 13);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(PortfolioDlgTest, NewRecordThatCannotBeSavedIsToldAndNotShown)
+{
+    WriteTenRecords("a");
+    const std::string before = ReadFileBytes(AccountReal("a"));
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        script.Then<CDepositDlg>([](CDepositDlg* d) {
+            Type(d, CDepositDlg::IDC_AMOUNT, "500");
+            Click(d, IDOK);
+        });
+        m_boxes.Clear();
+        {
+            WriteFailure failure(100);
+            Click(p, CPortfolioDlg::IDC_DEPOSIT);
+        }
+        EXPECT_EQ(Texts().back(), CString(kAccountSaveErrorText));
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
+        EXPECT_EQ(p->m_records.size(), 10u);
+    });
+    EXPECT_EQ(ReadFileBytes(AccountReal("a")), before);
+}
+
+TEST_F(PortfolioDlgTest, ModifyAndDelete)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        CListCtrl* list = p->m_pListLedger;
+        m_boxes.Clear();
+        Select(list, {});
+        Click(p, CPortfolioDlg::IDC_MODIFY);
+        Select(list, {0, 1});
+        Click(p, CPortfolioDlg::IDC_MODIFY);
+        Select(list, {});
+        Click(p, CPortfolioDlg::IDC_DELETE);
+        EXPECT_EQ(Texts(), (std::vector<CString>{"请先选择一条记录，再进行修改操作！",
+                                                     "请只选择一条记录进行修改操作！",
+                                                     "请先选择一条记录，再进行删除操作！"}));
+
+        // Change the second deposit: the row is rewritten in place.
+        Select(list, {1});
+        script.Then<CDepositDlg>([](CDepositDlg* d) {
+            EXPECT_EQ(CString(Text(d, CDepositDlg::IDC_AMOUNT)), "2000");
+            EXPECT_EQ(CString(Text(d, COperationDlg::IDC_CASH)), "1000.00");  // the record left out
+            Type(d, CDepositDlg::IDC_AMOUNT, "2500");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_MODIFY);
+        EXPECT_EQ(CString(list->GetItemText(1, 8)), "2500.00");
+        EXPECT_EQ(ReadAccount("a")[1].amount, 2500);
+
+        // Two rows: one question, the ledger rebuilt.
+        m_boxes.Clear();
+        Select(list, {2, 3});
+        Click(p, CPortfolioDlg::IDC_DELETE);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请确认是否删除第3,4号操作记录？"});
+        EXPECT_EQ(Column(list, 0), (std::vector<CString>{"1", "2", "5", "6", "7", "8", "9", "10"}));
+
+        // The popup's 删除 is the button's.
+        m_boxes.Clear();
+        Select(list, {0});
+        int menus = 0;
+        blocks_testing::SetMenuTrackHook([&](const CMenuEx& menu, CPoint) -> UINT {
+            ++menus;
+            EXPECT_EQ(menu.GetMenuItemCount(), 2);
+            EXPECT_EQ(CString(menu.GetItem(0)->strText), "修改");
+            EXPECT_EQ(menu.GetItem(1)->nID, 1008u);
+            return 1008;
+        });
+        m_boxes.QueueAnswer(IDNO);
+        RightClick(p);
+        EXPECT_EQ(Texts(), std::vector<CString>{"请确认是否删除第1号操作记录？"});
+        EXPECT_EQ(list->GetItemCount(), 8);
+        m_boxes.Clear();
+        RightClick(p);
+        EXPECT_EQ(list->GetItemCount(), 7);
+        EXPECT_EQ(menus, 2);
+        const auto records = ReadAccount("a");
+        ASSERT_EQ(records.size(), 7u);
+        EXPECT_EQ(records[0].sequence, 2);
+
+        // Not in the ledger: the buttons refuse and the popup does not open.
+        Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_MODIFY);
+        Click(p, CPortfolioDlg::IDC_DELETE);
+        RightClick(p);
+        EXPECT_EQ(Texts(), (std::vector<CString>{"只能在明细列表中进行修改操作！", "只能在明细列表中进行删除操作！"}));
+        EXPECT_EQ(menus, 2);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(PortfolioDlgTest, ViewsAndTheQueryRange)
+{
+    WriteAccount("deposits", {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100)});
+    DialogScript script;
+    RunBook("deposits", script, [&](CPortfolioDlg* p) {
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+        Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+        EXPECT_EQ(Texts(), (std::vector<CString>{"当前帐号还没有进行股票买卖操作，不能进行收益统计！",
+                                                     "当前帐号还没有进行股票买卖操作，不能进行持仓统计！"}));
+        EXPECT_EQ(p->m_nViewMode, CPortfolioDlg::VIEW_LEDGER);
+    });
+
+    WriteTenRecords("a");
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        script.Cancel<CQueryRangeDlg>();
+        Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+        EXPECT_EQ(p->m_nViewMode, CPortfolioDlg::VIEW_LEDGER);
+        script.Then<CQueryRangeDlg>([&](CQueryRangeDlg* d) {
+            auto* box = static_cast<CComboBox*>(d->GetDlgItem(CQueryRangeDlg::IDC_STOCK));
+            ASSERT_EQ(box->GetCount(), 2);
+            EXPECT_EQ(CString(box->GetWindowText()), "全部股票");
+            m_boxes.Clear();
+            static_cast<CDateTimeCtrl*>(d->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2010, 5, 7, 0, 0, 0));
+            Click(d, IDOK);
+            EXPECT_EQ(Texts(), std::vector<CString>{"查询开始时间不能晚于查询结束时间!"});
+            static_cast<CDateTimeCtrl*>(d->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2010, 1, 1, 0, 0, 0));
+            box->SetCurSel(box->FindString(-1, "0600000"));
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+        EXPECT_EQ(p->m_nViewMode, CPortfolioDlg::VIEW_PROFIT);
+        EXPECT_EQ(CString(p->m_strFilterCode), "0600000");
+        EXPECT_TRUE(p->m_pListSummary->IsWindowVisible());
+        EXPECT_EQ(p->m_pListLedger->GetColumnCount(), 12);
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 1);  // the one stock of the filter
+        EXPECT_EQ(p->m_pListSummary->GetItemCount(), 4);
+
+        Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+        EXPECT_EQ(p->m_pListLedger->GetColumnCount(), 11);
+        ASSERT_EQ(p->m_pListLedger->GetItemCount(), 1);
+        EXPECT_EQ(RowTexts(p->m_pListLedger, 0)[5], "10.00");
+        EXPECT_EQ(CString(p->m_pListSummary->GetItemText(0, 1)), "45000.00");
+        Click(p, CPortfolioDlg::IDC_SHOW_LEDGER);
+        EXPECT_FALSE(p->m_pListSummary->IsWindowVisible());
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(PortfolioDlgTest, NewAccountSwitchAndPasswords)
+{
+    WriteTenRecords("a");
+    WriteAccount("b", {}, "old", 0);
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        // A new account that cannot be written: told, nothing else changes.
+        script.Then<CAccountEditDlg>([](CAccountEditDlg* d) {
+            Type(d, CAccountEditDlg::IDC_NAME, "new");
+            Type(d, CAccountEditDlg::IDC_PASSWORD, "n");
+            Type(d, CAccountEditDlg::IDC_CONFIRM, "n");
+            Click(d, IDOK);
+        });
+        m_boxes.Clear();
+        {
+            WriteFailure failure(3);
+            Click(p, CPortfolioDlg::IDC_NEW_ACCOUNT);
+        }
+        EXPECT_EQ(Texts(), std::vector<CString>{CString(kAccountSaveErrorText)});
+        EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "new")));
+        EXPECT_EQ(CString(p->m_strAccount), "a");
+
+        script.Then<CAccountEditDlg>([](CAccountEditDlg* d) {
+            Type(d, CAccountEditDlg::IDC_NAME, "b");
+            Click(d, IDOK);
+            static_cast<CComboBox*>(d->GetDlgItem(CAccountEditDlg::IDC_CURRENCY))->SetCurSel(3);
+            Type(d, CAccountEditDlg::IDC_NAME, "new");
+            Type(d, CAccountEditDlg::IDC_PASSWORD, "n");
+            Click(d, IDOK);
+            Type(d, CAccountEditDlg::IDC_CONFIRM, "n");
+            Click(d, IDOK);
+        });
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_NEW_ACCOUNT);
+        EXPECT_EQ(Texts(), (std::vector<CString>{"该用户名已存在!", "密码与确认密码不一致.请重新输入!",
+                                                     "新帐号建立完成！"}));
+        EXPECT_EQ(CString(p->m_strAccount), "new");
+        EXPECT_EQ(p->m_nCurrency, 3);
+        EXPECT_EQ(CString(p->GetWindowText()), "股票管理 -- new");
+        EXPECT_EQ(CString(Text(p, CPortfolioDlg::IDC_ACCOUNT_LABEL)), "当前帐号(混合币种)：new");
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 0);
+
+        // The password of another account: that file only.
+        const std::string openBefore = ReadFileBytes(AccountReal("new"));
+        auto changeB = [](CChangePasswordDlg* d) {
+            static_cast<CComboBox*>(d->GetDlgItem(CChangePasswordDlg::IDC_NAME))->SetWindowText("b");
+            Type(d, CChangePasswordDlg::IDC_OLD, "old");
+            Type(d, CChangePasswordDlg::IDC_NEW, "fresh");
+            Type(d, CChangePasswordDlg::IDC_CONFIRM, "fresh");
+            Click(d, IDOK);
+        };
+        script.Then<CChangePasswordDlg>(changeB);
+        const std::string bBefore = ReadFileBytes(AccountReal("b"));
+        {
+            WriteFailure failure(10);
+            Click(p, CPortfolioDlg::IDC_CHANGE_PASSWORD);
+        }
+        EXPECT_EQ(ReadFileBytes(AccountReal("b")), bBefore);
+        script.Then<CChangePasswordDlg>(changeB);
+        Click(p, CPortfolioDlg::IDC_CHANGE_PASSWORD);
+        AccountFileHeader header;
+        ReadAccount("b", &header);
+        EXPECT_EQ(CString(GetHeaderPassword(header)), "fresh");
+        EXPECT_EQ(ReadFileBytes(AccountReal("new")), openBefore);
+        EXPECT_EQ(CString(GetHeaderPassword(p->m_header)), "n");
+
+        // The open account's own password: the header in memory follows, so
+        // the next rewrite keeps it.
+        script.Then<CChangePasswordDlg>([](CChangePasswordDlg* d) {
+            static_cast<CComboBox*>(d->GetDlgItem(CChangePasswordDlg::IDC_NAME))->SetWindowText("new");
+            Type(d, CChangePasswordDlg::IDC_OLD, "n");
+            Type(d, CChangePasswordDlg::IDC_NEW, "m");
+            Type(d, CChangePasswordDlg::IDC_CONFIRM, "m");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_CHANGE_PASSWORD);
+        EXPECT_EQ(CString(GetHeaderPassword(p->m_header)), "m");
+        script.Then<CDepositDlg>([](CDepositDlg* d) {
+            Type(d, CDepositDlg::IDC_AMOUNT, "1");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_DEPOSIT);
+        ReadAccount("new", &header);
+        EXPECT_EQ(CString(GetHeaderPassword(header)), "m");
+        EXPECT_EQ(CurrencyIndexFromHeader(header), 3);
+
+        // Switching to a damaged account keeps the open one, records and all.
+        WriteFileBytes(AccountReal("b"), std::string(30, 'x'));
+        script.Then<CAccountDlg>([](CAccountDlg* d) {
+            d->m_strUserName = "b";
+            d->EndDialog(IDOK);
+        });
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_SWITCH_ACCOUNT);
+        EXPECT_EQ(Texts(), std::vector<CString>{CString(kAccountFileErrorText)});
+        EXPECT_EQ(CString(p->m_strAccount), "new");
+        EXPECT_EQ(CString(Text(p, CPortfolioDlg::IDC_ACCOUNT_LABEL)), "当前帐号(混合币种)：new");
+        EXPECT_EQ(p->m_records.size(), 1u);
+        EXPECT_EQ(ReadFileBytes(AccountReal("b")), std::string(30, 'x'));
+
+        // And to a good one.
+        script.Then<CAccountDlg>([](CAccountDlg* d) {
+            d->GetDlgItem(CAccountDlg::IDC_NAME)->SetWindowText("a");
+            d->m_strUserName = "a";
+            Type(d, CAccountDlg::IDC_PASSWORD, "pw");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_SWITCH_ACCOUNT);
+        EXPECT_EQ(CString(p->m_strAccount), "a");
+        EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(PortfolioDlgTest, ExportAndImport)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    std::vector<CString> proposed;
+    CString target = ToAbsoluteSystemPath("out");
+    SetFileDialogHook([&](const CFileDialog& d, CString& path) {
+        proposed.push_back(d.GetProposedName());
+        path = target;
+        return IDOK;
+    });
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        m_boxes.Clear();
+        {
+            WriteFailure failure(10);
+            Click(p, CPortfolioDlg::IDC_EXPORT);
+        }
+        EXPECT_EQ(Texts(), std::vector<CString>{"帐号输出失败！"});
+        EXPECT_TRUE(ReadFileBytes(Real("out.txt")).empty());
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_EXPORT);
+        EXPECT_EQ(Texts(), std::vector<CString>{"帐号输出完成！"});
+        ASSERT_FALSE(proposed.empty());
+        EXPECT_EQ(CString(proposed[0]), CString(PortfolioFolder() + "user\\account\\a20100506.txt"));
+
+        // Import under a new name: refused when it fails, whole when it works.
+        target = ToAbsoluteSystemPath("out.txt");
+        auto name = [](const char* pszName) {
+            return [pszName](CAccountEditDlg* d) {
+                Type(d, CAccountEditDlg::IDC_NAME, pszName);
+                Click(d, IDOK);
+            };
+        };
+        script.Then<CAccountEditDlg>(name("copy"));
+        m_boxes.Clear();
+        {
+            WriteFailure failure(10);
+            Click(p, CPortfolioDlg::IDC_IMPORT);
+        }
+        EXPECT_EQ(Texts(), std::vector<CString>{"帐号导入失败！"});
+        EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "copy")));
+
+        script.Then<CAccountEditDlg>(name("copy"));
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_IMPORT);
+        EXPECT_EQ(Texts(), std::vector<CString>{"帐号导入完成！"});
+        EXPECT_EQ(CString(p->m_strAccount), "a");
+        const auto copy = ReadAccount("copy");
+        ASSERT_EQ(copy.size(), 10u);
+        EXPECT_EQ(copy[9].sequence, 10);
+        EXPECT_EQ(copy[9].type, OP_BUY);
+        EXPECT_EQ(CString(GetRecordCode(copy[9])), "0600000");
+
+        target = ToAbsoluteSystemPath("missing.txt");
+        script.Then<CAccountEditDlg>(name("copy2"));
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_IMPORT);
+        EXPECT_EQ(Texts(), (std::vector<CString>{"文件打开错误！", "帐号导入失败！"}));
+        EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "copy2")));
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+TEST_F(PortfolioDlgTest, TaxRateSettings)
+{
+    CTaxRateDlg dlg;
+    DialogScript script;
+    script.Then<CTaxRateDlg>([&](CTaxRateDlg* p) {
+        EXPECT_FALSE(p->GetDlgItem(CTaxRateDlg::IDC_TAX)->IsWindowEnabled());
+        EXPECT_EQ(p->m_nClass, CTaxRateDlg::NO_CLASS);
+        CTreeCtrl* tree = p->GetTree();
+        HTREEITEM root = tree->GetRootItem();
+        HTREEITEM shanghai = tree->GetChildItem(root);
+        HTREEITEM shA = tree->GetChildItem(shanghai);
+        HTREEITEM shB = tree->GetNextSiblingItem(shA);
+        tree->SelectItem(shA);
+        EXPECT_TRUE(p->GetDlgItem(CTaxRateDlg::IDC_TAX)->IsWindowEnabled());
+        EXPECT_EQ(CString(Text(p, CTaxRateDlg::IDC_TAX)), "0.75");
+        m_boxes.Clear();
+        Type(p, CTaxRateDlg::IDC_FEE, "-1");
+        EXPECT_EQ(Texts(), std::vector<CString>{"手续费不能为负数"});
+        EXPECT_EQ(CString(Text(p, CTaxRateDlg::IDC_FEE)), "");
+        Type(p, CTaxRateDlg::IDC_FEE, "2");
+        Type(p, CTaxRateDlg::IDC_TAX, "2.01");
+        m_boxes.Clear();
+        tree->SelectItem(shB);  // refused: the edits stay with A shares
+        EXPECT_EQ(Texts(), std::vector<CString>{"税率不能大于2%"});
+        EXPECT_EQ(p->m_nClass, 0);
+        Type(p, CTaxRateDlg::IDC_TAX, "2");
+        tree->SelectItem(shanghai);
+        EXPECT_FALSE(p->GetDlgItem(CTaxRateDlg::IDC_TAX)->IsWindowEnabled());
+        EXPECT_FLOAT_EQ(p->m_rates[0][0], 2);
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDNO);
+        Click(p, IDOK);
+        EXPECT_TRUE(p->IsWindowVisible());
+        EXPECT_EQ(CString(GetProfileText("TAX RATE", "SHANGHAI_A", "", "TVORK.ini")), "");
+        {
+            WriteFailure failure(0);
+            Click(p, IDOK);
+        }
+        EXPECT_EQ(Texts().back(), "保存税率设置出错，操作失败！");
+        EXPECT_TRUE(p->IsWindowVisible());
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(CString(GetProfileText("TAX RATE", "SHANGHAI_A", "", "TVORK.ini")), "0.0200");
+    EXPECT_EQ(CString(GetProfileText("HANDLE CHARGE", "SHANGHAI_A", "", "TVORK.ini")), "2.0000");
+    EXPECT_EQ(CString(GetProfileText("TAX RATE", "SHENZHEN_FOND", "", "TVORK.ini")), "0.0035");
+    float rate = 0, charge = 0;
+    GetFeeRate("0600000", &rate, &charge);
+    EXPECT_FLOAT_EQ(rate, 0.02f);
+    EXPECT_FLOAT_EQ(charge, 2);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The money walk and the per-stock walk of the holdings and profit views and
+// the ledger texts, against a ledger computed by hand: a deposit, a buy, a
+// dividend, bonus shares, a partial sale, a rights issue for the full
+// entitlement, a withdrawal and a second stock.
+#include <gtest/gtest.h>
+
+#include "PortfolioTestSupport.h"
+#include "TestSupport.h"
+#include "portfolio/PortfolioDlg.h"
+#include "portfolio/PortfolioStats.h"
+
+using namespace portfolio_test;
+
+
+namespace {
+
+using Rows = std::vector<std::vector<CString>>;
+
+class PortfolioStatsTest : public PortfolioTest
+{
+protected:
+    void SetUp() override
+    {
+        PortfolioTest::SetUp();
+        m_records = {
+            Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 20000),
+            Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0.003f, 5),  // 10035.005, fees 35
+            Record(OP_DIVIDEND, 20100201, "0600000", 0, 0, 2),        // 10派2 on 1000: 200
+            Record(OP_BONUS, 20100301, "0600000", 0, 300, 3),         // 10送3 on 1000: 1300 held
+            Trade(OP_SELL, 20100401, "0600000", 12, 500, 0.003f, 5),  // 5977.005, fees 23
+            Record(OP_RIGHTS, 20100415, "0600000", 8, 0, 2),          // 800 held: 160 at 8.00 = 1280
+            Record(OP_WITHDRAW, 20100420, "", 0, 0, 0, 0, 1000),
+            Trade(OP_BUY, 20100421, "1000001", 15.31f, 300, 0.002f, 0),  // 4602.191, fees 9.186
+        };
+        for (size_t i = 0; i < m_records.size(); ++i) m_records[i].sequence = static_cast<int>(i + 1);
+        SetLastBar(kPufa, 9.00, 8.50);
+    }
+
+    Rows Walk(const PortfolioQuery& query, PortfolioTotals& totals)
+    {
+        std::vector<std::vector<CString>> rows;
+        WalkPortfolio(m_records, query, rows, totals);
+        Rows out;
+        for (const auto& row : rows) {
+            out.emplace_back();
+            for (const CString& s : row) out.back().push_back(CString(s));
+        }
+        return out;
+    }
+
+    static std::vector<std::vector<CString>> Summary(const PortfolioTotals& totals)
+    {
+        std::vector<std::vector<CString>> out;
+        for (const auto& row : SummaryTexts(totals)) {
+            out.emplace_back();
+            for (const CString& s : row) out.back().push_back(CString(s));
+        }
+        return out;
+    }
+
+    static PortfolioQuery Profit(int nFrom, int nTo, const char* pszFilter = "")
+    {
+        PortfolioQuery q;
+        q.bProfit = TRUE;
+        q.nFrom = Day(nFrom);
+        q.nTo = Day(nTo);
+        q.strFilterCode = pszFilter;
+        return q;
+    }
+
+    std::vector<AccountRecord> m_records;
+};
+
+TEST_F(PortfolioStatsTest, HoldingsOfEveryRecord)
+{
+    PortfolioTotals totals;
+    const Rows rows = Walk(PortfolioQuery(), totals);
+    // H 960 after the rights; A = (10035.005 x 800 / 1300 + 1280) / 960 = 7.766;
+    // floating = 960 x 9 x (1 - 0.0075) - 1 - 960 x A.
+    EXPECT_EQ(rows, (Rows{{"600000", "浦发银行", "960", "7.77", "7.82", "9.00", "7459.20", "1118.81", "5.88%", "480.00",
+                           "58.00"},
+                          {"000001", "平安银行", "300", "15.34", "15.46", "0.00", "4602.00", "-4602.19", "  -  ", "0.00",
+                           "9.19"}}));
+    // Realised: the dividend 200 and the sale 500 x 12 x 0.997 - 5 - 500 x 7.719.
+    EXPECT_NEAR(totals.dRealisedProfit, 2317.3828, 1e-3);
+    EXPECT_EQ(Summary(totals),
+              (std::vector<std::vector<CString>>{
+                  {"存入资金(元)", "20000.00", "投入资金(元)", "12061.20", "浮动盈亏(元)", "-3483.38"},
+                  {"提取资金(元)", "1000.00", "现金余额(元)", "9259.81", "盈亏增减(元)", "480.00"},
+                  {"总投资(元)", "19000.00", "股票市值(元)", "8640.00", "总收益(元)", "-1166.00"},
+                  {"交易费用(元)", "67.19", "账面市值(元)", "17899.81", "总收益率(%)", "-6.14"}}));
+}
+
+TEST_F(PortfolioStatsTest, ProfitOverThePeriodWithAFilter)
+{
+    PortfolioTotals totals;
+    Rows rows = Walk(Profit(20100101, 20101231), totals);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<CString>{"600000", "浦发银行", "960", "7.77", "7459.20", "7.82", "9.00",
+                                                 "1118.81", "5.88%", "2317.38", "480.00", "58.00"}));
+
+    // One stock only: its row, but market value, change and fees of all.
+    rows = Walk(Profit(20100101, 20101231, "1000001"), totals);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "000001");
+    EXPECT_EQ(rows[0][9], "0.00");
+    EXPECT_EQ(FormatMoney(totals.dMarketValue), "8640.00");
+    EXPECT_EQ(FormatMoney(totals.dFees), "67.19");
+    EXPECT_EQ(FormatMoney(totals.dRealisedProfit), "0.00");
+    EXPECT_EQ(FormatMoney(totals.dInvested), "4602.00");
+}
+
+// A period that begins with the bonus: the stock opens with the bonus shares
+// (300) and no cost, the sale leaves nothing; the average of no holding is no
+// number to divide by, and every text of it is the empty one.
+TEST_F(PortfolioStatsTest, NoHoldingAfterABonusShowsTheEmptyTexts)
+{
+    PortfolioTotals totals;
+    const Rows rows = Walk(Profit(20100301, 20100420), totals);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<CString>{"600000", "浦发银行", "0", "  -  ", "  -  ", "  -  ", "9.00", "0.00",
+                                                 "  -  ", "5977.00", "0.00", "23.00"}));
+    for (const auto& row : Summary(totals))
+        for (const CString& s : row) {
+            EXPECT_LT(s.Find("nan"), 0) << testsupport::U8(s);
+            EXPECT_LT(s.Find("inf"), 0) << testsupport::U8(s);
+        }
+}
+
+TEST_F(PortfolioStatsTest, NoNetInvestmentHasNoReturnRate)
+{
+    PortfolioTotals totals;
+    const Rows rows = Walk(Profit(20100421, 20100421), totals);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(totals.dNetInvestment, 0);
+    EXPECT_EQ(Summary(totals)[3][5], "  -  ");
+}
+
+TEST_F(PortfolioStatsTest, FirstRecordOfThePeriodASaleGivesANegativeHolding)
+{
+    PortfolioTotals totals;
+    const Rows rows = Walk(Profit(20100401, 20100401), totals);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "-500");
+}
+
+TEST_F(PortfolioStatsTest, SoldOutStockCountsItsProfitButHasNoHoldingsRow)
+{
+    m_records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 20000),
+                 Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0),
+                 Trade(OP_SELL, 20100106, "0600000", 11, 1000, 0, 0)};
+    PortfolioTotals totals;
+    EXPECT_TRUE(Walk(PortfolioQuery(), totals).empty());
+    EXPECT_EQ(FormatMoney(totals.dRealisedProfit), "1000.00");
+    EXPECT_EQ(Summary(totals)[2][5], "1000.00");
+    const Rows rows = Walk(Profit(20100101, 20101231), totals);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "0");
+    EXPECT_EQ(rows[0][3], "  -  ");
+    EXPECT_EQ(rows[0][4], "  -  ");
+}
+
+TEST_F(PortfolioStatsTest, LedgerRowTexts)
+{
+    CPortfolioDlg dlg;
+    dlg.m_records = m_records;
+    auto texts = [&](size_t i) {
+        std::vector<CString> out;
+        for (const CString& s : dlg.LedgerRowTexts(m_records[i])) out.push_back(CString(s));
+        return out;
+    };
+    EXPECT_EQ(texts(0), (std::vector<CString>{"1", "2010-01-04", "", "", "存款", "", "", "", "20000.00", "", ""}));
+    EXPECT_EQ(texts(1), (std::vector<CString>{"2", "2010-01-05", "600000", "浦发银行", "买进股票", "10.00", "1000",
+                                                  "0.30", "10035.01", "35.00", ""}));
+    EXPECT_EQ(texts(2)[4], "10派2.0");
+    EXPECT_EQ(texts(2)[8], "200.00");
+    EXPECT_EQ(texts(3)[4], "10送3.0");
+    EXPECT_EQ(texts(3)[6], "300");
+    EXPECT_EQ(texts(3)[8], "");
+    EXPECT_EQ(texts(5)[4], "10配2.0");
+    EXPECT_EQ(texts(5)[6], "160.00");
+    EXPECT_EQ(texts(5)[8], "1280.00");
+    EXPECT_EQ(texts(6)[4], "取款");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "PortfolioTestSupport.h"
+
+#include <cstring>
+#include <memory>
+
+#include "QtTestApp.h"
+#include "StockTestSupport.h"
+#include "TestSupport.h"
+#include "data/BarFile.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "platform/Controls.h"
+#include "platform/DateTime.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+namespace portfolio_test {
+
+int32_t Day(int nDate)
+{
+    return static_cast<int32_t>(CTime(nDate / 10000, nDate / 100 % 100, nDate % 100, 0, 0, 0).GetTime());
+}
+
+AccountRecord Record(int16_t type, int nDate, const char* pszCode, float price, int quantity, float rate, float fee,
+                     double amount, const char* pszRemark)
+{
+    AccountRecord rec = MakeEmptyRecord();
+    rec.type = type;
+    rec.date = Day(nDate);
+    SetRecordCode(rec, pszCode);
+    rec.price = price;
+    rec.quantity = quantity;
+    rec.rate = rate;
+    rec.fee = fee;
+    rec.amount = amount;
+    SetRecordRemark(rec, pszRemark);
+    return rec;
+}
+
+AccountRecord Trade(int16_t type, int nDate, const char* pszCode, float price, int quantity, float rate, float fee)
+{
+    const double gross = static_cast<double>(quantity) * price;
+    const double amount = type == OP_BUY ? gross * (1 + static_cast<double>(rate)) + fee + 0.005
+                                         : gross * (1 - static_cast<double>(rate)) - fee + 0.005;
+    return Record(type, nDate, pszCode, price, quantity, rate, fee, amount);
+}
+
+void WriteAccount(const CString& strName, const std::vector<AccountRecord>& records, const char* pszPassword,
+                  int nCurrency)
+{
+    const CString path = AccountFilePath(PortfolioFolder(), strName);
+    ASSERT_TRUE(MakeSureDirectoryPathExists(path));
+    ASSERT_TRUE(SaveAccountFile(path, MakeAccountHeader(pszPassword, nCurrency), records));
+}
+
+std::vector<AccountRecord> ReadAccount(const CString& strName, AccountFileHeader* pHeader)
+{
+    AccountFileHeader header;
+    std::vector<AccountRecord> records;
+    if (ReadAccountFile(AccountFilePath(PortfolioFolder(), strName), header, records) != ACCOUNT_READ_OK) return {};
+    if (pHeader) *pHeader = header;
+    return records;
+}
+
+std::string AccountReal(const CString& strName)
+{
+    return ToRealPath(AccountFilePath(PortfolioFolder(), strName));
+}
+
+void SetLastBar(int nFullCode, double dClose, double dPrevClose)
+{
+    CGoods* pGoods = GetDataTables().FindStock(nFullCode);
+    ASSERT_NE(pGoods, nullptr);
+    BarFileRecord bar;
+    std::memset(&bar, 0, sizeof bar);
+    bar.m_nDate = 20100506;
+    bar.m_nClose = static_cast<int32_t>(dClose * 1000 + 0.5);
+    bar.m_nPreClose = static_cast<int32_t>(dPrevClose * 1000 + 0.5);
+    const CString path = pGoods->GetHisDayFilePath(1);
+    ASSERT_TRUE(MakeSureDirectoryPathExists(path));
+    ASSERT_TRUE(SaveFileAtomically(path, std::string(reinterpret_cast<const char*>(&bar), sizeof bar)));
+}
+
+std::vector<CString> RowTexts(const CListCtrl* pList, int nRow)
+{
+    std::vector<CString> out;
+    for (int c = 0; c < pList->GetColumnCount(); ++c) out.push_back(pList->GetItemText(nRow, c));
+    return out;
+}
+
+void PortfolioTest::SetUp()
+{
+    testsupport::EnsureQtApp("portfolio_test");
+    AppFolderTest::SetUp();
+    data_testing::ResetTables();
+    testsupport::AddStock(kPufa, "浦发银行");
+    testsupport::AddStock(kPingan, "平安银行");
+    testsupport::AddStock(kShanghaiFund, "基金金泰");
+    testsupport::AddStock(1, "上证指数");
+    GetDataTables().m_nTradeDate = 20100506;
+    platform_testing::ClearWriteFailure();
+}
+
+void PortfolioTest::TearDown()
+{
+    SetDialogShownHook(nullptr);
+    platform_testing::ClearWriteFailure();
+    AppFolderTest::TearDown();
+}
+
+DialogScript::DialogScript()
+{
+    SetDialogShownHook([this](CDialog* p) {
+        if (m_steps.empty()) {
+            ++m_nUnexpected;
+            p->EndDialog(IDCANCEL);
+            return;
+        }
+        auto step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step(p);
+    });
+}
+
+DialogScript::~DialogScript()
+{
+    SetDialogShownHook(nullptr);
+}
+
+void Type(CDialog* p, int nID, const char* pszText)
+{
+    CWnd* pCtrl = p->GetDlgItem(nID);
+    ASSERT_NE(pCtrl, nullptr) << nID;
+    pCtrl->SetWindowText(pszText);
+}
+
+void Click(CDialog* p, int nID)
+{
+    auto* pButton = dynamic_cast<CButton*>(p->GetDlgItem(nID));
+    ASSERT_NE(pButton, nullptr) << nID;
+    pButton->Click();
+}
+
+void ChooseStock(CDialog* p, int nID, const char* pszPrefix)
+{
+    auto* pBox = dynamic_cast<CComboBox*>(p->GetDlgItem(nID));
+    ASSERT_NE(pBox, nullptr);
+    const int i = pBox->FindString(-1, pszPrefix);
+    ASSERT_GE(i, 0) << pszPrefix;
+    pBox->SetCurSel(i);
+    pBox->NotifyParent(CBN_SELCHANGE);
+}
+
+CString Text(const CDialog* p, int nID)
+{
+    CString s;
+    p->GetDlgItemText(nID, s);
+    return s;
+}
+
+}  // namespace portfolio_test
