@@ -165,6 +165,12 @@ public:
         ::SetCursorPos(pt.x, pt.y);
     }
     int GetCyIndexCode() override { return g_nCyIndexCode; }
+    BOOL IsFrameMaximized() const override { return g_pMainFrame && g_pMainFrame->IsWindow() && g_pMainFrame->IsZoomed(); }
+    void PostFrameCommand(UINT nID) override
+    {
+        if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->PostMessage(WM_COMMAND, nID, 0);
+    }
+    void SetHisMode(BOOL bHisMode) override { m_view.m_bHisMode = bHisMode; }
     void ViewKeyDown(UINT nChar) override { m_view.KeyDown(nChar); }
 
 private:
