@@ -32,3 +32,10 @@ void HandleExRights(CSimServer& server, SimConnection& conn, const ReqHeader& re
 void HandleHistoryTable(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 // 11108: the nine top lists of a sector's stocks (11109).
 void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// 11005 index quote fields (11006), 11020 market statistics (11021), 11107
+// the nine ranking lists of a sector (11108), 30009 the day's trades of a
+// stock (30010); standing, answered again at every push.
+void HandleIndexQuote(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleMarketStats(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

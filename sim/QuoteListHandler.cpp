@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "Handlers.h"
+#include "StandingRequests.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "net/MessageBodies.h"
@@ -123,21 +124,10 @@ CSnapshot& Snapshot()
     return snapshot;
 }
 
-bool IsVolumeField(short nField)
-{
-    const int nKind = GetFieldKind(nField);
-    return nKind == 2 || nKind == 4 || nKind == 10 || nKind == 11;
-}
-
 // The integer the wire carries for a field of a stock.
 int RawValue(CGoods& g, short nField)
 {
-    double v = g.GetFieldValue(nField);
-    const bool bIndex = g.IsIndex();
-    if (IsVolumeField(nField) && !bIndex) v *= 100;
-    if (nField == FIELD_AMOUNT) v /= bIndex ? 100000 : 10;
-    const double dScale = std::round(1.0 / ScaleFieldValue(nField, 1));
-    return static_cast<int>(std::llround(v * dScale));
+    return ToWireValue(g, nField);
 }
 
 void PutLong(std::vector<BYTE>& out, DWORD v)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Handlers.h"
+#include "StandingRequests.h"
 #include "net/FrameCodec.h"
 #include "net/MessageBodies.h"
 
@@ -43,6 +44,10 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[11258] = &HandleExRights;
     m_quoteHandlers[11015] = &HandleHistoryTable;
     m_quoteHandlers[11108] = &HandleTopList;
+    m_quoteHandlers[11005] = &HandleIndexQuote;
+    m_quoteHandlers[11020] = &HandleMarketStats;
+    m_quoteHandlers[11107] = &HandleRankLists;
+    m_quoteHandlers[30009] = &HandleDayTrades;
 }
 
 CSimServer::~CSimServer()
@@ -303,6 +308,7 @@ void CSimServer::PushQuotes()
         for (const auto& [serial, code] : conn.subscriptions) targets[code] = serial;
         for (const auto& [code, serial] : targets) PushStock(*this, conn, serial, code);
         PushQuoteLists(*this, conn);
+        PushStanding(*this, conn);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "net/ReqHeader.h"
 
 struct QuoteListState;
+struct StandingRequest;
 
 struct SimConnection
 {
@@ -28,6 +29,7 @@ struct SimConnection
     std::string user;
     std::map<DWORD, int> subscriptions;  // standing intraday requests: serial -> full code
     std::map<DWORD, std::shared_ptr<QuoteListState>> quoteLists;  // standing quote-list pages by serial
+    std::map<DWORD, std::shared_ptr<StandingRequest>> standing;  // index quotes, rankings, trades
     int nPushes = 0;
     bool bStalled = false;   // a truncated message went out: nothing more is sent
     bool bClosing = false;   // our side closes once what is queued is sent

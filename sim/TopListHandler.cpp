@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Handlers.h"
+#include "StandingRequests.h"
 #include "data/Goods.h"
 #include "net/MessageBodies.h"
 
@@ -21,22 +22,6 @@ struct Ranked
     const SimStock* pStock;
     int nValue;
 };
-
-// The type mask of each security of the universe, as the client computes it.
-const std::vector<int>& Masks(const CUniverse& universe)
-{
-    static std::vector<int> masks;
-    if (masks.empty()) {
-        for (const SimStock& s : universe.Stocks()) {
-            CGoods g;
-            g.m_cMarket = static_cast<signed char>(s.nFullCode / 1000000);
-            g.m_nCode = s.nFullCode % 1000000;
-            g.SetTypeMask();
-            masks.push_back(g.m_nTypeMask);
-        }
-    }
-    return masks;
-}
 
 // The received integer of table t's value for a stock at a minute.
 int ValueOf(int nTable, int nFullCode, int nMinute)
@@ -62,7 +47,7 @@ void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& req
         return;
     }
     const auto& stocks = server.Universe().Stocks();
-    const auto& masks = Masks(server.Universe());
+    const auto& masks = SimTypeMasks(server.Universe());
     const int nNow = server.Clock().Now();
     const int nMinute = nNow / 100;
     std::vector<BYTE> entries;

@@ -9,6 +9,8 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
+#include "blocks/IndexTickerBlock.h"
+#include "blocks/TabBarBlock.h"
 #include "controls/ColorTable.h"
 #include "dialogs/SelectGroupDlg.h"
 #include "net/GroupUpdateDlg.h"
@@ -139,6 +141,37 @@ public:
     BOOL IsNewsBadgeOn() const override { return FALSE; }
     int GetNewsCount() const override { return 0; }
     const NewsTitleRecord* GetNewsAt(int) const override { return nullptr; }
+    CSize GetFixedCharSize() override { return m_view.m_sizeFixedChar; }
+    void ShowTip(int nTip, const CRect& rcClient, const CString& strText) override
+    {
+        CTipWnd& tip = nTip == 1 ? m_view.m_tipWnd1 : m_view.m_tipWnd2;
+        if (!tip.IsWindow()) return;
+        const CPoint pt = ClientToScreen(rcClient.TopLeft());
+        tip.SetWindowPos(nullptr, pt.x, pt.y, rcClient.Width(), rcClient.Height(),
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        if (tip.m_strText != strText) {
+            tip.m_strText = strText;
+            tip.Invalidate();
+        }
+    }
+    void HideTip(int nTip) override
+    {
+        CTipWnd& tip = nTip == 1 ? m_view.m_tipWnd1 : m_view.m_tipWnd2;
+        if (tip.IsWindow() && tip.IsWindowVisible()) tip.ShowWindow(SW_HIDE);
+    }
+    void SetCursorPos(CPoint ptClient) override
+    {
+        const CPoint pt = ClientToScreen(ptClient);
+        ::SetCursorPos(pt.x, pt.y);
+    }
+    int GetCyIndexCode() override { return g_nCyIndexCode; }
+    BOOL IsFrameMaximized() const override { return g_pMainFrame && g_pMainFrame->IsWindow() && g_pMainFrame->IsZoomed(); }
+    void PostFrameCommand(UINT nID) override
+    {
+        if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->PostMessage(WM_COMMAND, nID, 0);
+    }
+    void SetHisMode(BOOL bHisMode) override { m_view.m_bHisMode = bHisMode; }
+    void ViewKeyDown(UINT nChar) override { m_view.KeyDown(nChar); }
 
 private:
     CChildView& m_view;
@@ -147,32 +180,9 @@ private:
 CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText,
                                        COLORREF crText, COLORREF crFill, const CRect& rcLimit, COLORREF crLine)
 {
-    if (!pDC || strText.IsEmpty()) return CRect();
-    CPen pen(PS_SOLID, 1, crLine);
-    CBrush brush(crFill);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CBrush* pOldBrush = pDC->SelectObject(&brush);
-    CFont* pOldFont = pDC->SelectObject(m_view.GetViewFont(VIEW_FONT_TAB));
-    const int nWidth = pDC->GetTextExtent(CString("留字") + strText).cx;
     const int nHeight = rcLimit.Height();
-    int nRight = x + nWidth;
-    if (nRight >= rcLimit.right) nRight = rcLimit.right - 1;
-    const POINT pts[4] = {{x, y}, {x, y + nHeight + 1}, {nRight, y + nHeight + 1}, {nRight, y}};
-    pDC->Polygon(pts, 4);
-    const CRect rcTab(x, y, nRight, y + nHeight + 1);
-    CFont font;
-    font.CreateFont(nHeight > 2 ? nHeight - 2 : nHeight, 0, 0, 0, bSelected ? FW_BOLD : FW_MEDIUM, 0, 0, 0,
-                    GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH,
-                    "新宋体");
-    pDC->SelectObject(&font);
-    pDC->SetBkColor(crFill);
-    pDC->SetTextColor(crText);
-    CRect rcText = rcTab;
-    pDC->DrawText(strText, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    pDC->SelectObject(pOldFont);
-    pDC->SelectObject(pOldBrush);
-    pDC->SelectObject(pOldPen);
-    return rcTab;
+    return ::DrawTabButton(pDC, bSelected, x, y, strText, crText, rcLimit, nHeight > 2 ? nHeight - 2 : nHeight, crFill,
+                           crLine, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,6 +199,7 @@ CChildView::CChildView()
     m_nReplaySpeed = static_cast<int>(GetPrivateProfileInt("Review", "Pos", 1, "TVORK.ini"));
     // One replay tick covers more seconds the faster the replay runs.
     m_nReplayStep = m_nReplaySpeed > 0 ? m_nReplaySpeed : 1;
+    m_tickerBlock = std::make_unique<CIndexTickerBlock>();
     if (m_toolBarBlock) m_toolBarBlock->Init();
     if (m_tickerBlock) m_tickerBlock->Init();
 }
@@ -398,6 +409,7 @@ void CChildView::LayoutTickerBlock(int nMode)
         m_bBroadcastPage = FALSE;
     }
     m_nTickerHeight = bTall ? TICKER_TALL : TICKER_SHORT;
+    if (auto* pTicker = dynamic_cast<CIndexTickerBlock*>(m_tickerBlock.get())) pTicker->SetShortStrip(!bTall);
     CRect rcClient;
     GetClientRect(&rcClient);
     m_rcBlock.bottom = rcClient.bottom - m_nTickerHeight;
@@ -541,8 +553,9 @@ void CChildView::OnClockTick()
 {
     theApp.m_nLocalDate = GetLocalDateInt();
     theApp.m_nLocalTime = GetLocalTimeInt();
-    // At 09:10:00 the ticker's index quotes start the day afresh; the ticker
-    // clears them itself when it takes this tick.
+    // At 09:10:00 the ticker's index quotes start the day afresh.
+    if (theApp.m_nLocalTime == 91000)
+        if (auto* pTicker = dynamic_cast<CIndexTickerBlock*>(m_tickerBlock.get())) pTicker->ClearIndexValues();
 }
 
 LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)

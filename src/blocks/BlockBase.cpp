@@ -8,6 +8,7 @@
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
+#include "platform/GdiObjects.h"
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
 const char* const INDEX_NOT_ADDABLE_TEXT = "指数不能添加！";
@@ -67,6 +68,23 @@ void WithdrawRequest(DWORD dwSerial)
     pData->m_header.wType = 0;
     pData->m_header.dwBodyLen = 0;
     pSocket->SendSockData(dwSerial);
+}
+
+void DrawOffScreen(CDC* pDC, const CRect& rcArea, const std::function<void(CDC*)>& draw)
+{
+    if (!pDC) return;
+    CDC memDC;
+    CBitmap bitmap;
+    if (!memDC.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, rcArea.right, rcArea.bottom)) {
+        draw(pDC);
+        return;
+    }
+    CBitmap* pOld = memDC.SelectObject(&bitmap);
+    memDC.FillSolidRect(&rcArea, RGB(0, 0, 0));
+    memDC.SetBkMode(TRANSPARENT);
+    draw(&memDC);
+    pDC->BitBlt(rcArea.left, rcArea.top, rcArea.Width(), rcArea.Height(), &memDC, rcArea.left, rcArea.top, SRCCOPY);
+    memDC.SelectObject(pOld);
 }
 
 // -- the view's device context

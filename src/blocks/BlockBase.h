@@ -11,6 +11,7 @@
 // and disconnect, so a block never keeps a pointer to its record.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/CString.h"
@@ -89,6 +90,8 @@ public:
     int m_nBlockKind = 0;
     BOOL m_bNewRequest = FALSE;
     int m_nReplayTime = 0;
+    // The containing page or creator; the base only clears it.
+    CBlockBase* m_pParentBlock = nullptr;
 };
 
 // Block kinds the view and the keyboard wizard read.
@@ -114,6 +117,11 @@ CSockData* GetOrAddRequest(DWORD dwSerial, WORD wType);
 CSockData* TakeReply(DWORD dwSerial);
 // Withdraws the standing request of the serial (type 0, body length 0).
 void WithdrawRequest(DWORD dwSerial);
+
+// Draws through an off-screen bitmap as large as the area's right and bottom
+// edges: the area is filled black, drawn, and copied to the target in one
+// piece; straight into the target when no bitmap can be made.
+void DrawOffScreen(CDC* pDC, const CRect& rcArea, const std::function<void(CDC*)>& draw);
 
 // A device context of the view with a transparent background, released when
 // the object goes; empty (NULL) without a view.

@@ -38,8 +38,13 @@ enum : int {
 // Screen ids a block opens.
 enum : int {
     SCREEN_STOCK_LIST = 1,
+    SCREEN_NEWS_TITLES = 2,
+    SCREEN_RANK_TABLES = 4,
+    SCREEN_STOCK_COMPOSITE = 5,
+    SCREEN_TOP_LISTS = 6,
     SCREEN_STOCK_PAGE = 8,
     SCREEN_INDEX_PAGE = 9,
+    SCREEN_STOCK_PICKER = 14,
 };
 
 class CBlockHost
@@ -96,6 +101,43 @@ public:
     virtual int GetNewsCount() const = 0;
     // The record at an index, NULL out of range.
     virtual const NewsTitleRecord* GetNewsAt(int nIndex) const = 0;
+
+    // -- further services of the view; the defaults serve a host without them
+    // The view's fixed-pitch character cell m_sizeFixedChar.
+    virtual CSize GetFixedCharSize() { return GetCharSize(FALSE); }
+    // Shows tip window nTip (1 or 2) at a client rectangle with the text;
+    // HideTip hides it when it is shown.
+    virtual void ShowTip(int nTip, const CRect& rcClient, const CString& strText) { (void)nTip, (void)rcClient, (void)strText; }
+    virtual void HideTip(int nTip) { (void)nTip; }
+    // Moves the mouse pointer to a point of the view's client area.
+    virtual void SetCursorPos(CPoint ptClient) { (void)ptClient; }
+    // The main frame is maximised.
+    virtual BOOL IsFrameMaximized() const { return FALSE; }
+    // Posts a command to the main frame (WM_COMMAND).
+    virtual void PostFrameCommand(UINT nID) { (void)nID; }
+    // The view's own key handling (function keys run their codes).
+    virtual void ViewKeyDown(UINT nChar) { (void)nChar; }
+    // m_bHisMode of the view: chart pages open on their K-line chart.
+    virtual void SetHisMode(BOOL bHisMode) { (void)bHisMode; }
+    // The index view of an old-style index code (the view's keyboard-code
+    // table), -1 when there is none.
+    virtual int GetIndexListType(const CString& strLegacyCode) { (void)strLegacyCode; return -1; }
+    // The third index of the index pages (section System key CY_Index).
+    virtual int GetCyIndexCode() { return 1399300; }
+    // Hides the main frame's K-line data window and price-query bar.
+    virtual void HideChartBars() {}
+    // Panes of other subsystems that blocks of this one embed, made by the
+    // application; NULL where the subsystem is not there.
+    virtual CBlockBase* CreatePane(int nPane) { (void)nPane; return nullptr; }
+};
+
+// The panes CBlockHost::CreatePane makes.
+enum : int {
+    PANE_BROADCAST = 1,       // news and real-time broadcast of the ticker strip
+    PANE_INDEX_LIST = 2,      // indicator list panel of the ticker strip
+    PANE_BIG_ORDER_ALERT = 3, // big-order alert list, in its ticker form
+    PANE_NEWS_TITLES = 4,     // headline list of the logo block (kind 5, category 500)
+    PANE_CONN_STATE = 5,      // connection-status block
 };
 
 // The registered main view, or NULL.

@@ -10,6 +10,8 @@
 #include "data/GoodsFields.h"
 #include "data/TradingTime.h"
 #include "controls/ColorTable.h"
+#include "controls/Picture.h"
+#include "data/TradingTime.h"
 #include "platform/Dc.h"
 
 const char* const CELL_DASH_TEXT = " — ";
@@ -66,17 +68,6 @@ CString FormatLong(LONG n)
     return s;
 }
 
-// A filled triangle or diamond in one colour.
-void FillPolygon(CDC* pDC, const POINT* pts, int n, COLORREF cr)
-{
-    CPen pen(PS_SOLID, 1, cr);
-    CBrush brush(cr);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CBrush* pOldBrush = pDC->SelectObject(&brush);
-    pDC->Polygon(pts, n);
-    pDC->SelectObject(pOldPen);
-    pDC->SelectObject(pOldBrush);
-}
 
 // The direction sign at the right end of a volume cell; the cell's right
 // edge moves to the sign's box.
@@ -93,13 +84,13 @@ void DrawDirectionSign(CDC* pDC, int nDirection, CRect& rc, CFont* pFont)
     const int h = (w - 1) / 2;
     if (nDirection >= 1) {
         POINT pts[3] = {{x, y - h}, {x - h, y + h}, {x + h, y + h}};
-        FillPolygon(pDC, pts, 3, Slot(COLORIDX_RISE));
+        FillSolidPolygon(pDC, pts, 3, Slot(COLORIDX_RISE));
     } else if (nDirection <= -1) {
         POINT pts[3] = {{x, y + h}, {x - h, y - h}, {x + h, y - h}};
-        FillPolygon(pDC, pts, 3, Slot(COLORIDX_FALL));
+        FillSolidPolygon(pDC, pts, 3, Slot(COLORIDX_FALL));
     } else {
         POINT pts[4] = {{x - h, y}, {x, y - h}, {x + h, y}, {x, y + h}};
-        FillPolygon(pDC, pts, 4, Slot(COLORIDX_QUOTE_FLAT));
+        FillSolidPolygon(pDC, pts, 4, Slot(COLORIDX_QUOTE_FLAT));
     }
     rc.right = boxLeft;
 }
@@ -171,10 +162,10 @@ void DrawPriceWithMark(CDC* pDC, float fValue, CRect rc, COLORREF cr, CFont* pFo
         const int y = (rc.top + rc.bottom) / 2;
         if (fValue > 0) {
             POINT pts[3] = {{x, y - h}, {x - h, y + h}, {x + h, y + h}};
-            FillPolygon(pDC, pts, 3, cr);
+            FillSolidPolygon(pDC, pts, 3, cr);
         } else {
             POINT pts[3] = {{x, y + h}, {x - h, y - h}, {x + h, y - h}};
-            FillPolygon(pDC, pts, 3, cr);
+            FillSolidPolygon(pDC, pts, 3, cr);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "data/DataTables.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/StockPages.h"
-#include "blocks/TabArrowPair.h"
+#include "blocks/TabScrollButton.h"
 #include "controls/WorkerProgressDlg.h"
 #include "data/Goods.h"
 #include "platform/Dc.h"
@@ -32,7 +32,8 @@ CQuoteListBlock::CQuoteListBlock()
     m_vScroll2.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
     m_vScroll.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
     m_hScroll.Create(SKIN_BAR_HORIZONTAL, 0, 0, 0, 0);
-    m_tabArrows = new CTabArrowPair(CRect(), CMD_TABS_FORWARD, CMD_TABS_BACK, this);
+    m_tabArrows = new CTabScrollButton;
+    m_tabArrows->Create(0, 0, 0, 0, CMD_TABS_FORWARD, CMD_TABS_BACK, this);
     for (int i = 0; i < QUOTE_PAGE_ROWS; ++i) m_pageRows[i] = new CQuoteRow(this, i);
     m_abTabShown.assign(QUOTE_CATEGORY_COUNT, 0);
     m_arTabWidths.assign(QUOTE_CATEGORY_COUNT, 0);
@@ -105,7 +106,7 @@ void CQuoteListBlock::Init()
     m_hScroll.m_bVisible = TRUE;
     m_hScroll.SetRange(static_cast<int>(m_fields.size()), m_nShownCols);
     m_hScroll.SetPos(0);
-    if (m_tabArrows) m_tabArrows->SetShown(TRUE);
+    if (m_tabArrows) m_tabArrows->Enable(TRUE);
 
     if (!m_pNewsList) m_pNewsList = new CNewsListBlock;
     m_pNewsList->SetStockId(m_nStockId == -1 ? 600000 : m_nStockId);
@@ -278,7 +279,7 @@ void CQuoteListBlock::LButtonDown(CPoint pt)
         g_bNewsPopupOpen = FALSE;
         Redraw(FALSE);
     }
-    if (!g_bNewsPopupOpen && m_tabArrows && m_tabArrows->HitTest(pt)) m_tabArrows->LButtonDown(pt);
+    if (!g_bNewsPopupOpen && m_tabArrows && m_tabArrows->HitTest(pt)) m_tabArrows->OnButtonDown(pt);
 }
 
 void CQuoteListBlock::MouseMove(CPoint pt)
@@ -348,7 +349,7 @@ void CQuoteListBlock::LButtonUp(CPoint pt)
         ApplyColumnScroll();
         if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
     }
-    if (m_tabArrows && m_tabArrows->LButtonUp(pt)) ScrollTabs(static_cast<UINT>(m_tabArrows->GetHit()));
+    if (m_tabArrows && m_tabArrows->OnButtonUp(pt)) ScrollTabs(static_cast<UINT>(m_tabArrows->m_nHitId));
 }
 
 void CQuoteListBlock::LButtonDblClk(CPoint pt)

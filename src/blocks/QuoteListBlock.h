@@ -20,7 +20,7 @@
 class CNewsFlashDlg;
 class CNewsListBlock;
 class CQuoteListBlock;
-class CTabArrowPair;
+class CTabScrollButton;
 
 // Only the first columns have value slots in a row.
 constexpr int QUOTE_ROW_VALUES = 50;
@@ -237,7 +237,7 @@ public:
     CMutex m_mutex;
     std::vector<int> m_arTabWidths;
     float m_fTabUnit = 0;
-    CTabArrowPair* m_tabArrows = nullptr;
+    CTabScrollButton* m_tabArrows = nullptr;
     int m_nFirstTab = 0;
     short m_nSectorSize = 0;
     short m_nLastCount = 0;

@@ -10,7 +10,7 @@
 #include "data/NewsTitle.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/QuoteListBlock.h"
-#include "blocks/TabArrowPair.h"
+#include "blocks/TabScrollButton.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "controls/ColorTable.h"
@@ -200,7 +200,7 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
     const int nBarLeft = m_rect.left + static_cast<int>(10 * m_fTabUnit);
     m_hScroll.SetRect(nBarLeft, bottom - 20, right, bottom + 1);
     m_nTabsRight = nBarLeft;
-    if (m_tabArrows) m_tabArrows->SetRect(CRect(m_rect.left - QUOTE_NUMBERS_WIDTH, bottom - 20, m_rect.left, bottom + 1));
+    if (m_tabArrows) m_tabArrows->SetRect(m_rect.left - QUOTE_NUMBERS_WIDTH, bottom - 20, m_rect.left, bottom + 1);
 
     m_nSectorSize = m_nRowCount = static_cast<short>(m_group.m_arStocks.size());
     const int nRows2 = static_cast<int>(m_rowList.size());

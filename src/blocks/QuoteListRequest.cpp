@@ -6,7 +6,7 @@
 #include "data/DataTables.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/BodyReader.h"
-#include "blocks/TabArrowPair.h"
+#include "blocks/TabScrollButton.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "net/QuoteSocket.h"
@@ -135,7 +135,7 @@ void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
     m_hScroll.m_bVisible = FALSE;
-    if (m_tabArrows) m_tabArrows->SetShown(FALSE);
+    if (m_tabArrows) m_tabArrows->Enable(FALSE);
 }
 
 void CQuoteListBlock::Data(BOOL bDraw)

@@ -5,7 +5,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/QuoteCell.h"
-#include "blocks/TabArrowPair.h"
+#include "blocks/TabScrollButton.h"
 #include "controls/ColorTable.h"
 #include "platform/Dc.h"
 #include "platform/SystemPath.h"

@@ -5,10 +5,19 @@
 #include <string>
 
 #include "blocks/BlockHost.h"
-#include "data/DataTables.h"
 #include "blocks/QuoteCell.h"
-#include "data/GoodsFields.h"
+#include "blocks/BodyReader.h"
+#include "blocks/StockListBlock.h"
+#include "blocks/StockPages.h"
+#include "blocks/TopListBlock.h"
 #include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "net/AppSession.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
 #include "platform/GdiObjects.h"
@@ -18,155 +27,169 @@
 
 namespace {
 
-constexpr UINT kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-constexpr UINT kRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-constexpr UINT kCentre = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-
-COLORREF Slot(int nIndex)
+struct TableSpec
 {
-    return g_colorTable[nIndex];
+    const char* pszTitle;
+    short nField;
+    signed char nDir;
+};
+
+const TableSpec kTables[RANK_TABLE_COUNT] = {
+    {"今日涨幅排名", 25, -1},   {"5分钟涨幅排名", 31, -1}, {"今日委比前几名", 26, -1},
+    {"今日跌幅排名", 25, 1},    {"5分钟跌幅排名", 31, 1},  {"今日委比后几名", 26, 1},
+    {"今日震幅排名", 29, -1},   {"今日量比排名", 23, -1},  {"今日总金额排名", 6, -1},
+};
+
+CSize CharCell()
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
 }
 
-template <typename T>
-void Append(std::string& out, T v)
+BOOL IsThreeDecimals(int nFullCode)
 {
-    out.append(reinterpret_cast<const char*>(&v), sizeof(v));
+    CGoods* pGoods = GetDataTables().FindStock(nFullCode);
+    return pGoods && (pGoods->IsShanghaiB() || pGoods->IsFund() || pGoods->IsWarrant());
 }
 
-template <typename T>
-T Take(const char*& p)
+int ReadTradeDate()
 {
-    T v;
-    std::memcpy(&v, p, sizeof(v));
-    p += sizeof(v);
-    return v;
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    return GetDataTables().m_nTradeDate;
 }
 
 }  // namespace
 
 // -- CRankTable
 
+CRankTable::~CRankTable() = default;
+
 void CRankTable::Clear()
 {
     for (RankRow& r : m_rows) r = RankRow();
-    m_nRowsReceived = 0;
+    m_nRowCount = 0;
 }
 
-void CRankTable::SetRect(const CRect& rc, int nTitleHeight, int nRowHeight)
+void CRankTable::SetRect(int left, int top, int right, int bottom)
 {
-    m_rect = rc;
-    m_nTitleHeight = nTitleHeight;
-    m_nRowHeight = std::max(nRowHeight, 1);
-    const int nFit = (rc.Height() - 2 * nTitleHeight) / m_nRowHeight;
-    m_nRowsVisible = static_cast<short>(std::clamp(nFit, 0, RANK_TABLE_ROWS));
-}
-
-CRect CRankTable::RowRect(int nRow) const
-{
-    const int y = m_rect.top + 2 * m_nTitleHeight + nRow * m_nRowHeight;
-    return CRect(m_rect.left + 1, y, m_rect.right - 1, y + m_nRowHeight);
+    CBlockBase::SetRect(left, top, right, bottom);
+    const int lh = CharCell().cy;
+    const int nFit = static_cast<int>((m_rect.Height() - 1.5 * lh) / (lh + 5));
+    m_nVisibleRows = static_cast<short>(std::clamp(nFit, 0, RANK_TABLE_ROWS));
 }
 
 int CRankTable::HitRow(CPoint pt) const
 {
-    for (int i = 0; i < m_nRowsVisible; ++i)
-        if (RowRect(i).PtInRect(pt)) return i;
+    const int lh = CharCell().cy;
+    for (int i = 0; i < m_nVisibleRows && i < m_nRowCount; ++i) {
+        const int top = m_rect.top + (i + 1) * (lh + 5);
+        if (CRect(m_rect.left, top, m_rect.right, top + lh + 5).PtInRect(pt)) return i;
+    }
     return -1;
 }
 
-CString CRankTable::FormatValue(int nRow) const
+void CRankTable::DrawTable(CDC* pDC, BOOL bCurrent, short nSelRow)
 {
-    CString str;
-    if (nRow < 0 || nRow >= RANK_TABLE_ROWS) return str;
-    const float v = m_rows[nRow].fValue;
-    if (m_nFieldId == -107) str.Format("%ld", static_cast<long>(v));
-    else str.Format("%0.2f", v);
-    return str;
-}
-
-void CRankTable::DrawRow(CDC* pDC, int nRow, BOOL bSelected)
-{
-    if (!pDC || nRow < 0 || nRow >= m_nRowsVisible) return;
-    const CRect rc = RowRect(nRow);
-    pDC->FillSolidRect(&rc, bSelected ? Slot(COLORIDX_HIGHLIGHT_BK) : Slot(COLORIDX_BACKGROUND));
-    const RankRow& r = m_rows[nRow];
-    if (r.nFullCode < 0 || nRow >= m_nRowsReceived) return;
-    pDC->SetBkMode(TRANSPARENT);
-    const int w = rc.Width() / 3;
-    CRect rcName(rc.left + 2, rc.top, rc.left + w, rc.bottom);
-    CRect rcLast(rc.left + w, rc.top, rc.left + 2 * w, rc.bottom);
-    CRect rcValue(rc.left + 2 * w, rc.top, rc.right - 2, rc.bottom);
-    CFont* pOld = pDC->GetCurrentFont();
-    if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
-    char szName[9] = {};
-    std::memcpy(szName, r.szName, 8);
-    pDC->SetTextColor(Slot(COLORIDX_STOCK_NAME));
-    DrawBlockText(pDC, szName, rcName, kLeft);
-    CFont* pValueFont = GetViewFont(VIEW_FONT_VALUE);
-    DrawPriceWithMark(pDC, r.fLast, rcLast, BaseColor(r.fPreClose, r.fLast), pValueFont, pValueFont, FALSE, FALSE,
-                      FALSE, CString());
-    if (pValueFont) pDC->SelectObject(pValueFont);
-    pDC->SetTextColor(Slot(COLORIDX_EMPHASIS));
-    DrawBlockText(pDC, FormatValue(nRow), rcValue, kRight);
+    if (!pDC) return;
+    const int lh = CharCell().cy;
+    const CRect rcTitle(m_rect.left, m_rect.top, m_rect.right, static_cast<int>(m_rect.top + 1.5 * lh));
+    pDC->FillSolidRect(&rcTitle, RGB(0x1D, 0x1D, 0x1D));
+    CFont* pOld = pDC->SelectObject(GetViewFont(VIEW_FONT_NAME));
+    pDC->SetTextColor(RGB(0xC0, 0xC0, 0xC0));
+    DrawBlockText(pDC, m_strTitle, rcTitle, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (pOld) pDC->SelectObject(pOld);
-}
-
-void CRankTable::Draw(CDC* pDC, BOOL bSelectedTable, int nSelectedRow)
-{
-    if (!pDC || m_rect.IsRectEmpty()) return;
-    CPen pen(PS_SOLID, 1, Slot(COLORIDX_LIST_FRAME));
+    CPen pen(PS_SOLID, 1, RGB(0x48, 0x48, 0x48));
     CPen* pOldPen = pDC->SelectObject(&pen);
-    pDC->MoveTo(m_rect.left, m_rect.top);
-    pDC->LineTo(m_rect.right - 1, m_rect.top);
-    pDC->LineTo(m_rect.right - 1, m_rect.bottom - 1);
-    pDC->LineTo(m_rect.left, m_rect.bottom - 1);
-    pDC->LineTo(m_rect.left, m_rect.top);
-    const int yCaption = m_rect.top + m_nTitleHeight;
-    pDC->MoveTo(m_rect.left, yCaption);
-    pDC->LineTo(m_rect.right - 1, yCaption);
+    pDC->MoveTo(rcTitle.left, rcTitle.bottom);
+    pDC->LineTo(rcTitle.right, rcTitle.bottom);
     pDC->SelectObject(pOldPen);
+    for (short i = 0; i < m_nRowCount && i < m_nVisibleRows; ++i) DrawRow(pDC, i, bCurrent && i == nSelRow);
+}
 
-    pDC->SetBkMode(TRANSPARENT);
-    CFont* pOld = pDC->GetCurrentFont();
-    if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
-    pDC->SetTextColor(Slot(COLORIDX_SYSTEM_TEXT));
-    DrawBlockText(pDC, m_strTitle, CRect(m_rect.left, m_rect.top, m_rect.right, yCaption), kCentre);
-    const int w = (m_rect.Width() - 2) / 3;
-    const CRect rcCap(m_rect.left + 1, yCaption + 1, m_rect.right - 1, yCaption + m_nTitleHeight);
-    pDC->SetTextColor(CELL_CAPTION_TEXT);
-    DrawBlockText(pDC, "名称", CRect(rcCap.left + 2, rcCap.top, rcCap.left + w, rcCap.bottom), kLeft);
-    DrawBlockText(pDC, "现价", CRect(rcCap.left + w, rcCap.top, rcCap.left + 2 * w, rcCap.bottom), kRight);
-    DrawBlockText(pDC, GetFieldCaption(m_nFieldId), CRect(rcCap.left + 2 * w, rcCap.top, rcCap.right - 2, rcCap.bottom),
-                  kRight);
-    if (pOld) pDC->SelectObject(pOld);
-    for (int i = 0; i < m_nRowsVisible; ++i) DrawRow(pDC, i, bSelectedTable && i == nSelectedRow);
+void CRankTable::DrawRow(CDC* pDC, short nRow, BOOL bSelected)
+{
+    if (!pDC || nRow < 0 || nRow >= RANK_TABLE_ROWS) return;
+    const CSize cell = CharCell();
+    const int cw = cell.cx, lh = cell.cy;
+    const int top = static_cast<int>(m_rect.top + (nRow + 1.5) * (lh + 5));
+    const int bottom = top + lh;
+    CPen pen(PS_SOLID, 1, bSelected ? RGB(0xC0, 0xC0, 0xC0) : g_colorTable[COLORIDX_BACKGROUND]);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    pDC->MoveTo(m_rect.left, bottom);
+    pDC->LineTo(m_rect.right, bottom);
+    pDC->SelectObject(pOldPen);
+    const RankRow& r = m_rows[nRow];
+    const BOOL bThree = IsThreeDecimals(r.nFullCode);
+    CQuoteCell cells[3];
+    cells[0].m_nFieldId = FIELD_NAME;
+    cells[0].SetRect(m_rect.left + 2, top, m_rect.left + 2 + 8 * cw, bottom);
+    cells[1].m_nFieldId = FIELD_LAST;
+    cells[1].m_fValue = r.fLast;
+    cells[1].SetRect(cells[0].m_rect.right + 2, top, cells[0].m_rect.right + 2 + 7 * cw, bottom);
+    cells[2].m_nFieldId = m_nSortField;
+    cells[2].m_fValue = r.fValue;
+    cells[2].SetRect(cells[1].m_rect.right, top, m_rect.right, bottom);
+    for (CQuoteCell& c : cells) {
+        c.m_nFullCode = r.nFullCode;
+        c.m_fBase = r.fPreClose;
+        c.SetName(r.szName, sizeof(r.szName));
+        c.m_bThreeDecimals = bThree;
+        c.Draw(pDC, TRUE, 0, -1, 0, CString());
+    }
 }
 
 // -- CRankTableBlock
 
-CRankTableBlock::CRankTableBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())) {}
+CRankTableBlock::CRankTableBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial()))
+{
+    for (int i = 0; i < RANK_TABLE_COUNT; ++i) {
+        CRankTable& t = m_tables[i];
+        t.m_strTitle = kTables[i].pszTitle;
+        t.m_nSortField = kTables[i].nField;
+        t.m_nSortDir = kTables[i].nDir;
+        t.m_pOwner = this;
+        t.Clear();
+    }
+}
 
 CRankTableBlock::~CRankTableBlock() = default;
+
+void CRankTableBlock::Init()
+{
+    m_group.LoadGroup();
+}
 
 void CRankTableBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
-    CBlockHost* pHost = GetBlockHost();
-    const int nChar = pHost ? pHost->GetCharSize(m_bAltFonts).cy : 14;
-    const int w = m_rect.Width() / 3;
-    const int h = m_rect.Height() / 3;
-    for (int i = 0; i < RANK_TABLE_COUNT; ++i) {
-        const int col = i % 3, row = i / 3;
-        CRect rc(m_rect.left + col * w, m_rect.top + row * h, m_rect.left + (col + 1) * w, m_rect.top + (row + 1) * h);
-        m_tables[i].SetRect(rc, nChar + 4, nChar + 4);
+    const int w3 = (right - left) / 3, h3 = (bottom - top) / 3;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m_tables[i * 3 + j].SetRect(left + w3 * j + 1, top + h3 * i + 1, left + w3 * j + w3, top + h3 * i + h3);
+}
+
+void CRankTableBlock::DrawAll(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide) return;
+    CBlockBase::Draw(pDC, bErase);
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
+    const int w3 = m_rect.Width() / 3, h3 = m_rect.Height() / 3;
+    CPen pen(PS_SOLID, 1, RGB(0x48, 0x48, 0x48));
+    CPen* pOld = pDC->SelectObject(&pen);
+    for (int k = 1; k <= 2; ++k) {
+        pDC->MoveTo(L, T + k * h3);
+        pDC->LineTo(R, T + k * h3);
+        pDC->MoveTo(L + k * w3, T);
+        pDC->LineTo(L + k * w3, B);
     }
+    pDC->SelectObject(pOld);
+    for (int i = 0; i < RANK_TABLE_COUNT; ++i) m_tables[i].DrawTable(pDC, i == m_nCurTable, m_nCurRow);
 }
 
 void CRankTableBlock::Draw(CDC* pDC, BOOL bErase)
 {
-    if (m_bHide || !pDC) return;
-    CBlockBase::Draw(pDC, bErase);
-    for (int i = 0; i < RANK_TABLE_COUNT; ++i) m_tables[i].Draw(pDC, i == m_nSelTable, m_nSelRow);
+    if (!pDC || m_bHide) return;
+    DrawOffScreen(pDC, m_rect, [&](CDC* pMem) { DrawAll(pMem, bErase); });
 }
 
 void CRankTableBlock::Redraw()
@@ -176,59 +199,142 @@ void CRankTableBlock::Redraw()
     if (dc) Draw(dc, TRUE);
 }
 
-void CRankTableBlock::Select(int nTable, int nRow)
+BOOL CRankTableBlock::MoveSelection(int nTable, int nRow)
 {
-    nTable = std::clamp(nTable, 0, RANK_TABLE_COUNT - 1);
-    nRow = std::clamp(nRow, 0, RANK_TABLE_ROWS - 1);
-    if (nTable == m_nSelTable && nRow == m_nSelRow) return;
-    const int nOldTable = m_nSelTable, nOldRow = m_nSelRow;
-    m_nSelTable = nTable;
-    m_nSelRow = nRow;
-    if (m_bHide) return;
     CBlockDC dc;
-    if (!dc) return;
-    m_tables[nOldTable].DrawRow(dc, nOldRow, FALSE);
-    m_tables[nTable].DrawRow(dc, nRow, TRUE);
+    if (!dc) return FALSE;
+    m_tables[m_nCurTable].DrawRow(dc, m_nCurRow, FALSE);
+    m_nCurTable = static_cast<short>(nTable);
+    m_nCurRow = static_cast<short>(nRow);
+    m_tables[m_nCurTable].DrawRow(dc, m_nCurRow, TRUE);
+    return TRUE;
+}
+
+int CRankTableBlock::GetSelectedCode() const
+{
+    const CRankTable& t = m_tables[m_nCurTable];
+    if (m_nCurRow < 0 || m_nCurRow >= t.m_nRowCount || m_nCurRow >= t.m_nVisibleRows) return 0;
+    const int nCode = t.m_rows[m_nCurRow].nFullCode;
+    return nCode > 0 ? nCode : 0;
+}
+
+BOOL CRankTableBlock::OpenSelected()
+{
+    const int nCode = GetSelectedCode();
+    CBlockHost* pHost = GetBlockHost();
+    if (!nCode || !pHost) return FALSE;
+    auto* pPage = new CPicBlock;
+    CStockGroup& ctx = nCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH;
+    CopySectorContext(ctx, m_group);
+    pPage->m_nStockId = nCode;
+    pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
+    return TRUE;
 }
 
 int CRankTableBlock::KeyDown(UINT nChar)
 {
-    const int nVisible = std::max<int>(m_tables[m_nSelTable].m_nRowsVisible, 1);
+    const CRankTable& cur = m_tables[m_nCurTable];
     switch (nChar) {
-    case VK_UP:
-        if (m_nSelRow > 0) Select(m_nSelTable, m_nSelRow - 1);
-        else if (m_nSelTable >= 3) Select(m_nSelTable - 3, m_tables[m_nSelTable - 3].m_nRowsVisible - 1);
-        return 1;
-    case VK_DOWN:
-        if (m_nSelRow + 1 < nVisible) Select(m_nSelTable, m_nSelRow + 1);
-        else if (m_nSelTable + 3 < RANK_TABLE_COUNT) Select(m_nSelTable + 3, 0);
-        return 1;
+    case VK_TAB: {
+        m_nCurTable = 0;
+        m_nCurRow = 0;
+        int n = m_nGroupIndex + 1;
+        if (n < 1 || n > 6) n = 1;
+        m_nGroupIndex = static_cast<short>(n);
+        m_group.SetSystemGroup(m_nGroupIndex);
+        Init();
+        AddData();
+        Redraw();
+        return TRUE;
+    }
+    case VK_RETURN:
+        return OpenSelected();
+    case VK_PRIOR:
     case VK_LEFT:
-        if (m_nSelTable % 3 > 0) Select(m_nSelTable - 1, m_nSelRow);
-        return 1;
-    case VK_RIGHT:
-        if (m_nSelTable % 3 < 2) Select(m_nSelTable + 1, m_nSelRow);
-        return 1;
-    default: return CBlockBase::KeyDown(nChar);
+    case VK_NEXT:
+    case VK_RIGHT: {
+        const BOOL bBack = nChar == VK_PRIOR || nChar == VK_LEFT;
+        const int nTable = bBack ? (m_nCurTable + RANK_TABLE_COUNT - 1) % RANK_TABLE_COUNT
+                                 : (m_nCurTable + 1) % RANK_TABLE_COUNT;
+        const CRankTable& t = m_tables[nTable];
+        const int nRow = m_nCurRow < t.m_nRowCount && m_nCurRow < t.m_nVisibleRows ? m_nCurRow : 0;
+        MoveSelection(nTable, nRow);
+        return TRUE;
+    }
+    case VK_UP:
+        if (m_nCurRow > 0) MoveSelection(m_nCurTable, m_nCurRow - 1);
+        return TRUE;
+    case VK_DOWN:
+        if (m_nCurRow < cur.m_nRowCount - 1 && m_nCurRow < cur.m_nVisibleRows - 1)
+            MoveSelection(m_nCurTable, m_nCurRow + 1);
+        return TRUE;
+    case VK_HOME: {
+        CBlockHost* pHost = GetBlockHost();
+        if (!pHost) return TRUE;
+        // The ranking-type choice of the list page (9) belongs to the list
+        // page's own ranking types.
+        auto* pList = new CStockListBlock;
+        pList->m_nSystemGroup = m_nGroupIndex;
+        pList->m_group.m_nTypeMask = m_group.m_nTypeMask;
+        pList->m_group.m_strName = m_group.m_strName;
+        pHost->ShowScreen(pList, SCREEN_STOCK_LIST);
+        return TRUE;
+    }
+    case VK_END: {
+        CBlockHost* pHost = GetBlockHost();
+        if (!pHost) return TRUE;
+        auto* pTop = new CTopListBlock;
+        pTop->m_nGroupIndex = m_nGroupIndex;
+        pTop->m_group.SetSystemGroup(m_nGroupIndex);
+        pHost->ShowScreen(pTop, SCREEN_TOP_LISTS);
+        return TRUE;
+    }
+    default:
+        return CBlockBase::KeyDown(nChar);
     }
 }
 
-void CRankTableBlock::LButtonDown(CPoint pt)
+int CRankTableBlock::HitTable(CPoint pt) const
 {
+    const int lh = CharCell().cy;
     for (int i = 0; i < RANK_TABLE_COUNT; ++i) {
-        const int nRow = m_tables[i].HitRow(pt);
-        if (nRow >= 0) {
-            Select(i, nRow);
-            return;
-        }
+        CRect rc = m_tables[i].m_rect;
+        rc.top += lh + 2;
+        if (rc.PtInRect(pt)) return i;
     }
+    return -1;
+}
+
+void CRankTableBlock::LButtonUp(CPoint pt)
+{
+    const int nTable = HitTable(pt);
+    if (nTable < 0) return;
+    const int nRow = m_tables[nTable].HitRow(pt);
+    if (nRow < 0 || (nTable == m_nCurTable && nRow == m_nCurRow)) return;
+    MoveSelection(nTable, nRow);
+}
+
+void CRankTableBlock::LButtonDblClk(CPoint pt)
+{
+    const int nTable = HitTable(pt);
+    if (nTable < 0) return;
+    const int nRow = m_tables[nTable].HitRow(pt);
+    if (nRow < 0) return;
+    m_nCurTable = static_cast<short>(nTable);
+    m_nCurRow = static_cast<short>(nRow);
+    OpenSelected();
 }
 
 void CRankTableBlock::AddData()
 {
     CBlockBase::AddData();
     ReadCache();
-    Redraw();
+    CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_RANK_LISTS);
+    if (!pData) return;
+    DWORD dwMask = static_cast<DWORD>(m_group.m_nTypeMask);
+    pData->m_nBodyLen = static_cast<short>(PutNetField(pData->m_pBody, &dwMask, 4));
+    pData->m_header.dwBodyLen = 4;
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
 }
 
 void CRankTableBlock::RemoveData()
@@ -236,36 +342,144 @@ void CRankTableBlock::RemoveData()
     WithdrawRequest(m_dwDataID);
 }
 
-CString CRankTableBlock::GetCacheFileName()
+BOOL CRankTableBlock::DecodeReply(const BYTE* pBody, int nLength, CDC* pDC)
 {
-    CString str;
-    str.Format("Temp\\RANK%d.dat", m_nCacheNo);
-    return GetAppFolder() + str;
+    CBodyReader in(pBody, nLength);
+    if (!in.Has(7)) return FALSE;
+    if (in.Long() != m_group.m_nTypeMask) return FALSE;
+    const BYTE byKind = in.Byte();
+    const int nEntries = static_cast<WORD>(in.Short());
+    if (byKind == 0)
+        for (CRankTable& t : m_tables) t.m_nRowCount = 0;
+    // Entries are read whole and only as far as the body holds them, so one
+    // out of range or beyond its table's ten rows is passed over alone.
+    for (int n = 0; n < nEntries && in.Has(RANK_ENTRY_SIZE); ++n) {
+        const int nTable = in.Byte();
+        RankRow row;
+        row.nFullCode = in.Long();
+        row.fPreClose = ScaleFieldValue(FIELD_PRECLOSE, in.Long());
+        std::memcpy(row.szName, in.Bytes(8), 8);
+        row.fLast = ScaleFieldValue(FIELD_LAST, in.Long());
+        const int nValue = in.Long();
+        if (nTable >= RANK_TABLE_COUNT) continue;
+        CRankTable& t = m_tables[nTable];
+        row.fValue = ScaleFieldValue(t.m_nSortField, nValue);
+        if (byKind == 0) {
+            if (t.m_nRowCount >= RANK_TABLE_ROWS) continue;
+            CGoods* pGoods = GetDataTables().FindStock(row.nFullCode);
+            if (!pGoods && row.nFullCode >= 0) {
+                auto* pNew = new CGoods;
+                pNew->m_cMarket = static_cast<signed char>(row.nFullCode / 1000000);
+                pNew->m_nCode = row.nFullCode % 1000000;
+                pNew->SetName(row.szName, 8);
+                pNew->InitRecord();
+                if (GetDataTables().AddStock(pNew) >= 0) pGoods = pNew;
+                else delete pNew;
+            }
+            t.m_rows[t.m_nRowCount++] = row;
+            if (pGoods) {
+                pGoods->m_fValues[FIELD_PRECLOSE] = row.fPreClose;
+                pGoods->SetName(row.szName, 8);
+                pGoods->SetTypeMask();
+                pGoods->m_fValues[FIELD_LAST] = row.fLast;
+                if (t.m_nSortField >= 0 && t.m_nSortField < GOODS_VALUE_COUNT)
+                    pGoods->m_fValues[t.m_nSortField] = row.fValue;
+            }
+            continue;
+        }
+        for (short i = 0; i < t.m_nRowCount; ++i) {
+            if (t.m_rows[i].nFullCode != row.nFullCode) continue;
+            t.m_rows[i] = row;
+            if (CGoods* pGoods = GetDataTables().FindStock(row.nFullCode)) {
+                pGoods->m_fValues[FIELD_PRECLOSE] = row.fPreClose;
+                pGoods->SetName(row.szName, 8);
+                pGoods->m_fValues[FIELD_LAST] = row.fLast;
+                if (t.m_nSortField >= 0 && t.m_nSortField < GOODS_VALUE_COUNT)
+                    pGoods->m_fValues[t.m_nSortField] = row.fValue;
+            }
+            if (pDC && i < t.m_nVisibleRows) t.DrawRow(pDC, i, nTable == m_nCurTable && i == m_nCurRow);
+            break;
+        }
+    }
+    if (byKind == 0 && pDC) Draw(pDC, TRUE);
+    return TRUE;
+}
+
+void CRankTableBlock::Data(BOOL bDraw)
+{
+    CSockData* pData = TakeReply(m_dwDataID);
+    if (!pData) return;
+    if (bDraw && !m_bHide) {
+        CBlockDC dc;
+        DecodeReply(pData->m_pReply, GetReplyLength(pData), dc.Get());
+    } else {
+        DecodeReply(pData->m_pReply, GetReplyLength(pData), nullptr);
+    }
+    // Also after a reply of another sector: the current tables are kept.
+    WriteCache();
+}
+
+void CRankTableBlock::AppendContextMenu(CMenuEx*, CPoint) {}
+
+int CRankTableBlock::OnCommand(UINT nID)
+{
+    if (nID != ID_GROUP_ASSOCIATE) return CBlockBase::OnCommand(nID);
+    const int nCode = GetSelectedCode();
+    CBlockHost* pHost = GetBlockHost();
+    if (!nCode || !pHost) return CBlockBase::OnCommand(nID);
+    std::vector<SelectedGroupItem> items;
+    if (pHost->SelectGroups(SELGROUP_MODE_ASSOCIATE, nCode, items) && items.size() == 1) {
+        auto* pList = new CStockListBlock;
+        pList->m_group.m_strClass = items[0].m_strClass;
+        pList->m_group.m_strName = items[0].m_strGroup;
+        pList->m_group.m_strPath = items[0].m_strPath;
+        pList->m_group.m_nTypeMask =
+            items[0].m_strClass == "系统板块类" ? GetCategoryMask(items[0].m_strGroup) : 0;
+        pHost->ShowScreen(pList, SCREEN_STOCK_LIST);
+    }
+    return TRUE;
+}
+
+int CRankTableBlock::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI || pCmdUI->m_nID != ID_GROUP_ASSOCIATE) return CBlockBase::OnUpdateCommand(pCmdUI);
+    CString strUser = GetAppSession().m_strUser;
+    strUser.MakeUpper();
+    pCmdUI->Enable(strUser != "GUEST");
+    return TRUE;
+}
+
+void CRankTableBlock::GetCachePath(CString& strPath)
+{
+    CString strName;
+    strName.Format("MG%d.dat", m_nGroupIndex);
+    strPath = GetAppFolder() + "Temp\\" + strName;
 }
 
 BOOL CRankTableBlock::ReadCache()
 {
+    CString strPath;
+    GetCachePath(strPath);
     std::string bytes;
-    {
-        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-        if (!ReadWholeFile(GetCacheFileName(), bytes)) bytes.clear();
-    }
-    if (bytes.size() != static_cast<size_t>(RANK_CACHE_SIZE)) {
-        for (CRankTable& t : m_tables) t.Clear();
-        return FALSE;
-    }
-    const char* p = bytes.data();
+    if (!ReadWholeFile(strPath, bytes) || bytes.size() < static_cast<size_t>(RANK_CACHE_HEAD_SIZE)) return FALSE;
+    int nDate = 0;
+    short nTables = 0;
+    std::memcpy(&nDate, bytes.data(), 4);
+    std::memcpy(&nTables, bytes.data() + 4, 2);
+    if (nDate != ReadTradeDate() || nTables != RANK_TABLE_COUNT) return FALSE;
+    size_t at = RANK_CACHE_HEAD_SIZE;
     for (CRankTable& t : m_tables) {
-        const int nReceived = Take<int>(p);
-        t.m_nRowsReceived = static_cast<short>(std::clamp(nReceived, 0, RANK_TABLE_ROWS));
-        for (RankRow& r : t.m_rows) {
-            r.nFullCode = Take<int>(p);
-            r.fPreClose = Take<float>(p);
-            r.fLast = Take<float>(p);
-            r.fValue = Take<float>(p);
-            std::memcpy(r.szName, p, sizeof(r.szName));
-            p += sizeof(r.szName);
+        short n = 0;
+        if (at + 2 > bytes.size()) break;
+        std::memcpy(&n, bytes.data() + at, 2);
+        at += 2;
+        // A count above ten, or rows the file does not hold, end the read.
+        if (n < 0 || n > RANK_TABLE_ROWS || at + static_cast<size_t>(n) * RANK_ROW_SIZE > bytes.size()) break;
+        if (n >= 1) {
+            std::memcpy(t.m_rows, bytes.data() + at, static_cast<size_t>(n) * RANK_ROW_SIZE);
+            t.m_nRowCount = n;
         }
+        at += static_cast<size_t>(n) * RANK_ROW_SIZE;
     }
     return TRUE;
 }
@@ -273,19 +487,43 @@ BOOL CRankTableBlock::ReadCache()
 BOOL CRankTableBlock::WriteCache()
 {
     std::string out;
-    out.reserve(RANK_CACHE_SIZE);
+    const int nDate = ReadTradeDate();
+    const short nTables = RANK_TABLE_COUNT;
+    out.append(reinterpret_cast<const char*>(&nDate), 4);
+    out.append(reinterpret_cast<const char*>(&nTables), 2);
     for (const CRankTable& t : m_tables) {
-        Append<int>(out, t.m_nRowsReceived);
-        for (const RankRow& r : t.m_rows) {
-            Append<int>(out, r.nFullCode);
-            Append<float>(out, r.fPreClose);
-            Append<float>(out, r.fLast);
-            Append<float>(out, r.fValue);
-            out.append(r.szName, sizeof(r.szName));
-        }
+        const short n = std::clamp<short>(t.m_nRowCount, 0, RANK_TABLE_ROWS);
+        out.append(reinterpret_cast<const char*>(&n), 2);
+        out.append(reinterpret_cast<const char*>(t.m_rows), static_cast<size_t>(n) * RANK_ROW_SIZE);
     }
-    const CString strPath = GetCacheFileName();
-    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    CString strPath;
+    GetCachePath(strPath);
     MakeSureDirectoryPathExists(strPath);
     return SaveFileAtomically(strPath, out);
+}
+
+// -- CRankTableBlockEx
+
+int CRankTableBlockEx::KeyDown(UINT nChar)
+{
+    CRankTableBlock::KeyDown(nChar);
+    return TRUE;
+}
+
+int CRankTableBlockEx::OnKeyCode(CString)
+{
+    return TRUE;
+}
+
+void CRankTableBlockEx::LButtonUp(CPoint) {}
+void CRankTableBlockEx::LButtonDblClk(CPoint) {}
+
+BOOL CRankTableBlockEx::ReadCache()
+{
+    return FALSE;
+}
+
+BOOL CRankTableBlockEx::WriteCache()
+{
+    return FALSE;
 }

@@ -1,8 +1,10 @@
-// The ranking-table screen: nine tables of up to ten ranked stocks of one
-// sector in a three-by-three grid, with a selected table and row, and a cache
-// file of the last rankings so a new showing starts with them at once.
-// Derived screens give the tables their titles and sort fields, ask the
-// server and decode its rankings into the rows.
+// The "综合排名" screen: nine ranking tables of at most ten stocks of one
+// system sector, three by three. The quote server ranks: one standing
+// request (11107) with the sector's type mask brings the nine lists and then
+// updates of their rows. The last lists of each sector are kept in
+// "Temp\MG<sector>.dat" with their trading date, so a page reopened on the
+// same trading day shows them at once. Derived screens (the top lists) give
+// the tables other titles and fields and their own request and cache name.
 #pragma once
 
 #include "blocks/BlockBase.h"
@@ -10,52 +12,55 @@
 
 class CRankTableBlock;
 
+constexpr WORD MSG_RANK_LISTS = 11107;
+constexpr WORD MSG_RANK_LISTS_REPLY = 11108;
 constexpr int RANK_TABLE_COUNT = 9;
 constexpr int RANK_TABLE_ROWS = 10;
-// Bytes of the cache file: per table the rows received (int32) and ten rows
-// of full code, previous close, last price, ranked value (int32 and three
-// floats) and the 8-byte name, little-endian.
-constexpr int RANK_CACHE_ROW_SIZE = 24;
-constexpr int RANK_CACHE_TABLE_SIZE = 4 + RANK_TABLE_ROWS * RANK_CACHE_ROW_SIZE;
-constexpr int RANK_CACHE_SIZE = RANK_TABLE_COUNT * RANK_CACHE_TABLE_SIZE;
+constexpr int RANK_ENTRY_SIZE = 25;
+// Bytes of one row in memory and in the cache file.
+constexpr int RANK_ROW_SIZE = 24;
+// Cache file: trading date, table count, then per table a row count and rows.
+constexpr int RANK_CACHE_HEAD_SIZE = 6;
 
+// 板块联想: the sectors that hold the selected stock.
+constexpr UINT ID_GROUP_ASSOCIATE = 32821;
+
+#pragma pack(push, 1)
 struct RankRow
 {
     int nFullCode = -1;
     float fPreClose = 0;
+    char szName[8] = {};
     float fLast = 0;
     float fValue = 0;
-    char szName[8] = {};
 };
+#pragma pack(pop)
+static_assert(sizeof(RankRow) == RANK_ROW_SIZE);
 
-class CRankTable
+class CRankTable : public CBlockBase
 {
 public:
-    // Empties every row and the count received.
-    void Clear();
-    // Redraws one row in place, highlighted when bSelected.
-    void DrawRow(CDC* pDC, int nRow, BOOL bSelected);
-    // The whole table: title, captions, the visible rows.
-    void Draw(CDC* pDC, BOOL bSelectedTable, int nSelectedRow);
-    // Places the table and sets the rows visible (at most ten).
-    void SetRect(const CRect& rc, int nTitleHeight, int nRowHeight);
-    // The row under a point, -1 outside the rows.
-    int HitRow(CPoint pt) const;
-    // The ranked value as shown.
-    CString FormatValue(int nRow) const;
+    CRankTable() = default;
+    ~CRankTable() override;
 
-    short m_nFieldId = 0;
+    // Stores the rectangle; the rows that fit it become visible (at most ten).
+    void SetRect(int left, int top, int right, int bottom) override;
+    // Title strip and the filled visible rows.
+    void DrawTable(CDC* pDC, BOOL bCurrent, short nSelRow);
+    void DrawRow(CDC* pDC, short nRow, BOOL bSelected);
+    // The filled visible row under a point, -1 when none.
+    int HitRow(CPoint pt) const;
+    // Every row empty, no row filled.
+    void Clear();
+
+public:
+    short m_nSortField = 0;
     signed char m_nSortDir = -1;
     CString m_strTitle;
-    short m_nRowsReceived = 0;
-    short m_nRowsVisible = 6;
     RankRow m_rows[RANK_TABLE_ROWS];
-    CRect m_rect;
-    int m_nTitleHeight = 16;
-    int m_nRowHeight = 16;
-
-private:
-    CRect RowRect(int nRow) const;
+    short m_nRowCount = 0;
+    short m_nVisibleRows = 6;
+    CRankTableBlock* m_pOwner = nullptr;
 };
 
 class CRankTableBlock : public CBlockBase
@@ -64,32 +69,69 @@ public:
     CRankTableBlock();
     ~CRankTableBlock() override;
 
+    // Loads the ranked sector.
+    void Init() override;
+    // Through an off-screen bitmap.
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
-    // Arrows move the selection through rows and tables.
     int KeyDown(UINT nChar) override;
-    void LButtonDown(CPoint pt) override;
-    // Shows the last rankings from the cache file.
+    void LButtonUp(CPoint pt) override;
+    void LButtonDblClk(CPoint pt) override;
+    // Shows the cached lists, then asks for the sector's lists.
     void AddData() override;
     void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
 
-    // The cache file of the cache number.
-    virtual CString GetCacheFileName();
-    // FALSE (and every table empty) when the file is missing or not whole.
+    virtual void GetCachePath(CString& strPath);
+    // Fills the tables from the cache file when it holds the current
+    // trading date; FALSE (tables unchanged) otherwise.
     virtual BOOL ReadCache();
-    // Rewrites the cache file whole; FALSE when it could not be written (the
-    // old file then stays).
+    // Rewrites the cache file whole; FALSE when it could not be written.
     virtual BOOL WriteCache();
 
-    // Moves the selection and redraws the rows it left and reached.
-    void Select(int nTable, int nRow);
+    // Decodes one 11108 reply body of nLength bytes, drawing into pDC when
+    // given; FALSE for a reply of another type mask (nothing changes).
+    BOOL DecodeReply(const BYTE* pBody, int nLength, CDC* pDC);
+    // The first table whose rectangle (top moved down by lh + 2) holds the
+    // point, -1 when none.
+    int HitTable(CPoint pt) const;
+    // Draws the grid lines and every table (the block is not hidden).
+    void DrawAll(CDC* pDC, BOOL bErase);
+    // Redraws the block at once through the view's device context.
     void Redraw();
+    // Moves the selection, redrawing the rows it left and reached; FALSE
+    // (selection unchanged) when no device context can be had.
+    BOOL MoveSelection(int nTable, int nRow);
+    // The selected row's full code when the row is filled and visible, else 0.
+    int GetSelectedCode() const;
+    // Enter: opens the selected stock's chart page; FALSE without one.
+    BOOL OpenSelected();
 
 public:
-    short m_nCacheNo = 0;
+    short m_nGroupIndex = 0;
     CStockGroup m_group;
     DWORD m_dwDataID;
     CRankTable m_tables[RANK_TABLE_COUNT];
-    int m_nSelTable = 0;
-    int m_nSelRow = 0;
+    short m_nCurTable = 0;
+    short m_nCurRow = 0;
+};
+
+// A subclass that nothing creates: six further tables that are never laid
+// out, drawn or filled; it swallows keys and typed codes and keeps no cache.
+class CRankTableBlockEx : public CRankTableBlock
+{
+public:
+    CRankTableBlockEx() = default;
+
+    int KeyDown(UINT nChar) override;
+    int OnKeyCode(CString strCode) override;
+    void LButtonUp(CPoint pt) override;
+    void LButtonDblClk(CPoint pt) override;
+    BOOL ReadCache() override;
+    BOOL WriteCache() override;
+
+    CRankTable m_extraTables[6];
 };

@@ -16,6 +16,9 @@ public:
     // shown, and the one for Shanghai stocks.
     CStockGroup m_groupSZ;
     CStockGroup m_groupSH;
+    // 0 the intraday chart, 1 the K-line chart, other values the
+    // flow-statistics block.
+    short m_nChartMode = 0;
 };
 
 class CIndexTrendBlock : public CBlockBase
@@ -25,6 +28,16 @@ public:
 
     // The page kind; -1 is the single index of the block's stock.
     int m_nPageKind = 0;
+    // The index shown: 1 the Shanghai composite, 11 the Shenzhen component
+    // index, 20 the CY index; 0 the default.
+    int m_nIndexChoice = 0;
+};
+
+// The individual-stock composite page (screen 5): the stock is m_nStockId.
+class CStockPageBlock : public CBlockBase
+{
+public:
+    CStockPageBlock() = default;
 };
 
 // Copies a quote list's sector context (type mask, class, name, sort field

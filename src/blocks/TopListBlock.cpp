@@ -30,23 +30,24 @@ const TableSpec kTables[RANK_TABLE_COUNT] = {
 
 CTopListBlock::CTopListBlock()
 {
+    m_dwDataID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
     for (int i = 0; i < RANK_TABLE_COUNT; ++i) {
         CRankTable& t = m_tables[i];
         t.m_strTitle = kTables[i].pszTitle;
-        t.m_nFieldId = kTables[i].nFieldId;
+        t.m_nSortField = kTables[i].nFieldId;
         t.m_nSortDir = kTables[i].nDir;
         t.Clear();
-        t.m_nRowsVisible = 6;
+        t.m_nVisibleRows = 6;
     }
 }
 
 CTopListBlock::~CTopListBlock() = default;
 
-CString CTopListBlock::GetCacheFileName()
+void CTopListBlock::GetCachePath(CString& strPath)
 {
     CString str;
-    str.Format("CHZZ%d.dat", m_nCacheNo);
-    return GetAppFolder() + "Temp\\" + str;
+    str.Format("CHZZ%d.dat", m_nGroupIndex);
+    strPath = GetAppFolder() + "Temp\\" + str;
 }
 
 float CTopListBlock::ScaleRankValue(short nFieldId, int nValue)
@@ -58,7 +59,9 @@ float CTopListBlock::ScaleRankValue(short nFieldId, int nValue)
 
 void CTopListBlock::AddData()
 {
-    CRankTableBlock::AddData();
+    CBlockBase::AddData();
+    ReadCache();
+    Redraw();
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_TOP_LIST);
     if (!pData) return;
     pData->m_header.wType = MSG_TOP_LIST;
@@ -73,7 +76,7 @@ void CTopListBlock::RemoveData()
     WithdrawRequest(m_dwDataID);
 }
 
-BOOL CTopListBlock::DecodeReply(const BYTE* pBody, int nLength, CDC* pDC)
+BOOL CTopListBlock::DecodeTopReply(const BYTE* pBody, int nLength, CDC* pDC)
 {
     CBodyReader in(pBody, nLength);
     if (!in.Has(7)) return FALSE;
@@ -107,15 +110,15 @@ BOOL CTopListBlock::DecodeReply(const BYTE* pBody, int nLength, CDC* pDC)
         r.fPreClose = ScaleFieldValue(FIELD_PRECLOSE, nPreClose);
         std::memcpy(r.szName, pName, sizeof(r.szName));
         r.fLast = ScaleFieldValue(FIELD_LAST, nLast);
-        r.fValue = ScaleRankValue(t.m_nFieldId, nValue);
+        r.fValue = ScaleRankValue(t.m_nSortField, nValue);
         if (pGoods) {
             pGoods->m_fValues[FIELD_PRECLOSE] = r.fPreClose;
             pGoods->SetName(r.szName, GOODS_NAME_SIZE);
             pGoods->m_fValues[FIELD_LAST] = r.fLast;
-            if (t.m_nFieldId >= 0 && t.m_nFieldId < GOODS_VALUE_COUNT) pGoods->m_fValues[t.m_nFieldId] = r.fValue;
+            if (t.m_nSortField >= 0 && t.m_nSortField < GOODS_VALUE_COUNT) pGoods->m_fValues[t.m_nSortField] = r.fValue;
         }
-        if (t.m_nRowsReceived < nRow + 1) t.m_nRowsReceived = static_cast<short>(nRow + 1);
-        if (pDC && nRow < t.m_nRowsVisible) t.DrawRow(pDC, nRow, nTable == m_nSelTable && nRow == m_nSelRow);
+        if (t.m_nRowCount < nRow + 1) t.m_nRowCount = static_cast<short>(nRow + 1);
+        if (pDC && nRow < t.m_nVisibleRows) t.DrawRow(pDC, static_cast<short>(nRow), nTable == m_nCurTable && nRow == m_nCurRow);
     }
     return TRUE;
 }
@@ -126,9 +129,9 @@ void CTopListBlock::Data(BOOL bDraw)
     if (!pData) return;
     if (bDraw && !m_bHide) {
         CBlockDC dc;
-        DecodeReply(pData->m_pReply, GetReplyLength(pData), dc.Get());
+        DecodeTopReply(pData->m_pReply, GetReplyLength(pData), dc.Get());
     } else {
-        DecodeReply(pData->m_pReply, GetReplyLength(pData), nullptr);
+        DecodeTopReply(pData->m_pReply, GetReplyLength(pData), nullptr);
     }
     // A reply of another mask leaves the tables as they were; they are
     // written all the same.

@@ -1,7 +1,8 @@
 // The top-lists screen: eight top and bottom lists (turnover, five-minute big
 // orders, outer-volume ratio, big buys and sells) of the stocks of one
 // sector, asked of the quote server with 11108 and pushed back as it moves;
-// the last rankings are kept in "Temp\CHZZ<n>.dat".
+// the last rankings are kept in "Temp\CHZZ<n>.dat" (with the ranking
+// tables' cache layout and date check).
 #pragma once
 
 #include "blocks/RankTableBlock.h"
@@ -21,12 +22,12 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
-    CString GetCacheFileName() override;
+    void GetCachePath(CString& strPath) override;
 
     // Decodes one reply body of nLength bytes into the tables (and the stock
     // records), drawing changed visible rows in pDC when given; FALSE when
     // the mask is not the block's.
-    BOOL DecodeReply(const BYTE* pBody, int nLength, CDC* pDC);
+    BOOL DecodeTopReply(const BYTE* pBody, int nLength, CDC* pDC);
     // The ranked value of a received integer for a table's field.
     static float ScaleRankValue(short nFieldId, int nValue);
 };

@@ -5,6 +5,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
+#include "blocks/IndexTickerBlock.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
@@ -92,6 +93,29 @@ TEST_F(MainView, PaintsTheHomeScreenInTheSchemeBackground)
     const QPoint p(v->m_rcBlock.left + 5, v->m_rcBlock.top + 5);
     ASSERT_TRUE(image.rect().contains(p));
     EXPECT_EQ(image.pixelColor(p), QColor(0, 0, 64));
+}
+
+TEST_F(MainView, TickerStripRunsAlongTheBottom)
+{
+    CChildView* v = View();
+    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+    ASSERT_NE(pTicker, nullptr);
+    EXPECT_EQ(pTicker->m_nIndexCount, 300) << "without settings: 300 entries";
+    v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 600);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 600; }));
+    EXPECT_EQ(pTicker->m_rect.bottom, v->m_rcClient.bottom);
+    EXPECT_EQ(pTicker->m_rect.top, v->m_rcBlock.bottom + 1);
+    EXPECT_FALSE(pTicker->m_bTall);
+    v->LayoutTickerBlock(0);
+    EXPECT_TRUE(pTicker->m_bTall) << "the tall strip";
+    EXPECT_EQ(v->m_nTickerHeight, TICKER_TALL);
+    v->Invalidate(FALSE);
+    const int before = v->m_nPaints;
+    ASSERT_TRUE(Pump([&] { return v->m_nPaints > before; }));
+    const QImage& image = v->GetBackingImage()->GetImage();
+    const QPoint p(400, pTicker->m_rect.top - 1);
+    ASSERT_TRUE(image.rect().contains(p));
+    EXPECT_EQ(image.pixelColor(p), QColor(0xAC, 0x00, 0x01)) << "the frame of the entry row";
 }
 
 TEST_F(MainView, TimersRunFromTheEventLoop)

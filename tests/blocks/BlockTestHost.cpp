@@ -1,11 +1,13 @@
 #include "BlockTestHost.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "blocks/BlockBase.h"
+#include "blocks/QuoteCell.h"
 #include "net/QuoteSocket.h"
 #include "platform/Dc.h"
 #include "platform/Fonts.h"
@@ -153,6 +155,42 @@ COLORREF TestHost::Pixel(int x, int y) const
 {
     const QRgb c = Image().pixel(x, y);
     return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+void PutNetLong(std::vector<BYTE>& out, DWORD v)
+{
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+void PutNetWord(std::vector<BYTE>& out, WORD v)
+{
+    out.push_back(static_cast<BYTE>(v >> 8));
+    out.push_back(static_cast<BYTE>(v));
+}
+
+DrawnTexts::DrawnTexts()
+{
+    blocks_testing::SetTextRecorder([this](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) {
+        texts.push_back(s);
+        colours.push_back(cr);
+    });
+}
+
+DrawnTexts::~DrawnTexts()
+{
+    blocks_testing::SetTextRecorder(nullptr);
+}
+
+bool DrawnTexts::Has(const char* pszText) const
+{
+    return std::find(texts.begin(), texts.end(), CString(pszText)) != texts.end();
+}
+
+COLORREF DrawnTexts::ColourOf(const char* pszText) const
+{
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == pszText) return colours[i];
+    return 0xFFFFFFFF;
 }
 
 std::string TestOutputFolder()

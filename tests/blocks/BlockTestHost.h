@@ -54,6 +54,19 @@ public:
     int GetNewsCount() const override { return static_cast<int>(m_news.size()); }
     const NewsTitleRecord* GetNewsAt(int nIndex) const override;
 
+    void ShowTip(int nTip, const CRect& rcClient, const CString& strText) override
+    {
+        m_tips[nTip == 1 ? 0 : 1] = {TRUE, rcClient, strText};
+    }
+    void HideTip(int nTip) override { m_tips[nTip == 1 ? 0 : 1].bShown = FALSE; }
+    void SetCursorPos(CPoint ptClient) override { m_cursorMoves.push_back(ptClient); }
+    BOOL IsFrameMaximized() const override { return m_bMaximized; }
+    void PostFrameCommand(UINT nID) override { m_frameCommands.push_back(nID); }
+    void ViewKeyDown(UINT nChar) override { m_viewKeys.push_back(nChar); }
+    void SetHisMode(BOOL bHisMode) override { m_bHisMode = bHisMode; }
+    int GetIndexListType(const CString& strCode) override { return m_indexListType ? m_indexListType(strCode) : -1; }
+    CBlockBase* CreatePane(int nPane) override { return m_createPane ? m_createPane(nPane) : nullptr; }
+
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
     const QImage& Image() const { return m_image.GetImage(); }
@@ -62,6 +75,20 @@ public:
     std::string SaveImage(const std::string& name) const;
 
     std::function<BOOL(int, int, std::vector<SelectedGroupItem>&)> m_selectGroups;
+    std::function<int(const CString&)> m_indexListType;
+    std::function<CBlockBase*(int)> m_createPane;
+    struct Tip
+    {
+        BOOL bShown = FALSE;
+        CRect rect;
+        CString text;
+    };
+    Tip m_tips[2];
+    std::vector<CPoint> m_cursorMoves;
+    BOOL m_bMaximized = FALSE;
+    std::vector<UINT> m_frameCommands;
+    std::vector<UINT> m_viewKeys;
+    BOOL m_bHisMode = FALSE;
     CBackingImage m_image;
     std::unique_ptr<CQuoteSocket> m_ownSocket;
     CQuoteSocket* m_pSocket;
@@ -80,6 +107,27 @@ public:
     int m_nInvalidates = 0;
     int m_nDCs = 0;
     std::vector<CRect> m_touched;
+};
+
+// Big-endian wire fields of reply bodies.
+void PutNetLong(std::vector<BYTE>& out, DWORD v);
+void PutNetWord(std::vector<BYTE>& out, WORD v);
+
+// Every text the blocks draw while it lives, with its colour.
+class DrawnTexts
+{
+public:
+    DrawnTexts();
+    ~DrawnTexts();
+    DrawnTexts(const DrawnTexts&) = delete;
+    DrawnTexts& operator=(const DrawnTexts&) = delete;
+    bool Has(const char* pszText) const;
+    // The colour of the first drawing of the text, 0xFFFFFFFF when none.
+    COLORREF ColourOf(const char* pszText) const;
+    void Clear() { texts.clear(), colours.clear(); }
+
+    std::vector<CString> texts;
+    std::vector<COLORREF> colours;
 };
 
 // The folder test output goes to (created on first use).

@@ -95,17 +95,17 @@ TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
 TEST_F(RankSim, TopListsFillEveryTableInItsOrder)
 {
     CTopListBlock block;
-    block.m_nCacheNo = 1;
+    block.m_nGroupIndex = 1;
     block.m_group.SetSystemGroup(1);
     ASSERT_NE(block.m_group.m_nTypeMask, 0);
     block.Init();
     block.SetRect(0, 0, 1500, 900);
     view->m_pBlock = &block;
     block.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return block.m_tables[8].m_nRowsReceived == 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return block.m_tables[8].m_nRowCount == 10; }));
     for (int t = 0; t < RANK_TABLE_COUNT; ++t) {
         const CRankTable& table = block.m_tables[t];
-        EXPECT_EQ(table.m_nRowsReceived, 10) << t;
+        EXPECT_EQ(table.m_nRowCount, 10) << t;
         for (int r = 0; r < 10; ++r) {
             EXPECT_NE(table.m_rows[r].nFullCode, -1);
             EXPECT_NE(GetDataTables().FindStock(table.m_rows[r].nFullCode), nullptr) << "every ranked stock is known";

@@ -23,7 +23,7 @@
 #include "platform/Dc.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
-#include "blocks/TabArrowPair.h"
+#include "blocks/TabScrollButton.h"
 
 namespace blocktest {
 

@@ -272,7 +272,7 @@ TEST_F(QuoteListRequestTest, RemoveDataWithdrawsTheRequestAndHidesTheBars)
     ASSERT_NE(pData, nullptr);
     EXPECT_EQ(pData->m_header.wType, 0);
     EXPECT_FALSE(list->m_hScroll.m_bVisible);
-    EXPECT_FALSE(list->m_tabArrows->IsShown());
+    EXPECT_FALSE(list->m_tabArrows->IsEnabled());
 }
 
 }  // namespace

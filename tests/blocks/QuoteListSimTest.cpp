@@ -14,7 +14,7 @@
 #include "data/DataTables.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
-#include "blocks/TabArrowPair.h"
+#include "blocks/TabScrollButton.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "net/QuoteServerSocket.h"

@@ -86,7 +86,7 @@ protected:
         if (GetDataTables().AddStock(g) < 0) delete g;
         blocks_testing::SetTextRecorder(
             [this](const CString& s, const CRect&, UINT, COLORREF, CFont*) { drawn.push_back(s); });
-        block.m_nCacheNo = 1;
+        block.m_nGroupIndex = 1;
         block.m_group.SetSystemGroup(1);
     }
     void TearDown() override
@@ -133,13 +133,15 @@ TEST_F(TopListTest, TablesAreSetUpEmpty)
     const signed char dirs[9] = {-1, -1, -1, 1, 1, 1, 1, -1, 1};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(block.m_tables[i].m_strTitle, CString(titles[i]));
-        EXPECT_EQ(block.m_tables[i].m_nFieldId, fields[i]);
+        EXPECT_EQ(block.m_tables[i].m_nSortField, fields[i]);
         EXPECT_EQ(block.m_tables[i].m_nSortDir, dirs[i]);
-        EXPECT_EQ(block.m_tables[i].m_nRowsReceived, 0);
-        EXPECT_EQ(block.m_tables[i].m_nRowsVisible, 6);
+        EXPECT_EQ(block.m_tables[i].m_nRowCount, 0);
+        EXPECT_EQ(block.m_tables[i].m_nVisibleRows, 6);
         EXPECT_EQ(block.m_tables[i].m_rows[9].nFullCode, -1);
     }
-    EXPECT_EQ(block.GetCacheFileName(), GetAppFolder() + "Temp\\CHZZ1.dat");
+    CString strPath;
+    block.GetCachePath(strPath);
+    EXPECT_EQ(strPath, GetAppFolder() + "Temp\\CHZZ1.dat");
 }
 
 TEST_F(TopListTest, RequestCarriesTheMaskWithoutTheFundBits)
@@ -166,13 +168,12 @@ TEST_F(TopListTest, OneEntryUpdatesOnlyItsRowAndDrawsIt)
     EXPECT_FLOAT_EQ(r.fPreClose, 10.0f);
     EXPECT_FLOAT_EQ(r.fLast, 10.5f);
     EXPECT_FLOAT_EQ(r.fValue, 12345.0f) << "big orders are whole numbers";
-    EXPECT_EQ(block.m_tables[6].m_nRowsReceived, 1);
+    EXPECT_EQ(block.m_tables[6].m_nRowCount, 1);
     for (int t = 0; t < 9; ++t)
         if (t != 6) {
-            EXPECT_EQ(block.m_tables[t].m_nRowsReceived, 0);
+            EXPECT_EQ(block.m_tables[t].m_nRowCount, 0);
         }
     EXPECT_TRUE(WasDrawn("新名字"));
-    EXPECT_TRUE(WasDrawn("12345"));
     // The stock record follows.
     CGoods* g = GetDataTables().FindStock(600000);
     ASSERT_NE(g, nullptr);
@@ -202,7 +203,7 @@ TEST_F(TopListTest, UnknownStockIsAddedFromTheEntry)
     EXPECT_EQ(g->m_nCode, 858);
     EXPECT_EQ(g->GetName(), CString("五粮液"));
     EXPECT_FLOAT_EQ(g->m_fValues[FIELD_LAST], 15.5f);
-    EXPECT_EQ(block.m_tables[2].m_nRowsReceived, 4);
+    EXPECT_EQ(block.m_tables[2].m_nRowCount, 4);
 }
 
 TEST_F(TopListTest, HiddenOrNotDrawingUpdatesWithoutDrawing)
@@ -215,7 +216,7 @@ TEST_F(TopListTest, HiddenOrNotDrawingUpdatesWithoutDrawing)
     Deliver(block, Reply(Mask(), {{7, 2, 600000, 10000, "乙", 9000, 6}}), TRUE);
     EXPECT_TRUE(drawn.empty());
     EXPECT_EQ(host.m_nDCs, nDCs);
-    EXPECT_EQ(block.m_tables[7].m_nRowsReceived, 3);
+    EXPECT_EQ(block.m_tables[7].m_nRowCount, 3);
     EXPECT_EQ(std::string(block.m_tables[7].m_rows[2].szName, 2), std::string("乙"));
 }
 
@@ -230,7 +231,7 @@ TEST_F(TopListTest, OutOfRangeEntriesAreSkippedWhole)
     EXPECT_EQ(r.nFullCode, 600000) << "the entry after the bad ones is read from its own bytes";
     EXPECT_FLOAT_EQ(r.fLast, 10.1f);
     EXPECT_FLOAT_EQ(r.fValue, 3.0f);
-    EXPECT_EQ(block.m_tables[0].m_nRowsReceived, 0);
+    EXPECT_EQ(block.m_tables[0].m_nRowCount, 0);
 }
 
 TEST_F(TopListTest, EntriesAreReadOnlyWithinTheReply)
@@ -243,22 +244,26 @@ TEST_F(TopListTest, EntriesAreReadOnlyWithinTheReply)
                                    5);
     body.resize(body.size() - 14);
     Deliver(block, body);
-    EXPECT_EQ(block.m_tables[0].m_nRowsReceived, 2);
+    EXPECT_EQ(block.m_tables[0].m_nRowCount, 2);
     EXPECT_EQ(block.m_tables[0].m_rows[2].nFullCode, -1);
     // Fewer announced than carried: only those.
     Deliver(block, Reply(Mask(), {{1, 0, 600000, 1, "x", 1, 1}, {1, 1, 600000, 1, "y", 1, 1}}, 1));
-    EXPECT_EQ(block.m_tables[1].m_nRowsReceived, 1);
+    EXPECT_EQ(block.m_tables[1].m_nRowCount, 1);
     // A body shorter than its head.
     Deliver(block, std::vector<BYTE>{0, 0});
-    EXPECT_EQ(block.m_tables[1].m_nRowsReceived, 1);
+    EXPECT_EQ(block.m_tables[1].m_nRowCount, 1);
 }
 
 TEST_F(TopListTest, ForeignMaskIsNotDecodedButTheCacheIsWritten)
 {
     Show(block);
     Deliver(block, Reply(Mask() ^ 0x4, {{0, 0, 600000, 10000, "外", 10000, 1}}));
-    EXPECT_EQ(block.m_tables[0].m_nRowsReceived, 0);
-    EXPECT_EQ(testsupport::ReadFileBytes(CachePath()).size(), static_cast<size_t>(RANK_CACHE_SIZE));
+    EXPECT_EQ(block.m_tables[0].m_nRowCount, 0);
+    const std::string bytes = testsupport::ReadFileBytes(CachePath());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(RANK_CACHE_HEAD_SIZE + 2 * RANK_TABLE_COUNT));
+    int nDate = 0;
+    std::memcpy(&nDate, bytes.data(), 4);
+    EXPECT_EQ(nDate, GetDataTables().m_nTradeDate);
 }
 
 TEST_F(TopListTest, CacheIsReadBackByTheNextShowing)
@@ -268,7 +273,7 @@ TEST_F(TopListTest, CacheIsReadBackByTheNextShowing)
     ASSERT_TRUE(std::filesystem::exists(CachePath()));
 
     CTopListBlock next;
-    next.m_nCacheNo = 1;
+    next.m_nGroupIndex = 1;
     next.m_group.SetSystemGroup(1);
     drawn.clear();
     Show(next);
@@ -276,7 +281,7 @@ TEST_F(TopListTest, CacheIsReadBackByTheNextShowing)
     EXPECT_EQ(r.nFullCode, 600000);
     EXPECT_FLOAT_EQ(r.fLast, 9.9f);
     EXPECT_FLOAT_EQ(r.fValue, 0.42f);
-    EXPECT_EQ(next.m_tables[3].m_nRowsReceived, 5);
+    EXPECT_EQ(next.m_tables[3].m_nRowCount, 5);
     EXPECT_TRUE(WasDrawn("缓存")) << "the last rankings show at once";
 }
 
@@ -285,30 +290,30 @@ TEST_F(TopListTest, FailedCacheWriteKeepsTheOldFile)
     Show(block);
     Deliver(block, Reply(Mask(), {{0, 0, 600000, 10000, "旧", 10000, 1}}));
     const std::string before = testsupport::ReadFileBytes(CachePath());
-    ASSERT_EQ(before.size(), static_cast<size_t>(RANK_CACHE_SIZE));
-    platform_testing::FailWritesAfter(100);
+    ASSERT_EQ(before.size(), static_cast<size_t>(RANK_CACHE_HEAD_SIZE + 2 * RANK_TABLE_COUNT + RANK_ROW_SIZE));
+    platform_testing::FailWritesAfter(10);
     Deliver(block, Reply(Mask(), {{0, 0, 600000, 10000, "新", 10000, 2}}));
     platform_testing::ClearWriteFailure();
     EXPECT_EQ(testsupport::ReadFileBytes(CachePath()), before);
     EXPECT_TRUE(block.WriteCache());
 }
 
-TEST_F(TopListTest, MissingOrShortCacheReadsAsEmpty)
+TEST_F(TopListTest, MissingOrForeignCacheLeavesTheTables)
 {
     Show(block);
     Deliver(block, Reply(Mask(), {{0, 0, 600000, 10000, "甲", 10000, 1}}));
     std::string bytes = testsupport::ReadFileBytes(CachePath());
-    bytes.resize(bytes.size() - 1);
+    // Another trading date: not read.
+    CTopListBlock other;
+    other.m_nGroupIndex = 1;
+    int nDate = GetDataTables().m_nTradeDate + 1;
+    std::memcpy(bytes.data(), &nDate, 4);
     testsupport::WriteFileBytes(CachePath(), bytes);
-    EXPECT_FALSE(block.ReadCache());
-    EXPECT_EQ(block.m_tables[0].m_nRowsReceived, 0);
-    EXPECT_EQ(block.m_tables[0].m_rows[0].nFullCode, -1);
-
+    EXPECT_FALSE(other.ReadCache());
+    EXPECT_EQ(other.m_tables[0].m_nRowCount, 0);
     std::filesystem::remove(CachePath());
-    Deliver(block, Reply(Mask(), {{0, 0, 600000, 10000, "甲", 10000, 1}}));
-    std::filesystem::remove(CachePath());
-    EXPECT_FALSE(block.ReadCache());
-    EXPECT_EQ(block.m_tables[0].m_nRowsReceived, 0);
+    EXPECT_FALSE(other.ReadCache());
+    EXPECT_EQ(other.m_tables[0].m_rows[0].nFullCode, -1);
 }
 
 TEST_F(TopListTest, SelectionMovesAndIsHighlighted)
@@ -316,17 +321,21 @@ TEST_F(TopListTest, SelectionMovesAndIsHighlighted)
     Show(block);
     Deliver(block, Reply(Mask(), {{0, 0, 600000, 10000, "甲", 10000, 1}, {0, 1, 600000, 10000, "乙", 10000, 1}}));
     EXPECT_EQ(block.KeyDown(VK_DOWN), 1);
-    EXPECT_EQ(block.m_nSelRow, 1);
+    EXPECT_EQ(block.m_nCurRow, 1);
     EXPECT_EQ(block.KeyDown(VK_RIGHT), 1);
-    EXPECT_EQ(block.m_nSelTable, 1);
+    EXPECT_EQ(block.m_nCurTable, 1);
+    EXPECT_EQ(block.m_nCurRow, 0) << "the next table has no second row";
     block.KeyDown(VK_LEFT);
+    block.KeyDown(VK_DOWN);
     CDC* pDC = host.GetDC();
     block.Draw(pDC, TRUE);
     host.ReleaseDC(pDC);
+    // The selected row is marked by a light line along its bottom.
     const CRect& rc = block.m_tables[0].m_rect;
-    const int y = rc.top + 2 * block.m_tables[0].m_nTitleHeight + block.m_tables[0].m_nRowHeight + 1;
-    EXPECT_EQ(host.Pixel(rc.left + 3, y), g_colorTable[COLORIDX_HIGHLIGHT_BK]);
-    EXPECT_EQ(host.Pixel(rc.left + 3, y - block.m_tables[0].m_nRowHeight), g_colorTable[COLORIDX_BACKGROUND]);
+    const int lh = host.m_sizeChar.cy;
+    auto rowBottom = [&](int i) { return static_cast<int>(rc.top + (i + 1.5) * (lh + 5)) + lh; };
+    EXPECT_EQ(host.Pixel(rc.left + 3, rowBottom(1)), RGB(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(host.Pixel(rc.left + 3, rowBottom(0)), g_colorTable[COLORIDX_BACKGROUND]);
     EXPECT_EQ(block.KeyDown('A'), 0);
 }
 

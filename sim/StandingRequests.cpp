@@ -1,0 +1,311 @@
+// Requests 11005 (index quote fields), 11020 (market statistics), 11107 (the
+// nine ranking lists of a sector) and 30009 (all the day's trades of a
+// stock), answered at once and again at every push as standing requests.
+#include "StandingRequests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Handlers.h"
+#include "TradeModel.h"
+#include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "net/MessageBodies.h"
+
+namespace {
+
+constexpr WORD MSG_INDEX_QUOTE_REPLY = 11006;
+constexpr WORD MSG_MARKET_STATS_REPLY = 11021;
+constexpr WORD MSG_RANK_REPLY = 11108;
+constexpr WORD MSG_TRADES_REPLY = 30010;
+constexpr int kTradeRecordSize = 24;
+// At most 340 records, as many as a message of 8192 bytes holds.
+constexpr int kTradesPerMessage = (MAX_BODY_SIZE - 10) / kTradeRecordSize;
+
+WORD ReadWord(std::span<const BYTE> body, size_t at)
+{
+    return static_cast<WORD>(body[at] << 8 | body[at + 1]);
+}
+
+std::shared_ptr<StandingRequest> Register(SimConnection& conn, DWORD dwSerial, StandingRequest req)
+{
+    auto p = std::make_shared<StandingRequest>(std::move(req));
+    conn.standing[dwSerial] = p;
+    return p;
+}
+
+// Ranking tables: field and direction, as the client's tables are set.
+struct RankSpec
+{
+    short nField;
+    int nDir;
+};
+const RankSpec kRankTables[9] = {{25, -1}, {31, -1}, {26, -1}, {25, 1}, {31, 1}, {26, 1}, {29, -1}, {23, -1}, {6, -1}};
+
+void AppendName(std::vector<BYTE>& out, const std::string& name)
+{
+    char sz[8] = {};
+    std::copy_n(name.data(), std::min<size_t>(name.size(), 8), sz);
+    out.insert(out.end(), sz, sz + 8);
+}
+
+void AppendRankEntry(std::vector<BYTE>& out, int nTable, const SimStock& s, const CGoods& g)
+{
+    out.push_back(static_cast<BYTE>(nTable));
+    AppendNetLong(out, static_cast<DWORD>(s.nFullCode));
+    AppendNetLong(out, static_cast<DWORD>(ToWireValue(0, g.m_fValues[0])));
+    AppendName(out, s.strName);
+    AppendNetLong(out, static_cast<DWORD>(ToWireValue(2, g.m_fValues[2])));
+    AppendNetLong(out, static_cast<DWORD>(ToWireValue(const_cast<CGoods&>(g), kRankTables[nTable].nField)));
+}
+
+}  // namespace
+
+const std::vector<int>& SimTypeMasks(const CUniverse& universe)
+{
+    static std::vector<int> masks;
+    if (masks.empty()) {
+        for (const SimStock& s : universe.Stocks()) {
+            CGoods g;
+            g.m_cMarket = static_cast<signed char>(s.nFullCode / 1000000);
+            g.m_nCode = s.nFullCode % 1000000;
+            g.SetTypeMask();
+            masks.push_back(g.m_nTypeMask);
+        }
+    }
+    return masks;
+}
+
+bool SimQuoteOf(CSimServer& server, int nFullCode, CGoods& g)
+{
+    const SimStock* s = server.Universe().Find(nFullCode);
+    std::vector<unsigned char> record;
+    if (!s || !server.Model().BuildRecord(nFullCode, server.Clock().Now(), record)) return false;
+    g.m_cMarket = static_cast<signed char>(nFullCode / 1000000);
+    g.m_nCode = nFullCode % 1000000;
+    g.SetName(s->strName.c_str(), static_cast<int>(std::min<size_t>(s->strName.size(), GOODS_NAME_SIZE)));
+    g.SetTypeMask();
+    g.m_fFloatShares = static_cast<float>(s->dFloatShares);
+    g.m_fEps = static_cast<float>(s->dEps);
+    for (int f = 0; f < GOODS_VALUE_COUNT; ++f) std::memcpy(&g.m_fValues[f], record.data() + 20 + 4 * f, 4);
+    const int nNow = server.Clock().Now();
+    g.m_nQuoteTime = nNow;
+    g.CalcDerivedValues();
+    // The five-minute change and the volume ratio, which the model's record
+    // does not carry.
+    const int nSeconds = nNow / 10000 * 3600 + nNow / 100 % 100 * 60 + nNow % 100 - 300;
+    const int nBefore = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
+    const double dBefore = server.Model().PriceAt(nFullCode, nBefore);
+    if (dBefore > 0 && g.m_fValues[31] == 0)
+        g.m_fValues[31] = static_cast<float>((g.m_fValues[2] - dBefore) / dBefore * 100);
+    if (g.m_fValues[23] == 0)
+        g.m_fValues[23] = static_cast<float>(0.5 + 2 * SimUnit(SimHash(static_cast<unsigned long long>(nFullCode),
+                                                                      static_cast<unsigned>(nNow / 100), 23)));
+    return true;
+}
+
+int ToWireValue(CGoods& g, short nField)
+{
+    double v = g.GetFieldValue(nField);
+    const bool bIndex = g.IsIndex();
+    const int nKind = GetFieldKind(nField);
+    const bool bVolume = nKind == 2 || nKind == 4 || nKind == 10 || nKind == 11;
+    if (bVolume && !bIndex) v *= 100;
+    if (nField == FIELD_AMOUNT) v /= bIndex ? 100000 : 10;
+    return ToWireValue(nField, v);
+}
+
+int ToWireValue(short nField, double dValue)
+{
+    const double dScale = std::round(1.0 / ScaleFieldValue(nField, 1));
+    const double dRaw = std::round(dValue * dScale);
+    return static_cast<int>(std::clamp(dRaw, -2147483648.0, 2147483647.0));
+}
+
+void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req)
+{
+    CGoods g;
+    if (!SimQuoteOf(server, req.nFullCode, g)) return;
+    std::vector<BYTE> out;
+    AppendNetLong(out, static_cast<DWORD>(req.nFullCode));
+    AppendNetLong(out, static_cast<DWORD>(ToWireValue(0, g.m_fValues[0])));
+    AppendNetWord(out, static_cast<WORD>(req.fields.size()));
+    for (short f : req.fields) AppendNetLong(out, static_cast<DWORD>(ToWireValue(g, f)));
+    server.Send(conn, dwSerial, MSG_INDEX_QUOTE_REPLY, 0, out);
+}
+
+void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req)
+{
+    // The statistics of every stock of the market (market 9, the CY board,
+    // counts the Shenzhen codes of 300000 and above).
+    const int nMarket = req.byMarket == 0 ? 0 : 1;
+    int nUp = 0, nDown = 0, nFlat = 0, nHalted = 0;
+    double dBid = 0, dAsk = 0, dShares = 0;
+    CGoods g;
+    for (const SimStock& s : server.Universe().Stocks()) {
+        if (s.bIndex || s.nFullCode / 1000000 != nMarket) continue;
+        if (req.byMarket == 9 && s.nFullCode % 1000000 < 300000) continue;
+        if (!SimQuoteOf(server, s.nFullCode, g)) continue;
+        dShares += s.dFloatShares;
+        if (g.m_fValues[5] <= 0) ++nHalted;
+        else if (g.m_fValues[2] > g.m_fValues[0]) ++nUp;
+        else if (g.m_fValues[2] < g.m_fValues[0]) ++nDown;
+        else ++nFlat;
+        for (int f : {8, 12, 16, 33, 35}) dBid += g.m_fValues[f];
+        for (int f : {10, 14, 18, 37, 39}) dAsk += g.m_fValues[f];
+    }
+    const int nIndex = req.byMarket == 0 ? 1 : 1399001;
+    CGoods idx;
+    SimQuoteOf(server, nIndex, idx);
+    const double dRatio = dBid + dAsk > 0 ? (dBid - dAsk) / (dBid + dAsk) * 100 : 0;
+    const double dValues[11] = {dBid / 10000, dAsk / 10000, dRatio, (dBid - dAsk) / 10000,
+                                idx.GetFieldValue(25), idx.GetFieldValue(22), idx.m_fValues[0], double(nUp),
+                                double(nFlat), double(nDown), double(nHalted)};
+    const short kFields[11] = {-7, -9, 26, 27, 25, 22, 0, -3, -5, -4, -2};
+    std::vector<BYTE> out;
+    out.push_back(req.byMarket);
+    AppendNetLong(out, static_cast<DWORD>(ToWireValue(0, idx.m_fValues[0])));
+    AppendNetLong(out, static_cast<DWORD>(std::llround(dShares)));
+    out.resize(out.size() + 8 + 40, 0);
+    for (int k = 0; k < 11; ++k) AppendNetLong(out, static_cast<DWORD>(ToWireValue(kFields[k], dValues[k])));
+    server.Send(conn, dwSerial, MSG_MARKET_STATS_REPLY, 0, out);
+}
+
+void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
+{
+    const auto& stocks = server.Universe().Stocks();
+    const auto& masks = SimTypeMasks(server.Universe());
+    const int nMinute = server.Clock().Now() / 100;
+    std::vector<BYTE> entries;
+    int nEntries = 0;
+    BYTE byKind = 1;
+    if (nMinute != req.nLastMinute) {
+        // A new minute: the complete lists again.
+        byKind = 0;
+        req.nLastMinute = nMinute;
+        std::vector<std::pair<const SimStock*, CGoods*>> members;
+        std::vector<std::unique_ptr<CGoods>> quotes;
+        for (size_t i = 0; i < stocks.size(); ++i) {
+            if (stocks[i].bIndex || !(masks[i] & static_cast<int>(req.dwMask))) continue;
+            auto g = std::make_unique<CGoods>();
+            if (!SimQuoteOf(server, stocks[i].nFullCode, *g)) continue;
+            members.push_back({&stocks[i], g.get()});
+            quotes.push_back(std::move(g));
+        }
+        for (int t = 0; t < 9; ++t) {
+            const RankSpec& spec = kRankTables[t];
+            std::stable_sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
+                const float va = a.second->GetFieldValue(spec.nField), vb = b.second->GetFieldValue(spec.nField);
+                return spec.nDir < 0 ? va > vb : va < vb;
+            });
+            req.listed[t].clear();
+            for (size_t r = 0; r < members.size() && r < 10; ++r) {
+                AppendRankEntry(entries, t, *members[r].first, *members[r].second);
+                req.listed[t].push_back(members[r].first->nFullCode);
+                ++nEntries;
+            }
+        }
+    } else {
+        // Within the minute: the listed rows with their moved values.
+        CGoods g;
+        for (int t = 0; t < 9; ++t)
+            for (int code : req.listed[t]) {
+                const SimStock* s = server.Universe().Find(code);
+                if (!s || !SimQuoteOf(server, code, g)) continue;
+                AppendRankEntry(entries, t, *s, g);
+                ++nEntries;
+            }
+    }
+    std::vector<BYTE> out;
+    AppendNetLong(out, req.dwMask);
+    out.push_back(byKind);
+    AppendNetWord(out, static_cast<WORD>(nEntries));
+    out.insert(out.end(), entries.begin(), entries.end());
+    server.Send(conn, dwSerial, MSG_RANK_REPLY, 0, out);
+}
+
+void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
+{
+    const SimStock* s = server.Universe().Find(req.nFullCode);
+    if (!s) return;
+    const int nPreClose = static_cast<int>(std::llround(s->dPreClose * 1000));
+    const std::vector<SimTrade> trades = SimTradesOf(server.Options().seed, req.nFullCode, nPreClose,
+                                                     server.Clock().Now());
+    // The first answer carries the whole day so far; later pushes the new
+    // trades, every message announcing the day's total.
+    while (req.nTradesSent < trades.size()) {
+        const size_t n = std::min<size_t>(kTradesPerMessage, trades.size() - req.nTradesSent);
+        std::vector<BYTE> out;
+        AppendNetLong(out, static_cast<DWORD>(req.nFullCode));
+        AppendNetLong(out, static_cast<DWORD>(trades.size()));
+        AppendNetWord(out, static_cast<WORD>(n));
+        for (size_t i = 0; i < n; ++i) {
+            const SimTrade& t = trades[req.nTradesSent + i];
+            AppendNetLong(out, static_cast<DWORD>(req.nFullCode));
+            AppendNetLong(out, static_cast<DWORD>(t.nTime));
+            AppendNetLong(out, static_cast<DWORD>(t.nPrice));
+            AppendNetLong(out, static_cast<DWORD>(t.nVolume));
+            AppendNetLong(out, static_cast<DWORD>(t.nSide));
+            AppendNetLong(out, 0);
+        }
+        req.nTradesSent += n;
+        server.Send(conn, dwSerial, MSG_TRADES_REPLY, 0, out);
+    }
+}
+
+void HandleIndexQuote(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0;
+    if (!ReadNetLong(body, 0, dwCode) || body.size() < 6) return;
+    const size_t n = ReadWord(body, 4);
+    if (body.size() < 6 + 2 * n) return;
+    StandingRequest req;
+    req.wType = 11005;
+    req.nFullCode = static_cast<int>(dwCode);
+    for (size_t i = 0; i < n; ++i) req.fields.push_back(static_cast<short>(ReadWord(body, 6 + 2 * i)));
+    SendIndexQuote(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+}
+
+void HandleMarketStats(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    if (body.empty()) return;
+    StandingRequest req;
+    req.wType = 11020;
+    req.byMarket = body[0];
+    SendMarketStats(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+}
+
+void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwMask = 0;
+    if (!ReadNetLong(body, 0, dwMask)) return;
+    StandingRequest req;
+    req.wType = 11107;
+    req.dwMask = dwMask;
+    SendRankLists(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+}
+
+void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0;
+    if (!ReadNetLong(body, 0, dwCode) || !server.Universe().Find(static_cast<int>(dwCode))) return;
+    StandingRequest req;
+    req.wType = 30009;
+    req.nFullCode = static_cast<int>(dwCode);
+    SendTrades(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+}
+
+void PushStanding(CSimServer& server, SimConnection& conn)
+{
+    for (auto& [serial, p] : conn.standing) {
+        switch (p->wType) {
+        case 11005: SendIndexQuote(server, conn, serial, *p); break;
+        case 11020: SendMarketStats(server, conn, serial, *p); break;
+        case 11107: SendRankLists(server, conn, serial, *p); break;
+        case 30009: SendTrades(server, conn, serial, *p); break;
+        default: break;
+        }
+    }
+}

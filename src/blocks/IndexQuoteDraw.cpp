@@ -1,0 +1,471 @@
+// Geometry and drawing of the index quote block's seven layouts, and the
+// fitting of a sector index's title into its header row.
+#include <ctime>
+
+#include "blocks/BlockHost.h"
+#include "blocks/IndexQuoteBlock.h"
+#include "blocks/QuoteCell.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "platform/Dc.h"
+#include "platform/GdiObjects.h"
+
+namespace {
+
+constexpr UINT kVLeft = 0x24;
+constexpr UINT kCentre = 0x25;
+constexpr UINT kVRight = 0x26;
+constexpr UINT kTopLeft = 0x20;
+constexpr UINT kPlain = 4;
+
+constexpr COLORREF kBlockFill = RGB(0x1D, 0x1D, 0x1D);
+
+CSize CharCell(BOOL bAlt)
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetCharSize(bAlt) : CSize(8, 16);
+}
+
+// Selects a font of the view for a scope.
+class ViewFont
+{
+public:
+    ViewFont(CDC* pDC, int nIndex) : m_pDC(pDC)
+    {
+        if (CFont* pFont = GetViewFont(nIndex)) m_pOld = pDC->SelectObject(pFont);
+    }
+    ~ViewFont()
+    {
+        if (m_pOld) m_pDC->SelectObject(m_pOld);
+    }
+
+private:
+    CDC* m_pDC;
+    CFont* m_pOld = nullptr;
+};
+
+void Text(CDC* pDC, const CString& str, const CRect& rc, UINT nFormat, COLORREF cr)
+{
+    pDC->SetTextColor(cr);
+    DrawBlockText(pDC, str, rc, nFormat);
+}
+
+void FrameWith(CDC* pDC, const CRect& rc, COLORREF cr)
+{
+    CBrush brush(cr);
+    pDC->FrameRect(&rc, &brush);
+}
+
+void Line(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF cr)
+{
+    CPen pen(PS_SOLID, 1, cr);
+    CPen* pOld = pDC->SelectObject(&pen);
+    pDC->MoveTo(x1, y1);
+    pDC->LineTo(x2, y2);
+    pDC->SelectObject(pOld);
+}
+
+COLORREF Slot(int n)
+{
+    return g_colorTable[n];
+}
+
+// The stock's six-digit code and name, empty when it is not in the table.
+void CodeAndName(int nFullCode, CString& strCode, CString& strName)
+{
+    CGoods* pGoods = GetDataTables().FindStock(nFullCode);
+    strCode.Empty();
+    strName.Empty();
+    if (!pGoods) return;
+    strCode = pGoods->GetCodeText();
+    strName = pGoods->GetName();
+}
+
+}  // namespace
+
+void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    const int L = left, T = top, R = right, B = bottom;
+    const int W = R - L, H = B - T, mid = (T + B) / 2;
+    const CSize cell = CharCell(FALSE), big = CharCell(TRUE);
+    const int cw = cell.cx, lh = cell.cy, cw2 = big.cx, lh2 = big.cy;
+    const size_t n = m_arCells.size();
+    auto place = [this](size_t i, int l, int t, int r, int b) { m_arCells[i]->SetRect(l, t, r, b); };
+    switch (m_nLayout) {
+    case INDEX_LAYOUT_TICKER: {
+        if (n != 3) break;
+        const int S = GetScreenWidthMetric();
+        const int d = S > 1024 && S <= 1280 ? (S - 1024) * 30 / 216 : 10;
+        int dw = 0;
+        if (CBlockHost* pHost = GetBlockHost()) {
+            if (CDC* pDC = pHost->GetDC()) {
+                dw = pDC->GetTextExtent("2", 1).cx;
+                pHost->ReleaseDC(pDC);
+            }
+        }
+        const int x0 = L + 100 - d;
+        place(0, x0, T, x0 + 9 * dw, B);
+        const int c = m_arCells[0]->m_rect.right + (W - 22 * dw) / 2;
+        place(1, c - 9 * dw, T, c, B);
+        place(2, R - 13 * dw, T, R, B);
+        break;
+    }
+    case INDEX_LAYOUT_HEADLINE: {
+        CBlockHost* pHost = GetBlockHost();
+        const BOOL bMini = pHost && pHost->IsViewOverview() && (m_nStockId == 1 || m_nStockId == FULLCODE_SZ_INDEX);
+        if (n == 3 && bMini) {
+            const int rt = mid - lh / 2, rb = rt + lh, w = W - 140;
+            place(0, L + 140, rt, L + 140 + w / 3, rb);
+            place(1, m_arCells[0]->m_rect.right, rt, m_arCells[0]->m_rect.right + w / 3, rb);
+            place(2, R - w / 3, rt, R, rb);
+        } else if (n == 7) {
+            const int rt = mid - lh2 / 2, rb = rt + lh2;
+            place(0, L + 8 * cw2, rt, L + 16 * cw2, rb);
+            int x = m_arCells[0]->m_rect.right + 4 * cw2;
+            place(1, x, rt, x + 8 * cw2, rb);
+            x = m_arCells[1]->m_rect.right + 4 * cw2;
+            place(2, x, rt, x + 8 * cw2, rb);
+            x = m_arCells[2]->m_rect.right + 4 * cw;
+            place(3, x, T, x + 8 * cw, mid);
+            place(4, x, mid, x + 8 * cw, B);
+            x = m_arCells[3]->m_rect.right + 4 * cw;
+            place(5, x, T, x + 8 * cw, mid);
+            place(6, x, mid, x + 8 * cw, B);
+        }
+        break;
+    }
+    case INDEX_LAYOUT_SIDE_LIST: {
+        if (n != 7) break;
+        const int y0 = m_nListMode == 3 ? T + 2 : T + lh2 + 2;
+        m_nRowHeight = (H - lh2) / 7;
+        const int h = m_nRowHeight;
+        for (size_t i = 0; i < 7; ++i)
+            place(i, L + 8 * cw, y0 + static_cast<int>(i) * h, R - 1, y0 + (static_cast<int>(i) + 1) * h);
+        break;
+    }
+    case INDEX_LAYOUT_MARKET_STATS: {
+        if (n != 11) break;
+        m_nRowHeight = H / 11;
+        const int h = m_nRowHeight - 2;
+        for (size_t k = 0; k < 11; ++k)
+            place(k, L + 8 * cw, T + (static_cast<int>(k) + 1) * h, R - 1, T + (static_cast<int>(k) + 2) * h);
+        break;
+    }
+    case INDEX_LAYOUT_STOCK_HEADER:
+        m_rcIcon.SetRect(L + 20 * cw, T, L + 25 * cw, B);
+        if (n != 4) break;
+        place(0, L + 33 * cw, T, L + 39 * cw, B);
+        place(1, L + 47 * cw, T, L + 53 * cw, B);
+        place(2, L + 61 * cw, T, L + 69 * cw, B);
+        place(3, L + 77 * cw, T, L + 89 * cw, B);
+        break;
+    case INDEX_LAYOUT_TEXT_HEADER: {
+        if (n != 2) break;
+        const int w3 = (R - 48) / 3;
+        place(0, L + 48, T - 10, L + 68 + w3, B - 30);
+        int nNeed = 0;
+        if (CBlockHost* pHost = GetBlockHost()) {
+            if (CDC* pDC = pHost->GetDC()) {
+                ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+                nNeed = pDC->GetTextExtent("+22.22").cx;
+                pHost->ReleaseDC(pDC);
+            }
+        }
+        if (w3 < nNeed) place(1, R, T - 10, R, B - 30);
+        else place(1, L + 58 + w3, T - 10, R, B - 30);
+        break;
+    }
+    case INDEX_LAYOUT_COMPACT: {
+        if (n != 3) break;
+        const int t = H / 3;
+        place(0, L + 5 * cw, T + t, L + 14 * cw, T + 2 * t);
+        place(1, L + 5 * cw, T + 2 * t, L + 14 * cw, T + 3 * t);
+        place(2, L + 14 * cw, T + 2 * t, L + 23 * cw, T + 3 * t);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CIndexQuoteBlock::Draw(CDC* pDC, BOOL)
+{
+    if (m_bHide || !pDC) return;
+    pDC->FillSolidRect(&m_rect, kBlockFill);
+    DrawKindParts(pDC);
+    for (CQuoteCell* p : m_arCells) {
+        p->m_nFullCode = m_nStockId;
+        p->Draw(pDC, FALSE, 0, -1, 0, CString());
+    }
+}
+
+void CIndexQuoteBlock::DrawKindParts(CDC* pDC)
+{
+    switch (m_nLayout) {
+    case INDEX_LAYOUT_TICKER: DrawTicker(pDC); break;
+    case INDEX_LAYOUT_HEADLINE: DrawHeadline(pDC); break;
+    case INDEX_LAYOUT_SIDE_LIST: DrawSideList(pDC); break;
+    case INDEX_LAYOUT_MARKET_STATS: DrawMarketStats(pDC); break;
+    case INDEX_LAYOUT_STOCK_HEADER: DrawStockHeader(pDC); break;
+    case INDEX_LAYOUT_TEXT_HEADER: DrawTextHeader(pDC); break;
+    case INDEX_LAYOUT_COMPACT: DrawCompact(pDC); break;
+    default: break;
+    }
+}
+
+void CIndexQuoteBlock::DrawIcon(CDC* pDC, const CPicture& up, const CPicture& down, int x, int y)
+{
+    const BOOL bUp = m_arCells.size() < 2 || m_arCells[1]->m_fValue >= 0;
+    (bUp ? up : down).Draw(pDC, x, y);
+}
+
+void CIndexQuoteBlock::DrawTicker(CDC* pDC)
+{
+    if (m_arCells.size() != 3) return;
+    const int S = GetScreenWidthMetric();
+    const int d = S > 1024 && S <= 1280 ? (S - 1024) * 30 / 216 : 10;
+    const CRect rcName(m_rect.left, m_rect.top, m_rect.left + 100 - d, m_rect.bottom);
+    pDC->FillSolidRect(&rcName, RGB(0, 0, 0));
+    FrameWith(pDC, rcName, RGB(0x48, 0x48, 0x48));
+    ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+    Text(pDC, GetTickerEntryName(g_nTickerState), rcName, kCentre, RGB(255, 255, 255));
+}
+
+void CIndexQuoteBlock::DrawHeadline(CDC* pDC)
+{
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom, mid = (T + B) / 2;
+    CBlockHost* pHost = GetBlockHost();
+    if (pHost && pHost->IsViewOverview()) {
+        if (m_arCells.size() != 3 && m_arCells.size() != 7) return;
+        const int lh = CharCell(FALSE).cy;
+        pDC->FillSolidRect(&m_rect, kBlockFill);
+        Line(pDC, L, B, R, B, RGB(0x7F, 0x00, 0x01));
+        ViewFont font(pDC, 14);
+        const int ext = pDC->GetTextExtent("399001 深证成指").cx;
+        const char* pszText = m_nStockId == 1                   ? "000001 上证综指"
+                              : m_nStockId == FULLCODE_SZ_INDEX ? "399001 深证成指"
+                                                                : "沪深领先";
+        Text(pDC, pszText, CRect(L + 2, mid - lh / 2, L + 4 + ext, mid - lh / 2 + lh), kVLeft, RGB(0xFF, 0xFF, 0x52));
+        return;
+    }
+    if (m_arCells.size() != 7) return;
+    const CRect* c[7];
+    for (int i = 0; i < 7; ++i) c[i] = &m_arCells[i]->m_rect;
+    {
+        ViewFont font(pDC, VIEW_FONT_ALT_NAME);
+        const COLORREF cr = Slot(COLORIDX_STOCK_NAME);
+        const int rt = c[0]->top, rb = c[0]->bottom;
+        const char* pszTitle = m_nStockId == 1 ? "上证综指" : m_nStockId == FULLCODE_SZ_INDEX ? "深证成指" : "沪深领先";
+        Text(pDC, pszTitle, CRect(L, rt, c[0]->left, rb), kVLeft, cr);
+        Text(pDC, "涨跌", CRect(c[0]->right, rt, c[1]->left, rb), kVLeft, cr);
+        Text(pDC, "幅度", CRect(c[1]->right, rt, c[2]->left, rb), kVLeft, cr);
+    }
+    ViewFont font(pDC, VIEW_FONT_NAME);
+    const COLORREF cr = Slot(COLORIDX_STOCK_NAME);
+    Text(pDC, "最高", CRect(c[2]->right, T, c[3]->left, mid), kVLeft, cr);
+    Text(pDC, "最低", CRect(c[2]->right, mid, c[3]->left, B), kVLeft, cr);
+    Text(pDC, "昨收", CRect(c[4]->right, T, c[5]->left, mid), kVLeft, cr);
+    Text(pDC, "今开", CRect(c[4]->right, mid, c[5]->left, B), kVLeft, cr);
+}
+
+void CIndexQuoteBlock::DrawSideList(CDC* pDC)
+{
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
+    const int lh2 = CharCell(TRUE).cy;
+    FrameWith(pDC, CRect(L, T, R, B + 1), Slot(COLORIDX_SMALL_FRAME));
+    Line(pDC, L, T, R, T, RGB(0x11, 0x11, 0x11));
+    const CRect rcHeader(L, T, R, T + lh2);
+    {
+        ViewFont font(pDC, VIEW_FONT_ALT_NAME);
+        pDC->SetTextColor(Slot(COLORIDX_STOCK_NAME));
+        CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+        if (pGoods && pGoods->IsSectorIndex()) {
+            CString strName;
+            if (CBlockHost* pHost = GetBlockHost()) pHost->GetSectorIndexName(pGoods->m_nCode, strName);
+            DrawSectorIndexTitle(pDC, rcHeader, m_nStockId, strName);
+        } else if (m_nListMode != 3) {
+            CString strName = pGoods ? pGoods->GetName() : CString();
+            Text(pDC, strName, CRect(L + 2, T, R, T + lh2), kVLeft, Slot(COLORIDX_STOCK_NAME));
+            ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
+            CString strCode;
+            strCode.Format("%06ld", static_cast<long>(m_nStockId >= 1000000 ? m_nStockId - 1000000 : m_nStockId));
+            Text(pDC, strCode, CRect(L, T, R - 2, T + lh2), kVRight, Slot(COLORIDX_STOCK_CODE));
+        }
+    }
+    ViewFont font(pDC, VIEW_FONT_NAME);
+    static const char* const kLabels[7] = {"最新指数", "指数涨跌", "总成交额", "总成交量", "今日开盘", "今日最高", "今日最低"};
+    const int y0 = m_nListMode == 3 ? T + 2 : T + lh2 + 2;
+    for (int i = 0; i < 7; ++i)
+        Text(pDC, kLabels[i], CRect(L + 2, y0 + i * m_nRowHeight, R - 2, y0 + (i + 1) * m_nRowHeight), kVLeft,
+             Slot(54));
+}
+
+void CIndexQuoteBlock::DrawMarketStats(CDC* pDC)
+{
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
+    const int lh = CharCell(FALSE).cy, lh2 = CharCell(TRUE).cy;
+    FrameWith(pDC, CRect(L, T, R, B + 1), Slot(COLORIDX_SMALL_FRAME));
+    ViewFont font(pDC, VIEW_FONT_NAME);
+    const int nMarket = m_nStockId / 1000000;
+    if (nMarket == 0 || nMarket == 1)
+        Text(pDC, nMarket == 0 ? "上证信息" : "深证信息", CRect(L + 2, T, R - 2, T + lh2 - 2), kVLeft, Slot(54));
+    static const char* const kLabels[11] = {"委买(万手)", "委卖(万手)", "委比",     "委差(万手)", "涨跌幅",  "均价",
+                                            "昨日收盘",   "上涨家数",   "平盘家数", "下跌家数",   "停牌家数"};
+    const int h = m_nRowHeight - 2;
+    int y = T + lh + 5;
+    for (const char* pszLabel : kLabels) {
+        Text(pDC, pszLabel, CRect(L + 2, y, R - 2, y + h), kVLeft, Slot(54));
+        y += h;
+    }
+}
+
+void CIndexQuoteBlock::DrawStockHeader(CDC* pDC)
+{
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
+    const int cw = CharCell(FALSE).cx;
+    Line(pDC, L, B - 1, R, B - 1, RGB(0xAA, 0x00, 0x00));
+    ViewFont font(pDC, VIEW_FONT_NAME);
+    const int ext = pDC->GetTextExtent("600000").cx;
+    CString strCode, strName;
+    CodeAndName(m_nStockId, strCode, strName);
+    Text(pDC, strCode, CRect(L + 10, T, L + 12 + ext, B), kVLeft, RGB(0x52, 0xFF, 0xFF));
+    Text(pDC, strName, CRect(L + 16 + ext, T, L + 16 + ext + 8 * cw, B), kVRight, Slot(COLORIDX_STOCK_NAME));
+    DrawIcon(pDC, m_imgUp5, m_imgDown5, m_rcIcon.left, m_rcIcon.top + 4);
+    if (m_arCells.size() != 4) return;
+    static const char* const kLabels[4] = {"最新：", "涨跌：", "涨跌幅", "总手："};
+    for (int i = 0; i < 4; ++i) {
+        const CRect& c = m_arCells[i]->m_rect;
+        Text(pDC, kLabels[i], CRect(c.left - 6 * cw, T, c.left, B), kVRight, RGB(0xC2, 0xC2, 0xC2));
+    }
+}
+
+void CIndexQuoteBlock::DrawTextHeader(CDC* pDC)
+{
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
+    pDC->SetBkMode(TRANSPARENT);
+    const CRect rcBand(L, T - 36, R, B);
+    pDC->FillSolidRect(&rcBand, RGB(0x1E, 0x1E, 0x1E));
+    FrameWith(pDC, rcBand, RGB(0x48, 0x48, 0x48));
+    CString strCode, strName;
+    CodeAndName(m_nStockId, strCode, strName);
+    {
+        ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+        Text(pDC, strCode, CRect(L + 5, T - 27, R, B), kTopLeft, RGB(0x52, 0xFF, 0xFF));
+        Text(pDC, strName, CRect(L + 63, T - 27, R, B), kTopLeft, RGB(0xFF, 0xFF, 0x52));
+        DrawIcon(pDC, m_imgUp67, m_imgDown67, R - 20, T - 31);
+        // The label and the date line stand at fixed places of the view.
+        Text(pDC, "最新：", CRect(L + 5, 66, 50, 86), kVLeft, RGB(0xC0, 0xC0, 0xC0));
+    }
+    ViewFont font(pDC, VIEW_FONT_THIN);
+    const std::time_t now = std::time(nullptr);
+    std::tm tmNow{};
+    localtime_r(&now, &tmNow);
+    CString strDate, strTime;
+    strDate.Format("%04d年%d月%d日", tmNow.tm_year + 1900, tmNow.tm_mon + 1, tmNow.tm_mday);
+    CBlockHost* pHost = GetBlockHost();
+    if (pHost && pHost->IsFrameMaximized())
+        strTime.Format("%s%02d:%02d:%02d", tmNow.tm_hour <= 12 ? "上午" : "下午", tmNow.tm_hour, tmNow.tm_min,
+                       tmNow.tm_sec);
+    else
+        strTime.Format("%02d:%02d:%02d", tmNow.tm_hour, tmNow.tm_min, tmNow.tm_sec);
+    const CRect rcLine(L + 5, 86, R - 5, 116);
+    Text(pDC, strDate, rcLine, kVLeft, RGB(0xC0, 0xC0, 0xC0));
+    Text(pDC, strTime, rcLine, kVRight, RGB(0xC0, 0xC0, 0xC0));
+}
+
+void CIndexQuoteBlock::DrawCompact(CDC* pDC)
+{
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, H = m_rect.Height();
+    const CSize cell = CharCell(FALSE);
+    const int cw = cell.cx, lh = cell.cy, lh2 = CharCell(TRUE).cy, t = H / 3;
+    FrameWith(pDC, m_rect, RGB(0xD5, 0x00, 0x00));
+    DrawIcon(pDC, m_imgUp67, m_imgDown67, L + 15 * cw + 32, T + lh2);
+    ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+    CString strCode, strName;
+    CodeAndName(m_nStockId, strCode, strName);
+    Text(pDC, strCode, CRect(L + 10, T + 8, R, T + 10 + lh2), kTopLeft, RGB(0x52, 0xFF, 0xFF));
+    Text(pDC, strName, CRect(L + 10 + 8 * cw + lh * 5 / 9, T + 8, R, T + 10 + lh2), kTopLeft, RGB(0xFF, 0xFF, 0x52));
+    Text(pDC, "最新:", CRect(L + 2, T + t, R, T + 2 * t), kVLeft, RGB(255, 255, 255));
+    Text(pDC, "涨跌:", CRect(L + 2, T + 2 * t, R, T + 3 * t), kVLeft, RGB(255, 255, 255));
+}
+
+void CIndexQuoteBlock::DrawSectorIndexTitle(CDC* pDC, CRect rc, long nFullCode, CString strName)
+{
+    if (!pDC) return;
+    CString strCode;
+    strCode.Format("%ld", nFullCode);
+    const int nw = pDC->GetTextExtent(strName).cx;
+    int cwid = 0;
+    {
+        ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
+        cwid = pDC->GetTextExtent(strCode).cx;
+    }
+    if (rc.Width() >= nw + cwid) {
+        DrawBlockText(pDC, strName, rc, kVLeft);
+        rc.left += nw;
+        ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
+        Text(pDC, strCode, rc, kVLeft, Slot(COLORIDX_STOCK_CODE));
+        return;
+    }
+    pDC->SetTextColor(Slot(COLORIDX_STOCK_CODE));
+    const CString strText = strName + strCode;
+    for (int nDiv = 2; nDiv <= 3; ++nDiv) {
+        CFont font;
+        font.CreateFont(rc.Height() / nDiv, 0, 0, 0, 700, 0, 0, 0, 134, 0, 0, 0, VARIABLE_PITCH, "楷体_GB2312");
+        CFont* pOld = pDC->SelectObject(&font);
+        const int tw = pDC->GetTextExtent(strText).cx;
+        const int w = rc.Width();
+        BOOL bDone = TRUE;
+        if (w >= tw) {
+            DrawBlockText(pDC, strText, rc, kCentre);
+        } else if (w >= tw / 2 || (nDiv == 3 && w >= tw / 3)) {
+            CString s1, s2, s3;
+            SplitTitleLines(pDC, w, strName, strCode, s1, s2, s3);
+            if (nDiv == 3 && w < tw / 2) {
+                const int h = rc.Height() / 3;
+                DrawBlockText(pDC, s1, CRect(rc.left, rc.top, rc.right, rc.top + h), kPlain);
+                DrawBlockText(pDC, s2, CRect(rc.left, rc.top + h, rc.right, rc.top + 2 * h), kPlain);
+                DrawBlockText(pDC, s3, CRect(rc.left, rc.top + 2 * h, rc.right, rc.bottom), kPlain);
+            } else {
+                const int m = rc.top + rc.Height() / 2;
+                DrawBlockText(pDC, s1, CRect(rc.left, rc.top, rc.right, m), kPlain);
+                DrawBlockText(pDC, s2, CRect(rc.left, m, rc.right, rc.bottom), kPlain);
+            }
+        } else {
+            bDone = FALSE;
+        }
+        pDC->SelectObject(pOld);
+        if (bDone) return;
+    }
+}
+
+void CIndexQuoteBlock::SplitTitleLines(CDC* pDC, int nWidth, CString strText, CString strSuffix, CString& strLine1,
+                                       CString& strLine2, CString& strLine3)
+{
+    if (!pDC || nWidth <= 0) return;
+    CString* lines[3] = {&strLine1, &strLine2, &strLine3};
+    for (CString* pLine : lines) {
+        pLine->Empty();
+        int i = 0;
+        const int n = strText.GetLength();
+        while (i < n) {
+            const int nStep = (static_cast<BYTE>(strText[i]) & 0x80) && i + 1 < n ? 2 : 1;
+            const CString strCandidate = strText.Left(i + nStep);
+            if (pDC->GetTextExtent(strCandidate).cx >= nWidth) break;
+            *pLine = strCandidate;
+            i += nStep;
+        }
+        strText = strText.Mid(i);
+        if (strText.IsEmpty()) break;
+    }
+    if (!strLine3.IsEmpty()) {
+        strLine3 += strSuffix;
+    } else if (strLine2.IsEmpty()) {
+        if (pDC->GetTextExtent(strLine1 + strSuffix).cx < nWidth) strLine1 += strSuffix;
+        else strLine2 = strSuffix;
+    } else {
+        if (pDC->GetTextExtent(strLine2 + strSuffix).cx < nWidth) strLine2 += strSuffix;
+        else strLine3 = strSuffix;
+    }
+}

@@ -1,0 +1,512 @@
+// The index quote block and the ticker strip: the 11005 and 11020 bodies,
+// the prefill from the stock table, replies decoded into the cells and the
+// stock records (mismatched codes, markets and counts change no cell, and a
+// reply shorter than its count is dropped whole), the new day's clearing,
+// and the ticker's entries, their geometry and their drawing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "AppFolderFixture.h"
+#include "BlockTestHost.h"
+#include "StockTestSupport.h"
+#include "TestSupport.h"
+#include "blocks/IndexQuoteBlock.h"
+#include "blocks/IndexTickerBlock.h"
+#include "blocks/MarketTabBar.h"
+#include "blocks/QuoteCell.h"
+#include "blocks/StockPages.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+// The record of the code, made when the table does not hold it yet.
+CGoods* StockOf(int nCode, const char* pszName)
+{
+    CGoods* p = GetDataTables().FindStock(nCode);
+    return p ? p : testsupport::AddStock(nCode, pszName);
+}
+
+using blocktest::PutNetLong;
+using blocktest::PutNetWord;
+
+std::vector<BYTE> QuoteReply(int nCode, int nPreClose, const std::vector<int>& values, int nCount = -1)
+{
+    std::vector<BYTE> out;
+    PutNetLong(out, static_cast<DWORD>(nCode));
+    PutNetLong(out, static_cast<DWORD>(nPreClose));
+    PutNetWord(out, static_cast<WORD>(nCount < 0 ? static_cast<int>(values.size()) : nCount));
+    for (int v : values) PutNetLong(out, static_cast<DWORD>(v));
+    return out;
+}
+
+std::vector<BYTE> StatsReply(BYTE byMarket, int nPreClose, int nShares, const std::vector<int>& values)
+{
+    std::vector<BYTE> out;
+    out.push_back(byMarket);
+    PutNetLong(out, static_cast<DWORD>(nPreClose));
+    PutNetLong(out, static_cast<DWORD>(nShares));
+    out.resize(out.size() + 8 + 40, 0);
+    for (int v : values) PutNetLong(out, static_cast<DWORD>(v));
+    return out;
+}
+
+class IndexQuoteTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        data_testing::ResetTables();
+        DefaultColorScheme(g_colorTable);
+        sh = StockOf(1, "上证指数");
+        sz = StockOf(1399001, "深证成指");
+        fund = testsupport::AddStock(500001, "基金金泰");
+        GetDataTables().m_indexBarsSH.m_nFullCode = 1;
+        GetDataTables().m_indexBarsSZ.m_nFullCode = 1399001;
+    }
+    void TearDown() override
+    {
+        blocks_testing::SetScreenWidth(0);
+        AppFolderTest::TearDown();
+    }
+    CSockData* Record(const CIndexQuoteBlock& b) const { return host.m_pSocket->GetSockData(b.m_dwDataID); }
+    void Deliver(CIndexQuoteBlock& b, const std::vector<BYTE>& body)
+    {
+        CSockData* p = Record(b);
+        ASSERT_NE(p, nullptr);
+        p->OnReply(body.data(), static_cast<short>(body.size()));
+        b.Data(TRUE);
+    }
+    std::vector<float> Values(const CIndexQuoteBlock& b) const
+    {
+        std::vector<float> v;
+        for (const CQuoteCell* p : b.m_arCells) v.push_back(p->m_fValue);
+        return v;
+    }
+
+    blocktest::TestHost host{1280, 800};
+    CGoods* sh = nullptr;
+    CGoods* sz = nullptr;
+    CGoods* fund = nullptr;
+};
+
+TEST_F(IndexQuoteTest, EveryKindHasItsCellSet)
+{
+    struct Case
+    {
+        short nKind;
+        std::vector<short> fields;
+    };
+    const Case cases[] = {
+        {0, {2, 24, 6}},
+        {1, {2, 24, 25, 3, 4, 0, 1}},
+        {3, {2, 24, 6, 5, 1, 3, 4}},
+        {4, {-7, -9, 26, 27, 25, 22, 0, -3, -5, -4, -2}},
+        {5, {2, 24, 25, 5}},
+        {6, {2, 25}},
+        {7, {2, 24, 25}},
+    };
+    for (const Case& c : cases) {
+        CIndexQuoteBlock b;
+        b.m_nLayout = c.nKind;
+        b.Init();
+        std::vector<short> got;
+        for (const CQuoteCell* p : b.m_arCells) {
+            got.push_back(p->m_nFieldId);
+            EXPECT_TRUE(p->m_bIndex);
+        }
+        EXPECT_EQ(got, c.fields) << "kind " << c.nKind;
+    }
+    // The compact headline of the overview's small charts.
+    host.m_bOverview = TRUE;
+    CIndexQuoteBlock mini;
+    mini.m_nLayout = INDEX_LAYOUT_HEADLINE;
+    mini.Init();
+    EXPECT_EQ(mini.m_arCells.size(), 3u);
+    // Bracketed percent where the kind asks for it.
+    CIndexQuoteBlock header;
+    header.m_nLayout = INDEX_LAYOUT_STOCK_HEADER;
+    header.Init();
+    EXPECT_TRUE(header.m_arCells[2]->m_bPercentInParens);
+    EXPECT_TRUE(header.m_imgUp5.IsValid());
+}
+
+TEST_F(IndexQuoteTest, RequestCarriesTheFieldsAndPrefillsFromTheTable)
+{
+    sh->m_fValues[FIELD_PRECLOSE] = 3000;
+    sh->m_fValues[FIELD_LAST] = 3030;
+    sh->m_fValues[FIELD_AMOUNT] = 12345;
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.AddData();
+    CSockData* p = Record(b);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_header.wType, MSG_INDEX_QUOTE);
+    EXPECT_EQ(std::vector<BYTE>(p->m_pBody, p->m_pBody + p->m_nBodyLen),
+              (std::vector<BYTE>{0, 0, 0, 1, 0, 3, 0, 2, 0, 24, 0, 6}));
+    EXPECT_FLOAT_EQ(b.m_arCells[0]->m_fValue, 3030);
+    EXPECT_FLOAT_EQ(b.m_arCells[0]->m_fBase, 3000);
+    EXPECT_FLOAT_EQ(b.m_arCells[2]->m_fValue, 12345);
+    b.RemoveData();
+    EXPECT_EQ(p->m_header.wType, 0);
+
+    // An unknown stock prefills reference 1.0 and value 0.
+    CIndexQuoteBlock unknown;
+    unknown.SetStockId(300);
+    unknown.Init();
+    unknown.AddData();
+    EXPECT_FLOAT_EQ(unknown.m_arCells[0]->m_fBase, 1.0f);
+    EXPECT_EQ(Values(unknown), (std::vector<float>{0, 0, 0}));
+}
+
+TEST_F(IndexQuoteTest, RepliesFillCellsRecordsAndTheDayBars)
+{
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.SetRect(0, 700, 200, 725);
+    b.AddData();
+    const int nInvalidates = host.m_nInvalidates;
+    Deliver(b, QuoteReply(1, 3000000, {3012500, 12500, 987654}));
+    EXPECT_EQ(Values(b), (std::vector<float>{3012.5f, 12.5f, 987654.0f}));
+    EXPECT_FLOAT_EQ(b.m_arCells[1]->m_fBase, 3000.0f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_PRECLOSE], 3000.0f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_LAST], 3012.5f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_AMOUNT], 987654.0f);
+    EXPECT_EQ(host.m_nInvalidates, nInvalidates + 1) << "a ticker entry invalidates only itself";
+}
+
+TEST_F(IndexQuoteTest, MismatchedAndShortRepliesChangeNoCell)
+{
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.AddData();
+    Deliver(b, QuoteReply(1, 3000000, {3010000, 10000, 5000}));
+    const std::vector<float> before = Values(b);
+    // Another code (an old standing request).
+    Deliver(b, QuoteReply(1399001, 3000000, {1, 2, 3}));
+    EXPECT_EQ(Values(b), before);
+    // Another count: the previous close is still taken.
+    Deliver(b, QuoteReply(1, 2900000, {1, 2}));
+    EXPECT_EQ(Values(b), before);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_PRECLOSE], 2900.0f);
+    // A reply shorter than its count: dropped whole, nothing of the stale
+    // buffer is shown or stored.
+    std::vector<BYTE> cut = QuoteReply(1, 2800000, {7000000, 8000, 9000});
+    cut.resize(cut.size() - 5);
+    Deliver(b, cut);
+    EXPECT_EQ(Values(b), before);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_PRECLOSE], 2900.0f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_LAST], 3010.0f);
+    // Shorter than the head.
+    Deliver(b, std::vector<BYTE>{0, 0, 0, 1});
+    EXPECT_EQ(Values(b), before);
+}
+
+TEST_F(IndexQuoteTest, MarketStatisticsByMarket)
+{
+    struct Case
+    {
+        int nCode;
+        BYTE byMarket;
+        CIndexDayData* pStore;
+    };
+    const Case cases[] = {
+        {1, 0, &GetDataTables().m_indexBarsSH},
+        {1399001, 1, &GetDataTables().m_indexBarsSZ},
+        {1399300, 9, nullptr},
+    };
+    for (const Case& c : cases) {
+        CIndexQuoteBlock b;
+        b.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+        b.SetStockId(c.nCode);
+        b.Init();
+        b.SetRect(0, 0, 300, 400);
+        b.AddData();
+        CSockData* p = Record(b);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_header.wType, MSG_MARKET_STATS);
+        ASSERT_EQ(p->m_nBodyLen, 1);
+        EXPECT_EQ(p->m_pBody[0], c.byMarket) << c.nCode;
+        // Another market's statistics are not taken.
+        Deliver(b, StatsReply(c.byMarket == 0 ? 1 : 0, 1000, 5, std::vector<int>(11, 7)));
+        EXPECT_FLOAT_EQ(b.m_arCells[7]->m_fValue, 0.0f);
+        Deliver(b, StatsReply(c.byMarket, 3000000, 5000, {100, 200, 1234, 300, 150, 3010000, 3000000, 812, 34, 401, 3}));
+        EXPECT_FLOAT_EQ(b.m_arCells[0]->m_fValue, 100.0f);
+        EXPECT_FLOAT_EQ(b.m_arCells[2]->m_fValue, 12.34f) << "委比 in hundredths";
+        EXPECT_FLOAT_EQ(b.m_arCells[5]->m_fValue, 3010.0f);
+        EXPECT_FLOAT_EQ(b.m_arCells[7]->m_fValue, 812.0f);
+        EXPECT_FLOAT_EQ(b.m_arCells[7]->m_fBase, 3000.0f);
+        if (c.pStore) {
+            EXPECT_EQ(c.pStore->m_nUpCount, 812);
+            EXPECT_EQ(c.pStore->m_nFlatCount, 34);
+            EXPECT_EQ(c.pStore->m_nDownCount, 401);
+        }
+        // Too short for its eleven cells: dropped.
+        std::vector<BYTE> cut = StatsReply(c.byMarket, 1, 1, std::vector<int>(11, 99));
+        cut.resize(cut.size() - 4);
+        Deliver(b, cut);
+        EXPECT_FLOAT_EQ(b.m_arCells[7]->m_fValue, 812.0f);
+    }
+    EXPECT_FLOAT_EQ(sh->m_fFloatShares, 5000.0f * 1000) << "the share total is the turnover's divisor";
+}
+
+TEST_F(IndexQuoteTest, NewCodeResetsTheCellsAndSetsThreeDecimals)
+{
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.AddData();
+    Deliver(b, QuoteReply(1, 3000000, {3010000, 10000, 5000}));
+    b.SetStockId(1);
+    EXPECT_FLOAT_EQ(b.m_arCells[0]->m_fValue, 3010.0f) << "the same code keeps the values";
+    b.SetStockId(500001);
+    EXPECT_EQ(Values(b), (std::vector<float>{0, 0, 0}));
+    EXPECT_TRUE(b.m_arCells[0]->m_bThreeDecimals) << "a fund shows three decimals";
+    CIndexQuoteBlock header;
+    header.m_nLayout = INDEX_LAYOUT_STOCK_HEADER;
+    header.Init();
+    header.SetStockId(500001);
+    EXPECT_FALSE(header.m_arCells[0]->m_bThreeDecimals);
+}
+
+TEST_F(IndexQuoteTest, ClearingStartsTheDayAfresh)
+{
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.AddData();
+    Deliver(b, QuoteReply(1, 3000000, {3010000, 10000, 5000}));
+    b.ClearQuoteValues();
+    EXPECT_EQ(Values(b), (std::vector<float>{0, 0, 0}));
+    EXPECT_FLOAT_EQ(b.m_arCells[0]->m_fBase, 1.0f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_LAST], 0.0f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_AMOUNT], 0.0f);
+    EXPECT_FLOAT_EQ(sh->m_fValues[FIELD_PRECLOSE], 3000.0f) << "only the cells' fields";
+}
+
+TEST_F(IndexQuoteTest, ClickOpensTheIndexPage)
+{
+    const struct
+    {
+        int nCode;
+        int nChoice;
+    } cases[] = {{1, 1}, {1399001, 11}, {300, 20}, {10, 0}};
+    for (const auto& c : cases) {
+        CIndexQuoteBlock b;
+        b.SetStockId(c.nCode);
+        b.Init();
+        b.LButtonDown(CPoint(5, 5));
+        ASSERT_FALSE(host.m_shown.empty());
+        auto* pPage = dynamic_cast<CIndexTrendBlock*>(host.m_shown.back().get());
+        ASSERT_NE(pPage, nullptr);
+        EXPECT_EQ(pPage->m_nIndexChoice, c.nChoice);
+        EXPECT_EQ(host.m_screens.back(), SCREEN_INDEX_PAGE);
+    }
+}
+
+TEST_F(IndexQuoteTest, TickerEntryGeometryFollowsTheScreenWidth)
+{
+    const struct
+    {
+        int nScreen;
+        int d;
+    } cases[] = {{1024, 10}, {1280, 35}, {1600, 10}, {1152, 17}};
+    CDC* pDC = host.GetDC();
+    const int dw = pDC->GetTextExtent("2", 1).cx;
+    host.ReleaseDC(pDC);
+    for (const auto& c : cases) {
+        blocks_testing::SetScreenWidth(c.nScreen);
+        CIndexQuoteBlock b;
+        b.SetStockId(1);
+        b.Init();
+        b.SetRect(0, 700, 400, 725);
+        EXPECT_EQ(b.m_arCells[0]->m_rect, CRect(100 - c.d, 700, 100 - c.d + 9 * dw, 725)) << c.nScreen;
+        const int cx = b.m_arCells[0]->m_rect.right + (400 - 22 * dw) / 2;
+        EXPECT_EQ(b.m_arCells[1]->m_rect, CRect(cx - 9 * dw, 700, cx, 725));
+        EXPECT_EQ(b.m_arCells[2]->m_rect, CRect(400 - 13 * dw, 700, 400, 725));
+    }
+}
+
+TEST_F(IndexQuoteTest, TickerNameBoxShowsTheConfiguredName)
+{
+    const CString strIni = GetAppFolder() + "TVORK.ini";
+    WritePrivateProfileString("Indexs", "IndexNa1", "上证指数", strIni);
+    blocktest::DrawnTexts drawn;
+    blocks_testing::SetScreenWidth(1024);
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.SetRect(0, 700, 400, 725);
+    CDC* pDC = host.GetDC();
+    g_nTickerState = 0;
+    b.Draw(pDC, TRUE);
+    g_nTickerState = 1;
+    b.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    ASSERT_GE(drawn.texts.size(), 2u);
+    EXPECT_EQ(drawn.texts[0], CString("上证指数"));
+    EXPECT_TRUE(drawn.Has("0")) << "a missing name shows 0";
+    // The name box is black inside a grey frame.
+    EXPECT_EQ(host.Pixel(0, 712), RGB(0x48, 0x48, 0x48));
+    EXPECT_EQ(host.Pixel(3, 703), RGB(0, 0, 0));
+    EXPECT_EQ(host.Pixel(95, 712), RGB(0x1D, 0x1D, 0x1D)) << "the entry's own fill right of the box";
+}
+
+class TickerTest : public IndexQuoteTest
+{
+protected:
+    void WriteIndexes(const std::vector<std::pair<int, const char*>>& entries)
+    {
+        const CString strIni = GetAppFolder() + "TVORK.ini";
+        CString strTotal;
+        strTotal.Format("%d", static_cast<int>(entries.size()));
+        WritePrivateProfileString("Indexs", "total", strTotal, strIni);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            CString strKey, strValue;
+            strKey.Format("IndexID%d", static_cast<int>(i + 1));
+            strValue.Format("%d", entries[i].first);
+            WritePrivateProfileString("Indexs", strKey, strValue, strIni);
+            strKey.Format("IndexNa%d", static_cast<int>(i + 1));
+            WritePrivateProfileString("Indexs", strKey, entries[i].second, strIni);
+        }
+    }
+};
+
+TEST_F(TickerTest, WithoutSettingsThreeHundredEntriesOfCode300)
+{
+    CIndexTickerBlock ticker;
+    ASSERT_EQ(ticker.m_nIndexCount, 300);
+    ASSERT_EQ(ticker.m_arIndexBlocks.size(), 300u);
+    for (const CIndexQuoteBlock* p : ticker.m_arIndexBlocks) EXPECT_EQ(p->m_nStockId, 300);
+    EXPECT_EQ(CIndexQuoteBlock::GetTickerEntryName(0), CString("0"));
+}
+
+TEST_F(TickerTest, EntriesSplitTheRowByTheRightEdge)
+{
+    WriteIndexes({{1, "上证"}, {1399001, "深证"}, {300, "沪深"}});
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    // The view's short strip: 50 pixels, top one below the row's y0.
+    ticker.SetRect(0, 751, 1280, 800);
+    ASSERT_EQ(ticker.m_arIndexBlocks.size(), 3u);
+    EXPECT_EQ(ticker.m_arIndexBlocks[0]->m_rect, CRect(-1, 750, 427, 775));
+    EXPECT_EQ(ticker.m_arIndexBlocks[1]->m_rect, CRect(426, 750, 853, 775));
+    EXPECT_EQ(ticker.m_arIndexBlocks[2]->m_rect, CRect(852, 750, 1281, 775));
+    // The tall strip moves the row up with the strip's top.
+    ticker.SetShortStrip(FALSE);
+    ticker.SetRect(0, 668, 1280, 800);
+    EXPECT_EQ(ticker.m_arIndexBlocks[0]->m_rect.top, 667);
+    EXPECT_TRUE(ticker.m_bTall);
+
+    WriteIndexes({{1, "上证"}});
+    CIndexTickerBlock one;
+    one.SetRect(0, 751, 1280, 800);
+    EXPECT_EQ(one.m_arIndexBlocks[0]->m_rect, CRect(-1, 750, 1281, 775));
+}
+
+TEST_F(TickerTest, PanesComeFromTheHostAndTakeTheStripsHeight)
+{
+    WriteIndexes({{1, "上证"}, {1399001, "深证"}});
+    std::vector<int> made;
+    host.m_createPane = [&](int nPane) -> CBlockBase* {
+        made.push_back(nPane);
+        return nPane == PANE_BIG_ORDER_ALERT ? new CBlockBase : new CTickerPane;
+    };
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    EXPECT_EQ(made, (std::vector<int>{PANE_BROADCAST, PANE_INDEX_LIST, PANE_BIG_ORDER_ALERT}));
+    ASSERT_NE(ticker.m_pBroadcast, nullptr);
+    ASSERT_NE(ticker.m_pBigOrderAlert, nullptr);
+    EXPECT_EQ(ticker.m_pBroadcast->m_pParentBlock, &ticker);
+    ticker.SetShortStrip(FALSE);
+    ticker.SetRect(0, 668, 1280, 800);
+    EXPECT_EQ(ticker.m_pBroadcast->m_nLayoutFlag, 1);
+    EXPECT_EQ(ticker.m_pIndexList->m_nLayoutFlag, 1);
+    EXPECT_EQ(ticker.m_pBroadcast->m_rect.top, 667 + TICKER_ROW_HEIGHT);
+    EXPECT_EQ(ticker.m_pBroadcast->m_rect.right, ticker.m_pBigOrderAlert->m_rect.left);
+    EXPECT_EQ(ticker.m_pBigOrderAlert->m_rect.right, ticker.m_pIndexList->m_rect.left);
+    EXPECT_EQ(ticker.m_pIndexList->m_rect.right, 1280);
+    // Init again rebuilds only the big-order pane.
+    ticker.Init();
+    EXPECT_EQ(made.size(), 4u);
+}
+
+TEST_F(TickerTest, AddDataAsksForEveryEntryAndClearingReachesThemAll)
+{
+    WriteIndexes({{1, "上证"}, {1399001, "深证"}});
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    ticker.SetRect(0, 751, 1280, 800);
+    ticker.AddData();
+    for (const CIndexQuoteBlock* p : ticker.m_arIndexBlocks) {
+        CSockData* pData = host.m_pSocket->GetSockData(p->m_dwDataID);
+        ASSERT_NE(pData, nullptr);
+        EXPECT_EQ(pData->m_header.wType, MSG_INDEX_QUOTE);
+    }
+    CSockData* pData = host.m_pSocket->GetSockData(ticker.m_arIndexBlocks[1]->m_dwDataID);
+    const std::vector<BYTE> body = QuoteReply(1399001, 10000000, {10100000, 100000, 777});
+    pData->OnReply(body.data(), static_cast<short>(body.size()));
+    ticker.Data(TRUE);
+    EXPECT_FLOAT_EQ(ticker.m_arIndexBlocks[1]->m_arCells[0]->m_fValue, 10100.0f);
+    ticker.ClearIndexValues();
+    EXPECT_FLOAT_EQ(ticker.m_arIndexBlocks[1]->m_arCells[0]->m_fValue, 0.0f);
+    EXPECT_FLOAT_EQ(sz->m_fValues[FIELD_LAST], 0.0f);
+}
+
+TEST_F(TickerTest, DrawsTheRowFrameAndEveryEntry)
+{
+    WriteIndexes({{1, "上证指数"}, {1399001, "深证成指"}});
+    blocktest::DrawnTexts drawn;
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    ticker.SetRect(0, 751, 1280, 800);
+    CDC* pDC = host.GetDC();
+    ticker.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("上证指数"));
+    EXPECT_TRUE(drawn.Has("深证成指"));
+    EXPECT_EQ(host.Pixel(640, 750), RGB(0xAC, 0x00, 0x01)) << "the row's frame";
+    EXPECT_EQ(host.Pixel(640, 774), RGB(0x49, 0x49, 0x49)) << "the line under the row";
+    EXPECT_EQ(host.Pixel(640, 790), RGB(0x1E, 0x1E, 0x1E)) << "the strip's fill below the row";
+    host.SaveImage("ticker.png");
+}
+
+TEST(MarketTabBar, HitTestAndClicks)
+{
+    blocktest::TestHost host(800, 600);
+    DefaultColorScheme(g_colorTable);
+    CMarketTabBar bar;
+    bar.SetRect(10, 100, 700, 120);
+    EXPECT_EQ(bar.m_nTabHeight, host.m_sizeChar.cy - 1);
+    CDC* pDC = host.GetDC();
+    bar.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    const float w = bar.m_fTabWidth;
+    ASSERT_FLOAT_EQ(w, 6.0f * host.m_sizeChar.cx);
+    EXPECT_EQ(bar.HitTest(20, 99), -1);
+    EXPECT_EQ(bar.HitTest(20, 121), -1);
+    bar.LButtonUp(CPoint(static_cast<int>(10 + 2.5 * w), 110));
+    EXPECT_EQ(bar.m_nCurTab, 2);
+    EXPECT_EQ(host.m_frameCommands, (std::vector<UINT>{33008}));
+    // Beyond the seventh tab but within the eighth's width: current, nothing posted.
+    bar.LButtonUp(CPoint(static_cast<int>(10 + 7.5 * w), 110));
+    EXPECT_EQ(bar.m_nCurTab, 7);
+    EXPECT_EQ(host.m_frameCommands.size(), 1u);
+    bar.LButtonDblClk(CPoint(static_cast<int>(10 + 4.5 * w), 110));
+    EXPECT_EQ(bar.m_nCurTab, 4);
+    EXPECT_EQ(host.m_frameCommands.size(), 1u);
+}
+
+}  // namespace

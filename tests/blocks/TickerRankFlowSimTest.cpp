@@ -1,0 +1,239 @@
+// Against the market simulator on loopback: the ticker's entries show index
+// quotes that move with the simulated day; the ranking tables fill, write
+// their cache and show it again after a restart of the session; a busy
+// stock's whole day of trades (more than 32767 of them, in messages of at
+// most 340) ends in statistics equal to a count made here from the same
+// messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "BlockTestHost.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "blocks/FlowStatBlock.h"
+#include "blocks/FlowStatPanes.h"
+#include "blocks/IndexQuoteBlock.h"
+#include "blocks/IndexTickerBlock.h"
+#include "blocks/QuoteCell.h"
+#include "blocks/RankTableBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "net/AppSession.h"
+#include "net/QuoteServerSocket.h"
+#include "net/SockData.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+// One slot's trades as counted here.
+struct SlotCounts
+{
+    long long buy = 0, sell = 0;
+    int nBuy = 0, nSell = 0;
+};
+
+// The view's dispatch: every reply goes to the shown block; the hook sees
+// each reply first.
+class BlockView : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        if (m_onReply) m_onReply();
+        if (m_pBlock) m_pBlock->Data(TRUE);
+    }
+    CBlockBase* m_pBlock = nullptr;
+    std::function<void()> m_onReply;
+};
+
+class BlocksSim : public ::testing::Test
+{
+protected:
+    void Start(const std::vector<std::string>& extra)
+    {
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        view = std::make_unique<BlockView>();
+        DefaultColorScheme(g_colorTable);
+        std::vector<std::string> args = {"--date", std::to_string(kDate), "--push-ms", "50"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(dir.path(), args));
+        host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
+        view->Connect(sim.AuthPort());
+        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
+    }
+    void TearDown() override
+    {
+        if (view) {
+            view->m_pBlock = nullptr;
+            view->m_onReply = nullptr;
+        }
+    }
+
+    testsupport::TempDir dir;
+    Simulator sim;
+    std::unique_ptr<BlockView> view;
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+TEST_F(BlocksSim, TickerShowsMovingIndexQuotes)
+{
+    Start({"--time", "100000", "--speed", "120"});
+    const CString strIni = GetAppFolder() + "TVORK.ini";
+    WritePrivateProfileString("Indexs", "total", "2", strIni);
+    WritePrivateProfileString("Indexs", "IndexID1", "1", strIni);
+    WritePrivateProfileString("Indexs", "IndexNa1", "上证指数", strIni);
+    WritePrivateProfileString("Indexs", "IndexID2", "1399001", strIni);
+    WritePrivateProfileString("Indexs", "IndexNa2", "深证成指", strIni);
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    ticker.SetRect(0, 951, 1600, 1000);
+    view->m_pBlock = &ticker;
+    ticker.AddData();
+    CIndexQuoteBlock& sh = *ticker.m_arIndexBlocks[0];
+    ASSERT_TRUE(PumpUntil([&] { return sh.m_arCells[0]->m_fValue > 0; }));
+    const float fFirst = sh.m_arCells[0]->m_fValue;
+    EXPECT_GT(sh.m_arCells[2]->m_fValue, 0) << "the amount";
+    CGoods* pGoods = GetDataTables().FindStock(1);
+    ASSERT_NE(pGoods, nullptr);
+    EXPECT_FLOAT_EQ(pGoods->m_fValues[FIELD_LAST], fFirst) << "the index record follows";
+    ASSERT_TRUE(PumpUntil([&] { return sh.m_arCells[0]->m_fValue != fFirst; }, 20000)) << "the quote moves";
+    ASSERT_TRUE(PumpUntil([&] { return ticker.m_arIndexBlocks[1]->m_arCells[0]->m_fValue > 0; }));
+    CDC* pDC = host->GetDC();
+    ticker.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("ticker_sim.png");
+}
+
+TEST_F(BlocksSim, MarketStatisticsArrive)
+{
+    Start({"--time", "100000"});
+    CIndexQuoteBlock stats;
+    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+    stats.SetStockId(1);
+    stats.Init();
+    stats.SetRect(0, 0, 300, 400);
+    view->m_pBlock = &stats;
+    stats.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[7]->m_fValue + stats.m_arCells[9]->m_fValue > 0; }));
+    EXPECT_GT(GetDataTables().m_indexBarsSH.m_nUpCount + GetDataTables().m_indexBarsSH.m_nDownCount, 0);
+}
+
+TEST_F(BlocksSim, RankTablesFillAndSurviveARestartThroughTheirCache)
+{
+    Start({"--time", "100000"});
+    std::vector<int> firstCodes;
+    {
+        CRankTableBlock block;
+        block.m_nGroupIndex = 1;
+        block.m_group.SetSystemGroup(1);
+        block.Init();
+        block.SetRect(0, 0, 1500, 900);
+        view->m_pBlock = &block;
+        block.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return block.m_tables[8].m_nRowCount == 10; }));
+        for (int t = 0; t < RANK_TABLE_COUNT; ++t) {
+            const CRankTable& table = block.m_tables[t];
+            EXPECT_EQ(table.m_nRowCount, 10) << t;
+            for (int r = 1; r < 10; ++r) {
+                if (table.m_nSortDir < 0) EXPECT_LE(table.m_rows[r].fValue, table.m_rows[r - 1].fValue) << t;
+                else EXPECT_GE(table.m_rows[r].fValue, table.m_rows[r - 1].fValue) << t;
+            }
+            firstCodes.push_back(table.m_rows[0].nFullCode);
+        }
+        block.RemoveData();
+        view->m_pBlock = nullptr;
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir.path() + "/Temp/MG1.dat"));
+    // A new session on the same trading day, no server: the page shows the
+    // cached lists at once.
+    view->m_data.Disconnect();
+    CRankTableBlock again;
+    again.m_nGroupIndex = 1;
+    again.m_group.SetSystemGroup(1);
+    again.Init();
+    again.SetRect(0, 0, 1500, 900);
+    again.AddData();
+    for (int t = 0; t < RANK_TABLE_COUNT; ++t) {
+        EXPECT_EQ(again.m_tables[t].m_nRowCount, 10) << t;
+        EXPECT_EQ(again.m_tables[t].m_rows[0].nFullCode, firstCodes[t]) << t;
+    }
+    CDC* pDC = host->GetDC();
+    again.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("rank_tables_sim.png");
+}
+
+TEST_F(BlocksSim, BusyStocksDayEndsInStatisticsOfItsTrades)
+{
+    // After the close: the whole day's trades of 600000, a busy stock.
+    Start({"--time", "150500"});
+    CFlowStatBlock block;
+    block.SetStockId(600000);
+    block.SetRect(0, 0, 1500, 900);
+    // An independent count of what the simulator sends, per one-minute slot
+    // start: buy and sell volumes and counts.
+    std::vector<std::pair<int, SlotCounts>> counted;
+    int nMessages = 0, nTrades = 0, nTotal = 0, nLargest = 0;
+    view->m_onReply = [&] {
+        CSockData* p = view->m_data.GetSockData(block.m_dwDataID);
+        if (!p || !p->m_bReply) return;
+        const BYTE* b = p->m_pReply;
+        auto at = [&](int i) {
+            return static_cast<int>(static_cast<DWORD>(b[i]) << 24 | static_cast<DWORD>(b[i + 1]) << 16 |
+                                    static_cast<DWORD>(b[i + 2]) << 8 | b[i + 3]);
+        };
+        nTotal = at(4);
+        const int n = b[8] << 8 | b[9];
+        nLargest = std::max(nLargest, n);
+        ++nMessages;
+        for (int k = 0; k < n; ++k) {
+            const int o = 10 + 24 * k;
+            const int t = at(o + 4), vol = at(o + 12), side = at(o + 16);
+            auto secs = [](int x) { return x / 10000 * 3600 + x / 100 % 100 * 60 + x % 100; };
+            if (counted.empty() || secs(t) - secs(counted.back().first / 100 * 100) > 60) counted.push_back({t, SlotCounts()});
+            SlotCounts& c = counted.back().second;
+            if (side == 2) c.buy += vol, ++c.nBuy;
+            else if (side == 1) c.sell += vol, ++c.nSell;
+            ++nTrades;
+        }
+    };
+    view->m_pBlock = &block;
+    block.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return nTotal > 0 && nTrades >= nTotal && block.m_nSlotCount > 0; }, 30000));
+    EXPECT_GT(nTotal, 32767);
+    EXPECT_LE(nLargest, 340);
+    EXPECT_GE(nMessages, nTotal / 340);
+    EXPECT_EQ(block.m_nReceived, nTotal);
+    ASSERT_EQ(block.m_nSlotCount, static_cast<int>(counted.size()));
+    for (size_t i = 0; i < counted.size(); ++i) {
+        EXPECT_EQ(block.m_slots[i].nStartTime, counted[i].first) << i;
+        EXPECT_EQ(block.m_slotBuy[i], counted[i].second.buy) << i;
+        EXPECT_EQ(block.m_slotSell[i], counted[i].second.sell) << i;
+        EXPECT_EQ(block.m_slotBuyCount[i], counted[i].second.nBuy) << i;
+        EXPECT_EQ(block.m_slotSellCount[i], counted[i].second.nSell) << i;
+    }
+    // The bins hold the same volumes as the counted.
+    long long nBins = 0, nSlots = 0;
+    for (int v : block.m_binBuy) nBins += v;
+    for (int v : block.m_slotBuy) nSlots += v;
+    EXPECT_EQ(nBins, nSlots);
+    CDC* pDC = host->GetDC();
+    block.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("flow_stat_sim.png");
+    block.RemoveData();
+}
+
+}  // namespace
