@@ -5,15 +5,20 @@
 namespace {
 
 // Calls on worker threads ask the source while the application may replace
-// it: the source is asked under the lock that guards it.
-CCriticalSection g_sourceLock;
+// it: the source is asked under the lock that guards it. Made on first use,
+// as the application object installs itself during static initialisation.
+CCriticalSection& SourceLock()
+{
+    static CCriticalSection s_lock;
+    return s_lock;
+}
 CSoapEndpointSource* g_pSource = nullptr;
 
 }  // namespace
 
 void SetSoapEndpointSource(CSoapEndpointSource* pSource)
 {
-    CSingleLock lock(&g_sourceLock, TRUE);
+    CSingleLock lock(&SourceLock(), TRUE);
     g_pSource = pSource;
 }
 
@@ -24,6 +29,6 @@ CString MakeSoapEndpoint(const CString& strWebService)
 
 CString GetDefaultSoapEndpoint()
 {
-    CSingleLock lock(&g_sourceLock, TRUE);
+    CSingleLock lock(&SourceLock(), TRUE);
     return g_pSource ? g_pSource->GetSoapEndpoint() : MakeSoapEndpoint(CString());
 }
