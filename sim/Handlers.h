@@ -32,3 +32,12 @@ void HandleExRights(CSimServer& server, SimConnection& conn, const ReqHeader& re
 void HandleHistoryTable(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 // 11108: the nine top lists of a sector's stocks (11109).
 void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+// The charts: 11113 minutes, 11005 the quote line, 11103/11106 bars, 11117
+// headlines, 11260/11262/11263 Level-2 flows, and the pushes of them all.
+void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleBars(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void PushCharts(CSimServer& server, SimConnection& conn);
+SimHandler ChartHandlerOf(WORD wType);

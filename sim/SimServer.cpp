@@ -43,6 +43,7 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[11258] = &HandleExRights;
     m_quoteHandlers[11015] = &HandleHistoryTable;
     m_quoteHandlers[11108] = &HandleTopList;
+    for (WORD w : {11113, 11005, 11103, 11106, 11117, 11260, 11262, 11263}) m_quoteHandlers[w] = ChartHandlerOf(w);
 }
 
 CSimServer::~CSimServer()
@@ -303,6 +304,7 @@ void CSimServer::PushQuotes()
         for (const auto& [serial, code] : conn.subscriptions) targets[code] = serial;
         for (const auto& [code, serial] : targets) PushStock(*this, conn, serial, code);
         PushQuoteLists(*this, conn);
+        PushCharts(*this, conn);
     }
 }
 
