@@ -111,7 +111,7 @@ std::map<std::string, std::function<Expect(const Reference&)>> Expectations()
     };
     e["KDJ"] = kdj;
     e["IKDJ"] = kdj;
-    e["RSI"] = [](const Reference& r) {
+    e["RSI"] = [](const Reference& r) {  // SMA weights by the parameter M = 1
         More m{r};
         return Expect{{"RSI1", m.Rsi(6)}, {"RSI2", m.Rsi(12)}, {"RSI3", m.Rsi(24)}};
     };
@@ -253,9 +253,8 @@ TEST_P(DefaultIndicators, EveryIndicatorMatchesAnIndependentComputation)
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
     ASSERT_TRUE(ReadIndicatorFile(GeneratedFile().c_str(), defs)) << GeneratedFile();
     const auto bars = RandomBars(300, 23);
-    // The index-bar indicators read the Shanghai composite: here the same bars.
-    TestHost host;
-    for (const FormulaBar& b : bars) host.shanghaiIndex[b.date] = b;
+    // IMACD and IKDJ are MACD and KDJ over the bars bound (the index's bars
+    // once chosen from a sub-chart's menu).
     Reference ref(bars);
     const auto expectations = Expectations();
     int nChecked = 0;
@@ -267,7 +266,6 @@ TEST_P(DefaultIndicators, EveryIndicatorMatchesAnIndependentComputation)
         def.m_evalMode = GetParam();
         Bind(def, bars);
         def.SetBarCount(300);
-        if (def.m_bIndexBars) ASSERT_TRUE(def.BindIndexBars(TRUE));
         if (name == "SAR" || name == "DPLX") {
             // Lines of the calculators' series: the series bound, bar for bar.
             std::vector<float> series(300);
@@ -328,7 +326,6 @@ TEST(DefaultIndicators, FileLoadsAsTheFormulaListAndKeepsTheBuiltins)
     for (const char* pszName : {"SMX", "NDB", "XDT", "DDX", "DDY", "KDJ", "VOL"}) EXPECT_NE(list.FindFormula(pszName), nullptr) << pszName;
     EXPECT_EQ(list.FindFormula("KDJ")->m_refLines.size(), 3u);
     EXPECT_EQ(list.FindFormula("MA")->m_bOverlay, 1);
-    EXPECT_EQ(list.FindFormula("IMACD")->m_bIndexBars, 1);
     // Descriptions are GBK in the file.
     EXPECT_EQ(list.FindFormula("KDJ")->m_strDesc, CString("随机指标"));
 }

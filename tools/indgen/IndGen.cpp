@@ -76,8 +76,6 @@ int main(int argc, char** argv)
             cur->m_bOverlay = static_cast<BYTE>(std::atoi(rest.c_str()));
         } else if (key == "decimals") {
             cur->m_bShowDecimals = static_cast<BYTE>(std::atoi(rest.c_str()));
-        } else if (key == "indexbars") {
-            cur->m_bIndexBars = std::atoi(rest.c_str());
         } else if (key == "param") {
             std::string name;
             int nDefault = 0;
