@@ -97,7 +97,9 @@ void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bInd
     day.prices.resize(241);
     day.volumes.resize(241);
     const double sigma = bIndex ? 0.0008 : 0.0025;
-    const double base = bIndex ? 2.0e6 : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001));
+    // Busy and quiet days: the day's volumes scale together.
+    const double dayFactor = 0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL));
+    const double base = dayFactor * (bIndex ? 2.0e6 : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
     double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, nDate * 7ULL)) - 0.5));
     for (int m = 0; m < 241; ++m) {
         const double u = SimUnit(SimHash(m_nSeed ^ 0x5a5a, static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate, m));
