@@ -75,6 +75,19 @@ BOOL ReadBarHead(CWireReader& r, BarReplyHeader& head)
     return TRUE;
 }
 
+// Date, open, high, low, close (x 1000), amount and volume of an entry.
+void ReadBarPrices(CWireReader& r, BarRecord& b)
+{
+    std::memset(&b, 0, sizeof(b));
+    b.m_nDate = r.Long();
+    b.m_fOpen = static_cast<float>(r.Long()) / 1000;
+    b.m_fHigh = static_cast<float>(r.Long()) / 1000;
+    b.m_fLow = static_cast<float>(r.Long()) / 1000;
+    b.m_fClose = static_cast<float>(r.Long()) / 1000;
+    b.m_fAmount = static_cast<float>(r.Long());
+    b.m_fVolume = static_cast<float>(r.Long());
+}
+
 // Day number of a YYYYMMDD date (days since 1970-01-01).
 long DayNumber(int nDate)
 {
@@ -110,14 +123,7 @@ BOOL DecodeStockBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, s
     lastValues.resize(static_cast<size_t>(nPresent));
     for (int i = 0; i < nPresent; ++i) {
         BarRecord& b = bars[static_cast<size_t>(i)];
-        std::memset(&b, 0, sizeof(b));
-        b.m_nDate = r.Long();
-        b.m_fOpen = static_cast<float>(r.Long()) / 1000;
-        b.m_fHigh = static_cast<float>(r.Long()) / 1000;
-        b.m_fLow = static_cast<float>(r.Long()) / 1000;
-        b.m_fClose = static_cast<float>(r.Long()) / 1000;
-        b.m_fAmount = static_cast<float>(r.Long());
-        b.m_fVolume = static_cast<float>(r.Long());
+        ReadBarPrices(r, b);
         // DDXV, DDX, DDYV, DDY on the wire; DDXV, DDYV, DDX, DDY in the bar.
         b.m_fReserved[0] = r.RawFloat();
         b.m_fReserved[2] = r.RawFloat();
@@ -138,15 +144,7 @@ BOOL DecodeIndexBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, s
     head.nCount = static_cast<short>(nPresent);
     bars.resize(static_cast<size_t>(nPresent));
     for (int i = 0; i < nPresent; ++i) {
-        BarRecord& b = bars[static_cast<size_t>(i)];
-        std::memset(&b, 0, sizeof(b));
-        b.m_nDate = r.Long();
-        b.m_fOpen = static_cast<float>(r.Long()) / 1000;
-        b.m_fHigh = static_cast<float>(r.Long()) / 1000;
-        b.m_fLow = static_cast<float>(r.Long()) / 1000;
-        b.m_fClose = static_cast<float>(r.Long()) / 1000;
-        b.m_fAmount = static_cast<float>(r.Long());
-        b.m_fVolume = static_cast<float>(r.Long());
+        ReadBarPrices(r, bars[static_cast<size_t>(i)]);
         r.Long();
     }
     return TRUE;

@@ -6,6 +6,9 @@
 #include "controls/ColorTable.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "net/ReqHeader.h"
+
+#include <cstring>
 
 namespace {
 
@@ -92,4 +95,25 @@ void FitRegressionLine(const float* pValues, int n, float* pFirst, float* pLast)
     const float a = static_cast<float>((sy - sx * b) / n);
     if (pFirst) *pFirst = a + b;
     if (pLast) *pLast = a + static_cast<float>(n) * b;
+}
+
+int32_t NetLong(const BYTE* p)
+{
+    int32_t v = 0;
+    GetNetField(&v, p, 4);
+    return v;
+}
+
+int16_t NetShort(const BYTE* p)
+{
+    int16_t v = 0;
+    GetNetField(&v, p, 2);
+    return v;
+}
+
+float RawFloat(const BYTE* p)
+{
+    float f = 0;
+    std::memcpy(&f, p, 4);
+    return f;
 }

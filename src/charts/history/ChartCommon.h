@@ -3,6 +3,8 @@
 // least-squares line both charts fit through a range.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/CString.h"
 #include "platform/Rect.h"
 #include "platform/WinTypes.h"
@@ -36,6 +38,12 @@ COLORREF ChartColor(int n);
 void DrawDashLine(CDC* pDC, int nDash, int nGap, int x1, int y1, int x2, int y2);
 // One line of text with the current font and colour.
 void DrawChartText(CDC* pDC, const CString& str, CRect rc, UINT nFormat);
+
+// Fields of a received body, whose length the caller has checked: a
+// big-endian int32 or int16, and a float copied as it came.
+int32_t NetLong(const BYTE* p);
+int16_t NetShort(const BYTE* p);
+float RawFloat(const BYTE* p);
 
 // The least-squares line through values at x = 1..n: its value at x = 1 and
 // at x = n. Fewer than three values are taken as they are; nothing is

@@ -20,6 +20,15 @@ COLORREF CompareColour(float a, float b)
     return c > 0 ? ChartColor(11) : (c == 0 ? ChartColor(12) : ChartColor(13));
 }
 
+// Stores a value that differs; TRUE when it did.
+template <typename T, typename V>
+BOOL Store(T& member, V value)
+{
+    if (member == static_cast<T>(value)) return FALSE;
+    member = static_cast<T>(value);
+    return TRUE;
+}
+
 void EnsureWindow(CWnd& wnd, const CSize& size)
 {
     if (wnd.IsWindow()) return;
@@ -49,12 +58,7 @@ BOOL CQuoteInfoBar::SetData(int nMode, float fPrevClose, float fCapital, BOOL bT
                             const BarRecord* pBar, const BarRecord* pPrevBar)
 {
     BOOL bChanged = FALSE;
-    auto set = [&](auto& member, auto value) {
-        if (member != value) {
-            member = value;
-            bChanged = TRUE;
-        }
-    };
+    auto set = [&](auto& member, auto value) { bChanged |= Store(member, value); };
     set(m_nMode, nMode);
     set(m_fPrevClose, fPrevClose);
     set(m_fCapital, fCapital);
@@ -195,12 +199,7 @@ BOOL CKLineDataBar::SetData(int nKind, float fPrevClose, BOOL bThreeDecimals, BO
                             const MinuteRecord* pRec)
 {
     BOOL bChanged = FALSE;
-    auto set = [&](auto& member, auto value) {
-        if (member != value) {
-            member = value;
-            bChanged = TRUE;
-        }
-    };
+    auto set = [&](auto& member, auto value) { bChanged |= Store(member, value); };
     set(m_nKind, nKind);
     set(m_fPrevClose, fPrevClose);
     set(m_bThreeDecimals, bThreeDecimals);

@@ -27,6 +27,31 @@ void PutShort(BYTE* p, int16_t v) { PutNetField(p, &v, 2); }
 
 const FormulaBar* AsFormulaBars(const BarRecord* p) { return reinterpret_cast<const FormulaBar*>(p); }
 
+// The file records of bars [first, end): prices x 1000 and amount and volume
+// truncated; stock bars also keep their previous close, extra value and the
+// DDX values.
+std::vector<BarFileRecord> ToFileRecords(const BarRecord* pBars, int nFirst, int nEnd, BOOL bStock)
+{
+    std::vector<BarFileRecord> out(static_cast<size_t>(std::max(nEnd - nFirst, 0)));
+    for (int i = nFirst; i < nEnd; ++i) {
+        const BarRecord& b = pBars[i];
+        BarFileRecord& r = out[static_cast<size_t>(i - nFirst)];
+        std::memset(&r, 0, sizeof(r));
+        r.m_nDate = b.m_nDate;
+        r.m_nOpen = static_cast<int32_t>(b.m_fOpen * 1000);
+        r.m_nHigh = static_cast<int32_t>(b.m_fHigh * 1000);
+        r.m_nLow = static_cast<int32_t>(b.m_fLow * 1000);
+        r.m_nClose = static_cast<int32_t>(b.m_fClose * 1000);
+        r.m_nAmount = static_cast<int32_t>(b.m_fAmount);
+        r.m_nVolume = static_cast<int32_t>(b.m_fVolume);
+        if (!bStock) continue;
+        r.m_nPreClose = static_cast<int32_t>(b.m_fPreClose * 1000);
+        r.m_nExtra1 = b.m_nExtra1;
+        std::memcpy(r.m_fReserved, b.m_fReserved, sizeof(r.m_fReserved));
+    }
+    return out;
+}
+
 }  // namespace
 
 CHisPic::CHisPic()
@@ -201,6 +226,19 @@ void CHisPic::BindSeries(CIndicatorDef& def) const
 
 // -- requests
 
+void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode)
+{
+    // The bars of a screen and more, skipping the newest ones already held.
+    pData->m_header.wType = wType;
+    BYTE* p = pData->m_pBody;
+    PutLong(p, nFullCode);
+    PutShort(p + 4, m_nPeriod);
+    PutShort(p + 6, static_cast<int16_t>(m_nVisible + 125));
+    PutShort(p + 8, static_cast<int16_t>(std::max(0, m_nWanted - m_nVisible)));
+    pData->m_nBodyLen = 10;
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
+}
+
 void CHisPic::ReadLocalBars()
 {
     CGoods* pStock = GetStock();
@@ -234,14 +272,7 @@ void CHisPic::AddData()
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_STOCK_BARS);
     if (pData) {
         if (m_nBarCount < 0) ReadLocalBars();
-        pData->m_header.wType = MSG_STOCK_BARS;
-        BYTE* p = pData->m_pBody;
-        PutLong(p, m_nStockId);
-        PutShort(p + 4, m_nPeriod);
-        PutShort(p + 6, static_cast<int16_t>(m_nVisible + 125));
-        PutShort(p + 8, static_cast<int16_t>(std::max(0, m_nWanted - m_nVisible)));
-        pData->m_nBodyLen = 10;
-        if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
+        SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId);
     }
     if (m_nPeriod == PERIOD_DAY) RequestNews();
     m_bRightBlankSet = FALSE;
@@ -281,14 +312,7 @@ void CHisPic::RequestIndexBars()
             store.Load(m_nPeriod <= PERIOD_YEAR, m_nPeriod);
         }
     }
-    pData->m_header.wType = MSG_INDEX_BARS;
-    BYTE* p = pData->m_pBody;
-    PutLong(p, nIndexCode);
-    PutShort(p + 4, m_nPeriod);
-    PutShort(p + 6, static_cast<int16_t>(m_nVisible + 125));
-    PutShort(p + 8, static_cast<int16_t>(std::max(0, m_nWanted - m_nVisible)));
-    pData->m_nBodyLen = 10;
-    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwIndexDataID);
+    SendBarRequest(pData, MSG_INDEX_BARS, nIndexCode);
 }
 
 void CHisPic::OnIndexBarsData()
@@ -320,19 +344,7 @@ void CHisPic::OnIndexBarsData()
     m_nIndexEnd = std::max<short>(m_nIndexEnd, static_cast<short>(nEnd));
     CGoods* pIndex = GetDataTables().FindStock(nIndexCode);
     if (!pIndex || m_nIndexFirst >= m_nIndexEnd) return;
-    std::vector<BarFileRecord> out(static_cast<size_t>(m_nIndexEnd - m_nIndexFirst));
-    for (int i = m_nIndexFirst; i < m_nIndexEnd; ++i) {
-        const BarRecord& b = m_pIndexBars[i];
-        BarFileRecord& r = out[static_cast<size_t>(i - m_nIndexFirst)];
-        std::memset(&r, 0, sizeof(r));
-        r.m_nDate = b.m_nDate;
-        r.m_nOpen = static_cast<int32_t>(b.m_fOpen * 1000);
-        r.m_nHigh = static_cast<int32_t>(b.m_fHigh * 1000);
-        r.m_nLow = static_cast<int32_t>(b.m_fLow * 1000);
-        r.m_nClose = static_cast<int32_t>(b.m_fClose * 1000);
-        r.m_nAmount = static_cast<int32_t>(b.m_fAmount);
-        r.m_nVolume = static_cast<int32_t>(b.m_fVolume);
-    }
+    std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), m_nIndexFirst, m_nIndexEnd, FALSE);
     pIndex->MergeBarFile(m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod)
                                                   : pIndex->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), m_nPeriod <= PERIOD_YEAR, m_nPeriod);
@@ -421,22 +433,7 @@ void CHisPic::WriteBackBars()
 {
     CGoods* pStock = GetStock();
     if (!pStock || !m_pBars) return;
-    std::vector<BarFileRecord> out(static_cast<size_t>(m_nDataEnd - m_nDataFirst));
-    for (int i = m_nDataFirst; i < m_nDataEnd; ++i) {
-        const BarRecord& b = m_pBars[i];
-        BarFileRecord& r = out[static_cast<size_t>(i - m_nDataFirst)];
-        std::memset(&r, 0, sizeof(r));
-        r.m_nDate = b.m_nDate;
-        r.m_nOpen = static_cast<int32_t>(b.m_fOpen * 1000);
-        r.m_nHigh = static_cast<int32_t>(b.m_fHigh * 1000);
-        r.m_nLow = static_cast<int32_t>(b.m_fLow * 1000);
-        r.m_nClose = static_cast<int32_t>(b.m_fClose * 1000);
-        r.m_nAmount = static_cast<int32_t>(b.m_fAmount);
-        r.m_nVolume = static_cast<int32_t>(b.m_fVolume);
-        r.m_nPreClose = static_cast<int32_t>(b.m_fPreClose * 1000);
-        r.m_nExtra1 = b.m_nExtra1;
-        std::memcpy(r.m_fReserved, b.m_fReserved, sizeof(r.m_fReserved));
-    }
+    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), m_nDataFirst, m_nDataEnd, TRUE);
     const BOOL bDay = m_nPeriod <= PERIOD_YEAR;
     pStock->MergeBarFile(bDay ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), bDay, m_nPeriod);

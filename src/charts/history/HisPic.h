@@ -26,6 +26,7 @@
 #include "formula/XdtCalc.h"
 
 class CGoods;
+class CSockData;
 class CTechPic;
 class CDragLineTracker;
 
@@ -261,8 +262,12 @@ public:
     CBlockBase* m_pHostPage = nullptr;
 
 protected:
+    // The date axis and the sub-charts' area of the block rectangle.
+    void LayoutAreas(int left, int top, int right, int bottom);
     // The sub-chart i (1-based) of the built-in or configured stack.
     CTechPic* MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain);
     void WriteBackBars();
+    // Writes the 10-byte body of 11106 or 11103 and queues the record.
+    void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
     void ReadLocalBars();
 };

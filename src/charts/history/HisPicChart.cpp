@@ -60,11 +60,7 @@ void CHisPicChart::LoadSettings(BOOL bDefault)
 
 void CHisPicChart::SetRect(int left, int top, int right, int bottom)
 {
-    CBlockBase::SetRect(left, top, right, bottom);
-    const ChartMetrics m = GetChartMetrics();
-    m_rcDateAxis = CRect(left, bottom - m.LH - 1, right, bottom);
-    m_rcCharts = CRect(left, top, right - 8 * m.CW, m_rcDateAxis.top);
-    if (m_bChipDist || m_bSignalPanel) m_rcCharts.right -= 18 * m.CW;
+    LayoutAreas(left, top, right, bottom);
     LayoutSubCharts();
 }
 

@@ -11,13 +11,18 @@
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
-void CHisPic::SetRect(int left, int top, int right, int bottom)
+void CHisPic::LayoutAreas(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     const ChartMetrics m = GetChartMetrics();
     m_rcDateAxis = CRect(left, bottom - m.LH - 1, right, bottom);
     m_rcCharts = CRect(left, top, right - 8 * m.CW, m_rcDateAxis.top);
     if (m_bChipDist || m_bSignalPanel) m_rcCharts.right -= 18 * m.CW;
+}
+
+void CHisPic::SetRect(int left, int top, int right, int bottom)
+{
+    LayoutAreas(left, top, right, bottom);
     LayoutSubCharts();
     int w = 12, h = 12;
     {

@@ -4,25 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "charts/history/ChartCommon.h"
 #include "data/GoodsFields.h"
 #include "net/ReqHeader.h"
 #include "platform/File.h"
 
 namespace {
-
-int32_t Long(const BYTE* p)
-{
-    int32_t v = 0;
-    GetNetField(&v, p, 4);
-    return v;
-}
-
-int16_t Short(const BYTE* p)
-{
-    int16_t v = 0;
-    GetNetField(&v, p, 2);
-    return v;
-}
 
 // Bytes of one minute of a layout after its price.
 int MinuteSize(short nLayout, BOOL bIndex)
@@ -42,16 +29,16 @@ int MinuteSize(short nLayout, BOOL bIndex)
 BOOL DecodeMinuteHeader(const BYTE* p, int nLength, MinuteReplyHeader& head)
 {
     if (!p || nLength < MINUTE_REPLY_HEAD) return FALSE;
-    head.nFullCode = Long(p);
-    head.nLayout = Short(p + 4);
-    head.nDate = Long(p + 6);
-    head.fPrevClose = ScaleFieldValue(0, Long(p + 10));
-    head.fHigh = ScaleFieldValue(3, Long(p + 14));
-    head.fLow = ScaleFieldValue(4, Long(p + 18));
-    head.fAvgVolume = ScaleFieldValue(20, Long(p + 22));
+    head.nFullCode = NetLong(p);
+    head.nLayout = NetShort(p + 4);
+    head.nDate = NetLong(p + 6);
+    head.fPrevClose = ScaleFieldValue(0, NetLong(p + 10));
+    head.fHigh = ScaleFieldValue(3, NetLong(p + 14));
+    head.fLow = ScaleFieldValue(4, NetLong(p + 18));
+    head.fAvgVolume = ScaleFieldValue(20, NetLong(p + 22));
     head.bContinuation = p[26];
-    head.nFirst = Short(p + 27);
-    head.nCount = Short(p + 29);
+    head.nFirst = NetShort(p + 27);
+    head.nCount = NetShort(p + 29);
     return TRUE;
 }
 
@@ -66,35 +53,35 @@ int DecodeMinutes(const BYTE* p, int nLength, const MinuteReplyHeader& head, BOO
     for (; i < nEnd && at + nSize <= nLength; ++i, at += nSize) {
         MinuteRecord& m = pMinutes[i];
         const BYTE* q = p + at;
-        m.price = static_cast<float>(Long(q)) / 1000;
+        m.price = static_cast<float>(NetLong(q)) / 1000;
         q += 4;
         switch (head.nLayout) {
         case 0:
         case 1:
-            m.volume = static_cast<float>(Long(q));
+            m.volume = static_cast<float>(NetLong(q));
             q += 4;
             if (!bIndex) {
-                m.amount = static_cast<float>(Long(q));
+                m.amount = static_cast<float>(NetLong(q));
                 q += 4;
             }
             if (head.nLayout == 1) {
-                m.buyForce = static_cast<float>(Long(q));
-                m.sellForce = static_cast<float>(Long(q + 4));
+                m.buyForce = static_cast<float>(NetLong(q));
+                m.sellForce = static_cast<float>(NetLong(q + 4));
             }
             break;
         case 4:
-            m.volume = static_cast<float>(Long(q));
-            m.adlStep = Short(q + 4);
+            m.volume = static_cast<float>(NetLong(q));
+            m.adlStep = NetShort(q + 4);
             break;
         case 5:
-            m.volume = static_cast<float>(Long(q));
-            m.ratioValue = static_cast<float>(Long(q + 4)) / 100;
+            m.volume = static_cast<float>(NetLong(q));
+            m.ratioValue = static_cast<float>(NetLong(q + 4)) / 100;
             break;
         case 6: {
-            m.volume = static_cast<float>(Long(q));
-            m.avgPrice = static_cast<float>(Long(q + 4)) / 1000;
-            m.ratioValue = static_cast<float>(Long(q + 8)) / 100;
-            const int b = Short(q + 12), a = Short(q + 14);
+            m.volume = static_cast<float>(NetLong(q));
+            m.avgPrice = static_cast<float>(NetLong(q + 4)) / 1000;
+            m.ratioValue = static_cast<float>(NetLong(q + 8)) / 100;
+            const int b = NetShort(q + 12), a = NetShort(q + 14);
             m.buyForce = b + a != 0 ? static_cast<float>(b) * 100 / static_cast<float>(b + a) : -1.0f;
             break;
         }

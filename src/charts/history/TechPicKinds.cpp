@@ -56,25 +56,24 @@ void DrawArrow(CDC* pDC, int x, int y, BOOL bUp)
     pDC->SelectObject(pOldBrush);
 }
 
-}  // namespace
-
-void CTechPic::DrawKLines(CDC* pDC)
+// The candles of the K-line kinds: hollow rising bodies and filled falling
+// ones in the rise and fall colours, with their wicks, and the record of the
+// highest and lowest price drawn.
+class CCandlePainter
 {
-    CHisPic& o = *m_pHisPic;
-    if (!o.m_pAdjBars) return;
-    m_bKLinesDrawn = TRUE;
-    const int w = static_cast<int>(o.GetBarWidth() / 2.75);
-    CPen upPen(PS_SOLID, 1, ChartColor(19)), downPen(PS_SOLID, 1, ChartColor(20));
-    CBrush upBrush(ChartColor(19)), downBrush(ChartColor(20));
-    CPen* pOld = pDC->SelectObject(&upPen);
-    HighLowRecord rec;
-    std::vector<HistoryNewsItem>& news = GetHistoryNews().Items();
-    const BOOL bIcons = GetHistoryNews().m_bShowIcons;
-    for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
-        const BarRecord& b = o.m_pAdjBars[i];
-        const int x = o.IndexToX(static_cast<short>(i));
-        const int yo = ValueToY(b.m_fOpen, TRUE), yh = ValueToY(b.m_fHigh, TRUE);
-        const int yl = ValueToY(b.m_fLow, TRUE), yc = ValueToY(b.m_fClose, TRUE);
+public:
+    CCandlePainter(CDC* pDC, int w)
+        : m_pDC(pDC), m_w(w), m_upPen(PS_SOLID, 1, ChartColor(19)), m_downPen(PS_SOLID, 1, ChartColor(20)),
+          m_upBrush(ChartColor(19)), m_downBrush(ChartColor(20))
+    {
+        m_pOld = pDC->SelectObject(&m_upPen);
+    }
+    ~CCandlePainter() { m_pDC->SelectObject(m_pOld); }
+    CCandlePainter(const CCandlePainter&) = delete;
+    CCandlePainter& operator=(const CCandlePainter&) = delete;
+
+    void Note(const BarRecord& b, int x, int yh, int yl, BOOL bNewest)
+    {
         if (yl > rec.yLow) {
             rec.yLow = yl;
             rec.low = b.m_fLow;
@@ -85,16 +84,56 @@ void CTechPic::DrawKLines(CDC* pDC)
             rec.high = b.m_fHigh;
             rec.xHigh = x;
         }
-        if (i + 1 == o.m_nEndVisible) rec.xLast = x;
+        if (bNewest) rec.xLast = x;
+    }
+    void Body(const BarRecord& b, int x, int yo, int yc)
+    {
         if (b.m_fClose >= b.m_fOpen) {
-            CRect rc(x - w, yc, x + w + 1, yo + 1);
-            pDC->FrameRect(&rc, &upBrush);
-            pDC->SelectObject(&upPen);
+            CRect rc(x - m_w, yc, x + m_w + 1, yo + 1);
+            m_pDC->FrameRect(&rc, &m_upBrush);
+            m_pDC->SelectObject(&m_upPen);
         } else {
-            CRect rc(x - w, yo, x + w + 1, yc + 1);
-            pDC->FillRect(&rc, &downBrush);
-            pDC->SelectObject(&downPen);
+            CRect rc(x - m_w, yo, x + m_w + 1, yc + 1);
+            m_pDC->FillRect(&rc, &m_downBrush);
+            m_pDC->SelectObject(&m_downPen);
         }
+    }
+    void Wicks(int x, int yo, int yh, int yl, int yc)
+    {
+        m_pDC->MoveTo(x, yc);
+        m_pDC->LineTo(x, yh);
+        m_pDC->MoveTo(x, yo);
+        m_pDC->LineTo(x, yl);
+    }
+
+    HighLowRecord rec;
+
+private:
+    CDC* m_pDC;
+    int m_w;
+    CPen m_upPen, m_downPen;
+    CBrush m_upBrush, m_downBrush;
+    CPen* m_pOld;
+};
+
+}  // namespace
+
+void CTechPic::DrawKLines(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pAdjBars) return;
+    m_bKLinesDrawn = TRUE;
+    const int w = static_cast<int>(o.GetBarWidth() / 2.75);
+    CCandlePainter candles(pDC, w);
+    std::vector<HistoryNewsItem>& news = GetHistoryNews().Items();
+    const BOOL bIcons = GetHistoryNews().m_bShowIcons;
+    for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
+        const BarRecord& b = o.m_pAdjBars[i];
+        const int x = o.IndexToX(static_cast<short>(i));
+        const int yo = ValueToY(b.m_fOpen, TRUE), yh = ValueToY(b.m_fHigh, TRUE);
+        const int yl = ValueToY(b.m_fLow, TRUE), yc = ValueToY(b.m_fClose, TRUE);
+        candles.Note(b, x, yh, yl, i + 1 == o.m_nEndVisible);
+        candles.Body(b, x, yo, yc);
         if (bIcons && !news.empty()) {
             const CString strDate = NewsDateText(b.m_nDate);
             CRect rc(x - w, m_rect.top + 20, x + w + 1, m_rect.top + 27);
@@ -108,14 +147,10 @@ void CTechPic::DrawKLines(CDC* pDC)
             }
             if (nMatched > 0) DrawNewsIcon(pDC, rc.left, rc.top, nMatched > 1);
         }
-        pDC->MoveTo(x, yc);
-        pDC->LineTo(x, yh);
-        pDC->MoveTo(x, yo);
-        pDC->LineTo(x, yl);
+        candles.Wicks(x, yo, yh, yl, yc);
     }
-    rec.left = static_cast<int>(m_fLeft);
-    DrawHighLowLabels(pDC, &rec);
-    pDC->SelectObject(pOld);
+    candles.rec.left = static_cast<int>(m_fLeft);
+    DrawHighLowLabels(pDC, &candles.rec);
 }
 
 void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
@@ -285,11 +320,7 @@ void CTechPic::DrawSignalKLines(CDC* pDC)
 {
     CHisPic& o = *m_pHisPic;
     if (!o.m_pAdjBars) return;
-    const int w = static_cast<int>(o.GetBarWidth() / 2.75);
-    CPen upPen(PS_SOLID, 1, ChartColor(19)), downPen(PS_SOLID, 1, ChartColor(20));
-    CBrush upBrush(ChartColor(19)), downBrush(ChartColor(20));
-    CPen* pOld = pDC->SelectObject(&upPen);
-    HighLowRecord rec;
+    CCandlePainter candles(pDC, static_cast<int>(o.GetBarWidth() / 2.75));
     const int f = o.m_nFirstVisible + o.m_nRightBlank;
     const BOOL bArrows = GetHistoryNews().m_bSignalArrows && m_pKindA && m_pKindB;
     for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
@@ -298,40 +329,18 @@ void CTechPic::DrawSignalKLines(CDC* pDC)
         const int x = o.IndexToX(static_cast<short>(i));
         const int yo = ValueToY(b.m_fOpen, TRUE), yh = ValueToY(b.m_fHigh, TRUE);
         const int yl = ValueToY(b.m_fLow, TRUE), yc = ValueToY(b.m_fClose, TRUE);
-        if (yl > rec.yLow) {
-            rec.yLow = yl;
-            rec.low = b.m_fLow;
-            rec.xLow = x;
-        }
-        if (yh < rec.yHigh) {
-            rec.yHigh = yh;
-            rec.high = b.m_fHigh;
-            rec.xHigh = x;
-        }
-        if (i + 1 == o.m_nEndVisible) rec.xLast = x;
+        candles.Note(b, x, yh, yl, i + 1 == o.m_nEndVisible);
         const size_t k = static_cast<size_t>(i - f);
         if (bArrows && k >= 1 && k < m_pKindA->size() && k < m_pKindB->size()) {
             const float a0 = (*m_pKindA)[k - 1], b0 = (*m_pKindB)[k - 1], a1 = (*m_pKindA)[k], b1 = (*m_pKindB)[k];
             if (a0 <= b0 && a1 > b1) DrawArrow(pDC, x - 5, yl + 5, TRUE);
             else if (a0 > b0 && a1 < b1) DrawArrow(pDC, x - 5, yh - 21, FALSE);
         }
-        if (b.m_fClose >= b.m_fOpen) {
-            CRect rc(x - w, yc, x + w + 1, yo + 1);
-            pDC->FrameRect(&rc, &upBrush);
-            pDC->SelectObject(&upPen);
-        } else {
-            CRect rc(x - w, yo, x + w + 1, yc + 1);
-            pDC->FillRect(&rc, &downBrush);
-            pDC->SelectObject(&downPen);
-        }
-        pDC->MoveTo(x, yc);
-        pDC->LineTo(x, yh);
-        pDC->MoveTo(x, yo);
-        pDC->LineTo(x, yl);
+        candles.Body(b, x, yo, yc);
+        candles.Wicks(x, yo, yh, yl, yc);
     }
-    rec.left = static_cast<int>(m_fLeft);
-    DrawHighLowLabels(pDC, &rec);
-    pDC->SelectObject(pOld);
+    candles.rec.left = static_cast<int>(m_fLeft);
+    DrawHighLowLabels(pDC, &candles.rec);
 }
 
 void CTechPic::DrawExRightsIcons(CDC* pDC)

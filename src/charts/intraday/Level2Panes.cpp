@@ -9,32 +9,10 @@
 #include "charts/intraday/MinutePanes.h"
 #include "data/Goods.h"
 #include "net/MarketTime.h"
-#include "net/ReqHeader.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
 namespace {
-
-int32_t Long(const BYTE* p)
-{
-    int32_t v = 0;
-    GetNetField(&v, p, 4);
-    return v;
-}
-
-int16_t Short(const BYTE* p)
-{
-    int16_t v = 0;
-    GetNetField(&v, p, 2);
-    return v;
-}
-
-float RawFloat(const BYTE* p)
-{
-    float f = 0;
-    std::memcpy(&f, p, 4);
-    return f;
-}
 
 float Round3(float v) { return std::trunc(v * 1000 + 0.5f) / 1000; }
 
@@ -91,6 +69,19 @@ int FlowSlot(int32_t& nTime, BOOL bBbd)
     else if (nTime > 150000 && nTime <= 235959) nTime = 150000;
     else if (bBbd && !((nTime >= 93000 && nTime <= 113000) || (nTime >= 130000 && nTime <= 150000))) return -1;
     return static_cast<int>(TimeToMinuteIndex(nTime));
+}
+
+// Records of a time and two floats into the slots of their times' minutes;
+// a record whose time has no slot is skipped.
+template <typename Rec>
+void ReadTimedRecords(const BYTE* q, int nCount, BOOL bBbd, std::vector<Rec>& out)
+{
+    for (int k = 0; k < nCount; ++k, q += 12) {
+        int32_t nTime = NetLong(q);
+        const int nSlot = FlowSlot(nTime, bBbd);
+        if (nSlot < 0 || nSlot >= MINUTE_SLOTS) continue;
+        out[static_cast<size_t>(nSlot)] = {nTime, RawFloat(q + 4), RawFloat(q + 8)};
+    }
 }
 
 }  // namespace
@@ -155,8 +146,8 @@ void CBuySellForcePane::DrawTitle(CDC* pDC, short nMinute, BOOL bErase)
 {
     if (!pDC || m_rect.IsRectEmpty()) return;
     CTitleRow row(pDC, TitleRect(m_rect, GetChartMetrics(pDC).LH), bErase);
-    if (nMinute < 0) nMinute = static_cast<short>(Records() - 1);
-    if (nMinute < 0 || nMinute >= Records()) return;
+    nMinute = TitleMinute(nMinute);
+    if (nMinute < 0) return;
     const MinuteRecord& r = m_pChart->m_pMinutes[nMinute];
     const float k = IsIndexLike() ? 1.0f : 100.0f;
     const float d = m_diff[static_cast<size_t>(nMinute)];
@@ -230,17 +221,17 @@ void CBigOrderFlowPane::ClearFlowData()
 
 BOOL CBigOrderFlowPane::ReadFlowReply(const BYTE* p, int nLength)
 {
-    if (!p || nLength < 8 || Long(p) != m_pChart->m_nStockId) return FALSE;
-    const int nCount = Short(p + 4);
-    const int nFirst = std::max<int>(Short(p + 6), 0);
+    if (!p || nLength < 8 || NetLong(p) != m_pChart->m_nStockId) return FALSE;
+    const int nCount = NetShort(p + 4);
+    const int nFirst = std::max<int>(NetShort(p + 6), 0);
     const int nRead = std::min(std::min(nFirst + nCount, MINUTE_SLOTS) - nFirst, (nLength - 8) / 12);
     for (int k = 0; k < nRead; ++k) {
         const BYTE* q = p + 8 + 12 * k;
-        const int32_t nTime = Long(q);
+        const int32_t nTime = NetLong(q);
         const long nSlot = TimeToMinuteIndex(nTime);
         // A record whose time has no minute slot is not the chart's.
         if (nSlot < 0 || nSlot >= MINUTE_SLOTS) continue;
-        m_records[static_cast<size_t>(nSlot)] = {nTime, static_cast<float>(Long(q + 4)), static_cast<float>(Long(q + 8))};
+        m_records[static_cast<size_t>(nSlot)] = {nTime, static_cast<float>(NetLong(q + 4)), static_cast<float>(NetLong(q + 8))};
     }
     return UpdateRange(0, 0);
 }
@@ -418,8 +409,8 @@ void COrderRatioPane::DrawTitle(CDC* pDC, short nMinute, BOOL bErase)
     const int nLH = GetChartMetrics(pDC).LH;
     if (bErase) pDC->FillSolidRect(TitleRect(m_rcUpper, nLH), ChartColor(0));
     CTitleRow row(pDC, TitleRect(m_rcLower, nLH), bErase);
-    if (nMinute < 0) nMinute = static_cast<short>(Records() - 1);
-    if (nMinute < 0 || nMinute >= Records()) return;
+    nMinute = TitleMinute(nMinute);
+    if (nMinute < 0) return;
     CString s;
     const float v = m_lowerSeries[static_cast<size_t>(nMinute)];
     if (m_pChart->m_nDataKind == 4) s.Format("%d", static_cast<int>(v));
@@ -469,18 +460,11 @@ void CMinuteDdxPane::ClearFlowData()
 
 BOOL CMinuteDdxPane::ReadFlowReply(const BYTE* p, int nLength)
 {
-    if (!p || nLength < 8 || Long(p) != m_pChart->m_nStockId) return FALSE;
-    const int nCount = Short(p + 4);
-    const int nFirst = std::max<int>(Short(p + 6), 0);
+    if (!p || nLength < 8 || NetLong(p) != m_pChart->m_nStockId) return FALSE;
+    const int nCount = NetShort(p + 4);
+    const int nFirst = std::max<int>(NetShort(p + 6), 0);
     const int nRead = std::min(std::min(nFirst + nCount, MINUTE_SLOTS) - nFirst, (nLength - 8) / 12);
-    for (int k = 0; k < nRead; ++k) {
-        const BYTE* q = p + 8 + 12 * k;
-        int32_t nTime = Long(q);
-        const int nSlot = FlowSlot(nTime, FALSE);
-        // Records before the open have no minute slot: they are skipped.
-        if (nSlot < 0 || nSlot >= MINUTE_SLOTS) continue;
-        m_records[static_cast<size_t>(nSlot)] = {nTime, RawFloat(q + 4), RawFloat(q + 8)};
-    }
+    ReadTimedRecords(p + 8, nRead, FALSE, m_records);
     return UpdateRange(0, 0);
 }
 
@@ -537,8 +521,8 @@ void CMinuteDdxPane::DrawTitle(CDC* pDC, short nMinute, BOOL bErase)
 {
     if (!pDC || m_rect.IsRectEmpty()) return;
     CTitleRow row(pDC, TitleRect(m_rect, GetChartMetrics(pDC).LH), bErase);
-    if (nMinute < 0) nMinute = static_cast<short>(Records() - 1);
-    if (nMinute < 0 || nMinute >= Records()) return;
+    nMinute = TitleMinute(nMinute);
+    if (nMinute < 0) return;
     const DdxMinuteRecord& r = m_records[static_cast<size_t>(nMinute)];
     row.Text("分时DDX  ", ChartColor(17));
     CString s;
@@ -558,15 +542,9 @@ void CIndexBbdPane::ClearFlowData()
 
 BOOL CIndexBbdPane::ReadFlowReply(const BYTE* p, int nLength)
 {
-    if (!p || nLength < 6 || Long(p) != m_pChart->m_nStockId) return FALSE;
-    const int nCount = std::min<int>({Short(p + 4), MINUTE_SLOTS, (nLength - 6) / 12});
-    for (int k = 0; k < nCount; ++k) {
-        const BYTE* q = p + 6 + 12 * k;
-        int32_t nTime = Long(q);
-        const int nSlot = FlowSlot(nTime, TRUE);
-        if (nSlot < 0 || nSlot >= MINUTE_SLOTS) continue;
-        m_records[static_cast<size_t>(nSlot)] = {nTime, RawFloat(q + 4), RawFloat(q + 8)};
-    }
+    if (!p || nLength < 6 || NetLong(p) != m_pChart->m_nStockId) return FALSE;
+    const int nCount = std::min<int>({NetShort(p + 4), MINUTE_SLOTS, (nLength - 6) / 12});
+    ReadTimedRecords(p + 6, nCount, TRUE, m_records);
     return UpdateRange(0, 0);
 }
 
@@ -625,8 +603,8 @@ void CIndexBbdPane::DrawTitle(CDC* pDC, short nMinute, BOOL bErase)
 {
     if (!pDC || m_rect.IsRectEmpty()) return;
     CTitleRow row(pDC, TitleRect(m_rect, GetChartMetrics(pDC).LH), bErase);
-    if (nMinute < 0) nMinute = static_cast<short>(Records() - 1);
-    if (nMinute < 0 || nMinute >= Records()) return;
+    nMinute = TitleMinute(nMinute);
+    if (nMinute < 0) return;
     const BbdMinuteRecord& r = m_records[static_cast<size_t>(nMinute)];
     row.Text("上证BBD  ", ChartColor(17));
     CString s;

@@ -32,6 +32,21 @@ void DrawXorCross(CDC* pDC, int x, int top, const CRect& rc, int y, COLORREF cr 
     pDC->SetROP2(nOld == R2_XORPEN ? R2_COPYPEN : nOld);
 }
 
+// The seven half-hour lines of the time axis: 10:00, 11:00, 13:30 and 14:30
+// dashed, 10:30, 11:30 and 14:00 solid.
+void DrawHalfHourLines(CDC* pDC, CMinuteChartBlock& c, const CRect& rc)
+{
+    for (int k = 1; k <= 7; ++k) {
+        const int x = c.IndexToX(static_cast<short>(30 * k));
+        if (k % 2 == 1) {
+            DrawDashLine(pDC, 3, 3, x, rc.top, x, rc.bottom);
+        } else {
+            pDC->MoveTo(x, rc.top);
+            pDC->LineTo(x, rc.bottom);
+        }
+    }
+}
+
 BOOL IsThreeDecimals(CGoods* p) { return p && (p->IsShanghaiB() || p->IsFund() || p->IsWarrant()); }
 
 }  // namespace
@@ -39,6 +54,12 @@ BOOL IsThreeDecimals(CGoods* p) { return p && (p->IsShanghaiB() || p->IsFund() |
 // -- shared frame
 
 int CMinutePane::Records() const { return m_pChart ? std::min<int>(m_pChart->m_nMinuteCount, MINUTE_SLOTS) : 0; }
+
+short CMinutePane::TitleMinute(short nMinute) const
+{
+    if (nMinute < 0) nMinute = static_cast<short>(Records() - 1);
+    return nMinute >= 0 && nMinute < Records() ? nMinute : -1;
+}
 
 BOOL CMinutePane::IsIndexLike() const
 {
@@ -250,15 +271,7 @@ void CMinutePricePane::DrawAxes(CDC* pDC, BOOL bErase)
     pDC->FrameRect(&m_rect, &frame);
     CPen grid(PS_SOLID, 1, ChartColor(18));
     CPen* pOldPen = pDC->SelectObject(&grid);
-    for (int k = 1; k <= 7; ++k) {
-        const int x = c.IndexToX(static_cast<short>(30 * k));
-        if (k % 2 == 1) {
-            DrawDashLine(pDC, 3, 3, x, m_rect.top, x, m_rect.bottom);
-        } else {
-            pDC->MoveTo(x, m_rect.top);
-            pDC->LineTo(x, m_rect.bottom);
-        }
-    }
+    DrawHalfHourLines(pDC, c, m_rect);
     const int H = m_rect.bottom - m_rect.top - 1;
     const int nRowH = std::max(m.LH * 5 / 4, 1);
     int n = H / nRowH / 2 * 2;
@@ -424,15 +437,7 @@ void CMinuteVolumePane::DrawAxes(CDC* pDC, BOOL bErase)
     DrawFrame(pDC, m_rect, nullptr, bErase);
     CPen grid(PS_SOLID, 1, ChartColor(18));
     CPen* pOldPen = pDC->SelectObject(&grid);
-    for (int k = 1; k <= 7; ++k) {
-        const int x = c.IndexToX(static_cast<short>(30 * k));
-        if (k % 2 == 1) {
-            DrawDashLine(pDC, 3, 3, x, m_rect.top, x, m_rect.bottom);
-        } else {
-            pDC->MoveTo(x, m_rect.top);
-            pDC->LineTo(x, m_rect.bottom);
-        }
-    }
+    DrawHalfHourLines(pDC, c, m_rect);
     const int H = m_rect.bottom - m_rect.top - 1;
     int n = H / std::max(m.LH * 5 / 4, 1);
     const int mv = static_cast<int>(m_fMaxVolume);

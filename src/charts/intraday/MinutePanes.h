@@ -44,6 +44,8 @@ protected:
     void DrawSymmetricAxes(CDC* pDC, const char* pszCaption, float fEdge, float S, const char* pszFormat,
                            BOOL bRound3, BOOL bErase);
     int Records() const;
+    // The minute a title shows: a negative one is the last; -1 when none.
+    short TitleMinute(short nMinute) const;
     BOOL IsIndexLike() const;
 };
 

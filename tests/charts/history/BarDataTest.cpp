@@ -6,45 +6,34 @@
 #include <cstring>
 #include <vector>
 
+#include "ChartTestSupport.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
 #include "net/ReqHeader.h"
 
+using namespace charttest;
+
 namespace {
-
-void Long(std::vector<BYTE>& out, int32_t v)
-{
-    BYTE b[4];
-    PutNetField(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
-void Short(std::vector<BYTE>& out, int16_t v)
-{
-    BYTE b[2];
-    PutNetField(b, &v, 2);
-    out.insert(out.end(), b, b + 2);
-}
 
 std::vector<BYTE> StockBarReply(int nCode, short nPeriod, short nTotal, short nFirst, short nCount, int nEntries)
 {
     std::vector<BYTE> out;
-    Long(out, nCode);
-    Short(out, nPeriod);
-    Long(out, 10500);
+    PutLong(out, nCode);
+    PutShort(out, nPeriod);
+    PutLong(out, 10500);
     out.push_back(0);
-    Short(out, nTotal);
-    Short(out, nFirst);
-    Short(out, nCount);
+    PutShort(out, nTotal);
+    PutShort(out, nFirst);
+    PutShort(out, nCount);
     for (int i = 0; i < nEntries; ++i) {
-        Long(out, 20240102 + i);
-        for (int v : {10000, 10500, 9900, 10200}) Long(out, v + i);
-        Long(out, 123456);
-        Long(out, 7890);
+        PutLong(out, 20240102 + i);
+        for (int v : {10000, 10500, 9900, 10200}) PutLong(out, v + i);
+        PutLong(out, 123456);
+        PutLong(out, 7890);
         const float f[4] = {1.5f, 2.5f, 3.5f, 4.5f};
         const BYTE* p = reinterpret_cast<const BYTE*>(f);
         out.insert(out.end(), p, p + 16);
-        Long(out, 10100);
+        PutLong(out, 10100);
     }
     return out;
 }
@@ -89,19 +78,19 @@ std::vector<BYTE> HeadlineBody(const char* pszCode, short nFirst, const std::vec
                                  short nTitleLength = kTitleOwnLength)
 {
     std::vector<BYTE> out;
-    Short(out, 3);
+    PutShort(out, 3);
     char code[10];
     std::memset(code, ' ', 10);
     std::memcpy(code, pszCode, std::strlen(pszCode));
     out.insert(out.end(), code, code + 10);
     out.push_back(0);
-    Short(out, static_cast<int16_t>(titles.size()));
-    Short(out, nFirst);
-    Short(out, static_cast<int16_t>(titles.size()));
+    PutShort(out, static_cast<int16_t>(titles.size()));
+    PutShort(out, nFirst);
+    PutShort(out, static_cast<int16_t>(titles.size()));
     for (size_t i = 0; i < titles.size(); ++i) {
-        Long(out, static_cast<int32_t>(100 + i));
-        Long(out, 20240105);
-        Short(out, nTitleLength != kTitleOwnLength ? nTitleLength : static_cast<int16_t>(titles[i].size()));
+        PutLong(out, static_cast<int32_t>(100 + i));
+        PutLong(out, 20240105);
+        PutShort(out, nTitleLength != kTitleOwnLength ? nTitleLength : static_cast<int16_t>(titles[i].size()));
         out.insert(out.end(), titles[i].begin(), titles[i].end());
         out.insert(out.end(), code, code + 10);
     }

@@ -9,6 +9,7 @@
 #include "data/Goods.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
+#include "net/ReqHeader.h"
 
 namespace charttest {
 
@@ -35,6 +36,26 @@ std::vector<BarRecord> MakeBars(const std::vector<float>& closes)
         b.m_fPreClose = prev;
     }
     return bars;
+}
+
+void PutLong(std::vector<BYTE>& out, int32_t v)
+{
+    BYTE b[4];
+    PutNetField(b, &v, 4);
+    out.insert(out.end(), b, b + 4);
+}
+
+void PutShort(std::vector<BYTE>& out, int16_t v)
+{
+    BYTE b[2];
+    PutNetField(b, &v, 2);
+    out.insert(out.end(), b, b + 2);
+}
+
+void PutRaw(std::vector<BYTE>& out, float f)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&f);
+    out.insert(out.end(), p, p + 4);
 }
 
 void LoadTestFormulas()

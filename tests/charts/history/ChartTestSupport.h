@@ -20,6 +20,10 @@ namespace charttest {
 // low = min - 0.1, volume 1000 + 10 i, amount = volume x close / 10 (thousands
 // of yuan), dates from 20240102 on, one weekday apart.
 std::vector<BarRecord> MakeBars(const std::vector<float>& closes);
+// Big-endian fields and raw floats appended to a body under construction.
+void PutLong(std::vector<BYTE>& out, int32_t v);
+void PutShort(std::vector<BYTE>& out, int16_t v);
+void PutRaw(std::vector<BYTE>& out, float f);
 // The formula list of the tables filled with a few textbook indicators
 // (MA, VOL, MACD, KDJ with its reference lines) besides the built-ins.
 void LoadTestFormulas();

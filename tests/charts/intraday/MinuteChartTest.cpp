@@ -27,67 +27,47 @@ using namespace charttest;
 
 namespace {
 
-void Long(std::vector<BYTE>& out, int32_t v)
-{
-    BYTE b[4];
-    PutNetField(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
-void Short(std::vector<BYTE>& out, int16_t v)
-{
-    BYTE b[2];
-    PutNetField(b, &v, 2);
-    out.insert(out.end(), b, b + 2);
-}
-
-void Raw(std::vector<BYTE>& out, float f)
-{
-    const BYTE* p = reinterpret_cast<const BYTE*>(&f);
-    out.insert(out.end(), p, p + 4);
-}
-
 // A minute reply: prices from 10.000 up by 0.01 a minute, volumes 100 a minute.
 std::vector<BYTE> MinuteReply(int nCode, short nLayout, BYTE bContinue, short nFirst, short nCount, bool bIndex = false,
                               int nDate = 0)
 {
     std::vector<BYTE> out;
-    Long(out, nCode);
-    Short(out, nLayout);
-    Long(out, nDate);
-    Long(out, 10000);
-    Long(out, 10500);
-    Long(out, 9900);
-    Long(out, 24100);
+    PutLong(out, nCode);
+    PutShort(out, nLayout);
+    PutLong(out, nDate);
+    PutLong(out, 10000);
+    PutLong(out, 10500);
+    PutLong(out, 9900);
+    PutLong(out, 24100);
     out.push_back(bContinue);
-    Short(out, nFirst);
-    Short(out, nCount);
+    PutShort(out, nFirst);
+    PutShort(out, nCount);
     for (int i = nFirst; i < nFirst + nCount; ++i) {
-        Long(out, 10000 + 10 * std::max(i, 0));
+        PutLong(out, 10000 + 10 * std::max(i, 0));
         switch (nLayout) {
         case 0:
         case 1:
-            Long(out, 100 * (i + 1));
-            if (!bIndex) Long(out, 100 * (i + 1) * 1000);
+            PutLong(out, 100 * (i + 1));
+            if (!bIndex) PutLong(out, 100 * (i + 1) * 1000);
             if (nLayout == 1) {
-                Long(out, 3000);
-                Long(out, 1000);
+                PutLong(out, 3000);
+                PutLong(out, 1000);
             }
             break;
         case 4:
-            Long(out, 100 * (i + 1));
-            Short(out, i % 2 ? -2 : 5);
+            PutLong(out, 100 * (i + 1));
+            PutShort(out, i % 2 ? -2 : 5);
             break;
         case 5:
-            Long(out, 100 * (i + 1));
-            Long(out, 150);
+            PutLong(out, 100 * (i + 1));
+            PutLong(out, 150);
             break;
         case 6:
-            Long(out, 100 * (i + 1));
-            Long(out, 10010);
-            Long(out, -2500);
-            Short(out, i == 0 ? 0 : 30);
-            Short(out, i == 0 ? 0 : 10);
+            PutLong(out, 100 * (i + 1));
+            PutLong(out, 10010);
+            PutLong(out, -2500);
+            PutShort(out, i == 0 ? 0 : 30);
+            PutShort(out, i == 0 ? 0 : 10);
             break;
         default: break;
         }
@@ -370,13 +350,13 @@ TEST_F(MinuteChartTest, LayoutMenuSendsEachPaneRequestOnce)
 std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)
 {
     std::vector<BYTE> out;
-    Long(out, nCode);
-    Short(out, nCount);
-    Short(out, nFirst);
+    PutLong(out, nCode);
+    PutShort(out, nCount);
+    PutShort(out, nFirst);
     for (const auto& r : recs) {
-        Long(out, r[0]);
-        Long(out, r[1]);
-        Long(out, r[2]);
+        PutLong(out, r[0]);
+        PutLong(out, r[1]);
+        PutLong(out, r[2]);
     }
     return out;
 }
@@ -410,13 +390,13 @@ TEST_F(MinuteChartTest, DdxAndBbdTimesMoveIntoTheSessions)
     auto c = Chart(11);
     ASSERT_TRUE(Take(*c, MinuteReply(600000, 1, 0, 0, 241)));
     std::vector<BYTE> body;
-    Long(body, 600000);
-    Short(body, 3);
-    Short(body, 0);
+    PutLong(body, 600000);
+    PutShort(body, 3);
+    PutShort(body, 0);
     for (auto [t, a, b] : std::vector<std::tuple<int, float, float>>{{114510, 0.2f, 1.5f}, {91000, 9, 9}, {150200, -0.1f, 1.4f}}) {
-        Long(body, t);
-        Raw(body, a);
-        Raw(body, b);
+        PutLong(body, t);
+        PutRaw(body, a);
+        PutRaw(body, b);
     }
     EXPECT_TRUE(c->m_ddxPane.ReadFlowReply(body.data(), static_cast<int>(body.size())));
     EXPECT_EQ(c->m_ddxPane.m_records[120].time, 113000);
@@ -426,12 +406,12 @@ TEST_F(MinuteChartTest, DdxAndBbdTimesMoveIntoTheSessions)
     // BBD: 15:02 goes to 240, 08:59 is skipped.
     c->m_nStockId = 1;
     std::vector<BYTE> bbd;
-    Long(bbd, 1);
-    Short(bbd, 2);
+    PutLong(bbd, 1);
+    PutShort(bbd, 2);
     for (auto [t, a, v] : std::vector<std::tuple<int, float, float>>{{150200, 3, 0.5f}, {85900, 1, -0.3f}}) {
-        Long(bbd, t);
-        Raw(bbd, a);
-        Raw(bbd, v);
+        PutLong(bbd, t);
+        PutRaw(bbd, a);
+        PutRaw(bbd, v);
     }
     EXPECT_TRUE(c->m_bbdPane.ReadFlowReply(bbd.data(), static_cast<int>(bbd.size())));
     EXPECT_EQ(c->m_bbdPane.m_records[240].time, 150000);
