@@ -9,6 +9,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
+#include "charts/history/DataWindows.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
@@ -70,6 +71,9 @@ void CMinuteChartBlock::Construct(int nFullCode)
     m_dwBbdID = static_cast<DWORD>(tables.NextRequestSerial());
     CGoods* pStock = GetStock();
     m_bThreeDecimals = pStock && (pStock->IsShanghaiB() || pStock->IsFund() || pStock->IsWarrant());
+    // The read-outs of another chart's cursor go with it.
+    if (GetKLineDataBar().IsShown()) GetKLineDataBar().Show(FALSE);
+    if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
 }
 
 CMinuteChartBlock::~CMinuteChartBlock() = default;
