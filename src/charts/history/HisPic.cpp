@@ -370,7 +370,6 @@ void CHisPic::Data(BOOL bDraw)
                 CDdyCalc::SetCapitalGuard(pStock->m_fFloatShares);
             }
             m_fPreClose = ScaleFieldValue(0, head.nPreClose);
-            BOOL bForce = FALSE;
             BOOL bGo = head.nTotal >= 0;
             if (bGo) {
                 if (m_nBarCount < 0) {
@@ -381,10 +380,10 @@ void CHisPic::Data(BOOL bDraw)
                 } else if (m_nBarCount < head.nTotal) {
                     const BOOL bFollow = m_nEndVisible == m_nBarCount;
                     m_nBarCount = head.nTotal;
+                    // The window follows the newest bar; the redraw below is full.
                     if (bFollow) {
                         m_nEndVisible = head.nTotal;
                         ClampVisibleRange();
-                        bForce = TRUE;
                     }
                 }
                 if (m_nBarCapacity < m_nBarCount && !GrowBars()) bGo = FALSE;

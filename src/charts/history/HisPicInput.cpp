@@ -119,9 +119,10 @@ void CHisPic::LButtonUp(CPoint pt)
     }
 }
 
-void CHisPic::AppendContextMenu(CMenuEx* pMenu, CPoint)
+void CHisPic::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
 {
     if (!pMenu) return;
+    m_nMenuState = -1;
     if (m_bCursor) {
         pMenu->AppendOwnerDrawItem(0, ID_CANCEL_CURSOR, "取消查价");
         pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0u, CString());
@@ -146,10 +147,19 @@ void CHisPic::AppendContextMenu(CMenuEx* pMenu, CPoint)
     pMenu->AppendOwnerDrawItem(m_nAdjustMode == 1 ? MF_CHECKED : 0, ID_ADJUST_NONE + 1, "前复权");
     pMenu->AppendOwnerDrawItem(m_nAdjustMode == 2 ? MF_CHECKED : 0, ID_ADJUST_BACK, "后复权");
     pMenu->AppendOwnerDrawItem(0, ID_ADJUST_ALL, m_bAdjustAll ? "显示除权" : "全部除权");
+    // The sub-chart under the point offers its formula list.
+    for (size_t k = 0; k < m_charts.size(); ++k) {
+        if (!m_charts[k]->m_rect.PtInRect(pt)) continue;
+        m_charts[k]->AppendContextMenu(pMenu, pt);
+        m_nMenuState = static_cast<int>(k);
+        break;
+    }
 }
 
 int CHisPic::OnContextCommand(UINT nID)
 {
+    if (nID >= 34310 && m_nMenuState >= 0 && m_nMenuState < static_cast<int>(m_charts.size()))
+        return m_charts[static_cast<size_t>(m_nMenuState)]->OnContextCommand(nID);
     if (nID == ID_CANCEL_CURSOR) {
         if (m_bCursor) KeyDown(VK_ESCAPE);
         return TRUE;

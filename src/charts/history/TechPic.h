@@ -48,6 +48,10 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+    // The formula list as the popup "分析指标" (ids 34310 + k); the price pane
+    // lists the formulas drawn over the price only.
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnContextCommand(UINT nID) override;
 
     void SetIndicator(const CString& strName, BOOL bKeepOwn);
     void SetBarCount();
@@ -142,6 +146,8 @@ public:
     const std::vector<float>* m_pKindA = nullptr;
     const std::vector<float>* m_pKindB = nullptr;
     const std::vector<float>* m_pKindC = nullptr;
+    // The formulas of the last context menu, by their item's position.
+    std::vector<CString> m_menuFormulas;
 
 private:
     void KeepValues(std::vector<float>& dst, const float* pValues, BOOL bHeldOnly);

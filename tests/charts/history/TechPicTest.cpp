@@ -10,6 +10,7 @@
 
 #include "ChartTestSupport.h"
 #include "QtTestApp.h"
+#include "blocks/MenuEx.h"
 #include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/ChipDistribution.h"
@@ -171,6 +172,39 @@ TEST_F(TechPicTest, TitleShowsIndicatorParametersAndValues)
     EXPECT_TRUE(bTitle);
     EXPECT_TRUE(bParams) << "the parameter M of KDJ is left out";
     EXPECT_TRUE(bK);
+}
+
+TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 80; ++i) closes.push_back(10 + std::sin(i / 6.0f));
+    auto chart = ChartWith(closes);
+    CTechPic* pPane = chart->m_charts[2];
+    const CPoint pt(pPane->m_rect.left + 20, pPane->m_rect.top + 30);
+    CMenuEx menu;
+    menu.CreatePopupMenu();
+    chart->AppendContextMenu(&menu, pt);
+    // The last item is the popup "分析指标" with the whole formula list.
+    const CMenuEx::Item* pItem = menu.GetItem(menu.GetMenuItemCount() - 1);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->strText, CString("分析指标"));
+    ASSERT_TRUE(pItem->pSubMenu);
+    int nMacd = -1;
+    for (int k = 0; k < pItem->pSubMenu->GetMenuItemCount(); ++k)
+        if (pItem->pSubMenu->GetItem(k)->strText.Left(4) == "MACD") nMacd = static_cast<int>(pItem->pSubMenu->GetItem(k)->nID);
+    ASSERT_GE(nMacd, 34310);
+    EXPECT_TRUE(chart->OnContextCommand(static_cast<UINT>(nMacd)));
+    EXPECT_EQ(pPane->m_strIndicator, CString("MACD"));
+    ASSERT_NE(pPane->m_pIndicator, nullptr);
+    EXPECT_EQ(pPane->m_pIndicator->FindLine("DIFF")->m_bValid, 1);
+    // The price pane lists only the formulas drawn over the price.
+    CMenuEx priceMenu;
+    priceMenu.CreatePopupMenu();
+    chart->AppendContextMenu(&priceMenu, CPoint(50, chart->m_charts[0]->m_rect.top + 40));
+    const CMenuEx::Item* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 1);
+    ASSERT_TRUE(pPrice && pPrice->pSubMenu);
+    for (int k = 0; k < pPrice->pSubMenu->GetMenuItemCount(); ++k)
+        EXPECT_NE(pPrice->pSubMenu->GetItem(k)->strText.Left(4), CString("MACD"));
 }
 
 // -- chips
@@ -404,7 +438,9 @@ TEST_F(TechPicTest, KLineDataWindowMeasuresAndRows)
     std::vector<CString> texts;
     blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) {
         texts.push_back(s);
-        if (s == "4") EXPECT_EQ(cr, g_colorTable[15]);
+        if (s == "4") {
+            EXPECT_EQ(cr, g_colorTable[15]);
+        }
     });
     CDC* pDC = host->GetDC();
     bar.Paint(pDC, CRect(0, 0, 80, 200));
