@@ -31,5 +31,8 @@ CBlockBase* CAppChartFactory::CreateStockChart(int nFullCode, BOOL bKLine)
         pChart->SetStockId(nFullCode);
         return pChart;
     }
-    return new CMinuteChartBlock(nFullCode);
+    // The page's main chart shows today's news on its time axis.
+    auto* pChart = new CMinuteChartBlock(nFullCode);
+    pChart->SetShowNewsIcons(TRUE);
+    return pChart;
 }

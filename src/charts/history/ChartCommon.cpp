@@ -49,6 +49,15 @@ COLORREF ChartColor(int n)
     return n >= 0 && n < COLOR_TABLE_SIZE ? g_colorTable[n] : RGB(0, 0, 0);
 }
 
+void DrawNewsIcon(CDC* pDC, int x, int y, BOOL bMany)
+{
+    if (!pDC) return;
+    CRect rc(x, y, x + 7, y + 7);
+    pDC->FillSolidRect(&rc, bMany ? RGB(255, 128, 0) : RGB(255, 215, 0));
+    CBrush rim(RGB(255, 255, 255));
+    pDC->FrameRect(&rc, &rim);
+}
+
 void DrawDashLine(CDC* pDC, int nDash, int nGap, int x1, int y1, int x2, int y2)
 {
     if (!pDC || nDash <= 0 || nGap < 0) return;

@@ -31,6 +31,10 @@ CFont* ChartSmallFont();    // the time axis and tips
 CFont* ChartLabelFont();    // 新宋体, the sub-charts' scales
 CFont* ChartMessageFont();  // 宋体, titles and messages
 
+// The 7 x 7 news icon of both charts at its top-left corner: a filled square
+// with a light rim, in a second tone for a group of several news.
+void DrawNewsIcon(CDC* pDC, int x, int y, BOOL bMany);
+
 // Entry n of the current colour scheme (black outside the table).
 COLORREF ChartColor(int n);
 

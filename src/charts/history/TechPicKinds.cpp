@@ -21,16 +21,6 @@ CString NewsDateText(int nDate)
     return s;
 }
 
-// The 7 x 7 news icon: a filled square with a light rim (two tones for
-// several news).
-void DrawNewsIcon(CDC* pDC, int x, int y, BOOL bMany)
-{
-    CRect rc(x, y, x + 7, y + 7);
-    pDC->FillSolidRect(&rc, bMany ? RGB(255, 128, 0) : RGB(255, 215, 0));
-    CBrush rim(RGB(255, 255, 255));
-    pDC->FrameRect(&rc, &rim);
-}
-
 // The buy (up) and sell (down) arrows, 11 x 16.
 void DrawArrow(CDC* pDC, int x, int y, BOOL bUp)
 {

@@ -76,7 +76,7 @@ void CMinuteChartBlock::Construct(int nFullCode)
     if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
 }
 
-CMinuteChartBlock::~CMinuteChartBlock() = default;
+CMinuteChartBlock::~CMinuteChartBlock() = default;  // the popup, news list and records go with it
 
 CGoods* CMinuteChartBlock::GetStock() const
 {
@@ -92,11 +92,15 @@ void CMinuteChartBlock::UpdateDataKind()
 void CMinuteChartBlock::Init()
 {
     UpdateDataKind();
+    if (!m_pNewsList) m_pNewsList = std::make_unique<CNewsListBlock>();
+    m_pNewsList->SetStockId(m_nStockId);
+    m_pNewsList->Init();
 }
 
 void CMinuteChartBlock::AddData()
 {
     if (m_bReplay) return;
+    if (m_pNewsList && m_nStockId >= 0) m_pNewsList->LoadTodayNews(m_nStockId % 1000000);
     m_bFresh = TRUE;
     m_nMinuteCount = 0;
     if (CGoods* pStock = GetStock()) {

@@ -14,6 +14,7 @@
 
 class CQuoteCell;
 class CNewsListBlock;
+class CNewsFlashDlg;
 
 class CMinuteChartBlock : public CDrawToolBlock
 {
@@ -57,6 +58,11 @@ public:
     virtual void SetDate(long nDate);
 
     void SetShowNewsIcons(BOOL bShow) { m_bNewsIcons = bShow; }
+    // Today's news of the stock as icons on the time axis (pre-open, lunch
+    // and after-close news in one icon each), and the popup of an icon.
+    void DrawNewsIcons(CDC* pDC);
+    void ShowNewsFlash(int x, int y);
+    void HideNewsFlash();
     void UpdateDataKind();
     void RequestQuoteLine();
     void ReadQuoteLine();
@@ -87,6 +93,20 @@ public:
     class CGoods* GetStock() const;
 
 public:
+    int m_bNewsHover = 0;
+    int m_nNewsTextUnits = 0;
+    CRect m_rcIcon;
+    CRect m_rcNewsList;
+    CRect m_rcHotIcon;
+    std::unique_ptr<CNewsListBlock> m_pNewsList;
+    // The news of the icon the popup shows, and the popup.
+    std::unique_ptr<CNewsListBlock> m_pNewsFlashList;
+    std::unique_ptr<CNewsFlashDlg> m_pNewsFlash;
+    CRect m_rcNewsHot;
+    std::vector<CRect> m_iconRects;
+    std::vector<CString> m_iconTimes;
+    int m_nHotIcon = 0;
+    int m_bNewsListShown = 0;
     int m_bFrame = 0;
     int m_bRightAxis = 1;
     int m_bTimeAxis = 1;

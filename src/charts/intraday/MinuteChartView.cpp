@@ -3,13 +3,16 @@
 // keys, the mouse and the context menu.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "blocks/BlockHost.h"
 #include "blocks/MenuEx.h"
+#include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/TradingTime.h"
 #include "platform/Dc.h"
@@ -176,7 +179,115 @@ void CMinuteChartBlock::Draw(CDC* pDC, BOOL bErase)
     if (HasVolumePane(m_nLayoutMode)) m_volumePane.Draw(pDC, bErase);
     if (CMinutePane* p = LowerPane()) p->Draw(pDC, bErase);
     if (m_bTimeAxis || m_nDate != 0) DrawTimeAxis(pDC, bErase);
+    if (m_bNewsIcons && m_bInteractive) DrawNewsIcons(pDC);
     CDrawToolBlock::Draw(pDC, bErase);
+}
+
+// -- news icons
+
+void CMinuteChartBlock::DrawNewsIcons(CDC* pDC)
+{
+    m_iconRects.clear();
+    m_iconTimes.clear();
+    if (!pDC || !m_pNewsList) return;
+    const int L = m_rcChart.left;
+    const int Ws = IndexToX(240) - IndexToX(120);
+    int nPre = 0, nLunch = 0, nAfter = 0;
+    auto icon = [&](int x, const CString& strTime, BOOL bMany) {
+        const CRect rc(x, m_rcChart.top + 2, x + 7, m_rcChart.top + 9);
+        m_iconRects.push_back(rc);
+        m_iconTimes.push_back(strTime);
+        DrawNewsIcon(pDC, rc.left, rc.top, bMany);
+    };
+    const std::vector<CString>& times = m_pNewsList->m_arTimes;
+    for (size_t k = 0; k < times.size(); ++k) {
+        const int t = std::atoi(times[k].GetString());
+        if (t < 93000) {
+            ++nPre;
+        } else if (t >= 113000 && t <= 130000) {
+            ++nLunch;
+        } else if (t > 150000) {
+            ++nAfter;
+        } else if ((t > 93000 && t < 113000) || (t > 130000 && t < 150000)) {
+            if (std::find(times.begin(), times.begin() + static_cast<long>(k), times[k]) != times.begin() + static_cast<long>(k))
+                continue;
+            const int s = t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100;
+            const int x = t < 113000 ? L + (s - 34200) * Ws / 7200 : L + (s - 46800) * Ws / 7200 + Ws;
+            icon(x, times[k], FALSE);
+        }
+    }
+    if (nPre > 0) icon(L, "93000", nPre > 1);
+    if (nLunch > 0) icon(L + Ws, "113000", nLunch > 1);
+    if (nAfter > 0) icon(L + IndexToX(240) - IndexToX(0), "150000", nAfter > 1);
+}
+
+void CMinuteChartBlock::HideNewsFlash()
+{
+    m_pNewsFlash.reset();
+    m_pNewsFlashList.reset();
+}
+
+void CMinuteChartBlock::ShowNewsFlash(int x, int y)
+{
+    size_t k = 0;
+    for (; k < m_iconRects.size(); ++k)
+        if (m_iconRects[k].PtInRect(CPoint(x, y))) break;
+    if (k == m_iconRects.size()) return;
+    if (m_iconRects[k] == m_rcHotIcon && m_pNewsFlash) return;
+    m_rcHotIcon = m_iconRects[k];
+    m_nHotIcon = static_cast<int>(k);
+    if (!m_pNewsList || m_pNewsList->m_arTitles.empty()) return;
+    m_bNewsHover = 1;
+    m_rcNewsHot.left = m_rcHotIcon.left;
+    m_rcNewsHot.top = m_rcHotIcon.top;
+    // The news of the icon: its minute, or the whole group.
+    const int T = std::atoi(m_iconTimes[k].GetString());
+    const int nToday = GetDataTables().m_nTradeDate;
+    auto popupList = std::make_unique<CNewsListBlock>();
+    for (size_t i = 0; i < m_pNewsList->m_arTitles.size(); ++i) {
+        const int t = std::atoi(m_pNewsList->m_arTimes[i].GetString());
+        const int d = std::atoi(m_pNewsList->m_arDates[i].GetString());
+        BOOL bIn = FALSE;
+        if (T <= 93000) bIn = t <= 93000 || d < nToday;
+        else if (T >= 113000 && T <= 130000) bIn = d == nToday && t > 112999 && t <= 130000;
+        else if (T < 150000) bIn = d == nToday && m_pNewsList->m_arTimes[i] == m_iconTimes[k];
+        else bIn = d == nToday && t > 149999;
+        if (bIn) popupList->m_arTitles.push_back(m_pNewsList->m_arTitles[i]);
+    }
+    const int r = static_cast<int>(popupList->m_arTitles.size());
+    if (r == 0) return;
+    const int nLines = r > 18 ? 18 : r + 1;
+    CBlockDC dc;
+    if (!dc) return;
+    const ChartMetrics m = GetChartMetrics(dc);
+    CFont* pFont = ChartMessageFont();
+    CFont* pOld = pFont ? dc.Get()->SelectObject(pFont) : nullptr;
+    int nWidest = dc.Get()->GetTextExtent("新闻 - 信息雷                 ").cx;
+    for (const CString& s : popupList->m_arTitles) nWidest = std::max(nWidest, dc.Get()->GetTextExtent(s).cx);
+    const int h = dc.Get()->GetTextExtent("0", 1).cy;
+    if (pOld) dc.Get()->SelectObject(pOld);
+    m_nNewsTextUnits = nWidest / 9;
+    const int L = m_rcChart.left;
+    m_rcNewsList = CRect(L + 2, m_rcChart.top + 17, 0, m_rcChart.top + nLines * (m.LH + 1) + 19);
+    m_rcNewsList.right = std::min(m_rcNewsList.left + (m_nNewsTextUnits + 7) * m.CW, static_cast<int>(0.95 * m_rcChart.right));
+    m_bNewsListShown = 1;
+    m_rcNewsList.OffsetRect(15, 0);
+    m_rcNewsList.top += 2 * h + 2;
+    m_rcNewsList.bottom += 2 * h + 6;
+    m_rcNewsList.bottom -= r + 1;
+    HideNewsFlash();
+    m_pNewsFlashList = std::move(popupList);
+    m_pNewsFlash = std::make_unique<CNewsFlashDlg>();
+    m_pNewsFlash->SetNewsList(m_pNewsFlashList.get());
+    m_pNewsFlash->SetLineHeight(h);
+    m_pNewsFlash->Create(CNewsFlashDlg::IDD);
+    CRect rcPopup(x, m_rcNewsList.top, x + m_rcNewsList.Width(), m_rcNewsList.bottom);
+    CBlockHost* pHost = GetBlockHost();
+    const CPoint tl = pHost ? pHost->ClientToScreen(rcPopup.TopLeft()) : rcPopup.TopLeft();
+    m_pNewsFlash->MoveWindow(CRect(tl.x, tl.y, tl.x + rcPopup.Width(), tl.y + rcPopup.Height()));
+    m_pNewsFlash->ShowWindow(TRUE);
+    m_rcNewsHot.right = rcPopup.right;
+    m_rcNewsHot.bottom = rcPopup.bottom;
 }
 
 void CMinuteChartBlock::DrawTimeAxis(CDC* pDC, BOOL bErase)
@@ -324,6 +435,7 @@ void CMinuteChartBlock::LButtonDown(CPoint pt) { m_ptMouse = pt; }
 void CMinuteChartBlock::LButtonUp(CPoint pt)
 {
     m_ptMouse = pt;
+    if (m_pNewsFlash && !m_rcNewsList.PtInRect(pt)) HideNewsFlash();
     if (!m_bInteractive || !PaneAt(pt)) return;
     const short i = XToIndex(pt.x);
     if (i < 0 || i == m_nCursor) return;
@@ -337,6 +449,8 @@ void CMinuteChartBlock::LButtonUp(CPoint pt)
 void CMinuteChartBlock::MouseMove(CPoint pt)
 {
     m_ptMouse = pt;
+    if (m_pNewsFlash && !m_rcNewsHot.PtInRect(pt)) HideNewsFlash();
+    if (m_bNewsIcons) ShowNewsFlash(pt.x, pt.y);
     if (!m_rcChart.PtInRect(pt)) {
         if (m_nCursor >= 0 || m_nCursorY >= 0) {
             GetKLineDataBar().Show(FALSE);

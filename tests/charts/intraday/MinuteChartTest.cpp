@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
 #include "charts/history/DataWindows.h"
 #include "charts/intraday/MinuteChartBlock.h"
@@ -132,7 +133,9 @@ TEST_F(MinuteChartTest, EveryLayoutDecodesItsFields)
         EXPECT_FLOAT_EQ(m[2].avgPrice, r.avg);
         EXPECT_FLOAT_EQ(m[2].ratioValue, r.ratio);
         EXPECT_EQ(m[2].adlStep, r.adl);
-        if (r.nLayout == 6) EXPECT_FLOAT_EQ(m[0].buyForce, -1.0f) << "no bid and no ask volume";
+        if (r.nLayout == 6) {
+            EXPECT_FLOAT_EQ(m[0].buyForce, -1.0f) << "no bid and no ask volume";
+        }
     }
     // An index's layout-0 minutes carry no amount.
     MinuteRecord m[MINUTE_SLOTS] = {};
@@ -374,8 +377,11 @@ TEST_F(MinuteChartTest, BigOrderFlowRecordsGoToTheirMinuteSlots)
     EXPECT_FLOAT_EQ(p.m_fMaxBuyExcess, 200);
     EXPECT_FLOAT_EQ(p.m_fMaxSellExcess, 300);
     // Records without a minute slot (lunch break, before the open) are skipped.
-    for (int i = 0; i < MINUTE_SLOTS; ++i)
-        if (i != 1 && i != 30) EXPECT_EQ(p.m_records[static_cast<size_t>(i)].time, 0) << i;
+    for (int i = 0; i < MINUTE_SLOTS; ++i) {
+        if (i != 1 && i != 30) {
+            EXPECT_EQ(p.m_records[static_cast<size_t>(i)].time, 0) << i;
+        }
+    }
     // Count 10 from 235 reads 6; a body shorter than announced reads what it has.
     body = FlowReply(600000, 10, 235, recs);
     EXPECT_FALSE(p.ReadFlowReply(body.data(), static_cast<int>(body.size())));
@@ -429,7 +435,9 @@ TEST_F(MinuteChartTest, ForceAndRatioPanesFromTheMinutes)
     std::vector<CString> texts;
     blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) {
         texts.push_back(s);
-        if (s == "Diff = 20") EXPECT_EQ(cr, g_colorTable[52]);
+        if (s == "Diff = 20") {
+            EXPECT_EQ(cr, g_colorTable[52]);
+        }
     });
     CDC* pDC = host->GetDC();
     c->m_forcePane.DrawTitle(pDC, 5, TRUE);
@@ -449,6 +457,44 @@ TEST_F(MinuteChartTest, ForceAndRatioPanesFromTheMinutes)
     EXPECT_FLOAT_EQ(a->m_ratioPane.m_lowerSeries[0], 5);
     EXPECT_FLOAT_EQ(a->m_ratioPane.m_lowerSeries[1], 3);
     EXPECT_FLOAT_EQ(a->m_ratioPane.m_lowerSeries[2], 8);
+}
+
+TEST_F(MinuteChartTest, NewsIconsOnTheTimeAxisAndTheirPopup)
+{
+    // Seven news at 10:15:00 give one icon; news at 09:30:00 and 15:00:00 get
+    // none; two before the open make the pre-open group.
+    const char* pszCode = "600000";
+    auto add = [&](int nTime, const char* pszTitle) {
+        host->AddNews(20240105, pszCode, pszTitle);
+        host->m_news.back().nTime = nTime;
+    };
+    for (int i = 0; i < 7; ++i) add(101500, "早盘公告");
+    add(93000, "开盘");
+    add(150000, "收盘");
+    add(80000, "盘前一");
+    add(85000, "盘前二");
+    auto c = Chart();
+    c->SetShowNewsIcons(TRUE);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 100)));
+    ASSERT_EQ(c->m_pNewsList->m_arTitles.size(), 10u) << "at most ten titles";
+    CDC* pDC = host->GetDC();
+    c->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    ASSERT_EQ(c->m_iconRects.size(), 2u);
+    EXPECT_EQ(c->m_iconTimes[0], CString("101500"));
+    EXPECT_EQ(c->m_iconTimes[1], CString("93000")) << "the pre-open group";
+    const int Ws = c->IndexToX(240) - c->IndexToX(120);
+    EXPECT_EQ(c->m_iconRects[0].left, c->m_rcChart.left + (10 * 3600 + 15 * 60 - 34200) * Ws / 7200);
+    EXPECT_EQ(c->m_iconRects[1].left, c->m_rcChart.left);
+    // Hovering the 10:15 icon lists its seven titles.
+    const CPoint pt = c->m_iconRects[0].CenterPoint();
+    c->MouseMove(pt);
+    ASSERT_NE(c->m_pNewsFlash, nullptr);
+    EXPECT_EQ(c->m_pNewsFlash->GetLines().size(), 8u) << "the heading and seven titles";
+    EXPECT_TRUE(c->m_bNewsListShown);
+    // Leaving the popup's area closes it.
+    c->MouseMove(CPoint(c->m_rcChart.right - 5, c->m_rcChart.bottom - 5));
+    EXPECT_EQ(c->m_pNewsFlash, nullptr);
 }
 
 TEST_F(MinuteChartTest, DrawsPriceLabelsInTheirColoursAndTheTimeAxis)
