@@ -81,6 +81,8 @@ void CHisPic::LButtonDown(CPoint pt)
 void CHisPic::MouseMove(CPoint pt)
 {
     m_ptLastMouse = pt;
+    // The price pane shows the history news of an icon under the pointer.
+    if (!m_charts.empty()) m_charts[0]->MouseMove(pt);
     if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
         m_dragLines[static_cast<size_t>(m_nDragLine)]->Track(pt.x, pt.y);
         return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "blocks/NewsListBlock.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
 #include "data/DataTables.h"

@@ -13,6 +13,8 @@
 class CHisPic;
 class CIndicatorDef;
 class CFont;
+class CNewsFlashDlg;
+class CNewsListBlock;
 
 // The labels of the highest and lowest drawn price.
 struct HighLowRecord
@@ -48,6 +50,8 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+    // The pop-up of the history news whose icon lies under the pointer.
+    void MouseMove(CPoint pt) override;
     // The formula list as the popup "分析指标" (ids 34310 + k); the price pane
     // lists the formulas drawn over the price only.
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
@@ -146,6 +150,15 @@ public:
     const std::vector<float>* m_pKindA = nullptr;
     const std::vector<float>* m_pKindB = nullptr;
     const std::vector<float>* m_pKindC = nullptr;
+    // The history-news pop-up.
+    CRect m_rcNewsIcon;
+    CPoint m_ptLastMouse;
+    CRect m_rcPopup;
+    int m_nPopupLineHeight = 0;
+    int m_nPopupChars = 0;
+    std::unique_ptr<CNewsListBlock> m_pPopupList;
+    std::unique_ptr<CNewsFlashDlg> m_pNewsPopup;
+    CRect m_rcPopupArea;
     // The formulas of the last context menu, by their item's position.
     std::vector<CString> m_menuFormulas;
 

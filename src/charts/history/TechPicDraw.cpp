@@ -3,12 +3,16 @@
 // row with its legend.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "blocks/BlockHost.h"
 #include "blocks/MenuEx.h"
+#include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -596,4 +600,61 @@ int CTechPic::OnContextCommand(UINT nID)
     CBlockDC dc;
     if (dc) Draw(dc, TRUE);
     return TRUE;
+}
+
+// -- history-news pop-up
+
+void CTechPic::MouseMove(CPoint pt)
+{
+    if (m_pNewsPopup) {
+        if (m_rcPopupArea.PtInRect(pt) && std::abs(pt.x - m_ptLastMouse.x) <= 10 && std::abs(pt.y - m_ptLastMouse.y) <= 10)
+            return;
+        m_pNewsPopup.reset();
+        m_pPopupList.reset();
+        if (m_rcPopupArea.PtInRect(pt)) m_ptLastMouse = pt;
+    }
+    CBlockDC dc;
+    if (!dc) return;
+    const ChartMetrics m = GetChartMetrics(dc);
+    CFont* pFont = ChartMessageFont();
+    CFont* pOld = pFont ? dc.Get()->SelectObject(pFont) : nullptr;
+    m_nPopupChars = dc.Get()->GetTextExtent("新闻 - 信息雷                 ").cx / 9;
+    auto list = std::make_unique<CNewsListBlock>();
+    const HistoryNewsItem* pAnchor = nullptr;
+    for (const HistoryNewsItem& item : GetHistoryNews().Items()) {
+        if (!item.rcIcon.PtInRect(pt)) continue;
+        if (list->m_arTitles.size() >= 9) break;
+        m_rcNewsIcon = item.rcIcon;
+        list->m_arTitles.push_back(item.strTitle);
+        list->m_arDates.push_back(item.strDate);
+        list->m_arTimes.push_back(item.strTime);
+        m_nPopupLineHeight = dc.Get()->GetTextExtent(item.strTitle).cy;
+        m_rcPopupArea.left = item.rcIcon.left;
+        m_rcPopupArea.top = item.rcIcon.top;
+        m_nPopupChars = std::max(m_nPopupChars, dc.Get()->GetTextExtent(item.strTitle).cx / 9);
+        pAnchor = &item;
+    }
+    if (pOld) dc.Get()->SelectObject(pOld);
+    if (!pAnchor) return;
+    const int n = static_cast<int>(list->m_arTitles.size());
+    const CPoint anchor(pAnchor->rcIcon.right, pAnchor->rcIcon.bottom + m_nPopupLineHeight + 15);
+    CRect rc(anchor.x + 2, anchor.y + 17, anchor.x + 2 + m.CW * m_nPopupChars, 0);
+    rc.bottom = rc.top + (n + 1) * (m.LH + 1) + 2;
+    rc.top -= 18;
+    rc.bottom -= 14 + (n + 1);
+    rc.left += 2;
+    rc.right += 30;
+    m_rcPopup = rc;
+    m_pPopupList = std::move(list);
+    m_pNewsPopup = std::make_unique<CNewsFlashDlg>();
+    m_pNewsPopup->SetNewsList(m_pPopupList.get());
+    m_pNewsPopup->SetLineHeight(m_nPopupLineHeight);
+    m_pNewsPopup->Create(CNewsFlashDlg::IDD);
+    CBlockHost* pHost = GetBlockHost();
+    const CPoint tl = pHost ? pHost->ClientToScreen(rc.TopLeft()) : rc.TopLeft();
+    m_pNewsPopup->MoveWindow(CRect(tl.x, tl.y, tl.x + rc.Width(), tl.y + rc.Height()));
+    m_pNewsPopup->ShowWindow(TRUE);
+    m_rcPopupArea.right = rc.right;
+    m_rcPopupArea.bottom = rc.bottom;
+    m_ptLastMouse = pt;
 }

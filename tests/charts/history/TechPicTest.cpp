@@ -11,6 +11,7 @@
 #include "ChartTestSupport.h"
 #include "QtTestApp.h"
 #include "blocks/MenuEx.h"
+#include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/ChipDistribution.h"
@@ -131,6 +132,41 @@ TEST_F(TechPicTest, DrawingKeepsTheHeadlineCount)
     host->ReleaseDC(pDC);
     EXPECT_EQ(chart->m_nNewsCount, 3);
     EXPECT_EQ(chart->m_pNews.size(), 3u);
+}
+
+TEST_F(TechPicTest, HistoryNewsIconsAndTheirPopup)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 60; ++i) closes.push_back(10 + 0.03f * i);
+    auto chart = ChartWith(closes);
+    const int nDate = chart->m_pAdjBars[50].m_nDate;
+    CString strDate;
+    strDate.Format("%d-%d-%d", nDate / 10000, nDate / 100 % 100, nDate % 100);
+    std::vector<HistoryNewsItem>& items = GetHistoryNews().Items();
+    items.clear();
+    for (const char* pszTitle : {"公告一", "公告二", "公告三"}) {
+        HistoryNewsItem item;
+        item.strTitle = pszTitle;
+        item.strDate = strDate;
+        items.push_back(item);
+    }
+    CDC* pDC = host->GetDC();
+    chart->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    // Three items of one date: icons 3, 6 and 9 pixels left of the bar's body.
+    const int x = chart->IndexToX(50);
+    const int w = static_cast<int>(chart->GetBarWidth() / 2.75);
+    EXPECT_EQ(items[0].rcIcon.left, x - w - 3);
+    EXPECT_EQ(items[2].rcIcon.left, x - w - 9);
+    EXPECT_EQ(items[2].rcIcon.Height(), 7);
+    // The pointer on the last icon shows the pop-up with the titles under it.
+    chart->MouseMove(items[2].rcIcon.TopLeft() + CPoint(1, 1));
+    CTechPic& pane = *chart->m_charts[0];
+    ASSERT_NE(pane.m_pNewsPopup, nullptr);
+    EXPECT_GE(pane.m_pNewsPopup->GetLines().size(), 2u);
+    chart->MouseMove(CPoint(5, chart->m_rect.bottom - 5));
+    EXPECT_EQ(pane.m_pNewsPopup, nullptr);
+    items.clear();
 }
 
 TEST_F(TechPicTest, ColourClassesReadOnlyHeldBars)
