@@ -16,6 +16,7 @@
 #include "blocks/ChartFactory.h"
 #include "blocks/StockPages.h"
 #include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
 #include "charts/history/TechPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
@@ -206,6 +207,56 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd > 100 && !pKLine->m_bLocalData; }));
     Paint(page);
     host->SaveImage("chart_kline_week.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The history news over HTTP: a restart for another stock while the first
+// fetch runs leaves the list of the stock charted last, never the older one.
+TEST(HistoryNewsSim, TheListIsTheLastStocksAndOvertakenFetchesAreDropped)
+{
+    blocktest::EnsureApp();
+    testsupport::TempDir dir;
+    StartCleanSession(dir.path());
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port",
+                                           "0", "--date", std::to_string(kDate)}));
+    int nAuth = 0, nQuote = 0, nHttp = 0;
+    ASSERT_EQ(std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
+    GetDataTables().LoadStockList();
+    CreateDirectory("Group");
+    CHistoryNews news;
+    CString strBase;
+    strBase.Format("http://127.0.0.1:%d", nHttp);
+    news.m_baseUrl = [strBase] { return strBase; };
+    int nArrived = 0;
+    news.m_onArrived = [&] { ++nArrived; };
+    news.Restart(1600000);
+    news.Restart(1600004);
+    news.Join();
+    ASSERT_TRUE(PumpUntil([&] { return !news.Items().empty(); }));
+    PumpFor(200);
+    ASSERT_EQ(news.Items().size(), 3u);
+    // The simulator's titles start with the stock's name: these are 600004's.
+    const CGoods* pLast = GetDataTables().FindStock(600004);
+    const CGoods* pFirst = GetDataTables().FindStock(600000);
+    ASSERT_TRUE(pLast && pFirst);
+    ASSERT_NE(pLast->GetName(), pFirst->GetName());
+    for (const HistoryNewsItem& item : news.Items()) {
+        EXPECT_EQ(item.strTitle.Left(pLast->GetName().GetLength()), pLast->GetName());
+        EXPECT_FALSE(item.strDate.IsEmpty());
+        EXPECT_EQ(item.strNewsId.GetLength(), 10);
+    }
+    // The cache file of the last stock was written whole.
+    EXPECT_TRUE(FileExists(".\\Group\\History\\600004.xml"));
+    // The same stock again fetches nothing more.
+    const int nBefore = nArrived;
+    news.Restart(1600004);
+    news.Join();
+    PumpFor(200);
+    EXPECT_EQ(nArrived, nBefore);
 }
 
 }  // namespace
