@@ -31,7 +31,8 @@ BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGo
         if (b.m_fVolume > vmax) vmax = b.m_fVolume;
     }
     double cap = static_cast<double>(vmax) * 7;
-    const double c = stock.m_fFloatShares;
+    // The circulating capital in 万股 (the record keeps millions of shares).
+    const double c = static_cast<double>(stock.m_fFloatShares) * 100;
     if (c > 0 && c * 90 < cap) cap = c * 90;
     double s = 1;
     if (cap > 1e10) s = 10000;
@@ -66,8 +67,10 @@ BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGo
         if (N <= 0) continue;
         const float pc = i > nDataFirst ? pBars[i - 1].m_fClose : bar.m_fOpen;
         const int64_t v = static_cast<int64_t>(bar.m_fVolume / s);
-        // A bar of no volume (cap 0) keeps every chip.
-        const int64_t keep = cap > 0 ? static_cast<int64_t>(100 - static_cast<double>(v) / cap * 100) : 100;
+        // A bar of no volume (cap 0) keeps every chip; a bar that turns over
+        // more than the cap keeps none, never a negative share.
+        const int64_t keep =
+            cap > 0 ? std::clamp<int64_t>(static_cast<int64_t>(100 - static_cast<double>(v) / cap * 100), 0, 100) : 100;
         for (int k = 0; k < nCount; ++k) {
             ChipBucket& b = chips[static_cast<size_t>(k)];
             int32_t& counter = static_cast<float>(b.price) / 1000 > pc ? b.m_nAbove : b.m_nBelow;

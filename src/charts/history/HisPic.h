@@ -106,6 +106,9 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;
+    // "ZNZ" the chip distribution, "CHLK" the position-signal panel, "CQ"
+    // the next ex-rights mode.
+    int OnKeyCode(CString strCode) override;
     void LButtonUp(CPoint pt) override;
     void LButtonDown(CPoint pt) override;
     void MouseMove(CPoint pt) override;

@@ -59,6 +59,37 @@ int CHisPic::KeyDown(UINT nChar)
     }
 }
 
+int CHisPic::OnKeyCode(CString strCode)
+{
+    if (strCode == "ZNZ") {
+        m_bChipDist = !m_bChipDist;
+        m_bChipText = TRUE;
+        if (m_bChipDist) {
+            m_bSignalPanel = FALSE;
+            if (!(m_bAdjustAll && m_nAdjustMode == 2)) {
+                m_bAdjustAll = TRUE;
+                m_nAdjustMode = 2;
+                if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, FALSE, FALSE);
+            }
+            CalcChipDistribution(TRUE);
+        }
+    } else if (strCode == "CHLK") {
+        m_bSignalPanel = !m_bSignalPanel;
+        if (m_bSignalPanel) m_bChipDist = FALSE;
+    } else if (strCode == "CQ") {
+        m_nAdjustMode = static_cast<signed char>((m_nAdjustMode + 1) % 3);
+        if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+        return TRUE;
+    } else {
+        return FALSE;
+    }
+    // The panel strip narrows the chart area.
+    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    RecalcValueRanges();
+    RedrawBlock(this);
+    return TRUE;
+}
+
 int CHisPic::MouseWheel(UINT, short zDelta, CPoint)
 {
     Zoom(zDelta > 0);

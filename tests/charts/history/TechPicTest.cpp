@@ -274,7 +274,7 @@ TEST(ChipBuckets, MatchAnIndependentComputationAndSurviveHugeVolumes)
 {
     CGoods stock;
     stock.m_nCode = 600000;
-    stock.m_fFloatShares = 10000;
+    stock.m_fFloatShares = 100;  // millions: 10000 万股
     std::vector<BarRecord> bars = MakeBars({10, 10.3f, 10.1f, 10.6f, 10.4f, 10.8f});
     // Independent: the same rules in 64-bit integers and doubles.
     auto expect = [&](std::vector<int64_t>& above, std::vector<int64_t>& below, std::vector<int64_t>& price) {
@@ -330,6 +330,15 @@ TEST(ChipBuckets, MatchAnIndependentComputationAndSurviveHugeVolumes)
     // The fixed bands of the span 9.9 .. 10.9.
     EXPECT_NEAR(stats.f90Low, stats.fLow + (stats.fHigh - stats.fLow) * 0.05f, 1e-4);
     EXPECT_NEAR(stats.f70High, stats.fLow + (stats.fHigh - stats.fLow) * 0.85f, 1e-4);
+    // A capital so small that a bar turns over more than the cap: no chip
+    // count goes negative.
+    stock.m_fFloatShares = 0.0001f;
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    for (const ChipBucket& b : chips) {
+        EXPECT_GE(b.m_nAbove, 0);
+        EXPECT_GE(b.m_nBelow, 0);
+    }
+    EXPECT_GT(stats.fAvgCost, 0);
     // Huge volumes: products beyond 32 bits neither wrap nor go negative.
     for (BarRecord& b : bars) {
         b.m_fVolume = 2.0e9f;

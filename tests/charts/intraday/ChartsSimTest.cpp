@@ -184,6 +184,29 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     Paint(page);
     host->SaveImage("chart_kline.png");
 
+    // The chip distribution at the newest bar, then the position signal.
+    ASSERT_TRUE(pKLine->OnKeyCode("ZNZ"));
+    EXPECT_TRUE(pKLine->m_bChipDist);
+    EXPECT_EQ(pKLine->m_nAdjustMode, 2);
+    EXPECT_FALSE(pKLine->m_chips.empty());
+    EXPECT_GT(pKLine->m_nChipMax, 1);
+    // In cursor mode the panel shows the statistics of the cursor bar.
+    pKLine->MoveCursor(static_cast<short>(pKLine->m_nDataEnd - 2), 200);
+    pKLine->CalcChipDistribution(FALSE);
+    EXPECT_GT(pKLine->m_chipStats.fAvgCost, 0);
+    EXPECT_GT(pKLine->m_chipStats.fGainRatio, 0);
+    EXPECT_LT(pKLine->m_rcCharts.right, 1200 - 18 * 8);
+    Paint(page);
+    host->SaveImage("chart_kline_chips.png");
+    ASSERT_TRUE(pKLine->OnKeyCode("CHLK"));
+    EXPECT_TRUE(pKLine->m_bSignalPanel);
+    EXPECT_FALSE(pKLine->m_bChipDist);
+    Paint(page);
+    host->SaveImage("chart_kline_signal.png");
+    ASSERT_TRUE(pKLine->OnKeyCode("CHLK"));
+    ASSERT_TRUE(pKLine->OnKeyCode("CQ"));
+    EXPECT_EQ(pKLine->m_nAdjustMode, 0);
+
     // The bar file was written back.
     EXPECT_TRUE(FileExists(GetDataTables().FindStock(600000)->GetHisDayFilePath(1)));
 
