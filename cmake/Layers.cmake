@@ -14,7 +14,8 @@ set(TVORK_LAYERS
   "net_ui"
   "blocks webservice"
   "dialogs"
-  "charts level2 news portfolio"
+  "charts_history"
+  "charts_intraday level2 news portfolio"
   "app"
   "shell"
 )

@@ -96,6 +96,25 @@ double CQuoteModel::PriceAt(int nFullCode, int nTime)
     return m < 0 ? p->dPreClose : p->prices[m];
 }
 
+bool CQuoteModel::TodayPath(int nFullCode, std::vector<double>& prices, std::vector<double>& volumes,
+                            double& dPreClose)
+{
+    const Path* p = GetPath(nFullCode);
+    if (!p) return false;
+    prices = p->prices;
+    volumes = p->volumes;
+    dPreClose = p->dPreClose;
+    return true;
+}
+
+void CQuoteModel::LevelVolumes(int nFullCode, int nMinute, double bid[5], double ask[5]) const
+{
+    for (int k = 0; k < 5; ++k) {
+        bid[k] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 4000 + nMinute * 10 + k)));
+        ask[k] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 5000 + nMinute * 10 + k)));
+    }
+}
+
 bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out)
 {
     const Path* p = GetPath(nFullCode);
@@ -134,8 +153,12 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
         for (int k = 0; k < 5; ++k) {
             v[bidPrice[k]] = last - 0.01 * (k + 1);
             v[askPrice[k]] = last + 0.01 * (k + 1);
-            v[bidVol[k]] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 4000 + m * 10 + k)));
-            v[askVol[k]] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 5000 + m * 10 + k)));
+        }
+        double bid[5], ask[5];
+        LevelVolumes(nFullCode, m, bid, ask);
+        for (int k = 0; k < 5; ++k) {
+            v[bidVol[k]] = bid[k];
+            v[askVol[k]] = ask[k];
         }
         out[OFF_DIRECTION] = m > 0 && p->prices[m] < p->prices[m - 1] ? 0xFF : 1;
         // One group of up to three trades at the minute's price.
@@ -147,7 +170,9 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
         for (int k = 0; k < nTrades; ++k) {
             size_t slot = g + 8 + 12 * static_cast<size_t>(k);
             PutFloat(out, slot, last);
-            PutFloat(out, slot + 4, std::floor(p->volumes[m] / nTrades));
+            // The trades add up to the minute's volume: the last takes the rest.
+            const double share = std::floor(p->volumes[m] / nTrades);
+            PutFloat(out, slot + 4, k + 1 < nTrades ? share : p->volumes[m] - share * (nTrades - 1));
             out[slot + 8] = k % 2 ? 0xFF : 1;
         }
     }

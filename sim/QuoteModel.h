@@ -37,6 +37,12 @@ public:
     bool BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out);
     // Last price at a time of day (the previous close before the open).
     double PriceAt(int nFullCode, int nTime);
+    // Today's 241 minute closes and minute volumes (hands) of a stock and
+    // its previous close; false when the stock is unknown.
+    bool TodayPath(int nFullCode, std::vector<double>& prices, std::vector<double>& volumes, double& dPreClose);
+    // The bid (b) and ask (a) volumes of the five levels at a minute, as the
+    // pushes carry them.
+    void LevelVolumes(int nFullCode, int nMinute, double bid[5], double ask[5]) const;
 
 private:
     struct Path

@@ -44,10 +44,19 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[11258] = &HandleExRights;
     m_quoteHandlers[11015] = &HandleHistoryTable;
     m_quoteHandlers[11108] = &HandleTopList;
-    m_quoteHandlers[11005] = &HandleIndexQuote;
     m_quoteHandlers[11020] = &HandleMarketStats;
     m_quoteHandlers[11107] = &HandleRankLists;
     m_quoteHandlers[30009] = &HandleDayTrades;
+    for (WORD w : {11113, 11103, 11106, 11117, 11260, 11262, 11263}) m_quoteHandlers[w] = ChartHandlerOf(w);
+    // 11005 asks the quote fields of one code: the ticker's index quotes and
+    // a chart's quote line, answered from the index or the chart model.
+    m_quoteHandlers[11005] = [](CSimServer& server, SimConnection& conn, const ReqHeader& request,
+                                std::span<const BYTE> body) {
+        const int nCode = body.size() >= 4 ? (body[0] << 24 | body[1] << 16 | body[2] << 8 | body[3]) : 0;
+        const SimStock* s = server.Universe().Find(nCode);
+        if (s && s->bIndex) HandleIndexQuote(server, conn, request, body);
+        else HandleQuoteLine(server, conn, request, body);
+    };
 }
 
 CSimServer::~CSimServer()
@@ -309,6 +318,7 @@ void CSimServer::PushQuotes()
         for (const auto& [code, serial] : targets) PushStock(*this, conn, serial, code);
         PushQuoteLists(*this, conn);
         PushStanding(*this, conn);
+        PushCharts(*this, conn);
     }
 }
 

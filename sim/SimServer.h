@@ -17,6 +17,22 @@
 struct QuoteListState;
 struct StandingRequest;
 
+// A standing request of the charts (11113, 11005, 11103, 11106, 11117,
+// 11260, 11262, 11263) and what was last sent for it.
+struct ChartRequest
+{
+    DWORD dwSerial = 0;
+    WORD wType = 0;
+    int nFullCode = 0;
+    int nKind = 0;      // 11113: record layout
+    int nDate = 0;      // 11113: 0 today, else a past day
+    int nPeriod = 1;    // bars
+    int nCount = 0;     // bars asked for
+    int nSkip = 0;      // bars skipped at the newest end
+    int nLastMinute = -1;
+    int nLastTotal = 0;
+};
+
 struct SimConnection
 {
     int fd = -1;
@@ -30,6 +46,7 @@ struct SimConnection
     std::map<DWORD, int> subscriptions;  // standing intraday requests: serial -> full code
     std::map<DWORD, std::shared_ptr<QuoteListState>> quoteLists;  // standing quote-list pages by serial
     std::map<DWORD, std::shared_ptr<StandingRequest>> standing;  // index quotes, rankings, trades
+    std::map<DWORD, std::shared_ptr<ChartRequest>> charts;  // standing chart requests by serial
     int nPushes = 0;
     bool bStalled = false;   // a truncated message went out: nothing more is sent
     bool bClosing = false;   // our side closes once what is queued is sent

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/ChartFactoryImpl.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
@@ -189,7 +190,9 @@ CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, c
 // Construction and destruction
 
 CChildView::CChildView()
-    : m_pServices(std::make_unique<CServices>(*this)), m_pHost(std::make_unique<CHost>(*this))
+    : m_pServices(std::make_unique<CServices>(*this)),
+      m_pHost(std::make_unique<CHost>(*this)),
+      m_pChartFactory(std::make_unique<CAppChartFactory>())
 {
     LoadTagList();
     m_downloadDlg.m_pView = this;

@@ -18,6 +18,7 @@
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 
+class CAppChartFactory;
 class CBlockBase;
 class CGroupUpdateDlg;
 class CGroupUpdateManager;
@@ -232,6 +233,8 @@ private:
 
     std::unique_ptr<CServices> m_pServices;
     std::unique_ptr<CHost> m_pHost;
+    // The charts the pages ask for, installed while the view exists.
+    std::unique_ptr<CAppChartFactory> m_pChartFactory;
     CString m_strStatusText;
     // The address the home web window shows.
     CString m_strHomeUrl;

@@ -22,6 +22,8 @@ void CNewsListBlock::Init()
 void CNewsListBlock::LoadTodayNews(int nCode)
 {
     m_arTitles.clear();
+    m_arTimes.clear();
+    m_arDates.clear();
     CBlockHost* pHost = GetBlockHost();
     if (!pHost) return;
     // The day is the trading date once the server told it, else today.
@@ -33,6 +35,11 @@ void CNewsListBlock::LoadTodayNews(int nCode)
         const int nFull = NewsRecordFullCode(*pRecord);
         if (nFull < 0 || nFull % 1000000 != nCode) continue;
         m_arTitles.emplace_back(pRecord->szTitle, static_cast<int>(strnlen(pRecord->szTitle, sizeof(pRecord->szTitle))));
+        CString strTime, strDate;
+        strTime.Format("%06d", static_cast<int>(pRecord->nTime));
+        strDate.Format("%d", static_cast<int>(pRecord->nDate));
+        m_arTimes.push_back(strTime);
+        m_arDates.push_back(strDate);
     }
 }
 

@@ -24,6 +24,9 @@ public:
     void LoadTodayNews(int nCode);
 
     std::vector<CString> m_arTitles;
+    // The time (HHMMSS) and date (YYYYMMDD) texts of each title.
+    std::vector<CString> m_arTimes;
+    std::vector<CString> m_arDates;
 };
 
 // The news-flash window: a heading line and the titles of a news list, one

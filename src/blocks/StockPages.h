@@ -1,13 +1,70 @@
-// The two pages a quote list opens, as far as the list needs them: the
-// single-stock chart page and the market-index page. The charts themselves
-// live with the intraday subsystem; these carry the stock and the sector
-// context the list hands over.
+// The two pages a quote list opens: the single-stock chart page and the
+// market-index page. Until the pages' own panels and bars exist, each shows
+// its stock's chart filling the screen block: the intraday chart, or the
+// K-line chart after "05", Enter or F5 (the charts come from the chart
+// factory the application installs). They also carry the sector context the
+// list hands over.
 #pragma once
+
+#include <memory>
 
 #include "blocks/BlockBase.h"
 #include "data/StockGroup.h"
 
-class CPicBlock : public CBlockBase
+// A page that shows one chart of its stock over its whole rectangle and
+// offers it every input first.
+class CChartPage : public CBlockBase
+{
+public:
+    CChartPage() = default;
+    ~CChartPage() override;
+
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    int KeyDown(UINT nChar) override;
+    int OnKeyCode(CString strCode) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void RButtonDown(CPoint pt) override;
+    void RButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void LButtonDblClk(CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void OnTimer() override;
+    void SetStockId(long nFullCode) override;
+    int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+    CString GetHintText() override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnContextCommand(UINT nID) override;
+    void Char(UINT nChar) override;
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
+    void OnFormulasChanged() override;
+    void ReplayTo(long nTime) override;
+    void BeginReplay() override;
+    void EndReplay() override;
+    void ShowControlBars() override;
+    bool CanAddToGroup() override;
+
+    // Switches between the intraday and the K-line chart.
+    void ShowKLine(BOOL bKLine);
+    BOOL IsKLine() const { return m_bKLine; }
+    CBlockBase* GetChart() const { return m_pChart.get(); }
+
+protected:
+    // Makes the chart of the current kind for the page's stock.
+    void MakeChart();
+
+    std::unique_ptr<CBlockBase> m_pChart;
+    BOOL m_bKLine = FALSE;
+    BOOL m_bInitDone = FALSE;
+};
+
+class CPicBlock : public CChartPage
 {
 public:
     CPicBlock() = default;
@@ -21,12 +78,14 @@ public:
     short m_nChartMode = 0;
 };
 
-class CIndexTrendBlock : public CBlockBase
+class CIndexTrendBlock : public CChartPage
 {
 public:
     CIndexTrendBlock() = default;
+    void Init() override;
 
-    // The page kind; -1 is the single index of the block's stock.
+    // The page kind; -1 is the single index of the block's stock (-2 its
+    // K-line chart).
     int m_nPageKind = 0;
     // The index shown: 1 the Shanghai composite, 11 the Shenzhen component
     // index, 20 the CY index; 0 the default.

@@ -1,0 +1,184 @@
+// The charts' hot paths: an 11107 reply of 2500 day bars through Recalc (the
+// ex-rights adjustment, the ten calculators and seven sub-charts evaluated by
+// the formula code) to a painted K-line chart; the chip distribution at 300
+// bars x 500 buckets; an 11113 push to a repainted intraday chart. The floor
+// beside each is the same bytes copied once.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BlockTestHost.h"
+#include "ChartTestSupport.h"
+#include "charts/history/ChipDistribution.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "formula/FormulaList.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+
+using namespace charttest;
+
+namespace {
+
+struct Fixture
+{
+    Fixture() : host(1600, 1000)
+    {
+        blocktest::EnsureApp();
+        data_testing::ResetTables();
+        DefaultColorScheme(g_colorTable);
+        LoadTestFormulas();
+        auto* g = new CGoods;
+        g->m_cMarket = 0;
+        g->m_nCode = 600000;
+        g->SetName("浦发银行", 8);
+        g->SetTypeMask();
+        g->m_fValues[0] = 10.0f;
+        g->m_fFloatShares = 1.0e6f;
+        if (GetDataTables().AddStock(g) < 0) delete g;
+    }
+    blocktest::TestHost host;
+};
+
+// An 11107 body of n bars from index first.
+std::vector<BYTE> BarReply(int nTotal, int nFirst, int n)
+{
+    std::vector<BYTE> out;
+    PutLong(out, 600000);
+    PutShort(out, 1);
+    PutLong(out, 10000);
+    out.push_back(0);
+    PutShort(out, static_cast<int16_t>(nTotal));
+    PutShort(out, static_cast<int16_t>(nFirst));
+    PutShort(out, static_cast<int16_t>(n));
+    for (int i = nFirst; i < nFirst + n; ++i) {
+        const int c = 10000 + static_cast<int>(2000 * std::sin(i / 40.0)) + i;
+        PutLong(out, 20000101 + i);
+        for (int v : {c - 50, c + 120, c - 130, c}) PutLong(out, v);
+        PutLong(out, 100000 + i);
+        PutLong(out, 10000 + i);
+        for (int k = 0; k < 4; ++k) PutRaw(out, 0.5f);
+        PutLong(out, c - 40);
+    }
+    return out;
+}
+
+void BM_KLineReplyToPaintedChart(benchmark::State& state)
+{
+    Fixture f;
+    CHisPic chart;
+    chart.SetStockId(600000);
+    chart.m_nChartNum = 6;
+    chart.Init();
+    chart.m_nVisible = 300;
+    chart.SetRect(0, 0, 1600, 1000);
+    chart.AddData();
+    CSockData* pData = f.host.m_pSocket->GetSockData(chart.m_dwDataID);
+    // 2500 bars in replies of 170 (what an 8192-byte body holds).
+    std::vector<std::vector<BYTE>> replies;
+    for (int first = 0; first < 2500; first += 170) replies.push_back(BarReply(2500, first, std::min(170, 2500 - first)));
+    for (auto _ : state) {
+        chart.ResetBars();
+        for (const auto& r : replies) {
+            pData->OnReply(r.data(), static_cast<short>(r.size()));
+            chart.Data(FALSE);
+        }
+        CDC* pDC = f.host.GetDC();
+        chart.Draw(pDC, TRUE);
+        f.host.ReleaseDC(pDC);
+    }
+    state.SetItemsProcessed(state.iterations() * 2500);
+}
+BENCHMARK(BM_KLineReplyToPaintedChart)->Unit(benchmark::kMillisecond);
+
+void BM_KLineFloor_CopyReplies(benchmark::State& state)
+{
+    std::vector<std::vector<BYTE>> replies;
+    for (int first = 0; first < 2500; first += 170) replies.push_back(BarReply(2500, first, std::min(170, 2500 - first)));
+    std::vector<BYTE> sink(8192);
+    for (auto _ : state) {
+        for (const auto& r : replies) std::memcpy(sink.data(), r.data(), r.size());
+        benchmark::DoNotOptimize(sink.data());
+    }
+}
+BENCHMARK(BM_KLineFloor_CopyReplies);
+
+void BM_ChipDistribution300x500(benchmark::State& state)
+{
+    CGoods stock;
+    stock.m_nCode = 600000;
+    stock.m_fFloatShares = 1.0e6f;
+    std::vector<float> closes;
+    for (int i = 0; i < 300; ++i) closes.push_back(10 + 2 * std::sin(i / 20.0f));
+    const std::vector<BarRecord> bars = MakeBars(closes);
+    std::vector<ChipBucket> chips;
+    int32_t nMax = 0;
+    ChipStats stats;
+    for (auto _ : state) {
+        CalcChips(bars.data(), 0, 0, 300, stock, chips, nMax, stats);
+        benchmark::DoNotOptimize(chips.data());
+    }
+    state.counters["buckets"] = static_cast<double>(chips.size());
+}
+BENCHMARK(BM_ChipDistribution300x500)->Unit(benchmark::kMicrosecond);
+
+void BM_IntradayPushToRepaint(benchmark::State& state)
+{
+    Fixture f;
+    CMinuteChartBlock chart(600000);
+    chart.Init();
+    chart.SetRect(0, 0, 1600, 1000);
+    chart.AddData();
+    CSockData* pData = f.host.m_pSocket->GetSockData(chart.m_dwDataID);
+    auto reply = [](BYTE bContinue, int nFirst, int n) {
+        std::vector<BYTE> out;
+        PutLong(out, 600000);
+        PutShort(out, 0);
+        PutLong(out, 0);
+        PutLong(out, 10000);
+        PutLong(out, 10500);
+        PutLong(out, 9500);
+        PutLong(out, 100000);
+        out.push_back(bContinue);
+        PutShort(out, static_cast<int16_t>(nFirst));
+        PutShort(out, static_cast<int16_t>(n));
+        for (int i = nFirst; i < nFirst + n; ++i) {
+            PutLong(out, 10000 + 5 * (i % 40));
+            PutLong(out, 1000 * (i + 1));
+            PutLong(out, 1000000 * (i + 1));
+        }
+        return out;
+    };
+    const std::vector<BYTE> day = reply(0, 0, 200);
+    pData->OnReply(day.data(), static_cast<short>(day.size()));
+    chart.Data(FALSE);
+    const std::vector<BYTE> push = reply(1, 199, 2);
+    for (auto _ : state) {
+        pData->OnReply(push.data(), static_cast<short>(push.size()));
+        chart.Data(TRUE);
+        CDC* pDC = f.host.GetDC();
+        chart.Draw(pDC, TRUE);
+        f.host.ReleaseDC(pDC);
+    }
+}
+BENCHMARK(BM_IntradayPushToRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_IntradayFloor_CopyPush(benchmark::State& state)
+{
+    std::vector<BYTE> push(31 + 2 * 12, 1), sink(8192);
+    for (auto _ : state) {
+        std::memcpy(sink.data(), push.data(), push.size());
+        benchmark::DoNotOptimize(sink.data());
+    }
+}
+BENCHMARK(BM_IntradayFloor_CopyPush);
+
+}  // namespace

@@ -1,0 +1,376 @@
+// The charts' requests: 11113 intraday minutes (five record layouts, fresh
+// day, continuation pushes, past days), 11005 the quote line, 11106 stock
+// bars and 11103 index bars of every period with pushes of the newest bar,
+// 11117 headlines, and the Level-2 flows 11260, 11262 and 11263. Everything
+// comes from the one chart market (ChartMarket.h).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "ChartMarket.h"
+#include "Handlers.h"
+#include "data/TradingTime.h"
+#include "net/MessageBodies.h"
+#include "data/GoodsFields.h"
+
+namespace {
+
+constexpr WORD MSG_MINUTES_REPLY = 11114;
+constexpr WORD MSG_QUOTE_LINE_REPLY = 11006;
+constexpr WORD MSG_INDEX_BARS_REPLY = 11104;
+constexpr WORD MSG_STOCK_BARS_REPLY = 11107;
+constexpr WORD MSG_HEADLINES_REPLY = 11118;
+
+CChartMarket& Market(CSimServer& server)
+{
+    static std::unique_ptr<CChartMarket> pMarket;
+    if (!pMarket)
+        pMarket = std::make_unique<CChartMarket>(server.Universe(), server.Model(), server.Options().seed,
+                                                 server.Clock().Date());
+    return *pMarket;
+}
+
+// The minute index of the simulated time: -1 before the open, the lunch
+// break holds 120, after the close 240.
+int NowMinute(CSimServer& server)
+{
+    const int t = server.Clock().Now();
+    if (t < 93000) return -1;
+    if (t >= 150000) return 240;
+    if (t >= 113000 && t < 130000) return 120;
+    return static_cast<int>(TimeToMinuteIndex(t));
+}
+
+void PutLong(std::vector<BYTE>& out, long long v) { AppendNetLong(out, static_cast<DWORD>(static_cast<int32_t>(v))); }
+void PutShort(std::vector<BYTE>& out, int v) { AppendNetWord(out, static_cast<WORD>(static_cast<int16_t>(v))); }
+void PutRawFloat(std::vector<BYTE>& out, float f)
+{
+    BYTE b[4];
+    std::memcpy(b, &f, 4);
+    out.insert(out.end(), b, b + 4);
+}
+
+int ReadShort(std::span<const BYTE> body, size_t at)
+{
+    return at + 2 <= body.size() ? static_cast<int16_t>(body[at] << 8 | body[at + 1]) : 0;
+}
+
+// -- minutes
+
+void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int nFirst, int nEnd, BYTE bContinue)
+{
+    CChartMarket& market = Market(server);
+    SimDay day;
+    const SimStock* s = server.Universe().Find(req.nFullCode);
+    if (!s || !market.Day(req.nFullCode, req.nDate, day)) return;
+    double high = 0, low = 0, vol = 0, amount = 0;
+    for (int m = 0; m < nEnd; ++m) {
+        const double p = day.prices[static_cast<size_t>(m)];
+        high = m == 0 ? p : std::max(high, p);
+        low = m == 0 ? p : std::min(low, p);
+    }
+    std::vector<BYTE> out;
+    PutLong(out, req.nFullCode);
+    PutShort(out, req.nKind);
+    PutLong(out, req.nDate);
+    PutLong(out, std::llround(day.dPreClose * 1000));
+    PutLong(out, std::llround(high * 1000));
+    PutLong(out, std::llround(low * 1000));
+    PutLong(out, std::llround(market.AverageVolume(req.nFullCode)));
+    out.push_back(bContinue);
+    PutShort(out, nFirst);
+    PutShort(out, nEnd - nFirst);
+    double adl = 0;
+    for (int m = 0; m < nEnd; ++m) {
+        const double p = day.prices[static_cast<size_t>(m)];
+        const double shares = day.volumes[static_cast<size_t>(m)] * 100;
+        vol += shares;
+        // Units of ten yuan: the average price is amount / volume x 10.
+        amount += shares * p / 10;
+        const double prev = m > 0 ? day.prices[static_cast<size_t>(m - 1)] : day.dPreClose;
+        const int step = p > prev ? 1 : (p < prev ? -1 : 0);
+        adl += step;
+        if (m < nFirst) continue;
+        PutLong(out, std::llround(p * 1000));
+        double bid[5], ask[5];
+        server.Model().LevelVolumes(req.nFullCode, m, bid, ask);
+        double b = 0, a = 0;
+        for (int k = 0; k < 5; ++k) {
+            b += bid[k];
+            a += ask[k];
+        }
+        switch (req.nKind) {
+        case 0:
+        case 1:
+            PutLong(out, std::llround(vol));
+            if (!s->bIndex) PutLong(out, std::llround(amount));
+            if (req.nKind == 1) {
+                PutLong(out, std::llround(b * 100));
+                PutLong(out, std::llround(a * 100));
+            }
+            break;
+        case 4:
+            PutLong(out, std::llround(vol));
+            PutShort(out, step);
+            break;
+        case 5:
+            PutLong(out, std::llround(vol));
+            PutLong(out, std::llround((b - a) / (b + a) * 100 * 100));
+            break;
+        case 6:
+            PutLong(out, std::llround(vol));
+            PutLong(out, std::llround((vol > 0 ? amount / vol * 10 : p) * 1000));
+            PutLong(out, std::llround((b - a) / (b + a) * 100 * 100));
+            PutShort(out, static_cast<int>(b));
+            PutShort(out, static_cast<int>(a));
+            break;
+        default: break;
+        }
+    }
+    (void)adl;
+    server.Send(conn, req.dwSerial, MSG_MINUTES_REPLY, 0, out);
+}
+
+// -- bars
+
+void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const std::vector<SimBar>& bars, int nFirst,
+              int nEnd, BYTE bIncremental, bool bIndexReply)
+{
+    const SimStock* s = server.Universe().Find(req.nFullCode);
+    const size_t nHead = 17, nEntry = bIndexReply ? 32 : 48;
+    const int nPer = static_cast<int>((static_cast<size_t>(MAX_BODY_SIZE) - nHead) / nEntry);
+    const double dPreClose = s ? s->dPreClose : 0;
+    for (int at = nFirst; at < nEnd; at += nPer) {
+        const int n = std::min(nPer, nEnd - at);
+        std::vector<BYTE> out;
+        PutLong(out, req.nFullCode);
+        PutShort(out, req.nPeriod);
+        PutLong(out, std::llround(dPreClose * 1000));
+        out.push_back(bIncremental);
+        PutShort(out, static_cast<int>(bars.size()));
+        PutShort(out, at);
+        PutShort(out, n);
+        for (int i = at; i < at + n; ++i) {
+            const SimBar& b = bars[static_cast<size_t>(i)];
+            PutLong(out, b.nDate);
+            for (double v : {b.open, b.high, b.low, b.close}) PutLong(out, std::llround(v * 1000));
+            PutLong(out, std::llround(b.amount));
+            PutLong(out, std::llround(b.volume));
+            if (bIndexReply) {
+                PutLong(out, 0);
+                continue;
+            }
+            // DDXV, DDX, DDYV, DDY as raw floats.
+            const float ddx = static_cast<float>((b.close - b.open) / std::max(b.open, 0.01) * 2);
+            PutRawFloat(out, static_cast<float>(b.volume * 0.2));
+            PutRawFloat(out, ddx);
+            PutRawFloat(out, static_cast<float>(b.volume * 0.1));
+            PutRawFloat(out, ddx / 2);
+            PutLong(out, s && s->bIndex ? 0 : std::llround(b.preClose * 1000));
+        }
+        server.Send(conn, req.dwSerial, bIndexReply ? MSG_INDEX_BARS_REPLY : MSG_STOCK_BARS_REPLY, 0, out);
+    }
+}
+
+void AnswerBars(CSimServer& server, SimConnection& conn, ChartRequest& req, bool bIndexReply)
+{
+    const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, NowMinute(server));
+    const int nTotal = static_cast<int>(bars.size());
+    const int nEnd = std::max(0, nTotal - std::max(req.nSkip, 0));
+    const int nFirst = std::max(0, nEnd - std::max(req.nCount, 1));
+    SendBars(server, conn, req, bars, nFirst, nEnd, 0, bIndexReply);
+    req.nLastTotal = nTotal;
+    req.nLastMinute = NowMinute(server);
+}
+
+// -- flows
+
+void SendFlow(CSimServer& server, SimConnection& conn, ChartRequest& req, int nEnd)
+{
+    CChartMarket& market = Market(server);
+    SimDay day;
+    if (!market.Day(req.nFullCode, 0, day) || nEnd <= 0) return;
+    std::vector<BYTE> out;
+    PutLong(out, req.nFullCode);
+    PutShort(out, nEnd);
+    if (req.wType != 11263) PutShort(out, 0);
+    double cum = 0, netAmount = 0, netVolume = 0;
+    for (int m = 0; m < nEnd; ++m) {
+        double buy = 0, sell = 0;
+        float ddx = 0;
+        market.FlowAt(day, m, buy, sell, ddx);
+        const int hhmm = m <= 120 ? (9 * 60 + 30 + m) / 60 * 100 + (9 * 60 + 30 + m) % 60
+                                  : (13 * 60 + m - 120) / 60 * 100 + (13 * 60 + m - 120) % 60;
+        PutLong(out, hhmm * 100);
+        if (req.wType == 11260) {
+            PutLong(out, std::llround(buy));
+            PutLong(out, std::llround(sell));
+        } else if (req.wType == 11262) {
+            cum += ddx;
+            PutRawFloat(out, ddx);
+            PutRawFloat(out, static_cast<float>(cum));
+        } else {
+            netAmount += (buy - sell) / 10000;
+            netVolume += (buy - sell) / 10000 / std::max(day.prices[static_cast<size_t>(m)], 0.01);
+            PutRawFloat(out, static_cast<float>(netAmount));
+            PutRawFloat(out, static_cast<float>(netVolume));
+        }
+    }
+    server.Send(conn, req.dwSerial, req.wType, 0, out);
+    req.nLastMinute = nEnd - 1;
+}
+
+std::shared_ptr<ChartRequest> Stand(SimConnection& conn, const ReqHeader& request)
+{
+    auto p = std::make_shared<ChartRequest>();
+    p->dwSerial = request.dwSerial;
+    p->wType = request.wType;
+    conn.charts[request.dwSerial] = p;
+    return p;
+}
+
+}  // namespace
+
+void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0, dwDate = 0;
+    if (body.size() < 10 || !ReadNetLong(body, 0, dwCode) || !ReadNetLong(body, 6, dwDate)) return;
+    auto req = Stand(conn, request);
+    req->nFullCode = static_cast<int>(dwCode);
+    req->nKind = ReadShort(body, 4);
+    req->nDate = static_cast<int>(dwDate) == server.Clock().Date() ? 0 : static_cast<int>(dwDate);
+    const int nEnd = req->nDate != 0 ? 241 : NowMinute(server) + 1;
+    SendMinutes(server, conn, *req, 0, std::max(nEnd, 0), 0);
+    req->nLastMinute = nEnd - 1;
+    if (req->nDate != 0) req->nDate = static_cast<int>(dwDate);
+}
+
+void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0;
+    if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
+    const SimStock* s = server.Universe().Find(static_cast<int>(dwCode));
+    if (!s) return;
+    const int n = std::clamp(ReadShort(body, 4), 0, static_cast<int>((body.size() - 6) / 2));
+    std::vector<unsigned char> record;
+    if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
+    std::vector<BYTE> out;
+    PutLong(out, s->nFullCode);
+    PutLong(out, std::llround(s->dPreClose * 1000));
+    PutShort(out, n);
+    for (int k = 0; k < n; ++k) {
+        const int nField = ReadShort(body, 6 + 2 * static_cast<size_t>(k));
+        if (nField == -1) {
+            char name[8] = {};
+            std::memcpy(name, s->strName.data(), std::min<size_t>(8, s->strName.size()));
+            out.insert(out.end(), name, name + 8);
+            continue;
+        }
+        float v = 0;
+        if (nField >= 0 && nField < 66) std::memcpy(&v, record.data() + 20 + 4 * nField, 4);
+        // The field's wire scale: what 1000 received becomes.
+        const float unit = ScaleFieldValue(static_cast<short>(nField), 1000);
+        const double scale = unit != 0 ? 1000.0 / unit : 1;
+        PutLong(out, std::llround(v * scale));
+    }
+    Stand(conn, request)->nFullCode = s->nFullCode;
+    server.Send(conn, request.dwSerial, MSG_QUOTE_LINE_REPLY, 0, out);
+}
+
+void HandleBars(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0;
+    if (body.size() < 10 || !ReadNetLong(body, 0, dwCode)) return;
+    auto req = Stand(conn, request);
+    req->nFullCode = static_cast<int>(dwCode);
+    req->nPeriod = std::clamp(ReadShort(body, 4), 1, 9);
+    req->nCount = std::clamp(ReadShort(body, 6), 1, 32000);
+    req->nSkip = std::max(ReadShort(body, 8), 0);
+    AnswerBars(server, conn, *req, request.wType == 11103);
+}
+
+void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    if (body.size() < 22) return;
+    char code[11] = {};
+    std::memcpy(code, body.data() + 10, 10);
+    std::string strCode(code);
+    while (!strCode.empty() && strCode.back() == ' ') strCode.pop_back();
+    const int nFullCode = std::atoi(strCode.c_str());
+    const SimStock* s = server.Universe().Find(nFullCode);
+    const std::vector<int>& days = Market(server).PastDays();
+    std::vector<BYTE> out;
+    PutShort(out, 1);
+    char field[10];
+    std::memset(field, ' ', sizeof(field));
+    std::memcpy(field, strCode.data(), std::min<size_t>(10, strCode.size()));
+    out.insert(out.end(), field, field + 10);
+    out.push_back(0);
+    const int n = s ? 3 : 0;
+    PutShort(out, n);
+    PutShort(out, 0);
+    PutShort(out, n);
+    for (int k = 0; k < n; ++k) {
+        const int nDate = days[days.size() - 1 - static_cast<size_t>(k) * 7];
+        const std::string title = s->strName + "公告" + std::to_string(k + 1);
+        PutLong(out, nFullCode * 10 + k);
+        PutLong(out, nDate);
+        PutShort(out, static_cast<int>(title.size()));
+        out.insert(out.end(), title.begin(), title.end());
+        out.insert(out.end(), field, field + 10);
+    }
+    server.Send(conn, request.dwSerial, MSG_HEADLINES_REPLY, 0, out);
+}
+
+void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0;
+    if (body.size() < 4 || !ReadNetLong(body, 0, dwCode)) return;
+    auto req = Stand(conn, request);
+    req->nFullCode = static_cast<int>(dwCode);
+    SendFlow(server, conn, *req, NowMinute(server) + 1);
+}
+
+void PushCharts(CSimServer& server, SimConnection& conn)
+{
+    const int nNow = NowMinute(server);
+    for (auto& [serial, p] : conn.charts) {
+        ChartRequest& req = *p;
+        if (nNow < 0 || nNow == req.nLastMinute) continue;
+        switch (req.wType) {
+        case 11113:
+            if (req.nDate != 0) break;
+            // The last minute shown changes until its minute ends: it goes again.
+            SendMinutes(server, conn, req, std::max(req.nLastMinute, 0), nNow + 1, 1);
+            req.nLastMinute = nNow;
+            break;
+        case 11103:
+        case 11106: {
+            const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, nNow);
+            const int nTotal = static_cast<int>(bars.size());
+            const int nFrom = std::max(0, std::min(req.nLastTotal, nTotal) - 1);
+            SendBars(server, conn, req, bars, nFrom, nTotal, 1, req.wType == 11103);
+            req.nLastTotal = nTotal;
+            req.nLastMinute = nNow;
+            break;
+        }
+        case 11260:
+        case 11262:
+        case 11263: SendFlow(server, conn, req, nNow + 1); break;
+        default: break;
+        }
+    }
+}
+
+SimHandler ChartHandlerOf(WORD wType)
+{
+    switch (wType) {
+    case 11113: return &HandleMinutes;
+    case 11005: return &HandleQuoteLine;
+    case 11103:
+    case 11106: return &HandleBars;
+    case 11117: return &HandleHeadlines;
+    default: return &HandleFlow;
+    }
+}

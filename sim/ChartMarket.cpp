@@ -1,0 +1,250 @@
+#include "ChartMarket.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "QuoteModel.h"
+#include "Universe.h"
+
+namespace {
+
+// The weekday dates before the date, oldest first.
+std::vector<int> DaysBefore(int nDate, int nCount)
+{
+    std::tm tm = {};
+    tm.tm_year = nDate / 10000 - 1900;
+    tm.tm_mon = nDate / 100 % 100 - 1;
+    tm.tm_mday = nDate % 100 - 1;
+    tm.tm_hour = 12;
+    std::vector<int> days;
+    while (static_cast<int>(days.size()) < nCount) {
+        std::time_t t = std::mktime(&tm);
+        const std::tm* p = std::localtime(&t);
+        if (p->tm_wday != 0 && p->tm_wday != 6)
+            days.push_back((p->tm_year + 1900) * 10000 + (p->tm_mon + 1) * 100 + p->tm_mday);
+        tm = *p;
+        tm.tm_mday -= 1;
+    }
+    std::reverse(days.begin(), days.end());
+    return days;
+}
+
+double RoundPrice(double p, bool bIndex) { return bIndex ? std::round(p * 1000) / 1000 : std::round(p * 100) / 100; }
+
+// HHMM of the end of a minute index.
+int MinuteHhmm(int m)
+{
+    if (m <= 120) {
+        const int t = 9 * 60 + 30 + m;
+        return t / 60 * 100 + t % 60;
+    }
+    const int t = 13 * 60 + (m - 120);
+    return t / 60 * 100 + t % 60;
+}
+
+int WeekKey(int nDate)
+{
+    std::tm tm = {};
+    tm.tm_year = nDate / 10000 - 1900;
+    tm.tm_mon = nDate / 100 % 100 - 1;
+    tm.tm_mday = nDate % 100;
+    tm.tm_hour = 12;
+    const std::time_t t = std::mktime(&tm);
+    // Days since the epoch, shifted so that weeks start on Monday.
+    return static_cast<int>((t / 86400 + 3) / 7);
+}
+
+void Merge(SimBar& into, const SimBar& b)
+{
+    into.high = std::max(into.high, b.high);
+    into.low = std::min(into.low, b.low);
+    into.close = b.close;
+    into.volume += b.volume;
+    into.amount += b.amount;
+    into.nDate = b.nDate;
+}
+
+}  // namespace
+
+SimBar DayBarOf(const SimDay& day, int nLastMinute)
+{
+    SimBar bar;
+    bar.nDate = day.nDate;
+    bar.preClose = day.dPreClose;
+    const int nEnd = std::min<int>(nLastMinute, static_cast<int>(day.prices.size()) - 1);
+    for (int m = 0; m <= nEnd; ++m) {
+        const double p = day.prices[static_cast<size_t>(m)];
+        if (m == 0) bar.open = bar.high = bar.low = p;
+        bar.high = std::max(bar.high, p);
+        bar.low = std::min(bar.low, p);
+        bar.close = p;
+        bar.volume += day.volumes[static_cast<size_t>(m)];
+        bar.amount += day.volumes[static_cast<size_t>(m)] * 100 * p / 1000;
+    }
+    return bar;
+}
+
+CChartMarket::CChartMarket(const CUniverse& universe, CQuoteModel& model, unsigned nSeed, int nToday)
+    : m_universe(universe), m_model(model), m_nSeed(nSeed), m_nToday(nToday), m_days(DaysBefore(nToday, HISTORY_DAYS))
+{
+}
+
+void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, SimDay& day) const
+{
+    day.nDate = nDate;
+    day.dPreClose = dPreClose;
+    day.prices.resize(241);
+    day.volumes.resize(241);
+    const double sigma = bIndex ? 0.0008 : 0.0025;
+    // Busy and quiet days: the day's volumes scale together.
+    const double dayFactor = 0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL));
+    const double base = dayFactor * (bIndex ? 2.0e6 : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
+    double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, nDate * 7ULL)) - 0.5));
+    for (int m = 0; m < 241; ++m) {
+        const double u = SimUnit(SimHash(m_nSeed ^ 0x5a5a, static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate, m));
+        price *= 1 + sigma * (2 * u - 1) * 1.7;
+        price = std::clamp(price, dPreClose * 0.9, dPreClose * 1.1);
+        day.prices[static_cast<size_t>(m)] = RoundPrice(price, bIndex);
+        const double shape = 1.5 - std::sin(3.14159 * m / 240.0);
+        day.volumes[static_cast<size_t>(m)] =
+            std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, nDate * 1000ULL + m))));
+    }
+}
+
+const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
+{
+    auto it = m_history.find(nFullCode);
+    if (it != m_history.end()) return it->second.get();
+    const SimStock* s = m_universe.Find(nFullCode);
+    if (!s) return nullptr;
+    auto h = std::make_unique<History>();
+    // Walk backwards from today's previous close: each day is made from the
+    // close before it, which is found by inverting the day's own move.
+    std::vector<double> preCloses(m_days.size());
+    double close = s->dPreClose;
+    for (size_t k = m_days.size(); k-- > 0;) {
+        // The day's move, drawn first, fixes the close before it.
+        const double move = 1 + 0.03 * (SimUnit(SimHash(m_nSeed, nFullCode, m_days[k] * 3ULL)) - 0.5);
+        preCloses[k] = std::max(close / move, 0.5);
+        close = preCloses[k];
+    }
+    h->dayBars.reserve(m_days.size());
+    for (size_t k = 0; k < m_days.size(); ++k) {
+        SimDay day;
+        MakeDay(nFullCode, m_days[k], preCloses[k], s->bIndex, day);
+        // The day ends at the next day's previous close.
+        const double target = k + 1 < m_days.size() ? preCloses[k + 1] : s->dPreClose;
+        const double last = day.prices.back();
+        const double f = last != 0 ? target / last : 1;
+        for (size_t m = 0; m < day.prices.size(); ++m) {
+            const double w = static_cast<double>(m + 1) / static_cast<double>(day.prices.size());
+            day.prices[m] = RoundPrice(day.prices[m] * (1 + (f - 1) * w), s->bIndex);
+        }
+        day.prices.back() = RoundPrice(target, s->bIndex);
+        if (k > 0) day.dPreClose = h->dayBars.back().close;
+        h->dayBars.push_back(DayBarOf(day, 240));
+        if (k + 20 >= m_days.size()) h->recentDays.push_back(day);
+    }
+    return m_history.emplace(nFullCode, std::move(h)).first->second.get();
+}
+
+bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
+{
+    if (nDate == 0 || nDate == m_nToday) {
+        day.nDate = m_nToday;
+        return m_model.TodayPath(nFullCode, day.prices, day.volumes, day.dPreClose);
+    }
+    const History* h = GetHistory(nFullCode);
+    if (!h) return false;
+    for (const SimDay& d : h->recentDays)
+        if (d.nDate == nDate) {
+            day = d;
+            return true;
+        }
+    return false;
+}
+
+double CChartMarket::AverageVolume(int nFullCode)
+{
+    const History* h = GetHistory(nFullCode);
+    if (!h || h->dayBars.size() < 5) return 0;
+    double v = 0;
+    for (size_t k = h->dayBars.size() - 5; k < h->dayBars.size(); ++k) v += h->dayBars[k].volume * 100;
+    return v / 5;
+}
+
+std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nNow)
+{
+    std::vector<SimBar> out;
+    const History* h = GetHistory(nFullCode);
+    if (!h) return out;
+    SimDay today;
+    const bool bToday = nNow >= 0 && Day(nFullCode, 0, today);
+    if (nPeriod >= 1 && nPeriod <= 5) {
+        std::vector<SimBar> days = h->dayBars;
+        if (bToday) {
+            SimBar b = DayBarOf(today, nNow);
+            b.preClose = today.dPreClose;
+            days.push_back(b);
+        }
+        if (nPeriod == 1) return days;
+        auto key = [nPeriod](int d) {
+            switch (nPeriod) {
+            case 2: return WeekKey(d);
+            case 3: return d / 100;
+            case 4: return d / 10000 * 10 + (d / 100 % 100 - 1) / 3;
+            default: return d / 10000;
+            }
+        };
+        for (const SimBar& b : days) {
+            if (!out.empty() && key(out.back().nDate) == key(b.nDate)) Merge(out.back(), b);
+            else out.push_back(b);
+        }
+        return out;
+    }
+    static const int kLength[4] = {5, 15, 30, 60};
+    const int L = kLength[std::clamp(nPeriod - 6, 0, 3)];
+    std::vector<const SimDay*> days;
+    for (const SimDay& d : h->recentDays) days.push_back(&d);
+    if (bToday) days.push_back(&today);
+    for (const SimDay* d : days) {
+        const int nLast = d == &today ? nNow : 240;
+        double prev = d->dPreClose;
+        for (int start = 0; start <= nLast; start += L) {
+            // Minute 0 (the open) joins the first period.
+            const int first = start == 0 ? 0 : start + 1;
+            const int end = std::min(start + L, nLast);
+            if (first > end) break;
+            SimBar b;
+            b.preClose = prev;
+            for (int m = first; m <= end; ++m) {
+                const double p = d->prices[static_cast<size_t>(m)];
+                if (m == first) b.open = b.high = b.low = p;
+                b.high = std::max(b.high, p);
+                b.low = std::min(b.low, p);
+                b.close = p;
+                b.volume += d->volumes[static_cast<size_t>(m)];
+                b.amount += d->volumes[static_cast<size_t>(m)] * 100 * p / 1000;
+            }
+            b.nDate = d->nDate % 10000 * 10000 + MinuteHhmm(std::min(start + L, 240));
+            prev = b.close;
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+void CChartMarket::FlowAt(const SimDay& day, int m, double& buy, double& sell, float& ddx) const
+{
+    const double v = day.volumes[static_cast<size_t>(m)];
+    const double p = day.prices[static_cast<size_t>(m)];
+    const double prev = m > 0 ? day.prices[static_cast<size_t>(m - 1)] : day.dPreClose;
+    const double u = SimUnit(SimHash(m_nSeed, static_cast<unsigned long long>(day.nDate), 9000 + m));
+    // Big orders are a fifth of the turnover, leaning with the price move.
+    const double big = v * 100 * p / 10000 * 0.2;
+    const double lean = p > prev ? 0.65 : (p < prev ? 0.35 : 0.5);
+    buy = std::round(big * (lean + 0.1 * (u - 0.5)));
+    sell = std::round(big - buy);
+    ddx = static_cast<float>((buy - sell) / std::max(big, 1.0) * 0.05);
+}

@@ -1,0 +1,75 @@
+// The simulated market's history for the charts, one consistent whole: every
+// trading day of a stock is a walk of 241 minutes, and each period's bars,
+// the minute replies, the big-order and DDX figures are derived from those
+// minutes. Today is the quote model's day (what the pushes carry), so the
+// newest day bar is today's minutes so far, and every earlier day closes at
+// the price the next day opens from.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CQuoteModel;
+class CUniverse;
+
+// One day of minutes: closes and volumes (hands), and the previous close.
+struct SimDay
+{
+    int nDate = 0;  // YYYYMMDD
+    double dPreClose = 0;
+    std::vector<double> prices;   // 241
+    std::vector<double> volumes;  // 241, hands
+};
+
+// A bar in the units the bar replies carry: prices in yuan, volume in hands,
+// amount in thousands of yuan.
+struct SimBar
+{
+    int nDate = 0;  // YYYYMMDD, or MMDDHHMM in the minute periods
+    double open = 0, high = 0, low = 0, close = 0;
+    double volume = 0, amount = 0;
+    double preClose = 0;
+};
+
+class CChartMarket
+{
+public:
+    CChartMarket(const CUniverse& universe, CQuoteModel& model, unsigned nSeed, int nToday);
+
+    // Trading days held before today.
+    static constexpr int HISTORY_DAYS = 1200;
+    // A day's minutes: today (the quote model's) or a past trading day;
+    // false for an unknown stock or a day outside the history.
+    bool Day(int nFullCode, int nDate, SimDay& day);
+    // The bars of a period (1..9) up to the minute index nNow of today
+    // (-1: before the open, today has no bar yet), oldest first.
+    std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nNow);
+    // The five-day average volume in shares (quote field 20).
+    double AverageVolume(int nFullCode);
+    // Trading days before today, oldest first.
+    const std::vector<int>& PastDays() const { return m_days; }
+    int Today() const { return m_nToday; }
+    // Big buy and sell (万) and the minute DDX figures of a minute, derived
+    // from its volume and price move.
+    void FlowAt(const SimDay& day, int m, double& buy, double& sell, float& ddx) const;
+
+private:
+    struct History
+    {
+        std::vector<SimBar> dayBars;       // past days, oldest first
+        std::vector<SimDay> recentDays;    // the last 20 past days with their minutes
+    };
+    const History* GetHistory(int nFullCode);
+    void MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, SimDay& day) const;
+
+    const CUniverse& m_universe;
+    CQuoteModel& m_model;
+    unsigned m_nSeed;
+    int m_nToday;
+    std::vector<int> m_days;
+    std::map<int, std::unique_ptr<History>> m_history;
+};
+
+// Aggregates minutes into a day bar (volume hands, amount thousands of yuan).
+SimBar DayBarOf(const SimDay& day, int nLastMinute);

@@ -1,0 +1,38 @@
+#include "app/ChartFactoryImpl.h"
+
+#include "app/ChildView.h"
+#include "app/StockApp.h"
+#include "charts/history/DataWindows.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
+#include "charts/intraday/MinuteChartBlock.h"
+
+CAppChartFactory::CAppChartFactory()
+{
+    SetChartFactory(this);
+    // The history news come from the web server of the URL list when it names
+    // one ("webservice"); otherwise from the data server of the session.
+    GetHistoryNews().m_baseUrl = [] { return theApp.GetWebUrl("webservice"); };
+    GetKLineDataBar().m_keyTarget = [](UINT nKey, BOOL) {
+        if (m_pWnd) m_pWnd->KeyDown(nKey);
+    };
+}
+
+CAppChartFactory::~CAppChartFactory()
+{
+    if (GetChartFactory() == this) SetChartFactory(nullptr);
+    GetKLineDataBar().m_keyTarget = nullptr;
+}
+
+CBlockBase* CAppChartFactory::CreateStockChart(int nFullCode, BOOL bKLine)
+{
+    if (bKLine) {
+        auto* pChart = new CHisPic;
+        pChart->SetStockId(nFullCode);
+        return pChart;
+    }
+    // The page's main chart shows today's news on its time axis.
+    auto* pChart = new CMinuteChartBlock(nFullCode);
+    pChart->SetShowNewsIcons(TRUE);
+    return pChart;
+}

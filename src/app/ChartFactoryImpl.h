@@ -1,0 +1,13 @@
+// The charts the pages of the block library ask for: the application's
+// chart factory, installed by the main view while it exists.
+#pragma once
+
+#include "blocks/ChartFactory.h"
+
+class CAppChartFactory : public CChartFactory
+{
+public:
+    CAppChartFactory();
+    ~CAppChartFactory() override;
+    CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) override;
+};

@@ -1,0 +1,276 @@
+// The K-line (history) chart: one stock in one of nine periods, drawn as a
+// stack of indicator sub-charts over one bar series, with a date axis and a
+// period strip. It holds the raw bars by the server's bar index, the market
+// index's bars, the ex-rights records and the adjusted bars that everything
+// draws and computes from; the ten calculators and the sub-charts'
+// indicators are evaluated by the formula code over the adjusted bars.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "charts/history/ChipDistribution.h"
+#include "charts/history/DrawToolBlock.h"
+#include "data/BarFile.h"
+#include "data/ExRight.h"
+#include "data/NewsTitle.h"
+#include "formula/DdxCalc.h"
+#include "formula/DdyCalc.h"
+#include "formula/DplxCalc.h"
+#include "formula/GzzbCalc.h"
+#include "formula/NdbCalc.h"
+#include "formula/PellanLineCalc.h"
+#include "formula/SmxCalc.h"
+#include "formula/TwrCalc.h"
+#include "formula/VolPriceFlowCalc.h"
+#include "formula/XdtCalc.h"
+
+class CGoods;
+class CSockData;
+class CTechPic;
+class CDragLineTracker;
+
+// Messages of the K-line chart's requests and replies.
+enum : WORD {
+    MSG_INDEX_BARS = 11103,
+    MSG_INDEX_BARS_REPLY = 11104,
+    MSG_STOCK_BARS = 11106,
+    MSG_STOCK_BARS_REPLY = 11107,
+    MSG_HEADLINES = 11117,
+    MSG_HEADLINES_REPLY = 11118,
+};
+
+// Chart periods.
+enum : short {
+    PERIOD_DAY = 1,
+    PERIOD_WEEK = 2,
+    PERIOD_MONTH = 3,
+    PERIOD_QUARTER = 4,
+    PERIOD_YEAR = 5,
+    PERIOD_MIN5 = 6,
+    PERIOD_MIN15 = 7,
+    PERIOD_MIN30 = 8,
+    PERIOD_MIN60 = 9,
+};
+
+// The fixed part of a bar reply (11107 and 11104) and its entries, read from
+// a received body; every count is bounded by the body's length.
+struct BarReplyHeader
+{
+    int nFullCode = 0;
+    short nPeriod = 0;
+    int nPreClose = 0;     // x 1000 (11107); the unused value of 11104
+    BYTE bIncremental = 0;
+    short nTotal = 0;
+    short nFirst = 0;
+    short nCount = 0;      // entries present in the body (at most the count sent)
+};
+// 11107: entries of 48 bytes; FALSE when the header is cut short.
+BOOL DecodeStockBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, std::vector<BarRecord>& bars,
+                         std::vector<int32_t>& lastValues);
+// 11104: entries of 32 bytes.
+BOOL DecodeIndexBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, std::vector<BarRecord>& bars);
+// 11118: the headlines of one code: kind, code text, total, first and the
+// entries present. Titles are cut to 255 bytes on a character boundary.
+struct HeadlineReply
+{
+    short nKind = 0;
+    CString strCode;
+    short nTotal = 0;
+    short nFirst = 0;
+    std::vector<NewsTitleRecord> items;
+};
+BOOL DecodeHeadlineReply(const BYTE* pBody, int nLength, HeadlineReply& reply);
+
+// The period's name ("日线" ... "60分钟"), "Error" for any other value.
+CString GetPeriodName(short nPeriod);
+// Whether two record dates fall into the same bar of the period.
+BOOL IsSamePeriodOf(short nPeriod, int nDateA, int nDateB);
+// The local merge of file records into bars of the period: records of one
+// period join the bar before them. bStock also takes the DDX values.
+int MergeFileRecords(short nPeriod, const BarFileRecord* pRecords, int nCount, BarRecord* pBars, int nCapacity,
+                     BOOL bStock);
+// Ex-rights adjustment of bars [r, e) in mode 1 (前复权) or 2 (后复权), in
+// place over a copy of the raw bars; events are looked up by (code, bar date).
+void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
+                int nCode);
+
+class CHisPic : public CDrawToolBlock
+{
+public:
+    CHisPic();
+    ~CHisPic() override;
+
+    // -- block operations
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    int KeyDown(UINT nChar) override;
+    // "ZNZ" the chip distribution, "CHLK" the position-signal panel, "CQ"
+    // the next ex-rights mode.
+    int OnKeyCode(CString strCode) override;
+    void LButtonUp(CPoint pt) override;
+    void LButtonDown(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void SetStockId(long nFullCode) override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnContextCommand(UINT nID) override;
+    void OnFormulasChanged() override;
+
+    // -- coordinates
+    short XToIndex(int x) override;
+    int IndexToX(short nIndex) override;
+    int XToData(int x) override;
+    int DataToX(int nKey) override;
+    float YToPrice(int y) override;
+    int PriceToY(float fPrice) override;
+    BOOL CalcRegression(short nFirst, short nLast, float* pStart, float* pEnd, float* pMaxAbove,
+                        float* pMaxBelow) override;
+    CRect* GetPriceRect(CRect* pOut) override;
+    void ShowRangeStat(const CRect* pRange) override;
+    int GetToolFileIndex() override { return m_nPeriod; }
+
+    // -- the chart's own
+    virtual double GetBarWidth() const;
+    virtual void RequestNews();
+    virtual void CancelNews();
+    virtual void OnNewsData(BOOL bDraw);
+    virtual void SaveSettingsAndClearCharts(BOOL bDefault);
+    virtual void LoadSettings(BOOL bDefault);
+    virtual void LayoutSubCharts();
+
+    void ResetBars();
+    void ResetIndexBars();
+    BOOL GrowBars();
+    BOOL GrowIndexBars();
+    void RequestIndexBars();
+    void OnIndexBarsData();
+    BOOL IsSamePeriod(int nDateA, int nDateB) const { return IsSamePeriodOf(m_nPeriod, nDateA, nDateB); }
+    void UpdateWanted();
+    void Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw);
+    BOOL CalcAll(short nFirst, short nEnd);
+    void RecalcValueRanges();
+    void ClampVisibleRange();
+    void DrawDateAxis(CDC* pDC, BOOL bErase);
+    void DrawPeriodButtons(CDC* pDC);
+    void DrawAllTitles(CDC* pDC);
+    void DrawAllCursorLines(CDC* pDC);
+    void EraseAllCursorLines(CDC* pDC);
+    void SaveSettings();
+    // Changes the period: bars reset, settings kept, new request.
+    void SetPeriod(short nPeriod);
+    // Changes the ex-rights mode 0..2 and recalculates.
+    void SetAdjustMode(int nMode);
+    // Zooms: fewer (bIn) or more bars per screen.
+    void Zoom(BOOL bIn);
+    // The overlay command of an indicator name.
+    static int OverlayCommandOf(const CString& strName);
+    // The stock record of the chart, NULL when the table lacks it.
+    CGoods* GetStock() const;
+    // The calculators' series bound into an indicator copy.
+    void BindSeries(class CIndicatorDef& def) const;
+    // The chip distribution at the cursor (or newest) bar; TRUE when it
+    // changed.
+    BOOL CalcChipDistribution(BOOL bForce);
+    BOOL GetChipShareAt(float fPrice, float* pPrice, float* pShare) const;
+    void DrawChipPanel(CDC* pDC, BOOL bErase);
+    void DrawSignalPanel(CDC* pDC, BOOL bErase);
+    // Moves the cross-hair to a bar (−1 off) and redraws its lines and titles.
+    void MoveCursor(short nBar, int y);
+
+public:
+    BOOL m_bSaveCharts = TRUE;
+    std::vector<NewsTitleRecord> m_pNews;
+    short m_nNewsCount = -1;
+    DWORD m_dwNewsDataID = 0;
+    BOOL m_bNewsFromList = FALSE;
+    BOOL m_bIndexBarsLocal = FALSE;
+    int m_nRightBlank = 0;
+    BOOL m_bRightBlankSet = FALSE;
+    BOOL m_bDefaultCharts = FALSE;
+    float m_fPreClose = 1.0f;
+    BOOL m_bThreeDecimals = FALSE;
+    short m_nPeriod = PERIOD_DAY;
+    std::unique_ptr<BarRecord[]> m_pBars;
+    std::unique_ptr<BarRecord[]> m_pIndexBars;
+    std::unique_ptr<BarRecord[]> m_pAdjBars;
+    short m_nBarCapacity = 0;
+    short m_nIndexCapacity = 0;
+    short m_nBarCount = -1;
+    short m_nIndexCount = -1;
+    signed char m_nAdjustMode = 0;
+    CExRightArray m_exRights;
+    short m_nDataFirst = 0;
+    short m_nIndexFirst = 0;
+    short m_nDataEnd = 0;
+    short m_nIndexEnd = 0;
+    short m_nFirstVisible = 0;
+    short m_nEndVisible = 0;
+    BOOL m_bCursor = FALSE;
+    short m_nCursorBar = -1;
+    int m_nCursorY = -1;
+    int m_nKLineType = 1;
+    CPellanLineCalc m_pellanCalc;
+    CTwrCalc m_twrCalc;
+    CVolPriceFlowCalc m_flowCalc;
+    CDplxCalc m_dplxCalc;
+    CGzzbCalc m_gzzbCalc;
+    CNdbCalc m_ndbCalc;
+    CXdtCalc m_xdtCalc;
+    CSmxCalc m_smxCalc;
+    CDdxCalc m_ddxCalc;
+    CDdyCalc m_ddyCalc;
+    BOOL m_bChipDist = FALSE;
+    BOOL m_bChipForce = FALSE;
+    BOOL m_bChipText = FALSE;
+    std::vector<ChipBucket> m_chips;
+    short m_nChipBar = 0;
+    int32_t m_nChipMax = 1;
+    ChipStats m_chipStats;
+    BOOL m_bSignalPanel = FALSE;
+    BOOL m_bAdjustAll = TRUE;
+    CString m_strIndexSignal = "大盘Pellan凌空";
+    CString m_strStockSignal = "个股Pellan凌空";
+    int m_nChartNum = 4;
+    short m_nVisible = 100;
+    BOOL m_bSaveArmed = TRUE;
+    int m_nMenuState = 0;
+    std::vector<CTechPic*> m_charts;
+    CRect m_rcDateAxis;
+    CRect m_rcCharts;
+    std::vector<std::unique_ptr<CDragLineTracker>> m_dragLines;
+    int m_nDragLine = -1;
+    short m_nWanted = 100;
+    DWORD m_dwDataID = 0;
+    DWORD m_dwIndexDataID = 0;
+    BOOL m_bRangeStat = FALSE;
+    BOOL m_bMouseOutside = FALSE;
+    CPoint m_ptLastMouse;
+    CRect m_rcMinuteButton;
+    CRect m_rcDayButton;
+    CRect m_rcMinuteItems[4];
+    CRect m_rcMinuteList;
+    CRect m_rcMinuteButton2;
+    int m_nHotItem = -1;
+    BOOL m_bMinuteListOpen = FALSE;
+    int m_nCharWidth = 12;
+    BOOL m_bDateTip = FALSE;
+    int m_nInitStock = -1;
+    BOOL m_bLocalData = FALSE;
+    // The page that shows the chart, NULL when it fills the screen alone.
+    CBlockBase* m_pHostPage = nullptr;
+
+protected:
+    // The date axis and the sub-charts' area of the block rectangle.
+    void LayoutAreas(int left, int top, int right, int bottom);
+    // The sub-chart i (1-based) of the built-in or configured stack.
+    CTechPic* MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain);
+    void WriteBackBars();
+    // Writes the 10-byte body of 11106 or 11103 and queues the record.
+    void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
+    void ReadLocalBars();
+};

@@ -1,0 +1,79 @@
+#include "charts/history/HisPicChart.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "charts/history/ChartCommon.h"
+#include "charts/history/DragLineTracker.h"
+#include "charts/history/TechPic.h"
+#include "formula/IndicatorDef.h"
+#include "platform/Dc.h"
+#include "platform/Profile.h"
+
+CHisPicChart::CHisPicChart() { m_nChartNum = 1; }
+
+CHisPicChart::CHisPicChart(int nFullCode)
+{
+    m_nChartNum = 1;
+    SetStockId(nFullCode);
+}
+
+CHisPicChart::~CHisPicChart() { SaveSettingsAndClearCharts(m_bDefaultCharts); }
+
+void CHisPicChart::Init() { LoadSettings(m_bDefaultCharts); }
+
+void CHisPicChart::SaveSettingsAndClearCharts(BOOL)
+{
+    for (CTechPic* p : m_charts) {
+        delete p;
+        m_bSaveArmed = FALSE;
+    }
+    m_charts.clear();
+    m_dragLines.clear();
+}
+
+void CHisPicChart::LoadSettings(BOOL bDefault)
+{
+    SaveSettingsAndClearCharts(bDefault);
+    if (bDefault) {
+        m_nChartNum = 1;
+        MakeSubChart(1, "SMX", 500, TRUE);
+    } else {
+        static const char* const kDefaults[6] = {"SMX", "NDB", "XDT", "VOL", "KDJ", "BIAS"};
+        m_nChartNum = std::clamp(m_nChartNum, 1, 6);
+        for (int i = 1; i <= m_nChartNum; ++i) {
+            CString strKey;
+            strKey.Format("Chart%d", i);
+            char name[100] = {}, weight[100] = {};
+            GetPrivateProfileString("HisPic", strKey, kDefaults[i - 1], name, sizeof(name), "TVORK.ini");
+            GetPrivateProfileString("HisPic", strKey + "H", "", weight, sizeof(weight), "TVORK.ini");
+            name[99] = weight[99] = 0;
+            int nWeight = std::atoi(weight);
+            if (nWeight == 0) nWeight = i == 1 ? 500 : 300;
+            MakeSubChart(i, name, nWeight, i == 1);
+        }
+    }
+    // The page's price pane always shows bars.
+    if (!m_charts.empty() && m_charts[0]->m_pIndicator) m_charts[0]->m_pIndicator->m_bOverlay = KIND_KLINE;
+    if (m_nBarCount > 0) CalcAll(m_nDataFirst, m_nDataEnd);
+}
+
+void CHisPicChart::SetRect(int left, int top, int right, int bottom)
+{
+    LayoutAreas(left, top, right, bottom);
+    LayoutSubCharts();
+}
+
+void CHisPicChart::LayoutSubCharts()
+{
+    if (!m_charts.empty()) m_charts[0]->SetRect(m_rcCharts.left, m_rcCharts.top, m_rcCharts.right, m_rcCharts.bottom);
+    m_dragLines.clear();
+}
+
+void CHisPicChart::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    if (bErase) pDC->FillSolidRect(&m_rect, ChartColor(0));
+    for (CTechPic* p : m_charts) p->Draw(pDC, bErase);
+    DrawDateAxis(pDC, bErase);
+}

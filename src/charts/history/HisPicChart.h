@@ -1,0 +1,20 @@
+// The compact K-line chart of the pages: the price pane alone, no period
+// strip, no drawing tools, settings read but never written.
+#pragma once
+
+#include "charts/history/HisPic.h"
+
+class CHisPicChart : public CHisPic
+{
+public:
+    CHisPicChart();
+    explicit CHisPicChart(int nFullCode);
+    ~CHisPicChart() override;
+
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void SaveSettingsAndClearCharts(BOOL bDefault) override;
+    void LoadSettings(BOOL bDefault) override;
+    void LayoutSubCharts() override;
+};

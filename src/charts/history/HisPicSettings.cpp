@@ -1,0 +1,158 @@
+// The K-line chart's stack of sub-charts: built from section "HisPic" of
+// "TVORK.ini" (or the built-in set), laid out by height weights with a drag
+// line per border, and written back.
+#include <algorithm>
+#include <cstdlib>
+
+#include "charts/history/DragLineTracker.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
+#include "charts/history/TechPic.h"
+#include "platform/Profile.h"
+
+namespace {
+
+const char* const kSection = "HisPic";
+const char* const kIniFile = "TVORK.ini";
+const char* const kDefaultCharts[6] = {"SMX", "NDB", "XDT", "VOL", "KDJ", "BIAS"};
+
+CString ReadKey(const CString& strKey, const char* pszDefault)
+{
+    char buf[100] = {};
+    GetPrivateProfileString(kSection, strKey, pszDefault, buf, sizeof(buf), kIniFile);
+    buf[sizeof(buf) - 1] = 0;
+    return CString(buf);
+}
+
+void WriteInt(const CString& strKey, int n)
+{
+    CString str;
+    str.Format("%d", n);
+    WritePrivateProfileString(kSection, strKey, str, kIniFile);
+}
+
+}  // namespace
+
+void CHisPic::Init()
+{
+    m_nKLineType = static_cast<int>(GetPrivateProfileInt(kSection, "KLineType", 1, kIniFile));
+    m_nChartNum = static_cast<int>(GetPrivateProfileInt(kSection, "ChartNum", 3, kIniFile));
+    LoadSettings(m_bDefaultCharts);
+    m_bRangeStat = FALSE;
+    if (GetHistoryNews().GetStock() != m_nStockId) GetHistoryNews().Restart(m_nStockId);
+    m_nInitStock = m_nStockId;
+}
+
+CTechPic* CHisPic::MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain)
+{
+    auto* p = new (std::nothrow) CTechPic;
+    if (!p) return nullptr;
+    p->m_pHisPic = this;
+    p->m_bMainPane = bMain;
+    p->m_nGridLines = static_cast<short>(bMain ? 5 : (i == 2 ? 2 : 3));
+    p->m_nHeightWeight = nWeight;
+    p->SetIndicator(strIndicator, FALSE);
+    p->SetBarCount();
+    m_charts.push_back(p);
+    return p;
+}
+
+void CHisPic::LoadSettings(BOOL bDefault)
+{
+    SaveSettingsAndClearCharts(bDefault);
+    if (bDefault) {
+        m_nChartNum = 4;
+        MakeSubChart(1, "SMX", 500, TRUE);
+        MakeSubChart(2, "NDB", 300, FALSE)->m_nGridLines = 2;
+        MakeSubChart(3, "XDT", 300, FALSE)->m_nGridLines = 3;
+        MakeSubChart(4, "VOL", 200, FALSE)->m_nGridLines = 3;
+    } else {
+        m_nChartNum = std::clamp(m_nChartNum, 1, 6);
+        for (int i = 1; i <= m_nChartNum; ++i) {
+            CString strKey;
+            strKey.Format("Chart%d", i);
+            const CString strName = ReadKey(strKey, kDefaultCharts[i - 1]);
+            int nWeight = std::atoi(ReadKey(strKey + "H", "").GetString());
+            if (nWeight == 0) nWeight = i == 1 ? 500 : 300;
+            MakeSubChart(i, strName, nWeight, i == 1);
+        }
+        const bool bHasVol =
+            std::any_of(m_charts.begin(), m_charts.end(), [](CTechPic* p) { return p->m_strIndicator == "VOL"; });
+        if (!bHasVol)
+            if (CTechPic* p = MakeSubChart(2, "VOL", 200, FALSE)) p->m_nGridLines = 2;
+    }
+    if (m_nBarCount > 0) CalcAll(m_nDataFirst, m_nDataEnd);
+}
+
+void CHisPic::SaveSettingsAndClearCharts(BOOL)
+{
+    if (!m_bSaveArmed) {
+        m_bSaveArmed = TRUE;
+        return;
+    }
+    m_nMenuState = 0;
+    if (m_charts.empty()) return;
+    WriteInt("KLineType", m_nKLineType);
+    WriteInt("ChartNum", m_nChartNum);
+    int i = 0;
+    while (!m_charts.empty()) {
+        CTechPic* p = m_charts.front();
+        m_charts.erase(m_charts.begin());
+        ++i;
+        if (m_bSaveCharts) {
+            CString strKey;
+            strKey.Format("Chart%d", i);
+            WritePrivateProfileString(kSection, strKey, p->m_strIndicator, kIniFile);
+            if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", p->m_nHeightWeight);
+        }
+        delete p;
+    }
+    m_dragLines.clear();
+    m_nDragLine = -1;
+}
+
+void CHisPic::SaveSettings()
+{
+    WriteInt("KLineType", m_nKLineType);
+    WriteInt("ChartNum", m_nChartNum);
+    for (size_t k = 0; k < m_charts.size(); ++k) {
+        CString strKey;
+        strKey.Format("Chart%d", static_cast<int>(k + 1));
+        WritePrivateProfileString(kSection, strKey, m_charts[k]->m_strIndicator, kIniFile);
+        if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", m_charts[k]->m_nHeightWeight);
+    }
+}
+
+void CHisPic::LayoutSubCharts()
+{
+    long total = 0;
+    for (CTechPic* p : m_charts) total += std::max(p->m_nHeightWeight, 0);
+    const int height = m_rcCharts.bottom - m_rcCharts.top;
+    m_dragLines.clear();
+    m_nDragLine = -1;
+    int y = m_rcCharts.top;
+    for (size_t i = 0; i < m_charts.size(); ++i) {
+        const int top = y;
+        const int bottom = i + 1 == m_charts.size() || total <= 0
+                               ? m_rcCharts.bottom
+                               : top + static_cast<int>(static_cast<long>(height) * m_charts[i]->m_nHeightWeight / total);
+        y = bottom;
+        m_charts[i]->SetRect(m_rcCharts.left, top, m_rcCharts.right, bottom);
+    }
+    for (size_t i = 1; i < m_charts.size(); ++i) {
+        auto pLine = std::make_unique<CDragLineTracker>();
+        pLine->m_nOrientation = 1;
+        pLine->m_nPos = m_charts[i]->m_rect.top;
+        pLine->m_rcLimit = CRect(m_rect.left, m_charts[i - 1]->m_rect.top, m_rect.right, m_charts[i]->m_rect.bottom);
+        pLine->m_nIndex = static_cast<int>(i - 1);
+        m_dragLines.push_back(std::move(pLine));
+    }
+}
+
+int CHisPic::OverlayCommandOf(const CString& strName)
+{
+    static const char* const kOverlays[8] = {"BOLL", "CDP", "EMA", "ENV", "MA", "MIKE", "SAR", "SMX"};
+    for (int i = 0; i < 8; ++i)
+        if (strName == kOverlays[i]) return 34310 + i;
+    return 34310;
+}

@@ -1,0 +1,370 @@
+// The price pane's drawing kinds: K-lines, bars, close line, the colour
+// K-lines with their averages, the 100-bar average, the signal K-lines, the
+// high/low labels and the ex-rights, headline and history-news icons.
+#include <algorithm>
+#include <cstdio>
+
+#include "charts/history/ChartCommon.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
+#include "charts/history/TechPic.h"
+#include "platform/Dc.h"
+#include "platform/GdiObjects.h"
+
+namespace {
+
+// The bar's date as the history news write it: YYYY-M-D.
+CString NewsDateText(int nDate)
+{
+    CString s;
+    s.Format("%d-%d-%d", nDate / 10000, nDate / 100 % 100, nDate % 100);
+    return s;
+}
+
+// The buy (up) and sell (down) arrows, 11 x 16.
+void DrawArrow(CDC* pDC, int x, int y, BOOL bUp)
+{
+    const COLORREF cr = bUp ? RGB(255, 60, 60) : RGB(60, 255, 60);
+    CPen pen(PS_SOLID, 1, cr);
+    CBrush brush(cr);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    POINT head[3];
+    if (bUp) {
+        head[0] = {x + 5, y};
+        head[1] = {x, y + 6};
+        head[2] = {x + 10, y + 6};
+        pDC->FillSolidRect(x + 3, y + 6, 5, 10, cr);
+    } else {
+        head[0] = {x + 5, y + 15};
+        head[1] = {x, y + 9};
+        head[2] = {x + 10, y + 9};
+        pDC->FillSolidRect(x + 3, y, 5, 10, cr);
+    }
+    pDC->Polygon(head, 3);
+    pDC->SelectObject(pOldPen);
+    pDC->SelectObject(pOldBrush);
+}
+
+// The candles of the K-line kinds: hollow rising bodies and filled falling
+// ones in the rise and fall colours, with their wicks, and the record of the
+// highest and lowest price drawn.
+class CCandlePainter
+{
+public:
+    CCandlePainter(CDC* pDC, int w)
+        : m_pDC(pDC), m_w(w), m_upPen(PS_SOLID, 1, ChartColor(19)), m_downPen(PS_SOLID, 1, ChartColor(20)),
+          m_upBrush(ChartColor(19)), m_downBrush(ChartColor(20))
+    {
+        m_pOld = pDC->SelectObject(&m_upPen);
+    }
+    ~CCandlePainter() { m_pDC->SelectObject(m_pOld); }
+    CCandlePainter(const CCandlePainter&) = delete;
+    CCandlePainter& operator=(const CCandlePainter&) = delete;
+
+    void Note(const BarRecord& b, int x, int yh, int yl, BOOL bNewest)
+    {
+        if (yl > rec.yLow) {
+            rec.yLow = yl;
+            rec.low = b.m_fLow;
+            rec.xLow = x;
+        }
+        if (yh < rec.yHigh) {
+            rec.yHigh = yh;
+            rec.high = b.m_fHigh;
+            rec.xHigh = x;
+        }
+        if (bNewest) rec.xLast = x;
+    }
+    void Body(const BarRecord& b, int x, int yo, int yc)
+    {
+        if (b.m_fClose >= b.m_fOpen) {
+            CRect rc(x - m_w, yc, x + m_w + 1, yo + 1);
+            m_pDC->FrameRect(&rc, &m_upBrush);
+            m_pDC->SelectObject(&m_upPen);
+        } else {
+            CRect rc(x - m_w, yo, x + m_w + 1, yc + 1);
+            m_pDC->FillRect(&rc, &m_downBrush);
+            m_pDC->SelectObject(&m_downPen);
+        }
+    }
+    void Wicks(int x, int yo, int yh, int yl, int yc)
+    {
+        m_pDC->MoveTo(x, yc);
+        m_pDC->LineTo(x, yh);
+        m_pDC->MoveTo(x, yo);
+        m_pDC->LineTo(x, yl);
+    }
+
+    HighLowRecord rec;
+
+private:
+    CDC* m_pDC;
+    int m_w;
+    CPen m_upPen, m_downPen;
+    CBrush m_upBrush, m_downBrush;
+    CPen* m_pOld;
+};
+
+}  // namespace
+
+void CTechPic::DrawKLines(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pAdjBars) return;
+    m_bKLinesDrawn = TRUE;
+    const int w = static_cast<int>(o.GetBarWidth() / 2.75);
+    CCandlePainter candles(pDC, w);
+    std::vector<HistoryNewsItem>& news = GetHistoryNews().Items();
+    const BOOL bIcons = GetHistoryNews().m_bShowIcons;
+    for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
+        const BarRecord& b = o.m_pAdjBars[i];
+        const int x = o.IndexToX(static_cast<short>(i));
+        const int yo = ValueToY(b.m_fOpen, TRUE), yh = ValueToY(b.m_fHigh, TRUE);
+        const int yl = ValueToY(b.m_fLow, TRUE), yc = ValueToY(b.m_fClose, TRUE);
+        candles.Note(b, x, yh, yl, i + 1 == o.m_nEndVisible);
+        candles.Body(b, x, yo, yc);
+        if (bIcons && !news.empty()) {
+            const CString strDate = NewsDateText(b.m_nDate);
+            CRect rc(x - w, m_rect.top + 20, x + w + 1, m_rect.top + 27);
+            int nMatched = 0;
+            for (HistoryNewsItem& item : news) {
+                if (item.strDate != strDate) continue;
+                if (++nMatched >= 10) break;
+                rc.right = rc.left + 4;
+                rc.left -= 3;
+                item.rcIcon = rc;
+            }
+            if (nMatched > 0) DrawNewsIcon(pDC, rc.left, rc.top, nMatched > 1);
+        }
+        candles.Wicks(x, yo, yh, yl, yc);
+    }
+    candles.rec.left = static_cast<int>(m_fLeft);
+    DrawHighLowLabels(pDC, &candles.rec);
+}
+
+void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
+{
+    if (!pRec || pRec->yHigh == 1000000) return;
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CFont* pFont = ChartLabelFont();
+    CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
+    pDC->SetTextColor(ChartColor(9));
+    const int m = (pRec->left + pRec->xLast) / 2;
+    CString s;
+    s.Format("%.2f", pRec->high);
+    pDC->MoveTo(pRec->xHigh, pRec->yHigh);
+    if (pRec->xHigh > m) {
+        pDC->LineTo(pRec->xHigh - 15, pRec->yHigh + 5);
+        DrawChartText(pDC, s, CRect(pRec->xHigh - 80, pRec->yHigh + 5, pRec->xHigh - 15, pRec->yHigh + 25),
+                      DT_RIGHT | DT_SINGLELINE);
+    } else {
+        pDC->LineTo(pRec->xHigh + 15, pRec->yHigh + 5);
+        DrawChartText(pDC, s, CRect(pRec->xHigh + 15, pRec->yHigh + 5, pRec->xHigh + 80, pRec->yHigh + 25),
+                      DT_LEFT | DT_SINGLELINE);
+    }
+    s.Format("%.2f", pRec->low);
+    pDC->MoveTo(pRec->xLow, pRec->yLow);
+    if (pRec->xLow > m) {
+        pDC->LineTo(pRec->xLow - 15, pRec->yLow - 5);
+        DrawChartText(pDC, s, CRect(pRec->xLow - 80, pRec->yLow - 25, pRec->xLow - 15, pRec->yLow - 5),
+                      DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+    } else {
+        pDC->LineTo(pRec->xLow + 15, pRec->yLow - 5);
+        DrawChartText(pDC, s, CRect(pRec->xLow + 15, pRec->yLow - 25, pRec->xLow + 80, pRec->yLow - 5),
+                      DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    }
+    pDC->SelectObject(pOldPen);
+    if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+void CTechPic::DrawBars(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pAdjBars) return;
+    CPen pen(PS_SOLID, 1, ChartColor(21));
+    CPen* pOld = pDC->SelectObject(&pen);
+    const int h = static_cast<int>(o.GetBarWidth() / 2);
+    for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
+        const BarRecord& b = o.m_pAdjBars[i];
+        const int x = o.IndexToX(static_cast<short>(i));
+        pDC->MoveTo(x, ValueToY(b.m_fLow, TRUE));
+        pDC->LineTo(x, ValueToY(b.m_fHigh, TRUE) - 1);
+        const int yc = ValueToY(b.m_fClose, TRUE);
+        pDC->MoveTo(x, yc);
+        pDC->LineTo(x + h, yc);
+    }
+    pDC->SelectObject(pOld);
+}
+
+void CTechPic::DrawCloseLine(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pAdjBars) return;
+    std::vector<POINT> pts;
+    for (int i = FirstDrawn(); i < EndDrawn(); ++i)
+        pts.push_back({o.IndexToX(static_cast<short>(i)), ValueToY(o.m_pAdjBars[i].m_fClose, TRUE)});
+    if (pts.size() < 2) return;
+    CPen pen(PS_SOLID, 1, ChartColor(24));
+    CPen* pOld = pDC->SelectObject(&pen);
+    pDC->Polyline(pts.data(), static_cast<int>(pts.size()));
+    pDC->SelectObject(pOld);
+}
+
+void CTechPic::DrawAverageLines(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pBars) return;
+    const std::pair<int, COLORREF> lines[3] = {
+        {5, RGB(255, 255, 255)}, {10, RGB(255, 255, 0)}, {20, RGB(0, 204, 255)}};
+    for (const auto& [n, cr] : lines) {
+        CPen pen(PS_SOLID, 1, cr);
+        CPen* pOld = pDC->SelectObject(&pen);
+        bool bStarted = false;
+        for (int i = std::max(FirstDrawn(), n); i < EndDrawn(); ++i) {
+            const int y = ValueToY(CloseAverage(i, n), FALSE);
+            if (y < m_nTop || y > m_nBottom) continue;
+            const int x = o.IndexToX(static_cast<short>(i));
+            if (!bStarted) pDC->MoveTo(x, y);
+            else pDC->LineTo(x, y);
+            bStarted = true;
+        }
+        pDC->SelectObject(pOld);
+    }
+}
+
+void CTechPic::DrawColourKLines(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pAdjBars) return;
+    const COLORREF A = RGB(204, 0, 51), B = RGB(51, 255, 0), C = RGB(204, 255, 0), D = RGB(0, 204, 255);
+    const int w = static_cast<int>(o.GetBarWidth() / 2.75);
+    HighLowRecord rec;
+    int iHigh = -1, iLow = -1;
+    for (int i = std::max(FirstDrawn(), 34); i < EndDrawn(); ++i) {
+        const BarRecord& b = o.m_pAdjBars[i];
+        if (iHigh < 0 || b.m_fHigh > o.m_pAdjBars[iHigh].m_fHigh) iHigh = i;
+        if (iLow < 0 || b.m_fLow < o.m_pAdjBars[iLow].m_fLow) iLow = i;
+        const int x = o.IndexToX(static_cast<short>(i));
+        if (i + 1 == o.m_nEndVisible) rec.xLast = x;
+        const float a = CloseAverage(i, 26);
+        const int yo = ValueToY(b.m_fOpen, TRUE), yc = ValueToY(b.m_fClose, TRUE);
+        CRect body(x - w, std::min(yo, yc), x + w + 1, std::max(yo, yc) + 1);
+        const int nClass = ClassifyColourK(i, 6);
+        COLORREF cr = nClass == 1 ? A : (nClass == 2 ? B : (b.m_fClose > a ? C : D));
+        CBrush brush(cr);
+        CPen pen(PS_SOLID, 1, cr);
+        CPen* pOld = pDC->SelectObject(&pen);
+        if (nClass == 0 && b.m_fClose > b.m_fOpen) pDC->FillRect(&body, &brush);
+        else pDC->FrameRect(&body, &brush);
+        pDC->MoveTo(x, body.top);
+        pDC->LineTo(x, ValueToY(b.m_fHigh, TRUE));
+        pDC->MoveTo(x, body.bottom - 1);
+        pDC->LineTo(x, ValueToY(b.m_fLow, TRUE));
+        pDC->SelectObject(pOld);
+    }
+    if (iHigh < 0) return;
+    rec.high = o.m_pAdjBars[iHigh].m_fHigh;
+    rec.yHigh = ValueToY(rec.high, TRUE);
+    rec.xHigh = o.IndexToX(static_cast<short>(iHigh));
+    rec.low = o.m_pAdjBars[iLow].m_fLow;
+    rec.yLow = ValueToY(rec.low, TRUE);
+    rec.xLow = o.IndexToX(static_cast<short>(iLow));
+    rec.left = static_cast<int>(m_fLeft);
+    DrawHighLowLabels(pDC, &rec);
+}
+
+void CTechPic::DrawAverage100(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pBars) return;
+    const BOOL bColours = m_pKindA && m_pKindB && m_pKindC && !m_pKindA->empty() && !m_pKindB->empty() &&
+                          !m_pKindC->empty();
+    const int f = FirstDrawn();
+    bool bStarted = false;
+    for (int i = std::max(f, 100); i < EndDrawn(); ++i) {
+        const int y = ValueToY(CloseAverage(i, 100), FALSE);
+        if (y < m_nTop || y > m_nBottom) continue;
+        const int x = o.IndexToX(static_cast<short>(i));
+        if (!bStarted) {
+            pDC->MoveTo(x, y);
+            bStarted = true;
+            continue;
+        }
+        const size_t k = static_cast<size_t>(i - f);
+        if (bColours && k < m_pKindA->size() && k < m_pKindB->size() && k < m_pKindC->size()) {
+            const float a = (*m_pKindA)[k], b = (*m_pKindB)[k], c = (*m_pKindC)[k];
+            const COLORREF cr = a > b && c > 0 ? RGB(255, 0, 0) : (a < b && c <= 0 ? RGB(0, 255, 0) : RGB(255, 255, 255));
+            CPen pen(PS_SOLID, 1, cr);
+            CPen* pOld = pDC->SelectObject(&pen);
+            pDC->LineTo(x, y);
+            pDC->SelectObject(pOld);
+        } else {
+            pDC->LineTo(x, y);
+        }
+    }
+}
+
+void CTechPic::DrawSignalKLines(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    if (!o.m_pAdjBars) return;
+    CCandlePainter candles(pDC, static_cast<int>(o.GetBarWidth() / 2.75));
+    const int f = o.m_nFirstVisible + o.m_nRightBlank;
+    const BOOL bArrows = GetHistoryNews().m_bSignalArrows && m_pKindA && m_pKindB;
+    for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
+        if (i <= 1 || i == f) continue;
+        const BarRecord& b = o.m_pAdjBars[i];
+        const int x = o.IndexToX(static_cast<short>(i));
+        const int yo = ValueToY(b.m_fOpen, TRUE), yh = ValueToY(b.m_fHigh, TRUE);
+        const int yl = ValueToY(b.m_fLow, TRUE), yc = ValueToY(b.m_fClose, TRUE);
+        candles.Note(b, x, yh, yl, i + 1 == o.m_nEndVisible);
+        const size_t k = static_cast<size_t>(i - f);
+        if (bArrows && k >= 1 && k < m_pKindA->size() && k < m_pKindB->size()) {
+            const float a0 = (*m_pKindA)[k - 1], b0 = (*m_pKindB)[k - 1], a1 = (*m_pKindA)[k], b1 = (*m_pKindB)[k];
+            if (a0 <= b0 && a1 > b1) DrawArrow(pDC, x - 5, yl + 5, TRUE);
+            else if (a0 > b0 && a1 < b1) DrawArrow(pDC, x - 5, yh - 21, FALSE);
+        }
+        candles.Body(b, x, yo, yc);
+        candles.Wicks(x, yo, yh, yl, yc);
+    }
+    candles.rec.left = static_cast<int>(m_fLeft);
+    DrawHighLowLabels(pDC, &candles.rec);
+}
+
+void CTechPic::DrawExRightsIcons(CDC* pDC)
+{
+    CHisPic& o = *m_pHisPic;
+    static const COLORREF kColours[3] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)};
+    const COLORREF cr = kColours[std::clamp<int>(o.m_nAdjustMode, 0, 2)];
+    for (int k = 0; k < o.m_exRights.GetSize(); ++k) {
+        const int x = o.DataToX(o.m_exRights.ElementAt(k)->m_nDate);
+        if (x <= m_rect.left || x >= m_rect.right) continue;
+        // A small upward marker on the pane's bottom strip.
+        const int y = m_rect.bottom - 16;
+        POINT tri[3] = {{x, y + 3}, {x - 5, y + 13}, {x + 5, y + 13}};
+        CPen pen(PS_SOLID, 1, cr);
+        CBrush brush(cr);
+        CPen* pOldPen = pDC->SelectObject(&pen);
+        CBrush* pOldBrush = pDC->SelectObject(&brush);
+        pDC->Polygon(tri, 3);
+        pDC->SelectObject(pOldPen);
+        pDC->SelectObject(pOldBrush);
+    }
+}
+
+void CTechPic::DrawHeadlineIcons(CDC* pDC)
+{
+    // Drawing reads the headlines and never changes them.
+    CHisPic& o = *m_pHisPic;
+    const int nTitleH = GetChartMetrics(pDC).nTitleH;
+    const int nCount = std::min<int>(o.m_nNewsCount, static_cast<int>(o.m_pNews.size()));
+    int nLastX = -1;
+    for (int k = 0; k < nCount; ++k) {
+        const int x = o.DataToX(o.m_pNews[static_cast<size_t>(k)].nDate);
+        if (x <= m_rect.left || x >= m_rect.right || x == nLastX) continue;
+        nLastX = x;
+        DrawNewsIcon(pDC, x - 3, m_rect.top + nTitleH + 1, FALSE);
+    }
+}

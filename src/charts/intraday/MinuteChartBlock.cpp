@@ -1,0 +1,445 @@
+// The intraday chart's data: construction, today's cache file, the standing
+// request 11113 with its replies and pushes, the quote line 11005, the
+// Level-2 panes' requests and the replay of a recorded day.
+#include "charts/intraday/MinuteChartBlock.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "blocks/BlockHost.h"
+#include "blocks/NewsListBlock.h"
+#include "blocks/QuoteCell.h"
+#include "charts/history/DataWindows.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "data/HisDataSet.h"
+#include "data/MinuteDataSet.h"
+#include "data/TradingTime.h"
+#include "net/QuoteSocket.h"
+#include "net/ReqHeader.h"
+#include "net/SockData.h"
+#include "platform/Sync.h"
+
+namespace {
+
+void PutLong(BYTE* p, int32_t v) { PutNetField(p, &v, 4); }
+void PutShort(BYTE* p, int16_t v) { PutNetField(p, &v, 2); }
+
+int TradeDate()
+{
+    CDataTables& tables = GetDataTables();
+    CSingleLock lock(&tables.m_dataLock, TRUE);
+    return tables.m_nTradeDate;
+}
+
+// Sends a 4-byte body (the full code) under the serial.
+void SendCodeRequest(DWORD dwSerial, WORD wType, int nFullCode)
+{
+    CSockData* pData = GetOrAddRequest(dwSerial, wType);
+    if (!pData) return;
+    pData->m_header.wType = wType;
+    PutLong(pData->m_pBody, nFullCode);
+    pData->m_nBodyLen = 4;
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(dwSerial);
+}
+
+float ReviewValue(const ReviewRecord& rec, int nField)
+{
+    float f = 0;
+    std::memcpy(&f, reinterpret_cast<const BYTE*>(&rec) + 20 + 4 * nField, 4);
+    return f;
+}
+
+}  // namespace
+
+CMinuteChartBlock::CMinuteChartBlock() { Construct(-1); }
+
+CMinuteChartBlock::CMinuteChartBlock(int nFullCode) { Construct(nFullCode); }
+
+void CMinuteChartBlock::Construct(int nFullCode)
+{
+    m_nStockId = nFullCode;
+    m_pMinutes.reset(new MinuteRecord[MINUTE_SLOTS]());
+    CMinutePane* panes[] = {&m_pricePane, &m_volumePane, &m_forcePane, &m_bigOrderPane,
+                            &m_ratioPane, &m_ddxPane,    &m_bbdPane};
+    for (CMinutePane* p : panes) p->m_pChart = this;
+    CDataTables& tables = GetDataTables();
+    m_dwDataID = static_cast<DWORD>(tables.NextRequestSerial());
+    m_dwQuoteID = static_cast<DWORD>(tables.NextRequestSerial());
+    m_dwDdxID = static_cast<DWORD>(tables.NextRequestSerial());
+    m_dwBbdID = static_cast<DWORD>(tables.NextRequestSerial());
+    CGoods* pStock = GetStock();
+    m_bThreeDecimals = pStock && (pStock->IsShanghaiB() || pStock->IsFund() || pStock->IsWarrant());
+    // The read-outs of another chart's cursor go with it.
+    if (GetKLineDataBar().IsShown()) GetKLineDataBar().Show(FALSE);
+    if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
+}
+
+CMinuteChartBlock::~CMinuteChartBlock() = default;  // the popup, news list and records go with it
+
+CGoods* CMinuteChartBlock::GetStock() const
+{
+    return m_nStockId >= 0 ? GetDataTables().FindStock(m_nStockId) : nullptr;
+}
+
+void CMinuteChartBlock::UpdateDataKind()
+{
+    static const short kKinds[13] = {0, 1, 1, 6, 3, 4, 5, 0, 1, 3, 1, 1, 1};
+    if (m_nLayoutMode >= 0 && m_nLayoutMode <= 12) m_nDataKind = kKinds[m_nLayoutMode];
+}
+
+void CMinuteChartBlock::Init()
+{
+    UpdateDataKind();
+    if (!m_pNewsList) m_pNewsList = std::make_unique<CNewsListBlock>();
+    m_pNewsList->SetStockId(m_nStockId);
+    m_pNewsList->Init();
+}
+
+void CMinuteChartBlock::AddData()
+{
+    if (m_bReplay) return;
+    if (m_pNewsList && m_nStockId >= 0) m_pNewsList->LoadTodayNews(m_nStockId % 1000000);
+    m_bFresh = TRUE;
+    m_nMinuteCount = 0;
+    if (CGoods* pStock = GetStock()) {
+        const int nTradeDate = TradeDate();
+        if (m_nDate == 0 || m_nDate == nTradeDate) {
+            m_fPrevClose = pStock->GetFieldValue(0);
+            m_fHigh = pStock->GetFieldValue(3);
+            m_fLow = pStock->GetFieldValue(4);
+            m_fAvgVolume = pStock->GetFieldValue(20);
+            const int n = ReadMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_pMinutes.get());
+            m_nMinuteCount = static_cast<short>(n);
+            OnMinutesChanged(0, n, FALSE);
+        }
+    }
+    if (CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_MINUTES)) {
+        m_bKind1Sent = m_nDataKind == 1;
+        pData->m_header.wType = MSG_MINUTES;
+        PutLong(pData->m_pBody, m_nStockId);
+        PutShort(pData->m_pBody + 4, m_nDataKind);
+        PutLong(pData->m_pBody + 6, m_nDate);
+        pData->m_nBodyLen = 10;
+        if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
+    }
+    if (!m_quoteCells.empty()) RequestQuoteLine();
+    if (m_nLayoutMode == 10) RequestBigOrderFlow();
+    else if (m_nLayoutMode == 11) RequestDdx();
+    else if (m_nLayoutMode == 12) RequestBbd();
+}
+
+void CMinuteChartBlock::RequestQuoteLine()
+{
+    CGoods* pStock = GetStock();
+    for (auto& pCell : m_quoteCells) {
+        pCell->m_fBase = pStock ? pStock->GetFieldValue(0) : 1.0f;
+        if (!pStock) {
+            pCell->m_fValue = 0;
+        } else if (pCell->m_nFieldId == -1) {
+            pCell->SetName(pStock->m_szName, GOODS_NAME_SIZE);
+        } else {
+            pCell->m_fValue = pStock->GetFieldValue(pCell->m_nFieldId);
+        }
+    }
+    CSockData* pData = GetOrAddRequest(m_dwQuoteID, MSG_QUOTE_LINE);
+    if (!pData) return;
+    pData->m_header.wType = MSG_QUOTE_LINE;
+    const int n = std::min<int>(static_cast<int>(m_quoteCells.size()), (SOCKDATA_BUFFER_SIZE - 6) / 2);
+    PutLong(pData->m_pBody, m_nStockId);
+    PutShort(pData->m_pBody + 4, static_cast<int16_t>(n));
+    for (int i = 0; i < n; ++i) PutShort(pData->m_pBody + 6 + 2 * i, m_quoteCells[static_cast<size_t>(i)]->m_nFieldId);
+    pData->m_nBodyLen = static_cast<short>(6 + 2 * n);
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwQuoteID);
+}
+
+void CMinuteChartBlock::ReadQuoteLine()
+{
+    CSockData* pData = TakeReply(m_dwQuoteID);
+    if (!pData) return;
+    const BYTE* p = pData->m_pReply;
+    const int nLength = pData->m_nReplyLen;
+    if (nLength < 10) return;
+    int32_t nCode = 0, nPrev = 0;
+    int16_t n = 0;
+    GetNetField(&nCode, p, 4);
+    if (nCode != m_nStockId) return;
+    GetNetField(&nPrev, p + 4, 4);
+    GetNetField(&n, p + 8, 2);
+    CGoods* pStock = GetStock();
+    const float fPrev = ScaleFieldValue(0, nPrev);
+    if (pStock) pStock->m_fValues[0] = fPrev;
+    if (n != static_cast<int>(m_quoteCells.size())) return;
+    int at = 10;
+    for (auto& pCell : m_quoteCells) {
+        if (pCell->m_nFieldId == -1) {
+            if (at + 8 > nLength) break;
+            pCell->SetName(reinterpret_cast<const char*>(p + at), 8);
+            if (pStock) std::memcpy(pStock->m_szName, p + at, std::min<size_t>(8, sizeof(pStock->m_szName)));
+            at += 8;
+        } else {
+            if (at + 4 > nLength) break;
+            int32_t raw = 0;
+            GetNetField(&raw, p + at, 4);
+            at += 4;
+            pCell->m_fBase = fPrev;
+            pCell->m_fValue = ScaleFieldValue(pCell->m_nFieldId, raw);
+            if (pStock && pCell->m_nFieldId >= 0 && pCell->m_nFieldId < GOODS_VALUE_COUNT)
+                pStock->m_fValues[pCell->m_nFieldId] = pCell->m_fValue;
+        }
+    }
+    if (m_bRedrawAllowed) {
+        CBlockDC dc;
+        if (dc)
+            for (auto& pCell : m_quoteCells) pCell->Draw(dc, TRUE, 0, 0, 0, "");
+    }
+}
+
+void CMinuteChartBlock::CancelQuoteLine() { WithdrawRequest(m_dwQuoteID); }
+
+void CMinuteChartBlock::RequestBigOrderFlow()
+{
+    m_bigOrderPane.ClearFlowData();
+    SendCodeRequest(SERIAL_BIG_ORDER_FLOW, MSG_BIG_ORDER_FLOW, m_nStockId);
+}
+
+void CMinuteChartBlock::RequestDdx()
+{
+    m_ddxPane.ClearFlowData();
+    SendCodeRequest(m_dwDdxID, MSG_MINUTE_DDX, m_nStockId);
+}
+
+void CMinuteChartBlock::RequestBbd()
+{
+    m_bbdPane.ClearFlowData();
+    SendCodeRequest(m_dwBbdID, MSG_INDEX_BBD, m_nStockId);
+}
+
+void CMinuteChartBlock::CancelBigOrderFlow() { WithdrawRequest(SERIAL_BIG_ORDER_FLOW); }
+void CMinuteChartBlock::CancelDdx() { WithdrawRequest(m_dwDdxID); }
+void CMinuteChartBlock::CancelBbd() { WithdrawRequest(m_dwBbdID); }
+
+void CMinuteChartBlock::RemoveData()
+{
+    if (m_bReplay) return;
+    WithdrawRequest(m_dwDataID);
+    CancelBigOrderFlow();
+    CancelDdx();
+    CancelBbd();
+    if (!m_quoteCells.empty()) CancelQuoteLine();
+}
+
+BOOL CMinuteChartBlock::TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDraw)
+{
+    MinuteReplyHeader head;
+    if (!DecodeMinuteHeader(pBody, nLength, head)) return FALSE;
+    if (head.nFullCode != m_nStockId || head.nDate != m_nDate) return FALSE;
+    m_fPrevClose = head.fPrevClose;
+    m_fHigh = head.fHigh;
+    m_fLow = head.fLow;
+    m_fAvgVolume = head.fAvgVolume;
+    if (head.bContinuation == 0 || m_bFresh) {
+        m_nMinuteCount = 0;
+        m_bFresh = FALSE;
+    }
+    CGoods* pStock = GetStock();
+    const int nFirst = std::max<int>(head.nFirst, 0);
+    const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), m_pMinutes.get());
+    m_nMinuteCount = static_cast<short>(nEnd);
+    OnMinutesChanged(nFirst, nEnd, bDraw);
+    if (pStock) {
+        const int nTradeDate = TradeDate();
+        if (m_nDate == 0 || m_nDate == nTradeDate) {
+            pStock->m_fValues[0] = m_fPrevClose;
+            pStock->m_fValues[3] = m_fHigh;
+            pStock->m_fValues[4] = m_fLow;
+            pStock->m_fValues[20] = m_fAvgVolume;
+            WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_pMinutes.get(), m_nMinuteCount);
+        }
+    }
+    return TRUE;
+}
+
+void CMinuteChartBlock::Data(BOOL bDraw)
+{
+    if (m_bReplay) return;
+    if (CSockData* pData = TakeReply(m_dwDataID)) {
+        m_bDataArrived = TRUE;
+        TakeMinuteReply(pData->m_pReply, pData->m_nReplyLen, bDraw);
+    }
+    struct
+    {
+        short nLayout;
+        DWORD dwSerial;
+        CMinutePane* pPane;
+    } flows[3] = {{10, SERIAL_BIG_ORDER_FLOW, &m_bigOrderPane}, {11, m_dwDdxID, &m_ddxPane}, {12, m_dwBbdID, &m_bbdPane}};
+    for (auto& f : flows) {
+        if (m_nLayoutMode != f.nLayout) continue;
+        if (CSockData* pData = TakeReply(f.dwSerial))
+            if (f.pPane->ReadFlowReply(pData->m_pReply, pData->m_nReplyLen) && bDraw && !m_bHide) RedrawBlock(this);
+    }
+    if (!m_quoteCells.empty()) ReadQuoteLine();
+}
+
+void CMinuteChartBlock::OnMinutesChanged(int nFirst, int nEnd, BOOL bDraw)
+{
+    const BOOL bChanged = UpdateRanges(nFirst, nEnd);
+    if (!bDraw || m_bHide) return;
+    if (!m_bRedrawAllowed) {
+        m_bRedrawPending = 1;
+        return;
+    }
+    if (bChanged) {
+        RedrawBlock(this);
+        return;
+    }
+    {
+        CBlockDC dc;
+        if (dc) DrawCursorTitles(dc);
+    }
+    if (CBlockHost* pHost = GetBlockHost()) {
+        CRect rc(IndexToX(static_cast<short>(nFirst - 1)), m_rcChart.top, IndexToX(static_cast<short>(nEnd + 1)) + 1,
+                 m_rcChart.bottom);
+        pHost->Invalidate(&rc);
+    }
+}
+
+BOOL CMinuteChartBlock::UpdateRanges(int nFirst, int nEnd)
+{
+    MinuteRecord* m = m_pMinutes.get();
+    for (int i = std::max(nFirst, 0); i < nEnd && i < MINUTE_SLOTS; ++i) {
+        if (m[i].price == 0) m[i].price = i > 0 ? m[i - 1].price : m_fPrevClose;
+        if (m_nDataKind != 3 && m[i].volume == 0) {
+            if (i > 0) {
+                m[i].volume = m[i - 1].volume;
+                m[i].amount = m[i - 1].amount;
+            } else {
+                m[i].amount = 0;
+            }
+        }
+        if (m_nDataKind == 1 && i > 0 && m[i].buyForce == 0 && m[i].sellForce == 0) {
+            m[i].buyForce = m[i - 1].buyForce;
+            m[i].sellForce = m[i - 1].sellForce;
+        }
+        if (m_nDataKind == 6) {
+            if (m[i].avgPrice == 0) m[i].avgPrice = i > 0 ? m[i - 1].avgPrice : m_fPrevClose;
+            if (!(m[i].buyForce >= 0)) m[i].buyForce = i > 0 ? m[i - 1].buyForce : 50;
+        }
+    }
+    BOOL bChanged = m_pricePane.UpdateRange(static_cast<short>(nFirst), static_cast<short>(nEnd));
+    if (m_volumePane.UpdateRange(static_cast<short>(nFirst), static_cast<short>(nEnd))) bChanged = TRUE;
+    if (UpdateLowerPane(nFirst, nEnd)) bChanged = TRUE;
+    return bChanged;
+}
+
+CMinutePane* CMinuteChartBlock::LowerPane()
+{
+    switch (m_nLayoutMode) {
+    case 1: case 8: return &m_forcePane;
+    case 2: case 5: case 6: return &m_ratioPane;
+    case 10: return &m_bigOrderPane;
+    case 11: return &m_ddxPane;
+    case 12: return &m_bbdPane;
+    default: return nullptr;
+    }
+}
+
+BOOL CMinuteChartBlock::UpdateLowerPane(int nFirst, int nEnd)
+{
+    CMinutePane* p = LowerPane();
+    if (!p) return FALSE;
+    if (m_nLayoutMode == 11) nFirst = 0;
+    return p->UpdateRange(static_cast<short>(nFirst), static_cast<short>(nEnd));
+}
+
+void CMinuteChartBlock::ResetData()
+{
+    m_nMinuteCount = 0;
+    m_fPrevClose = 1.0f;
+    m_fHigh = 1.1f;
+    m_fLow = 0.9f;
+    m_fAvgVolume = 0;
+    m_nDate = 0;
+    std::memset(m_pMinutes.get(), 0, sizeof(MinuteRecord) * MINUTE_SLOTS);
+    UpdateRanges(0, 0);
+}
+
+void CMinuteChartBlock::SetStockId(long nFullCode)
+{
+    if (nFullCode == m_nStockId) return;
+    CBlockBase::SetStockId(nFullCode);
+    CGoods* pStock = GetStock();
+    m_bThreeDecimals = pStock && (pStock->IsShanghaiB() || pStock->IsFund() || pStock->IsWarrant());
+    ResetData();
+    for (auto& pCell : m_quoteCells) {
+        if (pCell->m_nFieldId == -1) {
+            char name[8] = {};
+            if (pStock) std::memcpy(name, pStock->m_szName, std::min<size_t>(8, sizeof(pStock->m_szName)));
+            pCell->SetName(name, 8);
+        } else {
+            pCell->m_bThreeDecimals = m_bThreeDecimals;
+            pCell->m_fValue = 0;
+        }
+    }
+}
+
+void CMinuteChartBlock::SetDate(long nDate)
+{
+    if (nDate == m_nDate) return;
+    const int nOld = m_nDate;
+    ResetData();
+    m_nDate = static_cast<int>(nDate);
+    if (nOld == 0 || nDate == 0) SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    AddData();
+    RedrawBlock(this);
+}
+
+// -- replay
+
+void CMinuteChartBlock::BeginReplay()
+{
+    ResetData();
+    CBlockBase::BeginReplay();
+}
+
+void CMinuteChartBlock::ReplayTo(long nTime)
+{
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+    if (!pSet || pSet->m_nCount <= 0 || !pSet->GetRecords() || !GetStock()) return;
+    const int nSetDate = TradeDate();
+    if (m_nReplayVersion != nSetDate) {
+        m_nReplayVersion = nSetDate;
+        m_nReplayIndex = 0;
+        ResetData();
+    }
+    if (nTime < m_nReplayTime) {
+        m_nReplayIndex = 0;
+        ResetData();
+    }
+    m_nReplayTime = static_cast<int>(nTime);
+    const ReviewRecord* pRecs = pSet->GetRecords();
+    m_fPrevClose = ReviewValue(pRecs[0], 0);
+    m_fAvgVolume = 0;
+    int lo = MINUTE_SLOTS, hi = -1;
+    int k = std::max(m_nReplayIndex, 0);
+    for (; k < pSet->m_nCount && pRecs[k].m_nTime <= nTime; ++k) {
+        const ReviewRecord& r = pRecs[k];
+        const int i = HhmmToMinuteIndex(static_cast<short>(NextMinuteHhmm(r.m_nTime)));
+        MinuteRecord& m = m_pMinutes[i];
+        m.price = ReviewValue(r, 2);
+        m.volume = ReviewValue(r, 5);
+        m.amount = ReviewValue(r, 6);
+        m.buyForce = ReviewValue(r, 8) + ReviewValue(r, 12) + ReviewValue(r, 16) + ReviewValue(r, 33) + ReviewValue(r, 35);
+        m.sellForce = ReviewValue(r, 10) + ReviewValue(r, 14) + ReviewValue(r, 18) + ReviewValue(r, 37) + ReviewValue(r, 39);
+        m_fHigh = ReviewValue(r, 3);
+        m_fLow = ReviewValue(r, 4);
+        lo = std::min(lo, i);
+        hi = std::max(hi, i);
+    }
+    m_nReplayIndex = k;
+    if (hi < 0) return;
+    lo = std::min<int>(lo, m_nMinuteCount);
+    m_nMinuteCount = static_cast<short>(hi + 1);
+    OnMinutesChanged(lo, hi + 1, TRUE);
+}

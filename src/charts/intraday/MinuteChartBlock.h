@@ -1,0 +1,154 @@
+// The intraday (分时) chart of one stock or index for one trading day: 241
+// minute records from today's cache file and the standing request 11113
+// with its pushes, the quote line (11005), the Level-2 panes' requests, the
+// replay of a recorded day; laid out as a column of panes on one time axis,
+// with the price-query cursor and its read-outs.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "charts/history/DrawToolBlock.h"
+#include "charts/intraday/MinutePanes.h"
+#include "charts/history/MinuteRecord.h"
+
+class CQuoteCell;
+class CNewsListBlock;
+class CNewsFlashDlg;
+
+class CMinuteChartBlock : public CDrawToolBlock
+{
+public:
+    CMinuteChartBlock();
+    explicit CMinuteChartBlock(int nFullCode);
+    ~CMinuteChartBlock() override;
+
+    // -- block operations
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    int KeyDown(UINT nChar) override;
+    int OnKeyCode(CString) override { return FALSE; }
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void SetStockId(long nFullCode) override;
+    int GetTipLines(int, int, std::vector<CString>*) override { return 0; }
+    CString GetHintText() override { return CString(); }
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnContextCommand(UINT nID) override;
+    void ReplayTo(long nTime) override;
+    void BeginReplay() override;
+
+    // -- coordinates
+    short XToIndex(int x) override;
+    int IndexToX(short nIndex) override;
+    int XToData(int x) override;
+    int DataToX(int nKey) override;
+    float YToPrice(int y) override;
+    int PriceToY(float fPrice) override;
+    BOOL CalcRegression(short nFirst, short nLast, float* pStart, float* pEnd, float* pMaxAbove,
+                        float* pMaxBelow) override;
+    CRect* GetPriceRect(CRect* pOut) override;
+    void ShowRangeStat(const CRect* pRange) override;
+
+    virtual void SetDate(long nDate);
+
+    void SetShowNewsIcons(BOOL bShow) { m_bNewsIcons = bShow; }
+    // Today's news of the stock as icons on the time axis (pre-open, lunch
+    // and after-close news in one icon each), and the popup of an icon.
+    void DrawNewsIcons(CDC* pDC);
+    void ShowNewsFlash(int x, int y);
+    void HideNewsFlash();
+    void UpdateDataKind();
+    void RequestQuoteLine();
+    void ReadQuoteLine();
+    void CancelQuoteLine();
+    void RequestBigOrderFlow();
+    void RequestDdx();
+    void RequestBbd();
+    void CancelBigOrderFlow();
+    void CancelDdx();
+    void CancelBbd();
+    void OnMinutesChanged(int nFirst, int nEnd, BOOL bDraw);
+    BOOL UpdateRanges(int nFirst, int nEnd);
+    BOOL UpdateLowerPane(int nFirst, int nEnd);
+    void ResetData();
+    // Takes a minute reply (the body of 11113): TRUE when it was the chart's.
+    BOOL TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDraw);
+    // The lower pane of the layout (NULL for none).
+    CMinutePane* LowerPane();
+    // Switches the layout mode (a menu choice or Home/End).
+    void SwitchLayout(short nLayout, BOOL bMenuChoice);
+    void DrawCursorLines(CDC* pDC);
+    void DrawCursorTitles(CDC* pDC);
+    // Moves the cursor: erases the old lines, draws the new ones and the
+    // titles when the minute changed.
+    void MoveCursor(short nMinute, int y);
+    void LeavePriceQuery(BOOL bKeepWindow);
+    // The stock of the chart, NULL when the table lacks it.
+    class CGoods* GetStock() const;
+
+public:
+    int m_bNewsHover = 0;
+    int m_nNewsTextUnits = 0;
+    CRect m_rcIcon;
+    CRect m_rcNewsList;
+    CRect m_rcHotIcon;
+    std::unique_ptr<CNewsListBlock> m_pNewsList;
+    // The news of the icon the popup shows, and the popup.
+    std::unique_ptr<CNewsListBlock> m_pNewsFlashList;
+    std::unique_ptr<CNewsFlashDlg> m_pNewsFlash;
+    CRect m_rcNewsHot;
+    std::vector<CRect> m_iconRects;
+    std::vector<CString> m_iconTimes;
+    int m_nHotIcon = 0;
+    int m_bNewsListShown = 0;
+    int m_bFrame = 0;
+    int m_bRightAxis = 1;
+    int m_bTimeAxis = 1;
+    int m_bNewsIcons = 0;
+    short m_nLayoutMode = 0;
+    short m_nDataKind = 0;
+    float m_fPrevClose = 1.0f;
+    float m_fHigh = 1.1f;
+    float m_fLow = 0.9f;
+    float m_fAvgVolume = 0;
+    short m_nMinuteCount = 0;
+    short m_nCursor = -1;
+    int m_nCursorY = -1;
+    std::unique_ptr<MinuteRecord[]> m_pMinutes;
+    std::vector<std::unique_ptr<CQuoteCell>> m_quoteCells;
+    int m_nDate = 0;
+    CRect m_rcChart;
+    CMinutePricePane m_pricePane;
+    CMinuteVolumePane m_volumePane;
+    CBuySellForcePane m_forcePane;
+    CBigOrderFlowPane m_bigOrderPane;
+    COrderRatioPane m_ratioPane;
+    CMinuteDdxPane m_ddxPane;
+    CIndexBbdPane m_bbdPane;
+    int m_bThreeDecimals = 0;
+    int m_bKind1Sent = 0;
+    short m_nSlots = MINUTE_SLOTS;
+    int m_bPriceQuery = 0;
+    DWORD m_dwDataID = 0;
+    DWORD m_dwQuoteID = 0;
+    DWORD m_dwDdxID = 0;
+    DWORD m_dwBbdID = 0;
+    // The fresh flag: the next reply restarts the series.
+    BOOL m_bFresh = FALSE;
+    // Interactive (the page's main chart): clicks enter the price query.
+    BOOL m_bInteractive = TRUE;
+    // The last mouse point, for keys that move the cursor with it.
+    CPoint m_ptMouse{-1, -1};
+
+private:
+    void Construct(int nFullCode);
+    void DrawTimeAxis(CDC* pDC, BOOL bErase);
+    CMinutePane* PaneAt(CPoint pt);
+    double SlotWidth() const;
+};

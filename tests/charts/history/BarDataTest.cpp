@@ -1,0 +1,276 @@
+// The K-line chart's data without drawing: the reply decoders bounded by the
+// body, the periods, the local merge, the ex-rights adjustment against prices
+// computed by hand, and the regression line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ChartTestSupport.h"
+#include "charts/history/ChartCommon.h"
+#include "charts/history/HisPic.h"
+#include "net/ReqHeader.h"
+
+using namespace charttest;
+
+namespace {
+
+std::vector<BYTE> StockBarReply(int nCode, short nPeriod, short nTotal, short nFirst, short nCount, int nEntries)
+{
+    std::vector<BYTE> out;
+    PutLong(out, nCode);
+    PutShort(out, nPeriod);
+    PutLong(out, 10500);
+    out.push_back(0);
+    PutShort(out, nTotal);
+    PutShort(out, nFirst);
+    PutShort(out, nCount);
+    for (int i = 0; i < nEntries; ++i) {
+        PutLong(out, 20240102 + i);
+        for (int v : {10000, 10500, 9900, 10200}) PutLong(out, v + i);
+        PutLong(out, 123456);
+        PutLong(out, 7890);
+        const float f[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+        const BYTE* p = reinterpret_cast<const BYTE*>(f);
+        out.insert(out.end(), p, p + 16);
+        PutLong(out, 10100);
+    }
+    return out;
+}
+
+TEST(BarReplies, StockBarsAreBoundedByTheBodyAndKeepTheirFields)
+{
+    BarReplyHeader head;
+    std::vector<BarRecord> bars;
+    std::vector<int32_t> last;
+    // 50 bars announced, 3 in the body.
+    std::vector<BYTE> body = StockBarReply(1600000, 1, 200, 150, 50, 3);
+    ASSERT_TRUE(DecodeStockBarReply(body.data(), static_cast<int>(body.size()), head, bars, last));
+    EXPECT_EQ(head.nFullCode, 1600000);
+    EXPECT_EQ(head.nTotal, 200);
+    EXPECT_EQ(head.nFirst, 150);
+    EXPECT_EQ(head.nCount, 3);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[1].m_nDate, 20240103);
+    EXPECT_FLOAT_EQ(bars[1].m_fOpen, 10.001f);
+    EXPECT_FLOAT_EQ(bars[1].m_fClose, 10.201f);
+    EXPECT_FLOAT_EQ(bars[0].m_fVolume, 7890.0f);
+    // DDXV, DDX, DDYV, DDY on the wire become DDXV, DDYV, DDX, DDY.
+    EXPECT_FLOAT_EQ(bars[0].m_fReserved[0], 1.5f);
+    EXPECT_FLOAT_EQ(bars[0].m_fReserved[2], 2.5f);
+    EXPECT_FLOAT_EQ(bars[0].m_fReserved[1], 3.5f);
+    EXPECT_FLOAT_EQ(bars[0].m_fReserved[3], 4.5f);
+    EXPECT_EQ(last[2], 10100);
+    // A body cut inside the header is refused; cut inside an entry keeps the whole ones.
+    EXPECT_FALSE(DecodeStockBarReply(body.data(), 16, head, bars, last));
+    ASSERT_TRUE(DecodeStockBarReply(body.data(), 17 + 48 + 20, head, bars, last));
+    EXPECT_EQ(bars.size(), 1u);
+    // A negative count reads nothing.
+    body = StockBarReply(1600000, 1, 200, 150, -5, 3);
+    ASSERT_TRUE(DecodeStockBarReply(body.data(), static_cast<int>(body.size()), head, bars, last));
+    EXPECT_TRUE(bars.empty());
+}
+
+// The titles' own lengths unless another is given.
+constexpr short kTitleOwnLength = -32768;
+
+std::vector<BYTE> HeadlineBody(const char* pszCode, short nFirst, const std::vector<std::string>& titles,
+                                 short nTitleLength = kTitleOwnLength)
+{
+    std::vector<BYTE> out;
+    PutShort(out, 3);
+    char code[10];
+    std::memset(code, ' ', 10);
+    std::memcpy(code, pszCode, std::strlen(pszCode));
+    out.insert(out.end(), code, code + 10);
+    out.push_back(0);
+    PutShort(out, static_cast<int16_t>(titles.size()));
+    PutShort(out, nFirst);
+    PutShort(out, static_cast<int16_t>(titles.size()));
+    for (size_t i = 0; i < titles.size(); ++i) {
+        PutLong(out, static_cast<int32_t>(100 + i));
+        PutLong(out, 20240105);
+        PutShort(out, nTitleLength != kTitleOwnLength ? nTitleLength : static_cast<int16_t>(titles[i].size()));
+        out.insert(out.end(), titles[i].begin(), titles[i].end());
+        out.insert(out.end(), code, code + 10);
+    }
+    return out;
+}
+
+TEST(BarReplies, HeadlineTitlesAreCutOnACharacterBoundaryAndLengthsChecked)
+{
+    // 300 bytes: one ASCII byte, then double-byte characters; 255 would split one.
+    std::string title = "A";
+    while (title.size() < 300) title += "股";
+    HeadlineReply reply;
+    std::vector<BYTE> body = HeadlineBody("1600000", 0, {title, "短"});
+    ASSERT_TRUE(DecodeHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
+    EXPECT_EQ(reply.strCode, CString("1600000"));
+    ASSERT_EQ(reply.items.size(), 2u);
+    const size_t n = std::strlen(reply.items[0].szTitle);
+    EXPECT_LE(n, 255u);
+    EXPECT_EQ(n % 2, 1u) << "one byte and whole characters";
+    EXPECT_EQ(std::string(reply.items[0].szTitle), title.substr(0, n));
+    EXPECT_STREQ(reply.items[1].szTitle, "短");
+    EXPECT_EQ(reply.items[1].nNewsId, 101);
+    // A title length beyond the body stops the decoding there.
+    body = HeadlineBody("1600000", 0, {"abc"}, 5000);
+    ASSERT_TRUE(DecodeHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
+    EXPECT_TRUE(reply.items.empty());
+    body = HeadlineBody("1600000", 0, {"abc"}, -3);
+    ASSERT_TRUE(DecodeHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
+    EXPECT_TRUE(reply.items.empty());
+}
+
+TEST(BarPeriods, NamesAndSamePeriodTable)
+{
+    EXPECT_EQ(GetPeriodName(1), CString("日线"));
+    EXPECT_EQ(GetPeriodName(9), CString("60分钟"));
+    EXPECT_EQ(GetPeriodName(0), CString("Error"));
+    struct Row
+    {
+        short nPeriod;
+        int a, b;
+        BOOL same;
+    } rows[] = {
+        {1, 20240102, 20240102, TRUE},  {1, 20240102, 20240103, FALSE},
+        // Tuesday 2 January and Friday 5 January 2024 share a week; Monday 8th does not.
+        {2, 20240102, 20240105, TRUE},  {2, 20240105, 20240108, FALSE}, {2, 20240105, 20240102, FALSE},
+        {3, 20240102, 20240131, TRUE},  {3, 20240131, 20240201, FALSE}, {4, 20240102, 20240329, TRUE},
+        {4, 20240329, 20240401, FALSE}, {5, 20240102, 20241231, TRUE},  {5, 20231229, 20240102, FALSE},
+        // 5 minutes: the bar ending 09:35 holds 09:31 .. 09:35.
+        {6, 1020935, 1020931, TRUE},    {6, 1020935, 1020936, FALSE},   {7, 1020945, 1020931, TRUE},
+        {8, 1021000, 1020959, TRUE},    {9, 1021030, 1020931, TRUE},    {9, 1021030, 1021031, FALSE},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(IsSamePeriodOf(r.nPeriod, r.a, r.b), r.same) << r.nPeriod << " " << r.a << " " << r.b;
+}
+
+BarFileRecord FileRecord(int nDate, int o, int h, int l, int c, int vol)
+{
+    BarFileRecord r;
+    std::memset(&r, 0, sizeof(r));
+    r.m_nDate = nDate;
+    r.m_nOpen = o;
+    r.m_nHigh = h;
+    r.m_nLow = l;
+    r.m_nClose = c;
+    r.m_nVolume = vol;
+    r.m_nAmount = vol * 10;
+    r.m_nPreClose = o;
+    return r;
+}
+
+TEST(BarPeriods, LocalMergeJoinsRecordsOfOnePeriod)
+{
+    // Two records of one week: one bar with the later date, the first open,
+    // the highest high, the lowest low, the last close and the summed volume.
+    const BarFileRecord week[3] = {FileRecord(20240102, 10000, 10500, 9800, 10200, 100),
+                                   FileRecord(20240104, 10200, 10900, 9500, 10700, 50),
+                                   FileRecord(20240108, 10700, 10800, 10600, 10650, 70)};
+    BarRecord bars[4];
+    ASSERT_EQ(MergeFileRecords(PERIOD_WEEK, week, 3, bars, 4, TRUE), 2);
+    EXPECT_EQ(bars[0].m_nDate, 20240104);
+    EXPECT_FLOAT_EQ(bars[0].m_fOpen, 10.0f);
+    EXPECT_FLOAT_EQ(bars[0].m_fHigh, 10.9f);
+    EXPECT_FLOAT_EQ(bars[0].m_fLow, 9.5f);
+    EXPECT_FLOAT_EQ(bars[0].m_fClose, 10.7f);
+    EXPECT_FLOAT_EQ(bars[0].m_fVolume, 150.0f);
+    EXPECT_FLOAT_EQ(bars[0].m_fAmount, 1500.0f);
+    EXPECT_EQ(bars[1].m_nDate, 20240108);
+    // Five minutes: a 09:31 record starts the bar that ends 09:35.
+    const BarFileRecord minutes[3] = {FileRecord(1020931, 10000, 10100, 9900, 10050, 10),
+                                      FileRecord(1020933, 10050, 10200, 10000, 10150, 20),
+                                      FileRecord(1020936, 10150, 10150, 10100, 10120, 30)};
+    ASSERT_EQ(MergeFileRecords(PERIOD_MIN5, minutes, 3, bars, 4, TRUE), 2);
+    EXPECT_EQ(bars[0].m_nDate, 1020935);
+    EXPECT_FLOAT_EQ(bars[0].m_fVolume, 30.0f);
+    EXPECT_FLOAT_EQ(bars[0].m_fClose, 10.15f);
+    EXPECT_EQ(bars[1].m_nDate, 1020940);
+    // The capacity bounds the bars built.
+    ASSERT_EQ(MergeFileRecords(PERIOD_DAY, week, 3, bars, 2, TRUE), 2);
+}
+
+BarRecord Bar(int nDate, float fClose, float fAmount)
+{
+    BarRecord b;
+    std::memset(&b, 0, sizeof(b));
+    b.m_nDate = nDate;
+    b.m_fOpen = b.m_fHigh = b.m_fLow = b.m_fClose = fClose;
+    b.m_fAmount = fAmount;
+    b.m_fVolume = 1;
+    return b;
+}
+
+TEST(BarAdjustment, ForwardAndBackwardAgainstHandComputedPrices)
+{
+    // A one-for-one bonus and a 1 yuan dividend (both 1000 thousandths per
+    // share) on 20240104.
+    CExRightArray ex;
+    ExRightRecord rec{};
+    rec.m_nCode = 600000;
+    rec.m_nDate = 20240104;
+    rec.m_nBonusShares = 1000;
+    rec.m_nDividend = 1000;
+    ex.InsertSorted(rec);
+    const BarRecord raw[3] = {Bar(20240102, 20.0f, 2000), Bar(20240103, 22.0f, 2200), Bar(20240104, 10.0f, 1000)};
+    // 前复权 (mode 1): bars before the event are carried onto today's basis,
+    // p -> (p - 1) / 2.
+    BarRecord adj[3];
+    std::memcpy(adj, raw, sizeof(raw));
+    AdjustBars(raw, adj, 0, 3, 1, ex, 600000);
+    EXPECT_FLOAT_EQ(adj[2].m_fClose, 10.0f);
+    EXPECT_FLOAT_EQ(adj[1].m_fClose, 10.5f);
+    EXPECT_FLOAT_EQ(adj[0].m_fClose, 9.5f);
+    // The volume follows the amount at the adjusted price.
+    EXPECT_FLOAT_EQ(adj[0].m_fVolume, 2000 * 10 / 9.5f);
+    // 后复权 (mode 2): bars from the event on are carried back, p -> 2 p + 1.
+    std::memcpy(adj, raw, sizeof(raw));
+    AdjustBars(raw, adj, 0, 3, 2, ex, 600000);
+    EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
+    EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
+    EXPECT_FLOAT_EQ(adj[2].m_fClose, 10.0f * 2 + 1);
+    // Without events 前复权 keeps prices and recomputes volumes from amounts.
+    CExRightArray none;
+    std::memcpy(adj, raw, sizeof(raw));
+    AdjustBars(raw, adj, 0, 3, 1, none, 600000);
+    EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
+    EXPECT_FLOAT_EQ(adj[1].m_fVolume, 2200 * 10 / 22.0f);
+    // An event whose date is no bar date has no effect; mode 0 changes nothing.
+    std::memcpy(adj, raw, sizeof(raw));
+    AdjustBars(raw, adj, 0, 3, 0, ex, 600000);
+    EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
+    EXPECT_FLOAT_EQ(adj[0].m_fVolume, 1.0f);
+    // With the range starting after the first bar, that bar keeps its price.
+    std::memcpy(adj, raw, sizeof(raw));
+    AdjustBars(raw, adj, 1, 3, 2, ex, 600000);
+    EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
+    EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
+}
+
+TEST(Regression, FitsTheLeastSquaresLine)
+{
+    float a = 0, b = 0;
+    const float one[1] = {5};
+    FitRegressionLine(one, 1, &a, &b);
+    EXPECT_FLOAT_EQ(a, 5);
+    EXPECT_FLOAT_EQ(b, 5);
+    const float two[2] = {3, 7};
+    FitRegressionLine(two, 2, &a, &b);
+    EXPECT_FLOAT_EQ(a, 3);
+    EXPECT_FLOAT_EQ(b, 7);
+    const float line[3] = {2, 4, 6};
+    FitRegressionLine(line, 3, &a, &b);
+    EXPECT_NEAR(a, 2, 1e-5);
+    EXPECT_NEAR(b, 6, 1e-5);
+    const float noisy[4] = {1, 3, 2, 4};
+    FitRegressionLine(noisy, 4, &a, &b);
+    EXPECT_NEAR(a, 1.3f, 1e-5);  // b = 0.8, intercept 0.5
+    EXPECT_NEAR(b, 3.7f, 1e-5);
+    a = b = -1;
+    FitRegressionLine(nullptr, 3, &a, &b);
+    FitRegressionLine(noisy, 0, &a, &b);
+    EXPECT_EQ(a, -1);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "ChartTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "StockTestSupport.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "net/ReqHeader.h"
+
+namespace charttest {
+
+std::vector<BarRecord> MakeBars(const std::vector<float>& closes)
+{
+    std::vector<BarRecord> bars(closes.size());
+    int nDay = 2;
+    int nMonth = 1;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        BarRecord& b = bars[i];
+        std::memset(&b, 0, sizeof(b));
+        const float prev = i > 0 ? closes[i - 1] : closes[i];
+        b.m_nDate = 2024 * 10000 + nMonth * 100 + nDay;
+        if (++nDay > 28) {
+            nDay = 1;
+            ++nMonth;
+        }
+        b.m_fOpen = prev;
+        b.m_fClose = closes[i];
+        b.m_fHigh = std::max(prev, closes[i]) + 0.1f;
+        b.m_fLow = std::min(prev, closes[i]) - 0.1f;
+        b.m_fVolume = 1000.0f + 10.0f * static_cast<float>(i);
+        b.m_fAmount = b.m_fVolume * closes[i] / 10;
+        b.m_fPreClose = prev;
+    }
+    return bars;
+}
+
+void PutLong(std::vector<BYTE>& out, int32_t v)
+{
+    BYTE b[4];
+    PutNetField(b, &v, 4);
+    out.insert(out.end(), b, b + 4);
+}
+
+void PutShort(std::vector<BYTE>& out, int16_t v)
+{
+    BYTE b[2];
+    PutNetField(b, &v, 2);
+    out.insert(out.end(), b, b + 2);
+}
+
+void PutRaw(std::vector<BYTE>& out, float f)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&f);
+    out.insert(out.end(), p, p + 4);
+}
+
+void LoadTestFormulas()
+{
+    CFormulaList& list = GetDataTables().GetFormulas();
+    list.ClearFormulas();
+    auto add = [&](const char* name, const char* desc, BYTE overlay,
+                   std::vector<std::pair<const char*, short>> params,
+                   std::vector<std::tuple<const char*, const char*, short>> lines) {
+        auto* p = new CIndicatorDef;
+        p->m_strName = name;
+        p->m_strDesc = desc;
+        p->m_bOverlay = overlay;
+        for (auto& [n, v] : params) p->AddParam(n, v);
+        for (auto& [n, e, s] : lines) p->AddLine(n, e, s);
+        if (list.AddFormula(p) < 0) delete p;
+        return p;
+    };
+    add("MA", "均线", 1, {{"M1", 5}, {"M2", 10}}, {{"MA1", "MA(CLOSE,M1)", 1}, {"MA2", "MA(CLOSE,M2)", 1}});
+    add("VOL", "成交量", 0, {{"M1", 5}}, {{"VOLUME", "VOL", 2}, {"MAVOL1", "MA(VOLUME,M1)", 1}});
+    add("MACD", "平滑异同平均线", 0, {{"SHORT", 12}, {"LONG", 26}, {"MID", 9}},
+        {{"DIFF", "EMA(CLOSE,SHORT)-EMA(CLOSE,LONG)", 1}, {"DEA", "EMA(DIFF,MID)", 1}, {"MACD", "2*(DIFF-DEA)", 3}});
+    CIndicatorDef* pKdj = add("KDJ", "随机指标", 0, {{"N", 9}, {"M1", 3}, {"M2", 3}, {"M", 1}},
+                              {{"RSV", "(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100", 0},
+                               {"K", "SMA(RSV,M1,M)", 1},
+                               {"D", "SMA(K,M2,M)", 1},
+                               {"J", "3*K-2*D", 1}});
+    for (short v : {20, 80}) {
+        auto pRef = std::make_unique<CIndicatorRefLine>();
+        pRef->m_nValue = v;
+        pKdj->m_refLines.push_back(std::move(pRef));
+    }
+    list.AddBuiltinFormulas();
+}
+
+void ChartTest::SetUp()
+{
+    AppFolderTest::SetUp();
+    blocktest::EnsureApp();
+    DefaultColorScheme(g_colorTable);
+    data_testing::ResetTables();
+    LoadTestFormulas();
+    host = std::make_unique<blocktest::TestHost>(1000, 700);
+}
+
+void ChartTest::TearDown()
+{
+    host.reset();
+    data_testing::ResetTables();
+    AppFolderTest::TearDown();
+}
+
+CGoods* ChartTest::AddStock(int nFullCode, const char* pszName, float fPreClose)
+{
+    CGoods* p = testsupport::AddStock(nFullCode, pszName);
+    if (p) p->m_fValues[0] = fPreClose;
+    return p;
+}
+
+}  // namespace charttest

@@ -1,0 +1,41 @@
+// What the chart tests share: a view host over a backing image, the colour
+// scheme, a temporary application folder with stock records and a formula
+// list holding the default indicators.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppFolderFixture.h"
+#include "BlockTestHost.h"
+#include "data/BarFile.h"
+
+class CGoods;
+
+namespace charttest {
+
+// Bars with the closes given; open = previous close, high = max + 0.1,
+// low = min - 0.1, volume 1000 + 10 i, amount = volume x close / 10 (thousands
+// of yuan), dates from 20240102 on, one weekday apart.
+std::vector<BarRecord> MakeBars(const std::vector<float>& closes);
+// Big-endian fields and raw floats appended to a body under construction.
+void PutLong(std::vector<BYTE>& out, int32_t v);
+void PutShort(std::vector<BYTE>& out, int16_t v);
+void PutRaw(std::vector<BYTE>& out, float f);
+// The formula list of the tables filled with a few textbook indicators
+// (MA, VOL, MACD, KDJ with its reference lines) besides the built-ins.
+void LoadTestFormulas();
+
+class ChartTest : public AppFolderTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    CGoods* AddStock(int nFullCode, const char* pszName, float fPreClose);
+
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+}  // namespace charttest

@@ -1,0 +1,314 @@
+// The K-line chart over a stock's local bar file: loading and merging,
+// coordinates both ways, the visible window and zooming, the sub-chart stack
+// and its settings, the adjustment through the chart, and what it draws.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ChartTestSupport.h"
+#include "charts/history/ChartCommon.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HisPicChart.h"
+#include "charts/history/TechPic.h"
+#include "controls/ColorTable.h"
+#include "data/BarFile.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "formula/IndicatorDef.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+#include "platform/Wnd.h"
+
+using namespace charttest;
+
+namespace {
+
+class HisPicTest : public ChartTest
+{
+protected:
+    // Writes n day bars of a gentle walk into the stock's day file.
+    void WriteDayFile(CGoods* pStock, int n, float fStart = 10.0f)
+    {
+        std::vector<float> closes;
+        float c = fStart;
+        for (int i = 0; i < n; ++i) {
+            c += (i % 7 < 4 ? 0.12f : -0.15f);
+            closes.push_back(c);
+        }
+        const std::vector<BarRecord> bars = MakeBars(closes);
+        std::string bytes;
+        for (const BarRecord& b : bars) {
+            BarFileRecord r;
+            std::memset(&r, 0, sizeof(r));
+            r.m_nDate = b.m_nDate;
+            r.m_nOpen = static_cast<int>(b.m_fOpen * 1000 + 0.5f);
+            r.m_nHigh = static_cast<int>(b.m_fHigh * 1000 + 0.5f);
+            r.m_nLow = static_cast<int>(b.m_fLow * 1000 + 0.5f);
+            r.m_nClose = static_cast<int>(b.m_fClose * 1000 + 0.5f);
+            r.m_nVolume = static_cast<int>(b.m_fVolume);
+            r.m_nAmount = static_cast<int>(b.m_fAmount);
+            r.m_nPreClose = r.m_nOpen;
+            bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
+        }
+        CreateDirectory("data");
+        CreateDirectory("data\\shanghai");
+        CreateDirectory("data\\shanghai\\hisday");
+        ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(1), bytes));
+    }
+
+    // A chart of 600000 with n local day bars, laid out on the host.
+    std::unique_ptr<CHisPic> MakeChart(int n, int nWidth = 1000, int nHeight = 700)
+    {
+        CGoods* pStock = AddStock(600000, "浦发银行", 10.0f);
+        WriteDayFile(pStock, n);
+        auto chart = std::make_unique<CHisPic>();
+        chart->SetStockId(600000);
+        chart->Init();
+        chart->SetRect(0, 0, nWidth, nHeight);
+        chart->AddData();
+        return chart;
+    }
+};
+
+TEST_F(HisPicTest, LocalBarsAreShownAndComputedAtOnce)
+{
+    auto chart = MakeChart(150);
+    EXPECT_EQ(chart->m_nBarCount, 150);
+    EXPECT_TRUE(chart->m_bLocalData);
+    EXPECT_EQ(chart->m_nDataFirst, 0);
+    EXPECT_EQ(chart->m_nDataEnd, 150);
+    EXPECT_EQ(chart->m_nEndVisible, 150);
+    EXPECT_EQ(chart->m_nFirstVisible, 50);
+    // The sub-charts of the settings (defaults: SMX, NDB, XDT) and the VOL
+    // appended to them; their indicators computed by the formula code.
+    ASSERT_EQ(chart->m_charts.size(), 4u);
+    EXPECT_EQ(chart->m_charts[0]->m_strIndicator, CString("SMX"));
+    EXPECT_EQ(chart->m_charts[3]->m_strIndicator, CString("VOL"));
+    const CIndicatorDef* pVol = chart->m_charts[3]->m_pIndicator.get();
+    ASSERT_NE(pVol, nullptr);
+    const CIndicatorLine* pLine = pVol->FindLine("VOLUME");
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_EQ(pLine->m_bValid, 1);
+    EXPECT_FLOAT_EQ(pLine->m_pValues[149], chart->m_pAdjBars[149].m_fVolume);
+    // The requests went out: 11103 for the index, 11106 for the stock.
+    CSockData* pBars = host->m_pSocket->GetSockData(chart->m_dwDataID);
+    ASSERT_NE(pBars, nullptr);
+    EXPECT_EQ(pBars->m_header.wType, MSG_STOCK_BARS);
+    EXPECT_EQ(pBars->m_nBodyLen, 10);
+    EXPECT_NE(host->m_pSocket->GetSockData(chart->m_dwIndexDataID), nullptr);
+}
+
+TEST_F(HisPicTest, CoordinatesBothWays)
+{
+    auto chart = MakeChart(150, 1000, 700);
+    // 100 bars over a chart area of 1000 - 8 CW wide.
+    const double w = chart->GetBarWidth();
+    ASSERT_GT(w, 0);
+    chart->m_nRightBlank = 0;
+    struct Row
+    {
+        short index;
+    } rows[] = {{50}, {51}, {75}, {120}, {149}};
+    for (const Row& r : rows) {
+        const int x = chart->IndexToX(r.index);
+        EXPECT_EQ(x, chart->m_rcCharts.left + 1 + static_cast<int>(w * (r.index - 50 + 0.5)));
+        EXPECT_EQ(chart->XToIndex(x), r.index) << r.index;
+    }
+    // Left of the window the bars before it, never before the first held
+    // bar; right of the held bars the last one.
+    EXPECT_EQ(chart->XToIndex(chart->m_rcCharts.left - 50), static_cast<int>(-51 / w + 50));
+    EXPECT_EQ(chart->XToIndex(chart->m_rcCharts.left - 5000), 0);
+    EXPECT_EQ(chart->XToIndex(chart->m_rcCharts.right + 500), 149);
+    // Dates are the keys of the tools.
+    const int x = chart->IndexToX(100);
+    EXPECT_EQ(chart->XToData(x), chart->m_pAdjBars[100].m_nDate);
+    EXPECT_EQ(chart->DataToX(chart->m_pAdjBars[100].m_nDate), x);
+    EXPECT_EQ(chart->DataToX(19990101), 0);
+    // Prices map through the price pane, both ways within a pixel's price.
+    const int y = chart->PriceToY(11.0f);
+    EXPECT_NEAR(chart->YToPrice(y), 11.0f, (chart->m_charts[0]->m_fMax - chart->m_charts[0]->m_fMin) / 100);
+}
+
+TEST_F(HisPicTest, NotFullWindowAndRightBlank)
+{
+    // 30 bars on a screen of 100: the window is 0..30, x right of the newest
+    // bar reaches the held end + 9 (the blank slots).
+    auto chart = MakeChart(30);
+    EXPECT_EQ(chart->m_nFirstVisible, 0);
+    EXPECT_EQ(chart->m_nEndVisible, 30);
+    chart->m_nRightBlank = 0;
+    EXPECT_EQ(chart->XToIndex(chart->IndexToX(38)), 38);
+    EXPECT_EQ(chart->XToIndex(chart->IndexToX(60)), 29);
+}
+
+TEST_F(HisPicTest, ZoomsByTwoThirdsDownTo25)
+{
+    auto chart = MakeChart(150);
+    chart->m_nVisible = 26;
+    chart->ShowRangeStat(nullptr);
+    EXPECT_EQ(chart->m_nVisible, 17);
+    chart->m_nVisible = 25;
+    chart->ShowRangeStat(nullptr);
+    EXPECT_EQ(chart->m_nVisible, 25);
+    // The keys zoom too, and the window stays on the newest bar.
+    chart->m_nVisible = 100;
+    chart->KeyDown(VK_UP);
+    EXPECT_EQ(chart->m_nVisible, 66);
+    EXPECT_EQ(chart->m_nEndVisible, 150);
+    EXPECT_EQ(chart->m_nFirstVisible, 84);
+}
+
+TEST_F(HisPicTest, TinyPaneDividesByNoZeroWidth)
+{
+    auto chart = MakeChart(40, 5, 5);
+    EXPECT_EQ(chart->XToIndex(3), chart->m_nFirstVisible + chart->m_nRightBlank);
+    chart->Draw(host->GetDC(), TRUE);
+    chart->m_nVisible = 0;
+    EXPECT_EQ(chart->GetBarWidth(), 0);
+    EXPECT_GE(chart->XToIndex(100), 0);
+}
+
+TEST_F(HisPicTest, SettingsRoundTripWithDefaultsAndClamps)
+{
+    // "ChartNum" 9 is used as 6, 0 as 1; a missing VOL is appended.
+    WritePrivateProfileString("HisPic", "ChartNum", "9", "TVORK.ini");
+    auto chart = std::make_unique<CHisPic>();
+    chart->Init();
+    EXPECT_EQ(chart->m_nChartNum, 6);
+    EXPECT_EQ(chart->m_charts.size(), 6u) << "KDJ.. VOL is among the defaults";
+    chart.reset();
+    WritePrivateProfileString("HisPic", "ChartNum", "0", "TVORK.ini");
+    chart = std::make_unique<CHisPic>();
+    chart->Init();
+    EXPECT_EQ(chart->m_nChartNum, 1);
+    ASSERT_EQ(chart->m_charts.size(), 2u);
+    EXPECT_EQ(chart->m_charts[1]->m_strIndicator, CString("VOL"));
+    EXPECT_EQ(chart->m_charts[1]->m_nHeightWeight, 200);
+    chart.reset();
+    // "ChartNum" 2 with SMX and MACD gets a third sub-chart VOL of weight 200.
+    WritePrivateProfileString("HisPic", "ChartNum", "2", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "Chart1", "SMX", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "Chart2", "MACD", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "Chart2H", "0", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "KLineType", "3", "TVORK.ini");
+    chart = std::make_unique<CHisPic>();
+    chart->Init();
+    ASSERT_EQ(chart->m_charts.size(), 3u);
+    EXPECT_EQ(chart->m_charts[1]->m_strIndicator, CString("MACD"));
+    EXPECT_EQ(chart->m_charts[1]->m_nHeightWeight, 300) << "a weight of 0 takes its default";
+    EXPECT_EQ(chart->m_charts[0]->m_nGridLines, 5);
+    EXPECT_EQ(chart->m_charts[1]->m_nGridLines, 2);
+    EXPECT_EQ(chart->m_nKLineType, 3);
+    // Layout: 500, 300, 200 on an area 500 high give 250, 150, 100.
+    chart->m_charts[1]->m_nHeightWeight = 300;
+    chart->m_charts[0]->m_nHeightWeight = 500;
+    chart->m_rcCharts = CRect(0, 0, 800, 500);
+    chart->LayoutSubCharts();
+    EXPECT_EQ(chart->m_charts[0]->m_rect.Height(), 250);
+    EXPECT_EQ(chart->m_charts[1]->m_rect.Height(), 150);
+    EXPECT_EQ(chart->m_charts[2]->m_rect.Height(), 100);
+    ASSERT_EQ(chart->m_dragLines.size(), 2u);
+    // Destruction writes the stack back.
+    chart.reset();
+    char buf[100] = {};
+    GetPrivateProfileString("HisPic", "Chart3", "", buf, sizeof(buf), "TVORK.ini");
+    EXPECT_STREQ(buf, "VOL");
+    GetPrivateProfileString("HisPic", "Chart1H", "", buf, sizeof(buf), "TVORK.ini");
+    EXPECT_STREQ(buf, "500");
+    EXPECT_EQ(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"), 2u);
+    // The built-in set.
+    chart = std::make_unique<CHisPic>();
+    chart->m_bDefaultCharts = TRUE;
+    chart->Init();
+    ASSERT_EQ(chart->m_charts.size(), 4u);
+    EXPECT_EQ(chart->m_charts[1]->m_strIndicator, CString("NDB"));
+    EXPECT_EQ(chart->m_charts[3]->m_nHeightWeight, 200);
+}
+
+TEST_F(HisPicTest, CompactChartHasThePricePaneAndWritesNoSettings)
+{
+    WritePrivateProfileString("HisPic", "Chart1", "KDJ", "TVORK.ini");
+    const std::string before = [&] {
+        std::string s;
+        ReadWholeFile("TVORK.ini", s);
+        return s;
+    }();
+    {
+        CGoods* pStock = AddStock(600000, "浦发银行", 10.0f);
+        (void)pStock;
+        CHisPicChart chart(600000);
+        chart.Init();
+        ASSERT_EQ(chart.m_charts.size(), 1u);
+        ASSERT_NE(chart.m_charts[0]->m_pIndicator, nullptr);
+        EXPECT_EQ(chart.m_charts[0]->GetKind(), KIND_KLINE) << "a sub-chart indicator still shows bars";
+        chart.SetRect(0, 0, 600, 300);
+        EXPECT_EQ(chart.m_charts[0]->m_rect.bottom, chart.m_rcCharts.bottom);
+    }
+    std::string after;
+    ReadWholeFile("TVORK.ini", after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CHisPic::OverlayCommandOf("MA"), 34314);
+    EXPECT_EQ(CHisPic::OverlayCommandOf("SMX"), 34317);
+    EXPECT_EQ(CHisPic::OverlayCommandOf("KDJ"), 34310);
+}
+
+TEST_F(HisPicTest, PeriodsAndAdjustmentThroughTheChart)
+{
+    auto chart = MakeChart(60);
+    const float fRaw = chart->m_pAdjBars[10].m_fClose;
+    // An ex-rights event on bar 30: 前复权 moves the bars before it.
+    ExRightRecord rec{};
+    rec.m_nCode = 600000;
+    rec.m_nDate = chart->m_pBars[30].m_nDate;
+    rec.m_nBonusShares = 500;
+    chart->m_exRights.InsertSorted(rec);
+    chart->SetAdjustMode(1);
+    EXPECT_NEAR(chart->m_pAdjBars[10].m_fClose, fRaw / 1.5f, 1e-4);
+    EXPECT_FLOAT_EQ(chart->m_pAdjBars[40].m_fClose, chart->m_pBars[40].m_fClose);
+    EXPECT_FLOAT_EQ(chart->m_pBars[10].m_fClose, fRaw) << "the raw bars stay";
+    chart->SetAdjustMode(0);
+    EXPECT_FLOAT_EQ(chart->m_pAdjBars[10].m_fClose, fRaw);
+    // A suspended day is drawn at the close before it.
+    chart->m_pBars[20].m_fOpen = chart->m_pBars[20].m_fHigh = chart->m_pBars[20].m_fLow = chart->m_pBars[20].m_fClose = 0;
+    chart->Recalc(chart->m_nDataFirst, chart->m_nDataEnd, FALSE, FALSE);
+    EXPECT_FLOAT_EQ(chart->m_pAdjBars[20].m_fClose, chart->m_pAdjBars[19].m_fClose);
+    // Another period: the bars reset and the local weekly file is read (none).
+    chart->SetPeriod(PERIOD_WEEK);
+    EXPECT_EQ(chart->m_nPeriod, PERIOD_WEEK);
+    EXPECT_EQ(chart->m_nBarCount, -1);
+    CSockData* pBars = host->m_pSocket->GetSockData(chart->m_dwDataID);
+    ASSERT_NE(pBars, nullptr);
+    EXPECT_EQ(pBars->m_pBody[5], PERIOD_WEEK);
+}
+
+TEST_F(HisPicTest, DrawsCandlesInTheRiseAndFallColoursWithDateAxis)
+{
+    auto chart = MakeChart(120);
+    chart->m_nKLineType = KIND_KLINE;
+    chart->LoadSettings(FALSE);
+    chart->SetRect(0, 0, 1000, 700);
+    chart->Recalc(chart->m_nDataFirst, chart->m_nDataEnd, TRUE, FALSE);
+    CDC* pDC = host->GetDC();
+    chart->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("kline_unit.png");
+    // Find a rising and a falling bar in view and check their body colours.
+    int nRise = 0, nFall = 0;
+    for (int i = chart->m_nFirstVisible; i < chart->m_nEndVisible; ++i) {
+        const BarRecord& b = chart->m_pAdjBars[i];
+        const int x = chart->IndexToX(static_cast<short>(i));
+        const int yMid = (chart->m_charts[0]->ValueToY(b.m_fOpen, TRUE) + chart->m_charts[0]->ValueToY(b.m_fClose, TRUE)) / 2;
+        const int w = static_cast<int>(chart->GetBarWidth() / 2.75);
+        if (b.m_fClose < b.m_fOpen - 0.05f && host->Pixel(x - w + 1, yMid) == g_colorTable[20]) ++nFall;
+        // A rising bar is hollow: its frame's left edge has the rise colour.
+        if (b.m_fClose > b.m_fOpen + 0.05f && host->Pixel(x - w, yMid) == g_colorTable[19]) ++nRise;
+    }
+    EXPECT_GT(nRise, 5);
+    EXPECT_GT(nFall, 5);
+}
+
+}  // namespace

@@ -1,0 +1,508 @@
+// The sub-chart's value range and row mapping, its drawing kinds and title,
+// the faults of drawing (headline count, colour classes at the edges), the
+// chip distribution against an independent computation, the drag line, the
+// history news and the two cursor read-outs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ChartTestSupport.h"
+#include "QtTestApp.h"
+#include "blocks/MenuEx.h"
+#include "blocks/NewsListBlock.h"
+#include "blocks/QuoteCell.h"
+#include "charts/history/ChartCommon.h"
+#include "charts/history/ChipDistribution.h"
+#include "charts/history/DataWindows.h"
+#include "charts/history/DragLineTracker.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
+#include "charts/history/TechPic.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "formula/IndicatorDef.h"
+#include "platform/Dc.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+using namespace charttest;
+
+namespace {
+
+class TechPicTest : public ChartTest
+{
+protected:
+    // A chart holding bars in memory (no file, no request).
+    std::unique_ptr<CHisPic> ChartWith(const std::vector<float>& closes)
+    {
+        AddStock(600000, "浦发银行", closes.empty() ? 10 : closes[0]);
+        auto chart = std::make_unique<CHisPic>();
+        chart->SetStockId(600000);
+        chart->m_bDefaultCharts = TRUE;
+        chart->Init();
+        const std::vector<BarRecord> bars = MakeBars(closes);
+        chart->m_nBarCount = static_cast<short>(bars.size());
+        chart->GrowBars();
+        std::memcpy(chart->m_pBars.get(), bars.data(), sizeof(BarRecord) * bars.size());
+        chart->m_nDataFirst = 0;
+        chart->m_nDataEnd = chart->m_nBarCount;
+        chart->m_nEndVisible = chart->m_nBarCount;
+        chart->ClampVisibleRange();
+        chart->SetRect(0, 0, 900, 600);
+        chart->Recalc(0, chart->m_nDataEnd, TRUE, FALSE);
+        return chart;
+    }
+};
+
+TEST_F(TechPicTest, ValueRangeAndRowMapping)
+{
+    auto chart = ChartWith(std::vector<float>(40, 5.0f));
+    CTechPic pic;
+    pic.m_pHisPic = chart.get();
+    pic.SetIndicator("MA", FALSE);
+    pic.SetBarCount();
+    pic.SetRect(0, 100, 800, 300);
+    ASSERT_TRUE(pic.m_pIndicator);
+    pic.m_pIndicator->m_bOverlay = 0;  // the lines only
+    pic.CalcIndicator(0, 40);
+    // All values 5.0: the range is widened to 5.0 .. 5.02, 5.0 at the bottom.
+    EXPECT_FLOAT_EQ(pic.m_fMin, 5.0f);
+    EXPECT_FLOAT_EQ(pic.m_fMax, 5.02f);
+    EXPECT_EQ(pic.ValueToY(5.0f, FALSE), pic.PlotBottom());
+    // The table of value/row conversions both ways.
+    pic.m_fMax = 20;
+    pic.m_fMin = 10;
+    const int T = pic.PlotTop(), B = pic.PlotBottom();
+    struct Row
+    {
+        float v;
+        int y;
+    } rows[] = {{20, T}, {10, B}, {15, T + (B - T) / 2}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(pic.ValueToY(r.v, FALSE), r.y) << r.v;
+        EXPECT_NEAR(pic.YToValue(r.y), r.v, 10.0f / (B - T)) << r.v;
+    }
+    EXPECT_EQ(pic.ValueToY(30, TRUE), T);
+    EXPECT_EQ(pic.ValueToY(0, TRUE), B - 1);
+    // A range of exactly 0.01 maps everything to the middle.
+    pic.m_fMax = 0.01f;
+    pic.m_fMin = 0.0f;
+    EXPECT_EQ(pic.ValueToY(0.0f, FALSE), (T + B) / 2);
+    // Reference lines fix the range, first and last in list order.
+    pic.SetIndicator("KDJ", FALSE);
+    pic.SetBarCount();
+    pic.CalcIndicator(0, 40);
+    EXPECT_FLOAT_EQ(pic.m_fMin, 20);
+    EXPECT_FLOAT_EQ(pic.m_fMax, 80);
+    // An unknown name leaves the sub-chart without an indicator.
+    pic.SetIndicator("NOSUCH", FALSE);
+    EXPECT_EQ(pic.m_pIndicator, nullptr);
+    EXPECT_EQ(pic.m_strIndicator, CString("NOSUCH"));
+    EXPECT_FALSE(pic.CalcIndicator(0, 40));
+}
+
+TEST_F(TechPicTest, VolumeSticksKeepZeroAtTheBottom)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 60; ++i) closes.push_back(10 + 0.1f * (i % 5));
+    auto chart = ChartWith(closes);
+    CTechPic* pVol = chart->m_charts.back();
+    ASSERT_EQ(pVol->m_strIndicator, CString("VOL"));
+    EXPECT_FLOAT_EQ(pVol->m_fMin, 0);
+    EXPECT_FLOAT_EQ(pVol->m_fMax, chart->m_pAdjBars[59].m_fVolume);
+    EXPECT_EQ(pVol->FormatValueAtY(pVol->PlotBottom()), CString("0.00"));
+}
+
+TEST_F(TechPicTest, DrawingKeepsTheHeadlineCount)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 50; ++i) closes.push_back(10 + 0.05f * i);
+    auto chart = ChartWith(closes);
+    NewsTitleRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    rec.nDate = chart->m_pAdjBars[40].m_nDate;
+    chart->m_pNews.assign(3, rec);
+    chart->m_nNewsCount = 3;
+    CDC* pDC = host->GetDC();
+    chart->Draw(pDC, TRUE);
+    chart->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_EQ(chart->m_nNewsCount, 3);
+    EXPECT_EQ(chart->m_pNews.size(), 3u);
+}
+
+TEST_F(TechPicTest, HistoryNewsIconsAndTheirPopup)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 60; ++i) closes.push_back(10 + 0.03f * i);
+    auto chart = ChartWith(closes);
+    const int nDate = chart->m_pAdjBars[50].m_nDate;
+    CString strDate;
+    strDate.Format("%d-%d-%d", nDate / 10000, nDate / 100 % 100, nDate % 100);
+    std::vector<HistoryNewsItem>& items = GetHistoryNews().Items();
+    items.clear();
+    for (const char* pszTitle : {"公告一", "公告二", "公告三"}) {
+        HistoryNewsItem item;
+        item.strTitle = pszTitle;
+        item.strDate = strDate;
+        items.push_back(item);
+    }
+    CDC* pDC = host->GetDC();
+    chart->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    // Three items of one date: icons 3, 6 and 9 pixels left of the bar's body.
+    const int x = chart->IndexToX(50);
+    const int w = static_cast<int>(chart->GetBarWidth() / 2.75);
+    EXPECT_EQ(items[0].rcIcon.left, x - w - 3);
+    EXPECT_EQ(items[2].rcIcon.left, x - w - 9);
+    EXPECT_EQ(items[2].rcIcon.Height(), 7);
+    // The pointer on the last icon shows the pop-up with the titles under it.
+    chart->MouseMove(items[2].rcIcon.TopLeft() + CPoint(1, 1));
+    CTechPic& pane = *chart->m_charts[0];
+    ASSERT_NE(pane.m_pNewsPopup, nullptr);
+    EXPECT_GE(pane.m_pNewsPopup->GetLines().size(), 2u);
+    chart->MouseMove(CPoint(5, chart->m_rect.bottom - 5));
+    EXPECT_EQ(pane.m_pNewsPopup, nullptr);
+    items.clear();
+}
+
+TEST_F(TechPicTest, ColourClassesReadOnlyHeldBars)
+{
+    // Fewer bars than the 43-bar reach of the colour classes, and a flat
+    // series (every range 0): no read outside the bars, class 0.
+    auto chart = ChartWith(std::vector<float>(40, 8.0f));
+    CTechPic& pane = *chart->m_charts[0];
+    for (int e = 0; e < 45; ++e) EXPECT_EQ(pane.ClassifyColourK(e, 6), 0) << e;
+    EXPECT_FLOAT_EQ(pane.HighestHigh(-5, 21), 0);
+    // Drawn as colour K-lines the pane draws without a fault.
+    chart->m_nKLineType = KIND_COLOUR_K;
+    chart->m_charts[0]->SetIndicator("SMX", FALSE);
+    CDC* pDC = host->GetDC();
+    chart->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+}
+
+TEST_F(TechPicTest, TitleShowsIndicatorParametersAndValues)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 80; ++i) closes.push_back(10 + std::sin(i / 5.0f));
+    auto chart = ChartWith(closes);
+    chart->m_charts[1]->SetIndicator("KDJ", FALSE);
+    chart->m_charts[1]->SetBarCount();
+    chart->Recalc(0, chart->m_nDataEnd, TRUE, FALSE);
+    std::vector<CString> texts;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF, CFont*) { texts.push_back(s); });
+    CDC* pDC = host->GetDC();
+    chart->m_charts[1]->DrawTitle(pDC, 60, TRUE);
+    host->ReleaseDC(pDC);
+    blocks_testing::SetTextRecorder(nullptr);
+    bool bTitle = false, bParams = false, bK = false;
+    for (const CString& s : texts) {
+        bTitle = bTitle || s == "随机指标[KDJ]";
+        bParams = bParams || s == "(9,3,3)  ";
+        bK = bK || s.Left(2) == "K=";
+    }
+    EXPECT_TRUE(bTitle);
+    EXPECT_TRUE(bParams) << "the parameter M of KDJ is left out";
+    EXPECT_TRUE(bK);
+}
+
+TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 80; ++i) closes.push_back(10 + std::sin(i / 6.0f));
+    auto chart = ChartWith(closes);
+    CTechPic* pPane = chart->m_charts[2];
+    const CPoint pt(pPane->m_rect.left + 20, pPane->m_rect.top + 30);
+    CMenuEx menu;
+    menu.CreatePopupMenu();
+    chart->AppendContextMenu(&menu, pt);
+    // The last item is the popup "分析指标" with the whole formula list.
+    const CMenuEx::Item* pItem = menu.GetItem(menu.GetMenuItemCount() - 1);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->strText, CString("分析指标"));
+    ASSERT_TRUE(pItem->pSubMenu);
+    int nMacd = -1;
+    for (int k = 0; k < pItem->pSubMenu->GetMenuItemCount(); ++k)
+        if (pItem->pSubMenu->GetItem(k)->strText.Left(4) == "MACD") nMacd = static_cast<int>(pItem->pSubMenu->GetItem(k)->nID);
+    ASSERT_GE(nMacd, 34310);
+    EXPECT_TRUE(chart->OnContextCommand(static_cast<UINT>(nMacd)));
+    EXPECT_EQ(pPane->m_strIndicator, CString("MACD"));
+    ASSERT_NE(pPane->m_pIndicator, nullptr);
+    EXPECT_EQ(pPane->m_pIndicator->FindLine("DIFF")->m_bValid, 1);
+    // The price pane lists only the formulas drawn over the price.
+    CMenuEx priceMenu;
+    priceMenu.CreatePopupMenu();
+    chart->AppendContextMenu(&priceMenu, CPoint(50, chart->m_charts[0]->m_rect.top + 40));
+    const CMenuEx::Item* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 1);
+    ASSERT_TRUE(pPrice && pPrice->pSubMenu);
+    for (int k = 0; k < pPrice->pSubMenu->GetMenuItemCount(); ++k)
+        EXPECT_NE(pPrice->pSubMenu->GetItem(k)->strText.Left(4), CString("MACD"));
+}
+
+// -- chips
+
+TEST(ChipBuckets, CountsAndStepsByPriceSpan)
+{
+    CGoods stock;
+    stock.m_nCode = 600000;
+    struct Row
+    {
+        float low, high;
+        size_t buckets;
+    } rows[] = {{10.0f, 10.5f, 500}, {10.0f, 10.501f, 251}, {10.0f, 11.001f, 334}, {10.0f, 12.0f, 500}};
+    for (const Row& r : rows) {
+        BarRecord b;
+        std::memset(&b, 0, sizeof(b));
+        b.m_fHigh = r.high;
+        b.m_fLow = r.low;
+        b.m_fOpen = b.m_fClose = (r.high + r.low) / 2;
+        b.m_fVolume = 1000;
+        b.m_fAmount = b.m_fVolume * b.m_fClose / 10;
+        std::vector<ChipBucket> chips;
+        int32_t nMax = 0;
+        ChipStats stats;
+        ASSERT_TRUE(CalcChips(&b, 0, 0, 1, stock, chips, nMax, stats));
+        EXPECT_EQ(chips.size(), r.buckets) << r.high;
+    }
+}
+
+TEST(ChipBuckets, MatchAnIndependentComputationAndSurviveHugeVolumes)
+{
+    CGoods stock;
+    stock.m_nCode = 600000;
+    stock.m_fFloatShares = 100;  // millions: 10000 万股
+    std::vector<BarRecord> bars = MakeBars({10, 10.3f, 10.1f, 10.6f, 10.4f, 10.8f});
+    // Independent: the same rules in 64-bit integers and doubles.
+    auto expect = [&](std::vector<int64_t>& above, std::vector<int64_t>& below, std::vector<int64_t>& price) {
+        double hi = bars[0].m_fHigh, lo = bars[0].m_fLow, vmax = bars[0].m_fVolume;
+        for (const BarRecord& b : bars) {
+            hi = std::max<double>(hi, b.m_fHigh);
+            lo = std::min<double>(lo, b.m_fLow);
+            vmax = std::max<double>(vmax, b.m_fVolume);
+        }
+        double cap = std::min(vmax * 7, 10000.0 * 90);
+        const int64_t H = static_cast<int64_t>(static_cast<float>(hi) * 1000), L = static_cast<int64_t>(static_cast<float>(lo) * 1000);
+        const int64_t step = (H - L - 1) / 500 + 1, n = (H - L - 1) / step + 1;
+        above.assign(static_cast<size_t>(n), 0);
+        below.assign(static_cast<size_t>(n), 0);
+        price.resize(static_cast<size_t>(n));
+        for (int64_t k = 0; k < n; ++k) price[static_cast<size_t>(k)] = L + k * step;
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const BarRecord& b = bars[i];
+            int64_t avg = static_cast<int64_t>(b.m_fAmount / b.m_fVolume * 10 * 1000);
+            const int64_t h = static_cast<int64_t>(b.m_fHigh * 1000), l = static_cast<int64_t>(b.m_fLow * 1000);
+            if (avg > h || avg < l) avg = (h + l) / 2;
+            const float sigma = static_cast<float>(std::max(h - avg, avg - l)) / 1.3f;
+            std::vector<int64_t> w(static_cast<size_t>(n));
+            int64_t N = 0;
+            for (int64_t k = 0; k < n; ++k) {
+                const float z = static_cast<float>(price[static_cast<size_t>(k)] - avg) / sigma;
+                N += w[static_cast<size_t>(k)] = static_cast<int64_t>(std::exp(-z * z) * 500);
+            }
+            const float pc = i > 0 ? bars[i - 1].m_fClose : b.m_fOpen;
+            const int64_t v = static_cast<int64_t>(b.m_fVolume);
+            const int64_t keep = static_cast<int64_t>(100 - static_cast<double>(v) / cap * 100);
+            for (int64_t k = 0; k < n; ++k) {
+                int64_t& c = static_cast<float>(price[static_cast<size_t>(k)]) / 1000 > pc ? above[static_cast<size_t>(k)]
+                                                                                           : below[static_cast<size_t>(k)];
+                c = c * keep / 100 + v * w[static_cast<size_t>(k)] / N;
+            }
+        }
+    };
+    std::vector<int64_t> above, below, price;
+    expect(above, below, price);
+    std::vector<ChipBucket> chips;
+    int32_t nMax = 0;
+    ChipStats stats;
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    ASSERT_EQ(chips.size(), above.size());
+    for (size_t k = 0; k < chips.size(); ++k) {
+        EXPECT_EQ(chips[k].price, price[k]);
+        EXPECT_EQ(chips[k].m_nAbove, above[k]) << k;
+        EXPECT_EQ(chips[k].m_nBelow, below[k]) << k;
+    }
+    EXPECT_GT(stats.fGainRatio, 0);
+    EXPECT_LE(stats.fGainRatio, 1);
+    // The fixed bands of the span 9.9 .. 10.9.
+    EXPECT_NEAR(stats.f90Low, stats.fLow + (stats.fHigh - stats.fLow) * 0.05f, 1e-4);
+    EXPECT_NEAR(stats.f70High, stats.fLow + (stats.fHigh - stats.fLow) * 0.85f, 1e-4);
+    // A capital so small that a bar turns over more than the cap: no chip
+    // count goes negative.
+    stock.m_fFloatShares = 0.0001f;
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    for (const ChipBucket& b : chips) {
+        EXPECT_GE(b.m_nAbove, 0);
+        EXPECT_GE(b.m_nBelow, 0);
+    }
+    EXPECT_GT(stats.fAvgCost, 0);
+    // Huge volumes: products beyond 32 bits neither wrap nor go negative.
+    for (BarRecord& b : bars) {
+        b.m_fVolume = 2.0e9f;
+        b.m_fAmount = b.m_fVolume * b.m_fClose / 10;
+    }
+    stock.m_fFloatShares = 0;
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    for (const ChipBucket& b : chips) {
+        EXPECT_GE(b.m_nAbove, 0);
+        EXPECT_GE(b.m_nBelow, 0);
+    }
+    // No volume at all: no division by zero, every chip 0.
+    for (BarRecord& b : bars) b.m_fVolume = b.m_fAmount = 0;
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    EXPECT_EQ(nMax, 1);
+    EXPECT_FLOAT_EQ(stats.fGainRatio, 0);
+    // A single price: no buckets.
+    BarRecord flat = bars[0];
+    flat.m_fHigh = flat.m_fLow = 10;
+    EXPECT_FALSE(CalcChips(&flat, 0, 0, 1, stock, chips, nMax, stats));
+}
+
+// -- drag line
+
+TEST_F(TechPicTest, DragLineReportsItsOffsetAndLeavesNothingBehind)
+{
+    CDC* pDC = host->GetDC();
+    pDC->FillSolidRect(0, 0, 400, 400, RGB(0, 0, 0));
+    CDragLineTracker line;
+    line.m_rcLimit = CRect(0, 100, 300, 300);
+    line.m_pDC = pDC;
+    line.BeginTrack(50, 200);
+    EXPECT_EQ(line.m_nState, 0);
+    EXPECT_NE(host->Pixel(100, 200), RGB(0, 0, 0)) << "the line is drawn";
+    EXPECT_TRUE(line.Track(60, 150));
+    EXPECT_FALSE(line.Track(60, 350)) << "outside the limit the line stays";
+    EXPECT_EQ(line.m_nPos, 150);
+    line.EndTrack();
+    EXPECT_EQ(line.m_nOffset, -50);
+    EXPECT_EQ(line.m_nState, 2);
+    for (int y : {149, 150, 151, 200, 201}) EXPECT_EQ(host->Pixel(100, y), RGB(0, 0, 0)) << y;
+    host->ReleaseDC(pDC);
+    // A vertical line not tracking is hit only on its band.
+    CDragLineTracker v;
+    v.m_nOrientation = 0;
+    v.m_rcLimit = CRect(100, 0, 500, 300);
+    v.m_nPos = 200;
+    EXPECT_TRUE(v.HitTest(CPoint(202, 50)));
+    EXPECT_FALSE(v.HitTest(CPoint(204, 50)));
+    v.m_nState = 1;
+    EXPECT_TRUE(v.HitTest(CPoint(400, 50)));
+}
+
+// -- history news
+
+TEST_F(TechPicTest, HistoryNewsFileNamesAndItems)
+{
+    EXPECT_EQ(HistoryNewsFileName(1600000), CString("600000.xml"));
+    EXPECT_EQ(HistoryNewsFileName(1000001), CString("000001.xml"));
+    EXPECT_EQ(HistoryNewsFileName(1), CString("000001.xml"));
+    EXPECT_EQ(HistoryNewsFileName(1399001), CString("399001.xml"));
+    std::string title(100, 'T'), author(30, 'A');
+    const std::string xml = "<root><taginfo><NewsID>7</NewsID><NewsTitles>" + title + "</NewsTitles><Author>" + author +
+                            "</Author><Source>S</Source><date>2010-11-6</date><time>10:00</time></taginfo>"
+                            "<taginfo><NewsID>8</NewsID><NewsTitles>B</NewsTitles><Author>x</Author><Source>y</Source>"
+                            "<date>2010-5-6</date><time>9</time></taginfo></root>";
+    ASSERT_TRUE(SaveFileAtomically("news.xml", xml));
+    const std::vector<HistoryNewsItem> items = ParseHistoryNews("news.xml");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].strTitle.GetLength(), 79);
+    EXPECT_EQ(items[0].strAuthor.GetLength(), 19);
+    EXPECT_EQ(items[0].strDate, CString("2010-11-6"));
+    EXPECT_EQ(items[1].strNewsId, CString("8"));
+    ASSERT_TRUE(SaveFileAtomically("bad.xml", std::string("<root><unclosed>")));
+    EXPECT_TRUE(ParseHistoryNews("bad.xml").empty());
+    EXPECT_TRUE(ParseHistoryNews("missing.xml").empty());
+}
+
+TEST_F(TechPicTest, HistoryNewsOfAnOvertakenFetchAreDropped)
+{
+    CHistoryNews news;
+    // No server: each restart empties the list at once and fetches nothing
+    // usable; the same stock does not fetch again.
+    news.m_baseUrl = [] { return CString("http://127.0.0.1:1"); };
+    news.Restart(1600000);
+    EXPECT_EQ(news.GetStock(), 1600000);
+    EXPECT_TRUE(news.Items().empty());
+    news.Restart(1600000);
+    news.Restart(1000001);
+    news.Join();
+    EXPECT_TRUE(news.Items().empty());
+    EXPECT_EQ(news.GetStock(), 1000001);
+}
+
+// -- read-outs
+
+TEST_F(TechPicTest, QuoteInfoBarRepaintsOnlyOnChangeAndShowsTheWeekday)
+{
+    CQuoteInfoBar bar;
+    BarRecord b = MakeBars({10, 10.5f})[1];
+    b.m_nDate = 20240104;  // a Thursday
+    const BarRecord prev = MakeBars({10})[0];
+    EXPECT_TRUE(bar.SetData(101, 10, 2000, FALSE, FALSE, &b, &prev));
+    EXPECT_FALSE(bar.SetData(101, 10, 2000, FALSE, FALSE, &b, &prev));
+    EXPECT_EQ(bar.m_nPaints, 1);
+    std::vector<CString> texts;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF, CFont*) { texts.push_back(s); });
+    CDC* pDC = host->GetDC();
+    bar.Paint(pDC, CRect(0, 0, 200, 250));
+    host->ReleaseDC(pDC);
+    blocks_testing::SetTextRecorder(nullptr);
+    bool bDate = false, bTurnover = false;
+    for (const CString& s : texts) {
+        bDate = bDate || s == "2024/01/04四";
+        bTurnover = bTurnover || s.Right(1) == "%";
+    }
+    EXPECT_TRUE(bDate);
+    EXPECT_TRUE(bTurnover);
+    EXPECT_EQ(CQuoteInfoBar::MeasureText(&b), 11);
+    // The first bar of a series has no bar before it: no change is shown.
+    CQuoteInfoBar first;
+    first.SetData(101, 10, 0, FALSE, FALSE, &b, nullptr);
+    EXPECT_FALSE(first.m_bHasPrev);
+    pDC = host->GetDC();
+    first.Paint(pDC, CRect(0, 0, 200, 250));
+    host->ReleaseDC(pDC);
+}
+
+TEST_F(TechPicTest, KLineDataWindowMeasuresAndRows)
+{
+    MinuteRecord rec{};
+    rec.minuteVolume = 356;
+    EXPECT_EQ(CKLineDataBar::MeasureVolumeText(3, FALSE, &rec), 8);
+    EXPECT_EQ(CKLineDataBar::MeasureVolumeText(0, FALSE, &rec), 8);
+    rec.minuteVolume = 1.0e9f;
+    EXPECT_EQ(CKLineDataBar::MeasureVolumeText(0, TRUE, &rec), 10);
+    CKLineDataBar bar;
+    rec.minuteVolume = 356;
+    rec.price = 10.0f;
+    EXPECT_TRUE(bar.SetData(0, 10.0f, FALSE, FALSE, 5, &rec));
+    EXPECT_FALSE(bar.SetData(0, 10.0f, FALSE, FALSE, 5, &rec));
+    std::vector<CString> texts;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) {
+        texts.push_back(s);
+        if (s == "4") {
+            EXPECT_EQ(cr, g_colorTable[15]);
+        }
+    });
+    CDC* pDC = host->GetDC();
+    bar.Paint(pDC, CRect(0, 0, 80, 200));
+    host->ReleaseDC(pDC);
+    blocks_testing::SetTextRecorder(nullptr);
+    const std::vector<CString> want = {"时间", "价格", "均价", "现手", "9:35", "4"};
+    for (const CString& w : want) EXPECT_NE(std::find(texts.begin(), texts.end(), w), texts.end()) << w.GetString();
+    // An index has no average row.
+    texts.clear();
+    bar.SetData(0, 10.0f, FALSE, TRUE, 5, &rec);
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF, CFont*) { texts.push_back(s); });
+    pDC = host->GetDC();
+    bar.Paint(pDC, CRect(0, 0, 80, 200));
+    host->ReleaseDC(pDC);
+    blocks_testing::SetTextRecorder(nullptr);
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), CString("均价")), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), CString("356")), texts.end());
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// Both charts against the market simulator on loopback: a stock opened from
+// its page shows its intraday chart, which follows the pushes; the page
+// switches to the K-line chart, which takes its bars, changes period, zooms
+// and computes its sub-charts. The simulator's minutes add up to its day
+// bars. Screenshots of both charts are saved for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BlockTestHost.h"
+#include "ChartTestSupport.h"
+#include "MessageBoxRecorder.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "blocks/ChartFactory.h"
+#include "blocks/StockPages.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HistoryNews.h"
+#include "charts/history/TechPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "net/AppSession.h"
+#include "net/QuoteServerSocket.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+#include "platform/Wnd.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+// The main view as sockets and blocks see it: every data arrival goes to
+// the page shown.
+class PageView : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        if (m_pPage) m_pPage->Data(TRUE);
+    }
+    CBlockBase* m_pPage = nullptr;
+};
+
+// The charts the page asks for, as the application makes them.
+class Factory : public CChartFactory
+{
+public:
+    Factory() { SetChartFactory(this); }
+    ~Factory() override { SetChartFactory(nullptr); }
+    CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) override
+    {
+        if (bKLine) {
+            auto* p = new CHisPic;
+            p->SetStockId(nFullCode);
+            return p;
+        }
+        return new CMinuteChartBlock(nFullCode);
+    }
+};
+
+class ChartsSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        DefaultColorScheme(g_colorTable);
+        view = std::make_unique<PageView>();
+        host = std::make_unique<blocktest::TestHost>(1200, 760, &view->m_data);
+    }
+    void TearDown() override
+    {
+        view->m_pPage = nullptr;
+        host.reset();
+        view.reset();
+    }
+    bool StartAndLogIn()
+    {
+        // A simulated minute every 100 ms from 13:30, pushes every 50 ms.
+        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                            "--date", std::to_string(kDate), "--time", "133000", "--push-ms", "50",
+                                            "--speed", "600", "--push-codes", "1"};
+        if (!sim.Start(MARKETSIM_PATH, args)) return false;
+        int nAuth = 0, nQuote = 0;
+        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        GetDataTables().LoadStockList();
+        // The data tree the application makes at start.
+        for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday", "data\\shanghai\\hismin",
+                                      "data\\shanghai\\minute"})
+            CreateDirectory(pszFolder);
+        // The default formula file of the build.
+        std::string bytes;
+        const char* pszBin = std::getenv("TVORK_BINARY_DIR");
+        if (pszBin && ReadWholeFile((std::string(pszBin) + "/TVORK.ind").c_str(), bytes))
+            SaveFileAtomically("TVORK.ind", bytes);
+        GetDataTables().GetFormulas().LoadFormulas();
+        view->Connect(nAuth);
+        return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+    void Paint(CBlockBase& page)
+    {
+        CDC* pDC = host->GetDC();
+        page.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    }
+
+    testsupport::TempDir dir;
+    testsupport::MessageBoxRecorder boxes;
+    ChildProcess sim;
+    std::unique_ptr<PageView> view;
+    std::unique_ptr<blocktest::TestHost> host;
+    Factory factory;
+};
+
+TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    ASSERT_NE(GetDataTables().FindStock(600000), nullptr);
+    ASSERT_NE(GetDataTables().GetFormulas().FindFormula("MACD"), nullptr) << "the default formula file";
+    WritePrivateProfileString("HisPic", "ChartNum", "3", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "Chart1", "MA", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "Chart2", "MACD", "TVORK.ini");
+    WritePrivateProfileString("HisPic", "Chart3", "KDJ", "TVORK.ini");
+
+    // The page of 600000 shows its intraday chart.
+    CPicBlock page;
+    page.SetStockId(600000);
+    view->m_pPage = &page;
+    page.Init();
+    page.SetRect(0, 0, 1200, 760);
+    page.AddData();
+    auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(page.GetChart());
+    ASSERT_NE(pMinutes, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pMinutes->m_nMinuteCount > 100; }));
+    const short nFirstCount = pMinutes->m_nMinuteCount;
+    EXPECT_GT(pMinutes->m_fPrevClose, 0);
+    // Pushes add minutes as the simulated clock runs.
+    ASSERT_TRUE(PumpUntil([&] { return pMinutes->m_nMinuteCount > nFirstCount + 3; }));
+    for (int i = 1; i < pMinutes->m_nMinuteCount; ++i) {
+        ASSERT_GE(pMinutes->m_pMinutes[i].volume, pMinutes->m_pMinutes[i - 1].volume) << i;
+        ASSERT_GT(pMinutes->m_pMinutes[i].price, 0) << i;
+    }
+    // Today's cumulative volume (shares) is the minutes' sum; it is the day
+    // bar's volume (hands) once the K-line chart shows today.
+    const float fTodayShares = pMinutes->m_pMinutes[pMinutes->m_nMinuteCount - 1].volume;
+    Paint(page);
+    host->SaveImage("chart_intraday.png");
+
+    // The layout with the buy/sell force pane.
+    ASSERT_TRUE(page.OnContextCommand(34122));
+    ASSERT_TRUE(PumpUntil([&] { return pMinutes->m_forcePane.m_fMaxForce > 10; }));
+    Paint(page);
+    host->SaveImage("chart_intraday_force.png");
+
+    // Enter switches to the K-line chart.
+    ASSERT_TRUE(page.KeyDown(VK_RETURN));
+    auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
+    ASSERT_NE(pKLine, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData; }));
+    EXPECT_GE(pKLine->m_nBarCount, 1000);
+    EXPECT_EQ(pKLine->m_nDataEnd, pKLine->m_nBarCount);
+    // The newest day bar is today's minutes so far.
+    const BarRecord& today = pKLine->m_pBars[pKLine->m_nDataEnd - 1];
+    EXPECT_EQ(today.m_nDate, kDate);
+    EXPECT_NEAR(today.m_fVolume * 100, fTodayShares, fTodayShares * 0.2f + 100);
+    // Sub-charts computed by the formula code.
+    ASSERT_EQ(pKLine->m_charts.size(), 4u);
+    const CIndicatorDef* pMacd = pKLine->m_charts[1]->m_pIndicator.get();
+    ASSERT_NE(pMacd, nullptr);
+    const CIndicatorLine* pDiff = pMacd->FindLine("DIFF");
+    ASSERT_NE(pDiff, nullptr);
+    EXPECT_EQ(pDiff->m_bValid, 1);
+    EXPECT_LT(pDiff->m_nLineFirst, pKLine->m_nDataEnd);
+    Paint(page);
+    host->SaveImage("chart_kline.png");
+
+    // The chip distribution at the newest bar, then the position signal.
+    ASSERT_TRUE(pKLine->OnKeyCode("ZNZ"));
+    EXPECT_TRUE(pKLine->m_bChipDist);
+    EXPECT_EQ(pKLine->m_nAdjustMode, 2);
+    EXPECT_FALSE(pKLine->m_chips.empty());
+    EXPECT_GT(pKLine->m_nChipMax, 1);
+    // In cursor mode the panel shows the statistics of the cursor bar.
+    pKLine->MoveCursor(static_cast<short>(pKLine->m_nDataEnd - 2), 200);
+    pKLine->CalcChipDistribution(FALSE);
+    EXPECT_GT(pKLine->m_chipStats.fAvgCost, 0);
+    EXPECT_GT(pKLine->m_chipStats.fGainRatio, 0);
+    EXPECT_LT(pKLine->m_rcCharts.right, 1200 - 18 * 8);
+    Paint(page);
+    host->SaveImage("chart_kline_chips.png");
+    ASSERT_TRUE(pKLine->OnKeyCode("CHLK"));
+    EXPECT_TRUE(pKLine->m_bSignalPanel);
+    EXPECT_FALSE(pKLine->m_bChipDist);
+    Paint(page);
+    host->SaveImage("chart_kline_signal.png");
+    ASSERT_TRUE(pKLine->OnKeyCode("CHLK"));
+    ASSERT_TRUE(pKLine->OnKeyCode("CQ"));
+    EXPECT_EQ(pKLine->m_nAdjustMode, 0);
+
+    // The bar file was written back.
+    EXPECT_TRUE(FileExists(GetDataTables().FindStock(600000)->GetHisDayFilePath(1)));
+
+    // Zoom in: fewer bars on the screen, the window still on the newest bar.
+    const short nVisible = pKLine->m_nVisible;
+    pKLine->KeyDown(VK_UP);
+    EXPECT_LT(pKLine->m_nVisible, nVisible);
+    EXPECT_EQ(pKLine->m_nEndVisible, pKLine->m_nBarCount);
+
+    // Another period: 30-minute bars dated MMDDHHMM.
+    ASSERT_TRUE(pKLine->OnContextCommand(34108));
+    EXPECT_EQ(pKLine->m_nPeriod, PERIOD_MIN30);
+    ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd > 50 && !pKLine->m_bLocalData; }));
+    const BarRecord& last = pKLine->m_pBars[pKLine->m_nDataEnd - 1];
+    EXPECT_EQ(last.m_nDate / 10000, kDate % 10000);
+    Paint(page);
+    host->SaveImage("chart_kline_30min.png");
+
+    // The week chart.
+    ASSERT_TRUE(pKLine->OnContextCommand(34102));
+    ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd > 100 && !pKLine->m_bLocalData; }));
+    Paint(page);
+    host->SaveImage("chart_kline_week.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The history news over HTTP: a restart for another stock while the first
+// fetch runs leaves the list of the stock charted last, never the older one.
+TEST(HistoryNewsSim, TheListIsTheLastStocksAndOvertakenFetchesAreDropped)
+{
+    blocktest::EnsureApp();
+    testsupport::TempDir dir;
+    StartCleanSession(dir.path());
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port",
+                                           "0", "--date", std::to_string(kDate)}));
+    int nAuth = 0, nQuote = 0, nHttp = 0;
+    ASSERT_EQ(std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
+    GetDataTables().LoadStockList();
+    CreateDirectory("Group");
+    CHistoryNews news;
+    CString strBase;
+    strBase.Format("http://127.0.0.1:%d", nHttp);
+    news.m_baseUrl = [strBase] { return strBase; };
+    int nArrived = 0;
+    news.m_onArrived = [&] { ++nArrived; };
+    news.Restart(1600000);
+    news.Restart(1600004);
+    news.Join();
+    ASSERT_TRUE(PumpUntil([&] { return !news.Items().empty(); }));
+    PumpFor(200);
+    ASSERT_EQ(news.Items().size(), 3u);
+    // The simulator's titles start with the stock's name: these are 600004's.
+    const CGoods* pLast = GetDataTables().FindStock(600004);
+    const CGoods* pFirst = GetDataTables().FindStock(600000);
+    ASSERT_TRUE(pLast && pFirst);
+    ASSERT_NE(pLast->GetName(), pFirst->GetName());
+    for (const HistoryNewsItem& item : news.Items()) {
+        EXPECT_EQ(item.strTitle.Left(pLast->GetName().GetLength()), pLast->GetName());
+        EXPECT_FALSE(item.strDate.IsEmpty());
+        EXPECT_EQ(item.strNewsId.GetLength(), 10);
+    }
+    // The cache file of the last stock was written whole.
+    EXPECT_TRUE(FileExists(".\\Group\\History\\600004.xml"));
+    // The same stock again fetches nothing more.
+    const int nBefore = nArrived;
+    news.Restart(1600004);
+    news.Join();
+    PumpFor(200);
+    EXPECT_EQ(nArrived, nBefore);
+}
+
+}  // namespace

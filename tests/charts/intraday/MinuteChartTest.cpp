@@ -1,0 +1,531 @@
+// The intraday chart without a server: the minute replies of every layout
+// with continuation, the 241 cap and the header check, the cache file, gap
+// filling, the price and volume scales, coordinates, the price query and the
+// layout keys, and the Level-2 panes' replies.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "ChartTestSupport.h"
+#include "blocks/NewsListBlock.h"
+#include "blocks/QuoteCell.h"
+#include "charts/history/DataWindows.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "net/ReqHeader.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+#include "platform/SystemPath.h"
+#include "platform/Wnd.h"
+
+using namespace charttest;
+
+namespace {
+
+// A minute reply: prices from 10.000 up by 0.01 a minute, volumes 100 a minute.
+std::vector<BYTE> MinuteReply(int nCode, short nLayout, BYTE bContinue, short nFirst, short nCount, bool bIndex = false,
+                              int nDate = 0)
+{
+    std::vector<BYTE> out;
+    PutLong(out, nCode);
+    PutShort(out, nLayout);
+    PutLong(out, nDate);
+    PutLong(out, 10000);
+    PutLong(out, 10500);
+    PutLong(out, 9900);
+    PutLong(out, 24100);
+    out.push_back(bContinue);
+    PutShort(out, nFirst);
+    PutShort(out, nCount);
+    for (int i = nFirst; i < nFirst + nCount; ++i) {
+        PutLong(out, 10000 + 10 * std::max(i, 0));
+        switch (nLayout) {
+        case 0:
+        case 1:
+            PutLong(out, 100 * (i + 1));
+            if (!bIndex) PutLong(out, 100 * (i + 1) * 1000);
+            if (nLayout == 1) {
+                PutLong(out, 3000);
+                PutLong(out, 1000);
+            }
+            break;
+        case 4:
+            PutLong(out, 100 * (i + 1));
+            PutShort(out, i % 2 ? -2 : 5);
+            break;
+        case 5:
+            PutLong(out, 100 * (i + 1));
+            PutLong(out, 150);
+            break;
+        case 6:
+            PutLong(out, 100 * (i + 1));
+            PutLong(out, 10010);
+            PutLong(out, -2500);
+            PutShort(out, i == 0 ? 0 : 30);
+            PutShort(out, i == 0 ? 0 : 10);
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+class MinuteChartTest : public ChartTest
+{
+protected:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        GetDataTables().m_nTradeDate = 20240105;
+        CreateDirectory("data");
+        CreateDirectory("data\\shanghai");
+        CreateDirectory("data\\shanghai\\minute");
+        AddStock(600000, "浦发银行", 10.0f);
+    }
+    std::unique_ptr<CMinuteChartBlock> Chart(short nLayout = 0)
+    {
+        auto c = std::make_unique<CMinuteChartBlock>(600000);
+        c->m_nLayoutMode = nLayout;
+        c->Init();
+        c->SetRect(0, 0, 1000, 600);
+        c->AddData();
+        return c;
+    }
+    BOOL Take(CMinuteChartBlock& c, const std::vector<BYTE>& body)
+    {
+        return c.TakeMinuteReply(body.data(), static_cast<int>(body.size()), FALSE);
+    }
+};
+
+TEST_F(MinuteChartTest, EveryLayoutDecodesItsFields)
+{
+    struct Row
+    {
+        short nLayout;
+        float volume, amount, buy, sell, avg, ratio;
+        int16_t adl;
+    } rows[] = {
+        {0, 300, 300000, 0, 0, 0, 0, 0},       {1, 300, 300000, 3000, 1000, 0, 0, 0},
+        {3, 0, 0, 0, 0, 0, 0, 0},              {4, 300, 0, 0, 0, 0, 0, 5},
+        {5, 300, 0, 0, 0, 0, 1.5f, 0},         {6, 300, 0, 75, 0, 10.01f, -25, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nLayout);
+        MinuteRecord m[MINUTE_SLOTS] = {};
+        MinuteReplyHeader head;
+        std::vector<BYTE> body = MinuteReply(600000, r.nLayout, 0, 0, 5);
+        ASSERT_TRUE(DecodeMinuteHeader(body.data(), static_cast<int>(body.size()), head));
+        EXPECT_FLOAT_EQ(head.fPrevClose, 10.0f);
+        EXPECT_FLOAT_EQ(head.fHigh, 10.5f);
+        EXPECT_FLOAT_EQ(head.fAvgVolume, 24100);
+        ASSERT_EQ(DecodeMinutes(body.data(), static_cast<int>(body.size()), head, FALSE, m), 5);
+        EXPECT_FLOAT_EQ(m[2].price, 10.02f);
+        EXPECT_FLOAT_EQ(m[2].volume, r.volume);
+        EXPECT_FLOAT_EQ(m[2].amount, r.amount);
+        EXPECT_FLOAT_EQ(m[2].buyForce, r.buy);
+        EXPECT_FLOAT_EQ(m[2].sellForce, r.sell);
+        EXPECT_FLOAT_EQ(m[2].avgPrice, r.avg);
+        EXPECT_FLOAT_EQ(m[2].ratioValue, r.ratio);
+        EXPECT_EQ(m[2].adlStep, r.adl);
+        if (r.nLayout == 6) {
+            EXPECT_FLOAT_EQ(m[0].buyForce, -1.0f) << "no bid and no ask volume";
+        }
+    }
+    // An index's layout-0 minutes carry no amount.
+    MinuteRecord m[MINUTE_SLOTS] = {};
+    MinuteReplyHeader head;
+    std::vector<BYTE> body = MinuteReply(1, 0, 0, 0, 3, true);
+    DecodeMinuteHeader(body.data(), static_cast<int>(body.size()), head);
+    ASSERT_EQ(DecodeMinutes(body.data(), static_cast<int>(body.size()), head, TRUE, m), 3);
+    EXPECT_FLOAT_EQ(m[2].volume, 300);
+    EXPECT_FLOAT_EQ(m[2].price, 10.02f);
+    // A body shorter than announced decodes its whole minutes only.
+    body = MinuteReply(600000, 0, 0, 0, 5);
+    DecodeMinuteHeader(body.data(), static_cast<int>(body.size()), head);
+    EXPECT_EQ(DecodeMinutes(body.data(), MINUTE_REPLY_HEAD + 12 * 2 + 5, head, FALSE, m), 2);
+    EXPECT_FALSE(DecodeMinuteHeader(body.data(), MINUTE_REPLY_HEAD - 1, head));
+}
+
+TEST_F(MinuteChartTest, RepliesContinueRestartAndStopAt241)
+{
+    auto c = Chart();
+    // A first reply with the continuation flag still restarts (fresh).
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 1, 0, 100)));
+    EXPECT_EQ(c->m_nMinuteCount, 100);
+    // A push with an earlier first and fewer minutes shortens the count.
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 1, 50, 10)));
+    EXPECT_EQ(c->m_nMinuteCount, 60);
+    // First 239 with two minutes gives 241; first 240 with three stops at 241.
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 1, 239, 2)));
+    EXPECT_EQ(c->m_nMinuteCount, 241);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 1, 240, 3)));
+    EXPECT_EQ(c->m_nMinuteCount, 241);
+    // A negative first counts as 0: six minutes from minute 0.
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, -4, 6)));
+    EXPECT_EQ(c->m_nMinuteCount, 6);
+    // Another stock or another date is consumed and ignored.
+    EXPECT_FALSE(Take(*c, MinuteReply(600004, 0, 0, 0, 9)));
+    EXPECT_FALSE(Take(*c, MinuteReply(600000, 0, 0, 0, 9, false, 20240104)));
+    EXPECT_EQ(c->m_nMinuteCount, 6);
+    // The stock record takes the header's values.
+    EXPECT_FLOAT_EQ(GetDataTables().FindStock(600000)->m_fValues[3], 10.5f);
+}
+
+TEST_F(MinuteChartTest, CacheRoundTripAndDateCheck)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 30)));
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    auto d = Chart();
+    EXPECT_EQ(d->m_nMinuteCount, 30) << "today's cache is read";
+    EXPECT_FLOAT_EQ(d->m_pMinutes[29].price, c->m_pMinutes[29].price);
+    // Another trading day ignores the cache.
+    GetDataTables().m_nTradeDate = 20240108;
+    auto e = Chart();
+    EXPECT_EQ(e->m_nMinuteCount, 0);
+    // A short file gives nothing.
+    ASSERT_TRUE(SaveFileAtomically(pStock->GetMinuteFilePath(), std::string("\x01\x02\x03", 3)));
+    MinuteRecord m[MINUTE_SLOTS] = {};
+    EXPECT_EQ(ReadMinuteCache(pStock->GetMinuteFilePath(), 20240108, m), 0);
+    // A count beyond the records stored is cut to them.
+    ASSERT_TRUE(WriteMinuteCache(pStock->GetMinuteFilePath(), 20240108, c->m_pMinutes.get(), 5));
+    std::string bytes;
+    ReadWholeFile(pStock->GetMinuteFilePath(), bytes);
+    bytes[4] = 100;
+    ASSERT_TRUE(SaveFileAtomically(pStock->GetMinuteFilePath(), bytes));
+    EXPECT_EQ(ReadMinuteCache(pStock->GetMinuteFilePath(), 20240108, m), 5);
+}
+
+TEST_F(MinuteChartTest, GapsAreFilledFromThePreviousMinute)
+{
+    auto c = Chart(3);  // data kind 6
+    std::vector<BYTE> body = MinuteReply(600000, 6, 0, 0, 3);
+    ASSERT_TRUE(Take(*c, body));
+    EXPECT_FLOAT_EQ(c->m_pMinutes[0].buyForce, 50) << "an unknown share at minute 0 is 50";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[1].buyForce, 75);
+    c->m_pMinutes[3].price = 0;
+    c->m_pMinutes[3].volume = 0;
+    c->m_pMinutes[3].buyForce = -1;
+    c->m_nMinuteCount = 4;
+    c->UpdateRanges(3, 4);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[3].price, c->m_pMinutes[2].price);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[3].volume, c->m_pMinutes[2].volume);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[3].buyForce, 75);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[3].avgPrice, c->m_pMinutes[2].avgPrice);
+}
+
+TEST_F(MinuteChartTest, PriceScaleIsSymmetricAroundThePreviousClose)
+{
+    auto c = Chart();
+    // A flat day: the half-range 0.07.
+    c->m_fPrevClose = c->m_fHigh = c->m_fLow = 10.0f;
+    c->m_pricePane.CalcRange();
+    EXPECT_NEAR(c->m_pricePane.m_fMaxPrice, 10.07f, 1e-5);
+    EXPECT_NEAR(c->m_pricePane.m_fMinPrice, 9.93f, 1e-5);
+    // Layout 3 raises a half-range of 1.3% to 2%.
+    c->m_nLayoutMode = 3;
+    c->m_fHigh = 10.13f;
+    c->m_fLow = 9.95f;
+    c->m_pricePane.CalcRange();
+    EXPECT_NEAR(c->m_pricePane.m_fMaxPrice, 10.2f, 1e-4);
+    // A zero previous close: the fallback scale, no cursor data.
+    c->m_nLayoutMode = 0;
+    c->m_fPrevClose = 0;
+    c->m_bDataArrived = TRUE;
+    c->m_pricePane.CalcRange();
+    EXPECT_FLOAT_EQ(c->m_pricePane.m_fBasePrice, 1.0f);
+    EXPECT_FALSE(c->m_bDataArrived);
+    // Three decimals: the half-range 0.007.
+    CGoods* pFund = AddStock(500001, "基金金泰", 1.0f);
+    ASSERT_TRUE(pFund->IsFund());
+    CMinuteChartBlock f(500001);
+    f.SetRect(0, 0, 800, 500);
+    f.m_fPrevClose = 1.0f;
+    f.m_fHigh = 1.002f;
+    f.m_fLow = 0.999f;
+    f.m_pricePane.CalcRange();
+    EXPECT_NEAR(f.m_pricePane.m_fMaxPrice, 1.007f, 1e-5);
+    EXPECT_TRUE(f.m_bThreeDecimals);
+}
+
+TEST_F(MinuteChartTest, VolumesPerMinuteAndTheirScale)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 5)));
+    EXPECT_FLOAT_EQ(c->m_pMinutes[3].minuteVolume, 100);
+    EXPECT_FLOAT_EQ(c->m_volumePane.m_fMaxVolume, 100);
+    // A cumulative volume below the minute before gives 0, not a negative bar.
+    c->m_pMinutes[4].volume = 10;
+    c->m_volumePane.UpdateRange(4, 5);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[4].minuteVolume, 0);
+    // Without minute volumes above 10 the scale is 0..10.
+    GetDataTables().m_nTradeDate = 20240109;
+    auto d = Chart();
+    EXPECT_EQ(d->m_nMinuteCount, 0);
+    EXPECT_FLOAT_EQ(d->m_volumePane.m_fMaxVolume, 10);
+}
+
+TEST_F(MinuteChartTest, TimeAxisCoordinatesAndTinyPanes)
+{
+    auto c = Chart();
+    EXPECT_EQ(c->XToIndex(500), -1) << "no minutes";
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 241)));
+    const double step = (c->m_rcChart.Width() - 2) / 241.0;
+    for (short i : {0, 1, 60, 120, 121, 240}) {
+        const int x = c->IndexToX(i);
+        EXPECT_EQ(x, c->m_rcChart.left + static_cast<int>(step * (i + 0.5)));
+        EXPECT_EQ(c->XToIndex(x), i) << i;
+    }
+    EXPECT_EQ(c->XToIndex(c->m_rcChart.left - 30), 0);
+    EXPECT_EQ(c->XToData(c->IndexToX(120)), 1130);
+    EXPECT_EQ(c->XToData(c->IndexToX(121)), 1301);
+    EXPECT_EQ(c->DataToX(1500), c->IndexToX(240));
+    // Price and row, both ways.
+    const int y = c->PriceToY(10.2f);
+    EXPECT_NEAR(c->YToPrice(y), 10.2f, 0.02f);
+    // A pane narrower than the labels: no division by a zero slot width.
+    CMinuteChartBlock tiny(600000);
+    tiny.SetRect(0, 0, 10, 10);
+    tiny.m_nMinuteCount = 5;
+    EXPECT_GE(tiny.XToIndex(5), 0);
+    CDC* pDC = host->GetDC();
+    tiny.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+}
+
+TEST_F(MinuteChartTest, PriceQueryKeysAndLayoutCycle)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 50)));
+    c->m_bDataArrived = TRUE;
+    ASSERT_TRUE(c->KeyDown(VK_SPACE));
+    EXPECT_TRUE(c->m_bPriceQuery);
+    EXPECT_EQ(c->m_nCursor, 49);
+    EXPECT_TRUE(c->KeyDown(VK_RIGHT));
+    EXPECT_EQ(c->m_nCursor, 49) << "Right stops at the last minute";
+    c->KeyDown(VK_HOME);
+    EXPECT_EQ(c->m_nCursor, 0);
+    c->KeyDown(VK_LEFT);
+    EXPECT_EQ(c->m_nCursor, 0) << "Left stops at 0";
+    EXPECT_TRUE(c->KeyDown(VK_ESCAPE));
+    EXPECT_FALSE(c->m_bPriceQuery);
+    EXPECT_EQ(c->m_nCursor, -1);
+    // Home in layout 0 gives 2, End in 2 gives 0; Home in 10 is not handled.
+    EXPECT_TRUE(c->KeyDown(VK_HOME));
+    EXPECT_EQ(c->m_nLayoutMode, 2);
+    EXPECT_TRUE(c->KeyDown(VK_END));
+    EXPECT_EQ(c->m_nLayoutMode, 0);
+    c->m_nLayoutMode = 10;
+    EXPECT_FALSE(c->KeyDown(VK_HOME));
+    // A chart without minutes enters the query with no cursor minute.
+    GetDataTables().m_nTradeDate = 20240109;
+    auto e = Chart();
+    e->KeyDown(VK_SPACE);
+    EXPECT_EQ(e->m_nCursor, -1);
+}
+
+TEST_F(MinuteChartTest, LayoutMenuSendsEachPaneRequestOnce)
+{
+    auto c = Chart();
+    CQuoteSocket* pSocket = host->m_pSocket;
+    ASSERT_TRUE(c->OnContextCommand(34132));
+    EXPECT_EQ(c->m_nLayoutMode, 11);
+    CSockData* pDdx = pSocket->GetSockData(c->m_dwDdxID);
+    ASSERT_NE(pDdx, nullptr);
+    EXPECT_EQ(pDdx->m_header.wType, MSG_MINUTE_DDX);
+    pDdx->m_nBodyLen = 0;
+    ASSERT_TRUE(c->OnContextCommand(34132));
+    EXPECT_EQ(pSocket->GetSockData(c->m_dwDdxID)->m_nBodyLen, 0) << "the second choice sends nothing";
+    ASSERT_TRUE(c->OnContextCommand(34125));
+    EXPECT_EQ(c->m_nLayoutMode, 10);
+    ASSERT_NE(pSocket->GetSockData(SERIAL_BIG_ORDER_FLOW), nullptr);
+    EXPECT_EQ(c->m_nDataKind, 1);
+}
+
+// -- Level-2 panes
+
+std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)
+{
+    std::vector<BYTE> out;
+    PutLong(out, nCode);
+    PutShort(out, nCount);
+    PutShort(out, nFirst);
+    for (const auto& r : recs) {
+        PutLong(out, r[0]);
+        PutLong(out, r[1]);
+        PutLong(out, r[2]);
+    }
+    return out;
+}
+
+TEST_F(MinuteChartTest, BigOrderFlowRecordsGoToTheirMinuteSlots)
+{
+    auto c = Chart(10);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 1, 0, 0, 241)));
+    CBigOrderFlowPane& p = c->m_bigOrderPane;
+    std::vector<std::array<int32_t, 3>> recs = {{93100, 300, 100}, {120000, 50, 10}, {80000, 9, 9}, {100000, 100, 400}};
+    std::vector<BYTE> body = FlowReply(600000, 4, 0, recs);
+    EXPECT_TRUE(p.ReadFlowReply(body.data(), static_cast<int>(body.size())));
+    EXPECT_EQ(p.m_records[1].time, 93100);
+    EXPECT_FLOAT_EQ(p.m_records[1].buy, 300);
+    EXPECT_FLOAT_EQ(p.m_fMaxBuyExcess, 200);
+    EXPECT_FLOAT_EQ(p.m_fMaxSellExcess, 300);
+    // Records without a minute slot (lunch break, before the open) are skipped.
+    for (int i = 0; i < MINUTE_SLOTS; ++i) {
+        if (i != 1 && i != 30) {
+            EXPECT_EQ(p.m_records[static_cast<size_t>(i)].time, 0) << i;
+        }
+    }
+    // Count 10 from 235 reads 6; a body shorter than announced reads what it has.
+    body = FlowReply(600000, 10, 235, recs);
+    EXPECT_FALSE(p.ReadFlowReply(body.data(), static_cast<int>(body.size())));
+    body = FlowReply(600001, 1, 0, recs);
+    p.ClearFlowData();
+    EXPECT_FALSE(p.ReadFlowReply(body.data(), static_cast<int>(body.size()))) << "another stock";
+    EXPECT_EQ(p.m_records[1].time, 0);
+}
+
+TEST_F(MinuteChartTest, DdxAndBbdTimesMoveIntoTheSessions)
+{
+    auto c = Chart(11);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 1, 0, 0, 241)));
+    std::vector<BYTE> body;
+    PutLong(body, 600000);
+    PutShort(body, 3);
+    PutShort(body, 0);
+    for (auto [t, a, b] : std::vector<std::tuple<int, float, float>>{{114510, 0.2f, 1.5f}, {91000, 9, 9}, {150200, -0.1f, 1.4f}}) {
+        PutLong(body, t);
+        PutRaw(body, a);
+        PutRaw(body, b);
+    }
+    EXPECT_TRUE(c->m_ddxPane.ReadFlowReply(body.data(), static_cast<int>(body.size())));
+    EXPECT_EQ(c->m_ddxPane.m_records[120].time, 113000);
+    EXPECT_EQ(c->m_ddxPane.m_records[240].time, 150000);
+    EXPECT_EQ(c->m_ddxPane.m_records[0].time, 0) << "09:10 has no slot";
+    EXPECT_FLOAT_EQ(c->m_ddxPane.Scale(), 1.5f);
+    // BBD: 15:02 goes to 240, 08:59 is skipped.
+    c->m_nStockId = 1;
+    std::vector<BYTE> bbd;
+    PutLong(bbd, 1);
+    PutShort(bbd, 2);
+    for (auto [t, a, v] : std::vector<std::tuple<int, float, float>>{{150200, 3, 0.5f}, {85900, 1, -0.3f}}) {
+        PutLong(bbd, t);
+        PutRaw(bbd, a);
+        PutRaw(bbd, v);
+    }
+    EXPECT_TRUE(c->m_bbdPane.ReadFlowReply(bbd.data(), static_cast<int>(bbd.size())));
+    EXPECT_EQ(c->m_bbdPane.m_records[240].time, 150000);
+    EXPECT_FLOAT_EQ(c->m_bbdPane.m_fMinVolume, 0);
+    // Truncated bodies read only whole records.
+    EXPECT_FALSE(c->m_bbdPane.ReadFlowReply(bbd.data(), 6 + 12 + 5));
+}
+
+TEST_F(MinuteChartTest, ForceAndRatioPanesFromTheMinutes)
+{
+    auto c = Chart(1);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 1, 0, 0, 20)));
+    EXPECT_FLOAT_EQ(c->m_forcePane.m_diff[5], 2000);
+    EXPECT_FLOAT_EQ(c->m_forcePane.m_fMaxForce, 3000);
+    std::vector<CString> texts;
+    blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) {
+        texts.push_back(s);
+        if (s == "Diff = 20") {
+            EXPECT_EQ(cr, g_colorTable[52]);
+        }
+    });
+    CDC* pDC = host->GetDC();
+    c->m_forcePane.DrawTitle(pDC, 5, TRUE);
+    host->ReleaseDC(pDC);
+    blocks_testing::SetTextRecorder(nullptr);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], CString("Buy = 30  "));
+    EXPECT_EQ(texts[1], CString("Sell = 10  "));
+    // The order ratio of 300 against 100 is 50; the volume ratio divides by field 20.
+    auto r = Chart(2);
+    ASSERT_TRUE(Take(*r, MinuteReply(600000, 1, 0, 0, 20)));
+    EXPECT_FLOAT_EQ(r->m_ratioPane.m_ratioSeries[3], 50);
+    EXPECT_NEAR(r->m_ratioPane.m_lowerSeries[9], 1000.0f * 241 / 10 / 24100, 1e-4);
+    // ADL steps accumulate.
+    auto a = Chart(5);
+    ASSERT_TRUE(Take(*a, MinuteReply(600000, 4, 0, 0, 3)));
+    EXPECT_FLOAT_EQ(a->m_ratioPane.m_lowerSeries[0], 5);
+    EXPECT_FLOAT_EQ(a->m_ratioPane.m_lowerSeries[1], 3);
+    EXPECT_FLOAT_EQ(a->m_ratioPane.m_lowerSeries[2], 8);
+}
+
+TEST_F(MinuteChartTest, NewsIconsOnTheTimeAxisAndTheirPopup)
+{
+    // Seven news at 10:15:00 give one icon; news at 09:30:00 and 15:00:00 get
+    // none; two before the open make the pre-open group.
+    const char* pszCode = "600000";
+    auto add = [&](int nTime, const char* pszTitle) {
+        host->AddNews(20240105, pszCode, pszTitle);
+        host->m_news.back().nTime = nTime;
+    };
+    for (int i = 0; i < 7; ++i) add(101500, "早盘公告");
+    add(93000, "开盘");
+    add(150000, "收盘");
+    add(80000, "盘前一");
+    add(85000, "盘前二");
+    auto c = Chart();
+    c->SetShowNewsIcons(TRUE);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 100)));
+    ASSERT_EQ(c->m_pNewsList->m_arTitles.size(), 10u) << "at most ten titles";
+    CDC* pDC = host->GetDC();
+    c->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    ASSERT_EQ(c->m_iconRects.size(), 2u);
+    EXPECT_EQ(c->m_iconTimes[0], CString("101500"));
+    EXPECT_EQ(c->m_iconTimes[1], CString("93000")) << "the pre-open group";
+    const int Ws = c->IndexToX(240) - c->IndexToX(120);
+    EXPECT_EQ(c->m_iconRects[0].left, c->m_rcChart.left + (10 * 3600 + 15 * 60 - 34200) * Ws / 7200);
+    EXPECT_EQ(c->m_iconRects[1].left, c->m_rcChart.left);
+    // Hovering the 10:15 icon lists its seven titles.
+    const CPoint pt = c->m_iconRects[0].CenterPoint();
+    c->MouseMove(pt);
+    ASSERT_NE(c->m_pNewsFlash, nullptr);
+    EXPECT_EQ(c->m_pNewsFlash->GetLines().size(), 8u) << "the heading and seven titles";
+    EXPECT_TRUE(c->m_bNewsListShown);
+    // Leaving the popup's area closes it.
+    c->MouseMove(CPoint(c->m_rcChart.right - 5, c->m_rcChart.bottom - 5));
+    EXPECT_EQ(c->m_pNewsFlash, nullptr);
+}
+
+TEST_F(MinuteChartTest, DrawsPriceLabelsInTheirColoursAndTheTimeAxis)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    std::vector<std::pair<CString, COLORREF>> texts;
+    blocks_testing::SetTextRecorder(
+        [&](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) { texts.push_back({s, cr}); });
+    CDC* pDC = host->GetDC();
+    c->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    blocks_testing::SetTextRecorder(nullptr);
+    host->SaveImage("intraday_unit.png");
+    bool bBase = false, bAbove = false, bBelow = false, bAxis = false;
+    for (const auto& [s, cr] : texts) {
+        if (s == "10.00") bBase = bBase || cr == g_colorTable[12];
+        if (s == "10.50") bAbove = bAbove || cr == g_colorTable[40];
+        if (s.Left(2) == "9.") bBelow = bBelow || cr == g_colorTable[41];
+        bAxis = bAxis || s == "11:30";
+    }
+    EXPECT_TRUE(bBase) << "the previous close in the flat colour";
+    EXPECT_TRUE(bAbove);
+    EXPECT_TRUE(bBelow);
+    EXPECT_TRUE(bAxis);
+    // The price line in colour 24 at a minute's point.
+    const int x = c->IndexToX(60);
+    const int y = c->m_pricePane.PriceToY(c->m_pMinutes[60].price, TRUE);
+    bool bLine = false;
+    for (int dy = -1; dy <= 1; ++dy) bLine = bLine || host->Pixel(x, y + dy) == g_colorTable[24];
+    EXPECT_TRUE(bLine);
+}
+
+}  // namespace
