@@ -249,7 +249,7 @@ TEST(XmlDoc, LongEndTagsWithManyElementsOpen)
     for (int i = 0; i < 30; ++i)
         xml += "<e" + std::to_string(i) + ">";
     std::string name;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 2000000; ++i)
         name += "x=";
     xml += "</" + name + "><f/></" + name + "e29>";
     for (int i = 29; i >= 0; --i)
