@@ -224,7 +224,7 @@ TEST_F(DownloadHttp, CompanyBasicsLines)
     auto* sz = new CGoods;
     sz->m_cMarket = 1;
     sz->m_nCode = 2;
-    sz->SetName("万科Ａ", 8);
+    sz->SetName("万科Ａ", 6);  // the six GBK bytes of the name
     ASSERT_GE(theApp.AddStock(sz), 0);
     ApplyCompanyBasicsLine("000002 1.5 2.5 0.3 4.5 x 第一段 第二段");
     EXPECT_FLOAT_EQ(sz->m_fTotalShares, 1.5f);
