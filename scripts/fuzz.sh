@@ -97,6 +97,9 @@ run_one() {
   local findings="$build/findings/$name"
   mkdir -p "$corpus" "$findings" "$build/logs"
   cp -n "$here/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
+  # The file targets write (and sync) a scratch folder per input: in memory
+  # when the machine has a shared-memory folder.
+  TMPDIR="$scratch_root" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   QT_QPA_PLATFORM=offscreen \
@@ -105,8 +108,10 @@ run_one() {
       >"$build/logs/$name.log" 2>&1
   echo "$?" >"$build/logs/$name.rc"
 }
+scratch_root="${TMPDIR:-/tmp}"
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
 export -f run_one max_len_of
-export build here seconds runs
+export build here seconds runs scratch_root
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
