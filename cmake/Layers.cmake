@@ -6,6 +6,7 @@
 set(TVORK_LAYERS
   "platform"
   "platform_gui"
+  "platform_web"
   "controls"
   "formula"
   "data"

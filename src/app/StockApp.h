@@ -73,6 +73,9 @@ public:
     // The settings file (a system path).
     CString GetIniFile() const { return m_strAppDir + "TVORK.ini"; }
 
+    // Hands the help file "Stock.chm" to the desktop (command 32787).
+    void OnHelp();
+
     // -- display mode: exactly one of the three flags is set
     void SetBlockMode();
     void SetHomeMode();

@@ -7,10 +7,15 @@
 
 #include "net/SecretSetting.h"
 #include "app/StockApp.h"
+#include "app/NewsList.h"
+#include "data/Pinyin.h"
+#include "net/DownloadArchive.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
 #include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/Wnd.h"
 #include "platform/SystemPath.h"
 
 int g_nCyIndexCode = 1399300;
@@ -118,7 +123,23 @@ void CStockApp::CreateFolderTree()
 
 void CStockApp::LoadTables()
 {
-    GetDataTables().LoadTables();
+    CDataTables& tables = GetDataTables();
+    tables.m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
+    tables.m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
+    tables.m_indexBarsSH.Load(TRUE, 1);
+    tables.m_indexBarsSZ.Load(TRUE, 1);
+    LoadPinyinTable("Hzk.dat", tables.m_pinyinTable);
+    tables.LoadStockList();
+    int nStartDate;
+    {
+        CSingleLock lock(&m_dateLock, TRUE);
+        nStartDate = m_nStartTradeDate;
+    }
+    GetNewsList().Load(m_strAppDir, nStartDate);
+    // The download steps insert the headlines they fetch.
+    SetDownloadNewsList(&GetNewsList());
+    tables.GetFormulas().LoadFormulas();
+    tables.LoadExRights();
 }
 
 void CStockApp::SaveState()
@@ -140,6 +161,12 @@ void CStockApp::SaveState()
     WritePrivateProfileString("System", "DownLoadDate", strValue, strIni);
     WritePrivateProfileString("User", "Color", g_strColorScheme, strIni);
     SaveStockList();
+    GetNewsList().Save(m_strAppDir);
+}
+
+void CStockApp::OnHelp()
+{
+    ShellExecute(nullptr, "open", "Stock.chm", nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // ---------------------------------------------------------------------------

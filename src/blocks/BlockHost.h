@@ -35,11 +35,25 @@ enum : int {
     VIEW_FONT_COUNT = 32,
 };
 
-// Screen ids a block opens.
+// Screen ids of the main view (m_nScreen, m_nLastScreen).
 enum : int {
     SCREEN_STOCK_LIST = 1,
+    SCREEN_NEWS_TITLES = 2,
+    SCREEN_RANK_TABLE = 4,
+    SCREEN_STOCK_COMPOSITE = 5,
+    SCREEN_TOP_LISTS = 6,
+    SCREEN_MARKET_OVERVIEW = 7,
     SCREEN_STOCK_PAGE = 8,
     SCREEN_INDEX_PAGE = 9,
+    SCREEN_MULTI_STOCK = 10,
+    SCREEN_F10 = 11,
+    SCREEN_BROADCAST = 13,
+    SCREEN_STOCK_PICKER = 14,
+    SCREEN_TRADE_DETAIL = 16,
+    SCREEN_PRICE_TABLE = 17,
+    SCREEN_HOME = 19,
+    SCREEN_FRAME_WINDOW = 20,
+    SCREEN_WEB = 21,
 };
 
 class CBlockHost
@@ -96,6 +110,24 @@ public:
     virtual int GetNewsCount() const = 0;
     // The record at an index, NULL out of range.
     virtual const NewsTitleRecord* GetNewsAt(int nIndex) const = 0;
+
+    // -- what a few blocks ask of the view besides (the defaults do nothing)
+    // Runs a keyboard code as if typed (CChildView::RunKeyCommand).
+    virtual void RunKeyCommand(const CString&) {}
+    // Runs a command through the main frame's routing (view first).
+    virtual void RunFrameCommand(UINT) {}
+    // The length of the last message sent (bSent) or received since the
+    // previous call; the count is cleared by reading it.
+    virtual int TakeTrafficBytes(BOOL) { return 0; }
+    // Hides the tip window beside the cursor.
+    virtual void HideLineTip() {}
+    // The replay-speed bar's new speed (1-10) for the view's replay clock.
+    virtual void SetReplaySpeed(int) {}
+    // A point of the screen in the view's client coordinates.
+    virtual CPoint ScreenToClient(CPoint pt) { return pt; }
+    // The connection-status block of the view, which the status strip of the
+    // index ticker hosts; NULL without a view.
+    virtual CBlockBase* GetConnStateBlock() { return nullptr; }
 };
 
 // The registered main view, or NULL.

@@ -93,11 +93,11 @@ std::vector<CString> OrderMenuEntries(const std::vector<CString>& names)
 
 void CQuoteListBlock::MeasureTabs(CDC* pDC)
 {
-    m_arTabWidths.assign(m_arCategories.size(), 0);
+    m_arTabWidths.assign(m_tabNames.size(), 0);
     CFont* pOld = nullptr;
     if (CFont* pFont = GetViewFont(VIEW_FONT_TAB)) pOld = pDC->SelectObject(pFont);
-    for (size_t j = 0; j < m_arCategories.size(); ++j)
-        m_arTabWidths[j] = pDC->GetTextExtent(m_arCategories[j] + "留字").cx;
+    for (size_t j = 0; j < m_tabNames.size(); ++j)
+        m_arTabWidths[j] = pDC->GetTextExtent(m_tabNames[j] + "留字").cx;
     if (pOld) pDC->SelectObject(pOld);
 }
 
@@ -105,15 +105,15 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
 {
     CBlockHost* pHost = GetBlockHost();
     if (!pDC || !pHost || m_bHide) return;
-    m_abTabShown.assign(m_arCategories.size(), 0);
+    m_abTabShown.assign(m_tabNames.size(), 0);
     CFont* pOld = nullptr;
     if (CFont* pFont = GetViewFont(VIEW_FONT_TAB)) pOld = pDC->SelectObject(pFont);
     int x = m_rcTabs.left + 1;
-    for (int j = m_nFirstTab; j < static_cast<int>(m_arCategories.size()); ++j) {
-        const CString& strText = m_arCategories[static_cast<size_t>(j)];
+    for (int j = m_nFirstTab; j < static_cast<int>(m_tabNames.size()); ++j) {
+        const CString& strText = m_tabNames[static_cast<size_t>(j)];
         if (x + pDC->GetTextExtent(strText).cx + 50 > m_nTabsRight) continue;
         m_abTabShown[static_cast<size_t>(j)] = 1;
-        const BOOL bSelected = j == m_nCategory;
+        const BOOL bSelected = j == m_nListSource;
         const CRect rc = pHost->DrawTabButton(pDC, bSelected, x, m_rcTabs.top - 1, strText, RGB(255, 255, 255),
                                               bSelected ? kSelectedTab : g_colorTable[COLORIDX_BACKGROUND], m_rcTabs,
                                               g_colorTable[COLORIDX_LIST_FRAME]);
@@ -126,7 +126,7 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
 int CQuoteListBlock::HitTestTab(int x) const
 {
     int left = m_rcTabs.left;
-    for (int j = m_nFirstTab; j < static_cast<int>(m_arCategories.size()); ++j) {
+    for (int j = m_nFirstTab; j < static_cast<int>(m_tabNames.size()); ++j) {
         if (j >= static_cast<int>(m_abTabShown.size()) || !m_abTabShown[static_cast<size_t>(j)]) continue;
         const int w = j < static_cast<int>(m_arTabWidths.size()) ? m_arTabWidths[static_cast<size_t>(j)] : 0;
         if (x > left && x <= left + w) return j;
@@ -148,7 +148,7 @@ void CQuoteListBlock::TrackMenu(CMenuEx& menu, CPoint pt)
 {
     CBlockHost* pHost = GetBlockHost();
     const CPoint ptScreen = pHost ? pHost->ClientToScreen(pt) : pt;
-    const UINT nID = menu.TrackPopupMenu(TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y);
+    const UINT nID = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, ptScreen.x, ptScreen.y);
     if (nID) OnContextCommand(nID);
 }
 
@@ -156,7 +156,7 @@ void CQuoteListBlock::OnTabClick(CPoint pt)
 {
     const int h = HitTestTab(pt.x);
     if (h < 0) return;
-    m_nCategory = h;
+    m_nListSource = h;
     switch (h) {
     case 0:
     case 1:

@@ -2,6 +2,7 @@
 // paint; the application filter behind PreTranslateMessage; cursors and the
 // key state.
 #include <QApplication>
+#include <QWindowStateChangeEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -442,6 +443,15 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
         const UINT type = pWidget->isMinimized() ? SIZE_MINIMIZED
                           : pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         pWnd->OnSize(type, s.width(), s.height());
+        return false;
+    }
+    case QEvent::WindowStateChange: {
+        // Minimising and maximising change no size here; the system reports
+        // them as sizes of their kind.
+        auto* se = static_cast<QWindowStateChangeEvent*>(e);
+        const bool bMin = pWidget->isMinimized() && !(se->oldState() & Qt::WindowMinimized);
+        const bool bMax = pWidget->isMaximized() && !(se->oldState() & Qt::WindowMaximized);
+        if (bMin || bMax) pWnd->OnSize(bMin ? SIZE_MINIMIZED : SIZE_MAXIMIZED, pWidget->width(), pWidget->height());
         return false;
     }
     case QEvent::Move: {

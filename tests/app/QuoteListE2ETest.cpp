@@ -36,8 +36,12 @@ protected:
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+        // The login leaves the start screen; the code "61" opens the list.
+        EXPECT_TRUE(theApp.m_bHomeMode);
+        EXPECT_EQ(View()->m_pBlock, nullptr);
+        View()->RunKeyCommand("61");
         ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0 && !List()->m_visibleRows.empty(); }, 15000))
-            << "the list opened after the login fills from the server";
+            << "the list fills from the server";
     }
 
     CStockListBlock* List() const
@@ -113,8 +117,8 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     EXPECT_TRUE(theApp.m_bBlockMode);
     EXPECT_EQ(pList->m_nSystemGroup, 1);
     EXPECT_EQ(pList->m_group.m_strName, "沪Ａ股");
-    // The first page in code order: Shanghai A shares with names and prices.
-    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] == 600000; }, 10000));
+    // The first page, ranked by 涨跌幅: Shanghai A shares with names and prices.
+    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
     for (int nCode : ShownCodes()) {
         EXPECT_GE(nCode, 600000);
         EXPECT_LT(nCode, 700000);
@@ -125,6 +129,12 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     // Pushes change prices in place.
     const std::vector<float> before = ShownValues(2);
     EXPECT_TRUE(Pump([&] { return ShownValues(2) != before; }, 10000)) << "pushes update the rows";
+
+    // A click on the 成交 header sorts descending through the server.
+    const CGridField* pLast = pList->m_fields[2];
+    Click(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, pList->m_rect.top + 5));
+    EXPECT_EQ(pList->m_cSortSign, 255);
+    ASSERT_TRUE(Pump([&] { return Descending(ShownValues(2)); }, 10000)) << "the page comes back sorted";
 
     // Painted: the list area is not background, and rising and falling rows
     // carry the colour table's rise and fall colours.
@@ -156,15 +166,9 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     EXPECT_GT(nRiseRows, 0);
     EXPECT_GT(nFallRows, 0);
 
-    // A click on the 成交 header sorts descending through the server.
-    const CGridField* pLast = pList->m_fields[2];
-    Click(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, pList->m_rect.top + 5));
-    EXPECT_EQ(pList->m_cSortSign, 255);
-    ASSERT_TRUE(Pump([&] { return Descending(ShownValues(2)); }, 10000)) << "the page comes back sorted";
-    const std::vector<int> firstPage = ShownCodes();
-
     // Page Down asks for the rows after the first page; the click gave the
     // view the keyboard.
+    const std::vector<int> firstPage = ShownCodes();
     ASSERT_EQ(QApplication::focusWidget(), Widget());
     Key(Qt::Key_PageDown);
     EXPECT_EQ(pList->m_nFirstRow, pList->m_nRowsPerPage);
@@ -213,8 +217,8 @@ TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
     ASSERT_NE(pList, nullptr);
     EXPECT_EQ(v->GetHistoryCount(), 1) << "the first list stays in the history";
     EXPECT_EQ(pList->m_nSystemGroup, 3);
-    EXPECT_EQ(pList->m_nCategory, 2);
-    EXPECT_EQ(pList->m_arCategories[2], "深Ａ股");
+    EXPECT_EQ(pList->m_nListSource, 2);
+    EXPECT_EQ(pList->m_tabNames[2], "深Ａ股");
     ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
     for (int nCode : ShownCodes()) {
         EXPECT_GE(nCode, 1000000) << "Shenzhen codes only";
@@ -232,7 +236,7 @@ TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
         pList = List();
         ASSERT_NE(pList, nullptr) << c.pszCode;
         EXPECT_EQ(pList->m_nSystemGroup, c.nGroup) << c.pszCode;
-        EXPECT_EQ(pList->m_nCategory, c.nCategory) << c.pszCode;
+        EXPECT_EQ(pList->m_nListSource, c.nCategory) << c.pszCode;
         EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST) << c.pszCode;
     }
 
@@ -248,7 +252,7 @@ TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
     auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600000);
-    EXPECT_EQ(pPage->m_groupSH.m_strClass, SYSTEM_GROUP_CLASS);
+    EXPECT_EQ(pPage->m_group2.m_strClass, SYSTEM_GROUP_CLASS);
     EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_PAGE);
 
     // The history keeps at most eleven screens.

@@ -35,6 +35,8 @@ void ShellFixture::SetUp()
         // The view's download dialog is created hidden with the view and
         // lives as long as it: it is not a dialog the user answers.
         if (View() && pDlg == &View()->m_downloadDlg) return;
+        // So is the frame's replay bar, a floating bar made hidden.
+        if (g_pMainFrame && pDlg == &g_pMainFrame->m_wndReplayBar) return;
         m_dialogs.push_back(pDlg->GetTemplateID());
         if (m_onDialog)
             m_onDialog(pDlg);

@@ -88,9 +88,8 @@ TEST_F(QuoteListInputTest, PagingWrapsAtBothEnds)
     AddStocks(70);
     auto list = MakeList();
     const int p = list->m_nRowsPerPage;
-    const int nLast = p * (69 / p);
     EXPECT_EQ(list->KeyDown(VK_PRIOR), 1);
-    EXPECT_EQ(list->m_nFirstRow, nLast) << "Page Up on the first page goes to the last page";
+    EXPECT_EQ(list->m_nFirstRow, 70 - p) << "Page Up on the first page goes to the last full screen";
     EXPECT_EQ(list->KeyDown(VK_NEXT), 1);
     EXPECT_EQ(list->m_nFirstRow, 0) << "Page Down on the last page goes back to row 0";
     EXPECT_EQ(list->KeyDown(VK_NEXT), 1);
@@ -101,11 +100,13 @@ TEST_F(QuoteListInputTest, PagingWrapsAtBothEnds)
     // The request follows the page.
     const CSockData* pData = Record(*list);
     EXPECT_EQ(pData->m_pBody[11] << 8 | pData->m_pBody[12], p) << "first row";
-    EXPECT_EQ(list->KeyDown(VK_HOME), 1);
+    // Home and End of the quote list itself (the list page steps its
+    // ranking types with them instead).
+    EXPECT_EQ(list->CQuoteListBlock::KeyDown(VK_HOME), 1);
     EXPECT_EQ(list->m_nFirstRow, 0);
-    EXPECT_EQ(list->KeyDown(VK_HOME), 0) << "nothing changed";
-    EXPECT_EQ(list->KeyDown(VK_END), 1);
-    EXPECT_EQ(list->m_nFirstRow, nLast);
+    EXPECT_EQ(list->CQuoteListBlock::KeyDown(VK_HOME), 0) << "nothing changed";
+    EXPECT_EQ(list->CQuoteListBlock::KeyDown(VK_END), 1);
+    EXPECT_EQ(list->m_nFirstRow, 70 - p) << "the last full screen";
 }
 
 TEST_F(QuoteListInputTest, SelectionWrapsWithinThePage)
@@ -180,9 +181,9 @@ TEST_F(QuoteListInputTest, ClicksSelectRowsAndEnterOpensTheStockPage)
     auto* pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 1000001);
-    EXPECT_EQ(pPage->m_groupSZ.m_strName, CString("沪深股票")) << "full code above 999999: the first slot";
-    EXPECT_EQ(pPage->m_groupSZ.m_nTypeMask, list.m_group.m_nTypeMask);
-    EXPECT_TRUE(pPage->m_groupSH.m_strName.IsEmpty());
+    EXPECT_EQ(pPage->m_group1.m_strName, CString("沪深股票")) << "full code above 999999: the first slot";
+    EXPECT_EQ(pPage->m_group1.m_nTypeMask, list.m_group.m_nTypeMask);
+    EXPECT_TRUE(pPage->m_group2.m_strName.IsEmpty());
 
     // A double click on a Shanghai row opens it with the second slot.
     int nSh = -1;
@@ -194,8 +195,8 @@ TEST_F(QuoteListInputTest, ClicksSelectRowsAndEnterOpensTheStockPage)
     pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600000);
-    EXPECT_EQ(pPage->m_groupSH.m_strName, CString("沪深股票"));
-    EXPECT_TRUE(pPage->m_groupSZ.m_strName.IsEmpty());
+    EXPECT_EQ(pPage->m_group2.m_strName, CString("沪深股票"));
+    EXPECT_TRUE(pPage->m_group1.m_strName.IsEmpty());
 }
 
 TEST_F(QuoteListInputTest, TheIndexListOpensTheIndexPageOfTheSelectedIndex)
@@ -213,7 +214,7 @@ TEST_F(QuoteListInputTest, TheIndexListOpensTheIndexPageOfTheSelectedIndex)
     EXPECT_EQ(host.m_screens[0], SCREEN_INDEX_PAGE);
     auto* pPage = dynamic_cast<CIndexTrendBlock*>(host.m_shown[0].get());
     ASSERT_NE(pPage, nullptr);
-    EXPECT_EQ(pPage->m_nPageKind, -1);
+    EXPECT_EQ(pPage->m_nView, -1);
     EXPECT_EQ(pPage->m_nStockId, list.GetRow(1)->m_nFullCode) << "the row selected by the keys, not an older click";
 }
 
