@@ -64,6 +64,7 @@ CMainFrame* ShellFixture::MakeFrame()
     m_pFrame = std::make_unique<CMainFrame>();
     if (!m_pFrame->LoadFrame()) return nullptr;
     theApp.m_pMainWnd = m_pFrame.get();
+    m_pFrame->InstallMenu();
     m_pFrame->ShowWindow(SW_SHOWNORMAL);
     m_pFrame->UpdateWindow();
     return m_pFrame.get();
