@@ -270,6 +270,7 @@ int CChildView::OnCreate()
     SetTimer(TIMER_RING, 100);
     PostMessage(WM_VIEW_CONNECT, 0, 0);
     RegisterHotKey(this, 1, MOD_ALT, 'Z');
+    if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->CreateHomeView();
     return 0;
 }
 

@@ -445,7 +445,9 @@ void CStartMenuBlock::CreateHomeView()
 {
     if (m_pHomeView || !m_pWnd || !m_pWnd->IsWindow()) return;
     m_pHomeView = CreateWebBrowser(m_pWnd, CRect(0, 0, 0, 0), START_VIEW_ID);
-    if (m_pHomeView) m_pHomeView->Navigate(GetStartAddress());
+    if (!m_pHomeView) return;
+    m_pHomeView->ShowWindow(SW_HIDE);
+    m_pHomeView->Navigate(GetStartAddress());
 }
 
 void CStartMenuBlock::ShowHomeWindow(BOOL bShow)

@@ -44,6 +44,10 @@ public:
     static CString GetStartAddress();
 
     // -- the home web window
+    // Makes the window, hidden, before the main window first shows: a
+    // browser added to a window already shown makes it change its drawing
+    // surface under the other windows' paints.
+    void CreateHomeView();
     void ShowHomeWindow(BOOL bShow);
     void NavigateHome(const CString& strUrl);
     CString GetShownUrl() const;
@@ -64,7 +68,6 @@ public:
 private:
     void DrawMarker(CDC* pDC, BOOL bShow);
     void EnterSubmenu(BOOL bChanged);
-    void CreateHomeView();
     // Shows a new block as a screen of the view.
     void ShowScreen(CBlockBase* pBlock, int nScreen);
     BOOL SelectSector(class CStockGroup& group);
