@@ -15,6 +15,8 @@
 #include "blocks/StockPages.h"
 #include "platform/CmdUI.h"
 #include "platform/Menu.h"
+#include "controls/ColorTable.h"
+#include "platform/BackingImage.h"
 
 using namespace shelltest;
 
@@ -380,6 +382,51 @@ TEST_F(Routing, TheReplayClockStepsWithinTheSessions)
     v->RunKeyCommand("61");
     EXPECT_FALSE(v->m_bReplay);
     static_cast<void>(pBlock);
+}
+
+}  // namespace
+
+namespace {
+
+// The tab strip of a list page as the view draws it: every drawn tab is the
+// one a click on it selects, to the last one.
+TEST_F(Routing, EveryDrawnTabIsTheTabAClickSelects)
+{
+    CChildView* v = View();
+    DefaultColorScheme(g_colorTable);
+    v->MoveWindow(0, 0, 1280, TOOLBAR_HEIGHT + 900);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Width() == 1280; }));
+    v->RunKeyCommand("61");
+    auto* pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+    ASSERT_NE(pList, nullptr);
+    v->Invalidate(FALSE);
+    v->UpdateWindow();
+    ASSERT_EQ(std::count(pList->m_abTabShown.begin(), pList->m_abTabShown.end(), 1), QUOTE_CATEGORY_COUNT)
+        << "a wide list shows every tab";
+
+    // The tabs' edges in the strip: columns of the outline colour.
+    const QImage& image = v->GetBackingImage()->GetImage();
+    const int y = pList->m_rcTabs.top + pList->m_rcTabs.Height() / 2;
+    const COLORREF crLine = g_colorTable[COLORIDX_LIST_FRAME];
+    std::vector<int> edges;
+    for (int x = pList->m_rcTabs.left; x < pList->m_rcTabs.right && x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (qRed(c) == GetRValue(crLine) && qGreen(c) == GetGValue(crLine) && qBlue(c) == GetBValue(crLine) &&
+            (edges.empty() || x > edges.back() + 3))
+            edges.push_back(x);
+    }
+    ASSERT_GE(edges.size(), static_cast<size_t>(QUOTE_CATEGORY_COUNT + 1));
+    blocks_testing::SetMenuTrackHook([](const CMenuEx&, CPoint) -> UINT { return 0; });
+    for (int nTab = 0; nTab < QUOTE_CATEGORY_COUNT; ++nTab) {
+        const int x = (edges[static_cast<size_t>(nTab)] + edges[static_cast<size_t>(nTab + 1)]) / 2;
+        pList->LButtonUp(CPoint(x, y));
+        pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+        ASSERT_NE(pList, nullptr);
+        EXPECT_EQ(pList->m_nListSource, nTab) << "the click in the middle of drawn tab " << nTab;
+        v->Invalidate(FALSE);
+        v->UpdateWindow();
+    }
+    blocks_testing::SetMenuTrackHook(nullptr);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ public:
     BOOL IsNewsBadgeOn() const override { return m_bNewsBadge; }
     int GetNewsCount() const override { return static_cast<int>(m_news.size()); }
     const NewsTitleRecord* GetNewsAt(int nIndex) const override;
+    void RunKeyCommand(const CString& strCode) override { m_codes.push_back(strCode); }
 
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
@@ -77,6 +78,7 @@ public:
     // What the blocks asked for.
     std::vector<std::unique_ptr<CBlockBase>> m_shown;
     std::vector<int> m_screens;
+    std::vector<CString> m_codes;
     int m_nInvalidates = 0;
     int m_nDCs = 0;
     std::vector<CRect> m_touched;
