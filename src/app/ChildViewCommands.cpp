@@ -26,10 +26,6 @@
 
 namespace {
 
-// The provider's public site, opened by 网站 (host only) and Tavrin分析.
-constexpr char kPublicSiteHost[] = "www.tavrinorlesk.com";
-constexpr char kPublicSite[] = "http://www.tavrinorlesk.com";
-
 struct CodeCommand
 {
     UINT nID;
@@ -89,12 +85,6 @@ const FocusColumn kFocusColumns[] = {
     {32972, "证券要闻"}, {32973, "发行上市"}, {32974, "热点板块"},
     {32975, "实时解盘"}, {32976, "主力揭密"}, {32977, "牛人博客"},
 };
-
-int TradeDateInt()
-{
-    const CTime t = theApp.GetTradeDate();
-    return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
-}
 
 }  // namespace
 
@@ -538,8 +528,8 @@ BOOL CChildView::OnViewCommand(UINT nID)
         }
         return TRUE;
     case 32938: ShellExecute(this, "open", "Stock.chm", nullptr, nullptr, SW_SHOWNORMAL); return TRUE;
-    case 32939: ShellExecute(this, "open", kPublicSiteHost, nullptr, nullptr, SW_SHOWNORMAL); return TRUE;
-    case 32797: ShellExecute(this, "open", kPublicSite, nullptr, nullptr, SW_SHOWNORMAL); return TRUE;
+    case 32939: ShellExecute(this, "open", theApp.GetProviderSite(FALSE), nullptr, nullptr, SW_SHOWNORMAL); return TRUE;
+    case 32797: ShellExecute(this, "open", theApp.GetProviderSite(FALSE), nullptr, nullptr, SW_SHOWNORMAL); return TRUE;
     case 32940:
         if (g_pMainFrame) g_pMainFrame->ConfirmExit();
         return TRUE;

@@ -17,11 +17,6 @@
 
 namespace {
 
-// The provider's start page and consultant page, used while the URL list
-// has no entry of their names.
-constexpr char kBuiltinHomePage[] = "http://www.tavrinorlesk.com/web/Default.aspx";
-constexpr char kBuiltinConsultant[] = "http://www.tavrinorlesk.com/web/Consultant/Default.aspx";
-
 BOOL IsDigits(const CString& s)
 {
     return !s.IsEmpty() && s.SpanIncluding("0123456789").GetLength() == s.GetLength();
@@ -123,7 +118,7 @@ void CChildView::RunKeyCommand(const CString& strCode)
     }
     if (strCode == "0") {
         CString strUrl = theApp.GetWebUrl("我的首页");
-        if (strUrl.IsEmpty()) strUrl = kBuiltinHomePage;
+        if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
         strUrl += "?UserName=" + theApp.m_strUser;
         m_bHomeReload = TRUE;
         ClearScreens();
@@ -249,7 +244,7 @@ void CChildView::RunKeyCommand(const CString& strCode)
     }
     if (strCode == "777") {
         CString strUrl = theApp.GetWebUrl("投资顾问");
-        if (strUrl.IsEmpty()) strUrl = kBuiltinConsultant;
+        if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Consultant/Default.aspx";
         OpenWebPage(strUrl);
         return;
     }

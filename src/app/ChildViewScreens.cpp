@@ -12,8 +12,6 @@
 
 namespace {
 
-// The provider's start page, used while the URL list has no "我的首页".
-constexpr char kBuiltinHomePage[] = "http://www.tavrinorlesk.com/web/Default.aspx";
 // The frame's message that hides its online or consultation window.
 constexpr UINT WM_FRAME_HIDE_WINDOW = 0x5C0;
 
@@ -173,7 +171,7 @@ void CChildView::RequestScreenData()
     if (m_tickerBlock) m_tickerBlock->AddData();
     if (!m_pBlock && g_pMainFrame && g_pMainFrame->IsWindowVisible() && theApp.m_bHomeMode) {
         CString strUrl = theApp.GetWebUrl("我的首页");
-        if (strUrl.IsEmpty()) strUrl = kBuiltinHomePage;
+        if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
         ShowHomePage(strUrl + "?UserName=" + theApp.m_strUser);
     }
 }

@@ -21,10 +21,6 @@
 
 namespace {
 
-// The provider's web server and public site.
-constexpr char kWebServer[] = "http://www.tavrinorlesk.com";
-constexpr char kPublicSite[] = "http://www.tavrinorlesk.net";
-
 struct WebPage
 {
     UINT nID;
@@ -81,7 +77,7 @@ CString CChildView::GetWebPageAddress(UINT nID)
     for (const WebPage& page : kWebPages) {
         if (page.nID != nID) continue;
         CString strUrl = theApp.GetWebUrl(page.pszKey);
-        if (strUrl.IsEmpty()) strUrl = CString(page.bPublicSite ? kPublicSite : kWebServer) + page.pszPath;
+        if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(page.bPublicSite) + page.pszPath;
         return strUrl;
     }
     return CString();
@@ -111,7 +107,7 @@ void CChildView::OnBack()
     const CString strShown = pStart ? pStart->GetShownUrl() : CString();
     if (strShown.Find("web/Default.aspx") < 0) {
         CString strUrl = theApp.GetWebUrl("我的首页");
-        if (strUrl.IsEmpty()) strUrl = CString(kWebServer) + "/web/Default.aspx";
+        if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
         ShowHomePage(strUrl + "?UserName=" + theApp.m_strUser);
         return;
     }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kWebServer[] = "http://www.tavrinorlesk.com";
 constexpr char kUpdateDescription[] = "Update\\Update.des";
 constexpr int kUpdateFileTask = 9;
 
@@ -139,7 +138,7 @@ void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
 void CMainFrame::OnWebPageCommand(const char* pszKey)
 {
     CString strUrl = theApp.GetWebUrl(pszKey);
-    if (strUrl.IsEmpty()) strUrl = CString(kWebServer) + "/web/Default.aspx";
+    if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
     m_wndView.OpenWebPage(strUrl + "?UserName=" + theApp.m_strUser);
 }
 

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr char kAppTitle[] = "TavrinOrleskLevel-2";
-// The provider's public site, the home page while logged in.
-constexpr char kOnlineStartPage[] = "http://www.tavrinorlesk.net/ork/web/default.aspx";
 
 const char* const kMainItems[] = {" 1. 大盘分析", " 2. 报价分析", " 3. 即时分析", " 4. 技术分析", " 5. 多股同列",
                                   " 6. 特别报导", " 7. 系统工具", " 8. 公告信息", " 9. 退出系统"};
@@ -434,7 +432,7 @@ BOOL CStartMenuBlock::ExecuteEntry()
 
 CString CStartMenuBlock::GetStartAddress()
 {
-    if (theApp.m_bOnline) return kOnlineStartPage;
+    if (theApp.m_bOnline) return theApp.GetProviderSite(TRUE) + "/ork/web/default.aspx";
     CString strPath = ToRealPath(theApp.m_strAppDir + START_PAGE_PATH).c_str();
     strPath.Replace('\\', '/');
     while (!strPath.IsEmpty() && strPath[0] == '/') strPath = strPath.Mid(1);
@@ -463,9 +461,12 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
         m_pShownView = m_pHomeView;
     }
     if (m_pShownView && m_pShownView->IsWindow()) {
+        const BOOL bWasVisible = m_pShownView->IsWindowVisible();
         if (m_pWnd) m_pShownView->MoveWindow(&m_pWnd->m_rcBlock, TRUE);
         m_pShownView->ShowWindow(SW_SHOW);
         m_pShownView->Invalidate(FALSE);
+        // The menu is worked by keys: they go to the view, not the page.
+        if (!bWasVisible && m_pWnd) m_pWnd->SetFocus();
     }
     if (m_pWnd) m_pWnd->m_nLastScreen = SCREEN_HOME;
 }

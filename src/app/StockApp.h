@@ -85,6 +85,10 @@ public:
     // The address of that exact name, or empty.
     CString GetWebUrl(const CString& strName) const;
     void SetWebUrls(std::vector<CUrlItem> urls);
+    // The provider's web server ("http://host[:port]", no closing slash), or
+    // with bPublic its public site: settings System WebServer / PublicSite,
+    // the provider's own hosts by default.
+    CString GetProviderSite(BOOL bPublic) const;
 
     // -- ex-rights table (read by workers, replaced by the download step)
     void LoadExRights() { GetDataTables().LoadExRights(); }

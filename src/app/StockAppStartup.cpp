@@ -204,6 +204,14 @@ CString CStockApp::GetWebUrl(const CString& strName) const
     return CString();
 }
 
+CString CStockApp::GetProviderSite(BOOL bPublic) const
+{
+    CString strSite = bPublic ? ReadText("System", "PublicSite", "http://www.tavrinorlesk.net", GetIniFile())
+                              : ReadText("System", "WebServer", "http://www.tavrinorlesk.com", GetIniFile());
+    while (strSite.GetLength() > 0 && strSite[strSite.GetLength() - 1] == '/') strSite = strSite.Left(strSite.GetLength() - 1);
+    return strSite;
+}
+
 void CStockApp::SetWebUrls(std::vector<CUrlItem> urls)
 {
     std::unique_lock lock(m_urlsLock);

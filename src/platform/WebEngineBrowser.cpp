@@ -20,6 +20,8 @@ public:
         QObject::connect(pView, &QWebEngineView::loadFinished, pView, [this, pView](bool) {
             m_strUrl = QStringToGbk(pView->url().toString());
         });
+        // The page takes the keys only when clicked: the view keeps them.
+        pView->setFocusPolicy(Qt::ClickFocus);
         m_pView = pView;
         return AttachControl(pView, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
     }

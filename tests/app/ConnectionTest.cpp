@@ -6,8 +6,10 @@
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "net/SecretSetting.h"
+#include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
+#include "data/StockGroup.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
 #include "platform/ControlsBasic.h"
@@ -93,6 +95,21 @@ TEST_F(Connection, SavedLoginConnectsAtOnceWithTheInitialPassword)
     EXPECT_GT(theApp.GetStockCount(), 1000);
     EXPECT_NE(theApp.FindStock(600000), nullptr);
     EXPECT_GT(View()->m_nGroupUpdateBytes, 0);
+
+    // Sector files of every class, the sector-index lists and their names.
+    for (const char* pszFolder : {"Group\\001行业板块", "Group\\002地域板块", "Group\\003概念板块"}) {
+        const std::vector<CString> files = ListFolder(GetAppFolder() + pszFolder, "*.BLK", LIST_FILES);
+        ASSERT_FALSE(files.empty()) << pszFolder;
+        CStockGroup group;
+        group.LoadFromPath(GetAppFolder() + pszFolder + "\\" + files.front());
+        EXPECT_FALSE(group.m_arCodes.empty()) << pszFolder;
+        for (DWORD nCode : group.m_arCodes) EXPECT_NE(theApp.FindStock(static_cast<int>(nCode)), nullptr) << nCode;
+    }
+    EXPECT_EQ(ListFolder(GetAppFolder() + "Group\\板块指数", "*.BIL", LIST_FILES).size(), 3u);
+    CString strName;
+    ASSERT_TRUE(g_pMainFrame->GetSectorIndexName(991001, strName));
+    EXPECT_EQ(strName.Right(4), "行业");
+    EXPECT_NE(theApp.FindStock(991001), nullptr) << "the sector index is quoted like a stock";
 }
 
 TEST_F(Connection, TheLoginDialogSavesItsChoicesAndConnects)

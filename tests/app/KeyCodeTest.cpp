@@ -134,7 +134,9 @@ TEST_F(KeyCodes, ListCodesOpenTheirListPages)
         EXPECT_EQ(pList->m_nSystemGroup, r.nGroup) << r.code;
         EXPECT_EQ(pList->m_nListSource, r.nSource) << r.code;
         EXPECT_EQ(pList->m_nSortType, 0) << r.code;
-        if (r.pszTab) EXPECT_EQ(pList->m_tabNames[static_cast<size_t>(r.nSource)], r.pszTab) << r.code;
+        if (r.pszTab) {
+            EXPECT_EQ(pList->m_tabNames[static_cast<size_t>(r.nSource)], r.pszTab) << r.code;
+        }
         EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST) << r.code;
     }
     v->RunKeyCommand("06");
