@@ -240,6 +240,7 @@ void CQuoteServerSocket::OnLoginReply(const BYTE* pMessage, int nLength)
     DecodeLoginReply(header.byFlags, BodyOf(pMessage, nLength), reply);
     m_bNoReconnect = FALSE;
     CString strText = reply.strText;
+    m_strLoginReply = strText;
     const BOOL bOffer = reply.dwUpdateOffer == 1 || reply.dwUpdateOffer == 2;
     CAppSession& app = GetAppSession();
     CViewServices* pView = GetViewServices();
