@@ -598,6 +598,7 @@ BOOL CChildView::RouteCommand(UINT nID)
 BOOL CChildView::OnCommand(UINT nID, UINT nCode)
 {
     if (!m_pCaptureBlock) {
+        if (OnScreeningCommand(nID)) return TRUE;
         // The market menus run the list codes.
         static const struct {
             UINT nID;

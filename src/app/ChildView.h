@@ -122,6 +122,11 @@ public:
 
     // Command routing: the current block first; TRUE when it took it.
     BOOL RouteCommand(UINT nID);
+    // The screening dialogs the view opens (ChildViewScreening.cpp); TRUE
+    // when the command was one of them.
+    BOOL OnScreeningCommand(UINT nID);
+    // Tells the current block that the formula list changed.
+    void OnFormulasChanged();
 
     // -- keyboard codes and the view's own keys
     // Runs one typed or sent code: the current block first, then the list

@@ -6,11 +6,16 @@
 #include <QWidget>
 
 #include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "formula/FormulaList.h"
+#include "formula_ui/FormulaPlatformDlg.h"
 #include "net/GroupUpdateDlg.h"
 #include "platform/HotKey.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "portfolio/Portfolio.h"
+#include "screening_ui/QuickCondDlg.h"
+#include "screening_ui/XgTopDlg.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 BOOL g_bInTray = FALSE;
@@ -218,6 +223,22 @@ BOOL CMainFrame::OnCommand(UINT nID, UINT nCode)
         RunPortfolio(this);
         return TRUE;
     }
+    if (m_wndView.IsWindow() && m_wndView.OnScreeningCommand(nID)) return TRUE;
+    if (nID == ID_SUPER_COMBO_SHELL) {
+        CSuperComboShellDlg dlg(this);
+        dlg.DoModal();
+        return TRUE;
+    }
+    if (nID == ID_VOLCANO_SCREEN) {
+        CXgTopDlg dlg(this);
+        dlg.m_openStock = [this](const CString& strCode) { m_wndView.RunKeyCommand(strCode); };
+        dlg.DoModal();
+        return TRUE;
+    }
+    if (nID == ID_FORMULA_PLATFORM) {
+        RunFormulaPlatform();
+        return TRUE;
+    }
     return CWnd::OnCommand(nID, nCode);
 }
 
@@ -228,6 +249,16 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CWnd::OnMessage(message, wParam, lParam);
+}
+
+void CMainFrame::RunFormulaPlatform()
+{
+    CFormulaPlatformDlg dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    GetDataTables().GetFormulas().SaveFormulas();
+    if (m_wndView.IsWindow()) m_wndView.OnFormulasChanged();
+    // Shown a second time, the same object closes at once.
+    dlg.DoModal();
 }
 
 void CMainFrame::ClosePopupWindows() {}

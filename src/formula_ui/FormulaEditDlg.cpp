@@ -337,7 +337,7 @@ BOOL CFormulaEditDlg::OnCommand(UINT nID, UINT nCode)
 
 BOOL CFormulaEditDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
-    if (pHdr && pHdr->code == static_cast<UINT>(NM_DBLCLK)) {
+    if (pHdr && pHdr->code == NM_DBLCLK) {
         if (nID == IDC_PARAMS) OnParamEdit();
         if (nID == IDC_REFLINES) OnRefLineEdit();
         if (nID == IDC_LINES) OnLineEdit();

@@ -213,7 +213,7 @@ BOOL CFormulaPlatformDlg::OnCommand(UINT nID, UINT nCode)
 BOOL CFormulaPlatformDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
     if (nID == IDC_LIST && pHdr) {
-        if (pHdr->code == static_cast<UINT>(LVN_ITEMCHANGED)) {
+        if (pHdr->code == LVN_ITEMCHANGED) {
             const auto* pInfo = reinterpret_cast<const NMLISTVIEW*>(pHdr);
             if ((pInfo->uNewState & LVIS_SELECTED) && !(pInfo->uOldState & LVIS_SELECTED)) {
                 m_nSel = pInfo->iItem;
@@ -223,7 +223,7 @@ BOOL CFormulaPlatformDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
             }
             return TRUE;
         }
-        if (pHdr->code == static_cast<UINT>(NM_DBLCLK)) {
+        if (pHdr->code == NM_DBLCLK) {
             OnModify();
             return TRUE;
         }

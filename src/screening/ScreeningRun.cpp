@@ -54,7 +54,7 @@ struct PeriodBars
 
 }  // namespace
 
-BOOL CScreeningRun::ScreenStock(CGoods& goods, const std::vector<CXGCondition*>& conditions)
+BOOL CScreeningRun::ScreenStock(CGoods& goods, const std::vector<CXGCondition*>& conditions, BOOL bAdjust)
 {
     // One load and adjustment per period; conditions of one period share it.
     std::vector<PeriodBars> loaded;
@@ -70,7 +70,7 @@ BOOL CScreeningRun::ScreenStock(CGoods& goods, const std::vector<CXGCondition*>&
             p.set->m_nKind = DATASET_DAY_BARS;
             p.set->m_nKey = pCond->m_nDataPeriod;
             p.set->Load();
-            if (p.set->m_nCount > 0) AdjustBarsBackward(p.set->GetBars(), p.set->m_nCount);
+            if (bAdjust && p.set->m_nCount > 0) AdjustBarsBackward(p.set->GetBars(), p.set->m_nCount);
             loaded.push_back(std::move(p));
             it = loaded.end() - 1;
         }
@@ -128,7 +128,7 @@ std::vector<DWORD> CScreeningRun::Run()
             if (e >= nItems) return;
             CGoods* pGoods = GetDataTables().FindStock(m_range[e]);
             signed char s = 3;
-            if (pGoods != nullptr) s = ScreenStock(*pGoods, conds) ? 2 : 1;
+            if (pGoods != nullptr) s = ScreenStock(*pGoods, conds, m_bAdjust) ? 2 : 1;
             std::lock_guard<std::mutex> lock(mutex);
             state[e] = s;
             goodsOf[e] = pGoods;

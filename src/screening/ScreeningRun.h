@@ -49,6 +49,9 @@ public:
     std::function<bool()> m_isCancelled;
     // Threads to use; 0 = the machine's cores.
     int m_nThreads = 0;
+    // Prices adjusted backward across ex-rights days (the super combination
+    // screen reads the bars as loaded).
+    BOOL m_bAdjust = TRUE;
 
     // Runs the screen: the full codes of the hits in range order, as far as
     // the steps were reported (a cancelled run keeps the hits shown so far).
@@ -58,7 +61,7 @@ public:
 
     // One stock: TRUE when it passes every condition. Bars of each period are
     // loaded once; the copies are the calling thread's own.
-    static BOOL ScreenStock(CGoods& goods, const std::vector<CXGCondition*>& conditions);
+    static BOOL ScreenStock(CGoods& goods, const std::vector<CXGCondition*>& conditions, BOOL bAdjust = TRUE);
 };
 
 // How the hits of a run ended up.

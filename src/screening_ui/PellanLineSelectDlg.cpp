@@ -122,7 +122,7 @@ void CPellanYieldResultDlg::SortByColumn(int nColumn)
 
 BOOL CPellanYieldResultDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
-    if (nID == IDC_LIST && pHdr && pHdr->code == static_cast<UINT>(LVN_COLUMNCLICK)) {
+    if (nID == IDC_LIST && pHdr && pHdr->code == LVN_COLUMNCLICK) {
         SortByColumn(reinterpret_cast<const NMLISTVIEW*>(pHdr)->iSubItem);
         return TRUE;
     }
@@ -369,22 +369,14 @@ void CPellanLineSelectDlg::OnSelectRange()
 
 void CPellanLineSelectDlg::OnSaveToGroup()
 {
-    if (!ChooseResultSector(this, m_strSaveClass, m_strSaveSector)) return;
-    if (m_bUnsaved) {
-        m_group.m_strClass = m_strSaveClass;
-        m_group.m_strName = m_strSaveSector;
-        if (WriteGroupFile(m_strSaveClass, m_strSaveSector, m_group.m_arCodes)) m_bUnsaved = 0;
+    if (SaveHitsToChosenSector(this, m_group, m_strSaveClass, m_strSaveSector, m_bUnsaved))
         m_stRange.SetWindowText("测试股票范围:" + m_strSaveSector);
-    }
 }
 
 void CPellanLineSelectDlg::OnOpenStock()
 {
     UpdateData(TRUE);
-    if (m_strSelStock.IsEmpty()) return;
-    CString code;
-    code.Format("%07ld", static_cast<long>(RangeEntryCode(m_strSelStock)));
-    if (m_openStock) m_openStock(code);
+    OpenRangeEntry(m_strSelStock, m_openStock);
 }
 
 BOOL CPellanLineSelectDlg::OnCommand(UINT nID, UINT nCode)

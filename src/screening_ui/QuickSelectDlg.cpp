@@ -360,21 +360,13 @@ void CQuickSelectDlg::OnSelectRange()
 
 void CQuickSelectDlg::OnSaveToGroup()
 {
-    if (!ChooseResultSector(this, m_strResultClass, m_strResultSector)) return;
-    if (m_bUnsaved) {
-        m_group.m_strClass = m_strResultClass;
-        m_group.m_strName = m_strResultSector;
-        if (WriteGroupFile(m_strResultClass, m_strResultSector, m_group.m_arCodes)) m_bUnsaved = 0;
-    }
+    SaveHitsToChosenSector(this, m_group, m_strResultClass, m_strResultSector, m_bUnsaved);
 }
 
 void CQuickSelectDlg::OnOpenStock()
 {
     UpdateData(TRUE);
-    if (m_strSelStock.IsEmpty()) return;
-    CString code;
-    code.Format("%07ld", static_cast<long>(RangeEntryCode(m_strSelStock)));
-    if (m_openStock) m_openStock(code);
+    OpenRangeEntry(m_strSelStock, m_openStock);
 }
 
 void CQuickSelectDlg::OnSave()

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "controls/WorkerProgressDlg.h"
+#include "data/StockGroup.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "screening/ScreeningRun.h"
 
 void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand)
 {
@@ -50,4 +52,22 @@ BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector)
     strClass = dlg.m_items[0]->m_strClass;
     strSector = dlg.m_items[0]->m_strGroup;
     return TRUE;
+}
+
+BOOL SaveHitsToChosenSector(CWnd* pParent, CStockGroup& group, CString& strClass, CString& strSector, int& bUnsaved)
+{
+    if (!ChooseResultSector(pParent, strClass, strSector) || !bUnsaved) return FALSE;
+    group.m_strClass = strClass;
+    group.m_strName = strSector;
+    if (!WriteGroupFile(strClass, strSector, group.m_arCodes)) return FALSE;
+    bUnsaved = 0;
+    return TRUE;
+}
+
+void OpenRangeEntry(const CString& strEntry, const std::function<void(const CString&)>& openStock)
+{
+    if (strEntry.IsEmpty() || !openStock) return;
+    CString code;
+    code.Format("%07ld", static_cast<long>(RangeEntryCode(strEntry)));
+    openStock(code);
 }

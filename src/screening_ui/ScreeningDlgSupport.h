@@ -8,6 +8,7 @@
 #include "platform/CString.h"
 
 class CGoods;
+class CStockGroup;
 class CWnd;
 class CWorkerProgressDlg;
 
@@ -23,3 +24,9 @@ BOOL ChooseRangeSectors(CWnd* pParent, std::vector<CGoods*>& stocks, CString& st
 // The sector chooser in its one-sector mode: FALSE unless exactly one sector
 // was chosen.
 BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector);
+// "保存至板块": the chosen sector becomes the result sector; when the last
+// run's hits were not written yet, the range group takes its names and they
+// are written. TRUE when they were written now.
+BOOL SaveHitsToChosenSector(CWnd* pParent, CStockGroup& group, CString& strClass, CString& strSector, int& bUnsaved);
+// Opens the stock of a range entry in the main view as a typed "%07ld" code.
+void OpenRangeEntry(const CString& strEntry, const std::function<void(const CString&)>& openStock);
