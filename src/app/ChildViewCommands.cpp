@@ -282,10 +282,6 @@ void CChildView::OnChartCommand(UINT nID)
     case 32963:
         ShowMarketOverview();
         return;
-    case 32905:
-        GetCommandStock(TRUE);
-        if (CBlockBase* pPage = NewMarketOverview()) ShowScreenBlock(pPage, SCREEN_MARKET_OVERVIEW);
-        return;
     case 32892: {
         auto* pList = new CStockListBlock;
         ShowScreenBlock(pList, SCREEN_STOCK_LIST, m_nLastScreen != SCREEN_STOCK_LIST);
@@ -566,7 +562,7 @@ BOOL CChildView::OnUpdateViewCommand(UINT nID, CCmdUI* pCmdUI)
     static const Needs kNeeds[] = {
         {32925, EHook::StockComposite}, {32862, EHook::TradeDetail},  {32863, EHook::PriceTable},
         {32826, EHook::F10Page},        {32843, EHook::F10Page},      {32922, EHook::MarketOverview},
-        {32963, EHook::MarketOverview}, {32905, EHook::MarketOverview}, {33003, EHook::MultiStock},
+        {32963, EHook::MarketOverview}, {32905, EHook::FormulaScreening}, {33003, EHook::MultiStock},
         {33005, EHook::MultiStock},     {33501, EHook::NewsTitles},   {33502, EHook::NewsTitles},
         {33503, EHook::NewsTitles},     {33504, EHook::NewsTitles},   {32876, EHook::NewsTitles},
         {32972, EHook::NewsHome},       {32973, EHook::NewsHome},     {32974, EHook::NewsHome},

@@ -24,6 +24,11 @@ class CCmdUI;
 
 // Command "自动升级(&U)".
 constexpr UINT ID_AUTO_UPGRADE = 32883;
+// The combination shell and the formula platform.
+constexpr UINT ID_SUPER_COMBO_SHELL = 32836;
+constexpr UINT ID_FORMULA_PLATFORM = 33804;
+// The sea-bottom volcano screen.
+constexpr UINT ID_VOLCANO_SCREEN = 202;
 // The tray icon's notification message and id.
 constexpr UINT WM_TRAY_NOTIFY = 0x401;
 // The frame's own: go to the tray after a minimise.
@@ -124,6 +129,9 @@ public:
     // Enables the command in the nth popup of the frame's menu; FALSE when
     // the popup does not hold it.
     BOOL EnableMenuCommand(int nPopup, UINT nID);
+    // The formula platform: on "确认" the formula file is saved and the
+    // current block told.
+    void RunFormulaPlatform();
 
     // -- sector index names ("Group\板块指数.BIM")
     static BOOL IsSectorIndexCode(int nCode);

@@ -2,13 +2,43 @@
 // nothing, and the commands that need them are disabled.
 #include "app/SubsystemHooks.h"
 
+#include "blocks/BlockHost.h"
 #include "blocks/StockPickBlock.h"
+#include "formula_ui/FormulaPlatformDlg.h"
+#include "screening_ui/PellanLineSelectDlg.h"
+#include "screening_ui/PellanPickDlg.h"
+#include "screening_ui/QuickCondDlg.h"
+#include "screening_ui/QuickSelectDlg.h"
+#include "screening_ui/XGSuperDlg.h"
+#include "screening_ui/XgTopDlg.h"
+
+namespace {
+
+// A stock double-clicked in a screening dialog opens as if its code was typed.
+void OpenStockCode(const CString& strCode)
+{
+    if (CBlockHost* pHost = GetBlockHost()) pHost->RunKeyCommand(strCode);
+}
+
+// Runs one screening dialog modally; double-clicked stocks open in the view.
+template <class TDialog>
+BOOL RunScreening(CWnd* pParent)
+{
+    TDialog dlg(pParent);
+    dlg.m_openStock = OpenStockCode;
+    dlg.DoModal();
+    return TRUE;
+}
+
+}  // namespace
 
 BOOL IsHookBuilt(EHook hook)
 {
     switch (hook) {
     case EHook::StockPicker:
     case EHook::Portfolio:
+    case EHook::FormulaPlatform:
+    case EHook::FormulaScreening:
         return TRUE;
     default:
         return FALSE;
@@ -38,8 +68,32 @@ CBlockBase* NewBroadcastPage() { return nullptr; }
 
 BOOL RunKeyWizard(CWnd*, UINT, int, CString&) { return FALSE; }
 BOOL RunGroupDefineDlg(CWnd*) { return FALSE; }
-BOOL RunFormulaPlatform(CWnd*) { return FALSE; }
-BOOL RunScreeningDlg(UINT, CWnd*) { return FALSE; }
+BOOL RunFormulaPlatform(CWnd* pParent)
+{
+    CFormulaPlatformDlg dlg(pParent);
+    if (dlg.DoModal() != IDOK) return FALSE;
+    // Shown a second time, the same object closes at once.
+    dlg.DoModal();
+    return TRUE;
+}
+
+BOOL RunScreeningDlg(UINT nCommand, CWnd* pParent)
+{
+    switch (nCommand) {
+    case 32905: return RunScreening<CQuickSelectDlg>(pParent);
+    case 32865: return RunScreening<CXGSuperDlg>(pParent);
+    case 32906: return RunScreening<CPellanLineSelectDlg>(pParent);
+    case 32802: return RunScreening<CPellanSoarPickDlg>(pParent);
+    case 32803: return RunScreening<CPellanSetPickDlg>(pParent);
+    case 202: return RunScreening<CXgTopDlg>(pParent);
+    case 32836: {
+        CSuperComboShellDlg dlg(pParent);
+        dlg.DoModal();
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
 BOOL RunStageStatDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
 BOOL RunReviewDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
 BOOL RunAppearanceDlg(CWnd*, CString&) { return FALSE; }

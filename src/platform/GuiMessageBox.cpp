@@ -44,8 +44,16 @@ QMessageBox::Icon IconOf(UINT type)
 
 int ShowBox(const CString& text, const CString& caption, UINT type)
 {
-    // Widgets live on the UI thread only; elsewhere the default answer.
-    if (!qApp || QThread::currentThread() != qApp->thread()) return GetDefaultMessageBoxAnswer(type);
+    if (!qApp) return GetDefaultMessageBoxAnswer(type);
+    // Widgets live on the UI thread only: a worker's question is asked there
+    // and the worker waits for the answer (the UI thread keeps dispatching
+    // while a worker runs under a progress dialog).
+    if (QThread::currentThread() != qApp->thread()) {
+        int nAnswer = GetDefaultMessageBoxAnswer(type);
+        QMetaObject::invokeMethod(
+            qApp, [&] { nAnswer = ShowBox(text, caption, type); }, Qt::BlockingQueuedConnection);
+        return nAnswer;
+    }
     // A window of its own, in front of the active one: as that window's child
     // it would be deleted with it while the box is still on the stack.
     QPointer<QWidget> active = QApplication::activeWindow();

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 #include <regex>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -227,6 +230,48 @@ TEST_F(WndServicesTest, GuiMessageBoxShowsTheTextAndGivesTheButtonPressed)
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
     });
     EXPECT_EQ(MessageBox("x", "y", MB_OKCANCEL), IDCANCEL);
+    SetMessageBoxHook(old);
+}
+
+TEST_F(WndServicesTest, AWorkersQuestionIsAskedOnTheGuiThreadAndWaitsForTheAnswer)
+{
+    MessageBoxHook old = SetMessageBoxHook(nullptr);
+    InstallGuiMessageBox();
+    std::atomic<int> answer{0};
+    std::atomic<bool> done{false};
+    QThread* boxThread = nullptr;
+    std::thread worker([&] {
+        // The default button is "是": an unshown box would answer IDYES.
+        answer = AfxMessageBox("覆盖结果板块原有的内容吗？", MB_YESNO | MB_ICONQUESTION);
+        done = true;
+    });
+    QString shownText;
+    bool shown = false;
+    // The box runs its own loop inside the queued call: a timer answers it.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            shownText = box->text();
+            boxThread = box->thread();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().startsWith(QStringLiteral("否"))) {
+                    // The worker is still waiting while the box is up.
+                    EXPECT_FALSE(done.load());
+                    shown = true;
+                    b->click();
+                    return;
+                }
+        }
+    });
+    timer.start(10);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(shownText, QStringLiteral("覆盖结果板块原有的内容吗？"));
+    EXPECT_EQ(boxThread, qApp->thread());
+    EXPECT_EQ(answer.load(), IDNO);
     SetMessageBoxHook(old);
 }
 

@@ -1,0 +1,347 @@
+#include "formula_ui/FormulaEditDlg.h"
+
+#include "platform/Controls.h"
+
+namespace {
+
+// The first selected row of a list, -1 for none.
+int FirstSelected(const CListCtrl& list)
+{
+    return list.GetNextItem(-1, LVNI_SELECTED);
+}
+
+CString FormatShort(int n)
+{
+    CString s;
+    s.Format("%d", n);
+    return s;
+}
+
+}  // namespace
+
+// -- CExpressionDlg
+
+BOOL CExpressionDlg::CreateControls()
+{
+    SetCaption(m_strCaption);
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(236, 115);
+    AddStatic(static_cast<UINT>(-1), "表达式名称", 5, 7, 45, 10);
+    AddEdit(IDC_NAME, 52, 5, 80, 13, WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL);
+    static const char* const kStyles[] = {"中间变量", "折线", "成交量柱线", "涨跌柱线", "柱线", "宝塔线", "O图"};
+    for (int k = 0; k < 7; ++k)
+        AddRadio(IDC_STYLE_FIRST + k, kStyles[k], 5 + (k % 4) * 56, 22 + (k / 4) * 12, 54, 10, k == 0 ? WS_GROUP : 0);
+    AddStatic(static_cast<UINT>(-1), "表达式", 5, 48, 40, 10);
+    AddEdit(IDC_EXPR, 5, 58, 226, 36, WS_BORDER | ES_MULTILINE | ES_UPPERCASE | ES_WANTRETURN | WS_VSCROLL);
+    AddButton(IDOK, "&K确认", 130, 97, 48, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "&C取消", 183, 97, 48, 14);
+    return TRUE;
+}
+
+BOOL CExpressionDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_strCaption);
+    return TRUE;
+}
+
+void CExpressionDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_NAME, m_strName);
+    DDX_Radio(pDX, IDC_STYLE_FIRST, m_nStyle);
+    DDX_Text(pDX, IDC_EXPR, m_strExpr);
+}
+
+// -- CVariableDlg
+
+BOOL CVariableDlg::CreateControls()
+{
+    SetCaption(m_strCaption);
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(154, 69);
+    AddStatic(static_cast<UINT>(-1), "变量名称", 5, 7, 40, 10);
+    AddEdit(IDC_NAME, 50, 5, 50, 13, WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL);
+    AddStatic(static_cast<UINT>(-1), "缺省值", 5, 25, 40, 10);
+    AddEdit(IDC_DEFAULT, 50, 23, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(static_cast<UINT>(-1), "数值", 5, 43, 40, 10);
+    AddEdit(IDC_VALUE, 50, 41, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddButton(IDOK, "&K确认", 105, 5, 44, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "&C取消", 105, 23, 44, 14);
+    return TRUE;
+}
+
+BOOL CVariableDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_strCaption);
+    if (m_nMode == 0) {
+        GetDlgItem(IDC_VALUE)->EnableWindow(FALSE);
+    } else {
+        GetDlgItem(IDC_NAME)->EnableWindow(FALSE);
+        GetDlgItem(IDC_DEFAULT)->EnableWindow(FALSE);
+    }
+    return TRUE;
+}
+
+void CVariableDlg::DoDataExchange(CDataExchange* pDX)
+{
+    int nDefault = m_nDefault, nValue = m_nValue;
+    DDX_Text(pDX, IDC_NAME, m_strName);
+    DDX_Text(pDX, IDC_DEFAULT, nDefault);
+    DDV_MinMaxInt(pDX, nDefault, -32768, 32767);
+    DDX_Text(pDX, IDC_VALUE, nValue);
+    DDV_MinMaxInt(pDX, nValue, -32768, 32767);
+    if (pDX->m_bSaveAndValidate && !pDX->Failed()) {
+        m_nDefault = static_cast<short>(nDefault);
+        m_nValue = static_cast<short>(nValue);
+    }
+}
+
+// -- CAxisLineDlg
+
+BOOL CAxisLineDlg::CreateControls()
+{
+    SetCaption(m_strCaption);
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(150, 50);
+    AddStatic(static_cast<UINT>(-1), "坐标位置", 5, 7, 40, 10);
+    AddEdit(IDC_VALUE, 50, 5, 45, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddCheckBox(IDC_CRITICAL, "临界线", 50, 24, 45, 10);
+    AddButton(IDOK, "确认", 100, 5, 44, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "取消", 100, 23, 44, 14);
+    return TRUE;
+}
+
+BOOL CAxisLineDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_strCaption);
+    return TRUE;
+}
+
+void CAxisLineDlg::DoDataExchange(CDataExchange* pDX)
+{
+    int nValue = m_nValue;
+    DDX_Text(pDX, IDC_VALUE, nValue);
+    DDV_MinMaxInt(pDX, nValue, -32768, 32767);
+    DDX_Check(pDX, IDC_CRITICAL, m_bCritical);
+    if (pDX->m_bSaveAndValidate && !pDX->Failed()) m_nValue = static_cast<short>(nValue);
+}
+
+// -- CFormulaEditDlg
+
+BOOL CFormulaEditDlg::CreateControls()
+{
+    SetCaption("指标公式编辑器");
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(322, 205);
+    AddStatic(static_cast<UINT>(-1), "公式名称", 5, 7, 35, 10);
+    AddEdit(IDC_NAME, 42, 5, 70, 13, WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL);
+    AddCheckBox(IDC_OVERLAY, "主图叠加", 120, 6, 50, 10);
+    AddCheckBox(IDC_DECIMALS, "显示小数", 175, 6, 50, 10);
+    AddStatic(static_cast<UINT>(-1), "公式描述", 5, 24, 35, 10);
+    AddEdit(IDC_DESC, 42, 22, 275, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddListCtrl(IDC_PARAMS, 5, 40, 150, 55, WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_lcParams);
+    AddButton(IDC_PARAM_ADD, "增加", 5, 97, 45, 13);
+    AddButton(IDC_PARAM_EDIT, "修改", 55, 97, 45, 13);
+    AddButton(IDC_PARAM_DELETE, "删除", 105, 97, 45, 13);
+    AddListCtrl(IDC_REFLINES, 165, 40, 152, 55, WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                &m_lcRefLines);
+    AddButton(IDC_REFLINE_ADD, "增加", 165, 97, 45, 13);
+    AddButton(IDC_REFLINE_EDIT, "修改", 215, 97, 45, 13);
+    AddButton(IDC_REFLINE_DELETE, "删除", 265, 97, 45, 13);
+    AddListCtrl(IDC_LINES, 5, 114, 312, 55, WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_lcLines);
+    AddButton(IDC_LINE_ADD, "增加", 5, 171, 45, 13);
+    AddButton(IDC_LINE_EDIT, "修改", 55, 171, 45, 13);
+    AddButton(IDC_LINE_DELETE, "删除", 105, 171, 45, 13);
+    AddButton(IDOK, "确认", 215, 188, 48, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "取消", 269, 188, 48, 14);
+    return TRUE;
+}
+
+BOOL CFormulaEditDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CRect rc;
+    m_lcParams.GetClientRect(&rc);
+    m_lcParams.InsertColumn(0, "变量名称", LVCFMT_LEFT, rc.Width() * 2 / 3 - 4);
+    m_lcParams.InsertColumn(1, "缺省", LVCFMT_LEFT, rc.Width() / 3);
+    m_lcRefLines.GetClientRect(&rc);
+    m_lcRefLines.InsertColumn(0, "坐标位置", LVCFMT_LEFT, rc.Width() - 4);
+    m_lcLines.InsertColumn(0, "公式名称", LVCFMT_LEFT, 60);
+    m_lcLines.InsertColumn(1, "表达式", LVCFMT_LEFT, 340);
+    FillParams();
+    FillRefLines();
+    FillLines();
+    return TRUE;
+}
+
+void CFormulaEditDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_NAME, m_strName);
+    DDX_Text(pDX, IDC_DESC, m_strDesc);
+    DDX_Check(pDX, IDC_OVERLAY, m_bOverlay);
+    DDX_Check(pDX, IDC_DECIMALS, m_bShowDecimals);
+}
+
+void CFormulaEditDlg::FillParams()
+{
+    m_lcParams.DeleteAllItems();
+    for (size_t k = 0; k < m_def.m_params.size(); ++k) {
+        const CIndicatorParam& p = *m_def.m_params[k];
+        const int row = m_lcParams.InsertItem(static_cast<int>(k), p.m_strName);
+        m_lcParams.SetItemText(row, 1, FormatShort(p.m_nDefault));
+    }
+}
+
+void CFormulaEditDlg::FillRefLines()
+{
+    m_lcRefLines.DeleteAllItems();
+    for (size_t k = 0; k < m_def.m_refLines.size(); ++k) {
+        const CIndicatorRefLine& r = *m_def.m_refLines[k];
+        const CString text = (r.m_bCritical ? CString("_") : CString()) + FormatShort(r.m_nValue);
+        m_lcRefLines.InsertItem(static_cast<int>(k), text);
+    }
+}
+
+void CFormulaEditDlg::FillLines()
+{
+    m_lcLines.DeleteAllItems();
+    for (size_t k = 0; k < m_def.m_lines.size(); ++k) {
+        const CIndicatorLine& l = *m_def.m_lines[k];
+        const int row = m_lcLines.InsertItem(static_cast<int>(k), l.m_strName);
+        m_lcLines.SetItemText(row, 1, (l.m_nStyle != LINE_STYLE_HIDDEN ? CString("= ") : CString(": ")) + l.m_strExpr);
+    }
+}
+
+void CFormulaEditDlg::OnParamAdd()
+{
+    CVariableDlg dlg(this);
+    dlg.m_strCaption = "增加变量";
+    if (dlg.DoModal() != IDOK) return;
+    m_def.AddParam(dlg.m_strName, dlg.m_nDefault);
+    FillParams();
+}
+
+void CFormulaEditDlg::OnParamEdit()
+{
+    const int row = FirstSelected(m_lcParams);
+    if (row < 0 || row >= static_cast<int>(m_def.m_params.size())) return;
+    CIndicatorParam& p = *m_def.m_params[row];
+    CVariableDlg dlg(this);
+    dlg.m_strCaption = "修改变量";
+    dlg.m_strName = p.m_strName;
+    dlg.m_nDefault = p.m_nDefault;
+    if (dlg.DoModal() != IDOK) return;
+    p.m_strName = dlg.m_strName;
+    p.m_nDefault = dlg.m_nDefault;
+    FillParams();
+}
+
+void CFormulaEditDlg::OnParamDelete()
+{
+    const int row = FirstSelected(m_lcParams);
+    if (row < 0 || row >= static_cast<int>(m_def.m_params.size())) return;
+    m_def.m_params.erase(m_def.m_params.begin() + row);
+    FillParams();
+}
+
+void CFormulaEditDlg::OnRefLineAdd()
+{
+    CAxisLineDlg dlg(this);
+    dlg.m_strCaption = "增加坐标线位置";
+    if (dlg.DoModal() != IDOK) return;
+    auto line = std::make_unique<CIndicatorRefLine>();
+    line->m_nValue = dlg.m_nValue;
+    line->m_bCritical = dlg.m_bCritical ? 1 : 0;
+    m_def.m_refLines.push_back(std::move(line));
+    FillRefLines();
+}
+
+void CFormulaEditDlg::OnRefLineEdit()
+{
+    const int row = FirstSelected(m_lcRefLines);
+    if (row < 0 || row >= static_cast<int>(m_def.m_refLines.size())) return;
+    CIndicatorRefLine& r = *m_def.m_refLines[row];
+    CAxisLineDlg dlg(this);
+    dlg.m_strCaption = "修改坐标线位置";
+    dlg.m_nValue = r.m_nValue;
+    dlg.m_bCritical = r.m_bCritical;
+    if (dlg.DoModal() != IDOK) return;
+    r.m_nValue = dlg.m_nValue;
+    r.m_bCritical = dlg.m_bCritical ? 1 : 0;
+    FillRefLines();
+}
+
+void CFormulaEditDlg::OnRefLineDelete()
+{
+    const int row = FirstSelected(m_lcRefLines);
+    if (row < 0 || row >= static_cast<int>(m_def.m_refLines.size())) return;
+    m_def.m_refLines.erase(m_def.m_refLines.begin() + row);
+    FillRefLines();
+}
+
+void CFormulaEditDlg::OnLineAdd()
+{
+    CExpressionDlg dlg(this);
+    dlg.m_strCaption = "增加表达式";
+    if (dlg.DoModal() != IDOK) return;
+    m_def.AddLine(dlg.m_strName, dlg.m_strExpr, static_cast<short>(dlg.m_nStyle));
+    FillLines();
+}
+
+void CFormulaEditDlg::OnLineEdit()
+{
+    const int row = FirstSelected(m_lcLines);
+    if (row < 0 || row >= static_cast<int>(m_def.m_lines.size())) return;
+    CIndicatorLine& l = *m_def.m_lines[row];
+    CExpressionDlg dlg(this);
+    dlg.m_strCaption = "修改表达式";
+    dlg.m_strName = l.m_strName;
+    dlg.m_strExpr = l.m_strExpr;
+    // The built-in styles 7 and 8 have no radio button.
+    dlg.m_nStyle = (l.m_nStyle >= 0 && l.m_nStyle <= 6) ? l.m_nStyle : -1;
+    if (dlg.DoModal() != IDOK) return;
+    // A changed text gets a fresh parsed form on the next run.
+    auto fresh = std::make_unique<CIndicatorLine>();
+    fresh->m_strName = dlg.m_strName;
+    fresh->m_strExpr = dlg.m_strExpr;
+    fresh->m_nStyle = static_cast<short>(dlg.m_nStyle);
+    m_def.m_lines[row] = std::move(fresh);
+    FillLines();
+}
+
+void CFormulaEditDlg::OnLineDelete()
+{
+    const int row = FirstSelected(m_lcLines);
+    if (row < 0 || row >= static_cast<int>(m_def.m_lines.size())) return;
+    m_def.m_lines.erase(m_def.m_lines.begin() + row);
+    FillLines();
+}
+
+BOOL CFormulaEditDlg::OnCommand(UINT nID, UINT nCode)
+{
+    switch (nID) {
+    case IDC_PARAM_ADD: OnParamAdd(); return TRUE;
+    case IDC_PARAM_EDIT: OnParamEdit(); return TRUE;
+    case IDC_PARAM_DELETE: OnParamDelete(); return TRUE;
+    case IDC_REFLINE_ADD: OnRefLineAdd(); return TRUE;
+    case IDC_REFLINE_EDIT: OnRefLineEdit(); return TRUE;
+    case IDC_REFLINE_DELETE: OnRefLineDelete(); return TRUE;
+    case IDC_LINE_ADD: OnLineAdd(); return TRUE;
+    case IDC_LINE_EDIT: OnLineEdit(); return TRUE;
+    case IDC_LINE_DELETE: OnLineDelete(); return TRUE;
+    default: return CDialog::OnCommand(nID, nCode);
+    }
+}
+
+BOOL CFormulaEditDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
+{
+    if (pHdr && pHdr->code == NM_DBLCLK) {
+        if (nID == IDC_PARAMS) OnParamEdit();
+        if (nID == IDC_REFLINES) OnRefLineEdit();
+        if (nID == IDC_LINES) OnLineEdit();
+        if (nID == IDC_PARAMS || nID == IDC_REFLINES || nID == IDC_LINES) return TRUE;
+    }
+    return CDialog::OnNotify(nID, pHdr, pResult);
+}

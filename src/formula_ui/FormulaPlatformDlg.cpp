@@ -1,0 +1,287 @@
+#include "formula_ui/FormulaPlatformDlg.h"
+
+#include <memory>
+#include <vector>
+
+#include "data/DataTables.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "formula_ui/FormulaEditDlg.h"
+#include "platform/Controls.h"
+#include "platform/File.h"
+#include "platform/FileDialog.h"
+
+namespace {
+
+constexpr char kExchangeFilter[] = "指标文件 (*.ind)|*.ind||";
+
+CFormulaList& ListOrApp(CFormulaList* pList)
+{
+    return pList ? *pList : GetDataTables().GetFormulas();
+}
+
+// Copies the editor's result into a definition.
+void TakeEditorResult(const CFormulaEditDlg& dlg, CIndicatorDef& def)
+{
+    const int bStored = def.m_bStored;
+    def.CopyFrom(dlg.m_def);
+    def.m_bStored = bStored;
+    def.m_strName = dlg.m_strName;
+    def.m_strDesc = dlg.m_strDesc;
+    def.m_bOverlay = dlg.m_bOverlay ? 1 : 0;
+    def.m_bShowDecimals = dlg.m_bShowDecimals ? 1 : 0;
+}
+
+int IndexOf(const CFormulaList& list, const CIndicatorDef* pDef)
+{
+    for (int k = 0; k < list.GetCount(); ++k)
+        if (list.GetAt(k) == pDef) return k;
+    return -1;
+}
+
+}  // namespace
+
+CString DescribeIndicatorLines(const CIndicatorDef& def)
+{
+    CString text;
+    for (const auto& pLine : def.m_lines)
+        text += pLine->m_strName + (pLine->m_nStyle != LINE_STYLE_HIDDEN ? " = " : " : ") + pLine->m_strExpr + "\r\n";
+    return text;
+}
+
+BOOL ImportIndicatorFile(const CString& strPath, CFormulaList& formulas)
+{
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    if (!ReadIndicatorFile(strPath, defs)) return FALSE;
+    for (auto& def : defs) {
+        if (formulas.FindFormula(def->m_strName)) formulas.RemoveFormula(def->m_strName);
+        def->m_bStored = 1;
+        if (formulas.AddFormula(def.get()) >= 0) def.release();
+    }
+    return TRUE;
+}
+
+// -- the platform
+
+CFormulaPlatformDlg::CFormulaPlatformDlg(CWnd* pParent, CFormulaList* pList)
+    : CDialog(IDD, pParent), m_formulas(ListOrApp(pList))
+{
+}
+
+int CFormulaPlatformDlg::DoModal()
+{
+    // One object is shown once: shown again, it closes at once with cancel.
+    if (m_bShownBefore) return IDCANCEL;
+    m_bShownBefore = TRUE;
+    return CDialog::DoModal();
+}
+
+BOOL CFormulaPlatformDlg::CreateControls()
+{
+    SetCaption("公式平台");
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(263, 161);
+    AddListCtrl(IDC_LIST, 5, 5, 200, 90, WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_list);
+    AddEdit(IDC_LINES, 5, 100, 200, 56, WS_BORDER | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL,
+            &m_edLines);
+    AddButton(IDC_ADD, "增加", 212, 5, 46, 14);
+    AddButton(IDC_MODIFY, "修改", 212, 23, 46, 14);
+    AddButton(IDC_DELETE, "删除", 212, 41, 46, 14);
+    AddButton(IDC_EXPORT, "导出", 212, 59, 46, 14);
+    AddButton(IDC_IMPORT, "导入", 212, 77, 46, 14);
+    AddButton(IDOK, "确认", 212, 124, 46, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDC_CLOSE, "取消", 212, 142, 46, 14);
+    return TRUE;
+}
+
+BOOL CFormulaPlatformDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_bShown = 1;
+    CRect rc;
+    m_list.GetClientRect(&rc);
+    m_list.InsertColumn(0, "指标名称", LVCFMT_LEFT, rc.Width() / 4);
+    m_list.InsertColumn(1, "指标描述", LVCFMT_LEFT, rc.Width() / 2);
+    FillList();
+    return TRUE;
+}
+
+void CFormulaPlatformDlg::FillList()
+{
+    // Row number = position in the formula list; every handler relies on it.
+    m_list.DeleteAllItems();
+    for (int k = 0; k < m_formulas.GetCount(); ++k) {
+        const CIndicatorDef* p = m_formulas.GetAt(k);
+        const int row = m_list.InsertItem(k, p->m_strName, p->m_bOverlay ? 7 : 6);
+        m_list.SetItemText(row, 1, p->m_strDesc);
+    }
+    if (m_nSel >= 0 && m_nSel < m_list.GetItemCount()) {
+        m_list.SetItemState(m_nSel, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_list.EnsureVisible(m_nSel, FALSE);
+        ShowLines(m_nSel);
+    } else {
+        m_edLines.SetWindowText("");
+    }
+}
+
+void CFormulaPlatformDlg::ShowLines(int nRow)
+{
+    const CIndicatorDef* p = m_formulas.GetAt(nRow);
+    // Built-in indicators do not show their lines.
+    m_edLines.SetWindowText(p && p->m_bStored ? DescribeIndicatorLines(*p) : CString());
+}
+
+void CFormulaPlatformDlg::OnAdd()
+{
+    CFormulaEditDlg dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    auto def = std::make_unique<CIndicatorDef>();
+    TakeEditorResult(dlg, *def);
+    def->m_bStored = 1;
+    const int nIndex = m_formulas.AddFormula(def.get());
+    if (nIndex >= 0) {
+        def.release();
+        m_nSel = nIndex;
+    }
+    FillList();
+}
+
+void CFormulaPlatformDlg::OnModify()
+{
+    if (m_nSel < 0 || m_nSel >= m_formulas.GetCount()) return;
+    CIndicatorDef* pDef = m_formulas.GetAt(m_nSel);
+    CFormulaEditDlg dlg(this);
+    dlg.m_def.CopyFrom(*pDef);
+    dlg.m_strName = pDef->m_strName;
+    dlg.m_strDesc = pDef->m_strDesc;
+    dlg.m_bOverlay = pDef->m_bOverlay;
+    dlg.m_bShowDecimals = pDef->m_bShowDecimals;
+    if (dlg.DoModal() != IDOK) return;
+    // A new name that another indicator has would lose this one from the
+    // list: refuse it and keep the indicator as it was.
+    const CIndicatorDef* pOther = m_formulas.FindFormula(dlg.m_strName);
+    if (pOther != nullptr && pOther != pDef) {
+        AfxMessageBox("已有同名的指标，修改未保存!", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // Taken out and added again by its (new) name, so the list stays sorted.
+    auto fresh = std::make_unique<CIndicatorDef>();
+    fresh->m_bStored = pDef->m_bStored;
+    TakeEditorResult(dlg, *fresh);
+    m_formulas.RemoveFormula(pDef->m_strName);
+    const int nIndex = m_formulas.AddFormula(fresh.get());
+    if (nIndex >= 0) {
+        CIndicatorDef* pFresh = fresh.release();
+        m_nSel = IndexOf(m_formulas, pFresh);
+    }
+    FillList();
+}
+
+void CFormulaPlatformDlg::OnDelete()
+{
+    if (m_nSel < 0 || m_nSel >= m_formulas.GetCount()) return;
+    m_formulas.RemoveFormula(m_formulas.GetAt(m_nSel)->m_strName);
+    FillList();
+}
+
+void CFormulaPlatformDlg::OnImport()
+{
+    CFileDialog dlg(TRUE, "ind", "TVORK.ind", OFN_HIDEREADONLY, kExchangeFilter, this);
+    if (dlg.DoModal() == IDOK) ImportIndicatorFile(dlg.GetPathName(), m_formulas);
+    FillList();
+}
+
+void CFormulaPlatformDlg::OnExport()
+{
+    CIndicatorExportDlg dlg(this, &m_formulas);
+    dlg.DoModal();
+}
+
+BOOL CFormulaPlatformDlg::OnCommand(UINT nID, UINT nCode)
+{
+    switch (nID) {
+    case IDC_ADD: OnAdd(); return TRUE;
+    case IDC_MODIFY: OnModify(); return TRUE;
+    case IDC_DELETE: OnDelete(); return TRUE;
+    case IDC_IMPORT: OnImport(); return TRUE;
+    case IDC_EXPORT: OnExport(); return TRUE;
+    case IDC_CLOSE: EndDialog(IDCANCEL); return TRUE;
+    default: return CDialog::OnCommand(nID, nCode);
+    }
+}
+
+BOOL CFormulaPlatformDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
+{
+    if (nID == IDC_LIST && pHdr) {
+        if (pHdr->code == LVN_ITEMCHANGED) {
+            const auto* pInfo = reinterpret_cast<const NMLISTVIEW*>(pHdr);
+            if ((pInfo->uNewState & LVIS_SELECTED) && !(pInfo->uOldState & LVIS_SELECTED)) {
+                m_nSel = pInfo->iItem;
+                ShowLines(m_nSel);
+            } else if (!(pInfo->uNewState & LVIS_SELECTED) && (pInfo->uOldState & LVIS_SELECTED)) {
+                m_edLines.SetWindowText("");
+            }
+            return TRUE;
+        }
+        if (pHdr->code == NM_DBLCLK) {
+            OnModify();
+            return TRUE;
+        }
+    }
+    return CDialog::OnNotify(nID, pHdr, pResult);
+}
+
+// -- export
+
+CIndicatorExportDlg::CIndicatorExportDlg(CWnd* pParent, CFormulaList* pList)
+    : CDialog(IDD, pParent), m_formulas(ListOrApp(pList))
+{
+}
+
+BOOL CIndicatorExportDlg::CreateControls()
+{
+    SetCaption("指标导出");
+    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(147, 125);
+    AddStatic(static_cast<UINT>(-1), "请选择要导出的指标:", 5, 5, 100, 10);
+    AddListBox(IDC_NAMES, 5, 17, 90, 103, LBS_SORT | LBS_MULTIPLESEL | WS_VSCROLL | WS_BORDER, &m_lbNames);
+    AddButton(IDC_SELECT_ALL, "全选", 100, 17, 42, 14);
+    AddButton(IDOK, "导出", 100, 35, 42, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "取消", 100, 53, 42, 14);
+    return TRUE;
+}
+
+BOOL CIndicatorExportDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int k = 0; k < m_formulas.GetCount(); ++k) m_lbNames.AddString(m_formulas.GetAt(k)->m_strName);
+    return TRUE;
+}
+
+void CIndicatorExportDlg::OnOK()
+{
+    std::vector<const CIndicatorDef*> defs;
+    for (int k = 0; k < m_lbNames.GetCount(); ++k) {
+        if (m_lbNames.GetSel(k) <= 0) continue;
+        CString name;
+        m_lbNames.GetText(k, name);
+        const CIndicatorDef* p = m_formulas.FindFormula(name);
+        if (p && p->m_bStored) defs.push_back(p);  // built-ins are never exported
+    }
+    if (defs.empty()) {
+        AfxMessageBox("请选择要导出的指标!");
+        return;
+    }
+    CFileDialog dlg(FALSE, "ind", "TVORK.ind", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kExchangeFilter, this);
+    if (dlg.DoModal() == IDOK) SaveFileAtomically(dlg.GetPathName(), MakeIndicatorFile(defs));
+    EndDialog(IDOK);
+}
+
+BOOL CIndicatorExportDlg::OnCommand(UINT nID, UINT nCode)
+{
+    if (nID == IDC_SELECT_ALL) {
+        m_lbNames.SetSel(-1, TRUE);
+        return TRUE;
+    }
+    return CDialog::OnCommand(nID, nCode);
+}

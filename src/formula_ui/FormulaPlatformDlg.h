@@ -1,0 +1,84 @@
+// The formula platform (公式平台): the application's formula list with each
+// indicator's description and lines; adds and modifies through the formula
+// editor, deletes, imports and exports indicator exchange files. Changes
+// take effect on the list at once; the opener saves the file on "确认".
+#pragma once
+
+#include "platform/ControlsBasic.h"
+#include "platform/ControlsList.h"
+#include "platform/Dialog.h"
+
+class CFormulaList;
+class CIndicatorDef;
+
+class CFormulaPlatformDlg : public CDialog
+{
+public:
+    enum : int {
+        IDD = 151,
+        IDC_ADD = 1005,
+        IDC_LIST = 1006,
+        IDC_MODIFY = 1007,
+        IDC_DELETE = 1008,
+        IDC_EXPORT = 1009,
+        IDC_IMPORT = 1010,
+        IDC_LINES = 1031,
+        IDC_CLOSE = 1173,
+    };
+
+    // The list edited is the application's unless another is given.
+    explicit CFormulaPlatformDlg(CWnd* pParent = nullptr, CFormulaList* pList = nullptr);
+
+    int DoModal() override;
+
+    void FillList();
+    void ShowLines(int nRow);
+    void OnAdd();
+    void OnModify();
+    void OnDelete();
+    void OnImport();
+    void OnExport();
+
+    // The row last selected; -1 until the user selects one, so nothing is
+    // deleted or modified by a button pressed right after opening.
+    int m_nSel = -1;
+    int m_bShown = 0;
+    CListCtrl m_list;
+    CEdit m_edLines;
+
+protected:
+    BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT nID, UINT nCode) override;
+    BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
+
+private:
+    CFormulaList& m_formulas;
+    BOOL m_bShownBefore = FALSE;
+};
+
+// The lines of an indicator as the platform shows them: "NAME = EXPR" for a
+// drawn line, "NAME : EXPR" for an intermediate one, each ended by CR LF.
+CString DescribeIndicatorLines(const CIndicatorDef& def);
+
+// Reads an exchange file into the list: an indicator of the same name is
+// replaced; whole records only. FALSE when the file cannot be read.
+BOOL ImportIndicatorFile(const CString& strPath, CFormulaList& formulas);
+
+class CIndicatorExportDlg : public CDialog
+{
+public:
+    enum : int { IDD = 174, IDC_NAMES = 1121, IDC_SELECT_ALL = 1124 };
+    explicit CIndicatorExportDlg(CWnd* pParent = nullptr, CFormulaList* pList = nullptr);
+
+    CListBox m_lbNames;
+
+protected:
+    BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(UINT nID, UINT nCode) override;
+
+private:
+    CFormulaList& m_formulas;
+};

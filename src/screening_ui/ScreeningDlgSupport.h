@@ -1,0 +1,32 @@
+// What the screening dialogs share: their workers' end of run and their hand
+// over to the UI thread, and the union of chosen sectors as a stock range.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/CString.h"
+
+class CGoods;
+class CStockGroup;
+class CWnd;
+class CWorkerProgressDlg;
+
+// The worker's last touch of the progress dialog: done event, running flag,
+// then the closing command.
+void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand);
+// Runs fn on the UI thread and waits for it (at once when already there).
+void RunOnUiThreadAndWait(const std::function<void()>& fn);
+// The sector chooser in its several-sectors mode: FALSE unless it ended with
+// OK and a sector. The stocks of the chosen sectors, each once, in sector
+// order; their names joined by "+", an intersection's in parentheses.
+BOOL ChooseRangeSectors(CWnd* pParent, std::vector<CGoods*>& stocks, CString& strName);
+// The sector chooser in its one-sector mode: FALSE unless exactly one sector
+// was chosen.
+BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector);
+// "保存至板块": the chosen sector becomes the result sector; when the last
+// run's hits were not written yet, the range group takes its names and they
+// are written. TRUE when they were written now.
+BOOL SaveHitsToChosenSector(CWnd* pParent, CStockGroup& group, CString& strClass, CString& strSector, int& bUnsaved);
+// Opens the stock of a range entry in the main view as a typed "%07ld" code.
+void OpenRangeEntry(const CString& strEntry, const std::function<void(const CString&)>& openStock);

@@ -1,0 +1,260 @@
+// The formula platform and the formula editor run modally under the
+// offscreen platform on a formula list of the test's own, driven from the
+// dialog-shown hook; exchange files through the file-dialog hook.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "AppFolderFixture.h"
+#include "MessageBoxRecorder.h"
+#include "TestSupport.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "formula_ui/FormulaEditDlg.h"
+#include "formula_ui/FormulaPlatformDlg.h"
+#include "platform/Controls.h"
+#include "platform/FileDialog.h"
+
+using testsupport::U8;
+
+namespace {
+
+CIndicatorDef* MakeDef(const char* name, const char* desc, const char* line, BYTE bStored = 1)
+{
+    auto* def = new CIndicatorDef;
+    def->m_strName = name;
+    def->m_strDesc = desc;
+    def->AddLine(name, line);
+    def->AddLine("TMP", "CLOSE", LINE_STYLE_HIDDEN);
+    def->m_bStored = bStored;
+    return def;
+}
+
+class FormulaPlatformDlgTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        m_list.AddFormula(MakeDef("AAA", "甲", "CLOSE"));
+        m_list.AddFormula(MakeDef("BBB", "乙", "OPEN"));
+        m_list.AddFormula(MakeDef("XDT", "built in", "HIGH", 0));
+    }
+    void TearDown() override
+    {
+        SetDialogShownHook(nullptr);
+        SetFileDialogHook(nullptr);
+        AppFolderTest::TearDown();
+    }
+
+    // Runs the platform; the editor and the export dialog go to `nested`.
+    int Run(const std::function<void(CFormulaPlatformDlg*)>& steps,
+            const std::function<void(CDialog*)>& nested = nullptr)
+    {
+        CFormulaPlatformDlg dlg(nullptr, &m_list);
+        SetDialogShownHook([&](CDialog* p) {
+            if (p != &dlg) {
+                if (nested) nested(p);
+                if (p->GetResult() == 0) p->EndDialog(IDCANCEL);
+                return;
+            }
+            QApplication::processEvents();
+            steps(&dlg);
+            if (dlg.GetResult() == 0) dlg.EndDialog(IDOK);
+        });
+        const int result = dlg.DoModal();
+        SetDialogShownHook(nullptr);
+        return result;
+    }
+
+    static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+    static void Select(CFormulaPlatformDlg* p, int nRow)
+    {
+        p->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        QApplication::processEvents();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int k = 0; k < m_list.GetCount(); ++k) names.push_back(U8(m_list.GetAt(k)->m_strName));
+        return names;
+    }
+
+    CFormulaList m_list;
+};
+
+}  // namespace
+
+TEST_F(FormulaPlatformDlgTest, NothingIsDeletedBeforeARowIsChosen)
+{
+    Run([&](CFormulaPlatformDlg* p) {
+        EXPECT_EQ(p->m_list.GetItemCount(), 3);
+        EXPECT_EQ(U8(p->m_list.GetItemText(1, 1)), U8("乙"));
+        Press(p, CFormulaPlatformDlg::IDC_DELETE);
+        EXPECT_EQ(m_list.GetCount(), 3);
+        EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "");
+        Select(p, 1);
+        EXPECT_EQ(p->m_nSel, 1);
+        EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "BBB = OPEN\r\nTMP : CLOSE\r\n");
+        Select(p, 2);  // built-in: no lines shown
+        EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "");
+        Select(p, 0);
+        Press(p, CFormulaPlatformDlg::IDC_DELETE);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"BBB", "XDT"}));
+    });
+}
+
+TEST_F(FormulaPlatformDlgTest, AddingAndModifyingThroughTheEditor)
+{
+    testsupport::MessageBoxRecorder boxes;
+    std::string editing;
+    Run(
+        [&](CFormulaPlatformDlg* p) {
+            editing = "new";
+            Press(p, CFormulaPlatformDlg::IDC_ADD);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "CCC", "XDT"}));
+            EXPECT_EQ(p->m_nSel, 2);
+            EXPECT_EQ(U8(m_list.FindFormula("CCC")->m_strDesc), U8("丙"));
+            EXPECT_EQ(m_list.FindFormula("CCC")->m_bOverlay, 1);
+
+            // Adding a name the list holds changes nothing.
+            Press(p, CFormulaPlatformDlg::IDC_ADD);
+            EXPECT_EQ(m_list.GetCount(), 4);
+
+            // Renaming AAA to BBB is refused and AAA stays as it was.
+            Select(p, 0);
+            editing = "rename to BBB";
+            Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+            EXPECT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "CCC", "XDT"}));
+            EXPECT_EQ(U8(m_list.FindFormula("AAA")->m_strDesc), U8("甲"));
+
+            // Renaming to a free name moves it to its sorted place.
+            editing = "rename to ZZZ";
+            Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"BBB", "CCC", "XDT", "ZZZ"}));
+            EXPECT_EQ(p->m_nSel, 3);
+            ASSERT_NE(m_list.FindFormula("ZZZ"), nullptr);
+            EXPECT_EQ(m_list.FindFormula("ZZZ")->m_lines.size(), 2u);
+        },
+        [&](CDialog* pNested) {
+            auto* pEdit = dynamic_cast<CFormulaEditDlg*>(pNested);
+            ASSERT_NE(pEdit, nullptr);
+            if (editing == "new") {
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("CCC");
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->SetWindowText("丙");
+                static_cast<CButton*>(pEdit->GetDlgItem(CFormulaEditDlg::IDC_OVERLAY))->SetCheck(1);
+                pEdit->m_def.AddLine("CCC", "CLOSE");
+                editing = "duplicate";
+            } else if (editing == "duplicate") {
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("AAA");
+            } else if (editing == "rename to BBB") {
+                EXPECT_EQ(U8(pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->GetWindowText()), "AAA");
+                EXPECT_EQ(pEdit->m_lcLines.GetItemCount(), 2);
+                EXPECT_EQ(U8(pEdit->m_lcLines.GetItemText(0, 1)), "= CLOSE");
+                EXPECT_EQ(U8(pEdit->m_lcLines.GetItemText(1, 1)), ": CLOSE");
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("BBB");
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->SetWindowText("changed");
+            } else {
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("ZZZ");
+            }
+            Press(pEdit, IDOK);
+        });
+}
+
+TEST_F(FormulaPlatformDlgTest, ExportSkipsBuiltInsAndImportReplacesByName)
+{
+    testsupport::MessageBoxRecorder boxes;
+    const CString file = GetAppFolder() + "out.ind";
+    std::string step;
+    SetFileDialogHook([&](const CFileDialog&, CString& path) {
+        path = file;
+        return IDOK;
+    });
+    Run(
+        [&](CFormulaPlatformDlg* p) {
+            step = "built-in only";
+            Press(p, CFormulaPlatformDlg::IDC_EXPORT);
+            EXPECT_TRUE(boxes.Shown("请选择要导出的指标!"));
+            EXPECT_FALSE(FileExists(file));
+            step = "all";
+            Press(p, CFormulaPlatformDlg::IDC_EXPORT);
+            ASSERT_TRUE(FileExists(file));
+
+            // Change AAA, then import: the file's AAA replaces it.
+            m_list.FindFormula("AAA")->m_strDesc = "changed";
+            m_list.RemoveFormula("BBB");
+            Press(p, CFormulaPlatformDlg::IDC_IMPORT);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "XDT"}));
+            EXPECT_EQ(U8(m_list.FindFormula("AAA")->m_strDesc), U8("甲"));
+            EXPECT_EQ(m_list.FindFormula("BBB")->m_bStored, 1);
+            EXPECT_EQ(p->m_list.GetItemCount(), 3);
+        },
+        [&](CDialog* pNested) {
+            auto* pExport = dynamic_cast<CIndicatorExportDlg*>(pNested);
+            ASSERT_NE(pExport, nullptr);
+            ASSERT_EQ(pExport->m_lbNames.GetCount(), 3);
+            if (step == "built-in only") {
+                pExport->m_lbNames.SetSel(2, TRUE);  // XDT
+                Press(pExport, IDOK);
+                EXPECT_EQ(pExport->GetResult(), 0);  // stays open
+            } else {
+                Press(pExport, CIndicatorExportDlg::IDC_SELECT_ALL);
+                Press(pExport, IDOK);
+                EXPECT_EQ(pExport->GetResult(), IDOK);
+            }
+        });
+    // The exported file holds the two stored indicators only.
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    ASSERT_TRUE(ReadIndicatorFile(file, defs));
+    ASSERT_EQ(defs.size(), 2u);
+    EXPECT_EQ(U8(defs[0]->m_strName), "AAA");
+    EXPECT_EQ(U8(defs[1]->m_strName), "BBB");
+}
+
+TEST_F(FormulaPlatformDlgTest, ACutExchangeFileImportsItsWholeRecordsOnly)
+{
+    std::string bytes = MakeIndicatorFile({m_list.FindFormula("AAA"), m_list.FindFormula("BBB")});
+    m_list.RemoveFormula("AAA");
+    m_list.RemoveFormula("BBB");
+    testsupport::WriteFileBytes(Real("cut.ind"), bytes.substr(0, bytes.size() - 3));
+    ASSERT_TRUE(ImportIndicatorFile(GetAppFolder() + "cut.ind", m_list));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "XDT"}));
+    EXPECT_FALSE(ImportIndicatorFile(GetAppFolder() + "missing.ind", m_list));
+}
+
+TEST_F(FormulaPlatformDlgTest, AnObjectIsShownOnce)
+{
+    CFormulaPlatformDlg dlg(nullptr, &m_list);
+    SetDialogShownHook([](CDialog* p) { p->EndDialog(IDOK); });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(FormulaPlatformDlgTest, EditorListsAndCancel)
+{
+    CFormulaEditDlg dlg;
+    dlg.m_def.CopyFrom(*m_list.FindFormula("AAA"));
+    dlg.m_def.AddParam("N", 12);
+    auto ref = std::make_unique<CIndicatorRefLine>();
+    ref->m_nValue = 80;
+    ref->m_bCritical = 1;
+    dlg.m_def.m_refLines.push_back(std::move(ref));
+    SetDialogShownHook([](CDialog* p) {
+        auto* e = static_cast<CFormulaEditDlg*>(p);
+        EXPECT_EQ(U8(e->m_lcParams.GetItemText(0, 0)), "N");
+        EXPECT_EQ(U8(e->m_lcParams.GetItemText(0, 1)), "12");
+        EXPECT_EQ(U8(e->m_lcRefLines.GetItemText(0, 0)), "_80");
+        // "修改" with no selected row does nothing.
+        Press(e, CFormulaEditDlg::IDC_PARAM_EDIT);
+        e->m_lcLines.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        Press(e, CFormulaEditDlg::IDC_LINE_DELETE);
+        EXPECT_EQ(e->m_lcLines.GetItemCount(), 1);
+        e->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(m_list.FindFormula("AAA")->m_lines.size(), 2u);  // the list's own is untouched
+}
