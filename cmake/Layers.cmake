@@ -15,6 +15,7 @@ set(TVORK_LAYERS
   "blocks webservice"
   "dialogs"
   "charts_history"
+  "level2_data"
   "charts_intraday level2 news portfolio"
   "app"
   "shell"

@@ -1,0 +1,276 @@
+// The Level-2 panes' requests, standing on the connection and pushed as the
+// simulated day moves on: 11013 trade detail (11014), 30015 big trades
+// (30016), 11025 price-volume levels (11026). Everything comes from today's
+// minutes of the chart market: a minute's trades add up to the volume the
+// minute replies carry for it, the price levels are those trades summed by
+// price, and the big trades are the largest of them.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "ChartMarket.h"
+#include "Handlers.h"
+#include "data/TradingTime.h"
+#include "net/MessageBodies.h"
+
+struct Level2Request
+{
+    WORD wType = 0;
+    int nFullCode = 0;
+    int nWanted = 0;        // 11013: the latest trades asked for
+    size_t nSent = 0;       // trades or big trades sent so far
+    int nLastMinute = -2;   // the minute of the last answer or push
+    bool bFaultDone = false;
+};
+
+namespace {
+
+constexpr WORD MSG_TRADE_DETAIL_REPLY = 11014;
+constexpr WORD MSG_BIG_TRADES_REPLY = 30016;
+constexpr WORD MSG_PRICE_LEVELS_REPLY = 11026;
+constexpr int kRowsPerMessage = 300;
+constexpr int kMaxTrades = 32767;  // the wire's counts are 16-bit
+
+struct L2Trade
+{
+    int nTime = 0;     // HHMMSS
+    int nPrice = 0;    // * 1000
+    int nVolume = 0;   // shares
+    int nDir = 0;      // 1 buy, -1 sell
+};
+
+struct L2Level
+{
+    int nPrice = 0;
+    long long nVolume = 0;
+    long long nBuy = 0;
+};
+
+int NowMinute(CSimServer& server)
+{
+    return SimNowMinute(server);
+}
+
+int Tick(double dPrice)
+{
+    return static_cast<int>(std::llround(dPrice * 100)) * 10;
+}
+
+// Today's trades of minutes 0 .. nLast: each minute's volume (hands) split
+// into a few trades of whole hands, the prices walking from the last close
+// to the minute's close.
+std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose)
+{
+    std::vector<L2Trade> out;
+    SimDay day;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
+    nPreClose = Tick(day.dPreClose);
+    const bool bBusy = nFullCode % 1000 == 0;
+    double dFrom = day.dPreClose;
+    for (int m = 0; m <= nLast && m < static_cast<int>(day.prices.size()); ++m) {
+        const long long nLots = std::llround(day.volumes[static_cast<size_t>(m)]);
+        const double dTo = day.prices[static_cast<size_t>(m)];
+        const unsigned long long h = SimHash(server.Options().seed, static_cast<unsigned long long>(nFullCode), 7700 + m);
+        int k = bBusy ? 60 + static_cast<int>(h % 41) : 1 + static_cast<int>(h % 6);
+        if (nLots < k) k = static_cast<int>(std::max<long long>(nLots, 0));
+        std::vector<unsigned> weights(static_cast<size_t>(k));
+        unsigned long long nSum = 0;
+        for (int i = 0; i < k; ++i) nSum += weights[static_cast<size_t>(i)] = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);
+        long long nLeft = nLots;
+        const int nHhmm = MinuteIndexToHhmm(static_cast<short>(m));
+        for (int i = 0; i < k && static_cast<int>(out.size()) < kMaxTrades; ++i) {
+            long long n = i + 1 == k ? nLeft : std::max<long long>(1, nLots * weights[static_cast<size_t>(i)] / static_cast<long long>(nSum));
+            n = std::min(n, nLeft - (k - 1 - i));
+            if (i + 1 == k) n = nLeft;
+            nLeft -= n;
+            if (n <= 0) continue;
+            L2Trade t;
+            t.nTime = nHhmm * 100 + i * 60 / k;
+            t.nPrice = Tick(dFrom + (dTo - dFrom) * (i + 1) / k);
+            t.nVolume = static_cast<int>(n * 100);
+            t.nDir = SimHash(h, i, 2) % 2 ? 1 : -1;
+            out.push_back(t);
+        }
+        dFrom = dTo;
+    }
+    return out;
+}
+
+// The trades of five times the day's average trade or more.
+std::vector<L2Trade> BigTradesOf(CSimServer& server, int nFullCode, int nLast)
+{
+    int nPreClose = 0;
+    const std::vector<L2Trade> day = TradesOf(server, nFullCode, 240, nPreClose);
+    long long nTotal = 0;
+    for (const L2Trade& t : day) nTotal += t.nVolume;
+    const long long nLimit = day.empty() ? 0 : std::max<long long>(100, 5 * nTotal / static_cast<long long>(day.size()));
+    std::vector<L2Trade> out;
+    const std::vector<L2Trade> now = TradesOf(server, nFullCode, nLast, nPreClose);
+    for (const L2Trade& t : now)
+        if (t.nVolume >= nLimit) out.push_back(t);
+    return out;
+}
+
+std::vector<L2Level> LevelsOf(const std::vector<L2Trade>& trades)
+{
+    std::map<int, L2Level, std::greater<int>> byPrice;
+    for (const L2Trade& t : trades) {
+        L2Level& l = byPrice[t.nPrice];
+        l.nPrice = t.nPrice;
+        l.nVolume += t.nVolume;
+        if (t.nDir > 0) l.nBuy += t.nVolume;
+    }
+    std::vector<L2Level> out;
+    for (const auto& [p, l] : byPrice) out.push_back(l);
+    return out;
+}
+
+void PutLong(std::vector<BYTE>& out, long long v) { AppendNetLong(out, static_cast<DWORD>(static_cast<int32_t>(v))); }
+void PutShort(std::vector<BYTE>& out, int v) { AppendNetWord(out, static_cast<WORD>(static_cast<int16_t>(v))); }
+
+// The head the trade and level replies share.
+std::vector<BYTE> Head(int nFullCode, int nPreClose, BYTE byPush, int nTotal, int nFrom, int nCount)
+{
+    std::vector<BYTE> out;
+    PutLong(out, nFullCode);
+    PutLong(out, nPreClose);
+    out.push_back(byPush);
+    PutShort(out, nTotal);
+    PutShort(out, nFrom);
+    PutShort(out, nCount);
+    return out;
+}
+
+// The count field of a reply, or a count far beyond the rows sent when the
+// count fault is on (once per request).
+int CountField(CSimServer& server, Level2Request& req, int n)
+{
+    if (server.Options().l2Fault != "count" || req.bFaultDone) return n;
+    req.bFaultDone = true;
+    return 30000;
+}
+
+void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    int nPreClose = 0;
+    const std::vector<L2Trade> trades = TradesOf(server, req.nFullCode, nNow, nPreClose);
+    const int nTotal = static_cast<int>(trades.size());
+    int nFrom = byPush ? static_cast<int>(req.nSent) : std::max(0, nTotal - std::max(req.nWanted, 0));
+    if (byPush && nFrom >= nTotal) return;
+    do {
+        const int nEnd = std::min(nFrom + kRowsPerMessage, nTotal);
+        std::vector<BYTE> out =
+            Head(req.nFullCode, nPreClose, byPush, nTotal, nFrom, CountField(server, req, nEnd - nFrom));
+        for (int i = nFrom; i < nEnd; ++i) {
+            const L2Trade& t = trades[static_cast<size_t>(i)];
+            PutLong(out, t.nTime);
+            PutLong(out, t.nPrice);
+            PutLong(out, t.nPrice - 10);
+            PutLong(out, t.nPrice + 10);
+            PutLong(out, t.nVolume);
+            out.push_back(static_cast<BYTE>(static_cast<signed char>(t.nDir)));
+        }
+        server.Send(conn, dwSerial, MSG_TRADE_DETAIL_REPLY, byPush, out);
+        nFrom = nEnd;
+    } while (nFrom < nTotal);
+    req.nSent = static_cast<size_t>(nTotal);
+}
+
+void SendLevels(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    int nPreClose = 0;
+    const std::vector<L2Level> levels = LevelsOf(TradesOf(server, req.nFullCode, nNow, nPreClose));
+    const int nTotal = static_cast<int>(levels.size());
+    int nFrom = 0;
+    do {
+        const int nEnd = std::min(nFrom + 2 * kRowsPerMessage, nTotal);
+        std::vector<BYTE> out =
+            Head(req.nFullCode, nPreClose, byPush, nTotal, nFrom, CountField(server, req, nEnd - nFrom));
+        for (int i = nFrom; i < nEnd; ++i) {
+            const L2Level& l = levels[static_cast<size_t>(i)];
+            PutLong(out, l.nPrice);
+            PutLong(out, l.nVolume);
+            PutLong(out, l.nBuy);
+        }
+        server.Send(conn, dwSerial, MSG_PRICE_LEVELS_REPLY, byPush, out);
+        nFrom = nEnd;
+    } while (nFrom < nTotal);
+}
+
+// The answer holds the newest big trades that fit one message; a push repeats
+// the last one sent and adds the new ones.
+void SendBigTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    const std::vector<L2Trade> big = BigTradesOf(server, req.nFullCode, nNow);
+    const size_t n = big.size();
+    size_t nFrom = byPush ? (req.nSent > 0 ? req.nSent - 1 : 0) : (n > kRowsPerMessage ? n - kRowsPerMessage : 0);
+    if (byPush && n <= req.nSent) return;
+    nFrom = std::min(nFrom, n);
+    if (n - nFrom > kRowsPerMessage) nFrom = n - kRowsPerMessage;
+    std::vector<BYTE> out;
+    PutLong(out, req.nFullCode);
+    PutLong(out, 0);
+    PutShort(out, CountField(server, req, static_cast<int>(n - nFrom)));
+    for (size_t i = nFrom; i < n; ++i) {
+        PutLong(out, 1);
+        PutLong(out, 0);
+        PutLong(out, big[i].nTime);
+        PutLong(out, big[i].nPrice);
+        PutLong(out, big[i].nDir > 0 ? 2 : 1);
+        PutLong(out, big[i].nVolume);
+    }
+    server.Send(conn, dwSerial, MSG_BIG_TRADES_REPLY, byPush, out);
+    req.nSent = n;
+}
+
+void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
+{
+    const int nNow = NowMinute(server);
+    req.nLastMinute = nNow;
+    switch (req.wType) {
+    case 11013: SendTrades(server, conn, dwSerial, req, byPush, nNow); break;
+    case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
+    case 30015: SendBigTrades(server, conn, dwSerial, req, byPush, nNow); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+const std::vector<WORD>& Level2RequestTypes()
+{
+    static const std::vector<WORD> types = {11013, 11025, 30015};
+    return types;
+}
+
+void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    auto req = std::make_shared<Level2Request>();
+    req->wType = request.wType;
+    DWORD dwCode = 0;
+    switch (request.wType) {
+    case 11013:
+        if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
+        req->nWanted = static_cast<int16_t>(body[4] << 8 | body[5]);
+        break;
+    case 11025:
+        if (!ReadNetLong(body, 0, dwCode)) return;
+        break;
+    case 30015:
+        if (!ReadNetLong(body, 2, dwCode)) return;
+        break;
+    default: return;
+    }
+    req->nFullCode = static_cast<int>(dwCode);
+    if (!server.Universe().Find(req->nFullCode)) return;
+    conn.level2[request.dwSerial] = req;
+    Answer(server, conn, request.dwSerial, *req, 0);
+}
+
+void PushLevel2(CSimServer& server, SimConnection& conn)
+{
+    const int nNow = NowMinute(server);
+    for (auto& [dwSerial, p] : conn.level2)
+        if (nNow >= 0 && nNow != p->nLastMinute) Answer(server, conn, dwSerial, *p, 1);
+}
