@@ -1,7 +1,7 @@
 // The Level-2 panes' requests, standing on the connection and pushed as the
 // simulated day moves on: 11013 trade detail (11014), 30015 big trades
-// (30016), 11025 price-volume levels (11026). Everything comes from today's
-// minutes of the chart market: a minute's trades add up to the volume the
+// (30016), 11025 price-volume levels (11026), 30016 order sizes (answered as
+// 30016 too). Everything comes from today's minutes of the chart market: a minute's trades add up to the volume the
 // minute replies carry for it, the price levels are those trades summed by
 // price, and the big trades are the largest of them.
 #include <algorithm>
@@ -29,6 +29,7 @@ namespace {
 constexpr WORD MSG_TRADE_DETAIL_REPLY = 11014;
 constexpr WORD MSG_BIG_TRADES_REPLY = 30016;
 constexpr WORD MSG_PRICE_LEVELS_REPLY = 11026;
+constexpr WORD MSG_ORDER_SIZE_REPLY = 30016;  // the clients tell replies apart by serial
 constexpr int kRowsPerMessage = 300;
 constexpr int kMaxTrades = 32767;  // the wire's counts are 16-bit
 
@@ -224,6 +225,28 @@ void SendBigTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Leve
     req.nSent = n;
 }
 
+// The day's filled orders by side and size: B2/S2 retail (under 1000
+// shares), B3/S3 medium (under 10000), B5/S5 large (under 50000), B4/S4 and
+// B1/S1 institutional (under 100000, and above).
+void SendOrderSizes(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, int nNow)
+{
+    int nPreClose = 0;
+    long long buy[5] = {}, sell[5] = {};
+    for (const L2Trade& t : TradesOf(server, req.nFullCode, nNow, nPreClose)) {
+        const int k = t.nVolume < 1000 ? 1 : t.nVolume < 10000 ? 2 : t.nVolume < 50000 ? 4 : t.nVolume < 100000 ? 3 : 0;
+        (t.nDir > 0 ? buy : sell)[k] += t.nVolume;
+    }
+    std::vector<BYTE> out;
+    PutLong(out, req.nFullCode);
+    for (long long v : buy) PutLong(out, v);
+    for (long long v : sell) PutLong(out, v);
+    if (server.Options().l2Fault == "length" && !req.bFaultDone) {
+        req.bFaultDone = true;
+        out.resize(20);  // a reply shorter than its layout
+    }
+    server.Send(conn, dwSerial, MSG_ORDER_SIZE_REPLY, 0, out);
+}
+
 void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
 {
     const int nNow = NowMinute(server);
@@ -232,6 +255,7 @@ void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Reque
     case 11013: SendTrades(server, conn, dwSerial, req, byPush, nNow); break;
     case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
     case 30015: SendBigTrades(server, conn, dwSerial, req, byPush, nNow); break;
+    case 30016: SendOrderSizes(server, conn, dwSerial, req, nNow); break;
     default: break;
     }
 }
@@ -240,7 +264,7 @@ void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Reque
 
 const std::vector<WORD>& Level2RequestTypes()
 {
-    static const std::vector<WORD> types = {11013, 11025, 30015};
+    static const std::vector<WORD> types = {11013, 11025, 30015, 30016};
     return types;
 }
 
@@ -255,6 +279,7 @@ void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& requ
         req->nWanted = static_cast<int16_t>(body[4] << 8 | body[5]);
         break;
     case 11025:
+    case 30016:
         if (!ReadNetLong(body, 0, dwCode)) return;
         break;
     case 30015:

@@ -170,7 +170,7 @@ PriceVolReply DecodePriceVolReply(const BYTE* pBody, int nLength)
     return r;
 }
 
-int BuildPriceVolRequest(BYTE* pDst, int nFullCode)
+int BuildCodeRequest(BYTE* pDst, int nFullCode)
 {
     PutBig(pDst, static_cast<DWORD>(nFullCode), 4);
     return 4;

@@ -121,7 +121,8 @@ struct PriceVolReply
     std::vector<PriceVolLevel> levels;
 };
 PriceVolReply DecodePriceVolReply(const BYTE* pBody, int nLength);
-int BuildPriceVolRequest(BYTE* pDst, int nFullCode);
+// The 4-byte body of the requests that name only the stock (11025, 30016).
+int BuildCodeRequest(BYTE* pDst, int nFullCode);
 BOOL ParsePriceVolCache(const BYTE* p, size_t n, DWORD& dwDate, std::vector<PriceVolLevel>& levels);
 std::string BuildPriceVolCache(DWORD dwDate, const std::vector<PriceVolLevel>& levels);
 

@@ -90,7 +90,7 @@ void CPriceTableBlock::AddData()
     if (!GetOrAddRequest(m_dwDataID, MSG_PRICE_LEVELS)) return;
     ReadCache();
     BYTE body[4];
-    L2SendRequest(m_dwDataID, MSG_PRICE_LEVELS, body, BuildPriceVolRequest(body, m_nStockId));
+    L2SendRequest(m_dwDataID, MSG_PRICE_LEVELS, body, BuildCodeRequest(body, m_nStockId));
 }
 
 void CPriceTableBlock::RemoveData()

@@ -19,6 +19,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/BigTradeListBlock.h"
+#include "level2/OrderSizeBlock.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
 #include "net/AppSession.h"
@@ -95,10 +96,13 @@ TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
     CBigTradeListBlock big(600000);
     big.SetRect(1000, 0, 1300, 600);
     big.Init();
-    view->m_panes = {&trades, &table, &big};
+    COrderSizeBlock sizes(600000);
+    sizes.SetRect(1300, 0, 1500, 600);
+    view->m_panes = {&trades, &table, &big, &sizes};
     trades.AddData();
     table.AddData();
     big.AddData();
+    sizes.AddData();
     ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0 && trades.m_nCachedFrom == 0 &&
                                        trades.m_nCachedTo == trades.m_nCount; }, 20000));
     EXPECT_GT(trades.m_nCount, 10000) << "a busy stock: many messages";
@@ -115,6 +119,9 @@ TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
         prices.insert(static_cast<int>(std::lround(r->fPrice * 1000)));
     }
     EXPECT_DOUBLE_EQ(dBuy, dTradeBuy);
+    ASSERT_TRUE(PumpUntil([&] { return sizes.Total() > 0; }));
+    EXPECT_DOUBLE_EQ(sizes.m_dBuyTotal, dTradeBuy) << "the order sizes split the same trades";
+    EXPECT_DOUBLE_EQ(sizes.Total(), dLevels);
     EXPECT_EQ(static_cast<size_t>(table.GetLevelCount()), prices.size());
     for (size_t i = 1; i < table.m_arrLevels.size(); ++i)
         EXPECT_GT(table.m_arrLevels[i - 1].fPrice, table.m_arrLevels[i].fPrice);
