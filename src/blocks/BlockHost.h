@@ -129,6 +129,8 @@ public:
     // Panes of other subsystems that blocks of this one embed, made by the
     // application; NULL where the subsystem is not there.
     virtual CBlockBase* CreatePane(int nPane) { (void)nPane; return nullptr; }
+    // Runs a keyboard command text as typed (a stock key opens the stock).
+    virtual void RunKeyCommand(const CString& strKey) { (void)strKey; }
 };
 
 // The panes CBlockHost::CreatePane makes.
@@ -138,6 +140,8 @@ enum : int {
     PANE_BIG_ORDER_ALERT = 3, // big-order alert list, in its ticker form
     PANE_NEWS_TITLES = 4,     // headline list of the logo block (kind 5, category 500)
     PANE_CONN_STATE = 5,      // connection-status block
+    PANE_STOCK_NEWS_TAB = 6,  // the news tab of the Level-2 panel (its stock set by SetStockId)
+    PANE_ORDER_BOOK_STATS = 7, // the order-book statistics tab of the Level-2 panel
 };
 
 // The registered main view, or NULL.
