@@ -1,10 +1,13 @@
 // The Level-2 panes' requests, standing on the connection and pushed as the
 // simulated day moves on: 11013 trade detail (11014), 30015 big trades
 // (30016), 11025 price-volume levels (11026), 30016 order sizes (answered as
-// 30016 too). Everything comes from today's minutes of the chart market: a minute's trades add up to the volume the
+// 30016 too), and the ranking panel's 30001, 30002, 30004, 30005 and 30012.
+// Everything comes from today's minutes of the chart market: a minute's trades add up to the volume the
 // minute replies carry for it, the price levels are those trades summed by
 // price, and the big trades are the largest of them.
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -247,6 +250,188 @@ void SendOrderSizes(CSimServer& server, SimConnection& conn, DWORD dwSerial, Lev
     server.Send(conn, dwSerial, MSG_ORDER_SIZE_REPLY, 0, out);
 }
 
+// -- the ranking panel: 30001, 30002, 30004, 30005 as "|" texts and 30012
+// the order queues, each after a 10-byte head whose first field is the
+// body's length.
+
+struct RankStock
+{
+    int nFullCode = 0;
+    double dTurnover = 0;  // yuan
+    double dVolume = 0;    // shares
+    double dPrice = 0;     // the last price
+    unsigned long long h = 0;
+};
+
+// The Shanghai and Shenzhen shares the rankings are made of, with today's
+// figures up to the minute.
+std::vector<RankStock> RankStocks(CSimServer& server, int nNow)
+{
+    std::vector<RankStock> out;
+    for (const SimStock& s : server.Universe().Stocks()) {
+        if (s.bIndex || out.size() >= 300) continue;
+        const int nSix = s.nFullCode % 1000000;
+        if (!(nSix >= 600000 && nSix < 604000) && !(s.nFullCode >= 1000001 && s.nFullCode < 1003000)) continue;
+        SimDay day;
+        if (!SharedChartMarket(server).Day(s.nFullCode, 0, day)) continue;
+        RankStock r;
+        r.nFullCode = s.nFullCode;
+        r.h = SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 4242);
+        r.dPrice = day.dPreClose;
+        for (int m = 0; m <= nNow && m < static_cast<int>(day.prices.size()); ++m) {
+            r.dVolume += day.volumes[static_cast<size_t>(m)] * 100;
+            r.dTurnover += day.volumes[static_cast<size_t>(m)] * 100 * day.prices[static_cast<size_t>(m)];
+            r.dPrice = day.prices[static_cast<size_t>(m)];
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::string Num(double d)
+{
+    return std::to_string(std::llround(d));
+}
+
+std::vector<BYTE> RankBody(CSimServer& server, Level2Request& req, const std::string& strText)
+{
+    std::vector<BYTE> out;
+    int nLength = static_cast<int>(strText.size()) + 10;
+    if (!req.bFaultDone && server.Options().l2Fault == "zero") nLength = 0, req.bFaultDone = true;
+    else if (!req.bFaultDone && server.Options().l2Fault == "length") nLength += 500, req.bFaultDone = true;
+    PutLong(out, nLength);
+    PutLong(out, 0);
+    PutShort(out, 0);
+    out.insert(out.end(), strText.begin(), strText.end());
+    return out;
+}
+
+std::string IndustryText(CSimServer& server, Level2Request& req, const std::vector<RankStock>& stocks)
+{
+    static const char* const kCodes[22] = {"A", "B", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8",
+                                           "C9", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"};
+    std::vector<std::vector<const RankStock*>> members(22);
+    for (const RankStock& s : stocks) members[s.h % 22].push_back(&s);
+    struct Industry
+    {
+        int k;
+        double d;
+    };
+    std::vector<Industry> ranked;
+    for (int k = 0; k < 22; ++k) {
+        if (members[static_cast<size_t>(k)].size() < 5) continue;
+        double d = 0;
+        for (const RankStock* s : members[static_cast<size_t>(k)]) d += s->dTurnover;
+        ranked.push_back({k, d});
+        auto& m = members[static_cast<size_t>(k)];
+        std::sort(m.begin(), m.end(), [](const RankStock* a, const RankStock* b) { return a->dTurnover > b->dTurnover; });
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Industry& a, const Industry& b) { return a.d > b.d; });
+    const bool bOversize = server.Options().l2Fault == "count";
+    std::string s = "L2|" + std::to_string(bOversize ? 30 : ranked.size()) + "|";
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        s += std::to_string(i + 1) + "|" + kCodes[ranked[i].k] + "|" + Num(ranked[i].d) + "|5|";
+        for (int j = 0; j < 5; ++j) {
+            const RankStock* p = members[static_cast<size_t>(ranked[i].k)][static_cast<size_t>(j)];
+            s += std::to_string(p->nFullCode) + "|" + Num(p->dTurnover) + "|";
+        }
+    }
+    (void)req;
+    return s;
+}
+
+// The ten stocks with the largest value of a figure, largest first.
+std::vector<const RankStock*> Top(const std::vector<RankStock>& stocks, const std::function<double(const RankStock&)>& f,
+                                  size_t n = 10)
+{
+    std::vector<const RankStock*> v;
+    for (const RankStock& s : stocks) v.push_back(&s);
+    std::sort(v.begin(), v.end(), [&](const RankStock* a, const RankStock* b) { return f(*a) > f(*b); });
+    if (v.size() > n) v.resize(n);
+    return v;
+}
+
+// Order volumes, cancellations: shares of the day's volume picked by hash.
+double Share(const RankStock& s, int nSalt, int nPercent)
+{
+    return std::floor(s.dVolume * static_cast<double>((s.h >> nSalt) % static_cast<unsigned>(nPercent) + 1) / 100);
+}
+
+std::string OrderText(const std::vector<RankStock>& stocks)
+{
+    std::string s = "L2|1|0|0|10|";
+    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 3, 60); }))
+        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 3, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
+    s += "^|2|0|0|10|";
+    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 9, 60); }))
+        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 9, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
+    return s;
+}
+
+std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks, bool bCurrent)
+{
+    const bool bOversize = server.Options().l2Fault == "count";
+    std::string s = "L2|1|" + std::string(bOversize ? "14" : "10") + "|";
+    for (int side = 0; side < 2; ++side) {
+        if (side == 1) s += "^|2|10|";
+        const int nSalt = bCurrent ? 17 + side * 4 : 25 + side * 4;
+        for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return Share(r, nSalt, 20); }, bOversize && side == 0 ? 14 : 10)) {
+            s += std::to_string(p->nFullCode) + "|";
+            if (bCurrent) s += "1" + std::to_string(400 + p->h % 200) + "00|";
+            s += Num(Share(*p, nSalt, 20)) + "|";
+            if (bCurrent) s += std::to_string(p->dPrice).substr(0, 5) + "|";
+        }
+    }
+    return s;
+}
+
+// The best five levels of each side around the stock's last price; the
+// orders of a level add up to its volume.
+std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
+{
+    SimDay day;
+    std::vector<BYTE> out;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return std::string();
+    const int m = std::clamp(nNow, 0, static_cast<int>(day.prices.size()) - 1);
+    const int nLast = Tick(day.prices[static_cast<size_t>(m)]);
+    const bool bOversize = server.Options().l2Fault == "count";
+    const int nTime = MinuteIndexToHhmm(static_cast<short>(m)) * 100;
+    for (int side = 0; side < 2; ++side) {  // buy first, then sell
+        PutLong(out, 1);
+        PutLong(out, nTime);
+        PutLong(out, 0);
+        PutLong(out, nFullCode);
+        PutLong(out, 5);
+        for (int k = 0; k < 5; ++k) {
+            const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
+            const int nOrders = bOversize && k == 0 ? 250 : 1 + static_cast<int>(h % 60);
+            PutLong(out, side == 0 ? nLast - 10 * (k + 1) : nLast + 10 * k);
+            PutLong(out, 0);
+            PutLong(out, nOrders);
+            for (int i = 0; i < nOrders; ++i) PutLong(out, 100 * (1 + static_cast<int>(SimHash(h, i) % 50)));
+        }
+    }
+    return std::string(out.begin(), out.end());
+}
+
+void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    std::string strText;
+    if (req.wType == 30012) {
+        strText = QueueBytes(server, req.nFullCode, nNow);
+    } else {
+        const std::vector<RankStock> stocks = RankStocks(server, nNow);
+        switch (req.wType) {
+        case 30001: strText = IndustryText(server, req, stocks); break;
+        case 30002: strText = OrderText(stocks); break;
+        case 30004: strText = CancelText(server, stocks, false); break;
+        default: strText = CancelText(server, stocks, true); break;
+        }
+    }
+    // The client tells the rankings apart by serial; they all come back as 30003.
+    server.Send(conn, dwSerial, 30003, byPush, RankBody(server, req, strText));
+}
+
 void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
 {
     const int nNow = NowMinute(server);
@@ -256,6 +441,11 @@ void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Reque
     case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
     case 30015: SendBigTrades(server, conn, dwSerial, req, byPush, nNow); break;
     case 30016: SendOrderSizes(server, conn, dwSerial, req, nNow); break;
+    case 30001:
+    case 30002:
+    case 30004:
+    case 30005:
+    case 30012: SendRanking(server, conn, dwSerial, req, byPush, nNow); break;
     default: break;
     }
 }
@@ -264,7 +454,7 @@ void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Reque
 
 const std::vector<WORD>& Level2RequestTypes()
 {
-    static const std::vector<WORD> types = {11013, 11025, 30015, 30016};
+    static const std::vector<WORD> types = {11013, 11025, 30015, 30016, 30001, 30002, 30004, 30005, 30012};
     return types;
 }
 
@@ -280,8 +470,13 @@ void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& requ
         break;
     case 11025:
     case 30016:
+    case 30012:
         if (!ReadNetLong(body, 0, dwCode)) return;
         break;
+    case 30001:
+    case 30002:
+    case 30004:
+    case 30005: dwCode = 1; break;  // market-wide
     case 30015:
         if (!ReadNetLong(body, 2, dwCode)) return;
         break;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "BlockTestHost.h"
 #include "NetTestSupport.h"
@@ -19,6 +20,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/BigTradeListBlock.h"
+#include "level2/L2RankBlock.h"
 #include "level2/OrderSizeBlock.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
@@ -183,4 +185,55 @@ TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
     EXPECT_LE(trades.m_nCachedTo, trades.m_nCount);
     for (int i = trades.m_nCachedFrom; i < trades.m_nCachedTo; ++i) EXPECT_GT(trades.GetRecord(i)->fVolume, 0);
     for (const PriceVolLevel& l : bars.m_arrLevels) EXPECT_GT(l.fPrice, 0);
+}
+
+TEST_F(Level2Sim, RankingPanelTabsFill)
+{
+    Start({"--time", "140000"});
+    CL2RankBlock panel;
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(0, 600, 1600, 900);
+    view->m_panes = {&panel};
+    panel.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
+    EXPECT_LT(panel.m_queue[1].levels[0].fPrice, panel.m_queue[0].levels[0].fPrice) << "bids below asks";
+    EXPECT_GT(panel.m_grid[0].size(), 5u);
+    panel.SelectTab(0);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_nIndustries > 0; }));
+    EXPECT_FALSE(g_strIndustryRank[0].IsEmpty());
+    panel.SelectTab(1);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }));
+    panel.SelectTab(2);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }));
+    panel.SelectTab(3);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }));
+    EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
+    CDC* pDC = host->GetDC();
+    panel.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("level2_sim_rank_panel.png");
+}
+
+TEST_F(Level2Sim, RankingPanelSurvivesFaultyHeadsAndCounts)
+{
+    for (const char* pszFault : {"zero", "length", "count"}) {
+        Start({"--time", "140000", "--speed", "120", "--l2-fault", pszFault});
+        CL2RankBlock panel;
+        panel.SetStockId(600000);
+        panel.Init();
+        panel.SetRect(0, 600, 1600, 900);
+        view->m_panes = {&panel};
+        panel.AddData();
+        // 250 orders in the best level: 200 kept and the rest of that reply not read.
+        const int nLevels = std::string(pszFault) == "count" ? 1 : 5;
+        ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == nLevels; }, 20000)) << pszFault;
+        for (const OrderQueueLevel& l : panel.m_queue[1].levels) EXPECT_LE(l.nOrders, 200) << pszFault;
+        panel.SelectTab(2);
+        ASSERT_TRUE(PumpUntil([&] { return !panel.m_cancelTotal[1].empty(); }, 20000)) << pszFault;
+        EXPECT_LE(panel.m_cancelTotal[1].size(), 10u);
+        view->m_panes.clear();
+        view.reset();
+        sim.Stop();
+    }
 }
