@@ -225,3 +225,15 @@ int InsertPriceLevel(std::vector<PriceVolLevel>& levels, float fPrice, float fVo
     levels.push_back({fPrice, fVolume, fBuyVolume});
     return -(n + 1);
 }
+
+BOOL DecodeOrderSizeReply(const BYTE* pBody, int nLength, OrderSizeValues& out)
+{
+    // The reply is read only when it holds its 44 bytes.
+    CL2Reader in(pBody, nLength);
+    if (!in.Has(ORDER_SIZE_REPLY_SIZE)) return FALSE;
+    int v = 0;
+    in.I32(v);
+    for (float& f : out.fBuy) in.I32(v), f = static_cast<float>(v);
+    for (float& f : out.fSell) in.I32(v), f = static_cast<float>(v);
+    return TRUE;
+}

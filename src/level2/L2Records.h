@@ -130,3 +130,17 @@ std::string BuildPriceVolCache(DWORD dwDate, const std::vector<PriceVolLevel>& l
 // the volumes (index + 1), a new price is inserted before the first lower one
 // (-(index + 1)) or appended (-(count + 1)).
 int InsertPriceLevel(std::vector<PriceVolLevel>& levels, float fPrice, float fVolume, float fBuyVolume);
+
+// -- order sizes (request 30016, a 44-byte reply)
+constexpr WORD MSG_ORDER_SIZE = 30016;
+constexpr int ORDER_SIZE_REPLY_SIZE = 44;
+
+struct OrderSizeValues
+{
+    int nFullCode = 0;
+    float fBuy[5] = {};   // B1 .. B5
+    float fSell[5] = {};  // S1 .. S5
+};
+
+// The ten figures of a 44-byte reply; FALSE (out unchanged) for a shorter body.
+BOOL DecodeOrderSizeReply(const BYTE* pBody, int nLength, OrderSizeValues& out);

@@ -29,18 +29,6 @@ void SetPieNoShowPercent(short nValue)
     g_nPieNoShow = nValue;
 }
 
-BOOL DecodeOrderSizeReply(const BYTE* pBody, int nLength, OrderSizeValues& out)
-{
-    // The reply is read only when it holds its 44 bytes.
-    CL2Reader in(pBody, nLength);
-    if (!in.Has(ORDER_SIZE_REPLY_SIZE)) return FALSE;
-    int v = 0;
-    in.I32(v);
-    for (float& f : out.fBuy) in.I32(v), f = static_cast<float>(v);
-    for (float& f : out.fSell) in.I32(v), f = static_cast<float>(v);
-    return TRUE;
-}
-
 COrderSizeBlock::COrderSizeBlock(long nFullCode)
     : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())), m_nPieNoShow(g_nPieNoShow),
       m_colors{RGB(100, 0, 0), RGB(140, 0, 0), RGB(180, 0, 0), RGB(255, 0, 0),

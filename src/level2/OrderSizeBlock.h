@@ -4,19 +4,8 @@
 #pragma once
 
 #include "blocks/BlockBase.h"
+#include "level2/L2Records.h"
 
-constexpr WORD MSG_ORDER_SIZE = 30016;
-constexpr int ORDER_SIZE_REPLY_SIZE = 44;
-
-struct OrderSizeValues
-{
-    int nFullCode = 0;
-    float fBuy[5] = {};   // B1 .. B5
-    float fSell[5] = {};  // S1 .. S5
-};
-
-// The ten figures of a 44-byte reply; FALSE for a shorter body.
-BOOL DecodeOrderSizeReply(const BYTE* pBody, int nLength, OrderSizeValues& out);
 
 class COrderSizeBlock : public CBlockBase
 {
