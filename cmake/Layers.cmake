@@ -17,6 +17,7 @@ set(TVORK_LAYERS
   "dialogs"
   "screening_ui formula_ui"
   "charts_history"
+  "level2_data"
   "charts_intraday level2 news portfolio"
   "app"
   "shell"

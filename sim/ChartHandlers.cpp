@@ -24,22 +24,12 @@ constexpr WORD MSG_HEADLINES_REPLY = 11118;
 
 CChartMarket& Market(CSimServer& server)
 {
-    static std::unique_ptr<CChartMarket> pMarket;
-    if (!pMarket)
-        pMarket = std::make_unique<CChartMarket>(server.Universe(), server.Model(), server.Options().seed,
-                                                 server.Clock().Date());
-    return *pMarket;
+    return SharedChartMarket(server);
 }
 
-// The minute index of the simulated time: -1 before the open, the lunch
-// break holds 120, after the close 240.
 int NowMinute(CSimServer& server)
 {
-    const int t = server.Clock().Now();
-    if (t < 93000) return -1;
-    if (t >= 150000) return 240;
-    if (t >= 113000 && t < 130000) return 120;
-    return static_cast<int>(TimeToMinuteIndex(t));
+    return SimNowMinute(server);
 }
 
 void PutLong(std::vector<BYTE>& out, long long v) { AppendNetLong(out, static_cast<DWORD>(static_cast<int32_t>(v))); }
@@ -361,6 +351,26 @@ void PushCharts(CSimServer& server, SimConnection& conn)
         default: break;
         }
     }
+}
+
+CChartMarket& SharedChartMarket(CSimServer& server)
+{
+    static std::unique_ptr<CChartMarket> pMarket;
+    if (!pMarket)
+        pMarket = std::make_unique<CChartMarket>(server.Universe(), server.Model(), server.Options().seed,
+                                                 server.Clock().Date());
+    return *pMarket;
+}
+
+// The minute index of the simulated time: -1 before the open, the lunch
+// break holds 120, after the close 240.
+int SimNowMinute(CSimServer& server)
+{
+    const int t = server.Clock().Now();
+    if (t < 93000) return -1;
+    if (t >= 150000) return 240;
+    if (t >= 113000 && t < 130000) return 120;
+    return static_cast<int>(TimeToMinuteIndex(t));
 }
 
 SimHandler ChartHandlerOf(WORD wType)

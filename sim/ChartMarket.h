@@ -71,5 +71,12 @@ private:
     std::map<int, std::unique_ptr<History>> m_history;
 };
 
+class CSimServer;
+// The one chart market of the server, made on first use.
+CChartMarket& SharedChartMarket(CSimServer& server);
+// The minute index of the simulated time: -1 before the open, the lunch
+// break holds 120, after the close 240.
+int SimNowMinute(CSimServer& server);
+
 // Aggregates minutes into a day bar (volume hands, amount thousands of yuan).
 SimBar DayBarOf(const SimDay& day, int nLastMinute);

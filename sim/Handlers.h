@@ -48,3 +48,7 @@ void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& r
 void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void PushCharts(CSimServer& server, SimConnection& conn);
 SimHandler ChartHandlerOf(WORD wType);
+// The Level-2 panes' requests (Level2Handlers.cpp), standing, with pushes.
+const std::vector<WORD>& Level2RequestTypes();
+void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
+void PushLevel2(CSimServer& server, SimConnection& conn);

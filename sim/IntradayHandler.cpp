@@ -27,6 +27,7 @@ void HandleIntradaySubscribe(CSimServer& server, SimConnection& conn, const ReqH
 void HandleWithdraw(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE>)
 {
     if (conn.subscriptions.erase(request.dwSerial) + conn.quoteLists.erase(request.dwSerial) +
-        conn.standing.erase(request.dwSerial) + conn.charts.erase(request.dwSerial))
+        conn.standing.erase(request.dwSerial) + conn.charts.erase(request.dwSerial) +
+        conn.level2.erase(request.dwSerial))
         server.Verbose("serial %u withdrawn", request.dwSerial);
 }

@@ -58,6 +58,7 @@ const char* SimUsage()
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
            "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
+           "                 [--l2-fault count|length|zero]\n"
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
@@ -141,7 +142,10 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         } else if (a == "--soap-fault-count") ok = ParseInt(v, 0, 1000000, o.soapFaultCount);
         else if (a == "--soap-log") o.soapLog = v;
         else if (a == "--news-dump") o.newsDump = v;
-        else if (a == "--silent") {
+        else if (a == "--l2-fault") {
+            o.l2Fault = v;
+            ok = o.l2Fault == "count" || o.l2Fault == "length" || o.l2Fault == "zero";
+        } else if (a == "--silent") {
             int type = 0;
             ok = ParseInt(v, 0, 65535, type);
             o.silentTypes.push_back(type);

@@ -76,6 +76,10 @@ struct SimOptions
     std::string newsDump;
     // Users the data server refuses access to the data.
     std::vector<std::string> noAccessUsers;
+    // A fault of the Level-2 replies: count (counts far beyond the rows
+    // sent), length (a length field beyond the body), zero (a length field
+    // of 0); empty for none.
+    std::string l2Fault;
     // Request types the quote server leaves unanswered.
     std::vector<int> silentTypes;
     bool writeStockList = true;

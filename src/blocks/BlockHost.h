@@ -165,6 +165,8 @@ enum : int {
     PANE_BIG_ORDER_ALERT = 3, // big-order alert list, in its ticker form
     PANE_NEWS_TITLES = 4,     // headline list of the logo block (kind 5, category 500)
     PANE_CONN_STATE = 5,      // connection-status block
+    PANE_STOCK_NEWS_TAB = 6,  // the news tab of the Level-2 panel (its stock set by SetStockId)
+    PANE_ORDER_BOOK_STATS = 7, // the order-book statistics tab of the Level-2 panel
 };
 
 // The registered main view, or NULL.

@@ -1,0 +1,496 @@
+// The Level-2 panes' requests, standing on the connection and pushed as the
+// simulated day moves on: 11013 trade detail (11014), 30015 big trades
+// (30016), 11025 price-volume levels (11026), 30016 order sizes (answered as
+// 30016 too), and the ranking panel's 30001, 30002, 30004, 30005 and 30012.
+// Everything comes from today's minutes of the chart market: a minute's trades add up to the volume the
+// minute replies carry for it, the price levels are those trades summed by
+// price, and the big trades are the largest of them.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "ChartMarket.h"
+#include "Handlers.h"
+#include "data/TradingTime.h"
+#include "net/MessageBodies.h"
+
+struct Level2Request
+{
+    WORD wType = 0;
+    int nFullCode = 0;
+    int nWanted = 0;        // 11013: the latest trades asked for
+    size_t nSent = 0;       // trades or big trades sent so far
+    int nLastMinute = -2;   // the minute of the last answer or push
+    bool bFaultDone = false;
+};
+
+namespace {
+
+constexpr WORD MSG_TRADE_DETAIL_REPLY = 11014;
+constexpr WORD MSG_BIG_TRADES_REPLY = 30016;
+constexpr WORD MSG_PRICE_LEVELS_REPLY = 11026;
+constexpr WORD MSG_ORDER_SIZE_REPLY = 30016;  // the clients tell replies apart by serial
+constexpr int kRowsPerMessage = 300;
+constexpr int kMaxTrades = 32767;  // the wire's counts are 16-bit
+
+struct L2Trade
+{
+    int nTime = 0;     // HHMMSS
+    int nPrice = 0;    // * 1000
+    int nVolume = 0;   // shares
+    int nDir = 0;      // 1 buy, -1 sell
+};
+
+struct L2Level
+{
+    int nPrice = 0;
+    long long nVolume = 0;
+    long long nBuy = 0;
+};
+
+int NowMinute(CSimServer& server)
+{
+    return SimNowMinute(server);
+}
+
+int Tick(double dPrice)
+{
+    return static_cast<int>(std::llround(dPrice * 100)) * 10;
+}
+
+// Today's trades of minutes 0 .. nLast: each minute's volume (hands) split
+// into a few trades of whole hands, the prices walking from the last close
+// to the minute's close.
+std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose)
+{
+    std::vector<L2Trade> out;
+    SimDay day;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
+    nPreClose = Tick(day.dPreClose);
+    const bool bBusy = nFullCode % 1000 == 0;
+    double dFrom = day.dPreClose;
+    for (int m = 0; m <= nLast && m < static_cast<int>(day.prices.size()); ++m) {
+        const long long nLots = std::llround(day.volumes[static_cast<size_t>(m)]);
+        const double dTo = day.prices[static_cast<size_t>(m)];
+        const unsigned long long h = SimHash(server.Options().seed, static_cast<unsigned long long>(nFullCode), 7700 + m);
+        int k = bBusy ? 60 + static_cast<int>(h % 41) : 1 + static_cast<int>(h % 6);
+        if (nLots < k) k = static_cast<int>(std::max<long long>(nLots, 0));
+        std::vector<unsigned> weights(static_cast<size_t>(k));
+        unsigned long long nSum = 0;
+        for (int i = 0; i < k; ++i) nSum += weights[static_cast<size_t>(i)] = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);
+        long long nLeft = nLots;
+        const int nHhmm = MinuteIndexToHhmm(static_cast<short>(m));
+        for (int i = 0; i < k && static_cast<int>(out.size()) < kMaxTrades; ++i) {
+            long long n = i + 1 == k ? nLeft : std::max<long long>(1, nLots * weights[static_cast<size_t>(i)] / static_cast<long long>(nSum));
+            n = std::min(n, nLeft - (k - 1 - i));
+            if (i + 1 == k) n = nLeft;
+            nLeft -= n;
+            if (n <= 0) continue;
+            L2Trade t;
+            t.nTime = nHhmm * 100 + i * 60 / k;
+            t.nPrice = Tick(dFrom + (dTo - dFrom) * (i + 1) / k);
+            t.nVolume = static_cast<int>(n * 100);
+            t.nDir = SimHash(h, i, 2) % 2 ? 1 : -1;
+            out.push_back(t);
+        }
+        dFrom = dTo;
+    }
+    return out;
+}
+
+// The trades of five times the day's average trade or more.
+std::vector<L2Trade> BigTradesOf(CSimServer& server, int nFullCode, int nLast)
+{
+    int nPreClose = 0;
+    const std::vector<L2Trade> day = TradesOf(server, nFullCode, 240, nPreClose);
+    long long nTotal = 0;
+    for (const L2Trade& t : day) nTotal += t.nVolume;
+    const long long nLimit = day.empty() ? 0 : std::max<long long>(100, 5 * nTotal / static_cast<long long>(day.size()));
+    std::vector<L2Trade> out;
+    const std::vector<L2Trade> now = TradesOf(server, nFullCode, nLast, nPreClose);
+    for (const L2Trade& t : now)
+        if (t.nVolume >= nLimit) out.push_back(t);
+    return out;
+}
+
+std::vector<L2Level> LevelsOf(const std::vector<L2Trade>& trades)
+{
+    std::map<int, L2Level, std::greater<int>> byPrice;
+    for (const L2Trade& t : trades) {
+        L2Level& l = byPrice[t.nPrice];
+        l.nPrice = t.nPrice;
+        l.nVolume += t.nVolume;
+        if (t.nDir > 0) l.nBuy += t.nVolume;
+    }
+    std::vector<L2Level> out;
+    for (const auto& [p, l] : byPrice) out.push_back(l);
+    return out;
+}
+
+void PutLong(std::vector<BYTE>& out, long long v) { AppendNetLong(out, static_cast<DWORD>(static_cast<int32_t>(v))); }
+void PutShort(std::vector<BYTE>& out, int v) { AppendNetWord(out, static_cast<WORD>(static_cast<int16_t>(v))); }
+
+// The head the trade and level replies share.
+std::vector<BYTE> Head(int nFullCode, int nPreClose, BYTE byPush, int nTotal, int nFrom, int nCount)
+{
+    std::vector<BYTE> out;
+    PutLong(out, nFullCode);
+    PutLong(out, nPreClose);
+    out.push_back(byPush);
+    PutShort(out, nTotal);
+    PutShort(out, nFrom);
+    PutShort(out, nCount);
+    return out;
+}
+
+// The count field of a reply, or a count far beyond the rows sent when the
+// count fault is on (once per request).
+int CountField(CSimServer& server, Level2Request& req, int n)
+{
+    if (server.Options().l2Fault != "count" || req.bFaultDone) return n;
+    req.bFaultDone = true;
+    return 30000;
+}
+
+void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    int nPreClose = 0;
+    const std::vector<L2Trade> trades = TradesOf(server, req.nFullCode, nNow, nPreClose);
+    const int nTotal = static_cast<int>(trades.size());
+    int nFrom = byPush ? static_cast<int>(req.nSent) : std::max(0, nTotal - std::max(req.nWanted, 0));
+    if (byPush && nFrom >= nTotal) return;
+    do {
+        const int nEnd = std::min(nFrom + kRowsPerMessage, nTotal);
+        std::vector<BYTE> out =
+            Head(req.nFullCode, nPreClose, byPush, nTotal, nFrom, CountField(server, req, nEnd - nFrom));
+        for (int i = nFrom; i < nEnd; ++i) {
+            const L2Trade& t = trades[static_cast<size_t>(i)];
+            PutLong(out, t.nTime);
+            PutLong(out, t.nPrice);
+            PutLong(out, t.nPrice - 10);
+            PutLong(out, t.nPrice + 10);
+            PutLong(out, t.nVolume);
+            out.push_back(static_cast<BYTE>(static_cast<signed char>(t.nDir)));
+        }
+        server.Send(conn, dwSerial, MSG_TRADE_DETAIL_REPLY, byPush, out);
+        nFrom = nEnd;
+    } while (nFrom < nTotal);
+    req.nSent = static_cast<size_t>(nTotal);
+}
+
+void SendLevels(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    int nPreClose = 0;
+    const std::vector<L2Level> levels = LevelsOf(TradesOf(server, req.nFullCode, nNow, nPreClose));
+    const int nTotal = static_cast<int>(levels.size());
+    int nFrom = 0;
+    do {
+        const int nEnd = std::min(nFrom + 2 * kRowsPerMessage, nTotal);
+        std::vector<BYTE> out =
+            Head(req.nFullCode, nPreClose, byPush, nTotal, nFrom, CountField(server, req, nEnd - nFrom));
+        for (int i = nFrom; i < nEnd; ++i) {
+            const L2Level& l = levels[static_cast<size_t>(i)];
+            PutLong(out, l.nPrice);
+            PutLong(out, l.nVolume);
+            PutLong(out, l.nBuy);
+        }
+        server.Send(conn, dwSerial, MSG_PRICE_LEVELS_REPLY, byPush, out);
+        nFrom = nEnd;
+    } while (nFrom < nTotal);
+}
+
+// The answer holds the newest big trades that fit one message; a push repeats
+// the last one sent and adds the new ones.
+void SendBigTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    const std::vector<L2Trade> big = BigTradesOf(server, req.nFullCode, nNow);
+    const size_t n = big.size();
+    size_t nFrom = byPush ? (req.nSent > 0 ? req.nSent - 1 : 0) : (n > kRowsPerMessage ? n - kRowsPerMessage : 0);
+    if (byPush && n <= req.nSent) return;
+    nFrom = std::min(nFrom, n);
+    if (n - nFrom > kRowsPerMessage) nFrom = n - kRowsPerMessage;
+    std::vector<BYTE> out;
+    PutLong(out, req.nFullCode);
+    PutLong(out, 0);
+    PutShort(out, CountField(server, req, static_cast<int>(n - nFrom)));
+    for (size_t i = nFrom; i < n; ++i) {
+        PutLong(out, 1);
+        PutLong(out, 0);
+        PutLong(out, big[i].nTime);
+        PutLong(out, big[i].nPrice);
+        PutLong(out, big[i].nDir > 0 ? 2 : 1);
+        PutLong(out, big[i].nVolume);
+    }
+    server.Send(conn, dwSerial, MSG_BIG_TRADES_REPLY, byPush, out);
+    req.nSent = n;
+}
+
+// The day's filled orders by side and size: B2/S2 retail (under 1000
+// shares), B3/S3 medium (under 10000), B5/S5 large (under 50000), B4/S4 and
+// B1/S1 institutional (under 100000, and above).
+void SendOrderSizes(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, int nNow)
+{
+    int nPreClose = 0;
+    long long buy[5] = {}, sell[5] = {};
+    for (const L2Trade& t : TradesOf(server, req.nFullCode, nNow, nPreClose)) {
+        const int k = t.nVolume < 1000 ? 1 : t.nVolume < 10000 ? 2 : t.nVolume < 50000 ? 4 : t.nVolume < 100000 ? 3 : 0;
+        (t.nDir > 0 ? buy : sell)[k] += t.nVolume;
+    }
+    std::vector<BYTE> out;
+    PutLong(out, req.nFullCode);
+    for (long long v : buy) PutLong(out, v);
+    for (long long v : sell) PutLong(out, v);
+    if (server.Options().l2Fault == "length" && !req.bFaultDone) {
+        req.bFaultDone = true;
+        out.resize(20);  // a reply shorter than its layout
+    }
+    server.Send(conn, dwSerial, MSG_ORDER_SIZE_REPLY, 0, out);
+}
+
+// -- the ranking panel: 30001, 30002, 30004, 30005 as "|" texts and 30012
+// the order queues, each after a 10-byte head whose first field is the
+// body's length.
+
+struct RankStock
+{
+    int nFullCode = 0;
+    double dTurnover = 0;  // yuan
+    double dVolume = 0;    // shares
+    double dPrice = 0;     // the last price
+    unsigned long long h = 0;
+};
+
+// The Shanghai and Shenzhen shares the rankings are made of, with today's
+// figures up to the minute.
+std::vector<RankStock> RankStocks(CSimServer& server, int nNow)
+{
+    std::vector<RankStock> out;
+    for (const SimStock& s : server.Universe().Stocks()) {
+        if (s.bIndex || out.size() >= 300) continue;
+        const int nSix = s.nFullCode % 1000000;
+        if (!(nSix >= 600000 && nSix < 604000) && !(s.nFullCode >= 1000001 && s.nFullCode < 1003000)) continue;
+        SimDay day;
+        if (!SharedChartMarket(server).Day(s.nFullCode, 0, day)) continue;
+        RankStock r;
+        r.nFullCode = s.nFullCode;
+        r.h = SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 4242);
+        r.dPrice = day.dPreClose;
+        for (int m = 0; m <= nNow && m < static_cast<int>(day.prices.size()); ++m) {
+            r.dVolume += day.volumes[static_cast<size_t>(m)] * 100;
+            r.dTurnover += day.volumes[static_cast<size_t>(m)] * 100 * day.prices[static_cast<size_t>(m)];
+            r.dPrice = day.prices[static_cast<size_t>(m)];
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::string Num(double d)
+{
+    return std::to_string(std::llround(d));
+}
+
+std::vector<BYTE> RankBody(CSimServer& server, Level2Request& req, const std::string& strText)
+{
+    std::vector<BYTE> out;
+    int nLength = static_cast<int>(strText.size()) + 10;
+    if (!req.bFaultDone && server.Options().l2Fault == "zero") nLength = 0, req.bFaultDone = true;
+    else if (!req.bFaultDone && server.Options().l2Fault == "length") nLength += 500, req.bFaultDone = true;
+    PutLong(out, nLength);
+    PutLong(out, 0);
+    PutShort(out, 0);
+    out.insert(out.end(), strText.begin(), strText.end());
+    return out;
+}
+
+std::string IndustryText(CSimServer& server, Level2Request& req, const std::vector<RankStock>& stocks)
+{
+    static const char* const kCodes[22] = {"A", "B", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8",
+                                           "C9", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"};
+    std::vector<std::vector<const RankStock*>> members(22);
+    for (const RankStock& s : stocks) members[s.h % 22].push_back(&s);
+    struct Industry
+    {
+        int k;
+        double d;
+    };
+    std::vector<Industry> ranked;
+    for (int k = 0; k < 22; ++k) {
+        if (members[static_cast<size_t>(k)].size() < 5) continue;
+        double d = 0;
+        for (const RankStock* s : members[static_cast<size_t>(k)]) d += s->dTurnover;
+        ranked.push_back({k, d});
+        auto& m = members[static_cast<size_t>(k)];
+        std::sort(m.begin(), m.end(), [](const RankStock* a, const RankStock* b) { return a->dTurnover > b->dTurnover; });
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Industry& a, const Industry& b) { return a.d > b.d; });
+    const bool bOversize = server.Options().l2Fault == "count";
+    std::string s = "L2|" + std::to_string(bOversize ? 30 : ranked.size()) + "|";
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        s += std::to_string(i + 1) + "|" + kCodes[ranked[i].k] + "|" + Num(ranked[i].d) + "|5|";
+        for (int j = 0; j < 5; ++j) {
+            const RankStock* p = members[static_cast<size_t>(ranked[i].k)][static_cast<size_t>(j)];
+            s += std::to_string(p->nFullCode) + "|" + Num(p->dTurnover) + "|";
+        }
+    }
+    (void)req;
+    return s;
+}
+
+// The ten stocks with the largest value of a figure, largest first.
+std::vector<const RankStock*> Top(const std::vector<RankStock>& stocks, const std::function<double(const RankStock&)>& f,
+                                  size_t n = 10)
+{
+    std::vector<const RankStock*> v;
+    for (const RankStock& s : stocks) v.push_back(&s);
+    std::sort(v.begin(), v.end(), [&](const RankStock* a, const RankStock* b) { return f(*a) > f(*b); });
+    if (v.size() > n) v.resize(n);
+    return v;
+}
+
+// Order volumes, cancellations: shares of the day's volume picked by hash.
+double Share(const RankStock& s, int nSalt, int nPercent)
+{
+    return std::floor(s.dVolume * static_cast<double>((s.h >> nSalt) % static_cast<unsigned>(nPercent) + 1) / 100);
+}
+
+std::string OrderText(const std::vector<RankStock>& stocks)
+{
+    std::string s = "L2|1|0|0|10|";
+    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 3, 60); }))
+        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 3, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
+    s += "^|2|0|0|10|";
+    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 9, 60); }))
+        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 9, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
+    return s;
+}
+
+std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks, bool bCurrent)
+{
+    const bool bOversize = server.Options().l2Fault == "count";
+    std::string s = "L2|1|" + std::string(bOversize ? "14" : "10") + "|";
+    for (int side = 0; side < 2; ++side) {
+        if (side == 1) s += "^|2|10|";
+        const int nSalt = bCurrent ? 17 + side * 4 : 25 + side * 4;
+        for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return Share(r, nSalt, 20); }, bOversize && side == 0 ? 14 : 10)) {
+            s += std::to_string(p->nFullCode) + "|";
+            if (bCurrent) s += "1" + std::to_string(400 + p->h % 200) + "00|";
+            s += Num(Share(*p, nSalt, 20)) + "|";
+            if (bCurrent) s += std::to_string(p->dPrice).substr(0, 5) + "|";
+        }
+    }
+    return s;
+}
+
+// The best five levels of each side around the stock's last price; the
+// orders of a level add up to its volume.
+std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
+{
+    SimDay day;
+    std::vector<BYTE> out;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return std::string();
+    const int m = std::clamp(nNow, 0, static_cast<int>(day.prices.size()) - 1);
+    const int nLast = Tick(day.prices[static_cast<size_t>(m)]);
+    const bool bOversize = server.Options().l2Fault == "count";
+    const int nTime = MinuteIndexToHhmm(static_cast<short>(m)) * 100;
+    for (int side = 0; side < 2; ++side) {  // buy first, then sell
+        PutLong(out, 1);
+        PutLong(out, nTime);
+        PutLong(out, 0);
+        PutLong(out, nFullCode);
+        PutLong(out, 5);
+        for (int k = 0; k < 5; ++k) {
+            const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
+            const int nOrders = bOversize && k == 0 ? 250 : 1 + static_cast<int>(h % 60);
+            PutLong(out, side == 0 ? nLast - 10 * (k + 1) : nLast + 10 * k);
+            PutLong(out, 0);
+            PutLong(out, nOrders);
+            for (int i = 0; i < nOrders; ++i) PutLong(out, 100 * (1 + static_cast<int>(SimHash(h, i) % 50)));
+        }
+    }
+    return std::string(out.begin(), out.end());
+}
+
+void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    std::string strText;
+    if (req.wType == 30012) {
+        strText = QueueBytes(server, req.nFullCode, nNow);
+    } else {
+        const std::vector<RankStock> stocks = RankStocks(server, nNow);
+        switch (req.wType) {
+        case 30001: strText = IndustryText(server, req, stocks); break;
+        case 30002: strText = OrderText(stocks); break;
+        case 30004: strText = CancelText(server, stocks, false); break;
+        default: strText = CancelText(server, stocks, true); break;
+        }
+    }
+    // The client tells the rankings apart by serial; they all come back as 30003.
+    server.Send(conn, dwSerial, 30003, byPush, RankBody(server, req, strText));
+}
+
+void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
+{
+    const int nNow = NowMinute(server);
+    req.nLastMinute = nNow;
+    switch (req.wType) {
+    case 11013: SendTrades(server, conn, dwSerial, req, byPush, nNow); break;
+    case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
+    case 30015: SendBigTrades(server, conn, dwSerial, req, byPush, nNow); break;
+    case 30016: SendOrderSizes(server, conn, dwSerial, req, nNow); break;
+    case 30001:
+    case 30002:
+    case 30004:
+    case 30005:
+    case 30012: SendRanking(server, conn, dwSerial, req, byPush, nNow); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+const std::vector<WORD>& Level2RequestTypes()
+{
+    static const std::vector<WORD> types = {11013, 11025, 30015, 30016, 30001, 30002, 30004, 30005, 30012};
+    return types;
+}
+
+void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    auto req = std::make_shared<Level2Request>();
+    req->wType = request.wType;
+    DWORD dwCode = 0;
+    switch (request.wType) {
+    case 11013:
+        if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
+        req->nWanted = static_cast<int16_t>(body[4] << 8 | body[5]);
+        break;
+    case 11025:
+    case 30016:
+    case 30012:
+        if (!ReadNetLong(body, 0, dwCode)) return;
+        break;
+    case 30001:
+    case 30002:
+    case 30004:
+    case 30005: dwCode = 1; break;  // market-wide
+    case 30015:
+        if (!ReadNetLong(body, 2, dwCode)) return;
+        break;
+    default: return;
+    }
+    req->nFullCode = static_cast<int>(dwCode);
+    if (!server.Universe().Find(req->nFullCode)) return;
+    conn.level2[request.dwSerial] = req;
+    Answer(server, conn, request.dwSerial, *req, 0);
+}
+
+void PushLevel2(CSimServer& server, SimConnection& conn)
+{
+    const int nNow = NowMinute(server);
+    for (auto& [dwSerial, p] : conn.level2)
+        if (nNow >= 0 && nNow != p->nLastMinute) Answer(server, conn, dwSerial, *p, 1);
+}

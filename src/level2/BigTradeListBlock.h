@@ -1,0 +1,57 @@
+// The single-stock page's side panel of the stock's big trades of the day
+// (request 30015, replies and pushes 30016): time, price, volume with its
+// side, newest at the bottom, with a vertical scroll bar. No cache file.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "blocks/SkinScrollBar.h"
+#include "level2/L2Records.h"
+
+class CBigTradeListBlock : public CBlockBase
+{
+public:
+    CBigTradeListBlock();
+    explicit CBigTradeListBlock(long nFullCode);
+    ~CBigTradeListBlock() override;
+
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void SetStockId(long nFullCode) override;
+
+    // Takes one 30016 body into the list.
+    void DecodeReply(const BYTE* pBody, int nLength);
+    void TakeSnapshot();
+    void DrawTradeRow(CDC* pDC, int nIndex, int nPos);
+    void DrawTradeList(CDC* pDC, BOOL bErase);
+
+public:
+    BOOL m_bFirstReply = TRUE;
+    BOOL m_bDragging = FALSE;
+    CSkinScrollBar m_scrollBar;
+    std::list<BigOrderRecord> m_listTrades;
+    std::vector<BigOrderRecord> m_arrShown;
+    int m_nReceived = 0;
+    int m_nRowHeight = 0;
+    short m_nPageRows = 0;
+    DWORD m_dwDataID;
+    CRect m_rcScroll;
+    float m_fPreClose = 1.0f;
+    BOOL m_bThreeDecimals = FALSE;
+    BOOL m_bIndex = FALSE;
+    int m_nShown = 0;
+
+private:
+    void Redraw();
+    void UpdateScroll();
+};

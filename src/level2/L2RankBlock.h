@@ -1,0 +1,148 @@
+// The tabbed Level-2 panel along the bottom of the single-stock page: four
+// market-wide rankings (industries, orders, cumulative and current
+// cancellations), the shown stock's order queue, its news and its order-book
+// statistics. The current tab's request stands on the quote connection under
+// the tab's fixed serial; replies carry a 10-byte head with a length field,
+// then "|" texts (rankings) or binary queues (order queue).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "blocks/PictureBlocks.h"
+#include "blocks/SkinScrollBar.h"
+#include "level2/L2RankReplies.h"
+
+constexpr int L2_RANK_TABS = 8;
+constexpr int L2_TAB_QUEUE = 4;
+constexpr int L2_TAB_NEWS = 5;
+constexpr int L2_TAB_STATS = 6;
+
+// The industry ranking of the last decoded reply, shared by every panel:
+// [2i] the name of the industry ranked i + 1, [2i + 1] its turnover text.
+extern std::array<CString, 2 * L2_MAX_INDUSTRIES> g_strIndustryRank;
+// [15i + 3j] the name of stock j of industry i, [+1] its turnover, [+2] its key.
+extern std::array<CString, 15 * L2_MAX_INDUSTRIES> g_strIndustryStocks;
+
+// The application's open or folded state of the panel, shared by every panel.
+BOOL GetRankPanelOpen();
+void SetRankPanelOpen(BOOL bOpen);
+
+struct RankTabInfo
+{
+    const char* pszCaption;
+    const char* pszTip;
+    WORD wType;     // 0: no request
+    DWORD dwSerial;
+};
+const RankTabInfo& GetRankTabInfo(int nTab);
+
+// One table's columns: right edges and captions.
+struct RankTableLayout
+{
+    int nLeft = 0;
+    std::vector<int> rights;
+    std::vector<const char*> captions;
+};
+
+class CL2RankBlock : public CBlockBase
+{
+public:
+    CL2RankBlock();
+    ~CL2RankBlock() override;
+
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    int KeyDown(UINT nChar) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void LButtonDblClk(CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void SetStockId(long nFullCode) override;
+    int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+
+    // Decodes one reply body of the record's request type; FALSE when the
+    // head says there is nothing to decode.
+    BOOL DecodeReply(WORD wType, const BYTE* pBody, int nLength);
+    void ApplyIndustryRank(const IndustryRankReply& r);
+    void ApplyOrderRank(const OrderRankReply& r);
+    void ApplyCancelRank(int nTab, const CancelRankReply& r);
+    void ApplyOrderQueue(const OrderQueueReply& r);
+    void BuildQueueGrids();
+    // Selects a tab as a click on its strip position would.
+    void SelectTab(int nTab);
+    int RowAt(int y) const;
+    // The stock key of a row of a table of the current tab; empty for none.
+    CString RowKey(int nTable, int nRow) const;
+    const RankTableLayout& Layout(int nTab, int nTable) const { return m_layouts[nTab][nTable]; }
+    CSkinScrollBar& Bar(int nTab, int nTable);
+
+    struct OrderRow
+    {
+        CString strName, strOrder, strTraded, strTurnover, strKey;
+    };
+    struct CancelGridRow
+    {
+        CString strName, strTime, strVolume, strPrice, strKey;
+    };
+
+public:
+    int m_nCurTab = L2_TAB_QUEUE;
+    int m_nFirstTab = 0;
+    int m_nVisibleTabs = 7;
+    int m_nSelectedPos = L2_TAB_QUEUE;
+    int m_nClickedPos = -1;
+    BOOL m_bOpen;
+    DWORD m_dwDataID = 0;
+    int m_nRowHeight = 17;
+    int m_nRowsPerPage = 1;
+    int m_nQueueRowHeight = 16;
+    BOOL m_bPrice3 = FALSE;
+    CString m_strReply;
+    // The rankings.
+    int m_nIndustries = 0;
+    std::vector<OrderRow> m_orderSell, m_orderBuy;
+    std::array<std::vector<CancelGridRow>, 2> m_cancelTotal, m_cancelNow;  // [0] sell, [1] buy
+    int m_nCancelCount[2] = {};  // tabs 2 and 3
+    BOOL m_bArrived[4] = {};
+    int m_nSelRow[2] = {-1, -1};   // per table: the selected screen row
+    int m_nSelPos[2] = {0, 0};     // the table's bar position at the selection
+    BOOL m_bPressed = FALSE;
+    // The order queues and their grids, [0] sell, [1] buy.
+    OrderQueueSide m_queue[2];
+    std::vector<QueueGridRow> m_grid[2];
+    int m_nLevelStart[2][5] = {};
+    BOOL m_bFrozen = FALSE;
+    // Scroll bars: the industry bar, then left and right of tabs 1 to 4.
+    CSkinScrollBar m_industryBar;
+    CSkinScrollBar m_bars[4][2];
+    CPictureBlock m_tabPictures[L2_RANK_TABS];
+    CRect m_rcTabs[L2_RANK_TABS];
+    CPanelButton m_btnLeft, m_btnRight, m_btnFold, m_btnUnfold;
+    CRect m_rcFoldSpot;
+    std::array<std::array<RankTableLayout, 2>, 4> m_layouts;
+    // The news block and the statistics block of tabs 5 and 6, made by the
+    // application's view (NULL where it makes none).
+    std::unique_ptr<CBlockBase> m_pNewsBlock;
+    std::unique_ptr<CBlockBase> m_pPKTJblock;
+
+private:
+    void LayoutTables();
+    void PlaceBars();
+    void DrawFrame(CDC* pDC, BOOL bErase);
+    void DrawStrip(CDC* pDC);
+    void DrawContent(CDC* pDC);
+    void DrawRankTab(CDC* pDC);
+    void DrawQueueTab(CDC* pDC);
+    void DrawHeaders(CDC* pDC);
+    void RelabelTabs();
+    void Redraw();
+    int SplitX() const;
+};

@@ -1,0 +1,177 @@
+// The big-trade list (first reply appends, a push replaces the last trade,
+// records for the front, the empty texts by market, side symbols) and the
+// price-volume table and histogram (levels merged by price, paging, the
+// histogram's bars and shares, the ".pv" cache with its folder made).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "L2PaneFixture.h"
+#include "BlockTestHost.h"
+#include "L2TestSupport.h"
+#include "StockTestSupport.h"
+#include "blocks/QuoteCell.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/BigTradeListBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/File.h"
+#include "platform/Wnd.h"
+
+using l2test::Bytes;
+
+namespace {
+
+using L2PaneTest = l2test::PaneTest;
+
+std::vector<BYTE> BigTrades(const std::vector<std::array<int, 4>>& rows)  // append, time, side, volume
+{
+    Bytes b;
+    b.L(0).L(0).S(static_cast<int>(rows.size()));
+    for (const auto& r : rows) b.L(r[0]).L(0).L(r[1]).L(10500).L(r[2]).L(r[3]);
+    return b.v;
+}
+
+std::vector<BYTE> Levels(int nCode, int nTotal, int nStart, const std::vector<std::array<int, 3>>& levels)
+{
+    Bytes b;
+    b.L(nCode).L(10000).B(0).S(nTotal).S(nStart).S(static_cast<int>(levels.size()));
+    for (const auto& l : levels) b.L(l[0]).L(l[1]).L(l[2]);
+    return b.v;
+}
+
+}  // namespace
+
+TEST_F(L2PaneTest, BigTradesFirstReplyAppendsPushReplacesTheLast)
+{
+    CBigTradeListBlock list(600000);
+    list.SetRect(0, 0, 300, 400);
+    list.Init();
+    list.SetRect(0, 0, 300, 400);
+    list.AddData();
+    const std::vector<BYTE> body = Body(list.m_dwDataID);
+    ASSERT_EQ(body.size(), 6u);
+    EXPECT_EQ((body[0] << 8 | body[1]), list.m_nPageRows);
+    EXPECT_EQ(std::vector<BYTE>(body.begin() + 2, body.end()), (std::vector<BYTE>{0x00, 0x09, 0x27, 0xC0}));
+
+    Deliver(list, list.m_dwDataID, BigTrades({{1, 93000, 2, 50000}, {1, 93100, 1, 60000}}));
+    ASSERT_EQ(list.m_listTrades.size(), 2u);
+    // A push of three: its first replaces the last trade.
+    Deliver(list, list.m_dwDataID, BigTrades({{1, 93100, 1, 65000}, {1, 93200, 2, 70000}, {1, 93300, 0, 80000}}));
+    ASSERT_EQ(list.m_listTrades.size(), 4u);
+    EXPECT_EQ(list.m_listTrades.back().nTime, 93300);
+    EXPECT_EQ(std::next(list.m_listTrades.begin())->nVolume, 65000);
+    // An earlier trade goes to the front.
+    Deliver(list, list.m_dwDataID, BigTrades({{0, 92500, 2, 90000}}));
+    EXPECT_EQ(list.m_listTrades.front().nTime, 92500);
+
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    list.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_EQ(list.m_nShown, 5);
+    EXPECT_TRUE(drawn.Has(" 09:25:00"));
+    EXPECT_TRUE(drawn.Has("900")) << "90000 shares in hands";
+    host.SaveImage("big_trades.png");
+}
+
+TEST_F(L2PaneTest, BigTradesEmptyTextByMarket)
+{
+    for (auto [nCode, pszText] : {std::pair{600000, "暂无大单"}, std::pair{1000001, "暂不提供"}}) {
+        CBigTradeListBlock list(nCode);
+        list.SetRect(0, 0, 300, 400);
+        list.Init();
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        list.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        EXPECT_TRUE(drawn.Has(pszText)) << nCode;
+    }
+}
+
+TEST_F(L2PaneTest, PriceTableMergesPagesAndCaches)
+{
+    CPriceTableBlock table;
+    table.SetRect(0, 0, 1000, 600);
+    table.SetStockId(600000);
+    table.m_nRowsPerColumn = 10;
+    table.m_nPageSize = 40;
+    table.m_nEnd = 40;
+    table.AddData();
+    EXPECT_EQ(Body(table.m_dwDataID), (std::vector<BYTE>{0x00, 0x09, 0x27, 0xC0}));
+    std::vector<std::array<int, 3>> levels;
+    for (int i = 0; i < 80; ++i) levels.push_back({11000 - 10 * i, 1000 + i, 500});
+    Deliver(table, table.m_dwDataID, Levels(600000, 80, 0, levels));
+    ASSERT_EQ(table.GetLevelCount(), 80);
+    EXPECT_FLOAT_EQ(table.m_arrLevels[0].fPrice, 11.0f);
+    table.KeyDown(VK_END);
+    EXPECT_EQ(table.m_nFirst, 40);
+    table.KeyDown(VK_NEXT);
+    EXPECT_EQ(table.m_nFirst, 40) << "page down on the last page changes nothing";
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    table.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("第2页/共2页"));
+    EXPECT_TRUE(drawn.Has(" 分价表"));
+    // A repeated price updates in place; a negative volume is kept by the table.
+    Deliver(table, table.m_dwDataID, Levels(600000, 81, 0, {{11000, 5000, 100}, {10005, -5, 0}}));
+    EXPECT_EQ(table.GetLevelCount(), 81);
+    EXPECT_FLOAT_EQ(table.m_arrLevels[0].fVolume, 5000);
+
+    // The cache file lies under "bar", whose folder start-up does not make.
+    std::string image;
+    ASSERT_TRUE(ReadWholeFile(pGoods->GetPvFilePath(), image));
+    EXPECT_EQ(image.size(), 6u + 81 * 16);
+    CPriceTableBlock again;
+    again.SetStockId(600000);
+    again.AddData();
+    EXPECT_EQ(again.GetLevelCount(), 81) << "merged from the cache";
+    // The table's withdrawal empties it; a cache of another day adds nothing.
+    again.RemoveData();
+    EXPECT_EQ(again.GetLevelCount(), 0);
+    GetDataTables().m_nTradeDate = 20240104;
+    again.AddData();
+    EXPECT_EQ(again.GetLevelCount(), 0);
+}
+
+TEST_F(L2PaneTest, HistogramSkipsNegativeLevelsAndDrawsShares)
+{
+    CPriceBarBlock bars(600000);
+    bars.SetRect(0, 0, 300, 500);
+    bars.AddData();
+    Deliver(bars, bars.m_dwDataID,
+            Levels(600000, 3, 0, {{10100, 3000, 1000}, {10000, 1000, 2000}, {9900, -10, 0}}));
+    ASSERT_EQ(bars.GetLevelCount(), 2) << "a negative volume is skipped";
+    float fShare = 0;
+    const CRect rcBar(0, 0, 100, 10);
+    CRect rcBuy = CPriceBarBlock::ComputeBar(rcBar, bars.m_arrLevels[0], bars.TotalVolume(), fShare);
+    EXPECT_EQ(rcBuy.Width(), 33);
+    EXPECT_FLOAT_EQ(fShare, 75.0f);
+    rcBuy = CPriceBarBlock::ComputeBar(rcBar, bars.m_arrLevels[1], bars.TotalVolume(), fShare);
+    EXPECT_EQ(rcBuy.Width(), 100) << "a buy volume above the volume fills the bar";
+
+    SetL2LastPrice(10.0f);
+    bars.m_bPickLastPrice = TRUE;
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    bars.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("75.00%"));
+    EXPECT_TRUE(drawn.Has("分价表"));
+    EXPECT_FLOAT_EQ(bars.m_fPickVolume, 1000) << "the level at the last price";
+    EXPECT_TRUE(drawn.Has("10.00"));
+    EXPECT_TRUE(drawn.Has("25.00 %")) << "its share of the day";
+    // Pointing at the first bar picks it.
+    ASSERT_GE(bars.m_rcHits.size(), 1u);
+    bars.MouseMove(bars.m_rcHits[0].CenterPoint());
+    EXPECT_FLOAT_EQ(bars.m_fPickPrice, 10.1f);
+    // Its withdrawal keeps the levels.
+    bars.RemoveData();
+    EXPECT_EQ(bars.GetLevelCount(), 2);
+    host.SaveImage("price_bars.png");
+}

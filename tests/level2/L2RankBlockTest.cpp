@@ -1,0 +1,222 @@
+// The Level-2 ranking panel: the strip by screen width, each tab's request
+// under its fixed serial, replies dispatched by the record's request type,
+// the head's zero length ignored, the stores of the rankings and the order
+// queue with the grids and their bars, the stock key a double-click hands to
+// the view, folding, and what is drawn.
+#include <gtest/gtest.h>
+
+#include "L2PaneFixture.h"
+#include "L2TestSupport.h"
+#include "blocks/IndexQuoteBlock.h"
+#include "level2/L2RankBlock.h"
+
+using l2test::Bytes;
+
+namespace {
+
+class RankPanelTest : public l2test::PaneTest
+{
+protected:
+    void SetUp() override
+    {
+        l2test::PaneTest::SetUp();
+        blocks_testing::SetScreenWidth(1280);
+        testsupport::AddStock(600036, "招商银行");
+        panel = std::make_unique<CL2RankBlock>();
+        panel->SetStockId(600000);
+        panel->Init();
+        panel->SetRect(0, 500, 1280, 800);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        blocks_testing::SetScreenWidth(0);
+        l2test::PaneTest::TearDown();
+    }
+    std::vector<BYTE> Text(const std::string& s, int nLength = -1)
+    {
+        Bytes b;
+        b.L(nLength < 0 ? static_cast<int>(s.size()) + 10 : nLength).L(0).S(0);
+        b.v.insert(b.v.end(), s.begin(), s.end());
+        return b.v;
+    }
+    void Reply(DWORD dwSerial, const std::vector<BYTE>& body) { Deliver(*panel, dwSerial, body); }
+    CSockData* Record(DWORD dwSerial) { return host.m_pSocket->GetSockData(dwSerial); }
+
+    std::unique_ptr<CL2RankBlock> panel;
+};
+
+std::string IndustryText()
+{
+    std::string s = "lead|2|";
+    const char* codes[2] = {"C5", "I"};
+    for (int i = 0; i < 2; ++i) {
+        s += std::to_string(i + 1) + "|" + codes[i] + "|" + std::to_string((i + 1) * 123450000) + "|5|";
+        for (int j = 0; j < 5; ++j) s += std::to_string(j == 0 ? 600036 : 600100 + j) + "|" + std::to_string(j * 10000) + "|";
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(RankPanelTest, StripPositionsFollowTheScreenWidth)
+{
+    for (auto [cx, n] : {std::pair{800, 4}, std::pair{1024, 6}, std::pair{1100, 6}, std::pair{1101, 7}, std::pair{1600, 7}}) {
+        blocks_testing::SetScreenWidth(cx);
+        panel->SetRect(0, 500, 1280, 800);
+        EXPECT_EQ(panel->m_nVisibleTabs, n) << cx;
+    }
+    // Six positions: the right arrow shifts up to the captionless eighth.
+    blocks_testing::SetScreenWidth(1024);
+    panel->SetRect(0, 500, 1280, 800);
+    const CPoint right = panel->m_btnRight.m_rect.CenterPoint();
+    for (int i = 0; i < 5; ++i) panel->LButtonUp(right);
+    EXPECT_EQ(panel->m_nFirstTab, 2);
+    const CPoint left = panel->m_btnLeft.m_rect.CenterPoint();
+    for (int i = 0; i < 5; ++i) panel->LButtonUp(left);
+    EXPECT_EQ(panel->m_nFirstTab, 0);
+    std::vector<CString> tips;
+    EXPECT_EQ(panel->GetTipLines(panel->m_rcTabs[1].CenterPoint().x, panel->m_rcTabs[1].CenterPoint().y, &tips), 1);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0], CString("委托买入/卖出数量最多的前10只股票"));
+    EXPECT_EQ(panel->GetTipLines(panel->m_rcTabs[5].CenterPoint().x, panel->m_rcTabs[5].CenterPoint().y, &tips), 0);
+}
+
+TEST_F(RankPanelTest, RequestsUnderFixedSerials)
+{
+    panel->AddData();
+    EXPECT_EQ(panel->m_dwDataID, 4995u) << "the order queue first";
+    ASSERT_NE(Record(4995), nullptr);
+    EXPECT_EQ(Record(4995)->m_header.wType, 30012);
+    EXPECT_EQ(Body(4995), (std::vector<BYTE>{0x00, 0x09, 0x27, 0xC0}));
+    struct Case
+    {
+        int nTab;
+        DWORD dwSerial;
+        WORD wType;
+    } cases[] = {{0, 5000, 30001}, {1, 4993, 30002}, {2, 4998, 30004}, {3, 4996, 30005}};
+    for (const Case& c : cases) {
+        panel->LButtonUp(panel->m_rcTabs[c.nTab].CenterPoint());
+        EXPECT_EQ(panel->m_nCurTab, c.nTab);
+        EXPECT_EQ(panel->m_dwDataID, c.dwSerial);
+        ASSERT_NE(Record(c.dwSerial), nullptr);
+        EXPECT_EQ(Record(c.dwSerial)->m_header.wType, c.wType);
+        EXPECT_EQ(Body(c.dwSerial), (std::vector<BYTE>{0, 0}));
+    }
+    // Tabs without a request of their own register nothing.
+    panel->LButtonUp(panel->m_rcTabs[5].CenterPoint());
+    EXPECT_EQ(Record(panel->m_dwDataID), nullptr);
+}
+
+TEST_F(RankPanelTest, RankingRepliesFillTheStores)
+{
+    panel->SelectTab(0);
+    Reply(5000, Text(IndustryText()));
+    EXPECT_EQ(panel->m_nIndustries, 2);
+    EXPECT_EQ(g_strIndustryRank[0], CString("电子"));
+    EXPECT_EQ(g_strIndustryRank[3], CString("246900000"));
+    EXPECT_EQ(g_strIndustryStocks[0], CString("招商银行"));
+    EXPECT_EQ(g_strIndustryStocks[2], CString("600036")) << "a known stock's key is its full code";
+    EXPECT_EQ(g_strIndustryStocks[5], CString("0600101")) << "an unknown one keeps 0 and the code";
+    EXPECT_EQ(g_strIndustryStocks[3], CString());
+    // A zero length field changes nothing (and shows no message).
+    Reply(5000, Text("lead|1|1|A|5|5|600000|1|600000|1|600000|1|600000|1|600000|1|", 0));
+    EXPECT_EQ(g_strIndustryRank[0], CString("电子"));
+    // A length beyond the body is read as far as the body goes.
+    Reply(5000, Text(IndustryText(), 4000));
+    EXPECT_EQ(panel->m_nIndustries, 2);
+
+    panel->SelectTab(1);
+    Reply(4993, Text("lead|1|x|x|1|600036|149|0|125000|^|2|x|x|9|600000|1|1|1|600000|1|1|1|600000|1|1|1|"
+                     "600000|1|1|1|600000|1|1|1|600000|1|1|1|600000|1|1|1|600000|1|1|1|600000|1|1|1|"));
+    ASSERT_EQ(panel->m_orderBuy.size(), 1u);
+    EXPECT_EQ(panel->m_orderBuy[0].strName, CString("招商银行"));
+    EXPECT_EQ(panel->m_orderSell.size(), 9u);
+    EXPECT_FALSE(panel->Bar(1, 0).m_bVisible) << "nine rows: fewer than a page of ten";
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    panel->Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("2")) << "149 shares in lots";
+    EXPECT_TRUE(drawn.Has("13")) << "125000 yuan in ten thousands";
+    EXPECT_TRUE(drawn.Has("委买排名"));
+    host.SaveImage("rank_panel_orders.png");
+
+    // Switching back decodes on the same record under its serial: the
+    // record's request type chooses the decoder.
+    panel->SelectTab(3);
+    std::string now = "lead|2|10|";
+    for (int i = 0; i < 10; ++i) now += std::to_string(600030 + i) + "|93005|160|10.50|";
+    Reply(4996, Text(now));
+    ASSERT_EQ(panel->m_cancelNow[0].size(), 10u);
+    EXPECT_EQ(panel->m_cancelNow[0][6].strName, CString("招商银行"));
+    // A double-click on the third drawn row of the sell grid with its bar at
+    // 2 opens the grid's fifth row.
+    panel->m_nRowsPerPage = 3;
+    panel->Bar(3, 0).SetRange(10, 3);
+    panel->Bar(3, 0).SetPos(2);
+    const int y = panel->m_rect.top + 2 * host.GetCharSize(FALSE).cy + 2 * panel->m_nRowHeight + 2;
+    panel->LButtonDblClk(CPoint(100, y));
+    ASSERT_EQ(host.m_keyCommands.size(), 1u);
+    EXPECT_EQ(host.m_keyCommands[0], CString("0600034"));
+}
+
+TEST_F(RankPanelTest, OrderQueueGridsAndBars)
+{
+    panel->AddData();
+    Bytes b;
+    b.L(0).L(0).S(0);  // head; the length field is set below
+    b.L(1).L(93005).L(0).L(600000).L(5);
+    for (int k = 0; k < 5; ++k) {
+        b.L(10000 - 10 * k).L(0).L(50);
+        for (int i = 0; i < 50; ++i) b.L(150);
+    }
+    b.L(0);
+    const int n = static_cast<int>(b.v.size());
+    b.v[2] = static_cast<BYTE>(n >> 8), b.v[3] = static_cast<BYTE>(n);
+    Reply(4995, b.v);
+    EXPECT_EQ(panel->m_queue[1].nLevels, 5);
+    EXPECT_EQ(panel->m_queue[0].nTime, 92500) << "the sell side stays as it was";
+    ASSERT_EQ(panel->m_grid[1].size(), 51u);
+    EXPECT_EQ(panel->Bar(4, 1).GetTotal(), 50);
+    EXPECT_EQ(panel->Bar(4, 1).GetPage(), 9);
+    EXPECT_EQ(panel->m_nLevelStart[1][2], 21);
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    panel->Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("买一"));
+    EXPECT_TRUE(drawn.Has("50笔"));
+    EXPECT_EQ(drawn.ColourOf("买一"), RGB(255, 0, 0));
+    host.SaveImage("rank_panel_queue.png");
+
+    // The view at level 3's label keeps it at the top after a reply that
+    // adds orders to levels 1 and 2.
+    panel->Bar(4, 1).SetPos(20);
+    Bytes more;
+    more.L(0).L(0).S(0);
+    more.L(1).L(93010).L(0).L(600000).L(5);
+    for (int k = 0; k < 5; ++k) {
+        const int m = k < 2 ? 56 : 50;
+        more.L(10000 - 10 * k).L(0).L(m);
+        for (int i = 0; i < m; ++i) more.L(150);
+    }
+    more.L(0);
+    const int n2 = static_cast<int>(more.v.size());
+    more.v[2] = static_cast<BYTE>(n2 >> 8), more.v[3] = static_cast<BYTE>(n2);
+    Reply(4995, more.v);
+    EXPECT_EQ(panel->m_nLevelStart[1][2], 23);
+    EXPECT_EQ(panel->Bar(4, 1).GetPos(), 22);
+}
+
+TEST_F(RankPanelTest, FoldingIsSharedByLaterPanels)
+{
+    EXPECT_TRUE(panel->m_bOpen);
+    panel->LButtonDown(panel->m_rcFoldSpot.CenterPoint());
+    EXPECT_FALSE(panel->m_bOpen);
+    CL2RankBlock later;
+    EXPECT_FALSE(later.m_bOpen);
+    later.SetRect(0, 500, 1280, 800);
+    EXPECT_TRUE(later.m_bHide);
+    SetRankPanelOpen(TRUE);
+}

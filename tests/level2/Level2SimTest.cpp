@@ -1,0 +1,239 @@
+// The Level-2 panes against the market simulator on loopback: the trade
+// detail of a busy stock's whole day arrives over many messages and adds up to
+// the price levels the same server sends; the big trades are trades of that
+// day; during the session pushes extend the trade pane; counts that claim more
+// rows than a message holds are read only as far as the rows go.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "BlockTestHost.h"
+#include "NetTestSupport.h"
+#include "StockTestSupport.h"
+#include "TestSupport.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/BigTradeListBlock.h"
+#include "level2/L2RankBlock.h"
+#include "level2/OrderSizeBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/TradeDetailBlock.h"
+#include "net/AppSession.h"
+#include "net/QuoteServerSocket.h"
+#include "platform/File.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+// The view's dispatch: every reply goes to every pane shown.
+class PaneView : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        for (CBlockBase* p : m_panes) p->Data(TRUE);
+    }
+    std::vector<CBlockBase*> m_panes;
+};
+
+class Level2Sim : public ::testing::Test
+{
+protected:
+    void Start(const std::vector<std::string>& extra)
+    {
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        view = std::make_unique<PaneView>();
+        DefaultColorScheme(g_colorTable);
+        std::vector<std::string> args = {"--date", std::to_string(kDate), "--push-ms", "50"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(dir.path(), args));
+        host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
+        view->Connect(sim.AuthPort());
+        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
+        for (int nCode : {600000, 600001})
+            if (!GetDataTables().FindStock(nCode)) testsupport::AddStock(nCode, "浦发银行");
+    }
+    void TearDown() override
+    {
+        if (view) view->m_panes.clear();
+    }
+
+    testsupport::TempDir dir;
+    Simulator sim;
+    std::unique_ptr<PaneView> view;
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+double SumTrades(const CTradeDetailBlock& pane)
+{
+    double d = 0;
+    for (int i = 0; i < pane.m_nCount; ++i)
+        if (const TradeDetailRecord* r = pane.GetRecord(i)) d += r->fVolume;
+    return d;
+}
+
+}  // namespace
+
+TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
+{
+    Start({"--time", "150500"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    trades.m_nWanted = 32767;
+    CPriceTableBlock table;
+    table.SetRect(0, 0, 1000, 600);
+    table.SetStockId(600000);
+    CBigTradeListBlock big(600000);
+    big.SetRect(1000, 0, 1300, 600);
+    big.Init();
+    COrderSizeBlock sizes(600000);
+    sizes.SetRect(1300, 0, 1500, 600);
+    view->m_panes = {&trades, &table, &big, &sizes};
+    trades.AddData();
+    table.AddData();
+    big.AddData();
+    sizes.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0 && trades.m_nCachedFrom == 0 &&
+                                       trades.m_nCachedTo == trades.m_nCount; }, 20000));
+    EXPECT_GT(trades.m_nCount, 10000) << "a busy stock: many messages";
+    ASSERT_TRUE(PumpUntil([&] { return table.GetLevelCount() > 0; }));
+    PumpUntil([] { return false; }, 300);
+    double dLevels = 0, dBuy = 0;
+    for (const PriceVolLevel& l : table.m_arrLevels) dLevels += l.fVolume, dBuy += l.fBuyVolume;
+    EXPECT_DOUBLE_EQ(dLevels, SumTrades(trades));
+    double dTradeBuy = 0;
+    std::set<int> prices;
+    for (int i = 0; i < trades.m_nCount; ++i) {
+        const TradeDetailRecord* r = trades.GetRecord(i);
+        if (r->cDirection > 0) dTradeBuy += r->fVolume;
+        prices.insert(static_cast<int>(std::lround(r->fPrice * 1000)));
+    }
+    EXPECT_DOUBLE_EQ(dBuy, dTradeBuy);
+    ASSERT_TRUE(PumpUntil([&] { return sizes.Total() > 0; }));
+    EXPECT_DOUBLE_EQ(sizes.m_dBuyTotal, dTradeBuy) << "the order sizes split the same trades";
+    EXPECT_DOUBLE_EQ(sizes.Total(), dLevels);
+    EXPECT_EQ(static_cast<size_t>(table.GetLevelCount()), prices.size());
+    for (size_t i = 1; i < table.m_arrLevels.size(); ++i)
+        EXPECT_GT(table.m_arrLevels[i - 1].fPrice, table.m_arrLevels[i].fPrice);
+
+    ASSERT_TRUE(PumpUntil([&] { return !big.m_listTrades.empty(); }));
+    for (const BigOrderRecord& b : big.m_listTrades) {
+        bool bFound = false;
+        for (int i = 0; i < trades.m_nCount && !bFound; ++i) {
+            const TradeDetailRecord* r = trades.GetRecord(i);
+            bFound = r->nTime == b.nTime && std::lround(r->fPrice * 1000) == b.nPrice &&
+                     std::lround(r->fVolume) == b.nVolume;
+        }
+        EXPECT_TRUE(bFound) << b.nTime;
+    }
+    // Every pane drawn with its data.
+    CDC* pDC = host->GetDC();
+    trades.Draw(pDC, TRUE);
+    big.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("level2_sim_trades.png");
+    // The day's cache files are there.
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(GetDataTables().FindStock(600000)->GetBgFilePath(), bytes));
+    EXPECT_TRUE(ReadWholeFile(GetDataTables().FindStock(600000)->GetPvFilePath(), bytes));
+}
+
+TEST_F(Level2Sim, PushesExtendTheTradePaneDuringTheSession)
+{
+    Start({"--time", "100000", "--speed", "300"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600001);
+    view->m_panes = {&trades};
+    trades.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0; }, 10000));
+    const int nFirst = trades.m_nCount;
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > nFirst; }, 20000)) << "pushes of new trades";
+    EXPECT_EQ(trades.m_nEnd, trades.m_nCount) << "the page follows the newest trade";
+    EXPECT_EQ(trades.m_nCachedTo, trades.m_nCount);
+}
+
+TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
+{
+    Start({"--time", "150500", "--l2-fault", "count"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600001);
+    CPriceBarBlock bars(600001);
+    bars.SetRect(0, 0, 300, 600);
+    CBigTradeListBlock big(600001);
+    big.SetRect(300, 0, 600, 600);
+    big.Init();
+    view->m_panes = {&trades, &bars, &big};
+    trades.AddData();
+    bars.AddData();
+    big.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCachedTo > 0 && bars.GetLevelCount() > 0 && !big.m_listTrades.empty(); },
+                          10000));
+    EXPECT_LE(trades.m_nCachedTo, trades.m_nCount);
+    for (int i = trades.m_nCachedFrom; i < trades.m_nCachedTo; ++i) EXPECT_GT(trades.GetRecord(i)->fVolume, 0);
+    for (const PriceVolLevel& l : bars.m_arrLevels) EXPECT_GT(l.fPrice, 0);
+}
+
+TEST_F(Level2Sim, RankingPanelTabsFill)
+{
+    Start({"--time", "140000"});
+    CL2RankBlock panel;
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(0, 600, 1600, 900);
+    view->m_panes = {&panel};
+    panel.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
+    EXPECT_LT(panel.m_queue[1].levels[0].fPrice, panel.m_queue[0].levels[0].fPrice) << "bids below asks";
+    EXPECT_GT(panel.m_grid[0].size(), 5u);
+    panel.SelectTab(0);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_nIndustries > 0; }));
+    EXPECT_FALSE(g_strIndustryRank[0].IsEmpty());
+    panel.SelectTab(1);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }));
+    panel.SelectTab(2);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }));
+    panel.SelectTab(3);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }));
+    EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
+    CDC* pDC = host->GetDC();
+    panel.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("level2_sim_rank_panel.png");
+}
+
+TEST_F(Level2Sim, RankingPanelSurvivesFaultyHeadsAndCounts)
+{
+    for (const char* pszFault : {"zero", "length", "count"}) {
+        Start({"--time", "140000", "--speed", "120", "--l2-fault", pszFault});
+        CL2RankBlock panel;
+        panel.SetStockId(600000);
+        panel.Init();
+        panel.SetRect(0, 600, 1600, 900);
+        view->m_panes = {&panel};
+        panel.AddData();
+        // 250 orders in the best level: 200 kept and the rest of that reply not read.
+        const int nLevels = std::string(pszFault) == "count" ? 1 : 5;
+        ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == nLevels; }, 20000)) << pszFault;
+        for (const OrderQueueLevel& l : panel.m_queue[1].levels) EXPECT_LE(l.nOrders, 200) << pszFault;
+        panel.SelectTab(2);
+        ASSERT_TRUE(PumpUntil([&] { return !panel.m_cancelTotal[1].empty(); }, 20000)) << pszFault;
+        EXPECT_LE(panel.m_cancelTotal[1].size(), 10u);
+        view->m_panes.clear();
+        view.reset();
+        sim.Stop();
+    }
+}

@@ -1,0 +1,264 @@
+// The trade detail pane: the page geometry that follows the newest trade, the
+// request and its wanted count, answers and pushes by trade index, what is
+// drawn, and the ".bg" cache file (shown while the first answer is awaited,
+// of the trading day only, written whole and atomically at most once a
+// second).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "L2PaneFixture.h"
+#include "BlockTestHost.h"
+#include "L2TestSupport.h"
+#include "StockTestSupport.h"
+#include "blocks/MenuEx.h"
+#include "blocks/QuoteCell.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/TradeDetailBlock.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/File.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+class TradeDetailTest : public l2test::PaneTest
+{
+protected:
+    void SetUp() override
+    {
+        l2test::PaneTest::SetUp();
+        pane = std::make_unique<CTradeDetailBlock>();
+        pane->SetRect(0, 0, 1000, 600);
+        pane->SetStockId(600000);
+        Geometry(20);
+    }
+    // Pages of two groups of n rows.
+    void Geometry(int nRows)
+    {
+        pane->m_nRowsPerColumn = nRows;
+        pane->m_nPageSize = 2 * nRows;
+        pane->UpdateWanted();
+    }
+    CSockData* Record() { return host.m_pSocket->GetSockData(pane->m_dwDataID); }
+    void Deliver(const std::vector<BYTE>& body) { PaneTest::Deliver(*pane, pane->m_dwDataID, body); }
+    std::vector<BYTE> Body() { return PaneTest::Body(pane->m_dwDataID); }
+    std::string CacheBytes()
+    {
+        std::string s;
+        ReadWholeFile(pGoods->GetBgFilePath(), s);
+        return s;
+    }
+
+    std::unique_ptr<CTradeDetailBlock> pane;
+};
+
+}  // namespace
+
+TEST_F(TradeDetailTest, PageFollowsTheNewestTrade)
+{
+    struct Case
+    {
+        int nCount, nFirst, nEnd;
+    } cases[] = {{10, -20, 10}, {35, 0, 35}, {40, 20, 40}, {100, 80, 100}, {0, -20, 0}};
+    for (const Case& c : cases) {
+        pane->m_nCount = c.nCount;
+        pane->m_nFirst = c.nCount;
+        pane->ClampFirst();
+        EXPECT_EQ(pane->m_nFirst, c.nFirst) << c.nCount;
+        EXPECT_EQ(pane->m_nEnd, c.nEnd) << c.nCount;
+    }
+}
+
+TEST_F(TradeDetailTest, RequestAnswerPushesAndPaging)
+{
+    pane->AddData();
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Record()->m_header.wType, MSG_TRADE_DETAIL);
+    EXPECT_EQ(Body(), (std::vector<BYTE>{0x00, 0x09, 0x27, 0xC0, 0x00, 40})) << "a page of trades at first";
+
+    // The answer: 100 trades of which the newest 40 come.
+    Deliver(l2test::Trades(600000, 100, 60, 40));
+    EXPECT_EQ(pane->m_nCount, 100);
+    EXPECT_EQ(pane->m_nFirst, 80);
+    EXPECT_EQ(pane->m_nEnd, 100);
+    EXPECT_EQ(pane->m_nCachedFrom, 60);
+    EXPECT_EQ(pane->m_nCachedTo, 100);
+    EXPECT_FLOAT_EQ(pane->m_fPreClose, 10.0f);
+    ASSERT_NE(pane->GetRecord(99), nullptr);
+    EXPECT_FLOAT_EQ(pane->GetRecord(99)->fPrice, 10.099f);
+
+    // Page up (trades 40-79) needs 60 trades: asked again with the larger count.
+    EXPECT_EQ(pane->KeyDown(VK_PRIOR), 1);
+    EXPECT_EQ(pane->m_nFirst, 40);
+    EXPECT_EQ(Body(), (std::vector<BYTE>{0x00, 0x09, 0x27, 0xC0, 0x00, 60}));
+    // Home and back again: the wanted count never shrinks by paging.
+    pane->KeyDown(VK_HOME);
+    EXPECT_EQ(pane->m_nFirst, 0);
+    EXPECT_EQ(pane->m_nWanted, 100);
+    EXPECT_EQ(pane->KeyDown(VK_PRIOR), 1) << "nothing above the first page";
+    EXPECT_EQ(pane->m_nFirst, 0);
+    pane->KeyDown(VK_END);
+    EXPECT_EQ(pane->m_nFirst, 80);
+    EXPECT_EQ(pane->m_nWanted, 100);
+
+    // A push of three new trades while the page shows the newest: the page
+    // goes on to the group of the newest trade.
+    Deliver(l2test::Trades(600000, 103, 100, 3, 1));
+    EXPECT_EQ(pane->m_nCount, 103);
+    EXPECT_EQ(pane->m_nEnd, 103);
+    EXPECT_EQ(pane->m_nFirst, 80);
+    EXPECT_EQ(pane->m_nCachedTo, 103);
+    // Looking at an older page, a push adds rows but leaves the page.
+    pane->KeyDown(VK_HOME);
+    Deliver(l2test::Trades(600000, 104, 103, 1, 1));
+    EXPECT_EQ(pane->m_nFirst, 0);
+    EXPECT_EQ(pane->m_nEnd, 40);
+    EXPECT_EQ(pane->m_nCachedTo, 104);
+
+    // A reply of another stock or with a negative total changes nothing.
+    Deliver(l2test::Trades(600001, 200, 104, 1, 1));
+    EXPECT_EQ(pane->m_nCount, 104);
+    Deliver(l2test::Trades(600000, -1, 0, 0, 1, 12000));
+    EXPECT_EQ(pane->m_nCount, 104);
+    EXPECT_FLOAT_EQ(pane->m_fPreClose, 12.0f) << "the previous close of a negative total is still taken";
+
+    // Withdrawal: type 0 and no body.
+    pane->RemoveData();
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Record()->m_header.wType, 0);
+    EXPECT_EQ(Record()->m_header.dwBodyLen, 0u);
+}
+
+TEST_F(TradeDetailTest, RowsBeyondTheTotalAreNotStored)
+{
+    pane->AddData();
+    // Claims 5 rows from index 8 of a total of 10: rows 8 and 9 only.
+    Deliver(l2test::Trades(600000, 10, 8, 5));
+    EXPECT_EQ(pane->m_nCachedFrom, 8);
+    EXPECT_EQ(pane->m_nCachedTo, 10);
+    EXPECT_EQ(pane->GetRecord(10), nullptr);
+    // A count far beyond the body: only the rows present.
+    std::vector<BYTE> body = l2test::Trades(600000, 30, 10, 2);
+    body[15] = 100;  // count 100 with two rows sent
+    Deliver(body);
+    EXPECT_EQ(pane->m_nCachedTo, 12);
+}
+
+TEST_F(TradeDetailTest, DrawsTitleCounterAndRows)
+{
+    blocktest::DrawnTexts drawn;
+    pane->AddData();
+    Deliver(l2test::Trades(600000, 100, 60, 40));
+    CDC* pDC = host.GetDC();
+    drawn.Clear();
+    pane->Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("浦发银行"));
+    EXPECT_TRUE(drawn.Has(" 成交明细"));
+    EXPECT_TRUE(drawn.Has("第3页/共3页"));
+    EXPECT_TRUE(drawn.Has("卖出价"));
+    EXPECT_TRUE(drawn.Has("09:30:99")) << "trade 99";
+    EXPECT_FALSE(drawn.Has("09:30:79")) << "trade 79 is on the page before";
+    EXPECT_EQ(drawn.ColourOf("10.10"), g_colorTable[COLORIDX_RISE]);
+    EXPECT_TRUE(drawn.Has("100")) << "10000 shares in hands";
+    host.SaveImage("trade_detail.png");
+
+    // The context menu pages like the keys.
+    CMenuEx menu;
+    menu.CreatePopupMenu();
+    pane->AppendContextMenu(&menu, CPoint(10, 10));
+    ASSERT_EQ(menu.GetMenuItemCount(), 4);
+    EXPECT_EQ(menu.GetItem(2)->strText, CString("最前一页"));
+    EXPECT_EQ(pane->OnContextCommand(34002), 1);
+    EXPECT_EQ(pane->m_nFirst, 0);
+    EXPECT_EQ(pane->OnContextCommand(34100), 0);
+}
+
+TEST_F(TradeDetailTest, IndexesShowRawVolumesAndFundsThreeDecimals)
+{
+    testsupport::AddStock(1, "上证指数");
+    testsupport::AddStock(500001, "基金金泰");
+    CTradeDetailBlock index;
+    index.SetStockId(1);
+    EXPECT_TRUE(index.m_bRawVolume);
+    EXPECT_FALSE(index.m_bThreeDecimals);
+    CTradeDetailBlock fund;
+    fund.SetStockId(500001);
+    EXPECT_TRUE(fund.m_bThreeDecimals);
+    EXPECT_FALSE(pane->m_bRawVolume);
+}
+
+TEST_F(TradeDetailTest, CacheOfTheTradingDayIsShownFirst)
+{
+    pane->AddData();
+    Deliver(l2test::Trades(600000, 30, 0, 30));
+    const std::string image = CacheBytes();
+    ASSERT_EQ(image.size(), 6u + 30 * 24) << "written after the first answer";
+    int nDate = 0;
+    std::memcpy(&nDate, image.data(), 4);
+    EXPECT_EQ(nDate, 20240103);
+
+    // A new pane of the same stock shows the cache before any answer.
+    CTradeDetailBlock again;
+    again.SetRect(0, 0, 1000, 600);
+    again.SetStockId(600000);
+    again.AddData();
+    EXPECT_TRUE(again.m_bFromCache);
+    EXPECT_EQ(again.m_nCount, 30);
+    EXPECT_EQ(again.m_nCachedTo, 30);
+    ASSERT_NE(again.GetRecord(29), nullptr);
+    EXPECT_EQ(again.GetRecord(29)->nTime, 93029);
+    // The first answer drops the cached rows and rebuilds the pane.
+    CSockData* p = host.m_pSocket->GetSockData(again.m_dwDataID);
+    const std::vector<BYTE> body = l2test::Trades(600000, 31, 29, 2);
+    p->OnReply(body.data(), static_cast<short>(body.size()));
+    again.Data(TRUE);
+    EXPECT_FALSE(again.m_bFromCache);
+    EXPECT_EQ(again.m_nCachedFrom, 29);
+
+    // Another trading day: the file is not shown.
+    GetDataTables().m_nTradeDate = 20240104;
+    CTradeDetailBlock tomorrow;
+    tomorrow.SetStockId(600000);
+    tomorrow.AddData();
+    EXPECT_FALSE(tomorrow.m_bFromCache);
+    EXPECT_EQ(tomorrow.m_nCount, -1);
+}
+
+TEST_F(TradeDetailTest, CacheWrittenAtMostOncePerIntervalAndOnWithdrawal)
+{
+    pane->m_dwCacheInterval = 3600 * 1000;
+    pane->AddData();
+    Deliver(l2test::Trades(600000, 10, 0, 10));
+    EXPECT_EQ(pane->m_nCacheWrites, 1);
+    for (int i = 10; i < 20; ++i) Deliver(l2test::Trades(600000, i + 1, i, 1, 1));
+    EXPECT_EQ(pane->m_nCacheWrites, 1) << "pushes within the interval wait";
+    EXPECT_EQ(CacheBytes().size(), 6u + 10 * 24);
+    pane->RemoveData();
+    EXPECT_EQ(pane->m_nCacheWrites, 2);
+    EXPECT_EQ(CacheBytes().size(), 6u + 20 * 24) << "the withdrawal writes what waited";
+    // A failing write leaves the old file whole.
+    Deliver(l2test::Trades(600000, 21, 20, 1, 1));
+    {
+        WriteFailure fail(40);
+        EXPECT_FALSE(pane->FlushCache());
+    }
+    EXPECT_EQ(CacheBytes().size(), 6u + 20 * 24);
+}
+
+TEST_F(TradeDetailTest, FailedRowAllocationKeepsNoRows)
+{
+    level2_testing::FailTradeRowsAlloc(TRUE);
+    pane->AddData();
+    Deliver(l2test::Trades(600000, 10, 0, 10));
+    level2_testing::FailTradeRowsAlloc(FALSE);
+    EXPECT_EQ(pane->m_nCapacity, 0);
+    EXPECT_EQ(pane->GetRecord(0), nullptr);
+    EXPECT_EQ(pane->m_nCount, 10);
+    EXPECT_TRUE(CacheBytes().empty()) << "no cache without rows";
+    EXPECT_EQ(pane->KeyDown(VK_HOME), 1);
+}
