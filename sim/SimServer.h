@@ -16,6 +16,7 @@
 
 struct QuoteListState;
 struct StandingRequest;
+struct Level2Request;
 
 // A standing request of the charts (11113, 11005, 11103, 11106, 11117,
 // 11260, 11262, 11263) and what was last sent for it.
@@ -47,6 +48,7 @@ struct SimConnection
     std::map<DWORD, std::shared_ptr<QuoteListState>> quoteLists;  // standing quote-list pages by serial
     std::map<DWORD, std::shared_ptr<StandingRequest>> standing;  // index quotes, rankings, trades
     std::map<DWORD, std::shared_ptr<ChartRequest>> charts;  // standing chart requests by serial
+    std::map<DWORD, std::shared_ptr<Level2Request>> level2;  // Level-2 lists, radar and alerts by serial
     int nPushes = 0;
     bool bStalled = false;   // a truncated message went out: nothing more is sent
     bool bClosing = false;   // our side closes once what is queued is sent
