@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/File.h"
+#include "platform/SystemPath.h"
 
 namespace {
 
@@ -50,5 +51,7 @@ BOOL WriteLevel2Cache(const CString& sysPath, int nTradeDate, const void* pRecor
         const BYTE* pFrom = static_cast<const BYTE*>(pRecords) + static_cast<size_t>(nCount - nKept) * nRecordSize;
         std::memcpy(p + LEVEL2_CACHE_HEADER, pFrom, static_cast<size_t>(nKept) * nRecordSize);
     }
+    // The stock's folder of the data tree may not exist yet on a new install.
+    MakeSureDirectoryPathExists(sysPath);
     return SaveFileAtomically(sysPath, out);
 }

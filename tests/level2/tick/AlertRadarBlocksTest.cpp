@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         AppFolderTest::SetUp();
+        data_testing::ResetTables();
         DefaultColorScheme(g_colorTable);
         GetDataTables().m_nTradeDate = 20261211;
         testsupport::AddStock(600000, "浦发银行");
@@ -84,17 +85,17 @@ TEST_F(Level2BlocksTest, AnomalyListKeepsNewEventsAndScrolls)
     EXPECT_EQ(block.m_rows[0]->m_strEvent, "卖出撤单");
     EXPECT_EQ(block.m_rows[0]->m_bUp, 1);
     std::vector<BYTE> page;
-    Be16(page, 12);
-    for (int i = 0; i < 12; ++i) Be32(page, 93100 + i), Be32(page, 1000001u * 1000 + 119);
+    Be16(page, 11);
+    for (int i = 0; i < 11; ++i) Be32(page, 93100 + i), Be32(page, 1000001u * 1000 + 119);
     Reply(block.m_dwDataID, page);
     block.ProcessData();
-    EXPECT_EQ(block.m_nRowCount, 14);
+    EXPECT_EQ(block.m_nRowCount, 13);
     EXPECT_EQ(block.m_rows.back()->m_bUp, 1) << "119 is up in this list";
     Reply(block.m_dwDataID, page);  // the same events again: nothing new
     block.ProcessData();
-    EXPECT_EQ(block.m_nRowCount, 14);
-    EXPECT_EQ(block.m_nReceived, 2 + 12 + 12);
-    EXPECT_EQ(block.m_scrollBar.GetPos(), 14 - 11);
+    EXPECT_EQ(block.m_nRowCount, 13);
+    EXPECT_EQ(block.m_nReceived, 2 + 11 + 11);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 13 - 11);
 
     // Unknown stock and code: the row keeps its time and code text only.
     Reply(block.m_dwDataID, Events({{93500, 123456u * 1000 + 140}}));
@@ -112,6 +113,12 @@ TEST_F(Level2BlocksTest, AnomalyListKeepsNewEventsAndScrolls)
         EXPECT_EQ(drawn.ColourOf("打开跌停板"), 0x0000FFu);
         host.SaveImage("anomaly_list.png");
     }
+    std::vector<BYTE> more;
+    Be16(more, 16);
+    for (int i = 0; i < 16; ++i) Be32(more, 95000 + i), Be32(more, 600000u * 1000 + 101 + i);
+    Reply(block.m_dwDataID, more);
+    block.ProcessData();
+    ASSERT_EQ(block.m_nRowCount, 30);
     // The wheel: three rows up, four rows down.
     block.m_scrollBar.SetPos(2);
     block.MouseWheel(0, 120, CPoint(0, 0));
@@ -123,7 +130,7 @@ TEST_F(Level2BlocksTest, AnomalyListKeepsNewEventsAndScrolls)
     block.m_bScrollHeld = 1;
     Reply(block.m_dwDataID, Events({{94000, 600000u * 1000 + 101}}));
     block.ProcessData();
-    EXPECT_EQ(block.m_nRowCount, 16);
+    EXPECT_EQ(block.m_nRowCount, 31);
     EXPECT_EQ(block.m_scrollBar.GetPos(), 4);
 
     // A click selects a row and its code; a double click opens the stock.
@@ -233,8 +240,8 @@ TEST_F(Level2BlocksTest, BigOrderCompactStripShowsTheNewestAtTheBottom)
         block.Data(TRUE);
         EXPECT_EQ(block.m_events.size(), 10u);
         EXPECT_TRUE(drawn.Has("买方委托大")) << "113, the newest";
-        EXPECT_TRUE(drawn.Has("分单大卖")) << "108, the fifth newest";
-        EXPECT_FALSE(drawn.Has("分单大买"));
+        EXPECT_TRUE(drawn.Has("买入撤单")) << "109, the fifth newest";
+        EXPECT_FALSE(drawn.Has("分单大卖")) << "108, the sixth";
     }
     host.SaveImage("big_order_strip.png");
 }
@@ -380,20 +387,32 @@ public:
 
 }  // namespace
 
-TEST_F(Level2BlocksTest, OverviewChartsHoldTheCompactFlagFromInitToWithdrawal)
+TEST_F(Level2BlocksTest, OverviewChartsKeepTheCompactFlagInStepWithTheirPage)
 {
     OverviewHost overview;
-    CMiniIndexTrendBlock sh, sz;
-    sh.SetStockId(1);
-    sh.m_nPageKind = 2;
-    sz.SetStockId(1399001);
-    sz.m_nPageKind = 12;
-    sh.Init();
-    EXPECT_TRUE(overview.IsViewOverview());
-    sz.Init();
-    sz.RemoveData();
-    EXPECT_FALSE(overview.IsViewOverview()) << "withdrawing either chart switches the compact form off";
-    CIndexTrendBlock full;
-    full.Init();
+    {
+        CMiniIndexTrendBlock sh, sz;
+        sh.SetStockId(1);
+        sh.m_nPageKind = 2;
+        sz.SetStockId(1399001);
+        sz.m_nPageKind = 12;
+        sh.Init();
+        EXPECT_TRUE(overview.IsViewOverview());
+        sz.Init();
+        sh.AddData();
+        sz.AddData();
+        sh.RemoveData();
+        EXPECT_TRUE(overview.IsViewOverview()) << "the other chart of the page still shows";
+        sz.RemoveData();
+        EXPECT_FALSE(overview.IsViewOverview()) << "the page left: a full index page shows its full layout";
+        CIndexTrendBlock full;
+        full.Init();
+        EXPECT_FALSE(overview.IsViewOverview());
+        // Shown again from the history: compact again.
+        sh.AddData();
+        EXPECT_TRUE(overview.IsViewOverview());
+    }
+    // Deleted without a withdrawal: the flag does not stay on.
     EXPECT_FALSE(overview.IsViewOverview());
+    EXPECT_EQ(CMiniIndexTrendBlock::ActiveCount(), 0);
 }

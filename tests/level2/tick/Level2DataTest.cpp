@@ -114,7 +114,8 @@ TEST(TickListTest, TrimKeepsThePageAndCountsTheDroppedTradesOfTheFirstShownSecon
         int nDroppedSame;
     };
     const Case cases[] = {
-        {{93000, 93001, 93001, 93001, 93002}, 3, 3, 2},  // two of 93001 dropped, one shown
+        {{93000, 93001, 93001, 93001, 93002}, 3, 3, 1},  // one of 93001 dropped, two shown
+        {{93001, 93001, 93001, 93001, 93002}, 2, 2, 3},  // three of 93001 dropped
         {{93000, 93001, 93002, 93003, 93004}, 3, 3, 1},
         {{93000, 93001}, 3, 2, 0},
         {{93000, 93001, 93002}, 0, 3, 0},  // no rows: nothing trimmed

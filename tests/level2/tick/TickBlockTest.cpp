@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         AppFolderTest::SetUp();
+        data_testing::ResetTables();
         DefaultColorScheme(g_colorTable);
         GetDataTables().m_nTradeDate = kDate;
         pGoods = testsupport::AddStock(600000, "浦发银行");
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(TickBlockTest, CacheShowsTheNewestPageUntilTheFirstReplyReplacesIt)
 {
-    WriteCache({93000, 93001, 93001, 93001, 93002});
+    WriteCache({93001, 93001, 93001, 93001, 93002});
     CSBarBlock2 block(600000);
     block.SetStockId(600001);
     block.SetStockId(600000);
