@@ -47,10 +47,12 @@ protected:
         view = std::make_unique<Level2View>();
         DefaultColorScheme(g_colorTable);
         ASSERT_TRUE(sim.Start(dir.path(), {"--date", std::to_string(kDate), "--push-ms", "50", "--time", pszTime,
-                                           "--speed", "60"}));
+                                           "--speed", "60", "--stock-list"}));
         host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
         view->Connect(sim.AuthPort());
         ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
+        // The simulator's stock list, for the names of the alert events.
+        GetDataTables().LoadStockList();
     }
     void TearDown() override
     {
@@ -139,7 +141,10 @@ TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)
     ASSERT_TRUE(PumpUntil([&] { return anomaly.m_nRowCount > nRows; }, 30000)) << "pushed events";
     EXPECT_FALSE(anomaly.m_rows.back()->m_strEvent.IsEmpty());
 
-    ASSERT_TRUE(PumpUntil([&] { return inout.m_trades.Count() == 20 && inout.m_outerCell.m_fValue > 0; }, 20000));
+    const bool bFilled =
+        PumpUntil([&] { return inout.m_trades.Count() == 20 && inout.m_outerCell.m_fValue > 0; }, 20000);
+    ASSERT_TRUE(bFilled) << inout.m_trades.Count() << " " << inout.m_outerCell.m_fValue << " "
+                         << inout.m_innerCell.m_fValue;
     radar.CancelData();
     inout.RemoveData();
     radar.DestroyWindow();
