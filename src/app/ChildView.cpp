@@ -14,6 +14,8 @@
 #include "blocks/TabBarBlock.h"
 #include "controls/ColorTable.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/RadarWnd.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
@@ -173,6 +175,15 @@ public:
     }
     void SetHisMode(BOOL bHisMode) override { m_view.m_bHisMode = bHisMode; }
     void ViewKeyDown(UINT nChar) override { m_view.KeyDown(nChar); }
+    void SetViewOverview(BOOL bOverview) override { m_view.m_bMiniIndex = bOverview; }
+    CBlockBase* CreatePane(int nPane) override
+    {
+        if (nPane != PANE_BIG_ORDER_ALERT) return nullptr;
+        // The ticker strip's big-order events, in the compact form.
+        auto* pPane = new CBigOrderAlertBlock;
+        pPane->m_nMode = BIG_ORDER_COMPACT_MODE;
+        return pPane;
+    }
 
 private:
     CChildView& m_view;
@@ -216,6 +227,8 @@ CChildView::~CChildView()
     m_pGroupUpdateDlg = nullptr;
     delete m_pGroupUpdate;
     m_pGroupUpdate = nullptr;
+    m_pRadarWnd.reset();
+    m_pAnomalyDlg.reset();
     delete m_pBlock;
     m_pBlock = nullptr;
     delete m_pLoginDlg;
@@ -236,6 +249,9 @@ int CChildView::OnCreate()
     m_tipWnd1.Create(this);
     m_tipWnd2.Create(this);
     m_downloadDlg.Create(nullptr);
+    // The unusual-movement dialog lives hidden until its command shows it.
+    m_pAnomalyDlg = std::make_unique<CAnomalyDlg>(nullptr);
+    m_pAnomalyDlg->Create(409, nullptr);
     SetTimer(TIMER_CLOCK, 1000);
     SetTimer(TIMER_BLOCK, 1000);
     SetTimer(TIMER_BARS, 200);
@@ -254,6 +270,8 @@ void CChildView::OnDestroy()
     KillTimer(TIMER_WATCHDOG);
     m_tipWnd1.DestroyWindow();
     m_tipWnd2.DestroyWindow();
+    CloseRadarWindow();
+    if (m_pAnomalyDlg && m_pAnomalyDlg->IsWindow()) m_pAnomalyDlg->DestroyWindow();
     UnregisterHotKey(this, 1);
     CWnd::OnDestroy();
 }
@@ -296,6 +314,10 @@ void CChildView::OnSize(UINT nType, int cx, int cy)
         m_tickerBlock->SetRect(m_rcBlock.left - m_nLeftMargin - 1, m_rcBlock.bottom - m_nTickerHeight + 1,
                                m_rcBlock.right + 1, m_rcBlock.bottom);
     m_rcBlock.bottom -= m_nTickerHeight;
+    if (m_pRadarWnd && m_pRadarWnd->IsWindow()) {
+        m_pRadarWnd->MoveWindow(&m_rcBlock);
+        m_pRadarWnd->RefreshPanes();
+    }
     if (m_pBlock)
         m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
     else if (m_startMenuBlock)
@@ -618,6 +640,12 @@ BOOL CChildView::OnCommand(UINT nID, UINT nCode)
             return TRUE;
         case 33203:
             ShowSystemGroupList(0, -1);
+            return TRUE;
+        case 32946:  // 异动精灵
+            ShowAnomalyDialog();
+            return TRUE;
+        case 32871:  // the radar window
+            OpenRadarWindow();
             return TRUE;
         default:
             break;

@@ -18,7 +18,9 @@
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 
+class CAnomalyDlg;
 class CAppChartFactory;
+class CRadarWnd;
 class CBlockBase;
 class CGroupUpdateDlg;
 class CGroupUpdateManager;
@@ -134,6 +136,15 @@ public:
     // Shows a quote list page of a system sector (screen 1) with the given
     // market tab.
     void ShowSystemGroupList(short nSystemGroup, int nCategory);
+    // The unusual-movement dialog (command 32946): shown, placed and asked
+    // for its events; it lives as long as the view.
+    void ShowAnomalyDialog();
+    // The radar window over the screen area (command 32871), made anew each
+    // time; closed when another screen is shown.
+    void OpenRadarWindow();
+    void CloseRadarWindow();
+    std::unique_ptr<CAnomalyDlg> m_pAnomalyDlg;
+    std::unique_ptr<CRadarWnd> m_pRadarWnd;
 
     // -- members (see the class comment)
     int m_nStockId = 600000;

@@ -6,6 +6,8 @@
 #include "blocks/BlockBase.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/RadarWnd.h"
 #include "data/Goods.h"
 #include "platform/Dc.h"
 
@@ -23,6 +25,7 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
     m_bAutoPage = FALSE;
     m_bHisMode = FALSE;
     RemoveScreenData();
+    CloseRadarWindow();
     if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
 
     if (m_pBlock) {
@@ -139,6 +142,7 @@ void CChildView::ClearScreens()
 void CChildView::RemoveScreenData()
 {
     if (m_pBlock) m_pBlock->RemoveData();
+    if (m_pRadarWnd) m_pRadarWnd->CancelData();
 }
 
 void CChildView::RequestScreenData()
@@ -146,6 +150,7 @@ void CChildView::RequestScreenData()
     if (m_nScreen >= SCREEN_WEB) return;
     if (m_pBlock) m_pBlock->AddData();
     if (m_tickerBlock) m_tickerBlock->AddData();
+    if (m_pRadarWnd) m_pRadarWnd->RequestData();
     if (!m_pBlock && g_pMainFrame && g_pMainFrame->IsWindowVisible() && theApp.m_bHomeMode) {
         CString strUrl = theApp.GetWebUrl("我的首页");
         if (strUrl.IsEmpty()) strUrl = kBuiltinHomePage;
@@ -158,6 +163,43 @@ void CChildView::OnDataArrived()
     if (m_nScreen >= SCREEN_WEB) return;
     if (m_tickerBlock) m_tickerBlock->Data(TRUE);
     if (m_pBlock) m_pBlock->Data(TRUE);
+    // The alert list takes its events whether or not its dialog shows.
+    if (m_pAnomalyDlg) m_pAnomalyDlg->m_block.ProcessData();
+    if (m_pRadarWnd) m_pRadarWnd->ProcessData();
+}
+
+void CChildView::ShowAnomalyDialog()
+{
+    if (!m_pAnomalyDlg || !m_pAnomalyDlg->IsWindow()) return;
+    CRect rcView;
+    GetWindowRect(&rcView);
+    CRect rcDlg;
+    m_pAnomalyDlg->GetWindowRect(&rcDlg);
+    m_pAnomalyDlg->MoveWindow(rcView.right - rcDlg.Width() - 20, rcView.bottom - rcDlg.Height() - m_nTickerHeight - 20,
+                              rcDlg.Width(), rcDlg.Height());
+    m_pAnomalyDlg->ShowWindow(SW_SHOW);
+    m_pAnomalyDlg->m_block.AddData();
+    m_pAnomalyDlg->m_block.m_bShown = 1;
+    m_pAnomalyDlg->Invalidate();
+}
+
+void CChildView::OpenRadarWindow()
+{
+    CloseRadarWindow();
+    m_pRadarWnd = std::make_unique<CRadarWnd>();
+    if (!m_pRadarWnd->CreateEx(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | WS_VISIBLE, m_rcBlock, this, 0)) {
+        m_pRadarWnd.reset();
+        return;
+    }
+    m_pRadarWnd->ShowWindow(SW_SHOW);
+}
+
+void CChildView::CloseRadarWindow()
+{
+    if (!m_pRadarWnd) return;
+    m_pRadarWnd->CancelData();
+    if (m_pRadarWnd->IsWindow()) m_pRadarWnd->DestroyWindow();
+    m_pRadarWnd.reset();
 }
 
 void CChildView::ShowHomePage(const CString& strUrl)
