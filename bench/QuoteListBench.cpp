@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BlockTestHost.h"
+#include "QuoteListReply.h"
 #include "data/DataTables.h"
 #include "blocks/StockListBlock.h"
 #include "data/Goods.h"
@@ -16,11 +17,6 @@
 #include "net/SockData.h"
 
 namespace {
-
-void PutLong(std::vector<BYTE>& out, DWORD v)
-{
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
-}
 
 // A list of 2000 Shanghai A shares on a 1920x1080 view.
 struct BenchList
@@ -49,24 +45,7 @@ struct BenchList
     // A reply of the kind with n records, prices moving with the seed.
     std::vector<BYTE> Reply(BYTE cKind, int n, int nSeed) const
     {
-        std::vector<BYTE> out(13, 0);
-        out.push_back(0x07);
-        out.push_back(0xD0);  // 2000 stocks
-        out.push_back(cKind);
-        out.push_back(0);
-        out.push_back(static_cast<BYTE>(n));
-        for (int i = 0; i < n; ++i) {
-            PutLong(out, static_cast<DWORD>(600000 + i));
-            PutLong(out, 10000);
-            for (const CGridField* f : list.m_fields) {
-                if (f->m_nFieldId == FIELD_NAME) {
-                    out.insert(out.end(), {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'});
-                } else {
-                    PutLong(out, static_cast<DWORD>(10000 + (i * 37 + nSeed * 11) % 900));
-                }
-            }
-        }
-        return out;
+        return benchreply::QuoteListReply(list.m_fields, cKind, n, nSeed);
     }
 
     void Deliver(const std::vector<BYTE>& body, BOOL bDraw)

@@ -6,7 +6,8 @@
 set(TVORK_LAYERS
   "platform"
   "platform_gui"
-  "controls"
+  "platform_web"
+  "controls platform_web"
   "formula"
   "data"
   "data_groupsort"

@@ -4,14 +4,19 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 list="$here/deps/debian-packages.txt"
-missing=()
+wanted=()
 while read -r pkg; do
-  pkg="${pkg%%#*}"; pkg="$(echo "$pkg" | xargs)"
-  [ -n "$pkg" ] || continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+  pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
+  [ -n "$pkg" ] && wanted+=("$pkg")
 done < "$list"
+# One query for all of them: the installed ones print their names.
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | awk '/install ok installed/ {print $1}')"
+declare -A have=()
+for pkg in $installed; do have[$pkg]=1; done
+missing=()
+for pkg in "${wanted[@]}"; do
+  [ -n "${have[$pkg]:-}" ] || missing+=("$pkg")
+done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing missing packages: ${missing[*]}"
 SUDO=""

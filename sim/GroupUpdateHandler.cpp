@@ -1,7 +1,9 @@
 // Request 11259: the sector-file update. The simulator's sector package is
-// the Group folder of its universe (the stock list and the package's stamp
-// "UpdateTime.txt") as a bundle file, sent in numbered chunks unless the
-// client's installed stamp is already as recent.
+// the Group folder of its universe as a bundle file: the stock list, the
+// industry, region and concept sector files, the sector-index lists and
+// their name table "板块指数.BIM", and the package's stamp "UpdateTime.txt";
+// sent in numbered chunks unless the client's installed stamp is already as
+// recent.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -55,6 +57,45 @@ std::string StockListBytes(const CUniverse& universe)
     return bytes;
 }
 
+std::string Le32(DWORD v)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    return out;
+}
+
+// The sector files of every class, the index lists and the name table.
+void AddSectorFiles(std::vector<BYTE>& bundle, const CUniverse& universe, int nDate)
+{
+    static const char* const kClassFolders[] = {"", "001行业板块", "002地域板块", "003概念板块"};
+    static const char* const kIndexLists[] = {"", "001行业指数.BIL", "002地域指数.BIL", "003概念指数.BIL"};
+    static const char* const kIndexSuffix[] = {"", "行业", "地域", "概念"};
+    std::string indexLists[4];
+    std::string nameTable;
+    int nOrder[4] = {};
+    char stamp[16];
+    std::snprintf(stamp, sizeof(stamp), "%06d", nDate % 1000000);
+    for (const SimSector& sector : universe.Sectors()) {
+        const int c = sector.nClass;
+        if (c < 1 || c > 3) continue;
+        // A sector file: the count, then the members' full codes.
+        std::string blk = Le32(static_cast<DWORD>(sector.members.size()));
+        for (int nCode : sector.members) blk += Le32(static_cast<DWORD>(nCode));
+        char name[128];
+        std::snprintf(name, sizeof(name), "%s\\%03d%s%s.BLK", kClassFolders[c], ++nOrder[c], sector.strName.c_str(),
+                      stamp);
+        AddEntry(bundle, name, blk);
+        indexLists[c] += Le32(static_cast<DWORD>(sector.nIndexCode));
+        std::string record(16472, '\0');
+        const std::string strName = sector.strName + kIndexSuffix[c];
+        std::memcpy(&record[0], Le32(static_cast<DWORD>(sector.nIndexCode)).data(), 4);
+        std::memcpy(&record[12], strName.data(), std::min<size_t>(strName.size(), 100));
+        nameTable += record;
+    }
+    for (int c = 1; c <= 3; ++c) AddEntry(bundle, std::string("板块指数\\") + kIndexLists[c], indexLists[c]);
+    AddEntry(bundle, "板块指数.BIM", nameTable);
+}
+
 // The compressed bundle, made once.
 const std::vector<BYTE>& Package(CSimServer& server)
 {
@@ -66,6 +107,7 @@ const std::vector<BYTE>& Package(CSimServer& server)
                   nDate % 100, kPackageTime / 10000, kPackageTime / 100 % 100, kPackageTime % 100);
     std::vector<BYTE> bundle;
     AddEntry(bundle, "TVGoods.dat", StockListBytes(server.Universe()));
+    AddSectorFiles(bundle, server.Universe(), nDate);
     AddEntry(bundle, "UpdateTime.txt", stamp);
     uLongf n = compressBound(static_cast<uLong>(bundle.size()));
     package.resize(n);

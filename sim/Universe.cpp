@@ -154,11 +154,45 @@ CUniverse::CUniverse(unsigned nSeed, int nCount)
     };
     for (const Board& b : kFixed) addBoard(b);
     for (const Board& b : kShares) addBoard(b);
+    MakeSectors(nSeed);
     std::sort(m_stocks.begin(), m_stocks.end(),
               [](const SimStock& a, const SimStock& b) { return a.nFullCode < b.nFullCode; });
     m_stocks.erase(std::unique(m_stocks.begin(), m_stocks.end(),
                                [](const SimStock& a, const SimStock& b) { return a.nFullCode == b.nFullCode; }),
                    m_stocks.end());
+}
+
+void CUniverse::MakeSectors(unsigned nSeed)
+{
+    static const char* const kConcepts[] = {"新能源", "高送转", "央企重组", "基金重仓", "奥运概念", "QFII持股"};
+    const size_t nPlaces = sizeof(kPlaces) / sizeof(kPlaces[0]);
+    const size_t nTrades = sizeof(kTrades) / sizeof(kTrades[0]);
+    const size_t nConcepts = sizeof(kConcepts) / sizeof(kConcepts[0]);
+    for (size_t i = 0; i < nTrades; ++i)
+        m_sectors.push_back({1, kTrades[i], 991001 + static_cast<int>(i), {}});
+    for (size_t i = 0; i < nPlaces; ++i)
+        m_sectors.push_back({2, kPlaces[i], 992001 + static_cast<int>(i), {}});
+    for (size_t i = 0; i < nConcepts; ++i)
+        m_sectors.push_back({3, kConcepts[i], 993001 + static_cast<int>(i), {}});
+    // The shares, in the words their names were made of (the same hash).
+    for (const SimStock& s : m_stocks) {
+        if (s.bIndex || s.dFloatShares <= 0) continue;
+        const unsigned long long h = SimHash(nSeed, s.nFullCode, 7);
+        m_sectors[(h >> 16) % nTrades].members.push_back(s.nFullCode);
+        m_sectors[nTrades + h % nPlaces].members.push_back(s.nFullCode);
+        for (size_t k = 0; k < nConcepts; ++k)
+            if (SimHash(nSeed, s.nFullCode, 7100 + k) % 12 == 0)
+                m_sectors[nTrades + nPlaces + k].members.push_back(s.nFullCode);
+    }
+    for (SimSector& sector : m_sectors) {
+        std::sort(sector.members.begin(), sector.members.end());
+        SimStock s;
+        s.nFullCode = sector.nIndexCode;
+        s.strName = sector.strName.size() <= 4 ? sector.strName + "指数" : sector.strName.substr(0, 8);
+        s.dPreClose = 1000 * (0.8 + 0.4 * SimUnit(SimHash(nSeed, s.nFullCode)));
+        s.bIndex = true;
+        m_stocks.push_back(s);
+    }
 }
 
 const SimStock* CUniverse::Find(int nFullCode) const

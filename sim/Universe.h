@@ -15,6 +15,16 @@ struct SimStock
     bool bIndex = false;
 };
 
+// A sector of the sector package: its class (1 industry, 2 region,
+// 3 concept), its name, the code of its sector index and its members.
+struct SimSector
+{
+    int nClass = 0;
+    std::string strName;  // GBK
+    int nIndexCode = 0;   // 991000-993999
+    std::vector<int> members;  // full codes, ascending
+};
+
 class CUniverse
 {
 public:
@@ -26,9 +36,15 @@ public:
     const SimStock* Find(int nFullCode) const;
     // Writes "Group\TVGoods.dat" under the root folder; false on failure.
     bool WriteStockList(const std::string& root) const;
+    // The industries (by the trade word of a share's name), the regions (by
+    // its place word) and a few concepts, each with its sector index.
+    const std::vector<SimSector>& Sectors() const { return m_sectors; }
 
 private:
+    void MakeSectors(unsigned nSeed);
+
     std::vector<SimStock> m_stocks;  // ascending full code
+    std::vector<SimSector> m_sectors;
 };
 
 // A deterministic 64-bit mix of the values (the simulator's one source of

@@ -17,6 +17,7 @@
 #include "app/StockApp.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
+#include "platform/WebEngineBrowser.h"
 
 namespace {
 
@@ -32,19 +33,29 @@ void OnStopSignal(int)
 
 int main(int argc, char** argv)
 {
+    // The embedded browser shares its drawing contexts; set before the
+    // application object exists. Its sandbox cannot run as the root user.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    InstallWebEngineBrowser();
+    // SIGTERM and SIGINT close the frame as its close box does, so the
+    // settings and tables are saved. Set after the browser engine has started,
+    // which resets them; whichever thread takes the signal tells the loop.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
     // The frame hides itself in the tray; only its destruction ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MakeProgramIcon());
     InstallFontSubstitutions();
     InstallGuiMessageBox();
 
-    // SIGTERM and SIGINT close the frame as its close box does, so the
-    // settings and tables are saved.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-        std::signal(SIGTERM, OnStopSignal);
-        std::signal(SIGINT, OnStopSignal);
-    }
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     // Until the program ends, every dialog or box that waits for the user is
     // answered with Cancel, then the frame is closed.

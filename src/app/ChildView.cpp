@@ -12,10 +12,13 @@
 #include "blocks/BlockBase.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/TabBarBlock.h"
+#include "blocks/LineTipWnd.h"
+#include "app/ToolBarBlock.h"
+#include "app/StartMenuBlock.h"
+#include "app/SubsystemHooks.h"
 #include "controls/ColorTable.h"
 #include "dialogs/SelectGroupDlg.h"
 #include "level2/tick/AlertBlocks.h"
-#include "level2/tick/RadarWnd.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
@@ -24,6 +27,7 @@
 #include "platform/HotKey.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
+#include "app/NewsList.h"
 
 CChildView* m_pWnd = nullptr;
 
@@ -113,9 +117,10 @@ public:
     BOOL IsViewOverview() const override { return m_view.m_bMiniIndex; }
     CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
                         COLORREF crFill, const CRect& rcLimit, COLORREF crLine) override;
-    // The sector-index table of the main frame comes with the frame's bars;
-    // until then no code is listed.
-    BOOL GetSectorIndexName(int, CString&) override { return FALSE; }
+    BOOL GetSectorIndexName(int nCode, CString& strName) override
+    {
+        return g_pMainFrame && g_pMainFrame->GetSectorIndexName(nCode, strName);
+    }
     CPoint ClientToScreen(CPoint pt) override
     {
         if (m_view.IsWindow()) m_view.CWnd::ClientToScreen(&pt);
@@ -139,11 +144,39 @@ public:
         m_view.ShowBlock(pBlock, TRUE);
         m_view.m_nLastScreen = nScreen;
     }
-    // The application's news list comes with the news subsystem; until then
-    // it is empty.
     BOOL IsNewsBadgeOn() const override { return FALSE; }
-    int GetNewsCount() const override { return 0; }
-    const NewsTitleRecord* GetNewsAt(int) const override { return nullptr; }
+    int GetNewsCount() const override { return GetNewsList().GetCount(); }
+    const NewsTitleRecord* GetNewsAt(int nIndex) const override { return GetNewsList().GetAt(nIndex); }
+    void RunKeyCommand(const CString& strCode) override { m_view.RunKeyCommand(strCode); }
+    void RunFrameCommand(UINT nID) override
+    {
+        if (g_pMainFrame && g_pMainFrame->IsWindow())
+            g_pMainFrame->SendCommand(nID);
+        else
+            m_view.OnCmdMsg(nID, CN_COMMAND, nullptr);
+    }
+    int TakeTrafficBytes(BOOL bSent) override
+    {
+        int& n = bSent ? m_view.m_nLastSentBytes : m_view.m_nLastRecvBytes;
+        const int nValue = n;
+        n = 0;
+        return nValue;
+    }
+    void HideLineTip() override
+    {
+        if (m_view.m_pLineTip) m_view.m_pLineTip->Show(FALSE);
+    }
+    void SetReplaySpeed(int nSpeed) override
+    {
+        m_view.m_nReplaySpeed = nSpeed;
+        m_view.SetReplayStep();
+    }
+    CPoint ScreenToClient(CPoint pt) override
+    {
+        if (m_view.IsWindow()) m_view.CWnd::ScreenToClient(&pt);
+        return pt;
+    }
+    CBlockBase* GetConnStateBlock() override { return &m_view.m_connStateBlock; }
     CSize GetFixedCharSize() override { return m_view.m_sizeFixedChar; }
     void ShowTip(int nTip, const CRect& rcClient, const CString& strText) override
     {
@@ -211,8 +244,11 @@ CChildView::CChildView()
     SetViewServices(m_pServices.get());
     SetBlockHost(m_pHost.get());
     m_nReplaySpeed = static_cast<int>(GetPrivateProfileInt("Review", "Pos", 1, "TVORK.ini"));
-    // One replay tick covers more seconds the faster the replay runs.
-    m_nReplayStep = m_nReplaySpeed > 0 ? m_nReplaySpeed : 1;
+    SetReplayStep();
+    m_toolBarBlock = std::make_unique<CToolBarBlock>();
+    m_startMenuBlock = std::make_unique<CStartMenuBlock>();
+    m_connStateBlock.Init();
+    m_startMenuBlock->Init();
     m_tickerBlock = std::make_unique<CIndexTickerBlock>();
     if (m_toolBarBlock) m_toolBarBlock->Init();
     if (m_tickerBlock) m_tickerBlock->Init();
@@ -227,12 +263,12 @@ CChildView::~CChildView()
     m_pGroupUpdateDlg = nullptr;
     delete m_pGroupUpdate;
     m_pGroupUpdate = nullptr;
-    m_pRadarWnd.reset();
-    m_pAnomalyDlg.reset();
     delete m_pBlock;
     m_pBlock = nullptr;
     delete m_pLoginDlg;
     m_pLoginDlg = nullptr;
+    delete m_pLineTip;
+    m_pLineTip = nullptr;
     for (CBlockBase* p : m_arrHistBlocks) delete p;
     m_arrHistBlocks.clear();
     m_arrHistScreens.clear();
@@ -246,12 +282,11 @@ CChildView::~CChildView()
 int CChildView::OnCreate()
 {
     if (CWnd::OnCreate() == -1) return -1;
+    if (!m_pLineTip) m_pLineTip = new CLineTipWnd;
+    m_pLineTip->Create(this);
     m_tipWnd1.Create(this);
     m_tipWnd2.Create(this);
     m_downloadDlg.Create(nullptr);
-    // The unusual-movement dialog lives hidden until its command shows it.
-    m_pAnomalyDlg = std::make_unique<CAnomalyDlg>(nullptr);
-    m_pAnomalyDlg->Create(409, nullptr);
     SetTimer(TIMER_CLOCK, 1000);
     SetTimer(TIMER_BLOCK, 1000);
     SetTimer(TIMER_BARS, 200);
@@ -259,6 +294,7 @@ int CChildView::OnCreate()
     SetTimer(TIMER_RING, 100);
     PostMessage(WM_VIEW_CONNECT, 0, 0);
     RegisterHotKey(this, 1, MOD_ALT, 'Z');
+    if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->CreateHomeView();
     return 0;
 }
 
@@ -270,8 +306,12 @@ void CChildView::OnDestroy()
     KillTimer(TIMER_WATCHDOG);
     m_tipWnd1.DestroyWindow();
     m_tipWnd2.DestroyWindow();
-    CloseRadarWindow();
-    if (m_pAnomalyDlg && m_pAnomalyDlg->IsWindow()) m_pAnomalyDlg->DestroyWindow();
+    if (m_pLineTip) {
+        m_pLineTip->DestroyWindow();
+        delete m_pLineTip;
+        m_pLineTip = nullptr;
+    }
+    DestroyLevel2Windows();
     UnregisterHotKey(this, 1);
     CWnd::OnDestroy();
 }
@@ -314,14 +354,21 @@ void CChildView::OnSize(UINT nType, int cx, int cy)
         m_tickerBlock->SetRect(m_rcBlock.left - m_nLeftMargin - 1, m_rcBlock.bottom - m_nTickerHeight + 1,
                                m_rcBlock.right + 1, m_rcBlock.bottom);
     m_rcBlock.bottom -= m_nTickerHeight;
-    if (m_pRadarWnd && m_pRadarWnd->IsWindow()) {
-        m_pRadarWnd->MoveWindow(&m_rcBlock);
-        m_pRadarWnd->RefreshPanes();
-    }
+    PlaceConnStateBlock();
     if (m_pBlock)
         m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
     else if (m_startMenuBlock)
         m_startMenuBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+}
+
+void CChildView::PlaceConnStateBlock()
+{
+    if (m_tickerBlock) return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    const int nTop = m_rcBlock.bottom + (m_nTickerHeight - CONN_STATE_HEIGHT) / 2;
+    m_connStateBlock.SetRect(rcClient.right - CONN_STATE_WIDTH - 4, nTop, rcClient.right - 4,
+                             nTop + CONN_STATE_HEIGHT);
 }
 
 void CChildView::RebuildFonts(int nS, int nB, int nL)
@@ -438,6 +485,7 @@ void CChildView::LayoutTickerBlock(int nMode)
     CRect rcClient;
     GetClientRect(&rcClient);
     m_rcBlock.bottom = rcClient.bottom - m_nTickerHeight;
+    PlaceConnStateBlock();
     CDC* pDC = IsWindow() ? CWnd::GetDC() : nullptr;
     if (pDC) pDC->SetBkMode(TRANSPARENT);
     if (m_tickerBlock) {
@@ -460,17 +508,13 @@ void CChildView::LayoutTickerBlock(int nMode)
     if (pDC) CWnd::ReleaseDC(pDC);
 }
 
-void CChildView::HideFloatingBars()
-{
-    if (m_tipWnd1.IsWindow()) m_tipWnd1.ShowWindow(SW_HIDE);
-    if (m_tipWnd2.IsWindow()) m_tipWnd2.ShowWindow(SW_HIDE);
-}
-
 // ---------------------------------------------------------------------------
 // Painting
 
 void CChildView::OnPaint(CDC* pDC)
 {
+    // The view never erases; in its place the frame returns to its geometry.
+    if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->ApplyWindowSize();
     pDC->SetBkMode(TRANSPARENT);
     DrawAll(pDC);
     ++m_nPaints;
@@ -503,11 +547,13 @@ void CChildView::DrawAll(CDC* pDC)
         m_toolBarBlock->Draw(pDC, TRUE);
     else
         pDC->FillSolidRect(0, 0, rcClient.Width(), TOOLBAR_HEIGHT, g_colorTable[COLORIDX_BACKGROUND]);
-    if (m_tickerBlock)
+    if (m_tickerBlock) {
         m_tickerBlock->Draw(pDC, TRUE);
-    else
+    } else {
         pDC->FillSolidRect(0, m_rcBlock.bottom, rcClient.Width(), rcClient.bottom - m_rcBlock.bottom,
                            g_colorTable[COLORIDX_BACKGROUND]);
+        m_connStateBlock.Draw(pDC, TRUE);
+    }
 }
 
 void CChildView::DrawDashLine(CDC* pDC, int nDash, int nGap, int x1, int y1, int x2, int y2)
@@ -547,6 +593,14 @@ void CChildView::OnTimer(UINT nIDEvent)
     case TIMER_BARS:
         if (m_toolBarBlock) m_toolBarBlock->OnTimer();
         if (m_tickerBlock) m_tickerBlock->OnTimer();
+        else if (IsWindowVisible()) {
+            // The meter shows the traffic of the last moments.
+            CDC* pDC = CWnd::GetDC();
+            if (pDC) {
+                m_connStateBlock.Draw(pDC, TRUE);
+                CWnd::ReleaseDC(pDC);
+            }
+        }
         break;
     case TIMER_BLOCK:
         if (m_pBlock) m_pBlock->OnTimer();
@@ -558,11 +612,9 @@ void CChildView::OnTimer(UINT nIDEvent)
         if (theApp.m_bDrawBuffer && m_rDataSocket.m_ring.GetCount() > 0) m_rDataSocket.OnPacket();
         break;
     case TIMER_REPLAY:
-        if (m_bReplay && m_pBlock) {
-            CTime t(2000, 1, 1, m_nReplayTime / 10000, m_nReplayTime / 100 % 100, m_nReplayTime % 100);
-            t += CTimeSpan(0, 0, 0, m_nReplayStep);
-            m_nReplayTime = t.GetHour() * 10000 + t.GetMinute() * 100 + t.GetSecond();
-            m_pBlock->ReplayTo(m_nReplayTime);
+        if (m_bReplay) {
+            StepReplayClock(m_nReplayStep);
+            ReplayToClock();
         }
         break;
     case TIMER_WATCHDOG:
@@ -593,12 +645,10 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnAfterLogin();
         return 0;
     case WM_VIEW_PORTAL:
-        // The portal window belongs to the web pages, which this build
-        // does not have.
-        AfxMessageBox("Error creating Dialog");
+        OnShowPortal();
         return 0;
     case WM_VIEW_CHAR:
-        if (m_pBlock) m_pBlock->Char(static_cast<UINT>(wParam));
+        CharInput(static_cast<UINT>(wParam));
         return 0;
     case WM_VIEW_FIRST_RUN:
         OnFirstRunPrompt();
@@ -611,66 +661,10 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-BOOL CChildView::RouteCommand(UINT nID)
+BOOL CChildView::OnCommand(UINT nID, UINT)
 {
-    if (m_pCaptureBlock && m_pCaptureBlock->OnCommand(nID)) return TRUE;
-    return m_pBlock && m_pBlock->OnCommand(nID);
-}
-
-BOOL CChildView::OnCommand(UINT nID, UINT nCode)
-{
-    if (!m_pCaptureBlock) {
-        // The market menus run the list codes.
-        static const struct {
-            UINT nID;
-            const char* pszCode;
-        } kCodeCommands[] = {
-            {33007, "61"}, {33009, "62"}, {33008, "63"}, {33019, "64"},
-            {33020, "65"}, {33021, "66"}, {32926, "69"}, {32927, "612"},
-        };
-        for (const auto& entry : kCodeCommands) {
-            if (entry.nID == nID) {
-                RunKeyCommand(entry.pszCode);
-                return TRUE;
-            }
-        }
-        switch (nID) {
-        case 33000:
-            CloseScreen(FALSE);
-            return TRUE;
-        case 33203:
-            ShowSystemGroupList(0, -1);
-            return TRUE;
-        case 32946:  // 异动精灵
-            ShowAnomalyDialog();
-            return TRUE;
-        case 32871:  // the radar window
-            OpenRadarWindow();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    if (RouteCommand(nID)) return TRUE;
-    switch (nID) {
-    case 33010:
-    case 32894:
-        KeyDown(VK_PRIOR);
-        return TRUE;
-    case 33011:
-    case 32895:
-        KeyDown(VK_NEXT);
-        return TRUE;
-    case 33012:
-        KeyDown(VK_UP);
-        return TRUE;
-    case 33013:
-        KeyDown(VK_DOWN);
-        return TRUE;
-    default:
-        break;
-    }
-    return CWnd::OnCommand(nID, nCode);
+    // The menus the view owns (the tray menu, context menus) send here.
+    return OnCmdMsg(nID, CN_COMMAND, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -728,6 +722,7 @@ void CChildView::SetStatusText(const CString& strText)
 {
     const BOOL bChanged = strText != m_strStatusText;
     m_strStatusText = strText;
+    m_connStateBlock.SetStatusText(strText);
     if (bChanged) ReportState();
 }
 

@@ -1,14 +1,18 @@
 // The main view: the one child window of the main frame inside which every
 // screen is drawn. It owns the current screen block and its back history,
-// the permanent blocks around it, both server sockets, the sector-update
-// manager and its dialog, the two tip windows, the font table and character
-// cells every block draws with, and the timers that drive the client.
+// the permanent blocks around it (the toolbar block, the index ticker, the
+// start screen and the connection-status block), both server sockets, the
+// sector-update manager and its dialog, the tip windows, the font table and
+// character cells every block draws with, and the timers that drive the
+// client. It routes every key, character, mouse message and command to the
+// blocks and runs the keyboard codes.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "blocks/BlockHost.h"
+#include "blocks/ConnStateBlock.h"
 #include "net/ViewServices.h"
 #include "blocks/TipWnd.h"
 #include "net/AuthSocket.h"
@@ -18,13 +22,15 @@
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 
-class CAnomalyDlg;
 class CAppChartFactory;
-class CRadarWnd;
 class CBlockBase;
+class CCmdUI;
 class CGroupUpdateDlg;
 class CGroupUpdateManager;
+class CLineTipWnd;
 class CLoginDlg;
+class CMenuEx;
+class CStockGroup;
 
 // The view's own messages.
 constexpr UINT WM_VIEW_CONNECT = 0x8064;       // wParam 1 forces the login dialog
@@ -42,6 +48,10 @@ enum : UINT {
     TIMER_BLOCK = 1001,
 };
 
+// The command codes of the routing: a command, or a state request.
+constexpr int CN_COMMAND = 0;
+constexpr int CN_UPDATE_COMMAND_UI = -1;
+
 constexpr UINT WATCHDOG_PERIOD = 4500;
 // Watchdog ticks without received data after which the quote connection
 // counts as timed out.
@@ -50,13 +60,16 @@ constexpr int MAX_HISTORY = 11;
 constexpr int TOOLBAR_HEIGHT = 32;
 constexpr int TICKER_SHORT = 50;
 constexpr int TICKER_TALL = 133;
+// The connection-status block's place in the bottom strip while no index
+// ticker hosts it.
+constexpr int CONN_STATE_WIDTH = 120;
+constexpr int CONN_STATE_HEIGHT = 22;
 
-// Screen ids of the view.
-enum : int {
-    SCREEN_HOME = 19,
-    SCREEN_FRAME_WINDOW = 20,
-    SCREEN_WEB = 21,
-};
+// The trading sessions of the replay clock (HHMMSS).
+constexpr int REPLAY_OPEN = 93000;
+constexpr int REPLAY_MIDDAY_BREAK = 113000;
+constexpr int REPLAY_AFTERNOON = 130000;
+constexpr int REPLAY_CLOSE = 150000;
 
 class CChildView : public CWnd, public CDownloadOwner, public CConnectionOwner
 {
@@ -72,7 +85,7 @@ public:
     void SetTrafficSample();
     // Size class 1-5 and the three sizes of a block-area height.
     static void SizeClassOf(int nHeight, int& nS, int& nB, int& nL, int& nClass);
-    // Hides the two tip windows.
+    // Ends a replay and hides the floating bars and the two tip windows.
     void HideFloatingBars();
 
     // -- the F9 tag list ("Group\DefaultTagF9.txt")
@@ -93,6 +106,10 @@ public:
     void HideStartWindows();
     CString GetScreenHint();
     int GetHistoryCount() const { return static_cast<int>(m_arrHistBlocks.size()); }
+    // Shows a block as the screen nScreen, keeping the history or not.
+    void ShowScreenBlock(CBlockBase* pBlock, int nScreen, BOOL bKeepHistory = TRUE);
+    void HideOnlineWnd();
+    void HideDoctorWnd();
 
     // -- the connection
     void OnConnectStart(BOOL bForceLogin);
@@ -110,6 +127,7 @@ public:
     void CloseGroupUpdateDlg();
     void OnAfterLogin();
     void OnFirstRunPrompt();
+    void OnShowPortal();
     void PromptHistoryDownload(BOOL bSilent);
     // One tick of the watchdog (timer 1).
     void OnWatchdog();
@@ -122,38 +140,70 @@ public:
     CQuoteSocket* GetDataSocket() override;
     void OnNewVersionPackage() override;
 
-    // Command routing: the current block first; TRUE when it took it.
-    BOOL RouteCommand(UINT nID);
-
-    // -- keyboard codes and the view's own keys
-    // Runs one typed or sent code: the current block first, then the list
-    // codes, then the code read as a stock code.
+    // -- keyboard codes
+    // Runs one typed or sent code: the current block first, then the keyword
+    // table, then the code read as a stock code.
     void RunKeyCommand(const CString& strCode);
     // The full code of a seven-digit code of an existing stock, else -1.
     int ParseStockCode(const CString& strCode) const;
-    // The view's key handling: F-keys run codes, other keys go to the block.
+    // The market-index page's list type of an index code, else -1.
+    int GetIndexListType(const CString& strCode) const;
+
+    // -- input routing
     void KeyDown(UINT nChar);
-    // Shows a quote list page of a system sector (screen 1) with the given
-    // market tab.
-    void ShowSystemGroupList(short nSystemGroup, int nCategory);
-    // The unusual-movement dialog (command 32946): shown, placed and asked
-    // for its events; it lives as long as the view.
-    void ShowAnomalyDialog();
-    // The radar window over the screen area (command 32871), made anew each
-    // time; closed when another screen is shown.
-    void OpenRadarWindow();
-    void CloseRadarWindow();
-    std::unique_ptr<CAnomalyDlg> m_pAnomalyDlg;
-    std::unique_ptr<CRadarWnd> m_pRadarWnd;
+    void CharInput(UINT nChar);
+    // The context menu of the current block (or the start screen) at the
+    // point of the client area.
+    void ShowContextMenu(CPoint pt);
+
+    // -- command routing: a command (nCode CN_COMMAND) or a state request
+    // (CN_UPDATE_COMMAND_UI with pCmdUI); TRUE when the view took it.
+    BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI);
+
+    // -- commands of the view
+    // The sector chosen in the sector selection dialog (mode 2): TRUE with
+    // exactly one sector.
+    BOOL SelectSector(CString& strClass, CString& strName);
+    void NotifyFormulasChanged();
+    void ShowMarketOverview();
+    void ShowNewsHome();
+    void ShowBroadcastPage();
+    void ShowFocusColumn(const CString& strColumn);
+    void OnSpecialStockPage();
+    // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock.
+    void ShowSpecialChartPage(int nCode);
+    // The full code the stock commands start from: the current block's, else
+    // 600000; bSearch steps up to the first existing stock (-1 when none).
+    int GetCommandStock(BOOL bSearch) const;
+    // Opens the online tutorial list (command 32850).
+    void OnTutorial();
+
+    // -- web pages
+    void OpenWebPage(const CString& strUrl);
+    void OnBack();
+    void ShowPageBusyMessage();
+    // The address of a web-page command: the URL-list entry, else the
+    // built-in address; empty for an id that is not one.
+    static CString GetWebPageAddress(UINT nID);
+
+    // -- the intraday replay
+    void SetReplayStep();
+    void StepReplayClock(int nDelta);
+    void StartReplay();
+    void StopReplay(BOOL bEnd);
+    void ReplayToClock();
+    void EndReplay();
+    BOOL OnReplayCommand(UINT nID);
+    BOOL OnUpdateReplayCommand(CCmdUI* pCmdUI);
 
     // -- members (see the class comment)
     int m_nStockId = 600000;
     BOOL m_bOffline = TRUE;
     BOOL m_bReplay = FALSE;
-    int m_nReplayTime = 93000;
+    int m_nReplayTime = REPLAY_OPEN;
     BOOL m_bReplayTimer = FALSE;
     int m_nReplaySpeed = 1;
-    int m_nReplayStep = 1;
+    int m_nReplayStep = 10;
     BOOL m_bNoUpgradePrompt = FALSE;
     BOOL m_bShowMessages = TRUE;
     BOOL m_bHomeReload = TRUE;
@@ -167,11 +217,13 @@ public:
     std::vector<int> m_arrHistStocks;
     CBlockBase* m_pCaptureBlock = nullptr;
     // The permanent blocks: the index ticker across the bottom, the toolbar
-    // across the top and the start screen; each is drawn and ticked when
-    // present.
+    // across the top and the start screen.
     std::unique_ptr<CBlockBase> m_tickerBlock;
     std::unique_ptr<CBlockBase> m_toolBarBlock;
     std::unique_ptr<CBlockBase> m_startMenuBlock;
+    // The connection-status block: the ticker's status strip hosts it; while
+    // there is no ticker the view places it in the bottom strip itself.
+    CConnStateBlock m_connStateBlock;
     BOOL m_bBroadcastPage = FALSE;
     CString m_strColumnName = "证券要闻";
     CString m_strColumnPath;
@@ -190,6 +242,7 @@ public:
     // still look at the socket.
     CDownLoadDlg m_downloadDlg;
     BOOL m_bHisMode = FALSE;
+    CLineTipWnd* m_pLineTip = nullptr;
     CRect m_rcBlock;
     CRect m_rcClient;
     CTipWnd m_tipWnd1{0};
@@ -219,11 +272,15 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2) override;
 
 private:
     class CServices;
@@ -234,13 +291,32 @@ private:
     void OnClockTick();
     // Writes the paint count and status text to $TVORK_STATUS_FILE when set.
     void ReportState() const;
-    // Shows a block as a screen, keeping the history.
-    void ShowScreenBlock(CBlockBase* pBlock, int nScreen);
     // Opens the chart page, or the index page for an index; bLong marks the
     // long stock path of a typed code.
     void OpenStockPage(int nFullCode, BOOL bLong);
+    // A list page of the keyword table.
+    void ShowListPage(CBlockBase* pList);
     // The block that takes input now: the current one, else the start screen.
     CBlockBase* InputBlock() const;
+    // A frame window covers the block area (news, radar, consultation,
+    // online): input is not routed to the blocks.
+    BOOL IsFrameWindowOver(BOOL bOnlineToo) const;
+    // Places the connection-status block in the bottom strip.
+    void PlaceConnStateBlock();
+    // The table of the router (Part of the command routing); TRUE when the
+    // id is one of its own.
+    BOOL RouteTableCommand(UINT nID, BOOL bExecute);
+    // The view's own command handlers and their state answers.
+    BOOL OnViewCommand(UINT nID);
+    BOOL OnUpdateViewCommand(UINT nID, CCmdUI* pCmdUI);
+    BOOL OnBlockCommand(UINT nID);
+    // Screens of the command's stock.
+    void OnChartCommand(UINT nID);
+    void OnChartPageCommand(UINT nID);
+    void OnDialogCommand(UINT nID);
+    void OnHotKeyAddToGroup();
+    // The tip window beside the cursor after a routed move.
+    void UpdateLineTip(CPoint point);
 
     std::unique_ptr<CServices> m_pServices;
     std::unique_ptr<CHost> m_pHost;

@@ -12,7 +12,10 @@
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
+#include "platform/FileDialog.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "app/SubsystemHooks.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/SystemPath.h"
@@ -191,9 +194,8 @@ void CChildView::CloseGroupUpdateDlg()
 void CChildView::OnAfterLogin()
 {
     CloseGroupUpdateDlg();
+    const size_t nSize = std::min<size_t>(theApp.m_pPackage.size(), static_cast<size_t>(std::max(theApp.m_nPackageSize, 0)));
     if (theApp.m_nPackageId == 0 || theApp.m_nPackageId == 2) {
-        const size_t nSize = std::min<size_t>(theApp.m_pPackage.size(),
-                                              static_cast<size_t>(std::max(theApp.m_nPackageSize, 0)));
         CString strText(reinterpret_cast<const char*>(theApp.m_pPackage.data()), static_cast<int>(nSize));
         // The text up to its first NUL byte.
         strText = CString(strText.GetString());
@@ -206,19 +208,23 @@ void CChildView::OnAfterLogin()
         if (!strVersion.IsEmpty() && theApp.m_strVersion.Find(strVersion) < 0 && !m_bNoUpgradePrompt) {
             if (g_pMainFrame && g_pMainFrame->EnableMenuCommand(0, ID_AUTO_UPGRADE) &&
                 MessageBox("系统已经更新，要升级你的软件吗？", "Orlesk升级", MB_YESNO) == IDYES)
-                g_pMainFrame->SendCommand(ID_AUTO_UPGRADE);
+                g_pMainFrame->OnCheckUpdate();
             if (g_pMainFrame) g_pMainFrame->m_bUpdateEnabled = TRUE;
         }
+    } else if (theApp.m_nPackageId == 1 && !theApp.m_strPackageName.IsEmpty() && nSize > 0) {
+        // A package of kind 1 is a file the user may keep.
+        CFileDialog dlg(FALSE, nullptr, theApp.m_strPackageText, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+        if (dlg.DoModal() == IDOK)
+            SaveFileAtomically(dlg.GetPathName(),
+                               std::string_view(reinterpret_cast<const char*>(theApp.m_pPackage.data()), nSize));
     }
-    // A package of kind 1 is a file the user may keep; saving it asks for a
-    // place, which needs the file dialog of the download steps.
     std::vector<BYTE>().swap(theApp.m_pPackage);
     theApp.m_nPackageSize = 0;
-    // Without the start screen and its home page the block area would stay
-    // empty: the view opens what the start screen's 报价分析 menu offers
-    // first, the Shanghai A-share list, now that the stock table is current.
-    if (!m_pBlock && !m_startMenuBlock && theApp.m_bHomeMode && m_rDataSocket.m_bConnected)
-        ShowSystemGroupList(1, -1);
+}
+
+void CChildView::OnShowPortal()
+{
+    if (!ShowPortalDlg(this)) AfxMessageBox("Error creating Dialog");
 }
 
 void CChildView::OnFirstRunPrompt()
@@ -226,7 +232,7 @@ void CChildView::OnFirstRunPrompt()
     if (theApp.m_bIsFirstRun != 1) return;
     const CString strText = CString("　　如果您是第一次登陆软件，请立即修改您的密码，\r\n") +
                             "修改后请妥善保存，以保障您的权益。\r\n" +
-                            "点击“是”立即修改密码，点击“否”暂时不修改密码。";
+                            "点击\"是\"立即修改密码，点击\"否\"暂时不修改密码。";
     if (MessageBox(strText, "修改密码提示", MB_YESNO | MB_ICONINFORMATION) == IDYES)
         ShellExecute(this, "open", kPasswordPage, nullptr, nullptr, SW_SHOWNORMAL);
     theApp.m_bIsFirstRun = 0;
@@ -254,14 +260,14 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
         const BOOL bShenzhen = pGoods->GetFullCode() > 1000000;
         const CString strUrl = strBase + (bShenzhen ? "/SZDay/" : "/SHDay/") + strFile;
         const CString strLocal = pGoods->GetHisDayFilePath(1);
-        // A day file already there is resumed where it ends.
-        const LONGLONG nSize = GetFileSize(strLocal);
+        // A day file already there is resumed where it ends, unless no
+        // history has ever been fetched.
+        const LONGLONG nSize = theApp.m_nDownLoadDate == 19990101 ? 0 : GetFileSize(strLocal);
         m_downloadDlg.AddFileTask(bShenzhen ? 1 : 0, strFile, strUrl, strLocal, nSize > 0 ? nSize : 0);
         ++nTasks;
     }
-    m_bFileTasksQueued = nTasks > 0;
-    if (nTasks == 0) return;
-    m_downloadDlg.m_bDayFilesQueued = TRUE;
-    theApp.m_nDownLoadDate = nTradeDate;
+    m_bFileTasksQueued = TRUE;
+    if (nTasks > 0) m_downloadDlg.m_bDayFilesQueued = TRUE;
     m_downloadDlg.StartFileTasks(FALSE);
+    theApp.m_nDownLoadDate = nTradeDate;
 }

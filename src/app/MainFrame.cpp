@@ -1,31 +1,50 @@
+// The main frame: creation, geometry, the tray, the caption strip, the
+// menu's owner drawing and command states, closing, the sector-index names.
 #include "app/MainFrame.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
+#include "blocks/LineTipWnd.h"
 #include "net/GroupUpdateDlg.h"
+#include "platform/Accel.h"
+#include "platform/CmdUI.h"
+#include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/HotKey.h"
+#include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
-#include "portfolio/Portfolio.h"
+#include "platform/SystemMetrics.h"
+#include "platform/SystemPath.h"
 
 CMainFrame* g_pMainFrame = nullptr;
 BOOL g_bInTray = FALSE;
 BOOL g_bTrayIconPending = TRUE;
 
+// The accelerator table 197 (MenuResources.cpp).
+extern const ACCEL g_mainAccelerators[];
+extern const int g_nMainAccelerators;
+
 namespace {
 
 constexpr UINT VIEW_ID = 0xE900;
-// The application title (string 57344).
-constexpr char kAppTitle[] = "TavrinOrleskLevel-2";
 constexpr char kTrayTip[] = "TavrinOrlesk";
+constexpr int kCaptionButtonWidth = 17;
+constexpr int kCaptionButtonHeight = 19;
 
 // Which floating windows were visible when the frame went to the tray.
 BOOL g_bTip1Visible = FALSE;
 BOOL g_bTip2Visible = FALSE;
+BOOL g_bDrawToolVisible = FALSE;
 
 QRect ScreenArea()
 {
@@ -33,7 +52,93 @@ QRect ScreenArea()
     return pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// A CCmdUI that applies the answers to an item of a menu.
+class CMenuCmdUI : public CCmdUI
+{
+public:
+    CMenuCmdUI(UINT nID, CMenu& menu, int nIndex) : CCmdUI(nID), m_menu(menu)
+    {
+        m_nIndex = nIndex;
+    }
+
+protected:
+    void DoEnable(BOOL bOn) override
+    {
+        m_menu.EnableMenuItem(static_cast<UINT>(m_nIndex), MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
+    }
+    void DoSetCheck(int nCheck) override
+    {
+        m_menu.CheckMenuItem(static_cast<UINT>(m_nIndex), MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    }
+    void DoSetText(const CString& strText) override
+    {
+        const UINT nState = m_menu.GetMenuState(static_cast<UINT>(m_nIndex), MF_BYPOSITION);
+        m_menu.ModifyMenu(static_cast<UINT>(m_nIndex), MF_BYPOSITION | MF_STRING | (nState & (MF_GRAYED | MF_CHECKED)),
+                          m_nID, strText);
+    }
+
+private:
+    CMenu& m_menu;
+};
+
+// The caption strip at the right end of the menu row: the picture of bitmap
+// 644 with the minimise, maximise/restore and close buttons; pressing
+// elsewhere on it drags the window.
+class CaptionStrip : public QWidget
+{
+public:
+    explicit CaptionStrip(CMainFrame* pFrame) : m_pFrame(pFrame)
+    {
+        setFixedSize(3 * kCaptionButtonWidth + 24, kCaptionButtonHeight + 2);
+        m_back.LoadResource(IDB_CAPTION);
+        m_min.LoadResource(IDB_CAPTION_MIN);
+        m_max.LoadResource(IDB_CAPTION_MAX);
+        m_restore.LoadResource(IDB_CAPTION_RESTORE);
+        m_close.LoadResource(IDB_CAPTION_CLOSE);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (const QImage* pBack = m_back.GetImage()) p.drawImage(rect(), *pBack);
+        const int w = width();
+        auto draw = [&](const CPicture& pic, int nRight) {
+            if (const QImage* pImage = pic.GetImage())
+                p.drawImage(QRect(nRight - kCaptionButtonWidth, 1, kCaptionButtonWidth, kCaptionButtonHeight), *pImage);
+        };
+        draw(m_close, w - 2);
+        draw(m_pFrame->m_bMaximized ? m_restore : m_max, w - 2 - kCaptionButtonWidth);
+        draw(m_min, w - 2 - 2 * kCaptionButtonWidth);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const QPoint g = e->globalPosition().toPoint();
+        const CPoint pt(g.x(), g.y());
+        m_pFrame->LayoutCaptionButtons();
+        if (m_pFrame->m_rcCloseBtn.PtInRect(pt) || m_pFrame->m_rcMaxBtn.PtInRect(pt) ||
+            m_pFrame->m_rcMinBtn.PtInRect(pt)) {
+            m_pFrame->OnCaptionClick(pt);
+            return;
+        }
+        if (QWindow* pWindow = window()->windowHandle()) pWindow->startSystemMove();
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { m_pFrame->ToggleWindowSize(); }
+
+private:
+    CMainFrame* m_pFrame;
+    CPicture m_back, m_min, m_max, m_restore, m_close;
+};
+
 }  // namespace
+
+void CWrapToolBar::SetColumns(int nColumns)
+{
+    m_nColumns = nColumns;
+    for (int i = 0; i < GetButtonCount(); ++i)
+        SetButtonStyle(i, nColumns > 0 && (i + 1) % nColumns == 0 ? TBBS_WRAPPED : TBBS_BUTTON);
+    RecalcLayout();
+}
 
 CMainFrame::CMainFrame()
 {
@@ -43,8 +148,14 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     m_trayIcon.Remove();
+    DestroyDetectors();
     theApp.m_bShuttingDown = 1;
     if (IsWindow()) DestroyWindow();
+    // The bar menu's handle goes before the records that draw its items.
+    DestroyMenuHandle(m_hMenuBar);
+    m_hMenuBar = nullptr;
+    // The menu empties the image lists it was given, which go before it.
+    m_menu.DestroyOwnerDrawMenu();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
 }
 
@@ -52,24 +163,14 @@ BOOL CMainFrame::LoadFrame()
 {
     const CRect rc = FullGeometry();
     if (!CreateEx(0, kTrayTip, WS_OVERLAPPEDWINDOW, rc, nullptr, 0)) return FALSE;
-    // The minimum tracking size: the centred geometry's size.
-    const QRect area = ScreenArea();
-    const int w = area.width(), h = area.height();
-    m_hWnd->setMinimumSize(w * 7 / 8 - w / 8, h * 8 / 9 - h / 9);
+    UpdateMinimumSize();
     return m_wndView.IsWindow();
 }
 
 int CMainFrame::OnCreate()
 {
     if (CWnd::OnCreate() == -1) return -1;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    if (!m_wndView.CreateEx(WS_EX_CLIENTEDGE, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, VIEW_ID))
-        return -1;
-    char buffer[100];
-    GetPrivateProfileString("System", "Toolbar", "1", buffer, sizeof(buffer), "TVORK.ini");
-    m_bShowToolbar = std::atoi(buffer);
-    m_wndView.SetFocus();
+    if (!OnCreateClient()) return -1;
     RegisterHotKey(this, 1, MOD_ALT, 'Q');
     RegisterHotKey(this, 2, MOD_ALT, 'X');
     RegisterHotKey(this, 3, MOD_ALT, 'J');
@@ -77,6 +178,22 @@ int CMainFrame::OnCreate()
     RegisterHotKey(this, 5, MOD_ALT, VK_F8);
     return 0;
 }
+
+BOOL CMainFrame::OnCreateClient()
+{
+    if (!m_wndView.CreateEx(WS_EX_CLIENTEDGE, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, VIEW_ID))
+        return FALSE;
+    if (!m_wndToolBar.CreateBar(this, "", 0xE800)) return FALSE;
+    char buffer[100];
+    GetPrivateProfileString("System", "Toolbar", "1", buffer, sizeof(buffer), "TVORK.ini");
+    m_bShowToolbar = std::atoi(buffer);
+    CreateFloatingBars();
+    m_wndView.SetFocus();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
 
 CRect CMainFrame::FullGeometry()
 {
@@ -91,11 +208,25 @@ CRect CMainFrame::CentredGeometry()
     return CRect(area.left() + w / 8, area.top() + h / 9, area.left() + w * 7 / 8, area.top() + h * 8 / 9);
 }
 
+void CMainFrame::UpdateMinimumSize()
+{
+    // The minimum tracking size is the centred geometry's size, frame and
+    // all; the window's minimum is that of its client area.
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    const QRect frame = m_hWnd->frameGeometry(), client = m_hWnd->geometry();
+    m_hWnd->setMinimumSize(std::max(0, w * 7 / 8 - w / 8 - (frame.width() - client.width())),
+                           std::max(0, h * 8 / 9 - h / 9 - (frame.height() - client.height())));
+}
+
 void CMainFrame::ApplyWindowSize()
 {
-    if (!IsWindow()) return;
-    m_bPlacing = TRUE;
+    if (!IsWindow() || m_bPlacing || m_bFullScreen || g_bInTray || !IsWindowVisible()) return;
+    UpdateMinimumSize();
     const CRect rc = m_bMaximized ? FullGeometry() : CentredGeometry();
+    CRect rcNow;
+    GetWindowRect(&rcNow);
+    if (rcNow == rc) return;
+    m_bPlacing = TRUE;
     MoveWindow(&rc, TRUE);
     m_bPlacing = FALSE;
 }
@@ -105,10 +236,22 @@ void CMainFrame::ToggleWindowSize()
     m_wndView.HideFloatingBars();
     m_bMaximized = !m_bMaximized;
     ApplyWindowSize();
+    if (m_pCaptionStrip) m_pCaptionStrip->update();
 }
 
 void CMainFrame::LayoutCaptionButtons()
 {
+    if (m_pCaptionStrip && m_pCaptionStrip->isVisible()) {
+        const QPoint tl = m_pCaptionStrip->mapToGlobal(QPoint(0, 0));
+        const int right = tl.x() + m_pCaptionStrip->width() - 2;
+        m_rcCaption = CRect(tl.x(), tl.y(), tl.x() + m_pCaptionStrip->width(), tl.y() + m_pCaptionStrip->height());
+        m_rcCloseBtn = CRect(right - kCaptionButtonWidth, tl.y() + 1, right, tl.y() + 1 + kCaptionButtonHeight);
+        m_rcMaxBtn = m_rcCloseBtn;
+        m_rcMaxBtn.OffsetRect(-kCaptionButtonWidth, 0);
+        m_rcMinBtn = m_rcMaxBtn;
+        m_rcMinBtn.OffsetRect(-kCaptionButtonWidth, 0);
+        return;
+    }
     CRect rc;
     GetWindowRect(&rc);
     m_rcCloseBtn = CRect(rc.right - 27, rc.top + 2, rc.right, rc.top + 21);
@@ -116,13 +259,32 @@ void CMainFrame::LayoutCaptionButtons()
     m_rcMinBtn = CRect(rc.right - 85, rc.top + 2, rc.right - 58, rc.top + 21);
 }
 
+void CMainFrame::OnCaptionClick(CPoint ptScreen)
+{
+    if (m_rcCloseBtn.PtInRect(ptScreen))
+        ConfirmExit();
+    else if (m_rcMinBtn.PtInRect(ptScreen))
+        HideToTray();
+    else if (m_rcMaxBtn.PtInRect(ptScreen))
+        ToggleWindowSize();
+}
+
+void CMainFrame::MakeCaptionStrip()
+{
+    auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(this));
+    if (!pBar || m_pCaptionStrip) return;
+    m_pCaptionStrip = new CaptionStrip(this);
+    pBar->setCornerWidget(m_pCaptionStrip, Qt::TopRightCorner);
+    m_pCaptionStrip->show();
+}
+
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED) {
-        // The frame never stays minimised: it goes to the tray.
-        ShowWindow(SW_RESTORE);
-        HideToTray();
+        // The frame never stays minimised: it goes to the tray, once the
+        // system has finished minimising it.
+        PostMessage(WM_FRAME_TO_TRAY);
         return;
     }
     if (nType == SIZE_MAXIMIZED && !m_bPlacing) {
@@ -133,7 +295,9 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         return;
     }
     LayoutCaptionButtons();
-    if (m_wndView.IsWindow()) m_wndView.MoveWindow(0, 0, cx, cy, TRUE);
+    const int nBar = GetMenuBarHeight(this);
+    if (m_wndView.IsWindow()) m_wndView.MoveWindow(0, nBar, cx, std::max(0, cy - nBar), TRUE);
+    MoveFrameWindows(m_wndView.m_rcBlock);
 }
 
 void CMainFrame::OnMove(int x, int y)
@@ -142,18 +306,24 @@ void CMainFrame::OnMove(int x, int y)
     LayoutCaptionButtons();
 }
 
+// ---------------------------------------------------------------------------
+// The tray
+
 void CMainFrame::HideBarsForTray()
 {
     g_bTip1Visible = m_wndView.m_tipWnd1.IsWindow() && m_wndView.m_tipWnd1.IsWindowVisible();
     g_bTip2Visible = m_wndView.m_tipWnd2.IsWindow() && m_wndView.m_tipWnd2.IsWindowVisible();
+    g_bDrawToolVisible = m_wndDrawToolBar.IsWindow() && m_wndDrawToolBar.IsWindowVisible();
     if (m_wndView.m_tipWnd2.IsWindow()) m_wndView.m_tipWnd2.ShowWindow(SW_HIDE);
     if (m_wndView.m_tipWnd1.IsWindow()) m_wndView.m_tipWnd1.ShowWindow(SW_HIDE);
+    if (m_wndDrawToolBar.IsWindow()) m_wndDrawToolBar.ShowWindow(SW_HIDE);
     m_wndView.EnableWindow(FALSE);
 }
 
 void CMainFrame::RestoreBarsFromTray()
 {
     m_wndView.EnableWindow(TRUE);
+    if (g_bDrawToolVisible && m_wndDrawToolBar.IsWindow()) m_wndDrawToolBar.ShowWindow(SW_SHOWNA);
     if (g_bTip1Visible && m_wndView.m_tipWnd1.IsWindow()) m_wndView.m_tipWnd1.ShowWindow(SW_SHOW);
     if (g_bTip2Visible && m_wndView.m_tipWnd2.IsWindow()) m_wndView.m_tipWnd2.ShowWindow(SW_SHOW);
 }
@@ -179,9 +349,22 @@ void CMainFrame::RestoreFromTray()
     g_bInTray = FALSE;
 }
 
+void CMainFrame::ShowTrayMenu()
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_TRAY_MENU)) return;
+    SetForegroundWindow();
+    POINT pt;
+    GetCursorPos(&pt);
+    if (CMenu* pPopup = menu.GetSubMenu(0)) pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, &m_wndView);
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
 void CMainFrame::ConfirmExit()
 {
-    const CString strText = CString("真的要退出") + kAppTitle + "吗?";
+    const CString strText = CString("真的要退出") + "TavrinOrleskLevel-2" + "吗?";
     if (MessageBox(strText, "警告", MB_YESNO) == IDYES) OnClose();
 }
 
@@ -189,6 +372,18 @@ void CMainFrame::OnClose()
 {
     m_wndView.CloseGroupUpdateDlg();
     m_wndView.DeleteGroupUpdate();
+    // The price-query bar's place is kept for the next start.
+    CRect rcBar;
+    if (HasChartBarWindow(rcBar)) {
+        const int nSmallCaption = GetSystemMetrics(SM_CYSMCAPTION);
+        CString strValue;
+        strValue.Format("%d", static_cast<int>(rcBar.left - 2));
+        WritePrivateProfileString("Receive", "ValueLeft", strValue, "TVORK.ini");
+        strValue.Format("%d", static_cast<int>(rcBar.top - nSmallCaption - 2));
+        WritePrivateProfileString("Receive", "ValueTop", strValue, "TVORK.ini");
+    }
+    if (m_wndReplayBar.IsWindow()) m_wndReplayBar.DestroyWindow();
+    if (m_wndDrawToolBar.IsWindow()) m_wndDrawToolBar.DestroyWindow();
     DestroyWindow();
 }
 
@@ -210,34 +405,184 @@ void CMainFrame::OnTimer(UINT nIDEvent)
     if ((nIDEvent == 900 || nIDEvent == 1400) && m_wndView.IsWindow()) m_wndView.SetFocus();
 }
 
-BOOL CMainFrame::OnCommand(UINT nID, UINT nCode)
+// ---------------------------------------------------------------------------
+// Messages, the menu's owner drawing and command states
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
-    // The view (and through it the current block) has the first word.
-    if (m_wndView.IsWindow() && m_wndView.RouteCommand(nID)) return TRUE;
-    if (nID == ID_PORTFOLIO) {
-        RunPortfolio(this);
-        return TRUE;
+    if (TranslateAccelerator(this, g_mainAccelerators, g_nMainAccelerators, pMsg)) return TRUE;
+    if (m_wndView.m_pLineTip) m_wndView.m_pLineTip->RelayMessage(pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+void CMainFrame::UpdateCommandUI(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI) return;
+    // A command nobody answers for is disabled.
+    if (!OnCmdMsg(pCmdUI->m_nID, CN_UPDATE_COMMAND_UI, pCmdUI)) pCmdUI->Enable(FALSE);
+}
+
+void CMainFrame::OnInitMenuPopup(HMENU hPopup)
+{
+    CMenu* pPopup = CMenu::FromHandlePermanent(hPopup);
+    CMenu temp;
+    if (!pPopup) {
+        temp.Attach(hPopup);
+        pPopup = &temp;
     }
-    return CWnd::OnCommand(nID, nCode);
+    for (int i = 0; i < pPopup->GetMenuItemCount(); ++i) {
+        const UINT nID = pPopup->GetMenuItemID(i);
+        if (nID == 0 || nID == static_cast<UINT>(-1)) continue;
+        CMenuCmdUI ui(nID, *pPopup, i);
+        UpdateCommandUI(&ui);
+    }
+    CMenuEx::PrepareMenuPopup(pPopup, 0, FALSE);
+    if (pPopup == &temp) temp.Detach();
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TRAY_NOTIFY) {
-        if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) RestoreFromTray();
+    switch (message) {
+    case WM_FRAME_TO_TRAY:
+        ShowWindow(SW_RESTORE);
+        HideToTray();
         return 0;
+    case WM_TRAY_NOTIFY:
+        if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) {
+            if (lParam == WM_RBUTTONDOWN) ShowTrayMenu();
+            RestoreFromTray();
+        }
+        return 0;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
+        return 0;
+    case WM_MEASUREITEM:
+        CMenuEx::MeasureMenuItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return TRUE;
+    case WM_DRAWITEM: {
+        auto* pDIS = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+        if (!pDIS || wParam != 0) return FALSE;
+        // The menu object that holds the item draws it with its own colours.
+        auto* pMenu = dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(pDIS->hwndItem));
+        (pMenu ? pMenu : &m_menu)->DrawItem(pDIS);
+        return TRUE;
     }
-    return CWnd::OnMessage(message, wParam, lParam);
+    case WM_FRAME_HIDE_CONTENT:
+        OnHideContentWindow(wParam, lParam);
+        return 0;
+    case WM_FRAME_UPDATE_OFFER:
+        OnUpdateOffer();
+        return 0;
+    case WM_FRAME_KEYWORDS:
+    case WM_FRAME_CONSULT_URL:
+    case WM_FRAME_NEWS_TEXT:
+    case WM_FRAME_NEWS_TREE:
+    case WM_FRAME_NEWS_TITLES:
+    case WM_FRAME_VIEW_TAB:
+    case WM_FRAME_SIDE_PANEL:
+    case WM_FRAME_CHART_BUTTON:
+    case WM_FRAME_INDEX_BUTTON:
+        // The windows and pages that send these come with their subsystems.
+        return 0;
+    default:
+        return CWnd::OnMessage(message, wParam, lParam);
+    }
 }
 
-void CMainFrame::ClosePopupWindows() {}
-
-void CMainFrame::ShowFrameWindow() {}
-
-void CMainFrame::MoveFrameWindows(const CRect&) {}
-
-BOOL CMainFrame::EnableMenuCommand(int, UINT)
+BOOL CMainFrame::OnCommand(UINT nID, UINT)
 {
-    // The frame's menu comes with its bars and commands.
+    return OnCmdMsg(nID, CN_COMMAND, nullptr);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI)
+{
+    // The view (and through it the current block) has the first word.
+    if (m_wndView.IsWindow() && m_wndView.OnCmdMsg(nID, nCode, pCmdUI)) return TRUE;
+    if (nCode == CN_COMMAND) {
+        if (nID == 32787) {
+            theApp.OnHelp();
+            return TRUE;
+        }
+        if (nID == 32788) return RunAboutDlg(this);
+        return OnFrameCommand(nID);
+    }
+    if (nID == 32787) return TRUE;
+    if (nID == 32788) {
+        pCmdUI->Enable(IsHookBuilt(EHook::About));
+        return TRUE;
+    }
+    return OnUpdateFrameCommand(nID, pCmdUI);
+}
+
+BOOL CMainFrame::EnableMenuCommand(int nPopup, UINT nID)
+{
+    CMenu bar;
+    if (!m_hMenuBar || !bar.Attach(m_hMenuBar)) return FALSE;
+    BOOL bFound = FALSE;
+    if (CMenu* pPopup = bar.GetSubMenu(nPopup)) {
+        for (int i = 0; i < pPopup->GetMenuItemCount() && !bFound; ++i) {
+            if (pPopup->GetMenuItemID(i) != nID) continue;
+            pPopup->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_ENABLED);
+            bFound = TRUE;
+        }
+    }
+    bar.Detach();
+    return bFound;
+}
+
+// ---------------------------------------------------------------------------
+// Sector index names
+
+BOOL CMainFrame::IsSectorIndexCode(int nCode)
+{
+    return nCode >= 991000 && nCode <= 993999;
+}
+
+BOOL CMainFrame::LoadSectorIndexTable()
+{
+    m_sectorIndexCodes.clear();
+    m_sectorIndexNames.clear();
+    const CString strPath = theApp.m_strAppDir + "Group\\" + SECTOR_INDEX_FILE;
+    // A file found bad is not read again until it changes.
+    const LONGLONG nTime = GetFileModifiedTime(strPath), nSize = GetFileSize(strPath);
+    if (nTime == m_nBadIndexFileTime && nSize == m_nBadIndexFileSize) return FALSE;
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes) || bytes.size() < static_cast<size_t>(SECTOR_INDEX_RECORD_SIZE) ||
+        bytes.size() % SECTOR_INDEX_RECORD_SIZE != 0) {
+        m_nBadIndexFileTime = nTime;
+        m_nBadIndexFileSize = nSize;
+        return FALSE;
+    }
+    for (size_t at = 0; at + SECTOR_INDEX_RECORD_SIZE <= bytes.size(); at += SECTOR_INDEX_RECORD_SIZE) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const int nCode = static_cast<int>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned>(p[3]) << 24));
+        const char* pszName = bytes.data() + at + 12;
+        CString strName(pszName, static_cast<int>(strnlen(pszName, SECTOR_INDEX_RECORD_SIZE - 12)));
+        if (!strName.IsEmpty() && strName[0] == '_') strName = strName.Mid(1);
+        m_sectorIndexCodes.push_back(nCode);
+        m_sectorIndexNames.push_back(strName);
+    }
+    m_nBadIndexFileTime = m_nBadIndexFileSize = -1;
+    return TRUE;
+}
+
+BOOL CMainFrame::GetSectorIndexName(int nCode, CString& strName)
+{
+    if (nCode <= 0 || nCode <= 990999 || nCode >= 994000) return FALSE;
+    if (m_sectorIndexCodes.empty()) LoadSectorIndexTable();
+    for (size_t i = 0; i < m_sectorIndexCodes.size(); ++i) {
+        if (m_sectorIndexCodes[i] != nCode) continue;
+        strName = m_sectorIndexNames[i];
+        return TRUE;
+    }
     return FALSE;
+}
+
+CString CMainFrame::GetAppDirectory()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty()) return CString();
+    CString strDir = FromRealPath(QStringToGbk(dir).str());
+    if (strDir.IsEmpty() || strDir[strDir.GetLength() - 1] != '\\') strDir += '\\';
+    return strDir;
 }

@@ -1,21 +1,74 @@
-// The main frame: the one top-level window, whose whole client area is the
-// main view. It keeps one of two geometries (the full screen area or a
-// centred three-quarter rectangle), hides itself in the notification area
-// instead of minimising, and offers every command to the view before its own
-// handlers.
+// The main frame: the one top-level window, whose client area is the main
+// view below the owner-drawn menu bar. It keeps one of two geometries (the
+// full screen area or a centred three-quarter rectangle), hides itself in
+// the notification area instead of minimising, offers every command to the
+// view before its own handlers, translates its accelerators and relays key
+// and button presses to the view's tip window. It owns the menu, the caption
+// strip (three picture buttons at the right end of the menu row, which also
+// drags the window), the floating bars, the tray icon and the sector-index
+// names.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/ChildView.h"
+#include "blocks/MenuEx.h"
+#include "blocks/ReplaySpeedBar.h"
+#include "platform/Picture.h"
+#include "platform/ToolBar.h"
 #include "platform/TrayIcon.h"
 #include "platform/Wnd.h"
+
+class CCmdUI;
 
 // Command "自动升级(&U)".
 constexpr UINT ID_AUTO_UPGRADE = 32883;
 // The tray icon's notification message and id.
 constexpr UINT WM_TRAY_NOTIFY = 0x401;
+// The frame's own: go to the tray after a minimise.
+constexpr UINT WM_FRAME_TO_TRAY = 0x8200;
 constexpr UINT TRAY_ICON_ID = 581;
+// Resources of the frame.
+constexpr UINT IDR_MAINFRAME = 256;
+constexpr UINT IDR_TRAY_MENU = 581;
+constexpr UINT IDB_MENU_IMAGES = 558;
+constexpr UINT IDB_CAPTION = 644;
+constexpr UINT IDB_CAPTION_MIN = 656;
+constexpr UINT IDB_CAPTION_RESTORE = 657;
+constexpr UINT IDB_CAPTION_MAX = 658;
+constexpr UINT IDB_CAPTION_CLOSE = 659;
+// The frame's relayed messages.
+constexpr UINT WM_FRAME_NEWS_TEXT = 0x5BC;
+constexpr UINT WM_FRAME_NEWS_TREE = 0x5BD;
+constexpr UINT WM_FRAME_VIEW_TAB = 0x5BE;
+constexpr UINT WM_FRAME_NEWS_TITLES = 0x5BF;
+constexpr UINT WM_FRAME_HIDE_CONTENT = 0x5C0;
+constexpr UINT WM_FRAME_CONSULT_URL = 0x5C1;
+constexpr UINT WM_FRAME_KEYWORDS = 0x5C3;
+constexpr UINT WM_FRAME_SIDE_PANEL = 0x5C4;
+constexpr UINT WM_FRAME_CHART_BUTTON = 0x5C5;
+constexpr UINT WM_FRAME_UPDATE_OFFER = 0x5F4;
+constexpr UINT WM_FRAME_INDEX_BUTTON = 0xD95;
+
+// The sector-index name file and its record.
+constexpr char SECTOR_INDEX_FILE[] = "板块指数.BIM";
+constexpr int SECTOR_INDEX_RECORD_SIZE = 16472;
+
+// The frame's toolbars: the main toolbar (made, never shown: the view's
+// toolbar block is what the user sees) and the drawing-tools toolbar.
+class CMainToolBar : public CToolBar
+{
+};
+
+class CWrapToolBar : public CToolBar
+{
+public:
+    CWrapToolBar() { SetBorders(5, 5, 5, 5); }
+    // A row ends after every n-th button.
+    void SetColumns(int nColumns);
+    int m_nColumns = 3;
+};
 
 class CMainFrame : public CWnd
 {
@@ -23,44 +76,86 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Makes the frame window (with the view in it), hidden; FALSE when the
-    // frame or the view cannot be made.
+    // Makes the frame window with the view and the bars in it, hidden;
+    // FALSE when the frame, the view or the main toolbar cannot be made.
     BOOL LoadFrame();
     CChildView* GetChildView() { return &m_wndView; }
+    // The menu icons and the owner-drawn menu bar made from menu 256; the
+    // handle to install (SetMenuBar).
+    void LoadMenuImages();
+    HMENU BuildMenu();
+    // Installs the bar menu with the period and layout popups added.
+    void InstallMenu();
 
-    // Moves the frame to the geometry of m_bMaximized.
+    // -- geometry and the tray
     void ApplyWindowSize();
-    // The caption's maximise button: toggles between the two geometries.
     void ToggleWindowSize();
-    // The two geometries in screen coordinates.
+    void UpdateMinimumSize();
     static CRect FullGeometry();
     static CRect CentredGeometry();
-    // Hides the frame in the notification area (the minimise command).
     void HideToTray();
-    // A click on the tray icon: shows the frame again.
     void RestoreFromTray();
+    void ShowTrayMenu();
     void HideBarsForTray();
     void RestoreBarsFromTray();
-    // The exit question; Yes closes the frame.
+
+    // -- commands (the view first, then the frame's own)
+    BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI);
+    // The state of a command as its routing answers it.
+    void UpdateCommandUI(CCmdUI* pCmdUI);
     void ConfirmExit();
-    // The windows the frame lays over the view's block area (news, radar,
-    // consultation, online): closed, shown, moved. The frame has none of
-    // them yet.
+    void OnCheckUpdate();
+    void OnUpdateOffer();
+    void OnGoldStockScan();
+    void OnFullScreen();
+
+    // -- windows over the view's block area
     void ClosePopupWindows();
+    void CloseContentWindows();
+    BOOL IsContentWindowOpen() const;
+    BOOL IsConsultWindowShown() const;
     void ShowFrameWindow();
     void MoveFrameWindows(const CRect& rcBlock);
+    void OnNewsPaneData();
+    // Hides the K-line data window, the price-query bar and the drawing-tools
+    // toolbar when they are visible.
+    void HideChartBars();
+
     // Enables the command in the nth popup of the frame's menu; FALSE when
     // the popup does not hold it.
     BOOL EnableMenuCommand(int nPopup, UINT nID);
+
+    // -- sector index names ("Group\板块指数.BIM")
+    static BOOL IsSectorIndexCode(int nCode);
+    BOOL GetSectorIndexName(int nCode, CString& strName);
+    // Loads the table; FALSE when the file is missing or not whole records.
+    BOOL LoadSectorIndexTable();
+    static CString GetAppDirectory();
+
+    // -- the caption strip's buttons in screen coordinates
+    void LayoutCaptionButtons();
+    // A click in the caption strip at the screen point: the buttons' actions.
+    void OnCaptionClick(CPoint ptScreen);
 
     BOOL m_bFullScreen = FALSE;
     BOOL m_bMaximized = TRUE;
     int m_bShowToolbar = 1;
     BOOL m_bUpdateEnabled = FALSE;
+    CRect m_rcCaption;
     CRect m_rcCloseBtn;
     CRect m_rcMinBtn;
     CRect m_rcMaxBtn;
+    CRect m_rcPrev;
+    CRect m_rcFullScreen;
     CTrayIcon m_trayIcon;
+    CMainToolBar m_wndToolBar;
+    CWrapToolBar m_wndDrawToolBar;
+    CReplaySpeedBar m_wndReplayBar;
+    CMenuEx m_menu;
+    CImageList m_imageList;
+    CImageList m_drawToolImages;
+    std::vector<int> m_sectorIndexCodes;
+    std::vector<CString> m_sectorIndexNames;
 
 protected:
     int OnCreate() override;
@@ -72,14 +167,32 @@ protected:
     void OnTimer(UINT nIDEvent) override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2) override;
 
 private:
-    void LayoutCaptionButtons();
+    BOOL OnCreateClient();
+    void CreateFloatingBars();
+    BOOL OnFrameCommand(UINT nID);
+    BOOL OnUpdateFrameCommand(UINT nID, CCmdUI* pCmdUI);
+    void OnInitMenuPopup(HMENU hPopup);
+    void OnWebPageCommand(const char* pszKey);
+    void ChooseProgram(BOOL bTrade);
+    void RunTradeProgram();
+    void OnHideContentWindow(WPARAM wParam, LPARAM lParam);
+    void MakeCaptionStrip();
 
     CChildView m_wndView;
     // Set while the frame moves itself, so that the move is not taken for
     // the user's.
     BOOL m_bPlacing = FALSE;
+    // The menu handle installed on the window.
+    HMENU m_hMenuBar = nullptr;
+    QWidget* m_pCaptionStrip = nullptr;
+    // The sector-index file last found missing or damaged (its time and
+    // size), so that a lookup does not read it again until it changes.
+    LONGLONG m_nBadIndexFileTime = -1;
+    LONGLONG m_nBadIndexFileSize = -1;
 };
 
 // The main frame, set when it is created.

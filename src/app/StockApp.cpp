@@ -3,6 +3,8 @@
 #include <new>
 
 #include "app/AppFormulaHost.h"
+#include "app/NewsList.h"
+#include "net/DownloadArchive.h"
 #include "data/Goods.h"
 #include "formula/FormulaHost.h"
 #include "formula/FormulaList.h"
@@ -39,6 +41,7 @@ CStockApp::~CStockApp()
     if (&GetFormulaHost() == m_pFormulaHost.get())
         SetFormulaHost(nullptr);
     SetSoapEndpointSource(nullptr);
+    if (GetDownloadNewsList() == &GetNewsList()) SetDownloadNewsList(nullptr);
 }
 
 namespace app_testing {
@@ -46,6 +49,7 @@ namespace app_testing {
 void ResetApp()
 {
     theApp.~CStockApp();
+    GetNewsList().Clear();
     data_testing::ResetTables();
     new (&theApp) CStockApp();
 }

@@ -74,6 +74,9 @@ public:
     // The settings file (a system path).
     CString GetIniFile() const { return m_strAppDir + "TVORK.ini"; }
 
+    // Hands the help file "Stock.chm" to the desktop (command 32787).
+    void OnHelp();
+
     // -- display mode: exactly one of the three flags is set
     void SetBlockMode();
     void SetHomeMode();
@@ -86,6 +89,10 @@ public:
     // (the built-in one while the list has none) and the service path.
     CString GetSoapEndpoint() override;
     void SetWebUrls(std::vector<CUrlItem> urls);
+    // The provider's web server ("http://host[:port]", no closing slash), or
+    // with bPublic its public site: settings System WebServer / PublicSite,
+    // the provider's own hosts by default.
+    CString GetProviderSite(BOOL bPublic) const;
 
     // -- ex-rights table (read by workers, replaced by the download step)
     void LoadExRights() { GetDataTables().LoadExRights(); }

@@ -63,6 +63,7 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
         return FALSE;
     }
     m_pMainWnd = pFrame;
+    pFrame->InstallMenu();
     pFrame->ApplyWindowSize();
     pFrame->ShowWindow(SW_SHOWNORMAL);
     pFrame->UpdateWindow();

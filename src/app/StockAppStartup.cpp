@@ -7,11 +7,16 @@
 
 #include "net/SecretSetting.h"
 #include "app/StockApp.h"
+#include "app/NewsList.h"
+#include "data/Pinyin.h"
+#include "net/DownloadArchive.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
 #include "level2/tick/Level2Settings.h"
 #include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/Wnd.h"
 #include "platform/SystemPath.h"
 
 int g_nCyIndexCode = 1399300;
@@ -125,7 +130,23 @@ void CStockApp::CreateFolderTree()
 
 void CStockApp::LoadTables()
 {
-    GetDataTables().LoadTables();
+    CDataTables& tables = GetDataTables();
+    tables.m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
+    tables.m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
+    tables.m_indexBarsSH.Load(TRUE, 1);
+    tables.m_indexBarsSZ.Load(TRUE, 1);
+    LoadPinyinTable("Hzk.dat", tables.m_pinyinTable);
+    tables.LoadStockList();
+    int nStartDate;
+    {
+        CSingleLock lock(&m_dateLock, TRUE);
+        nStartDate = m_nStartTradeDate;
+    }
+    GetNewsList().Load(m_strAppDir, nStartDate);
+    // The download steps insert the headlines they fetch.
+    SetDownloadNewsList(&GetNewsList());
+    tables.GetFormulas().LoadFormulas();
+    tables.LoadExRights();
 }
 
 void CStockApp::SaveState()
@@ -147,6 +168,12 @@ void CStockApp::SaveState()
     WritePrivateProfileString("System", "DownLoadDate", strValue, strIni);
     WritePrivateProfileString("User", "Color", g_strColorScheme, strIni);
     SaveStockList();
+    GetNewsList().Save(m_strAppDir);
+}
+
+void CStockApp::OnHelp()
+{
+    ShellExecute(nullptr, "open", "Stock.chm", nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,6 +219,14 @@ CString CStockApp::GetSoapEndpoint()
         m_strWebService = strWebService;
     }
     return MakeSoapEndpoint(strWebService);
+}
+
+CString CStockApp::GetProviderSite(BOOL bPublic) const
+{
+    CString strSite = bPublic ? ReadText("System", "PublicSite", "http://www.tavrinorlesk.net", GetIniFile())
+                              : ReadText("System", "WebServer", "http://www.tavrinorlesk.com", GetIniFile());
+    while (strSite.GetLength() > 0 && strSite[strSite.GetLength() - 1] == '/') strSite = strSite.Left(strSite.GetLength() - 1);
+    return strSite;
 }
 
 void CStockApp::SetWebUrls(std::vector<CUrlItem> urls)

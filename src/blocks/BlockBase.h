@@ -87,7 +87,7 @@ public:
     int m_nReplayVersion = 0;
     int m_nReplayIndex = 0;
     CHisDataSet* m_pReplayData = nullptr;
-    int m_nBlockKind = 0;
+    int m_nPageKind = 0;
     BOOL m_bNewRequest = FALSE;
     int m_nReplayTime = 0;
     // The containing page or creator; the base only clears it.
@@ -96,9 +96,9 @@ public:
 
 // Block kinds the view and the keyboard wizard read.
 enum : int {
-    BLOCK_KIND_SINGLE_PAGE = 9,
-    BLOCK_KIND_QUOTE_LIST = 100,
-    BLOCK_KIND_F10 = 101,
+    PAGE_KIND_TEXT_INPUT = 9,
+    PAGE_KIND_QUOTE_LIST = 100,
+    PAGE_KIND_F10 = 101,
 };
 
 // The hint of a block that has none of its own.

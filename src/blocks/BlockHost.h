@@ -35,16 +35,25 @@ enum : int {
     VIEW_FONT_COUNT = 32,
 };
 
-// Screen ids a block opens.
+// Screen ids of the main view (m_nScreen, m_nLastScreen).
 enum : int {
     SCREEN_STOCK_LIST = 1,
     SCREEN_NEWS_TITLES = 2,
-    SCREEN_RANK_TABLES = 4,
+    SCREEN_RANK_TABLE = 4,
     SCREEN_STOCK_COMPOSITE = 5,
     SCREEN_TOP_LISTS = 6,
+    SCREEN_MARKET_OVERVIEW = 7,
     SCREEN_STOCK_PAGE = 8,
     SCREEN_INDEX_PAGE = 9,
+    SCREEN_MULTI_STOCK = 10,
+    SCREEN_F10 = 11,
+    SCREEN_BROADCAST = 13,
     SCREEN_STOCK_PICKER = 14,
+    SCREEN_TRADE_DETAIL = 16,
+    SCREEN_PRICE_TABLE = 17,
+    SCREEN_HOME = 19,
+    SCREEN_FRAME_WINDOW = 20,
+    SCREEN_WEB = 21,
 };
 
 class CBlockHost
@@ -132,6 +141,24 @@ public:
     // Panes of other subsystems that blocks of this one embed, made by the
     // application; NULL where the subsystem is not there.
     virtual CBlockBase* CreatePane(int nPane) { (void)nPane; return nullptr; }
+
+    // -- what a few blocks ask of the view besides (the defaults do nothing)
+    // Runs a keyboard code as if typed (CChildView::RunKeyCommand).
+    virtual void RunKeyCommand(const CString&) {}
+    // Runs a command through the main frame's routing (view first).
+    virtual void RunFrameCommand(UINT) {}
+    // The length of the last message sent (bSent) or received since the
+    // previous call; the count is cleared by reading it.
+    virtual int TakeTrafficBytes(BOOL) { return 0; }
+    // Hides the tip window beside the cursor.
+    virtual void HideLineTip() {}
+    // The replay-speed bar's new speed (1-10) for the view's replay clock.
+    virtual void SetReplaySpeed(int) {}
+    // A point of the screen in the view's client coordinates.
+    virtual CPoint ScreenToClient(CPoint pt) { return pt; }
+    // The connection-status block of the view, which the status strip of the
+    // index ticker hosts; NULL without a view.
+    virtual CBlockBase* GetConnStateBlock() { return nullptr; }
 };
 
 // The panes CBlockHost::CreatePane makes.

@@ -87,10 +87,10 @@ public:
     DWORD m_dwDataID;
     int m_nRowHeight = 0;
     CRect m_rcIcon;
-    CPicture m_imgDown5;
-    CPicture m_imgUp5;
-    CPicture m_imgUp67;
-    CPicture m_imgDown67;
+    CDrawnPicture m_imgDown5;
+    CDrawnPicture m_imgUp5;
+    CDrawnPicture m_imgUp67;
+    CDrawnPicture m_imgDown67;
 
 private:
     // Draws at once on the view (transparent background, erase).
@@ -103,7 +103,7 @@ private:
     void DrawStockHeader(CDC* pDC);
     void DrawTextHeader(CDC* pDC);
     void DrawCompact(CDC* pDC);
-    void DrawIcon(CDC* pDC, const CPicture& up, const CPicture& down, int x, int y);
+    void DrawIcon(CDC* pDC, const CDrawnPicture& up, const CDrawnPicture& down, int x, int y);
 };
 
 // The screen width the ticker entries are fitted to (the primary screen's).

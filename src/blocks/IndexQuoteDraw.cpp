@@ -214,7 +214,7 @@ void CIndexQuoteBlock::DrawKindParts(CDC* pDC)
     }
 }
 
-void CIndexQuoteBlock::DrawIcon(CDC* pDC, const CPicture& up, const CPicture& down, int x, int y)
+void CIndexQuoteBlock::DrawIcon(CDC* pDC, const CDrawnPicture& up, const CDrawnPicture& down, int x, int y)
 {
     const BOOL bUp = m_arCells.size() < 2 || m_arCells[1]->m_fValue >= 0;
     (bUp ? up : down).Draw(pDC, x, y);

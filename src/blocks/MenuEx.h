@@ -1,7 +1,8 @@
-// Popup menus of the blocks: items appended in order (commands, separators,
-// popups, column breaks), tracked at a screen point. Tracking returns the
-// chosen command id; the caller routes it (the view to its current block,
-// a block to its own OnContextCommand).
+// The owner-drawn menu: every popup it builds draws its items itself, with an
+// image margin, images from image lists, a flat selection rectangle and a
+// drawn check sign. One record per item travels as the item's data; the
+// owner window (the main frame) forwards popup initialisation, measuring and
+// drawing to it. The frame's menu bar and every context menu go through it.
 #pragma once
 
 #include <functional>
@@ -9,66 +10,113 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/Menu.h"
 #include "platform/Rect.h"
-#include "platform/WinTypes.h"
 
-// Item flags
-constexpr UINT MF_STRING = 0x0000;
-constexpr UINT MF_GRAYED = 0x0001;
-constexpr UINT MF_DISABLED = 0x0002;
-constexpr UINT MF_CHECKED = 0x0008;
-constexpr UINT MF_POPUP = 0x0010;
-constexpr UINT MF_MENUBARBREAK = 0x0020;
-constexpr UINT MF_MENUBREAK = 0x0040;
-constexpr UINT MF_SEPARATOR = 0x0800;
-// Tracking flags
-constexpr UINT TPM_LEFTALIGN = 0x0000;
-constexpr UINT TPM_RIGHTBUTTON = 0x0002;
-constexpr UINT TPM_RETURNCMD = 0x0100;
+class CImageList;
+class CMenuEx;
 
-class CMenuEx
+// One item's record.
+struct CMenuExItem
+{
+    CString m_strText;
+    int m_nID = 0;  // -1 a popup, 0 a separator
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CImageList* m_pImageList = nullptr;
+    CImageList* m_pDisabledImageList = nullptr;
+    CImageList* m_pHotImageList = nullptr;
+    int m_nImage = -1;
+    BOOL m_bPopup = FALSE;
+    CMenuEx* m_pSubMenu = nullptr;  // owned
+};
+
+class CMenuEx : public CMenu
 {
 public:
-    struct Item
+    CMenuEx();
+    ~CMenuEx() override;
+
+    // -- building
+    // Loads the menu resource and converts every item (a bar stays a bar, a
+    // popup becomes a popup-flagged menu); FALSE on a failure.
+    BOOL LoadOwnerDrawMenu(UINT nIDResource);
+    // The same from a menu handle, which it takes over and destroys.
+    BOOL LoadFromHandle(HMENU hMenu, BOOL bPopup = TRUE);
+    // A command, separator or popup (nIDNewItem the popup's handle with
+    // MF_POPUP) at the end.
+    BOOL AppendOwnerDrawItem(UINT nFlags, UINT_PTR nIDNewItem, const CString& strText);
+    BOOL AppendOwnerDrawItem(UINT nFlags, int nID, const CString& strText)
     {
-        UINT nFlags = 0;
-        UINT nID = 0;          // 0 for a separator or a popup
-        CString strText;
-        std::unique_ptr<CMenuEx> pSubMenu;  // a popup's own menu
-    };
-
-    CMenuEx() = default;
-    virtual ~CMenuEx();
-    CMenuEx(const CMenuEx&) = delete;
-    CMenuEx& operator=(const CMenuEx&) = delete;
-
-    // Makes the menu exist (empty); FALSE when it exists already.
-    BOOL CreatePopupMenu();
-    BOOL IsCreated() const { return m_bCreated; }
-    // A command (flags 0, MF_GRAYED, MF_CHECKED, MF_MENUBREAK ...) or a
-    // separator (MF_SEPARATOR); FALSE when the menu does not exist.
-    BOOL AppendOwnerDrawItem(UINT nFlags, UINT nID, const CString& strText);
-    // A popup item; the menu takes the sub-menu over (NULL is refused).
+        return AppendOwnerDrawItem(nFlags, static_cast<UINT_PTR>(nID), strText);
+    }
+    BOOL AppendOwnerDrawItem(UINT nFlags, UINT nID, const CString& strText)
+    {
+        return AppendOwnerDrawItem(nFlags, static_cast<UINT_PTR>(nID), strText);
+    }
+    // A popup from a menu object built with CreatePopupMenu, which is taken
+    // over (deleted here); FALSE for NULL.
     BOOL AppendOwnerDrawItem(UINT nFlags, CMenuEx* pSubMenu, const CString& strText);
-    // Shows the menu at a screen point until the user chooses or dismisses
-    // it; the chosen command id, 0 for none.
-    UINT TrackPopupMenu(UINT nFlags, int x, int y);
-    // Frees every item and the menu.
-    void DestroyOwnerDrawMenu();
+    // By position only (MF_BYPOSITION); FALSE otherwise.
+    BOOL InsertOwnerDrawItem(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, const CString& strText);
 
-    int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
-    const Item* GetItem(int nIndex) const;
-    // The item with the command id, searched through the popups; NULL when none.
-    const Item* FindCommand(UINT nID) const;
+    // -- images and colours
+    void SetItemImageList(CImageList* pImageList);
+    void MapImageIndexes(const UINT* pIDs, int nCount);
+    void SetTextColorForItem(COLORREF crText, const CString& strText);
 
-private:
-    BOOL m_bCreated = FALSE;
-    std::vector<std::unique_ptr<Item>> m_items;
+    // -- what the owner window forwards
+    static void PrepareMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    static void MeasureMenuItem(LPMEASUREITEMSTRUCT lpMIS);
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
+    // Brings the records in line with the popup's items (popup-flagged only).
+    void SyncOwnerDrawItems();
+
+    // Frees the records, the popups and the menu.
+    virtual void DestroyOwnerDrawMenu();
+
+    // Shows the menu as a context menu at the screen point with the owner;
+    // the chosen command, 0 for none (TPM_RETURNCMD), else TRUE when one was
+    // sent to the owner.
+    UINT TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pOwner = nullptr);
+
+    // -- reading the records
+    int GetRecordCount() const { return static_cast<int>(m_items.size()); }
+    const CMenuExItem* GetItem(int nIndex) const;
+    // The record of a command, searched through the popups; NULL when none.
+    const CMenuExItem* FindCommand(UINT nID) const;
+    // The item's flags (MF_GRAYED, MF_CHECKED, MF_MENUBREAK ...) by position.
+    UINT GetItemFlags(int nIndex) const { return GetMenuState(static_cast<UINT>(nIndex), MF_BYPOSITION); }
+
+    BOOL m_bPopup = FALSE;
+    int m_nSeparatorHeight = 10;
+    COLORREF m_crBackground;
+    COLORREF m_crSelectedText;
+    COLORREF m_crText;
+    COLORREF m_crMargin;
+    COLORREF m_crSelectionFrame;
+    COLORREF m_crSelectionFill;
+    CSize m_sizeImage{20, 20};
+    CImageList* m_pImageList = nullptr;
+    CImageList* m_pDisabledImageList = nullptr;
+    CImageList* m_pHotImageList = nullptr;
+    std::vector<CMenuExItem*> m_items;
+
+    // The width of a text in the menu font.
+    static int MeasureText(const CString& strText);
+
+protected:
+    BOOL ConvertItems(CMenu& source);
+    CMenuExItem* MakeRecord(UINT nFlags, UINT nID, HMENU hSub, const CString& strText);
+    void DrawItemBackground(CDC* pDC, const CRect& rc);
+    void DrawItemSelection(CDC* pDC, const CRect& rc, UINT nState, const CMenuExItem* pItem);
+    void DrawItemText(CDC* pDC, const CRect& rc, UINT nState, const CMenuExItem* pItem);
+    void DrawItemImage(CDC* pDC, const CRect& rc, UINT nState, const CMenuExItem* pItem);
 };
 
 namespace blocks_testing {
-// Answers TrackPopupMenu in place of the user: the command to choose (0 for
-// none). An empty hook restores the real menu.
+// Answers the owner-drawn menus' tracking in place of the user: the command
+// to choose (0 for none). An empty hook restores the real menu.
 using MenuTrackHook = std::function<UINT(const CMenuEx& menu, CPoint ptScreen)>;
 void SetMenuTrackHook(MenuTrackHook hook);
 }  // namespace blocks_testing

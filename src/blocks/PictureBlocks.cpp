@@ -26,8 +26,8 @@ void CPictureBlock::Init()
 {
     DeleteItems();
     auto* pItem = new CImageTabItem;
-    pItem->pImage1 = new CPicture;
-    pItem->pImage2 = new CPicture;
+    pItem->pImage1 = new CDrawnPicture;
+    pItem->pImage2 = new CDrawnPicture;
     pItem->pImage1->Load(m_nPngId);
     pItem->strCaption = m_strCaption;
     pItem->bDimmed = m_nPngId != PIC_TAB_FACE_HOT && m_nPngId != PIC_TAB_FACE_HOT2;

@@ -16,8 +16,8 @@ class CWnd;
 // it was drawn and whether it is dimmed.
 struct CImageTabItem
 {
-    CPicture* pImage1 = nullptr;
-    CPicture* pImage2 = nullptr;
+    CDrawnPicture* pImage1 = nullptr;
+    CDrawnPicture* pImage2 = nullptr;
     CString strCaption;
     int x = 0;
     int y = 0;
@@ -54,7 +54,7 @@ public:
 
     CRect m_rect;
     int m_nState = STATE_NORMAL;
-    CPicture m_images[3];
+    CDrawnPicture m_images[3];
 };
 
 class CPictureButtonsBlock : public CBlockBase
@@ -75,7 +75,7 @@ public:
     void DrawPanel(CDC* pDC);
 
 public:
-    CPicture m_imgClose;
+    CDrawnPicture m_imgClose;
     CPanelButton m_btnLeft;
     CPanelButton m_btnRight;
     CRect m_rcClose;

@@ -25,10 +25,10 @@ const char* const kCategories[QUOTE_CATEGORY_COUNT] = {
 
 CQuoteListBlock::CQuoteListBlock()
 {
-    m_nBlockKind = BLOCK_KIND_QUOTE_LIST;
+    m_nPageKind = PAGE_KIND_QUOTE_LIST;
     m_bAutoPage = TRUE;
     m_dwDataID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
-    for (const char* pszName : kCategories) m_arCategories.emplace_back(pszName);
+    for (const char* pszName : kCategories) m_tabNames.emplace_back(pszName);
     m_vScroll2.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
     m_vScroll.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
     m_hScroll.Create(SKIN_BAR_HORIZONTAL, 0, 0, 0, 0);
@@ -221,12 +221,14 @@ int CQuoteListBlock::KeyDown(UINT nChar)
     case VK_END:
     case VK_NEXT:
     case VK_PRIOR: {
-        const int nFirst = PageKey(nChar);
+        // The bar decides the rows on screen (the last page is a full
+        // screen ending at the list's end), and the request asks for exactly
+        // those rows.
+        m_vScroll.SetPos(PageKey(nChar));
+        const int nFirst = m_vScroll.GetPos();
         if (nFirst == m_nFirstRow) return 0;
         m_nFirstRow = static_cast<short>(nFirst);
         m_nEndRow = static_cast<short>(nFirst + m_nRowsPerPage);
-        // The bar decides the rows on screen, so it follows every page move.
-        m_vScroll.SetPos(m_nFirstRow);
         AddData();
         if (m_nSel < 0) m_nSel = 0;
         else if (m_nSel > m_nEndRow - 1) m_nSel = static_cast<short>(m_nEndRow - 1);
@@ -385,7 +387,7 @@ int CQuoteListBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 void CQuoteListBlock::ReloadForSort()
 {
-    if (m_nCategory >= 4 && m_nCategory <= 8) {
+    if (m_nListSource >= 4 && m_nListSource <= 8) {
         m_group.LoadFromPath(m_group.m_strPath);
     } else {
         m_group.m_strPath.Empty();
@@ -396,8 +398,6 @@ void CQuoteListBlock::ReloadForSort()
 void CQuoteListBlock::OnHeaderClick(CPoint pt)
 {
     if (!m_bHeaderSort || pt.y < m_rect.top || pt.y >= m_rect.top + m_nRowHeight - 1) return;
-    short nField = m_group.m_nSortField;
-    BYTE cSign = m_cSortSign;
     const int nHalf = (m_rect.left + m_rect.right) / 2 + 1;
     int nColumn = -1;
     for (size_t j = 0; j < m_fields.size() && nColumn < 0; ++j) {
@@ -407,7 +407,13 @@ void CQuoteListBlock::OnHeaderClick(CPoint pt)
         const BOOL bInCopy = m_bTwoColumns && pt.x >= pField->m_nLeft + nHalf && pt.x < pField->m_nRight + nHalf;
         if (bInside || bInCopy) nColumn = static_cast<int>(j);
     }
-    if (nColumn < 0) return;
+    if (nColumn >= 0) ApplyColumnSort(nColumn);
+}
+
+void CQuoteListBlock::ApplyColumnSort(int nColumn)
+{
+    short nField = m_group.m_nSortField;
+    BYTE cSign = m_cSortSign;
     const CGridField* pField = m_fields[static_cast<size_t>(nColumn)];
     if (pField->m_nFieldId == FIELD_NAME) {
         nField = FIELD_NAME;
@@ -454,7 +460,7 @@ void CQuoteListBlock::OpenSelectedStock()
     CQuoteRow* pRow = GetRow(m_nSel);
     // The selected row is the stock, however it was selected.
     if (pRow && pRow->m_nFullCode >= 0) m_nStockId = pRow->m_nFullCode;
-    if (m_group.m_strName == "指数" || m_nCategory == 6) {
+    if (m_group.m_strName == "指数" || m_nListSource == 6) {
         auto* pPage = new CIndexTrendBlock;
         pPage->m_nPageKind = -1;
         pPage->SetStockId(m_nStockId);

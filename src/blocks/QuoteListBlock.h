@@ -193,9 +193,12 @@ public:
     CSkinScrollBar m_vScroll;
     CRect m_rcVScroll;
     int m_nTopRow = 0;
-    std::vector<CString> m_arCategories;
+    std::vector<CString> m_tabNames;
     short m_nSystemGroup = 0;
     CStockGroup m_group;
+    // The sector-index file the list shows (set only by choosing a sector
+    // index); while set, Init only reloads that file.
+    CString m_strLoadPath;
     CStockGroup m_selfGroup;
     CGridFieldArray m_fields;
     short m_nFirstCol = 0;
@@ -205,7 +208,7 @@ public:
     int m_nSortCol = 0;
     BYTE m_cSortSign = 0;
     CRect m_rcTabs;
-    int m_nCategory = 0;
+    int m_nListSource = 0;
     BOOL m_bHScroll = FALSE;
     CRect m_rcColLeft;
     CRect m_rcColRight;
@@ -248,6 +251,10 @@ public:
 protected:
     // A header click at the point (m_bHeaderSort): sorts by the column.
     void OnHeaderClick(CPoint pt);
+    // Sorts by a column: the name column unsorted, the column sorted by
+    // already reversed, another one descending; the computed indicator
+    // column in the worker progress dialog.
+    void ApplyColumnSort(int nColumn);
     // Selects the visible row of a click (derived lists shift it).
     void OnRowClick(short nHit);
     // Moves the selection by an arrow key; 1 when it changed.
@@ -273,7 +280,8 @@ private:
     void ApplyPush(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
     void BuildFolderMenu(SectorMenu& target, const CString& strFolder, BOOL bIndexSectors);
     void BuildFlatMenu(SectorMenu& target, const CString& strFolder);
-    void TrackMenu(CMenuEx& menu, CPoint pt);
+    // The chosen command (run through OnContextCommand), 0 for none.
+    UINT TrackMenu(CMenuEx& menu, CPoint pt);
 };
 
 // Orders folder entries by their leading number (no digits count as 0):

@@ -172,7 +172,7 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
             m_bHScroll = TRUE;
         } else {
             int nEnd = x + nWidth + 10;
-            if (m_nCategory == 4 && pField->m_nFieldId >= 1 && pField->m_nFieldId <= 4) nEnd = x + nWidth + 17;
+            if (m_nListSource == 4 && pField->m_nFieldId >= 1 && pField->m_nFieldId <= 4) nEnd = x + nWidth + 17;
             pField->m_bShown = 1;
             if (nEnd > avail) {
                 nEnd = avail > x ? avail : x;
@@ -227,7 +227,7 @@ void CQuoteListBlock::LayoutColumns(CDC* pDC)
     if (m_nFirstColWidth <= 0 || m_fields.size() < 2) return;
     int nNameWidth = m_nFirstColWidth;
     // The index sectors' names are longer than the stored names.
-    if (m_nCategory == 6 && pDC) {
+    if (m_nListSource == 6 && pDC) {
         CBlockHost* pHost = GetBlockHost();
         for (int e = 0; pHost && e < m_nRowsPerPage && e < static_cast<int>(m_rowList.size()); ++e) {
             CString strName;

@@ -93,11 +93,11 @@ std::vector<CString> OrderMenuEntries(const std::vector<CString>& names)
 
 void CQuoteListBlock::MeasureTabs(CDC* pDC)
 {
-    m_arTabWidths.assign(m_arCategories.size(), 0);
+    m_arTabWidths.assign(m_tabNames.size(), 0);
     CFont* pOld = nullptr;
     if (CFont* pFont = GetViewFont(VIEW_FONT_TAB)) pOld = pDC->SelectObject(pFont);
-    for (size_t j = 0; j < m_arCategories.size(); ++j)
-        m_arTabWidths[j] = pDC->GetTextExtent(m_arCategories[j] + "留字").cx;
+    for (size_t j = 0; j < m_tabNames.size(); ++j)
+        m_arTabWidths[j] = pDC->GetTextExtent(m_tabNames[j] + "留字").cx;
     if (pOld) pDC->SelectObject(pOld);
 }
 
@@ -105,15 +105,15 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
 {
     CBlockHost* pHost = GetBlockHost();
     if (!pDC || !pHost || m_bHide) return;
-    m_abTabShown.assign(m_arCategories.size(), 0);
+    m_abTabShown.assign(m_tabNames.size(), 0);
     CFont* pOld = nullptr;
     if (CFont* pFont = GetViewFont(VIEW_FONT_TAB)) pOld = pDC->SelectObject(pFont);
     int x = m_rcTabs.left + 1;
-    for (int j = m_nFirstTab; j < static_cast<int>(m_arCategories.size()); ++j) {
-        const CString& strText = m_arCategories[static_cast<size_t>(j)];
+    for (int j = m_nFirstTab; j < static_cast<int>(m_tabNames.size()); ++j) {
+        const CString& strText = m_tabNames[static_cast<size_t>(j)];
         if (x + pDC->GetTextExtent(strText).cx + 50 > m_nTabsRight) continue;
         m_abTabShown[static_cast<size_t>(j)] = 1;
-        const BOOL bSelected = j == m_nCategory;
+        const BOOL bSelected = j == m_nListSource;
         const CRect rc = pHost->DrawTabButton(pDC, bSelected, x, m_rcTabs.top - 1, strText, RGB(255, 255, 255),
                                               bSelected ? kSelectedTab : g_colorTable[COLORIDX_BACKGROUND], m_rcTabs,
                                               g_colorTable[COLORIDX_LIST_FRAME]);
@@ -126,7 +126,7 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
 int CQuoteListBlock::HitTestTab(int x) const
 {
     int left = m_rcTabs.left;
-    for (int j = m_nFirstTab; j < static_cast<int>(m_arCategories.size()); ++j) {
+    for (int j = m_nFirstTab; j < static_cast<int>(m_tabNames.size()); ++j) {
         if (j >= static_cast<int>(m_abTabShown.size()) || !m_abTabShown[static_cast<size_t>(j)]) continue;
         const int w = j < static_cast<int>(m_arTabWidths.size()) ? m_arTabWidths[static_cast<size_t>(j)] : 0;
         if (x > left && x <= left + w) return j;
@@ -144,19 +144,27 @@ void CQuoteListBlock::ScrollTabs(UINT nCommand)
         if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
 }
 
-void CQuoteListBlock::TrackMenu(CMenuEx& menu, CPoint pt)
+UINT CQuoteListBlock::TrackMenu(CMenuEx& menu, CPoint pt)
 {
+    if (menu.GetMenuItemCount() <= 0) return 0;
     CBlockHost* pHost = GetBlockHost();
     const CPoint ptScreen = pHost ? pHost->ClientToScreen(pt) : pt;
-    const UINT nID = menu.TrackPopupMenu(TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y);
+    const UINT nID = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, ptScreen.x, ptScreen.y);
     if (nID) OnContextCommand(nID);
+    return nID;
 }
 
 void CQuoteListBlock::OnTabClick(CPoint pt)
 {
     const int h = HitTestTab(pt.x);
     if (h < 0) return;
-    m_nCategory = h;
+    // A tab with a menu is the list's source only once an entry is chosen:
+    // a dismissed or empty menu leaves the list and its tab as they were.
+    const int nOld = m_nListSource;
+    m_nListSource = h;
+    auto tracked = [&](SectorMenu& target) {
+        if (!target.bBuilt || !TrackMenu(target.menu, pt)) m_nListSource = nOld;
+    };
     switch (h) {
     case 0:
     case 1:
@@ -167,7 +175,7 @@ void CQuoteListBlock::OnTabClick(CPoint pt)
         const int nItems = h == 0 ? 6 : (h == 1 ? 7 : 9);
         const UINT nBase = h == 0 ? CMD_MENU_MARKET : (h == 1 ? CMD_MENU_SHANGHAI : CMD_MENU_SHENZHEN);
         for (int i = 0; i < nItems; ++i) menu.AppendOwnerDrawItem(MF_STRING, nBase + static_cast<UINT>(i), pItems[i]);
-        TrackMenu(menu, pt);
+        if (!TrackMenu(menu, pt)) m_nListSource = nOld;
         return;
     }
     case 3:
@@ -181,6 +189,12 @@ void CQuoteListBlock::OnTabClick(CPoint pt)
         m_nSel = 0;
         std::vector<CString> sectors;
         ListGroups(SELF_GROUP_CLASS, sectors);
+        if (sectors.empty()) {
+            // No sector of the user's own yet: the tab shows his 自选股.
+            OnContextCommand(CMD_MENU_SELF);
+            Redraw(TRUE);
+            return;
+        }
         CMenuEx menu;
         menu.CreatePopupMenu();
         const int nCount = static_cast<int>(sectors.size());
@@ -193,15 +207,15 @@ void CQuoteListBlock::OnTabClick(CPoint pt)
             }
             menu.AppendOwnerDrawItem(nFlags, CMD_MENU_SELF + static_cast<UINT>(i), sectors[static_cast<size_t>(i)]);
         }
-        TrackMenu(menu, pt);
+        if (!TrackMenu(menu, pt)) m_nListSource = nOld;
         Redraw(TRUE);
         return;
     }
-    case 6: BuildSectorIndexMenu(); if (m_menuSectorIndex.bBuilt) TrackMenu(m_menuSectorIndex.menu, pt); return;
-    case 7: BuildIndustryMenu(); if (m_menuIndustry.bBuilt) TrackMenu(m_menuIndustry.menu, pt); return;
-    case 8: BuildRegionMenu(); if (m_menuRegion.bBuilt) TrackMenu(m_menuRegion.menu, pt); return;
-    case 9: BuildConceptMenu(); if (m_menuConcept.bBuilt) TrackMenu(m_menuConcept.menu, pt); return;
-    default: return;
+    case 6: BuildSectorIndexMenu(); tracked(m_menuSectorIndex); return;
+    case 7: BuildIndustryMenu(); tracked(m_menuIndustry); return;
+    case 8: BuildRegionMenu(); tracked(m_menuRegion); return;
+    case 9: BuildConceptMenu(); tracked(m_menuConcept); return;
+    default: m_nListSource = nOld; return;
     }
 }
 

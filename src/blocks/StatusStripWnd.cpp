@@ -44,7 +44,7 @@ CLogoBlock::~CLogoBlock() = default;
 void CLogoBlock::Draw(CDC* pDC, BOOL)
 {
     if (m_bHide || !pDC) return;
-    CPicture logo;
+    CDrawnPicture logo;
     logo.Load(PIC_LOGO);
     logo.Draw(pDC, m_rect.left, m_rect.top);
 }

@@ -27,7 +27,7 @@ public:
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
 
-    static CSize GetLogoSize() { return CPicture::SizeOf(PIC_LOGO); }
+    static CSize GetLogoSize() { return CDrawnPicture::SizeOf(PIC_LOGO); }
 };
 
 // The provider's site the logo opens.

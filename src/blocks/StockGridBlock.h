@@ -28,8 +28,8 @@ public:
     int m_nFullCode = -1;
     int m_nIndex = 0;
     char m_szName[8] = {};
-    CPicture m_img1;
-    CPicture m_img2;
+    CDrawnPicture m_img1;
+    CDrawnPicture m_img2;
 };
 
 class CStockGridBlock : public CBlockBase

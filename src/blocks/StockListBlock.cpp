@@ -1,68 +1,296 @@
 #include "blocks/StockListBlock.h"
 
+#include <cstring>
+
+#include "blocks/BlockHost.h"
 #include "blocks/ColumnSetupDlg.h"
-#include "platform/MessageBox.h"
+#include "blocks/MenuEx.h"
+#include "blocks/QuoteCell.h"
+#include "blocks/RankTableBlock.h"
+#include "blocks/TopListBlock.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "platform/File.h"
+#include "platform/SystemMetrics.h"
+#include "platform/SystemPath.h"
 
 namespace {
+
+// The sort field of each ranking type.
+const short kSortFields[RANK_TYPE_COUNT] = {25, 29, 23, 5, 6, 26, 31, 2, -104, -103};
 
 const char* const kMarketGroups[] = {"沪深股票", "沪深A股", "沪深B股", "沪深基金", "沪深债券", "沪深指数"};
 const char* const kShanghaiGroups[] = {"沪市股票", "沪市指数", "沪A股", "沪B股", "沪债券", "沪基金", "沪权证"};
 const char* const kShenzhenGroups[] = {"深市股票", "深市指数", "深A股", "深B股", "深债券", "深基金", "深权证", "中小板", "创业板"};
 
+// The right-click menu's ranking entries (the page handles all ten types).
+struct MenuEntry
+{
+    const char* pszText;
+    UINT nID;
+};
+const MenuEntry kRankEntries[] = {
+    {"涨幅排名", 34002}, {"振幅排名", 34003},   {"量比排名", 34004}, {"成交量排名", 34005},
+    {"委比排名", 34007}, {"换手率排名", 34010}, {"市盈率排名", 34011}, {"综合排名", 34012},
+    {"科目设置", CMD_COLUMN_SETUP},
+};
+
 }  // namespace
+
+short CStockListBlock::SortFieldOf(int nSortType)
+{
+    return kSortFields[nSortType >= 0 && nSortType < RANK_TYPE_COUNT ? nSortType : 0];
+}
+
+void CStockListBlock::UpdateSortField()
+{
+    m_group.m_nSortField = SortFieldOf(m_nSortType);
+}
+
+const char* CStockListBlock::ColumnFileName(int nScreenWidth)
+{
+    switch (nScreenWidth) {
+    case 800: return "TVPM800600.dat";
+    case 1024: return "TVPM1024768.dat";
+    case 1152: return "TVPM1152864.dat";
+    default: return "TVPM12801024.dat";
+    }
+}
+
+CString CStockListBlock::GetColumnFilePath() const
+{
+    return GetAppFolder() + "User\\" + ColumnFileName(GetSystemMetrics(SM_CXSCREEN));
+}
+
+void CStockListBlock::LoadColumns()
+{
+    ClearFields();
+    if (m_nSortType < 0 || m_nSortType >= RANK_TYPE_COUNT) m_nSortType = 0;
+    m_nFirstRow = 0;
+    m_nSel = 0;
+    m_bTwoColumns = FALSE;
+    m_bAltFonts = FALSE;
+    m_bFitColumns = FALSE;
+    m_bHeaderSort = TRUE;
+    m_group.m_nSortDir = -1;
+    m_group.m_nSortField = m_nSystemGroup == 12 ? GRID_FIELD_INDICATOR : SortFieldOf(m_nSortType);
+    std::string bytes;
+    if (ReadWholeFile(GetColumnFilePath(), bytes) && bytes.size() % COLUMN_RECORD_SIZE == 0) {
+        for (size_t at = 0; at + COLUMN_RECORD_SIZE <= bytes.size(); at += COLUMN_RECORD_SIZE) {
+            auto* p = new CGridField;
+            p->FromBytes(reinterpret_cast<const BYTE*>(bytes.data() + at + 4));
+            m_fields.push_back(p);
+        }
+    }
+    if (m_fields.empty()) BuildDefaultColumns(m_fields);
+}
+
+BOOL CStockListBlock::SaveColumns() const
+{
+    std::string bytes;
+    for (const CGridField* p : m_fields) {
+        BYTE record[COLUMN_RECORD_SIZE] = {};
+        p->ToBytes(record + 4);
+        bytes.append(reinterpret_cast<const char*>(record), COLUMN_RECORD_SIZE);
+    }
+    const CString strPath = GetColumnFilePath();
+    MakeSureDirectoryPathExists(strPath);
+    return SaveFileAtomically(strPath, bytes);
+}
 
 void CStockListBlock::Init()
 {
-    m_bFitColumns = FALSE;
-    m_bHeaderSort = TRUE;
-    if (m_fields.empty()) BuildDefaultColumns(m_fields);
-    CQuoteListBlock::Init();
+    if (m_strLoadPath.IsEmpty()) {
+        LoadColumns();
+        CQuoteListBlock::Init();
+        return;
+    }
+    // A sector-index list only reloads its file.
+    m_group.m_nTypeMask = 0;
+    m_group.LoadFromPath(m_strLoadPath);
+    m_group.m_nSortField = -1;
+    m_group.m_nTypeMask = 0;
 }
 
-void CStockListBlock::Refresh()
+void CStockListBlock::Reload(BOOL bInit)
 {
-    m_nFirstRow = 0;
-    m_nSel = 0;
-    m_vScroll.SetPos(0);
+    if (bInit) Init();
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     AddData();
     Redraw(TRUE);
 }
 
-void CStockListBlock::ShowNamedGroup(const CString& strClass, const CString& strName, int nTypeMask, int nCategory)
+int CStockListBlock::GetSelectedStock() const
 {
-    m_nCategory = nCategory;
-    m_group.m_strClass = strClass;
-    m_group.m_strName = strName;
-    m_group.m_nTypeMask = nTypeMask;
-    m_group.m_strPath.Empty();
-    m_group.LoadGroup();
-    m_nFirstRow = 0;
-    Init();
-    Refresh();
+    if (m_nRowCount < 1) return -1;
+    const CQuoteRow* pRow = GetRow(m_nSel);
+    return pRow ? pRow->m_nFullCode : -1;
 }
 
-BOOL CStockListBlock::ShowGroupFile(SectorMenu& menu, int nIndex, int nCategory)
+int CStockListBlock::GetFirstStock() const
 {
-    if (nIndex < 0 || nIndex >= static_cast<int>(menu.paths.size())) return FALSE;
-    m_nCategory = nCategory;
-    m_group.m_nTypeMask = 0;
-    m_group.LoadFromPath(menu.paths[static_cast<size_t>(nIndex)]);
-    m_group.m_nTypeMask = 0;
-    Refresh();
+    if (m_nRowCount <= 0) return -1;
+    for (const CQuoteRow* pRow : m_rowList)
+        if (pRow) return pRow->m_nFullCode;
+    return -1;
+}
+
+void CStockListBlock::ShowRankTable(BOOL bTopLists)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!pHost) return;
+    CRankTableBlock* pTable = bTopLists ? new CTopListBlock : new CRankTableBlock;
+    pTable->m_nGroupIndex = m_nSystemGroup;
+    pTable->m_group.SetSystemGroup(m_nSystemGroup);
+    // The page stays on the back history with its ranking type.
+    pHost->ShowScreen(pTable, bTopLists ? SCREEN_TOP_LISTS : SCREEN_RANK_TABLE);
+}
+
+int CStockListBlock::KeyDown(UINT nChar)
+{
+    if (nChar != VK_HOME && nChar != VK_END) return CQuoteListBlock::KeyDown(nChar);
+    m_nSortType = static_cast<short>(m_nSortType + (nChar == VK_HOME ? -1 : 1));
+    if (m_nSortType > RANK_TYPE_COUNT - 1) {
+        ShowRankTable(FALSE);
+    } else if (m_nSortType < 0) {
+        ShowRankTable(TRUE);
+    } else {
+        Reload(TRUE);
+    }
     return TRUE;
+}
+
+int CStockListBlock::OnKeyCode(CString strCode)
+{
+    if (strCode == "08") {
+        m_nTab = static_cast<short>((m_nListSource + 1) % QUOTE_CATEGORY_COUNT);
+        SelectTab(m_nTab);
+    } else if (strCode == "07") {
+        m_nTab = static_cast<short>(m_nListSource);
+        m_nTab = m_nTab == 0 ? 10 : static_cast<short>(m_nTab - 1);
+        if (m_nTab < 0 || m_nTab > 10) m_nTab = 0;
+        SelectTab(m_nTab);
+    }
+    return FALSE;
+}
+
+void CStockListBlock::SelectTab(short nTab)
+{
+    m_strLoadPath.Empty();
+    switch (nTab) {
+    case 0: OnContextCommand(CMD_MENU_MARKET); break;
+    case 1: OnContextCommand(CMD_MENU_SHANGHAI); break;
+    case 2: OnContextCommand(CMD_MENU_SHENZHEN); break;
+    case 3:
+    case 4:
+    case 5:
+        m_nListSource = nTab;
+        m_nFirstRow = 0;
+        m_nSel = 0;
+        m_nSystemGroup = nTab == 3 ? 9 : (nTab == 4 ? 14 : 11);
+        m_group.SetSystemGroup(m_nSystemGroup);
+        Reload(TRUE);
+        break;
+    case 6: OnContextCommand(CMD_MENU_SECTOR_INDEX); break;
+    case 7:
+        BuildIndustryMenu();
+        OnContextCommand(CMD_MENU_INDUSTRY);
+        break;
+    case 8:
+        BuildRegionMenu();
+        OnContextCommand(CMD_MENU_REGION);
+        break;
+    case 9:
+        BuildConceptMenu();
+        OnContextCommand(CMD_MENU_CONCEPT);
+        break;
+    case 10:
+        m_nListSource = 10;
+        m_nFirstRow = 0;
+        m_nSel = 0;
+        OnContextCommand(CMD_MENU_SELF);
+        Redraw(TRUE);
+        break;
+    default: break;
+    }
+    m_nListSource = nTab;
+}
+
+void CStockListBlock::SortByColumnName(const CString& strCaption)
+{
+    for (size_t j = 0; j < m_fields.size(); ++j) {
+        const CGridField* p = m_fields[j];
+        if (p->m_bShown && p->GetTitle() == strCaption) {
+            ApplyColumnSort(static_cast<int>(j));
+            return;
+        }
+    }
+}
+
+void CStockListBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)
+{
+    if (!pMenu) return;
+    for (const MenuEntry& e : kRankEntries) pMenu->AppendOwnerDrawItem(MF_STRING, e.nID, e.pszText);
+    CString strFound = m_group.m_strName;
+    if (!strFound.IsEmpty() && FindFileRecursive(GetAppFolder() + "Group", strFound) &&
+        (strFound.Find(".BIL") >= 0 || strFound.Find(".BLK") >= 0)) {
+        pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0U, CString());
+        pMenu->AppendOwnerDrawItem(MF_STRING, CMD_ENTER_GROUP, "进入该板块...");
+    }
+    if (m_group.m_strClass.Find("自定义") >= 0) {
+        pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0U, CString());
+        pMenu->AppendOwnerDrawItem(MF_STRING, CMD_REMOVE_FROM_GROUP, "从" + m_group.m_strName + "中删除该股票");
+    }
 }
 
 int CStockListBlock::OnContextCommand(UINT nID)
 {
+    m_strLoadPath.Empty();
     if (nID == CMD_COLUMN_SETUP) {
         RunColumnSetup();
         return 0;
     }
     const int d = static_cast<int>(nID) - 34000;
-    auto market = [&](const char* const* pNames, int nCount, int k, int nCategory) {
+    if (d == 0 || d == 1) return CQuoteListBlock::KeyDown(d == 0 ? VK_PRIOR : VK_NEXT);
+    if (d >= 2 && d <= 11) {
+        m_nSortType = static_cast<short>(d - 2);
+        Init();
+        SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        AddData();
+        return TRUE;
+    }
+    if (d == 12) {
+        ShowRankTable(FALSE);
+        return TRUE;
+    }
+    if (d == 13) {
+        CQuoteRow* pRow = m_nSel >= 0 ? GetRow(m_nSel) : nullptr;
+        CGoods* pGoods = pRow ? GetDataTables().FindStock(pRow->m_nFullCode) : nullptr;
+        if (!pGoods) return TRUE;
+        m_group.RemoveStock(pGoods);
+        m_group.Save();
+        m_group.LoadGroup();
+        Reload(TRUE);
+        return TRUE;
+    }
+    if (d == 14) {
+        if (m_nStockId >= 1) {
+            CString strCode;
+            strCode.Format("SHOW%d", m_nStockId);
+            if (CBlockHost* pHost = GetBlockHost()) pHost->RunKeyCommand(strCode);
+        }
+        return TRUE;
+    }
+    auto market = [&](const char* const* pNames, int nCount, int k, int nSource) {
         if (k < 0 || k >= nCount) return 0;
-        ShowNamedGroup(SYSTEM_GROUP_CLASS, pNames[k], GetCategoryMask(pNames[k]), nCategory);
+        m_nListSource = nSource;
+        m_group.m_strClass = SYSTEM_GROUP_CLASS;
+        m_group.m_strName = pNames[k];
+        m_group.m_nTypeMask = GetCategoryMask(pNames[k]);
+        UpdateSortField();
+        m_group.LoadGroup();
+        m_tabNames[static_cast<size_t>(nSource)] = pNames[k];
+        Reload(FALSE);
         return 1;
     };
     if (d >= 400 && d < 500) return market(kShanghaiGroups, 7, d - 400, 1);
@@ -72,43 +300,70 @@ int CStockListBlock::OnContextCommand(UINT nID)
         std::vector<CString> sectors;
         ListGroups(SELF_GROUP_CLASS, sectors);
         const int k = d - 700;
+        // Without sectors of his own the first entry is the user's 自选股.
+        if (sectors.empty() && k == 0) sectors.emplace_back("自选股");
         if (k >= static_cast<int>(sectors.size())) return 0;
-        m_nSystemGroup = 12;
-        ShowNamedGroup(SELF_GROUP_CLASS, sectors[static_cast<size_t>(k)], 0, 10);
+        m_nListSource = 10;
+        m_group.m_strClass = SELF_GROUP_CLASS;
+        m_group.m_strName = sectors[static_cast<size_t>(k)];
+        m_group.m_nTypeMask = 0;
+        m_group.m_strPath.Empty();
+        m_group.LoadGroup();
+        Reload(TRUE);
         return 1;
     }
+    auto file = [&](SectorMenu& menu, int k, int nSource) {
+        if (k < 0 || k >= static_cast<int>(menu.paths.size())) return 0;
+        m_nListSource = nSource;
+        m_group.m_nTypeMask = 0;
+        m_group.LoadFromPath(menu.paths[static_cast<size_t>(k)]);
+        m_tabNames[static_cast<size_t>(nSource)] = m_group.m_strName;
+        Reload(FALSE);
+        return 1;
+    };
     if (d >= 900 && d < 1200) {
         BuildIndustryMenu();
-        return ShowGroupFile(m_menuIndustry, d - 900, 7);
+        return file(m_menuIndustry, d - 900, 7);
     }
     if (d >= 200 && d < 300) {
         BuildRegionMenu();
-        return ShowGroupFile(m_menuRegion, d - 200, 8);
+        return file(m_menuRegion, d - 200, 8);
     }
     if (d >= 100 && d < 200) {
         BuildConceptMenu();
-        return ShowGroupFile(m_menuConcept, d - 100, 9);
+        return file(m_menuConcept, d - 100, 9);
     }
     if (d >= 1200 && d < 1500) {
         BuildSectorIndexMenu();
+        const int k = d - 1200;
+        if (k >= static_cast<int>(m_menuSectorIndex.paths.size())) return 0;
+        m_nListSource = 6;
+        const CString strPath = m_menuSectorIndex.paths[static_cast<size_t>(k)];
+        m_group.m_nTypeMask = 0;
+        m_group.LoadFromPath(strPath);
+        m_strLoadPath = strPath;
         m_group.m_nSortField = -1;
-        return ShowGroupFile(m_menuSectorIndex, d - 1200, 6);
+        m_group.m_nTypeMask = 0;
+        m_tabNames[6] = m_group.m_strName;
+        m_nFirstCol = 0;
+        Reload(FALSE);
+        return 1;
     }
     return 0;
 }
 
 BOOL CStockListBlock::RunColumnSetup()
 {
-    CColumnSetupDlg dlg(nullptr);
+    CBlockHost* pHost = GetBlockHost();
+    CColumnSetupDlg dlg(pHost ? pHost->GetViewWnd() : nullptr);
     dlg.SetColumns(m_fields);
     if (dlg.DoModal() != IDOK) return FALSE;
     CopyFields(dlg.m_arrColumns);
     m_nFirstCol = 0;
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
-    // The new columns' edges are the scroll positions of the column bar.
-    Init();
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     AddData();
+    // A file that cannot be written leaves the columns to this page.
+    SaveColumns();
     Redraw(TRUE);
     return TRUE;
 }

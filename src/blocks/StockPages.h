@@ -76,6 +76,13 @@ public:
     // 0 the intraday chart, 1 the K-line chart, other values the
     // flow-statistics block.
     short m_nChartMode = 0;
+    // 1 for the pages of 五彩K线 and Tavrin三绝.
+    int m_bSpecial = 0;
+    short m_nViewTab = 0;
+    // The Level-2 pane shown (0-4).
+    short m_nL2Pane = 0;
+    // The side panel beside the chart; none on this page yet.
+    CBlockBase* m_pSidePanel = nullptr;
 };
 
 class CIndexTrendBlock : public CChartPage
@@ -84,9 +91,9 @@ public:
     CIndexTrendBlock() = default;
     void Init() override;
 
-    // The page kind; -1 is the single index of the block's stock (-2 its
-    // K-line chart).
-    int m_nPageKind = 0;
+    // The page kind is the block's m_nPageKind: -1 the single index of the
+    // block's stock (-2 its K-line chart), 0-22 the index views, or a list
+    // type of the keyboard codes.
     // The index shown: 1 the Shanghai composite, 11 the Shenzhen component
     // index, 20 the CY index; 0 the default.
     int m_nIndexChoice = 0;

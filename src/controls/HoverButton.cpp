@@ -15,7 +15,7 @@ BOOL CHoverButton::Create(const CString& strCaption, int x, int y, QWidget* pPar
 {
     const int ids[4] = {nHover, nPressed, nNormal, nDisabled};
     for (int i = 0; i < 4; ++i) {
-        CPicture picture;
+        CDrawnPicture picture;
         if (!picture.Load(ids[i])) return FALSE;
         m_images[i] = picture.ToImage();
         if (m_images[i].isNull()) return FALSE;

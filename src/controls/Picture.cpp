@@ -71,30 +71,30 @@ void FillSolidPolygon(CDC* pDC, const POINT* pts, int n, COLORREF cr)
     pDC->SelectObject(pOldBrush);
 }
 
-BOOL CPicture::Load(int nId)
+BOOL CDrawnPicture::Load(int nId)
 {
     if (!Find(nId)) return FALSE;
     m_nId = nId;
     return TRUE;
 }
 
-CSize CPicture::SizeOf(int nId)
+CSize CDrawnPicture::SizeOf(int nId)
 {
     const PictureSpec* p = Find(nId);
     return p ? CSize(p->cx, p->cy) : CSize(0, 0);
 }
 
-int CPicture::GetWidth() const
+int CDrawnPicture::GetWidth() const
 {
     return SizeOf(m_nId).cx;
 }
 
-int CPicture::GetHeight() const
+int CDrawnPicture::GetHeight() const
 {
     return SizeOf(m_nId).cy;
 }
 
-void CPicture::Draw(CDC* pDC, int x, int y) const
+void CDrawnPicture::Draw(CDC* pDC, int x, int y) const
 {
     if (!pDC || !m_nId) return;
     switch (m_nId) {
@@ -166,7 +166,7 @@ void CPicture::Draw(CDC* pDC, int x, int y) const
     }
 }
 
-QImage CPicture::ToImage() const
+QImage CDrawnPicture::ToImage() const
 {
     const CSize size = SizeOf(m_nId);
     if (!m_nId || size.cx <= 0 || size.cy <= 0) return QImage();

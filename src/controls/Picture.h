@@ -1,4 +1,4 @@
-// The program's small pictures (arrows, tab faces, close box, button faces,
+// The program's small pictures drawn in code (arrows, tab faces, close box, button faces,
 // logo), named by their resource ids. Each is drawn here from
 // vector shapes at its own size, so no image file is needed; a picture that
 // was never loaded (or of an unknown id) draws nothing and has size 0 x 0.
@@ -10,10 +10,10 @@
 class CDC;
 class QImage;
 
-class CPicture
+class CDrawnPicture
 {
 public:
-    CPicture() = default;
+    CDrawnPicture() = default;
 
     // FALSE (and the picture left as it was) for an unknown id.
     BOOL Load(int nId);

@@ -99,10 +99,10 @@ BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records)
     return TRUE;
 }
 
-int MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate)
+long long MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate)
 {
-    const int md = nMinuteDate / 10000;
-    const int year = nTradeDate / 10000;
+    const long long md = nMinuteDate / 10000;
+    const long long year = nTradeDate / 10000;
     // A bar dated after today's month and day lies in the previous year
     // (December bars read in January).
     return md > nTradeDate % 10000 ? (year - 1) * 10000 + md : year * 10000 + md;

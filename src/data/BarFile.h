@@ -75,8 +75,9 @@ size_t ReadFileRecords(CFile& file, void* pBuffer, size_t nCount, size_t nSize);
 BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records);
 
 // The day a minute bar belongs to: its MMDD put in the trading date's year,
-// or in the year before when MMDD lies after the trading date's MMDD.
-int MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate);
+// or in the year before when MMDD lies after the trading date's MMDD. Wide
+// enough for any date a file or the server may carry.
+long long MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate);
 
 // The merge of a download into a file's records: the old records before the
 // first new key, the new records, then the old records after the last new

@@ -1,5 +1,6 @@
 #include "data/BundleFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,7 +34,7 @@ BOOL CBundleFile::Decompress(const CString& strSource, const CString& strTarget)
     if (strSource.IsEmpty() || strTarget.IsEmpty())
         return FALSE;
     try {
-        CUnzip unzip(strSource);
+        CUnzip unzip(strSource, MAX_BUNDLE_SIZE);
         unzip.SwapSize(strTarget);
     } catch (const CZipException&) {
         // Nothing is logged; the caller only learns that it failed.
@@ -48,13 +49,11 @@ BOOL CBundleFile::UnpackEntries(const CString& strBundle, const CString& strDest
     if (!file.Open(strBundle, CFile::modeRead))
         return FALSE;
     ULONGLONG nRemaining = file.GetLength();
-    // Only a bundle longer than one header holds something to write.
-    if (nRemaining <= HEADER_SIZE)
-        return nRemaining == 0 || nRemaining == HEADER_SIZE;
-
     BOOL bOk = TRUE;
     std::string buffer;
-    while (nRemaining > 0) {
+    for (UINT nEntries = 0; nRemaining > 0; ++nEntries) {
+        if (nEntries == MAX_ENTRIES)
+            return FALSE;
         BYTE raw[HEADER_SIZE];
         if (nRemaining < HEADER_SIZE || file.Read(raw, HEADER_SIZE) != HEADER_SIZE)
             return FALSE;
@@ -85,6 +84,9 @@ BOOL CBundleFile::WriteEntry(const EntryHeader& header, std::string_view bytes, 
     CString strName(header.szName, static_cast<int>(nName));
     if (!IsSafeRelativePath(strName))
         return FALSE;
+    const std::string_view name(header.szName, nName);
+    if (std::count(name.begin(), name.end(), '\\') + std::count(name.begin(), name.end(), '/') > MAX_FOLDER_DEPTH)
+        return FALSE;
     strName.Replace('/', '\\');  // either separates folders
     const CString strPath = strDest + "\\" + strName;
     MakePath(strPath);
@@ -93,13 +95,16 @@ BOOL CBundleFile::WriteEntry(const EntryHeader& header, std::string_view bytes, 
 
 BOOL CBundleFile::MakePath(const CString& strPath)
 {
-    // The backslash after a drive letter names the drive, not a folder.
-    const int nDriveSlash = (strPath.GetLength() > 2 && strPath[1] == ':') ? 2 : -1;
-    BOOL bOk = TRUE;
-    for (int i = strPath.Find('\\'); i >= 0; i = strPath.Find('\\', i + 1)) {
-        if (i == 0 || i == nDriveSlash)
-            continue;
-        bOk = CreateDirectory(strPath.Left(i));
-    }
-    return bOk;
+    // A drive names another system's disk: nothing here to create.
+    if (strPath.GetLength() > 2 && strPath[1] == ':')
+        return FALSE;
+    const int nLast = strPath.ReverseFind('\\');
+    if (nLast <= 0)
+        return TRUE;
+    // Most entries go to a folder an earlier one made: one look settles it.
+    // Otherwise the missing folders are made in one walk down the path, not
+    // each prefix resolved anew.
+    if (FolderExists(strPath.Left(nLast)))
+        return TRUE;
+    return MakeSureDirectoryPathExists(strPath);
 }

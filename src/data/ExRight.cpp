@@ -73,13 +73,13 @@ BOOL ExRightRecord::IsAfter(const ExRightRecord& a, const ExRightRecord& b)
     return a.m_nCode > b.m_nCode || (a.m_nCode == b.m_nCode && a.m_nDate > b.m_nDate);
 }
 
-CString ExRightRecord::FormatPerTen(int32_t nValue)
+CString ExRightRecord::FormatPerTen(int64_t nValue)
 {
     CString text;
     if (nValue < 1)
         return text;
     if (nValue % 1000 == 0) {
-        text.Format("%ld", static_cast<long>(nValue / 1000));
+        text.Format("%lld", static_cast<long long>(nValue / 1000));
         return text;
     }
     const double x = nValue / 1000.0;
@@ -99,19 +99,19 @@ CString ExRightRecord::GetDescription() const
                 static_cast<long>(m_nDate % 100));
     bool bAny = false;
     if (m_nDividend > 0) {
-        text += "红利" + FormatPerTen(m_nDividend * 10) + "元";
+        text += "红利" + FormatPerTen(m_nDividend * 10LL) + "元";
         bAny = true;
     }
     if (m_nBonusShares > 0) {
         if (bAny)
             text += ",";
-        text += "送" + FormatPerTen(m_nBonusShares * 10) + "股";
+        text += "送" + FormatPerTen(m_nBonusShares * 10LL) + "股";
         bAny = true;
     }
     if (m_nRightsShares > 0 && m_nRightsPrice > 0) {
         if (bAny)
             text += ",";
-        text += "配" + FormatPerTen(m_nRightsShares * 10) + "股," + "配股价" + FormatPerTen(m_nRightsPrice) + "元";
+        text += "配" + FormatPerTen(m_nRightsShares * 10LL) + "股," + "配股价" + FormatPerTen(m_nRightsPrice) + "元";
     }
     text += ")";
     return text;

@@ -34,7 +34,7 @@ struct ExRightRecord
     static BOOL IsAfter(const ExRightRecord& a, const ExRightRecord& b);
 
     // Text of a value in thousandths ("3", "1.5", "1.25", "1.234"; empty below 1).
-    static CString FormatPerTen(int32_t nValue);
+    static CString FormatPerTen(int64_t nValue);
     // "2008/06/12(每十股红利1.5元,送3股,配2股,配股价5.5元)"
     CString GetDescription() const;
 };

@@ -180,7 +180,8 @@ public:
 
     // -- stock list file record (GOODS_FILE_RECORD_SIZE bytes)
     // Fills the record from the bytes; FALSE (record unchanged) when fewer
-    // than a whole record are given.
+    // than a whole record are given or its market and code make no full code
+    // that an int holds.
     BOOL ReadFileRecord(const void* pData, size_t nLength);
     // Appends one record to the buffer.
     void WriteFileRecord(std::string& out) const;

@@ -1,6 +1,7 @@
 // One record of the stock list file, 653 bytes little-endian:
 // market, code, 8-byte name, 66 quote values, basic data, two blank-padded texts.
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "data/GbkField.h"
@@ -46,8 +47,15 @@ BOOL CGoods::ReadFileRecord(const void* pData, size_t nLength)
     if (!pData || nLength < static_cast<size_t>(GOODS_FILE_RECORD_SIZE))
         return FALSE;
     const auto* p = static_cast<const unsigned char*>(pData);
-    m_cMarket = static_cast<signed char>(p[OFF_MARKET]);
-    m_nCode = Get<int32_t>(p, OFF_CODE);
+    const signed char cMarket = static_cast<signed char>(p[OFF_MARKET]);
+    const int32_t nCode = Get<int32_t>(p, OFF_CODE);
+    // The full code (market * 1000000 + code) is an int: a record beyond
+    // that names no stock the program can hold.
+    const long long nFullCode = cMarket * 1000000LL + nCode;
+    if (nFullCode < INT32_MIN || nFullCode > INT32_MAX)
+        return FALSE;
+    m_cMarket = cMarket;
+    m_nCode = nCode;
     std::memcpy(m_szName, p + OFF_NAME, GOODS_NAME_SIZE);
     std::memcpy(m_fValues, p + OFF_VALUES, sizeof(m_fValues));
     m_fTotalShares = Get<float>(p, OFF_TOTAL_SHARES);

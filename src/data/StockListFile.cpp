@@ -19,9 +19,10 @@ std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes)
         if (bytes.size() - pos < static_cast<size_t>(GOODS_FILE_RECORD_SIZE))
             break;
         auto goods = std::make_unique<CGoods>();
-        goods->ReadFileRecord(bytes.data() + pos, GOODS_FILE_RECORD_SIZE);
+        const BOOL bRead = goods->ReadFileRecord(bytes.data() + pos, GOODS_FILE_RECORD_SIZE);
         pos += GOODS_FILE_RECORD_SIZE;
-        records.push_back(std::move(goods));
+        if (bRead)
+            records.push_back(std::move(goods));
     }
     return records;
 }

@@ -1,6 +1,7 @@
 // Parsing: one pass over the text that records the elements in the element
 // store, recovering from mismatched and missing end tags.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +18,25 @@ struct CXmlDoc::OpenElement
     int nNameStart;
     int nNameLength;
 };
+
+namespace {
+
+// FNV-1a, extended a byte at a time: the prefixes of an end tag's name are
+// hashed in one pass over it instead of each from its start.
+constexpr uint64_t kNameHashStart = 14695981039346656037ull;
+inline uint64_t NameHashStep(uint64_t h, char c)
+{
+    return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+uint64_t NameHash(const char* p, int n)
+{
+    uint64_t h = kNameHashStart;
+    for (int i = 0; i < n; ++i)
+        h = NameHashStep(h, p[i]);
+    return h;
+}
+
+}  // namespace
 
 void CXmlDoc::SizeStore(int nRecords)
 {
@@ -123,9 +143,10 @@ BOOL CXmlDoc::Parse()
         strError = "Empty document";
     } else {
         std::vector<OpenElement> stack;
-        // Open elements by name, so that an end tag nothing matches is known
-        // at once instead of after a walk down the whole stack.
-        std::unordered_map<std::string_view, int> openNames;
+        // Open elements by the hash of their name, so that an end tag nothing
+        // matches is known at once instead of after a walk down the whole
+        // stack (a hash that only collides costs that walk, nothing more).
+        std::unordered_map<uint64_t, int> openNames;
         int iParent = 0;
         auto markError = [&](const CString& text) {
             Rec(0).nLevelFlags |= FLAG_ILL_FORMED;
@@ -160,7 +181,7 @@ BOOL CXmlDoc::Parse()
                 }
                 if (!node.bEmptyElement) {
                     stack.push_back({iElem, node.nNameStart, node.nNameLength});
-                    ++openNames[std::string_view(p + node.nNameStart, node.nNameLength)];
+                    ++openNames[NameHash(p + node.nNameStart, node.nNameLength)];
                     iParent = iElem;
                 }
             } else if (node.kind == NODE_END_TAG) {
@@ -168,10 +189,12 @@ BOOL CXmlDoc::Parse()
                 // An open element matches when its name is the end tag's name
                 // or a part of it cut before one of " =/[]".
                 bool bOpen = false;
+                uint64_t hPrefix = kNameHashStart;
                 for (size_t k = 1; k <= endName.size() && !bOpen; ++k) {
+                    hPrefix = NameHashStep(hPrefix, endName[k - 1]);
                     if (k < endName.size() && !std::strchr(" =/[]", endName[k]))
                         continue;
-                    const auto it = openNames.find(std::string_view(endName.data(), k));
+                    const auto it = openNames.find(hPrefix);
                     bOpen = it != openNames.end() && it->second > 0;
                 }
                 size_t nFound = stack.size();
@@ -184,7 +207,7 @@ BOOL CXmlDoc::Parse()
                 }
                 if (nFound < stack.size()) {
                     for (size_t j = nFound; j < stack.size(); ++j)
-                        --openNames[std::string_view(p + stack[j].nNameStart, stack[j].nNameLength)];
+                        --openNames[NameHash(p + stack[j].nNameStart, stack[j].nNameLength)];
                     const int iElem = stack[nFound].iRec;
                     CloseNotEnded(stack, nFound + 1, iElem, endName.c_str(), node.nStart + 1, strError);
                     ElemRecord& e = Rec(iElem);

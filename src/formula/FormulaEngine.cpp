@@ -824,11 +824,20 @@ int CFormulaEngine::Select(BVal& c, FRange rc, FVal& a, FRange ra, FVal& b, FRan
 
 // ---- window functions
 
+// N held within -1 .. the bar range before any arithmetic: outside it the
+// answer is the same error, but far outside a float has no fraction left to
+// test and the conversion to int would overflow.
+static double ClampWindow(double N, int nRange)
+{
+    return std::clamp(N, -1.0, static_cast<double>(std::max(nRange, 0)));
+}
+
 int CFormulaEngine::WindowN(Builtin fn, const FVal& n, int& nOut)
 {
     double N = n.First();
     if (!std::isfinite(N))
         return FORMULA_ERR_WINDOW;
+    N = ClampWindow(N, m_def.m_nEnd - m_def.m_nFirst);
     double r = std::trunc(N + 0.5);
     if (std::fabs(r - N) > kTiny)
         return FORMULA_ERR_WINDOW;

@@ -17,8 +17,9 @@ public:
     CAppSession(const CAppSession&) = delete;
     CAppSession& operator=(const CAppSession&) = delete;
 
-    // The text of the first network adapter's address, "%02X-%02X-..."; the
-    // zeroed buffer (256 bytes) when there is none.
+    // Writes the text of the first network adapter's address,
+    // "%02X-%02X-..." (17 characters, no terminator), into a zero-filled
+    // field of at least 18 bytes; six groups of 00 without an adapter.
     virtual void GetMacAddress(char* pBuffer);
     // Called under the data lock when a later trading date arrives: empties
     // the day caches and resets the daily values of every stock record.

@@ -140,6 +140,9 @@ std::unique_ptr<NewsTitleRecord> MakeNewsTitle(int nCategory, int nNewsId, int n
 
 void RegisterNewsTitle(int nCategory, int nNewsId, int nDate, const CString& strTitle)
 {
+    // Once the shut-down saves the tables, no worker writes them any more.
+    CDataTables::CTableWriter writer(GetDataTables());
+    if (!writer.IsGranted()) return;
     CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     CDownloadNewsList* pList = GetDownloadNewsList();
     if (!pList || pList->HasNews(nNewsId)) return;

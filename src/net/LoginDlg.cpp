@@ -1,10 +1,14 @@
 #include "net/LoginDlg.h"
 
+#include <utility>
+
 #include "net/ConnectionOwner.h"
 #include "net/SecretSetting.h"
 #include "net/AppSession.h"
 #include "net/AuthSocket.h"
 #include "platform/DateTime.h"
+#include "platform/Dc.h"
+#include "platform/GdiObjects.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 
@@ -13,10 +17,23 @@ namespace {
 constexpr char kIni[] = "TVORK.ini";
 // The provider's account page behind the "修改密码" link.
 constexpr char kAccountPage[] = "http://www.tavrinorlesk.com/ork/login.aspx";
+// The close box and the picture at the bottom left.
+constexpr UINT kCloseImage = 678;
+constexpr UINT kLogoImage = 686;
+// Behind the labels of the two check boxes that a click on the label sets.
+constexpr COLORREF kLabelColour = 0xF9F4F1;
+// The caption strip's colour and its text's.
+constexpr COLORREF kCaptionColour = RGB(0xE4, 0xEC, 0xF6);
+constexpr COLORREF kCaptionText = RGB(0x2A, 0x40, 0x66);
 
 }  // namespace
 
-CLoginDlg::CLoginDlg(CConnectionOwner* pView) : CDialog(IDD, pView ? pView->GetOwnerWnd() : nullptr), m_pView(pView) {}
+CLoginDlg::CLoginDlg(CConnectionOwner* pView) : CDialog(IDD, pView ? pView->GetOwnerWnd() : nullptr), m_pView(pView)
+{
+    // A window of its own look: no system frame; the caption strip, the
+    // close box and the rounded edge are the dialog's (OnSize, OnPaint).
+    SetDialogStyle(WS_POPUP);
+}
 
 CLoginDlg::~CLoginDlg()
 {
@@ -49,36 +66,35 @@ int CLoginDlg::FindServerHost(const std::vector<CString>& hosts, const CString& 
 
 BOOL CLoginDlg::CreateControls()
 {
-    SetDialogSize(220, 170);
+    SetDialogSize(220, 200);
     SetCaption("用户登录");
-    AddStatic(0xFFFF, "用户名称:", 10, 12, 50, 10);
-    AddEdit(IDC_USER, 62, 10, 148, 13, ES_AUTOHSCROLL, &m_editUser);
-    AddStatic(0xFFFF, "用户密码:", 10, 30, 50, 10);
-    AddEdit(IDC_PASSWORD, 62, 28, 148, 13, ES_AUTOHSCROLL | ES_PASSWORD, &m_editPassword);
-    AddStatic(0xFFFF, "登录主站:", 10, 48, 50, 10);
-    AddComboBox(IDC_HOST, 62, 46, 148, 80, CBS_DROPDOWN | CBS_AUTOHSCROLL, &m_comboHost);
-    AddCheckBox(IDC_SAVE_PASSWORD, "", 10, 66, 10, 10);
-    AddStatic(IDC_SAVE_LABEL, "保存密码", 22, 66, 40, 10, SS_NOTIFY);
-    AddCheckBox(IDC_RANDOM_HOST, "", 72, 66, 10, 10);
-    AddStatic(IDC_RANDOM_LABEL, "主站随机", 84, 66, 40, 10, SS_NOTIFY);
-    AddCheckBox(IDC_FREE_USER, "", 134, 66, 10, 10);
-    AddStatic(IDC_FREE_LABEL, "免费用户", 146, 66, 40, 10, SS_NOTIFY);
-    AddButton(IDC_LOGIN, "登录", 10, 84, 60, 16, BS_DEFPUSHBUTTON);
-    AddButton(IDC_PROXY, "代理设置", 80, 84, 60, 16);
-    AddButton(IDC_OFFLINE, "脱机浏览", 150, 84, 60, 16);
-    AddStatic(IDC_TIP1, "【温馨提示】", 10, 108, 60, 10);
-    AddStatic(IDC_TIP2, "为了您的尊贵权益，", 70, 108, 80, 10);
-    AddStatic(IDC_TIP3, "请点击", 10, 120, 30, 10);
-    CStatic* pLink = AddStatic(IDC_LINK, "“修改密码”", 40, 120, 50, 10, SS_NOTIFY);
-    if (pLink) pLink->SetTextColor(0x0000FF);
-    AddStatic(IDC_TIP4, "及时进行修改。", 92, 120, 70, 10);
-    AddStatic(IDC_PICTURE, "", 10, 134, 20, 10);
+    AddStatic(0xFFFF, "用户名称:", 10, 30, 50, 10);
+    AddEdit(IDC_USER, 62, 28, 148, 13, ES_AUTOHSCROLL, &m_editUser);
+    AddStatic(0xFFFF, "用户密码:", 10, 48, 50, 10);
+    AddEdit(IDC_PASSWORD, 62, 46, 148, 13, ES_AUTOHSCROLL | ES_PASSWORD, &m_editPassword);
+    AddStatic(0xFFFF, "登录主站:", 10, 66, 50, 10);
+    AddComboBox(IDC_HOST, 62, 64, 148, 80, CBS_DROPDOWN | CBS_AUTOHSCROLL, &m_comboHost);
+    AddCheckBox(IDC_SAVE_PASSWORD, "", 10, 84, 10, 10);
+    m_pSaveLabel = AddStatic(IDC_SAVE_LABEL, "保存密码", 22, 84, 40, 10, SS_NOTIFY);
+    AddCheckBox(IDC_RANDOM_HOST, "", 72, 84, 10, 10);
+    m_pRandomLabel = AddStatic(IDC_RANDOM_LABEL, "主站随机", 84, 84, 40, 10, SS_NOTIFY);
+    AddCheckBox(IDC_FREE_USER, "", 134, 84, 10, 10);
+    AddStatic(IDC_FREE_LABEL, "免费用户", 146, 84, 40, 10, SS_NOTIFY);
+    AddButton(IDC_LOGIN, "登录", 10, 102, 60, 16, BS_DEFPUSHBUTTON);
+    AddButton(IDC_PROXY, "代理设置", 80, 102, 60, 16);
+    AddButton(IDC_OFFLINE, "脱机浏览", 150, 102, 60, 16);
+    AddStatic(IDC_TIP1, "【温馨提示】", 10, 126, 60, 10);
+    AddStatic(IDC_TIP2, "为了您的尊贵权益，", 70, 126, 80, 10);
+    AddStatic(IDC_TIP3, "请点击", 10, 138, 30, 10);
+    m_pLink = AddStatic(IDC_LINK, "“修改密码”", 40, 138, 50, 10, SS_NOTIFY);
+    AddStatic(IDC_TIP4, "及时进行修改。", 92, 138, 70, 10);
+    AddStatic(IDC_PICTURE, "", 10, 152, 20, 10);
     // The download progress of the first step.
     m_pProgress = new CPercentProgressCtrl;
     m_progressWnd.Attach(m_pProgress, TRUE);
     m_progressWnd.SetDlgCtrlID(IDC_PROGRESS);
     AddWindow(&m_progressWnd, FALSE);
-    CRect rc(10, 150, 210, 160);
+    CRect rc(10, 168, 210, 178);
     MapDialogRect(&rc);
     m_progressWnd.MoveWindow(&rc, FALSE);
     return TRUE;
@@ -95,6 +111,25 @@ BOOL CLoginDlg::OnInitDialog()
     CDialog::OnInitDialog();
     GetAppSession().m_bFirstJobDone = FALSE;
     GetAppSession().m_bExRightsLoaded = FALSE;
+    // The look: white behind the texts, the two clickable labels on a pale
+    // blue, the link red with the hand pointer, the three picture buttons,
+    // the close box and the picture at the bottom left.
+    SetEraseColor(0xFFFFFF);
+    m_imgClose.LoadResource(kCloseImage);
+    m_imgLogo.LoadResource(kLogoImage);
+    if (m_pSaveLabel) m_pSaveLabel->SetBkColor(kLabelColour);
+    if (m_pRandomLabel) m_pRandomLabel->SetBkColor(kLabelColour);
+    if (m_pLink) {
+        m_pLink->SetTextColor(0x0000FF);
+        m_pLink->SetWindowCursor(IDC_HAND);
+    }
+    const std::pair<UINT, const char*> pictures[] = {
+        {IDC_LOGIN, "mylogin"}, {IDC_PROXY, "myproxy"}, {IDC_OFFLINE, "myoffline"}};
+    for (const auto& [nID, pszName] : pictures)
+        if (auto* pButton = dynamic_cast<CButton*>(GetDlgItem(nID))) pButton->SetPictureResource(pszName);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    OnSize(0, rcClient.Width(), rcClient.Height());
     CenterWindow();
 
     FillHosts();
@@ -269,6 +304,83 @@ BOOL CLoginDlg::OnCommand(UINT nID, UINT nCode)
     default:
         return CDialog::OnCommand(nID, nCode);
     }
+}
+
+void CLoginDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (cx <= 0 || cy <= 0) return;
+    CRgn region;
+    region.CreateRoundRectRgn(0, 0, cx + 1, cy + 1, 15, 15);
+    SetWindowRgn(&region, TRUE);
+    m_rectCaption.SetRect(0, 0, cx, m_nCaptionHeight);
+    m_rectClose.SetRect(cx - 25, 10, cx, 20);
+}
+
+void CLoginDlg::OnPaint(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    // The caption strip with the window's title; the edge of the window.
+    pDC->FillSolidRect(&m_rectCaption, kCaptionColour);
+    CFont font;
+    font.CreateFont(14, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, VARIABLE_PITCH, "宋体");
+    CFont* pOldFont = pDC->SelectObject(&font);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(kCaptionText);
+    CRect rcTitle(m_rectCaption.left + 12, m_rectCaption.top, m_rectClose.left, m_rectCaption.bottom);
+    pDC->DrawText(GetWindowText(), &rcTitle, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (pOldFont) pDC->SelectObject(pOldFont);
+    if (m_imgLogo.IsValid()) {
+        const CRect rcLogo(0, rc.bottom - m_imgLogo.GetHeight(), m_imgLogo.GetWidth() + 2, rc.bottom);
+        m_imgLogo.Draw(pDC, rcLogo);
+    }
+    if (m_imgClose.IsValid()) m_imgClose.Draw(pDC, m_rectClose.left, m_rectClose.top);
+}
+
+void CLoginDlg::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_rectClose.PtInRect(point)) {
+        PostMessage(WM_CLOSE);
+        return;
+    }
+    if (m_rectCaption.PtInRect(point)) {
+        // The window follows the pointer while the button is down.
+        CRect rcWindow;
+        GetWindowRect(&rcWindow);
+        CPoint ptScreen = point;
+        ClientToScreen(&ptScreen);
+        m_ptDragOffset = CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top);
+        m_bDragging = TRUE;
+        SetCapture();
+        return;
+    }
+    CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CLoginDlg::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_bDragging) {
+        CPoint ptScreen = point;
+        ClientToScreen(&ptScreen);
+        CRect rcWindow;
+        GetWindowRect(&rcWindow);
+        MoveWindow(ptScreen.x - m_ptDragOffset.x, ptScreen.y - m_ptDragOffset.y, rcWindow.Width(), rcWindow.Height(),
+                   FALSE);
+        return;
+    }
+    CDialog::OnMouseMove(nFlags, point);
+}
+
+void CLoginDlg::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_bDragging) {
+        m_bDragging = FALSE;
+        ReleaseCapture();
+        return;
+    }
+    CDialog::OnLButtonUp(nFlags, point);
 }
 
 BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg)

@@ -7,6 +7,7 @@
 #include "controls/PercentProgressCtrl.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
+#include "platform/Picture.h"
 
 class CConnectionOwner;
 
@@ -64,6 +65,11 @@ public:
     BOOL m_bUseProxy = FALSE;
     BOOL m_bFreeUser = FALSE;
     int m_nCaptionHeight = 30;
+    // The caption strip and the close box, client coordinates, set on every
+    // resize.
+    CRect m_rectCaption;
+    CRect m_rectClose;
+    CPicture m_imgClose;
 
     CComboBox m_comboHost;
     CEdit m_editPassword;
@@ -78,6 +84,11 @@ protected:
     void OnTimer(UINT nIDEvent) override;
     void OnDestroy() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnPaint(CDC* pDC) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
 
 private:
     void FillHosts();
@@ -89,6 +100,14 @@ private:
 
     CConnectionOwner* m_pView;
     CWnd m_progressWnd;
+    CStatic* m_pSaveLabel = nullptr;
+    CStatic* m_pRandomLabel = nullptr;
+    CStatic* m_pLink = nullptr;
+    CPicture m_imgLogo;
+    // Dragging by the caption strip: the pointer's offset from the window's
+    // top-left corner while the button is down.
+    BOOL m_bDragging = FALSE;
+    CPoint m_ptDragOffset;
 };
 
 // The proxy settings: address, port, user name and password.

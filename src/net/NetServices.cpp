@@ -87,23 +87,24 @@ void SetViewServices(CViewServices* pView)
 void CAppSession::GetMacAddress(char* pBuffer)
 {
     if (!pBuffer) return;
-    std::memset(pBuffer, 0, 256);
-    BYTE a[6];
-    if (GetFirstAdapterAddress(a))
-        std::snprintf(pBuffer, 256, "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+    // Without an adapter the address is all zero: six groups of 00.
+    BYTE a[6] = {0, 0, 0, 0, 0, 0};
+    GetFirstAdapterAddress(a);
+    char text[20] = {};
+    std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+    // The 17 characters without a terminator: the caller's field is zeroed.
+    std::memcpy(pBuffer, text, 17);
 }
 
 void CAppSession::OnNewTradeDay()
 {
-    // The day caches of both markets start empty on a new trading day.
-    static const char* const kMarkets[] = {"Data\\shanghai\\buysell\\", "Data\\shenzhen\\buysell\\"};
-    static const char* const kCaches[] = {"bs", "bs2", "tranExp"};
-    for (const char* pszMarket : kMarkets) {
-        for (const char* pszCache : kCaches) {
-            CString strFolder = CString(pszMarket) + pszCache;
-            for (const CString& strName : ListFolder(strFolder, "*", LIST_FILES)) DeleteFile(strFolder + "\\" + strName);
-        }
-    }
+    // The day caches of both markets start empty on a new trading day; the
+    // big-order folders keep their files.
+    static const char* const kFolders[] = {
+        "Data\\shenzhen\\buysell\\bs\\", "Data\\shenzhen\\buysell\\bs2\\", "Data\\shenzhen\\buysell\\tranExp\\",
+        "Data\\shanghai\\buysell\\bs\\", "Data\\shanghai\\buysell\\bs2\\", "Data\\shanghai\\buysell\\tranExp\\",
+    };
+    for (const char* pszFolder : kFolders) EmptyFolder(pszFolder);
     for (CGoods* pGoods : GetDataTables().GetStocks()) pGoods->ResetDailyValues();
 }
 

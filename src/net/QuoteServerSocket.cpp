@@ -1,5 +1,6 @@
 #include "net/QuoteServerSocket.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -46,11 +47,15 @@ CQuoteServerSocket::~CQuoteServerSocket() = default;
 
 CSockData* CQuoteServerSocket::AppendRequest(DWORD dwSerial, WORD wType)
 {
+    // One record per serial: a request asked again (every login reply asks
+    // for the server time) replaces the standing one and is queued once.
+    RemoveSockData(dwSerial);
     CSockData* pData = new CSockData;
     pData->m_header.dwSerial = dwSerial;
     pData->m_header.wType = wType;
     m_sockDatas.push_back(pData);
-    m_sendQueue.push_back(dwSerial);
+    if (std::find(m_sendQueue.begin(), m_sendQueue.end(), dwSerial) == m_sendQueue.end())
+        m_sendQueue.push_back(dwSerial);
     return pData;
 }
 
@@ -235,6 +240,7 @@ void CQuoteServerSocket::OnLoginReply(const BYTE* pMessage, int nLength)
     DecodeLoginReply(header.byFlags, BodyOf(pMessage, nLength), reply);
     m_bNoReconnect = FALSE;
     CString strText = reply.strText;
+    m_strLoginReply = strText;
     const BOOL bOffer = reply.dwUpdateOffer == 1 || reply.dwUpdateOffer == 2;
     CAppSession& app = GetAppSession();
     CViewServices* pView = GetViewServices();

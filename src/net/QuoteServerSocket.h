@@ -40,6 +40,8 @@ public:
 
     L2DecodeData m_ring;
     BOOL m_bNoReconnect;
+    // The text of the last login reply (the connection-status tip shows it).
+    CString m_strLoginReply;
 
 protected:
     void OnConnecting() override;

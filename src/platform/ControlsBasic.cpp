@@ -154,7 +154,32 @@ void CStatic::SetTextColor(COLORREF color)
     m_hWnd->setPalette(pal);
 }
 
+void CStatic::SetBkColor(COLORREF color)
+{
+    if (!m_hWnd) return;
+    if (color == 0xFFFFFFFF) {
+        m_hWnd->setAutoFillBackground(false);
+        return;
+    }
+    QPalette pal = m_hWnd->palette();
+    pal.setColor(QPalette::Window, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    m_hWnd->setPalette(pal);
+    m_hWnd->setAutoFillBackground(true);
+}
+
 // --- CButton
+
+void CButton::SetPictureResource(LPCTSTR lpszName)
+{
+    auto* b = qobject_cast<QPushButton*>(m_hWnd);
+    if (!b || !lpszName) return;
+    // The picture fills the button; the caption is drawn over it.
+    const QString path = QStringLiteral(":/img/") + Q(lpszName) + QStringLiteral(".svg");
+    b->setStyleSheet(QStringLiteral("QPushButton { border-image: url(%1); color: #FFFFFF; font-weight: bold; }"
+                                    "QPushButton:pressed { padding-top: 2px; }"
+                                    "QPushButton:disabled { color: #C0C0C0; }")
+                         .arg(path));
+}
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {

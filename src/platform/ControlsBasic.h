@@ -29,6 +29,8 @@ public:
     BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
     // Text colour for the static (the system draws some in red or blue).
     void SetTextColor(COLORREF color);
+    // Background colour behind the text (0xFFFFFFFF: the parent's).
+    void SetBkColor(COLORREF color);
 };
 
 // Button styles
@@ -65,6 +67,9 @@ public:
     UINT GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
     // Makes it the default push button (or not).
     void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
+    // A push button drawn as the picture resource of that name (":/img/" +
+    // name + ".svg") stretched over it, its caption over the picture.
+    void SetPictureResource(LPCTSTR lpszName);
     // Presses the button as a click of the user would: the check changes
     // for auto check boxes and radios, then the parent gets BN_CLICKED.
     // Nothing happens when the button is disabled.

@@ -255,9 +255,13 @@ DWORD CopyList(const std::vector<std::string_view>& names, LPSTR buf, DWORD nSiz
     for (auto name : names) {
         DWORD len = static_cast<DWORD>(name.size()) + 1;
         if (len > free) {
-            std::memcpy(p, name.data(), free - 1);
-            p += free - 1;
-            *p++ = '\0';
+            // The names before may have filled the room exactly: then their
+            // last NUL is the first of the two that end the list.
+            if (free > 0) {
+                std::memcpy(p, name.data(), free - 1);
+                p += free - 1;
+                *p++ = '\0';
+            }
             *p = '\0';
             return nSize - 2;
         }

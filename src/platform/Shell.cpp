@@ -1,6 +1,8 @@
 #include "platform/Shell.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
 #include <QUrl>
 
 #include "platform/Gbk.h"
@@ -66,4 +68,23 @@ ShellOpenHook SetShellOpenHook(ShellOpenHook hook)
     ShellOpenHook old = g_hook;
     g_hook = hook;
     return old;
+}
+
+namespace {
+ExecProgramHook g_execHook = nullptr;
+}  // namespace
+
+ExecProgramHook SetExecProgramHook(ExecProgramHook hook)
+{
+    ExecProgramHook old = g_execHook;
+    g_execHook = hook;
+    return old;
+}
+
+intptr_t ExecProgram(const CString& strPath, int)
+{
+    if (g_execHook) return g_execHook(strPath.GetString());
+    if (strPath.IsEmpty() || !FileExists(strPath)) return 2;
+    const std::string real = ToRealPath(strPath);
+    return QProcess::startDetached(QString::fromStdString(real), QStringList()) ? 33 : 0;
 }

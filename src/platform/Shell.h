@@ -18,3 +18,12 @@ intptr_t ShellExecute(CWnd* pWnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR l
 // What the desktop handler gets (tests): called instead of it when set.
 using ShellOpenHook = BOOL (*)(const char* utf8UrlOrPath);
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook);
+
+// Starts a program file (a GBK system path, relative ones in the application
+// folder) directly, without arguments and without a shell, as the system's
+// WinExec does for a bare program name. Returns > 31 on success, 2 when the
+// file is not there, 0 when it could not be started.
+intptr_t ExecProgram(const CString& strPath, int nShowCmd);
+// What ExecProgram starts (tests): called instead when set.
+using ExecProgramHook = intptr_t (*)(const char* gbkPath);
+ExecProgramHook SetExecProgramHook(ExecProgramHook hook);

@@ -519,6 +519,34 @@ std::vector<CString> ListFolder(const CString& folder, const char* pattern, int 
     return names;
 }
 
+BOOL EmptyFolder(const CString& folder)
+{
+    CString strFolder = folder;
+    if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != '\\') strFolder += '\\';
+    for (const CString& name : ListFolder(strFolder, "*", LIST_FILES)) DeleteFile(strFolder + name);
+    return TRUE;
+}
+
+BOOL FindFileRecursive(const CString& folder, CString& strText)
+{
+    CString strFolder = folder;
+    if (strFolder.IsEmpty() || strFolder[strFolder.GetLength() - 1] != '\\') strFolder += '\\';
+    for (const CString& name : ListFolder(strFolder, "*", LIST_ALL)) {
+        const CString strPath = strFolder + name;
+        if (!FolderExists(strPath)) {
+            const int nDot = name.ReverseFind('.');
+            const CString strTitle = nDot >= 0 ? name.Left(nDot) : name;
+            if (strTitle.Find(strText) >= 0) {
+                strText = strPath;
+                return TRUE;
+            }
+            continue;
+        }
+        if (FindFileRecursive(strPath, strText)) return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL MatchWildcardNoCase(const char* name, const char* pattern)
 {
     std::string_view n(name ? name : "");

@@ -61,6 +61,16 @@ enum : int { LIST_FILES = 1, LIST_FOLDERS = 2, LIST_ALL = 3 };
 // name, without "." and "..". Empty when the folder does not exist.
 std::vector<CString> ListFolder(const CString& folder, const char* pattern, int nKinds = LIST_ALL);
 
+// Deletes every file directly in the folder (not its sub-folders); a file
+// that cannot be deleted stays. Always TRUE.
+BOOL EmptyFolder(const CString& folder);
+// Searches the folder tree depth first, in listing order (files and folders
+// together, each folder searched where it is listed), for a file whose title
+// (the name without its extension) contains the text (an empty text matches
+// every title); TRUE with the text replaced by the file's path (the folder
+// as given joined with the names), FALSE with the text unchanged.
+BOOL FindFileRecursive(const CString& folder, CString& strText);
+
 // Wildcard match with * and ?, ASCII case ignored, GBK characters as units.
 BOOL MatchWildcardNoCase(const char* name, const char* pattern);
 // Equality of GBK texts with ASCII letters folded; the trail byte of a

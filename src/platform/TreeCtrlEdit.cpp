@@ -144,7 +144,10 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL bCancel)
     State()->editItem = QPersistentModelIndex();
     State()->ending = false;
     if (box) {
-        box->removeEventFilter(box->findChild<EditWatcher*>());
+        // The watcher has no meta-object of its own, so findChild cannot tell
+        // it apart from the box's other children: its type does.
+        for (QObject* child : box->children())
+            if (auto* watcher = dynamic_cast<EditWatcher*>(child)) delete watcher;
         box->hide();
         box->deleteLater();
     }

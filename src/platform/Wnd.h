@@ -13,6 +13,7 @@
 #include "platform/Rect.h"
 #include "platform/WinTypes.h"
 
+class CRgn;
 class QWidget;
 class CDC;
 class CBackingImage;
@@ -392,6 +393,11 @@ public:
     void UpdateWindow();
     // Turns the repainting of a window on or off (a list filled row by row).
     void SetRedraw(BOOL bRedraw = TRUE);
+    // The window shows (and takes the mouse) only inside the region, in
+    // client coordinates; NULL removes the region. Nonzero on success.
+    int SetWindowRgn(const CRgn* pRgn, BOOL bRedraw);
+    // The mouse pointer's shape over this window (0: the parent's).
+    void SetWindowCursor(HCURSOR hCursor);
 
     // A device context on the window's backing image, usable at any time;
     // ReleaseDC repaints what it drew. NULL for a window without one.

@@ -2,6 +2,7 @@
 // paint; the application filter behind PreTranslateMessage; cursors and the
 // key state.
 #include <QApplication>
+#include <QWindowStateChangeEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -445,10 +446,16 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
         return false;
     }
     case QEvent::WindowStateChange: {
-        // Maximising or restoring a window is a size change to its handlers
-        // also when the size stays (a window maximised from the start has no
-        // other size to go back to).
-        if (!pWidget->isWindow() || pWidget->isMinimized()) return false;
+        // Minimising, maximising and restoring are size changes of their kind
+        // to the handlers, also when the size stays (a window maximised from
+        // the start has no other size to go back to).
+        if (!pWidget->isWindow()) return false;
+        auto* se = static_cast<QWindowStateChangeEvent*>(e);
+        if (pWidget->isMinimized()) {
+            if (!(se->oldState() & Qt::WindowMinimized))
+                pWnd->OnSize(SIZE_MINIMIZED, pWidget->width(), pWidget->height());
+            return false;
+        }
         const QSize s = pWidget->size();
         pWnd->m_sizeLast = {s.width(), s.height()};
         pWnd->OnSize(pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, s.width(), s.height());
@@ -578,4 +585,11 @@ int platform_detail::CharIndexFromGbkOffset(const QString& text, int nOffset)
 int platform_detail::GbkOffsetFromCharIndex(const QString& text, int nIndex)
 {
     return WalkGbk(text, nIndex, INT32_MAX).second;
+}
+
+void CWnd::SetWindowCursor(HCURSOR hCursor)
+{
+    if (!m_hWnd) return;
+    if (hCursor) m_hWnd->setCursor(ShapeOf(hCursor));
+    else m_hWnd->unsetCursor();
 }

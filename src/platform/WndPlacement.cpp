@@ -5,6 +5,7 @@
 
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
+#include "platform/GdiObjects.h"
 #include "platform/Gbk.h"
 #include "platform/WndPrivate.h"
 
@@ -228,6 +229,15 @@ BOOL CWnd::SetForegroundWindow()
 }
 
 // --- repainting
+
+int CWnd::SetWindowRgn(const CRgn* pRgn, BOOL bRedraw)
+{
+    if (!m_hWnd) return 0;
+    if (pRgn) m_hWnd->setMask(pRgn->GetRegion());
+    else m_hWnd->clearMask();
+    if (bRedraw) m_hWnd->update();
+    return 1;
+}
 
 void CWnd::Invalidate(BOOL bErase)
 {

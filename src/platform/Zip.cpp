@@ -90,6 +90,7 @@ BOOL CUnzip::Convert(CFile& src, CFile& dst, CString& strError)
     bool bEnded = false;   // the current stream is complete
     bool bAnyData = false;
     bool bOutputFull = false;  // inflate may hold more output for the same input
+    ULONGLONG nTotal = 0;
     for (;;) {
         if (zs.avail_in == 0 && (bEnded || !bOutputFull)) {
             const UINT nRead = src.Read(in.data(), kChunk);
@@ -109,6 +110,12 @@ BOOL CUnzip::Convert(CFile& src, CFile& dst, CString& strError)
         const int ret = inflate(&zs, Z_NO_FLUSH);
         const UINT nHave = kChunk - zs.avail_out;
         bOutputFull = zs.avail_out == 0;
+        nTotal += nHave;
+        if (m_nMaxOutput && nTotal > m_nMaxOutput) {
+            strError.Format("Decompressed data exceeds %llu bytes", static_cast<unsigned long long>(m_nMaxOutput));
+            bOk = FALSE;
+            break;
+        }
         if (nHave && !dst.Write(out.data(), nHave)) {
             strError = "Cannot write the decompressed file";
             bOk = FALSE;

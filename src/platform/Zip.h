@@ -51,8 +51,16 @@ protected:
 class CUnzip : public CMamaZip
 {
 public:
-    explicit CUnzip(const CString& strSource) : CMamaZip(strSource) {}
+    // nMaxOutput (0: no limit) bounds what the data may inflate to: past it
+    // the decompression fails, so a small hostile file cannot fill the disk.
+    explicit CUnzip(const CString& strSource, ULONGLONG nMaxOutput = 0)
+        : CMamaZip(strSource), m_nMaxOutput(nMaxOutput)
+    {
+    }
 
 protected:
     BOOL Convert(CFile& src, CFile& dst, CString& strError) override;
+
+private:
+    ULONGLONG m_nMaxOutput;
 };

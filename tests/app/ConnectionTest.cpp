@@ -6,8 +6,10 @@
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "net/SecretSetting.h"
+#include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
+#include "data/StockGroup.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
 #include "platform/ControlsBasic.h"
@@ -93,6 +95,21 @@ TEST_F(Connection, SavedLoginConnectsAtOnceWithTheInitialPassword)
     EXPECT_GT(theApp.GetStockCount(), 1000);
     EXPECT_NE(theApp.FindStock(600000), nullptr);
     EXPECT_GT(View()->m_nGroupUpdateBytes, 0);
+
+    // Sector files of every class, the sector-index lists and their names.
+    for (const char* pszFolder : {"Group\\001行业板块", "Group\\002地域板块", "Group\\003概念板块"}) {
+        const std::vector<CString> files = ListFolder(GetAppFolder() + pszFolder, "*.BLK", LIST_FILES);
+        ASSERT_FALSE(files.empty()) << pszFolder;
+        CStockGroup group;
+        group.LoadFromPath(GetAppFolder() + pszFolder + "\\" + files.front());
+        EXPECT_FALSE(group.m_arCodes.empty()) << pszFolder;
+        for (DWORD nCode : group.m_arCodes) EXPECT_NE(theApp.FindStock(static_cast<int>(nCode)), nullptr) << nCode;
+    }
+    EXPECT_EQ(ListFolder(GetAppFolder() + "Group\\板块指数", "*.BIL", LIST_FILES).size(), 3u);
+    CString strName;
+    ASSERT_TRUE(g_pMainFrame->GetSectorIndexName(991001, strName));
+    EXPECT_EQ(strName.Right(4), "行业");
+    EXPECT_NE(theApp.FindStock(991001), nullptr) << "the sector index is quoted like a stock";
 }
 
 TEST_F(Connection, TheLoginDialogSavesItsChoicesAndConnects)
@@ -177,6 +194,60 @@ TEST_F(Connection, HostTextsGiveTheirAddress)
     EXPECT_EQ(CLoginDlg::FindServerHost(hosts, ""), 2) << "every entry holds the empty text";
     EXPECT_EQ(CLoginDlg::FindServerHost(hosts, "10.0.0.1"), -1);
     EXPECT_EQ(CLoginDlg::NameOfHost("甲(127.0.0.1)"), "甲");
+}
+
+// The login dialog's own look: no system frame, a rounded edge, the caption
+// strip that drags it, the close box, the picture buttons, the label colours
+// and the link's hand pointer.
+TEST_F(Connection, TheLoginDialogHasItsOwnLook)
+{
+    BOOL bChecked = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        auto* pLogin = dynamic_cast<CLoginDlg*>(pDlg);
+        if (!pLogin) {
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        bChecked = TRUE;
+        EXPECT_FALSE(pLogin->GetStyle() & WS_CAPTION) << "no system caption";
+        EXPECT_TRUE(pLogin->m_hWnd->windowFlags() & Qt::FramelessWindowHint);
+        CRect rc;
+        pLogin->GetClientRect(&rc);
+        EXPECT_EQ(pLogin->m_rectCaption, CRect(0, 0, rc.Width(), 30));
+        EXPECT_EQ(pLogin->m_rectClose, CRect(rc.Width() - 25, 10, rc.Width(), 20));
+        const QRegion mask = pLogin->m_hWnd->mask();
+        EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "rounded corners";
+        EXPECT_FALSE(mask.contains(QPoint(rc.Width() - 1, rc.Height() - 1)));
+        EXPECT_TRUE(mask.contains(QPoint(rc.Width() / 2, rc.Height() / 2)));
+        EXPECT_TRUE(pLogin->m_imgClose.IsValid());
+        EXPECT_NE(pLogin->GetDlgItem(CLoginDlg::IDC_LOGIN)->m_hWnd->styleSheet().indexOf(QStringLiteral("mylogin")), -1);
+        const QColor label = pLogin->GetDlgItem(CLoginDlg::IDC_SAVE_LABEL)->m_hWnd->palette().color(QPalette::Window);
+        EXPECT_EQ(label, QColor(0xF1, 0xF4, 0xF9));
+        QWidget* pLink = pLogin->GetDlgItem(CLoginDlg::IDC_LINK)->m_hWnd;
+        EXPECT_EQ(pLink->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(pLink->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+
+        // Dragged by the caption strip.
+        CRect rcBefore;
+        pLogin->GetWindowRect(&rcBefore);
+        pLogin->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 12));
+        pLogin->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 32));
+        pLogin->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(90, 32));
+        CRect rcAfter;
+        pLogin->GetWindowRect(&rcAfter);
+        EXPECT_EQ(rcAfter.TopLeft(), rcBefore.TopLeft() + CPoint(30, 20));
+        // A press in the close box closes it without a login.
+        pLogin->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                            MAKELPARAM(pLogin->m_rectClose.left + 3, pLogin->m_rectClose.top + 3));
+    };
+    WriteIni(Settings(""));
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] {
+        return bChecked && (!View()->m_pLoginDlg || !View()->m_pLoginDlg->IsWindow() ||
+                            !View()->m_pLoginDlg->IsWindowVisible());
+    }));
+    EXPECT_TRUE(bChecked);
+    EXPECT_FALSE(LoggedIn());
 }
 
 TEST_F(Connection, CancelInTheProxyDialogTurnsTheProxyOff)

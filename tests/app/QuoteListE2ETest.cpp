@@ -11,12 +11,14 @@
 
 #include "ShellTestSupport.h"
 #include "net/SecretSetting.h"
+#include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
+#include "platform/Menu.h"
 
 using namespace shelltest;
 
@@ -36,8 +38,12 @@ protected:
         ASSERT_NE(MakeFrame(), nullptr);
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
         ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+        // The login leaves the start screen; the code "61" opens the list.
+        EXPECT_TRUE(theApp.m_bHomeMode);
+        EXPECT_EQ(View()->m_pBlock, nullptr);
+        View()->RunKeyCommand("61");
         ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0 && !List()->m_visibleRows.empty(); }, 15000))
-            << "the list opened after the login fills from the server";
+            << "the list fills from the server";
     }
 
     CStockListBlock* List() const
@@ -113,8 +119,8 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     EXPECT_TRUE(theApp.m_bBlockMode);
     EXPECT_EQ(pList->m_nSystemGroup, 1);
     EXPECT_EQ(pList->m_group.m_strName, "沪Ａ股");
-    // The first page in code order: Shanghai A shares with names and prices.
-    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] == 600000; }, 10000));
+    // The first page, ranked by 涨跌幅: Shanghai A shares with names and prices.
+    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
     for (int nCode : ShownCodes()) {
         EXPECT_GE(nCode, 600000);
         EXPECT_LT(nCode, 700000);
@@ -125,6 +131,12 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     // Pushes change prices in place.
     const std::vector<float> before = ShownValues(2);
     EXPECT_TRUE(Pump([&] { return ShownValues(2) != before; }, 10000)) << "pushes update the rows";
+
+    // A click on the 成交 header sorts descending through the server.
+    const CGridField* pLast = pList->m_fields[2];
+    Click(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, pList->m_rect.top + 5));
+    EXPECT_EQ(pList->m_cSortSign, 255);
+    ASSERT_TRUE(Pump([&] { return Descending(ShownValues(2)); }, 10000)) << "the page comes back sorted";
 
     // Painted: the list area is not background, and rising and falling rows
     // carry the colour table's rise and fall colours.
@@ -156,15 +168,9 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     EXPECT_GT(nRiseRows, 0);
     EXPECT_GT(nFallRows, 0);
 
-    // A click on the 成交 header sorts descending through the server.
-    const CGridField* pLast = pList->m_fields[2];
-    Click(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, pList->m_rect.top + 5));
-    EXPECT_EQ(pList->m_cSortSign, 255);
-    ASSERT_TRUE(Pump([&] { return Descending(ShownValues(2)); }, 10000)) << "the page comes back sorted";
-    const std::vector<int> firstPage = ShownCodes();
-
     // Page Down asks for the rows after the first page; the click gave the
     // view the keyboard.
+    const std::vector<int> firstPage = ShownCodes();
     ASSERT_EQ(QApplication::focusWidget(), Widget());
     Key(Qt::Key_PageDown);
     EXPECT_EQ(pList->m_nFirstRow, pList->m_nRowsPerPage);
@@ -213,8 +219,8 @@ TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
     ASSERT_NE(pList, nullptr);
     EXPECT_EQ(v->GetHistoryCount(), 1) << "the first list stays in the history";
     EXPECT_EQ(pList->m_nSystemGroup, 3);
-    EXPECT_EQ(pList->m_nCategory, 2);
-    EXPECT_EQ(pList->m_arCategories[2], "深Ａ股");
+    EXPECT_EQ(pList->m_nListSource, 2);
+    EXPECT_EQ(pList->m_tabNames[2], "深Ａ股");
     ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
     for (int nCode : ShownCodes()) {
         EXPECT_GE(nCode, 1000000) << "Shenzhen codes only";
@@ -232,7 +238,7 @@ TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
         pList = List();
         ASSERT_NE(pList, nullptr) << c.pszCode;
         EXPECT_EQ(pList->m_nSystemGroup, c.nGroup) << c.pszCode;
-        EXPECT_EQ(pList->m_nCategory, c.nCategory) << c.pszCode;
+        EXPECT_EQ(pList->m_nListSource, c.nCategory) << c.pszCode;
         EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST) << c.pszCode;
     }
 
@@ -254,6 +260,79 @@ TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)
     // The history keeps at most eleven screens.
     for (int i = 0; i < 14; ++i) v->RunKeyCommand(i % 2 ? "61" : "63");
     EXPECT_EQ(v->GetHistoryCount(), MAX_HISTORY);
+}
+
+// The rest of the main screen in the running program: a stock opened by its
+// typed code, the back history down to the start screen and no further, the
+// start screen's menus worked by the keyboard, and a menu command of the
+// frame's menu bar with its command states.
+TEST_F(QuoteListE2E, CodesTheBackHistoryTheStartMenusAndTheFrameMenu)
+{
+    CChildView* v = View();
+    CStockListBlock* pList = List();
+    ASSERT_NE(pList, nullptr);
+    // The code the keyboard wizard hands on for 600000: market and code.
+    v->RunKeyCommand("0600000");
+    auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, 600000);
+    EXPECT_EQ(v->GetHistoryCount(), 1);
+
+    // Back: the list, then the start screen, where further Escapes stay.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(v->m_pBlock, pList);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(v->m_pBlock, nullptr);
+    EXPECT_TRUE(theApp.m_bHomeMode);
+    EXPECT_EQ(v->m_nLastScreen, SCREEN_HOME);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(theApp.m_bHomeMode) << "the start screen always stays";
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(v->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+
+    // 2. 报价分析 > 2. 分类股 > 1. 上证Ａ股 by the arrows and Enter.
+    pStart->m_nMenu = 0;
+    pStart->m_nSel = 0;
+    pStart->Init();
+    for (int nKey : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Return, Qt::Key_Up, Qt::Key_Return}) Key(nKey);
+    pList = List();
+    ASSERT_NE(pList, nullptr) << "menu " << pStart->m_nMenu << " entry " << pStart->m_nSel;
+    EXPECT_EQ(pList->m_nSystemGroup, 1);
+    ASSERT_TRUE(Pump([&] { return List() && !List()->m_visibleRows.empty() && List()->m_visibleRows[0]->m_nFullCode > 0; },
+                     10000));
+
+    // The frame's menu bar: 报价 > 深圳A股 runs through the frame to the view;
+    // a command of a subsystem not built is offered greyed.
+    HMENU hQuote = platform_testing::OpenMenuBarPopup(m_pFrame.get(), 1);
+    ASSERT_NE(hQuote, nullptr);
+    // A temporary wrapper of the bar's popup, let go again.
+    auto stateOf = [](HMENU h, UINT nID) {
+        CMenu m;
+        m.Attach(h);
+        const UINT n = m.GetMenuState(nID, MF_BYCOMMAND);
+        m.Detach();
+        return n;
+    };
+    EXPECT_FALSE(stateOf(hQuote, 33008) & MF_GRAYED);
+    m_pFrame->SendMessage(WM_COMMAND, 33008, 0);
+    pList = List();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_nSystemGroup, 3) << "深圳A股";
+    EXPECT_EQ(v->GetHistoryCount(), 1) << "the earlier list is in the back history";
+    int nGreyed = 0, nChecked = 0;
+    for (int nPopup = 0; nPopup < 9; ++nPopup) {
+        HMENU h = platform_testing::OpenMenuBarPopup(m_pFrame.get(), nPopup);
+        if (!h) continue;
+        for (UINT nID : {33802u, 32906u, 32826u}) {
+            const UINT nState = stateOf(h, nID);
+            if (nState == static_cast<UINT>(-1)) continue;
+            ++nChecked;
+            if (nState & MF_GRAYED) ++nGreyed;
+        }
+    }
+    EXPECT_GT(nChecked, 0);
+    EXPECT_EQ(nGreyed, nChecked) << "portfolio, screening and F10 wait for their subsystems";
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ void ShellFixture::SetUp()
         // The view's download dialog is created hidden with the view and
         // lives as long as it: it is not a dialog the user answers.
         if (View() && pDlg == &View()->m_downloadDlg) return;
+        // So is the frame's replay bar, a floating bar made hidden.
+        if (g_pMainFrame && pDlg == &g_pMainFrame->m_wndReplayBar) return;
         m_dialogs.push_back(pDlg->GetTemplateID());
         if (m_onDialog)
             m_onDialog(pDlg);
@@ -62,6 +64,7 @@ CMainFrame* ShellFixture::MakeFrame()
     m_pFrame = std::make_unique<CMainFrame>();
     if (!m_pFrame->LoadFrame()) return nullptr;
     theApp.m_pMainWnd = m_pFrame.get();
+    m_pFrame->InstallMenu();
     m_pFrame->ShowWindow(SW_SHOWNORMAL);
     m_pFrame->UpdateWindow();
     return m_pFrame.get();

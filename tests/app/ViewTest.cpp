@@ -79,10 +79,10 @@ TEST_F(MainView, FontsAreRebuiltOnlyWhenTheSizeClassChanges)
     EXPECT_EQ(v->m_rcBlock.bottom, TOOLBAR_HEIGHT + 700 - v->m_nTickerHeight);
 }
 
-TEST_F(MainView, PaintsTheHomeScreenInTheSchemeBackground)
+TEST_F(MainView, TheHomeScreenWithoutABrowserDrawsItsMenu)
 {
     CChildView* v = View();
-    g_colorTable[COLORIDX_BACKGROUND] = RGB(0, 0, 64);
+    EXPECT_TRUE(theApp.m_bHomeMode);
     v->Invalidate(FALSE);
     ASSERT_TRUE(Pump([&] { return v->m_nPaints > 0; }));
     const int before = v->m_nPaints;
@@ -90,9 +90,16 @@ TEST_F(MainView, PaintsTheHomeScreenInTheSchemeBackground)
     ASSERT_TRUE(Pump([&] { return v->m_nPaints > before; }));
     ASSERT_NE(v->GetBackingImage(), nullptr);
     const QImage& image = v->GetBackingImage()->GetImage();
-    const QPoint p(v->m_rcBlock.left + 5, v->m_rcBlock.top + 5);
-    ASSERT_TRUE(image.rect().contains(p));
-    EXPECT_EQ(image.pixelColor(p), QColor(0, 0, 64));
+    // The block area is black with the numbered menu in it: the home screen
+    // is never empty, even where no browser can show the start page.
+    const QPoint corner(v->m_rcBlock.left + 2, v->m_rcBlock.top + 2);
+    ASSERT_TRUE(image.rect().contains(corner));
+    EXPECT_EQ(image.pixelColor(corner), QColor(0, 0, 0));
+    int nInk = 0;
+    for (int y = v->m_rcBlock.top; y < v->m_rcBlock.bottom; y += 2)
+        for (int x = v->m_rcBlock.left; x < v->m_rcBlock.right; x += 2)
+            if (image.pixelColor(x, y) != QColor(0, 0, 0)) ++nInk;
+    EXPECT_GT(nInk, 50) << "the menu's texts";
 }
 
 TEST_F(MainView, TickerStripRunsAlongTheBottom)
@@ -137,12 +144,15 @@ TEST_F(MainView, MessagesReachTheView)
 {
     CChildView* v = View();
     RecordingBlock* current = Show(1, FALSE);
+    // A block of the kind that takes typed text gets the character.
+    current->m_nPageKind = PAGE_KIND_TEXT_INPUT;
     v->PostMessage(WM_VIEW_CHAR, 'A');
     ASSERT_TRUE(Pump([&] { return !current->m_chars.empty(); }));
     EXPECT_EQ(current->m_chars[0], static_cast<UINT>('A'));
-    // A command goes to the frame, which offers it to the view's block first.
-    current->m_nCommand = 33333;
-    m_pFrame->SendCommand(33333);
+    // A block command goes to the frame, which offers it to the view and so
+    // to its block first.
+    current->m_nCommand = 32793;
+    m_pFrame->SendCommand(32793);
     EXPECT_TRUE(Pump([&] { return current->Count("OnCommand") == 1; }));
     // 0x75E asks the first-login question once and clears the setting.
     theApp.m_bIsFirstRun = 1;

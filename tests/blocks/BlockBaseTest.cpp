@@ -65,7 +65,7 @@ TEST_F(BlockBaseTest, DefaultsOfAPlainBlock)
 {
     CBlockBase block;
     EXPECT_EQ(block.m_nStockId, -1);
-    EXPECT_EQ(block.m_nBlockKind, 0);
+    EXPECT_EQ(block.m_nPageKind, 0);
     EXPECT_EQ(block.KeyDown(0x22), 0);
     EXPECT_EQ(block.OnKeyCode("05"), 0);
     EXPECT_EQ(block.MouseWheel(0, 120, CPoint()), 0);

@@ -53,6 +53,16 @@ public:
     BOOL IsNewsBadgeOn() const override { return m_bNewsBadge; }
     int GetNewsCount() const override { return static_cast<int>(m_news.size()); }
     const NewsTitleRecord* GetNewsAt(int nIndex) const override;
+    void RunKeyCommand(const CString& strCode) override { m_codes.push_back(strCode); }
+    void RunFrameCommand(UINT nID) override { m_frameCommands.push_back(nID); }
+    int TakeTrafficBytes(BOOL bSent) override
+    {
+        int& n = bSent ? m_nSentBytes : m_nReceivedBytes;
+        const int nTaken = n;
+        n = 0;
+        return nTaken;
+    }
+    void HideLineTip() override { ++m_nTipHides; }
 
     void ShowTip(int nTip, const CRect& rcClient, const CString& strText) override
     {
@@ -104,6 +114,10 @@ public:
     // What the blocks asked for.
     std::vector<std::unique_ptr<CBlockBase>> m_shown;
     std::vector<int> m_screens;
+    std::vector<CString> m_codes;
+    int m_nSentBytes = 0;
+    int m_nReceivedBytes = 0;
+    int m_nTipHides = 0;
     int m_nInvalidates = 0;
     int m_nDCs = 0;
     std::vector<CRect> m_touched;

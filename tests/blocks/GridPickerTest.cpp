@@ -222,7 +222,7 @@ TEST_F(PickerTest, PagesOfTheGrid)
     menu.CreatePopupMenu();
     picker.AppendContextMenu(&menu, CPoint());
     ASSERT_EQ(menu.GetMenuItemCount(), 5);
-    EXPECT_EQ(menu.GetItem(1)->strText, CString("第一页"));
+    EXPECT_EQ(menu.GetItem(1)->m_strText, CString("第一页"));
 }
 
 TEST_F(PickerTest, LayoutHitTestAndOpening)

@@ -88,9 +88,8 @@ TEST_F(QuoteListInputTest, PagingWrapsAtBothEnds)
     AddStocks(70);
     auto list = MakeList();
     const int p = list->m_nRowsPerPage;
-    const int nLast = p * (69 / p);
     EXPECT_EQ(list->KeyDown(VK_PRIOR), 1);
-    EXPECT_EQ(list->m_nFirstRow, nLast) << "Page Up on the first page goes to the last page";
+    EXPECT_EQ(list->m_nFirstRow, 70 - p) << "Page Up on the first page goes to the last full screen";
     EXPECT_EQ(list->KeyDown(VK_NEXT), 1);
     EXPECT_EQ(list->m_nFirstRow, 0) << "Page Down on the last page goes back to row 0";
     EXPECT_EQ(list->KeyDown(VK_NEXT), 1);
@@ -101,11 +100,13 @@ TEST_F(QuoteListInputTest, PagingWrapsAtBothEnds)
     // The request follows the page.
     const CSockData* pData = Record(*list);
     EXPECT_EQ(pData->m_pBody[11] << 8 | pData->m_pBody[12], p) << "first row";
-    EXPECT_EQ(list->KeyDown(VK_HOME), 1);
+    // Home and End of the quote list itself (the list page steps its
+    // ranking types with them instead).
+    EXPECT_EQ(list->CQuoteListBlock::KeyDown(VK_HOME), 1);
     EXPECT_EQ(list->m_nFirstRow, 0);
-    EXPECT_EQ(list->KeyDown(VK_HOME), 0) << "nothing changed";
-    EXPECT_EQ(list->KeyDown(VK_END), 1);
-    EXPECT_EQ(list->m_nFirstRow, nLast);
+    EXPECT_EQ(list->CQuoteListBlock::KeyDown(VK_HOME), 0) << "nothing changed";
+    EXPECT_EQ(list->CQuoteListBlock::KeyDown(VK_END), 1);
+    EXPECT_EQ(list->m_nFirstRow, 70 - p) << "the last full screen";
 }
 
 TEST_F(QuoteListInputTest, SelectionWrapsWithinThePage)

@@ -235,10 +235,11 @@ TEST_F(QuoteListRequestTest, PushOnAShortLastPageAppliesEveryRecord)
     AddStocks(35);
     auto list = MakeList();
     ASSERT_LT(list->m_nRowsPerPage, 35);
-    // End: the request asks from the last page's first row; the bar shows the
-    // last full screen, which ends at the list's end.
-    ASSERT_EQ(list->KeyDown(VK_END), 1);
+    // End: the last full screen, which ends at the list's end, is shown and
+    // asked for whole.
+    ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_END), 1);
     ASSERT_EQ(list->m_vScroll.GetPos() + list->m_nRowsPerPage, 35);
+    ASSERT_EQ(list->m_nFirstRow, list->m_vScroll.GetPos()) << "every row on screen is requested";
     std::vector<ReplyRow> rows;
     for (int i = list->m_nFirstRow; i < 35; ++i) rows.push_back({static_cast<DWORD>(600000 + i), 10000, {10000, 10000}, "p"});
     Deliver(*list, Reply(*list, 35, 0, rows));

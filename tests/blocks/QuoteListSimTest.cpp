@@ -132,11 +132,17 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
     list.AddData();
     list.Redraw(TRUE);
 
-    // The first page: in code order, names and prices from the server.
+    // The first page: the list page ranks by its ranking type 0 (涨跌幅,
+    // descending); names and prices from the server.
+    EXPECT_EQ(list.m_group.m_nSortField, 25);
+    EXPECT_EQ(list.m_group.m_nSortDir, -1);
     ASSERT_TRUE(WaitForPage());
     EXPECT_EQ(LastPage().nRecords, list.m_nRowsPerPage);
     ASSERT_FALSE(LastPage().codes.empty());
-    EXPECT_EQ(LastPage().codes[0], 600000);
+    for (int nCode : LastPage().codes) {
+        EXPECT_GE(nCode, 600000);
+        EXPECT_LT(nCode, 700000);
+    }
     EXPECT_FALSE(list.GetRow(0)->GetName().IsEmpty());
     EXPECT_GT(LastPage().lasts[0], 0.0f) << "a last price";
     EXPECT_GT(list.m_nRowCount, 100);
@@ -179,7 +185,7 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
     for (int j = list.m_nFirstTab; j < 3; ++j)
         if (list.m_abTabShown[static_cast<size_t>(j)]) left += list.m_arTabWidths[static_cast<size_t>(j)];
     list.LButtonUp(CPoint(left + 5, list.m_rcTabs.top + 5));
-    EXPECT_EQ(list.m_nCategory, 3);
+    EXPECT_EQ(list.m_nListSource, 3);
     ASSERT_TRUE(WaitForPage());
     ASSERT_FALSE(LastPage().codes.empty());
     for (int nCode : LastPage().codes) {

@@ -33,8 +33,8 @@ protected:
     {
         std::vector<CString> texts;
         for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-            const CMenuEx::Item* p = menu.GetItem(i);
-            texts.push_back(p->nFlags & MF_SEPARATOR ? CString("--") : p->strText);
+            const CMenuExItem* p = menu.GetItem(i);
+            texts.push_back(p->m_nID == 0 ? CString("--") : p->m_strText);
         }
         return texts;
     }
@@ -71,14 +71,14 @@ TEST_F(QuoteListTabsTest, IndustryMenuHasSubMenusHeadingsAndPaths)
     // Only three characters are taken off: "100000其他" keeps "000".
     const std::vector<CString> expected = {"<金融>", "--", "制造", "银行", "000其他"};
     EXPECT_EQ(Texts(menu), expected);
-    const CMenuEx::Item* pSub = menu.GetItem(2);
-    ASSERT_TRUE(pSub->pSubMenu);
-    EXPECT_EQ(Texts(*pSub->pSubMenu), std::vector<CString>{"机械"});
+    const CMenuExItem* pSub = menu.GetItem(2);
+    ASSERT_TRUE(pSub->m_pSubMenu);
+    EXPECT_EQ(Texts(*pSub->m_pSubMenu), std::vector<CString>{"机械"});
     // Item id - 34900 is the index of the file's path.
     ASSERT_EQ(list.m_menuIndustry.paths.size(), 4u);
-    EXPECT_EQ(menu.GetItem(0)->nID, 34900u);
-    EXPECT_EQ(pSub->pSubMenu->GetItem(0)->nID, 34901u);
-    EXPECT_EQ(menu.GetItem(3)->nID, 34902u);
+    EXPECT_EQ(menu.GetItem(0)->m_nID, 34900);
+    EXPECT_EQ(pSub->m_pSubMenu->GetItem(0)->m_nID, 34901);
+    EXPECT_EQ(menu.GetItem(3)->m_nID, 34902);
     EXPECT_NE(list.m_menuIndustry.paths[2].Find("005银行991005.BLK"), -1);
     EXPECT_NE(list.m_menuIndustry.paths[1].Find("002制造\\001机械991010.BLK"), -1);
 
@@ -101,13 +101,13 @@ TEST_F(QuoteListTabsTest, RegionMenuBreaksIntoASecondColumnAndIndexMenuTakesBilF
     const CMenuEx& region = list.m_menuRegion.menu;
     ASSERT_EQ(region.GetMenuItemCount(), 9) << "the .BIL file is skipped";
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ((region.GetItem(i)->nFlags & MF_MENUBREAK) != 0, i == 5) << "the sixth file starts column two";
-    EXPECT_EQ(region.GetItem(1)->strText, CString("上海"));
-    EXPECT_EQ(region.GetItem(1)->nID, 34201u);
+        EXPECT_EQ((region.GetItemFlags(i) & MF_MENUBREAK) != 0, i == 5) << "the sixth file starts column two";
+    EXPECT_EQ(region.GetItem(1)->m_strText, CString("上海"));
+    EXPECT_EQ(region.GetItem(1)->m_nID, 34201);
 
     list.BuildSectorIndexMenu();
     EXPECT_EQ(Texts(list.m_menuSectorIndex.menu), (std::vector<CString>{"上证180", "深证100"}));
-    EXPECT_EQ(list.m_menuSectorIndex.menu.GetItem(0)->nID, 35200u);
+    EXPECT_EQ(list.m_menuSectorIndex.menu.GetItem(0)->m_nID, 35200);
 
     // A missing folder gives an empty menu, marked built.
     list.BuildConceptMenu();
@@ -154,7 +154,7 @@ TEST_F(QuoteListTabsTest, DirectTabsSwitchTheSectorAndMenuTabsRouteTheirCommand)
     auto list = MakeList(CRect(0, 0, 1400, 700));
     ASSERT_TRUE(list->m_abTabShown[3]);
     list->LButtonUp(TabPoint(*list, 3));
-    EXPECT_EQ(list->m_nCategory, 3);
+    EXPECT_EQ(list->m_nListSource, 3);
     EXPECT_EQ(list->m_nSystemGroup, 9);
     EXPECT_EQ(list->m_group.m_nTypeMask, GetCategoryMask("中小板"));
     EXPECT_EQ(list->GetRowListSize(), 4);
@@ -165,13 +165,13 @@ TEST_F(QuoteListTabsTest, DirectTabsSwitchTheSectorAndMenuTabsRouteTheirCommand)
     blocks_testing::SetMenuTrackHook([&](const CMenuEx& menu, CPoint pt) -> UINT {
         nOffered = static_cast<UINT>(menu.GetMenuItemCount());
         ptScreen = pt;
-        return menu.GetItem(2)->nID;  // 沪A股
+        return static_cast<UINT>(menu.GetItem(2)->m_nID);  // 沪A股
     });
     const CPoint ptTab = TabPoint(*list, 1);
     list->LButtonUp(ptTab);
     EXPECT_EQ(nOffered, 7u);
     EXPECT_EQ(ptScreen, host.ClientToScreen(ptTab)) << "tracked at the click, in screen coordinates";
-    EXPECT_EQ(list->m_nCategory, 1);
+    EXPECT_EQ(list->m_nListSource, 1);
     EXPECT_EQ(list->m_group.m_strName, CString("沪A股"));
     EXPECT_EQ(list->GetRowListSize(), 5);
 
@@ -179,10 +179,10 @@ TEST_F(QuoteListTabsTest, DirectTabsSwitchTheSectorAndMenuTabsRouteTheirCommand)
     Make("Group\\001行业板块\\005银行991005.BLK");
     testsupport::WriteFileBytes(dir.file(testsupport::U8(CString("Group/001行业板块/005银行991005.BLK"))),
                                 std::string("\x02\x00\x00\x00\xC1\x27\x09\x00\xC2\x27\x09\x00", 12));  // a header word, 600001, 600002
-    blocks_testing::SetMenuTrackHook([](const CMenuEx& menu, CPoint) -> UINT { return menu.GetItem(0)->nID; });
+    blocks_testing::SetMenuTrackHook([](const CMenuEx& menu, CPoint) -> UINT { return static_cast<UINT>(menu.GetItem(0)->m_nID); });
     list->Redraw(TRUE);
     list->LButtonUp(TabPoint(*list, 7));
-    EXPECT_EQ(list->m_nCategory, 7);
+    EXPECT_EQ(list->m_nListSource, 7);
     EXPECT_EQ(list->GetRowListSize(), 2);
     EXPECT_EQ(list->m_group.m_nTypeMask, 0);
     const CSockData* pData = Record(*list);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -114,6 +115,10 @@ TEST(BarMerge, MinuteDayKeyCrossesTheYear)
     EXPECT_EQ(MinuteBarDayKey(12311500, 20100105), 20091231);
     EXPECT_EQ(MinuteBarDayKey(1050935, 20100105), 20100105);
     EXPECT_EQ(MinuteBarDayKey(1040935, 20100105), 20100104);
+    // Dates from a hostile file or server at the ends of the int range.
+    EXPECT_EQ(MinuteBarDayKey(INT32_MAX, INT32_MAX), 2147684748LL);
+    EXPECT_EQ(MinuteBarDayKey(12311500, INT32_MIN), -2147488769LL);
+    EXPECT_EQ(MinuteBarDayKey(INT32_MIN, INT32_MIN), -2147694748LL);
     // December bars of last year come before January bars of this year.
     const std::vector<BarFileRecord> old = {Bar(12301500), Bar(12311500), Bar(1041500)};
     const std::vector<BarFileRecord> add = {Bar(12311030, 2)};

@@ -95,14 +95,78 @@ TEST_F(BundleFileTest, ReplacesExistingFilesUnderAbsoluteDestination)
     EXPECT_EQ("new", Read("dest/a.txt"));
 }
 
-TEST_F(BundleFileTest, OneHeaderOnlyWritesNothing)
+TEST_F(BundleFileTest, ABundleOfOneEmptyFileWritesIt)
 {
     MakeArchive(BuildBundle({{"only.txt", ""}}));
     EXPECT_TRUE(m_bundle.Unpack("Group.zip", "Group"));
-    EXPECT_FALSE(Exists("Group/only.txt"));
+    EXPECT_TRUE(Exists("Group/only.txt"));
+    EXPECT_EQ("", Read("Group/only.txt"));
 
+    // An empty bundle has nothing to write and nothing wrong.
+    fs::remove_all(m_dir.file("Group"));
     MakeArchive("");
     EXPECT_TRUE(m_bundle.Unpack("Group.zip", "Group"));
+    EXPECT_FALSE(Exists("Group"));
+}
+
+TEST_F(BundleFileTest, ABundleThatInflatesBeyondTheLimitStopsBeforeWritingAnything)
+{
+    // A bundle of one entry, then a run of zeros that compresses to almost
+    // nothing: it is refused while inflating, not after filling the disk.
+    std::string bundle = BuildBundle({{"first.txt", "1"}});
+    bundle.resize(CBundleFile::MAX_BUNDLE_SIZE + 1, '\0');
+    MakeArchive(bundle);
+    EXPECT_LT(fs::file_size(m_dir.file("Group.zip")), 1u << 20);
+    EXPECT_FALSE(m_bundle.Unpack("Group.zip", "Group"));
+    const std::vector<std::string> expected = {"Group.zip"};
+    EXPECT_EQ(expected, AllFiles());
+
+    // Exactly at the limit it is unpacked (here: damaged after its first entry).
+    bundle.resize(CBundleFile::MAX_BUNDLE_SIZE);
+    MakeArchive(bundle);
+    EXPECT_FALSE(m_bundle.Unpack("Group.zip", "Group"));
+    EXPECT_EQ("1", Read("Group/first.txt"));
+}
+
+TEST_F(BundleFileTest, TheEntryCountIsBounded)
+{
+    // Refused names cost no write; the entry at the given index is a good one.
+    auto bundleWithLastAt = [](UINT nLast) {
+        Entries entries(nLast, {"..", ""});
+        entries.push_back({"last.txt", "L"});
+        return BuildBundle(entries);
+    };
+    MakeArchive(bundleWithLastAt(CBundleFile::MAX_ENTRIES - 1));
+    EXPECT_FALSE(m_bundle.Unpack("Group.zip", "Group"));
+    EXPECT_EQ("L", Read("Group/last.txt"));
+
+    fs::remove_all(m_dir.file("Group"));
+    MakeArchive(bundleWithLastAt(CBundleFile::MAX_ENTRIES));
+    EXPECT_FALSE(m_bundle.Unpack("Group.zip", "Group"));
+    EXPECT_FALSE(Exists("Group/last.txt"));
+}
+
+TEST_F(BundleFileTest, DeepNamesUnpackUpToTheDepthLimit)
+{
+    auto deep = [](int nFolders, const std::string& leaf) {
+        std::string name;
+        for (int i = 0; i < nFolders; ++i)
+            name += (i % 2 ? "D\\" : "d/");
+        return name + leaf;
+    };
+    // Many entries in one deep folder: the folders are made once and shared,
+    // whatever the case and separator of each name.
+    Entries entries;
+    for (int i = 0; i < 16; ++i)
+        entries.push_back({deep(CBundleFile::MAX_FOLDER_DEPTH, "f" + std::to_string(i)), std::to_string(i)});
+    entries.push_back({deep(CBundleFile::MAX_FOLDER_DEPTH + 1, "too.deep"), "x"});
+    entries.push_back({deep(240, "far.too.deep"), "x"});
+    MakeArchive(BuildBundle(entries));
+    EXPECT_FALSE(m_bundle.Unpack("Group.zip", "Group"));
+    std::string real = deep(CBundleFile::MAX_FOLDER_DEPTH, "");
+    std::replace(real.begin(), real.end(), '\\', '/');
+    EXPECT_EQ("15", Read("Group/" + real + "f15"));
+    EXPECT_EQ(17u, AllFiles().size());
 }
 
 TEST_F(BundleFileTest, NamesThatLeaveTheDestinationAreRefused)

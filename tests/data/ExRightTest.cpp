@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,11 @@ TEST(ExRightRecord, Description)
     EXPECT_EQ(Rec(600000, 20080612, 0, 200, 0, 0).GetDescription(), CString("2008/06/12(每十股)"));
     EXPECT_EQ(Rec(1, 19990105, 0, 300, 5500, 0).GetDescription(), CString("1999/01/05(每十股配3股,配股价5.5元)"));
     EXPECT_EQ(Rec(1, 19990105, 100, 0, 0, 0).GetDescription(), CString("1999/01/05(每十股送1股)"));
+    // Per-share values from a hostile file, beyond a tenth of the int range.
+    EXPECT_EQ(Rec(1, 20100105, 214748365, 0, 0, INT32_MAX).GetDescription(),
+              CString("2010/01/05(每十股红利21474836.47元,送2147483.65股)"));
+    EXPECT_EQ(Rec(1, 20100105, 0, INT32_MAX, 1000, 0).GetDescription(),
+              CString("2010/01/05(每十股配21474836.47股,配股价1元)"));
 }
 
 TEST(ExRightRecord, OrderingPredicates)

@@ -196,6 +196,20 @@ TEST(StockListFileTest, ParseReadsWholeRecordsUpToTheCount)
     EXPECT_TRUE(ParseStockList(std::string(1, '\x05')).empty());
 }
 
+TEST(StockListFileTest, RecordsWhoseFullCodeAnIntCannotHoldAreSkipped)
+{
+    auto a = MakeFull(0, 600000, "A");
+    auto edge = MakeFull(1, 2146483647, "E");   // full code INT32_MAX
+    auto over = MakeFull(1, 2146483648, "O");  // one more overflows
+    auto low = MakeFull(-1, INT32_MIN, "L");    // market byte 0xFF
+    auto b = MakeFull(1, 2, "B");
+    const auto records = ParseStockList(FileOf(5, {a.get(), edge.get(), over.get(), low.get(), b.get()}));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]->GetFullCode(), 600000);
+    EXPECT_EQ(records[1]->GetFullCode(), INT32_MAX);
+    EXPECT_EQ(records[2]->GetFullCode(), 1000002);
+}
+
 TEST(StockListFileTest, BuildWritesCountAndRecordsInOrder)
 {
     auto a = MakeFull(0, 600000, "A");

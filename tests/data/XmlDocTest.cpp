@@ -240,6 +240,31 @@ TEST(XmlDoc, RecoveryKeepsWhatWasRecognised)
     EXPECT_FALSE(doc.FindElement("a"));
 }
 
+TEST(XmlDoc, LongEndTagsWithManyElementsOpen)
+{
+    // More elements open than a small table holds, and end tags whose names
+    // cut into a great many prefixes, none of them open: each prefix is one
+    // step, not another pass over the name.
+    std::string xml;
+    for (int i = 0; i < 30; ++i)
+        xml += "<e" + std::to_string(i) + ">";
+    std::string name;
+    for (int i = 0; i < 2000000; ++i)
+        name += "x=";
+    xml += "</" + name + "><f/></" + name + "e29>";
+    for (int i = 29; i >= 0; --i)
+        xml += "</e" + std::to_string(i) + ">";
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.SetDocument(xml.c_str()));
+    EXPECT_EQ(CString("No start tag for end tag 'x=x="), doc.GetResult().Left(30));
+    // The walk starts inside the root.
+    for (int i = 1; i < 30; ++i) {
+        ASSERT_TRUE(doc.FindElement(CString("e" + std::to_string(i)))) << i;
+        ASSERT_TRUE(doc.EnterElement());
+    }
+    EXPECT_TRUE(doc.FindElement("f"));
+}
+
 TEST(XmlDoc, ManyElementsAcrossStoreSegments)
 {
     const int kCount = 70000;

@@ -6,6 +6,7 @@
 #include <minizip/zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -222,7 +223,11 @@ TEST_F(DownloadTasks, UpdateListInstallsTheFilesItNames)
     // As the quote-server socket queues it on the user's yes.
     view->m_data.QueueUpdateList();
     ASSERT_TRUE(PumpUntil([&] { return FileExists("Update\\notes.txt") && dlg->GetTaskCount() == 0; }, 20000));
-    EXPECT_NE(testsupport::ReadFileBytes(AppFile("Update\\Update.des")).find("Version=3.10"), std::string::npos);
+    const std::string des = testsupport::ReadFileBytes(AppFile("Update\\Update.des"));
+    ASSERT_EQ(des.size(), 1132u) << "the new version's description record";
+    float fVersion = 0;
+    std::memcpy(&fVersion, des.data() + 100, sizeof(fVersion));
+    EXPECT_FLOAT_EQ(fVersion, 3.10f);
     EXPECT_TRUE(FileExists("INDEX.ini"));
     ASSERT_EQ(dlg->m_updateFiles.size(), 0u) << "the entries were handled";
     EXPECT_TRUE(boxes.Texts().empty()) << "nothing to run, nothing asked";

@@ -3,6 +3,7 @@
 // failures, and dispatch by type and serial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +262,24 @@ TEST_F(Sockets, AnAcceptedLoginWithoutSuccessInItsTextIsShownOnlyWhenInteractive
     ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_FALSE(view.m_data.m_bNoReconnect);
+}
+
+TEST_F(Sockets, RepeatedLoginRepliesKeepOneServerTimeRequest)
+{
+    ConnectQuote();
+    view.m_bShowMessages = FALSE;
+    // A peer that answers the login again and again: each reply asks for the
+    // server time, which replaces the standing request instead of piling up.
+    for (int i = 0; i < 50; ++i)
+        SendLoginReply(REQ_FLAG_TEXT, "登录成功", 0);
+    ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.m_data.m_nRecvMsgs >= 50; }));
+    int nTimeRecords = 0;
+    for (CSockData* p : view.m_data.m_sockDatas)
+        nTimeRecords += p->m_header.dwSerial == SERIAL_SERVER_TIME ? 1 : 0;
+    EXPECT_EQ(nTimeRecords, 1);
+    EXPECT_LE(std::count(view.m_data.m_sendQueue.begin(), view.m_data.m_sendQueue.end(), SERIAL_SERVER_TIME), 1);
+    EXPECT_LT(view.m_data.GetRecordCount(), 10);
 }
 
 TEST_F(Sockets, ARefusedLoginWithoutTextShowsAnEmptyBox)

@@ -138,6 +138,15 @@ TEST_F(ProfileTest, ListsThatDoNotFitAreCutWithTwoNuls)
     n = GetPrivateProfileString(nullptr, nullptr, "", buf, 2, "TVORK.ini");
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));
+
+    // Names that fill the room exactly, with another after them: the list
+    // ends in the buffer's last byte and nothing is written past it.
+    WriteFileBytes(Real("full.ini"), "[abc]\r\n[x]\r\n");
+    memset(buf, 'x', sizeof buf);
+    n = GetPrivateProfileString(nullptr, nullptr, "", buf, 5, "full.ini");
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::string(buf, 5), std::string("abc\0\0", 5));
+    EXPECT_EQ(std::string(buf + 5, sizeof buf - 5), std::string(sizeof buf - 5, 'x'));
 }
 
 TEST_F(ProfileTest, ReadsLeadingDecimalNumbers)

@@ -276,3 +276,37 @@ TEST_F(SystemPathTest, FoldersFoundUnderAnotherCaseFollowRenames)
     EXPECT_TRUE(DeleteFile("data\\shanghai\\review\\1.rvd"));
     EXPECT_FALSE(DeleteFile("data\\shanghai\\review\\1.rvd"));
 }
+
+TEST_F(SystemPathTest, FindFileRecursiveSearchesDepthFirstInListingOrder)
+{
+    WriteFileBytes(Real("Group/a/b/x991005.BLK"), "x");
+    WriteFileBytes(Real("Group/a/y991005.BIL"), "y");
+    WriteFileBytes(Real("Group/c991007.BLK"), "z");
+    // Of two matches the one met first wins: the folder a is listed before
+    // the file c..., and inside it b before y.
+    CString strText = "991005";
+    ASSERT_TRUE(FindFileRecursive("Group", strText));
+    EXPECT_EQ(strText, "Group\\a\\b\\x991005.BLK");
+    strText = "991007";
+    ASSERT_TRUE(FindFileRecursive("Group\\", strText));
+    EXPECT_EQ(strText, "Group\\c991007.BLK");
+    // The extension is no part of the title; no match leaves the text.
+    strText = "BLK";
+    EXPECT_FALSE(FindFileRecursive("Group", strText));
+    EXPECT_EQ(strText, "BLK");
+    // An empty text matches the first entry listed.
+    strText = "";
+    ASSERT_TRUE(FindFileRecursive("Group", strText));
+    EXPECT_EQ(strText, "Group\\a\\b\\x991005.BLK");
+}
+
+TEST_F(SystemPathTest, EmptyFolderDeletesFilesButNotSubFolders)
+{
+    WriteFileBytes(Real("Data/bs/1.dat"), "1");
+    WriteFileBytes(Real("Data/bs/2.dat"), "2");
+    WriteFileBytes(Real("Data/bs/sub/3.dat"), "3");
+    EXPECT_TRUE(EmptyFolder("Data\\bs\\"));
+    EXPECT_EQ(Entries(Real("Data/bs")), (Names{"sub"}));
+    EXPECT_EQ(Entries(Real("Data/bs/sub")), (Names{"3.dat"}));
+    EXPECT_TRUE(EmptyFolder("Data\\missing"));
+}

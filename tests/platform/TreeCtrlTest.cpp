@@ -4,6 +4,9 @@
 // to the control.
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QPointer>
+#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QTreeWidget>
 #include <memory>
 #include <gtest/gtest.h>
@@ -425,6 +428,29 @@ TEST_F(TreeCtrlTest, LabelEditEndsWithEnterOrCancelsWithEscape)
     EXPECT_EQ(tree.GetEditControl(), nullptr);
     EXPECT_TRUE(host.Last(TVN_ENDLABELEDIT)->hasText);
     EXPECT_EQ(tree.GetItemText(b), CString("BB"));
+}
+
+TEST_F(TreeCtrlTest, AnEndedEditStopsWatchingItsBox)
+{
+    Build(TVS_EDITLABELS);
+    CEdit* edit = tree.EditLabel(b);
+    ASSERT_NE(edit, nullptr);
+    QPointer<QLineEdit> box = qobject_cast<QLineEdit*>(edit->m_hWnd);
+    ASSERT_NE(box, nullptr);
+    auto swallowsEnter = [&] {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        override.ignore();
+        QCoreApplication::sendEvent(box, &override);
+        return override.isAccepted();
+    };
+    // While the edit lasts, Enter belongs to it and not to a default button.
+    EXPECT_TRUE(swallowsEnter());
+    EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
+    // The box lingers until the event loop deletes it; the watcher does not.
+    ASSERT_FALSE(box.isNull());
+    EXPECT_FALSE(swallowsEnter());
+    RunFor(20);
+    EXPECT_TRUE(box.isNull());
 }
 
 TEST_F(TreeCtrlTest, EndEditLabelNowIsSynchronousAndRefusalsOpenNothing)

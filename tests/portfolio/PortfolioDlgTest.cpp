@@ -255,8 +255,8 @@ TEST_F(PortfolioDlgTest, ModifyAndDelete)
         blocks_testing::SetMenuTrackHook([&](const CMenuEx& menu, CPoint) -> UINT {
             ++menus;
             EXPECT_EQ(menu.GetMenuItemCount(), 2);
-            EXPECT_EQ(CString(menu.GetItem(0)->strText), "修改");
-            EXPECT_EQ(menu.GetItem(1)->nID, 1008u);
+            EXPECT_EQ(CString(menu.GetItem(0)->m_strText), "修改");
+            EXPECT_EQ(menu.GetItem(1)->m_nID, 1008);
             return 1008;
         });
         m_boxes.QueueAnswer(IDNO);

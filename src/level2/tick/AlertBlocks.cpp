@@ -465,7 +465,7 @@ void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect
     const int w = pDC->GetTextExtent(strEvent).cx;
     const int R = rc.right;
     if (bIcon && m_nSide != ALERT_SIDE_NONE) {
-        const CPicture& icon = m_nSide == ALERT_SIDE_UP ? m_upIcon : m_downIcon;
+        const CDrawnPicture& icon = m_nSide == ALERT_SIDE_UP ? m_upIcon : m_downIcon;
         const int x = R - w - nIconFrom;
         const int nBox = nIconFrom - nIconTo;
         icon.Draw(pDC, x + (nBox - icon.GetWidth()) / 2, rc.top + (rc.Height() - icon.GetHeight()) / 2);

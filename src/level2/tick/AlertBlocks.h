@@ -57,7 +57,7 @@ public:
     CWnd* m_pOwner = nullptr;  // the dialog
     int m_bShown = 0;
     CString m_strSelectedCode;
-    CPicture m_closeImage, m_upIcon, m_downIcon;
+    CDrawnPicture m_closeImage, m_upIcon, m_downIcon;
     CRect m_rcClose;
     int m_nStripHeight = 25;
     CFont m_font;
@@ -147,7 +147,7 @@ public:
     int m_nFirst = 0;
     int m_bScrollHeld = 0;
     int m_nSide = ALERT_SIDE_NONE;
-    CPicture m_upIcon, m_downIcon;
+    CDrawnPicture m_upIcon, m_downIcon;
     int m_nMode = BIG_ORDER_LIST_MODE;
     int m_nNarrowWidth = 200;
 

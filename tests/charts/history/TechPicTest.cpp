@@ -221,13 +221,13 @@ TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
     menu.CreatePopupMenu();
     chart->AppendContextMenu(&menu, pt);
     // The last item is the popup "分析指标" with the whole formula list.
-    const CMenuEx::Item* pItem = menu.GetItem(menu.GetMenuItemCount() - 1);
+    const CMenuExItem* pItem = menu.GetItem(menu.GetMenuItemCount() - 1);
     ASSERT_NE(pItem, nullptr);
-    EXPECT_EQ(pItem->strText, CString("分析指标"));
-    ASSERT_TRUE(pItem->pSubMenu);
+    EXPECT_EQ(pItem->m_strText, CString("分析指标"));
+    ASSERT_TRUE(pItem->m_pSubMenu);
     int nMacd = -1;
-    for (int k = 0; k < pItem->pSubMenu->GetMenuItemCount(); ++k)
-        if (pItem->pSubMenu->GetItem(k)->strText.Left(4) == "MACD") nMacd = static_cast<int>(pItem->pSubMenu->GetItem(k)->nID);
+    for (int k = 0; k < pItem->m_pSubMenu->GetMenuItemCount(); ++k)
+        if (pItem->m_pSubMenu->GetItem(k)->m_strText.Left(4) == "MACD") nMacd = static_cast<int>(pItem->m_pSubMenu->GetItem(k)->m_nID);
     ASSERT_GE(nMacd, 34310);
     EXPECT_TRUE(chart->OnContextCommand(static_cast<UINT>(nMacd)));
     EXPECT_EQ(pPane->m_strIndicator, CString("MACD"));
@@ -237,10 +237,10 @@ TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
     CMenuEx priceMenu;
     priceMenu.CreatePopupMenu();
     chart->AppendContextMenu(&priceMenu, CPoint(50, chart->m_charts[0]->m_rect.top + 40));
-    const CMenuEx::Item* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 1);
-    ASSERT_TRUE(pPrice && pPrice->pSubMenu);
-    for (int k = 0; k < pPrice->pSubMenu->GetMenuItemCount(); ++k)
-        EXPECT_NE(pPrice->pSubMenu->GetItem(k)->strText.Left(4), CString("MACD"));
+    const CMenuExItem* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 1);
+    ASSERT_TRUE(pPrice && pPrice->m_pSubMenu);
+    for (int k = 0; k < pPrice->m_pSubMenu->GetMenuItemCount(); ++k)
+        EXPECT_NE(pPrice->m_pSubMenu->GetItem(k)->m_strText.Left(4), CString("MACD"));
 }
 
 // -- chips

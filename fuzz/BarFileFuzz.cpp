@@ -1,0 +1,43 @@
+// Day bar files: read whole, the last bar, the history data set over them
+// with any period, skip, limit and date range, and a download merged in.
+#include "DataTreeFuzz.h"
+#include "data/BarFile.h"
+#include "data/HisDataSet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Input in(data, size);
+    CGoods goods;
+    fuzz::ResetDataTree(goods);
+    fuzz::SetTradeDate(static_cast<int>(in.Long()));
+    CHisDataSet set;
+    set.m_pOwner = &goods;
+    set.m_nKind = DATASET_DAY_BARS;
+    set.m_nKey = static_cast<int>(in.Byte() % 8) - 1;
+    set.m_nSkip = static_cast<short>(in.Word());
+    set.m_nLimit = static_cast<short>(in.Word());
+    if (in.Byte() & 1) {
+        set.m_nFromDate = static_cast<int>(in.Long());
+        set.m_nToDate = static_cast<int>(in.Long());
+    }
+    const std::string add = in.Run(5 * sizeof(BarFileRecord) + 3);
+    const std::string bytes = in.Rest();
+    const CString path = goods.GetHisDayFilePath(1);
+    fuzz::WriteSystemFile(path, bytes);
+
+    std::vector<BarFileRecord> records;
+    fuzz::FuzzCheck(ReadBarFile(path, records), "a bar file reads");
+    fuzz::FuzzCheck(records.size() == bytes.size() / sizeof(BarFileRecord), "whole records only");
+    delete goods.ReadLastDayBar();
+    for (const BarFileRecord& r : records) (void)BarRecord::FromFileRecord(r);
+
+    set.Load();
+    fuzz::FuzzCheck(set.m_nCount >= 0 && set.m_nCount <= set.m_nCapacity, "the set holds what it has room for");
+
+    const std::vector<BarFileRecord> addRecs = ParseBarFileRecords(add);
+    goods.MergeBarFile(path, addRecs.data(), static_cast<short>(addRecs.size()), TRUE, 1);
+    std::vector<BarFileRecord> after;
+    ReadBarFile(path, after);
+    fuzz::FuzzCheck(after.size() <= records.size() + addRecs.size(), "a merge adds at most the download");
+    return 0;
+}

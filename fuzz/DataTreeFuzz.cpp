@@ -1,0 +1,35 @@
+#include "DataTreeFuzz.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/DataTables.h"
+#include "platform/SystemPath.h"
+
+namespace fuzz {
+
+void ResetDataTree(CGoods& goods)
+{
+    Scratch& scratch = Scratch::Get();
+    scratch.Reset();
+    data_testing::ResetTables();
+    for (const char* market : {"shanghai", "shenzhen"})
+        for (const char* folder : {"hisday", "hismin", "review", "buysell/bb"})
+            std::filesystem::create_directories(scratch.File(std::string("data/") + market + "/" + folder));
+    goods.m_cMarket = 1;
+    goods.m_nCode = 2;
+}
+
+void WriteSystemFile(const CString& strPath, std::string_view bytes)
+{
+    std::ofstream(ToRealPath(strPath), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void SetTradeDate(int nTradeDate)
+{
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    GetDataTables().m_nTradeDate = nTradeDate;
+}
+
+}  // namespace fuzz

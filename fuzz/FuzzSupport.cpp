@@ -1,0 +1,79 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "FuzzTarget.h"
+#include "platform/SystemPath.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+void FuzzCheck(bool bHolds, const char* pszWhat)
+{
+    if (bHolds) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", pszWhat);
+    std::abort();
+}
+
+Scratch& Scratch::Get()
+{
+    static Scratch* s = new Scratch;
+    return *s;
+}
+
+Scratch::Scratch()
+{
+    std::string tmpl = (fs::temp_directory_path() / "tvork-fuzz-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    m_root = tmpl;
+    // The folder goes with the process (libFuzzer ends it with exit()).
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(Scratch::Get().Root(), ec);
+    });
+    Reset();
+}
+
+void Scratch::Reset()
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(m_root, ec))
+        fs::remove_all(e.path(), ec);
+    SetAppFolder(FromRealPath(m_root));
+}
+
+void Scratch::Write(std::string_view rel, std::string_view bytes) const
+{
+    const fs::path path = File(rel);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Scratch::Read(std::string_view rel) const
+{
+    std::ifstream in(File(rel), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Scratch::Files() const
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), m_root, ec).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,58 @@
+// Indicator files (the formula file and exchange files): any bytes parsed
+// into definitions, written back and parsed again, and every definition run
+// over the same bars by the interpreter and by the parsed form, which must
+// agree line by line.
+#include "FormulaBars.h"
+#include "formula/FormulaList.h"
+
+namespace {
+
+// Each line's validity and values after a run in one mode.
+std::vector<std::vector<float>> RunLines(CIndicatorDef& def, FormulaEvalMode mode, int first, int last)
+{
+    def.m_evalMode = mode;
+    def.ResetResults();
+    def.RunIndicator(first, last);
+    std::vector<std::vector<float>> out;
+    for (const auto& pLine : def.m_lines) {
+        out.push_back(pLine->m_pValues ? std::vector<float>(pLine->m_pValues.get(),
+                                                            pLine->m_pValues.get() + pLine->m_nValueCount)
+                                       : std::vector<float>());
+        for (int v : {pLine->m_nLineFirst, pLine->m_nLineEnd, int(pLine->m_bSeries), int(pLine->m_bValid)})
+            out.back().push_back(static_cast<float>(v));
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::vector<FormulaBar> bars = fuzz::FormulaTestBars(40);
+    fuzz::Input in(data, size);
+    const int first = in.Byte() % 44;
+    const int last = in.Byte() % 44;
+    const std::string bytes = in.Rest();
+
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    ParseIndicatorFile(bytes, defs);
+    std::vector<const CIndicatorDef*> pointers;
+    for (const auto& p : defs) pointers.push_back(p.get());
+    std::vector<std::unique_ptr<CIndicatorDef>> again;
+    ParseIndicatorFile(MakeIndicatorFile(pointers), again);
+    fuzz::FuzzCheck(again.size() == defs.size(), "written definitions read back");
+
+    // A few definitions are enough to reach every evaluation path.
+    for (size_t i = 0; i < defs.size() && i < 4; ++i) {
+        CIndicatorDef& def = *defs[i];
+        fuzz::BindBars(def, bars);
+        def.SetBarCount(def.m_nBarCount);
+        const auto a = RunLines(def, FormulaEvalMode::Interpreter, first, last);
+        const auto b = RunLines(def, FormulaEvalMode::Program, first, last);
+        fuzz::FuzzCheck(a.size() == b.size(), "both runs have the same lines");
+        for (size_t k = 0; k < a.size(); ++k)
+            fuzz::FuzzCheck(a[k].size() == b[k].size() && fuzz::SameBits(a[k].data(), b[k].data(), a[k].size()),
+                            "both evaluators give the same line results");
+    }
+    return 0;
+}

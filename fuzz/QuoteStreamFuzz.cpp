@@ -1,0 +1,147 @@
+// The received byte stream of the quote connection, cut into reads at points
+// the input chooses: the connection's framing over the frame codec, the
+// client's dispatch (login reply, server time, stock push, data replies to
+// their records, the receive ring), and every reply decoder on each whole
+// message: the typed bodies, the download steps' replies, the sector-update
+// chunks and the import files a step downloads.
+#include <QCoreApplication>
+
+#include <memory>
+
+#include "FuzzTarget.h"
+#include "net/AppSession.h"
+#include "data/DataTables.h"
+#include "net/DbImportRecords.h"
+#include "net/DownloadExRightJob.h"
+#include "net/DownloadJob.h"
+#include "net/DownloadPackageJob.h"
+#include "net/FrameCodec.h"
+#include "net/GroupUpdateManager.h"
+#include "net/MessageBodies.h"
+#include "net/QuoteServerSocket.h"
+#include "net/SockData.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Every decoder the client has for a message's body, whatever its type:
+// the stream decides which bytes each of them sees.
+void DecodeEveryWay(const BYTE* pMessage, int nLength)
+{
+    fuzz::FuzzCheck(nLength >= REQ_HEADER_SIZE, "a message holds its header");
+    ReqHeader header;
+    ParseReqHeader(header, pMessage);
+    const std::span<const BYTE> body(pMessage + REQ_HEADER_SIZE, static_cast<size_t>(nLength - REQ_HEADER_SIZE));
+    fuzz::FuzzCheck(body.size() == header.dwBodyLen, "the message is as long as its header says");
+
+    AuthReply auth;
+    DecodeAuthReply(header.byFlags, body, auth);
+    LoginRequest login;
+    DecodeLoginRequest(body, login);
+    LoginReply reply;
+    DecodeLoginReply(header.byFlags, body, reply);
+    ServerTimeReply time;
+    DecodeServerTimeReply(body, time);
+    StockPush push;
+    if (DecodeStockPush(body, push) && push.pRecord)
+        fuzz::FuzzCheck(push.pRecord + PUSH_RECORD_SIZE <= body.data() + body.size(), "the pushed record is inside");
+
+    const BYTE* pBody = body.data();
+    const short nBody = static_cast<short>(body.size());
+    CStockCodeJob codes;
+    codes.OnReply(pBody, nBody);
+    CPackageJob package;
+    package.OnReply(pBody, nBody);
+    package.OnReply(pBody, nBody);
+    CExRightJob exrights;
+    exrights.OnReply(pBody, nBody);
+
+    CGroupUpdateManager group;
+    group.InRecvGroupUpdateTimeData(pMessage, nLength);
+
+    for (DbImportKind kind : {IMPORT_HOLDER, IMPORT_STOCK_CODE, IMPORT_MAIN_FORCE}) {
+        DbImportFile file;
+        SplitImportFile(kind, std::string_view(reinterpret_cast<const char*>(pBody), body.size()), file);
+    }
+}
+
+class CFuzzQuoteSocket : public CQuoteServerSocket
+{
+public:
+    using CQuoteSocket::FeedReceived;
+
+    void OnPacket() override
+    {
+        // Called as the drain timer too, with no message in front.
+        if (m_nMsgLen > 0 && m_nRecvLen >= m_nMsgLen) DecodeEveryWay(m_pRecvBuf, m_nMsgLen);
+        CQuoteServerSocket::OnPacket();
+    }
+
+protected:
+    void OnRawPacket(const BYTE* pMessage, int nLength) override
+    {
+        DecodeEveryWay(pMessage, nLength);
+        CQuoteServerSocket::OnRawPacket(pMessage, nLength);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static int nArgs = 1;
+    static char name[] = "fuzz";
+    static char* args[] = {name, nullptr};
+    new QCoreApplication(nArgs, args);
+    // A box would wait for a person: every one gets its default answer.
+    SetMessageBoxHook([](const CString&, const CString&, UINT type) { return GetDefaultMessageBoxAnswer(type); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Input in(data, size);
+    const BYTE byOptions = in.Byte();
+    // Where the reads end: up to 8 read lengths, used in turn.
+    int cuts[8];
+    const int nCuts = in.Byte() % 9;
+    for (int i = 0; i < nCuts; ++i) cuts[i] = 1 + in.Word() % 9000;
+    const std::string stream = in.Rest();
+
+    fuzz::Scratch::Get().Reset();
+    data_testing::ResetTables();
+    net_testing::ResetSession();
+    GetAppSession().m_bDrawBuffer = (byOptions & 1) ? TRUE : FALSE;
+    CFuzzQuoteSocket socket;
+    socket.m_bUseRing = (byOptions & 2) ? 1 : 0;
+    // Standing records for the fixed serials and a few data serials, so that
+    // data replies and ring messages reach a record.
+    for (DWORD serial : {SERIAL_LOGIN, SERIAL_SERVER_TIME, DWORD(2), DWORD(3), SERIAL_TEST, DWORD(300)}) {
+        auto* pData = new CSockData;
+        pData->m_header.dwSerial = serial;
+        socket.AddSockData(pData);
+    }
+
+    const BYTE* p = reinterpret_cast<const BYTE*>(stream.data());
+    size_t nLeft = stream.size();
+    for (int i = 0; nLeft > 0; ++i) {
+        const size_t n = nCuts ? std::min<size_t>(nLeft, static_cast<size_t>(cuts[i % nCuts])) : nLeft;
+        socket.FeedReceived(p, static_cast<int>(n));
+        p += n;
+        nLeft -= n;
+    }
+    // The drain timer's turn: whatever the ring holds reaches its records.
+    if (GetAppSession().m_bDrawBuffer) socket.OnPacket();
+
+    // The pure codec over the same stream: a frame is never longer than the
+    // bytes it was decoded from.
+    std::span<const BYTE> rest(reinterpret_cast<const BYTE*>(stream.data()), stream.size());
+    while (!rest.empty()) {
+        const FrameResult frame = DecodeFrame(rest);
+        if (frame.status != FrameStatus::Frame) break;
+        fuzz::FuzzCheck(frame.nLength >= REQ_HEADER_SIZE && static_cast<size_t>(frame.nLength) <= rest.size(),
+                        "a frame lies within the stream");
+        rest = rest.subspan(static_cast<size_t>(frame.nLength));
+    }
+    return 0;
+}

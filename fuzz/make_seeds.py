@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of every fuzz target into corpus/<target>/seed-*.
+
+Seeds are small, well-formed examples of what each target reads, so that the
+fuzzer starts from the paths real input takes. Reproducers of faults found
+(corpus/<target>/repro-*) are kept by hand and never rewritten here. Run it
+again after changing a target's input layout."""
+import gzip
+import io
+import os
+import struct
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "seed-" + name), "wb") as f:
+        f.write(data)
+
+
+def gbk(text):
+    return text.encode("gbk")
+
+
+# -- the wire
+def header(serial, wtype, body_len, flags=0, session=0x77):
+    return (struct.pack(">HHIHIHIHIIIBI", 0x0158, 0x0210, serial, wtype, body_len, 0, 0, 0, 0, 0, 0, flags, session)
+            + bytes(11))
+
+
+def message(serial, wtype, body, flags=0):
+    return header(serial, wtype, len(body), flags) + body
+
+
+def fixed(text, width):
+    b = gbk(text)[:width]
+    return b + bytes(width - len(b))
+
+
+def bundle(entries):
+    out = b""
+    for name, data in entries:
+        out += fixed(name, 512) + struct.pack("<I", len(data)) + data
+    return out
+
+
+def group_chunk(package, number=1, chunks=1):
+    return struct.pack("<iiiii", 1, 0, len(package), chunks, number) + struct.pack("<i", len(package)) + package
+
+
+def stream_input(options, cuts, stream):
+    return bytes([options, len(cuts)]) + b"".join(struct.pack("<H", c) for c in cuts) + stream
+
+
+login_ok = message(0, 11003, fixed("登录成功", 200) + struct.pack(">III", 0, 0, 1), flags=2)
+login_refused = message(0, 11003, fixed("版本太旧", 200) + struct.pack(">III", 0, 1, 0), flags=3)
+server_time = message(1, 11100, struct.pack(">iii", 20240105, 93001, 20240105))
+push = message(0, 11123, struct.pack(">ii", 1000002, 93002) + bytes(4084))
+data_reply = message(2, 11010, bytes(range(64)))
+ring_reply = message(300, 11122, bytes(200))
+package = gzip.compress(bundle([("a.BLK", struct.pack("<ii", 600000, 1000002)), ("Sub\\b.BIL", b"")]))
+group = message(20081424, 11260, group_chunk(package))
+job_reply = message(5, 11004, struct.pack(">i", 2) + fixed("浦发银行", 8) + bytes(40))
+package_reply = message(6, 11251, struct.pack(">i", 0) + fixed("", 20) + fixed("", 20) + struct.pack(">iii", 12, 0, 12)
+                        + b"package-data")
+exright_reply = message(7, 11259, gbk("600000,2010-05-06,1.5,8.2,0.3,2\r\n"))
+everything = login_ok + server_time + push + data_reply + ring_reply + group + job_reply + package_reply + exright_reply
+put("quote_stream", "login", stream_input(0, [], login_ok + server_time))
+put("quote_stream", "refused", stream_input(0, [7], login_refused))
+put("quote_stream", "split", stream_input(0, [1, 49, 50, 3000], everything))
+put("quote_stream", "ring", stream_input(3, [100, 20], everything))
+put("quote_stream", "group", stream_input(0, [], group))
+put("quote_stream", "bad-length", stream_input(0, [], header(2, 11010, 9000)))
+
+# -- local files
+def goods_record(market, code, name):
+    rec = bytes([market]) + struct.pack("<i", code) + fixed(name, 8) + struct.pack("<66f", *[i * 0.5 for i in range(66)])
+    rec += struct.pack("<ffffi", 1234.5, 678.25, 0.321, 4.5, 20100331)
+    rec += gbk("主营业务").ljust(100, b" ") + gbk("观望").ljust(256, b" ")
+    assert len(rec) == 653
+    return rec
+
+
+put("stock_list", "two", struct.pack("<h", 2) + goods_record(0, 600000, "浦发银行") + goods_record(1, 2, "万科Ａ"))
+put("stock_list", "cut", struct.pack("<h", 3) + goods_record(0, 1, "上证指数")[:400])
+put("stock_list", "edge-code", struct.pack("<h", 1) + goods_record(1, 2146483647, "X"))
+
+
+def bar(date, close, pre=0):
+    return struct.pack("<10i4f", date, close - 100, close + 200, close - 300, close, close * 10, 1000, pre, 0, 0,
+                       0, 0, 0, 0)
+
+
+day_bars = b"".join(bar(20100500 + d, 10000 + d * 50, 10000) for d in range(1, 8))
+put("bar_file", "week", struct.pack("<I", 20100507) + bytes([1]) + struct.pack("<hh", 0, 50) + bytes([0])
+    + struct.pack("<H", 56) + bar(20100508, 10400) + day_bars)
+put("bar_file", "dated", struct.pack("<I", 20100507) + bytes([2]) + struct.pack("<hh", 2, 3) + bytes([1])
+    + struct.pack("<ii", 20100502, 20100506) + struct.pack("<H", 0) + day_bars)
+minute_bars = b"".join(bar(5061000 + m * 5, 10000 + m) for m in range(6)) + bar(12311500, 9000)
+put("minute_file", "new-year", struct.pack("<I", 20100105) + bytes([5]) + struct.pack("<H", 56)
+    + bar(1050935, 9100) + minute_bars)
+put("minute_file", "same-day", struct.pack("<I", 20100506) + bytes([1]) + struct.pack("<H", 112)
+    + bar(5061000, 1) + bar(5061030, 2) + minute_bars)
+index_extra = struct.pack("<10i4f", 20100506, 2800000, 2850000, 2790000, 2830000, 5000, 900, 0,
+                          300 + 200 * 1024 + 5 * 1048576, 0, 0, 0, 0, 0)
+put("index_file", "day", struct.pack("<I", 20100507) + bytes([1]) + struct.pack("<hhi", 700, 50, 20100506)
+    + day_bars + index_extra)
+put("index_file", "minute", struct.pack("<I", 20100506) + bytes([0]) + struct.pack("<hhi", 1, 2, 5061000)
+    + minute_bars)
+
+
+def big_bill(date, time, amount, direction):
+    return struct.pack("<iiiiifb3x", date, time, 1000002, 100, 200, amount, direction)
+
+
+bills = b"".join(big_bill(20100501 + i % 3, 93000 + i, 1.5 * i, 1 if i % 2 else -1) for i in range(6))
+put("big_order_file", "days", struct.pack("<I", 20100506) + struct.pack("<H", 28) + big_bill(20100506, 100000, 9, 1)
+    + bills)
+put("big_order_file", "cut", struct.pack("<I", 20100506) + struct.pack("<H", 0) + bills[:-5])
+review = b"".join(struct.pack("<ii", 20100506, 93000 + i) + bytes(4076) for i in range(2))
+put("review_file", "two", struct.pack("<I", 20100506) + struct.pack("<ii", 20100506, 93100) + bytes(4076) + review)
+put("review_file", "odd", struct.pack("<I", 20100506) + bytes(4084) + review[:5000])
+exrights = b"".join(struct.pack("<10i", 600000 + i, 20080612 + i, 300, 200, 5500, 150, 0, 0, 0, 0) for i in range(3))
+text = gbk("代码,日期,配股,配股价,红利,送股\r\n600000,2008-06-12,2,5.5,1.5,3\r\n000002,1999-01-05,3,5.5,0,0\n")
+put("exright_file", "both", bytes([1]) + struct.pack("<H", len(exrights)) + exrights + text)
+put("exright_file", "huge-values", bytes([0]) + struct.pack("<H", 40)
+    + struct.pack("<10i", 1, 20100105, 214748365, 0, 0, 2147483647, 0, 0, 0, 0) + gbk("1,2010-01-05,99999999999,1e300,-5,x\n"))
+codes = struct.pack("<iiii", 600000, 1000002, 1399001, 1)
+put("sector_file", "codes", struct.pack("<i", 1000002) + codes)
+put("sector_file", "cut", struct.pack("<i", 600000) + codes[:7])
+ini = gbk("; settings\r\n[Start]\r\nServer = 127.0.0.1 \r\nPort=32000\r\n[股票]\nName=\"浦发银行\"\n[abc]\r\n[x]\r\n")
+put("profile", "sections", bytes([5]) + struct.pack("<H", 5) + b"Start" + struct.pack("<H", 4) + b"Port"
+    + struct.pack("<H", 3) + b"123" + ini)
+put("profile", "exact-fill", bytes([5]) + struct.pack("<H", 3) + b"abc" + struct.pack("<H", 1) + b"k"
+    + struct.pack("<H", 1) + b"v" + b"[abc]\r\n[x]\r\n")
+
+# -- codecs and archives
+def lzss(data):
+    """An LZSS stream of literals only (flag bit 1, then 8 bits), as the
+    version package carries: the header, then the bits."""
+    bits = ""
+    for b in data:
+        bits += "1" + format(b, "08b")
+    bits += "0" + "0" * 12  # a reference to position 0 ends the stream
+    bits += "0" * (-len(bits) % 8)
+    body = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+    return b"JAPER" + struct.pack("<II", len(data), 0) + body
+
+
+put("lzss", "literals", lzss(b"hello, hello, hello"))
+put("lzss", "header-only", b"JAPER" + struct.pack("<II", 5, 0))
+sector_bundle = bundle([("Sub\\a.blk", b"AAAA"), ("b.txt", b"bb"), ("empty.dat", b""), ("自选股.BLK", b"\x00\x01")])
+put("bundle", "plain", bytes([0]) + sector_bundle)
+put("bundle", "compressed", bytes([1]) + gzip.compress(sector_bundle))
+put("bundle", "escape", bytes([0]) + bundle([("..\\evil.txt", b"x"), ("C:\\d.txt", b"y"), ("ok.txt", b"z")]))
+put("bundle", "one-empty", bytes([0]) + bundle([("only.txt", b"")]))
+
+
+def zip_of(entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return buf.getvalue()
+
+
+put("zip_archive", "files", bytes([0]) + zip_of([("a.txt", b"hello"), ("sub/b.txt", b"x" * 5000)]))
+put("zip_archive", "news", bytes([2]) + zip_of([("05061234.txt", gbk("1 标题 2 3 4 5 6 7 8-正文\n正文内容"))]))
+put("zip_archive", "escape", bytes([1]) + zip_of([("../evil.txt", b"x"), ("/abs.txt", b"y"), ("ok.txt", b"z")]))
+put("xml", "index", gbk('<?xml version="1.0" encoding="gb2312"?><r a="1"><i n="0">浦发&amp;银行</i><i n="1"/>'
+                        "<![CDATA[x<y]]><!-- c --></r>"))
+put("xml", "mismatch", b"<r><a><b><c>x<d/></r><z></b>")
+put("xml", "long-end", b"<r>" + b"".join(b"<e%d>" % i for i in range(30)) + b"</" + b"x=" * 300 + b"></r>")
+
+# -- formulas
+for i, text in enumerate([b"MA(CLOSE,5)-REF(CLOSE,N)", b"IF(CLOSE>OPEN&&VOL>1000,HHV(HIGH,N),LLV(LOW,M))",
+                          b"SMA(CLOSE,N,M)+FALL(CLOSE,3)+COUNT(CLOSE>REF(CLOSE,1),5)",
+                          b"EMA(CLOSE,12)-EMA(CLOSE,26)", b"STD(CLOSE,N)/AVEDEV(CLOSE,N)+SUM(VOL,0)+LAST(CLOSE,2)",
+                          b"REF(CLOSE,0-4444444444444444441)", b"SQRT(ABS(CLOSE-OPEN))+MOD(VOL,7)+MAX(1,2)"]):
+    put("formula_text", "t%d" % i, bytes([0, 59, 1]) + text)
+
+
+def text_field(text, width):
+    b = text[:width - 1]
+    return b + bytes(width - len(b))
+
+
+def indicator(name, params, lines):
+    out = text_field(name, 32) + text_field(b"", 128) + bytes([0, 1])
+    out += struct.pack("<h", len(params))
+    for pname, default in params:
+        out += text_field(pname, 32) + struct.pack("<h", default) + struct.pack("<9h", *([0] * 9))
+    out += struct.pack("<h", 1) + struct.pack("<hb", 80, 1)
+    out += struct.pack("<h", len(lines))
+    for lname, expr in lines:
+        out += text_field(lname, 32) + text_field(expr, 512) + struct.pack("<h", 0)
+    return out
+
+
+macd = indicator(b"MACD", [(b"SHORT", 12), (b"LONG", 26), (b"M", 9)],
+                 [(b"DIF", b"EMA(CLOSE,SHORT)-EMA(CLOSE,LONG)"), (b"DEA", b"EMA(DIF,M)"), (b"MACD", b"2*(DIF-DEA)")])
+kdj = indicator(b"KDJ", [(b"N", 9), (b"M", 3)],
+                [(b"RSV", b"(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100"), (b"K", b"SMA(RSV,M)"),
+                 (b"D", b"SMA(K,M)"), (b"J", b"3*K-2*D")])
+put("indicator_file", "two", bytes([0, 39]) + struct.pack("<h", 2) + macd + kdj)
+put("indicator_file", "cut", bytes([5, 30]) + struct.pack("<h", 2) + macd + kdj[:300])

@@ -1,0 +1,5 @@
+// The resource library's own object; the pictures are compiled in beside it.
+int TvorkResourceAnchor()
+{
+    return 0;
+}

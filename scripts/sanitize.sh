@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
+# in its own build folder (build-sanitize/, SANITIZE_BUILD_DIR overrides it)
+# and runs the test suite under them. Any report fails the run: UB stops the
+# program at once, ASan at its first error, LeakSanitizer at exit.
+# Extra arguments go to ctest (for example -R data).
+#
+# The project's own compiler builds it (g++ keeps the GBK literal charset), so
+# the tests run exactly as under ./test. The suppression file beside this
+# script holds only leaks inside the font libraries, which keep their caches
+# for the life of the process.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/ensure-deps.sh"
+build="${SANITIZE_BUILD_DIR:-$here/build-sanitize}"
+jobs="${JOBS:-4}"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$build"
+# Sanitized programs run a few times slower: the time limit is wider than ./test's.
+ctest --output-on-failure -j "$jobs" --timeout 1500 "$@"

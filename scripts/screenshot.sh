@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs ./run on a virtual X display and saves screenshots of the whole screen:
+# scripts/screenshot.sh OUT.png [SECONDS] [KEYS...]
+# waits SECONDS (default 12) after the start, takes OUT.png, then for each
+# further argument types it into the client (xdotool syntax: "6 1 Return",
+# "F6") and takes OUT-1.png, OUT-2.png, ... two seconds later.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:?usage: screenshot.sh OUT.png [SECONDS] [KEYS...]}"
+wait_s="${2:-12}"
+shift $(( $# >= 2 ? 2 : 1 ))
+display=":$(( 90 + RANDOM % 100 ))"
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
+"$here/run" >/tmp/tvork-screenshot-run.log 2>&1 &
+run_pid=$!
+trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+sleep "$wait_s"
+import -window root "$out"
+n=0
+for keys in "$@"; do
+  n=$((n + 1))
+  if command -v xdotool >/dev/null; then
+    # shellcheck disable=SC2086
+    xdotool key --delay 150 $keys
+  fi
+  sleep 2
+  import -window root "${out%.png}-$n.png"
+done
+echo "saved $out"

@@ -1,0 +1,113 @@
+// The intraday replay: the view owns the replay clock and timer 10 and drives
+// the current block through BeginReplay, ReplayTo and EndReplay; the frame's
+// replay bar sends the five replay commands and sets the speed.
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "blocks/BlockBase.h"
+#include "blocks/ReplaySpeedBar.h"
+#include "platform/CmdUI.h"
+
+void CChildView::SetReplayStep()
+{
+    m_nReplayStep = m_nReplaySpeed >= 2 && m_nReplaySpeed <= 10 ? 30 * m_nReplaySpeed : 10;
+}
+
+void CChildView::StepReplayClock(int nDelta)
+{
+    int t = m_nReplayTime / 10000 * 3600 + m_nReplayTime / 100 % 100 * 60 + m_nReplayTime % 100 + nDelta;
+    if (t < 0) t = 0;
+    int nTime = t / 3600 * 10000 + (t % 3600) / 60 * 100 + t % 60;
+    if (nTime < REPLAY_OPEN)
+        nTime = REPLAY_OPEN;
+    else if (nTime >= REPLAY_MIDDAY_BREAK && nTime < REPLAY_AFTERNOON)
+        nTime = nDelta > 0 ? REPLAY_AFTERNOON : REPLAY_MIDDAY_BREAK;
+    else if (nTime > REPLAY_CLOSE)
+        nTime = REPLAY_CLOSE;
+    m_nReplayTime = nTime;
+}
+
+void CChildView::StartReplay()
+{
+    SetTimer(TIMER_REPLAY, 1000);
+    m_bReplayTimer = TRUE;
+    m_bReplay = TRUE;
+    if (m_pBlock) m_pBlock->BeginReplay();
+}
+
+void CChildView::StopReplay(BOOL bEnd)
+{
+    if (m_bReplayTimer) {
+        KillTimer(TIMER_REPLAY);
+        m_bReplayTimer = FALSE;
+    }
+    if (bEnd && m_bReplay) {
+        m_bReplay = FALSE;
+        if (m_pBlock) m_pBlock->EndReplay();
+    }
+}
+
+void CChildView::ReplayToClock()
+{
+    if (m_bReplay && m_pBlock) m_pBlock->ReplayTo(m_nReplayTime);
+}
+
+void CChildView::EndReplay()
+{
+    StopReplay(TRUE);
+    if (g_pMainFrame && g_pMainFrame->m_wndReplayBar.IsWindow() && g_pMainFrame->m_wndReplayBar.IsWindowVisible())
+        g_pMainFrame->m_wndReplayBar.ShowWindow(SW_HIDE);
+}
+
+BOOL CChildView::OnReplayCommand(UINT nID)
+{
+    switch (nID) {
+    case IDC_REPLAY_PLAY:
+        if (m_bReplayTimer)
+            StopReplay(FALSE);
+        else
+            StartReplay();
+        return TRUE;
+    case IDC_REPLAY_START:
+        m_nReplayTime = REPLAY_OPEN;
+        ReplayToClock();
+        return TRUE;
+    case IDC_REPLAY_BACK:
+        StepReplayClock(-600);
+        ReplayToClock();
+        return TRUE;
+    case IDC_REPLAY_FORWARD:
+        StepReplayClock(600);
+        ReplayToClock();
+        return TRUE;
+    case IDC_REPLAY_END:
+        m_nReplayTime = REPLAY_CLOSE;
+        ReplayToClock();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CChildView::OnUpdateReplayCommand(CCmdUI* pCmdUI)
+{
+    switch (pCmdUI->m_nID) {
+    case IDC_REPLAY_PLAY:
+        pCmdUI->SetText(m_bReplayTimer ? "||" : ">");
+        pCmdUI->Enable(TRUE);
+        return TRUE;
+    case IDC_REPLAY_CLOCK: {
+        CString strText;
+        strText.Format("%d:%02d:%02d", m_nReplayTime / 10000, m_nReplayTime / 100 % 100, m_nReplayTime % 100);
+        pCmdUI->SetText(strText);
+        return TRUE;
+    }
+    case IDC_REPLAY_START:
+    case IDC_REPLAY_BACK:
+    case IDC_REPLAY_FORWARD:
+    case IDC_REPLAY_END:
+        pCmdUI->Enable(m_bReplay);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

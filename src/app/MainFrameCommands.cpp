@@ -1,0 +1,274 @@
+// The main frame's commands (those the view leaves), its hot keys, the update
+// check and offer, full screen, and the windows it lays over the view.
+#include <cstring>
+
+#include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
+#include "controls/ColorTable.h"
+#include "dialogs/ExRightManageDlg.h"
+#include "formula/FormulaList.h"
+#include "net/DownloadAfterHoursDlg.h"
+#include "platform/CmdUI.h"
+#include "portfolio/Portfolio.h"
+#include "platform/File.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/Shell.h"
+#include "platform/SystemMetrics.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+constexpr char kUpdateDescription[] = "Update\\Update.des";
+constexpr int kUpdateFileTask = 9;
+
+}  // namespace
+
+BOOL CMainFrame::OnFrameCommand(UINT nID)
+{
+    switch (nID) {
+    case 33002: ConfirmExit(); return TRUE;
+    case 33806: m_wndView.ShowLoginDialog(); return TRUE;
+    case ID_AUTO_UPGRADE: OnCheckUpdate(); return TRUE;
+    case 33801: RunGroupDefineDlg(this); return TRUE;
+    case 33803:
+        if (m_wndView.m_rDataSocket.m_bConnected) {
+            CAfterHoursDownloadDlg dlg(&m_wndView.m_downloadDlg, this);
+            if (dlg.DoModal() == IDOK) m_wndView.m_downloadDlg.StartFileTasks(FALSE);
+        } else {
+            m_wndView.PostMessage(WM_VIEW_CONNECT, 0, 0);
+        }
+        return TRUE;
+    case 33805: RunTradeProgram(); return TRUE;
+    case 32816: ChooseProgram(TRUE); return TRUE;
+    case 32823: ChooseProgram(FALSE); return TRUE;
+    case 33804:
+        if (RunFormulaPlatform(this)) {
+            theApp.GetFormulas().SaveFormulas();
+            m_wndView.NotifyFormulasChanged();
+        }
+        return TRUE;
+    case 32814: {
+        CString strScheme = g_strColorScheme;
+        if (RunAppearanceDlg(this, strScheme)) {
+            g_strColorScheme = strScheme;
+            LoadColorScheme(g_strColorScheme, g_colorTable);
+            m_wndView.Invalidate(TRUE);
+        }
+        return TRUE;
+    }
+    case 33802: RunPortfolio(this); return TRUE;
+    case 32818: {
+        CExRightManageDlg dlg(this);
+        dlg.DoModal();
+        return TRUE;
+    }
+    case 32827: m_wndView.ShowNewsHome(); return TRUE;
+    case 32836:
+    case 202:
+        m_wndView.PromptHistoryDownload(FALSE);
+        RunScreeningDlg(nID, this);
+        return TRUE;
+    case 32837:
+    case 32840: ShowDetector(nID); return TRUE;
+    case 32891: OnWebPageCommand("教学案例"); return TRUE;
+    case 32914:
+        m_wndView.m_bHomeReload = TRUE;
+        OnWebPageCommand("我的首页");
+        return TRUE;
+    case 32916: m_wndView.OnCmdMsg(32897, CN_COMMAND, nullptr); return TRUE;
+    case 32917: m_wndView.OnCmdMsg(32966, CN_COMMAND, nullptr); return TRUE;
+    case 32871: OnGoldStockScan(); return TRUE;
+    case 32791: OnFullScreen(); return TRUE;
+    case 32900: AfxMessageBox("此功能内测版暂未提供"); return TRUE;
+    case 32901: case 32915: case 32918:
+        // The consultation and web-desk windows come with the web windows.
+        return TRUE;
+    case 32879: case 32838: case 32885: return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CMainFrame::OnUpdateFrameCommand(UINT nID, CCmdUI* pCmdUI)
+{
+    struct Needs
+    {
+        UINT nID;
+        EHook hook;
+    };
+    static const Needs kNeeds[] = {
+        {33801, EHook::GroupDefine}, {33804, EHook::FormulaPlatform}, {32814, EHook::Appearance},
+        {33802, EHook::Portfolio},   {32827, EHook::NewsHome},        {32836, EHook::FormulaScreening},
+        {202, EHook::FormulaScreening}, {32837, EHook::Detectors},    {32840, EHook::Detectors},
+        {32871, EHook::RadarWindow}, {32901, EHook::ConsultWindow},   {32915, EHook::WebDeskWindow},
+        {32918, EHook::WebDeskWindow},
+    };
+    for (const Needs& n : kNeeds) {
+        if (n.nID != nID) continue;
+        pCmdUI->Enable(IsHookBuilt(n.hook));
+        return TRUE;
+    }
+    switch (nID) {
+    case ID_AUTO_UPGRADE: pCmdUI->Enable(m_bUpdateEnabled); return TRUE;
+    case 32791:
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(m_bFullScreen ? 1 : 0);
+        return TRUE;
+    case 32879: pCmdUI->SetCheck(m_bShowToolbar != 0 ? 1 : 0); return TRUE;
+    case 33002: case 33806: case 33803: case 33805: case 32816: case 32823: case 32818: case 32891:
+    case 32914: case 32916: case 32917: case 32900: case 32838: case 32885:
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
+{
+    switch (nHotKeyId) {
+    case 1: ConfirmExit(); break;
+    case 2: OnFrameCommand(33801); break;
+    case 3: ExecProgram("calc.exe", SW_SHOWNORMAL); break;
+    case 4: OnFrameCommand(33804); break;
+    case 5: OnFrameCommand(33803); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnWebPageCommand(const char* pszKey)
+{
+    CString strUrl = theApp.GetWebUrl(pszKey);
+    if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
+    m_wndView.OpenWebPage(strUrl + "?UserName=" + theApp.m_strUser);
+}
+
+void CMainFrame::RunTradeProgram()
+{
+    if (ExecProgram(theApp.m_strTrade, SW_SHOWNORMAL) <= 31) AfxMessageBox("无法启动" + theApp.m_strTrade);
+}
+
+void CMainFrame::ChooseProgram(BOOL bTrade)
+{
+    const char* pszFilter = bTrade ? "可执行文件 (*.exe)|*.exe|快捷方式(*.lnk)|*.lnk|所有文件 (*.*)|*.*||"
+                                   : "可执行文件 (*.exe)|*.exe|所有文件 (*.*)|*.*||";
+    CFileDialog dlg(TRUE, "*.exe", GetAppFolder(), 0, pszFilter, this);
+    if (dlg.DoModal() != IDOK) return;
+    (bTrade ? theApp.m_strTrade : theApp.m_strPdf) = dlg.GetPathName();
+    WritePrivateProfileString("System", bTrade ? "Trade" : "PDF", dlg.GetPathName(), "TVORK.ini");
+}
+
+void CMainFrame::OnCheckUpdate()
+{
+    CString strUrl, strLocal;
+    strUrl.Format("%s/version/%s%s", theApp.m_strServer.GetString(), "INDEX", ".update");
+    strLocal.Format("%s%s%s", theApp.m_strAppDir.GetString(), "INDEX", ".ini");
+    m_wndView.m_downloadDlg.AddFileTask(kUpdateFileTask, "INDEX", strUrl, strLocal, 0);
+    m_wndView.m_downloadDlg.StartFileTasks(FALSE);
+}
+
+void CMainFrame::OnUpdateOffer()
+{
+    std::string bytes;
+    if (!ReadWholeFile(kUpdateDescription, bytes)) {
+        AfxMessageBox("打开描述文件失败！");
+        return;
+    }
+    char szName[101] = {};
+    std::memcpy(szName, bytes.data(), std::min<size_t>(bytes.size(), 100));
+    float fVersion = 0;
+    if (bytes.size() >= 104) std::memcpy(&fVersion, bytes.data() + 100, 4);
+    CString strText;
+    strText.Format("“%s”已经有新的版本，\n 版本号：%.2f\n 是否进行软件更新？", szName, static_cast<double>(fVersion));
+    if (MessageBox(strText, "TavrinOrlesk证券分析系统", MB_YESNO) != IDYES) return;
+    // A Windows updater cannot run here, and nothing proves where a file
+    // fetched over plain HTTP came from: the new version is only announced.
+    AfxMessageBox("新版本的文件已下载到Update文件夹，请按其说明安装。");
+}
+
+void CMainFrame::OnGoldStockScan()
+{
+    if (!IsHookBuilt(EHook::RadarWindow)) return;
+    if (m_wndView.m_pBlock) m_wndView.CloseScreen(TRUE);
+    m_wndView.m_nScreen = m_wndView.m_nLastScreen = SCREEN_FRAME_WINDOW;
+    CloseNewsWindow();
+    m_wndView.HideStartWindows();
+    CloseRadarWindow();
+    if (!OpenRadarWindow(&m_wndView, m_wndView.m_rcBlock)) return;
+    theApp.SetWindowMode();
+    HideChartBarWindows();
+}
+
+void CMainFrame::OnFullScreen()
+{
+    if (!m_bFullScreen) {
+        GetWindowRect(&m_rcPrev);
+        // The client area over the whole screen: the frame's edges outside it.
+        CRect rcFrame, rcClient;
+        GetWindowRect(&rcFrame);
+        GetClientRect(&rcClient);
+        ClientToScreen(&rcClient);
+        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        m_rcFullScreen = CRect(-(rcClient.left - rcFrame.left), -(rcClient.top - rcFrame.top),
+                               w + (rcFrame.right - rcClient.right), h + (rcFrame.bottom - rcClient.bottom));
+        m_bFullScreen = TRUE;
+        m_bPlacing = TRUE;
+        MoveWindow(&m_rcFullScreen, TRUE);
+        m_bPlacing = FALSE;
+    } else {
+        m_bFullScreen = FALSE;
+        m_bPlacing = TRUE;
+        MoveWindow(&m_rcPrev, TRUE);
+        m_bPlacing = FALSE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Windows over the view's block area
+
+void CMainFrame::ClosePopupWindows()
+{
+    CloseNewsWindow();
+    CloseRadarWindow();
+    CloseConsultAndOnlineWindows();
+}
+
+void CMainFrame::CloseContentWindows()
+{
+    CloseConsultAndOnlineWindows();
+}
+
+BOOL CMainFrame::IsContentWindowOpen() const
+{
+    return IsConsultWindowShown() || IsOnlineWindowShown();
+}
+
+BOOL CMainFrame::IsConsultWindowShown() const
+{
+    return ::IsConsultWindowShown();
+}
+
+void CMainFrame::ShowFrameWindow()
+{
+    if (!HasRadarWindow()) {
+        // Nothing covers the block area any more: the home screen.
+        theApp.SetHomeMode();
+        m_wndView.m_nScreen = m_wndView.m_nLastScreen = SCREEN_HOME;
+    }
+}
+
+void CMainFrame::MoveFrameWindows(const CRect&) {}
+
+void CMainFrame::OnNewsPaneData() {}
+
+void CMainFrame::HideChartBars()
+{
+    HideChartBarWindows();
+    if (m_wndDrawToolBar.IsWindow() && m_wndDrawToolBar.IsWindowVisible()) m_wndDrawToolBar.ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::OnHideContentWindow(WPARAM wParam, LPARAM lParam)
+{
+    if (HideConsultOrOnlineWindow(lParam == 1) && wParam == 0) m_wndView.GoBack();
+    m_wndView.SetFocus();
+}

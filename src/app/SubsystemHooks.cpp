@@ -1,0 +1,136 @@
+// The subsystems' hooks. Those that are not part of this build yet make
+// nothing, and the commands that need them are disabled.
+#include "app/SubsystemHooks.h"
+
+#include <memory>
+
+#include "blocks/StockPickBlock.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/RadarWnd.h"
+
+namespace {
+
+// The unusual-movement dialog lives hidden from its first showing on; the
+// radar window is made anew by each command.
+std::unique_ptr<CAnomalyDlg> g_pAnomalyDlg;
+std::unique_ptr<CRadarWnd> g_pRadarWnd;
+
+}  // namespace
+
+BOOL IsHookBuilt(EHook hook)
+{
+    switch (hook) {
+    case EHook::StockPicker:
+    case EHook::Portfolio:
+    case EHook::AnomalyDlg:
+    case EHook::RadarWindow:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+CBlockBase* NewF10Page(long) { return nullptr; }
+void LowerF10ListPos(CBlockBase*) {}
+BOOL SwitchF10Stock(CBlockBase*, long) { return FALSE; }
+CBlockBase* NewDdeListPage() { return nullptr; }
+CBlockBase* NewMultiStockPage(const CStockGroup&) { return nullptr; }
+CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
+{
+    auto* pPage = new CStockPickBlock;
+    pPage->m_nOpenMode = static_cast<short>(nOpenMode);
+    pPage->m_group = group;
+    return pPage;
+}
+CBlockBase* NewMarketOverview() { return nullptr; }
+CBlockBase* NewTradeDetail(long) { return nullptr; }
+CBlockBase* NewPriceTable(long) { return nullptr; }
+CBlockBase* NewStockCompositePage(long) { return nullptr; }
+CBlockBase* NewNewsTitles(short, short, long) { return nullptr; }
+CBlockBase* NewNewsHome() { return nullptr; }
+void ReloadNewsHomeColumn(CBlockBase*) {}
+CBlockBase* NewBroadcastPage() { return nullptr; }
+
+BOOL RunKeyWizard(CWnd*, UINT, int, CString&) { return FALSE; }
+BOOL RunGroupDefineDlg(CWnd*) { return FALSE; }
+BOOL RunFormulaPlatform(CWnd*) { return FALSE; }
+BOOL RunScreeningDlg(UINT, CWnd*) { return FALSE; }
+BOOL RunStageStatDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
+BOOL RunReviewDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
+BOOL RunAppearanceDlg(CWnd*, CString&) { return FALSE; }
+BOOL ShowDetector(UINT) { return FALSE; }
+void DestroyDetectors() {}
+BOOL RunCalculator(UINT, CWnd*) { return FALSE; }
+BOOL RunAboutDlg(CWnd*) { return FALSE; }
+BOOL RunTutorialDlg(CWnd*, const std::map<CString, CString>&, CString&) { return FALSE; }
+BOOL ShowPortalDlg(CWnd*) { return FALSE; }
+BOOL ShowZoomDlg(const CRect&) { return FALSE; }
+BOOL ShowAnomalyDlg(CWnd*, const CRect& rc)
+{
+    if (!g_pAnomalyDlg) {
+        g_pAnomalyDlg = std::make_unique<CAnomalyDlg>(nullptr);
+        if (!g_pAnomalyDlg->Create(409, nullptr)) {
+            g_pAnomalyDlg.reset();
+            return FALSE;
+        }
+    }
+    CRect rcDlg;
+    g_pAnomalyDlg->GetWindowRect(&rcDlg);
+    g_pAnomalyDlg->MoveWindow(rc.right - rcDlg.Width(), rc.bottom - rcDlg.Height(), rcDlg.Width(), rcDlg.Height());
+    g_pAnomalyDlg->ShowWindow(SW_SHOW);
+    g_pAnomalyDlg->m_block.AddData();
+    g_pAnomalyDlg->m_block.m_bShown = 1;
+    g_pAnomalyDlg->Invalidate();
+    return TRUE;
+}
+BOOL ChooseNewsTags(CWnd*) { return FALSE; }
+
+BOOL OpenNewsWindow(CWnd*, const CRect&) { return FALSE; }
+BOOL HasNewsWindow() { return FALSE; }
+void CloseNewsWindow() {}
+BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock)
+{
+    CloseRadarWindow();
+    g_pRadarWnd = std::make_unique<CRadarWnd>();
+    if (!g_pRadarWnd->CreateEx(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | WS_VISIBLE, rcBlock, pView, 0)) {
+        g_pRadarWnd.reset();
+        return FALSE;
+    }
+    g_pRadarWnd->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+BOOL HasRadarWindow() { return g_pRadarWnd != nullptr; }
+void CloseRadarWindow()
+{
+    if (!g_pRadarWnd) return;
+    g_pRadarWnd->CancelData();
+    if (g_pRadarWnd->IsWindow()) g_pRadarWnd->DestroyWindow();
+    g_pRadarWnd.reset();
+}
+void ProcessLevel2WindowData()
+{
+    if (g_pAnomalyDlg) g_pAnomalyDlg->m_block.ProcessData();
+    if (g_pRadarWnd) g_pRadarWnd->ProcessData();
+}
+void RequestLevel2WindowData()
+{
+    if (g_pRadarWnd) g_pRadarWnd->RequestData();
+}
+void DestroyLevel2Windows()
+{
+    CloseRadarWindow();
+    if (g_pAnomalyDlg && g_pAnomalyDlg->IsWindow()) g_pAnomalyDlg->DestroyWindow();
+    g_pAnomalyDlg.reset();
+}
+void CancelLevel2WindowData()
+{
+    if (g_pRadarWnd) g_pRadarWnd->CancelData();
+}
+BOOL ToggleRadarBar(int) { return FALSE; }
+
+BOOL HasChartBarWindow(CRect&) { return FALSE; }
+void HideChartBarWindows() {}
+BOOL IsConsultWindowShown() { return FALSE; }
+BOOL IsOnlineWindowShown() { return FALSE; }
+void CloseConsultAndOnlineWindows() {}
+BOOL HideConsultOrOnlineWindow(BOOL) { return FALSE; }

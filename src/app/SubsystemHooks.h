@@ -1,0 +1,135 @@
+// What the main view and the main frame open of the subsystems that stand
+// beside the shell: screens, dialogs and windows. Every command, keyboard
+// code and menu entry of the shell is routed to these by its table; a hook
+// whose subsystem is not part of this build makes nothing (NULL or FALSE)
+// and its commands are reported disabled through CCmdUI (IsHookBuilt). A
+// subsystem plugs in by making its object here.
+#pragma once
+
+#include <map>
+
+#include "platform/CString.h"
+#include "platform/DateTime.h"
+#include "platform/Rect.h"
+#include "platform/WinTypes.h"
+
+class CBlockBase;
+class CStockGroup;
+class CWnd;
+
+enum class EHook {
+    // screens (screen ids of the view in brackets)
+    F10Page,           // CTxtBlock (11)
+    DdeList,           // CDDEListBlock (1)
+    MultiStock,        // CMultiStockBlock (10)
+    StockPicker,       // CStockPickBlock (14)
+    MarketOverview,    // CMarketOverviewBlock (7)
+    TradeDetail,       // CTradeDetailBlock (16)
+    PriceTable,        // CPriceTableBlock (17)
+    StockComposite,    // CStockPageBlock (5)
+    NewsTitles,        // CNewsTitleBlock (2)
+    NewsHome,          // CNewsHomeBlock (11)
+    BroadcastPage,     // CInfoZoomBlock (13)
+    // dialogs
+    KeyWizard,         // CKeyWizardDlg
+    GroupDefine,       // CGroupDefineDlg
+    FormulaPlatform,   // CFormulaPlatformDlg
+    FormulaScreening,  // the Pellan screening dialogs, super combination, 海底火山
+    StageStat,         // CGroupStageStatDlg
+    Review,            // CPellanReviewDlg
+    Appearance,        // CAppearanceDlg
+    Portfolio,         // CAccountDlg, CPortfolioDlg
+    Detectors,         // CHolderDetectDlg, CMainForceDetectDlg
+    Calculators,       // CCostCalcDlg, CSellCalcDlg
+    About,             // CAboutDlg
+    Tutorial,          // CTutorialDlg
+    Portal,            // CPortalDlg
+    ZoomDlg,           // CInfoZoomDlg
+    AnomalyDlg,        // CAnomalyDlg
+    NewsTags,          // CSelectNewsDlg
+    // windows over the view's block area and floating bars
+    NewsWindow,        // CNewsWnd
+    RadarWindow,       // CRadarWnd
+    ConsultWindow,     // CDoctorOnlineWnd
+    WebDeskWindow,     // CWebTJYWnd
+    RadarBars,         // CRadarBar x 4
+    ChartBars,         // CKLineDataBar, CQuoteInfoBar
+};
+
+// Whether the subsystem of the hook is part of this build.
+BOOL IsHookBuilt(EHook hook);
+
+// -- screens: a new block with the settings given, NULL when not built
+CBlockBase* NewF10Page(long nFullCode);
+// The F10 page lowers its stock-list position by one when above 0.
+void LowerF10ListPos(CBlockBase* pF10Page);
+// The F10 page shows another stock; FALSE when the block is no F10 page.
+BOOL SwitchF10Stock(CBlockBase* pBlock, long nFullCode);
+CBlockBase* NewDdeListPage();
+CBlockBase* NewMultiStockPage(const CStockGroup& group);
+CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group);
+CBlockBase* NewMarketOverview();
+CBlockBase* NewTradeDetail(long nFullCode);
+CBlockBase* NewPriceTable(long nFullCode);
+CBlockBase* NewStockCompositePage(long nFullCode);
+CBlockBase* NewNewsTitles(short nKind, short nCategory, long nFullCode);
+// The news home page (page kind 9).
+CBlockBase* NewNewsHome();
+// Reloads the news home page's list for the column and draws it.
+void ReloadNewsHomeColumn(CBlockBase* pNewsHome);
+CBlockBase* NewBroadcastPage();
+
+// -- dialogs: FALSE when not built (or cancelled, where said)
+// The keyboard wizard for a typed character; TRUE with the chosen entry's
+// code after OK.
+BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode);
+BOOL RunGroupDefineDlg(CWnd* pParent);
+// The formula platform; TRUE when it ended with OK (the formulas changed).
+BOOL RunFormulaPlatform(CWnd* pParent);
+// The screening dialog of the command (32906, 32802, 32803, 32865, 32836, 202).
+BOOL RunScreeningDlg(UINT nCommand, CWnd* pParent);
+BOOL RunStageStatDlg(CWnd* pParent, const CTime& start, const CTime& end);
+BOOL RunReviewDlg(CWnd* pParent, const CTime& start, const CTime& end);
+// The colour-scheme dialog; TRUE with the chosen scheme after OK.
+BOOL RunAppearanceDlg(CWnd* pParent, CString& strScheme);
+// Shows the modeless detector of the command (32837, 32840).
+BOOL ShowDetector(UINT nCommand);
+void DestroyDetectors();
+// The calculator of the command (33980, 33981).
+BOOL RunCalculator(UINT nCommand, CWnd* pParent);
+BOOL RunAboutDlg(CWnd* pParent);
+// The tutorial list; TRUE with the chosen key after 打开.
+BOOL RunTutorialDlg(CWnd* pParent, const std::map<CString, CString>& items, CString& strSelected);
+BOOL ShowPortalDlg(CWnd* pView);
+BOOL ShowZoomDlg(const CRect& rcWindow);
+BOOL ShowAnomalyDlg(CWnd* pView, const CRect& rc);
+BOOL ChooseNewsTags(CWnd* pView);
+
+// -- windows of the main frame over the block area
+BOOL OpenNewsWindow(CWnd* pView, const CRect& rcBlock);
+BOOL HasNewsWindow();
+void CloseNewsWindow();
+BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock);
+BOOL HasRadarWindow();
+void CloseRadarWindow();
+// The data of the unusual-movement dialog and the radar window: their
+// replies after every arrival, the radar's request and its withdrawal with
+// the screen's.
+void ProcessLevel2WindowData();
+void RequestLevel2WindowData();
+void CancelLevel2WindowData();
+// Destroys both windows while the view still exists.
+void DestroyLevel2Windows();
+// Toggles radar bar n (1-4), or hides all four (0).
+BOOL ToggleRadarBar(int n);
+
+// The price-query bar's window rectangle in screen coordinates; FALSE when
+// there is no such bar.
+BOOL HasChartBarWindow(CRect& rcBar);
+// Hides the K-line data window and the price-query bar when they are shown.
+void HideChartBarWindows();
+// The consultation, online and web-desk windows of the frame.
+BOOL IsConsultWindowShown();
+BOOL IsOnlineWindowShown();
+void CloseConsultAndOnlineWindows();
+BOOL HideConsultOrOnlineWindow(BOOL bOnline);

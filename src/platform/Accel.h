@@ -1,0 +1,24 @@
+// Accelerator tables: key combinations that a window's message pre-translation
+// turns into commands before the key reaches the focused window.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+class CWnd;
+struct MSG;
+
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
+struct ACCEL
+{
+    BYTE fVirt;  // FVIRTKEY with the modifiers that must be down (and no others)
+    WORD key;    // the virtual key
+    WORD cmd;
+};
+
+// A key-down message (plain or with Alt) that matches an entry: the window
+// gets the entry's command (WM_COMMAND, sent now) and TRUE is returned.
+BOOL TranslateAccelerator(CWnd* pWnd, const ACCEL* pTable, int nCount, const MSG* pMsg);

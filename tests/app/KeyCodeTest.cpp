@@ -1,0 +1,276 @@
+// Keyboard codes in the running view: the two code parsers, the keyword
+// table in its order, the short path of a block that claims a code, the long
+// stock path, and the F-keys.
+#include "ShellTestSupport.h"
+#include "StockTestSupport.h"
+#include "app/StockApp.h"
+#include "blocks/RankTableBlock.h"
+#include "blocks/StockListBlock.h"
+#include "blocks/StockPages.h"
+#include "data/Goods.h"
+#include "data/StockGroup.h"
+#include "platform/SystemPath.h"
+
+using namespace shelltest;
+
+namespace {
+
+// A block that records the codes offered to it and claims those it is told.
+class CodeBlock : public RecordingBlock
+{
+public:
+    int OnKeyCode(CString strCode) override
+    {
+        m_codes.push_back(strCode);
+        return strCode == m_strClaim;
+    }
+    std::vector<CString> m_codes;
+    CString m_strClaim;
+};
+
+class KeyCodes : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        for (int nCode : {600000, 600001, 601398, 1000001, 1300005, 1399001})
+            testsupport::AddStock(nCode, nCode == 1399001 ? "深证成指" : "测试股");
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); })) << "the login dialog of the start, cancelled";
+    }
+    template <class T>
+    T* Current()
+    {
+        return dynamic_cast<T*>(View()->m_pBlock);
+    }
+};
+
+TEST_F(KeyCodes, ParsersReadSevenDigitStocksAndIndexCodes)
+{
+    CChildView* v = View();
+    EXPECT_EQ(v->ParseStockCode("0600000"), 600000);
+    EXPECT_EQ(v->ParseStockCode("1399001"), 1399001);
+    for (const char* bad : {"600000", "06000000", "0600002", "0600a00", "", " 600000"})
+        EXPECT_EQ(v->ParseStockCode(bad), -1) << bad;
+
+    struct Row
+    {
+        const char* code;
+        int nType, nHisType;
+    };
+    const Row rows[] = {{"03", 2, 2},       {"04", 12, 12},     {"1A0001", 1, 51}, {"1A0003", 4, 53},
+                        {"1B0001", 8, 54},  {"1B0006", 8, 59},  {"1B0007", 0, 60}, {"2A02", 12, 82},
+                        {"2B07", 17, 93},   {"2C01", 9, 90},    {"2C03", -1, 92},  {"9Z", -1, -1}};
+    for (const Row& r : rows) {
+        v->m_bHisMode = FALSE;
+        EXPECT_EQ(v->GetIndexListType(r.code), r.nType) << r.code;
+        v->m_bHisMode = TRUE;
+        EXPECT_EQ(v->GetIndexListType(r.code), r.nHisType) << r.code;
+    }
+    v->m_bHisMode = FALSE;
+}
+
+TEST_F(KeyCodes, StockCodesOpenChartOrIndexPages)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    auto* pPage = Current<CPicBlock>();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, 600000);
+    EXPECT_EQ(pPage->m_nChartMode, 0);
+    EXPECT_EQ(pPage->m_groupSH.m_strClass, SYSTEM_GROUP_CLASS) << "a Shanghai stock walks its kind's sector";
+    EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_PAGE);
+    EXPECT_EQ(v->m_nLastScreen, SCREEN_STOCK_PAGE);
+
+    // An index opens the market-index page; the K-line mode of the last
+    // chart page carries over.
+    v->m_bHisMode = TRUE;
+    v->RunKeyCommand("1399001");
+    auto* pIndex = Current<CIndexTrendBlock>();
+    ASSERT_NE(pIndex, nullptr);
+    EXPECT_EQ(pIndex->m_nPageKind, -2);
+    EXPECT_EQ(v->m_nScreen, SCREEN_INDEX_PAGE);
+    EXPECT_FALSE(v->m_bHisMode) << "showing a block clears the K-line mode";
+
+    // The long path makes 1300005 a growth-board stock.
+    v->RunKeyCommand("1300005");
+    ASSERT_NE(Current<CPicBlock>(), nullptr);
+    EXPECT_EQ(theApp.FindStock(1300005)->m_cKind, 14);
+    EXPECT_EQ(Current<CPicBlock>()->m_groupSZ.m_strName, "创业板");
+
+    // Sector-index numbers open the index page; others and six-digit stock
+    // codes open nothing.
+    v->RunKeyCommand("992000");
+    ASSERT_NE(Current<CIndexTrendBlock>(), nullptr);
+    EXPECT_EQ(Current<CIndexTrendBlock>()->m_nStockId, 992000);
+    CBlockBase* pBefore = v->m_pBlock;
+    for (const char* none : {"994000", "600000", "1B0007", "67", "0699999"}) {
+        v->RunKeyCommand(none);
+        EXPECT_EQ(v->m_pBlock, pBefore) << none;
+    }
+    v->RunKeyCommand("1A0002");
+    ASSERT_NE(Current<CIndexTrendBlock>(), nullptr);
+    EXPECT_EQ(Current<CIndexTrendBlock>()->m_nPageKind, 3);
+}
+
+TEST_F(KeyCodes, ListCodesOpenTheirListPages)
+{
+    CChildView* v = View();
+    struct Row
+    {
+        const char* code;
+        short nGroup;
+        int nSource;
+        const char* pszTab;  // the tab that names the sector, NULL for none
+    };
+    const Row rows[] = {{"1", 1, 0, nullptr},       {"9", 9, 0, nullptr},       {"61", 1, 1, "沪Ａ股"},
+                        {"63", 3, 2, "深Ａ股"},     {"65", 5, 1, "沪债券"},     {"69", 9, 2, "中小板"},
+                        {"612", 14, 1, "创业板"}};
+    for (const Row& r : rows) {
+        v->RunKeyCommand(r.code);
+        auto* pList = Current<CStockListBlock>();
+        ASSERT_NE(pList, nullptr) << r.code;
+        EXPECT_EQ(pList->m_nSystemGroup, r.nGroup) << r.code;
+        EXPECT_EQ(pList->m_nListSource, r.nSource) << r.code;
+        EXPECT_EQ(pList->m_nSortType, 0) << r.code;
+        if (r.pszTab) {
+            EXPECT_EQ(pList->m_tabNames[static_cast<size_t>(r.nSource)], r.pszTab) << r.code;
+        }
+        EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST) << r.code;
+    }
+    v->RunKeyCommand("06");
+    ASSERT_NE(Current<CStockListBlock>(), nullptr);
+    EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strClass, SELF_GROUP_CLASS);
+    EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strName, "自选股");
+
+    v->RunKeyCommand("60");
+    ASSERT_NE(Current<CStockListBlock>(), nullptr);
+    EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strName, "沪深股票");
+    EXPECT_EQ(Current<CStockListBlock>()->m_tabNames[0], "沪深股票");
+    EXPECT_EQ(Current<CStockListBlock>()->m_group.m_nTypeMask, GetCategoryMask("沪深股票"));
+
+    // The user's sectors by number: a number beyond them opens nothing.
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    ASSERT_TRUE(CreateGroupFile(SELF_GROUP_CLASS, "甲组"));
+    ASSERT_TRUE(CreateGroupFile(SELF_GROUP_CLASS, "乙组"));
+    std::vector<CString> sectors;
+    ListGroups(SELF_GROUP_CLASS, sectors);
+    ASSERT_EQ(sectors.size(), 2u);
+    v->RunKeyCommand("061");
+    ASSERT_NE(Current<CStockListBlock>(), nullptr);
+    EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strName, sectors[1]);
+    EXPECT_EQ(Current<CStockListBlock>()->m_nListSource, 10);
+    EXPECT_EQ(Current<CStockListBlock>()->m_tabNames[10], sectors[1]);
+    CBlockBase* pBefore = v->m_pBlock;
+    v->RunKeyCommand("065");
+    EXPECT_EQ(v->m_pBlock, pBefore);
+
+    // The ranking tables.
+    v->RunKeyCommand("83");
+    ASSERT_NE(Current<CRankTableBlock>(), nullptr);
+    EXPECT_EQ(Current<CRankTableBlock>()->m_group.m_strName, "深Ａ股");
+    EXPECT_EQ(v->m_nScreen, SCREEN_RANK_TABLE);
+    v->RunKeyCommand("812");
+    EXPECT_EQ(Current<CRankTableBlock>()->m_group.m_strName, "创业板");
+
+    // "SHOW" + a number opens the sector file whose title holds it.
+    testsupport::WriteFileBytes(m_dir.file(testsupport::U8(CString("Group/001行业板块/005银行991005.BLK"))),
+                                std::string("\x01\x00\x00\x00\xC0\x27\x09\x00", 8));
+    v->RunKeyCommand("SHOW991005");
+    auto* pList = Current<CStockListBlock>();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_nListSource, 5);
+    EXPECT_EQ(pList->m_group.m_strClass, "Group\\001行业板块");
+    EXPECT_EQ(pList->m_group.m_strName, "银行") << "named after the file";
+    ASSERT_EQ(pList->m_group.m_arCodes.size(), 1u) << "the file's stock";
+    EXPECT_EQ(pList->m_group.m_arCodes[0], 600000u);
+}
+
+TEST_F(KeyCodes, ChartCodesAndSortCodesActOnTheCurrentPage)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("0600001");
+    v->RunKeyCommand("73");
+    auto* pPage = Current<CPicBlock>();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, 600001) << "the current block's stock";
+    EXPECT_EQ(pPage->m_nL2Pane, 2);
+    v->RunKeyCommand("76");
+    EXPECT_EQ(Current<CPicBlock>()->m_nViewTab, 5);
+
+    // Sort codes act on a list page only; the name column is no sort.
+    CBlockBase* pChart = v->m_pBlock;
+    v->RunKeyCommand("13");
+    EXPECT_EQ(v->m_pBlock, pChart);
+    v->RunKeyCommand("61");
+    auto* pList = Current<CStockListBlock>();
+    ASSERT_NE(pList, nullptr);
+    v->RunKeyCommand("13");
+    EXPECT_EQ(pList->m_group.m_nSortField, 5) << "总手";
+    EXPECT_EQ(pList->m_cSortSign, 255);
+    v->RunKeyCommand("13");
+    EXPECT_EQ(pList->m_cSortSign, 1) << "the same column again: ascending";
+    v->RunKeyCommand("21");
+    v->RunKeyCommand("11");  // 涨跌幅 is not a column of the default set
+    EXPECT_EQ(pList->m_group.m_nSortField, 5);
+    EXPECT_EQ(pList->m_cSortSign, 1);
+}
+
+TEST_F(KeyCodes, ABlockThatClaimsACodeTakesTheShortPath)
+{
+    CChildView* v = View();
+    auto* pBlock = new CodeBlock;
+    v->m_nScreen = 1;
+    v->ShowBlock(pBlock, FALSE);
+    v->m_nLastScreen = 1;
+
+    // Claimed codes go to the short path: a stock code opens its page, the
+    // keyword table is not tried.
+    pBlock->m_strClaim = "61";
+    v->RunKeyCommand("61");
+    EXPECT_EQ(v->m_pBlock, pBlock) << "61 claimed: no list page";
+    pBlock->m_strClaim = "0600000";
+    v->RunKeyCommand("0600000");
+    ASSERT_NE(Current<CPicBlock>(), nullptr);
+
+    // A capture block makes the view ignore every code.
+    CBlockBase* pBefore = v->m_pBlock;
+    RecordingBlock capture;
+    v->m_pCaptureBlock = &capture;
+    v->RunKeyCommand("61");
+    EXPECT_EQ(v->m_pBlock, pBefore);
+    v->m_pCaptureBlock = nullptr;
+}
+
+TEST_F(KeyCodes, FKeysSendTheirCodesWithShiftAddingTen)
+{
+    CChildView* v = View();
+    auto* pBlock = new CodeBlock;
+    v->m_nScreen = 1;
+    v->ShowBlock(pBlock, FALSE);
+    v->m_nLastScreen = 1;
+    v->KeyDown(VK_F5);
+    v->KeyDown(VK_F10);
+    ASSERT_GE(pBlock->m_codes.size(), 2u);
+    EXPECT_EQ(pBlock->m_codes[0], "05");
+    EXPECT_EQ(pBlock->m_codes[1], "10");
+}
+
+TEST_F(KeyCodes, LoginWhileConnectedAsksFirst)
+{
+    CChildView* v = View();
+    v->m_rDataSocket.m_bConnected = TRUE;
+    v->m_bOffline = FALSE;
+    m_boxes.Clear();
+    m_boxes.QueueAnswer(IDCANCEL);
+    const size_t nDialogs = m_dialogs.size();
+    v->RunKeyCommand("LOGIN");
+    ASSERT_EQ(m_boxes.Count(), 1);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "先断开连接？");
+    EXPECT_TRUE(v->m_bOffline) << "kept connected, without the watchdog";
+    EXPECT_EQ(m_dialogs.size(), nDialogs) << "no login dialog";
+    v->m_rDataSocket.m_bConnected = FALSE;
+}
+
+}  // namespace

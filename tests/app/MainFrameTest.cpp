@@ -1,0 +1,136 @@
+// The main frame's window: its two geometries and the minimum size, the
+// minimise that hides it in the notification area and the tray icon that
+// brings it back, the icon added once, and the sector-index names.
+#include <cstring>
+#include <string>
+
+#include <QWidget>
+#include <QWindow>
+
+#include "ShellTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+using namespace shelltest;
+
+namespace {
+
+class MainFrameWindow : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        g_bInTray = FALSE;
+        g_bTrayIconPending = TRUE;
+        ASSERT_NE(MakeFrame(), nullptr);
+    }
+    static std::string Text(const CRect& rc)
+    {
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+               std::to_string(rc.bottom);
+    }
+    CRect WindowRect()
+    {
+        CRect rc;
+        m_pFrame->GetWindowRect(&rc);
+        return rc;
+    }
+};
+
+TEST_F(MainFrameWindow, TwoGeometriesAndTheMinimumSize)
+{
+    CMainFrame* f = m_pFrame.get();
+    const CRect full = CMainFrame::FullGeometry(), centred = CMainFrame::CentredGeometry();
+    EXPECT_EQ(centred.left - full.left, full.Width() / 8);
+    EXPECT_EQ(centred.top - full.top, full.Height() / 9);
+    ASSERT_TRUE(f->m_bMaximized);
+    f->ApplyWindowSize();
+    EXPECT_EQ(Text(WindowRect()), Text(full));
+    f->ToggleWindowSize();
+    EXPECT_FALSE(f->m_bMaximized);
+    EXPECT_EQ(Text(WindowRect()), Text(centred));
+    // Not smaller than the centred geometry, frame and all.
+    f->MoveWindow(centred.left, centred.top, 200, 150);
+    EXPECT_EQ(WindowRect().Width(), centred.Width());
+    EXPECT_EQ(WindowRect().Height(), centred.Height());
+    // A move by anything else snaps back when the geometry is applied.
+    f->MoveWindow(10, 10, centred.Width() + 40, centred.Height() + 40);
+    f->ApplyWindowSize();
+    EXPECT_EQ(Text(WindowRect()), Text(centred));
+    f->ToggleWindowSize();
+    EXPECT_EQ(Text(WindowRect()), Text(full));
+}
+
+TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)
+{
+    CMainFrame* f = m_pFrame.get();
+    f->m_hWnd->showMinimized();
+    ASSERT_TRUE(Pump([&] { return g_bInTray; }));
+    EXPECT_FALSE(f->IsWindowVisible()) << "hidden, not iconified";
+    EXPECT_FALSE(g_bTrayIconPending) << "the icon was added";
+    EXPECT_FALSE(f->GetChildView()->IsWindowEnabled()) << "the view takes no input meanwhile";
+
+    // A click on the icon.
+    f->SendMessage(WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONDOWN);
+    EXPECT_TRUE(f->IsWindowVisible());
+    EXPECT_FALSE(g_bInTray);
+    EXPECT_TRUE(f->GetChildView()->IsWindowEnabled());
+    EXPECT_FALSE(f->m_hWnd->isMinimized());
+
+    // A second trip: the same icon, not a new one.
+    f->HideToTray();
+    EXPECT_TRUE(g_bInTray);
+    EXPECT_FALSE(g_bTrayIconPending);
+    f->HideToTray();
+    EXPECT_TRUE(g_bInTray) << "hiding twice changes nothing";
+    f->RestoreFromTray();
+    EXPECT_TRUE(f->IsWindowVisible());
+}
+
+TEST_F(MainFrameWindow, SectorIndexNamesComeFromTheNameFileAndABadFileIsNotReadAgain)
+{
+    CMainFrame* f = m_pFrame.get();
+    CString strName = "unchanged";
+    EXPECT_FALSE(f->GetSectorIndexName(991001, strName)) << "no file";
+    EXPECT_EQ(strName, "unchanged");
+
+    // Two records: the first of a code wins, a leading "_" is dropped.
+    auto record = [](int nCode, const char* pszName) {
+        std::string r(SECTOR_INDEX_RECORD_SIZE, '\0');
+        for (int i = 0; i < 4; ++i) r[static_cast<size_t>(i)] = static_cast<char>((nCode >> (8 * i)) & 0xFF);
+        std::memcpy(&r[12], pszName, std::strlen(pszName));
+        return r;
+    };
+    const CString strPath = theApp.m_strAppDir + "Group\\" + SECTOR_INDEX_FILE;
+    CreateDirectory(theApp.m_strAppDir + "Group");
+    ASSERT_TRUE(SaveFileAtomically(strPath, record(991001, "_银行行业") + record(991001, "重复") +
+                                                record(992003, "上海地域")));
+    f->m_sectorIndexCodes.clear();
+    ASSERT_TRUE(f->GetSectorIndexName(991001, strName));
+    EXPECT_EQ(strName, "银行行业");
+    ASSERT_TRUE(f->GetSectorIndexName(992003, strName));
+    EXPECT_EQ(strName, "上海地域");
+    EXPECT_FALSE(f->GetSectorIndexName(990999, strName)) << "below the range";
+    EXPECT_FALSE(f->GetSectorIndexName(994000, strName)) << "above the range";
+    EXPECT_FALSE(f->GetSectorIndexName(0, strName));
+    EXPECT_TRUE(CMainFrame::IsSectorIndexCode(991000));
+    EXPECT_TRUE(CMainFrame::IsSectorIndexCode(993999));
+    EXPECT_FALSE(CMainFrame::IsSectorIndexCode(994000));
+
+    // A file one byte short of whole records is refused and remembered.
+    ASSERT_TRUE(SaveFileAtomically(strPath, record(991001, "银行").substr(1)));
+    f->m_sectorIndexCodes.clear();
+    EXPECT_FALSE(f->LoadSectorIndexTable());
+    EXPECT_FALSE(f->LoadSectorIndexTable()) << "remembered, not read again";
+    EXPECT_FALSE(f->GetSectorIndexName(991001, strName));
+    // Once it changes it is read again.
+    ASSERT_TRUE(SaveFileAtomically(strPath, record(991002, "钢铁")));
+    f->m_sectorIndexCodes.clear();
+    EXPECT_TRUE(f->GetSectorIndexName(991002, strName));
+    EXPECT_EQ(strName, "钢铁");
+}
+
+}  // namespace

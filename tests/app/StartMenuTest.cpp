@@ -1,0 +1,241 @@
+// The start screen's numbered menus in the running view: the menu tables,
+// the column layout and the arrow keys' wrapping, entering and leaving
+// submenus, executing entries into screens, and the start address.
+#include "ShellTestSupport.h"
+#include "StockTestSupport.h"
+#include "app/StartMenuBlock.h"
+#include "app/StockApp.h"
+#include "blocks/RankTableBlock.h"
+#include "blocks/StockListBlock.h"
+#include "blocks/StockPages.h"
+#include "platform/SystemPath.h"
+#include "platform/WebBrowser.h"
+
+#include <QWidget>
+
+using namespace shelltest;
+
+namespace {
+
+class StartMenu : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        for (int nCode : {600000, 600001, 1000001}) testsupport::AddStock(nCode, "测试股");
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+        m_pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+        ASSERT_NE(m_pStart, nullptr);
+    }
+    // Keys to the start screen as the view hands them on.
+    void Keys(std::initializer_list<UINT> keys)
+    {
+        for (UINT k : keys) View()->KeyDown(k);
+    }
+    CStartMenuBlock* m_pStart = nullptr;
+};
+
+TEST_F(StartMenu, MenusHaveTheirTitlesAndEntries)
+{
+    CString strTitle;
+    std::vector<CString> items;
+    CStartMenuBlock::BuildMenu(0, strTitle, items);
+    EXPECT_EQ(strTitle, "TavrinOrleskLevel-2");
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(items[0], " 1. 大盘分析");
+    EXPECT_EQ(items[8], " 9. 退出系统");
+    CStartMenuBlock::BuildMenu(1, strTitle, items);
+    ASSERT_EQ(items.size(), 23u);
+    EXPECT_EQ(items[9], "10. 上证基金指数走势");
+    CStartMenuBlock::BuildMenu(4, strTitle, items);
+    EXPECT_EQ(items[1], " 2. 指数类");
+    CStartMenuBlock::BuildMenu(202, strTitle, items);
+    EXPECT_EQ(strTitle, "报价分析-选择分类股");
+    EXPECT_EQ(items[6], " 7. 创业证券");
+    CStartMenuBlock::BuildMenu(607, strTitle, items);
+    EXPECT_EQ(strTitle, "5分钟涨跌幅排名-选择分类股");
+    CStartMenuBlock::BuildMenu(801, strTitle, items);
+    EXPECT_EQ(strTitle, "无此功能");
+    EXPECT_TRUE(items.empty());
+}
+
+TEST_F(StartMenu, ArrowsMoveByColumnsAndWrap)
+{
+    m_pStart->m_nMenu = 1;
+    m_pStart->Init();
+    ASSERT_EQ(m_pStart->m_nRowsPerCol, 12) << "23 entries: columns of 12";
+    struct Row
+    {
+        int nFrom;
+        UINT nKey;
+        int nTo;
+    };
+    const Row rows[] = {{10, VK_RIGHT, 22}, {12, VK_RIGHT, 12}, {13, VK_LEFT, 1}, {5, VK_LEFT, 5},
+                        {22, VK_DOWN, 0},   {0, VK_UP, 22},     {4, VK_DOWN, 5}};
+    for (const Row& r : rows) {
+        m_pStart->m_nSel = static_cast<short>(r.nFrom);
+        m_pStart->KeyDown(r.nKey);
+        EXPECT_EQ(m_pStart->m_nSel, r.nTo) << r.nFrom << " key " << r.nKey;
+    }
+    m_pStart->m_nMenu = 0;
+    m_pStart->Init();
+    EXPECT_EQ(m_pStart->m_nRowsPerCol, 10);
+    // An entry's place and the hit test agree.
+    m_pStart->SetRect(0, 0, 0, 0);
+    const CPoint pos = m_pStart->EntryPos(3);
+    EXPECT_EQ(m_pStart->HitTest(CPoint(pos.x + 2, pos.y + 2)), 3);
+    EXPECT_EQ(m_pStart->HitTest(CPoint(m_pStart->m_rect.left, m_pStart->m_rect.top)), -1);
+}
+
+TEST_F(StartMenu, EnterAndEscapeWalkTheMenusAndEntriesOpenScreens)
+{
+    CChildView* v = View();
+    // 2. 报价分析, then 2. 分类股: the class menu 202.
+    Keys({VK_DOWN, VK_RETURN});
+    EXPECT_EQ(m_pStart->m_nMenu, 2);
+    EXPECT_EQ(m_pStart->m_strTitle, "报价分析");
+    EXPECT_EQ(m_pStart->m_nSel, 1) << "the selection stays when it is an entry of the new menu";
+    Keys({VK_RETURN});
+    EXPECT_EQ(m_pStart->m_nMenu, 202);
+    // 7. 创业证券 opens the list of system sector 13; the menu goes back to 2.
+    m_pStart->m_nSel = 6;
+    m_pStart->KeyDown(VK_RETURN);
+    auto* pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_nSystemGroup, 13);
+    EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST);
+    EXPECT_EQ(m_pStart->m_nMenu, 2);
+
+    // Back home, 4. 商品顺序 of the same menu lists the whole stock table.
+    v->CloseScreen(TRUE);
+    ASSERT_TRUE(theApp.m_bHomeMode);
+    EXPECT_EQ(m_pStart->m_nMenu, 2) << "the menu stays where it was";
+    m_pStart->m_nSel = 3;
+    m_pStart->KeyDown(VK_RETURN);
+    pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_nSystemGroup, 0);
+    EXPECT_EQ(pList->m_group.m_strName, "商品顺序");
+    EXPECT_EQ(pList->GetRowListSize(), 3) << "every stock of the table";
+
+    // Escape climbs: 601 to 6 to 0; at 0 it stays.
+    v->CloseScreen(TRUE);
+    m_pStart->m_nMenu = 601;
+    m_pStart->Init();
+    m_pStart->KeyDown(VK_ESCAPE);
+    EXPECT_EQ(m_pStart->m_nMenu, 6);
+    m_pStart->KeyDown(VK_ESCAPE);
+    EXPECT_EQ(m_pStart->m_nMenu, 0);
+    m_pStart->KeyDown(VK_ESCAPE);
+    EXPECT_EQ(m_pStart->m_nMenu, 0);
+
+    // The ranking menus: 601-610 list pages ranked by their type, 611 the
+    // ranking table.
+    m_pStart->m_nMenu = 603;
+    m_pStart->Init();
+    m_pStart->m_nSel = 2;
+    m_pStart->KeyDown(VK_RETURN);
+    pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_nSortType, 2);
+    EXPECT_EQ(pList->m_nSystemGroup, 3);
+    EXPECT_EQ(m_pStart->m_nMenu, 6);
+    v->CloseScreen(TRUE);
+    m_pStart->m_nMenu = 611;
+    m_pStart->Init();
+    m_pStart->m_nSel = 0;
+    m_pStart->KeyDown(VK_RETURN);
+    ASSERT_NE(dynamic_cast<CRankTableBlock*>(v->m_pBlock), nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_RANK_TABLE);
+
+    // 大盘分析 entries open the index page of their view.
+    v->CloseScreen(TRUE);
+    m_pStart->m_nMenu = 1;
+    m_pStart->Init();
+    m_pStart->m_nSel = 4;
+    m_pStart->KeyDown(VK_RETURN);
+    ASSERT_NE(dynamic_cast<CIndexTrendBlock*>(v->m_pBlock), nullptr);
+    EXPECT_EQ(dynamic_cast<CIndexTrendBlock*>(v->m_pBlock)->m_nPageKind, 4);
+}
+
+TEST_F(StartMenu, AnEmptyMenuKeepsItsSelectionAndLeadsFurther)
+{
+    m_pStart->m_nMenu = 9;
+    m_pStart->Init();
+    EXPECT_EQ(m_pStart->m_strTitle, "无此功能");
+    EXPECT_EQ(m_pStart->m_nSel, 0);
+    m_pStart->KeyDown(VK_DOWN);
+    EXPECT_EQ(m_pStart->m_nSel, 0);
+    m_pStart->KeyDown(VK_RETURN);
+    EXPECT_EQ(m_pStart->m_nMenu, 901);
+    m_pStart->KeyDown(VK_ESCAPE);
+    EXPECT_EQ(m_pStart->m_nMenu, 9);
+}
+
+// A browser that only remembers where it was sent.
+class FakeBrowser : public CWebBrowser
+{
+public:
+    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
+    void LoadHtml(const CString&) override {}
+    CString GetLocationURL() const override { return m_strUrl; }
+    BOOL Make(CWnd* pParent, const RECT& rect, UINT nID)
+    {
+        return AttachControl(new QWidget, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
+    }
+    CString m_strUrl;
+};
+
+CWebBrowser* MakeFakeBrowser(CWnd* pParent, const RECT& rect, UINT nID)
+{
+    auto* p = new FakeBrowser;
+    p->Make(pParent, rect, nID);
+    return p;
+}
+
+class StartMenuWeb : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetWebBrowserFactory(MakeFakeBrowser);
+        ShellFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        SetWebBrowserFactory(nullptr);
+    }
+};
+
+TEST_F(StartMenuWeb, TheHomePageStaysShownWhileTheMenuIsWalked)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* v = View();
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(v->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
+    v->KeyDown(VK_RETURN);
+    EXPECT_EQ(pStart->m_nMenu, 1);
+    Pump([] { return false; }, 300);
+    EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible()) << "a submenu keeps the page";
+    v->KeyDown(VK_ESCAPE);
+    Pump([] { return false; }, 300);
+    EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible());
+}
+
+TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)
+{
+    theApp.m_bOnline = FALSE;
+    const CString strUrl = CStartMenuBlock::GetStartAddress();
+    EXPECT_EQ(strUrl.Left(8), "file:///");
+    EXPECT_EQ(strUrl.Find('\\'), -1) << "every backslash became a slash";
+    EXPECT_NE(strUrl.Find("MainWeb/Main.html"), -1);
+    theApp.m_bOnline = TRUE;
+    EXPECT_EQ(CStartMenuBlock::GetStartAddress().Left(7), "http://");
+    theApp.m_bOnline = FALSE;
+}
+
+}  // namespace

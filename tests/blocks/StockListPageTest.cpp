@@ -1,0 +1,221 @@
+// The ranking and report list page: the column file of the screen width, the
+// sort field of each ranking type, Home and End into the ranking tables, the
+// codes "07" and "08" over the market tabs, the market and sector context
+// commands, sorting by a column title, the right-click menu and deleting a
+// stock from a self-defined sector.
+#include "QuoteListFixture.h"
+#include "blocks/MenuEx.h"
+#include "blocks/RankTableBlock.h"
+#include "blocks/TopListBlock.h"
+#include "platform/SystemPath.h"
+
+using namespace blocktest;
+
+namespace {
+
+class StockListPageTest : public QuoteListFixture
+{
+protected:
+    std::string ColumnFile(const CStockListBlock& list) const { return testsupport::U8(list.GetColumnFilePath()); }
+    // The real path of the list's column file.
+    std::string RealColumnFile(const CStockListBlock& list) const { return ToRealPath(list.GetColumnFilePath()); }
+    static std::string Record(short nField, const char* pszCaption = "", int nFirst = 0x11223344)
+    {
+        CGridField f;
+        f.m_nFieldId = nField;
+        f.SetCaption(pszCaption);
+        f.m_bIndicator = *pszCaption ? 1 : 0;
+        std::string bytes(4, '\0');
+        std::memcpy(bytes.data(), &nFirst, 4);
+        BYTE raw[GRID_FIELD_SIZE];
+        f.ToBytes(raw);
+        bytes.append(reinterpret_cast<const char*>(raw), GRID_FIELD_SIZE);
+        return bytes;
+    }
+};
+
+TEST_F(StockListPageTest, TheScreenWidthNamesTheColumnFile)
+{
+    EXPECT_STREQ(CStockListBlock::ColumnFileName(800), "TVPM800600.dat");
+    EXPECT_STREQ(CStockListBlock::ColumnFileName(1024), "TVPM1024768.dat");
+    EXPECT_STREQ(CStockListBlock::ColumnFileName(1152), "TVPM1152864.dat");
+    EXPECT_STREQ(CStockListBlock::ColumnFileName(1280), "TVPM12801024.dat");
+    EXPECT_STREQ(CStockListBlock::ColumnFileName(1600), "TVPM12801024.dat");
+    CStockListBlock list;
+    EXPECT_NE(list.GetColumnFilePath().Find("User\\TVPM"), -1);
+}
+
+TEST_F(StockListPageTest, ColumnFilesOfWholeRecordsGiveTheirColumnsOthersTheDefaults)
+{
+    CStockListBlock list;
+    const std::string path = RealColumnFile(list);
+    // Two records whatever their first four bytes hold.
+    testsupport::WriteFileBytes(path, Record(-1) + Record(GRID_FIELD_INDICATOR, "MACD", -7));
+    list.LoadColumns();
+    ASSERT_EQ(list.m_fields.size(), 2u);
+    EXPECT_EQ(list.m_fields[0]->m_nFieldId, -1);
+    EXPECT_EQ(list.m_fields[1]->m_nFieldId, GRID_FIELD_INDICATOR);
+    EXPECT_EQ(list.m_fields[1]->GetTitle(), "MACD");
+    // 399 bytes, or no file: the ten default columns.
+    testsupport::WriteFileBytes(path, std::string(399, '\0'));
+    list.LoadColumns();
+    ASSERT_EQ(list.m_fields.size(), 10u);
+    EXPECT_EQ(list.m_fields[9]->m_nFieldId, FIELD_ASK_PRICE);
+    std::remove(path.c_str());
+    list.LoadColumns();
+    EXPECT_EQ(list.m_fields.size(), 10u);
+    // Saved columns come back from the file: a 32-bit zero and the record.
+    list.m_fields[1]->m_nWidth = 11;
+    ASSERT_TRUE(list.SaveColumns());
+    const std::string saved = testsupport::ReadFileBytes(path);
+    ASSERT_EQ(saved.size(), 400u);
+    EXPECT_EQ(saved.substr(0, 4), std::string(4, '\0'));
+    CStockListBlock other;
+    other.LoadColumns();
+    ASSERT_EQ(other.m_fields.size(), 10u);
+    EXPECT_EQ(other.m_fields[1]->m_nWidth, 11) << "a column change reaches every page";
+}
+
+TEST_F(StockListPageTest, RankingTypesSortByTheirFields)
+{
+    const short expected[] = {25, 29, 23, 5, 6, 26, 31, 2, -104, -103};
+    for (int t = 0; t < RANK_TYPE_COUNT; ++t) EXPECT_EQ(CStockListBlock::SortFieldOf(t), expected[t]) << t;
+    EXPECT_EQ(CStockListBlock::SortFieldOf(10), 25) << "a type outside 0-9 is type 0";
+    EXPECT_EQ(CStockListBlock::SortFieldOf(-1), 25);
+    CStockListBlock list;
+    list.m_nSortType = 8;
+    list.LoadColumns();
+    EXPECT_EQ(list.m_group.m_nSortField, -104);
+    EXPECT_EQ(list.m_group.m_nSortDir, -1) << "descending";
+    list.m_nSystemGroup = 12;
+    list.LoadColumns();
+    EXPECT_EQ(list.m_group.m_nSortField, GRID_FIELD_INDICATOR) << "the user's sector sorts by the computed value";
+    list.m_nSortType = 12;
+    list.LoadColumns();
+    EXPECT_EQ(list.m_nSortType, 0);
+}
+
+TEST_F(StockListPageTest, HomeAndEndStepTheTypesIntoTheRankingTables)
+{
+    AddStocks(20);
+    auto list = MakeList();
+    list->m_nSystemGroup = 1;
+    EXPECT_EQ(list->KeyDown(VK_END), TRUE);
+    EXPECT_EQ(list->m_nSortType, 1);
+    EXPECT_EQ(list->m_group.m_nSortField, 29);
+    list->m_nSortType = 9;
+    list->KeyDown(VK_END);
+    ASSERT_EQ(host.m_screens.size(), 1u);
+    EXPECT_EQ(host.m_screens[0], SCREEN_RANK_TABLE);
+    auto* pTable = dynamic_cast<CRankTableBlock*>(host.m_shown[0].get());
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(dynamic_cast<CTopListBlock*>(pTable), nullptr);
+    EXPECT_EQ(pTable->m_group.m_strName, "沪Ａ股");
+    list->m_nSortType = 0;
+    list->KeyDown(VK_HOME);
+    ASSERT_EQ(host.m_screens.size(), 2u);
+    EXPECT_EQ(host.m_screens[1], SCREEN_TOP_LISTS);
+    EXPECT_NE(dynamic_cast<CTopListBlock*>(host.m_shown[1].get()), nullptr);
+    // Back on the page, its next Init starts from type 0 again.
+    list->Init();
+    EXPECT_EQ(list->m_nSortType, 0);
+}
+
+TEST_F(StockListPageTest, CodesSevenAndEightStepTheMarketTabs)
+{
+    AddStocks(20);
+    auto list = MakeList();
+    list->m_nListSource = 0;
+    EXPECT_FALSE(list->OnKeyCode("07"));
+    EXPECT_EQ(list->m_nListSource, 10) << "07 on tab 0 selects 自选股";
+    EXPECT_FALSE(list->OnKeyCode("08"));
+    EXPECT_EQ(list->m_nListSource, 0) << "08 on tab 10 selects 全部股票";
+    EXPECT_EQ(list->m_group.m_strName, "沪深股票");
+    EXPECT_EQ(list->m_tabNames[0], "沪深股票");
+    list->OnKeyCode("08");
+    list->OnKeyCode("08");
+    list->OnKeyCode("08");
+    EXPECT_EQ(list->m_nListSource, 3);
+    EXPECT_EQ(list->m_nSystemGroup, 9) << "中小板";
+    EXPECT_EQ(list->m_group.m_strName, "中小板");
+}
+
+TEST_F(StockListPageTest, AMarketEntryNamesItsTab)
+{
+    AddStocks(20);
+    auto list = MakeList();
+    EXPECT_EQ(list->OnContextCommand(34402), 1);
+    EXPECT_EQ(list->m_nListSource, 1);
+    EXPECT_EQ(list->m_group.m_strName, "沪A股");
+    EXPECT_EQ(list->m_tabNames[1], "沪A股") << "the tab shows the list it stands for";
+    EXPECT_EQ(list->m_group.m_nSortField, 25);
+    EXPECT_EQ(list->GetRowListSize(), 20);
+    EXPECT_EQ(list->OnContextCommand(34407), 0) << "beyond the Shanghai entries";
+    EXPECT_EQ(list->m_group.m_strName, "沪A股");
+}
+
+TEST_F(StockListPageTest, SortingByTitleLeavesTheNameColumnAndFlipsASecondTime)
+{
+    AddStocks(20);
+    auto list = MakeList();
+    const short nFieldBefore = list->m_group.m_nSortField;
+    list->SortByColumnName("名称");
+    EXPECT_EQ(list->m_group.m_nSortField, nFieldBefore);
+    list->SortByColumnName("最高");
+    EXPECT_EQ(list->m_group.m_nSortField, FIELD_HIGH);
+    EXPECT_EQ(list->m_cSortSign, 255);
+    list->SortByColumnName("最高");
+    EXPECT_EQ(list->m_cSortSign, 1);
+    list->SortByColumnName("没有");
+    EXPECT_EQ(list->m_group.m_nSortField, FIELD_HIGH);
+}
+
+TEST_F(StockListPageTest, TheRightClickMenuOffersRankingsAndTheSectorCommands)
+{
+    AddStocks(5);
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    std::vector<CGoods*> stocks = {GetDataTables().FindStock(600001), GetDataTables().FindStock(600003)};
+    ASSERT_TRUE(WriteGroupStocks(SELF_GROUP_CLASS, "甲组", stocks));
+    CStockListBlock list;
+    list.m_group.m_strClass = SELF_GROUP_CLASS;
+    list.m_group.m_strName = "甲组";
+    Show(list, CRect(0, 0, 1200, 700));
+    CMenuEx menu;
+    menu.CreatePopupMenu();
+    list.AppendContextMenu(&menu, CPoint());
+    std::vector<CString> texts;
+    for (int i = 0; i < menu.GetRecordCount(); ++i) texts.push_back(menu.GetItem(i)->m_strText);
+    ASSERT_EQ(texts.size(), 11u);
+    EXPECT_EQ(texts[0], "涨幅排名");
+    EXPECT_EQ(texts[8], "科目设置");
+    EXPECT_EQ(texts[10], "从甲组中删除该股票");
+
+    // Deleting the selected stock rewrites the sector file.
+    ASSERT_EQ(list.GetRowListSize(), 2);
+    list.m_nSel = 0;
+    const int nDeleted = list.GetRow(0)->m_nFullCode;
+    EXPECT_TRUE(list.OnContextCommand(CMD_REMOVE_FROM_GROUP));
+    EXPECT_FALSE(IsStockInGroup(SELF_GROUP_CLASS, "甲组", nDeleted));
+    EXPECT_EQ(list.GetRowListSize(), 1);
+
+    // A system sector has no delete entry.
+    auto market = MakeList();
+    CMenuEx menu2;
+    menu2.CreatePopupMenu();
+    market->AppendContextMenu(&menu2, CPoint());
+    EXPECT_EQ(menu2.GetRecordCount(), 9);
+}
+
+TEST_F(StockListPageTest, EnteringTheSectorOfTheClickedStockRunsItsShowCode)
+{
+    AddStocks(5);
+    auto list = MakeList();
+    list->OnContextCommand(CMD_ENTER_GROUP);
+    EXPECT_TRUE(host.m_codes.empty()) << "no clicked stock";
+    list->m_nStockId = 600002;
+    list->OnContextCommand(CMD_ENTER_GROUP);
+    ASSERT_EQ(host.m_codes.size(), 1u);
+    EXPECT_EQ(host.m_codes[0], "SHOW600002");
+}
+
+}  // namespace

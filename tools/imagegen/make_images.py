@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes the program's pictures as SVG files into res/images/, one file per
+resource id. Run by hand after changing a picture; the files are committed.
+
+One set of glyphs in one style: light strokes on the dark toolbar, an accent
+colour per family, 32-pixel toolbar faces in three states (normal, pressed,
+hover), the same glyphs at 24 pixels for the menu icons, the connection lamp,
+the caption buttons and the login pictures."""
+import os
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'res', 'images')
+
+INK = '#E6E6E6'
+BLUE = '#5AA0F0'
+RED = '#F05050'
+GREEN = '#50D070'
+GOLD = '#F0C040'
+
+# Glyphs on a 32 x 32 grid: SVG elements without the outer element.
+def line(d, color=INK, w=2.2):
+    return f'<path d="{d}" fill="none" stroke="{color}" stroke-width="{w}" stroke-linecap="round" stroke-linejoin="round"/>'
+
+def fill(d, color=INK):
+    return f'<path d="{d}" fill="{color}"/>'
+
+def text(t, size, color=INK, y=21, weight='bold'):
+    return (f'<text x="16" y="{y}" font-family="Liberation Sans, Arial, sans-serif" font-size="{size}" '
+            f'font-weight="{weight}" text-anchor="middle" fill="{color}">{t}</text>')
+
+G = {
+    'back': line('M19 8 L11 16 L19 24') + line('M11 16 H25', BLUE),
+    'pageup': line('M9 15 L16 8 L23 15') + line('M9 23 L16 16 L23 23', BLUE),
+    'pagedown': line('M9 9 L16 16 L23 9') + line('M9 17 L16 24 L23 17', BLUE),
+    'home': line('M6 16 L16 7 L26 16') + line('M9 14 V25 H23 V14') + fill('M14 25 V19 H18 V25 Z', GOLD),
+    'star': fill('M16 5 L19.3 12.1 L27 12.9 L21.2 18.1 L22.8 25.7 L16 21.8 L9.2 25.7 L10.8 18.1 L5 12.9 L12.7 12.1 Z', GOLD),
+    'connect': line('M6 16 H11') + line('M21 16 H26') + line('M11 10 H16 A6 6 0 0 1 16 22 H11 Z', GREEN)
+               + line('M21 12 V20', GREEN),
+    'intraday': line('M5 26 H27', '#888888', 1.4) + line('M5 20 L10 14 L14 18 L19 9 L23 15 L27 11', GOLD),
+    'kline': line('M9 6 V26', RED, 1.6) + fill('M6.5 10 H11.5 V21 H6.5 Z', RED)
+             + line('M16 9 V25', GREEN, 1.6) + fill('M13.5 13 H18.5 V22 H13.5 Z', GREEN)
+             + line('M23 5 V22', RED, 1.6) + fill('M20.5 8 H25.5 V17 H20.5 Z', RED),
+    'layout': line('M6 6 H26 V26 H6 Z') + line('M6 14 H26', BLUE) + line('M6 20 H26', BLUE),
+    'period': line('M16 6 A10 10 0 1 1 15.99 6 Z') + line('M16 10 V16 L21 19', GOLD),
+    'news': line('M6 8 H22 V25 H9 A3 3 0 0 1 6 22 Z') + line('M22 12 H26 V22 A3 3 0 0 1 23 25', INK)
+            + line('M10 12 H18', BLUE, 1.8) + line('M10 16 H18', BLUE, 1.8) + line('M10 20 H16', BLUE, 1.8),
+    'f10': line('M8 5 H20 L25 10 V27 H8 Z') + text('F10', 9, GOLD, 22),
+    'exright': text('复', 15, INK, 21) + line('M6 26 H26', RED, 1.6),
+    'blank': line('M10 16 H22', '#777777', 1.6),
+    'gem': fill('M10 7 H22 L27 13 L16 27 L5 13 Z', BLUE) + line('M5 13 H27', INK, 1.2) + line('M12 13 L16 27 L20 13', INK, 1.2),
+    'book': line('M16 9 C12 6 8 6 5 7 V25 C8 24 12 24 16 27 C20 24 24 24 27 25 V7 C24 6 20 6 16 9 Z') + line('M16 9 V27', GOLD),
+    'help': line('M16 5 A11 11 0 1 1 15.99 5 Z') + line('M12.5 13 A3.5 3.5 0 1 1 17 16.3 C16 16.8 16 18 16 19', GOLD)
+            + fill('M14.8 22 H17.2 V24.4 H14.8 Z', GOLD),
+    'exit': line('M11 9 A9 9 0 1 0 21 9', RED) + line('M16 5 V16', RED),
+    'dots': fill('M9 15 H11 V17 H9 Z M15 15 H17 V17 H15 Z M21 15 H23 V17 H21 Z', '#888888'),
+    'quotes': line('M6 9 H26', INK, 1.6) + line('M6 14 H26', BLUE, 1.6) + line('M6 19 H26', INK, 1.6) + line('M6 24 H26', BLUE, 1.6),
+    'training': line('M4 13 L16 7 L28 13 L16 19 Z', INK) + line('M9 16 V22 C12 25 20 25 23 22 V16', BLUE) + line('M28 13 V20', GOLD),
+}
+
+# The toolbar block's twenty buttons, in order.
+TOOLBAR = ['back', 'pageup', 'pagedown', 'home', 'star', 'connect', 'intraday', 'kline', 'layout', 'period',
+           'news', 'f10', 'exright', 'blank', 'gem', 'book', 'help', 'exit', 'dots', 'dots']
+# The frame's main toolbar and menu icons (bitmap 558), in their command order.
+MENU_ICONS = ['connect', 'back', 'pageup', 'pagedown', 'star', 'quotes', 'intraday', 'kline', 'layout', 'period',
+              'news', 'f10', 'exright', 'home', 'gem', 'training', 'exit', 'help']
+
+
+def svg(w, h, body, view=None):
+    vb = view or f'0 0 {w} {h}'
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{vb}">'
+            + body + '</svg>\n')
+
+
+def write(rid, content):
+    with open(os.path.join(OUT, f'{rid}.svg'), 'w', encoding='utf-8') as f:
+        f.write(content)
+
+
+def face(glyph, state):
+    if state == 'normal':
+        return svg(32, 32, G[glyph])
+    if state == 'pressed':
+        return svg(32, 32, '<rect x="1.5" y="1.5" width="29" height="29" rx="4" fill="#1E3C64" stroke="#6EA0DC"/>'
+                   + f'<g transform="translate(1 1)">{G[glyph]}</g>')
+    return svg(32, 32, '<rect x="1.5" y="1.5" width="29" height="29" rx="4" fill="#3C4C5E" stroke="#8FB8E8"/>' + G[glyph])
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    # toolbar strip background and separator
+    write(1580, svg(1, 32, '<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
+                           '<stop offset="0" stop-color="#5A5A5A"/><stop offset="1" stop-color="#3A3A3A"/>'
+                           '</linearGradient></defs><rect width="1" height="32" fill="url(#g)"/>'))
+    write(1641, svg(2, 32, '<rect x="0" y="3" width="1" height="26" fill="#2A2A2A"/>'
+                           '<rect x="1" y="3" width="1" height="26" fill="#7A7A7A"/>'))
+    for i, glyph in enumerate(TOOLBAR):
+        write(1581 + 3 * i, face(glyph, 'normal'))
+        write(1582 + 3 * i, face(glyph, 'pressed'))
+        write(1583 + 3 * i, face(glyph, 'hover'))
+    # menu icon strip: 18 images of 24 x 24 on the menu's light margin
+    body = ''
+    for i, glyph in enumerate(MENU_ICONS):
+        body += (f'<g transform="translate({24 * i} 0) scale(0.75)">'
+                 f'<rect width="32" height="32" rx="5" fill="#46505A"/>{G[glyph]}</g>')
+    write(558, svg(24 * len(MENU_ICONS), 24, body))
+    # connection lamp: on and off
+    write(404, svg(20, 20, '<circle cx="10" cy="10" r="7.5" fill="#1E8C3C" stroke="#A0F0B0" stroke-width="1.5"/>'
+                           '<circle cx="7.5" cy="7.5" r="2.5" fill="#E0FFE8"/>'))
+    write(405, svg(20, 20, '<circle cx="10" cy="10" r="7.5" fill="#5A2020" stroke="#D05050" stroke-width="1.5"/>'
+                           '<path d="M6.5 6.5 L13.5 13.5 M13.5 6.5 L6.5 13.5" stroke="#F0A0A0" stroke-width="1.6"/>'))
+    # caption strip background and its three buttons (17 x 19)
+    write(644, svg(120, 20, '<defs><linearGradient id="c" x1="0" y1="0" x2="0" y2="1">'
+                            '<stop offset="0" stop-color="#30405A"/><stop offset="1" stop-color="#1A2230"/>'
+                            '</linearGradient></defs><rect width="120" height="20" fill="url(#c)"/>'))
+    btn = '<rect x="0.5" y="0.5" width="16" height="18" rx="2" fill="#2A3648" stroke="#7890B0"/>'
+    write(656, svg(17, 19, btn + '<path d="M4.5 13.5 H12.5" stroke="#E6E6E6" stroke-width="1.6"/>'))
+    write(657, svg(17, 19, btn + '<path d="M4.5 7.5 H10.5 V13.5 H4.5 Z M6.5 5.5 H12.5 V11.5" fill="none" stroke="#E6E6E6" stroke-width="1.2"/>'))
+    write(658, svg(17, 19, btn + '<path d="M4.5 5.5 H12.5 V13.5 H4.5 Z M4.5 6.5 H12.5" fill="none" stroke="#E6E6E6" stroke-width="1.4"/>'))
+    write(659, svg(17, 19, '<rect x="0.5" y="0.5" width="16" height="18" rx="2" fill="#8C2020" stroke="#E08080"/>'
+                           '<path d="M5 6 L12 13 M12 6 L5 13" stroke="#FFFFFF" stroke-width="1.8"/>'))
+    # login: close box (PNG 678) and the picture at the bottom left (686)
+    write(678, svg(10, 10, '<path d="M1.5 1.5 L8.5 8.5 M8.5 1.5 L1.5 8.5" stroke="#4A5A70" stroke-width="1.8" stroke-linecap="round"/>'))
+    write(686, svg(96, 28, '<rect width="96" height="28" fill="none"/>'
+                           + line('M4 22 L14 14 L20 18 L30 8 L38 12', GOLD, 2.2)
+                           + '<text x="44" y="19" font-family="Liberation Sans, Arial, sans-serif" font-size="12" '
+                             'font-weight="bold" fill="#3A5A8C">TVork</text>'))
+    # login buttons, named after their captions: the face the caption is drawn on
+    for name, top, bottom in (('mylogin', '#4A8FE0', '#2A60B0'), ('myproxy', '#7A8CA8', '#55657E'),
+                              ('myoffline', '#7A8CA8', '#55657E')):
+        write(name, svg(90, 26, f'<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
+                                f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
+                                f'</linearGradient></defs>'
+                                f'<rect x="0.5" y="0.5" width="89" height="25" rx="5" fill="url(#g)" stroke="{bottom}"/>'))
+    # keyboard wizard close image (PNG 576)
+    write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
+
+
+if __name__ == '__main__':
+    main()
