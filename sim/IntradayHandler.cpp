@@ -1,6 +1,7 @@
 // Request 11122: a standing subscription to one stock's intraday pushes
 // (11123 under the request's serial), and type 0, its withdrawal.
 #include "Handlers.h"
+#include "Level2TickHandlers.h"
 #include "net/MessageBodies.h"
 
 void PushStock(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode)
@@ -28,6 +29,6 @@ void HandleWithdraw(CSimServer& server, SimConnection& conn, const ReqHeader& re
 {
     if (conn.subscriptions.erase(request.dwSerial) + conn.quoteLists.erase(request.dwSerial) +
         conn.standing.erase(request.dwSerial) + conn.charts.erase(request.dwSerial) +
-        conn.level2.erase(request.dwSerial))
+        conn.level2.erase(request.dwSerial) + conn.level2Tick.erase(request.dwSerial))
         server.Verbose("serial %u withdrawn", request.dwSerial);
 }

@@ -147,6 +147,7 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
         v[6] = amount;
         v[19] = p->volumes[m];
         v[21] = std::floor(vol * 0.48);
+        v[28] = vol - v[21];  // the outer volume: the rest of the day's volume
         // Five levels each side, one tick apart.
         const int bidPrice[] = {7, 11, 15, 32, 34}, bidVol[] = {8, 12, 16, 33, 35};
         const int askPrice[] = {9, 13, 17, 36, 38}, askVol[] = {10, 14, 18, 37, 39};

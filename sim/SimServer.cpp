@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Handlers.h"
+#include "Level2TickHandlers.h"
 #include "StandingRequests.h"
 #include "net/FrameCodec.h"
 #include "net/MessageBodies.h"
@@ -47,6 +48,7 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[11020] = &HandleMarketStats;
     m_quoteHandlers[11107] = &HandleRankLists;
     m_quoteHandlers[30009] = &HandleDayTrades;
+    for (WORD w : {30013, 30014, 11009, 11101, 30019}) m_quoteHandlers[w] = &HandleLevel2Tick;
     for (WORD w : {11113, 11103, 11106, 11117, 11260, 11262, 11263}) m_quoteHandlers[w] = ChartHandlerOf(w);
     for (WORD w : Level2RequestTypes()) m_quoteHandlers[w] = &HandleLevel2;
     // 11005 asks the quote fields of one code: the ticker's index quotes and
@@ -321,6 +323,7 @@ void CSimServer::PushQuotes()
         PushStanding(*this, conn);
         PushCharts(*this, conn);
         PushLevel2(*this, conn);
+        PushLevel2Tick(*this, conn);
     }
 }
 

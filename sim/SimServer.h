@@ -17,6 +17,7 @@
 struct QuoteListState;
 struct StandingRequest;
 struct Level2Request;
+struct Level2TickRequest;
 
 // A standing request of the charts (11113, 11005, 11103, 11106, 11117,
 // 11260, 11262, 11263) and what was last sent for it.
@@ -49,6 +50,7 @@ struct SimConnection
     std::map<DWORD, std::shared_ptr<StandingRequest>> standing;  // index quotes, rankings, trades
     std::map<DWORD, std::shared_ptr<ChartRequest>> charts;  // standing chart requests by serial
     std::map<DWORD, std::shared_ptr<Level2Request>> level2;  // standing Level-2 pane requests by serial
+    std::map<DWORD, std::shared_ptr<Level2TickRequest>> level2Tick;  // Level-2 tick lists, radar and alerts by serial
     int nPushes = 0;
     bool bStalled = false;   // a truncated message went out: nothing more is sent
     bool bClosing = false;   // our side closes once what is queued is sent

@@ -18,6 +18,7 @@
 #include "app/SubsystemHooks.h"
 #include "controls/ColorTable.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "level2/tick/AlertBlocks.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
@@ -207,6 +208,15 @@ public:
     }
     void SetHisMode(BOOL bHisMode) override { m_view.m_bHisMode = bHisMode; }
     void ViewKeyDown(UINT nChar) override { m_view.KeyDown(nChar); }
+    void SetViewOverview(BOOL bOverview) override { m_view.m_bMiniIndex = bOverview; }
+    CBlockBase* CreatePane(int nPane) override
+    {
+        if (nPane != PANE_BIG_ORDER_ALERT) return nullptr;
+        // The ticker strip's big-order events, in the compact form.
+        auto* pPane = new CBigOrderAlertBlock;
+        pPane->m_nMode = BIG_ORDER_COMPACT_MODE;
+        return pPane;
+    }
 
 private:
     CChildView& m_view;
@@ -301,6 +311,7 @@ void CChildView::OnDestroy()
         delete m_pLineTip;
         m_pLineTip = nullptr;
     }
+    DestroyLevel2Windows();
     UnregisterHotKey(this, 1);
     CWnd::OnDestroy();
 }

@@ -41,6 +41,7 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
     m_bAutoPage = FALSE;
     m_bHisMode = FALSE;
     RemoveScreenData();
+    CloseRadarWindow();
     if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
 
     if (m_pBlock) {
@@ -162,6 +163,7 @@ void CChildView::ClearScreens()
 void CChildView::RemoveScreenData()
 {
     if (m_pBlock) m_pBlock->RemoveData();
+    CancelLevel2WindowData();
 }
 
 void CChildView::RequestScreenData()
@@ -169,6 +171,7 @@ void CChildView::RequestScreenData()
     if (m_nScreen >= SCREEN_WEB) return;
     if (m_pBlock) m_pBlock->AddData();
     if (m_tickerBlock) m_tickerBlock->AddData();
+    RequestLevel2WindowData();
     if (!m_pBlock && g_pMainFrame && g_pMainFrame->IsWindowVisible() && theApp.m_bHomeMode) {
         CString strUrl = theApp.GetWebUrl("我的首页");
         if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
@@ -182,6 +185,8 @@ void CChildView::OnDataArrived()
     if (m_tickerBlock) m_tickerBlock->Data(TRUE);
     if (m_pBlock) m_pBlock->Data(TRUE);
     if (g_pMainFrame) g_pMainFrame->OnNewsPaneData();
+    // The alert list takes its events whether or not its dialog shows.
+    ProcessLevel2WindowData();
 }
 
 void CChildView::ShowHomePage(const CString& strUrl)

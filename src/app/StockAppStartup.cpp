@@ -13,6 +13,7 @@
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
+#include "level2/tick/Level2Settings.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/Wnd.h"
@@ -95,6 +96,12 @@ void CStockApp::ReadStartupSettings()
     m_strVersion = ReadText("System", "Version", "V 1.80", strIni);
     m_strPdf = ReadText("System", "PDF", "", strIni);
     m_nTranOneSecond = ReadInt("Settings", "TranOneSecond", 0, strIni);
+    Level2Settings level2 = GetLevel2Settings();
+    level2.m_nPankouRefreshTime = m_nPankouRefreshTime;
+    level2.m_nPankouWheelLines = m_nPankouWheelLines;
+    level2.m_nPankouHilightCount = m_nPankouHilightCount;
+    level2.m_nTranOneSecond = m_nTranOneSecond;
+    SetLevel2Settings(level2);
     m_strFontSize = ReadText("Settings", "FontSize", "0", strIni);
     m_strFullScreenButton = ReadText("Settings", "FullScreenButtonChoose", "0", strIni);
     m_strLevelShow = ReadText("Settings", "LevelShow", "0", strIni);

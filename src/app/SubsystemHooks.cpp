@@ -2,8 +2,12 @@
 // nothing, and the commands that need them are disabled.
 #include "app/SubsystemHooks.h"
 
+#include <memory>
+
 #include "blocks/BlockHost.h"
 #include "blocks/StockPickBlock.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/RadarWnd.h"
 #include "formula_ui/FormulaPlatformDlg.h"
 #include "screening_ui/PellanLineSelectDlg.h"
 #include "screening_ui/PellanPickDlg.h"
@@ -13,6 +17,11 @@
 #include "screening_ui/XgTopDlg.h"
 
 namespace {
+
+// The unusual-movement dialog lives hidden from its first showing on; the
+// radar window is made anew by each command.
+std::unique_ptr<CAnomalyDlg> g_pAnomalyDlg;
+std::unique_ptr<CRadarWnd> g_pRadarWnd;
 
 // A stock double-clicked in a screening dialog opens as if its code was typed.
 void OpenStockCode(const CString& strCode)
@@ -39,6 +48,8 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::Portfolio:
     case EHook::FormulaPlatform:
     case EHook::FormulaScreening:
+    case EHook::AnomalyDlg:
+    case EHook::RadarWindow:
         return TRUE;
     default:
         return FALSE;
@@ -104,15 +115,67 @@ BOOL RunAboutDlg(CWnd*) { return FALSE; }
 BOOL RunTutorialDlg(CWnd*, const std::map<CString, CString>&, CString&) { return FALSE; }
 BOOL ShowPortalDlg(CWnd*) { return FALSE; }
 BOOL ShowZoomDlg(const CRect&) { return FALSE; }
-BOOL ShowAnomalyDlg(CWnd*, const CRect&) { return FALSE; }
+BOOL ShowAnomalyDlg(CWnd*, const CRect& rc)
+{
+    if (!g_pAnomalyDlg) {
+        g_pAnomalyDlg = std::make_unique<CAnomalyDlg>(nullptr);
+        if (!g_pAnomalyDlg->Create(409, nullptr)) {
+            g_pAnomalyDlg.reset();
+            return FALSE;
+        }
+    }
+    CRect rcDlg;
+    g_pAnomalyDlg->GetWindowRect(&rcDlg);
+    g_pAnomalyDlg->MoveWindow(rc.right - rcDlg.Width(), rc.bottom - rcDlg.Height(), rcDlg.Width(), rcDlg.Height());
+    g_pAnomalyDlg->ShowWindow(SW_SHOW);
+    g_pAnomalyDlg->m_block.AddData();
+    g_pAnomalyDlg->m_block.m_bShown = 1;
+    g_pAnomalyDlg->Invalidate();
+    return TRUE;
+}
 BOOL ChooseNewsTags(CWnd*) { return FALSE; }
 
 BOOL OpenNewsWindow(CWnd*, const CRect&) { return FALSE; }
 BOOL HasNewsWindow() { return FALSE; }
 void CloseNewsWindow() {}
-BOOL OpenRadarWindow(CWnd*, const CRect&) { return FALSE; }
-BOOL HasRadarWindow() { return FALSE; }
-void CloseRadarWindow() {}
+BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock)
+{
+    CloseRadarWindow();
+    g_pRadarWnd = std::make_unique<CRadarWnd>();
+    if (!g_pRadarWnd->CreateEx(WS_EX_CLIENTEDGE, nullptr, WS_CHILD | WS_VISIBLE, rcBlock, pView, 0)) {
+        g_pRadarWnd.reset();
+        return FALSE;
+    }
+    g_pRadarWnd->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+BOOL HasRadarWindow() { return g_pRadarWnd != nullptr; }
+void CloseRadarWindow()
+{
+    if (!g_pRadarWnd) return;
+    g_pRadarWnd->CancelData();
+    if (g_pRadarWnd->IsWindow()) g_pRadarWnd->DestroyWindow();
+    g_pRadarWnd.reset();
+}
+void ProcessLevel2WindowData()
+{
+    if (g_pAnomalyDlg) g_pAnomalyDlg->m_block.ProcessData();
+    if (g_pRadarWnd) g_pRadarWnd->ProcessData();
+}
+void RequestLevel2WindowData()
+{
+    if (g_pRadarWnd) g_pRadarWnd->RequestData();
+}
+void DestroyLevel2Windows()
+{
+    CloseRadarWindow();
+    if (g_pAnomalyDlg && g_pAnomalyDlg->IsWindow()) g_pAnomalyDlg->DestroyWindow();
+    g_pAnomalyDlg.reset();
+}
+void CancelLevel2WindowData()
+{
+    if (g_pRadarWnd) g_pRadarWnd->CancelData();
+}
 BOOL ToggleRadarBar(int) { return FALSE; }
 
 BOOL HasChartBarWindow(CRect&) { return FALSE; }

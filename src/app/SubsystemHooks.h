@@ -112,6 +112,14 @@ void CloseNewsWindow();
 BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock);
 BOOL HasRadarWindow();
 void CloseRadarWindow();
+// The data of the unusual-movement dialog and the radar window: their
+// replies after every arrival, the radar's request and its withdrawal with
+// the screen's.
+void ProcessLevel2WindowData();
+void RequestLevel2WindowData();
+void CancelLevel2WindowData();
+// Destroys both windows while the view still exists.
+void DestroyLevel2Windows();
 // Toggles radar bar n (1-4), or hides all four (0).
 BOOL ToggleRadarBar(int n);
 

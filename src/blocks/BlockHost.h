@@ -77,6 +77,9 @@ public:
     virtual CSize GetCharSize(BOOL bAltFonts) = 0;
     // m_bViewOverview: the market overview's mini index chart is shown.
     virtual BOOL IsViewOverview() const = 0;
+    // Sets the flag: the market overview's index minute charts switch the
+    // compact form on while they are initialised and off when withdrawn.
+    virtual void SetViewOverview(BOOL bOverview) { (void)bOverview; }
     // Draws one tab of a tab strip in the tab font, sized by "留字" and the
     // text, and returns its rectangle (empty for an empty text).
     virtual CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,

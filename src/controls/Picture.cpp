@@ -18,7 +18,7 @@ struct PictureSpec
 constexpr PictureSpec kPictures[] = {
     {319, 15, 18}, {392, 15, 18}, {352, 80, 22}, {353, 80, 22}, {367, 80, 22}, {576, 22, 18},
     {259, 96, 24}, {400, 8, 8},   {401, 8, 8},   {663, 120, 30}, {664, 120, 30}, {665, 120, 30},
-    {666, 120, 30}, {667, 120, 30}, {668, 120, 30},
+    {666, 120, 30}, {667, 120, 30}, {668, 120, 30}, {577, 11, 16}, {578, 11, 16},
 };
 
 const PictureSpec* Find(int nId)
@@ -107,6 +107,18 @@ void CDrawnPicture::Draw(CDC* pDC, int x, int y) const
     case PIC_ARROW_DOWN_GREEN: {
         pDC->FillSolidRect(x + 4, y + 1, 7, 8, RGB(0, 200, 0));
         const POINT head[] = {{x + 0, y + 9}, {x + 14, y + 9}, {x + 7, y + 17}};
+        FillSolidPolygon(pDC, head, 3, RGB(0, 200, 0));
+        break;
+    }
+    case PIC_SMALL_ARROW_UP: {
+        const POINT head[] = {{x + 5, y + 1}, {x + 10, y + 8}, {x + 0, y + 8}};
+        FillSolidPolygon(pDC, head, 3, RGB(255, 0, 0));
+        pDC->FillSolidRect(x + 3, y + 8, 5, 7, RGB(255, 0, 0));
+        break;
+    }
+    case PIC_SMALL_ARROW_DOWN: {
+        pDC->FillSolidRect(x + 3, y + 1, 5, 7, RGB(0, 200, 0));
+        const POINT head[] = {{x + 0, y + 8}, {x + 10, y + 8}, {x + 5, y + 15}};
         FillSolidPolygon(pDC, head, 3, RGB(0, 200, 0));
         break;
     }

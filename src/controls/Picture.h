@@ -43,6 +43,8 @@ enum : int {
     PIC_TAB_FACE_HOT = 353,     // 80 x 22
     PIC_TAB_FACE_HOT2 = 367,    // 80 x 22
     PIC_CLOSE_BOX = 576,        // 22 x 18
+    PIC_SMALL_ARROW_DOWN = 577, // 11 x 16
+    PIC_SMALL_ARROW_UP = 578,   // 11 x 16
     PIC_LOGO = 259,             // 96 x 24
     PIC_GRID_ROW_A = 400,       // 8 x 8
     PIC_GRID_ROW_B = 401,       // 8 x 8

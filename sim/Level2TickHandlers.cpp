@@ -1,0 +1,335 @@
+#include "Level2TickHandlers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "StandingRequests.h"
+#include "TradeModel.h"
+#include "data/Goods.h"
+#include "net/MessageBodies.h"
+
+namespace {
+
+constexpr WORD MSG_TICKS_REPLY = 30014;
+constexpr WORD MSG_ORDER_BOOK_REQUEST = 30014;
+constexpr WORD MSG_ORDER_BOOK_REPLY = 30015;
+constexpr WORD MSG_LATEST_TRADES_REPLY = 11010;
+constexpr WORD MSG_RADAR_REPLY = 11102;
+constexpr WORD MSG_ALERT_REPLY = 30020;
+constexpr size_t kTickRecord = 28;
+constexpr size_t kOrderRecord = 56;
+
+WORD Word(std::span<const BYTE> body, size_t at) { return static_cast<WORD>(body[at] << 8 | body[at + 1]); }
+
+std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
+{
+    const SimStock* s = server.Universe().Find(nFullCode);
+    if (!s) return {};
+    return SimTradesOf(server.Options().seed, nFullCode, static_cast<int>(std::llround(s->dPreClose * 1000)),
+                       server.Clock().Now());
+}
+
+// Runs of trades of one side and price are filled from one order when the
+// run's first trade hashes so; a trade in eight has no reported order.
+std::vector<SimRelatedOrder> RelatedOrdersOf(unsigned nSeed, int nFullCode, const std::vector<SimTrade>& trades)
+{
+    std::vector<SimRelatedOrder> out(trades.size());
+    size_t i = 0;
+    while (i < trades.size()) {
+        size_t j = i + 1;
+        while (j < trades.size() && trades[j].nSide == trades[i].nSide && trades[j].nPrice == trades[i].nPrice) ++j;
+        const unsigned long long h = SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 77000 + i);
+        const int nOtherSide = trades[i].nSide == 2 ? 2 : 1;  // the order on the other side of the trade
+        if (h % 8 == 0) {
+            for (size_t k = i; k < j; ++k) out[k] = {0, 0, 0, 0, 0, 0};
+        } else if (h % 3 == 0 && j - i > 1) {
+            int nTotal = 0;
+            for (size_t k = i; k < j; ++k) nTotal += trades[k].nVolume;
+            nTotal += 100 * static_cast<int>(h % 5);  // part of the order may stay open
+            for (size_t k = i; k < j; ++k)
+                out[k] = {static_cast<int>(i), nOtherSide, trades[i].nTime, static_cast<int>(h % 1000), nTotal, 0};
+        } else {
+            for (size_t k = i; k < j; ++k)
+                out[k] = {static_cast<int>(k), nOtherSide, trades[k].nTime, 0, trades[k].nVolume, 0};
+        }
+        i = j;
+    }
+    return out;
+}
+
+void PutTick(std::vector<BYTE>& out, int nCode, const SimTrade& t, int nIndex)
+{
+    for (int v : {nCode, t.nTime, t.nPrice, t.nVolume, t.nSide, nIndex, 0}) AppendNetLong(out, static_cast<DWORD>(v));
+}
+
+void SendTicks(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req)
+{
+    const std::vector<SimTrade> trades = TradesOf(server, req.nFullCode);
+    if (req.nTradesSent == 0 && trades.size() > static_cast<size_t>(std::max(req.nRows, 1)))
+        req.nTradesSent = trades.size() - static_cast<size_t>(std::max(req.nRows, 1));
+    const size_t nPerMessage = (MAX_BODY_SIZE - 10) / kTickRecord;
+    while (req.nTradesSent < trades.size()) {
+        const size_t n = std::min(nPerMessage, trades.size() - req.nTradesSent);
+        std::vector<BYTE> out(8, 0);
+        AppendNetWord(out, static_cast<WORD>(n));
+        for (size_t k = 0; k < n; ++k)
+            PutTick(out, req.nFullCode, trades[req.nTradesSent + k], static_cast<int>(req.nTradesSent + k + 1));
+        req.nTradesSent += n;
+        server.Send(conn, dwSerial, MSG_TICKS_REPLY, 0, out);
+    }
+}
+
+void PutOrderRecord(std::vector<BYTE>& out, int nCode, int nPlacement, int nSeq, const SimTrade& t,
+                    const SimRelatedOrder& o)
+{
+    for (int v : {nCode, nPlacement, nSeq, t.nTime, t.nPrice, t.nSide, t.nVolume, 0, o.nKeyA, o.nSide, o.nOrderTime,
+                  o.nKeyB, o.nOrderQty, o.nFurtherQty})
+        AppendNetLong(out, static_cast<DWORD>(v));
+}
+
+// The first answer sends the day so far newest first, each record to the
+// front, then the end record; later answers append the new trades.
+void SendOrderBook(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req)
+{
+    const std::vector<SimTrade> trades = TradesOf(server, req.nFullCode);
+    const std::vector<SimRelatedOrder> orders = RelatedOrdersOf(server.Options().seed, req.nFullCode, trades);
+    const size_t nPerMessage = (MAX_BODY_SIZE - 10) / kOrderRecord;
+    std::vector<BYTE> out;
+    size_t nInMessage = 0;
+    auto flush = [&]() {
+        if (out.size() < 10) return;
+        out[8] = static_cast<BYTE>(nInMessage >> 8);
+        out[9] = static_cast<BYTE>(nInMessage);
+        server.Send(conn, dwSerial, MSG_ORDER_BOOK_REPLY, 0, out);
+        out.clear();
+        nInMessage = 0;
+    };
+    auto add = [&](int nPlacement, size_t k, bool bEnd) {
+        if (out.empty()) out.assign(10, 0);
+        if (bEnd) PutOrderRecord(out, req.nFullCode, 1, 0, SimTrade{0, 0, 0, 0}, SimRelatedOrder{});
+        else PutOrderRecord(out, req.nFullCode, nPlacement, static_cast<int>(k + 1), trades[k], orders[k]);
+        if (++nInMessage == nPerMessage) flush();
+    };
+    if (req.nTradesSent == 0) {
+        for (size_t k = trades.size(); k-- > 0;) add(-1, k, false);
+        add(1, 0, true);
+        flush();
+        req.nTradesSent = trades.size();
+        return;
+    }
+    for (size_t k = req.nTradesSent; k < trades.size(); ++k) add(1, k, false);
+    flush();
+    req.nTradesSent = trades.size();
+}
+
+void SendLatestTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req)
+{
+    const SimStock* s = server.Universe().Find(req.nFullCode);
+    if (!s) return;
+    const std::vector<SimTrade> trades = TradesOf(server, req.nFullCode);
+    const bool bFirst = req.nTradesSent == 0;
+    if (!bFirst && req.nTradesSent >= trades.size()) return;
+    const size_t nWanted = static_cast<size_t>(std::clamp(req.nRows, 1, 20));
+    size_t nFrom = bFirst ? (trades.size() > nWanted ? trades.size() - nWanted : 0) : req.nTradesSent;
+    if (trades.size() - nFrom > nWanted) nFrom = trades.size() - nWanted;
+    std::vector<BYTE> out;
+    AppendNetLong(out, static_cast<DWORD>(req.nFullCode));
+    AppendNetLong(out, static_cast<DWORD>(std::llround(s->dPreClose * 1000)));
+    out.push_back(bFirst ? 0 : 1);
+    AppendNetWord(out, static_cast<WORD>(trades.size() - nFrom));
+    for (size_t k = nFrom; k < trades.size(); ++k) {
+        const SimTrade& t = trades[k];
+        AppendNetLong(out, static_cast<DWORD>(t.nTime));
+        AppendNetLong(out, static_cast<DWORD>(t.nPrice));
+        AppendNetLong(out, static_cast<DWORD>(t.nVolume));
+        out.push_back(static_cast<BYTE>(t.nSide == 2 ? 1 : -1));
+        AppendNetLong(out, static_cast<DWORD>(1 + SimHash(static_cast<unsigned long long>(k), 11009) % 9));
+    }
+    req.nTradesSent = std::max<size_t>(trades.size(), 1);
+    server.Send(conn, dwSerial, MSG_LATEST_TRADES_REPLY, 0, out);
+}
+
+// -- radar: the picks of a category, chosen from the universe's stocks
+
+std::vector<const SimStock*> RadarPicks(CSimServer& server, short nCategory)
+{
+    std::vector<const SimStock*> out;
+    const size_t nWanted = nCategory == 101 ? 30 : nCategory == 2 ? 20 : nCategory == 3 ? 12 : 25;
+    for (const SimStock& s : server.Universe().Stocks()) {
+        if (s.bIndex) continue;
+        if (SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 11101 + nCategory) % 7 == 0)
+            out.push_back(&s);
+        if (out.size() == nWanted) break;
+    }
+    return out;
+}
+
+void PutName(std::vector<BYTE>& out, const std::string& name)
+{
+    char sz[8] = {};
+    std::memcpy(sz, name.data(), std::min<size_t>(8, name.size()));
+    out.insert(out.end(), sz, sz + 8);
+}
+
+void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req, bool bUpdate)
+{
+    const short c = req.nCategory;
+    if (c != 101 && c != 2 && c != 3 && c != 4) return;
+    const std::vector<const SimStock*> picks = RadarPicks(server, c);
+    std::vector<BYTE> out;
+    AppendNetWord(out, static_cast<WORD>(c));
+    AppendNetWord(out, static_cast<WORD>(picks.size()));
+    out.push_back(bUpdate ? 1 : 0);
+    AppendNetWord(out, 0);
+    AppendNetWord(out, static_cast<WORD>(picks.size()));
+    if (c != 101) AppendNetLong(out, 1825);
+    if (c == 2 || c == 4) AppendNetLong(out, 734);
+    const int nDate = server.Clock().Date();
+    for (const SimStock* s : picks) {
+        CGoods g;
+        if (!SimQuoteOf(server, s->nFullCode, g)) continue;
+        const unsigned long long h = SimHash(static_cast<unsigned long long>(s->nFullCode), 11102, c);
+        const int nLast = static_cast<int>(std::llround(g.m_fValues[2] * 1000));
+        const int nPre = static_cast<int>(std::llround(s->dPreClose * 1000));
+        const int nChange = nPre > 0 ? static_cast<int>((static_cast<long long>(nLast) - nPre) * 10000 / nPre) : 0;
+        const int nPastDate = nDate - static_cast<int>(h % 20) - 100;  // a day of the month before
+        AppendNetLong(out, static_cast<DWORD>(s->nFullCode));
+        AppendNetLong(out, 0);
+        PutName(out, s->strName);
+        switch (c) {
+        case 101:
+            AppendNetLong(out, static_cast<DWORD>(nLast));
+            AppendNetLong(out, static_cast<DWORD>(nChange));
+            AppendNetWord(out, static_cast<WORD>(1 + h % 4));
+            AppendNetWord(out, static_cast<WORD>(930 + h % 30));
+            for (int v : {nPre + static_cast<int>(h % 200), static_cast<int>(h % 900) - 300, static_cast<int>(h % 2000) - 500})
+                AppendNetLong(out, static_cast<DWORD>(v));
+            break;
+        case 2:
+            AppendNetLong(out, static_cast<DWORD>(nLast));
+            AppendNetLong(out, static_cast<DWORD>(nChange));
+            out.push_back(static_cast<BYTE>(1 + h % 8));
+            AppendNetWord(out, static_cast<WORD>(1000 + h % 59));
+            for (int v : {nLast, nPastDate, nPre - 300, static_cast<int>(h % 3000), static_cast<int>(h % 2000) - 500})
+                AppendNetLong(out, static_cast<DWORD>(v));
+            break;
+        case 3:
+            AppendNetLong(out, static_cast<DWORD>(nLast));
+            AppendNetLong(out, static_cast<DWORD>(nChange));
+            for (int v : {nPastDate, nPre + 500, -static_cast<int>(h % 1500), h % 4 == 0 ? 1000 : 0})
+                AppendNetLong(out, static_cast<DWORD>(v));
+            break;
+        default:
+            for (int v : {nPastDate - 100, nPre - 800, nPastDate, nPre, static_cast<int>(h % 3000),
+                          static_cast<int>(h % 2000) - 400, static_cast<int>(h % 600) - 300})
+                AppendNetLong(out, static_cast<DWORD>(v));
+            break;
+        }
+    }
+    server.Send(conn, dwSerial, MSG_RADAR_REPLY, 0, out);
+}
+
+// -- alert events: two a minute, each of a stock of the universe
+
+struct SimEvent
+{
+    int nTime;
+    DWORD dwValue;
+};
+
+std::vector<SimEvent> EventsUpTo(CSimServer& server, int nTime)
+{
+    std::vector<SimEvent> out;
+    const std::vector<SimStock>& stocks = server.Universe().Stocks();
+    if (stocks.empty()) return out;
+    for (int m = 0; m < 240; ++m) {
+        const int nMinutes = m < 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
+        for (int k = 0; k < 2; ++k) {
+            const unsigned long long h = SimHash(server.Options().seed, 30019, static_cast<unsigned long long>(m * 2 + k));
+            const int t = nMinutes / 60 * 10000 + nMinutes % 60 * 100 + static_cast<int>(h % 30) + 30 * k;
+            if (t > nTime) return out;
+            const SimStock& s = stocks[(h >> 8) % stocks.size()];
+            if (s.bIndex) continue;
+            out.push_back({t, static_cast<DWORD>(s.nFullCode) * 1000u + 101u + static_cast<DWORD>((h >> 20) % 31)});
+        }
+    }
+    return out;
+}
+
+void SendAlerts(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req)
+{
+    const std::vector<SimEvent> events = EventsUpTo(server, server.Clock().Now());
+    size_t nFrom = 0;
+    if (req.nLastEventTime < 0) {
+        const size_t nPage = static_cast<size_t>(std::max(req.nRows, 1));
+        nFrom = events.size() > nPage ? events.size() - nPage : 0;
+    } else {
+        while (nFrom < events.size() && events[nFrom].nTime <= req.nLastEventTime) ++nFrom;
+        if (nFrom == events.size()) return;
+    }
+    std::vector<BYTE> out;
+    AppendNetWord(out, static_cast<WORD>(events.size() - nFrom));
+    for (size_t k = nFrom; k < events.size(); ++k) {
+        AppendNetLong(out, static_cast<DWORD>(events[k].nTime));
+        AppendNetLong(out, events[k].dwValue);
+    }
+    req.nLastEventTime = events.empty() ? 0 : events.back().nTime;
+    server.Send(conn, dwSerial, MSG_ALERT_REPLY, 0, out);
+}
+
+void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req, bool bPush)
+{
+    switch (req.wType) {
+    case 30013: SendTicks(server, conn, dwSerial, req); break;
+    case MSG_ORDER_BOOK_REQUEST: SendOrderBook(server, conn, dwSerial, req); break;
+    case 11009: SendLatestTrades(server, conn, dwSerial, req); break;
+    case 11101: SendRadar(server, conn, dwSerial, req, bPush); break;
+    case 30019: SendAlerts(server, conn, dwSerial, req); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void HandleLevel2Tick(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    Level2TickRequest req;
+    req.wType = request.wType;
+    DWORD dwCode = 0;
+    switch (request.wType) {
+    case 30013:
+        if (!ReadNetLong(body, 0, dwCode) || body.size() < 8) return;
+        req.nFullCode = static_cast<int>(dwCode);
+        req.nRows = static_cast<int>(Word(body, 6));
+        break;
+    case MSG_ORDER_BOOK_REQUEST:
+        if (body.size() < 6 || !ReadNetLong(body, 2, dwCode)) return;
+        req.nFullCode = static_cast<int>(dwCode);
+        req.nRows = Word(body, 0);
+        break;
+    case 11009:
+        if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
+        req.nFullCode = static_cast<int>(dwCode);
+        req.nRows = Word(body, 4);
+        break;
+    case 11101:
+    case 30019:
+        if (body.size() < 2) return;
+        req.nCategory = static_cast<short>(Word(body, 0));
+        req.nRows = static_cast<short>(Word(body, 0));
+        break;
+    default: return;
+    }
+    if (req.nFullCode && !server.Universe().Find(req.nFullCode)) return;
+    auto p = std::make_shared<Level2TickRequest>(req);
+    conn.level2Tick[request.dwSerial] = p;
+    Answer(server, conn, request.dwSerial, *p, false);
+}
+
+void PushLevel2Tick(CSimServer& server, SimConnection& conn)
+{
+    for (auto& [serial, p] : conn.level2Tick) Answer(server, conn, serial, *p, true);
+}

@@ -1,0 +1,612 @@
+#include "level2/tick/AlertBlocks.h"
+
+#include <algorithm>
+
+#include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
+#include "blocks/StockPages.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/tick/Level2Cache.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+constexpr COLORREF ANOMALY_TIME = 0xFFFFFF;
+constexpr COLORREF ANOMALY_CODE = 0x00FFFF;
+constexpr COLORREF ALERT_UP = 0x0000FF;
+constexpr COLORREF ALERT_DOWN = 0x00FF00;
+constexpr COLORREF ANOMALY_BAND = 0x7A7A7A;
+constexpr COLORREF ANOMALY_ROW = 0x494949;
+constexpr COLORREF BIG_TEXT = 0xB6B6B6;
+constexpr COLORREF BIG_DARK = 0x111111;
+constexpr COLORREF BIG_SELECTED = 0x3E3E3E;
+constexpr COLORREF BIG_STRIP = 0x1E1E1E;
+constexpr COLORREF BIG_STRIP_FRAME = 0x494949;
+
+constexpr UINT kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr UINT kRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr UINT kCentre = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+
+const char* const kAnomalyCaptions[5] = {"发布时间", "股票代码", "股票名称", "符号", "盘中状态"};
+const int kAnomalyColumns[5] = {10, 90, 160, 233, 275};
+
+int ViewLineHeight()
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? std::max<int>(pHost->GetCharSize(FALSE).cy, 1) : 16;
+}
+
+void Line(CDC* pDC, int x1, int y1, int x2, int y2)
+{
+    pDC->MoveTo(x1, y1);
+    pDC->LineTo(x2, y2);
+}
+
+}  // namespace
+
+void SendAlertRequest(DWORD dwSerial, short nVisibleRows)
+{
+    CSockData* pData = GetOrAddRequest(dwSerial, MSG_ALERT_EVENTS);
+    if (!pData) return;
+    pData->m_pBody[0] = static_cast<BYTE>(static_cast<WORD>(nVisibleRows) >> 8);
+    pData->m_pBody[1] = static_cast<BYTE>(nVisibleRows);
+    pData->m_nBodyLen = 2;
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(dwSerial);
+}
+
+void OpenStockChartPage(int nFullCode)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!pHost) return;
+    auto* pPage = new CPicBlock;
+    pPage->SetStockId(nFullCode);
+    pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
+    pHost->Invalidate(nullptr);
+}
+
+// -- CAnomalyBlock
+
+CAnomalyBlock::CAnomalyBlock()
+{
+    m_dwDataID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
+    m_upIcon.Load(PIC_ARROW_UP_RED);
+    m_downIcon.Load(PIC_ARROW_DOWN_GREEN);
+}
+
+CAnomalyBlock::~CAnomalyBlock() = default;
+
+void CAnomalyBlock::Init()
+{
+    CBlockBase::Init();
+    m_closeImage.Load(PIC_CLOSE_BOX);
+    m_font.DeleteObject();
+    m_font.CreateFont(14, 0, 0, 0, 900, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+    m_nStripHeight = 25;
+    m_rows.clear();
+    m_nRowCount = 0;
+    m_scrollBar.Create(SKIN_BAR_VERTICAL, m_rect.right - 16, m_rect.top + ViewLineHeight() + 2, m_rect.right,
+                       m_rect.bottom);
+    m_scrollBar.SetRange(10, 10);
+    m_scrollBar.SetPos(10);
+    m_bScrollHeld = 0;
+}
+
+void CAnomalyBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    m_rcClose.SetRect(right - 23, top + 2, right, top + 25);
+    m_nRowHeight = static_cast<short>(std::max(m_nStripHeight, 1));
+    m_nVisibleRows = static_cast<short>(std::max((bottom - top - 2 * m_nRowHeight) / m_nRowHeight, 1));
+    m_scrollBar.SetRect(right - 21, top + 50, right, bottom);
+    m_scrollBar.SetRange(m_nReceived, m_nVisibleRows);
+    m_scrollBar.SetPos(m_nReceived);
+}
+
+void CAnomalyBlock::AddData() { SendAlertRequest(m_dwDataID, m_nVisibleRows); }
+
+BOOL CAnomalyBlock::IsNewRow(const AnomalyRow& row) const
+{
+    return IsNewAlertRow(m_rows, m_nVisibleRows, [&](const std::unique_ptr<AnomalyRow>& r) {
+        return r->m_dwTime == row.m_dwTime && r->m_dwValue == row.m_dwValue;
+    });
+}
+
+void CAnomalyBlock::ProcessData()
+{
+    CSockData* pData = TakeReply(m_dwDataID);
+    if (!pData) return;
+    m_nReceived += std::max(GetAlertReplyCount(pData->m_pReply, pData->m_nReplyLen), 0);
+    for (const AlertEvent& e : DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen)) {
+        auto row = std::make_unique<AnomalyRow>();
+        row->m_dwTime = e.m_dwTime;
+        row->m_dwValue = e.m_dwValue;
+        row->m_strCode.Format("%d", e.GetFullCode());
+        if (const CGoods* pGoods = GetDataTables().FindStock(e.GetFullCode())) {
+            row->m_strName = pGoods->GetName();
+            int nSide = ALERT_SIDE_NONE;
+            if (const char* pszText = GetAnomalyEventText(e.GetEventCode(), &nSide)) {
+                row->m_strEvent = pszText;
+                row->m_nEventCode = static_cast<short>(e.GetEventCode());
+                row->m_bUp = nSide == ALERT_SIDE_UP;
+            }
+        }
+        if (IsNewRow(*row)) m_rows.push_back(std::move(row));
+    }
+    m_nRowCount = static_cast<int>(m_rows.size());
+    if (m_bScrollHeld) return;
+    m_scrollBar.SetRange(m_nRowCount, m_nVisibleRows);
+    m_scrollBar.SetPos(std::max(m_nRowCount - m_nVisibleRows, 0));
+    if (m_bShown && !m_bHide) Redraw();
+}
+
+void CAnomalyBlock::Redraw()
+{
+    if (!m_pOwner) return;
+    CDC* pDC = m_pOwner->GetDC();
+    if (!pDC) return;
+    pDC->SetBkMode(TRANSPARENT);
+    Draw(pDC, TRUE);
+    m_pOwner->ReleaseDC(pDC);
+}
+
+void CAnomalyBlock::Draw(CDC* pTarget, BOOL)
+{
+    if (!pTarget) return;
+    DrawOffScreen(pTarget, m_rect, [this](CDC* pDC) {
+        const CRect& rc = m_rect;
+        pDC->FillSolidRect(&rc, 0);
+        CFont* pOldFont = m_font.GetSafeHandle() ? pDC->SelectObject(&m_font) : nullptr;
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(0xFFFFFF);
+        CPen white(PS_SOLID, 1, 0xFFFFFF);
+        CPen* pOldPen = pDC->SelectObject(&white);
+        Line(pDC, rc.left, rc.top, rc.right, rc.top);
+        CRect rcBand(rc.left, rc.top + 1, rc.right, rc.top + 24);
+        pDC->FillSolidRect(&rcBand, ANOMALY_BAND);
+        DrawBlockText(pDC, " 异动精灵", rcBand, kLeft);
+        Line(pDC, rc.left, rc.top + 24, rc.right, rc.top + 24);
+        Line(pDC, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1);
+        Line(pDC, rc.left, rc.top, rc.left, rc.bottom);
+        Line(pDC, rc.right - 1, rc.top, rc.right - 1, rc.bottom);
+        pDC->SelectObject(pOldPen);
+        m_closeImage.Draw(pDC, rc.right - 23, rc.top + 2);
+        if (!m_bScrollHeld) m_scrollBar.SetRange(m_nRowCount, m_nVisibleRows);
+        if (m_nReceived > 0) {
+            CRect rcCaption(rc.left + 2, rc.top + 25, rc.right - 2, rc.top + 50);
+            pDC->FillSolidRect(&rcCaption, ANOMALY_ROW);
+            for (int k = 0; k < 5; ++k) {
+                CRect rcText(rc.left + kAnomalyColumns[k], rcCaption.top, rc.right - 2, rcCaption.bottom);
+                DrawBlockText(pDC, kAnomalyCaptions[k], rcText, kLeft);
+            }
+        }
+        const int nPos = m_scrollBar.GetPos();
+        for (int i = nPos; i < m_nRowCount && i - nPos <= m_nVisibleRows - 1; ++i) {
+            AnomalyRow& row = *m_rows[i];
+            const int y = rc.top + 50 + (i - nPos) * 25;
+            row.m_rect.SetRect(rc.left + 4, y + 1, rc.right - 30, y + 24);
+            if (row.m_bSelected) pDC->FillSolidRect(&row.m_rect, ANOMALY_ROW);
+            const int hh = static_cast<int>(row.m_dwTime / 10000), mm = static_cast<int>(row.m_dwTime / 100 % 100),
+                      ss = static_cast<int>(row.m_dwTime % 100);
+            if (hh > 59 || mm > 59 || ss > 59) continue;
+            auto text = [&](int x, const CString& s, COLORREF cr) {
+                pDC->SetTextColor(cr);
+                CRect rcText(rc.left + x, y, rc.right - 30, y + 25);
+                DrawBlockText(pDC, s, rcText, kLeft);
+            };
+            CString strTime;
+            strTime.Format("%02d:%02d:%02d", hh, mm, ss);
+            text(10, strTime, ANOMALY_TIME);
+            text(90, row.m_strCode.GetLength() >= 7 ? row.m_strCode.Mid(1) : row.m_strCode, ANOMALY_CODE);
+            text(160, row.m_strName, ANOMALY_CODE);
+            if (row.m_nEventCode) (row.m_bUp ? m_upIcon : m_downIcon).Draw(pDC, rc.left + 233, y);
+            text(275, row.m_strEvent, row.m_bUp ? ALERT_UP : ALERT_DOWN);
+        }
+        m_scrollBar.Draw(pDC);
+        if (pOldFont) pDC->SelectObject(pOldFont);
+    });
+}
+
+void CAnomalyBlock::LButtonDown(CPoint pt)
+{
+    m_scrollBar.LButtonDown(pt);
+    if (m_scrollBar.GetRect().PtInRect(pt)) {
+        m_bScrollHeld = 1;
+        Redraw();
+        return;
+    }
+    m_strSelectedCode.Empty();
+    for (auto& r : m_rows) r->m_bSelected = 0;
+    for (int i = std::max(m_scrollBar.GetPos(), 0); i < m_nRowCount; ++i) {
+        if (m_rows[i]->m_rect.PtInRect(pt)) {
+            m_rows[i]->m_bSelected = 1;
+            m_strSelectedCode = m_rows[i]->m_strCode;
+            break;
+        }
+    }
+    Redraw();
+}
+
+void CAnomalyBlock::LButtonUp(CPoint pt)
+{
+    if (m_rcClose.PtInRect(pt)) {
+        m_bCloseRequested = TRUE;
+        if (m_pOwner) m_pOwner->ShowWindow(SW_HIDE);
+        m_bShown = 0;
+    }
+    if (m_scrollBar.LButtonUp(pt)) Redraw();
+    if (m_scrollBar.GetRect().PtInRect(pt)) m_bScrollHeld = 0;
+    else CBlockBase::LButtonUp(pt);
+}
+
+void CAnomalyBlock::MouseMove(CPoint pt)
+{
+    if (m_scrollBar.MouseMove(pt) != 0) Redraw();
+    CBlockBase::MouseMove(pt);
+}
+
+int CAnomalyBlock::MouseWheel(UINT, short zDelta, CPoint)
+{
+    int nPos = m_scrollBar.GetPos();
+    nPos = zDelta > 0 ? std::max(nPos - 3, 0) : std::min(nPos + 3, m_nRowCount) + 1;
+    m_scrollBar.SetPos(nPos);
+    Redraw();
+    return TRUE;
+}
+
+void CAnomalyBlock::LButtonDblClk(CPoint pt)
+{
+    if (!m_strSelectedCode.IsEmpty()) {
+        // The code of the row as the keyboard would type it: the chart page
+        // of that stock.
+        OpenStockChartPage(std::atoi(m_strSelectedCode.GetString()));
+    }
+    CBlockBase::LButtonDblClk(pt);
+}
+
+// -- CAnomalyDlg
+
+CAnomalyDlg::CAnomalyDlg(CWnd* pParent) : CDialog(409, pParent) {}
+
+BOOL CAnomalyDlg::CreateControls()
+{
+    SetDialogSize(322, 230);
+    SetDialogStyle(WS_POPUP | WS_BORDER);
+    return TRUE;
+}
+
+BOOL CAnomalyDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_block.m_pOwner = this;
+    m_block.Init();
+    CRect rc;
+    GetClientRect(&rc);
+    m_block.SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    return TRUE;
+}
+
+void CAnomalyDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    m_block.m_nStripHeight = 25;
+    m_block.SetRect(0, 0, cx, cy);
+}
+
+void CAnomalyDlg::OnPaint(CDC* pDC) { m_block.Draw(pDC, TRUE); }
+
+void CAnomalyDlg::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (point.y < 35 && !m_block.m_rcClose.PtInRect(point)) {
+        // Dragged by its title strip.
+        m_bDragging = TRUE;
+        GetCursorPos(&m_ptDrag);
+        SetCapture();
+    }
+    if (m_block.m_rcClose.PtInRect(point)) m_block.LButtonUp(point);
+    else m_block.LButtonDown(point);
+    CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CAnomalyDlg::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_bDragging) {
+        m_bDragging = FALSE;
+        ReleaseCapture();
+    }
+    m_block.LButtonUp(point);
+    CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CAnomalyDlg::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_bDragging) {
+        CPoint pt;
+        GetCursorPos(&pt);
+        CRect rc;
+        GetWindowRect(&rc);
+        MoveWindow(rc.left + pt.x - m_ptDrag.x, rc.top + pt.y - m_ptDrag.y, rc.Width(), rc.Height());
+        m_ptDrag = pt;
+    }
+    m_block.MouseMove(point);
+    CDialog::OnMouseMove(nFlags, point);
+}
+
+void CAnomalyDlg::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    m_block.LButtonDblClk(point);
+    CDialog::OnLButtonDblClk(nFlags, point);
+}
+
+BOOL CAnomalyDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    m_block.MouseWheel(nFlags, zDelta, pt);
+    return CDialog::OnMouseWheel(nFlags, zDelta, pt);
+}
+
+void CAnomalyDlg::OnCancel()
+{
+    ShowWindow(SW_HIDE);
+    m_block.m_bShown = 0;
+}
+
+// -- CBigOrderAlertBlock
+
+CBigOrderAlertBlock::CBigOrderAlertBlock()
+{
+    m_dwDataID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
+    m_nLineHeight = ViewLineHeight();
+}
+
+CBigOrderAlertBlock::~CBigOrderAlertBlock() = default;
+
+void CBigOrderAlertBlock::Init()
+{
+    CBlockBase::Init();
+    m_shown.clear();
+    m_events.clear();
+    m_nEventCount = 0;
+    if (m_nMode == BIG_ORDER_LIST_MODE) {
+        m_scrollBar.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
+        m_scrollBar.SetRange(10, 10);
+        m_scrollBar.SetPos(0);
+        m_upIcon.Load(PIC_SMALL_ARROW_UP);
+        m_downIcon.Load(PIC_SMALL_ARROW_DOWN);
+    }
+}
+
+const char* CBigOrderAlertBlock::GetEventText(int nCode) { return GetBigOrderEventText(nCode, &m_nSide); }
+
+void CBigOrderAlertBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    if (m_nMode == BIG_ORDER_COMPACT_MODE) {
+        m_nLineHeight = ViewLineHeight();
+        m_nVisibleRows = static_cast<short>(108 / (m_nLineHeight + 2));
+        return;
+    }
+    CRect rc(left + 1, top + 2, right - 1, bottom - 2);
+    m_scrollBar.SetRect(rc.right - 21, rc.top, rc.right, rc.bottom);
+    m_nVisibleRows = static_cast<short>((bottom - top) / (m_nLineHeight + 4) - 1);
+    m_rcCaption.SetRect(left + 1, top, right - 23, top + m_nLineHeight + 6);
+}
+
+void CBigOrderAlertBlock::AddData() { SendAlertRequest(m_dwDataID, m_nVisibleRows); }
+
+void CBigOrderAlertBlock::RemoveData()
+{
+    WithdrawRequest(m_dwDataID);
+    m_events.clear();
+    m_shown.clear();
+    m_nEventCount = 0;
+}
+
+void CBigOrderAlertBlock::Data(BOOL bDraw)
+{
+    CSockData* pData = TakeReply(m_dwDataID);
+    if (!pData) return;
+    for (const AlertEvent& e : DecodeAlertReply(pData->m_pReply, pData->m_nReplyLen)) {
+        auto entry = std::make_unique<BigOrderAlertEntry>();
+        entry->m_dwTime = e.m_dwTime;
+        entry->m_dwValue = e.m_dwValue;
+        m_events.push_back(std::move(entry));
+    }
+    m_nEventCount = static_cast<int>(m_events.size());
+    if (!m_bScrollHeld) {
+        m_scrollBar.SetRange(m_nEventCount, m_nVisibleRows);
+        m_scrollBar.SetPos(m_nEventCount - m_nVisibleRows);
+    }
+    Redraw(bDraw);
+}
+
+void CBigOrderAlertBlock::Redraw(BOOL bErase)
+{
+    CBlockDC dc;
+    if (dc) Draw(dc, bErase);
+}
+
+void CBigOrderAlertBlock::Draw(CDC* pTarget, BOOL bErase)
+{
+    if (!pTarget || m_bHide) return;
+    CBlockBase::Draw(pTarget, bErase);
+    DrawOffScreen(pTarget, m_rect, [&](CDC* pDC) {
+        pDC->FillSolidRect(&m_rect, 0);
+        if (m_nMode == BIG_ORDER_COMPACT_MODE) DrawCompact(pDC);
+        else DrawList(pDC);
+    });
+}
+
+void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect& rc, int nInset, BOOL bSeconds,
+                                    int nIconFrom, int nIconTo, BOOL bIcon)
+{
+    e.m_rect = rc;
+    e.m_nFullCode = static_cast<int>(e.m_dwValue / 1000);
+    pDC->SetTextColor(BIG_TEXT);
+    const int t = static_cast<int>(e.m_dwTime);
+    CString strTime;
+    if (bSeconds) strTime.Format("%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
+    else strTime.Format("%02d:%02d", t / 100 % 100, t % 100);
+    CRect rcTime(rc.left + nInset, rc.top, rc.right, rc.bottom);
+    DrawBlockText(pDC, strTime, rcTime, kLeft);
+    const CGoods* pGoods = GetDataTables().FindStock(e.m_nFullCode);
+    if (pGoods) {
+        CRect rcName(rcTime.left + pDC->GetTextExtent(strTime).cx + 6, rc.top, rc.right, rc.bottom);
+        DrawBlockText(pDC, pGoods->GetName(), rcName, kLeft);
+    } else if (m_nMode == BIG_ORDER_LIST_MODE) {
+        return;
+    }
+    const CString strEvent = GetEventText(static_cast<int>(e.m_dwValue % 1000));
+    if (m_nSide == ALERT_SIDE_UP) pDC->SetTextColor(ALERT_UP);
+    else if (m_nSide == ALERT_SIDE_DOWN) pDC->SetTextColor(ALERT_DOWN);
+    const int w = pDC->GetTextExtent(strEvent).cx;
+    const int R = rc.right;
+    if (bIcon && m_nSide != ALERT_SIDE_NONE) {
+        const CDrawnPicture& icon = m_nSide == ALERT_SIDE_UP ? m_upIcon : m_downIcon;
+        const int x = R - w - nIconFrom;
+        const int nBox = nIconFrom - nIconTo;
+        icon.Draw(pDC, x + (nBox - icon.GetWidth()) / 2, rc.top + (rc.Height() - icon.GetHeight()) / 2);
+    }
+    CRect rcEvent(R - w - 6, rc.top, R - 2, rc.bottom);
+    DrawBlockText(pDC, strEvent, rcEvent, kRight);
+}
+
+void CBigOrderAlertBlock::DrawList(CDC* pDC)
+{
+    const CRect& rc = m_rect;
+    pDC->FillSolidRect(&rc, BIG_DARK);
+    CPen frame(PS_SOLID, 1, g_colorTable[COLORIDX_LIST_FRAME]);
+    CPen* pOldPen = pDC->SelectObject(&frame);
+    Line(pDC, rc.left, rc.top, rc.left, rc.bottom);
+    Line(pDC, rc.right - 1, rc.top, rc.right - 1, rc.bottom);
+    pDC->FillSolidRect(&m_rcCaption, 0);
+    Line(pDC, m_rcCaption.left, m_rcCaption.bottom - 1, m_rcCaption.right, m_rcCaption.bottom - 1);
+    pDC->SelectObject(pOldPen);
+    CFont* pOldFont = pDC->GetCurrentFont();
+    if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE)) pDC->SelectObject(pFont);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(BIG_TEXT);
+    const int w = pDC->GetTextExtent("醋味十足").cx;
+    const CRect& c = m_rcCaption;
+    const BOOL bWide = rc.Width() > m_nNarrowWidth;
+    DrawBlockText(pDC, "时间", CRect(c.left + 2, c.top, c.left + w + 4, c.bottom), kCentre);
+    DrawBlockText(pDC, "名 称", CRect(c.left + w + 6, c.top, c.left + 2 * w + 8, c.bottom), kCentre);
+    DrawBlockText(pDC, "状 态", CRect(c.right - w - 6, c.top, c.right - 2, c.bottom), kCentre);
+    if (bWide) DrawBlockText(pDC, "符号", CRect(c.right - w - 6 - w / 2, c.top, c.right - w - 6, c.bottom), kCentre);
+
+    m_nEventCount = static_cast<int>(m_events.size());
+    m_nFirst = std::max(m_scrollBar.GetPos(), 0);
+    if (!m_bScrollHeld) {
+        m_shown.clear();
+        for (int i = m_nFirst; i < m_nEventCount && i < m_nFirst + m_nVisibleRows; ++i)
+            m_shown.push_back(m_events[i].get());
+        m_scrollBar.SetRange(m_nEventCount, m_nVisibleRows);
+    }
+    for (int i = m_nFirst; i < m_nEventCount && i - m_nFirst <= m_nVisibleRows - 1; ++i) {
+        const int k = i - m_nFirst;
+        if (k >= static_cast<int>(m_shown.size())) break;
+        const int t = rc.top + m_nLineHeight + 6 + k * (m_nLineHeight + 4);
+        CRect rcRow(rc.left + 1, t, rc.right - 23, t + m_nLineHeight + 2);
+        BigOrderAlertEntry& e = *m_shown[k];
+        pDC->FillSolidRect(&rcRow, e.m_bSelected ? BIG_SELECTED : BIG_DARK);
+        DrawEntry(pDC, e, rcRow, 2, bWide, 23, 10, bWide);
+    }
+    m_scrollBar.Draw(pDC);
+    if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+void CBigOrderAlertBlock::DrawCompact(CDC* pDC)
+{
+    const CRect& rc = m_rect;
+    const int nRows = std::max(rc.Height() / (m_nLineHeight + 2), 0);
+    const int nBand = m_nLineHeight + 3;
+    pDC->FillSolidRect(&rc, BIG_STRIP);
+    CBrush frame(BIG_STRIP_FRAME);
+    CRect rcFrame(rc.left, rc.top - 1, rc.right, rc.bottom + 1);
+    pDC->FrameRect(&rcFrame, &frame);
+    while (m_events.size() > 10) m_events.erase(m_events.begin());
+    m_nEventCount = static_cast<int>(m_events.size());
+    CFont* pOldFont = pDC->GetCurrentFont();
+    if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE)) pDC->SelectObject(pFont);
+    pDC->SetBkMode(TRANSPARENT);
+    const BOOL bWide = rc.Width() > m_nNarrowWidth;
+    if (nRows > 0 && m_nEventCount >= nRows) {
+        for (int i = 0; i < nRows; ++i) {
+            const int nBottom = rc.bottom - i * nBand;
+            CRect rcBand(rc.left, nBottom - nBand, rc.right, nBottom);
+            BigOrderAlertEntry& e = *m_events[m_nEventCount - 1 - i];
+            pDC->FillSolidRect(&rcBand, e.m_bSelected ? BIG_SELECTED : BIG_STRIP);
+            DrawEntry(pDC, e, rcBand, 4, TRUE, 15, 2, bWide);
+        }
+    } else if (m_nEventCount > 0) {
+        CRect rcBand(rc.left, rc.bottom - nBand, rc.right, rc.bottom);
+        DrawEntry(pDC, *m_events.back(), rcBand, 4, TRUE, 23, 10, TRUE);
+    }
+    if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+void CBigOrderAlertBlock::LButtonDown(CPoint pt)
+{
+    if (m_nMode == BIG_ORDER_LIST_MODE && (m_scrollBar.LButtonDown(pt) || m_scrollBar.GetRect().PtInRect(pt))) {
+        m_bScrollHeld = 1;
+        Redraw(FALSE);
+        return;
+    }
+    CBlockHost* pHost = GetBlockHost();
+    auto select = [&](BigOrderAlertEntry* e) {
+        const BOOL bIn = e->m_rect.PtInRect(pt);
+        if (bIn != static_cast<BOOL>(e->m_bSelected) || bIn) {
+            e->m_bSelected = bIn;
+            if (pHost) pHost->Invalidate(&e->m_rect);
+        }
+    };
+    for (BigOrderAlertEntry* e : m_shown) select(e);
+    if (m_nMode == BIG_ORDER_COMPACT_MODE)
+        for (auto& e : m_events) select(e.get());
+}
+
+void CBigOrderAlertBlock::LButtonUp(CPoint pt)
+{
+    if (m_nMode != BIG_ORDER_LIST_MODE) return;
+    if (m_scrollBar.LButtonUp(pt)) Redraw(TRUE);
+    else if (m_scrollBar.GetRect().PtInRect(pt)) {
+        m_bScrollHeld = 0;
+        Redraw(TRUE);
+    }
+}
+
+void CBigOrderAlertBlock::MouseMove(CPoint pt)
+{
+    if (m_nMode != BIG_ORDER_LIST_MODE) return;
+    if (m_scrollBar.MouseMove(pt) != 0) {
+        m_bScrollHeld = 0;
+        Redraw(FALSE);
+    }
+}
+
+int CBigOrderAlertBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    m_scrollBar.MouseWheel(nFlags, zDelta, pt);
+    Redraw(FALSE);
+    return FALSE;
+}
+
+void CBigOrderAlertBlock::LButtonDblClk(CPoint pt)
+{
+    if (m_nMode == BIG_ORDER_COMPACT_MODE) {
+        for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
+            if ((*it)->m_rect.PtInRect(pt)) {
+                OpenStockChartPage((*it)->m_nFullCode);
+                return;
+            }
+        return;
+    }
+    for (BigOrderAlertEntry* e : m_shown)
+        if (e->m_rect.PtInRect(pt)) {
+            OpenStockChartPage(e->m_nFullCode);
+            return;
+        }
+}

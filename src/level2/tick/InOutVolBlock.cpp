@@ -1,0 +1,290 @@
+#include "level2/tick/InOutVolBlock.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "blocks/BlockHost.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "data/MinuteDataSet.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+#include "platform/GdiObjects.h"
+
+namespace {
+
+constexpr COLORREF INOUT_DARK = 0x111111;
+constexpr UINT kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr UINT kRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+
+COLORREF Slot(int n) { return g_colorTable[n]; }
+
+CSize CharCell()
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
+}
+
+void Queue(int nSerial)
+{
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(static_cast<DWORD>(nSerial));
+}
+
+// A replayed snapshot: time, last price (field 2), cumulative volume
+// (field 5) and the direction of the minute's last trade.
+CInOutVolBlock::Snapshot SnapshotOf(const ReviewRecord& r)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&r);
+    float fPrice = 0, fVolume = 0;
+    std::memcpy(&fPrice, p + 20 + 4 * 2, 4);
+    std::memcpy(&fVolume, p + 20 + 4 * 5, 4);
+    int nDirection = 0;
+    int32_t nGroups = 0;
+    std::memcpy(&nGroups, p + 292 + 4, 4);
+    if (nGroups > 0 && nGroups <= (REVIEW_RECORD_SIZE - 300) / 56) {
+        const BYTE* pGroup = p + 300 + (nGroups - 1) * 56;
+        int32_t nTrades = 0;
+        std::memcpy(&nTrades, pGroup + 4, 4);
+        if (nTrades > 0 && nTrades <= 4) nDirection = static_cast<signed char>(pGroup[8 + (nTrades - 1) * 12 + 8]);
+    }
+    return {r.m_nTime, fPrice, fVolume, nDirection};
+}
+
+}  // namespace
+
+CInOutVolBlock::CInOutVolBlock()
+{
+    CDataTables& tables = GetDataTables();
+    m_dwTradeID = tables.NextRequestSerial();
+    m_dwVolumeID = tables.NextRequestSerial();
+}
+
+CInOutVolBlock::~CInOutVolBlock() = default;
+
+void CInOutVolBlock::Init()
+{
+    CBlockBase::Init();
+    m_innerCell.m_nFieldId = FIELD_INNER_VOLUME;
+    m_outerCell.m_nFieldId = FIELD_OUTER_VOLUME;
+}
+
+void CInOutVolBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    const CSize cell = CharCell();
+    m_nRowHeight = static_cast<short>(std::max<int>(cell.cy + 1, 1));
+    int nRows = (bottom - top - 2) / m_nRowHeight - 1 + (m_bHeading ? 0 : 1);
+    m_nVisibleRows = static_cast<short>(std::clamp(nRows, 1, INOUT_MAX_ROWS));
+    const int m = (left + right) / 2;
+    const int c = cell.cx;
+    m_outerCell.SetRect(left + 4 * c + 1 - 10, top + 1, m, top + cell.cy + 1);
+    m_innerCell.SetRect(m + 4 * c + 1 - 10, top + 1, right - 1, top + cell.cy + 1);
+}
+
+void CInOutVolBlock::SetStockId(long nFullCode)
+{
+    if (nFullCode == m_nStockId) return;
+    CBlockBase::SetStockId(nFullCode);
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    m_bThreeDecimals = pGoods && (pGoods->IsShanghaiB() || pGoods->IsFund() || pGoods->IsWarrant());
+    m_bIndex = pGoods && pGoods->IsIndex();
+    m_bRawVolume = pGoods && (m_bIndex || pGoods->m_cKind == 5 || pGoods->m_cKind == 6);
+    for (CQuoteCell* p : {&m_innerCell, &m_outerCell}) {
+        p->m_bThreeDecimals = m_bThreeDecimals;
+        p->m_bIndex = m_bRawVolume;
+        p->m_fValue = 0;
+        p->m_nFullCode = m_nStockId;
+    }
+    m_trades.m_rows.clear();
+}
+
+void CInOutVolBlock::AddData()
+{
+    if (m_bReplay) return;
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    if (CSockData* pVolume = GetOrAddRequest(static_cast<DWORD>(m_dwVolumeID), MSG_QUOTE_FIELDS)) {
+        if (pGoods) {
+            m_innerCell.m_fValue = pGoods->GetFieldValue(FIELD_INNER_VOLUME);
+            m_outerCell.m_fValue = pGoods->GetFieldValue(FIELD_OUTER_VOLUME);
+        }
+        pVolume->m_nBodyLen = static_cast<short>(BuildInOutVolumeRequest(pVolume->m_pBody, m_nStockId));
+        Queue(m_dwVolumeID);
+    }
+    m_trades.m_rows.clear();
+    m_bFirstReply = 1;
+    CSockData* pTrades = GetOrAddRequest(static_cast<DWORD>(m_dwTradeID), MSG_LATEST_TRADES);
+    if (!pTrades) return;
+    if (pGoods) {
+        m_fPrevClose = pGoods->GetFieldValue(0);
+        ReadInOutCache(pGoods->GetBsFilePath(), GetDataTables().GetTradeDateInt(), m_trades.m_rows);
+    }
+    pTrades->m_nBodyLen = static_cast<short>(BuildLatestTradesRequest(pTrades->m_pBody, m_nStockId));
+    Queue(m_dwTradeID);
+}
+
+void CInOutVolBlock::RemoveData()
+{
+    if (m_bReplay) return;
+    WithdrawRequest(static_cast<DWORD>(m_dwTradeID));
+    WithdrawRequest(static_cast<DWORD>(m_dwVolumeID));
+}
+
+void CInOutVolBlock::Data(BOOL bDraw)
+{
+    if (m_bReplay) return;
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    if (CSockData* pData = TakeReply(static_cast<DWORD>(m_dwTradeID))) {
+        LatestTradesReply reply;
+        if (DecodeLatestTrades(pData->m_pReply, pData->m_nReplyLen, reply) && reply.nFullCode == m_nStockId) {
+            m_fPrevClose = ScaleFieldValue(0, reply.nPrevClose);
+            if (pGoods) pGoods->m_fValues[0] = m_fPrevClose;
+            if (reply.byAppend == 0 || m_bFirstReply) {
+                m_trades.m_rows.clear();
+                m_bFirstReply = 0;
+            }
+            for (const InOutTradeRow& row : reply.rows) m_trades.Append(row);
+            if (!reply.rows.empty() && m_trades.Count() >= 1 && pGoods)
+                WriteInOutCache(pGoods->GetBsFilePath(), GetDataTables().GetTradeDateInt(), m_trades.m_rows);
+            if (bDraw && !m_bHide) {
+                CBlockDC dc;
+                if (dc) DrawRows(dc);
+            }
+        }
+    }
+    if (CSockData* pData = TakeReply(static_cast<DWORD>(m_dwVolumeID))) {
+        InOutVolumeReply reply;
+        if (!DecodeInOutVolumes(pData->m_pReply, pData->m_nReplyLen, reply) || reply.nFullCode != m_nStockId) return;
+        const float fInner = ScaleFieldValue(FIELD_INNER_VOLUME, reply.nInner);
+        const float fOuter = ScaleFieldValue(FIELD_OUTER_VOLUME, reply.nOuter);
+        m_innerCell.m_fBase = m_outerCell.m_fBase = m_fPrevClose;
+        m_innerCell.m_fValue = fInner;
+        m_outerCell.m_fValue = fOuter;
+        if (pGoods) {
+            pGoods->m_fValues[FIELD_INNER_VOLUME] = fInner;
+            pGoods->m_fValues[FIELD_OUTER_VOLUME] = fOuter;
+        }
+        if (m_bHeading && bDraw && !m_bHide) {
+            CBlockDC dc;
+            if (dc) {
+                m_outerCell.Draw(dc, TRUE, CELL_STATE_NORMAL, 0, 0, CString());
+                m_innerCell.Draw(dc, TRUE, CELL_STATE_NORMAL, 0, 0, CString());
+            }
+        }
+    }
+}
+
+void CInOutVolBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, bErase);
+    pDC->FillSolidRect(&m_rect, INOUT_DARK);
+    CBrush frame(Slot(COLORIDX_LIST_FRAME));
+    pDC->FrameRect(&m_rect, &frame);
+    if (m_bHeading) {
+        const CSize cell = CharCell();
+        const int m = (m_rect.left + m_rect.right) / 2;
+        CFont* pOldFont = pDC->GetCurrentFont();
+        if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(Slot(COLORIDX_VALUE_LABEL));
+        CRect rcOuter(m_rect.left + 1, m_rect.top + 1, m_rect.left + 1 + 4 * cell.cx, m_rect.top + 1 + cell.cy);
+        DrawBlockText(pDC, "外盘", rcOuter, kLeft);
+        CRect rcInner(m + 1, m_rect.top + 1, m + 1 + 4 * cell.cx, m_rect.top + 1 + cell.cy);
+        DrawBlockText(pDC, "内盘", rcInner, kLeft);
+        if (pOldFont) pDC->SelectObject(pOldFont);
+        CRect rcLine(m_rect.left, rcOuter.bottom + 1, m_rect.right, rcOuter.bottom + 2);
+        pDC->FillSolidRect(&rcLine, Slot(COLORIDX_LIST_FRAME));
+        m_outerCell.Draw(pDC, FALSE, CELL_STATE_NORMAL, 0, 0, CString());
+        m_innerCell.Draw(pDC, FALSE, CELL_STATE_NORMAL, 0, 0, CString());
+    }
+    DrawRows(pDC);
+}
+
+void CInOutVolBlock::DrawRows(CDC* pDC)
+{
+    CRect rc = m_rect;
+    rc.DeflateRect(1, 1);
+    const int w = rc.Width();
+    const int nCount = m_trades.Count();
+    const int nFirst = std::max(0, nCount - m_nVisibleRows);
+    CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
+    CFont* pOldFont = pDC->GetCurrentFont();
+    if (pFont) pDC->SelectObject(pFont);
+    pDC->SetBkMode(TRANSPARENT);
+    for (int i = nFirst; i < nCount; ++i) {
+        const InOutTradeRow& row = m_trades.m_rows[i];
+        const int k = i - nFirst + (m_bHeading ? 1 : 0);
+        const int y = rc.top + k * m_nRowHeight;
+        CRect rcBand(rc.left, y + 1, rc.right, y + m_nRowHeight);
+        pDC->FillSolidRect(&rcBand, INOUT_DARK);
+        CString strTime;
+        strTime.Format(" %02d:%02d:%02d", row.m_nTime / 10000, row.m_nTime / 100 % 100, row.m_nTime % 100);
+        pDC->SetTextColor(Slot(COLORIDX_DATE_TIME));
+        CRect rcTime(rc.left, rcBand.top, rc.left + w / 4 + 30, rcBand.bottom);
+        DrawBlockText(pDC, strTime, rcTime, kLeft);
+        const int nPriceWidth = m_bIndex ? w / 3 : w / 4;
+        CRect rcPrice(rcTime.right, rcBand.top, rcTime.right + nPriceWidth, rcBand.bottom);
+        const COLORREF crPrice = row.m_fPrice > m_fPrevClose    ? Slot(COLORIDX_RISE)
+                                 : row.m_fPrice == m_fPrevClose ? Slot(COLORIDX_QUOTE_FLAT)
+                                                                : Slot(COLORIDX_FALL);
+        DrawPriceWithMark(pDC, row.m_fPrice, rcPrice, crPrice, pFont, pFont, m_bThreeDecimals, FALSE, FALSE, CString());
+        CRect rcVolume(rcPrice.right, rcBand.top, m_bIndex ? rc.right : rcPrice.right + w / 4, rcBand.bottom);
+        DrawVolumeWithMark(pDC, row.m_fVolume, static_cast<char>(row.m_cDirection), rcVolume,
+                           Slot(COLORIDX_CUR_VOLUME), pFont, m_bRawVolume);
+        if (!m_bIndex && row.m_nCount >= 0) {
+            CString strCount;
+            strCount.Format("%ld", static_cast<long>(row.m_nCount));
+            pDC->SetTextColor(Slot(COLORIDX_QUOTE_VOLUME));
+            CRect rcCount(rcVolume.right, rcBand.top, rc.right - 2, rcBand.bottom);
+            DrawBlockText(pDC, strCount, rcCount, kRight);
+        }
+    }
+    if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+void CInOutVolBlock::BeginReplay()
+{
+    m_trades.m_rows.clear();
+    m_innerCell.m_fValue = m_outerCell.m_fValue = 0;
+    CBlockBase::BeginReplay();
+}
+
+BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, const void* pSetIdentity, long nTime)
+{
+    if (pSetIdentity != m_pReplayIdentity || nTime < m_nReplayTime) {
+        m_nReplayIndex = 0;
+        m_replay.Reset();
+        m_innerCell.m_fValue = m_outerCell.m_fValue = 0;
+        m_trades.m_rows.clear();
+        m_pReplayIdentity = pSetIdentity;
+    }
+    m_nReplayTime = static_cast<int>(nTime);
+    BOOL bTaken = FALSE;
+    int k = std::max(m_nReplayIndex, 0);
+    for (; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
+        const Snapshot& s = pSnaps[k];
+        m_trades.Append(m_replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection));
+        m_innerCell.m_fValue = m_replay.fInner;
+        m_outerCell.m_fValue = m_replay.fOuter;
+        bTaken = TRUE;
+    }
+    m_nReplayIndex = k;
+    return bTaken;
+}
+
+void CInOutVolBlock::ReplayTo(long nTime)
+{
+    CBlockBase::ReplayTo(nTime);
+    CMinuteDataSet* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+    if (!pSet || pSet->m_nCount <= 0 || m_bHide || !GetDataTables().FindStock(m_nStockId)) return;
+    std::vector<Snapshot> snaps;
+    snaps.reserve(static_cast<size_t>(pSet->m_nCount));
+    for (int i = 0; i < pSet->m_nCount; ++i) snaps.push_back(SnapshotOf(pSet->GetRecords()[i]));
+    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), pSet, nTime)) {
+        CBlockDC dc;
+        if (dc) Draw(dc, TRUE);
+    }
+}

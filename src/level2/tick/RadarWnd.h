@@ -1,0 +1,116 @@
+// The radar window: the category buttons on the left, the list of the stocks
+// the quote server picked in one category (request 11101) top right, and the
+// chart of the selected stock below it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "level2/tick/RadarData.h"
+#include "platform/ControlsList.h"
+#include "platform/Wnd.h"
+
+class CBlockBase;
+class CRadarWnd;
+class RadarPicView;
+
+constexpr UINT RADAR_LIST_ID = 1048;
+constexpr int RADAR_LEFT_WIDTH = 140;
+constexpr int RADAR_LIST_HEIGHT = 200;
+
+class CRadarView : public CWnd
+{
+public:
+    CRadarView();
+    ~CRadarView() override;
+
+    BOOL CreateView(CWnd* pParent, const CRect& rc);
+    void SetCategory(short nCategory);
+    virtual void RequestData();
+    virtual void CancelData();
+    virtual void ProcessData(BOOL bUnused = FALSE);
+    void ApplyListStyle();
+    // Sorts by a column as a click on its header does.
+    void SortByColumn(int nColumn);
+    // The item whose data is the full code, -1 when none.
+    int FindItem(int nFullCode) const;
+
+    CListCtrl m_list;
+    short m_nCategory = RADAR_TODAY_SCAN;
+    short m_nSortDirection = 1;
+    short m_nSortColumn = -1;
+    int m_dwDataID = 0;
+    short m_nSelected = 0;
+    int m_nSelectedCode = -1;
+    // The category's summary line of the last page (not shown by the view).
+    CString m_strSummary;
+    RadarPicView* m_pChartPane = nullptr;
+
+protected:
+    void OnSize(UINT nType, int cx, int cy) override;
+    BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+private:
+    void RestoreSelection();
+    static int Compare(LPARAM a, LPARAM b, LPARAM pView);
+};
+
+// The category buttons "今日扫描" (101) and "历史追踪" (2) under "金股扫描".
+class CRadarNewView : public CWnd
+{
+public:
+    CRadarWnd* m_pFrame = nullptr;
+    CRect ButtonRect(int n) const;
+
+protected:
+    void OnPaint(CDC* pDC) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+};
+
+// The chart of the stock selected in the list.
+class RadarPicView : public CWnd
+{
+public:
+    RadarPicView();
+    ~RadarPicView() override;
+    void CreateBlocks();
+    void AddData();
+    void RemoveData();
+    void Data(BOOL bFlag);
+    void SetStockId(long nFullCode);
+    CBlockBase* GetChart() const { return m_pChart.get(); }
+
+protected:
+    void OnPaint(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+private:
+    std::unique_ptr<CBlockBase> m_pChart;
+    long m_nStock = 1;
+};
+
+class CRadarWnd : public CWnd
+{
+public:
+    CRadarWnd();
+    ~CRadarWnd() override;
+
+    void RefreshPanes();
+    void RequestData();
+    void ProcessData();
+    void CancelData();
+
+    CRadarNewView m_buttons;
+    CRadarView* m_pListView = nullptr;
+    RadarPicView* m_pChartView = nullptr;
+    int m_bFocusPending = 1;
+
+protected:
+    int OnCreate() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+private:
+    std::unique_ptr<CRadarView> m_listView;
+    std::unique_ptr<RadarPicView> m_chartView;
+};

@@ -1,0 +1,418 @@
+// The alert lists, the radar list view, the inner/outer volume pane and the
+// market overview's index minute chart, on the test host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AppFolderFixture.h"
+#include "BlockTestHost.h"
+#include "Level2WireSupport.h"
+#include "StockTestSupport.h"
+#include "TestSupport.h"
+#include "blocks/StockPages.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/Level2Cache.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/MiniIndexTrendBlock.h"
+#include "level2/tick/RadarWnd.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+
+using namespace l2test;
+
+namespace {
+
+std::vector<BYTE> Events(std::initializer_list<std::pair<DWORD, DWORD>> events)
+{
+    std::vector<BYTE> out;
+    Be16(out, static_cast<WORD>(events.size()));
+    for (auto [t, v] : events) Be32(out, t), Be32(out, v);
+    return out;
+}
+
+class Level2BlocksTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        data_testing::ResetTables();
+        DefaultColorScheme(g_colorTable);
+        GetDataTables().m_nTradeDate = 20261211;
+        testsupport::AddStock(600000, "浦发银行");
+        testsupport::AddStock(1000001, "平安银行");
+    }
+    void Reply(DWORD dwSerial, const std::vector<BYTE>& body)
+    {
+        CSockData* p = host.m_pSocket->GetSockData(dwSerial);
+        ASSERT_NE(p, nullptr);
+        p->OnReply(body.data(), static_cast<short>(body.size()));
+    }
+    blocktest::TestHost host{1280, 800};
+};
+
+}  // namespace
+
+TEST_F(Level2BlocksTest, AnomalyListKeepsNewEventsAndScrolls)
+{
+    CAnomalyBlock block;
+    block.Init();
+    block.SetRect(0, 0, 483, 345);  // 11 rows
+    ASSERT_EQ(block.m_nVisibleRows, 11);
+    block.AddData();
+    CSockData* pData = host.m_pSocket->GetSockData(block.m_dwDataID);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.wType, MSG_ALERT_EVENTS);
+    EXPECT_EQ(GetBe16(pData->m_pBody), 11);
+
+    {
+        blocktest::DrawnTexts drawn;
+        block.Draw(host.GetDC(), TRUE);
+        EXPECT_TRUE(drawn.Has(" 异动精灵"));
+        EXPECT_FALSE(drawn.Has("发布时间")) << "no caption row before the first event";
+    }
+    Reply(block.m_dwDataID, Events({}));
+    block.ProcessData();
+    EXPECT_EQ(block.m_nRowCount, 0);
+
+    // With fewer rows than a page, repeats are appended.
+    Reply(block.m_dwDataID, Events({{93001, 600000u * 1000 + 109}, {93001, 600000u * 1000 + 109}}));
+    block.ProcessData();
+    EXPECT_EQ(block.m_nRowCount, 2);
+    EXPECT_EQ(block.m_rows[0]->m_strEvent, "卖出撤单");
+    EXPECT_EQ(block.m_rows[0]->m_bUp, 1);
+    std::vector<BYTE> page;
+    Be16(page, 11);
+    for (int i = 0; i < 11; ++i) Be32(page, 93100 + i), Be32(page, 1000001u * 1000 + 119);
+    Reply(block.m_dwDataID, page);
+    block.ProcessData();
+    EXPECT_EQ(block.m_nRowCount, 13);
+    EXPECT_EQ(block.m_rows.back()->m_bUp, 1) << "119 is up in this list";
+    Reply(block.m_dwDataID, page);  // the same events again: nothing new
+    block.ProcessData();
+    EXPECT_EQ(block.m_nRowCount, 13);
+    EXPECT_EQ(block.m_nReceived, 2 + 11 + 11);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 13 - 11);
+
+    // Unknown stock and code: the row keeps its time and code text only.
+    Reply(block.m_dwDataID, Events({{93500, 123456u * 1000 + 140}}));
+    block.ProcessData();
+    EXPECT_EQ(block.m_rows.back()->m_strCode, "123456");
+    EXPECT_TRUE(block.m_rows.back()->m_strName.IsEmpty());
+    EXPECT_TRUE(block.m_rows.back()->m_strEvent.IsEmpty());
+
+    {
+        blocktest::DrawnTexts drawn;
+        block.m_scrollBar.SetPos(1);
+        block.Draw(host.GetDC(), TRUE);
+        EXPECT_TRUE(drawn.Has("发布时间"));
+        EXPECT_TRUE(drawn.Has("000001")) << "a Shenzhen code without its market digit";
+        EXPECT_EQ(drawn.ColourOf("打开跌停板"), 0x0000FFu);
+        host.SaveImage("anomaly_list.png");
+    }
+    std::vector<BYTE> more;
+    Be16(more, 16);
+    for (int i = 0; i < 16; ++i) Be32(more, 95000 + i), Be32(more, 600000u * 1000 + 101 + i);
+    Reply(block.m_dwDataID, more);
+    block.ProcessData();
+    ASSERT_EQ(block.m_nRowCount, 30);
+    // The wheel: three rows up, four rows down.
+    block.m_scrollBar.SetPos(2);
+    block.MouseWheel(0, 120, CPoint(0, 0));
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 0);
+    block.MouseWheel(0, -120, CPoint(0, 0));
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 4);
+
+    // Holding the bar: events are stored but the list does not move.
+    block.m_bScrollHeld = 1;
+    Reply(block.m_dwDataID, Events({{94000, 600000u * 1000 + 101}}));
+    block.ProcessData();
+    EXPECT_EQ(block.m_nRowCount, 31);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 4);
+
+    // A click selects a row and its code; a double click opens the stock.
+    block.m_bScrollHeld = 0;
+    block.Draw(host.GetDC(), TRUE);
+    const CRect rcRow = block.m_rows[block.m_scrollBar.GetPos()]->m_rect;
+    block.LButtonDown(rcRow.CenterPoint());
+    EXPECT_FALSE(block.m_strSelectedCode.IsEmpty());
+    block.LButtonDblClk(rcRow.CenterPoint());
+    ASSERT_EQ(host.m_screens.size(), 1u);
+    EXPECT_EQ(host.m_screens[0], SCREEN_STOCK_PAGE);
+}
+
+TEST_F(Level2BlocksTest, BigOrderListTextsCaptionsAndHold)
+{
+    CBigOrderAlertBlock block;
+    block.Init();
+    block.SetRect(0, 0, 180, 300);
+    block.AddData();
+    Reply(block.m_dwDataID, Events({{93001, 600000u * 1000 + 124}, {93002, 1000001u * 1000 + 120}}));
+    {
+        blocktest::DrawnTexts drawn;
+        block.Data(TRUE);
+        EXPECT_TRUE(drawn.Has("30:01")) << "180 pixels wide: minutes and seconds";
+        EXPECT_FALSE(drawn.Has("符号"));
+        EXPECT_EQ(drawn.ColourOf("加速下跌"), 0x00FF00u);
+        EXPECT_EQ(drawn.ColourOf("打开跌停板"), 0x0000FFu);
+    }
+    int nSide = 0;
+    EXPECT_STREQ(block.GetEventText(200), "醋味十足");
+    nSide = block.m_nSide;
+    EXPECT_EQ(nSide, ALERT_SIDE_UP) << "an unknown code keeps the last side";
+
+    block.SetRect(0, 0, 400, 300);
+    {
+        blocktest::DrawnTexts drawn;
+        block.Draw(host.GetDC(), TRUE);
+        EXPECT_TRUE(drawn.Has("符号"));
+        EXPECT_TRUE(drawn.Has("09:30:01"));
+    }
+    host.SaveImage("big_order_list.png");
+
+    // Held: stored, not moved; a release inside the bar lets the next reply move it.
+    std::vector<BYTE> many;
+    Be16(many, 40);
+    for (int i = 0; i < 40; ++i) Be32(many, 93100 + i), Be32(many, 600000u * 1000 + 101);
+    Reply(block.m_dwDataID, many);
+    block.Data(TRUE);
+    const int nPos = block.m_scrollBar.GetPos();
+    EXPECT_EQ(nPos, 42 - block.m_nVisibleRows);
+    const CPoint onBar = block.m_scrollBar.GetRect().CenterPoint();
+    block.LButtonDown(CPoint(onBar.x, block.m_scrollBar.GetUpArrowRect().CenterPoint().y));
+    EXPECT_EQ(block.m_bScrollHeld, 1);
+    Reply(block.m_dwDataID, many);
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_nEventCount, 82);
+    EXPECT_LT(block.m_scrollBar.GetPos(), 82 - block.m_nVisibleRows);
+    block.LButtonUp(onBar);
+    EXPECT_EQ(block.m_bScrollHeld, 0);
+    Reply(block.m_dwDataID, Events({{94000, 600000u * 1000 + 101}}));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 83 - block.m_nVisibleRows);
+
+    // A double click on an entry of a Shenzhen stock opens its chart page.
+    block.Draw(host.GetDC(), TRUE);
+    BigOrderAlertEntry* pEntry = nullptr;
+    for (BigOrderAlertEntry* e : block.m_shown)
+        if (e->m_nFullCode == 1000001) pEntry = e;
+    if (!pEntry) {
+        block.m_events.front()->m_dwValue = 1000001u * 1000 + 120;
+        block.m_scrollBar.SetPos(0);
+        block.Draw(host.GetDC(), TRUE);
+        pEntry = block.m_shown.front();
+    }
+    block.LButtonDblClk(pEntry->m_rect.CenterPoint());
+    ASSERT_EQ(host.m_shown.size(), 1u);
+    EXPECT_EQ(host.m_shown[0]->m_nStockId, 1000001);
+
+    block.RemoveData();
+    EXPECT_TRUE(block.m_events.empty());
+    EXPECT_EQ(host.m_pSocket->GetSockData(block.m_dwDataID)->m_header.wType, 0);
+}
+
+TEST_F(Level2BlocksTest, BigOrderCompactStripShowsTheNewestAtTheBottom)
+{
+    CBigOrderAlertBlock block;
+    block.m_nMode = BIG_ORDER_COMPACT_MODE;
+    block.Init();
+    const int h = host.GetCharSize(FALSE).cy;
+    block.SetRect(0, 600, 400, 600 + 5 * (h + 2));
+    EXPECT_EQ(block.m_nVisibleRows, 108 / (h + 2));
+    block.AddData();
+    Reply(block.m_dwDataID, Events({{93001, 600000u * 1000 + 101}, {93002, 600000u * 1000 + 102},
+                                    {93003, 600000u * 1000 + 103}}));
+    {
+        blocktest::DrawnTexts drawn;
+        block.Data(TRUE);
+        EXPECT_TRUE(drawn.Has("有大买单"));
+        EXPECT_FALSE(drawn.Has("顶级买单")) << "fewer entries than rows: only the newest";
+    }
+    std::vector<BYTE> more;
+    Be16(more, 9);
+    for (int i = 0; i < 9; ++i) Be32(more, 93010 + i), Be32(more, 600000u * 1000 + 105 + i);
+    Reply(block.m_dwDataID, more);
+    {
+        blocktest::DrawnTexts drawn;
+        block.Data(TRUE);
+        EXPECT_EQ(block.m_events.size(), 10u);
+        EXPECT_TRUE(drawn.Has("买方委托大")) << "113, the newest";
+        EXPECT_TRUE(drawn.Has("买入撤单")) << "109, the fifth newest";
+        EXPECT_FALSE(drawn.Has("分单大卖")) << "108, the sixth";
+    }
+    host.SaveImage("big_order_strip.png");
+}
+
+TEST_F(Level2BlocksTest, RadarListFillsSortsAndDropsLateReplies)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "radar", WS_POPUP, CRect(0, 0, 900, 600), nullptr, 0));
+    CRadarView view;
+    ASSERT_TRUE(view.CreateView(&parent, CRect(0, 0, 900, 200)));
+    view.SetCategory(RADAR_TODAY_SCAN);
+    EXPECT_EQ(view.m_list.GetColumnCount(), 9);
+    CSockData* pData = host.m_pSocket->GetSockData(static_cast<DWORD>(view.m_dwDataID));
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(GetBe16(pData->m_pBody), 101);
+
+    auto page101 = [](std::initializer_list<std::pair<int, int>> rows, BYTE byUpdate) {
+        std::vector<BYTE> b;
+        Be16(b, 101), Be16(b, static_cast<WORD>(rows.size()));
+        b.push_back(byUpdate);
+        Be16(b, 0), Be16(b, static_cast<WORD>(rows.size()));
+        for (auto [code, price] : rows) {
+            Be32(b, static_cast<DWORD>(code)), Be32(b, 0);
+            b.resize(b.size() + 8, 'A');
+            Be32(b, static_cast<DWORD>(price)), Be32(b, 100);
+            Be16(b, 1), Be16(b, 945);
+            Be32(b, 1000), Be32(b, 0), Be32(b, 0);
+        }
+        return b;
+    };
+    Reply(static_cast<DWORD>(view.m_dwDataID), page101({{600000, 9500}, {1000001, 10200}, {600036, 8000}}, 0));
+    view.ProcessData();
+    ASSERT_EQ(view.m_list.GetItemCount(), 3);
+    EXPECT_EQ(view.m_list.GetItemText(1, 0), "000001");
+    EXPECT_EQ(view.m_list.GetItemState(0, LVIS_SELECTED), LVIS_SELECTED) << "the first row selected at the first page";
+    EXPECT_TRUE(view.m_strSummary.Find("扫描出3支股票") >= 0);
+
+    // An update of a shown stock changes its row in place.
+    Reply(static_cast<DWORD>(view.m_dwDataID), page101({{600000, 9900}}, 1));
+    view.ProcessData();
+    EXPECT_EQ(view.m_list.GetItemCount(), 3);
+    EXPECT_EQ(view.m_list.GetItemText(0, 2), "9.90");
+
+    view.SortByColumn(2);
+    EXPECT_EQ(view.m_list.GetItemText(0, 2), "10.20") << "greater first";
+    view.SortByColumn(2);
+    EXPECT_EQ(view.m_list.GetItemText(0, 2), "8.00") << "a second click reverses";
+
+    // Switching to category 2 while a 101 reply is under way drops it.
+    view.SetCategory(RADAR_TRACKING);
+    EXPECT_EQ(view.m_list.GetColumnCount(), 11);
+    Reply(static_cast<DWORD>(view.m_dwDataID), page101({{600000, 9500}}, 0));
+    view.ProcessData();
+    EXPECT_EQ(view.m_list.GetItemCount(), 0);
+
+    view.CancelData();
+    EXPECT_EQ(host.m_pSocket->GetSockData(static_cast<DWORD>(view.m_dwDataID))->m_header.wType, 0);
+    view.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
+{
+    CInOutVolBlock block;
+    block.SetStockId(600000);
+    block.Init();
+    const int h = host.GetCharSize(FALSE).cy + 1;
+    block.m_bHeading = 0;
+    block.SetRect(0, 0, 300, 10 * h + 2);
+    EXPECT_EQ(block.m_nVisibleRows, 10);
+    block.m_bHeading = 1;
+    block.SetRect(0, 0, 300, 10 * h + 2);
+    EXPECT_EQ(block.m_nVisibleRows, 9);
+    block.AddData();
+    CSockData* pTrades = host.m_pSocket->GetSockData(static_cast<DWORD>(block.m_dwTradeID));
+    ASSERT_NE(pTrades, nullptr);
+    EXPECT_EQ(pTrades->m_nBodyLen, 6);
+    EXPECT_EQ(host.m_pSocket->GetSockData(static_cast<DWORD>(block.m_dwVolumeID))->m_nBodyLen, 10);
+
+    auto trades = [](int nFrom, int n, BYTE byAppend) {
+        std::vector<BYTE> b;
+        Be32(b, 600000), Be32(b, 10000);
+        b.push_back(byAppend);
+        Be16(b, static_cast<WORD>(n));
+        for (int i = 0; i < n; ++i) {
+            Be32(b, static_cast<DWORD>(93000 + nFrom + i)), Be32(b, 10010), Be32(b, 300);
+            b.push_back(static_cast<BYTE>(i % 2 ? 1 : -1));
+            Be32(b, 2);
+        }
+        return b;
+    };
+    Reply(static_cast<DWORD>(block.m_dwTradeID), trades(0, 19, 1));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_trades.Count(), 19);
+    Reply(static_cast<DWORD>(block.m_dwTradeID), trades(19, 3, 1));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_trades.Count(), 20);
+    EXPECT_EQ(block.m_trades.m_rows.front().m_nTime, 93002) << "the two oldest dropped";
+    Reply(static_cast<DWORD>(block.m_dwTradeID), trades(0, 25, 0));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_trades.Count(), 0) << "append flag 0 with a bad count still empties the list";
+
+    std::vector<BYTE> v;
+    Be32(v, 600000), Be32(v, 10000), Be16(v, 2), Be32(v, 1500), Be32(v, 2500);
+    Reply(static_cast<DWORD>(block.m_dwVolumeID), v);
+    block.Data(TRUE);
+    EXPECT_GT(block.m_innerCell.m_fValue, 0);
+    EXPECT_GT(block.m_outerCell.m_fValue, block.m_innerCell.m_fValue);
+
+    {
+        blocktest::DrawnTexts drawn;
+        Reply(static_cast<DWORD>(block.m_dwTradeID), trades(30, 2, 1));
+        block.Data(TRUE);
+        block.Draw(host.GetDC(), TRUE);
+        EXPECT_TRUE(drawn.Has("外盘"));
+        EXPECT_TRUE(drawn.Has("内盘"));
+        EXPECT_TRUE(drawn.Has(" 09:30:31"));
+        EXPECT_TRUE(drawn.Has("2")) << "the count column";
+    }
+
+    // Replay: a step back in time starts again; a neutral trade counts half.
+    const CInOutVolBlock::Snapshot snaps[3] = {
+        {93000, 10.0f, 1000, 1}, {93100, 10.1f, 1300, 0}, {93200, 10.0f, 1500, -1}};
+    int nSet = 0;
+    EXPECT_TRUE(block.ReplaySnapshots(snaps, 3, &nSet, 93100));
+    EXPECT_EQ(block.m_trades.Count(), 2);
+    EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, 150);
+    EXPECT_TRUE(block.ReplaySnapshots(snaps, 3, &nSet, 93200));
+    EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, 350);
+    EXPECT_FLOAT_EQ(block.m_outerCell.m_fValue, 1150);
+    EXPECT_TRUE(block.ReplaySnapshots(snaps, 3, &nSet, 93000));
+    EXPECT_EQ(block.m_trades.Count(), 1);
+    EXPECT_FALSE(block.ReplaySnapshots(snaps, 3, &nSet, 93000));
+}
+
+namespace {
+
+class OverviewHost : public blocktest::TestHost
+{
+public:
+    void SetViewOverview(BOOL b) override { m_bOverview = b; }
+};
+
+}  // namespace
+
+TEST_F(Level2BlocksTest, OverviewChartsKeepTheCompactFlagInStepWithTheirPage)
+{
+    OverviewHost overview;
+    {
+        CMiniIndexTrendBlock sh, sz;
+        sh.SetStockId(1);
+        sh.m_nPageKind = 2;
+        sz.SetStockId(1399001);
+        sz.m_nPageKind = 12;
+        sh.Init();
+        EXPECT_TRUE(overview.IsViewOverview());
+        sz.Init();
+        sh.AddData();
+        sz.AddData();
+        sh.RemoveData();
+        EXPECT_TRUE(overview.IsViewOverview()) << "the other chart of the page still shows";
+        sz.RemoveData();
+        EXPECT_FALSE(overview.IsViewOverview()) << "the page left: a full index page shows its full layout";
+        CIndexTrendBlock full;
+        full.Init();
+        EXPECT_FALSE(overview.IsViewOverview());
+        // Shown again from the history: compact again.
+        sh.AddData();
+        EXPECT_TRUE(overview.IsViewOverview());
+    }
+    // Deleted without a withdrawal: the flag does not stay on.
+    EXPECT_FALSE(overview.IsViewOverview());
+    EXPECT_EQ(CMiniIndexTrendBlock::ActiveCount(), 0);
+}

@@ -1,0 +1,151 @@
+// Against the market simulator on loopback: the restoration page, the tick
+// list, the radar window, the alert list and the inner/outer volume pane
+// fill from the simulated market and follow its pushes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "BlockTestHost.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/Level2Settings.h"
+#include "level2/tick/RadarWnd.h"
+#include "level2/tick/SBarBlock2.h"
+#include "net/AppSession.h"
+#include "net/QuoteServerSocket.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+class Level2View : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        if (m_onReply) m_onReply();
+    }
+    std::function<void()> m_onReply;
+};
+
+class Level2Sim : public ::testing::Test
+{
+protected:
+    void Start(const char* pszTime)
+    {
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        SetLevel2Settings(Level2Settings());
+        view = std::make_unique<Level2View>();
+        DefaultColorScheme(g_colorTable);
+        ASSERT_TRUE(sim.Start(dir.path(), {"--date", std::to_string(kDate), "--push-ms", "50", "--time", pszTime,
+                                           "--speed", "60", "--stock-list"}));
+        host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
+        view->Connect(sim.AuthPort());
+        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
+        // The simulator's stock list, for the names of the alert events.
+        GetDataTables().LoadStockList();
+    }
+    void TearDown() override
+    {
+        if (view) view->m_onReply = nullptr;
+    }
+
+    testsupport::TempDir dir;
+    Simulator sim;
+    std::unique_ptr<Level2View> view;
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+}  // namespace
+
+TEST_F(Level2Sim, RestorationPageAndTickListFollowTheTrades)
+{
+    Start("100000");
+    CSBarBlock2 block(600001);
+    block.SetStockId(600000);
+    block.Init();
+    block.SetRect(0, 0, 300, 400);
+    view->m_onReply = [&] { block.Data(TRUE); };
+    block.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return block.m_tickList.m_ticks.size() == static_cast<size_t>(block.m_nRowsPerPage); }));
+    const int nLastTime = block.m_tickList.m_ticks.back().m_nTime;
+    ASSERT_TRUE(PumpUntil([&] { return block.m_tickList.m_ticks.back().m_nTime > nLastTime; }, 20000))
+        << "the tick list follows the pushes";
+
+    // Into the restoration mode, as the page switches it.
+    GetLevel2Settings().m_bTickList = 0;
+    block.m_nMode = SBAR_MODE_RESTORATION;
+    block.SetRect(0, 0, 1600, 1000);
+    block.RemoveData();
+    block.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return !block.m_book.m_rows.empty(); }, 20000)) << "the history ends with its end record";
+    const size_t nFirst = block.m_book.m_list.size();
+    // History arrives newest first to the front: the list is in trading order.
+    for (size_t i = 1; i < nFirst; ++i) {
+        ASSERT_LE(block.m_book.m_list[i - 1].m_nTime, block.m_book.m_list[i].m_nTime) << i;
+        ASSERT_EQ(block.m_book.m_list[i].m_nSeq, block.m_book.m_list[i - 1].m_nSeq + 1) << i;
+    }
+    int nMulti = 0, nHidden = 0;
+    for (const TranEx& t : block.m_book.m_list) {
+        nMulti += t.GetOrderKind() == ORDER_KIND_MULTIPLE;
+        nHidden += t.GetOrderKind() == ORDER_KIND_HIDDEN;
+    }
+    EXPECT_GT(nMulti, 0);
+    EXPECT_GT(nHidden, 0);
+    ASSERT_TRUE(PumpUntil([&] { return block.m_book.m_list.size() > nFirst; }, 20000)) << "new trades are appended";
+    block.Draw(host->GetDC(), TRUE);
+    host->SaveImage("restoration_sim.png");
+    block.RemoveData();
+}
+
+TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)
+{
+    Start("103000");
+    CRadarWnd radar;
+    ASSERT_TRUE(radar.CreateEx(0, "radar", WS_POPUP, CRect(0, 0, 1200, 700), nullptr, 0));
+    ASSERT_NE(radar.m_pListView, nullptr);
+    CAnomalyBlock anomaly;
+    anomaly.Init();
+    anomaly.SetRect(0, 0, 483, 345);
+    anomaly.m_bShown = 1;
+    CInOutVolBlock inout;
+    inout.SetStockId(600000);
+    inout.Init();
+    inout.SetRect(0, 0, 300, 500);
+    view->m_onReply = [&] {
+        radar.ProcessData();
+        anomaly.ProcessData();
+        inout.Data(TRUE);
+    };
+    anomaly.AddData();
+    inout.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return radar.m_pListView->m_list.GetItemCount() > 0; }, 20000));
+    EXPECT_EQ(radar.m_bFocusPending, 0);
+    EXPECT_EQ(radar.m_pListView->m_list.GetColumnCount(), 9);
+    EXPECT_TRUE(radar.m_pListView->m_strSummary.Find("黑马雷达----扫描出") == 0);
+    radar.m_pListView->SetCategory(RADAR_TRACKING);
+    ASSERT_TRUE(PumpUntil([&] { return radar.m_pListView->m_list.GetItemCount() > 0; }, 20000));
+    EXPECT_EQ(radar.m_pListView->m_list.GetColumnCount(), 11);
+
+    ASSERT_TRUE(PumpUntil([&] { return anomaly.m_nRowCount > 0; }, 20000));
+    const int nRows = anomaly.m_nRowCount;
+    ASSERT_TRUE(PumpUntil([&] { return anomaly.m_nRowCount > nRows; }, 30000)) << "pushed events";
+    EXPECT_FALSE(anomaly.m_rows.back()->m_strEvent.IsEmpty());
+
+    const bool bFilled =
+        PumpUntil([&] { return inout.m_trades.Count() == 20 && inout.m_outerCell.m_fValue > 0; }, 20000);
+    ASSERT_TRUE(bFilled) << inout.m_trades.Count() << " " << inout.m_outerCell.m_fValue << " "
+                         << inout.m_innerCell.m_fValue;
+    radar.CancelData();
+    inout.RemoveData();
+    radar.DestroyWindow();
+}

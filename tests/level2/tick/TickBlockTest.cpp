@@ -1,0 +1,410 @@
+// The tick-detail block: its tick list with the day cache, the per-second
+// counts and the painting; the restoration mode's request, reply handling,
+// throttle and the page's per-row decisions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "AppFolderFixture.h"
+#include "BlockTestHost.h"
+#include "Level2WireSupport.h"
+#include "StockTestSupport.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/tick/Level2Cache.h"
+#include "level2/tick/Level2Settings.h"
+#include "level2/tick/SBarBlock2.h"
+#include "net/QuoteSocket.h"
+#include "net/SockData.h"
+#include "platform/File.h"
+
+using namespace l2test;
+
+namespace {
+
+constexpr int kDate = 20261211;
+
+class TickBlockTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        data_testing::ResetTables();
+        DefaultColorScheme(g_colorTable);
+        GetDataTables().m_nTradeDate = kDate;
+        pGoods = testsupport::AddStock(600000, "浦发银行");
+        pGoods->m_fValues[0] = 10.5f;
+        SetLevel2Settings(Level2Settings());
+    }
+    void TearDown() override
+    {
+        SetLevel2Settings(Level2Settings());
+        AppFolderTest::TearDown();
+    }
+    CSockData* Record(DWORD dwSerial) { return host.m_pSocket->GetSockData(dwSerial); }
+    void Reply(DWORD dwSerial, const std::vector<BYTE>& body)
+    {
+        Record(dwSerial)->OnReply(body.data(), static_cast<short>(body.size()));
+    }
+    void WriteCache(std::initializer_list<int> times)
+    {
+        std::vector<TickTradeRecord> ticks;
+        for (int t : times) {
+            TickTradeRecord r;
+            r.m_nTime = t;
+            r.m_fPrice = 10.5f;
+            r.m_nVolume = 100;
+            ticks.push_back(r);
+        }
+        ASSERT_TRUE(WriteTickCache(pGoods->GetBs2FilePath(), kDate, ticks));
+    }
+
+    blocktest::TestHost host{1280, 800};
+    CGoods* pGoods = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TickBlockTest, CacheShowsTheNewestPageUntilTheFirstReplyReplacesIt)
+{
+    WriteCache({93001, 93001, 93001, 93001, 93002});
+    CSBarBlock2 block(600000);
+    block.SetStockId(600001);
+    block.SetStockId(600000);
+    block.Init();
+    const int h = host.GetCharSize(FALSE).cy;
+    block.SetRect(0, 0, 300, 4 * h);  // 3 rows
+    ASSERT_EQ(block.m_nRowsPerPage, 3);
+    block.AddData();
+    ASSERT_EQ(block.m_tickList.m_ticks.size(), 3u);
+    EXPECT_EQ(block.m_tickList.m_ticks[0].m_nTime, 93001);
+    EXPECT_EQ(block.m_tickList.m_nDroppedSameSecond, 2);
+    EXPECT_EQ(block.m_bCacheShown, 1);
+    // The request: the code, then the rows in the low half of a uint32.
+    CSockData* pData = Record(TICK_LIST_SERIAL);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.wType, MSG_TICK_LIST);
+    ASSERT_EQ(pData->m_nBodyLen, 8);
+    EXPECT_EQ(GetBe32(pData->m_pBody), 600000u);
+    EXPECT_EQ(GetBe32(pData->m_pBody + 4), 3u);
+
+    Reply(TICK_LIST_SERIAL, TickReply({{600000, 93100, 10600, 300, 2}}));
+    block.Data(TRUE);
+    ASSERT_EQ(block.m_tickList.m_ticks.size(), 1u) << "the first reply replaces the cached ticks";
+    Reply(TICK_LIST_SERIAL, TickReply({{600000, 93101, 10600, 200, 1}}));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_tickList.m_ticks.size(), 2u) << "later replies append";
+    std::vector<TickTradeRecord> cached;
+    ASSERT_TRUE(ReadTickCache(pGoods->GetBs2FilePath(), kDate, cached));
+    EXPECT_EQ(cached.size(), 2u);
+
+    // A reply whose third record names another stock: two appended (the
+    // list trimmed to its page), no cache write and no drawing.
+    const int nDCs = host.m_nDCs;
+    Reply(TICK_LIST_SERIAL, TickReply({{600000, 93102, 10600, 100, 2},
+                                       {600000, 93103, 10600, 100, 2},
+                                       {1000001, 93104, 10600, 100, 2}}));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_tickList.m_ticks.back().m_nTime, 93103);
+    ASSERT_TRUE(ReadTickCache(pGoods->GetBs2FilePath(), kDate, cached));
+    EXPECT_EQ(cached.size(), 2u);
+    EXPECT_EQ(host.m_nDCs, nDCs);
+}
+
+TEST_F(TickBlockTest, ACacheOfAnotherDayIsEmptyAndTranOneSecondNeverTrims)
+{
+    std::vector<TickTradeRecord> old(4);
+    ASSERT_TRUE(WriteTickCache(pGoods->GetBs2FilePath(), kDate - 1, old));
+    Level2Settings s;
+    s.m_nTranOneSecond = 1;
+    SetLevel2Settings(s);
+    CSBarBlock2 block(600000);
+    block.Init();
+    block.SetRect(0, 0, 300, 10);
+    EXPECT_EQ(block.m_nRowsPerPage, 1) << "at least one row";
+    block.AddData();
+    EXPECT_TRUE(block.m_tickList.m_ticks.empty());
+    Reply(TICK_LIST_SERIAL, TickReply({{600000, 93100, 10600, 300, 2}, {600000, 93101, 10600, 300, 2}}));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_tickList.m_ticks.size(), 2u);
+
+    // While replaying nothing is requested, taken or withdrawn.
+    block.m_bReplay = TRUE;
+    Reply(TICK_LIST_SERIAL, TickReply({{600000, 93102, 10600, 300, 2}}));
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_tickList.m_ticks.size(), 2u);
+    block.RemoveData();
+    EXPECT_NE(Record(TICK_LIST_SERIAL), nullptr);
+    block.m_bReplay = FALSE;
+    block.RemoveData();
+    EXPECT_EQ(Record(TICK_LIST_SERIAL), nullptr);
+}
+
+TEST_F(TickBlockTest, PaintsTimesSecondCountsPricesAndVolumes)
+{
+    CSBarBlock2 block(600000);
+    block.Init();
+    const int h = host.GetCharSize(FALSE).cy;
+    block.SetRect(0, 0, 199, 7 * h);
+    block.m_fPrevClose = 10.5f;
+    for (int i = 0; i < 4; ++i) {
+        TickTradeRecord t;
+        t.m_nTime = 93005;
+        t.m_fPrice = i == 0 ? 10.504f : 10.6f;
+        t.m_nVolume = 1250;
+        t.m_nDirection = 2;
+        block.m_tickList.m_ticks.push_back(t);
+    }
+    {
+        blocktest::DrawnTexts drawn;
+        block.Draw(host.GetDC(), TRUE);
+        EXPECT_TRUE(drawn.Has("30:05")) << "narrower than 200: minutes and seconds";
+        EXPECT_FALSE(drawn.Has("09:30:05"));
+        EXPECT_EQ(drawn.ColourOf("2"), g_colorTable[COLORIDX_RISE]);
+        EXPECT_TRUE(drawn.Has("3"));
+        EXPECT_TRUE(drawn.Has("4"));
+        EXPECT_EQ(drawn.ColourOf("10.50"), g_colorTable[COLORIDX_QUOTE_FLAT]) << "within 0.005 of the close";
+        EXPECT_EQ(drawn.ColourOf("10.60"), g_colorTable[COLORIDX_RISE]);
+        EXPECT_TRUE(drawn.Has("13")) << "1250 shares in lots";
+    }
+    // The first of the second was trimmed: the first shown row has the time
+    // and the count goes on from the dropped count.
+    block.SetRect(0, 0, 200, 4 * h);
+    ASSERT_EQ(block.m_tickList.m_ticks.size(), 3u);
+    {
+        blocktest::DrawnTexts drawn;
+        block.Draw(host.GetDC(), TRUE);
+        EXPECT_TRUE(drawn.Has("09:30:05"));
+        EXPECT_TRUE(drawn.Has("3"));
+        EXPECT_TRUE(drawn.Has("4"));
+        EXPECT_FALSE(drawn.Has("2"));
+    }
+    host.SaveImage("tick_list.png");
+    // Dark rows under the ticks, the list's own fill.
+    EXPECT_EQ(host.Pixel(100, 4 * h - 2), 0x111111u);
+}
+
+TEST_F(TickBlockTest, FundsShowThreeDecimalsAndIndexesWholeVolumes)
+{
+    CGoods* pFund = testsupport::AddStock(510050, "50ETF");
+    pFund->m_fValues[0] = 2.5f;
+    CGoods* pIndex = testsupport::AddStock(1, "上证指数");
+    CSBarBlock2 block;
+    block.SetStockId(510050);
+    EXPECT_EQ(block.m_bThreeDecimals, static_cast<int>(pFund->IsFund() || pFund->IsWarrant() || pFund->IsShanghaiB()));
+    block.SetStockId(1);
+    EXPECT_EQ(block.m_bWholeVolume, 1);
+    (void)pIndex;
+}
+
+namespace {
+
+class RestorationTest : public TickBlockTest
+{
+protected:
+    void Enter(CSBarBlock2& block)
+    {
+        block.Init();
+        GetLevel2Settings().m_bTickList = 0;
+        block.m_nMode = SBAR_MODE_RESTORATION;
+        block.SetRect(0, 0, 1021, 680);
+        block.RemoveData();
+        block.AddData();
+    }
+    void Feed(CSBarBlock2& block, const std::vector<Trade>& trades, bool bEnd = true, BOOL bDraw = TRUE)
+    {
+        std::vector<Trade> all = trades;
+        if (bEnd) {
+            Trade end;
+            end.nTime = end.nPrice = end.nQty = 0;
+            all.push_back(end);
+        }
+        Reply(ORDER_BOOK_SERIAL, TranExReply(600000, all));
+        block.ExpTransData(bDraw);
+    }
+};
+
+Trade Buy(int nSeq, int nQty, int nOrderQty, int nTime = 93000)
+{
+    Trade t;
+    t.nSeq = nSeq, t.nQty = nQty, t.nOrderQty = nOrderQty, t.nTime = nTime, t.nDir = 2;
+    return t;
+}
+
+}  // namespace
+
+TEST_F(RestorationTest, LayoutRequestAndCacheFlag)
+{
+    CTranExBook cached;
+    cached.m_list.resize(3);
+    ASSERT_TRUE(cached.SaveCache(pGoods->GetTranExpFilePath(), kDate));
+    CSBarBlock2 block(600000);
+    Enter(block);
+    EXPECT_EQ(block.m_nRowHeight, 20) << "a client area 680 high";
+    EXPECT_EQ(block.m_rcTitle.Height(), 40);
+    EXPECT_EQ(block.m_nRowsPerPage, SBAR_PAGE_ROWS);
+    EXPECT_EQ(block.m_nColWidth, (1021 - 21) / 9);
+    EXPECT_EQ(block.m_bCacheToday, 1);
+    CSockData* pData = Record(ORDER_BOOK_SERIAL);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_header.wType, MSG_ORDER_BOOK);
+    ASSERT_EQ(pData->m_nBodyLen, 6);
+    EXPECT_EQ(pData->m_pBody[1], 30);
+    EXPECT_EQ(GetBe32(pData->m_pBody + 2), 600000u);
+    // The tick-list record is untouched by the restoration's withdrawal.
+    Feed(block, {Buy(1, 500, 500)});
+    EXPECT_EQ(block.m_bCacheToday, 0);
+    EXPECT_EQ(block.m_book.m_list.size(), 1u) << "the cached list is dropped by the first reply";
+    block.RemoveData();
+    EXPECT_EQ(Record(ORDER_BOOK_SERIAL), nullptr);
+}
+
+TEST_F(RestorationTest, ThrottleAndHeldScrollBarOnlyLetEndedRepliesDraw)
+{
+    CSBarBlock2 block(600000);
+    Enter(block);
+    Feed(block, {Buy(1, 500, 500)}, false);
+    const int nAfterFirst = host.m_nDCs;
+    EXPECT_GT(block.m_nLastRedrawTime, 0) << "the first reply draws: no redraw yet today";
+    block.m_nLastRedrawTime = 235959;
+    Feed(block, {Buy(2, 500, 500)}, false);
+    EXPECT_EQ(host.m_nDCs, nAfterFirst) << "throttled";
+    block.m_bScrollHeld = 1;
+    block.m_nLastRedrawTime = 0;
+    Feed(block, {Buy(3, 500, 500)}, false);
+    EXPECT_EQ(host.m_nDCs, nAfterFirst) << "held: no redraw";
+    EXPECT_EQ(block.m_nLastRedrawTime, 0);
+    Feed(block, {Buy(4, 500, 500)}, true);
+    EXPECT_GT(host.m_nDCs, nAfterFirst) << "an ended reply draws at once";
+    EXPECT_EQ(block.m_book.m_rows.size(), 4u);
+    EXPECT_EQ(block.m_nReceived, 1 + 1 + 1 + 2);
+}
+
+TEST_F(RestorationTest, SingleKindGroupMergesItsBuyCellAndTotals)
+{
+    Level2Settings s;
+    s.m_nPankouHilightCount = 10;
+    SetLevel2Settings(s);
+    CSBarBlock2 block(600000);
+    block.m_fPrevClose = 10.0f;
+    Enter(block);
+    Feed(block, {Buy(1, 500, 500), Buy(2, 500, 500), Buy(3, 500, 500)});
+    ASSERT_EQ(block.m_book.m_rows.size(), 3u);
+    const PageRowPlan first = block.PlanPageRow(0, 0, 0);
+    EXPECT_TRUE(first.bInGroup);
+    EXPECT_FALSE(first.bDrawMerged);
+    EXPECT_EQ(first.strTime, " 09:30:00");
+    EXPECT_EQ(first.strLead, "多方");
+    EXPECT_EQ(first.strDesc, "单笔委托主动买入");
+    const PageRowPlan second = block.PlanPageRow(1, 0, 0);
+    EXPECT_EQ(second.strTime, " 2");
+    const PageRowPlan last = block.PlanPageRow(2, 0, 0);
+    EXPECT_TRUE(last.bDrawMerged);
+    EXPECT_TRUE(last.bGroupEnds);
+    EXPECT_EQ(last.nMergeFrom, 0);
+    EXPECT_EQ(last.buy.nKind, PageSideCell::MERGED);
+    EXPECT_EQ(last.buy.nLots, 15);
+    EXPECT_TRUE(last.buy.bHighlight);
+    EXPECT_EQ(last.buy.crFill, PAGE_BUY_FILL);
+    EXPECT_EQ(last.sell.nKind, PageSideCell::LOTS);
+    EXPECT_EQ(last.sell.nLots, 5);
+    EXPECT_EQ(last.strAmount, "1.5000万") << "1500 shares at 10.000";
+
+    // Above the highlight count the merged cell is filled with the background.
+    s.m_nPankouHilightCount = 400;
+    SetLevel2Settings(s);
+    EXPECT_FALSE(block.PlanPageRow(2, 0, 0).buy.bHighlight);
+
+    // Painted: the merged cell's number once, the header and the title.
+    blocktest::DrawnTexts drawn;
+    block.Draw(host.GetDC(), TRUE);
+    host.SaveImage("restoration_page.png");
+    EXPECT_TRUE(drawn.Has("浦发银行 盘口还原"));
+    EXPECT_TRUE(drawn.Has("成交描述"));
+    EXPECT_TRUE(drawn.Has("返回"));
+    EXPECT_TRUE(drawn.Has("15"));
+    EXPECT_TRUE(drawn.Has("1.5000万"));
+    EXPECT_EQ(std::count(drawn.texts.begin(), drawn.texts.end(), CString("1.5000万")), 1);
+}
+
+TEST_F(RestorationTest, MultipleKindSellsShowTheOrderWithItsTradedCallout)
+{
+    CSBarBlock2 block(600000);
+    Enter(block);
+    Trade a = Buy(1, 300, 1000), b = Buy(2, 200, 1000, 93001);
+    a.nDir = b.nDir = 1;
+    Feed(block, {a, b});
+    ASSERT_EQ(block.m_book.m_rows.size(), 2u);
+    const PageRowPlan p0 = block.PlanPageRow(0, 0, 0);
+    EXPECT_EQ(p0.strLead, "空方");
+    EXPECT_EQ(p0.strDesc, "多笔委托主动卖出");
+    const PageRowPlan p1 = block.PlanPageRow(1, 0, 0);
+    EXPECT_EQ(p1.strDesc, "多笔委托被动卖出");
+    EXPECT_EQ(p1.buy.nKind, PageSideCell::MERGED);
+    EXPECT_EQ(p1.buy.nLots, 10);
+    EXPECT_EQ(p1.buy.nBubbleLots, 5);
+    EXPECT_EQ(p1.sell.nLots, 2);
+    EXPECT_EQ(p1.strAmount, "0.5000万") << "the joined order quantity 500 at 10.000";
+
+    // Once the order is filled there is no callout.
+    Trade c = Buy(3, 500, 1000, 93002);
+    c.nDir = 1;
+    Feed(block, {c});
+    EXPECT_EQ(block.PlanPageRow(2, 0, 0).buy.nBubbleLots, -1);
+
+    // A single such trade alone shows the order without a callout.
+    CSBarBlock2 alone(600000);
+    TranEx t;
+    t.m_nTime = 93000, t.m_nPrice = 10000, t.m_nQty = 300, t.m_nDirection = 1;
+    t.m_order.m_nOrderTime = 92900, t.m_order.m_nOrderQty = 1000;
+    alone.m_book.m_list.push_back(t);
+    alone.m_book.ReSortNewTranExs();
+    const PageRowPlan p = alone.PlanPageRow(0, 0, 0);
+    EXPECT_FALSE(p.bInGroup);
+    EXPECT_EQ(p.buy.nKind, PageSideCell::LOTS);
+    EXPECT_EQ(p.buy.nLots, 10);
+    EXPECT_EQ(p.buy.nBubbleLots, -1);
+    EXPECT_EQ(p.strAmount, "0.3000万");
+}
+
+TEST_F(RestorationTest, AGroupCutByThePageShowsItsRealTotals)
+{
+    CSBarBlock2 block(600000);
+    Enter(block);
+    std::vector<Trade> trades;
+    for (int i = 0; i < 40; ++i) trades.push_back(Buy(i + 1, 100, 100, 93000 + i / 5));
+    Feed(block, trades);
+    ASSERT_EQ(block.m_book.m_rows.size(), 40u);
+    // Page from row 5: row 5 is in the middle of the group and starts the merged cell.
+    const PageRowPlan top = block.PlanPageRow(5, 5, 5);
+    EXPECT_TRUE(top.bInGroup);
+    const PageRowPlan bottom = block.PlanPageRow(32, 5, 5);
+    EXPECT_TRUE(bottom.bDrawMerged) << "the last drawn row ends the group on the page";
+    EXPECT_EQ(bottom.buy.nLots, 40) << "the totals of the group's real last row";
+    EXPECT_EQ(bottom.nMergeFrom, 5);
+    EXPECT_EQ(block.GetGroupEnd(5), 39);
+}
+
+TEST_F(RestorationTest, ScrollBarHoldStopsFollowingUntilReleasedOverIt)
+{
+    CSBarBlock2 block(600000);
+    Enter(block);
+    std::vector<Trade> trades;
+    for (int i = 0; i < 60; ++i) trades.push_back(Buy(i + 1, 100 * (1 + i % 3), 1000, 93000 + i));
+    Feed(block, trades);
+    ASSERT_EQ(block.m_scrollBar.GetPos(), 60 - SBAR_PAGE_ROWS);
+    const CRect rcBar = block.m_scrollBar.GetRect();
+    const CPoint up(rcBar.CenterPoint().x, block.m_scrollBar.GetUpArrowRect().CenterPoint().y);
+    block.LButtonDown(up);
+    EXPECT_EQ(block.m_bScrollHeld, 1);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 60 - SBAR_PAGE_ROWS - 1);
+    block.Draw(host.GetDC(), FALSE);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 60 - SBAR_PAGE_ROWS - 1) << "a held bar does not follow";
+    block.LButtonUp(up);
+    EXPECT_EQ(block.m_bScrollHeld, 0);
+    block.Draw(host.GetDC(), FALSE);
+    EXPECT_EQ(block.m_scrollBar.GetPos(), 60 - SBAR_PAGE_ROWS);
+}
