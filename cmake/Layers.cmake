@@ -13,6 +13,7 @@ set(TVORK_LAYERS
   "net"
   "net_ui"
   "blocks webservice"
+  "news_data"
   "dialogs"
   "charts_history"
   "charts_intraday level2 news portfolio"

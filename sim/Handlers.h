@@ -48,3 +48,6 @@ void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& r
 void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void PushCharts(CSimServer& server, SimConnection& conn);
 SimHandler ChartHandlerOf(WORD wType);
+// The news requests: 11117 and 11300 headlines, 11119 text lines, 11121 F10
+// basic figures.
+SimHandler NewsHandlerOf(WORD wType);

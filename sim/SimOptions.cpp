@@ -60,6 +60,7 @@ const char* SimUsage()
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
+           "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
 }
 
@@ -141,6 +142,11 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         } else if (a == "--soap-fault-count") ok = ParseInt(v, 0, 1000000, o.soapFaultCount);
         else if (a == "--soap-log") o.soapLog = v;
         else if (a == "--news-dump") o.newsDump = v;
+        else if (a == "--news-fault") {
+            o.newsFault = v;
+            ok = o.newsFault == "error" || o.newsFault == "page" || o.newsFault == "badxml" || o.newsFault == "missing" ||
+                 o.newsFault == "slow";
+        } else if (a == "--news-fault-match") o.newsFaultMatch = v;
         else if (a == "--silent") {
             int type = 0;
             ok = ParseInt(v, 0, 65535, type);
