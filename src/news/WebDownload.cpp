@@ -1,10 +1,25 @@
 #include "news/WebDownload.h"
 
+#include <cctype>
 #include <vector>
 
 #include "platform/File.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
+
+namespace {
+
+// An HTML page is the server's error page, whatever its status.
+bool IsHtmlPage(const std::string& body)
+{
+    size_t i = 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\r' || body[i] == '\n')) ++i;
+    std::string head = body.substr(i, 14);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head.compare(0, 14, "<!doctype html") == 0 || head.compare(0, 5, "<html") == 0;
+}
+
+}  // namespace
 
 WebDownloadResult FetchWebBody(const CHttpSession& session, const CString& strUrl, std::string& body)
 {
@@ -31,6 +46,10 @@ WebDownloadResult FetchWebBody(const CHttpSession& session, const CString& strUr
         body.append(buffer.data(), static_cast<size_t>(n));
     }
     request.Close();
+    if (IsHtmlPage(body)) {
+        body.clear();
+        return WebDownloadResult::HttpStatus;
+    }
     return WebDownloadResult::Ok;
 }
 

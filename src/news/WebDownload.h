@@ -15,7 +15,7 @@ enum class WebDownloadResult
 {
     Ok,
     NetFailed,    // no answer, or the transfer broke off
-    HttpStatus,   // an answer whose status is not 2xx
+    HttpStatus,   // an answer whose status is not 2xx, or an HTML page
     TooLarge,     // a body beyond WEB_DOWNLOAD_MAX_BYTES
     WriteFailed,  // the local file could not be written
 };
@@ -25,7 +25,8 @@ constexpr int WEB_DOWNLOAD_BUFFER = 102400;
 // No index, list or text the provider serves comes near this.
 constexpr int WEB_DOWNLOAD_MAX_BYTES = 16 * 1024 * 1024;
 
-// Fetches the address into memory. Ok only for a 2xx answer read to its end.
+// Fetches the address into memory. Ok only for a 2xx answer read to its end
+// that is not an HTML page (the error pages of the provider's servers).
 WebDownloadResult FetchWebBody(const CHttpSession& session, const CString& strUrl, std::string& body);
 
 // Fetches the address and replaces the local file (a system path; its
