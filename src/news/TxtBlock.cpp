@@ -218,11 +218,15 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
             CRect rc = m_rect;
             dc->DrawText(m_lines[0], &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         } else {
+            // Rows below the header, at least as far apart as the text font is high.
+            const int nPitch = std::max<int>(m_nLineHeight + 2, dc->GetTextExtent("天").cy + 2);
+            const int nTop = std::max<int>(m_rcText.top, 122);
             const int nFirst = m_scroll.GetPos();
             const int nEnd = std::min(static_cast<int>(m_lines.size()), nFirst + m_nLinesPerPage);
             for (int i = nFirst; i < nEnd; ++i) {
-                const int y = m_rcText.top + (m_nLineHeight + 2) * (i - nFirst);
-                CRect rc(m_rcText.left + 20, y, m_rcText.right - 22, y + m_nLineHeight + 2);
+                const int y = nTop + nPitch * (i - nFirst);
+                if (y + nPitch > m_rect.bottom) break;
+                CRect rc(m_rcText.left + 20, y, m_rcText.right - 22, y + nPitch);
                 dc->DrawText(m_lines[i], &rc, DT_VCENTER | DT_SINGLELINE);
             }
         }
