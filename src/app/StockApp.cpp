@@ -5,6 +5,7 @@
 #include "app/AppFormulaHost.h"
 #include "data/Goods.h"
 #include "formula/FormulaHost.h"
+#include "news/WebContent.h"
 #include "formula/FormulaList.h"
 
 CStockApp theApp;
@@ -34,6 +35,7 @@ CStockApp::CStockApp()
 
 CStockApp::~CStockApp()
 {
+    StopWebThreads();
     if (&GetAppSession() == this)
         SetAppSession(nullptr);
     if (&GetFormulaHost() == m_pFormulaHost.get())

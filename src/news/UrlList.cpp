@@ -64,9 +64,10 @@ BOOL FetchUrlList(const CHttpSession& session, const CString& strServer, CUrlLis
     return bReplaced;
 }
 
-int UrlListThread()
+int UrlListThread(const std::atomic<int>* pAbort)
 {
     CHttpSession session;
+    session.SetAbortFlag(pAbort);
     FetchUrlList(session, BUILTIN_WEB_SERVER, GetUrlList());
     return 0;
 }

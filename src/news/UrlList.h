@@ -3,6 +3,7 @@
 // from any thread; the list is published whole.
 #pragma once
 
+#include <atomic>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -54,5 +55,5 @@ CUrlList& GetUrlList();
 // it was) and removes the local copy. TRUE when the list was replaced.
 BOOL FetchUrlList(const CHttpSession& session, const CString& strServer, CUrlList& list);
 // The thread procedure: FetchUrlList on the process's list with the built-in
-// web server; returns 0.
-int UrlListThread();
+// web server; a non-zero abort flag ends a fetch in progress. Returns 0.
+int UrlListThread(const std::atomic<int>* pAbort = nullptr);

@@ -19,6 +19,7 @@
 #include "news/F10BaseBlock.h"
 #include "news/F10Text.h"
 #include "news/NewsHost.h"
+#include "news/NewsTabBlock.h"
 #include "news/NewsTextBlock.h"
 #include "news/NewsTitleBlock.h"
 #include "news/TxtBlock.h"
@@ -243,4 +244,58 @@ TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)
         ASSERT_EQ(1u, screen.m_lines.size());
         EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
     }
+}
+
+TEST(NewsTabText, CutAndTimeRules)
+{
+    EXPECT_EQ("abc", CNewsTabBlock::CutText("abc", 3, FALSE));
+    EXPECT_EQ("ab", CNewsTabBlock::CutText("abcd", 2, FALSE));
+    EXPECT_EQ("cd", CNewsTabBlock::CutText("abcd", 2, TRUE));
+    // Offset 0 in tail mode drops the leading blank.
+    EXPECT_EQ("abc", CNewsTabBlock::CutText(" abc", 0, TRUE));
+    // A cut that would split a character falls before it.
+    EXPECT_EQ("a", CNewsTabBlock::CutText("a中文", 2, FALSE));
+    EXPECT_EQ("9:30:00", CNewsTabBlock::TimeWithColons("93000"));
+    EXPECT_EQ("10:15:00", CNewsTabBlock::TimeWithColons("101500"));
+    EXPECT_EQ("x", CNewsTabBlock::TimeWithColons("x"));
+}
+
+TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
+{
+    Start();
+    std::vector<NewsTitleRecord> today;
+    for (int i = 0; i < 3; ++i) {
+        NewsTitleRecord r{};
+        r.nCategory = 2;
+        r.nNewsId = 100 + i;
+        r.nTime = 93000 + i * 100;
+        std::snprintf(r.szTitle, sizeof(r.szTitle), "大盘评述%d", i);
+        today.push_back(r);
+    }
+    GetWebLists().m_todayNews.Set(today);
+    CNewsTabBlock tab;
+    tab.m_nStockId = 600000;
+    tab.Init();
+    tab.SetRect(0, 0, 400, 300);
+    tab.AddData();
+    EXPECT_EQ(1, tab.m_bMarketTab);
+    EXPECT_EQ(3, tab.m_nRowCount);
+    CDC* pDC = host->GetDC();
+    tab.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    // Hovering moves the selection without a click.
+    ASSERT_FALSE(tab.m_rcRows[1].IsRectEmpty());
+    tab.MouseMove(tab.m_rcRows[1].CenterPoint());
+    EXPECT_EQ(1, tab.m_nSelected);
+    // The per-stock tab shows the stock's index once it is downloaded.
+    tab.LButtonDown(tab.m_rcStockTab.CenterPoint());
+    EXPECT_EQ(0, tab.m_bMarket);
+    EXPECT_EQ(1, tab.m_bStockTab);
+    ASSERT_TRUE(PumpUntil([&] { return tab.m_store.StockSet()->Count() > 0; }));
+    EXPECT_EQ(600000, tab.m_store.LastStock());
+    pDC = host->GetDC();
+    tab.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_FALSE(tab.m_rcRows[0].IsRectEmpty());
+    host->SaveImage("news_tab.png");
 }
