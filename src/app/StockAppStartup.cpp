@@ -186,7 +186,11 @@ void CStockApp::StartWebThreads()
 {
     if (m_pWebContent) return;
     m_nWebAbort = 0;
-    m_urlListThread = std::thread([this] { UrlListThread(&m_nWebAbort); });
+    // The provider's web server is a setting, like its other sites.
+    char buffer[256];
+    GetPrivateProfileString("System", "WebServer", BUILTIN_WEB_SERVER, buffer, sizeof(buffer), GetIniFile());
+    const CString strServer = buffer;
+    m_urlListThread = std::thread([this, strServer] { UrlListThread(strServer, &m_nWebAbort); });
     m_pWebContent = std::make_unique<CWebContentThread>([] { return GetUrlList().GetWebServiceUrl(); });
     m_pWebContent->Start(GetWebLists());
 }

@@ -64,10 +64,10 @@ BOOL FetchUrlList(const CHttpSession& session, const CString& strServer, CUrlLis
     return bReplaced;
 }
 
-int UrlListThread(const std::atomic<int>* pAbort)
+int UrlListThread(const CString& strServer, const std::atomic<int>* pAbort)
 {
     CHttpSession session;
     session.SetAbortFlag(pAbort);
-    FetchUrlList(session, BUILTIN_WEB_SERVER, GetUrlList());
+    FetchUrlList(session, strServer.IsEmpty() ? CString(BUILTIN_WEB_SERVER) : strServer, GetUrlList());
     return 0;
 }

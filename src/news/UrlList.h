@@ -54,6 +54,7 @@ CUrlList& GetUrlList();
 // a 2xx XML document (an error page or a network failure keeps the list as
 // it was) and removes the local copy. TRUE when the list was replaced.
 BOOL FetchUrlList(const CHttpSession& session, const CString& strServer, CUrlList& list);
-// The thread procedure: FetchUrlList on the process's list with the built-in
-// web server; a non-zero abort flag ends a fetch in progress. Returns 0.
-int UrlListThread(const std::atomic<int>* pAbort = nullptr);
+// The thread procedure: FetchUrlList on the process's list from the web
+// server (the built-in one when empty); a non-zero abort flag ends a fetch in
+// progress. Returns 0.
+int UrlListThread(const CString& strServer = CString(), const std::atomic<int>* pAbort = nullptr);
