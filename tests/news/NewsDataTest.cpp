@@ -471,3 +471,50 @@ TEST(NewsCategoriesRules, CodesBeforeTheDashPlaceHeadlines)
     EXPECT_EQ(16u, NewsCategorySpecs().size());
     EXPECT_EQ(16u, NewsTreeCategories().size());
 }
+
+// Every prefix and many random bodies: the decoders and parsers read only
+// what they were given and never fail by a crash.
+TEST(NewsWireCodec, ShortAndRandomBodiesAreHandled)
+{
+    std::vector<BYTE> body;
+    auto s16 = [&](int v) { body.push_back(BYTE(v >> 8)), body.push_back(BYTE(v)); };
+    s16(100);
+    body.insert(body.end(), 10, ' ');
+    body.push_back(0);
+    s16(3);
+    s16(0);
+    s16(3);
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 8; ++k) body.push_back(BYTE(k));
+        s16(4);
+        body.insert(body.end(), {'t', 'i', 't', 'l'});
+        body.insert(body.end(), 10, ' ');
+    }
+    for (size_t n = 0; n <= body.size(); ++n) {
+        std::vector<BYTE> copy(body.begin(), body.begin() + static_cast<long>(n));
+        HeadlineReply h;
+        NewsTextReply t;
+        F10BaseReply f;
+        DecodeHeadlineReply(copy.data(), static_cast<int>(n), h);
+        DecodeNewsTextReply(copy.data(), static_cast<int>(n), t);
+        DecodeF10BaseReply(copy.data(), static_cast<int>(n), f);
+        EXPECT_LE(h.rows.size(), 3u);
+    }
+    unsigned seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<BYTE> random(static_cast<size_t>(seed % 600));
+        for (BYTE& b : random) b = static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16);
+        HeadlineReply h;
+        NewsTextReply t;
+        F10BaseReply f;
+        DecodeHeadlineReply(random.data(), static_cast<int>(random.size()), h);
+        DecodeNewsTextReply(random.data(), static_cast<int>(random.size()), t);
+        DecodeF10BaseReply(random.data(), static_cast<int>(random.size()), f);
+        for (const auto& row : h.rows) EXPECT_LT(strnlen(row.second.szTitle, 256), 256u);
+        for (const CString& line : t.lines) EXPECT_LE(line.GetLength(), 80);
+        std::string text(random.begin(), random.end());
+        std::vector<NewsTitleRecord> records;
+        ParseTableNewsIndex("<r><Table><f001>" + text + "</f001></Table></r>", 1, records);
+        DecodeNewsText(CString(text));
+    }
+}
