@@ -15,6 +15,7 @@ set(TVORK_LAYERS
   "net"
   "net_ui"
   "blocks webservice"
+  "news_data"
   "dialogs"
   "screening_ui formula_ui"
   "charts_history"

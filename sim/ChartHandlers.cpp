@@ -1,7 +1,7 @@
 // The charts' requests: 11113 intraday minutes (five record layouts, fresh
 // day, continuation pushes, past days), 11005 the quote line, 11106 stock
 // bars and 11103 index bars of every period with pushes of the newest bar,
-// 11117 headlines, and the Level-2 flows 11260, 11262 and 11263. Everything
+// and the Level-2 flows 11260, 11262 and 11263. Everything
 // comes from the one chart market (ChartMarket.h).
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,6 @@ constexpr WORD MSG_MINUTES_REPLY = 11114;
 constexpr WORD MSG_QUOTE_LINE_REPLY = 11006;
 constexpr WORD MSG_INDEX_BARS_REPLY = 11104;
 constexpr WORD MSG_STOCK_BARS_REPLY = 11107;
-constexpr WORD MSG_HEADLINES_REPLY = 11118;
 
 CChartMarket& Market(CSimServer& server)
 {
@@ -280,39 +279,6 @@ void HandleBars(CSimServer& server, SimConnection& conn, const ReqHeader& reques
     AnswerBars(server, conn, *req, request.wType == 11103);
 }
 
-void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
-{
-    if (body.size() < 22) return;
-    char code[11] = {};
-    std::memcpy(code, body.data() + 10, 10);
-    std::string strCode(code);
-    while (!strCode.empty() && strCode.back() == ' ') strCode.pop_back();
-    const int nFullCode = std::atoi(strCode.c_str());
-    const SimStock* s = server.Universe().Find(nFullCode);
-    const std::vector<int>& days = Market(server).PastDays();
-    std::vector<BYTE> out;
-    PutShort(out, 1);
-    char field[10];
-    std::memset(field, ' ', sizeof(field));
-    std::memcpy(field, strCode.data(), std::min<size_t>(10, strCode.size()));
-    out.insert(out.end(), field, field + 10);
-    out.push_back(0);
-    const int n = s ? 3 : 0;
-    PutShort(out, n);
-    PutShort(out, 0);
-    PutShort(out, n);
-    for (int k = 0; k < n; ++k) {
-        const int nDate = days[days.size() - 1 - static_cast<size_t>(k) * 7];
-        const std::string title = s->strName + "公告" + std::to_string(k + 1);
-        PutLong(out, nFullCode * 10 + k);
-        PutLong(out, nDate);
-        PutShort(out, static_cast<int>(title.size()));
-        out.insert(out.end(), title.begin(), title.end());
-        out.insert(out.end(), field, field + 10);
-    }
-    server.Send(conn, request.dwSerial, MSG_HEADLINES_REPLY, 0, out);
-}
-
 void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     DWORD dwCode = 0;
@@ -380,7 +346,6 @@ SimHandler ChartHandlerOf(WORD wType)
     case 11005: return &HandleQuoteLine;
     case 11103:
     case 11106: return &HandleBars;
-    case 11117: return &HandleHeadlines;
     default: return &HandleFlow;
     }
 }

@@ -39,12 +39,11 @@ void HandleIndexQuote(CSimServer& server, SimConnection& conn, const ReqHeader& 
 void HandleMarketStats(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
-// The charts: 11113 minutes, 11005 the quote line, 11103/11106 bars, 11117
-// headlines, 11260/11262/11263 Level-2 flows, and the pushes of them all.
+// The charts: 11113 minutes, 11005 the quote line, 11103/11106 bars,
+// 11260/11262/11263 Level-2 flows, and the pushes of them all.
 void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void HandleBars(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
-void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void PushCharts(CSimServer& server, SimConnection& conn);
 SimHandler ChartHandlerOf(WORD wType);
@@ -52,3 +51,6 @@ SimHandler ChartHandlerOf(WORD wType);
 const std::vector<WORD>& Level2RequestTypes();
 void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void PushLevel2(CSimServer& server, SimConnection& conn);
+// The news requests: 11117 and 11300 headlines, 11119 text lines, 11121 F10
+// basic figures.
+SimHandler NewsHandlerOf(WORD wType);

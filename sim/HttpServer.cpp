@@ -17,6 +17,7 @@
 
 #include "HttpContent.h"
 #include "NewsCatalog.h"
+#include "NewsWeb.h"
 #include "SoapService.h"
 
 namespace {
@@ -144,7 +145,7 @@ private:
 struct CSimHttpServer::Impl
 {
     Impl(const SimOptions& o, const CUniverse& u, const CSimClock& c)
-        : options(o), content(o, u, c), news(u, c.Date()), soap(o, news)
+        : options(o), universe(u), content(o, u, c), news(u, c.Date()), soap(o, news)
     {
     }
 
@@ -172,6 +173,9 @@ struct CSimHttpServer::Impl
             reply = content.Operation(q == std::string::npos ? std::string() : target.substr(q + 1));
         else if (ReadRootFile(options.httpRoot, path, rootFile))
             reply.body = rootFile;
+        else if (NewsWebFile(PercentDecode(path), news, universe, options,
+                             "http://" + options.host + ":" + std::to_string(port), reply))
+            ;
         else
             reply = content.File(PercentDecode(path));
 
@@ -236,6 +240,7 @@ struct CSimHttpServer::Impl
     }
 
     const SimOptions& options;
+    const CUniverse& universe;
     CHttpContent content;
     CSimNewsCatalog news;
     CSoapService soap;

@@ -61,6 +61,7 @@ const char* SimUsage()
            "                 [--l2-fault count|length|zero]\n"
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
+           "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
 }
 
@@ -145,7 +146,12 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--l2-fault") {
             o.l2Fault = v;
             ok = o.l2Fault == "count" || o.l2Fault == "length" || o.l2Fault == "zero";
-        } else if (a == "--silent") {
+        } else if (a == "--news-fault") {
+            o.newsFault = v;
+            ok = o.newsFault == "error" || o.newsFault == "page" || o.newsFault == "badxml" || o.newsFault == "missing" ||
+                 o.newsFault == "slow";
+        } else if (a == "--news-fault-match") o.newsFaultMatch = v;
+        else if (a == "--silent") {
             int type = 0;
             ok = ParseInt(v, 0, 65535, type);
             o.silentTypes.push_back(type);

@@ -74,6 +74,13 @@ struct SimOptions
     // item: kind, id, column class, full code and the text the web service
     // returns for it, separated by tabs.
     std::string newsDump;
+    // A fault of the web-service host's news files (URL list, indexes, F10
+    // files): error (status 500 with an HTML page), page (an HTML page under
+    // status 200), badxml (the document cut in half), missing (every item
+    // without its second child element), slow (the answer two seconds late);
+    // on paths that contain newsFaultMatch (empty: all).
+    std::string newsFault;
+    std::string newsFaultMatch;
     // Users the data server refuses access to the data.
     std::vector<std::string> noAccessUsers;
     // A fault of the Level-2 replies: count (counts far beyond the rows

@@ -7,6 +7,7 @@
 #include "net/DownloadArchive.h"
 #include "data/Goods.h"
 #include "formula/FormulaHost.h"
+#include "news/WebContent.h"
 #include "formula/FormulaList.h"
 
 CStockApp theApp;
@@ -36,6 +37,7 @@ CStockApp::CStockApp()
 
 CStockApp::~CStockApp()
 {
+    StopWebThreads();
     if (&GetAppSession() == this)
         SetAppSession(nullptr);
     if (&GetFormulaHost() == m_pFormulaHost.get())

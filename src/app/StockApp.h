@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <shared_mutex>
 #include <vector>
 
@@ -17,19 +18,15 @@
 #include "data/IndexDayData.h"
 #include "platform/CString.h"
 #include "platform/DateTime.h"
+#include "news/UrlList.h"
 #include "platform/Sync.h"
 
 class CGoods;
 class CFormulaList;
 class CMainFrame;
 class CAppFormulaHost;
+class CWebContentThread;
 
-// An entry of the URL list: a name and its address.
-struct CUrlItem
-{
-    CString m_strName;
-    CString m_strUrl;
-};
 
 class CStockApp : public CAppSession, public CSoapEndpointSource
 {
@@ -82,9 +79,15 @@ public:
     void SetHomeMode();
     void SetWindowMode();
 
-    // -- the URL list
+    // -- the URL list (GetUrlList) and the web-content threads
     // The address of that exact name, or empty.
     CString GetWebUrl(const CString& strName) const;
+    // The web-service base: the list's "webservice" address or the built-in one.
+    CString GetWebServiceUrl() const;
+    // Starts the URL-list thread and the web-content thread (once).
+    void StartWebThreads();
+    // Signals both to stop and joins them; the web lists stay readable.
+    void StopWebThreads();
     // The news web service's endpoint: the URL list's "webservice" address
     // (the built-in one while the list has none) and the service path.
     CString GetSoapEndpoint() override;
@@ -177,10 +180,11 @@ public:
     std::vector<CString>& m_pinyinTable;
 
 private:
-    mutable std::shared_mutex m_urlsLock;
     // Guards m_strWebService, which web-service calls on workers set.
     CCriticalSection m_webServiceLock;
-    std::vector<CUrlItem> m_urls;
+    std::thread m_urlListThread;
+    std::atomic<int> m_nWebAbort{0};
+    std::unique_ptr<CWebContentThread> m_pWebContent;
     // Installed as the formula code's host while the application object lives.
     std::unique_ptr<CAppFormulaHost> m_pFormulaHost;
 };

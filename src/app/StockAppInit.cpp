@@ -51,6 +51,7 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
     ReadStartupSettings();
     CreateFolderTree();
     LoadTables();
+    StartWebThreads();
 
     char buffer[100];
     GetPrivateProfileString("User", "Color", DEFAULT_COLOR_SCHEME, buffer, sizeof(buffer), GetIniFile());
@@ -79,6 +80,7 @@ int CStockApp::ExitInstance()
         m_pMainWnd = nullptr;
         delete pFrame;
     }
+    StopWebThreads();
     SaveState();
     m_hSingleMutex.reset();
     return 0;

@@ -10,6 +10,8 @@
 #include "app/NewsList.h"
 #include "data/Pinyin.h"
 #include "net/DownloadArchive.h"
+#include "news/WebContent.h"
+#include "news/WebIndex.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
@@ -205,10 +207,32 @@ void CStockApp::SetWindowMode()
 
 CString CStockApp::GetWebUrl(const CString& strName) const
 {
-    std::shared_lock lock(m_urlsLock);
-    for (const CUrlItem& item : m_urls)
-        if (item.m_strName == strName) return item.m_strUrl;
-    return CString();
+    return GetUrlList().GetWebUrl(strName);
+}
+
+CString CStockApp::GetWebServiceUrl() const
+{
+    return GetUrlList().GetWebServiceUrl();
+}
+
+void CStockApp::StartWebThreads()
+{
+    if (m_pWebContent) return;
+    m_nWebAbort = 0;
+    // The provider's web server is a setting, like its other sites.
+    char buffer[256];
+    GetPrivateProfileString("System", "WebServer", BUILTIN_WEB_SERVER, buffer, sizeof(buffer), GetIniFile());
+    const CString strServer = buffer;
+    m_urlListThread = std::thread([this, strServer] { UrlListThread(strServer, &m_nWebAbort); });
+    m_pWebContent = std::make_unique<CWebContentThread>([] { return GetUrlList().GetWebServiceUrl(); });
+    m_pWebContent->Start(GetWebLists());
+}
+
+void CStockApp::StopWebThreads()
+{
+    m_nWebAbort = 1;
+    if (m_pWebContent) m_pWebContent->Stop();
+    if (m_urlListThread.joinable()) m_urlListThread.join();
 }
 
 CString CStockApp::GetSoapEndpoint()
@@ -231,6 +255,5 @@ CString CStockApp::GetProviderSite(BOOL bPublic) const
 
 void CStockApp::SetWebUrls(std::vector<CUrlItem> urls)
 {
-    std::unique_lock lock(m_urlsLock);
-    m_urls = std::move(urls);
+    GetUrlList().Set(std::move(urls));
 }

@@ -17,7 +17,10 @@
 #include "data/StockListFile.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
+#include "news/WebIndex.h"
+#include "platform/Profile.h"
 
 namespace {
 
@@ -371,3 +374,26 @@ TEST_F(StockAppTest, TradeDateAtLocalMidnight)
 }
 
 }  // namespace
+
+// The web threads against the simulator's web server (a setting): the URL
+// list arrives, the web-content thread fills the lists, and stopping joins
+// both at once although the next pass is minutes away.
+TEST_F(StockAppTest, WebThreadsFetchTheUrlListAndStopPromptly)
+{
+    testsupport::ChildProcess sim;
+    int nAuth = 0, nQuote = 0, nHttp = 0;
+    ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port", "0",
+                                           "--no-stock-list", "--stocks", "200"}));
+    ASSERT_EQ(3, std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp));
+    const CString strBase = CString(("http://127.0.0.1:" + std::to_string(nHttp)).c_str());
+    WritePrivateProfileString("System", "WebServer", strBase, theApp.GetIniFile());
+    theApp.SetWebUrls({});
+    GetWebLists().m_todayNews.Set({});
+    theApp.StartWebThreads();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return theApp.GetWebServiceUrl() == strBase; }, 15000));
+    EXPECT_EQ(strBase + "/web/Default.aspx", theApp.GetWebUrl("我的首页"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !GetWebLists().m_todayNews.Get()->empty(); }, 20000));
+    theApp.StopWebThreads();
+    EXPECT_FALSE(FileExists(GetAppFolder() + URL_LIST_LOCAL));
+    theApp.SetWebUrls({});
+}

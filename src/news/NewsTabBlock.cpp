@@ -1,0 +1,241 @@
+#include "news/NewsTabBlock.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "blocks/BlockHost.h"
+#include "controls/ColorTable.h"
+#include "news/UrlList.h"
+#include "news/WebIndex.h"
+#include "platform/Dc.h"
+
+CNewsTabBlock::CNewsTabBlock() : m_pAlive(std::make_shared<int>(1))
+{
+    m_scroll.Create(1, 0, 0, 0, 0);
+}
+
+CNewsTabBlock::~CNewsTabBlock()
+{
+    // The worker is joined before the lists it writes go.
+    m_store.StopDownload();
+}
+
+void CNewsTabBlock::Init()
+{
+    CBlockBase::Init();
+}
+
+CString CNewsTabBlock::CutText(const CString& strText, int n, BOOL bTail)
+{
+    const int nLength = strText.GetLength();
+    if (n >= nLength) return strText;
+    bool bFlag = false;
+    int nCut = 0;
+    for (int j = 0; j < nLength; ++j) {
+        const unsigned char c = static_cast<unsigned char>(strText[j]);
+        if (c >= 0x81 && c <= 0xFE) bFlag = !bFlag;
+        if (j + 1 >= n) {
+            nCut = bFlag ? j - 1 : j;
+            break;
+        }
+    }
+    return bTail ? strText.Mid(nCut + 1) : strText.Left(nCut + 1);
+}
+
+CString CNewsTabBlock::TimeWithColons(const CString& strTime)
+{
+    if (strTime.GetLength() == 5) return strTime.Left(1) + ":" + strTime.Mid(1, 2) + ":" + strTime.Mid(3);
+    if (strTime.GetLength() == 6) return strTime.Left(2) + ":" + strTime.Mid(2, 2) + ":" + strTime.Mid(4);
+    return strTime;
+}
+
+void CNewsTabBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    m_rcContent = CRect(left, top, right, bottom);
+    m_rcMarketTab = CRect(left + 10, top + 1, left + 87, top + 22);
+    m_rcStockTab = CRect(left + 89, top + 1, left + 166, top + 22);
+    CBlockHost* pHost = GetBlockHost();
+    const CSize size = pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
+    m_nRowHeight = size.cy + 1;
+    m_nRowStep = size.cy + m_nRowHeight / 5 + 3;
+    m_scroll.SetRect(right - 21, top, right, bottom + 1);
+    int nCount = 0;
+    for (int y = top + 22 + m_nRowStep; y + m_nRowStep <= m_rcContent.bottom; y += m_nRowStep) ++nCount;
+    if (nCount > 0) m_nVisibleRows = nCount - 1 > 0 ? nCount - 1 : 1;
+    Data(TRUE);
+}
+
+void CNewsTabBlock::Reload()
+{
+    const auto today = GetWebLists().m_todayNews.Get();
+    if (m_bMarket)
+        LoadMarketNews(*today, m_store.m_today);
+    else
+        LoadTodayNews(*today, m_store.m_nListKind, m_nStockId % 1000000, m_store.m_today);
+    m_nRowCount = m_store.m_today.Count();
+}
+
+void CNewsTabBlock::Data(BOOL bDraw)
+{
+    // One download per stock; the worker's end is handed to this thread.
+    std::weak_ptr<int> alive = m_pAlive;
+    m_store.DownloadStockNews(
+        m_nStockId, [] { return GetUrlList().GetWebServiceUrl(); },
+        [this, alive] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, alive] {
+                    if (alive.lock()) Redraw();
+                },
+                Qt::QueuedConnection);
+        });
+    Reload();
+    if (m_bMarket) {
+        m_bMarketTab = 1;
+        m_bStockTab = 0;
+        m_scroll.SetRange(std::max(m_nRowCount, m_nVisibleRows), m_nVisibleRows);
+    } else {
+        m_bStockTab = 1;
+        m_bMarketTab = 0;
+        m_nFirstRow = 0;
+    }
+    m_nVisibleWidth = m_rcContent.right - static_cast<int>(m_nRowHeight / 1.5) - m_rcContent.left;
+    m_nVisibleWidth = std::max(1, m_nVisibleWidth / std::max<int>(1, GetBlockHost() ? GetBlockHost()->GetCharSize(FALSE).cx : 8));
+}
+
+void CNewsTabBlock::AddData()
+{
+    CBlockBase::AddData();
+    const auto set = m_store.StockSet();
+    m_scroll.SetRange(std::max(set->Count(), m_nVisibleRows), m_nVisibleRows);
+    m_scroll.SetPos(0);
+    m_nFirstRow = 0;
+    m_nSelected = 0;
+    // The market tab is shown, with its own rows.
+    m_bMarket = 1;
+    m_bStockNews = 0;
+    Data(TRUE);
+}
+
+void CNewsTabBlock::Redraw()
+{
+    CBlockDC dc;
+    if (dc) Draw(dc, FALSE);
+}
+
+int CNewsTabBlock::RowAt(CPoint pt, int nFrom, int nCount) const
+{
+    for (int i = nFrom; i < nCount && i < 30; ++i)
+        if (m_rcRows[i].PtInRect(pt)) return i;
+    return -1;
+}
+
+void CNewsTabBlock::LButtonDown(CPoint pt)
+{
+    if (m_scroll.LButtonDown(pt)) {
+        m_nFirstRow = m_scroll.GetPos();
+        Redraw();
+        return;
+    }
+    if (m_rcStockTab.PtInRect(pt) || m_rcMarketTab.PtInRect(pt)) {
+        m_nFirstRow = 0;
+        m_nSelected = 0;
+        m_bMarket = m_rcMarketTab.PtInRect(pt) ? 1 : 0;
+        m_bStockNews = !m_bMarket;
+        m_scroll.SetPos(0);
+        Data(TRUE);
+        Redraw();
+        return;
+    }
+    const int nRow = RowAt(pt, m_nFirstRow, m_store.m_today.Count());
+    if (nRow >= 0 && nRow != m_nSelected) {
+        m_nSelected = nRow;
+        Redraw();
+    }
+}
+
+void CNewsTabBlock::LButtonUp(CPoint pt)
+{
+    if (m_scroll.LButtonUp(pt)) Redraw();
+}
+
+void CNewsTabBlock::MouseMove(CPoint pt)
+{
+    const int nBefore = m_scroll.GetPos();
+    if (m_scroll.MouseMove(pt) && m_scroll.GetPos() != nBefore) {
+        m_nFirstRow = m_scroll.GetPos();
+        Redraw();
+        return;
+    }
+    const int nRow = m_bMarket ? RowAt(pt, m_nFirstRow, m_store.m_today.Count())
+                               : RowAt(pt, 0, m_store.StockSet()->Count());
+    if (nRow >= 0 && nRow != m_nSelected) {
+        m_nSelected = nRow;
+        Redraw();
+    }
+}
+
+int CNewsTabBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    CBlockBase::MouseWheel(nFlags, zDelta, pt);
+    const int nPos = m_scroll.GetPos() + (zDelta < 1 ? 1 : -1);
+    if (nPos < 0) return 0;
+    m_scroll.SetPos(nPos);
+    m_nFirstRow = m_scroll.GetPos();
+    Redraw();
+    return 0;
+}
+
+void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    DrawOffScreen(pDC, m_rect, [&](CDC* dc) {
+        dc->SetBkMode(TRANSPARENT);
+        CBlockHost* pHost = GetBlockHost();
+        CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME)) : nullptr;
+        dc->FillSolidRect(&m_rcContent, 0x1E1E1E);
+        const int nRight = m_rcContent.right - static_cast<int>(m_nRowHeight / 1.5);
+        const int yLine = m_rcContent.top + 22 + m_nRowStep / 2;
+        dc->FillSolidRect(m_rcContent.left, yLine, nRight - m_rcContent.left, 1, 0x3E3E3E);
+        int y = yLine + 1;
+        auto drawRow = [&](int i, const CString& strText) {
+            CRect rc(m_rcMarketTab.left, y, nRight, y + m_nRowStep);
+            const CString strShown = CutText(CutText(strText, 0, TRUE), m_nVisibleWidth, FALSE);
+            dc->SetTextColor(i == m_nSelected ? 0x50FFFF : 0xFFFFFF);
+            dc->DrawText(strShown, &rc, DT_VCENTER | DT_SINGLELINE);
+            if (i >= 0 && i < 30) m_rcRows[i] = rc;
+            dc->FillSolidRect(rc.left, rc.bottom, std::max(0, rc.Width() - 30), 1, 0x3E3E3E);
+            y += m_nRowStep;
+        };
+        auto shownTitle = [](const CString& s) { return s == NEWS_EMPTY_ANSWER ? CString(NEWS_NO_STOCK_NEWS) : s; };
+        for (CRect& rc : m_rcRows) rc = CRect();
+        if (!m_bMarket) {
+            const auto set = m_store.StockSet();
+            for (int i = m_scroll.GetPos(); i < set->Count(); ++i) {
+                drawRow(i, " " + set->times[i] + "  " + shownTitle(set->titles[i]));
+                if (y > m_rcContent.bottom) break;
+            }
+        }
+        if (m_bMarketTab) {
+            const NewsRowSet& today = m_store.m_today;
+            const int nEnd = std::min(m_nFirstRow + m_nVisibleRows, m_nRowCount);
+            for (int i = m_nFirstRow; i < nEnd && i < today.Count(); ++i) {
+                drawRow(i, " " + TimeWithColons(today.times[i]) + "  " + shownTitle(today.titles[i]));
+                if (y > m_rcContent.bottom - m_nRowStep) break;
+            }
+        }
+        m_scroll.Draw(dc);
+        CBrush frame(0x3E3E3E);
+        for (int t = 0; t < 2; ++t) {
+            const CRect& rc = t ? m_rcStockTab : m_rcMarketTab;
+            const BOOL bActive = t ? m_bStockTab : m_bMarketTab;
+            dc->FillSolidRect(&rc, bActive ? 0x3E3E3E : 0x1E1E1E);
+            dc->FrameRect(&rc, &frame);
+            dc->SetTextColor(bActive ? g_colorTable[COLORIDX_SYSTEM_TEXT] : 0xFFFFFF);
+            CRect rcText = rc;
+            dc->DrawText(t ? m_strStockCaption : m_strMarketCaption, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        if (pOld) dc->SelectObject(pOld);
+    });
+}

@@ -1,0 +1,328 @@
+#include "news/TxtBlock.h"
+
+#include <algorithm>
+
+#include "blocks/BlockHost.h"
+#include "blocks/MenuEx.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "news/F10Text.h"
+#include "news/UrlList.h"
+#include "news/WebIndex.h"
+#include "platform/Dc.h"
+#include "platform/HttpClient.h"
+
+namespace {
+
+// The screen fetches on the user-interface thread: it does not wait long.
+CHttpSession& F10Session()
+{
+    static CHttpSession session = [] {
+        CHttpSession s;
+        s.SetConnectRetries(0);
+        s.SetConnectTimeout(5000);
+        s.SetReceiveTimeout(15000);
+        return s;
+    }();
+    return session;
+}
+
+}  // namespace
+
+CTxtBlock::CTxtBlock()
+{
+    m_nBlockKind = BLOCK_KIND_F10;
+    m_scroll.Create(1, 0, 0, 0, 0);
+}
+
+CTxtBlock::~CTxtBlock() = default;
+
+void CTxtBlock::Init()
+{
+    CBlockBase::Init();
+    if (m_nStockId < 0) m_nStockId = 600000;
+}
+
+void CTxtBlock::SetStockId(long nFullCode)
+{
+    if (nFullCode == m_nStockId) return;
+    CBlockBase::SetStockId(nFullCode);
+    m_nStockId = nFullCode;
+    const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
+    m_nLast = static_cast<int>(stocks.size()) - 1;
+    auto it = std::lower_bound(stocks.begin(), stocks.end(), nFullCode, [](const CGoods* p, long n) {
+        return p->m_cMarket * 1000000 + p->m_nCode < n;
+    });
+    m_nPos = (it != stocks.end() && (*it)->m_cMarket * 1000000 + (*it)->m_nCode == nFullCode)
+                 ? static_cast<int>(it - stocks.begin())
+                 : 0;
+}
+
+void CTxtBlock::SwitchStock(long nFullCode)
+{
+    if (nFullCode == m_nStockId) return;
+    SetStockId(nFullCode);
+    if (m_nPos > 0) --m_nPos;
+    Init();
+    if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
+    AddData();
+    Redraw();
+}
+
+CString CTxtBlock::DocumentName() const
+{
+    return F10DocumentName(m_nStockId, m_strChosen);
+}
+
+void CTxtBlock::FetchF10Index()
+{
+    // The index of another stock must never show under this one.
+    GetWebLists().m_f10Index.Set({});
+    FetchF10IndexInto(F10Session(), GetUrlList().GetWebServiceUrl(), m_nStockId, GetWebLists().m_f10Index);
+}
+
+void CTxtBlock::EnsureF10File(const CString& strName)
+{
+    ::EnsureF10File(F10Session(), GetUrlList().GetWebServiceUrl(), strName, m_strPath);
+}
+
+void CTxtBlock::LoadF10Text()
+{
+    m_rawLines = ::LoadF10Text(m_strPath);
+    m_lines.clear();
+    for (const CString& line : m_rawLines) SplitLine(m_lines, line, m_nLineWidth);
+    m_scroll.SetRange(std::max(static_cast<int>(m_lines.size()), m_nLinesPerPage), m_nLinesPerPage);
+    m_scroll.SetPos(0);
+}
+
+void CTxtBlock::AddData()
+{
+    CBlockBase::AddData();
+    m_rawLines.clear();
+    m_lines.clear();
+    if (m_nStockId != m_nIndexStock) {
+        FetchF10Index();
+        m_nIndexStock = m_nStockId;
+        m_strChosen.Empty();
+        if (m_bLaidOut) LayoutTabs();
+    }
+    EnsureF10File(DocumentName());
+    LoadF10Text();
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
+}
+
+void CTxtBlock::RemoveData() {}
+
+void CTxtBlock::LayoutTabs()
+{
+    const auto index = GetWebLists().m_f10Index.Get();
+    const int m = static_cast<int>(index->size());
+    const int l = m_rcLayout.left, t = m_rcLayout.top;
+    for (int i = 0; i < 16; ++i) {
+        F10Tab& tab = m_tabs[i];
+        const int c = i % 8, row = i / 8;
+        const int x = l + 2 * m_nTenth + m_nTenth / 6 + m_nTabWidth * c;
+        tab.rc = CRect(x, row ? t + 39 : t + 10, x + m_nTabWidth + 1, row ? t + 70 : t + 40);
+        tab.nSelected = 0;
+        if (i < m) {
+            tab.strTitle = FieldText((*index)[i].szTitle);
+            tab.strFile = FieldText((*index)[i].szFile);
+        } else {
+            tab.strTitle.Empty();
+            tab.strFile.Empty();
+        }
+    }
+}
+
+void CTxtBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    m_rcLayout = CRect(left, top, right, bottom);
+    m_bLaidOut = TRUE;
+    const short W = static_cast<short>(right - left), H = static_cast<short>(bottom - top);
+    CBlockHost* pHost = GetBlockHost();
+    const CSize size = pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
+    m_nCharWidth = std::max<int>(1, size.cx);
+    m_nLineHeight = std::max<int>(1, size.cy);
+    m_nLinesPerPage = std::max(2, (H - 84) / (m_nLineHeight + 1) - 1);
+    const int V = (3 * W) / (4 * m_nCharWidth) - 35;
+    m_nLineWidth = std::max(2, V + 30);
+    m_rcText = CRect(left, top + 84 + top + 4, right, bottom);
+    const int nScreen = pHost ? 1920 : 1920;
+    const int nOffset = nScreen > 1280 ? 0 : std::max(0, (W - m_nLineWidth * m_nCharWidth) / 2);
+    m_rcText.left += nOffset;
+    m_rcText.right -= nOffset;
+    m_nTenth = (right - left) / 10;
+    m_nTabWidth = (6 * m_nTenth - m_nTenth / 3) / 8;
+    LayoutTabs();
+    m_scroll.SetRect(right - 21, m_rcText.top - top, right, bottom);
+    m_lines.clear();
+    for (const CString& line : m_rawLines) SplitLine(m_lines, line, m_nLineWidth);
+    m_scroll.SetRange(std::max(static_cast<int>(m_lines.size()), m_nLinesPerPage), m_nLinesPerPage);
+    m_scroll.SetPos(0);
+    const int x0 = left + m_nTenth / 6 + 8 * m_nTenth + m_nTabWidth + 2;
+    m_rcUp = CRect(x0, top + 14, x0 + 20, top + 34);
+    m_rcDown = CRect(x0, top + 44, x0 + 20, top + 64);
+    const int nx = left + 8 * m_nTenth + m_nTenth / 6;
+    m_rcName1 = CRect(nx, 46, nx + m_nTabWidth, 76);
+    m_rcName2 = CRect(nx, 71, nx + m_nTabWidth, 102);
+}
+
+void CTxtBlock::Redraw()
+{
+    CBlockDC dc;
+    if (dc) Draw(dc, FALSE);
+}
+
+void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    DrawOffScreen(pDC, CRect(0, m_rect.top, m_rect.right, m_rect.bottom), [&](CDC* dc) {
+        CBlockBase::Draw(dc, bErase);
+        dc->SetBkMode(TRANSPARENT);
+        const int l = m_rect.left, t = m_rect.top, r = m_rect.right, b = m_rect.bottom;
+        dc->FillSolidRect(l, b - 1, r - l, 1, RGB(170, 0, 1));
+        CRect rcHead(l, t, r, 120);
+        dc->FillSolidRect(&rcHead, RGB(30, 30, 30));
+        CBrush frame(RGB(72, 72, 72));
+        dc->FrameRect(&rcHead, &frame);
+        for (const CRect& band : {CRect(l, t, 2 * m_nTenth, 120), CRect(2 * m_nTenth - 1, t, 8 * m_nTenth, 120),
+                                  CRect(8 * m_nTenth - 1, t, 10 * m_nTenth, 120)})
+            dc->FrameRect(&band, &frame);
+        // The name boxes: the stocks at k and k + 1.
+        const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
+        auto name = [&](int k, bool bFirst) {
+            const bool bShow = bFirst ? (k > 0 && k < m_nLast) : (k < m_nLast);
+            if (!bShow || k < 0 || k >= static_cast<int>(stocks.size())) return CString("---");
+            return CString(std::string(stocks[k]->m_szName, strnlen(stocks[k]->m_szName, 8)));
+        };
+        dc->FrameRect(&m_rcName1, &frame);
+        dc->FrameRect(&m_rcName2, &frame);
+        dc->SetTextColor(RGB(255, 255, 255));
+        dc->DrawText(name(m_nPos, true), &m_rcName1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc->DrawText(name(m_nPos + 1, false), &m_rcName2, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        CBrush tabFrame(RGB(81, 255, 254));
+        for (F10Tab& tab : m_tabs) {
+            dc->FrameRect(&tab.rc, &tabFrame);
+            dc->SetTextColor(tab.nSelected ? RGB(0, 249, 249) : RGB(182, 182, 182));
+            dc->DrawText(tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, &tab.rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        dc->FrameRect(&m_rcUp, &frame);
+        dc->FrameRect(&m_rcDown, &frame);
+        dc->DrawText("▲", &m_rcUp, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc->DrawText("▼", &m_rcDown, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        CBlockHost* pHost = GetBlockHost();
+        CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_ALT_VALUE)) : nullptr;
+        dc->SetTextColor(RGB(255, 255, 80));
+        if (!m_lines.empty() && m_lines[0] == F10_NO_DOCUMENT) {
+            CRect rc = m_rect;
+            dc->DrawText(m_lines[0], &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        } else {
+            // Rows below the header, at least as far apart as the text font is high.
+            const int nPitch = std::max<int>(m_nLineHeight + 2, dc->GetTextExtent("天").cy + 2);
+            const int nTop = std::max<int>(m_rcText.top, 122);
+            const int nFirst = m_scroll.GetPos();
+            const int nEnd = std::min(static_cast<int>(m_lines.size()), nFirst + m_nLinesPerPage);
+            for (int i = nFirst; i < nEnd; ++i) {
+                const int y = nTop + nPitch * (i - nFirst);
+                if (y + nPitch > m_rect.bottom) break;
+                CRect rc(m_rcText.left + 20, y, m_rcText.right - 22, y + nPitch);
+                dc->DrawText(m_lines[i], &rc, DT_VCENTER | DT_SINGLELINE);
+            }
+        }
+        if (pOld) dc->SelectObject(pOld);
+        m_scroll.Draw(dc);
+    });
+}
+
+void CTxtBlock::ShowStockAt(int nIndex)
+{
+    const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
+    if (nIndex < 0 || nIndex >= static_cast<int>(stocks.size())) return;
+    const int nFull = stocks[nIndex]->m_cMarket * 1000000 + stocks[nIndex]->m_nCode;
+    if (nFull == m_nStockId) return;
+    const int nKeep = m_nPos;
+    CBlockBase::SetStockId(nFull);
+    m_nStockId = nFull;
+    m_nPos = nKeep;
+    Init();
+    if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
+    AddData();
+    Redraw();
+}
+
+int CTxtBlock::KeyDown(UINT nChar)
+{
+    if (nChar == 33 || nChar == 36 || nChar == 38) LButtonUp(CPoint(m_rcUp.left + 2, m_rcUp.top + 2));
+    if (nChar == 34 || nChar == 35 || nChar == 40) LButtonUp(CPoint(m_rcDown.left + 2, m_rcDown.top + 2));
+    return CBlockBase::KeyDown(nChar);
+}
+
+void CTxtBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
+{
+    if (!pMenu) return;
+    pMenu->AppendOwnerDrawItem(0, 34000, "上一页");
+    pMenu->AppendOwnerDrawItem(0, 34001, "下一页");
+    pMenu->AppendOwnerDrawItem(0, 34002, "最前一页");
+    pMenu->AppendOwnerDrawItem(0, 34003, "最后一页");
+}
+
+int CTxtBlock::OnContextCommand(UINT nID)
+{
+    static const UINT keys[] = {33, 34, 36, 35};
+    if (nID < 34000 || nID > 34003) return 0;
+    return KeyDown(keys[nID - 34000]);
+}
+
+void CTxtBlock::LButtonDown(CPoint pt)
+{
+    if (m_scroll.LButtonDown(pt) || m_scroll.GetRect().PtInRect(pt)) {
+        Redraw();
+        return;
+    }
+    if (pt.x >= 2 * m_nTenth && pt.x <= 8 * m_nTenth && pt.y >= m_rect.top && pt.y <= 120) {
+        if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
+        const int m = std::min<int>(16, static_cast<int>(GetWebLists().m_f10Index.Get()->size()));
+        for (int i = 0; i < m; ++i) {
+            if (!m_tabs[i].rc.PtInRect(pt)) continue;
+            m_strChosen = m_tabs[i].strFile;
+            RemoveData();
+            AddData();
+            for (int j = 0; j < m; ++j) m_tabs[j].nSelected = j == i;
+            Redraw();
+            break;
+        }
+    }
+}
+
+void CTxtBlock::LButtonUp(CPoint pt)
+{
+    if (m_rcUp.PtInRect(pt)) {
+        m_nPos = std::max(0, m_nPos - 1);
+        ShowStockAt(m_nPos);
+    } else if (m_rcDown.PtInRect(pt)) {
+        m_nPos = std::min(m_nLast, m_nPos + 1);
+        ShowStockAt(m_nPos + 1 <= m_nLast ? m_nPos + 1 : m_nPos);
+    } else if (m_rcName1.PtInRect(pt)) {
+        ShowStockAt(m_nPos);
+    } else if (m_rcName2.PtInRect(pt)) {
+        ShowStockAt(m_nPos + 1);
+    }
+    const int nBefore = m_scroll.GetPos();
+    m_scroll.LButtonUp(pt);
+    if (m_scroll.GetPos() != nBefore) Redraw();
+}
+
+void CTxtBlock::MouseMove(CPoint pt)
+{
+    const int nBefore = m_scroll.GetPos();
+    m_scroll.MouseMove(pt);
+    if (m_scroll.IsDragging() && m_scroll.GetPos() != nBefore) Redraw();
+}
+
+int CTxtBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    m_scroll.SetPos(m_scroll.GetPos() + (zDelta <= 0 ? 2 : -2));
+    Redraw();
+    return CBlockBase::MouseWheel(nFlags, zDelta, pt);
+}

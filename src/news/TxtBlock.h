@@ -1,0 +1,72 @@
+// The F10 text screen: one document of a stock's F10 files as scrollable
+// lines, up to 16 title tabs from the stock's F10 index, and two buttons and
+// two name boxes that step through the stock table. The index and the
+// documents are fetched from the web-service host on demand and kept under
+// the application folder; an error answer is never kept as a document.
+#pragma once
+
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "blocks/SkinScrollBar.h"
+
+struct F10Tab
+{
+    CRect rc;
+    CString strTitle;
+    int nSelected = 0;
+    CString strFile;
+};
+
+class CTxtBlock : public CBlockBase
+{
+public:
+    CTxtBlock();
+    ~CTxtBlock() override;
+
+    void Init() override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    int KeyDown(UINT nChar) override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnContextCommand(UINT nID) override;
+    void AddData() override;
+    void RemoveData() override;
+    void SetStockId(long nFullCode) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void SwitchStock(long nFullCode);
+
+    // The document name shown now (default document when none is chosen).
+    CString DocumentName() const;
+
+    F10Tab m_tabs[16];
+    CSkinScrollBar m_scroll;
+    std::vector<CString> m_rawLines;
+    std::vector<CString> m_lines;
+    CString m_strChosen;
+    CString m_strPath;
+    int m_nIndexStock = 0;
+    int m_nPos = 0;       // the stepping position k in the stock table
+    int m_nLast = 0;      // the table's last index
+    int m_nLinesPerPage = 2;
+    int m_nLineWidth = 40;
+    int m_nCharWidth = 8;
+    int m_nLineHeight = 16;
+    CRect m_rcText;
+    int m_nTenth = 0;
+    int m_nTabWidth = 0;
+    CRect m_rcName1, m_rcName2, m_rcUp, m_rcDown;
+    CRect m_rcLayout;
+    BOOL m_bLaidOut = FALSE;
+
+private:
+    void FetchF10Index();
+    void EnsureF10File(const CString& strName);
+    void LoadF10Text();
+    void LayoutTabs();
+    void ShowStockAt(int nIndex);
+    void Redraw();
+};

@@ -1,0 +1,301 @@
+// The news blocks against the simulator on loopback: the headline list
+// fills and adds its headlines to the news list once, a news text arrives
+// over the wire into its local file, a stock's F10 basic figures reach its
+// record, and the F10 screen shows a stock's documents and its error page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "BlockTestHost.h"
+#include "NetTestSupport.h"
+#include "StockTestSupport.h"
+#include "TestSupport.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "net/AppSession.h"
+#include "net/QuoteServerSocket.h"
+#include "news/F10BaseBlock.h"
+#include "news/F10Text.h"
+#include "news/NewsHost.h"
+#include "news/NewsTabBlock.h"
+#include "news/NewsTextBlock.h"
+#include "news/NewsTitleBlock.h"
+#include "news/TxtBlock.h"
+#include "news/UrlList.h"
+#include "news/WebIndex.h"
+#include "platform/SystemPath.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+class BlockView : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        if (m_pBlock) m_pBlock->Data(TRUE);
+    }
+    CBlockBase* m_pBlock = nullptr;
+};
+
+// The application's news list and the frame's messages.
+class NewsHost : public CNewsHost
+{
+public:
+    NewsHost() { SetNewsHost(this); }
+    ~NewsHost() override { SetNewsHost(nullptr); }
+    BOOL FindNews(int nDate, int nNewsId) override
+    {
+        return std::any_of(m_news.begin(), m_news.end(),
+                           [&](const NewsTitleRecord& r) { return r.nDate == nDate && r.nNewsId == nNewsId; });
+    }
+    void InsertNews(const NewsTitleRecord& record) override { m_news.push_back(record); }
+    void PostFrameMessage(UINT nMessage) override { m_messages.push_back(nMessage); }
+    int ParseStockCode(const CString& strCode) override { return GetDataTables().FindStock(std::atoi(strCode)) ? std::atoi(strCode) : -1; }
+    int Count(UINT nMessage) const { return static_cast<int>(std::count(m_messages.begin(), m_messages.end(), nMessage)); }
+    std::vector<NewsTitleRecord> m_news;
+    std::vector<UINT> m_messages;
+};
+
+class NewsBlocksSim : public ::testing::Test
+{
+protected:
+    void Start(const std::vector<std::string>& extra = {})
+    {
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        view = std::make_unique<BlockView>();
+        DefaultColorScheme(g_colorTable);
+        m_nHttpPort = FreePort();
+        std::vector<std::string> args = {"--date", std::to_string(kDate), "--http-port", std::to_string(m_nHttpPort)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(dir.path(), args));
+        host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
+        view->Connect(sim.AuthPort());
+        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && GetDataTables().GetTradeDateInt() == kDate; }));
+        // Serials 101 to 105 belong to the main frame's panes.
+        while (GetDataTables().NextRequestSerial() < 110) {
+        }
+        for (int nCode : {600000, 600004, 600006}) testsupport::AddStock(nCode, "测试股");
+        GetUrlList().Set({CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_nHttpPort)).c_str())}});
+    }
+    void TearDown() override
+    {
+        if (view) view->m_pBlock = nullptr;
+        GetUrlList().Set({});
+    }
+
+    testsupport::TempDir dir;
+    Simulator sim;
+    std::unique_ptr<BlockView> view;
+    std::unique_ptr<blocktest::TestHost> host;
+    NewsHost news;
+    int m_nHttpPort = 0;
+};
+
+}  // namespace
+
+TEST_F(NewsBlocksSim, HeadlineListFillsAndInsertsEachHeadlineOnce)
+{
+    Start();
+    CNewsTitleBlock list;
+    list.m_nCategory = 100;
+    list.SetRect(0, 0, 800, 600);
+    view->m_pBlock = &list;
+    list.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return list.m_nTotal > 0 && list.m_nHighLoaded > 0; }));
+    const NewsTitleRecord* pFirst = list.Row(0);
+    ASSERT_NE(nullptr, pFirst);
+    EXPECT_EQ(100, pFirst->nCategory);
+    EXPECT_NE(CString(FieldText(pFirst->szTitle)).Find("-"), -1) << "window titles carry their code";
+    const size_t nInserted = news.m_news.size();
+    EXPECT_EQ(static_cast<size_t>(list.m_nHighLoaded - list.m_nLowLoaded), nInserted);
+    EXPECT_EQ(1, news.Count(WM_NEWS_TITLES_STORED));
+    // The same headlines again add nothing to the news list.
+    list.m_nTotal = -1;
+    list.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return news.Count(WM_NEWS_TITLES_STORED) == 2; }));
+    EXPECT_EQ(nInserted, news.m_news.size());
+    CDC* pDC = host->GetDC();
+    list.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("news_titles.png");
+
+    // Enter opens the selected headline as a news text screen.
+    list.m_nSelected = 0;
+    list.KeyDown(13);
+    EXPECT_TRUE(list.m_bReturn);
+}
+
+TEST_F(NewsBlocksSim, NewsTextArrivesIntoItsLocalFile)
+{
+    Start();
+    CNewsTitleBlock list;
+    list.m_nCategory = 300;
+    list.SetRect(0, 0, 800, 600);
+    view->m_pBlock = &list;
+    list.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return list.m_nHighLoaded > 0; }));
+    const NewsTitleRecord record = *list.Row(0);
+
+    CNewsTextBlock text;
+    text.SetNews(record.nNewsId, record.nDate, FieldText(record.szTitle));
+    text.SetRect(0, 0, 800, 600);
+    view->m_pBlock = &text;
+    text.AddData();
+    EXPECT_TRUE(text.m_bLocalCopy);
+    EXPECT_EQ(0, text.m_nTotal) << "no local copy yet";
+    ASSERT_TRUE(PumpUntil([&] { return text.m_nHave > 0 && news.Count(WM_NEWS_TEXT_WRITTEN) == 1; }));
+    EXPECT_FALSE(text.m_bLocalCopy);
+    EXPECT_EQ(text.m_nTotal, text.m_nHave);
+    EXPECT_EQ(FieldText(record.szTitle), text.m_lines[0]);
+    const std::string file = testsupport::ReadFileBytes(dir.file("data/news/" + [&] {
+        char name[16];
+        std::snprintf(name, sizeof(name), "%08d.txt", record.nNewsId);
+        return std::string(name);
+    }()));
+    EXPECT_EQ(0u, file.find(FieldText(record.szTitle).str() + "\r\n"));
+
+    // A second opening shows the local copy until the server answers.
+    CNewsTextBlock again;
+    again.SetNews(record.nNewsId, record.nDate, "");
+    again.SetRect(0, 0, 800, 600);
+    view->m_pBlock = &again;
+    again.AddData();
+    EXPECT_TRUE(again.m_bLocalCopy);
+    EXPECT_EQ(text.m_nTotal, again.m_nTotal);
+    CDC* pDC = host->GetDC();
+    text.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("news_text.png");
+}
+
+TEST_F(NewsBlocksSim, F10BasicFiguresReachTheStockRecord)
+{
+    Start();
+    CGoods* pGoods = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (pGoods = GetDataTables().FindStock(600000)) != nullptr; }));
+    CF10BaseBlock base;
+    base.SetStockId(600000);
+    base.m_nStockId = 600000;
+    base.SetRect(0, 0, 300, 300);
+    view->m_pBlock = &base;
+    base.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return pGoods->m_nReportDate > 0; }));
+    EXPECT_EQ(20231231, pGoods->m_nReportDate);
+    EXPECT_GT(pGoods->m_fTotalShares, 0);
+    EXPECT_FALSE(pGoods->m_strAdvice.IsEmpty());
+    EXPECT_EQ("2023年12月31日", CF10BaseBlock::RowValue(*pGoods, 1));
+    CDC* pDC = host->GetDC();
+    base.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("f10_base.png");
+}
+
+TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
+{
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    CTxtBlock screen;
+    screen.SetStockId(600000);
+    screen.Init();
+    screen.SetRect(0, 0, 1600, 1000);
+    screen.AddData();
+    EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
+    EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
+    EXPECT_EQ("", screen.m_tabs[5].strTitle);
+    ASSERT_GT(screen.m_lines.size(), 10u);
+    EXPECT_NE(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    // A tab shows its document.
+    screen.LButtonDown(screen.m_tabs[2].rc.CenterPoint());
+    EXPECT_EQ("SH600000_3.txt", screen.DocumentName());
+    EXPECT_EQ(1, screen.m_tabs[2].nSelected);
+    EXPECT_NE(-1, screen.m_lines[0].Find("股东研究"));
+    CDC* pDC = host->GetDC();
+    screen.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("f10_screen.png");
+}
+
+TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)
+{
+    Start({"--news-fault", "error", "--news-fault-match", "_1.txt"});
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    CTxtBlock screen;
+    screen.SetStockId(600000);
+    screen.Init();
+    screen.SetRect(0, 0, 1600, 1000);
+    screen.AddData();
+    ASSERT_EQ(1u, screen.m_lines.size());
+    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_TRUE(screen.m_strPath.IsEmpty());
+    EXPECT_FALSE(FileExists(F10LocalPath("SH600000_1.txt")));
+    // The next stock's failure does not show the previous stock's document.
+    screen.LButtonDown(screen.m_tabs[1].rc.CenterPoint());
+    EXPECT_NE(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    screen.SwitchStock(600004);
+    if (GetDataTables().FindStock(600004)) {
+        ASSERT_EQ(1u, screen.m_lines.size());
+        EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    }
+}
+
+TEST(NewsTabText, CutAndTimeRules)
+{
+    EXPECT_EQ("abc", CNewsTabBlock::CutText("abc", 3, FALSE));
+    EXPECT_EQ("ab", CNewsTabBlock::CutText("abcd", 2, FALSE));
+    EXPECT_EQ("cd", CNewsTabBlock::CutText("abcd", 2, TRUE));
+    // Offset 0 in tail mode drops the leading blank.
+    EXPECT_EQ("abc", CNewsTabBlock::CutText(" abc", 0, TRUE));
+    // A cut that would split a character falls before it.
+    EXPECT_EQ("a", CNewsTabBlock::CutText("a中文", 2, FALSE));
+    EXPECT_EQ("9:30:00", CNewsTabBlock::TimeWithColons("93000"));
+    EXPECT_EQ("10:15:00", CNewsTabBlock::TimeWithColons("101500"));
+    EXPECT_EQ("x", CNewsTabBlock::TimeWithColons("x"));
+}
+
+TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
+{
+    Start();
+    std::vector<NewsTitleRecord> today;
+    for (int i = 0; i < 3; ++i) {
+        NewsTitleRecord r{};
+        r.nCategory = 2;
+        r.nNewsId = 100 + i;
+        r.nTime = 93000 + i * 100;
+        std::snprintf(r.szTitle, sizeof(r.szTitle), "大盘评述%d", i);
+        today.push_back(r);
+    }
+    GetWebLists().m_todayNews.Set(today);
+    CNewsTabBlock tab;
+    tab.m_nStockId = 600000;
+    tab.Init();
+    tab.SetRect(0, 0, 400, 300);
+    tab.AddData();
+    EXPECT_EQ(1, tab.m_bMarketTab);
+    EXPECT_EQ(3, tab.m_nRowCount);
+    CDC* pDC = host->GetDC();
+    tab.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    // Hovering moves the selection without a click.
+    ASSERT_FALSE(tab.m_rcRows[1].IsRectEmpty());
+    tab.MouseMove(tab.m_rcRows[1].CenterPoint());
+    EXPECT_EQ(1, tab.m_nSelected);
+    // The per-stock tab shows the stock's index once it is downloaded.
+    tab.LButtonDown(tab.m_rcStockTab.CenterPoint());
+    EXPECT_EQ(0, tab.m_bMarket);
+    EXPECT_EQ(1, tab.m_bStockTab);
+    ASSERT_TRUE(PumpUntil([&] { return tab.m_store.StockSet()->Count() > 0; }));
+    EXPECT_EQ(600000, tab.m_store.LastStock());
+    pDC = host->GetDC();
+    tab.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_FALSE(tab.m_rcRows[0].IsRectEmpty());
+    host->SaveImage("news_tab.png");
+}
