@@ -13,6 +13,7 @@ set(TVORK_LAYERS
   "net"
   "net_ui"
   "blocks webservice"
+  "dialogs_core"
   "dialogs"
   "charts_history"
   "charts_intraday level2 news portfolio"
