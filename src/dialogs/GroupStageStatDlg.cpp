@@ -128,7 +128,8 @@ BOOL CGroupStageStatDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_group.m_strClass = SYSTEM_GROUP_CLASS;
     m_group.m_strName = "全部股票";
-    m_group.m_nTypeMask = GetCategoryMask("全部股票");
+    // The category's own mask, or the usual markets when the table has none.
+    m_group.m_nTypeMask = GetAllStocksTypeMask();
     m_group.LoadGroup();
     m_groupName.SetWindowText(m_group.m_strName);
     return TRUE;
@@ -156,7 +157,10 @@ void CGroupStageStatDlg::OnSelectGroup()
     if (RunSelectGroup(dlg) != IDOK || dlg.m_items.size() != 1) return;
     m_group.m_strClass = dlg.m_items.front()->m_strClass;
     m_group.m_strName = dlg.m_items.front()->m_strGroup;
-    m_group.m_nTypeMask = m_group.m_strClass == SYSTEM_GROUP_CLASS ? GetCategoryMask(m_group.m_strName) : 0;
+    m_group.m_nTypeMask = 0;
+    if (m_group.m_strClass == SYSTEM_GROUP_CLASS)
+        m_group.m_nTypeMask =
+            m_group.m_strName == "全部股票" ? GetAllStocksTypeMask() : GetCategoryMask(m_group.m_strName);
     m_group.LoadGroup();
     m_groupName.SetWindowText(m_group.m_strName);
 }

@@ -14,6 +14,7 @@
 #include "dialogs/DetectorQueries.h"
 #include "net/DbImportStep.h"
 #include "platform/Database.h"
+#include "platform/MessageBox.h"
 
 namespace {
 

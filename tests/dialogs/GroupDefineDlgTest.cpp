@@ -103,7 +103,7 @@ TEST_F(GroupDefineDlgTest, IntersectionIsStoredUnderItsExpressionAndShown)
         EXPECT_EQ(p->m_list.GetCount(), 2);
         EXPECT_EQ(p->m_title.GetWindowText(), CString("2支股票"));
     });
-    EXPECT_EQ(U8(proposed), "A∩B");
+    EXPECT_EQ(U8(proposed), U8("A∩B"));
     // A's order, and A and B untouched.
     EXPECT_EQ(SectorBytes(kSelf, "A∩B"), Codes({kShenzhenA, kUnlisted}));
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kShenzhenA, kUnlisted}));

@@ -77,8 +77,8 @@ TEST_F(KeyWizardMatchTest, SixListsTheCommandsInTextOrderThenTheStocks)
     // Kind 1 before kind 2; stocks whose code text holds a 6, by text.
     const std::vector<std::string> stocks{"0600000", "1600000", "0600036"};
     EXPECT_EQ(Codes(entries, 2), stocks);
-    EXPECT_EQ(U8(entries[0]->m_strText), "6       深债报价");
-    EXPECT_EQ(U8(entries.back()->m_strText), "600036  招");
+    EXPECT_EQ(U8(entries[0]->m_strText), U8("6       深债报价"));
+    EXPECT_EQ(U8(entries.back()->m_strText), U8("600036  招"));
 }
 
 TEST_F(KeyWizardMatchTest, TypedTextsAsATable)
@@ -122,19 +122,19 @@ TEST_F(KeyWizardMatchTest, EntryTextsAndTheirPadding)
 {
     const auto pf = Build("PF");
     ASSERT_EQ(pf.size(), 1u);
-    EXPECT_EQ(U8(pf[0]->m_strText), "PFYH    浦发银行");
+    EXPECT_EQ(U8(pf[0]->m_strText), U8("PFYH    浦发银行"));
     EXPECT_EQ(pf[0]->m_nKind, 2);
     const auto macd = Build("MACD");
     ASSERT_EQ(macd.size(), 1u);
-    EXPECT_EQ(U8(macd[0]->m_strText), "MACD    MACD指标");
-    EXPECT_EQ(U8(macd[0]->m_strCode), "MACD");
+    EXPECT_EQ(U8(macd[0]->m_strText), U8("MACD    MACD指标"));
+    EXPECT_EQ(U8(macd[0]->m_strCode), U8("MACD"));
     const auto k = Build("K");
     ASSERT_FALSE(k.empty());
-    EXPECT_EQ(U8(k[0]->m_strText), "K       K线");
+    EXPECT_EQ(U8(k[0]->m_strText), U8("K       K线"));
     EXPECT_EQ(k[0]->m_nKind, 1);
     // The same six digits on both exchanges: two entries ordered by name.
     const auto both = Build("600000");
-    EXPECT_EQ(Texts(both), (std::vector<std::string>{"600000  浦发银行", "600000  深甲"}));
+    EXPECT_EQ(Texts(both), (std::vector<std::string>{U8("600000  浦发银行"), U8("600000  深甲")}));
     // A sector index without a name gives no entry.
     m_source.sectorIndexName = [](int, CString&) -> BOOL { return FALSE; };
     EXPECT_TRUE(Codes(Build("991")).empty());

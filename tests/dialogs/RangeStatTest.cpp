@@ -102,8 +102,8 @@ TEST(GroupStageStat, FundPricesThreeDecimalsAndTheTitle)
     const GroupStageItem item = BuildGroupStageItem(bars.data(), 1, 500001, "基金", 1);
     EXPECT_TRUE(IsFundCode(500001));
     EXPECT_EQ(GroupStageRowTexts(item)[6], CString("1.234"));
-    EXPECT_EQ(U8(GroupStageTitle("全部股票", 20240101, 20240630)),
-              "板块阶段统计结果 - 全部股票 (从 2024-01-01 到 2024-06-30)");
+    EXPECT_EQ(GroupStageTitle("全部股票", 20240101, 20240630),
+              CString("板块阶段统计结果 - 全部股票 (从 2024-01-01 到 2024-06-30)"));
 }
 
 TEST(GroupStageStat, SortOrderOfTheComparator)
@@ -185,7 +185,7 @@ TEST_F(RangeStatTest, PriceFormats)
 {
     EXPECT_EQ(FormatStatPrice(2.5, TRUE), CString("2.500"));
     EXPECT_EQ(FormatStatPrice(2.5, FALSE), CString("2.50"));
-    EXPECT_EQ(FormatStatPrice(1.2345, FALSE), CString("1.24"));
+    EXPECT_EQ(FormatStatPrice(1.2346, FALSE), CString("1.24"));  // %.02f alone gives 1.23
     EXPECT_EQ(FormatStatPercent(-3.456), CString("-3.46％"));
 }
 

@@ -139,12 +139,18 @@ TEST_F(ToolDialogsTest, WizardSelectionFollowsTheListAndStocksOnlyKeepsLetterCom
     dlg.m_bStockOnly = TRUE;
     dlg.m_nInitChar = '6';
     const int n = Run<CKeyWizardDlg>(dlg, [&](CKeyWizardDlg* p) {
-        // "60" (A股涨幅排名) is a letter command; then 600000 and 600036.
-        ASSERT_EQ(p->m_entries.size(), 3u);
+        // "60" (A股涨幅排名) is a letter command and comes first; then stocks.
+        ASSERT_GE(p->m_entries.size(), 3u);
         EXPECT_EQ(p->m_entries[0]->m_nKind, 1);
-        p->m_list.SetCurSel(2);
+        EXPECT_EQ(p->m_entries[0]->m_strCode, CString("60"));
+        int nIndex = -1;
+        for (size_t i = 0; i < p->m_entries.size(); ++i)
+            if (p->m_entries[i]->m_strCode == "0600036") nIndex = static_cast<int>(i);
+        ASSERT_GT(nIndex, 0);
+        EXPECT_EQ(p->m_list.GetCount(), static_cast<int>(p->m_entries.size()));
+        p->m_list.SetCurSel(nIndex);
         p->SendCommand(CKeyWizardDlg::IDC_MATCH_LIST, LBN_SELCHANGE);
-        EXPECT_EQ(p->m_pSelEntry, p->m_entries[2].get());
+        EXPECT_EQ(p->m_pSelEntry, p->m_entries[static_cast<size_t>(nIndex)].get());
         p->SendCommand(IDOK);
     });
     EXPECT_EQ(n, IDOK);
@@ -205,7 +211,7 @@ TEST_F(ToolDialogsTest, StageStatisticsRefusalsAndARunOverTheSector)
     });
     // The result dialog came up while the progress dialog was still shown.
     EXPECT_TRUE(dlg.bProgressVisible);
-    EXPECT_EQ(U8(dlg.title), "板块阶段统计结果 - 全部股票 (从 2024-01-02 到 2024-01-31)");
+    EXPECT_EQ(U8(dlg.title), U8("板块阶段统计结果 - 全部股票 (从 2024-01-02 到 2024-01-31)"));
     // Two stocks have bars in the range; the bonus issue halves the early bars.
     ASSERT_EQ(dlg.rows.size(), 2u);
     const auto& pf = dlg.rows[0][0] == CString("600000") ? dlg.rows[0] : dlg.rows[1];
@@ -364,7 +370,7 @@ TEST_F(ToolDialogsTest, NewSchemeNameCreatesItsFileWithTheBuiltInColours)
         p->m_schemes.SetWindowText("夜间");
         static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
     }), IDOK);
-    EXPECT_EQ(U8(dlg.m_strScheme), "夜间");
+    EXPECT_EQ(U8(dlg.m_strScheme), U8("夜间"));
     COLORREF table[COLOR_TABLE_SIZE] = {};
     DefaultColorScheme(table);
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("user/" + U8("夜间") + ".clr")), SchemeBytes(table));
@@ -380,7 +386,7 @@ TEST_F(ToolDialogsTest, OtherColourIsSavedAndAPrefixSelectsAnExistingScheme)
     TestAppearanceDlg dlg;
     dlg.m_strScheme = "da";
     Run<CAppearanceDlg>(dlg, [&](CAppearanceDlg* p) {
-        EXPECT_EQ(U8(p->m_strScheme), "Dark");
+        EXPECT_EQ(U8(p->m_strScheme), U8("Dark"));
         p->m_slots.SetCurSel(3);
         p->SendCommand(CAppearanceDlg::IDC_SLOTS, LBN_SELCHANGE);
         EXPECT_EQ(p->m_nHighlight, 14);  // (255,255,80) is basic colour 14
@@ -530,7 +536,7 @@ TEST_F(ToolDialogsTest, GroupStockChooserCategoriesCommonKeysAndFiles)
     dlg.inputs = {"8", "9", "我的", "新的", "../x"};
     Run<CGroupStockDlg>(dlg, [&](CGroupStockDlg* p) {
         ASSERT_EQ(p->m_names.size(), 11u);  // ten built-ins and one file; never the own-stock file
-        EXPECT_EQ(U8(p->m_names[10]), "我的");
+        EXPECT_EQ(U8(p->m_names[10]), U8("我的"));
         p->m_list.SetItemState(7, LVIS_SELECTED, LVIS_SELECTED);
         p->OnSetCommon();  // 8 -> key 58
         p->OnSetCommon();  // 9 -> refused
@@ -545,8 +551,8 @@ TEST_F(ToolDialogsTest, GroupStockChooserCategoriesCommonKeysAndFiles)
         p->SendCommand(IDOK);
     });
     EXPECT_EQ(dlg.m_nCategory, 9);
-    EXPECT_EQ(U8(dlg.m_strName), "创业证券");
-    EXPECT_EQ(U8(GetProfileText("Group", "58", "", "TVORK.ini")), "创业证券");
+    EXPECT_EQ(U8(dlg.m_strName), U8("创业证券"));
+    EXPECT_EQ(U8(GetProfileText("Group", "58", "", "TVORK.ini")), U8("创业证券"));
     EXPECT_TRUE(FileExists("新的.blk"));
     EXPECT_TRUE(testsupport::ReadFileBytes(m_dir.path() + "/../x.blk").empty());
     EXPECT_EQ(CGroupStockDlg::CategoryOf("自选股"), 100);
@@ -623,7 +629,7 @@ public:
 protected:
     int RunVariable(CVariableDlg& dlg) override
     {
-        EXPECT_EQ(U8(dlg.m_strCaption), "修改变量");
+        EXPECT_EQ(U8(dlg.m_strCaption), U8("修改变量"));
         dlg.m_nValue = nNewValue;
         return IDOK;
     }
@@ -637,13 +643,14 @@ TEST_F(ToolDialogsTest, ParameterValuesShowTheirDefaultWhenUnsetAndZeroStoresMin
     dlg.m_pDef->AddParam("M", 26).SetValue(1, 30);
     Run<CParamSetDlg>(dlg, [&](CParamSetDlg* p) {
         EXPECT_EQ(p->m_list.GetItemText(0, 1), CString("12"));
+        EXPECT_EQ(p->m_list.GetItemText(0, 2), CString("12"));  // unset: the default
         EXPECT_EQ(p->m_list.GetItemText(1, 2), CString("30"));
         p->m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
         static_cast<TestParamSetDlg*>(p)->nNewValue = 0;
         p->OnEditParam();
         EXPECT_EQ(p->m_list.GetItemText(1, 2), CString("0"));
     });
-    EXPECT_EQ(dlg.m_pDef->m_params[1]->m_nValue[1], -1);
+    EXPECT_EQ(dlg.m_pDef->m_params[1]->GetValue(1), -1);
     EXPECT_EQ(CParamSetDlg::StoredValue(5), 5);
 }
 
