@@ -13,7 +13,10 @@
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/TabBarBlock.h"
 #include "controls/ColorTable.h"
+#include "dialogs/GroupStageStatDlg.h"
+#include "dialogs/KeyWizardDlg.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "dialogs/TradeCalcDlg.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
@@ -576,7 +579,7 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         AfxMessageBox("Error creating Dialog");
         return 0;
     case WM_VIEW_CHAR:
-        if (m_pBlock) m_pBlock->Char(static_cast<UINT>(wParam));
+        CharInput(static_cast<UINT>(wParam));
         return 0;
     case WM_VIEW_FIRST_RUN:
         OnFirstRunPrompt();
@@ -625,6 +628,27 @@ BOOL CChildView::OnCommand(UINT nID, UINT nCode)
     }
     if (RouteCommand(nID)) return TRUE;
     switch (nID) {
+    case ID_GROUP_STAGE_STAT: {
+        // From 1 January of the trading date's year to the trading date.
+        const CTime tradeDate = theApp.GetTradeDate();
+        CGroupStageStatDlg dlg(theApp.m_pMainWnd);
+        dlg.m_startTime = CTime(tradeDate.GetYear(), 1, 1, 0, 0, 0);
+        dlg.m_endTime = tradeDate;
+        dlg.DoModal();
+        return TRUE;
+    }
+    case ID_COST_CALC: {
+        CCostCalcDlg dlg(theApp.m_pMainWnd);
+        dlg.m_runKeyCommand = [this](const CString& strCode) { RunKeyCommand(strCode); };
+        dlg.DoModal();
+        return TRUE;
+    }
+    case ID_SELL_CALC: {
+        CSellCalcDlg dlg(theApp.m_pMainWnd);
+        dlg.m_runKeyCommand = [this](const CString& strCode) { RunKeyCommand(strCode); };
+        dlg.DoModal();
+        return TRUE;
+    }
     case 33010:
     case 32894:
         KeyDown(VK_PRIOR);
@@ -713,4 +737,36 @@ void CChildView::ReportState() const
     strText.Format("paints=%d\nscreen=%d\nconnected=%d\nstatus=%s\n", m_nPaints, m_nScreen,
                    m_rDataSocket.m_bConnected ? 1 : 0, m_strStatusText.GetString());
     SaveFileAtomically(FromRealPath(pszFile), strText.str());
+}
+
+// ---------------------------------------------------------------------------
+// Typing over the view
+
+void CChildView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CharInput(nChar);
+    CWnd::OnChar(nChar, nRepCnt, nFlags);
+}
+
+CString CChildView::RunKeyWizard(UINT nChar)
+{
+    CKeyWizardDlg wizard(this);
+    wizard.m_nInitChar = static_cast<int>(nChar);
+    wizard.m_nBottomGap = 2 * m_sizeChar.cy;
+    wizard.m_bQuoteListShown = m_pBlock && m_pBlock->m_nBlockKind == BLOCK_KIND_QUOTE_LIST;
+    if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return CString();
+    return wizard.m_pSelEntry->m_strCode;
+}
+
+void CChildView::CharInput(UINT nChar)
+{
+    if (m_pBlock && m_pBlock->m_nBlockKind == BLOCK_KIND_SINGLE_PAGE) {
+        m_pBlock->Char(nChar);
+        return;
+    }
+    const bool bAlnum = nChar < 0x80 && ((nChar >= '0' && nChar <= '9') || (nChar >= 'A' && nChar <= 'Z') ||
+                                         (nChar >= 'a' && nChar <= 'z'));
+    if (!bAlnum) return;
+    const CString strCode = RunKeyWizard(nChar);
+    if (!strCode.IsEmpty()) RunKeyCommand(strCode);
 }

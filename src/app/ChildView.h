@@ -29,6 +29,10 @@ constexpr UINT WM_VIEW_CONNECT = 0x8064;       // wParam 1 forces the login dial
 constexpr UINT WM_VIEW_PORTAL = 0x8066;
 constexpr UINT WM_VIEW_CHAR = 0x8067;          // wParam a character typed elsewhere
 constexpr UINT WM_VIEW_TAKE_FOCUS = 0x75F;
+// Commands of the tool dialogs the view opens.
+constexpr UINT ID_GROUP_STAGE_STAT = 32810;
+constexpr UINT ID_COST_CALC = 33980;
+constexpr UINT ID_SELL_CALC = 33981;
 
 // The view's timers.
 enum : UINT {
@@ -131,6 +135,12 @@ public:
     int ParseStockCode(const CString& strCode) const;
     // The view's key handling: F-keys run codes, other keys go to the block.
     void KeyDown(UINT nChar);
+    // A typed character: a block that takes text gets it; a letter or digit
+    // opens the keyboard wizard and runs the chosen entry's code.
+    void CharInput(UINT nChar);
+    // Opens the keyboard wizard primed with the character; the chosen
+    // entry's code, empty when none was chosen.
+    virtual CString RunKeyWizard(UINT nChar);
     // Shows a quote list page of a system sector (screen 1) with the given
     // market tab.
     void ShowSystemGroupList(short nSystemGroup, int nCategory);
@@ -208,6 +218,7 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;

@@ -6,6 +6,11 @@
 #include <QWidget>
 
 #include "app/StockApp.h"
+#include "controls/ColorTable.h"
+#include "dialogs/AppearanceDlg.h"
+#include "dialogs/DetectDlg.h"
+#include "dialogs/GroupDefineDlg.h"
+#include "dialogs/SmallDlgs.h"
 #include "net/GroupUpdateDlg.h"
 #include "platform/HotKey.h"
 #include "platform/MessageBox.h"
@@ -214,11 +219,84 @@ BOOL CMainFrame::OnCommand(UINT nID, UINT nCode)
 {
     // The view (and through it the current block) has the first word.
     if (m_wndView.IsWindow() && m_wndView.RouteCommand(nID)) return TRUE;
-    if (nID == ID_PORTFOLIO) {
+    switch (nID) {
+    case ID_PORTFOLIO:
         RunPortfolio(this);
         return TRUE;
+    case ID_GROUP_DEFINE: {
+        CGroupDefineDlg dlg(this);
+        dlg.DoModal();
+        return TRUE;
+    }
+    case ID_HOLDER_DETECT:
+        ShowHolderDetector();
+        return TRUE;
+    case ID_MAIN_FORCE_DETECT:
+        ShowMainForceDetector();
+        return TRUE;
+    case ID_APPEARANCE:
+        RunAppearance();
+        return TRUE;
+    case ID_ABOUT: {
+        CAboutDlg dlg(this);
+        dlg.DoModal();
+        return TRUE;
+    }
+    case ID_GROUP_STAGE_STAT:
+    case ID_COST_CALC:
+    case ID_SELL_CALC:
+        // The view's own commands.
+        if (m_wndView.IsWindow()) m_wndView.SendCommand(nID, nCode);
+        return TRUE;
+    default:
+        break;
     }
     return CWnd::OnCommand(nID, nCode);
+}
+
+namespace {
+
+// Makes the detector when there is none or its window has gone, shows it,
+// and selects the stock of a given code.
+template <class D>
+void ShowDetector(std::unique_ptr<D>& pDlg, CDatabase& db, CChildView& view, const CString& strCode)
+{
+    if (pDlg && !pDlg->IsWindow()) pDlg.reset();
+    if (!pDlg) {
+        pDlg = std::make_unique<D>();
+        pDlg->m_pDatabase = &db;
+        pDlg->m_runKeyCommand = [&view](const CString& s) { view.RunKeyCommand(s); };
+        if (!pDlg->Create(D::IDD)) {
+            pDlg.reset();
+            return;
+        }
+        // Without a database it closed itself while opening.
+        if (!pDlg->IsWindow()) return;
+    }
+    pDlg->ShowWindow(SW_SHOW);
+    if (!strCode.IsEmpty()) pDlg->SelectStock(strCode);
+}
+
+}  // namespace
+
+void CMainFrame::ShowHolderDetector(const CString& strCode)
+{
+    ShowDetector(m_pHolderDetect, m_database, m_wndView, strCode);
+}
+
+void CMainFrame::ShowMainForceDetector(const CString& strCode)
+{
+    ShowDetector(m_pMainForceDetect, m_database, m_wndView, strCode);
+}
+
+void CMainFrame::RunAppearance()
+{
+    CAppearanceDlg dlg(this);
+    dlg.m_strScheme = g_strColorScheme;
+    if (dlg.DoModal() != IDOK) return;
+    g_strColorScheme = dlg.m_strScheme;
+    LoadColorScheme(g_strColorScheme, g_colorTable);
+    if (m_wndView.IsWindow()) m_wndView.Invalidate(TRUE);
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)

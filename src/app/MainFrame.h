@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/ChildView.h"
+#include "platform/Database.h"
 #include "platform/TrayIcon.h"
 #include "platform/Wnd.h"
 
@@ -16,6 +17,16 @@ constexpr UINT ID_AUTO_UPGRADE = 32883;
 // The tray icon's notification message and id.
 constexpr UINT WM_TRAY_NOTIFY = 0x401;
 constexpr UINT TRAY_ICON_ID = 581;
+
+class CHolderDetectDlg;
+class CMainForceDetectDlg;
+
+// Commands of the tool dialogs the frame opens.
+constexpr UINT ID_ABOUT = 32788;
+constexpr UINT ID_APPEARANCE = 32814;
+constexpr UINT ID_HOLDER_DETECT = 32837;
+constexpr UINT ID_MAIN_FORCE_DETECT = 32840;
+constexpr UINT ID_GROUP_DEFINE = 33801;
 
 class CMainFrame : public CWnd
 {
@@ -52,6 +63,13 @@ public:
     // Enables the command in the nth popup of the frame's menu; FALSE when
     // the popup does not hold it.
     BOOL EnableMenuCommand(int nPopup, UINT nID);
+    // The frame's one shareholder (main-force) detector, made modeless on
+    // first use or when its window has gone, shown, and given the stock
+    // when a code is passed.
+    void ShowHolderDetector(const CString& strCode = CString());
+    void ShowMainForceDetector(const CString& strCode = CString());
+    // Runs the appearance dialog; after OK its scheme becomes the current one.
+    void RunAppearance();
 
     BOOL m_bFullScreen = FALSE;
     BOOL m_bMaximized = TRUE;
@@ -61,6 +79,11 @@ public:
     CRect m_rcMinBtn;
     CRect m_rcMaxBtn;
     CTrayIcon m_trayIcon;
+    // The application's database of the downloads' imports; the program
+    // does not open it, so the detectors report it closed.
+    CDatabase m_database;
+    std::unique_ptr<CHolderDetectDlg> m_pHolderDetect;
+    std::unique_ptr<CMainForceDetectDlg> m_pMainForceDetect;
 
 protected:
     int OnCreate() override;

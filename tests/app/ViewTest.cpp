@@ -137,6 +137,9 @@ TEST_F(MainView, MessagesReachTheView)
 {
     CChildView* v = View();
     RecordingBlock* current = Show(1, FALSE);
+    // A block that takes typed text gets the character (others open the
+    // keyboard wizard).
+    current->m_nBlockKind = BLOCK_KIND_SINGLE_PAGE;
     v->PostMessage(WM_VIEW_CHAR, 'A');
     ASSERT_TRUE(Pump([&] { return !current->m_chars.empty(); }));
     EXPECT_EQ(current->m_chars[0], static_cast<UINT>('A'));
