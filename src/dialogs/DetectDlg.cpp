@@ -5,6 +5,7 @@
 
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "dialogs/RangeStat.h"
 #include "platform/Database.h"
 #include "platform/Dc.h"
 #include "platform/MessageBox.h"
@@ -113,9 +114,8 @@ int CDetectDlgBase::CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSor
     }
     if (n1 < 0 || n2 < 0) return 0;
     const int nCol = pDlg->m_nSortCol[nList], nDir = pDlg->m_nSortDir[nList];
-    const CString a = list.GetItemText(n1, nCol), b = list.GetItemText(n2, nCol);
-    const bool bGreater = pDlg->IsTextColumn(nList, nCol) ? std::strcmp(a, b) > 0 : std::atof(a) > std::atof(b);
-    return bGreater ? nDir - 2 : 2 - nDir;
+    return CompareSortTexts(list.GetItemText(n1, nCol), list.GetItemText(n2, nCol), pDlg->IsTextColumn(nList, nCol),
+                            nDir);
 }
 
 void CDetectDlgBase::SortList(int nList, int nColumn)

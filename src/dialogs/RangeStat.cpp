@@ -97,14 +97,16 @@ std::vector<CString> GroupStageRowTexts(const GroupStageItem& item)
     return t;
 }
 
+int CompareSortTexts(const CString& a, const CString& b, BOOL bText, int nDirection)
+{
+    const bool bGreater =
+        bText ? std::strcmp(a.GetString(), b.GetString()) > 0 : std::atof(a.GetString()) > std::atof(b.GetString());
+    return bGreater ? nDirection - 2 : 2 - nDirection;
+}
+
 int CompareGroupStageTexts(const CString& a, const CString& b, int nColumn, int nDirection)
 {
-    bool bGreater;
-    if (nColumn == 0 || nColumn == 1 || nColumn == 9 || nColumn == 11)
-        bGreater = std::strcmp(a.GetString(), b.GetString()) > 0;
-    else
-        bGreater = std::atof(a.GetString()) > std::atof(b.GetString());
-    return bGreater ? nDirection - 2 : 2 - nDirection;
+    return CompareSortTexts(a, b, nColumn == 0 || nColumn == 1 || nColumn == 9 || nColumn == 11, nDirection);
 }
 
 CString GroupStageTitle(const CString& strGroup, int nStartDate, int nEndDate)

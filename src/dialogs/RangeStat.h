@@ -42,6 +42,10 @@ GroupStageItem BuildGroupStageItem(const BarRecord* pBars, int nCount, int nFull
                                    float fCapital);
 // The twelve cell texts of a row, in column order.
 std::vector<CString> GroupStageRowTexts(const GroupStageItem& item);
+// The order of two cell texts in the tool dialogs' sorted lists: text 1
+// greater gives direction - 2, otherwise 2 - direction (1 sorts descending,
+// 3 ascending); texts compare as bytes, others as numbers (empty is 0).
+int CompareSortTexts(const CString& a, const CString& b, BOOL bText, int nDirection);
 // The list order of two rows' texts in the sort column: direction 1
 // descending, 3 ascending (text columns 0, 1, 9, 11, the rest numbers).
 int CompareGroupStageTexts(const CString& a, const CString& b, int nColumn, int nDirection);
