@@ -14,6 +14,7 @@
 #include "controls/WorkerProgressDlg.h"
 #include "data/BarFile.h"
 #include "dialogs/AppearanceDlg.h"
+#include "dialogs/DetectDlg.h"
 #include "dialogs/GroupStageStatDlg.h"
 #include "dialogs/GroupStockDlg.h"
 #include "dialogs/KeyWizardDlg.h"
@@ -23,6 +24,8 @@
 #include "dialogs/TimeStatDlg.h"
 #include "dialogs/TradeCalcDlg.h"
 #include "formula/IndicatorDef.h"
+#include "net/DbImportRecords.h"
+#include "platform/Database.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
@@ -671,6 +674,81 @@ TEST_F(ToolDialogsTest, SliderColourAndAboutTexts)
         const CString build = p->GetDlgItem(CAboutDlg::IDC_BUILD)->GetWindowText();
         EXPECT_EQ(build.GetLength(), 21);  // "Mmm dd yyyy  hh:mm:ss"
     });
+}
+
+// ---------------------------------------------------------------------------
+// Detectors
+
+class TestHolderDlg : public CHolderDetectDlg
+{
+public:
+    using CHolderDetectDlg::RunSecondQuery;
+};
+
+TEST_F(ToolDialogsTest, HolderDetectorListsSortsOpensAndKeepsItsRectangle)
+{
+    CDatabase db;
+    ASSERT_TRUE(db.OpenInMemory());
+    ASSERT_TRUE(db.ExecuteScript(DB_IMPORT_SCHEMA));
+    const char* pszCodes = GetDbImportSpec(IMPORT_STOCK_CODE).pszInsertSql;
+    ASSERT_TRUE(db.Execute(pszCodes, {CDbValue::Text("600000"), CDbValue::Text("浦发 银行"), CDbValue::Integer(1)}));
+    ASSERT_TRUE(db.Execute(pszCodes, {CDbValue::Text("000001"), CDbValue::Text("平安银行"), CDbValue::Integer(2)}));
+    const char* pszHolders = GetDbImportSpec(IMPORT_HOLDER).pszInsertSql;
+    auto holder = [&](int nCorp, int nSeq, const char* pszName, double dVol, const char* pszDate) {
+        ASSERT_TRUE(db.Execute(pszHolders, {CDbValue::Integer(nCorp), CDbValue::Integer(nSeq), CDbValue::Text(pszName),
+                                            CDbValue::Real(dVol), CDbValue::Real(1.5), CDbValue::Null(),
+                                            CDbValue::Text(pszDate)}));
+    };
+    holder(1, 1, "中央 汇金", 300, "2024-03-31 00:00:00");
+    holder(1, 2, "O'Neil", 20, "2024-03-31 00:00:00");
+    holder(2, 1, "O'Neil", 100, "2024-06-30 00:00:00");
+    // A saved rectangle 500 pixels wide is not applied.
+    WritePrivateProfileString("Receive", "GDWndLeft", "0", "TVORK.ini");
+    WritePrivateProfileString("Receive", "GDWndRight", "500", "TVORK.ini");
+    WritePrivateProfileString("Receive", "GDWndTop", "0", "TVORK.ini");
+    WritePrivateProfileString("Receive", "GDWndBottom", "600", "TVORK.ini");
+
+    TestHolderDlg dlg;
+    dlg.m_pDatabase = &db;
+    dlg.m_strCode = "600000";
+    std::vector<CString> commands;
+    dlg.m_runKeyCommand = [&](const CString& s) { commands.push_back(s); };
+    ASSERT_TRUE(dlg.Create(CHolderDetectDlg::IDD));
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_NE(rc.Width(), 500);
+    EXPECT_EQ(dlg.m_stockCombo.GetCount(), 3);  // the fixture's stocks, no index
+    ASSERT_EQ(dlg.m_upperList.GetItemCount(), 2);
+    int nHuijin = -1;
+    for (int i = 0; i < 2; ++i)
+        if (dlg.m_upperList.GetItemText(i, 0) == "中央汇金") nHuijin = i;  // blanks removed
+    ASSERT_GE(nHuijin, 0);
+    EXPECT_EQ(dlg.m_upperList.GetItemText(nHuijin, 1), CString("300.00"));
+    // Sorting by the amount: first click descending, second ascending.
+    dlg.SortList(0, 1);
+    EXPECT_EQ(dlg.m_upperList.GetItemText(0, 1), CString("300.00"));
+    dlg.SortList(0, 1);
+    EXPECT_EQ(dlg.m_upperList.GetItemText(0, 1), CString("20.00"));
+    // The shareholder named with a quote: both of its stocks, newest first.
+    dlg.m_upperList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.RunSecondQuery();
+    ASSERT_EQ(dlg.m_lowerList.GetItemCount(), 2);
+    EXPECT_EQ(dlg.m_lowerList.GetItemText(0, 1), CString("000001"));
+    EXPECT_EQ(dlg.m_lowerList.GetItemText(0, 2), CString("20240630"));
+    EXPECT_EQ(dlg.m_lowerList.GetItemText(1, 0), CString("浦发银行"));
+    // Opening: Shenzhen first, else Shanghai.
+    dlg.m_lowerList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.OnDblClkStock();
+    dlg.m_lowerList.SetItemState(0, 0, LVIS_SELECTED);
+    dlg.m_lowerList.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.OnDblClkStock();
+    EXPECT_EQ(commands, (std::vector<CString>{"1000001", "0600000"}));
+    // Selecting another stock leaves the lists until it is queried.
+    dlg.SelectStock("000001");
+    EXPECT_EQ(dlg.m_stockCombo.GetCurSel() >= 0, true);
+    EXPECT_EQ(dlg.m_upperList.GetItemCount(), 2);
+    dlg.DestroyWindow();
+    EXPECT_NE(GetProfileText("Receive", "GDWndRight", "", "TVORK.ini"), CString("500"));
 }
 
 }  // namespace
