@@ -16,6 +16,7 @@ set(TVORK_LAYERS
   "net_ui"
   "blocks webservice"
   "news_data"
+  "dialogs_core"
   "dialogs"
   "screening_ui formula_ui"
   "charts_history"

@@ -4,7 +4,18 @@
 
 #include <memory>
 
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteListBlock.h"
+#include "dialogs/AppearanceDlg.h"
+#include "dialogs/DetectDlg.h"
+#include "dialogs/GroupDefineDlg.h"
+#include "dialogs/GroupStageStatDlg.h"
+#include "dialogs/KeyWizardDlg.h"
+#include "dialogs/SmallDlgs.h"
+#include "dialogs/TradeCalcDlg.h"
+#include "platform/Database.h"
 #include "blocks/StockPickBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarWnd.h"
@@ -39,6 +50,33 @@ BOOL RunScreening(CWnd* pParent)
     return TRUE;
 }
 
+// The application's database of the downloads' imports; the program does
+// not open it, so the detectors report it closed.
+CDatabase g_database;
+std::unique_ptr<CHolderDetectDlg> g_pHolderDetect;
+std::unique_ptr<CMainForceDetectDlg> g_pMainForceDetect;
+
+// Makes the modeless detector on first use or when its window has gone, and
+// shows it.
+template <class D>
+BOOL ShowDetectorDlg(std::unique_ptr<D>& pDlg)
+{
+    if (pDlg && !pDlg->IsWindow()) pDlg.reset();
+    if (!pDlg) {
+        pDlg = std::make_unique<D>();
+        pDlg->m_pDatabase = &g_database;
+        pDlg->m_runKeyCommand = OpenStockCode;
+        if (!pDlg->Create(D::IDD)) {
+            pDlg.reset();
+            return FALSE;
+        }
+        // Without a database it closed itself while opening.
+        if (!pDlg->IsWindow()) return TRUE;
+    }
+    pDlg->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL IsHookBuilt(EHook hook)
@@ -47,6 +85,13 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::StockPicker:
     case EHook::Portfolio:
     case EHook::FormulaPlatform:
+    case EHook::KeyWizard:
+    case EHook::GroupDefine:
+    case EHook::StageStat:
+    case EHook::Appearance:
+    case EHook::Detectors:
+    case EHook::Calculators:
+    case EHook::About:
     case EHook::FormulaScreening:
     case EHook::AnomalyDlg:
     case EHook::RadarWindow:
@@ -77,8 +122,23 @@ CBlockBase* NewNewsHome() { return nullptr; }
 void ReloadNewsHomeColumn(CBlockBase*) {}
 CBlockBase* NewBroadcastPage() { return nullptr; }
 
-BOOL RunKeyWizard(CWnd*, UINT, int, CString&) { return FALSE; }
-BOOL RunGroupDefineDlg(CWnd*) { return FALSE; }
+BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode)
+{
+    CKeyWizardDlg wizard(pParent);
+    wizard.m_nInitChar = static_cast<int>(nChar);
+    wizard.m_nBottomGap = nBottomGap;
+    CChildView* pView = g_pMainFrame ? g_pMainFrame->GetChildView() : nullptr;
+    wizard.m_bQuoteListShown = pView && dynamic_cast<CQuoteListBlock*>(pView->m_pBlock) != nullptr;
+    if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return FALSE;
+    strCode = wizard.m_pSelEntry->m_strCode;
+    return TRUE;
+}
+BOOL RunGroupDefineDlg(CWnd* pParent)
+{
+    CGroupDefineDlg dlg(pParent);
+    dlg.DoModal();
+    return TRUE;
+}
 BOOL RunFormulaPlatform(CWnd* pParent)
 {
     CFormulaPlatformDlg dlg(pParent);
@@ -105,13 +165,56 @@ BOOL RunScreeningDlg(UINT nCommand, CWnd* pParent)
     default: return FALSE;
     }
 }
-BOOL RunStageStatDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
+BOOL RunStageStatDlg(CWnd* pParent, const CTime& start, const CTime& end)
+{
+    CGroupStageStatDlg dlg(pParent);
+    dlg.m_startTime = start;
+    dlg.m_endTime = end;
+    dlg.DoModal();
+    return TRUE;
+}
 BOOL RunReviewDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
-BOOL RunAppearanceDlg(CWnd*, CString&) { return FALSE; }
-BOOL ShowDetector(UINT) { return FALSE; }
-void DestroyDetectors() {}
-BOOL RunCalculator(UINT, CWnd*) { return FALSE; }
-BOOL RunAboutDlg(CWnd*) { return FALSE; }
+BOOL RunAppearanceDlg(CWnd* pParent, CString& strScheme)
+{
+    CAppearanceDlg dlg(pParent);
+    dlg.m_strScheme = strScheme;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    strScheme = dlg.m_strScheme;
+    return TRUE;
+}
+BOOL ShowDetector(UINT nCommand)
+{
+    if (nCommand == 32837) return ShowDetectorDlg(g_pHolderDetect);
+    if (nCommand == 32840) return ShowDetectorDlg(g_pMainForceDetect);
+    return FALSE;
+}
+void DestroyDetectors()
+{
+    g_pHolderDetect.reset();
+    g_pMainForceDetect.reset();
+}
+BOOL RunCalculator(UINT nCommand, CWnd* pParent)
+{
+    if (nCommand == 33980) {
+        CCostCalcDlg dlg(pParent);
+        dlg.m_runKeyCommand = OpenStockCode;
+        dlg.DoModal();
+        return TRUE;
+    }
+    if (nCommand == 33981) {
+        CSellCalcDlg dlg(pParent);
+        dlg.m_runKeyCommand = OpenStockCode;
+        dlg.DoModal();
+        return TRUE;
+    }
+    return FALSE;
+}
+BOOL RunAboutDlg(CWnd* pParent)
+{
+    CAboutDlg dlg(pParent);
+    dlg.DoModal();
+    return TRUE;
+}
 BOOL RunTutorialDlg(CWnd*, const std::map<CString, CString>&, CString&) { return FALSE; }
 BOOL ShowPortalDlg(CWnd*) { return FALSE; }
 BOOL ShowZoomDlg(const CRect&) { return FALSE; }

@@ -45,6 +45,11 @@ BOOL IsPlainName(const CString& strName)
 
 }  // namespace
 
+BOOL IsColorSchemeName(const CString& strName)
+{
+    return IsPlainName(strName);
+}
+
 COLORREF GetPaletteColor(int nIndex)
 {
     return nIndex >= 0 && nIndex < COLOR_PALETTE_SIZE ? kPalette[nIndex] : 0;

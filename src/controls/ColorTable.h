@@ -52,6 +52,9 @@ void LoadColorScheme(const CString& strName, COLORREF* pTable);
 // cannot be written (the old file then stays) or the name is not a plain
 // file name.
 BOOL SaveColorScheme(const CString& strName, const COLORREF* pTable);
+// A scheme name that can be a file name of the scheme folder: not empty, not
+// "." or "..", without a path separator or a drive colon.
+BOOL IsColorSchemeName(const CString& strName);
 // "user\" + name + ".clr", relative to the application folder.
 CString GetColorSchemePath(const CString& strName);
 // The built-in palette (38 entries; the first 16 are the basic colours the

@@ -6,6 +6,7 @@
 #include "data/DataTables.h"
 #include "data/StockGroup.h"
 #include "dialogs/ExRightEditDlg.h"
+#include "dialogs/KeyWizardDlg.h"
 #include "platform/Controls.h"
 
 namespace {
@@ -132,11 +133,14 @@ BOOL CExRightManageDlg::PreTranslateMessage(MSG* pMsg)
 
 BOOL CExRightManageDlg::RunKeyWizard(UINT nChar, CString& strItemText)
 {
-    // The keyboard wizard belongs to the tool dialogs, which do not offer it
-    // yet: nothing is chosen.
-    (void)nChar;
     strItemText.Empty();
-    return FALSE;
+    CKeyWizardDlg wizard(this);
+    wizard.m_bStockOnly = TRUE;
+    wizard.m_nInitChar = static_cast<int>(nChar);
+    if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return FALSE;
+    // The entry's code is the stock's full code.
+    strItemText = wizard.m_pSelEntry->m_strCode;
+    return TRUE;
 }
 
 void CExRightManageDlg::OnKeyWizardChoice(const CString& strItemText)

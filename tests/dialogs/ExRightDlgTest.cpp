@@ -16,6 +16,7 @@
 #include "data/Goods.h"
 #include "dialogs/ExRightEditDlg.h"
 #include "dialogs/ExRightManageDlg.h"
+#include "dialogs/KeyWizardDlg.h"
 #include "platform/Controls.h"
 #include "platform/SystemPath.h"
 #include "QtTestApp.h"
@@ -429,6 +430,32 @@ TEST_F(ExRightDlgTest, ALetterOrDigitPicksAStockThroughTheKeyboardWizard)
         QApplication::sendEvent(target, &comma);
         EXPECT_EQ(dlg.m_typed, (std::vector<UINT>{'0', 'a'}));
     });
+}
+
+TEST_F(ExRightDlgTest, TheKeyboardWizardPicksTheStockByItsCode)
+{
+    CExRightManageDlg dlg;
+    int nWizards = 0;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        // The wizard opens stocks-only with the typed character; the rest of
+        // the code is typed into it and Enter takes the first entry.
+        SetDialogShownHook([&](CDialog* pShown) {
+            auto* pWizard = dynamic_cast<CKeyWizardDlg*>(pShown);
+            if (!pWizard) return;
+            ++nWizards;
+            EXPECT_TRUE(pWizard->m_bStockOnly);
+            EXPECT_EQ(pWizard->m_edit.GetWindowText(), CString("6"));
+            for (char ch : std::string("00036")) pWizard->AppendInputChar(ch);
+            ASSERT_NE(pWizard->m_pSelEntry, nullptr);
+            pWizard->SendCommand(IDOK);
+        });
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : p->m_hWnd;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_6, Qt::NoModifier, QStringLiteral("6"));
+        QApplication::sendEvent(target, &key);
+        EXPECT_EQ(p->m_nStockCode, kShanghai2);
+        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), kShanghai2);
+    });
+    EXPECT_EQ(nWizards, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
+#include "dialogs/TimeStatDlg.h"
 #include "charts/history/TechPic.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
@@ -171,8 +172,27 @@ void CHisPic::Zoom(BOOL bIn)
 void CHisPic::ShowRangeStat(const CRect* pRange)
 {
     if (m_bRangeStat) {
-        // The period statistics dialog belongs to the dialogs of the tools;
-        // without it there is nothing to open over the range.
+        // The period statistics popup over the visible bars of the range.
+        const int nCount = m_nEndVisible - m_nFirstVisible;
+        const BarRecord* pBars = m_pAdjBars ? m_pAdjBars.get() : m_pBars.get();
+        if (!pRange || nCount <= 0 || !pBars) return;
+        short s = static_cast<short>(XToIndex(pRange->left) - m_nFirstVisible);
+        short e = static_cast<short>(XToIndex(pRange->right) - m_nFirstVisible);
+        if (s > e) std::swap(s, e);
+        if (s < 0 || s > nCount - 1) s = 0;
+        if (e < 0 || e > nCount - 1) e = static_cast<short>(nCount - 1);
+        CTimeStatDlg dlg;
+        dlg.m_nCount = static_cast<short>(nCount);
+        dlg.m_pBars = pBars;
+        dlg.m_nFullCode = m_nStockId;
+        dlg.m_nFirstIndex = m_nFirstVisible;
+        dlg.m_nViewEnd = m_nEndVisible;
+        dlg.m_nLimit = 1;
+        dlg.m_nStart = s;
+        dlg.m_nEnd = e;
+        dlg.m_nPeriod = m_nPeriod;
+        dlg.m_bBarMode = 1;
+        dlg.DoModal();
         return;
     }
     const short nOld = m_nVisible;

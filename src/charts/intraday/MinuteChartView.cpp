@@ -12,6 +12,7 @@
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "dialogs/TimeStatDlg.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/TradingTime.h"
@@ -155,10 +156,23 @@ BOOL CMinuteChartBlock::CalcRegression(short nFirst, short nLast, float* pStart,
     return TRUE;
 }
 
-void CMinuteChartBlock::ShowRangeStat(const CRect*)
+void CMinuteChartBlock::ShowRangeStat(const CRect* pRange)
 {
-    // The period statistics dialog is one of the tool dialogs; the range
-    // needs nothing of the chart until it exists.
+    // The period statistics popup over the minutes of the range.
+    const int nCount = m_nMinuteCount;
+    if (!pRange || nCount <= 0 || !m_pMinutes) return;
+    short s = XToIndex(pRange->left), e = XToIndex(pRange->right);
+    if (s > e) std::swap(s, e);
+    if (s < 0 || s > nCount - 1) s = 0;
+    if (e < 0 || e > nCount - 1) e = static_cast<short>(nCount - 1);
+    CTimeStatDlg dlg;
+    dlg.m_nCount = static_cast<short>(nCount);
+    dlg.m_pMinutes = m_pMinutes.get();
+    dlg.m_nFullCode = m_nStockId;
+    dlg.m_nStart = s;
+    dlg.m_nEnd = e;
+    dlg.m_bBarMode = 0;
+    dlg.DoModal();
 }
 
 // -- drawing

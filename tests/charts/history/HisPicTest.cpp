@@ -12,6 +12,7 @@
 #include "charts/history/HisPicChart.h"
 #include "charts/history/TechPic.h"
 #include "controls/ColorTable.h"
+#include "dialogs/TimeStatDlg.h"
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -309,6 +310,45 @@ TEST_F(HisPicTest, DrawsCandlesInTheRiseAndFallColoursWithDateAxis)
     }
     EXPECT_GT(nRise, 5);
     EXPECT_GT(nFall, 5);
+}
+
+TEST_F(HisPicTest, ARangeStatisticsDragOpensThePopupOverTheVisibleBars)
+{
+    auto chart = MakeChart(150);
+    chart->m_bRangeStat = TRUE;
+    short nStart = -1, nEnd = -1, nCount = 0;
+    int nFirst = -1, nViewEnd = -1, nLimit = 0;
+    SetDialogShownHook([&](CDialog* p) {
+        auto* pDlg = dynamic_cast<CTimeStatDlg*>(p);
+        if (!pDlg) return;
+        nStart = pDlg->m_block.m_nStart;
+        nEnd = pDlg->m_block.m_nEnd;
+        nCount = pDlg->m_block.m_nCount;
+        nFirst = pDlg->m_block.m_nFirstIndex;
+        nViewEnd = pDlg->m_block.m_nViewEnd;
+        nLimit = pDlg->m_block.m_nLimit;
+        pDlg->EndDialog(IDCANCEL);
+    });
+    const CRect range(chart->IndexToX(60), 0, chart->IndexToX(70), 10);
+    chart->ShowRangeStat(&range);
+    // An end beyond the visible bars becomes the last one.
+    const CRect wide(chart->IndexToX(140), 0, chart->m_rect.right + 50, 10);
+    short nWideEnd = -1;
+    SetDialogShownHook([&](CDialog* p) {
+        if (auto* pDlg = dynamic_cast<CTimeStatDlg*>(p)) {
+            nWideEnd = pDlg->m_block.m_nEnd;
+            pDlg->EndDialog(IDCANCEL);
+        }
+    });
+    chart->ShowRangeStat(&wide);
+    SetDialogShownHook(nullptr);
+    EXPECT_EQ(nCount, 100);
+    EXPECT_EQ(nFirst, 50);
+    EXPECT_EQ(nViewEnd, 150);
+    EXPECT_EQ(nLimit, 1);
+    EXPECT_EQ(nStart, 10);
+    EXPECT_EQ(nEnd, 20);
+    EXPECT_EQ(nWideEnd, 99);
 }
 
 }  // namespace

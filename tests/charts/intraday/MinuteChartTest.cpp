@@ -14,6 +14,7 @@
 #include "blocks/QuoteCell.h"
 #include "charts/history/DataWindows.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "dialogs/TimeStatDlg.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -526,6 +527,31 @@ TEST_F(MinuteChartTest, DrawsPriceLabelsInTheirColoursAndTheTimeAxis)
     bool bLine = false;
     for (int dy = -1; dy <= 1; ++dy) bLine = bLine || host->Pixel(x, y + dy) == g_colorTable[24];
     EXPECT_TRUE(bLine);
+}
+
+TEST_F(MinuteChartTest, ADraggedRangeOpensThePeriodStatisticsOnItsMinutes)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 1, 0, 100)));
+    short nStart = -1, nEnd = -1, nCount = 0;
+    BOOL bBarMode = TRUE;
+    SetDialogShownHook([&](CDialog* p) {
+        auto* pDlg = dynamic_cast<CTimeStatDlg*>(p);
+        if (!pDlg) return;
+        nStart = pDlg->m_block.m_nStart;
+        nEnd = pDlg->m_block.m_nEnd;
+        nCount = pDlg->m_block.m_nCount;
+        bBarMode = pDlg->m_block.m_bBarMode;
+        pDlg->EndDialog(IDCANCEL);
+    });
+    // Dragged right to left: the pair is swapped.
+    const CRect range(c->IndexToX(40), 0, c->IndexToX(10), 10);
+    c->ShowRangeStat(&range);
+    SetDialogShownHook(nullptr);
+    EXPECT_EQ(nCount, 100);
+    EXPECT_FALSE(bBarMode);
+    EXPECT_EQ(nStart, 10);
+    EXPECT_EQ(nEnd, 40);
 }
 
 }  // namespace
