@@ -406,6 +406,7 @@ void CChildView::OnDialogCommand(UINT nID)
     case 32802:
     case 32803:
     case 32865:
+    case 32905:
         PromptHistoryDownload(FALSE);
         RunScreeningDlg(nID, pFrame);
         return;
@@ -463,7 +464,7 @@ BOOL CChildView::OnViewCommand(UINT nID)
     }
     switch (nID) {
     case 32859: case 32942: case 32857: case 32903: case 32874: case 32925: case 32862: case 32863:
-    case 32826: case 32843: case 32922: case 32963: case 32905: case 32892: case 33003: case 33005:
+    case 32826: case 32843: case 32922: case 32963: case 32892: case 33003: case 33005:
     case 33501: case 33502: case 33503: case 33504: case 32876:
     case 32972: case 32973: case 32974: case 32975: case 32976: case 32977:
         OnChartCommand(nID);
@@ -473,7 +474,7 @@ BOOL CChildView::OnViewCommand(UINT nID)
         OnChartPageCommand(nID);
         return TRUE;
     case 32906: case 32802: case 32803: case 32810: case 32812: case 32880: case 32946: case 32850:
-    case 32865: case 33980: case 33981:
+    case 32865: case 32905: case 33980: case 33981:
         OnDialogCommand(nID);
         return TRUE;
     case 33900: case 33901: case 33902: case 33903: case 33904: {

@@ -129,9 +129,6 @@ public:
     // Enables the command in the nth popup of the frame's menu; FALSE when
     // the popup does not hold it.
     BOOL EnableMenuCommand(int nPopup, UINT nID);
-    // The formula platform: on "确认" the formula file is saved and the
-    // current block told.
-    void RunFormulaPlatform();
 
     // -- sector index names ("Group\板块指数.BIM")
     static BOOL IsSectorIndexCode(int nCode);

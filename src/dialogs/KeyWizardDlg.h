@@ -39,7 +39,7 @@ public:
     KeyWizardEntry* m_pSelEntry = nullptr;
     std::vector<CString> m_userGroupNames;
     CRect m_rcClose;
-    CPicture m_closeImage;
+    CDrawnPicture m_closeImage;
 
 protected:
     BOOL CreateControls() override;

@@ -52,9 +52,9 @@ void CExpressionDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_EXPR, m_strExpr);
 }
 
-// -- CVariableDlg
+// -- CFormulaVariableDlg
 
-BOOL CVariableDlg::CreateControls()
+BOOL CFormulaVariableDlg::CreateControls()
 {
     SetCaption(m_strCaption);
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
@@ -70,7 +70,7 @@ BOOL CVariableDlg::CreateControls()
     return TRUE;
 }
 
-BOOL CVariableDlg::OnInitDialog()
+BOOL CFormulaVariableDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(m_strCaption);
@@ -83,7 +83,7 @@ BOOL CVariableDlg::OnInitDialog()
     return TRUE;
 }
 
-void CVariableDlg::DoDataExchange(CDataExchange* pDX)
+void CFormulaVariableDlg::DoDataExchange(CDataExchange* pDX)
 {
     int nDefault = m_nDefault, nValue = m_nValue;
     DDX_Text(pDX, IDC_NAME, m_strName);
@@ -97,9 +97,9 @@ void CVariableDlg::DoDataExchange(CDataExchange* pDX)
     }
 }
 
-// -- CAxisLineDlg
+// -- CFormulaAxisLineDlg
 
-BOOL CAxisLineDlg::CreateControls()
+BOOL CFormulaAxisLineDlg::CreateControls()
 {
     SetCaption(m_strCaption);
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
@@ -112,14 +112,14 @@ BOOL CAxisLineDlg::CreateControls()
     return TRUE;
 }
 
-BOOL CAxisLineDlg::OnInitDialog()
+BOOL CFormulaAxisLineDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(m_strCaption);
     return TRUE;
 }
 
-void CAxisLineDlg::DoDataExchange(CDataExchange* pDX)
+void CFormulaAxisLineDlg::DoDataExchange(CDataExchange* pDX)
 {
     int nValue = m_nValue;
     DDX_Text(pDX, IDC_VALUE, nValue);
@@ -216,7 +216,7 @@ void CFormulaEditDlg::FillLines()
 
 void CFormulaEditDlg::OnParamAdd()
 {
-    CVariableDlg dlg(this);
+    CFormulaVariableDlg dlg(this);
     dlg.m_strCaption = "增加变量";
     if (dlg.DoModal() != IDOK) return;
     m_def.AddParam(dlg.m_strName, dlg.m_nDefault);
@@ -228,7 +228,7 @@ void CFormulaEditDlg::OnParamEdit()
     const int row = FirstSelected(m_lcParams);
     if (row < 0 || row >= static_cast<int>(m_def.m_params.size())) return;
     CIndicatorParam& p = *m_def.m_params[row];
-    CVariableDlg dlg(this);
+    CFormulaVariableDlg dlg(this);
     dlg.m_strCaption = "修改变量";
     dlg.m_strName = p.m_strName;
     dlg.m_nDefault = p.m_nDefault;
@@ -248,7 +248,7 @@ void CFormulaEditDlg::OnParamDelete()
 
 void CFormulaEditDlg::OnRefLineAdd()
 {
-    CAxisLineDlg dlg(this);
+    CFormulaAxisLineDlg dlg(this);
     dlg.m_strCaption = "增加坐标线位置";
     if (dlg.DoModal() != IDOK) return;
     auto line = std::make_unique<CIndicatorRefLine>();
@@ -263,7 +263,7 @@ void CFormulaEditDlg::OnRefLineEdit()
     const int row = FirstSelected(m_lcRefLines);
     if (row < 0 || row >= static_cast<int>(m_def.m_refLines.size())) return;
     CIndicatorRefLine& r = *m_def.m_refLines[row];
-    CAxisLineDlg dlg(this);
+    CFormulaAxisLineDlg dlg(this);
     dlg.m_strCaption = "修改坐标线位置";
     dlg.m_nValue = r.m_nValue;
     dlg.m_bCritical = r.m_bCritical;

@@ -28,11 +28,11 @@ protected:
 
 // One parameter: name and default (mode 0), or the value of one period
 // (mode 1: name and default disabled).
-class CVariableDlg : public CDialog
+class CFormulaVariableDlg : public CDialog
 {
 public:
     enum : int { IDD = 137, IDC_NAME = 1007, IDC_DEFAULT = 1010, IDC_VALUE = 1011 };
-    explicit CVariableDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    explicit CFormulaVariableDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
 
     CString m_strCaption = "变量";
     CString m_strName;
@@ -47,11 +47,11 @@ protected:
 };
 
 // One reference line: its value and the 临界线 flag.
-class CAxisLineDlg : public CDialog
+class CFormulaAxisLineDlg : public CDialog
 {
 public:
     enum : int { IDD = 138, IDC_VALUE = 1010, IDC_CRITICAL = 1011 };
-    explicit CAxisLineDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    explicit CFormulaAxisLineDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
 
     CString m_strCaption;
     short m_nValue = 0;

@@ -31,7 +31,7 @@ CHttpSession& F10Session()
 
 CTxtBlock::CTxtBlock()
 {
-    m_nBlockKind = BLOCK_KIND_F10;
+    m_nPageKind = PAGE_KIND_F10;
     m_scroll.Create(1, 0, 0, 0, 0);
 }
 

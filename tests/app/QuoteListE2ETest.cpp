@@ -179,8 +179,11 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
         const std::vector<int> codes = ShownCodes();
         return !codes.empty() && codes != firstPage && Descending(ShownValues(2));
     }, 10000)) << "the second page arrives, still sorted";
-    for (int nCode : ShownCodes())
-        EXPECT_EQ(std::count(firstPage.begin(), firstPage.end(), nCode), 0) << nCode << " was on the first page";
+    // The market moves between the two requests: a stock near the page's
+    // edge may move across it, but the page is another one.
+    int nOverlap = 0;
+    for (int nCode : ShownCodes()) nOverlap += static_cast<int>(std::count(firstPage.begin(), firstPage.end(), nCode));
+    EXPECT_LE(nOverlap, 2) << "the second page repeats the first";
 
     // Enter opens the selected stock's chart page as the current screen;
     // Escape returns to the list, which lays itself out and asks again.
@@ -324,7 +327,7 @@ TEST_F(QuoteListE2E, CodesTheBackHistoryTheStartMenusAndTheFrameMenu)
     for (int nPopup = 0; nPopup < 9; ++nPopup) {
         HMENU h = platform_testing::OpenMenuBarPopup(m_pFrame.get(), nPopup);
         if (!h) continue;
-        for (UINT nID : {33802u, 32906u, 32826u}) {
+        for (UINT nID : {32826u}) {
             const UINT nState = stateOf(h, nID);
             if (nState == static_cast<UINT>(-1)) continue;
             ++nChecked;
@@ -332,7 +335,7 @@ TEST_F(QuoteListE2E, CodesTheBackHistoryTheStartMenusAndTheFrameMenu)
         }
     }
     EXPECT_GT(nChecked, 0);
-    EXPECT_EQ(nGreyed, nChecked) << "portfolio, screening and F10 wait for their subsystems";
+    EXPECT_EQ(nGreyed, nChecked) << "the F10 screen waits for its subsystem";
 }
 
 }  // namespace

@@ -253,8 +253,12 @@ TEST_F(Routing, TheRoutersTableAnswersBeforeTheViewsHandlers)
 TEST_F(Routing, CommandsOfMissingSubsystemsAndGuestOnlyCommandsAreDisabled)
 {
     // Screens and dialogs whose subsystem is not part of this build.
-    for (UINT nID : {32826u, 32925u, 32862u, 33003u, 33501u, 32972u, 32946u, 33804u, 33802u, 32871u})
+    for (UINT nID : {32826u, 32925u, 32862u, 33003u, 33501u, 32972u})
         EXPECT_FALSE(State(nID).IsEnabled()) << nID;
+    // Those of subsystems that are: the unusual-movement list, the formula
+    // platform, the account book, the radar window.
+    for (UINT nID : {32946u, 33804u, 33802u, 32871u})
+        EXPECT_TRUE(State(nID).IsEnabled()) << nID;
     // The shared guest account has no screening, statistics or radar bars.
     theApp.m_strUser = "GuEsT";
     for (UINT nID : {32906u, 32802u, 32803u, 32810u, 32812u, 32822u, 33901u})

@@ -42,7 +42,6 @@ TEST_F(ScreeningWiring, CommandsOpenTheirDialogs)
     } commands[] = {
         {32905, CQuickSelectDlg::IDD},
         {32865, CXGSuperDlg::IDD},
-        {32866, CKLinePatternDlg::IDD},
         {32906, CPellanLineSelectDlg::IDD},
         {32802, CPellanSoarPickDlg::IDD},
         {32803, CPellanSetPickDlg::IDD},
@@ -54,7 +53,7 @@ TEST_F(ScreeningWiring, CommandsOpenTheirDialogs)
         m_pFrame->SendCommand(c.nCommand);
         EXPECT_EQ(m_dialogs, std::vector<UINT>{c.nDialog}) << c.nCommand;
     }
-    ASSERT_EQ(parents.size(), 8u);
+    ASSERT_EQ(parents.size(), 7u);
     for (CWnd* p : parents) EXPECT_EQ(p, m_pFrame.get());
 }
 

@@ -63,6 +63,8 @@ TEST_F(MainView, FontsAreRebuiltOnlyWhenTheSizeClassChanges)
     EXPECT_EQ(v->m_nSizeClass, 2);
     const void* before = v->m_fonts[0].GetSafeHandle();
     ASSERT_NE(before, nullptr);
+    LOGFONT lfBefore{};
+    v->m_fonts[0].GetLogFont(&lfBefore);
     EXPECT_EQ(v->m_fonts[11].GetSafeHandle(), nullptr) << "index 11 has no font";
     v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 620);
     ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 620; }));
@@ -70,7 +72,10 @@ TEST_F(MainView, FontsAreRebuiltOnlyWhenTheSizeClassChanges)
     v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 700);
     ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 700; }));
     EXPECT_EQ(v->m_nSizeClass, 3);
-    EXPECT_NE(v->m_fonts[0].GetSafeHandle(), before);
+    // A new font of another height (its handle may reuse the old address).
+    LOGFONT lfAfter{};
+    v->m_fonts[0].GetLogFont(&lfAfter);
+    EXPECT_NE(lfAfter.lfHeight, lfBefore.lfHeight);
     EXPECT_GT(v->m_sizeChar.cx, 0);
     EXPECT_GT(v->m_sizeChar.cy, 0);
     EXPECT_GT(v->m_sizeBigChar.cy, v->m_sizeChar.cy) << "the alternative set is the larger one";

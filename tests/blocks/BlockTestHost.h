@@ -76,7 +76,6 @@ public:
     void SetHisMode(BOOL bHisMode) override { m_bHisMode = bHisMode; }
     int GetIndexListType(const CString& strCode) override { return m_indexListType ? m_indexListType(strCode) : -1; }
     CBlockBase* CreatePane(int nPane) override { return m_createPane ? m_createPane(nPane) : nullptr; }
-    void RunKeyCommand(const CString& strKey) override { m_keyCommands.push_back(strKey); }
 
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
@@ -99,7 +98,6 @@ public:
     BOOL m_bMaximized = FALSE;
     std::vector<UINT> m_frameCommands;
     std::vector<UINT> m_viewKeys;
-    std::vector<CString> m_keyCommands;
     BOOL m_bHisMode = FALSE;
     CBackingImage m_image;
     std::unique_ptr<CQuoteSocket> m_ownSocket;

@@ -157,8 +157,8 @@ TEST_F(RankPanelTest, RankingRepliesFillTheStores)
     panel->Bar(3, 0).SetPos(2);
     const int y = panel->m_rect.top + 2 * host.GetCharSize(FALSE).cy + 2 * panel->m_nRowHeight + 2;
     panel->LButtonDblClk(CPoint(100, y));
-    ASSERT_EQ(host.m_keyCommands.size(), 1u);
-    EXPECT_EQ(host.m_keyCommands[0], CString("0600034"));
+    ASSERT_EQ(host.m_codes.size(), 1u);
+    EXPECT_EQ(host.m_codes[0], CString("0600034"));
 }
 
 TEST_F(RankPanelTest, OrderQueueGridsAndBars)

@@ -172,7 +172,7 @@ TEST_F(TradeDetailTest, DrawsTitleCounterAndRows)
     menu.CreatePopupMenu();
     pane->AppendContextMenu(&menu, CPoint(10, 10));
     ASSERT_EQ(menu.GetMenuItemCount(), 4);
-    EXPECT_EQ(menu.GetItem(2)->strText, CString("最前一页"));
+    EXPECT_EQ(menu.GetItem(2)->m_strText, CString("最前一页"));
     EXPECT_EQ(pane->OnContextCommand(34002), 1);
     EXPECT_EQ(pane->m_nFirst, 0);
     EXPECT_EQ(pane->OnContextCommand(34100), 0);
