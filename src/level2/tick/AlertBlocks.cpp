@@ -452,18 +452,26 @@ void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect
     else strTime.Format("%02d:%02d", t / 100 % 100, t % 100);
     CRect rcTime(rc.left + nInset, rc.top, rc.right, rc.bottom);
     DrawBlockText(pDC, strTime, rcTime, kLeft);
+    const CString strEvent = GetEventText(static_cast<int>(e.m_dwValue % 1000));
+    const int w = pDC->GetTextExtent(strEvent).cx;
+    const int R = rc.right;
     const CGoods* pGoods = GetDataTables().FindStock(e.m_nFullCode);
     if (pGoods) {
-        CRect rcName(rcTime.left + pDC->GetTextExtent(strTime).cx + 6, rc.top, rc.right, rc.bottom);
-        DrawBlockText(pDC, pGoods->GetName(), rcName, kLeft);
+        // The name ends where the event text (and its icon) begins, so a
+        // narrow strip cuts the name instead of writing over the event.
+        const int nNameRight = R - w - 6 - ((bIcon && m_nSide != ALERT_SIDE_NONE) ? nIconFrom : 0);
+        CRect rcName(rcTime.left + pDC->GetTextExtent(strTime).cx + 6, rc.top, nNameRight, rc.bottom);
+        if (rcName.right > rcName.left) {
+            pDC->SaveDC();
+            pDC->IntersectClipRect(&rcName);
+            DrawBlockText(pDC, pGoods->GetName(), rcName, kLeft);
+            pDC->RestoreDC(-1);
+        }
     } else if (m_nMode == BIG_ORDER_LIST_MODE) {
         return;
     }
-    const CString strEvent = GetEventText(static_cast<int>(e.m_dwValue % 1000));
     if (m_nSide == ALERT_SIDE_UP) pDC->SetTextColor(ALERT_UP);
     else if (m_nSide == ALERT_SIDE_DOWN) pDC->SetTextColor(ALERT_DOWN);
-    const int w = pDC->GetTextExtent(strEvent).cx;
-    const int R = rc.right;
     if (bIcon && m_nSide != ALERT_SIDE_NONE) {
         const CDrawnPicture& icon = m_nSide == ALERT_SIDE_UP ? m_upIcon : m_downIcon;
         const int x = R - w - nIconFrom;
