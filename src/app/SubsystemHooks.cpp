@@ -188,11 +188,16 @@ BOOL ShowDetector(UINT nCommand)
     if (nCommand == 32840) return ShowDetectorDlg(g_pMainForceDetect);
     return FALSE;
 }
+
 void DestroyDetectors()
 {
     g_pHolderDetect.reset();
     g_pMainForceDetect.reset();
+    // The unusual-movement list is a modeless window of the frame too: it
+    // goes with the frame, not after the application object.
+    g_pAnomalyDlg.reset();
 }
+
 BOOL RunCalculator(UINT nCommand, CWnd* pParent)
 {
     if (nCommand == 33980) {

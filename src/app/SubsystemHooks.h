@@ -94,6 +94,8 @@ BOOL RunReviewDlg(CWnd* pParent, const CTime& start, const CTime& end);
 BOOL RunAppearanceDlg(CWnd* pParent, CString& strScheme);
 // Shows the modeless detector of the command (32837, 32840).
 BOOL ShowDetector(UINT nCommand);
+// Destroys the frame's modeless tool windows (the detectors and the
+// unusual-movement list); the frame calls it as it goes.
 void DestroyDetectors();
 // The calculator of the command (33980, 33981).
 BOOL RunCalculator(UINT nCommand, CWnd* pParent);
