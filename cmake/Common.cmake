@@ -31,8 +31,10 @@ function(tvork_widget_pch target)
 endfunction()
 
 # Compile options of the test programs' own sources (and of their support
-# libraries and precompiled headers, which must match).
-set(TVORK_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test sources")
+# libraries and precompiled headers, which must match). Light optimisation
+# and line tables only: the test sources are most of the build, and their
+# debug information was most of its objects.
+set(TVORK_TEST_COMPILE_OPTIONS "-O1 -g1" CACHE STRING "Compile options of the test sources")
 function(tvork_test_options target)
   if(TVORK_TEST_COMPILE_OPTIONS)
     separate_arguments(opts UNIX_COMMAND "${TVORK_TEST_COMPILE_OPTIONS}")
