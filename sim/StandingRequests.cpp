@@ -37,12 +37,12 @@ std::shared_ptr<StandingRequest> Register(SimConnection& conn, DWORD dwSerial, S
 }
 
 // Ranking tables: field and direction, as the client's tables are set.
-struct RankSpec
+struct RankTableDef
 {
     short nField;
     int nDir;
 };
-const RankSpec kRankTables[9] = {{25, -1}, {31, -1}, {26, -1}, {25, 1}, {31, 1}, {26, 1}, {29, -1}, {23, -1}, {6, -1}};
+const RankTableDef kRankTables[9] = {{25, -1}, {31, -1}, {26, -1}, {25, 1}, {31, 1}, {26, 1}, {29, -1}, {23, -1}, {6, -1}};
 
 void AppendName(std::vector<BYTE>& out, const std::string& name)
 {
@@ -195,10 +195,10 @@ void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, Stan
             quotes.push_back(std::move(g));
         }
         for (int t = 0; t < 9; ++t) {
-            const RankSpec& spec = kRankTables[t];
+            const RankTableDef& table = kRankTables[t];
             std::stable_sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
-                const float va = a.second->GetFieldValue(spec.nField), vb = b.second->GetFieldValue(spec.nField);
-                return spec.nDir < 0 ? va > vb : va < vb;
+                const float va = a.second->GetFieldValue(table.nField), vb = b.second->GetFieldValue(table.nField);
+                return table.nDir < 0 ? va > vb : va < vb;
             });
             req.listed[t].clear();
             for (size_t r = 0; r < members.size() && r < 10; ++r) {

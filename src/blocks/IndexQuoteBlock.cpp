@@ -22,7 +22,7 @@ namespace {
 
 int g_nTestScreenWidth = 0;
 
-struct CellSpec
+struct CellDef
 {
     short nField;
     BOOL bLarge;
@@ -30,7 +30,7 @@ struct CellSpec
     BOOL bParens;
 };
 
-std::vector<CellSpec> CellsOfKind(short nKind, BOOL bMiniIndex)
+std::vector<CellDef> CellsOfKind(short nKind, BOOL bMiniIndex)
 {
     switch (nKind) {
     case INDEX_LAYOUT_TICKER:
@@ -102,14 +102,14 @@ void CIndexQuoteBlock::Init()
     DeleteCells();
     CBlockHost* pHost = GetBlockHost();
     const BOOL bMini = pHost && pHost->IsViewOverview();
-    for (const CellSpec& spec : CellsOfKind(m_nLayout, bMini)) {
+    for (const CellDef& cell : CellsOfKind(m_nLayout, bMini)) {
         auto* pCell = new CQuoteCell;
-        pCell->m_nFieldId = spec.nField;
+        pCell->m_nFieldId = cell.nField;
         pCell->m_nFullCode = m_nStockId;
         pCell->m_bIndex = TRUE;
-        pCell->m_bAltFonts = spec.bLarge;
-        pCell->m_bBold = spec.bBold;
-        pCell->m_bPercentInParens = spec.bParens;
+        pCell->m_bAltFonts = cell.bLarge;
+        pCell->m_bBold = cell.bBold;
+        pCell->m_bPercentInParens = cell.bParens;
         m_arCells.push_back(pCell);
     }
     if (m_nLayout == INDEX_LAYOUT_STOCK_HEADER) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct PictureSpec
+struct PictureDef
 {
     int nId;
     int cx;
@@ -15,15 +15,15 @@ struct PictureSpec
 };
 
 // Button faces of the exit panel: normal, pressed and hover of two buttons.
-constexpr PictureSpec kPictures[] = {
+constexpr PictureDef kPictures[] = {
     {319, 15, 18}, {392, 15, 18}, {352, 80, 22}, {353, 80, 22}, {367, 80, 22}, {576, 22, 18},
     {259, 96, 24}, {400, 8, 8},   {401, 8, 8},   {663, 120, 30}, {664, 120, 30}, {665, 120, 30},
     {666, 120, 30}, {667, 120, 30}, {668, 120, 30}, {577, 11, 16}, {578, 11, 16},
 };
 
-const PictureSpec* Find(int nId)
+const PictureDef* Find(int nId)
 {
-    for (const PictureSpec& p : kPictures)
+    for (const PictureDef& p : kPictures)
         if (p.nId == nId) return &p;
     return nullptr;
 }
@@ -80,7 +80,7 @@ BOOL CDrawnPicture::Load(int nId)
 
 CSize CDrawnPicture::SizeOf(int nId)
 {
-    const PictureSpec* p = Find(nId);
+    const PictureDef* p = Find(nId);
     return p ? CSize(p->cx, p->cy) : CSize(0, 0);
 }
 

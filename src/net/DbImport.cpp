@@ -17,7 +17,7 @@ BOOL InsertImportRows(CDatabase& db, DbImportKind nKind, const DbImportFile& fil
 {
     DbImportCounts counts;
     if (pCounts) *pCounts = counts;
-    const DbImportSpec& fmt = GetDbImportSpec(nKind);
+    const DbImportFormat& fmt = GetDbImportFormat(nKind);
     CDbStatement insert;
     if (!db.Prepare(fmt.pszInsertSql, insert)) return FALSE;
     // One statement per row as before, inside one transaction so that a

@@ -8,7 +8,7 @@
 
 namespace {
 
-const DbImportSpec kSpecs[] = {
+const DbImportFormat kFormats[] = {
     {IMPORT_HOLDER, "GD10", "vaskeldata/gd10.dat", "temp\\Gd.GD10", IMPORT_HEADER_SIZE, HOLDER_RECORD_SIZE,
      "GDLastRecv",
      "insert into TOP10_STOCKHOLDER_DETAIL_TAB(fld_Corp_ID, fld_Seq, fld_Stockholder_Name, fld_Stock_Vol_Holded, "
@@ -93,11 +93,11 @@ const char* const DB_IMPORT_SCHEMA =
     "fld_Sales_Name2, fld_Total_Money2, fld_Sales_Name3, fld_Total_Money3, fld_Sales_Name4, fld_Total_Money4, "
     "fld_Sales_Name5, fld_Total_Money5));";
 
-const DbImportSpec& GetDbImportSpec(DbImportKind nKind)
+const DbImportFormat& GetDbImportFormat(DbImportKind nKind)
 {
-    for (const DbImportSpec& fmt : kSpecs)
+    for (const DbImportFormat& fmt : kFormats)
         if (fmt.nKind == nKind) return fmt;
-    return kSpecs[0];
+    return kFormats[0];
 }
 
 CString ReadFieldText(const BYTE* p, int nSize)
@@ -230,7 +230,7 @@ DbRowResult ImportRecordToRow(DbImportKind nKind, const BYTE* p, CDbRow& row)
 
 BOOL SplitImportFile(DbImportKind nKind, std::string_view bytes, DbImportFile& file)
 {
-    const DbImportSpec& fmt = GetDbImportSpec(nKind);
+    const DbImportFormat& fmt = GetDbImportFormat(nKind);
     file = DbImportFile();
     const size_t nHeader = static_cast<size_t>(fmt.nHeaderSize);
     if (bytes.size() < nHeader) return FALSE;

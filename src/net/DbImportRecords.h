@@ -23,7 +23,7 @@ constexpr int STOCK_CODE_RECORD_SIZE = 24;
 constexpr int MAIN_FORCE_RECORD_SIZE = 564;
 
 // What one kind of import is: its request, files, table and texts.
-struct DbImportSpec
+struct DbImportFormat
 {
     DbImportKind nKind;
     const char* pszKind;          // the getfile kind
@@ -39,7 +39,7 @@ struct DbImportSpec
     const char* pszProcessText;   // message line, takes the percent
 };
 
-const DbImportSpec& GetDbImportSpec(DbImportKind nKind);
+const DbImportFormat& GetDbImportFormat(DbImportKind nKind);
 
 // The statements that make the three tables when they are missing.
 extern const char* const DB_IMPORT_SCHEMA;

@@ -112,7 +112,7 @@ void Pause(const DbImportStepParams& params)
 
 // Downloads the reply body into the temporary file; FALSE when the transfer
 // or the file fails.
-BOOL DownloadToFile(const DbImportStepParams& params, const DbImportSpec& fmt, CHttpRequest& request,
+BOOL DownloadToFile(const DbImportStepParams& params, const DbImportFormat& fmt, CHttpRequest& request,
                     LONGLONG nLength, const CString& strTemp)
 {
     std::unique_ptr<BYTE[]> pBuffer(new (std::nothrow) BYTE[kBufferSize]);
@@ -157,13 +157,13 @@ CString GetImportTriggerUrl(const DbImportStepParams& params, const char* pszKin
 
 CString GetImportFileUrl(const DbImportStepParams& params, DbImportKind nKind)
 {
-    return ServerPrefix(params) + GetDbImportSpec(nKind).pszServerFile;
+    return ServerPrefix(params) + GetDbImportFormat(nKind).pszServerFile;
 }
 
 DbFileResult ImportServerFile(const DbImportStepParams& params, DbImportKind nKind, const CString& strArgument,
                               const char* pszTriggerSession, const char* pszFileSession, CString* pHeader)
 {
-    const DbImportSpec& fmt = GetDbImportSpec(nKind);
+    const DbImportFormat& fmt = GetDbImportFormat(nKind);
 
     // The first request has the server prepare the file; its reply is not
     // read, and a failure of it is only noticed through the file request.
@@ -219,7 +219,7 @@ namespace {
 DbFileResult ImportDatedFile(const DbImportStepParams& params, DbImportKind nKind)
 {
     if (!IsDatabaseReady(params)) return DBFILE_FAILED;
-    const DbImportSpec& fmt = GetDbImportSpec(nKind);
+    const DbImportFormat& fmt = GetDbImportFormat(nKind);
     CString strRange;
     if (!GetDateArgument(params, fmt.pszSettingsKey, strRange)) return DBFILE_FAILED;
     CString strHeader;

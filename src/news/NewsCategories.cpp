@@ -2,14 +2,14 @@
 
 #include "news/WebIndex.h"
 
-const std::vector<CString>& NewsCategorySpecs()
+const std::vector<CString>& NewsCategoryLines()
 {
-    static const std::vector<CString> specs = {
+    static const std::vector<CString> lines = {
         "特别提示-ZX1", "新股快讯-ZX3",  "股评天地-ZX5",  "精彩博客-ZX7",        "公司公告-Z-ZX8",  "证券要闻-ZX9",
         "公司报道-ZX10", "数据频道-ZX11", "海外财经-ZX12-ZX15-ZX22", "行业研究-ZX16-ZX24", "热点板块-ZX17", "学习园地-ZX18",
         "基金债券-ZX19", "二板三板-ZX20", "Ｂ股Ｈ股-ZX21", "政策法规-ZX23",
     };
-    return specs;
+    return lines;
 }
 
 const std::vector<CString>& NewsTreeCategories()
@@ -24,16 +24,16 @@ const std::vector<CString>& NewsTreeCategories()
 BOOL ListNewsCategory(const std::vector<NewsTitleRecord>& news, const CString& strCategory, std::vector<NewsListRow>& rows)
 {
     rows.clear();
-    const CString* pSpec = nullptr;
-    for (const CString& spec : NewsCategorySpecs()) {
-        if (spec.Find(strCategory) >= 0) {
-            pSpec = &spec;
+    const CString* pLine = nullptr;
+    for (const CString& line : NewsCategoryLines()) {
+        if (line.Find(strCategory) >= 0) {
+            pLine = &line;
             break;
         }
     }
-    if (!pSpec) return FALSE;
+    if (!pLine) return FALSE;
     std::vector<CString> codes;
-    CString rest = pSpec->Mid(pSpec->Find('-') + 1);
+    CString rest = pLine->Mid(pLine->Find('-') + 1);
     for (;;) {
         const int n = rest.Find('-');
         codes.push_back(n < 0 ? rest : rest.Left(n));

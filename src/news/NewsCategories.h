@@ -8,8 +8,8 @@
 #include "data/NewsTitle.h"
 #include "platform/CString.h"
 
-// "name-code-code...", in the window's order of specifications.
-const std::vector<CString>& NewsCategorySpecs();
+// "name-code-code...", in the window's order of lines.
+const std::vector<CString>& NewsCategoryLines();
 // The tree's order of the category names under "财经资讯".
 const std::vector<CString>& NewsTreeCategories();
 
@@ -20,8 +20,8 @@ struct NewsListRow
     int nNewsId = 0;
 };
 
-// The rows of a category: the first specification whose text contains the
+// The rows of a category: the first category line whose text contains the
 // name; for each of its codes in order, the kind-100 records whose title
 // code (before the first "-") equals it, newest (last) first. FALSE when no
-// specification matches.
+// line matches.
 BOOL ListNewsCategory(const std::vector<NewsTitleRecord>& news, const CString& strCategory, std::vector<NewsListRow>& rows);

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct ButtonSpec
+struct ButtonDef
 {
     int answer;
     const char16_t* text;
 };
 
 // The buttons of a box type, in the order the system shows them.
-std::vector<ButtonSpec> ButtonsOf(UINT type)
+std::vector<ButtonDef> ButtonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
@@ -60,21 +60,21 @@ int ShowBox(const CString& text, const CString& caption, UINT type)
     QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    const std::vector<ButtonSpec> specs = ButtonsOf(type);
+    const std::vector<ButtonDef> defs = ButtonsOf(type);
     std::vector<QPushButton*> buttons;
-    for (const ButtonSpec& s : specs)
+    for (const ButtonDef& s : defs)
         buttons.push_back(box.addButton(QString::fromUtf16(s.text), QMessageBox::AcceptRole));
     const int def = GetDefaultMessageBoxAnswer(type);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].answer == def) box.setDefaultButton(buttons[i]);
-        if (specs[i].answer == IDCANCEL || (specs.size() == 1)) box.setEscapeButton(buttons[i]);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].answer == def) box.setDefaultButton(buttons[i]);
+        if (defs[i].answer == IDCANCEL || (defs.size() == 1)) box.setEscapeButton(buttons[i]);
     }
     platform_detail::KeepInFrontOf(&box, active);
     box.exec();
-    for (size_t i = 0; i < specs.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return specs[i].answer;
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return defs[i].answer;
     // Closed without a button: Cancel where there is one, else the default.
-    for (const ButtonSpec& s : specs)
+    for (const ButtonDef& s : defs)
         if (s.answer == IDCANCEL) return IDCANCEL;
     return def;
 }

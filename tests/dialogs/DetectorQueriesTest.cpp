@@ -92,7 +92,7 @@ protected:
             row.push_back(CDbValue::Text(i < names.size() ? names[i] : CString()));
             row.push_back(CDbValue::Real(100.0 * static_cast<double>(i + 1) + 0.25));
         }
-        ASSERT_TRUE(m_db.Execute(GetDbImportSpec(IMPORT_MAIN_FORCE).pszInsertSql, row)) << U8(m_db.GetLastError());
+        ASSERT_TRUE(m_db.Execute(GetDbImportFormat(IMPORT_MAIN_FORCE).pszInsertSql, row)) << U8(m_db.GetLastError());
     }
 
     testsupport::TempDir m_simDir;

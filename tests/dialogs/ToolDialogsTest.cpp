@@ -690,10 +690,10 @@ TEST_F(ToolDialogsTest, HolderDetectorListsSortsOpensAndKeepsItsRectangle)
     CDatabase db;
     ASSERT_TRUE(db.OpenInMemory());
     ASSERT_TRUE(db.ExecuteScript(DB_IMPORT_SCHEMA));
-    const char* pszCodes = GetDbImportSpec(IMPORT_STOCK_CODE).pszInsertSql;
+    const char* pszCodes = GetDbImportFormat(IMPORT_STOCK_CODE).pszInsertSql;
     ASSERT_TRUE(db.Execute(pszCodes, {CDbValue::Text("600000"), CDbValue::Text("浦发 银行"), CDbValue::Integer(1)}));
     ASSERT_TRUE(db.Execute(pszCodes, {CDbValue::Text("000001"), CDbValue::Text("平安银行"), CDbValue::Integer(2)}));
-    const char* pszHolders = GetDbImportSpec(IMPORT_HOLDER).pszInsertSql;
+    const char* pszHolders = GetDbImportFormat(IMPORT_HOLDER).pszInsertSql;
     auto holder = [&](int nCorp, int nSeq, const char* pszName, double dVol, const char* pszDate) {
         ASSERT_TRUE(db.Execute(pszHolders, {CDbValue::Integer(nCorp), CDbValue::Integer(nSeq), CDbValue::Text(pszName),
                                             CDbValue::Real(dVol), CDbValue::Real(1.5), CDbValue::Null(),

@@ -213,7 +213,7 @@ TEST(ImportFileTest, HeaderAndWholeRecords)
         DbImportFile file;
         EXPECT_EQ(SplitImportFile(c.kind, bytes, file), c.ok) << c.kind << " " << c.length;
         EXPECT_EQ(file.nCount, c.count) << c.kind << " " << c.length;
-        EXPECT_EQ(file.records.size(), static_cast<size_t>(c.count) * GetDbImportSpec(c.kind).nRecordSize);
+        EXPECT_EQ(file.records.size(), static_cast<size_t>(c.count) * GetDbImportFormat(c.kind).nRecordSize);
         if (c.ok && c.kind != IMPORT_STOCK_CODE) {
             EXPECT_EQ(file.strHeader, CString("20100506"));
             EXPECT_EQ(file.records.data(), bytes.data() + 8);
@@ -231,13 +231,13 @@ TEST(ImportFileTest, HeaderEndsAtItsFirstNul)
 
 TEST(ImportFileTest, SpecsNameTheServerFilesAndTables)
 {
-    EXPECT_STREQ(GetDbImportSpec(IMPORT_HOLDER).pszKind, "GD10");
-    EXPECT_STREQ(GetDbImportSpec(IMPORT_STOCK_CODE).pszKind, "STB");
-    EXPECT_STREQ(GetDbImportSpec(IMPORT_MAIN_FORCE).pszKind, "ZLTC");
-    EXPECT_STREQ(GetDbImportSpec(IMPORT_HOLDER).pszServerFile, "vaskeldata/gd10.dat");
-    EXPECT_STREQ(GetDbImportSpec(IMPORT_STOCK_CODE).pszTempFile, "temp\\Gd.stb");
-    EXPECT_EQ(GetDbImportSpec(IMPORT_STOCK_CODE).pszSettingsKey, nullptr);
-    EXPECT_STREQ(GetDbImportSpec(IMPORT_MAIN_FORCE).pszSettingsKey, "ZLLastRecv");
+    EXPECT_STREQ(GetDbImportFormat(IMPORT_HOLDER).pszKind, "GD10");
+    EXPECT_STREQ(GetDbImportFormat(IMPORT_STOCK_CODE).pszKind, "STB");
+    EXPECT_STREQ(GetDbImportFormat(IMPORT_MAIN_FORCE).pszKind, "ZLTC");
+    EXPECT_STREQ(GetDbImportFormat(IMPORT_HOLDER).pszServerFile, "vaskeldata/gd10.dat");
+    EXPECT_STREQ(GetDbImportFormat(IMPORT_STOCK_CODE).pszTempFile, "temp\\Gd.stb");
+    EXPECT_EQ(GetDbImportFormat(IMPORT_STOCK_CODE).pszSettingsKey, nullptr);
+    EXPECT_STREQ(GetDbImportFormat(IMPORT_MAIN_FORCE).pszSettingsKey, "ZLLastRecv");
 }
 
 }  // namespace

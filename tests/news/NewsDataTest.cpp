@@ -465,10 +465,10 @@ TEST(NewsCategoriesRules, CodesBeforeTheDashPlaceHeadlines)
     EXPECT_EQ(U8("另一公告"), U8(rows[0].strTitle));
     EXPECT_EQ(4, rows[1].nNewsId);
     EXPECT_EQ(U8("某公司公告"), U8(rows[2].strTitle));
-    // A part of a specification matches it; an unknown name lists nothing.
+    // A part of a category line matches it; an unknown name lists nothing.
     EXPECT_TRUE(ListNewsCategory(news, "公司", rows));
     EXPECT_FALSE(ListNewsCategory(news, "不存在", rows));
-    EXPECT_EQ(16u, NewsCategorySpecs().size());
+    EXPECT_EQ(16u, NewsCategoryLines().size());
     EXPECT_EQ(16u, NewsTreeCategories().size());
 }
 
