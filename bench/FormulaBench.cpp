@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formula/BarCalc.h"
+#include "IndicatorTexts.h"
 #include "formula/IndicatorDef.h"
 #include "formula/PellanLineCalc.h"
 
@@ -52,13 +53,6 @@ const std::vector<std::vector<FormulaBar>>& Universe()
     return universe;
 }
 
-struct IndicatorText
-{
-    const char* name;
-    std::vector<std::pair<const char*, short>> params;
-    std::vector<std::pair<const char*, const char*>> lines;
-};
-
 const IndicatorText kIndicators[] = {
     {"MA", {{"M1", 5}, {"M2", 10}, {"M3", 20}, {"M4", 60}},
      {{"MA1", "MA(CLOSE,M1)"}, {"MA2", "MA(CLOSE,M2)"}, {"MA3", "MA(CLOSE,M3)"}, {"MA4", "MA(CLOSE,M4)"}}},
@@ -78,17 +72,6 @@ const IndicatorText kIndicators[] = {
     {"BOLL", {{"N", 20}, {"P", 2}},
      {{"BOLL", "MA(CLOSE,N)"}, {"UB", "BOLL+P*STD(CLOSE,N)"}, {"LB", "BOLL-P*STD(CLOSE,N)"}}},
 };
-
-std::unique_ptr<CIndicatorDef> MakeDef(const IndicatorText& t)
-{
-    auto def = std::make_unique<CIndicatorDef>();
-    def->m_strName = t.name;
-    for (const auto& [name, value] : t.params)
-        def->AddParam(name, value);
-    for (const auto& [name, expr] : t.lines)
-        def->AddLine(name, expr);
-    return def;
-}
 
 void Bind(CIndicatorDef& def, const std::vector<FormulaBar>& bars)
 {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "IndicatorTexts.h"
 #include "formula/IndicatorDef.h"
 
 namespace {
@@ -61,13 +62,6 @@ std::vector<std::vector<FormulaBar>> MakeUniverse()
     return u;
 }
 
-struct IndicatorText
-{
-    const char* name;
-    std::vector<std::pair<const char*, short>> params;
-    std::vector<std::pair<const char*, const char*>> lines;
-};
-
 // As the formula file writes them.
 const IndicatorText kIndicators[] = {
     {"MA", {{"M1", 5}, {"M2", 10}, {"M3", 20}, {"M4", 60}},
@@ -87,17 +81,6 @@ const IndicatorText kIndicators[] = {
     {"BOLL", {{"N", 20}, {"P", 2}},
      {{"BOLL", "MA(CLOSE,N)"}, {"UB", "BOLL+P*STD(CLOSE,N)"}, {"LB", "BOLL-P*STD(CLOSE,N)"}}},
 };
-
-std::unique_ptr<CIndicatorDef> MakeDef(const IndicatorText& t)
-{
-    auto def = std::make_unique<CIndicatorDef>();
-    def->m_strName = t.name;
-    for (const auto& [name, value] : t.params)
-        def->AddParam(name, value);
-    for (const auto& [name, expr] : t.lines)
-        def->AddLine(name, expr);
-    return def;
-}
 
 // ---- the reference loops
 
