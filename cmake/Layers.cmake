@@ -14,8 +14,10 @@ set(TVORK_LAYERS
   "net_ui"
   "blocks webservice"
   "dialogs"
+  "charts_draw"
   "charts_history"
   "charts_intraday level2 news portfolio"
+  "pages"
   "app"
   "shell"
 )

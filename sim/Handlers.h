@@ -48,3 +48,6 @@ void HandleHeadlines(CSimServer& server, SimConnection& conn, const ReqHeader& r
 void HandleFlow(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void PushCharts(CSimServer& server, SimConnection& conn);
 SimHandler ChartHandlerOf(WORD wType);
+// The stock pages: 11261 a stock's capital and financial figures, 11121 the
+// same without the ratios.
+void HandleStockBasics(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

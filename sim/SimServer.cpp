@@ -48,6 +48,7 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[11107] = &HandleRankLists;
     m_quoteHandlers[30009] = &HandleDayTrades;
     for (WORD w : {11113, 11103, 11106, 11117, 11260, 11262, 11263}) m_quoteHandlers[w] = ChartHandlerOf(w);
+    m_quoteHandlers[11261] = m_quoteHandlers[11121] = &HandleStockBasics;
     // 11005 asks the quote fields of one code: the ticker's index quotes and
     // a chart's quote line, answered from the index or the chart model.
     m_quoteHandlers[11005] = [](CSimServer& server, SimConnection& conn, const ReqHeader& request,

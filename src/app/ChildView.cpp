@@ -3,6 +3,8 @@
 // reach of it.
 #include "app/ChildView.h"
 
+#include "pages/F10Index.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -173,6 +175,19 @@ public:
     }
     void SetHisMode(BOOL bHisMode) override { m_view.m_bHisMode = bHisMode; }
     void ViewKeyDown(UINT nChar) override { m_view.KeyDown(nChar); }
+    void SetCaptureBlock(CBlockBase* pBlock) override { m_view.m_pCaptureBlock = pBlock; }
+    void SetMouseCursor(int nCursor) override
+    {
+        // The pencil, the four-way and the diagonal arrow of the drawing tools.
+        switch (nCursor) {
+        case 155: ::SetCursor(LoadStandardCursor(IDC_CROSS)); break;
+        case 156: ::SetCursor(LoadStandardCursor(IDC_SIZEALL)); break;
+        case 157: ::SetCursor(LoadStandardCursor(IDC_SIZENWSE)); break;
+        default: ::SetCursor(0); break;
+        }
+    }
+    void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
+    void OnStockPageStock(int nFullCode, BOOL bIndex) override { GetF10Index().Start(nFullCode, bIndex); }
 
 private:
     CChildView& m_view;

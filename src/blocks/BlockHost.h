@@ -129,6 +129,26 @@ public:
     // Panes of other subsystems that blocks of this one embed, made by the
     // application; NULL where the subsystem is not there.
     virtual CBlockBase* CreatePane(int nPane) { (void)nPane; return nullptr; }
+
+    // -- what the charts' drawing tools ask of the view
+    // The block the view routes the mouse to while a button is down; NULL
+    // ends the capture.
+    virtual void SetCaptureBlock(CBlockBase* pBlock) { (void)pBlock; }
+    // The mouse pointer: 0 the arrow, else a cursor resource (155 pencil,
+    // 156 four-way arrow, 157 diagonal double arrow).
+    virtual void SetMouseCursor(int nCursor) { (void)nCursor; }
+    // The main frame's drawing-tool bar.
+    virtual BOOL IsDrawToolBarVisible() const { return FALSE; }
+    virtual void ShowDrawToolBar(BOOL bShow) { (void)bShow; }
+    // The one-line text input box with its bottom-left corner at a screen
+    // point; FALSE when cancelled.
+    virtual BOOL InputToolText(CPoint ptScreen, CString& strText) { (void)ptScreen, (void)strText; return FALSE; }
+    // Asks the view to show the right-button menu of the block under the
+    // mouse once the button is up.
+    virtual void RequestBlockMenu() {}
+    // The single-stock page was given a stock (its F10 index is fetched for
+    // a stock, emptied for an index).
+    virtual void OnStockPageStock(int nFullCode, BOOL bIndex) { (void)nFullCode, (void)bIndex; }
 };
 
 // The panes CBlockHost::CreatePane makes.
