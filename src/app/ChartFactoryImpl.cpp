@@ -38,3 +38,8 @@ CBlockBase* CAppChartFactory::CreateStockChart(int nFullCode, BOOL bKLine)
     pChart->SetShowNewsIcons(TRUE);
     return pChart;
 }
+
+void CAppChartFactory::OnStockPageStock(int nFullCode, BOOL bIndex)
+{
+    GetF10Index().Start(nFullCode, bIndex);
+}

@@ -3,8 +3,6 @@
 // reach of it.
 #include "app/ChildView.h"
 
-#include "pages/F10Index.h"
-
 #include <cstdlib>
 #include <string>
 
@@ -187,7 +185,6 @@ public:
         }
     }
     void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
-    void OnStockPageStock(int nFullCode, BOOL bIndex) override { GetF10Index().Start(nFullCode, bIndex); }
 
 private:
     CChildView& m_view;

@@ -146,9 +146,6 @@ public:
     // Asks the view to show the right-button menu of the block under the
     // mouse once the button is up.
     virtual void RequestBlockMenu() {}
-    // The single-stock page was given a stock (its F10 index is fetched for
-    // a stock, emptied for an index).
-    virtual void OnStockPageStock(int nFullCode, BOOL bIndex) { (void)nFullCode, (void)bIndex; }
 };
 
 // The panes CBlockHost::CreatePane makes.

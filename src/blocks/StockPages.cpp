@@ -186,11 +186,6 @@ BOOL StoreStockBasics(const StockBasicsReply& reply)
     pStock->m_nReportDate = reply.nReportDate;
     pStock->m_strBasicText = reply.strBasicText;
     pStock->m_strAdvice = reply.strAdvice;
-    if (reply.bRatios) {
-        pStock->m_fPeRatio = reply.fPe;
-        pStock->m_fPbRatio = reply.fPb;
-        pStock->m_fThirdRatio = reply.fThird;
-    }
     return TRUE;
 }
 void CChartPage::OnTimer() { if (m_pChart) m_pChart->OnTimer(); }
@@ -228,7 +223,8 @@ void CPicBlock::SetStockId(long nFullCode)
 {
     CChartPage::SetStockId(nFullCode);
     CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nFullCode));
-    if (CBlockHost* pHost = GetBlockHost()) pHost->OnStockPageStock(static_cast<int>(nFullCode), pStock && pStock->IsIndex());
+    if (CChartFactory* pFactory = GetChartFactory())
+        pFactory->OnStockPageStock(static_cast<int>(nFullCode), pStock && pStock->IsIndex());
 }
 
 CIndexTrendBlock::CIndexTrendBlock()

@@ -18,6 +18,9 @@
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 
+using namespace nettest;
+using namespace testsupport;
+
 namespace {
 
 std::vector<CString> Names(std::initializer_list<const char*> list)
@@ -104,8 +107,8 @@ TEST(F10Index, FixedWidthEntries)
     EXPECT_EQ(entries[0].File(), CString("600000gsgk.txt"));
     EXPECT_EQ(entries[0].Date(), CString("2025-10-30"));
     EXPECT_EQ(entries[1].Title(), CString("财务分析"));
-    EXPECT_EQ(entries[1].File(), CString("a_file_name_longer_"));
-    EXPECT_EQ(entries[1].File().GetLength(), 20 - 1 + 1);
+    EXPECT_EQ(entries[1].File(), CString("a_file_name_longer_t"));
+    EXPECT_EQ(entries[1].File().GetLength(), 20);  // the whole field, no terminator
     EXPECT_TRUE(entries[1].Date().IsEmpty());
 
     ASSERT_TRUE(ParseF10Index("<?xml version=\"1.0\"?><NewDataSet></NewDataSet>", entries));

@@ -260,8 +260,6 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     }));
     EXPECT_GT(pStock->m_fFloatShares, 0);
     EXPECT_FALSE(pStock->m_strAdvice.IsEmpty());
-    EXPECT_GT(pStock->m_fPeRatio, 0);
-    EXPECT_EQ(pIndex->m_fPeRatio, 0);  // 11121 carries no ratios
     indexPage.RemoveData();
 
     CreateDirectory("data\\shanghai\\Tool");
