@@ -166,7 +166,10 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     ASSERT_TRUE(page.KeyDown(VK_RETURN));
     auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
     ASSERT_NE(pKLine, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData; }));
+    // The bars come in several replies: wait for the last one.
+    ASSERT_TRUE(PumpUntil([&] {
+        return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount;
+    }));
     EXPECT_GE(pKLine->m_nBarCount, 1000);
     EXPECT_EQ(pKLine->m_nDataEnd, pKLine->m_nBarCount);
     // The newest day bar is today's minutes so far.
@@ -266,9 +269,11 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     ASSERT_TRUE(page.KeyDown(VK_RETURN));
     auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
     ASSERT_NE(pKLine, nullptr);
+    // Every bar in (the replies come in several messages).
     ASSERT_TRUE(PumpUntil([&] {
         page.Data(FALSE);
-        return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData;
+        return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount &&
+               pKLine->XToData(pKLine->m_rcCharts.CenterPoint().x) > 19000000;
     }));
     Paint(page);
     CRect rcPrice;
