@@ -1,7 +1,8 @@
 // The charts' hot paths: an 11107 reply of 2500 day bars through Recalc (the
 // ex-rights adjustment, the ten calculators and seven sub-charts evaluated by
 // the formula code) to a painted K-line chart; the chip distribution at 300
-// bars x 500 buckets; an 11113 push to a repainted intraday chart. The floor
+// bars x 500 buckets; a mouse move over a K-line chart with ten drawing
+// tools; an 11113 push to a repainted intraday chart. The floor
 // beside each is the same bytes copied once.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 
 #include "BlockTestHost.h"
 #include "ChartTestSupport.h"
+#include "charts/draw/BoxTool.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "charts/history/ChipDistribution.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
@@ -129,6 +132,52 @@ void BM_ChipDistribution300x500(benchmark::State& state)
     state.counters["buckets"] = static_cast<double>(chips.size());
 }
 BENCHMARK(BM_ChipDistribution300x500)->Unit(benchmark::kMicrosecond);
+
+// A mouse move in select mode over a K-line chart of 300 bars carrying ten
+// drawing tools with the chip distribution on: the host's hit tests for the
+// pointer's shape, the cursor step and the sub-charts' titles; then one
+// full paint with the tools drawn.
+void BM_MouseMoveOverTenTools(benchmark::State& state)
+{
+    Fixture f;
+    CHisPic chart;
+    chart.SetStockId(600000);
+    chart.Init();
+    chart.m_nVisible = 300;
+    chart.SetRect(0, 0, 1600, 1000);
+    chart.AddData();
+    CSockData* pData = f.host.m_pSocket->GetSockData(chart.m_dwDataID);
+    for (int first = 0; first < 300; first += 150) {
+        const std::vector<BYTE> r = BarReply(300, first, 150);
+        pData->OnReply(r.data(), static_cast<short>(r.size()));
+        chart.Data(FALSE);
+    }
+    chart.OnKeyCode("ZNZ");
+    CRect rc;
+    chart.GetPriceRect(&rc);
+    const UINT tools[10] = {33952, 33953, 33954, 33955, 33957, 33960, 33961, 33962, 33963, 33966};
+    for (int i = 0; i < 10; ++i) {
+        auto p = CreateToolForCommand(tools[i]);
+        p->m_pOwner = &chart;
+        p->m_rect = CRect(rc.left + 40 + i * 30, rc.bottom - 40 - i * 10, rc.left + 240 + i * 40, rc.top + 60 + i * 12);
+        p->ScreenToData();
+        chart.m_tools.push_back(std::move(p));
+    }
+    chart.m_nToolCmd = ID_TOOL_SELECT;
+    {
+        CDC* pDC = f.host.GetDC();
+        chart.Draw(pDC, TRUE);
+        f.host.ReleaseDC(pDC);
+    }
+    chart.MoveCursor(150, rc.top + 100);
+    int x = rc.left + 1;
+    for (auto _ : state) {
+        chart.MouseMove(CPoint(x, rc.top + rc.Height() / 2));
+        x = x + 7 < rc.right ? x + 7 : rc.left + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MouseMoveOverTenTools)->Unit(benchmark::kMicrosecond);
 
 void BM_IntradayPushToRepaint(benchmark::State& state)
 {

@@ -19,10 +19,12 @@ set(TVORK_LAYERS
   "dialogs_core"
   "dialogs"
   "screening_ui formula_ui"
+  "charts_draw"
   "charts_history"
   "level2_data"
   "level2_tick"
   "charts_intraday level2 news portfolio"
+  "pages"
   "app"
   "shell"
 )

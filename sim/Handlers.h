@@ -54,3 +54,6 @@ void PushLevel2(CSimServer& server, SimConnection& conn);
 // The news requests: 11117 and 11300 headlines, 11119 text lines, 11121 F10
 // basic figures.
 SimHandler NewsHandlerOf(WORD wType);
+// The stock pages: 11261 a stock's capital and financial figures, 11121 the
+// same without the ratios.
+void HandleStockBasics(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

@@ -52,6 +52,7 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     for (WORD w : {11113, 11103, 11106, 11260, 11262, 11263}) m_quoteHandlers[w] = ChartHandlerOf(w);
     for (WORD w : {11117, 11300, 11119, 11121}) m_quoteHandlers[w] = NewsHandlerOf(w);
     for (WORD w : Level2RequestTypes()) m_quoteHandlers[w] = &HandleLevel2;
+    m_quoteHandlers[11261] = &HandleStockBasics;
     // 11005 asks the quote fields of one code: the ticker's index quotes and
     // a chart's quote line, answered from the index or the chart model.
     m_quoteHandlers[11005] = [](CSimServer& server, SimConnection& conn, const ReqHeader& request,

@@ -6,6 +6,7 @@
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "pages/F10Index.h"
 
 CAppChartFactory::CAppChartFactory()
 {
@@ -13,6 +14,7 @@ CAppChartFactory::CAppChartFactory()
     // The history news come from the web server of the URL list when it names
     // one ("webservice"); otherwise from the data server of the session.
     GetHistoryNews().m_baseUrl = [] { return theApp.GetWebUrl("webservice"); };
+    GetF10Index().m_baseUrl = [] { return theApp.GetWebUrl("webservice"); };
     GetKLineDataBar().m_keyTarget = [](UINT nKey, BOOL) {
         if (m_pWnd) m_pWnd->KeyDown(nKey);
     };
@@ -35,4 +37,9 @@ CBlockBase* CAppChartFactory::CreateStockChart(int nFullCode, BOOL bKLine)
     auto* pChart = new CMinuteChartBlock(nFullCode);
     pChart->SetShowNewsIcons(TRUE);
     return pChart;
+}
+
+void CAppChartFactory::OnStockPageStock(int nFullCode, BOOL bIndex)
+{
+    GetF10Index().Start(nFullCode, bIndex);
 }

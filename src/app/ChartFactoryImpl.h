@@ -10,4 +10,5 @@ public:
     CAppChartFactory();
     ~CAppChartFactory() override;
     CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) override;
+    void OnStockPageStock(int nFullCode, BOOL bIndex) override;
 };

@@ -217,6 +217,18 @@ public:
         pPane->m_nMode = BIG_ORDER_COMPACT_MODE;
         return pPane;
     }
+    void SetCaptureBlock(CBlockBase* pBlock) override { m_view.m_pCaptureBlock = pBlock; }
+    void SetMouseCursor(int nCursor) override
+    {
+        // The pencil, the four-way and the diagonal arrow of the drawing tools.
+        switch (nCursor) {
+        case 155: ::SetCursor(LoadStandardCursor(IDC_CROSS)); break;
+        case 156: ::SetCursor(LoadStandardCursor(IDC_SIZEALL)); break;
+        case 157: ::SetCursor(LoadStandardCursor(IDC_SIZENWSE)); break;
+        default: ::SetCursor(0); break;
+        }
+    }
+    void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
 
 private:
     CChildView& m_view;

@@ -159,6 +159,22 @@ public:
     // The connection-status block of the view, which the status strip of the
     // index ticker hosts; NULL without a view.
     virtual CBlockBase* GetConnStateBlock() { return nullptr; }
+    // -- what the charts' drawing tools ask of the view
+    // The block the view routes the mouse to while a button is down; NULL
+    // ends the capture.
+    virtual void SetCaptureBlock(CBlockBase* pBlock) { (void)pBlock; }
+    // The mouse pointer: 0 the arrow, else a cursor resource (155 pencil,
+    // 156 four-way arrow, 157 diagonal double arrow).
+    virtual void SetMouseCursor(int nCursor) { (void)nCursor; }
+    // The main frame's drawing-tool bar.
+    virtual BOOL IsDrawToolBarVisible() const { return FALSE; }
+    virtual void ShowDrawToolBar(BOOL bShow) { (void)bShow; }
+    // The one-line text input box with its bottom-left corner at a screen
+    // point; FALSE when cancelled.
+    virtual BOOL InputToolText(CPoint ptScreen, CString& strText) { (void)ptScreen, (void)strText; return FALSE; }
+    // Asks the view to show the right-button menu of the block under the
+    // mouse once the button is up.
+    virtual void RequestBlockMenu() {}
 };
 
 // The panes CBlockHost::CreatePane makes.

@@ -14,6 +14,9 @@ public:
     // The intraday chart (bKLine FALSE) or the K-line chart of a stock, owned
     // by the caller; NULL when none can be made.
     virtual CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) = 0;
+    // The single-stock page was given a stock: the stock's F10 index is
+    // fetched (emptied for an index, which has none).
+    virtual void OnStockPageStock(int nFullCode, BOOL bIndex) { (void)nFullCode, (void)bIndex; }
 };
 
 // The installed factory, or NULL.

@@ -167,8 +167,8 @@ public:
     // -- opening the selected stock (Enter, double click)
     void OpenSelectedStock();
     // Command 32821: the sectors that hold the stock, one of them opened as a
-    // list page.
-    void OpenSectorOfStock(int nFullCode);
+    // list page (the charts offer the same command).
+    static void OpenSectorOfStock(int nFullCode);
 
     struct SectorMenu
     {

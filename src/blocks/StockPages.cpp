@@ -2,6 +2,13 @@
 
 #include "blocks/BlockHost.h"
 #include "blocks/ChartFactory.h"
+#include "data/DataTables.h"
+#include "data/GbkField.h"
+#include "data/Goods.h"
+#include "blocks/BodyReader.h"
+#include "net/QuoteSocket.h"
+#include "net/ReqHeader.h"
+#include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
 
@@ -103,9 +110,84 @@ void CChartPage::LButtonDblClk(CPoint pt)
     if (m_pChart) m_pChart->LButtonDblClk(pt);
     ShowKLine(!m_bKLine);
 }
-void CChartPage::AddData() { if (m_pChart) m_pChart->AddData(); }
-void CChartPage::RemoveData() { if (m_pChart) m_pChart->RemoveData(); }
-void CChartPage::Data(BOOL bDraw) { if (m_pChart) m_pChart->Data(bDraw); }
+void CChartPage::AddData()
+{
+    if (m_pChart) m_pChart->AddData();
+    if (!m_wBasicsType || m_nStockId < 0) return;
+    CSockData* pData = GetOrAddRequest(m_dwBasicsID, m_wBasicsType);
+    if (!pData) return;
+    DWORD dwCode = static_cast<DWORD>(m_nStockId);
+    pData->m_nBodyLen = static_cast<short>(PutNetField(pData->m_pBody, &dwCode, 4));
+    pData->m_header.dwBodyLen = 4;
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwBasicsID);
+}
+
+void CChartPage::RemoveData()
+{
+    if (m_pChart) m_pChart->RemoveData();
+    if (m_wBasicsType) WithdrawRequest(m_dwBasicsID);
+}
+
+void CChartPage::Data(BOOL bDraw)
+{
+    if (m_pChart) m_pChart->Data(bDraw);
+    if (!m_wBasicsType) return;
+    CSockData* pData = TakeReply(m_dwBasicsID);
+    if (!pData) return;
+    StockBasicsReply reply;
+    // A reply for another stock (the page moved on) changes nothing.
+    if (DecodeStockBasicsReply(pData->m_pReply, GetReplyLength(pData), reply) && reply.nFullCode == m_nStockId)
+        StoreStockBasics(reply);
+}
+
+namespace {
+
+constexpr int BASICS_TEXTS_END = 380;
+constexpr int BASICS_REPLY_BYTES = 392;
+
+int32_t NetLongAt(const BYTE* p)
+{
+    return static_cast<int32_t>(static_cast<DWORD>(p[0]) << 24 | static_cast<DWORD>(p[1]) << 16 |
+                                static_cast<DWORD>(p[2]) << 8 | p[3]);
+}
+
+}  // namespace
+
+BOOL DecodeStockBasicsReply(const BYTE* pBody, int nLength, StockBasicsReply& reply)
+{
+    if (!pBody || nLength < BASICS_TEXTS_END) return FALSE;
+    reply.nFullCode = NetLongAt(pBody);
+    reply.fTotalShares = static_cast<float>(NetLongAt(pBody + 4)) / 100.0f;
+    reply.fFloatShares = static_cast<float>(NetLongAt(pBody + 8)) / 100.0f;
+    reply.fEps = static_cast<float>(NetLongAt(pBody + 12)) / 1000.0f;
+    reply.fNavPerShare = static_cast<float>(NetLongAt(pBody + 16)) / 1000.0f;
+    reply.nReportDate = NetLongAt(pBody + 20);
+    ReadGbkField(reply.strBasicText, pBody + 24, 100);
+    ReadGbkField(reply.strAdvice, pBody + 124, 256);
+    reply.bRatios = nLength >= BASICS_REPLY_BYTES;
+    if (reply.bRatios) {
+        reply.fPe = static_cast<float>(NetLongAt(pBody + 380)) / 1000.0f;
+        reply.fPb = static_cast<float>(NetLongAt(pBody + 384)) / 1000.0f;
+        reply.fThird = static_cast<float>(NetLongAt(pBody + 388)) / 1000.0f;
+    }
+    return TRUE;
+}
+
+BOOL StoreStockBasics(const StockBasicsReply& reply)
+{
+    CDataTables& tables = GetDataTables();
+    CSingleLock lock(&tables.m_dataLock, TRUE);
+    CGoods* pStock = tables.FindStock(reply.nFullCode);
+    if (!pStock) return FALSE;
+    pStock->m_fTotalShares = reply.fTotalShares;
+    pStock->m_fFloatShares = reply.fFloatShares;
+    pStock->m_fEps = reply.fEps;
+    pStock->m_fNavPerShare = reply.fNavPerShare;
+    pStock->m_nReportDate = reply.nReportDate;
+    pStock->m_strBasicText = reply.strBasicText;
+    pStock->m_strAdvice = reply.strAdvice;
+    return TRUE;
+}
 void CChartPage::OnTimer() { if (m_pChart) m_pChart->OnTimer(); }
 
 void CChartPage::SetStockId(long nFullCode)
@@ -130,6 +212,26 @@ void CChartPage::BeginReplay() { if (m_pChart) m_pChart->BeginReplay(); }
 void CChartPage::EndReplay() { if (m_pChart) m_pChart->EndReplay(); }
 void CChartPage::ShowControlBars() { if (m_pChart) m_pChart->ShowControlBars(); }
 bool CChartPage::CanAddToGroup() { return false; }
+
+CPicBlock::CPicBlock()
+{
+    m_wBasicsType = 11261;
+    m_dwBasicsID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
+}
+
+void CPicBlock::SetStockId(long nFullCode)
+{
+    CChartPage::SetStockId(nFullCode);
+    CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nFullCode));
+    if (CChartFactory* pFactory = GetChartFactory())
+        pFactory->OnStockPageStock(static_cast<int>(nFullCode), pStock && pStock->IsIndex());
+}
+
+CIndexTrendBlock::CIndexTrendBlock()
+{
+    m_wBasicsType = 11121;
+    m_dwBasicsID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
+}
 
 void CIndexTrendBlock::Init()
 {

@@ -55,6 +55,13 @@ public:
     BOOL IsKLine() const { return m_bKLine; }
     CBlockBase* GetChart() const { return m_pChart.get(); }
 
+    // The page's own request of its stock's figures: 11261 on the
+    // single-stock page, 11121 on the market-index page. Each page has its
+    // own serial, so two pages alive at once (the market overview embeds
+    // two index pages) each get their own reply.
+    WORD m_wBasicsType = 0;
+    DWORD m_dwBasicsID = 0;
+
 protected:
     // Makes the chart of the current kind for the page's stock.
     void MakeChart();
@@ -67,7 +74,8 @@ protected:
 class CPicBlock : public CChartPage
 {
 public:
-    CPicBlock() = default;
+    CPicBlock();
+    void SetStockId(long nFullCode) override;
 
     // The sector walked while a Shenzhen stock (full code above 999999) is
     // shown, and the one for Shanghai stocks.
@@ -88,7 +96,7 @@ public:
 class CIndexTrendBlock : public CChartPage
 {
 public:
-    CIndexTrendBlock() = default;
+    CIndexTrendBlock();
     void Init() override;
 
     // The page kind is the block's m_nPageKind: -1 the single index of the
@@ -105,6 +113,29 @@ class CStockPageBlock : public CBlockBase
 public:
     CStockPageBlock() = default;
 };
+
+// The capital and financial figures of a stock: the reply to 11261 (392
+// bytes with the three ratios) and to 11121 (the same without them).
+struct StockBasicsReply
+{
+    int nFullCode = 0;
+    float fTotalShares = 0;
+    float fFloatShares = 0;
+    float fEps = 0;
+    float fNavPerShare = 0;
+    int nReportDate = 0;
+    CString strBasicText;
+    CString strAdvice;
+    BOOL bRatios = FALSE;
+    float fPe = 0;
+    float fPb = 0;
+    float fThird = 0;
+};
+// FALSE when the body is shorter than the figures up to the advice text.
+BOOL DecodeStockBasicsReply(const BYTE* pBody, int nLength, StockBasicsReply& reply);
+// Stores a reply into the stock record of its code (nothing for a code the
+// table does not hold); FALSE when nothing was stored.
+BOOL StoreStockBasics(const StockBasicsReply& reply);
 
 // Copies a quote list's sector context (type mask, class, name, sort field
 // and direction) into a page's sector.

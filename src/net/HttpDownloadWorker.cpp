@@ -1,5 +1,7 @@
 #include "net/HttpDownloadWorker.h"
 
+#include <vector>
+
 #include <cstring>
 #include <memory>
 
@@ -156,6 +158,25 @@ void CHttpWorker::NotifyNewVersion()
 }
 
 // ---------------------------------------------------------------------------
+
+BOOL FetchUrlBytes(const CString& strUrl, std::string& bytes, size_t nMaxBytes)
+{
+    bytes.clear();
+    CHttpSession session;
+    session.SetConnectRetries(0);
+    session.SetReceiveTimeout(20000);
+    CHttpRequest request;
+    if (!request.Open(session, strUrl) || request.GetStatusCode() != 200) return FALSE;
+    std::vector<char> buf(102400);
+    for (;;) {
+        const int n = request.Read(buf.data(), static_cast<UINT>(buf.size()));
+        if (n < 0) return FALSE;
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > nMaxBytes) return FALSE;
+        bytes.append(buf.data(), static_cast<size_t>(n));
+    }
+    return TRUE;
+}
 
 BOOL ReadReplyExact(CHttpRequest& request, void* pBuf, UINT nCount)
 {

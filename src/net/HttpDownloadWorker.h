@@ -4,6 +4,8 @@
 // for the user, and reading the reply's little-endian values.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +93,10 @@ BOOL SkipReply(CHttpRequest& request, LONGLONG nCount);
 // early: the file keeps what arrived). FALSE (nothing replaced) when the
 // file cannot be written; bComplete tells whether every byte came.
 BOOL CopyReplyToFile(CHttpRequest& request, const CString& strPath, LONGLONG nLength, BOOL& bComplete);
+
+// The whole body of a GET answered 200, at most nMaxBytes (a longer one
+// fails); no connect retries, 20 s without progress. FALSE on any failure.
+BOOL FetchUrlBytes(const CString& strUrl, std::string& bytes, size_t nMaxBytes = 4u << 20);
 
 // The worker procedures (HttpDownloadStockFiles.cpp, HttpDownloadTrend.cpp,
 // HttpDownloadNews.cpp, HttpDownloadBasics.cpp).

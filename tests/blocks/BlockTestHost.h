@@ -76,6 +76,19 @@ public:
     void SetHisMode(BOOL bHisMode) override { m_bHisMode = bHisMode; }
     int GetIndexListType(const CString& strCode) override { return m_indexListType ? m_indexListType(strCode) : -1; }
     CBlockBase* CreatePane(int nPane) override { return m_createPane ? m_createPane(nPane) : nullptr; }
+    void SetCaptureBlock(CBlockBase* pBlock) override { m_pCaptureBlock = pBlock; }
+    void SetMouseCursor(int nCursor) override { m_nCursor = nCursor; }
+    BOOL IsDrawToolBarVisible() const override { return m_bDrawToolBar; }
+    void ShowDrawToolBar(BOOL bShow) override { m_bDrawToolBar = bShow; }
+    // Answers with m_strToolText; cancelled while m_bToolTextCancel.
+    BOOL InputToolText(CPoint ptScreen, CString& strText) override
+    {
+        m_ptToolText = ptScreen;
+        if (m_bToolTextCancel) return FALSE;
+        strText = m_strToolText;
+        return TRUE;
+    }
+    void RequestBlockMenu() override { ++m_nMenuRequests; }
 
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
@@ -95,6 +108,13 @@ public:
     };
     Tip m_tips[2];
     std::vector<CPoint> m_cursorMoves;
+    CBlockBase* m_pCaptureBlock = nullptr;
+    int m_nCursor = 0;
+    BOOL m_bDrawToolBar = FALSE;
+    CString m_strToolText;
+    BOOL m_bToolTextCancel = FALSE;
+    CPoint m_ptToolText;
+    int m_nMenuRequests = 0;
     BOOL m_bMaximized = FALSE;
     std::vector<UINT> m_frameCommands;
     std::vector<UINT> m_viewKeys;

@@ -86,6 +86,7 @@ void CHisPic::SetStockId(long nFullCode)
     m_exRights.RemoveAll();
     ResetBars();
     ResetIndexBars();
+    LoadTools();
 }
 
 void CHisPic::SetPeriod(short nPeriod)
@@ -96,6 +97,8 @@ void CHisPic::SetPeriod(short nPeriod)
     m_exRights.RemoveAll();
     ResetBars();
     ResetIndexBars();
+    // Each period keeps its own drawing tools.
+    LoadTools();
     AddData();
     RedrawBlock(this);
 }

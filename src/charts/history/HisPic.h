@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "charts/history/ChipDistribution.h"
-#include "charts/history/DrawToolBlock.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "data/BarFile.h"
 #include "data/ExRight.h"
 #include "data/NewsTitle.h"
@@ -111,6 +111,8 @@ public:
     int OnKeyCode(CString strCode) override;
     void LButtonUp(CPoint pt) override;
     void LButtonDown(CPoint pt) override;
+    void RButtonDown(CPoint pt) override;
+    void RButtonUp(CPoint pt) override;
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void AddData() override;
@@ -273,4 +275,10 @@ protected:
     // Writes the 10-byte body of 11106 or 11103 and queues the record.
     void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
     void ReadLocalBars();
+    // A press on a border between sub-charts starts its drag; TRUE then.
+    BOOL BeginBorderDrag(CPoint pt);
+    // The release of a border drag; TRUE when one was running.
+    BOOL EndBorderDrag();
+    // A press inside a sub-chart goes to the drawing-tool host.
+    void ToolButtonDown(CPoint pt, BOOL bRight);
 };

@@ -96,17 +96,43 @@ int CHisPic::MouseWheel(UINT, short zDelta, CPoint)
     return TRUE;
 }
 
-void CHisPic::LButtonDown(CPoint pt)
+BOOL CHisPic::BeginBorderDrag(CPoint pt)
 {
-    m_ptLastMouse = pt;
     for (auto& pLine : m_dragLines) {
         if (pLine->HitTest(pt)) {
             m_nDragLine = pLine->m_nIndex;
             BeginDrag();
             pLine->BeginTrack(pt.x, pt.y);
-            return;
+            return TRUE;
         }
     }
+    return FALSE;
+}
+
+void CHisPic::ToolButtonDown(CPoint pt, BOOL bRight)
+{
+    if (m_nToolCmd == 0) return;
+    // Tools are drawn in the price pane only; the range band of drawing mode
+    // off starts in any sub-chart.
+    for (CTechPic* pChart : m_charts) {
+        if (pChart->HitTestTitle(pt.x, pt.y) != 1) continue;
+        if (bRight) CDrawToolBlock::RButtonDown(pt);
+        else CDrawToolBlock::LButtonDown(pt);
+        break;
+    }
+}
+
+void CHisPic::LButtonDown(CPoint pt)
+{
+    m_ptLastMouse = pt;
+    if (BeginBorderDrag(pt)) return;
+    ToolButtonDown(pt, FALSE);
+}
+
+void CHisPic::RButtonDown(CPoint pt)
+{
+    if (BeginBorderDrag(pt)) return;
+    ToolButtonDown(pt, TRUE);
 }
 
 void CHisPic::MouseMove(CPoint pt)
@@ -118,13 +144,24 @@ void CHisPic::MouseMove(CPoint pt)
         m_dragLines[static_cast<size_t>(m_nDragLine)]->Track(pt.x, pt.y);
         return;
     }
+    if (m_pNewTool || (m_tracker.m_pTool && m_tracker.m_nPart)) {
+        CDrawToolBlock::MouseMove(pt);
+        return;
+    }
+    if (m_nToolCmd != 0) {
+        for (CTechPic* pChart : m_charts) {
+            if (pChart->HitTestTitle(pt.x, pt.y) != 1) continue;
+            CDrawToolBlock::MouseMove(pt);
+            break;
+        }
+    }
     if (m_bCursor && m_rcCharts.PtInRect(pt)) {
         const short nBar = std::min<short>(XToIndex(pt.x), static_cast<short>(m_nDataEnd - 1));
         if (nBar != m_nCursorBar || pt.y != m_nCursorY) MoveCursor(nBar, pt.y);
     }
 }
 
-void CHisPic::LButtonUp(CPoint pt)
+BOOL CHisPic::EndBorderDrag()
 {
     if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
         CDragLineTracker& line = *m_dragLines[static_cast<size_t>(m_nDragLine)];
@@ -144,6 +181,27 @@ void CHisPic::LButtonUp(CPoint pt)
             m_bRedrawPending = 1;
         }
         EndDrag();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CHisPic::RButtonUp(CPoint pt)
+{
+    if (EndBorderDrag()) return;
+    if (m_nToolCmd != 0) {
+        m_bRangeStat = TRUE;
+        CDrawToolBlock::RButtonUp(pt);
+    }
+}
+
+void CHisPic::LButtonUp(CPoint pt)
+{
+    if (EndBorderDrag()) return;
+    if (m_nToolCmd != 0) {
+        // The tool host; a plain click comes back here with m_nToolCmd 0.
+        m_bRangeStat = FALSE;
+        CDrawToolBlock::LButtonUp(pt);
         return;
     }
     if (m_rcCharts.PtInRect(pt) && m_nDataEnd > m_nDataFirst) {
@@ -187,6 +245,7 @@ void CHisPic::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
         m_nMenuState = static_cast<int>(k);
         break;
     }
+    CDrawToolBlock::AppendContextMenu(pMenu, pt);
 }
 
 int CHisPic::OnContextCommand(UINT nID)

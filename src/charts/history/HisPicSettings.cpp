@@ -41,6 +41,7 @@ void CHisPic::Init()
     m_bRangeStat = FALSE;
     if (GetHistoryNews().GetStock() != m_nStockId) GetHistoryNews().Restart(m_nStockId);
     m_nInitStock = m_nStockId;
+    LoadTools();
 }
 
 CTechPic* CHisPic::MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain)

@@ -107,22 +107,8 @@ void CHistoryNews::Fetch(int nFullCode, unsigned nGeneration, CString strUrl)
     CreateDirectory(kFolder);
     const CString strPath = CString(kFolder) + HistoryNewsFileName(nFullCode);
     DeleteFile(strPath);
-    CHttpSession session;
-    session.SetConnectRetries(0);
-    session.SetReceiveTimeout(20000);
-    CHttpRequest request;
-    if (!request.Open(session, strUrl) || request.GetStatusCode() != 200) return;
     std::string bytes;
-    char buf[102400];
-    for (;;) {
-        const int n = request.Read(buf, sizeof(buf) - 1);
-        if (n <= 0) {
-            if (n < 0) return;
-            break;
-        }
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    request.Close();
+    if (!FetchUrlBytes(strUrl, bytes)) return;
     if (m_nGeneration.load() != nGeneration) return;  // another stock was charted meanwhile
     if (!SaveFileAtomically(strPath, bytes)) return;
     std::vector<HistoryNewsItem> items = ParseHistoryNews(strPath);

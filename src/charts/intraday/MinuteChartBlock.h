@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/history/DrawToolBlock.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "charts/intraday/MinutePanes.h"
 #include "charts/history/MinuteRecord.h"
 

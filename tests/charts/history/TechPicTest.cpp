@@ -220,8 +220,13 @@ TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
     CMenuEx menu;
     menu.CreatePopupMenu();
     chart->AppendContextMenu(&menu, pt);
-    // The last item is the popup "分析指标" with the whole formula list.
-    const CMenuExItem* pItem = menu.GetItem(menu.GetMenuItemCount() - 1);
+    // The popup "分析指标" with the whole formula list, before the tool
+    // host's "画线工具" that ends the menu.
+    const int nCount = menu.GetMenuItemCount();
+    ASSERT_GE(nCount, 3);
+    EXPECT_EQ(menu.GetItem(nCount - 1)->m_strText, CString("画线工具"));
+    EXPECT_EQ(menu.GetItem(nCount - 1)->m_nID, 32807u);
+    const CMenuExItem* pItem = menu.GetItem(nCount - 3);
     ASSERT_NE(pItem, nullptr);
     EXPECT_EQ(pItem->m_strText, CString("分析指标"));
     ASSERT_TRUE(pItem->m_pSubMenu);
@@ -237,7 +242,7 @@ TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
     CMenuEx priceMenu;
     priceMenu.CreatePopupMenu();
     chart->AppendContextMenu(&priceMenu, CPoint(50, chart->m_charts[0]->m_rect.top + 40));
-    const CMenuExItem* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 1);
+    const CMenuExItem* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 3);
     ASSERT_TRUE(pPrice && pPrice->m_pSubMenu);
     for (int k = 0; k < pPrice->m_pSubMenu->GetMenuItemCount(); ++k)
         EXPECT_NE(pPrice->m_pSubMenu->GetItem(k)->m_strText.Left(4), CString("MACD"));

@@ -166,7 +166,10 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     ASSERT_TRUE(page.KeyDown(VK_RETURN));
     auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
     ASSERT_NE(pKLine, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData; }));
+    // The bars come in several replies: wait for the last one.
+    ASSERT_TRUE(PumpUntil([&] {
+        return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount;
+    }));
     EXPECT_GE(pKLine->m_nBarCount, 1000);
     EXPECT_EQ(pKLine->m_nDataEnd, pKLine->m_nBarCount);
     // The newest day bar is today's minutes so far.
@@ -230,6 +233,80 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     ASSERT_TRUE(PumpUntil([&] { return pKLine->m_nDataEnd > 100 && !pKLine->m_bLocalData; }));
     Paint(page);
     host->SaveImage("chart_kline_week.png");
+}
+
+// Two pages alive at once each get their own figures; a trend line drawn
+// with the mouse on the K-line chart is there again on a new page of the
+// same stock and period, and not on another period.
+TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    CGoods* pIndex = GetDataTables().FindStock(1);
+    ASSERT_TRUE(pStock && pIndex);
+    pStock->m_nReportDate = pIndex->m_nReportDate = 0;
+    CPicBlock page;
+    page.SetStockId(600000);
+    CIndexTrendBlock indexPage;
+    indexPage.SetStockId(1);
+    EXPECT_NE(page.m_dwBasicsID, indexPage.m_dwBasicsID);
+    page.Init();
+    indexPage.Init();
+    page.SetRect(0, 0, 1200, 760);
+    indexPage.SetRect(0, 0, 600, 380);
+    page.AddData();
+    indexPage.AddData();
+    ASSERT_TRUE(PumpUntil([&] {
+        page.Data(FALSE);
+        indexPage.Data(FALSE);
+        return pStock->m_nReportDate != 0 && pIndex->m_nReportDate != 0;
+    }));
+    EXPECT_GT(pStock->m_fFloatShares, 0);
+    EXPECT_FALSE(pStock->m_strAdvice.IsEmpty());
+    indexPage.RemoveData();
+
+    CreateDirectory("data\\shanghai\\Tool");
+    ASSERT_TRUE(page.KeyDown(VK_RETURN));
+    auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
+    ASSERT_NE(pKLine, nullptr);
+    // Every bar in (the replies come in several messages).
+    ASSERT_TRUE(PumpUntil([&] {
+        page.Data(FALSE);
+        return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount &&
+               pKLine->XToData(pKLine->m_rcCharts.CenterPoint().x) > 19000000;
+    }));
+    Paint(page);
+    CRect rcPrice;
+    pKLine->GetPriceRect(&rcPrice);
+    const CPoint a(rcPrice.left + rcPrice.Width() / 3, rcPrice.top + rcPrice.Height() * 2 / 3);
+    const CPoint b(rcPrice.left + rcPrice.Width() * 2 / 3, rcPrice.top + rcPrice.Height() / 3);
+    ASSERT_TRUE(page.OnCommand(33955));
+    page.LButtonDown(a);
+    page.MouseMove(CPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+    page.MouseMove(b);
+    page.LButtonUp(b);
+    ASSERT_EQ(pKLine->m_tools.size(), 1u);
+    const int32_t nKey1 = pKLine->m_tools[0]->m_lKey1, nKey2 = pKLine->m_tools[0]->m_lKey2;
+    EXPECT_GT(nKey2, nKey1);
+    EXPECT_GT(nKey1, 19000000);  // bar dates
+    page.RemoveData();
+
+    // "Restart": a new page of the stock shows the line again.
+    CPicBlock again;
+    again.SetStockId(600000);
+    again.Init();
+    again.SetRect(0, 0, 1200, 760);
+    ASSERT_TRUE(again.KeyDown(VK_RETURN));
+    auto* pAgain = dynamic_cast<CHisPic*>(again.GetChart());
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_EQ(pAgain->m_tools.size(), 1u);
+    EXPECT_EQ(pAgain->m_tools[0]->GetName(), CString("QSLineTool"));
+    EXPECT_EQ(pAgain->m_tools[0]->m_lKey1, nKey1);
+    EXPECT_EQ(pAgain->m_tools[0]->m_lKey2, nKey2);
+    // The week chart has its own (empty) list.
+    pAgain->SetPeriod(PERIOD_WEEK);
+    EXPECT_TRUE(pAgain->m_tools.empty());
+    again.RemoveData();
 }
 
 }  // namespace

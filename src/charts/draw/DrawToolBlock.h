@@ -1,0 +1,126 @@
+// The chart block base of the intraday and the K-line chart: the coordinate
+// operations every chart answers (the drawing tools, the range rubber band
+// and the cursor read-outs use nothing else of a chart), the redraw guard
+// that keeps data arrivals from repainting under a drag, and the host of the
+// user's drawing tools with their per-stock, per-period file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "charts/draw/BoxTool.h"
+
+// Tool commands of the drawing-tool bar and the view's routing.
+enum : UINT {
+    ID_DRAW_TOOLBAR = 32807,
+    ID_DRAW_MODE_OFF = 32808,
+    ID_SECTORS_OF_STOCK = 32821,
+    ID_TOOL_SELECT = 33951,
+    ID_TOOL_PARALLEL = 33956,
+    ID_TOOL_TEXT = 33965,
+    ID_TOOL_DELETE = 33969,
+    TOOL_CMD_OFF = 1,
+};
+
+// Mouse pointers of the tool host (cursor resources of the application).
+enum : int {
+    TOOL_CURSOR_ARROW = 0,
+    TOOL_CURSOR_PENCIL = 155,
+    TOOL_CURSOR_MOVE = 156,
+    TOOL_CURSOR_SIZE = 157,
+};
+
+// The header text of a drawing-tool file.
+extern const char* const DRAW_TOOL_MAGIC;
+// Tools of a tool file's bytes (header and record checks as the loader
+// does them); empty for a file of another kind.
+std::vector<std::unique_ptr<BoxTool>> ParseToolFile(const BYTE* p, size_t nLength);
+// The bytes of a tool file holding the tools.
+std::string BuildToolFile(const std::vector<std::unique_ptr<BoxTool>>& tools);
+
+class CDrawToolBlock : public CBlockBase
+{
+public:
+    CDrawToolBlock() = default;
+    ~CDrawToolBlock() override = default;
+
+    // Draws what the tool host shows over the chart; the derived chart calls
+    // it after drawing itself.
+    void Draw(CDC* pDC, BOOL bErase) override;
+    // The tool host's mouse: a tool command's drag creates a tool, select
+    // mode picks and moves one, drawing mode off drags a range. A derived
+    // chart that has its own click handling gets the release of a plain
+    // click through its own LButtonUp with m_nToolCmd 0.
+    void LButtonDown(CPoint pt) override;
+    void RButtonDown(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void RButtonUp(CPoint pt) override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
+
+    // -- coordinates (view client coordinates)
+    // Data index under x; -1 when the chart holds no data.
+    virtual short XToIndex(int x) = 0;
+    // x of the centre of an index's slot.
+    virtual int IndexToX(short nIndex) = 0;
+    // The key a tool stores for x (HHMM or the bar date) and its x.
+    virtual int XToData(int x) = 0;
+    virtual int DataToX(int nKey) = 0;
+    virtual float YToPrice(int y) = 0;
+    virtual int PriceToY(float fPrice) = 0;
+    // The least-squares line over the closing values of first..last; FALSE
+    // (outputs untouched) when the range is unusable.
+    virtual BOOL CalcRegression(short nFirst, short nLast, float* pStart, float* pEnd, float* pMaxAbove,
+                                float* pMaxBelow) = 0;
+    virtual CRect* GetPriceRect(CRect* pOut) = 0;
+    virtual void ShowRangeStat(const CRect* pRange) = 0;
+    // The index of the chart's tool file (the chart period; 0 intraday).
+    virtual int GetToolFileIndex() { return 0; }
+
+    // -- the tool list
+    int GetToolCursor(int x, int y);
+    void RemoveTool(BoxTool* pTool);
+    void DeleteAllTools();
+    void DrawTools(CDC* pDC);
+    BoxTool* HitTestTools(int x, int y, int* pPart);
+    // The chart's stock's tool file of GetToolFileIndex replaces the list.
+    void LoadTools();
+    // The list written over the file (through a temporary file).
+    void SaveTools();
+    // Drawing mode: tools shown, drags make tools.
+    BOOL IsDrawMode() const { return m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE; }
+
+    // -- redraw guard
+    // A drag starts: data arrivals only note that a repaint is due.
+    void BeginDrag() { m_bRedrawAllowed = 0; }
+    // The drag ends: one full repaint when one was held back.
+    void EndDrag();
+    // What a derived chart calls when new data want a full repaint: TRUE
+    // when it may draw now, else the repaint is noted for EndDrag.
+    BOOL RequestFullRedraw();
+
+public:
+    int m_bRedrawAllowed = 1;
+    int m_bRedrawPending = 0;
+    // 1: drawing mode off; 33951..33969 the tool commands of the tool host.
+    unsigned int m_nToolCmd = 1;
+    CXorTracker m_tracker;
+    std::unique_ptr<BoxTool> m_pNewTool;
+    std::vector<std::unique_ptr<BoxTool>> m_tools;
+    // The last range rubber band dragged with drawing mode off.
+    CRect m_rcDragged;
+
+private:
+    void ButtonDown(CPoint pt);
+    void ButtonUp(CPoint pt, BOOL bRight);
+    // The selected tool's handles hidden and the selection cleared.
+    void ClearSelection();
+    BOOL ToolCommandsAllowed() const;
+};
+
+// The block redrawn whole (erasing) on a fresh view device context.
+void RedrawBlock(CBlockBase* pBlock);

@@ -1,0 +1,126 @@
+// What the stock pages keep beside their blocks: the indicator quick-button
+// file's line rule and its rewrites, and the F10 index of the page's stock:
+// the URL, the fixed-width entries, and the download against the simulator
+// with overtaken fetches dropped and no fetch for an index.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppFolderFixture.h"
+#include "ChildProcess.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "pages/F10Index.h"
+#include "pages/QuickButtonFile.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+using namespace nettest;
+using namespace testsupport;
+
+namespace {
+
+std::vector<CString> Names(std::initializer_list<const char*> list)
+{
+    std::vector<CString> out;
+    for (const char* p : list) out.emplace_back(p);
+    return out;
+}
+
+TEST(QuickButtonFile, LineRule)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::vector<CString> names;
+    } cases[] = {
+        {"MACD\r\nKDJ\r\n", Names({"MACD", "KDJ"})},
+        // The last line without CR LF keeps every character.
+        {"MACD\r\nKDJ", Names({"MACD", "KDJ"})},
+        // A lone LF ends a line without taking a character.
+        {"MACD\nKDJ\n", Names({"MACD", "KDJ"})},
+        {"\r\nMA\r\n", Names({"", "MA"})},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitIndicatorLines(c.bytes), c.names) << c.bytes;
+}
+
+class QuickButtonFileTest : public AppFolderTest
+{
+};
+
+TEST_F(QuickButtonFileTest, AbsentShortAndWrittenFiles)
+{
+    // Absent: nothing read, nothing created, writes skipped.
+    BOOL bExists = TRUE;
+    EXPECT_TRUE(ReadIndicatorButtons(&bExists).empty());
+    EXPECT_FALSE(bExists);
+    EXPECT_FALSE(WriteIndicatorButtons(Names({"MA"})));
+    EXPECT_FALSE(FileExists(".\\Group\\DefaultZB.txt"));
+
+    // One line: that name is read, the file now holds the ten defaults.
+    ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", "KDJ\r\n"));
+    EXPECT_EQ(ReadIndicatorButtons(&bExists), Names({"KDJ"}));
+    EXPECT_TRUE(bExists);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(".\\Group\\DefaultZB.txt", bytes));
+    EXPECT_EQ(bytes, "BOLL\r\nCCI\r\nDMI\r\nEMA\r\nKDJ\r\nMACD\r\nMA\r\nOBV\r\nPSY\r\nWR\r\n");
+    EXPECT_EQ(ReadIndicatorButtons(), DefaultIndicatorButtons());
+
+    // An existing file takes the bar's captions.
+    EXPECT_TRUE(WriteIndicatorButtons(Names({"MACD", "资金流"})));
+    ASSERT_TRUE(ReadWholeFile(".\\Group\\DefaultZB.txt", bytes));
+    EXPECT_EQ(bytes, std::string("MACD\r\n") + "资金流" + "\r\n");
+    EXPECT_EQ(ReadIndicatorButtons(), Names({"MACD", "资金流"}));
+}
+
+// Against the simulator's web server: the list is always the last stock's,
+// an index fetches nothing and leaves the list empty.
+TEST(F10IndexSim, TheListIsTheLastStocksAndIndexesFetchNothing)
+{
+    testsupport::TempDir dir;
+    StartCleanSession(dir.path());
+    ChildProcess sim;
+    ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port",
+                                           "0", "--date", "20240103"}));
+    int nAuth = 0, nQuote = 0, nHttp = 0;
+    ASSERT_EQ(std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
+    CString strBase;
+    strBase.Format("http://127.0.0.1:%d", nHttp);
+    CF10Index index;
+    index.m_baseUrl = [strBase] { return strBase; };
+    int nArrived = 0;
+    index.m_onArrived = [&] { ++nArrived; };
+
+    index.Start(600000, FALSE);
+    index.Start(600004, FALSE);
+    index.Join();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !index.Entries().empty(); }));
+    testsupport::PumpFor(200);
+    ASSERT_EQ(index.Entries().size(), 5u);
+    for (const F10IndexEntry& e : index.Entries()) EXPECT_EQ(FieldText(e.szFile).Left(6), CString("600004"));
+    EXPECT_EQ(FieldText(index.Entries()[0].szTitle), CString("公司概况"));
+    std::string cached;
+    ASSERT_TRUE(ReadWholeFile(".\\Group\\xml\\RaDuzoF10.xml", cached));
+    EXPECT_NE(cached.find("600004_1.txt"), std::string::npos);
+
+    // The Shanghai index shares its six digits with Shenzhen 000001: it has
+    // no F10 and must not show the stock's.
+    const int nBefore = nArrived;
+    index.Start(1, TRUE);
+    index.Join();
+    testsupport::PumpFor(200);
+    EXPECT_TRUE(index.Entries().empty());
+    EXPECT_EQ(nArrived, nBefore);
+    // A stock without an index on the server leaves the list as it was.
+    index.Start(600000, FALSE);
+    index.Start(999999, FALSE);
+    index.Join();
+    testsupport::PumpFor(300);
+    EXPECT_TRUE(index.Entries().empty());
+}
+
+}  // namespace
