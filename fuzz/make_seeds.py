@@ -207,3 +207,50 @@ kdj = indicator(b"KDJ", [(b"N", 9), (b"M", 3)],
                  (b"D", b"SMA(K,M)"), (b"J", b"3*K-2*D")])
 put("indicator_file", "two", bytes([0, 39]) + struct.pack("<h", 2) + macd + kdj)
 put("indicator_file", "cut", bytes([5, 30]) + struct.pack("<h", 2) + macd + kdj[:300])
+
+# -- the quote blocks' replies (first byte: the reader)
+be = lambda fmt, *v: struct.pack(">" + fmt, *v)
+put("block_replies", "index-quote", bytes([0]) + be("iih", 1, 3000000, 3) + be("iii", 3050000, 120000, 99))
+put("block_replies", "market-stats", bytes([1]) + bytes([0]) + be("ii", 3000000, 5000) + bytes(48) + be("iiii", 1, 2, 3, 4))
+put("block_replies", "flow-trades", bytes([2]) + be("ihhh", 600000, 3, 0, 3)
+    + b"".join(be("iiii", 93000 + i * 100, 10000 + i * 10, 100 * (i + 1), i % 2) for i in range(3)))
+rank_entry = lambda table, code, name: bytes([table]) + be("ii", code, 10000) + fixed(name, 8) + be("ii", 10500, 512)
+put("block_replies", "rank-tables", bytes([3]) + be("ibh", 0, 0, 3) + rank_entry(0, 600000, "浦发银行")
+    + rank_entry(8, 1000001, "平安银行") + rank_entry(11, 600004, "白云机场"))
+put("block_replies", "top-lists", bytes([4]) + be("ibh", 0, 0, 2) + bytes([0]) + be("hi", 0, 600000) + bytes(30)
+    + bytes([1]) + be("hi", 1, 1000001) + bytes(30))
+
+# -- the charts' and stock pages' replies and files (first byte: the reader)
+def minute_reply(code, layout, first, count, index=False):
+    out = be("ihiiiiibhh", code, layout, 20240105, 10000, 10500, 9900, 24100, 0, first, count)
+    for i in range(first, first + count):
+        out += be("ii", 10000 + 10 * i, 100 * (i + 1))
+        if not index:
+            out += be("i", 100000 * (i + 1))
+    return out
+
+
+put("chart_replies", "minutes", bytes([0, 0]) + minute_reply(600000, 0, 0, 5))
+put("chart_replies", "chart-minutes", bytes([1, 0]) + minute_reply(600000, 0, 0, 241))
+put("chart_replies", "index-minutes", bytes([0, 1]) + minute_reply(1, 0, 230, 20, True))
+bar_head = lambda code, count: be("ihibhhh", code, 1, 10000, 0, count, 0, count)
+put("chart_replies", "stock-bars", bytes([2, 0]) + bar_head(600000, 2)
+    + b"".join(be("iiiiiii", 20240102 + d, 10000, 10500, 9900, 10200, 5000000, 50000) + bytes(16) + be("i", 0) for d in range(2)))
+put("chart_replies", "index-bars", bytes([3, 0]) + bar_head(1, 2)
+    + b"".join(be("iiiiiii", 20240102 + d, 3000000, 3050000, 2990000, 3020000, 9000000, 90000) + be("i", 0) for d in range(2)))
+title = gbk("浦发银行发布年度报告")
+put("chart_replies", "headlines", bytes([4, 0]) + be("h", 1) + fixed("600000", 10) + bytes(1) + be("hhh", 2, 0, 2)
+    + b"".join(be("iih", 100 + i, 20240105, len(title)) + title + fixed("600000", 10) for i in range(2)))
+flow = lambda code, recs, fmt: be("ihh", code, len(recs), 0) + b"".join(struct.pack(fmt, *r) for r in recs)
+put("chart_replies", "big-order-flow", bytes([5, 0]) + flow(600000, [(93100, 300, 100), (100000, 100, 400)], ">iii"))
+put("chart_replies", "ddx", bytes([6, 0]) + be("ihh", 600000, 2, 0) + be("i", 93100) + struct.pack("<ff", 0.2, 1.5)
+    + be("i", 150200) + struct.pack("<ff", -0.1, 1.4))
+put("chart_replies", "bbd", bytes([7, 0]) + be("ih", 600000, 1) + be("i", 93100) + struct.pack("<ff", 3, 0.5))
+put("chart_replies", "stock-figures", bytes([8, 0]) + be("iiiiii", 600000, 2900000, 2000000, 1200, 15000, 20250930)
+    + fixed("银行业务", 100) + fixed("谨慎持有。", 256) + be("iii", 8500, 700, 1000))
+tool_record = lambda name: fixed(name, 20) + be("ii", 20240102, 10000) + be("ii", 20240110, 10500) + bytes(64)
+put("chart_replies", "tool-file", bytes([9, 0]) + fixed("Stock_DrawTool_VERSION1", 100)
+    + b"".join(tool_record(n) for n in ["LineTool", "GanTool", "GoldLineTool", "TextTool", "ArcTool", "PeriodLineTool"]))
+put("chart_replies", "history-news", bytes([10, 0]) + gbk('<?xml version="1.0" encoding="gb2312"?><root>'
+    '<taginfo><date>2024-01-03</date><title>公告</title><id>17</id></taginfo></root>'))
+put("chart_replies", "quick-buttons", bytes([11, 0]) + gbk("MACD\r\nKDJ\n资金流\r\n"))

@@ -38,6 +38,11 @@ constexpr UINT WM_VIEW_PORTAL = 0x8066;
 constexpr UINT WM_VIEW_CHAR = 0x8067;          // wParam a character typed elsewhere
 constexpr UINT WM_VIEW_TAKE_FOCUS = 0x75F;
 
+// Menu ids of the screening screens whose own ids (32866, 32868) the view
+// gives to the stock page's Level-2 pane buttons.
+constexpr UINT ID_MENU_KLINE_PATTERN = 32997;
+constexpr UINT ID_MENU_TECH_SHEET = 32998;
+
 // The view's timers.
 enum : UINT {
     TIMER_WATCHDOG = 1,

@@ -337,6 +337,8 @@ void CChildView::OnChartPageCommand(UINT nID)
     };
     switch (nID) {
     case 32866: case 32867: case 32868: case 32869: case 32875: {
+        // Away from a stock page the two screening ids open their screens.
+        if (!pPage && (nID == 32866 || nID == 32868)) OnDialogCommand(nID == 32866 ? ID_MENU_KLINE_PATTERN : ID_MENU_TECH_SHEET);
         if (!pPage) return;
         const short nPane = static_cast<short>(nID == 32875 ? 4 : nID - 32866);
         if (nID != 32866 && pPage->m_nL2Pane == nPane) return;
@@ -410,6 +412,13 @@ void CChildView::OnDialogCommand(UINT nID)
         PromptHistoryDownload(FALSE);
         RunScreeningDlg(nID, pFrame);
         return;
+    case ID_MENU_KLINE_PATTERN:
+    case ID_MENU_TECH_SHEET:
+        // The view's own 32866/32868 switch the stock page's Level-2 pane,
+        // so the menu reaches these screens under ids of their own.
+        PromptHistoryDownload(FALSE);
+        RunScreeningDlg(nID == ID_MENU_KLINE_PATTERN ? 32866 : 32868, pFrame);
+        return;
     case 32810: {
         PromptHistoryDownload(FALSE);
         const CTime end = theApp.GetTradeDate();
@@ -474,7 +483,7 @@ BOOL CChildView::OnViewCommand(UINT nID)
         OnChartPageCommand(nID);
         return TRUE;
     case 32906: case 32802: case 32803: case 32810: case 32812: case 32880: case 32946: case 32850:
-    case 32865: case 32905: case 33980: case 33981:
+    case 32865: case 32905: case 33980: case 33981: case ID_MENU_KLINE_PATTERN: case ID_MENU_TECH_SHEET:
         OnDialogCommand(nID);
         return TRUE;
     case 33900: case 33901: case 33902: case 33903: case 33904: {
@@ -569,7 +578,8 @@ BOOL CChildView::OnUpdateViewCommand(UINT nID, CCmdUI* pCmdUI)
         {32972, EHook::NewsHome},       {32973, EHook::NewsHome},     {32974, EHook::NewsHome},
         {32975, EHook::NewsHome},       {32976, EHook::NewsHome},     {32977, EHook::NewsHome},
         {32880, EHook::ZoomDlg},        {32946, EHook::AnomalyDlg},   {32850, EHook::Tutorial},
-        {32865, EHook::FormulaScreening}, {33980, EHook::Calculators}, {33981, EHook::Calculators},
+        {32865, EHook::FormulaScreening}, {ID_MENU_KLINE_PATTERN, EHook::FormulaScreening},
+        {ID_MENU_TECH_SHEET, EHook::FormulaScreening}, {33980, EHook::Calculators}, {33981, EHook::Calculators},
         {33900, EHook::RadarBars},      {32935, EHook::RadarWindow},  {32920, EHook::Portal},
     };
     for (const Needs& n : kNeeds) {

@@ -20,8 +20,10 @@
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarWnd.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "screening_ui/KLinePatternDlg.h"
 #include "screening_ui/PellanLineSelectDlg.h"
 #include "screening_ui/PellanPickDlg.h"
+#include "screening_ui/PellanReviewDlg.h"
 #include "screening_ui/QuickCondDlg.h"
 #include "screening_ui/QuickSelectDlg.h"
 #include "screening_ui/XGSuperDlg.h"
@@ -95,6 +97,7 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::FormulaScreening:
     case EHook::AnomalyDlg:
     case EHook::RadarWindow:
+    case EHook::Review:
         return TRUE;
     default:
         return FALSE;
@@ -157,6 +160,11 @@ BOOL RunScreeningDlg(UINT nCommand, CWnd* pParent)
     case 32802: return RunScreening<CPellanSoarPickDlg>(pParent);
     case 32803: return RunScreening<CPellanSetPickDlg>(pParent);
     case 202: return RunScreening<CXgTopDlg>(pParent);
+    case 32866: {
+        CKLinePatternDlg dlg(pParent);
+        dlg.DoModal();
+        return TRUE;
+    }
     case 32836: {
         CSuperComboShellDlg dlg(pParent);
         dlg.DoModal();
@@ -173,7 +181,14 @@ BOOL RunStageStatDlg(CWnd* pParent, const CTime& start, const CTime& end)
     dlg.DoModal();
     return TRUE;
 }
-BOOL RunReviewDlg(CWnd*, const CTime&, const CTime&) { return FALSE; }
+BOOL RunReviewDlg(CWnd* pParent, const CTime& start, const CTime& end)
+{
+    CPellanReviewDlg dlg(pParent);
+    dlg.m_timeStart = start;
+    dlg.m_timeEnd = end;
+    dlg.DoModal();
+    return TRUE;
+}
 BOOL RunAppearanceDlg(CWnd* pParent, CString& strScheme)
 {
     CAppearanceDlg dlg(pParent);

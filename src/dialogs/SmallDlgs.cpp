@@ -357,7 +357,7 @@ void CBlankDlg::OnOK()
 
 // ---------------------------------------------------------------------------
 
-CExitConfirmDlg::CExitConfirmDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CExitConfirmDlg::CExitConfirmDlg(CWnd* pParent) : CBlockPopupDlg(IDD, pParent) {}
 
 BOOL CExitConfirmDlg::CreateControls()
 {
@@ -390,36 +390,5 @@ void CExitConfirmDlg::OnSize(UINT nType, int cx, int cy)
     m_block.SetRect(0, 0, cx, cy);
 }
 
-void CExitConfirmDlg::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if (point.y < 35 && !m_block.m_rcClose.PtInRect(point)) {
-        m_bDragging = TRUE;
-        m_ptDrag = point;
-        SetCapture();
-    }
-    m_block.LButtonUp(point);
-    CDialog::OnLButtonDown(nFlags, point);
-}
 
-void CExitConfirmDlg::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (m_bDragging) {
-        m_bDragging = FALSE;
-        ReleaseCapture();
-    }
-    m_block.LButtonUp(point);
-    CDialog::OnLButtonUp(nFlags, point);
-}
 
-void CExitConfirmDlg::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (m_bDragging) {
-        CRect rc;
-        GetWindowRect(&rc);
-        SetWindowPos(nullptr, rc.left + point.x - m_ptDrag.x, rc.top + point.y - m_ptDrag.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
-    }
-    m_block.MouseMove(point);
-    CDialog::OnMouseMove(nFlags, point);
-}

@@ -8,6 +8,7 @@
 
 #include "blocks/PictureBlocks.h"
 #include "platform/ControlsList.h"
+#include "dialogs/BlockPopupDlg.h"
 #include "platform/Dialog.h"
 
 class CIndicatorDef;
@@ -152,7 +153,7 @@ protected:
 };
 
 // The borderless exit question of the main toolbar, drawn by its block.
-class CExitConfirmDlg : public CDialog
+class CExitConfirmDlg : public CBlockPopupDlg
 {
 public:
     enum : int { IDD = 648 };
@@ -168,11 +169,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnPaint(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-
-private:
-    BOOL m_bDragging = FALSE;
-    CPoint m_ptDrag;
+    CBlockBase* PopupBlock() override { return &m_block; }
+    CRect PopupCloseRect() override { return m_block.m_rcClose; }
 };

@@ -189,7 +189,7 @@ void CTimeStatBlock::MouseMove(CPoint pt)
 // ---------------------------------------------------------------------------
 // CTimeStatDlg
 
-CTimeStatDlg::CTimeStatDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CTimeStatDlg::CTimeStatDlg(CWnd* pParent) : CBlockPopupDlg(IDD, pParent) {}
 
 BOOL CTimeStatDlg::CreateControls()
 {
@@ -240,39 +240,8 @@ void CTimeStatDlg::OnPaint(CDC* pDC)
     }
 }
 
-void CTimeStatDlg::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    // The title band drags the window; the buttons act on the press.
-    if (point.y < 35 && !m_block.m_rcButtons[CTimeStatBlock::BTN_CLOSE].PtInRect(point)) {
-        m_bDragging = TRUE;
-        m_ptDrag = point;
-        SetCapture();
-    }
-    m_block.LButtonUp(point);
-    CDialog::OnLButtonDown(nFlags, point);
-}
 
-void CTimeStatDlg::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (m_bDragging) {
-        m_bDragging = FALSE;
-        ReleaseCapture();
-    }
-    CDialog::OnLButtonUp(nFlags, point);
-}
 
-void CTimeStatDlg::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (m_bDragging) {
-        CRect rc;
-        GetWindowRect(&rc);
-        SetWindowPos(nullptr, rc.left + point.x - m_ptDrag.x, rc.top + point.y - m_ptDrag.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return;
-    }
-    m_block.MouseMove(point);
-    CDialog::OnMouseMove(nFlags, point);
-}
 
 // ---------------------------------------------------------------------------
 // CBarRangeStatDlg

@@ -7,6 +7,7 @@
 
 #include "blocks/BlockBase.h"
 #include "dialogs/RangeStat.h"
+#include "dialogs/BlockPopupDlg.h"
 #include "platform/Dialog.h"
 #include "platform/GdiObjects.h"
 
@@ -56,7 +57,7 @@ private:
     void Redraw();
 };
 
-class CTimeStatDlg : public CDialog
+class CTimeStatDlg : public CBlockPopupDlg
 {
 public:
     enum : int { IDD = 418 };
@@ -82,14 +83,8 @@ protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void OnPaint(CDC* pDC) override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-
-private:
-    // A press in the title band moves the window with the mouse.
-    BOOL m_bDragging = FALSE;
-    CPoint m_ptDrag;
+    CBlockBase* PopupBlock() override { return &m_block; }
+    CRect PopupCloseRect() override { return m_block.m_rcButtons[CTimeStatBlock::BTN_CLOSE]; }
 };
 
 // The bar-range statistics dialog "时段统计" of the signal review: the same

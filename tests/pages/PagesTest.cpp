@@ -14,7 +14,7 @@
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "pages/F10Index.h"
-#include "pages/QuickButtonFile.h"
+#include "formula/QuickButtonFile.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 

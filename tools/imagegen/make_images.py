@@ -130,6 +130,23 @@ def main():
                                 f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
                                 f'</linearGradient></defs>'
                                 f'<rect x="0.5" y="0.5" width="89" height="25" rx="5" fill="url(#g)" stroke="{bottom}"/>'))
+    # tick boxes of the indicator and news-column catalogues: ticked (415), empty (416)
+    write(415, svg(13, 13, '<rect x="0.5" y="0.5" width="12" height="12" fill="#1E1E1E" stroke="#C0C0C0"/>'
+                           '<path d="M3 6.5 L5.5 9.5 L10 3.5" fill="none" stroke="#F0C040" stroke-width="1.8"/>'))
+    write(416, svg(13, 13, '<rect x="0.5" y="0.5" width="12" height="12" fill="#1E1E1E" stroke="#C0C0C0"/>'))
+    # the catalogues' close box (660 normal, 661 pressed and hover) and their
+    # "确定" (665 normal, 663 pressed, 664 hover) and "取消" (668, 666, 667) buttons
+    write(660, svg(18, 18, '<path d="M5 5 L13 13 M13 5 L5 13" stroke="#C8C8C8" stroke-width="1.8"/>'))
+    write(661, svg(18, 18, '<rect x="0.5" y="0.5" width="17" height="17" rx="2" fill="#8C2020"/>'
+                           '<path d="M5 5 L13 13 M13 5 L5 13" stroke="#FFFFFF" stroke-width="1.8"/>'))
+    for base, caption in ((663, '确定'), (666, '取消')):
+        for rid, top, bottom in ((base, '#1E3C64', '#2A5A90'), (base + 1, '#5A7AA0', '#3A5A80'), (base + 2, '#6A6A6A', '#3C3C3C')):
+            write(rid, svg(64, 24, f'<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
+                                   f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
+                                   f'</linearGradient></defs>'
+                                   f'<rect x="0.5" y="0.5" width="63" height="23" rx="3" fill="url(#g)" stroke="#A0A0A0"/>'
+                                   f'<text x="32" y="16.5" text-anchor="middle" font-family="WenQuanYi Zen Hei, Noto Sans CJK SC, sans-serif" '
+                                   f'font-size="13" fill="#FFFFFF">{caption}</text>'))
     # keyboard wizard close image (PNG 576)
     write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
 

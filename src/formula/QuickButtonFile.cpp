@@ -1,4 +1,4 @@
-#include "pages/QuickButtonFile.h"
+#include "formula/QuickButtonFile.h"
 
 #include <string>
 
