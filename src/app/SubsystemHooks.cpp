@@ -27,6 +27,7 @@
 #include "screening_ui/QuickCondDlg.h"
 #include "screening_ui/QuickSelectDlg.h"
 #include "screening_ui/XGSuperDlg.h"
+#include "screening_ui/XGTechDlg.h"
 #include "screening_ui/XgTopDlg.h"
 
 namespace {
@@ -160,6 +161,7 @@ BOOL RunScreeningDlg(UINT nCommand, CWnd* pParent)
     case 32802: return RunScreening<CPellanSoarPickDlg>(pParent);
     case 32803: return RunScreening<CPellanSetPickDlg>(pParent);
     case 202: return RunScreening<CXgTopDlg>(pParent);
+    case 32868: CXGTechDlg::OpenModal(pParent); return TRUE;
     case 32866: {
         CKLinePatternDlg dlg(pParent);
         dlg.DoModal();

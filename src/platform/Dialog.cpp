@@ -131,13 +131,17 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
     if (m_hWnd || !QApplication::instance()) return FALSE;
     // Without a parent the dialog is a window of its own, kept in front of
     // the active window (see KeepInFrontOf).
-    QWidget* parent = pParentWnd && pParentWnd->m_hWnd ? pParentWnd->m_hWnd->window() : nullptr;
+    // A WS_CHILD dialog (a property page) lies inside its parent window.
+    const bool bChild = (m_dwDlgStyle & WS_CHILD) && pParentWnd && pParentWnd->m_hWnd;
+    QWidget* parent = pParentWnd && pParentWnd->m_hWnd ? (bChild ? pParentWnd->m_hWnd : pParentWnd->m_hWnd->window())
+                                                        : nullptr;
     QPointer<QWidget> active = parent ? nullptr : QApplication::activeWindow();
     auto* w = new DialogWidget(parent);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (m_dwDlgStyle & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     if (m_dwDlgStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
     if (!(m_dwDlgStyle & WS_CAPTION)) flags = Qt::Dialog | Qt::FramelessWindowHint;
+    if (bChild) flags = Qt::Widget;
     w->setWindowFlags(flags);
     w->setSizeGripEnabled(false);
     // The system's dialog font, which the dialog units are measured in.

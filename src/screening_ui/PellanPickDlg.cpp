@@ -1,7 +1,6 @@
 #include "screening_ui/PellanPickDlg.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 #include "controls/WorkerProgressDlg.h"
@@ -119,8 +118,6 @@ UINT PellanPickScreenProc(void* pDialog)
         EndScreeningWorker(pDlg, IDCANCEL);
         return 1;
     }
-    const int n = static_cast<int>(pOwner->m_runRange.size());
-    pDlg->m_progress.SetRange(0, std::max(0, n - 1));
     // The newest day bar of each stock: period 0, no window, base date 0.
     std::unique_ptr<CXGCondition> cond = pOwner->MakeCondition(pOwner->m_nRunLevel);
     cond->m_nDataPeriod = 0;
@@ -129,22 +126,7 @@ UINT PellanPickScreenProc(void* pDialog)
     CScreeningRun run;
     run.m_range = pOwner->m_runRange;
     run.m_conditions = {cond.get()};
-    std::atomic<bool> bCancel{false};
-    run.m_isCancelled = [&] {
-        if (!bCancel && WaitForSingleObject(pDlg->m_hCancelEvent, 0) == WAIT_OBJECT_0) bCancel = true;
-        return bCancel.load();
-    };
-    const CString strName = pOwner->ScreenName();
-    run.m_onStep = [&](const ScreeningStep& step) {
-        CString caption;
-        caption.Format("%s:已选出%d个股票", strName.GetString(), step.nHits);
-        pDlg->SetWindowText(caption);
-        pDlg->m_stLine.SetWindowText("正在处理 " + step.pGoods->GetCodeText() + " " + step.pGoods->GetName());
-        pDlg->m_progress.SetPos(step.nIndex);
-    };
-    const std::vector<DWORD> hits = run.Run();
-    pDlg->m_progress.SetRange(0, 0);
-    pDlg->m_progress.SetPos(0);
+    const std::vector<DWORD> hits = RunScreeningOnProgress(pDlg, run, pOwner->ScreenName());
     StoreScreeningHits(pOwner->m_group, hits, pOwner->m_strSaveClass, pOwner->m_strSaveSector, pOwner->m_bUnsaved);
     RunOnUiThreadAndWait([pOwner] { pOwner->FillStockList(pOwner->m_group.m_arStocks, pOwner->m_group.m_strName); });
     EndScreeningWorker(pDlg, IDCANCEL);

@@ -1,6 +1,5 @@
 #include "screening_ui/QuickSelectDlg.h"
 
-#include <atomic>
 #include <algorithm>
 
 #include "controls/WorkerProgressDlg.h"
@@ -321,28 +320,11 @@ UINT QuickScreenProc(void* pDialog)
         EndScreeningWorker(pDlg, IDCANCEL);
         return 1;
     }
-    const int n = static_cast<int>(pOwner->m_runRange.size());
-    pDlg->m_progress.SetRange(0, static_cast<short>(std::max(0, n - 1)));
 
     CScreeningRun run;
     run.m_range = pOwner->m_runRange;
     for (const auto& c : pOwner->m_conditions) run.m_conditions.push_back(c.get());
-    std::atomic<bool> bCancel{false};
-    run.m_isCancelled = [&] {
-        if (!bCancel && WaitForSingleObject(pDlg->m_hCancelEvent, 0) == WAIT_OBJECT_0) bCancel = true;
-        return bCancel.load();
-    };
-    run.m_onStep = [&](const ScreeningStep& step) {
-        CString caption;
-        caption.Format("快速技术指标选股:已选出%d个股票", step.nHits);
-        pDlg->SetWindowText(caption);
-        pDlg->m_stLine.SetWindowText("正在处理 " + step.pGoods->GetCodeText() + " " + step.pGoods->GetName());
-        pDlg->m_progress.SetPos(step.nIndex);
-    };
-    const std::vector<DWORD> hits = run.Run();
-
-    pDlg->m_progress.SetRange(0, 0);
-    pDlg->m_progress.SetPos(0);
+    const std::vector<DWORD> hits = RunScreeningOnProgress(pDlg, run, "快速技术指标选股");
     StoreScreeningHits(pOwner->m_group, hits, pOwner->m_strResultClass, pOwner->m_strResultSector,
                        pOwner->m_bUnsaved);
     // The list belongs to the UI thread: refilled there before the dialog closes.
@@ -371,18 +353,7 @@ void CQuickSelectDlg::OnOpenStock()
 
 void CQuickSelectDlg::OnSave()
 {
-    if (!BuildConditions()) return;
-    if (m_conditions.empty()) {
-        AfxMessageBox("当前没有任何选股条件!");
-        return;
-    }
-    CQuickCondDlg dlg(this);
-    dlg.m_nFolder = COND_FOLDER_QUICK;
-    dlg.m_bSaveMode = 1;
-    if (dlg.DoModal() != IDOK) return;
-    std::vector<const CXGCondition*> conds;
-    for (const auto& c : m_conditions) conds.push_back(c.get());
-    WriteConditionFile(GetConditionFilePath(COND_FOLDER_QUICK, dlg.m_strCondName), conds);
+    if (BuildConditions()) SaveConditionsAs(this, COND_FOLDER_QUICK, m_conditions);
 }
 
 void CQuickSelectDlg::OnLoad()

@@ -9,6 +9,10 @@
 #include "data/StockGroup.h"
 #include "dialogs/SelectGroupDlg.h"
 #include "screening/ScreeningRun.h"
+#include "screening_ui/QuickCondDlg.h"
+#include "data/Goods.h"
+#include "platform/MessageBox.h"
+#include <atomic>
 
 void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand)
 {
@@ -70,4 +74,43 @@ void OpenRangeEntry(const CString& strEntry, const std::function<void(const CStr
     CString code;
     code.Format("%07ld", static_cast<long>(RangeEntryCode(strEntry)));
     openStock(code);
+}
+
+std::vector<DWORD> RunScreeningOnProgress(CWorkerProgressDlg* pDlg, CScreeningRun& run, const CString& strTitle)
+{
+    const int n = static_cast<int>(run.m_range.size());
+    pDlg->m_progress.SetRange(0, static_cast<short>(std::max(0, n - 1)));
+    std::atomic<bool> bCancel{false};
+    run.m_isCancelled = [&] {
+        if (!bCancel && WaitForSingleObject(pDlg->m_hCancelEvent, 0) == WAIT_OBJECT_0) bCancel = true;
+        return bCancel.load();
+    };
+    run.m_onStep = [&](const ScreeningStep& step) {
+        CString caption;
+        caption.Format("%s:已选出%d个股票", strTitle.GetString(), step.nHits);
+        pDlg->SetWindowText(caption);
+        pDlg->m_stLine.SetWindowText("正在处理 " + step.pGoods->GetCodeText() + " " + step.pGoods->GetName());
+        pDlg->m_progress.SetPos(step.nIndex);
+    };
+    std::vector<DWORD> hits = run.Run();
+    run.m_isCancelled = nullptr;
+    run.m_onStep = nullptr;
+    pDlg->m_progress.SetRange(0, 0);
+    pDlg->m_progress.SetPos(0);
+    return hits;
+}
+
+BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& conditions)
+{
+    if (conditions.empty()) {
+        AfxMessageBox("当前没有任何选股条件!");
+        return FALSE;
+    }
+    CQuickCondDlg dlg(pParent);
+    dlg.m_nFolder = static_cast<short>(nFolder);
+    dlg.m_bSaveMode = 1;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    std::vector<const CXGCondition*> conds;
+    for (const auto& c : conditions) conds.push_back(c.get());
+    return WriteConditionFile(GetConditionFilePath(nFolder, dlg.m_strCondName), conds);
 }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "screening/ConditionFile.h"
 
 class CGoods;
+class CScreeningRun;
 class CStockGroup;
 class CWnd;
 class CWorkerProgressDlg;
@@ -30,3 +32,12 @@ BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector);
 BOOL SaveHitsToChosenSector(CWnd* pParent, CStockGroup& group, CString& strClass, CString& strSector, int& bUnsaved);
 // Opens the stock of a range entry in the main view as a typed "%07ld" code.
 void OpenRangeEntry(const CString& strEntry, const std::function<void(const CString&)>& openStock);
+
+// The run on the progress dialog's worker: the progress spans the run's
+// range, every screened stock sets the caption ("<title>:已选出%d个股票"), the
+// status line and the position, and the dialog's cancel event stops it. The
+// progress is reset afterwards; the hits in range order.
+std::vector<DWORD> RunScreeningOnProgress(CWorkerProgressDlg* pDlg, CScreeningRun& run, const CString& strTitle);
+// "保存条件": asks a name for the conditions (none: "当前没有任何选股条件!")
+// and writes them into the folder's file of that name. TRUE when written.
+BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& conditions);
