@@ -264,7 +264,9 @@ BOOL CIndexQuoteBlock::DecodeStatsReply(const BYTE* pBody, int nLength)
         p->m_fBase = fPreClose;
         StoreField(pIndex, p->m_nFieldId, p->m_fValue);
         if (!pStore) continue;
-        const short nCount = static_cast<short>(p->m_fValue);
+        // Counts of stocks; a value no count can be is taken as 0.
+        const float fCount = p->m_fValue;
+        const short nCount = fCount > -32768.0f && fCount < 32768.0f ? static_cast<short>(fCount) : 0;
         if (p->m_nFieldId == FIELD_ADVANCING) pStore->m_nUpCount = nCount;
         else if (p->m_nFieldId == FIELD_DECLINING) pStore->m_nDownCount = nCount;
         else if (p->m_nFieldId == -5) pStore->m_nFlatCount = nCount;

@@ -44,7 +44,8 @@ BOOL DecodeMinuteHeader(const BYTE* p, int nLength, MinuteReplyHeader& head)
 
 int DecodeMinutes(const BYTE* p, int nLength, const MinuteReplyHeader& head, BOOL bIndex, MinuteRecord* pMinutes)
 {
-    const int nFirst = std::max<int>(head.nFirst, 0);
+    // A first minute beyond the day decodes nothing and ends the day there.
+    const int nFirst = std::min<int>(std::max<int>(head.nFirst, 0), MINUTE_SLOTS);
     const int nEnd = std::min<int>(nFirst + std::max<int>(head.nCount, 0), MINUTE_SLOTS);
     if (!p || !pMinutes || nLength < MINUTE_REPLY_HEAD) return nFirst;
     const int nSize = MinuteSize(head.nLayout, bIndex);

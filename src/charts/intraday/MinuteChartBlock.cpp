@@ -244,7 +244,7 @@ BOOL CMinuteChartBlock::TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDr
         m_bFresh = FALSE;
     }
     CGoods* pStock = GetStock();
-    const int nFirst = std::max<int>(head.nFirst, 0);
+    const int nFirst = std::min<int>(std::max<int>(head.nFirst, 0), MINUTE_SLOTS);
     const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), m_pMinutes.get());
     m_nMinuteCount = static_cast<short>(nEnd);
     OnMinutesChanged(nFirst, nEnd, bDraw);

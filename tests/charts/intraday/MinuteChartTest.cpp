@@ -349,6 +349,18 @@ TEST_F(MinuteChartTest, LayoutMenuSendsEachPaneRequestOnce)
     EXPECT_EQ(c->m_nDataKind, 1);
 }
 
+TEST_F(MinuteChartTest, AFirstMinuteBeyondTheDayDecodesNothing)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 10)));
+    // A broken reply must not make the chart count (and cache) minutes it
+    // does not have.
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 1, 30000, 0)));
+    EXPECT_LE(c->m_nMinuteCount, MINUTE_SLOTS);
+    MinuteRecord cached[MINUTE_SLOTS];
+    EXPECT_LE(ReadMinuteCache(GetDataTables().FindStock(600000)->GetMinuteFilePath(), 20240105, cached), MINUTE_SLOTS);
+}
+
 // -- Level-2 panes
 
 std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)
