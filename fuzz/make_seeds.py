@@ -254,3 +254,20 @@ put("chart_replies", "tool-file", bytes([9, 0]) + fixed("Stock_DrawTool_VERSION1
 put("chart_replies", "history-news", bytes([10, 0]) + gbk('<?xml version="1.0" encoding="gb2312"?><root>'
     '<taginfo><date>2024-01-03</date><title>公告</title><id>17</id></taginfo></root>'))
 put("chart_replies", "quick-buttons", bytes([11, 0]) + gbk("MACD\r\nKDJ\n资金流\r\n"))
+
+# -- condition files (first byte: the folder, 0 quick, 1 super, 2 technical)
+def cond_text(text):
+    b = text.encode("ascii")[:COND_TEXT - 1]
+    return b + bytes(COND_TEXT - len(b))
+
+
+def condition(ctype, kind, days, texts=(), base_date=0, period=0):
+    return struct.pack("<hhhih", ctype, period, kind, base_date, days) + b"".join(cond_text(t) for t in texts)
+
+
+COND_TEXT = 32
+put("condition_file", "quick", bytes([0]) + struct.pack("<h", 3) + condition(1, 1, 3, ("KDJ", "K", "D"))
+    + condition(5, 1, 1) + condition(6, 3, 5))
+put("condition_file", "technical", bytes([2]) + struct.pack("<h", 4) + condition(8, 0, 1, ("KDJ", "K", "20", "80"))
+    + condition(9, 1, 2, ("MACD", "MACD")) + condition(0, 2, 1, base_date=-20240301) + condition(1, 2, 3, ("MA", "MA1", "MA2")))
+put("condition_file", "super-cut", bytes([1]) + struct.pack("<h", 2) + condition(4, 1, 1, ("MACD", "DIFF"))[:30])

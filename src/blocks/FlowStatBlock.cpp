@@ -1,5 +1,7 @@
 #include "blocks/FlowStatBlock.h"
 
+#include <climits>
+
 #include <algorithm>
 
 #include "blocks/BlockHost.h"
@@ -17,6 +19,15 @@
 #include "platform/Wnd.h"
 
 namespace {
+
+// Volumes of a day fit an int; a broken reply's are held at its limits
+// rather than wrapped.
+int SaturatedSum(double a, double b)
+{
+    const double d = a + b;
+    if (!(d > -2147483648.0)) return d != d ? static_cast<int>(a) : INT_MIN;
+    return d < 2147483647.0 ? static_cast<int>(d) : INT_MAX;
+}
 
 int Seconds(int nTime)
 {
@@ -166,10 +177,10 @@ void CFlowStatBlock::BuildSlots()
         const int b = std::min(m_pGridPane->PriceToBin(t.fPrice), nBins - 1);
         s.fPrice[b] = t.fPrice;
         if (t.nSide == 2) {
-            s.nBuyVolume[b] = static_cast<int>(s.nBuyVolume[b] + t.fVolume);
+            s.nBuyVolume[b] = SaturatedSum(s.nBuyVolume[b], t.fVolume);
             ++s.nBuyCount[b];
         } else if (t.nSide == 1) {
-            s.nSellVolume[b] = static_cast<int>(s.nSellVolume[b] + t.fVolume);
+            s.nSellVolume[b] = SaturatedSum(s.nSellVolume[b], t.fVolume);
             ++s.nSellCount[b];
         }
     }
@@ -188,8 +199,8 @@ void CFlowStatBlock::SumSlots()
     for (size_t i = 0; i < n; ++i) {
         const FlowSlot& s = m_slots[i];
         for (size_t b = 0; b < s.nBuyVolume.size(); ++b) {
-            m_slotBuy[i] += s.nBuyVolume[b];
-            m_slotSell[i] += s.nSellVolume[b];
+            m_slotBuy[i] = SaturatedSum(m_slotBuy[i], s.nBuyVolume[b]);
+            m_slotSell[i] = SaturatedSum(m_slotSell[i], s.nSellVolume[b]);
             m_slotBuyCount[i] += s.nBuyCount[b];
             m_slotSellCount[i] += s.nSellCount[b];
         }
@@ -203,8 +214,8 @@ void CFlowStatBlock::SumBins()
     m_binSell.assign(nBins, 0);
     for (const FlowSlot& s : m_slots)
         for (size_t b = 0; b < nBins && b < s.nBuyVolume.size(); ++b) {
-            m_binBuy[b] += s.nBuyVolume[b];
-            m_binSell[b] += s.nSellVolume[b];
+            m_binBuy[b] = SaturatedSum(m_binBuy[b], s.nBuyVolume[b]);
+            m_binSell[b] = SaturatedSum(m_binSell[b], s.nSellVolume[b]);
         }
 }
 
