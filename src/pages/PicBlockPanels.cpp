@@ -397,9 +397,11 @@ void CPicBlock::ExpandSidePanel()
     SetSidePanel(0);
     GetPicPageFlags().m_bNormalLayout = FALSE;
     m_bSideExpanded = TRUE;
+    // Over the whole page until a click has set the panel's own rectangle.
+    const CRect rc = m_rcSideRestore.IsRectEmpty() ? m_rect : m_rcSideRestore;
     if (m_pSidePanel) {
         m_pSidePanel->m_bHide = FALSE;
-        m_pSidePanel->SetRect(m_rcSideRestore.left, m_rcSideRestore.top, m_rcSideRestore.right, m_rcSideRestore.bottom);
+        m_pSidePanel->SetRect(rc.left, rc.top, rc.right, rc.bottom);
         m_pSidePanel->RemoveData();
         m_pSidePanel->AddData();
     }
