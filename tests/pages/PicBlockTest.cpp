@@ -109,7 +109,9 @@ TEST(PicLayout, RectanglesByLevelModeAndClass)
         EXPECT_EQ(lay.sideBar, c.sideBar);
         EXPECT_EQ(lay.quote10, c.quote10);
         EXPECT_EQ(lay.quote5, c.quote5);
-        if (!c.rank.IsRectEmpty()) EXPECT_EQ(lay.rank, c.rank);
+        if (!c.rank.IsRectEmpty()) {
+            EXPECT_EQ(lay.rank, c.rank);
+        }
         EXPECT_EQ(lay.paneBar, c.paneBar);
         EXPECT_EQ(lay.indicatorBar, c.indicatorBar);
         EXPECT_EQ(lay.chartBar, c.chartBar);
@@ -366,6 +368,8 @@ TEST_F(PicPageTest, TypedCodesAndPaging)
 
     // PageDown walks the page's sector and wraps at its end.
     p.m_groupSH.m_arStocks.clear();
+    p.m_groupSH.m_strClass = "自定义板块";
+    p.m_groupSH.m_nSortDir = 0;
     for (int nCode : {600000, 600001, 600004}) p.m_groupSH.InsertStock(GetDataTables().FindStock(nCode));
     ASSERT_TRUE(p.KeyDown(VK_NEXT));
     EXPECT_EQ(p.m_nStockId, 600000);
@@ -427,13 +431,10 @@ TEST_F(PicPageTest, MouseDragLineRankFoldAndQuoteToggle)
     EXPECT_EQ(pages.m_nOffset, 25);
 }
 
-UINT FindItem(CMenu& menu, const CString& strText)
+int FindItem(CMenuEx& menu, const CString& strText)
 {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        CString s;
-        menu.GetMenuString(static_cast<UINT>(i), s, MF_BYPOSITION);
-        if (s == strText) return menu.GetMenuItemID(i);
-    }
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        if (menu.GetItem(i) && menu.GetItem(i)->m_strText == strText) return menu.GetItem(i)->m_nID;
     return 0;
 }
 
@@ -451,24 +452,28 @@ TEST_F(PicPageTest, ContextMenuAndSectorCommands)
     CMenuEx menu;
     menu.CreatePopupMenu();
     p.AppendContextMenu(&menu, CPoint(100, 100));
-    EXPECT_EQ(menu.GetMenuItemID(0), 34000u);
-    EXPECT_EQ(menu.GetMenuItemID(1), 34001u);
-    EXPECT_EQ(FindItem(menu, "技术分析\tF5"), 34002u);
-    EXPECT_EQ(FindItem(menu, "个股资料\tF10"), 32826u);
-    EXPECT_EQ(FindItem(menu, "成交明细\tF1"), 34004u);
-    EXPECT_EQ(FindItem(menu, "分价表\tF2"), 34005u);
-    EXPECT_EQ(menu.GetMenuItemID(menu.GetMenuItemCount() - 1), 34007u);
-    CMenu* pSectors = menu.GetSubMenu(menu.GetMenuItemCount() - 2);
-    ASSERT_NE(pSectors, nullptr);
+    EXPECT_EQ(menu.GetItem(0)->m_nID, 34000);
+    EXPECT_EQ(menu.GetItem(0)->m_strText, "上一股票");
+    EXPECT_EQ(menu.GetItem(1)->m_nID, 34001);
+    EXPECT_EQ(FindItem(menu, "技术分析\tF5"), 34002);
+    EXPECT_EQ(FindItem(menu, "个股资料\tF10"), 32826);
+    EXPECT_EQ(FindItem(menu, "成交明细\tF1"), 34004);
+    EXPECT_EQ(FindItem(menu, "分价表\tF2"), 34005);
+    const int nCount = menu.GetMenuItemCount();
+    EXPECT_EQ(menu.GetItem(nCount - 1)->m_nID, 34007);
+    EXPECT_EQ(menu.GetItem(nCount - 1)->m_strText, "编辑板块...");
+    const CMenuExItem* pPopup = menu.GetItem(nCount - 2);
+    ASSERT_TRUE(pPopup && pPopup->m_pSubMenu);
+    EXPECT_EQ(pPopup->m_strText, "加入自选股");
+    CMenuEx* pSectors = pPopup->m_pSubMenu;
     EXPECT_EQ(pSectors->GetMenuItemCount(), 47);
-    EXPECT_EQ(pSectors->GetMenuItemID(46), 34098u);
-    for (int i = 0; i < pSectors->GetMenuItemCount(); ++i) EXPECT_LT(pSectors->GetMenuItemID(i), 34099u);
+    EXPECT_EQ(pSectors->GetItem(46)->m_nID, 34098);
+    for (int i = 0; i < pSectors->GetMenuItemCount(); ++i) EXPECT_LT(pSectors->GetItem(i)->m_nID, 34099);
 
     // A submenu id adds the stock to that sector and says so.
     testsupport::MessageBoxRecorder boxes;
-    const UINT nId = pSectors->GetMenuItemID(3);
-    CString strName;
-    pSectors->GetMenuString(3, strName, MF_BYPOSITION);
+    const UINT nId = static_cast<UINT>(pSectors->GetItem(3)->m_nID);
+    const CString strName = pSectors->GetItem(3)->m_strText;
     ASSERT_TRUE(p.OnContextCommand(nId));
     EXPECT_TRUE(IsStockInGroup("自定义板块", strName, 600000));
     ASSERT_EQ(boxes.Texts().size(), 1u);
@@ -487,8 +492,8 @@ TEST_F(PicPageTest, ContextMenuAndSectorCommands)
     CMenuEx kmenu;
     kmenu.CreatePopupMenu();
     p.AppendContextMenu(&kmenu, CPoint(100, 100));
-    EXPECT_EQ(FindItem(kmenu, "即时分析\tF5"), 34002u);
-    EXPECT_EQ(FindItem(kmenu, "分价表\tF2"), 0u);
+    EXPECT_EQ(FindItem(kmenu, "即时分析\tF5"), 34002);
+    EXPECT_EQ(FindItem(kmenu, "分价表\tF2"), 0);
 
     // "01" opens the price-history table of the K-line chart as screen 15.
     ASSERT_TRUE(p.OnKeyCode("01"));
