@@ -97,6 +97,7 @@ public:
     void RebuildTabChart();
     BOOL ToggleChartMode(const CString& strCode = CString());
     void OnChartButton(short nCode);
+    BOOL StepChartPeriod();
     // Command 32902: the tick detail side panel expanded over the page.
     void ExpandSidePanel();
 

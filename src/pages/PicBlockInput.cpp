@@ -207,7 +207,9 @@ int CPicBlock::OnKeyCode(CString strCode)
             if (CPageHost* pPages = GetPageHost()) pPages->StartAnnualReport(m_nStockId);
     } else if (strCode == "08" && m_nChartMode == 0) {
         ToggleChartMode(strCode);
-        if (m_pChart) m_pChart->OnKeyCode(strCode);
+        StepChartPeriod();
+    } else if (strCode == "08" && m_nChartMode == 1) {
+        bHandled = StepChartPeriod();
     } else {
         m_strKeyCode = strCode;
         bHandled = m_pChart ? m_pChart->OnKeyCode(strCode) : FALSE;

@@ -384,7 +384,7 @@ void CPicBlock::OnChartButton(short nCode)
         pHis->m_nPeriod = kBefore[nCode - 11];
         pHis->m_nHotItem = -1;
         pHis->m_bMinuteListOpen = FALSE;
-        pHis->OnKeyCode("08");
+        StepChartPeriod();
         break;
     }
     default:
@@ -406,4 +406,13 @@ void CPicBlock::ExpandSidePanel()
         m_pSidePanel->AddData();
     }
     RedrawAll();
+}
+
+// "08" advances the K-line chart's period by one; a chart that does not take
+// the typed code steps on its F8 key.
+BOOL CPicBlock::StepChartPeriod()
+{
+    if (!m_pChart) return FALSE;
+    if (m_pChart->OnKeyCode("08")) return TRUE;
+    return dynamic_cast<CHisPic*>(m_pChart.get()) ? m_pChart->KeyDown(VK_F8) : FALSE;
 }
