@@ -2,6 +2,9 @@
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "app/SubsystemHooks.h"
+#include "charts/history/DataWindows.h"
+#include "dialogs/SmallDlgs.h"
 #include "pages/PicBlock.h"
 #include "platform/Wnd.h"
 
@@ -50,6 +53,24 @@ CPoint CAppPageHost::GetMousePos()
 }
 
 BOOL CAppPageHost::IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+
+void CAppPageHost::ShowDetector(BOOL bMainForce, const CString& strCode)
+{
+    ShowDetectorFor(bMainForce ? 32840 : 32837, strCode);
+}
+
+BOOL CAppPageHost::AskBigOrderThreshold(int& nValue)
+{
+    CBigOrderSetDlg dlg(m_pView);
+    dlg.SetResultPtr(&nValue);
+    return dlg.DoModal() == IDOK;
+}
+
+void CAppPageHost::ShowPriceQueryBar()
+{
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    if (bar.IsWindow() && !bar.IsWindowVisible()) bar.ShowWindow(SW_SHOW);
+}
 
 BOOL DeliverPageMessage(CChildView* pView, UINT nMessage, WPARAM wParam)
 {

@@ -20,6 +20,9 @@ public:
     void SetSplitterOffset(int nOffset) override;
     CPoint GetMousePos() override;
     BOOL IsCtrlDown() override;
+    void ShowDetector(BOOL bMainForce, const CString& strCode) override;
+    BOOL AskBigOrderThreshold(int& nValue) override;
+    void ShowPriceQueryBar() override;
 
 private:
     CChildView* m_pView;
