@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 4: {
-        HeadlineReply reply;
-        if (DecodeHeadlineReply(p, n, reply))
+        ChartHeadlineReply reply;
+        if (DecodeChartHeadlineReply(p, n, reply))
             fuzz::FuzzCheck(reply.items.size() <= static_cast<size_t>(n), "headlines in the body");
         break;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ChartFactoryImpl.h"
+#include "app/PageHostImpl.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
@@ -248,7 +249,8 @@ CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, c
 CChildView::CChildView()
     : m_pServices(std::make_unique<CServices>(*this)),
       m_pHost(std::make_unique<CHost>(*this)),
-      m_pChartFactory(std::make_unique<CAppChartFactory>())
+      m_pChartFactory(std::make_unique<CAppChartFactory>()),
+      m_pPageHost(std::make_unique<CAppPageHost>(this))
 {
     LoadTagList();
     m_downloadDlg.m_pView = this;

@@ -23,6 +23,7 @@
 #include "platform/Wnd.h"
 
 class CAppChartFactory;
+class CAppPageHost;
 class CBlockBase;
 class CCmdUI;
 class CGroupUpdateDlg;
@@ -327,6 +328,7 @@ private:
     std::unique_ptr<CHost> m_pHost;
     // The charts the pages ask for, installed while the view exists.
     std::unique_ptr<CAppChartFactory> m_pChartFactory;
+    std::unique_ptr<CAppPageHost> m_pPageHost;
     CString m_strStatusText;
     // The address the home web window shows.
     CString m_strHomeUrl;

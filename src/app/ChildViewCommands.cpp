@@ -13,6 +13,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/PicBlock.h"
 #include "blocks/TopListBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -341,8 +342,8 @@ void CChildView::OnChartPageCommand(UINT nID)
         if (!pPage && (nID == 32866 || nID == 32868)) OnDialogCommand(nID == 32866 ? ID_MENU_KLINE_PATTERN : ID_MENU_TECH_SHEET);
         if (!pPage) return;
         const short nPane = static_cast<short>(nID == 32875 ? 4 : nID - 32866);
-        if (nID != 32866 && pPage->m_nL2Pane == nPane) return;
-        pPage->m_nL2Pane = nPane;
+        if (nID != 32866 && pPage->m_nSidePanel == nPane) return;
+        pPage->m_nSidePanel = nPane;
         reinit();
         return;
     }
@@ -350,26 +351,15 @@ void CChildView::OnChartPageCommand(UINT nID)
     case 32904: {
         if (!pPage) return;
         const short nTab = nID == 32878 ? 5 : 6;
-        if (pPage->m_nViewTab == nTab) return;
-        pPage->m_nViewTab = nTab;
+        if (pPage->m_nTab == nTab) return;
+        pPage->m_nTab = nTab;
         reinit();
         return;
     }
     case 32902:
         if (!pPage) return;
         theApp.m_bChartFocus = FALSE;
-        if (CBlockBase* pChart = pPage->GetChart()) {
-            pChart->m_bHide = FALSE;
-            const CRect rc = pChart->m_rect;
-            pChart->SetRect(rc.left, rc.top, rc.right, rc.bottom);
-            pChart->RemoveData();
-            pChart->AddData();
-        }
-        if (CDC* pDC = IsWindow() ? CWnd::GetDC() : nullptr) {
-            pDC->SetBkMode(TRANSPARENT);
-            pPage->Draw(pDC, TRUE);
-            CWnd::ReleaseDC(pDC);
-        }
+        pPage->ExpandSidePanel();
         return;
     case 32860:
         if (m_pBlock) m_pBlock->OnKeyCode("08");

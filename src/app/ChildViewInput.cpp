@@ -12,6 +12,7 @@
 #include "blocks/MenuEx.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/PicBlock.h"
 #include "platform/ScrollBar.h"
 
 CBlockBase* CChildView::InputBlock() const

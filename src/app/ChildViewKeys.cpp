@@ -11,6 +11,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/PicBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"
@@ -260,9 +261,9 @@ void CChildView::RunKeyCommand(const CString& strCode)
         pPage->SetStockId(m_pBlock ? m_pBlock->m_nStockId : 10);
         pPage->m_nChartMode = 0;
         if (strCode[1] == '6')
-            pPage->m_nViewTab = 5;
+            pPage->m_nTab = 5;
         else
-            pPage->m_nL2Pane = static_cast<short>(strCode[1] - '1');
+            pPage->m_nSidePanel = static_cast<short>(strCode[1] - '1');
         ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
         return;
     }

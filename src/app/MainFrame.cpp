@@ -1,6 +1,7 @@
 // The main frame: creation, geometry, the tray, the caption strip, the
 // menu's owner drawing and command states, closing, the sector-index names.
 #include "app/MainFrame.h"
+#include "app/PageHostImpl.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -477,10 +478,12 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_CONSULT_URL:
     case WM_FRAME_NEWS_TEXT:
     case WM_FRAME_NEWS_TREE:
-    case WM_FRAME_NEWS_TITLES:
     case WM_FRAME_VIEW_TAB:
     case WM_FRAME_SIDE_PANEL:
     case WM_FRAME_CHART_BUTTON:
+        DeliverPageMessage(GetChildView(), message, wParam);
+        return 0;
+    case WM_FRAME_NEWS_TITLES:
     case WM_FRAME_INDEX_BUTTON:
         // The windows and pages that send these come with their subsystems.
         return 0;

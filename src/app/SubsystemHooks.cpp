@@ -206,6 +206,15 @@ BOOL ShowDetector(UINT nCommand)
     return FALSE;
 }
 
+BOOL ShowDetectorFor(UINT nCommand, const CString& strCode)
+{
+    if (!ShowDetector(nCommand)) return FALSE;
+    CDetectDlgBase* pDlg = nCommand == 32837 ? static_cast<CDetectDlgBase*>(g_pHolderDetect.get())
+                                             : static_cast<CDetectDlgBase*>(g_pMainForceDetect.get());
+    if (pDlg && pDlg->IsWindow()) pDlg->SelectStock(strCode);
+    return TRUE;
+}
+
 void DestroyDetectors()
 {
     g_pHolderDetect.reset();

@@ -94,6 +94,8 @@ BOOL RunReviewDlg(CWnd* pParent, const CTime& start, const CTime& end);
 BOOL RunAppearanceDlg(CWnd* pParent, CString& strScheme);
 // Shows the modeless detector of the command (32837, 32840).
 BOOL ShowDetector(UINT nCommand);
+// The same detector with a six-digit stock code selected.
+BOOL ShowDetectorFor(UINT nCommand, const CString& strCode);
 // Destroys the frame's modeless tool windows (the detectors and the
 // unusual-movement list); the frame calls it as it goes.
 void DestroyDetectors();

@@ -469,7 +469,7 @@ void CQuoteListBlock::OpenSelectedStock()
         return;
     }
     if (!pRow || pRow->m_nFullCode < 0) return;
-    auto* pPage = new CPicBlock;
+    auto* pPage = NewStockPage();
     pPage->SetStockId(pRow->m_nFullCode);
     CopySectorContext(pRow->m_nFullCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH, m_group);
     if (pHost) pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);

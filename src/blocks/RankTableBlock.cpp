@@ -223,7 +223,7 @@ BOOL CRankTableBlock::OpenSelected()
     const int nCode = GetSelectedCode();
     CBlockHost* pHost = GetBlockHost();
     if (!nCode || !pHost) return FALSE;
-    auto* pPage = new CPicBlock;
+    auto* pPage = NewStockPage();
     CStockGroup& ctx = nCode > 999999 ? pPage->m_groupSZ : pPage->m_groupSH;
     CopySectorContext(ctx, m_group);
     pPage->m_nStockId = nCode;

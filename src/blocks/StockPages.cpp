@@ -213,13 +213,22 @@ void CChartPage::EndReplay() { if (m_pChart) m_pChart->EndReplay(); }
 void CChartPage::ShowControlBars() { if (m_pChart) m_pChart->ShowControlBars(); }
 bool CChartPage::CanAddToGroup() { return false; }
 
-CPicBlock::CPicBlock()
+namespace {
+
+CStockPage* (*g_pStockPageMaker)() = nullptr;
+
+}  // namespace
+
+CStockPage* NewStockPage() { return g_pStockPageMaker ? g_pStockPageMaker() : new CStockPage; }
+void SetStockPageMaker(CStockPage* (*pMaker)()) { g_pStockPageMaker = pMaker; }
+
+CStockPage::CStockPage()
 {
     m_wBasicsType = 11261;
     m_dwBasicsID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
 }
 
-void CPicBlock::SetStockId(long nFullCode)
+void CStockPage::SetStockId(long nFullCode)
 {
     CChartPage::SetStockId(nFullCode);
     CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nFullCode));

@@ -71,27 +71,32 @@ protected:
     BOOL m_bInitDone = FALSE;
 };
 
-class CPicBlock : public CChartPage
+// The single-stock page as lower code opens it: the sector context and the
+// chart mode a creator sets before the view shows it. This chart-only form
+// serves where the application has installed no full page.
+class CStockPage : public CChartPage
 {
 public:
-    CPicBlock();
+    CStockPage();
     void SetStockId(long nFullCode) override;
 
     // The sector walked while a Shenzhen stock (full code above 999999) is
     // shown, and the one for Shanghai stocks.
     CStockGroup m_groupSZ;
     CStockGroup m_groupSH;
-    // 0 the intraday chart, 1 the K-line chart, other values the
-    // flow-statistics block.
+    // 0 the intraday chart, 1 the K-line chart, 2 the flow-statistics block.
     short m_nChartMode = 0;
     // 1 for the pages of 五彩K线 and Tavrin三绝.
     int m_bSpecial = 0;
-    short m_nViewTab = 0;
-    // The Level-2 pane shown (0-4).
-    short m_nL2Pane = 0;
-    // The side panel beside the chart; none on this page yet.
-    CBlockBase* m_pSidePanel = nullptr;
+    // The tab under the quote panel (0-7) and the Level-2 side panel (0-4).
+    short m_nTab = 0;
+    short m_nSidePanel = 0;
 };
+
+// Makes the single-stock page a creator shows: the application installs the
+// full page; without a maker the chart-only form above.
+CStockPage* NewStockPage();
+void SetStockPageMaker(CStockPage* (*pMaker)());
 
 class CIndexTrendBlock : public CChartPage
 {

@@ -142,7 +142,7 @@ int CStockPickBlock::KeyDown(UINT nChar)
             }
             return TRUE;
         }
-        auto* pPage = new CPicBlock;
+        auto* pPage = NewStockPage();
         CStockGroup& ctx = pGoods->GetFullCode() > 999999 ? pPage->m_groupSZ : pPage->m_groupSH;
         ctx.m_nTypeMask = m_group.m_nTypeMask;
         ctx.m_strClass = m_group.m_strClass;

@@ -7,6 +7,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/PicBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"
@@ -195,9 +196,9 @@ TEST_F(KeyCodes, ChartCodesAndSortCodesActOnTheCurrentPage)
     auto* pPage = Current<CPicBlock>();
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600001) << "the current block's stock";
-    EXPECT_EQ(pPage->m_nL2Pane, 2);
+    EXPECT_EQ(pPage->m_nSidePanel, 2);
     v->RunKeyCommand("76");
-    EXPECT_EQ(Current<CPicBlock>()->m_nViewTab, 5);
+    EXPECT_EQ(Current<CPicBlock>()->m_nTab, 5);
 
     // Sort codes act on a list page only; the name column is no sort.
     CBlockBase* pChart = v->m_pBlock;

@@ -15,6 +15,7 @@
 #include "app/StockApp.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/PicBlock.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"

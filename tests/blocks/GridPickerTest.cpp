@@ -237,7 +237,7 @@ TEST_F(PickerTest, LayoutHitTestAndOpening)
     EXPECT_EQ(picker.HitTest(rc.TopLeft()), 1);
     EXPECT_EQ(picker.HitTest(CPoint(rc.right + 1, rc.top)), -1);
     picker.LButtonUp(CPoint(rc.left + 1, rc.top + 1));
-    auto* pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
+    auto* pPage = dynamic_cast<CStockPage*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600001);
     EXPECT_EQ(host.m_screens.back(), SCREEN_STOCK_PAGE);

@@ -178,7 +178,7 @@ TEST_F(QuoteListInputTest, ClicksSelectRowsAndEnterOpensTheStockPage)
     EXPECT_EQ(list.KeyDown(VK_RETURN), 1);
     ASSERT_EQ(host.m_shown.size(), 1u);
     EXPECT_EQ(host.m_screens.back(), SCREEN_STOCK_PAGE);
-    auto* pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
+    auto* pPage = dynamic_cast<CStockPage*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 1000001);
     EXPECT_EQ(pPage->m_groupSZ.m_strName, CString("沪深股票")) << "full code above 999999: the first slot";
@@ -192,7 +192,7 @@ TEST_F(QuoteListInputTest, ClicksSelectRowsAndEnterOpensTheStockPage)
     ASSERT_GE(nSh, 0);
     list.LButtonDblClk(RowPoint(list, nSh));
     ASSERT_EQ(host.m_shown.size(), 2u);
-    pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
+    pPage = dynamic_cast<CStockPage*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600000);
     EXPECT_EQ(pPage->m_groupSH.m_strName, CString("沪深股票"));

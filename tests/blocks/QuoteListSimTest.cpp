@@ -175,7 +175,7 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
     ASSERT_EQ(list.KeyDown(VK_RETURN), 1);
     ASSERT_EQ(host->m_screens.size(), 1u);
     EXPECT_EQ(host->m_screens[0], SCREEN_STOCK_PAGE);
-    auto* pPage = dynamic_cast<CPicBlock*>(host->m_shown[0].get());
+    auto* pPage = dynamic_cast<CStockPage*>(host->m_shown[0].get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, nSelected);
     EXPECT_EQ(pPage->m_groupSH.m_nSortField, FIELD_LAST);

@@ -297,7 +297,7 @@ TEST_F(RankTableTest, KeysMoveTheSelectionAndStepTheSector)
     EXPECT_TRUE(block.KeyDown(VK_DOWN)) << "Down on the last row still answers TRUE";
     EXPECT_TRUE(block.KeyDown(VK_RETURN));
     ASSERT_EQ(host.m_screens.back(), SCREEN_STOCK_PAGE);
-    auto* pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
+    auto* pPage = dynamic_cast<CStockPage*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600000);
     EXPECT_EQ(pPage->m_groupSH.m_nTypeMask, block.m_group.m_nTypeMask);
@@ -342,7 +342,7 @@ TEST_F(RankTableTest, ClicksSelectAndDoubleClicksOpen)
     // The title strip is no row.
     EXPECT_EQ(block.HitTable(CPoint(t.m_rect.left + 20, t.m_rect.top + 1)), -1);
     block.LButtonDblClk(ptRow1);
-    auto* pPage = dynamic_cast<CPicBlock*>(host.m_shown.back().get());
+    auto* pPage = dynamic_cast<CStockPage*>(host.m_shown.back().get());
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, 600036);
 }

@@ -63,7 +63,7 @@ void OpenStockChartPage(int nFullCode)
 {
     CBlockHost* pHost = GetBlockHost();
     if (!pHost) return;
-    auto* pPage = new CPicBlock;
+    auto* pPage = NewStockPage();
     pPage->SetStockId(nFullCode);
     pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
     pHost->Invalidate(nullptr);

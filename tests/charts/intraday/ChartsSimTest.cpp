@@ -133,7 +133,7 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     WritePrivateProfileString("HisPic", "Chart3", "KDJ", "TVORK.ini");
 
     // The page of 600000 shows its intraday chart.
-    CPicBlock page;
+    CStockPage page;
     page.SetStockId(600000);
     view->m_pPage = &page;
     page.Init();
@@ -245,7 +245,7 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     CGoods* pIndex = GetDataTables().FindStock(1);
     ASSERT_TRUE(pStock && pIndex);
     pStock->m_nReportDate = pIndex->m_nReportDate = 0;
-    CPicBlock page;
+    CStockPage page;
     page.SetStockId(600000);
     CIndexTrendBlock indexPage;
     indexPage.SetStockId(1);
@@ -292,7 +292,7 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     page.RemoveData();
 
     // "Restart": a new page of the stock shows the line again.
-    CPicBlock again;
+    CStockPage again;
     again.SetStockId(600000);
     again.Init();
     again.SetRect(0, 0, 1200, 760);

@@ -1,0 +1,85 @@
+#include "app/PageHostImpl.h"
+
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "app/SubsystemHooks.h"
+#include "charts/history/DataWindows.h"
+#include "dialogs/SmallDlgs.h"
+#include "pages/PicBlock.h"
+#include "platform/Wnd.h"
+
+CAppPageHost::CAppPageHost(CChildView* pView) : m_pView(pView)
+{
+    SetPageHost(this);
+    InstallStockPage();
+}
+
+CAppPageHost::~CAppPageHost()
+{
+    if (GetPageHost() == this) SetPageHost(nullptr);
+}
+
+void CAppPageHost::PostFrameMessage(UINT nMessage, WPARAM wParam)
+{
+    if (g_pMainFrame) g_pMainFrame->PostMessage(nMessage, wParam, 0);
+}
+
+void CAppPageHost::SendFrameMessage(UINT nMessage, WPARAM wParam)
+{
+    if (g_pMainFrame) g_pMainFrame->SendMessage(nMessage, wParam, 0);
+}
+
+void CAppPageHost::PostFrameCommand(UINT nID)
+{
+    if (g_pMainFrame) g_pMainFrame->PostMessage(WM_COMMAND, nID, 0);
+}
+
+int CAppPageHost::GetSizeClass() { return m_pView && m_pView->m_nSizeClass > 0 ? m_pView->m_nSizeClass : 3; }
+
+int CAppPageHost::GetSplitterOffset() { return m_pView ? m_pView->m_nDefaultOption : 15; }
+
+void CAppPageHost::SetSplitterOffset(int nOffset)
+{
+    if (m_pView) m_pView->m_nDefaultOption = nOffset;
+}
+
+CPoint CAppPageHost::GetMousePos()
+{
+    POINT pt{};
+    GetCursorPos(&pt);
+    CPoint ptClient(pt.x, pt.y);
+    if (m_pView && m_pView->IsWindow()) m_pView->ScreenToClient(&ptClient);
+    return ptClient;
+}
+
+BOOL CAppPageHost::IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+
+void CAppPageHost::ShowDetector(BOOL bMainForce, const CString& strCode)
+{
+    ShowDetectorFor(bMainForce ? 32840 : 32837, strCode);
+}
+
+BOOL CAppPageHost::AskBigOrderThreshold(int& nValue)
+{
+    CBigOrderSetDlg dlg(m_pView);
+    dlg.SetResultPtr(&nValue);
+    return dlg.DoModal() == IDOK;
+}
+
+void CAppPageHost::ShowPriceQueryBar()
+{
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    if (bar.IsWindow() && !bar.IsWindowVisible()) bar.ShowWindow(SW_SHOW);
+}
+
+BOOL DeliverPageMessage(CChildView* pView, UINT nMessage, WPARAM wParam)
+{
+    auto* pPage = pView ? dynamic_cast<CPicBlock*>(pView->m_pBlock) : nullptr;
+    if (!pPage) return FALSE;
+    switch (nMessage) {
+    case WM_PAGE_VIEW_TAB: pPage->SetViewTab(static_cast<int>(wParam)); return TRUE;
+    case WM_PAGE_SIDE_PANEL: pPage->SetSidePanel(static_cast<int>(wParam)); return TRUE;
+    case WM_PAGE_CHART_BUTTON: pPage->OnChartButton(static_cast<short>(wParam)); return TRUE;
+    default: return FALSE;
+    }
+}

@@ -1,0 +1,33 @@
+// What the stock pages ask of the main frame and view: the bars' messages,
+// the size class, the splitter offset and the pointer. Installed by the main
+// view while it exists.
+#pragma once
+
+#include "pages/PageHost.h"
+
+class CChildView;
+
+class CAppPageHost : public CPageHost
+{
+public:
+    explicit CAppPageHost(CChildView* pView);
+    ~CAppPageHost() override;
+    void PostFrameMessage(UINT nMessage, WPARAM wParam) override;
+    void SendFrameMessage(UINT nMessage, WPARAM wParam) override;
+    void PostFrameCommand(UINT nID) override;
+    int GetSizeClass() override;
+    int GetSplitterOffset() override;
+    void SetSplitterOffset(int nOffset) override;
+    CPoint GetMousePos() override;
+    BOOL IsCtrlDown() override;
+    void ShowDetector(BOOL bMainForce, const CString& strCode) override;
+    BOOL AskBigOrderThreshold(int& nValue) override;
+    void ShowPriceQueryBar() override;
+
+private:
+    CChildView* m_pView;
+};
+
+// The main frame hands a page message (0x5be, 0x5c4, 0x5c5) to the view's
+// shown single-stock page; FALSE when the shown block is not one.
+BOOL DeliverPageMessage(CChildView* pView, UINT nMessage, WPARAM wParam);

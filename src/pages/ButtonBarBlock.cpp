@@ -1,0 +1,424 @@
+#include "pages/ButtonBarBlock.h"
+
+#include <algorithm>
+
+#include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "pages/PageHost.h"
+#include "formula/QuickButtonFile.h"
+#include "platform/Dc.h"
+#include "data/StockGroup.h"
+#include "platform/GdiObjects.h"
+
+namespace {
+
+constexpr COLORREF kCurrentFill = RGB(17, 17, 17);
+constexpr int kFrameColor = 45;
+
+const char* const kSubChartCaptions[5] = {"分时走势", "委比量比", "买卖力道", "大单流向", "分时DDX"};
+const UINT kSubChartCommands[5] = {34121, 34123, 34122, 34125, 34132};
+const char* const kSidePanelCaptions[5] = {"逐笔", "分价", "龙虎", "大单", "异动"};
+const char* const kSidePanelTips[5] = {"逐笔", "分笔", "龙虎", "大额委托单成交明细", nullptr};
+const char* const kChartCaptions[5] = {"生命线", "脑电波", "心电图", "大单动向", "涨跌动因"};
+const char* const kMarketCaptions[10] = {"沪Ａ股", "沪Ｂ股", "深Ａ股", "深Ｂ股", "沪 债",
+                                         "深 债", "沪基金", "深基金", "中小板", "创业板"};
+
+enum { GLYPH_PREV = 0, GLYPH_NEXT = 1, GLYPH_ADD = 2, GLYPH_TOGGLE = 3 };
+
+}  // namespace
+
+CButtonBarBlock::CButtonBarBlock() : m_nFontHeight(14)
+{
+    for (int i = 0; i < 5; ++i) AddButton(kSubChartCaptions[i], i, FALSE);
+}
+
+CButtonBarBlock::CButtonBarBlock(int nType)
+{
+    switch (nType) {
+    case BAR_KIND_SUBCHART:
+        for (int i = 0; i < 5; ++i) AddButton(kSubChartCaptions[i], i, FALSE);
+        break;
+    case BAR_KIND_SIDE_PANEL:
+        for (int i = 0; i < 5; ++i) AddButton(kSidePanelCaptions[i], i, i == 0);
+        break;
+    case BAR_KIND_CHART_FUNC:
+        for (int i = 0; i < 5; ++i) AddButton(kChartCaptions[i], i, FALSE);
+        break;
+    case BAR_KIND_MARKET:
+        for (int i = 0; i < 10; ++i) AddButton(kMarketCaptions[i], i, FALSE);
+        break;
+    case BAR_KIND_USER_SECTOR: {
+        ListGroups("自定义板块", m_sectorNames);
+        for (size_t i = 0; i < m_sectorNames.size(); ++i) AddButton(m_sectorNames[i], static_cast<int>(i), TRUE);
+        break;
+    }
+    case BAR_KIND_INDICATOR:
+        for (CBarButtonItem*& p : m_buttons) delete p;
+        m_buttons.clear();
+        m_nKind = BAR_KIND_INDICATOR;
+        BuildIndicatorButtons();
+        break;
+    default:
+        break;
+    }
+}
+
+CButtonBarBlock::~CButtonBarBlock()
+{
+    for (CBarButtonItem* p : m_buttons) delete p;
+}
+
+void CButtonBarBlock::AddButton(const CString& strCaption, int nIndex, BOOL bCurrent)
+{
+    auto* p = new CBarButtonItem;
+    p->rect = m_rect;
+    p->caption = strCaption;
+    p->index = nIndex;
+    p->current = bCurrent;
+    p->kind = m_nKind;
+    m_buttons.push_back(p);
+}
+
+void CButtonBarBlock::BuildIndicatorButtons()
+{
+    BOOL bExists = FALSE;
+    std::vector<CString> names = ReadIndicatorButtons(&bExists);
+    if (names.size() < 2 && bExists) WriteIndicatorButtons(DefaultIndicatorButtons());
+    const std::vector<CString>& wanted = names.empty() ? DefaultIndicatorButtons() : names;
+    CFormulaList& formulas = GetDataTables().GetFormulas();
+    // The buttons follow the formula list's order; a name in the file twice
+    // still gives one button.
+    for (int i = 0; i < formulas.GetCount(); ++i) {
+        const CIndicatorDef* pDef = formulas.GetAt(i);
+        if (!pDef) continue;
+        if (std::find(wanted.begin(), wanted.end(), pDef->m_strName) == wanted.end()) continue;
+        AddButton(pDef->m_strName, i, FALSE);
+        m_buttons.back()->kind = BAR_KIND_INDICATOR;
+    }
+}
+
+void CButtonBarBlock::SetIndicatorButtons(const std::vector<CString>& names)
+{
+    for (CBarButtonItem* p : m_buttons) delete p;
+    m_buttons.clear();
+    CFormulaList& formulas = GetDataTables().GetFormulas();
+    for (const CString& strName : names) {
+        const bool bHave = std::any_of(m_buttons.begin(), m_buttons.end(),
+                                       [&](const CBarButtonItem* p) { return p->caption == strName; });
+        if (bHave) continue;
+        int nIndex = -1;
+        for (int i = 0; i < formulas.GetCount(); ++i)
+            if (formulas.GetAt(i) && formulas.GetAt(i)->m_strName == strName) {
+                nIndex = i;
+                break;
+            }
+        AddButton(strName, nIndex, FALSE);
+        m_buttons.back()->kind = BAR_KIND_INDICATOR;
+    }
+    WriteIndicatorButtons(Captions());
+}
+
+std::vector<CString> CButtonBarBlock::Captions() const
+{
+    std::vector<CString> out;
+    for (const CBarButtonItem* p : m_buttons) out.push_back(p->caption);
+    return out;
+}
+
+void CButtonBarBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    (void)bErase;
+    if (m_bHide || !pDC) return;
+    pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crFrame = g_colorTable[kFrameColor];
+    CRect rcFill(m_rect.left, m_rect.top - 1, m_rect.right - 1, m_rect.bottom - 1);
+    if (m_nKind == BAR_KIND_INDICATOR) rcFill.bottom = m_rect.bottom + 1;
+    pDC->FillSolidRect(&rcFill, g_colorTable[0]);
+    CBrush frameBrush(crFrame);
+    if (m_nKind == BAR_KIND_MARKET || m_nKind == BAR_KIND_USER_SECTOR) {
+        CRect rc(m_rect.left - 1, m_rect.top, m_rect.right + 1, m_rect.bottom + 1);
+        pDC->FrameRect(&rc, &frameBrush);
+    } else if (m_nKind == BAR_KIND_INDICATOR) {
+        CRect rc(m_rect.left - 1, m_rect.top, m_rect.right, m_rect.bottom + 1);
+        pDC->FrameRect(&rc, &frameBrush);
+    } else if (m_nKind == BAR_KIND_SUBCHART) {
+        CRect rc(m_rect.left - 1, m_rect.top, m_rect.right, m_rect.bottom);
+        pDC->FrameRect(&rc, &frameBrush);
+    }
+    if (m_nKind == BAR_KIND_INDICATOR) m_nVisible = (m_rect.right - 19 - (m_rect.left + 34)) / 55;
+    if (m_nKind == BAR_KIND_INDICATOR) m_rcAdd.SetRectEmpty();
+
+    CFont fontNormal, fontBold;
+    fontNormal.CreateFont(-m_nFontHeight, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 3, 2, 1, VARIABLE_PITCH, "宋体");
+    fontBold.CreateFont(-m_nFontHeight, 0, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 3, 2, 1, VARIABLE_PITCH, "宋体");
+    CFont font13, font13Bold, font14Bold;
+    font13.CreateFont(13, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH, "宋体");
+    font13Bold.CreateFont(13, 0, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH, "宋体");
+    font14Bold.CreateFont(14, 0, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH, "宋体");
+    CFont* pMain = GetViewFont(VIEW_FONT_NAME);
+    CPen pen(PS_SOLID, 1, crFrame);
+    CPen penTop(PS_SOLID, 1, kCurrentFill);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CFont* pOldFont = pDC->GetCurrentFont();
+
+    int nStart = m_rect.left;
+    if (m_nKind == BAR_KIND_INDICATOR || m_nKind == BAR_KIND_MARKET) nStart += 32;
+    const size_t nFrom = m_nKind == BAR_KIND_INDICATOR ? static_cast<size_t>(std::max(0, m_nFirst)) : 0;
+    int nPrevRight = 0, nPrevWidth = 0;
+    bool bFirst = true;
+    for (size_t i = nFrom; i < m_buttons.size(); ++i) {
+        CBarButtonItem* p = m_buttons[i];
+        if (!bFirst && nPrevRight + nPrevWidth > m_rect.right) continue;
+        int nLeft = bFirst ? nStart : nPrevRight;
+        if (bFirst && (m_nKind == BAR_KIND_INDICATOR || m_nKind == BAR_KIND_MARKET)) nLeft += 4;
+        if (!bFirst && m_nKind == BAR_KIND_USER_SECTOR) nLeft -= 1;
+        CRect rc;
+        CFont* pFont = nullptr;
+        CFont* pFontCur = nullptr;
+        switch (m_nKind) {
+        case BAR_KIND_SUBCHART:
+            rc.SetRect(nLeft, m_rect.top, nLeft + 85, m_rect.bottom - 1);
+            pFont = &fontNormal, pFontCur = &fontBold;
+            break;
+        case BAR_KIND_USER_SECTOR:
+            rc.SetRect(nLeft, m_rect.top, nLeft + 85, m_rect.bottom);
+            pFont = &fontNormal, pFontCur = &fontBold;
+            break;
+        case BAR_KIND_SIDE_PANEL: {
+            const double fWidth = m_rect.Width() / 5.0;
+            int nRight = static_cast<int>(nLeft + fWidth);
+            if (nLeft + fWidth >= m_rect.right - 6) nRight = m_rect.right - 1;
+            rc.SetRect(nLeft, m_rect.top, nRight, m_rect.bottom - 2);
+            pFont = pMain ? pMain : &fontNormal, pFontCur = &font14Bold;
+            break;
+        }
+        case BAR_KIND_INDICATOR:
+        case BAR_KIND_MARKET:
+            rc.SetRect(nLeft, m_rect.top, nLeft + 59, m_rect.bottom);
+            pFont = &font13, pFontCur = &font13Bold;
+            break;
+        case BAR_KIND_CHART_FUNC: {
+            pDC->SelectObject(pMain ? pMain : &fontNormal);
+            const int nText = pDC->GetTextExtent(p->caption).cx;
+            if (nLeft + nText + 30 > m_rcLimit.right && !m_rcLimit.IsRectEmpty()) continue;
+            rc.SetRect(nLeft, m_rect.top - 1, nLeft + 86, m_rect.bottom - 1);
+            pFont = pMain ? pMain : &fontNormal, pFontCur = &font14Bold;
+            break;
+        }
+        default:
+            continue;
+        }
+        m_bDrawCurrent = p->current;
+        const COLORREF crFill = p->current ? kCurrentFill : g_colorTable[0];
+        CBrush fill(crFill);
+        CBrush* pOldBrush = pDC->SelectObject(&fill);
+        pDC->SelectObject(&pen);
+        pDC->Rectangle(&rc);
+        pDC->SelectObject(pOldBrush);
+        if (p->current && m_nKind == BAR_KIND_SIDE_PANEL) {
+            pDC->SelectObject(&penTop);
+            pDC->MoveTo(rc.left + 1, rc.top);
+            pDC->LineTo(rc.right - 1, rc.top);
+        }
+        pDC->SelectObject(p->current ? pFontCur : pFont);
+        pDC->SetTextColor(RGB(255, 255, 255));
+        DrawBlockText(pDC, p->caption, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        m_bDrawCurrent = FALSE;
+        p->rect = rc;
+        nPrevRight = rc.right;
+        nPrevWidth = rc.Width();
+        bFirst = false;
+        if (m_nKind == BAR_KIND_CHART_FUNC) m_rcToggle.SetRect(m_rect.right - 18, m_rect.bottom - 19, m_rect.right, m_rect.bottom);
+        if (m_nKind == BAR_KIND_INDICATOR) {
+            m_rcPrev.SetRect(m_rect.left + 2, m_rect.bottom - 19, m_rect.left + 17, m_rect.bottom);
+            m_rcNext.SetRect(m_rect.left + 19, m_rect.bottom - 19, m_rect.left + 34, m_rect.bottom);
+            m_rcAdd.SetRect(m_rect.right - 18, m_rect.bottom - 19, m_rect.right, m_rect.bottom);
+        }
+        if (m_nKind == BAR_KIND_MARKET) {
+            m_rcPrev.SetRect(m_rect.left + 2, m_rect.bottom - 20, m_rect.left + 17, m_rect.bottom);
+            m_rcNext.SetRect(m_rect.left + 19, m_rect.bottom - 20, m_rect.left + 34, m_rect.bottom);
+        }
+    }
+    if (pOldFont) pDC->SelectObject(pOldFont);
+    pDC->SelectObject(pOldPen);
+    DrawGlyphs(pDC);
+}
+
+// The arrows, the add button and the quote-information toggle, drawn as
+// small vector glyphs; the hovered one is lit, the pressed one filled.
+void CButtonBarBlock::DrawGlyphs(CDC* pDC)
+{
+    struct Glyph { int nId; const CRect* pRect; };
+    const Glyph glyphs[4] = {{GLYPH_PREV, &m_rcPrev}, {GLYPH_NEXT, &m_rcNext}, {GLYPH_ADD, &m_rcAdd}, {GLYPH_TOGGLE, &m_rcToggle}};
+    for (const Glyph& g : glyphs) {
+        const CRect& rc = *g.pRect;
+        if (rc.IsRectEmpty()) continue;
+        const COLORREF cr = g.nId == m_nPressed ? RGB(255, 255, 255) : g.nId == m_nHover ? RGB(255, 255, 0) : RGB(160, 160, 160);
+        pDC->FillSolidRect(&rc, g_colorTable[0]);
+        CPen pen(PS_SOLID, 1, cr);
+        CPen* pOld = pDC->SelectObject(&pen);
+        const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+        switch (g.nId) {
+        case GLYPH_PREV:
+            for (int d = 0; d < 5; ++d) { pDC->MoveTo(cx - 2 + d, cy - d); pDC->LineTo(cx - 2 + d, cy + d + 1); }
+            break;
+        case GLYPH_NEXT:
+            for (int d = 0; d < 5; ++d) { pDC->MoveTo(cx + 2 - d, cy - d); pDC->LineTo(cx + 2 - d, cy + d + 1); }
+            break;
+        case GLYPH_ADD:
+            pDC->MoveTo(cx - 5, cy); pDC->LineTo(cx + 6, cy);
+            pDC->MoveTo(cx, cy - 5); pDC->LineTo(cx, cy + 6);
+            break;
+        default: {
+            const int nDir = m_bQuoteInfoHidden ? -1 : 1;
+            pDC->MoveTo(cx + 5 * nDir, cy - 6); pDC->LineTo(cx + 5 * nDir, cy + 7);
+            for (int d = 0; d < 4; ++d) { pDC->MoveTo(cx + nDir * (2 - d), cy - d); pDC->LineTo(cx + nDir * (2 - d), cy + d + 1); }
+            break;
+        }
+        }
+        pDC->SelectObject(pOld);
+    }
+}
+
+int CButtonBarBlock::GlyphAt(CPoint pt) const
+{
+    if (m_nKind == BAR_KIND_CHART_FUNC && m_rcToggle.PtInRect(pt)) return GLYPH_TOGGLE;
+    if (m_nKind == BAR_KIND_INDICATOR || m_nKind == BAR_KIND_MARKET) {
+        if (m_rcPrev.PtInRect(pt)) return GLYPH_PREV;
+        if (m_rcNext.PtInRect(pt)) return GLYPH_NEXT;
+    }
+    if (m_nKind == BAR_KIND_INDICATOR && m_rcAdd.PtInRect(pt)) return GLYPH_ADD;
+    return -1;
+}
+
+void CButtonBarBlock::Redraw()
+{
+    CBlockDC dc;
+    if (!dc) return;
+    dc.Get()->SetBkMode(TRANSPARENT);
+    Draw(dc, TRUE);
+}
+
+void CButtonBarBlock::MouseMove(CPoint pt)
+{
+    const int nHover = GlyphAt(pt);
+    if (nHover == m_nHover) return;
+    m_nHover = nHover;
+    CBlockDC dc;
+    if (dc) DrawGlyphs(dc);
+}
+
+void CButtonBarBlock::LButtonDown(CPoint pt)
+{
+    m_nPressed = GlyphAt(pt);
+    if (m_nPressed == GLYPH_ADD) m_nPressed = -1;
+    if (m_nPressed < 0) return;
+    CBlockDC dc;
+    if (dc) DrawGlyphs(dc);
+}
+
+void CButtonBarBlock::Click(CBarButtonItem* p)
+{
+    CPageHost* pPages = GetPageHost();
+    CBlockHost* pHost = GetBlockHost();
+    const int i = p->index;
+    switch (m_nKind) {
+    case BAR_KIND_SUBCHART:
+        m_nCurSubChart = i;
+        if (pPages && i >= 0 && i < 5) pPages->PostFrameCommand(kSubChartCommands[i]);
+        break;
+    case BAR_KIND_SIDE_PANEL:
+        m_nCurPanel = static_cast<short>(i);
+        if (pPages) pPages->PostFrameMessage(WM_PAGE_SIDE_PANEL, static_cast<WPARAM>(i));
+        break;
+    case BAR_KIND_CHART_FUNC:
+        m_nCurChartButton = static_cast<short>(i);
+        if (pPages) pPages->PostFrameMessage(WM_PAGE_CHART_BUTTON, static_cast<WPARAM>(i));
+        break;
+    case BAR_KIND_CHART_PERIOD:
+        m_nCurChartButton = static_cast<short>(i + 10);
+        if (pPages)
+            pPages->PostFrameMessage(m_bOnIndexPage ? WM_PAGE_INDEX_BUTTON : WM_PAGE_CHART_BUTTON,
+                                     static_cast<WPARAM>(i + 10));
+        break;
+    case BAR_KIND_MARKET:
+        m_nCurMarket = static_cast<short>(i);
+        if (pHost) pHost->RunKeyCommand(p->caption);
+        break;
+    case BAR_KIND_USER_SECTOR:
+        m_nCurSector = static_cast<short>(i);
+        if (pHost) pHost->RunKeyCommand(p->caption);
+        break;
+    case BAR_KIND_INDICATOR:
+        if (pHost) pHost->RunKeyCommand(p->caption);
+        break;
+    default:
+        break;
+    }
+}
+
+void CButtonBarBlock::LButtonUp(CPoint pt)
+{
+    m_nPressed = -1;
+    std::vector<CBarButtonItem*> clicked;
+    for (CBarButtonItem* p : m_buttons) {
+        if (p->rect.PtInRect(pt)) {
+            p->current = TRUE;
+            clicked.push_back(p);
+        } else if (p->index >= 0) {
+            p->current = FALSE;
+        }
+    }
+    for (CBarButtonItem* p : clicked) Click(p);
+    if (m_nKind == BAR_KIND_INDICATOR) {
+        if (m_rcAdd.PtInRect(pt)) {
+            // The indicator-choice dialog is not part of this program yet:
+            // the bar keeps its buttons, as when the dialog is cancelled, and
+            // the file is rewritten from them.
+            WriteIndicatorButtons(Captions());
+        } else if (m_rcPrev.PtInRect(pt)) {
+            m_nFirst = std::max(0, m_nFirst - 1);
+        } else if (m_rcNext.PtInRect(pt)) {
+            if (m_nFirst + 1 <= static_cast<int>(m_buttons.size()) - m_nVisible) ++m_nFirst;
+        }
+    }
+    Redraw();
+}
+
+int CButtonBarBlock::GetTipLines(int x, int y, std::vector<CString>* pLines)
+{
+    const CPoint pt(x, y);
+    for (const CBarButtonItem* p : m_buttons) {
+        if (!p->rect.PtInRect(pt)) continue;
+        CString strTip;
+        switch (m_nKind) {
+        case BAR_KIND_SUBCHART:
+        case BAR_KIND_CHART_FUNC: strTip = p->caption; break;
+        case BAR_KIND_SIDE_PANEL:
+            if (p->index >= 0 && p->index < 5 && kSidePanelTips[p->index]) strTip = kSidePanelTips[p->index];
+            break;
+        case BAR_KIND_INDICATOR: {
+            const CIndicatorDef* pDef = p->index >= 0 ? GetDataTables().GetFormulas().GetAt(p->index) : nullptr;
+            if (pDef) strTip = pDef->m_strDesc;
+            break;
+        }
+        default: break;
+        }
+        if (strTip.IsEmpty()) continue;
+        if (pLines) pLines->push_back(strTip);
+        return TRUE;
+    }
+    if (m_nKind == BAR_KIND_CHART_FUNC && m_rcToggle.PtInRect(pt)) {
+        if (pLines) pLines->push_back(m_bQuoteInfoHidden ? "显示行情信息" : "隐藏行情信息");
+        return TRUE;
+    }
+    if (m_nKind == BAR_KIND_INDICATOR && m_rcAdd.PtInRect(pt)) {
+        if (pLines) pLines->push_back("添加指标快捷按钮");
+        return TRUE;
+    }
+    return FALSE;
+}

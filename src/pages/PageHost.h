@@ -1,0 +1,69 @@
+// What the stock pages ask of the main frame and view beyond the block host:
+// the frame's messages that carry a bar's click to the shown page, the view's
+// size class and splitter offset, and the page-wide display states that
+// survive a switch to another screen. The shell installs a host; without one
+// the bars' clicks go nowhere and the layout uses size class 3.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/Rect.h"
+#include "platform/WinTypes.h"
+
+class CBlockBase;
+
+// Messages the pages' bars send the main frame, which hands them to the
+// shown page.
+constexpr UINT WM_PAGE_VIEW_TAB = 0x5BE;      // wParam: tab index
+constexpr UINT WM_PAGE_SIDE_PANEL = 0x5C4;    // wParam: side-panel number
+constexpr UINT WM_PAGE_CHART_BUTTON = 0x5C5;  // wParam: chart-button code
+constexpr UINT WM_PAGE_INDEX_BUTTON = 0xD95;  // wParam: chart-button code (index page)
+
+class CPageHost
+{
+public:
+    virtual ~CPageHost() = default;
+    // Queues a message to the main frame; it reaches the shown page later.
+    virtual void PostFrameMessage(UINT nMessage, WPARAM wParam) = 0;
+    // Delivers a message to the shown page before returning.
+    virtual void SendFrameMessage(UINT nMessage, WPARAM wParam) = 0;
+    // Posts WM_COMMAND nID to the main frame.
+    virtual void PostFrameCommand(UINT nID) = 0;
+    // The view's screen size class 1-5.
+    virtual int GetSizeClass() = 0;
+    // The splitter offset of the single-stock page (Settings/defultopt).
+    virtual int GetSplitterOffset() = 0;
+    virtual void SetSplitterOffset(int nOffset) = 0;
+    // The mouse pointer in view coordinates.
+    virtual CPoint GetMousePos() = 0;
+    // The Ctrl key is held.
+    virtual BOOL IsCtrlDown() = 0;
+    // Clicks of the side panel's scroll buttons per Up or Down key.
+    virtual int GetScrollSteps() { return 1; }
+    // Shows the main frame's price-query bar when it is hidden.
+    virtual void ShowPriceQueryBar() {}
+    // Tells the view whether the shown page has a K-line main chart.
+    virtual void SetKLinePage(BOOL bKLine) { (void)bKLine; }
+    // Sets the view's flag that the ranking panel's requests stand.
+    virtual void SetRankFlag() {}
+    // Runs the annual-report download of a stock (key code "11"); FALSE when
+    // the quote connection cannot take it and WM_COMMAND 32824 was posted.
+    virtual void StartAnnualReport(int nFullCode) { (void)nFullCode; }
+    // Opens the shareholder (bMainForce FALSE) or main-force detector on a
+    // six-digit code.
+    virtual void ShowDetector(BOOL bMainForce, const CString& strCode) { (void)bMainForce, (void)strCode; }
+    // The big-order threshold dialog; FALSE when cancelled.
+    virtual BOOL AskBigOrderThreshold(int& nValue) { (void)nValue; return FALSE; }
+};
+
+CPageHost* GetPageHost();
+void SetPageHost(CPageHost* pHost);
+
+// Page-wide display states shared by every single-stock page.
+struct PicPageFlags
+{
+    // 0 while the side panel is expanded over the whole page.
+    BOOL m_bNormalLayout = TRUE;
+    // 1 while the ranking panel fills the page.
+    BOOL m_bRankMaximized = FALSE;
+};
+PicPageFlags& GetPicPageFlags();

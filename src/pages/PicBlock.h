@@ -1,0 +1,167 @@
+// The single-stock page: one stock's main chart (intraday, K-line or flow
+// statistics) with its quote panel, the tab bar and the tab panel under it,
+// the Level-2 side panel with its button bar, the Level-2 ranking panel and
+// the K-line mode's button bars. The page owns and lays out its children,
+// forwards the block operations to them, and keeps one standing request of
+// its own: 11261, the stock's capital and financial figures.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "blocks/MenuEx.h"
+#include "blocks/StockPages.h"
+#include "charts/history/DragLineTracker.h"
+#include "pages/ButtonBarBlock.h"
+
+class CL2RankBlock;
+class CPicTabBlock;
+
+// What the layout depends on.
+struct PicLayoutInput
+{
+    CRect page;
+    int nClass = 3;        // the view's size class 1-5
+    int CW = 8, LH = 16;   // character width and line height
+    int O = 15;            // splitter offset
+    BOOL bLevel2 = FALSE;  // Level-2 layout (Shanghai stock, ten-level user)
+    int nMode = 0;         // 0 intraday, 1 K-line, 2 flow statistics
+    BOOL bMaximized = FALSE;
+    BOOL bRankOpen = TRUE;
+    BOOL bSidePanel = TRUE;  // a side panel exists
+};
+
+// Where each child goes; a child marked hidden keeps its last rectangle.
+struct PicLayout
+{
+    CRect chart;        // given to the main chart
+    CRect rcChart;      // m_rcChart
+    CRect title;
+    CRect paneBar;      // kind 0
+    CRect rank;         // m_rcRank
+    CRect rankGiven;    // given to the ranking panel (empty: not given)
+    CRect sidePanel, sideBar, quote10, quote5;
+    CRect tabPanel, tabBar;
+    CRect indicatorBar, chartBar, chartBarAux, chartBar2;
+    BOOL bRankShown = FALSE, bSideShown = FALSE, bQuote10Shown = FALSE, bQuote5Shown = FALSE;
+    BOOL bTabShown = FALSE, bKLineBars = FALSE;
+    BOOL bTabBarPlaced = FALSE;
+};
+PicLayout ComputePicLayout(const PicLayoutInput& in);
+
+class CPicBlock : public CStockPage
+{
+public:
+    CPicBlock();
+    ~CPicBlock() override;
+
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    int KeyDown(UINT nChar) override;
+    int OnKeyCode(CString strCode) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void RButtonDown(CPoint pt) override;
+    void RButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void LButtonDblClk(CPoint pt) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void OnTimer() override;
+    void SetStockId(long nFullCode) override;
+    int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+    CString GetHintText() override;
+    void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    int OnContextCommand(UINT nID) override;
+    void Char(UINT nChar) override;
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
+    void OnFormulasChanged() override;
+    void ReplayTo(long nTime) override;
+    void BeginReplay() override;
+    void EndReplay() override;
+    void ShowControlBars() override;
+    bool CanAddToGroup() override;
+
+    // -- modes, tabs and side panels
+    void BuildMainChart();
+    void BuildTabPanel();
+    void SetTabPanelStock(long nFullCode);
+    void CreateTabBar();
+    void SetViewTab(int nTab);
+    void SetSidePanel(int nNumber);
+    void CreateSidePanel();
+    void RebuildTabChart();
+    BOOL ToggleChartMode(const CString& strCode = CString());
+    void OnChartButton(short nCode);
+    BOOL StepChartPeriod();
+    // Command 32902: the tick detail side panel expanded over the page.
+    void ExpandSidePanel();
+
+    // The Level-2 layout is in use (Shanghai stock, ten-level user).
+    BOOL IsLevel2Layout() const { return IsShanghai() && m_bLevel2; }
+    BOOL IsShanghai() const { return m_nStockId <= 999999; }
+    CBlockBase* GetChart() const { return m_pChart.get(); }
+    PicLayoutInput LayoutInput() const;
+
+    short m_nPrevTab = 0;
+    short m_nRankTab = 0;
+    BOOL m_bSideBarClicks = TRUE;
+    BOOL m_bDefaultCharts = FALSE;
+    // The chart fills the page (K-line or flow-statistics mode, Tab key).
+    BOOL m_bMaximized = FALSE;
+    CBlockBase* m_pSidePanel = nullptr;
+    CL2RankBlock* m_pRankPanel = nullptr;
+    CRect m_rcSideRestore;
+    CButtonBarBlock* m_pSideBar = nullptr;
+    CButtonBarBlock* m_pIndicatorBar = nullptr;
+    CButtonBarBlock* m_pChartBar = nullptr;
+    CButtonBarBlock* m_pChartBar2 = nullptr;
+    CRect m_rcChartBar2;
+    CButtonBarBlock m_paneBar;
+    CRect m_rcIndicatorBar;
+    std::unique_ptr<CBlockBase> m_quote5;
+    std::unique_ptr<CBlockBase> m_quote10;
+    CRect m_rcChart;
+    CRect m_rcTitle;
+    CRect m_rcSideBar;
+    CRect m_rcChartBar;
+    CBlockBase* m_pTabPanel = nullptr;
+    CRect m_rcTabPanel;
+    CPicTabBlock* m_pTabBar = nullptr;
+    CRect m_rcTabBar;
+    CRect m_rcRank;
+    CRect m_rcSidePanel;
+    std::vector<CString> m_sectorNames;
+    BOOL m_bLevel2 = FALSE;
+    CString m_strKeyCode;
+    int m_nChipX = -1, m_nChipY = -1;
+    BOOL m_bChipShown = FALSE;
+    BOOL m_bChipPending = FALSE;
+    CDragLineTracker m_tracker;
+    BOOL m_bFreeUser = FALSE;
+    // The side panel is expanded over the page (its normal-state flag clear).
+    BOOL m_bSideExpanded = FALSE;
+
+private:
+    void DeleteChildren();
+    void DeleteTabPanel();
+    void DeleteSidePanel();
+    void RedrawAll();
+    void DrawTitle(CDC* pDC);
+    void DrawChildrenOnFreshDC(std::initializer_list<CBlockBase*> blocks);
+    void RefreshChips(BOOL bDraw);
+    void AddToSector(const CString& strName, BOOL bMessage);
+    BOOL OnStockCode(const CString& strCode);
+    BOOL PageStock(BOOL bUp);
+    void LeaveExpandedSide();
+    void LeaveMaximizedRank();
+    CBlockBase* QuotePanel() const;
+    CRect PageRect() const { return m_rect; }
+};
+
+// Installs the full page as the one lower code opens for a stock.
+void InstallStockPage();

@@ -1,0 +1,418 @@
+// The single-stock page's switchable places: the main chart by chart mode,
+// the tab panel by tab, the side panel by the kind-1 bar, and the chart
+// functions of the K-line mode's bars.
+#include "pages/PicBlock.h"
+
+#include "blocks/BlockHost.h"
+#include "blocks/FlowStatBlock.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HisPicChart.h"
+#include "charts/history/HistoryNews.h"
+#include "charts/history/TechPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "formula/IndicatorDef.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/BigTradeListBlock.h"
+#include "level2/L2RankBlock.h"
+#include "level2/OrderSizeBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/SBarBlock2.h"
+#include "news/F10BaseBlock.h"
+#include "pages/PageHost.h"
+#include "pages/PicPanes.h"
+#include "pages/PicTabBlock.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+// The small intraday chart of the tab panel: framed, without the right axis
+// and the time axis, with the name cell.
+CMinuteChartBlock* NewSmallIntraday(long nFullCode)
+{
+    auto* pChart = nFullCode >= 0 ? new CMinuteChartBlock(static_cast<int>(nFullCode)) : new CMinuteChartBlock;
+    pChart->m_bFrame = 1;
+    pChart->m_bRightAxis = 0;
+    pChart->m_bTimeAxis = 0;
+    auto pCell = std::make_unique<CQuoteCell>();
+    pCell->m_nFieldId = -1;
+    pChart->m_quoteCells.push_back(std::move(pCell));
+    return pChart;
+}
+
+BOOL IsFundStock(long nFullCode)
+{
+    CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nFullCode));
+    return pStock && pStock->IsFund();
+}
+
+}  // namespace
+
+void CPicBlock::BuildMainChart()
+{
+    CBlockBase* pChart = nullptr;
+    if (m_nChartMode == 0) {
+        auto* p = new CMinuteChartBlock;
+        p->SetShowNewsIcons(TRUE);
+        p->m_pParentBlock = this;
+        pChart = p;
+    } else if (m_nChartMode == 1) {
+        auto* p = new CHisPic;
+        p->m_pHostPage = this;
+        p->m_bDefaultCharts = m_bDefaultCharts;
+        p->SetStockId(m_nStockId);
+        pChart = p;
+    } else {
+        pChart = new CFlowStatBlock;
+    }
+    CBlockHost* pHost = GetBlockHost();
+    if (auto* pTools = dynamic_cast<CDrawToolBlock*>(pChart); pTools && pHost && pHost->IsDrawToolBarVisible())
+        pTools->m_nToolCmd = ID_TOOL_SELECT;
+    m_pChart.reset(pChart);
+    pChart->SetStockId(m_nStockId);
+    pChart->Init();
+    if (CPageHost* pPages = GetPageHost()) pPages->SetKLinePage(m_nChartMode == 1);
+    if (m_nChartMode == 0) {
+        if (m_nTab == 5) m_nTab = 0;
+        m_bDefaultCharts = FALSE;
+    }
+}
+
+void CPicBlock::BuildTabPanel()
+{
+    m_bDataArrived = TRUE;
+    auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get());
+    if (m_nChartMode == 1 && pHis) {
+        pHis->m_bChipDist = FALSE;
+        if (m_nPrevTab == 7 && m_nTab != 7) {
+            KeyDown(VK_UP);
+            KeyDown(VK_DOWN);
+        }
+    }
+    CBlockBase* pPanel = nullptr;
+    switch (m_nTab) {
+    case 0: {
+        auto* p = new CInOutVolBlock;
+        p->m_bRawVolume = m_nChartMode == 1 ? (!IsShanghai() || IsFundStock(m_nStockId)) : !IsShanghai();
+        pPanel = p;
+        break;
+    }
+    case 1:
+        if (m_nChartMode == 0) pPanel = new CHisPicChart(m_nStockId);
+        else pPanel = NewSmallIntraday(-1);
+        break;
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+        pPanel = NewSmallIntraday(-1);
+        break;
+    case 3:
+        pPanel = new CF10BaseBlock;
+        break;
+    case 4:
+        if (m_nChartMode != 1 || !pHis) break;
+        {
+            CBlockBase* pCost = CreatePicPane(PIC_PANE_COST_DIST, m_nStockId);
+            pPanel = pCost;
+            pHis->m_bChipDist = FALSE;
+            pHis->m_bChipForce = FALSE;
+            pHis->m_bCursor = TRUE;
+            m_bSideBarClicks = FALSE;
+            if (CPageHost* pPages = GetPageHost()) pPages->ShowPriceQueryBar();
+            POINT pt{};
+            if (GetCursorPos(&pt)) SetCursorPos(pt.x - pt.x / 3, pt.y - pt.y / 2);
+            m_bChipPending = TRUE;
+            m_pTabPanel = pPanel;  // SetSidePanel reads the rectangles only
+            SetSidePanel(4);
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_nChartMode == 1 && m_nTab != 4) m_bSideBarClicks = TRUE;
+    m_pTabPanel = pPanel;
+    if (m_pTabPanel) {
+        m_pTabPanel->m_bAltFonts = m_bMaximized;
+        m_pTabPanel->Init();
+    }
+}
+
+void CPicBlock::SetTabPanelStock(long nFullCode)
+{
+    if (!m_pTabPanel) return;
+    long nCode = nFullCode;
+    if (m_nTab == 2) nCode = nFullCode <= 999999 ? 1 : 1399001;
+    m_pTabPanel->SetStockId(nCode);
+    m_pTabPanel->SetRect(m_rcTabPanel.left, m_rcTabPanel.top, m_rcTabPanel.right, m_rcTabPanel.bottom);
+}
+
+void CPicBlock::CreateTabBar()
+{
+    m_pTabBar = new CPicTabBlock;
+    m_pTabBar->Init();
+    m_pTabBar->SetCurTab(m_nTab);
+}
+
+void CPicBlock::DeleteTabPanel()
+{
+    if (!m_pTabPanel) return;
+    m_pTabPanel->RemoveData();
+    delete m_pTabPanel;
+    m_pTabPanel = nullptr;
+}
+
+void CPicBlock::DeleteSidePanel()
+{
+    if (!m_pSidePanel) return;
+    m_pSidePanel->RemoveData();
+    delete m_pSidePanel;
+    m_pSidePanel = nullptr;
+}
+
+void CPicBlock::SetViewTab(int nTab)
+{
+    if (m_bMaximized) return;
+    DeleteTabPanel();
+    m_nPrevTab = m_nTab;
+    if (m_nPrevTab == 4 && nTab != 4) {
+        m_bChipShown = FALSE;
+        SetSidePanel(m_nSidePanel);
+    }
+    m_nTab = static_cast<short>(nTab);
+    if (m_pTabBar) m_pTabBar->SetCurTab(nTab);
+    BuildTabPanel();
+    SetTabPanelStock(m_nStockId);
+    if (m_pTabPanel) {
+        m_pTabPanel->SetRect(m_rcTabPanel.left, m_rcTabPanel.top, m_rcTabPanel.right, m_rcTabPanel.bottom);
+        m_pTabPanel->AddData();
+        if (m_pTabBar) m_pTabBar->SetFiveTabs(m_nChartMode != 0);
+        DrawChildrenOnFreshDC({m_pTabPanel, m_pTabBar});
+    }
+    if (CBlockHost* pHost = GetBlockHost()) {
+        const CRect rc(m_rcSidePanel.left, m_rcSidePanel.top, m_rcSidePanel.right, m_rcSideBar.bottom);
+        pHost->Invalidate(&rc);
+    }
+}
+
+void CPicBlock::CreateSidePanel()
+{
+    switch (m_nSidePanel) {
+    case 0: m_pSidePanel = new CSBarBlock2(m_nStockId); break;
+    case 1: {
+        auto* p = new CPriceBarBlock(m_nStockId);
+        p->SetStockId(m_nStockId);
+        m_pSidePanel = p;
+        break;
+    }
+    case 2: m_pSidePanel = new COrderSizeBlock(m_nStockId); break;
+    case 3: m_pSidePanel = new CBigTradeListBlock(m_nStockId); break;
+    case 4: m_pSidePanel = new CBigOrderAlertBlock; break;
+    default: m_pSidePanel = nullptr; break;
+    }
+}
+
+void CPicBlock::SetSidePanel(int nNumber)
+{
+    auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get());
+    if (nNumber == 4 && m_bChipPending) {
+        m_bChipPending = FALSE;
+        m_bChipShown = TRUE;
+        DeleteSidePanel();
+        m_pSidePanel = CreatePicPane(PIC_PANE_CHIP_STAT, m_nStockId);
+        RefreshChips(FALSE);
+        CRect rc = m_rcSidePanel;
+        rc.bottom = m_rcSideBar.bottom;
+        m_pSidePanel->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        DrawChildrenOnFreshDC({m_pSidePanel});
+        (void)pHis;
+        return;
+    }
+    DeleteSidePanel();
+    m_nSidePanel = static_cast<short>(nNumber);
+    if (m_pSideBar)
+        for (CBarButtonItem* p : m_pSideBar->m_buttons) p->current = p->index == nNumber;
+    CreateSidePanel();
+    if (!m_pSidePanel) return;
+    m_pSidePanel->Init();
+    m_pSidePanel->SetRect(m_rcSidePanel.left, m_rcSidePanel.top, m_rcSidePanel.right, m_rcSidePanel.bottom);
+    m_pSidePanel->AddData();
+    DrawChildrenOnFreshDC({m_pSidePanel, m_pTabBar});
+}
+
+// The chip statistics follow the K-line chart's chip distribution at the
+// cursor; the block is a placeholder until the chip panes exist, so only the
+// distribution is computed here.
+void CPicBlock::RefreshChips(BOOL bDraw)
+{
+    auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get());
+    if (!pHis) return;
+    pHis->CalcChipDistribution(FALSE);
+    if (bDraw) DrawChildrenOnFreshDC({m_pSidePanel, m_pTabPanel});
+}
+
+void CPicBlock::RebuildTabChart()
+{
+    DeleteTabPanel();
+    if (m_nChartMode == 0) m_pTabPanel = new CHisPicChart(m_nStockId);
+    else m_pTabPanel = NewSmallIntraday(m_nStockId);
+    m_pTabPanel->Init();
+    m_pTabPanel->SetRect(m_rcTabPanel.left, m_rcTabPanel.top, m_rcTabPanel.right, m_rcTabPanel.bottom);
+    m_pTabPanel->AddData();
+    DrawChildrenOnFreshDC({m_pTabPanel, m_pTabBar});
+}
+
+BOOL CPicBlock::ToggleChartMode(const CString&)
+{
+    PicPageFlags& flags = GetPicPageFlags();
+    if (IsShanghai() && m_bLevel2) {
+        if (m_quote5) m_quote5->RemoveData();
+    } else if (!m_bLevel2) {
+        if (m_pSidePanel) DeleteSidePanel();
+        if (m_pRankPanel) {
+            m_pRankPanel->RemoveData();
+            delete m_pRankPanel;
+            m_pRankPanel = nullptr;
+        }
+        if (m_quote10) m_quote10->RemoveData();
+    }
+    if (m_pChart) {
+        m_pChart->RemoveData();
+        m_pChart.reset();
+    }
+    if (m_nTab == 0) DeleteTabPanel();
+    if (m_nTab == 4) {
+        DeleteTabPanel();
+        m_nTab = 0;
+        m_bSideBarClicks = FALSE;
+        m_bChipShown = FALSE;
+        if (m_pTabBar) m_pTabBar->SetCurTab(0);
+    }
+    if (m_nChartMode == 0) {
+        m_nChartMode = 1;
+        m_bSideExpanded = FALSE;
+        flags.m_bNormalLayout = TRUE;
+        if (m_pSidePanel) m_pSidePanel->RemoveData();
+        flags.m_bRankMaximized = FALSE;
+        if (m_pRankPanel) m_pRankPanel->RemoveData();
+    } else {
+        m_nChartMode = 0;
+        if (m_pRankPanel) m_pRankPanel->AddData();
+    }
+    if (m_nTab == 1) RebuildTabChart();
+    BuildMainChart();
+    if (m_nSidePanel < 0) m_nSidePanel = 0;
+    if (IsLevel2Layout()) SetSidePanel(m_nSidePanel);
+    if (m_nChartMode == 0) {
+        if (IsShanghai()) {
+            if (m_quote10) m_quote10->SetStockId(m_nStockId), m_quote10->AddData();
+            if (m_pSidePanel) m_pSidePanel->SetStockId(m_nStockId), m_pSidePanel->AddData();
+        } else if (m_quote5) {
+            m_quote5->SetStockId(m_nStockId), m_quote5->AddData();
+        }
+    } else if (IsShanghai() && m_pSidePanel) {
+        m_pSidePanel->SetStockId(m_nStockId), m_pSidePanel->AddData();
+    }
+    if (m_pChart) m_pChart->SetStockId(m_nStockId), m_pChart->AddData();
+    if (m_nTab == 0) {
+        BuildTabPanel();
+        SetTabPanelStock(m_nStockId);
+        if (m_pTabPanel) m_pTabPanel->AddData();
+    }
+    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
+    RedrawAll();
+    return TRUE;
+}
+
+void CPicBlock::OnChartButton(short nCode)
+{
+    auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get());
+    if (!pHis) return;
+    CBlockHost* pHost = GetBlockHost();
+    auto invalidateChart = [&] {
+        if (pHost) pHost->Invalidate(&m_rcChart);
+    };
+    static const char* const kIndicators[5] = {nullptr, "NDB", "XDT", "DDX", "DDY"};
+    static const UINT kCommands[5] = {34317, 34342, 34364, 34326, 34327};
+    switch (nCode) {
+    case 0:
+        if (!pHis->m_charts.empty() && pHis->m_charts[0]) {
+            CTechPic* pPrice = pHis->m_charts[0];
+            pPrice->m_bLifeLine = TRUE;
+            if (pPrice->m_pIndicator) pPrice->m_pIndicator->m_bOverlay = 5;
+        }
+        pHis->OnContextCommand(kCommands[0]);
+        invalidateChart();
+        GetHistoryNews().m_bSignalArrows = FALSE;
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        if (pHis->m_nChartNum == 1) {
+            pHis->m_nChartNum = 2;
+            auto* pPic = new CTechPic;
+            pPic->m_pHisPic = pHis;
+            pPic->m_bMainPane = TRUE;
+            pPic->m_nGridLines = 5;
+            pPic->SetIndicator(kIndicators[nCode], FALSE);
+            pPic->m_nHeightWeight = 500;
+            pHis->m_charts.push_back(pPic);
+            pHis->OnContextCommand(34122);
+        } else {
+            pHis->OnContextCommand(kCommands[nCode]);
+            invalidateChart();
+            GetHistoryNews().m_bSignalArrows = FALSE;
+        }
+        break;
+    case 10:
+        pHis->m_bMinuteListOpen = TRUE;
+        pHis->m_nHotItem = 7;
+        pHis->m_rcMinuteButton.left = m_rcChart.left;
+        pHis->m_rcMinuteButton.top = m_rcChart.bottom;
+        invalidateChart();
+        break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
+        static const short kBefore[5] = {9, 1, 2, 3, 4};
+        pHis->m_nPeriod = kBefore[nCode - 11];
+        pHis->m_nHotItem = -1;
+        pHis->m_bMinuteListOpen = FALSE;
+        StepChartPeriod();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPicBlock::ExpandSidePanel()
+{
+    SetSidePanel(0);
+    GetPicPageFlags().m_bNormalLayout = FALSE;
+    m_bSideExpanded = TRUE;
+    // Over the whole page until a click has set the panel's own rectangle.
+    const CRect rc = m_rcSideRestore.IsRectEmpty() ? m_rect : m_rcSideRestore;
+    if (m_pSidePanel) {
+        m_pSidePanel->m_bHide = FALSE;
+        m_pSidePanel->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        m_pSidePanel->RemoveData();
+        m_pSidePanel->AddData();
+    }
+    RedrawAll();
+}
+
+// "08" advances the K-line chart's period by one; a chart that does not take
+// the typed code steps on its F8 key.
+BOOL CPicBlock::StepChartPeriod()
+{
+    if (!m_pChart) return FALSE;
+    if (m_pChart->OnKeyCode("08")) return TRUE;
+    return dynamic_cast<CHisPic*>(m_pChart.get()) ? m_pChart->KeyDown(VK_F8) : FALSE;
+}

@@ -1,0 +1,648 @@
+// The single-stock page: its layout by screen class, mode and level; the
+// chart-mode, tab and side-panel switches; its keys, typed codes and mouse;
+// its context menu and commands; the tab bar and the button bars.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "AppFolderFixture.h"
+#include "BlockTestHost.h"
+#include "MessageBoxRecorder.h"
+#include "PicPageTestSupport.h"
+#include "StockTestSupport.h"
+#include "blocks/FlowStatBlock.h"
+#include "blocks/MenuEx.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HisPicChart.h"
+#include "charts/history/TechPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/StockGroup.h"
+#include "level2/BigTradeListBlock.h"
+#include "level2/L2RankBlock.h"
+#include "level2/OrderSizeBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/tick/AlertBlocks.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/SBarBlock2.h"
+#include "net/AppSession.h"
+#include "news/F10BaseBlock.h"
+#include "pages/ButtonBarBlock.h"
+#include "pages/PicPanes.h"
+#include "pages/PicTabBlock.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/Wnd.h"
+
+using pagetest::TestPageHost;
+
+void PrintTo(const CRect& rc, std::ostream* os)
+{
+    *os << "(" << rc.left << ", " << rc.top << ", " << rc.right << ", " << rc.bottom << ")";
+}
+
+namespace {
+
+// -- layout, as a table
+
+struct LayoutCase
+{
+    const char* name;
+    PicLayoutInput in;
+    CRect chart, rcChart, tabPanel, tabBar, sidePanel, sideBar, quote10, quote5, rank, paneBar;
+    CRect indicatorBar, chartBar, chartBar2;
+    BOOL bTabShown;
+};
+
+PicLayoutInput Input(BOOL bLevel2, int nMode, int nClass, BOOL bMax = FALSE, BOOL bRankOpen = TRUE)
+{
+    PicLayoutInput in;
+    in.page = CRect(0, 0, 1000, 600);
+    in.CW = 8, in.LH = 16, in.O = 15;
+    in.bLevel2 = bLevel2, in.nMode = nMode, in.nClass = nClass, in.bMaximized = bMax, in.bRankOpen = bRankOpen;
+    return in;
+}
+
+TEST(PicLayout, RectanglesByLevelModeAndClass)
+{
+    const CRect none;
+    // Page 1000 x 600: W = 200, H = 200, CW 8, LH 16, splitter offset 15.
+    const LayoutCase cases[] = {
+        {"L2 intraday class 3, ranking open", Input(TRUE, 0, 3), CRect(0, 21, 630, 400), CRect(0, 21, 600, 400),
+         CRect(630, 424, 815, 582), CRect(630, 581, 815, 600), CRect(630, 0, 815, 400), CRect(630, 400, 815, 426),
+         CRect(814, 0, 1000, 600), none, CRect(0, 425, 630, 600), CRect(0, 400, 631, 426), none, none, none, TRUE},
+        {"L2 intraday class 4, ranking closed", Input(TRUE, 0, 4, FALSE, FALSE), CRect(0, 21, 646, 584),
+         CRect(0, 21, 616, 584), CRect(646, 391, 823, 582), CRect(646, 581, 823, 600), CRect(646, 0, 823, 368),
+         CRect(646, 368, 823, 393), CRect(822, 0, 1000, 600), none, CRect(0, 583, 646, 600), CRect(0, 367, 648, 393),
+         none, none, none, TRUE},
+        {"L2 K-line class 2", Input(TRUE, 1, 2), CRect(-1, 20, 630, 582), CRect(-1, 20, 600, 582),
+         CRect(629, 418, 816, 580), CRect(629, 579, 816, 600), CRect(629, 0, 816, 400), CRect(629, 400, 816, 420),
+         CRect(815, 0, 1000, 600), none, CRect(0, 391, 600, 600), none, CRect(0, 581, 630, 600), CRect(0, 1, 630, 21),
+         CRect(350, 0, 560, 21), TRUE},
+        {"L2 K-line class 3: the side bar is 25 high", Input(TRUE, 1, 3), CRect(-1, 20, 630, 582),
+         CRect(-1, 20, 600, 582), CRect(629, 423, 816, 580), CRect(629, 579, 816, 600), CRect(629, 0, 816, 400),
+         CRect(629, 400, 816, 425), CRect(815, 0, 1000, 600), none, CRect(0, 391, 600, 600), none,
+         CRect(0, 581, 630, 600), CRect(0, 1, 630, 21), CRect(350, 0, 560, 21), TRUE},
+        {"L2 K-line maximized", Input(TRUE, 1, 3, TRUE), CRect(0, 20, 1000, 581), CRect(0, 20, 1000, 581), none,
+         none, none, none, none, none, none, none, CRect(0, 580, 1000, 600), CRect(0, 1, 1000, 21),
+         CRect(750, 0, 930, 21), FALSE},
+        {"L2 flow statistics", Input(TRUE, 2, 3), CRect(0, 0, 1000, 600), CRect(0, 0, 1000, 600), none, none, none,
+         none, none, none, none, none, none, none, none, FALSE},
+        {"five-level intraday", Input(FALSE, 0, 3), CRect(0, 0, 808, 600), CRect(0, 0, 808, 600),
+         CRect(808, 441, 1000, 584), CRect(808, 583, 1000, 600), none, none, none, CRect(808, 0, 1000, 443), none,
+         none, none, none, none, TRUE},
+        {"five-level K-line class 5", Input(FALSE, 1, 5), CRect(0, 21, 809, 582), CRect(0, 21, 809, 582),
+         CRect(808, 441, 1000, 584), CRect(808, 583, 1000, 600), none, none, none, CRect(808, 0, 1000, 443), none,
+         none, CRect(0, 581, 809, 600), CRect(0, 1, 809, 22), CRect(559, 0, 739, 22), TRUE},
+        {"five-level K-line maximized", Input(FALSE, 1, 3, TRUE), CRect(0, 21, 1000, 582), CRect(0, 21, 1000, 582),
+         none, none, none, none, none, none, none, none, CRect(0, 581, 1000, 600), CRect(0, 1, 1000, 22),
+         CRect(750, 0, 930, 22), FALSE},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicLayout lay = ComputePicLayout(c.in);
+        EXPECT_EQ(lay.chart, c.chart);
+        EXPECT_EQ(lay.rcChart, c.rcChart);
+        EXPECT_EQ(lay.bTabShown, c.bTabShown);
+        if (c.bTabShown) {
+            EXPECT_EQ(lay.tabPanel, c.tabPanel);
+            EXPECT_EQ(lay.tabBar, c.tabBar);
+        }
+        EXPECT_EQ(lay.sidePanel, c.sidePanel);
+        EXPECT_EQ(lay.sideBar, c.sideBar);
+        EXPECT_EQ(lay.quote10, c.quote10);
+        EXPECT_EQ(lay.quote5, c.quote5);
+        if (!c.rank.IsRectEmpty()) {
+            EXPECT_EQ(lay.rank, c.rank);
+        }
+        EXPECT_EQ(lay.paneBar, c.paneBar);
+        EXPECT_EQ(lay.indicatorBar, c.indicatorBar);
+        EXPECT_EQ(lay.chartBar, c.chartBar);
+        EXPECT_EQ(lay.chartBar2, c.chartBar2);
+    }
+}
+
+// -- the page itself
+
+class PicPageTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        blocktest::EnsureApp();
+        DefaultColorScheme(g_colorTable);
+        GetDataTables().ClearStocks();
+        for (auto [nCode, pszName] : {std::pair<int, const char*>{600000, "浦发银行"}, {600001, "邯郸钢铁"},
+                                      {600004, "白云机场"}, {1000001, "平安银行"}, {1000002, "万科Ａ"},
+                                      {1, "上证指数"}, {1399001, "深证成指"}})
+            testsupport::AddStock(nCode, pszName);
+        GetAppSession().m_bFree = FALSE;
+        GetPicPageFlags() = PicPageFlags();
+        SetRankPanelOpen(TRUE);
+        host = std::make_unique<blocktest::TestHost>(1000, 600);
+        host->m_sizeChar = CSize(8, 16);
+    }
+    void TearDown() override
+    {
+        pages.m_pPage = nullptr;
+        page.reset();
+        host.reset();
+        GetDataTables().ClearStocks();
+        GetAppSession().m_bFree = TRUE;
+        GetPicPageFlags() = PicPageFlags();
+        AppFolderTest::TearDown();
+    }
+    // Opens the page as the view shows a block.
+    CPicBlock& Open(long nCode, short nMode = 0)
+    {
+        page = std::make_unique<CPicBlock>();
+        page->m_nChartMode = nMode;
+        page->SetStockId(nCode);
+        page->Init();
+        page->SetRect(0, 0, 1000, 600);
+        page->AddData();
+        pages.m_pPage = page.get();
+        Paint();
+        return *page;
+    }
+    void Paint()
+    {
+        CDC* pDC = host->GetDC();
+        page->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    }
+    static CPoint Centre(const CRect& rc) { return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+
+    TestPageHost pages;
+    std::unique_ptr<blocktest::TestHost> host;
+    std::unique_ptr<CPicBlock> page;
+};
+
+TEST_F(PicPageTest, ChildrenTakeTheLayoutOfTheirStock)
+{
+    // A Shanghai stock of a ten-level user: the Level-2 layout.
+    CPicBlock& p = Open(600000);
+    const PicLayout lay = ComputePicLayout(p.LayoutInput());
+    ASSERT_NE(p.GetChart(), nullptr);
+    EXPECT_NE(dynamic_cast<CMinuteChartBlock*>(p.GetChart()), nullptr);
+    EXPECT_EQ(p.GetChart()->m_rect, lay.chart);
+    ASSERT_NE(p.m_pRankPanel, nullptr);
+    EXPECT_EQ(p.m_pRankPanel->m_nCurTab, L2_TAB_QUEUE);
+    EXPECT_EQ(p.m_pRankPanel->m_rect, lay.rankGiven);
+    ASSERT_NE(dynamic_cast<CSBarBlock2*>(p.m_pSidePanel), nullptr);
+    EXPECT_EQ(p.m_pSidePanel->m_rect, lay.sidePanel);
+    EXPECT_EQ(p.m_pSideBar->m_rect, lay.sideBar);
+    EXPECT_EQ(p.m_quote10->m_rect, lay.quote10);
+    EXPECT_FALSE(p.m_quote10->m_bHide);
+    EXPECT_TRUE(p.m_quote5->m_bHide);
+    EXPECT_EQ(p.m_pTabBar->m_rect, lay.tabBar);
+    EXPECT_EQ(p.m_tracker.m_nPos, lay.tabPanel.left);
+    // The tab bar shows four tabs in the intraday mode.
+    EXPECT_EQ(p.m_pTabBar->m_nTabCount, 4);
+
+    // A Shenzhen stock: the five-level layout, no ranking or side panel.
+    CPicBlock& q = Open(1000001);
+    EXPECT_EQ(q.m_pRankPanel, nullptr);
+    EXPECT_EQ(q.m_pSidePanel, nullptr);
+    EXPECT_FALSE(q.m_quote5->m_bHide);
+    EXPECT_EQ(q.m_quote5->m_rect, CRect(808, 0, 1000, 443));
+    EXPECT_EQ(q.m_pTabBar->m_rect, CRect(808, 583, 1000, 600));
+
+    // A five-level user gets the five-level layout for a Shanghai stock too.
+    GetAppSession().m_bFree = TRUE;
+    CPicBlock& r = Open(600000);
+    EXPECT_EQ(r.m_pRankPanel, nullptr);
+    EXPECT_FALSE(r.IsLevel2Layout());
+}
+
+TEST_F(PicPageTest, TabPanelsFollowTabAndMode)
+{
+    CPicBlock& p = Open(600000);
+    EXPECT_NE(dynamic_cast<CInOutVolBlock*>(p.m_pTabPanel), nullptr);
+    p.SetViewTab(1);
+    EXPECT_NE(dynamic_cast<CHisPicChart*>(p.m_pTabPanel), nullptr) << "the daily K-line in the intraday mode";
+    p.SetViewTab(2);
+    auto* pTrend = dynamic_cast<CMinuteChartBlock*>(p.m_pTabPanel);
+    ASSERT_NE(pTrend, nullptr);
+    EXPECT_EQ(pTrend->m_nStockId, 1) << "the Shanghai index for a Shanghai stock";
+    EXPECT_EQ(pTrend->m_bFrame, 1);
+    EXPECT_EQ(pTrend->m_bRightAxis, 0);
+    EXPECT_EQ(p.m_nPrevTab, 1);
+    p.SetViewTab(3);
+    EXPECT_NE(dynamic_cast<CF10BaseBlock*>(p.m_pTabPanel), nullptr);
+    p.SetViewTab(4);
+    EXPECT_EQ(p.m_pTabPanel, nullptr) << "no chip tab in the intraday mode";
+
+    // The K-line mode: tab 1 is the small intraday chart, five tabs.
+    p.SetViewTab(1);
+    ASSERT_TRUE(p.OnKeyCode("05"));
+    EXPECT_EQ(p.m_nChartMode, 1);
+    EXPECT_NE(dynamic_cast<CHisPic*>(p.GetChart()), nullptr);
+    auto* pSmall = dynamic_cast<CMinuteChartBlock*>(p.m_pTabPanel);
+    ASSERT_NE(pSmall, nullptr);
+    EXPECT_EQ(pSmall->m_nStockId, 600000);
+    Paint();
+    EXPECT_EQ(p.m_pTabBar->m_nTabCount, 5);
+    EXPECT_EQ(p.m_pTabBar->m_tabs[1]->caption, "分时");
+
+    // A Shenzhen stock's 大势 tab shows 1399001.
+    CPicBlock& q = Open(1000001);
+    q.SetViewTab(2);
+    ASSERT_NE(q.m_pTabPanel, nullptr);
+    EXPECT_EQ(q.m_pTabPanel->m_nStockId, 1399001);
+}
+
+TEST_F(PicPageTest, SidePanelsAndTheChipTab)
+{
+    CPicBlock& p = Open(600000);
+    struct Case
+    {
+        int n;
+        bool (*isKind)(CBlockBase*);
+    } cases[] = {
+        {1, [](CBlockBase* b) { return dynamic_cast<CPriceBarBlock*>(b) != nullptr; }},
+        {2, [](CBlockBase* b) { return dynamic_cast<COrderSizeBlock*>(b) != nullptr; }},
+        {3, [](CBlockBase* b) { return dynamic_cast<CBigTradeListBlock*>(b) != nullptr; }},
+        {4, [](CBlockBase* b) { return dynamic_cast<CBigOrderAlertBlock*>(b) != nullptr; }},
+        {0, [](CBlockBase* b) { return dynamic_cast<CSBarBlock2*>(b) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        // A click on the kind-1 bar reaches the page through the frame.
+        p.m_pSideBar->LButtonUp(Centre(p.m_pSideBar->m_buttons[static_cast<size_t>(c.n)]->rect));
+        ASSERT_FALSE(pages.m_posted.empty());
+        EXPECT_EQ(pages.m_posted.back(), std::make_pair(WM_PAGE_SIDE_PANEL, static_cast<WPARAM>(c.n)));
+        pages.DeliverPosted();
+        EXPECT_EQ(p.m_nSidePanel, c.n);
+        EXPECT_TRUE(c.isKind(p.m_pSidePanel)) << c.n;
+        // Panels move their own top edge by a pixel to meet their frame.
+        EXPECT_EQ(p.m_pSidePanel->m_rect.left, p.m_rcSidePanel.left);
+        EXPECT_EQ(p.m_pSidePanel->m_rect.right, p.m_rcSidePanel.right);
+        EXPECT_EQ(p.m_pSidePanel->m_rect.bottom, p.m_rcSidePanel.bottom);
+        EXPECT_NEAR(p.m_pSidePanel->m_rect.top, p.m_rcSidePanel.top, 1);
+    }
+    p.SetSidePanel(9);
+    EXPECT_EQ(p.m_pSidePanel, nullptr) << "no panel outside 0-4";
+    p.SetSidePanel(3);
+
+    // The chip tab in the K-line mode replaces the side panel; leaving it
+    // brings back side panel 3.
+    ASSERT_TRUE(p.OnKeyCode("05"));
+    p.SetViewTab(4);
+    EXPECT_TRUE(p.m_bChipShown);
+    EXPECT_FALSE(p.m_bChipPending);
+    EXPECT_FALSE(p.m_bSideBarClicks);
+    EXPECT_EQ(pages.m_nPriceBarShows, 1);
+    auto* pChip = dynamic_cast<CPicPlaceholderPane*>(p.m_pSidePanel);
+    ASSERT_NE(pChip, nullptr);
+    EXPECT_EQ(pChip->m_nPane, PIC_PANE_CHIP_STAT);
+    EXPECT_EQ(pChip->m_rect.bottom, p.m_rcSideBar.bottom);
+    auto* pCost = dynamic_cast<CPicPlaceholderPane*>(p.m_pTabPanel);
+    ASSERT_NE(pCost, nullptr);
+    EXPECT_EQ(pCost->m_nPane, PIC_PANE_COST_DIST);
+    EXPECT_TRUE(dynamic_cast<CHisPic*>(p.GetChart())->m_bCursor);
+    p.SetViewTab(0);
+    EXPECT_FALSE(p.m_bChipShown);
+    EXPECT_NE(dynamic_cast<CBigTradeListBlock*>(p.m_pSidePanel), nullptr);
+    EXPECT_TRUE(p.m_bSideBarClicks);
+
+    // Back to the intraday mode from the chip tab ends on tab 0.
+    p.SetViewTab(4);
+    ASSERT_TRUE(p.OnKeyCode("05"));
+    EXPECT_EQ(p.m_nChartMode, 0);
+    EXPECT_EQ(p.m_nTab, 0);
+    EXPECT_NE(dynamic_cast<CInOutVolBlock*>(p.m_pTabPanel), nullptr);
+}
+
+TEST_F(PicPageTest, KeysOfThePage)
+{
+    CPicBlock& p = Open(600000);
+    // "+" walks the four tabs and wraps; each step is posted to the frame.
+    for (int nExpected : {1, 2, 3, 0}) {
+        ASSERT_TRUE(p.KeyDown(VK_ADD));
+        EXPECT_EQ(p.m_nTab, nExpected);
+        EXPECT_EQ(p.m_pTabBar->m_nCurTab, nExpected);
+        EXPECT_EQ(pages.m_posted.back(), std::make_pair(WM_PAGE_VIEW_TAB, static_cast<WPARAM>(nExpected)));
+    }
+    // "/" walks the ranking panel's tabs 0-7.
+    ASSERT_TRUE(p.KeyDown(VK_DIVIDE));
+    EXPECT_EQ(p.m_nRankTab, 1);
+    EXPECT_EQ(p.m_pRankPanel->m_nCurTab, 1);
+    for (int i = 0; i < 7; ++i) p.KeyDown(VK_DIVIDE);
+    EXPECT_EQ(p.m_nRankTab, 0);
+
+    // Tab maximizes the K-line chart: only the chart and its bars remain.
+    EXPECT_FALSE(p.KeyDown(VK_TAB) && p.m_bMaximized) << "not in the intraday mode";
+    ASSERT_TRUE(p.OnKeyCode("05"));
+    ASSERT_TRUE(p.KeyDown(VK_TAB));
+    EXPECT_TRUE(p.m_bMaximized);
+    EXPECT_EQ(p.GetChart()->m_rect, CRect(0, 20, 1000, 581));
+    EXPECT_TRUE(p.m_pTabBar->m_bHide);
+    EXPECT_TRUE(p.m_pSidePanel->m_bHide);
+    // A tab switch does nothing while maximized.
+    p.SetViewTab(3);
+    EXPECT_EQ(p.m_nTab, 0);
+    ASSERT_TRUE(p.KeyDown(VK_TAB));
+    EXPECT_FALSE(p.m_bMaximized);
+    EXPECT_FALSE(p.m_pTabBar->m_bHide);
+
+    // The expanded side panel: Esc brings the normal state back.
+    p.ExpandSidePanel();
+    EXPECT_FALSE(GetPicPageFlags().m_bNormalLayout);
+    EXPECT_EQ(p.m_nSidePanel, 0);
+    EXPECT_TRUE(p.KeyDown('A')) << "other keys are taken while expanded";
+    ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
+    EXPECT_TRUE(GetPicPageFlags().m_bNormalLayout);
+    EXPECT_EQ(p.m_pSidePanel->m_rect, p.m_rcSidePanel);
+    // The maximized ranking state: Esc leaves it.
+    GetPicPageFlags().m_bRankMaximized = TRUE;
+    ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
+    EXPECT_FALSE(GetPicPageFlags().m_bRankMaximized);
+}
+
+TEST_F(PicPageTest, TypedCodesAndPaging)
+{
+    CPicBlock& p = Open(600000);
+    // 600001 switches the page in place; 600000 and unknown codes are left
+    // to the view.
+    ASSERT_TRUE(p.OnKeyCode("600001"));
+    EXPECT_EQ(p.m_nStockId, 600001);
+    EXPECT_EQ(p.GetChart()->m_nStockId, 600001);
+    EXPECT_FALSE(p.OnKeyCode("600000"));
+    EXPECT_FALSE(p.OnKeyCode("699999"));
+    ASSERT_TRUE(p.OnKeyCode("0600004"));
+    EXPECT_EQ(p.m_nStockId, 600004);
+
+    // PageDown walks the page's sector and wraps at its end.
+    p.m_groupSH.m_arStocks.clear();
+    p.m_groupSH.m_strClass = "自定义板块";
+    p.m_groupSH.m_nSortDir = 0;
+    for (int nCode : {600000, 600001, 600004}) p.m_groupSH.InsertStock(GetDataTables().FindStock(nCode));
+    ASSERT_TRUE(p.KeyDown(VK_NEXT));
+    EXPECT_EQ(p.m_nStockId, 600000);
+    ASSERT_TRUE(p.KeyDown(VK_PRIOR));
+    EXPECT_EQ(p.m_nStockId, 600004);
+    // Into the other market: the page is rebuilt in the five-level layout.
+    p.m_groupSH.InsertStock(GetDataTables().FindStock(1000001));
+    ASSERT_TRUE(p.KeyDown(VK_NEXT));
+    EXPECT_EQ(p.m_nStockId, 1000001);
+    EXPECT_EQ(p.m_pRankPanel, nullptr);
+    EXPECT_FALSE(p.IsLevel2Layout());
+
+    // PageUp on the Shanghai index is not the page's.
+    CPicBlock& q = Open(1);
+    EXPECT_FALSE(q.OnContextCommand(34000) && q.m_nStockId != 1);
+    EXPECT_EQ(q.m_nStockId, 1);
+}
+
+TEST_F(PicPageTest, MouseDragLineRankFoldAndQuoteToggle)
+{
+    CPicBlock& p = Open(600000);
+    // The drag line at the tab panel's left edge: 20 pixels right raise the
+    // splitter offset by 10, written to the settings file.
+    const int x = p.m_rcTabPanel.left;
+    const int y = (p.m_rcTabPanel.top + p.m_rcTabPanel.bottom) / 2;
+    ASSERT_TRUE(p.m_tracker.HitTest(CPoint(x, y)));
+    p.LButtonDown(CPoint(x, y));
+    p.MouseMove(CPoint(x + 20, y));
+    p.LButtonUp(CPoint(x + 20, y));
+    EXPECT_EQ(pages.m_nOffset, 25);
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "defultopt", 0, "TVORK.ini"), 25u);
+    EXPECT_EQ(p.m_rcTabPanel.left, x + 20) << "the right column moved by twice the offset change";
+
+    // Folding the ranking panel lets the chart reach B - LH.
+    ASSERT_TRUE(p.m_pRankPanel->m_bOpen);
+    p.LButtonDown(Centre(p.m_pRankPanel->m_rcFoldSpot));
+    EXPECT_FALSE(p.m_pRankPanel->m_bOpen);
+    EXPECT_EQ(p.m_rcChart.bottom, 600 - 16);
+    EXPECT_EQ(p.m_rcRank, CRect(0, 600 - 17, 1000 - 48 * 8 + 2 * 25, 600));
+    p.LButtonDown(Centre(p.m_pRankPanel->m_rcFoldSpot));
+    EXPECT_TRUE(p.m_pRankPanel->m_bOpen);
+
+    // The quote-information toggle of the K-line bar maximizes the chart.
+    ASSERT_TRUE(p.OnKeyCode("05"));
+    Paint();
+    ASSERT_FALSE(p.m_pChartBar->m_rcToggle.IsRectEmpty());
+    p.LButtonUp(Centre(p.m_pChartBar->m_rcToggle));
+    EXPECT_TRUE(p.m_bMaximized);
+    EXPECT_TRUE(p.m_pChartBar->m_bQuoteInfoHidden);
+    Paint();
+    p.LButtonUp(Centre(p.m_pChartBar->m_rcToggle));
+    EXPECT_FALSE(p.m_bMaximized);
+
+    // A five-level user has no drag line.
+    GetAppSession().m_bFree = TRUE;
+    CPicBlock& q = Open(600000);
+    q.LButtonDown(CPoint(q.m_rcTabPanel.left, y));
+    q.LButtonUp(CPoint(q.m_rcTabPanel.left + 20, y));
+    EXPECT_EQ(pages.m_nOffset, 25);
+}
+
+int FindItem(CMenuEx& menu, const CString& strText)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        if (menu.GetItem(i) && menu.GetItem(i)->m_strText == strText) return menu.GetItem(i)->m_nID;
+    return 0;
+}
+
+TEST_F(PicPageTest, ContextMenuAndSectorCommands)
+{
+    // Fifty user sectors: the submenu keeps the first 47 (ids 34052-34098).
+    CreateGroupClass("自定义板块");
+    for (int i = 0; i < 50; ++i) {
+        CString strName;
+        strName.Format("S%02d", i);
+        CreateGroupFile("自定义板块", strName);
+    }
+    CreateGroupFile("自定义板块", "自选股");
+    CPicBlock& p = Open(600000);
+    CMenuEx menu;
+    menu.CreatePopupMenu();
+    p.AppendContextMenu(&menu, CPoint(100, 100));
+    EXPECT_EQ(menu.GetItem(0)->m_nID, 34000);
+    EXPECT_EQ(menu.GetItem(0)->m_strText, "上一股票");
+    EXPECT_EQ(menu.GetItem(1)->m_nID, 34001);
+    EXPECT_EQ(FindItem(menu, "技术分析\tF5"), 34002);
+    EXPECT_EQ(FindItem(menu, "个股资料\tF10"), 32826);
+    EXPECT_EQ(FindItem(menu, "成交明细\tF1"), 34004);
+    EXPECT_EQ(FindItem(menu, "分价表\tF2"), 34005);
+    const int nCount = menu.GetMenuItemCount();
+    EXPECT_EQ(menu.GetItem(nCount - 1)->m_nID, 34007);
+    EXPECT_EQ(menu.GetItem(nCount - 1)->m_strText, "编辑板块...");
+    const CMenuExItem* pPopup = menu.GetItem(nCount - 2);
+    ASSERT_TRUE(pPopup && pPopup->m_pSubMenu);
+    EXPECT_EQ(pPopup->m_strText, "加入自选股");
+    CMenuEx* pSectors = pPopup->m_pSubMenu;
+    EXPECT_EQ(pSectors->GetMenuItemCount(), 47);
+    EXPECT_EQ(pSectors->GetItem(46)->m_nID, 34098);
+    for (int i = 0; i < pSectors->GetMenuItemCount(); ++i) EXPECT_LT(pSectors->GetItem(i)->m_nID, 34099);
+
+    // A submenu id adds the stock to that sector and says so.
+    testsupport::MessageBoxRecorder boxes;
+    const UINT nId = static_cast<UINT>(pSectors->GetItem(3)->m_nID);
+    const CString strName = pSectors->GetItem(3)->m_strText;
+    ASSERT_TRUE(p.OnContextCommand(nId));
+    EXPECT_TRUE(IsStockInGroup("自定义板块", strName, 600000));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "添加股票[600000]浦发银行到" + strName + "成功！");
+    EXPECT_FALSE(p.OnContextCommand(34099));
+    // 34006 and Ctrl+Z add to 自选股 without a message.
+    pages.m_bCtrl = TRUE;
+    ASSERT_TRUE(p.KeyDown('Z'));
+    pages.m_bCtrl = FALSE;
+    EXPECT_TRUE(IsStockInGroup("自定义板块", "自选股", 600000));
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+
+    // F5 of the menu switches the mode; the K-line menu has no 分价表.
+    ASSERT_TRUE(p.OnContextCommand(34002));
+    EXPECT_EQ(p.m_nChartMode, 1);
+    CMenuEx kmenu;
+    kmenu.CreatePopupMenu();
+    p.AppendContextMenu(&kmenu, CPoint(100, 100));
+    EXPECT_EQ(FindItem(kmenu, "即时分析\tF5"), 34002);
+    EXPECT_EQ(FindItem(kmenu, "分价表\tF2"), 0);
+
+    // "01" opens the price-history table of the K-line chart as screen 15.
+    ASSERT_TRUE(p.OnKeyCode("01"));
+    ASSERT_FALSE(host->m_screens.empty());
+    EXPECT_EQ(host->m_screens.back(), 15);
+    ASSERT_TRUE(p.OnKeyCode("10"));
+    EXPECT_EQ(host->m_screens.back(), SCREEN_F10);
+    EXPECT_EQ(host->m_shown.back()->m_nStockId, 600000);
+}
+
+// -- the tab bar
+
+TEST_F(PicPageTest, TabBarCaptionsClicksAndTips)
+{
+    CPicTabBlock bar;
+    bar.SetRect(0, 500, 200, 520);
+    // Before the first draw no tab has a rectangle: a click selects nothing.
+    bar.LButtonUp(CPoint(10, 510));
+    EXPECT_TRUE(pages.m_posted.empty());
+    CDC* pDC = host->GetDC();
+    bar.Draw(pDC, TRUE);
+    EXPECT_EQ(bar.m_nTabCount, 4);
+    EXPECT_EQ(bar.m_tabs[1]->caption, "日线");
+    EXPECT_TRUE(bar.m_tabs[4]->rect.IsRectEmpty());
+    bar.SetFiveTabs(TRUE);
+    bar.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_EQ(bar.m_nTabCount, 5);
+    EXPECT_EQ(bar.m_tabs[1]->caption, "分时");
+    // Width 200 / 5 + 1 = 41 per tab; the last ends at the bar's right - 1.
+    EXPECT_EQ(bar.m_tabs[0]->rect, CRect(0, 500, 41, 520));
+    EXPECT_EQ(bar.m_tabs[4]->rect.right, 199);
+    // The current tab is filled dark grey, the others black.
+    EXPECT_EQ(host->Pixel(3, 517), RGB(17, 17, 17));
+    EXPECT_EQ(host->Pixel(bar.m_tabs[2]->rect.left + 3, 517), RGB(0, 0, 0));
+
+    bar.LButtonUp(CPoint(100, 510));
+    ASSERT_EQ(pages.m_posted.size(), 1u);
+    EXPECT_EQ(pages.m_posted[0], std::make_pair(WM_PAGE_VIEW_TAB, static_cast<WPARAM>(2)));
+    EXPECT_EQ(bar.m_nCurTab, 2);
+    bar.LButtonUp(CPoint(100, 510));
+    EXPECT_EQ(pages.m_posted.size(), 2u) << "the current tab again posts again";
+    bar.LButtonDblClk(CPoint(199, 510));
+    EXPECT_EQ(pages.m_posted.back().second, 4u);
+
+    std::vector<CString> tips;
+    EXPECT_TRUE(bar.GetTipLines(50, 510, &tips));
+    EXPECT_EQ(tips, std::vector<CString>{"即时走势"});
+    EXPECT_FALSE(bar.GetTipLines(250, 510, &tips));
+
+    // 大势 selected by the chart is delivered before SelectTrendTab returns.
+    CPicBlock& p = Open(600000);
+    p.m_pTabBar->SelectTrendTab();
+    EXPECT_EQ(p.m_nTab, 2);
+    EXPECT_EQ(pages.m_sent.size(), 1u);
+}
+
+// -- the button bars
+
+TEST_F(PicPageTest, ButtonBarsPostTheirKindsMessages)
+{
+    CDC* pDC = host->GetDC();
+    CButtonBarBlock side(BAR_KIND_SIDE_PANEL);
+    side.SetKind(BAR_KIND_SIDE_PANEL);
+    side.SetRect(0, 0, 250, 24);
+    side.Draw(pDC, TRUE);
+    EXPECT_TRUE(side.m_buttons[0]->current);
+    side.LButtonUp(Centre(side.m_buttons[2]->rect));
+    side.LButtonUp(Centre(side.m_buttons[4]->rect));
+    ASSERT_EQ(pages.m_posted.size(), 2u);
+    EXPECT_EQ(pages.m_posted[0], std::make_pair(WM_PAGE_SIDE_PANEL, static_cast<WPARAM>(2)));
+    EXPECT_EQ(pages.m_posted[1], std::make_pair(WM_PAGE_SIDE_PANEL, static_cast<WPARAM>(4)));
+    EXPECT_TRUE(side.m_buttons[4]->current);
+    EXPECT_FALSE(side.m_buttons[2]->current);
+    EXPECT_FALSE(side.m_buttons[0]->current);
+    EXPECT_EQ(side.m_nCurPanel, 4);
+    std::vector<CString> tips;
+    EXPECT_FALSE(side.GetTipLines(Centre(side.m_buttons[4]->rect).x, 10, &tips)) << "异动 has no tip";
+    EXPECT_TRUE(side.GetTipLines(Centre(side.m_buttons[3]->rect).x, 10, &tips));
+    EXPECT_EQ(tips.back(), "大额委托单成交明细");
+
+    CButtonBarBlock panes;
+    panes.SetRect(0, 30, 500, 56);
+    panes.Draw(pDC, TRUE);
+    for (int i = 0; i < 5; ++i) panes.LButtonUp(Centre(panes.m_buttons[static_cast<size_t>(i)]->rect));
+    EXPECT_EQ(pages.m_commands, (std::vector<UINT>{34121, 34123, 34122, 34125, 34132}));
+
+    CButtonBarBlock chart(BAR_KIND_CHART_FUNC);
+    chart.SetKind(BAR_KIND_CHART_FUNC);
+    chart.SetRect(0, 60, 600, 80);
+    chart.m_rcLimit = CRect(0, 60, 350, 80);
+    chart.Draw(pDC, TRUE);
+    // Buttons past the limit's right edge are left out.
+    EXPECT_FALSE(chart.m_buttons[1]->rect.IsRectEmpty());
+    EXPECT_TRUE(chart.m_buttons[4]->rect.IsRectEmpty()) << "never drawn: keeps the construction rectangle";
+    chart.LButtonUp(Centre(chart.m_buttons[1]->rect));
+    EXPECT_EQ(pages.m_posted.back(), std::make_pair(WM_PAGE_CHART_BUTTON, static_cast<WPARAM>(1)));
+    EXPECT_TRUE(chart.GetTipLines(Centre(chart.m_rcToggle).x, Centre(chart.m_rcToggle).y, &tips));
+    EXPECT_EQ(tips.back(), "隐藏行情信息");
+
+    // A narrow market bar draws only the buttons that fit.
+    CButtonBarBlock market(BAR_KIND_MARKET);
+    market.SetKind(BAR_KIND_MARKET);
+    market.SetRect(0, 90, 200, 110);
+    market.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_EQ(market.m_buttons[0]->rect, CRect(36, 90, 95, 110));
+    const auto nDrawn = std::count_if(market.m_buttons.begin(), market.m_buttons.end(),
+                                      [&](const CBarButtonItem* b) { return !b->rect.IsRectEmpty(); });
+    EXPECT_EQ(nDrawn, 2);
+    market.LButtonUp(Centre(market.m_buttons[1]->rect));
+    EXPECT_EQ(host->m_codes.back(), "沪Ｂ股");
+    EXPECT_EQ(market.m_nCurMarket, 1);
+}
+
+TEST_F(PicPageTest, ChartButtonsDriveTheKLineChart)
+{
+    CPicBlock& p = Open(600000, 1);
+    auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
+    ASSERT_NE(pHis, nullptr);
+    // Codes 11-15 give the day-based periods through "08".
+    const short kPeriods[5] = {1, 2, 3, 4, 5};
+    for (short i = 0; i < 5; ++i) {
+        p.OnChartButton(static_cast<short>(11 + i));
+        EXPECT_EQ(pHis->m_nPeriod, kPeriods[i]) << 11 + i;
+        EXPECT_FALSE(pHis->m_bMinuteListOpen);
+    }
+    p.OnChartButton(10);
+    EXPECT_TRUE(pHis->m_bMinuteListOpen);
+    EXPECT_EQ(pHis->m_nHotItem, 7);
+    EXPECT_EQ(pHis->m_rcMinuteButton.left, p.m_rcChart.left);
+    // One sub-chart: a second is added with the button's indicator.
+    while (pHis->m_charts.size() > 1) {
+        delete pHis->m_charts.back();
+        pHis->m_charts.pop_back();
+    }
+    pHis->m_nChartNum = 1;
+    p.OnChartButton(3);
+    EXPECT_EQ(pHis->m_nChartNum, 2);
+    EXPECT_GE(pHis->m_charts.size(), 2u);
+}
+
+}  // namespace
