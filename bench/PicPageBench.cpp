@@ -57,12 +57,13 @@ void BM_OpenStockPageAndPaint(benchmark::State& state)
     const std::vector<BYTE> reply = BasicsReply();
     int nRecords = 0;
     for (auto _ : state) {
+        const int nBefore = f.host.m_pSocket->GetRecordCount();
         auto page = std::make_unique<CPicBlock>();
         page->SetStockId(600000);
         page->Init();
         page->SetRect(0, 0, 1280, 760);
         page->AddData();
-        nRecords = f.host.m_pSocket->GetRecordCount();
+        nRecords = f.host.m_pSocket->GetRecordCount() - nBefore;
         if (CSockData* pData = f.host.m_pSocket->GetSockData(page->m_dwBasicsID))
             pData->OnReply(reply.data(), static_cast<short>(reply.size()));
         page->Data(FALSE);
@@ -71,7 +72,8 @@ void BM_OpenStockPageAndPaint(benchmark::State& state)
         f.host.ReleaseDC(pDC);
         page->RemoveData();
     }
-    state.counters["requests"] = nRecords;
+    // Records the page added; withdrawn ones stay on the socket for reuse.
+    state.counters["new_records"] = nRecords;
 }
 BENCHMARK(BM_OpenStockPageAndPaint)->Unit(benchmark::kMillisecond);
 

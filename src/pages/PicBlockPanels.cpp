@@ -74,10 +74,7 @@ void CPicBlock::BuildMainChart()
     pChart->SetStockId(m_nStockId);
     pChart->Init();
     if (CPageHost* pPages = GetPageHost()) pPages->SetKLinePage(m_nChartMode == 1);
-    if (m_nChartMode == 0) {
-        if (m_nTab == 5) m_nTab = 0;
-        m_bDefaultCharts = FALSE;
-    }
+    if (m_nChartMode == 0) m_bDefaultCharts = FALSE;
 }
 
 void CPicBlock::BuildTabPanel()
@@ -302,6 +299,8 @@ BOOL CPicBlock::ToggleChartMode(const CString&)
         if (m_pRankPanel) m_pRankPanel->AddData();
     }
     if (m_nTab == 1) RebuildTabChart();
+    // Tab 5 of a creator (the code "76") lasts until the first mode switch.
+    if (m_nChartMode == 0 && m_nTab == 5) m_nTab = 0;
     BuildMainChart();
     if (m_nSidePanel < 0) m_nSidePanel = 0;
     if (IsLevel2Layout()) SetSidePanel(m_nSidePanel);

@@ -127,10 +127,11 @@ TEST_F(PicPageSimTest, OpenSwitchTabsPanelsAndModes)
     // The chart, the side panel, the tab panel and the page's own figures.
     ASSERT_TRUE(PumpUntil([&] {
         return pMinutes->m_nMinuteCount > 100 && !pTicks->m_tickList.m_ticks.empty() && pInOut->m_trades.Count() > 0 &&
-               pStock->m_fTotalShares > 0;
+               pStock->m_nReportDate > 0;
     }));
+    EXPECT_GT(pStock->m_fTotalShares, 0);
     EXPECT_GT(pStock->m_fFloatShares, 0);
-    EXPECT_GT(pStock->m_nReportDate, 0);
+    EXPECT_FALSE(pStock->m_strAdvice.IsEmpty());
     ASSERT_NE(page->m_pRankPanel, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return page->m_pRankPanel->m_queue[0].nLevels > 0; }));
     Paint();
@@ -173,7 +174,7 @@ TEST_F(PicPageSimTest, OpenSwitchTabsPanelsAndModes)
     EXPECT_NE(second.m_dwBasicsID, page->m_dwBasicsID);
     ASSERT_TRUE(PumpUntil([&] {
         second.Data(FALSE);
-        return pOther->m_fTotalShares > 0;
+        return pOther->m_nReportDate > 0;
     }));
     second.RemoveData();
 }
