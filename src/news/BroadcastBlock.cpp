@@ -212,8 +212,12 @@ void CLBtInfoBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     m_rect.SetRect(left, top, right, bottom);
-    // The ticker's strip height decides the layout of its pane.
-    if (m_pParentBlock) m_nLayout = m_nLayoutFlag;
+    // The ticker's strip height decides the layout of its pane; a strip
+    // made tall by other means than the size button gets its tabs here.
+    if (m_pParentBlock) {
+        m_nLayout = m_nLayoutFlag;
+        if (m_nLayout == 1 && m_tabs.empty()) LoadTabsAndItems();
+    }
     const int L = left, T = top, R = right, B = bottom;
     m_btnSize.SetRect(L, T + 1, L + 20, T + 21);
     m_btnSizeLine.SetRect(L, T + 1, L + 20, T + 21);

@@ -3,6 +3,7 @@
 // wrap), its layout, and what its buttons and tabs ask of the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -178,10 +179,16 @@ TEST_F(BroadcastTest, LineFadesInChangesEveryFortyTicksAndJumps)
     // The line is drawn in the fade's grey.
     block.m_nFade = 0x1C8;
     Paint(block);
-    bool bGrey = false;
-    for (int x = 150; x < 400 && !bGrey; ++x)
-        for (int y = 302; y < 323 && !bGrey; ++y) bGrey = host->Pixel(x, y) == RGB(0xC8, 0xC8, 0xC8);
-    EXPECT_TRUE(bGrey);
+    // Text pixels are greys no brighter than the fade's (smoothed edges
+    // darker); the background is RGB(30,30,30).
+    int nBrightest = 0;
+    for (int x = 150; x < 400; ++x)
+        for (int y = 302; y < 323; ++y) {
+            const COLORREF c = host->Pixel(x, y);
+            if (GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) nBrightest = std::max(nBrightest, GetRValue(c));
+        }
+    EXPECT_GT(nBrightest, 0x80);
+    EXPECT_LE(nBrightest, 0xC8);
     EXPECT_EQ(RGB(30, 30, 30), host->Pixel(700, 320));
 }
 

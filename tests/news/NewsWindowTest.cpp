@@ -140,6 +140,7 @@ TEST_F(NewsWindowTest, CategoryListsEveryCodeInOrderAndSkipsTitlesWithoutCode)
 
 TEST_F(NewsWindowTest, TextShowsTheFileWithoutItsFirstLineOnceWritten)
 {
+    MakeSureDirectoryPathExists(CNewsTextBlock::LocalPath(9));
     ASSERT_TRUE(SaveFileAtomically(CNewsTextBlock::LocalPath(9), std::string("标题行\r\n第一段\r\n第二段")));
     wnd.m_pEditView->ShowNewsText();
     EXPECT_EQ(CString("第一段\r\n第二段"), wnd.m_pEditView->GetWindowText());

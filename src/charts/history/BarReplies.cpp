@@ -151,9 +151,9 @@ BOOL DecodeIndexBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, s
     return TRUE;
 }
 
-BOOL DecodeHeadlineReply(const BYTE* pBody, int nLength, HeadlineReply& reply)
+BOOL DecodeChartHeadlineReply(const BYTE* pBody, int nLength, ChartHeadlineReply& reply)
 {
-    reply = HeadlineReply();
+    reply = ChartHeadlineReply();
     CWireReader r(pBody, nLength);
     if (!r.Has(2 + 10 + 1 + 2 + 2 + 2)) return FALSE;
     reply.nKind = r.Short();

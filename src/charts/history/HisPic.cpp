@@ -480,8 +480,8 @@ void CHisPic::OnNewsData(BOOL bDraw)
         m_nNewsCount = -1;
         m_bNewsFromList = FALSE;
     }
-    HeadlineReply reply;
-    if (!DecodeHeadlineReply(pData->m_pReply, pData->m_nReplyLen, reply)) return;
+    ChartHeadlineReply reply;
+    if (!DecodeChartHeadlineReply(pData->m_pReply, pData->m_nReplyLen, reply)) return;
     CString strCode;
     strCode.Format("%07ld", static_cast<long>(m_nStockId));
     if (reply.strCode != strCode) return;

@@ -72,7 +72,7 @@ BOOL DecodeStockBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, s
 BOOL DecodeIndexBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, std::vector<BarRecord>& bars);
 // 11118: the headlines of one code: kind, code text, total, first and the
 // entries present. Titles are cut to 255 bytes on a character boundary.
-struct HeadlineReply
+struct ChartHeadlineReply
 {
     short nKind = 0;
     CString strCode;
@@ -80,7 +80,7 @@ struct HeadlineReply
     short nFirst = 0;
     std::vector<NewsTitleRecord> items;
 };
-BOOL DecodeHeadlineReply(const BYTE* pBody, int nLength, HeadlineReply& reply);
+BOOL DecodeChartHeadlineReply(const BYTE* pBody, int nLength, ChartHeadlineReply& reply);
 
 // The period's name ("日线" ... "60分钟"), "Error" for any other value.
 CString GetPeriodName(short nPeriod);

@@ -102,9 +102,9 @@ TEST(BarReplies, HeadlineTitlesAreCutOnACharacterBoundaryAndLengthsChecked)
     // 300 bytes: one ASCII byte, then double-byte characters; 255 would split one.
     std::string title = "A";
     while (title.size() < 300) title += "股";
-    HeadlineReply reply;
+    ChartHeadlineReply reply;
     std::vector<BYTE> body = HeadlineBody("1600000", 0, {title, "短"});
-    ASSERT_TRUE(DecodeHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
+    ASSERT_TRUE(DecodeChartHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
     EXPECT_EQ(reply.strCode, CString("1600000"));
     ASSERT_EQ(reply.items.size(), 2u);
     const size_t n = std::strlen(reply.items[0].szTitle);
@@ -115,10 +115,10 @@ TEST(BarReplies, HeadlineTitlesAreCutOnACharacterBoundaryAndLengthsChecked)
     EXPECT_EQ(reply.items[1].nNewsId, 101);
     // A title length beyond the body stops the decoding there.
     body = HeadlineBody("1600000", 0, {"abc"}, 5000);
-    ASSERT_TRUE(DecodeHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
+    ASSERT_TRUE(DecodeChartHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
     EXPECT_TRUE(reply.items.empty());
     body = HeadlineBody("1600000", 0, {"abc"}, -3);
-    ASSERT_TRUE(DecodeHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
+    ASSERT_TRUE(DecodeChartHeadlineReply(body.data(), static_cast<int>(body.size()), reply));
     EXPECT_TRUE(reply.items.empty());
 }
 
