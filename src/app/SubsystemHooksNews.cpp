@@ -159,9 +159,9 @@ BOOL ShowZoomDlg(const CRect& rcWindow)
 {
     auto pDlg = std::make_unique<CInfoZoomDlg>(nullptr);
     if (!pDlg->Create(CInfoZoomDlg::IDD)) return FALSE;
+    pDlg->ShowWindow(SW_SHOWNOACTIVATE);
     pDlg->SetWindowPos(nullptr, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE);
-    pDlg->ShowWindow(SW_SHOWNOACTIVATE);
     if (g_pZoomDlg && g_pZoomDlg->IsWindow()) g_pZoomDlg->DestroyWindow();
     g_pZoomDlg = std::move(pDlg);
     return TRUE;

@@ -656,8 +656,10 @@ CInfoZoomDlg::~CInfoZoomDlg() = default;
 
 BOOL CInfoZoomDlg::CreateControls()
 {
+    // The opener sizes the popup to the main view (a fixed size would not
+    // let it).
+    SetDialogStyle(WS_POPUP | WS_THICKFRAME);
     SetDialogSize(400, 200);
-    SetDialogStyle(WS_POPUP | WS_BORDER);
     return TRUE;
 }
 
