@@ -742,7 +742,9 @@ void CChildView::LoadTagList()
 BOOL CChildView::SaveTagList() const
 {
     std::string bytes;
-    for (const CString& strTag : m_newsColumns) bytes += strTag.str() + "\r\n";
+    // Lines as the text-mode write of "%s\r\n" gives them; the loader takes
+    // these and the column block's CR LF lines alike.
+    for (const CString& strTag : m_newsColumns) bytes += strTag.str() + "\r\r\n";
     MakeSureDirectoryPathExists(kTagFile);
     return SaveFileAtomically(kTagFile, bytes);
 }

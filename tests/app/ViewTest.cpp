@@ -253,6 +253,15 @@ TEST_F(MainView, TagFileKeepsItsTextsThroughCrCrLfLines)
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("Group/DefaultTagF9.txt")), std::string("证券要闻\r\r\nx\r\r\n"));
 }
 
+TEST_F(MainView, TagFileOfTheColumnChoiceKeepsWholeNames)
+{
+    // The column choice writes CR LF lines: no name loses its last byte.
+    testsupport::WriteFileBytes(m_dir.file("Group/DefaultTagF9.txt"), "要闻\r\n宏观\r\nab\n");
+    CChildView* v = View();
+    v->LoadTagList();
+    EXPECT_EQ(v->m_newsColumns, (std::vector<CString>{"要闻", "宏观", "ab"}));
+}
+
 TEST_F(MainView, DashLinesAreCutAtTheirEnd)
 {
     CBackingImage image(40, 10);
