@@ -79,8 +79,9 @@ void CNewsTreeView::OnSelectionChanged(HTREEITEM hItem)
 
 void CNewsListView::OnInitialUpdate()
 {
-    if (m_pFrame) m_pFrame->ApplyStyle(this);
+    // The extended style sets the list's own style sheet: colours after it.
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    if (m_pFrame) m_pFrame->ApplyStyle(this);
     InsertColumn(0, "时间", LVCFMT_LEFT, 100);
     InsertColumn(1, "标题", LVCFMT_LEFT, 900);
     ShowItem("", "");
@@ -95,8 +96,8 @@ void CNewsListView::ShowItem(const CString& strParent, const CString& strCategor
     const BOOL bFilled = m_bFilled;
     m_bFilled = FALSE;
     DeleteAllItems();
-    if (m_pFrame) m_pFrame->ApplyStyle(this);
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    if (m_pFrame) m_pFrame->ApplyStyle(this);
     std::vector<NewsListRow> rows;
     if (!ListNewsCategory(CopyNewsList(), m_strCategory, rows)) {
         m_bFilled = bFilled;

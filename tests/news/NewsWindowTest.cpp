@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include "AppFolderFixture.h"
 #include "BlockTestHost.h"
 #include "MessageBoxRecorder.h"
@@ -133,6 +137,12 @@ TEST_F(NewsWindowTest, CategoryListsEveryCodeInOrderAndSkipsTitlesWithoutCode)
     wnd.m_pTreeView->SelectItem(wnd.m_pTreeView->m_hRoot);
     EXPECT_EQ(CString("公司公告"), wnd.m_pListView->m_strCategory);
     EXPECT_EQ(2, wnd.m_pListView->GetItemCount());
+    // The panes draw yellow on black.
+    const QImage shot = wnd.GetSafeHwnd()->grab().toImage();
+    shot.save(QString::fromStdString(blocktest::TestOutputFolder() + "/news_window.png"));
+    const QColor text = shot.pixelColor(NEWS_TREE_WIDTH + 40, NEWS_LIST_HEIGHT + 40);
+    EXPECT_EQ(text, QColor(0, 0, 0)) << "the text pane's background";
+    EXPECT_EQ(shot.pixelColor(NEWS_TREE_WIDTH + 500, 150), QColor(0, 0, 0)) << "the list's background";
     // A category without headlines lists nothing and opens nothing.
     wnd.m_pTreeView->SelectItem(TreeItem("政策法规"));
     EXPECT_EQ(0, wnd.m_pListView->GetItemCount());
