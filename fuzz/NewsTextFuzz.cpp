@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text = in.Rest();
 
     const std::string bytes = HexDecodeText(text.data(), static_cast<int>(text.size()));
-    fuzz::FuzzCheck(bytes.size() <= text.size() / 2 + 1, "hex text halves");
+    // Two digits give a byte, an "S" a line feed: never more bytes than characters.
+    fuzz::FuzzCheck(bytes.size() <= text.size(), "hex text gives at most a byte a character");
     std::vector<CString> paragraphs = DecodeNewsText(CString(text));
     std::vector<CString> lines;
     for (const CString& p : paragraphs) WrapText(lines, p, nWidth);
