@@ -271,3 +271,74 @@ put("condition_file", "quick", bytes([0]) + struct.pack("<h", 3) + condition(1, 
 put("condition_file", "technical", bytes([2]) + struct.pack("<h", 4) + condition(8, 0, 1, ("KDJ", "K", "20", "80"))
     + condition(9, 1, 2, ("MACD", "MACD")) + condition(0, 2, 1, base_date=-20240301) + condition(1, 2, 3, ("MA", "MA1", "MA2")))
 put("condition_file", "super-cut", bytes([1]) + struct.pack("<h", 2) + condition(4, 1, 1, ("MACD", "DIFF"))[:30])
+
+# -- news: the quote server's news replies (big-endian bodies)
+def headline_reply(category, code, total, first, rows):
+    out = struct.pack(">H", category) + fixed(code, 10) + bytes(1) + struct.pack(">hhh", total, first, len(rows))
+    for news_id, date, title, row_code in rows:
+        t = gbk(title)
+        out += struct.pack(">iiH", news_id, date, len(t)) + t + fixed(row_code, 10)
+    return out
+
+
+put("news_wire", "headlines", bytes([0, 40, 0]) + headline_reply(
+    100, "", 3, 0, [(3, 20240103, "ZX1-特别提示", "600000"), (2, 20240103, "ZX8-公司公告", "000001"),
+                    (1, 20240102, "新股快讯", "null")]))
+put("news_wire", "headlines-z", bytes([0, 10, 0]) + headline_reply(
+    500, "0600000", 2, 1, [(9, 20240103, "某公司-Z公告正文", "600000")]))
+put("news_wire", "headlines-short", bytes([3, 5, 0]) + headline_reply(100, "", 20, 0, [(1, 20240103, "标题", "600000")])[:40])
+text_lines = [gbk("第一行正文"), gbk("第二行：" + "长" * 50), b""]
+put("news_wire", "text", bytes([1, 80, 0]) + struct.pack(">iihHH", 7, 20240103, 3, 0, len(text_lines))
+    + b"".join(struct.pack(">H", len(t)) + t for t in text_lines))
+put("news_wire", "f10", bytes([2, 100, 0]) + struct.pack(">iIIIIi", 600000, 1234567, 890123, 456, 7890, 20231231)
+    + fixed("浦发银行主营业务", 100) + fixed("建议关注", 256) + bytes(380 - 380))
+
+# -- news: the downloaded XML indexes (first byte chooses the parser)
+def xml_items(item, rows, root="NewDataSet"):
+    body = "".join("<%s>%s</%s>" % (item, "".join("<%s>%s</%s>" % (k, v, k) for k, v in r), item) for r in rows)
+    return gbk('<?xml version="1.0" encoding="gb2312"?><%s>%s</%s>' % (root, body, root))
+
+
+put("news_index", "urls", bytes([0]) + xml_items("taginfo", [[("name", "webservice"), ("url", "http://127.0.0.1")],
+                                                            [("name", "我的首页"), ("url", "http://x/web")]]))
+put("news_index", "marquee", bytes([1]) + xml_items("taginfo", [[("Title", "实时播报一"), ("ID", "11"), ("Date", "20240103"),
+                                                                 ("Time", "93000"), ("Souce", "来源"), ("author", "作者")]]))
+put("news_index", "table", bytes([2]) + xml_items("Table", [[("code", "600000"), ("f001", "个股新闻"), ("seq", "21"),
+                                                              ("date", "20240103"), ("time", "101500"), ("source", "s"),
+                                                              ("author", "a")], [("code", "000001"), ("f001", "缺字段")]]))
+put("news_index", "menu", bytes([4]) + xml_items("taginfo", [[("name", "证券要闻"), ("id", "1"), ("level", "0"),
+                                                               ("parentid", "0"), ("free", "1"), ("Script", "s"),
+                                                               ("file", "zqyw.xml")]]))
+put("news_index", "column", bytes([5]) + xml_items("taginfo", [[("NewsID", "A1b2"), ("NewsTitles", "栏目标题" * 40),
+                                                                 ("Author", "作者"), ("Souce", "来源"), ("date", "20240103"),
+                                                                 ("time", "0930")]]))
+put("news_index", "f10", bytes([6]) + xml_items("Table", [[("Title", "公司概况"), ("File", "600000gsgk.txt"),
+                                                            ("Date", "20240103")], [("Title", "../etc"), ("File", "..\\x")]]))
+put("news_index", "tags", bytes([7]) + xml_items("taginfo", [[("name", "要闻"), ("id", "1"), ("level", "0"), ("parentid", "0"),
+                                                               ("free", "1"), ("defalut", "1"), ("Script", "s")],
+                                                              [("name", "宏观"), ("id", "11"), ("level", "1"), ("parentid", "1")]]))
+put("news_index", "ggxx", bytes([8]) + xml_items("taginfo", [[("NewsID", "123"), ("NewsTitles", "您所查找的数据为空！"),
+                                                               ("Author", "a"), ("Source", "s"), ("date", "20240103"),
+                                                               ("time", "093000")]]))
+put("news_index", "broken", bytes([3]) + gbk("<NewDataSet><Table><code>6000"))
+
+# -- news: article texts and F10 documents (width, name, text)
+def hex_text(text):
+    return "".join("%02X" % b for b in gbk(text))
+
+
+def named(name, rest, width=40):
+    n = name.encode()
+    return bytes([width]) + struct.pack("<H", len(n)) + n + rest
+
+
+put("news_text", "article", named("A1b2", ("    " + hex_text("第一段正文，") + "YS" + "    " + hex_text("第二段") + "S").encode()))
+put("news_text", "odd", named("../up", b"    4142S4" + b"YS" + b"xx"))
+put("news_text", "f10doc", named("600000gsgk.txt", gbk("公司概况\r\n" + "注册资本：" * 20 + "\n\n第三行"), 30))
+put("news_text", "html", named("x.txt", b"<html><body>error</body></html>"))
+
+# -- news: the web service's replies (first byte chooses the operation)
+SOAP_FIXTURES = os.path.join(HERE, "..", "tests", "fixtures", "soap")
+for i, name in enumerate(sorted(os.listdir(SOAP_FIXTURES))):
+    with open(os.path.join(SOAP_FIXTURES, name), "rb") as f:
+        put("soap_reply", os.path.splitext(name)[0], bytes([i % 4]) + f.read())

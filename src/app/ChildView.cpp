@@ -29,6 +29,8 @@
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 #include "app/NewsList.h"
+#include "news/NewsHost.h"
+#include "news/NewsTags.h"
 
 CChildView* m_pWnd = nullptr;
 
@@ -212,6 +214,7 @@ public:
     void SetViewOverview(BOOL bOverview) override { m_view.m_bMiniIndex = bOverview; }
     CBlockBase* CreatePane(int nPane) override
     {
+        if (CBlockBase* pNewsPane = NewNewsPane(nPane)) return pNewsPane;
         if (nPane != PANE_BIG_ORDER_ALERT) return nullptr;
         // The ticker strip's big-order events, in the compact form.
         auto* pPane = new CBigOrderAlertBlock;
@@ -244,14 +247,56 @@ CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, c
 }
 
 // ---------------------------------------------------------------------------
+// What the news blocks ask of the application and the frame.
+
+class CChildView::CNewsServices : public CNewsHost
+{
+public:
+    explicit CNewsServices(CChildView& view) : m_view(view) {}
+
+    BOOL FindNews(int nDate, int nNewsId) override { return GetNewsList().FindNews(nDate, nNewsId) != nullptr; }
+    void InsertNews(const NewsTitleRecord& record) override
+    {
+        GetNewsList().InsertNews(std::make_unique<NewsTitleRecord>(record));
+    }
+    // Workers post too; the frame takes the message on the UI thread.
+    void PostFrameMessage(UINT nMessage) override
+    {
+        if (CMainFrame* pFrame = g_pMainFrame) pFrame->PostMessage(nMessage);
+    }
+    int ParseStockCode(const CString& strCode) override { return m_view.ParseStockCode(strCode); }
+    BOOL MarkNewsRemoved(int nDate, int nNewsId) override { return GetNewsList().MarkNewsRemoved(nDate, nNewsId); }
+    std::vector<CString>* GetNewsColumns() override { return &m_view.m_newsColumns; }
+    void LayoutTicker(int nMode) override
+    {
+        // Modes 3 and 4 delete the enlarged page whose click asks for them.
+        if (nMode == 3 || nMode == 4) m_view.PostMessage(WM_VIEW_LAYOUT_TICKER, static_cast<WPARAM>(nMode));
+        else m_view.LayoutTickerBlock(nMode);
+    }
+    void ShowBroadcastPage() override { m_view.ShowBroadcastPage(); }
+    void ChooseNewsTags(BOOL bFromTicker) override { m_view.ChooseNewsTags(bFromTicker); }
+    BOOL IsBroadcastPageShown() override { return m_view.m_bBroadcastPage; }
+    void EndBroadcastPage() override { m_view.m_bBroadcastPage = FALSE; }
+    void RepeatRadarCommand() override
+    {
+        if (HasRadarWindow() && g_pMainFrame) g_pMainFrame->OnGoldStockScan();
+    }
+
+private:
+    CChildView& m_view;
+};
+
+// ---------------------------------------------------------------------------
 // Construction and destruction
 
 CChildView::CChildView()
     : m_pServices(std::make_unique<CServices>(*this)),
       m_pHost(std::make_unique<CHost>(*this)),
       m_pChartFactory(std::make_unique<CAppChartFactory>()),
-      m_pPageHost(std::make_unique<CAppPageHost>(this))
+      m_pPageHost(std::make_unique<CAppPageHost>(this)),
+      m_pNewsServices(std::make_unique<CNewsServices>(*this))
 {
+    SetNewsHost(m_pNewsServices.get());
     LoadTagList();
     m_downloadDlg.m_pView = this;
     m_pWnd = this;
@@ -290,6 +335,7 @@ CChildView::~CChildView()
     if (m_pWnd == this) m_pWnd = nullptr;
     if (GetViewServices() == m_pServices.get()) SetViewServices(nullptr);
     if (GetBlockHost() == m_pHost.get()) SetBlockHost(nullptr);
+    if (GetNewsHost() == m_pNewsServices.get()) SetNewsHost(nullptr);
     m_rDataSocket.DeleteAllSockData();
 }
 
@@ -326,6 +372,8 @@ void CChildView::OnDestroy()
         m_pLineTip = nullptr;
     }
     DestroyLevel2Windows();
+    CloseNewsWindow();
+    DestroyNewsPopups();
     UnregisterHotKey(this, 1);
     CWnd::OnDestroy();
 }
@@ -670,6 +718,9 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VIEW_TAKE_FOCUS:
         SetFocus();
         return 0;
+    case WM_VIEW_LAYOUT_TICKER:
+        LayoutTickerBlock(static_cast<int>(wParam));
+        return 0;
     default:
         return CWnd::OnMessage(message, wParam, lParam);
     }
@@ -687,38 +738,24 @@ BOOL CChildView::OnCommand(UINT nID, UINT)
 void CChildView::LoadTagList()
 {
     FreeTagList();
-    std::string bytes;
-    if (!ReadWholeFile(kTagFile, bytes)) return;
-    // Text-mode lines: CR LF is one line end, and the writer's own CR before
-    // it is the last character of the line, which is dropped.
-    size_t nStart = 0;
-    while (nStart < bytes.size()) {
-        size_t nEnd = bytes.find('\n', nStart);
-        const BOOL bLast = nEnd == std::string::npos;
-        if (bLast) nEnd = bytes.size();
-        std::string line = bytes.substr(nStart, nEnd - nStart);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!bLast || !line.empty()) {
-            if (!line.empty()) line.pop_back();
-            m_tagList.emplace_back(line);
-        }
-        nStart = nEnd + 1;
-    }
+    m_newsColumns = LoadChosenColumns(kTagFile);
 }
 
 BOOL CChildView::SaveTagList() const
 {
     std::string bytes;
-    for (const CString& strTag : m_tagList) bytes += strTag.str() + "\r\r\n";
+    // Lines as the text-mode write of "%s\r\n" gives them; the loader takes
+    // these and the column block's CR LF lines alike.
+    for (const CString& strTag : m_newsColumns) bytes += strTag.str() + "\r\r\n";
     MakeSureDirectoryPathExists(kTagFile);
     return SaveFileAtomically(kTagFile, bytes);
 }
 
 void CChildView::RemoveTextEntry(const CString& strText)
 {
-    for (auto it = m_tagList.begin(); it != m_tagList.end(); ++it) {
+    for (auto it = m_newsColumns.begin(); it != m_newsColumns.end(); ++it) {
         if (*it == strText) {
-            m_tagList.erase(it);
+            m_newsColumns.erase(it);
             return;
         }
     }
@@ -726,7 +763,7 @@ void CChildView::RemoveTextEntry(const CString& strText)
 
 void CChildView::FreeTagList()
 {
-    m_tagList.clear();
+    m_newsColumns.clear();
 }
 
 // ---------------------------------------------------------------------------

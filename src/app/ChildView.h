@@ -38,6 +38,9 @@ constexpr UINT WM_VIEW_CONNECT = 0x8064;       // wParam 1 forces the login dial
 constexpr UINT WM_VIEW_PORTAL = 0x8066;
 constexpr UINT WM_VIEW_CHAR = 0x8067;          // wParam a character typed elsewhere
 constexpr UINT WM_VIEW_TAKE_FOCUS = 0x75F;
+// wParam the ticker layout (3 or 4) that closes the enlarged broadcast page,
+// after the page's own click has ended.
+constexpr UINT WM_VIEW_LAYOUT_TICKER = 0x8068;
 
 // Menu ids of the screening screens whose own ids (32866, 32868) the view
 // gives to the stock page's Level-2 pane buttons.
@@ -174,6 +177,9 @@ public:
     void ShowMarketOverview();
     void ShowNewsHome();
     void ShowBroadcastPage();
+    // The news-column choice; after OK the broadcast tabs of the ticker (and,
+    // unless bFromTicker, of the enlarged page) are rebuilt.
+    void ChooseNewsTags(BOOL bFromTicker);
     void ShowFocusColumn(const CString& strColumn);
     void OnSpecialStockPage();
     // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock.
@@ -238,7 +244,10 @@ public:
     int m_nLastSentBytes = 0;
     BOOL m_bCaretShown = FALSE;
     CString m_strColumnId;
-    std::vector<CString> m_tagList;
+    // The chosen news columns (the broadcast block's tabs), and the flag set
+    // when the user confirms a new choice.
+    std::vector<CString> m_newsColumns;
+    int m_bNewsColumnsChanged = 0;
     int m_nTickerHeight = TICKER_SHORT;
     int m_nLeftMargin = 0;
     int m_nDefaultOption = 15;
@@ -291,6 +300,7 @@ protected:
 private:
     class CServices;
     class CHost;
+    class CNewsServices;
 
     void RebuildFonts(int nS, int nB, int nL);
     void MeasureCells();
@@ -329,6 +339,8 @@ private:
     // The charts the pages ask for, installed while the view exists.
     std::unique_ptr<CAppChartFactory> m_pChartFactory;
     std::unique_ptr<CAppPageHost> m_pPageHost;
+    // What the news blocks ask of the application and the frame.
+    std::unique_ptr<CNewsServices> m_pNewsServices;
     CString m_strStatusText;
     // The address the home web window shows.
     CString m_strHomeUrl;

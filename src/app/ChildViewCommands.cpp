@@ -423,7 +423,7 @@ void CChildView::OnDialogCommand(UINT nID)
         GetWindowRect(&rc);
         rc.left += 2;
         rc.right -= 2;
-        rc.bottom += 55;
+        rc.bottom -= 55;
         ShowZoomDlg(rc);
         return;
     }

@@ -474,16 +474,20 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_UPDATE_OFFER:
         OnUpdateOffer();
         return 0;
+    case WM_FRAME_NEWS_TEXT:
+        OnNewsTextWritten();
+        return 0;
+    case WM_FRAME_NEWS_TITLES:
+        OnNewsTitlesStored();
+        return 0;
     case WM_FRAME_KEYWORDS:
     case WM_FRAME_CONSULT_URL:
-    case WM_FRAME_NEWS_TEXT:
     case WM_FRAME_NEWS_TREE:
     case WM_FRAME_VIEW_TAB:
     case WM_FRAME_SIDE_PANEL:
     case WM_FRAME_CHART_BUTTON:
         DeliverPageMessage(GetChildView(), message, wParam);
         return 0;
-    case WM_FRAME_NEWS_TITLES:
     case WM_FRAME_INDEX_BUTTON:
         // The windows and pages that send these come with their subsystems.
         return 0;

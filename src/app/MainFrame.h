@@ -21,6 +21,26 @@
 #include "platform/Wnd.h"
 
 class CCmdUI;
+class CNewsTextBlock;
+class CNewsTitleBlock;
+
+// The frame's news panes, made first with the frame so that they hold the
+// request serials 101 to 105: the first headline list, the news text block,
+// then the second to fourth headline lists. The headline lists fetch in the
+// background; the news window lists through the second and reads its texts
+// through the text block.
+struct CFrameNewsPanes
+{
+    CFrameNewsPanes();
+    ~CFrameNewsPanes();
+    CFrameNewsPanes(const CFrameNewsPanes&) = delete;
+    CFrameNewsPanes& operator=(const CFrameNewsPanes&) = delete;
+    // Every arrived reply, in the order above.
+    void Data();
+
+    std::unique_ptr<CNewsTitleBlock> m_pTitles[4];
+    std::unique_ptr<CNewsTextBlock> m_pText;
+};
 
 // Command "自动升级(&U)".
 constexpr UINT ID_AUTO_UPGRADE = 32883;
@@ -142,6 +162,7 @@ public:
     // A click in the caption strip at the screen point: the buttons' actions.
     void OnCaptionClick(CPoint ptScreen);
 
+    CFrameNewsPanes m_newsPanes;
     BOOL m_bFullScreen = FALSE;
     BOOL m_bMaximized = TRUE;
     int m_bShowToolbar = 1;

@@ -5,6 +5,8 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "news/NewsTextBlock.h"
+#include "news/NewsTitleBlock.h"
 #include "controls/ColorTable.h"
 #include "dialogs/ExRightManageDlg.h"
 #include "formula/FormulaList.h"
@@ -257,9 +259,31 @@ void CMainFrame::ShowFrameWindow()
     }
 }
 
-void CMainFrame::MoveFrameWindows(const CRect&) {}
+void CMainFrame::MoveFrameWindows(const CRect& rcBlock)
+{
+    MoveNewsWindow(rcBlock);
+}
 
-void CMainFrame::OnNewsPaneData() {}
+void CMainFrame::OnNewsPaneData()
+{
+    m_newsPanes.Data();
+}
+
+CFrameNewsPanes::CFrameNewsPanes()
+{
+    m_pTitles[0] = std::make_unique<CNewsTitleBlock>();
+    m_pText = std::make_unique<CNewsTextBlock>();
+    for (int i = 1; i < 4; ++i) m_pTitles[i] = std::make_unique<CNewsTitleBlock>();
+}
+
+CFrameNewsPanes::~CFrameNewsPanes() = default;
+
+void CFrameNewsPanes::Data()
+{
+    m_pTitles[0]->Data(TRUE);
+    m_pText->Data(TRUE);
+    for (int i = 1; i < 4; ++i) m_pTitles[i]->Data(TRUE);
+}
 
 void CMainFrame::HideChartBars()
 {

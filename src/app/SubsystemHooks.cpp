@@ -1,5 +1,6 @@
 // The subsystems' hooks. Those that are not part of this build yet make
-// nothing, and the commands that need them are disabled.
+// nothing, and the commands that need them are disabled. The news hooks are
+// in SubsystemHooksNews.cpp.
 #include "app/SubsystemHooks.h"
 
 #include <memory>
@@ -99,15 +100,18 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::AnomalyDlg:
     case EHook::RadarWindow:
     case EHook::Review:
+    case EHook::F10Page:
+    case EHook::NewsTitles:
+    case EHook::NewsTags:
+    case EHook::NewsWindow:
+    case EHook::BroadcastPage:
+    case EHook::ZoomDlg:
         return TRUE;
     default:
         return FALSE;
     }
 }
 
-CBlockBase* NewF10Page(long) { return nullptr; }
-void LowerF10ListPos(CBlockBase*) {}
-BOOL SwitchF10Stock(CBlockBase*, long) { return FALSE; }
 CBlockBase* NewDdeListPage() { return nullptr; }
 CBlockBase* NewMultiStockPage(const CStockGroup&) { return nullptr; }
 CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
@@ -121,10 +125,8 @@ CBlockBase* NewMarketOverview() { return nullptr; }
 CBlockBase* NewTradeDetail(long) { return nullptr; }
 CBlockBase* NewPriceTable(long) { return nullptr; }
 CBlockBase* NewStockCompositePage(long) { return nullptr; }
-CBlockBase* NewNewsTitles(short, short, long) { return nullptr; }
 CBlockBase* NewNewsHome() { return nullptr; }
 void ReloadNewsHomeColumn(CBlockBase*) {}
-CBlockBase* NewBroadcastPage() { return nullptr; }
 
 BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode)
 {
@@ -248,7 +250,6 @@ BOOL RunAboutDlg(CWnd* pParent)
 }
 BOOL RunTutorialDlg(CWnd*, const std::map<CString, CString>&, CString&) { return FALSE; }
 BOOL ShowPortalDlg(CWnd*) { return FALSE; }
-BOOL ShowZoomDlg(const CRect&) { return FALSE; }
 BOOL ShowAnomalyDlg(CWnd*, const CRect& rc)
 {
     if (!g_pAnomalyDlg) {
@@ -267,11 +268,6 @@ BOOL ShowAnomalyDlg(CWnd*, const CRect& rc)
     g_pAnomalyDlg->Invalidate();
     return TRUE;
 }
-BOOL ChooseNewsTags(CWnd*) { return FALSE; }
-
-BOOL OpenNewsWindow(CWnd*, const CRect&) { return FALSE; }
-BOOL HasNewsWindow() { return FALSE; }
-void CloseNewsWindow() {}
 BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock)
 {
     CloseRadarWindow();

@@ -78,6 +78,9 @@ CBlockBase* NewNewsHome();
 // Reloads the news home page's list for the column and draws it.
 void ReloadNewsHomeColumn(CBlockBase* pNewsHome);
 CBlockBase* NewBroadcastPage();
+// The news panes other blocks host (PANE_BROADCAST, PANE_NEWS_TITLES,
+// PANE_STOCK_NEWS_TAB of BlockHost.h); NULL for another pane.
+CBlockBase* NewNewsPane(int nPane);
 
 // -- dialogs: FALSE when not built (or cancelled, where said)
 // The keyboard wizard for a typed character; TRUE with the chosen entry's
@@ -113,6 +116,14 @@ BOOL ChooseNewsTags(CWnd* pView);
 BOOL OpenNewsWindow(CWnd* pView, const CRect& rcBlock);
 BOOL HasNewsWindow();
 void CloseNewsWindow();
+// The news window's answers to the frame's messages: a news text file was
+// rewritten (0x5BC), headlines were stored from row 0 on (0x5BF).
+void OnNewsTextWritten();
+void OnNewsTitlesStored();
+// Moves the news window over the block area and refreshes its panes.
+void MoveNewsWindow(const CRect& rcBlock);
+// Destroys the broadcast popup while the view still exists.
+void DestroyNewsPopups();
 BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock);
 BOOL HasRadarWindow();
 void CloseRadarWindow();

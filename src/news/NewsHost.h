@@ -3,6 +3,8 @@
 // code parser of the main view. The application installs it.
 #pragma once
 
+#include <vector>
+
 #include "data/NewsTitle.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -21,8 +23,30 @@ public:
     // Inserts a copy at its place (sorted by date, then id).
     virtual void InsertNews(const NewsTitleRecord& record) = 0;
     virtual void PostFrameMessage(UINT nMessage) = 0;
+    // Takes the record of that id (and date, unless 0) out of the list;
+    // FALSE when there is none.
+    virtual BOOL MarkNewsRemoved(int nDate, int nNewsId)
+    {
+        (void)nDate, (void)nNewsId;
+        return FALSE;
+    }
     // The full code of a typed code, -1 when there is no such stock.
     virtual int ParseStockCode(const CString& strCode) = 0;
+
+    // -- what the broadcast block asks of the main view
+    // The chosen news columns (the tabs), NULL without a view.
+    virtual std::vector<CString>* GetNewsColumns() { return nullptr; }
+    // The ticker's height: 0 tall, 1, 2 and 5 short; 3 and 4 close the
+    // enlarged broadcast page first.
+    virtual void LayoutTicker(int nMode) { (void)nMode; }
+    virtual void ShowBroadcastPage() {}
+    // The news-column choice; the broadcast tabs are rebuilt after OK.
+    virtual void ChooseNewsTags(BOOL bFromTicker) { (void)bFromTicker; }
+    // Whether the enlarged broadcast page is shown, and its end.
+    virtual BOOL IsBroadcastPageShown() { return FALSE; }
+    virtual void EndBroadcastPage() {}
+    // Runs the radar window's command again when the window is open.
+    virtual void RepeatRadarCommand() {}
 };
 
 void SetNewsHost(CNewsHost* pHost);

@@ -59,7 +59,8 @@ std::vector<CString> LoadChosenColumns(const CString& strPath)
         size_t nEnd = text.find('\n', nStart);
         if (nEnd == std::string::npos) nEnd = text.size();
         std::string line = text.substr(nStart, nEnd - nStart);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Files written in text mode carry one CR more before the LF.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) names.emplace_back(line);
         nStart = nEnd + 1;
     }

@@ -341,7 +341,7 @@ TEST_F(QuoteListE2E, CodesTheBackHistoryTheStartMenusAndTheFrameMenu)
         }
     }
     EXPECT_GT(nChecked, 0);
-    EXPECT_EQ(nGreyed, nChecked) << "the F10 screen waits for its subsystem";
+    EXPECT_EQ(nGreyed, 0) << "the F10 screen is there";
 }
 
 }  // namespace

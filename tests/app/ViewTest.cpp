@@ -238,19 +238,28 @@ TEST_F(MainView, WebScreensTakeNoDataAndAskForNone)
 TEST_F(MainView, TagFileKeepsItsTextsThroughCrCrLfLines)
 {
     CChildView* v = View();
-    EXPECT_TRUE(v->m_tagList.empty()) << "no file, no tags";
-    v->m_tagList = {"证券要闻", "个股 评述", "x"};
+    EXPECT_TRUE(v->m_newsColumns.empty()) << "no file, no tags";
+    v->m_newsColumns = {"证券要闻", "个股 评述", "x"};
     ASSERT_TRUE(v->SaveTagList());
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("Group/DefaultTagF9.txt")),
               std::string("证券要闻\r\r\n个股 评述\r\r\nx\r\r\n"));
-    v->m_tagList.clear();
+    v->m_newsColumns.clear();
     v->LoadTagList();
-    EXPECT_EQ(v->m_tagList, (std::vector<CString>{"证券要闻", "个股 评述", "x"}));
+    EXPECT_EQ(v->m_newsColumns, (std::vector<CString>{"证券要闻", "个股 评述", "x"}));
     v->RemoveTextEntry("个股 评述");
-    EXPECT_EQ(v->m_tagList, (std::vector<CString>{"证券要闻", "x"}));
+    EXPECT_EQ(v->m_newsColumns, (std::vector<CString>{"证券要闻", "x"}));
     // The view writes the file when it goes.
     DestroyFrame();
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("Group/DefaultTagF9.txt")), std::string("证券要闻\r\r\nx\r\r\n"));
+}
+
+TEST_F(MainView, TagFileOfTheColumnChoiceKeepsWholeNames)
+{
+    // The column choice writes CR LF lines: no name loses its last byte.
+    testsupport::WriteFileBytes(m_dir.file("Group/DefaultTagF9.txt"), "要闻\r\n宏观\r\nab\n");
+    CChildView* v = View();
+    v->LoadTagList();
+    EXPECT_EQ(v->m_newsColumns, (std::vector<CString>{"要闻", "宏观", "ab"}));
 }
 
 TEST_F(MainView, DashLinesAreCutAtTheirEnd)

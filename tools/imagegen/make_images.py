@@ -130,25 +130,72 @@ def main():
                                 f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
                                 f'</linearGradient></defs>'
                                 f'<rect x="0.5" y="0.5" width="89" height="25" rx="5" fill="url(#g)" stroke="{bottom}"/>'))
-    # tick boxes of the indicator and news-column catalogues: ticked (415), empty (416)
-    write(415, svg(13, 13, '<rect x="0.5" y="0.5" width="12" height="12" fill="#1E1E1E" stroke="#C0C0C0"/>'
-                           '<path d="M3 6.5 L5.5 9.5 L10 3.5" fill="none" stroke="#F0C040" stroke-width="1.8"/>'))
-    write(416, svg(13, 13, '<rect x="0.5" y="0.5" width="12" height="12" fill="#1E1E1E" stroke="#C0C0C0"/>'))
-    # the catalogues' close box (660 normal, 661 pressed and hover) and their
-    # "确定" (665 normal, 663 pressed, 664 hover) and "取消" (668, 666, 667) buttons
-    write(660, svg(18, 18, '<path d="M5 5 L13 13 M13 5 L5 13" stroke="#C8C8C8" stroke-width="1.8"/>'))
-    write(661, svg(18, 18, '<rect x="0.5" y="0.5" width="17" height="17" rx="2" fill="#8C2020"/>'
-                           '<path d="M5 5 L13 13 M13 5 L5 13" stroke="#FFFFFF" stroke-width="1.8"/>'))
-    for base, caption in ((663, '确定'), (666, '取消')):
-        for rid, top, bottom in ((base, '#1E3C64', '#2A5A90'), (base + 1, '#5A7AA0', '#3A5A80'), (base + 2, '#6A6A6A', '#3C3C3C')):
-            write(rid, svg(64, 24, f'<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
-                                   f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
-                                   f'</linearGradient></defs>'
-                                   f'<rect x="0.5" y="0.5" width="63" height="23" rx="3" fill="url(#g)" stroke="#A0A0A0"/>'
-                                   f'<text x="32" y="16.5" text-anchor="middle" font-family="WenQuanYi Zen Hei, Noto Sans CJK SC, sans-serif" '
-                                   f'font-size="13" fill="#FFFFFF">{caption}</text>'))
     # keyboard wizard close image (PNG 576)
     write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
+    news_images()
+
+
+def news_button(w, h, caption, fill_top, fill_bottom, stroke):
+    return svg(w, h, f'<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
+                     f'<stop offset="0" stop-color="{fill_top}"/><stop offset="1" stop-color="{fill_bottom}"/>'
+                     f'</linearGradient></defs>'
+                     f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="3" fill="url(#g)" stroke="{stroke}"/>'
+                     + (f'<text x="{w / 2}" y="{h / 2 + 5}" font-family="WenQuanYi Zen Hei, Noto Sans CJK SC, sans-serif" '
+                        f'font-size="13" text-anchor="middle" fill="#FFFFFF">{caption}</text>' if caption else ''))
+
+
+def news_images():
+    # news-column choice: check boxes (ticked 415, empty 416), close box
+    # (660 normal, 661 hover), OK (665 normal, 663 pressed, 664 hover) and
+    # cancel (668 normal, 666 pressed, 667 hover)
+    box = '<rect x="0.5" y="0.5" width="9" height="9" fill="#1E1E1E" stroke="#C0C0C0"/>'
+    write(415, svg(10, 10, box + '<path d="M2 5 L4.2 7.5 L8.2 2.5" fill="none" stroke="#F69300" stroke-width="1.6"/>'))
+    write(416, svg(10, 10, box))
+    cross = '<path d="M7 5 L15 13 M15 5 L7 13" stroke="#FFFFFF" stroke-width="1.8"/>'
+    write(660, svg(22, 18, '<rect width="22" height="18" fill="#7A7A7A"/>' + cross))
+    write(661, svg(22, 18, '<rect width="22" height="18" fill="#C83C3C"/>' + cross))
+    for normal, pressed, hover, caption in ((665, 663, 664, '确定'), (668, 666, 667, '取消')):
+        write(normal, news_button(64, 24, caption, '#5A5A5A', '#3A3A3A', '#9A9A9A'))
+        write(pressed, news_button(64, 24, caption, '#3A3A3A', '#2A2A2A', '#F69300'))
+        write(hover, news_button(64, 24, caption, '#7A6A4A', '#5A4A2A', '#F69300'))
+    # broadcast pane: 20 x 20 size buttons (tabbed 337-339, one-line
+    # 412-414), 16 x 20 previous (346-348), next (349-351), choose columns
+    # (333-335) and full-screen buttons (396-398, restore 393-395), the title
+    # (341, 87 x 26), the side picture (340, 24 x 80), tabs (352 normal, 353
+    # selected, 100 x 23), the tab close box (354) and the row icon (399)
+    def small(w, glyph, state):
+        fill_color, stroke = {'normal': ('#3A3A3A', '#7A7A7A'), 'pressed': ('#1E3C64', '#6EA0DC'),
+                              'hover': ('#5A4A2A', '#F69300')}[state]
+        return svg(w, 20, f'<rect x="0.5" y="0.5" width="{w - 1}" height="19" rx="2" fill="{fill_color}" stroke="{stroke}"/>'
+                   + glyph)
+    white = 'fill="none" stroke="#E6E6E6" stroke-width="1.6"'
+    glyphs = {
+        'grow': (20, f'<path d="M5 13 L10 7 L15 13" {white}/>'),
+        'shrink': (20, f'<path d="M5 7 L10 13 L15 7" {white}/>'),
+        'prev': (16, f'<path d="M10 5 L5 10 L10 15" {white}/>'),
+        'next': (16, f'<path d="M6 5 L11 10 L6 15" {white}/>'),
+        'custom': (16, f'<path d="M4 6 H12 M4 10 H12 M4 14 H9" {white}/>'),
+        'full': (16, f'<path d="M3 3 H13 V17 H3 Z" {white}/>'),
+        'restore': (16, f'<path d="M5 7 H12 V15 H5 Z M7 5 H14 V12" {white}/>'),
+    }
+    for ids, name in (((337, 338, 339), 'shrink'), ((412, 413, 414), 'grow'), ((346, 347, 348), 'prev'),
+                      ((349, 350, 351), 'next'), ((334, 333, 335), 'custom'), ((396, 398, 397), 'full'),
+                      ((393, 395, 394), 'restore')):
+        w, glyph = glyphs[name]
+        for rid, state in zip(ids, ('normal', 'pressed', 'hover')):
+            write(rid, small(w, glyph, state))
+    write(341, svg(87, 26, '<rect width="87" height="26" fill="#1E1E1E"/>'
+                           '<text x="4" y="18" font-family="WenQuanYi Zen Hei, Noto Sans CJK SC, sans-serif" '
+                           'font-size="14" font-weight="bold" fill="#F69300">资讯播报</text>'))
+    write(340, svg(24, 80, '<rect width="24" height="80" fill="#F69300"/>'
+                           '<text x="12" y="22" font-family="WenQuanYi Zen Hei, Noto Sans CJK SC, sans-serif" '
+                           'font-size="13" text-anchor="middle" fill="#FFFFFF">资</text>'
+                           '<text x="12" y="44" font-family="WenQuanYi Zen Hei, Noto Sans CJK SC, sans-serif" '
+                           'font-size="13" text-anchor="middle" fill="#FFFFFF">讯</text>'))
+    write(352, svg(100, 23, '<path d="M0.5 22.5 V4 Q0.5 0.5 4 0.5 H96 Q99.5 0.5 99.5 4 V22.5" fill="#2A2A2A" stroke="#5A5A5A"/>'))
+    write(353, svg(100, 23, '<path d="M0.5 22.5 V4 Q0.5 0.5 4 0.5 H96 Q99.5 0.5 99.5 4 V22.5" fill="#4A3A1A" stroke="#F69300"/>'))
+    write(354, svg(7, 7, '<path d="M0.5 0.5 L6.5 6.5 M6.5 0.5 L0.5 6.5" stroke="#F0F0F0" stroke-width="1.3"/>'))
+    write(399, svg(40, 25, '<circle cx="30" cy="15" r="3" fill="#F69300"/>'))
 
 
 if __name__ == '__main__':

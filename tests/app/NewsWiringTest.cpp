@@ -1,0 +1,150 @@
+// The news screens in the shell: the frame's background news panes, the
+// headline screens of the 资讯 commands, the F10 screen of the command, F10
+// and the keyboard code "10", the news window of the start screen with the
+// frame's messages and Escape, the broadcast pane in the index ticker and
+// its enlarged page, and the news-column choice that rebuilds its tabs.
+#include "ShellTestSupport.h"
+#include "StockTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/StartMenuBlock.h"
+#include "app/SubsystemHooks.h"
+#include "blocks/IndexTickerBlock.h"
+#include "news/BroadcastBlock.h"
+#include "news/NewsHost.h"
+#include "news/NewsTextBlock.h"
+#include "news/NewsTitleBlock.h"
+#include "news/NewsWnd.h"
+#include "news/SelectNewsDlg.h"
+#include "news/TxtBlock.h"
+
+using namespace shelltest;
+
+namespace {
+
+class NewsWiring : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        for (int nCode : {600000, 600004}) testsupport::AddStock(nCode, "测试股");
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+        m_dialogs.clear();
+    }
+};
+
+TEST_F(NewsWiring, FramePanesTakeConsecutiveSerialsAndTheViewServesTheNewsBlocks)
+{
+    CFrameNewsPanes& panes = m_pFrame->m_newsPanes;
+    // The first list, the text block, then the other three.
+    const DWORD first = panes.m_pTitles[0]->m_dwDataID;
+    EXPECT_EQ(first + 1, panes.m_pText->m_dwDataID);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(first + 1 + i, panes.m_pTitles[i]->m_dwDataID);
+    CNewsHost* pHost = GetNewsHost();
+    ASSERT_NE(pHost, nullptr);
+    EXPECT_EQ(pHost->GetNewsColumns(), &View()->m_newsColumns);
+    EXPECT_EQ(pHost->ParseStockCode("0600000"), 600000);
+    EXPECT_EQ(pHost->ParseStockCode("0999999"), -1);
+}
+
+TEST_F(NewsWiring, CommandsAndKeyCodesOpenHeadlineAndF10Screens)
+{
+    CChildView* v = View();
+    const struct
+    {
+        UINT nCommand;
+        short nIndex, nCategory;
+    } cases[] = {{33501, 0, 100}, {33502, 1, 200}, {33503, 2, 300}, {33504, 3, 400}};
+    for (const auto& c : cases) {
+        m_pFrame->SendCommand(c.nCommand);
+        auto* pList = dynamic_cast<CNewsTitleBlock*>(v->m_pBlock);
+        ASSERT_NE(pList, nullptr) << c.nCommand;
+        EXPECT_EQ(pList->m_nCategoryIndex, c.nIndex);
+        EXPECT_EQ(pList->m_nCategory, c.nCategory);
+        EXPECT_TRUE(pList->m_strCode.IsEmpty());
+        EXPECT_EQ(v->m_nScreen, SCREEN_NEWS_TITLES);
+    }
+    // F10 without a stock block: 600000.
+    m_pFrame->SendCommand(32826);
+    auto* pF10 = dynamic_cast<CTxtBlock*>(v->m_pBlock);
+    ASSERT_NE(pF10, nullptr);
+    EXPECT_EQ(pF10->m_nStockId, 600000);
+    EXPECT_EQ(v->m_nScreen, SCREEN_F10);
+    // A typed code on the F10 screen switches its stock.
+    v->RunKeyCommand("600004");
+    ASSERT_EQ(v->m_pBlock, pF10);
+    EXPECT_EQ(pF10->m_nStockId, 600004);
+    // The code "10" on another screen opens F10 of that screen's stock.
+    m_pFrame->SendCommand(32876);
+    ASSERT_NE(dynamic_cast<CNewsTitleBlock*>(v->m_pBlock), nullptr);
+    v->m_pBlock->m_nStockId = 600004;
+    v->RunKeyCommand("10");
+    pF10 = dynamic_cast<CTxtBlock*>(v->m_pBlock);
+    ASSERT_NE(pF10, nullptr);
+    EXPECT_EQ(pF10->m_nStockId, 600004);
+}
+
+TEST_F(NewsWiring, NewsWindowOpensFromTheStartScreenAndAnswersTheFrame)
+{
+    CChildView* v = View();
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(v->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    pStart->m_nMenu = 8;
+    pStart->m_nSel = 0;
+    ASSERT_TRUE(pStart->ExecuteEntry());
+    ASSERT_TRUE(HasNewsWindow());
+    // The window lists through the frame's second headline list.
+    EXPECT_EQ(m_pFrame->m_newsPanes.m_pTitles[1]->m_nCategory, 100);
+    // A second entry makes no second window.
+    EXPECT_FALSE(pStart->ExecuteEntry());
+    // The frame's messages reach the window's panes.
+    m_pFrame->SendMessage(WM_FRAME_NEWS_TITLES);
+    m_pFrame->SendMessage(WM_FRAME_NEWS_TEXT);
+    // Escape on the view closes it.
+    v->KeyDown(VK_ESCAPE);
+    EXPECT_FALSE(HasNewsWindow());
+    // Without a window the messages do nothing.
+    m_pFrame->SendMessage(WM_FRAME_NEWS_TITLES);
+    m_pFrame->SendMessage(WM_FRAME_NEWS_TEXT);
+}
+
+TEST_F(NewsWiring, TickerHostsTheBroadcastPaneAndTheColumnChoiceRebuildsItsTabs)
+{
+    CChildView* v = View();
+    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+    ASSERT_NE(pTicker, nullptr);
+    auto* pBroadcast = dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast);
+    ASSERT_NE(pBroadcast, nullptr);
+    EXPECT_EQ(pBroadcast->m_nLayout, 0);
+    // The tall ticker lays the pane out tabbed with the default tabs.
+    v->LayoutTickerBlock(0);
+    EXPECT_EQ(pBroadcast->m_nLayout, 1);
+    EXPECT_EQ(pBroadcast->m_tabs.size(), 4u);
+    EXPECT_EQ(v->m_newsColumns.size(), 4u);
+    // OK in the choice with nothing chosen empties the columns and the tabs.
+    m_onDialog = [&](CDialog* p) {
+        auto* pDlg = dynamic_cast<CSelectNewsDlg*>(p);
+        if (!pDlg) return;
+        const CPoint pt = pDlg->m_block.m_rcOK.CenterPoint();
+        pDlg->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    v->ChooseNewsTags(TRUE);
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{IDD_SELECT_NEWS});
+    EXPECT_TRUE(v->m_newsColumns.empty());
+    EXPECT_TRUE(pBroadcast->m_tabs.empty());
+    EXPECT_EQ(v->m_bNewsColumnsChanged, 1);
+    // The enlarged page is screen 13 until its size button closes it.
+    v->ShowBroadcastPage();
+    auto* pPage = dynamic_cast<CInfoZoomBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_BROADCAST);
+    EXPECT_TRUE(v->m_bBroadcastPage);
+    pPage->LButtonUp(pPage->m_btnSize.GetRect().CenterPoint());
+    ASSERT_TRUE(Pump([&] { return !v->m_bBroadcastPage; }));
+    EXPECT_EQ(dynamic_cast<CInfoZoomBlock*>(v->m_pBlock), nullptr);
+    v->LayoutTickerBlock(1);
+    EXPECT_EQ(pBroadcast->m_nLayout, 0);
+}
+
+}  // namespace
