@@ -181,7 +181,7 @@ void CQuoteBoardBlock::Data(BOOL bDraw)
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
     if (!ApplyReply(pData->m_pReply, pData->m_nReplyLen)) return;
-    if (bDraw && !m_bHide) RefreshCells(TRUE);
+    if (bDraw && !m_bHide) RefreshCells(m_bTitleWithReply);
 }
 
 void CQuoteBoardBlock::DrawCells(CDC* pDC, BOOL bFill)
@@ -261,7 +261,10 @@ void CQuoteBoardBlock::DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX
 
 // -- CQuote10Block
 
-CQuote10Block::CQuote10Block() : CQuoteBoardBlock(kQuote10Fields, QUOTE10_FIELD_COUNT) {}
+CQuote10Block::CQuote10Block() : CQuoteBoardBlock(kQuote10Fields, QUOTE10_FIELD_COUNT)
+{
+    m_bTitleWithReply = TRUE;
+}
 
 void CQuote10Block::Init()
 {

@@ -57,6 +57,8 @@ protected:
     void DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode);
 
     const short* m_pFields;
+    // The ten-level board redraws its title line with the cells of a reply.
+    BOOL m_bTitleWithReply = FALSE;
 };
 
 class CQuote10Block : public CQuoteBoardBlock

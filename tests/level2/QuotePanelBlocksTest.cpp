@@ -53,7 +53,11 @@ TEST_F(QuoteBoardTest, TenLevelReplyFillsCellsAndStockRecord)
     ASSERT_EQ(body.size(), 130u);
     EXPECT_EQ(host.m_pSocket->GetSockData(board.m_dwDataID)->m_header.wType, MSG_QUOTE_FIELDS);
 
-    Deliver(board, board.m_dwDataID, Reply(600000, 10250, kQuote10Fields, QUOTE10_FIELD_COUNT));
+    {
+        blocktest::DrawnTexts drawn;
+        Deliver(board, board.m_dwDataID, Reply(600000, 10250, kQuote10Fields, QUOTE10_FIELD_COUNT));
+        EXPECT_TRUE(drawn.Has(" 600000")) << "the ten-level board redraws its title line with the cells";
+    }
     for (int i = 0; i < QUOTE10_FIELD_COUNT; ++i) {
         const short id = kQuote10Fields[i];
         const CQuoteCell& c = board.m_cells[static_cast<size_t>(i)];
@@ -107,8 +111,11 @@ TEST_F(QuoteBoardTest, FiveLevelBoardWithoutStockStillRequests)
     }
     Deliver(board, board.m_dwDataID, Reply(600999, 5000, kQuote10Fields, QUOTE10_FIELD_COUNT));
     EXPECT_EQ(board.m_cells[0].m_fValue, 0) << "a ten-level count on the five-level board";
+    blocktest::DrawnTexts drawn;
     Deliver(board, board.m_dwDataID, Reply(600999, 5000, kQuote5Fields, QUOTE5_FIELD_COUNT));
     EXPECT_FLOAT_EQ(board.m_cells[16].m_fValue, 17.5f) << "-6, the best bid, a price";
+    EXPECT_FALSE(drawn.texts.empty()) << "the cells are drawn on arrival";
+    EXPECT_FALSE(drawn.Has("600999")) << "the five-level board leaves its title to Draw";
     EXPECT_FLOAT_EQ(board.m_cells[28].m_fValue, 29.5f) << "the summary's last price";
 }
 
