@@ -53,6 +53,16 @@ private:
     size_t m_n;
 };
 
+// A run of input as a decoder's body: its bytes and their number.
+inline const unsigned char* BodyOf(const std::string& s)
+{
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+inline int LengthOf(const std::string& s)
+{
+    return static_cast<int>(s.size());
+}
+
 // A property of the code under test that an input broke: reports it and
 // aborts, so libFuzzer keeps the input and the replay test fails.
 void FuzzCheck(bool bHolds, const char* pszWhat);

@@ -342,3 +342,53 @@ SOAP_FIXTURES = os.path.join(HERE, "..", "tests", "fixtures", "soap")
 for i, name in enumerate(sorted(os.listdir(SOAP_FIXTURES))):
     with open(os.path.join(SOAP_FIXTURES, name), "rb") as f:
         put("soap_reply", os.path.splitext(name)[0], bytes([i % 4]) + f.read())
+# -- the Level-2 panes' replies and caches (first byte: the decoder)
+def be(fmt, *values):
+    return struct.pack(">" + fmt, *values)
+
+
+trade_rows = b"".join(be("iiiiib", 93000 + i, 10000 + i, 9990, 10010, 100 * (i + 1), i % 3 - 1) for i in range(4))
+put("level2_replies", "trades", bytes([0, 0]) + be("iibhhh", 600000, 10000, 0, 4, 0, 4) + trade_rows)
+put("level2_replies", "trades-overlong", bytes([0, 0]) + be("iibhhh", 600000, 10000, 1, 30000, 0, 30000) + trade_rows)
+put("level2_replies", "big", bytes([1, 0]) + bytes(8) + be("H", 2) +
+    be("iiiiii", 1, 0, 93001, 10000, 2, 50000) + be("iiiiii", 0, 0, 93002, 10010, 1, 80000))
+put("level2_replies", "levels", bytes([2, 0]) + be("iibhhh", 600000, 10000, 0, 3, 0, 3) +
+    b"".join(be("iii", 10000 + 10 * i, 500 * i, 200 * i) for i in range(3)))
+put("level2_replies", "order-size", bytes([3, 0]) + be("i", 600000) + be("10i", *range(10)))
+put("level2_replies", "quote10", bytes([4, 1]) + be("iih", 600000, 10250, 62) + be("62i", *range(1000, 1062)))
+put("level2_replies", "quote-count", bytes([4, 0]) + be("iih", 600000, 10250, 62) + be("40i", *range(40)))
+put("level2_replies", "stats", bytes([5, 0]) + be("5i", 100, 40, 7000, 900, 1234) + be("111i", *range(111)) +
+    b"".join(be("iii", k, 1000 * i, 625) for i, k in enumerate(
+        [20, 40, 60, 80, 100, 200, 400, 600, 800, 1000, 2000, 4000, 6000, 8000, 10000])))
+text = b"5|A|1234|600000|12|600001|34|600002|56|600003|78|600004|90|"
+put("level2_replies", "rank-text", bytes([6, 2]) + be("i", 10 + len(text) + 1) + bytes(6) + text + b"\0")
+put("level2_replies", "rank-long", bytes([6, 2]) + be("i", 5000) + bytes(6) + text)
+queue = b""
+for side in range(2):
+    queue += be("iiiii", 1, 93000, 0, 600000, 2)
+    for k in range(2):
+        queue += be("iii", 10000 + 10 * k, 0, 3) + be("3i", 100, 200, 300)
+put("level2_replies", "queue", bytes([6, 3]) + be("i", 10 + len(queue)) + bytes(6) + queue)
+put("level2_replies", "bg", bytes([7, 0]) + struct.pack("<IH", 20240103, 2) +
+    b"".join(struct.pack("<iffffb3x", 93000 + i, 10.0, 9.99, 10.01, 100.0, 1) for i in range(2)))
+put("level2_replies", "pv", bytes([8, 0]) + struct.pack("<IH", 20240103, 2) +
+    b"".join(struct.pack("<ffff", 10.0 + i, 500.0, 200.0, 0) for i in range(2)))
+
+tick = b"".join(be("7i", 600000, 93000 + i, 10000, 100 * (i + 1), 2, 0, 0) for i in range(3))
+put("level2_tick_replies", "ticks", bytes([0, 0]) + bytes(8) + be("H", 3) + tick)
+put("level2_tick_replies", "ticks-other", bytes([0, 0]) + bytes(8) + be("H", 300) + tick + be("7i", 600001, 0, 0, 0, 0, 0, 0))
+tranex = b"".join(be("14i", 600000, 1, i, 93000 + i, 10000, 1, 100, 0, 1, 2, 3, 4, 5, 6) for i in range(3))
+put("level2_tick_replies", "tranex", bytes([1, 0]) + bytes(8) + be("H", 4) + tranex + be("14i", 600000, 1, 9, 0, 0, 0, 0, *([0] * 7)))
+put("level2_tick_replies", "radar-scan", bytes([2, 0]) + be("hhbhh", 101, 2, 0, 0, 2) + bytes(80))
+put("level2_tick_replies", "radar-track", bytes([2, 1]) + be("hhbhhii", 2, 1, 1, 0, 1, 1500, 300) + bytes(47))
+put("level2_tick_replies", "radar-risk", bytes([2, 2]) + be("hhbhhi", 3, 1, 0, 0, 1, 900) + bytes(40))
+put("level2_tick_replies", "radar-gold", bytes([2, 3]) + be("hhbhhii", 4, 30000, 0, 0, 30000, 1, 2) + bytes(44))
+put("level2_tick_replies", "alerts", bytes([3, 0]) + be("h", 2) + be("II", 93000, 600000001) + be("II", 93100, 600001002))
+put("level2_tick_replies", "latest", bytes([4, 0]) + be("iibh", 600000, 10000, 1, 2) +
+    b"".join(be("iiib", 93000 + i, 10000, 500, 1) for i in range(2)))
+put("level2_tick_replies", "inout", bytes([4, 0]) + be("iihii", 600000, 10000, 2, 500, 700))
+put("level2_tick_replies", "cache", bytes([5, 3]) + struct.pack("<IH", 20240103, 3) + bytes(12))
+put("level2_tick_replies", "tick-cache", bytes([6, 0]) + struct.pack("<IH", 20240103, 2) +
+    b"".join(struct.pack("<ifiiii", 93000 + i, 10.0, 100, 2, 0, 0) for i in range(2)))
+put("level2_tick_replies", "inout-cache", bytes([7, 0]) + struct.pack("<IH", 20240103, 1) +
+    struct.pack("<iffb3xi", 93000, 10.0, 100.0, 1, 3))

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ChartMarket.h"
+#include "Level2Book.h"
 #include "Handlers.h"
 #include "data/TradingTime.h"
 #include "net/MessageBodies.h"
@@ -235,6 +236,29 @@ void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& req
     if (req->nDate != 0) req->nDate = static_cast<int>(dwDate);
 }
 
+namespace {
+
+// A field of a quote record; the derived ids as the client derives them:
+// best bid and ask, price-earnings ratio and turnover.
+float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
+{
+    auto at = [&](size_t nOffset) {
+        float f = 0;
+        std::memcpy(&f, record.data() + nOffset, 4);
+        return f;
+    };
+    if (nField >= 0 && nField < 66) return at(20 + 4 * static_cast<size_t>(nField));
+    switch (nField) {
+    case -6: return at(20 + 4 * 7);
+    case -8: return at(20 + 4 * 9);
+    case -103: return at(12) != 0 ? at(20 + 4 * 2) / at(12) : 0.0f;
+    case -104: return at(8) != 0 ? at(20 + 4 * 5) / at(8) / 100 : 0.0f;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     DWORD dwCode = 0;
@@ -244,6 +268,7 @@ void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& r
     const int n = std::clamp(ReadShort(body, 4), 0, static_cast<int>((body.size() - 6) / 2));
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
+    FillLevel2QuoteFields(server, s->nFullCode, record);
     std::vector<BYTE> out;
     PutLong(out, s->nFullCode);
     PutLong(out, std::llround(s->dPreClose * 1000));
@@ -256,8 +281,7 @@ void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& r
             out.insert(out.end(), name, name + 8);
             continue;
         }
-        float v = 0;
-        if (nField >= 0 && nField < 66) std::memcpy(&v, record.data() + 20 + 4 * nField, 4);
+        float v = QuoteFieldOf(record, nField);
         // The field's wire scale: what 1000 received becomes.
         const float unit = ScaleFieldValue(static_cast<short>(nField), 1000);
         const double scale = unit != 0 ? 1000.0 / unit : 1;

@@ -9,11 +9,13 @@
 #include <functional>
 #include <string>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "ChartMarket.h"
 #include "Handlers.h"
+#include "Level2Book.h"
 #include "data/TradingTime.h"
 #include "net/MessageBodies.h"
 
@@ -385,15 +387,14 @@ std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks,
     return s;
 }
 
-// The best five levels of each side around the stock's last price; the
-// orders of a level add up to its volume.
+// The best five levels of each side of the book; the orders of a level add
+// up to its volume.
 std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
 {
-    SimDay day;
+    SimBook book;
     std::vector<BYTE> out;
-    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return std::string();
-    const int m = std::clamp(nNow, 0, static_cast<int>(day.prices.size()) - 1);
-    const int nLast = Tick(day.prices[static_cast<size_t>(m)]);
+    if (!SimBookAt(server, nFullCode, nNow, book)) return std::string();
+    const int m = std::clamp(nNow, 0, 240);
     const bool bOversize = server.Options().l2Fault == "count";
     const int nTime = MinuteIndexToHhmm(static_cast<short>(m)) * 100;
     for (int side = 0; side < 2; ++side) {  // buy first, then sell
@@ -403,15 +404,92 @@ std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
         PutLong(out, nFullCode);
         PutLong(out, 5);
         for (int k = 0; k < 5; ++k) {
-            const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
-            const int nOrders = bOversize && k == 0 ? 250 : 1 + static_cast<int>(h % 60);
-            PutLong(out, side == 0 ? nLast - 10 * (k + 1) : nLast + 10 * k);
+            const std::vector<int>& orders = side == 0 ? book.bidOrders[k] : book.askOrders[k];
+            const int nOrders = bOversize && k == 0 ? 250 : static_cast<int>(orders.size());
+            PutLong(out, side == 0 ? book.bidPrice[k] : book.askPrice[k]);
             PutLong(out, 0);
             PutLong(out, nOrders);
-            for (int i = 0; i < nOrders; ++i) PutLong(out, 100 * (1 + static_cast<int>(SimHash(h, i) % 50)));
+            for (int i = 0; i < nOrders; ++i) PutLong(out, i < static_cast<int>(orders.size()) ? orders[static_cast<size_t>(i)] : 100);
         }
     }
     return std::string(out.begin(), out.end());
+}
+
+// -- order-book statistics (30017 trades, 30018 orders), 644 bytes each
+
+// The size bucket of a volume in lots: nine per decade (1-9, 10-90, ...),
+// the last for 10000 lots and more.
+int SizeBucket(long long nLots)
+{
+    if (nLots < 1) return 0;
+    int nDecade = 0;
+    long long n = nLots;
+    while (n >= 10 && nDecade < 4) n /= 10, ++nDecade;
+    return nDecade >= 4 ? 36 : std::min(36, nDecade * 9 + static_cast<int>(n) - 1);
+}
+
+// The size classes of the table, by their lower bound in lots.
+constexpr int kClassKeys[15] = {20, 40, 60, 80, 100, 200, 400, 600, 800, 1000, 2000, 4000, 6000, 8000, 10000};
+
+int ClassOf(long long nLots)
+{
+    int k = 0;
+    while (k + 1 < 15 && nLots >= kClassKeys[k + 1]) ++k;
+    return k;
+}
+
+std::vector<BYTE> StatsBody(CSimServer& server, int nFullCode, int nNow, bool bOrders)
+{
+    int nPreClose = 0;
+    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
+    // Orders: the trades of one minute on one side come from one order.
+    struct Item { long long nLots; int nDir; };
+    std::vector<Item> items;
+    for (size_t i = 0; i < trades.size(); ++i) {
+        const L2Trade& t = trades[i];
+        if (bOrders && !items.empty() && i > 0 && trades[i - 1].nTime / 100 == t.nTime / 100 && trades[i - 1].nDir == t.nDir)
+            items.back().nLots += t.nVolume / 100;
+        else
+            items.push_back({t.nVolume / 100, t.nDir});
+    }
+    long long dist[3][37] = {};
+    long long classVolume[15] = {};
+    long long nSum = 0, nMaxSingle = 0;
+    for (const Item& it : items) {
+        const int b = SizeBucket(it.nLots);
+        ++dist[0][b];
+        ++dist[it.nDir > 0 ? 1 : 2][b];
+        classVolume[ClassOf(it.nLots)] += it.nLots;
+        nSum += it.nLots;
+        nMaxSingle = std::max(nMaxSingle, it.nLots);
+    }
+    int nMaxClass = 0;
+    for (int k = 1; k < 15; ++k)
+        if (classVolume[k] > classVolume[nMaxClass]) nMaxClass = k;
+    std::vector<BYTE> out;
+    PutLong(out, static_cast<long long>(items.size()));
+    PutLong(out, nMaxClass == 0 ? 0 : kClassKeys[nMaxClass]);
+    PutLong(out, classVolume[nMaxClass]);
+    PutLong(out, nMaxSingle);
+    PutLong(out, items.empty() ? 0 : nSum * 100 / static_cast<long long>(items.size()));
+    for (const auto& d : dist)
+        for (long long v : d) PutLong(out, v);
+    for (int k = 0; k < 15; ++k) {
+        PutLong(out, kClassKeys[k]);
+        PutLong(out, classVolume[k]);
+        PutLong(out, nSum > 0 ? classVolume[k] * 10000 / nSum : 0);
+    }
+    return out;
+}
+
+void SendStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
+{
+    std::vector<BYTE> out = StatsBody(server, req.nFullCode, nNow, req.wType == 30018);
+    if (!req.bFaultDone && (server.Options().l2Fault == "length" || server.Options().l2Fault == "zero")) {
+        req.bFaultDone = true;
+        out.resize(server.Options().l2Fault == "zero" ? 0 : 100);  // shorter than the statistics
+    }
+    server.Send(conn, dwSerial, req.wType, byPush, out);
 }
 
 void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
@@ -446,6 +524,8 @@ void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Reque
     case 30004:
     case 30005:
     case 30012: SendRanking(server, conn, dwSerial, req, byPush, nNow); break;
+    case 30017:
+    case 30018: SendStats(server, conn, dwSerial, req, byPush, nNow); break;
     default: break;
     }
 }
@@ -454,7 +534,7 @@ void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Reque
 
 const std::vector<WORD>& Level2RequestTypes()
 {
-    static const std::vector<WORD> types = {11013, 11025, 30015, 30016, 30001, 30002, 30004, 30005, 30012};
+    static const std::vector<WORD> types = {11013, 11025, 30015, 30016, 30001, 30002, 30004, 30005, 30012, 30017, 30018};
     return types;
 }
 
@@ -471,6 +551,8 @@ void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& requ
     case 11025:
     case 30016:
     case 30012:
+    case 30017:
+    case 30018:
         if (!ReadNetLong(body, 0, dwCode)) return;
         break;
     case 30001:
@@ -493,4 +575,85 @@ void PushLevel2(CSimServer& server, SimConnection& conn)
     const int nNow = NowMinute(server);
     for (auto& [dwSerial, p] : conn.level2)
         if (nNow >= 0 && nNow != p->nLastMinute) Answer(server, conn, dwSerial, *p, 1);
+}
+
+bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
+{
+    SimDay day;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day) || day.prices.empty()) return false;
+    const int m = std::clamp(nMinute, 0, static_cast<int>(day.prices.size()) - 1);
+    book.nLast = Tick(day.prices[static_cast<size_t>(m)]);
+    double bid5[5], ask5[5];
+    server.Model().LevelVolumes(nFullCode, m, bid5, ask5);
+    for (int k = 0; k < 10; ++k) {
+        book.bidPrice[k] = book.nLast - 10 * (k + 1);
+        book.askPrice[k] = book.nLast + 10 * (k + 1);
+        // The best five are the quote model's; the deeper five hash alike.
+        const auto deep = [&](int nSide) {
+            return std::floor(10 + 500 * SimUnit(SimHash(server.Options().seed, nFullCode, 8000 + nSide * 1000 + m * 10 + k)));
+        };
+        book.bidVolume[k] = static_cast<long long>(k < 5 ? bid5[k] : deep(0));
+        book.askVolume[k] = static_cast<long long>(k < 5 ? ask5[k] : deep(1));
+        for (int side = 0; side < 2; ++side) {
+            const long long nVolume = side == 0 ? book.bidVolume[k] : book.askVolume[k];
+            std::vector<int>& orders = side == 0 ? book.bidOrders[k] : book.askOrders[k];
+            const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
+            const int n = static_cast<int>(std::min<long long>(1 + static_cast<long long>(h % 60), std::max<long long>(nVolume, 1)));
+            orders.assign(static_cast<size_t>(n), static_cast<int>(nVolume / n));
+            orders.back() += static_cast<int>(nVolume - nVolume / n * n);
+        }
+    }
+    return true;
+}
+
+void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record)
+{
+    const int nNow = SimNowMinute(server);
+    SimBook book;
+    if (nNow < 0 || record.size() < 20 + 4 * 66 || !SimBookAt(server, nFullCode, nNow, book)) return;
+    auto put = [&](int nField, double v) {
+        const float f = static_cast<float>(v);
+        std::memcpy(record.data() + 20 + 4 * nField, &f, 4);
+    };
+    auto get = [&](int nField) {
+        float f = 0;
+        std::memcpy(&f, record.data() + 20 + 4 * nField, 4);
+        return static_cast<double>(f);
+    };
+    static const int kBid[10] = {7, 11, 15, 32, 34, 40, 44, 48, 52, 56};
+    static const int kAsk[10] = {9, 13, 17, 36, 38, 42, 46, 50, 54, 58};
+    double bidTotal = 0, askTotal = 0, bidAmount = 0, askAmount = 0;
+    for (int k = 0; k < 10; ++k) {
+        put(kBid[k], book.bidPrice[k] / 1000.0);
+        put(kBid[k] + 1, static_cast<double>(book.bidVolume[k]));
+        put(kAsk[k], book.askPrice[k] / 1000.0);
+        put(kAsk[k] + 1, static_cast<double>(book.askVolume[k]));
+        bidTotal += static_cast<double>(book.bidVolume[k]);
+        askTotal += static_cast<double>(book.askVolume[k]);
+        bidAmount += static_cast<double>(book.bidVolume[k]) * book.bidPrice[k];
+        askAmount += static_cast<double>(book.askVolume[k]) * book.askPrice[k];
+    }
+    int nPreClose = 0;
+    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
+    double dShares = 0, dAmount = 0;
+    for (const L2Trade& t : trades) dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
+    const double nTrades = static_cast<double>(trades.size());
+    put(60, nTrades);
+    put(61, nTrades > 0 ? std::floor(dShares / nTrades) : 0.0);
+    // What the board shows beside the levels: the change against the
+    // previous close, the average price of the trades, and the bid/ask
+    // ratio and difference over the ten levels.
+    const double dPreClose = get(0), dLast = get(2);
+    if (dPreClose > 0 && dLast > 0) {
+        put(24, dLast - dPreClose);
+        put(25, (dLast - dPreClose) / dPreClose * 100);
+    }
+    if (dShares > 0) put(22, dAmount / dShares);
+    if (bidTotal + askTotal > 0) put(26, (bidTotal - askTotal) / (bidTotal + askTotal) * 100);
+    put(27, bidTotal - askTotal);
+    // The average prices go out * 1000, as the summaries arrive unscaled.
+    put(62, bidTotal);
+    put(63, bidTotal > 0 ? std::floor(bidAmount / bidTotal) : 0.0);
+    put(64, askTotal);
+    put(65, askTotal > 0 ? std::floor(askAmount / askTotal) : 0.0);
 }

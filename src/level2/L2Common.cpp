@@ -50,6 +50,12 @@ int L2ListCellWidth()
     return pHost ? pHost->GetCharSize(FALSE).cx : 8;
 }
 
+CSize L2DigitCell()
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetFixedCharSize() : CSize(8, 16);
+}
+
 BOOL L2ReadCacheFile(const CString& strPath, std::string& bytes)
 {
     return ReadWholeFile(strPath, bytes);

@@ -24,6 +24,8 @@ BOOL L2RawVolume(CGoods* pGoods);
 int L2TitleCellHeight();
 int L2ListCellHeight();
 int L2ListCellWidth();
+// The view's digit cell (its fixed-pitch character cell).
+CSize L2DigitCell();
 
 // Reads a whole cache file; FALSE when it cannot be read.
 BOOL L2ReadCacheFile(const CString& strPath, std::string& bytes);

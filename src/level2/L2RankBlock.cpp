@@ -11,6 +11,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/L2Common.h"
+#include "level2/PKTJBlocks.h"
 #include "level2/L2Records.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -111,8 +112,9 @@ void CL2RankBlock::Init()
     RelabelTabs();
     if (CBlockHost* pHost = GetBlockHost()) {
         m_pNewsBlock.reset(pHost->CreatePane(PANE_STOCK_NEWS_TAB));
-        m_pPKTJblock.reset(pHost->CreatePane(PANE_ORDER_BOOK_STATS));
     }
+    m_pPKTJblock = std::make_unique<CPKTJBigBlock>();
+    m_pPKTJblock->SetStockId(m_nStockId);
     if (m_pNewsBlock) m_pNewsBlock->SetStockId(m_nStockId);
     if (m_pPKTJblock) m_pPKTJblock->Init();
     m_btnLeft.SetPictures(459, 457, 458);

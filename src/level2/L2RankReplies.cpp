@@ -122,12 +122,15 @@ IndustryRankReply DecodeIndustryRank(const std::vector<std::string>& fields)
 namespace {
 
 // count, then count rows of four fields; rows only as far as the fields go.
-std::vector<OrderRankRow> ReadOrderRows(CFieldCursor& in)
+// A count above the ten rows of a list reads ten and stops the reply there.
+std::vector<OrderRankRow> ReadOrderRows(CFieldCursor& in, bool& bStop)
 {
     std::vector<OrderRankRow> rows;
     std::string s;
     if (!in.Next(s)) return rows;
-    const int n = std::max(ToInt(s), 0);
+    const int nStated = std::max(ToInt(s), 0);
+    bStop = nStated > L2_ORDER_ROWS;
+    const int n = std::min(nStated, L2_ORDER_ROWS);
     for (int i = 0; i < n; ++i) {
         OrderRankRow row;
         if (!in.Next(row.strCode) || !in.Next(row.strOrder) || !in.Next(row.strTraded) || !in.Next(row.strTurnover))
@@ -145,17 +148,18 @@ OrderRankReply DecodeOrderRank(const std::vector<std::string>& fields)
     CFieldCursor in(fields);
     std::string strSection;
     if (!in.Skip(1) || !in.Next(strSection) || !in.Skip(2)) return r;
+    bool bStop = false;
     if (strSection != "1") {
-        r.sell = ReadOrderRows(in);
+        r.sell = ReadOrderRows(in, bStop);
         r.bSell = true;
         return r;
     }
-    r.buy = ReadOrderRows(in);
+    r.buy = ReadOrderRows(in, bStop);
     r.bBuy = true;
     std::string strLead;
-    if (!in.Next(strLead) || strLead.empty() || strLead[0] != '^') return r;
+    if (bStop || !in.Next(strLead) || strLead.empty() || strLead[0] != '^') return r;
     if (!in.Next(strSection) || strSection != "2" || !in.Skip(2)) return r;
-    r.sell = ReadOrderRows(in);
+    r.sell = ReadOrderRows(in, bStop);
     r.bSell = true;
     return r;
 }

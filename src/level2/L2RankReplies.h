@@ -14,6 +14,7 @@ constexpr int L2_RANK_HEAD_SIZE = 10;
 constexpr int L2_MAX_INDUSTRIES = 22;
 constexpr int L2_INDUSTRY_STOCKS = 5;
 constexpr int L2_CANCEL_ROWS = 10;
+constexpr int L2_ORDER_ROWS = 10;
 constexpr int L2_QUEUE_LEVELS = 5;
 constexpr int L2_QUEUE_ORDERS = 200;
 

@@ -237,3 +237,86 @@ BOOL DecodeOrderSizeReply(const BYTE* pBody, int nLength, OrderSizeValues& out)
     for (float& f : out.fSell) in.I32(v), f = static_cast<float>(v);
     return TRUE;
 }
+
+// -- quote fields
+
+const short kQuote10Fields[QUOTE10_FIELD_COUNT] = {
+    2,  24, 25, 5,  26, 27, 65, 64, 58, 59, 54, 55, 50, 51, 46, 47, 42, 43, 38, 39, 36,   37,
+    17, 18, 13, 14, 9,  10, 7,  8,  11, 12, 15, 16, 32, 33, 34, 35, 40, 41, 44, 45, 48,   49,
+    52, 53, 56, 57, 63, 62, 60, 61, 22, 3,  1,  4,  0,  23, -103, -104, 28, 21};
+const short kQuote5Fields[QUOTE5_FIELD_COUNT] = {2,  24, 25, 5,  26, 27, 38, 39, 36, 37, 17, 18, 13, 14,
+                                                 9,  10, -6, -8, 7,  8,  11, 12, 15, 16, 32, 33, 34, 35,
+                                                 2,  22, 24, 1,  25, 3,  5,  4,  19, 23, -103, -104};
+
+int BuildQuoteFieldsRequest(BYTE* pDst, int nFullCode, const short* pFields, int nCount)
+{
+    PutBig(pDst, static_cast<DWORD>(nFullCode), 4);
+    PutBig(pDst + 4, static_cast<WORD>(nCount), 2);
+    for (int i = 0; i < nCount; ++i) PutBig(pDst + 6 + 2 * i, static_cast<WORD>(pFields[i]), 2);
+    return 6 + 2 * nCount;
+}
+
+QuoteFieldsReply DecodeQuoteFieldsReply(const BYTE* pBody, int nLength, int nExpected)
+{
+    QuoteFieldsReply r;
+    CL2Reader in(pBody, nLength);
+    if (!in.Has(10)) return r;
+    in.I32(r.nFullCode);
+    in.I32(r.nPreClose);
+    in.I16(r.nCount);
+    r.bHead = true;
+    // A count other than the panel's, or values the body does not hold,
+    // leave every cell as it was.
+    if (r.nCount != nExpected || !in.Has(4 * nExpected)) return r;
+    r.values.resize(static_cast<size_t>(nExpected));
+    for (int& v : r.values) in.I32(v);
+    return r;
+}
+
+// -- order-book statistics
+
+BOOL DecodePKTJReply(const BYTE* pBody, int nLength, PKTJStatRecord& out)
+{
+    CL2Reader in(pBody, nLength);
+    if (!in.Has(PKTJ_REPLY_SIZE)) return FALSE;
+    PKTJStatRecord r;
+    in.I32(r.total);
+    in.I32(r.maxClassLow);
+    in.I32(r.maxClassLots);
+    in.I32(r.maxSingle);
+    in.I32(r.avgLotsX100);
+    for (auto& dist : r.dist)
+        for (int& v : dist) in.I32(v);
+    for (SizeClassRow& row : r.classes) {
+        in.I32(row.classLow);
+        in.I32(row.volume);
+        in.I32(row.shareX10000);
+    }
+    out = r;
+    return TRUE;
+}
+
+short PKTJClassUpper(int nClassLow)
+{
+    const short d = static_cast<short>(nClassLow);
+    const int nStep = d < 100 ? 20 : d == 100 ? 100 : d < 1000 ? 200 : d == 1000 ? 1000 : 2000;
+    return static_cast<short>(d + nStep);
+}
+
+CString PKTJClassLabel(int nClassLow)
+{
+    const short d = static_cast<short>(nClassLow);
+    if (d >= 10000) return "10000以上";
+    CString s;
+    s.Format("%d-%d", d == 20 ? 0 : d, PKTJClassUpper(d));
+    return s;
+}
+
+CString PKTJSummaryClassLabel(int nClassLow)
+{
+    short nUpper = PKTJClassUpper(nClassLow);
+    if (nUpper == 20) nUpper = 40;
+    CString s;
+    s.Format("%d-%d手", nClassLow, nUpper);
+    return s;
+}

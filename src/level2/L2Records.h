@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "level2/tick/InOutTrades.h"
+#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 // -- a bounded reader of big-endian wire fields
@@ -144,3 +146,66 @@ struct OrderSizeValues
 
 // The ten figures of a 44-byte reply; FALSE (out unchanged) for a shorter body.
 BOOL DecodeOrderSizeReply(const BYTE* pBody, int nLength, OrderSizeValues& out);
+
+// -- quote fields of one stock (request 11005, MSG_QUOTE_FIELDS of the
+// inner/outer volume's records, reply 11006)
+constexpr WORD MSG_QUOTE_FIELDS_REPLY = 11006;
+constexpr int QUOTE10_FIELD_COUNT = 62;
+constexpr int QUOTE5_FIELD_COUNT = 40;
+// The ten- and five-level panels' field lists, in cell and wire order.
+extern const short kQuote10Fields[QUOTE10_FIELD_COUNT];
+extern const short kQuote5Fields[QUOTE5_FIELD_COUNT];
+
+// Code, count and the field ids; the body length (6 + 2 * count).
+int BuildQuoteFieldsRequest(BYTE* pDst, int nFullCode, const short* pFields, int nCount);
+
+struct QuoteFieldsReply
+{
+    bool bHead = false;     // code, previous close and count read
+    int nFullCode = 0;
+    int nPreClose = 0;      // price * 1000
+    short nCount = 0;
+    // The raw values, read only when the count is the one expected and the
+    // body holds all of them.
+    std::vector<int> values;
+};
+QuoteFieldsReply DecodeQuoteFieldsReply(const BYTE* pBody, int nLength, int nExpected);
+
+// -- order-book statistics (requests 30017 and 30018, 644-byte replies)
+constexpr WORD MSG_TRADE_STATS = 30017;
+constexpr WORD MSG_ORDER_STATS = 30018;
+constexpr int PKTJ_REPLY_SIZE = 644;
+constexpr int PKTJ_BUCKETS = 37;
+constexpr int PKTJ_CLASSES = 15;
+
+struct SizeClassRow
+{
+    int classLow = 0;      // lower bound in lots, the row's key
+    int volume = 0;
+    int shareX10000 = 0;
+};
+
+// The decoded statistics of one reply: the trade (30017) or the order
+// (30018) statistics have this one shape.
+struct PKTJStatRecord
+{
+    int total = 0;
+    int maxClassLow = 0;
+    int maxClassLots = 0;
+    int maxSingle = 0;
+    int avgLotsX100 = 0;
+    int dist[3][PKTJ_BUCKETS] = {};  // all, buy side, sell side
+    SizeClassRow classes[PKTJ_CLASSES];
+};
+
+// A whole 644-byte body into the record; FALSE (record unchanged) for a
+// shorter body, which would leave the later figures undefined.
+BOOL DecodePKTJReply(const BYTE* pBody, int nLength, PKTJStatRecord& out);
+// The upper bound of a size class (16-bit) by the server's steps: 20 below
+// 100, 100 at 100, 200 up to 1000, 1000 at 1000, 2000 above.
+short PKTJClassUpper(int nClassLow);
+// "0-40", "40-60", ..., "10000以上": the label of a class row.
+CString PKTJClassLabel(int nClassLow);
+// "%d-%d手" of the largest class of the summary: the upper bound is taken as
+// 40 when it comes out as 20, the lower bound is shown as received.
+CString PKTJSummaryClassLabel(int nClassLow);

@@ -113,6 +113,13 @@ TEST(L2RankText, OrderRankingSections)
     r = DecodeOrderRank(SplitL2Fields("lead|1|x|x|40|600000|5|5|5|"));
     EXPECT_EQ(r.buy.size(), 1u);
     EXPECT_FALSE(r.bSell);
+    // More than ten rows: ten are kept and the reply is not read further.
+    std::string many = "lead|1|x|x|12|";
+    for (int i = 0; i < 12; ++i) many += std::to_string(600000 + i) + "|1|1|1|";
+    r = DecodeOrderRank(SplitL2Fields(many + "^|2|x|x|1|1000001|300|300|30000|"));
+    ASSERT_EQ(r.buy.size(), 10u);
+    EXPECT_EQ(r.buy[9].strCode, "600009");
+    EXPECT_FALSE(r.bSell);
 }
 
 TEST(L2RankText, CancellationsAlternateGridsAndHoldTenRows)

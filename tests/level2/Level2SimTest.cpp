@@ -22,6 +22,8 @@
 #include "level2/BigTradeListBlock.h"
 #include "level2/L2RankBlock.h"
 #include "level2/OrderSizeBlock.h"
+#include "level2/PKTJBlocks.h"
+#include "level2/QuotePanelBlocks.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
 #include "net/AppSession.h"
@@ -232,6 +234,95 @@ TEST_F(Level2Sim, RankingPanelSurvivesFaultyHeadsAndCounts)
         panel.SelectTab(2);
         ASSERT_TRUE(PumpUntil([&] { return !panel.m_cancelTotal[1].empty(); }, 20000)) << pszFault;
         EXPECT_LE(panel.m_cancelTotal[1].size(), 10u);
+        view->m_panes.clear();
+        view.reset();
+        sim.Stop();
+    }
+}
+
+TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
+{
+    Start({"--time", "140000"});
+    CQuote10Block ten;
+    ten.Init();
+    ten.SetStockId(600000);
+    ten.SetRect(1200, 0, 1500, 760);
+    CQuote5Block five;
+    five.Init();
+    five.SetStockId(600001);
+    five.SetRect(900, 0, 1190, 600);
+    CL2RankBlock panel;
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(0, 600, 1190, 990);
+    view->m_panes = {&ten, &five, &panel};
+    ten.AddData();
+    five.AddData();
+    panel.AddData();
+    CGoods* pGoods = GetDataTables().FindStock(600000);
+    ASSERT_TRUE(PumpUntil([&] { return pGoods->m_fValues[60] > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return five.m_cells[0].m_fValue > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
+    // Ten bid and ten ask levels, one tick apart, all filled.
+    const int bidPrice[10] = {7, 11, 15, 32, 34, 40, 44, 48, 52, 56};
+    const int askPrice[10] = {9, 13, 17, 36, 38, 42, 46, 50, 54, 58};
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_GT(pGoods->m_fValues[bidPrice[k] + 1], 0) << k;
+        EXPECT_NEAR(pGoods->m_fValues[askPrice[k]] - pGoods->m_fValues[bidPrice[k]], 0.01 * (2 * k + 2), 1e-4) << k;
+    }
+    double dBidTotal = 0;
+    for (int f : bidPrice) dBidTotal += pGoods->m_fValues[f + 1];
+    EXPECT_FLOAT_EQ(pGoods->m_fValues[62], static_cast<float>(dBidTotal));
+    EXPECT_GT(pGoods->m_fValues[63], pGoods->m_fValues[56] * 1000 - 1) << "the average bid lies within the levels";
+    EXPECT_LT(pGoods->m_fValues[63], pGoods->m_fValues[7] * 1000 + 1);
+    // The order queue is the best five levels of the same book.
+    for (int k = 0; k < 5; ++k) {
+        const OrderQueueLevel& buy = panel.m_queue[1].levels[static_cast<size_t>(k)];
+        const OrderQueueLevel& sell = panel.m_queue[0].levels[static_cast<size_t>(k)];
+        EXPECT_NEAR(buy.fPrice, pGoods->m_fValues[bidPrice[k]], 1e-4) << k;
+        EXPECT_NEAR(sell.fPrice, pGoods->m_fValues[askPrice[k]], 1e-4) << k;
+        double dBuy = 0, dSell = 0;
+        for (int v : buy.volumes) dBuy += v;
+        for (int v : sell.volumes) dSell += v;
+        EXPECT_DOUBLE_EQ(dBuy, pGoods->m_fValues[bidPrice[k] + 1]) << k;
+        EXPECT_DOUBLE_EQ(dSell, pGoods->m_fValues[askPrice[k] + 1]) << k;
+    }
+
+    // The statistics tab: both records fill, and the trades counted agree
+    // with the number of trades of the quote.
+    panel.SelectTab(6);
+    auto* pStats = static_cast<CPKTJBigBlock*>(panel.m_pPKTJblock.get());
+    ASSERT_TRUE(PumpUntil([&] { return pStats->m_pTradeStats->total > 0 && pStats->m_pOrderStats->total > 0; }));
+    EXPECT_EQ(static_cast<float>(pStats->m_pTradeStats->total), pGoods->m_fValues[60]);
+    EXPECT_LE(pStats->m_pOrderStats->total, pStats->m_pTradeStats->total) << "orders join trades";
+    long long nAll = 0, nSides = 0;
+    for (int i = 0; i < 37; ++i) {
+        nAll += pStats->m_pTradeStats->dist[0][i];
+        nSides += pStats->m_pTradeStats->dist[1][i] + pStats->m_pTradeStats->dist[2][i];
+    }
+    EXPECT_EQ(nAll, pStats->m_pTradeStats->total);
+    EXPECT_EQ(nSides, nAll);
+    CDC* pDC = host->GetDC();
+    ten.Draw(pDC, TRUE);
+    five.Draw(pDC, TRUE);
+    panel.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("level2_sim_quote_boards.png");
+}
+
+TEST_F(Level2Sim, StatisticsSurviveShortReplies)
+{
+    for (const char* pszFault : {"zero", "length"}) {
+        Start({"--time", "140000", "--speed", "120", "--l2-fault", pszFault});
+        CPKTJBigBlock pane;
+        pane.Init();
+        pane.SetStockId(600000);
+        pane.SetRect(0, 600, 1200, 900);
+        view->m_panes = {&pane};
+        pane.AddData();
+        // The first reply is cut short and changes nothing; the pushes that
+        // follow fill the record.
+        ASSERT_TRUE(PumpUntil([&] { return pane.m_pTradeStats->total > 0; }, 20000)) << pszFault;
         view->m_panes.clear();
         view.reset();
         sim.Stop();

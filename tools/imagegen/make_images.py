@@ -130,6 +130,9 @@ def main():
                                 f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/>'
                                 f'</linearGradient></defs>'
                                 f'<rect x="0.5" y="0.5" width="89" height="25" rx="5" fill="url(#g)" stroke="{bottom}"/>'))
+    # the quote boards' arrow beside the last price: up (319) and down (392)
+    write(319, svg(16, 16, '<path d="M8 2 L14 9 H10 V14 H6 V9 H2 Z" fill="#FF3232"/>'))
+    write(392, svg(16, 16, '<path d="M8 14 L14 7 H10 V2 H6 V7 H2 Z" fill="#00E600"/>'))
     # keyboard wizard close image (PNG 576)
     write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
     news_images()

@@ -118,3 +118,32 @@ BOOL GetChipShare(const std::vector<ChipBucket>& chips, float fPrice, float* pPr
     if (pShare) *pShare = t > 0 ? static_cast<float>(static_cast<double>(it->m_nAbove) / static_cast<double>(t)) : 0;
     return TRUE;
 }
+
+void FormatChipRows(const ChipStats& s, BOOL bFund, ChipTextRow rows[CHIP_TEXT_ROWS])
+{
+    for (int i = 0; i < CHIP_TEXT_ROWS; ++i) rows[i] = ChipTextRow();
+    rows[0].label = "成本分布日期：";
+    if (s.nYear > 0 || s.nMonth > 0 || s.nDay > 0) rows[0].value.Format("%d年%d月%d日", s.nYear, s.nMonth, s.nDay);
+    rows[1].label = "获利率：";
+    rows[2].label = "套牢度：";
+    if (s.fGainRatio > 0) {
+        rows[1].value.Format("%.2f %%", s.fGainRatio * 100);
+        rows[2].value.Format("%.2f %%", 100 - s.fGainRatio * 100);
+    }
+    if (s.fMousePrice > 0 && s.fMouseShare > 0) {
+        rows[4].label.Format(bFund ? "%.3f处的获利盘占：" : "%.2f处的获利盘占：", s.fMousePrice);
+        rows[4].value.Format(bFund ? "%.3f %%" : "%.2f %%", s.fMouseShare * 100);
+    } else {
+        rows[4].label = "获利盘：";
+    }
+    rows[5].label = "当日平均成本：";
+    if (s.fAvgCost > 0) rows[5].value.Format(bFund ? "%.3f元" : "%.2f元", s.fAvgCost);
+    rows[6].label = "90%成本区间：";
+    if (s.f90Low > 0 && s.f90High > 0) rows[6].value.Format(bFund ? "%.3f-%.3f" : "%.2f-%.2f", s.f90Low, s.f90High);
+    rows[7].label = "90%成本集中度：";
+    if (s.f90Conc > 0) rows[7].value.Format("%.2f %%", s.f90Conc * 100);
+    rows[8].label = "70%成本区间：";
+    if (s.f70Low > 0 && s.f70High > 0) rows[8].value.Format(bFund ? "%.3f-%.3f" : "%.2f-%.2f", s.f70Low, s.f70High);
+    rows[9].label = "70%成本集中度：";
+    if (s.f70Conc > 0) rows[9].value.Format("%.2f %%", s.f70Conc * 100);
+}

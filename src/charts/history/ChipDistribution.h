@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 class CGoods;
@@ -46,3 +47,16 @@ BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGo
                std::vector<ChipBucket>& chips, int32_t& nChipMax, ChipStats& stats);
 // The bucket at a price: its price and its share of m_nAbove chips.
 BOOL GetChipShare(const std::vector<ChipBucket>& chips, float fPrice, float* pPrice, float* pShare);
+
+// The ten text rows of the cost figures: the label and the value, the value
+// empty when its figure is 0 (the row of the price under the mouse falls back
+// to "获利盘："). Row 3 is the profit bar and has no text. Prices with three
+// decimals for funds.
+constexpr int CHIP_TEXT_ROWS = 10;
+constexpr int CHIP_BAR_ROW = 3;
+struct ChipTextRow
+{
+    CString label;
+    CString value;
+};
+void FormatChipRows(const ChipStats& s, BOOL bThreeDecimals, ChipTextRow rows[CHIP_TEXT_ROWS]);

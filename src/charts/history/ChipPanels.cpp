@@ -84,45 +84,19 @@ void CHisPic::DrawChipPanel(CDC* pDC, BOOL bErase)
         DrawChartText(pDC, value, rc, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         y += m.nTitleH;
     };
-    CString v;
-    if (s.nYear > 0 || s.nMonth > 0 || s.nDay > 0) v.Format("%d年%d月%d日", s.nYear, s.nMonth, s.nDay);
-    row("成本分布日期：", v);
-    v.Empty();
-    if (s.fGainRatio > 0) v.Format("%.2f %%", s.fGainRatio * 100);
-    row("获利率：", v);
-    v.Empty();
-    if (s.fGainRatio > 0) v.Format("%.2f %%", 100 - s.fGainRatio * 100);
-    row("套牢度：", v);
-    {
+    ChipTextRow rows[CHIP_TEXT_ROWS];
+    FormatChipRows(s, bFund, rows);
+    for (int i = 0; i < CHIP_TEXT_ROWS; ++i) {
+        if (i != CHIP_BAR_ROW) {
+            row(rows[i].label, rows[i].value);
+            continue;
+        }
         CRect bar(text.left + 2, y + 2, text.right - 2, y + m.nTitleH - 2);
         const int split = bar.left + static_cast<int>(bar.Width() * s.fGainRatio);
         pDC->FillSolidRect(bar.left, bar.top, split - bar.left, bar.Height(), ChartColor(11));
         pDC->FillSolidRect(split, bar.top, bar.right - split, bar.Height(), ChartColor(13));
         y += m.nTitleH;
     }
-    if (s.fMousePrice > 0 && s.fMouseShare > 0) {
-        CString label, value;
-        label.Format(bFund ? "%.3f处的获利盘占：" : "%.2f处的获利盘占：", s.fMousePrice);
-        value.Format(bFund ? "%.3f %%" : "%.2f %%", s.fMouseShare * 100);
-        row(label, value);
-    } else {
-        row("获利盘：", "");
-    }
-    v.Empty();
-    if (s.fAvgCost > 0) v.Format(bFund ? "%.3f元" : "%.2f元", s.fAvgCost);
-    row("当日平均成本：", v);
-    v.Empty();
-    if (s.f90Low > 0 && s.f90High > 0) v.Format(bFund ? "%.3f-%.3f" : "%.2f-%.2f", s.f90Low, s.f90High);
-    row("90%成本区间：", v);
-    v.Empty();
-    if (s.f90Conc > 0) v.Format("%.2f %%", s.f90Conc * 100);
-    row("90%成本集中度：", v);
-    v.Empty();
-    if (s.f70Low > 0 && s.f70High > 0) v.Format(bFund ? "%.3f-%.3f" : "%.2f-%.2f", s.f70Low, s.f70High);
-    row("70%成本区间：", v);
-    v.Empty();
-    if (s.f70Conc > 0) v.Format("%.2f %%", s.f70Conc * 100);
-    row("70%成本集中度：", v);
     if (pOld) pDC->SelectObject(pOld);
 }
 

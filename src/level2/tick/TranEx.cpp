@@ -1,5 +1,7 @@
 #include "level2/tick/TranEx.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +13,13 @@ namespace {
 const char* const TEXT_BUY = "买入";
 const char* const TEXT_SELL = "卖出";
 const char* const TEXT_UNKNOWN = "未知";
+
+// Sums of quantities the wire states: held at the int range, never wrapped.
+int AddQty(int a, int b)
+{
+    const long long n = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -91,7 +100,7 @@ void TranExRow::Process(const TranEx& next)
     const int q = next.m_nQty;
     m_prev = m_cur;
     m_cur = next;
-    if (m_cur.m_nTime == m_prev.m_nTime) m_cur.m_nSecondIndex = m_prev.m_nSecondIndex + 1;
+    if (m_cur.m_nTime == m_prev.m_nTime) m_cur.m_nSecondIndex = AddQty(m_prev.m_nSecondIndex, 1);
     m_nSecondIndex = m_cur.m_nSecondIndex;
     m_strDir = m_cur.GetDirText();
     m_strSide = m_cur.m_order.GetSideText();
@@ -106,12 +115,12 @@ void TranExRow::Process(const TranEx& next)
     const BOOL bSame = m_cur.IsSameOrder(m_prev);
     if (nKind == ORDER_KIND_MULTIPLE) {
         m_nJoinedQty = q;
-        m_nJoinedOrderQty = bSame ? m_nJoinedOrderQty + q : q;
+        m_nJoinedOrderQty = bSame ? AddQty(m_nJoinedOrderQty, q) : q;
         m_bGroupStart = bSame ? 0 : 1;
         return;
     }
     m_nJoinedOrderQty = nKind == ORDER_KIND_HIDDEN ? 0 : q;
-    m_nJoinedQty = bSame ? m_nJoinedQty + q : q;
+    m_nJoinedQty = bSame ? AddQty(m_nJoinedQty, q) : q;
     m_bGroupStart = bSame ? 0 : 1;
 }
 

@@ -1,0 +1,31 @@
+// The order book the Level-2 replies share: ten price levels a side, one tick
+// apart around the minute's last price, their volumes and the orders queued
+// on them. The ten-level quote (11005), the order queue (30012) and the
+// order-book statistics (30017/30018) read it, so they agree with each other.
+#pragma once
+
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+class CSimServer;
+
+struct SimBook
+{
+    int nLast = 0;             // price * 1000
+    int bidPrice[10] = {};     // * 1000, best first
+    int askPrice[10] = {};
+    long long bidVolume[10] = {};  // shares
+    long long askVolume[10] = {};
+    // The orders of each level (shares), adding up to its volume.
+    std::vector<int> bidOrders[10];
+    std::vector<int> askOrders[10];
+};
+
+// The book of a stock at a minute index (clamped to the day); false for a
+// stock the market does not know.
+bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book);
+
+// Overwrites the Level-2 fields of a quote record (levels 1 to 10, the
+// order-book summaries 60 to 65) from the book and the day's trades.
+void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record);

@@ -1,0 +1,439 @@
+#include "level2/QuotePanelBlocks.h"
+
+#include <cstring>
+
+#include "blocks/BlockHost.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "data/IndexDayData.h"
+#include "data/MinuteDataSet.h"
+#include "level2/L2Common.h"
+#include "level2/L2Records.h"
+#include "level2/PriceTableBlock.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+#include "platform/GdiObjects.h"
+
+namespace {
+
+constexpr COLORREF kDark = RGB(0x11, 0x11, 0x11);
+constexpr int kUpPicture = 319;
+constexpr int kDownPicture = 392;
+
+float g_fArrowChange = 0;
+
+struct BoardRow
+{
+    const char* left;
+    const char* right;
+};
+
+// Labels of the ten-level board, row by row.
+const BoardRow kRows10[32] = {
+    {"最新", nullptr}, {"涨跌", nullptr}, {"总手", nullptr}, {"委比", "委差"}, {"均卖", "总卖"},
+    {"卖十", nullptr}, {"卖九", nullptr}, {"卖八", nullptr}, {"卖七", nullptr}, {"卖六", nullptr},
+    {"卖五", nullptr}, {"卖四", nullptr}, {"卖三", nullptr}, {"卖二", nullptr}, {"卖一", nullptr},
+    {"买一", nullptr}, {"买二", nullptr}, {"买三", nullptr}, {"买四", nullptr}, {"买五", nullptr},
+    {"买六", nullptr}, {"买七", nullptr}, {"买八", nullptr}, {"买九", nullptr}, {"买十", nullptr},
+    {"均买", "总买"}, {"总笔", "均笔"}, {"均价", "最高"}, {"开盘", "最低"}, {"昨收", "量比"},
+    {"市盈", "换手"}, {"外盘", "内盘"},
+};
+
+const BoardRow kRows5[21] = {
+    {"最新", nullptr}, {"涨跌", nullptr}, {"总手", nullptr}, {"委比", "委差"}, {"卖五", nullptr},
+    {"卖四", nullptr}, {"卖三", nullptr}, {"卖二", nullptr}, {"卖一", nullptr}, {"买入", "卖出"},
+    {"买一", nullptr}, {"买二", nullptr}, {"买三", nullptr}, {"买四", nullptr}, {"买五", nullptr},
+    {"成交", "均价"}, {"涨跌", "开盘"}, {"涨幅", "最高"}, {"总手", "最低"}, {"现手", "量比"},
+    {"市盈", "换手"},
+};
+
+// Rows of the ten-level board that are 4 pixels taller and end in a line.
+bool IsTallRow(int r)
+{
+    return r == 2 || r == 3 || r == 4 || r == 14 || r == 24 || r == 25 || r == 26;
+}
+
+COLORREF Colour(int nIndex)
+{
+    return g_colorTable[nIndex];
+}
+
+CFont* SelectFont(CDC* pDC, int nIndex)
+{
+    CFont* pFont = GetViewFont(nIndex);
+    return pFont ? pDC->SelectObject(pFont) : nullptr;
+}
+
+float ReviewValue(const ReviewRecord& r, int nOffset)
+{
+    float f = 0;
+    std::memcpy(&f, reinterpret_cast<const BYTE*>(&r) + nOffset, 4);
+    return f;
+}
+
+}  // namespace
+
+float GetQuote10ArrowChange()
+{
+    return g_fArrowChange;
+}
+
+// -- CQuoteBoardBlock
+
+CQuoteBoardBlock::CQuoteBoardBlock(const short* pFields, int nCount)
+    : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())),
+      m_cells(static_cast<size_t>(nCount)),
+      m_pFields(pFields)
+{
+}
+
+CQuoteBoardBlock::~CQuoteBoardBlock() = default;
+
+int CQuoteBoardBlock::CharWidth()
+{
+    return L2ListCellWidth();
+}
+
+int CQuoteBoardBlock::TextHeight()
+{
+    return L2ListCellHeight();
+}
+
+void CQuoteBoardBlock::Init()
+{
+    CBlockBase::Init();
+    for (int i = 0; i < CellCount(); ++i) m_cells[static_cast<size_t>(i)].m_nFieldId = m_pFields[i];
+    // The header rows: the last price, the change and the bracketed percent
+    // in the large style, then the day's volume on the dark header.
+    for (int i = 0; i < 3; ++i) m_cells[static_cast<size_t>(i)].m_bBold = TRUE;
+    m_cells[2].m_bPercentInParens = TRUE;
+    m_cells[3].m_bVolumeHighlight = TRUE;
+    m_picUp.LoadResource(kUpPicture);
+    m_picDown.LoadResource(kDownPicture);
+}
+
+void CQuoteBoardBlock::SetStockId(long nFullCode)
+{
+    if (nFullCode == m_nStockId) return;
+    CBlockBase::SetStockId(nFullCode);
+    CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(nFullCode));
+    if (!pGoods) return;
+    const BOOL bThree = L2ThreeDecimals(pGoods);
+    const BOOL bRaw = L2RawVolume(pGoods);
+    for (CQuoteCell& c : m_cells) {
+        c.m_bThreeDecimals = bThree;
+        c.m_bIndex = bRaw;
+    }
+}
+
+void CQuoteBoardBlock::FillCellsFromStock(CGoods* pGoods)
+{
+    for (CQuoteCell& c : m_cells) {
+        c.m_fBase = pGoods ? pGoods->m_fValues[FIELD_PRECLOSE] : 1.0f;
+        c.m_fValue = pGoods ? pGoods->GetFieldValue(c.m_nFieldId) : 0.0f;
+    }
+}
+
+void CQuoteBoardBlock::AddData()
+{
+    if (m_bReplay) return;
+    CBlockBase::AddData();
+    FillCellsFromStock(GetDataTables().FindStock(m_nStockId));
+    BYTE body[6 + 2 * QUOTE10_FIELD_COUNT];
+    const int n = BuildQuoteFieldsRequest(body, m_nStockId, m_pFields, CellCount());
+    L2SendRequest(m_dwDataID, MSG_QUOTE_FIELDS, body, n);
+}
+
+void CQuoteBoardBlock::RemoveData()
+{
+    if (m_bReplay) return;
+    WithdrawRequest(m_dwDataID);
+}
+
+BOOL CQuoteBoardBlock::ApplyReply(const BYTE* pBody, int nLength)
+{
+    const QuoteFieldsReply r = DecodeQuoteFieldsReply(pBody, nLength, CellCount());
+    if (!r.bHead || r.nFullCode != m_nStockId) return FALSE;
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    const float fPreClose = ScaleFieldValue(FIELD_PRECLOSE, r.nPreClose);
+    if (pGoods) pGoods->m_fValues[FIELD_PRECLOSE] = fPreClose;
+    if (!r.values.empty()) {
+        for (int i = 0; i < CellCount(); ++i) {
+            CQuoteCell& c = m_cells[static_cast<size_t>(i)];
+            c.m_fValue = ScaleFieldValue(c.m_nFieldId, r.values[static_cast<size_t>(i)]);
+            c.m_fBase = fPreClose;
+            if (pGoods && c.m_nFieldId >= 0 && c.m_nFieldId < GOODS_VALUE_COUNT)
+                pGoods->m_fValues[c.m_nFieldId] = c.m_fValue;
+        }
+    }
+    // The two market indexes keep today's day bar from their quote.
+    CDataTables& t = GetDataTables();
+    if (m_nStockId == FULLCODE_SH_INDEX && t.m_indexBarsSH.m_nFullCode == m_nStockId) t.m_indexBarsSH.UpdateToday();
+    if (m_nStockId == FULLCODE_SZ_INDEX && t.m_indexBarsSZ.m_nFullCode == m_nStockId) t.m_indexBarsSZ.UpdateToday();
+    return TRUE;
+}
+
+void CQuoteBoardBlock::Data(BOOL bDraw)
+{
+    if (m_bReplay) return;
+    CSockData* pData = TakeReply(m_dwDataID);
+    if (!pData) return;
+    if (!ApplyReply(pData->m_pReply, pData->m_nReplyLen)) return;
+    if (bDraw && !m_bHide) RefreshCells(m_bTitleWithReply);
+}
+
+void CQuoteBoardBlock::DrawCells(CDC* pDC, BOOL bFill)
+{
+    for (CQuoteCell& c : m_cells) c.Draw(pDC, bFill, CELL_STATE_NORMAL, 0, 0, CString());
+}
+
+void CQuoteBoardBlock::RefreshCells(BOOL bTitle)
+{
+    CBlockDC dc;
+    if (!dc) return;
+    dc.Get()->SetBkMode(TRANSPARENT);
+    if (bTitle) DrawTitle(dc);
+    DrawCells(dc, TRUE);
+}
+
+void CQuoteBoardBlock::BeginReplay()
+{
+    for (CQuoteCell& c : m_cells) c.m_fValue = c.m_fBase = 0;
+    CBlockBase::BeginReplay();
+}
+
+void CQuoteBoardBlock::ReplayTo(long nTime)
+{
+    CBlockBase::ReplayTo(nTime);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+    if (!pSet || pSet->m_nCount <= 0 || !pSet->GetRecords() || m_bHide) return;
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    if (!pGoods) return;
+    // The set starts over on a new trading day; an earlier time searches
+    // from its first entry again.
+    const int nGeneration = GetDataTables().GetTradeDateInt();
+    if (m_nReplayVersion != nGeneration) {
+        m_nReplayVersion = nGeneration;
+        m_nReplayIndex = 0;
+    }
+    if (nTime < m_nReplayTime) m_nReplayIndex = 0;
+    m_nReplayTime = static_cast<int>(nTime);
+    const ReviewRecord* pRecs = pSet->GetRecords();
+    int k = m_nReplayIndex < 0 ? 0 : m_nReplayIndex;
+    while (k < pSet->m_nCount && pRecs[k].m_nTime < nTime) ++k;
+    if (k >= pSet->m_nCount) return;
+    m_nReplayIndex = k;
+    const ReviewRecord& r = pRecs[k];
+    pGoods->m_nQuoteTime = r.m_nTime;
+    pGoods->m_fFloatShares = ReviewValue(r, 8);
+    pGoods->m_fEps = ReviewValue(r, 12);
+    for (int i = 0; i < GOODS_VALUE_COUNT; ++i) pGoods->m_fValues[i] = ReviewValue(r, 20 + 4 * i);
+    pGoods->CalcDerivedValues();
+    FillCellsFromStock(pGoods);
+    RefreshCells(TRUE);
+}
+
+void CQuoteBoardBlock::DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode)
+{
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    CString strCode;
+    strCode.Format(bCodeRight ? " %06ld" : "%06ld", static_cast<long>(m_nStockId % 1000000));
+    const UINT kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    CFont* pOld = SelectFont(pDC, pGoods ? VIEW_FONT_BOLD_VALUE : VIEW_FONT_ALT_NAME);
+    CRect rc(nNameX, rcTitle.top, rcTitle.right, rcTitle.bottom);
+    if (pGoods) {
+        const CString strName = pGoods->GetName();
+        pDC->SetTextColor(Colour(COLORIDX_STOCK_CODE));
+        DrawBlockText(pDC, strName, rc, kLeft);
+        rc.left += pDC->GetTextExtent(strName).cx + 4;
+    }
+    pDC->SetTextColor(crCode);
+    if (bCodeRight) {
+        CRect rcCode(rcTitle.left, rcTitle.top, rcTitle.right - 6, rcTitle.bottom);
+        DrawBlockText(pDC, strCode, rcCode, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    } else {
+        DrawBlockText(pDC, strCode, rc, kLeft);
+    }
+    if (pOld) pDC->SelectObject(pOld);
+}
+
+// -- CQuote10Block
+
+CQuote10Block::CQuote10Block() : CQuoteBoardBlock(kQuote10Fields, QUOTE10_FIELD_COUNT)
+{
+    m_bTitleWithReply = TRUE;
+}
+
+void CQuote10Block::Init()
+{
+    CQuoteBoardBlock::Init();
+    // The average bid and ask prices arrive * 1000 and show three decimals.
+    for (CQuoteCell& c : m_cells)
+        if (c.m_nFieldId == 63 || c.m_nFieldId == 65) c.m_nPriceStyle = 1;
+}
+
+void CQuote10Block::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    const int cw = CharWidth();
+    const int th = L2TitleCellHeight();
+    const int H = bottom - top;
+    const int mid = (left + right) / 2;
+    const int R = (H - top - th) / 32;
+    m_nRowHeight = R;
+    int y = top + th - 3;
+    for (int r = 0; r < 32; ++r) {
+        m_rowTop[static_cast<size_t>(r)] = y;
+        m_rowHeight[static_cast<size_t>(r)] = IsTallRow(r) ? R + 4 : R;
+        y += m_rowHeight[static_cast<size_t>(r)];
+    }
+    auto row = [&](int r) { return m_rowTop[static_cast<size_t>(r)]; };
+    auto rowEnd = [&](int r) { return row(r) + m_rowHeight[static_cast<size_t>(r)]; };
+    m_cells[0].SetRect(left + 5 * cw - 4, row(0), mid + 6, rowEnd(0));
+    m_rcArrow.SetRect(mid + 6, row(0), right - 1, rowEnd(0));
+    m_cells[1].SetRect(mid - 6 * cw - 5, row(1), mid + 5, rowEnd(1));
+    m_cells[2].SetRect(mid + 6, row(1), right - 1, rowEnd(1));
+    m_cells[3].SetRect(left + 5 * cw - 4, row(2), mid + 5, row(2) + R + 3);
+    m_rcHeader.SetRect(left, top, right, rowEnd(2));
+    for (int i = 4; i < CellCount(); ++i) {
+        const int r = i / 2 + 1;
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid + 2, rowEnd(r));
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 1 + 2, rowEnd(r));
+    }
+}
+
+void CQuote10Block::DrawTitle(CDC* pDC)
+{
+    const int th = L2TitleCellHeight();
+    CRect rcTitle(m_rect.left + 1, m_rect.top + 1, m_rect.right - 1, m_rect.top + 1 + th);
+    DrawStockTitle(pDC, rcTitle, m_rect.left + 40, TRUE, RGB(0x02, 0xE2, 0xF4));
+}
+
+void CQuote10Block::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, bErase);
+    pDC->SetBkMode(TRANSPARENT);
+    const int left = m_rect.left, right = m_rect.right, bottom = m_rect.bottom;
+    const int mid = (left + right) / 2;
+    CBrush frame(Colour(COLORIDX_SMALL_FRAME));
+    CRect rcFrame(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom + 1);
+    pDC->FrameRect(&rcFrame, &frame);
+    pDC->FillSolidRect(&m_rcHeader, kDark);
+    DrawTitle(pDC);
+    // Labels, and the lines under the taller rows.
+    CFont* pOld = SelectFont(pDC, VIEW_FONT_NAME);
+    pDC->SetTextColor(Colour(COLORIDX_VALUE_LABEL));
+    CPen pen(PS_SOLID, 1, Colour(COLORIDX_SMALL_FRAME));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    const int cw = CharWidth();
+    const UINT kLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    for (int r = 0; r < 32; ++r) {
+        const int y = m_rowTop[static_cast<size_t>(r)];
+        if (y > bottom - 1) break;
+        const int h = m_rowHeight[static_cast<size_t>(r)];
+        CRect rcLeft(left + 3, y, left + 3 + 5 * cw, y + h);
+        DrawBlockText(pDC, kRows10[r].left, rcLeft, kLabel);
+        if (kRows10[r].right) {
+            CRect rcRight(mid + 3, y, mid + 3 + 5 * cw, y + h);
+            DrawBlockText(pDC, kRows10[r].right, rcRight, kLabel);
+        }
+        if (IsTallRow(r)) L2Line(pDC, left, y + h - 1, right, y + h - 1);
+    }
+    pDC->SelectObject(pOldPen);
+    if (pOld) pDC->SelectObject(pOld);
+    // The arrow: up only for a rise.
+    const float fChange = m_cells[1].m_fValue;
+    pDC->FillSolidRect(&m_rcArrow, kDark);
+    const CPicture& pic = fChange > 0 ? m_picUp : m_picDown;
+    pic.Draw(pDC, m_rcArrow.right - 26, m_rcArrow.top);
+    if (fChange != g_fArrowChange) {
+        if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rcArrow);
+        g_fArrowChange = fChange;
+    }
+    DrawCells(pDC, FALSE);
+    SetL2LastPrice(m_cells[0].m_fValue);
+}
+
+// -- CQuote5Block
+
+CQuote5Block::CQuote5Block() : CQuoteBoardBlock(kQuote5Fields, QUOTE5_FIELD_COUNT) {}
+
+void CQuote5Block::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    const int cw = CharWidth();
+    const int ch = TextHeight();
+    const int th = L2TitleCellHeight();
+    const int H = bottom - top;
+    const int mid = (left + right) / 2;
+    m_nRowHeight = (H - top - th - 4) / 20;
+    m_nFirstRowTop = top + th + 4;
+    const int h = ch - 2;
+    m_cells[0].SetRect(left + 1 + 5 * cw, RowTop(0), mid, RowTop(0) + h);
+    m_rcArrow.SetRect(mid, RowTop(0), right - 1, RowTop(0) + h);
+    m_cells[1].SetRect(left + 1 + 5 * cw, RowTop(1), mid, RowTop(1) + h);
+    m_cells[2].SetRect(mid + 1, RowTop(1), right - 1, RowTop(1) + h);
+    m_cells[3].SetRect(left + 1 + 5 * cw, RowTop(2), mid, RowTop(2) + h);
+    m_rcHeader.SetRect(left, top, right, RowTop(2) + m_nRowHeight);
+    m_rcHeader.DeflateRect(1, 1);
+    for (int i = 4; i < CellCount(); ++i) {
+        const int y = RowTop(i / 2 + 1);
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, y + h);
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 1, y + h);
+    }
+}
+
+void CQuote5Block::DrawTitle(CDC* pDC)
+{
+    const int th = L2TitleCellHeight();
+    CRect rcTitle(m_rect.left + 1, m_rect.top + 1, m_rect.right - 1, m_rect.top + 1 + th);
+    const int nIndent = pDC->GetTextExtent("招商").cx;
+    DrawStockTitle(pDC, rcTitle, rcTitle.left + nIndent, FALSE, RGB(0x45, 0xB4, 0xD8));
+}
+
+void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, bErase);
+    pDC->SetBkMode(TRANSPARENT);
+    const int left = m_rect.left, right = m_rect.right, bottom = m_rect.bottom;
+    const int mid = (left + right) / 2;
+    CBrush frame(Colour(COLORIDX_LIST_FRAME));
+    pDC->FrameRect(&m_rect, &frame);
+    {
+        CPen dark(PS_SOLID, 1, kDark);
+        CPen* pOldPen = pDC->SelectObject(&dark);
+        L2Line(pDC, left, m_rect.top, right, m_rect.top);
+        pDC->SelectObject(pOldPen);
+    }
+    pDC->FillSolidRect(&m_rcHeader, kDark);
+    DrawTitle(pDC);
+    CFont* pOld = SelectFont(pDC, VIEW_FONT_NAME);
+    pDC->SetTextColor(Colour(51));
+    const int cw = CharWidth();
+    const int h = TextHeight() - 2;
+    const UINT kLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    for (int r = 0; r < 21; ++r) {
+        const int y = RowTop(r);
+        if (y + h > bottom - 1) break;
+        CRect rcLeft(left + 1, y, left + 1 + 5 * cw, y + h);
+        DrawBlockText(pDC, CString(" ") + kRows5[r].left, rcLeft, kLabel);
+        if (kRows5[r].right) {
+            CRect rcRight(mid + 1, y, mid + 1 + 5 * cw, y + h);
+            DrawBlockText(pDC, CString(" ") + kRows5[r].right, rcRight, kLabel);
+        }
+    }
+    if (pOld) pDC->SelectObject(pOld);
+    CPen pen(PS_SOLID, 1, Colour(COLORIDX_LIST_FRAME));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (int r : {3, 4, 9, 10, 15}) L2Line(pDC, left, RowTop(r) - 1, right, RowTop(r) - 1);
+    pDC->SelectObject(pOldPen);
+    // The arrow: down only for a fall.
+    pDC->FillSolidRect(&m_rcArrow, kDark);
+    const CPicture& pic = m_cells[1].m_fValue < 0 ? m_picDown : m_picUp;
+    pic.Draw(pDC, m_rcArrow.left + 20, m_rcArrow.top);
+    DrawCells(pDC, FALSE);
+}

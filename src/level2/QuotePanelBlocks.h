@@ -1,0 +1,100 @@
+// The quote boards beside the single-stock page's chart: CQuote10Block with
+// ten bid and ask levels and the order-book summaries, CQuote5Block with five.
+// Each keeps one standing request 11005 naming its field list, stores what
+// arrives in the stock record and paints every value with its own quote cell.
+//
+// The page constructs both with no arguments, calls Init, then SetStockId,
+// SetRect, AddData; it forwards Draw, Data, RemoveData and the replay calls.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "blocks/QuoteCell.h"
+#include "platform/Picture.h"
+
+class CGoods;
+
+// What both boards share: the cells, the request, the decoding and the replay.
+class CQuoteBoardBlock : public CBlockBase
+{
+public:
+    CQuoteBoardBlock(const short* pFields, int nCount);
+    ~CQuoteBoardBlock() override;
+
+    void Init() override;
+    void SetStockId(long nFullCode) override;
+    void AddData() override;
+    void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void BeginReplay() override;
+    void ReplayTo(long nTime) override;
+
+    // Takes a reply body; FALSE when it was for another stock.
+    BOOL ApplyReply(const BYTE* pBody, int nLength);
+    int CellCount() const { return static_cast<int>(m_cells.size()); }
+
+public:
+    DWORD m_dwDataID;
+    std::vector<CQuoteCell> m_cells;
+    int m_nRowHeight = 0;
+    CRect m_rcHeader;
+    CRect m_rcArrow;
+    CPicture m_picUp;    // 319
+    CPicture m_picDown;  // 392
+
+protected:
+    // The title line and every cell, each filling its own background.
+    virtual void DrawTitle(CDC* pDC) = 0;
+    void DrawCells(CDC* pDC, BOOL bFill);
+    void FillCellsFromStock(CGoods* pGoods);
+    // Draws the title and the cells straight into the view.
+    void RefreshCells(BOOL bTitle);
+    // The view's cell metrics: average character width, text height.
+    static int CharWidth();
+    static int TextHeight();
+    void DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX, BOOL bCodeRight, COLORREF crCode);
+
+    const short* m_pFields;
+    // The ten-level board redraws its title line with the cells of a reply.
+    BOOL m_bTitleWithReply = FALSE;
+};
+
+class CQuote10Block : public CQuoteBoardBlock
+{
+public:
+    CQuote10Block();
+
+    void Init() override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+
+    // Rows of the board: their top and height.
+    std::array<int, 32> m_rowTop{};
+    std::array<int, 32> m_rowHeight{};
+
+protected:
+    void DrawTitle(CDC* pDC) override;
+};
+
+class CQuote5Block : public CQuoteBoardBlock
+{
+public:
+    CQuote5Block();
+
+    void SetRect(int left, int top, int right, int bottom) override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+
+    int RowTop(int r) const { return m_nFirstRowTop + r * m_nRowHeight; }
+
+protected:
+    void DrawTitle(CDC* pDC) override;
+
+private:
+    int m_nFirstRowTop = 0;
+};
+
+// The change the ten-level board last drew its arrow for; the view repaints
+// the arrow when it changes.
+float GetQuote10ArrowChange();

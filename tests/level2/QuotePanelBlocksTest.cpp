@@ -1,0 +1,238 @@
+// The ten- and five-level quote boards: the standing request under the
+// board's serial, replies scaled by field into the cells and the stock record
+// (another stock or another count changes no cell), the titles, the arrow
+// picture chosen by the change, and the replay cursor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "L2PaneFixture.h"
+#include "L2TestSupport.h"
+#include "data/GoodsFields.h"
+#include "data/MinuteDataSet.h"
+#include "level2/L2Records.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/QuotePanelBlocks.h"
+#include "platform/Picture.h"
+
+using l2test::Bytes;
+using QuoteBoardTest = l2test::PaneTest;
+
+namespace {
+
+// A reply with value i + 1 for the i-th field (prices: (i + 1) * 1000 + 500).
+std::vector<BYTE> Reply(int nCode, int nPreClose, const short* pFields, int nCount, int nSaidCount = -1)
+{
+    Bytes b;
+    b.L(nCode).L(nPreClose).S(nSaidCount < 0 ? nCount : nSaidCount);
+    for (int i = 0; i < nCount; ++i) b.L((i + 1) * 1000 + 500);
+    return b.v;
+}
+
+int CellIndexOf(const CQuoteBoardBlock& board, short nField)
+{
+    for (int i = 0; i < board.CellCount(); ++i)
+        if (board.m_cells[static_cast<size_t>(i)].m_nFieldId == nField) return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(QuoteBoardTest, TenLevelReplyFillsCellsAndStockRecord)
+{
+    CQuote10Block board;
+    board.Init();
+    board.SetStockId(600000);
+    board.SetRect(900, 0, 1200, 760);
+    pGoods->m_fValues[FIELD_PRECLOSE] = 9.5f;
+    pGoods->m_fValues[FIELD_LAST] = 9.8f;
+    board.AddData();
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 9.8f) << "filled from the stock record before the reply";
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fBase, 9.5f);
+    const std::vector<BYTE> body = Body(board.m_dwDataID);
+    ASSERT_EQ(body.size(), 130u);
+    EXPECT_EQ(host.m_pSocket->GetSockData(board.m_dwDataID)->m_header.wType, MSG_QUOTE_FIELDS);
+
+    {
+        blocktest::DrawnTexts drawn;
+        Deliver(board, board.m_dwDataID, Reply(600000, 10250, kQuote10Fields, QUOTE10_FIELD_COUNT));
+        EXPECT_TRUE(drawn.Has(" 600000")) << "the ten-level board redraws its title line with the cells";
+    }
+    for (int i = 0; i < QUOTE10_FIELD_COUNT; ++i) {
+        const short id = kQuote10Fields[i];
+        const CQuoteCell& c = board.m_cells[static_cast<size_t>(i)];
+        const int nRaw = (i + 1) * 1000 + 500;
+        EXPECT_FLOAT_EQ(c.m_fValue, ScaleFieldValue(id, nRaw)) << id;
+        EXPECT_FLOAT_EQ(c.m_fBase, 10.25f);
+        if (id >= 0) {
+            EXPECT_FLOAT_EQ(pGoods->m_fValues[id], c.m_fValue) << id;
+        }
+    }
+    // Prices by 1000, ratios by 100, volumes and the summaries 60..65 as received.
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 1.5f);   // 2, last price
+    EXPECT_FLOAT_EQ(board.m_cells[4].m_fValue, 55.0f);  // 26, bid/ask ratio
+    EXPECT_FLOAT_EQ(board.m_cells[3].m_fValue, 4500);   // 5, volume
+    EXPECT_FLOAT_EQ(board.m_cells[6].m_fValue, 7500);   // 65, average ask price * 1000
+    EXPECT_EQ(board.m_cells[6].m_nPriceStyle, 1);
+    EXPECT_FLOAT_EQ(board.m_cells[CellIndexOf(board, -103)].m_fValue, 595.0f);
+    EXPECT_FLOAT_EQ(pGoods->m_fValues[FIELD_PRECLOSE], 57.5f) << "the previous close of the field list comes last";
+    CDC* pDC = host.GetDC();
+    board.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_FLOAT_EQ(GetL2LastPrice(), 1.5f) << "the board's draw stores the current price";
+
+    // Another count: only the previous close is kept. Another stock: nothing.
+    Deliver(board, board.m_dwDataID, Reply(600000, 11000, kQuote5Fields, QUOTE5_FIELD_COUNT));
+    EXPECT_FLOAT_EQ(pGoods->m_fValues[FIELD_PRECLOSE], 11.0f) << "a wrong count still stores the previous close";
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 1.5f);
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fBase, 10.25f);
+    Deliver(board, board.m_dwDataID, Reply(1000001, 12000, kQuote10Fields, QUOTE10_FIELD_COUNT));
+    EXPECT_FLOAT_EQ(pGoods->m_fValues[FIELD_PRECLOSE], 11.0f);
+    // A count of 62 that the body does not hold is not read beyond it.
+    std::vector<BYTE> cut = Reply(600000, 10000, kQuote10Fields, 10, QUOTE10_FIELD_COUNT);
+    Deliver(board, board.m_dwDataID, cut);
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 1.5f);
+
+    board.RemoveData();
+    EXPECT_EQ(host.m_pSocket->GetSockData(board.m_dwDataID)->m_header.wType, 0);
+}
+
+TEST_F(QuoteBoardTest, FiveLevelBoardWithoutStockStillRequests)
+{
+    CQuote5Block board;
+    board.Init();
+    board.SetStockId(600999);  // no stock record
+    board.SetRect(900, 0, 1200, 600);
+    board.AddData();
+    ASSERT_EQ(Body(board.m_dwDataID).size(), 86u);
+    for (const CQuoteCell& c : board.m_cells) {
+        EXPECT_EQ(c.m_fValue, 0);
+        EXPECT_EQ(c.m_fBase, 1.0f);
+    }
+    Deliver(board, board.m_dwDataID, Reply(600999, 5000, kQuote10Fields, QUOTE10_FIELD_COUNT));
+    EXPECT_EQ(board.m_cells[0].m_fValue, 0) << "a ten-level count on the five-level board";
+    blocktest::DrawnTexts drawn;
+    Deliver(board, board.m_dwDataID, Reply(600999, 5000, kQuote5Fields, QUOTE5_FIELD_COUNT));
+    EXPECT_FLOAT_EQ(board.m_cells[16].m_fValue, 17.5f) << "-6, the best bid, a price";
+    EXPECT_FALSE(drawn.texts.empty()) << "the cells are drawn on arrival";
+    EXPECT_FALSE(drawn.Has("600999")) << "the five-level board leaves its title to Draw";
+    EXPECT_FLOAT_EQ(board.m_cells[28].m_fValue, 29.5f) << "the summary's last price";
+}
+
+TEST_F(QuoteBoardTest, TitlesLabelsAndLayout)
+{
+    CQuote10Block ten;
+    ten.Init();
+    ten.SetStockId(1000001);
+    ten.SetRect(900, 0, 1200, 760);
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    ten.Draw(pDC, TRUE);
+    EXPECT_TRUE(drawn.Has(" 000001")) << "Shenzhen codes without the market digit";
+    EXPECT_TRUE(drawn.Has("深发展A"));
+    EXPECT_EQ(drawn.ColourOf(" 000001"), RGB(0x02, 0xE2, 0xF4));
+    for (const char* label : {"卖十", "买十", "均卖", "总卖", "均买", "总笔", "外盘", "内盘"})
+        EXPECT_TRUE(drawn.Has(label)) << label << " of " << drawn.texts.size();
+    EXPECT_EQ(drawn.ColourOf("卖十"), g_colorTable[COLORIDX_VALUE_LABEL]);
+    // Rows 2, 3, 4, 14, 24, 25, 26 are 4 pixels taller.
+    EXPECT_EQ(ten.m_rowHeight[2], ten.m_rowHeight[0] + 4);
+    EXPECT_EQ(ten.m_rowHeight[14], ten.m_rowHeight[13] + 4);
+    EXPECT_EQ(ten.m_rowTop[1], ten.m_rowTop[0] + ten.m_rowHeight[0]);
+    EXPECT_EQ(ten.m_cells[8].m_rect.top, ten.m_rowTop[5]) << "卖十 in row 5";
+    EXPECT_EQ(ten.m_cells[28].m_rect.top, ten.m_rowTop[15]) << "买一 in row 15";
+    EXPECT_EQ(ten.m_cells[61].m_rect.top, ten.m_rowTop[31]) << "内盘 in row 31";
+
+    CQuote5Block five;
+    five.Init();
+    five.SetStockId(600000);
+    five.SetRect(600, 40, 890, 640);  // the rows are measured with the top taken off twice
+    drawn.Clear();
+    five.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("浦发银行"));
+    EXPECT_TRUE(drawn.Has("600000"));
+    EXPECT_EQ(drawn.ColourOf("600000"), RGB(0x45, 0xB4, 0xD8));
+    for (const char* label : {" 卖五", " 买入", " 卖出", " 现手", " 换手"}) EXPECT_TRUE(drawn.Has(label)) << label;
+    EXPECT_EQ(five.m_cells[16].m_rect.top, five.RowTop(9)) << "买入 in row 9";
+    EXPECT_EQ(five.m_cells[39].m_rect.top, five.RowTop(20));
+    host.SaveImage("quote_boards.png");
+}
+
+TEST_F(QuoteBoardTest, ArrowPictureByTheChange)
+{
+    // Each board paints one picture into its arrow box; a change of 0 shows
+    // the up picture on the five-level board and the down one on the ten.
+    CPicture up, down;
+    ASSERT_TRUE(up.LoadResource(319));
+    ASSERT_TRUE(down.LoadResource(392));
+    const auto drawnLike = [&](const CRect& rcArrow, int x, const CPicture& pic) {
+        // The first non-dark pixel of the picture must be where the board put it.
+        const QImage* p = pic.GetImage();
+        for (int py = 0; py < pic.GetHeight() && py < rcArrow.Height(); ++py)
+            for (int px = 0; px < pic.GetWidth(); ++px) {
+                const QRgb q = p->pixel(px, py);
+                if (qAlpha(q) < 255 || (qRed(q) < 40 && qGreen(q) < 40 && qBlue(q) < 40)) continue;
+                return host.Pixel(x + px, rcArrow.top + py) == RGB(qRed(q), qGreen(q), qBlue(q));
+            }
+        return false;
+    };
+    for (float fChange : {0.0f, 0.5f, -0.5f}) {
+        CQuote5Block five;
+        five.Init();
+        five.SetStockId(600000);
+        five.SetRect(600, 0, 890, 600);
+        five.m_cells[1].m_fValue = fChange;
+        CQuote10Block ten;
+        ten.Init();
+        ten.SetStockId(600000);
+        ten.SetRect(900, 0, 1200, 760);
+        ten.m_cells[1].m_fValue = fChange;
+        CDC* pDC = host.GetDC();
+        five.Draw(pDC, TRUE);
+        ten.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        EXPECT_TRUE(drawnLike(five.m_rcArrow, five.m_rcArrow.left + 20, fChange < 0 ? down : up)) << fChange;
+        EXPECT_TRUE(drawnLike(ten.m_rcArrow, ten.m_rcArrow.right - 26, fChange > 0 ? up : down)) << fChange;
+        EXPECT_FLOAT_EQ(GetQuote10ArrowChange(), fChange);
+    }
+}
+
+TEST_F(QuoteBoardTest, ReplayFollowsTheCursorAndRestartsForEarlierTimes)
+{
+    CQuote10Block board;
+    board.Init();
+    board.SetStockId(600000);
+    board.SetRect(900, 0, 1200, 760);
+    board.AddData();
+    board.BeginReplay();
+    EXPECT_EQ(board.m_cells[0].m_fValue, 0);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(board.m_pReplayData);
+    ASSERT_NE(pSet, nullptr) << "the stock's intraday set";
+    for (int i = 0; i < 3; ++i) {
+        ReviewRecord r{};
+        r.m_nValue0 = 600000;
+        r.m_nTime = 93000 + 100 * i;
+        float v = 10.0f + i;
+        std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * FIELD_LAST, &v, 4);
+        v = 9.0f;
+        std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * FIELD_PRECLOSE, &v, 4);
+        pSet->AddRecord(&r);
+    }
+
+    board.ReplayTo(93050);
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 11.0f) << "the first entry at or after the time";
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fBase, 9.0f);
+    EXPECT_EQ(pGoods->m_nQuoteTime, 93100);
+    board.ReplayTo(93200);
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 12.0f);
+    board.ReplayTo(93000);
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f) << "an earlier time searches from the start";
+    board.ReplayTo(150000);
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f) << "after every entry nothing changes";
+
+    // No request goes out or is decoded while replaying.
+    Deliver(board, board.m_dwDataID, Reply(600000, 10250, kQuote10Fields, QUOTE10_FIELD_COUNT));
+    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f);
+    board.EndReplay();
+    EXPECT_FALSE(board.m_bReplay);
+}
