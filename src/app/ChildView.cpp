@@ -13,6 +13,7 @@
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/TabBarBlock.h"
 #include "blocks/LineTipWnd.h"
+#include "net/DownloadPackageJob.h"
 #include "app/ToolBarBlock.h"
 #include "app/StartMenuBlock.h"
 #include "app/SubsystemHooks.h"
@@ -85,6 +86,14 @@ public:
     {
         m_view.m_downloadDlg.AddFileTask(nKind, strName, strUrl, strLocalFile, 0);
         m_view.m_downloadDlg.StartFileTasks(FALSE);
+    }
+    void AddPackageJob(int nKind, const CString& strName) override
+    {
+        auto* pJob = new CPackageJob;
+        pJob->m_nPackageId = nKind;
+        pJob->m_strPackageName = strName;
+        m_view.m_downloadDlg.AddJob(pJob);
+        if (!m_view.m_downloadDlg.GetCurrentJob()) m_view.m_downloadDlg.StartNextJob(FALSE);
     }
 
 private:
