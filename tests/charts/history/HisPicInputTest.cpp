@@ -19,6 +19,7 @@
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "net/AppSession.h"
+#include "net/ViewServices.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
@@ -656,6 +657,53 @@ TEST_F(HisPicInputTest, ParameterDialogChangesTheCopyAndTheList)
     pPane->SetIndicator("SMX", FALSE);
     EXPECT_TRUE(pPane->OnContextCommand(34301));
     EXPECT_EQ(nRuns, 0);
+}
+
+// The view's download queue as the sub-charts reach it.
+class PackageQueue : public CViewServices
+{
+public:
+    PackageQueue() { SetViewServices(this); }
+    ~PackageQueue() override { SetViewServices(nullptr); }
+    void AddPackageJob(int nKind, const CString& strName) override { m_jobs.emplace_back(nKind, strName); }
+
+    void SetStatusText(const CString&) override {}
+    BOOL IsShowMessages() const override { return FALSE; }
+    void OnConnectionAborted(UINT) override {}
+    void SetSendMeter(int) override {}
+    void SetReceiveMeter(int) override {}
+    void OnDataArrived() override {}
+    void RequestScreenData() override {}
+    CQuoteServerSocket* GetDataSocket() override { return nullptr; }
+    BOOL HasMainFrame() const override { return FALSE; }
+    BOOL StartGroupUpdate() override { return FALSE; }
+    BOOL HasGroupUpdate() const override { return FALSE; }
+    void OnGroupUpdateData(const BYTE*, int) override {}
+    BOOL IsRunningJob(DWORD) const override { return FALSE; }
+    void OnJobData(const BYTE*, WORD) override {}
+    void QueueFirstJobs(BOOL) override {}
+    void AddFileTask(int, const CString&, const CString&, const CString&) override {}
+
+    std::vector<std::pair<int, CString>> m_jobs;
+};
+
+TEST_F(HisPicInputTest, IndicatorPackageOfTheLastSubChart)
+{
+    auto chart = MakeChart(120);
+    PackageQueue queue;
+    chart->m_charts.back()->SetIndicator("MACD", FALSE);
+    // F9 runs "09"; the menu command 32813 types it too.
+    EXPECT_TRUE(chart->OnKeyCode("09"));
+    EXPECT_TRUE(chart->OnCommand(32813));
+    ASSERT_EQ(queue.m_jobs.size(), 2u);
+    EXPECT_EQ(queue.m_jobs[0], (std::pair<int, CString>(2, "MACD")));
+    // A sub-chart's own command.
+    EXPECT_TRUE(chart->m_charts[1]->OnContextCommand(34303));
+    ASSERT_EQ(queue.m_jobs.size(), 3u);
+    EXPECT_EQ(queue.m_jobs[2].second, chart->m_charts[1]->m_strIndicator);
+    // Without sub-charts the code is not the chart's.
+    CHisPic empty;
+    EXPECT_FALSE(empty.OnKeyCode("09"));
 }
 
 TEST_F(HisPicInputTest, MainMenuCommandsAndTheirChecks)
