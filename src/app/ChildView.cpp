@@ -234,6 +234,9 @@ public:
         case 155: ::SetCursor(LoadStandardCursor(IDC_CROSS)); break;
         case 156: ::SetCursor(LoadStandardCursor(IDC_SIZEALL)); break;
         case 157: ::SetCursor(LoadStandardCursor(IDC_SIZENWSE)); break;
+        // The borders between chart panes: up-down and left-right.
+        case 154: ::SetCursor(LoadStandardCursor(IDC_SIZENS)); break;
+        case 160: ::SetCursor(LoadStandardCursor(IDC_SIZEWE)); break;
         default: ::SetCursor(0); break;
         }
     }

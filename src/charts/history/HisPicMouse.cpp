@@ -277,7 +277,7 @@ void CHisPic::MouseMove(CPoint pt)
     }
     for (auto& pLine : m_dragLines) {
         if (!pLine->HitTest(pt)) continue;
-        if (pHost) pHost->SetMouseCursor(TOOL_CURSOR_SIZE);
+        if (pHost) pHost->SetMouseCursor(pLine->GetCursor());
         return;
     }
     if (m_nToolCmd != 0) {

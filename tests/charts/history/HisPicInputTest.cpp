@@ -438,6 +438,28 @@ TEST_F(HisPicInputTest, ClickPlacesTheCursorAndMovesLetItFollow)
     EXPECT_TRUE(chart->m_bCursor);
 }
 
+TEST_F(HisPicInputTest, BorderDragMovesTheBorderBetweenTwoSubCharts)
+{
+    auto chart = DrawnChart(120);
+    CTechPic* pUpper = chart->m_charts[1];
+    CTechPic* pLower = chart->m_charts[2];
+    const int y0 = pLower->m_rect.top;
+    const CPoint border(300, y0);
+    // The pointer over the border shows the up-down arrows.
+    chart->MouseMove(border);
+    EXPECT_EQ(host->m_nCursor, 154);
+    chart->LButtonDown(border);
+    EXPECT_EQ(chart->m_nDragLine, 1);
+    EXPECT_EQ(chart->m_bRedrawAllowed, 0) << "data arrivals wait for the release";
+    chart->MouseMove(CPoint(300, y0 + 30));
+    chart->LButtonUp(CPoint(300, y0 + 30));
+    EXPECT_EQ(chart->m_nDragLine, -1);
+    EXPECT_EQ(chart->m_bRedrawAllowed, 1);
+    EXPECT_EQ(pUpper->m_rect.bottom, y0 + 30);
+    EXPECT_EQ(pLower->m_rect.top, y0 + 30);
+    EXPECT_EQ(chart->m_charts.size(), 4u);
+}
+
 TEST_F(HisPicInputTest, MinutePeriodsFromTheStrip)
 {
     auto chart = DrawnChart(120);
