@@ -14,6 +14,7 @@
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/TabBarBlock.h"
 #include "blocks/LineTipWnd.h"
+#include "net/DownloadPackageJob.h"
 #include "app/ToolBarBlock.h"
 #include "app/StartMenuBlock.h"
 #include "app/SubsystemHooks.h"
@@ -88,6 +89,14 @@ public:
     {
         m_view.m_downloadDlg.AddFileTask(nKind, strName, strUrl, strLocalFile, 0);
         m_view.m_downloadDlg.StartFileTasks(FALSE);
+    }
+    void AddPackageJob(int nKind, const CString& strName) override
+    {
+        auto* pJob = new CPackageJob;
+        pJob->m_nPackageId = nKind;
+        pJob->m_strPackageName = strName;
+        m_view.m_downloadDlg.AddJob(pJob);
+        if (!m_view.m_downloadDlg.GetCurrentJob()) m_view.m_downloadDlg.StartNextJob(FALSE);
     }
 
 private:
@@ -229,6 +238,9 @@ public:
         case 155: ::SetCursor(LoadStandardCursor(IDC_CROSS)); break;
         case 156: ::SetCursor(LoadStandardCursor(IDC_SIZEALL)); break;
         case 157: ::SetCursor(LoadStandardCursor(IDC_SIZENWSE)); break;
+        // The borders between chart panes: up-down and left-right.
+        case 154: ::SetCursor(LoadStandardCursor(IDC_SIZENS)); break;
+        case 160: ::SetCursor(LoadStandardCursor(IDC_SIZEWE)); break;
         default: ::SetCursor(0); break;
         }
     }

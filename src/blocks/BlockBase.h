@@ -92,6 +92,9 @@ public:
     int m_nReplayTime = 0;
     // The containing page or creator; the base only clears it.
     CBlockBase* m_pParentBlock = nullptr;
+    // A chart page and its main chart share it: the page shows the chart
+    // alone.
+    BOOL m_bMaximized = FALSE;
 };
 
 // Block kinds the view and the keyboard wizard read.

@@ -164,7 +164,8 @@ public:
     // ends the capture.
     virtual void SetCaptureBlock(CBlockBase* pBlock) { (void)pBlock; }
     // The mouse pointer: 0 the arrow, else a cursor resource (155 pencil,
-    // 156 four-way arrow, 157 diagonal double arrow).
+    // 156 four-way arrow, 157 diagonal double arrow, 154 up-down and 160
+    // left-right double arrow).
     virtual void SetMouseCursor(int nCursor) { (void)nCursor; }
     // The main frame's drawing-tool bar.
     virtual BOOL IsDrawToolBarVisible() const { return FALSE; }

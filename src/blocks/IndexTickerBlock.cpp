@@ -1,6 +1,7 @@
 #include "blocks/IndexTickerBlock.h"
 
 #include "blocks/BlockHost.h"
+#include "blocks/IndexListBlock.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
@@ -54,6 +55,9 @@ void CIndexTickerBlock::Init()
     // them, and a strip without them shows only its entries.
     if (!m_pBroadcast) m_pBroadcast = MakePane(PANE_BROADCAST);
     if (!m_pIndexList) m_pIndexList = MakePane(PANE_INDEX_LIST);
+    // Without one of the host's: the server list with the connection state
+    // and the clock.
+    if (!m_pIndexList) m_pIndexList = new CIndexListBlock;
     if (m_pBroadcast) {
         m_pBroadcast->m_pParentBlock = this;
         m_pBroadcast->Init();

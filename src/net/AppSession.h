@@ -59,6 +59,9 @@ public:
     BOOL m_bLock = FALSE;
     BOOL m_bFree = TRUE;
     BOOL m_bIsFirstRun = FALSE;
+    // The K-line chart was left neither maximized nor with its chip
+    // distribution at its last click; the single-stock page reads it.
+    BOOL m_bPlainKLine = TRUE;
     // -- the information package the download step received whole
     std::vector<BYTE> m_pPackage;
     int m_nPackageSize = 0;

@@ -56,6 +56,9 @@ public:
     // Adds a file task (kind, name, URL, local file) and starts the file tasks.
     virtual void AddFileTask(int nKind, const CString& strName, const CString& strUrl,
                              const CString& strLocalFile) = 0;
+    // Queues a package step (11250) of the kind and name and starts it when
+    // no step runs.
+    virtual void AddPackageJob(int nKind, const CString& strName) { (void)nKind, (void)strName; }
 };
 
 // The registered main view, or NULL.

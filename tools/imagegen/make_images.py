@@ -107,6 +107,8 @@ def main():
                            '<circle cx="7.5" cy="7.5" r="2.5" fill="#E0FFE8"/>'))
     write(405, svg(20, 20, '<circle cx="10" cy="10" r="7.5" fill="#5A2020" stroke="#D05050" stroke-width="1.5"/>'
                            '<path d="M6.5 6.5 L13.5 13.5 M13.5 6.5 L6.5 13.5" stroke="#F0A0A0" stroke-width="1.6"/>'))
+    # the server in use in the ticker's server list: a small green arrow
+    write(406, svg(15, 15, '<path d="M3 2.5 L12.5 7.5 L3 12.5 Z" fill="#2EB84C" stroke="#B0F0C0" stroke-width="1"/>'))
     # caption strip background and its three buttons (17 x 19)
     write(644, svg(120, 20, '<defs><linearGradient id="c" x1="0" y1="0" x2="0" y2="1">'
                             '<stop offset="0" stop-color="#30405A"/><stop offset="1" stop-color="#1A2230"/>'

@@ -106,8 +106,9 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;
-    // "ZNZ" the chip distribution, "CHLK" the position-signal panel, "CQ"
-    // the next ex-rights mode.
+    // Periods ("08", "91".."99"), price-pane kinds (K, B, P, W, S), the
+    // panels ("ZNZ", "CHLK"), the ex-rights mode ("CQ"), the indicator
+    // package ("09"); any other non-numeric code names an indicator.
     int OnKeyCode(CString strCode) override;
     void LButtonUp(CPoint pt) override;
     void LButtonDown(CPoint pt) override;
@@ -121,7 +122,15 @@ public:
     void SetStockId(long nFullCode) override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
+    int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+    CString GetHintText() override { return CString(); }
     void OnFormulasChanged() override;
+    // "" with fewer than two sub-charts, else the last one's indicator.
+    CString GetLastChartIndicator() const;
+    // Inside the price pane below its title row.
+    BOOL HitTestSubChartTitle(int x, int y) const;
 
     // -- coordinates
     short XToIndex(int x) override;
@@ -183,6 +192,8 @@ public:
     void DrawSignalPanel(CDC* pDC, BOOL bErase);
     // Moves the cross-hair to a bar (−1 off) and redraws its lines and titles.
     void MoveCursor(short nBar, int y);
+    // Leaves cursor mode and takes the lines off the screen.
+    void EndCursorMode();
 
 public:
     BOOL m_bSaveCharts = TRUE;
@@ -240,7 +251,14 @@ public:
     int m_nChartNum = 4;
     short m_nVisible = 100;
     BOOL m_bSaveArmed = TRUE;
-    int m_nMenuState = 0;
+    // The sub-chart under the last right-click; not owned.
+    CTechPic* m_pMenuChart = nullptr;
+    // The Space cycle of the price pane's drawing.
+    CString m_strOwnIndicator;
+    int m_nOwnKind = 0;
+    BOOL m_bFirstSpace = TRUE;
+    BOOL m_bOwnIsOverlay = FALSE;
+    short m_nSpaceState = 0;
     std::vector<CTechPic*> m_charts;
     CRect m_rcDateAxis;
     CRect m_rcCharts;
@@ -281,4 +299,26 @@ protected:
     BOOL EndBorderDrag();
     // A press inside a sub-chart goes to the drawing-tool host.
     void ToolButtonDown(CPoint pt, BOOL bRight);
+    // -- keys (HisPicInput.cpp)
+    int SpaceCycle();
+    void CtrlScroll(UINT nChar);
+    void ZoomKey(BOOL bIn);
+    void CursorKey(UINT nChar);
+    void StartCursorKey(UINT nChar);
+    void CycleLastIndicator(BOOL bBack);
+    int TakeIndicatorCode(const CString& strCode);
+    // After a scroll: more history is asked for when the window needs it.
+    void CheckWindowChange(short nOldWanted, BOOL bNearStart);
+    // Cursor lines, titles and the panels that follow the cursor.
+    void RefreshCursor(CDC* pDC);
+    // The panels beside the chart switched on or off.
+    void LayoutPanels();
+    // The page's maximized layout toggled from a title row.
+    void ToggleMaximize();
+    // The cursor placed on bar n by a click.
+    void StepCursorTo(short nBar, int y);
+    // A click on the sub-charts: the cursor, or the maximize toggle of a
+    // title row's end.
+    void ClickSubCharts(CPoint pt);
+    void ShowMouseTips(CPoint pt);
 };

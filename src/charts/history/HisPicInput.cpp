@@ -1,70 +1,423 @@
-// The K-line chart's answers to the keys, the mouse and its context menu that
-// the charts need to be used at all: the cross-hair, zooming, the border
-// drags, the periods, the adjustment modes and the number of sub-charts.
+// The K-line chart's keys and typed codes: scrolling and zooming the bar
+// window, the cross-hair cursor, the Space cycle of the price pane's drawing,
+// the indicator cycle of the last sub-chart, periods, drawing kinds, the
+// side panels, the ex-rights mode and indicators typed by name.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
-#include "blocks/MenuEx.h"
+#include "blocks/BlockHost.h"
 #include "charts/history/ChartCommon.h"
-#include "charts/history/DragLineTracker.h"
+#include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
+#include "data/DataTables.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "net/AppSession.h"
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
 
 namespace {
 
-enum : UINT {
-    ID_CANCEL_CURSOR = 34100,
-    ID_PERIOD_FIRST = 34101,
-    ID_PERIOD_LAST = 34109,
-    ID_ADJUST_NONE = 34111,
-    ID_ADJUST_BACK = 34113,
-    ID_ADJUST_ALL = 34114,
-    ID_CHARTS_FIRST = 34121,
-    ID_CHARTS_LAST = 34126,
-};
+// The indicators Home and End step through on the last sub-chart.
+const char* const kIndicatorCycle[25] = {"MACD", "DMI", "DMA",  "EMA", "TRIX", "BRAR",  "CR",  "VR",  "OBV",
+                                         "ASI",  "EMV", "WVAD", "RSI", "WR",   "ENV",   "KDJ", "CCI", "ROC",
+                                         "CDP",  "BOLL", "SAR", "BIAS", "B3612", "MTM", "PSY"};
+
+// The undo of the host page's drawing (Ctrl+Z).
+constexpr UINT CMD_UNDO = 34006;
+
+BOOL IsCtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
+
+void RedrawPane(CTechPic* pPane)
+{
+    CBlockDC dc;
+    if (dc && pPane) pPane->Draw(dc, TRUE);
+}
 
 }  // namespace
 
+// -- helpers shared by keys, mouse and menu
+
+void CHisPic::CheckWindowChange(short nOldWanted, BOOL bNearStart)
+{
+    UpdateWanted();
+    if (m_nWanted > nOldWanted && bNearStart) AddData();
+    else m_nWanted = nOldWanted;
+}
+
+void CHisPic::RefreshCursor(CDC* pDC)
+{
+    if (!pDC) return;
+    DrawAllCursorLines(pDC);
+    DrawAllTitles(pDC);
+    if (m_bChipDist) {
+        CalcChipDistribution(FALSE);
+        DrawChipPanel(pDC, TRUE);
+    }
+    if (m_bSignalPanel) DrawSignalPanel(pDC, TRUE);
+}
+
+void CHisPic::EndCursorMode()
+{
+    m_bCursor = FALSE;
+    CBlockDC dc;
+    // XOR drawing at the old position takes the lines off the screen.
+    if (dc) DrawAllCursorLines(dc);
+    m_nCursorBar = -1;
+    m_nCursorY = -1;
+    if (!dc) return;
+    DrawAllTitles(dc);
+    if (m_bChipDist) {
+        CalcChipDistribution(FALSE);
+        DrawChipPanel(dc, TRUE);
+    }
+    if (m_bSignalPanel) DrawSignalPanel(dc, TRUE);
+}
+
+void CHisPic::LayoutPanels()
+{
+    if (m_pHostPage) {
+        if (m_bSignalPanel || m_bChipDist) m_bMaximized = m_pHostPage->m_bMaximized = TRUE;
+        const CRect rc = m_pHostPage->m_rect;
+        m_pHostPage->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        RedrawBlock(m_pHostPage);
+        return;
+    }
+    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    RecalcValueRanges();
+    RedrawBlock(this);
+}
+
+// -- keys
+
+int CHisPic::SpaceCycle()
+{
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rcCharts);
+    if (m_charts.empty()) return TRUE;
+    CTechPic* P = m_charts.front();
+    if (m_bFirstSpace) {
+        m_bFirstSpace = FALSE;
+        m_strOwnIndicator = P->m_strBaseIndicator;
+        m_nOwnKind = P->m_nBaseKind;
+        if (m_strOwnIndicator == "MA") {
+            m_bOwnIsOverlay = TRUE;
+            m_nSpaceState = static_cast<short>(m_nOwnKind == KIND_COLOUR_K ? 2 : 1);
+        } else if (m_strOwnIndicator == "SMX") {
+            m_bOwnIsOverlay = TRUE;
+            m_nSpaceState = 3;
+        }
+    }
+    if (++m_nSpaceState >= 4) m_nSpaceState = static_cast<short>(m_bOwnIsOverlay ? 1 : 0);
+    P->m_bLinesHidden = FALSE;
+    CString strOverlay = "MA";
+    int nKind = KIND_KLINE;
+    switch (m_nSpaceState) {
+    case 0:
+        nKind = m_nOwnKind;
+        strOverlay = m_strOwnIndicator;
+        break;
+    case 2:
+        nKind = KIND_COLOUR_K;
+        P->m_bLinesHidden = TRUE;
+        break;
+    case 3: strOverlay = "SMX"; break;
+    default: break;
+    }
+    // The kind rides on the chart's K-line type into the pane's new copy.
+    m_nKLineType = nKind;
+    return P->ChooseFormula(strOverlay);
+}
+
+void CHisPic::CtrlScroll(UINT nChar)
+{
+    if (m_nBarCount <= 0) return;
+    const short nOldEnd = m_nEndVisible;
+    BOOL bNearStart = FALSE, bChanged = FALSE;
+    switch (nChar) {
+    case VK_LEFT:
+        if (m_nRightBlank > 0) {
+            m_nRightBlank = 0;
+            bChanged = TRUE;
+        } else {
+            m_nEndVisible = static_cast<short>(m_nEndVisible - 20);
+        }
+        m_nFirstVisible = static_cast<short>(std::max(m_nEndVisible - m_nVisible, 0));
+        bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
+        break;
+    case VK_PRIOR:
+        m_nEndVisible = static_cast<short>(m_nEndVisible - m_nVisible);
+        m_nFirstVisible = static_cast<short>(std::max(m_nEndVisible - m_nVisible, 0));
+        bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
+        break;
+    case VK_HOME:
+        m_nFirstVisible = 0;
+        m_nEndVisible = m_nVisible;
+        bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
+        break;
+    case VK_RIGHT:
+        if (m_nEndVisible == m_nDataEnd && m_nEndVisible - m_nFirstVisible + 10 - m_nRightBlank > m_nVisible &&
+            m_nRightBlank < 10) {
+            m_nRightBlank = 20;
+            bChanged = TRUE;
+        } else {
+            m_nEndVisible = static_cast<short>(m_nEndVisible + 20);
+        }
+        break;
+    case VK_NEXT: m_nEndVisible = static_cast<short>(m_nEndVisible + m_nVisible); break;
+    case VK_END: m_nEndVisible = m_nBarCount; break;
+    default: return;
+    }
+    const short nCursor = m_nCursorBar;
+    m_nCursorBar = -1;
+    ClampVisibleRange();
+    m_nCursorBar = nCursor;
+    if (m_nEndVisible == nOldEnd && !bChanged) return;
+    CheckWindowChange(m_nWanted, bNearStart);
+    if (m_nCursorBar >= 0) {
+        if (m_nCursorBar >= m_nEndVisible) m_nCursorBar = static_cast<short>(m_nEndVisible - 1);
+        else if (m_nCursorBar < m_nFirstVisible) m_nCursorBar = m_nFirstVisible;
+    }
+    RecalcValueRanges();
+    RedrawBlock(this);
+}
+
+void CHisPic::ZoomKey(BOOL bIn)
+{
+    if (m_nBarCount == 0) return;
+    const short nOld = m_nVisible;
+    if (bIn) {
+        if (m_nVisible > 25) m_nVisible = static_cast<short>(m_nVisible * 2 / 3);
+    } else {
+        m_nVisible = static_cast<short>(m_nVisible * 3 / 2);
+        m_nVisible = std::min(m_nVisible, m_nBarCount);
+        m_nVisible = std::max(m_nVisible, nOld);
+    }
+    if (m_nVisible == nOld) return;
+    const short nOldFirst = m_nFirstVisible, nOldEnd = m_nEndVisible;
+    ClampVisibleRange();
+    if (m_nFirstVisible != nOldFirst || m_nEndVisible != nOldEnd) {
+        CheckWindowChange(m_nWanted, TRUE);
+        RecalcValueRanges();
+    }
+    RedrawBlock(this);
+}
+
+void CHisPic::CursorKey(UINT nChar)
+{
+    const short nOldEnd = m_nEndVisible;
+    BOOL bNearStart = FALSE, bChanged = FALSE;
+    int n = m_nCursorBar;
+    switch (nChar) {
+    case VK_LEFT:
+        if (n > m_nFirstVisible + m_nRightBlank) {
+            --n;
+        } else if (m_nFirstVisible + m_nRightBlank > 0) {
+            m_nFirstVisible = static_cast<short>(m_nFirstVisible - 1);
+            bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
+            if (m_nRightBlank > 0 && m_nEndVisible == m_nDataEnd) {
+                --m_nRightBlank;
+                bChanged = TRUE;
+            } else {
+                m_nEndVisible = static_cast<short>(m_nEndVisible - 1);
+            }
+            --n;
+        }
+        break;
+    case VK_RIGHT:
+        if (n >= 0 && n < m_nEndVisible - 1) {
+            ++n;
+        } else if (m_nEndVisible < m_nDataEnd) {
+            m_nEndVisible = static_cast<short>(m_nEndVisible + 1);
+            ++n;
+        } else if (m_nEndVisible == m_nDataEnd && m_nEndVisible - m_nFirstVisible == m_nVisible &&
+                   m_nRightBlank < 10) {
+            ++m_nRightBlank;
+            ++n;
+            bChanged = TRUE;
+        } else if (n < m_nDataEnd + 9) {
+            ++n;  // the cursor walks into the empty slots
+        }
+        break;
+    case VK_HOME: n = m_nFirstVisible + m_nRightBlank; break;
+    case VK_END: n = m_nEndVisible - 1; break;
+    default: return;
+    }
+    if (m_nEndVisible != nOldEnd || bChanged) {
+        const short nCursor = m_nCursorBar;
+        m_nCursorBar = -1;
+        ClampVisibleRange();
+        m_nCursorBar = nCursor;
+        CheckWindowChange(m_nWanted, bNearStart);
+        RecalcValueRanges();
+        if (n != m_nCursorBar || bChanged) {
+            m_nCursorBar = static_cast<short>(n);
+            if (CBlockHost* pHost = GetBlockHost()) pHost->SetCursorPos(CPoint(IndexToX(m_nCursorBar), m_nCursorY));
+        }
+        RedrawBlock(this);
+        return;
+    }
+    if (n == m_nCursorBar) return;
+    CBlockDC dc;
+    if (dc) EraseAllCursorLines(dc);
+    m_nCursorBar = static_cast<short>(n);
+    if (CBlockHost* pHost = GetBlockHost()) pHost->SetCursorPos(CPoint(IndexToX(m_nCursorBar), m_nCursorY));
+    RefreshCursor(dc);
+}
+
+void CHisPic::StartCursorKey(UINT nChar)
+{
+    m_bCursor = TRUE;
+    const short n = static_cast<short>(nChar == VK_LEFT ? m_nEndVisible - 1 : m_nFirstVisible + m_nRightBlank);
+    if (!GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(TRUE);
+    if (n == m_nCursorBar) return;
+    CBlockDC dc;
+    if (dc) EraseAllCursorLines(dc);
+    m_nCursorBar = n;
+    if (CBlockHost* pHost = GetBlockHost()) pHost->SetCursorPos(CPoint(IndexToX(m_nCursorBar), m_nCursorY));
+    RefreshCursor(dc);
+}
+
+void CHisPic::CycleLastIndicator(BOOL bBack)
+{
+    CTechPic* L = m_charts.back();
+    int i = 0;
+    for (int k = 0; k < 25; ++k)
+        if (L->m_strIndicator == kIndicatorCycle[k]) i = k;
+    i = bBack ? (i + 24) % 25 : (i + 1) % 25;
+    L->SetIndicator(kIndicatorCycle[i], FALSE);
+    L->SetBarCount();
+    L->CalcIndicator(m_nDataFirst, m_nDataEnd);
+    RedrawPane(L);
+}
+
 int CHisPic::KeyDown(UINT nChar)
 {
-    switch (nChar) {
-    case VK_UP: Zoom(TRUE); return TRUE;
-    case VK_DOWN: Zoom(FALSE); return TRUE;
-    case VK_LEFT:
-    case VK_RIGHT: {
-        if (m_nBarCount <= 0 || m_nDataEnd <= m_nDataFirst) return TRUE;
-        short nBar = m_nCursorBar;
-        if (nBar < 0) nBar = static_cast<short>(m_nDataEnd - 1);
-        else if (nChar == VK_LEFT) nBar = static_cast<short>(std::max<int>(nBar - 1, m_nDataFirst));
-        else nBar = static_cast<short>(std::min<int>(nBar + 1, m_nDataEnd - 1));
-        MoveCursor(nBar, m_nCursorY);
-        return TRUE;
-    }
-    case VK_HOME:
-        if (m_nDataEnd > m_nDataFirst) MoveCursor(m_nDataFirst, m_nCursorY);
-        return TRUE;
-    case VK_END:
-        if (m_nDataEnd > m_nDataFirst) MoveCursor(static_cast<short>(m_nDataEnd - 1), m_nCursorY);
-        return TRUE;
-    case VK_ESCAPE:
-        if (m_nCursorBar < 0) return FALSE;
-        MoveCursor(-1, -1);
+    if (nChar == VK_SPACE) return SpaceCycle();
+    const BOOL bCtrl = IsCtrlDown();
+    if (bCtrl) {
+        if (nChar == 'z' || nChar == 'Z') {
+            OnContextCommand(CMD_UNDO);
+            return TRUE;
+        }
+        if (nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_HOME || nChar == VK_END || nChar == VK_PRIOR ||
+            nChar == VK_NEXT) {
+            CtrlScroll(nChar);
+            return TRUE;
+        }
+    } else if (nChar == VK_UP || nChar == VK_DOWN) {
+        ZoomKey(nChar == VK_UP);
+    } else if (nChar == VK_DELETE && m_tracker.m_pTool) {
+        RemoveTool(m_tracker.m_pTool);
+        m_tracker.m_pTool = nullptr;
+        SaveTools();
         RedrawBlock(this);
-        return TRUE;
-    case VK_F8:
-        SetPeriod(static_cast<short>(m_nPeriod % 9 + 1));
-        return TRUE;
-    default: return FALSE;
     }
+    const BOOL bMoveKey = nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_HOME || nChar == VK_END;
+    if (m_bCursor) {
+        if (nChar == VK_ESCAPE) {
+            EndCursorMode();
+            return TRUE;
+        }
+        if (bMoveKey) CursorKey(nChar);
+    } else if (nChar == VK_LEFT || nChar == VK_RIGHT) {
+        StartCursorKey(nChar);
+        return TRUE;
+    } else if ((nChar == VK_HOME || nChar == VK_END) && !m_charts.empty()) {
+        CycleLastIndicator(nChar == VK_HOME);
+        return TRUE;
+    }
+    // Enter goes back to the intraday chart; the view decides the rest.
+    if (nChar == VK_RETURN)
+        if (CBlockHost* pHost = GetBlockHost()) pHost->RunKeyCommand("05");
+    return CBlockBase::KeyDown(nChar);
+}
+
+// -- typed codes
+
+int CHisPic::TakeIndicatorCode(const CString& strCode)
+{
+    const int n = static_cast<int>(m_charts.size());
+    const CFormulaList& formulas = GetDataTables().GetFormulas();
+    if (n >= 7) {
+        if (!formulas.FindFormula(strCode)) return FALSE;
+        for (size_t k = 1; k < m_charts.size(); ++k) {
+            CTechPic* p = m_charts[k];
+            if (p->m_bMainPane || p->m_strIndicator == "VOL") continue;
+            p->SetIndicator(strCode, FALSE);
+            p->SetBarCount();
+            p->CalcIndicator(m_nDataFirst, m_nDataEnd);
+            RedrawPane(p);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    for (CTechPic* p : m_charts)
+        if (p->m_strIndicator == strCode) return FALSE;
+    if (strCode == "MA" || strCode == "BOLL" || strCode == "EMA") {
+        for (CTechPic* p : m_charts) {
+            if (!p->m_bMainPane) continue;
+            p->SetIndicator(strCode, FALSE);
+            p->SetBarCount();
+            p->CalcIndicator(m_nDataFirst, m_nDataEnd);
+            break;
+        }
+    } else if (!strCode.IsEmpty()) {
+        auto* p = new CTechPic;
+        p->m_pHisPic = this;
+        p->m_nGridLines = 2;
+        p->SetIndicator(strCode, FALSE);
+        p->m_nHeightWeight = 200;
+        p->SetBarCount();
+        p->CalcIndicator(m_nDataFirst, m_nDataEnd);
+        if (n <= 1) m_charts.push_back(p);
+        else m_charts.insert(m_charts.begin() + (n - 1), p);
+    } else {
+        return FALSE;
+    }
+    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    RecalcValueRanges();
+    RedrawBlock(this);
+    return FALSE;
 }
 
 int CHisPic::OnKeyCode(CString strCode)
 {
+    if (strCode.GetLength() == 1) {
+        static const char kKinds[] = "KBPWS";
+        const char* pKind = std::strchr(kKinds, strCode[0]);
+        if (m_charts.empty() || !pKind || strCode[0] == '\0') return FALSE;
+        const int nKind = static_cast<int>(pKind - kKinds) + 1;
+        CTechPic* P = m_charts.front();
+        if (!P->m_pIndicator || P->m_pIndicator->m_bOverlay == nKind) return FALSE;
+        P->m_pIndicator->m_bOverlay = static_cast<BYTE>(nKind);
+        m_nKLineType = nKind;
+        RedrawPane(P);
+        return TRUE;
+    }
+    if (strCode == "08") {
+        const short nPeriod = static_cast<short>(m_nPeriod >= PERIOD_MIN60 ? PERIOD_DAY : m_nPeriod + 1);
+        // The minute list sets the period before the one it wants and steps
+        // here: the bars are always read again.
+        m_nPeriod = 0;
+        SetPeriod(nPeriod);
+        return TRUE;
+    }
+    if (strCode == "09") {
+        if (m_charts.empty()) return FALSE;
+        m_charts.back()->RequestIndicatorPackage();
+        return TRUE;
+    }
+    if (strCode.GetLength() == 2 && strCode[0] == '9' && strCode[1] >= '1' && strCode[1] <= '9') {
+        SetPeriod(static_cast<short>(strCode[1] - '0'));
+        return TRUE;
+    }
     if (strCode == "ZNZ") {
         m_bChipDist = !m_bChipDist;
         m_bChipText = TRUE;
         if (m_bChipDist) {
+            GetAppSession().m_bPlainKLine = FALSE;
             m_bSignalPanel = FALSE;
             if (!(m_bAdjustAll && m_nAdjustMode == 2)) {
                 m_bAdjustAll = TRUE;
@@ -73,213 +426,21 @@ int CHisPic::OnKeyCode(CString strCode)
             }
             CalcChipDistribution(TRUE);
         }
-    } else if (strCode == "CHLK") {
+        LayoutPanels();
+        return TRUE;
+    }
+    if (strCode == "CHLK") {
         m_bSignalPanel = !m_bSignalPanel;
         if (m_bSignalPanel) m_bChipDist = FALSE;
-    } else if (strCode == "CQ") {
+        LayoutPanels();
+        return TRUE;
+    }
+    if (strCode == "CQ") {
         m_nAdjustMode = static_cast<signed char>((m_nAdjustMode + 1) % 3);
         if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
         return TRUE;
-    } else {
-        return FALSE;
     }
-    // The panel strip narrows the chart area.
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
-    RecalcValueRanges();
-    RedrawBlock(this);
-    return TRUE;
-}
-
-int CHisPic::MouseWheel(UINT, short zDelta, CPoint)
-{
-    Zoom(zDelta > 0);
-    return TRUE;
-}
-
-BOOL CHisPic::BeginBorderDrag(CPoint pt)
-{
-    for (auto& pLine : m_dragLines) {
-        if (pLine->HitTest(pt)) {
-            m_nDragLine = pLine->m_nIndex;
-            BeginDrag();
-            pLine->BeginTrack(pt.x, pt.y);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-void CHisPic::ToolButtonDown(CPoint pt, BOOL bRight)
-{
-    if (m_nToolCmd == 0) return;
-    // Tools are drawn in the price pane only; the range band of drawing mode
-    // off starts in any sub-chart.
-    for (CTechPic* pChart : m_charts) {
-        if (pChart->HitTestTitle(pt.x, pt.y) != 1) continue;
-        if (bRight) CDrawToolBlock::RButtonDown(pt);
-        else CDrawToolBlock::LButtonDown(pt);
-        break;
-    }
-}
-
-void CHisPic::LButtonDown(CPoint pt)
-{
-    m_ptLastMouse = pt;
-    if (BeginBorderDrag(pt)) return;
-    ToolButtonDown(pt, FALSE);
-}
-
-void CHisPic::RButtonDown(CPoint pt)
-{
-    if (BeginBorderDrag(pt)) return;
-    ToolButtonDown(pt, TRUE);
-}
-
-void CHisPic::MouseMove(CPoint pt)
-{
-    m_ptLastMouse = pt;
-    // The price pane shows the history news of an icon under the pointer.
-    if (!m_charts.empty()) m_charts[0]->MouseMove(pt);
-    if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
-        m_dragLines[static_cast<size_t>(m_nDragLine)]->Track(pt.x, pt.y);
-        return;
-    }
-    if (m_pNewTool || (m_tracker.m_pTool && m_tracker.m_nPart)) {
-        CDrawToolBlock::MouseMove(pt);
-        return;
-    }
-    if (m_nToolCmd != 0) {
-        for (CTechPic* pChart : m_charts) {
-            if (pChart->HitTestTitle(pt.x, pt.y) != 1) continue;
-            CDrawToolBlock::MouseMove(pt);
-            break;
-        }
-    }
-    if (m_bCursor && m_rcCharts.PtInRect(pt)) {
-        const short nBar = std::min<short>(XToIndex(pt.x), static_cast<short>(m_nDataEnd - 1));
-        if (nBar != m_nCursorBar || pt.y != m_nCursorY) MoveCursor(nBar, pt.y);
-    }
-}
-
-BOOL CHisPic::EndBorderDrag()
-{
-    if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
-        CDragLineTracker& line = *m_dragLines[static_cast<size_t>(m_nDragLine)];
-        line.EndTrack();
-        const size_t i = static_cast<size_t>(line.m_nIndex);
-        m_nDragLine = -1;
-        // The border moves between the two panes; the weights stay as loaded.
-        if (line.m_nOffset != 0 && i + 1 < m_charts.size()) {
-            CTechPic* pUpper = m_charts[i];
-            CTechPic* pLower = m_charts[i + 1];
-            const int y = std::clamp<int>(pLower->m_rect.top + line.m_nOffset, pUpper->m_rect.top + 20,
-                                          pLower->m_rect.bottom - 20);
-            pUpper->SetRect(pUpper->m_rect.left, pUpper->m_rect.top, pUpper->m_rect.right, y);
-            pLower->SetRect(pLower->m_rect.left, y, pLower->m_rect.right, pLower->m_rect.bottom);
-            line.m_nPos = y;
-            RecalcValueRanges();
-            m_bRedrawPending = 1;
-        }
-        EndDrag();
-        return TRUE;
-    }
-    return FALSE;
-}
-
-void CHisPic::RButtonUp(CPoint pt)
-{
-    if (EndBorderDrag()) return;
-    if (m_nToolCmd != 0) {
-        m_bRangeStat = TRUE;
-        CDrawToolBlock::RButtonUp(pt);
-    }
-}
-
-void CHisPic::LButtonUp(CPoint pt)
-{
-    if (EndBorderDrag()) return;
-    if (m_nToolCmd != 0) {
-        // The tool host; a plain click comes back here with m_nToolCmd 0.
-        m_bRangeStat = FALSE;
-        CDrawToolBlock::LButtonUp(pt);
-        return;
-    }
-    if (m_rcCharts.PtInRect(pt) && m_nDataEnd > m_nDataFirst) {
-        const short nBar = std::min<short>(XToIndex(pt.x), static_cast<short>(m_nDataEnd - 1));
-        MoveCursor(nBar, pt.y);
-    }
-}
-
-void CHisPic::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
-{
-    if (!pMenu) return;
-    m_nMenuState = -1;
-    if (m_bCursor) {
-        pMenu->AppendOwnerDrawItem(0, ID_CANCEL_CURSOR, "取消查价");
-        pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0u, CString());
-    }
-    static const char* const kPeriods[9] = {"日线",     "周线",     "月线",     "季线",    "年线",
-                                            "5分钟线", "15分钟线", "30分钟线", "60分钟线"};
-    auto* pPeriods = new CMenuEx;
-    pPeriods->CreatePopupMenu();
-    for (int i = 0; i < 9; ++i)
-        pPeriods->AppendOwnerDrawItem(m_nPeriod == i + 1 ? MF_CHECKED : 0, ID_PERIOD_FIRST + i, kPeriods[i]);
-    pMenu->AppendOwnerDrawItem(0, pPeriods, "分析周期\tF8");
-    auto* pLayouts = new CMenuEx;
-    pLayouts->CreatePopupMenu();
-    for (int i = 1; i <= 6; ++i) {
-        CString str;
-        str.Format("%d图组合", i);
-        pLayouts->AppendOwnerDrawItem(m_nChartNum == i ? MF_CHECKED : 0, ID_CHARTS_FIRST + i - 1, str);
-    }
-    pMenu->AppendOwnerDrawItem(0, pLayouts, "画面组合");
-    pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0u, CString());
-    pMenu->AppendOwnerDrawItem(m_nAdjustMode == 0 ? MF_CHECKED : 0, ID_ADJUST_NONE, "不复权");
-    pMenu->AppendOwnerDrawItem(m_nAdjustMode == 1 ? MF_CHECKED : 0, ID_ADJUST_NONE + 1, "前复权");
-    pMenu->AppendOwnerDrawItem(m_nAdjustMode == 2 ? MF_CHECKED : 0, ID_ADJUST_BACK, "后复权");
-    pMenu->AppendOwnerDrawItem(0, ID_ADJUST_ALL, m_bAdjustAll ? "显示除权" : "全部除权");
-    // The sub-chart under the point offers its formula list.
-    for (size_t k = 0; k < m_charts.size(); ++k) {
-        if (!m_charts[k]->m_rect.PtInRect(pt)) continue;
-        m_charts[k]->AppendContextMenu(pMenu, pt);
-        m_nMenuState = static_cast<int>(k);
-        break;
-    }
-    CDrawToolBlock::AppendContextMenu(pMenu, pt);
-}
-
-int CHisPic::OnContextCommand(UINT nID)
-{
-    if (nID >= 34310 && m_nMenuState >= 0 && m_nMenuState < static_cast<int>(m_charts.size()))
-        return m_charts[static_cast<size_t>(m_nMenuState)]->OnContextCommand(nID);
-    if (nID == ID_CANCEL_CURSOR) {
-        if (m_bCursor) KeyDown(VK_ESCAPE);
-        return TRUE;
-    }
-    if (nID >= ID_PERIOD_FIRST && nID <= ID_PERIOD_LAST) {
-        SetPeriod(static_cast<short>(nID - 34100));
-        return TRUE;
-    }
-    if (nID >= ID_ADJUST_NONE && nID <= ID_ADJUST_BACK) {
-        const int nMode = static_cast<int>(nID - ID_ADJUST_NONE);
-        if (nMode != m_nAdjustMode) {
-            m_nAdjustMode = static_cast<signed char>(nMode);
-            if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
-        }
-        return TRUE;
-    }
-    if (nID == ID_ADJUST_ALL) {
-        m_bAdjustAll = !m_bAdjustAll;
-        if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
-        return TRUE;
-    }
-    if (nID >= ID_CHARTS_FIRST && nID <= ID_CHARTS_LAST) {
-        m_nChartNum = static_cast<int>(nID - 34120);
-        LoadSettings(m_bDefaultCharts);
-        LayoutSubCharts();
-        OnFormulasChanged();
-        RedrawBlock(this);
-        return FALSE;
-    }
-    return FALSE;
+    // A number is a stock code for the view.
+    if (std::atoi(strCode.GetString()) > 0) return FALSE;
+    return TakeIndicatorCode(strCode);
 }

@@ -91,7 +91,7 @@ void CHisPic::SaveSettingsAndClearCharts(BOOL)
         m_bSaveArmed = TRUE;
         return;
     }
-    m_nMenuState = 0;
+    m_pMenuChart = nullptr;
     if (m_charts.empty()) return;
     WriteInt("KLineType", m_nKLineType);
     WriteInt("ChartNum", m_nChartNum);

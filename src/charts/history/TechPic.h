@@ -15,6 +15,8 @@ class CIndicatorDef;
 class CFont;
 class CNewsFlashDlg;
 class CNewsListBlock;
+class CDialog;
+class CCmdUI;
 
 // The labels of the highest and lowest drawn price.
 struct HighLowRecord
@@ -55,7 +57,18 @@ public:
     // The formula list as the popup "分析指标" (ids 34310 + k); the price pane
     // lists the formulas drawn over the price only.
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
+    // 34301 the formula editor, 34302 the parameter dialog, 34303 the
+    // indicator package, 34310 + k the k-th formula of the popup.
     int OnContextCommand(UINT nID) override;
+    // Greys the second formula of the popup.
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
+    // Queues the download of the indicator's package (kind 2).
+    void RequestIndicatorPackage();
+    // Shows a formula of the list: copy, values, redraw; FALSE when the list
+    // lacks it.
+    BOOL ChooseFormula(const CString& strName);
+    // The formulas the popup lists, in its order.
+    void FillFormulaList();
 
     void SetIndicator(const CString& strName, BOOL bKeepOwn);
     void SetBarCount();
@@ -161,6 +174,12 @@ public:
     CRect m_rcPopupArea;
     // The formulas of the last context menu, by their item's position.
     std::vector<CString> m_menuFormulas;
+
+protected:
+    // Runs one of the sub-chart's dialogs modally; its result.
+    virtual int RunDialog(CDialog& dlg);
+    // The copy written back to the formula list, values and a full redraw.
+    void StoreAndRedraw();
 
 private:
     void KeepValues(std::vector<float>& dst, const float* pValues, BOOL bHeldOnly);

@@ -564,44 +564,6 @@ int CTechPic::GetTipLines(int x, int y, std::vector<CString>* pLines)
     return 0;
 }
 
-// -- context menu
-
-void CTechPic::AppendContextMenu(CMenuEx* pMenu, CPoint)
-{
-    if (!pMenu) return;
-    m_menuFormulas.clear();
-    auto* pPopup = new CMenuEx;
-    if (!pPopup->CreatePopupMenu()) {
-        delete pPopup;
-        return;
-    }
-    const CFormulaList& list = GetDataTables().GetFormulas();
-    for (int k = 0; k < list.GetCount(); ++k) {
-        const CIndicatorDef* pDef = list.GetAt(k);
-        if (!pDef || (m_bMainPane && pDef->m_bOverlay == 0)) continue;
-        pPopup->AppendOwnerDrawItem(0, 34310u + static_cast<UINT>(m_menuFormulas.size()),
-                                    pDef->m_strName + "   " + pDef->m_strDesc);
-        m_menuFormulas.push_back(pDef->m_strName);
-    }
-    pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0u, CString());
-    pMenu->AppendOwnerDrawItem(0, pPopup, "分析指标");
-}
-
-int CTechPic::OnContextCommand(UINT nID)
-{
-    if (nID < 34310 || nID - 34310 >= m_menuFormulas.size() || !m_pHisPic) return FALSE;
-    const CString strName = m_menuFormulas[nID - 34310];
-    // IKDJ and IMACD compute over the market index's bars from their choice on.
-    if (CIndicatorDef* pDef = GetDataTables().GetFormulas().FindFormula(strName))
-        pDef->m_bIndexBars = strName == "IKDJ" || strName == "IMACD";
-    SetIndicator(strName, FALSE);
-    SetBarCount();
-    CalcIndicator(m_pHisPic->m_nDataFirst, m_pHisPic->m_nDataEnd);
-    CBlockDC dc;
-    if (dc) Draw(dc, TRUE);
-    return TRUE;
-}
-
 // -- history-news pop-up
 
 void CTechPic::MouseMove(CPoint pt)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "data/BarFile.h"
 
 class CGoods;
+class CHisPic;
 
 namespace charttest {
 
@@ -34,6 +36,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     CGoods* AddStock(int nFullCode, const char* pszName, float fPreClose);
+    // Writes n day bars of a gentle walk into the stock's day file.
+    void WriteDayFile(CGoods* pStock, int n, float fStart = 10.0f);
+    // A chart of 600000 with n local day bars, laid out on the host.
+    std::unique_ptr<CHisPic> MakeChart(int n, int nWidth = 1000, int nHeight = 700);
 
     std::unique_ptr<blocktest::TestHost> host;
 };

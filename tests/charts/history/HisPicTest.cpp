@@ -28,52 +28,7 @@ using namespace charttest;
 
 namespace {
 
-class HisPicTest : public ChartTest
-{
-protected:
-    // Writes n day bars of a gentle walk into the stock's day file.
-    void WriteDayFile(CGoods* pStock, int n, float fStart = 10.0f)
-    {
-        std::vector<float> closes;
-        float c = fStart;
-        for (int i = 0; i < n; ++i) {
-            c += (i % 7 < 4 ? 0.12f : -0.15f);
-            closes.push_back(c);
-        }
-        const std::vector<BarRecord> bars = MakeBars(closes);
-        std::string bytes;
-        for (const BarRecord& b : bars) {
-            BarFileRecord r;
-            std::memset(&r, 0, sizeof(r));
-            r.m_nDate = b.m_nDate;
-            r.m_nOpen = static_cast<int>(b.m_fOpen * 1000 + 0.5f);
-            r.m_nHigh = static_cast<int>(b.m_fHigh * 1000 + 0.5f);
-            r.m_nLow = static_cast<int>(b.m_fLow * 1000 + 0.5f);
-            r.m_nClose = static_cast<int>(b.m_fClose * 1000 + 0.5f);
-            r.m_nVolume = static_cast<int>(b.m_fVolume);
-            r.m_nAmount = static_cast<int>(b.m_fAmount);
-            r.m_nPreClose = r.m_nOpen;
-            bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
-        }
-        CreateDirectory("data");
-        CreateDirectory("data\\shanghai");
-        CreateDirectory("data\\shanghai\\hisday");
-        ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(1), bytes));
-    }
-
-    // A chart of 600000 with n local day bars, laid out on the host.
-    std::unique_ptr<CHisPic> MakeChart(int n, int nWidth = 1000, int nHeight = 700)
-    {
-        CGoods* pStock = AddStock(600000, "浦发银行", 10.0f);
-        WriteDayFile(pStock, n);
-        auto chart = std::make_unique<CHisPic>();
-        chart->SetStockId(600000);
-        chart->Init();
-        chart->SetRect(0, 0, nWidth, nHeight);
-        chart->AddData();
-        return chart;
-    }
-};
+using HisPicTest = ChartTest;
 
 TEST_F(HisPicTest, LocalBarsAreShownAndComputedAtOnce)
 {

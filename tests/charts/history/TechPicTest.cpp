@@ -220,15 +220,19 @@ TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
     CMenuEx menu;
     menu.CreatePopupMenu();
     chart->AppendContextMenu(&menu, pt);
-    // The popup "分析指标" with the whole formula list, before the tool
-    // host's "画线工具" that ends the menu.
+    // The popup "分析指标" with the whole formula list; the tool host's
+    // "画线工具" ends the menu.
     const int nCount = menu.GetMenuItemCount();
     ASSERT_GE(nCount, 3);
     EXPECT_EQ(menu.GetItem(nCount - 1)->m_strText, CString("画线工具"));
     EXPECT_EQ(menu.GetItem(nCount - 1)->m_nID, 32807u);
-    const CMenuExItem* pItem = menu.GetItem(nCount - 3);
+    auto findPopup = [](const CMenuEx& m) -> const CMenuExItem* {
+        for (int k = 0; k < m.GetMenuItemCount(); ++k)
+            if (m.GetItem(k)->m_strText == "分析指标") return m.GetItem(k);
+        return nullptr;
+    };
+    const CMenuExItem* pItem = findPopup(menu);
     ASSERT_NE(pItem, nullptr);
-    EXPECT_EQ(pItem->m_strText, CString("分析指标"));
     ASSERT_TRUE(pItem->m_pSubMenu);
     int nMacd = -1;
     for (int k = 0; k < pItem->m_pSubMenu->GetMenuItemCount(); ++k)
@@ -242,7 +246,7 @@ TEST_F(TechPicTest, SubChartMenuChoosesAnotherIndicator)
     CMenuEx priceMenu;
     priceMenu.CreatePopupMenu();
     chart->AppendContextMenu(&priceMenu, CPoint(50, chart->m_charts[0]->m_rect.top + 40));
-    const CMenuExItem* pPrice = priceMenu.GetItem(priceMenu.GetMenuItemCount() - 3);
+    const CMenuExItem* pPrice = findPopup(priceMenu);
     ASSERT_TRUE(pPrice && pPrice->m_pSubMenu);
     for (int k = 0; k < pPrice->m_pSubMenu->GetMenuItemCount(); ++k)
         EXPECT_NE(pPrice->m_pSubMenu->GetItem(k)->m_strText.Left(4), CString("MACD"));

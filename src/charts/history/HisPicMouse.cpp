@@ -1,0 +1,314 @@
+// The K-line chart's mouse: border drags between sub-charts, presses handed
+// to the drawing-tool host, the cross-hair placed by a click and following
+// the pointer in cursor mode, close boxes, the maximize toggle of the title
+// row, the minute-period list, and the date and value tips.
+#include <algorithm>
+#include <cstdlib>
+
+#include "blocks/BlockHost.h"
+#include "charts/history/ChartCommon.h"
+#include "charts/history/DataWindows.h"
+#include "charts/history/DragLineTracker.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "net/AppSession.h"
+#include "platform/Dc.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+// Tips of the main view beside the pointer.
+constexpr int TIP_DATE = 1;
+constexpr int TIP_VALUE = 2;
+
+}  // namespace
+
+BOOL CHisPic::HitTestSubChartTitle(int x, int y) const
+{
+    return !m_charts.empty() && m_charts.front()->HitTestTitle(x, y) == 1;
+}
+
+BOOL CHisPic::BeginBorderDrag(CPoint pt)
+{
+    for (size_t i = 0; i < m_dragLines.size(); ++i) {
+        if (!m_dragLines[i]->HitTest(pt)) continue;
+        m_nDragLine = static_cast<int>(i);
+        BeginDrag();
+        m_dragLines[i]->BeginTrack(pt.x, pt.y);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CHisPic::ToolButtonDown(CPoint pt, BOOL bRight)
+{
+    if (m_nToolCmd == 0) return;
+    // Tools are drawn in the price pane only; the range band of drawing mode
+    // off starts in any sub-chart.
+    for (size_t i = 0; i < m_charts.size(); ++i) {
+        if (i > 0 && m_nToolCmd >= ID_TOOL_SELECT) break;
+        if (m_charts[i]->HitTestTitle(pt.x, pt.y) != 1) continue;
+        if (bRight) CDrawToolBlock::RButtonDown(pt);
+        else CDrawToolBlock::LButtonDown(pt);
+    }
+}
+
+void CHisPic::LButtonDown(CPoint pt)
+{
+    if (BeginBorderDrag(pt)) return;
+    ToolButtonDown(pt, FALSE);
+}
+
+void CHisPic::RButtonDown(CPoint pt)
+{
+    if (BeginBorderDrag(pt)) return;
+    ToolButtonDown(pt, TRUE);
+}
+
+BOOL CHisPic::EndBorderDrag()
+{
+    if (m_nDragLine < 0 || m_nDragLine >= static_cast<int>(m_dragLines.size())) return FALSE;
+    CDragLineTracker& line = *m_dragLines[static_cast<size_t>(m_nDragLine)];
+    line.EndTrack();
+    m_nDragLine = -1;
+    EndDrag();
+    const size_t k = static_cast<size_t>(line.m_nIndex);
+    // A line below the last sub-chart only ends the drag.
+    if (line.m_nOffset == 0 || k + 1 >= m_charts.size()) return TRUE;
+    CTechPic* pUpper = m_charts[k];
+    CTechPic* pLower = m_charts[k + 1];
+    const int y = std::clamp<int>(pLower->m_rect.top + line.m_nOffset, pUpper->m_rect.top + 20,
+                                  pLower->m_rect.bottom - 20);
+    pUpper->SetRect(pUpper->m_rect.left, pUpper->m_rect.top, pUpper->m_rect.right, y);
+    pLower->SetRect(pLower->m_rect.left, y, pLower->m_rect.right, pLower->m_rect.bottom);
+    line.m_nPos = y;
+    pUpper->CalcValueRange();
+    pLower->CalcValueRange();
+    CBlockDC dc;
+    if (dc) {
+        pUpper->Draw(dc, TRUE);
+        pLower->Draw(dc, TRUE);
+    }
+    return TRUE;
+}
+
+void CHisPic::ToggleMaximize()
+{
+    if (!m_pHostPage) return;
+    m_pHostPage->m_bMaximized = !m_pHostPage->m_bMaximized;
+    m_bMaximized = m_pHostPage->m_bMaximized;
+    if (!m_bMaximized) {
+        m_bChipDist = FALSE;
+        m_bSignalPanel = FALSE;
+    }
+    const CRect rc = m_pHostPage->m_rect;
+    m_pHostPage->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    RedrawBlock(m_pHostPage);
+}
+
+void CHisPic::StepCursorTo(short nBar, int y)
+{
+    CBlockDC dc;
+    if (dc) EraseAllCursorLines(dc);
+    m_nCursorBar = nBar;
+    m_nCursorY = y;
+    if (!m_bCursor) {
+        m_bCursor = TRUE;
+        if (!GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(TRUE);
+    }
+    RefreshCursor(dc);
+}
+
+void CHisPic::ClickSubCharts(CPoint pt)
+{
+    for (CTechPic* pChart : m_charts) {
+        const int nPart = pChart->HitTestTitle(pt.x, pt.y);
+        if (nPart == 1) {
+            const short n = XToIndex(pt.x);
+            if (n >= m_nFirstVisible && n < m_nEndVisible && n != m_nCursorBar) StepCursorTo(n, pt.y);
+            break;
+        }
+        if (nPart == 4) ToggleMaximize();
+    }
+}
+
+void CHisPic::LButtonUp(CPoint pt)
+{
+    for (size_t i = 0; i < m_charts.size(); ++i) {
+        if (!m_charts[i]->m_rcCloseBox.PtInRect(pt)) continue;
+        if (m_pMenuChart == m_charts[i]) m_pMenuChart = nullptr;
+        delete m_charts[i];
+        m_charts.erase(m_charts.begin() + static_cast<std::ptrdiff_t>(i));
+        --m_nChartNum;
+        SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        RecalcValueRanges();
+        RedrawBlock(this);
+        return;
+    }
+    if (!EndBorderDrag()) {
+        if (m_nToolCmd != 0) {
+            // The tool host; a plain click comes back here with m_nToolCmd 0.
+            const BOOL bBand = m_pNewTool && m_nToolCmd == TOOL_CMD_OFF;
+            m_bRangeStat = FALSE;
+            CDrawToolBlock::LButtonUp(pt);
+            // With drawing mode off a band no wider than a click is a click
+            // on the chart: it places the cursor.
+            if (bBand && std::abs(m_rcDragged.right - m_rcDragged.left) <= 10) ClickSubCharts(pt);
+        } else {
+            ClickSubCharts(pt);
+        }
+    }
+    GetAppSession().m_bPlainKLine = !m_bMaximized && !m_bChipDist;
+    // The period strip's minute list.
+    if (m_rcMinuteButton.PtInRect(pt) && !m_bMinuteListOpen) {
+        m_bMinuteListOpen = TRUE;
+        RedrawBlock(this);
+    }
+    if ((m_bMinuteListOpen && m_rcMinuteList.PtInRect(pt)) || m_rcMinuteButton2.PtInRect(pt)) {
+        // The first item's row runs through the button: a click on the
+        // button only opens the list.
+        for (int k = 0; k < 4 && !m_rcMinuteButton.PtInRect(pt); ++k) {
+            if (!m_rcMinuteItems[k].PtInRect(pt)) continue;
+            m_bMinuteListOpen = FALSE;
+            m_nHotItem = -1;
+            // The item's period is the one after the period set here.
+            m_nPeriod = static_cast<short>(PERIOD_YEAR + k);
+            OnKeyCode("08");
+            break;
+        }
+    } else if (m_bMinuteListOpen) {
+        m_bMinuteListOpen = FALSE;
+        RedrawBlock(this);
+    }
+}
+
+void CHisPic::RButtonUp(CPoint pt)
+{
+    if (EndBorderDrag()) return;
+    if (m_nToolCmd != 0) {
+        m_bRangeStat = TRUE;
+        CDrawToolBlock::RButtonUp(pt);
+        return;
+    }
+    BOOL bInside = FALSE;
+    for (CTechPic* pChart : m_charts) {
+        const int nPart = pChart->HitTestTitle(pt.x, pt.y);
+        if (nPart == 1) {
+            bInside = TRUE;
+            break;
+        }
+        if (nPart == 4) ToggleMaximize();
+    }
+    if (!bInside) return;
+    const short n = XToIndex(pt.x);
+    if (n >= m_nFirstVisible && n < m_nEndVisible && n != m_nCursorBar) StepCursorTo(n, pt.y);
+}
+
+void CHisPic::ShowMouseTips(CPoint pt)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!pHost) return;
+    const ChartMetrics m = GetChartMetrics();
+    const short n = XToIndex(pt.x);
+    if (m_pAdjBars && m_nBarCount > 0 && n >= m_nDataFirst && n < m_nDataEnd) {
+        const long d = m_pAdjBars[n].m_nDate;
+        CString str;
+        str.Format("%04ld/%02ld/%02ld", d / 10000, d % 10000 / 100, d % 100);
+        if (m_nPeriod > PERIOD_YEAR) str.Format("%04ld/%02ld:%02ld", d / 10000, d % 10000 / 100, d % 100);
+        const int w = str.GetLength() * m.CW;
+        const CRect rc(pt.x - w / 2, m_rcDateAxis.top, pt.x - w / 2 + w, m_rcDateAxis.bottom);
+        pHost->ShowTip(TIP_DATE, rc, str);
+    }
+    CString strValue;
+    for (CTechPic* pChart : m_charts) {
+        if (pChart->HitTestTitle(pt.x, pt.y) != 1) continue;
+        strValue = pChart->FormatValueAtY(pt.y);
+        break;
+    }
+    if (strValue.IsEmpty()) {
+        pHost->HideTip(TIP_VALUE);
+        return;
+    }
+    const int h = m_rcDateAxis.Height();
+    const CRect rc(m_rcCharts.right - 1, pt.y - h / 2, m_rect.right, pt.y - h / 2 + h);
+    pHost->ShowTip(TIP_VALUE, rc, strValue);
+}
+
+void CHisPic::MouseMove(CPoint pt)
+{
+    CBlockHost* pHost = GetBlockHost();
+    // The minute list lights the item under the pointer.
+    if (m_bMinuteListOpen && m_rcMinuteList.PtInRect(pt)) {
+        int nHot = -2;
+        for (int k = 0; k < 4; ++k)
+            if (m_rcMinuteItems[k].PtInRect(pt)) nHot = 7 + k;
+        if (nHot != m_nHotItem) {
+            if (pHost) {
+                if (m_nHotItem >= 7) pHost->Invalidate(&m_rcMinuteItems[m_nHotItem - 7]);
+                if (nHot >= 7) pHost->Invalidate(&m_rcMinuteItems[nHot - 7]);
+            }
+            m_nHotItem = nHot;
+        }
+    } else {
+        m_nHotItem = -1;
+    }
+    // The price pane shows the history news of an icon under the pointer.
+    if (!m_charts.empty()) m_charts.front()->MouseMove(pt);
+    if (!m_rcCharts.PtInRect(pt)) {
+        if (pHost) {
+            pHost->HideTip(TIP_DATE);
+            pHost->HideTip(TIP_VALUE);
+        }
+        CBlockDC dc;
+        if (dc) EraseAllCursorLines(dc);
+        m_nCursorBar = -1;
+        m_nCursorY = -1;
+        return;
+    }
+    ShowMouseTips(pt);
+    m_ptLastMouse = pt;
+    if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
+        m_dragLines[static_cast<size_t>(m_nDragLine)]->Track(pt.x, pt.y);
+        return;
+    }
+    if (m_pNewTool || (m_tracker.m_pTool && m_tracker.m_nPart)) {
+        CDrawToolBlock::MouseMove(pt);
+        return;
+    }
+    for (auto& pLine : m_dragLines) {
+        if (!pLine->HitTest(pt)) continue;
+        if (pHost) pHost->SetMouseCursor(pLine->GetCursor());
+        return;
+    }
+    if (m_nToolCmd != 0) {
+        for (size_t i = 0; i < m_charts.size(); ++i) {
+            if (i > 0 && m_nToolCmd >= ID_TOOL_SELECT) break;
+            if (m_charts[i]->HitTestTitle(pt.x, pt.y) == 1) CDrawToolBlock::MouseMove(pt);
+        }
+    } else if (pHost) {
+        pHost->SetMouseCursor(TOOL_CURSOR_ARROW);
+    }
+    if (!m_bCursor) return;
+    const short n = XToIndex(pt.x);
+    if (n < m_nFirstVisible + m_nRightBlank || n >= m_nEndVisible + m_nRightBlank) return;
+    if (n == m_nCursorBar && pt.y == m_nCursorY) return;
+    CBlockDC dc;
+    if (dc) EraseAllCursorLines(dc);
+    m_nCursorY = pt.y;
+    if (n == m_nCursorBar) {
+        if (dc) DrawAllCursorLines(dc);
+        return;
+    }
+    m_nCursorBar = n;
+    if (!dc) return;
+    DrawAllCursorLines(dc);
+    DrawAllTitles(dc);
+    if (m_bSignalPanel) DrawSignalPanel(dc, TRUE);
+}
+
+int CHisPic::MouseWheel(UINT, short zDelta, CPoint)
+{
+    // The wheel zooms as the up and down keys do.
+    ZoomKey(zDelta > 0);
+    return TRUE;
+}

@@ -1,0 +1,158 @@
+// A sub-chart's context menu and its commands: the formula editor and the
+// parameter dialog of its indicator, the indicator package download, and the
+// choice of another formula from the list.
+#include <memory>
+
+#include "blocks/BlockHost.h"
+#include "blocks/MenuEx.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "data/DataTables.h"
+#include "dialogs/SmallDlgs.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "formula_ui/FormulaEditDlg.h"
+#include "net/ViewServices.h"
+#include "platform/CmdUI.h"
+#include "platform/Dc.h"
+
+namespace {
+
+enum : UINT {
+    ID_EDIT_FORMULA = 34301,
+    ID_EDIT_PARAMS = 34302,
+    ID_INDICATOR_PACKAGE = 34303,
+    ID_FORMULA_FIRST = 34310,
+};
+
+// The package kind of an indicator's explanation.
+constexpr int PACKAGE_KIND_INDICATOR = 2;
+
+CWnd* DialogParent()
+{
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetViewWnd() : nullptr;
+}
+
+}  // namespace
+
+int CTechPic::RunDialog(CDialog& dlg)
+{
+    return static_cast<int>(dlg.DoModal());
+}
+
+void CTechPic::FillFormulaList()
+{
+    m_menuFormulas.clear();
+    const CFormulaList& list = GetDataTables().GetFormulas();
+    for (int k = 0; k < list.GetCount(); ++k) {
+        const CIndicatorDef* pDef = list.GetAt(k);
+        // The price pane lists the formulas drawn over the price only.
+        if (!pDef || (m_bMainPane && pDef->m_bOverlay == 0)) continue;
+        m_menuFormulas.push_back(pDef->m_strName);
+    }
+}
+
+void CTechPic::AppendContextMenu(CMenuEx* pMenu, CPoint)
+{
+    if (!pMenu) return;
+    if (m_pIndicator) {
+        pMenu->AppendOwnerDrawItem(0, ID_EDIT_FORMULA, "设置" + m_strIndicator);
+        pMenu->AppendOwnerDrawItem(0, ID_EDIT_PARAMS, "设置" + m_strIndicator + "参数");
+    }
+    pMenu->AppendOwnerDrawItem(MF_SEPARATOR, 0u, CString());
+    auto* pPopup = new CMenuEx;
+    if (!pPopup->CreatePopupMenu()) {
+        delete pPopup;
+        m_menuFormulas.clear();
+        return;
+    }
+    FillFormulaList();
+    const CFormulaList& list = GetDataTables().GetFormulas();
+    for (size_t k = 0; k < m_menuFormulas.size(); ++k) {
+        const CIndicatorDef* pDef = list.FindFormula(m_menuFormulas[k]);
+        const CString strDesc = pDef ? pDef->m_strDesc : CString();
+        pPopup->AppendOwnerDrawItem(0, ID_FORMULA_FIRST + static_cast<UINT>(k),
+                                    m_menuFormulas[k] + "   " + strDesc);
+    }
+    pMenu->AppendOwnerDrawItem(0, pPopup, "分析指标");
+}
+
+void CTechPic::StoreAndRedraw()
+{
+    if (!m_pIndicator || !m_pHisPic) return;
+    // Other sub-charts showing the same indicator keep their copies until
+    // they are set up again.
+    if (CIndicatorDef* pEntry = GetDataTables().GetFormulas().FindFormula(m_strIndicator))
+        pEntry->CopyFrom(*m_pIndicator);
+    SetBarCount();
+    CalcIndicator(m_pHisPic->m_nDataFirst, m_pHisPic->m_nDataEnd);
+    CalcValueRange();
+    CBlockDC dc;
+    if (dc) Draw(dc, TRUE);
+}
+
+BOOL CTechPic::ChooseFormula(const CString& strName)
+{
+    if (!m_pHisPic) return FALSE;
+    CIndicatorDef* pDef = GetDataTables().GetFormulas().FindFormula(strName);
+    if (!pDef) return FALSE;
+    // IKDJ and IMACD compute over the market index's bars from their choice on.
+    pDef->m_bIndexBars = strName == "IKDJ" || strName == "IMACD";
+    SetIndicator(strName, FALSE);
+    SetBarCount();
+    CalcIndicator(m_pHisPic->m_nDataFirst, m_pHisPic->m_nDataEnd);
+    CalcValueRange();
+    CBlockDC dc;
+    if (dc) Draw(dc, TRUE);
+    return TRUE;
+}
+
+void CTechPic::RequestIndicatorPackage()
+{
+    if (CViewServices* pView = GetViewServices()) pView->AddPackageJob(PACKAGE_KIND_INDICATOR, m_strIndicator);
+}
+
+int CTechPic::OnContextCommand(UINT nID)
+{
+    switch (nID) {
+    case ID_EDIT_FORMULA: {
+        // Built-in formulas are not opened in the editor.
+        if (!m_pIndicator || !m_pIndicator->m_bStored) return TRUE;
+        CFormulaEditDlg dlg(DialogParent());
+        dlg.m_def.CopyFrom(*m_pIndicator);
+        dlg.m_strName = m_pIndicator->m_strName;
+        dlg.m_strDesc = m_pIndicator->m_strDesc;
+        dlg.m_bOverlay = m_pIndicator->m_bOverlay != 0;
+        dlg.m_bShowDecimals = m_pIndicator->m_bShowDecimals != 0;
+        if (RunDialog(dlg) != IDOK) return TRUE;
+        m_pIndicator->CopyFrom(dlg.m_def);
+        m_pIndicator->m_strName = dlg.m_strName;
+        m_pIndicator->m_strDesc = dlg.m_strDesc;
+        m_pIndicator->m_bOverlay = dlg.m_bOverlay ? 1 : 0;
+        m_pIndicator->m_bShowDecimals = dlg.m_bShowDecimals ? 1 : 0;
+        StoreAndRedraw();
+        return TRUE;
+    }
+    case ID_EDIT_PARAMS: {
+        if (!m_pIndicator) return TRUE;
+        CParamSetDlg dlg(DialogParent());
+        dlg.m_pDef = std::make_unique<CIndicatorDef>();
+        dlg.m_pDef->CopyFrom(*m_pIndicator);
+        if (RunDialog(dlg) != IDOK || !dlg.m_pDef) return TRUE;
+        m_pIndicator->CopyFrom(*dlg.m_pDef);
+        StoreAndRedraw();
+        return TRUE;
+    }
+    case ID_INDICATOR_PACKAGE: RequestIndicatorPackage(); return TRUE;
+    default: break;
+    }
+    if (nID < ID_FORMULA_FIRST || nID - ID_FORMULA_FIRST >= m_menuFormulas.size()) return FALSE;
+    return ChooseFormula(m_menuFormulas[nID - ID_FORMULA_FIRST]);
+}
+
+int CTechPic::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    if (pCmdUI && pCmdUI->m_nID == ID_FORMULA_FIRST + 1) pCmdUI->Enable(FALSE);
+    return TRUE;
+}
