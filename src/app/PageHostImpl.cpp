@@ -72,6 +72,18 @@ void CAppPageHost::ShowPriceQueryBar()
     if (bar.IsWindow() && !bar.IsWindowVisible()) bar.ShowWindow(SW_SHOW);
 }
 
+BOOL CAppPageHost::PauseReplay()
+{
+    if (!m_pView || !m_pView->m_bReplay) return FALSE;
+    m_pView->StopReplay(TRUE);
+    return TRUE;
+}
+
+void CAppPageHost::ResumeReplay()
+{
+    if (m_pView) m_pView->StartReplay();
+}
+
 BOOL DeliverPageMessage(CChildView* pView, UINT nMessage, WPARAM wParam)
 {
     auto* pPage = pView ? dynamic_cast<CPicBlock*>(pView->m_pBlock) : nullptr;

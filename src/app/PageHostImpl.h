@@ -23,6 +23,8 @@ public:
     void ShowDetector(BOOL bMainForce, const CString& strCode) override;
     BOOL AskBigOrderThreshold(int& nValue) override;
     void ShowPriceQueryBar() override;
+    BOOL PauseReplay() override;
+    void ResumeReplay() override;
 
 private:
     CChildView* m_pView;

@@ -1,9 +1,10 @@
 // The two pages a quote list opens: the single-stock chart page and the
-// market-index page. Until the pages' own panels and bars exist, each shows
-// its stock's chart filling the screen block: the intraday chart, or the
-// K-line chart after "05", Enter or F5 (the charts come from the chart
-// factory the application installs). They also carry the sector context the
-// list hands over.
+// market-index page, as lower code knows them. In their chart-only form each
+// shows its stock's chart filling the screen block: the intraday chart, or
+// the K-line chart after "05", Enter or F5 (the charts come from the chart
+// factory the application installs); the application installs the full
+// single-stock page of the pages library in its place. They also carry the
+// sector context the list hands over.
 #pragma once
 
 #include <memory>

@@ -43,6 +43,10 @@ public:
     virtual void ShowPriceQueryBar() {}
     // Tells the view whether the shown page has a K-line main chart.
     virtual void SetKLinePage(BOOL bKLine) { (void)bKLine; }
+    // Stops the view's replay when it runs; TRUE when it did (ResumeReplay
+    // starts it again).
+    virtual BOOL PauseReplay() { return FALSE; }
+    virtual void ResumeReplay() {}
     // Sets the view's flag that the ranking panel's requests stand.
     virtual void SetRankFlag() {}
     // Runs the annual-report download of a stock (key code "11"); FALSE when

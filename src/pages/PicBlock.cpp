@@ -112,6 +112,9 @@ void CPicBlock::SetStockId(long nFullCode)
         CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nFullCode));
         GetF10Index().Start(static_cast<int>(nFullCode), pStock && pStock->IsIndex());
     }
+    // A replay follows the new stock from the start.
+    CPageHost* pPages = GetPageHost();
+    const BOOL bReplay = pPages && pPages->PauseReplay();
     m_nStockId = static_cast<int>(nFullCode);
     if (m_pRankPanel) m_pRankPanel->SetStockId(nFullCode);
     if (m_quote10) m_quote10->SetStockId(nFullCode);
@@ -119,6 +122,7 @@ void CPicBlock::SetStockId(long nFullCode)
     if (m_pChart) m_pChart->SetStockId(nFullCode);
     if (m_pSidePanel) m_pSidePanel->SetStockId(nFullCode);
     SetTabPanelStock(nFullCode);
+    if (bReplay) pPages->ResumeReplay();
 }
 
 CBlockBase* CPicBlock::QuotePanel() const

@@ -370,6 +370,13 @@ TEST_F(PicPageTest, TypedCodesAndPaging)
     ASSERT_TRUE(p.OnKeyCode("600001"));
     EXPECT_EQ(p.m_nStockId, 600001);
     EXPECT_EQ(p.GetChart()->m_nStockId, 600001);
+    // A running replay is stopped for the switch and started again.
+    pages.m_bReplay = TRUE;
+    ASSERT_TRUE(p.OnKeyCode("600004"));
+    EXPECT_EQ(pages.m_nReplayPauses, 1);
+    EXPECT_TRUE(pages.m_bReplay);
+    pages.m_bReplay = FALSE;
+    ASSERT_TRUE(p.OnKeyCode("600001"));
     EXPECT_FALSE(p.OnKeyCode("600000"));
     EXPECT_FALSE(p.OnKeyCode("699999"));
     ASSERT_TRUE(p.OnKeyCode("0600004"));

@@ -28,6 +28,14 @@ public:
     CPoint GetMousePos() override { return m_ptMouse; }
     BOOL IsCtrlDown() override { return m_bCtrl; }
     void ShowPriceQueryBar() override { ++m_nPriceBarShows; }
+    BOOL PauseReplay() override
+    {
+        if (!m_bReplay) return FALSE;
+        m_bReplay = FALSE;
+        ++m_nReplayPauses;
+        return TRUE;
+    }
+    void ResumeReplay() override { m_bReplay = TRUE; }
     // What the main frame does with a page message.
     void Deliver(UINT nMessage, WPARAM wParam)
     {
@@ -52,6 +60,8 @@ public:
     CPoint m_ptMouse{-1, -1};
     BOOL m_bCtrl = FALSE;
     int m_nPriceBarShows = 0;
+    BOOL m_bReplay = FALSE;
+    int m_nReplayPauses = 0;
 };
 
 }  // namespace pagetest
