@@ -13,6 +13,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/IndexTrendPage.h"
 #include "blocks/TopListBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"

@@ -11,6 +11,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/IndexTrendPage.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"

@@ -19,6 +19,8 @@
 #include "blocks/StockPickBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarWnd.h"
+#include "pages/CompositePage.h"
+#include "pages/MultiStockBlock.h"
 #include "formula_ui/FormulaPlatformDlg.h"
 #include "screening_ui/PellanLineSelectDlg.h"
 #include "screening_ui/PellanPickDlg.h"
@@ -95,6 +97,8 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::FormulaScreening:
     case EHook::AnomalyDlg:
     case EHook::RadarWindow:
+    case EHook::MultiStock:
+    case EHook::StockComposite:
         return TRUE;
     default:
         return FALSE;
@@ -105,7 +109,12 @@ CBlockBase* NewF10Page(long) { return nullptr; }
 void LowerF10ListPos(CBlockBase*) {}
 BOOL SwitchF10Stock(CBlockBase*, long) { return FALSE; }
 CBlockBase* NewDdeListPage() { return nullptr; }
-CBlockBase* NewMultiStockPage(const CStockGroup&) { return nullptr; }
+CBlockBase* NewMultiStockPage(const CStockGroup& group)
+{
+    auto* pPage = new CMultiStockBlock;
+    pPage->m_group = group;
+    return pPage;
+}
 CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
 {
     auto* pPage = new CStockPickBlock;
@@ -116,7 +125,12 @@ CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
 CBlockBase* NewMarketOverview() { return nullptr; }
 CBlockBase* NewTradeDetail(long) { return nullptr; }
 CBlockBase* NewPriceTable(long) { return nullptr; }
-CBlockBase* NewStockCompositePage(long) { return nullptr; }
+CBlockBase* NewStockCompositePage(long nFullCode)
+{
+    auto* pPage = new CStockPageBlock;
+    pPage->SetStockId(nFullCode);
+    return pPage;
+}
 CBlockBase* NewNewsTitles(short, short, long) { return nullptr; }
 CBlockBase* NewNewsHome() { return nullptr; }
 void ReloadNewsHomeColumn(CBlockBase*) {}

@@ -1,9 +1,10 @@
-// The two pages a quote list opens: the single-stock chart page and the
-// market-index page. Until the pages' own panels and bars exist, each shows
-// its stock's chart filling the screen block: the intraday chart, or the
-// K-line chart after "05", Enter or F5 (the charts come from the chart
-// factory the application installs). They also carry the sector context the
-// list hands over.
+// The single-stock chart page a quote list opens. Until the page's own
+// panels and bars exist, it shows its stock's chart filling the screen
+// block: the intraday chart, or the K-line chart after "05", Enter or F5 (the
+// charts come from the chart factory the application installs). It also
+// carries the sector context the list hands over. The market-index and the
+// composite pages live in the pages library; blocks of this library open
+// them through the chart factory.
 #pragma once
 
 #include <memory>
@@ -55,10 +56,8 @@ public:
     BOOL IsKLine() const { return m_bKLine; }
     CBlockBase* GetChart() const { return m_pChart.get(); }
 
-    // The page's own request of its stock's figures: 11261 on the
-    // single-stock page, 11121 on the market-index page. Each page has its
-    // own serial, so two pages alive at once (the market overview embeds
-    // two index pages) each get their own reply.
+    // The page's own request of its stock's figures (11261), under a serial
+    // of its own so that two pages alive at once each get their reply.
     WORD m_wBasicsType = 0;
     DWORD m_dwBasicsID = 0;
 
@@ -91,27 +90,6 @@ public:
     short m_nL2Pane = 0;
     // The side panel beside the chart; none on this page yet.
     CBlockBase* m_pSidePanel = nullptr;
-};
-
-class CIndexTrendBlock : public CChartPage
-{
-public:
-    CIndexTrendBlock();
-    void Init() override;
-
-    // The page kind is the block's m_nPageKind: -1 the single index of the
-    // block's stock (-2 its K-line chart), 0-22 the index views, or a list
-    // type of the keyboard codes.
-    // The index shown: 1 the Shanghai composite, 11 the Shenzhen component
-    // index, 20 the CY index; 0 the default.
-    int m_nIndexChoice = 0;
-};
-
-// The individual-stock composite page (screen 5): the stock is m_nStockId.
-class CStockPageBlock : public CBlockBase
-{
-public:
-    CStockPageBlock() = default;
 };
 
 // The capital and financial figures of a stock: the reply to 11261 (392
