@@ -400,9 +400,9 @@ void CIndexTrendBlock::DrawHeading(CDC* pDC)
     const COLORREF crWhite = RGB(255, 255, 255), crAmount = RGB(240, 248, 136);
     const int w = pDC->GetTextExtent(CString("深证成指")).cx;
     auto text = [&](int x, const CString& str, COLORREF cr) {
-        CRect rc(x, m_rect.top + 2, m_rect.right, m_rect.top + 4 + lh);
         pDC->SetTextColor(cr);
-        pDC->DrawText(str, &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        DrawBlockText(pDC, str, CRect(x, m_rect.top + 2, m_rect.right, m_rect.top + 4 + lh),
+                      DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     };
     const int x = m_rect.left + 70;
     text(x, strName, crWhite);

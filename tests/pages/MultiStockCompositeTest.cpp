@@ -15,6 +15,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/StockGroup.h"
 #include "news/NewsTabBlock.h"
 #include "pages/CompositePage.h"
 #include "pages/MultiStockBlock.h"
@@ -39,24 +40,23 @@ protected:
         host.reset();
         AppFolderTest::TearDown();
     }
-    // A sector of n stocks 600000, 600001, ... in that order.
-    void FillSector(CMultiStockBlock& block, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            CGoods* p = testsupport::AddStock(600000 + i, "股票");
-            block.m_group.m_arStocks.push_back(p);
-        }
-    }
+    // The self-selected sector with n stocks 600000, 600001, ... in that
+    // order, written to its file, which Init loads.
     void Show(CMultiStockBlock& block, int nStocks)
     {
-        FillSector(block, nStocks);
-        block.Init();
-        // Init loads the sector; the tests' sector lives in memory only.
-        if (static_cast<int>(block.m_group.m_arStocks.size()) != nStocks) {
-            block.m_group.m_arStocks.clear();
-            FillSector(block, nStocks);
-            block.SetStockId(0);
+        CStockGroup group;
+        group.m_strClass = SELF_GROUP_CLASS;
+        group.m_strName = "自选股";
+        for (int i = 0; i < nStocks; ++i) {
+            CGoods* p = GetDataTables().FindStock(600000 + i);
+            group.m_arStocks.push_back(p ? p : testsupport::AddStock(600000 + i, "股票"));
+            group.m_arCodes.push_back(static_cast<DWORD>(600000 + i));
         }
+        ASSERT_TRUE(group.Save());
+        block.m_group.m_strClass = group.m_strClass;
+        block.m_group.m_strName = group.m_strName;
+        block.Init();
+        ASSERT_EQ(static_cast<int>(block.m_group.m_arStocks.size()), nStocks);
         block.SetRect(0, 0, 1000, 800);
     }
 
@@ -223,10 +223,10 @@ TEST_F(CompositeTest, TabCyclesTheFocusAndHomeEndRebuild)
     ASSERT_FALSE(host->m_cursorMoves.empty());
     EXPECT_EQ(host->m_cursorMoves.back(), page.m_rcNews.CenterPoint());
 
-    const CMinuteChartBlock* pChart = page.m_pChart.get();
+    page.m_pChart->m_nCursor = 5;  // a mark the old chart carries
     EXPECT_EQ(page.KeyDown(VK_HOME), TRUE);
     EXPECT_EQ(page.m_nModeCode, 22);
-    EXPECT_NE(page.m_pChart.get(), pChart) << "rebuilt";
+    EXPECT_EQ(page.m_pChart->m_nCursor, -1) << "rebuilt";
     EXPECT_EQ(page.KeyDown(VK_END), TRUE);
     EXPECT_EQ(page.m_nModeCode, 0);
     // Page Up on the composite index is not the page's.
