@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "blocks/ChartFactory.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
@@ -46,12 +47,19 @@ TEST_F(PagesWiring, CompositeCommandStepsUpToAnExistingStockAndEnds)
     EXPECT_EQ(pPage->m_pChart->m_nStockId, 600004);
     EXPECT_EQ(pPage->m_pIndexQuote->m_nStockId, 600004);
 
-    // A table with nothing at or above the start code: the command ends
-    // without a page.
-    View()->ClearScreens();
-    data_testing::ResetTables();
-    testsupport::AddStock(1, "上证指数");
+}
+
+TEST_F(PagesWiring, CompositeCommandEndsWhenNoStockLiesAbove)
+{
+    // The current block's stock is the start code; nothing at or above it:
+    // the command ends without a page.
+    for (int nCode : {1, 2, 600000}) testsupport::AddStock(nCode, "测试");
+    Start();
+    auto* pBefore = new CBlockBase;
+    pBefore->m_nStockId = 1999999;
+    View()->ShowBlock(pBefore, TRUE);
     m_pFrame->SendCommand(32925);
+    EXPECT_EQ(View()->m_pBlock, pBefore);
     EXPECT_EQ(Current<CStockPageBlock>(), nullptr);
 }
 
