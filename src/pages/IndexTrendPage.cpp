@@ -619,6 +619,8 @@ void CIndexTrendBlock::AddData()
     if (m_nStockId < 0) return;
     CSockData* pData = GetOrAddRequest(m_dwBasicsID, MSG_INDEX_BASICS);
     if (!pData) return;
+    // A record withdrawn when the page left carries type 0.
+    pData->m_header.wType = MSG_INDEX_BASICS;
     DWORD dwCode = static_cast<DWORD>(m_nStockId);
     pData->m_nBodyLen = static_cast<short>(PutNetField(pData->m_pBody, &dwCode, 4));
     pData->m_header.dwBodyLen = 4;
@@ -627,8 +629,10 @@ void CIndexTrendBlock::AddData()
 
 void CIndexTrendBlock::RemoveData()
 {
-    // The page's own record stays in the socket's list for the next AddData.
     for (auto& p : m_children) p->RemoveData();
+    // Each page has a serial of its own: a page that leaves withdraws its
+    // 11121 rather than leaving it standing for a page that may never come.
+    WithdrawRequest(m_dwBasicsID);
 }
 
 void CIndexTrendBlock::Data(BOOL bDraw)
