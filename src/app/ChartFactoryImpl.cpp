@@ -6,7 +6,9 @@
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "pages/CompositePage.h"
 #include "pages/F10Index.h"
+#include "pages/IndexTrendPage.h"
 
 CAppChartFactory::CAppChartFactory()
 {
@@ -42,4 +44,19 @@ CBlockBase* CAppChartFactory::CreateStockChart(int nFullCode, BOOL bKLine)
 void CAppChartFactory::OnStockPageStock(int nFullCode, BOOL bIndex)
 {
     GetF10Index().Start(nFullCode, bIndex);
+}
+
+CBlockBase* CAppChartFactory::CreateIndexPage(int nKind, int nFullCode)
+{
+    auto* pPage = new CIndexTrendBlock;
+    pPage->m_nPageKind = nKind;
+    if (nFullCode >= 0) pPage->SetStockId(nFullCode);
+    return pPage;
+}
+
+CBlockBase* CAppChartFactory::CreateCompositePage(int nFullCode)
+{
+    auto* pPage = new CStockPageBlock;
+    pPage->SetStockId(nFullCode);
+    return pPage;
 }

@@ -11,4 +11,6 @@ public:
     ~CAppChartFactory() override;
     CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) override;
     void OnStockPageStock(int nFullCode, BOOL bIndex) override;
+    CBlockBase* CreateIndexPage(int nKind, int nFullCode) override;
+    CBlockBase* CreateCompositePage(int nFullCode) override;
 };

@@ -14,6 +14,7 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
+#include "pages/IndexTrendPage.h"
 #include "blocks/TopListBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"

@@ -12,6 +12,7 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
+#include "pages/IndexTrendPage.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"

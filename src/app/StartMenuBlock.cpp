@@ -10,6 +10,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/IndexTrendPage.h"
 #include "controls/ColorTable.h"
 #include "data/StockGroup.h"
 #include "dialogs/SelectGroupDlg.h"

@@ -20,6 +20,8 @@
 #include "blocks/StockPickBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarWnd.h"
+#include "pages/CompositePage.h"
+#include "pages/MultiStockBlock.h"
 #include "formula_ui/FormulaPlatformDlg.h"
 #include "screening_ui/KLinePatternDlg.h"
 #include "screening_ui/PellanLineSelectDlg.h"
@@ -106,6 +108,8 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::NewsWindow:
     case EHook::BroadcastPage:
     case EHook::ZoomDlg:
+    case EHook::MultiStock:
+    case EHook::StockComposite:
         return TRUE;
     default:
         return FALSE;
@@ -113,7 +117,12 @@ BOOL IsHookBuilt(EHook hook)
 }
 
 CBlockBase* NewDdeListPage() { return nullptr; }
-CBlockBase* NewMultiStockPage(const CStockGroup&) { return nullptr; }
+CBlockBase* NewMultiStockPage(const CStockGroup& group)
+{
+    auto* pPage = new CMultiStockBlock;
+    pPage->m_group = group;
+    return pPage;
+}
 CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
 {
     auto* pPage = new CStockPickBlock;
@@ -124,7 +133,12 @@ CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
 CBlockBase* NewMarketOverview() { return nullptr; }
 CBlockBase* NewTradeDetail(long) { return nullptr; }
 CBlockBase* NewPriceTable(long) { return nullptr; }
-CBlockBase* NewStockCompositePage(long) { return nullptr; }
+CBlockBase* NewStockCompositePage(long nFullCode)
+{
+    auto* pPage = new CStockPageBlock;
+    pPage->SetStockId(nFullCode);
+    return pPage;
+}
 CBlockBase* NewNewsHome() { return nullptr; }
 void ReloadNewsHomeColumn(CBlockBase*) {}
 

@@ -1,6 +1,7 @@
 // What the pages of this library ask of the charts, which live in a higher
 // library: the application installs a factory that makes a stock's intraday
-// or K-line chart. Without one installed the pages show nothing.
+// or K-line chart, and the pages of the pages library that blocks here
+// open. Without one installed the pages show nothing and open nothing.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -17,8 +18,19 @@ public:
     // The single-stock page was given a stock: the stock's F10 index is
     // fetched (emptied for an index, which has none).
     virtual void OnStockPageStock(int nFullCode, BOOL bIndex) { (void)nFullCode, (void)bIndex; }
+    // The market-index page of a kind (nFullCode -1: the index the kind
+    // names) and the composite stock page, owned by the caller; NULL when
+    // none can be made.
+    virtual CBlockBase* CreateIndexPage(int nKind, int nFullCode) { (void)nKind, (void)nFullCode; return nullptr; }
+    virtual CBlockBase* CreateCompositePage(int nFullCode) { (void)nFullCode; return nullptr; }
 };
 
 // The installed factory, or NULL.
 CChartFactory* GetChartFactory();
 void SetChartFactory(CChartFactory* pFactory);
+
+// Shows the market-index page of the kind (and index, -1 for the kind's
+// own) or the composite page of a stock as the view's screen; FALSE when no
+// factory or no view is there.
+BOOL ShowIndexPage(int nKind, int nFullCode);
+BOOL ShowCompositePage(int nFullCode);

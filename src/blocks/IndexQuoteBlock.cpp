@@ -6,6 +6,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/BodyReader.h"
+#include "blocks/ChartFactory.h"
 #include "blocks/StockPages.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -138,14 +139,13 @@ void CIndexQuoteBlock::SetStockId(long nFullCode)
 
 void CIndexQuoteBlock::LButtonDown(CPoint)
 {
-    CBlockHost* pHost = GetBlockHost();
-    if (!pHost) return;
-    auto* pPage = new CIndexTrendBlock;
-    pPage->m_nStockId = m_nStockId;
-    if (m_nStockId == 1) pPage->m_nIndexChoice = 1;
-    else if (m_nStockId == FULLCODE_SZ_INDEX) pPage->m_nIndexChoice = 11;
-    else if (m_nStockId == 300) pPage->m_nIndexChoice = 20;
-    pHost->ShowScreen(pPage, SCREEN_INDEX_PAGE);
+    // The Shanghai and Shenzhen indexes open their five-panel pages, the
+    // growth-board index its own; any other index its single-index page.
+    int nKind = -1;
+    if (m_nStockId == 1) nKind = 1;
+    else if (m_nStockId == FULLCODE_SZ_INDEX) nKind = 11;
+    else if (m_nStockId == 300) nKind = 20;
+    ShowIndexPage(nKind, m_nStockId);
 }
 
 void CIndexQuoteBlock::ClearQuoteValues()

@@ -6,6 +6,7 @@
 #include "blocks/BlockHost.h"
 #include "data/DataTables.h"
 #include "blocks/NewsListBlock.h"
+#include "blocks/ChartFactory.h"
 #include "blocks/StockPages.h"
 #include "blocks/TabScrollButton.h"
 #include "controls/WorkerProgressDlg.h"
@@ -461,11 +462,7 @@ void CQuoteListBlock::OpenSelectedStock()
     // The selected row is the stock, however it was selected.
     if (pRow && pRow->m_nFullCode >= 0) m_nStockId = pRow->m_nFullCode;
     if (m_group.m_strName == "指数" || m_nListSource == 6) {
-        auto* pPage = new CIndexTrendBlock;
-        pPage->m_nPageKind = -1;
-        pPage->SetStockId(m_nStockId);
-        if (pHost) pHost->ShowScreen(pPage, SCREEN_INDEX_PAGE);
-        else delete pPage;
+        ShowIndexPage(-1, m_nStockId);
         return;
     }
     if (!pRow || pRow->m_nFullCode < 0) return;

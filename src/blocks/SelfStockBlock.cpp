@@ -5,6 +5,7 @@
 
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
+#include "blocks/ChartFactory.h"
 #include "blocks/StockPages.h"
 #include "controls/ColorTable.h"
 #include "data/Goods.h"
@@ -333,11 +334,7 @@ void CSelfStockBlock::MouseMove(CPoint pt)
 void CSelfStockBlock::LButtonDblClk(CPoint)
 {
     if (m_nSelRow < 0 || m_nSelRow >= static_cast<int>(m_rowPool.size())) return;
-    CBlockHost* pHost = GetBlockHost();
-    if (!pHost) return;
-    auto* pPage = new CStockPageBlock;
-    pPage->m_nStockId = m_rowPool[m_nSelRow]->m_nFullCode;
-    pHost->ShowScreen(pPage, SCREEN_STOCK_COMPOSITE);
+    ShowCompositePage(m_rowPool[m_nSelRow]->m_nFullCode);
 }
 
 int CSelfStockBlock::KeyDown(UINT nChar)

@@ -21,6 +21,33 @@ CChartFactory* g_pChartFactory = nullptr;
 CChartFactory* GetChartFactory() { return g_pChartFactory; }
 void SetChartFactory(CChartFactory* pFactory) { g_pChartFactory = pFactory; }
 
+namespace {
+
+BOOL ShowMadePage(CBlockBase* pPage, int nScreen)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!pPage || !pHost) {
+        delete pPage;
+        return FALSE;
+    }
+    pHost->ShowScreen(pPage, nScreen);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL ShowIndexPage(int nKind, int nFullCode)
+{
+    CChartFactory* pFactory = GetChartFactory();
+    return ShowMadePage(pFactory ? pFactory->CreateIndexPage(nKind, nFullCode) : nullptr, SCREEN_INDEX_PAGE);
+}
+
+BOOL ShowCompositePage(int nFullCode)
+{
+    CChartFactory* pFactory = GetChartFactory();
+    return ShowMadePage(pFactory ? pFactory->CreateCompositePage(nFullCode) : nullptr, SCREEN_STOCK_COMPOSITE);
+}
+
 void CopySectorContext(CStockGroup& dst, const CStockGroup& src)
 {
     dst.m_nTypeMask = src.m_nTypeMask;
@@ -234,16 +261,4 @@ void CStockPage::SetStockId(long nFullCode)
     CGoods* pStock = GetDataTables().FindStock(static_cast<int>(nFullCode));
     if (CChartFactory* pFactory = GetChartFactory())
         pFactory->OnStockPageStock(static_cast<int>(nFullCode), pStock && pStock->IsIndex());
-}
-
-CIndexTrendBlock::CIndexTrendBlock()
-{
-    m_wBasicsType = 11121;
-    m_dwBasicsID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
-}
-
-void CIndexTrendBlock::Init()
-{
-    m_bKLine = m_nPageKind == -2;
-    CChartPage::Init();
 }

@@ -1,10 +1,11 @@
-// The two pages a quote list opens: the single-stock chart page and the
-// market-index page, as lower code knows them. In their chart-only form each
-// shows its stock's chart filling the screen block: the intraday chart, or
-// the K-line chart after "05", Enter or F5 (the charts come from the chart
-// factory the application installs); the application installs the full
-// single-stock page of the pages library in its place. They also carry the
-// sector context the list hands over.
+// The single-stock chart page a quote list opens, as lower code knows it. In
+// its chart-only form it shows its stock's chart filling the screen block: the
+// intraday chart, or the K-line chart after "05", Enter or F5 (the charts come
+// from the chart factory the application installs); the application installs
+// the full single-stock page of the pages library in its place. It also
+// carries the sector context the list hands over. The market-index and the
+// composite pages live in the pages library; blocks of this library open them
+// through the chart factory.
 #pragma once
 
 #include <memory>
@@ -56,10 +57,8 @@ public:
     BOOL IsKLine() const { return m_bKLine; }
     CBlockBase* GetChart() const { return m_pChart.get(); }
 
-    // The page's own request of its stock's figures: 11261 on the
-    // single-stock page, 11121 on the market-index page. Each page has its
-    // own serial, so two pages alive at once (the market overview embeds
-    // two index pages) each get their own reply.
+    // The page's own request of its stock's figures (11261), under a serial
+    // of its own so that two pages alive at once each get their reply.
     WORD m_wBasicsType = 0;
     DWORD m_dwBasicsID = 0;
 
@@ -98,27 +97,6 @@ public:
 // full page; without a maker the chart-only form above.
 CStockPage* NewStockPage();
 void SetStockPageMaker(CStockPage* (*pMaker)());
-
-class CIndexTrendBlock : public CChartPage
-{
-public:
-    CIndexTrendBlock();
-    void Init() override;
-
-    // The page kind is the block's m_nPageKind: -1 the single index of the
-    // block's stock (-2 its K-line chart), 0-22 the index views, or a list
-    // type of the keyboard codes.
-    // The index shown: 1 the Shanghai composite, 11 the Shenzhen component
-    // index, 20 the CY index; 0 the default.
-    int m_nIndexChoice = 0;
-};
-
-// The individual-stock composite page (screen 5): the stock is m_nStockId.
-class CStockPageBlock : public CBlockBase
-{
-public:
-    CStockPageBlock() = default;
-};
 
 // The capital and financial figures of a stock: the reply to 11261 (392
 // bytes with the three ratios) and to 11121 (the same without them).

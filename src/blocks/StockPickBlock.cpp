@@ -5,6 +5,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/MenuEx.h"
 #include "blocks/QuoteCell.h"
+#include "blocks/ChartFactory.h"
 #include "blocks/StockPages.h"
 #include "controls/ColorTable.h"
 #include "data/Goods.h"
@@ -135,10 +136,7 @@ int CStockPickBlock::KeyDown(UINT nChar)
             // The index pages by old-style code belong to the view's code table.
             const int nType = pHost->GetIndexListType(pGoods->GetLegacyIndexCode());
             if (nType >= 0) {
-                auto* pPage = new CIndexTrendBlock;
-                pPage->m_nPageKind = nType;
-                pPage->m_nStockId = pGoods->GetFullCode();
-                pHost->ShowScreen(pPage, SCREEN_INDEX_PAGE);
+                ShowIndexPage(nType, pGoods->GetFullCode());
             }
             return TRUE;
         }

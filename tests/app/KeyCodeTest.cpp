@@ -8,6 +8,8 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
+#include "pages/IndexTrendPage.h"
+#include "charts/history/HisPic.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"
@@ -92,7 +94,8 @@ TEST_F(KeyCodes, StockCodesOpenChartOrIndexPages)
     ASSERT_NE(pIndex, nullptr);
     EXPECT_EQ(pIndex->m_nPageKind, -2);
     EXPECT_EQ(v->m_nScreen, SCREEN_INDEX_PAGE);
-    EXPECT_FALSE(v->m_bHisMode) << "showing a block clears the K-line mode";
+    EXPECT_TRUE(v->m_bHisMode) << "showing clears the K-line mode, the K-line index page sets it again";
+    ASSERT_NE(dynamic_cast<CHisPic*>(pIndex->GetMainChart()), nullptr);
 
     // The long path makes 1300005 a growth-board stock.
     v->RunKeyCommand("1300005");

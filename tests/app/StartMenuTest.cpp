@@ -8,6 +8,7 @@
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "pages/IndexTrendPage.h"
 #include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
 

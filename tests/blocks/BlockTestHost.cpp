@@ -129,6 +129,14 @@ BOOL TestHost::GetSectorIndexName(int nCode, CString& strName)
     return FALSE;
 }
 
+CBlockBase* PageFactory::Make(int nKind, int nFullCode)
+{
+    auto* p = new CBlockBase;
+    p->m_nPageKind = nKind;
+    p->m_nStockId = nFullCode;
+    return p;
+}
+
 void TestHost::ShowScreen(CBlockBase* pBlock, int nScreen)
 {
     m_shown.emplace_back(pBlock);

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "blocks/BlockHost.h"
+#include "blocks/ChartFactory.h"
 #include "data/NewsTitle.h"
 #include "data/StockGroup.h"
 #include "platform/BackingImage.h"
@@ -141,6 +142,26 @@ public:
     int m_nInvalidates = 0;
     int m_nDCs = 0;
     std::vector<CRect> m_touched;
+};
+
+// Stands in for the application's factory while it lives: the pages of the
+// higher libraries come back as plain blocks with the kind and the stock
+// asked for (m_nPageKind PAGE_KIND_COMPOSITE for the composite page).
+class PageFactory : public CChartFactory
+{
+public:
+    static constexpr int PAGE_KIND_COMPOSITE = 1000;
+    PageFactory() { SetChartFactory(this); }
+    ~PageFactory() override
+    {
+        if (GetChartFactory() == this) SetChartFactory(nullptr);
+    }
+    CBlockBase* CreateStockChart(int, BOOL) override { return nullptr; }
+    CBlockBase* CreateIndexPage(int nKind, int nFullCode) override { return Make(nKind, nFullCode); }
+    CBlockBase* CreateCompositePage(int nFullCode) override { return Make(PAGE_KIND_COMPOSITE, nFullCode); }
+
+private:
+    static CBlockBase* Make(int nKind, int nFullCode);
 };
 
 // Big-endian wire fields of reply bodies.

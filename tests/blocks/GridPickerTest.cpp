@@ -276,10 +276,11 @@ TEST_F(PickerTest, IndexSectorOpensTheIndexPage)
     picker.SetRect(0, 0, 1200, 700);
     picker.m_nOpenMode = 1;
     host.m_indexListType = [](const CString&) { return 4; };
+    blocktest::PageFactory pages;
     EXPECT_TRUE(picker.KeyDown(VK_RETURN));
     EXPECT_TRUE(host.m_bHisMode);
     ASSERT_EQ(host.m_screens.back(), SCREEN_INDEX_PAGE);
-    EXPECT_EQ(dynamic_cast<CIndexTrendBlock*>(host.m_shown.back().get())->m_nPageKind, 4);
+    EXPECT_EQ(host.m_shown.back()->m_nPageKind, 4);
     // No index page for the code: nothing opens, still answered.
     host.m_indexListType = nullptr;
     const size_t nShown = host.m_shown.size();
@@ -339,11 +340,12 @@ TEST_F(SelfStockTest, UpAndDownWrapAndMoveThePointerInClientCoordinates)
 
 TEST_F(SelfStockTest, DoubleClickOpensTheCompositePage)
 {
+    blocktest::PageFactory pages;
     list.m_nSelRow = 1;
     list.LButtonDblClk(CPoint(10, 10));
     ASSERT_EQ(host.m_screens.back(), SCREEN_STOCK_COMPOSITE);
-    auto* pPage = dynamic_cast<CStockPageBlock*>(host.m_shown.back().get());
-    ASSERT_NE(pPage, nullptr);
+    CBlockBase* pPage = host.m_shown.back().get();
+    EXPECT_EQ(pPage->m_nPageKind, blocktest::PageFactory::PAGE_KIND_COMPOSITE);
     EXPECT_EQ(pPage->m_nStockId, 600036);
 }
 

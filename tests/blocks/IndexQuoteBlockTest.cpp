@@ -298,20 +298,23 @@ TEST_F(IndexQuoteTest, ClearingStartsTheDayAfresh)
 
 TEST_F(IndexQuoteTest, ClickOpensTheIndexPage)
 {
+    // The Shanghai, Shenzhen and growth-board indexes open their own kinds,
+    // any other index the single-index page of that index.
     const struct
     {
         int nCode;
-        int nChoice;
-    } cases[] = {{1, 1}, {1399001, 11}, {300, 20}, {10, 0}};
+        int nKind;
+    } cases[] = {{1, 1}, {1399001, 11}, {300, 20}, {10, -1}};
+    blocktest::PageFactory pages;
     for (const auto& c : cases) {
         CIndexQuoteBlock b;
         b.SetStockId(c.nCode);
         b.Init();
         b.LButtonDown(CPoint(5, 5));
         ASSERT_FALSE(host.m_shown.empty());
-        auto* pPage = dynamic_cast<CIndexTrendBlock*>(host.m_shown.back().get());
-        ASSERT_NE(pPage, nullptr);
-        EXPECT_EQ(pPage->m_nIndexChoice, c.nChoice);
+        CBlockBase* pPage = host.m_shown.back().get();
+        EXPECT_EQ(pPage->m_nPageKind, c.nKind);
+        EXPECT_EQ(pPage->m_nStockId, c.nCode);
         EXPECT_EQ(host.m_screens.back(), SCREEN_INDEX_PAGE);
     }
 }

@@ -241,29 +241,21 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
 TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
 {
     ASSERT_TRUE(StartAndLogIn());
+    // (The market-index page's own 11121 beside it is tested with the pages.)
     CGoods* pStock = GetDataTables().FindStock(600000);
-    CGoods* pIndex = GetDataTables().FindStock(1);
-    ASSERT_TRUE(pStock && pIndex);
-    pStock->m_nReportDate = pIndex->m_nReportDate = 0;
+    ASSERT_TRUE(pStock);
+    pStock->m_nReportDate = 0;
     CStockPage page;
     page.SetStockId(600000);
-    CIndexTrendBlock indexPage;
-    indexPage.SetStockId(1);
-    EXPECT_NE(page.m_dwBasicsID, indexPage.m_dwBasicsID);
     page.Init();
-    indexPage.Init();
     page.SetRect(0, 0, 1200, 760);
-    indexPage.SetRect(0, 0, 600, 380);
     page.AddData();
-    indexPage.AddData();
     ASSERT_TRUE(PumpUntil([&] {
         page.Data(FALSE);
-        indexPage.Data(FALSE);
-        return pStock->m_nReportDate != 0 && pIndex->m_nReportDate != 0;
+        return pStock->m_nReportDate != 0;
     }));
     EXPECT_GT(pStock->m_fFloatShares, 0);
     EXPECT_FALSE(pStock->m_strAdvice.IsEmpty());
-    indexPage.RemoveData();
 
     CreateDirectory("data\\shanghai\\Tool");
     ASSERT_TRUE(page.KeyDown(VK_RETURN));

@@ -16,7 +16,6 @@
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/Level2Cache.h"
 #include "level2/tick/InOutVolBlock.h"
-#include "level2/tick/MiniIndexTrendBlock.h"
 #include "level2/tick/RadarWnd.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
@@ -377,42 +376,3 @@ TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
     EXPECT_FALSE(block.ReplaySnapshots(snaps, 3, &nSet, 93000));
 }
 
-namespace {
-
-class OverviewHost : public blocktest::TestHost
-{
-public:
-    void SetViewOverview(BOOL b) override { m_bOverview = b; }
-};
-
-}  // namespace
-
-TEST_F(Level2BlocksTest, OverviewChartsKeepTheCompactFlagInStepWithTheirPage)
-{
-    OverviewHost overview;
-    {
-        CMiniIndexTrendBlock sh, sz;
-        sh.SetStockId(1);
-        sh.m_nPageKind = 2;
-        sz.SetStockId(1399001);
-        sz.m_nPageKind = 12;
-        sh.Init();
-        EXPECT_TRUE(overview.IsViewOverview());
-        sz.Init();
-        sh.AddData();
-        sz.AddData();
-        sh.RemoveData();
-        EXPECT_TRUE(overview.IsViewOverview()) << "the other chart of the page still shows";
-        sz.RemoveData();
-        EXPECT_FALSE(overview.IsViewOverview()) << "the page left: a full index page shows its full layout";
-        CIndexTrendBlock full;
-        full.Init();
-        EXPECT_FALSE(overview.IsViewOverview());
-        // Shown again from the history: compact again.
-        sh.AddData();
-        EXPECT_TRUE(overview.IsViewOverview());
-    }
-    // Deleted without a withdrawal: the flag does not stay on.
-    EXPECT_FALSE(overview.IsViewOverview());
-    EXPECT_EQ(CMiniIndexTrendBlock::ActiveCount(), 0);
-}

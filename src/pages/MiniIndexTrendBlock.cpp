@@ -1,4 +1,4 @@
-#include "level2/tick/MiniIndexTrendBlock.h"
+#include "pages/MiniIndexTrendBlock.h"
 
 #include "blocks/BlockHost.h"
 

@@ -7,7 +7,7 @@
 // not leave it on for the next page).
 #pragma once
 
-#include "blocks/StockPages.h"
+#include "pages/IndexTrendPage.h"
 
 class CMiniIndexTrendBlock : public CIndexTrendBlock
 {

@@ -1,0 +1,165 @@
+// The pages against the market simulator on loopback: two index pages alive
+// at once each get their own 11121 figures; a market-index page's charts and
+// panels fill and switch to the next index; the multi-stock screen's cells
+// take their minutes and page on. Screenshots are saved for a person.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "BlockTestHost.h"
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "net/AppSession.h"
+#include "pages/IndexTrendPage.h"
+#include "pages/MiniIndexTrendBlock.h"
+#include "pages/MultiStockBlock.h"
+#include "platform/SystemPath.h"
+#include "platform/Wnd.h"
+
+using namespace nettest;
+
+namespace {
+
+constexpr int kDate = 20240103;
+
+// Every data arrival goes to the page shown, as in the main view.
+class PageView : public TestView
+{
+public:
+    void OnDataArrived() override
+    {
+        TestView::OnDataArrived();
+        for (CBlockBase* p : m_pages) p->Data(TRUE);
+    }
+    std::vector<CBlockBase*> m_pages;
+};
+
+class PagesSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        blocktest::EnsureApp();
+        StartCleanSession(dir.path());
+        DefaultColorScheme(g_colorTable);
+        view = std::make_unique<PageView>();
+        host = std::make_unique<blocktest::TestHost>(1000, 700, &view->m_data);
+    }
+    void TearDown() override
+    {
+        view->m_pages.clear();
+        host.reset();
+        view.reset();
+    }
+    bool StartAndLogIn()
+    {
+        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                            "--date", std::to_string(kDate), "--time", "133000", "--push-ms", "50"};
+        if (!sim.Start(MARKETSIM_PATH, args)) return false;
+        int nAuth = 0, nQuote = 0;
+        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        GetDataTables().LoadStockList();
+        for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\minute"}) CreateDirectory(pszFolder);
+        view->Connect(nAuth);
+        return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+    void Show(CBlockBase& page, const CRect& rc)
+    {
+        page.Init();
+        page.SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        page.AddData();
+        view->m_pages.push_back(&page);
+    }
+    void Paint(CBlockBase& page, const char* pszShot)
+    {
+        CDC* pDC = host->GetDC();
+        page.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        host->SaveImage((std::string(pszShot) + ".png").c_str());
+    }
+
+    testsupport::TempDir dir;
+    ChildProcess sim;
+    std::unique_ptr<PageView> view;
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+}  // namespace
+
+TEST_F(PagesSimTest, TwoIndexPagesGetTheirOwnFiguresAndTheChartFills)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    CGoods* pSh = GetDataTables().FindStock(1);
+    CGoods* pSz = GetDataTables().FindStock(1399001);
+    ASSERT_TRUE(pSh && pSz);
+    pSh->m_nReportDate = pSz->m_nReportDate = 0;
+
+    CIndexTrendBlock page;
+    page.m_nPageKind = -1;
+    page.SetStockId(1);
+    CMiniIndexTrendBlock mini;
+    mini.m_nPageKind = 12;
+    mini.SetStockId(1399001);
+    EXPECT_NE(page.m_dwBasicsID, mini.m_dwBasicsID);
+    Show(mini, CRect(0, 0, 500, 300));
+    mini.RemoveData();
+    Show(page, CRect(0, 0, 1000, 700));
+    mini.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return pSh->m_nReportDate != 0 && pSz->m_nReportDate != 0; }));
+    auto* pChart = dynamic_cast<CMinuteChartBlock*>(page.GetMainChart());
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pChart->m_nMinuteCount > 0; }));
+    mini.RemoveData();
+    view->m_pages = {&page};
+    Paint(page, "index_page_intraday");
+
+    // PageDown: the next index of the list, with fresh children.
+    const int nNext = page.m_indexGroup.GetNextCode(1);
+    ASSERT_GT(nNext, 1);
+    EXPECT_EQ(page.KeyDown(VK_NEXT), TRUE);
+    EXPECT_EQ(page.m_nStockId, nNext);
+    pChart = dynamic_cast<CMinuteChartBlock*>(page.GetMainChart());
+    ASSERT_NE(pChart, nullptr);
+    EXPECT_EQ(pChart->m_nStockId, nNext);
+    ASSERT_TRUE(PumpUntil([&] { return pChart->m_nMinuteCount > 0; }));
+
+    // F5: the K-line form of the same index.
+    EXPECT_EQ(page.OnKeyCode("05"), TRUE);
+    EXPECT_EQ(page.m_nPageKind, -2);
+    EXPECT_EQ(page.m_nStockId, nNext);
+    PumpUntil([] { return false; }, 1500);
+    Paint(page, "index_page_kline");
+    page.RemoveData();
+}
+
+TEST_F(PagesSimTest, MultiStockCellsFillAndPage)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    CMultiStockBlock block;
+    block.m_group.SetSystemGroup(1);  // 沪Ａ股
+    Show(block, CRect(0, 0, 1000, 700));
+    const int nStocks = static_cast<int>(block.m_group.m_arStocks.size());
+    ASSERT_GT(nStocks, 4);
+    auto filled = [&] {
+        for (const auto& p : block.m_charts)
+            if (p->m_nStockId > 0 && p->m_nMinuteCount == 0) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(filled));
+    Paint(block, "multi_stock_2x2");
+    EXPECT_EQ(block.KeyDown(VK_NEXT), TRUE);
+    EXPECT_EQ(block.m_nFirst, 4);
+    EXPECT_EQ(block.m_charts[0]->m_nStockId, block.m_group.m_arStocks[4]->GetFullCode());
+    ASSERT_TRUE(PumpUntil(filled));
+    EXPECT_EQ(block.KeyDown(VK_END), TRUE);
+    EXPECT_EQ(block.m_charts.size(), 9u);
+    ASSERT_TRUE(PumpUntil(filled));
+    Paint(block, "multi_stock_3x3");
+    block.RemoveData();
+}
