@@ -10,6 +10,7 @@
 #include "formula/IndicatorDef.h"
 #include "pages/PageHost.h"
 #include "formula/QuickButtonFile.h"
+#include "screening_ui/TargetSetBlock.h"
 #include "platform/Dc.h"
 #include "data/StockGroup.h"
 #include "platform/GdiObjects.h"
@@ -376,10 +377,14 @@ void CButtonBarBlock::LButtonUp(CPoint pt)
     for (CBarButtonItem* p : clicked) Click(p);
     if (m_nKind == BAR_KIND_INDICATOR) {
         if (m_rcAdd.PtInRect(pt)) {
-            // The indicator-choice dialog is not part of this program yet:
-            // the bar keeps its buttons, as when the dialog is cancelled, and
-            // the file is rewritten from them.
-            WriteIndicatorButtons(Captions());
+            // The indicator catalogue: after "确定" the buttons are the ticked
+            // indicators; cancelled, the bar keeps its buttons. Either way the
+            // file is written from them.
+            CBlockHost* pHost = GetBlockHost();
+            CSelectTargetDlg dlg(pHost ? pHost->GetViewWnd() : nullptr);
+            dlg.DoModal();
+            if (dlg.m_block.m_bTargetsChosen) SetIndicatorButtons(dlg.m_block.ChosenIndicators());
+            else WriteIndicatorButtons(Captions());
         } else if (m_rcPrev.PtInRect(pt)) {
             m_nFirst = std::max(0, m_nFirst - 1);
         } else if (m_rcNext.PtInRect(pt)) {

@@ -3,6 +3,14 @@
 // functions of the K-line mode's bars.
 #include "pages/PicBlock.h"
 
+#include <algorithm>
+
+#include "level2/ChipBlocks.h"
+
+#include <algorithm>
+
+#include "level2/ChipBlocks.h"
+
 #include "blocks/BlockHost.h"
 #include "blocks/FlowStatBlock.h"
 #include "charts/history/HisPic.h"
@@ -247,6 +255,12 @@ void CPicBlock::RefreshChips(BOOL bDraw)
     auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get());
     if (!pHis) return;
     pHis->CalcChipDistribution(FALSE);
+    // The chip blocks show the chart's levels and figures.
+    if (auto* pStat = dynamic_cast<CChipStatBlock*>(m_pSidePanel)) {
+        pStat->m_nLevels = static_cast<int>(std::min<size_t>(pHis->m_chips.size(), 500));
+        pStat->SetChipData(pHis->m_chips.data());
+    }
+    if (auto* pCost = dynamic_cast<CCostDistBlock*>(m_pTabPanel)) pCost->SetSource(&pHis->m_chipStats);
     if (bDraw) DrawChildrenOnFreshDC({m_pSidePanel, m_pTabPanel});
 }
 

@@ -30,7 +30,11 @@
 #include "net/AppSession.h"
 #include "news/F10BaseBlock.h"
 #include "pages/ButtonBarBlock.h"
+#include "level2/ChipBlocks.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
 #include "pages/PicPanes.h"
+#include "screening_ui/TargetSetBlock.h"
 #include "pages/PicTabBlock.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
@@ -295,13 +299,11 @@ TEST_F(PicPageTest, SidePanelsAndTheChipTab)
     EXPECT_FALSE(p.m_bChipPending);
     EXPECT_FALSE(p.m_bSideBarClicks);
     EXPECT_EQ(pages.m_nPriceBarShows, 1);
-    auto* pChip = dynamic_cast<CPicPlaceholderPane*>(p.m_pSidePanel);
+    auto* pChip = dynamic_cast<CChipStatBlock*>(p.m_pSidePanel);
     ASSERT_NE(pChip, nullptr);
-    EXPECT_EQ(pChip->m_nPane, PIC_PANE_CHIP_STAT);
     EXPECT_EQ(pChip->m_rect.bottom, p.m_rcSideBar.bottom);
-    auto* pCost = dynamic_cast<CPicPlaceholderPane*>(p.m_pTabPanel);
+    auto* pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
     ASSERT_NE(pCost, nullptr);
-    EXPECT_EQ(pCost->m_nPane, PIC_PANE_COST_DIST);
     EXPECT_TRUE(dynamic_cast<CHisPic*>(p.GetChart())->m_bCursor);
     p.SetViewTab(0);
     EXPECT_FALSE(p.m_bChipShown);
@@ -623,6 +625,43 @@ TEST_F(PicPageTest, ButtonBarsPostTheirKindsMessages)
     market.LButtonUp(Centre(market.m_buttons[1]->rect));
     EXPECT_EQ(host->m_codes.back(), "沪Ｂ股");
     EXPECT_EQ(market.m_nCurMarket, 1);
+}
+
+TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
+{
+    CFormulaList& formulas = GetDataTables().GetFormulas();
+    for (const char* name : {"KDJ", "MACD", "MA", "BOLL"}) {
+        if (formulas.FindFormula(name)) continue;
+        auto* pDef = new CIndicatorDef;
+        pDef->m_strName = name;
+        pDef->AddLine(name, "CLOSE");
+        if (formulas.AddFormula(pDef) < 0) delete pDef;
+    }
+    CDC* pDC = host->GetDC();
+    CButtonBarBlock bar(BAR_KIND_INDICATOR);
+    bar.SetKind(BAR_KIND_INDICATOR);
+    bar.SetRect(0, 0, 600, 22);
+    bar.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const std::vector<CString> before = bar.Captions();
+    ASSERT_FALSE(bar.m_rcAdd.IsRectEmpty());
+    // Cancelled: the buttons stay.
+    SetDialogShownHook([](CDialog* pDlg) { pDlg->EndDialog(IDCANCEL); });
+    bar.LButtonUp(Centre(bar.m_rcAdd));
+    EXPECT_EQ(bar.Captions(), before);
+    // "确定" with the catalogue's ticks: one button per ticked indicator.
+    SetDialogShownHook([](CDialog* pDlg) {
+        auto* pTargets = dynamic_cast<CSelectTargetDlg*>(pDlg);
+        ASSERT_NE(pTargets, nullptr);
+        for (F9TagItem& t : pTargets->m_block.m_tagItems) t.m_nChosen = t.m_strName == "KDJ" || t.m_strName == "MACD";
+        pTargets->m_block.m_bTargetsChosen = TRUE;
+        pDlg->EndDialog(IDCANCEL);
+    });
+    bar.LButtonUp(Centre(bar.m_rcAdd));
+    SetDialogShownHook(nullptr);
+    std::vector<CString> names = bar.Captions();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<CString>{"KDJ", "MACD"}));
 }
 
 TEST_F(PicPageTest, ChartButtonsDriveTheKLineChart)
