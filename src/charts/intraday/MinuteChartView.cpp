@@ -499,6 +499,7 @@ void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)
             pMenu->AppendOwnerDrawItem(m_nLayoutMode == 11 ? MF_CHECKED : 0, ID_LAYOUT_DDX, "分时DDX");
     }
     if (m_nStockId == 1) pMenu->AppendOwnerDrawItem(m_nLayoutMode == 12 ? MF_CHECKED : 0, ID_LAYOUT_BBD, "上证BBD");
+    if (pStock->IsSectorIndex()) pMenu->AppendOwnerDrawItem(0, ID_ENTER_SECTOR, "进入板块...");
 }
 
 int CMinuteChartBlock::OnContextCommand(UINT nID)
@@ -513,6 +514,15 @@ int CMinuteChartBlock::OnContextCommand(UINT nID)
     case ID_LAYOUT_BIG_ORDER: SwitchLayout(10, TRUE); return TRUE;
     case ID_LAYOUT_DDX: SwitchLayout(11, TRUE); return TRUE;
     case ID_LAYOUT_BBD: SwitchLayout(12, TRUE); return TRUE;
+    case ID_ENTER_SECTOR:
+        // The sector's stock list, as the keyboard code "SHOW<full code>".
+        if (CGoods* pStock = GetStock(); pStock && pStock->IsSectorIndex())
+            if (CBlockHost* pHost = GetBlockHost()) {
+                CString strCode;
+                strCode.Format("SHOW%ld", static_cast<long>(pStock->GetFullCode()));
+                pHost->RunKeyCommand(strCode);
+            }
+        return FALSE;
     default: return FALSE;
     }
 }

@@ -17,6 +17,7 @@
 #include "dialogs/TimeStatDlg.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
+#include "blocks/MenuEx.h"
 #include "data/Goods.h"
 #include "net/ReqHeader.h"
 #include "net/QuoteSocket.h"
@@ -359,6 +360,30 @@ TEST_F(MinuteChartTest, AFirstMinuteBeyondTheDayDecodesNothing)
     EXPECT_LE(c->m_nMinuteCount, MINUTE_SLOTS);
     MinuteRecord cached[MINUTE_SLOTS];
     EXPECT_LE(ReadMinuteCache(GetDataTables().FindStock(600000)->GetMinuteFilePath(), 20240105, cached), MINUTE_SLOTS);
+}
+
+TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
+{
+    ASSERT_NE(AddStock(991005, "银行", 1000.0f), nullptr);
+    CMinuteChartBlock chart(991005);
+    chart.Init();
+    chart.SetRect(0, 0, 1000, 600);
+    CMenuEx menu;
+    menu.CreatePopupMenu();
+    chart.AppendContextMenu(&menu, CPoint(10, 10));
+    ASSERT_GT(menu.GetMenuItemCount(), 0);
+    const CMenuExItem* pLast = menu.GetItem(menu.GetMenuItemCount() - 1);
+    ASSERT_NE(pLast, nullptr);
+    EXPECT_EQ(pLast->m_strText, CString("进入板块..."));
+    EXPECT_FALSE(chart.OnContextCommand(34124));
+    ASSERT_FALSE(host->m_codes.empty());
+    EXPECT_EQ(host->m_codes.back(), CString("SHOW991005"));
+    // A stock's menu has no such entry.
+    auto c = Chart();
+    CMenuEx stockMenu;
+    stockMenu.CreatePopupMenu();
+    c->AppendContextMenu(&stockMenu, CPoint(10, 10));
+    for (int i = 0; i < stockMenu.GetMenuItemCount(); ++i) EXPECT_NE(stockMenu.GetItem(i)->m_nID, 34124u);
 }
 
 // -- Level-2 panes
