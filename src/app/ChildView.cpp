@@ -230,6 +230,27 @@ public:
         pPane->m_nMode = BIG_ORDER_COMPACT_MODE;
         return pPane;
     }
+    BOOL IsReplayBarVisible() override
+    {
+        return g_pMainFrame && g_pMainFrame->m_wndReplayBar.IsWindow() && g_pMainFrame->m_wndReplayBar.IsWindowVisible();
+    }
+    void ShowReplayBar(BOOL bShow, CPoint ptScreen) override
+    {
+        if (!g_pMainFrame || !g_pMainFrame->m_wndReplayBar.IsWindow()) return;
+        CReplaySpeedBar& bar = g_pMainFrame->m_wndReplayBar;
+        if (!bShow) {
+            bar.ShowWindow(SW_HIDE);
+            return;
+        }
+        m_view.m_nReplayTime = REPLAY_OPEN;
+        bar.m_nSpeed = m_view.m_nReplaySpeed;
+        if (bar.m_speedBar.IsWindow()) bar.m_speedBar.SetScrollPos(m_view.m_nReplaySpeed);
+        CRect rc;
+        bar.GetWindowRect(&rc);
+        bar.MoveWindow(ptScreen.x, ptScreen.y, rc.Width(), rc.Height(), FALSE);
+        bar.ShowWindow(SW_SHOW);
+    }
+    void StopReplay() override { m_view.StopReplay(TRUE); }
     void SetCaptureBlock(CBlockBase* pBlock) override { m_view.m_pCaptureBlock = pBlock; }
     void SetMouseCursor(int nCursor) override
     {

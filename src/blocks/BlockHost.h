@@ -154,6 +154,13 @@ public:
     virtual void HideLineTip() {}
     // The replay-speed bar's new speed (1-10) for the view's replay clock.
     virtual void SetReplaySpeed(int) {}
+    // The main frame's replay bar: whether it is shown; shown floating at a
+    // screen point (the view's replay clock restarts at 9:30 and the bar
+    // takes the view's speed) or hidden again.
+    virtual BOOL IsReplayBarVisible() { return FALSE; }
+    virtual void ShowReplayBar(BOOL bShow, CPoint ptScreen) { (void)bShow, (void)ptScreen; }
+    // Ends a running replay (the view's StopReplay).
+    virtual void StopReplay() {}
     // A point of the screen in the view's client coordinates.
     virtual CPoint ScreenToClient(CPoint pt) { return pt; }
     // The connection-status block of the view, which the status strip of the

@@ -93,6 +93,15 @@ public:
 
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
+    BOOL IsReplayBarVisible() override { return m_bReplayBar; }
+    void ShowReplayBar(BOOL bShow, CPoint ptScreen) override
+    {
+        m_bReplayBar = bShow;
+        if (bShow) m_ptReplayBar = ptScreen;
+    }
+    BOOL m_bReplayBar = FALSE;
+    CPoint m_ptReplayBar;
+
     const QImage& Image() const { return m_image.GetImage(); }
     COLORREF Pixel(int x, int y) const;
     // Saves the image under the build's test-output folder; the path.

@@ -40,6 +40,10 @@ public:
     CString GetHintText() override { return CString(); }
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
+    // 32815 the replay bar, 32819 the end of a replay, 32820 the end of the
+    // price query; the others are the tool host's.
+    int OnCommand(UINT nID) override;
+    int OnUpdateCommand(CCmdUI* pCmdUI) override;
     void ReplayTo(long nTime) override;
     void BeginReplay() override;
 

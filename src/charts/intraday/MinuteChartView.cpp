@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "blocks/BlockHost.h"
+#include "platform/CmdUI.h"
+#include "net/AppSession.h"
 #include "blocks/MenuEx.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
@@ -525,4 +527,48 @@ int CMinuteChartBlock::OnContextCommand(UINT nID)
         return FALSE;
     default: return FALSE;
     }
+}
+
+int CMinuteChartBlock::OnCommand(UINT nID)
+{
+    CBlockHost* pHost = GetBlockHost();
+    switch (nID) {
+    case 32815:
+        // The replay bar floats beside the volume pane's top-right corner.
+        if (pHost && pHost->IsReplayBarVisible()) {
+            pHost->ShowReplayBar(FALSE, CPoint());
+        } else if (pHost) {
+            CPoint pt(m_volumePane.m_rect.right + 2, m_volumePane.m_rect.top + 2);
+            if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&pt);
+            pHost->ShowReplayBar(TRUE, pt);
+        }
+        return TRUE;
+    case 32819:
+        if (pHost) pHost->StopReplay();
+        break;
+    case 32820:
+        if (m_bPriceQuery) KeyDown(VK_ESCAPE);
+        break;
+    default:
+        break;
+    }
+    return CDrawToolBlock::OnCommand(nID);
+}
+
+int CMinuteChartBlock::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI) return FALSE;
+    if (pCmdUI->m_nID == 32815) {
+        CString strUser = GetAppSession().m_strUser;
+        strUser.MakeUpper();
+        CBlockHost* pHost = GetBlockHost();
+        pCmdUI->Enable(strUser != "GUEST");
+        pCmdUI->SetCheck(pHost && pHost->IsReplayBarVisible());
+        return TRUE;
+    }
+    if (pCmdUI->m_nID == 32819) {
+        pCmdUI->Enable(TRUE);
+        return TRUE;
+    }
+    return CDrawToolBlock::OnUpdateCommand(pCmdUI);
 }

@@ -19,6 +19,8 @@
 #include "data/DataTables.h"
 #include "blocks/MenuEx.h"
 #include "data/Goods.h"
+#include "platform/CmdUI.h"
+#include "net/AppSession.h"
 #include "net/ReqHeader.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
@@ -384,6 +386,26 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
     stockMenu.CreatePopupMenu();
     c->AppendContextMenu(&stockMenu, CPoint(10, 10));
     for (int i = 0; i < stockMenu.GetMenuItemCount(); ++i) EXPECT_NE(stockMenu.GetItem(i)->m_nID, 34124u);
+}
+
+TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
+{
+    auto c = Chart();
+    EXPECT_TRUE(c->OnCommand(32815));
+    EXPECT_TRUE(host->m_bReplayBar);
+    EXPECT_EQ(host->m_ptReplayBar, CPoint(c->m_volumePane.m_rect.right + 2, c->m_volumePane.m_rect.top + 2));
+    CCmdUI ui(32815);
+    GetAppSession().m_strUser = "GuEsT";
+    c->OnUpdateCommand(&ui);
+    EXPECT_FALSE(ui.IsEnabled()) << "the shared guest account has no replay";
+    EXPECT_TRUE(ui.GetCheck());
+    GetAppSession().m_strUser = "trader";
+    c->OnUpdateCommand(&ui);
+    EXPECT_TRUE(ui.IsEnabled());
+    EXPECT_TRUE(c->OnCommand(32815));
+    EXPECT_FALSE(host->m_bReplayBar);
+    c->OnUpdateCommand(&ui);
+    EXPECT_FALSE(ui.GetCheck());
 }
 
 // -- Level-2 panes
