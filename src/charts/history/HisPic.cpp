@@ -417,6 +417,11 @@ void CHisPic::Data(BOOL bDraw)
                         m_bRightBlankSet = TRUE;
                     }
                 }
+                if (head.bIncremental && m_nDataFirst > m_nFirstVisible) {
+                    // A push took the place of the history reply before it was
+                    // read (a record keeps one reply): the history is asked again.
+                    SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId);
+                }
                 if (head.bIncremental)
                     Recalc(head.nFirst, static_cast<short>(std::max<int>(nEnd, head.nFirst)), TRUE, bDraw);
                 else if (m_nFirstVisible >= m_nDataFirst && m_nDataEnd >= m_nEndVisible)

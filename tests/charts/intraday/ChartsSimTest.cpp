@@ -262,11 +262,18 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
     ASSERT_NE(pKLine, nullptr);
     // Every bar in (the replies come in several messages).
-    ASSERT_TRUE(PumpUntil([&] {
+    const bool bSettled = PumpUntil([&] {
         page.Data(FALSE);
+        Paint(page);
+        const CRect& rc = pKLine->m_rcCharts;
+        // Settled: every bar in, and the thirds of the chart on different bars.
         return pKLine->m_nDataEnd >= 200 && !pKLine->m_bLocalData && pKLine->m_nDataEnd == pKLine->m_nBarCount &&
-               pKLine->XToData(pKLine->m_rcCharts.CenterPoint().x) > 19000000;
-    }));
+               pKLine->XToData(rc.CenterPoint().x) > 19000000 &&
+               pKLine->XToData(rc.left + rc.Width() / 3) < pKLine->XToData(rc.left + rc.Width() * 2 / 3);
+    });
+    ASSERT_TRUE(bSettled) << "first " << pKLine->m_nDataFirst << " end " << pKLine->m_nDataEnd << " count "
+                          << pKLine->m_nBarCount << " local " << pKLine->m_bLocalData << " rc " << pKLine->m_rcCharts.left
+                          << "," << pKLine->m_rcCharts.right << " x1/3 " << pKLine->XToIndex(pKLine->m_rcCharts.left + pKLine->m_rcCharts.Width() / 3);
     Paint(page);
     CRect rcPrice;
     pKLine->GetPriceRect(&rcPrice);
