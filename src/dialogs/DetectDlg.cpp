@@ -16,9 +16,39 @@ constexpr char kIni[] = "TVORK.ini";
 }
 
 CDetectDlgBase::CDetectDlgBase(UINT nIDTemplate, CWnd* pParent, const char* pszKeyPrefix, int nMinWidth,
-                               int nMinHeight)
-    : CDialog(nIDTemplate, pParent), m_strKeyPrefix(pszKeyPrefix), m_nMinWidth(nMinWidth), m_nMinHeight(nMinHeight)
+                               int nMinHeight, const char* pszCaption, UINT nUpperId, UINT nLowerId)
+    : CDialog(nIDTemplate, pParent), m_nUpperId(nUpperId), m_nLowerId(nLowerId), m_strKeyPrefix(pszKeyPrefix),
+      m_nMinWidth(nMinWidth), m_nMinHeight(nMinHeight), m_pszCaption(pszCaption)
 {
+}
+
+BOOL CDetectDlgBase::CreateControls()
+{
+    SetCaption(m_pszCaption);
+    SetDialogStyle(WS_CAPTION | WS_SYSMENU);
+    SetDialogSize(350, 270);
+    AddComboBox(1199, 5, 5, 120, 200, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, &m_stockCombo);
+    AddButton(IDCANCEL, "关闭", 295, 5, 50, 14);
+    AddListCtrl(m_nUpperId, 5, 25, 340, 110, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_upperList);
+    AddListCtrl(m_nLowerId, 5, 140, 340, 125, LVS_REPORT | LVS_SINGLESEL, &m_lowerList);
+    return TRUE;
+}
+
+void CDetectDlgBase::RunFirstQuery()
+{
+    m_upperList.DeleteAllItems();
+    std::vector<DetectorRow> rows;
+    if (m_pDatabase && QueryUpper(*m_pDatabase, rows)) FillList(m_upperList, rows);
+}
+
+void CDetectDlgBase::RunSecondQuery()
+{
+    const int nRow = m_upperList.GetNextItem(-1, LVNI_SELECTED);
+    if (nRow < 0) return;
+    const CString strText = m_upperList.GetItemText(nRow, 0);
+    m_lowerList.DeleteAllItems();
+    std::vector<DetectorRow> rows;
+    if (m_pDatabase && QueryLower(*m_pDatabase, strText, rows)) FillList(m_lowerList, rows);
 }
 
 BOOL CDetectDlgBase::OnInitDialog()
@@ -185,22 +215,9 @@ void CDetectDlgBase::OnDestroy()
 
 // ---------------------------------------------------------------------------
 
-CHolderDetectDlg::CHolderDetectDlg(CWnd* pParent) : CDetectDlgBase(IDD, pParent, "GD", 532, 419)
+CHolderDetectDlg::CHolderDetectDlg(CWnd* pParent)
+    : CDetectDlgBase(IDD, pParent, "GD", 532, 419, "股东探测器", IDC_HOLDERS, IDC_HOLDER_STOCKS)
 {
-    m_nUpperId = IDC_HOLDERS;
-    m_nLowerId = IDC_HOLDER_STOCKS;
-}
-
-BOOL CHolderDetectDlg::CreateControls()
-{
-    SetCaption("股东探测器");
-    SetDialogStyle(WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(350, 270);
-    AddComboBox(IDC_STOCKS, 5, 5, 120, 200, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, &m_stockCombo);
-    AddButton(IDCANCEL, "关闭", 295, 5, 50, 14);
-    AddListCtrl(IDC_HOLDERS, 5, 25, 340, 110, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_upperList);
-    AddListCtrl(IDC_HOLDER_STOCKS, 5, 140, 340, 125, LVS_REPORT | LVS_SINGLESEL, &m_lowerList);
-    return TRUE;
 }
 
 void CHolderDetectDlg::BuildColumns(int w)
@@ -212,46 +229,22 @@ void CHolderDetectDlg::BuildColumns(int w)
     for (int i = 0; i < 5; ++i) m_lowerList.InsertColumn(i, lower[i], LVCFMT_CENTER, w * 5);
 }
 
-void CHolderDetectDlg::RunFirstQuery()
+BOOL CHolderDetectDlg::QueryUpper(CDatabase& db, std::vector<DetectorRow>& rows)
 {
-    m_upperList.DeleteAllItems();
-    std::vector<DetectorRow> rows;
-    if (m_pDatabase && QueryStockHolders(*m_pDatabase, m_strCode, rows)) FillList(m_upperList, rows);
+    return QueryStockHolders(db, m_strCode, rows);
 }
 
-void CHolderDetectDlg::RunSecondQuery()
+BOOL CHolderDetectDlg::QueryLower(CDatabase& db, const CString& strUpperText, std::vector<DetectorRow>& rows)
 {
-    const int nRow = m_upperList.GetNextItem(-1, LVNI_SELECTED);
-    if (nRow < 0) return;
-    m_strHolder = m_upperList.GetItemText(nRow, 0);
-    m_lowerList.DeleteAllItems();
-    std::vector<DetectorRow> rows;
-    if (m_pDatabase && QueryHolderStocks(*m_pDatabase, m_strHolder, rows)) FillList(m_lowerList, rows);
-}
-
-BOOL CHolderDetectDlg::IsTextColumn(int nList, int nColumn) const
-{
-    return nList == 0 ? nColumn == 0 : nColumn <= 2;
+    m_strHolder = strUpperText;
+    return QueryHolderStocks(db, m_strHolder, rows);
 }
 
 // ---------------------------------------------------------------------------
 
-CMainForceDetectDlg::CMainForceDetectDlg(CWnd* pParent) : CDetectDlgBase(IDD, pParent, "ZL", 530, 413)
+CMainForceDetectDlg::CMainForceDetectDlg(CWnd* pParent)
+    : CDetectDlgBase(IDD, pParent, "ZL", 530, 413, "主力探测器", IDC_SEATS, IDC_SEAT_STOCKS)
 {
-    m_nUpperId = IDC_SEATS;
-    m_nLowerId = IDC_SEAT_STOCKS;
-}
-
-BOOL CMainForceDetectDlg::CreateControls()
-{
-    SetCaption("主力探测器");
-    SetDialogStyle(WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(350, 270);
-    AddComboBox(IDC_STOCKS, 5, 5, 120, 200, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, &m_stockCombo);
-    AddButton(IDCANCEL, "关闭", 295, 5, 50, 14);
-    AddListCtrl(IDC_SEATS, 5, 25, 340, 110, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_upperList);
-    AddListCtrl(IDC_SEAT_STOCKS, 5, 140, 340, 125, LVS_REPORT | LVS_SINGLESEL, &m_lowerList);
-    return TRUE;
 }
 
 void CMainForceDetectDlg::BuildColumns(int w)
@@ -265,25 +258,14 @@ void CMainForceDetectDlg::BuildColumns(int w)
     m_lowerList.InsertColumn(3, "总    额", LVCFMT_CENTER, w * 6);
 }
 
-void CMainForceDetectDlg::RunFirstQuery()
+BOOL CMainForceDetectDlg::QueryUpper(CDatabase& db, std::vector<DetectorRow>& rows)
 {
-    m_upperList.DeleteAllItems();
-    std::vector<DetectorRow> rows;
-    if (m_pDatabase && QueryStockSeats(*m_pDatabase, m_strCode, rows)) FillList(m_upperList, rows);
+    return QueryStockSeats(db, m_strCode, rows);
 }
 
-void CMainForceDetectDlg::RunSecondQuery()
+BOOL CMainForceDetectDlg::QueryLower(CDatabase& db, const CString& strUpperText, std::vector<DetectorRow>& rows)
 {
-    const int nRow = m_upperList.GetNextItem(-1, LVNI_SELECTED);
-    if (nRow < 0) return;
-    CString strSeat = m_upperList.GetItemText(nRow, 0);
+    CString strSeat = strUpperText;
     strSeat.TrimRight();
-    m_lowerList.DeleteAllItems();
-    std::vector<DetectorRow> rows;
-    if (m_pDatabase && QuerySeatStocks(*m_pDatabase, strSeat, rows)) FillList(m_lowerList, rows);
-}
-
-BOOL CMainForceDetectDlg::IsTextColumn(int nList, int nColumn) const
-{
-    return nList == 0 ? nColumn == 0 : nColumn <= 2;
+    return QuerySeatStocks(db, strSeat, rows);
 }

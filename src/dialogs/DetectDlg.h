@@ -38,7 +38,8 @@ public:
     std::function<void(const CString&)> m_runKeyCommand;
 
 protected:
-    CDetectDlgBase(UINT nIDTemplate, CWnd* pParent, const char* pszKeyPrefix, int nMinWidth, int nMinHeight);
+    CDetectDlgBase(UINT nIDTemplate, CWnd* pParent, const char* pszKeyPrefix, int nMinWidth, int nMinHeight,
+                   const char* pszCaption, UINT nUpperId, UINT nLowerId);
 
     BOOL OnInitDialog() override;
     void OnDestroy() override;
@@ -48,11 +49,20 @@ protected:
     void OnCancel() override;
     void OnClose() override;
 
+    // The stock combo, the close button and the two lists.
+    BOOL CreateControls() override;
     virtual void BuildColumns(int w) = 0;
-    virtual void RunFirstQuery() = 0;
-    virtual void RunSecondQuery() = 0;
-    // Text columns of the upper (0) and lower (1) list.
-    virtual BOOL IsTextColumn(int nList, int nColumn) const = 0;
+    // The upper list from the chosen stock; the lower from the upper list's
+    // selected row.
+    void RunFirstQuery();
+    void RunSecondQuery();
+    // The rows of the chosen stock's code, and of the selected upper row's
+    // first column text.
+    virtual BOOL QueryUpper(CDatabase& db, std::vector<DetectorRow>& rows) = 0;
+    virtual BOOL QueryLower(CDatabase& db, const CString& strUpperText, std::vector<DetectorRow>& rows) = 0;
+    // Text columns of the upper (0) and lower (1) list: the name, and the
+    // stock's name, code and date.
+    BOOL IsTextColumn(int nList, int nColumn) const { return nList == 0 ? nColumn == 0 : nColumn <= 2; }
 
     static void FillList(CListCtrl& list, const std::vector<DetectorRow>& rows);
     UINT m_nUpperId = 0, m_nLowerId = 0;
@@ -61,6 +71,7 @@ private:
     static int CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     CString m_strKeyPrefix;
     int m_nMinWidth, m_nMinHeight;
+    const char* m_pszCaption;
     int m_nSortingList = 0;
 };
 
@@ -73,11 +84,9 @@ public:
     CString m_strHolder;
 
 protected:
-    BOOL CreateControls() override;
     void BuildColumns(int w) override;
-    void RunFirstQuery() override;
-    void RunSecondQuery() override;
-    BOOL IsTextColumn(int nList, int nColumn) const override;
+    BOOL QueryUpper(CDatabase& db, std::vector<DetectorRow>& rows) override;
+    BOOL QueryLower(CDatabase& db, const CString& strUpperText, std::vector<DetectorRow>& rows) override;
 };
 
 class CMainForceDetectDlg : public CDetectDlgBase
@@ -87,9 +96,7 @@ public:
     explicit CMainForceDetectDlg(CWnd* pParent = nullptr);
 
 protected:
-    BOOL CreateControls() override;
     void BuildColumns(int w) override;
-    void RunFirstQuery() override;
-    void RunSecondQuery() override;
-    BOOL IsTextColumn(int nList, int nColumn) const override;
+    BOOL QueryUpper(CDatabase& db, std::vector<DetectorRow>& rows) override;
+    BOOL QueryLower(CDatabase& db, const CString& strUpperText, std::vector<DetectorRow>& rows) override;
 };
