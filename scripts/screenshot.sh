@@ -14,6 +14,9 @@ Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
+# A private runtime folder: the single-instance lock lives there, so several
+# screenshot runs (and a running client) do not refuse each other.
+export XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 "$here/run" >/tmp/tvork-screenshot-run.log 2>&1 &
 run_pid=$!
 trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
