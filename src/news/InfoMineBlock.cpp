@@ -553,7 +553,8 @@ void CInfoMineBlock::LButtonDblClk(CPoint pt)
 
 int CInfoMineBlock::GetTipLines(int, int, std::vector<CString>* pLines)
 {
-    if (pLines) pLines->push_back(INFO_MINE_FAVORITE_TIP);
+    static const CString s_strTip(INFO_MINE_FAVORITE_TIP);
+    if (pLines) pLines->push_back(s_strTip);
     return TRUE;
 }
 

@@ -322,6 +322,7 @@ TEST_F(NewsViewerTest, FlashFiltersItsSourceAndKeepsHistoryItems)
     history.m_authors = {"甲"};
     history.m_sources = {"乙"};
     history.m_dates = {"20230101"};
+    history.m_rcPlace = CRect(0, 0, 200, 40);
     ASSERT_TRUE(history.Create(CNewsFlashDlg::IDD, nullptr));
     CNewsFlashBlock& block = *history.m_pFlash;
     EXPECT_EQ(block.m_bHistory, 1);
