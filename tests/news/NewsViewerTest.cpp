@@ -239,6 +239,28 @@ TEST_F(NewsViewerTest, ViewerSortsAFlashListByTime)
     EXPECT_EQ(set.titles, (std::vector<CString>{"y", "x"}));
 }
 
+TEST_F(NewsViewerTest, OpenedViewersShowTheirItemAndAreLetGoOnceClosed)
+{
+    CNewsViewDlg* pFirst = OpenNewsViewer(4, nullptr, CString(), {"播报", "77", "甲", "乙", "20240103"});
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_TRUE(pFirst->IsWindowVisible());
+    CInfoMineBlock& block = *pFirst->m_pInfoBlock;
+    EXPECT_EQ(block.m_store.m_nContentKind, 4);
+    EXPECT_EQ(block.m_store.m_today.titles, (std::vector<CString>{"播报"}));
+    EXPECT_EQ(block.m_store.m_today.ids, (std::vector<CString>{"77"}));
+    EXPECT_EQ(block.m_store.m_today.sources, (std::vector<CString>{"乙"}));
+    EXPECT_EQ(block.m_bStandAlone, 1);
+    // The close button ends the viewer; the view is asked to take the focus.
+    block.LButtonDown(block.m_close.m_rect.CenterPoint());
+    EXPECT_TRUE(pFirst->IsClosed());
+    EXPECT_FALSE(pFirst->IsWindowVisible());
+    block.WaitForReload();
+    CNewsViewDlg* pSecond = OpenNewsViewer(2, nullptr, CString(), {"大盘", "78", "", "", "20240103"});
+    ASSERT_NE(pSecond, nullptr);
+    pSecond->m_pInfoBlock->WaitForReload();
+    CloseNewsViewers();
+}
+
 struct FlashCase
 {
     const char* pszKey;
