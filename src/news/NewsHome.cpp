@@ -200,7 +200,10 @@ void CNewsHomeBlock::StartHotKeyDownload()
         QMetaObject::invokeMethod(
             pApp,
             [alive, pStrip, keys = std::move(keys)]() mutable {
-                if (alive.lock()) pStrip->m_hotKeys = std::move(keys);
+                if (!alive.lock()) return;
+                pStrip->m_hotKeys = std::move(keys);
+                // Shown at once rather than at the strip's next repaint.
+                if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
             },
             Qt::QueuedConnection);
     });
