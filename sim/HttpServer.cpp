@@ -17,6 +17,7 @@
 
 #include "HttpContent.h"
 #include "NewsCatalog.h"
+#include "NewsHomeWeb.h"
 #include "NewsWeb.h"
 #include "SoapService.h"
 
@@ -173,6 +174,8 @@ struct CSimHttpServer::Impl
             reply = content.Operation(q == std::string::npos ? std::string() : target.substr(q + 1));
         else if (ReadRootFile(options.httpRoot, path, rootFile))
             reply.body = rootFile;
+        else if (NewsHomeWebFile(PercentDecode(path), reply))
+            ;
         else if (NewsWebFile(PercentDecode(path), news, universe, options,
                              "http://" + options.host + ":" + std::to_string(port), reply))
             ;

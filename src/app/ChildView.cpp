@@ -32,6 +32,7 @@
 #include "app/NewsList.h"
 #include "news/NewsHost.h"
 #include "news/NewsTags.h"
+#include "news/NewsViewDlg.h"
 
 CChildView* m_pWnd = nullptr;
 
@@ -266,6 +267,11 @@ public:
         }
     }
     void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
+    void OpenNewsViewer(int nContentKind, CNewsListBlock* pSource, const CString& strTime,
+                        const std::vector<CString>& item) override
+    {
+        ::OpenNewsViewer(nContentKind, pSource, strTime, item);
+    }
 
 private:
     CChildView& m_view;
@@ -314,6 +320,9 @@ public:
     {
         if (HasRadarWindow() && g_pMainFrame) g_pMainFrame->OnGoldStockScan();
     }
+    NewsHomeFilter* GetNewsHomeFilter() override { return &m_view.m_newsHome; }
+    void GoBack() override { m_view.GoBack(); }
+    void SetCaret(const CRect& rc) override { m_view.m_bCaretShown = !rc.IsRectEmpty(); }
 
 private:
     CChildView& m_view;

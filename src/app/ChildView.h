@@ -19,6 +19,7 @@
 #include "net/ConnectionOwner.h"
 #include "net/DownLoadDlg.h"
 #include "net/QuoteServerSocket.h"
+#include "news/NewsHost.h"
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 
@@ -180,7 +181,7 @@ public:
     // The news-column choice; after OK the broadcast tabs of the ticker (and,
     // unless bFromTicker, of the enlarged page) are rebuilt.
     void ChooseNewsTags(BOOL bFromTicker);
-    void ShowFocusColumn(const CString& strColumn);
+    void ShowNewsColumn(const CString& strColumn);
     void OnSpecialStockPage();
     // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock.
     void ShowSpecialChartPage(int nCode);
@@ -237,9 +238,8 @@ public:
     // there is no ticker the view places it in the bottom strip itself.
     CConnStateBlock m_connStateBlock;
     BOOL m_bBroadcastPage = FALSE;
-    CString m_strColumnName = "证券要闻";
-    CString m_strColumnPath;
-    CString m_strColumnExtra;
+    // The news home page's filter: column, keyword and topic.
+    NewsHomeFilter m_newsHome;
     int m_nLastRecvBytes = 0;
     int m_nLastSentBytes = 0;
     BOOL m_bCaretShown = FALSE;

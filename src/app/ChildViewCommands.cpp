@@ -318,7 +318,7 @@ void CChildView::OnChartCommand(UINT nID)
         return;
     default:
         for (const FocusColumn& c : kFocusColumns)
-            if (c.nID == nID) ShowFocusColumn(c.pszName);
+            if (c.nID == nID) ShowNewsColumn(c.pszName);
         return;
     }
 }
@@ -632,12 +632,16 @@ void CChildView::ShowBroadcastPage()
     m_bBroadcastPage = TRUE;
 }
 
-void CChildView::ShowFocusColumn(const CString& strColumn)
+void CChildView::ShowNewsColumn(const CString& strColumn)
 {
     ShowNewsHome();
-    m_strColumnName = strColumn;
-    m_strColumnPath = "焦点资讯>>" + strColumn;
-    m_strColumnExtra.Empty();
+    // Only a column the navigation list names becomes the filter; the page
+    // is reloaded and redrawn in every case.
+    if (FindNewsColumn(strColumn)) {
+        m_newsHome.m_strNewsColumn = strColumn;
+        m_newsHome.m_strNewsKeyword.Empty();
+        m_newsHome.m_strNewsTopic = "焦点资讯>>" + strColumn;
+    }
     if (m_pBlock) ReloadNewsHomeColumn(m_pBlock);
 }
 

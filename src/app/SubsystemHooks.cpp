@@ -104,6 +104,7 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::Review:
     case EHook::F10Page:
     case EHook::NewsTitles:
+    case EHook::NewsHome:
     case EHook::NewsTags:
     case EHook::NewsWindow:
     case EHook::BroadcastPage:
@@ -139,8 +140,6 @@ CBlockBase* NewStockCompositePage(long nFullCode)
     pPage->SetStockId(nFullCode);
     return pPage;
 }
-CBlockBase* NewNewsHome() { return nullptr; }
-void ReloadNewsHomeColumn(CBlockBase*) {}
 
 BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode)
 {

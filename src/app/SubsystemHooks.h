@@ -77,6 +77,8 @@ CBlockBase* NewNewsTitles(short nKind, short nCategory, long nFullCode);
 CBlockBase* NewNewsHome();
 // Reloads the news home page's list for the column and draws it.
 void ReloadNewsHomeColumn(CBlockBase* pNewsHome);
+// TRUE when the news-column list names that column.
+BOOL FindNewsColumn(const CString& strColumn);
 CBlockBase* NewBroadcastPage();
 // The news panes other blocks host (PANE_BROADCAST, PANE_NEWS_TITLES,
 // PANE_STOCK_NEWS_TAB of BlockHost.h); NULL for another pane.

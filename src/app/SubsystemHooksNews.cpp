@@ -8,9 +8,12 @@
 #include "blocks/BlockHost.h"
 #include "blocks/IndexTickerBlock.h"
 #include "news/BroadcastBlock.h"
+#include "news/NewsHome.h"
 #include "news/NewsTabBlock.h"
+#include "news/NewsViewDlg.h"
 #include "news/NewsTextBlock.h"
 #include "news/NewsTitleBlock.h"
+#include "news/WebIndex.h"
 #include "news/NewsWnd.h"
 #include "news/SelectNewsDlg.h"
 #include "news/TxtBlock.h"
@@ -52,6 +55,27 @@ CBlockBase* NewNewsTitles(short nKind, short nCategory, long nFullCode)
     pList->m_nCategory = nCategory;
     pList->SetStockId(nFullCode);
     return pList;
+}
+
+CBlockBase* NewNewsHome()
+{
+    return new CNewsHomeBlock;
+}
+
+void ReloadNewsHomeColumn(CBlockBase* pNewsHome)
+{
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(pNewsHome);
+    if (!pPage) return;
+    pPage->m_list.LoadItems();
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pPage->m_rect);
+}
+
+BOOL FindNewsColumn(const CString& strColumn)
+{
+    const auto items = GetWebLists().m_menuNav.Get();
+    for (const MenuNavItem& item : *items)
+        if (CString(item.szName) == strColumn) return TRUE;
+    return FALSE;
 }
 
 CBlockBase* NewBroadcastPage()
@@ -169,6 +193,7 @@ BOOL ShowZoomDlg(const CRect& rcWindow)
 
 void DestroyNewsPopups()
 {
+    CloseNewsViewers();
     if (g_pZoomDlg && g_pZoomDlg->IsWindow()) g_pZoomDlg->DestroyWindow();
     g_pZoomDlg.reset();
 }

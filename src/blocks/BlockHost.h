@@ -15,6 +15,7 @@
 class CBlockBase;
 class CDC;
 class CFont;
+class CNewsListBlock;
 class CQuoteSocket;
 class CWnd;
 struct NewsTitleRecord;
@@ -183,6 +184,14 @@ public:
     // Asks the view to show the right-button menu of the block under the
     // mouse once the button is up.
     virtual void RequestBlockMenu() {}
+    // Opens the news viewer (content kind 1 to 6) on a source list, whose
+    // selected row is shown, or on one item (title, news id, author, source,
+    // date); the time text (HHMMSS) of a news-flash row orders the list.
+    virtual void OpenNewsViewer(int nContentKind, CNewsListBlock* pSource, const CString& strTime,
+                                const std::vector<CString>& item)
+    {
+        (void)nContentKind, (void)pSource, (void)strTime, (void)item;
+    }
 };
 
 // The panes CBlockHost::CreatePane makes.

@@ -1,7 +1,5 @@
 #include "blocks/NewsListBlock.h"
 
-#include <QPainter>
-#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,8 +9,10 @@
 #include "platform/DateTime.h"
 #include "platform/Fonts.h"
 #include "platform/Gbk.h"
+#include "platform/Dc.h"
+#include "platform/Wnd.h"
 
-const char* const NEWS_POPUP_HEADING = "新闻 - 信息雷";
+const char* const NEWS_POPUP_HEADING = "新闻 - 即时信息";
 
 void CNewsListBlock::Init()
 {
@@ -24,10 +24,12 @@ void CNewsListBlock::LoadTodayNews(int nCode)
     m_arTitles.clear();
     m_arTimes.clear();
     m_arDates.clear();
+    m_arIds.clear();
+    m_arAuthors.clear();
+    m_arSources.clear();
     CBlockHost* pHost = GetBlockHost();
     if (!pHost) return;
-    // The day is the trading date once the server told it, else today.
-    const int nDay = GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
+    const int nDay = NewsListToday();
     const int nCount = pHost->GetNewsCount();
     for (int i = 0; i < nCount && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
         const NewsTitleRecord* pRecord = pHost->GetNewsAt(i);
@@ -40,92 +42,164 @@ void CNewsListBlock::LoadTodayNews(int nCode)
         strDate.Format("%d", static_cast<int>(pRecord->nDate));
         m_arTimes.push_back(strTime);
         m_arDates.push_back(strDate);
+        CString strId;
+        strId.Format("%d", static_cast<int>(pRecord->nNewsId));
+        m_arIds.push_back(strId);
+        m_arAuthors.emplace_back(pRecord->szAuthor, static_cast<int>(strnlen(pRecord->szAuthor, sizeof(pRecord->szAuthor))));
+        m_arSources.emplace_back(pRecord->szSource, static_cast<int>(strnlen(pRecord->szSource, sizeof(pRecord->szSource))));
     }
 }
 
-// -- the window
+// -- the news-flash popup
 
-class NewsFlashWidget : public QWidget
+BOOL NewsFlashTakesRow(const CString& strKey, const CString& strTime, int nDate, int nToday)
 {
-public:
-    explicit NewsFlashWidget(CNewsFlashDlg* pOwner)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), m_pOwner(pOwner)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-    }
+    const int nKey = std::atoi(strKey);
+    const int t = std::atoi(strTime);
+    if (nKey <= 93000) return t <= nKey || nDate < nToday;
+    if (nKey >= 113000 && nKey <= 130000) return nDate == nToday && t >= 113000 && t <= 130000;
+    if (nKey >= 150000) return nDate == nToday && t >= 150000;
+    return nDate == nToday && strTime == strKey;
+}
 
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        // The owner may delete the window from its handler: nothing of this
-        // object is touched after the call.
-        m_pOwner->Click();
-    }
+int NewsListToday()
+{
+    return GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
+}
 
-    void paintEvent(QPaintEvent*) override
-    {
-        InstallFontSubstitutions();
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0));
-        painter.setPen(QColor(192, 192, 192));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        QFont font(QString::fromUtf16(u"宋体"));
-        font.setPixelSize(m_pOwner->m_nLineHeight > 4 ? m_pOwner->m_nLineHeight - 2 : 12);
-        painter.setFont(font);
-        const std::vector<CString> lines = m_pOwner->GetLines();
-        int y = 2;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            painter.setPen(i == 0 ? QColor(255, 255, 80) : QColor(255, 255, 255));
-            painter.drawText(QRect(4, y, width() - 8, m_pOwner->m_nLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             GbkToQString(lines[i]));
-            y += m_pOwner->m_nLineHeight + 1;
+void CNewsFlashBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    m_rcOwn = CRect(left, top, right, bottom);
+}
+
+void CNewsFlashBlock::Draw(CDC* pDC, BOOL)
+{
+    if (!pDC) return;
+    CBlockHost* pHost = GetBlockHost();
+    pDC->SetBkMode(TRANSPARENT);
+    CFont* pOld = pHost ? pDC->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION)) : nullptr;
+    const int nIndent = 2 * (pHost ? pHost->GetCharSize(FALSE).cx : 6);
+    pDC->SetTextColor(RGB(255, 255, 255));
+    m_rowRects.clear();
+    for (size_t i = 0; i <= m_titles.size(); ++i) {
+        const int top = m_rcOwn.top + static_cast<int>(i) * (m_nRowHeight + 2);
+        CRect rc(m_rcOwn.left + 1, top, m_rcOwn.right, top + m_nRowHeight + 5);
+        if (i == 0) {
+            pDC->FillSolidRect(&rc, RGB(246, 147, 0));
+            pDC->Draw3dRect(&rc, RGB(245, 147, 0), RGB(245, 147, 0));
+            m_rcHeader = rc;
+            CRect rcText(rc.left + rc.Width() / 2 - 40, rc.top, rc.right, rc.bottom);
+            pDC->DrawText(NEWS_POPUP_HEADING, &rcText, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            continue;
         }
+        pDC->FillSolidRect(&rc, RGB(34, 34, 34));
+        rc.left += nIndent;
+        pDC->DrawText(m_titles[i - 1], &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        m_rowRects.push_back(rc);
     }
+    if (pOld) pDC->SelectObject(pOld);
+    const COLORREF crBorder = RGB(164, 164, 164);
+    pDC->FillSolidRect(m_rcOwn.left, m_rcOwn.top, m_rcOwn.Width(), 1, crBorder);
+    pDC->FillSolidRect(m_rcOwn.right - 8, m_rcOwn.top, 8, m_rcOwn.Height(), crBorder);
+    pDC->FillSolidRect(m_rcOwn.left, m_rcOwn.bottom - 1, m_rcOwn.Width(), 1, crBorder);
+}
 
-private:
-    CNewsFlashDlg* m_pOwner;
-};
-
-CNewsFlashDlg::CNewsFlashDlg() = default;
-
-CNewsFlashDlg::~CNewsFlashDlg() = default;
-
-BOOL CNewsFlashDlg::Create(UINT)
+void CNewsFlashBlock::LButtonDown(CPoint pt)
 {
-    if (m_pWidget) return FALSE;
-    m_pWidget = std::make_unique<NewsFlashWidget>(this);
+    if (m_rcHeader.PtInRect(pt)) return;
+    int nRow = -1;
+    for (size_t i = 0; i < m_rowRects.size(); ++i)
+        if (m_rowRects[i].PtInRect(pt)) nRow = static_cast<int>(i);
+    if (nRow < 0) return;
+    CBlockHost* pHost = GetBlockHost();
+    if (!pHost) return;
+    if (m_bHistory || !m_pSource) {
+        auto at = [nRow](const std::vector<CString>& v) { return nRow < static_cast<int>(v.size()) ? v[nRow] : CString(); };
+        pHost->OpenNewsViewer(6, nullptr, m_strTime, {at(m_titles), at(m_ids), at(m_authors), at(m_sources), at(m_dates)});
+        return;
+    }
+    // The source's selected row: the title's place among the rows shown.
+    m_pSource->m_nSelected = nRow;
+    pHost->OpenNewsViewer(1, m_pSource, m_strTime, {});
+}
+
+CNewsFlashDlg::CNewsFlashDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+CNewsFlashDlg::~CNewsFlashDlg()
+{
+    if (IsWindow()) DestroyWindow();
+}
+
+BOOL CNewsFlashDlg::CreateControls()
+{
+    SetDialogStyle(WS_POPUP);
+    SetDialogSize(100, 40);
     return TRUE;
 }
 
-void CNewsFlashDlg::MoveWindow(const CRect& rc)
+BOOL CNewsFlashDlg::OnInitDialog()
 {
-    m_rcPopup = rc;
-    if (m_pWidget) m_pWidget->setGeometry(rc.left, rc.top, rc.Width(), rc.Height());
+    CDialog::OnInitDialog();
+    m_pFlash = std::make_unique<CNewsFlashBlock>(m_nRowHeight, m_pSourceList);
+    m_pFlash->Init();
+    CNewsFlashBlock& block = *m_pFlash;
+    if (!m_pSourceList) {
+        block.m_bHistory = 1;
+        block.m_titles = m_titles;
+        block.m_ids = m_ids;
+        block.m_authors = m_authors;
+        block.m_dates = m_dates;
+        block.m_sources = m_sources;
+    } else {
+        block.m_titles.clear();
+        const int nToday = NewsListToday();
+        const CNewsListBlock& src = *m_pSourceList;
+        block.m_strTime = m_strTime;
+        for (size_t i = 0; i < src.m_arTitles.size(); ++i) {
+            const CString strTime = i < src.m_arTimes.size() ? src.m_arTimes[i] : CString();
+            const int nDate = i < src.m_arDates.size() ? std::atoi(src.m_arDates[i]) : 0;
+            if (m_strTime.IsEmpty() || NewsFlashTakesRow(m_strTime, strTime, nDate, nToday))
+                block.m_titles.push_back(src.m_arTitles[i]);
+        }
+    }
+    CRect rc;
+    GetClientRect(&rc);
+    block.SetRect(rc.left, rc.top, rc.left + m_rcPlace.Width() + 5, rc.top + m_rcPlace.Height() + 5);
+    return TRUE;
 }
 
-void CNewsFlashDlg::ShowWindow(BOOL bShow)
+void CNewsFlashDlg::OnPaint(CDC* pDC)
 {
-    if (!m_pWidget) return;
-    if (bShow) m_pWidget->show();
-    else m_pWidget->hide();
+    if (m_pFlash) m_pFlash->Draw(pDC, TRUE);
 }
 
-BOOL CNewsFlashDlg::IsWindowVisible() const
+void CNewsFlashDlg::OnLButtonDown(UINT, CPoint point)
 {
-    return m_pWidget && m_pWidget->isVisible();
+    if (m_pFlash) m_pFlash->LButtonDown(point);
+    // The opener may drop its pointer from its handler; the window is
+    // destroyed, the object stays until the opener deletes it.
+    std::function<void()> onPress = m_onPress;
+    if (IsWindow()) DestroyWindow();
+    if (onPress) onPress();
 }
 
-CRect CNewsFlashDlg::GetWindowRect() const
+void CNewsFlashDlg::OnLButtonUp(UINT, CPoint point)
 {
-    if (!m_pWidget) return m_rcPopup;
-    const QRect g = m_pWidget->geometry();
-    return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    if (m_pFlash) m_pFlash->LButtonUp(point);
 }
 
 std::vector<CString> CNewsFlashDlg::GetLines() const
 {
     std::vector<CString> lines{NEWS_POPUP_HEADING};
-    if (m_pList)
-        for (const CString& s : m_pList->m_arTitles) lines.push_back(s);
+    if (m_pFlash)
+        for (const CString& s : m_pFlash->m_titles) lines.push_back(s);
     return lines;
+}
+
+CRect CNewsFlashDlg::GetWindowRect() const
+{
+    CRect rc;
+    CWnd::GetWindowRect(&rc);
+    return rc;
 }

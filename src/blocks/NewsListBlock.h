@@ -1,5 +1,6 @@
-// The per-stock list of the day's news titles that a quote list shows in its
-// hover popup, and the small modeless window that shows them.
+// The per-stock list of the day's news titles that a quote list and the
+// charts show in their hover popups, and the news-flash popup that shows
+// them.
 #pragma once
 
 #include <functional>
@@ -7,8 +8,7 @@
 #include <vector>
 
 #include "blocks/BlockBase.h"
-
-class QWidget;
+#include "platform/Dialog.h"
 
 // At most this many of the day's titles are kept.
 constexpr int NEWS_LIST_MAX_TITLES = 10;
@@ -27,43 +27,81 @@ public:
     // The time (HHMMSS) and date (YYYYMMDD) texts of each title.
     std::vector<CString> m_arTimes;
     std::vector<CString> m_arDates;
+    // The news id, author and source of each title.
+    std::vector<CString> m_arIds;
+    std::vector<CString> m_arAuthors;
+    std::vector<CString> m_arSources;
+    // The row a news-flash popup opened the viewer at.
+    int m_nSelected = 0;
 };
 
-// The news-flash window: a heading line and the titles of a news list, one
-// per line, in a frameless window at a screen rectangle.
-class CNewsFlashDlg
+// Whether the news-flash popup of a time text (HHMMSS) lists a row of that
+// time and date (YYYYMMDD): at or before the open (9:30:00) the rows up to
+// it and those of earlier days, in the lunch break and after the close the
+// day's rows of that period, during trading the day's rows of that minute.
+BOOL NewsFlashTakesRow(const CString& strKey, const CString& strTime, int nDate, int nToday);
+// The day the news lists call today: the trading date once the server told
+// it, else the clock's.
+int NewsListToday();
+
+// The block of the news-flash popup: a header row "新闻 - 即时信息" and one
+// row per headline. A press on a headline opens the news viewer for it.
+class CNewsFlashBlock : public CBlockBase
 {
 public:
-    enum : int { IDD = 411 };
+    CNewsFlashBlock(int nRowHeight, CNewsListBlock* pSource) : m_nRowHeight(nRowHeight), m_pSource(pSource) {}
+    ~CNewsFlashBlock() override = default;
 
-    CNewsFlashDlg();
-    ~CNewsFlashDlg();
-    CNewsFlashDlg(const CNewsFlashDlg&) = delete;
-    CNewsFlashDlg& operator=(const CNewsFlashDlg&) = delete;
+    void Init() override {}
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint) override {}
 
-    void SetNewsList(CNewsListBlock* pList) { m_pList = pList; }
-    void SetLineHeight(int nHeight) { m_nLineHeight = nHeight; }
-    void SetPopupRect(const CRect& rc) { m_rcPopup = rc; }
-    // Makes the (hidden) window; FALSE when it exists already.
-    BOOL Create(UINT nIDTemplate = IDD);
-    // Screen coordinates.
-    void MoveWindow(const CRect& rc);
-    void ShowWindow(BOOL bShow);
-    // Called when the user clicks the window.
-    void SetClickHandler(std::function<void()> handler) { m_onClick = std::move(handler); }
-    void Click() { if (m_onClick) m_onClick(); }
-    BOOL IsWindowVisible() const;
-    CRect GetWindowRect() const;
-    // The lines shown: the heading, then the titles.
+    int m_nRowHeight = 16;
+    CRect m_rcOwn;
+    std::vector<CString> m_titles, m_ids, m_authors, m_sources, m_dates;
+    // One per title, rebuilt on every draw (after the indent).
+    std::vector<CRect> m_rowRects;
+    CRect m_rcHeader;
+    CNewsListBlock* m_pSource = nullptr;
+    // Source rows behind each title (their order in the source's lists).
+    std::vector<int> m_sourceRows;
+    int m_bHistory = 0;
+    CString m_strTime;
+};
+
+// The news-flash popup: a small modeless headline list of one minute (or of
+// the pre-open, lunch or after-close period) of a news store block, or of
+// history headlines handed over by the caller. Any left press closes it; a
+// press on a headline first opens the news viewer.
+class CNewsFlashDlg : public CDialog
+{
+public:
+    enum : UINT { IDD = 411 };
+    explicit CNewsFlashDlg(CWnd* pParent = nullptr);
+    ~CNewsFlashDlg() override;
+
+    CNewsListBlock* m_pSourceList = nullptr;
+    CRect m_rcPlace;
+    int m_nRowHeight = 16;
+    std::unique_ptr<CNewsFlashBlock> m_pFlash;
+    std::vector<CString> m_titles, m_ids, m_authors, m_dates, m_sources;
+    CString m_strTime;
+    // Called on a press before the popup goes (the opener's own bookkeeping).
+    std::function<void()> m_onPress;
+
+    // The rows shown: the header, then the titles.
     std::vector<CString> GetLines() const;
+    using CWnd::GetWindowRect;
+    CRect GetWindowRect() const;
 
-private:
-    friend class NewsFlashWidget;
-    CNewsListBlock* m_pList = nullptr;
-    int m_nLineHeight = 16;
-    CRect m_rcPopup;
-    std::function<void()> m_onClick;
-    std::unique_ptr<QWidget> m_pWidget;
+protected:
+    BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
+    void OnPaint(CDC* pDC) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
 };
 
 // The heading of the popup.

@@ -79,15 +79,16 @@ void CQuoteListBlock::OnHoverRow(CPoint pt)
             const CPoint ptTopLeft = pHost->ClientToScreen(m_rcNewsPopup.TopLeft());
             rcScreen.OffsetRect(ptTopLeft.x - m_rcNewsPopup.left, ptTopLeft.y - m_rcNewsPopup.top);
         }
-        m_pNewsDlg = new CNewsFlashDlg;
-        m_pNewsDlg->SetNewsList(m_pNewsList);
-        m_pNewsDlg->SetLineHeight(h + 1);
-        m_pNewsDlg->SetPopupRect(rcScreen);
-        // A click on the window is a click inside the popup's rectangle.
-        m_pNewsDlg->SetClickHandler([this] { OnPopupClick(m_rcNewsPopup.TopLeft()); });
-        m_pNewsDlg->Create(CNewsFlashDlg::IDD);
-        m_pNewsDlg->MoveWindow(rcScreen);
-        m_pNewsDlg->ShowWindow(TRUE);
+        m_pNewsDlg = new CNewsFlashDlg(nullptr);
+        m_pNewsDlg->m_pSourceList = m_pNewsList;
+        m_pNewsDlg->m_nRowHeight = h + 1;
+        m_pNewsDlg->m_rcPlace = rcScreen;
+        // A press on the window is a click inside the popup's rectangle
+        // (which pins it and keeps the window object).
+        m_pNewsDlg->m_onPress = [this] { OnPopupClick(m_rcNewsPopup.TopLeft()); };
+        m_pNewsDlg->Create(CNewsFlashDlg::IDD, nullptr);
+        m_pNewsDlg->MoveWindow(&rcScreen);
+        m_pNewsDlg->ShowWindow(SW_SHOW);
         m_rcHoverKeep.SetRect(r.left, r.top, m_rcNewsPopup.right, m_rcNewsPopup.bottom);
     }
     m_bPopupArmed = TRUE;

@@ -5,6 +5,7 @@
 
 #include "blocks/BlockHost.h"
 #include "news/NewsHost.h"
+#include "news/NewsViewDlg.h"
 #include "news/WebIndex.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
@@ -481,6 +482,8 @@ void CLBtInfoBlock::TabRowAndRowClick(CPoint pt)
             pHost->Invalidate(&rcList);
         }
         Redraw();
+        const int nKind = m_strCurTab == "大盘资讯" ? 2 : m_strCurTab == "实时播报" ? 4 : 5;
+        OpenNewsViewer(nKind, nullptr, CString(), {p->strTitle, p->strNewsId, p->strAuthor, p->strSource, p->strDate});
         break;
     }
 }
@@ -522,7 +525,20 @@ void CLBtInfoBlock::LButtonUp(CPoint pt)
         return;
     }
     dc.Release();
-    if (m_nLayout == 1) TabRowAndRowClick(pt);
+    if (m_nLayout == 1) {
+        TabRowAndRowClick(pt);
+    } else if (m_rcLine.PtInRect(pt)) {
+        // The broadcast line: the item it shows now.
+        const auto marquee = GetWebLists().m_marqueeNews.Get();
+        if (marquee->empty()) return;
+        const size_t i = m_nLineIndex >= 0 && m_nLineIndex < static_cast<int>(marquee->size()) ? m_nLineIndex : 0;
+        const NewsTitleRecord& r = (*marquee)[i];
+        CString strId, strDate;
+        strId.Format("%d", static_cast<int>(r.nNewsId));
+        strDate.Format("%d", static_cast<int>(r.nDate));
+        OpenNewsViewer(4, nullptr, CString(),
+                       {FieldText(r.szTitle), strId, FieldText(r.szAuthor), FieldText(r.szSource), strDate});
+    }
 }
 
 void CLBtInfoBlock::MouseMove(CPoint pt)

@@ -7,12 +7,25 @@
 
 #include "data/NewsTitle.h"
 #include "platform/CString.h"
+#include "platform/Rect.h"
 #include "platform/WinTypes.h"
 
 // Posted to the main frame: a headline reply starting at row 0 was stored
 // (the news window lists again), and a news text file was rewritten.
 constexpr UINT WM_NEWS_TITLES_STORED = 0x5BF;
 constexpr UINT WM_NEWS_TEXT_WRITTEN = 0x5BC;
+
+// The filter of the news home page. It lives in the main view so that it
+// outlives the page and menu commands can set it before a page exists.
+struct NewsHomeFilter
+{
+    // The column listed when no keyword is set.
+    CString m_strNewsColumn = "证券要闻";
+    // When not empty: every item whose title holds it, whatever its column.
+    CString m_strNewsKeyword;
+    // The caption bar's text and the empty list's message.
+    CString m_strNewsTopic;
+};
 
 class CNewsHost
 {
@@ -47,6 +60,14 @@ public:
     virtual void EndBroadcastPage() {}
     // Runs the radar window's command again when the window is open.
     virtual void RepeatRadarCommand() {}
+
+    // -- what the news home page asks of the main view
+    // The view's filter, NULL without a view.
+    virtual NewsHomeFilter* GetNewsHomeFilter() { return nullptr; }
+    // One screen back (the home page's 返回).
+    virtual void GoBack() {}
+    // The view's text caret: shown at the rectangle, or hidden (an empty one).
+    virtual void SetCaret(const CRect& rc) { (void)rc; }
 };
 
 void SetNewsHost(CNewsHost* pHost);

@@ -10,12 +10,15 @@
 #include "app/SubsystemHooks.h"
 #include "blocks/IndexTickerBlock.h"
 #include "news/BroadcastBlock.h"
+#include "news/NewsHome.h"
 #include "news/NewsHost.h"
 #include "news/NewsTextBlock.h"
 #include "news/NewsTitleBlock.h"
 #include "news/NewsWnd.h"
 #include "news/SelectNewsDlg.h"
 #include "news/TxtBlock.h"
+#include "news/UrlList.h"
+#include "news/WebIndex.h"
 
 using namespace shelltest;
 
@@ -83,6 +86,43 @@ TEST_F(NewsWiring, CommandsAndKeyCodesOpenHeadlineAndF10Screens)
     pF10 = dynamic_cast<CTxtBlock*>(v->m_pBlock);
     ASSERT_NE(pF10, nullptr);
     EXPECT_EQ(pF10->m_nStockId, 600004);
+}
+
+TEST_F(NewsWiring, TheNewsHomePageAndItsColumnCommands)
+{
+    // Nobody listens there: the page's keyword download fails at once.
+    GetUrlList().Set({CUrlItem{"webservice", "http://127.0.0.1:1"}});
+    MenuNavItem column;
+    SetFieldText(column.szName, "发行上市");
+    column.nId = 12;
+    GetWebLists().m_menuNav.Set({column});
+    F9NewsItem item;
+    SetFieldText(item.szColumn, "发行上市");
+    SetFieldText(item.szTitle, "新股");
+    GetWebLists().m_f9News.Set({item});
+    CChildView* v = View();
+    EXPECT_EQ(GetNewsHost()->GetNewsHomeFilter(), &v->m_newsHome);
+    m_pFrame->SendCommand(32827);
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_F10);
+    EXPECT_EQ(pPage->m_nPageKind, PAGE_KIND_TEXT_INPUT);
+    EXPECT_EQ(v->m_newsHome.m_strNewsColumn, CString("证券要闻"));
+    // A column of the navigation list becomes the filter, on the same page.
+    m_pFrame->SendCommand(32973);
+    EXPECT_EQ(v->m_pBlock, pPage);
+    EXPECT_EQ(v->m_newsHome.m_strNewsColumn, CString("发行上市"));
+    EXPECT_EQ(v->m_newsHome.m_strNewsTopic, CString("焦点资讯>>发行上市"));
+    EXPECT_EQ(pPage->m_list.m_rows.size(), 1u);
+    // A column the list does not name leaves the filter as it was.
+    m_pFrame->SendCommand(32972);
+    EXPECT_EQ(v->m_newsHome.m_strNewsColumn, CString("发行上市"));
+    // Typed characters reach the page's keyword box.
+    v->CharInput('A');
+    EXPECT_EQ(pPage->m_hotKeys.TypedText(), CString("A"));
+    GetWebLists().m_menuNav.Set({});
+    GetWebLists().m_f9News.Set({});
+    GetUrlList().Set({});
 }
 
 TEST_F(NewsWiring, NewsWindowOpensFromTheStartScreenAndAnswersTheFrame)

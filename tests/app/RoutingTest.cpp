@@ -253,13 +253,13 @@ TEST_F(Routing, TheRoutersTableAnswersBeforeTheViewsHandlers)
 TEST_F(Routing, CommandsOfMissingSubsystemsAndGuestOnlyCommandsAreDisabled)
 {
     // Screens and dialogs whose subsystem is not part of this build.
-    for (UINT nID : {32862u, 32972u})
+    for (UINT nID : {32862u})
         EXPECT_FALSE(State(nID).IsEnabled()) << nID;
     // Those of subsystems that are: the unusual-movement list, the formula
     // platform, the account book, the radar window, the F10 screen, the
-    // headline lists, the broadcast popup, the composite page and the
-    // multi-stock screen.
-    for (UINT nID : {32946u, 33804u, 33802u, 32871u, 32826u, 33501u, 32880u, 32925u, 33003u})
+    // headline lists, the broadcast popup, the composite page, the
+    // multi-stock screen and the news home page with its columns.
+    for (UINT nID : {32946u, 33804u, 33802u, 32871u, 32826u, 33501u, 32880u, 32925u, 33003u, 32827u, 32972u})
         EXPECT_TRUE(State(nID).IsEnabled()) << nID;
     // The shared guest account has no screening, statistics or radar bars.
     theApp.m_strUser = "GuEsT";

@@ -53,7 +53,7 @@ TEST_F(QuoteListNewsTest, TenTitlesGiveAPopupOfNineLines)
     EXPECT_EQ(list.m_nPopupLines, 9) << "eight titles and the heading";
     ASSERT_NE(list.m_pNewsDlg, nullptr);
     EXPECT_TRUE(list.m_pNewsDlg->IsWindowVisible());
-    EXPECT_EQ(list.m_pNewsDlg->GetLines().front(), CString("新闻 - 信息雷"));
+    EXPECT_EQ(list.m_pNewsDlg->GetLines().front(), CString("新闻 - 即时信息"));
     // The window lies at the popup's rectangle moved to the screen.
     const CRect rcWindow = list.m_pNewsDlg->GetWindowRect();
     EXPECT_EQ(rcWindow.left, list.m_rcNewsPopup.left + host.m_ptOrigin.x);
@@ -109,7 +109,8 @@ TEST_F(QuoteListNewsTest, AClickOnTheWindowItselfPinsThePopup)
     auto list = MakeList();
     list->MouseMove(NamePoint(*list, 0));
     ASSERT_NE(list->m_pNewsDlg, nullptr);
-    list->m_pNewsDlg->Click();
+    // A press in the popup window (on its header: no viewer opens).
+    list->m_pNewsDlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     EXPECT_TRUE(g_bNewsPopupOpen);
     list->LButtonDblClk(NamePoint(*list, 1));
     EXPECT_EQ(list->m_pNewsDlg, nullptr) << "a double click deletes the window";

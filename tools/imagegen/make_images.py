@@ -138,6 +138,7 @@ def main():
     # keyboard wizard close image (PNG 576)
     write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
     news_images()
+    news_home_images()
 
 
 def news_button(w, h, caption, fill_top, fill_bottom, stroke):
@@ -201,6 +202,33 @@ def news_images():
     write(353, svg(100, 23, '<path d="M0.5 22.5 V4 Q0.5 0.5 4 0.5 H96 Q99.5 0.5 99.5 4 V22.5" fill="#4A3A1A" stroke="#F69300"/>'))
     write(354, svg(7, 7, '<path d="M0.5 0.5 L6.5 6.5 M6.5 0.5 L0.5 6.5" stroke="#F0F0F0" stroke-width="1.3"/>'))
     write(399, svg(40, 25, '<circle cx="30" cy="15" r="3" fill="#F69300"/>'))
+
+
+def news_home_images():
+    # news home page: the menu's plus (420), minus (421) and column arrow
+    # (422), 11 x 11; the column bar's highlight (423, 85 x 30); the typed
+    # keyword's search button (424 normal, 525 pressed, 526 hover, 24 x 24)
+    box = '<rect x="0.5" y="0.5" width="10" height="10" fill="#2A2A2A" stroke="#8A8A8A"/>'
+    write(420, svg(11, 11, box + '<path d="M3 5.5 H8 M5.5 3 V8" stroke="#F0F0F0" stroke-width="1.4"/>'))
+    write(421, svg(11, 11, box + '<path d="M3 5.5 H8" stroke="#F0F0F0" stroke-width="1.4"/>'))
+    write(422, svg(11, 11, '<path d="M3 2 L8 5.5 L3 9 Z" fill="#F69300"/>'))
+    write(423, svg(85, 30, '<rect x="0.5" y="0.5" width="84" height="29" rx="4" fill="#3A2A10" stroke="#F69300"/>'))
+    lens = '<circle cx="10" cy="10" r="5" fill="none" stroke="#E6E6E6" stroke-width="2"/><path d="M14 14 L19 19" stroke="#E6E6E6" stroke-width="2.4"/>'
+    for rid, fill_color, stroke in ((424, '#3A3A3A', '#7A7A7A'), (525, '#1E3C64', '#6EA0DC'), (526, '#5A4A2A', '#F69300')):
+        write(rid, svg(24, 24, f'<rect x="0.5" y="0.5" width="23" height="23" rx="3" fill="{fill_color}" stroke="{stroke}"/>' + lens))
+    # per-stock information block: favourites star (402 normal, 647 pressed,
+    # 646 hover, 15 x 24) and the window buttons, 20 x 20: maximise (672,
+    # hover 673), restore (669, hover 670), minimise (675, hover 676)
+    star = 'M7.5 5 L9.3 9.6 L14 9.9 L10.4 12.9 L11.6 17.6 L7.5 15 L3.4 17.6 L4.6 12.9 L1 9.9 L5.7 9.6 Z'
+    for rid, color in ((402, '#8A8A8A'), (647, '#F69300'), (646, '#F0C040')):
+        write(rid, svg(15, 24, f'<path d="{star}" fill="{color}"/>'))
+    def caption_button(glyph, hover):
+        return svg(20, 20, f'<rect width="20" height="20" fill="{"#9A9A9A" if hover else "#7A7A7A"}"/>'
+                   + f'<path d="{glyph}" fill="none" stroke="#FFFFFF" stroke-width="1.6"/>')
+    for normal, hover, glyph in ((672, 673, 'M5 5 H15 V15 H5 Z'), (669, 670, 'M5 8 H12 V15 H5 Z M8 8 V5 H15 V12 H12'),
+                                 (675, 676, 'M5 14 H15')):
+        write(normal, caption_button(glyph, False))
+        write(hover, caption_button(glyph, True))
 
 
 if __name__ == '__main__':

@@ -257,18 +257,21 @@ void CMinuteChartBlock::ShowNewsFlash(int x, int y)
     m_rcNewsHot.left = m_rcHotIcon.left;
     m_rcNewsHot.top = m_rcHotIcon.top;
     // The news of the icon: its minute, or the whole group.
-    const int T = std::atoi(m_iconTimes[k].GetString());
     const int nToday = GetDataTables().m_nTradeDate;
     auto popupList = std::make_unique<CNewsListBlock>();
     for (size_t i = 0; i < m_pNewsList->m_arTitles.size(); ++i) {
-        const int t = std::atoi(m_pNewsList->m_arTimes[i].GetString());
         const int d = std::atoi(m_pNewsList->m_arDates[i].GetString());
-        BOOL bIn = FALSE;
-        if (T <= 93000) bIn = t <= 93000 || d < nToday;
-        else if (T >= 113000 && T <= 130000) bIn = d == nToday && t > 112999 && t <= 130000;
-        else if (T < 150000) bIn = d == nToday && m_pNewsList->m_arTimes[i] == m_iconTimes[k];
-        else bIn = d == nToday && t > 149999;
-        if (bIn) popupList->m_arTitles.push_back(m_pNewsList->m_arTitles[i]);
+        if (!NewsFlashTakesRow(m_iconTimes[k], m_pNewsList->m_arTimes[i], d, nToday)) continue;
+        // The popup lists these rows; the viewer it opens reads their lists.
+        auto copyRow = [i](const std::vector<CString>& from, std::vector<CString>& to) {
+            if (i < from.size()) to.push_back(from[i]);
+        };
+        copyRow(m_pNewsList->m_arTitles, popupList->m_arTitles);
+        copyRow(m_pNewsList->m_arTimes, popupList->m_arTimes);
+        copyRow(m_pNewsList->m_arDates, popupList->m_arDates);
+        copyRow(m_pNewsList->m_arIds, popupList->m_arIds);
+        copyRow(m_pNewsList->m_arAuthors, popupList->m_arAuthors);
+        copyRow(m_pNewsList->m_arSources, popupList->m_arSources);
     }
     const int r = static_cast<int>(popupList->m_arTitles.size());
     if (r == 0) return;
@@ -293,15 +296,17 @@ void CMinuteChartBlock::ShowNewsFlash(int x, int y)
     m_rcNewsList.bottom -= r + 1;
     HideNewsFlash();
     m_pNewsFlashList = std::move(popupList);
-    m_pNewsFlash = std::make_unique<CNewsFlashDlg>();
-    m_pNewsFlash->SetNewsList(m_pNewsFlashList.get());
-    m_pNewsFlash->SetLineHeight(h);
-    m_pNewsFlash->Create(CNewsFlashDlg::IDD);
+    m_pNewsFlash = std::make_unique<CNewsFlashDlg>(nullptr);
+    m_pNewsFlash->m_pSourceList = m_pNewsFlashList.get();
+    m_pNewsFlash->m_nRowHeight = h;
     CRect rcPopup(x, m_rcNewsList.top, x + m_rcNewsList.Width(), m_rcNewsList.bottom);
     CBlockHost* pHost = GetBlockHost();
     const CPoint tl = pHost ? pHost->ClientToScreen(rcPopup.TopLeft()) : rcPopup.TopLeft();
-    m_pNewsFlash->MoveWindow(CRect(tl.x, tl.y, tl.x + rcPopup.Width(), tl.y + rcPopup.Height()));
-    m_pNewsFlash->ShowWindow(TRUE);
+    const CRect rcScreen(tl.x, tl.y, tl.x + rcPopup.Width(), tl.y + rcPopup.Height());
+    m_pNewsFlash->m_rcPlace = rcScreen;
+    m_pNewsFlash->Create(CNewsFlashDlg::IDD, nullptr);
+    m_pNewsFlash->MoveWindow(&rcScreen);
+    m_pNewsFlash->ShowWindow(SW_SHOW);
     m_rcNewsHot.right = rcPopup.right;
     m_rcNewsHot.bottom = rcPopup.bottom;
 }

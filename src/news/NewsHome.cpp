@@ -1,0 +1,326 @@
+#include "news/NewsHome.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "blocks/BlockHost.h"
+#include "news/NewsHomeData.h"
+#include "news/UrlList.h"
+#include "news/WebDownload.h"
+#include "platform/Dc.h"
+#include "platform/GdiObjects.h"
+#include "platform/HttpClient.h"
+#include "platform/SystemPath.h"
+
+NewsHomeFilter& GetHomeFilter()
+{
+    if (CNewsHost* pHost = GetNewsHost())
+        if (NewsHomeFilter* pFilter = pHost->GetNewsHomeFilter()) return *pFilter;
+    static NewsHomeFilter s_filter;
+    return s_filter;
+}
+
+namespace {
+
+void InvalidateView(const CRect& rc)
+{
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&rc);
+}
+
+}  // namespace
+
+// -- the caption bar
+
+CFocusNewsBlock::~CFocusNewsBlock()
+{
+    if (CNewsHost* pHost = GetNewsHost()) pHost->SetCaret(CRect());
+}
+
+void CFocusNewsBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    m_rcCaption = CRect(left + 10, top, left + 310, bottom);
+}
+
+void CFocusNewsBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    CBlockHost* pHost = GetBlockHost();
+    DrawOffScreen(pDC, m_rect, [&](CDC* dc) {
+        (void)bErase;
+        dc->SetBkMode(TRANSPARENT);
+        dc->FillSolidRect(&m_rect, RGB(18, 18, 18));
+        CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION)) : nullptr;
+        dc->SetTextColor(RGB(255, 255, 255));
+        const CString& strTopic = GetHomeFilter().m_strNewsTopic;
+        CRect rc = m_rcCaption;
+        dc->DrawText(strTopic.IsEmpty() ? CString(NEWS_HOME_DEFAULT_TOPIC) : strTopic, &rc,
+                     DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+        if (pOld) dc->SelectObject(pOld);
+        dc->FillSolidRect(m_rect.left, m_rect.top, m_rect.Width(), 1, RGB(72, 72, 72));
+    });
+}
+
+void CFocusNewsBlock::LButtonUp(CPoint)
+{
+    InvalidateView(m_rcCaption);
+}
+
+// -- the column bar
+
+const char* const CNewsColumnBlock::s_captions[BUTTON_COUNT] = {
+    "返回", "Tavrin解盘", "证券要闻", "发行上市", "实时解盘", "个股点评", "宏观研究", "基金新闻", "政策法规",
+};
+
+CNewsColumnBlock::CNewsColumnBlock()
+{
+    m_highlight.LoadResource(423);
+}
+
+void CNewsColumnBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    // Negative on a narrow view: the buttons then overlap.
+    const int nGap = (right - left - 950) / 12;
+    m_rcButtons[0] = CRect(left + 100, bottom - 31, left + 185, bottom - 1);
+    for (int i = 1; i < BUTTON_COUNT; ++i) {
+        const int x = m_rcButtons[i - 1].right + nGap;
+        m_rcButtons[i] = CRect(x, bottom - 31, x + 85, bottom - 1);
+    }
+}
+
+void CNewsColumnBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    CBlockHost* pHost = GetBlockHost();
+    DrawOffScreen(pDC, m_rect, [&](CDC* dc) {
+        (void)bErase;
+        dc->SetBkMode(TRANSPARENT);
+        dc->FillSolidRect(&m_rect, RGB(0, 0, 0));
+        CBrush frame(RGB(172, 0, 1));
+        dc->FrameRect(&m_rect, &frame);
+        CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION)) : nullptr;
+        for (int i = 0; i < BUTTON_COUNT; ++i) {
+            if (i == m_nHighlight) {
+                m_highlight.Draw(dc, m_rcButtons[i].left, m_rcButtons[i].top);
+                dc->SetTextColor(RGB(255, 172, 0));
+            } else {
+                dc->SetTextColor(RGB(255, 255, 255));
+            }
+            CRect rc = m_rcButtons[i];
+            dc->DrawText(s_captions[i], &rc, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS);
+        }
+        if (pOld) dc->SelectObject(pOld);
+    });
+}
+
+int CNewsColumnBlock::ButtonAt(CPoint pt) const
+{
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        if (m_rcButtons[i].PtInRect(pt)) return i;
+    return -1;
+}
+
+void CNewsColumnBlock::InvalidateButtons(int nOld, int nNew)
+{
+    if (nOld == nNew) return;
+    if (nOld >= 0 && nOld < BUTTON_COUNT) InvalidateView(m_rcButtons[nOld]);
+    InvalidateView(m_rcButtons[nNew]);
+}
+
+void CNewsColumnBlock::LButtonUp(CPoint pt)
+{
+    const int nButton = ButtonAt(pt);
+    if (nButton < 0) return;
+    const int nOld = m_nHighlight;
+    m_nHighlight = nButton;
+    NewsHomeFilter& filter = GetHomeFilter();
+    if (nButton == 0) {
+        filter.m_strNewsTopic.Empty();
+        InvalidateButtons(nOld, nButton);
+        // Going back replaces the page: nothing of this block is used after it.
+        if (CNewsHost* pHost = GetNewsHost()) pHost->GoBack();
+        return;
+    }
+    filter.m_strNewsColumn = s_captions[nButton];
+    filter.m_strNewsTopic = s_captions[nButton];
+    filter.m_strNewsKeyword.Empty();
+    InvalidateButtons(nOld, nButton);
+}
+
+void CNewsColumnBlock::MouseMove(CPoint pt)
+{
+    const int nButton = ButtonAt(pt);
+    if (nButton < 0) return;
+    const int nOld = m_nHighlight;
+    m_nHighlight = nButton;
+    GetHomeFilter().m_strNewsTopic = s_captions[nButton];
+    InvalidateButtons(nOld, nButton);
+}
+
+// -- the page
+
+CNewsHomeBlock::CNewsHomeBlock() : m_pAlive(std::make_shared<int>(1))
+{
+    StartHotKeyDownload();
+}
+
+CNewsHomeBlock::~CNewsHomeBlock()
+{
+    // The worker is stopped and joined before the strip it reports to goes.
+    m_nAbort = 1;
+    m_pAlive.reset();
+    if (m_worker.joinable()) m_worker.join();
+}
+
+BOOL CNewsHomeBlock::DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys)
+{
+    CHttpSession session;
+    session.SetAbortFlag(pAbort);
+    session.SetConnectRetries(0);
+    std::string body;
+    const CString strUrl = GetUrlList().GetWebServiceUrl() + HOT_KEY_PATH;
+    // The local copy is replaced in one step: a failed transfer keeps the last one.
+    if (DownloadWebFile(session, strUrl, GetAppFolder() + HOT_KEY_FILE, &body) != WebDownloadResult::Ok) return FALSE;
+    return ParseHotKeys(body, keys);
+}
+
+void CNewsHomeBlock::StartHotKeyDownload()
+{
+    if (m_worker.joinable()) return;
+    std::weak_ptr<int> alive = m_pAlive;
+    CHotKeyBlock* pStrip = &m_hotKeys;
+    m_worker = std::thread([this, alive, pStrip] {
+        std::vector<CString> keys;
+        if (!DownloadHotKeys(&m_nAbort, keys) || m_nAbort) return;
+        QCoreApplication* pApp = QCoreApplication::instance();
+        if (!pApp) return;
+        // The strip is the user-interface thread's: the keywords are handed
+        // over whole, and only while the page lives.
+        QMetaObject::invokeMethod(
+            pApp,
+            [alive, pStrip, keys = std::move(keys)]() mutable {
+                if (!alive.lock()) return;
+                pStrip->m_hotKeys = std::move(keys);
+                // Shown at once rather than at the strip's next repaint.
+                if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CNewsHomeBlock::Init()
+{
+    m_hotKeys.Init();
+    m_menuNav.Init();
+    m_focus.Init();
+    m_columns.Init();
+    m_list.Init();
+}
+
+void CNewsHomeBlock::Draw(CDC* pDC, BOOL bErase)
+{
+    if (m_bHide || !pDC) return;
+    m_hotKeys.Draw(pDC, bErase);
+    m_focus.Draw(pDC, bErase);
+    m_columns.Draw(pDC, bErase);
+    m_menuNav.Draw(pDC, bErase);
+    m_list.Draw(pDC, bErase);
+}
+
+void CNewsHomeBlock::SetRect(int left, int top, int right, int bottom)
+{
+    CBlockBase::SetRect(left, top, right, bottom);
+    m_rcPage = CRect(left, top, right, bottom);
+    // One sixth of the right edge's coordinate, not of the width.
+    const int w = right / 6;
+    m_rcColumns = CRect(left, top, right, top + 50);
+    m_rcMenu = CRect(left, top + 50, left + w, bottom);
+    m_rcHotKeys = CRect(left + w, top + 50, right, top + 80);
+    m_rcCaption = CRect(left + w, top + 80, right, static_cast<int>(top + 80 + 30 * 1.5));
+    m_rcList = CRect(left + w, m_rcCaption.bottom, right, bottom);
+    m_columns.SetRect(m_rcColumns.left, m_rcColumns.top, m_rcColumns.right, m_rcColumns.bottom);
+    m_menuNav.SetRect(m_rcMenu.left, m_rcMenu.top, m_rcMenu.right, m_rcMenu.bottom);
+    m_hotKeys.SetRect(m_rcHotKeys.left, m_rcHotKeys.top, m_rcHotKeys.right, m_rcHotKeys.bottom);
+    m_focus.SetRect(m_rcCaption.left, m_rcCaption.top, m_rcCaption.right, m_rcCaption.bottom);
+    m_list.SetRect(m_rcList.left, m_rcList.top, m_rcList.right, m_rcList.bottom);
+}
+
+CBlockBase* CNewsHomeBlock::BlockAt(CPoint pt)
+{
+    if (m_rcHotKeys.PtInRect(pt)) return &m_hotKeys;
+    if (m_rcMenu.PtInRect(pt)) return &m_menuNav;
+    if (m_rcCaption.PtInRect(pt)) return &m_focus;
+    if (m_rcColumns.PtInRect(pt)) return &m_columns;
+    if (m_rcList.PtInRect(pt)) return &m_list;
+    return nullptr;
+}
+
+void CNewsHomeBlock::InvalidateRect(const CRect& rc)
+{
+    InvalidateView(rc);
+}
+
+void CNewsHomeBlock::LButtonDown(CPoint pt)
+{
+    if (CBlockBase* pBlock = BlockAt(pt)) pBlock->LButtonDown(pt);
+}
+
+void CNewsHomeBlock::LButtonUp(CPoint pt)
+{
+    NewsHomeFilter& filter = GetHomeFilter();
+    const CString strColumn = filter.m_strNewsColumn;
+    if (m_rcColumns.PtInRect(pt)) {
+        // 返回 goes back one screen, which deletes this page: it is left at once.
+        if (m_columns.m_rcButtons[0].PtInRect(pt)) {
+            m_columns.LButtonUp(pt);
+            return;
+        }
+        m_columns.LButtonUp(pt);
+        m_list.LButtonUp(pt);
+        InvalidateRect(m_rcCaption);
+    } else if (m_rcMenu.PtInRect(pt)) {
+        m_menuNav.LButtonUp(pt);
+        m_list.LButtonUp(pt);
+        InvalidateRect(m_rcCaption);
+    } else if (m_rcHotKeys.PtInRect(pt)) {
+        m_hotKeys.LButtonUp(pt);
+        m_list.LButtonUp(pt);
+        InvalidateRect(m_rcCaption);
+    } else if (m_rcCaption.PtInRect(pt)) {
+        m_focus.LButtonUp(pt);
+        InvalidateRect(m_rcCaption);
+        m_list.LoadItems();
+    }
+    if (m_rcList.PtInRect(pt)) m_list.LButtonUp(pt);
+    if (filter.m_strNewsColumn != strColumn) InvalidateRect(m_rcList);
+}
+
+void CNewsHomeBlock::MouseMove(CPoint pt)
+{
+    if (CBlockBase* pBlock = BlockAt(pt)) pBlock->MouseMove(pt);
+}
+
+int CNewsHomeBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (CBlockBase* pBlock = BlockAt(pt)) pBlock->MouseWheel(nFlags, zDelta, pt);
+    return TRUE;
+}
+
+void CNewsHomeBlock::OnTimer()
+{
+    m_hotKeys.OnTimer();
+    m_menuNav.OnTimer();
+    m_focus.OnTimer();
+    m_columns.OnTimer();
+    m_list.OnTimer();
+}
+
+void CNewsHomeBlock::Char(UINT nChar)
+{
+    m_hotKeys.Char(nChar);
+    if (!m_hotKeys.m_bKeywordCommitted) return;
+    m_list.LoadItems();
+    InvalidateRect(m_rcHotKeys);
+    InvalidateRect(m_rcList);
+}

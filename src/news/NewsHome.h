@@ -1,0 +1,114 @@
+// The news home page: one composite screen of the main view with the column
+// button bar across the top, the menu navigation on the left and, on the
+// right, the hot-keyword strip, the topic caption bar and the news list. The
+// page filters the news-column headlines by the view's current column or
+// keyword (NewsHomeFilter); its parts meet only through that filter and the
+// page's click routing.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "news/HotKeyBlock.h"
+#include "news/MenuNavBlock.h"
+#include "news/NewsHost.h"
+#include "news/StockNewsBlock.h"
+#include "platform/Picture.h"
+
+// The view's filter; a process-wide one while no view serves it.
+NewsHomeFilter& GetHomeFilter();
+// The caption bar's text while no topic is set.
+constexpr char NEWS_HOME_DEFAULT_TOPIC[] = "焦点资讯>>证券要闻";
+
+class CFocusNewsBlock : public CBlockBase
+{
+public:
+    ~CFocusNewsBlock() override;
+    void Init() override {}
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void LButtonDown(CPoint) override {}
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint) override {}
+    int MouseWheel(UINT, short, CPoint) override { return TRUE; }
+    void LButtonDblClk(CPoint) override {}
+    void OnTimer() override {}
+    int OnContextCommand(UINT) override { return TRUE; }
+
+    CRect m_rcCaption;
+};
+
+class CNewsColumnBlock : public CBlockBase
+{
+public:
+    enum : int { BUTTON_COUNT = 9 };
+    CNewsColumnBlock();
+    void Init() override {}
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void LButtonDown(CPoint) override {}
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT, short, CPoint) override { return TRUE; }
+    void OnTimer() override {}
+    int OnContextCommand(UINT) override { return TRUE; }
+
+    static const char* const s_captions[BUTTON_COUNT];
+    int m_nButtonCount = BUTTON_COUNT;
+    CRect m_rcButtons[BUTTON_COUNT];
+    int m_nHighlight = 0;
+    CPicture m_highlight;
+
+private:
+    int ButtonAt(CPoint pt) const;
+    void InvalidateButtons(int nOld, int nNew);
+};
+
+class CNewsHomeBlock : public CBlockBase
+{
+public:
+    CNewsHomeBlock();
+    ~CNewsHomeBlock() override;
+
+    void Init() override;
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void LButtonDblClk(CPoint) override {}
+    void OnTimer() override;
+    int OnContextCommand(UINT) override { return TRUE; }
+    void Char(UINT nChar) override;
+
+    // The hot-keyword download on the page's worker: fetches hotkey.xml from
+    // the web-service host into the local copy and hands the keywords to the
+    // user-interface thread. Runs once per page; the destructor stops and
+    // joins it.
+    void StartHotKeyDownload();
+    // The download's body, on the worker: the keywords, or FALSE when the
+    // file was not fetched or is no XML document.
+    static BOOL DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys);
+
+    CHotKeyBlock m_hotKeys;
+    CMenuNavBlock m_menuNav;
+    CFocusNewsBlock m_focus;
+    CNewsColumnBlock m_columns;
+    CStockNewsBlock m_list;
+    CRect m_rcPage, m_rcHotKeys, m_rcMenu, m_rcList, m_rcCaption, m_rcColumns;
+
+private:
+    // The sub-block whose rectangle holds the point, in the order strip,
+    // menu, caption bar, column bar, list.
+    CBlockBase* BlockAt(CPoint pt);
+    void InvalidateRect(const CRect& rc);
+
+    std::thread m_worker;
+    std::atomic<int> m_nAbort{0};
+    // Lets the worker's hand-over find out that the page is gone.
+    std::shared_ptr<int> m_pAlive;
+};

@@ -1,0 +1,50 @@
+// The news list of the news home page: 标题, 来源 and 时间 of the items of
+// the current news column, or of every item whose title holds the keyword.
+// A click on a title opens it in the news viewer.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "blocks/BlockBase.h"
+#include "blocks/SkinScrollBar.h"
+#include "news/NewsHomeData.h"
+
+class CNewsViewDlg;
+
+class CStockNewsBlock : public CBlockBase
+{
+public:
+    CStockNewsBlock();
+    ~CStockNewsBlock() override;
+
+    void Init() override {}
+    void Draw(CDC* pDC, BOOL bErase) override;
+    void SetRect(int left, int top, int right, int bottom) override;
+    void LButtonDown(CPoint pt) override;
+    void LButtonUp(CPoint pt) override;
+    void MouseMove(CPoint pt) override;
+    int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void LButtonDblClk(CPoint) override {}
+    void OnTimer() override {}
+    int OnContextCommand(UINT) override { return TRUE; }
+
+    // Rebuilds the rows from the home page's filter, from the first row.
+    void LoadItems();
+    void DrawList(CDC* pDC);
+
+    CRect m_rcList;
+    CRect m_rcScroll;
+    CSkinScrollBar m_scroll;
+    int m_nCharHeight = 12;
+    int m_nItemCount = 0;
+    int m_nRowsPerPage = 0;
+    int m_nHoverRow = 0;
+    int m_nFirstRow = 0;
+    BOOL m_bScrolling = FALSE;
+    std::unique_ptr<CNewsViewDlg> m_pViewer;
+    std::vector<HomeNewsItem> m_rows;
+
+private:
+    void OpenRow(const HomeNewsItem& row);
+};

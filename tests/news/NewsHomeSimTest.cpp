@@ -1,0 +1,133 @@
+// The news home page against the simulator's web-service host on loopback:
+// the page fetches the hot keywords on its worker and hands them to the
+// strip, a keyword lists the column headlines that hold it, a headline opens
+// the viewer, which fetches the article's text, and the favourites star's
+// request is answered.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BlockTestHost.h"
+#include "ChildProcess.h"
+#include "TestSupport.h"
+#include "news/NewsHome.h"
+#include "news/NewsViewDlg.h"
+#include "news/UrlList.h"
+#include "news/WebDownload.h"
+#include "news/WebIndex.h"
+#include "platform/HttpClient.h"
+#include "platform/SystemPath.h"
+#include "webservice/SoapEndpoint.h"
+
+namespace {
+
+class Endpoint : public CSoapEndpointSource
+{
+public:
+    explicit Endpoint(const CString& base) : m_base(base) { SetSoapEndpointSource(this); }
+    ~Endpoint() override { SetSoapEndpointSource(nullptr); }
+    CString GetSoapEndpoint() override { return MakeSoapEndpoint(m_base); }
+
+private:
+    CString m_base;
+};
+
+class NewsHomeSim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        blocktest::EnsureApp();
+        SetAppFolder(CString(m_app.path().c_str()));
+        const std::vector<std::string> args{"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                            "--http-port", "0", "--no-stock-list", "--stocks", "200"};
+        int nAuth = 0, nQuote = 0;
+        m_bStarted = m_sim.Start(MARKETSIM_PATH, args) &&
+                     std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
+        m_base = CString(("http://127.0.0.1:" + std::to_string(m_nPort)).c_str());
+        GetUrlList().Set({CUrlItem{"webservice", m_base},
+                          CUrlItem{"添加收藏", m_base + "/web/AjaxData/AddFavorites.ashx?classid=&newsid="}});
+        host = std::make_unique<blocktest::TestHost>(1280, 800);
+    }
+    void TearDown() override
+    {
+        GetWebLists().m_f9News.Set({});
+        GetUrlList().Set({});
+    }
+    testsupport::TempDir m_app, m_dir;
+    testsupport::ChildProcess m_sim;
+    bool m_bStarted = false;
+    int m_nPort = 0;
+    CString m_base;
+    std::unique_ptr<blocktest::TestHost> host;
+};
+
+TEST_F(NewsHomeSim, KeywordsFromTheServerLeadToAnArticle)
+{
+    ASSERT_TRUE(m_bStarted);
+    Endpoint endpoint(m_base);
+    // One column's headlines, as the web-content thread keeps them.
+    CHttpSession session;
+    std::string xml;
+    ASSERT_EQ(FetchWebBody(session, m_base + "/MorvaneServices/xml/F9/Today_col101.xml", xml), WebDownloadResult::Ok);
+    std::vector<F9NewsItem> items;
+    ASSERT_TRUE(ParseColumnHeadlines(xml, "焦点资讯", 101, items));
+    ASSERT_FALSE(items.empty());
+    GetWebLists().m_f9News.Set(items);
+
+    auto page = std::make_unique<CNewsHomeBlock>();
+    page->Init();
+    page->SetRect(0, 0, 1280, 760);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !page->m_hotKeys.m_hotKeys.empty(); }));
+    EXPECT_EQ(page->m_hotKeys.m_hotKeys[0], CString("成交"));
+    EXPECT_TRUE(FileExists(GetAppFolder() + HOT_KEY_FILE)) << "the local copy";
+
+    // A keyword lists every headline that holds it.
+    CDC* pDC = host->GetDC();
+    page->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const std::vector<CRect> keys = page->m_hotKeys.KeywordRects();
+    ASSERT_GE(keys.size(), 2u);
+    page->LButtonUp(keys[1].CenterPoint());
+    ASSERT_FALSE(page->m_list.m_rows.empty());
+    for (const HomeNewsItem& row : page->m_list.m_rows) EXPECT_TRUE(GbkContains(row.strTitle, "机构调研"));
+
+    // The first headline opens the viewer, which fetches its text.
+    pDC = host->GetDC();
+    page->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const HomeNewsItem row = page->m_list.m_rows[0];
+    page->LButtonUp(row.rcRow.CenterPoint());
+    ASSERT_NE(page->m_list.m_pViewer, nullptr);
+    CNewsViewDlg& viewer = *page->m_list.m_pViewer;
+    EXPECT_EQ(viewer.m_nContentKind, 5);
+    EXPECT_EQ(viewer.m_strClassId, CString("101"));
+    EXPECT_EQ(viewer.m_strNewsId, row.strNewsId);
+    CInfoMineBlock& block = *viewer.m_pInfoBlock;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !block.m_lines.empty(); }));
+    CString strText;
+    for (const CString& s : block.m_lines) strText += s;
+    EXPECT_TRUE(GbkContains(strText, "机构调研")) << "the article about the headline";
+
+    // The star's request, filled from the URL list.
+    EXPECT_EQ(block.FavoriteUrl(), m_base + "/web/AjaxData/AddFavorites.ashx?classid=101&newsid=" + row.strNewsId);
+    EXPECT_EQ(block.SendFavorite(block.FavoriteUrl()), CString("收藏成功"));
+
+    // A click anywhere in the list closes the viewer.
+    page->LButtonUp(CPoint(page->m_rcList.right - 30, page->m_rcList.bottom - 5));
+    EXPECT_EQ(page->m_list.m_pViewer, nullptr);
+}
+
+TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)
+{
+    ASSERT_TRUE(m_bStarted);
+    GetUrlList().Set({CUrlItem{"webservice", m_base + "/nothing"}});
+    auto page = std::make_unique<CNewsHomeBlock>();
+    // The page goes while its worker may still run: the worker is joined.
+    testsupport::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(page->m_hotKeys.m_hotKeys.empty());
+    page.reset();
+}
+
+}  // namespace
