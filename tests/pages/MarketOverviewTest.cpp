@@ -188,9 +188,11 @@ TEST_F(MarketOverviewTest, NewsFollowTheFirstRowOnlyInPerStockModeAndNotUnderThe
     s.m_bTickList = 0;
     SetLevel2Settings(s);
     CMarketOverviewBlock::s_nLastFollowedRow = 0;
+    block.m_pNews->SetStockId(1);
     block.Data(TRUE);
-    EXPECT_EQ(block.m_pNews->m_nStockId, 600000);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 1);
     EXPECT_FALSE(CMarketOverviewBlock::IsLayoutOn());
+    SetLevel2Settings(Level2Settings());
     block.RemoveData();
 }
 

@@ -7,6 +7,7 @@
 #include "BlockTestHost.h"
 #include "Level2WireSupport.h"
 #include "StockTestSupport.h"
+#include "TestSupport.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "level2/tick/Level2Cache.h"
@@ -300,16 +301,20 @@ TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
 {
     RecordingFactory factory;
     SetChartFactory(&factory);
+    struct FactoryReset
+    {
+        ~FactoryReset() { SetChartFactory(nullptr); }
+    } reset;
     CRadarWnd radar;
     ASSERT_TRUE(radar.CreateEx(0, "radar", WS_POPUP, CRect(0, 0, 1200, 700), nullptr, 0));
+    radar.ShowWindow(SW_SHOW);
     ASSERT_NE(radar.m_pListView, nullptr);
     ASSERT_NE(radar.m_pChartView, nullptr);
 
     // The category pane's rows after a paint: h = the view's text height.
     const int h = host.GetCharSize(FALSE).cy;
     radar.m_buttons.Invalidate();
-    radar.m_buttons.UpdateWindow();
-    EXPECT_EQ(radar.m_buttons.m_rcToday.top, h);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return radar.m_buttons.m_rcToday.top == h; }));
     EXPECT_EQ(radar.m_buttons.m_rcHistory, CRect(0, 2 * h, RADAR_LEFT_WIDTH, 3 * h));
     EXPECT_STREQ(CRadarNewView::s_helpLines[11], "继续对\"今日扫描\"提");
     // Above the first row and below the last: nothing changes.
@@ -377,5 +382,4 @@ TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
     radar.CancelData();
     EXPECT_GE(pKLine->m_nRemoves, 1);
     radar.DestroyWindow();
-    SetChartFactory(nullptr);
 }
