@@ -69,7 +69,6 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
     m_pList->m_group.m_strClass = SELF_GROUP_CLASS;
     m_pList->m_group.m_strName = strSector;
     m_pList->m_group.m_nTypeMask = 0;
-    m_pList->m_bFixedPage = TRUE;
     m_pList->m_nSortType = 0;
     m_pList->Init();
     m_nFirstStock = m_pList->GetFirstStock();
