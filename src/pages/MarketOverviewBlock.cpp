@@ -4,6 +4,7 @@
 #include "blocks/MemDc.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
+#include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "level2/tick/Level2Settings.h"
 #include "news/NewsTabBlock.h"
@@ -71,7 +72,13 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
     m_pList->Init();
-    m_nFirstStock = m_pList->GetFirstStock();
+    // The sector's first stock: the list knows its rows only once laid out.
+    m_nFirstStock = -1;
+    for (const CGoods* p : m_pList->m_group.m_arStocks) {
+        if (!p) continue;
+        m_nFirstStock = p->GetFullCode();
+        break;
+    }
 }
 
 void CMarketOverviewBlock::BuildRankTables(short nSector)
