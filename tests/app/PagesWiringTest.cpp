@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "blocks/ChartFactory.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "blocks/QuoteCell.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "pages/CompositePage.h"
@@ -133,4 +134,15 @@ TEST_F(PagesWiring, OverviewDdeListAndRadarBarsAreReachable)
     m_pFrame->SendCommand(33901);
     m_pFrame->SendCommand(33900);
     EXPECT_EQ(m_boxes.Count(), 0);
+
+    // The radar window's intraday chart: pane mode 7 under four header cells.
+    CChartFactory* pFactory = GetChartFactory();
+    ASSERT_NE(pFactory, nullptr);
+    std::unique_ptr<CBlockBase> pChart(pFactory->CreateRadarMinuteChart(600000));
+    auto* pMinute = dynamic_cast<CMinuteChartBlock*>(pChart.get());
+    ASSERT_NE(pMinute, nullptr);
+    EXPECT_EQ(pMinute->m_nLayoutMode, 7);
+    std::vector<short> ids;
+    for (const auto& cell : pMinute->m_quoteCells) ids.push_back(cell->m_nFieldId);
+    EXPECT_EQ(ids, (std::vector<short>{-1, 2, 24, 5}));
 }

@@ -224,12 +224,11 @@ void RadarPicView::CreateCharts()
 {
     m_charts.clear();
     CChartFactory* pFactory = GetChartFactory();
-    for (BOOL bKLine : {FALSE, TRUE}) {
-        std::unique_ptr<CBlockBase> pChart(pFactory ? pFactory->CreateStockChart(static_cast<int>(m_nStock), bKLine)
-                                                    : nullptr);
-        if (pChart) pChart->Init();
-        m_charts.push_back(std::move(pChart));
-    }
+    const int nStock = static_cast<int>(m_nStock);
+    m_charts.emplace_back(pFactory ? pFactory->CreateRadarMinuteChart(nStock) : nullptr);
+    m_charts.emplace_back(pFactory ? pFactory->CreateStockChart(nStock, TRUE) : nullptr);
+    for (auto& p : m_charts)
+        if (p) p->Init();
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
