@@ -6,6 +6,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/ChartFactory.h"
 #include "blocks/QuoteCell.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "blocks/StockPages.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
@@ -141,6 +142,10 @@ const char* const CRadarNewView::s_helpLines[17] = {
 
 namespace {
 
+// The view's small bold Times New Roman and its plain 新宋体.
+constexpr int kCategoryFont = 27;
+constexpr int kHelpFont = 21;
+
 int ViewTextHeight()
 {
     CBlockHost* pHost = GetBlockHost();
@@ -162,7 +167,7 @@ void CRadarNewView::OnPaint(CDC* pDC)
     m_rcToday.SetRect(0, h, rc.Width(), 2 * h);
     m_rcHistory.SetRect(0, 2 * h, rc.Width(), 3 * h);
     pDC->FillSolidRect(&rc, RGB(0, 0, 0));
-    CFont* pOld = pDC->SelectObject(GetViewFont(VIEW_FONT_ALT_VALUE));
+    CFont* pOld = pDC->SelectObject(GetViewFont(kCategoryFont));
     pDC->SetBkMode(OPAQUE);
     pDC->SetBkColor(RGB(0, 0, 0));
     pDC->SetTextColor(RGB(0xFF, 0xFF, 0x00));
@@ -178,7 +183,7 @@ void CRadarNewView::OnPaint(CDC* pDC)
     pDC->MoveTo(10, h / 2 + 2 * h);
     pDC->LineTo(20, h / 2 + 2 * h);
     pDC->SelectObject(pOldPen);
-    pDC->SelectObject(GetViewFont(VIEW_FONT_TAB));
+    pDC->SelectObject(GetViewFont(kHelpFont));
     for (int i = 0; i < 17; ++i) {
         CRect rcLine(5, (5 + i) * h - 5, rc.Width(), (5 + i) * h - 5 + h);
         pDC->DrawText(s_helpLines[i], &rcLine, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
@@ -225,10 +230,17 @@ void RadarPicView::CreateCharts()
     m_charts.clear();
     CChartFactory* pFactory = GetChartFactory();
     const int nStock = static_cast<int>(m_nStock);
-    m_charts.emplace_back(pFactory ? pFactory->CreateRadarMinuteChart(nStock) : nullptr);
-    m_charts.emplace_back(pFactory ? pFactory->CreateStockChart(nStock, TRUE) : nullptr);
-    for (auto& p : m_charts)
-        if (p) p->Init();
+    // Neither chart paints straight onto the main view: the pane paints
+    // them (the intraday chart's flag before its Init, the K-line chart's
+    // after it).
+    std::unique_ptr<CBlockBase> pMinute(pFactory ? pFactory->CreateRadarMinuteChart(nStock) : nullptr);
+    if (auto* p = dynamic_cast<CDrawToolBlock*>(pMinute.get())) p->m_bRedrawAllowed = 0;
+    if (pMinute) pMinute->Init();
+    std::unique_ptr<CBlockBase> pKLine(pFactory ? pFactory->CreateStockChart(nStock, TRUE) : nullptr);
+    if (pKLine) pKLine->Init();
+    if (auto* p = dynamic_cast<CDrawToolBlock*>(pKLine.get())) p->m_bRedrawAllowed = 0;
+    m_charts.push_back(std::move(pMinute));
+    m_charts.push_back(std::move(pKLine));
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
