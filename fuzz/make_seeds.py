@@ -392,3 +392,14 @@ put("level2_tick_replies", "tick-cache", bytes([6, 0]) + struct.pack("<IH", 2024
     b"".join(struct.pack("<ifiiii", 93000 + i, 10.0, 100, 2, 0, 0) for i in range(2)))
 put("level2_tick_replies", "inout-cache", bytes([7, 0]) + struct.pack("<IH", 20240103, 1) +
     struct.pack("<iffb3xi", 93000, 10.0, 100.0, 1, 3))
+
+# -- column files of the lists and grids: 40-byte records (an int32, then the
+# 36-byte column)
+def column(field, width=10, named=0, name=""):
+    return struct.pack("<ihhhhii", 0, field, width, 0, 8, 1, named) + fixed(name, 20)
+
+
+put("grid_field_file", "dde-default", b"".join(column(-101 - i) for i in range(10)))
+put("grid_field_file", "named", column(-105, 0) + column(-100, 12, 1, "MACD-DIF"))
+put("grid_field_file", "odd-length", column(-101) + column(-102) + b"\x01")
+put("grid_field_file", "unterminated", struct.pack("<ihhhhii", 0, -1, 8, 0, 8, 1, 1) + b"\xb4\xf3" * 10)

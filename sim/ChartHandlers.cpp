@@ -259,22 +259,22 @@ float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
 
 }  // namespace
 
-void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+namespace {
+
+// The quote line of a stock with the fields asked (-1 the name), scaled as
+// the wire carries them.
+void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& req)
 {
-    DWORD dwCode = 0;
-    if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
-    const SimStock* s = server.Universe().Find(static_cast<int>(dwCode));
+    const SimStock* s = server.Universe().Find(req.nFullCode);
     if (!s) return;
-    const int n = std::clamp(ReadShort(body, 4), 0, static_cast<int>((body.size() - 6) / 2));
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
     FillLevel2QuoteFields(server, s->nFullCode, record);
     std::vector<BYTE> out;
     PutLong(out, s->nFullCode);
     PutLong(out, std::llround(s->dPreClose * 1000));
-    PutShort(out, n);
-    for (int k = 0; k < n; ++k) {
-        const int nField = ReadShort(body, 6 + 2 * static_cast<size_t>(k));
+    PutShort(out, static_cast<int>(req.fields.size()));
+    for (short nField : req.fields) {
         if (nField == -1) {
             char name[8] = {};
             std::memcpy(name, s->strName.data(), std::min<size_t>(8, s->strName.size()));
@@ -283,12 +283,27 @@ void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& r
         }
         float v = QuoteFieldOf(record, nField);
         // The field's wire scale: what 1000 received becomes.
-        const float unit = ScaleFieldValue(static_cast<short>(nField), 1000);
+        const float unit = ScaleFieldValue(nField, 1000);
         const double scale = unit != 0 ? 1000.0 / unit : 1;
         PutLong(out, std::llround(v * scale));
     }
-    Stand(conn, request)->nFullCode = s->nFullCode;
-    server.Send(conn, request.dwSerial, MSG_QUOTE_LINE_REPLY, 0, out);
+    server.Send(conn, req.dwSerial, MSG_QUOTE_LINE_REPLY, 0, out);
+}
+
+}  // namespace
+
+void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
+{
+    DWORD dwCode = 0;
+    if (body.size() < 6 || !ReadNetLong(body, 0, dwCode)) return;
+    const SimStock* s = server.Universe().Find(static_cast<int>(dwCode));
+    if (!s) return;
+    const int n = std::clamp(ReadShort(body, 4), 0, static_cast<int>((body.size() - 6) / 2));
+    auto req = Stand(conn, request);
+    req->nFullCode = s->nFullCode;
+    for (int k = 0; k < n; ++k) req->fields.push_back(static_cast<short>(ReadShort(body, 6 + 2 * static_cast<size_t>(k))));
+    req->nLastMinute = NowMinute(server);
+    SendQuoteLine(server, conn, *req);
 }
 
 void HandleBars(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
@@ -338,6 +353,11 @@ void PushCharts(CSimServer& server, SimConnection& conn)
         case 11260:
         case 11262:
         case 11263: SendFlow(server, conn, req, nNow + 1); break;
+        case 11005:
+            // The quote line (the ten-level quote among it) moves with the day.
+            SendQuoteLine(server, conn, req);
+            req.nLastMinute = nNow;
+            break;
         default: break;
         }
     }

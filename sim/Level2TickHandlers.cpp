@@ -174,6 +174,18 @@ void PutName(std::vector<BYTE>& out, const std::string& name)
     out.insert(out.end(), sz, sz + 8);
 }
 
+// --l2-fault on the first radar reply: a count far beyond the rows sent, a
+// body cut inside a row, or an empty body.
+void ApplyRadarFault(CSimServer& server, Level2TickRequest& req, std::vector<BYTE>& out)
+{
+    const std::string& fault = server.Options().l2Fault;
+    if (fault.empty() || req.bFaultDone || out.size() < 9) return;
+    req.bFaultDone = true;
+    if (fault == "count") out[7] = 0x75, out[8] = 0x30;  // 30000 rows announced
+    else if (fault == "length") out.resize(out.size() - 5);
+    else out.clear();
+}
+
 void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2TickRequest& req, bool bUpdate)
 {
     const short c = req.nCategory;
@@ -229,6 +241,7 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
             break;
         }
     }
+    ApplyRadarFault(server, req, out);
     server.Send(conn, dwSerial, MSG_RADAR_REPLY, 0, out);
 }
 

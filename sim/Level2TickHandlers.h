@@ -18,6 +18,7 @@ struct Level2TickRequest
     short nCategory = 0;    // 11101
     size_t nTradesSent = 0; // trades already answered
     int nLastEventTime = -1;  // 30019: the time of the newest event sent
+    bool bFaultDone = false;  // the --l2-fault reply was sent
 };
 
 void HandleLevel2Tick(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

@@ -33,6 +33,7 @@ struct ChartRequest
     int nSkip = 0;      // bars skipped at the newest end
     int nLastMinute = -1;
     int nLastTotal = 0;
+    std::vector<short> fields;  // 11005: the quote fields asked, pushed again each minute
 };
 
 struct SimConnection

@@ -1,7 +1,11 @@
 #include "app/ChartFactoryImpl.h"
 
+#include <memory>
+
 #include "app/ChildView.h"
 #include "app/StockApp.h"
+#include "blocks/QuoteCell.h"
+#include "data/Goods.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
@@ -38,6 +42,18 @@ CBlockBase* CAppChartFactory::CreateStockChart(int nFullCode, BOOL bKLine)
     // The page's main chart shows today's news on its time axis.
     auto* pChart = new CMinuteChartBlock(nFullCode);
     pChart->SetShowNewsIcons(TRUE);
+    return pChart;
+}
+
+CBlockBase* CAppChartFactory::CreateRadarMinuteChart(int nFullCode)
+{
+    auto* pChart = new CMinuteChartBlock(nFullCode);
+    pChart->m_nLayoutMode = 7;
+    for (short nField : {FIELD_NAME, FIELD_LAST, FIELD_CHANGE, FIELD_VOLUME}) {
+        auto cell = std::make_unique<CQuoteCell>();
+        cell->m_nFieldId = nField;
+        pChart->m_quoteCells.push_back(std::move(cell));
+    }
     return pChart;
 }
 

@@ -10,6 +10,7 @@ public:
     CAppChartFactory();
     ~CAppChartFactory() override;
     CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) override;
+    CBlockBase* CreateRadarMinuteChart(int nFullCode) override;
     void OnStockPageStock(int nFullCode, BOOL bIndex) override;
     CBlockBase* CreateIndexPage(int nKind, int nFullCode) override;
     CBlockBase* CreateCompositePage(int nFullCode) override;

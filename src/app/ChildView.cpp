@@ -221,6 +221,7 @@ public:
     }
     void SetHisMode(BOOL bHisMode) override { m_view.m_bHisMode = bHisMode; }
     void ViewKeyDown(UINT nChar) override { m_view.KeyDown(nChar); }
+    void ViewCharInput(UINT nChar) override { m_view.CharInput(nChar); }
     void SetViewOverview(BOOL bOverview) override { m_view.m_bMiniIndex = bOverview; }
     CBlockBase* CreatePane(int nPane) override
     {

@@ -18,9 +18,12 @@
 #include "dialogs/TradeCalcDlg.h"
 #include "platform/Database.h"
 #include "blocks/StockPickBlock.h"
+#include "level2/DDEListBlock.h"
 #include "level2/tick/AlertBlocks.h"
+#include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarWnd.h"
 #include "pages/CompositePage.h"
+#include "pages/MarketOverviewBlock.h"
 #include "pages/MultiStockBlock.h"
 #include "formula_ui/FormulaPlatformDlg.h"
 #include "screening_ui/KLinePatternDlg.h"
@@ -39,6 +42,24 @@ namespace {
 // radar window is made anew by each command.
 std::unique_ptr<CAnomalyDlg> g_pAnomalyDlg;
 std::unique_ptr<CRadarWnd> g_pRadarWnd;
+// The four radar bars, made hidden with the first command that asks one.
+std::unique_ptr<CRadarBar> g_radarBars[4];
+
+BOOL MakeRadarBars()
+{
+    if (g_radarBars[0]) return TRUE;
+    CBlockHost* pHost = GetBlockHost();
+    CWnd* pView = pHost ? pHost->GetViewWnd() : nullptr;
+    CWnd* pFrame = pView && pView->GetParent() ? pView->GetParent() : pView;
+    if (!pFrame) return FALSE;
+    for (int n = 1; n <= 4; ++n) {
+        const RadarBarSetup* pSetup = GetRadarBarSetup(n);
+        auto pBar = std::make_unique<CRadarBar>(pSetup->nCategory);
+        if (!pBar->CreateBar(pFrame, *pSetup, TRUE)) return FALSE;
+        g_radarBars[n - 1] = std::move(pBar);
+    }
+    return TRUE;
+}
 
 // A stock double-clicked in a screening dialog opens as if its code was typed.
 void OpenStockCode(const CString& strCode)
@@ -101,6 +122,9 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::FormulaScreening:
     case EHook::AnomalyDlg:
     case EHook::RadarWindow:
+    case EHook::RadarBars:
+    case EHook::MarketOverview:
+    case EHook::DdeList:
     case EHook::Review:
     case EHook::F10Page:
     case EHook::NewsTitles:
@@ -117,7 +141,13 @@ BOOL IsHookBuilt(EHook hook)
     }
 }
 
-CBlockBase* NewDdeListPage() { return nullptr; }
+CBlockBase* NewDdeListPage()
+{
+    auto* pPage = new CDDEListBlock();
+    pPage->m_nSystemGroup = DDE_SYSTEM_GROUP;
+    pPage->m_group.SetSystemGroup(DDE_SYSTEM_GROUP);
+    return pPage;
+}
 CBlockBase* NewMultiStockPage(const CStockGroup& group)
 {
     auto* pPage = new CMultiStockBlock;
@@ -131,7 +161,7 @@ CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
     pPage->m_group = group;
     return pPage;
 }
-CBlockBase* NewMarketOverview() { return nullptr; }
+CBlockBase* NewMarketOverview() { return new CMarketOverviewBlock(); }
 CBlockBase* NewTradeDetail(long) { return nullptr; }
 CBlockBase* NewPriceTable(long) { return nullptr; }
 CBlockBase* NewStockCompositePage(long nFullCode)
@@ -304,6 +334,8 @@ void ProcessLevel2WindowData()
 {
     if (g_pAnomalyDlg) g_pAnomalyDlg->m_block.ProcessData();
     if (g_pRadarWnd) g_pRadarWnd->ProcessData();
+    for (auto& pBar : g_radarBars)
+        if (pBar) pBar->ProcessData();
 }
 void RequestLevel2WindowData()
 {
@@ -312,6 +344,10 @@ void RequestLevel2WindowData()
 void DestroyLevel2Windows()
 {
     CloseRadarWindow();
+    for (auto& pBar : g_radarBars) {
+        if (pBar && pBar->IsWindow()) pBar->DestroyWindow();
+        pBar.reset();
+    }
     if (g_pAnomalyDlg && g_pAnomalyDlg->IsWindow()) g_pAnomalyDlg->DestroyWindow();
     g_pAnomalyDlg.reset();
 }
@@ -319,7 +355,18 @@ void CancelLevel2WindowData()
 {
     if (g_pRadarWnd) g_pRadarWnd->CancelData();
 }
-BOOL ToggleRadarBar(int) { return FALSE; }
+BOOL ToggleRadarBar(int n)
+{
+    if (n == 0) {
+        for (auto& pBar : g_radarBars)
+            if (pBar && pBar->IsWindowVisible()) pBar->ShowBar(FALSE);
+        return TRUE;
+    }
+    if (n < 1 || n > 4 || !MakeRadarBars()) return FALSE;
+    CRadarBar* pBar = g_radarBars[n - 1].get();
+    pBar->ShowBar(!pBar->IsWindowVisible());
+    return TRUE;
+}
 
 BOOL HasChartBarWindow(CRect&) { return FALSE; }
 void HideChartBarWindows() {}

@@ -6,6 +6,7 @@
 // draw nothing and send nothing.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/CString.h"
@@ -130,6 +131,16 @@ public:
     virtual void PostFrameCommand(UINT nID) { (void)nID; }
     // The view's own key handling (function keys run their codes).
     virtual void ViewKeyDown(UINT nChar) { (void)nChar; }
+    // A character typed into the view (the keyboard code input).
+    virtual void ViewCharInput(UINT nChar) { (void)nChar; }
+    // Opens the news viewer modeless over a news block's list (nKind 1: its
+    // per-stock news, 2: its market news); onClosed runs once the user has
+    // closed it. FALSE when no viewer could be opened.
+    virtual BOOL OpenNewsViewer(int nKind, CBlockBase* pNewsBlock, std::function<void()> onClosed)
+    {
+        (void)nKind, (void)pNewsBlock, (void)onClosed;
+        return FALSE;
+    }
     // m_bHisMode of the view: chart pages open on their K-line chart.
     virtual void SetHisMode(BOOL bHisMode) { (void)bHisMode; }
     // The index view of an old-style index code (the view's keyboard-code

@@ -15,6 +15,10 @@ public:
     // The intraday chart (bKLine FALSE) or the K-line chart of a stock, owned
     // by the caller; NULL when none can be made.
     virtual CBlockBase* CreateStockChart(int nFullCode, BOOL bKLine) = 0;
+    // The radar window's intraday chart: pane mode 7 under the header cells
+    // name, last price, change and total volume; by default the stock's
+    // intraday chart.
+    virtual CBlockBase* CreateRadarMinuteChart(int nFullCode) { return CreateStockChart(nFullCode, FALSE); }
     // The single-stock page was given a stock: the stock's F10 index is
     // fetched (emptied for an index, which has none).
     virtual void OnStockPageStock(int nFullCode, BOOL bIndex) { (void)nFullCode, (void)bIndex; }

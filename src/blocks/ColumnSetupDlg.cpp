@@ -1,6 +1,7 @@
 #include "blocks/ColumnSetupDlg.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "data/DataTables.h"
@@ -22,6 +23,15 @@ constexpr UINT kStaticId = 0xFFFF;
 }  // namespace
 
 CColumnSetupDlg::CColumnSetupDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+CColumnSetupDlg::CColumnSetupDlg(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {}
+
+short CColumnSetupDlg::FieldIdOfText(const CString& strText) const { return GetFieldIdByCaption(strText); }
+
+std::vector<short> CColumnSetupDlg::OfferedFields() const
+{
+    return std::vector<short>(std::begin(g_offeredFields), std::end(g_offeredFields));
+}
 
 CColumnSetupDlg::~CColumnSetupDlg()
 {
@@ -103,7 +113,7 @@ BOOL CColumnSetupDlg::OnInitDialog()
     CDialog::OnInitDialog();
     // The default set is in place before the available list leaves its
     // fields out.
-    if (m_arrColumns.empty()) BuildDefaultColumns(m_arrColumns);
+    if (m_arrColumns.empty()) AddDefaultColumns(m_arrColumns);
     FillAvailableList("");
     FillShownList("");
     return TRUE;
@@ -148,12 +158,12 @@ void CColumnSetupDlg::FillAvailableList(const CString& strSelect)
     CListBox* pList = Available();
     if (!pList) return;
     pList->ResetContent();
-    for (short nId : g_offeredFields) {
+    for (short nId : OfferedFields()) {
         BOOL bShown = FALSE;
         for (const CGridField* p : m_arrColumns) bShown = bShown || (!p->m_bIndicator && p->m_nFieldId == nId);
         if (!bShown) pList->AddString(GetFieldCaption(nId));
     }
-    for (const CString& strLine : GetOfferedIndicatorLines()) {
+    for (const CString& strLine : OffersIndicatorLines() ? GetOfferedIndicatorLines() : std::vector<CString>()) {
         BOOL bShown = FALSE;
         for (const CGridField* p : m_arrColumns) bShown = bShown || (p->m_bIndicator && p->GetCaption() == strLine);
         if (!bShown) pList->AddString(strLine);
@@ -167,7 +177,7 @@ void CColumnSetupDlg::FillShownList(const CString& strSelect)
     CListBox* pList = Shown();
     if (!pList) return;
     pList->ResetContent();
-    if (m_arrColumns.empty()) BuildDefaultColumns(m_arrColumns);
+    if (m_arrColumns.empty()) AddDefaultColumns(m_arrColumns);
     for (const CGridField* p : m_arrColumns) pList->AddString(ColumnText(*p));
     pList->SelectString(-1, strSelect);
     UpdateShownButtons();
@@ -188,7 +198,7 @@ void CColumnSetupDlg::OnAdd()
         return;
     }
     pAvailable->DeleteString(static_cast<UINT>(nSel));
-    pField->m_nFieldId = GetFieldIdByCaption(strText);
+    pField->m_nFieldId = FieldIdOfText(strText);
     if (pField->m_nFieldId == GRID_FIELD_INDICATOR) {
         pField->m_bIndicator = 1;
         pField->SetCaption(strText);
@@ -293,7 +303,7 @@ void CColumnSetupDlg::OnWidthKillFocus()
 void CColumnSetupDlg::OnDefault()
 {
     ClearGridFields(m_arrColumns);
-    BuildDefaultColumns(m_arrColumns);
+    AddDefaultColumns(m_arrColumns);
     FillAvailableList("");
     FillShownList("");
 }

@@ -43,6 +43,7 @@ public:
     void UpdateAddButton();
     void UpdateShownButtons();
     void OnWidthKillFocus();
+    // The offered fields (and indicator lines) no column shows.
     void FillAvailableList(const CString& strSelect);
     void FillShownList(const CString& strSelect);
 
@@ -52,6 +53,16 @@ public:
     CGridFieldArray m_arrColumns;
 
 protected:
+    // A dialog of another template with the same controls.
+    CColumnSetupDlg(UINT nIDTemplate, CWnd* pParent);
+    // The default set of columns (appended).
+    virtual void AddDefaultColumns(CGridFieldArray& fields) { BuildDefaultColumns(fields); }
+    // The field id of an entry of the available list.
+    virtual short FieldIdOfText(const CString& strText) const;
+    // The fields offered, in order, and whether indicator lines follow them.
+    virtual std::vector<short> OfferedFields() const;
+    virtual BOOL OffersIndicatorLines() const { return TRUE; }
+
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;

@@ -4,6 +4,8 @@
 
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
 
 const short g_offeredFields[OFFERED_FIELD_COUNT] = {
     -1, -10, 0, 1, 2, 3, 4, 24, 25, 5, 6, 19, -104, -103, 23, 26,
@@ -116,6 +118,30 @@ void CopyGridFields(CGridFieldArray& dst, const CGridFieldArray& src)
     dst.reserve(src.size());
     for (const CGridField* p : src)
         if (p) dst.push_back(new CGridField(*p));
+}
+
+BOOL LoadGridFieldFile(const CString& strPath, CGridFieldArray& fields)
+{
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes) || bytes.size() % GRID_FILE_RECORD_SIZE != 0) return FALSE;
+    for (size_t at = 0; at + GRID_FILE_RECORD_SIZE <= bytes.size(); at += GRID_FILE_RECORD_SIZE) {
+        auto* p = new CGridField;
+        p->FromBytes(reinterpret_cast<const BYTE*>(bytes.data() + at + 4));
+        fields.push_back(p);
+    }
+    return TRUE;
+}
+
+BOOL SaveGridFieldFile(const CString& strPath, const CGridFieldArray& fields)
+{
+    std::string bytes;
+    for (const CGridField* p : fields) {
+        BYTE record[GRID_FILE_RECORD_SIZE] = {};
+        p->ToBytes(record + 4);
+        bytes.append(reinterpret_cast<const char*>(record), GRID_FILE_RECORD_SIZE);
+    }
+    MakeSureDirectoryPathExists(strPath);
+    return SaveFileAtomically(strPath, bytes);
 }
 
 void BuildDefaultColumns(CGridFieldArray& fields)

@@ -57,6 +57,15 @@ void CopyGridFields(CGridFieldArray& dst, const CGridFieldArray& src);
 // 最低, 买入价, 卖出价, each with its field's default width.
 void BuildDefaultColumns(CGridFieldArray& fields);
 
+// Column files: a bare sequence of 40-byte records, each an int32 (0) and a
+// column's 36 bytes. Appends the file's columns; FALSE (nothing appended)
+// when it cannot be read or its length is not a multiple of 40.
+constexpr int GRID_FILE_RECORD_SIZE = 40;
+BOOL LoadGridFieldFile(const CString& strPath, CGridFieldArray& fields);
+// Writes the columns in order (the folder made when missing), atomically;
+// FALSE when the file could not be written.
+BOOL SaveGridFieldFile(const CString& strPath, const CGridFieldArray& fields);
+
 // The 32 fields the column setup offers, in order.
 constexpr int OFFERED_FIELD_COUNT = 32;
 extern const short g_offeredFields[OFFERED_FIELD_COUNT];

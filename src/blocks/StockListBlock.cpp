@@ -74,29 +74,11 @@ void CStockListBlock::LoadColumns()
     m_bHeaderSort = TRUE;
     m_group.m_nSortDir = -1;
     m_group.m_nSortField = m_nSystemGroup == 12 ? GRID_FIELD_INDICATOR : SortFieldOf(m_nSortType);
-    std::string bytes;
-    if (ReadWholeFile(GetColumnFilePath(), bytes) && bytes.size() % COLUMN_RECORD_SIZE == 0) {
-        for (size_t at = 0; at + COLUMN_RECORD_SIZE <= bytes.size(); at += COLUMN_RECORD_SIZE) {
-            auto* p = new CGridField;
-            p->FromBytes(reinterpret_cast<const BYTE*>(bytes.data() + at + 4));
-            m_fields.push_back(p);
-        }
-    }
+    LoadGridFieldFile(GetColumnFilePath(), m_fields);
     if (m_fields.empty()) BuildDefaultColumns(m_fields);
 }
 
-BOOL CStockListBlock::SaveColumns() const
-{
-    std::string bytes;
-    for (const CGridField* p : m_fields) {
-        BYTE record[COLUMN_RECORD_SIZE] = {};
-        p->ToBytes(record + 4);
-        bytes.append(reinterpret_cast<const char*>(record), COLUMN_RECORD_SIZE);
-    }
-    const CString strPath = GetColumnFilePath();
-    MakeSureDirectoryPathExists(strPath);
-    return SaveFileAtomically(strPath, bytes);
-}
+BOOL CStockListBlock::SaveColumns() const { return SaveGridFieldFile(GetColumnFilePath(), m_fields); }
 
 void CStockListBlock::Init()
 {

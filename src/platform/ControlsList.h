@@ -218,6 +218,9 @@ public:
     int HitTest(CPoint pt, int* pSubItem = nullptr) const;
     // Text colours of one row (CLR_DEFAULT restores).
     BOOL SetItemColor(int nItem, COLORREF crText);
+    // The list's background and its default text colour.
+    BOOL SetBkColor(COLORREF cr);
+    BOOL SetTextColor(COLORREF cr);
 
 private:
     DWORD m_dwExStyleList = 0;

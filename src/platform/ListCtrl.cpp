@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -503,6 +504,25 @@ int CListCtrl::HitTest(CPoint pt, int* pSubItem) const
     if (pSubItem) *pSubItem = row >= 0 ? col : -1;
     return row;
 }
+
+namespace {
+
+BOOL SetListRole(CListCtrl* pList, QPalette::ColorRole role, COLORREF cr)
+{
+    ListWidget* l = ListOf(pList);
+    if (!l) return FALSE;
+    QPalette pal = l->palette();
+    pal.setColor(role, QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+    l->setPalette(pal);
+    l->setAutoFillBackground(true);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL CListCtrl::SetBkColor(COLORREF cr) { return SetListRole(this, QPalette::Base, cr); }
+
+BOOL CListCtrl::SetTextColor(COLORREF cr) { return SetListRole(this, QPalette::Text, cr); }
 
 BOOL CListCtrl::SetItemColor(int nItem, COLORREF crText)
 {

@@ -1,5 +1,6 @@
-// The shell opens the market-index page, the composite page and the
-// multi-stock screen from its menus and commands, and the blocks below open
+// The shell opens the market-index page, the composite page, the
+// multi-stock screen, the market overview and the DDE list from its menus,
+// commands and codes, and the blocks below open
 // the real pages through the application's factory.
 #include <gtest/gtest.h>
 
@@ -9,11 +10,16 @@
 #include "app/MainFrame.h"
 #include "blocks/ChartFactory.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "blocks/QuoteCell.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MultiStockBlock.h"
+#include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
+#include "level2/DDEListBlock.h"
+#include "pages/MarketOverviewBlock.h"
 
 using namespace shelltest;
 
@@ -99,3 +105,44 @@ TEST_F(PagesWiring, MenusOpenTheIndexPageAndTheMultiStockScreen)
 }
 
 }  // namespace
+
+TEST_F(PagesWiring, OverviewDdeListAndRadarBarsAreReachable)
+{
+    for (int nCode : {1, 1399001, 600000}) testsupport::AddStock(nCode, "测试");
+    Start();
+    // 综合看盘 and 大盘综合分析: the overview as screen 7, its index charts
+    // in their compact form.
+    for (UINT nID : {32922u, 32963u}) {
+        m_pFrame->SendCommand(nID);
+        auto* pOverview = Current<CMarketOverviewBlock>();
+        ASSERT_NE(pOverview, nullptr) << nID;
+        EXPECT_EQ(View()->m_nScreen, SCREEN_MARKET_OVERVIEW);
+        ASSERT_NE(pOverview->m_pShChart, nullptr);
+        EXPECT_FALSE(pOverview->m_rcRank.IsRectEmpty()) << "laid out by the view";
+    }
+    // The typed code "DDE": the DDE list over system sector 15.
+    View()->RunKeyCommand("DDE");
+    auto* pDde = Current<CDDEListBlock>();
+    ASSERT_NE(pDde, nullptr);
+    EXPECT_EQ(pDde->m_nSystemGroup, DDE_SYSTEM_GROUP);
+    EXPECT_EQ(pDde->m_fields.size(), 10u);
+    // The radar bars are built; a named user toggles one without a refusal.
+    EXPECT_TRUE(IsHookBuilt(EHook::RadarBars));
+    theApp.m_strUser = "named";
+    m_boxes.Clear();
+    m_pFrame->SendCommand(33901);
+    m_pFrame->SendCommand(33901);
+    m_pFrame->SendCommand(33900);
+    EXPECT_EQ(m_boxes.Count(), 0);
+
+    // The radar window's intraday chart: pane mode 7 under four header cells.
+    CChartFactory* pFactory = GetChartFactory();
+    ASSERT_NE(pFactory, nullptr);
+    std::unique_ptr<CBlockBase> pChart(pFactory->CreateRadarMinuteChart(600000));
+    auto* pMinute = dynamic_cast<CMinuteChartBlock*>(pChart.get());
+    ASSERT_NE(pMinute, nullptr);
+    EXPECT_EQ(pMinute->m_nLayoutMode, 7);
+    std::vector<short> ids;
+    for (const auto& cell : pMinute->m_quoteCells) ids.push_back(cell->m_nFieldId);
+    EXPECT_EQ(ids, (std::vector<short>{-1, 2, 24, 5}));
+}

@@ -74,6 +74,7 @@ public:
     BOOL IsFrameMaximized() const override { return m_bMaximized; }
     void PostFrameCommand(UINT nID) override { m_frameCommands.push_back(nID); }
     void ViewKeyDown(UINT nChar) override { m_viewKeys.push_back(nChar); }
+    void ViewCharInput(UINT nChar) override { m_viewChars.push_back(nChar); }
     void SetHisMode(BOOL bHisMode) override { m_bHisMode = bHisMode; }
     int GetIndexListType(const CString& strCode) override { return m_indexListType ? m_indexListType(strCode) : -1; }
     CBlockBase* CreatePane(int nPane) override { return m_createPane ? m_createPane(nPane) : nullptr; }
@@ -128,6 +129,7 @@ public:
     BOOL m_bMaximized = FALSE;
     std::vector<UINT> m_frameCommands;
     std::vector<UINT> m_viewKeys;
+    std::vector<UINT> m_viewChars;
     BOOL m_bHisMode = FALSE;
     CBackingImage m_image;
     std::unique_ptr<CQuoteSocket> m_ownSocket;

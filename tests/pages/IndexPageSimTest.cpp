@@ -1,7 +1,8 @@
 // The pages against the market simulator on loopback: two index pages alive
 // at once each get their own 11121 figures; a market-index page's charts and
 // panels fill and switch to the next index; the multi-stock screen's cells
-// take their minutes and page on. Screenshots are saved for a person.
+// take their minutes and page on; the market overview's index charts fill.
+// Screenshots are saved for a person.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "data/Goods.h"
 #include "net/AppSession.h"
 #include "pages/IndexTrendPage.h"
+#include "pages/MarketOverviewBlock.h"
 #include "pages/MiniIndexTrendBlock.h"
 #include "pages/MultiStockBlock.h"
 #include "platform/SystemPath.h"
@@ -162,4 +164,23 @@ TEST_F(PagesSimTest, MultiStockCellsFillAndPage)
     ASSERT_TRUE(PumpUntil(filled));
     Paint(block, "multi_stock_3x3");
     block.RemoveData();
+}
+
+TEST_F(PagesSimTest, MarketOverviewChartsFillFromTheSimulator)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
+    CMarketOverviewBlock overview;
+    Show(overview, CRect(0, 0, 1600, 1000));
+    ASSERT_TRUE(overview.m_pShChart && overview.m_pSzChart);
+    auto* pSh = dynamic_cast<CMinuteChartBlock*>(overview.m_pShChart->GetMainChart());
+    auto* pSz = dynamic_cast<CMinuteChartBlock*>(overview.m_pSzChart->GetMainChart());
+    ASSERT_TRUE(pSh && pSz);
+    ASSERT_TRUE(PumpUntil([&] { return pSh->m_nMinuteCount > 0 && pSz->m_nMinuteCount > 0; }, 20000))
+        << pSh->m_nMinuteCount << " " << pSz->m_nMinuteCount;
+    EXPECT_EQ(pSh->m_nStockId, 1);
+    EXPECT_EQ(pSz->m_nStockId, 1399001);
+    Paint(overview, "market_overview_sim");
+    view->m_pages.clear();
+    overview.RemoveData();
 }

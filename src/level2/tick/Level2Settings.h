@@ -15,6 +15,8 @@ struct Level2Settings
     // 1 while the tick-detail block shows its tick list, 0 while the
     // restoration page covers the frame.
     int m_bTickList = 1;
+    // 1 while a pane of the Level-2 ranking panel is shown enlarged.
+    int m_bEnlargedView = 0;
 };
 
 Level2Settings& GetLevel2Settings();

@@ -51,6 +51,25 @@ std::vector<RadarColumn> GetRadarColumns(int nCategory)
     }
 }
 
+std::vector<RadarColumn> GetRadarBarColumns(int nCategory)
+{
+    switch (nCategory) {
+    case RADAR_TODAY_SCAN:
+        return {{"股票简称", 8}, {"代码", 8},   {"现价", 8},   {"涨幅", 6},  {"次数", 5},
+                {"进入时间", 8}, {"进入价", 8}, {"周涨幅", 6}, {"月涨幅", 6}};
+    case RADAR_TRACKING:
+        return {{"股票简称", 8}, {"代码", 8},   {"现价", 8},   {"涨幅", 8},   {"状态", 7},  {"状态时间", 8},
+                {"状态价", 7},   {"推荐日", 7}, {"推荐价", 7}, {"最大幅", 7}, {"现收益", 7}};
+    case RADAR_RISK:
+        return {{"股票简称", 8}, {"代码", 8},   {"现价", 8},     {"涨幅", 8},
+                {"推荐日", 7},   {"推荐价", 7}, {"最大作空", 9}, {"备注", 8}};
+    case RADAR_HISTORY:
+        return {{"股票简称", 8}, {"代码", 7},   {"推荐日", 7},   {"推荐价", 7}, {"卖出日", 7},
+                {"卖出价", 7},   {"大盘涨幅", 9}, {"收益", 6},   {"最大幅", 8}};
+    default: return {};
+    }
+}
+
 int GetRadarRowSize(int nCategory)
 {
     switch (nCategory) {

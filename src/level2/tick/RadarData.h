@@ -27,6 +27,9 @@ struct RadarColumn
 
 // The columns of a category; empty for another value.
 std::vector<RadarColumn> GetRadarColumns(int nCategory);
+// The columns of a radar dock bar of the category (widths in widths of
+// "6"); empty for another value.
+std::vector<RadarColumn> GetRadarBarColumns(int nCategory);
 // Bytes of one row of the category, and the offset of the first row; 0 for
 // another value.
 int GetRadarRowSize(int nCategory);

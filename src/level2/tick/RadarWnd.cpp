@@ -5,11 +5,16 @@
 #include "blocks/BlockBase.h"
 #include "blocks/BlockHost.h"
 #include "blocks/ChartFactory.h"
+#include "blocks/QuoteCell.h"
+#include "charts/draw/DrawToolBlock.h"
+#include "blocks/StockPages.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
+#include "level2/tick/RadarList.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
+#include "platform/GdiObjects.h"
 
 // -- CRadarView
 
@@ -51,31 +56,11 @@ void CRadarView::SetCategory(short nCategory)
     Invalidate();
 }
 
-void CRadarView::RequestData()
-{
-    CQuoteSocket* pSocket = GetBlockSocket();
-    if (!pSocket) return;
-    CSockData* pData = GetOrAddRequest(static_cast<DWORD>(m_dwDataID), MSG_RADAR);
-    if (!pData) return;
-    pData->m_header.wType = MSG_RADAR;
-    pData->m_pBody[0] = static_cast<BYTE>(static_cast<WORD>(m_nCategory) >> 8);
-    pData->m_pBody[1] = static_cast<BYTE>(m_nCategory);
-    pData->m_nBodyLen = 2;
-    pSocket->SendSockData(static_cast<DWORD>(m_dwDataID));
-}
+void CRadarView::RequestData() { SendRadarRequest(static_cast<DWORD>(m_dwDataID), m_nCategory); }
 
-void CRadarView::CancelData()
-{
-    CQuoteSocket* pSocket = GetBlockSocket();
-    if (pSocket && pSocket->GetSockData(static_cast<DWORD>(m_dwDataID))) WithdrawRequest(static_cast<DWORD>(m_dwDataID));
-}
+void CRadarView::CancelData() { CancelRadarRequest(static_cast<DWORD>(m_dwDataID)); }
 
-int CRadarView::FindItem(int nFullCode) const
-{
-    for (int i = 0; i < m_list.GetItemCount(); ++i)
-        if (static_cast<int>(m_list.GetItemData(i)) == nFullCode) return i;
-    return -1;
-}
+int CRadarView::FindItem(int nFullCode) const { return FindRadarItem(m_list, nFullCode); }
 
 void CRadarView::ProcessData(BOOL)
 {
@@ -85,17 +70,7 @@ void CRadarView::ProcessData(BOOL)
     std::vector<RadarRow> rows;
     // A late reply of another category is dropped whole.
     if (!DecodeRadarReply(pData->m_pReply, pData->m_nReplyLen, m_nCategory, h, rows)) return;
-    if (h.byUpdate == 0 && h.nFirstIndex == 0) m_list.DeleteAllItems();
-    for (const RadarRow& row : rows) {
-        int nItem = m_nCategory == RADAR_HISTORY ? -1 : FindItem(row.nFullCode);
-        if (nItem < 0) {
-            nItem = m_list.InsertItem(m_list.GetItemCount(), "");
-            if (nItem < 0) continue;
-            m_list.SetItemData(nItem, static_cast<DWORD_PTR>(static_cast<unsigned>(row.nFullCode)));
-        }
-        for (size_t k = 0; k < row.texts.size(); ++k) m_list.SetItemText(nItem, static_cast<int>(k), row.texts[k]);
-        m_list.SetItemColor(nItem, 0x00FFFF);
-    }
+    ApplyRadarPage(m_list, m_nCategory, h, rows, FALSE, 0x00FFFF);
     m_strSummary = RadarSummaryLine(h, GetDataTables().GetTradeDateInt());
     RestoreSelection();
 }
@@ -110,21 +85,11 @@ void CRadarView::RestoreSelection()
         m_list.SetItemState(m_nSelected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-int CRadarView::Compare(LPARAM a, LPARAM b, LPARAM pView)
-{
-    const CRadarView* self = reinterpret_cast<const CRadarView*>(pView);
-    const int i = self->FindItem(static_cast<int>(a)), j = self->FindItem(static_cast<int>(b));
-    if (i < 0 || j < 0) return 0;
-    return CompareRadarTexts(self->m_nCategory, self->m_nSortColumn, self->m_nSortDirection,
-                             self->m_list.GetItemText(i, self->m_nSortColumn),
-                             self->m_list.GetItemText(j, self->m_nSortColumn));
-}
-
 void CRadarView::SortByColumn(int nColumn)
 {
     if (nColumn == m_nSortColumn) m_nSortDirection = static_cast<short>(4 - m_nSortDirection);
     else m_nSortColumn = static_cast<short>(nColumn);
-    m_list.SortItems(&CRadarView::Compare, reinterpret_cast<DWORD_PTR>(this));
+    SortRadarList(m_list, m_nCategory, m_nSortColumn, m_nSortDirection);
     RestoreSelection();
 }
 
@@ -145,9 +110,9 @@ BOOL CRadarView::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
         const int nCode = static_cast<int>(m_list.GetItemData(pNm->iItem));
         if (nCode != m_nSelectedCode) {
             if (m_pChartPane) {
-                m_pChartPane->RemoveData();
-                m_pChartPane->SetStockId(nCode);
-                m_pChartPane->AddData();
+                m_pChartPane->CancelData();
+                m_pChartPane->SetStock(nCode);
+                m_pChartPane->RequestData();
             }
             m_nSelected = static_cast<short>(pNm->iItem);
             m_nSelectedCode = nCode;
@@ -168,81 +133,151 @@ BOOL CRadarView::PreTranslateMessage(MSG* pMsg)
 
 // -- CRadarNewView
 
-CRect CRadarNewView::ButtonRect(int n) const
+const char* const CRadarNewView::s_helpLines[17] = {
+    "温馨提示：",         " ",                  "今日扫描：",         "结合L2大单明细、委", "买委卖变化等多种迹",
+    "象，智能识别并对刚", "进入拉升期可短线追", "涨的股票提示最佳买", "入时机",             " ",
+    "历史追踪：",         "继续对\"今日扫描\"提", "示选中的个股进行跟", "踪提示，在股票加速", "上行期提示持有，在",
+    "调整时提示获利了结。", " ",
+};
+
+namespace {
+
+// The view's small bold Times New Roman and its plain 新宋体.
+constexpr int kCategoryFont = 27;
+constexpr int kHelpFont = 21;
+
+int ViewTextHeight()
 {
-    CRect rc;
-    GetClientRect(&rc);
-    const int top = 40 + n * 36;
-    return CRect(rc.left + 10, top, rc.right - 10, top + 28);
+    CBlockHost* pHost = GetBlockHost();
+    return pHost ? pHost->GetCharSize(FALSE).cy : 16;
 }
+
+void PostEscapeToView()
+{
+    if (CBlockHost* pHost = GetBlockHost()) pHost->ViewKeyDown(VK_ESCAPE);
+}
+
+}  // namespace
 
 void CRadarNewView::OnPaint(CDC* pDC)
 {
+    const int h = ViewTextHeight();
     CRect rc;
     GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, g_colorTable[COLORIDX_BACKGROUND]);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(0x00FFFF);
-    CRect rcTitle(rc.left, rc.top + 6, rc.right, rc.top + 32);
-    pDC->DrawText("金股扫描", &rcTitle, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    const char* const captions[2] = {"今日扫描", "历史追踪"};
-    for (int n = 0; n < 2; ++n) {
-        CRect rcButton = ButtonRect(n);
-        pDC->FillSolidRect(&rcButton, g_colorTable[47]);
-        pDC->SetTextColor(g_colorTable[48]);
-        pDC->DrawText(captions[n], &rcButton, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    m_rcToday.SetRect(0, h, rc.Width(), 2 * h);
+    m_rcHistory.SetRect(0, 2 * h, rc.Width(), 3 * h);
+    pDC->FillSolidRect(&rc, RGB(0, 0, 0));
+    CFont* pOld = pDC->SelectObject(GetViewFont(kCategoryFont));
+    pDC->SetBkMode(OPAQUE);
+    pDC->SetBkColor(RGB(0, 0, 0));
+    pDC->SetTextColor(RGB(0xFF, 0xFF, 0x00));
+    pDC->TextOut(0, 0, "金股扫描", 8);
+    pDC->TextOut(20, h, "今日扫描", 8);
+    pDC->TextOut(20, 2 * h, "历史追踪", 8);
+    CPen pen(PS_DOT, 1, RGB(0xFF, 0xFF, 0x64));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    pDC->MoveTo(10, h);
+    pDC->LineTo(10, h / 2 + 2 * h);
+    pDC->MoveTo(10, h / 2 + h);
+    pDC->LineTo(20, h / 2 + h);
+    pDC->MoveTo(10, h / 2 + 2 * h);
+    pDC->LineTo(20, h / 2 + 2 * h);
+    pDC->SelectObject(pOldPen);
+    pDC->SelectObject(GetViewFont(kHelpFont));
+    for (int i = 0; i < 17; ++i) {
+        CRect rcLine(5, (5 + i) * h - 5, rc.Width(), (5 + i) * h - 5 + h);
+        pDC->DrawText(s_helpLines[i], &rcLine, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
+    pDC->SelectObject(pOld);
+    SetFocus();
 }
 
 void CRadarNewView::OnLButtonDown(UINT, CPoint point)
 {
-    if (!m_pFrame || !m_pFrame->m_pListView) return;
-    for (int n = 0; n < 2; ++n) {
-        if (!ButtonRect(n).PtInRect(point)) continue;
-        m_pFrame->m_pListView->SetCategory(n == 0 ? RADAR_TODAY_SCAN : RADAR_TRACKING);
-        m_pFrame->m_bFocusPending = 1;
-    }
+    short nCategory;
+    if (m_rcToday.PtInRect(point)) nCategory = RADAR_TODAY_SCAN;
+    else if (m_rcHistory.PtInRect(point)) nCategory = RADAR_TRACKING;
+    else return;
+    if (!m_pFrame) return;
+    m_pFrame->m_bFocusPending = 1;
+    if (m_pFrame->m_pListView) m_pFrame->m_pListView->SetCategory(nCategory);
+}
+
+void CRadarNewView::OnMouseMove(UINT, CPoint point)
+{
+    const BOOL bOver = m_rcToday.PtInRect(point) || m_rcHistory.PtInRect(point);
+    SetCursor(LoadStandardCursor(bOver ? IDC_HAND : IDC_ARROW));
+}
+
+void CRadarNewView::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    if (nChar == VK_ESCAPE) PostEscapeToView();
 }
 
 // -- RadarPicView
 
 RadarPicView::RadarPicView() = default;
 
-RadarPicView::~RadarPicView() { RemoveData(); }
+RadarPicView::~RadarPicView() { CancelData(); }
 
-void RadarPicView::CreateBlocks()
+CBlockBase* RadarPicView::GetChart(int n) const
 {
-    if (CChartFactory* pFactory = GetChartFactory()) m_pChart.reset(pFactory->CreateStockChart(m_nStock, FALSE));
-    if (!m_pChart) return;
-    m_pChart->Init();
+    return n >= 0 && n < static_cast<int>(m_charts.size()) ? m_charts[static_cast<size_t>(n)].get() : nullptr;
+}
+
+void RadarPicView::CreateCharts()
+{
+    m_charts.clear();
+    CChartFactory* pFactory = GetChartFactory();
+    const int nStock = static_cast<int>(m_nStock);
+    // Neither chart paints straight onto the main view: the pane paints
+    // them (the intraday chart's flag before its Init, the K-line chart's
+    // after it).
+    std::unique_ptr<CBlockBase> pMinute(pFactory ? pFactory->CreateRadarMinuteChart(nStock) : nullptr);
+    if (auto* p = dynamic_cast<CDrawToolBlock*>(pMinute.get())) p->m_bRedrawAllowed = 0;
+    if (pMinute) pMinute->Init();
+    std::unique_ptr<CBlockBase> pKLine(pFactory ? pFactory->CreateStockChart(nStock, TRUE) : nullptr);
+    if (pKLine) pKLine->Init();
+    if (auto* p = dynamic_cast<CDrawToolBlock*>(pKLine.get())) p->m_bRedrawAllowed = 0;
+    m_charts.push_back(std::move(pMinute));
+    m_charts.push_back(std::move(pKLine));
     CRect rc;
     GetClientRect(&rc);
-    m_pChart->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    OnSize(0, rc.Width(), rc.Height());
 }
 
-void RadarPicView::AddData()
-{
-    if (m_pChart) m_pChart->AddData();
-}
-
-void RadarPicView::RemoveData()
-{
-    if (m_pChart) m_pChart->RemoveData();
-}
-
-void RadarPicView::Data(BOOL bFlag)
-{
-    if (!m_pChart) return;
-    m_pChart->m_bDataArrived = FALSE;
-    m_pChart->Data(bFlag);
-    if (m_pChart->m_bDataArrived) Invalidate(FALSE);
-}
-
-void RadarPicView::SetStockId(long nFullCode)
+void RadarPicView::SetStock(long nFullCode)
 {
     m_nStock = nFullCode;
-    if (m_pChart) m_pChart->SetStockId(nFullCode);
-    Invalidate(FALSE);
+    for (auto& p : m_charts)
+        if (p) p->SetStockId(nFullCode);
+}
+
+void RadarPicView::RequestData()
+{
+    for (auto& p : m_charts)
+        if (p) p->AddData();
+}
+
+void RadarPicView::CancelData()
+{
+    for (auto& p : m_charts)
+        if (p) p->RemoveData();
+}
+
+void RadarPicView::ProcessData(BOOL bDraw)
+{
+    BOOL bLastChanged = FALSE;
+    for (auto& p : m_charts) {
+        if (!p) continue;
+        p->m_bDataArrived = FALSE;
+        p->Data(bDraw);
+        bLastChanged = p->m_bDataArrived;
+        p->m_bDataArrived = FALSE;
+    }
+    // The K-line chart's arrivals repaint the pane; the intraday chart
+    // paints its own changes.
+    if (bLastChanged) Invalidate(FALSE);
 }
 
 void RadarPicView::OnPaint(CDC* pDC)
@@ -250,12 +285,54 @@ void RadarPicView::OnPaint(CDC* pDC)
     CRect rc;
     GetClientRect(&rc);
     pDC->FillSolidRect(&rc, g_colorTable[COLORIDX_BACKGROUND]);
-    if (m_pChart) m_pChart->Draw(pDC, TRUE);
+    for (auto& p : m_charts)
+        if (p) p->Draw(pDC, FALSE);
 }
 
 void RadarPicView::OnSize(UINT, int cx, int cy)
 {
-    if (m_pChart) m_pChart->SetRect(0, 0, cx, cy);
+    m_rcClient.SetRect(0, 0, cx, cy);
+    const int W = cx, half = W / 2;
+    m_rcLeft.SetRect(0, 0, half - 10, cy);
+    m_rcRight.SetRect(half, 0, W - 10, cy);
+    for (size_t i = 0; i < m_charts.size(); ++i) {
+        const int left = static_cast<int>(i) * W / 2;
+        if (m_charts[i]) m_charts[i]->SetRect(left, 0, left + half - 10, cy);
+    }
+}
+
+void RadarPicView::OpenPage(int nChart)
+{
+    CBlockBase* pChart = GetChart(nChart);
+    CBlockHost* pHost = GetBlockHost();
+    if (!pChart || !pHost || pChart->m_nStockId <= 0) return;
+    CStockPage* pPage = NewStockPage();
+    pPage->m_nChartMode = static_cast<short>(nChart);
+    pPage->SetStockId(pChart->m_nStockId);
+    pHost->ShowScreen(pPage, SCREEN_STOCK_PAGE);
+}
+
+void RadarPicView::OnLButtonDown(UINT, CPoint point)
+{
+    if (m_rcLeft.PtInRect(point)) OpenPage(0);
+    else if (m_rcRight.PtInRect(point)) OpenPage(1);
+}
+
+void RadarPicView::OnMouseMove(UINT, CPoint point)
+{
+    const int nOver = m_rcLeft.PtInRect(point) ? 0 : m_rcRight.PtInRect(point) ? 1 : -1;
+    if (nOver < 0) return;
+    CDC* pDC = GetDC();
+    if (!pDC) return;
+    CBrush frame(g_colorTable[4]), ground(g_colorTable[0]);
+    pDC->FrameRect(nOver == 0 ? &m_rcLeft : &m_rcRight, &frame);
+    pDC->FrameRect(nOver == 0 ? &m_rcRight : &m_rcLeft, &ground);
+    ReleaseDC(pDC);
+}
+
+void RadarPicView::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    if (nChar == VK_ESCAPE) PostEscapeToView();
 }
 
 // -- CRadarWnd
@@ -284,7 +361,7 @@ int CRadarWnd::OnCreate()
     m_pChartView = m_chartView.get();
     m_pListView->m_pChartPane = m_pChartView;
     m_pListView->SetCategory(RADAR_TODAY_SCAN);
-    m_pChartView->CreateBlocks();
+    m_pChartView->CreateCharts();
     return 0;
 }
 
@@ -313,13 +390,13 @@ void CRadarWnd::RefreshPanes()
 void CRadarWnd::RequestData()
 {
     if (m_pListView) m_pListView->RequestData();
-    if (m_pChartView) m_pChartView->AddData();
+    if (m_pChartView) m_pChartView->RequestData();
 }
 
 void CRadarWnd::ProcessData()
 {
     if (m_pListView) m_pListView->ProcessData(FALSE);
-    if (m_pChartView) m_pChartView->Data(FALSE);
+    if (m_pChartView) m_pChartView->ProcessData(TRUE);
     if (m_bFocusPending && m_pListView) {
         m_bFocusPending = 0;
         m_pListView->m_list.SetFocus();
@@ -329,5 +406,5 @@ void CRadarWnd::ProcessData()
 void CRadarWnd::CancelData()
 {
     if (m_pListView) m_pListView->CancelData();
-    if (m_pChartView) m_pChartView->RemoveData();
+    if (m_pChartView) m_pChartView->CancelData();
 }

@@ -53,41 +53,60 @@ protected:
 
 private:
     void RestoreSelection();
-    static int Compare(LPARAM a, LPARAM b, LPARAM pView);
 };
 
-// The category buttons "今日扫描" (101) and "历史追踪" (2) under "金股扫描".
+// The category pane: the heading "金股扫描" over the two choices "今日扫描"
+// (101) and "历史追踪" (2) and a help text; a click on a choice switches the
+// radar list to its category.
 class CRadarNewView : public CWnd
 {
 public:
     CRadarWnd* m_pFrame = nullptr;
-    CRect ButtonRect(int n) const;
+    // The two choices' rows, set at every paint.
+    CRect m_rcToday;
+    CRect m_rcHistory;
+    // The help text, one line a row.
+    static const char* const s_helpLines[17];
 
 protected:
     void OnPaint(CDC* pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 };
 
-// The chart of the stock selected in the list.
+// The chart pane: the intraday chart and the K-line chart of the stock
+// selected in the radar list, side by side; a click on a chart opens the
+// single-stock page on that chart.
 class RadarPicView : public CWnd
 {
 public:
     RadarPicView();
     ~RadarPicView() override;
-    void CreateBlocks();
-    void AddData();
-    void RemoveData();
-    void Data(BOOL bFlag);
-    void SetStockId(long nFullCode);
-    CBlockBase* GetChart() const { return m_pChart.get(); }
+    virtual void CreateCharts();
+    virtual void RequestData();
+    virtual void CancelData();
+    virtual void ProcessData(BOOL bDraw);
+    virtual void SetStock(long nFullCode);
+    // Chart 0 the intraday chart, 1 the K-line chart; NULL before
+    // CreateCharts or when no chart could be made.
+    CBlockBase* GetChart(int n) const;
+
+    CRect m_rcClient;
+    CRect m_rcLeft;
+    CRect m_rcRight;
 
 protected:
     void OnPaint(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
 private:
-    std::unique_ptr<CBlockBase> m_pChart;
-    long m_nStock = 1;
+    void OpenPage(int nChart);
+    std::vector<std::unique_ptr<CBlockBase>> m_charts;
+    long m_nStock = -1;
 };
 
 class CRadarWnd : public CWnd

@@ -14,6 +14,7 @@
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/Level2Settings.h"
+#include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarWnd.h"
 #include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
@@ -39,15 +40,17 @@ public:
 class Level2Sim : public ::testing::Test
 {
 protected:
-    void Start(const char* pszTime)
+    void Start(const char* pszTime, std::vector<std::string> extra = {})
     {
         blocktest::EnsureApp();
         StartCleanSession(dir.path());
         SetLevel2Settings(Level2Settings());
         view = std::make_unique<Level2View>();
         DefaultColorScheme(g_colorTable);
-        ASSERT_TRUE(sim.Start(dir.path(), {"--date", std::to_string(kDate), "--push-ms", "50", "--time", pszTime,
-                                           "--speed", "60", "--stock-list"}));
+        std::vector<std::string> args{"--date", std::to_string(kDate), "--push-ms", "50", "--time", pszTime,
+                                      "--speed", "60", "--stock-list"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(dir.path(), args));
         host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
         view->Connect(sim.AuthPort());
         ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
@@ -148,4 +151,39 @@ TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)
     radar.CancelData();
     inout.RemoveData();
     radar.DestroyWindow();
+}
+
+TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
+{
+    for (const char* pszFault : {"", "count", "length", "zero"}) {
+        SCOPED_TRACE(pszFault);
+        std::vector<std::string> extra;
+        if (*pszFault) extra = {"--l2-fault", pszFault};
+        Start("103000", extra);
+        CWnd frame;
+        ASSERT_TRUE(frame.CreateEx(0, "frame", WS_POPUP, CRect(0, 0, 800, 600), nullptr, 0));
+        CRadarBar scan(RADAR_TODAY_SCAN), gold(RADAR_HISTORY);
+        ASSERT_TRUE(scan.CreateBar(&frame, *GetRadarBarSetup(1), TRUE));
+        ASSERT_TRUE(gold.CreateBar(&frame, *GetRadarBarSetup(4), TRUE));
+        view->m_onReply = [&] {
+            scan.ProcessData();
+            gold.ProcessData();
+        };
+        scan.ShowBar(TRUE);
+        gold.ShowBar(TRUE);
+        // A faulty first reply is read no further than its body; the pushes
+        // that follow fill the bars.
+        ASSERT_TRUE(PumpUntil([&] { return scan.m_list.GetItemCount() > 0 && gold.m_list.GetItemCount() > 0; }, 20000));
+        EXPECT_LE(scan.m_list.GetItemCount(), RADAR_MAX_ROWS);
+        EXPECT_EQ(scan.GetCaption().Find("黑马雷达----扫描出"), 0) << scan.GetCaption().GetString();
+        EXPECT_EQ(gold.GetCaption().Find("黑马金牌榜----"), 0);
+        EXPECT_EQ(scan.m_list.GetItemText(0, 1).GetLength(), 6) << "six code digits";
+        view->m_onReply = nullptr;
+        scan.ShowBar(FALSE);
+        gold.ShowBar(FALSE);
+        frame.DestroyWindow();
+        view.reset();
+        host.reset();
+        sim.Stop();
+    }
 }

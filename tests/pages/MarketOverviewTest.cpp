@@ -1,0 +1,235 @@
+// The market overview: its children and their layout, the drawing with its
+// dividers, the compact flag of its index charts, the data rules (news viewer,
+// following the list's first row) and the input routing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "AppFolderFixture.h"
+#include "BlockTestHost.h"
+#include "StockTestSupport.h"
+#include "blocks/RankTableBlock.h"
+#include "blocks/StockListBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/StockGroup.h"
+#include "level2/tick/Level2Settings.h"
+#include "news/NewsTabBlock.h"
+#include "pages/ButtonBarBlock.h"
+#include "pages/IndexTrendPage.h"
+#include "pages/MarketOverviewBlock.h"
+#include "pages/MiniIndexTrendBlock.h"
+
+namespace {
+
+class OverviewTestHost : public blocktest::TestHost
+{
+public:
+    OverviewTestHost() : blocktest::TestHost(1600, 1000) {}
+    void SetViewOverview(BOOL b) override { m_bOverview = b; }
+    BOOL OpenNewsViewer(int nKind, CBlockBase* pNews, std::function<void()> onClosed) override
+    {
+        m_viewerKinds.push_back(nKind);
+        m_closeViewer = std::move(onClosed);
+        return m_bHasViewer;
+    }
+    BOOL m_bHasViewer = TRUE;
+    std::vector<int> m_viewerKinds;
+    std::function<void()> m_closeViewer;
+};
+
+class MarketOverviewTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        blocktest::EnsureApp();
+        data_testing::ResetTables();
+        DefaultColorScheme(g_colorTable);
+        SetLevel2Settings(Level2Settings());
+        for (int nCode : {1, 1399001}) testsupport::AddStock(nCode, "指数");
+        host = std::make_unique<OverviewTestHost>();
+        host->m_sizeChar = CSize(8, 16);
+        CMarketOverviewBlock::s_bNewsViewer = FALSE;
+        CMarketOverviewBlock::s_nLastFollowedRow = 0;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        AppFolderTest::TearDown();
+    }
+    // The self-selected sector with the codes, written to its file.
+    void WriteSelfGroup(std::initializer_list<int> codes)
+    {
+        CStockGroup group;
+        group.m_strClass = SELF_GROUP_CLASS;
+        group.m_strName = "自选股";
+        for (int nCode : codes) {
+            CGoods* p = GetDataTables().FindStock(nCode);
+            group.m_arStocks.push_back(p ? p : testsupport::AddStock(nCode, "股票"));
+            group.m_arCodes.push_back(static_cast<DWORD>(nCode));
+        }
+        ASSERT_TRUE(group.Save());
+    }
+    void Draw(CBlockBase& block)
+    {
+        CDC* pDC = host->GetDC();
+        block.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    }
+    std::unique_ptr<OverviewTestHost> host;
+};
+
+}  // namespace
+
+TEST_F(MarketOverviewTest, BuildsItsChildrenAndLaysThemOut)
+{
+    EXPECT_EQ(CMarketOverviewBlock::MarketSectorOf(0), 1);
+    EXPECT_EQ(CMarketOverviewBlock::MarketSectorOf(8), 9);
+    EXPECT_EQ(CMarketOverviewBlock::MarketSectorOf(9), 14) << "创业板";
+
+    CMarketOverviewBlock block;
+    block.Init();
+    EXPECT_TRUE(host->IsViewOverview()) << "the index charts hold the compact form";
+    ASSERT_TRUE(block.m_pShChart && block.m_pSzChart && block.m_pNews && block.m_pRank && block.m_pList);
+    ASSERT_TRUE(block.m_pMarketBar && block.m_pSectorBar);
+    EXPECT_EQ(block.m_pShChart->m_nStockId, 1);
+    EXPECT_EQ(block.m_pShChart->m_nPageKind, 2);
+    EXPECT_EQ(block.m_pSzChart->m_nStockId, 1399001);
+    EXPECT_EQ(block.m_pSzChart->m_nPageKind, 12);
+    EXPECT_EQ(block.m_pList->m_group.m_strName, "自选股");
+    EXPECT_EQ(block.m_pRank->m_nGroupIndex, 1);
+    EXPECT_EQ(block.m_pMarketBar->m_buttons.size(), 10u);
+    // An empty self-selected sector: no first stock, market news.
+    EXPECT_EQ(block.m_nFirstStock, -1);
+    EXPECT_EQ(block.m_pNews->m_nStockId, -1);
+
+    // T = 1000 / 3 = 333, X = 1600 * 0.372 = 595, ch = 16.
+    block.SetRect(0, 0, 1600, 1000);
+    EXPECT_EQ(block.m_rcShChart, CRect(0, 0, 595, 333));
+    EXPECT_EQ(block.m_rcSzChart, CRect(0, 334, 595, 667));
+    EXPECT_EQ(block.m_rcNews, CRect(0, 668, 595, 1000));
+    EXPECT_EQ(block.m_rcRank, CRect(596, 0, 1600, 645));
+    EXPECT_EQ(block.m_rcMarketBar, CRect(596, 645, 1600, 668));
+    EXPECT_EQ(block.m_rcList, CRect(596, 669, 1600, 978));
+    EXPECT_EQ(block.m_rcSectorBar, CRect(596, 978, 1600, 1000));
+    EXPECT_EQ(block.m_pRank->m_rect, block.m_rcRank);
+    EXPECT_FALSE(block.m_pList->m_bHide);
+
+    // Drawing: the dividers in RGB(0xAA, 0x00, 0x01), the drawn flag.
+    Draw(block);
+    EXPECT_TRUE(CMarketOverviewBlock::s_bOverviewDrawn);
+    const COLORREF crDivider = RGB(0xAA, 0x00, 0x01);
+    EXPECT_EQ(host->Pixel(300, 333), crDivider) << "under the Shanghai chart";
+    EXPECT_EQ(host->Pixel(300, 667), crDivider) << "under the Shenzhen chart";
+    EXPECT_EQ(host->Pixel(1200, 668), crDivider) << "under the market buttons";
+    EXPECT_EQ(host->Pixel(595, 300), crDivider) << "left of the ranking tables";
+    EXPECT_EQ(host->Pixel(595, 800), crDivider) << "right of the news";
+    host->SaveImage("market_overview.png");
+
+    // Leaving the page: the compact form and the drawn flag go.
+    block.AddData();
+    block.RemoveData();
+    EXPECT_FALSE(CMarketOverviewBlock::s_bOverviewDrawn);
+    EXPECT_FALSE(host->IsViewOverview());
+}
+
+TEST_F(MarketOverviewTest, NewsFollowTheFirstRowOnlyInPerStockModeAndNotUnderTheViewer)
+{
+    WriteSelfGroup({600000, 600036});
+    CMarketOverviewBlock block;
+    block.Init();
+    EXPECT_EQ(block.m_nFirstStock, 600000);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 600000);
+    block.SetRect(0, 0, 1600, 1000);
+    block.AddData();
+
+    // The market tab shows: the news block is not switched.
+    block.m_pNews->m_bStockNews = 0;
+    block.m_pNews->SetStockId(1);
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 1);
+    // In per-stock mode it follows the first row once.
+    block.m_pNews->m_bStockNews = 1;
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 600000);
+    EXPECT_EQ(CMarketOverviewBlock::s_nLastFollowedRow, 600000);
+    block.m_pNews->SetStockId(1);
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 1) << "the same first row does not switch again";
+    // Without bDraw, nothing.
+    CMarketOverviewBlock::s_nLastFollowedRow = 0;
+    block.Data(FALSE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 1);
+
+    // A double click in the news opens the viewer; while it is up the
+    // overview's data refresh nothing; closing it lets them through again.
+    block.m_pNews->m_bMarket = 1;
+    block.LButtonDblClk(CPoint(100, 800));
+    ASSERT_EQ(host->m_viewerKinds, (std::vector<int>{2})) << "market news on the 市场 tab";
+    EXPECT_TRUE(CMarketOverviewBlock::s_bNewsViewer);
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 1);
+    ASSERT_TRUE(host->m_closeViewer);
+    host->m_closeViewer();
+    EXPECT_FALSE(CMarketOverviewBlock::s_bNewsViewer);
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 600000);
+    // No viewer to open: the flag stays clear.
+    host->m_bHasViewer = FALSE;
+    block.LButtonDblClk(CPoint(100, 800));
+    EXPECT_FALSE(CMarketOverviewBlock::s_bNewsViewer);
+
+    // The tick list covered by the restoration page: nothing is fed.
+    Level2Settings s;
+    s.m_bTickList = 0;
+    SetLevel2Settings(s);
+    CMarketOverviewBlock::s_nLastFollowedRow = 0;
+    block.m_pNews->SetStockId(1);
+    block.Data(TRUE);
+    EXPECT_EQ(block.m_pNews->m_nStockId, 1);
+    EXPECT_FALSE(CMarketOverviewBlock::IsLayoutOn());
+    SetLevel2Settings(Level2Settings());
+    block.RemoveData();
+}
+
+TEST_F(MarketOverviewTest, MarketButtonsRebuildTheRankingAndChartsOpenTheIndexPage)
+{
+    CMarketOverviewBlock block;
+    block.Init();
+    block.SetRect(0, 0, 1600, 1000);
+    Draw(block);
+    ASSERT_EQ(block.m_pMarketBar->m_buttons.size(), 10u);
+    const CRect rcTenth = block.m_pMarketBar->m_buttons[9]->rect;
+    ASSERT_FALSE(rcTenth.IsRectEmpty()) << "all ten buttons fit";
+    const CRankTableBlock* pOld = block.m_pRank.get();
+    block.LButtonUp(rcTenth.CenterPoint());
+    ASSERT_NE(block.m_pRank.get(), nullptr);
+    EXPECT_NE(block.m_pRank.get(), pOld) << "built anew";
+    EXPECT_EQ(block.m_pMarketBar->m_nCurMarket, 9);
+    EXPECT_EQ(block.m_pRank->m_group.m_strName, [] {
+        CStockGroup g;
+        g.SetSystemGroup(14);
+        return g.m_strName;
+    }()) << "创业板, system sector 14";
+    EXPECT_EQ(block.m_pRank->m_nGroupIndex, 1) << "the cache keeps market number 1";
+    EXPECT_EQ(block.m_pRank->m_rect, block.m_rcRank);
+    // A click beside the buttons rebuilds nothing.
+    const CRankTableBlock* pNow = block.m_pRank.get();
+    block.LButtonUp(CPoint(block.m_rcMarketBar.left + 2, block.m_rcMarketBar.top + 2));
+    EXPECT_EQ(block.m_pRank.get(), pNow);
+
+    // A double click on the Shenzhen chart opens the index page, kind 12.
+    block.LButtonDblClk(CPoint(300, 500));
+    ASSERT_EQ(host->m_screens.size(), 1u);
+    EXPECT_EQ(host->m_screens[0], SCREEN_INDEX_PAGE);
+    auto* pPage = dynamic_cast<CIndexTrendBlock*>(host->m_shown[0].get());
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nPageKind, 12);
+    EXPECT_EQ(pPage->m_nStockId, 1399001);
+    EXPECT_EQ(dynamic_cast<CMiniIndexTrendBlock*>(pPage), nullptr) << "the full page";
+    block.RemoveData();
+}
