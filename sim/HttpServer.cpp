@@ -18,6 +18,7 @@
 #include "HttpContent.h"
 #include "NewsCatalog.h"
 #include "NewsWeb.h"
+#include "WebWindowPages.h"
 #include "SoapService.h"
 
 namespace {
@@ -175,6 +176,8 @@ struct CSimHttpServer::Impl
             reply.body = rootFile;
         else if (NewsWebFile(PercentDecode(path), news, universe, options,
                              "http://" + options.host + ":" + std::to_string(port), reply))
+            ;
+        else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), reply))
             ;
         else
             reply = content.File(PercentDecode(path));

@@ -7,10 +7,12 @@
 // empty.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "blocks/BlockBase.h"
 
+class CMainWebView;
 class CWebBrowser;
 
 constexpr UINT START_VIEW_ID = 0xE900;
@@ -64,6 +66,8 @@ public:
     short m_nLeftMargin = 0;
     CWebBrowser* m_pShownView = nullptr;
     CWebBrowser* m_pHomeView = nullptr;
+    // The home window's keyword hook and keyboard routing.
+    std::unique_ptr<CMainWebView> m_pMainWebView;
 
 private:
     void DrawMarker(CDC* pDC, BOOL bShow);
