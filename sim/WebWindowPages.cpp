@@ -68,17 +68,26 @@ std::string ConfigXml(const UserConfig& config)
     return xml + "</NewsConfig>\r\n</UserConfig>\r\n";
 }
 
-std::string KeywordPage(const std::string& strSelf)
+// The page with the client's keyword links; "click=<id>" in the query makes
+// it follow that link once loaded, as a user's click would.
+std::string KeywordPage(const std::string& strSelf, const std::string& query)
 {
     const std::string page = strSelf + "/web/MyNews/MyColumn.aspx";
-    return Page("我的资讯定制",
+    std::string click;
+    if (QueryValue(query, "click", click) && !click.empty() && click.size() < 16 &&
+        click.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos)
+        click = "<script>window.addEventListener('load',function(){document.getElementById('" + click +
+                "').click();});</script>\r\n";
+    else
+        click.clear();
+    return Page("我的资讯定制", click +
                 "<p>以下链接由客户端处理（地址中“#”后的关键字）。</p>\r\n"
                 "<a id=\"column1\" href=\"" + page + "#zidingyi&tagid=1\">定制栏目一</a>\r\n"
                 "<a id=\"column3\" href=\"" + page + "#zidingyi&tagid=3\">定制栏目三</a>\r\n"
                 "<a id=\"mylist\" href=\"" + page + "#wodezixunlist&tagid=0Url=" + page + "\">我的资讯列表</a>\r\n"
                 "<a id=\"news\" href=\"" + page + "#news?NewsID=1001&ClassID=101&Title=%20今日焦点&Author=模拟&"
                 "Date=20260105&Source=模拟社\">今日焦点</a>\r\n"
-                "<a id=\"overview\" href=\"" + page + "#wodhq\">大盘行情</a>\r\n"
+                "<a id=\"overview\" href=\"#wodhq\">大盘行情</a>\r\n"
                 "<a id=\"back\" href=\"" + page + "#Back\">返回</a>\r\n");
 }
 
@@ -120,7 +129,7 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
         return true;
     }
     if (path == "/web/MyNews/MyColumn.aspx") {
-        reply = Reply(KeywordPage(strSelf), "text/html; charset=gbk");
+        reply = Reply(KeywordPage(strSelf, query), "text/html; charset=gbk");
         return true;
     }
     if (path == "/newleff.asp") {

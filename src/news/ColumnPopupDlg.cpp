@@ -2,7 +2,7 @@
 
 #include "blocks/LineTipWnd.h"
 
-CColumnPopupDlg::CColumnPopupDlg(CWnd* pParent) : CDialog(IDD_COLUMN_POPUP, pParent) {}
+CColumnPopupDlg::CColumnPopupDlg(CWnd* pParent) : CBlockPopupDlg(IDD_COLUMN_POPUP, pParent) {}
 
 CColumnPopupDlg::~CColumnPopupDlg()
 {
@@ -51,45 +51,12 @@ void CColumnPopupDlg::OnPaint(CDC* pDC)
     m_block.Draw(pDC, TRUE);
 }
 
-void CColumnPopupDlg::OnLButtonDown(UINT nFlags, CPoint point)
+void CColumnPopupDlg::OnPopupMouseMove(CPoint point)
 {
-    // The top strip moves the caption-less popup.
-    if (point.y < 35 && !m_block.m_rcClose.PtInRect(point)) {
-        m_bDragging = TRUE;
-        GetCursorPos(&m_ptDrag);
-        SetCapture();
-    }
-    // The block acts on the press.
-    m_block.LButtonUp(point);
-    CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CColumnPopupDlg::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (m_bDragging) {
-        m_bDragging = FALSE;
-        ReleaseCapture();
-    }
-    CDialog::OnLButtonUp(nFlags, point);
-}
-
-void CColumnPopupDlg::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (m_bDragging) {
-        CPoint pt;
-        GetCursorPos(&pt);
-        CRect rc;
-        GetWindowRect(&rc);
-        MoveWindow(rc.left + pt.x - m_ptDrag.x, rc.top + pt.y - m_ptDrag.y, rc.Width(), rc.Height());
-        m_ptDrag = pt;
-    }
-    if (m_pTip) {
-        m_pTip->m_lines.clear();
-        if (m_block.GetTipLines(point.x, point.y, &m_pTip->m_lines) && !m_pTip->m_lines.empty()) m_pTip->Show(TRUE);
-        else m_pTip->Show(FALSE);
-    }
-    m_block.MouseMove(point);
-    CDialog::OnMouseMove(nFlags, point);
+    if (!m_pTip) return;
+    m_pTip->m_lines.clear();
+    if (m_block.GetTipLines(point.x, point.y, &m_pTip->m_lines) && !m_pTip->m_lines.empty()) m_pTip->Show(TRUE);
+    else m_pTip->Show(FALSE);
 }
 
 void CColumnPopupDlg::OnCancel()

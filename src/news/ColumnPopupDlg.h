@@ -4,14 +4,14 @@
 // web view for a column link.
 #pragma once
 
+#include "dialogs/BlockPopupDlg.h"
 #include "news/MyColumnBlock.h"
-#include "platform/Dialog.h"
 
 class CLineTipWnd;
 
 constexpr UINT IDD_COLUMN_POPUP = 579;
 
-class CColumnPopupDlg : public CDialog
+class CColumnPopupDlg : public CBlockPopupDlg
 {
 public:
     explicit CColumnPopupDlg(CWnd* pParent = nullptr);
@@ -27,16 +27,12 @@ public:
     CLineTipWnd* m_pTip = nullptr;
 
 protected:
+    CBlockBase* PopupBlock() override { return &m_block; }
+    CRect PopupCloseRect() override { return m_block.m_rcClose; }
+    void OnPopupMouseMove(CPoint point) override;
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnPaint(CDC* pDC) override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancel() override;
-
-private:
-    BOOL m_bDragging = FALSE;
-    CPoint m_ptDrag;
 };

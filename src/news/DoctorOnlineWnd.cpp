@@ -55,6 +55,14 @@ int CDoctorOnlineWnd::OnCreate()
     m_pLeft = std::make_unique<CDoctorView>(pLeft);
     m_pRightView = std::make_unique<CDoctorView>(pRight);
     m_pLeftView = m_pLeft.get();
+    // Escape in either page hides the window as it does over the frame.
+    for (CWebBrowser* pBrowser : {pLeft, pRight}) {
+        pBrowser->SetPreTranslate([this](UINT nMessage, UINT nChar) {
+            if (nMessage != WM_KEYDOWN || nChar != VK_ESCAPE || m_nMode != 1) return FALSE;
+            if (CWebViewHost* pHost = GetWebViewHost()) pHost->HideDoctorWindow();
+            return TRUE;
+        });
+    }
     CWebViewHost* pHost = GetWebViewHost();
     const CString strServer = pHost ? pHost->GetExpertServer() : CString();
     m_pLeft->OpenUrl(strServer + "/newleff.asp");

@@ -3,6 +3,7 @@
 #include "net/AppSession.h"
 #include "news/MyColumnConfig.h"
 #include "news/SelectNewsDlg.h"
+#include "news/TagPopupParts.h"
 #include "news/UrlList.h"
 #include "news/WebContent.h"
 #include "news/WebDownload.h"
@@ -10,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -44,14 +46,7 @@ CMyColumnBlock::~CMyColumnBlock() = default;
 
 void CMyColumnBlock::Init()
 {
-    const UINT close[4] = {660, 661, 660, 661};
-    const UINT ok[4] = {665, 663, 665, 664};
-    const UINT cancel[4] = {668, 666, 668, 667};
-    for (UINT s = 0; s < 4; ++s) {
-        m_btnClose.SetImage(close[s], s);
-        m_btnOK.SetImage(ok[s], s);
-        m_btnCancel.SetImage(cancel[s], s);
-    }
+    Buttons().SetImages();
     m_imgChosen.LoadResource(m_nMode == 0 ? 466 : 415);
     m_imgEmpty.LoadResource(m_nMode == 0 ? 467 : 416);
     if (!m_font.GetSafeHandle()) m_font.CreateFont(14, 0, 0, 0, 900, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
@@ -90,13 +85,12 @@ void CMyColumnBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     m_rect.SetRect(left, top, right, bottom);
-    m_rcClose.SetRect(right - 22, top + 2, right, top + 20);
-    m_btnClose.SetRect(m_rcClose.left, m_rcClose.top, m_rcClose.right, m_rcClose.bottom);
-    const int x = (right - left) / 2 - 100;
-    m_rcOK.SetRect(x, bottom - 34, x + 64, bottom - 10);
-    m_btnOK.SetRect(m_rcOK.left, m_rcOK.top, m_rcOK.right, m_rcOK.bottom);
-    m_rcCancel.SetRect(m_rcOK.left + 128, bottom - 34, m_rcOK.left + 192, bottom - 10);
-    m_btnCancel.SetRect(m_rcCancel.left, m_rcCancel.top, m_rcCancel.right, m_rcCancel.bottom);
+    Buttons().Place(left, top, right, bottom);
+}
+
+TagPopupButtons CMyColumnBlock::Buttons()
+{
+    return {&m_btnClose, &m_btnOK, &m_btnCancel, &m_rcClose, &m_rcOK, &m_rcCancel};
 }
 
 void CMyColumnBlock::Draw(CDC* pDC, BOOL)
@@ -134,9 +128,7 @@ void CMyColumnBlock::Paint(CDC* pDC)
     pDC->FillSolidRect(CRect(r.left, r.top, r.left + 1, r.bottom), COLUMN_WHITE);
     pDC->FillSolidRect(CRect(r.right - 1, r.top, r.right, r.bottom), COLUMN_WHITE);
     DrawTags(pDC);
-    m_btnClose.Draw(pDC);
-    m_btnOK.Draw(pDC);
-    m_btnCancel.Draw(pDC);
+    Buttons().Draw(pDC);
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
@@ -156,14 +148,7 @@ void CMyColumnBlock::DrawTags(CDC* pDC)
     int y = 55;
     for (F9TagItem& top : tags) {
         if (top.m_nLevel != 0) continue;
-        int nSubs = 0;
-        int nBytes = 0;
-        for (const F9TagItem& sub : tags) {
-            if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
-            ++nSubs;
-            nBytes += sub.m_strName.GetLength();
-        }
-        const BOOL bDouble = nSubs > 5 || nBytes > 40;
+        const BOOL bDouble = IsDoubleTagRow(tags, top);
         const int h = bDouble ? 60 : 30;
         const int yIcon = y + h / 2 - 5;
         // Top-level columns carry no option picture.
@@ -175,25 +160,9 @@ void CMyColumnBlock::DrawTags(CDC* pDC)
         int j = 0;
         for (F9TagItem& sub : tags) {
             if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
-            ++j;
-            const BOOL bLong = sub.m_strName.GetLength() > 8;
-            const int nPerLine = bLong ? 3 : 5;
-            const int x0 = bLong ? 60 : 40;
-            const int nStep = bLong ? 120 : 100;
-            const BOOL bFirstLine = j <= nPerLine;
-            const int k = bFirstLine ? j : j - nPerLine;
-            const BOOL bShift = nPerLine == 3 && (bFirstLine ? j == 1 : j == 4);
-            const int x = x0 + nStep * k + (bShift ? -30 : 10);
-            int yTop = y;
-            int yBottom = y + h;
-            if (bDouble) {
-                if (bFirstLine) yBottom = y + h / 2;
-                else yTop = y + h / 2;
-            }
-            sub.m_rcText.SetRect(x, yTop, x + nStep - 30, yBottom);
+            const int x = PlaceSubTag(sub, 0, y, h, bDouble, ++j);
             pDC->DrawText(sub.m_strName, &sub.m_rcText, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-            sub.m_rcIcon.SetRect(x - 20, yTop + 10, x + nStep - 30, yBottom);
-            (sub.m_nChosen ? m_imgChosen : m_imgEmpty).Draw(pDC, x - 20, yTop + 10);
+            (sub.m_nChosen ? m_imgChosen : m_imgEmpty).Draw(pDC, x - 20, sub.m_rcText.top + 10);
         }
         y += h;
     }
@@ -202,13 +171,7 @@ void CMyColumnBlock::DrawTags(CDC* pDC)
 
 void CMyColumnBlock::HoverButtons(CPoint pt)
 {
-    CDC* pDC = m_pOwnerWnd && m_pOwnerWnd->GetSafeHwnd() ? m_pOwnerWnd->GetDC() : nullptr;
-    for (CImageButton* pButton : {&m_btnClose, &m_btnOK, &m_btnCancel}) {
-        const CRect& rcArea = pButton == &m_btnClose ? m_rcClose : pButton == &m_btnOK ? m_rcOK : m_rcCancel;
-        if (rcArea.PtInRect(pt)) pButton->DrawHover(pt, pDC);
-        else pButton->DrawNormal(pDC);
-    }
-    if (pDC) m_pOwnerWnd->ReleaseDC(pDC);
+    Buttons().Hover(m_pOwnerWnd, pt);
 }
 
 void CMyColumnBlock::LButtonDown(CPoint pt)

@@ -15,6 +15,7 @@
 #include "platform/Picture.h"
 
 class CWnd;
+struct TagPopupButtons;
 
 class CMyColumnBlock : public CBlockBase
 {
@@ -68,6 +69,7 @@ public:
     CString m_strChoiceTemplate;
 
 private:
+    TagPopupButtons Buttons();
     void HoverButtons(CPoint pt);
     void Redraw();
     void CloseOwner();

@@ -139,7 +139,9 @@ private:
         if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
         // An address that cannot be reached: the browser goes to its own
         // error page, whose address carries the failed one after a "#".
-        if (info.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain) return;
+        if (info.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain &&
+            info.errorDomain() != QWebEngineLoadingInfo::DnsErrorDomain)
+            return;
         const QString failed = info.url().toString();
         const QUrl errorUrl(QString::fromLatin1(WEB_DNSERROR_PREFIX) + QLatin1Char('#') + failed);
         m_strUrl = QStringToGbk(errorUrl.toString());
