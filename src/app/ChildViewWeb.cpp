@@ -111,7 +111,7 @@ void CChildView::OnBack()
     if (strShown.Find("web/Default.aspx") < 0) {
         CString strUrl = theApp.GetWebUrl("我的首页");
         if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
-        ShowHomePage(strUrl + "?UserName=" + theApp.m_strUser);
+        ShowHomePage(strUrl + "?UserName=" + PercentEncodeUrlValue(theApp.m_strUser));
         return;
     }
     // The home page is shown already: the broadcast pane's enlarge button,

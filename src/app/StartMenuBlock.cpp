@@ -72,6 +72,8 @@ short ClassGroup(int s)
 
 }  // namespace
 
+CStartMenuBlock::CStartMenuBlock() = default;
+
 CStartMenuBlock::~CStartMenuBlock()
 {
     // The window is a child of the view and goes with it.

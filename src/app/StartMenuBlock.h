@@ -21,7 +21,7 @@ constexpr char START_PAGE_PATH[] = "MainWeb\\Main.html";
 class CStartMenuBlock : public CBlockBase
 {
 public:
-    CStartMenuBlock() = default;
+    CStartMenuBlock();
     ~CStartMenuBlock() override;
 
     void Init() override;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,15 @@
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "news/ColumnPopupDlg.h"
+#include "news/DoctorOnlineWnd.h"
 #include "news/MainWebView.h"
 #include "news/SelectNewsDlg.h"
+#include "news/WebDialogs.h"
+#include "news/WebTJYWnd.h"
 #include "news/WebViewHost.h"
 #include "news/WebViewKeywords.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
 #include "platform/WebEngineBrowser.h"
 
@@ -58,9 +64,9 @@ public:
     std::vector<CString> GetWebNotKeys() override { return {}; }
     CString GetWebServer() override { return m_strServer; }
     CString GetExpertServer() override { return m_strServer; }
-    CString GetAppDir() override { return CString(); }
+    CString GetAppDir() override { return m_strAppDir; }
     BOOL IsOnline() override { return TRUE; }
-    BOOL IsQuoteConnected() override { return FALSE; }
+    BOOL IsQuoteConnected() override { return m_bConnected; }
     CString GetUserName() override { return "guest"; }
     void HideDoctorWindow() override { m_actions.push_back("hide"); }
     void OpenDoctorRightUrl(const CString& strUrl) override { m_actions.push_back("right " + strUrl.str()); }
@@ -68,6 +74,8 @@ public:
     size_t Count(const std::string& action) const { return std::count(m_actions.begin(), m_actions.end(), action); }
 
     CString m_strServer;
+    CString m_strAppDir;
+    BOOL m_bConnected = FALSE;
     std::vector<std::string> m_actions;
 };
 
@@ -89,6 +97,7 @@ protected:
         ASSERT_EQ(3, std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote,
                                  &m_nPort));
         m_host.m_strServer = Base();
+        m_host.m_strAppDir = CString(m_dir.path().c_str()) + "/";
         ASSERT_TRUE(m_parent.Create(nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr));
         m_pBrowser = CreateWebBrowser(&m_parent, CRect(0, 0, 800, 600), 1);
         ASSERT_NE(nullptr, m_pBrowser);
@@ -170,6 +179,109 @@ TEST_F(WebEngineViewTest, UnreachableAddressReachesTheHookAsTheErrorPage)
     EXPECT_EQ(CString(strError.c_str()), m_view.GetURL());
     // The keyword acted for the link and again for its error page.
     EXPECT_EQ(2u, m_host.Count("overview"));
+}
+
+TEST_F(WebEngineViewTest, ExpertWindowMenuLinksOpenTheRightPaneAndBackHides)
+{
+    m_host.m_bConnected = TRUE;
+    CDoctorOnlineWnd wnd(1);
+    ASSERT_TRUE(wnd.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent, 0));
+    ASSERT_NE(nullptr, wnd.m_pLeftView);
+    ASSERT_NE(nullptr, wnd.GetRightView());
+    CRect rc;
+    wnd.m_pLeftView->GetBrowser()->GetWindowRect(&rc);
+    EXPECT_EQ(DOCTOR_LEFT_WIDTH, rc.Width());
+    const CString strMenu = Base() + "/newleff.asp";
+    const CString strIndex = Base() + "/Index.aspx?username=guest&usertype=ORK";
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return wnd.m_pLeftView->GetBrowser()->GetLocationURL() == strMenu &&
+               wnd.GetRightView()->GetBrowser()->GetLocationURL() == strIndex;
+    }, 60000));
+    // A menu link: the page named after "#" and three characters, with the user.
+    wnd.m_pLeftView->OpenUrl(strMenu + "#abcAnswers.aspx");
+    const std::string strRight = "right " + (Base() + "/Answers.aspx?username=guest&usertype=ORK").str();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count(strRight) == 1; }, 60000));
+    wnd.GetRightView()->OpenUrl(Base() + "/Index.aspx#Back");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("hide") == 1; }, 60000));
+    wnd.DestroyWindow();
+}
+
+TEST_F(WebEngineViewTest, LocalPagesOpenTheRequestedPageAndFollowTheirKeywords)
+{
+    for (int nPage = 0; nPage < LOCAL_PAGE_COUNT; ++nPage) {
+        MakeSureDirectoryPathExists(LocalPagePath(nPage));
+        ASSERT_TRUE(SaveFileAtomically(LocalPagePath(nPage), "<html><body>page</body></html>"));
+    }
+    CWebTJYWnd wnd;
+    wnd.m_bShowPage[LOCAL_PAGE_SERVICE] = TRUE;
+    wnd.m_strStockServer = Base();
+    ASSERT_TRUE(wnd.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent, 0));
+    ASSERT_NE(nullptr, wnd.GetView());
+    EXPECT_FALSE(wnd.m_bShowPage[LOCAL_PAGE_SERVICE]);
+    const CString strService = LocalPageAddress(m_host.m_strAppDir, LOCAL_PAGE_SERVICE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return wnd.GetView()->GetBrowser()->GetLocationURL() == strService; },
+                                       60000))
+        << wnd.GetView()->GetBrowser()->GetLocationURL().str();
+    // "touzrl" opens the information page in the same pane.
+    wnd.GetView()->OpenUrl(strService + "#touzrl");
+    const CString strInformation = LocalPageAddress(m_host.m_strAppDir, LOCAL_PAGE_INFORMATION);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return wnd.GetView()->GetBrowser()->GetLocationURL() == strInformation; }, 60000));
+    // "wodhq" before "wodzx": the market overview only.
+    wnd.GetView()->OpenUrl(strInformation + "#wodhq&wodzx");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+    testsupport::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(strInformation + "#wodhq&wodzx", wnd.GetView()->GetBrowser()->GetLocationURL());
+    wnd.DestroyWindow();
+}
+
+TEST_F(WebEngineViewTest, WithoutRequestTheWindowShowsTheMiniPage)
+{
+    CWebTJYWnd wnd;
+    wnd.m_strStockServer = Base();
+    ASSERT_TRUE(wnd.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent, 0));
+    // The redirect page sends the browser on to the stock server's mini page.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return wnd.GetView()->GetBrowser()->GetLocationURL() == Base() + "/mini.html"; }, 60000));
+    wnd.DestroyWindow();
+}
+
+TEST_F(WebEngineViewTest, PortalPaneSpansTheDialogWidthDownToItsFrame)
+{
+    CPortalDlg dlg(&m_parent);
+    dlg.m_strStartPage = Page();
+    ASSERT_TRUE(dlg.Create(IDD_PORTAL, &m_parent));
+    ASSERT_NE(nullptr, dlg.m_pView);
+    CRect rcPane, rcClient, rcFrame;
+    dlg.m_pView->GetWindowRect(&rcPane);
+    dlg.GetClientRect(&rcClient);
+    dlg.GetDlgItem(IDC_PORTAL_FRAME)->GetClientRect(&rcFrame);
+    EXPECT_EQ(rcClient.Width(), rcPane.Width());
+    EXPECT_EQ(rcFrame.Height(), rcPane.Height());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg.m_pView->GetLocationURL() == Page(); }, 60000));
+    // OK closes the modeless dialog.
+    dlg.SendCommand(IDOK);
+    EXPECT_FALSE(dlg.IsWindow());
+}
+
+TEST(TutorialDlg, ListsTheNamesAndGivesTheSelectedOne)
+{
+    const std::map<CString, CString> items = {{"入门", "a.wmv"}, {"进阶", "URL http://x/"}};
+    for (int nSelect : {1, -1}) {
+        DialogShownHook old = SetDialogShownHook([nSelect](CDialog* d) {
+            auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_TUTORIAL_LIST));
+            EXPECT_EQ(2, pList->GetItemCount());
+            EXPECT_EQ(CString("入门"), pList->GetItemText(0, 0));
+            if (nSelect >= 0) pList->SetItemState(nSelect, LVIS_SELECTED, LVIS_SELECTED);
+            d->SendCommand(IDOK);
+        });
+        CTutorialDlg dlg;
+        dlg.SetTutorialMap(&items);
+        // 打开 ends with OK, with or without a row selected.
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        SetDialogShownHook(old);
+        EXPECT_EQ(nSelect >= 0 ? CString("进阶") : CString(), dlg.m_strChosen);
+    }
 }
 
 }  // namespace
