@@ -156,8 +156,10 @@ private:
     {
         if (m_bErrorPage || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about")) return;
         if (url == m_lastNotified) return;
-        if (url.adjusted(QUrl::RemoveFragment) == m_lastNotified.adjusted(QUrl::RemoveFragment))
-            NotifyBeforeNavigate(url);
+        if (url.adjusted(QUrl::RemoveFragment) != m_lastNotified.adjusted(QUrl::RemoveFragment)) return;
+        // Within the page the navigation is complete at once.
+        NotifyBeforeNavigate(url);
+        m_strUrl = QStringToGbk(url.toString());
     }
 
     QWebEngineView* m_pView = nullptr;

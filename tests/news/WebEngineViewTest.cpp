@@ -271,7 +271,8 @@ TEST(TutorialDlg, ListsTheNamesAndGivesTheSelectedOne)
         DialogShownHook old = SetDialogShownHook([nSelect](CDialog* d) {
             auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_TUTORIAL_LIST));
             EXPECT_EQ(2, pList->GetItemCount());
-            EXPECT_EQ(CString("入门"), pList->GetItemText(0, 0));
+            // The map's order: GBK byte order puts 进阶 first.
+            EXPECT_EQ(CString("进阶"), pList->GetItemText(0, 0));
             if (nSelect >= 0) pList->SetItemState(nSelect, LVIS_SELECTED, LVIS_SELECTED);
             d->SendCommand(IDOK);
         });
@@ -280,7 +281,7 @@ TEST(TutorialDlg, ListsTheNamesAndGivesTheSelectedOne)
         // 打开 ends with OK, with or without a row selected.
         EXPECT_EQ(IDOK, dlg.DoModal());
         SetDialogShownHook(old);
-        EXPECT_EQ(nSelect >= 0 ? CString("进阶") : CString(), dlg.m_strChosen);
+        EXPECT_EQ(nSelect >= 0 ? CString("入门") : CString(), dlg.m_strChosen);
     }
 }
 
