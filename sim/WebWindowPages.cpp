@@ -1,5 +1,6 @@
 #include "WebWindowPages.h"
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -106,17 +107,20 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
 {
     const size_t q = target.find('?');
     const std::string path = PercentDecode(target.substr(0, q));
+    // The provider's web server ignores the case of its paths.
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
     const std::string configPrefix = "/ork/orkweb/UserConfigs/";
-    if (path.compare(0, configPrefix.size(), configPrefix) == 0 && path.size() > configPrefix.size() + 4 &&
-        path.compare(path.size() - 4, 4, ".xml") == 0) {
+    if (lower.compare(0, configPrefix.size(), "/ork/orkweb/userconfigs/") == 0 && path.size() > configPrefix.size() + 4 &&
+        lower.compare(lower.size() - 4, 4, ".xml") == 0) {
         const std::string user = path.substr(configPrefix.size(), path.size() - configPrefix.size() - 4);
         if (user.find('/') != std::string::npos) return false;
         std::lock_guard<std::mutex> lock(g_configLock);
         reply = Reply(ConfigXml(g_configs[user]), "text/xml");
         return true;
     }
-    if (path == "/web/page.aspx") {
+    if (lower == "/web/page.aspx") {
         std::string tag, user, classId;
         const bool bOk = QueryValue(query, "Tags", tag) && QueryValue(query, "UserName", user) &&
                          QueryValue(query, "ClassID", classId) && IsNumber(tag, 2) && !user.empty() &&
@@ -128,11 +132,11 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
         reply = Reply(bOk ? "ok" : "error", "text/plain");
         return true;
     }
-    if (path == "/web/MyNews/MyColumn.aspx") {
+    if (lower == "/web/mynews/mycolumn.aspx") {
         reply = Reply(KeywordPage(strSelf, query), "text/html; charset=gbk");
         return true;
     }
-    if (path == "/newleff.asp") {
+    if (lower == "/newleff.asp") {
         reply = Reply(Page("专家在线",
                            "<a id=\"ask\" href=\"" + strSelf + "/newleff.asp#abcIndex.aspx\">专家首页</a>\r\n"
                            "<a id=\"answers\" href=\"" + strSelf + "/newleff.asp#abcAnswers.aspx\">问答精选</a>\r\n"
@@ -140,15 +144,15 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
                       "text/html; charset=gbk");
         return true;
     }
-    if (path == "/Index.aspx" || path == "/Answers.aspx") {
+    if (lower == "/index.aspx" || lower == "/answers.aspx") {
         std::string user;
         QueryValue(query, "username", user);
         const std::string who = user.empty() ? "游客" : user;
-        const std::string title = path == "/Index.aspx" ? "专家首页" : "问答精选";
+        const std::string title = lower == "/index.aspx" ? "专家首页" : "问答精选";
         reply = Reply(Page(title, "<p>欢迎，" + who + "。专家在线为您解答投资问题。</p>\r\n"), "text/html; charset=gbk");
         return true;
     }
-    if (path == "/mini.html") {
+    if (lower == "/mini.html") {
         reply = Reply(Page("Tavrin迷你页", "<p>行情、资讯与服务。</p>\r\n"), "text/html; charset=gbk");
         return true;
     }
