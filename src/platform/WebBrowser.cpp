@@ -15,8 +15,3 @@ CWebBrowser* CreateWebBrowser(CWnd* pParent, const RECT& rect, UINT nID)
 {
     return g_factory ? g_factory(pParent, rect, nID) : nullptr;
 }
-
-BOOL HasWebBrowserFactory()
-{
-    return g_factory != nullptr;
-}

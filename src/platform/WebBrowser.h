@@ -50,5 +50,3 @@ protected:
 using WebBrowserFactory = CWebBrowser* (*)(CWnd* pParent, const RECT& rect, UINT nID);
 void SetWebBrowserFactory(WebBrowserFactory factory);
 CWebBrowser* CreateWebBrowser(CWnd* pParent, const RECT& rect, UINT nID);
-// Whether a factory is installed (the program's browser, or a test's).
-BOOL HasWebBrowserFactory();
