@@ -19,6 +19,7 @@
 #include "NewsCatalog.h"
 #include "NewsHomeWeb.h"
 #include "NewsWeb.h"
+#include "WebWindowPages.h"
 #include "SoapService.h"
 
 namespace {
@@ -178,6 +179,8 @@ struct CSimHttpServer::Impl
             ;
         else if (NewsWebFile(PercentDecode(path), news, universe, options,
                              "http://" + options.host + ":" + std::to_string(port), reply))
+            ;
+        else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), reply))
             ;
         else
             reply = content.File(PercentDecode(path));

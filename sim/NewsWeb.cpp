@@ -7,6 +7,7 @@
 
 #include "SimOptions.h"
 #include "Universe.h"
+#include "WebWindowPages.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
                                       {"file", "col" + cls}},
                           bMissing);
         }
+        for (const SimSubColumn& sub : SimSubColumns())
+            items += Item("taginfo", {{"name", sub.pszName}, {"id", sub.pszId}, {"level", "1"}, {"parentid", sub.pszParentId},
+                                      {"free", "1"}, {"defalut", "0"}, {"Script", "模拟子栏目"}},
+                          bMissing);
     } else if (path.compare(0, 24, "/MorvaneServices/xml/F9/") == 0) {
         bool bKnown = false;
         for (const std::string& c : CSimNewsCatalog::F9Classes())

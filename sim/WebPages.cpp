@@ -26,6 +26,9 @@ const Page kPages[] = {
     {"/web/maininformation/default.aspx", "主力情报"},
     {"/web/bybg/index.aspx", "半月报告"},
     {"/web/xh08/", "特色统计"},
+    // Served with its keyword links by WebWindowPages.cpp; listed here for
+    // the home page.
+    {"/web/mynews/mycolumn.aspx", "我的资讯定制"},
 };
 
 std::string Lower(std::string s)

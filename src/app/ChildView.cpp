@@ -33,6 +33,7 @@
 #include "news/NewsHost.h"
 #include "news/NewsTags.h"
 #include "news/NewsViewDlg.h"
+#include "news/WebViewHost.h"
 
 CChildView* m_pWnd = nullptr;
 
@@ -337,9 +338,11 @@ CChildView::CChildView()
       m_pHost(std::make_unique<CHost>(*this)),
       m_pChartFactory(std::make_unique<CAppChartFactory>()),
       m_pPageHost(std::make_unique<CAppPageHost>(this)),
-      m_pNewsServices(std::make_unique<CNewsServices>(*this))
+      m_pNewsServices(std::make_unique<CNewsServices>(*this)),
+      m_pWebServices(MakeWebViewServices(*this))
 {
     SetNewsHost(m_pNewsServices.get());
+    SetWebViewHost(m_pWebServices.get());
     LoadTagList();
     m_downloadDlg.m_pView = this;
     m_pWnd = this;
@@ -379,6 +382,7 @@ CChildView::~CChildView()
     if (GetViewServices() == m_pServices.get()) SetViewServices(nullptr);
     if (GetBlockHost() == m_pHost.get()) SetBlockHost(nullptr);
     if (GetNewsHost() == m_pNewsServices.get()) SetNewsHost(nullptr);
+    if (GetWebViewHost() == m_pWebServices.get()) SetWebViewHost(nullptr);
     m_rDataSocket.DeleteAllSockData();
 }
 

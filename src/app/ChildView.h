@@ -33,6 +33,7 @@ class CLineTipWnd;
 class CLoginDlg;
 class CMenuEx;
 class CStockGroup;
+class CWebViewHost;
 
 // The view's own messages.
 constexpr UINT WM_VIEW_CONNECT = 0x8064;       // wParam 1 forces the login dialog
@@ -341,6 +342,8 @@ private:
     std::unique_ptr<CAppPageHost> m_pPageHost;
     // What the news blocks ask of the application and the frame.
     std::unique_ptr<CNewsServices> m_pNewsServices;
+    // What the browser panes ask of the view and the frame.
+    std::unique_ptr<CWebViewHost> m_pWebServices;
     CString m_strStatusText;
     // The address the home web window shows.
     CString m_strHomeUrl;
@@ -348,3 +351,8 @@ private:
 
 // The one main view, NULL before it is built and after it is gone.
 extern CChildView* m_pWnd;
+
+// The browser panes' host on the view (ChildViewWeb.cpp).
+std::unique_ptr<CWebViewHost> MakeWebViewServices(CChildView& view);
+// The provider's stock server (section System key StockServer).
+CString GetStockServerSite();

@@ -10,6 +10,9 @@
 #include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "news/WebViewHost.h"
+#include "news/WebViewKeywords.h"
+#include "platform/Profile.h"
 #include "blocks/BlockBase.h"
 #include "net/HttpDownloadWorker.h"
 #include "platform/File.h"
@@ -108,7 +111,7 @@ void CChildView::OnBack()
     if (strShown.Find("web/Default.aspx") < 0) {
         CString strUrl = theApp.GetWebUrl("我的首页");
         if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";
-        ShowHomePage(strUrl + "?UserName=" + theApp.m_strUser);
+        ShowHomePage(strUrl + "?UserName=" + PercentEncodeUrlValue(theApp.m_strUser));
         return;
     }
     // The home page is shown already: the broadcast pane's enlarge button,
@@ -178,4 +181,75 @@ void CChildView::OnTutorial()
     while ((n = media.Read(buffer, sizeof(buffer))) > 0) bytes.append(buffer, n);
     if (media.IsFailed() || !SaveFileAtomically(strLocal, bytes)) return;
     ShellExecute(this, "open", strLocal, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// ---------------------------------------------------------------------------
+// What the browser panes ask of the view and the frame
+
+namespace {
+
+// A server of section System, without a trailing "/".
+CString ReadServerSite(const char* pszKey, const char* pszDefault)
+{
+    char buffer[260] = {0};
+    GetPrivateProfileString("System", pszKey, pszDefault, buffer, sizeof(buffer), theApp.GetIniFile());
+    CString strServer = buffer;
+    while (!strServer.IsEmpty() && strServer[strServer.GetLength() - 1] == '/')
+        strServer = strServer.Left(strServer.GetLength() - 1);
+    return strServer;
+}
+
+class CWebServices : public CWebViewHost
+{
+public:
+    explicit CWebServices(CChildView& view) : m_view(view) {}
+
+    void OnBack() override { m_view.OnBack(); }
+    void ShowMarketOverview() override { m_view.ShowMarketOverview(); }
+    void OnGoldStockScan() override
+    {
+        if (g_pMainFrame) g_pMainFrame->OnGoldStockScan();
+    }
+    void OnSpecialStockPage() override { m_view.OnSpecialStockPage(); }
+    void ShowPageBusyMessage() override { m_view.ShowPageBusyMessage(); }
+    void OpenNewsLink(const NewsLinkValues& news) override { OpenNewsViewer(news); }
+
+    BOOL HasCurrentBlock() override { return m_view.m_pBlock != nullptr; }
+    // The view shows no block over its current one.
+    BOOL HasPopupBlock() override { return FALSE; }
+    void CharInput(UINT nChar) override { m_view.CharInput(nChar); }
+    void KeyDownFromWeb(UINT nChar) override { m_view.KeyDown(nChar); }
+
+    std::vector<CString> GetWebNotKeys() override { return theApp.m_webNotKeys; }
+    CString GetWebServer() override { return theApp.GetProviderSite(FALSE); }
+    CString GetExpertServer() override { return ReadServerSite("ExpertServer", "http://doctor.tavrinorlesk.com"); }
+    CString GetAppDir() override { return theApp.m_strAppDir; }
+    BOOL IsOnline() override { return theApp.m_bOnline; }
+    BOOL IsQuoteConnected() override { return m_view.m_rDataSocket.m_bConnected; }
+    CString GetUserName() override { return theApp.m_strUser; }
+
+    void HideDoctorWindow() override
+    {
+        if (g_pMainFrame) g_pMainFrame->SendMessage(WM_FRAME_HIDE_CONTENT, 0, 0);
+    }
+    void OpenDoctorRightUrl(const CString& strUrl) override
+    {
+        SetConsultRightUrl(strUrl);
+        if (g_pMainFrame) g_pMainFrame->SendMessage(WM_FRAME_CONSULT_URL, 0, 0);
+    }
+
+private:
+    CChildView& m_view;
+};
+
+}  // namespace
+
+std::unique_ptr<CWebViewHost> MakeWebViewServices(CChildView& view)
+{
+    return std::make_unique<CWebServices>(view);
+}
+
+CString GetStockServerSite()
+{
+    return ReadServerSite("StockServer", "http://stock.tavrinorlesk.com");
 }

@@ -480,8 +480,11 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_NEWS_TITLES:
         OnNewsTitlesStored();
         return 0;
-    case WM_FRAME_KEYWORDS:
     case WM_FRAME_CONSULT_URL:
+        OpenConsultRightUrl();
+        m_wndView.SetFocus();
+        return 0;
+    case WM_FRAME_KEYWORDS:
     case WM_FRAME_NEWS_TREE:
     case WM_FRAME_VIEW_TAB:
     case WM_FRAME_SIDE_PANEL:

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "news/WebViewKeywords.h"
 #include "news/NewsTextBlock.h"
 #include "news/NewsTitleBlock.h"
 #include "controls/ColorTable.h"
@@ -85,9 +86,29 @@ BOOL CMainFrame::OnFrameCommand(UINT nID)
     case 32871: OnGoldStockScan(); return TRUE;
     case 32791: OnFullScreen(); return TRUE;
     case 32900: AfxMessageBox("此功能内测版暂未提供"); return TRUE;
-    case 32901: case 32915: case 32918:
-        // The consultation and web-desk windows come with the web windows.
+    case 32901:
+        if (IsConsultWindowShown()) return TRUE;
+        CloseNewsWindow();
+        CloseRadarWindow();
+        if (OpenConsultWindow(&m_wndView, m_wndView.m_rcBlock)) m_wndView.m_nLastScreen = 21;
+        m_wndView.HideFloatingBars();
+        m_wndView.RemoveScreenData();
+        m_wndView.SetFocus();
         return TRUE;
+    case 32915:
+    case 32918: {
+        CloseNewsWindow();
+        CloseRadarWindow();
+        // My news fills the full-screen client area, online support the
+        // block area.
+        const CRect rc = nID == 32915 ? CRect(0, 0, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN))
+                                      : m_wndView.m_rcBlock;
+        if (OpenWebDeskWindow(&m_wndView, rc, nID == 32915 ? LOCAL_PAGE_MY_NEWS : LOCAL_PAGE_ONLINE_SUPPORT))
+            m_wndView.m_nLastScreen = 19;
+        m_wndView.HideFloatingBars();
+        m_wndView.RemoveScreenData();
+        return TRUE;
+    }
     case 32879: case 32838: case 32885: return TRUE;
     default: return FALSE;
     }

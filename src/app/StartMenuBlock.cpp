@@ -1,5 +1,7 @@
 #include "app/StartMenuBlock.h"
 
+#include "news/MainWebView.h"
+
 #include <QCoreApplication>
 
 #include "app/ChildView.h"
@@ -70,9 +72,12 @@ short ClassGroup(int s)
 
 }  // namespace
 
+CStartMenuBlock::CStartMenuBlock() = default;
+
 CStartMenuBlock::~CStartMenuBlock()
 {
     // The window is a child of the view and goes with it.
+    if (m_pMainWebView) m_pMainWebView->Attach(nullptr);
     m_pShownView = m_pHomeView = nullptr;
 }
 
@@ -445,8 +450,10 @@ void CStartMenuBlock::CreateHomeView()
     if (m_pHomeView || !m_pWnd || !m_pWnd->IsWindow()) return;
     m_pHomeView = CreateWebBrowser(m_pWnd, CRect(0, 0, 0, 0), START_VIEW_ID);
     if (!m_pHomeView) return;
+    m_pMainWebView = std::make_unique<CMainWebView>();
+    m_pMainWebView->Attach(m_pHomeView);
     m_pHomeView->ShowWindow(SW_HIDE);
-    m_pHomeView->Navigate(GetStartAddress());
+    m_pMainWebView->OpenUrl(GetStartAddress());
 }
 
 void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
@@ -476,7 +483,7 @@ void CStartMenuBlock::NavigateHome(const CString& strUrl)
 {
     CreateHomeView();
     if (!m_pShownView) m_pShownView = m_pHomeView;
-    if (m_pHomeView) m_pHomeView->Navigate(strUrl);
+    if (m_pMainWebView) m_pMainWebView->OpenUrl(strUrl);
 }
 
 CString CStartMenuBlock::GetShownUrl() const

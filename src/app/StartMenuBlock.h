@@ -7,10 +7,12 @@
 // empty.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "blocks/BlockBase.h"
 
+class CMainWebView;
 class CWebBrowser;
 
 constexpr UINT START_VIEW_ID = 0xE900;
@@ -19,7 +21,7 @@ constexpr char START_PAGE_PATH[] = "MainWeb\\Main.html";
 class CStartMenuBlock : public CBlockBase
 {
 public:
-    CStartMenuBlock() = default;
+    CStartMenuBlock();
     ~CStartMenuBlock() override;
 
     void Init() override;
@@ -64,6 +66,8 @@ public:
     short m_nLeftMargin = 0;
     CWebBrowser* m_pShownView = nullptr;
     CWebBrowser* m_pHomeView = nullptr;
+    // The home window's keyword hook and keyboard routing.
+    std::unique_ptr<CMainWebView> m_pMainWebView;
 
 private:
     void DrawMarker(CDC* pDC, BOOL bShow);

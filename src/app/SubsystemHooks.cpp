@@ -135,6 +135,10 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::ZoomDlg:
     case EHook::MultiStock:
     case EHook::StockComposite:
+    case EHook::Tutorial:
+    case EHook::Portal:
+    case EHook::ConsultWindow:
+    case EHook::WebDeskWindow:
         return TRUE;
     default:
         return FALSE;
@@ -291,8 +295,6 @@ BOOL RunAboutDlg(CWnd* pParent)
     dlg.DoModal();
     return TRUE;
 }
-BOOL RunTutorialDlg(CWnd*, const std::map<CString, CString>&, CString&) { return FALSE; }
-BOOL ShowPortalDlg(CWnd*) { return FALSE; }
 BOOL ShowAnomalyDlg(CWnd*, const CRect& rc)
 {
     if (!g_pAnomalyDlg) {
@@ -370,7 +372,4 @@ BOOL ToggleRadarBar(int n)
 
 BOOL HasChartBarWindow(CRect&) { return FALSE; }
 void HideChartBarWindows() {}
-BOOL IsConsultWindowShown() { return FALSE; }
 BOOL IsOnlineWindowShown() { return FALSE; }
-void CloseConsultAndOnlineWindows() {}
-BOOL HideConsultOrOnlineWindow(BOOL) { return FALSE; }

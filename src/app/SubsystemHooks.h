@@ -150,3 +150,18 @@ BOOL IsConsultWindowShown();
 BOOL IsOnlineWindowShown();
 void CloseConsultAndOnlineWindows();
 BOOL HideConsultOrOnlineWindow(BOOL bOnline);
+
+// -- the web windows (SubsystemHooksWeb.cpp)
+// The expert consultation window over the block area; FALSE when it could
+// not be made.
+BOOL OpenConsultWindow(CWnd* pView, const CRect& rcBlock);
+// The address the consultation window's right pane opens next (0x5C1).
+void SetConsultRightUrl(const CString& strUrl);
+// Opens that address in the right pane while the window is shown.
+void OpenConsultRightUrl();
+// The local service-page window of a page (LOCAL_PAGE_*) over the rectangle.
+BOOL OpenWebDeskWindow(CWnd* pView, const CRect& rc, int nPage);
+BOOL HasWebDeskWindow();
+void CloseWebDeskWindow();
+// The news viewer for a news link of a web page.
+BOOL OpenNewsViewer(const struct NewsLinkValues& news);

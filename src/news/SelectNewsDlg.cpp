@@ -3,6 +3,7 @@
 #include <string>
 
 #include "blocks/LineTipWnd.h"
+#include "news/TagPopupParts.h"
 #include "news/WebContent.h"
 #include "platform/File.h"
 #include "platform/Dc.h"
@@ -46,14 +47,7 @@ CF9TagBlock::~CF9TagBlock() = default;
 
 void CF9TagBlock::Init()
 {
-    const UINT close[4] = {660, 661, 660, 661};
-    const UINT ok[4] = {665, 663, 665, 664};
-    const UINT cancel[4] = {668, 666, 668, 667};
-    for (UINT s = 0; s < 4; ++s) {
-        m_btnClose.SetImage(close[s], s);
-        m_btnOK.SetImage(ok[s], s);
-        m_btnCancel.SetImage(cancel[s], s);
-    }
+    Buttons().SetImages();
     m_imgTicked.LoadResource(415);
     m_imgEmpty.LoadResource(416);
     if (!m_font.GetSafeHandle()) m_font.CreateFont(14, 0, 0, 0, 900, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
@@ -86,13 +80,12 @@ void CF9TagBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     m_rect.SetRect(left, top, right, bottom);
-    m_rcClose.SetRect(right - 22, top + 2, right, top + 20);
-    m_btnClose.SetRect(m_rcClose.left, m_rcClose.top, m_rcClose.right, m_rcClose.bottom);
-    const int x = left + (right - left) / 2 - 100;
-    m_rcOK.SetRect(x, bottom - 34, x + 64, bottom - 10);
-    m_btnOK.SetRect(m_rcOK.left, m_rcOK.top, m_rcOK.right, m_rcOK.bottom);
-    m_rcCancel.SetRect(m_rcOK.right + 64, bottom - 34, m_rcOK.right + 128, bottom - 10);
-    m_btnCancel.SetRect(m_rcCancel.left, m_rcCancel.top, m_rcCancel.right, m_rcCancel.bottom);
+    Buttons().Place(left, top, right, bottom);
+}
+
+TagPopupButtons CF9TagBlock::Buttons()
+{
+    return {&m_btnClose, &m_btnOK, &m_btnCancel, &m_rcClose, &m_rcOK, &m_rcCancel};
 }
 
 void CF9TagBlock::Draw(CDC* pDC, BOOL)
@@ -120,9 +113,7 @@ void CF9TagBlock::Paint(CDC* pDC)
     Line(pDC, r.left, r.top + m_nTitleHeight - 1, r.right - 1, r.top + m_nTitleHeight - 1);
     pDC->SelectObject(pOldPen);
     DrawTags(pDC);
-    m_btnClose.Draw(pDC);
-    m_btnOK.Draw(pDC);
-    m_btnCancel.Draw(pDC);
+    Buttons().Draw(pDC);
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
@@ -153,14 +144,7 @@ void CF9TagBlock::DrawTags(CDC* pDC)
     pDC->SetTextColor(TAG_TEXT);
     for (F9TagItem& top : tags) {
         if (top.m_nLevel != 0) continue;
-        int nSubs = 0;
-        int nBytes = 0;
-        for (const F9TagItem& sub : tags) {
-            if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
-            ++nSubs;
-            nBytes += sub.m_strName.GetLength();
-        }
-        const BOOL bDouble = nSubs > 5 || nBytes > 40;
+        const BOOL bDouble = IsDoubleTagRow(tags, top);
         const int h = bDouble ? TAG_ROW_DOUBLE : TAG_ROW_SINGLE;
         const int mid = y + h / 2;
         (top.m_nChosen ? m_imgTicked : m_imgEmpty).Draw(pDC, L + 10, mid - 5);
@@ -171,24 +155,9 @@ void CF9TagBlock::DrawTags(CDC* pDC)
         int j = 0;
         for (F9TagItem& sub : tags) {
             if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
-            ++j;
-            const BOOL bLong = sub.m_strName.GetLength() > 8;
-            const int nPerLine = bLong ? 3 : 5;
-            const int nStart = bLong ? 60 : 40;
-            const int nWidth = bLong ? 120 : 100;
-            const BOOL bFirstLine = j <= nPerLine;
-            const int k = bFirstLine ? j : j - nPerLine;
-            int yTop = y;
-            int yBottom = y + h;
-            if (bDouble) {
-                if (bFirstLine) yBottom = y + h / 2;
-                else yTop = y + h / 2;
-            }
-            const int left = L + ((k == 1 && nPerLine == 3) ? nStart + nWidth - 30 : nStart + nWidth * k + 10);
-            sub.m_rcText.SetRect(left, yTop, left + nWidth - 30, yBottom);
+            const int left = PlaceSubTag(sub, L, y, h, bDouble, ++j);
             pDC->DrawText(sub.m_strName, &sub.m_rcText, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-            (sub.m_nChosen ? m_imgTicked : m_imgEmpty).Draw(pDC, left - 20, yTop + 10);
-            sub.m_rcIcon.SetRect(left - 20, yTop + 10, sub.m_rcText.right, sub.m_rcText.bottom);
+            (sub.m_nChosen ? m_imgTicked : m_imgEmpty).Draw(pDC, left - 20, sub.m_rcText.top + 10);
             nLastBottom = sub.m_rcText.bottom;
         }
         y += h;
@@ -199,13 +168,7 @@ void CF9TagBlock::DrawTags(CDC* pDC)
 
 void CF9TagBlock::HoverButtons(CPoint pt)
 {
-    CDC* pDC = m_pOwnerWnd && m_pOwnerWnd->GetSafeHwnd() ? m_pOwnerWnd->GetDC() : nullptr;
-    for (CImageButton* pButton : {&m_btnClose, &m_btnOK, &m_btnCancel}) {
-        const CRect& rcArea = pButton == &m_btnClose ? m_rcClose : pButton == &m_btnOK ? m_rcOK : m_rcCancel;
-        if (rcArea.PtInRect(pt)) pButton->DrawHover(pt, pDC);
-        else pButton->DrawNormal(pDC);
-    }
-    if (pDC) m_pOwnerWnd->ReleaseDC(pDC);
+    Buttons().Hover(m_pOwnerWnd, pt);
 }
 
 void CF9TagBlock::LButtonDown(CPoint pt)

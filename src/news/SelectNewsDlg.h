@@ -16,6 +16,7 @@
 #include "platform/Picture.h"
 
 class CLineTipWnd;
+struct TagPopupButtons;
 
 constexpr UINT IDD_SELECT_NEWS = 409;
 constexpr char F9_TAGS_TITLE[] = "  我的资讯定制[我的资讯]";
@@ -81,6 +82,7 @@ public:
     CPicture m_imgEmpty;
 
 private:
+    TagPopupButtons Buttons();
     void HoverButtons(CPoint pt);
     void Redraw();
 };

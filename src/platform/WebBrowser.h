@@ -4,18 +4,45 @@
 // can be made and the callers keep an empty area.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/CString.h"
 #include "platform/Wnd.h"
+
+// The address the browser reports, before it shows its own error page, for
+// an address it cannot reach: this prefix, a "#" and the failed address.
+constexpr char WEB_DNSERROR_PREFIX[] = "res://ieframe.dll/dnserror.htm";
 
 class CWebBrowser : public CWnd
 {
 public:
+    // Told of every navigation of the main page (a link, a script, a
+    // redirect, the program's own) as it starts, and of the error page's
+    // address when an address cannot be reached. The navigation always goes
+    // on; the handler runs after the notification returned to the loop, so
+    // it may navigate or close the browser.
+    using BeforeNavigateHandler = std::function<void(const CString& strUrl)>;
+    // The page's key presses (WM_KEYDOWN with the virtual key, WM_CHAR with
+    // each byte typed) and left-button releases (WM_LBUTTONUP, 0) before
+    // the page has them; TRUE keeps the message from the page.
+    using PreTranslateHandler = std::function<BOOL(UINT nMessage, UINT nChar)>;
+
     // Goes to the address ("http://...", "https://...", "file:///...").
     virtual void Navigate(const CString& strUrl) = 0;
+    // Goes to the address without reading the page from the cache.
+    virtual void OpenUrl(const CString& strUrl) { Navigate(strUrl); }
     // Shows the HTML text (GBK) as a page.
     virtual void LoadHtml(const CString& strHtml) = 0;
     // The address of the last completed navigation.
     virtual CString GetLocationURL() const = 0;
+
+    void SetBeforeNavigate(BeforeNavigateHandler handler) { m_beforeNavigate = std::move(handler); }
+    void SetPreTranslate(PreTranslateHandler handler) { m_preTranslate = std::move(handler); }
+
+protected:
+    BeforeNavigateHandler m_beforeNavigate;
+    PreTranslateHandler m_preTranslate;
 };
 
 // Makes a browser as a visible child of the parent over the rectangle with

@@ -3,7 +3,15 @@
 // have no browser.
 #include "platform/WebEngineBrowser.h"
 
+#include <memory>
+
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QUrl>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -11,15 +19,66 @@
 
 namespace {
 
+class CWebEngineBrowser;
+
+// The page tells the browser of each main-frame navigation as it starts and
+// lets every one go on.
+class CNotifyingPage : public QWebEnginePage
+{
+public:
+    CNotifyingPage(CWebEngineBrowser* pOwner, QObject* pParent) : QWebEnginePage(pParent), m_pOwner(pOwner) {}
+    // The widget outlives the browser object for a moment (deleted later).
+    void Orphan() { m_pOwner = nullptr; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    CWebEngineBrowser* m_pOwner;
+};
+
+// Key presses and button releases of the page's input widget, which the
+// engine makes (and may make anew) inside the view.
+class CInputFilter : public QObject
+{
+public:
+    explicit CInputFilter(CWebEngineBrowser* pOwner) : m_pOwner(pOwner) {}
+    void Orphan() { m_pOwner = nullptr; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override;
+
+private:
+    CWebEngineBrowser* m_pOwner;
+};
+
 class CWebEngineBrowser : public CWebBrowser
 {
 public:
+    ~CWebEngineBrowser() override
+    {
+        *m_pAlive = false;
+        if (m_pPage) {
+            m_pPage->Orphan();
+            QObject::disconnect(m_pPage, nullptr, m_pView, nullptr);
+        }
+        if (m_pFilter) m_pFilter->Orphan();
+    }
+
     BOOL Make(CWnd* pParent, const RECT& rect, UINT nID)
     {
         auto* pView = new QWebEngineView;
-        QObject::connect(pView, &QWebEngineView::loadFinished, pView, [this, pView](bool) {
-            m_strUrl = QStringToGbk(pView->url().toString());
-        });
+        m_pPage = new CNotifyingPage(this, pView);
+        pView->setPage(m_pPage);
+        m_pFilter = new CInputFilter(this);
+        m_pFilter->setParent(pView);
+        pView->installEventFilter(m_pFilter);
+        for (QWidget* pChild : pView->findChildren<QWidget*>()) WatchInputWidget(pChild);
+        QObject::connect(m_pPage, &QWebEnginePage::loadingChanged, pView,
+                         [this](const QWebEngineLoadingInfo& info) { OnLoadingChanged(info); });
+        // A link to another fragment of the page shown is no navigation to
+        // the engine: its address change is reported instead.
+        QObject::connect(m_pPage, &QWebEnginePage::urlChanged, pView, [this](const QUrl& url) { OnUrlChanged(url); });
         // The page takes the keys only when clicked: the view keeps them.
         pView->setFocusPolicy(Qt::ClickFocus);
         m_pView = pView;
@@ -30,16 +89,121 @@ public:
     {
         if (m_pView) m_pView->setUrl(QUrl(GbkToQString(strUrl)));
     }
+    void OpenUrl(const CString& strUrl) override
+    {
+        if (!m_pView) return;
+        QWebEngineHttpRequest request(QUrl(GbkToQString(strUrl)));
+        request.setHeader("Cache-Control", "no-cache");
+        request.setHeader("Pragma", "no-cache");
+        m_pView->load(request);
+    }
     void LoadHtml(const CString& strHtml) override
     {
         if (m_pView) m_pView->setHtml(GbkToQString(strHtml));
     }
     CString GetLocationURL() const override { return m_strUrl; }
 
+    // Runs the handler once the engine's notification has returned.
+    void NotifyBeforeNavigate(const QUrl& url)
+    {
+        m_lastNotified = url;
+        if (!m_beforeNavigate || !m_pView) return;
+        std::shared_ptr<bool> pAlive = m_pAlive;
+        const CString strUrl = QStringToGbk(url.toString());
+        QMetaObject::invokeMethod(
+            m_pView,
+            [this, pAlive, strUrl]() {
+                if (!*pAlive || !m_beforeNavigate) return;
+                // The handler may close the browser while it runs.
+                const BeforeNavigateHandler handler = m_beforeNavigate;
+                handler(strUrl);
+            },
+            Qt::QueuedConnection);
+    }
+
+    BOOL PreTranslate(UINT nMessage, UINT nChar) { return m_preTranslate ? m_preTranslate(nMessage, nChar) : FALSE; }
+
+    void WatchInputWidget(QObject* pObject)
+    {
+        if (pObject && pObject->isWidgetType() && pObject != m_pView) pObject->installEventFilter(m_pFilter);
+    }
+
 private:
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info)
+    {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            if (!m_bErrorPage) m_strUrl = QStringToGbk(info.url().toString());
+            m_bErrorPage = FALSE;
+            return;
+        }
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+        // An address that cannot be reached: the browser goes to its own
+        // error page, whose address carries the failed one after a "#".
+        if (info.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain &&
+            info.errorDomain() != QWebEngineLoadingInfo::DnsErrorDomain)
+            return;
+        const QString failed = info.url().toString();
+        const QUrl errorUrl(QString::fromLatin1(WEB_DNSERROR_PREFIX) + QLatin1Char('#') + failed);
+        m_strUrl = QStringToGbk(errorUrl.toString());
+        m_bErrorPage = TRUE;
+        NotifyBeforeNavigate(errorUrl);
+        const CString strPage = CString("<html><head><title>无法显示网页</title></head><body><h3>无法显示网页</h3><p>") +
+                                QStringToGbk(failed.toHtmlEscaped()) + "</p></body></html>";
+        m_pView->setHtml(GbkToQString(strPage), QUrl(QStringLiteral("about:blank")));
+    }
+
+    void OnUrlChanged(const QUrl& url)
+    {
+        if (m_bErrorPage || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about")) return;
+        if (url == m_lastNotified) return;
+        if (url.adjusted(QUrl::RemoveFragment) != m_lastNotified.adjusted(QUrl::RemoveFragment)) return;
+        // Within the page the navigation is complete at once.
+        NotifyBeforeNavigate(url);
+        m_strUrl = QStringToGbk(url.toString());
+    }
+
     QWebEngineView* m_pView = nullptr;
+    CNotifyingPage* m_pPage = nullptr;
+    CInputFilter* m_pFilter = nullptr;
     CString m_strUrl;
+    QUrl m_lastNotified;
+    BOOL m_bErrorPage = FALSE;
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
+
+bool CNotifyingPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    // Pages the browser shows from text (its error page, LoadHtml) are not
+    // navigations of the user's.
+    if (m_pOwner && isMainFrame && url.scheme() != QLatin1String("data") && url.scheme() != QLatin1String("about"))
+        m_pOwner->NotifyBeforeNavigate(url);
+    return true;
+}
+
+bool CInputFilter::eventFilter(QObject* pObject, QEvent* pEvent)
+{
+    if (!m_pOwner) return QObject::eventFilter(pObject, pEvent);
+    switch (pEvent->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+        m_pOwner->WatchInputWidget(static_cast<QChildEvent*>(pEvent)->child());
+        break;
+    case QEvent::KeyPress: {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        BOOL bConsumed = m_pOwner->PreTranslate(WM_KEYDOWN, VirtualKeyFromQtKey(pKey->key()));
+        const std::string text = QStringToGbk(pKey->text()).str();
+        for (unsigned char c : text)
+            if (c >= 0x20 || c == '\r' || c == '\b') bConsumed = m_pOwner->PreTranslate(WM_CHAR, c) || bConsumed;
+        if (bConsumed) return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) m_pOwner->PreTranslate(WM_LBUTTONUP, 0);
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(pObject, pEvent);
+}
 
 CWebBrowser* MakeBrowser(CWnd* pParent, const RECT& rect, UINT nID)
 {

@@ -157,6 +157,10 @@ def news_images():
     box = '<rect x="0.5" y="0.5" width="9" height="9" fill="#1E1E1E" stroke="#C0C0C0"/>'
     write(415, svg(10, 10, box + '<path d="M2 5 L4.2 7.5 L8.2 2.5" fill="none" stroke="#F69300" stroke-width="1.6"/>'))
     write(416, svg(10, 10, box))
+    # custom news column: option circles (chosen 466, not chosen 467)
+    ring = '<circle cx="5" cy="5" r="4.5" fill="#1E1E1E" stroke="#C0C0C0"/>'
+    write(466, svg(10, 10, ring + '<circle cx="5" cy="5" r="2.3" fill="#F69300"/>'))
+    write(467, svg(10, 10, ring))
     cross = '<path d="M7 5 L15 13 M15 5 L7 13" stroke="#FFFFFF" stroke-width="1.8"/>'
     write(660, svg(22, 18, '<rect width="22" height="18" fill="#7A7A7A"/>' + cross))
     write(661, svg(22, 18, '<rect width="22" height="18" fill="#C83C3C"/>' + cross))

@@ -1,0 +1,160 @@
+#include "WebWindowPages.h"
+
+#include <cctype>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct UserConfig
+{
+    std::string newsList = "201,203";
+    std::map<int, std::string> tags = {{1, "202"}, {3, "204"}};
+};
+
+std::mutex g_configLock;
+std::map<std::string, UserConfig> g_configs;
+
+SimHttpReply Reply(const std::string& body, const char* pszType)
+{
+    SimHttpReply r;
+    r.body = body;
+    r.type = pszType;
+    return r;
+}
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html>\r\n<html><head><meta charset=\"gbk\"><title>" + title +
+           "</title>\r\n<style>body{background:#10182a;color:#d8dde3;font-family:sans-serif;margin:16px}"
+           "a{color:#f0c040;display:block;margin:6px 0}h1{font-size:18px}</style></head>\r\n<body><h1>" +
+           title + "</h1>\r\n" + body + "</body></html>\r\n";
+}
+
+// The value of a query parameter, %XX decoded; false when absent.
+bool QueryValue(const std::string& query, const std::string& name, std::string& value)
+{
+    size_t pos = 0;
+    while (pos <= query.size()) {
+        size_t end = query.find('&', pos);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(pos, end - pos);
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos && pair.substr(0, eq) == name) {
+            value = PercentDecode(pair.substr(eq + 1));
+            return true;
+        }
+        pos = end + 1;
+    }
+    return false;
+}
+
+bool IsNumber(const std::string& s, size_t maxLen)
+{
+    if (s.empty() || s.size() > maxLen) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string ConfigXml(const UserConfig& config)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<UserConfig>\r\n<NewsList><ClassIDList>" +
+                      config.newsList + "</ClassIDList></NewsList>\r\n<NewsConfig>\r\n";
+    for (const auto& [column, ids] : config.tags) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Tags%02d", column);
+        xml += std::string("<") + name + ">" + ids + "</" + name + ">\r\n";
+    }
+    return xml + "</NewsConfig>\r\n</UserConfig>\r\n";
+}
+
+// The page with the client's keyword links; "click=<id>" in the query makes
+// it follow that link once loaded, as a user's click would.
+std::string KeywordPage(const std::string& strSelf, const std::string& query)
+{
+    const std::string page = strSelf + "/web/MyNews/MyColumn.aspx";
+    std::string click;
+    if (QueryValue(query, "click", click) && !click.empty() && click.size() < 16 &&
+        click.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos)
+        click = "<script>window.addEventListener('load',function(){document.getElementById('" + click +
+                "').click();});</script>\r\n";
+    else
+        click.clear();
+    return Page("我的资讯定制", click +
+                "<p>以下链接由客户端处理（地址中“#”后的关键字）。</p>\r\n"
+                "<a id=\"column1\" href=\"" + page + "#zidingyi&tagid=1\">定制栏目一</a>\r\n"
+                "<a id=\"column3\" href=\"" + page + "#zidingyi&tagid=3\">定制栏目三</a>\r\n"
+                "<a id=\"mylist\" href=\"" + page + "#wodezixunlist&tagid=0Url=" + page + "\">我的资讯列表</a>\r\n"
+                "<a id=\"news\" href=\"" + page + "#news?NewsID=1001&ClassID=101&Title=%20今日焦点&Author=模拟&"
+                "Date=20260105&Source=模拟社\">今日焦点</a>\r\n"
+                "<a id=\"overview\" href=\"#wodhq\">大盘行情</a>\r\n"
+                "<a id=\"back\" href=\"" + page + "#Back\">返回</a>\r\n");
+}
+
+}  // namespace
+
+const std::vector<SimSubColumn>& SimSubColumns()
+{
+    static const std::vector<SimSubColumn> columns = {
+        {"201", "早盘提示", "101"}, {"202", "午间快评", "101"},     {"203", "个股公告", "102"},
+        {"204", "停牌复牌", "102"}, {"205", "新股申购提示", "102"}, {"206", "板块轮动", "103"},
+    };
+    return columns;
+}
+
+bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHttpReply& reply)
+{
+    const size_t q = target.find('?');
+    const std::string path = PercentDecode(target.substr(0, q));
+    // The provider's web server ignores the case of its paths.
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
+    const std::string configPrefix = "/ork/orkweb/UserConfigs/";
+    if (lower.compare(0, configPrefix.size(), "/ork/orkweb/userconfigs/") == 0 && path.size() > configPrefix.size() + 4 &&
+        lower.compare(lower.size() - 4, 4, ".xml") == 0) {
+        const std::string user = path.substr(configPrefix.size(), path.size() - configPrefix.size() - 4);
+        if (user.find('/') != std::string::npos) return false;
+        std::lock_guard<std::mutex> lock(g_configLock);
+        reply = Reply(ConfigXml(g_configs[user]), "text/xml");
+        return true;
+    }
+    if (lower == "/web/page.aspx") {
+        std::string tag, user, classId;
+        const bool bOk = QueryValue(query, "Tags", tag) && QueryValue(query, "UserName", user) &&
+                         QueryValue(query, "ClassID", classId) && IsNumber(tag, 2) && !user.empty() &&
+                         IsNumber(classId, 9);
+        if (bOk) {
+            std::lock_guard<std::mutex> lock(g_configLock);
+            g_configs[user].tags[std::atoi(tag.c_str())] = classId;
+        }
+        reply = Reply(bOk ? "ok" : "error", "text/plain");
+        return true;
+    }
+    if (lower == "/web/mynews/mycolumn.aspx") {
+        reply = Reply(KeywordPage(strSelf, query), "text/html; charset=gbk");
+        return true;
+    }
+    if (lower == "/newleff.asp") {
+        reply = Reply(Page("专家在线",
+                           "<a id=\"ask\" href=\"" + strSelf + "/newleff.asp#abcIndex.aspx\">专家首页</a>\r\n"
+                           "<a id=\"answers\" href=\"" + strSelf + "/newleff.asp#abcAnswers.aspx\">问答精选</a>\r\n"
+                           "<a id=\"back\" href=\"" + strSelf + "/newleff.asp#Back\">返回</a>\r\n"),
+                      "text/html; charset=gbk");
+        return true;
+    }
+    if (lower == "/index.aspx" || lower == "/answers.aspx") {
+        std::string user;
+        QueryValue(query, "username", user);
+        const std::string who = user.empty() ? "游客" : user;
+        const std::string title = lower == "/index.aspx" ? "专家首页" : "问答精选";
+        reply = Reply(Page(title, "<p>欢迎，" + who + "。专家在线为您解答投资问题。</p>\r\n"), "text/html; charset=gbk");
+        return true;
+    }
+    if (lower == "/mini.html") {
+        reply = Reply(Page("Tavrin迷你页", "<p>行情、资讯与服务。</p>\r\n"), "text/html; charset=gbk");
+        return true;
+    }
+    return false;
+}

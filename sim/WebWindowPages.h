@@ -1,0 +1,24 @@
+// What the client's web windows load from the provider's servers: the
+// user's custom news-column configuration and the request that stores a
+// choice, the page with the client's keyword links, the expert consultation
+// site (menu and content pages) and the stock server's mini page. Pages are
+// GBK HTML; the configurations are kept per user for the simulator's life.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "HttpContent.h"
+
+// The sub-columns of the news-column list, under the top-level columns.
+struct SimSubColumn
+{
+    const char* pszId;
+    const char* pszName;
+    const char* pszParentId;
+};
+const std::vector<SimSubColumn>& SimSubColumns();
+
+// The reply for a request target ("/path?query"); false for other paths.
+// strSelf is the server's own base address.
+bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHttpReply& reply);

@@ -1,0 +1,53 @@
+// The local service-page window: the client's own pages under "MainWeb"
+// (main page, my news, service centre, information, online support) in one
+// browser pane over the main view. Links between the pages, and to the
+// market overview, are keywords after a "#" in their addresses.
+#pragma once
+
+#include <memory>
+
+#include "platform/CString.h"
+#include "platform/Wnd.h"
+
+class CWebBrowser;
+
+// The pane: the keyword hook on a browser.
+class CWebTJYView
+{
+public:
+    explicit CWebTJYView(CWebBrowser* pBrowser);
+    ~CWebTJYView();
+
+    void OpenUrl(const CString& strUrl);
+    void OnBeforeNavigate2(const CString& strUrl);
+    CWebBrowser* GetBrowser() const { return m_pBrowser.get(); }
+
+private:
+    std::unique_ptr<CWebBrowser> m_pBrowser;
+};
+
+// The page that resource 274 holds: it sends the browser on to the
+// provider's mini page.
+CString WebMiniPageHtml(const CString& strStockServer);
+
+class CWebTJYWnd : public CWnd
+{
+public:
+    CWebTJYWnd();
+    ~CWebTJYWnd() override;
+
+    // The page requests, in the order they are opened (LOCAL_PAGE_*); the
+    // frame raises them before the window is made.
+    BOOL m_bShowPage[5] = {FALSE, FALSE, FALSE, FALSE, FALSE};
+    // The provider's stock server of the mini page.
+    CString m_strStockServer;
+
+    CWebTJYView* GetView() const { return m_pView.get(); }
+
+protected:
+    int OnCreate() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+private:
+    std::unique_ptr<CWebTJYView> m_pView;
+};

@@ -1,0 +1,134 @@
+// The web windows in the shell, on browsers that only note where they are
+// sent: the consultation window of 32901 with its menu link opening the
+// right pane through the frame and "Back" hiding it; the local pages of
+// 32918 over the block area, gone when a screen is shown; a keyword link of
+// the home page reaching the frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <QWidget>
+
+#include "ShellTestSupport.h"
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "app/StartMenuBlock.h"
+#include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
+#include "news/WebViewHost.h"
+#include "platform/WebBrowser.h"
+
+using namespace shelltest;
+
+namespace {
+
+// Notes the address it is sent to; Fire plays a navigation the page starts.
+class NotingBrowser : public CWebBrowser
+{
+public:
+    NotingBrowser() { s_made.push_back(this); }
+    ~NotingBrowser() override { std::erase(s_made, this); }
+    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
+    void LoadHtml(const CString&) override {}
+    CString GetLocationURL() const override { return m_strUrl; }
+    void Fire(const CString& strUrl)
+    {
+        if (m_beforeNavigate) m_beforeNavigate(strUrl);
+    }
+    BOOL Make(CWnd* pParent, const RECT& rect, UINT nID)
+    {
+        return AttachControl(new QWidget, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
+    }
+    CString m_strUrl;
+    static std::vector<NotingBrowser*> s_made;
+};
+std::vector<NotingBrowser*> NotingBrowser::s_made;
+
+CWebBrowser* MakeNotingBrowser(CWnd* pParent, const RECT& rect, UINT nID)
+{
+    auto* p = new NotingBrowser;
+    p->Make(pParent, rect, nID);
+    return p;
+}
+
+class WebWiring : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetWebBrowserFactory(MakeNotingBrowser);
+        ShellFixture::SetUp();
+        WriteIni("[System]\r\nExpertServer=http://expert.test/\r\n");
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        SetWebBrowserFactory(nullptr);
+    }
+    // The browser last made whose address starts so.
+    static NotingBrowser* Browser(const char* pszPrefix)
+    {
+        for (auto it = NotingBrowser::s_made.rbegin(); it != NotingBrowser::s_made.rend(); ++it)
+            if ((*it)->m_strUrl.Left(static_cast<int>(strlen(pszPrefix))) == pszPrefix) return *it;
+        return nullptr;
+    }
+};
+
+TEST_F(WebWiring, ConsultationMenuLinkOpensTheRightPaneAndBackHides)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* v = View();
+    ASSERT_NE(GetWebViewHost(), nullptr);
+    m_pFrame->OnCmdMsg(32901, CN_COMMAND, nullptr);
+    ASSERT_TRUE(IsConsultWindowShown());
+    EXPECT_EQ(21, v->m_nLastScreen);
+    NotingBrowser* pLeft = Browser("http://expert.test/newleff.asp");
+    NotingBrowser* pRight = Browser("http://expert.test/Index.aspx");
+    ASSERT_NE(pLeft, nullptr);
+    ASSERT_NE(pRight, nullptr);
+    // Offline: no user name in the first page.
+    EXPECT_EQ(CString("http://expert.test/Index.aspx?username=&usertype=ORK"), pRight->m_strUrl);
+    pLeft->Fire("http://expert.test/newleff.asp#abcAnswers.aspx");
+    EXPECT_EQ(CString("http://expert.test/Answers.aspx"), pRight->m_strUrl);
+    // A second 32901 keeps the shown window.
+    m_pFrame->OnCmdMsg(32901, CN_COMMAND, nullptr);
+    EXPECT_EQ(CString("http://expert.test/Answers.aspx"), pRight->m_strUrl);
+    pRight->Fire("http://expert.test/Answers.aspx#Back");
+    EXPECT_FALSE(IsConsultWindowShown());
+    // Hidden, the right pane opens nothing.
+    pLeft->Fire("http://expert.test/newleff.asp#abcIndex.aspx");
+    EXPECT_EQ(CString("http://expert.test/Answers.aspx"), pRight->m_strUrl);
+}
+
+TEST_F(WebWiring, LocalPagesCoverTheBlockAreaUntilAScreenIsShown)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* v = View();
+    m_pFrame->OnCmdMsg(32918, CN_COMMAND, nullptr);
+    ASSERT_TRUE(HasWebDeskWindow());
+    EXPECT_EQ(19, v->m_nLastScreen);
+    NotingBrowser* pPane = Browser("file:///");
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_NE(-1, pPane->m_strUrl.Find("MainWeb/online_support.html"));
+    // A keyword of the local pages opens another one in the same pane.
+    pPane->Fire(pPane->m_strUrl + "#kefzx");
+    EXPECT_NE(-1, pPane->m_strUrl.Find("MainWeb/service.html"));
+    v->ShowScreenBlock(new RecordingBlock, 2, FALSE);
+    EXPECT_FALSE(HasWebDeskWindow());
+}
+
+TEST_F(WebWiring, HomePageKeywordReachesTheFrame)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    auto* pHome = dynamic_cast<NotingBrowser*>(pStart->m_pHomeView);
+    ASSERT_NE(pHome, nullptr);
+    // 金股扫描: the radar window over the block area.
+    pHome->Fire("http://h/default.aspx#jgsm");
+    EXPECT_TRUE(HasRadarWindow());
+    CloseRadarWindow();
+}
+
+}  // namespace

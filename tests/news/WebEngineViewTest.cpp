@@ -1,0 +1,288 @@
+// The main web pane on the real browser engine under the offscreen
+// platform, against the simulator's pages: a page loads and its address is
+// kept; clicked keyword links (to another address and within the page) reach
+// the hook and act; an unreachable address reaches it again as the error
+// page's address with the failed one after "#"; a column link opens the
+// custom news-column popup for its tag.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "AppFolderFixture.h"
+#include "ChildProcess.h"
+#include "MessageBoxRecorder.h"
+#include "TestSupport.h"
+#include "news/ColumnPopupDlg.h"
+#include "news/DoctorOnlineWnd.h"
+#include "news/MainWebView.h"
+#include "news/SelectNewsDlg.h"
+#include "news/WebDialogs.h"
+#include "news/WebTJYWnd.h"
+#include "news/WebViewHost.h"
+#include "news/WebViewKeywords.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+#include "platform/WebBrowser.h"
+#include "platform/WebEngineBrowser.h"
+
+namespace {
+
+// The engine shares its drawing contexts and cannot sandbox itself as root:
+// both are set before the application object exists.
+const bool kEngineSettings = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}();
+
+class RecordingHost : public CWebViewHost
+{
+public:
+    RecordingHost() { SetWebViewHost(this); }
+    ~RecordingHost() override { SetWebViewHost(nullptr); }
+    void OnBack() override { m_actions.push_back("back"); }
+    void ShowMarketOverview() override { m_actions.push_back("overview"); }
+    void OnGoldStockScan() override { m_actions.push_back("scan"); }
+    void OnSpecialStockPage() override { m_actions.push_back("special"); }
+    void ShowPageBusyMessage() override { m_actions.push_back("busy"); }
+    void OpenNewsLink(const NewsLinkValues& news) override { m_actions.push_back("news " + news.m_strNewsId.str()); }
+    BOOL HasCurrentBlock() override { return FALSE; }
+    BOOL HasPopupBlock() override { return FALSE; }
+    void CharInput(UINT) override {}
+    void KeyDownFromWeb(UINT) override {}
+    std::vector<CString> GetWebNotKeys() override { return {}; }
+    CString GetWebServer() override { return m_strServer; }
+    CString GetExpertServer() override { return m_strServer; }
+    CString GetAppDir() override { return m_strAppDir; }
+    BOOL IsOnline() override { return TRUE; }
+    BOOL IsQuoteConnected() override { return m_bConnected; }
+    CString GetUserName() override { return "guest"; }
+    void HideDoctorWindow() override { m_actions.push_back("hide"); }
+    void OpenDoctorRightUrl(const CString& strUrl) override { m_actions.push_back("right " + strUrl.str()); }
+
+    size_t Count(const std::string& action) const { return std::count(m_actions.begin(), m_actions.end(), action); }
+
+    CString m_strServer;
+    CString m_strAppDir;
+    BOOL m_bConnected = FALSE;
+    std::vector<std::string> m_actions;
+};
+
+class WebEngineViewTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        ASSERT_TRUE(kEngineSettings);
+        static const bool bInstalled = [] {
+            InstallWebEngineBrowser();
+            return true;
+        }();
+        ASSERT_TRUE(bInstalled);
+        int nAuth = 0, nQuote = 0;
+        ASSERT_TRUE(m_sim.Start(MARKETSIM_PATH, {"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                                 "--http-port", "0", "--no-stock-list", "--stocks", "200"}));
+        ASSERT_EQ(3, std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote,
+                                 &m_nPort));
+        m_host.m_strServer = Base();
+        m_host.m_strAppDir = CString(m_dir.path().c_str()) + "/";
+        ASSERT_TRUE(m_parent.Create(nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr));
+        m_pBrowser = CreateWebBrowser(&m_parent, CRect(0, 0, 800, 600), 1);
+        ASSERT_NE(nullptr, m_pBrowser);
+        m_view.Attach(m_pBrowser);
+        // Every address the hook sees, then the pane's own handling.
+        m_pBrowser->SetBeforeNavigate([this](const CString& strUrl) {
+            m_seen.push_back(strUrl.str());
+            m_view.OnBeforeNavigate2(strUrl);
+        });
+    }
+    void TearDown() override
+    {
+        m_view.Attach(nullptr);
+        if (m_view.m_pColumnDlg && m_view.m_pColumnDlg->IsWindow()) m_view.m_pColumnDlg->DestroyWindow();
+        delete m_pBrowser;
+        m_parent.DestroyWindow();
+        GetF9Tags().clear();
+        m_sim.Stop();
+        AppFolderTest::TearDown();
+    }
+    CString Base() const { return CString(("http://127.0.0.1:" + std::to_string(m_nPort)).c_str()); }
+    CString Page() const { return Base() + "/web/MyNews/MyColumn.aspx"; }
+    bool Seen(const std::string& url) const { return std::find(m_seen.begin(), m_seen.end(), url) != m_seen.end(); }
+
+    testsupport::ChildProcess m_sim;
+    int m_nPort = 0;
+    RecordingHost m_host;
+    CWnd m_parent;
+    CWebBrowser* m_pBrowser = nullptr;
+    CMainWebView m_view;
+    std::vector<std::string> m_seen;
+};
+
+TEST_F(WebEngineViewTest, PageLoadsAndClickedKeywordLinksAct)
+{
+    testsupport::MessageBoxRecorder boxes;
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000)) << m_view.GetURL().str();
+    EXPECT_TRUE(Seen(Page().str()));
+    EXPECT_TRUE(m_host.m_actions.empty());
+
+    // A link within the page.
+    m_view.OpenUrl(Page() + "?click=overview");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+    EXPECT_TRUE(Seen((Page() + "?click=overview#wodhq").str()));
+
+    // A link to another address: a news link with its values.
+    m_view.OpenUrl(Page() + "?click=news");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("news 1001") == 1; }, 60000));
+
+    // A column link: the popup for custom column 3, marked from the
+    // simulator's configuration.
+    m_view.OpenUrl(Page() + "?click=column3");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.m_pColumnDlg && m_view.m_pColumnDlg->IsWindow(); }, 60000));
+    EXPECT_EQ(CString("3"), m_view.m_pColumnDlg->m_strTag);
+    EXPECT_EQ(0, m_view.m_pColumnDlg->m_nMode);
+    EXPECT_EQ(m_host.m_strServer, m_view.m_pColumnDlg->m_block.m_strServer);
+}
+
+TEST_F(WebEngineViewTest, UnreachableAddressReachesTheHookAsTheErrorPage)
+{
+    // A port nobody listens on (any more).
+    int nClosedPort = 0;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof(addr);
+        ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+        ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &n));
+        nClosedPort = ntohs(addr.sin_port);
+        ::close(fd);
+    }
+    const CString strFailed = CString(("http://127.0.0.1:" + std::to_string(nClosedPort) + "/p.aspx#wodhq").c_str());
+    m_view.OpenUrl(strFailed);
+    const std::string strError = std::string(WEB_DNSERROR_PREFIX) + "#" + strFailed.str();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Seen(strError); }, 60000));
+    EXPECT_EQ(CString(strError.c_str()), m_view.GetURL());
+    // The keyword acted for the link and again for its error page.
+    EXPECT_EQ(2u, m_host.Count("overview"));
+}
+
+TEST_F(WebEngineViewTest, ExpertWindowMenuLinksOpenTheRightPaneAndBackHides)
+{
+    m_host.m_bConnected = TRUE;
+    CDoctorOnlineWnd wnd(1);
+    ASSERT_TRUE(wnd.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent, 0));
+    ASSERT_NE(nullptr, wnd.m_pLeftView);
+    ASSERT_NE(nullptr, wnd.GetRightView());
+    CRect rc;
+    wnd.m_pLeftView->GetBrowser()->GetWindowRect(&rc);
+    EXPECT_EQ(DOCTOR_LEFT_WIDTH, rc.Width());
+    const CString strMenu = Base() + "/newleff.asp";
+    const CString strIndex = Base() + "/Index.aspx?username=guest&usertype=ORK";
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return wnd.m_pLeftView->GetBrowser()->GetLocationURL() == strMenu &&
+               wnd.GetRightView()->GetBrowser()->GetLocationURL() == strIndex;
+    }, 60000));
+    // A menu link: the page named after "#" and three characters, with the user.
+    wnd.m_pLeftView->OpenUrl(strMenu + "#abcAnswers.aspx");
+    const std::string strRight = "right " + (Base() + "/Answers.aspx?username=guest&usertype=ORK").str();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count(strRight) == 1; }, 60000));
+    wnd.GetRightView()->OpenUrl(Base() + "/Index.aspx#Back");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("hide") == 1; }, 60000));
+    wnd.DestroyWindow();
+}
+
+TEST_F(WebEngineViewTest, LocalPagesOpenTheRequestedPageAndFollowTheirKeywords)
+{
+    for (int nPage = 0; nPage < LOCAL_PAGE_COUNT; ++nPage) {
+        MakeSureDirectoryPathExists(LocalPagePath(nPage));
+        ASSERT_TRUE(SaveFileAtomically(LocalPagePath(nPage), "<html><body>page</body></html>"));
+    }
+    CWebTJYWnd wnd;
+    wnd.m_bShowPage[LOCAL_PAGE_SERVICE] = TRUE;
+    wnd.m_strStockServer = Base();
+    ASSERT_TRUE(wnd.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent, 0));
+    ASSERT_NE(nullptr, wnd.GetView());
+    EXPECT_FALSE(wnd.m_bShowPage[LOCAL_PAGE_SERVICE]);
+    const CString strService = LocalPageAddress(m_host.m_strAppDir, LOCAL_PAGE_SERVICE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return wnd.GetView()->GetBrowser()->GetLocationURL() == strService; },
+                                       60000))
+        << wnd.GetView()->GetBrowser()->GetLocationURL().str();
+    // "touzrl" opens the information page in the same pane.
+    wnd.GetView()->OpenUrl(strService + "#touzrl");
+    const CString strInformation = LocalPageAddress(m_host.m_strAppDir, LOCAL_PAGE_INFORMATION);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return wnd.GetView()->GetBrowser()->GetLocationURL() == strInformation; }, 60000));
+    // "wodhq" before "wodzx": the market overview only.
+    wnd.GetView()->OpenUrl(strInformation + "#wodhq&wodzx");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+    testsupport::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(strInformation + "#wodhq&wodzx", wnd.GetView()->GetBrowser()->GetLocationURL());
+    wnd.DestroyWindow();
+}
+
+TEST_F(WebEngineViewTest, WithoutRequestTheWindowShowsTheMiniPage)
+{
+    CWebTJYWnd wnd;
+    wnd.m_strStockServer = Base();
+    ASSERT_TRUE(wnd.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent, 0));
+    // The redirect page sends the browser on to the stock server's mini page.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return wnd.GetView()->GetBrowser()->GetLocationURL() == Base() + "/mini.html"; }, 60000));
+    wnd.DestroyWindow();
+}
+
+TEST_F(WebEngineViewTest, PortalPaneSpansTheDialogWidthDownToItsFrame)
+{
+    CPortalDlg dlg(&m_parent);
+    dlg.m_strStartPage = Page();
+    ASSERT_TRUE(dlg.Create(IDD_PORTAL, &m_parent));
+    ASSERT_NE(nullptr, dlg.m_pView);
+    CRect rcPane, rcClient, rcFrame;
+    dlg.m_pView->GetWindowRect(&rcPane);
+    dlg.GetClientRect(&rcClient);
+    dlg.GetDlgItem(IDC_PORTAL_FRAME)->GetClientRect(&rcFrame);
+    EXPECT_EQ(rcClient.Width(), rcPane.Width());
+    EXPECT_EQ(rcFrame.Height(), rcPane.Height());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg.m_pView->GetLocationURL() == Page(); }, 60000));
+    // OK closes the modeless dialog.
+    dlg.SendCommand(IDOK);
+    EXPECT_FALSE(dlg.IsWindow());
+}
+
+TEST(TutorialDlg, ListsTheNamesAndGivesTheSelectedOne)
+{
+    const std::map<CString, CString> items = {{"入门", "a.wmv"}, {"进阶", "URL http://x/"}};
+    for (int nSelect : {1, -1}) {
+        DialogShownHook old = SetDialogShownHook([nSelect](CDialog* d) {
+            auto* pList = static_cast<CListCtrl*>(d->GetDlgItem(IDC_TUTORIAL_LIST));
+            EXPECT_EQ(2, pList->GetItemCount());
+            // The map's order: GBK byte order puts 进阶 first.
+            EXPECT_EQ(CString("进阶"), pList->GetItemText(0, 0));
+            if (nSelect >= 0) pList->SetItemState(nSelect, LVIS_SELECTED, LVIS_SELECTED);
+            d->SendCommand(IDOK);
+        });
+        CTutorialDlg dlg;
+        dlg.SetTutorialMap(&items);
+        // 打开 ends with OK, with or without a row selected.
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        SetDialogShownHook(old);
+        EXPECT_EQ(nSelect >= 0 ? CString("入门") : CString(), dlg.m_strChosen);
+    }
+}
+
+}  // namespace
