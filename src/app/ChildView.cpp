@@ -20,6 +20,7 @@
 #include "app/SubsystemHooks.h"
 #include "controls/ColorTable.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "dialogs/SmallDlgs.h"
 #include "level2/tick/AlertBlocks.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
@@ -266,6 +267,16 @@ public:
         }
     }
     void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
+    void ShowStockPicker() override { ::ShowStockPicker(); }
+    BOOL InputToolText(CPoint ptScreen, CString& strText) override
+    {
+        CTextInputDlg dlg(&m_view);
+        dlg.m_x = ptScreen.x;
+        dlg.m_y = ptScreen.y;
+        if (dlg.DoModal() != IDOK) return FALSE;
+        strText = dlg.m_strText;
+        return TRUE;
+    }
 
 private:
     CChildView& m_view;

@@ -183,6 +183,8 @@ public:
     // Asks the view to show the right-button menu of the block under the
     // mouse once the button is up.
     virtual void RequestBlockMenu() {}
+    // Shows the main frame's stock picker.
+    virtual void ShowStockPicker() {}
 };
 
 // The panes CBlockHost::CreatePane makes.
