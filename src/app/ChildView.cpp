@@ -268,6 +268,17 @@ public:
     }
     void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
     void ShowStockPicker() override { ::ShowStockPicker(); }
+    BOOL IsDrawToolBarVisible() const override
+    {
+        return g_pMainFrame && g_pMainFrame->m_wndDrawToolBar.IsWindow() &&
+               g_pMainFrame->m_wndDrawToolBar.IsWindowVisible();
+    }
+    void ShowDrawToolBar(BOOL bShow) override
+    {
+        if (!g_pMainFrame || !g_pMainFrame->m_wndDrawToolBar.IsWindow()) return;
+        // Shown without taking the focus from the chart.
+        g_pMainFrame->m_wndDrawToolBar.ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    }
     BOOL InputToolText(CPoint ptScreen, CString& strText) override
     {
         CTextInputDlg dlg(&m_view);

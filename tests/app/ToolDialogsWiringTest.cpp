@@ -132,6 +132,23 @@ TEST_F(ToolDialogsWiring, TheTextToolGetsItsTextFromTheInputPopup)
     EXPECT_TRUE(strText.IsEmpty());
 }
 
+// The charts' "画线工具" shows and hides the frame's drawing-tool bar, whose
+// buttons pick the tools.
+TEST_F(ToolDialogsWiring, TheChartsShowTheFramesDrawingToolBar)
+{
+    Open();
+    CBlockHost* pHost = GetBlockHost();
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_TRUE(m_pFrame->m_wndDrawToolBar.IsWindow());
+    EXPECT_FALSE(pHost->IsDrawToolBarVisible());
+    pHost->ShowDrawToolBar(TRUE);
+    EXPECT_TRUE(m_pFrame->m_wndDrawToolBar.IsWindowVisible());
+    EXPECT_TRUE(pHost->IsDrawToolBarVisible());
+    pHost->ShowDrawToolBar(FALSE);
+    EXPECT_FALSE(m_pFrame->m_wndDrawToolBar.IsWindowVisible());
+    EXPECT_FALSE(pHost->IsDrawToolBarVisible());
+}
+
 // The main toolbar's exit button shows the borderless question; 取消 only
 // hides it, 确定 closes the frame as its own exit question's Yes does.
 TEST_F(ToolDialogsWiring, TheToolbarExitButtonAsksInItsPopup)
