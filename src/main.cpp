@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +29,20 @@ void OnStopSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// Set while the event loop runs. The toolkit ends the process with exit()
+// when the display's connection breaks (the X server went away): the state
+// is still saved then, and the process ends at once, without the static
+// destructors, which would wait on windows that can no longer be reached.
+std::atomic<bool> g_bLoopRunning{false};
+
+void SaveStateOnAbruptExit()
+{
+    if (!g_bLoopRunning.exchange(false)) return;
+    theApp.StopWebThreads();
+    theApp.SaveState();
+    ::_exit(1);
 }
 
 }  // namespace
@@ -90,6 +106,11 @@ int main(int argc, char** argv)
 
     if (!theApp.InitInstance(argc, argv)) return 1;
     // Without a main window (started embedded) there is nothing to run.
-    if (theApp.m_pMainWnd) app.exec();
+    if (theApp.m_pMainWnd) {
+        std::atexit(SaveStateOnAbruptExit);
+        g_bLoopRunning = true;
+        app.exec();
+        g_bLoopRunning = false;
+    }
     return theApp.ExitInstance();
 }

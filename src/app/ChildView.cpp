@@ -20,6 +20,7 @@
 #include "app/SubsystemHooks.h"
 #include "controls/ColorTable.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "dialogs/SmallDlgs.h"
 #include "level2/tick/AlertBlocks.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
@@ -273,6 +274,27 @@ public:
                         const std::vector<CString>& item) override
     {
         ::OpenNewsViewer(nContentKind, pSource, strTime, item);
+    }
+    void ShowStockPicker() override { ::ShowStockPicker(); }
+    BOOL IsDrawToolBarVisible() const override
+    {
+        return g_pMainFrame && g_pMainFrame->m_wndDrawToolBar.IsWindow() &&
+               g_pMainFrame->m_wndDrawToolBar.IsWindowVisible();
+    }
+    void ShowDrawToolBar(BOOL bShow) override
+    {
+        if (!g_pMainFrame || !g_pMainFrame->m_wndDrawToolBar.IsWindow()) return;
+        // Shown without taking the focus from the chart.
+        g_pMainFrame->m_wndDrawToolBar.ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    }
+    BOOL InputToolText(CPoint ptScreen, CString& strText) override
+    {
+        CTextInputDlg dlg(&m_view);
+        dlg.m_x = ptScreen.x;
+        dlg.m_y = ptScreen.y;
+        if (dlg.DoModal() != IDOK) return FALSE;
+        strText = dlg.m_strText;
+        return TRUE;
     }
 
 private:

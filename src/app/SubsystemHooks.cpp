@@ -15,6 +15,7 @@
 #include "dialogs/GroupStageStatDlg.h"
 #include "dialogs/KeyWizardDlg.h"
 #include "dialogs/SmallDlgs.h"
+#include "dialogs/StockPickDlg.h"
 #include "dialogs/TradeCalcDlg.h"
 #include "platform/Database.h"
 #include "blocks/StockPickBlock.h"
@@ -82,6 +83,8 @@ BOOL RunScreening(CWnd* pParent)
 CDatabase g_database;
 std::unique_ptr<CHolderDetectDlg> g_pHolderDetect;
 std::unique_ptr<CMainForceDetectDlg> g_pMainForceDetect;
+// The frame's one stock picker, made on first use without a parent.
+std::unique_ptr<CStockPickDlg> g_pStockPickDlg;
 
 // Makes the modeless detector on first use or when its window has gone, and
 // shows it.
@@ -264,10 +267,25 @@ BOOL ShowDetectorFor(UINT nCommand, const CString& strCode)
     return TRUE;
 }
 
+BOOL ShowStockPicker()
+{
+    if (g_pStockPickDlg && !g_pStockPickDlg->IsWindow()) g_pStockPickDlg.reset();
+    if (!g_pStockPickDlg) {
+        g_pStockPickDlg = std::make_unique<CStockPickDlg>();
+        if (!g_pStockPickDlg->Create(CStockPickDlg::IDD)) {
+            g_pStockPickDlg.reset();
+            return FALSE;
+        }
+    }
+    g_pStockPickDlg->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
 void DestroyDetectors()
 {
     g_pHolderDetect.reset();
     g_pMainForceDetect.reset();
+    g_pStockPickDlg.reset();
     // The unusual-movement list is a modeless window of the frame too: it
     // goes with the frame, not after the application object.
     g_pAnomalyDlg.reset();

@@ -101,8 +101,10 @@ BOOL RunAppearanceDlg(CWnd* pParent, CString& strScheme);
 BOOL ShowDetector(UINT nCommand);
 // The same detector with a six-digit stock code selected.
 BOOL ShowDetectorFor(UINT nCommand, const CString& strCode);
-// Destroys the frame's modeless tool windows (the detectors and the
-// unusual-movement list); the frame calls it as it goes.
+// Shows the frame's stock picker, made on first use.
+BOOL ShowStockPicker();
+// Destroys the frame's modeless tool windows (the detectors, the stock
+// picker and the unusual-movement list); the frame calls it as it goes.
 void DestroyDetectors();
 // The calculator of the command (33980, 33981).
 BOOL RunCalculator(UINT nCommand, CWnd* pParent);

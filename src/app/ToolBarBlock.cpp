@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "blocks/BlockHost.h"
+#include "dialogs/SmallDlgs.h"
 #include "platform/Dc.h"
 #include "platform/MessageBox.h"
 
@@ -26,11 +27,16 @@ const ButtonEntry kButtons[TOOLBAR_BUTTON_COUNT] = {
     {"财经资讯(F9)", 0, 32827, nullptr},   {"个股资料(F10)", 32826, 0, nullptr},
     {"价格复权", 32861, 0, nullptr},       {"NULL", 32979, 0, nullptr},
     {"Orlesk专区", 32979, 0, nullptr},     {"教学案例", 0, 32891, nullptr},
-    {"帮助手册", 0, 32787, nullptr},       {"退出系统", 0, 0, nullptr},
+    {"帮助手册", 0, 32787, nullptr},       {"退出系统", 0, 0, nullptr}, // the exit question
     {nullptr, 0, 0, nullptr},              {nullptr, 0, 0, nullptr},
 };
 
 }  // namespace
+
+constexpr int EXIT_BUTTON = 17;
+
+CToolBarBlock::CToolBarBlock() = default;
+CToolBarBlock::~CToolBarBlock() = default;
 
 BOOL CToolBarBlock::IsHidden(int nIndex)
 {
@@ -164,6 +170,10 @@ void CToolBarBlock::RunButton(int nCommand)
         AfxMessageBox("未定义功能！");
         return;
     }
+    if (nCommand - 1 == EXIT_BUTTON) {
+        ShowExitConfirm();
+        return;
+    }
     const ButtonEntry& e = kButtons[nCommand - 1];
     CChildView* pView = m_pWnd;
     if (e.pszCode) {
@@ -173,4 +183,24 @@ void CToolBarBlock::RunButton(int nCommand)
     } else if (e.nFrameCommand) {
         if (g_pMainFrame) g_pMainFrame->OnCmdMsg(e.nFrameCommand, CN_COMMAND, nullptr);
     }
+}
+
+void CToolBarBlock::ShowExitConfirm()
+{
+    if (!m_pExitDlg || !m_pExitDlg->IsWindow()) {
+        m_pExitDlg = std::make_unique<CExitConfirmDlg>();
+        m_pExitDlg->m_strMessage = "确定要退出系统吗？";
+        m_pExitDlg->m_strCaption = "TavrinOrleskV2.0证券平台";
+        m_pExitDlg->m_nMode = 0;
+        // 确定 closes the frame as the answer Yes of its own exit question does.
+        m_pExitDlg->m_onConfirm = [] {
+            if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->PostMessage(WM_CLOSE);
+        };
+        if (!m_pExitDlg->Create(CExitConfirmDlg::IDD)) {
+            m_pExitDlg.reset();
+            return;
+        }
+    }
+    m_pExitDlg->CenterWindow();
+    m_pExitDlg->ShowWindow(SW_SHOW);
 }

@@ -5,6 +5,8 @@
 // it and passes it the mouse while the pointer is over it.
 #pragma once
 
+#include <memory>
+
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
 #include "platform/Picture.h"
@@ -14,10 +16,13 @@ constexpr UINT PNG_TOOLBAR_BACK = 1580;
 constexpr UINT PNG_TOOLBAR_FIRST_FACE = 1581;
 constexpr UINT PNG_TOOLBAR_SEPARATOR = 1641;
 
+class CExitConfirmDlg;
+
 class CToolBarBlock : public CBlockBase
 {
 public:
-    CToolBarBlock() = default;
+    CToolBarBlock();
+    ~CToolBarBlock() override;
 
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
@@ -31,6 +36,9 @@ public:
 
     // Runs the action of the button with the command number (index + 1).
     void RunButton(int nCommand);
+    // The exit button's borderless question "确定要退出系统吗？", made once
+    // without a parent and shown again on every later press.
+    void ShowExitConfirm();
     static BOOL IsHidden(int nIndex);
     // The tip of a button (NULL for none).
     static const char* TipOf(int nIndex);
@@ -39,4 +47,5 @@ public:
     CPicture m_imgBack;
     CPicture m_imgSeparator;
     CRect m_rcSeparators[3];
+    std::unique_ptr<CExitConfirmDlg> m_pExitDlg;
 };

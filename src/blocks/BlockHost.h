@@ -203,6 +203,8 @@ public:
     {
         (void)nContentKind, (void)pSource, (void)strTime, (void)item;
     }
+    // Shows the main frame's stock picker.
+    virtual void ShowStockPicker() {}
 };
 
 // The panes CBlockHost::CreatePane makes.

@@ -3,6 +3,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
 #include "platform/Dc.h"
+#include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 
 // -- CPictureBlock
@@ -150,7 +151,16 @@ void CPictureButtonsBlock::LButtonDown(CPoint pt)
 
 void CPictureButtonsBlock::LButtonUp(CPoint pt)
 {
-    if (m_rcClose.PtInRect(pt) && m_pHostWnd && m_pHostWnd->IsWindow()) m_pHostWnd->PostMessage(WM_CLOSE, 0, 0);
+    if (m_pHostWnd && m_pHostWnd->IsWindow()) {
+        // The close box closes the host; the two buttons answer it as its
+        // OK and Cancel would.
+        if (m_rcClose.PtInRect(pt))
+            m_pHostWnd->PostMessage(WM_CLOSE, 0, 0);
+        else if (m_btnLeft.m_rect.PtInRect(pt))
+            m_pHostWnd->PostMessage(WM_COMMAND, IDOK, 0);
+        else if (m_btnRight.m_rect.PtInRect(pt))
+            m_pHostWnd->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }
     CBlockBase::LButtonUp(pt);
 }
 

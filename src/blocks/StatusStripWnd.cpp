@@ -259,8 +259,9 @@ void CMyStateWnd::OnRButtonUp(UINT nFlags, CPoint point)
 void CMyStateWnd::SetIndexCode(int nCode)
 {
     if (nCode == INDEX_CODE_PICKER) {
-        // The stock picker dialog comes with the tool dialogs.
+        // The picker is a dialog of the frame's.
         ++m_nPickerRequests;
+        if (CBlockHost* pHost = GetBlockHost()) pHost->ShowStockPicker();
         return;
     }
     CIndexQuoteBlock* pBlock = IndexBlock(m_nMenuBlock);

@@ -379,6 +379,20 @@ BOOL CExitConfirmDlg::OnInitDialog()
     return TRUE;
 }
 
+void CExitConfirmDlg::OnOK()
+{
+    // A click reaches the panel twice (press and release): the first answers.
+    if (!IsWindowVisible()) return;
+    EndDialog(IDOK);
+    if (m_onConfirm) m_onConfirm();
+}
+
+void CExitConfirmDlg::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    CBlockPopupDlg::OnLButtonUp(nFlags, point);
+    m_block.LButtonUp(point);
+}
+
 void CExitConfirmDlg::OnPaint(CDC* pDC)
 {
     m_block.Draw(pDC, TRUE);

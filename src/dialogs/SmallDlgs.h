@@ -4,6 +4,7 @@
 // blank dialog and the exit confirmation popup.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "blocks/PictureBlocks.h"
@@ -163,10 +164,15 @@ public:
     CString m_strMessage = "NULL";
     CString m_strCaption;
     int m_nMode = 0;
+    // What 确定 carries out once the popup has hidden itself; set by the
+    // opener.
+    std::function<void()> m_onConfirm;
 
 protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnPaint(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
     CBlockBase* PopupBlock() override { return &m_block; }

@@ -326,7 +326,7 @@ TEST_F(Connection, TheWatchdogRebuildsASilentConnectionFromTheAuthenticationStep
     // The rebuilt connection is sound: pushes keep it from going idle.
     v->KillTimer(TIMER_WATCHDOG);
     v->OnWatchdog();
-    PumpFor(400);
+    Pump([&] { return v->m_rDataSocket.m_nIdleTicks == 0; });
     EXPECT_EQ(v->m_rDataSocket.m_nIdleTicks, 0);
     EXPECT_EQ(m_boxes.Count(), 0u) << "a rebuild shows no boxes";
 }

@@ -4,6 +4,7 @@
 // run changed.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,54 +28,101 @@ std::string Field(const std::string& state, const std::string& name)
     return state.substr(start, state.find('\n', start) - start);
 }
 
-TEST(Program, LogsInPaintsAndSavesItsState)
+// The program started in a fresh folder against a simulator of 5 January
+// 2024, logged in, painted and with the sector update landed.
+class ProgramRun
 {
+public:
+    // The platform is the offscreen one unless a display is given.
+    void Start(const std::string& display = std::string())
+    {
+        ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240105", "--time", "100000", "--user", "guest:629"}));
+        testsupport::WriteFileBytes(dir.file("TVORK.ini"), "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\nAuthPort=" +
+                                                                 std::to_string(sim.AuthPort()) + "\r\nValueDate=20240102\r\n");
+        const std::string status = dir.file("state.txt");
+        setenv("TVORK_STATUS_FILE", status.c_str(), 1);
+        setenv("TVORK_KEY_FILE", dir.file("secret.key").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+        if (display.empty()) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        } else {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+
+        // The program's folder is the current directory it starts in.
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        const bool bStarted = program.Start(TVORK_PATH, {});
+        ASSERT_EQ(chdir(cwd), 0);
+        ASSERT_TRUE(bStarted);
+
+        std::string state;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            state = ReadFileBytes(status);
+            if (std::atoi(Field(state, "paints").c_str()) > 0 && Field(state, "status").find("成功") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_GT(std::atoi(Field(state, "paints").c_str()), 0) << "the main view painted";
+        EXPECT_EQ(Field(state, "connected"), "1") << U8(state.c_str());
+        EXPECT_NE(Field(state, "status").find("成功"), std::string::npos) << U8(state.c_str());
+
+        // Let the sector update land (asked after the server time, on the
+        // same connection, so the trading date is in too).
+        const auto updated = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~ProgramRun()
+    {
+        program.Stop();
+        unsetenv("TVORK_STATUS_FILE");
+        unsetenv("TVORK_KEY_FILE");
+    }
+
     testsupport::TempDir dir;
     nettest::Simulator sim;
-    ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240105", "--time", "100000", "--user", "guest:629"}));
-    testsupport::WriteFileBytes(dir.file("TVORK.ini"), "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\nAuthPort=" +
-                                                             std::to_string(sim.AuthPort()) + "\r\nValueDate=20240102\r\n");
-    const std::string status = dir.file("state.txt");
-    setenv("TVORK_STATUS_FILE", status.c_str(), 1);
-    setenv("TVORK_KEY_FILE", dir.file("secret.key").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-
-    // The program's folder is the current directory it starts in.
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     nettest::ChildProcess program;
-    const bool bStarted = program.Start(TVORK_PATH, {});
-    ASSERT_EQ(chdir(cwd), 0);
-    ASSERT_TRUE(bStarted);
+};
 
-    std::string state;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        state = ReadFileBytes(status);
-        if (std::atoi(Field(state, "paints").c_str()) > 0 && Field(state, "status").find("成功") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_GT(std::atoi(Field(state, "paints").c_str()), 0) << "the main view painted";
-    EXPECT_EQ(Field(state, "connected"), "1") << U8(state.c_str());
-    EXPECT_NE(Field(state, "status").find("成功"), std::string::npos) << U8(state.c_str());
-
-    // Let the sector update land (asked after the server time, on the same
-    // connection, so the trading date is in too), then end the program as a
-    // desktop would.
-    const auto updated = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    program.Stop();
+TEST(Program, LogsInPaintsAndSavesItsState)
+{
+    ProgramRun run;
+    run.Start();
+    if (::testing::Test::HasFatalFailure()) return;
+    const testsupport::TempDir& dir = run.dir;
+    // End the program as a desktop would.
+    run.program.Stop();
     const std::string ini = ReadFileBytes(dir.file("TVORK.ini"));
     EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept";
     EXPECT_FALSE(ReadFileBytes(dir.file("Group/TVGoods.dat")).empty()) << "the stock list of the sector package";
     for (const char* folder : {"User", "Temp", "Data/news", "Data/shanghai/hisday", "Data/shenzhen/buysell/bs"})
         EXPECT_EQ(access(dir.file(folder).c_str(), F_OK), 0) << folder;
-    unsetenv("TVORK_STATUS_FILE");
-    unsetenv("TVORK_KEY_FILE");
+}
+
+// The X server goes away under the running program: the toolkit ends the
+// process, which must not hang and still saves what the run changed.
+TEST(Program, EndsAndSavesWhenTheDisplayGoesAway)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
+    nettest::ChildProcess xvfb;
+    // Xvfb picks a free display and writes its number on standard output.
+    ASSERT_TRUE(xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
+    const std::string strDisplay = xvfb.ReadLine(20000);
+    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+    ProgramRun run;
+    run.Start(":" + strDisplay);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    xvfb.Stop();
+    int nStatus = 0;
+    EXPECT_TRUE(run.program.WaitExit(30000, &nStatus)) << "the program ends without its display";
+    EXPECT_TRUE(WIFEXITED(nStatus)) << "no crash: status " << nStatus;
+    const std::string ini = ReadFileBytes(run.dir.file("TVORK.ini"));
+    EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the state is saved";
 }
 
 }  // namespace

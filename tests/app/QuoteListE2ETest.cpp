@@ -137,11 +137,18 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     const std::vector<float> before = ShownValues(2);
     EXPECT_TRUE(Pump([&] { return ShownValues(2) != before; }, 10000)) << "pushes update the rows";
 
-    // A click on the 成交 header sorts descending through the server.
-    const CGridField* pLast = pList->m_fields[2];
-    Click(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, pList->m_rect.top + 5));
+    // A click on the 开盘 header sorts descending through the server. The
+    // opening price stays put while pushes move the others, so the order the
+    // server gave is still there however late the test looks at it.
+    size_t nOpenCol = 0;
+    while (nOpenCol < pList->m_fields.size() && pList->m_fields[nOpenCol]->m_nFieldId != FIELD_OPEN) ++nOpenCol;
+    ASSERT_LT(nOpenCol, pList->m_fields.size()) << "the list shows 开盘";
+    const CGridField* pOpen = pList->m_fields[nOpenCol];
+    const int nOpen = static_cast<int>(nOpenCol);
+    Click(CPoint((pOpen->m_nLeft + pOpen->m_nRight) / 2, pList->m_rect.top + 5));
     EXPECT_EQ(pList->m_cSortSign, 255);
-    ASSERT_TRUE(Pump([&] { return Descending(ShownValues(2)); }, 10000)) << "the page comes back sorted";
+    ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && Descending(ShownValues(nOpen)); }, 10000))
+        << "the page comes back sorted";
 
     // Painted: the list area is not background, and rising and falling rows
     // carry the colour table's rise and fall colours.
@@ -176,17 +183,22 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     // Page Down asks for the rows after the first page; the click gave the
     // view the keyboard.
     const std::vector<int> firstPage = ShownCodes();
+    const std::vector<float> firstOpens = ShownValues(nOpen);
     ASSERT_EQ(QApplication::focusWidget(), Widget());
     Key(Qt::Key_PageDown);
     EXPECT_EQ(pList->m_nFirstRow, pList->m_nRowsPerPage);
     EXPECT_EQ(pList->m_vScroll.GetPos(), pList->m_nRowsPerPage);
+    // The rows on screen are filled from the stock records at once; the
+    // page is the server's when its full reply has come (m_nPageRecords).
     ASSERT_TRUE(Pump([&] {
         const std::vector<int> codes = ShownCodes();
-        return !codes.empty() && codes != firstPage && Descending(ShownValues(2));
-    }, 30000)) << "the second page arrives, still sorted: " << ::testing::PrintToString(ShownValues(2)) << " "
+        return List()->m_nPageRecords > 0 && !codes.empty() && codes != firstPage && Descending(ShownValues(nOpen));
+    }, 30000)) << "the second page arrives, still sorted: " << ::testing::PrintToString(ShownValues(nOpen)) << " "
                << ::testing::PrintToString(ShownCodes()) << " first " << ::testing::PrintToString(firstPage);
-    // The market moves between the two requests: a stock near the page's
-    // edge may move across it, but the page is another one.
+    // It continues the first: nothing on it opens higher than the first
+    // page's last row.
+    EXPECT_LE(ShownValues(nOpen).front(), firstOpens.back() + 0.0001f)
+        << ::testing::PrintToString(firstOpens) << " then " << ::testing::PrintToString(ShownValues(nOpen));
     int nOverlap = 0;
     for (int nCode : ShownCodes()) nOverlap += static_cast<int>(std::count(firstPage.begin(), firstPage.end(), nCode));
     EXPECT_LE(nOverlap, 2) << "the second page repeats the first";

@@ -1,14 +1,22 @@
 // The tool dialogs open from the main frame's and the view's commands, and
 // typing a letter or digit over the view opens the keyboard wizard, whose
 // choice the view runs.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "app/ToolBarBlock.h"
+#include "blocks/BlockHost.h"
 #include "dialogs/AppearanceDlg.h"
 #include "dialogs/DetectDlg.h"
 #include "dialogs/GroupDefineDlg.h"
 #include "dialogs/GroupStageStatDlg.h"
 #include "dialogs/KeyWizardDlg.h"
 #include "dialogs/SmallDlgs.h"
+#include "dialogs/StockPickDlg.h"
 #include "dialogs/TradeCalcDlg.h"
 
 using namespace shelltest;
@@ -89,6 +97,117 @@ TEST_F(ToolDialogsWiring, TypingOverTheViewOpensTheWizardWithTheCharacter)
     m_dialogs.clear();
     View()->CharInput(',');
     EXPECT_TRUE(m_dialogs.empty());
+}
+
+// A new text drawing tool asks the view for its text: the one-line popup
+// opens with its bottom-left corner at the tool's point, Enter hands the text
+// back and Escape drops it.
+TEST_F(ToolDialogsWiring, TheTextToolGetsItsTextFromTheInputPopup)
+{
+    Open();
+    CBlockHost* pHost = GetBlockHost();
+    ASSERT_NE(pHost, nullptr);
+    CRect rcShown;
+    m_onDialog = [&](CDialog* p) {
+        ASSERT_NE(dynamic_cast<CTextInputDlg*>(p), nullptr);
+        p->GetWindowRect(&rcShown);
+        p->SetDlgItemText(CTextInputDlg::IDC_TEXT, "突破口");
+        p->SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    CString strText;
+    EXPECT_TRUE(pHost->InputToolText(CPoint(300, 400), strText));
+    EXPECT_EQ(strText, CString("突破口"));
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{CTextInputDlg::IDD});
+    // It stands on the point: its left edge there, the point on its lower
+    // border (the frame the platform reports after the move may add a few
+    // pixels below).
+    EXPECT_EQ(rcShown.left, 300);
+    EXPECT_LT(rcShown.top, 400);
+    EXPECT_GE(rcShown.bottom, 400);
+    EXPECT_LE(rcShown.bottom, 400 + 8) << rcShown.top << " " << rcShown.bottom;
+
+    m_onDialog = [](CDialog* p) { p->SendMessage(WM_COMMAND, IDCANCEL, 0); };
+    strText.Empty();
+    EXPECT_FALSE(pHost->InputToolText(CPoint(300, 400), strText));
+    EXPECT_TRUE(strText.IsEmpty());
+}
+
+// The charts' "画线工具" shows and hides the frame's drawing-tool bar, whose
+// buttons pick the tools.
+TEST_F(ToolDialogsWiring, TheChartsShowTheFramesDrawingToolBar)
+{
+    Open();
+    CBlockHost* pHost = GetBlockHost();
+    ASSERT_NE(pHost, nullptr);
+    ASSERT_TRUE(m_pFrame->m_wndDrawToolBar.IsWindow());
+    EXPECT_FALSE(pHost->IsDrawToolBarVisible());
+    pHost->ShowDrawToolBar(TRUE);
+    EXPECT_TRUE(m_pFrame->m_wndDrawToolBar.IsWindowVisible());
+    EXPECT_TRUE(pHost->IsDrawToolBarVisible());
+    pHost->ShowDrawToolBar(FALSE);
+    EXPECT_FALSE(m_pFrame->m_wndDrawToolBar.IsWindowVisible());
+    EXPECT_FALSE(pHost->IsDrawToolBarVisible());
+}
+
+// The main toolbar's exit button shows the borderless question; 取消 only
+// hides it, 确定 closes the frame as its own exit question's Yes does.
+TEST_F(ToolDialogsWiring, TheToolbarExitButtonAsksInItsPopup)
+{
+    Open();
+    auto* pBar = dynamic_cast<CToolBarBlock*>(View()->m_toolBarBlock.get());
+    ASSERT_NE(pBar, nullptr);
+    m_onDialog = [](CDialog*) {};  // the popup stays up
+    pBar->RunButton(18);
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{CExitConfirmDlg::IDD});
+    CExitConfirmDlg* pDlg = pBar->m_pExitDlg.get();
+    ASSERT_NE(pDlg, nullptr);
+    EXPECT_TRUE(pDlg->IsWindowVisible());
+    EXPECT_EQ(pDlg->m_block.m_strMessage, CString("确定要退出系统吗？"));
+    EXPECT_EQ(pDlg->m_block.m_strTitle, CString("TavrinOrleskV2.0证券平台"));
+    EXPECT_EQ(pDlg->m_nMode, 0);
+
+    // A press and a release, as a user's click reaches the popup.
+    auto click = [&](const CRect& rc) {
+        QWidget* w = pDlg->GetSafeHwnd();
+        const QPointF local(rc.CenterPoint().x, rc.CenterPoint().y);
+        QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    click(pDlg->m_block.m_btnRight.m_rect);
+    ASSERT_TRUE(Pump([&] { return !pDlg->IsWindowVisible(); })) << "取消 hides the question";
+    PumpFor(50);
+    EXPECT_TRUE(m_pFrame->IsWindow());
+
+    // The next press shows the same popup again.
+    pBar->RunButton(18);
+    EXPECT_EQ(pBar->m_pExitDlg.get(), pDlg);
+    EXPECT_TRUE(pDlg->IsWindowVisible());
+    // The frame ends here without ending the test's event loop.
+    theApp.m_pMainWnd = nullptr;
+    click(pDlg->m_block.m_btnLeft.m_rect);
+    EXPECT_TRUE(Pump([&] { return !m_pFrame->IsWindow(); })) << "确定 closes the frame";
+    EXPECT_FALSE(pDlg->IsWindowVisible());
+}
+
+// The status strip's index menu entry 111111 shows the frame's one stock
+// picker.
+TEST_F(ToolDialogsWiring, TheStripOpensTheStockPickerOnce)
+{
+    Open();
+    m_onDialog = [](CDialog*) {};
+    CBlockHost* pHost = GetBlockHost();
+    ASSERT_NE(pHost, nullptr);
+    pHost->ShowStockPicker();
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{CStockPickDlg::IDD});
+    pHost->ShowStockPicker();
+    PumpFor(50);
+    EXPECT_EQ(m_dialogs.size(), 1u) << "made once, shown again";
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ TEST_F(MainView, TimersRunFromTheEventLoop)
     v->m_toolBarBlock.reset(bars);
     RecordingBlock* current = Show(1, FALSE);
     theApp.m_nLocalTime = -1;
-    PumpFor(1300);
+    // A loaded machine delays timers (and drops the ticks it missed): wait
+    // for the ticks rather than for a time.
+    Pump([&] { return bars->m_nTicks >= 4 && current->m_nTicks >= 1 && theApp.m_nLocalTime != -1; });
     EXPECT_GE(bars->m_nTicks, 4) << "timer 1000 every 200 ms";
     EXPECT_GE(current->m_nTicks, 1) << "timer 1001 every second";
     EXPECT_NE(theApp.m_nLocalTime, -1) << "timer 3 keeps the local time";

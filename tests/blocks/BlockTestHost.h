@@ -91,6 +91,7 @@ public:
         return TRUE;
     }
     void RequestBlockMenu() override { ++m_nMenuRequests; }
+    void ShowStockPicker() override { ++m_nStockPickers; }
 
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
@@ -126,6 +127,7 @@ public:
     BOOL m_bToolTextCancel = FALSE;
     CPoint m_ptToolText;
     int m_nMenuRequests = 0;
+    int m_nStockPickers = 0;
     BOOL m_bMaximized = FALSE;
     std::vector<UINT> m_frameCommands;
     std::vector<UINT> m_viewKeys;

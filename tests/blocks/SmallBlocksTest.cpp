@@ -221,6 +221,7 @@ TEST_F(StripTest, IndexChoiceComesFromAndGoesToTheSettings)
         EXPECT_EQ(strip.m_index2.m_nStockId, 10);
         strip.SetIndexCode(INDEX_CODE_PICKER);
         EXPECT_EQ(strip.m_nPickerRequests, 1);
+        EXPECT_EQ(host.m_nStockPickers, 1) << "the picker is the frame's to show";
         EXPECT_EQ(strip.m_index2.m_nStockId, 10);
     }
     EXPECT_EQ(GetPrivateProfileInt("System", "SH_Index", 0, strIni), 1u);

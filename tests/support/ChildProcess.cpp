@@ -65,6 +65,21 @@ std::string ChildProcess::ReadLine(int timeoutMs)
     return {};
 }
 
+bool ChildProcess::WaitExit(int timeoutMs, int* pStatus)
+{
+    if (m_pid <= 0) return true;
+    int status = 0;
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            if (pStatus) *pStatus = status;
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
 void ChildProcess::Stop()
 {
     if (m_pid > 0) {

@@ -20,6 +20,9 @@ public:
     // The next line of standard output, empty after timeoutMs.
     std::string ReadLine(int timeoutMs);
     void Stop();
+    // Waits for the program to end by itself: TRUE when it did within
+    // timeoutMs (its exit status in *pStatus), else it keeps running.
+    bool WaitExit(int timeoutMs, int* pStatus = nullptr);
     bool Running() const { return m_pid > 0; }
 
 private:

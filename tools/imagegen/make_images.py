@@ -139,6 +139,37 @@ def main():
     write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
     news_images()
     news_home_images()
+    draw_tool_images()
+
+
+# The frame's drawing-tool bar (bitmap 140): one 16 x 16 glyph per tool
+# command 33951-33969, in command order, drawn on a 32 grid and halved.
+DRAW_TOOLS = [
+    line('M9 6 L9 24 L13 20 L16 27 L19 26 L16 19 L22 19 Z', INK, 2),            # select
+    line('M10 26 V6 M6 10 L10 6 L14 10', RED) + line('M22 6 V26 M18 22 L22 26 L26 22', GREEN),  # up/down arrows
+    line('M5 27 L27 5', GOLD) + line('M5 27 L27 16 M5 27 L16 5', BLUE, 1.6),  # Gann fan
+    line('M5 25 L27 7', INK),                                                 # line
+    line('M5 25 L27 7', GOLD) + line('M22 7 H27 V12', GOLD),                  # trend line
+    line('M5 20 L20 5', INK) + line('M12 27 L27 12', BLUE),                   # parallel lines
+    line('M4 6 H28 M4 12 H28 M4 17 H28 M4 26 H28', GOLD, 1.6),                # golden section
+    line('M5 24 L14 8 L20 18 L27 6', INK) + line('M5 28 H27', BLUE, 1.4),      # band
+    line('M4 6 H28 M4 16 H28 M4 26 H28', BLUE, 1.6) + text('%', 12, GOLD, 21),  # percent lines
+    line('M5 24 L27 8', GOLD) + fill('M8 18 h3 v3 h-3 Z M15 17 h3 v3 h-3 Z M20 10 h3 v3 h-3 Z', INK),  # regression
+    line('M5 20 L27 4 M5 28 L27 12', BLUE, 1.6) + line('M5 24 L27 8', GOLD),  # regression band
+    line('M5 18 L27 6 M5 30 L27 18', BLUE, 1.6) + line('M5 24 L27 12', GOLD, 1.4),  # regression channel
+    line('M7 5 V27 M14 5 V27 M21 5 V27 M28 5 V27', BLUE, 1.6),                # period lines
+    line('M4 5 V27 M8 5 V27 M13 5 V27 M21 5 V27', GOLD, 1.6),                 # Fibonacci periods
+    text('A', 22, INK, 25),                                                   # text
+    line('M6 8 H26 V24 H6 Z', INK),                                           # box
+    line('M4 26 A12 12 0 0 1 28 26', INK),                                    # arc
+    line('M4 26 A12 12 0 0 1 28 26 M9 26 A7 7 0 0 1 23 26', GOLD, 1.6),       # Fibonacci arcs
+    line('M8 8 L24 24 M24 8 L8 24', RED, 2.6),                                # delete
+]
+
+
+def draw_tool_images():
+    body = ''.join(f'<g transform="translate({16 * i} 0) scale(0.5)">{g}</g>' for i, g in enumerate(DRAW_TOOLS))
+    write(140, svg(16 * len(DRAW_TOOLS), 16, body))
 
 
 def news_button(w, h, caption, fill_top, fill_bottom, stroke):
