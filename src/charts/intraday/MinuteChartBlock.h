@@ -100,6 +100,9 @@ public:
     void HideCursorTips();
     // The value tip's text of the pane under the point; empty for none.
     CString FormatValueAt(CPoint pt);
+    // The menu items that depend on the chart's stock (Level-2 layouts, the
+    // sector's stock list).
+    void AppendStockMenuItems(CMenuEx* pMenu, class CGoods* pStock);
     // The stock of the chart, NULL when the table lacks it.
     class CGoods* GetStock() const;
 

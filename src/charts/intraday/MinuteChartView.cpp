@@ -593,7 +593,7 @@ void CMinuteChartBlock::ShowControlBars()
 
 // -- menu
 
-void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)
+void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
 {
     if (!pMenu) return;
     if (m_bPriceQuery) pMenu->AppendOwnerDrawItem(0, ID_CANCEL_QUERY, "取消查价");
@@ -601,7 +601,13 @@ void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)
     pMenu->AppendOwnerDrawItem(m_nLayoutMode == 1 ? MF_CHECKED : 0, ID_LAYOUT_FORCE, "买卖力道");
     pMenu->AppendOwnerDrawItem(m_nLayoutMode == 2 ? MF_CHECKED : 0, ID_LAYOUT_RATIO, "委比量比");
     CGoods* pStock = GetStock();
-    if (!pStock) return;
+    if (pStock) AppendStockMenuItems(pMenu, pStock);
+    // The tool host's items end the chart's part of the menu.
+    CDrawToolBlock::AppendContextMenu(pMenu, pt);
+}
+
+void CMinuteChartBlock::AppendStockMenuItems(CMenuEx* pMenu, CGoods* pStock)
+{
     if (!pStock->IsIndex()) {
         pMenu->AppendOwnerDrawItem(m_nLayoutMode == 10 ? MF_CHECKED : 0, ID_LAYOUT_BIG_ORDER, "大单流向");
         if (pStock->m_cMarket == 0)

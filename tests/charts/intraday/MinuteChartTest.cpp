@@ -374,10 +374,12 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
     CMenuEx menu;
     menu.CreatePopupMenu();
     chart.AppendContextMenu(&menu, CPoint(10, 10));
-    ASSERT_GT(menu.GetMenuItemCount(), 0);
-    const CMenuExItem* pLast = menu.GetItem(menu.GetMenuItemCount() - 1);
-    ASSERT_NE(pLast, nullptr);
-    EXPECT_EQ(pLast->m_strText, CString("进入板块..."));
+    // The stock's items, then the tool host's separator and "画线工具".
+    const int n = menu.GetMenuItemCount();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(menu.GetItem(n - 3)->m_strText, CString("进入板块..."));
+    EXPECT_EQ(menu.GetItem(n - 1)->m_strText, CString("画线工具"));
+    EXPECT_EQ(menu.GetItem(n - 1)->m_nID, 32807u);
     EXPECT_FALSE(chart.OnContextCommand(34124));
     ASSERT_FALSE(host->m_codes.empty());
     EXPECT_EQ(host->m_codes.back(), CString("SHOW991005"));
