@@ -8,6 +8,7 @@
 #include "app/SubsystemHooks.h"
 #include "blocks/StockPages.h"
 #include "data/Goods.h"
+#include "pages/PicBlock.h"
 #include "platform/Dc.h"
 
 namespace {
@@ -101,7 +102,10 @@ void CChildView::GoBack()
             // The socket may have deleted the block's records meanwhile: it
             // withdraws and asks anew.
             m_pBlock->RemoveData();
-            m_pBlock->Init();
+            // A single-stock page keeps its tab, side panel and ranking
+            // state; Init would build them anew.
+            if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock)) pPage->ReturnFromHistory();
+            else m_pBlock->Init();
             m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
             m_pBlock->AddData();
         } else {

@@ -489,10 +489,8 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_VIEW_TAB:
     case WM_FRAME_SIDE_PANEL:
     case WM_FRAME_CHART_BUTTON:
-        DeliverPageMessage(GetChildView(), message, wParam);
-        return 0;
     case WM_FRAME_INDEX_BUTTON:
-        // The windows and pages that send these come with their subsystems.
+        DeliverPageMessage(GetChildView(), message, wParam);
         return 0;
     default:
         return CWnd::OnMessage(message, wParam, lParam);

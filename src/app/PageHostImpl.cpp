@@ -5,6 +5,8 @@
 #include "app/SubsystemHooks.h"
 #include "charts/history/DataWindows.h"
 #include "dialogs/SmallDlgs.h"
+#include "net/DownloadJob.h"
+#include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
 #include "platform/Wnd.h"
 
@@ -84,8 +86,29 @@ void CAppPageHost::ResumeReplay()
     if (m_pView) m_pView->StartReplay();
 }
 
+void CAppPageHost::StartAnnualReport(int nFullCode)
+{
+    if (!m_pView) return;
+    CDownLoadDlg& dlg = m_pView->m_downloadDlg;
+    dlg.CancelAll();
+    if (!m_pView->m_rDataSocket.m_bConnected) {
+        PostFrameCommand(32824);
+        return;
+    }
+    auto* pJob = new CAnnualReportJob;
+    pJob->m_codes.push_back(static_cast<DWORD>(nFullCode));
+    dlg.AddJob(pJob);
+    dlg.StartNextJob(FALSE);
+}
+
 BOOL DeliverPageMessage(CChildView* pView, UINT nMessage, WPARAM wParam)
 {
+    if (nMessage == WM_PAGE_INDEX_BUTTON) {
+        auto* pIndexPage = pView ? dynamic_cast<CIndexTrendBlock*>(pView->m_pBlock) : nullptr;
+        if (!pIndexPage) return FALSE;
+        pIndexPage->OnChartButton(static_cast<WORD>(wParam));
+        return TRUE;
+    }
     auto* pPage = pView ? dynamic_cast<CPicBlock*>(pView->m_pBlock) : nullptr;
     if (!pPage) return FALSE;
     switch (nMessage) {

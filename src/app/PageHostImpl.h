@@ -25,11 +25,13 @@ public:
     void ShowPriceQueryBar() override;
     BOOL PauseReplay() override;
     void ResumeReplay() override;
+    void StartAnnualReport(int nFullCode) override;
 
 private:
     CChildView* m_pView;
 };
 
 // The main frame hands a page message (0x5be, 0x5c4, 0x5c5) to the view's
-// shown single-stock page; FALSE when the shown block is not one.
+// shown single-stock page, and 0xd95 to its shown market-index page; FALSE
+// when the shown block is not the page of the message.
 BOOL DeliverPageMessage(CChildView* pView, UINT nMessage, WPARAM wParam);

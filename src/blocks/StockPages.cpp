@@ -213,6 +213,11 @@ BOOL StoreStockBasics(const StockBasicsReply& reply)
     pStock->m_nReportDate = reply.nReportDate;
     pStock->m_strBasicText = reply.strBasicText;
     pStock->m_strAdvice = reply.strAdvice;
+    if (reply.bRatios) {
+        pStock->m_fPeRatio = reply.fPe;
+        pStock->m_fPbRatio = reply.fPb;
+        pStock->m_fThirdRatio = reply.fThird;
+    }
     return TRUE;
 }
 void CChartPage::OnTimer() { if (m_pChart) m_pChart->OnTimer(); }

@@ -245,6 +245,11 @@ public:
     int m_nReportDate = 0;      // YYYYMMDD
     CString m_strBasicText;     // at most 100 bytes in files and messages
     CString m_strAdvice;        // at most 256 bytes
+    // The single-stock page's figures reply alone brings these (not in the
+    // stock files).
+    float m_fPeRatio = 0;       // price-earnings ratio
+    float m_fPbRatio = 0;       // price-to-book ratio
+    float m_fThirdRatio = 0;    // kept as received; no screen shows it
     int m_nQuoteTime = 0;       // HHMMSS of the last quote
     // "definition-line" -> value
     std::map<CString, double> m_mapIndicatorValues;

@@ -16,6 +16,7 @@
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/Wnd.h"
 
 std::array<CString, 2 * L2_MAX_INDUSTRIES> g_strIndustryRank;
 std::array<CString, 15 * L2_MAX_INDUSTRIES> g_strIndustryStocks;
@@ -23,6 +24,7 @@ std::array<CString, 15 * L2_MAX_INDUSTRIES> g_strIndustryStocks;
 namespace {
 
 BOOL g_bRankPanelOpen = TRUE;
+BOOL g_bRankPanorama = FALSE;
 
 const RankTabInfo kTabs[L2_RANK_TABS] = {
     {"行业排名", "各行业成交额排名以及各行业成交金额前5位的个股", 30001, 5000},
@@ -79,6 +81,16 @@ void SetRankPanelOpen(BOOL bOpen)
     g_bRankPanelOpen = bOpen;
 }
 
+BOOL GetRankPanorama()
+{
+    return g_bRankPanorama;
+}
+
+void SetRankPanorama(BOOL bPanorama)
+{
+    g_bRankPanorama = bPanorama;
+}
+
 const RankTabInfo& GetRankTabInfo(int nTab)
 {
     return kTabs[std::clamp(nTab, 0, L2_RANK_TABS - 1)];
@@ -107,6 +119,9 @@ void CL2RankBlock::Init()
             if (t == 3) bar.SetRange(kQueuePage, kQueuePage);
             else bar.SetRange(0, 10);
         }
+    g_bRankPanorama = FALSE;
+    m_bPanorama = FALSE;
+    m_nHotSpot = -1;
     m_nCurTab = L2_TAB_QUEUE;
     m_nSelectedPos = L2_TAB_QUEUE;
     RelabelTabs();
@@ -159,6 +174,16 @@ void CL2RankBlock::SetRect(int left, int top, int right, int bottom)
     }
     LayoutTables();
     PlaceBars();
+    if (m_nCurTab == L2_TAB_QUEUE) {
+        // Five characters wide and a line high, 18 pixels left of each half's
+        // right edge.
+        const int w = 5 * L2ListCellWidth();
+        const int rights[2] = {SplitX(), right};
+        for (int k = 0; k < 2; ++k)
+            m_rcPanoramaSpots[k].SetRect(rights[k] - 18 - w, top + 1, rights[k] - 18, top + 1 + H);
+    } else {
+        for (CRect& rc : m_rcPanoramaSpots) rc.SetRectEmpty();
+    }
     const CRect rcChild(left, top + 1, right, bottom - 21);
     if (m_pNewsBlock) m_pNewsBlock->SetRect(rcChild.left, rcChild.top, rcChild.right, rcChild.bottom);
     if (m_pPKTJblock) m_pPKTJblock->SetRect(rcChild.left, rcChild.top, rcChild.right, rcChild.bottom);
@@ -398,6 +423,10 @@ void CL2RankBlock::Draw(CDC* pDC, BOOL bErase)
         return;
     }
     if (m_nCurTab == L2_TAB_QUEUE && !m_bFrozen) BuildQueueGrids();
+    if (m_bPanorama) {
+        DrawPanorama(pDC);
+        return;
+    }
     const CRect rcAll(0, m_rect.top, m_rect.right, m_rect.bottom);
     DrawOffScreen(pDC, rcAll, [&](CDC* pMem) {
         if (!m_bOpen) return;
@@ -417,6 +446,57 @@ void CL2RankBlock::Draw(CDC* pDC, BOOL bErase)
     m_btnLeft.Draw(pDC);
     m_btnRight.Draw(pDC);
     (m_bOpen ? m_btnFold : m_btnUnfold).Draw(pDC);
+}
+
+void CL2RankBlock::DrawPanorama(CDC* pDC)
+{
+    if (CBlockHost* pHost = GetBlockHost()) {
+        pHost->HideChartBars();
+        pHost->HideTip(1);
+        pHost->HideTip(2);
+    }
+    DrawOffScreen(pDC, m_rect, [&](CDC* pMem) {
+        pMem->FillSolidRect(&m_rect, RGB(0, 0, 0));
+        DrawContent(pMem);
+    });
+}
+
+void CL2RankBlock::DrawSpots(CDC* pDC)
+{
+    pDC->SetBkMode(TRANSPARENT);
+    for (int k = 0; k < 2; ++k) {
+        if (m_rcPanoramaSpots[k].IsRectEmpty()) continue;
+        DrawCell(pDC, "全景", m_rcPanoramaSpots[k].left, m_rcPanoramaSpots[k].top, m_rcPanoramaSpots[k].right,
+                 m_rcPanoramaSpots[k].bottom, k == m_nHotSpot ? kValueText : kRankText, DT_CENTER);
+    }
+}
+
+int CL2RankBlock::PanoramaSpotAt(CPoint pt) const
+{
+    if (m_nCurTab != L2_TAB_QUEUE || m_bPanorama || m_bHide) return -1;
+    for (int k = 0; k < 2; ++k)
+        if (m_rcPanoramaSpots[k].PtInRect(pt)) return k;
+    return -1;
+}
+
+void CL2RankBlock::EnterPanorama()
+{
+    m_bPanorama = TRUE;
+    g_bRankPanorama = TRUE;
+    m_nHotSpot = -1;
+    CRect rc(0, 0, 0, 0);
+    CBlockHost* pHost = GetBlockHost();
+    if (CWnd* pView = pHost ? pHost->GetViewWnd() : nullptr) pView->GetClientRect(&rc);
+    if (rc.IsRectEmpty()) rc = m_rect;
+    SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    Redraw();
+}
+
+void CL2RankBlock::LeavePanorama()
+{
+    m_bPanorama = FALSE;
+    g_bRankPanorama = FALSE;
+    m_bHide = FALSE;
 }
 
 void CL2RankBlock::DrawFrame(CDC* pDC, BOOL bErase)
@@ -460,6 +540,7 @@ void CL2RankBlock::DrawContent(CDC* pDC)
     if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
     if (m_nCurTab < L2_TAB_QUEUE) DrawRankTab(pDC);
     else if (m_nCurTab == L2_TAB_QUEUE) DrawQueueTab(pDC);
+    if (m_nCurTab == L2_TAB_QUEUE && !m_bPanorama) DrawSpots(pDC);
     if (pOld) pDC->SelectObject(pOld);
 }
 
@@ -643,6 +724,11 @@ void CL2RankBlock::SelectTab(int nTab)
 
 void CL2RankBlock::LButtonDown(CPoint pt)
 {
+    if (m_bPanorama) return;
+    if (PanoramaSpotAt(pt) >= 0) {
+        EnterPanorama();
+        return;
+    }
     if (m_rcFoldSpot.PtInRect(pt)) {
         m_bOpen = !m_bOpen;
         g_bRankPanelOpen = m_bOpen;
@@ -727,6 +813,13 @@ void CL2RankBlock::LButtonUp(CPoint pt)
 
 void CL2RankBlock::MouseMove(CPoint pt)
 {
+    const int nSpot = PanoramaSpotAt(pt);
+    if (nSpot >= 0)
+        if (CBlockHost* pHost = GetBlockHost()) pHost->SetMouseCursor(L2_PANORAMA_CURSOR);
+    if (nSpot != m_nHotSpot) {
+        m_nHotSpot = nSpot;
+        Redraw();
+    }
     if (m_nCurTab == L2_TAB_NEWS && m_pNewsBlock) m_pNewsBlock->MouseMove(pt);
     if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock) m_pPKTJblock->MouseMove(pt);
     if (m_nCurTab <= L2_TAB_QUEUE)

@@ -29,6 +29,11 @@ extern std::array<CString, 15 * L2_MAX_INDUSTRIES> g_strIndustryStocks;
 // The application's open or folded state of the panel, shared by every panel.
 BOOL GetRankPanelOpen();
 void SetRankPanelOpen(BOOL bOpen);
+// The application's panorama state: a panel fills the main window.
+BOOL GetRankPanorama();
+void SetRankPanorama(BOOL bPanorama);
+// The pointer over a panorama spot (a cursor resource of the application).
+constexpr int L2_PANORAMA_CURSOR = 147;
 
 struct RankTabInfo
 {
@@ -78,6 +83,11 @@ public:
     void BuildQueueGrids();
     // Selects a tab as a click on its strip position would.
     void SelectTab(int nTab);
+    // The panorama: the order queues over the main view's client area; left
+    // by the page (Esc), which lays the panel out again.
+    void EnterPanorama();
+    void LeavePanorama();
+    int PanoramaSpotAt(CPoint pt) const;
     int RowAt(int y) const;
     // The stock key of a row of a table of the current tab; empty for none.
     CString RowKey(int nTable, int nRow) const;
@@ -120,6 +130,11 @@ public:
     std::vector<QueueGridRow> m_grid[2];
     int m_nLevelStart[2][5] = {};
     BOOL m_bFrozen = FALSE;
+    // The panorama mode and its two spots at the top of the order-queue
+    // tab's halves (placed while that tab is current), and the hovered one.
+    BOOL m_bPanorama = FALSE;
+    CRect m_rcPanoramaSpots[2];
+    int m_nHotSpot = -1;
     // Scroll bars: the industry bar, then left and right of tabs 1 to 4.
     CSkinScrollBar m_industryBar;
     CSkinScrollBar m_bars[4][2];
@@ -137,6 +152,8 @@ private:
     void LayoutTables();
     void PlaceBars();
     void DrawFrame(CDC* pDC, BOOL bErase);
+    void DrawPanorama(CDC* pDC);
+    void DrawSpots(CDC* pDC);
     void DrawStrip(CDC* pDC);
     void DrawContent(CDC* pDC);
     void DrawRankTab(CDC* pDC);

@@ -78,6 +78,8 @@ CString CF10BaseBlock::RowValue(const CGoods& goods, int nRow)
     case 3: if (goods.m_fFloatShares != 0) s.Format("%.01f", goods.m_fFloatShares / 100); break;
     case 4: if (goods.m_fEps != 0) s.Format("%.03f", goods.m_fEps); break;
     case 5: if (goods.m_fNavPerShare != 0) s.Format("%.03f", goods.m_fNavPerShare); break;
+    case 6: if (goods.m_fPeRatio != 0) s.Format("%.03f", goods.m_fPeRatio); break;
+    case 7: if (goods.m_fPbRatio != 0) s.Format("%.03f", goods.m_fPbRatio); break;
     default: break;
     }
     return s;
@@ -112,6 +114,8 @@ void CF10BaseBlock::Draw(CDC* pDC, BOOL bErase)
             goods.m_fFloatShares = p->m_fFloatShares;
             goods.m_fEps = p->m_fEps;
             goods.m_fNavPerShare = p->m_fNavPerShare;
+            goods.m_fPeRatio = p->m_fPeRatio;
+            goods.m_fPbRatio = p->m_fPbRatio;
             goods.m_strAdvice = p->m_strAdvice;
             bFound = TRUE;
         }

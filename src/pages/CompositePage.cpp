@@ -9,6 +9,7 @@
 #include "controls/ColorTable.h"
 #include "data/StockGroup.h"
 #include "news/NewsTabBlock.h"
+#include "pages/PageHost.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
@@ -242,8 +243,10 @@ void CStockPageBlock::LButtonDblClk(CPoint pt)
         if (m_pKLine) openPage(1, m_pKLine->m_nStockId);
     } else if (m_rcList.PtInRect(pt)) {
         if (m_pList) m_pList->LButtonDblClk(pt);
+    } else if (m_rcNews.PtInRect(pt) && m_pNews) {
+        // Mouse moves stop while the viewer is up (other pages clear it).
+        if (CPageHost* pPages = GetPageHost(); pPages && pPages->ShowNewsViewer(m_pNews.get())) s_bPopupShown = TRUE;
     }
-    // The news viewer of the news area is not part of this build.
 }
 
 void CStockPageBlock::Rebuild()

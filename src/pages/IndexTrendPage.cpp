@@ -18,6 +18,7 @@
 #include "net/QuoteSocket.h"
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
+#include "pages/ButtonBarBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
@@ -284,8 +285,14 @@ void CIndexTrendBlock::CreateChildren()
         list[i]->SetStockId(i == nSmall ? 1 : m_nStockId);
     }
     m_children = std::move(list);
-    // The kind-7 chart-button bar has no buttons; its slot stays empty until
-    // the page's button bars exist.
+    // The K-line page's chart-button bar: its codes come back to the page as
+    // the frame's message 0xd95.
+    if (k == -2) {
+        auto pBar = std::make_unique<CButtonBarBlock>(BAR_KIND_CHART_PERIOD);
+        pBar->SetKind(BAR_KIND_CHART_PERIOD);
+        pBar->m_bOnIndexPage = TRUE;
+        m_pButtonBar = std::move(pBar);
+    }
 }
 
 void CIndexTrendBlock::Init()

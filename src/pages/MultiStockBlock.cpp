@@ -44,6 +44,8 @@ void CMultiStockBlock::Init()
     m_nRows = m_nColumns = def.nSide;
     for (int i = 0; i < CellCount(); ++i) {
         auto p = std::make_unique<CMinuteChartBlock>();
+        // The four large charts of layout 0 carry no news icons either.
+        if (m_nLayout == 0) p->SetShowNewsIcons(FALSE);
         p->m_bFrame = 0;
         p->m_bRightAxis = 0;
         p->m_bTimeAxis = 0;

@@ -49,12 +49,16 @@ public:
     virtual void ResumeReplay() {}
     // Sets the view's flag that the ranking panel's requests stand.
     virtual void SetRankFlag() {}
-    // Runs the annual-report download of a stock (key code "11"); FALSE when
-    // the quote connection cannot take it and WM_COMMAND 32824 was posted.
+    // Runs the annual-report download of a stock (key code "11"): the
+    // running step cancelled, then WM_COMMAND 32824 posted when the quote
+    // connection is down, else the step queued and started.
     virtual void StartAnnualReport(int nFullCode) { (void)nFullCode; }
     // Opens the shareholder (bMainForce FALSE) or main-force detector on a
     // six-digit code.
     virtual void ShowDetector(BOOL bMainForce, const CString& strCode) { (void)bMainForce, (void)strCode; }
+    // The composite page's modeless news viewer over a news block's
+    // headlines, replacing an open one, centred; FALSE when none was shown.
+    virtual BOOL ShowNewsViewer(CBlockBase* pNewsBlock) { (void)pNewsBlock; return FALSE; }
     // The big-order threshold dialog; FALSE when cancelled.
     virtual BOOL AskBigOrderThreshold(int& nValue) { (void)nValue; return FALSE; }
 };

@@ -100,6 +100,9 @@ public:
     BOOL StepChartPeriod();
     // Command 32902: the tick detail side panel expanded over the page.
     void ExpandSidePanel();
+    // The view takes the page back from its back history: the page keeps its
+    // children (tab, side panel, ranking tab and states) instead of Init.
+    void ReturnFromHistory();
 
     // The Level-2 layout is in use (Shanghai stock, ten-level user).
     BOOL IsLevel2Layout() const { return IsShanghai() && m_bLevel2; }

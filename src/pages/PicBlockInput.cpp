@@ -56,11 +56,29 @@ void CPicBlock::LeaveMaximizedRank()
 {
     GetPicPageFlags().m_bRankMaximized = FALSE;
     if (m_pRankPanel) {
+        m_pRankPanel->LeavePanorama();
         m_pRankPanel->m_bHide = FALSE;
         m_pRankPanel->SetRect(m_rcRank.left, m_rcRank.top, m_rcRank.right, m_rcRank.bottom);
     }
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
     RedrawAll();
+}
+
+void CPicBlock::ReturnFromHistory()
+{
+    // The page-wide states follow this page's own panels again.
+    PicPageFlags& flags = GetPicPageFlags();
+    flags.m_bNormalLayout = !m_bSideExpanded;
+    flags.m_bRankMaximized = m_pRankPanel && m_pRankPanel->m_bPanorama;
+    if (auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get())) {
+        // The chart reads the sub-charts another K-line chart may have
+        // saved meanwhile, without writing its own over them first.
+        m_bDefaultCharts = FALSE;
+        pHis->m_bDefaultCharts = FALSE;
+        pHis->m_bSaveCharts = FALSE;
+        pHis->Init();
+        pHis->m_bSaveCharts = TRUE;
+    }
 }
 
 int CPicBlock::KeyDown(UINT nChar)
@@ -269,7 +287,12 @@ void CPicBlock::LButtonDown(CPoint pt)
     } else if (m_nChartMode == 0 && In(m_pRankPanel, pt)) {
         const BOOL bWasOpen = m_pRankPanel->m_bOpen;
         m_pRankPanel->LButtonDown(pt);
-        if (bWasOpen != m_pRankPanel->m_bOpen) {
+        if (m_pRankPanel->m_bPanorama) {
+            // The panel fills the window until Esc.
+            GetPicPageFlags().m_bRankMaximized = TRUE;
+            if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
+            RedrawAll();
+        } else if (bWasOpen != m_pRankPanel->m_bOpen) {
             // The panel opened or folded: the chart takes the room.
             SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
             if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);

@@ -11,6 +11,7 @@
 #include "blocks/ChartFactory.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/QuoteCell.h"
+#include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "pages/CompositePage.h"
@@ -20,6 +21,8 @@
 #include "app/SubsystemHooks.h"
 #include "level2/DDEListBlock.h"
 #include "pages/MarketOverviewBlock.h"
+#include "pages/PageHost.h"
+#include "pages/PicBlock.h"
 
 using namespace shelltest;
 
@@ -102,6 +105,37 @@ TEST_F(PagesWiring, MenusOpenTheIndexPageAndTheMultiStockScreen)
     EXPECT_EQ(pIndex->m_nStockId, 1399001);
     EXPECT_TRUE(ShowCompositePage(600000));
     EXPECT_NE(Current<CStockPageBlock>(), nullptr);
+}
+
+TEST_F(PagesWiring, FrameChartButtonsReachTheIndexPageAndTheBackHistoryKeepsAStockPage)
+{
+    for (int nCode : {1, 600000}) testsupport::AddStock(nCode, "测试");
+    Start();
+    // 0xd95 from the K-line index page's bar: code 13 gives monthly bars.
+    auto* pIndex = new CIndexTrendBlock;
+    pIndex->m_nPageKind = -2;
+    pIndex->SetStockId(1);
+    View()->ShowBlock(pIndex, FALSE);
+    auto* pK = dynamic_cast<CHisPic*>(pIndex->GetMainChart());
+    ASSERT_NE(pK, nullptr);
+    m_pFrame->SendMessage(WM_FRAME_INDEX_BUTTON, 13);
+    EXPECT_EQ(pK->m_nPeriod, 3);
+
+    // A stock page on its third tab, kept on the back history while another
+    // screen shows, comes back on that tab with the same panel.
+    auto* pPage = new CPicBlock;
+    pPage->SetStockId(600000);
+    View()->ShowScreenBlock(pPage, SCREEN_STOCK_PAGE, FALSE);
+    pPage->SetViewTab(3);
+    CBlockBase* pTabPanel = pPage->m_pTabPanel;
+    ASSERT_NE(pTabPanel, nullptr);
+    View()->ShowScreenBlock(new CBlockBase, SCREEN_F10, TRUE);
+    GetPicPageFlags().m_bNormalLayout = FALSE;
+    View()->GoBack();
+    ASSERT_EQ(View()->m_pBlock, pPage);
+    EXPECT_EQ(pPage->m_nTab, 3);
+    EXPECT_EQ(pPage->m_pTabPanel, pTabPanel);
+    EXPECT_TRUE(GetPicPageFlags().m_bNormalLayout) << "the page's own side panel is not expanded";
 }
 
 }  // namespace

@@ -192,6 +192,13 @@ TEST_F(NewsBlocksSim, F10BasicFiguresReachTheStockRecord)
     EXPECT_GT(pGoods->m_fTotalShares, 0);
     EXPECT_FALSE(pGoods->m_strAdvice.IsEmpty());
     EXPECT_EQ("2023年12月31日", CF10BaseBlock::RowValue(*pGoods, 1));
+    // The ratios come with the single-stock page's reply only: no row
+    // without them, three decimals with them.
+    EXPECT_EQ("", CF10BaseBlock::RowValue(*pGoods, 6));
+    pGoods->m_fPeRatio = 12.5f;
+    pGoods->m_fPbRatio = 2.35f;
+    EXPECT_EQ("12.500", CF10BaseBlock::RowValue(*pGoods, 6));
+    EXPECT_EQ("2.350", CF10BaseBlock::RowValue(*pGoods, 7));
     CDC* pDC = host->GetDC();
     base.Draw(pDC, TRUE);
     host->ReleaseDC(pDC);

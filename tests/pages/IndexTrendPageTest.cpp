@@ -15,6 +15,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "level2/tick/InOutVolBlock.h"
+#include "pages/ButtonBarBlock.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MiniIndexTrendBlock.h"
 #include "platform/Wnd.h"
@@ -229,6 +230,39 @@ TEST_F(IndexPageTest, KLineSideColumnGivesWayToMaximizeAndChipPanel)
     auto pMinus2 = Open(-2, 1);
     EXPECT_EQ(pMinus2->KeyDown(VK_TAB), FALSE);
     EXPECT_FALSE(pMinus2->m_bMaximized);
+}
+
+TEST_F(IndexPageTest, KLinePageChartButtonsOpenTheMinuteListAndSetThePeriod)
+{
+    auto page = Open(-2, 1);
+    auto* pBar = dynamic_cast<CButtonBarBlock*>(page->m_pButtonBar.get());
+    ASSERT_NE(pBar, nullptr) << "the kind-7 bar of the K-line page";
+    EXPECT_EQ(pBar->m_nKind, BAR_KIND_CHART_PERIOD);
+    EXPECT_TRUE(pBar->m_bOnIndexPage) << "its codes come back as 0xd95";
+    EXPECT_TRUE(pBar->m_buttons.empty());
+    EXPECT_FALSE(pBar->m_rect.IsRectEmpty());
+    auto* pK = dynamic_cast<CHisPic*>(page->GetMainChart());
+    ASSERT_NE(pK, nullptr);
+    page->OnChartButton(10);
+    EXPECT_TRUE(pK->m_bMinuteListOpen);
+    EXPECT_EQ(pK->m_nHotItem, 7);
+    EXPECT_EQ(pK->m_rcMinuteButton.left, page->m_rcBarArea.left);
+    EXPECT_EQ(pK->m_rcMinuteButton.top, page->m_rcBarArea.bottom);
+    // 11..15: daily, weekly, monthly, quarterly, yearly.
+    const short kPeriods[5] = {1, 2, 3, 4, 5};
+    for (WORD nCode = 11; nCode <= 15; ++nCode) {
+        page->OnChartButton(nCode);
+        EXPECT_EQ(pK->m_nPeriod, kPeriods[nCode - 11]) << nCode;
+        EXPECT_FALSE(pK->m_bMinuteListOpen);
+        EXPECT_EQ(pK->m_nHotItem, -1);
+    }
+    const short nPeriod = pK->m_nPeriod;
+    page->OnChartButton(16);
+    EXPECT_EQ(pK->m_nPeriod, nPeriod) << "other codes do nothing";
+    // The intraday page has no bar and ignores the message.
+    auto pMinus1 = Open(-1, 1);
+    EXPECT_EQ(pMinus1->m_pButtonBar, nullptr);
+    pMinus1->OnChartButton(12);
 }
 
 TEST_F(IndexPageTest, KindTables)

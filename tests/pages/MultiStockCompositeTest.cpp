@@ -6,6 +6,7 @@
 
 #include "AppFolderFixture.h"
 #include "BlockTestHost.h"
+#include "PicPageTestSupport.h"
 #include "StockTestSupport.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/StockListBlock.h"
@@ -199,6 +200,17 @@ TEST_F(CompositeTest, LayoutAndChildren)
     EXPECT_EQ(page.m_nStockId, -1);
     page.LButtonDblClk(CPoint(100, 100));
     EXPECT_TRUE(host->m_shown.empty());
+    // A double-click on the news opens the viewer over the page's news
+    // block; mouse moves then stop until another page clears the flag.
+    {
+        pagetest::TestPageHost pages;
+        CStockPageBlock::s_bPopupShown = FALSE;
+        page.LButtonDblClk(page.m_rcNews.CenterPoint());
+        EXPECT_TRUE(pages.m_bViewerShown);
+        EXPECT_EQ(pages.m_pViewerNews, page.m_pNews.get());
+        EXPECT_TRUE(CStockPageBlock::s_bPopupShown);
+        CStockPageBlock::s_bPopupShown = FALSE;
+    }
 
     CDC* pDC = host->GetDC();
     page.Draw(pDC, TRUE);

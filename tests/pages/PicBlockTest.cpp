@@ -449,6 +449,78 @@ TEST_F(PicPageTest, MouseDragLineRankFoldAndQuoteToggle)
     EXPECT_EQ(pages.m_nOffset, 25);
 }
 
+TEST_F(PicPageTest, RankPanoramaFillsTheViewUntilEsc)
+{
+    CWnd view;
+    ASSERT_TRUE(view.Create(nullptr, 0, CRect(0, 0, 1000, 600), nullptr));
+    host->m_pViewWnd = &view;
+    CPicBlock& p = Open(600000);
+    CL2RankBlock* pRank = p.m_pRankPanel;
+    ASSERT_NE(pRank, nullptr);
+    ASSERT_EQ(pRank->m_nCurTab, L2_TAB_QUEUE);
+    // The two spots at the top of the queue halves, 18 pixels left of each
+    // half's right edge, five characters wide.
+    const CRect spot = pRank->m_rcPanoramaSpots[1];
+    EXPECT_EQ(spot.right, pRank->m_rect.right - 18);
+    EXPECT_EQ(spot.Width(), 5 * 8);
+    EXPECT_EQ(pRank->m_rcPanoramaSpots[0].right, pRank->m_rect.right / 2 - 18);
+    p.MouseMove(Centre(spot));
+    EXPECT_EQ(host->m_nCursor, L2_PANORAMA_CURSOR);
+    p.LButtonDown(Centre(spot));
+    EXPECT_TRUE(pRank->m_bPanorama);
+    EXPECT_TRUE(GetRankPanorama());
+    EXPECT_TRUE(GetPicPageFlags().m_bRankMaximized);
+    EXPECT_EQ(pRank->m_rect, CRect(0, 0, 1000, 600)) << "the view's client area";
+    Paint();
+    EXPECT_EQ(host->Pixel(500, 5), RGB(0, 0, 0)) << "black over the page";
+    // Presses are the panorama's; Esc gives the page back its layout.
+    p.LButtonDown(Centre(spot));
+    EXPECT_TRUE(pRank->m_bPanorama);
+    ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
+    EXPECT_FALSE(pRank->m_bPanorama);
+    EXPECT_FALSE(GetRankPanorama());
+    EXPECT_FALSE(GetPicPageFlags().m_bRankMaximized);
+    EXPECT_EQ(pRank->m_rect, p.m_rcRank);
+    // Other tabs have no spots.
+    pRank->SelectTab(1);
+    pRank->SetRect(p.m_rcRank.left, p.m_rcRank.top, p.m_rcRank.right, p.m_rcRank.bottom);
+    EXPECT_EQ(pRank->PanoramaSpotAt(Centre(spot)), -1);
+    host->m_pViewWnd = nullptr;
+}
+
+TEST_F(PicPageTest, APageTakenBackKeepsItsTabSidePanelAndRankingState)
+{
+    CPicBlock& p = Open(600000);
+    p.SetViewTab(3);
+    p.KeyDown(VK_DIVIDE);
+    CBlockBase* pTabPanel = p.m_pTabPanel;
+    p.ExpandSidePanel();
+    // Another screen resets the page-wide states; coming back restores them
+    // from this page.
+    p.RemoveData();
+    GetPicPageFlags() = PicPageFlags();
+    p.ReturnFromHistory();
+    p.SetRect(0, 0, 1000, 600);
+    p.AddData();
+    EXPECT_FALSE(GetPicPageFlags().m_bNormalLayout) << "the side panel is still expanded";
+    EXPECT_FALSE(GetPicPageFlags().m_bRankMaximized);
+    EXPECT_EQ(p.m_nTab, 3);
+    EXPECT_EQ(p.m_pTabPanel, pTabPanel);
+    EXPECT_EQ(p.m_nRankTab, 1);
+    EXPECT_EQ(p.m_pRankPanel->m_nCurTab, 1);
+    ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
+    EXPECT_TRUE(GetPicPageFlags().m_bNormalLayout);
+    // The K-line page's chart reads its sub-charts again and keeps saving.
+    ASSERT_TRUE(p.OnKeyCode("05"));
+    auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
+    ASSERT_NE(pHis, nullptr);
+    p.m_bDefaultCharts = TRUE;
+    p.ReturnFromHistory();
+    EXPECT_FALSE(p.m_bDefaultCharts);
+    EXPECT_FALSE(pHis->m_charts.empty());
+    EXPECT_TRUE(pHis->m_bSaveCharts);
+}
+
 int FindItem(CMenuEx& menu, const CString& strText)
 {
     for (int i = 0; i < menu.GetMenuItemCount(); ++i)

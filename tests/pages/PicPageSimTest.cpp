@@ -132,6 +132,10 @@ TEST_F(PicPageSimTest, OpenSwitchTabsPanelsAndModes)
     EXPECT_GT(pStock->m_fTotalShares, 0);
     EXPECT_GT(pStock->m_fFloatShares, 0);
     EXPECT_FALSE(pStock->m_strAdvice.IsEmpty());
+    // The three ratios of the page's reply are kept in the stock record.
+    EXPECT_GT(pStock->m_fPeRatio, 0);
+    EXPECT_FLOAT_EQ(pStock->m_fPbRatio, 2.35f);
+    EXPECT_FLOAT_EQ(pStock->m_fThirdRatio, 1.0f);
     ASSERT_NE(page->m_pRankPanel, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return page->m_pRankPanel->m_queue[0].nLevels > 0; }));
     Paint();

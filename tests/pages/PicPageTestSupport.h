@@ -36,6 +36,11 @@ public:
         return TRUE;
     }
     void ResumeReplay() override { m_bReplay = TRUE; }
+    BOOL ShowNewsViewer(CBlockBase* pNewsBlock) override
+    {
+        m_pViewerNews = pNewsBlock;
+        return m_bViewerShown = TRUE;
+    }
     // What the main frame does with a page message.
     void Deliver(UINT nMessage, WPARAM wParam)
     {
@@ -62,6 +67,8 @@ public:
     int m_nPriceBarShows = 0;
     BOOL m_bReplay = FALSE;
     int m_nReplayPauses = 0;
+    CBlockBase* m_pViewerNews = nullptr;
+    BOOL m_bViewerShown = FALSE;
 };
 
 }  // namespace pagetest

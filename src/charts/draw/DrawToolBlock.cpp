@@ -105,6 +105,17 @@ void CDrawToolBlock::RemoveTool(BoxTool* pTool)
     }
 }
 
+BOOL CDrawToolBlock::RemoveSelectedTool()
+{
+    if (!m_tracker.m_pTool) return FALSE;
+    RemoveTool(m_tracker.m_pTool);
+    m_tracker.m_pTool = nullptr;
+    m_tracker.m_nPart = 0;
+    SaveTools();
+    RedrawBlock(this);
+    return TRUE;
+}
+
 void CDrawToolBlock::DeleteAllTools()
 {
     m_tracker.m_pTool = nullptr;
@@ -313,13 +324,7 @@ int CDrawToolBlock::OnCommand(UINT nID)
         return TRUE;
     case ID_TOOL_DELETE:
         if (m_tools.empty()) return TRUE;
-        if (m_tracker.m_pTool) {
-            RemoveTool(m_tracker.m_pTool);
-            m_tracker.m_pTool = nullptr;
-            m_tracker.m_nPart = 0;
-            SaveTools();
-            RedrawBlock(this);
-        } else if (AfxMessageBox("是否删除所有画线?", MB_YESNO) == IDYES) {
+        if (!RemoveSelectedTool() && AfxMessageBox("是否删除所有画线?", MB_YESNO) == IDYES) {
             DeleteAllTools();
             SaveTools();
             RedrawBlock(this);

@@ -84,6 +84,9 @@ public:
     // -- the tool list
     int GetToolCursor(int x, int y);
     void RemoveTool(BoxTool* pTool);
+    // The selected tool removed, the file written and the block redrawn;
+    // FALSE when no tool is selected.
+    BOOL RemoveSelectedTool();
     void DeleteAllTools();
     void DrawTools(CDC* pDC);
     BoxTool* HitTestTools(int x, int y, int* pPart);

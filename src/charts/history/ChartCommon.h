@@ -21,6 +21,11 @@ struct ChartMetrics
     int nTitleH = 12;  // title row of chart panes: "0" in the message font
 };
 
+// The main view's two tip windows beside the pointer: the time (or date) on
+// the time axis and the value on the scale.
+constexpr int CHART_TIP_TIME = 1;
+constexpr int CHART_TIP_VALUE = 2;
+
 // Measured on pDC when given, else on a view device context; the defaults
 // above without a view.
 ChartMetrics GetChartMetrics(CDC* pDC = nullptr);

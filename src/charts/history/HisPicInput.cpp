@@ -308,11 +308,8 @@ int CHisPic::KeyDown(UINT nChar)
         }
     } else if (nChar == VK_UP || nChar == VK_DOWN) {
         ZoomKey(nChar == VK_UP);
-    } else if (nChar == VK_DELETE && m_tracker.m_pTool) {
-        RemoveTool(m_tracker.m_pTool);
-        m_tracker.m_pTool = nullptr;
-        SaveTools();
-        RedrawBlock(this);
+    } else if (nChar == VK_DELETE) {
+        RemoveSelectedTool();
     }
     const BOOL bMoveKey = nChar == VK_LEFT || nChar == VK_RIGHT || nChar == VK_HOME || nChar == VK_END;
     if (m_bCursor) {

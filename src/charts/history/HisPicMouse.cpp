@@ -15,13 +15,6 @@
 #include "platform/Dc.h"
 #include "platform/Wnd.h"
 
-namespace {
-
-// Tips of the main view beside the pointer.
-constexpr int TIP_DATE = 1;
-constexpr int TIP_VALUE = 2;
-
-}  // namespace
 
 BOOL CHisPic::HitTestSubChartTitle(int x, int y) const
 {
@@ -217,7 +210,7 @@ void CHisPic::ShowMouseTips(CPoint pt)
         if (m_nPeriod > PERIOD_YEAR) str.Format("%04ld/%02ld:%02ld", d / 10000, d % 10000 / 100, d % 100);
         const int w = str.GetLength() * m.CW;
         const CRect rc(pt.x - w / 2, m_rcDateAxis.top, pt.x - w / 2 + w, m_rcDateAxis.bottom);
-        pHost->ShowTip(TIP_DATE, rc, str);
+        pHost->ShowTip(CHART_TIP_TIME, rc, str);
     }
     CString strValue;
     for (CTechPic* pChart : m_charts) {
@@ -226,12 +219,12 @@ void CHisPic::ShowMouseTips(CPoint pt)
         break;
     }
     if (strValue.IsEmpty()) {
-        pHost->HideTip(TIP_VALUE);
+        pHost->HideTip(CHART_TIP_VALUE);
         return;
     }
     const int h = m_rcDateAxis.Height();
     const CRect rc(m_rcCharts.right - 1, pt.y - h / 2, m_rect.right, pt.y - h / 2 + h);
-    pHost->ShowTip(TIP_VALUE, rc, strValue);
+    pHost->ShowTip(CHART_TIP_VALUE, rc, strValue);
 }
 
 void CHisPic::MouseMove(CPoint pt)
@@ -256,8 +249,8 @@ void CHisPic::MouseMove(CPoint pt)
     if (!m_charts.empty()) m_charts.front()->MouseMove(pt);
     if (!m_rcCharts.PtInRect(pt)) {
         if (pHost) {
-            pHost->HideTip(TIP_DATE);
-            pHost->HideTip(TIP_VALUE);
+            pHost->HideTip(CHART_TIP_TIME);
+            pHost->HideTip(CHART_TIP_VALUE);
         }
         CBlockDC dc;
         if (dc) EraseAllCursorLines(dc);

@@ -112,6 +112,10 @@ public:
     void DrawHighLowLabels(CDC* pDC, HighLowRecord* pRecord);
     void DrawExRightsIcons(CDC* pDC);
     void DrawHeadlineIcons(CDC* pDC);
+    // The 7 x 7 headline icon of a date under the title row, and the date
+    // of the icon under a point (0 for none).
+    CRect HeadlineIconRect(int nDate, int nTitleH);
+    int HeadlineDateAt(CPoint pt, int nTitleH);
     // Over the owner's raw bars; bars outside the held range count as absent.
     float CloseAverage(int i, int n) const;
     float HighestHigh(int i, int n) const;

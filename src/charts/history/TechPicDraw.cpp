@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "blocks/BlockHost.h"
 #include "blocks/MenuEx.h"
@@ -582,24 +583,44 @@ void CTechPic::MouseMove(CPoint pt)
     CFont* pOld = pFont ? dc.Get()->SelectObject(pFont) : nullptr;
     m_nPopupChars = dc.Get()->GetTextExtent("新闻 - 信息雷                 ").cx / 9;
     auto list = std::make_unique<CNewsListBlock>();
-    const HistoryNewsItem* pAnchor = nullptr;
+    BOOL bFound = FALSE;
+    CRect rcAnchor;
+    auto collect = [&](const CRect& rcIcon, const CString& strTitle, const CString& strDate, const CString& strTime) {
+        m_rcNewsIcon = rcIcon;
+        list->m_arTitles.push_back(strTitle);
+        list->m_arDates.push_back(strDate);
+        list->m_arTimes.push_back(strTime);
+        m_nPopupLineHeight = dc.Get()->GetTextExtent(strTitle).cy;
+        m_rcPopupArea.left = rcIcon.left;
+        m_rcPopupArea.top = rcIcon.top;
+        m_nPopupChars = std::max(m_nPopupChars, dc.Get()->GetTextExtent(strTitle).cx / 9);
+        rcAnchor = rcIcon;
+        bFound = TRUE;
+    };
     for (const HistoryNewsItem& item : GetHistoryNews().Items()) {
         if (!item.rcIcon.PtInRect(pt)) continue;
         if (list->m_arTitles.size() >= 9) break;
-        m_rcNewsIcon = item.rcIcon;
-        list->m_arTitles.push_back(item.strTitle);
-        list->m_arDates.push_back(item.strDate);
-        list->m_arTimes.push_back(item.strTime);
-        m_nPopupLineHeight = dc.Get()->GetTextExtent(item.strTitle).cy;
-        m_rcPopupArea.left = item.rcIcon.left;
-        m_rcPopupArea.top = item.rcIcon.top;
-        m_nPopupChars = std::max(m_nPopupChars, dc.Get()->GetTextExtent(item.strTitle).cx / 9);
-        pAnchor = &item;
+        collect(item.rcIcon, item.strTitle, item.strDate, item.strTime);
+    }
+    // The price pane's headline icons list the headlines of their date.
+    if (!bFound && m_bMainPane && m_pHisPic) {
+        const int nDate = HeadlineDateAt(pt, GetChartMetrics(dc).nTitleH);
+        const CHisPic& o = *m_pHisPic;
+        const int nCount = std::min<int>(o.m_nNewsCount, static_cast<int>(o.m_pNews.size()));
+        for (int k = 0; k < nCount && nDate != 0 && list->m_arTitles.size() < 9; ++k) {
+            const NewsTitleRecord& r = o.m_pNews[static_cast<size_t>(k)];
+            if (r.nDate != nDate) continue;
+            CString strDate, strTime;
+            strDate.Format("%d", r.nDate);
+            strTime.Format("%d", r.nTime);
+            collect(HeadlineIconRect(r.nDate, GetChartMetrics(dc).nTitleH), CString(r.szTitle, static_cast<int>(strnlen(r.szTitle, sizeof r.szTitle))),
+                    strDate, strTime);
+        }
     }
     if (pOld) dc.Get()->SelectObject(pOld);
-    if (!pAnchor) return;
+    if (!bFound) return;
     const int n = static_cast<int>(list->m_arTitles.size());
-    const CPoint anchor(pAnchor->rcIcon.right, pAnchor->rcIcon.bottom + m_nPopupLineHeight + 15);
+    const CPoint anchor(rcAnchor.right, rcAnchor.bottom + m_nPopupLineHeight + 15);
     CRect rc(anchor.x + 2, anchor.y + 17, anchor.x + 2 + m.CW * m_nPopupChars, 0);
     rc.bottom = rc.top + (n + 1) * (m.LH + 1) + 2;
     rc.top -= 18;

@@ -354,6 +354,25 @@ void CTechPic::DrawExRightsIcons(CDC* pDC)
     }
 }
 
+CRect CTechPic::HeadlineIconRect(int nDate, int nTitleH)
+{
+    const int x = m_pHisPic ? m_pHisPic->DataToX(nDate) : 0;
+    return CRect(x - 3, m_rect.top + nTitleH + 1, x + 4, m_rect.top + nTitleH + 8);
+}
+
+int CTechPic::HeadlineDateAt(CPoint pt, int nTitleH)
+{
+    if (!m_pHisPic) return 0;
+    const CHisPic& o = *m_pHisPic;
+    const int nCount = std::min<int>(o.m_nNewsCount, static_cast<int>(o.m_pNews.size()));
+    for (int k = 0; k < nCount; ++k) {
+        const int nDate = o.m_pNews[static_cast<size_t>(k)].nDate;
+        const CRect rc = HeadlineIconRect(nDate, nTitleH);
+        if (rc.left + 3 > m_rect.left && rc.left + 3 < m_rect.right && rc.PtInRect(pt)) return nDate;
+    }
+    return 0;
+}
+
 void CTechPic::DrawHeadlineIcons(CDC* pDC)
 {
     // Drawing reads the headlines and never changes them.
@@ -362,9 +381,10 @@ void CTechPic::DrawHeadlineIcons(CDC* pDC)
     const int nCount = std::min<int>(o.m_nNewsCount, static_cast<int>(o.m_pNews.size()));
     int nLastX = -1;
     for (int k = 0; k < nCount; ++k) {
-        const int x = o.DataToX(o.m_pNews[static_cast<size_t>(k)].nDate);
+        const CRect rc = HeadlineIconRect(o.m_pNews[static_cast<size_t>(k)].nDate, nTitleH);
+        const int x = rc.left + 3;
         if (x <= m_rect.left || x >= m_rect.right || x == nLastX) continue;
         nLastX = x;
-        DrawNewsIcon(pDC, x - 3, m_rect.top + nTitleH + 1, FALSE);
+        DrawNewsIcon(pDC, rc.left, rc.top, FALSE);
     }
 }

@@ -92,6 +92,7 @@ void CMinuteChartBlock::UpdateDataKind()
 void CMinuteChartBlock::Init()
 {
     UpdateDataKind();
+    LoadTools();
     if (!m_pNewsList) m_pNewsList = std::make_unique<CNewsListBlock>();
     m_pNewsList->SetStockId(m_nStockId);
     m_pNewsList->Init();
@@ -369,6 +370,7 @@ void CMinuteChartBlock::SetStockId(long nFullCode)
 {
     if (nFullCode == m_nStockId) return;
     CBlockBase::SetStockId(nFullCode);
+    HideCursorTips();
     CGoods* pStock = GetStock();
     m_bThreeDecimals = pStock && (pStock->IsShanghaiB() || pStock->IsFund() || pStock->IsWarrant());
     ResetData();
@@ -382,6 +384,7 @@ void CMinuteChartBlock::SetStockId(long nFullCode)
             pCell->m_fValue = 0;
         }
     }
+    LoadTools();
 }
 
 void CMinuteChartBlock::SetDate(long nDate)

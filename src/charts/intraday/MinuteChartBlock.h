@@ -46,6 +46,7 @@ public:
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
     void ReplayTo(long nTime) override;
     void BeginReplay() override;
+    void ShowControlBars() override;
 
     // -- coordinates
     short XToIndex(int x) override;
@@ -93,6 +94,15 @@ public:
     // titles when the minute changed.
     void MoveCursor(short nMinute, int y);
     void LeavePriceQuery(BOOL bKeepWindow);
+    // The view's time tip and value tip for the pointer inside the chart, and
+    // both hidden.
+    void ShowCursorTips(CPoint pt);
+    void HideCursorTips();
+    // The value tip's text of the pane under the point; empty for none.
+    CString FormatValueAt(CPoint pt);
+    // The menu items that depend on the chart's stock (Level-2 layouts, the
+    // sector's stock list).
+    void AppendStockMenuItems(CMenuEx* pMenu, class CGoods* pStock);
     // The stock of the chart, NULL when the table lacks it.
     class CGoods* GetStock() const;
 

@@ -392,6 +392,11 @@ CMinutePane* CMinuteChartBlock::PaneAt(CPoint pt)
 
 int CMinuteChartBlock::KeyDown(UINT nChar)
 {
+    m_bNewsListShown = 0;
+    if (nChar == VK_DELETE) {
+        RemoveSelectedTool();
+        return FALSE;
+    }
     if (m_bPriceQuery) {
         if (nChar == VK_ESCAPE || nChar == VK_SPACE) {
             LeavePriceQuery(FALSE);
@@ -409,6 +414,9 @@ int CMinuteChartBlock::KeyDown(UINT nChar)
         return TRUE;
     }
     switch (nChar) {
+    case VK_RETURN:
+        if (CBlockHost* pHost = GetBlockHost()) pHost->RunKeyCommand("05");
+        return FALSE;
     case VK_SPACE:
     case VK_LEFT:
         m_bPriceQuery = 1;
@@ -451,12 +459,39 @@ void CMinuteChartBlock::SwitchLayout(short nLayout, BOOL bMenuChoice)
 
 // -- mouse
 
-void CMinuteChartBlock::LButtonDown(CPoint pt) { m_ptMouse = pt; }
+void CMinuteChartBlock::LButtonDown(CPoint pt)
+{
+    m_ptMouse = pt;
+    if (m_bNewsListShown) {
+        CBlockHost* pHost = GetBlockHost();
+        const BOOL bInList = m_rcNewsList.PtInRect(pt);
+        if (bInList || !m_rcIcon.PtInRect(pt)) {
+            m_bNewsListShown = 0;
+            if (pHost) {
+                pHost->Invalidate(&m_rcIcon);
+                pHost->Invalidate(&m_rcNewsList);
+            }
+            if (bInList) return;
+        } else if (pHost) {
+            pHost->Invalidate(&m_rcIcon);
+        }
+    }
+    // Tools are drawn in the price pane only.
+    if (m_nToolCmd != 0 && m_pricePane.m_rect.PtInRect(pt)) CDrawToolBlock::LButtonDown(pt);
+}
 
 void CMinuteChartBlock::LButtonUp(CPoint pt)
 {
     m_ptMouse = pt;
     if (m_pNewsFlash && !m_rcNewsList.PtInRect(pt)) HideNewsFlash();
+    if (m_nToolCmd != 0) {
+        // The tool host; a click that no tool took comes back here with
+        // m_nToolCmd 0. With drawing mode off a band no wider than a click
+        // is a click on the pane: it still enters the price query.
+        const BOOL bBand = m_pNewTool && m_nToolCmd == TOOL_CMD_OFF;
+        CDrawToolBlock::LButtonUp(pt);
+        if (!bBand || std::abs(m_rcDragged.right - m_rcDragged.left) > 10) return;
+    }
     if (!m_bInteractive || !PaneAt(pt)) return;
     const short i = XToIndex(pt.x);
     if (i < 0 || i == m_nCursor) return;
@@ -467,31 +502,103 @@ void CMinuteChartBlock::LButtonUp(CPoint pt)
     MoveCursor(i, pt.y);
 }
 
+CString CMinuteChartBlock::FormatValueAt(CPoint pt)
+{
+    CMinutePane* pPane = PaneAt(pt);
+    if (!pPane) return CString();
+    const float v = pPane->YToValue(pt.y);
+    CString s;
+    if (pPane == &m_pricePane) {
+        s.Format(m_bThreeDecimals ? "%.03f" : "%.02f", v);
+    } else if (pPane == &m_volumePane) {
+        if (m_nLayoutMode == 4) return CString();
+        CGoods* pStock = GetStock();
+        s.Format("%.0f", pStock && pStock->IsIndex() ? v : v / 100);
+    } else if (pPane == &m_ddxPane) {
+        s.Format("%f", v);
+    } else if (pPane == &m_bbdPane) {
+        s.Format("%.3f", v);
+    } else if (pPane == &m_ratioPane) {
+        s.Format(m_nDataKind == 4 ? "%.0f" : "%.02f", v);
+    } else {
+        // The buy/sell force and the big-order flow.
+        s.Format("%.0f", v);
+    }
+    return s;
+}
+
+void CMinuteChartBlock::ShowCursorTips(CPoint pt)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!pHost) return;
+    const ChartMetrics m = GetChartMetrics();
+    const short i = XToIndex(pt.x);
+    if (m_bTimeAxis && i >= 0) {
+        const int hhmm = MinuteIndexToHhmm(i);
+        CString s;
+        s.Format("%d:%02d", hhmm / 100, hhmm % 100);
+        const int w = (s.GetLength() + 2) * m.SD;
+        const CRect rc(pt.x - w / 2, m_rcChart.bottom, pt.x - w / 2 + w, m_rcChart.bottom + m.SH + 1);
+        pHost->ShowTip(CHART_TIP_TIME, rc, s);
+    }
+    const CString strValue = FormatValueAt(pt);
+    if (strValue.IsEmpty()) {
+        pHost->HideTip(CHART_TIP_VALUE);
+        return;
+    }
+    const int h = m.SH + 1;
+    const CRect rc(m_rect.left, pt.y - h / 2, m_rcChart.left + 1, pt.y - h / 2 + h);
+    pHost->ShowTip(CHART_TIP_VALUE, rc, strValue);
+}
+
+void CMinuteChartBlock::HideCursorTips()
+{
+    if (CBlockHost* pHost = GetBlockHost()) {
+        pHost->HideTip(CHART_TIP_TIME);
+        pHost->HideTip(CHART_TIP_VALUE);
+    }
+}
+
 void CMinuteChartBlock::MouseMove(CPoint pt)
 {
     m_ptMouse = pt;
     if (m_pNewsFlash && !m_rcNewsHot.PtInRect(pt)) HideNewsFlash();
-    if (m_bNewsIcons) ShowNewsFlash(pt.x, pt.y);
-    if (!m_rcChart.PtInRect(pt)) {
+    if (m_bNewsIcons) {
+        // Hovering the icon of the open popup again keeps it as it is.
+        if (m_pNewsFlash && m_rcHotIcon.PtInRect(pt)) return;
+        ShowNewsFlash(pt.x, pt.y);
+    }
+    const BOOL bInside = m_rcChart.PtInRect(pt);
+    if (bInside) {
+        if (m_bPriceQuery && !GetKLineDataBar().IsShown()) GetKLineDataBar().Show(TRUE);
+        ShowCursorTips(pt);
+    } else {
+        if (GetKLineDataBar().IsShown()) GetKLineDataBar().Show(FALSE);
+        HideCursorTips();
         if (m_nCursor >= 0 || m_nCursorY >= 0) {
-            GetKLineDataBar().Show(FALSE);
             CBlockDC dc;
             if (dc) DrawCursorLines(dc);
             m_nCursor = -1;
             m_nCursorY = -1;
         }
-        return;
     }
-    if (m_bPriceQuery) {
-        if (!PaneAt(pt)) return;
-        const short i = XToIndex(pt.x);
-        if (i >= 0 && (i != m_nCursor || pt.y != m_nCursorY)) MoveCursor(i, pt.y);
-    }
+    if (m_pNewTool || (m_tracker.m_pTool && m_tracker.m_nPart)) CDrawToolBlock::MouseMove(pt);
+    else if (m_nToolCmd != 0 && m_pricePane.m_rect.PtInRect(pt)) CDrawToolBlock::MouseMove(pt);
+    if (!bInside || !m_bPriceQuery || !PaneAt(pt)) return;
+    const short i = XToIndex(pt.x);
+    if (i >= 0 && (i != m_nCursor || pt.y != m_nCursorY)) MoveCursor(i, pt.y);
+}
+
+void CMinuteChartBlock::ShowControlBars()
+{
+    if (m_bPriceQuery && !GetKLineDataBar().IsShown()) GetKLineDataBar().Show(TRUE);
+    if (m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE)
+        if (CBlockHost* pHost = GetBlockHost(); pHost && !pHost->IsDrawToolBarVisible()) pHost->ShowDrawToolBar(TRUE);
 }
 
 // -- menu
 
-void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)
+void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
 {
     if (!pMenu) return;
     if (m_bPriceQuery) pMenu->AppendOwnerDrawItem(0, ID_CANCEL_QUERY, "取消查价");
@@ -499,7 +606,13 @@ void CMinuteChartBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)
     pMenu->AppendOwnerDrawItem(m_nLayoutMode == 1 ? MF_CHECKED : 0, ID_LAYOUT_FORCE, "买卖力道");
     pMenu->AppendOwnerDrawItem(m_nLayoutMode == 2 ? MF_CHECKED : 0, ID_LAYOUT_RATIO, "委比量比");
     CGoods* pStock = GetStock();
-    if (!pStock) return;
+    if (pStock) AppendStockMenuItems(pMenu, pStock);
+    // The tool host's items end the chart's part of the menu.
+    CDrawToolBlock::AppendContextMenu(pMenu, pt);
+}
+
+void CMinuteChartBlock::AppendStockMenuItems(CMenuEx* pMenu, CGoods* pStock)
+{
     if (!pStock->IsIndex()) {
         pMenu->AppendOwnerDrawItem(m_nLayoutMode == 10 ? MF_CHECKED : 0, ID_LAYOUT_BIG_ORDER, "大单流向");
         if (pStock->m_cMarket == 0)

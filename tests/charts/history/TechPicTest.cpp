@@ -169,6 +169,45 @@ TEST_F(TechPicTest, HistoryNewsIconsAndTheirPopup)
     items.clear();
 }
 
+TEST_F(TechPicTest, HeadlineIconsPopUpTheHeadlinesOfTheirDate)
+{
+    std::vector<float> closes;
+    for (int i = 0; i < 60; ++i) closes.push_back(10 + 0.03f * i);
+    auto chart = ChartWith(closes);
+    GetHistoryNews().Items().clear();
+    auto headline = [&](int nBar, const char* pszTitle) {
+        NewsTitleRecord rec;
+        std::memset(&rec, 0, sizeof(rec));
+        rec.nDate = chart->m_pAdjBars[nBar].m_nDate;
+        std::strcpy(rec.szTitle, pszTitle);
+        return rec;
+    };
+    chart->m_pNews = {headline(30, "年报披露"), headline(30, "分红预案"), headline(45, "股东大会")};
+    chart->m_nNewsCount = 3;
+    CDC* pDC = host->GetDC();
+    chart->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    CTechPic& pane = *chart->m_charts[0];
+    const int nTitleH = GetChartMetrics().nTitleH;
+    const CRect rc = pane.HeadlineIconRect(chart->m_pAdjBars[30].m_nDate, nTitleH);
+    EXPECT_EQ(rc.left, chart->IndexToX(30) - 3);
+    EXPECT_EQ(rc.Width(), 7);
+    // The pointer on the icon lists both headlines of that date.
+    chart->MouseMove(rc.CenterPoint());
+    ASSERT_NE(pane.m_pNewsPopup, nullptr);
+    const std::vector<CString> lines = pane.m_pNewsPopup->GetLines();
+    ASSERT_EQ(lines.size(), 3u) << "the heading and two titles";
+    EXPECT_EQ(lines[1], CString("年报披露"));
+    EXPECT_EQ(lines[2], CString("分红预案"));
+    EXPECT_EQ(pane.m_rcNewsIcon, rc);
+    // Away from every icon the pop-up goes; a headline count of 0 shows none.
+    chart->MouseMove(CPoint(5, chart->m_rect.bottom - 5));
+    EXPECT_EQ(pane.m_pNewsPopup, nullptr);
+    chart->m_nNewsCount = 0;
+    chart->MouseMove(rc.CenterPoint());
+    EXPECT_EQ(pane.m_pNewsPopup, nullptr);
+}
+
 TEST_F(TechPicTest, ColourClassesReadOnlyHeldBars)
 {
     // Fewer bars than the 43-bar reach of the colour classes, and a flat

@@ -12,6 +12,7 @@
 #include "ChartTestSupport.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
+#include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "dialogs/TimeStatDlg.h"
@@ -373,10 +374,12 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
     CMenuEx menu;
     menu.CreatePopupMenu();
     chart.AppendContextMenu(&menu, CPoint(10, 10));
-    ASSERT_GT(menu.GetMenuItemCount(), 0);
-    const CMenuExItem* pLast = menu.GetItem(menu.GetMenuItemCount() - 1);
-    ASSERT_NE(pLast, nullptr);
-    EXPECT_EQ(pLast->m_strText, CString("进入板块..."));
+    // The stock's items, then the tool host's separator and "画线工具".
+    const int n = menu.GetMenuItemCount();
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(menu.GetItem(n - 3)->m_strText, CString("进入板块..."));
+    EXPECT_EQ(menu.GetItem(n - 1)->m_strText, CString("画线工具"));
+    EXPECT_EQ(menu.GetItem(n - 1)->m_nID, 32807u);
     EXPECT_FALSE(chart.OnContextCommand(34124));
     ASSERT_FALSE(host->m_codes.empty());
     EXPECT_EQ(host->m_codes.back(), CString("SHOW991005"));
@@ -611,6 +614,142 @@ TEST_F(MinuteChartTest, ADraggedRangeOpensThePeriodStatisticsOnItsMinutes)
     EXPECT_FALSE(bBarMode);
     EXPECT_EQ(nStart, 10);
     EXPECT_EQ(nEnd, 40);
+}
+
+TEST_F(MinuteChartTest, TimeAndValueTipsFollowThePointerAndLeaveWithIt)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    const ChartMetrics m = GetChartMetrics();
+    const auto& timeTip = host->m_tips[0];
+    const auto& valueTip = host->m_tips[1];
+    // Over the price pane at 10:30: the time on the axis, the price on the
+    // left scale.
+    const int x = c->IndexToX(60);
+    const int yPrice = c->m_pricePane.m_rect.CenterPoint().y;
+    c->MouseMove(CPoint(x, yPrice));
+    ASSERT_TRUE(timeTip.bShown);
+    EXPECT_EQ(timeTip.text, CString("10:30"));
+    EXPECT_EQ(timeTip.rect.top, c->m_rcChart.bottom);
+    EXPECT_EQ(timeTip.rect.Height(), m.SH + 1);
+    EXPECT_EQ(timeTip.rect.Width(), 7 * m.SD);
+    EXPECT_LE(std::abs(timeTip.rect.CenterPoint().x - x), 1);
+    CString strPrice;
+    strPrice.Format("%.02f", c->m_pricePane.YToPrice(yPrice));
+    ASSERT_TRUE(valueTip.bShown);
+    EXPECT_EQ(valueTip.text, strPrice);
+    EXPECT_EQ(valueTip.rect.left, c->m_rect.left);
+    EXPECT_EQ(valueTip.rect.right, c->m_rcChart.left + 1);
+    EXPECT_LE(std::abs(valueTip.rect.CenterPoint().y - yPrice), 1);
+    // Over the volume pane: hands of a stock (shares / 100).
+    const int yVolume = c->m_volumePane.m_rect.CenterPoint().y;
+    c->MouseMove(CPoint(x, yVolume));
+    CString strVolume;
+    strVolume.Format("%.0f", c->m_volumePane.YToValue(yVolume) / 100);
+    EXPECT_EQ(valueTip.text, strVolume);
+    // The ratio pane of layout 2 (data kind 1) in two decimals.
+    c->SwitchLayout(2, FALSE);
+    const int yRatio = c->m_ratioPane.m_rect.CenterPoint().y;
+    c->MouseMove(CPoint(x, yRatio));
+    CString strRatio;
+    strRatio.Format("%.02f", c->m_ratioPane.YToValue(yRatio));
+    EXPECT_EQ(valueTip.text, strRatio);
+    // Leaving the chart hides both and drops the cursor.
+    c->MouseMove(CPoint(x, c->m_rect.bottom + 20));
+    EXPECT_FALSE(timeTip.bShown);
+    EXPECT_FALSE(valueTip.bShown);
+    EXPECT_EQ(c->m_nCursor, -1);
+    // Without the time axis there is no time tip.
+    c->m_bTimeAxis = 0;
+    c->SetRect(0, 0, 1000, 600);
+    c->MouseMove(CPoint(x, c->m_pricePane.m_rect.CenterPoint().y));
+    EXPECT_FALSE(timeTip.bShown);
+    EXPECT_TRUE(valueTip.bShown);
+    // A chart without minutes shows no time tip.
+    GetDataTables().m_nTradeDate = 20240109;
+    auto e = Chart();
+    e->MouseMove(CPoint(x, e->m_pricePane.m_rect.CenterPoint().y));
+    EXPECT_FALSE(timeTip.bShown);
+}
+
+TEST_F(MinuteChartTest, PriceQueryShowsTheDataWindowWhileThePointerIsInside)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    c->m_bDataArrived = TRUE;
+    // A click on a pane with drawing mode off enters the price query there.
+    const CPoint pt(c->IndexToX(30), c->m_volumePane.m_rect.CenterPoint().y);
+    c->LButtonDown(pt);
+    c->LButtonUp(pt);
+    EXPECT_TRUE(c->m_bPriceQuery);
+    EXPECT_EQ(c->m_nCursor, 30);
+    EXPECT_TRUE(GetKLineDataBar().IsShown());
+    const CPoint ptPrice(c->IndexToX(40), c->m_pricePane.m_rect.CenterPoint().y);
+    c->LButtonDown(ptPrice);
+    c->LButtonUp(ptPrice);
+    EXPECT_EQ(c->m_nCursor, 40) << "a click in the price pane is a click, not a range";
+    // Outside the chart the window goes; back inside in the query it returns.
+    c->MouseMove(CPoint(5, c->m_rect.bottom + 30));
+    EXPECT_FALSE(GetKLineDataBar().IsShown());
+    c->m_bPriceQuery = 1;
+    const int x50 = c->IndexToX(50) + 1;
+    c->MouseMove(CPoint(x50, c->m_pricePane.m_rect.CenterPoint().y));
+    EXPECT_TRUE(GetKLineDataBar().IsShown());
+    EXPECT_EQ(c->m_nCursor, c->XToIndex(x50)) << "the cursor follows the pointer";
+    EXPECT_EQ(c->m_nCursor, 50);
+    c->KeyDown(VK_ESCAPE);
+    EXPECT_FALSE(GetKLineDataBar().IsShown());
+    // Enter asks the view for the K-line chart.
+    host->m_codes.clear();
+    EXPECT_FALSE(c->KeyDown(VK_RETURN));
+    ASSERT_EQ(host->m_codes.size(), 1u);
+    EXPECT_EQ(host->m_codes[0], CString("05"));
+}
+
+TEST_F(MinuteChartTest, DrawnToolsAreKeptPerStockAndDeletedWithTheKey)
+{
+    CreateDirectory("data\\shanghai\\Tool");
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 200)));
+    // A trend line dragged over the price pane goes into the list and the file.
+    ASSERT_TRUE(c->OnCommand(33955));
+    const CPoint a(c->IndexToX(20), c->m_pricePane.m_rect.top + 40);
+    const CPoint b(c->IndexToX(150), c->m_pricePane.m_rect.bottom - 40);
+    c->LButtonDown(a);
+    EXPECT_EQ(host->m_pCaptureBlock, c.get());
+    c->MouseMove(CPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+    EXPECT_EQ(host->m_nCursor, TOOL_CURSOR_PENCIL);
+    c->MouseMove(b);
+    c->LButtonUp(b);
+    ASSERT_EQ(c->m_tools.size(), 1u);
+    EXPECT_EQ(c->m_tools[0]->GetName(), CString("QSLineTool"));
+    EXPECT_EQ(c->m_nToolCmd, static_cast<unsigned>(ID_TOOL_SELECT));
+    EXPECT_FALSE(c->m_bPriceQuery) << "drawing a tool is not a click";
+    EXPECT_EQ(host->m_pCaptureBlock, nullptr);
+    // A chart of the same stock made later shows the line again.
+    auto again = Chart();
+    ASSERT_EQ(again->m_tools.size(), 1u);
+    EXPECT_EQ(again->m_tools[0]->GetName(), CString("QSLineTool"));
+    // Another stock has its own (empty) list; coming back reloads the line.
+    AddStock(600004, "白云机场", 8.0f);
+    again->SetStockId(600004);
+    EXPECT_TRUE(again->m_tools.empty());
+    again->SetStockId(600000);
+    EXPECT_EQ(again->m_tools.size(), 1u);
+    // A click in select mode that hits no tool is the chart's click.
+    const CPoint empty(c->IndexToX(100), c->m_volumePane.m_rect.CenterPoint().y);
+    c->LButtonDown(empty);
+    c->LButtonUp(empty);
+    EXPECT_TRUE(c->m_bPriceQuery);
+    c->KeyDown(VK_ESCAPE);
+    // Delete removes the selected tool and writes the file.
+    c->LButtonDown(a);
+    c->LButtonUp(a);
+    ASSERT_NE(c->m_tracker.m_pTool, nullptr) << "select mode picks the line at its end";
+    EXPECT_FALSE(c->KeyDown(VK_DELETE));
+    EXPECT_TRUE(c->m_tools.empty());
+    auto third = Chart();
+    EXPECT_TRUE(third->m_tools.empty());
 }
 
 }  // namespace
