@@ -33,6 +33,7 @@
 #include "app/NewsList.h"
 #include "news/NewsHost.h"
 #include "news/NewsTags.h"
+#include "news/NewsTabBlock.h"
 #include "news/NewsViewDlg.h"
 #include "news/WebViewHost.h"
 
@@ -274,6 +275,10 @@ public:
                         const std::vector<CString>& item) override
     {
         ::OpenNewsViewer(nContentKind, pSource, strTime, item);
+    }
+    BOOL OpenNewsViewer(int nKind, CBlockBase* pNewsBlock, std::function<void()> onClosed) override
+    {
+        return ::OpenNewsViewerOnTabs(nKind, dynamic_cast<CNewsTabBlock*>(pNewsBlock), std::move(onClosed)) != nullptr;
     }
     void ShowStockPicker() override { ::ShowStockPicker(); }
     BOOL IsDrawToolBarVisible() const override

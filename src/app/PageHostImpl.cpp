@@ -6,6 +6,8 @@
 #include "charts/history/DataWindows.h"
 #include "dialogs/SmallDlgs.h"
 #include "net/DownloadJob.h"
+#include "news/NewsTabBlock.h"
+#include "news/NewsViewDlg.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
 #include "platform/Wnd.h"
@@ -66,6 +68,14 @@ BOOL CAppPageHost::AskBigOrderThreshold(int& nValue)
     CBigOrderSetDlg dlg(m_pView);
     dlg.SetResultPtr(&nValue);
     return dlg.DoModal() == IDOK;
+}
+
+BOOL CAppPageHost::ShowNewsViewer(CBlockBase* pNewsBlock)
+{
+    // One viewer of the composite page at a time: the open one goes.
+    CloseKeptNewsViewer(m_pNewsViewer);
+    m_pNewsViewer = OpenNewsViewerOnTabs(1, dynamic_cast<CNewsTabBlock*>(pNewsBlock), {});
+    return m_pNewsViewer != nullptr;
 }
 
 void CAppPageHost::ShowPriceQueryBar()

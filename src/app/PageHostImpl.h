@@ -7,6 +7,8 @@
 
 class CChildView;
 
+class CNewsViewDlg;
+
 class CAppPageHost : public CPageHost
 {
 public:
@@ -22,6 +24,7 @@ public:
     BOOL IsCtrlDown() override;
     void ShowDetector(BOOL bMainForce, const CString& strCode) override;
     BOOL AskBigOrderThreshold(int& nValue) override;
+    BOOL ShowNewsViewer(CBlockBase* pNewsBlock) override;
     void ShowPriceQueryBar() override;
     BOOL PauseReplay() override;
     void ResumeReplay() override;
@@ -29,6 +32,8 @@ public:
 
 private:
     CChildView* m_pView;
+    // The composite page's news viewer (kept by the news library).
+    CNewsViewDlg* m_pNewsViewer = nullptr;
 };
 
 // The main frame hands a page message (0x5be, 0x5c4, 0x5c5) to the view's

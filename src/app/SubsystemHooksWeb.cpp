@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/SubsystemHooks.h"
 #include "news/DoctorOnlineWnd.h"
+#include "news/NewsViewDlg.h"
 #include "news/WebDialogs.h"
 #include "news/WebTJYWnd.h"
 #include "news/WebViewKeywords.h"
@@ -126,8 +127,8 @@ void CloseWebDeskWindow()
     g_pWebDeskWnd.reset();
 }
 
-BOOL OpenNewsViewer(const NewsLinkValues&)
+BOOL OpenNewsViewer(const NewsLinkValues& news)
 {
-    // The news viewer dialog comes with the news pages.
-    return FALSE;
+    return OpenNewsColumnViewer(news.m_strClassId, {news.m_strTitle, news.m_strNewsId, news.m_strAuthor,
+                                                    news.m_strSource, news.m_strDate}) != nullptr;
 }

@@ -864,6 +864,11 @@ CString CL2RankBlock::RowKey(int nTable, int nRow) const
 
 void CL2RankBlock::LButtonDblClk(CPoint pt)
 {
+    if (m_nCurTab == L2_TAB_NEWS && m_pNewsBlock) {
+        // The market news viewer over the tab's lists.
+        if (CBlockHost* pHost = GetBlockHost()) pHost->OpenNewsViewer(2, m_pNewsBlock.get(), {});
+        return;
+    }
     if (m_nCurTab <= L2_TAB_QUEUE)
         for (int k = 0; k < 2; ++k)
             if (Bar(m_nCurTab, k).m_bVisible && Bar(m_nCurTab, k).GetRect().PtInRect(pt)) {

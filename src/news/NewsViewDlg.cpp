@@ -150,6 +150,7 @@ void CNewsViewDlg::CloseFromBlock()
     if (m_bClosed) return;
     m_bClosed = TRUE;
     m_pTip.reset();
+    if (auto onClosed = std::move(m_onClosed)) onClosed();
     if (IsModal()) EndDialog(0);
     else if (IsWindow()) ShowWindow(SW_HIDE);
     if (CBlockHost* pHost = GetBlockHost())
@@ -254,31 +255,74 @@ BOOL CNewsViewDlg::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-CNewsViewDlg* OpenNewsViewer(int nContentKind, CNewsListBlock* pSource, const CString& strTime,
-                             const std::vector<CString>& item)
+namespace {
+
+// Makes, sets up, centres and shows one kept viewer. The source pointers are
+// only read while the dialog is made (its lists are copied), so they are
+// dropped afterwards.
+CNewsViewDlg* OpenKeptViewer(const std::function<void(CNewsViewDlg&)>& setUp)
 {
     auto& viewers = Viewers();
     // Viewers the user closed are let go when the next one opens.
     viewers.erase(std::remove_if(viewers.begin(), viewers.end(), [](const auto& p) { return p->IsClosed(); }),
                   viewers.end());
     auto pViewer = std::make_unique<CNewsViewDlg>(nullptr);
-    pViewer->m_nContentKind = nContentKind;
-    pViewer->m_pSourceList = pSource;
-    pViewer->m_strTime = strTime;
-    if (!pSource && item.size() >= 5) {
-        pViewer->m_strTitle = item[0];
-        pViewer->m_strNewsId = item[1];
-        pViewer->m_strAuthor = item[2];
-        pViewer->m_strSource = item[3];
-        pViewer->m_strDate = item[4];
-    }
+    setUp(*pViewer);
     if (!pViewer->Create(CNewsViewDlg::IDD, nullptr)) return nullptr;
     pViewer->CenterWindow();
     pViewer->ShowWindow(SW_SHOW);
-    // The source's lists were copied while the dialog was made.
     pViewer->m_pSourceList = nullptr;
+    pViewer->m_pSourceTabs = nullptr;
     viewers.push_back(std::move(pViewer));
     return viewers.back().get();
+}
+
+void SetItem(CNewsViewDlg& viewer, const std::vector<CString>& item)
+{
+    if (item.size() < 5) return;
+    viewer.m_strTitle = item[0];
+    viewer.m_strNewsId = item[1];
+    viewer.m_strAuthor = item[2];
+    viewer.m_strSource = item[3];
+    viewer.m_strDate = item[4];
+}
+
+}  // namespace
+
+CNewsViewDlg* OpenNewsViewer(int nContentKind, CNewsListBlock* pSource, const CString& strTime,
+                             const std::vector<CString>& item)
+{
+    return OpenKeptViewer([&](CNewsViewDlg& viewer) {
+        viewer.m_nContentKind = nContentKind;
+        viewer.m_pSourceList = pSource;
+        viewer.m_strTime = strTime;
+        if (!pSource) SetItem(viewer, item);
+    });
+}
+
+CNewsViewDlg* OpenNewsViewerOnTabs(int nContentKind, CNewsTabBlock* pTabs, std::function<void()> onClosed)
+{
+    if (!pTabs) return nullptr;
+    return OpenKeptViewer([&](CNewsViewDlg& viewer) {
+        viewer.m_nContentKind = nContentKind;
+        viewer.m_pSourceTabs = pTabs;
+        viewer.m_onClosed = std::move(onClosed);
+    });
+}
+
+CNewsViewDlg* OpenNewsColumnViewer(const CString& strClassId, const std::vector<CString>& item)
+{
+    return OpenKeptViewer([&](CNewsViewDlg& viewer) {
+        viewer.m_nContentKind = 5;
+        viewer.m_strClassId = strClassId;
+        SetItem(viewer, item);
+    });
+}
+
+void CloseKeptNewsViewer(CNewsViewDlg* pViewer)
+{
+    for (const auto& p : Viewers())
+        if (p.get() == pViewer && !p->IsClosed()) p->CloseFromBlock();
 }
 
 void CloseNewsViewers()

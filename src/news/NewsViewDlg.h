@@ -4,6 +4,7 @@
 // source list; a press near the top moves it, the edges size it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     CString m_strClassId;
     CString m_strTime;
     std::unique_ptr<CLineTipWnd> m_pTip;
+    // Runs once when the user closes the viewer (the opener's own flag).
+    std::function<void()> m_onClosed;
 
     // The block's close button or a double-click in its text: the tip goes,
     // the dialog ends and the main view takes the focus.
@@ -74,5 +77,15 @@ private:
 // when the viewer opens.
 CNewsViewDlg* OpenNewsViewer(int nContentKind, CNewsListBlock* pSource, const CString& strTime,
                              const std::vector<CString>& item);
+// The same over a news tab block's lists (content kind 1 per stock, 2 the
+// market), as the market overview, the composite page and the Level-2
+// ranking panel open it; onClosed runs once the user has closed it.
+CNewsViewDlg* OpenNewsViewerOnTabs(int nContentKind, CNewsTabBlock* pTabs, std::function<void()> onClosed);
+// One item of a news column (content kind 5 with the column's class id), as
+// a news link of a web page opens it; the item as for OpenNewsViewer.
+CNewsViewDlg* OpenNewsColumnViewer(const CString& strClassId, const std::vector<CString>& item);
+// Closes a kept viewer the user has not closed yet; nothing when the pointer
+// names no kept viewer any more (it may have been let go).
+void CloseKeptNewsViewer(CNewsViewDlg* pViewer);
 // Closes every such viewer (the program's end).
 void CloseNewsViewers();

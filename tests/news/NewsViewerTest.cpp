@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "blocks/NewsListBlock.h"
 #include "news/InfoMineBlock.h"
+#include "news/NewsTabBlock.h"
 #include "news/NewsViewDlg.h"
 #include "news/UrlList.h"
 #include "platform/SystemPath.h"
@@ -258,6 +259,47 @@ TEST_F(NewsViewerTest, OpenedViewersShowTheirItemAndAreLetGoOnceClosed)
     CNewsViewDlg* pSecond = OpenNewsViewer(2, nullptr, CString(), {"大盘", "78", "", "", "20240103"});
     ASSERT_NE(pSecond, nullptr);
     pSecond->m_pInfoBlock->WaitForReload();
+    CloseNewsViewers();
+}
+
+TEST_F(NewsViewerTest, ViewersOverATabBlockAndANewsColumnItem)
+{
+    // A news tab block's market list becomes the viewer's list, its selected
+    // row the shown one; closing runs the opener's callback once.
+    CNewsTabBlock tabs;
+    tabs.m_bMarket = 1;
+    for (const char* title : {"甲", "乙", "丙"}) {
+        NewsRowSet& today = tabs.m_store.m_today;
+        today.titles.push_back(title);
+        today.ids.push_back("5");
+        today.times.push_back("93000");
+        today.dates.push_back("20240103");
+        today.authors.push_back("");
+        today.sources.push_back("");
+    }
+    tabs.m_nSelected = 2;
+    int nClosed = 0;
+    CNewsViewDlg* pViewer = OpenNewsViewerOnTabs(2, &tabs, [&] { ++nClosed; });
+    ASSERT_NE(pViewer, nullptr);
+    EXPECT_EQ(pViewer->m_pSourceTabs, nullptr);  // the lists were copied
+    CInfoMineBlock& block = *pViewer->m_pInfoBlock;
+    EXPECT_EQ(block.m_store.m_nContentKind, 2);
+    EXPECT_EQ(block.m_store.m_today.titles, (std::vector<CString>{"甲", "乙", "丙"}));
+    EXPECT_EQ(block.m_nSelected, 2);
+    CloseKeptNewsViewer(pViewer);
+    CloseKeptNewsViewer(pViewer);
+    EXPECT_TRUE(pViewer->IsClosed());
+    EXPECT_EQ(nClosed, 1);
+    EXPECT_EQ(OpenNewsViewerOnTabs(1, nullptr, [&] { ++nClosed; }), nullptr);
+    block.WaitForReload();  // the closed viewer is let go when the next one opens
+
+    // A web page's news link: one item of a column, with its class id.
+    CNewsViewDlg* pColumn = OpenNewsColumnViewer("000123", {"栏目新闻", "91", "作者", "来源", "20240104"});
+    ASSERT_NE(pColumn, nullptr);
+    EXPECT_EQ(pColumn->m_pInfoBlock->m_store.m_nContentKind, 5);
+    EXPECT_EQ(pColumn->m_pInfoBlock->m_store.m_strClassId, "000123");
+    EXPECT_EQ(pColumn->m_pInfoBlock->m_store.m_today.ids, (std::vector<CString>{"91"}));
+    pColumn->m_pInfoBlock->WaitForReload();
     CloseNewsViewers();
 }
 
