@@ -585,11 +585,17 @@ void CTechPic::MouseMove(CPoint pt)
     auto list = std::make_unique<CNewsListBlock>();
     BOOL bFound = FALSE;
     CRect rcAnchor;
-    auto collect = [&](const CRect& rcIcon, const CString& strTitle, const CString& strDate, const CString& strTime) {
+    // Each row keeps what the viewer it opens shows: title, date, time, id,
+    // author and source.
+    auto collect = [&](const CRect& rcIcon, const CString& strTitle, const CString& strDate, const CString& strTime,
+                       const CString& strId, const CString& strAuthor, const CString& strSource) {
         m_rcNewsIcon = rcIcon;
         list->m_arTitles.push_back(strTitle);
         list->m_arDates.push_back(strDate);
         list->m_arTimes.push_back(strTime);
+        list->m_arIds.push_back(strId);
+        list->m_arAuthors.push_back(strAuthor);
+        list->m_arSources.push_back(strSource);
         m_nPopupLineHeight = dc.Get()->GetTextExtent(strTitle).cy;
         m_rcPopupArea.left = rcIcon.left;
         m_rcPopupArea.top = rcIcon.top;
@@ -600,7 +606,7 @@ void CTechPic::MouseMove(CPoint pt)
     for (const HistoryNewsItem& item : GetHistoryNews().Items()) {
         if (!item.rcIcon.PtInRect(pt)) continue;
         if (list->m_arTitles.size() >= 9) break;
-        collect(item.rcIcon, item.strTitle, item.strDate, item.strTime);
+        collect(item.rcIcon, item.strTitle, item.strDate, item.strTime, item.strNewsId, item.strAuthor, item.strSource);
     }
     // The price pane's headline icons list the headlines of their date.
     if (!bFound && m_bMainPane && m_pHisPic) {
@@ -610,11 +616,13 @@ void CTechPic::MouseMove(CPoint pt)
         for (int k = 0; k < nCount && nDate != 0 && list->m_arTitles.size() < 9; ++k) {
             const NewsTitleRecord& r = o.m_pNews[static_cast<size_t>(k)];
             if (r.nDate != nDate) continue;
-            CString strDate, strTime;
+            CString strDate, strTime, strId;
             strDate.Format("%d", r.nDate);
             strTime.Format("%d", r.nTime);
-            collect(HeadlineIconRect(r.nDate, GetChartMetrics(dc).nTitleH), CString(r.szTitle, static_cast<int>(strnlen(r.szTitle, sizeof r.szTitle))),
-                    strDate, strTime);
+            strId.Format("%d", r.nNewsId);
+            auto text = [](const char* p, size_t n) { return CString(p, static_cast<int>(strnlen(p, n))); };
+            collect(HeadlineIconRect(r.nDate, GetChartMetrics(dc).nTitleH), text(r.szTitle, sizeof r.szTitle), strDate,
+                    strTime, strId, text(r.szAuthor, sizeof r.szAuthor), text(r.szSource, sizeof r.szSource));
         }
     }
     if (pOld) dc.Get()->SelectObject(pOld);

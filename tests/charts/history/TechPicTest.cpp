@@ -179,7 +179,10 @@ TEST_F(TechPicTest, HeadlineIconsPopUpTheHeadlinesOfTheirDate)
         NewsTitleRecord rec;
         std::memset(&rec, 0, sizeof(rec));
         rec.nDate = chart->m_pAdjBars[nBar].m_nDate;
+        rec.nNewsId = 700 + nBar;
         std::strcpy(rec.szTitle, pszTitle);
+        std::strcpy(rec.szAuthor, "记者");
+        std::strcpy(rec.szSource, "交易所");
         return rec;
     };
     chart->m_pNews = {headline(30, "年报披露"), headline(30, "分红预案"), headline(45, "股东大会")};
@@ -199,6 +202,11 @@ TEST_F(TechPicTest, HeadlineIconsPopUpTheHeadlinesOfTheirDate)
     ASSERT_EQ(lines.size(), 3u) << "the heading and two titles";
     EXPECT_EQ(lines[1], CString("年报披露"));
     EXPECT_EQ(lines[2], CString("分红预案"));
+    // The rows carry what a press hands to the news viewer.
+    ASSERT_NE(pane.m_pPopupList, nullptr);
+    EXPECT_EQ(pane.m_pPopupList->m_arIds, (std::vector<CString>{"730", "730"}));
+    EXPECT_EQ(pane.m_pPopupList->m_arAuthors, (std::vector<CString>{"记者", "记者"}));
+    EXPECT_EQ(pane.m_pPopupList->m_arSources, (std::vector<CString>{"交易所", "交易所"}));
     EXPECT_EQ(pane.m_rcNewsIcon, rc);
     // Away from every icon the pop-up goes; a headline count of 0 shows none.
     chart->MouseMove(CPoint(5, chart->m_rect.bottom - 5));
