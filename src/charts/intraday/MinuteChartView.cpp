@@ -299,6 +299,7 @@ void CMinuteChartBlock::ShowNewsFlash(int x, int y)
     m_pNewsFlash = std::make_unique<CNewsFlashDlg>(nullptr);
     m_pNewsFlash->m_pSourceList = m_pNewsFlashList.get();
     m_pNewsFlash->m_nRowHeight = h;
+    m_pNewsFlash->m_strTime = m_iconTimes[k];
     CRect rcPopup(x, m_rcNewsList.top, x + m_rcNewsList.Width(), m_rcNewsList.bottom);
     CBlockHost* pHost = GetBlockHost();
     const CPoint tl = pHost ? pHost->ClientToScreen(rcPopup.TopLeft()) : rcPopup.TopLeft();

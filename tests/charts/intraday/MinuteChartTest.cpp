@@ -554,6 +554,7 @@ TEST_F(MinuteChartTest, NewsIconsOnTheTimeAxisAndTheirPopup)
     c->MouseMove(pt);
     ASSERT_NE(c->m_pNewsFlash, nullptr);
     EXPECT_EQ(c->m_pNewsFlash->GetLines().size(), 8u) << "the heading and seven titles";
+    EXPECT_EQ(c->m_pNewsFlash->m_strTime, CString("101500")) << "the viewer it opens orders by the icon's time";
     EXPECT_TRUE(c->m_bNewsListShown);
     // Leaving the popup's area closes it.
     c->MouseMove(CPoint(c->m_rcChart.right - 5, c->m_rcChart.bottom - 5));
