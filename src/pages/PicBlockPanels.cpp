@@ -247,9 +247,8 @@ void CPicBlock::SetSidePanel(int nNumber)
     DrawChildrenOnFreshDC({m_pSidePanel, m_pTabBar});
 }
 
-// The chip statistics follow the K-line chart's chip distribution at the
-// cursor; the block is a placeholder until the chip panes exist, so only the
-// distribution is computed here.
+// The chip statistics (side panel) and the cost distribution (tab panel)
+// follow the K-line chart's chip distribution at the cursor.
 void CPicBlock::RefreshChips(BOOL bDraw)
 {
     auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get());
