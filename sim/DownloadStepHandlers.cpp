@@ -23,18 +23,6 @@ void PutText(std::vector<BYTE>& out, const std::string& text, size_t width, char
     for (size_t i = 0; i < width; ++i) out.push_back(static_cast<BYTE>(i < text.size() ? text[i] : pad));
 }
 
-// The YYYYMMDD date nDays calendar days before nDate.
-int DaysBefore(int nDate, int nDays)
-{
-    std::tm t{};
-    t.tm_year = nDate / 10000 - 1900;
-    t.tm_mon = nDate / 100 % 100 - 1;
-    t.tm_mday = nDate % 100 - nDays;
-    t.tm_hour = 12;
-    std::mktime(&t);
-    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
-}
-
 // The package's bytes: the system notice (id 0) or an indicator's notes.
 std::string PackageBytes(const CSimServer& server, DWORD dwId, const std::string& name)
 {
@@ -114,7 +102,7 @@ static std::vector<std::string> SimExRightLines(const CSimServer& server, int nA
     const unsigned nSeed = server.Options().seed;
     for (const SimStock& s : server.Universe().Stocks()) {
         if (s.bIndex || SimHash(nSeed, s.nFullCode, 7000) % 20 != 0) continue;
-        const int nDate = DaysBefore(server.Clock().Date(), 1 + static_cast<int>(SimHash(nSeed, s.nFullCode, 7001) % 60));
+        const int nDate = SimAddDays(server.Clock().Date(), -1 - static_cast<int>(SimHash(nSeed, s.nFullCode, 7001) % 60));
         if (nDate <= nAfterDate) continue;
         const double dDividend = 0.1 * static_cast<double>(SimHash(nSeed, s.nFullCode, 7002) % 5);
         const int nBonus = static_cast<int>(SimHash(nSeed, s.nFullCode, 7003) % 3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -159,7 +160,10 @@ std::vector<const SimStock*> RadarPicks(CSimServer& server, short nCategory)
     std::vector<const SimStock*> out;
     const size_t nWanted = nCategory == 101 ? 30 : nCategory == 2 ? 20 : nCategory == 3 ? 12 : 25;
     for (const SimStock& s : server.Universe().Stocks()) {
-        if (s.bIndex) continue;
+        // The radar picks shares only: no index, bond or fund.
+        char szCode[16];
+        std::snprintf(szCode, sizeof szCode, "%d%06d", s.nFullCode / 1000000, s.nFullCode % 1000000);
+        if (s.bIndex || !(ClassifyCode(szCode) & 0x2002002)) continue;
         if (SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 11101 + nCategory) % 7 == 0)
             out.push_back(&s);
         if (out.size() == nWanted) break;
@@ -207,7 +211,7 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
         const int nLast = static_cast<int>(std::llround(g.m_fValues[2] * 1000));
         const int nPre = static_cast<int>(std::llround(s->dPreClose * 1000));
         const int nChange = nPre > 0 ? static_cast<int>((static_cast<long long>(nLast) - nPre) * 10000 / nPre) : 0;
-        const int nPastDate = nDate - static_cast<int>(h % 20) - 100;  // a day of the month before
+        const int nPastDate = SimAddDays(nDate, -30 - static_cast<int>(h % 20));  // a day of the month before
         AppendNetLong(out, static_cast<DWORD>(s->nFullCode));
         AppendNetLong(out, 0);
         PutName(out, s->strName);
@@ -235,7 +239,7 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
                 AppendNetLong(out, static_cast<DWORD>(v));
             break;
         default:
-            for (int v : {nPastDate - 100, nPre - 800, nPastDate, nPre, static_cast<int>(h % 3000),
+            for (int v : {SimAddDays(nPastDate, -30), nPre - 800, nPastDate, nPre, static_cast<int>(h % 3000),
                           static_cast<int>(h % 2000) - 400, static_cast<int>(h % 600) - 300})
                 AppendNetLong(out, static_cast<DWORD>(v));
             break;

@@ -7,6 +7,17 @@
 
 #include "data/TradingTime.h"
 
+int SimAddDays(int nDate, int nDays)
+{
+    std::tm t{};
+    t.tm_year = nDate / 10000 - 1900;
+    t.tm_mon = nDate / 100 % 100 - 1;
+    t.tm_mday = nDate % 100 + nDays;
+    t.tm_hour = 12;
+    std::mktime(&t);
+    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
+
 double MonotonicSeconds()
 {
     timespec ts{};

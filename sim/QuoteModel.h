@@ -12,6 +12,9 @@ constexpr int SIM_PUSH_RECORD_SIZE = 4084;
 // Seconds of the monotonic clock.
 double MonotonicSeconds();
 
+// The YYYYMMDD date nDays calendar days after nDate (before it when negative).
+int SimAddDays(int nDate, int nDays);
+
 class CSimClock
 {
 public:

@@ -3,6 +3,7 @@
 // fill from the simulated market and follow its pushes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -178,6 +179,17 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
         EXPECT_EQ(scan.GetCaption().Find("黑马雷达----扫描出"), 0) << scan.GetCaption().GetString();
         EXPECT_EQ(gold.GetCaption().Find("黑马金牌榜----"), 0);
         EXPECT_EQ(scan.m_list.GetItemText(0, 1).GetLength(), 6) << "six code digits";
+        // The picks are shares, and their dates (推荐日, 卖出日) are calendar days.
+        for (int nRow = 0; nRow < gold.m_list.GetItemCount(); ++nRow) {
+            const CString strCode = gold.m_list.GetItemText(nRow, 1);
+            EXPECT_TRUE(strCode[0] == '6' || strCode[0] == '0' || strCode[0] == '3') << strCode.GetString();
+            for (int nCol : {2, 4}) {
+                int nMonth = 0, nDay = 0;
+                const CString strDate = gold.m_list.GetItemText(nRow, nCol);
+                ASSERT_EQ(std::sscanf(strDate, "%d/%d", &nMonth, &nDay), 2) << strDate.GetString();
+                EXPECT_TRUE(nMonth >= 1 && nMonth <= 12 && nDay >= 1 && nDay <= 31) << strDate.GetString();
+            }
+        }
         view->m_onReply = nullptr;
         scan.ShowBar(FALSE);
         gold.ShowBar(FALSE);
