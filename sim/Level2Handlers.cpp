@@ -590,7 +590,7 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
         book.askPrice[k] = book.nLast + 10 * (k + 1);
         // The best five are the quote model's; the deeper five hash alike.
         const auto deep = [&](int nSide) {
-            return std::floor(10 + 500 * SimUnit(SimHash(server.Options().seed, nFullCode, 8000 + nSide * 1000 + m * 10 + k)));
+            return 100 * std::floor(10 + 500 * SimUnit(SimHash(server.Options().seed, nFullCode, 8000 + nSide * 1000 + m * 10 + k)));
         };
         book.bidVolume[k] = static_cast<long long>(k < 5 ? bid5[k] : deep(0));
         book.askVolume[k] = static_cast<long long>(k < 5 ? ask5[k] : deep(1));
@@ -599,8 +599,21 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
             std::vector<int>& orders = side == 0 ? book.bidOrders[k] : book.askOrders[k];
             const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
             const int n = static_cast<int>(std::min<long long>(1 + static_cast<long long>(h % 60), std::max<long long>(nVolume, 1)));
-            orders.assign(static_cast<size_t>(n), static_cast<int>(nVolume / n));
-            orders.back() += static_cast<int>(nVolume - nVolume / n * n);
+            // Orders of uneven sizes in whole lots where the volume allows;
+            // the last takes what is left, so they add up to the level.
+            std::vector<int> weights(static_cast<size_t>(n));
+            long long nWeights = 0;
+            for (int i = 0; i < n; ++i) nWeights += weights[static_cast<size_t>(i)] = 1 + static_cast<int>(SimHash(h, i, 30012) % 9);
+            orders.assign(static_cast<size_t>(n), 0);
+            long long nLeft = nVolume;
+            for (int i = 0; i + 1 < n; ++i) {
+                long long v = nVolume * weights[static_cast<size_t>(i)] / nWeights;
+                if (v >= 100) v -= v % 100;
+                v = std::min(v, nLeft);
+                orders[static_cast<size_t>(i)] = static_cast<int>(v);
+                nLeft -= v;
+            }
+            orders.back() = static_cast<int>(nLeft);
         }
     }
     return true;

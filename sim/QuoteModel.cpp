@@ -121,8 +121,9 @@ bool CQuoteModel::TodayPath(int nFullCode, std::vector<double>& prices, std::vec
 void CQuoteModel::LevelVolumes(int nFullCode, int nMinute, double bid[5], double ask[5]) const
 {
     for (int k = 0; k < 5; ++k) {
-        bid[k] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 4000 + nMinute * 10 + k)));
-        ask[k] = std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 5000 + nMinute * 10 + k)));
+        // 10 to 510 lots, in shares.
+        bid[k] = 100 * std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 4000 + nMinute * 10 + k)));
+        ask[k] = 100 * std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 5000 + nMinute * 10 + k)));
     }
 }
 

@@ -171,7 +171,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
 
 void LoadSimConfig(SimOptions& o)
 {
-    // [Users] name=password, [Login] UpdateOffer=, AccountKind=
+    // [Users] name=password, [Login] UpdateOffer=, AccountKind=, Welcome= (GBK)
     std::ifstream in(o.root + "/simulator.ini");
     std::string line, section;
     while (std::getline(in, line)) {
@@ -187,5 +187,6 @@ void LoadSimConfig(SimOptions& o)
         if (section == "Users" && !key.empty()) o.users[key] = value;
         else if (section == "Login" && key == "UpdateOffer") o.updateOffer = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
         else if (section == "Login" && key == "AccountKind") o.accountKind = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (section == "Login" && key == "Welcome" && !value.empty()) o.welcome = value;
     }
 }

@@ -131,6 +131,15 @@ TEST_F(SimLogin, AnUpdateOfferAsksOnceAndYesQueuesTheUpdateList)
     EXPECT_TRUE(view->StatusSeen("登录成功\n您是否现在就要更新？"));
 }
 
+TEST_F(SimLogin, TheSimulatorsWelcomeComesFromItsSettings)
+{
+    // ./run gives a subscriber a welcome that names the ten-level account.
+    testsupport::WriteFileBytes(dir.path() + "/simulator.ini", "[Login]\nWelcome=登录成功，您是十档用户\n");
+    ASSERT_TRUE(StartSim());
+    ASSERT_TRUE(LogIn());
+    EXPECT_TRUE(view->StatusSeen("登录成功，您是十档用户"));
+}
+
 TEST_F(SimLogin, AReconnectByTheWatchdogIsNotInteractive)
 {
     ASSERT_TRUE(StartSim({"--update-offer", "7"}));
