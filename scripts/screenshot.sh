@@ -3,7 +3,10 @@
 # scripts/screenshot.sh OUT.png [SECONDS] [KEYS...]
 # waits SECONDS (default 12) after the start, takes OUT.png, then for each
 # further argument types it into the client (xdotool syntax: "6 1 Return",
-# "F6") and takes OUT-1.png, OUT-2.png, ... two seconds later.
+# "F6") and takes OUT-1.png, OUT-2.png, ... two seconds later. An argument that
+# starts with "@" is handed to xdotool as a whole command instead
+# ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
+# DEMO_USER=name logs in a ten-level subscriber (see ./run).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:?usage: screenshot.sh OUT.png [SECONDS] [KEYS...]}"
@@ -26,8 +29,13 @@ n=0
 for keys in "$@"; do
   n=$((n + 1))
   if command -v xdotool >/dev/null; then
-    # shellcheck disable=SC2086
-    xdotool key --delay 150 $keys
+    if [ "${keys#@}" != "$keys" ]; then
+      # shellcheck disable=SC2086
+      xdotool ${keys#@}
+    else
+      # shellcheck disable=SC2086
+      xdotool key --delay 150 $keys
+    fi
   fi
   sleep 2
   import -window root "${out%.png}-$n.png"
