@@ -350,7 +350,13 @@ public:
         if (HasRadarWindow() && g_pMainFrame) g_pMainFrame->OnGoldStockScan();
     }
     NewsHomeFilter* GetNewsHomeFilter() override { return &m_view.m_newsHome; }
-    void GoBack() override { m_view.GoBack(); }
+    // The page's 返回 button: the page goes (its requests withdrawn, the block
+    // deleted) before the history shows, as with Escape. Posted, since the
+    // call comes from inside the page's own mouse handling.
+    void GoBack() override
+    {
+        if (m_view.IsWindow()) m_view.PostMessage(WM_VIEW_CLOSE_SCREEN);
+    }
     void SetCaret(const CRect& rc) override { m_view.m_bCaretShown = !rc.IsRectEmpty(); }
 
 private:
@@ -794,6 +800,9 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VIEW_LAYOUT_TICKER:
         LayoutTickerBlock(static_cast<int>(wParam));
+        return 0;
+    case WM_VIEW_CLOSE_SCREEN:
+        CloseScreen(FALSE);
         return 0;
     default:
         return CWnd::OnMessage(message, wParam, lParam);

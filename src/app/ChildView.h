@@ -43,6 +43,8 @@ constexpr UINT WM_VIEW_TAKE_FOCUS = 0x75F;
 // wParam the ticker layout (3 or 4) that closes the enlarged broadcast page,
 // after the page's own click has ended.
 constexpr UINT WM_VIEW_LAYOUT_TICKER = 0x8068;
+// A block's own 返回: the screen is closed (the block deleted) once its handler has returned.
+constexpr UINT WM_VIEW_CLOSE_SCREEN = 0x8069;
 
 // Menu ids of the screening screens whose own ids (32866, 32868) the view
 // gives to the stock page's Level-2 pane buttons.

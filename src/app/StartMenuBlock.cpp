@@ -76,8 +76,10 @@ CStartMenuBlock::CStartMenuBlock() = default;
 
 CStartMenuBlock::~CStartMenuBlock()
 {
-    // The window is a child of the view and goes with it.
+    // The window is a child of the view and goes with it; the browser object
+    // made for it is the block's.
     if (m_pMainWebView) m_pMainWebView->Attach(nullptr);
+    delete m_pHomeView;
     m_pShownView = m_pHomeView = nullptr;
 }
 

@@ -287,7 +287,8 @@ std::map<CWnd*, BarInfo>& Bars()
 class BarResizer : public QObject
 {
 public:
-    explicit BarResizer(QMenuBar* bar) : m_bar(bar) {}
+    // Owned by the bar, so it goes with the bar (and with the window).
+    explicit BarResizer(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override

@@ -120,6 +120,13 @@ TEST_F(NewsWiring, TheNewsHomePageAndItsColumnCommands)
     // Typed characters reach the page's keyword box.
     v->CharInput('A');
     EXPECT_EQ(pPage->m_hotKeys.TypedText(), CString("A"));
+    // 返回 closes the page once its click is handled: the view shows the
+    // previous screen (here the home screen) and the page is gone.
+    GetNewsHost()->GoBack();
+    EXPECT_EQ(v->m_pBlock, pPage) << "not while the page's own handler runs";
+    ASSERT_TRUE(Pump([&] { return v->m_pBlock != pPage; }));
+    EXPECT_EQ(v->m_pBlock, nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_HOME);
     GetWebLists().m_menuNav.Set({});
     GetWebLists().m_f9News.Set({});
     GetUrlList().Set({});

@@ -131,7 +131,7 @@ TEST_F(PagesWiring, FrameChartButtonsReachTheIndexPageAndTheBackHistoryKeepsASto
     ASSERT_NE(pTabPanel, nullptr);
     View()->ShowScreenBlock(new CBlockBase, SCREEN_F10, TRUE);
     GetPicPageFlags().m_bNormalLayout = FALSE;
-    View()->GoBack();
+    View()->CloseScreen(FALSE);
     ASSERT_EQ(View()->m_pBlock, pPage);
     EXPECT_EQ(pPage->m_nTab, 3);
     EXPECT_EQ(pPage->m_pTabPanel, pTabPanel);

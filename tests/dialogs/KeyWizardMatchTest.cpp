@@ -3,6 +3,7 @@
 // letter commands, the order of the list and the stocks-only mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ std::unique_ptr<CGoods> Stock(int nFullCode, const char* pszName, const char* ps
     auto p = std::make_unique<CGoods>();
     p->m_cMarket = static_cast<signed char>(nFullCode / 1000000);
     p->m_nCode = nFullCode % 1000000;
-    p->SetName(pszName);
+    p->SetName(pszName, static_cast<int>(std::strlen(pszName)));
     p->InitRecord();
     p->m_strPinyin = pszPinyin;
     return p;

@@ -36,6 +36,14 @@
 #include "platform/WebBrowser.h"
 #include "platform/WebEngineBrowser.h"
 
+// Under the address sanitizer: the browser engine frees some of its own
+// objects through a base type (a size mismatch inside the library, not in
+// this program), which would stop every run at the first page closed.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 // The engine shares its drawing contexts and cannot sandbox itself as root:

@@ -146,7 +146,8 @@ TEST_F(IndexPageTest, ChildrenShowThePageIndexAndTheGridsTheirOwn)
     EXPECT_EQ(pCell->m_bTimeAxis, 0);
     ASSERT_EQ(pCell->m_quoteCells.size(), 4u);
     EXPECT_EQ(pCell->m_quoteCells[3]->m_nFieldId, FIELD_AMOUNT);
-    auto* pMain = dynamic_cast<CMinuteChartBlock*>(Open(-1, 1)->GetMainChart());
+    const auto mainPage = Open(-1, 1);
+    auto* pMain = dynamic_cast<CMinuteChartBlock*>(mainPage->GetMainChart());
     ASSERT_NE(pMain, nullptr);
     EXPECT_TRUE(pMain->m_bNewsIcons);
 }

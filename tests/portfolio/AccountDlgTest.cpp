@@ -198,7 +198,7 @@ TEST_F(AccountDlgTest, VersionOneFileIsUpgradedOnlyWithConsent)
     EXPECT_EQ(header.version, 2);
     EXPECT_EQ(CurrencyIndexFromHeader(header), 2);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].amount, 100);
+    EXPECT_EQ(double{records[0].amount}, 100);
 }
 
 TEST_F(AccountDlgTest, CreatingAnAccountThatCannotBeWrittenIsTold)

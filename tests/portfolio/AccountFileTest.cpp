@@ -102,8 +102,8 @@ TEST_F(AccountFileTest, RewriteReplacesInPlaceAndRewritesAlsoWhenNoRecordMatches
     ASSERT_TRUE(dlg->RewriteRecord(changed));
     auto back = ReadAccount("a");
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].amount, 150);
-    EXPECT_EQ(back[1].amount, 200);
+    EXPECT_EQ(double{back[0].amount}, 150);
+    EXPECT_EQ(double{back[1].amount}, 200);
 
     // No record 9: the list stays, the file is written again all the same.
     WriteFileBytes(AccountReal("a"), ReadFileBytes(AccountReal("a")) + "junk");
@@ -171,7 +171,7 @@ TEST_F(AccountFileTest, DamagedFileIsNeverWrittenOverAndThePreviousAccountStays)
         EXPECT_EQ(CString(dlg->m_strAccount), "good");
         EXPECT_EQ(dlg->m_nCurrency, 0);  // as the opener set it
         ASSERT_EQ(dlg->m_records.size(), 1u);
-        EXPECT_EQ(dlg->m_records[0].amount, 1000);
+        EXPECT_EQ(double{dlg->m_records[0].amount}, 1000);
         EXPECT_EQ(CString(GetHeaderPassword(dlg->m_header)), "pw");
         // A change goes to the account still open, never to the damaged one.
         AccountRecord rec = Record(OP_DEPOSIT, 20100105, "", 0, 0, 0, 0, 5);
@@ -229,7 +229,7 @@ TEST_F(AccountFileTest, FailedWritesKeepFileAndMemoryAsTheyWere)
             EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{kAccountSaveErrorText});
             EXPECT_EQ(ReadFileBytes(AccountReal("a")), before);
             ASSERT_EQ(dlg->m_records.size(), 2u);
-            EXPECT_EQ(dlg->m_records[1].amount, 200);
+            EXPECT_EQ(double{dlg->m_records[1].amount}, 200);
         }
     }
     // And the next change that succeeds numbers on from the file.

@@ -205,14 +205,14 @@ TEST_F(AccountTextTest, OldRecordsBecomeCurrentOnes)
     ASSERT_EQ(records.size(), 8u);
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].sequence, static_cast<int>(i + 1));
     EXPECT_EQ(records[0].type, OP_DEPOSIT);
-    EXPECT_EQ(records[0].amount, 5000);
+    EXPECT_EQ(double{records[0].amount}, 5000);
     EXPECT_EQ(CString(GetRecordRemark(records[0])), "");
     EXPECT_EQ(records[1].type, OP_BUY);
     EXPECT_EQ(records[1].date, Day(20010503));
     EXPECT_EQ(records[1].quantity, 1000);
     EXPECT_FLOAT_EQ(records[1].price, 10.5f);
     EXPECT_FLOAT_EQ(records[1].rate, 0.003f);
-    EXPECT_EQ(records[1].amount, static_cast<double>(10536.5f));
+    EXPECT_EQ(double{records[1].amount}, static_cast<double>(10536.5f));
     EXPECT_EQ(CString(GetRecordCode(records[1])), "600000");
     EXPECT_EQ(CString(GetRecordRemark(records[1])), "买");
     EXPECT_EQ(records[2].type, OP_SELL);

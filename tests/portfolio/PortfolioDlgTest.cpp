@@ -239,7 +239,7 @@ TEST_F(PortfolioDlgTest, ModifyAndDelete)
         });
         Click(p, CPortfolioDlg::IDC_MODIFY);
         EXPECT_EQ(CString(list->GetItemText(1, 8)), "2500.00");
-        EXPECT_EQ(ReadAccount("a")[1].amount, 2500);
+        EXPECT_EQ(double{ReadAccount("a")[1].amount}, 2500);
 
         // Two rows: one question, the ledger rebuilt.
         m_boxes.Clear();

@@ -100,7 +100,13 @@ class CFetch
 {
 public:
     CFetch() { soap_init(&m_soap); }
-    ~CFetch() { soap_cleanup(&m_soap); }
+    ~CFetch()
+    {
+        // What the calls allocated goes with the context, as the news store does it.
+        soap_destroy(&m_soap);
+        soap_end(&m_soap);
+        soap_done(&m_soap);
+    }
     struct soap* get() { return &m_soap; }
     struct soap* operator->() { return &m_soap; }
     std::string FaultCode() { return Text(soap_faultcode(&m_soap)); }
