@@ -120,8 +120,9 @@ status=0
 printf '%-16s %12s %8s  %s\n' target executions seconds finding
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
-  execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)"
-  secs="$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' | tail -1)"
+  # A target that stopped on a finding has no "Done" line: the summary goes on.
+  execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)"
+  secs="$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' | tail -1 || true)"
   rc="$(cat "$build/logs/$name.rc")"
   found="none"
   if [ "$rc" != 0 ] || ls "$build/findings/$name"/* >/dev/null 2>&1; then

@@ -157,6 +157,13 @@ void CFlowStatBlock::Data(BOOL)
     if (DecodeReply(pData->m_pReply, GetReplyLength(pData))) Redraw();
 }
 
+int CFlowStatBlock::SlotNet(size_t i) const
+{
+    if (i >= m_slotBuy.size() || i >= m_slotSell.size()) return 0;
+    const double d = static_cast<double>(m_slotBuy[i]) - m_slotSell[i];
+    return static_cast<int>(std::clamp(d, -2147483647.0, 2147483647.0));
+}
+
 BOOL CFlowStatBlock::IsNewSlot(const FlowSlot& slot, int nTime) const
 {
     const int nStart = Seconds(slot.nStartTime / 100 * 100);

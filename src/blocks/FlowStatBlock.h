@@ -72,6 +72,9 @@ public:
     BOOL IsNewSlot(const FlowSlot& slot, int nTime) const;
     int XToSlot(int x) const;
     int SlotToX(int i) const;
+    // A slot's buy volume less its sell volume, held within ±INT_MAX (the
+    // volumes come from the peer).
+    int SlotNet(size_t i) const;
     // The volume unit: 1000 for indexes and bonds, else 100.
     int Unit() const { return m_bThousandUnit ? 1000 : 100; }
     void Redraw();

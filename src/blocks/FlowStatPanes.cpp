@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 
 #include "blocks/BlockHost.h"
@@ -207,7 +208,7 @@ void CFlowNetBarPane::ComputeMax()
     m_nMax = 0;
     if (!m_pOwner) return;
     for (size_t i = 0; i < m_pOwner->m_slotBuy.size(); ++i)
-        m_nMax = std::max(m_nMax, std::abs(m_pOwner->m_slotBuy[i] - m_pOwner->m_slotSell[i]));
+        m_nMax = std::max(m_nMax, std::abs(m_pOwner->SlotNet(i)));
 }
 
 int CFlowNetBarPane::NetToY(int v) const
@@ -216,8 +217,8 @@ int CFlowNetBarPane::NetToY(int v) const
     const double range = m_nMax - m_nLower;
     const int h = b - t - 3;
     if (range >= -0.01 && range <= 0.01) return b;
-    if (v > 0) return std::clamp(t + static_cast<int>((m_nMax - v) / range * h / 2), t + 1, mid - 1);
-    if (v < 0) return std::clamp(static_cast<int>(b - (m_nMax + v) / range * h / 2 + 1), mid + 1, b - 1);
+    if (v > 0) return std::clamp(t + static_cast<int>((m_nMax - static_cast<double>(v)) / range * h / 2), t + 1, mid - 1);
+    if (v < 0) return std::clamp(static_cast<int>(b - (m_nMax + static_cast<double>(v)) / range * h / 2 + 1), mid + 1, b - 1);
     return mid;
 }
 
@@ -247,7 +248,7 @@ void CFlowNetBarPane::Draw(CDC* pDC, BOOL bErase)
     const CFlowStatBlock& o = *m_pOwner;
     for (int i = o.m_nFirstSlot; i < o.m_nEndSlot && i < static_cast<int>(o.m_slotBuy.size()); ++i) {
         const int x = o.SlotToX(i);
-        const int nNet = o.m_slotBuy[i] - o.m_slotSell[i];
+        const int nNet = o.SlotNet(static_cast<size_t>(i));
         const int y = NetToY(nNet);
         if (nNet > 0) pDC->FillSolidRect(CRect(x + 2, y, x + 50, mid), Slot(19));
         else if (nNet < 0) pDC->FillSolidRect(CRect(x + 2, mid + 1, x + 50, y), Slot(20));
@@ -277,7 +278,8 @@ void CFlowTablePane::SetRect(int left, int top, int right, int bottom)
 CString CFlowTablePane::CellText(int k, int nBuy, int nSell, int nBuyCount, int nSellCount, int nUnit)
 {
     CString s;
-    const int nSum = nBuy + nSell;
+    // Wide sums: the volumes come from the peer and may each be near the limit.
+    const long long nSum = static_cast<long long>(nBuy) + nSell;
     switch (k) {
     case 0:
         if (nSum <= 0) return "0";
@@ -287,8 +289,8 @@ CString CFlowTablePane::CellText(int k, int nBuy, int nSell, int nBuyCount, int 
         if (nSum <= 0) return "0";
         s.Format("%d", 100 - static_cast<int>(static_cast<long long>(nBuy) * 100 / nSum));
         return s;
-    case 2: s.Format("%d", nSum / nUnit); return s;
-    case 3: s.Format("%d", (nBuy - nSell) / nUnit); return s;
+    case 2: s.Format("%lld", nSum / nUnit); return s;
+    case 3: s.Format("%lld", (static_cast<long long>(nBuy) - nSell) / nUnit); return s;
     default: s.Format("%dx%d", nBuyCount, nSellCount); return s;
     }
 }
@@ -329,7 +331,8 @@ void CFlowPriceBarPane::ComputeMax()
     m_nMax = 0;
     if (!m_pOwner) return;
     for (size_t b = 0; b < m_pOwner->m_binBuy.size(); ++b)
-        m_nMax = std::max(m_nMax, m_pOwner->m_binBuy[b] + m_pOwner->m_binSell[b]);
+        m_nMax = std::max(m_nMax, static_cast<int>(std::clamp<long long>(
+                                      static_cast<long long>(m_pOwner->m_binBuy[b]) + m_pOwner->m_binSell[b], INT_MIN, INT_MAX)));
 }
 
 int CFlowPriceBarPane::XToValue(int x) const

@@ -68,12 +68,12 @@ BOOL ParseMarqueeIndex(const std::string& xml, std::vector<NewsTitleRecord>& out
     return ForEachXmlItem(xml, "taginfo", {"Title", "ID", "Date", "Time", "Souce", "author"}, [&](const std::vector<CString>& f) {
         NewsTitleRecord r{};
         r.nCategory = NEWS_KIND_MARQUEE;
-        SetFieldText(r.szTitle, f[0]);
+        SetTerminatedText(r.szTitle, f[0]);
         r.nNewsId = LeadingNumber(f[1]);
         r.nDate = LeadingNumber(f[2]);
         r.nTime = LeadingNumber(f[3]);
-        SetFieldText(r.szSource, f[4]);
-        SetFieldText(r.szAuthor, f[5]);
+        SetTerminatedText(r.szSource, f[4]);
+        SetTerminatedText(r.szAuthor, f[5]);
         out.push_back(r);
     });
 }
@@ -86,12 +86,12 @@ BOOL ParseTableNewsIndex(const std::string& xml, int16_t nKind, std::vector<News
                            NewsTitleRecord r{};
                            r.nCategory = nKind;
                            SetFieldText(r.szCode, f[0]);
-                           SetFieldText(r.szTitle, f[1]);
+                           SetTerminatedText(r.szTitle, f[1]);
                            r.nNewsId = LeadingNumber(f[2]);
                            r.nDate = LeadingNumber(f[3]);
                            r.nTime = LeadingNumber(f[4]);
-                           SetFieldText(r.szSource, f[5]);
-                           SetFieldText(r.szAuthor, f[6]);
+                           SetTerminatedText(r.szSource, f[5]);
+                           SetTerminatedText(r.szAuthor, f[6]);
                            out.push_back(r);
                        });
 }

@@ -85,6 +85,14 @@ void SetFieldText(char (&field)[N], const CString& text)
 {
     SetFieldText(field, static_cast<int>(N), text);
 }
+// The same for a field the record's format ends with a zero: the text takes
+// at most width - 1 bytes.
+template <size_t N>
+void SetTerminatedText(char (&field)[N], const CString& text)
+{
+    SetFieldText(field, static_cast<int>(N) - 1, text);
+    field[N - 1] = 0;
+}
 // The leading decimal digits of a text as a number (0 when there are none).
 int LeadingNumber(const CString& text);
 

@@ -5,6 +5,8 @@
 // keys and the pointer's tips.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <vector>
 
@@ -237,6 +239,9 @@ TEST_F(FlowStatTest, PaneColoursAndTexts)
     EXPECT_EQ(CFlowTablePane::CellText(0, 1, 2, 1, 1, 100), CString("33"));
     EXPECT_EQ(CFlowTablePane::CellText(1, 1, 2, 1, 1, 100), CString("67"));
     EXPECT_EQ(CFlowTablePane::CellText(0, 0, 0, 0, 0, 100), CString("0"));
+    // Volumes near the limit (from the peer) add up without wrapping.
+    EXPECT_EQ(CFlowTablePane::CellText(2, INT_MAX, INT_MAX, 0, 0, 100), CString("42949672"));
+    EXPECT_EQ(CFlowTablePane::CellText(3, INT_MAX, -INT_MAX, 0, 0, 100), CString("42949672"));
     EXPECT_EQ(CFlowTablePane::CellText(1, 0, 0, 0, 0, 100), CString("0"));
     EXPECT_EQ(CFlowTablePane::CellText(2, 500, 300, 2, 1, 100), CString("8"));
     EXPECT_EQ(CFlowTablePane::CellText(3, 500, 800, 2, 1, 100), CString("-3"));

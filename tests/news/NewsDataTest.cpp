@@ -106,7 +106,9 @@ TEST(WebIndex, MarqueeWithoutSourceAndOverlongTexts)
                                   out));
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(4, out[0].nCategory);
-    EXPECT_EQ(256u, strnlen(out[0].szTitle, 256));
+    // The record's title ends with a zero, as its file keeps it: 127 whole
+    // characters fit before it.
+    EXPECT_EQ(254u, strnlen(out[0].szTitle, 256));
     EXPECT_EQ("", FieldText(out[0].szSource));
     EXPECT_EQ(U8("乙"), U8(FieldText(out[0].szAuthor)));
     EXPECT_EQ("", FieldText(out[0].szCode));
