@@ -282,6 +282,9 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
             continue;
         }
         float v = QuoteFieldOf(record, nField);
+        // The model keeps a stock's day volumes in hands; the wire carries
+        // shares, as the levels already are.
+        if (!s->bIndex && IsHandsField(nField)) v *= 100;
         // The field's wire scale: what 1000 received becomes.
         const float unit = ScaleFieldValue(nField, 1000);
         const double scale = unit != 0 ? 1000.0 / unit : 1;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChartMarket.h"
 #include "StandingRequests.h"
 #include "TradeModel.h"
 #include "data/Goods.h"
@@ -27,10 +28,9 @@ WORD Word(std::span<const BYTE> body, size_t at) { return static_cast<WORD>(body
 
 std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
 {
-    const SimStock* s = server.Universe().Find(nFullCode);
-    if (!s) return {};
-    return SimTradesOf(server.Options().seed, nFullCode, static_cast<int>(std::llround(s->dPreClose * 1000)),
-                       server.Clock().Now());
+    SimDay day;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return {};
+    return SimTradesOf(server.Options().seed, nFullCode, day, server.Clock().Now());
 }
 
 // Runs of trades of one side and price are filled from one order when the

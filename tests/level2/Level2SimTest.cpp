@@ -26,6 +26,7 @@
 #include "level2/QuotePanelBlocks.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
+#include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/File.h"
@@ -211,6 +212,13 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
     panel.SelectTab(3);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }));
     EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
+    // A current cancellation's order was placed in the session so far (the
+    // simulated clock stands at 14:00).
+    for (const auto& side : panel.m_cancelNow)
+        for (const auto& row : side) {
+            const int t = std::atoi(row.strTime);
+            EXPECT_TRUE(t >= 93000 && t <= 140000 && t / 100 % 100 < 60 && t % 100 < 60) << t;
+        }
     CDC* pDC = host->GetDC();
     panel.Draw(pDC, TRUE);
     host->ReleaseDC(pDC);
@@ -255,10 +263,15 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     panel.SetStockId(600000);
     panel.Init();
     panel.SetRect(0, 600, 1190, 990);
-    view->m_panes = {&ten, &five, &panel};
+    CSBarBlock2 ticks;
+    ticks.SetStockId(600000);
+    ticks.Init();
+    ticks.SetRect(1500, 0, 1600, 400);
+    view->m_panes = {&ten, &five, &panel, &ticks};
     ten.AddData();
     five.AddData();
     panel.AddData();
+    ticks.AddData();
     CGoods* pGoods = GetDataTables().FindStock(600000);
     ASSERT_TRUE(PumpUntil([&] { return pGoods->m_fValues[60] > 0; }));
     ASSERT_TRUE(PumpUntil([&] { return five.m_cells[0].m_fValue > 0; }));
@@ -269,6 +282,18 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     for (int k = 0; k < 10; ++k) {
         EXPECT_GT(pGoods->m_fValues[bidPrice[k] + 1], 0) << k;
         EXPECT_NEAR(pGoods->m_fValues[askPrice[k]] - pGoods->m_fValues[bidPrice[k]], 0.01 * (2 * k + 2), 1e-4) << k;
+    }
+    // The day's volume is that of its trades, in shares; outer and inner
+    // volume make up the total.
+    const float* f = pGoods->m_fValues;
+    EXPECT_NEAR(f[5], f[60] * f[61], f[60]) << "total volume in shares: trades x average trade";
+    EXPECT_NEAR(f[21] + f[28], f[5], 1);
+    // The side panel's trades are the same day's: every one within the day's
+    // range.
+    ASSERT_TRUE(PumpUntil([&] { return !ticks.m_tickList.m_ticks.empty(); }));
+    for (const TickTradeRecord& t : ticks.m_tickList.m_ticks) {
+        EXPECT_GE(t.m_fPrice, f[4] - 0.001f) << t.m_nTime;
+        EXPECT_LE(t.m_fPrice, f[3] + 0.001f) << t.m_nTime;
     }
     double dBidTotal = 0;
     for (int f : bidPrice) dBidTotal += pGoods->m_fValues[f + 1];
@@ -284,6 +309,9 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
         double dBuy = 0, dSell = 0;
         for (int v : buy.volumes) dBuy += v;
         for (int v : sell.volumes) dSell += v;
+        // Orders are whole lots: none of a few shares or none at all.
+        for (const OrderQueueLevel* pLevel : {&buy, &sell})
+            for (int v : pLevel->volumes) EXPECT_TRUE(v >= 100 && v % 100 == 0) << k << ": " << v;
         EXPECT_DOUBLE_EQ(dBuy, pGoods->m_fValues[bidPrice[k] + 1]) << k;
         EXPECT_DOUBLE_EQ(dSell, pGoods->m_fValues[askPrice[k] + 1]) << k;
     }
