@@ -270,6 +270,17 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
     FillLevel2QuoteFields(server, s->nFullCode, record);
+    if (!s->bIndex) {
+        // The average volume and the volume ratio, as the chart's ratio pane
+        // has them.
+        CChartMarket& market = SharedChartMarket(server);
+        float fVolume = 0;
+        std::memcpy(&fVolume, record.data() + 20 + 4 * 5, 4);
+        const float fAverage = static_cast<float>(market.AverageVolume(s->nFullCode));
+        const float fRatio = static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume * 100.0, SimNowMinute(server)));
+        std::memcpy(record.data() + 20 + 4 * 20, &fAverage, 4);
+        std::memcpy(record.data() + 20 + 4 * 23, &fRatio, 4);
+    }
     std::vector<BYTE> out;
     PutLong(out, s->nFullCode);
     PutLong(out, std::llround(s->dPreClose * 1000));

@@ -288,6 +288,9 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     const float* f = pGoods->m_fValues;
     EXPECT_NEAR(f[5], f[60] * f[61], f[60]) << "total volume in shares: trades x average trade";
     EXPECT_NEAR(f[21] + f[28], f[5], 1);
+    // The volume ratio: the day's pace against the five-day average.
+    EXPECT_GT(f[23], 0.2f) << "量比 shown, not a dash";
+    EXPECT_LT(f[23], 5.0f);
     // The side panel's trades are the same day's: every one within the day's
     // range.
     ASSERT_TRUE(PumpUntil([&] { return !ticks.m_tickList.m_ticks.empty(); }));
