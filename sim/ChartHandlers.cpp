@@ -269,6 +269,15 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
     if (!s) return;
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
+    // The model keeps a stock's day volumes in hands; the wire carries
+    // shares, as the levels already are.
+    for (int nField = 0; nField < 66 && !s->bIndex; ++nField) {
+        if (!IsHandsField(nField)) continue;
+        float v = 0;
+        std::memcpy(&v, record.data() + 20 + 4 * nField, 4);
+        v *= 100;
+        std::memcpy(record.data() + 20 + 4 * nField, &v, 4);
+    }
     FillLevel2QuoteFields(server, s->nFullCode, record);
     if (!s->bIndex) {
         // The average volume and the volume ratio, as the chart's ratio pane
@@ -277,7 +286,7 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
         float fVolume = 0;
         std::memcpy(&fVolume, record.data() + 20 + 4 * 5, 4);
         const float fAverage = static_cast<float>(market.AverageVolume(s->nFullCode));
-        const float fRatio = static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume * 100.0, SimNowMinute(server)));
+        const float fRatio = static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume, SimNowMinute(server)));
         std::memcpy(record.data() + 20 + 4 * 20, &fAverage, 4);
         std::memcpy(record.data() + 20 + 4 * 23, &fRatio, 4);
     }
@@ -293,9 +302,6 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
             continue;
         }
         float v = QuoteFieldOf(record, nField);
-        // The model keeps a stock's day volumes in hands; the wire carries
-        // shares, as the levels already are.
-        if (!s->bIndex && IsHandsField(nField)) v *= 100;
         // The field's wire scale: what 1000 received becomes.
         const float unit = ScaleFieldValue(nField, 1000);
         const double scale = unit != 0 ? 1000.0 / unit : 1;

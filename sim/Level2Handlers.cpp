@@ -27,6 +27,7 @@ struct Level2Request
     int nWanted = 0;        // 11013: the latest trades asked for
     size_t nSent = 0;       // trades or big trades sent so far
     int nLastMinute = -2;   // the minute of the last answer or push
+    size_t nLastTrades = 0; // the day's trades at the last answer or push
     bool bFaultDone = false;
 };
 
@@ -59,11 +60,13 @@ int NowMinute(CSimServer& server)
     return SimNowMinute(server);
 }
 
-// Today's trades of minutes 0 .. nLast, from the simulator's one trade
-// stream; a busy stock's minutes carry fewer of them here, since the wire's
-// counts are 16-bit.
-std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose)
+// Today's trades of minutes 0 .. nLast up to the clock (the whole of each
+// minute with bWholeDay), from the simulator's one trade stream; a busy
+// stock's minutes carry fewer of them here, since the wire's counts are
+// 16-bit.
+std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose, bool bWholeDay = false)
 {
+    const int nUntil = bWholeDay ? 235959 : server.Clock().Now();
     std::vector<L2Trade> out;
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
@@ -79,7 +82,7 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
         SimMinuteTrades(h, dFrom, dTo, std::llround(day.volumes[static_cast<size_t>(m)]), k,
                         MinuteIndexToHhmm(static_cast<short>(m)), minute);
         for (const SimTrade& t : minute) {
-            if (static_cast<int>(out.size()) >= kMaxTrades) break;
+            if (static_cast<int>(out.size()) >= kMaxTrades || t.nTime > nUntil) break;
             out.push_back({t.nTime, t.nPrice, t.nVolume, t.nSide == 2 ? 1 : -1});
         }
         dFrom = dTo;
@@ -91,7 +94,7 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
 std::vector<L2Trade> BigTradesOf(CSimServer& server, int nFullCode, int nLast)
 {
     int nPreClose = 0;
-    const std::vector<L2Trade> day = TradesOf(server, nFullCode, 240, nPreClose);
+    const std::vector<L2Trade> day = TradesOf(server, nFullCode, 240, nPreClose, true);
     long long nTotal = 0;
     for (const L2Trade& t : day) nTotal += t.nVolume;
     const long long nLimit = day.empty() ? 0 : std::max<long long>(100, 5 * nTotal / static_cast<long long>(day.size()));
@@ -500,10 +503,24 @@ void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2
     server.Send(conn, dwSerial, 30003, byPush, RankBody(server, req, strText));
 }
 
+// The panes drawn from the day's trades, which move on with every trade
+// rather than every minute.
+bool IsTradeBased(WORD wType)
+{
+    return wType == 11013 || wType == 11025 || wType == 30015 || wType == 30016 || wType == 30017 || wType == 30018;
+}
+
+size_t TradeCount(CSimServer& server, int nFullCode, int nNow)
+{
+    int nPreClose = 0;
+    return TradesOf(server, nFullCode, nNow, nPreClose).size();
+}
+
 void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
 {
     const int nNow = NowMinute(server);
     req.nLastMinute = nNow;
+    if (IsTradeBased(req.wType)) req.nLastTrades = TradeCount(server, req.nFullCode, nNow);
     switch (req.wType) {
     case 11013: SendTrades(server, conn, dwSerial, req, byPush, nNow); break;
     case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
@@ -563,8 +580,12 @@ void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& requ
 void PushLevel2(CSimServer& server, SimConnection& conn)
 {
     const int nNow = NowMinute(server);
-    for (auto& [dwSerial, p] : conn.level2)
-        if (nNow >= 0 && nNow != p->nLastMinute) Answer(server, conn, dwSerial, *p, 1);
+    for (auto& [dwSerial, p] : conn.level2) {
+        if (nNow < 0) continue;
+        if (nNow != p->nLastMinute ||
+            (IsTradeBased(p->wType) && TradeCount(server, p->nFullCode, nNow) != p->nLastTrades))
+            Answer(server, conn, dwSerial, *p, 1);
+    }
 }
 
 bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
@@ -639,11 +660,22 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     }
     int nPreClose = 0;
     const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
-    double dShares = 0, dAmount = 0;
-    for (const L2Trade& t : trades) dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
+    double dShares = 0, dAmount = 0, dOuter = 0;
+    for (const L2Trade& t : trades) {
+        dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
+        if (t.nDir > 0) dOuter += t.nVolume;
+    }
     const double nTrades = static_cast<double>(trades.size());
     put(60, nTrades);
     put(61, nTrades > 0 ? std::floor(dShares / nTrades) : 0.0);
+    // The day's volume so far is that of its trades (shares): the total,
+    // the last trade, and the outer (bought) and inner (sold) parts.
+    if (!trades.empty()) {
+        put(5, dShares);
+        put(19, trades.back().nVolume);
+        put(28, dOuter);
+        put(21, dShares - dOuter);
+    }
     // What the board shows beside the levels: the change against the
     // previous close, the average price of the trades, and the bid/ask
     // ratio and difference over the ten levels.

@@ -168,6 +168,27 @@ TEST_F(Level2Sim, PushesExtendTheTradePaneDuringTheSession)
     EXPECT_EQ(trades.m_nCachedTo, trades.m_nCount);
 }
 
+TEST_F(Level2Sim, TradesFollowTheClockWithinTheMinute)
+{
+    // 20 seconds into a minute of a busy stock: no trade of the rest of the
+    // minute yet, and the next ones come with the seconds, not the minute.
+    Start({"--time", "100020"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    trades.m_nWanted = 100;
+    view->m_panes = {&trades};
+    trades.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0; }, 10000));
+    const int nFirst = trades.m_nCount;
+    const TradeDetailRecord* pLast = trades.GetRecord(trades.m_nCount - 1);
+    ASSERT_NE(pLast, nullptr);
+    EXPECT_LE(pLast->nTime, 100025) << "not ahead of the clock";
+    EXPECT_GE(pLast->nTime, 100000);
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > nFirst; }, 10000)) << "pushed within the minute";
+    EXPECT_LT(trades.GetRecord(trades.m_nCount - 1)->nTime, 100100);
+}
+
 TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
 {
     Start({"--time", "150500", "--l2-fault", "count"});
