@@ -17,19 +17,32 @@ void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long n
 {
     const int k = static_cast<int>(std::min<long long>(nCount, std::max<long long>(nLots, 0)));
     if (k <= 0) return;
+    // Uneven sizes, now and then a block many times the usual one.
+    std::vector<long long> sizes(static_cast<size_t>(k));
     std::vector<unsigned> weights(static_cast<size_t>(k));
     unsigned long long nSum = 0;
-    for (int i = 0; i < k; ++i) nSum += weights[static_cast<size_t>(i)] = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);
+    for (int i = 0; i < k; ++i) {
+        unsigned w = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);
+        if (SimHash(h, i, 3) % 40 == 0) w *= 25;
+        nSum += weights[static_cast<size_t>(i)] = w;
+    }
     long long nLeft = nLots;
     for (int i = 0; i < k; ++i) {
-        // A lot for each trade still to come; the last takes the rest.
-        long long n = std::max<long long>(1, nLots * weights[static_cast<size_t>(i)] / static_cast<long long>(nSum));
-        n = i + 1 == k ? nLeft : std::min(n, nLeft - (k - 1 - i));
-        nLeft -= n;
+        sizes[static_cast<size_t>(i)] = std::max<long long>(1, nLots * weights[static_cast<size_t>(i)] / static_cast<long long>(nSum));
+        nLeft -= sizes[static_cast<size_t>(i)];
+    }
+    // The lots the rounding left over (or took too many), one a trade from a
+    // trade the minute picks, so no one trade of the minute gathers them.
+    for (int i = static_cast<int>(h % static_cast<unsigned>(k)); nLeft != 0; i = (i + 1) % k) {
+        long long& n = sizes[static_cast<size_t>(i)];
+        if (nLeft > 0) ++n, --nLeft;
+        else if (n > 1) --n, ++nLeft;
+    }
+    for (int i = 0; i < k; ++i) {
         SimTrade t;
         t.nTime = nHhmm * 100 + i * 60 / k;
         t.nPrice = SimTickPrice(dFrom + (dTo - dFrom) * (i + 1) / k);
-        t.nVolume = static_cast<int>(n * 100);
+        t.nVolume = static_cast<int>(sizes[static_cast<size_t>(i)] * 100);
         t.nSide = SimHash(h, i, 2) % 2 ? 2 : 1;
         out.push_back(t);
     }

@@ -141,6 +141,10 @@ TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
         }
         EXPECT_TRUE(bFound) << b.nTime;
     }
+    // Big trades come at any second of their minute, not always at its end.
+    std::map<int, size_t> seconds;
+    for (const BigOrderRecord& b : big.m_listTrades) ++seconds[b.nTime % 100];
+    for (const auto& [nSecond, n] : seconds) EXPECT_LE(n * 4, big.m_listTrades.size()) << "second " << nSecond;
     // Every pane drawn with its data.
     CDC* pDC = host->GetDC();
     trades.Draw(pDC, TRUE);
