@@ -238,8 +238,9 @@ void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& req
 
 namespace {
 
-// A field of a quote record; the derived ids as the client derives them:
-// best bid and ask, price-earnings ratio and turnover.
+// A field of a quote record whose volumes are shares; the derived ids as the
+// client derives them: best bid and ask, price-earnings ratio and turnover
+// (percent of the circulating shares, which the record holds in millions).
 float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
 {
     auto at = [&](size_t nOffset) {
@@ -252,7 +253,7 @@ float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
     case -6: return at(20 + 4 * 7);
     case -8: return at(20 + 4 * 9);
     case -103: return at(12) != 0 ? at(20 + 4 * 2) / at(12) : 0.0f;
-    case -104: return at(8) != 0 ? at(20 + 4 * 5) / at(8) / 100 : 0.0f;
+    case -104: return at(8) != 0 ? at(20 + 4 * 5) / at(8) / 10000 : 0.0f;
     default: return 0;
     }
 }

@@ -316,6 +316,15 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     // The volume ratio: the day's pace against the five-day average.
     EXPECT_GT(f[23], 0.2f) << "量比 shown, not a dash";
     EXPECT_LT(f[23], 5.0f);
+    // The turnover (换手) is a few percent of the circulating shares.
+    bool bTurnover = false;
+    for (const CQuoteCell& cell : ten.m_cells) {
+        if (cell.m_nFieldId != -104) continue;
+        bTurnover = true;
+        EXPECT_GT(cell.m_fValue, 0.0f);
+        EXPECT_LT(cell.m_fValue, 30.0f) << "percent";
+    }
+    EXPECT_TRUE(bTurnover);
     // The side panel's trades are the same day's: every one within the day's
     // range.
     ASSERT_TRUE(PumpUntil([&] { return !ticks.m_tickList.m_ticks.empty(); }));
