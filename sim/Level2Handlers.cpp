@@ -72,7 +72,8 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
     nPreClose = SimTickPrice(day.dPreClose);
     const bool bBusy = nFullCode % 1000 == 0;
-    double dFrom = day.dPreClose;
+    // The opening auction fills every trade of the first minute at the open.
+    double dFrom = day.prices.empty() ? day.dPreClose : day.prices[0];
     std::vector<SimTrade> minute;
     for (int m = 0; m <= nLast && m < static_cast<int>(day.prices.size()); ++m) {
         const double dTo = day.prices[static_cast<size_t>(m)];

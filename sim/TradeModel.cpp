@@ -52,7 +52,8 @@ std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& d
 {
     std::vector<SimTrade> out;
     const bool bBusy = nFullCode % 1000 == 0;
-    double dFrom = day.dPreClose;
+    // The opening auction fills every trade of the first minute at the open.
+    double dFrom = day.prices.empty() ? day.dPreClose : day.prices[0];
     for (size_t m = 0; m < day.prices.size() && m < day.volumes.size(); ++m) {
         const int nHhmm = MinuteIndexToHhmm(static_cast<short>(m));
         if (nHhmm * 100 > nTime) break;

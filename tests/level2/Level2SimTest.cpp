@@ -78,6 +78,14 @@ protected:
     std::unique_ptr<blocktest::TestHost> host;
 };
 
+// The ten-level board of a stock at the right of the test screen.
+void PlaceBoard(CQuote10Block& ten, int nCode)
+{
+    ten.Init();
+    ten.SetStockId(nCode);
+    ten.SetRect(1200, 0, 1500, 760);
+}
+
 double SumTrades(const CTradeDetailBlock& pane)
 {
     double d = 0;
@@ -193,6 +201,26 @@ TEST_F(Level2Sim, TradesFollowTheClockWithinTheMinute)
     EXPECT_LT(trades.GetRecord(trades.m_nCount - 1)->nTime, 100100);
 }
 
+TEST_F(Level2Sim, TheOpeningMinuteTradesAtTheOpen)
+{
+    // 20 seconds after the open: the board's average price lies within the
+    // day's range, and every trade so far was filled at the open.
+    Start({"--time", "093020"});
+    CQuote10Block ten;
+    PlaceBoard(ten, 600000);
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    view->m_panes = {&ten, &trades};
+    ten.AddData();
+    trades.AddData();
+    const float* f = GetDataTables().FindStock(600000)->m_fValues;
+    ASSERT_TRUE(PumpUntil([&] { return f[60] > 0 && trades.m_nCount > 0; }));
+    EXPECT_GE(f[22], f[4] - 0.001f) << "均价 not below the day's low";
+    EXPECT_LE(f[22], f[3] + 0.001f) << "均价 not above the day's high";
+    for (int i = 0; i < trades.m_nCount; ++i) EXPECT_NEAR(trades.GetRecord(i)->fPrice, f[1], 0.001f) << i;
+}
+
 TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
 {
     Start({"--time", "150500", "--l2-fault", "count"});
@@ -277,9 +305,7 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
 {
     Start({"--time", "140000"});
     CQuote10Block ten;
-    ten.Init();
-    ten.SetStockId(600000);
-    ten.SetRect(1200, 0, 1500, 760);
+    PlaceBoard(ten, 600000);
     CQuote5Block five;
     five.Init();
     five.SetStockId(600001);
