@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -373,7 +374,11 @@ std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks,
         const int nSalt = bCurrent ? 17 + side * 4 : 25 + side * 4;
         for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return Share(r, nSalt, 20); }, bOversize && side == 0 ? 14 : 10)) {
             s += std::to_string(p->nFullCode) + "|";
-            if (bCurrent) s += std::to_string(orderTime(*p)) + "|";
+            if (bCurrent) {
+                char szTime[8];
+                std::snprintf(szTime, sizeof szTime, "%06d", orderTime(*p));  // HHMMSS, as the board shows it
+                s += std::string(szTime) + "|";
+            }
             s += Num(Share(*p, nSalt, 20)) + "|";
             if (bCurrent) s += std::to_string(p->dPrice).substr(0, 5) + "|";
         }

@@ -271,6 +271,7 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
         for (const auto& row : side) {
             const int t = std::atoi(row.strTime);
             EXPECT_TRUE(t >= 93000 && t <= 140000 && t / 100 % 100 < 60 && t % 100 < 60) << t;
+            EXPECT_EQ(row.strTime.GetLength(), 6) << "HHMMSS";
         }
     CDC* pDC = host->GetDC();
     panel.Draw(pDC, TRUE);
