@@ -348,14 +348,23 @@ double Share(const RankStock& s, int nSalt, int nPercent)
     return std::floor(s.dVolume * static_cast<double>((s.h >> nSalt) % static_cast<unsigned>(nPercent) + 1) / 100);
 }
 
+// Every trade fills an order of each side, so a side's orders of the day
+// come to the day's volume and more (the part still open).
+double OrderVolume(const RankStock& r, int nSalt)
+{
+    return std::floor(r.dVolume * static_cast<double>(100 + (r.h >> nSalt) % 60) / 100);
+}
+
 std::string OrderText(const std::vector<RankStock>& stocks)
 {
-    std::string s = "L2|1|0|0|10|";
-    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 3, 60); }))
-        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 3, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
-    s += "^|2|0|0|10|";
-    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 9, 60); }))
-        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 9, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
+    std::string s;
+    for (int side = 0; side < 2; ++side) {
+        const int nSalt = side == 0 ? 3 : 9;
+        s += side == 0 ? "L2|1|0|0|10|" : "^|2|0|0|10|";
+        for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return OrderVolume(r, nSalt); }))
+            s += std::to_string(p->nFullCode) + "|" + Num(OrderVolume(*p, nSalt)) + "|" + Num(p->dVolume) + "|" +
+                 Num(p->dTurnover) + "|";
+    }
     return s;
 }
 

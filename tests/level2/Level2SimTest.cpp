@@ -260,6 +260,14 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
     EXPECT_FALSE(g_strIndustryRank[0].IsEmpty());
     panel.SelectTab(1);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }));
+    // A side's orders come to at least the day's traded volume, and that
+    // volume was paid at a share price.
+    for (const auto* pList : {&panel.m_orderBuy, &panel.m_orderSell})
+        for (const auto& row : *pList) {
+            const double dOrder = std::atof(row.strOrder), dTraded = std::atof(row.strTraded);
+            EXPECT_GE(dOrder, dTraded) << row.strName.GetString();
+            EXPECT_GT(std::atof(row.strTurnover) / dTraded, 1.0) << "yuan a share";
+        }
     panel.SelectTab(2);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }));
     panel.SelectTab(3);
