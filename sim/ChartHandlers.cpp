@@ -238,8 +238,9 @@ void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& req
 
 namespace {
 
-// A field of a quote record; the derived ids as the client derives them:
-// best bid and ask, price-earnings ratio and turnover.
+// A field of a quote record whose volumes are shares; the derived ids as the
+// client derives them: best bid and ask, price-earnings ratio and turnover
+// (percent of the circulating shares, which the record holds in millions).
 float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
 {
     auto at = [&](size_t nOffset) {
@@ -252,7 +253,7 @@ float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
     case -6: return at(20 + 4 * 7);
     case -8: return at(20 + 4 * 9);
     case -103: return at(12) != 0 ? at(20 + 4 * 2) / at(12) : 0.0f;
-    case -104: return at(8) != 0 ? at(20 + 4 * 5) / at(8) / 100 : 0.0f;
+    case -104: return at(8) != 0 ? at(20 + 4 * 5) / at(8) / 10000 : 0.0f;
     default: return 0;
     }
 }
@@ -269,7 +270,27 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
     if (!s) return;
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
+    // The model keeps a stock's day volumes in hands; the wire carries
+    // shares, as the levels already are.
+    for (int nField = 0; nField < 66 && !s->bIndex; ++nField) {
+        if (!IsHandsField(nField)) continue;
+        float v = 0;
+        std::memcpy(&v, record.data() + 20 + 4 * nField, 4);
+        v *= 100;
+        std::memcpy(record.data() + 20 + 4 * nField, &v, 4);
+    }
     FillLevel2QuoteFields(server, s->nFullCode, record);
+    if (!s->bIndex) {
+        // The average volume and the volume ratio, as the chart's ratio pane
+        // has them.
+        CChartMarket& market = SharedChartMarket(server);
+        float fVolume = 0;
+        std::memcpy(&fVolume, record.data() + 20 + 4 * 5, 4);
+        const float fAverage = static_cast<float>(market.AverageVolume(s->nFullCode));
+        const float fRatio = static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume, SimNowMinute(server)));
+        std::memcpy(record.data() + 20 + 4 * 20, &fAverage, 4);
+        std::memcpy(record.data() + 20 + 4 * 23, &fRatio, 4);
+    }
     std::vector<BYTE> out;
     PutLong(out, s->nFullCode);
     PutLong(out, std::llround(s->dPreClose * 1000));

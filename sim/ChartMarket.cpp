@@ -174,6 +174,13 @@ double CChartMarket::AverageVolume(int nFullCode)
     return v / 5;
 }
 
+double CChartMarket::VolumeRatio(int nFullCode, double dShares, int nMinute)
+{
+    const double dAverage = AverageVolume(nFullCode);
+    if (dAverage <= 0 || nMinute < 0) return 0;
+    return dShares * 241 / (std::min(nMinute, 240) + 1) / dAverage;
+}
+
 std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nNow)
 {
     std::vector<SimBar> out;

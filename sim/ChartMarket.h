@@ -47,6 +47,10 @@ public:
     std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nNow);
     // The five-day average volume in shares (quote field 20).
     double AverageVolume(int nFullCode);
+    // The volume ratio (quote field 23) of dShares traded up to the minute
+    // index nMinute, as the intraday chart's ratio pane computes it; 0 when
+    // there is no average.
+    double VolumeRatio(int nFullCode, double dShares, int nMinute);
     // Trading days before today, oldest first.
     const std::vector<int>& PastDays() const { return m_days; }
     int Today() const { return m_nToday; }

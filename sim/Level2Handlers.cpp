@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "ChartMarket.h"
 #include "Handlers.h"
 #include "Level2Book.h"
+#include "TradeModel.h"
 #include "data/TradingTime.h"
 #include "net/MessageBodies.h"
 
@@ -26,6 +28,7 @@ struct Level2Request
     int nWanted = 0;        // 11013: the latest trades asked for
     size_t nSent = 0;       // trades or big trades sent so far
     int nLastMinute = -2;   // the minute of the last answer or push
+    size_t nLastTrades = 0; // the day's trades at the last answer or push
     bool bFaultDone = false;
 };
 
@@ -58,45 +61,31 @@ int NowMinute(CSimServer& server)
     return SimNowMinute(server);
 }
 
-int Tick(double dPrice)
+// Today's trades of minutes 0 .. nLast up to the clock (the whole of each
+// minute with bWholeDay), from the simulator's one trade stream; a busy
+// stock's minutes carry fewer of them here, since the wire's counts are
+// 16-bit.
+std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose, bool bWholeDay = false)
 {
-    return static_cast<int>(std::llround(dPrice * 100)) * 10;
-}
-
-// Today's trades of minutes 0 .. nLast: each minute's volume (hands) split
-// into a few trades of whole hands, the prices walking from the last close
-// to the minute's close.
-std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose)
-{
+    const int nUntil = bWholeDay ? 235959 : server.Clock().Now();
     std::vector<L2Trade> out;
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
-    nPreClose = Tick(day.dPreClose);
+    nPreClose = SimTickPrice(day.dPreClose);
     const bool bBusy = nFullCode % 1000 == 0;
-    double dFrom = day.dPreClose;
+    // The opening auction fills every trade of the first minute at the open.
+    double dFrom = day.prices.empty() ? day.dPreClose : day.prices[0];
+    std::vector<SimTrade> minute;
     for (int m = 0; m <= nLast && m < static_cast<int>(day.prices.size()); ++m) {
-        const long long nLots = std::llround(day.volumes[static_cast<size_t>(m)]);
         const double dTo = day.prices[static_cast<size_t>(m)];
         const unsigned long long h = SimHash(server.Options().seed, static_cast<unsigned long long>(nFullCode), 7700 + m);
-        int k = bBusy ? 60 + static_cast<int>(h % 41) : 1 + static_cast<int>(h % 6);
-        if (nLots < k) k = static_cast<int>(std::max<long long>(nLots, 0));
-        std::vector<unsigned> weights(static_cast<size_t>(k));
-        unsigned long long nSum = 0;
-        for (int i = 0; i < k; ++i) nSum += weights[static_cast<size_t>(i)] = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);
-        long long nLeft = nLots;
-        const int nHhmm = MinuteIndexToHhmm(static_cast<short>(m));
-        for (int i = 0; i < k && static_cast<int>(out.size()) < kMaxTrades; ++i) {
-            long long n = i + 1 == k ? nLeft : std::max<long long>(1, nLots * weights[static_cast<size_t>(i)] / static_cast<long long>(nSum));
-            n = std::min(n, nLeft - (k - 1 - i));
-            if (i + 1 == k) n = nLeft;
-            nLeft -= n;
-            if (n <= 0) continue;
-            L2Trade t;
-            t.nTime = nHhmm * 100 + i * 60 / k;
-            t.nPrice = Tick(dFrom + (dTo - dFrom) * (i + 1) / k);
-            t.nVolume = static_cast<int>(n * 100);
-            t.nDir = SimHash(h, i, 2) % 2 ? 1 : -1;
-            out.push_back(t);
+        const int k = bBusy ? 60 + static_cast<int>(h % 41) : 1 + static_cast<int>(h % 6);
+        minute.clear();
+        SimMinuteTrades(h, dFrom, dTo, std::llround(day.volumes[static_cast<size_t>(m)]), k,
+                        MinuteIndexToHhmm(static_cast<short>(m)), minute);
+        for (const SimTrade& t : minute) {
+            if (static_cast<int>(out.size()) >= kMaxTrades || t.nTime > nUntil) break;
+            out.push_back({t.nTime, t.nPrice, t.nVolume, t.nSide == 2 ? 1 : -1});
         }
         dFrom = dTo;
     }
@@ -107,7 +96,7 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
 std::vector<L2Trade> BigTradesOf(CSimServer& server, int nFullCode, int nLast)
 {
     int nPreClose = 0;
-    const std::vector<L2Trade> day = TradesOf(server, nFullCode, 240, nPreClose);
+    const std::vector<L2Trade> day = TradesOf(server, nFullCode, 240, nPreClose, true);
     long long nTotal = 0;
     for (const L2Trade& t : day) nTotal += t.nVolume;
     const long long nLimit = day.empty() ? 0 : std::max<long long>(100, 5 * nTotal / static_cast<long long>(day.size()));
@@ -359,19 +348,34 @@ double Share(const RankStock& s, int nSalt, int nPercent)
     return std::floor(s.dVolume * static_cast<double>((s.h >> nSalt) % static_cast<unsigned>(nPercent) + 1) / 100);
 }
 
+// Every trade fills an order of each side, so a side's orders of the day
+// come to the day's volume and more (the part still open).
+double OrderVolume(const RankStock& r, int nSalt)
+{
+    return std::floor(r.dVolume * static_cast<double>(100 + (r.h >> nSalt) % 60) / 100);
+}
+
 std::string OrderText(const std::vector<RankStock>& stocks)
 {
-    std::string s = "L2|1|0|0|10|";
-    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 3, 60); }))
-        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 3, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
-    s += "^|2|0|0|10|";
-    for (const RankStock* p : Top(stocks, [](const RankStock& r) { return Share(r, 9, 60); }))
-        s += std::to_string(p->nFullCode) + "|" + Num(Share(*p, 9, 60)) + "|" + Num(p->dVolume / 2) + "|" + Num(p->dTurnover / 2) + "|";
+    std::string s;
+    for (int side = 0; side < 2; ++side) {
+        const int nSalt = side == 0 ? 3 : 9;
+        s += side == 0 ? "L2|1|0|0|10|" : "^|2|0|0|10|";
+        for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return OrderVolume(r, nSalt); }))
+            s += std::to_string(p->nFullCode) + "|" + Num(OrderVolume(*p, nSalt)) + "|" + Num(p->dVolume) + "|" +
+                 Num(p->dTurnover) + "|";
+    }
     return s;
 }
 
-std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks, bool bCurrent)
+std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks, bool bCurrent, int nNow)
 {
+    // A current cancellation's order was placed during the session so far.
+    const auto orderTime = [&](const RankStock& r) {
+        const int nLast = std::clamp(nNow, 0, 240);
+        const int m = static_cast<int>(r.h % static_cast<unsigned>(nLast + 1));
+        return MinuteIndexToHhmm(static_cast<short>(m)) * 100 + (m < nLast ? static_cast<int>(r.h / 241 % 60) : 0);
+    };
     const bool bOversize = server.Options().l2Fault == "count";
     std::string s = "L2|1|" + std::string(bOversize ? "14" : "10") + "|";
     for (int side = 0; side < 2; ++side) {
@@ -379,7 +383,11 @@ std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks,
         const int nSalt = bCurrent ? 17 + side * 4 : 25 + side * 4;
         for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return Share(r, nSalt, 20); }, bOversize && side == 0 ? 14 : 10)) {
             s += std::to_string(p->nFullCode) + "|";
-            if (bCurrent) s += "1" + std::to_string(400 + p->h % 200) + "00|";
+            if (bCurrent) {
+                char szTime[8];
+                std::snprintf(szTime, sizeof szTime, "%06d", orderTime(*p));  // HHMMSS, as the board shows it
+                s += std::string(szTime) + "|";
+            }
             s += Num(Share(*p, nSalt, 20)) + "|";
             if (bCurrent) s += std::to_string(p->dPrice).substr(0, 5) + "|";
         }
@@ -502,18 +510,32 @@ void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2
         switch (req.wType) {
         case 30001: strText = IndustryText(server, req, stocks); break;
         case 30002: strText = OrderText(stocks); break;
-        case 30004: strText = CancelText(server, stocks, false); break;
-        default: strText = CancelText(server, stocks, true); break;
+        case 30004: strText = CancelText(server, stocks, false, nNow); break;
+        default: strText = CancelText(server, stocks, true, nNow); break;
         }
     }
     // The client tells the rankings apart by serial; they all come back as 30003.
     server.Send(conn, dwSerial, 30003, byPush, RankBody(server, req, strText));
 }
 
+// The panes drawn from the day's trades, which move on with every trade
+// rather than every minute.
+bool IsTradeBased(WORD wType)
+{
+    return wType == 11013 || wType == 11025 || wType == 30015 || wType == 30016 || wType == 30017 || wType == 30018;
+}
+
+size_t TradeCount(CSimServer& server, int nFullCode, int nNow)
+{
+    int nPreClose = 0;
+    return TradesOf(server, nFullCode, nNow, nPreClose).size();
+}
+
 void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
 {
     const int nNow = NowMinute(server);
     req.nLastMinute = nNow;
+    if (IsTradeBased(req.wType)) req.nLastTrades = TradeCount(server, req.nFullCode, nNow);
     switch (req.wType) {
     case 11013: SendTrades(server, conn, dwSerial, req, byPush, nNow); break;
     case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
@@ -573,8 +595,12 @@ void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& requ
 void PushLevel2(CSimServer& server, SimConnection& conn)
 {
     const int nNow = NowMinute(server);
-    for (auto& [dwSerial, p] : conn.level2)
-        if (nNow >= 0 && nNow != p->nLastMinute) Answer(server, conn, dwSerial, *p, 1);
+    for (auto& [dwSerial, p] : conn.level2) {
+        if (nNow < 0) continue;
+        if (nNow != p->nLastMinute ||
+            (IsTradeBased(p->wType) && TradeCount(server, p->nFullCode, nNow) != p->nLastTrades))
+            Answer(server, conn, dwSerial, *p, 1);
+    }
 }
 
 bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
@@ -582,7 +608,7 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day) || day.prices.empty()) return false;
     const int m = std::clamp(nMinute, 0, static_cast<int>(day.prices.size()) - 1);
-    book.nLast = Tick(day.prices[static_cast<size_t>(m)]);
+    book.nLast = SimTickPrice(day.prices[static_cast<size_t>(m)]);
     double bid5[5], ask5[5];
     server.Model().LevelVolumes(nFullCode, m, bid5, ask5);
     for (int k = 0; k < 10; ++k) {
@@ -598,22 +624,23 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
             const long long nVolume = side == 0 ? book.bidVolume[k] : book.askVolume[k];
             std::vector<int>& orders = side == 0 ? book.bidOrders[k] : book.askOrders[k];
             const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
-            const int n = static_cast<int>(std::min<long long>(1 + static_cast<long long>(h % 60), std::max<long long>(nVolume, 1)));
-            // Orders of uneven sizes in whole lots where the volume allows;
-            // the last takes what is left, so they add up to the level.
+            // Orders of uneven sizes in whole lots, at least one lot each (no
+            // more orders than lots); the last takes what is left, so they
+            // add up to the level.
+            const long long nLots = std::max<long long>(nVolume / 100, 1);
+            const int n = static_cast<int>(std::min<long long>(1 + static_cast<long long>(h % 60), nLots));
             std::vector<int> weights(static_cast<size_t>(n));
             long long nWeights = 0;
             for (int i = 0; i < n; ++i) nWeights += weights[static_cast<size_t>(i)] = 1 + static_cast<int>(SimHash(h, i, 30012) % 9);
             orders.assign(static_cast<size_t>(n), 0);
-            long long nLeft = nVolume;
+            long long nLeft = nLots;
             for (int i = 0; i + 1 < n; ++i) {
-                long long v = nVolume * weights[static_cast<size_t>(i)] / nWeights;
-                if (v >= 100) v -= v % 100;
-                v = std::min(v, nLeft);
-                orders[static_cast<size_t>(i)] = static_cast<int>(v);
+                const long long nKeep = n - 1 - i;  // a lot for each order still to come
+                const long long v = std::clamp(nLots * weights[static_cast<size_t>(i)] / nWeights, 1LL, nLeft - nKeep);
+                orders[static_cast<size_t>(i)] = static_cast<int>(v * 100);
                 nLeft -= v;
             }
-            orders.back() = static_cast<int>(nLeft);
+            orders.back() = static_cast<int>(nLeft * 100);
         }
     }
     return true;
@@ -648,11 +675,22 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     }
     int nPreClose = 0;
     const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
-    double dShares = 0, dAmount = 0;
-    for (const L2Trade& t : trades) dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
+    double dShares = 0, dAmount = 0, dOuter = 0;
+    for (const L2Trade& t : trades) {
+        dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
+        if (t.nDir > 0) dOuter += t.nVolume;
+    }
     const double nTrades = static_cast<double>(trades.size());
     put(60, nTrades);
     put(61, nTrades > 0 ? std::floor(dShares / nTrades) : 0.0);
+    // The day's volume so far is that of its trades (shares): the total,
+    // the last trade, and the outer (bought) and inner (sold) parts.
+    if (!trades.empty()) {
+        put(5, dShares);
+        put(19, trades.back().nVolume);
+        put(28, dOuter);
+        put(21, dShares - dOuter);
+    }
     // What the board shows beside the levels: the change against the
     // previous close, the average price of the trades, and the bid/ask
     // ratio and difference over the ten levels.

@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "ChartMarket.h"
 #include "StandingRequests.h"
 #include "TradeModel.h"
 #include "data/Goods.h"
+#include "data/TradingTime.h"
 #include "net/MessageBodies.h"
 
 namespace {
@@ -27,10 +29,9 @@ WORD Word(std::span<const BYTE> body, size_t at) { return static_cast<WORD>(body
 
 std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
 {
-    const SimStock* s = server.Universe().Find(nFullCode);
-    if (!s) return {};
-    return SimTradesOf(server.Options().seed, nFullCode, static_cast<int>(std::llround(s->dPreClose * 1000)),
-                       server.Clock().Now());
+    SimDay day;
+    if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return {};
+    return SimTradesOf(server.Options().seed, nFullCode, day, server.Clock().Now());
 }
 
 // Runs of trades of one side and price are filled from one order when the
@@ -204,6 +205,15 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
     if (c != 101) AppendNetLong(out, 1825);
     if (c == 2 || c == 4) AppendNetLong(out, 734);
     const int nDate = server.Clock().Date();
+    // A stock entered the scan, or changed its state, at a minute of the
+    // session so far, at that minute's price.
+    const int nNowMinute = std::clamp(SimNowMinute(server), 0, 240);
+    const auto minuteOf = [&](unsigned long long h) {
+        return MinuteIndexToHhmm(static_cast<short>(h % static_cast<unsigned>(nNowMinute + 1)));
+    };
+    const auto priceAt = [&](int nFullCode, int nHhmm) {
+        return static_cast<int>(std::llround(server.Model().PriceAt(nFullCode, nHhmm * 100) * 1000));
+    };
     for (const SimStock* s : picks) {
         CGoods g;
         if (!SimQuoteOf(server, s->nFullCode, g)) continue;
@@ -220,16 +230,17 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
             AppendNetLong(out, static_cast<DWORD>(nLast));
             AppendNetLong(out, static_cast<DWORD>(nChange));
             AppendNetWord(out, static_cast<WORD>(1 + h % 4));
-            AppendNetWord(out, static_cast<WORD>(930 + h % 30));
-            for (int v : {nPre + static_cast<int>(h % 200), static_cast<int>(h % 900) - 300, static_cast<int>(h % 2000) - 500})
+            AppendNetWord(out, static_cast<WORD>(minuteOf(h)));
+            for (int v : {priceAt(s->nFullCode, minuteOf(h)), static_cast<int>(h % 900) - 300, static_cast<int>(h % 2000) - 500})
                 AppendNetLong(out, static_cast<DWORD>(v));
             break;
         case 2:
             AppendNetLong(out, static_cast<DWORD>(nLast));
             AppendNetLong(out, static_cast<DWORD>(nChange));
             out.push_back(static_cast<BYTE>(1 + h % 8));
-            AppendNetWord(out, static_cast<WORD>(1000 + h % 59));
-            for (int v : {nLast, nPastDate, nPre - 300, static_cast<int>(h % 3000), static_cast<int>(h % 2000) - 500})
+            AppendNetWord(out, static_cast<WORD>(minuteOf(h)));
+            for (int v : {priceAt(s->nFullCode, minuteOf(h)), nPastDate, nPre - 300, static_cast<int>(h % 3000),
+                          static_cast<int>(h % 2000) - 500})
                 AppendNetLong(out, static_cast<DWORD>(v));
             break;
         case 3:

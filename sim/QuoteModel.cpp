@@ -142,13 +142,18 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
 
     double v[66] = {};
     v[0] = p->dPreClose;
+    const SimStock* pStock = m_universe.Find(nFullCode);
+    const bool bIndex = pStock && pStock->bIndex;
     if (m >= 0) {
         double high = p->prices[0], low = p->prices[0], vol = 0, amount = 0;
         for (int i = 0; i <= m; ++i) {
             high = std::max(high, p->prices[i]);
             low = std::min(low, p->prices[i]);
             vol += p->volumes[i];
-            amount += p->volumes[i] * 100 * p->prices[i];
+            // An index trades its members' shares: its turnover is their
+            // price (about 12 yuan, moving with the index), not its points.
+            const double dSharePrice = bIndex ? 12.0 * p->prices[i] / p->dPreClose : p->prices[i];
+            amount += p->volumes[i] * 100 * dSharePrice;
         }
         double last = p->prices[m];
         v[1] = p->prices[0];

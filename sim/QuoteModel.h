@@ -30,6 +30,13 @@ private:
     double m_dStart;  // monotonic seconds at start
 };
 
+// The quote values a record holds in hands for a stock (the day's total, the
+// last trade, the inner and outer volumes); its level volumes are shares.
+inline bool IsHandsField(int nField)
+{
+    return nField == 5 || nField == 19 || nField == 21 || nField == 28;
+}
+
 class CQuoteModel
 {
 public:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ChartMarket.h"
 #include "Handlers.h"
 #include "TradeModel.h"
 #include "data/Goods.h"
@@ -228,11 +229,9 @@ void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, Stan
 
 void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
 {
-    const SimStock* s = server.Universe().Find(req.nFullCode);
-    if (!s) return;
-    const int nPreClose = static_cast<int>(std::llround(s->dPreClose * 1000));
-    const std::vector<SimTrade> trades = SimTradesOf(server.Options().seed, req.nFullCode, nPreClose,
-                                                     server.Clock().Now());
+    SimDay day;
+    if (!SharedChartMarket(server).Day(req.nFullCode, 0, day)) return;
+    const std::vector<SimTrade> trades = SimTradesOf(server.Options().seed, req.nFullCode, day, server.Clock().Now());
     // The first answer carries the whole day so far; later pushes the new
     // trades, every message announcing the day's total.
     while (req.nTradesSent < trades.size()) {

@@ -1,41 +1,69 @@
 #include "TradeModel.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ChartMarket.h"
 #include "Universe.h"
+#include "data/TradingTime.h"
 
-namespace {
-
-// Minutes of the trading day: 09:30-11:30 and 13:00-15:00.
-int MinuteTime(int m)
+int SimTickPrice(double dPrice)
 {
-    const int nMinutes = m < 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
-    return nMinutes / 60 * 10000 + nMinutes % 60 * 100;
+    return static_cast<int>(std::llround(dPrice * 100)) * 10;
 }
 
-}  // namespace
+void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
+                     std::vector<SimTrade>& out)
+{
+    const int k = static_cast<int>(std::min<long long>(nCount, std::max<long long>(nLots, 0)));
+    if (k <= 0) return;
+    // Uneven sizes, now and then a block many times the usual one.
+    std::vector<long long> sizes(static_cast<size_t>(k));
+    std::vector<unsigned> weights(static_cast<size_t>(k));
+    unsigned long long nSum = 0;
+    for (int i = 0; i < k; ++i) {
+        unsigned w = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);
+        if (SimHash(h, i, 3) % 40 == 0) w *= 25;
+        nSum += weights[static_cast<size_t>(i)] = w;
+    }
+    long long nLeft = nLots;
+    for (int i = 0; i < k; ++i) {
+        sizes[static_cast<size_t>(i)] = std::max<long long>(1, nLots * weights[static_cast<size_t>(i)] / static_cast<long long>(nSum));
+        nLeft -= sizes[static_cast<size_t>(i)];
+    }
+    // The lots the rounding left over (or took too many), one a trade from a
+    // trade the minute picks, so no one trade of the minute gathers them.
+    for (int i = static_cast<int>(h % static_cast<unsigned>(k)); nLeft != 0; i = (i + 1) % k) {
+        long long& n = sizes[static_cast<size_t>(i)];
+        if (nLeft > 0) ++n, --nLeft;
+        else if (n > 1) --n, ++nLeft;
+    }
+    for (int i = 0; i < k; ++i) {
+        SimTrade t;
+        t.nTime = nHhmm * 100 + i * 60 / k;
+        t.nPrice = SimTickPrice(dFrom + (dTo - dFrom) * (i + 1) / k);
+        t.nVolume = static_cast<int>(sizes[static_cast<size_t>(i)] * 100);
+        t.nSide = SimHash(h, i, 2) % 2 ? 2 : 1;
+        out.push_back(t);
+    }
+}
 
-std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, int nPreClose, int nTime)
+std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime)
 {
     std::vector<SimTrade> out;
     const bool bBusy = nFullCode % 1000 == 0;
-    int nPrice = nPreClose;
-    for (int m = 0; m < 240; ++m) {
-        const int nMinute = MinuteTime(m);
-        if (nMinute > nTime) break;
+    // The opening auction fills every trade of the first minute at the open.
+    double dFrom = day.prices.empty() ? day.dPreClose : day.prices[0];
+    for (size_t m = 0; m < day.prices.size() && m < day.volumes.size(); ++m) {
+        const int nHhmm = MinuteIndexToHhmm(static_cast<short>(m));
+        if (nHhmm * 100 > nTime) break;
         const unsigned long long h = SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 9000 + m);
         const int nCount = bBusy ? 140 + static_cast<int>(h % 21) : 1 + static_cast<int>(h % 12);
-        for (int k = 0; k < nCount; ++k) {
-            const int nSecond = k * 60 / nCount;
-            const int t = nMinute + nSecond;
-            if (t > nTime) break;
-            const unsigned long long g = SimHash(h, static_cast<unsigned long long>(k), 17);
-            // A walk of whole ticks, kept within ten percent of the close.
-            nPrice += static_cast<int>(g % 5) * 10 - 20;
-            if (nPrice > nPreClose * 11 / 10) nPrice = nPreClose * 11 / 10;
-            if (nPrice < nPreClose * 9 / 10) nPrice = nPreClose * 9 / 10;
-            if (nPrice < 10) nPrice = 10;
-            const int nVolume = 100 * (1 + static_cast<int>((g >> 8) % 300));
-            out.push_back({t, nPrice, nVolume, (g >> 20) % 2 ? 2 : 1});
-        }
+        const size_t nFirst = out.size();
+        SimMinuteTrades(h, dFrom, day.prices[m], std::llround(day.volumes[m]), nCount, nHhmm, out);
+        // The minute so far: its trades up to the time asked.
+        while (out.size() > nFirst && out.back().nTime > nTime) out.pop_back();
+        dFrom = day.prices[m];
     }
     return out;
 }

@@ -1,10 +1,13 @@
 // The day's trades of a stock as the simulator deals them: a deterministic
-// stream per stock, a few to a few hundred trades a minute around the
-// minute's price, buys and sells. The flow-statistics tests count from the
-// same stream.
+// stream per stock that follows the day's minutes of the chart market (each
+// minute's trades walk from the last minute's close to this minute's close
+// and add up to the minute's volume), buys and sells. The flow-statistics
+// tests count from the same stream.
 #pragma once
 
 #include <vector>
+
+struct SimDay;
 
 struct SimTrade
 {
@@ -14,7 +17,15 @@ struct SimTrade
     int nSide;     // 2 buy, 1 sell
 };
 
-// Trades of a stock from the open up to nTime; nPreClose the previous close
-// in yuan * 1000. Codes whose six digits end in 000 are busy (about 150 a
-// minute, more than 32767 over a whole day).
-std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, int nPreClose, int nTime);
+// A price in yuan as the trades carry it: whole ticks of 0.01, * 1000.
+int SimTickPrice(double dPrice);
+
+// One minute's trades, appended to out: nCount trades (no more than the
+// minute has lots) of whole lots adding up to nLots, the prices walking from
+// dFrom to dTo, at even seconds of the minute nHhmm; h picks sizes and sides.
+void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
+                     std::vector<SimTrade>& out);
+
+// Trades of a stock's day up to nTime (HHMMSS). Codes whose six digits end
+// in 000 are busy (about 150 a minute, more than 32767 over a whole day).
+std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime);

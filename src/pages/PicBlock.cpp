@@ -249,15 +249,18 @@ void CPicBlock::RemoveData()
 
 void CPicBlock::Data(BOOL bDraw)
 {
+    // The maximized ranking panel covers the page: the others take their
+    // replies without painting over it.
+    const BOOL bDrawCovered = bDraw && GetPicPageFlags().m_bRankMaximized != 1;
     if (IsLevel2Layout()) {
-        if (m_quote10) m_quote10->Data(bDraw);
-        if (m_pSidePanel) m_pSidePanel->Data(bDraw);
+        if (m_quote10) m_quote10->Data(bDrawCovered);
+        if (m_pSidePanel) m_pSidePanel->Data(bDrawCovered);
         if (m_nChartMode == 0 && m_pRankPanel) m_pRankPanel->Data(bDraw);
     } else if (m_quote5) {
-        m_quote5->Data(bDraw);
+        m_quote5->Data(bDrawCovered);
     }
-    if (m_pChart) m_pChart->Data(bDraw);
-    if (m_pTabPanel) m_pTabPanel->Data(bDraw);
+    if (m_pChart) m_pChart->Data(bDrawCovered);
+    if (m_pTabPanel) m_pTabPanel->Data(bDrawCovered);
     CSockData* pData = TakeReply(m_dwBasicsID);
     if (!pData) return;
     StockBasicsReply reply;
@@ -317,6 +320,8 @@ void CPicBlock::Draw(CDC* pDC, BOOL bErase)
             if (!(pStock && pStock->IsFund())) m_pSideBar->Draw(pDC, bErase);
         }
     }
+    // The title and the panel's red edge stay off the maximized panel.
+    if (flags.m_bRankMaximized == 1) return;
     if (m_nChartMode == 0 && bL2) {
         CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
         CPen* pOld = pDC->SelectObject(&pen);

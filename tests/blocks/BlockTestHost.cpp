@@ -178,9 +178,10 @@ void PutNetWord(std::vector<BYTE>& out, WORD v)
 
 DrawnTexts::DrawnTexts()
 {
-    blocks_testing::SetTextRecorder([this](const CString& s, const CRect&, UINT, COLORREF cr, CFont*) {
+    blocks_testing::SetTextRecorder([this](const CString& s, const CRect& rc, UINT, COLORREF cr, CFont*) {
         texts.push_back(s);
         colours.push_back(cr);
+        rects.push_back(rc);
     });
 }
 
@@ -192,6 +193,13 @@ DrawnTexts::~DrawnTexts()
 bool DrawnTexts::Has(const char* pszText) const
 {
     return std::find(texts.begin(), texts.end(), CString(pszText)) != texts.end();
+}
+
+CRect DrawnTexts::RectOf(const char* pszText) const
+{
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == pszText) return rects[i];
+    return CRect();
 }
 
 COLORREF DrawnTexts::ColourOf(const char* pszText) const

@@ -192,10 +192,13 @@ public:
     bool Has(const char* pszText) const;
     // The colour of the first drawing of the text, 0xFFFFFFFF when none.
     COLORREF ColourOf(const char* pszText) const;
-    void Clear() { texts.clear(), colours.clear(); }
+    // The rectangle of the first drawing of the text, empty when none.
+    CRect RectOf(const char* pszText) const;
+    void Clear() { texts.clear(), colours.clear(), rects.clear(); }
 
     std::vector<CString> texts;
     std::vector<COLORREF> colours;
+    std::vector<CRect> rects;
 };
 
 // The folder test output goes to (created on first use).

@@ -26,6 +26,7 @@
 #include "level2/QuotePanelBlocks.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
+#include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
 #include "platform/File.h"
@@ -76,6 +77,14 @@ protected:
     std::unique_ptr<PaneView> view;
     std::unique_ptr<blocktest::TestHost> host;
 };
+
+// The ten-level board of a stock at the right of the test screen.
+void PlaceBoard(CQuote10Block& ten, int nCode)
+{
+    ten.Init();
+    ten.SetStockId(nCode);
+    ten.SetRect(1200, 0, 1500, 760);
+}
 
 double SumTrades(const CTradeDetailBlock& pane)
 {
@@ -140,6 +149,10 @@ TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
         }
         EXPECT_TRUE(bFound) << b.nTime;
     }
+    // Big trades come at any second of their minute, not always at its end.
+    std::map<int, size_t> seconds;
+    for (const BigOrderRecord& b : big.m_listTrades) ++seconds[b.nTime % 100];
+    for (const auto& [nSecond, n] : seconds) EXPECT_LE(n * 4, big.m_listTrades.size()) << "second " << nSecond;
     // Every pane drawn with its data.
     CDC* pDC = host->GetDC();
     trades.Draw(pDC, TRUE);
@@ -165,6 +178,47 @@ TEST_F(Level2Sim, PushesExtendTheTradePaneDuringTheSession)
     ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > nFirst; }, 20000)) << "pushes of new trades";
     EXPECT_EQ(trades.m_nEnd, trades.m_nCount) << "the page follows the newest trade";
     EXPECT_EQ(trades.m_nCachedTo, trades.m_nCount);
+}
+
+TEST_F(Level2Sim, TradesFollowTheClockWithinTheMinute)
+{
+    // 20 seconds into a minute of a busy stock: no trade of the rest of the
+    // minute yet, and the next ones come with the seconds, not the minute.
+    Start({"--time", "100020"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    trades.m_nWanted = 100;
+    view->m_panes = {&trades};
+    trades.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0; }, 10000));
+    const int nFirst = trades.m_nCount;
+    const TradeDetailRecord* pLast = trades.GetRecord(trades.m_nCount - 1);
+    ASSERT_NE(pLast, nullptr);
+    EXPECT_LE(pLast->nTime, 100025) << "not ahead of the clock";
+    EXPECT_GE(pLast->nTime, 100000);
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > nFirst; }, 10000)) << "pushed within the minute";
+    EXPECT_LT(trades.GetRecord(trades.m_nCount - 1)->nTime, 100100);
+}
+
+TEST_F(Level2Sim, TheOpeningMinuteTradesAtTheOpen)
+{
+    // 20 seconds after the open: the board's average price lies within the
+    // day's range, and every trade so far was filled at the open.
+    Start({"--time", "093020"});
+    CQuote10Block ten;
+    PlaceBoard(ten, 600000);
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    view->m_panes = {&ten, &trades};
+    ten.AddData();
+    trades.AddData();
+    const float* f = GetDataTables().FindStock(600000)->m_fValues;
+    ASSERT_TRUE(PumpUntil([&] { return f[60] > 0 && trades.m_nCount > 0; }));
+    EXPECT_GE(f[22], f[4] - 0.001f) << "均价 not below the day's low";
+    EXPECT_LE(f[22], f[3] + 0.001f) << "均价 not above the day's high";
+    for (int i = 0; i < trades.m_nCount; ++i) EXPECT_NEAR(trades.GetRecord(i)->fPrice, f[1], 0.001f) << i;
 }
 
 TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
@@ -206,11 +260,27 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
     EXPECT_FALSE(g_strIndustryRank[0].IsEmpty());
     panel.SelectTab(1);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }));
+    // A side's orders come to at least the day's traded volume, and that
+    // volume was paid at a share price.
+    for (const auto* pList : {&panel.m_orderBuy, &panel.m_orderSell})
+        for (const auto& row : *pList) {
+            const double dOrder = std::atof(row.strOrder), dTraded = std::atof(row.strTraded);
+            EXPECT_GE(dOrder, dTraded) << row.strName.GetString();
+            EXPECT_GT(std::atof(row.strTurnover) / dTraded, 1.0) << "yuan a share";
+        }
     panel.SelectTab(2);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }));
     panel.SelectTab(3);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }));
     EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
+    // A current cancellation's order was placed in the session so far (the
+    // simulated clock stands at 14:00).
+    for (const auto& side : panel.m_cancelNow)
+        for (const auto& row : side) {
+            const int t = std::atoi(row.strTime);
+            EXPECT_TRUE(t >= 93000 && t <= 140000 && t / 100 % 100 < 60 && t % 100 < 60) << t;
+            EXPECT_EQ(row.strTime.GetLength(), 6) << "HHMMSS";
+        }
     CDC* pDC = host->GetDC();
     panel.Draw(pDC, TRUE);
     host->ReleaseDC(pDC);
@@ -244,9 +314,7 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
 {
     Start({"--time", "140000"});
     CQuote10Block ten;
-    ten.Init();
-    ten.SetStockId(600000);
-    ten.SetRect(1200, 0, 1500, 760);
+    PlaceBoard(ten, 600000);
     CQuote5Block five;
     five.Init();
     five.SetStockId(600001);
@@ -255,10 +323,15 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     panel.SetStockId(600000);
     panel.Init();
     panel.SetRect(0, 600, 1190, 990);
-    view->m_panes = {&ten, &five, &panel};
+    CSBarBlock2 ticks;
+    ticks.SetStockId(600000);
+    ticks.Init();
+    ticks.SetRect(1500, 0, 1600, 400);
+    view->m_panes = {&ten, &five, &panel, &ticks};
     ten.AddData();
     five.AddData();
     panel.AddData();
+    ticks.AddData();
     CGoods* pGoods = GetDataTables().FindStock(600000);
     ASSERT_TRUE(PumpUntil([&] { return pGoods->m_fValues[60] > 0; }));
     ASSERT_TRUE(PumpUntil([&] { return five.m_cells[0].m_fValue > 0; }));
@@ -269,6 +342,30 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     for (int k = 0; k < 10; ++k) {
         EXPECT_GT(pGoods->m_fValues[bidPrice[k] + 1], 0) << k;
         EXPECT_NEAR(pGoods->m_fValues[askPrice[k]] - pGoods->m_fValues[bidPrice[k]], 0.01 * (2 * k + 2), 1e-4) << k;
+    }
+    // The day's volume is that of its trades, in shares; outer and inner
+    // volume make up the total.
+    const float* f = pGoods->m_fValues;
+    EXPECT_NEAR(f[5], f[60] * f[61], f[60]) << "total volume in shares: trades x average trade";
+    EXPECT_NEAR(f[21] + f[28], f[5], 1);
+    // The volume ratio: the day's pace against the five-day average.
+    EXPECT_GT(f[23], 0.2f) << "量比 shown, not a dash";
+    EXPECT_LT(f[23], 5.0f);
+    // The turnover (换手) is a few percent of the circulating shares.
+    bool bTurnover = false;
+    for (const CQuoteCell& cell : ten.m_cells) {
+        if (cell.m_nFieldId != -104) continue;
+        bTurnover = true;
+        EXPECT_GT(cell.m_fValue, 0.0f);
+        EXPECT_LT(cell.m_fValue, 30.0f) << "percent";
+    }
+    EXPECT_TRUE(bTurnover);
+    // The side panel's trades are the same day's: every one within the day's
+    // range.
+    ASSERT_TRUE(PumpUntil([&] { return !ticks.m_tickList.m_ticks.empty(); }));
+    for (const TickTradeRecord& t : ticks.m_tickList.m_ticks) {
+        EXPECT_GE(t.m_fPrice, f[4] - 0.001f) << t.m_nTime;
+        EXPECT_LE(t.m_fPrice, f[3] + 0.001f) << t.m_nTime;
     }
     double dBidTotal = 0;
     for (int f : bidPrice) dBidTotal += pGoods->m_fValues[f + 1];
@@ -284,6 +381,9 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
         double dBuy = 0, dSell = 0;
         for (int v : buy.volumes) dBuy += v;
         for (int v : sell.volumes) dSell += v;
+        // Orders are whole lots: none of a few shares or none at all.
+        for (const OrderQueueLevel* pLevel : {&buy, &sell})
+            for (int v : pLevel->volumes) EXPECT_TRUE(v >= 100 && v % 100 == 0) << k << ": " << v;
         EXPECT_DOUBLE_EQ(dBuy, pGoods->m_fValues[bidPrice[k] + 1]) << k;
         EXPECT_DOUBLE_EQ(dSell, pGoods->m_fValues[askPrice[k] + 1]) << k;
     }

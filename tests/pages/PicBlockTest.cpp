@@ -458,6 +458,13 @@ TEST_F(PicPageTest, RankPanoramaFillsTheViewUntilEsc)
     CL2RankBlock* pRank = p.m_pRankPanel;
     ASSERT_NE(pRank, nullptr);
     ASSERT_EQ(pRank->m_nCurTab, L2_TAB_QUEUE);
+    // Below the view's top strip, where the title has its room.
+    p.SetRect(0, 30, 1000, 600);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint();
+        EXPECT_TRUE(drawn.Has("均线  成交量")) << "the title over the chart";
+    }
     // The two spots at the top of the queue halves, 18 pixels left of each
     // half's right edge, five characters wide.
     const CRect spot = pRank->m_rcPanoramaSpots[1];
@@ -471,7 +478,12 @@ TEST_F(PicPageTest, RankPanoramaFillsTheViewUntilEsc)
     EXPECT_TRUE(GetRankPanorama());
     EXPECT_TRUE(GetPicPageFlags().m_bRankMaximized);
     EXPECT_EQ(pRank->m_rect, CRect(0, 0, 1000, 600)) << "the view's client area";
-    Paint();
+    {
+        // The page's title does not paint over it.
+        blocktest::DrawnTexts drawn;
+        Paint();
+        EXPECT_FALSE(drawn.Has("均线  成交量"));
+    }
     EXPECT_EQ(host->Pixel(500, 5), RGB(0, 0, 0)) << "black over the page";
     // Presses are the panorama's; Esc gives the page back its layout.
     p.LButtonDown(Centre(spot));

@@ -503,7 +503,9 @@ void CBigOrderAlertBlock::DrawList(CDC* pDC)
     DrawBlockText(pDC, "时间", CRect(c.left + 2, c.top, c.left + w + 4, c.bottom), kCentre);
     DrawBlockText(pDC, "名 称", CRect(c.left + w + 6, c.top, c.left + 2 * w + 8, c.bottom), kCentre);
     DrawBlockText(pDC, "状 态", CRect(c.right - w - 6, c.top, c.right - 2, c.bottom), kCentre);
-    if (bWide) DrawBlockText(pDC, "符号", CRect(c.right - w - 6 - w / 2, c.top, c.right - w - 6, c.bottom), kCentre);
+    // The symbol's caption only where it leaves the name's caption clear.
+    const CRect rcSymbol(c.right - w - 6 - w / 2, c.top, c.right - w - 6, c.bottom);
+    if (bWide && rcSymbol.left >= c.left + 2 * w + 8) DrawBlockText(pDC, "符号", rcSymbol, kCentre);
 
     m_nEventCount = static_cast<int>(m_events.size());
     m_nFirst = std::max(m_scrollBar.GetPos(), 0);

@@ -163,6 +163,17 @@ TEST_F(Level2BlocksTest, BigOrderListTextsCaptionsAndHold)
     nSide = block.m_nSide;
     EXPECT_EQ(nSide, ALERT_SIDE_UP) << "an unknown code keeps the last side";
 
+    // As wide as the stock page's side panel: the symbol's caption only
+    // where it leaves the name's caption clear.
+    for (int nWidth : {200, 215, 240, 260}) {
+        block.SetRect(0, 0, nWidth, 300);
+        blocktest::DrawnTexts drawn;
+        block.Draw(host.GetDC(), TRUE);
+        if (drawn.Has("符号")) {
+            CRect rcBoth;
+            EXPECT_FALSE(rcBoth.IntersectRect(drawn.RectOf("符号"), drawn.RectOf("名 称"))) << nWidth;
+        }
+    }
     block.SetRect(0, 0, 400, 300);
     {
         blocktest::DrawnTexts drawn;

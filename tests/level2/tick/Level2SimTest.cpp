@@ -3,6 +3,8 @@
 // fill from the simulated market and follow its pushes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -163,14 +165,17 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
         Start("103000", extra);
         CWnd frame;
         ASSERT_TRUE(frame.CreateEx(0, "frame", WS_POPUP, CRect(0, 0, 800, 600), nullptr, 0));
-        CRadarBar scan(RADAR_TODAY_SCAN), gold(RADAR_HISTORY);
+        CRadarBar scan(RADAR_TODAY_SCAN), track(RADAR_TRACKING), gold(RADAR_HISTORY);
         ASSERT_TRUE(scan.CreateBar(&frame, *GetRadarBarSetup(1), TRUE));
+        ASSERT_TRUE(track.CreateBar(&frame, *GetRadarBarSetup(2), TRUE));
         ASSERT_TRUE(gold.CreateBar(&frame, *GetRadarBarSetup(4), TRUE));
         view->m_onReply = [&] {
             scan.ProcessData();
+            track.ProcessData();
             gold.ProcessData();
         };
         scan.ShowBar(TRUE);
+        track.ShowBar(TRUE);
         gold.ShowBar(TRUE);
         // A faulty first reply is read no further than its body; the pushes
         // that follow fill the bars.
@@ -190,8 +195,22 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
                 EXPECT_TRUE(nMonth >= 1 && nMonth <= 12 && nDay >= 1 && nDay <= 31) << strDate.GetString();
             }
         }
+        // Entries and state changes happened in the session so far (the
+        // clock stands at 10:30), at prices of the day.
+        ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, 20000));
+        for (CRadarBar* pBar : {&scan, &track})
+            for (int nRow = 0; nRow < pBar->m_list.GetItemCount(); ++nRow) {
+                int nHour = 0, nMinute = 0;
+                const CString strTime = pBar->m_list.GetItemText(nRow, 5);
+                ASSERT_EQ(std::sscanf(strTime, "%d:%d", &nHour, &nMinute), 2) << strTime.GetString();
+                EXPECT_TRUE(nHour * 100 + nMinute >= 930 && nHour * 100 + nMinute <= 1030) << strTime.GetString();
+                const double dAt = std::atof(pBar->m_list.GetItemText(nRow, 6));
+                const double dNow = std::atof(pBar->m_list.GetItemText(nRow, 2));
+                EXPECT_NEAR(dAt, dNow, dNow * 0.11) << "within the day's limits";
+            }
         view->m_onReply = nullptr;
         scan.ShowBar(FALSE);
+        track.ShowBar(FALSE);
         gold.ShowBar(FALSE);
         frame.DestroyWindow();
         view.reset();
