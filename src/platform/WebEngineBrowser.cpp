@@ -13,6 +13,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include "platform/Gbk.h"
@@ -162,9 +163,11 @@ private:
         m_strUrl = QStringToGbk(url.toString());
     }
 
-    QWebEngineView* m_pView = nullptr;
-    CNotifyingPage* m_pPage = nullptr;
-    CInputFilter* m_pFilter = nullptr;
+    // Weak: the widget tree may go first (the parent window closed), and the
+    // browser object is deleted after it.
+    QPointer<QWebEngineView> m_pView;
+    QPointer<CNotifyingPage> m_pPage;
+    QPointer<CInputFilter> m_pFilter;
     CString m_strUrl;
     QUrl m_lastNotified;
     BOOL m_bErrorPage = FALSE;

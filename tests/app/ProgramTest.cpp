@@ -97,7 +97,7 @@ TEST(Program, LogsInPaintsAndSavesItsState)
     // End the program as a desktop would.
     run.program.Stop();
     const std::string ini = ReadFileBytes(dir.file("TVORK.ini"));
-    EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept";
+    EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept" << ini;
     EXPECT_FALSE(ReadFileBytes(dir.file("Group/TVGoods.dat")).empty()) << "the stock list of the sector package";
     for (const char* folder : {"User", "Temp", "Data/news", "Data/shanghai/hisday", "Data/shenzhen/buysell/bs"})
         EXPECT_EQ(access(dir.file(folder).c_str(), F_OK), 0) << folder;
