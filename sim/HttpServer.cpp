@@ -17,6 +17,7 @@
 
 #include "HttpContent.h"
 #include "NewsCatalog.h"
+#include "WebPages.h"
 #include "NewsHomeWeb.h"
 #include "NewsWeb.h"
 #include "WebWindowPages.h"
@@ -182,6 +183,8 @@ struct CSimHttpServer::Impl
             ;
         else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), reply))
             ;
+        else if (MakeWebPage(PercentDecode(path), news, reply.body))
+            reply.type = "text/html; charset=gbk";
         else
             reply = content.File(PercentDecode(path));
 

@@ -10,15 +10,6 @@
 
 #include "HttpContent.h"
 
-// The sub-columns of the news-column list, under the top-level columns.
-struct SimSubColumn
-{
-    const char* pszId;
-    const char* pszName;
-    const char* pszParentId;
-};
-const std::vector<SimSubColumn>& SimSubColumns();
-
 // The reply for a request target ("/path?query"); false for other paths.
 // strSelf is the server's own base address.
 bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHttpReply& reply);

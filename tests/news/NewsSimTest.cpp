@@ -146,8 +146,8 @@ TEST_F(NewsSim, ContentPassFillsEveryListFromTheCatalogue)
     ASSERT_FALSE(today->empty());
     EXPECT_EQ(1, (*today)[0].nCategory);  // stock news first
     EXPECT_EQ(static_cast<size_t>(sim.Count(4)), lists.m_marqueeNews.Get()->size());
-    // Three columns and their six sub-columns.
-    EXPECT_EQ(9u, lists.m_menuNav.Get()->size());
+    // Four columns and their thirteen sub-columns.
+    EXPECT_EQ(17u, lists.m_menuNav.Get()->size());
     EXPECT_EQ(static_cast<size_t>(sim.Count(5)), lists.m_f9News.Get()->size());
     EXPECT_EQ(1, (*lists.m_menuNav.Get())[0].nExpanded);
     EXPECT_TRUE(FileExists(GetAppFolder() + WEB_F9LIST_LOCAL));
