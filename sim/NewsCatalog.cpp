@@ -19,12 +19,12 @@ struct KindPlan
 
 const KindPlan kPlans[] = {
     {SIM_NEWS_MAIN, 12, "Tavrin财经"},
-    {SIM_NEWS_MARKET, 6, "Tavrin投资顾问"},
-    {SIM_NEWS_RESEARCH, 6, "Tavrin研究所"},
+    {SIM_NEWS_MARKET, 6, "Tavrin投顾"},
+    {SIM_NEWS_RESEARCH, 6, "Tavrin研究"},
     {SIM_NEWS_MARQUEE, 5, "Tavrin资讯"},
-    {SIM_NEWS_F9, 3, "Tavrin资讯中心"},
-    {SIM_NEWS_HISTORY, kItemsPerStock, "Tavrin资讯中心"},
-    {SIM_NEWS_STOCK, kItemsPerStock, "Tavrin资讯中心"},
+    {SIM_NEWS_F9, 3, "Tavrin资讯"},
+    {SIM_NEWS_HISTORY, kItemsPerStock, "Tavrin资讯"},
+    {SIM_NEWS_STOCK, kItemsPerStock, "Tavrin资讯"},
 };
 
 const char* const kAuthors[] = {"王磊", "李娜", "张伟", "陈静", "刘洋", "赵敏"};
