@@ -181,7 +181,7 @@ struct CSimHttpServer::Impl
         else if (NewsWebFile(PercentDecode(path), news, universe, options,
                              "http://" + options.host + ":" + std::to_string(port), reply))
             ;
-        else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), reply))
+        else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), news, reply))
             ;
         else if (MakeWebPage(PercentDecode(path), news, reply.body))
             reply.type = "text/html; charset=gbk";

@@ -352,3 +352,11 @@ std::string EncodeNewsText(const SimNewsItem& item)
     }
     return out;
 }
+
+std::string NewsViewerKeyword(const SimNewsItem& item)
+{
+    std::string title = item.strTitle;
+    for (size_t at = title.find(' '); at != std::string::npos; at = title.find(' ', at + 3)) title.replace(at, 1, "%20");
+    return "#news?NewsID=" + item.strId + "&ClassID=" + item.strClassId + "&Title=" + title + "&Author=" + item.strAuthor +
+           "&Date=" + std::to_string(item.nDate) + "&Source=" + item.strSource;
+}

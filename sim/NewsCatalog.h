@@ -61,3 +61,8 @@ private:
 // The text form the web service returns: each paragraph's GBK bytes as
 // upper-case hex digits, the paragraphs joined by "YS".
 std::string EncodeNewsText(const SimNewsItem& item);
+
+// The keyword part of a page link that opens the client's news viewer on the
+// item: "#news?NewsID=..&ClassID=..&Title=..&Author=..&Date=..&Source=..",
+// blanks as "%20".
+std::string NewsViewerKeyword(const SimNewsItem& item);

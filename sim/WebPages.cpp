@@ -70,14 +70,10 @@ const char* ColumnName(const std::string& strId)
 // with the six values the viewer takes, in its order.
 std::string NewsLink(const SimNewsItem& item)
 {
-    std::string title = item.strTitle;
-    for (size_t at = title.find(' '); at != std::string::npos; at = title.find(' ', at + 3)) title.replace(at, 1, "%20");
-    char date[16], time[16];
-    std::snprintf(date, sizeof(date), "%d", item.nDate);
+    char time[16];
     std::snprintf(time, sizeof(time), "%02d:%02d", item.nTime / 10000, item.nTime / 100 % 100);
-    return "<li><a href=\"#news?NewsID=" + item.strId + "&ClassID=" + item.strClassId + "&Title=" + title +
-           "&Author=" + item.strAuthor + "&Date=" + date + "&Source=" + item.strSource + "\">" + item.strTitle +
-           "</a><span class=\"t\">" + time + "</span></li>\r\n";
+    return "<li><a href=\"" + NewsViewerKeyword(item) + "\">" + item.strTitle + "</a><span class=\"t\">" + time +
+           "</span></li>\r\n";
 }
 
 std::string ColumnSection(const CSimNewsCatalog& news, const std::string& strId)

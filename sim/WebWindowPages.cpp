@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "NewsCatalog.h"
+
 namespace {
 
 struct UserConfig
@@ -71,7 +73,7 @@ std::string ConfigXml(const UserConfig& config)
 
 // The page with the client's keyword links; "click=<id>" in the query makes
 // it follow that link once loaded, as a user's click would.
-std::string KeywordPage(const std::string& strSelf, const std::string& query)
+std::string KeywordPage(const std::string& strSelf, const std::string& query, const CSimNewsCatalog& news)
 {
     const std::string page = strSelf + "/web/MyNews/MyColumn.aspx";
     std::string click;
@@ -81,20 +83,27 @@ std::string KeywordPage(const std::string& strSelf, const std::string& query)
                 "').click();});</script>\r\n";
     else
         click.clear();
+    // Today's first focus headline, with the six values the news viewer takes.
+    std::string headline = "<a id=\"news\" href=\"" + page + "#news?NewsID=0&ClassID=101&Title=&Author=&Date=&Source=\">今日焦点</a>\r\n";
+    for (const SimNewsItem& item : news.Items()) {
+        if (item.nKind != SIM_NEWS_F9 || item.strClassId != "101") continue;
+        headline = "<a id=\"news\" href=\"" + page + NewsViewerKeyword(item) + "\">今日焦点：" + item.strTitle + "</a>\r\n";
+        break;
+    }
     return Page("我的资讯定制", click +
-                "<p>以下链接由客户端处理（地址中“#”后的关键字）。</p>\r\n"
+                "<p>选择您关注的资讯栏目，定制后在“我的资讯”中集中查看。</p>\r\n"
                 "<a id=\"column1\" href=\"" + page + "#zidingyi&tagid=1\">定制栏目一</a>\r\n"
                 "<a id=\"column3\" href=\"" + page + "#zidingyi&tagid=3\">定制栏目三</a>\r\n"
-                "<a id=\"mylist\" href=\"" + page + "#wodezixunlist&tagid=0Url=" + page + "\">我的资讯列表</a>\r\n"
-                "<a id=\"news\" href=\"" + page + "#news?NewsID=1001&ClassID=101&Title=%20今日焦点&Author=模拟&"
-                "Date=20260105&Source=模拟社\">今日焦点</a>\r\n"
+                "<a id=\"mylist\" href=\"" + page + "#wodezixunlist&tagid=0Url=" + page + "\">我的资讯列表</a>\r\n" +
+                headline +
                 "<a id=\"overview\" href=\"#wodhq\">大盘行情</a>\r\n"
                 "<a id=\"back\" href=\"" + page + "#Back\">返回</a>\r\n");
 }
 
 }  // namespace
 
-bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHttpReply& reply)
+bool WebWindowReply(const std::string& target, const std::string& strSelf, const CSimNewsCatalog& news,
+                    SimHttpReply& reply)
 {
     const size_t q = target.find('?');
     const std::string path = PercentDecode(target.substr(0, q));
@@ -124,7 +133,7 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
         return true;
     }
     if (lower == "/web/mynews/mycolumn.aspx") {
-        reply = Reply(KeywordPage(strSelf, query), "text/html; charset=gbk");
+        reply = Reply(KeywordPage(strSelf, query, news), "text/html; charset=gbk");
         return true;
     }
     if (lower == "/newleff.asp") {
