@@ -185,8 +185,8 @@ struct CSimHttpServer::Impl
             ;
         else if (MakeWebPage(PercentDecode(path), news, reply.body))
             reply.type = "text/html; charset=gbk";
-        else
-            reply = content.File(PercentDecode(path));
+        else if ((reply = content.File(PercentDecode(path))).status == 404 && MakeMissingWebPage(path, reply.body))
+            reply.type = "text/html; charset=gbk";
 
         if (TakeFault(target)) {
             std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());

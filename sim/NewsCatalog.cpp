@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int kStocksWithNews = 10;
+constexpr int kStocksWithNews = 60;
+constexpr int kNewsStockStep = 6;
 constexpr int kItemsPerStock = 3;
 
 struct KindPlan
@@ -277,8 +278,8 @@ SimNewsItem MakeItem(const KindPlan& plan, int nDate, int nSeq, const SimStock* 
     return item;
 }
 
-// The stocks that have per-stock news: the first listed shares of each
-// market.
+// The stocks that have per-stock news: every sixth listed share of each
+// market, so that a page of any quote list shows a few of them.
 std::vector<const SimStock*> StocksWithNews(const CUniverse& universe)
 {
     std::vector<const SimStock*> stocks;
@@ -286,9 +287,7 @@ std::vector<const SimStock*> StocksWithNews(const CUniverse& universe)
     for (const SimStock& s : universe.Stocks()) {
         if (s.bIndex) continue;
         int& n = s.nFullCode >= 1000000 ? nShenzhen : nShanghai;
-        if (n >= kStocksWithNews / 2) continue;
-        ++n;
-        stocks.push_back(&s);
+        if (n++ % kNewsStockStep == 0 && n <= kStocksWithNews / 2 * kNewsStockStep) stocks.push_back(&s);
     }
     return stocks;
 }

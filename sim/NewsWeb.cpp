@@ -60,6 +60,13 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
         items += Item("taginfo", {{"name", "webservice"}, {"url", strSelf}}, bMissing);
         items += Item("taginfo", {{"name", "我的首页"}, {"url", strSelf + "/web/Default.aspx"}}, bMissing);
         items += Item("taginfo", {{"name", "投资顾问"}, {"url", strSelf + "/web/Consultant/Default.aspx"}}, bMissing);
+        // The lesson pages, the favourites call and the custom column's
+        // choice, all on this server.
+        items += Item("taginfo", {{"name", "教学案例"}, {"url", strSelf + "/web/jxal/index.aspx"}}, bMissing);
+        items += Item("taginfo", {{"name", "添加收藏"}, {"url", strSelf + "/web/AjaxData/AddFavorites.ashx?classid=&newsid="}},
+                      bMissing);
+        items += Item("taginfo", {{"name", "定制栏目"}, {"url", strSelf + "/web/page.aspx?Tags=&UserName=&ClassID="}},
+                      bMissing);
     } else if (path == "/MorvaneServices/xml/Marquee.xml") {
         for (const SimNewsItem& item : news.Items())
             if (item.nKind == SIM_NEWS_MARQUEE)

@@ -36,6 +36,11 @@ const Page kPages[] = {
     {"/web/maininformation/default.aspx", "主力情报", "主力资金流向、大宗交易与龙虎榜。", {"205", "203"}},
     {"/web/bybg/index.aspx", "半月报告", "宏观经济与行业的半月度研究报告。", {"209", "102"}},
     {"/web/xh08/", "特色统计", "资金流向与板块轮动的统计。", {"205", "203"}},
+    {"/web/jxal/index.aspx", "教学案例",
+     "案例一：放量突破。股价放量站上20日均线且MACD金叉，可在回踩均线不破时分批介入，跌破均线止损。<br>"
+     "案例二：缩量回调。上升趋势中缩量回调至前期平台，成交量萎缩至均量一半以下时，往往是低吸机会。<br>"
+     "案例三：高位放量滞涨。股价连续上涨后放出巨量而涨幅很小，主力可能在派发，宜逢高减仓。",
+     {"206"}},
     // Served with its keyword links by WebWindowPages.cpp; listed here for
     // the home page.
     {"/web/mynews/mycolumn.aspx", "我的资讯定制", "", {}},
@@ -120,6 +125,15 @@ bool MakeWebPage(const std::string& path, const CSimNewsCatalog& news, std::stri
         return true;
     }
     return false;
+}
+
+bool MakeMissingWebPage(const std::string& path, std::string& html)
+{
+    const std::string lower = Lower(path);
+    if (lower.compare(0, 5, "/web/") != 0 && lower.compare(0, 9, "/ork/web/") != 0) return false;
+    html = Html("您访问的页面不存在", "<p>该页面可能已经删除、更名或暂时不可用。</p>\r\n"
+                                      "<p><a href=\"/web/Default.aspx\">返回首页</a></p>\r\n");
+    return true;
 }
 
 bool MakeMediaFile(const std::string& name, std::string& bytes)

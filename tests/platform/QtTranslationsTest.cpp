@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include "platform/QtTranslations.h"
 
@@ -19,6 +20,7 @@ TEST(QtTranslationsTest, BrowserMenuAndButtonsInChinese)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     ASSERT_EQ(InstallQtTranslations(), 2);
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN")) << "the browser engine's language";
     struct Case { const char* context; const char* source; const char16_t* expected; };
     const Case cases[] = {
         // The items of the embedded page's right-click menu.
