@@ -278,14 +278,23 @@ SimNewsItem MakeItem(const KindPlan& plan, int nDate, int nSeq, const SimStock* 
     return item;
 }
 
-// The stocks that have per-stock news: every sixth listed share of each
-// market, so that a page of any quote list shows a few of them.
+// An A share: 600000-609999 in Shanghai, 000001-009999 and the 300000s in
+// Shenzhen (not a bond, fund, repo or warrant).
+bool IsAShare(const SimStock& s)
+{
+    const int nCode = s.nFullCode % 1000000;
+    if (s.nFullCode < 1000000) return nCode >= 600000 && nCode < 610000;
+    return nCode < 10000 || (nCode >= 300000 && nCode < 301000);
+}
+
+// The stocks that have per-stock news: every sixth A share of each market,
+// so that a page of any quote list shows a few of them.
 std::vector<const SimStock*> StocksWithNews(const CUniverse& universe)
 {
     std::vector<const SimStock*> stocks;
     int nShanghai = 0, nShenzhen = 0;
     for (const SimStock& s : universe.Stocks()) {
-        if (s.bIndex) continue;
+        if (s.bIndex || !IsAShare(s)) continue;
         int& n = s.nFullCode >= 1000000 ? nShenzhen : nShanghai;
         if (n++ % kNewsStockStep == 0 && n <= kStocksWithNews / 2 * kNewsStockStep) stocks.push_back(&s);
     }
