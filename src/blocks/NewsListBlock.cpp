@@ -30,10 +30,13 @@ void CNewsListBlock::LoadTodayNews(int nCode)
     CBlockHost* pHost = GetBlockHost();
     if (!pHost) return;
     const int nDay = NewsListToday();
-    const int nCount = pHost->GetNewsCount();
-    for (int i = 0; i < nCount && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
-        const NewsTitleRecord* pRecord = pHost->GetNewsAt(i);
-        if (!pRecord || pRecord->nDate != nDay) continue;
+    // The day's news index, not the headline list of the news panes: that
+    // one fills only while a news window asks the quote server.
+    std::vector<NewsTitleRecord> today;
+    pHost->GetTodayNews(today);
+    for (size_t i = 0; i < today.size() && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
+        const NewsTitleRecord* pRecord = &today[i];
+        if (pRecord->nDate != nDay) continue;
         const int nFull = NewsRecordFullCode(*pRecord);
         if (nFull < 0 || nFull % 1000000 != nCode) continue;
         m_arTitles.emplace_back(pRecord->szTitle, static_cast<int>(strnlen(pRecord->szTitle, sizeof(pRecord->szTitle))));
