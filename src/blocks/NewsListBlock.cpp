@@ -77,20 +77,19 @@ void CNewsFlashBlock::SetRect(int left, int top, int right, int bottom)
     m_rcOwn = CRect(left, top, right, bottom);
 }
 
-int NewsFlashTextWidth(const std::vector<CString>& titles)
+int NewsFlashTextWidth(CDC* pDC, const std::vector<CString>& titles)
 {
     CBlockHost* pHost = GetBlockHost();
-    CBlockDC dc;
-    if (!pHost || !dc) return 0;
-    CFont* pOld = dc.Get()->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION));
+    if (!pHost || !pDC) return 0;
+    CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION));
     // The heading starts 40 pixels left of the middle; titles after the
     // indent of two characters.
     const CString strHeading(NEWS_POPUP_HEADING);
-    int nWidth = 2 * (static_cast<int>(dc.Get()->GetTextExtent(strHeading, strHeading.GetLength()).cx) - 40) + 8;
+    int nWidth = 2 * (static_cast<int>(pDC->GetTextExtent(strHeading, strHeading.GetLength()).cx) - 40) + 8;
     const int nIndent = 2 * pHost->GetCharSize(FALSE).cx;
     for (const CString& s : titles)
-        nWidth = std::max(nWidth, static_cast<int>(dc.Get()->GetTextExtent(s, s.GetLength()).cx) + nIndent + 8);
-    if (pOld) dc.Get()->SelectObject(pOld);
+        nWidth = std::max(nWidth, static_cast<int>(pDC->GetTextExtent(s, s.GetLength()).cx) + nIndent + 8);
+    if (pOld) pDC->SelectObject(pOld);
     return nWidth;
 }
 

@@ -13,6 +13,8 @@
 // At most this many of the day's titles are kept.
 constexpr int NEWS_LIST_MAX_TITLES = 10;
 
+class CDC;
+
 class CNewsListBlock : public CBlockBase
 {
 public:
@@ -107,5 +109,6 @@ protected:
 // The heading of the popup.
 extern const char* const NEWS_POPUP_HEADING;
 // The width a news-flash popup needs to show its heading and these titles
-// whole in the font it draws them with; 0 without a host.
-int NewsFlashTextWidth(const std::vector<CString>& titles);
+// whole in the font it draws them with, measured on that device context; 0
+// without a host.
+int NewsFlashTextWidth(CDC* pDC, const std::vector<CString>& titles);

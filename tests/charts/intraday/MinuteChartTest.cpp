@@ -555,8 +555,25 @@ TEST_F(MinuteChartTest, NewsIconsOnTheTimeAxisAndTheirPopup)
     c->MouseMove(pt);
     ASSERT_NE(c->m_pNewsFlash, nullptr);
     EXPECT_EQ(c->m_pNewsFlash->GetLines().size(), 8u) << "the heading and seven titles";
-    EXPECT_GE(c->m_rcNewsList.Width(), NewsFlashTextWidth(c->m_pNewsFlashList->m_arTitles)) << "titles shown whole";
-    EXPECT_GT(NewsFlashTextWidth(c->m_pNewsFlashList->m_arTitles), 0);
+    pDC = host->GetDC();
+    const int nTextWidth = NewsFlashTextWidth(pDC, c->m_pNewsFlashList->m_arTitles);
+    host->ReleaseDC(pDC);
+    EXPECT_GT(nTextWidth, 0);
+    EXPECT_GE(c->m_rcNewsList.Width(), nTextWidth) << "titles shown whole";
+    {
+        // Leaving the chart for another screen takes its popup away.
+        auto other = Chart();
+        other->SetShowNewsIcons(TRUE);
+        ASSERT_TRUE(Take(*other, MinuteReply(600000, 0, 0, 0, 100)));
+        pDC = host->GetDC();
+        other->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        ASSERT_FALSE(other->m_iconRects.empty());
+        other->MouseMove(other->m_iconRects[0].CenterPoint());
+        ASSERT_NE(other->m_pNewsFlash, nullptr);
+        other->RemoveData();
+        EXPECT_EQ(other->m_pNewsFlash, nullptr);
+    }
     EXPECT_EQ(c->m_pNewsFlash->m_strTime, CString("101500")) << "the viewer it opens orders by the icon's time";
     EXPECT_TRUE(c->m_bNewsListShown);
     // Leaving the popup's area closes it.
