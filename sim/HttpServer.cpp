@@ -17,6 +17,7 @@
 
 #include "HttpContent.h"
 #include "NewsCatalog.h"
+#include "WebPages.h"
 #include "NewsHomeWeb.h"
 #include "NewsWeb.h"
 #include "WebWindowPages.h"
@@ -180,10 +181,12 @@ struct CSimHttpServer::Impl
         else if (NewsWebFile(PercentDecode(path), news, universe, options,
                              "http://" + options.host + ":" + std::to_string(port), reply))
             ;
-        else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), reply))
+        else if (WebWindowReply(target, "http://" + options.host + ":" + std::to_string(port), news, reply))
             ;
-        else
-            reply = content.File(PercentDecode(path));
+        else if (MakeWebPage(PercentDecode(path), news, reply.body))
+            reply.type = "text/html; charset=gbk";
+        else if ((reply = content.File(PercentDecode(path))).status == 404 && MakeMissingWebPage(path, reply.body))
+            reply.type = "text/html; charset=gbk";
 
         if (TakeFault(target)) {
             std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());

@@ -34,6 +34,14 @@ struct SimNewsItem
     std::vector<std::string> paragraphs;  // GBK
 };
 
+// One entry of the news-column list.
+struct SimNewsColumn
+{
+    const char* pszId;        // the class id
+    const char* pszName;      // GBK
+    const char* pszParentId;  // "0" for a top-level column
+};
+
 class CSimNewsCatalog
 {
 public:
@@ -42,8 +50,9 @@ public:
     const std::vector<SimNewsItem>& Items() const { return m_items; }
     // The item of that kind and id (and column, for kind 5), or nullptr.
     const SimNewsItem* Find(int nKind, const std::string& strId, const std::string& strClassId = std::string()) const;
-    // The F9 column class ids, in order.
-    static const std::vector<std::string>& F9Classes();
+    // The news columns (top-level ones and their sub-columns), in the order
+    // of the column list; each has headlines of its own.
+    static const std::vector<SimNewsColumn>& F9Columns();
 
 private:
     std::vector<SimNewsItem> m_items;
@@ -52,3 +61,8 @@ private:
 // The text form the web service returns: each paragraph's GBK bytes as
 // upper-case hex digits, the paragraphs joined by "YS".
 std::string EncodeNewsText(const SimNewsItem& item);
+
+// The keyword part of a page link that opens the client's news viewer on the
+// item: "#news?NewsID=..&ClassID=..&Title=..&Author=..&Date=..&Source=..",
+// blanks as "%20".
+std::string NewsViewerKeyword(const SimNewsItem& item);

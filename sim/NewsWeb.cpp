@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kF10Titles[kSimF10Documents] = {"公司概况", "财务分析", "股东研究", "分红扩股", "最新提示"};
-
 std::string Code6(int nFullCode)
 {
     char code[16];
@@ -47,27 +45,6 @@ const SimStock* StockOf(const CUniverse& universe, const std::string& market, in
 
 }  // namespace
 
-std::string SimF9ColumnName(const std::string& strClassId)
-{
-    if (strClassId == "101") return "焦点资讯";
-    if (strClassId == "102") return "交易提示";
-    return "行业动态";
-}
-
-std::string SimF10Document(const CUniverse& universe, int nFullCode, int nDocument)
-{
-    const SimStock* s = universe.Find(nFullCode);
-    const std::string name = s ? s->strName : "";
-    std::string text = "【" + name + "】" + kF10Titles[(nDocument - 1) % kSimF10Documents] + "\r\n";
-    for (int i = 1; i <= 30; ++i) {
-        char line[160];
-        std::snprintf(line, sizeof(line), "第%d行：%s(%s)的第%d号资料，本资料由模拟服务器生成，仅供测试使用。\r\n", i,
-                      name.c_str(), Code6(nFullCode).c_str(), nDocument);
-        text += line;
-    }
-    return text;
-}
-
 bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUniverse& universe, const SimOptions& options,
                  const std::string& strSelf, SimHttpReply& reply)
 {
@@ -83,6 +60,13 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
         items += Item("taginfo", {{"name", "webservice"}, {"url", strSelf}}, bMissing);
         items += Item("taginfo", {{"name", "我的首页"}, {"url", strSelf + "/web/Default.aspx"}}, bMissing);
         items += Item("taginfo", {{"name", "投资顾问"}, {"url", strSelf + "/web/Consultant/Default.aspx"}}, bMissing);
+        // The lesson pages, the favourites call and the custom column's
+        // choice, all on this server.
+        items += Item("taginfo", {{"name", "教学案例"}, {"url", strSelf + "/web/jxal/index.aspx"}}, bMissing);
+        items += Item("taginfo", {{"name", "添加收藏"}, {"url", strSelf + "/web/AjaxData/AddFavorites.ashx?classid=&newsid="}},
+                      bMissing);
+        items += Item("taginfo", {{"name", "定制栏目"}, {"url", strSelf + "/web/page.aspx?Tags=&UserName=&ClassID="}},
+                      bMissing);
     } else if (path == "/MorvaneServices/xml/Marquee.xml") {
         for (const SimNewsItem& item : news.Items())
             if (item.nKind == SIM_NEWS_MARQUEE)
@@ -101,22 +85,20 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
                                         {"source", item.strSource}, {"author", item.strAuthor}},
                               bMissing);
     } else if (path == "/MorvaneServices/xml/F9List.xml") {
-        int nId = 0;
-        for (const std::string& cls : CSimNewsCatalog::F9Classes()) {
-            ++nId;
-            items += Item("taginfo", {{"name", SimF9ColumnName(cls)}, {"id", cls}, {"level", "0"}, {"parentid", "0"},
-                                      {"free", "1"}, {"defalut", nId == 1 ? "1" : "0"}, {"Script", "模拟栏目"},
-                                      {"file", "col" + cls}},
+        // The first sub-column is chosen by default.
+        bool bDefault = true;
+        for (const SimNewsColumn& col : CSimNewsCatalog::F9Columns()) {
+            const bool bTop = std::string(col.pszParentId) == "0";
+            items += Item("taginfo", {{"name", col.pszName}, {"id", col.pszId}, {"level", bTop ? "0" : "1"},
+                                      {"parentid", col.pszParentId}, {"free", "1"}, {"defalut", !bTop && bDefault ? "1" : "0"},
+                                      {"Script", col.pszName}, {"file", std::string("col") + col.pszId}},
                           bMissing);
+            bDefault = bDefault && bTop;
         }
-        for (const SimSubColumn& sub : SimSubColumns())
-            items += Item("taginfo", {{"name", sub.pszName}, {"id", sub.pszId}, {"level", "1"}, {"parentid", sub.pszParentId},
-                                      {"free", "1"}, {"defalut", "0"}, {"Script", "模拟子栏目"}},
-                          bMissing);
     } else if (path.compare(0, 24, "/MorvaneServices/xml/F9/") == 0) {
         bool bKnown = false;
-        for (const std::string& c : CSimNewsCatalog::F9Classes())
-            bKnown = bKnown || path == "/MorvaneServices/xml/F9/Today_col" + c + ".xml";
+        for (const SimNewsColumn& col : CSimNewsCatalog::F9Columns())
+            bKnown = bKnown || path == std::string("/MorvaneServices/xml/F9/Today_col") + col.pszId + ".xml";
         if (!bKnown) return false;
         for (const SimNewsItem& item : news.Items())
             if (item.nKind == SIM_NEWS_F9 && path == "/MorvaneServices/xml/F9/Today_col" + item.strClassId + ".xml")
@@ -139,14 +121,14 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
                            tail) == 5) {
         const SimStock* s = StockOf(universe, market, nCode);
         if (!s || nCode != nCode2 || nDoc < 1 || nDoc > kSimF10Documents) return false;
-        reply.body = SimF10Document(universe, s->nFullCode, nDoc);
+        reply.body = SimF10Document(universe, s->nFullCode, nDoc, news.Items().empty() ? 0 : news.Items()[0].nDate);
         reply.type = "text/plain";
         bXml = false;
     } else if (std::sscanf(path.c_str(), "/MorvaneServices/txt/F10/%2[A-Z]/%6d/%6d.xm%1s", market, &nCode, &nCode2, tail) == 4) {
         const SimStock* s = StockOf(universe, market, nCode);
         if (!s || nCode != nCode2) return false;
         for (int d = 1; d <= kSimF10Documents; ++d)
-            items += Item("Table", {{"Title", kF10Titles[d - 1]}, {"File", Code6(s->nFullCode) + "_" + Number(d) + ".txt"},
+            items += Item("Table", {{"Title", SimF10Title(d)}, {"File", Code6(s->nFullCode) + "_" + Number(d) + ".txt"},
                                     {"Date", Number(news.Items().empty() ? 0 : news.Items()[0].nDate)}},
                           bMissing);
     } else {

@@ -23,7 +23,8 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
 
 // The F10 documents a stock has (1 to this number).
 constexpr int kSimF10Documents = 5;
-// The name of the F9 column of a class id.
-std::string SimF9ColumnName(const std::string& strClassId);
-// The text of a stock's F10 document (GBK, CR LF lines).
-std::string SimF10Document(const CUniverse& universe, int nFullCode, int nDocument);
+// The F10 document of a stock (1 to kSimF10Documents), dated by the trading
+// date YYYYMMDD; empty for an unknown stock or document.
+std::string SimF10Document(const CUniverse& universe, int nFullCode, int nDocument, int nDate);
+// The title of an F10 document.
+const char* SimF10Title(int nDocument);

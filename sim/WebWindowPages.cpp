@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "NewsCatalog.h"
+
 namespace {
 
 struct UserConfig
@@ -71,7 +73,7 @@ std::string ConfigXml(const UserConfig& config)
 
 // The page with the client's keyword links; "click=<id>" in the query makes
 // it follow that link once loaded, as a user's click would.
-std::string KeywordPage(const std::string& strSelf, const std::string& query)
+std::string KeywordPage(const std::string& strSelf, const std::string& query, const CSimNewsCatalog& news)
 {
     const std::string page = strSelf + "/web/MyNews/MyColumn.aspx";
     std::string click;
@@ -81,29 +83,27 @@ std::string KeywordPage(const std::string& strSelf, const std::string& query)
                 "').click();});</script>\r\n";
     else
         click.clear();
+    // Today's first focus headline, with the six values the news viewer takes.
+    std::string headline = "<a id=\"news\" href=\"" + page + "#news?NewsID=0&ClassID=101&Title=&Author=&Date=&Source=\">今日焦点</a>\r\n";
+    for (const SimNewsItem& item : news.Items()) {
+        if (item.nKind != SIM_NEWS_F9 || item.strClassId != "101") continue;
+        headline = "<a id=\"news\" href=\"" + page + NewsViewerKeyword(item) + "\">今日焦点：" + item.strTitle + "</a>\r\n";
+        break;
+    }
     return Page("我的资讯定制", click +
-                "<p>以下链接由客户端处理（地址中“#”后的关键字）。</p>\r\n"
+                "<p>选择您关注的资讯栏目，定制后在“我的资讯”中集中查看。</p>\r\n"
                 "<a id=\"column1\" href=\"" + page + "#zidingyi&tagid=1\">定制栏目一</a>\r\n"
                 "<a id=\"column3\" href=\"" + page + "#zidingyi&tagid=3\">定制栏目三</a>\r\n"
-                "<a id=\"mylist\" href=\"" + page + "#wodezixunlist&tagid=0Url=" + page + "\">我的资讯列表</a>\r\n"
-                "<a id=\"news\" href=\"" + page + "#news?NewsID=1001&ClassID=101&Title=%20今日焦点&Author=模拟&"
-                "Date=20260105&Source=模拟社\">今日焦点</a>\r\n"
+                "<a id=\"mylist\" href=\"" + page + "#wodezixunlist&tagid=0Url=" + page + "\">我的资讯列表</a>\r\n" +
+                headline +
                 "<a id=\"overview\" href=\"#wodhq\">大盘行情</a>\r\n"
                 "<a id=\"back\" href=\"" + page + "#Back\">返回</a>\r\n");
 }
 
 }  // namespace
 
-const std::vector<SimSubColumn>& SimSubColumns()
-{
-    static const std::vector<SimSubColumn> columns = {
-        {"201", "早盘提示", "101"}, {"202", "午间快评", "101"},     {"203", "个股公告", "102"},
-        {"204", "停牌复牌", "102"}, {"205", "新股申购提示", "102"}, {"206", "板块轮动", "103"},
-    };
-    return columns;
-}
-
-bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHttpReply& reply)
+bool WebWindowReply(const std::string& target, const std::string& strSelf, const CSimNewsCatalog& news,
+                    SimHttpReply& reply)
 {
     const size_t q = target.find('?');
     const std::string path = PercentDecode(target.substr(0, q));
@@ -133,7 +133,7 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
         return true;
     }
     if (lower == "/web/mynews/mycolumn.aspx") {
-        reply = Reply(KeywordPage(strSelf, query), "text/html; charset=gbk");
+        reply = Reply(KeywordPage(strSelf, query, news), "text/html; charset=gbk");
         return true;
     }
     if (lower == "/newleff.asp") {
@@ -148,8 +148,20 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHt
         std::string user;
         QueryValue(query, "username", user);
         const std::string who = user.empty() ? "游客" : user;
-        const std::string title = lower == "/index.aspx" ? "专家首页" : "问答精选";
-        reply = Reply(Page(title, "<p>欢迎，" + who + "。专家在线为您解答投资问题。</p>\r\n"), "text/html; charset=gbk");
+        const bool bIndex = lower == "/index.aspx";
+        std::string body = "<p>欢迎您，" + who + "。" +
+                           (bIndex ? std::string("交易日9:00-11:30、13:00-15:30，专家在线为您解答投资问题。</p>\r\n"
+                                                 "<p>今日值班专家：王磊（策略分析师）、陈静（行业研究员）。</p>\r\n")
+                                   : std::string("以下是近期投资者关注的问题与专家的回答。</p>\r\n"));
+        static const char* const kAnswers[][2] = {
+            {"大盘连续放量上涨，后市还能追吗？", "量能放大说明增量资金入场，但短线涨幅较大后不宜追高，可等回调至均线附近再分批介入。"},
+            {"手中的银行股一直不涨，要不要换股？", "银行股估值低、股息率高，适合作为底仓长期持有；若追求弹性，可适当配置景气度改善的制造业龙头。"},
+            {"新股中签后应该什么时候卖出？", "新股上市初期波动较大，建议结合公司基本面与估值决定，不宜盲目持有。"},
+        };
+        if (!bIndex)
+            for (const auto& qa : kAnswers)
+                body += std::string("<p><b>问：</b>") + qa[0] + "<br><b>答：</b>" + qa[1] + "</p>\r\n";
+        reply = Reply(Page(bIndex ? "专家首页" : "问答精选", body), "text/html; charset=gbk");
         return true;
     }
     if (lower == "/mini.html") {

@@ -10,15 +10,10 @@
 
 #include "HttpContent.h"
 
-// The sub-columns of the news-column list, under the top-level columns.
-struct SimSubColumn
-{
-    const char* pszId;
-    const char* pszName;
-    const char* pszParentId;
-};
-const std::vector<SimSubColumn>& SimSubColumns();
+class CSimNewsCatalog;
 
 // The reply for a request target ("/path?query"); false for other paths.
-// strSelf is the server's own base address.
-bool WebWindowReply(const std::string& target, const std::string& strSelf, SimHttpReply& reply);
+// strSelf is the server's own base address; the keyword page links a
+// headline of the news catalogue.
+bool WebWindowReply(const std::string& target, const std::string& strSelf, const CSimNewsCatalog& news,
+                    SimHttpReply& reply);

@@ -19,6 +19,7 @@
 #include "app/StockApp.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
+#include "platform/QtTranslations.h"
 #include "platform/WebEngineBrowser.h"
 
 namespace {
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    // Before any window: the browser builds its menu texts as it starts.
+    InstallQtTranslations();
     InstallWebEngineBrowser();
     // SIGTERM and SIGINT close the frame as its close box does, so the
     // settings and tables are saved. Set after the browser engine has started,

@@ -36,6 +36,7 @@
 #include "news/NewsTabBlock.h"
 #include "news/NewsViewDlg.h"
 #include "news/WebViewHost.h"
+#include "news/WebIndex.h"
 
 CChildView* m_pWnd = nullptr;
 
@@ -163,6 +164,12 @@ public:
     BOOL IsNewsBadgeOn() const override { return FALSE; }
     int GetNewsCount() const override { return GetNewsList().GetCount(); }
     const NewsTitleRecord* GetNewsAt(int nIndex) const override { return GetNewsList().GetAt(nIndex); }
+    void GetTodayNews(std::vector<NewsTitleRecord>& records) const override
+    {
+        records.clear();
+        if (GetWebLists().m_bWebIdle.load() != 1) return;
+        if (const auto today = GetWebLists().m_todayNews.Get()) records = *today;
+    }
     void RunKeyCommand(const CString& strCode) override { m_view.RunKeyCommand(strCode); }
     void RunFrameCommand(UINT nID) override
     {

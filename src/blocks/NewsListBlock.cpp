@@ -1,5 +1,6 @@
 #include "blocks/NewsListBlock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,10 +31,13 @@ void CNewsListBlock::LoadTodayNews(int nCode)
     CBlockHost* pHost = GetBlockHost();
     if (!pHost) return;
     const int nDay = NewsListToday();
-    const int nCount = pHost->GetNewsCount();
-    for (int i = 0; i < nCount && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
-        const NewsTitleRecord* pRecord = pHost->GetNewsAt(i);
-        if (!pRecord || pRecord->nDate != nDay) continue;
+    // The day's news index, not the headline list of the news panes: that
+    // one fills only while a news window asks the quote server.
+    std::vector<NewsTitleRecord> today;
+    pHost->GetTodayNews(today);
+    for (size_t i = 0; i < today.size() && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
+        const NewsTitleRecord* pRecord = &today[i];
+        if (pRecord->nDate != nDay) continue;
         const int nFull = NewsRecordFullCode(*pRecord);
         if (nFull < 0 || nFull % 1000000 != nCode) continue;
         m_arTitles.emplace_back(pRecord->szTitle, static_cast<int>(strnlen(pRecord->szTitle, sizeof(pRecord->szTitle))));
@@ -71,6 +75,22 @@ void CNewsFlashBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     m_rcOwn = CRect(left, top, right, bottom);
+}
+
+int NewsFlashTextWidth(CDC* pDC, const std::vector<CString>& titles)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!pHost || !pDC) return 0;
+    CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION));
+    // The heading starts 40 pixels left of the middle; titles after the
+    // indent of two characters.
+    const CString strHeading(NEWS_POPUP_HEADING);
+    int nWidth = 2 * (static_cast<int>(pDC->GetTextExtent(strHeading, strHeading.GetLength()).cx) - 40) + 8;
+    const int nIndent = 2 * pHost->GetCharSize(FALSE).cx;
+    for (const CString& s : titles)
+        nWidth = std::max(nWidth, static_cast<int>(pDC->GetTextExtent(s, s.GetLength()).cx) + nIndent + 8);
+    if (pOld) pDC->SelectObject(pOld);
+    return nWidth;
 }
 
 void CNewsFlashBlock::Draw(CDC* pDC, BOOL)

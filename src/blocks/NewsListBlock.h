@@ -13,6 +13,8 @@
 // At most this many of the day's titles are kept.
 constexpr int NEWS_LIST_MAX_TITLES = 10;
 
+class CDC;
+
 class CNewsListBlock : public CBlockBase
 {
 public:
@@ -20,7 +22,7 @@ public:
 
     void Init() override;
     // Fills m_arTitles with at most 10 of the day's titles of the stock of
-    // that six-digit code, from the application's news list.
+    // that six-digit code, from the day's news index.
     void LoadTodayNews(int nCode);
 
     std::vector<CString> m_arTitles;
@@ -106,3 +108,7 @@ protected:
 
 // The heading of the popup.
 extern const char* const NEWS_POPUP_HEADING;
+// The width a news-flash popup needs to show its heading and these titles
+// whole in the font it draws them with, measured on that device context; 0
+// without a host.
+int NewsFlashTextWidth(CDC* pDC, const std::vector<CString>& titles);

@@ -66,6 +66,13 @@ void CQuoteListBlock::OnHoverRow(CPoint pt)
     m_rcNewsPopup.left = m_rcPopupBase.left + 2;
     m_rcNewsPopup.top = m_rcPopupBase.top + 17;
     m_rcNewsPopup.right = std::min<int>(m_rcNewsPopup.left + (m_nPopupChars + 7) * w2, static_cast<int>(0.95 * m_rect.right));
+    // Never narrower than its heading and titles in the popup's own font.
+    if (m_pNewsList && nTitles > 0) {
+        CBlockDC dc;
+        if (dc)
+            m_rcNewsPopup.right =
+                std::max<int>(m_rcNewsPopup.right, m_rcNewsPopup.left + NewsFlashTextWidth(dc.Get(), m_pNewsList->m_arTitles));
+    }
     m_rcNewsPopup.bottom = m_rcPopupBase.top + m_nPopupLines * (h + 1) + 19;
     m_rcNewsPopup.left += 2;
     m_rcNewsPopup.bottom += 2;

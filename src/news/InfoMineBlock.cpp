@@ -105,7 +105,7 @@ void CInfoMineBlock::SetRect(int l, int t, int r, int b)
     const int nTabTop = static_cast<int>(t + 1.1 * H + 4);
     m_rcTodayTab = CRect(l + 31, nTabTop, l + 108, nTabTop + 21);
     m_rcHistoryTab = CRect(l + 110, nTabTop, l + 187, nTabTop + 21);
-    int cw = 12, dw = 35;
+    int cw = 12, dw = 35, nTextCharWidth = 12;
     CString strToday;
     {
         SYSTEMTIME st;
@@ -117,15 +117,23 @@ void CInfoMineBlock::SetRect(int l, int t, int r, int b)
             cw = std::max(1, static_cast<int>(pDC->GetTextExtent("按", 2).cx));
             CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_BOLD_VALUE));
             dw = std::max(1, static_cast<int>(pDC->GetTextExtent(strToday, strToday.GetLength()).cx));
+            // The article's lines are drawn in the name font.
+            pDC->SelectObject(pHost->GetFont(VIEW_FONT_NAME));
+            nTextCharWidth = std::max(1, static_cast<int>(pDC->GetTextExtent("按", 2).cx));
             if (pOld) pDC->SelectObject(pOld);
             pHost->ReleaseDC(pDC);
         }
     }
     m_rcCaptionArea = CRect(l + 10 * m, t + m, l + 80 * cw, t + H - m);
-    m_nWrapWidth = (W - 50 - 4 * m) * 5 / dw + 17;
     m_nRowsPerPage = ROWS_PER_PAGE;
     const int R = static_cast<int>(r - H / 1.5);
     m_rcText = CRect(l + m + 30, m_bNoList ? t + 1 : b / 3, R, b + H - m);
+    // The byte width from the date's digits, but never more bytes than a
+    // line of double-byte characters fits between the text's margins (less
+    // two characters for the wider digits and letters of a mixed line): a
+    // longer line would lose its end under the scroll bar.
+    const int nLineWidth = m_rcText.Width() - 2 * m;
+    m_nWrapWidth = std::min((W - 50 - 4 * m) * 5 / dw + 17, nLineWidth * 2 / nTextCharWidth - 4);
     m_rcTextBar = CRect(r - 21, m_bNoList ? t + H : b / 3, r, b - m);
     m_textScroll.SetRect(m_rcTextBar.left, m_rcTextBar.top, m_rcTextBar.right, m_rcTextBar.bottom);
     m_rcHeadlineBar = CRect(r - H, t + H, r, b / 3);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWindowStateChangeEvent>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -188,6 +189,18 @@ std::vector<MSG> MessagesOf(QWidget* w, QEvent* e)
         out.push_back(m);
         break;
     }
+    case QEvent::InputMethod: {
+        // Text the input method commits (a Chinese word typed in pinyin)
+        // comes as the characters of a key press would: one WM_CHAR per GBK
+        // byte, so a double-byte character arrives as its two codes.
+        m.message = WM_CHAR;
+        m.lParam = MAKELPARAM(1, 0);
+        for (unsigned char c : QStringToGbk(static_cast<QInputMethodEvent*>(e)->commitString()).str()) {
+            m.wParam = c;
+            out.push_back(m);
+        }
+        break;
+    }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
@@ -274,6 +287,7 @@ protected:
             g_modifiers = static_cast<QMouseEvent*>(e)->modifiers();
             break;
         case QEvent::Wheel: break;
+        case QEvent::InputMethod: break;
         default: return false;
         }
         if (!o->isWidgetType()) return false;
@@ -362,7 +376,11 @@ int QtKeyFromVirtualKey(UINT vk)
 
 // --- the widget of a plain window
 
-WndWidget::WndWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+WndWidget::WndWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+{
+    // The system's input method serves every window: Chinese is typed in it.
+    setAttribute(Qt::WA_InputMethodEnabled);
+}
 
 WndWidget::~WndWidget()
 {
@@ -422,15 +440,15 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
         return true;
     }
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod: {
         if (!bKeys) return false;
-        auto* ke = static_cast<QKeyEvent*>(e);
         QPointer<QWidget> guard(pWidget);
         for (const MSG& m : MessagesOf(pWidget, e)) {
             if (!guard || CWnd::FromHandlePermanent(pWidget) != pWnd) break;
             pWnd->DispatchToHandlers(m.message, m.wParam, m.lParam);
         }
-        ke->accept();
+        e->accept();
         return true;
     }
     case QEvent::Resize: {

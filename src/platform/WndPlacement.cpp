@@ -79,7 +79,13 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
         const QRect frame = m_hWnd->frameGeometry(), client = m_hWnd->geometry();
         const int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
         m_hWnd->move(x, y);
-        m_hWnd->resize(std::max(0, nWidth - extraW), std::max(0, nHeight - extraH));
+        const QSize size(std::max(0, nWidth - extraW), std::max(0, nHeight - extraH));
+        // A window the user may not size (a dialog without a sizing frame)
+        // still takes the size its program gives it.
+        if (m_hWnd->minimumSize() == m_hWnd->maximumSize())
+            m_hWnd->setFixedSize(size);
+        else
+            m_hWnd->resize(size);
     } else {
         m_hWnd->setGeometry(x, y, nWidth, nHeight);
     }

@@ -3,12 +3,17 @@
 // and the keyboard code "10", the news window of the start screen with the
 // frame's messages and Escape, the broadcast pane in the index ticker and
 // its enlarged page, and the news-column choice that rebuilds its tabs.
+#include <cstring>
+
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StartMenuBlock.h"
 #include "app/SubsystemHooks.h"
 #include "blocks/IndexTickerBlock.h"
+#include "blocks/NewsListBlock.h"
+#include "data/DataTables.h"
+#include "platform/DateTime.h"
 #include "news/BroadcastBlock.h"
 #include "news/NewsHome.h"
 #include "news/NewsHost.h"
@@ -36,6 +41,36 @@ protected:
         m_dialogs.clear();
     }
 };
+
+TEST_F(NewsWiring, QuoteListAndChartNewsComeFromTheDaysNewsIndex)
+{
+    // The day's stock news as the web-content thread keeps them, none of it
+    // in the news panes' headline list.
+    const int nToday = GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
+    auto record = [&](int nCategory, const char* pszCode, const char* pszTitle, int nDate) {
+        NewsTitleRecord r{};
+        r.nCategory = static_cast<short>(nCategory);
+        r.nNewsId = 100 + static_cast<int>(std::strlen(pszTitle));
+        r.nDate = nDate;
+        r.nTime = 92700;
+        std::strncpy(r.szCode, pszCode, sizeof(r.szCode) - 1);
+        std::strncpy(r.szTitle, pszTitle, sizeof(r.szTitle) - 1);
+        return r;
+    };
+    GetWebLists().m_todayNews.Set({record(1, "600000", "测试股：签订重大合同", nToday), record(1, "600004", "别的股", nToday),
+                                   record(2, "", "大盘评述", nToday), record(1, "600000", "上周的新闻", nToday - 7)});
+    const int nIdle = GetWebLists().m_bWebIdle.load();
+    GetWebLists().m_bWebIdle = 1;
+    CNewsListBlock list;
+    list.LoadTodayNews(600000);
+    EXPECT_EQ(list.m_arTitles, (std::vector<CString>{"测试股：签订重大合同"}));
+    // While a pass of the thread rebuilds the lists they are not read.
+    GetWebLists().m_bWebIdle = 0;
+    list.LoadTodayNews(600000);
+    EXPECT_TRUE(list.m_arTitles.empty());
+    GetWebLists().m_bWebIdle = nIdle;
+    GetWebLists().m_todayNews.Set({});
+}
 
 TEST_F(NewsWiring, FramePanesTakeConsecutiveSerialsAndTheViewServesTheNewsBlocks)
 {

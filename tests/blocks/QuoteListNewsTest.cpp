@@ -5,6 +5,7 @@
 
 #include "blocks/NewsListBlock.h"
 #include "platform/DateTime.h"
+#include "platform/Dc.h"
 
 using namespace blocktest;
 
@@ -63,6 +64,24 @@ TEST_F(QuoteListNewsTest, TenTitlesGiveAPopupOfNineLines)
     // Leaving the hover area closes it.
     list.MouseMove(CPoint(list.m_rect.right - 30, list.m_rect.bottom - 60));
     EXPECT_EQ(list.m_pNewsDlg, nullptr);
+}
+
+TEST_F(QuoteListNewsTest, ThePopupShowsItsHeadingAndTitlesWhole)
+{
+    AddStocks(3);
+    host.AddNews(20240103, "600001", "浦发银行：签订重大销售合同 金额约3.2亿元");
+    auto list = MakeList();
+    list->MouseMove(NamePoint(*list, 1));
+    ASSERT_NE(list->m_pNewsDlg, nullptr);
+    CDC* pDC = host.GetDC();
+    CFont* pOld = pDC->SelectObject(host.GetFont(VIEW_FONT_CAPTION));
+    const CString strTitle = list->m_pNewsList->m_arTitles.at(0);
+    const int nTitle = pDC->GetTextExtent(strTitle, strTitle.GetLength()).cx + 2 * host.GetCharSize(FALSE).cx;
+    const int nHeading = list->m_rcNewsPopup.Width() / 2 - 40 + pDC->GetTextExtent(CString(NEWS_POPUP_HEADING)).cx;
+    pDC->SelectObject(pOld);
+    host.ReleaseDC(pDC);
+    EXPECT_GE(list->m_rcNewsPopup.Width(), nTitle) << "the title is not cut";
+    EXPECT_LE(nHeading, list->m_rcNewsPopup.Width()) << "the heading is not cut";
 }
 
 TEST_F(QuoteListNewsTest, AStockWithoutTitlesGetsNoWindow)

@@ -14,6 +14,7 @@
 #include "news/NewsHome.h"
 #include "news/NewsViewDlg.h"
 #include "news/UrlList.h"
+#include "news/WebContent.h"
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
 #include "platform/HttpClient.h"
@@ -131,3 +132,26 @@ TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)
 }
 
 }  // namespace
+
+TEST_F(NewsHomeSim, EveryColumnButtonListsTheServersHeadlines)
+{
+    ASSERT_TRUE(m_bStarted);
+    // The lists as the web-content thread fills them from the server.
+    CHttpSession session;
+    RunWebContentPass(session, m_base, GetWebLists());
+    ASSERT_FALSE(GetWebLists().m_f9News.Get()->empty());
+    GetHomeFilter() = NewsHomeFilter();
+
+    auto page = std::make_unique<CNewsHomeBlock>();
+    page->Init();
+    page->SetRect(0, 0, 1280, 760);
+    // The page opens on its default column, which the server publishes.
+    EXPECT_FALSE(page->m_list.m_rows.empty()) << "the first screen lists headlines";
+    for (int i = 1; i < CNewsColumnBlock::BUTTON_COUNT; ++i) {
+        page->LButtonUp(page->m_columns.m_rcButtons[i].CenterPoint());
+        EXPECT_EQ(GetHomeFilter().m_strNewsColumn, CString(CNewsColumnBlock::s_captions[i]));
+        EXPECT_FALSE(page->m_list.m_rows.empty()) << CNewsColumnBlock::s_captions[i];
+        for (const HomeNewsItem& row : page->m_list.m_rows) EXPECT_FALSE(row.strTitle.IsEmpty());
+    }
+    GetHomeFilter() = NewsHomeFilter();
+}

@@ -71,6 +71,13 @@ public:
         for (const DumpItem& item : m_items) n += item.nKind == nKind;
         return n;
     }
+    // The items of a kind about one stock.
+    int CountOf(int nKind, int nFullCode) const
+    {
+        int n = 0;
+        for (const DumpItem& item : m_items) n += item.nKind == nKind && item.nFullCode == nFullCode;
+        return n;
+    }
 
 private:
     testsupport::TempDir m_dir;
@@ -116,6 +123,8 @@ TEST_F(NewsSim, UrlListNamesTheWebServiceAndErrorPagesKeepTheList)
     ASSERT_TRUE(FetchUrlList(m_session, sim.Base(), list));
     EXPECT_EQ(sim.Base(), list.GetWebServiceUrl());
     EXPECT_EQ(sim.Base() + "/web/Default.aspx", list.GetWebUrl("我的首页"));
+    // The favourites call is a template on the same server.
+    EXPECT_EQ(sim.Base() + "/web/AjaxData/AddFavorites.ashx?classid=&newsid=", list.GetWebUrl("添加收藏"));
     EXPECT_FALSE(FileExists(GetAppFolder() + URL_LIST_LOCAL));
 
     for (const char* fault : {"error", "badxml", "page"}) {
@@ -129,7 +138,7 @@ TEST_F(NewsSim, UrlListNamesTheWebServiceAndErrorPagesKeepTheList)
     CHttpSession quick;
     quick.SetConnectRetries(0);
     EXPECT_FALSE(FetchUrlList(quick, "http://127.0.0.1:1", list));
-    EXPECT_EQ(3u, list.Items().size());
+    EXPECT_EQ(6u, list.Items().size());
 }
 
 TEST_F(NewsSim, ContentPassFillsEveryListFromTheCatalogue)
@@ -146,8 +155,8 @@ TEST_F(NewsSim, ContentPassFillsEveryListFromTheCatalogue)
     ASSERT_FALSE(today->empty());
     EXPECT_EQ(1, (*today)[0].nCategory);  // stock news first
     EXPECT_EQ(static_cast<size_t>(sim.Count(4)), lists.m_marqueeNews.Get()->size());
-    // Three columns and their six sub-columns.
-    EXPECT_EQ(9u, lists.m_menuNav.Get()->size());
+    // Four columns and their thirteen sub-columns.
+    EXPECT_EQ(17u, lists.m_menuNav.Get()->size());
     EXPECT_EQ(static_cast<size_t>(sim.Count(5)), lists.m_f9News.Get()->size());
     EXPECT_EQ(1, (*lists.m_menuNav.Get())[0].nExpanded);
     EXPECT_TRUE(FileExists(GetAppFolder() + WEB_F9LIST_LOCAL));
@@ -246,7 +255,8 @@ TEST_F(NewsSim, StockNewsIndexAndArticleTexts)
     CNewsStore store;
     store.DownloadStockNewsNow(m_session, sim.Base(), stockItem.nFullCode);
     auto set = store.StockSet();
-    ASSERT_EQ(sim.Count(7) / 10, set->Count());
+    ASSERT_EQ(sim.CountOf(7, stockItem.nFullCode), set->Count());
+    ASSERT_GT(set->Count(), 0);
     EXPECT_EQ(stockItem.strId, set->ids[0].str());
 
     // The per-stock item's text, always from the service, cached by id.

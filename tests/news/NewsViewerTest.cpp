@@ -13,6 +13,7 @@
 #include "news/NewsTabBlock.h"
 #include "news/NewsViewDlg.h"
 #include "news/UrlList.h"
+#include "platform/Dc.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 #include "webservice/SoapEndpoint.h"
@@ -101,6 +102,34 @@ TEST_F(NewsViewerTest, InformationBlockLayout)
     block.SetRect(0, 0, 600, 450);
     EXPECT_EQ(block.m_rcText.top, 1);
     EXPECT_EQ(block.m_rcTextBar.top, 25);
+}
+
+TEST_F(NewsViewerTest, ArticleLinesFitBetweenTheTextMargins)
+{
+    // An article of Chinese text with figures, as the web service sends it.
+    const CString strParagraph =
+        "　　Tavrin资讯1月2日讯（记者 张伟）截至午间收盘，创业板指上涨0.8%，半导体、消费电子板块领涨，半日成交额较昨日放大。"
+        "业内人士认为，后市仍需关注成交量的变化与政策面的进一步落地情况，投资者宜控制仓位，不宜追高。";
+    for (const CRect& rc : {CRect(0, 0, 600, 450), CRect(0, 0, 900, 600), CRect(100, 50, 520, 400)}) {
+        CInfoMineBlock block;
+        block.Init();
+        block.m_bNoList = 1;
+        block.SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        block.m_store.SetParagraphs({strParagraph});
+        block.Data(FALSE);
+        ASSERT_GT(block.m_lines.size(), 1u);
+        CString strJoined;
+        CDC* pDC = host->GetDC();
+        CFont* pOld = pDC->SelectObject(host->GetFont(VIEW_FONT_NAME));
+        const int nRoom = block.m_rcText.Width() - 2 * block.m_nMargin;
+        for (const CString& strLine : block.m_lines) {
+            EXPECT_LE(pDC->GetTextExtent(strLine, strLine.GetLength()).cx, nRoom) << rc.Width() << " wide";
+            strJoined += strLine;
+        }
+        pDC->SelectObject(pOld);
+        host->ReleaseDC(pDC);
+        EXPECT_EQ(strJoined, strParagraph) << "no character lost between the lines";
+    }
 }
 
 TEST_F(NewsViewerTest, ArrowsMoveThroughTheTitlesAndWrap)

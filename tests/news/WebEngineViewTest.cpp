@@ -64,7 +64,11 @@ public:
     void OnGoldStockScan() override { m_actions.push_back("scan"); }
     void OnSpecialStockPage() override { m_actions.push_back("special"); }
     void ShowPageBusyMessage() override { m_actions.push_back("busy"); }
-    void OpenNewsLink(const NewsLinkValues& news) override { m_actions.push_back("news " + news.m_strNewsId.str()); }
+    void OpenNewsLink(const NewsLinkValues& news) override
+    {
+        m_actions.push_back("news " + news.m_strNewsId.str());
+        m_news.push_back(news);
+    }
     BOOL HasCurrentBlock() override { return FALSE; }
     BOOL HasPopupBlock() override { return FALSE; }
     void CharInput(UINT) override {}
@@ -79,6 +83,7 @@ public:
     void HideDoctorWindow() override { m_actions.push_back("hide"); }
     void OpenDoctorRightUrl(const CString& strUrl) override { m_actions.push_back("right " + strUrl.str()); }
 
+    std::vector<NewsLinkValues> m_news;
     size_t Count(const std::string& action) const { return std::count(m_actions.begin(), m_actions.end(), action); }
 
     CString m_strServer;
@@ -152,9 +157,16 @@ TEST_F(WebEngineViewTest, PageLoadsAndClickedKeywordLinksAct)
     ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
     EXPECT_TRUE(Seen((Page() + "?click=overview#wodhq").str()));
 
-    // A link to another address: a news link with its values.
+    // A link to another address: a news link with its values, those of the
+    // server's first focus headline (its blank came as "%20").
     m_view.OpenUrl(Page() + "?click=news");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("news 1001") == 1; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.m_news.size() == 1; }, 60000));
+    const NewsLinkValues& news = m_host.m_news[0];
+    EXPECT_EQ(news.m_strClassId, CString("101"));
+    EXPECT_EQ(news.m_strTitle, CString("两市成交额连续三日超万亿元 市场情绪逐步回暖"));
+    EXPECT_EQ(news.m_strNewsId.GetLength(), 9) << news.m_strNewsId.str();
+    EXPECT_EQ(news.m_strNewsId.Left(1), CString("5")) << "a news-column item";
+    EXPECT_FALSE(news.m_strSource.IsEmpty());
 
     // A column link: the popup for custom column 3, marked from the
     // simulator's configuration.

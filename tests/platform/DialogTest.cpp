@@ -263,6 +263,35 @@ TEST_F(DialogTest, DialogShownMaximisedTellsRestoreAndMaximise)
     });
 }
 
+// A popup without a sizing frame, as the news popups are.
+class CPopupDlg : public CDialog
+{
+public:
+    CPopupDlg() : CDialog(411) {}
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogStyle(WS_POPUP);
+        SetDialogSize(100, 40);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, APopupWithoutSizingFrameTakesTheSizeItsProgramGives)
+{
+    CPopupDlg dlg;
+    ASSERT_TRUE(dlg.Create(411, nullptr));
+    const CRect rcPlace(40, 60, 560, 180);
+    dlg.MoveWindow(&rcPlace);
+    dlg.ShowWindow(SW_SHOW);
+    CRect rc;
+    dlg.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), rcPlace.Width()) << "wider than its template";
+    EXPECT_EQ(rc.Height(), rcPlace.Height());
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, ValuesThatDoNotValidateKeepTheDialogOpen)
 {
     testsupport::MessageBoxRecorder boxes;

@@ -2,10 +2,17 @@
 // timers and posted messages, drawing outside paint through the backing
 // image.
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QInputMethodEvent>
+
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "WndTestSupport.h"
@@ -307,6 +314,27 @@ TEST_F(WndTest, KeysArriveAsVirtualKeysAndGbkCharacters)
     EXPECT_EQ(probe.calls[0].msg, WM_KEYUP);
     EXPECT_EQ(probe.calls[0].a, VK_UP);
     EXPECT_TRUE(probe.calls[0].c & KF_UP);
+}
+
+TEST_F(WndTest, InputMethodTextArrivesAsGbkCharacters)
+{
+    MakeWindows();
+    EXPECT_TRUE(probe.m_hWnd->testAttribute(Qt::WA_InputMethodEnabled)) << "Chinese is typed through the input method";
+    // Composing shows nothing yet; the committed word comes byte by byte.
+    QInputMethodEvent composing(QStringLiteral("chengjiao"), {});
+    QCoreApplication::sendEvent(probe.m_hWnd, &composing);
+    EXPECT_TRUE(probe.calls.empty());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("成交"));
+    QCoreApplication::sendEvent(probe.m_hWnd, &commit);
+    const std::vector<UINT> expected = {0xB3, 0xC9, 0xBD, 0xBB};
+    ASSERT_EQ(probe.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(probe.calls[i].msg, WM_CHAR);
+        EXPECT_EQ(probe.calls[i].a, expected[i]);
+    }
+    // A parent's PreTranslateMessage sees them first, as it does typed keys.
+    EXPECT_EQ(std::count(top.pretranslated.begin(), top.pretranslated.end(), WM_CHAR), 4);
 }
 
 TEST_F(WndTest, KeyCodeMappingGoesBothWays)

@@ -223,6 +223,8 @@ void CMinuteChartBlock::CancelBbd() { WithdrawRequest(m_dwBbdID); }
 
 void CMinuteChartBlock::RemoveData()
 {
+    // A news popup (a window of its own) goes with the chart it belongs to.
+    HideNewsFlash();
     if (m_bReplay) return;
     WithdrawRequest(m_dwDataID);
     CancelBigOrderFlow();

@@ -289,6 +289,8 @@ void CMinuteChartBlock::ShowNewsFlash(int x, int y)
     const int L = m_rcChart.left;
     m_rcNewsList = CRect(L + 2, m_rcChart.top + 17, 0, m_rcChart.top + nLines * (m.LH + 1) + 19);
     m_rcNewsList.right = std::min(m_rcNewsList.left + (m_nNewsTextUnits + 7) * m.CW, static_cast<int>(0.95 * m_rcChart.right));
+    // Never narrower than its heading and titles in the popup's own font.
+    m_rcNewsList.right = std::max(m_rcNewsList.right, m_rcNewsList.left + NewsFlashTextWidth(dc.Get(), popupList->m_arTitles));
     m_bNewsListShown = 1;
     m_rcNewsList.OffsetRect(15, 0);
     m_rcNewsList.top += 2 * h + 2;

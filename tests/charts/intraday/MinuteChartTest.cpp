@@ -531,7 +531,8 @@ TEST_F(MinuteChartTest, NewsIconsOnTheTimeAxisAndTheirPopup)
         host->AddNews(20240105, pszCode, pszTitle);
         host->m_news.back().nTime = nTime;
     };
-    for (int i = 0; i < 7; ++i) add(101500, "早盘公告");
+    for (int i = 0; i < 6; ++i) add(101500, "早盘公告");
+    add(101500, "浦发银行：前三季度净利润同比增长18.6%，主营业务稳步增长");
     add(93000, "开盘");
     add(150000, "收盘");
     add(80000, "盘前一");
@@ -554,6 +555,25 @@ TEST_F(MinuteChartTest, NewsIconsOnTheTimeAxisAndTheirPopup)
     c->MouseMove(pt);
     ASSERT_NE(c->m_pNewsFlash, nullptr);
     EXPECT_EQ(c->m_pNewsFlash->GetLines().size(), 8u) << "the heading and seven titles";
+    pDC = host->GetDC();
+    const int nTextWidth = NewsFlashTextWidth(pDC, c->m_pNewsFlashList->m_arTitles);
+    host->ReleaseDC(pDC);
+    EXPECT_GT(nTextWidth, 0);
+    EXPECT_GE(c->m_rcNewsList.Width(), nTextWidth) << "titles shown whole";
+    {
+        // Leaving the chart for another screen takes its popup away.
+        auto other = Chart();
+        other->SetShowNewsIcons(TRUE);
+        ASSERT_TRUE(Take(*other, MinuteReply(600000, 0, 0, 0, 100)));
+        pDC = host->GetDC();
+        other->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        ASSERT_FALSE(other->m_iconRects.empty());
+        other->MouseMove(other->m_iconRects[0].CenterPoint());
+        ASSERT_NE(other->m_pNewsFlash, nullptr);
+        other->RemoveData();
+        EXPECT_EQ(other->m_pNewsFlash, nullptr);
+    }
     EXPECT_EQ(c->m_pNewsFlash->m_strTime, CString("101500")) << "the viewer it opens orders by the icon's time";
     EXPECT_TRUE(c->m_bNewsListShown);
     // Leaving the popup's area closes it.
