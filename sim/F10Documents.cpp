@@ -116,7 +116,7 @@ std::string Dividends(const SimStock& s, int nYear)
             std::snprintf(plan, sizeof(plan), "10送3股派%.1f元(含税)", 0.5 + (s.nFullCode + i) % 4 * 0.5);
         else
             std::snprintf(plan, sizeof(plan), "10派%.1f元(含税)", 1.0 + (s.nFullCode + i) % 5 * 0.5);
-        char d1[16], d2[16];
+        char d1[32], d2[32];
         std::snprintf(d1, sizeof(d1), "%d-06-%02d", nY + 1, 10 + i);
         std::snprintf(d2, sizeof(d2), "%d-06-%02d", nY + 1, 11 + i);
         t += Format("%-10d%-24s%-14s%-14s", nY, plan, d1, d2);

@@ -186,8 +186,9 @@ TEST_F(NewsSim, FailedIndexKeepsItsPartAndNothingAppearsTwice)
         EXPECT_EQ(sim.Count(2), CountKind(*today, 2)) << fault;
         // An error page is never stored over the local copy (a document that
         // does not parse is, like any answer).
-        if (fault != "badxml")
+        if (fault != "badxml") {
             EXPECT_EQ(localNews, testsupport::ReadFileBytes(m_app.file("Group/xml/TodayNewsIndexs.xml"))) << fault;
+        }
     }
 }
 
