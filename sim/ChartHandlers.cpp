@@ -67,17 +67,21 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
     PutLong(out, std::llround(day.dPreClose * 1000));
     PutLong(out, std::llround(high * 1000));
     PutLong(out, std::llround(low * 1000));
-    PutLong(out, std::llround(market.AverageVolume(req.nFullCode)));
+    // An index's volumes go out in hands, as its quote volume does (the chart
+    // shows them undivided); a stock's in shares.
+    const double dUnit = s->bIndex ? 1 : 100;
+    PutLong(out, std::llround(market.AverageVolume(req.nFullCode) / 100 * dUnit));
     out.push_back(bContinue);
     PutShort(out, nFirst);
     PutShort(out, nEnd - nFirst);
-    double adl = 0;
+    double adl = 0, shares = 0;
     for (int m = 0; m < nEnd; ++m) {
         const double p = day.prices[static_cast<size_t>(m)];
-        const double shares = day.volumes[static_cast<size_t>(m)] * 100;
-        vol += shares;
-        // Units of ten yuan: the average price is amount / volume x 10.
-        amount += shares * p / 10;
+        const double hands = day.volumes[static_cast<size_t>(m)];
+        vol += hands * dUnit;
+        shares += hands * 100;
+        // Units of ten yuan: the average price is amount / shares x 10.
+        amount += hands * 100 * p / 10;
         const double prev = m > 0 ? day.prices[static_cast<size_t>(m - 1)] : day.dPreClose;
         const int step = p > prev ? 1 : (p < prev ? -1 : 0);
         adl += step;
@@ -96,8 +100,8 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
             PutLong(out, std::llround(vol));
             if (!s->bIndex) PutLong(out, std::llround(amount));
             if (req.nKind == 1) {
-                PutLong(out, std::llround(b * 100));
-                PutLong(out, std::llround(a * 100));
+                PutLong(out, std::llround(b * dUnit));
+                PutLong(out, std::llround(a * dUnit));
             }
             break;
         case 4:
@@ -110,7 +114,7 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
             break;
         case 6:
             PutLong(out, std::llround(vol));
-            PutLong(out, std::llround((vol > 0 ? amount / vol * 10 : p) * 1000));
+            PutLong(out, std::llround((shares > 0 ? amount / shares * 10 : p) * 1000));
             PutLong(out, std::llround((b - a) / (b + a) * 100 * 100));
             PutShort(out, static_cast<int>(b));
             PutShort(out, static_cast<int>(a));

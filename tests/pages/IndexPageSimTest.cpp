@@ -180,6 +180,15 @@ TEST_F(PagesSimTest, MarketOverviewChartsFillFromTheSimulator)
         << pSh->m_nMinuteCount << " " << pSz->m_nMinuteCount;
     EXPECT_EQ(pSh->m_nStockId, 1);
     EXPECT_EQ(pSz->m_nStockId, 1399001);
+    // An index's minute volumes are hands, as its quote volume is: the day's
+    // cumulative volume matches the quote's (the chart shows it undivided).
+    CGoods* pIndex = GetDataTables().FindStock(1);
+    ASSERT_NE(pIndex, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pIndex->GetFieldValue(FIELD_VOLUME) > 0; }));
+    const float fQuote = pIndex->GetFieldValue(FIELD_VOLUME);
+    const float fMinutes = pSh->m_pMinutes[pSh->m_nMinuteCount - 1].volume;
+    EXPECT_GT(fMinutes, fQuote * 0.8f) << fMinutes << " hands against " << fQuote;
+    EXPECT_LT(fMinutes, fQuote * 1.25f) << fMinutes << " hands against " << fQuote;
     Paint(overview, "market_overview_sim");
     view->m_pages.clear();
     overview.RemoveData();

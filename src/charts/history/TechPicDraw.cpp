@@ -318,8 +318,11 @@ void CTechPic::DrawShiftedLine(CDC* pDC, COLORREF cr, const float* pValues, shor
     std::vector<POINT> pts;
     for (int i = o.m_nFirstVisible + o.m_nRightBlank; i < o.m_nEndVisible + o.m_nRightBlank; ++i) {
         if (i < o.m_nDataFirst || i >= o.m_nDataEnd + o.m_nRightBlank || i < nFirst || i >= o.m_nBarCapacity) continue;
-        if (i >= 17 && i - 11 >= o.m_nBarCapacity) continue;
-        const float v = i <= 16 ? o.m_pAdjBars[i].m_fClose : pValues[i - 11];
+        // The line is the series shifted 11 bars on: it takes values of held
+        // bars only, so a blank wider than 11 slots (up to 20) stays empty.
+        const int nSource = i <= 16 ? i : i - 11;
+        if (nSource < o.m_nDataFirst || nSource >= o.m_nDataEnd) continue;
+        const float v = i <= 16 ? o.m_pAdjBars[i].m_fClose : pValues[nSource];
         pts.push_back({m_pHisPic->IndexToX(static_cast<short>(i)), ValueToY(v, TRUE)});
     }
     if (o.m_nEndVisible - o.m_nFirstVisible < o.m_nVisible && o.m_nBarCount >= 13) {

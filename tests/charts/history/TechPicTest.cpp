@@ -232,6 +232,43 @@ TEST_F(TechPicTest, ColourClassesReadOnlyHeldBars)
     host->ReleaseDC(pDC);
 }
 
+TEST_F(TechPicTest, LifeLineReachesTenSlotsPastTheNewestBarAndNoFurther)
+{
+    // The life line is drawn 11 bars after its values, so with the usual
+    // 10 blank slots it forecasts into them; a 20-slot blank must stay empty
+    // past the slot of the newest value instead of plotting unheld zeros.
+    std::vector<float> closes;
+    for (int i = 0; i < 120; ++i) closes.push_back(10 + 0.5f * std::sin(i / 6.0f));
+    auto chart = ChartWith(closes);
+    CTechPic& pane = *chart->m_charts[0];
+    ASSERT_EQ(pane.m_strIndicator, CString("SMX"));
+    const short nEnd = chart->m_nDataEnd;
+    auto lineColumns = [&](int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = pane.PlotTop() + 1; y < pane.m_rect.bottom - 1; ++y)
+                if (const COLORREF cr = host->Pixel(x, y); cr != g_colorTable[0] && cr != g_colorTable[18]) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    for (int nBlank : {10, 20}) {
+        chart->m_nRightBlank = nBlank;
+        chart->m_nFirstVisible = static_cast<short>(std::max(0, nEnd + nBlank - chart->m_nVisible));
+        chart->m_nEndVisible = nEnd;
+        CDC* pDC = host->GetDC();
+        chart->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        const int xNewest = chart->IndexToX(static_cast<short>(nEnd - 1));
+        const int xLastValue = chart->IndexToX(static_cast<short>(nEnd + 10));
+        EXPECT_GT(lineColumns(xNewest + 2, xLastValue - 1), (xLastValue - xNewest) / 2)
+            << "blank " << nBlank << ": the forecast fills the slots after the newest bar";
+        EXPECT_EQ(lineColumns(xLastValue + 2, pane.m_rect.right - 1), 0)
+            << "blank " << nBlank << ": nothing past the newest value";
+    }
+}
+
 TEST_F(TechPicTest, TitleShowsIndicatorParametersAndValues)
 {
     std::vector<float> closes;
