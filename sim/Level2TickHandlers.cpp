@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -162,9 +161,7 @@ std::vector<const SimStock*> RadarPicks(CSimServer& server, short nCategory)
     const size_t nWanted = nCategory == 101 ? 30 : nCategory == 2 ? 20 : nCategory == 3 ? 12 : 25;
     for (const SimStock& s : server.Universe().Stocks()) {
         // The radar picks shares only: no index, bond or fund.
-        char szCode[16];
-        std::snprintf(szCode, sizeof szCode, "%d%06d", s.nFullCode / 1000000, s.nFullCode % 1000000);
-        if (s.bIndex || !(ClassifyCode(szCode) & 0x2002002)) continue;
+        if (s.bIndex || !(ClassifyFullCode(s.nFullCode) & (TYPE_SH_A | TYPE_SZ_A | TYPE_SZ_CHINEXT))) continue;
         if (SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 11101 + nCategory) % 7 == 0)
             out.push_back(&s);
         if (out.size() == nWanted) break;

@@ -164,11 +164,10 @@ public:
     BOOL IsNewsBadgeOn() const override { return FALSE; }
     int GetNewsCount() const override { return GetNewsList().GetCount(); }
     const NewsTitleRecord* GetNewsAt(int nIndex) const override { return GetNewsList().GetAt(nIndex); }
-    void GetTodayNews(std::vector<NewsTitleRecord>& records) const override
+    std::shared_ptr<const std::vector<NewsTitleRecord>> GetTodayNews() const override
     {
-        records.clear();
-        if (GetWebLists().m_bWebIdle.load() != 1) return;
-        if (const auto today = GetWebLists().m_todayNews.Get()) records = *today;
+        if (GetWebLists().m_bWebIdle.load() != 1) return nullptr;
+        return GetWebLists().m_todayNews.Get();
     }
     void RunKeyCommand(const CString& strCode) override { m_view.RunKeyCommand(strCode); }
     void RunFrameCommand(UINT nID) override

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/CString.h"
@@ -115,10 +116,11 @@ public:
     virtual int GetNewsCount() const = 0;
     // The record at an index, NULL out of range.
     virtual const NewsTitleRecord* GetNewsAt(int nIndex) const = 0;
-    // A copy of the day's news index of the web-content thread (stock news,
-    // market commentary, research), whose stock items the quote lists and
-    // the intraday chart mark; empty while a pass of the thread runs.
-    virtual void GetTodayNews(std::vector<NewsTitleRecord>& records) const = 0;
+    // The day's news index of the web-content thread (stock news, market
+    // commentary, research), whose stock items the quote lists and the
+    // intraday chart mark: a shared snapshot, NULL while a pass of the
+    // thread runs.
+    virtual std::shared_ptr<const std::vector<NewsTitleRecord>> GetTodayNews() const = 0;
 
     // -- further services of the view; the defaults serve a host without them
     // The view's fixed-pitch character cell m_sizeFixedChar.

@@ -33,10 +33,10 @@ void CNewsListBlock::LoadTodayNews(int nCode)
     const int nDay = NewsListToday();
     // The day's news index, not the headline list of the news panes: that
     // one fills only while a news window asks the quote server.
-    std::vector<NewsTitleRecord> today;
-    pHost->GetTodayNews(today);
-    for (size_t i = 0; i < today.size() && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
-        const NewsTitleRecord* pRecord = &today[i];
+    const auto today = pHost->GetTodayNews();
+    if (!today) return;
+    for (size_t i = 0; i < today->size() && static_cast<int>(m_arTitles.size()) < NEWS_LIST_MAX_TITLES; ++i) {
+        const NewsTitleRecord* pRecord = &(*today)[i];
         if (pRecord->nDate != nDay) continue;
         const int nFull = NewsRecordFullCode(*pRecord);
         if (nFull < 0 || nFull % 1000000 != nCode) continue;

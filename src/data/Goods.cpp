@@ -128,7 +128,7 @@ int ClassifyCode(const char* pszText)
 
 BOOL IsSectorIndexCode(int nCode) { return InRange(nCode, 991000, 993999); }
 
-static int ClassifyFullCode(int nFullCode)
+int ClassifyFullCode(int nFullCode)
 {
     CString text;
     text.Format("%d%06d", nFullCode / 1000000, nFullCode % 1000000);

@@ -273,6 +273,8 @@ public:
 // -- free classification functions
 // Type-mask bits of a 7-character text of market digit and six-digit code.
 int ClassifyCode(const char* pszText);
+// The same for a full code (market x 1000000 + code).
+int ClassifyFullCode(int nFullCode);
 // Codes 991000 to 993999 are the sector indexes.
 BOOL IsSectorIndexCode(int nCode);
 BOOL IsShanghaiBCode(int nFullCode);

@@ -4,23 +4,6 @@
 #include "news/WebViewKeywords.h"
 #include "platform/WebBrowser.h"
 
-CDoctorView::CDoctorView(CWebBrowser* pBrowser) : m_pBrowser(pBrowser)
-{
-    if (m_pBrowser) m_pBrowser->SetBeforeNavigate([this](const CString& strUrl) { OnBeforeNavigate2(strUrl); });
-}
-
-CDoctorView::~CDoctorView()
-{
-    if (!m_pBrowser) return;
-    m_pBrowser->SetBeforeNavigate(nullptr);
-    if (m_pBrowser->IsWindow()) m_pBrowser->DestroyWindow();
-}
-
-void CDoctorView::OpenUrl(const CString& strUrl)
-{
-    if (m_pBrowser) m_pBrowser->OpenUrl(strUrl);
-}
-
 void CDoctorView::OnBeforeNavigate2(const CString& strUrl)
 {
     CWebViewHost* pHost = GetWebViewHost();

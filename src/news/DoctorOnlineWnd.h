@@ -6,24 +6,18 @@
 
 #include <memory>
 
+#include "news/BrowserPane.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 
 class CWebBrowser;
 
 // A browser pane of the window with its own address hook.
-class CDoctorView
+class CDoctorView : public CBrowserPane
 {
 public:
-    explicit CDoctorView(CWebBrowser* pBrowser);
-    ~CDoctorView();
-
-    void OpenUrl(const CString& strUrl);
-    void OnBeforeNavigate2(const CString& strUrl);
-    CWebBrowser* GetBrowser() const { return m_pBrowser.get(); }
-
-private:
-    std::unique_ptr<CWebBrowser> m_pBrowser;
+    using CBrowserPane::CBrowserPane;
+    void OnBeforeNavigate2(const CString& strUrl) override;
 };
 
 // The window's child ids of its two panes.

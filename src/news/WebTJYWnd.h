@@ -6,24 +6,18 @@
 
 #include <memory>
 
+#include "news/BrowserPane.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 
 class CWebBrowser;
 
 // The pane: the keyword hook on a browser.
-class CWebTJYView
+class CWebTJYView : public CBrowserPane
 {
 public:
-    explicit CWebTJYView(CWebBrowser* pBrowser);
-    ~CWebTJYView();
-
-    void OpenUrl(const CString& strUrl);
-    void OnBeforeNavigate2(const CString& strUrl);
-    CWebBrowser* GetBrowser() const { return m_pBrowser.get(); }
-
-private:
-    std::unique_ptr<CWebBrowser> m_pBrowser;
+    using CBrowserPane::CBrowserPane;
+    void OnBeforeNavigate2(const CString& strUrl) override;
 };
 
 // The page that resource 274 holds: it sends the browser on to the

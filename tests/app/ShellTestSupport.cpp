@@ -2,12 +2,33 @@
 
 #include <cstdlib>
 
+#include <QWidget>
+
 #include "app/ChildView.h"
 #include "app/StockApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
 
 namespace shelltest {
+
+std::vector<NotingBrowser*> NotingBrowser::s_made;
+
+NotingBrowser::~NotingBrowser()
+{
+    std::erase(s_made, this);
+}
+
+BOOL NotingBrowser::Make(CWnd* pParent, const RECT& rect, UINT nID)
+{
+    return AttachControl(new QWidget, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
+}
+
+CWebBrowser* MakeNotingBrowser(CWnd* pParent, const RECT& rect, UINT nID)
+{
+    auto* p = new NotingBrowser;
+    p->Make(pParent, rect, nID);
+    return p;
+}
 
 int RecordingBlock::s_nDeleted = 0;
 

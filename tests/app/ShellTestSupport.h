@@ -17,8 +17,31 @@
 #include "app/MainFrame.h"
 #include "blocks/BlockBase.h"
 #include "platform/Dialog.h"
+#include "platform/WebBrowser.h"
 
 namespace shelltest {
+
+// A browser that only notes the address it is sent to; Fire plays a
+// navigation the page starts. Every one alive is in s_made, newest last.
+class NotingBrowser : public CWebBrowser
+{
+public:
+    NotingBrowser() { s_made.push_back(this); }
+    ~NotingBrowser() override;
+    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
+    void LoadHtml(const CString&) override {}
+    CString GetLocationURL() const override { return m_strUrl; }
+    void Fire(const CString& strUrl)
+    {
+        if (m_beforeNavigate) m_beforeNavigate(strUrl);
+    }
+    // Stands for a plain widget under the parent.
+    BOOL Make(CWnd* pParent, const RECT& rect, UINT nID);
+    CString m_strUrl;
+    static std::vector<NotingBrowser*> s_made;
+};
+// The browser factory the shell's web tests install.
+CWebBrowser* MakeNotingBrowser(CWnd* pParent, const RECT& rect, UINT nID);
 
 // A block that logs the view's calls ("Init", "SetRect", "AddData",
 // "RemoveData", "Data", "Draw", "OnTimer", "Char") and counts deletions.

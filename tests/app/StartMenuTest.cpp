@@ -12,8 +12,6 @@
 #include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
 
-#include <QWidget>
-
 using namespace shelltest;
 
 namespace {
@@ -175,33 +173,12 @@ TEST_F(StartMenu, AnEmptyMenuKeepsItsSelectionAndLeadsFurther)
     EXPECT_EQ(m_pStart->m_nMenu, 9);
 }
 
-// A browser that only remembers where it was sent.
-class FakeBrowser : public CWebBrowser
-{
-public:
-    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
-    void LoadHtml(const CString&) override {}
-    CString GetLocationURL() const override { return m_strUrl; }
-    BOOL Make(CWnd* pParent, const RECT& rect, UINT nID)
-    {
-        return AttachControl(new QWidget, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
-    }
-    CString m_strUrl;
-};
-
-CWebBrowser* MakeFakeBrowser(CWnd* pParent, const RECT& rect, UINT nID)
-{
-    auto* p = new FakeBrowser;
-    p->Make(pParent, rect, nID);
-    return p;
-}
-
 class StartMenuWeb : public ShellFixture
 {
 protected:
     void SetUp() override
     {
-        SetWebBrowserFactory(MakeFakeBrowser);
+        SetWebBrowserFactory(MakeNotingBrowser);
         ShellFixture::SetUp();
     }
     void TearDown() override

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <QWidget>
-
 #include "ShellTestSupport.h"
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
@@ -22,35 +20,6 @@
 using namespace shelltest;
 
 namespace {
-
-// Notes the address it is sent to; Fire plays a navigation the page starts.
-class NotingBrowser : public CWebBrowser
-{
-public:
-    NotingBrowser() { s_made.push_back(this); }
-    ~NotingBrowser() override { std::erase(s_made, this); }
-    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
-    void LoadHtml(const CString&) override {}
-    CString GetLocationURL() const override { return m_strUrl; }
-    void Fire(const CString& strUrl)
-    {
-        if (m_beforeNavigate) m_beforeNavigate(strUrl);
-    }
-    BOOL Make(CWnd* pParent, const RECT& rect, UINT nID)
-    {
-        return AttachControl(new QWidget, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
-    }
-    CString m_strUrl;
-    static std::vector<NotingBrowser*> s_made;
-};
-std::vector<NotingBrowser*> NotingBrowser::s_made;
-
-CWebBrowser* MakeNotingBrowser(CWnd* pParent, const RECT& rect, UINT nID)
-{
-    auto* p = new NotingBrowser;
-    p->Make(pParent, rect, nID);
-    return p;
-}
 
 class WebWiring : public ShellFixture
 {

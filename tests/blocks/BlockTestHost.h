@@ -55,7 +55,10 @@ public:
     int GetNewsCount() const override { return static_cast<int>(m_news.size()); }
     const NewsTitleRecord* GetNewsAt(int nIndex) const override;
     // The day's news index is the same list here.
-    void GetTodayNews(std::vector<NewsTitleRecord>& records) const override { records = m_news; }
+    std::shared_ptr<const std::vector<NewsTitleRecord>> GetTodayNews() const override
+    {
+        return std::make_shared<const std::vector<NewsTitleRecord>>(m_news);
+    }
     void RunKeyCommand(const CString& strCode) override { m_codes.push_back(strCode); }
     void RunFrameCommand(UINT nID) override { m_frameCommands.push_back(nID); }
     int TakeTrafficBytes(BOOL bSent) override
