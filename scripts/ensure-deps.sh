@@ -1,28 +1,52 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of deps/debian-packages.txt that are missing.
 # apt runs only when something is missing; `apt-get update` only then.
+# Every way out of this script says why on stderr.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 list="$here/deps/debian-packages.txt"
+
+fail() { echo "ensure-deps: $*" >&2; exit 1; }
+trap 'rc=$?; [ $rc -eq 0 ] || echo "ensure-deps: stopped at line $LINENO (status $rc)" >&2' EXIT
+
+[ -r "$list" ] || fail "cannot read the package list $list"
+command -v dpkg-query >/dev/null 2>&1 || fail "dpkg-query not found: this installer needs a Debian system (install the packages of $list by hand)"
+
 wanted=()
-while read -r pkg; do
+while read -r pkg || [ -n "$pkg" ]; do
   pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
   [ -n "$pkg" ] && wanted+=("$pkg")
 done < "$list"
-# One query for all of them: the installed ones print their names.
-installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null | awk '/install ok installed/ {print $1}')"
+[ ${#wanted[@]} -gt 0 ] || exit 0
+
+# One query for all of them: the installed ones print "name install ok installed".
+# dpkg-query exits 1 when any named package is unknown or not installed, which is
+# the normal case on a fresh machine; its output is still complete, so its status
+# is not an error here.
+query="$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)"
 declare -A have=()
-for pkg in $installed; do have[$pkg]=1; done
+while read -r name status; do
+  [ -n "$name" ] || continue
+  case "$status" in *"ok installed"*) have[$name]=1 ;; esac
+done <<< "$query"
+
 missing=()
 for pkg in "${wanted[@]}"; do
   [ -n "${have[$pkg]:-}" ] || missing+=("$pkg")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
 echo "Installing missing packages: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || fail "not root and sudo not found: install as root: apt-get install ${missing[*]}"
+  SUDO=(sudo)
+fi
+command -v apt-get >/dev/null 2>&1 || fail "apt-get not found: install by hand: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq || fail "apt-get update failed (network or sources?); missing: ${missing[*]}"
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+  || fail "apt-get install failed; missing: ${missing[*]}"
 # dante's server may be started by its package; the tests start their own.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now danted >/dev/null 2>&1 || true; fi
+if command -v systemctl >/dev/null 2>&1; then "${SUDO[@]}" systemctl disable --now danted >/dev/null 2>&1 || true; fi
+echo "Installed: ${missing[*]}"
