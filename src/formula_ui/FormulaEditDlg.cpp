@@ -1,5 +1,6 @@
 #include "formula_ui/FormulaEditDlg.h"
 
+#include "dialogs/SmallDlgs.h"
 #include "platform/Controls.h"
 
 namespace {
@@ -95,37 +96,6 @@ void CFormulaVariableDlg::DoDataExchange(CDataExchange* pDX)
         m_nDefault = static_cast<short>(nDefault);
         m_nValue = static_cast<short>(nValue);
     }
-}
-
-// -- CFormulaAxisLineDlg
-
-BOOL CFormulaAxisLineDlg::CreateControls()
-{
-    SetCaption(m_strCaption);
-    SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(150, 50);
-    AddStatic(static_cast<UINT>(-1), "坐标位置", 5, 7, 40, 10);
-    AddEdit(IDC_VALUE, 50, 5, 45, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddCheckBox(IDC_CRITICAL, "临界线", 50, 24, 45, 10);
-    AddButton(IDOK, "确认", 100, 5, 44, 14, BS_DEFPUSHBUTTON);
-    AddButton(IDCANCEL, "取消", 100, 23, 44, 14);
-    return TRUE;
-}
-
-BOOL CFormulaAxisLineDlg::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    SetWindowText(m_strCaption);
-    return TRUE;
-}
-
-void CFormulaAxisLineDlg::DoDataExchange(CDataExchange* pDX)
-{
-    int nValue = m_nValue;
-    DDX_Text(pDX, IDC_VALUE, nValue);
-    DDV_MinMaxInt(pDX, nValue, -32768, 32767);
-    DDX_Check(pDX, IDC_CRITICAL, m_bCritical);
-    if (pDX->m_bSaveAndValidate && !pDX->Failed()) m_nValue = static_cast<short>(nValue);
 }
 
 // -- CFormulaEditDlg
@@ -248,7 +218,7 @@ void CFormulaEditDlg::OnParamDelete()
 
 void CFormulaEditDlg::OnRefLineAdd()
 {
-    CFormulaAxisLineDlg dlg(this);
+    CAxisLineDlg dlg(this);
     dlg.m_strCaption = "增加坐标线位置";
     if (dlg.DoModal() != IDOK) return;
     auto line = std::make_unique<CIndicatorRefLine>();
@@ -263,7 +233,7 @@ void CFormulaEditDlg::OnRefLineEdit()
     const int row = FirstSelected(m_lcRefLines);
     if (row < 0 || row >= static_cast<int>(m_def.m_refLines.size())) return;
     CIndicatorRefLine& r = *m_def.m_refLines[row];
-    CFormulaAxisLineDlg dlg(this);
+    CAxisLineDlg dlg(this);
     dlg.m_strCaption = "修改坐标线位置";
     dlg.m_nValue = r.m_nValue;
     dlg.m_bCritical = r.m_bCritical;

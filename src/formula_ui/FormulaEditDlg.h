@@ -46,23 +46,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// One reference line: its value and the 临界线 flag.
-class CFormulaAxisLineDlg : public CDialog
-{
-public:
-    enum : int { IDD = 138, IDC_VALUE = 1010, IDC_CRITICAL = 1011 };
-    explicit CFormulaAxisLineDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
-
-    CString m_strCaption;
-    short m_nValue = 0;
-    int m_bCritical = 0;
-
-protected:
-    BOOL CreateControls() override;
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-};
-
 class CFormulaEditDlg : public CDialog
 {
 public:

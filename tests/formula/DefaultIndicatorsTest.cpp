@@ -65,13 +65,13 @@ std::map<std::string, std::function<Expect(const Reference&)>> Expectations()
         return Expect{{"VOLUME", r.Vol()}, {"MAVOL1", r.Ma(r.Vol(), 5)}, {"MAVOL2", r.Ma(r.Vol(), 10)}};
     };
     e["MA"] = [](const Reference& r) {
-        return Expect{{"MA1", r.Ma(r.Close(), 5)}, {"MA2", r.Ma(r.Close(), 10)}, {"MA3", r.Ma(r.Close(), 20)},
+        return Expect{{"MA1", r.Ma(r.Close(), 5)}, {"MA2", r.Ma(r.Close(), 10)}, {"MA3", r.Ma(r.Close(), 30)},
                       {"MA4", r.Ma(r.Close(), 60)}};
     };
     e["EMA"] = [](const Reference& r) { return Expect{{"EMA1", r.Ema(r.Close(), 12)}, {"EMA2", r.Ema(r.Close(), 50)}}; };
     e["BOLL"] = [](const Reference& r) {
         Ser mid = r.Ma(r.Close(), 20), sd = r.Std(r.Close(), 20);
-        return Expect{{"BOLL", mid}, {"UB", r.Add(mid, r.Scale(sd, 2))}, {"LB", r.Sub(mid, r.Scale(sd, 2))}};
+        return Expect{{"BOLL", mid}, {"UPPER", r.Add(mid, r.Scale(sd, 2))}, {"LOWER", r.Sub(mid, r.Scale(sd, 2))}};
     };
     e["ENV"] = [](const Reference& r) {
         Ser ma = r.Ma(r.Close(), 14);
@@ -89,12 +89,31 @@ std::map<std::string, std::function<Expect(const Reference&)>> Expectations()
     e["MIKE"] = [](const Reference& r) {
         Ser typ = r.Scale(r.Add(r.Add(r.High(), r.Low()), r.Close()), 1.0 / 3);
         Ser ll = r.Llv(r.Low(), 10), hh = r.Hhv(r.High(), 10);
-        return Expect{{"WR", r.Sub(r.Scale(typ, 2), ll)},
-                      {"MR", r.Add(typ, r.Sub(hh, ll))},
-                      {"SR", r.Sub(r.Scale(hh, 2), ll)},
-                      {"WS", r.Sub(r.Scale(typ, 2), hh)},
-                      {"MS", r.Sub(typ, r.Sub(hh, ll))},
-                      {"SS", r.Sub(r.Scale(ll, 2), hh)}};
+        return Expect{{"Y1", r.Sub(r.Scale(typ, 2), ll)},
+                      {"Y2", r.Add(typ, r.Sub(hh, ll))},
+                      {"Y3", r.Sub(r.Scale(hh, 2), ll)},
+                      {"C1", r.Sub(r.Scale(typ, 2), hh)},
+                      {"C2", r.Sub(typ, r.Sub(hh, ll))},
+                      {"C3", r.Sub(r.Scale(ll, 2), hh)}};
+    };
+    e["HRK"] = [](const Reference& r) {
+        Ser slow = r.Ema(r.Close(), 26);
+        return Expect{{"HRK", r.Scale(r.Div(r.Sub(r.Ema(r.Close(), 12), slow), slow), 100)}};
+    };
+    e["TOP"] = [](const Reference& r) {
+        const More m{r};
+        Ser ll = r.Llv(r.Low(), 60), hh = r.Hhv(r.High(), 60), mv = r.Ma(r.Vol(), 5);
+        Ser pll = r.Ref(ll, 1), phh = r.Ref(hh, 1), pmv = r.Ref(mv, 1), pc = r.Ref(r.Close(), 1);
+        Ser close = r.Close(), vol = r.Vol();
+        Ser cond = r.Add(r.Add(pll, phh), r.Add(pmv, pc));  // starts where every operand does
+        Ser top = m.If(
+            cond,
+            [&](int i) {
+                return pc.v[i] <= pll.v[i] + (phh.v[i] - pll.v[i]) / 5 && close.v[i] >= pc.v[i] * 1.05 &&
+                       vol.v[i] >= pmv.v[i] * 2;
+            },
+            r.Const(100), r.Const(0));
+        return Expect{{"LL", ll}, {"HH", hh}, {"MV", mv}, {"TOP", top}};
     };
     auto macd = [](const Reference& r) {
         Ser diff = r.Sub(r.Ema(r.Close(), 12), r.Ema(r.Close(), 26));
@@ -334,3 +353,70 @@ INSTANTIATE_TEST_SUITE_P(BothEvaluators, DefaultIndicators, ::testing::ValuesIn(
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 }  // namespace
+
+namespace {
+
+// The last value of one line of the default file's indicator over the bars.
+float LastValue(const char* pszIndicator, const char* pszLine, const std::vector<FormulaBar>& bars)
+{
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    if (!ReadIndicatorFile(GeneratedFile().c_str(), defs)) return -1e9f;
+    for (const auto& p : defs) {
+        if (p->m_strName != pszIndicator) continue;
+        CIndicatorDef def;
+        def.CopyFrom(*p);
+        Bind(def, bars);
+        const int n = static_cast<int>(bars.size());
+        def.SetBarCount(n);
+        if (!def.RunIndicator(0, n - 1)) return -1e9f;
+        const CIndicatorLine* l = def.FindLine(pszLine);
+        return l && l->m_bValid ? l->m_pValues[n - 1] : -1e9f;
+    }
+    return -1e9f;
+}
+
+// Seventy days sliding from one price to another on an even volume, then
+// one day that rises by the factor on the volume given.
+std::vector<FormulaBar> SlideThenJump(float from, float to, float rise, float volume)
+{
+    std::vector<FormulaBar> bars;
+    for (int i = 0; i < 70; i++) {
+        FormulaBar b;
+        b.date = 20260101 + i;
+        b.close = from + (to - from) * static_cast<float>(i) / 69;
+        b.open = b.close;
+        b.high = b.close * 1.01f;
+        b.low = b.close * 0.99f;
+        b.volume = 1000;
+        bars.push_back(b);
+    }
+    FormulaBar last = bars.back();
+    last.date++;
+    last.open = last.close;
+    last.close *= rise;
+    last.high = last.close;
+    last.volume = volume;
+    bars.push_back(last);
+    return bars;
+}
+
+}  // namespace
+
+// The two signals the screening dialogs read from the default file: the
+// sea-bottom volcano fires only on a strong, heavy rise off the bottom of the
+// range; the Pellan line is above zero in a rising trend, below in a falling one.
+TEST(DefaultIndicators, VolcanoAndPellanLineSignalOnTheirPatterns)
+{
+    struct Case
+    {
+        const char* what;
+        float from, to, rise, volume, top;
+    };
+    for (const Case& c : {Case{"off the bottom", 20, 10, 1.06f, 2500, 100}, Case{"too small a rise", 20, 10, 1.04f, 2500, 0},
+                          Case{"too little volume", 20, 10, 1.06f, 1900, 0}, Case{"at the top", 10, 20, 1.06f, 2500, 0}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LastValue("TOP", "TOP", SlideThenJump(c.from, c.to, c.rise, c.volume)), c.top);
+    }
+    EXPECT_GT(LastValue("HRK", "HRK", SlideThenJump(10, 20, 1.0f, 1000)), 0.1f);
+    EXPECT_LT(LastValue("HRK", "HRK", SlideThenJump(20, 10, 1.0f, 1000)), -0.1f);
+}

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
+#include "dialogs/SmallDlgs.h"
 #include "formula_ui/FormulaEditDlg.h"
 #include "formula_ui/FormulaPlatformDlg.h"
 #include "platform/Controls.h"
@@ -257,4 +258,50 @@ TEST_F(FormulaPlatformDlgTest, EditorListsAndCancel)
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(m_list.FindFormula("AAA")->m_lines.size(), 2u);  // the list's own is untouched
+}
+
+// The editor's reference lines go through the small reference-line dialog:
+// its caption names the job, its buttons carry their keys, it is centred,
+// and OK writes the value and the 临界线 flag.
+TEST_F(FormulaPlatformDlgTest, ReferenceLinesAreAddedAndChangedThroughTheAxisLineDialog)
+{
+    CFormulaEditDlg dlg;
+    dlg.m_def.CopyFrom(*m_list.FindFormula("AAA"));
+    std::vector<std::string> captions;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p == &dlg) {
+            Press(p, CFormulaEditDlg::IDC_REFLINE_ADD);
+            ASSERT_EQ(dlg.m_def.m_refLines.size(), 1u);
+            EXPECT_EQ(dlg.m_def.m_refLines[0]->m_nValue, -20);
+            EXPECT_EQ(dlg.m_def.m_refLines[0]->m_bCritical, 1);
+            dlg.m_lcRefLines.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            Press(p, CFormulaEditDlg::IDC_REFLINE_EDIT);
+            EXPECT_EQ(dlg.m_def.m_refLines[0]->m_nValue, 75);
+            EXPECT_EQ(dlg.m_def.m_refLines[0]->m_bCritical, 0);
+            p->EndDialog(IDOK);
+            return;
+        }
+        auto* a = dynamic_cast<CAxisLineDlg*>(p);
+        ASSERT_NE(a, nullptr);
+        captions.push_back(U8(a->GetWindowText()));
+        EXPECT_EQ(U8(a->GetDlgItem(IDOK)->GetWindowText()), U8("&K确认"));
+        EXPECT_EQ(U8(a->GetDlgItem(IDCANCEL)->GetWindowText()), U8("&C取消"));
+        CRect rc, rcParent;
+        a->GetWindowRect(&rc);
+        dlg.GetWindowRect(&rcParent);
+        EXPECT_LE(std::abs(rc.CenterPoint().x - rcParent.CenterPoint().x), 2);
+        auto* check = static_cast<CButton*>(a->GetDlgItem(CAxisLineDlg::IDC_CRITICAL));
+        if (captions.size() == 1) {
+            a->GetDlgItem(CAxisLineDlg::IDC_VALUE)->SetWindowText("-20");
+            check->SetCheck(1);
+        } else {
+            EXPECT_EQ(U8(a->GetDlgItem(CAxisLineDlg::IDC_VALUE)->GetWindowText()), "-20");
+            EXPECT_EQ(check->GetCheck(), 1);
+            a->GetDlgItem(CAxisLineDlg::IDC_VALUE)->SetWindowText("75");
+            check->SetCheck(0);
+        }
+        Press(a, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(captions, (std::vector<std::string>{U8("增加坐标线位置"), U8("修改坐标线位置")}));
 }

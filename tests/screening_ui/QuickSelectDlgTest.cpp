@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "AppFolderFixture.h"
@@ -16,7 +18,9 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
+#include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
+#include "screening/XGCondition.h"
 #include "platform/Controls.h"
 #include "screening_ui/QuickCondDlg.h"
 #include "screening_ui/QuickSelectDlg.h"
@@ -142,6 +146,49 @@ TEST_F(QuickSelectDlgTest, RowsKeepOneBoxAndMakeTheirConditions)
         boxes.Clear();
         Press(p, CQuickSelectDlg::IDC_START);
         EXPECT_TRUE(boxes.Shown("当前没有任何选股条件!"));
+    });
+}
+
+// Every row of the dialog reads lines that the default formula file has:
+// a row whose indicator or line is missing would empty every result.
+TEST_F(QuickSelectDlgTest, EveryRowReadsLinesOfTheDefaultFormulaFile)
+{
+    const char* dir = std::getenv("TVORK_BINARY_DIR");
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    ASSERT_TRUE(ReadIndicatorFile((std::string(dir ? dir : ".") + "/TVORK.ind").c_str(), defs));
+    CFormulaList list;
+    for (auto& d : defs) ASSERT_GE(list.AddFormula(d.release()), 0);
+    auto expectLine = [&](const CString& ind, const CString& line) {
+        SCOPED_TRACE(std::string(ind.GetString()) + "." + line.GetString());
+        const CIndicatorDef* def = list.FindFormula(ind);
+        ASSERT_NE(def, nullptr);
+        EXPECT_NE(def->FindLine(line), nullptr);
+    };
+    CQuickSelectDlg dlg;
+    Run(dlg, [&](CQuickSelectDlg* p) {
+        for (int row = 0; row < CQuickSelectDlg::kRowCount; ++row) Press(p, CQuickSelectDlg::CheckId(row, 0));
+        ASSERT_TRUE(p->BuildConditions());
+        ASSERT_EQ(p->m_conditions.size(), static_cast<size_t>(CQuickSelectDlg::kRowCount));
+        int nLines = 0;
+        for (const auto& c : p->m_conditions) {
+            if (auto* x = dynamic_cast<CCrossCond*>(c.get())) {
+                expectLine(x->m_strIndicator, x->m_strLine1);
+                expectLine(x->m_strIndicator, x->m_strLine2);
+                nLines += 2;
+            } else if (auto* pc = dynamic_cast<CPriceCrossCond*>(c.get())) {
+                expectLine(pc->m_strIndicator, pc->m_strLine1);
+                expectLine(pc->m_strIndicator, pc->m_strLine2);
+                nLines += 2;
+            } else if (auto* t = dynamic_cast<CLineTrendCond*>(c.get())) {
+                expectLine(t->m_strIndicator, t->m_strLine);
+                ++nLines;
+            } else if (auto* l = dynamic_cast<CLineLevelCond*>(c.get())) {
+                expectLine(l->m_strIndicator, l->m_strLine);
+                ++nLines;
+            }
+        }
+        // KDJ, RSI, W%R, MIKE, BOLL, MACD and the two MA rows cross two lines; OBV and MACD2 read one.
+        EXPECT_EQ(nLines, 8 * 2 + 2);
     });
 }
 

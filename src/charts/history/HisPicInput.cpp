@@ -315,6 +315,9 @@ int CHisPic::KeyDown(UINT nChar)
     if (m_bCursor) {
         if (nChar == VK_ESCAPE) {
             EndCursorMode();
+            // The price-query bar shows the cursor's bar; without a cursor it
+            // would keep showing a stale one.
+            if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
             return TRUE;
         }
         if (bMoveKey) CursorKey(nChar);

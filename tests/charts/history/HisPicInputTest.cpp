@@ -185,6 +185,7 @@ TEST_F(HisPicInputTest, CursorKeysWalkIntoTheEmptySlots)
     EXPECT_TRUE(chart->KeyDown(VK_ESCAPE));
     EXPECT_FALSE(chart->m_bCursor);
     EXPECT_EQ(chart->m_nCursorBar, -1);
+    EXPECT_FALSE(GetQuoteInfoBar().IsShown()) << "the price-query bar leaves with the cursor";
     EXPECT_FALSE(chart->KeyDown(VK_ESCAPE));
     // Right outside cursor mode starts it on the window's first bar.
     chart->KeyDown(VK_RIGHT);
