@@ -31,22 +31,16 @@
 # every corpus with g++ and the GBK literals.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/ensure-deps.sh"
+trap 'echo "fuzz.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2' ERR
 
-# clang with libFuzzer and the sanitizer runtimes: installed here when missing
-# (./test itself needs neither).
+# clang with libFuzzer and the sanitizer runtimes come on top of the project's
+# packages when missing (./test itself needs neither).
 need=()
 command -v clang++ >/dev/null 2>&1 || need+=(clang)
 if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   need+=(libclang-rt-dev)
 fi
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+"$here/scripts/ensure-deps.sh" "${need[@]}"
 
 build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
 seconds="${FUZZ_SECONDS:-300}"

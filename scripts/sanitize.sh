@@ -11,6 +11,8 @@
 # for the life of the process.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# A failing step says which it was.
+trap 'echo "sanitize.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2' ERR
 "$here/scripts/ensure-deps.sh"
 build="${SANITIZE_BUILD_DIR:-$here/build-sanitize}"
 jobs="${JOBS:-4}"

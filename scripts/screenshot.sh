@@ -9,6 +9,8 @@
 # DEMO_USER=name logs in a ten-level subscriber (see ./run).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# A failing step says which it was.
+trap 'echo "screenshot.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2' ERR
 out="${1:?usage: screenshot.sh OUT.png [SECONDS] [KEYS...]}"
 wait_s="${2:-12}"
 shift $(( $# >= 2 ? 2 : 1 ))
@@ -19,7 +21,8 @@ export DISPLAY="$display"
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
 # A private runtime folder: the single-instance lock lives there, so several
 # screenshot runs (and a running client) do not refuse each other.
-export XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
+XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
+export XDG_RUNTIME_DIR
 "$here/run" >/tmp/tvork-screenshot-run.log 2>&1 &
 run_pid=$!
 trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
