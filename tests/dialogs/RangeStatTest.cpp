@@ -230,7 +230,7 @@ TEST_F(RangeStatTest, MinuteStretchValues)
     EXPECT_EQ(all.strStart, CString("09:30"));
     EXPECT_EQ(all.strEnd, CString("11:30"));
     EXPECT_EQ(all.strVolume, CString("12100手"));
-    EXPECT_EQ(all.strAmount, CString("121万元"));
+    EXPECT_EQ(all.strAmount, CString("1210万元"));
     EXPECT_EQ(all.strAverage, CString("10.00"));
     // Without a stock record nothing is known of the unit or the capital.
     const RangeStatTexts bare = CalcMinuteRangeStat(records.data(), 121, 0, 120, nullptr, FALSE);

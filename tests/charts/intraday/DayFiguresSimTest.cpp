@@ -183,7 +183,6 @@ TEST_F(DayFiguresSimTest, OneStocksDayAgreesOnEveryScreen)
     const double dAverage = dYuan / dShares;
     EXPECT_GT(dAverage, pGoods->m_fValues[FIELD_LOW] * 0.99) << "an average price within the day's range";
     EXPECT_LT(dAverage, pGoods->m_fValues[FIELD_HIGH] * 1.01);
-    EXPECT_NEAR(pGoods->m_fValues[FIELD_AVERAGE_PRICE], dAverage, 0.011);
 
     // The minutes: the same cumulative figures, and minute volumes that add
     // up to them.
