@@ -41,6 +41,11 @@ void PutRawFloat(std::vector<BYTE>& out, float f)
     out.insert(out.end(), b, b + 4);
 }
 
+long long SaturatedInt(double v)
+{
+    return std::llround(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 int ReadShort(std::span<const BYTE> body, size_t at)
 {
     return at + 2 <= body.size() ? static_cast<int16_t>(body[at] << 8 | body[at + 1]) : 0;
@@ -53,7 +58,12 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
     CChartMarket& market = Market(server);
     SimDay day;
     const SimStock* s = server.Universe().Find(req.nFullCode);
-    if (!s || !market.Day(req.nFullCode, req.nDate, day)) return;
+    double dSharesPerUnit = 1, dYuanPerUnit = 10;
+    if (!s || !server.Model().UnitsOf(req.nFullCode, dSharesPerUnit, dYuanPerUnit)) return;
+    // Today's minutes hold the trades done by now, as the quote line does.
+    if (req.nDate == 0 ? !market.TodaySoFar(req.nFullCode, server.Clock().Now(), day)
+                       : !market.Day(req.nFullCode, req.nDate, day))
+        return;
     double high = 0, low = 0, vol = 0, amount = 0;
     for (int m = 0; m < nEnd; ++m) {
         const double p = day.prices[static_cast<size_t>(m)];
@@ -67,21 +77,19 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
     PutLong(out, std::llround(day.dPreClose * 1000));
     PutLong(out, std::llround(high * 1000));
     PutLong(out, std::llround(low * 1000));
-    // An index's volumes go out in hands, as its quote volume does (the chart
-    // shows them undivided); a stock's in shares.
-    const double dUnit = s->bIndex ? 1 : 100;
-    PutLong(out, std::llround(market.AverageVolume(req.nFullCode) / 100 * dUnit));
+    // Volumes and amounts go out in the units of the stock's quote: shares
+    // and tens of yuan, or for an index hands and 100,000 yuan.
+    PutLong(out, std::llround(market.AverageVolume(req.nFullCode) / dSharesPerUnit));
     out.push_back(bContinue);
     PutShort(out, nFirst);
     PutShort(out, nEnd - nFirst);
-    double adl = 0, shares = 0;
+    double adl = 0, shares = 0, yuan = 0;
     for (int m = 0; m < nEnd; ++m) {
         const double p = day.prices[static_cast<size_t>(m)];
-        const double hands = day.volumes[static_cast<size_t>(m)];
-        vol += hands * dUnit;
-        shares += hands * 100;
-        // Units of ten yuan: the average price is amount / shares x 10.
-        amount += hands * 100 * p / 10;
+        shares += day.volumes[static_cast<size_t>(m)] * 100;
+        yuan += SimMinuteYuan(day, m);
+        vol = shares / dSharesPerUnit;
+        amount = yuan / dYuanPerUnit;
         const double prev = m > 0 ? day.prices[static_cast<size_t>(m - 1)] : day.dPreClose;
         const int step = p > prev ? 1 : (p < prev ? -1 : 0);
         adl += step;
@@ -100,8 +108,8 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
             PutLong(out, std::llround(vol));
             if (!s->bIndex) PutLong(out, std::llround(amount));
             if (req.nKind == 1) {
-                PutLong(out, std::llround(b * dUnit));
-                PutLong(out, std::llround(a * dUnit));
+                PutLong(out, std::llround(b / dSharesPerUnit));
+                PutLong(out, std::llround(a / dSharesPerUnit));
             }
             break;
         case 4:
@@ -114,7 +122,7 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
             break;
         case 6:
             PutLong(out, std::llround(vol));
-            PutLong(out, std::llround((shares > 0 ? amount / shares * 10 : p) * 1000));
+            PutLong(out, std::llround((shares > 0 ? yuan / shares : p) * 1000));
             PutLong(out, std::llround((b - a) / (b + a) * 100 * 100));
             PutShort(out, static_cast<int>(b));
             PutShort(out, static_cast<int>(a));
@@ -149,8 +157,10 @@ void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const 
             const SimBar& b = bars[static_cast<size_t>(i)];
             PutLong(out, b.nDate);
             for (double v : {b.open, b.high, b.low, b.close}) PutLong(out, std::llround(v * 1000));
-            PutLong(out, std::llround(b.amount));
-            PutLong(out, std::llround(b.volume));
+            // Hands and thousands of yuan; a figure beyond the wire's
+            // integer stops at its limit instead of wrapping negative.
+            PutLong(out, SaturatedInt(b.amount));
+            PutLong(out, SaturatedInt(b.volume));
             if (bIndexReply) {
                 PutLong(out, 0);
                 continue;
@@ -169,7 +179,7 @@ void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const 
 
 void AnswerBars(CSimServer& server, SimConnection& conn, ChartRequest& req, bool bIndexReply)
 {
-    const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, NowMinute(server));
+    const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, server.Clock().Now());
     const int nTotal = static_cast<int>(bars.size());
     const int nEnd = std::max(0, nTotal - std::max(req.nSkip, 0));
     const int nFirst = std::max(0, nEnd - std::max(req.nCount, 1));
@@ -184,7 +194,7 @@ void SendFlow(CSimServer& server, SimConnection& conn, ChartRequest& req, int nE
 {
     CChartMarket& market = Market(server);
     SimDay day;
-    if (!market.Day(req.nFullCode, 0, day) || nEnd <= 0) return;
+    if (!market.TodaySoFar(req.nFullCode, server.Clock().Now(), day) || nEnd <= 0) return;
     std::vector<BYTE> out;
     PutLong(out, req.nFullCode);
     PutShort(out, nEnd);
@@ -242,10 +252,10 @@ void HandleMinutes(CSimServer& server, SimConnection& conn, const ReqHeader& req
 
 namespace {
 
-// A field of a quote record whose volumes are shares; the derived ids as the
+// A field of a quote record in its quote units; the derived ids as the
 // client derives them: best bid and ask, price-earnings ratio and turnover
 // (percent of the circulating shares, which the record holds in millions).
-float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
+float QuoteFieldOf(const std::vector<unsigned char>& record, int nField, double dSharesPerUnit)
 {
     auto at = [&](size_t nOffset) {
         float f = 0;
@@ -257,7 +267,7 @@ float QuoteFieldOf(const std::vector<unsigned char>& record, int nField)
     case -6: return at(20 + 4 * 7);
     case -8: return at(20 + 4 * 9);
     case -103: return at(12) != 0 ? at(20 + 4 * 2) / at(12) : 0.0f;
-    case -104: return at(8) != 0 ? at(20 + 4 * 5) / at(8) / 10000 : 0.0f;
+    case -104: return at(8) != 0 ? static_cast<float>(at(20 + 4 * 5) * dSharesPerUnit / at(8) / 10000) : 0.0f;
     default: return 0;
     }
 }
@@ -274,24 +284,18 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
     if (!s) return;
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(s->nFullCode, server.Clock().Now(), record)) return;
-    // The model keeps a stock's day volumes in hands; the wire carries
-    // shares, as the levels already are.
-    for (int nField = 0; nField < 66 && !s->bIndex; ++nField) {
-        if (!IsHandsField(nField)) continue;
-        float v = 0;
-        std::memcpy(&v, record.data() + 20 + 4 * nField, 4);
-        v *= 100;
-        std::memcpy(record.data() + 20 + 4 * nField, &v, 4);
-    }
+    double dSharesPerUnit = 1, dYuanPerUnit = 10;
+    server.Model().UnitsOf(s->nFullCode, dSharesPerUnit, dYuanPerUnit);
     FillLevel2QuoteFields(server, s->nFullCode, record);
     if (!s->bIndex) {
-        // The average volume and the volume ratio, as the chart's ratio pane
-        // has them.
+        // The five-day average volume (hands, as the volume ratio divides
+        // by it) and the volume ratio, as the chart's ratio pane has them.
         CChartMarket& market = SharedChartMarket(server);
         float fVolume = 0;
         std::memcpy(&fVolume, record.data() + 20 + 4 * 5, 4);
-        const float fAverage = static_cast<float>(market.AverageVolume(s->nFullCode));
-        const float fRatio = static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume, SimNowMinute(server)));
+        const float fAverage = static_cast<float>(market.AverageVolume(s->nFullCode) / 100);
+        const float fRatio =
+            static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume * dSharesPerUnit, SimNowMinute(server)));
         std::memcpy(record.data() + 20 + 4 * 20, &fAverage, 4);
         std::memcpy(record.data() + 20 + 4 * 23, &fRatio, 4);
     }
@@ -306,7 +310,7 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
             out.insert(out.end(), name, name + 8);
             continue;
         }
-        float v = QuoteFieldOf(record, nField);
+        float v = QuoteFieldOf(record, nField, dSharesPerUnit);
         // The field's wire scale: what 1000 received becomes.
         const float unit = ScaleFieldValue(nField, 1000);
         const double scale = unit != 0 ? 1000.0 / unit : 1;
@@ -367,7 +371,7 @@ void PushCharts(CSimServer& server, SimConnection& conn)
             break;
         case 11103:
         case 11106: {
-            const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, nNow);
+            const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, server.Clock().Now());
             const int nTotal = static_cast<int>(bars.size());
             const int nFrom = std::max(0, std::min(req.nLastTotal, nTotal) - 1);
             SendBars(server, conn, req, bars, nFrom, nTotal, 1, req.wType == 11103);

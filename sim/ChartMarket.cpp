@@ -6,6 +6,7 @@
 
 #include "QuoteModel.h"
 #include "Universe.h"
+#include "data/TradingTime.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ void Merge(SimBar& into, const SimBar& b)
 
 }  // namespace
 
+double SimMinuteYuan(const SimDay& day, int m)
+{
+    const size_t i = static_cast<size_t>(m);
+    if (i < day.amounts.size()) return day.amounts[i];
+    return day.volumes[i] * 100 * SimSharePrice(day.bIndex, day.dPreClose, day.prices[i]);
+}
+
 SimBar DayBarOf(const SimDay& day, int nLastMinute)
 {
     SimBar bar;
@@ -80,7 +88,7 @@ SimBar DayBarOf(const SimDay& day, int nLastMinute)
         bar.low = std::min(bar.low, p);
         bar.close = p;
         bar.volume += day.volumes[static_cast<size_t>(m)];
-        bar.amount += day.volumes[static_cast<size_t>(m)] * 100 * p / 1000;
+        bar.amount += SimMinuteYuan(day, m) / 1000;
     }
     return bar;
 }
@@ -94,12 +102,13 @@ void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bInd
 {
     day.nDate = nDate;
     day.dPreClose = dPreClose;
+    day.bIndex = bIndex;
     day.prices.resize(241);
     day.volumes.resize(241);
     const double sigma = bIndex ? 0.0008 : 0.0025;
     // Busy and quiet days: the day's volumes scale together.
     const double dayFactor = 0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL));
-    const double base = dayFactor * (bIndex ? 2.0e6 : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
+    const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
     double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, nDate * 7ULL)) - 0.5));
     for (int m = 0; m < 241; ++m) {
         const double u = SimUnit(SimHash(m_nSeed ^ 0x5a5a, static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate, m));
@@ -152,7 +161,10 @@ const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
 bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
 {
     if (nDate == 0 || nDate == m_nToday) {
+        const SimStock* s = m_universe.Find(nFullCode);
         day.nDate = m_nToday;
+        day.bIndex = s && s->bIndex;
+        day.amounts.clear();
         return m_model.TodayPath(nFullCode, day.prices, day.volumes, day.dPreClose);
     }
     const History* h = GetHistory(nFullCode);
@@ -163,6 +175,15 @@ bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
             return true;
         }
     return false;
+}
+
+bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
+{
+    SimSoFar sofar;
+    if (!Day(nFullCode, 0, day) || !m_model.DaySoFar(nFullCode, nTime, sofar)) return false;
+    day.volumes = sofar.hands;
+    day.amounts = sofar.yuan;
+    return true;
 }
 
 double CChartMarket::AverageVolume(int nFullCode)
@@ -181,13 +202,15 @@ double CChartMarket::VolumeRatio(int nFullCode, double dShares, int nMinute)
     return dShares * 241 / (std::min(nMinute, 240) + 1) / dAverage;
 }
 
-std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nNow)
+std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
 {
     std::vector<SimBar> out;
     const History* h = GetHistory(nFullCode);
     if (!h) return out;
     SimDay today;
-    const bool bToday = nNow >= 0 && Day(nFullCode, 0, today);
+    int nNow = nTime > 150000 ? 240 : static_cast<int>(TimeToMinuteIndex(nTime));
+    if (nNow < 0 && nTime >= 113000 && nTime < 130000) nNow = 120;
+    const bool bToday = nNow >= 0 && TodaySoFar(nFullCode, nTime, today);
     if (nPeriod >= 1 && nPeriod <= 5) {
         std::vector<SimBar> days = h->dayBars;
         if (bToday) {
@@ -232,7 +255,7 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nNow)
                 b.low = std::min(b.low, p);
                 b.close = p;
                 b.volume += d->volumes[static_cast<size_t>(m)];
-                b.amount += d->volumes[static_cast<size_t>(m)] * 100 * p / 1000;
+                b.amount += SimMinuteYuan(*d, m) / 1000;
             }
             b.nDate = d->nDate % 10000 * 10000 + MinuteHhmm(std::min(start + L, 240));
             prev = b.close;

@@ -20,6 +20,8 @@ struct SimDay
     double dPreClose = 0;
     std::vector<double> prices;   // 241
     std::vector<double> volumes;  // 241, hands
+    std::vector<double> amounts;  // 241, yuan (empty: each minute at its close)
+    bool bIndex = false;
 };
 
 // A bar in the units the bar replies carry: prices in yuan, volume in hands,
@@ -42,9 +44,12 @@ public:
     // A day's minutes: today (the quote model's) or a past trading day;
     // false for an unknown stock or a day outside the history.
     bool Day(int nFullCode, int nDate, SimDay& day);
-    // The bars of a period (1..9) up to the minute index nNow of today
-    // (-1: before the open, today has no bar yet), oldest first.
-    std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nNow);
+    // Today up to a time of day (HHMMSS): the minutes' prices, and their
+    // volumes and amounts as the trades done by then make them.
+    bool TodaySoFar(int nFullCode, int nTime, SimDay& day);
+    // The bars of a period (1..9) up to the time of day nTime (HHMMSS) of
+    // today (before the open today has no bar yet), oldest first.
+    std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nTime);
     // The five-day average volume in shares (quote field 20).
     double AverageVolume(int nFullCode);
     // The volume ratio (quote field 23) of dShares traded up to the minute
@@ -84,3 +89,5 @@ int SimNowMinute(CSimServer& server);
 
 // Aggregates minutes into a day bar (volume hands, amount thousands of yuan).
 SimBar DayBarOf(const SimDay& day, int nLastMinute);
+// The yuan of one minute of a day.
+double SimMinuteYuan(const SimDay& day, int m);

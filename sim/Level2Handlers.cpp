@@ -72,22 +72,16 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
     nPreClose = SimTickPrice(day.dPreClose);
-    const bool bBusy = nFullCode % 1000 == 0;
-    // The opening auction fills every trade of the first minute at the open.
-    double dFrom = day.prices.empty() ? day.dPreClose : day.prices[0];
+    // The one trade stream of the day, which the quote line and the minutes
+    // count too.
     std::vector<SimTrade> minute;
     for (int m = 0; m <= nLast && m < static_cast<int>(day.prices.size()); ++m) {
-        const double dTo = day.prices[static_cast<size_t>(m)];
-        const unsigned long long h = SimHash(server.Options().seed, static_cast<unsigned long long>(nFullCode), 7700 + m);
-        const int k = bBusy ? 60 + static_cast<int>(h % 41) : 1 + static_cast<int>(h % 6);
         minute.clear();
-        SimMinuteTrades(h, dFrom, dTo, std::llround(day.volumes[static_cast<size_t>(m)]), k,
-                        MinuteIndexToHhmm(static_cast<short>(m)), minute);
+        SimTradesOfMinute(server.Options().seed, nFullCode, day, m, minute);
         for (const SimTrade& t : minute) {
             if (static_cast<int>(out.size()) >= kMaxTrades || t.nTime > nUntil) break;
             out.push_back({t.nTime, t.nPrice, t.nVolume, t.nSide == 2 ? 1 : -1});
         }
-        dFrom = dTo;
     }
     return out;
 }
@@ -264,14 +258,14 @@ std::vector<RankStock> RankStocks(CSimServer& server, int nNow)
         const int nSix = s.nFullCode % 1000000;
         if (!(nSix >= 600000 && nSix < 604000) && !(s.nFullCode >= 1000001 && s.nFullCode < 1003000)) continue;
         SimDay day;
-        if (!SharedChartMarket(server).Day(s.nFullCode, 0, day)) continue;
+        if (!SharedChartMarket(server).TodaySoFar(s.nFullCode, server.Clock().Now(), day)) continue;
         RankStock r;
         r.nFullCode = s.nFullCode;
         r.h = SimHash(server.Options().seed, static_cast<unsigned long long>(s.nFullCode), 4242);
         r.dPrice = day.dPreClose;
         for (int m = 0; m <= nNow && m < static_cast<int>(day.prices.size()); ++m) {
             r.dVolume += day.volumes[static_cast<size_t>(m)] * 100;
-            r.dTurnover += day.volumes[static_cast<size_t>(m)] * 100 * day.prices[static_cast<size_t>(m)];
+            r.dTurnover += SimMinuteYuan(day, m);
             r.dPrice = day.prices[static_cast<size_t>(m)];
         }
         out.push_back(r);
@@ -675,22 +669,11 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     }
     int nPreClose = 0;
     const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
-    double dShares = 0, dAmount = 0, dOuter = 0;
-    for (const L2Trade& t : trades) {
-        dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
-        if (t.nDir > 0) dOuter += t.nVolume;
-    }
+    double dShares = 0, dAmount = 0;
+    for (const L2Trade& t : trades) dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
     const double nTrades = static_cast<double>(trades.size());
     put(60, nTrades);
     put(61, nTrades > 0 ? std::floor(dShares / nTrades) : 0.0);
-    // The day's volume so far is that of its trades (shares): the total,
-    // the last trade, and the outer (bought) and inner (sold) parts.
-    if (!trades.empty()) {
-        put(5, dShares);
-        put(19, trades.back().nVolume);
-        put(28, dOuter);
-        put(21, dShares - dOuter);
-    }
     // What the board shows beside the levels: the change against the
     // previous close, the average price of the trades, and the bid/ask
     // ratio and difference over the ten levels.

@@ -5,7 +5,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "ChartMarket.h"
+#include "TradeModel.h"
+#include "data/Goods.h"
 #include "data/TradingTime.h"
+
+double SimSharePrice(bool bIndex, double dPreClose, double dPrice)
+{
+    return bIndex && dPreClose > 0 ? 12.0 * dPrice / dPreClose : dPrice;
+}
 
 int SimAddDays(int nDate, int nDays)
 {
@@ -58,7 +66,7 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     // A random walk of minute returns, kept within the daily limit of 10%.
     double price = s->dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, 1000)) - 0.5));
     double sigma = s->bIndex ? 0.0008 : 0.0025;
-    double base = s->bIndex ? 2.0e6 : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001));
+    double base = s->bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001));
     for (int m = 0; m < 241; ++m) {
         double u = SimUnit(SimHash(m_nSeed, nFullCode, 2000 + m));
         price *= 1 + sigma * (2 * u - 1) * 1.7;
@@ -68,7 +76,81 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
         double shape = 1.5 - std::sin(3.14159 * m / 240.0);
         p.volumes[m] = std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, 3000 + m))));
     }
+    // The units the client reads this record's quote in.
+    CGoods g;
+    g.m_cMarket = static_cast<signed char>(nFullCode / 1000000);
+    g.m_nCode = nFullCode % 1000000;
+    g.SetTypeMask();
+    g.CalcKind();
+    p.bIndex = s->bIndex;
+    p.dSharesPerUnit = g.SharesPerVolumeUnit();
+    p.dYuanPerUnit = g.YuanPerAmountUnit();
+    // Each minute's trades, as the tick-by-tick replies deal them.
+    SimDay day;
+    day.dPreClose = p.dPreClose;
+    day.prices = p.prices;
+    day.volumes = p.volumes;
+    p.minuteYuan.assign(241, 0);
+    p.minuteBought.assign(241, 0);
+    std::vector<SimTrade> trades;
+    for (int m = 0; m < 241; ++m) {
+        trades.clear();
+        SimTradesOfMinute(m_nSeed, nFullCode, day, m, trades);
+        for (const SimTrade& t : trades) {
+            p.minuteYuan[static_cast<size_t>(m)] += t.nVolume * SimSharePrice(p.bIndex, p.dPreClose, t.nPrice / 1000.0);
+            if (t.nSide == 2) p.minuteBought[static_cast<size_t>(m)] += t.nVolume;
+        }
+    }
     return &m_paths.emplace(nFullCode, std::move(p)).first->second;
+}
+
+bool CQuoteModel::UnitsOf(int nFullCode, double& dSharesPerUnit, double& dYuanPerUnit)
+{
+    const Path* p = GetPath(nFullCode);
+    if (!p) return false;
+    dSharesPerUnit = p->dSharesPerUnit;
+    dYuanPerUnit = p->dYuanPerUnit;
+    return true;
+}
+
+bool CQuoteModel::DaySoFar(int nFullCode, int nTime, SimSoFar& out)
+{
+    const Path* p = GetPath(nFullCode);
+    if (!p) return false;
+    out.hands.assign(241, 0);
+    out.yuan.assign(241, 0);
+    out.dOuterShares = out.dLastShares = 0;
+    int m = nTime > 150000 ? 240 : TimeToMinuteIndex(nTime);
+    if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
+    out.nMinute = m;
+    // Whole minutes before the running one; its own trades up to the time.
+    for (int i = 0; i < m; ++i) {
+        out.hands[static_cast<size_t>(i)] = p->volumes[static_cast<size_t>(i)];
+        out.yuan[static_cast<size_t>(i)] = p->minuteYuan[static_cast<size_t>(i)];
+        out.dOuterShares += p->minuteBought[static_cast<size_t>(i)];
+    }
+    if (m < 0) return true;
+    SimDay day;
+    day.dPreClose = p->dPreClose;
+    day.prices = p->prices;
+    day.volumes = p->volumes;
+    std::vector<SimTrade> trades;
+    for (int i = m; i >= 0 && trades.empty(); --i) {
+        SimTradesOfMinute(m_nSeed, nFullCode, day, i, trades);
+        while (!trades.empty() && trades.back().nTime > nTime) trades.pop_back();
+        if (i != m) {
+            // An earlier minute only gives the last trade.
+            if (!trades.empty()) out.dLastShares = trades.back().nVolume;
+            break;
+        }
+        for (const SimTrade& t : trades) {
+            out.hands[static_cast<size_t>(m)] += t.nVolume / 100.0;
+            out.yuan[static_cast<size_t>(m)] += t.nVolume * SimSharePrice(p->bIndex, p->dPreClose, t.nPrice / 1000.0);
+            if (t.nSide == 2) out.dOuterShares += t.nVolume;
+        }
+        if (!trades.empty()) out.dLastShares = trades.back().nVolume;
+    }
+    return true;
 }
 
 namespace {
@@ -142,29 +224,27 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
 
     double v[66] = {};
     v[0] = p->dPreClose;
-    const SimStock* pStock = m_universe.Find(nFullCode);
-    const bool bIndex = pStock && pStock->bIndex;
+    SimSoFar sofar;
+    DaySoFar(nFullCode, nTime, sofar);
     if (m >= 0) {
-        double high = p->prices[0], low = p->prices[0], vol = 0, amount = 0;
+        double high = p->prices[0], low = p->prices[0], hands = 0, yuan = 0;
         for (int i = 0; i <= m; ++i) {
             high = std::max(high, p->prices[i]);
             low = std::min(low, p->prices[i]);
-            vol += p->volumes[i];
-            // An index trades its members' shares: its turnover is their
-            // price (about 12 yuan, moving with the index), not its points.
-            const double dSharePrice = bIndex ? 12.0 * p->prices[i] / p->dPreClose : p->prices[i];
-            amount += p->volumes[i] * 100 * dSharePrice;
+            hands += sofar.hands[static_cast<size_t>(i)];
+            yuan += sofar.yuan[static_cast<size_t>(i)];
         }
         double last = p->prices[m];
         v[1] = p->prices[0];
         v[2] = last;
         v[3] = high;
         v[4] = low;
-        v[5] = vol;
-        v[6] = amount;
-        v[19] = p->volumes[m];
-        v[21] = std::floor(vol * 0.48);
-        v[28] = vol - v[21];  // the outer volume: the rest of the day's volume
+        // The day's volume and amount in the units the client reads them.
+        v[5] = std::round(hands * 100 / p->dSharesPerUnit);
+        v[6] = yuan / p->dYuanPerUnit;
+        v[19] = sofar.dLastShares / p->dSharesPerUnit;
+        v[28] = std::round(sofar.dOuterShares / p->dSharesPerUnit);
+        v[21] = v[5] - v[28];  // the inner volume: the rest of the day's volume
         // Five levels each side, one tick apart.
         const int bidPrice[] = {7, 11, 15, 32, 34}, bidVol[] = {8, 12, 16, 33, 35};
         const int askPrice[] = {9, 13, 17, 36, 38}, askVol[] = {10, 14, 18, 37, 39};

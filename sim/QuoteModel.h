@@ -30,12 +30,25 @@ private:
     double m_dStart;  // monotonic seconds at start
 };
 
-// The quote values a record holds in hands for a stock (the day's total, the
-// last trade, the inner and outer volumes); its level volumes are shares.
-inline bool IsHandsField(int nField)
+// An index's minute volume in hands at an ordinary minute: with the members'
+// prices its busiest periods (a year of days) stay within the 32-bit
+// integers the bar replies carry, in hands and in thousands of yuan.
+constexpr double SIM_INDEX_MINUTE_HANDS = 20000;
+
+// The yuan one share of a minute's trades costs: the price, or for an index
+// the price of its members' shares (about 12 yuan, moving with the index),
+// so an index's turnover is not counted in points.
+double SimSharePrice(bool bIndex, double dPreClose, double dPrice);
+
+// The day of a stock up to a time: per minute index the hands and the yuan
+// of the trades done by then (the running minute holds its trades so far).
+struct SimSoFar
 {
-    return nField == 5 || nField == 19 || nField == 21 || nField == 28;
-}
+    std::vector<double> hands, yuan;  // 241 each
+    double dOuterShares = 0;          // bought at the ask, the day so far
+    double dLastShares = 0;           // the last trade
+    int nMinute = -1;                 // the running minute index, -1 before the open
+};
 
 class CQuoteModel
 {
@@ -43,8 +56,15 @@ public:
     CQuoteModel(const CUniverse& universe, unsigned nSeed);
 
     // The intraday record of a stock at a time of day, as the push carries it
-    // (little-endian fields): false when the stock is unknown.
+    // (little-endian fields, volumes and amounts in the stock's quote units,
+    // the day's trades up to that time): false when the stock is unknown.
     bool BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out);
+    // The day so far at a time of day (HHMMSS); false for an unknown stock.
+    bool DaySoFar(int nFullCode, int nTime, SimSoFar& out);
+    // The units a stock's quote counts in, as the client reads them: shares
+    // per unit of volume (1, or 100 for an index-like record) and yuan per
+    // unit of amount (10, or 100,000).
+    bool UnitsOf(int nFullCode, double& dSharesPerUnit, double& dYuanPerUnit);
     // Last price at a time of day (the previous close before the open).
     double PriceAt(int nFullCode, int nTime);
     // Today's 241 minute closes and minute volumes (hands) of a stock and
@@ -62,6 +82,10 @@ private:
         double dEps = 0;
         std::vector<double> prices;   // 241 minute closes
         std::vector<double> volumes;  // 241 minute volumes in hands
+        // Each minute's trades in full: their yuan and the shares bought.
+        std::vector<double> minuteYuan, minuteBought;
+        bool bIndex = false;
+        double dSharesPerUnit = 1, dYuanPerUnit = 10;
     };
     const Path* GetPath(int nFullCode);
 

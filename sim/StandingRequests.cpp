@@ -109,13 +109,8 @@ bool SimQuoteOf(CSimServer& server, int nFullCode, CGoods& g)
 
 int ToWireValue(CGoods& g, short nField)
 {
-    double v = g.GetFieldValue(nField);
-    const bool bIndex = g.IsIndex();
-    const int nKind = GetFieldKind(nField);
-    const bool bVolume = nKind == 2 || nKind == 4 || nKind == 10 || nKind == 11;
-    if (bVolume && !bIndex) v *= 100;
-    if (nField == FIELD_AMOUNT) v /= bIndex ? 100000 : 10;
-    return ToWireValue(nField, v);
+    // The record already holds every value in its quote units.
+    return ToWireValue(nField, g.GetFieldValue(nField));
 }
 
 int ToWireValue(short nField, double dValue)

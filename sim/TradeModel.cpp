@@ -48,22 +48,26 @@ void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long n
     }
 }
 
+void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, std::vector<SimTrade>& out)
+{
+    if (m < 0 || static_cast<size_t>(m) >= day.prices.size() || static_cast<size_t>(m) >= day.volumes.size()) return;
+    const bool bBusy = nFullCode % 1000 == 0;
+    // The opening auction fills every trade of the first minute at the open.
+    const double dFrom = day.prices[static_cast<size_t>(m > 0 ? m - 1 : 0)];
+    const unsigned long long h = SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 9000 + m);
+    const int nCount = bBusy ? 140 + static_cast<int>(h % 21) : 1 + static_cast<int>(h % 12);
+    SimMinuteTrades(h, dFrom, day.prices[static_cast<size_t>(m)], std::llround(day.volumes[static_cast<size_t>(m)]),
+                    nCount, MinuteIndexToHhmm(static_cast<short>(m)), out);
+}
+
 std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime)
 {
     std::vector<SimTrade> out;
-    const bool bBusy = nFullCode % 1000 == 0;
-    // The opening auction fills every trade of the first minute at the open.
-    double dFrom = day.prices.empty() ? day.dPreClose : day.prices[0];
     for (size_t m = 0; m < day.prices.size() && m < day.volumes.size(); ++m) {
-        const int nHhmm = MinuteIndexToHhmm(static_cast<short>(m));
-        if (nHhmm * 100 > nTime) break;
-        const unsigned long long h = SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 9000 + m);
-        const int nCount = bBusy ? 140 + static_cast<int>(h % 21) : 1 + static_cast<int>(h % 12);
-        const size_t nFirst = out.size();
-        SimMinuteTrades(h, dFrom, day.prices[m], std::llround(day.volumes[m]), nCount, nHhmm, out);
+        if (MinuteIndexToHhmm(static_cast<short>(m)) * 100 > nTime) break;
+        SimTradesOfMinute(nSeed, nFullCode, day, static_cast<int>(m), out);
         // The minute so far: its trades up to the time asked.
-        while (out.size() > nFirst && out.back().nTime > nTime) out.pop_back();
-        dFrom = day.prices[m];
+        while (!out.empty() && out.back().nTime > nTime) out.pop_back();
     }
     return out;
 }

@@ -26,6 +26,10 @@ int SimTickPrice(double dPrice);
 void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
                      std::vector<SimTrade>& out);
 
+// All the trades of minute index m of a stock's day, appended to out: they
+// add up to the minute's volume, stamped within the minute's HHMM.
+void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, std::vector<SimTrade>& out);
+
 // Trades of a stock's day up to nTime (HHMMSS). Codes whose six digits end
 // in 000 are busy (about 150 a minute, more than 32767 over a whole day).
 std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime);

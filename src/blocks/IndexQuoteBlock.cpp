@@ -85,6 +85,19 @@ void SetScreenWidth(int cx)
 }
 }  // namespace blocks_testing
 
+namespace {
+
+// The index style of the cells: a stock shown in a header (the composite
+// page) counts its volume in shares and its amount in tens of yuan, so its
+// cells divide as a quote list's do. An unknown code keeps the index style.
+BOOL IsIndexLikeCode(long nFullCode)
+{
+    const CGoods* pGoods = GetDataTables().FindStock(nFullCode);
+    return pGoods ? pGoods->IsIndexLike() : TRUE;
+}
+
+}  // namespace
+
 CIndexQuoteBlock::CIndexQuoteBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())) {}
 
 CIndexQuoteBlock::~CIndexQuoteBlock()
@@ -107,7 +120,7 @@ void CIndexQuoteBlock::Init()
         auto* pCell = new CQuoteCell;
         pCell->m_nFieldId = cell.nField;
         pCell->m_nFullCode = m_nStockId;
-        pCell->m_bIndex = TRUE;
+        pCell->m_bIndex = IsIndexLikeCode(m_nStockId);
         pCell->m_bAltFonts = cell.bLarge;
         pCell->m_bBold = cell.bBold;
         pCell->m_bPercentInParens = cell.bParens;
@@ -131,9 +144,11 @@ void CIndexQuoteBlock::SetStockId(long nFullCode)
         CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
         bThree = pGoods && (pGoods->IsShanghaiB() || pGoods->IsFund() || pGoods->IsWarrant());
     }
+    const BOOL bIndexLike = IsIndexLikeCode(m_nStockId);
     for (CQuoteCell* p : m_arCells) {
         p->m_fValue = 0;
         p->m_bThreeDecimals = bThree;
+        p->m_bIndex = bIndexLike;
     }
 }
 

@@ -318,6 +318,19 @@ BOOL CGoods::IsFund() const { return (ClassifyRecord(*this) & (TYPE_SH_FUND | TY
 
 BOOL CGoods::IsWarrant() const { return (ClassifyRecord(*this) & (TYPE_SH_WARRANT | TYPE_SZ_WARRANT)) != 0; }
 
+BOOL CGoods::IsIndexLike() const
+{
+    if (m_bSectorIndex == 1 || (m_nCode >= 991000 && m_nCode <= 993999))
+        return TRUE;
+    if ((ClassifyRecord(*this) & (TYPE_SH_INDEX | TYPE_SZ_INDEX)) != 0)
+        return TRUE;
+    return m_cKind == 5 || m_cKind == 6;
+}
+
+double CGoods::SharesPerVolumeUnit() const { return IsIndexLike() ? 100.0 : 1.0; }
+
+double CGoods::YuanPerAmountUnit() const { return IsIndexLike() ? 100000.0 : 10.0; }
+
 BOOL CGoods::IsSectorIndex()
 {
     if (m_bSectorIndex == 1)
@@ -359,7 +372,11 @@ float CGoods::GetFieldValue(short nField) const
     case FIELD_ASK_VOLUME3: return v[FIELD_ASK1_VOLUME] + v[FIELD_ASK2_VOLUME] + v[FIELD_ASK3_VOLUME];
     case FIELD_CODE: return static_cast<float>(m_nCode);
     case FIELD_PE_RATIO: return m_fEps != 0 ? v[FIELD_LAST] / m_fEps : 0.0f;
-    case FIELD_TURNOVER: return m_fFloatShares != 0 ? v[FIELD_VOLUME] / m_fFloatShares / 100 : 0.0f;
+    case FIELD_TURNOVER:
+        // Percent of the circulating shares, which are held in millions.
+        return m_fFloatShares != 0
+                   ? static_cast<float>(v[FIELD_VOLUME] * SharesPerVolumeUnit() / m_fFloatShares / 10000)
+                   : 0.0f;
     default: return 0.0f;
     }
 }

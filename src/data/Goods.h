@@ -177,6 +177,14 @@ public:
     BOOL IsFund() const;
     BOOL IsWarrant() const;
     BOOL IsSectorIndex();
+    // An index and the bond-like kinds 5 and 6 count their quote volume
+    // (field 5 and the minute volumes) in hands and their amount (field 6)
+    // in 100,000 yuan; every other security counts shares and tens of yuan.
+    BOOL IsIndexLike() const;
+    // Shares in one unit of the quote volume: 100 or 1.
+    double SharesPerVolumeUnit() const;
+    // Yuan in one unit of the quote amount: 100,000 or 10.
+    double YuanPerAmountUnit() const;
 
     // -- stock list file record (GOODS_FILE_RECORD_SIZE bytes)
     // Fills the record from the bytes; FALSE (record unchanged) when fewer

@@ -133,8 +133,9 @@ void CIndexDayData::UpdateToday()
     bar.m_fHigh = pGoods->GetFieldValue(FIELD_HIGH);
     bar.m_fLow = pGoods->GetFieldValue(FIELD_LOW);
     bar.m_fClose = pGoods->GetFieldValue(FIELD_LAST);
-    bar.m_fVolume = pGoods->GetFieldValue(FIELD_VOLUME);
-    bar.m_fAmount = pGoods->GetFieldValue(FIELD_AMOUNT);
+    // Bars count hands and thousands of yuan, whatever unit the quote has.
+    bar.m_fVolume = static_cast<float>(pGoods->GetFieldValue(FIELD_VOLUME) * pGoods->SharesPerVolumeUnit() / 100);
+    bar.m_fAmount = static_cast<float>(pGoods->GetFieldValue(FIELD_AMOUNT) * pGoods->YuanPerAmountUnit() / 1000);
     bar.m_nExtra1 = GetPackedCounts();
     Calculate(i, i + 1);
 }

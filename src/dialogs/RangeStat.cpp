@@ -277,14 +277,22 @@ RangeStatTexts CalcMinuteRangeStat(const void* pRecords, int nCount, int nStart,
     }
     t.strHigh = FormatStatPrice(fHigh, bThreeDecimals);
     t.strLow = FormatStatPrice(fLow, bThreeDecimals);
-    const long v = static_cast<long>(field(nEnd, 1) - (nStart > 0 ? field(nStart - 1, 1) : 0.0f));
-    const long a = static_cast<long>(field(nEnd, 2) - (nStart > 0 ? field(nStart - 1, 2) : 0.0f));
+    // The records count as the stock's quote does (shares and tens of yuan,
+    // or hands and 100,000 yuan for an index); the texts show hands and
+    // 10,000 yuan.
+    const double dShares = (static_cast<double>(field(nEnd, 1)) - (nStart > 0 ? field(nStart - 1, 1) : 0.0f)) *
+                           (pStock ? pStock->SharesPerVolumeUnit() : 100.0);
+    const double dYuan = (static_cast<double>(field(nEnd, 2)) - (nStart > 0 ? field(nStart - 1, 2) : 0.0f)) *
+                         (pStock ? pStock->YuanPerAmountUnit() : 10000.0);
+    const long v = static_cast<long>(dShares / 100);
+    const long a = static_cast<long>(dYuan / 10000);
     t.strVolume.Format("%ld手", v);
     t.strAmount.Format("%ld万元", a);
-    if (v != 0 && a != 0) t.strAverage = FormatStatPrice(static_cast<double>(a) / v * 10, bThreeDecimals);
+    if (dShares > 0 && dYuan > 0)
+        t.strAverage = FormatStatPrice(dYuan / dShares, bThreeDecimals);
     const double dCapital = StockCapital(pStock);
     if (dCapital != 0) {
-        t.strTurnover.Format("%.03f", v / dCapital / 100);
+        t.strTurnover.Format("%.03f", dShares / dCapital / 100);
         t.strTurnover += "％";
         t.strCapital.Format("%.01f万股", dCapital);
     }

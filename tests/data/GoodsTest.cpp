@@ -212,9 +212,28 @@ TEST_F(GoodsTest, FieldValuesDirectAndDerived)
     g->m_fEps = 0.5f;
     g->m_fFloatShares = 2;
     EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_PE_RATIO), 3 / 0.5f);
-    EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_TURNOVER), 6 / 2.0f / 100);
+    // A stock's volume counts shares: 6 shares of 2 million circulating.
+    EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_TURNOVER), 6 / 2.0e6f * 100);
     for (short id : {66, 100, -2, -3, -50, -110, -119})
         EXPECT_FLOAT_EQ(g->GetFieldValue(id), 0) << id;
+}
+
+TEST_F(GoodsTest, TurnoverReadsTheVolumeInItsUnit)
+{
+    // The same 3,000,000 shares traded of 2 million circulating: 150 %,
+    // whether the record counts shares (a stock) or hands (a bond-like kind
+    // or an index).
+    struct Row { int market, code; float volume; BOOL indexLike; };
+    const Row rows[] = {{0, 600000, 3000000, FALSE}, {0, 10101, 30000, TRUE}, {0, 1, 30000, TRUE},
+                        {1, 1, 3000000, FALSE}};
+    for (const Row& r : rows) {
+        auto g = Make(r.market, r.code);
+        EXPECT_EQ(g->IsIndexLike(), r.indexLike) << r.code;
+        g->m_fValues[FIELD_VOLUME] = r.volume;
+        g->m_fFloatShares = 2;
+        EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_TURNOVER), 150) << r.code;
+        EXPECT_DOUBLE_EQ(g->SharesPerVolumeUnit() * g->YuanPerAmountUnit(), r.indexLike ? 1e7 : 10) << r.code;
+    }
 }
 
 TEST_F(GoodsTest, SectorIndexTakesItsOwnValues)

@@ -96,8 +96,10 @@ TEST_F(IndexDayDataTest, LoadConvertsTheFileAndAppendsToday)
     EXPECT_FLOAT_EQ(today.m_fClose, 3002);
     EXPECT_FLOAT_EQ(today.m_fHigh, 3003);
     EXPECT_FLOAT_EQ(today.m_fLow, 3004);
+    // An index quotes hands, as the bars count; its amount comes in
+    // 100,000 yuan and the bar keeps thousands.
     EXPECT_FLOAT_EQ(today.m_fVolume, 3005);
-    EXPECT_FLOAT_EQ(today.m_fAmount, 3006);
+    EXPECT_FLOAT_EQ(today.m_fAmount, 300600);
 }
 
 TEST_F(IndexDayDataTest, QuotesOfOneDayUpdateOneBar)

@@ -205,30 +205,45 @@ TEST_F(RangeStatTest, AverageCostPriceOfSymmetricBarsIsTheirMiddle)
 
 TEST_F(RangeStatTest, MinuteStretchValues)
 {
+    // A stock's minute records count as its quote does: shares and tens of
+    // yuan. The texts show hands and 10,000 yuan.
     std::vector<char> records(121 * RANGE_MINUTE_RECORD_BYTES, 0);
     auto put = [&](int i, float p, float v, float a) {
         const float f[3] = {p, v, a};
         std::memcpy(records.data() + i * RANGE_MINUTE_RECORD_BYTES, f, sizeof f);
     };
-    for (int i = 0; i < 121; ++i) put(i, 10, 100.0f * (i + 1), 1000.0f * (i + 1));
-    put(1, 10.2f, 300, 3040);
-    put(2, 9.9f, 600, 6010);
+    for (int i = 0; i < 121; ++i) put(i, 10, 10000.0f * (i + 1), 10000.0f * (i + 1));
+    put(1, 10.2f, 30000, 30400);
+    put(2, 9.9f, 60000, 60100);
 
     const RangeStatTexts t = CalcMinuteRangeStat(records.data(), 121, 1, 2, &m_stock, FALSE);
-    EXPECT_EQ(t.strVolume, CString("500手"));
-    EXPECT_EQ(t.strAmount, CString("5010万元"));
-    EXPECT_EQ(t.strAverage, CString("100.20"));
+    EXPECT_EQ(t.strVolume, CString("500手"));    // 50,000 shares
+    EXPECT_EQ(t.strAmount, CString("50万元"));   // 501,000 yuan
+    EXPECT_EQ(t.strAverage, CString("10.02"));
     EXPECT_EQ(t.strOpen, CString("10.20"));
     EXPECT_EQ(t.strLast, CString("9.90"));
     EXPECT_EQ(t.strHigh, CString("10.20"));
     EXPECT_EQ(t.strLow, CString("9.90"));
-    EXPECT_EQ(t.strTurnover, CString("0.050％"));
+    EXPECT_EQ(t.strTurnover, CString("5.000％"));  // of one million circulating
     // From the open: volume and amount from 0, not from a record before.
-    const RangeStatTexts all = CalcMinuteRangeStat(records.data(), 121, 0, 120, nullptr, FALSE);
+    const RangeStatTexts all = CalcMinuteRangeStat(records.data(), 121, 0, 120, &m_stock, FALSE);
     EXPECT_EQ(all.strStart, CString("09:30"));
     EXPECT_EQ(all.strEnd, CString("11:30"));
     EXPECT_EQ(all.strVolume, CString("12100手"));
-    EXPECT_EQ(all.strTurnover, CString(""));
+    EXPECT_EQ(all.strAmount, CString("1210万元"));
+    EXPECT_EQ(all.strAverage, CString("10.00"));
+    // Without a stock record nothing is known of the unit or the capital.
+    const RangeStatTexts bare = CalcMinuteRangeStat(records.data(), 121, 0, 120, nullptr, FALSE);
+    EXPECT_EQ(bare.strTurnover, CString(""));
+
+    // An index counts hands and 100,000 yuan.
+    CGoods index;
+    index.m_cMarket = 0;
+    index.m_nCode = 1;
+    put(0, 3000, 2000, 150);
+    const RangeStatTexts ix = CalcMinuteRangeStat(records.data(), 121, 0, 0, &index, FALSE);
+    EXPECT_EQ(ix.strVolume, CString("2000手"));
+    EXPECT_EQ(ix.strAmount, CString("1500万元"));
 }
 
 }  // namespace
