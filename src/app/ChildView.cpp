@@ -680,7 +680,9 @@ void CChildView::DrawAll(CDC* pDC)
         else
             pDC->FillSolidRect(&m_rcBlock, g_colorTable[COLORIDX_BACKGROUND]);
     } else if (theApp.m_bBlockMode) {
-        if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
+        // A web window the frame laid over the current screen stays until
+        // another screen is shown; a repaint of the view does not close it.
+        if (g_pMainFrame && !g_pMainFrame->IsContentWindowOver()) g_pMainFrame->ClosePopupWindows();
         HideStartWindows();
         if (m_pBlock)
             m_pBlock->Draw(pDC, TRUE);

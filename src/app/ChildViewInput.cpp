@@ -4,6 +4,7 @@
 // the pointer is over them, and to a capture block that has taken the input
 // while the user drags a drawing tool.
 #include "app/ChildView.h"
+#include "app/StartMenuBlock.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
@@ -32,6 +33,13 @@ void CChildView::KeyDown(UINT nChar)
 {
     if (nChar == VK_ESCAPE && theApp.m_bHomeMode) {
         m_bHomeReload = FALSE;
+        if (HasNewsWindow()) {
+            // The start menu's news window lies over the home page: Escape
+            // closes it and the page shows again.
+            CloseNewsWindow();
+            if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->ShowHomeWindow(TRUE);
+            return;
+        }
         OnBack();
         return;
     }

@@ -7,6 +7,7 @@
 #include "app/StartMenuBlock.h"
 #include "app/SubsystemHooks.h"
 #include "blocks/StockPages.h"
+#include "charts/history/HisPic.h"
 #include "data/Goods.h"
 #include "pages/PicBlock.h"
 #include "platform/Dc.h"
@@ -46,6 +47,11 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
     if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
 
     if (m_pBlock) {
+        // A chart page leaving with its K-line chart keeps that chart's
+        // sub-charts for the next chart, whether or not the page is kept.
+        if (m_nLastScreen == SCREEN_STOCK_PAGE)
+            if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock); pPage && pPage->m_nChartMode == 1)
+                if (auto* pHis = dynamic_cast<CHisPic*>(pPage->GetChart())) pHis->SaveSettings();
         if (bKeepHistory) {
             m_arrHistBlocks.insert(m_arrHistBlocks.begin(), m_pBlock);
             m_arrHistScreens.insert(m_arrHistScreens.begin(), m_nLastScreen);

@@ -378,9 +378,9 @@ void CMainFrame::OnClose()
     if (HasChartBarWindow(rcBar)) {
         const int nSmallCaption = GetSystemMetrics(SM_CYSMCAPTION);
         CString strValue;
-        strValue.Format("%d", static_cast<int>(rcBar.left - 2));
+        strValue.Format("%d", static_cast<int>(rcBar.left - CHART_BAR_BORDER));
         WritePrivateProfileString("Receive", "ValueLeft", strValue, "TVORK.ini");
-        strValue.Format("%d", static_cast<int>(rcBar.top - nSmallCaption - 2));
+        strValue.Format("%d", static_cast<int>(rcBar.top - nSmallCaption - CHART_BAR_BORDER));
         WritePrivateProfileString("Receive", "ValueTop", strValue, "TVORK.ini");
     }
     if (m_wndReplayBar.IsWindow()) m_wndReplayBar.DestroyWindow();

@@ -138,6 +138,8 @@ public:
     void ClosePopupWindows();
     void CloseContentWindows();
     BOOL IsContentWindowOpen() const;
+    // The consultation or a local-page window lies over the block area.
+    BOOL IsContentWindowOver() const;
     BOOL IsConsultWindowShown() const;
     void ShowFrameWindow();
     void MoveFrameWindows(const CRect& rcBlock);

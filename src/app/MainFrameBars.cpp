@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 
 #include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
 #include "platform/CmdUI.h"
 #include "platform/SystemMetrics.h"
 
@@ -48,6 +49,7 @@ void CMainFrame::CreateFloatingBars()
         return OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, pCmdUI);
     };
     if (m_wndReplayBar.Create(this)) m_wndReplayBar.MoveWindow(nScreenWidth - 100, 50, 70, 160, FALSE);
+    CreateChartBarWindows();
 }
 
 void CMainFrame::LoadMenuImages()

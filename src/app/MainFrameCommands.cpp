@@ -263,7 +263,12 @@ void CMainFrame::CloseContentWindows()
 
 BOOL CMainFrame::IsContentWindowOpen() const
 {
-    return IsConsultWindowShown() || IsOnlineWindowShown();
+    return IsConsultWindowShown();
+}
+
+BOOL CMainFrame::IsContentWindowOver() const
+{
+    return IsConsultWindowShown() || HasWebDeskWindow();
 }
 
 BOOL CMainFrame::IsConsultWindowShown() const

@@ -47,6 +47,13 @@ const MenuEntry kMainMenu[] = {
         {POPUP, "多股同列"},
             {33003, "自选股"}, {33005, "板块股"}, {33006, "商品顺序"},
         {END, nullptr},
+        // The Pellan indicators of the K-line chart and the intraday replay.
+        {POPUP, "Pellan指标"},
+            {32798, "Pellan凌空"}, {32793, "Pellan线"}, {32794, "Pellan趋势线"}, {32796, "Pellan筹码流动"},
+            {32799, "Pellan波段"}, {32800, "Pellan领涨"}, {32795, "Pellan能量"}, {32833, "海底火山"},
+            {32811, "Pellan强势"}, {32813, "指标在线详解\tF9"}, {0, nullptr},
+            {32815, "Pellan重现"},
+        {END, nullptr},
     {END, nullptr},
     {POPUP, "大盘(&D)"},
         {33100, "上证１８０指数"}, {33101, "上证走势"}, {33102, "上证领先指标\tF3"}, {33103, "上证Ａ股走势"},

@@ -191,7 +191,9 @@ void CStartMenuBlock::Draw(CDC* pDC, BOOL)
     if (m_pWnd) CBlockBase::SetRect(m_pWnd->m_rcBlock.left, m_pWnd->m_rcBlock.top, m_pWnd->m_rcBlock.right,
                                     m_pWnd->m_rcBlock.bottom);
     pDC->FillSolidRect(&m_rect, RGB(0, 0, 0));
-    if (!m_bHide) ShowHomeWindow(TRUE);
+    // The news window opened from the menu lies over the home page: a
+    // repaint of the view leaves it there.
+    if (!m_bHide && !HasNewsWindow()) ShowHomeWindow(TRUE);
     if (m_pShownView && m_pShownView->IsWindow() && m_pShownView->IsWindowVisible()) return;
     // No browser: the menu is drawn, so that the home screen always offers
     // the way on.

@@ -1,6 +1,6 @@
-// The subsystems' hooks. Those that are not part of this build yet make
-// nothing, and the commands that need them are disabled. The news hooks are
-// in SubsystemHooksNews.cpp.
+// The subsystems' hooks: each makes the screen, dialog or window of its
+// subsystem. The news hooks are in SubsystemHooksNews.cpp, the web windows'
+// in SubsystemHooksWeb.cpp.
 #include "app/SubsystemHooks.h"
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteListBlock.h"
+#include "charts/history/DataWindows.h"
 #include "dialogs/AppearanceDlg.h"
 #include "dialogs/DetectDlg.h"
 #include "dialogs/GroupDefineDlg.h"
@@ -18,8 +19,12 @@
 #include "dialogs/StockPickDlg.h"
 #include "dialogs/TradeCalcDlg.h"
 #include "platform/Database.h"
+#include "platform/Profile.h"
+#include "platform/SystemMetrics.h"
 #include "blocks/StockPickBlock.h"
 #include "level2/DDEListBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/TradeDetailBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarWnd.h"
@@ -127,6 +132,8 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::RadarWindow:
     case EHook::RadarBars:
     case EHook::MarketOverview:
+    case EHook::TradeDetail:
+    case EHook::PriceTable:
     case EHook::DdeList:
     case EHook::Review:
     case EHook::F10Page:
@@ -142,6 +149,7 @@ BOOL IsHookBuilt(EHook hook)
     case EHook::Portal:
     case EHook::ConsultWindow:
     case EHook::WebDeskWindow:
+    case EHook::ChartBars:
         return TRUE;
     default:
         return FALSE;
@@ -169,8 +177,18 @@ CBlockBase* NewStockPickPage(int nOpenMode, const CStockGroup& group)
     return pPage;
 }
 CBlockBase* NewMarketOverview() { return new CMarketOverviewBlock(); }
-CBlockBase* NewTradeDetail(long) { return nullptr; }
-CBlockBase* NewPriceTable(long) { return nullptr; }
+CBlockBase* NewTradeDetail(long nFullCode)
+{
+    auto* pPage = new CTradeDetailBlock;
+    pPage->SetStockId(nFullCode);
+    return pPage;
+}
+CBlockBase* NewPriceTable(long nFullCode)
+{
+    auto* pPage = new CPriceTableBlock;
+    pPage->SetStockId(nFullCode);
+    return pPage;
+}
 CBlockBase* NewStockCompositePage(long nFullCode)
 {
     auto* pPage = new CStockPageBlock;
@@ -183,6 +201,9 @@ BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode)
     CKeyWizardDlg wizard(pParent);
     wizard.m_nInitChar = static_cast<int>(nChar);
     wizard.m_nBottomGap = nBottomGap;
+    // Codes are typed fast: the keys after the first reach the wizard even
+    // before it has the focus.
+    wizard.m_bTakeTypedKeys = TRUE;
     CChildView* pView = g_pMainFrame ? g_pMainFrame->GetChildView() : nullptr;
     wizard.m_bQuoteListShown = pView && dynamic_cast<CQuoteListBlock*>(pView->m_pBlock) != nullptr;
     if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return FALSE;
@@ -388,6 +409,27 @@ BOOL ToggleRadarBar(int n)
     return TRUE;
 }
 
-BOOL HasChartBarWindow(CRect&) { return FALSE; }
-void HideChartBarWindows() {}
-BOOL IsOnlineWindowShown() { return FALSE; }
+void CreateChartBarWindows()
+{
+    // The price-query bar floats where the last session left it; the bar
+    // sits inside its floating frame, below the small caption.
+    const int nRight = GetSystemMetrics(SM_CXSCREEN);
+    const int nBottom = GetSystemMetrics(SM_CYSCREEN);
+    int nLeft = static_cast<int>(GetPrivateProfileInt("Receive", "ValueLeft", nRight - 200, "TVORK.ini"));
+    if (nLeft < 0 || nLeft >= nRight - 200) nLeft = nRight - 200;
+    int nTop = static_cast<int>(GetPrivateProfileInt("Receive", "ValueTop", 100, "TVORK.ini"));
+    if (nTop < 0 || nTop >= nBottom - 100) nTop = 300;
+    GetQuoteInfoBar().PlaceAt(nLeft + CHART_BAR_BORDER, nTop + GetSystemMetrics(SM_CYSMCAPTION) + CHART_BAR_BORDER);
+}
+BOOL HasChartBarWindow(CRect& rcBar)
+{
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    if (!bar.IsWindow()) return FALSE;
+    bar.GetWindowRect(&rcBar);
+    return TRUE;
+}
+void HideChartBarWindows()
+{
+    if (GetKLineDataBar().IsShown()) GetKLineDataBar().Show(FALSE);
+    if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
+}

@@ -142,14 +142,20 @@ void DestroyLevel2Windows();
 // Toggles radar bar n (1-4), or hides all four (0).
 BOOL ToggleRadarBar(int n);
 
+// Makes the price-query bar's window, hidden, at the place kept in section
+// "Receive" (keys "ValueLeft", "ValueTop") of the settings file.
+void CreateChartBarWindows();
+// The distance from a floating bar's frame to the bar's own window, beside
+// the small caption above it.
+constexpr int CHART_BAR_BORDER = 2;
 // The price-query bar's window rectangle in screen coordinates; FALSE when
 // there is no such bar.
 BOOL HasChartBarWindow(CRect& rcBar);
 // Hides the K-line data window and the price-query bar when they are shown.
 void HideChartBarWindows();
-// The consultation, online and web-desk windows of the frame.
+// The consultation and web-desk windows of the frame. (No command opens an
+// online page window, so none is ever shown.)
 BOOL IsConsultWindowShown();
-BOOL IsOnlineWindowShown();
 void CloseConsultAndOnlineWindows();
 BOOL HideConsultOrOnlineWindow(BOOL bOnline);
 

@@ -37,8 +37,6 @@ public:
     virtual CPoint GetMousePos() = 0;
     // The Ctrl key is held.
     virtual BOOL IsCtrlDown() = 0;
-    // Clicks of the side panel's scroll buttons per Up or Down key.
-    virtual int GetScrollSteps() { return 1; }
     // Shows the main frame's price-query bar when it is hidden.
     virtual void ShowPriceQueryBar() {}
     // Tells the view whether the shown page has a K-line main chart.

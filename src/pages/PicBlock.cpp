@@ -183,7 +183,7 @@ void CPicBlock::SetRect(int left, int top, int right, int bottom)
         show(m_pIndicatorBar, TRUE), show(m_pChartBar, TRUE), show(m_pChartBar2, TRUE);
     }
     show(m_pRankPanel, lay.bRankShown);
-    show(m_pSidePanel, lay.bSideShown);
+    show(m_pSidePanel, lay.bSideShown || m_bSideExpanded);
     show(m_pSideBar, lay.bSideShown);
     show(m_quote10.get(), lay.bQuote10Shown);
     show(m_quote5.get(), lay.bQuote5Shown);
@@ -194,6 +194,7 @@ void CPicBlock::SetRect(int left, int top, int right, int bottom)
             m_rcSidePanel = lay.sidePanel;
             m_rcSideBar = lay.sideBar;
             if (!m_bSideExpanded) place(m_pSidePanel, lay.sidePanel);
+            else m_pSidePanel->SetRect(left, top, right, bottom);
             place(m_pSideBar, lay.sideBar);
             place(m_quote10.get(), lay.quote10);
         }
@@ -281,6 +282,11 @@ void CPicBlock::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
     const PicPageFlags& flags = GetPicPageFlags();
+    if (m_bSideExpanded && m_pSidePanel) {
+        // The expanded side panel covers the whole page.
+        m_pSidePanel->Draw(pDC, bErase);
+        return;
+    }
     const BOOL bNormal = flags.m_bNormalLayout && flags.m_bRankMaximized != 1;
     const BOOL bL2 = IsLevel2Layout();
     if (bNormal) {

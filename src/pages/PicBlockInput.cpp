@@ -3,6 +3,8 @@
 // the page keeps the splitter offset and the big-order threshold.
 #include "pages/PicBlock.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/HisPriceTableBlock.h"
 #include "charts/history/HisPic.h"
@@ -13,6 +15,8 @@
 #include "level2/L2RankBlock.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
+#include "level2/tick/Level2Settings.h"
+#include "level2/tick/SBarBlock2.h"
 #include "news/TxtBlock.h"
 #include "pages/PageHost.h"
 #include "pages/PicTabBlock.h"
@@ -41,6 +45,7 @@ void CPicBlock::LeaveExpandedSide()
 {
     GetPicPageFlags().m_bNormalLayout = TRUE;
     m_bSideExpanded = FALSE;
+    if (auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel)) pTicks->SetRestorationMode(FALSE);
     if (m_pSidePanel) {
         m_pSidePanel->m_bHide = FALSE;
         m_pSidePanel->SetRect(m_rcSidePanel.left, m_rcSidePanel.top, m_rcSidePanel.right, m_rcSidePanel.bottom);
@@ -91,9 +96,11 @@ int CPicBlock::KeyDown(UINT nChar)
             return TRUE;
         }
         if (nChar == VK_UP || nChar == VK_DOWN) {
-            // The side panel scrolls as its own Up and Down keys would.
-            const int n = pPages ? pPages->GetScrollSteps() : 1;
-            for (int i = 0; i < n && m_pSidePanel; ++i) m_pSidePanel->KeyDown(nChar);
+            // The restoration page moves by the scroll step count, as that
+            // many clicks on its scroll bar's arrow would; it stays where
+            // the user took it instead of jumping back to the newest rows.
+            const int n = std::max(GetLevel2Settings().m_nPankouWheelLines, 1);
+            if (auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel)) pTicks->ScrollRows(nChar == VK_UP ? -n : n);
             return TRUE;
         }
     }
@@ -274,6 +281,13 @@ void CPicBlock::LButtonDown(CPoint pt)
     }
     const PicPageFlags& flags = GetPicPageFlags();
     if (!flags.m_bNormalLayout) {
+        // 返回 of the restoration page leaves it as Esc does.
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel);
+        if (pTicks && pTicks->m_rcBack.PtInRect(pt)) {
+            LeaveExpandedSide();
+            if (CBlockHost* pHost = GetBlockHost()) pHost->SetMouseCursor(0);
+            return;
+        }
         if (m_pSidePanel) m_pSidePanel->LButtonDown(pt);
         return;
     }
@@ -403,6 +417,20 @@ void CPicBlock::MouseMove(CPoint pt)
     }
     CBlockBase::MouseMove(pt);
     if (pHost) pHost->SetMouseCursor(0);
+    if (!GetPicPageFlags().m_bNormalLayout) {
+        // The restoration page's 返回 lights up under the mouse.
+        if (auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel)) {
+            const int bHover = pTicks->m_rcBack.PtInRect(pt) ? 1 : 0;
+            if (bHover != pTicks->m_bBackHover) {
+                pTicks->m_bBackHover = bHover;
+                CBlockDC dc;
+                if (dc) pTicks->DrawBackButton(dc);
+            }
+            if (bHover && pHost) pHost->SetMouseCursor(147);
+        }
+        if (m_pSidePanel) m_pSidePanel->MouseMove(pt);
+        return;
+    }
     if (m_nSidePanel == 4 && In(m_pSidePanel, pt)) {
         m_pSidePanel->MouseMove(pt);
         return;
@@ -437,7 +465,10 @@ int CPicBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 void CPicBlock::LButtonDblClk(CPoint pt)
 {
     if (!GetPicPageFlags().m_bNormalLayout) {
-        if (!In(m_pSidePanel, pt)) LeaveExpandedSide();
+        // The restoration page fills the page: a double click anywhere but
+        // on its scroll bar leaves it.
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel);
+        if (!pTicks ? !In(m_pSidePanel, pt) : !pTicks->m_rcScrollBar.PtInRect(pt)) LeaveExpandedSide();
         return;
     }
     if (!NormalState()) return;

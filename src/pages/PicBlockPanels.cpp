@@ -409,14 +409,15 @@ void CPicBlock::ExpandSidePanel()
     SetSidePanel(0);
     GetPicPageFlags().m_bNormalLayout = FALSE;
     m_bSideExpanded = TRUE;
-    // Over the whole page until a click has set the panel's own rectangle.
-    const CRect rc = m_rcSideRestore.IsRectEmpty() ? m_rect : m_rcSideRestore;
-    if (m_pSidePanel) {
-        m_pSidePanel->m_bHide = FALSE;
-        m_pSidePanel->SetRect(rc.left, rc.top, rc.right, rc.bottom);
-        m_pSidePanel->RemoveData();
-        m_pSidePanel->AddData();
+    if (auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel)) {
+        // The tick detail becomes the order-book restoration page over the
+        // whole page.
+        pTicks->SetRestorationMode(TRUE);
+        pTicks->SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        pTicks->RemoveData();
+        pTicks->AddData();
     }
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
     RedrawAll();
 }
 

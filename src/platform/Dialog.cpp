@@ -1,7 +1,9 @@
 #include "platform/Dialog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <algorithm>
+#include <memory>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +35,60 @@ void ScheduleShownHook(CDialog* pDlg)
             hook(pDlg);
         }
     });
+}
+
+// While a dialog that takes the typed keys runs: key presses and releases
+// addressed to any other window go to the dialog's focus control, in the
+// order they come; mouse input to those windows is dropped, as a modal
+// dialog would have it.
+class TypedKeysRelay : public QObject
+{
+public:
+    explicit TypedKeysRelay(QWidget* dlg) : m_dlg(dlg) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!m_dlg || !o->isWidgetType() || static_cast<QWidget*>(o)->window() == m_dlg) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            QWidget* target = m_dlg->focusWidget() ? m_dlg->focusWidget() : m_dlg.data();
+            std::unique_ptr<QEvent> copy(e->clone());
+            QCoreApplication::sendEvent(target, copy.get());
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> m_dlg;
+};
+
+// Runs the dialog until it ends without blocking the other windows, so that
+// keys already on their way to them are not lost (see TypedKeysRelay).
+void RunTakingTypedKeys(QDialog* dlg)
+{
+    QPointer<QDialog> guard(dlg);
+    QEventLoop loop;
+    QObject::connect(dlg, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(dlg, &QObject::destroyed, &loop, &QEventLoop::quit);
+    TypedKeysRelay relay(dlg);
+    qApp->installEventFilter(&relay);
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    if (guard && dlg->isVisible()) loop.exec(QEventLoop::DialogExec);
+    qApp->removeEventFilter(&relay);
 }
 
 // The controls that take the focus, in the order the Tab key visits them.
@@ -195,9 +251,13 @@ int CDialog::DoModal()
     QPointer<QWidget> widget(m_hWnd);
     auto* dlg = static_cast<QDialog*>(m_hWnd);
     if (!m_bEnded) {
-        dlg->setModal(true);
         ScheduleShownHook(this);
-        dlg->exec();
+        if (m_bTakeTypedKeys) {
+            RunTakingTypedKeys(dlg);
+        } else {
+            dlg->setModal(true);
+            dlg->exec();
+        }
     }
     // The window goes, the members keep what the dialog left in them.
     if (widget && CWnd::FromHandlePermanent(widget) == this) {

@@ -43,6 +43,11 @@ public:
     // Builds the dialog, calls OnInitDialog and runs it until EndDialog;
     // the window is gone when it returns. -1 when it cannot be made.
     virtual int DoModal();
+    // Set before DoModal by a dialog that opens on a typed key: the keys
+    // that still reach the other windows of the program while it opens
+    // (typed before the window system gave it the focus) are handed to it
+    // in their order instead of being dropped; their mouse input is.
+    BOOL m_bTakeTypedKeys = FALSE;
     // Ends the dialog with the code DoModal returns (a modeless one is only
     // hidden).
     void EndDialog(int nResult);

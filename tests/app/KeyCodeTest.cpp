@@ -1,6 +1,13 @@
 // Keyboard codes in the running view: the two code parsers, the keyword
 // table in its order, the short path of a block that claims a code, the long
 // stock path, and the F-keys.
+#include <functional>
+#include <string>
+
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/StockApp.h"
@@ -12,9 +19,16 @@
 #include "charts/history/HisPic.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
+#include "dialogs/KeyWizardDlg.h"
 #include "platform/SystemPath.h"
 
 using namespace shelltest;
+
+// The toolkit's own entry for a key from the window system (its test
+// library declares it the same way): a window that a modal dialog blocks
+// drops such a key, as it drops a real one.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -259,6 +273,55 @@ TEST_F(KeyCodes, FKeysSendTheirCodesWithShiftAddingTen)
     ASSERT_GE(pBlock->m_codes.size(), 2u);
     EXPECT_EQ(pBlock->m_codes[0], "05");
     EXPECT_EQ(pBlock->m_codes[1], "10");
+}
+
+TEST_F(KeyCodes, EveryKeyOfAFastBurstReachesTheWizardInOrder)
+{
+    testsupport::AddStock(1000600, "测试乙");
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    CDialog* pWizard = nullptr;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (dynamic_cast<CKeyWizardDlg*>(pDlg)) pWizard = pDlg;
+        else pDlg->EndDialog(IDCANCEL);
+    };
+    auto press = [&](int nKey, const char* pszText) {
+        const QString text = QString::fromLatin1(pszText);
+        qt_handleKeyEvent(pWindow, QEvent::KeyPress, nKey, Qt::NoModifier, text, false, 1);
+        qt_handleKeyEvent(pWindow, QEvent::KeyRelease, nKey, Qt::NoModifier, text, false, 1);
+    };
+    struct Burst
+    {
+        const char* pszKeys;
+        std::function<bool()> shown;
+    };
+    const Burst bursts[] = {
+        {"600000", [&] { return Current<CPicBlock>() && Current<CPicBlock>()->m_nStockId == 600000; }},
+        {"81", [&] { return Current<CRankTableBlock>() != nullptr; }},
+    };
+    for (const Burst& b : bursts) {
+        View()->CloseScreen(TRUE);
+        View()->SetFocus();
+        pWizard = nullptr;
+        // The first key opens the wizard; the others and Return are already
+        // on their way to the main window, addressed to it.
+        const std::string strRest = std::string(b.pszKeys).substr(1);
+        QTimer::singleShot(0, [&, strRest] {
+            for (char c : strRest) press(Qt::Key_0 + (c - '0'), std::string(1, c).c_str());
+            press(Qt::Key_Return, "\r");
+        });
+        // Should the keys be lost, the wizard would wait: it is closed then.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (pWizard && pWizard->GetSafeHwnd()) pWizard->EndDialog(IDCANCEL);
+        });
+        guard.start(5000);
+        press(Qt::Key_0 + (b.pszKeys[0] - '0'), std::string(1, b.pszKeys[0]).c_str());
+        guard.stop();
+        EXPECT_NE(pWizard, nullptr) << b.pszKeys;
+        EXPECT_TRUE(b.shown()) << b.pszKeys;
+    }
 }
 
 TEST_F(KeyCodes, LoginWhileConnectedAsksFirst)

@@ -10,6 +10,9 @@
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
+#include "charts/history/DataWindows.h"
+#include "platform/Profile.h"
+#include "platform/SystemMetrics.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 
@@ -131,6 +134,55 @@ TEST_F(MainFrameWindow, SectorIndexNamesComeFromTheNameFileAndABadFileIsNotReadA
     f->m_sectorIndexCodes.clear();
     EXPECT_TRUE(f->GetSectorIndexName(991002, strName));
     EXPECT_EQ(strName, "钢铁");
+}
+
+class PriceQueryBarPlace : public ShellFixture
+{
+};
+
+TEST_F(PriceQueryBarPlace, TheBarFloatsWhereTheLastSessionLeftItAndHidesWithTheScreens)
+{
+    const int nRight = GetSystemMetrics(SM_CXSCREEN);
+    const int nCaption = GetSystemMetrics(SM_CYSMCAPTION);
+    struct Case
+    {
+        const char* pszIni;
+        int nLeft, nTop;
+    };
+    const Case cases[] = {
+        {"", nRight - 200, 100},
+        {"[Receive]\nValueLeft=300\nValueTop=200\n", 300, 200},
+        {"[Receive]\nValueLeft=-5\nValueTop=-1\n", nRight - 200, 300},
+        {"[Receive]\nValueLeft=10\nValueTop=99999\n", 10, 300},
+    };
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    for (const Case& c : cases) {
+        DestroyFrame();
+        WriteIni(c.pszIni);
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(bar.IsWindow()) << c.pszIni;
+        EXPECT_FALSE(bar.IsShown());
+        CRect rc;
+        bar.GetWindowRect(&rc);
+        EXPECT_EQ(rc.left, c.nLeft + 2) << c.pszIni;
+        EXPECT_EQ(rc.top, c.nTop + nCaption + 2) << c.pszIni;
+    }
+
+    // A screen change hides both cursor read-outs.
+    bar.Show(TRUE);
+    GetKLineDataBar().Show(TRUE);
+    ASSERT_TRUE(bar.IsShown());
+    View()->ShowBlock(new CBlockBase, TRUE);
+    EXPECT_FALSE(bar.IsShown());
+    EXPECT_FALSE(GetKLineDataBar().IsShown());
+
+    // Moved by the user, it is written back at the close.
+    bar.MoveWindow(402, 250 + nCaption + 2, 100, 100, FALSE);
+    theApp.m_pMainWnd = nullptr;
+    m_boxes.QueueAnswer(IDYES);
+    m_pFrame->ConfirmExit();
+    EXPECT_EQ(GetPrivateProfileInt("Receive", "ValueLeft", -1, "TVORK.ini"), 400u);
+    EXPECT_EQ(GetPrivateProfileInt("Receive", "ValueTop", -1, "TVORK.ini"), 250u);
 }
 
 }  // namespace

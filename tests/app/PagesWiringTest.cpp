@@ -4,6 +4,10 @@
 // the real pages through the application's factory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/ChildView.h"
@@ -20,9 +24,12 @@
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "level2/DDEListBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/TradeDetailBlock.h"
 #include "pages/MarketOverviewBlock.h"
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
+#include "platform/Profile.h"
 
 using namespace shelltest;
 
@@ -56,6 +63,30 @@ TEST_F(PagesWiring, CompositeCommandStepsUpToAnExistingStockAndEnds)
     EXPECT_EQ(pPage->m_pChart->m_nStockId, 600004);
     EXPECT_EQ(pPage->m_pIndexQuote->m_nStockId, 600004);
 
+}
+
+TEST_F(PagesWiring, TradeDetailAndPriceTableOpenAwayFromAStockPage)
+{
+    for (int nCode : {1, 600004}) testsupport::AddStock(nCode, "测试");
+    Start();
+    // Over the home page: from 600000 up to the next stock held.
+    m_pFrame->SendCommand(32862);
+    auto* pDetail = Current<CTradeDetailBlock>();
+    ASSERT_NE(pDetail, nullptr);
+    EXPECT_EQ(pDetail->m_nStockId, 600004);
+    EXPECT_EQ(View()->m_nScreen, SCREEN_TRADE_DETAIL);
+    EXPECT_EQ(View()->m_nLastScreen, SCREEN_TRADE_DETAIL);
+    EXPECT_FALSE(pDetail->m_rect.IsRectEmpty()) << "laid out over the block area";
+
+    // Over the quote list: the command's stock is the list's.
+    View()->RunKeyCommand("1");
+    ASSERT_EQ(View()->m_nScreen, SCREEN_STOCK_LIST);
+    m_pFrame->SendCommand(32863);
+    auto* pTable = Current<CPriceTableBlock>();
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->m_nStockId, 600004);
+    EXPECT_EQ(View()->m_nScreen, SCREEN_PRICE_TABLE);
+    EXPECT_EQ(View()->GetHistoryCount(), 2) << "the trade detail and the list stay on the back history";
 }
 
 TEST_F(PagesWiring, CompositeCommandEndsWhenNoStockLiesAbove)
@@ -136,6 +167,63 @@ TEST_F(PagesWiring, FrameChartButtonsReachTheIndexPageAndTheBackHistoryKeepsASto
     EXPECT_EQ(pPage->m_nTab, 3);
     EXPECT_EQ(pPage->m_pTabPanel, pTabPanel);
     EXPECT_TRUE(GetPicPageFlags().m_bNormalLayout) << "the page's own side panel is not expanded";
+}
+
+TEST_F(PagesWiring, ThePellanMenuCommandsReachTheChartsOfTheShownPage)
+{
+    for (int nCode : {1, 600000}) testsupport::AddStock(nCode, "测试");
+    Start();
+    theApp.m_strUser = "named";
+    m_pFrame->SendCommand(32857);
+    auto* pPage = Current<CPicBlock>();
+    ASSERT_NE(pPage, nullptr);
+    auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
+    ASSERT_NE(pK, nullptr);
+    m_pFrame->SendCommand(32796);
+    EXPECT_TRUE(pK->m_bChipDist) << "Pellan筹码流动";
+    m_pFrame->SendCommand(32798);
+    EXPECT_TRUE(pK->m_bSignalPanel) << "Pellan凌空";
+    EXPECT_FALSE(pK->m_bChipDist);
+
+    // Pellan重现 on the intraday page shows the replay bar and hides it.
+    m_pFrame->SendCommand(32859);
+    ASSERT_NE(Current<CPicBlock>(), nullptr);
+    m_pFrame->SendCommand(32815);
+    EXPECT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+    m_pFrame->SendCommand(32815);
+    EXPECT_FALSE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+}
+
+TEST_F(PagesWiring, AKLinePageKeptOnTheBackHistorySavesItsSubCharts)
+{
+    for (int nCode : {1, 600000}) testsupport::AddStock(nCode, "测试");
+    Start();
+    m_pFrame->SendCommand(32857);
+    auto* pPage = Current<CPicBlock>();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_EQ(pPage->m_nChartMode, 1);
+    auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
+    ASSERT_NE(pK, nullptr);
+    // A typed indicator adds a sub-chart; no file is written yet.
+    pK->OnKeyCode("KDJ");
+    auto savedCharts = [] {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 7; ++i) {
+            char buf[64] = {};
+            CString strKey;
+            strKey.Format("Chart%d", i);
+            GetPrivateProfileString("HisPic", strKey, "", buf, sizeof(buf), "TVORK.ini");
+            names.emplace_back(buf);
+        }
+        return names;
+    };
+    const auto before = savedCharts();
+    ASSERT_EQ(std::count(before.begin(), before.end(), "KDJ"), 0);
+    // The page goes onto the back history, chart and all.
+    m_pFrame->SendCommand(32862);
+    ASSERT_EQ(View()->GetHistoryCount(), 1);
+    const auto after = savedCharts();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "KDJ"), 1);
 }
 
 }  // namespace

@@ -252,14 +252,13 @@ TEST_F(Routing, TheRoutersTableAnswersBeforeTheViewsHandlers)
 
 TEST_F(Routing, CommandsOfMissingSubsystemsAndGuestOnlyCommandsAreDisabled)
 {
-    // Screens and dialogs whose subsystem is not part of this build.
-    for (UINT nID : {32862u})
-        EXPECT_FALSE(State(nID).IsEnabled()) << nID;
-    // Those of subsystems that are: the unusual-movement list, the formula
-    // platform, the account book, the radar window, the F10 screen, the
-    // headline lists, the broadcast popup, the composite page, the
-    // multi-stock screen and the news home page with its columns.
-    for (UINT nID : {32946u, 33804u, 33802u, 32871u, 32826u, 33501u, 32880u, 32925u, 33003u, 32827u, 32972u})
+    // Screens and dialogs of the subsystems: the unusual-movement list, the
+    // formula platform, the account book, the radar window, the F10 screen,
+    // the headline lists, the broadcast popup, the composite page, the
+    // multi-stock screen, the news home page with its columns, the trade
+    // detail and the price table.
+    for (UINT nID : {32946u, 33804u, 33802u, 32871u, 32826u, 33501u, 32880u, 32925u, 33003u, 32827u, 32972u,
+                     32862u, 32863u})
         EXPECT_TRUE(State(nID).IsEnabled()) << nID;
     // The shared guest account has no screening, statistics or radar bars.
     theApp.m_strUser = "GuEsT";
@@ -306,6 +305,9 @@ TEST_F(Routing, TheFrameMenuIsOwnerDrawnWithItsPopupsAndStates)
     ASSERT_NE(pAnalysis->GetItem(11)->m_pSubMenu, nullptr);
     EXPECT_EQ(pAnalysis->GetItem(11)->m_pSubMenu->GetItem(0)->m_nID, 34101);
     EXPECT_EQ(pAnalysis->GetItem(12)->m_pSubMenu->GetItem(5)->m_nID, 34126);
+    // The Pellan indicators of the K-line chart and the replay bar.
+    for (UINT nID : {32798u, 32793u, 32794u, 32796u, 32799u, 32800u, 32795u, 32833u, 32811u, 32813u, 32815u})
+        EXPECT_NE(pAnalysis->FindCommand(nID), nullptr) << nID;
     // Items carry the toolbar's icons by command.
     EXPECT_EQ(pAnalysis->FindCommand(32859)->m_nImage, 6);
     EXPECT_EQ(pAnalysis->FindCommand(32925)->m_nImage, -1);

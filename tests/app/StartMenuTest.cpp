@@ -5,6 +5,7 @@
 #include "StockTestSupport.h"
 #include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
@@ -201,6 +202,31 @@ TEST_F(StartMenuWeb, TheHomePageStaysShownWhileTheMenuIsWalked)
     EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible()) << "a submenu keeps the page";
     v->KeyDown(VK_ESCAPE);
     Pump([] { return false; }, 300);
+    EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible());
+}
+
+TEST_F(StartMenuWeb, TheNewsWindowOfTheNoticeMenuStaysOverTheHomePage)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* v = View();
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(v->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
+    // Up Up to " 8. 公告信息", Return into it, Return on " 1. 资讯信息".
+    for (UINT k : {VK_ESCAPE, VK_UP, VK_UP, VK_RETURN, VK_RETURN}) v->KeyDown(k);
+    ASSERT_TRUE(HasNewsWindow());
+    EXPECT_EQ(pStart->m_nMenu, 8);
+    // The view repaints (the window was uncovered, a block drew): the news
+    // window stays.
+    CDC* pDC = v->GetDC();
+    ASSERT_NE(pDC, nullptr);
+    v->DrawAll(pDC);
+    v->ReleaseDC(pDC);
+    Pump([] { return false; }, 300);
+    EXPECT_TRUE(HasNewsWindow());
+    // Escape goes home and the home page takes the place again.
+    v->KeyDown(VK_ESCAPE);
+    EXPECT_FALSE(HasNewsWindow());
     EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible());
 }
 

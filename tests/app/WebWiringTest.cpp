@@ -87,6 +87,31 @@ TEST_F(WebWiring, LocalPagesCoverTheBlockAreaUntilAScreenIsShown)
     EXPECT_FALSE(HasWebDeskWindow());
 }
 
+TEST_F(WebWiring, WebWindowsChosenOverAQuoteScreenStayThroughItsRepaints)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* v = View();
+    auto repaint = [&] {
+        CDC* pDC = v->GetDC();
+        ASSERT_NE(pDC, nullptr);
+        v->DrawAll(pDC);
+        v->ReleaseDC(pDC);
+    };
+    for (UINT nID : {32901u, 32915u, 32918u}) {
+        auto* pList = new RecordingBlock;
+        v->ShowScreenBlock(pList, 1, FALSE);
+        ASSERT_TRUE(theApp.m_bBlockMode);
+        m_pFrame->OnCmdMsg(nID, CN_COMMAND, nullptr);
+        EXPECT_EQ(pList->Count("RemoveData"), 1) << nID << ": the screen below withdraws its requests";
+        repaint();
+        EXPECT_TRUE(m_pFrame->IsContentWindowOver()) << nID;
+        EXPECT_TRUE(nID == 32901 ? IsConsultWindowShown() : HasWebDeskWindow()) << nID;
+        // Another screen takes the window's place.
+        v->ShowScreenBlock(new RecordingBlock, 2, FALSE);
+        EXPECT_FALSE(m_pFrame->IsContentWindowOver()) << nID;
+    }
+}
+
 TEST_F(WebWiring, HomePageKeywordReachesTheFrame)
 {
     ASSERT_NE(MakeFrame(), nullptr);

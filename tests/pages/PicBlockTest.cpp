@@ -26,6 +26,7 @@
 #include "level2/PriceTableBlock.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/Level2Settings.h"
 #include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
 #include "news/F10BaseBlock.h"
@@ -362,6 +363,64 @@ TEST_F(PicPageTest, KeysOfThePage)
     GetPicPageFlags().m_bRankMaximized = TRUE;
     ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
     EXPECT_FALSE(GetPicPageFlags().m_bRankMaximized);
+}
+
+TEST_F(PicPageTest, TheExpandedTickDetailIsTheRestorationPageAndLeavesByItsWays)
+{
+    CPicBlock& p = Open(600000);
+    GetLevel2Settings().m_nPankouWheelLines = 3;
+    auto expand = [&]() -> CSBarBlock2* {
+        p.ExpandSidePanel();
+        Paint();
+        return dynamic_cast<CSBarBlock2*>(p.m_pSidePanel);
+    };
+    auto expectNormal = [&](const char* pszHow) {
+        EXPECT_TRUE(GetPicPageFlags().m_bNormalLayout) << pszHow;
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(p.m_pSidePanel);
+        ASSERT_NE(pTicks, nullptr);
+        EXPECT_EQ(pTicks->m_nMode, SBAR_MODE_TICK_LIST) << pszHow;
+        EXPECT_EQ(GetLevel2Settings().m_bTickList, 1) << pszHow;
+        EXPECT_EQ(pTicks->m_rect, p.m_rcSidePanel) << pszHow;
+    };
+
+    CSBarBlock2* pTicks = expand();
+    ASSERT_NE(pTicks, nullptr);
+    EXPECT_EQ(pTicks->m_nMode, SBAR_MODE_RESTORATION);
+    EXPECT_EQ(GetLevel2Settings().m_bTickList, 0);
+    EXPECT_FALSE(pTicks->m_bHide);
+    EXPECT_EQ(pTicks->m_rect, p.m_rect) << "the page lies over the whole screen area";
+    EXPECT_FALSE(pTicks->m_rcBack.IsRectEmpty());
+
+    // Up and Down move the page by the wheel lines and keep it where it was
+    // taken; back at the newest rows it follows new trades again.
+    pTicks->m_scrollBar.SetRange(100, SBAR_PAGE_ROWS);
+    pTicks->m_scrollBar.SetPos(100 - SBAR_PAGE_ROWS);
+    ASSERT_TRUE(p.KeyDown(VK_UP));
+    EXPECT_EQ(pTicks->m_scrollBar.GetPos(), 100 - SBAR_PAGE_ROWS - 3);
+    EXPECT_TRUE(pTicks->m_bScrollHeld);
+    ASSERT_TRUE(p.KeyDown(VK_DOWN));
+    EXPECT_FALSE(pTicks->m_bScrollHeld);
+    EXPECT_EQ(pTicks->m_scrollBar.GetPos(),
+              std::max(pTicks->m_scrollBar.GetTotal() - pTicks->m_scrollBar.GetPage(), 0));
+
+    // A double click on the scroll bar stays; anywhere else it leaves.
+    p.LButtonDblClk(Centre(pTicks->m_rcScrollBar));
+    EXPECT_FALSE(GetPicPageFlags().m_bNormalLayout);
+    p.LButtonDblClk(CPoint(p.m_rect.left + 50, p.m_rect.bottom - 50));
+    expectNormal("double click");
+
+    // 返回 lights up under the mouse and leaves.
+    pTicks = expand();
+    ASSERT_NE(pTicks, nullptr);
+    p.MouseMove(Centre(pTicks->m_rcBack));
+    EXPECT_EQ(pTicks->m_bBackHover, 1);
+    p.LButtonDown(Centre(pTicks->m_rcBack));
+    expectNormal("返回");
+
+    // And Esc.
+    ASSERT_NE(expand(), nullptr);
+    ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
+    expectNormal("Esc");
 }
 
 TEST_F(PicPageTest, TypedCodesAndPaging)

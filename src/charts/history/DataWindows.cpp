@@ -161,6 +161,12 @@ void CQuoteInfoBar::Show(BOOL bShow)
 
 BOOL CQuoteInfoBar::IsShown() const { return IsWindow() && IsWindowVisible(); }
 
+void CQuoteInfoBar::PlaceAt(int x, int y)
+{
+    EnsureWindow(*this, m_size);
+    if (IsWindow()) MoveWindow(x, y, m_size.cx, m_size.cy, FALSE);
+}
+
 void CQuoteInfoBar::Fit(const CSize& size, const CString& strCaption)
 {
     if (m_size.cx >= size.cx && m_size.cy == size.cy && m_strCaption == strCaption) return;

@@ -32,6 +32,9 @@ public:
     // Resizes and re-captions the bar when the caller's size or caption
     // differ (hidden and shown again), as the price pane does.
     void Fit(const CSize& size, const CString& strCaption);
+    // Makes the window hidden with its top-left corner at a screen point
+    // (moves it there when it exists).
+    void PlaceAt(int x, int y);
 
     CSize m_size{228, 262};
     CString m_strCaption;

@@ -389,6 +389,24 @@ void CSBarBlock2::UpdatePageScroll()
     m_scrollBar.m_bVisible = TRUE;
 }
 
+void CSBarBlock2::ScrollRows(int nRows)
+{
+    if (m_nMode == SBAR_MODE_TICK_LIST || nRows == 0) return;
+    m_scrollBar.SetPos(m_scrollBar.GetPos() + nRows);
+    m_bScrollHeld = m_scrollBar.GetPos() < m_scrollBar.GetTotal() - m_scrollBar.GetPage();
+    Redraw(FALSE);
+}
+
+void CSBarBlock2::SetRestorationMode(BOOL bRestoration)
+{
+    // The mode changes before the caller withdraws the requests: the record
+    // of the mode left stays in the socket.
+    m_nMode = bRestoration ? SBAR_MODE_RESTORATION : SBAR_MODE_TICK_LIST;
+    GetLevel2Settings().m_bTickList = bRestoration ? 0 : 1;
+    m_bHide = FALSE;
+    if (bRestoration) m_bScrollHeld = 0;
+}
+
 void CSBarBlock2::SaveExpCache() const
 {
     CGoods* pGoods = GetDataTables().FindStock(m_nStockId);

@@ -95,6 +95,11 @@ public:
     void RemoveExpData();
     void ReSortNewTranExs(int nUnused = -1) { (void)nUnused, m_book.ReSortNewTranExs(); }
     void UpdatePageScroll();
+    // Moves the restoration page by rows (negative: towards older trades);
+    // away from the newest rows the page stops following new trades.
+    void ScrollRows(int nRows);
+    // The restoration mode (TRUE) or the tick list, as the page switches.
+    void SetRestorationMode(BOOL bRestoration);
     void SaveExpCache() const;
     void DrawPage(CDC* pDC);
     void DrawPageRows(CDC* pDC, int nPos);
