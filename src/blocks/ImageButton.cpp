@@ -7,6 +7,11 @@ BOOL CImageButton::SetImage(UINT nPngId, UINT nState)
     return TRUE;
 }
 
+void CImageButton::SetImages(const UINT (&ids)[4])
+{
+    for (UINT s = 0; s < 4; ++s) m_nPngIds[s] = ids[s];
+}
+
 CRect CImageButton::GetRect()
 {
     m_rect.right = m_rect.left + m_image.GetWidth();

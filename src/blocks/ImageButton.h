@@ -18,6 +18,8 @@ public:
     // The picture resource of a state (0 normal, 1 pressed, 2, 3 hover);
     // FALSE for a state above 3.
     BOOL SetImage(UINT nPngId, UINT nState);
+    // The pictures of the four states at once, in state order.
+    void SetImages(const UINT (&ids)[4]);
     void SetRect(int left, int top, int right, int bottom) { m_rect.SetRect(left, top, right, bottom); }
     // The rectangle with the size of the picture drawn last (collapsed to its
     // top-left corner before the first draw).

@@ -24,12 +24,20 @@ CFont& MenuFont()
 
 // Greyed text as the system draws it: raised by a highlight one pixel down
 // and right, the text in the shadow colour.
+// An item text at a point on one line: "&" underlines the next character
+// (the item's access key) and "&&" stands for "&", as in every menu.
+void DrawItemLabel(CDC* pDC, int x, int y, const CString& strText)
+{
+    CRect rc(x, y, x + 4096, y + 256);
+    pDC->DrawText(strText, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE);
+}
+
 void DrawDisabledText(CDC* pDC, int x, int y, const CString& strText)
 {
     pDC->SetTextColor(GetSysColor(COLOR_3DHIGHLIGHT));
-    pDC->TextOut(x + 1, y + 1, strText);
+    DrawItemLabel(pDC, x + 1, y + 1, strText);
     pDC->SetTextColor(GetSysColor(COLOR_3DSHADOW));
-    pDC->TextOut(x, y, strText);
+    DrawItemLabel(pDC, x, y, strText);
 }
 
 // A text with one tab: the part after it at the next tab stop.
@@ -44,12 +52,12 @@ void DrawTabbedText(CDC* pDC, int x, int y, const CString& strText)
 {
     const int nTab = strText.Find('\t');
     if (nTab < 0) {
-        pDC->TextOut(x, y, strText);
+        DrawItemLabel(pDC, x, y, strText);
         return;
     }
     const CString strLeft = strText.Left(nTab);
-    pDC->TextOut(x, y, strLeft);
-    pDC->TextOut(x + TabbedOffset(pDC, strLeft), y, strText.Mid(nTab + 1));
+    DrawItemLabel(pDC, x, y, strLeft);
+    DrawItemLabel(pDC, x + TabbedOffset(pDC, strLeft), y, strText.Mid(nTab + 1));
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ void CPictureBlock::Init()
 {
     DeleteItems();
     auto* pItem = new CImageTabItem;
-    pItem->pImage1 = new CDrawnPicture;
-    pItem->pImage2 = new CDrawnPicture;
-    pItem->pImage1->Load(m_nPngId);
+    pItem->pImage1 = new CPicture;
+    pItem->pImage2 = new CPicture;
+    pItem->pImage1->LoadResource(static_cast<UINT>(m_nPngId));
     pItem->strCaption = m_strCaption;
-    pItem->bDimmed = m_nPngId != PIC_TAB_FACE_HOT && m_nPngId != PIC_TAB_FACE_HOT2;
+    pItem->bDimmed = m_nPngId != PNG_TAB_FACE_HOT && m_nPngId != PNG_TAB_FACE_CURRENT;
     m_items.push_back(pItem);
 }
 

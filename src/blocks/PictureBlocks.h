@@ -8,21 +8,27 @@
 
 #include "blocks/BlockBase.h"
 #include "controls/Picture.h"
+#include "platform/Picture.h"
 #include "platform/GdiObjects.h"
 
 class CWnd;
 
-// One picture tab: the picture, a second (empty) picture, the caption, where
-// it was drawn and whether it is dimmed.
+// One picture tab: the picture (a resource picture), a second (empty)
+// picture, the caption, where it was drawn and whether it is dimmed.
 struct CImageTabItem
 {
-    CDrawnPicture* pImage1 = nullptr;
-    CDrawnPicture* pImage2 = nullptr;
+    CPicture* pImage1 = nullptr;
+    CPicture* pImage2 = nullptr;
     CString strCaption;
     int x = 0;
     int y = 0;
     int bDimmed = 0;
 };
+
+// The faces a tab is drawn on: the lit face of a tab list and the current
+// tab of the Level-2 strip show a bright caption, every other face a dimmed
+// one.
+enum : int { PNG_TAB_FACE = 352, PNG_TAB_FACE_HOT = 353, PNG_TAB_FACE_CURRENT = 367, PNG_TAB_FACE_OTHER = 369 };
 
 class CPictureBlock : public CBlockBase
 {

@@ -16,7 +16,7 @@ struct PictureDef
 
 // Button faces of the exit panel: normal, pressed and hover of two buttons.
 constexpr PictureDef kPictures[] = {
-    {319, 15, 18}, {392, 15, 18}, {352, 80, 22}, {353, 80, 22}, {367, 80, 22}, {576, 22, 18},
+    {319, 15, 18}, {392, 15, 18}, {576, 22, 18},
     {259, 96, 24}, {400, 8, 8},   {401, 8, 8},   {663, 120, 30}, {664, 120, 30}, {665, 120, 30},
     {666, 120, 30}, {667, 120, 30}, {668, 120, 30}, {577, 11, 16}, {578, 11, 16},
 };
@@ -120,18 +120,6 @@ void CDrawnPicture::Draw(CDC* pDC, int x, int y) const
         pDC->FillSolidRect(x + 3, y + 1, 5, 7, RGB(0, 200, 0));
         const POINT head[] = {{x + 0, y + 8}, {x + 10, y + 8}, {x + 5, y + 15}};
         FillSolidPolygon(pDC, head, 3, RGB(0, 200, 0));
-        break;
-    }
-    case PIC_TAB_FACE:
-    case PIC_TAB_FACE_HOT:
-    case PIC_TAB_FACE_HOT2: {
-        const BOOL bHot = m_nId != PIC_TAB_FACE;
-        const POINT face[] = {{x, y + 21}, {x + 6, y}, {x + 73, y}, {x + 79, y + 21}};
-        FillSolidPolygon(pDC, face, 4, bHot ? RGB(70, 40, 0) : RGB(40, 40, 40));
-        CPen pen(PS_SOLID, 1, bHot ? RGB(255, 173, 0) : RGB(110, 110, 110));
-        CPen* pOld = pDC->SelectObject(&pen);
-        pDC->Polyline(face, 4);
-        pDC->SelectObject(pOld);
         break;
     }
     case PIC_CLOSE_BOX: {

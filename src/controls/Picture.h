@@ -1,4 +1,4 @@
-// The program's small pictures drawn in code (arrows, tab faces, close box, button faces,
+// The program's small pictures drawn in code (arrows, close box, button faces,
 // logo), named by their resource ids. Each is drawn here from
 // vector shapes at its own size, so no image file is needed; a picture that
 // was never loaded (or of an unknown id) draws nothing and has size 0 x 0.
@@ -39,9 +39,6 @@ private:
 enum : int {
     PIC_ARROW_UP_RED = 319,     // 15 x 18
     PIC_ARROW_DOWN_GREEN = 392, // 15 x 18
-    PIC_TAB_FACE = 352,         // 80 x 22
-    PIC_TAB_FACE_HOT = 353,     // 80 x 22
-    PIC_TAB_FACE_HOT2 = 367,    // 80 x 22
     PIC_CLOSE_BOX = 576,        // 22 x 18
     PIC_SMALL_ARROW_DOWN = 577, // 11 x 16
     PIC_SMALL_ARROW_UP = 578,   // 11 x 16

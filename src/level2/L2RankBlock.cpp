@@ -132,10 +132,13 @@ void CL2RankBlock::Init()
     m_pPKTJblock->SetStockId(m_nStockId);
     if (m_pNewsBlock) m_pNewsBlock->SetStockId(m_nStockId);
     if (m_pPKTJblock) m_pPKTJblock->Init();
-    m_btnLeft.SetPictures(459, 457, 458);
-    m_btnRight.SetPictures(454, 456, 455);
-    m_btnFold.SetPictures(640, 637, 635);
-    m_btnUnfold.SetPictures(641, 638, 636);
+    // Faces of the states normal, pressed, normal again and hover.
+    const UINT left[4] = {459, 457, 459, 458}, right[4] = {454, 456, 454, 455};
+    const UINT fold[4] = {640, 637, 640, 635}, unfold[4] = {641, 638, 641, 636};
+    m_btnLeft.SetImages(left);
+    m_btnRight.SetImages(right);
+    m_btnFold.SetImages(fold);
+    m_btnUnfold.SetImages(unfold);
 }
 
 void CL2RankBlock::RelabelTabs()
@@ -158,10 +161,10 @@ void CL2RankBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     m_nVisibleTabs = std::clamp((GetScreenWidthMetric() - 1024) / 77 + 6, 1, 7);
-    m_btnLeft.SetRect(CRect(left + 2, bottom - 19, left + 17, bottom));
-    m_btnRight.SetRect(CRect(left + 19, bottom - 19, left + 34, bottom));
-    m_btnFold.SetRect(CRect(right - 17, bottom - 19, right, bottom));
-    m_btnUnfold.SetRect(CRect(right - 17, bottom - 19, right, bottom));
+    m_btnLeft.SetRect(left + 2, bottom - 19, left + 17, bottom);
+    m_btnRight.SetRect(left + 19, bottom - 19, left + 34, bottom);
+    m_btnFold.SetRect(right - 17, bottom - 19, right, bottom);
+    m_btnUnfold.SetRect(right - 17, bottom - 19, right, bottom);
     m_rcFoldSpot.SetRect(right - 16, bottom - 20, right, bottom);
     const int H = LineHeight();
     m_nRowHeight = H - 1;
@@ -675,9 +678,11 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
             const int g = nFirst + i;
             if (g >= static_cast<int>(grid.size())) break;
             const QueueGridRow& row = grid[static_cast<size_t>(g)];
-            const int left = x0 + (i == 0 ? 10 : 0);
+            // The first row stands 10 pixels in, the others 2, so no text
+            // touches the frame; every row's cells end left of the bar.
+            const int left = x0 + (i == 0 ? 10 : 2);
             if (row[0].find(pszSide) != std::string::npos) {
-                const int pitch = (x1 - x0) / 4;
+                const int pitch = (x1 - left) / 4;
                 for (int c = 0; c < 4; ++c) {
                     int l = left + pitch * c, r = left + pitch * (c + 1);
                     if (c == 1) l -= 50, r -= 50;
@@ -688,7 +693,7 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
                 y += h;
                 h = m_nQueueRowHeight + 2;
             } else {
-                const int pitch = (x1 - x0) / 6;
+                const int pitch = (x1 - left) / 6;
                 for (int c = 0; c < 6; ++c)
                     DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), left + pitch * c, y, left + pitch * (c + 1), y + h,
                              pDC->GetTextColor(), DT_RIGHT);
@@ -729,6 +734,12 @@ void CL2RankBlock::LButtonDown(CPoint pt)
         EnterPanorama();
         return;
     }
+    for (CImageButton* pArrow : {&m_btnLeft, &m_btnRight})
+        if (pArrow->m_rect.PtInRect(pt)) {
+            pArrow->m_nState = 1;
+            Redraw();
+            return;
+        }
     if (m_rcFoldSpot.PtInRect(pt)) {
         m_bOpen = !m_bOpen;
         g_bRankPanelOpen = m_bOpen;
@@ -782,12 +793,14 @@ void CL2RankBlock::LButtonUp(CPoint pt)
             }
         }
     if (m_btnRight.m_rect.PtInRect(pt)) {
+        m_btnRight.m_nState = 3;
         if (m_nVisibleTabs < L2_RANK_TABS - m_nFirstTab) ++m_nFirstTab;
         RelabelTabs();
         Redraw();
         return;
     }
     if (m_btnLeft.m_rect.PtInRect(pt)) {
+        m_btnLeft.m_nState = 3;
         if (m_nFirstTab >= 1) --m_nFirstTab;
         RelabelTabs();
         Redraw();
@@ -813,6 +826,17 @@ void CL2RankBlock::LButtonUp(CPoint pt)
 
 void CL2RankBlock::MouseMove(CPoint pt)
 {
+    // An arrow under the pointer shows its hover face, one it left the normal one.
+    BOOL bArrowChanged = FALSE;
+    for (CImageButton* pArrow : {&m_btnLeft, &m_btnRight}) {
+        const BOOL bOver = pArrow->m_rect.PtInRect(pt);
+        const int nState = !bOver ? 0 : pArrow->m_nState == 1 ? 1 : 3;
+        if (pArrow->m_nState != nState) {
+            pArrow->m_nState = nState;
+            bArrowChanged = TRUE;
+        }
+    }
+    if (bArrowChanged) Redraw();
     const int nSpot = PanoramaSpotAt(pt);
     if (nSpot >= 0)
         if (CBlockHost* pHost = GetBlockHost()) pHost->SetMouseCursor(L2_PANORAMA_CURSOR);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "blocks/BlockBase.h"
+#include "blocks/ImageButton.h"
 #include "blocks/PictureBlocks.h"
 #include "blocks/SkinScrollBar.h"
 #include "level2/L2RankReplies.h"
@@ -140,7 +141,8 @@ public:
     CSkinScrollBar m_bars[4][2];
     CPictureBlock m_tabPictures[L2_RANK_TABS];
     CRect m_rcTabs[L2_RANK_TABS];
-    CPanelButton m_btnLeft, m_btnRight, m_btnFold, m_btnUnfold;
+    // The strip's arrows and the fold and unfold buttons at its right end.
+    CImageButton m_btnLeft, m_btnRight, m_btnFold, m_btnUnfold;
     CRect m_rcFoldSpot;
     std::array<std::array<RankTableLayout, 2>, 4> m_layouts;
     // The news block and the statistics block of tabs 5 and 6, made by the

@@ -61,14 +61,12 @@ void CInfoMineBlock::Init()
     const UINT next[4] = {393, 395, 394, 394}, prev[4] = {396, 398, 397, 397};
     const UINT maximize[4] = {672, 673, 672, 673}, minimize[4] = {675, 676, 675, 676};
     const UINT close[4] = {660, 661, 660, 661}, star[4] = {402, 647, 402, 646};
-    for (UINT s = 0; s < 4; ++s) {
-        m_next.SetImage(next[s], s);
-        m_prev.SetImage(prev[s], s);
-        m_maximize.SetImage(maximize[s], s);
-        m_minimize.SetImage(minimize[s], s);
-        m_close.SetImage(close[s], s);
-        m_favorite.SetImage(star[s], s);
-    }
+    m_next.SetImages(next);
+    m_prev.SetImages(prev);
+    m_maximize.SetImages(maximize);
+    m_minimize.SetImages(minimize);
+    m_close.SetImages(close);
+    m_favorite.SetImages(star);
     CBlockBase::Init();
     m_tabSelected.LoadResource(353);
     m_tabNormal.LoadResource(352);

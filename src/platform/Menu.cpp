@@ -137,6 +137,47 @@ CWnd* OwnerOf(const QWidget* menu)
     return menu ? static_cast<CWnd*>(menu->property("tvorkOwner").value<void*>()) : nullptr;
 }
 
+// An owner-drawn item: its owner draws it (WM_DRAWITEM) into an image of the
+// item's size; a popup item then gets the arrow that says a submenu opens
+// there, as the system adds it to every popup item however it is drawn.
+void DrawOwnerItem(QPainter* painter, const QRect& rect, HMENU h, int nPos, CWnd* pOwner, bool bSelected)
+{
+    const MenuItem& item = h->items[static_cast<size_t>(nPos)];
+    QImage image(rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CBitmap bitmap;
+    bitmap.CreateFromImage(image);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = item.nID;
+    dis.itemAction = ODA_DRAWENTIRE;
+    if (bSelected) dis.itemState |= ODS_SELECTED;
+    if (item.nFlags & MF_GRAYED) dis.itemState |= ODS_GRAYED;
+    if (item.nFlags & MF_DISABLED) dis.itemState |= ODS_DISABLED;
+    if (item.nFlags & MF_CHECKED) dis.itemState |= ODS_CHECKED;
+    dis.hwndItem = h;
+    dis.pDC = &dc;
+    dis.rcItem = {0, 0, rect.width(), rect.height()};
+    dis.itemData = item.dwData;
+    pOwner->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    dc.SelectObject(pOld);
+    dc.DeleteDC();
+    if (const QImage* pDrawn = bitmap.GetImage()) painter->drawImage(rect.topLeft(), *pDrawn);
+    if (!item.hSub) return;
+    const COLORREF cr = GetSysColor((item.nFlags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+    const int x = rect.right() - 10, y = rect.top() + rect.height() / 2;
+    const QPointF arrow[3] = {QPointF(x, y - 4), QPointF(x + 4, y), QPointF(x, y + 4)};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+    painter->drawPolygon(arrow, 3);
+    painter->restore();
+}
+
 class OwnerDrawStyle : public QProxyStyle
 {
 public:
@@ -162,30 +203,7 @@ public:
         int nPos;
         CWnd* pOwner = OwnerOf(widget);
         if (element == CE_MenuItem && pOwner && DecodeMarker(MenuText(opt), h, nPos) && opt->rect.isValid()) {
-            const MenuItem& item = h->items[static_cast<size_t>(nPos)];
-            QImage image(opt->rect.size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            CBitmap bitmap;
-            bitmap.CreateFromImage(image);
-            CDC dc;
-            dc.CreateCompatibleDC(nullptr);
-            CBitmap* pOld = dc.SelectObject(&bitmap);
-            DRAWITEMSTRUCT dis{};
-            dis.CtlType = ODT_MENU;
-            dis.itemID = item.nID;
-            dis.itemAction = ODA_DRAWENTIRE;
-            if (opt->state & State_Selected) dis.itemState |= ODS_SELECTED;
-            if (item.nFlags & MF_GRAYED) dis.itemState |= ODS_GRAYED;
-            if (item.nFlags & MF_DISABLED) dis.itemState |= ODS_DISABLED;
-            if (item.nFlags & MF_CHECKED) dis.itemState |= ODS_CHECKED;
-            dis.hwndItem = h;
-            dis.pDC = &dc;
-            dis.rcItem = {0, 0, opt->rect.width(), opt->rect.height()};
-            dis.itemData = item.dwData;
-            pOwner->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
-            dc.SelectObject(pOld);
-            dc.DeleteDC();
-            if (const QImage* pDrawn = bitmap.GetImage()) painter->drawImage(opt->rect.topLeft(), *pDrawn);
+            DrawOwnerItem(painter, opt->rect, h, nPos, pOwner, (opt->state & State_Selected) != 0);
             return;
         }
         QProxyStyle::drawControl(element, opt, painter, widget);
@@ -623,6 +641,16 @@ namespace platform_testing {
 void SetMenuTrackHook(MenuTrackHook hook)
 {
     g_trackHook = std::move(hook);
+}
+
+QImage PaintMenuItem(HMENU hMenu, int nPos, CWnd* pOwner, int cx, int cy, bool bSelected)
+{
+    QImage image(cx, cy, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!IsLive(hMenu) || nPos < 0 || nPos >= static_cast<int>(hMenu->items.size()) || !pOwner) return image;
+    QPainter painter(&image);
+    DrawOwnerItem(&painter, QRect(0, 0, cx, cy), hMenu, nPos, pOwner, bSelected);
+    return image;
 }
 
 HMENU OpenMenuBarPopup(CWnd* pWnd, int nIndex)

@@ -15,6 +15,7 @@
 
 class CDC;
 class CWnd;
+class QImage;
 class QWidget;
 
 namespace platform_detail {
@@ -181,4 +182,7 @@ void SetMenuTrackHook(MenuTrackHook hook);
 // Opens a popup of a menu bar as a click would (OnInitMenuPopup runs), and
 // returns the popup's handle; NULL for no such popup.
 HMENU OpenMenuBarPopup(CWnd* pWnd, int nIndex);
+// An item of the menu as the open menu paints it (its owner's drawing and
+// what the menu adds), at the size given.
+QImage PaintMenuItem(HMENU hMenu, int nPos, CWnd* pOwner, int cx, int cy, bool bSelected);
 }  // namespace platform_testing

@@ -11,6 +11,7 @@
 #include "net/QuoteSocket.h"
 #include "platform/Dc.h"
 #include "platform/Fonts.h"
+#include "platform/Gbk.h"
 #include "QtTestApp.h"
 
 namespace blocktest {
@@ -178,10 +179,16 @@ void PutNetWord(std::vector<BYTE>& out, WORD v)
 
 DrawnTexts::DrawnTexts()
 {
-    blocks_testing::SetTextRecorder([this](const CString& s, const CRect& rc, UINT, COLORREF cr, CFont*) {
+    blocks_testing::SetTextRecorder([this](const CString& s, const CRect& rc, UINT nFormat, COLORREF cr, CFont* pFont) {
         texts.push_back(s);
+        formats.push_back(nFormat);
         colours.push_back(cr);
         rects.push_back(rc);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont* pOld = pFont ? dc.SelectObject(pFont) : nullptr;
+        widths.push_back(static_cast<int>(dc.GetTextExtent(s).cx));
+        if (pOld) dc.SelectObject(pOld);
     });
 }
 
@@ -193,6 +200,62 @@ DrawnTexts::~DrawnTexts()
 bool DrawnTexts::Has(const char* pszText) const
 {
     return std::find(texts.begin(), texts.end(), CString(pszText)) != texts.end();
+}
+
+namespace {
+
+// Where the text's ink lies along its line.
+std::pair<int, int> InkSpan(const CRect& rc, int nWidth, UINT nFormat)
+{
+    if (nFormat & DT_RIGHT) return {rc.right - nWidth, rc.right};
+    if (nFormat & DT_CENTER) {
+        const int x = rc.left + (rc.Width() - nWidth) / 2;
+        return {x, x + nWidth};
+    }
+    return {rc.left, rc.left + nWidth};
+}
+
+std::string Utf8(const CString& s)
+{
+    return GbkToQString(s).toStdString();
+}
+
+}  // namespace
+
+std::vector<std::string> DrawnTexts::CutOff() const
+{
+    std::vector<std::string> cut;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].IsEmpty() || !(formats[i] & DT_SINGLELINE) || (formats[i] & DT_END_ELLIPSIS)) continue;
+        if (widths[i] > rects[i].Width())
+            cut.push_back(Utf8(texts[i]) + ": needs " + std::to_string(widths[i]) + ", has " +
+                          std::to_string(rects[i].Width()));
+    }
+    return cut;
+}
+
+std::vector<std::string> DrawnTexts::Overlapping() const
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[i].IsEmpty() || texts[j].IsEmpty()) continue;
+            if (texts[i] == texts[j] && rects[i] == rects[j]) continue;  // drawn again in place
+            // One line: the rectangles share their vertical middle.
+            if (rects[i].top + rects[i].bottom != rects[j].top + rects[j].bottom) continue;
+            const auto a = InkSpan(rects[i], widths[i], formats[i]);
+            const auto b = InkSpan(rects[j], widths[j], formats[j]);
+            if (a.first < b.second && b.first < a.second)
+                out.push_back(Utf8(texts[i]) + " / " + Utf8(texts[j]));
+        }
+    return out;
+}
+
+int DrawnTexts::WidthOf(const char* pszText) const
+{
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == pszText) return widths[i];
+    return -1;
 }
 
 CRect DrawnTexts::RectOf(const char* pszText) const

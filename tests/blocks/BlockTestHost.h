@@ -199,11 +199,20 @@ public:
     COLORREF ColourOf(const char* pszText) const;
     // The rectangle of the first drawing of the text, empty when none.
     CRect RectOf(const char* pszText) const;
-    void Clear() { texts.clear(), colours.clear(), rects.clear(); }
+    // How wide the first drawing of the text is in the font it was drawn
+    // with, -1 when none.
+    int WidthOf(const char* pszText) const;
+    // Texts drawn on one line wider than their rectangle ("text: needs N, has M").
+    std::vector<std::string> CutOff() const;
+    // Pairs of texts on one line whose inked spans run into each other.
+    std::vector<std::string> Overlapping() const;
+    void Clear() { texts.clear(), colours.clear(), rects.clear(), widths.clear(), formats.clear(); }
 
     std::vector<CString> texts;
     std::vector<COLORREF> colours;
     std::vector<CRect> rects;
+    std::vector<int> widths;
+    std::vector<UINT> formats;
 };
 
 // The folder test output goes to (created on first use).

@@ -13,6 +13,8 @@
 #include "net/AppSession.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
+#include "platform/Menu.h"
+#include "platform/Wnd.h"
 #include "platform/Picture.h"
 
 namespace {
@@ -30,6 +32,18 @@ void MakeMenu(CMenuEx& menu)
     sub.AppendMenu(MF_STRING, 201, "子项");
     source.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "子菜单");
     ASSERT_TRUE(menu.LoadFromHandle(source.Detach(), TRUE));
+}
+
+// The drawing record of an item of the menu on a 200 x 24 device context.
+DRAWITEMSTRUCT ItemRecord(CMenuEx& menu, int nItem, CDC* pDC, UINT nState = 0)
+{
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.pDC = pDC;
+    dis.rcItem = CRect(0, 0, 200, 24);
+    dis.itemState = nState;
+    dis.itemData = reinterpret_cast<DWORD_PTR>(menu.GetItem(nItem));
+    return dis;
 }
 
 CSize Measure(const CMenuExItem* pItem)
@@ -118,11 +132,7 @@ TEST(MenuEx, DrawsTheCheckSignAndNoSelectionOnAGreyedItem)
     MakeMenu(menu);
     CBackingImage image(200, 24);
     CDC* pDC = image.GetDC();
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_MENU;
-    dis.pDC = pDC;
-    dis.rcItem = CRect(0, 0, 200, 24);
-    dis.itemData = reinterpret_cast<DWORD_PTR>(menu.GetItem(0));
+    DRAWITEMSTRUCT dis = ItemRecord(menu, 0, pDC);
     auto countColour = [&](COLORREF cr) {
         int n = 0;
         for (int x = 0; x < 200; ++x)
@@ -142,6 +152,73 @@ TEST(MenuEx, DrawsTheCheckSignAndNoSelectionOnAGreyedItem)
     menu.DrawItem(&dis);
     EXPECT_GT(countColour(menu.m_crSelectionFill), 50) << "the check cell";
     image.ReleaseDC(pDC);
+    menu.DestroyOwnerDrawMenu();
+}
+
+// The rightmost column holding anything but the item's background.
+int InkRight(const QImage& image, QColor background, int nLeft = 0)
+{
+    int right = -1;
+    for (int x = nLeft; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != background) right = x;
+    return right;
+}
+
+TEST(MenuEx, AGreyedItemShowsItsAccessKeyUnderlinedNotTheAmpersand)
+{
+    blocktest::EnsureApp();
+    CMenuEx menu;
+    CMenu source;
+    ASSERT_TRUE(source.CreatePopupMenu());
+    source.AppendMenu(MF_STRING | MF_GRAYED, 101, "自动升级(&U)");
+    source.AppendMenu(MF_STRING | MF_GRAYED, 102, "自动升级(U)");
+    source.AppendMenu(MF_STRING, 103, "自动升级(&U)");
+    source.AppendMenu(MF_STRING, 104, "自动升级(U)");
+    ASSERT_TRUE(menu.LoadFromHandle(source.Detach(), TRUE));
+    auto draw = [&](int nItem, UINT nState) {
+        CBackingImage image(200, 24);
+        CDC* pDC = image.GetDC();
+        DRAWITEMSTRUCT dis = ItemRecord(menu, nItem, pDC, nState);
+        menu.DrawItem(&dis);
+        image.ReleaseDC(pDC);
+        return InkRight(image.GetImage(), image.GetImage().pixelColor(199, 12));
+    };
+    // "&" takes no room of its own: the text ends where the one without it does.
+    EXPECT_LE(std::abs(draw(0, ODS_GRAYED) - draw(1, ODS_GRAYED)), 1) << "greyed";
+    EXPECT_LE(std::abs(draw(2, 0) - draw(3, 0)), 1) << "enabled";
+    menu.DestroyOwnerDrawMenu();
+}
+
+// The window that owns the menus draws their items, as the main frame does.
+class MenuOwner : public CWnd
+{
+public:
+    LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m == WM_DRAWITEM) {
+            auto* pDIS = reinterpret_cast<LPDRAWITEMSTRUCT>(l);
+            if (auto* pMenu = dynamic_cast<CMenuEx*>(CMenu::FromHandlePermanent(pDIS->hwndItem))) pMenu->DrawItem(pDIS);
+            return TRUE;
+        }
+        return CWnd::OnMessage(m, w, l);
+    }
+};
+
+TEST(MenuEx, APopupItemShowsTheArrowOfItsSubmenu)
+{
+    blocktest::EnsureApp();
+    CMenuEx menu;
+    MakeMenu(menu);
+    MenuOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, "owner", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    // Item 3 is the popup "子菜单", item 0 the command "一": drawn the same
+    // up to their right end, where only the popup has its arrow.
+    const QImage popup = platform_testing::PaintMenuItem(menu.GetSafeHmenu(), 3, &owner, 160, 22, false);
+    const QImage command = platform_testing::PaintMenuItem(menu.GetSafeHmenu(), 0, &owner, 160, 22, false);
+    const QColor background = popup.pixelColor(100, 2);
+    EXPECT_GE(InkRight(popup, background, 140), 145) << "the arrow at the right end";
+    EXPECT_EQ(InkRight(command, background, 140), -1) << "a command has none";
     menu.DestroyOwnerDrawMenu();
 }
 

@@ -9,6 +9,7 @@
 #include "L2TestSupport.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "level2/L2RankBlock.h"
+#include "platform/Dc.h"
 
 using l2test::Bytes;
 
@@ -161,6 +162,59 @@ TEST_F(RankPanelTest, RankingRepliesFillTheStores)
     EXPECT_EQ(host.m_codes[0], CString("0600034"));
 }
 
+// The column headers of the ranking tabs and the order queue's level labels
+// read whole in the fonts they are drawn with, at the narrowest screen and a
+// wider one, and run into no neighbouring text.
+TEST_F(RankPanelTest, HeadersAndQueueLabelsReadWhole)
+{
+    // Both sides in one reply: five levels of eight orders each.
+    auto queue = [&]() {
+        Bytes b;
+        b.L(0).L(0).S(0);
+        for (int nSide = 0; nSide < 2; ++nSide) {
+            b.L(1).L(93005).L(0).L(600000).L(5);
+            for (int k = 0; k < 5; ++k) {
+                b.L(10000 - 10 * k).L(0).L(8);
+                for (int i = 0; i < 8; ++i) b.L(123456700);
+            }
+        }
+        const int n = static_cast<int>(b.v.size());
+        b.v[2] = static_cast<BYTE>(n >> 8), b.v[3] = static_cast<BYTE>(n);
+        Reply(4995, b.v);
+    };
+    for (int cx : {1024, 1280}) {
+        blocks_testing::SetScreenWidth(cx);
+        panel->SetRect(0, 500, cx, 500 + 13 * host.GetCharSize(FALSE).cy + 1);
+        for (int nTab : {0, 1, 2, 3, 4}) {
+            panel->SelectTab(nTab);
+            if (nTab == 4) queue();
+            blocktest::DrawnTexts drawn;
+            CDC* pDC = host.GetDC();
+            panel->Draw(pDC, TRUE);
+            host.ReleaseDC(pDC);
+            if (nTab == 4) {
+                host.SaveImage("rank_panel_queue_labels.png");
+                ASSERT_TRUE(drawn.Has("卖二"));
+                ASSERT_TRUE(drawn.Has("买二"));
+                // Every cell's ink stays off its side's frame line and left of its scroll bar.
+                const int split = panel->m_rect.right / 2;
+                for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                    const CRect& rc = drawn.rects[i];
+                    if (rc.top < panel->m_rect.top + 20 || rc.bottom > panel->m_rect.bottom - 21) continue;
+                    const bool bSell = rc.left < split;
+                    const int nLeft = bSell ? panel->m_rect.left : split;
+                    const int nBar = panel->Bar(4, bSell ? 0 : 1).GetRect().left;
+                    const int x0 = (drawn.formats[i] & DT_RIGHT) ? rc.right - drawn.widths[i] : rc.left;
+                    EXPECT_GT(x0, nLeft + 1) << drawn.texts[i] << " at " << cx;
+                    EXPECT_LE(x0 + drawn.widths[i], nBar) << drawn.texts[i] << " at " << cx;
+                }
+            }
+            EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{}) << "tab " << nTab << " at " << cx;
+            EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{}) << "tab " << nTab << " at " << cx;
+        }
+    }
+}
+
 TEST_F(RankPanelTest, OrderQueueGridsAndBars)
 {
     panel->AddData();
@@ -207,6 +261,41 @@ TEST_F(RankPanelTest, OrderQueueGridsAndBars)
     Reply(4995, more.v);
     EXPECT_EQ(panel->m_nLevelStart[1][2], 23);
     EXPECT_EQ(panel->Bar(4, 1).GetPos(), 22);
+}
+
+TEST_F(RankPanelTest, ArrowsFoldButtonAndTabFacesAreDrawn)
+{
+    CDC* pDC = host.GetDC();
+    panel->Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    host.SaveImage("rank_panel_strip.png");
+    // A button's face fills most of its rectangle with its own colours, never
+    // the panel's black.
+    auto faceShown = [&](const CRect& rc) {
+        int n = 0;
+        for (int x = rc.left + 1; x < rc.right - 1; ++x)
+            for (int y = rc.top + 1; y < rc.bottom - 1; ++y) n += host.Pixel(x, y) != RGB(0, 0, 0);
+        return n > (rc.Width() - 2) * (rc.Height() - 2) / 2;
+    };
+    EXPECT_TRUE(faceShown(panel->m_btnLeft.m_rect)) << "left arrow";
+    EXPECT_TRUE(faceShown(panel->m_btnRight.m_rect)) << "right arrow";
+    EXPECT_TRUE(faceShown(panel->m_btnFold.m_rect)) << "fold button";
+    // The current tab (the order queue) and another one on their faces, told apart.
+    const CRect current = panel->m_rcTabs[L2_TAB_QUEUE], other = panel->m_rcTabs[0];
+    EXPECT_TRUE(faceShown(CRect(current.left + 1, current.top, current.right, current.bottom - 2)));
+    EXPECT_TRUE(faceShown(CRect(other.left + 1, other.top, other.right, other.bottom - 2)));
+    EXPECT_NE(host.Pixel(current.left + 8, current.top + 3), host.Pixel(other.left + 8, other.top + 3));
+
+    // Hovering an arrow shows its hover face, leaving it the normal one.
+    const COLORREF crNormal = host.Pixel(panel->m_btnLeft.m_rect.left + 2, panel->m_btnLeft.m_rect.top + 3);
+    panel->MouseMove(panel->m_btnLeft.m_rect.CenterPoint());
+    EXPECT_EQ(panel->m_btnLeft.m_nState, 3);
+    panel->MouseMove(CPoint(600, 600));
+    EXPECT_EQ(panel->m_btnLeft.m_nState, 0);
+    pDC = host.GetDC();
+    panel->Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_EQ(host.Pixel(panel->m_btnLeft.m_rect.left + 2, panel->m_btnLeft.m_rect.top + 3), crNormal);
 }
 
 TEST_F(RankPanelTest, FoldingIsSharedByLaterPanels)

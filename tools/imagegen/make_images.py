@@ -140,6 +140,7 @@ def main():
     news_images()
     news_home_images()
     draw_tool_images()
+    level2_rank_images()
 
 
 # The frame's drawing-tool bar (bitmap 140): one 16 x 16 glyph per tool
@@ -172,6 +173,35 @@ def draw_tool_images():
     write(140, svg(16 * len(DRAW_TOOLS), 16, body))
 
 
+def level2_rank_images():
+    # Level-2 ranking panel: the tab faces of its bottom strip, 72 x 19 (367
+    # the current tab, 369 the others; the caption is drawn over them), the
+    # strip's arrows, 15 x 19 (left 459 normal, 457 pressed, 458 hover; right
+    # 454, 456, 455) and the fold button at its right end, 17 x 19 (fold 640,
+    # 637, 635; unfold 641, 638, 636)
+    tab = 'M0.5 0 V14.5 Q0.5 18.5 4.5 18.5 H67.5 Q71.5 18.5 71.5 14.5 V0'
+    write(367, svg(72, 19, f'<path d="{tab}" fill="#4A3A1A" stroke="#F69300"/>'
+                           '<path d="M1 0.5 H71" stroke="#4A3A1A"/>'))
+    write(369, svg(72, 19, f'<path d="{tab}" fill="#2A2A2A" stroke="#5A5A5A"/>'))
+    states = {'normal': ('#3A3A3A', '#7A7A7A'), 'pressed': ('#1E3C64', '#6EA0DC'), 'hover': ('#5A4A2A', '#F69300')}
+    white = 'fill="none" stroke="#E6E6E6" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"'
+    def button(w, glyph, state):
+        fill_color, stroke = states[state]
+        return svg(w, 19, f'<rect x="0.5" y="0.5" width="{w - 1}" height="18" rx="2" fill="{fill_color}" stroke="{stroke}"/>'
+                   + glyph)
+    glyphs = {
+        'left': (15, f'<path d="M9.5 5.5 L5.5 9.5 L9.5 13.5" {white}/>'),
+        'right': (15, f'<path d="M5.5 5.5 L9.5 9.5 L5.5 13.5" {white}/>'),
+        'fold': (17, f'<path d="M4.5 7 L8.5 11 L12.5 7" {white}/><path d="M4.5 14.5 H12.5" {white}/>'),
+        'unfold': (17, f'<path d="M4.5 12 L8.5 8 L12.5 12" {white}/><path d="M4.5 4.5 H12.5" {white}/>'),
+    }
+    for ids, name in (((459, 457, 458), 'left'), ((454, 456, 455), 'right'), ((640, 637, 635), 'fold'),
+                      ((641, 638, 636), 'unfold')):
+        w, glyph = glyphs[name]
+        for rid, state in zip(ids, ('normal', 'pressed', 'hover')):
+            write(rid, button(w, glyph, state))
+
+
 def news_button(w, h, caption, fill_top, fill_bottom, stroke):
     return svg(w, h, f'<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
                      f'<stop offset="0" stop-color="{fill_top}"/><stop offset="1" stop-color="{fill_bottom}"/>'
@@ -201,7 +231,9 @@ def news_images():
         write(hover, news_button(64, 24, caption, '#7A6A4A', '#5A4A2A', '#F69300'))
     # broadcast pane: 20 x 20 size buttons (tabbed 337-339, one-line
     # 412-414), 16 x 20 previous (346-348), next (349-351), choose columns
-    # (333-335) and full-screen buttons (396-398, restore 393-395), the title
+    # (333-335) and full-screen buttons (396-398, an up arrow: also the
+    # previous-stock and previous-item buttons; restore 393-395, a down arrow:
+    # also the next ones), the title
     # (341, 87 x 26), the side picture (340, 24 x 80), tabs (352 normal, 353
     # selected, 100 x 23), the tab close box (354) and the row icon (399)
     def small(w, glyph, state):
@@ -216,8 +248,8 @@ def news_images():
         'prev': (16, f'<path d="M10 5 L5 10 L10 15" {white}/>'),
         'next': (16, f'<path d="M6 5 L11 10 L6 15" {white}/>'),
         'custom': (16, f'<path d="M4 6 H12 M4 10 H12 M4 14 H9" {white}/>'),
-        'full': (16, f'<path d="M3 3 H13 V17 H3 Z" {white}/>'),
-        'restore': (16, f'<path d="M5 7 H12 V15 H5 Z M7 5 H14 V12" {white}/>'),
+        'full': (16, f'<path d="M3.5 12 L8 7.5 L12.5 12" {white}/><path d="M3.5 4.5 H12.5" {white}/>'),
+        'restore': (16, f'<path d="M3.5 8 L8 12.5 L12.5 8" {white}/><path d="M3.5 15.5 H12.5" {white}/>'),
     }
     for ids, name in (((337, 338, 339), 'shrink'), ((412, 413, 414), 'grow'), ((346, 347, 348), 'prev'),
                       ((349, 350, 351), 'next'), ((334, 333, 335), 'custom'), ((396, 398, 397), 'full'),
