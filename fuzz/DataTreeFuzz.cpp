@@ -32,4 +32,18 @@ void SetTradeDate(int nTradeDate)
     GetDataTables().m_nTradeDate = nTradeDate;
 }
 
+CGoods* EnsureStock(int nFullCode, const char* pszName)
+{
+    CDataTables& tables = GetDataTables();
+    if (CGoods* p = tables.FindStock(nFullCode)) return p;
+    auto* p = new CGoods;
+    p->m_cMarket = static_cast<char>(nFullCode / 1000000);
+    p->m_nCode = nFullCode % 1000000;
+    p->SetName(pszName, 8);
+    p->SetTypeMask();
+    if (tables.AddStock(p) >= 0) return p;
+    delete p;
+    return tables.FindStock(nFullCode);
+}
+
 }  // namespace fuzz

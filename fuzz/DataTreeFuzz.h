@@ -14,5 +14,8 @@ void ResetDataTree(CGoods& goods);
 void WriteSystemFile(const CString& strPath, std::string_view bytes);
 // Sets the trading date the loaders and merges read.
 void SetTradeDate(int nTradeDate);
+// The stock of the full code in the application's table, added with the
+// name when missing; NULL when it cannot be added.
+CGoods* EnsureStock(int nFullCode, const char* pszName);
 
 }  // namespace fuzz

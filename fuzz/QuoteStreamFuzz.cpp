@@ -1,9 +1,9 @@
 // The received byte stream of the quote connection, cut into reads at points
 // the input chooses: the connection's framing over the frame codec, the
 // client's dispatch (login reply, server time, stock push, data replies to
-// their records, the receive ring), and every reply decoder on each whole
-// message: the typed bodies, the download steps' replies, the sector-update
-// chunks and the import files a step downloads.
+// their records, the receive ring), every typed-body decoder and import-file
+// splitter on each whole message, and the download steps and the sector
+// update's reassembly over the messages the client routes to them.
 #include <QCoreApplication>
 
 #include <memory>
@@ -23,6 +23,19 @@
 #include "platform/MessageBox.h"
 
 namespace {
+
+// What the client keeps across the messages of one connection: the running
+// download step (each kind of step, since the stream decides which replies
+// come) and the sector-update reassembly. Each gets the messages the client
+// routes to it, so chunks and continued replies build on each other.
+struct Receivers
+{
+    CStockCodeJob codes;
+    CPackageJob package;
+    CExRightJob exrights;
+    CGroupUpdateManager group;
+};
+Receivers* g_pReceivers = nullptr;
 
 // Every decoder the client has for a message's body, whatever its type:
 // the stream decides which bytes each of them sees.
@@ -45,24 +58,23 @@ void DecodeEveryWay(const BYTE* pMessage, int nLength)
     StockPush push;
     if (DecodeStockPush(body, push) && push.pRecord)
         fuzz::FuzzCheck(push.pRecord + PUSH_RECORD_SIZE <= body.data() + body.size(), "the pushed record is inside");
-
-    const BYTE* pBody = body.data();
-    const short nBody = static_cast<short>(body.size());
-    CStockCodeJob codes;
-    codes.OnReply(pBody, nBody);
-    CPackageJob package;
-    package.OnReply(pBody, nBody);
-    package.OnReply(pBody, nBody);
-    CExRightJob exrights;
-    exrights.OnReply(pBody, nBody);
-
-    CGroupUpdateManager group;
-    group.InRecvGroupUpdateTimeData(pMessage, nLength);
-
     for (DbImportKind kind : {IMPORT_HOLDER, IMPORT_STOCK_CODE, IMPORT_MAIN_FORCE}) {
         DbImportFile file;
-        SplitImportFile(kind, std::string_view(reinterpret_cast<const char*>(pBody), body.size()), file);
+        SplitImportFile(kind, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), file);
     }
+
+    // The stateful receivers take what the client hands them: step replies
+    // go to the running step, sector-update chunks to the reassembly.
+    if (!g_pReceivers) return;
+    const BYTE* pBody = body.data();
+    const short nBody = static_cast<short>(body.size());
+    if (IsJobReply(header.wType)) {
+        g_pReceivers->codes.OnReply(pBody, nBody);
+        g_pReceivers->package.OnReply(pBody, nBody);
+        g_pReceivers->exrights.OnReply(pBody, nBody);
+    }
+    if (header.wType == MSG_GROUP_UPDATE_REPLY && header.dwSerial == SERIAL_GROUP_UPDATE)
+        g_pReceivers->group.InRecvGroupUpdateTimeData(pMessage, nLength);
 }
 
 class CFuzzQuoteSocket : public CQuoteServerSocket
@@ -112,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data_testing::ResetTables();
     net_testing::ResetSession();
     GetAppSession().m_bDrawBuffer = (byOptions & 1) ? TRUE : FALSE;
+    Receivers receivers;
+    g_pReceivers = &receivers;
     CFuzzQuoteSocket socket;
     socket.m_bUseRing = (byOptions & 2) ? 1 : 0;
     // Standing records for the fixed serials and a few data serials, so that
@@ -143,5 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         "a frame lies within the stream");
         rest = rest.subspan(static_cast<size_t>(frame.nLength));
     }
+    g_pReceivers = nullptr;
     return 0;
 }

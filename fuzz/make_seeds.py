@@ -403,3 +403,197 @@ put("grid_field_file", "dde-default", b"".join(column(-101 - i) for i in range(1
 put("grid_field_file", "named", column(-105, 0) + column(-100, 12, 1, "MACD-DIF"))
 put("grid_field_file", "odd-length", column(-101) + column(-102) + b"\x01")
 put("grid_field_file", "unterminated", struct.pack("<ihhhhii", 0, -1, 8, 0, 8, 1, 1) + b"\xb4\xf3" * 10)
+
+# -- the charts drawn with their tools (chart, period, visible, layout, size,
+# the tool file and the bars as runs, then the mouse script)
+def run(data):
+    return struct.pack("<H", len(data)) + data
+
+
+def tool_file(tools):
+    out = b"Stock_DrawTool_VERSION1".ljust(100, b"\0")
+    for name, key1, key2, price1, price2 in tools:
+        out += name.encode().ljust(20, b"\0") + struct.pack("<iiiii", key1, key2, price1, price2, 0xFFFF00).ljust(80, b"\0")
+    return out
+
+
+def step(kind, x, y):
+    return struct.pack("<BHH", kind, x, y)
+
+
+def tool_command(cmd):
+    """The script step kind that sets a tool command (33951 select .. 33969 delete)."""
+    return 6 + 10 * (cmd - 33951)
+
+
+def chart_input(chart, period, visible, layout, cx, cy, tools, bars, script):
+    return (bytes([chart, period, visible, layout]) + struct.pack("<HH", cx - 200, cy - 150) + run(tools) + run(bars)
+            + script)
+
+
+draw_script = (step(tool_command(33954), 0, 0) + step(0, 300, 200) + step(1, 400, 250) + step(3, 500, 300)
+               + step(tool_command(33966), 0, 0) + step(0, 200, 150) + step(2, 260, 400) + step(3, 320, 420)
+               + step(tool_command(33951), 0, 0) + step(0, 400, 250) + step(1, 450, 300) + step(3, 460, 310)
+               + step(9, 0, 0) + step(137, 0, 0))
+day_dates = [20240102 + d for d in range(0, 28)]
+chart_bars = b"".join(bar(d, 10000 + 37 * (i % 9) - 20 * (i % 4), 10000) for i, d in enumerate(day_dates))
+kline_tools = tool_file([("LineTool", 20240105, 20240120, 10100, 10300), ("GoldLineTool", 20240103, 20240125, 9800, 10400),
+                         ("BoxTool", 20240110, 20240115, 10000, 10200), ("TextTool", 20240112, 20240112, 10150, 10150),
+                         ("ArcTool", 20240104, 20240118, 9900, 10250), ("PeriodLineTool", 20240106, 20240109, 10000, 10000),
+                         ("XXHGLineTool", 20240102, 20240126, 0, 0), ("GanTool", 20240108, 20240122, 9950, 10350)])
+put("chart_draw", "kline-file", chart_input(0, 0, 60, 0, 1000, 600, kline_tools, chart_bars, draw_script))
+put("chart_draw", "kline-week", chart_input(3, 1, 20, 7, 800, 500, kline_tools, chart_bars, step(9, 0, 0)))
+put("chart_draw", "kline-5min", chart_input(0, 5, 100, 1, 1200, 700, tool_file([("LineTool", 5061000, 5061030, 10000, 10005)]),
+                                            minute_bars, draw_script))
+reply_bars = be("ihibhhh", 600000, 1, 10000, 0, 28, 0, 28) + b"".join(
+    be("iiiiiii", d, 10000, 10500 + i, 9900 - i, 10200 + 10 * (i % 5), 5000000, 50000) + struct.pack("<4f", 0.5, 0.1, 0, 0)
+    + be("i", 0) for i, d in enumerate(day_dates))
+put("chart_draw", "kline-reply", chart_input(1, 0, 40, 2, 1000, 600, kline_tools, reply_bars, draw_script))
+put("chart_draw", "kline-no-bars", chart_input(1, 0, 10, 0, 300, 200, kline_tools, b"", draw_script))
+intraday = be("ihiiiiibhh", 600000, 0, 0, 10000, 10500, 9900, 24100, 0, 0, 120) + b"".join(
+    be("iii", 10000 + 13 * (i % 17) - 40, 100 * (i + 1), 1000000 * (i + 1)) for i in range(120))
+intraday_tools = tool_file([("LineTool", 940, 1100, 10050, 10200), ("HGDLineTool", 935, 1120, 0, 0),
+                            ("BoxTool", 1000, 1030, 9950, 10100), ("F_ArcTool", 945, 1010, 10000, 10150)])
+put("chart_draw", "intraday", chart_input(2, 0, 0, 0, 1000, 600, intraday_tools, intraday, draw_script))
+put("chart_draw", "intraday-l2", chart_input(2, 0, 0, 10, 1000, 600, intraday_tools, intraday, step(9, 0, 0)))
+put("chart_draw", "intraday-flat", chart_input(2, 0, 0, 3, 600, 400, intraday_tools,
+                                               be("ihiiiiibhh", 600000, 0, 0, 10000, 10000, 10000, 0, 0, 0, 2)
+                                               + be("iii", 10000, 0, 0) * 2, draw_script))
+
+# -- the panes with their replies and day caches (pane, option, size, the
+# cache as a run, then replies: a record byte and a body run)
+PANES = ["trade-detail", "big-trades", "price-table", "price-bars", "order-size", "l2-rank", "quote10", "quote5",
+         "pktj-big", "pktj-chart", "pktj-table", "pktj-dist", "chip-stat", "cost-dist", "dde-list", "tick-detail",
+         "inout-vol", "anomaly", "big-order-alert", "quote-list", "his-price-table", "f10-base", "news-title",
+         "news-text", "stock-news", "txt"]
+
+
+def pane_input(pane, option, cx, cy, cache, replies):
+    out = bytes([PANES.index(pane), option]) + struct.pack("<HH", cx - 120, cy - 80) + run(cache)
+    for pick, body in replies:
+        out += bytes([pick]) + run(body)
+    return out
+
+
+trade_body = be("iibhhh", 600000, 10000, 0, 4, 0, 4) + trade_rows
+bg_cache = struct.pack("<IH", 20240103, 2) + b"".join(struct.pack("<iffffb3x", 93000 + i, 10.0, 9.99, 10.01, 100.0, 1)
+                                                      for i in range(2))
+pv_cache = struct.pack("<IH", 20240103, 2) + b"".join(struct.pack("<ffff", 10.0 + i, 500.0, 200.0, 0) for i in range(2))
+put("pane_replies", "trade-detail", pane_input("trade-detail", 0, 400, 600, bg_cache, [(0, trade_body), (0, trade_body)]))
+put("pane_replies", "big-trades", pane_input("big-trades", 0, 400, 500, b"", [(0, bytes(8) + be("H", 2)
+    + be("iiiiii", 1, 0, 93001, 10000, 2, 50000) + be("iiiiii", 0, 0, 93002, 10010, 1, 80000))]))
+levels_body = be("iibhhh", 600000, 10000, 0, 3, 0, 3) + b"".join(be("iii", 10000 + 10 * i, 500 * i, 200 * i) for i in range(3))
+put("pane_replies", "price-table", pane_input("price-table", 0, 400, 500, pv_cache, [(0, levels_body)]))
+put("pane_replies", "price-bars", pane_input("price-bars", 0, 300, 400, pv_cache, [(0, levels_body)]))
+put("pane_replies", "order-size", pane_input("order-size", 0, 400, 300, b"", [(0, be("i", 600000) + be("10i", *range(10)))]))
+put("pane_replies", "l2-rank", pane_input("l2-rank", 0, 600, 400, b"", [(i, be("i", 10 + len(text) + 1) + bytes(6) + text + b"\0")
+                                                                         for i in range(3)]))
+put("pane_replies", "quote10", pane_input("quote10", 0, 300, 500, b"", [(0, be("iih", 600000, 10250, 62) + be("62i", *range(1000, 1062)))]))
+put("pane_replies", "quote5", pane_input("quote5", 1, 300, 400, b"", [(0, be("iih", 1000001, 10250, 40) + be("40i", *range(40)))]))
+stats_body = be("5i", 100, 40, 7000, 900, 1234) + be("111i", *range(111)) + b"".join(
+    be("iii", k, 1000 * i, 625) for i, k in enumerate([20, 40, 60, 80, 100, 200, 400, 600, 800, 1000, 2000, 4000, 6000, 8000, 10000]))
+put("pane_replies", "pktj-big", pane_input("pktj-big", 0, 800, 600, b"", [(0, stats_body), (1, stats_body)]))
+put("pane_replies", "pktj-dist", pane_input("pktj-dist", 0, 400, 300, b"", [(0, stats_body)]))
+put("pane_replies", "chip-stat", pane_input("chip-stat", 0, 300, 400, b"", [(0, levels_body)]))
+put("pane_replies", "cost-dist", pane_input("cost-dist", 0, 300, 400, pv_cache, [(0, levels_body)]))
+put("pane_replies", "dde-list", pane_input("dde-list", 0, 900, 500, b"", [(0, be("hh", 2, 0) + bytes(60))]))
+tick_cache = struct.pack("<IH", 20240103, 2) + b"".join(struct.pack("<ifiiii", 93000 + i, 10.0, 100, 2, 0, 0) for i in range(2))
+put("pane_replies", "tick-detail", pane_input("tick-detail", 0, 400, 600, tick_cache, [(0, bytes(8) + be("H", 3) + tick)]))
+put("pane_replies", "inout-vol", pane_input("inout-vol", 0, 400, 300, struct.pack("<IH", 20240103, 1)
+    + struct.pack("<iffb3xi", 93000, 10.0, 100.0, 1, 3), [(0, be("iihii", 600000, 10000, 2, 500, 700))]))
+put("pane_replies", "anomaly", pane_input("anomaly", 0, 400, 300, b"", [(0, be("h", 2) + be("II", 93000, 600000001) + be("II", 93100, 600001002))]))
+put("pane_replies", "big-order-alert", pane_input("big-order-alert", 0, 400, 300, b"", [(0, be("h", 1) + be("II", 93000, 600000001))]))
+put("pane_replies", "quote-list", pane_input("quote-list", 0, 1000, 600, b"", [(0, be("hh", 2, 0) + be("i", 600000) + bytes(40))]))
+put("pane_replies", "his-price-table", pane_input("his-price-table", 0, 600, 500, b"", [(0, be("ihh", 600000, 2, 2)
+    + b"".join(be("iiiiiii", 20240102 + d, 10000, 10500, 9900, 10200, 5000, 50) for d in range(2)))]))
+put("pane_replies", "f10-base", pane_input("f10-base", 0, 600, 400, b"", [(0, be("iIIIIi", 600000, 1234567, 890123, 456, 7890, 20231231)
+    + fixed("浦发银行主营业务", 100) + fixed("建议关注", 256))]))
+put("pane_replies", "news-title", pane_input("news-title", 0, 600, 400, b"", [(0, headline_reply(
+    100, "", 2, 0, [(3, 20240103, "ZX1-特别提示", "600000"), (2, 20240103, "ZX8-公司公告", "000001")]))]))
+put("pane_replies", "news-text", pane_input("news-text", 0, 600, 400, b"", [(0, struct.pack(">iihHH", 7, 20240103, 3, 0, len(text_lines))
+    + b"".join(struct.pack(">H", len(t)) + t for t in text_lines))]))
+put("pane_replies", "stock-news", pane_input("stock-news", 0, 600, 400, b"", [(0, headline_reply(
+    500, "0600000", 1, 0, [(9, 20240103, "某公司公告", "600000")]))]))
+
+# -- files of the application folder (file, date word, eight names, bytes)
+def news_record(news_id, date, title, code="600000", category=1):
+    return (struct.pack("<hhiii", category, 0, news_id, date, 93000) + fixed(title, 256) + fixed(code, 10)
+            + fixed("作者", 256) + fixed("来源", 256) + bytes(2))
+
+
+names = b"".join(fixed(n, 8) for n in ["浦发银行", "万科Ａ", "重庆路桥", "獐 子 岛", "ST鑫龙", "a1b2c3d4", "銮", "x"])
+put("app_files", "news-list", bytes([0]) + struct.pack("<H", 103) + names
+    + news_record(17, 20240103, "浦发银行公告") + news_record(18, 20240103, "新股快讯", "null") + news_record(5, 20231201, "旧闻"))
+put("app_files", "news-dup", bytes([0]) + struct.pack("<H", 103) + names + news_record(17, 20240103, "甲") * 2)
+put("app_files", "hzk", bytes([1]) + struct.pack("<H", 0) + names + gbk("Y銮\r\nL鑫\nZ\n\n" + "X" * 40 + "\r\n"))
+put("app_files", "colours", bytes([2]) + struct.pack("<H", 0) + names + struct.pack("<128I", *[0x00FFFFFF - i * 0x20202 for i in range(128)]))
+put("app_files", "colours-short", bytes([2]) + struct.pack("<H", 0) + names + struct.pack("<5I", 0xFF000000, 0x12345678, 1, 2, 3) + b"\x01")
+
+# -- the account book (reader, the stock's day file as a run, the bytes)
+def account_record(seq, date, op, code, price, quantity, rate, fee, amount, remark=""):
+    return (struct.pack("<iih", seq, date, op) + fixed(code, 10) + struct.pack("<fiffd", price, quantity, rate, fee, amount)
+            + fixed(remark, 80))
+
+
+def account_file(records, currency="CN"):
+    body = b"".join(records)
+    return (b"HRMANA\0\0" + struct.pack("<ii", 2, len(body)) + fixed("pw", 14) + fixed(currency, 10) + body)
+
+
+last_bars = run(bar(20240102, 10500, 10000) + bar(20240103, 10800, 10500))
+account_ops = [account_record(1, 1704153600, 1, "", 0, 0, 0, 0, 100000.0, "存入"),
+               account_record(2, 1704240000, 3, "0600000", 10.2, 1000, 0.001, 5.0, 10200.0),
+               account_record(3, 1704326400, 4, "0600000", 10.8, 400, 0.001, 5.0, 4320.0),
+               account_record(4, 1704412800, 5, "0600000", 0, 0, 2.5, 0, 150.0),
+               account_record(5, 1704499200, 6, "0600000", 0, 0, 3.0, 0, 0),
+               account_record(6, 1704585600, 7, "0600000", 8.0, 0, 2.0, 0, 0),
+               account_record(7, 1704672000, 2, "", 0, 0, 0, 0, 5000.0),
+               account_record(8, 1704758400, 3, "1000002", 7.5, 200, 0.001, 5.0, 1500.0)]
+put("account_file", "account", bytes([0]) + last_bars + account_file(account_ops))
+put("account_file", "account-cut", bytes([0]) + last_bars + account_file(account_ops)[:-50])
+put("account_file", "account-v1", bytes([0]) + run(b"") + b"HRMANA\0\0" + struct.pack("<ii", 1, 124) + bytes(24) + account_ops[1])
+
+
+def old_record(date, op, code, v20, v24, v28, v32, remark=""):
+    return struct.pack("<iih", 0, date, op) + fixed(code, 10) + struct.pack("<ifff", v20, v24, v28, v32) + bytes(10) + fixed(remark, 82)
+
+
+old_account = fixed("oldpw", 8) + b"".join([old_record(20040105, 2, "", 0, 0, 0, 50000), old_record(20040106, 0, "0600000", 500, 9.5, 0.002, 4750),
+                                            old_record(20040110, 1, "0600000", 200, 10.5, 0.002, 2100), old_record(20040115, 4, "0600000", 0, 3, 0, 1.2),
+                                            old_record(20040120, 5, "0600000", 6, 2, 0, 6.5), old_record(750101, 3, "", 0, 0, 0, 100)])
+put("account_file", "old", bytes([1]) + last_bars + old_account)
+put("account_file", "old-folder", bytes([2]) + last_bars + old_account)
+put("account_file", "text", bytes([3]) + last_bars + gbk(
+    "2024-01-02\t存款\t\t\t\t\t\t100000.00\t投入\r\n2024-01-03\t买入\t0600000 浦发银行\t1000股\t价格￥10.20\t\t\t10200.00\t\r\n"
+    "2024-01-04\t卖出\t0600000 浦发银行\t400股\t价格￥10.80\t\t\t4320.00\t\n2024-01-05\t分红\t0600000\t十派2.5元\n"))
+
+# -- the HTTP data server's replies to the download steps (step, options,
+# then replies: a framing byte, 0 framed, 1 without a length, 2 a length
+# too long, 3 too short, 4 raw, 5 a server error, and a body run)
+def http_input(step, options, replies):
+    return bytes([step, options]) + b"".join(bytes([framing]) + run(body) for framing, body in replies)
+
+
+le = lambda fmt, *v: struct.pack("<" + fmt, *v)
+info_text = gbk("浦发银行(600000) 公司资料\r\n主营业务：银行")
+put("http_replies", "info", http_input(0, 0, [(0, le("iii", 2, 600000, len(info_text)) + info_text
+                                                   + le("ii", 1000002, 5) + b"abcde")]))
+put("http_replies", "info-refused", http_input(0, 0, [(0, le("i", 1))]))
+put("http_replies", "info-cut", http_input(0, 0, [(2, le("iii", 2, 600000, 4000) + info_text)]))
+put("http_replies", "annual", http_input(1, 0, [(1, le("iii", 2, 600000, 9) + b"%PDF-1.4\n")]))
+http_bars = b"".join(bar(20240102 + d, 10000 + 25 * d, 10000) for d in range(4))
+put("http_replies", "day-bars", http_input(2, 1, [(0, le("iii", 0, 600000, 4) + http_bars + le("ii", 1000002, 1) + http_bars[:56])]))
+put("http_replies", "minute-bars", http_input(2, 2, [(0, le("iii", 0, 600000, 7) + minute_bars)]))
+put("http_replies", "day-bars-cut", http_input(2, 1, [(3, le("iii", 0, 600000, 4) + http_bars)]))
+trend = b"".join(le("i", 930 + i) + le("5f", 10.0 + 0.01 * i, 100.0 * i, 1000.0 * i, 10.0, 0.0) + bytes(4) for i in range(5))
+put("http_replies", "trend", http_input(3, 0, [(0, le("i", 0) + trend), (0, bytes(88)), (1, le("i", 0) + trend[:40]),
+                                               (0, le("22f", *[float(i) for i in range(22)]))]))
+put("http_replies", "news", http_input(4, 0, [(0, zip_of([("05061234.txt", gbk("1 标题 2 3 4 5 6 7 8-正文\n正文内容"))]))]))
+put("http_replies", "basics", http_input(5, 0, [(0, gbk("600000 2900000 2000000 0.85 7.5 x 银行业务 谨慎持有\n"
+                                                        "000002 1000 900 0.1 2 y 地产 关注\r\n00000 1\n"))]))
+update_body = le("H", 2) + fixed("Update.des", 260) + le("I", 5) + b"hello" + fixed("..\\evil", 260) + le("I", 1) + b"x"
+update_package = lzss(update_body)
+put("http_replies", "new-version", http_input(6, 0, [(0, le("iii", 344, -1, len(update_package)) + update_package)]))
+put("http_replies", "value-data", http_input(7, 0, [(0, le("22f", *[float(i) for i in range(22)]))]))
+put("http_replies", "raw", http_input(0, 0, [(4, b"HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Range: bytes 0-7/8\r\n\r\n"
+                                              + le("ii", 2, 600000))]))

@@ -27,6 +27,12 @@ constexpr WORD MSG_GROUP_UPDATE = 11259;
 constexpr WORD MSG_GROUP_UPDATE_REPLY = 11260;
 constexpr WORD MSG_TEST = 11271;
 
+// A download step's reply: it goes to the running step.
+constexpr bool IsJobReply(WORD wType)
+{
+    return wType == MSG_STOCK_CODES_REPLY || (wType >= MSG_JOB_REPLY_FIRST && wType <= MSG_JOB_REPLY_LAST);
+}
+
 // Fixed serials
 constexpr DWORD SERIAL_AUTH = 0;
 constexpr DWORD SERIAL_LOGIN = 0;

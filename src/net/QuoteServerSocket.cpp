@@ -31,11 +31,6 @@ std::span<const BYTE> BodyOf(const BYTE* pMessage, int nLength)
     return std::span<const BYTE>(pMessage + REQ_HEADER_SIZE, static_cast<size_t>(nLength - REQ_HEADER_SIZE));
 }
 
-BOOL IsJobReply(WORD wType)
-{
-    return wType == MSG_STOCK_CODES_REPLY || (wType >= MSG_JOB_REPLY_FIRST && wType <= MSG_JOB_REPLY_LAST);
-}
-
 }  // namespace
 
 CQuoteServerSocket::CQuoteServerSocket() : m_bNoReconnect(FALSE)

@@ -9,6 +9,7 @@
 #include "net/ReqHeader.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -22,20 +23,63 @@ int DigitHeight(CDC* pDC, CFont* pFont, int nDefault, int* pWidth)
     return size.cy > 0 ? size.cy : nDefault;
 }
 
+// What the measures were taken with: the host, its character cell and the
+// two fonts' data (a font made again is new data, so a changed font or view
+// measures afresh; the weak references keep a freed font from passing for a
+// new one at the same address).
+using FontRef = std::weak_ptr<gdi_detail::ObjectData>;
+
+struct MetricsKey
+{
+    CBlockHost* pHost = nullptr;
+    CSize cell;
+    FontRef small;
+    FontRef message;
+};
+
+// The same font data (or both none); an expired reference keeps its identity,
+// so a font made later at the old address never matches it.
+bool SameData(const FontRef& held, CFont* pFont)
+{
+    static const std::shared_ptr<gdi_detail::ObjectData> none;
+    const std::shared_ptr<gdi_detail::ObjectData>& data = pFont ? pFont->Data() : none;
+    return !held.owner_before(data) && !data.owner_before(held);
+}
+
 }  // namespace
 
 ChartMetrics GetChartMetrics(CDC* pDC)
 {
-    ChartMetrics m;
+    // The charts ask for these for every value they place (each y of a
+    // plotted point); measured once and kept while the view and its fonts
+    // stay the same.
+    thread_local MetricsKey key;
+    thread_local ChartMetrics cached;
+    thread_local bool bCached = false;
     CBlockHost* pHost = GetBlockHost();
-    if (!pHost) return m;
-    CSize cell = pHost->GetCharSize(FALSE);
+    if (!pHost) return ChartMetrics();
+    const CSize cell = pHost->GetCharSize(FALSE);
+    CFont* pSmall = ChartSmallFont();
+    CFont* pMessage = ChartMessageFont();
+    if (bCached && key.pHost == pHost && key.cell == cell && SameData(key.small, pSmall) &&
+        SameData(key.message, pMessage))
+        return cached;
+
+    ChartMetrics m;
     if (cell.cx > 0) m.CW = cell.cx;
     if (cell.cy > 0) m.LH = cell.cy;
     CBlockDC viewDC;
     CDC* pUse = pDC ? pDC : viewDC.Get();
-    m.SH = DigitHeight(pUse, ChartSmallFont(), m.SH, &m.SD);
-    m.nTitleH = DigitHeight(pUse, ChartMessageFont(), m.nTitleH, nullptr);
+    m.SH = DigitHeight(pUse, pSmall, m.SH, &m.SD);
+    m.nTitleH = DigitHeight(pUse, pMessage, m.nTitleH, nullptr);
+    if (pUse) {
+        key.pHost = pHost;
+        key.cell = cell;
+        key.small = pSmall ? FontRef(pSmall->Data()) : FontRef();
+        key.message = pMessage ? FontRef(pMessage->Data()) : FontRef();
+        cached = m;
+        bCached = true;
+    }
     return m;
 }
 

@@ -104,6 +104,37 @@ TEST_F(TechPicTest, ValueRangeAndRowMapping)
     EXPECT_FALSE(pic.CalcIndicator(0, 40));
 }
 
+// The measures are kept between calls, and taken again when the view's
+// font or character cell changes or another view draws.
+TEST_F(TechPicTest, MeasuresFollowTheViewsFontsAndCell)
+{
+    auto chart = ChartWith(std::vector<float>(40, 5.0f));
+    CTechPic pic;
+    pic.m_pHisPic = chart.get();
+    pic.SetRect(0, 100, 800, 300);
+    const ChartMetrics before = GetChartMetrics();
+    const int nTopBefore = pic.PlotTop();
+    EXPECT_EQ(nTopBefore, 100 + before.nTitleH + 2);
+
+    host->m_fonts[VIEW_FONT_NAME].CreateFont(-40, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    const ChartMetrics bigger = GetChartMetrics();
+    EXPECT_GT(bigger.nTitleH, before.nTitleH + 10);
+    EXPECT_EQ(pic.PlotTop(), 100 + bigger.nTitleH + 2);
+
+    host->m_fonts[VIEW_FONT_THIN].CreateFont(-30, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    EXPECT_GT(GetChartMetrics().SH, before.SH + 8);
+
+    host->m_sizeChar = CSize(before.CW + 5, before.LH + 7);
+    EXPECT_EQ(GetChartMetrics().CW, before.CW + 5);
+    EXPECT_EQ(GetChartMetrics().LH, before.LH + 7);
+
+    // Another view with the first view's fonts measures as the first did.
+    host.reset();
+    host = std::make_unique<blocktest::TestHost>(1000, 700);
+    EXPECT_EQ(GetChartMetrics().nTitleH, before.nTitleH);
+    EXPECT_EQ(pic.PlotTop(), nTopBefore);
+}
+
 TEST_F(TechPicTest, VolumeSticksKeepZeroAtTheBottom)
 {
     std::vector<float> closes;

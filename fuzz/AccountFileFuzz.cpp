@@ -1,0 +1,150 @@
+// The account book's outside input and what it does with it: an account
+// file read from the account folder, an old-format file converted (the
+// folder conversion too), or an exported text imported; then the records
+// shown as the ledger's rows and walked into the profit and holdings views
+// (valued at the last close of a day file the input also writes), saved and
+// read back, and exported and imported again.
+//
+// Input: the reader (byte), the stock's day file (a run), the bytes.
+#include <cstring>
+#include <string>
+
+#include "DataTreeFuzz.h"
+#include "FuzzGui.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+#include "portfolio/AccountFile.h"
+#include "portfolio/AccountText.h"
+#include "portfolio/OldAccountConvert.h"
+#include "portfolio/PortfolioDlg.h"
+#include "portfolio/PortfolioStats.h"
+
+namespace {
+
+void CheckShown(const CString& s)
+{
+    fuzz::FuzzCheck(s.Find("nan") < 0 && s.Find("inf") < 0, "a view shows numbers, not nan or inf");
+}
+
+// The ledger's rows and both statistics views over the whole time.
+void ShowViews(const std::vector<AccountRecord>& records)
+{
+    CPortfolioDlg dlg;
+    dlg.m_records = records;
+    for (const AccountRecord& rec : records) {
+        const std::vector<CString> row = dlg.LedgerRowTexts(rec);
+        fuzz::FuzzCheck(row.size() == 11, "a ledger row has its eleven columns");
+        (void)FormatRecordDate(rec.date);
+        (void)CountSharesBefore(rec.date, rec.code, records.data(), static_cast<int>(records.size()));
+    }
+    for (BOOL bProfit : {FALSE, TRUE}) {
+        PortfolioQuery query;
+        query.bProfit = bProfit;
+        query.nFrom = INT32_MIN;
+        query.nTo = INT32_MAX;
+        std::vector<std::vector<CString>> rows;
+        PortfolioTotals totals;
+        WalkPortfolio(records, query, rows, totals);
+        for (const auto& row : rows)
+            fuzz::FuzzCheck(row.size() == (bProfit ? 12u : 11u), "a statistics row fills its columns");
+        for (const auto& row : SummaryTexts(totals))
+            for (const CString& s : row) CheckShown(s);
+    }
+}
+
+// Saved through the account file and read again: the same records.
+void SaveAndRead(const AccountFileHeader& header, const std::vector<AccountRecord>& records)
+{
+    const CString path = AccountFilePath(PortfolioFolder(), "fuzz");
+    MakeSureDirectoryPathExists(path);
+    if (!SaveAccountFile(path, header, records)) return;
+    AccountFileHeader back;
+    std::vector<AccountRecord> again;
+    fuzz::FuzzCheck(ReadAccountFile(path, back, again) == ACCOUNT_READ_OK, "a saved account reads");
+    fuzz::FuzzCheck(again.size() == records.size(), "a saved account keeps its records");
+    for (size_t i = 0; i < records.size(); ++i)
+        fuzz::FuzzCheck(std::memcmp(&again[i], &records[i], sizeof(AccountRecord)) == 0, "records read back as written");
+}
+
+// Exported and imported: every exported line is read as the same operation.
+void ExportAndImport(const std::vector<AccountRecord>& records)
+{
+    for (const AccountRecord& rec : records) {
+        const CString line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec)));
+        if (line.IsEmpty()) continue;
+        const std::vector<AccountRecord> back = ParseAccountText(std::string(static_cast<LPCSTR>(line), static_cast<size_t>(line.GetLength())));
+        for (const AccountRecord& r : back) fuzz::FuzzCheck(r.type >= OP_DEPOSIT && r.type <= OP_RIGHTS, "imports are operations");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The widget application (the account book's and the download dialog's
+    // window objects, never shown) and unattended answers.
+    fuzz::InitGui();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Input in(data, size);
+    const BYTE byReader = in.Byte();
+    const std::string dayFile = in.Run(56 * 4);
+    const std::string bytes = in.Rest();
+
+    fuzz::Scratch& scratch = fuzz::Scratch::Get();
+    scratch.Reset();
+    CGoods* pStock = fuzz::EnsureStock(600000, "浦发银行");
+    fuzz::EnsureStock(1000002, "万科Ａ");
+    CreateDirectory("data");
+    CreateDirectory("data\\shanghai");
+    CreateDirectory("data\\shanghai\\hisday");
+    if (pStock) SaveFileAtomically(pStock->GetHisDayFilePath(1), dayFile);
+
+    AccountFileHeader header = MakeAccountHeader("", 0);
+    std::vector<AccountRecord> records;
+    switch (byReader % 4) {
+    case 0: {
+        const CString path = AccountFilePath(PortfolioFolder(), "HH");
+        MakeSureDirectoryPathExists(path);
+        SaveFileAtomically(path, bytes);
+        if (ReadAccountFile(path, header, records) != ACCOUNT_READ_OK) {
+            fuzz::FuzzCheck(records.empty(), "a damaged account reads no records");
+            return 0;
+        }
+        fuzz::FuzzCheck(ACCOUNT_HEADER_SIZE + records.size() * ACCOUNT_RECORD_SIZE <= bytes.size(),
+                        "records within the file");
+        break;
+    }
+    case 1:
+        ConvertOldAccountBytes(bytes, header, records);
+        fuzz::FuzzCheck(records.size() <= 2 * (bytes.size() / OLD_ACCOUNT_RECORD_SIZE), "converted records within the file");
+        for (const AccountRecord& rec : records)
+            fuzz::FuzzCheck(GetRecordCode(rec).GetLength() <= 9 && GetRecordRemark(rec).GetLength() <= 79,
+                            "texts within their fields");
+        break;
+    case 2: {
+        // The folder conversion writes the account files of the old ones.
+        scratch.Write("PRV/HHold.DAT", bytes);
+        std::vector<CString> failed;
+        ConvertOldAccounts(PortfolioFolder(), &failed);
+        const CString path = AccountFilePath(PortfolioFolder(), "old");
+        if (ReadAccountFile(path, header, records) != ACCOUNT_READ_OK) records.clear();
+        break;
+    }
+    default:
+        records = ParseAccountText(bytes);
+        for (const AccountRecord& rec : records)
+            fuzz::FuzzCheck(rec.type >= OP_DEPOSIT && rec.type <= OP_RIGHTS, "imports are operations");
+        break;
+    }
+    ShowViews(records);
+    SaveAndRead(header, records);
+    ExportAndImport(records);
+    return 0;
+}
