@@ -10,6 +10,25 @@ target_compile_options(common_cfg INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=GB18030>)
 target_compile_definitions(common_cfg INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
+# A warning of the project's compiler (g++) fails the build, so none slips in
+# unseen; clang (the fuzz build) reports its own without stopping.
+option(TVORK_WERROR "Compiler warnings of g++ fail the build" ON)
+if(TVORK_WERROR)
+  target_compile_options(common_cfg INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Werror>)
+endif()
+# The linker: lld links a program in a third of the processor time of the
+# default ld.bfd (the debug information of the libraries is most of what it
+# reads; there are over a hundred test programs); gold where lld is missing.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TVORK_HAS_LLD)
+if(TVORK_HAS_LLD)
+  target_link_options(common_cfg INTERFACE -fuse-ld=lld)
+else()
+  check_linker_flag(CXX -fuse-ld=gold TVORK_HAS_GOLD)
+  if(TVORK_HAS_GOLD)
+    target_link_options(common_cfg INTERFACE -fuse-ld=gold)
+  endif()
+endif()
 target_include_directories(common_cfg INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # Precompiled headers, each built once and reused by every target of its

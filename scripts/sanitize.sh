@@ -17,7 +17,10 @@ trap 'echo "sanitize.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2
 build="${SANITIZE_BUILD_DIR:-$here/build-sanitize}"
 jobs="${JOBS:-4}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Warnings do not stop this build: g++'s flow warnings (maybe-uninitialized,
+# stringop-overflow) also look at the sanitizers' checks and report paths the
+# program never takes; ./test's build is the one kept free of warnings.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVORK_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" -j "$jobs"

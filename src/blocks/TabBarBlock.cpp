@@ -149,7 +149,7 @@ void CTabBarBlock::LButtonDblClk(CPoint pt)
 int CTabBarBlock::GetTipLines(int, int, std::vector<CString>* pLines)
 {
     if (!pLines) return FALSE;
-    pLines->push_back(PRODUCT_TITLE_TEXT);
+    pLines->emplace_back(PRODUCT_TITLE_TEXT);
     return TRUE;
 }
 

@@ -160,11 +160,11 @@ BOOL CDetectDlgBase::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
     if (pHdr && (nID == m_nUpperId || nID == m_nLowerId)) {
         const int nList = nID == m_nUpperId ? 0 : 1;
-        if (pHdr->code == static_cast<UINT>(LVN_COLUMNCLICK)) {
+        if (pHdr->code == LVN_COLUMNCLICK) {
             SortList(nList, reinterpret_cast<NMLISTVIEW*>(pHdr)->iSubItem);
             return TRUE;
         }
-        if (pHdr->code == static_cast<UINT>(NM_DBLCLK)) {
+        if (pHdr->code == NM_DBLCLK) {
             if (nList == 0) RunSecondQuery();
             else OnDblClkStock();
             return TRUE;

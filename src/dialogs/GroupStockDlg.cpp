@@ -226,7 +226,7 @@ BOOL CGroupStockDlg::OnCommand(UINT nID, UINT nCode)
 
 BOOL CGroupStockDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
-    if (nID == IDC_LIST && pHdr && pHdr->code == static_cast<UINT>(NM_DBLCLK)) {
+    if (nID == IDC_LIST && pHdr && pHdr->code == NM_DBLCLK) {
         OnOK();
         return TRUE;
     }

@@ -299,7 +299,7 @@ BOOL CParamSetDlg::OnCommand(UINT nID, UINT nCode)
 
 BOOL CParamSetDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
-    if (nID == IDC_PARAMS && pHdr && pHdr->code == static_cast<UINT>(NM_DBLCLK)) {
+    if (nID == IDC_PARAMS && pHdr && pHdr->code == NM_DBLCLK) {
         OnEditParam();
         return TRUE;
     }

@@ -114,12 +114,12 @@ void CStockPickDlg::OnChooseNode(const CString& strText)
 
 BOOL CStockPickDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
-    if (pHdr && nID == IDC_TREE && pHdr->code == static_cast<UINT>(TVN_SELCHANGED)) {
+    if (pHdr && nID == IDC_TREE && pHdr->code == TVN_SELCHANGED) {
         const HTREEITEM hItem = m_tree.GetSelectedItem();
         if (hItem) OnChooseNode(m_tree.GetItemText(hItem));
         return TRUE;
     }
-    if (pHdr && nID == IDC_STOCKS && pHdr->code == static_cast<UINT>(NM_CLICK)) {
+    if (pHdr && nID == IDC_STOCKS && pHdr->code == NM_CLICK) {
         m_nSelItem = reinterpret_cast<NMLISTVIEW*>(pHdr)->iItem;
         return TRUE;
     }

@@ -162,7 +162,8 @@ void CNewsTitleBlock::RequestMore()
     UpdateCount();
     pData->m_bReply = 0;
     const int nTo = GetDataTables().GetTradeDateInt();
-    WriteRequest(pData->m_header.wType ? pData->m_header.wType : MSG_NEWS_TITLES, DateFrom(nTo, !m_strCode.IsEmpty()), nTo);
+    const WORD wType = pData->m_header.wType ? pData->m_header.wType : static_cast<WORD>(MSG_NEWS_TITLES);
+    WriteRequest(wType, DateFrom(nTo, !m_strCode.IsEmpty()), nTo);
 }
 
 void CNewsTitleBlock::RemoveData()

@@ -195,7 +195,9 @@ std::vector<MSG> MessagesOf(QWidget* w, QEvent* e)
         // byte, so a double-byte character arrives as its two codes.
         m.message = WM_CHAR;
         m.lParam = MAKELPARAM(1, 0);
-        for (unsigned char c : QStringToGbk(static_cast<QInputMethodEvent*>(e)->commitString()).str()) {
+        // Held here: a loop over a member of the temporary would outlive it.
+        const CString text = QStringToGbk(static_cast<QInputMethodEvent*>(e)->commitString());
+        for (unsigned char c : text.str()) {
             m.wParam = c;
             out.push_back(m);
         }

@@ -26,7 +26,7 @@ protected:
 TEST_F(DownloadWiring, TheFirstStepsRunAfterTheLoginAndTheQueueEnds)
 {
     std::vector<std::string> args{"--date", "20240103", "--time", "100000", "--push-ms", "100", "--user"};
-    args.push_back(std::string(kUser) + ":" + kPassword);
+    args.push_back(std::string(kUser).append(":").append(kPassword));
     ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
     m_onDialog = [](CDialog* pDlg) {
         auto* pLogin = dynamic_cast<CLoginDlg*>(pDlg);

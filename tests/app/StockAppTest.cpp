@@ -42,7 +42,7 @@ protected:
         auto* g = new CGoods;
         g->m_cMarket = static_cast<signed char>(nMarket);
         g->m_nCode = nCode;
-        std::memcpy(g->m_szName, pszName, strnlen(pszName, GOODS_NAME_SIZE));
+        std::memcpy(g->m_szName, pszName, std::min(std::strlen(pszName), size_t{GOODS_NAME_SIZE}));
         g->SetTypeMask();
         return g;
     }

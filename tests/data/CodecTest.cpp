@@ -207,7 +207,7 @@ TEST(Lzss, ItemsAndWindow)
              // W has wrapped to 0; position 0 now holds the 4096th byte.
              return w.Literal('n').Copy(4095, 0).End().Stream(4098);
          }(),
-         std::string(4095, 'm') + "nmn"},
+         std::string(4095, 'm').append("nmn")},
     };
     CLzssCodec codec;  // one codec for every stream: each starts afresh
     for (const auto& row : rows) {

@@ -10,10 +10,6 @@
 
 #include <algorithm>
 
-#include <QInputMethodEvent>
-
-#include <algorithm>
-
 #include "TestSupport.h"
 #include "WndTestSupport.h"
 #include "platform/BackingImage.h"
@@ -335,6 +331,27 @@ TEST_F(WndTest, InputMethodTextArrivesAsGbkCharacters)
     }
     // A parent's PreTranslateMessage sees them first, as it does typed keys.
     EXPECT_EQ(std::count(top.pretranslated.begin(), top.pretranslated.end(), WM_CHAR), 4);
+}
+
+TEST_F(WndTest, LongInputMethodTextArrivesIntact)
+{
+    // A phrase longer than a short string's inline buffer: its bytes live on
+    // the heap, so every one of them must still be there when it is sent.
+    MakeWindows();
+    const std::u16string words[] = {u"上海证券交易所综合指数", u"深圳成份指数abc123中小板"};
+    const char* gbk[] = {"上海证券交易所综合指数", "深圳成份指数abc123中小板"};
+    for (size_t w = 0; w < std::size(words); ++w) {
+        probe.calls.clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromStdU16String(words[w]));
+        QCoreApplication::sendEvent(probe.m_hWnd, &commit);
+        std::string got;
+        for (const Call& c : probe.calls) {
+            EXPECT_EQ(c.msg, WM_CHAR);
+            got += static_cast<char>(c.a);
+        }
+        EXPECT_EQ(got, std::string(gbk[w])) << w;
+    }
 }
 
 TEST_F(WndTest, KeyCodeMappingGoesBothWays)

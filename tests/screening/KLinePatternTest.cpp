@@ -76,8 +76,9 @@ TEST(KLinePatternTest, EveryPatternOnHandMadeBars)
         auto miss = Bars(c.nearMiss);
         EXPECT_FALSE(RecognizeKLinePattern(miss.data(), static_cast<short>(miss.size()), c.pattern));
         // One bar fewer than the pattern needs.
-        if (c.match.size() > 1)
+        if (c.match.size() > 1) {
             EXPECT_FALSE(RecognizeKLinePattern(exact.data() + 1, static_cast<short>(exact.size() - 1), c.pattern));
+        }
         EXPECT_FALSE(RecognizeKLinePattern(exact.data(), 0, c.pattern));
     }
     auto one = Bars({{10, 10.5f, 9.5f, 10}});

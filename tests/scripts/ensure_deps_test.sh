@@ -66,10 +66,12 @@ if [ -n "\${DPKG_BROKEN:-}" ]; then
   echo "dpkg-query: error: parsing file '/var/lib/dpkg/status' near line 7: newline in field name" >&2
   exit 2
 fi
+declare -A state=()
+while read -r p; do [ -n "\$p" ] && state[\$p]="deinstall ok config-files"; done <"\$STANDIN_DIR/removed"
+while read -r p; do [ -n "\$p" ] && state[\$p]="install ok installed"; done <"\$STANDIN_DIR/installed"
 rc=0
 for p in "\${pkgs[@]}"; do
-  if grep -qxF -- "\$p" "\$STANDIN_DIR/installed" 2>/dev/null; then status="install ok installed"
-  elif grep -qxF -- "\$p" "\$STANDIN_DIR/removed" 2>/dev/null; then status="deinstall ok config-files"
+  if [ -n "\${state[\$p]:-}" ]; then status="\${state[\$p]}"
   else echo "dpkg-query: no packages found matching \$p" >&2; rc=1; continue
   fi
   line="\${fmt//'\${Package}'/\$p}"; line="\${line//'\${binary:Package}'/\$p}"; line="\${line//'\${Status}'/\$status}"
@@ -132,7 +134,7 @@ installer() {
   while [ $# -gt 0 ] && [ "$1" != -- ]; do vars+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   cp "$case_dir/installed" "$case_dir/installed.before"
-  (cd "$case_dir" && env -i PATH="$case_dir/bin" HOME="$case_dir" STANDIN_DIR="$case_dir" FAKE_UID="$case_uid" \
+  (cd "$case_dir" && env -i PATH="$bin" HOME="$case_dir" STANDIN_DIR="$case_dir" FAKE_UID="$case_uid" \
     "${vars[@]}" "$bash_bin" "$script_path" "$@" >"$case_dir/out" 2>"$case_dir/err")
   status=$?
 }
@@ -150,9 +152,9 @@ fail() {
 start_case() {
   case_name="$1"; case_uid="$2"; shift 2
   case_dir="$work/$case_name"
+  bin="$work/bin"
   mkdir -p "$case_dir"
   touch "$case_dir/installed" "$case_dir/removed" "$case_dir/calls"
-  make_standins "$case_dir/bin"
   local p
   for p in "$@"; do echo "$p" >>"$case_dir/installed"; done
 }
@@ -211,6 +213,9 @@ expect_said() {
 }
 
 # --- the cases ---------------------------------------------------------------
+make_standins "$work/bin"
+make_standins "$work/bin-nosudo"
+rm "$work/bin-nosudo/sudo"
 few=("${listed[0]}" "${listed[2]}")
 
 # A fresh machine, as root: everything the database lacks is installed; a
@@ -265,7 +270,7 @@ expect_said "fail"
 
 # A user without sudo: non-zero, and it says what to do.
 start_case no-sudo 1000 "${few[@]}"
-rm "$case_dir/bin/sudo"
+bin="$work/bin-nosudo"
 installer
 expect_status 1
 expect_said "sudo"
