@@ -378,7 +378,7 @@ std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks,
         for (const RankStock* p : Top(stocks, [&](const RankStock& r) { return Share(r, nSalt, 20); }, bOversize && side == 0 ? 14 : 10)) {
             s += std::to_string(p->nFullCode) + "|";
             if (bCurrent) {
-                char szTime[8];
+                char szTime[16];
                 std::snprintf(szTime, sizeof szTime, "%06d", orderTime(*p));  // HHMMSS, as the board shows it
                 s += std::string(szTime) + "|";
             }
