@@ -430,7 +430,9 @@ TEST_F(IndexPageTest, HeadingOnIntradayPagesOfShanghaiIndexesAndTheComponentInde
         page->Draw(pDC, TRUE);
         host->ReleaseDC(pDC);
         EXPECT_EQ(texts.Has("成交额(万)"), c.bHeading);
-        if (c.bHeading) EXPECT_EQ(texts.ColourOf("成交额(万)"), RGB(240, 248, 136));
+        if (c.bHeading) {
+            EXPECT_EQ(texts.ColourOf("成交额(万)"), RGB(240, 248, 136));
+        }
         EXPECT_EQ(texts.Has("上证领先"), c.nKind == 1);
     }
 }
