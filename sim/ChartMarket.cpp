@@ -75,6 +75,33 @@ double SimMinuteYuan(const SimDay& day, int m)
     return day.volumes[i] * 100 * SimSharePrice(day.bIndex, day.dPreClose, day.prices[i]);
 }
 
+void AppendMinuteBars(const SimDay& day, int nPeriod, int nLast, std::vector<SimBar>& out)
+{
+    static const int kLength[4] = {5, 15, 30, 60};
+    const int L = kLength[std::clamp(nPeriod - 6, 0, 3)];
+    double prev = day.dPreClose;
+    for (int start = 0; start <= nLast; start += L) {
+        // Minute 0 (the open) joins the first period.
+        const int first = start == 0 ? 0 : start + 1;
+        const int end = std::min(start + L, nLast);
+        if (first > end) break;
+        SimBar b;
+        b.preClose = prev;
+        for (int m = first; m <= end; ++m) {
+            const double p = day.prices[static_cast<size_t>(m)];
+            if (m == first) b.open = b.high = b.low = p;
+            b.high = std::max(b.high, p);
+            b.low = std::min(b.low, p);
+            b.close = p;
+            b.volume += day.volumes[static_cast<size_t>(m)];
+            b.amount += SimMinuteYuan(day, m) / 1000;
+        }
+        b.nDate = day.nDate % 10000 * 10000 + MinuteHhmm(std::min(start + L, 240));
+        prev = b.close;
+        out.push_back(b);
+    }
+}
+
 SimBar DayBarOf(const SimDay& day, int nLastMinute)
 {
     SimBar bar;
@@ -138,24 +165,32 @@ const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
         preCloses[k] = std::max(close / move, 0.5);
         close = preCloses[k];
     }
+    h->preCloses = preCloses;
     h->dayBars.reserve(m_days.size());
     for (size_t k = 0; k < m_days.size(); ++k) {
         SimDay day;
-        MakeDay(nFullCode, m_days[k], preCloses[k], s->bIndex, day);
-        // The day ends at the next day's previous close.
-        const double target = k + 1 < m_days.size() ? preCloses[k + 1] : s->dPreClose;
-        const double last = day.prices.back();
-        const double f = last != 0 ? target / last : 1;
-        for (size_t m = 0; m < day.prices.size(); ++m) {
-            const double w = static_cast<double>(m + 1) / static_cast<double>(day.prices.size());
-            day.prices[m] = RoundPrice(day.prices[m] * (1 + (f - 1) * w), s->bIndex);
-        }
-        day.prices.back() = RoundPrice(target, s->bIndex);
-        if (k > 0) day.dPreClose = h->dayBars.back().close;
+        MakePastDay(nFullCode, *h, k, s->bIndex, s->dPreClose, day);
         h->dayBars.push_back(DayBarOf(day, 240));
         if (k + 20 >= m_days.size()) h->recentDays.push_back(day);
     }
     return m_history.emplace(nFullCode, std::move(h)).first->second.get();
+}
+
+void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, bool bIndex, double dTodayPreClose,
+                               SimDay& day) const
+{
+    MakeDay(nFullCode, m_days[k], h.preCloses[k], bIndex, day);
+    // The day ends at the next day's previous close.
+    const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : dTodayPreClose;
+    const double last = day.prices.back();
+    const double f = last != 0 ? target / last : 1;
+    for (size_t m = 0; m < day.prices.size(); ++m) {
+        const double w = static_cast<double>(m + 1) / static_cast<double>(day.prices.size());
+        day.prices[m] = RoundPrice(day.prices[m] * (1 + (f - 1) * w), bIndex);
+    }
+    day.prices.back() = RoundPrice(target, bIndex);
+    // It opens from the day before's close.
+    if (k > 0) day.dPreClose = RoundPrice(h.preCloses[k], bIndex);
 }
 
 bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
@@ -174,7 +209,22 @@ bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
             day = d;
             return true;
         }
-    return false;
+    // An older day is made again as the history made it.
+    const auto it = std::lower_bound(m_days.begin(), m_days.end(), nDate);
+    if (it == m_days.end() || *it != nDate) return false;
+    const SimStock* s = m_universe.Find(nFullCode);
+    MakePastDay(nFullCode, *h, static_cast<size_t>(it - m_days.begin()), s->bIndex, s->dPreClose, day);
+    return true;
+}
+
+std::vector<SimBar> CChartMarket::PastMinuteBars(int nFullCode, int nPeriod, int nFromDate, int nToDate)
+{
+    std::vector<SimBar> out;
+    SimDay day;
+    for (int nDate : m_days)
+        if (nDate >= nFromDate && (nToDate == 0 || nDate <= nToDate) && Day(nFullCode, nDate, day))
+            AppendMinuteBars(day, nPeriod, 240, out);
+    return out;
 }
 
 bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
@@ -233,35 +283,10 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
         }
         return out;
     }
-    static const int kLength[4] = {5, 15, 30, 60};
-    const int L = kLength[std::clamp(nPeriod - 6, 0, 3)];
     std::vector<const SimDay*> days;
     for (const SimDay& d : h->recentDays) days.push_back(&d);
     if (bToday) days.push_back(&today);
-    for (const SimDay* d : days) {
-        const int nLast = d == &today ? nNow : 240;
-        double prev = d->dPreClose;
-        for (int start = 0; start <= nLast; start += L) {
-            // Minute 0 (the open) joins the first period.
-            const int first = start == 0 ? 0 : start + 1;
-            const int end = std::min(start + L, nLast);
-            if (first > end) break;
-            SimBar b;
-            b.preClose = prev;
-            for (int m = first; m <= end; ++m) {
-                const double p = d->prices[static_cast<size_t>(m)];
-                if (m == first) b.open = b.high = b.low = p;
-                b.high = std::max(b.high, p);
-                b.low = std::min(b.low, p);
-                b.close = p;
-                b.volume += d->volumes[static_cast<size_t>(m)];
-                b.amount += SimMinuteYuan(*d, m) / 1000;
-            }
-            b.nDate = d->nDate % 10000 * 10000 + MinuteHhmm(std::min(start + L, 240));
-            prev = b.close;
-            out.push_back(b);
-        }
-    }
+    for (const SimDay* d : days) AppendMinuteBars(*d, nPeriod, d == &today ? nNow : 240, out);
     return out;
 }
 

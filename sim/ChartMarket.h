@@ -56,6 +56,9 @@ public:
     // index nMinute, as the intraday chart's ratio pane computes it; 0 when
     // there is no average.
     double VolumeRatio(int nFullCode, double dShares, int nMinute);
+    // The minute bars of a period (6..9) of the past days within the dates
+    // (nToDate 0: up to yesterday), oldest first.
+    std::vector<SimBar> PastMinuteBars(int nFullCode, int nPeriod, int nFromDate, int nToDate);
     // Trading days before today, oldest first.
     const std::vector<int>& PastDays() const { return m_days; }
     int Today() const { return m_nToday; }
@@ -68,8 +71,11 @@ private:
     {
         std::vector<SimBar> dayBars;       // past days, oldest first
         std::vector<SimDay> recentDays;    // the last 20 past days with their minutes
+        std::vector<double> preCloses;     // each past day's walk starts here
     };
     const History* GetHistory(int nFullCode);
+    // Past day k of the history with its minutes, as the history made it.
+    void MakePastDay(int nFullCode, const History& h, size_t k, bool bIndex, double dTodayPreClose, SimDay& day) const;
     void MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, SimDay& day) const;
 
     const CUniverse& m_universe;
@@ -87,6 +93,8 @@ CChartMarket& SharedChartMarket(CSimServer& server);
 // break holds 120, after the close 240.
 int SimNowMinute(CSimServer& server);
 
+// Appends the bars of a minute period (6..9) of a day's minutes 0..nLast.
+void AppendMinuteBars(const SimDay& day, int nPeriod, int nLast, std::vector<SimBar>& out);
 // Aggregates minutes into a day bar (volume hands, amount thousands of yuan).
 SimBar DayBarOf(const SimDay& day, int nLastMinute);
 // The yuan of one minute of a day.

@@ -104,6 +104,11 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     return &m_paths.emplace(nFullCode, std::move(p)).first->second;
 }
 
+void CQuoteModel::Prepare()
+{
+    for (const SimStock& s : m_universe.Stocks()) GetPath(s.nFullCode);
+}
+
 bool CQuoteModel::UnitsOf(int nFullCode, double& dSharesPerUnit, double& dYuanPerUnit)
 {
     const Path* p = GetPath(nFullCode);

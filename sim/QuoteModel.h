@@ -59,6 +59,9 @@ public:
     // (little-endian fields, volumes and amounts in the stock's quote units,
     // the day's trades up to that time): false when the stock is unknown.
     bool BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out);
+    // Makes every stock's day at once (its trades included), so that the
+    // first replies do not spend the simulated clock on it.
+    void Prepare();
     // The day so far at a time of day (HHMMSS); false for an unknown stock.
     bool DaySoFar(int nFullCode, int nTime, SimSoFar& out);
     // The units a stock's quote counts in, as the client reads them: shares

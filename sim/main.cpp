@@ -30,8 +30,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "marketsim: cannot write the stock list under %s\n", options.root.c_str());
         return 1;
     }
-    CSimClock clock(options.date, options.startTime, options.speed);
     CQuoteModel model(universe, options.seed);
+    // The day's trades are dealt before the clock starts.
+    model.Prepare();
+    CSimClock clock(options.date, options.startTime, options.speed);
     CSimServer server(options, universe, model, clock);
     if (!server.Start(error)) {
         std::fprintf(stderr, "marketsim: %s\n", error.c_str());

@@ -88,7 +88,8 @@ TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
     // Another period answers with its own records.
     EXPECT_EQ(block.OnKeyCode("6"), 1);
     ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
-    EXPECT_EQ(block.GetRow(block.m_nTotal - 1)->nTime % 10000, 1500) << "MMDDHHMM of the last five minutes";
+    // The latest five minutes are today's so far: the clock stands at 10:00.
+    EXPECT_EQ(block.GetRow(block.m_nTotal - 1)->nTime, kDate % 10000 * 10000 + 1000) << "MMDDHHMM";
     block.RemoveData();
 }
 

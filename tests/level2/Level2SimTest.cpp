@@ -312,7 +312,9 @@ TEST_F(Level2Sim, RankingPanelSurvivesFaultyHeadsAndCounts)
 
 TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
 {
-    Start({"--time", "140000"});
+    // The clock stands still: the quote and the statistics, asked one after
+    // the other, count the same trades.
+    Start({"--time", "140000", "--speed", "0.001"});
     CQuote10Block ten;
     PlaceBoard(ten, 600000);
     CQuote5Block five;
