@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -162,7 +163,9 @@ TEST_F(SimReplies, BothFigureRepliesCarryOneBodyWithNulPaddedTexts)
         const auto field = f10.body.begin() + nStart;
         const auto nul = std::find(field, field + nWidth, BYTE(0));
         ASSERT_NE(nul, field) << "the text at " << nStart << " is empty";
+        ASSERT_NE(nul, field + nWidth) << "the text at " << nStart << " ends in a NUL";
         EXPECT_TRUE(std::all_of(nul, field + nWidth, [](BYTE c) { return c == 0; })) << "padding of " << nStart;
+        EXPECT_EQ(std::count(field, field + nWidth, BYTE(' ')), 0) << "no blanks in the field at " << nStart;
     }
     // The report date lies before the trading date.
     const int nDate = f10.body[20] << 24 | f10.body[21] << 16 | f10.body[22] << 8 | f10.body[23];
