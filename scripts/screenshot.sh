@@ -6,7 +6,8 @@
 # "F6") and takes OUT-1.png, OUT-2.png, ... two seconds later. An argument that
 # starts with "@" is handed to xdotool as a whole command instead
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
-# DEMO_USER=name logs in a ten-level subscriber (see ./run).
+# DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
+# simulated clock at start (see ./run).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.

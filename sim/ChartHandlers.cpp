@@ -221,7 +221,7 @@ void SendFlow(CSimServer& server, SimConnection& conn, ChartRequest& req, int nE
             PutRawFloat(out, static_cast<float>(netVolume));
         }
     }
-    server.Send(conn, req.dwSerial, req.wType, 0, out);
+    server.Send(conn, req.dwSerial, static_cast<WORD>(req.wType + 1), 0, out);
     req.nLastMinute = nEnd - 1;
 }
 

@@ -51,9 +51,8 @@ SimHandler ChartHandlerOf(WORD wType);
 const std::vector<WORD>& Level2RequestTypes();
 void HandleLevel2(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 void PushLevel2(CSimServer& server, SimConnection& conn);
-// The news requests: 11117 and 11300 headlines, 11119 text lines, 11121 F10
-// basic figures.
+// The news requests: 11117 and 11300 headlines, 11119 text lines.
 SimHandler NewsHandlerOf(WORD wType);
-// The stock pages: 11261 a stock's capital and financial figures, 11121 the
-// same without the ratios.
+// A stock's capital and financial figures: 11261 with the three ratios,
+// 11121 the same body without them; an unknown code fails.
 void HandleStockBasics(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);

@@ -37,7 +37,7 @@ namespace {
 constexpr WORD MSG_TRADE_DETAIL_REPLY = 11014;
 constexpr WORD MSG_BIG_TRADES_REPLY = 30016;
 constexpr WORD MSG_PRICE_LEVELS_REPLY = 11026;
-constexpr WORD MSG_ORDER_SIZE_REPLY = 30016;  // the clients tell replies apart by serial
+constexpr WORD MSG_ORDER_SIZE_REPLY = 30017;
 constexpr int kRowsPerMessage = 300;
 constexpr int kMaxTrades = 32767;  // the wire's counts are 16-bit
 
@@ -491,7 +491,7 @@ void SendStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Re
         req.bFaultDone = true;
         out.resize(server.Options().l2Fault == "zero" ? 0 : 100);  // shorter than the statistics
     }
-    server.Send(conn, dwSerial, req.wType, byPush, out);
+    server.Send(conn, dwSerial, static_cast<WORD>(req.wType + 1), byPush, out);
 }
 
 void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
@@ -508,8 +508,7 @@ void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2
         default: strText = CancelText(server, stocks, true, nNow); break;
         }
     }
-    // The client tells the rankings apart by serial; they all come back as 30003.
-    server.Send(conn, dwSerial, 30003, byPush, RankBody(server, req, strText));
+    server.Send(conn, dwSerial, static_cast<WORD>(req.wType + 1), byPush, RankBody(server, req, strText));
 }
 
 // The panes drawn from the day's trades, which move on with every trade

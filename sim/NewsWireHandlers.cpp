@@ -1,7 +1,7 @@
 // The quote server's news requests, answered from the news catalogue that
 // the web service and the web-service host's files come from: headlines
 // (11117 and 11300) by category, stock and dates, an item's text lines
-// (11119), and a stock's F10 basic figures (11121).
+// (11119).
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -147,32 +147,12 @@ void HandleNewsText(CSimServer& server, SimConnection& conn, const ReqHeader& re
     server.Send(conn, request.dwSerial, 11120, 0, out);
 }
 
-void HandleF10Base(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
-{
-    if (body.size() < 4) return;
-    const int nCode = GetLong(body, 0);
-    const SimStock* s = server.Universe().Find(nCode);
-    std::vector<BYTE> out;
-    PutLong(out, nCode);
-    // Share capital in ten thousands times 100, per-share values times 1000.
-    const double dFloat = s ? s->dFloatShares : 0;
-    PutLong(out, static_cast<long long>(dFloat * 1.5 * 10000));
-    PutLong(out, static_cast<long long>(dFloat * 10000));
-    PutLong(out, static_cast<long long>((s ? s->dEps : 0) * 1000));
-    PutLong(out, static_cast<long long>((3.0 + (nCode % 7) * 0.5) * 1000));
-    PutLong(out, (server.Clock().Date() / 10000 - 1) * 10000 + 1231);
-    PutField(out, s ? s->strName + "主营业务稳定" : "", 100);
-    PutField(out, s ? "短期观望，中期持有。\r\n注意控制仓位。" : "", 256);
-    server.Send(conn, request.dwSerial, 11122, 0, out);
-}
-
 }  // namespace
 
 SimHandler NewsHandlerOf(WORD wType)
 {
     switch (wType) {
     case 11119: return &HandleNewsText;
-    case 11121: return &HandleF10Base;
     default: return &HandleNewsTitles;
     }
 }

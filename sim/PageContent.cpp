@@ -1,6 +1,7 @@
-// What the single-stock page asks: 11261 its stock's capital and financial
-// figures (the 392-byte reply; 11121, the same figures up to the advice text,
-// is answered with the news requests).
+// A stock's capital and financial figures: 11261 of the single-stock page
+// (the 392-byte reply with the three ratios) and 11121 of the F10 basic-data
+// block and the index page (the same body up to the advice text).
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -19,6 +20,7 @@ void PutInt(std::vector<BYTE>& out, long long v)
     AppendNetLong(out, static_cast<DWORD>(static_cast<int32_t>(v)));
 }
 
+// Fixed-width texts of these replies are NUL-padded.
 void PutText(std::vector<BYTE>& out, const std::string& s, size_t nWidth)
 {
     const size_t n = std::min(s.size(), nWidth);
@@ -26,24 +28,24 @@ void PutText(std::vector<BYTE>& out, const std::string& s, size_t nWidth)
     out.insert(out.end(), nWidth - n, 0);
 }
 
-// The figures of a code with the three ratios.
-std::vector<BYTE> BasicsReply(const CUniverse& universe, int nFullCode, bool bRatios)
+// The figures of a stock, the three ratios last when asked. They agree with
+// the company basics of the data server: total capital 1.5 times the float.
+std::vector<BYTE> BasicsReply(const SimStock& s, int nTradeDate, bool bRatios)
 {
     std::vector<BYTE> out;
-    const SimStock* s = universe.Find(nFullCode);
-    PutInt(out, nFullCode);
-    // Capitals in millions of shares x 100 (the client divides by 100).
-    const double dFloat = s ? s->dFloatShares : 0;
-    PutInt(out, static_cast<long long>(dFloat * 160));
-    PutInt(out, static_cast<long long>(dFloat * 100));
-    PutInt(out, static_cast<long long>((s ? s->dEps : 0) * 1000));
-    PutInt(out, static_cast<long long>(((s ? s->dEps : 0) * 8 + 2.5) * 1000));
-    PutInt(out, 20250930);
-    PutText(out, s ? s->strName + "主营业务" : std::string(), 100);
-    PutText(out, s && !s->bIndex ? "谨慎持有，关注量能变化。" : std::string(), 256);
+    PutInt(out, s.nFullCode);
+    // Capitals in the stock record's unit times 100 (the client divides by 100).
+    PutInt(out, std::llround(s.dFloatShares * 150));
+    PutInt(out, std::llround(s.dFloatShares * 100));
+    PutInt(out, std::llround(s.dEps * 1000));
+    PutInt(out, std::llround((2.5 + s.dEps * 4) * 1000));
+    // The last annual report before the trading date.
+    PutInt(out, (nTradeDate / 10000 - 1) * 10000 + 1231);
+    PutText(out, s.strName + "主营业务稳定", 100);
+    PutText(out, s.bIndex ? std::string() : std::string("谨慎持有，关注量能变化。"), 256);
     if (bRatios) {
-        const double dEps = s && s->dEps > 0 ? s->dEps : 0.01;
-        PutInt(out, static_cast<long long>((s ? s->dPreClose : 0) / dEps * 1000));
+        const double dEps = s.dEps > 0 ? s.dEps : 0.01;
+        PutInt(out, std::llround(s.dPreClose / dEps * 1000));
         PutInt(out, 2350);
         PutInt(out, 1000);
     }
@@ -60,6 +62,14 @@ int BodyCode(std::span<const BYTE> body)
 void HandleStockBasics(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     if (body.size() < 4) return;
-    const std::vector<BYTE> out = BasicsReply(server.Universe(), BodyCode(body), request.wType == 11261);
-    server.Send(conn, request.dwSerial, request.wType, 0, out);
+    const WORD wReply = static_cast<WORD>(request.wType + 1);
+    const int nFullCode = BodyCode(body);
+    // A code the market does not know fails, rather than answering zeros.
+    const SimStock* pStock = server.Universe().Find(nFullCode);
+    if (!pStock) {
+        server.Send(conn, request.dwSerial, wReply, REQ_FLAG_FAILED, std::span<const BYTE>());
+        return;
+    }
+    const std::vector<BYTE> out = BasicsReply(*pStock, server.Clock().Date(), request.wType == 11261);
+    server.Send(conn, request.dwSerial, wReply, 0, out);
 }

@@ -50,9 +50,10 @@ CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQu
     m_quoteHandlers[30009] = &HandleDayTrades;
     for (WORD w : {30013, 30014, 11009, 11101, 30019}) m_quoteHandlers[w] = &HandleLevel2Tick;
     for (WORD w : {11113, 11103, 11106, 11260, 11262, 11263}) m_quoteHandlers[w] = ChartHandlerOf(w);
-    for (WORD w : {11117, 11300, 11119, 11121}) m_quoteHandlers[w] = NewsHandlerOf(w);
+    for (WORD w : {11117, 11300, 11119}) m_quoteHandlers[w] = NewsHandlerOf(w);
     for (WORD w : Level2RequestTypes()) m_quoteHandlers[w] = &HandleLevel2;
     m_quoteHandlers[11261] = &HandleStockBasics;
+    m_quoteHandlers[11121] = &HandleStockBasics;
     // 11005 asks the quote fields of one code: the ticker's index quotes and
     // a chart's quote line, answered from the index or the chart model.
     m_quoteHandlers[11005] = [](CSimServer& server, SimConnection& conn, const ReqHeader& request,

@@ -205,6 +205,13 @@ void DrawVolumeWithMark(CDC* pDC, float fValue, char cDirection, CRect rc, COLOR
     DrawTextIn(pDC, FormatLong(Hands(fValue, bInHands)), rc, kRight, cr, pFont);
 }
 
+int VolumeWithMarkWidth(CDC* pDC, float fValue, CFont* pFont, BOOL bInHands)
+{
+    FontScope font(pDC, pFont);
+    const int w = pDC->GetTextExtent("0", 1).cx;
+    return pDC->GetTextExtent(FormatLong(Hands(fValue, bInHands))).cx + 3 * w / 2;
+}
+
 void DrawTradeVolume(CDC* pDC, float fValue, char cType, CRect rc, COLORREF cr, CFont* pFont, BOOL bInHands)
 {
     // Trade type 2 is a buy (up), 1 a sell (down), the rest neutral.

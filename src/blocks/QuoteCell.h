@@ -92,6 +92,8 @@ void DrawPercentText(CDC* pDC, float fValue, CRect rc, COLORREF cr, CFont* pNumb
 void DrawVolumeWithMark(CDC* pDC, float fValue, char cDirection, CRect rc, COLORREF cr, CFont* pFont,
                         BOOL bInHands);
 void DrawTradeVolume(CDC* pDC, float fValue, char cType, CRect rc, COLORREF cr, CFont* pFont, BOOL bInHands);
+// The width DrawVolumeWithMark needs for the volume and its sign.
+int VolumeWithMarkWidth(CDC* pDC, float fValue, CFont* pFont, BOOL bInHands);
 
 // The view's font of an index, NULL without a view.
 CFont* GetViewFont(int nIndex);

@@ -196,6 +196,7 @@ void CQuoteBoardBlock::RefreshCells(BOOL bTitle)
     dc.Get()->SetBkMode(TRANSPARENT);
     if (bTitle) DrawTitle(dc);
     DrawCells(dc, TRUE);
+    RefreshArrow(dc);
 }
 
 void CQuoteBoardBlock::BeginReplay()
@@ -431,9 +432,20 @@ void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
     CPen* pOldPen = pDC->SelectObject(&pen);
     for (int r : {3, 4, 9, 10, 15}) L2Line(pDC, left, RowTop(r) - 1, right, RowTop(r) - 1);
     pDC->SelectObject(pOldPen);
-    // The arrow: down only for a fall.
-    pDC->FillSolidRect(&m_rcArrow, kDark);
-    const CPicture& pic = m_cells[1].m_fValue < 0 ? m_picDown : m_picUp;
-    pic.Draw(pDC, m_rcArrow.left + 20, m_rcArrow.top);
+    DrawArrow(pDC);
     DrawCells(pDC, FALSE);
+}
+
+void CQuote5Block::DrawArrow(CDC* pDC)
+{
+    // Down only for a fall.
+    pDC->FillSolidRect(&m_rcArrow, kDark);
+    const BOOL bDown = ArrowDown();
+    (bDown ? m_picDown : m_picUp).Draw(pDC, m_rcArrow.left + 20, m_rcArrow.top);
+    m_nArrowShown = bDown ? 1 : 0;
+}
+
+void CQuote5Block::RefreshArrow(CDC* pDC)
+{
+    if (m_nArrowShown >= 0 && m_nArrowShown != (ArrowDown() ? 1 : 0)) DrawArrow(pDC);
 }

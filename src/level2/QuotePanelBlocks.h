@@ -51,6 +51,9 @@ protected:
     void FillCellsFromStock(CGoods* pGoods);
     // Draws the title and the cells straight into the view.
     void RefreshCells(BOOL bTitle);
+    // Called by RefreshCells after the cells: a board whose arrow follows the
+    // change between full draws brings it up to date here.
+    virtual void RefreshArrow(CDC*) {}
     // The view's cell metrics: average character width, text height.
     static int CharWidth();
     static int TextHeight();
@@ -90,9 +93,18 @@ public:
 
 protected:
     void DrawTitle(CDC* pDC) override;
+    // A reply or a replay step that turns the change's sign redraws the arrow,
+    // so it never points against the change shown beside it.
+    void RefreshArrow(CDC* pDC) override;
 
 private:
+    // Fills the arrow box and draws the picture of the current change.
+    void DrawArrow(CDC* pDC);
+    BOOL ArrowDown() const { return m_cells[1].m_fValue < 0; }
+
     int m_nFirstRowTop = 0;
+    // The picture last drawn: -1 none yet, else the ArrowDown() it showed.
+    int m_nArrowShown = -1;
 };
 
 // The change the ten-level board last drew its arrow for; the view repaints

@@ -29,6 +29,29 @@ std::vector<BYTE> Reply(int nCode, int nPreClose, const short* pFields, int nCou
     return b.v;
 }
 
+// TRUE when the first bright pixel of the picture is where a board put it
+// into its arrow box, at x.
+bool PictureAt(blocktest::TestHost& host, const CRect& rcArrow, int x, const CPicture& pic)
+{
+    const QImage* p = pic.GetImage();
+    for (int py = 0; py < pic.GetHeight() && py < rcArrow.Height(); ++py)
+        for (int px = 0; px < pic.GetWidth(); ++px) {
+            const QRgb q = p->pixel(px, py);
+            if (qAlpha(q) < 255 || (qRed(q) < 40 && qGreen(q) < 40 && qBlue(q) < 40)) continue;
+            return host.Pixel(x + px, rcArrow.top + py) == RGB(qRed(q), qGreen(q), qBlue(q));
+        }
+    return false;
+}
+
+// Counts the pixels of the box in the colour.
+int CountColour(blocktest::TestHost& host, const CRect& rc, COLORREF cr)
+{
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) n += host.Pixel(x, y) == cr;
+    return n;
+}
+
 int CellIndexOf(const CQuoteBoardBlock& board, short nField)
 {
     for (int i = 0; i < board.CellCount(); ++i)
@@ -166,15 +189,7 @@ TEST_F(QuoteBoardTest, ArrowPictureByTheChange)
     ASSERT_TRUE(up.LoadResource(319));
     ASSERT_TRUE(down.LoadResource(392));
     const auto drawnLike = [&](const CRect& rcArrow, int x, const CPicture& pic) {
-        // The first non-dark pixel of the picture must be where the board put it.
-        const QImage* p = pic.GetImage();
-        for (int py = 0; py < pic.GetHeight() && py < rcArrow.Height(); ++py)
-            for (int px = 0; px < pic.GetWidth(); ++px) {
-                const QRgb q = p->pixel(px, py);
-                if (qAlpha(q) < 255 || (qRed(q) < 40 && qGreen(q) < 40 && qBlue(q) < 40)) continue;
-                return host.Pixel(x + px, rcArrow.top + py) == RGB(qRed(q), qGreen(q), qBlue(q));
-            }
-        return false;
+        return PictureAt(host, rcArrow, x, pic);
     };
     for (float fChange : {0.0f, 0.5f, -0.5f}) {
         CQuote5Block five;
@@ -195,6 +210,42 @@ TEST_F(QuoteBoardTest, ArrowPictureByTheChange)
         EXPECT_TRUE(drawnLike(ten.m_rcArrow, ten.m_rcArrow.right - 26, fChange > 0 ? up : down)) << fChange;
         EXPECT_FLOAT_EQ(GetQuote10ArrowChange(), fChange);
     }
+}
+
+TEST_F(QuoteBoardTest, FiveLevelArrowFollowsTheChangeOfEachReply)
+{
+    // The page draws the board once, before the first reply (change 0: up);
+    // replies then draw only the cells. A fall must turn the arrow down, a
+    // rise after it up again, without a full draw in between.
+    CPicture up, down;
+    ASSERT_TRUE(up.LoadResource(319));
+    ASSERT_TRUE(down.LoadResource(392));
+    const COLORREF crUp = RGB(0xFF, 0x32, 0x32), crDown = RGB(0x00, 0xE6, 0x00);
+    CQuote5Block five;
+    five.Init();
+    five.SetStockId(600000);
+    five.SetRect(600, 0, 890, 600);
+    five.AddData();
+    CDC* pDC = host.GetDC();
+    five.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    const int x = five.m_rcArrow.left + 20;
+    ASSERT_TRUE(PictureAt(host, five.m_rcArrow, x, up));
+    const auto replyWithChange = [](int nChange) {
+        Bytes b;
+        b.L(600000).L(10250).S(QUOTE5_FIELD_COUNT);
+        for (int i = 0; i < QUOTE5_FIELD_COUNT; ++i) b.L(i == 1 ? nChange : (i + 1) * 1000 + 500);
+        return b.v;
+    };
+    Deliver(five, five.m_dwDataID, replyWithChange(-330));
+    ASSERT_FLOAT_EQ(five.m_cells[1].m_fValue, -0.33f);
+    EXPECT_TRUE(PictureAt(host, five.m_rcArrow, x, down)) << "a fall shows the green down arrow";
+    EXPECT_EQ(CountColour(host, five.m_rcArrow, crUp), 0) << "no trace of the red up arrow is left";
+    EXPECT_GT(CountColour(host, five.m_rcArrow, crDown), 0);
+    Deliver(five, five.m_dwDataID, replyWithChange(120));
+    EXPECT_TRUE(PictureAt(host, five.m_rcArrow, x, up)) << "a rise shows the red up arrow again";
+    EXPECT_EQ(CountColour(host, five.m_rcArrow, crDown), 0);
+    host.SaveImage("quote5_arrow_after_rise.png");
 }
 
 TEST_F(QuoteBoardTest, ReplayFollowsTheCursorAndRestartsForEarlierTimes)

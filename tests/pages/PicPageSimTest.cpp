@@ -13,6 +13,7 @@
 #include "MessageBoxRecorder.h"
 #include "NetTestSupport.h"
 #include "PicPageTestSupport.h"
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
@@ -26,6 +27,7 @@
 #include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
+#include "net/SockData.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 
@@ -181,6 +183,40 @@ TEST_F(PicPageSimTest, OpenSwitchTabsPanelsAndModes)
         return pOther->m_nReportDate > 0;
     }));
     second.RemoveData();
+}
+
+TEST_F(PicPageSimTest, FiguresOfACodeTheServerDoesNotKnowAreLeftAlone)
+{
+    // A stock in the client's list that the server does not know: its
+    // figures request fails, and the page keeps what the record held rather
+    // than storing figures of zeros; it still draws.
+    ASSERT_TRUE(StartAndLogIn());
+    CGoods* pStock = testsupport::AddStock(699999, "旧股票");
+    ASSERT_NE(pStock, nullptr);
+    pStock->m_fTotalShares = 5000;
+    pStock->m_fFloatShares = 3000;
+    pStock->m_fEps = 0.25f;
+    pStock->m_nReportDate = 20221231;
+    pStock->m_strAdvice = "持有";
+    page = std::make_unique<CPicBlock>();
+    page->SetStockId(699999);
+    page->Init();
+    page->SetRect(0, 0, 1200, 760);
+    page->AddData();
+    CSockData* pData = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        pData = view->m_data.GetSockData(page->m_dwBasicsID);
+        return pData && pData->m_bReply;
+    }));
+    EXPECT_EQ(pData->m_nReplyLen, 0) << "the failure carries no figures";
+    page->Data(TRUE);
+    EXPECT_EQ(pStock->m_nReportDate, 20221231);
+    EXPECT_FLOAT_EQ(pStock->m_fTotalShares, 5000);
+    EXPECT_FLOAT_EQ(pStock->m_fFloatShares, 3000);
+    EXPECT_FLOAT_EQ(pStock->m_fEps, 0.25f);
+    EXPECT_EQ(pStock->m_strAdvice, "持有");
+    Paint();
+    page->RemoveData();
 }
 
 }  // namespace

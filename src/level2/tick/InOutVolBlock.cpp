@@ -214,6 +214,7 @@ void CInOutVolBlock::DrawRows(CDC* pDC)
     CFont* pOldFont = pDC->GetCurrentFont();
     if (pFont) pDC->SelectObject(pFont);
     pDC->SetBkMode(TRANSPARENT);
+    const int nDigit = pDC->GetTextExtent("0", 1).cx;
     for (int i = nFirst; i < nCount; ++i) {
         const InOutTradeRow& row = m_trades.m_rows[i];
         const int k = i - nFirst + (m_bHeading ? 1 : 0);
@@ -227,11 +228,22 @@ void CInOutVolBlock::DrawRows(CDC* pDC)
         DrawBlockText(pDC, strTime, rcTime, kLeft);
         const int nPriceWidth = m_bIndex ? w / 3 : w / 4;
         CRect rcPrice(rcTime.right, rcBand.top, rcTime.right + nPriceWidth, rcBand.bottom);
+        CRect rcVolume(rcPrice.right, rcBand.top, m_bIndex ? rc.right : rcPrice.right + w / 4, rcBand.bottom);
+        // An index trades whole-market volumes, wider than their column in a
+        // narrow side column: the volume takes what it needs (and a digit's
+        // gap), and the price column moves left by as much, into the room
+        // the time leaves, so the two never run together.
+        const int nVolumeWidth = VolumeWithMarkWidth(pDC, row.m_fVolume, pFont, m_bRawVolume) + nDigit;
+        if (nVolumeWidth > rcVolume.Width()) {
+            const int nShift = nVolumeWidth - rcVolume.Width();
+            rcVolume.left -= nShift;
+            rcPrice.OffsetRect(-nShift, 0);
+            rcPrice.left = std::max(rcPrice.left, rc.left + pDC->GetTextExtent(strTime).cx);
+        }
         const COLORREF crPrice = row.m_fPrice > m_fPrevClose    ? Slot(COLORIDX_RISE)
                                  : row.m_fPrice == m_fPrevClose ? Slot(COLORIDX_QUOTE_FLAT)
                                                                 : Slot(COLORIDX_FALL);
         DrawPriceWithMark(pDC, row.m_fPrice, rcPrice, crPrice, pFont, pFont, m_bThreeDecimals, FALSE, FALSE, CString());
-        CRect rcVolume(rcPrice.right, rcBand.top, m_bIndex ? rc.right : rcPrice.right + w / 4, rcBand.bottom);
         DrawVolumeWithMark(pDC, row.m_fVolume, static_cast<char>(row.m_cDirection), rcVolume,
                            Slot(COLORIDX_CUR_VOLUME), pFont, m_bRawVolume);
         if (!m_bIndex && row.m_nCount >= 0) {

@@ -313,6 +313,62 @@ TEST_F(Level2BlocksTest, RadarListFillsSortsAndDropsLateReplies)
     parent.DestroyWindow();
 }
 
+TEST_F(Level2BlocksTest, IndexTradeRowsKeepPriceAndWholeMarketVolumeApart)
+{
+    // The index page's side column is 25 characters wide; an index's trades
+    // carry whole-market volumes of seven or eight digits. The price (red,
+    // above the previous close) must end before the volume (yellow) starts.
+    if (!GetDataTables().FindStock(1)) {
+        ASSERT_NE(testsupport::AddStock(1, "上证指数"), nullptr);
+    }
+    CInOutVolBlock block;
+    block.SetStockId(1);
+    block.Init();
+    ASSERT_TRUE(block.m_bIndex);
+    const int cw = host.GetCharSize(FALSE).cx;
+    const int h = host.GetCharSize(FALSE).cy + 1;
+    block.SetRect(0, 0, 25 * cw, 8 * h + 2);
+    block.AddData();
+    std::vector<BYTE> b;
+    Be32(b, 1), Be32(b, 3100000);
+    b.push_back(0);
+    const DWORD volumes[3] = {288000, 2880000, 28800000};
+    Be16(b, 3);
+    for (int i = 0; i < 3; ++i) {
+        Be32(b, static_cast<DWORD>(104500 + i)), Be32(b, 3119870), Be32(b, volumes[i]);
+        b.push_back(static_cast<BYTE>(-1));  // a green sign, apart from both texts
+        Be32(b, 0);
+    }
+    Reply(static_cast<DWORD>(block.m_dwTradeID), b);
+    block.Data(FALSE);
+    ASSERT_EQ(block.m_trades.Count(), 3);
+    blocktest::DrawnTexts drawn;
+    block.Draw(host.GetDC(), TRUE);
+    host.SaveImage("inout_index_rows.png");
+    EXPECT_TRUE(drawn.Has("28800000")) << "an index's volume is shown as it comes";
+    int nPriceWidth = -1;
+    for (int k = 1; k <= 3; ++k) {
+        const int top = k * block.m_nRowHeight + 2, bottom = top + block.m_nRowHeight - 1;
+        int nPriceLeft = 1 << 20, nPriceRight = -1, nVolumeLeft = 1 << 20;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 1; x < 25 * cw - 1; ++x) {
+                const COLORREF c = host.Pixel(x, y);
+                const int r = GetRValue(c), g = GetGValue(c), bl = GetBValue(c);
+                if (r > 120 && g < 90 && bl < 90) {
+                    nPriceLeft = std::min(nPriceLeft, x);
+                    nPriceRight = std::max(nPriceRight, x);
+                }
+                if (r > 120 && g > 120 && bl < 90) nVolumeLeft = std::min(nVolumeLeft, x);
+            }
+        ASSERT_GE(nPriceRight, 0) << "row " << k << ": the price is drawn";
+        ASSERT_LT(nVolumeLeft, 25 * cw) << "row " << k << ": the volume is drawn";
+        EXPECT_LT(nPriceRight + 2, nVolumeLeft) << "row " << k << ": price and volume run together";
+        // The same price in every row: none of it is cut off.
+        if (nPriceWidth < 0) nPriceWidth = nPriceRight - nPriceLeft;
+        EXPECT_EQ(nPriceRight - nPriceLeft, nPriceWidth) << "row " << k << ": the price is whole";
+    }
+}
+
 TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
 {
     CInOutVolBlock block;
