@@ -17,6 +17,11 @@ const UINT kToolbarCommands[] = {33806, 32893, 32894, 32895, 33200, 33202, 32859
 constexpr int kToolbarCount = static_cast<int>(sizeof(kToolbarCommands) / sizeof(kToolbarCommands[0]));
 constexpr UINT IDB_DRAW_TOOLS = 140;
 constexpr int kDrawToolCount = 19;
+// The drawing tools' names, shown when the pointer rests on their buttons.
+const char* const kDrawToolTips[kDrawToolCount] = {
+    "选择",     "速度阻力线", "甘氏线",     "线段",     "趋势线",   "平行线",   "黄金分割",
+    "波段线",   "百分比线",   "线性回归",   "线性回归带", "回归射线", "周期线",   "费波拉契线",
+    "文字工具", "矩形",       "圆弧",       "费波拉契圆弧", "删除画线"};
 
 }  // namespace
 
@@ -38,6 +43,7 @@ void CMainFrame::CreateFloatingBars()
         if (strip.LoadResource(IDB_DRAW_TOOLS)) m_drawToolImages.Add(strip);
         m_wndDrawToolBar.SetButtons(ids, kDrawToolCount);
         m_wndDrawToolBar.SetImageList(&m_drawToolImages);
+        for (int i = 0; i < kDrawToolCount; ++i) m_wndDrawToolBar.SetButtonTip(i, kDrawToolTips[i]);
         m_wndDrawToolBar.SetColumns(3);
         m_wndDrawToolBar.FloatAt(nScreenWidth - 100, 50);
     }

@@ -168,8 +168,11 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         int nNeed = 0;
         if (CBlockHost* pHost = GetBlockHost()) {
             if (CDC* pDC = pHost->GetDC()) {
-                ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
-                nNeed = pDC->GetTextExtent("+22.22").cx;
+                {
+                    // The font goes back before the device context is released.
+                    ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+                    nNeed = pDC->GetTextExtent("+22.22").cx;
+                }
                 pHost->ReleaseDC(pDC);
             }
         }

@@ -69,6 +69,28 @@ void DrawCell(CDC* pDC, const CString& str, int l, int t, int r, int b, COLORREF
     DrawBlockText(pDC, str, CRect(l, t, r, b), nAlign | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+// A caption wider than its column (in the view's caption font, five pixels
+// in) widens the column; the columns after it move right, the table's end
+// stays where it is.
+void FitCaptions(RankTableLayout& t)
+{
+    CFont* pFont = GetViewFont(VIEW_FONT_CAPTION);
+    CDC dc;
+    if (!pFont || !dc.CreateCompatibleDC(nullptr)) return;
+    CFont* pOld = dc.SelectObject(pFont);
+    const size_t n = t.rights.size();
+    int x = t.nLeft;
+    for (size_t c = 0; c + 1 < n; ++c) {
+        const int nNeed = x + 5 + static_cast<int>(dc.GetTextExtent(t.captions[c]).cx) + 2;
+        if (t.rights[c] < nNeed) {
+            const int d = nNeed - t.rights[c];
+            for (size_t k = c; k + 1 < n; ++k) t.rights[k] = std::min(t.rights[k] + d, t.rights[n - 1] - 1);
+        }
+        x = t.rights[c];
+    }
+    dc.SelectObject(pOld);
+}
+
 }  // namespace
 
 BOOL GetRankPanelOpen()
@@ -227,6 +249,8 @@ void CL2RankBlock::LayoutTables()
     a = R / 2 + W / 20 + 20;
     m_layouts[3][1] = table(R / 2, {a, a + step - 1, a + 2 * step - 2, a + 3 * step - 3, a + 4 * step - 4, R + 1},
                             {"委买撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""});
+    for (auto& tab : m_layouts)
+        for (RankTableLayout& t : tab) FitCaptions(t);
 }
 
 void CL2RankBlock::PlaceBars()

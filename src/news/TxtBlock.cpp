@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blocks/BlockHost.h"
+#include "blocks/IndexQuoteBlock.h"
 #include "blocks/MenuEx.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -29,10 +30,17 @@ CHttpSession& F10Session()
 
 }  // namespace
 
+// The pointer over the header's tabs, the buttons and the name boxes.
+constexpr int HAND_CURSOR = 147;
+
 CTxtBlock::CTxtBlock()
 {
     m_nPageKind = PAGE_KIND_F10;
     m_scroll.Create(1, 0, 0, 0, 0);
+    // Faces of the states normal, pressed, released and hover.
+    const UINT up[4] = {396, 398, 397, 397}, down[4] = {393, 395, 394, 394};
+    m_btnUp.SetImages(up);
+    m_btnDown.SetImages(down);
 }
 
 CTxtBlock::~CTxtBlock() = default;
@@ -41,6 +49,11 @@ void CTxtBlock::Init()
 {
     CBlockBase::Init();
     if (m_nStockId < 0) m_nStockId = 600000;
+    m_pQuote = std::make_unique<CIndexQuoteBlock>();
+    m_pQuote->m_nLayout = INDEX_LAYOUT_TEXT_HEADER;
+    m_pQuote->m_bHide = FALSE;
+    m_pQuote->Init();
+    m_pQuote->SetStockId(m_nStockId);
 }
 
 void CTxtBlock::SetStockId(long nFullCode)
@@ -98,6 +111,7 @@ void CTxtBlock::LoadF10Text()
 void CTxtBlock::AddData()
 {
     CBlockBase::AddData();
+    if (m_pQuote) m_pQuote->AddData();
     m_rawLines.clear();
     m_lines.clear();
     if (m_nStockId != m_nIndexStock) {
@@ -111,7 +125,20 @@ void CTxtBlock::AddData()
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
 }
 
+// The quote strip's request stays standing; the screen has none of its own.
 void CTxtBlock::RemoveData() {}
+
+void CTxtBlock::Data(BOOL bDraw)
+{
+    if (m_pQuote) m_pQuote->Data(bDraw);
+}
+
+void CTxtBlock::OnTimer()
+{
+    if (m_bHide || !m_pQuote) return;
+    CBlockDC dc;
+    if (dc) m_pQuote->Draw(dc, TRUE);
+}
 
 void CTxtBlock::LayoutTabs()
 {
@@ -154,6 +181,7 @@ void CTxtBlock::SetRect(int left, int top, int right, int bottom)
     m_rcText.right -= nOffset;
     m_nTenth = (right - left) / 10;
     m_nTabWidth = (6 * m_nTenth - m_nTenth / 3) / 8;
+    if (m_pQuote) m_pQuote->SetRect(left, top + 36, 2 * m_nTenth, top + 88);
     LayoutTabs();
     m_scroll.SetRect(right - 21, m_rcText.top - top, right, bottom);
     m_lines.clear();
@@ -163,6 +191,8 @@ void CTxtBlock::SetRect(int left, int top, int right, int bottom)
     const int x0 = left + m_nTenth / 6 + 8 * m_nTenth + m_nTabWidth + 2;
     m_rcUp = CRect(x0, top + 14, x0 + 20, top + 34);
     m_rcDown = CRect(x0, top + 44, x0 + 20, top + 64);
+    m_btnUp.SetRect(m_rcUp.left, m_rcUp.top, m_rcUp.right, m_rcUp.bottom);
+    m_btnDown.SetRect(m_rcDown.left, m_rcDown.top, m_rcDown.right, m_rcDown.bottom);
     const int nx = left + 8 * m_nTenth + m_nTenth / 6;
     m_rcName1 = CRect(nx, 46, nx + m_nTabWidth, 76);
     m_rcName2 = CRect(nx, 71, nx + m_nTabWidth, 102);
@@ -207,10 +237,8 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
             dc->SetTextColor(tab.nSelected ? RGB(0, 249, 249) : RGB(182, 182, 182));
             dc->DrawText(tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, &tab.rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
-        dc->FrameRect(&m_rcUp, &frame);
-        dc->FrameRect(&m_rcDown, &frame);
-        dc->DrawText("▲", &m_rcUp, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        dc->DrawText("▼", &m_rcDown, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        m_btnDown.Draw(dc);
+        m_btnUp.Draw(dc);
         CBlockHost* pHost = GetBlockHost();
         CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_ALT_VALUE)) : nullptr;
         dc->SetTextColor(RGB(255, 255, 80));
@@ -232,7 +260,21 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
         }
         if (pOld) dc->SelectObject(pOld);
         m_scroll.Draw(dc);
+        if (m_pQuote) m_pQuote->Draw(dc, bErase);
     });
+}
+
+BOOL CTxtBlock::SetButtonLooks(int nUp, int nDown)
+{
+    if (m_btnUp.m_nState == nUp && m_btnDown.m_nState == nDown) return FALSE;
+    m_btnUp.m_nState = nUp;
+    m_btnDown.m_nState = nDown;
+    CBlockDC dc;
+    if (dc) {
+        m_btnUp.Draw(dc);
+        m_btnDown.Draw(dc);
+    }
+    return TRUE;
 }
 
 void CTxtBlock::ShowStockAt(int nIndex)
@@ -280,6 +322,10 @@ void CTxtBlock::LButtonDown(CPoint pt)
         Redraw();
         return;
     }
+    if (m_rcUp.PtInRect(pt) || m_rcDown.PtInRect(pt)) {
+        SetButtonLooks(m_rcUp.PtInRect(pt) ? 1 : 0, m_rcDown.PtInRect(pt) ? 1 : 0);
+        return;
+    }
     if (pt.x >= 2 * m_nTenth && pt.x <= 8 * m_nTenth && pt.y >= m_rect.top && pt.y <= 120) {
         if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
         const int m = std::min<int>(16, static_cast<int>(GetWebLists().m_f10Index.Get()->size()));
@@ -297,6 +343,9 @@ void CTxtBlock::LButtonDown(CPoint pt)
 
 void CTxtBlock::LButtonUp(CPoint pt)
 {
+    // A release on a button shows its released look first.
+    if (m_rcUp.PtInRect(pt) || m_rcDown.PtInRect(pt))
+        SetButtonLooks(m_rcUp.PtInRect(pt) ? 2 : 0, m_rcDown.PtInRect(pt) ? 2 : 0);
     if (m_rcUp.PtInRect(pt)) {
         m_nPos = std::max(0, m_nPos - 1);
         ShowStockAt(m_nPos);
@@ -315,6 +364,14 @@ void CTxtBlock::LButtonUp(CPoint pt)
 
 void CTxtBlock::MouseMove(CPoint pt)
 {
+    // The hand over the tabs, the buttons (in their hover look) and the name
+    // boxes; the arrow elsewhere, both buttons in their normal look.
+    const BOOL bTabs = pt.x >= 2 * m_nTenth && pt.x <= 8 * m_nTenth && pt.y >= m_rect.top && pt.y <= 84;
+    const BOOL bUp = m_rcUp.PtInRect(pt), bDown = m_rcDown.PtInRect(pt);
+    const BOOL bHand = bTabs || bUp || bDown || m_rcName1.PtInRect(pt) || m_rcName2.PtInRect(pt);
+    if (bHand)
+        if (CBlockHost* pHost = GetBlockHost()) pHost->SetMouseCursor(HAND_CURSOR);
+    if (!(bUp && m_btnUp.m_nState == 1) && !(bDown && m_btnDown.m_nState == 1)) SetButtonLooks(bUp ? 3 : 0, bDown ? 3 : 0);
     const int nBefore = m_scroll.GetPos();
     m_scroll.MouseMove(pt);
     if (m_scroll.IsDragging() && m_scroll.GetPos() != nBefore) Redraw();

@@ -1,14 +1,19 @@
 // The F10 text screen: one document of a stock's F10 files as scrollable
-// lines, up to 16 title tabs from the stock's F10 index, and two buttons and
-// two name boxes that step through the stock table. The index and the
+// lines, up to 16 title tabs from the stock's F10 index, a quote strip of the
+// stock, and two picture buttons and two name boxes that step through the
+// stock table. The index and the
 // documents are fetched from the web-service host on demand and kept under
 // the application folder; an error answer is never kept as a document.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "blocks/BlockBase.h"
+#include "blocks/ImageButton.h"
 #include "blocks/SkinScrollBar.h"
+
+class CIndexQuoteBlock;
 
 struct F10Tab
 {
@@ -32,6 +37,8 @@ public:
     int OnContextCommand(UINT nID) override;
     void AddData() override;
     void RemoveData() override;
+    void Data(BOOL bDraw) override;
+    void OnTimer() override;
     void SetStockId(long nFullCode) override;
     void LButtonDown(CPoint pt) override;
     void LButtonUp(CPoint pt) override;
@@ -42,6 +49,10 @@ public:
     // The document name shown now (default document when none is chosen).
     CString DocumentName() const;
 
+    // The stock's last price and change in the header's left band.
+    std::unique_ptr<CIndexQuoteBlock> m_pQuote;
+    // Step to the stock before (up) and after (down).
+    CImageButton m_btnUp, m_btnDown;
     F10Tab m_tabs[16];
     CSkinScrollBar m_scroll;
     std::vector<CString> m_rawLines;
@@ -69,4 +80,7 @@ private:
     void LayoutTabs();
     void ShowStockAt(int nIndex);
     void Redraw();
+    // Puts the buttons in a look (0 normal, 1 pressed, 3 hover) and draws
+    // them; FALSE when nothing changed.
+    BOOL SetButtonLooks(int nUp, int nDown);
 };

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "platform/Gbk.h"
 #include "platform/Picture.h"
 
 namespace {
@@ -38,7 +39,7 @@ BOOL CToolBar::SetButtons(const UINT* pIDs, int nCount)
             if (m_pOwner && m_pOwner->IsWindow()) m_pOwner->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(nID), 0), 0);
         });
         pButton->setEnabled(nID != 0);
-        m_buttons.push_back({nID, TBBS_BUTTON, pButton});
+        m_buttons.push_back({nID, TBBS_BUTTON, pButton, CString()});
     }
     SetImageList(m_pImages);
     RecalcLayout();
@@ -79,6 +80,19 @@ UINT CToolBar::GetButtonStyle(int nIndex) const
 void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
 {
     if (nIndex >= 0 && nIndex < GetButtonCount()) m_buttons[static_cast<size_t>(nIndex)].nStyle = nStyle;
+}
+
+void CToolBar::SetButtonTip(int nIndex, const CString& strTip)
+{
+    if (nIndex < 0 || nIndex >= GetButtonCount()) return;
+    Button& b = m_buttons[static_cast<size_t>(nIndex)];
+    b.strTip = strTip;
+    b.pWidget->setToolTip(GbkToQString(strTip));
+}
+
+CString CToolBar::GetButtonTip(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetButtonCount() ? m_buttons[static_cast<size_t>(nIndex)].strTip : CString();
 }
 
 void CToolBar::SetBorders(int cxLeft, int cyTop, int cxRight, int cyBottom)

@@ -27,6 +27,9 @@ public:
     UINT GetItemID(int nIndex) const;
     UINT GetButtonStyle(int nIndex) const;
     void SetButtonStyle(int nIndex, UINT nStyle);
+    // The text shown when the pointer rests on a button.
+    void SetButtonTip(int nIndex, const CString& strTip);
+    CString GetButtonTip(int nIndex) const;
     // The borders around the buttons in pixels.
     void SetBorders(int cxLeft, int cyTop, int cxRight, int cyBottom);
     // Lays the buttons out again (after style changes).
@@ -42,6 +45,7 @@ protected:
         UINT nID;
         UINT nStyle;
         QWidget* pWidget;
+        CString strTip;
     };
     std::vector<Button> m_buttons;
     const CImageList* m_pImages = nullptr;

@@ -60,7 +60,8 @@ BOOL CTradeDlg::CreateControls()
     for (size_t i = 0; i < std::size(fields); ++i) {
         const int x = i % 2 == 0 ? 0 : 114;
         const int y = 48 + static_cast<int>(i / 2) * 20;
-        AddStatic(0xFFFF, fields[i].pszLabel, 12 + x, y + 2, 44, 10);
+        // Wide enough for six characters ("最大买入数量") on one line.
+        AddStatic(0xFFFF, fields[i].pszLabel, 12 + x, y + 2, 49, 10);
         AddEdit(fields[i].nID, 62 + x, y, 60, 13, fields[i].dwStyle);
     }
     AddOkCancel(172);

@@ -163,18 +163,20 @@ BOOL CQuickSelectDlg::CreateControls()
         const QuickRow& row = kRows[r];
         const int x = 8 + (r % 2) * 158;
         const int y = 12 + (r / 2) * 34;
-        AddGroupBox(static_cast<UINT>(-1), row.group, x, y, 154, 32);
-        AddEdit(row.days, x + 4, y + 10, 18, 12, WS_BORDER | ES_AUTOHSCROLL);
-        AddStatic(static_cast<UINT>(-1), "日内", x + 23, y + 12, 16, 10);
-        CComboBox* pCombo = AddComboBox(row.combo, x + 40, y + 10, 22, 60, CBS_DROPDOWNLIST);
+        // Sized for the dialog font: the period box shows its "日" beside
+        // its arrow, and two four-character check boxes fit side by side.
+        AddGroupBox(static_cast<UINT>(-1), row.group, x, y, 156, 32);
+        AddEdit(row.days, x + 3, y + 10, 14, 12, WS_BORDER | ES_AUTOHSCROLL);
+        AddStatic(static_cast<UINT>(-1), "日内", x + 18, y + 12, 17, 10);
+        CComboBox* pCombo = AddComboBox(row.combo, x + 36, y + 10, 26, 60, CBS_DROPDOWNLIST);
         if (pCombo) {
             pCombo->AddString("日");
             pCombo->AddString("周");
             pCombo->AddString("月");
         }
-        const int cx = row.nBoxes == 4 ? 44 : 44;
+        const int cx = 46;
         for (int b = 0; b < row.nBoxes; ++b) {
-            const int bx = x + 64 + (b % 2) * cx;
+            const int bx = x + 63 + (b % 2) * cx;
             const int by = y + (row.nBoxes == 4 ? 6 + (b / 2) * 12 : 12);
             AddCheckBox(row.boxes[b], row.texts[b], bx, by, cx, 10);
         }

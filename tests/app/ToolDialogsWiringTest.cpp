@@ -147,6 +147,18 @@ TEST_F(ToolDialogsWiring, TheChartsShowTheFramesDrawingToolBar)
     pHost->ShowDrawToolBar(FALSE);
     EXPECT_FALSE(m_pFrame->m_wndDrawToolBar.IsWindowVisible());
     EXPECT_FALSE(pHost->IsDrawToolBarVisible());
+
+    // Each of the nineteen icons names its tool when the pointer rests on it.
+    const CToolBar& bar = m_pFrame->m_wndDrawToolBar;
+    ASSERT_EQ(bar.GetButtonCount(), 19);
+    const struct { int nIndex; UINT nID; const char* pszTip; } tips[] = {
+        {1, 33952, "速度阻力线"}, {2, 33953, "甘氏线"}, {5, 33956, "平行线"}, {9, 33960, "线性回归"},
+        {13, 33964, "费波拉契线"}, {14, 33965, "文字工具"}, {17, 33968, "费波拉契圆弧"}, {18, 33969, "删除画线"}};
+    for (const auto& t : tips) {
+        EXPECT_EQ(bar.GetItemID(t.nIndex), t.nID);
+        EXPECT_EQ(bar.GetButtonTip(t.nIndex), CString(t.pszTip)) << t.nIndex;
+    }
+    for (int i = 0; i < bar.GetButtonCount(); ++i) EXPECT_FALSE(bar.GetButtonTip(i).IsEmpty()) << i;
 }
 
 // The main toolbar's exit button shows the borderless question; 取消 only

@@ -7,6 +7,7 @@
 #include "BlockTestHost.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
+#include "WidgetTextFit.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
 #include "blocks/ColumnSetupDlg.h"
@@ -98,6 +99,17 @@ TEST_F(ColumnSetupDlgTest, OpensWithTheDefaultColumnsAndOffersTheRest)
         return IDCANCEL;
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// Both lists' rows, the labels and the buttons read whole in the dialog font.
+TEST_F(ColumnSetupDlgTest, EveryTextFitsItsControl)
+{
+    CColumnSetupDlg dlg;
+    Run(dlg, [](CColumnSetupDlg* p) -> int {
+        EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+        return IDCANCEL;
+    });
 }
 
 TEST_F(ColumnSetupDlgTest, EditsReachTheCallerOnlyAfterOk)

@@ -16,6 +16,8 @@
 #include "data/Goods.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
+#include "blocks/IndexQuoteBlock.h"
+#include "blocks/QuoteCell.h"
 #include "news/F10BaseBlock.h"
 #include "news/F10Text.h"
 #include "news/NewsHost.h"
@@ -228,6 +230,43 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
     screen.Draw(pDC, TRUE);
     host->ReleaseDC(pDC);
     host->SaveImage("f10_screen.png");
+}
+
+TEST_F(NewsBlocksSim, F10ScreenShowsTheQuoteStripAndItsButtons)
+{
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    CTxtBlock screen;
+    screen.SetStockId(600000);
+    screen.Init();
+    screen.SetRect(0, 0, 1600, 1000);
+    view->m_pBlock = &screen;
+    screen.AddData();
+    // The strip in the header's left band: last price and change of the stock,
+    // kept up to date by its own standing request.
+    ASSERT_NE(screen.m_pQuote, nullptr);
+    EXPECT_EQ(screen.m_pQuote->m_nLayout, INDEX_LAYOUT_TEXT_HEADER);
+    EXPECT_EQ(screen.m_pQuote->m_rect, CRect(0, 36, 320, 88));
+    ASSERT_EQ(screen.m_pQuote->m_arCells.size(), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return screen.m_pQuote->m_arCells[0]->m_fValue > 0; })) << "the last price arrives";
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host->GetDC();
+    screen.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("f10_quote_strip.png");
+    const auto inBand = [&](const CRect& rc) { return rc.left >= 0 && rc.right <= 320 && rc.top >= 0 && rc.bottom <= 120; };
+    int nInBand = 0;
+    for (const CRect& rc : drawn.rects) nInBand += inBand(rc) ? 1 : 0;
+    EXPECT_GE(nInBand, 3) << "code, name and quote values in the left band";
+    // Both buttons are pictures, not the header's bare fill.
+    EXPECT_NE(host->Pixel(screen.m_rcUp.left + 3, screen.m_rcUp.top + 3), RGB(30, 30, 30));
+    EXPECT_NE(host->Pixel(screen.m_rcDown.left + 3, screen.m_rcDown.top + 3), RGB(30, 30, 30));
+    // The pointer over a button shows its hover face, off it the normal one.
+    screen.MouseMove(screen.m_rcUp.CenterPoint());
+    EXPECT_EQ(screen.m_btnUp.m_nState, 3);
+    screen.MouseMove(CPoint(800, 600));
+    EXPECT_EQ(screen.m_btnUp.m_nState, 0);
+    view->m_pBlock = nullptr;
 }
 
 TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)

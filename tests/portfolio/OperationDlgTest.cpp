@@ -5,6 +5,7 @@
 
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetTextFit.h"
 #include "platform/Controls.h"
 #include "portfolio/CashDlg.h"
 #include "portfolio/CorporateActionDlg.h"
@@ -54,6 +55,33 @@ protected:
 
     CPortfolioDlg m_owner;
 };
+
+// Every label, box and button of the seven operations reads whole in the
+// dialog font, and no two controls lie over each other.
+TEST_F(OperationDlgTest, EveryTextFitsItsControl)
+{
+    auto check = [&](auto& dlg, const char* pszName) {
+        using T = std::remove_reference_t<decltype(dlg)>;
+        Run<T>(dlg, [&](T* p) {
+            EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{}) << pszName;
+            EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{}) << pszName;
+        });
+    };
+    CBuyDlg buy;
+    check(buy, "buy");
+    CSellDlg sell;
+    check(sell, "sell");
+    CDepositDlg deposit;
+    check(deposit, "deposit");
+    CWithdrawDlg withdraw;
+    check(withdraw, "withdraw");
+    CDividendDlg dividend;
+    check(dividend, "dividend");
+    CBonusShareDlg bonus;
+    check(bonus, "bonus");
+    CRightsIssueDlg rights;
+    check(rights, "rights");
+}
 
 // Cash 10000, price 10.00, tax 0.75 %: at most 900 shares (units of 100 the
 // cash pays for, the fee left out).

@@ -15,6 +15,7 @@
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetTextFit.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -112,6 +113,27 @@ TEST_F(QuickSelectDlgTest, StartsWithAllAShares)
         EXPECT_EQ(p->m_nDays[7], 5);  // MACD2
         EXPECT_EQ(U8(p->m_strResultClass), U8(SYSTEM_GROUP_CLASS));
     });
+}
+
+// The period boxes show their "日", and no row's check boxes run into each
+// other or into its days box and period box; the name dialog reads whole too.
+TEST_F(QuickSelectDlgTest, EveryTextFitsItsControl)
+{
+    CQuickSelectDlg dlg;
+    Run(
+        dlg,
+        [](CQuickSelectDlg* p) {
+            EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
+            EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+        });
+    CQuickCondDlg name;
+    SetDialogShownHook([](CDialog* p) {
+        EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+        p->EndDialog(IDCANCEL);
+    });
+    name.DoModal();
+    SetDialogShownHook(nullptr);
 }
 
 TEST_F(QuickSelectDlgTest, RowsKeepOneBoxAndMakeTheirConditions)

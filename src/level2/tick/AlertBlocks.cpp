@@ -376,6 +376,8 @@ void CBigOrderAlertBlock::Init()
         m_scrollBar.SetPos(0);
         m_upIcon.Load(PIC_SMALL_ARROW_UP);
         m_downIcon.Load(PIC_SMALL_ARROW_DOWN);
+        if (!m_fontNarrow.GetSafeHandle())
+            m_fontNarrow.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
     }
 }
 
@@ -494,12 +496,15 @@ void CBigOrderAlertBlock::DrawList(CDC* pDC)
     Line(pDC, m_rcCaption.left, m_rcCaption.bottom - 1, m_rcCaption.right, m_rcCaption.bottom - 1);
     pDC->SelectObject(pOldPen);
     CFont* pOldFont = pDC->GetCurrentFont();
-    if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE)) pDC->SelectObject(pFont);
+    const BOOL bWide = rc.Width() > m_nNarrowWidth;
+    if (!bWide && m_fontNarrow.GetSafeHandle())
+        pDC->SelectObject(&m_fontNarrow);
+    else if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE))
+        pDC->SelectObject(pFont);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(BIG_TEXT);
     const int w = pDC->GetTextExtent("醋味十足").cx;
     const CRect& c = m_rcCaption;
-    const BOOL bWide = rc.Width() > m_nNarrowWidth;
     DrawBlockText(pDC, "时间", CRect(c.left + 2, c.top, c.left + w + 4, c.bottom), kCentre);
     DrawBlockText(pDC, "名 称", CRect(c.left + w + 6, c.top, c.left + 2 * w + 8, c.bottom), kCentre);
     DrawBlockText(pDC, "状 态", CRect(c.right - w - 6, c.top, c.right - 2, c.bottom), kCentre);

@@ -150,6 +150,9 @@ public:
     CDrawnPicture m_upIcon, m_downIcon;
     int m_nMode = BIG_ORDER_LIST_MODE;
     int m_nNarrowWidth = 200;
+    // The rows of a list no wider than that: a smaller face, so a stock's
+    // name fits between its time and the longest event.
+    CFont m_fontNarrow;
 
 private:
     void DrawList(CDC* pDC);

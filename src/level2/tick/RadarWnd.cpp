@@ -39,6 +39,9 @@ void CRadarView::ApplyListStyle()
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     CBlockHost* pHost = GetBlockHost();
     m_list.SetFontFace("新宋体", pHost ? pHost->GetCharSize(FALSE).cy - 2 : 12);
+    // The yellow rows stand on the colour scheme's background.
+    m_list.SetBkColor(g_colorTable[COLORIDX_BACKGROUND]);
+    m_list.SetTextColor(0x00FFFF);
     for (int i = 0; i < m_list.GetItemCount(); ++i) m_list.SetItemColor(i, 0x00FFFF);
 }
 

@@ -2,6 +2,9 @@
 // market overview's index minute chart, on the test host.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <algorithm>
 
 #include "AppFolderFixture.h"
@@ -224,6 +227,29 @@ TEST_F(Level2BlocksTest, BigOrderListTextsCaptionsAndHold)
     EXPECT_EQ(host.m_pSocket->GetSockData(block.m_dwDataID)->m_header.wType, 0);
 }
 
+// In the stock page's 200-pixel side panel (and narrower) every stock's name
+// reads whole beside its time and its event, the longest events included.
+TEST_F(Level2BlocksTest, BigOrderNamesReadWholeInTheSidePanel)
+{
+    CBigOrderAlertBlock block;
+    block.Init();
+    block.SetRect(0, 0, 200, 300);
+    block.AddData();
+    Reply(block.m_dwDataID, Events({{93003, 600000u * 1000 + 114}, {93004, 1000001u * 1000 + 120}}));
+    block.Data(FALSE);
+    for (int nWidth : {180, 200}) {
+        block.SetRect(0, 0, nWidth, 300);
+        blocktest::DrawnTexts drawn;
+        block.Draw(host.GetDC(), TRUE);
+        for (const char* pszName : {"浦发银行", "平安银行"}) {
+            ASSERT_TRUE(drawn.Has(pszName)) << pszName;
+            EXPECT_LE(drawn.WidthOf(pszName), drawn.RectOf(pszName).Width()) << pszName << " at " << nWidth;
+        }
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{}) << nWidth;
+    }
+    host.SaveImage("big_order_side_panel.png");
+}
+
 TEST_F(Level2BlocksTest, BigOrderCompactStripShowsTheNewestAtTheBottom)
 {
     CBigOrderAlertBlock block;
@@ -264,6 +290,13 @@ TEST_F(Level2BlocksTest, RadarListFillsSortsAndDropsLateReplies)
     ASSERT_TRUE(view.CreateView(&parent, CRect(0, 0, 900, 200)));
     view.SetCategory(RADAR_TODAY_SCAN);
     EXPECT_EQ(view.m_list.GetColumnCount(), 9);
+    {
+        // The list stands on the colour scheme's background, below its rows too.
+        const QImage shown = view.m_list.m_hWnd->grab().toImage();
+        const COLORREF cr = g_colorTable[COLORIDX_BACKGROUND];
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() - 10),
+                  QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+    }
     CSockData* pData = host.m_pSocket->GetSockData(static_cast<DWORD>(view.m_dwDataID));
     ASSERT_NE(pData, nullptr);
     EXPECT_EQ(GetBe16(pData->m_pBody), 101);
