@@ -158,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetDataTables().m_nTradeDate = 20240105;
     GetAppSession().m_strUser = "trader";
     CGoods& stock = Stock();
-    for (const char* folder : {"data\\shanghai\\hisday", "data\\shanghai\\hismin", "data\\shanghai\\Tool"})
-        CreateDirectory(folder);
+    // The data tree's folders of the stock, as the program makes them.
+    for (int n = 0; n <= PERIOD_MIN60; ++n) MakeSureDirectoryPathExists(stock.GetToolFilePath(n));
+    MakeSureDirectoryPathExists(stock.GetHisDayFilePath(PERIOD_DAY));
+    MakeSureDirectoryPathExists(stock.GetHisMinFilePath(PERIOD_MIN5));
 
     if (byChart % 3 == 2) {
         // The intraday chart: the tool file of index 0, the minute reply.

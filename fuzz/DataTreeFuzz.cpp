@@ -1,5 +1,7 @@
 #include "DataTreeFuzz.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -39,7 +41,10 @@ CGoods* EnsureStock(int nFullCode, const char* pszName)
     auto* p = new CGoods;
     p->m_cMarket = static_cast<char>(nFullCode / 1000000);
     p->m_nCode = nFullCode % 1000000;
-    p->SetName(pszName, 8);
+    // The name field is 8 bytes; a shorter name is padded.
+    char name[8] = {};
+    std::memcpy(name, pszName, std::min<size_t>(std::strlen(pszName), sizeof name));
+    p->SetName(name, sizeof name);
     p->SetTypeMask();
     if (tables.AddStock(p) >= 0) return p;
     delete p;

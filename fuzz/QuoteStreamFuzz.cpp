@@ -37,6 +37,20 @@ struct Receivers
 };
 Receivers* g_pReceivers = nullptr;
 
+// Whether an input handed the client a message that changes the stock
+// tables beyond their dates (a stock push, a step's reply, a sector-update
+// chunk). Only then are they rebuilt, at the end of that input, so that
+// what the input made is freed within it (libFuzzer runs its leak check
+// after every input that allocated more than it freed). The session, the
+// server clock, the trading dates and the application folder are set back
+// for every input, which costs next to nothing.
+bool g_bTablesTouched = false;
+
+bool TouchesTables(const ReqHeader& header)
+{
+    return header.wType == MSG_STOCK_PUSH || header.wType == MSG_GROUP_UPDATE_REPLY || IsJobReply(header.wType);
+}
+
 // Every decoder the client has for a message's body, whatever its type:
 // the stream decides which bytes each of them sees.
 void DecodeEveryWay(const BYTE* pMessage, int nLength)
@@ -46,6 +60,7 @@ void DecodeEveryWay(const BYTE* pMessage, int nLength)
     ParseReqHeader(header, pMessage);
     const std::span<const BYTE> body(pMessage + REQ_HEADER_SIZE, static_cast<size_t>(nLength - REQ_HEADER_SIZE));
     fuzz::FuzzCheck(body.size() == header.dwBodyLen, "the message is as long as its header says");
+    if (TouchesTables(header)) g_bTablesTouched = true;
 
     AuthReply auth;
     DecodeAuthReply(header.byFlags, body, auth);
@@ -105,6 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char name[] = "fuzz";
     static char* args[] = {name, nullptr};
     new QCoreApplication(nArgs, args);
+    data_testing::ResetTables();
     // A box would wait for a person: every one gets its default answer.
     SetMessageBoxHook([](const CString&, const CString&, UINT type) { return GetDefaultMessageBoxAnswer(type); });
     return 0;
@@ -121,12 +137,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string stream = in.Rest();
 
     fuzz::Scratch::Get().Reset();
-    data_testing::ResetTables();
     net_testing::ResetSession();
+    // What the login and the server time change in the tables and the clock.
+    CDataTables& tables = GetDataTables();
+    tables.m_nTradeDate = 0;
+    tables.m_nStartTradeDate = 0;
+    tables.m_bStartDateSet = FALSE;
+    g_nServerDate = 0;
+    g_nServerTime = 0;
     GetAppSession().m_bDrawBuffer = (byOptions & 1) ? TRUE : FALSE;
-    Receivers receivers;
-    g_pReceivers = &receivers;
-    CFuzzQuoteSocket socket;
+    auto pReceivers = std::make_unique<Receivers>();
+    g_pReceivers = pReceivers.get();
+    auto pSocket = std::make_unique<CFuzzQuoteSocket>();
+    CFuzzQuoteSocket& socket = *pSocket;
     socket.m_bUseRing = (byOptions & 2) ? 1 : 0;
     // Standing records for the fixed serials and a few data serials, so that
     // data replies and ring messages reach a record.
@@ -157,6 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         "a frame lies within the stream");
         rest = rest.subspan(static_cast<size_t>(frame.nLength));
     }
+    // The connection goes with this input: the socket's notifier is deleted
+    // later, and the events the connection posted are left to no loop.
+    pSocket.reset();
     g_pReceivers = nullptr;
+    pReceivers.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::removePostedEvents(nullptr);
+    if (g_bTablesTouched) {
+        data_testing::ResetTables();
+        g_bTablesTouched = false;
+    }
     return 0;
 }

@@ -95,6 +95,7 @@ run_one() {
   # when the machine has a shared-memory folder.
   TMPDIR="$scratch_root" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+  LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   QT_QPA_PLATFORM=offscreen \
     "$exe" "$corpus" -max_total_time="$seconds" -runs="$runs" -max_len="$(max_len_of "$name")" \
