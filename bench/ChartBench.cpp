@@ -133,14 +133,10 @@ void BM_ChipDistribution300x500(benchmark::State& state)
 }
 BENCHMARK(BM_ChipDistribution300x500)->Unit(benchmark::kMicrosecond);
 
-// A mouse move in select mode over a K-line chart of 300 bars carrying ten
-// drawing tools with the chip distribution on: the host's hit tests for the
-// pointer's shape, the cursor step and the sub-charts' titles; then one
-// full paint with the tools drawn.
-void BM_MouseMoveOverTenTools(benchmark::State& state)
+// The chart of 600000 with 300 bars shown on a 1600 x 1000 rectangle, its
+// bars taken from two replies.
+void LoadThreeHundredBars(Fixture& f, CHisPic& chart)
 {
-    Fixture f;
-    CHisPic chart;
     chart.SetStockId(600000);
     chart.Init();
     chart.m_nVisible = 300;
@@ -152,6 +148,17 @@ void BM_MouseMoveOverTenTools(benchmark::State& state)
         pData->OnReply(r.data(), static_cast<short>(r.size()));
         chart.Data(FALSE);
     }
+}
+
+// A mouse move in select mode over a K-line chart of 300 bars carrying ten
+// drawing tools with the chip distribution on: the host's hit tests for the
+// pointer's shape, the cursor step and the sub-charts' titles; then one
+// full paint with the tools drawn.
+void BM_MouseMoveOverTenTools(benchmark::State& state)
+{
+    Fixture f;
+    CHisPic chart;
+    LoadThreeHundredBars(f, chart);
     chart.OnKeyCode("ZNZ");
     CRect rc;
     chart.GetPriceRect(&rc);
@@ -178,6 +185,34 @@ void BM_MouseMoveOverTenTools(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MouseMoveOverTenTools)->Unit(benchmark::kMicrosecond);
+
+// The final drawing of an arc tool and a Fibonacci arc tool whose figures
+// reach well past the K-line chart's price pane (points near its corners),
+// as a user draws them over a long move: only what the pane shows is
+// rasterised.
+void BM_ArcToolsPastThePane(benchmark::State& state)
+{
+    Fixture f;
+    CHisPic chart;
+    LoadThreeHundredBars(f, chart);
+    CRect rc;
+    chart.GetPriceRect(&rc);
+    std::vector<std::unique_ptr<BoxTool>> tools;
+    for (UINT nCmd : {33967u, 33968u}) {
+        auto p = CreateToolForCommand(nCmd);
+        p->m_pOwner = &chart;
+        p->m_rect = CRect(rc.left + 20, rc.bottom - 20, rc.right - 20, rc.top + 20);
+        p->ScreenToData();
+        tools.push_back(std::move(p));
+    }
+    for (auto _ : state) {
+        CDC* pDC = f.host.GetDC();
+        for (auto& p : tools) p->Draw(pDC, FALSE);
+        f.host.ReleaseDC(pDC);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ArcToolsPastThePane)->Unit(benchmark::kMicrosecond);
 
 void BM_IntradayPushToRepaint(benchmark::State& state)
 {

@@ -61,7 +61,7 @@ server_time = message(1, 11100, struct.pack(">iii", 20240105, 93001, 20240105))
 push = message(0, 11123, struct.pack(">ii", 1000002, 93002) + bytes(4084))
 data_reply = message(2, 11010, bytes(range(64)))
 ring_reply = message(300, 11122, bytes(200))
-package = gzip.compress(bundle([("a.BLK", struct.pack("<ii", 600000, 1000002)), ("Sub\\b.BIL", b"")]))
+package = gzip.compress(bundle([("a.BLK", struct.pack("<ii", 600000, 1000002)), ("Sub\\b.BIL", b"")]), mtime=0)
 group = message(20081424, 11260, group_chunk(package))
 job_reply = message(5, 11004, struct.pack(">i", 2) + fixed("浦发银行", 8) + bytes(40))
 package_reply = message(6, 11251, struct.pack(">i", 0) + fixed("", 20) + fixed("", 20) + struct.pack(">iii", 12, 0, 12)
@@ -154,7 +154,7 @@ put("lzss", "literals", lzss(b"hello, hello, hello"))
 put("lzss", "header-only", b"JAPER" + struct.pack("<II", 5, 0))
 sector_bundle = bundle([("Sub\\a.blk", b"AAAA"), ("b.txt", b"bb"), ("empty.dat", b""), ("自选股.BLK", b"\x00\x01")])
 put("bundle", "plain", bytes([0]) + sector_bundle)
-put("bundle", "compressed", bytes([1]) + gzip.compress(sector_bundle))
+put("bundle", "compressed", bytes([1]) + gzip.compress(sector_bundle, mtime=0))
 put("bundle", "escape", bytes([0]) + bundle([("..\\evil.txt", b"x"), ("C:\\d.txt", b"y"), ("ok.txt", b"z")]))
 put("bundle", "one-empty", bytes([0]) + bundle([("only.txt", b"")]))
 
@@ -163,7 +163,8 @@ def zip_of(entries):
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            # A fixed time, so that the seeds come out the same on every run.
+            z.writestr(zipfile.ZipInfo(name, (2024, 1, 5, 9, 30, 0)), data, zipfile.ZIP_DEFLATED)
     return buf.getvalue()
 
 
@@ -248,9 +249,21 @@ put("chart_replies", "ddx", bytes([6, 0]) + be("ihh", 600000, 2, 0) + be("i", 93
 put("chart_replies", "bbd", bytes([7, 0]) + be("ih", 600000, 1) + be("i", 93100) + struct.pack("<ff", 3, 0.5))
 put("chart_replies", "stock-figures", bytes([8, 0]) + be("iiiiii", 600000, 2900000, 2000000, 1200, 15000, 20250930)
     + fixed("银行业务", 100) + fixed("谨慎持有。", 256) + be("iii", 8500, 700, 1000))
-tool_record = lambda name: fixed(name, 20) + be("ii", 20240102, 10000) + be("ii", 20240110, 10500) + bytes(64)
+# Tool files are little-endian, as the chart writes them: the name, both
+# keys, both prices x 1000, the colour, a text tool's 32 text bytes, filler.
+def tool_record(name, key1=20240102, key2=20240110, price1=10000, price2=10500, text=""):
+    fields = struct.pack("<iiiiI", key1, key2, price1, price2, 0x50FFFF)
+    if name == "TextTool":
+        fields += fixed(text, 32)
+    return fixed(name, 20) + fields + bytes(80 - len(fields))
+
+
 put("chart_replies", "tool-file", bytes([9, 0]) + fixed("Stock_DrawTool_VERSION1", 100)
-    + b"".join(tool_record(n) for n in ["LineTool", "GanTool", "GoldLineTool", "TextTool", "ArcTool", "PeriodLineTool"]))
+    + b"".join(tool_record(n) for n in ["LineTool", "GanTool", "GoldLineTool", "ArcTool", "PeriodLineTool"])
+    + tool_record("TextTool", text="突破"))
+put("chart_replies", "tool-file-far", bytes([9, 0]) + fixed("Stock_DrawTool_VERSION1", 100)
+    + tool_record("GoldLineTool", 930, 1030, 10000, 20240110) + tool_record("ArcTool", 930, 1459, 10050, 2147483647)
+    + tool_record("GanTool", 1030, 930, -2147483648, 9990))
 put("chart_replies", "history-news", bytes([10, 0]) + gbk('<?xml version="1.0" encoding="gb2312"?><root>'
     '<taginfo><date>2024-01-03</date><title>公告</title><id>17</id></taginfo></root>'))
 put("chart_replies", "quick-buttons", bytes([11, 0]) + gbk("MACD\r\nKDJ\n资金流\r\n"))

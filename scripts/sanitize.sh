@@ -9,6 +9,15 @@
 # the tests run exactly as under ./test. The suppression file beside this
 # script holds only leaks inside the font libraries, which keep their caches
 # for the life of the process.
+#
+# One test runs with one check less: app_program_test starts the program,
+# whose embedded browser (the system's QtWebEngine library, no frame of ours)
+# frees memory with a delete that does not match its allocation. ASan would
+# abort the program there and nothing of ours would be tested, so that test
+# alone gets new_delete_type_mismatch=0 appended to ASAN_OPTIONS through its
+# ENVIRONMENT_MODIFICATION property (tests/app/CMakeLists.txt, sanitized
+# builds only); every other check stays on for it, and every test else runs
+# with them all.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.

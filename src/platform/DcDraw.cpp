@@ -71,6 +71,12 @@ bool IsPlainPen(const PenData& pen)
     return !IsWidePen(pen) && DashPattern(pen.style).isEmpty();
 }
 
+// What can be drawn, in logical pixels: shapes are rasterised only there.
+QRect LogicalView(const DcState& st)
+{
+    return st.ToLogical(st.VisibleRegion().boundingRect());
+}
+
 void FillRuns(QPainter& p, const std::vector<QRect>& runs, const QColor& colour)
 {
     for (const QRect& r : runs) p.fillRect(r, colour);
@@ -254,7 +260,8 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
     DcShapes shapes(*st);
     if (pen.style == PS_NULL) {
         // As with rectangles, the fill without a pen is one pixel smaller.
-        const EllipsePixels px = RasterEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+        const EllipsePixels px =
+            RasterEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), LogicalView(*st));
         shapes.Fill(r, [&](QPainter& p) {
             FillRuns(p, px.outline, p.brush().color());
             FillRuns(p, px.inside, p.brush().color());
@@ -267,7 +274,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
         shapes.Stroke(r, [&](QPainter& p) { p.drawEllipse(e); });
         return TRUE;
     }
-    const EllipsePixels px = RasterEllipse(r);
+    const EllipsePixels px = RasterEllipse(r, LogicalView(*st));
     shapes.Fill(r, [&](QPainter& p) { FillRuns(p, px.inside, p.brush().color()); });
     shapes.Stroke(r, [&](QPainter& p) { FillRuns(p, px.outline, p.pen().color()); });
     return TRUE;
@@ -301,7 +308,7 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     double span = angle(x4, y4) - start;
     while (span <= 0) span += 360.0;  // equal rays give the whole ellipse
     if (IsPlainPen(st->Pen())) {
-        const std::vector<QRect> runs = RasterArc(r, start, span);
+        const std::vector<QRect> runs = RasterArc(r, LogicalView(*st), start, span);
         DcShapes(*st).Stroke(r, [&](QPainter& p) { FillRuns(p, runs, p.pen().color()); });
         return TRUE;
     }

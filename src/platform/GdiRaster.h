@@ -15,10 +15,12 @@ struct EllipsePixels
     std::vector<QRect> inside;
 };
 
-// The ellipse filling the box; empty for a box of no area.
-EllipsePixels RasterEllipse(const QRect& box);
-// The outline pixels whose direction from the centre lies from startDeg
-// counter-clockwise through spanDeg (degrees, 0 pointing right).
-std::vector<QRect> RasterArc(const QRect& box, double startDeg, double spanDeg);
+// The pixels of the ellipse filling the box that lie in the view (what can
+// be drawn, in the box's coordinates); empty for a box of no area. The
+// pixels are those of the whole ellipse, only cut to the view.
+EllipsePixels RasterEllipse(const QRect& box, const QRect& view);
+// The outline pixels in the view whose direction from the centre lies from
+// startDeg counter-clockwise through spanDeg (degrees, 0 pointing right).
+std::vector<QRect> RasterArc(const QRect& box, const QRect& view, double startDeg, double spanDeg);
 
 }  // namespace gdi_detail

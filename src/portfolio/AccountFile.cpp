@@ -3,12 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "portfolio/HoldingHistory.h"
 #include "platform/DateTime.h"
+#include "platform/IntRange.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -40,36 +41,6 @@ BOOL CodeEquals(const AccountRecord& rec, const char* pszCode)
 {
     const size_t n = strnlen(rec.code, sizeof rec.code);
     return std::strlen(pszCode) == n && std::memcmp(rec.code, pszCode, n) == 0;
-}
-
-// The holding before each time asked is the same whoever asks, so one walk
-// keeps what the nested bonus and rights lookups found.
-long long SharesBefore(int32_t time, const char* pszCode, const AccountRecord* pRecords, int nCount,
-                       std::map<int32_t, long long>& memo)
-{
-    if (auto it = memo.find(time); it != memo.end()) return it->second;
-    long long shares = 0;
-    for (int i = 0; i < nCount; ++i) {
-        const AccountRecord& rec = pRecords[i];
-        if (rec.date >= time || !CodeEquals(rec, pszCode)) continue;
-        switch (rec.type) {
-        case OP_BUY: shares += rec.quantity; break;
-        case OP_SELL: shares -= rec.quantity; break;
-        case OP_BONUS:
-            shares += TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(
-                          SharesBefore(rec.date, pszCode, pRecords, nCount, memo)))) * rec.rate / 10);
-            break;
-        case OP_RIGHTS:
-            if (rec.quantity != 0) shares += rec.quantity;
-            else
-                shares += TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(
-                              SharesBefore(rec.date, pszCode, pRecords, nCount, memo)))) * rec.rate / 10);
-            break;
-        default: break;
-        }
-    }
-    memo[time] = shares;
-    return shares;
 }
 
 }  // namespace
@@ -231,17 +202,13 @@ CString FormatRecordDate(int32_t date)
 
 int TruncToInt(double d)
 {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return INT_MAX;
-    if (d <= -2147483648.0) return INT_MIN;
-    return static_cast<int>(d);
+    return SaturateToInt(d);
 }
 
 int CountSharesBefore(int32_t time, const char* pszCode, const AccountRecord* pRecords, int nCount)
 {
     if (pszCode == nullptr || pRecords == nullptr || nCount <= 0) return 0;
-    std::map<int32_t, long long> memo;
-    return TruncToInt(static_cast<double>(SharesBefore(time, pszCode, pRecords, nCount, memo)));
+    return CHoldingHistory(pRecords, nCount, pszCode).SharesBefore(time, pszCode);
 }
 
 void CCostBasis::Average()

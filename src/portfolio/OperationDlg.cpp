@@ -12,6 +12,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/Controls.h"
+#include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioDlg.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr char kEnterNumber[] = "请输入一个数字。";
 constexpr char kEnterInteger[] = "请输入一个整数。";
 
 // The money a record brings (+) or takes (-), as every balance counts it.
-double CashOf(const AccountRecord& rec, const CPortfolioDlg& owner)
+double CashOf(const AccountRecord& rec, const CHoldingHistory& holdings)
 {
     switch (rec.type) {
     case OP_DEPOSIT: return rec.amount;
@@ -29,14 +30,21 @@ double CashOf(const AccountRecord& rec, const CPortfolioDlg& owner)
     case OP_BUY: return -rec.amount;
     case OP_SELL: return rec.amount;
     case OP_DIVIDEND:
-        return owner.GetSharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10;
+        return holdings.SharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10;
     case OP_RIGHTS:
         if (rec.quantity == 0)
-            return -(owner.GetSharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10 *
+            return -(holdings.SharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10 *
                      rec.price);
         return -rec.amount;
     default: return 0;
     }
+}
+
+// The holdings over the owner's whole list.
+CHoldingHistory HoldingsOf(const CPortfolioDlg& owner)
+{
+    const std::vector<AccountRecord>& records = owner.GetRecords();
+    return CHoldingHistory(records.data(), static_cast<int>(records.size()));
 }
 
 }  // namespace
@@ -47,8 +55,9 @@ double COperationDlg::GetCashBalance(const CTime& date) const
 {
     double dCash = 0;
     if (!m_pOwner) return dCash;
+    const CHoldingHistory holdings = HoldingsOf(*m_pOwner);
     for (const AccountRecord& rec : m_pOwner->GetRecords())
-        if (rec.sequence != m_nEditSequence && rec.date <= date.GetTime()) dCash += CashOf(rec, *m_pOwner);
+        if (rec.sequence != m_nEditSequence && rec.date <= date.GetTime()) dCash += CashOf(rec, holdings);
     return dCash;
 }
 
@@ -56,7 +65,8 @@ double COperationDlg::GetAvailableCash() const
 {
     double dCash = 0;
     if (!m_pOwner) return dCash;
-    for (const AccountRecord& rec : m_pOwner->GetRecords()) dCash += CashOf(rec, *m_pOwner);
+    const CHoldingHistory holdings = HoldingsOf(*m_pOwner);
+    for (const AccountRecord& rec : m_pOwner->GetRecords()) dCash += CashOf(rec, holdings);
     return dCash;
 }
 
@@ -64,19 +74,20 @@ int COperationDlg::GetHolding(const CString& strCode, const CTime& date) const
 {
     long long nShares = 0;
     if (!m_pOwner) return 0;
-    for (const AccountRecord& rec : m_pOwner->GetRecords()) {
+    const std::vector<AccountRecord>& records = m_pOwner->GetRecords();
+    const CHoldingHistory holdings(records.data(), static_cast<int>(records.size()), strCode);
+    for (const AccountRecord& rec : records) {
         if (rec.sequence == m_nEditSequence || rec.date > date.GetTime() || GetRecordCode(rec) != strCode) continue;
         switch (rec.type) {
         case OP_BUY: nShares += rec.quantity; break;
         case OP_SELL: nShares -= rec.quantity; break;
         case OP_BONUS:
-            nShares += TruncToInt(m_pOwner->GetSharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
+            nShares += TruncToInt(holdings.SharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
             break;
         case OP_RIGHTS:
             if (rec.quantity != 0) nShares += rec.quantity;
             else
-                nShares +=
-                    TruncToInt(m_pOwner->GetSharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
+                nShares += TruncToInt(holdings.SharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
             break;
         default: break;
         }

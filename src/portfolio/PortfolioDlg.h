@@ -10,6 +10,7 @@
 #include "platform/Dialog.h"
 #include "portfolio/AccountFile.h"
 
+class CHoldingHistory;
 class CListCtrl;
 
 class CPortfolioDlg : public CDialog
@@ -74,8 +75,9 @@ public:
     void AddLedgerRow(const AccountRecord& rec);
     void UpdateLedgerRow(int nRow, const AccountRecord& rec);
     void ShowNewRecord(const AccountRecord& rec);
-    // The texts of a ledger row (eleven columns).
-    std::vector<CString> LedgerRowTexts(const AccountRecord& rec) const;
+    // The texts of a ledger row (eleven columns); a view of every row passes
+    // the holdings of the whole list, made once.
+    std::vector<CString> LedgerRowTexts(const AccountRecord& rec, const CHoldingHistory* pHoldings = nullptr) const;
     // Lays the controls out for the view mode in the client area.
     void LayoutControls();
     // The top row's button width for a client width.

@@ -40,15 +40,10 @@ double SaleProfit(const AccountRecord& rec, float fAverage)
            static_cast<double>(rec.quantity) * fAverage;
 }
 
-int SharesBefore(const AccountRecord& rec, const std::vector<AccountRecord>& all)
-{
-    return CountSharesBefore(rec.date, GetRecordCode(rec), all.data(), static_cast<int>(all.size()));
-}
-
 // G x rate / 10 in double precision.
-double PerTen(const AccountRecord& rec, const std::vector<AccountRecord>& all)
+double PerTen(const AccountRecord& rec, const CHoldingHistory& holdings)
 {
-    return SharesBefore(rec, all) * static_cast<double>(rec.rate) / 10;
+    return holdings.SharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10;
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ void GetLastClose(const CString& strCode, double& dClose, double& dPrevClose)
 }
 
 StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CString& strCode,
-                          const std::vector<AccountRecord>& all, double& dTotalFees)
+                          const CHoldingHistory& holdings, double& dTotalFees)
 {
     StockStatistics s;
     s.strCode = strCode;
@@ -107,16 +102,16 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
                 s.dRealised += SaleProfit(rec, s.fAverage);
             }
             break;
-        case OP_DIVIDEND: s.dRealised += PerTen(rec, all); break;
+        case OP_DIVIDEND: s.dRealised += PerTen(rec, holdings); break;
         case OP_BONUS:
-            s.nShares = bFirst ? TruncToInt(PerTen(rec, all))
+            s.nShares = bFirst ? TruncToInt(PerTen(rec, holdings))
                                : TruncToInt(s.nShares * (1 + static_cast<double>(rec.rate) / 10));
             s.fAverage = Average(s.dCost, s.nShares);
             break;
         case OP_RIGHTS:
             if (rec.quantity == 0) {
                 if (bFirst) {
-                    const double perTen = PerTen(rec, all);
+                    const double perTen = PerTen(rec, holdings);
                     s.nShares = TruncToInt(perTen);
                     s.dCost = perTen * rec.price;
                 } else {
@@ -141,6 +136,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
 {
     rows.clear();
     totals = PortfolioTotals();
+    const CHoldingHistory holdings(records.data(), static_cast<int>(records.size()));
     std::vector<AccountRecord> working;
     for (const AccountRecord& rec : records) {
         if (query.bProfit && (rec.date < query.nFrom || rec.date > query.nTo)) continue;
@@ -157,9 +153,9 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
             break;
         case OP_BUY: totals.dCash -= rec.amount; break;
         case OP_SELL: totals.dCash += rec.amount; break;
-        case OP_DIVIDEND: totals.dCash += PerTen(rec, records); break;
+        case OP_DIVIDEND: totals.dCash += PerTen(rec, holdings); break;
         case OP_RIGHTS:
-            totals.dCash -= rec.quantity == 0 ? PerTen(rec, records) * rec.price : rec.amount;
+            totals.dCash -= rec.quantity == 0 ? PerTen(rec, holdings) * rec.price : rec.amount;
             break;
         default: break;
         }
@@ -168,7 +164,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
 
     while (!working.empty()) {
         const CString strCode = GetRecordCode(working.front());
-        const StockStatistics s = WalkStock(working, strCode, records, totals.dFees);
+        const StockStatistics s = WalkStock(working, strCode, holdings, totals.dFees);
         std::erase_if(working, [&strCode](const AccountRecord& rec) { return GetRecordCode(rec) == strCode; });
 
         double dPrice = 0, dPrevClose = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "portfolio/AccountFile.h"
+#include "portfolio/HoldingHistory.h"
 
 struct PortfolioTotals
 {
@@ -54,7 +55,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
 // One stock's walk over the working list (the records of types 3 to 7 the
 // view took); the holding before a record always comes from every record.
 StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CString& strCode,
-                          const std::vector<AccountRecord>& all, double& dTotalFees);
+                          const CHoldingHistory& holdings, double& dTotalFees);
 // The four rows of six texts of the summary list.
 std::vector<std::vector<CString>> SummaryTexts(const PortfolioTotals& totals);
 

@@ -4,6 +4,7 @@
 
 #include "blocks/MenuEx.h"
 #include "platform/Controls.h"
+#include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
 #include "portfolio/QueryRangeDlg.h"
@@ -57,7 +58,7 @@ CString TypeText(const AccountRecord& rec, int nStyle)
 
 }  // namespace
 
-std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec) const
+std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec, const CHoldingHistory* pHoldings) const
 {
     const CString code = GetRecordCode(rec);
     std::vector<CString> t(11);
@@ -71,7 +72,10 @@ std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec) con
     const BOOL bTrade = rec.type == OP_BUY || rec.type == OP_SELL;
     if (bTrade || rec.type == OP_RIGHTS) t[5] = Format2(rec.price);
     // G: the shares held just before the operation.
-    auto perTen = [&]() { return GetSharesBefore(rec.date, code) * static_cast<double>(rec.rate) / 10; };
+    auto perTen = [&]() {
+        const int nBefore = pHoldings ? pHoldings->SharesBefore(rec.date, code) : GetSharesBefore(rec.date, code);
+        return nBefore * static_cast<double>(rec.rate) / 10;
+    };
     if (bTrade) t[6].Format("%ld", static_cast<long>(rec.quantity));
     else if (rec.type == OP_BONUS) t[6].Format("%ld", static_cast<long>(TruncToInt(perTen())));
     else if (rec.type == OP_RIGHTS) {
@@ -119,8 +123,9 @@ void CPortfolioDlg::ShowLedger()
     SetUpColumns(kLedgerHeaders, kLedgerWidths, 11);
     m_bKeepColumns = 0;
     const HCURSOR old = SetCursor(LoadStandardCursor(IDC_WAIT));
+    const CHoldingHistory holdings(m_records.data(), static_cast<int>(m_records.size()));
     for (const AccountRecord& rec : m_records) {
-        const int nRow = InsertSortedRow(LedgerRowTexts(rec));
+        const int nRow = InsertSortedRow(LedgerRowTexts(rec, &holdings));
         m_pListLedger->SetItemData(nRow, static_cast<DWORD_PTR>(static_cast<uint32_t>(rec.sequence)));
     }
     SetCursor(old);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdint>
 #include <vector>
 
 #include "GdiTestSupport.h"
@@ -197,6 +198,122 @@ TEST(GdiShapeTest, EllipsePolygonAndArcStayInTheirBox)
     EXPECT_FALSE(drawn.IsRectEmpty());
     EXPECT_LE(drawn.bottom, 22);
     EXPECT_EQ(drawn.top, 5);
+}
+
+// Ellipses and arcs of every shape of box, drawn whole and again through
+// clip rectangles and a moved origin: the pixels inside the clip are those
+// of the whole drawing, and the whole drawings are those the rasteriser
+// has always made (checksums of its images).
+struct RoundShape
+{
+    bool bArc;
+    CRect box;
+    CPoint ptStart, ptEnd;  // arcs only
+    uint64_t nChecksum;     // of the whole drawing on a 160 x 120 canvas
+};
+
+void DrawRoundShape(CDC& dc, const RoundShape& s)
+{
+    if (s.bArc) dc.Arc(&s.box, s.ptStart, s.ptEnd);
+    else dc.Ellipse(&s.box);
+}
+
+uint64_t ImageChecksum(const QImage& image)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            h ^= image.pixel(x, y) & 0xFFFFFFu;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+TEST(GdiRasterTest, ClippedEllipsesAndArcsKeepTheirPixels)
+{
+    const RoundShape shapes[] = {
+        {false, CRect(5, 5, 25, 15), {}, {}, 18287118175687310651ull},
+        {false, CRect(10, 8, 151, 111), {}, {}, 16527377853160021219ull},
+        {false, CRect(-40, -30, 90, 70), {}, {}, 2160989290108389095ull},
+        {false, CRect(60, 10, 61, 100), {}, {}, 13950475837480419331ull},
+        {false, CRect(3, 50, 158, 53), {}, {}, 2605424736078000667ull},
+        {true, CRect(10, 8, 151, 111), CPoint(151, 60), CPoint(10, 60), 6067407963779263843ull},
+        {true, CRect(20, 20, 140, 100), CPoint(20, 20), CPoint(140, 100), 425495394531504907ull},
+        {true, CRect(-100, 30, 120, 250), CPoint(120, 140), CPoint(-100, 140), 10234186769723373968ull},
+        {true, CRect(30, 10, 131, 12), CPoint(30, 11), CPoint(30, 11), 4384743059666463235ull},
+    };
+    CPen pen(PS_SOLID, 1, kWhite);
+    CBrush brush(kRed);
+    struct Clip
+    {
+        CRect rc;      // clip rectangle in the canvas
+        CPoint ptOrg;  // viewport origin of the small canvas
+    };
+    const Clip clips[] = {
+        {CRect(0, 0, 37, 23), {}}, {CRect(50, 40, 90, 61), {}}, {CRect(13, 70, 160, 71), {}},
+        {CRect(100, 0, 101, 120), {}}, {CRect(0, 0, 0, 0), CPoint(-60, -45)},
+    };
+    for (const RoundShape& s : shapes) {
+        Canvas whole(160, 120);
+        whole.dc.SelectObject(&pen);
+        whole.dc.SelectObject(&brush);
+        DrawRoundShape(whole.dc, s);
+        EXPECT_EQ(ImageChecksum(*whole.bitmap.GetImage()), s.nChecksum) << s.box.left << "," << s.box.top;
+        for (const Clip& clip : clips) {
+            const bool bMoved = clip.rc.IsRectEmpty();
+            Canvas part(bMoved ? 40 : 160, bMoved ? 30 : 120);
+            part.dc.SelectObject(&pen);
+            part.dc.SelectObject(&brush);
+            if (bMoved) part.dc.SetViewportOrg(clip.ptOrg);
+            else part.dc.IntersectClipRect(&clip.rc);
+            DrawRoundShape(part.dc, s);
+            const CRect area = part.Whole();
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x) {
+                    const CPoint pt(x, y);
+                    const COLORREF expected = bMoved ? whole.At(x - clip.ptOrg.x, y - clip.ptOrg.y)
+                                                     : (clip.rc.PtInRect(pt) ? whole.At(x, y) : kBlack);
+                    ASSERT_EQ(part.At(x, y), expected) << "box " << s.box.left << "," << s.box.top << " pixel " << x
+                                                       << "," << y << " clip " << clip.rc.left << "," << clip.rc.top;
+                }
+        }
+    }
+}
+
+// A box millions of pixels wide draws its part in the view without asking
+// for memory for the whole box: the flat top of the outline, then the fill.
+TEST(GdiRasterTest, HugeEllipseAndArcDrawTheirVisiblePart)
+{
+    CPen pen(PS_SOLID, 1, kWhite);
+    CBrush brush(kRed);
+    const CRect box(-3000000, 20, 3000000, 6000020);
+    Canvas e(60, 60);
+    e.dc.SelectObject(&pen);
+    e.dc.SelectObject(&brush);
+    e.dc.Ellipse(&box);
+    // The centre column lies between x -1 and 0: row 20 holds only x 0 of
+    // the canvas, row 21 the outline from x 1 on, below it the fill.
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const COLORREF expected = y < 20                ? kBlack
+                                      : y == 20             ? (x == 0 ? kWhite : kBlack)
+                                      : y == 21 && x > 0    ? kWhite
+                                                            : kRed;
+            ASSERT_EQ(e.At(x, y), expected) << x << "," << y;
+        }
+
+    // The upper half, from the right end counter-clockwise to the left end:
+    // the same outline pixels, no fill; the lower half shows nothing here.
+    Canvas upper(60, 60);
+    upper.dc.SelectObject(&pen);
+    upper.dc.Arc(&box, CPoint(3000000, 3000020), CPoint(-3000000, 3000020));
+    EXPECT_EQ(upper.Count(kWhite), 60);
+    EXPECT_EQ(upper.At(0, 20), kWhite);
+    EXPECT_EQ(upper.Count(kWhite, CRect(1, 21, 60, 22)), 59);
+    Canvas lower(60, 60);
+    lower.dc.SelectObject(&pen);
+    lower.dc.Arc(&box, CPoint(-3000000, 3000020), CPoint(3000000, 3000020));
+    EXPECT_EQ(lower.Count(kWhite), 0);
 }
 
 // Every drawing of the XOR trackers, done twice, gives back the pixels.

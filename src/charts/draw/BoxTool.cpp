@@ -9,6 +9,7 @@
 #include "controls/ColorTable.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/IntRange.h"
 
 namespace {
 
@@ -318,8 +319,10 @@ void BoxTool::ScreenToData()
     if (!m_pOwner) return;
     m_lKey1 = m_pOwner->XToData(m_rect.left);
     m_lKey2 = m_pOwner->XToData(m_rect.right);
-    m_lPrice1 = static_cast<int32_t>(m_pOwner->YToPrice(m_rect.top) * 1000.0f);
-    m_lPrice2 = static_cast<int32_t>(m_pOwner->YToPrice(m_rect.bottom) * 1000.0f);
+    // A point dragged far beyond the pane can stand for a price past what
+    // the file's 32 bits hold: it keeps the largest one.
+    m_lPrice1 = SaturateToInt(m_pOwner->YToPrice(m_rect.top) * 1000.0f);
+    m_lPrice2 = SaturateToInt(m_pOwner->YToPrice(m_rect.bottom) * 1000.0f);
 }
 
 void BoxTool::DataToScreen()

@@ -156,7 +156,7 @@ public:
 protected:
     // Steps 1-4: the vertical case (TRUE: done) or the 1 x 1 line, with the
     // edge x and the distance D at it.
-    BOOL DrawBaseLine(CDC* pDC, CPen* pSolid, int* pX, int* pD);
+    BOOL DrawBaseLine(CDC* pDC, CPen* pSolid, int* pX, long long* pD);
     void AddEnd(CDC* pDC, int x, int y);
 };
 

@@ -8,6 +8,7 @@
 #include "charts/draw/DrawToolBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/IntRange.h"
 
 namespace {
 
@@ -39,6 +40,12 @@ void WalkCycleLines(CDrawToolBlock* pOwner, CDC* pDC, const CRect& rc, int i, st
     }
 }
 
+// The row of a level n / 1000 of the way from the first point to the second.
+int LevelY(const CRect& rect, uint32_t n)
+{
+    return ToScreenCoord(rect.top + (static_cast<long long>(rect.bottom) - rect.top) * n / 1000);
+}
+
 BOOL NearAnyX(const std::vector<uint32_t>& xs, int x)
 {
     for (uint32_t xi : xs)
@@ -60,9 +67,8 @@ BOOL GoldLineTool::HasMoved()
 void GoldLineTool::DrawShape(CDC* pDC, CPen* pSolid, CPen* pDotted, BOOL bFinal)
 {
     const CRect rc = PriceRect();
-    const int y1 = m_rect.top, h = m_rect.bottom - m_rect.top;
     for (uint32_t n : m_levels) {
-        const int y = y1 + h * static_cast<int>(n) / 1000;
+        const int y = LevelY(m_rect, n);
         pDC->SelectObject(n % 1000 == 0 ? pSolid : pDotted);
         Line(pDC, rc.left, y, rc.right, y);
         if (bFinal && n % 1000 != 0) {
@@ -76,9 +82,8 @@ void GoldLineTool::DrawShape(CDC* pDC, CPen* pSolid, CPen* pDotted, BOOL bFinal)
 
 BOOL GoldLineTool::HitTest(int, int y)
 {
-    const int y1 = m_rect.top, h = m_rect.bottom - m_rect.top;
     for (uint32_t n : m_levels)
-        if (std::abs(static_cast<int>(n) * h / 1000 + y1 - y) <= 3) return TRUE;
+        if (std::abs(static_cast<long long>(LevelY(m_rect, n)) - y) <= 3) return TRUE;
     return FALSE;
 }
 

@@ -5,6 +5,7 @@
 #include "charts/draw/DrawToolBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/IntRange.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void Line(CDC* pDC, CPoint a, CPoint b)
 // The end at the right edge R of the line through a and b (a.x < b.x).
 CPoint RayEnd(CPoint a, CPoint b, int R)
 {
-    return CPoint(R, (R - b.x) * (b.y - a.y) / (b.x - a.x) + b.y);
+    return CPoint(R, ToScreenCoord(static_cast<long long>(R - b.x) * (b.y - a.y) / (b.x - a.x) + b.y));
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ void QSLineTool::DrawShape(CDC* pDC, CPen* pSolid, CPen*, BOOL)
     const int x1 = m_rect.left, y1 = m_rect.top, x2 = m_rect.right;
     const int w = x2 - x1, h = m_rect.bottom - y1;
     if (w != 0) {
-        m_ptLine[0] = CPoint(rc.left, y1 + (rc.left - x1) * h / w);
-        m_ptLine[1] = CPoint(rc.right, y1 + (rc.right - x1) * h / w);
+        m_ptLine[0] = CPoint(rc.left, ToScreenCoord(y1 + static_cast<long long>(rc.left - x1) * h / w));
+        m_ptLine[1] = CPoint(rc.right, ToScreenCoord(y1 + static_cast<long long>(rc.right - x1) * h / w));
     } else {
         m_ptLine[0] = CPoint(x1, rc.top);
         m_ptLine[1] = CPoint(x2, rc.bottom);
@@ -63,7 +64,7 @@ void GanTool::AddEnd(CDC* pDC, int x, int y)
     if (m_nLines < 7) m_ptEnds[m_nLines++] = CPoint(x, y);
 }
 
-BOOL GanTool::DrawBaseLine(CDC* pDC, CPen* pSolid, int* pX, int* pD)
+BOOL GanTool::DrawBaseLine(CDC* pDC, CPen* pSolid, int* pX, long long* pD)
 {
     m_nLines = 0;
     const CRect rc = PriceRect();
@@ -76,24 +77,25 @@ BOOL GanTool::DrawBaseLine(CDC* pDC, CPen* pSolid, int* pX, int* pD)
     }
     if (w > 0) {
         *pX = rc.right;
-        *pD = (rc.right - x1) * h / w;
+        *pD = static_cast<long long>(rc.right - x1) * h / w;
     } else {
         *pX = rc.left;
-        *pD = (x1 - rc.left) * h / (-w);
+        *pD = static_cast<long long>(x1 - rc.left) * h / (-static_cast<long long>(w));
     }
-    AddEnd(pDC, *pX, y1 + *pD);
+    AddEnd(pDC, *pX, ToScreenCoord(y1 + *pD));
     return FALSE;
 }
 
 void GanTool::DrawShape(CDC* pDC, CPen* pSolid, CPen* pDotted, BOOL)
 {
-    int X = 0, D = 0;
+    int X = 0;
+    long long D = 0;
     if (DrawBaseLine(pDC, pSolid, &X, &D)) return;
     pDC->SelectObject(pDotted);
     const int y1 = m_rect.top;
     for (int k : {2, 4, 8}) {
-        AddEnd(pDC, X, y1 + D * k);
-        AddEnd(pDC, X, y1 + D / k);
+        AddEnd(pDC, X, ToScreenCoord(y1 + D * k));
+        AddEnd(pDC, X, ToScreenCoord(y1 + D / k));
     }
 }
 
@@ -106,10 +108,12 @@ BOOL GanTool::HitTest(int x, int y)
 
 void SZTool::DrawShape(CDC* pDC, CPen* pSolid, CPen* pDotted, BOOL)
 {
-    int X = 0, D = 0;
+    int X = 0;
+    long long D = 0;
     if (DrawBaseLine(pDC, pSolid, &X, &D)) return;
     pDC->SelectObject(pDotted);
-    for (float r : m_fRatios) AddEnd(pDC, X, m_rect.top + static_cast<int>(static_cast<float>(D) * r));
+    for (float r : m_fRatios)
+        AddEnd(pDC, X, ToScreenCoord(m_rect.top + std::trunc(static_cast<double>(static_cast<float>(D) * r))));
 }
 
 PXLineTool::~PXLineTool()

@@ -3,6 +3,7 @@
 #include "charts/history/TechPic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "blocks/NewsListBlock.h"
 #include "charts/history/ChartCommon.h"
@@ -10,6 +11,7 @@
 #include "data/DataTables.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
+#include "platform/IntRange.h"
 
 CTechPic::CTechPic() = default;
 CTechPic::~CTechPic() = default;
@@ -148,7 +150,7 @@ int CTechPic::ValueToY(float v, BOOL bClamp) const
     const int T = PlotTop(), B = PlotBottom();
     const float d = m_fMax - m_fMin;
     if (d >= -0.01f && d <= 0.01f) return (B + T) / 2;
-    int y = T + static_cast<int>((m_fMax - v) / d * static_cast<float>(B - T));
+    int y = ToScreenCoord(T + std::trunc(static_cast<double>((m_fMax - v) / d * static_cast<float>(B - T))));
     if (bClamp) {
         if (y < T) y = T;
         if (y > B - 1) y = B - 1;

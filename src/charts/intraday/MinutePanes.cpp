@@ -13,6 +13,7 @@
 #include "data/Goods.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/IntRange.h"
 
 namespace {
 
@@ -228,8 +229,8 @@ int CMinutePricePane::PriceToY(float p, BOOL bClamp) const
 {
     const float span = m_fMaxPrice - m_fMinPrice;
     if (span >= -0.01f && span <= 0.01f) return (m_rect.top + m_rect.bottom) / 2;
-    int y = m_rect.top + static_cast<int>((m_fMaxPrice - p) / span *
-                                          static_cast<float>(m_rect.bottom - m_rect.top - m_nBottomMargin - 1));
+    const float fOffset = (m_fMaxPrice - p) / span * static_cast<float>(m_rect.bottom - m_rect.top - m_nBottomMargin - 1);
+    int y = ToScreenCoord(m_rect.top + std::trunc(static_cast<double>(fOffset)));
     if (bClamp) {
         if (y <= m_rect.top) y = m_rect.top + 1;
         if (y > m_rect.bottom - 1) y = m_rect.bottom - 1;

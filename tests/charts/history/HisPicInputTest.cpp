@@ -3,12 +3,14 @@
 // commands, and the tips of its areas.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include <QKeyEvent>
 
 #include "ChartTestSupport.h"
 #include "blocks/MenuEx.h"
+#include "charts/draw/BoxTool.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
@@ -22,6 +24,7 @@
 #include "net/ViewServices.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/IntRange.h"
 #include "platform/Wnd.h"
 #include "platform/WndPrivate.h"
 
@@ -401,6 +404,39 @@ TEST_F(HisPicInputTest, DeleteRemovesTheSelectedTool)
 }
 
 // -- mouse
+
+// A line whose second point lies at the largest price a tool file holds,
+// 2147483.647 on a 10-yuan chart: its row is far above the pane, and picking
+// the line up by its first point and moving it keeps the far point above
+// the chart with a positive price (what the file holds, not a wrapped one).
+TEST_F(HisPicInputTest, AToolWithAFarPointMovesAndStaysAbove)
+{
+    auto chart = DrawnChart(150);
+    CRect rcPrice;
+    chart->GetPriceRect(&rcPrice);
+    for (float f : {20240.11f, 2147483.647f, 1e30f}) EXPECT_LT(chart->PriceToY(f), rcPrice.top) << f;
+    for (float f : {-20240.11f, -2147483.648f, -1e30f}) EXPECT_GT(chart->PriceToY(f), rcPrice.bottom) << f;
+    const short nBar = static_cast<short>(chart->m_nEndVisible - 20);
+    auto line = std::make_unique<LineTool>();
+    line->m_pOwner = chart.get();
+    line->m_lKey1 = chart->m_pAdjBars[nBar].m_nDate;
+    line->m_lKey2 = chart->m_pAdjBars[nBar + 10].m_nDate;
+    line->m_lPrice1 = SaturateToInt(chart->YToPrice((rcPrice.top + rcPrice.bottom) / 2) * 1000.0f);
+    line->m_lPrice2 = INT32_MAX;
+    line->DataToScreen();
+    const CPoint pt = line->m_rect.TopLeft();
+    ASSERT_TRUE(rcPrice.PtInRect(pt));
+    chart->m_tools.push_back(std::move(line));
+    chart->m_nToolCmd = ID_TOOL_SELECT;
+    chart->LButtonDown(pt);
+    ASSERT_EQ(chart->m_tracker.m_nPart, 1);
+    chart->MouseMove(CPoint(pt.x, pt.y + 6));
+    chart->LButtonUp(CPoint(pt.x, pt.y + 6));
+    const BoxTool& moved = *chart->m_tools[0];
+    EXPECT_GT(moved.m_lPrice2, moved.m_lPrice1);
+    EXPECT_GT(moved.m_lPrice2, static_cast<int32_t>(chart->YToPrice(rcPrice.top) * 1000.0f));
+    EXPECT_LT(moved.m_rect.bottom, rcPrice.top);
+}
 
 TEST_F(HisPicInputTest, ClickPlacesTheCursorAndMovesLetItFollow)
 {

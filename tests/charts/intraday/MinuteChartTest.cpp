@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
+#include "charts/draw/BoxTool.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "dialogs/TimeStatDlg.h"
 #include "controls/ColorTable.h"
@@ -26,6 +30,8 @@
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
+#include "platform/File.h"
+#include "platform/IntRange.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 
@@ -610,6 +616,100 @@ TEST_F(MinuteChartTest, DrawsPriceLabelsInTheirColoursAndTheTimeAxis)
     bool bLine = false;
     for (int dy = -1; dy <= 1; ++dy) bLine = bLine || host->Pixel(x, y + dy) == g_colorTable[24];
     EXPECT_TRUE(bLine);
+}
+
+// Prices far beyond the scale, as a drawing-tool file may hold them, map to
+// rows on their own side of the pane, never past the screen-coordinate limit.
+TEST_F(MinuteChartTest, FarPricesMapToRowsOnTheirSide)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    const CRect& rc = c->m_pricePane.m_rect;
+    const struct
+    {
+        float fPrice;
+        int nSide;  // -1 above the pane, 1 below it
+    } cases[] = {
+        {20240.11f, -1}, {2147483.647f, -1}, {1e30f, -1}, {-20240.11f, 1}, {-2147483.648f, 1}, {-1e30f, 1},
+    };
+    for (const auto& k : cases) {
+        const int y = c->PriceToY(k.fPrice);
+        if (k.nSide < 0) EXPECT_LT(y, rc.top) << k.fPrice;
+        else EXPECT_GT(y, rc.bottom) << k.fPrice;
+        EXPECT_LE(std::abs(y), SCREEN_COORD_LIMIT) << k.fPrice;
+    }
+}
+
+// A tool file of every tool with points far outside the chart (a price of
+// 20240.11 on a 10-yuan chart, the 32-bit extremes, keys outside the day):
+// the chart draws them, cut to its price pane, and saves the file as it was.
+TEST_F(MinuteChartTest, FarToolsDrawAndSaveTheirFileUnchanged)
+{
+    const char* const names[] = {"SZTool", "GanTool", "LineTool", "QSLineTool", "GoldLineTool", "BDLineTool",
+                                 "BFBLineTool", "XXHGLineTool", "HGDLineTool", "HGSXLineTool", "PeriodLineTool",
+                                 "F_PerLineTool", "TextTool", "BoxTool", "ArcTool", "F_ArcTool"};
+    const struct
+    {
+        int32_t key1, key2, price1, price2;
+    } points[] = {
+        {1000, 1100, 10000, 20240110},
+        {1100, 1000, 20240110, 10000},
+        {931, 1459, 10050, INT32_MAX},
+        {931, 1459, INT32_MIN, 10050},
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN},
+        {1300, 1301, -20240110, 9990},
+    };
+    std::string file(100, '\0');
+    std::memcpy(&file[0], DRAW_TOOL_MAGIC, std::strlen(DRAW_TOOL_MAGIC));
+    for (const auto& pt : points)
+        for (const char* pszName : names) {
+            std::string rec(100, '\0');
+            std::memcpy(&rec[0], pszName, std::strlen(pszName));
+            const int32_t fields[5] = {pt.key1, pt.key2, pt.price1, pt.price2, static_cast<int32_t>(RGB(1, 2, 3))};
+            std::memcpy(&rec[20], fields, sizeof fields);
+            if (std::strcmp(pszName, "TextTool") == 0) std::memcpy(&rec[40], "far", 3);
+            file += rec;
+        }
+    CreateDirectory("data\\shanghai\\Tool");
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_TRUE(SaveFileAtomically(pStock->GetToolFilePath(0), file));
+
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    c->LoadTools();
+    ASSERT_EQ(c->m_tools.size(), std::size(points) * std::size(names));
+    c->m_nToolCmd = ID_TOOL_SELECT;
+    CDC* pDC = host->GetDC();
+    pDC->FillSolidRect(0, 0, 1000, 600, RGB(0, 0, 0));
+    c->CDrawToolBlock::Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    c->SaveTools();
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(pStock->GetToolFilePath(0), saved));
+    EXPECT_TRUE(saved == file) << "the tools changed by being drawn";
+
+    // The fan of a Gann tool from 10.00 at 10:00 towards 20240.11 at 11:00
+    // rises from its first point: nothing of it lies below that row.
+    auto gan = std::make_unique<GanTool>();
+    gan->m_pOwner = c.get();
+    gan->m_lKey1 = 1000;
+    gan->m_lKey2 = 1100;
+    gan->m_lPrice1 = 10000;
+    gan->m_lPrice2 = 20240110;
+    gan->m_crColor = RGB(1, 2, 3);
+    pDC = host->GetDC();
+    pDC->FillSolidRect(0, 0, 1000, 600, RGB(0, 0, 0));
+    gan->Draw(pDC, FALSE);
+    host->ReleaseDC(pDC);
+    const int y1 = c->PriceToY(10.0f);
+    const CRect& rc = c->m_pricePane.m_rect;
+    int nAbove = 0, nBelow = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if (host->Pixel(x, y) == RGB(1, 2, 3)) ++(y <= y1 ? nAbove : nBelow);
+    EXPECT_GT(nAbove, 0);
+    EXPECT_EQ(nBelow, 0);
 }
 
 TEST_F(MinuteChartTest, ADraggedRangeOpensThePeriodStatisticsOnItsMinutes)
