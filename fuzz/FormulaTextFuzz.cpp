@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text = in.Bytes(300);
 
     CIndicatorDef def;
-    def.m_strName = "F";
+    def.m_strName = CString("F");  // not = "F": g++ 12 warns of a false overlap there
     def.AddParam("N", 5);
     def.AddParam("M", 2);
     def.AddParam("ZERO", 0);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t nWhole = bytes.size() % 4 == 0 ? bytes.size() / 4 : 0;
     CStockGroup group;
     group.m_strClass = kClass;
-    group.m_strName = "s";
+    group.m_strName = CString("s");  // not = "s": g++ 12 warns of a false overlap there
     group.LoadGroup();
     fuzz::FuzzCheck(group.m_arCodes.size() <= nWhole, "no more codes than the file holds");
     CStockGroup byPath;

@@ -82,8 +82,7 @@ public:
     int Compare(const char* psz) const;
     int CompareNoCase(const char* psz) const;
 
-    // Built apart and moved in: right when psz points into this string itself.
-    CString& operator=(const char* psz) { m_str = std::string(psz ? psz : ""); return *this; }
+    CString& operator=(const char* psz) { m_str = psz ? psz : ""; return *this; }
     CString& operator=(char ch) { m_str.assign(1, ch); return *this; }
     CString& operator+=(const CString& s) { m_str += s.m_str; return *this; }
     CString& operator+=(const char* psz) { if (psz) m_str += psz; return *this; }

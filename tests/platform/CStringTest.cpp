@@ -40,6 +40,24 @@ TEST(CString, ExtractionOutOfRange)
         EXPECT_EQ(r.op(kHello), CString(r.expected)) << r.what;
 }
 
+TEST(CString, AssignmentFromText)
+{
+    CString s = "x";
+    s = "交易所";
+    EXPECT_EQ(s, CString("交易所"));
+    s = nullptr;
+    EXPECT_TRUE(s.IsEmpty());
+    // From a pointer into its own text: the tail stays, short or long.
+    s = "SH600000";
+    s = s.GetString() + 2;
+    EXPECT_EQ(s, CString("600000"));
+    s = "a text longer than the inline buffer of a string";
+    s = s.GetString() + 2;
+    EXPECT_EQ(s, CString("text longer than the inline buffer of a string"));
+    s = s.GetString();
+    EXPECT_EQ(s, CString("text longer than the inline buffer of a string"));
+}
+
 TEST(CString, FindAndReverseFind)
 {
     CString s("abcabc");

@@ -30,7 +30,7 @@ std::vector<BarRecord> MakeBars(const std::vector<float>& closes, const std::vec
 ScreenHost::ScreenHost()
 {
     auto* def = new CIndicatorDef;
-    def->m_strName = "T";
+    def->m_strName = CString("T");  // not = "T": g++ 12 warns of a false overlap there
     def->AddLine("P", "CLOSE");
     def->AddLine("U", "OPEN");
     def->AddLine("D", "CLOSE-OPEN");
