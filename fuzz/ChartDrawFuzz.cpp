@@ -76,6 +76,9 @@ void HitTestAcross(CDrawToolBlock& chart)
 // The mouse script: each step a kind and a point in or around the chart.
 void RunScript(CDrawToolBlock& chart, fuzz::Input& in, int cx, int cy)
 {
+    // A whole paint under the sanitizers costs as much as the rest of a
+    // step list: a few of them per input.
+    int nPaints = 0;
     for (int nSteps = 0; in.Left() > 0 && nSteps < 64; ++nSteps) {
         const BYTE kind = in.Byte();
         const CPoint pt(static_cast<int>(in.Word() % (cx + 40)) - 20, static_cast<int>(in.Word() % (cy + 40)) - 20);
@@ -91,7 +94,9 @@ void RunScript(CDrawToolBlock& chart, fuzz::Input& in, int cx, int cy)
         case 6: chart.m_nToolCmd = kind / 10 % 20 == 19 ? TOOL_CMD_OFF : ID_TOOL_SELECT + kind / 10 % 19; break;
         case 7: chart.OnCommand(kind & 0x80 ? ID_TOOL_DELETE : ID_DRAW_MODE_OFF); break;
         case 8: chart.KeyDown(kind & 0x80 ? VK_UP : VK_LEFT); break;
-        default: fuzz::PaintBlock(chart); break;
+        default:
+            if (nPaints++ < 2) fuzz::PaintBlock(chart);
+            break;
         }
     }
     // A drag the script left open ends where it stands.

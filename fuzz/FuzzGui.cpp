@@ -36,7 +36,7 @@ void PaintBlock(CBlockBase& block)
 {
     blocktest::TestHost& host = *g_pHost;
     CDC* pDC = host.GetDC();
-    pDC->FillSolidRect(0, 0, host.Image().width(), host.Image().height(), RGB(0, 0, 0));
+    pDC->FillSolidRect(&block.m_rect, RGB(0, 0, 0));
     block.Draw(pDC, TRUE);
     host.ReleaseDC(pDC);
 }

@@ -165,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CSockData* pData = socket.m_sockDatas[byPick % socket.m_sockDatas.size()];
             pData->OnReply(fuzz::BodyOf(body), static_cast<short>(body.size()));
             pPane->Data(byPick & 0x80 ? FALSE : TRUE);
-            fuzz::PaintBlock(*pPane);
+            // A paint after the replies the input marks (a whole paint under
+            // the sanitizers costs more than the replies).
+            if (byPick & 0x40) fuzz::PaintBlock(*pPane);
         }
         const CPoint pts[] = {{cx / 2, cy / 2}, {5, 5}, {cx - 3, cy - 3}, {cx / 3, cy * 2 / 3}};
         for (const CPoint& pt : pts) {

@@ -310,10 +310,14 @@ float CPriceBarBlock::TotalVolume() const
 CRect CPriceBarBlock::ComputeBar(const CRect& rcBar, const PriceVolLevel& level, float fTotal, float& fShare)
 {
     const float fVolume = std::fabs(level.fVolume);
-    const float fRatio = fVolume > 0 ? std::min(std::fabs(level.fBuyVolume) / fVolume, 1.0f) : 0.0f;
+    float fRatio = fVolume > 0 ? std::fabs(level.fBuyVolume) / fVolume : 0.0f;
+    // A cache's volumes may be no numbers (or both infinite): no bar then.
+    if (!(fRatio >= 0.0f)) fRatio = 0.0f;
+    fRatio = std::min(fRatio, 1.0f);
     CRect rcBuy = rcBar;
     rcBuy.right = rcBar.left + static_cast<int>(rcBar.Width() * fRatio);
     fShare = fTotal > 0 ? fVolume / fTotal * 100 : 0;
+    if (!std::isfinite(fShare)) fShare = 0;
     return rcBuy;
 }
 

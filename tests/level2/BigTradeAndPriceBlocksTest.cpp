@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "L2PaneFixture.h"
 #include "BlockTestHost.h"
@@ -137,6 +139,27 @@ TEST_F(L2PaneTest, PriceTableMergesPagesAndCaches)
     GetDataTables().m_nTradeDate = 20240104;
     again.AddData();
     EXPECT_EQ(again.GetLevelCount(), 0);
+}
+
+// Volumes of a day cache that are not numbers, or infinite, give an empty
+// bar and no share rather than a bar reaching off the row.
+TEST(PriceBarValues, VolumesThatAreNoNumbersGiveAnEmptyBar)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        PriceVolLevel level;
+        float fTotal;
+    } rows[] = {{{10.0f, 100.0f, nan}, 100.0f}, {{10.0f, inf, inf}, inf}, {{10.0f, nan, 5.0f}, 100.0f},
+                {{10.0f, 100.0f, 50.0f}, nan}};
+    const CRect rcBar(10, 0, 110, 10);
+    for (const Row& r : rows) {
+        float fShare = -1;
+        const CRect rcBuy = CPriceBarBlock::ComputeBar(rcBar, r.level, r.fTotal, fShare);
+        EXPECT_GE(rcBuy.right, rcBar.left) << r.level.fVolume << " " << r.level.fBuyVolume;
+        EXPECT_LE(rcBuy.right, rcBar.right) << r.level.fVolume << " " << r.level.fBuyVolume;
+        EXPECT_TRUE(std::isfinite(fShare)) << r.level.fVolume << " " << r.fTotal;
+    }
 }
 
 TEST_F(L2PaneTest, HistogramSkipsNegativeLevelsAndDrawsShares)
