@@ -441,21 +441,79 @@ BOOL CStartMenuBlock::ExecuteEntry()
 CString CStartMenuBlock::GetStartAddress()
 {
     if (theApp.m_bOnline) return theApp.GetProviderSite(TRUE) + "/ork/web/default.aspx";
+    return GetLocalStartAddress();
+}
+
+CString CStartMenuBlock::GetLocalStartAddress()
+{
     CString strPath = ToRealPath(theApp.m_strAppDir + START_PAGE_PATH).c_str();
     strPath.Replace('\\', '/');
     while (!strPath.IsEmpty() && strPath[0] == '/') strPath = strPath.Mid(1);
     return "file:///" + strPath;
 }
 
+BOOL CStartMenuBlock::IsHomeAddress(const CString& strUrl)
+{
+    if (strUrl.Left(8) == "file:///") return FALSE;
+    const CString strStart = theApp.GetProviderSite(TRUE) + "/ork/web/default.aspx";
+    const CString strHome = theApp.GetWebUrl("我的首页");
+    return strUrl.Left(strStart.GetLength()) == strStart || strUrl.Find("web/Default.aspx") >= 0 ||
+           (!strHome.IsEmpty() && strUrl.Left(strHome.GetLength()) == strHome);
+}
+
+void CStartMenuBlock::OpenHomeUrl(const CString& strUrl)
+{
+    if (!m_pMainWebView) return;
+    m_pMainWebView->OpenUrl(strUrl);
+    if (!m_pWnd) return;
+    if (IsHomeAddress(strUrl)) {
+        m_strAwaitedUrl = strUrl;
+        m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
+    } else {
+        m_strAwaitedUrl.Empty();
+        m_pWnd->KillTimer(TIMER_START_PAGE);
+    }
+}
+
+void CStartMenuBlock::OnStartPageTimer()
+{
+    if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
+    if (m_strAwaitedUrl.IsEmpty() || !m_pHomeView) return;
+    if (!m_pHomeView->IsNavigationPending()) {
+        m_strAwaitedUrl.Empty();
+        return;
+    }
+    // Behind another screen the page is frozen: it is given its time again
+    // when the home screen comes back.
+    if (!m_pHomeView->IsWindow() || !m_pHomeView->IsWindowVisible()) return;
+    m_strAwaitedUrl.Empty();
+    // Only a page the folder holds; a missing one would show an error page
+    // in place of the white one.
+    if (!FileExists(theApp.m_strAppDir + START_PAGE_PATH)) return;
+    OpenHomeUrl(GetLocalStartAddress());
+}
+
 void CStartMenuBlock::CreateHomeView()
 {
-    if (m_pHomeView || !m_pWnd || !m_pWnd->IsWindow()) return;
+    if (m_bHomeViewHeld || m_pHomeView || !m_pWnd || !m_pWnd->IsWindow()) return;
     m_pHomeView = CreateWebBrowser(m_pWnd, CRect(0, 0, 0, 0), START_VIEW_ID);
     if (!m_pHomeView) return;
     m_pMainWebView = std::make_unique<CMainWebView>();
     m_pMainWebView->Attach(m_pHomeView);
     m_pHomeView->ShowWindow(SW_HIDE);
-    m_pMainWebView->OpenUrl(GetStartAddress());
+    OpenHomeUrl(GetStartAddress());
+}
+
+void CStartMenuBlock::ReleaseHomeView()
+{
+    if (!m_bHomeViewHeld) return;
+    m_bHomeViewHeld = FALSE;
+    const CString strHeld = m_strHeldUrl;
+    m_strHeldUrl.Empty();
+    CreateHomeView();
+    if (!strHeld.IsEmpty()) NavigateHome(strHeld);
+    // The next paint shows the window where the home screen is up.
+    if (m_pWnd && m_pWnd->IsWindow()) m_pWnd->Invalidate(FALSE);
 }
 
 void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
@@ -475,6 +533,7 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
         if (m_pWnd) m_pShownView->MoveWindow(&m_pWnd->m_rcBlock, TRUE);
         m_pShownView->ShowWindow(SW_SHOW);
         m_pShownView->Invalidate(FALSE);
+        if (!bWasVisible && !m_strAwaitedUrl.IsEmpty() && m_pWnd) m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
         // The menu is worked by keys: they go to the view, not the page.
         if (!bWasVisible && m_pWnd) m_pWnd->SetFocus();
     }
@@ -483,9 +542,13 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
 
 void CStartMenuBlock::NavigateHome(const CString& strUrl)
 {
+    if (m_bHomeViewHeld) {
+        m_strHeldUrl = strUrl;
+        return;
+    }
     CreateHomeView();
     if (!m_pShownView) m_pShownView = m_pHomeView;
-    if (m_pMainWebView) m_pMainWebView->OpenUrl(strUrl);
+    OpenHomeUrl(strUrl);
 }
 
 CString CStartMenuBlock::GetShownUrl() const

@@ -36,6 +36,10 @@ public:
     virtual void LoadHtml(const CString& strHtml) = 0;
     // The address of the last completed navigation.
     virtual CString GetLocationURL() const = 0;
+    // TRUE from a navigation the program asked for (Navigate, OpenUrl,
+    // LoadHtml) until the browser has finished it, with the page or with its
+    // error page.
+    virtual BOOL IsNavigationPending() const { return FALSE; }
 
     void SetBeforeNavigate(BeforeNavigateHandler handler) { m_beforeNavigate = std::move(handler); }
     void SetPreTranslate(PreTranslateHandler handler) { m_preTranslate = std::move(handler); }

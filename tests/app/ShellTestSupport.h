@@ -28,9 +28,16 @@ class NotingBrowser : public CWebBrowser
 public:
     NotingBrowser() { s_made.push_back(this); }
     ~NotingBrowser() override;
-    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
+    // A navigation stays pending until Finish.
+    void Navigate(const CString& strUrl) override
+    {
+        m_strUrl = strUrl;
+        m_bPending = TRUE;
+    }
     void LoadHtml(const CString&) override {}
     CString GetLocationURL() const override { return m_strUrl; }
+    BOOL IsNavigationPending() const override { return m_bPending; }
+    void Finish() { m_bPending = FALSE; }
     void Fire(const CString& strUrl)
     {
         if (m_beforeNavigate) m_beforeNavigate(strUrl);
@@ -38,6 +45,7 @@ public:
     // Stands for a plain widget under the parent.
     BOOL Make(CWnd* pParent, const RECT& rect, UINT nID);
     CString m_strUrl;
+    BOOL m_bPending = FALSE;
     static std::vector<NotingBrowser*> s_made;
 };
 // The browser factory the shell's web tests install.
