@@ -79,6 +79,7 @@ CStartMenuBlock::~CStartMenuBlock()
     // The window is a child of the view and goes with it; the browser object
     // made for it is the block's.
     if (m_pMainWebView) m_pMainWebView->Attach(nullptr);
+    if (m_pHomeView) m_pHomeView->SetNavigationDone(nullptr);
     delete m_pHomeView;
     m_pShownView = m_pHomeView = nullptr;
 }
@@ -484,8 +485,9 @@ void CStartMenuBlock::OnStartPageTimer()
         return;
     }
     // Behind another screen the page is frozen: it is given its time again
-    // when the home screen comes back.
-    if (!m_pHomeView->IsWindow() || !m_pHomeView->IsWindowVisible()) return;
+    // when the home screen comes back. A window that has never had a page
+    // is hidden by the start screen itself.
+    if (m_bHomePageReady && (!m_pHomeView->IsWindow() || !m_pHomeView->IsWindowVisible())) return;
     m_strAwaitedUrl.Empty();
     // Only a page the folder holds; a missing one would show an error page
     // in place of the white one.
@@ -500,6 +502,12 @@ void CStartMenuBlock::CreateHomeView()
     if (!m_pHomeView) return;
     m_pMainWebView = std::make_unique<CMainWebView>();
     m_pMainWebView->Attach(m_pHomeView);
+    m_pHomeView->SetNavigationDone([this] {
+        if (m_bHomePageReady) return;
+        m_bHomePageReady = TRUE;
+        // The next paint shows the page in place of the menus.
+        if (m_pWnd && m_pWnd->IsWindow()) m_pWnd->Invalidate(FALSE);
+    });
     m_pHomeView->ShowWindow(SW_HIDE);
     OpenHomeUrl(GetStartAddress());
 }
@@ -528,7 +536,9 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
         CreateHomeView();
         m_pShownView = m_pHomeView;
     }
-    if (m_pShownView && m_pShownView->IsWindow()) {
+    // Until its first page has loaded the window stays hidden and the menus
+    // are drawn: a start screen is never an empty page.
+    if (m_pShownView && m_pShownView->IsWindow() && m_bHomePageReady) {
         const BOOL bWasVisible = m_pShownView->IsWindowVisible();
         if (m_pWnd) m_pShownView->MoveWindow(&m_pWnd->m_rcBlock, TRUE);
         m_pShownView->ShowWindow(SW_SHOW);

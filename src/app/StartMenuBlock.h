@@ -98,4 +98,6 @@ private:
 
     BOOL m_bHomeViewHeld = FALSE;
     CString m_strHeldUrl;
+    // The home window has finished a navigation: it has a page to show.
+    BOOL m_bHomePageReady = FALSE;
 };

@@ -43,10 +43,14 @@ public:
 
     void SetBeforeNavigate(BeforeNavigateHandler handler) { m_beforeNavigate = std::move(handler); }
     void SetPreTranslate(PreTranslateHandler handler) { m_preTranslate = std::move(handler); }
+    // Told, on the loop, when a navigation the program asked for has
+    // finished (IsNavigationPending turned FALSE).
+    void SetNavigationDone(std::function<void()> handler) { m_navigationDone = std::move(handler); }
 
 protected:
     BeforeNavigateHandler m_beforeNavigate;
     PreTranslateHandler m_preTranslate;
+    std::function<void()> m_navigationDone;
 };
 
 // Makes a browser as a visible child of the parent over the rectangle with

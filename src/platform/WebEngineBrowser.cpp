@@ -168,7 +168,18 @@ public:
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info)
     {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) m_bPending = FALSE;
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_bPending) {
+            m_bPending = FALSE;
+            if (m_navigationDone) {
+                std::shared_ptr<bool> pAlive = m_pAlive;
+                QMetaObject::invokeMethod(
+                    m_pView,
+                    [this, pAlive]() {
+                        if (*pAlive && m_navigationDone) m_navigationDone();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
             if (!m_bErrorPage) m_strUrl = QStringToGbk(info.url().toString());
             m_bErrorPage = FALSE;

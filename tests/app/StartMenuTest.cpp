@@ -187,6 +187,7 @@ protected:
     {
         ShellFixture::TearDown();
         SetWebBrowserFactory(nullptr);
+        NotingBrowser::s_bHoldsNew = FALSE;
     }
 };
 
@@ -223,6 +224,30 @@ TEST_F(StartMenuWeb, TheBrowserIsMadeAfterTheFirstPaint)
     EXPECT_EQ(NotingBrowser::s_made[0]->m_strUrl, CStartMenuBlock::GetStartAddress());
 }
 
+// Until its first page has loaded the browser stays hidden and the start
+// screen shows its menus, never an empty page.
+TEST_F(StartMenuWeb, TheBrowserShowsOnceItsFirstPageHasLoaded)
+{
+    NotingBrowser::s_bHoldsNew = TRUE;
+    WriteIni("[System]\r\nPublicSite=http://site.test\r\n");
+    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
+    theApp.m_bOnline = TRUE;
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(Pump([&] { return NotingBrowser::s_made.size() == 1; }));
+    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
+    EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
+    PumpFor(300);
+    EXPECT_FALSE(pBrowser->IsWindowVisible()) << "the menus, not a page still loading";
+    // A first page that does not load gives way to the local one even so.
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, CStartMenuBlock::GetLocalStartAddress());
+    pBrowser->Finish();
+    EXPECT_TRUE(Pump([&] { return pBrowser->IsWindowVisible(); }));
+    theApp.m_bOnline = FALSE;
+}
+
 // A home page asked for before the browser exists is where it goes once made.
 TEST_F(StartMenuWeb, AHomePageAskedForWhileHeldIsOpenedOnRelease)
 {
@@ -251,6 +276,7 @@ TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
     ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
     ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
     NotingBrowser* pBrowser = NotingBrowser::s_made[0];
+    pBrowser->m_bHolds = TRUE;
     const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
     EXPECT_EQ(strLocal.Right(17), CString("MainWeb/Main.html"));
 
