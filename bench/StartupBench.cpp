@@ -132,7 +132,10 @@ Round Measure(const std::string& exe, const std::string& folder, bool bSettle)
     const auto t0 = Clock::now();
     pid_t pid = Spawn({exe}, folder, folder + "/run-output.txt");
     while (Clock::now() - t0 < std::chrono::seconds(30)) {
-        if (ReadFile(status).find("paints=") != std::string::npos) {
+        // The status is written before the first paint too (paints=0).
+        const std::string text = ReadFile(status);
+        const size_t at = text.find("paints=");
+        if (at != std::string::npos && std::atoi(text.c_str() + at + 7) > 0) {
             r.dPaintMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             r.nPaintKb = PeakRssKb(pid);
             r.dPaintCpuMs = CpuMs(pid);

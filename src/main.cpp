@@ -32,6 +32,16 @@ void OnStopSignal(int)
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
+void InstallStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 // Set while the event loop runs. The toolkit ends the process with exit()
 // when the display's connection breaks (the X server went away): the state
 // is still saved then, and the process ends at once, without the static
@@ -57,18 +67,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
     InstallQtTranslations();
-    InstallWebEngineBrowser();
+    // The browser engine starts with the first web page, after the window has
+    // shown; it resets the signal handlers as it starts.
+    InstallWebEngineBrowser([] {
+        if (g_signalPipe[1] >= 0) InstallStopSignals();
+    });
     // SIGTERM and SIGINT close the frame as its close box does, so the
-    // settings and tables are saved. Set after the browser engine has started,
-    // which resets them; whichever thread takes the signal tells the loop.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-        struct sigaction action = {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    // settings and tables are saved; whichever thread takes the signal tells
+    // the loop.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) InstallStopSignals();
     // The frame hides itself in the tray; only its destruction ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MakeProgramIcon());

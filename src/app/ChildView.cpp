@@ -440,7 +440,8 @@ int CChildView::OnCreate()
     SetTimer(TIMER_RING, 100);
     PostMessage(WM_VIEW_CONNECT, 0, 0);
     RegisterHotKey(this, 1, MOD_ALT, 'Z');
-    if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->CreateHomeView();
+    if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->HoldHomeView();
+    SetTimer(TIMER_HEAVY_PARTS, HEAVY_PARTS_LATEST_MS);
     return 0;
 }
 
@@ -667,6 +668,17 @@ void CChildView::OnPaint(CDC* pDC)
     DrawAll(pDC);
     ++m_nPaints;
     if (m_nPaints <= 3) ReportState();
+    // Once this paint is on the screen.
+    if (m_nPaints == 1) PostMessage(WM_VIEW_START_HEAVY_PARTS);
+}
+
+void CChildView::StartHeavyParts()
+{
+    KillTimer(TIMER_HEAVY_PARTS);
+    if (m_bHeavyPartsStarted) return;
+    m_bHeavyPartsStarted = TRUE;
+    if (m_onHeavyParts) m_onHeavyParts();
+    if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->ReleaseHomeView();
 }
 
 void CChildView::DrawAll(CDC* pDC)
@@ -770,6 +782,12 @@ void CChildView::OnTimer(UINT nIDEvent)
     case TIMER_WATCHDOG:
         OnWatchdog();
         break;
+    case TIMER_START_PAGE:
+        if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->OnStartPageTimer();
+        break;
+    case TIMER_HEAVY_PARTS:
+        StartHeavyParts();
+        break;
     default:
         break;
     }
@@ -811,6 +829,9 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VIEW_CLOSE_SCREEN:
         CloseScreen(FALSE);
+        return 0;
+    case WM_VIEW_START_HEAVY_PARTS:
+        StartHeavyParts();
         return 0;
     default:
         return CWnd::OnMessage(message, wParam, lParam);

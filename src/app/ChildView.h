@@ -8,6 +8,7 @@
 // blocks and runs the keyboard codes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,9 @@ constexpr UINT WM_VIEW_TAKE_FOCUS = 0x75F;
 constexpr UINT WM_VIEW_LAYOUT_TICKER = 0x8068;
 // A block's own 返回: the screen is closed (the block deleted) once its handler has returned.
 constexpr UINT WM_VIEW_CLOSE_SCREEN = 0x8069;
+// Posted by the first paint: the browser and the web-content threads start.
+constexpr UINT WM_VIEW_START_HEAVY_PARTS = 0x806A;
+constexpr UINT HEAVY_PARTS_LATEST_MS = 3000;
 
 // Menu ids of the screening screens whose own ids (32866, 32868) the view
 // gives to the stock page's Level-2 pane buttons.
@@ -59,6 +63,11 @@ enum : UINT {
     TIMER_REPLAY = 10,
     TIMER_BARS = 1000,
     TIMER_BLOCK = 1001,
+    // The home page awaited by the start screen (CStartMenuBlock).
+    TIMER_START_PAGE = 1002,
+    // The heavy parts start after the first paint; this starts them should
+    // no paint come (a window that never shows).
+    TIMER_HEAVY_PARTS = 1003,
 };
 
 // The command codes of the routing: a command, or a state request.
@@ -280,6 +289,12 @@ public:
     int m_nSizeClass = 0;
     // Paints so far (the whole view drawn once per paint).
     int m_nPaints = 0;
+    // The browser of the start screen and what the application adds
+    // (m_onHeavyParts: its web-content threads) start once the frame, its
+    // bars and the first screen have been painted.
+    void StartHeavyParts();
+    BOOL m_bHeavyPartsStarted = FALSE;
+    std::function<void()> m_onHeavyParts;
 
 protected:
     int OnCreate() override;

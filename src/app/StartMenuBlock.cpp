@@ -79,6 +79,7 @@ CStartMenuBlock::~CStartMenuBlock()
     // The window is a child of the view and goes with it; the browser object
     // made for it is the block's.
     if (m_pMainWebView) m_pMainWebView->Attach(nullptr);
+    if (m_pHomeView) m_pHomeView->SetNavigationDone(nullptr);
     delete m_pHomeView;
     m_pShownView = m_pHomeView = nullptr;
 }
@@ -443,21 +444,86 @@ BOOL CStartMenuBlock::ExecuteEntry()
 CString CStartMenuBlock::GetStartAddress()
 {
     if (theApp.m_bOnline) return theApp.GetProviderSite(TRUE) + "/ork/web/default.aspx";
+    return GetLocalStartAddress();
+}
+
+CString CStartMenuBlock::GetLocalStartAddress()
+{
     CString strPath = ToRealPath(theApp.m_strAppDir + START_PAGE_PATH).c_str();
     strPath.Replace('\\', '/');
     while (!strPath.IsEmpty() && strPath[0] == '/') strPath = strPath.Mid(1);
     return "file:///" + strPath;
 }
 
+BOOL CStartMenuBlock::IsHomeAddress(const CString& strUrl)
+{
+    if (strUrl.Left(8) == "file:///") return FALSE;
+    const CString strStart = theApp.GetProviderSite(TRUE) + "/ork/web/default.aspx";
+    const CString strHome = theApp.GetWebUrl("我的首页");
+    return strUrl.Left(strStart.GetLength()) == strStart || strUrl.Find("web/Default.aspx") >= 0 ||
+           (!strHome.IsEmpty() && strUrl.Left(strHome.GetLength()) == strHome);
+}
+
+void CStartMenuBlock::OpenHomeUrl(const CString& strUrl)
+{
+    if (!m_pMainWebView) return;
+    m_pMainWebView->OpenUrl(strUrl);
+    if (!m_pWnd) return;
+    if (IsHomeAddress(strUrl)) {
+        m_strAwaitedUrl = strUrl;
+        m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
+    } else {
+        m_strAwaitedUrl.Empty();
+        m_pWnd->KillTimer(TIMER_START_PAGE);
+    }
+}
+
+void CStartMenuBlock::OnStartPageTimer()
+{
+    if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
+    if (m_strAwaitedUrl.IsEmpty() || !m_pHomeView) return;
+    if (!m_pHomeView->IsNavigationPending()) {
+        m_strAwaitedUrl.Empty();
+        return;
+    }
+    // Behind another screen the page is frozen: it is given its time again
+    // when the home screen comes back. A window that has never had a page
+    // is hidden by the start screen itself.
+    if (m_bHomePageReady && (!m_pHomeView->IsWindow() || !m_pHomeView->IsWindowVisible())) return;
+    m_strAwaitedUrl.Empty();
+    // Only a page the folder holds; a missing one would show an error page
+    // in place of the white one.
+    if (!FileExists(theApp.m_strAppDir + START_PAGE_PATH)) return;
+    OpenHomeUrl(GetLocalStartAddress());
+}
+
 void CStartMenuBlock::CreateHomeView()
 {
-    if (m_pHomeView || !m_pWnd || !m_pWnd->IsWindow()) return;
+    if (m_bHomeViewHeld || m_pHomeView || !m_pWnd || !m_pWnd->IsWindow()) return;
     m_pHomeView = CreateWebBrowser(m_pWnd, CRect(0, 0, 0, 0), START_VIEW_ID);
     if (!m_pHomeView) return;
     m_pMainWebView = std::make_unique<CMainWebView>();
     m_pMainWebView->Attach(m_pHomeView);
+    m_pHomeView->SetNavigationDone([this] {
+        if (m_bHomePageReady) return;
+        m_bHomePageReady = TRUE;
+        // The next paint shows the page in place of the menus.
+        if (m_pWnd && m_pWnd->IsWindow()) m_pWnd->Invalidate(FALSE);
+    });
     m_pHomeView->ShowWindow(SW_HIDE);
-    m_pMainWebView->OpenUrl(GetStartAddress());
+    OpenHomeUrl(GetStartAddress());
+}
+
+void CStartMenuBlock::ReleaseHomeView()
+{
+    if (!m_bHomeViewHeld) return;
+    m_bHomeViewHeld = FALSE;
+    const CString strHeld = m_strHeldUrl;
+    m_strHeldUrl.Empty();
+    CreateHomeView();
+    if (!strHeld.IsEmpty()) NavigateHome(strHeld);
+    // The next paint shows the window where the home screen is up.
+    if (m_pWnd && m_pWnd->IsWindow()) m_pWnd->Invalidate(FALSE);
 }
 
 void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
@@ -472,11 +538,14 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
         CreateHomeView();
         m_pShownView = m_pHomeView;
     }
-    if (m_pShownView && m_pShownView->IsWindow()) {
+    // Until its first page has loaded the window stays hidden and the menus
+    // are drawn: a start screen is never an empty page.
+    if (m_pShownView && m_pShownView->IsWindow() && m_bHomePageReady) {
         const BOOL bWasVisible = m_pShownView->IsWindowVisible();
         if (m_pWnd) m_pShownView->MoveWindow(&m_pWnd->m_rcBlock, TRUE);
         m_pShownView->ShowWindow(SW_SHOW);
         m_pShownView->Invalidate(FALSE);
+        if (!bWasVisible && !m_strAwaitedUrl.IsEmpty() && m_pWnd) m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
         // The menu is worked by keys: they go to the view, not the page.
         if (!bWasVisible && m_pWnd) m_pWnd->SetFocus();
     }
@@ -485,9 +554,13 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
 
 void CStartMenuBlock::NavigateHome(const CString& strUrl)
 {
+    if (m_bHomeViewHeld) {
+        m_strHeldUrl = strUrl;
+        return;
+    }
     CreateHomeView();
     if (!m_pShownView) m_pShownView = m_pHomeView;
-    if (m_pMainWebView) m_pMainWebView->OpenUrl(strUrl);
+    OpenHomeUrl(strUrl);
 }
 
 CString CStartMenuBlock::GetShownUrl() const

@@ -17,6 +17,7 @@ class CWebBrowser;
 
 constexpr UINT START_VIEW_ID = 0xE900;
 constexpr char START_PAGE_PATH[] = "MainWeb\\Main.html";
+constexpr UINT START_PAGE_WAIT_MS = 5000;
 
 class CStartMenuBlock : public CBlockBase
 {
@@ -45,14 +46,27 @@ public:
     // The address the home window starts with.
     static CString GetStartAddress();
 
+    // The local start page of the application folder ("file:///...").
+    static CString GetLocalStartAddress();
+
     // -- the home web window
-    // Makes the window, hidden, before the main window first shows: a
-    // browser added to a window already shown makes it change its drawing
-    // surface under the other windows' paints.
+    // Makes the window, hidden, and sends it to the start address; nothing
+    // while the window is held.
     void CreateHomeView();
     void ShowHomeWindow(BOOL bShow);
     void NavigateHome(const CString& strUrl);
     CString GetShownUrl() const;
+    // The browser is heavy (its engine, threads and helper processes): the
+    // view holds it back until its first paint has shown, and the block
+    // draws its menus meanwhile. A navigation asked for while held is kept
+    // and made when the window is released.
+    void HoldHomeView() { m_bHomeViewHeld = TRUE; }
+    void ReleaseHomeView();
+    BOOL IsHomeViewHeld() const { return m_bHomeViewHeld; }
+    // The view's timer TIMER_START_PAGE: a home page that has not loaded in
+    // START_PAGE_WAIT_MS gives way to the local start page, so the start
+    // screen is never left white.
+    void OnStartPageTimer();
 
     int m_nMenu = 0;
     short m_nSel = 0;
@@ -68,12 +82,22 @@ public:
     CWebBrowser* m_pHomeView = nullptr;
     // The home window's keyword hook and keyboard routing.
     std::unique_ptr<CMainWebView> m_pMainWebView;
+    // The home page the window was last sent to, while it is awaited.
+    CString m_strAwaitedUrl;
 
 private:
     void DrawMarker(CDC* pDC, BOOL bShow);
+    // Sends the window to the address and, for a home page, waits for it.
+    void OpenHomeUrl(const CString& strUrl);
+    static BOOL IsHomeAddress(const CString& strUrl);
     void EnterSubmenu(BOOL bChanged);
     // Shows a new block as a screen of the view.
     void ShowScreen(CBlockBase* pBlock, int nScreen);
     BOOL SelectSector(class CStockGroup& group);
     CSize BigChar() const;
+
+    BOOL m_bHomeViewHeld = FALSE;
+    CString m_strHeldUrl;
+    // The home window has finished a navigation: it has a page to show.
+    BOOL m_bHomePageReady = FALSE;
 };

@@ -51,7 +51,6 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
     ReadStartupSettings();
     CreateFolderTree();
     LoadTables();
-    StartWebThreads();
 
     char buffer[100];
     GetPrivateProfileString("User", "Color", DEFAULT_COLOR_SCHEME, buffer, sizeof(buffer), GetIniFile());
@@ -64,6 +63,8 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
         return FALSE;
     }
     m_pMainWnd = pFrame;
+    // The web-content threads start once the window has first painted.
+    pFrame->GetChildView()->m_onHeavyParts = [this] { StartWebThreads(); };
     pFrame->InstallMenu();
     pFrame->ApplyWindowSize();
     pFrame->ShowWindow(SW_SHOWNORMAL);

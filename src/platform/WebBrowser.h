@@ -36,13 +36,21 @@ public:
     virtual void LoadHtml(const CString& strHtml) = 0;
     // The address of the last completed navigation.
     virtual CString GetLocationURL() const = 0;
+    // TRUE from a navigation the program asked for (Navigate, OpenUrl,
+    // LoadHtml) until the browser has finished it, with the page or with its
+    // error page.
+    virtual BOOL IsNavigationPending() const { return FALSE; }
 
     void SetBeforeNavigate(BeforeNavigateHandler handler) { m_beforeNavigate = std::move(handler); }
     void SetPreTranslate(PreTranslateHandler handler) { m_preTranslate = std::move(handler); }
+    // Told, on the loop, when a navigation the program asked for has
+    // finished (IsNavigationPending turned FALSE).
+    void SetNavigationDone(std::function<void()> handler) { m_navigationDone = std::move(handler); }
 
 protected:
     BeforeNavigateHandler m_beforeNavigate;
     PreTranslateHandler m_preTranslate;
+    std::function<void()> m_navigationDone;
 };
 
 // Makes a browser as a visible child of the parent over the rectangle with

@@ -3,9 +3,18 @@
 // have no browser.
 #include "platform/WebEngineBrowser.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <strings.h>
 
 #include <QChildEvent>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
@@ -88,7 +97,9 @@ public:
 
     void Navigate(const CString& strUrl) override
     {
-        if (m_pView) m_pView->setUrl(QUrl(GbkToQString(strUrl)));
+        if (!m_pView) return;
+        m_bPending = TRUE;
+        m_pView->setUrl(QUrl(GbkToQString(strUrl)));
     }
     void OpenUrl(const CString& strUrl) override
     {
@@ -96,13 +107,17 @@ public:
         QWebEngineHttpRequest request(QUrl(GbkToQString(strUrl)));
         request.setHeader("Cache-Control", "no-cache");
         request.setHeader("Pragma", "no-cache");
+        m_bPending = TRUE;
         m_pView->load(request);
     }
     void LoadHtml(const CString& strHtml) override
     {
-        if (m_pView) m_pView->setHtml(GbkToQString(strHtml));
+        if (!m_pView) return;
+        m_bPending = TRUE;
+        m_pView->setHtml(GbkToQString(strHtml));
     }
     CString GetLocationURL() const override { return m_strUrl; }
+    BOOL IsNavigationPending() const override { return m_bPending; }
 
     // Runs the handler once the engine's notification has returned.
     void NotifyBeforeNavigate(const QUrl& url)
@@ -124,6 +139,27 @@ public:
 
     BOOL PreTranslate(UINT nMessage, UINT nChar) { return m_preTranslate ? m_preTranslate(nMessage, nChar) : FALSE; }
 
+    // A page nobody sees is frozen: its scripts, timers and animations stop
+    // and it draws nothing until the window shows again. Queued, so that
+    // the view has told the page of its visibility first.
+    void OnShownOrHidden()
+    {
+        if (!m_pView) return;
+        std::shared_ptr<bool> pAlive = m_pAlive;
+        QMetaObject::invokeMethod(
+            m_pView,
+            [this, pAlive]() {
+                if (!*pAlive || !m_pView || !m_pPage) return;
+                const bool bShown = m_pView->isVisible();
+                const QWebEnginePage::LifecycleState state =
+                    bShown ? QWebEnginePage::LifecycleState::Active : QWebEnginePage::LifecycleState::Frozen;
+                // A page still visible to the engine may not be frozen.
+                if (m_pPage->lifecycleState() == state || (!bShown && m_pPage->isVisible())) return;
+                m_pPage->setLifecycleState(state);
+            },
+            Qt::QueuedConnection);
+    }
+
     void WatchInputWidget(QObject* pObject)
     {
         if (pObject && pObject->isWidgetType() && pObject != m_pView) pObject->installEventFilter(m_pFilter);
@@ -132,6 +168,18 @@ public:
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo& info)
     {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_bPending) {
+            m_bPending = FALSE;
+            if (m_navigationDone) {
+                std::shared_ptr<bool> pAlive = m_pAlive;
+                QMetaObject::invokeMethod(
+                    m_pView,
+                    [this, pAlive]() {
+                        if (*pAlive && m_navigationDone) m_navigationDone();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
             if (!m_bErrorPage) m_strUrl = QStringToGbk(info.url().toString());
             m_bErrorPage = FALSE;
@@ -171,6 +219,7 @@ private:
     CString m_strUrl;
     QUrl m_lastNotified;
     BOOL m_bErrorPage = FALSE;
+    BOOL m_bPending = FALSE;
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
@@ -187,6 +236,11 @@ bool CInputFilter::eventFilter(QObject* pObject, QEvent* pEvent)
 {
     if (!m_pOwner) return QObject::eventFilter(pObject, pEvent);
     switch (pEvent->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+        // The view's own; its inner widgets come and go with it.
+        if (qobject_cast<QWebEngineView*>(pObject)) m_pOwner->OnShownOrHidden();
+        break;
     case QEvent::ChildAdded:
     case QEvent::ChildPolished:
         m_pOwner->WatchInputWidget(static_cast<QChildEvent*>(pEvent)->child());
@@ -208,8 +262,53 @@ bool CInputFilter::eventFilter(QObject* pObject, QEvent* pEvent)
     return QObject::eventFilter(pObject, pEvent);
 }
 
+std::function<void()> g_onEngineStarted;
+BOOL g_bEngineStarted = FALSE;
+
+// The renderer text of the display's OpenGL, read from the context shared
+// with the engine; empty when there is none or it cannot be made current.
+std::string ProbeGlRenderer()
+{
+    QOpenGLContext* pContext = QOpenGLContext::globalShareContext();
+    if (!pContext || !pContext->isValid()) return std::string();
+    QOffscreenSurface surface;
+    surface.setFormat(pContext->format());
+    surface.create();
+    if (!surface.isValid() || !pContext->makeCurrent(&surface)) return std::string();
+    const auto* pText = reinterpret_cast<const char*>(pContext->functions()->glGetString(GL_RENDERER));
+    std::string strRenderer = pText ? pText : "";
+    pContext->doneCurrent();
+    return strRenderer;
+}
+
+// Without a GPU (virtual displays and machines, remote desktops) the engine
+// draws in software: its GPU process would only fail to start and leave the
+// pages white, and the toolkit's side would rasterise OpenGL on the processor
+// for every repaint of the window.
+void ChooseRendering()
+{
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    BOOL bSoftware = flags.contains("--disable-gpu");
+    if (!bSoftware) bSoftware = IsSoftwareGlRenderer(ProbeGlRenderer().c_str());
+    if (!bSoftware) return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!flags.contains("--disable-gpu"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.isEmpty() ? flags : flags + ' ') + "--disable-gpu");
+}
+
+// The engine starts with its profile.
+void StartEngine()
+{
+    if (g_bEngineStarted) return;
+    g_bEngineStarted = TRUE;
+    ChooseRendering();
+    QWebEngineProfile::defaultProfile();
+    if (g_onEngineStarted) g_onEngineStarted();
+}
+
 CWebBrowser* MakeBrowser(CWnd* pParent, const RECT& rect, UINT nID)
 {
+    StartEngine();
     auto* p = new CWebEngineBrowser;
     if (!p->Make(pParent, rect, nID)) {
         delete p;
@@ -220,10 +319,21 @@ CWebBrowser* MakeBrowser(CWnd* pParent, const RECT& rect, UINT nID)
 
 }  // namespace
 
-void InstallWebEngineBrowser()
+void InstallWebEngineBrowser(std::function<void()> onEngineStarted)
 {
-    // The engine starts with its profile (and resets the process's signal
-    // handlers then): it is started now, before the program sets its own.
-    QWebEngineProfile::defaultProfile();
+    g_onEngineStarted = std::move(onEngineStarted);
     SetWebBrowserFactory(MakeBrowser);
+}
+
+BOOL IsSoftwareGlRenderer(const char* pszRenderer)
+{
+    if (!pszRenderer || !*pszRenderer) return TRUE;
+    // Mesa's rasterisers (llvmpipe, softpipe, the classic swrast) and the
+    // rasteriser of Windows' own drivers under a Linux subsystem.
+    for (const char* pszWord : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "basic render driver"}) {
+        const size_t n = std::strlen(pszWord);
+        for (const char* p = pszRenderer; *p; ++p)
+            if (strncasecmp(p, pszWord, n) == 0) return TRUE;
+    }
+    return FALSE;
 }

@@ -1,8 +1,19 @@
-// Installs the Qt WebEngine browser as the program's embedded browser and
-// starts the engine (after the application object exists; the engine resets
-// the process's signal handlers as it starts, so they are set after this).
+// Installs the Qt WebEngine browser as the program's embedded browser. The
+// engine itself (its threads, its helper processes, tens of megabytes) starts
+// with the first browser made, so a program that shows its window first
+// pays for it afterwards.
 #pragma once
+
+#include <functional>
 
 #include "platform/WebBrowser.h"
 
-void InstallWebEngineBrowser();
+// onEngineStarted runs once, right after the engine has started: the engine
+// resets the process's signal handlers as it starts, so the program sets its
+// own again there.
+void InstallWebEngineBrowser(std::function<void()> onEngineStarted = {});
+
+// TRUE when a renderer of the display's OpenGL (its GL_RENDERER text; empty
+// when no context could be made) draws in software: the engine then renders
+// without a GPU process instead of waiting on one that cannot work.
+BOOL IsSoftwareGlRenderer(const char* pszRenderer);

@@ -12,6 +12,7 @@
 namespace shelltest {
 
 std::vector<NotingBrowser*> NotingBrowser::s_made;
+BOOL NotingBrowser::s_bHoldsNew = FALSE;
 
 NotingBrowser::~NotingBrowser()
 {

@@ -26,11 +26,23 @@ namespace shelltest {
 class NotingBrowser : public CWebBrowser
 {
 public:
-    NotingBrowser() { s_made.push_back(this); }
+    NotingBrowser() : m_bHolds(s_bHoldsNew) { s_made.push_back(this); }
     ~NotingBrowser() override;
-    void Navigate(const CString& strUrl) override { m_strUrl = strUrl; }
+    // A navigation is done at once, or with m_bHolds only at Finish.
+    void Navigate(const CString& strUrl) override
+    {
+        m_strUrl = strUrl;
+        m_bPending = TRUE;
+        if (!m_bHolds) Finish();
+    }
     void LoadHtml(const CString&) override {}
     CString GetLocationURL() const override { return m_strUrl; }
+    BOOL IsNavigationPending() const override { return m_bPending; }
+    void Finish()
+    {
+        m_bPending = FALSE;
+        if (m_navigationDone) m_navigationDone();
+    }
     void Fire(const CString& strUrl)
     {
         if (m_beforeNavigate) m_beforeNavigate(strUrl);
@@ -38,7 +50,11 @@ public:
     // Stands for a plain widget under the parent.
     BOOL Make(CWnd* pParent, const RECT& rect, UINT nID);
     CString m_strUrl;
+    BOOL m_bPending = FALSE;
+    BOOL m_bHolds = FALSE;
     static std::vector<NotingBrowser*> s_made;
+    // m_bHolds of the browsers made from now on.
+    static BOOL s_bHoldsNew;
 };
 // The browser factory the shell's web tests install.
 CWebBrowser* MakeNotingBrowser(CWnd* pParent, const RECT& rect, UINT nID);

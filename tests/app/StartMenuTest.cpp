@@ -1,6 +1,8 @@
 // The start screen's numbered menus in the running view: the menu tables,
 // the column layout and the arrow keys' wrapping, entering and leaving
 // submenus, executing entries into screens, and the start address.
+#include <cstdio>
+
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/StartMenuBlock.h"
@@ -186,6 +188,7 @@ protected:
     {
         ShellFixture::TearDown();
         SetWebBrowserFactory(nullptr);
+        NotingBrowser::s_bHoldsNew = FALSE;
     }
 };
 
@@ -204,6 +207,129 @@ TEST_F(StartMenuWeb, TheHomePageStaysShownWhileTheMenuIsWalked)
     Pump([] { return false; }, 300);
     EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible());
 }
+
+// The browser is heavy: the frame, its bars and the first screen (the
+// menus) are painted before it is made.
+TEST_F(StartMenuWeb, TheBrowserIsMadeAfterTheFirstPaint)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* v = View();
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(v->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    EXPECT_TRUE(NotingBrowser::s_made.empty()) << "no browser while the window is being shown";
+    EXPECT_TRUE(pStart->IsHomeViewHeld());
+    EXPECT_EQ(pStart->m_pShownView, nullptr) << "the first paint draws the menus";
+    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
+    EXPECT_GE(v->m_nPaints, 1);
+    ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
+    EXPECT_EQ(NotingBrowser::s_made[0]->m_strUrl, CStartMenuBlock::GetStartAddress());
+}
+
+// Until its first page has loaded the browser stays hidden and the start
+// screen shows its menus, never an empty page.
+TEST_F(StartMenuWeb, TheBrowserShowsOnceItsFirstPageHasLoaded)
+{
+    NotingBrowser::s_bHoldsNew = TRUE;
+    WriteIni("[System]\r\nPublicSite=http://site.test\r\n");
+    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
+    theApp.m_bOnline = TRUE;
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(Pump([&] { return NotingBrowser::s_made.size() == 1; }));
+    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
+    EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
+    PumpFor(300);
+    EXPECT_FALSE(pBrowser->IsWindowVisible()) << "the menus, not a page still loading";
+    // A first page that does not load gives way to the local one even so.
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, CStartMenuBlock::GetLocalStartAddress());
+    pBrowser->Finish();
+    EXPECT_TRUE(Pump([&] { return pBrowser->IsWindowVisible(); }));
+    theApp.m_bOnline = FALSE;
+}
+
+// A home page asked for before the browser exists is where it goes once made.
+TEST_F(StartMenuWeb, AHomePageAskedForWhileHeldIsOpenedOnRelease)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(pStart->IsHomeViewHeld());
+    pStart->NavigateHome("http://home.test/web/Default.aspx?UserName=guest");
+    EXPECT_TRUE(NotingBrowser::s_made.empty());
+    pStart->ReleaseHomeView();
+    ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
+    EXPECT_EQ(NotingBrowser::s_made[0]->m_strUrl, CString("http://home.test/web/Default.aspx?UserName=guest"));
+}
+
+// A home page that has not loaded when the start screen's timer runs gives
+// way to the local start page; a loaded one, another page, or a folder
+// without the local page keep what they have.
+TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
+{
+    WriteIni("[System]\r\nPublicSite=http://site.test\r\nWebServer=http://web.test\r\n");
+    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
+    theApp.m_bOnline = TRUE;
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
+    ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
+    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
+    pBrowser->m_bHolds = TRUE;
+    const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
+    EXPECT_EQ(strLocal.Right(17), CString("MainWeb/Main.html"));
+
+    struct Case
+    {
+        const char* pszUrl;
+        BOOL bLoaded;
+        BOOL bLocalPage;
+    };
+    const Case cases[] = {
+        {"http://site.test/ork/web/default.aspx", FALSE, TRUE},
+        {"http://web.test/web/Default.aspx?UserName=guest", FALSE, TRUE},
+        {"http://web.test/web/Default.aspx?UserName=guest", TRUE, FALSE},
+        // A page of the web-page commands is left to load.
+        {"http://web.test/web/xxzb/index.aspx", FALSE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszUrl);
+        pStart->NavigateHome(c.pszUrl);
+        if (c.bLoaded) pBrowser->Finish();
+        pStart->OnStartPageTimer();
+        EXPECT_EQ(pBrowser->m_strUrl, c.bLocalPage ? strLocal : CString(c.pszUrl));
+    }
+    // Hidden behind a screen: it waits for the home screen to come back.
+    pStart->NavigateHome("http://site.test/ork/web/default.aspx");
+    pStart->ShowHomeWindow(FALSE);
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
+    pStart->ShowHomeWindow(TRUE);
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal);
+    // Without the local page the window keeps the one it waits for.
+    std::remove(m_dir.file("MainWeb/Main.html").c_str());
+    pStart->NavigateHome("http://site.test/ork/web/default.aspx");
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
+    theApp.m_bOnline = FALSE;
+}
+
+TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)
+{
+    theApp.m_bOnline = FALSE;
+    const CString strUrl = CStartMenuBlock::GetStartAddress();
+    EXPECT_EQ(strUrl.Left(8), "file:///");
+    EXPECT_EQ(strUrl.Find('\\'), -1) << "every backslash became a slash";
+    EXPECT_NE(strUrl.Find("MainWeb/Main.html"), -1);
+    theApp.m_bOnline = TRUE;
+    EXPECT_EQ(CStartMenuBlock::GetStartAddress().Left(7), "http://");
+    theApp.m_bOnline = FALSE;
+}
+
+}  // namespace
 
 TEST_F(StartMenuWeb, TheNewsWindowOfTheNoticeMenuStaysOverTheHomePage)
 {
@@ -229,17 +355,3 @@ TEST_F(StartMenuWeb, TheNewsWindowOfTheNoticeMenuStaysOverTheHomePage)
     EXPECT_FALSE(HasNewsWindow());
     EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible());
 }
-
-TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)
-{
-    theApp.m_bOnline = FALSE;
-    const CString strUrl = CStartMenuBlock::GetStartAddress();
-    EXPECT_EQ(strUrl.Left(8), "file:///");
-    EXPECT_EQ(strUrl.Find('\\'), -1) << "every backslash became a slash";
-    EXPECT_NE(strUrl.Find("MainWeb/Main.html"), -1);
-    theApp.m_bOnline = TRUE;
-    EXPECT_EQ(CStartMenuBlock::GetStartAddress().Left(7), "http://");
-    theApp.m_bOnline = FALSE;
-}
-
-}  // namespace

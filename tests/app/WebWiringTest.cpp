@@ -117,6 +117,8 @@ TEST_F(WebWiring, HomePageKeywordReachesTheFrame)
     ASSERT_NE(MakeFrame(), nullptr);
     auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
     ASSERT_NE(pStart, nullptr);
+    // The home window is made once the view has first painted.
+    ASSERT_TRUE(Pump([&] { return pStart->m_pHomeView != nullptr; }));
     auto* pHome = dynamic_cast<NotingBrowser*>(pStart->m_pHomeView);
     ASSERT_NE(pHome, nullptr);
     // 金股扫描: the radar window over the block area.

@@ -15,9 +15,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include "AppFolderFixture.h"
 #include "ChildProcess.h"
@@ -53,6 +56,22 @@ const bool kEngineSettings = [] {
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return true;
 }();
+
+// A port of loopback nobody listens on (any more); 0 when none was found.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof(addr);
+    int nPort = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &n) == 0)
+        nPort = ntohs(addr.sin_port);
+    ::close(fd);
+    return nPort;
+}
 
 class RecordingHost : public CWebViewHost
 {
@@ -177,21 +196,72 @@ TEST_F(WebEngineViewTest, PageLoadsAndClickedKeywordLinksAct)
     EXPECT_EQ(m_host.m_strServer, m_view.m_pColumnDlg->m_block.m_strServer);
 }
 
+// The program's navigation is pending until the page (or the error page of
+// an address nobody answers) has loaded.
+TEST_F(WebEngineViewTest, ANavigationIsPendingUntilItsPageHasLoaded)
+{
+    EXPECT_FALSE(m_pBrowser->IsNavigationPending());
+    m_view.OpenUrl(Page());
+    EXPECT_TRUE(m_pBrowser->IsNavigationPending());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000));
+    EXPECT_FALSE(m_pBrowser->IsNavigationPending());
+    const int nClosedPort = ClosedPort();
+    ASSERT_GT(nClosedPort, 0);
+    m_view.OpenUrl(CString(("http://127.0.0.1:" + std::to_string(nClosedPort) + "/nobody.aspx").c_str()));
+    EXPECT_TRUE(m_pBrowser->IsNavigationPending());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pBrowser->IsNavigationPending(); }, 60000));
+    EXPECT_EQ(m_view.GetURL().Left(static_cast<int>(sizeof(WEB_DNSERROR_PREFIX) - 1)), CString(WEB_DNSERROR_PREFIX));
+}
+
+// A page behind another screen draws and runs nothing: hidden it is frozen,
+// shown again it is active.
+TEST_F(WebEngineViewTest, AHiddenPageIsFrozenAndWakesWhenShown)
+{
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000));
+    auto* pView = qobject_cast<QWebEngineView*>(m_pBrowser->m_hWnd);
+    ASSERT_NE(pView, nullptr);
+    QWebEnginePage* pPage = pView->page();
+    EXPECT_EQ(pPage->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+    m_pBrowser->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return pPage->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; }, 10000));
+    m_pBrowser->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return pPage->lifecycleState() == QWebEnginePage::LifecycleState::Active; }, 10000));
+    // Awake, it goes on working.
+    m_view.OpenUrl(Page() + "?click=overview");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+}
+
+// Renderers of the display's OpenGL that draw on the processor.
+TEST(WebEngineRendering, SoftwareRenderersAreKnownByName)
+{
+    const struct
+    {
+        const char* pszRenderer;
+        BOOL bSoftware;
+    } cases[] = {
+        {nullptr, TRUE},
+        {"", TRUE},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", TRUE},
+        {"softpipe", TRUE},
+        {"Software Rasterizer", TRUE},
+        {"Mesa DRI swrast", TRUE},
+        {"D3D12 (Microsoft Basic Render Driver)", TRUE},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", FALSE},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", FALSE},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", FALSE},
+        {"virgl", FALSE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSoftwareGlRenderer(c.pszRenderer), c.bSoftware) << (c.pszRenderer ? c.pszRenderer : "(none)");
+}
+
 TEST_F(WebEngineViewTest, UnreachableAddressReachesTheHookAsTheErrorPage)
 {
-    // A port nobody listens on (any more).
-    int nClosedPort = 0;
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof(addr);
-        ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
-        ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &n));
-        nClosedPort = ntohs(addr.sin_port);
-        ::close(fd);
-    }
+    const int nClosedPort = ClosedPort();
+    ASSERT_GT(nClosedPort, 0);
     const CString strFailed = CString(("http://127.0.0.1:" + std::to_string(nClosedPort) + "/p.aspx#wodhq").c_str());
     m_view.OpenUrl(strFailed);
     const std::string strError = std::string(WEB_DNSERROR_PREFIX) + "#" + strFailed.str();
