@@ -62,7 +62,7 @@ void NewsListFile(int nStartDate, const std::string& bytes)
     fuzz::Scratch::Get().Write("TVNews.dat", bytes);
     fuzz::Scratch::Get().Write("data/news/17.txt", "text");
     CNewsList list;
-    list.Load(strDir, nStartDate);
+    list.LoadNewsList(strDir, nStartDate);
     const int nCount = list.GetCount();
     fuzz::FuzzCheck(static_cast<size_t>(nCount) <= bytes.size() / sizeof(NewsTitleRecord), "records within the file");
     for (int i = 0; i < nCount; ++i) {
@@ -82,9 +82,9 @@ void NewsListFile(int nStartDate, const std::string& bytes)
         }
         list.MarkNewsRemoved(list.GetAt(0)->nDate, list.GetAt(0)->nNewsId);
     }
-    if (list.Save(strDir)) {
+    if (list.SaveNewsList(strDir)) {
         CNewsList again;
-        again.Load(strDir, nStartDate);
+        again.LoadNewsList(strDir, nStartDate);
         fuzz::FuzzCheck(again.GetCount() == list.GetCount(), "a saved news list loads the same headlines");
     }
     PaintNewsList(list);

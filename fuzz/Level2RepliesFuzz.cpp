@@ -23,7 +23,7 @@ void RankingPanel(const std::string& body, int nDecimals)
     fuzz::FuzzCheck(orders.buy.size() <= L2_CANCEL_ROWS && orders.sell.size() <= L2_CANCEL_ROWS, "at most 10 rows");
     for (bool bCurrent : {false, true}) (void)DecodeCancelRank(fields, bCurrent);
     const OrderQueueReply queue = DecodeOrderQueue(fuzz::BodyOf(body) + L2_RANK_HEAD_SIZE, nEnd - L2_RANK_HEAD_SIZE);
-    for (const OrderQueueSide* side : {&queue.buy, &queue.sell}) {
+    for (const COrderQueue* side : {&queue.buy, &queue.sell}) {
         fuzz::FuzzCheck(side->nLevels >= 0 && side->nLevels <= L2_QUEUE_LEVELS, "at most 5 levels");
         for (const OrderQueueLevel& l : side->levels)
             fuzz::FuzzCheck(l.volumes.size() <= L2_QUEUE_ORDERS, "at most 200 orders a level");

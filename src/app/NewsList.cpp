@@ -89,7 +89,7 @@ void CNewsList::Clear()
     m_news.clear();
 }
 
-void CNewsList::Load(const CString& strAppDir, int nStartTradeDate)
+void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
 {
     Clear();
     const int nCutOff = NewsCutOffDate(nStartTradeDate, NEWS_KEEP_DAYS);
@@ -116,7 +116,7 @@ void CNewsList::Load(const CString& strAppDir, int nStartTradeDate)
     }
 }
 
-BOOL CNewsList::Save(const CString& strAppDir) const
+BOOL CNewsList::SaveNewsList(const CString& strAppDir) const
 {
     std::string bytes;
     {

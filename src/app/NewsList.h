@@ -25,10 +25,10 @@ public:
     // Empties the list and reloads it from the file of the folder (a system
     // path ending in a backslash), keeping records dated on or after
     // nStartTradeDate less 14 days; then deletes the orphan article files.
-    void Load(const CString& strAppDir, int nStartTradeDate);
+    void LoadNewsList(const CString& strAppDir, int nStartTradeDate);
     // Rewrites the file whole (temporary file and rename); FALSE when it
     // cannot be written (the old file stays).
-    BOOL Save(const CString& strAppDir) const;
+    BOOL SaveNewsList(const CString& strAppDir) const;
     void Clear();
 
     // The first record with the id and the date (0: any date); NULL when none.

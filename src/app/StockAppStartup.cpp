@@ -144,7 +144,7 @@ void CStockApp::LoadTables()
         CSingleLock lock(&m_dateLock, TRUE);
         nStartDate = m_nStartTradeDate;
     }
-    GetNewsList().Load(m_strAppDir, nStartDate);
+    GetNewsList().LoadNewsList(m_strAppDir, nStartDate);
     // The download steps insert the headlines they fetch.
     SetDownloadNewsList(&GetNewsList());
     tables.GetFormulas().LoadFormulas();
@@ -170,7 +170,7 @@ void CStockApp::SaveState()
     WritePrivateProfileString("System", "DownLoadDate", strValue, strIni);
     WritePrivateProfileString("User", "Color", g_strColorScheme, strIni);
     SaveStockList();
-    GetNewsList().Save(m_strAppDir);
+    GetNewsList().SaveNewsList(m_strAppDir);
 }
 
 void CStockApp::OnHelp()

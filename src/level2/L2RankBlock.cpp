@@ -273,8 +273,8 @@ void CL2RankBlock::SetStockId(long nFullCode)
     CBlockBase::SetStockId(nFullCode);
     if (m_pPKTJblock) m_pPKTJblock->SetStockId(nFullCode);
     m_bPrice3 = L2ThreeDecimals(GetDataTables().FindStock(m_nStockId));
-    for (OrderQueueSide& q : m_queue) {
-        q = OrderQueueSide();
+    for (COrderQueue& q : m_queue) {
+        q = COrderQueue();
         q.nTime = 92500;
     }
     m_grid[0].clear();
@@ -406,7 +406,7 @@ void CL2RankBlock::ApplyOrderQueue(const OrderQueueReply& r)
 void CL2RankBlock::BuildQueueGrids()
 {
     for (int k = 0; k < 2; ++k) {
-        const OrderQueueSide& q = m_queue[k];
+        const COrderQueue& q = m_queue[k];
         if (q.nTime <= 0) continue;
         CSkinScrollBar& bar = Bar(L2_TAB_QUEUE, k);
         // Keep the level at the top of the view where it was.

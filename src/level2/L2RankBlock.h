@@ -127,7 +127,7 @@ public:
     int m_nSelPos[2] = {0, 0};     // the table's bar position at the selection
     BOOL m_bPressed = FALSE;
     // The order queues and their grids, [0] sell, [1] buy.
-    OrderQueueSide m_queue[2];
+    COrderQueue m_queue[2];
     std::vector<QueueGridRow> m_grid[2];
     int m_nLevelStart[2][5] = {};
     BOOL m_bFrozen = FALSE;

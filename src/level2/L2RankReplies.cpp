@@ -205,7 +205,7 @@ namespace {
 
 // One side's queue block; false when the body ends or a count passes the
 // stores (what was read stays).
-bool ReadQueueSide(CL2Reader& in, OrderQueueSide& side)
+bool ReadQueueSide(CL2Reader& in, COrderQueue& side)
 {
     int nReserved = 0, nLevels = 0;
     if (!in.I32(side.nTime) || !in.I32(nReserved) || !in.I32(side.nFullCode) || !in.I32(nLevels)) return false;
@@ -246,7 +246,7 @@ OrderQueueReply DecodeOrderQueue(const BYTE* pPayload, int nLength)
     return r;
 }
 
-std::vector<QueueGridRow> BuildOrderQueueGrid(const OrderQueueSide& side, bool bSell, int nDecimals, int nStarts[5])
+std::vector<QueueGridRow> BuildOrderQueueGrid(const COrderQueue& side, bool bSell, int nDecimals, int nStarts[5])
 {
     static const char* const kNumbers[5] = {"一", "二", "三", "四", "五"};
     std::vector<QueueGridRow> grid(1);

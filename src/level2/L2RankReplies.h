@@ -88,7 +88,7 @@ struct OrderQueueLevel
     int nOrders = 0;
     std::vector<int> volumes;  // shares, in queue order
 };
-struct OrderQueueSide
+struct COrderQueue
 {
     int nTime = 0;
     int nFullCode = 0;
@@ -98,7 +98,7 @@ struct OrderQueueSide
 struct OrderQueueReply
 {
     bool bBuy = false, bSell = false;  // the side was present (and replaces the old)
-    OrderQueueSide buy, sell;
+    COrderQueue buy, sell;
 };
 // pPayload: the body from offset 10, nLength its bytes.
 OrderQueueReply DecodeOrderQueue(const BYTE* pPayload, int nLength);
@@ -110,4 +110,4 @@ OrderQueueReply DecodeOrderQueue(const BYTE* pPayload, int nLength);
 // label row (a large value for a level not present). nDecimals: 2 or 3, or 0
 // for a stock the table does not know (no price).
 using QueueGridRow = std::array<std::string, 7>;
-std::vector<QueueGridRow> BuildOrderQueueGrid(const OrderQueueSide& side, bool bSell, int nDecimals, int nStarts[5]);
+std::vector<QueueGridRow> BuildOrderQueueGrid(const COrderQueue& side, bool bSell, int nDecimals, int nStarts[5]);

@@ -79,7 +79,7 @@ TEST_F(NewsList, LoadCutsTwoWeeksDropsDuplicatesAndOrphanArticles)
     for (const char* pszName : {"1.txt", "2.txt", "3.txt", "44.txt"})
         testsupport::WriteFileBytes(m_dir.file(std::string("data/news/") + pszName), "text");
 
-    m_list.Load(m_strDir, 20240105);
+    m_list.LoadNewsList(m_strDir, 20240105);
     ASSERT_EQ(m_list.GetCount(), 2);
     EXPECT_EQ(m_list.GetAt(0)->nNewsId, 2);
     EXPECT_EQ(m_list.GetAt(1)->nNewsId, 3);
@@ -95,15 +95,15 @@ TEST_F(NewsList, LoadCutsTwoWeeksDropsDuplicatesAndOrphanArticles)
 TEST_F(NewsList, AFileOfBrokenLengthLoadsNothingAndSaveRewritesItWhole)
 {
     testsupport::WriteFileBytes(m_dir.file("TVNews.dat"), std::string(sizeof(NewsTitleRecord) + 5, 'x'));
-    m_list.Load(m_strDir, 20240105);
+    m_list.LoadNewsList(m_strDir, 20240105);
     EXPECT_EQ(m_list.GetCount(), 0);
 
     m_list.InsertNews(Record(20240104, 5));
     m_list.InsertNews(Record(20240105, 6));
-    ASSERT_TRUE(m_list.Save(m_strDir));
+    ASSERT_TRUE(m_list.SaveNewsList(m_strDir));
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNews.dat")).size(), 2 * sizeof(NewsTitleRecord));
     CNewsList again;
-    again.Load(m_strDir, 20240105);
+    again.LoadNewsList(m_strDir, 20240105);
     ASSERT_EQ(again.GetCount(), 2);
     EXPECT_EQ(again.GetAt(1)->nNewsId, 6);
 }
