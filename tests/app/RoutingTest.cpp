@@ -533,7 +533,9 @@ TEST_F(Routing, ToolbarButtonsSitInTheirRowAndRunTheirCommands)
                                              328, 360, 392, -1,  428, 460, 492, -1,  -1,  -1};
     for (int i = 0; i < TOOLBAR_BUTTON_COUNT; ++i) {
         EXPECT_EQ(CToolBarBlock::IsHidden(i), lefts[i] < 0) << i;
-        if (lefts[i] >= 0) EXPECT_EQ(pBar->m_buttons[i].m_rect.left, lefts[i]) << i;
+        if (lefts[i] >= 0) {
+            EXPECT_EQ(pBar->m_buttons[i].m_rect.left, lefts[i]) << i;
+        }
     }
     EXPECT_EQ(pBar->m_rcSeparators[0].left, 162);
     EXPECT_EQ(pBar->m_rcSeparators[1].left, 198);
