@@ -1,5 +1,6 @@
 // Starts the application object: start-up, the event loop, shut-down.
 #include <QApplication>
+#include <QFile>
 #include <QDialog>
 #include <QIcon>
 #include <QAbstractButton>
@@ -20,7 +21,7 @@
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/QtTranslations.h"
-#include "platform/WebEngineBrowser.h"
+#include "platform/WebBrowser.h"
 
 namespace {
 
@@ -67,11 +68,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
     InstallQtTranslations();
-    // The browser engine starts with the first web page, after the window has
-    // shown; it resets the signal handlers as it starts.
-    InstallWebEngineBrowser([] {
-        if (g_signalPipe[1] >= 0) InstallStopSignals();
-    });
+    // The browser engine is a library beside the program, loaded with the
+    // first web page, after the window has shown; it resets the signal
+    // handlers as it starts.
+    InstallWebBrowserModule(QFile::encodeName(QCoreApplication::applicationDirPath() + u'/' +
+                                              QStringLiteral(TVORK_WEB_MODULE))
+                                .toStdString(),
+                            [] {
+                                if (g_signalPipe[1] >= 0) InstallStopSignals();
+                            });
     // SIGTERM and SIGINT close the frame as its close box does, so the
     // settings and tables are saved; whichever thread takes the signal tells
     // the loop.

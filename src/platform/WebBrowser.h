@@ -1,10 +1,12 @@
 // The embedded web browser: a child window that shows web pages and local
-// files. The browser engine is heavy, so it lives in its own library
-// (platform_web) that the program installs at start; without it no browser
-// can be made and the callers keep an empty area.
+// files. The browser engine is heavy, so it lives in a shared library of its
+// own (platform_web) that the program loads with the first browser it makes
+// (InstallWebBrowserModule); without it no browser can be made and the
+// callers keep an empty area.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/CString.h"
@@ -58,3 +60,15 @@ protected:
 using WebBrowserFactory = CWebBrowser* (*)(CWnd* pParent, const RECT& rect, UINT nID);
 void SetWebBrowserFactory(WebBrowserFactory factory);
 CWebBrowser* CreateWebBrowser(CWnd* pParent, const RECT& rect, UINT nID);
+
+// Makes the browser library at the path (a file-system path) the factory:
+// it is loaded, and installs its own factory, when the first browser is
+// asked for, so a program that shows no page never maps the engine.
+// onEngineStarted is handed to the library (InstallWebEngineBrowser). A
+// library that cannot be loaded is told once on stderr, and no browser is
+// made from then on.
+void InstallWebBrowserModule(const std::string& strPath, std::function<void()> onEngineStarted = {});
+
+// The function the browser library exports (extern "C") for the loader.
+constexpr char WEB_BROWSER_MODULE_ENTRY[] = "InstallWebBrowserLibrary";
+using WebBrowserModuleEntry = void (*)(const std::function<void()>* pOnEngineStarted);

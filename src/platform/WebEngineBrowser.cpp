@@ -1,6 +1,7 @@
-// The embedded browser on Qt WebEngine. The program installs it at start
-// (InstallWebEngineBrowser); tests and tools that do not link this library
-// have no browser.
+// The embedded browser on Qt WebEngine, a shared library: the program loads
+// it with its first browser (InstallWebBrowserModule), tests link it and
+// install it (InstallWebEngineBrowser); tests and tools without it have no
+// browser.
 #include "platform/WebEngineBrowser.h"
 
 #include <cstring>
@@ -323,6 +324,11 @@ void InstallWebEngineBrowser(std::function<void()> onEngineStarted)
 {
     g_onEngineStarted = std::move(onEngineStarted);
     SetWebBrowserFactory(MakeBrowser);
+}
+
+extern "C" void InstallWebBrowserLibrary(const std::function<void()>* pOnEngineStarted)
+{
+    InstallWebEngineBrowser(pOnEngineStarted ? *pOnEngineStarted : std::function<void()>());
 }
 
 BOOL IsSoftwareGlRenderer(const char* pszRenderer)

@@ -1,4 +1,6 @@
-// Installs the Qt WebEngine browser as the program's embedded browser. The
+// Installs the Qt WebEngine browser as the program's embedded browser (this
+// shared library's one entry; the program loads it with its first browser,
+// InstallWebBrowserModule). The
 // engine itself (its threads, its helper processes, tens of megabytes) starts
 // with the first browser made, so a program that shows its window first
 // pays for it afterwards.
@@ -12,6 +14,8 @@
 // resets the process's signal handlers as it starts, so the program sets its
 // own again there.
 void InstallWebEngineBrowser(std::function<void()> onEngineStarted = {});
+// The same for the program's loader (WEB_BROWSER_MODULE_ENTRY).
+extern "C" void InstallWebBrowserLibrary(const std::function<void()>* pOnEngineStarted);
 
 // TRUE when a renderer of the display's OpenGL (its GL_RENDERER text; empty
 // when no context could be made) draws in software: the engine then renders
