@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/Controls.h"
@@ -227,8 +228,14 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
         if (m_dwDlgStyle & WS_THICKFRAME) w->resize(rc.Width(), rc.Height());
         else w->setFixedSize(rc.Width(), rc.Height());
     }
-    // Shown maximised from the start (the template's style).
-    if (m_dwDlgStyle & WS_MAXIMIZE) w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    // Shown maximised from the start (the template's style). The window
+    // takes the screen's work area itself: without a window manager no one
+    // else gives a maximised window its size.
+    if (m_dwDlgStyle & WS_MAXIMIZE) {
+        QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen) w->setGeometry(screen->availableGeometry());
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    }
     if (m_nDefID) SetDefID(m_nDefID);
     if (OnInitDialog() && m_hWnd) {
         std::vector<CWnd*> stops = TabStops(w);

@@ -414,6 +414,14 @@ void WndEvents::Paint(CWnd* pWnd, QWidget* pWidget, QPaintEvent* e)
     p.drawImage(r, image, r);
 }
 
+void WndEvents::TakeNewSize(CWnd* pWnd, const QSize& s)
+{
+    pWnd->m_sizeLast = {s.width(), s.height()};
+    pWnd->EnsureBackingObject();
+    pWnd->m_rcDirty = CRect(0, 0, s.width(), s.height());
+    pWnd->m_bEraseDirty = TRUE;
+}
+
 bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
 {
     switch (e->type()) {
@@ -456,10 +464,7 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
     case QEvent::Resize: {
         const QSize s = pWidget->size();
         if (s.width() == pWnd->m_sizeLast.cx && s.height() == pWnd->m_sizeLast.cy) return false;
-        pWnd->m_sizeLast = {s.width(), s.height()};
-        pWnd->EnsureBackingObject();
-        pWnd->m_rcDirty = CRect(0, 0, s.width(), s.height());
-        pWnd->m_bEraseDirty = TRUE;
+        TakeNewSize(pWnd, s);
         const UINT type = pWidget->isMinimized() ? SIZE_MINIMIZED
                           : pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         pWnd->OnSize(type, s.width(), s.height());
@@ -476,8 +481,11 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
                 pWnd->OnSize(SIZE_MINIMIZED, pWidget->width(), pWidget->height());
             return false;
         }
+        // The state can come before the size it brings (a window maximised
+        // before it is first shown): the new size is erased and drawn whole
+        // here, since the resize that follows looks like no change.
         const QSize s = pWidget->size();
-        pWnd->m_sizeLast = {s.width(), s.height()};
+        if (s.width() != pWnd->m_sizeLast.cx || s.height() != pWnd->m_sizeLast.cy) TakeNewSize(pWnd, s);
         pWnd->OnSize(pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, s.width(), s.height());
         return false;
     }

@@ -49,6 +49,8 @@ public:
     // the event was taken.
     static bool Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys);
     static void Paint(CWnd* pWnd, QWidget* pWidget, QPaintEvent* e);
+    // The window has a new size: it is erased and drawn whole on its next paint.
+    static void TakeNewSize(CWnd* pWnd, const QSize& s);
     // The widget is being deleted by Qt: OnDestroy, then the window lets go.
     static void WidgetGone(CWnd* pWnd);
     // Gives the control's widget to another window object (DDX_Control).

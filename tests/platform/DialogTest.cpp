@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <gtest/gtest.h>
 
 #include "MessageBoxRecorder.h"
@@ -261,6 +262,56 @@ TEST_F(DialogTest, DialogShownMaximisedTellsRestoreAndMaximise)
         EXPECT_TRUE(RunUntil([&] { return d->types.back() == SIZE_MAXIMIZED; }));
         p->EndDialog(IDOK);
     });
+}
+
+// A sizing dialog with a label along its bottom edge.
+class CLabelledDlg : public CDialog
+{
+public:
+    CLabelledDlg() : CDialog(412) {}
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogStyle(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+        SetDialogSize(100, 60);
+        AddStatic(IDC_PROMPT, "当前帐号", 0, 0, 100, 14, SS_CENTERIMAGE);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, AStateChangeBeforeItsSizeStillPaintsTheWholeDialog)
+{
+    // A window manager may report the maximised state before the new size
+    // arrives, and the resize then looks like no change at all.
+    CLabelledDlg dlg;
+    ASSERT_TRUE(dlg.Create(412, nullptr));
+    QWidget* w = dlg.GetSafeHwnd();
+    w->resize(500, 300);
+    QWindowStateChangeEvent state(Qt::WindowNoState);
+    QCoreApplication::sendEvent(w, &state);
+    CWnd* pLabel = dlg.GetDlgItem(IDC_PROMPT);
+    ASSERT_NE(pLabel, nullptr);
+    pLabel->MoveWindow(5, 270, 300, 25);
+    dlg.ShowWindow(SW_SHOW);
+    ASSERT_EQ(w->size(), QSize(500, 300));
+    const QImage image = w->grab().toImage();
+    const QColor face = w->palette().color(QPalette::Window);
+    const QColor text = w->palette().color(QPalette::WindowText);
+    ASSERT_NE(face, text);
+    struct Spot
+    {
+        int x, y;
+    };
+    // Beyond the template's size, under the label and in the middle.
+    for (const Spot& s : {Spot{480, 10}, Spot{250, 150}, Spot{490, 290}, Spot{302, 272}})
+        EXPECT_EQ(image.pixelColor(s.x, s.y), face) << s.x << "," << s.y;
+    int nText = 0;
+    for (int y = 270; y < 295; ++y)
+        for (int x = 5; x < 305; ++x)
+            if (image.pixelColor(x, y) != face) ++nText;
+    EXPECT_GT(nText, 20) << "the label's text shows on the face colour";
+    dlg.DestroyWindow();
 }
 
 // A popup without a sizing frame, as the news popups are.

@@ -2,6 +2,9 @@
 // and its sort, new, changed and deleted records with the file behind them,
 // the views, the record popup, the account commands, the text export and
 // import, and every save that fails.
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "PortfolioTestSupport.h"
@@ -118,6 +121,39 @@ TEST_F(PortfolioDlgTest, MissingAccountShowsAnEmptyLedgerAndRefusesChanges)
     EXPECT_EQ(script.Unexpected(), 0);
     EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "ghost")));
     EXPECT_EQ(CString(GetProfileText("GPGL", "CurrentAccount", "", "TVORK.ini")), "ghost");
+}
+
+TEST_F(PortfolioDlgTest, OpensMaximisedWithTheAccountLabelOnTheDialogFace)
+{
+    WriteTenRecords("acc");
+    DialogScript script;
+    RunBook("acc", script, [&](CPortfolioDlg* p) {
+        QWidget* w = p->GetSafeHwnd();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(p->IsZoomed());
+        ASSERT_NE(w->screen(), nullptr);
+        const QSize avail = w->screen()->availableGeometry().size();
+        EXPECT_GE(w->frameGeometry().width(), avail.width()) << "the screen's work area";
+        EXPECT_GE(w->frameGeometry().height(), avail.height());
+        CWnd* pLabel = p->GetDlgItem(CPortfolioDlg::IDC_ACCOUNT_LABEL);
+        ASSERT_NE(pLabel, nullptr);
+        EXPECT_EQ(CString(Text(p, CPortfolioDlg::IDC_ACCOUNT_LABEL)), "当前帐号(人民币)：acc");
+        const QRect rcLabel = pLabel->GetSafeHwnd()->geometry();
+        ASSERT_GT(rcLabel.width(), 200);
+        const QImage image = w->grab().toImage();
+        const QColor face = w->palette().color(QPalette::Window);
+        ASSERT_NE(face, w->palette().color(QPalette::WindowText));
+        // The label's far end and the face above it are the dialog's colour;
+        // its text shows in other pixels at its left.
+        EXPECT_EQ(image.pixelColor(rcLabel.right() - 2, rcLabel.center().y()), face);
+        EXPECT_EQ(image.pixelColor(rcLabel.left() + 10, rcLabel.top() - 3), face);
+        int nText = 0;
+        for (int y = rcLabel.top(); y <= rcLabel.bottom(); ++y)
+            for (int x = rcLabel.left(); x < rcLabel.left() + 200; ++x)
+                if (image.pixelColor(x, y) != face) ++nText;
+        EXPECT_GT(nText, 50) << "the account's name is readable";
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
 }
 
 TEST_F(PortfolioDlgTest, LedgerSortsByShorterTextFirstAndByColumnClicks)
