@@ -1,11 +1,14 @@
 // Combo boxes and list boxes.
 #include "platform/ControlsList.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "platform/Gbk.h"
 #include "platform/WndPrivate.h"
@@ -279,6 +282,27 @@ int CComboBox::SetDroppedWidth(UINT nWidth)
 
 // --- CListBox
 
+namespace {
+
+// The CJK faces the system's fonts map to draw their glyphs past the font's
+// line height, so rows as high as the font cut every row's bottom: each row
+// is as high as the glyphs reach, with a pixel to spare.
+class CListRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        const int nInk = std::max(fm.height(), fm.boundingRect(index.data(Qt::DisplayRole).toString()).height());
+        size.setHeight(std::max(size.height(), nInk + 1));
+        return size;
+    }
+};
+
+}  // namespace
+
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     auto* l = new QListWidget;
@@ -286,6 +310,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
     else if (dwStyle & LBS_MULTIPLESEL) l->setSelectionMode(QAbstractItemView::MultiSelection);
     else l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
+    l->setItemDelegate(new CListRowDelegate(l));
     if (!(dwStyle & WS_BORDER)) l->setFrameShape(QFrame::NoFrame);
     if (!AttachControl(l, dwStyle, rect, pParentWnd, nID)) return FALSE;
     if (dwStyle & LBS_NOTIFY) {

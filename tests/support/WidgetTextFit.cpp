@@ -1,5 +1,7 @@
 #include "WidgetTextFit.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +88,8 @@ std::vector<std::string> TextsCutOff(const QWidget* pWindow)
             const int nNeed = QFontMetrics(push->font()).horizontalAdvance(text) + 4;
             if (nNeed > push->width()) cut.push_back(Line(text, nNeed, push->width()));
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-            // Each row: as wide as its text beside the scroll bar, as high as the font.
+            // Each row: as wide as its text beside the scroll bar, as high as its
+            // glyphs reach (the CJK faces draw past the font's line height).
             const QFontMetrics fm(list->font());
             const int nWidth = list->viewport()->width();
             for (int i = 0; i < list->count(); ++i) {
@@ -94,8 +97,9 @@ std::vector<std::string> TextsCutOff(const QWidget* pWindow)
                 const int nNeed = fm.horizontalAdvance(item->text()) + 4;
                 if (nNeed > nWidth) cut.push_back(Line(item->text(), nNeed, nWidth));
                 const int nHigh = list->visualItemRect(item).height();
-                if (nHigh > 0 && nHigh < fm.height())
-                    cut.push_back(Line(item->text() + QStringLiteral(" (height)"), fm.height(), nHigh));
+                const int nInk = std::max(fm.height(), fm.boundingRect(item->text()).height());
+                if (nHigh > 0 && nHigh < nInk)
+                    cut.push_back(Line(item->text() + QStringLiteral(" (height)"), nInk, nHigh));
             }
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             // Each entry beside the arrow, inside the frame.
