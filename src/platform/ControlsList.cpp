@@ -294,8 +294,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // Rows share one size, taken from one row: measure a CJK glyph too, so
+        // an ASCII first row does not size the rows below it.
         const QFontMetrics fm(option.font);
-        const int nInk = std::max(fm.height(), fm.boundingRect(index.data(Qt::DisplayRole).toString()).height());
+        const int nInk = std::max({fm.height(), fm.boundingRect(index.data(Qt::DisplayRole).toString()).height(),
+                                   fm.boundingRect(QStringLiteral(u"国")).height()});
         size.setHeight(std::max(size.height(), nInk + 1));
         return size;
     }
