@@ -331,7 +331,7 @@ void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& r
     auto req = Stand(conn, request);
     req->nFullCode = s->nFullCode;
     for (int k = 0; k < n; ++k) req->fields.push_back(static_cast<short>(ReadShort(body, 6 + 2 * static_cast<size_t>(k))));
-    req->nLastMinute = NowMinute(server);
+    req->nLastTime = server.Clock().Now();
     SendQuoteLine(server, conn, *req);
 }
 
@@ -361,6 +361,17 @@ void PushCharts(CSimServer& server, SimConnection& conn)
     const int nNow = NowMinute(server);
     for (auto& [serial, p] : conn.charts) {
         ChartRequest& req = *p;
+        if (req.wType == 11005) {
+            // The quote line (the ten-level quote among it) moves with every
+            // trade: it goes again whenever the simulated clock has moved, as
+            // the trade lists beside it do, not once a minute.
+            const int nTime = server.Clock().Now();
+            if (nTime != req.nLastTime) {
+                SendQuoteLine(server, conn, req);
+                req.nLastTime = nTime;
+            }
+            continue;
+        }
         if (nNow < 0 || nNow == req.nLastMinute) continue;
         switch (req.wType) {
         case 11113:
@@ -382,11 +393,6 @@ void PushCharts(CSimServer& server, SimConnection& conn)
         case 11260:
         case 11262:
         case 11263: SendFlow(server, conn, req, nNow + 1); break;
-        case 11005:
-            // The quote line (the ten-level quote among it) moves with the day.
-            SendQuoteLine(server, conn, req);
-            req.nLastMinute = nNow;
-            break;
         default: break;
         }
     }

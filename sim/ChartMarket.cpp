@@ -233,6 +233,9 @@ bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
     if (!Day(nFullCode, 0, day) || !m_model.DaySoFar(nFullCode, nTime, sofar)) return false;
     day.volumes = sofar.hands;
     day.amounts = sofar.yuan;
+    // The running minute closes, so far, at its last trade.
+    if (sofar.nMinute >= 0 && sofar.dLastPrice > 0 && static_cast<size_t>(sofar.nMinute) < day.prices.size())
+        day.prices[static_cast<size_t>(sofar.nMinute)] = sofar.dLastPrice;
     return true;
 }
 

@@ -599,7 +599,8 @@ void PushLevel2(CSimServer& server, SimConnection& conn)
 bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
 {
     SimDay day;
-    if (!SharedChartMarket(server).Day(nFullCode, 0, day) || day.prices.empty()) return false;
+    // Today so far: the running minute's price is its last trade's.
+    if (!SharedChartMarket(server).TodaySoFar(nFullCode, server.Clock().Now(), day) || day.prices.empty()) return false;
     const int m = std::clamp(nMinute, 0, static_cast<int>(day.prices.size()) - 1);
     book.nLast = SimTickPrice(day.prices[static_cast<size_t>(m)]);
     double bid5[5], ask5[5];

@@ -124,7 +124,7 @@ bool CQuoteModel::DaySoFar(int nFullCode, int nTime, SimSoFar& out)
     if (!p) return false;
     out.hands.assign(241, 0);
     out.yuan.assign(241, 0);
-    out.dOuterShares = out.dLastShares = 0;
+    out.dOuterShares = out.dLastShares = out.dLastPrice = 0;
     int m = nTime > 150000 ? 240 : TimeToMinuteIndex(nTime);
     if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
     out.nMinute = m;
@@ -145,7 +145,10 @@ bool CQuoteModel::DaySoFar(int nFullCode, int nTime, SimSoFar& out)
         while (!trades.empty() && trades.back().nTime > nTime) trades.pop_back();
         if (i != m) {
             // An earlier minute only gives the last trade.
-            if (!trades.empty()) out.dLastShares = trades.back().nVolume;
+            if (!trades.empty()) {
+                out.dLastShares = trades.back().nVolume;
+                out.dLastPrice = trades.back().nPrice / 1000.0;
+            }
             break;
         }
         for (const SimTrade& t : trades) {
@@ -153,7 +156,10 @@ bool CQuoteModel::DaySoFar(int nFullCode, int nTime, SimSoFar& out)
             out.yuan[static_cast<size_t>(m)] += t.nVolume * SimSharePrice(p->bIndex, p->dPreClose, t.nPrice / 1000.0);
             if (t.nSide == 2) out.dOuterShares += t.nVolume;
         }
-        if (!trades.empty()) out.dLastShares = trades.back().nVolume;
+        if (!trades.empty()) {
+            out.dLastShares = trades.back().nVolume;
+            out.dLastPrice = trades.back().nPrice / 1000.0;
+        }
     }
     return true;
 }
@@ -232,14 +238,18 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
     SimSoFar sofar;
     DaySoFar(nFullCode, nTime, sofar);
     if (m >= 0) {
-        double high = p->prices[0], low = p->prices[0], hands = 0, yuan = 0;
+        // The last price is the last trade's: within the running minute the
+        // trades are still on their way to the minute's close.
+        const double last = sofar.dLastPrice > 0 ? sofar.dLastPrice : p->prices[m];
+        double high = last, low = last, hands = 0, yuan = 0;
         for (int i = 0; i <= m; ++i) {
-            high = std::max(high, p->prices[i]);
-            low = std::min(low, p->prices[i]);
+            if (i < m) {
+                high = std::max(high, p->prices[i]);
+                low = std::min(low, p->prices[i]);
+            }
             hands += sofar.hands[static_cast<size_t>(i)];
             yuan += sofar.yuan[static_cast<size_t>(i)];
         }
-        double last = p->prices[m];
         v[1] = p->prices[0];
         v[2] = last;
         v[3] = high;
@@ -263,7 +273,7 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
             v[bidVol[k]] = bid[k];
             v[askVol[k]] = ask[k];
         }
-        out[OFF_DIRECTION] = m > 0 && p->prices[m] < p->prices[m - 1] ? 0xFF : 1;
+        out[OFF_DIRECTION] = m > 0 && last < p->prices[m - 1] ? 0xFF : 1;
         // One group of up to three trades at the minute's price.
         PutLong(out, OFF_TRADES + 4, 1);
         size_t g = OFF_TRADES + 8;

@@ -47,6 +47,7 @@ struct SimSoFar
     std::vector<double> hands, yuan;  // 241 each
     double dOuterShares = 0;          // bought at the ask, the day so far
     double dLastShares = 0;           // the last trade
+    double dLastPrice = 0;            // its price (yuan or points), 0 before the first trade
     int nMinute = -1;                 // the running minute index, -1 before the open
 };
 

@@ -33,7 +33,8 @@ struct ChartRequest
     int nSkip = 0;      // bars skipped at the newest end
     int nLastMinute = -1;
     int nLastTotal = 0;
-    std::vector<short> fields;  // 11005: the quote fields asked, pushed again each minute
+    int nLastTime = -1;         // 11005: the simulated time (HHMMSS) of the last answer
+    std::vector<short> fields;  // 11005: the quote fields asked, pushed again as the clock moves
 };
 
 struct SimConnection

@@ -1,7 +1,8 @@
 // The simulator's replies as a plain peer sees them on the wire: the reply to
 // a request of type n has type n + 1, the two figure replies (11121 and
 // 11261) carry one body with NUL-padded texts, and a code the market does not
-// know fails with the header's failure bit instead of a body of zeros.
+// know fails with the header's failure bit instead of a body of zeros. A
+// stock's quote fields are pushed again as its trades go on.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,7 +68,16 @@ public:
     {
         const std::vector<BYTE> bytes = BuildMessage(MakeReqHeader(dwSerial, wType), body);
         if (::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return false;
+        return Await(dwSerial, out);
+    }
+    // Waits up to five seconds for the next message with the serial: the
+    // answer, or a push of a standing request. Pushes of other requests keep
+    // arriving, so the limit is on the whole wait, not on each receive.
+    bool Await(DWORD dwSerial, Reply& out)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (;;) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             const FrameResult f = DecodeFrame(std::span<const BYTE>(m_in.data(), m_in.size()));
             if (f.status == FrameStatus::BadFrame) return false;
             if (f.status == FrameStatus::Frame) {
@@ -186,6 +197,35 @@ TEST_F(SimReplies, AnUnknownCodeFailsWithTheFailureBit)
     ASSERT_TRUE(client.Ask(9, 11261, CodeBody(600000), r));
     EXPECT_FALSE(r.header.byFlags & REQ_FLAG_FAILED);
     EXPECT_EQ(r.body.size(), 392u);
+}
+
+TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
+{
+    // The quote panel's request: last price and volume of 600000. The
+    // simulated clock starts at 10:45:00 and runs at the real pace, so the
+    // next minute is a minute away: an answer within the five-second wait is
+    // a push of the moving quote.
+    std::vector<BYTE> body = CodeBody(600000);
+    AppendNetWord(body, 2);
+    AppendNetWord(body, 2);
+    AppendNetWord(body, 5);
+    Reply first;
+    ASSERT_TRUE(client.Ask(4242, 11005, body, first));
+    ASSERT_EQ(first.header.wType, 11006);
+    ASSERT_EQ(first.body.size(), 4u + 4 + 2 + 2 * 4);
+    auto volume = [](const Reply& r) {
+        return static_cast<int>(r.body[14] << 24 | r.body[15] << 16 | r.body[16] << 8 | r.body[17]);
+    };
+    int nLast = volume(first);
+    for (int i = 0; i < 2; ++i) {
+        Reply next;
+        ASSERT_TRUE(client.Await(4242, next)) << "push " << i + 1 << " of the standing quote request";
+        EXPECT_EQ(next.header.wType, 11006);
+        ASSERT_EQ(next.body.size(), first.body.size());
+        EXPECT_GE(volume(next), nLast) << "the day's volume never shrinks";
+        nLast = volume(next);
+    }
+    EXPECT_GT(nLast, volume(first)) << "trades went on between the pushes";
 }
 
 }  // namespace

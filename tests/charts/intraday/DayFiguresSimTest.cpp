@@ -2,7 +2,8 @@
 // loopback, with the simulated clock standing inside a minute: the quote
 // line, its row in the quote list, the intraday minutes, the newest day bar,
 // the tick-by-tick trades and the price-volume table, and the period
-// statistics over the whole day so far all tell the same volume and amount,
+// statistics over the whole day so far all tell the same volume and amount
+// (and the same last price: the last trade's),
 // each in the unit its screen counts in (a stock's quote in shares and tens of
 // yuan, an index's in hands and 100,000 yuan, bars in hands and thousands of
 // yuan, the statistics in hands and 10,000 yuan).
@@ -103,6 +104,7 @@ protected:
     {
         float fQuoteVolume = 0, fQuoteAmount = 0;  // quote units
         float fMinuteVolume = 0, fMinuteAmount = 0;
+        float fLast = 0, fMinutePrice = 0;         // the quote's last price, the running minute's
         double dMinuteVolumeSum = 0;               // the volume pane's minute volumes
         float fBarVolume = 0, fBarAmount = 0;      // hands, thousands of yuan
         RangeStatTexts stat;                       // the period statistics
@@ -137,6 +139,8 @@ protected:
         f.fQuoteVolume = pGoods->m_fValues[FIELD_VOLUME];
         f.fQuoteAmount = pGoods->m_fValues[FIELD_AMOUNT];
         const MinuteRecord& last = minutes.m_pMinutes[minutes.m_nMinuteCount - 1];
+        f.fLast = pGoods->m_fValues[FIELD_LAST];
+        f.fMinutePrice = last.price;
         f.fMinuteVolume = last.volume;
         f.fMinuteAmount = last.amount;
         for (int i = 0; i < minutes.m_nMinuteCount; ++i) f.dMinuteVolumeSum += minutes.m_pMinutes[i].minuteVolume;
@@ -225,6 +229,11 @@ TEST_F(DayFiguresSimTest, OneStocksDayAgreesOnEveryScreen)
         }
     for (const PriceVolLevel& l : table.m_arrLevels) dLevelShares += l.fVolume;
     EXPECT_DOUBLE_EQ(dTradeShares, dShares) << "every trade of the day so far, and no more";
+    // The last price is the last trade's, also for the running minute (its
+    // trades are still on their way to the minute's close).
+    ASSERT_NE(trades.GetRecord(trades.m_nCount - 1), nullptr);
+    EXPECT_NEAR(trades.GetRecord(trades.m_nCount - 1)->fPrice, f.fLast, 0.0005);
+    EXPECT_NEAR(f.fMinutePrice, f.fLast, 0.0005);
     EXPECT_NEAR(dTradeYuan, dYuan, dYuan * 1e-5);
     EXPECT_DOUBLE_EQ(dLevelShares, dShares);
     view->m_blocks.clear();
