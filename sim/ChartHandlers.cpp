@@ -53,6 +53,17 @@ int ReadShort(std::span<const BYTE> body, size_t at)
 
 // -- minutes
 
+// The lead line of an index's minute: the unweighted index, in the index's
+// own points. Small companies swing wider than the heavy weights, so it
+// follows the index's move from the previous close a quarter further, with a
+// little drift of its own.
+double LeadLineAt(unsigned nSeed, int nFullCode, const SimDay& day, int m)
+{
+    const double p = day.prices[static_cast<size_t>(m)];
+    const double drift = (SimUnit(SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 9100 + m)) - 0.5) * 0.001;
+    return p + (p - day.dPreClose) * 0.25 + day.dPreClose * drift;
+}
+
 void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int nFirst, int nEnd, BYTE bContinue)
 {
     CChartMarket& market = Market(server);
@@ -122,7 +133,7 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
             break;
         case 6:
             PutLong(out, std::llround(vol));
-            PutLong(out, std::llround((shares > 0 ? yuan / shares : p) * 1000));
+            PutLong(out, std::llround(LeadLineAt(server.Options().seed, req.nFullCode, day, m) * 1000));
             PutLong(out, std::llround((b - a) / (b + a) * 100 * 100));
             PutShort(out, static_cast<int>(b));
             PutShort(out, static_cast<int>(a));

@@ -289,6 +289,33 @@ TEST_F(DayFiguresSimTest, AnIndexsDayAgreesOnEveryScreen)
     EXPECT_GT(f.fBarAmount, 0);
     EXPECT_NEAR(f.fBarAmount * 1000.0, dYuan, 100000 + dYuan * 1e-5);
     EXPECT_NEAR(TextNumber(f.stat.strVolume), dHands, 1) << f.stat.strVolume.GetString();
+
+    // The lead-line chart of the market-index page: the lead line is the
+    // unweighted index in the index's points, so the price scale stays
+    // within a few percent of the previous close (a lead line in yuan per
+    // share stretched it to +-100% and flattened the index to a line).
+    CGoods* pIndex = GetDataTables().FindStock(1);
+    ASSERT_NE(pIndex, nullptr);
+    CMinuteChartBlock lead(1);
+    lead.m_nLayoutMode = 3;
+    lead.Init();
+    ASSERT_EQ(lead.m_nDataKind, 6);
+    lead.SetRect(0, 0, 900, 500);
+    view->m_blocks = {&lead};
+    lead.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return lead.m_nMinuteCount > 0; }, 20000));
+    PumpUntil([] { return false; }, 300);
+    const float fPreClose = pIndex->m_fValues[FIELD_PRECLOSE];
+    ASSERT_GT(fPreClose, 0);
+    for (int i = 0; i < lead.m_nMinuteCount; ++i)
+        ASSERT_NEAR(lead.m_pMinutes[i].avgPrice, lead.m_pMinutes[i].price, fPreClose * 0.05) << "minute " << i;
+    CDC* pDC = host->GetDC();
+    lead.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_LT(lead.m_pricePane.m_fMaxPrice, fPreClose * 1.1f);
+    EXPECT_GT(lead.m_pricePane.m_fMinPrice, fPreClose * 0.9f);
+    view->m_blocks.clear();
+    lead.RemoveData();
 }
 
 }  // namespace
