@@ -36,6 +36,7 @@
 #include "dialogs/RangeStat.h"
 #include "level2/L2Records.h"
 #include "level2/PriceTableBlock.h"
+#include "level2/QuotePanelBlocks.h"
 #include "level2/TradeDetailBlock.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "net/AppSession.h"
@@ -453,6 +454,34 @@ TEST_F(DayFiguresSimTest, OneStocksCapitalAgreesOnEveryScreen)
     // shares, not thousands.
     EXPECT_GT(dCapital, 1e7);
     EXPECT_LT(dCapital, 1e11);
+    // The stock page's quote panel shows the turnover the server reckons:
+    // the same, painted as "x.xx%".
+    CQuote5Block panel;
+    panel.SetStockId(nCode);
+    panel.Init();
+    panel.SetRect(900, 0, 1200, 700);
+    const CQuoteCell* pTurnover = nullptr;
+    for (const CQuoteCell& c : panel.m_cells)
+        if (c.m_nFieldId == FIELD_TURNOVER) pTurnover = &c;
+    ASSERT_NE(pTurnover, nullptr);
+    // Without the capital in the record the panel has only the server's
+    // figure to show.
+    const float fFloat = pGoods->m_fFloatShares;
+    pGoods->m_fFloatShares = 0;
+    view->m_blocks = {&panel};
+    panel.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return pTurnover->m_fValue > 0; }, 20000));
+    pGoods->m_fFloatShares = fFloat;
+    EXPECT_NEAR(pTurnover->m_fValue, dTurnover, 0.011);
+    blocktest::DrawnTexts drawn;
+    CDC* pPanelDC = host->GetDC();
+    panel.Draw(pPanelDC, TRUE);
+    host->ReleaseDC(pPanelDC);
+    CString strTurnover;
+    strTurnover.Format("%.02f%%", pTurnover->m_fValue);
+    EXPECT_TRUE(drawn.Has(strTurnover)) << strTurnover.GetString();
+    view->m_blocks.clear();
+    panel.RemoveData();
 
     // F10's rows in millions of shares, one decimal.
     const CString strFloat = CF10BaseBlock::RowValue(*pGoods, 3);
