@@ -156,7 +156,8 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
     CGoods idx;
     SimQuoteOf(server, nIndex, idx);
     const double dRatio = dBid + dAsk > 0 ? (dBid - dAsk) / (dBid + dAsk) * 100 : 0;
-    const double dValues[11] = {dBid / 10000, dAsk / 10000, dRatio, (dBid - dAsk) / 10000,
+    // The bid and ask totals in 万手 (the level volumes count shares).
+    const double dValues[11] = {dBid / 1e6, dAsk / 1e6, dRatio, (dBid - dAsk) / 1e6,
                                 idx.GetFieldValue(25), idx.GetFieldValue(22), idx.m_fValues[0], double(nUp),
                                 double(nFlat), double(nDown), double(nHalted)};
     const short kFields[11] = {-7, -9, 26, 27, 25, 22, 0, -3, -5, -4, -2};

@@ -483,6 +483,31 @@ TEST_F(DayFiguresSimTest, OneStocksCapitalAgreesOnEveryScreen)
     view->m_blocks.clear();
     panel.RemoveData();
 
+    // The market's statistics count the bids of every Shanghai security in
+    // 万手: per security about as many hands as this stock's five levels
+    // hold (they count shares).
+    double dStockBidHands = 0;
+    for (int f : {int(FIELD_BID1_VOLUME), int(FIELD_BID2_VOLUME), int(FIELD_BID3_VOLUME), 33, 35})
+        dStockBidHands += pGoods->m_fValues[f] / 100.0;
+    ASSERT_GT(dStockBidHands, 0);
+    int nShanghai = 0;
+    for (int i = 0; i < GetDataTables().GetStockCount(); ++i)
+        if (CGoods* g = GetDataTables().GetStockAt(i); g && g->m_cMarket == 0 && !g->IsIndex()) ++nShanghai;
+    CIndexQuoteBlock stats;
+    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+    stats.Init();
+    stats.SetStockId(1);
+    stats.SetRect(900, 0, 1200, 300);
+    ASSERT_EQ(stats.m_arCells.size(), 11u);
+    view->m_blocks = {&stats};
+    stats.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[0]->m_fValue > 0; }, 20000));
+    const double dPerSecurity = stats.m_arCells[0]->m_fValue * 10000.0 / nShanghai;
+    EXPECT_GT(dPerSecurity, dStockBidHands / 10) << stats.m_arCells[0]->m_fValue << " 万手 over " << nShanghai;
+    EXPECT_LT(dPerSecurity, dStockBidHands * 10) << stats.m_arCells[0]->m_fValue << " 万手 over " << nShanghai;
+    view->m_blocks.clear();
+    stats.RemoveData();
+
     // F10's rows in millions of shares, one decimal.
     const CString strFloat = CF10BaseBlock::RowValue(*pGoods, 3);
     const CString strTotal = CF10BaseBlock::RowValue(*pGoods, 2);
