@@ -265,7 +265,7 @@ namespace {
 
 // A field of a quote record in its quote units; the derived ids as the
 // client derives them: best bid and ask, price-earnings ratio and turnover
-// (percent of the circulating shares, which the record holds in millions).
+// (percent of the circulating shares, which the record holds in 10,000 shares).
 float QuoteFieldOf(const std::vector<unsigned char>& record, int nField, double dSharesPerUnit)
 {
     auto at = [&](size_t nOffset) {
@@ -278,7 +278,7 @@ float QuoteFieldOf(const std::vector<unsigned char>& record, int nField, double 
     case -6: return at(20 + 4 * 7);
     case -8: return at(20 + 4 * 9);
     case -103: return at(12) != 0 ? at(20 + 4 * 2) / at(12) : 0.0f;
-    case -104: return at(8) != 0 ? static_cast<float>(at(20 + 4 * 5) * dSharesPerUnit / at(8) / 10000) : 0.0f;
+    case -104: return at(8) != 0 ? static_cast<float>(at(20 + 4 * 5) * dSharesPerUnit / at(8) / 100) : 0.0f;
     default: return 0;
     }
 }

@@ -34,14 +34,14 @@ std::string Overview(const CUniverse& universe, const SimStock& s, const std::st
     std::string trade = SectorOf(universe, s.nFullCode, 1);
     std::string place = SectorOf(universe, s.nFullCode, 2);
     if (trade.empty()) trade = "综合";
-    const double dTotal = s.dFloatShares * 150;  // ten thousands of shares
+    const double dTotal = s.dFloatShares * 1.5;  // ten thousands of shares
     std::string t;
     t += Format("公司名称：%s股份有限公司", s.strName.c_str());
     t += Format("股票代码：%s　　　　股票简称：%s", code.c_str(), s.strName.c_str());
     t += Format("上市地点：%s证券交易所", bShanghai ? "上海" : "深圳");
     t += Format("上市日期：%d-%02d-%02d", nYear - 8 - s.nFullCode % 9, 1 + s.nFullCode % 12, 1 + s.nFullCode % 28);
     t += Format("所属行业：%s　　　　所属地域：%s", trade.c_str(), place.empty() ? "其他" : place.c_str());
-    t += Format("总股本：%.2f万股　　流通A股：%.2f万股", dTotal, s.dFloatShares * 100);
+    t += Format("总股本：%.2f万股　　流通A股：%.2f万股", dTotal, s.dFloatShares);
     t += Format("法定代表人：王建国　　　董事会秘书：李明");
     t += Format("注册资本：%.2f万元", dTotal);
     t += "\r\n【主营业务】\r\n";
@@ -61,7 +61,7 @@ std::string Overview(const CUniverse& universe, const SimStock& s, const std::st
 std::string Finance(const SimStock& s, int nYear)
 {
     const double dEps = s.dEps;
-    const double dNet = dEps * s.dFloatShares * 1.5 * 100;  // ten thousands of yuan
+    const double dNet = dEps * s.dFloatShares * 1.5;  // ten thousands of yuan
     std::string t;
     t += Format("【主要财务指标】（单位：元）");
     t += Format("%-12s%14s%14s%14s", "报告期", "三季报", "中报", "年报");
@@ -92,11 +92,11 @@ std::string Holders(const SimStock& s, int nDate)
     t += Format("【股东户数】截至%d年%d月%d日，股东总户数为%d户，较上期减少%.2f%%。", nDate / 10000, nDate / 100 % 100,
                 nDate % 100, 30000 + s.nFullCode % 50000, 2.5 + s.nFullCode % 7);
     t += "\r\n【十大流通股东】（单位：万股）\r\n";
-    double dHeld = s.dFloatShares * 100 * 0.32;
+    double dHeld = s.dFloatShares * 0.32;
     for (int i = 0; i < 10; ++i) {
         char holder[96];
         std::snprintf(holder, sizeof(holder), kHolders[i], s.strName.c_str());
-        t += Format("%2d．%-36s%12.2f　%5.2f%%", i + 1, holder, dHeld, dHeld / (s.dFloatShares * 100) * 100);
+        t += Format("%2d．%-36s%12.2f　%5.2f%%", i + 1, holder, dHeld, dHeld / s.dFloatShares * 100);
         dHeld *= 0.55;
     }
     t += "\r\n【控股股东与实际控制人】\r\n";

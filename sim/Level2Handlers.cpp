@@ -73,14 +73,16 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
     nPreClose = SimTickPrice(day.dPreClose);
     // The one trade stream of the day, which the quote line and the minutes
-    // count too.
+    // count too: shares, or hands for an index and the bond-like kinds.
+    double dSharesPerUnit = 1, dYuanPerUnit = 10;
+    server.Model().UnitsOf(nFullCode, dSharesPerUnit, dYuanPerUnit);
     std::vector<SimTrade> minute;
     for (int m = 0; m <= nLast && m < static_cast<int>(day.prices.size()); ++m) {
         minute.clear();
         SimTradesOfMinute(server.Options().seed, nFullCode, day, m, minute);
         for (const SimTrade& t : minute) {
             if (static_cast<int>(out.size()) >= kMaxTrades || t.nTime > nUntil) break;
-            out.push_back({t.nTime, t.nPrice, t.nVolume, t.nSide == 2 ? 1 : -1});
+            out.push_back({t.nTime, t.nPrice, SimWireVolume(t, dSharesPerUnit), t.nSide == 2 ? 1 : -1});
         }
     }
     return out;

@@ -26,11 +26,17 @@ constexpr size_t kOrderRecord = 56;
 
 WORD Word(std::span<const BYTE> body, size_t at) { return static_cast<WORD>(body[at] << 8 | body[at + 1]); }
 
+// The day's trades so far, their volumes in the unit the lists show them:
+// shares, or hands for an index and the bond-like kinds.
 std::vector<SimTrade> TradesOf(CSimServer& server, int nFullCode)
 {
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return {};
-    return SimTradesOf(server.Options().seed, nFullCode, day, server.Clock().Now());
+    std::vector<SimTrade> trades = SimTradesOf(server.Options().seed, nFullCode, day, server.Clock().Now());
+    double dSharesPerUnit = 1, dYuanPerUnit = 10;
+    if (server.Model().UnitsOf(nFullCode, dSharesPerUnit, dYuanPerUnit) && dSharesPerUnit != 1)
+        for (SimTrade& t : trades) t.nVolume = SimWireVolume(t, dSharesPerUnit);
+    return trades;
 }
 
 // Runs of trades of one side and price are filled from one order when the

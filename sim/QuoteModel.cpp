@@ -61,8 +61,8 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     p.dPreClose = s->dPreClose;
     p.dFloatShares = s->dFloatShares;
     p.dEps = s->dEps;
-    p.prices.resize(241);
-    p.volumes.resize(241);
+    p.day.prices.resize(241);
+    p.day.volumes.resize(241);
     // A random walk of minute returns, kept within the daily limit of 10%.
     double price = s->dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, 1000)) - 0.5));
     double sigma = s->bIndex ? 0.0008 : 0.0025;
@@ -71,10 +71,10 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
         double u = SimUnit(SimHash(m_nSeed, nFullCode, 2000 + m));
         price *= 1 + sigma * (2 * u - 1) * 1.7;
         price = std::clamp(price, s->dPreClose * 0.9, s->dPreClose * 1.1);
-        p.prices[m] = s->bIndex ? price : std::round(price * 100) / 100;
+        p.day.prices[m] = s->bIndex ? price : std::round(price * 100) / 100;
         // Busier at the open and the close.
         double shape = 1.5 - std::sin(3.14159 * m / 240.0);
-        p.volumes[m] = std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, 3000 + m))));
+        p.day.volumes[m] = std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, 3000 + m))));
     }
     // The units the client reads this record's quote in.
     CGoods g;
@@ -86,10 +86,9 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     p.dSharesPerUnit = g.SharesPerVolumeUnit();
     p.dYuanPerUnit = g.YuanPerAmountUnit();
     // Each minute's trades, as the tick-by-tick replies deal them.
-    SimDay day;
-    day.dPreClose = p.dPreClose;
-    day.prices = p.prices;
-    day.volumes = p.volumes;
+    p.day.dPreClose = p.dPreClose;
+    p.day.bIndex = p.bIndex;
+    const SimDay& day = p.day;
     p.minuteYuan.assign(241, 0);
     p.minuteBought.assign(241, 0);
     std::vector<SimTrade> trades;
@@ -102,11 +101,6 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
         }
     }
     return &m_paths.emplace(nFullCode, std::move(p)).first->second;
-}
-
-void CQuoteModel::Prepare()
-{
-    for (const SimStock& s : m_universe.Stocks()) GetPath(s.nFullCode);
 }
 
 bool CQuoteModel::UnitsOf(int nFullCode, double& dSharesPerUnit, double& dYuanPerUnit)
@@ -125,20 +119,18 @@ bool CQuoteModel::DaySoFar(int nFullCode, int nTime, SimSoFar& out)
     out.hands.assign(241, 0);
     out.yuan.assign(241, 0);
     out.dOuterShares = out.dLastShares = out.dLastPrice = 0;
+    out.minuteTrades.clear();
     int m = nTime > 150000 ? 240 : TimeToMinuteIndex(nTime);
     if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
     out.nMinute = m;
     // Whole minutes before the running one; its own trades up to the time.
     for (int i = 0; i < m; ++i) {
-        out.hands[static_cast<size_t>(i)] = p->volumes[static_cast<size_t>(i)];
+        out.hands[static_cast<size_t>(i)] = p->day.volumes[static_cast<size_t>(i)];
         out.yuan[static_cast<size_t>(i)] = p->minuteYuan[static_cast<size_t>(i)];
         out.dOuterShares += p->minuteBought[static_cast<size_t>(i)];
     }
     if (m < 0) return true;
-    SimDay day;
-    day.dPreClose = p->dPreClose;
-    day.prices = p->prices;
-    day.volumes = p->volumes;
+    const SimDay& day = p->day;
     std::vector<SimTrade> trades;
     for (int i = m; i >= 0 && trades.empty(); --i) {
         SimTradesOfMinute(m_nSeed, nFullCode, day, i, trades);
@@ -160,6 +152,7 @@ bool CQuoteModel::DaySoFar(int nFullCode, int nTime, SimSoFar& out)
             out.dLastShares = trades.back().nVolume;
             out.dLastPrice = trades.back().nPrice / 1000.0;
         }
+        out.minuteTrades = trades;
     }
     return true;
 }
@@ -186,6 +179,33 @@ void PutFloat(std::vector<unsigned char>& out, size_t at, double v)
 constexpr size_t OFF_VALUES = 20;
 constexpr size_t OFF_DIRECTION = 284;
 constexpr size_t OFF_TRADES = 292;
+constexpr size_t TRADE_GROUP_SIZE = 56;
+constexpr size_t TRADE_GROUPS_MAX = (SIM_PUSH_RECORD_SIZE - OFF_TRADES - 8) / TRADE_GROUP_SIZE;
+
+// Groups of up to four trades of one second; a minute with more seconds of
+// trades than the block has groups packs four trades a group regardless.
+void PutTradeGroups(std::vector<unsigned char>& out, const std::vector<SimTrade>& trades, double dSharesPerUnit)
+{
+    size_t nSeconds = 0;
+    for (size_t i = 0; i < trades.size(); ++i) nSeconds += i == 0 || trades[i].nTime != trades[i - 1].nTime;
+    const bool bBySecond = (trades.size() + 3) / 4 + nSeconds <= TRADE_GROUPS_MAX;
+    size_t nGroups = 0;
+    for (size_t i = 0; i < trades.size() && nGroups < TRADE_GROUPS_MAX; ++nGroups) {
+        const size_t g = OFF_TRADES + 8 + TRADE_GROUP_SIZE * nGroups;
+        int n = 0;
+        for (; n < 4 && i < trades.size(); ++n, ++i) {
+            if (n > 0 && bBySecond && trades[i].nTime != trades[i - 1].nTime) break;
+            const SimTrade& t = trades[i];
+            const size_t slot = g + 8 + 12 * static_cast<size_t>(n);
+            PutFloat(out, slot, t.nPrice / 1000.0);
+            PutFloat(out, slot + 4, SimWireVolume(t, dSharesPerUnit));
+            out[slot + 8] = t.nSide == 2 ? 1 : 0xFF;
+        }
+        PutLong(out, g, trades[i - 1].nTime);
+        PutLong(out, g + 4, n);
+    }
+    PutLong(out, OFF_TRADES + 4, static_cast<int>(nGroups));
+}
 
 }  // namespace
 
@@ -197,7 +217,7 @@ double CQuoteModel::PriceAt(int nFullCode, int nTime)
     ClampTradingTime(&t);
     int m = nTime > 150000 ? 240 : TimeToMinuteIndex(t);
     if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
-    return m < 0 ? p->dPreClose : p->prices[m];
+    return m < 0 ? p->dPreClose : p->day.prices[m];
 }
 
 bool CQuoteModel::TodayPath(int nFullCode, std::vector<double>& prices, std::vector<double>& volumes,
@@ -205,8 +225,8 @@ bool CQuoteModel::TodayPath(int nFullCode, std::vector<double>& prices, std::vec
 {
     const Path* p = GetPath(nFullCode);
     if (!p) return false;
-    prices = p->prices;
-    volumes = p->volumes;
+    prices = p->day.prices;
+    volumes = p->day.volumes;
     dPreClose = p->dPreClose;
     return true;
 }
@@ -240,17 +260,17 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
     if (m >= 0) {
         // The last price is the last trade's: within the running minute the
         // trades are still on their way to the minute's close.
-        const double last = sofar.dLastPrice > 0 ? sofar.dLastPrice : p->prices[m];
+        const double last = sofar.dLastPrice > 0 ? sofar.dLastPrice : p->day.prices[m];
         double high = last, low = last, hands = 0, yuan = 0;
         for (int i = 0; i <= m; ++i) {
             if (i < m) {
-                high = std::max(high, p->prices[i]);
-                low = std::min(low, p->prices[i]);
+                high = std::max(high, p->day.prices[i]);
+                low = std::min(low, p->day.prices[i]);
             }
             hands += sofar.hands[static_cast<size_t>(i)];
             yuan += sofar.yuan[static_cast<size_t>(i)];
         }
-        v[1] = p->prices[0];
+        v[1] = p->day.prices[0];
         v[2] = last;
         v[3] = high;
         v[4] = low;
@@ -273,21 +293,11 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
             v[bidVol[k]] = bid[k];
             v[askVol[k]] = ask[k];
         }
-        out[OFF_DIRECTION] = m > 0 && last < p->prices[m - 1] ? 0xFF : 1;
-        // One group of up to three trades at the minute's price.
-        PutLong(out, OFF_TRADES + 4, 1);
-        size_t g = OFF_TRADES + 8;
-        PutLong(out, g, nKeyTime);
-        int nTrades = 1 + static_cast<int>(SimHash(m_nSeed, nFullCode, 6000 + m) % 3);
-        PutLong(out, g + 4, nTrades);
-        for (int k = 0; k < nTrades; ++k) {
-            size_t slot = g + 8 + 12 * static_cast<size_t>(k);
-            PutFloat(out, slot, last);
-            // The trades add up to the minute's volume: the last takes the rest.
-            const double share = std::floor(p->volumes[m] / nTrades);
-            PutFloat(out, slot + 4, k + 1 < nTrades ? share : p->volumes[m] - share * (nTrades - 1));
-            out[slot + 8] = k % 2 ? 0xFF : 1;
-        }
+        // The running minute's trades so far, the same the trade lists deal,
+        // in the record's volume unit: they add up to the minute's volume.
+        const std::vector<SimTrade>& trades = sofar.minuteTrades;
+        if (!trades.empty()) out[OFF_DIRECTION] = trades.back().nSide == 2 ? 1 : 0xFF;
+        PutTradeGroups(out, trades, p->dSharesPerUnit);
     }
     for (int i = 0; i < 66; ++i) PutFloat(out, OFF_VALUES + 4 * static_cast<size_t>(i), v[i]);
     return true;

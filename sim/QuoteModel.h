@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "ChartMarket.h"
+#include "TradeModel.h"
 #include "Universe.h"
 
 constexpr int SIM_PUSH_RECORD_SIZE = 4084;
@@ -48,6 +50,7 @@ struct SimSoFar
     double dOuterShares = 0;          // bought at the ask, the day so far
     double dLastShares = 0;           // the last trade
     double dLastPrice = 0;            // its price (yuan or points), 0 before the first trade
+    std::vector<SimTrade> minuteTrades;  // the running minute's trades so far
     int nMinute = -1;                 // the running minute index, -1 before the open
 };
 
@@ -60,9 +63,6 @@ public:
     // (little-endian fields, volumes and amounts in the stock's quote units,
     // the day's trades up to that time): false when the stock is unknown.
     bool BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out);
-    // Makes every stock's day at once (its trades included), so that the
-    // first replies do not spend the simulated clock on it.
-    void Prepare();
     // The day so far at a time of day (HHMMSS); false for an unknown stock.
     bool DaySoFar(int nFullCode, int nTime, SimSoFar& out);
     // The units a stock's quote counts in, as the client reads them: shares
@@ -84,8 +84,7 @@ private:
         double dPreClose = 0;
         double dFloatShares = 0;
         double dEps = 0;
-        std::vector<double> prices;   // 241 minute closes
-        std::vector<double> volumes;  // 241 minute volumes in hands
+        SimDay day;  // 241 minute closes and volumes (hands)
         // Each minute's trades in full: their yuan and the shares bought.
         std::vector<double> minuteYuan, minuteBought;
         bool bIndex = false;

@@ -156,14 +156,17 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
     CGoods idx;
     SimQuoteOf(server, nIndex, idx);
     const double dRatio = dBid + dAsk > 0 ? (dBid - dAsk) / (dBid + dAsk) * 100 : 0;
-    const double dValues[11] = {dBid / 10000, dAsk / 10000, dRatio, (dBid - dAsk) / 10000,
+    // The bid and ask totals in 万手 (the level volumes count shares).
+    const double dValues[11] = {dBid / 1e6, dAsk / 1e6, dRatio, (dBid - dAsk) / 1e6,
                                 idx.GetFieldValue(25), idx.GetFieldValue(22), idx.m_fValues[0], double(nUp),
                                 double(nFlat), double(nDown), double(nHalted)};
     const short kFields[11] = {-7, -9, 26, 27, 25, 22, 0, -3, -5, -4, -2};
     std::vector<BYTE> out;
     out.push_back(req.byMarket);
     AppendNetLong(out, static_cast<DWORD>(ToWireValue(0, idx.m_fValues[0])));
-    AppendNetLong(out, static_cast<DWORD>(std::llround(dShares)));
+    // The share total in 10,000,000 shares: the client multiplies by 1000
+    // into its record's 10,000 shares.
+    AppendNetLong(out, static_cast<DWORD>(std::llround(dShares / 1000)));
     out.resize(out.size() + 8 + 40, 0);
     for (int k = 0; k < 11; ++k) AppendNetLong(out, static_cast<DWORD>(ToWireValue(kFields[k], dValues[k])));
     server.Send(conn, dwSerial, MSG_MARKET_STATS_REPLY, 0, out);
@@ -227,6 +230,9 @@ void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Standin
     SimDay day;
     if (!SharedChartMarket(server).Day(req.nFullCode, 0, day)) return;
     const std::vector<SimTrade> trades = SimTradesOf(server.Options().seed, req.nFullCode, day, server.Clock().Now());
+    // Volumes in shares, or hands for an index and the bond-like kinds.
+    double dSharesPerUnit = 1, dYuanPerUnit = 10;
+    server.Model().UnitsOf(req.nFullCode, dSharesPerUnit, dYuanPerUnit);
     // The first answer carries the whole day so far; later pushes the new
     // trades, every message announcing the day's total.
     while (req.nTradesSent < trades.size()) {
@@ -240,7 +246,7 @@ void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Standin
             AppendNetLong(out, static_cast<DWORD>(req.nFullCode));
             AppendNetLong(out, static_cast<DWORD>(t.nTime));
             AppendNetLong(out, static_cast<DWORD>(t.nPrice));
-            AppendNetLong(out, static_cast<DWORD>(t.nVolume));
+            AppendNetLong(out, static_cast<DWORD>(SimWireVolume(t, dSharesPerUnit)));
             AppendNetLong(out, static_cast<DWORD>(t.nSide));
             AppendNetLong(out, 0);
         }

@@ -17,9 +17,13 @@ void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long n
 {
     const int k = static_cast<int>(std::min<long long>(nCount, std::max<long long>(nLots, 0)));
     if (k <= 0) return;
-    // Uneven sizes, now and then a block many times the usual one.
-    std::vector<long long> sizes(static_cast<size_t>(k));
-    std::vector<unsigned> weights(static_cast<size_t>(k));
+    // Uneven sizes, now and then a block many times the usual one. The
+    // buffers are kept from call to call: a day deals every minute of every
+    // security through here.
+    thread_local std::vector<long long> sizes;
+    thread_local std::vector<unsigned> weights;
+    sizes.assign(static_cast<size_t>(k), 0);
+    weights.assign(static_cast<size_t>(k), 0);
     unsigned long long nSum = 0;
     for (int i = 0; i < k; ++i) {
         unsigned w = 1 + static_cast<unsigned>(SimHash(h, i, 1) % 9);

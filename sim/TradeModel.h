@@ -17,6 +17,13 @@ struct SimTrade
     int nSide;     // 2 buy, 1 sell
 };
 
+// A trade's volume as the wire carries it: shares, or hands for a security
+// whose quote counts hands (an index and the bond-like kinds).
+inline int SimWireVolume(const SimTrade& t, double dSharesPerUnit)
+{
+    return static_cast<int>(t.nVolume / dSharesPerUnit + 0.5);
+}
+
 // A price in yuan as the trades carry it: whole ticks of 0.01, * 1000.
 int SimTickPrice(double dPrice);
 

@@ -146,7 +146,7 @@ CUniverse::CUniverse(unsigned nSeed, int nCount)
             double p = b.dLow + (b.dHigh - b.dLow) * SimUnit(SimHash(h, 1));
             s.dPreClose = static_cast<double>(static_cast<long long>(p * 100 + 0.5)) / 100;
             if (b.nKind == kNameShare) {
-                s.dFloatShares = 50 + 2000 * SimUnit(SimHash(h, 2));
+                s.dFloatShares = (50 + 2000 * SimUnit(SimHash(h, 2))) * 100;  // 0.5 to 20.5 billion shares
                 s.dEps = -0.2 + 1.5 * SimUnit(SimHash(h, 3));
             }
             m_stocks.push_back(s);
@@ -220,7 +220,7 @@ bool CUniverse::WriteStockList(const std::string& root) const
         g->m_fValues[FIELD_HIGH] = close;
         g->m_fValues[FIELD_LOW] = close;
         g->m_fFloatShares = static_cast<float>(s.dFloatShares);
-        g->m_fTotalShares = static_cast<float>(s.dFloatShares * 1.6);
+        g->m_fTotalShares = static_cast<float>(s.dFloatShares * 1.5);
         g->m_fEps = static_cast<float>(s.dEps);
         records.push_back(g.get());
         owned.push_back(std::move(g));

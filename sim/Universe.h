@@ -10,7 +10,7 @@ struct SimStock
     int nFullCode = 0;
     std::string strName;   // GBK, at most 8 bytes
     double dPreClose = 0;  // yuan
-    double dFloatShares = 0;  // millions
+    double dFloatShares = 0;  // circulating, 10,000 shares (the stock record's unit)
     double dEps = 0;
     bool bIndex = false;
 };

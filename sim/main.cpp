@@ -30,9 +30,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "marketsim: cannot write the stock list under %s\n", options.root.c_str());
         return 1;
     }
+    // Each security's day (its trades included) is dealt when it is first
+    // asked for: deterministic, whatever the clock says then.
     CQuoteModel model(universe, options.seed);
-    // The day's trades are dealt before the clock starts.
-    model.Prepare();
     CSimClock clock(options.date, options.startTime, options.speed);
     CSimServer server(options, universe, model, clock);
     if (!server.Start(error)) {

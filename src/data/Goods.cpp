@@ -373,9 +373,9 @@ float CGoods::GetFieldValue(short nField) const
     case FIELD_CODE: return static_cast<float>(m_nCode);
     case FIELD_PE_RATIO: return m_fEps != 0 ? v[FIELD_LAST] / m_fEps : 0.0f;
     case FIELD_TURNOVER:
-        // Percent of the circulating shares, which are held in millions.
+        // Percent of the circulating shares, which are held in 10,000 shares.
         return m_fFloatShares != 0
-                   ? static_cast<float>(v[FIELD_VOLUME] * SharesPerVolumeUnit() / m_fFloatShares / 10000)
+                   ? static_cast<float>(v[FIELD_VOLUME] * SharesPerVolumeUnit() / m_fFloatShares / 100)
                    : 0.0f;
     default: return 0.0f;
     }
@@ -408,17 +408,18 @@ void CGoods::CalcDerivedValues()
     auto round = [](double x) { return std::trunc(x + 0.5); };
 
     if (v[FIELD_VOLUME] > 0) {
-        const double perHand = static_cast<double>(v[FIELD_AMOUNT]) / v[FIELD_VOLUME];
+        // Yuan per share, whatever units the record counts its volume and
+        // amount in (a bond-like kind: hands and 100,000 yuan).
+        const double perShare = static_cast<double>(v[FIELD_AMOUNT]) * YuanPerAmountUnit() /
+                                (static_cast<double>(v[FIELD_VOLUME]) * SharesPerVolumeUnit());
         const bool bIndex = IsIndex();
         const bool bBondLike = m_cKind == 5 || m_cKind == 6;
         if (bIndex)
             v[FIELD_AVERAGE_PRICE] = 0;
         else if (IsShanghaiB() || IsFund() || IsWarrant())
-            v[FIELD_AVERAGE_PRICE] = static_cast<float>(round(perHand * 10 * 1000) / 1000);
-        else if (bBondLike)
-            v[FIELD_AVERAGE_PRICE] = static_cast<float>(round(perHand * 100) / 100);
+            v[FIELD_AVERAGE_PRICE] = static_cast<float>(round(perShare * 1000) / 1000);
         else
-            v[FIELD_AVERAGE_PRICE] = static_cast<float>(round(perHand * 10 * 100) / 100);
+            v[FIELD_AVERAGE_PRICE] = static_cast<float>(round(perShare * 100) / 100);
 
         if (v[FIELD_AVG5_MINUTE_VOLUME] != 0) {
             const int t = NextMinuteHhmm(m_nQuoteTime);
@@ -457,8 +458,9 @@ void CGoods::CalcDerivedValues()
 
 float CGoods::GetBarAveragePrice(const BarRecord& bar) const
 {
+    // Bars count hands and thousands of yuan for every kind: yuan per share.
     if (m_cKind != 7 && bar.m_fVolume != 0)
-        return bar.m_fAmount / bar.m_fVolume * (m_cKind == 5 ? 100 : 10);
+        return bar.m_fAmount / bar.m_fVolume * 10;
     return (bar.m_fHigh + bar.m_fLow + 2 * bar.m_fClose) / 4;
 }
 

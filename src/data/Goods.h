@@ -246,8 +246,8 @@ public:
     float m_fValues[GOODS_VALUE_COUNT] = {};
     CString m_strPinyin;
     int m_nTypeMask = 0;
-    float m_fTotalShares = 0;   // millions of shares
-    float m_fFloatShares = 0;   // circulating, millions of shares
+    float m_fTotalShares = 0;   // 10,000 shares (F10 shows it / 100, in millions)
+    float m_fFloatShares = 0;   // circulating, 10,000 shares
     float m_fEps = 0;           // earnings per share, yuan
     float m_fNavPerShare = 0;   // net assets per share, yuan
     int m_nReportDate = 0;      // YYYYMMDD

@@ -121,8 +121,8 @@ CString GroupStageTitle(const CString& strGroup, int nStartDate, int nEndDate)
 
 float StockCapital(const CGoods* pStock)
 {
-    // The record keeps millions of shares.
-    return pStock ? pStock->m_fFloatShares * 100 : 0.0f;
+    // The record keeps 10,000 shares (万股), the unit the dialogs show.
+    return pStock ? pStock->m_fFloatShares : 0.0f;
 }
 
 float CalcAvgCostPrice(const BarRecord* pBars, int nCount, int nStart, int nEnd, const CGoods* pStock)

@@ -264,33 +264,35 @@ BOOL CBarRangeStatDlg::CreateControls()
 {
     SetCaption("时段统计");
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(230, 170);
+    SetDialogSize(256, 170);
+    // Labels wide enough for "平均成本价:", values for a year's amount in
+    // 万元 (ten digits and the unit).
     auto pair = [this](const char* pszLabel, UINT nId, int x, int y, UINT nLabelId = static_cast<UINT>(-1)) {
-        AddStatic(nLabelId, pszLabel, x, y + 2, 40, 10, SS_RIGHT);
-        AddStatic(nId, "", x + 43, y, 60, 12, SS_SUNKEN);
+        AddStatic(nLabelId, pszLabel, x, y + 2, 50, 10, SS_RIGHT);
+        AddStatic(nId, "", x + 53, y, 72, 12, SS_SUNKEN);
     };
     pair("起始时间:", IDC_START_TIME, 2, 8);
-    AddButton(IDC_START_LEFT, "<", 110, 8, 12, 12);
-    AddButton(IDC_START_RIGHT, ">", 123, 8, 12, 12);
+    AddButton(IDC_START_LEFT, "<", 130, 8, 12, 12);
+    AddButton(IDC_START_RIGHT, ">", 143, 8, 12, 12);
     pair("终止时间:", IDC_END_TIME, 2, 24);
-    AddButton(IDC_END_LEFT, "<", 110, 24, 12, 12);
-    AddButton(IDC_END_RIGHT, ">", 123, 24, 12, 12);
+    AddButton(IDC_END_LEFT, "<", 130, 24, 12, 12);
+    AddButton(IDC_END_RIGHT, ">", 143, 24, 12, 12);
     pair("最新价:", IDC_LAST, 2, 44);
-    pair("开盘价:", IDC_OPEN, 115, 44);
+    pair("开盘价:", IDC_OPEN, 129, 44);
     pair("最高价:", IDC_HIGH, 2, 60);
-    pair("最低价:", IDC_LOW, 115, 60);
+    pair("最低价:", IDC_LOW, 129, 60);
     pair("成交量:", IDC_VOLUME, 2, 76);
-    pair("成交金额:", IDC_AMOUNT, 115, 76);
+    pair("成交金额:", IDC_AMOUNT, 129, 76);
     pair("均  价:", IDC_AVERAGE, 2, 92, IDC_AVERAGE_LABEL);
-    pair("换手率:", IDC_TURNOVER, 115, 92);
+    pair("换手率:", IDC_TURNOVER, 129, 92);
     pair("涨跌幅:", IDC_CHANGE, 2, 108);
-    pair("震  幅:", IDC_AMPLITUDE, 115, 108);
+    pair("震  幅:", IDC_AMPLITUDE, 129, 108);
     // Kept but not shown.
     AddStatic(IDC_COUNT, "", 0, 0, 1, 1);
     AddStatic(IDC_CAPITAL, "", 0, 0, 1, 1);
     GetDlgItem(IDC_COUNT) ? GetDlgItem(IDC_COUNT)->ShowWindow(SW_HIDE) : FALSE;
     GetDlgItem(IDC_CAPITAL) ? GetDlgItem(IDC_CAPITAL)->ShowWindow(SW_HIDE) : FALSE;
-    AddButton(IDOK, "返回", 90, 145, 50, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDOK, "返回", 103, 145, 50, 14, BS_DEFPUSHBUTTON);
     return TRUE;
 }
 

@@ -210,9 +210,10 @@ TEST_F(GoodsTest, FieldValuesDirectAndDerived)
     EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_PE_RATIO), 0);         // no earnings
     EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_TURNOVER), 0);         // no float shares
     g->m_fEps = 0.5f;
-    g->m_fFloatShares = 2;
+    g->m_fFloatShares = 200;
     EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_PE_RATIO), 3 / 0.5f);
-    // A stock's volume counts shares: 6 shares of 2 million circulating.
+    // A stock's volume counts shares, its capital 10,000 shares: 6 shares of
+    // 2 million circulating.
     EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_TURNOVER), 6 / 2.0e6f * 100);
     for (short id : {66, 100, -2, -3, -50, -110, -119})
         EXPECT_FLOAT_EQ(g->GetFieldValue(id), 0) << id;
@@ -230,7 +231,7 @@ TEST_F(GoodsTest, TurnoverReadsTheVolumeInItsUnit)
         auto g = Make(r.market, r.code);
         EXPECT_EQ(g->IsIndexLike(), r.indexLike) << r.code;
         g->m_fValues[FIELD_VOLUME] = r.volume;
-        g->m_fFloatShares = 2;
+        g->m_fFloatShares = 200;  // 10,000 shares
         EXPECT_FLOAT_EQ(g->GetFieldValue(FIELD_TURNOVER), 150) << r.code;
         EXPECT_DOUBLE_EQ(g->SharesPerVolumeUnit() * g->YuanPerAmountUnit(), r.indexLike ? 1e7 : 10) << r.code;
     }
@@ -284,14 +285,17 @@ TEST_F(GoodsTest, CompareOrdersByValueThenByCode)
 
 TEST_F(GoodsTest, AveragePriceByKindOfSecurity)
 {
+    // The average price in yuan per share, from the volume and amount in the
+    // units the record counts them: a stock shares and tens of yuan, the
+    // bond-like kinds hands and 100,000 yuan.
     struct Row { int market; int code; float amount; float volume; float average; };
     const Row rows[] = {
-        {0, 600000, 1234.5678f, 1, 12345.68f},  // shares: two decimals of amount / volume * 10
-        {0, 900901, 1.23456f, 1, 12.346f},      // Shanghai B share: three decimals
-        {0, 510050, 1.23456f, 1, 12.346f},      // fund
-        {0, 580001, 1.23456f, 1, 12.346f},      // warrant
-        {0, 110001, 12.3456f, 1, 12.35f},       // kind 5: amount / volume, two decimals
-        {1, 80001, 12.3456f, 1, 12.35f},        // kind 6
+        {0, 600000, 1234.56f, 1000, 12.35f},    // 1000 shares for 12,345.6 yuan: two decimals
+        {0, 900901, 1234.56f, 1000, 12.346f},   // Shanghai B share: three decimals
+        {0, 510050, 1234.56f, 1000, 12.346f},   // fund
+        {0, 580001, 1234.56f, 1000, 12.346f},   // warrant
+        {0, 110001, 1.012345f, 10, 101.23f},    // kind 5: 10 hands for 101,234.5 yuan
+        {1, 80001, 1.012345f, 10, 101.23f},     // kind 6
         {0, 1, 500, 1, 0},                      // index
     };
     for (const Row& r : rows) {
@@ -392,8 +396,11 @@ TEST_F(GoodsTest, BarAveragePrice)
     bar.m_fClose = 11;
     bar.m_fAmount = 1000;
     bar.m_fVolume = 10;
-    EXPECT_FLOAT_EQ(Make(0, 600000)->GetBarAveragePrice(bar), 1000);  // amount / volume * 10
-    EXPECT_FLOAT_EQ(Make(0, 110001)->GetBarAveragePrice(bar), 10000); // kind 5: * 100
+    // Bars count hands and thousands of yuan for every kind: 1,000 shares
+    // for 1,000,000 yuan.
+    EXPECT_FLOAT_EQ(Make(0, 600000)->GetBarAveragePrice(bar), 1000);
+    EXPECT_FLOAT_EQ(Make(0, 110001)->GetBarAveragePrice(bar), 1000);  // kind 5 alike
+    EXPECT_FLOAT_EQ(Make(1, 80001)->GetBarAveragePrice(bar), 1000);   // kind 6
     EXPECT_FLOAT_EQ(Make(0, 1)->GetBarAveragePrice(bar), 10.5f);      // index: (h + l + 2c) / 4
     bar.m_fVolume = 0;
     EXPECT_FLOAT_EQ(Make(0, 600000)->GetBarAveragePrice(bar), 10.5f);

@@ -138,7 +138,7 @@ protected:
     {
         m_stock.m_cMarket = 0;
         m_stock.m_nCode = 600000;
-        m_stock.m_fFloatShares = 1;  // one million shares: 100 x 10,000
+        m_stock.m_fFloatShares = 100;  // one million shares: 100 x 10,000
         m_bars = {
             Bar(20240102, 10, 10.5f, 9.8f, 10.2f, 1020, 1000),
             Bar(20240103, 10.2f, 11, 10, 10.8f, 1080, 1000),

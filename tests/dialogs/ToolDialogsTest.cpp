@@ -10,6 +10,7 @@
 
 #include "GdiTestSupport.h"
 #include "GroupFixture.h"
+#include "WidgetTextFit.h"
 #include "controls/ColorTable.h"
 #include "controls/WorkerProgressDlg.h"
 #include "data/BarFile.h"
@@ -337,6 +338,33 @@ TEST_F(ToolDialogsTest, BarRangeDialogMovesItsEndsAndNamesTheCostPrice)
         click(CBarRangeStatDlg::IDC_START_LEFT);
         click(CBarRangeStatDlg::IDC_START_LEFT);
     });
+}
+
+TEST_F(ToolDialogsTest, BarRangeDialogShowsAQuartersFiguresWhole)
+{
+    // Seventy days of a busy stock: 600,000 hands a day at about 50 yuan, an
+    // amount of ten digits in 万元; the label of the cost price is the longest.
+    std::vector<BarRecord> bars;
+    for (int i = 0; i < 70; ++i)
+        bars.push_back(Bar(20230901 + i % 28 + (i / 28) * 100, 49, 52, 47, 50 + (i % 5) * 0.37f, 600000 + i * 1000));
+    CGoods* pStock = GetDataTables().FindStock(kShanghaiA);
+    ASSERT_NE(pStock, nullptr);
+    const float fFloat = pStock->m_fFloatShares;
+    pStock->m_fFloatShares = 67059.17f;
+    CBarRangeStatDlg dlg;
+    dlg.SetRecords(bars.data(), static_cast<int>(bars.size()), TRUE);
+    dlg.m_nPeriod = 1;
+    dlg.m_pStock = pStock;
+    dlg.m_nStart = 0;
+    dlg.m_nEnd = 69;
+    Run<CBarRangeStatDlg>(dlg, [&](CBarRangeStatDlg* p) {
+        const CString strAmount = p->GetDlgItem(CBarRangeStatDlg::IDC_AMOUNT)->GetWindowText();
+        EXPECT_EQ(strAmount.Find("万元"), 10) << strAmount.GetString();
+        EXPECT_EQ(p->GetDlgItem(CBarRangeStatDlg::IDC_AVERAGE_LABEL)->GetWindowText(), CString("平均成本价:"));
+        EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+    });
+    pStock->m_fFloatShares = fFloat;
 }
 
 // ---------------------------------------------------------------------------

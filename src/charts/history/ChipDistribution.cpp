@@ -31,8 +31,8 @@ BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGo
         if (b.m_fVolume > vmax) vmax = b.m_fVolume;
     }
     double cap = static_cast<double>(vmax) * 7;
-    // The circulating capital in 万股 (the record keeps millions of shares).
-    const double c = static_cast<double>(stock.m_fFloatShares) * 100;
+    // The circulating capital, in 万股 as the record keeps it.
+    const double c = static_cast<double>(stock.m_fFloatShares);
     if (c > 0 && c * 90 < cap) cap = c * 90;
     double s = 1;
     if (cap > 1e10) s = 10000;

@@ -509,7 +509,7 @@ void CTechPic::UpdateQuoteInfoBar(CDC* pDC, short nBar)
     float fCapital = 0;
     if (CGoods* pStock = o.GetStock()) {
         strCaption = pStock->GetName();
-        fCapital = pStock->m_fFloatShares * 100;  // 万股, the turnover's divisor
+        fCapital = pStock->m_fFloatShares;  // 万股, the turnover's divisor
         m_bIndexStock = pStock->IsIndex();
     }
     const ChartMetrics m = GetChartMetrics(pDC);

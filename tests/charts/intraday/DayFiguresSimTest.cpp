@@ -9,9 +9,11 @@
 // yuan, the statistics in hands and 10,000 yuan).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -23,19 +25,24 @@
 #include "blocks/GridField.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/StockListBlock.h"
+#include "blocks/StockPages.h"
 #include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
+#include "data/MinuteDataSet.h"
 #include "data/StockGroup.h"
 #include "dialogs/RangeStat.h"
 #include "level2/L2Records.h"
 #include "level2/PriceTableBlock.h"
+#include "level2/QuotePanelBlocks.h"
 #include "level2/TradeDetailBlock.h"
+#include "level2/tick/InOutVolBlock.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
+#include "news/F10BaseBlock.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 
@@ -56,6 +63,35 @@ public:
     }
     std::vector<CBlockBase*> m_blocks;
 };
+
+// Little-endian fields of a pushed intraday record.
+float RecordFloat(const ReviewRecord& r, size_t at)
+{
+    float f = 0;
+    std::memcpy(&f, reinterpret_cast<const BYTE*>(&r) + at, 4);
+    return f;
+}
+int RecordInt(const ReviewRecord& r, size_t at)
+{
+    int n = 0;
+    std::memcpy(&n, reinterpret_cast<const BYTE*>(&r) + at, 4);
+    return n;
+}
+
+// The trades of a record's trade block: their volumes added up.
+double RecordTradeVolume(const ReviewRecord& r, int& nTrades)
+{
+    constexpr size_t kBlock = 292, kGroup = 56;
+    double dSum = 0;
+    nTrades = 0;
+    const int nGroups = RecordInt(r, kBlock + 4);
+    for (int g = 0; g < nGroups && kBlock + 8 + kGroup * static_cast<size_t>(g + 1) <= sizeof(r); ++g) {
+        const size_t at = kBlock + 8 + kGroup * static_cast<size_t>(g);
+        const int n = RecordInt(r, at + 4);
+        for (int k = 0; k < n && k < 4; ++k, ++nTrades) dSum += RecordFloat(r, at + 8 + 12 * static_cast<size_t>(k) + 4);
+    }
+    return dSum;
+}
 
 // A whole number of a text such as "21971手" or "1300万元".
 long TextNumber(const CString& s)
@@ -106,6 +142,8 @@ protected:
         float fMinuteVolume = 0, fMinuteAmount = 0;
         float fLast = 0, fMinutePrice = 0;         // the quote's last price, the running minute's
         double dMinuteVolumeSum = 0;               // the volume pane's minute volumes
+        float fRunningMinuteVolume = 0;            // the last (running) minute's own volume
+        float fBusiestMinuteVolume = 0;
         float fBarVolume = 0, fBarAmount = 0;      // hands, thousands of yuan
         RangeStatTexts stat;                       // the period statistics
     };
@@ -144,6 +182,9 @@ protected:
         f.fMinuteVolume = last.volume;
         f.fMinuteAmount = last.amount;
         for (int i = 0; i < minutes.m_nMinuteCount; ++i) f.dMinuteVolumeSum += minutes.m_pMinutes[i].minuteVolume;
+        f.fRunningMinuteVolume = last.minuteVolume;
+        for (int i = 0; i < minutes.m_nMinuteCount; ++i)
+            f.fBusiestMinuteVolume = std::max(f.fBusiestMinuteVolume, minutes.m_pMinutes[i].minuteVolume);
         const BarRecord& today = kline.m_pBars[kline.m_nDataEnd - 1];
         EXPECT_EQ(today.m_nDate, kDate);
         f.fBarVolume = today.m_fVolume;
@@ -159,6 +200,46 @@ protected:
         quote.RemoveData();
         minutes.RemoveData();
         kline.RemoveData();
+    }
+
+    // The day's trades so far as the tick-by-tick list holds them: their
+    // volumes added up, and volume times price in dYuan.
+    double TradeDetailSum(int nFullCode, double& dYuan, double* pLastPrice = nullptr)
+    {
+        CTradeDetailBlock trades;
+        trades.SetRect(0, 0, 1000, 600);
+        trades.SetStockId(nFullCode);
+        trades.m_nWanted = 32767;
+        view->m_blocks = {&trades};
+        trades.AddData();
+        EXPECT_TRUE(PumpUntil([&] { return trades.m_nCount > 0 && trades.m_nCachedTo == trades.m_nCount; }, 20000));
+        PumpUntil([] { return false; }, 500);
+        double dVolume = 0;
+        dYuan = 0;
+        for (int i = 0; i < trades.m_nCount; ++i)
+            if (const TradeDetailRecord* r = trades.GetRecord(i)) {
+                dVolume += r->fVolume;
+                dYuan += static_cast<double>(r->fVolume) * r->fPrice;
+                if (pLastPrice) *pLastPrice = r->fPrice;
+            }
+        view->m_blocks.clear();
+        trades.RemoveData();
+        return dVolume;
+    }
+
+    // The newest intraday record the quote server pushed (11123) for a code
+    // the simulator pushes: the record of the running minute.
+    bool NewestPush(int nFullCode, ReviewRecord& out)
+    {
+        CGoods* pGoods = GetDataTables().FindStock(nFullCode);
+        CHisDataSet* pSet = pGoods ? pGoods->GetDataSet(DATASET_INTRADAY, 0) : nullptr;
+        if (!pSet) return false;
+        const bool bArrived = PumpUntil([&] { return pSet->m_nCount > 0; }, 20000);
+        // A few more pushes of the same minute.
+        PumpUntil([] { return false; }, 300);
+        if (bArrived) out = static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1];
+        pGoods->ReleaseDataSet(pSet);
+        return bArrived;
     }
 
     testsupport::TempDir dir;
@@ -193,6 +274,16 @@ TEST_F(DayFiguresSimTest, OneStocksDayAgreesOnEveryScreen)
     EXPECT_NEAR(f.fMinuteVolume, dShares, 1);
     EXPECT_NEAR(static_cast<double>(f.fMinuteAmount) * 10, dYuan, dYuan * 1e-6 + 10);
     EXPECT_NEAR(f.dMinuteVolumeSum, dShares, 1);
+    // The pushed intraday record of the running minute: the quote line's
+    // figures, and a trade block whose trades (in shares) are the minute's.
+    ReviewRecord push{};
+    ASSERT_TRUE(NewestPush(nCode, push));
+    EXPECT_EQ(push.m_nTime, 100000);
+    EXPECT_NEAR(RecordFloat(push, 20 + 4 * FIELD_VOLUME), dShares, 1);
+    EXPECT_NEAR(RecordFloat(push, 20 + 4 * FIELD_AMOUNT) * 10.0, dYuan, dYuan * 1e-6 + 10);
+    int nPushTrades = 0;
+    EXPECT_NEAR(RecordTradeVolume(push, nPushTrades), f.fRunningMinuteVolume, 1);
+    EXPECT_GT(nPushTrades, 0);
     // Today's day bar: hands and thousands of yuan.
     EXPECT_NEAR(f.fBarVolume * 100.0, dShares, 100);
     EXPECT_NEAR(f.fBarAmount * 1000.0, dYuan, dYuan * 1e-6 + 1000);
@@ -203,41 +294,29 @@ TEST_F(DayFiguresSimTest, OneStocksDayAgreesOnEveryScreen)
     EXPECT_NE(f.stat.strAmount.Find("万元"), -1);
     // The turnover of the quote line (percent of the circulating shares).
     if (pGoods->m_fFloatShares > 0) {
-        EXPECT_NEAR(pGoods->GetFieldValue(FIELD_TURNOVER), dShares / (pGoods->m_fFloatShares * 1e6) * 100, 1e-3);
+        EXPECT_NEAR(pGoods->GetFieldValue(FIELD_TURNOVER), dShares / (pGoods->m_fFloatShares * 1e4) * 100, 1e-3);
     }
 
     // The tick-by-tick trades and the price-volume table: shares and yuan.
-    CTradeDetailBlock trades;
-    trades.SetRect(0, 0, 1000, 600);
-    trades.SetStockId(nCode);
-    trades.m_nWanted = 32767;
+    double dTradeYuan = 0, dLastTradePrice = 0;
+    const double dTradeShares = TradeDetailSum(nCode, dTradeYuan, &dLastTradePrice);
+    EXPECT_DOUBLE_EQ(dTradeShares, dShares) << "every trade of the day so far, and no more";
+    EXPECT_NEAR(dTradeYuan, dYuan, dYuan * 1e-5);
     CPriceTableBlock table;
     table.SetRect(0, 0, 1000, 600);
     table.SetStockId(nCode);
-    view->m_blocks = {&trades, &table};
-    trades.AddData();
+    view->m_blocks = {&table};
     table.AddData();
-    ASSERT_TRUE(PumpUntil([&] {
-        return trades.m_nCount > 0 && trades.m_nCachedTo == trades.m_nCount && table.GetLevelCount() > 0;
-    }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return table.GetLevelCount() > 0; }, 20000));
     PumpUntil([] { return false; }, 500);
-    double dTradeShares = 0, dTradeYuan = 0, dLevelShares = 0;
-    for (int i = 0; i < trades.m_nCount; ++i)
-        if (const TradeDetailRecord* r = trades.GetRecord(i)) {
-            dTradeShares += r->fVolume;
-            dTradeYuan += static_cast<double>(r->fVolume) * r->fPrice;
-        }
+    double dLevelShares = 0;
     for (const PriceVolLevel& l : table.m_arrLevels) dLevelShares += l.fVolume;
-    EXPECT_DOUBLE_EQ(dTradeShares, dShares) << "every trade of the day so far, and no more";
     // The last price is the last trade's, also for the running minute (its
     // trades are still on their way to the minute's close).
-    ASSERT_NE(trades.GetRecord(trades.m_nCount - 1), nullptr);
-    EXPECT_NEAR(trades.GetRecord(trades.m_nCount - 1)->fPrice, f.fLast, 0.0005);
+    EXPECT_NEAR(dLastTradePrice, f.fLast, 0.0005);
     EXPECT_NEAR(f.fMinutePrice, f.fLast, 0.0005);
-    EXPECT_NEAR(dTradeYuan, dYuan, dYuan * 1e-5);
     EXPECT_DOUBLE_EQ(dLevelShares, dShares);
     view->m_blocks.clear();
-    trades.RemoveData();
     table.RemoveData();
 
     // Its row in the quote list (Shanghai A shares by code: it comes first).
@@ -309,13 +388,173 @@ TEST_F(DayFiguresSimTest, AnIndexsDayAgreesOnEveryScreen)
     ASSERT_GT(fPreClose, 0);
     for (int i = 0; i < lead.m_nMinuteCount; ++i)
         ASSERT_NEAR(lead.m_pMinutes[i].avgPrice, lead.m_pMinutes[i].price, fPreClose * 0.05) << "minute " << i;
-    CDC* pDC = host->GetDC();
-    lead.Draw(pDC, TRUE);
-    host->ReleaseDC(pDC);
+    CDC* pLeadDC = host->GetDC();
+    lead.Draw(pLeadDC, TRUE);
+    host->ReleaseDC(pLeadDC);
     EXPECT_LT(lead.m_pricePane.m_fMaxPrice, fPreClose * 1.1f);
     EXPECT_GT(lead.m_pricePane.m_fMinPrice, fPreClose * 0.9f);
     view->m_blocks.clear();
     lead.RemoveData();
+
+    // The pushed record of the running minute: hands and 100,000 yuan, its
+    // trades in hands.
+    ReviewRecord push{};
+    ASSERT_TRUE(NewestPush(1, push));
+    EXPECT_NEAR(RecordFloat(push, 20 + 4 * FIELD_VOLUME), dHands, 1);
+    EXPECT_NEAR(RecordFloat(push, 20 + 4 * FIELD_AMOUNT) * 100000.0, dYuan, dYuan * 1e-6 + 100000);
+    int nPushTrades = 0;
+    EXPECT_NEAR(RecordTradeVolume(push, nPushTrades), f.fRunningMinuteVolume, 1);
+    EXPECT_GT(nPushTrades, 0);
+
+    // The tick-by-tick trades count hands too: they add up to the quote.
+    double dTradeYuan = 0;
+    EXPECT_NEAR(TradeDetailSum(1, dTradeYuan), dHands, 1);
+
+    // The index page's latest trades: each in hands, no more than the
+    // minute's, painted apart from its price in the side column.
+    CInOutVolBlock inout;
+    inout.SetStockId(1);
+    inout.Init();
+    ASSERT_TRUE(inout.m_bIndex);
+    const int cw = host->GetCharSize(FALSE).cx;
+    inout.SetRect(0, 0, 25 * cw, 12 * (host->GetCharSize(FALSE).cy + 1) + 2);
+    view->m_blocks = {&inout};
+    inout.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return inout.m_trades.Count() > 0; }, 20000));
+    PumpUntil([] { return false; }, 300);
+    for (const InOutTradeRow& row : inout.m_trades.m_rows) {
+        EXPECT_GT(row.m_fVolume, 0);
+        EXPECT_LE(row.m_fVolume, f.fBusiestMinuteVolume) << row.m_nTime;
+    }
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host->GetDC();
+    inout.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("day_figures_index_trades.png");
+    CString strNewest;
+    strNewest.Format("%ld", std::lround(inout.m_trades.m_rows.back().m_fVolume));
+    EXPECT_TRUE(drawn.Has(strNewest)) << "an index's trade volume is shown whole, in hands";
+    EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+    EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+    view->m_blocks.clear();
+    inout.RemoveData();
+}
+
+TEST_F(DayFiguresSimTest, OneStocksCapitalAgreesOnEveryScreen)
+{
+    ASSERT_TRUE(StartAndLogIn("100030"));
+    const int nCode = 600000;
+    CGoods* pGoods = GetDataTables().FindStock(nCode);
+    ASSERT_NE(pGoods, nullptr);
+    // The stock list the simulator served holds the capital in the record's
+    // unit; the single-stock page's figures (11261) and the F10 figures
+    // (11121) bring the same.
+    const float fListFloat = pGoods->m_fFloatShares, fListTotal = pGoods->m_fTotalShares;
+    ASSERT_GT(fListFloat, 0);
+    EXPECT_NEAR(fListTotal / fListFloat, 1.5, 1e-3);
+    auto arrived = [&](CBlockBase& block) {
+        pGoods->m_fFloatShares = pGoods->m_fTotalShares = 0;
+        pGoods->m_nReportDate = 0;
+        view->m_blocks = {&block};
+        block.AddData();
+        const bool bArrived = PumpUntil([&] { return pGoods->m_nReportDate > 0; }, 20000);
+        view->m_blocks.clear();
+        block.RemoveData();
+        return bArrived;
+    };
+    CStockPage page;
+    page.SetStockId(nCode);
+    page.Init();
+    page.SetRect(0, 0, 1200, 760);
+    ASSERT_TRUE(arrived(page));
+    EXPECT_NEAR(pGoods->m_fFloatShares, fListFloat, 0.01);
+    EXPECT_NEAR(pGoods->m_fTotalShares, fListTotal, 0.01);
+    CF10BaseBlock base;
+    base.SetStockId(nCode);
+    base.m_nStockId = nCode;
+    base.SetRect(0, 0, 300, 300);
+    ASSERT_TRUE(arrived(base));
+    EXPECT_NEAR(pGoods->m_fFloatShares, fListFloat, 0.01);
+    EXPECT_NEAR(pGoods->m_fTotalShares, fListTotal, 0.01);
+
+    // The circulating shares the quote panel's 换手率 divides by: the day's
+    // shares over the turnover in percent.
+    Figures f;
+    ReadFigures(nCode, f);
+    if (HasFatalFailure()) return;
+    const double dShares = f.fQuoteVolume;
+    const double dTurnover = pGoods->GetFieldValue(FIELD_TURNOVER);
+    ASSERT_GT(dTurnover, 0);
+    const double dCapital = dShares / dTurnover * 100;
+    // A listed company of this market circulates millions to billions of
+    // shares, not thousands.
+    EXPECT_GT(dCapital, 1e7);
+    EXPECT_LT(dCapital, 1e11);
+    // The stock page's quote panel shows the turnover the server reckons:
+    // the same, painted as "x.xx%".
+    CQuote5Block panel;
+    panel.SetStockId(nCode);
+    panel.Init();
+    panel.SetRect(900, 0, 1200, 700);
+    const CQuoteCell* pTurnover = nullptr;
+    for (const CQuoteCell& c : panel.m_cells)
+        if (c.m_nFieldId == FIELD_TURNOVER) pTurnover = &c;
+    ASSERT_NE(pTurnover, nullptr);
+    // Without the capital in the record the panel has only the server's
+    // figure to show.
+    const float fFloat = pGoods->m_fFloatShares;
+    pGoods->m_fFloatShares = 0;
+    view->m_blocks = {&panel};
+    panel.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return pTurnover->m_fValue > 0; }, 20000));
+    pGoods->m_fFloatShares = fFloat;
+    EXPECT_NEAR(pTurnover->m_fValue, dTurnover, 0.011);
+    blocktest::DrawnTexts drawn;
+    CDC* pPanelDC = host->GetDC();
+    panel.Draw(pPanelDC, TRUE);
+    host->ReleaseDC(pPanelDC);
+    CString strTurnover;
+    strTurnover.Format("%.02f%%", pTurnover->m_fValue);
+    EXPECT_TRUE(drawn.Has(strTurnover)) << strTurnover.GetString();
+    view->m_blocks.clear();
+    panel.RemoveData();
+
+    // The market's statistics count the bids of every Shanghai security in
+    // 万手: per security about as many hands as this stock's five levels
+    // hold (they count shares).
+    double dStockBidHands = 0;
+    for (int f : {int(FIELD_BID1_VOLUME), int(FIELD_BID2_VOLUME), int(FIELD_BID3_VOLUME), 33, 35})
+        dStockBidHands += pGoods->m_fValues[f] / 100.0;
+    ASSERT_GT(dStockBidHands, 0);
+    int nShanghai = 0;
+    for (int i = 0; i < GetDataTables().GetStockCount(); ++i)
+        if (CGoods* g = GetDataTables().GetStockAt(i); g && g->m_cMarket == 0 && !g->IsIndex()) ++nShanghai;
+    CIndexQuoteBlock stats;
+    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+    stats.Init();
+    stats.SetStockId(1);
+    stats.SetRect(900, 0, 1200, 300);
+    ASSERT_EQ(stats.m_arCells.size(), 11u);
+    view->m_blocks = {&stats};
+    stats.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[0]->m_fValue > 0; }, 20000));
+    const double dPerSecurity = stats.m_arCells[0]->m_fValue * 10000.0 / nShanghai;
+    EXPECT_GT(dPerSecurity, dStockBidHands / 10) << stats.m_arCells[0]->m_fValue << " 万手 over " << nShanghai;
+    EXPECT_LT(dPerSecurity, dStockBidHands * 10) << stats.m_arCells[0]->m_fValue << " 万手 over " << nShanghai;
+    view->m_blocks.clear();
+    stats.RemoveData();
+
+    // F10's rows in millions of shares, one decimal.
+    const CString strFloat = CF10BaseBlock::RowValue(*pGoods, 3);
+    const CString strTotal = CF10BaseBlock::RowValue(*pGoods, 2);
+    EXPECT_NEAR(std::atof(strFloat.GetString()) * 1e6, dCapital, 0.05e6 + dCapital * 1e-6) << strFloat.GetString();
+    EXPECT_NEAR(std::atof(strTotal.GetString()) * 1e6, dCapital * 1.5, 0.05e6 + dCapital * 1e-6)
+        << strTotal.GetString();
+    // The period statistics: the capital in 万股 and the same turnover.
+    EXPECT_NEAR(std::atof(f.stat.strCapital.GetString()) * 1e4, dCapital, 0.05e4 + dCapital * 1e-6)
+        << f.stat.strCapital.GetString();
+    EXPECT_NE(f.stat.strCapital.Find("万股"), -1);
+    EXPECT_NEAR(std::atof(f.stat.strTurnover.GetString()), dTurnover, 0.0015) << f.stat.strTurnover.GetString();
 }
 
 }  // namespace
