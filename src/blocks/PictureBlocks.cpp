@@ -15,11 +15,7 @@ CPictureBlock::~CPictureBlock()
 
 void CPictureBlock::DeleteItems()
 {
-    for (CImageTabItem* p : m_items) {
-        delete p->pImage1;
-        delete p->pImage2;
-        delete p;
-    }
+    for (CImageTabItem* p : m_items) delete p;
     m_items.clear();
 }
 
@@ -27,11 +23,9 @@ void CPictureBlock::Init()
 {
     DeleteItems();
     auto* pItem = new CImageTabItem;
-    pItem->pImage1 = new CPicture;
-    pItem->pImage2 = new CPicture;
-    pItem->pImage1->LoadResource(static_cast<UINT>(m_nPngId));
-    pItem->strCaption = m_strCaption;
-    pItem->bDimmed = m_nPngId != PNG_TAB_FACE_HOT && m_nPngId != PNG_TAB_FACE_CURRENT;
+    pItem->m_image.LoadResource(static_cast<UINT>(m_nPngId));
+    pItem->m_strCaption = m_strCaption;
+    pItem->m_bDimmed = m_nPngId != PNG_TAB_FACE_HOT && m_nPngId != PNG_TAB_FACE_CURRENT;
     m_items.push_back(pItem);
 }
 
@@ -46,12 +40,11 @@ void CPictureBlock::Draw(CDC* pDC, BOOL)
     pDC->SetBkMode(TRANSPARENT);
     CFont* pOld = pDC->SelectObject(GetViewFont(15));
     for (CImageTabItem* p : m_items) {
-        p->x = m_rect.left;
-        p->y = m_rect.top;
-        if (p->pImage1) p->pImage1->Draw(pDC, p->x, p->y);
-        pDC->SetTextColor(p->bDimmed ? RGB(192, 192, 192) : RGB(255, 173, 0));
-        pDC->SelectObject(GetViewFont(p->bDimmed ? VIEW_FONT_NAME : 15));
-        DrawBlockText(pDC, p->strCaption, m_rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        p->m_rcTab = m_rect;
+        p->m_image.Draw(pDC, m_rect.left, m_rect.top);
+        pDC->SetTextColor(p->m_bDimmed ? RGB(192, 192, 192) : RGB(255, 173, 0));
+        pDC->SelectObject(GetViewFont(p->m_bDimmed ? VIEW_FONT_NAME : 15));
+        DrawBlockText(pDC, p->m_strCaption, m_rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
     if (pOld) pDC->SelectObject(pOld);
 }

@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "blocks/BlockBase.h"
+#include "blocks/ImageTabItem.h"
 #include "controls/Picture.h"
 #include "platform/Picture.h"
 #include "platform/GdiObjects.h"
 
 class CWnd;
-
-// One picture tab: the picture (a resource picture), a second (empty)
-// picture, the caption, where it was drawn and whether it is dimmed.
-struct CImageTabItem
-{
-    CPicture* pImage1 = nullptr;
-    CPicture* pImage2 = nullptr;
-    CString strCaption;
-    int x = 0;
-    int y = 0;
-    int bDimmed = 0;
-};
 
 // The faces a tab is drawn on: the lit face of a tab list and the current
 // tab of the Level-2 strip show a bright caption, every other face a dimmed

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blocks/ImageButton.h"
+#include "blocks/ImageTabItem.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/SkinScrollBar.h"
 #include "platform/Dialog.h"
@@ -22,19 +23,6 @@ constexpr const char* DEFAULT_BROADCAST_TABS[] = {"证券要闻", "大盘资讯"
 constexpr int BROADCAST_LINE_TICKS = 40;
 constexpr int BROADCAST_FADE_TICKS = 10;
 constexpr int BROADCAST_MARKET_ROWS = 10;
-
-// One tab of a tab bar.
-struct CImageTabItem
-{
-    CPicture m_image;
-    CPicture m_overlay;
-    CString m_strCaption;
-    CRect m_rcTab;
-    CRect m_rcClose;
-    CRect m_rcOther;
-    int m_bSelected = 0;
-    int m_bFlag = 1;
-};
 
 // One row of the list.
 struct BroadcastItem

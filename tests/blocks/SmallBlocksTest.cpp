@@ -153,8 +153,8 @@ TEST(PictureBlocks, CaptionColourByFaceAndThePanel)
     plain.m_nPngId = 352;
     plain.m_strCaption = "公告";
     plain.Init();
-    EXPECT_FALSE(hot.m_items[0]->bDimmed);
-    EXPECT_TRUE(plain.m_items[0]->bDimmed);
+    EXPECT_FALSE(hot.m_items[0]->m_bDimmed);
+    EXPECT_TRUE(plain.m_items[0]->m_bDimmed);
     hot.SetRect(0, 0, 80, 22);
     plain.SetRect(100, 0, 180, 22);
     CDC* pDC = host.GetDC();
