@@ -6,6 +6,9 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "FuzzTarget.h"
 #include "platform/SystemPath.h"
 
@@ -45,8 +48,22 @@ Scratch::Scratch()
 void Scratch::Reset()
 {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(m_root, ec))
+    bool bEmptied = false;
+    for (const auto& e : fs::directory_iterator(m_root, ec)) {
         fs::remove_all(e.path(), ec);
+        bEmptied = true;
+    }
+    // The path lookups keep a folder's listing only once its modification
+    // time is some way in the past; a folder emptied just now would be
+    // listed again at every lookup of the next input. An old time of its
+    // own for each emptied state lets the listing be kept, and the input's
+    // own changes give the folder the current time again.
+    if (bEmptied) {
+        static long nStamp = 1'000'000'000;
+        const timespec times[2] = {{nStamp, 0}, {nStamp, 0}};
+        ++nStamp;
+        utimensat(AT_FDCWD, m_root.c_str(), times, 0);
+    }
     SetAppFolder(FromRealPath(m_root));
 }
 

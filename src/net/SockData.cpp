@@ -5,7 +5,9 @@
 CSockData::CSockData()
     : m_bReply(0),
       m_nBodyLen(0),
-      m_replyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]()),
+      // Readers of a reply stop at m_nReplyLen, so its buffer needs no
+      // filling; a body goes to the server and starts as zeros.
+      m_replyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]),
       m_bodyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]())
 {
     InitReqHeader(m_header);
