@@ -2,10 +2,14 @@
 // serial of stock pushes and data replies, and the receive ring.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "net/DownloadPackageJob.h"
 #include "net/FrameCodec.h"
+#include "net/GroupUpdateManager.h"
 #include "net/L2DecodeData.h"
 #include "net/MessageBodies.h"
 #include "net/QuoteServerSocket.h"
@@ -126,5 +130,57 @@ void BM_RingFillDrain(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fill * static_cast<int64_t>(message.size()));
 }
 BENCHMARK(BM_RingFillDrain)->Args({200, 1})->Args({4092, 1})->Args({4092, 0});
+
+// A request record made and dropped, as every standing request and download
+// step makes one.
+void BM_RequestRecordMake(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto pData = std::make_unique<CSockData>();
+        benchmark::DoNotOptimize(pData->m_pBody[0]);
+    }
+}
+BENCHMARK(BM_RequestRecordMake);
+
+void PutLe32(std::vector<BYTE>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+// A sector-update chunk announcing the largest package with 1 KB of it, then
+// one that does not fit: what a hostile or broken server costs the client.
+void BM_SectorUpdateAnnouncedLarge(benchmark::State& state)
+{
+    auto chunk = [](int32_t nChunk, int32_t nBytes) {
+        std::vector<BYTE> body;
+        for (uint32_t v : {1u, 0u, MAX_GROUP_PACKAGE, 4u, static_cast<uint32_t>(nChunk), static_cast<uint32_t>(nBytes)})
+            PutLe32(body, v);
+        body.resize(body.size() + 1024, 0x5A);
+        return Frame(GROUP_UPDATE_SERIAL, 11260, body);
+    };
+    const std::vector<BYTE> first = chunk(1, 1024), bad = chunk(9, 1024);
+    CGroupUpdateManager manager;
+    for (auto _ : state) {
+        manager.InRecvGroupUpdateTimeData(first.data(), static_cast<int>(first.size()));
+        manager.InRecvGroupUpdateTimeData(bad.data(), static_cast<int>(bad.size()));
+    }
+}
+BENCHMARK(BM_SectorUpdateAnnouncedLarge);
+
+// A package reply announcing the largest package with 1 KB of it.
+void BM_PackageAnnouncedLarge(benchmark::State& state)
+{
+    std::vector<BYTE> body(56 + 1024, 0x5A);
+    std::fill(body.begin(), body.begin() + 56, BYTE(0));
+    std::fill(body.begin() + 4, body.begin() + 44, BYTE(' '));
+    const DWORD values[3] = {static_cast<DWORD>(PACKAGE_SIZE_MAX), 0, 1024};
+    for (int i = 0; i < 3; ++i) PutNetField(body.data() + 44 + 4 * i, &values[i], 4);
+    for (auto _ : state) {
+        CPackageJob job;
+        job.OnReply(body.data(), static_cast<short>(body.size()));
+        benchmark::DoNotOptimize(job.m_nReceived);
+    }
+}
+BENCHMARK(BM_PackageAnnouncedLarge);
 
 }  // namespace

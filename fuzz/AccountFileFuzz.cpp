@@ -38,7 +38,7 @@ void ShowViews(const std::vector<AccountRecord>& records)
         const std::vector<CString> row = dlg.LedgerRowTexts(rec);
         fuzz::FuzzCheck(row.size() == 11, "a ledger row has its eleven columns");
         (void)FormatRecordDate(rec.date);
-        (void)CountSharesBefore(rec.date, rec.code, records.data(), static_cast<int>(records.size()));
+        (void)CountSharesBefore(rec.date, GetRecordCode(rec), records.data(), static_cast<int>(records.size()));
     }
     for (BOOL bProfit : {FALSE, TRUE}) {
         PortfolioQuery query;

@@ -6,6 +6,9 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "FuzzTarget.h"
 #include "platform/SystemPath.h"
 
@@ -44,9 +47,24 @@ Scratch::Scratch()
 
 void Scratch::Reset()
 {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(m_root, ec))
-        fs::remove_all(e.path(), ec);
+    // The path lookups keep a folder's listing only once its modification
+    // time is some way in the past; a folder emptied just now would be
+    // listed again at every lookup of the next input. An old time of its
+    // own for each emptied state lets the listing be kept; anything made in
+    // the folder gives it the current time again, so the folder still
+    // carrying the time it was given is still empty.
+    struct stat st;
+    const bool bUntouched = m_nEmptiedStamp != 0 && stat(m_root.c_str(), &st) == 0 &&
+                            st.st_mtim.tv_sec == m_nEmptiedStamp && st.st_mtim.tv_nsec == 0;
+    if (!bUntouched) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(m_root, ec))
+            fs::remove_all(e.path(), ec);
+        static long nStamp = 1'000'000'000;
+        const timespec times[2] = {{nStamp, 0}, {nStamp, 0}};
+        m_nEmptiedStamp = utimensat(AT_FDCWD, m_root.c_str(), times, 0) == 0 ? nStamp : 0;
+        ++nStamp;
+    }
     SetAppFolder(FromRealPath(m_root));
 }
 

@@ -85,6 +85,9 @@ public:
 private:
     Scratch();
     std::string m_root;
+    // The modification time given to the folder when it was last emptied
+    // (seconds; 0 before that): the same time again means nothing came in.
+    long m_nEmptiedStamp = 0;
 };
 
 }  // namespace fuzz

@@ -36,6 +36,9 @@ struct Receivers
     CGroupUpdateManager group;
 };
 Receivers* g_pReceivers = nullptr;
+// Whether the input handed the receivers a message; only then are they made
+// anew for the next input (one untouched is as it was made).
+bool g_bReceiversTouched = false;
 
 // Whether an input handed the client a message that changes the stock
 // tables beyond their dates (a stock push, a step's reply, a sector-update
@@ -84,12 +87,15 @@ void DecodeEveryWay(const BYTE* pMessage, int nLength)
     const BYTE* pBody = body.data();
     const short nBody = static_cast<short>(body.size());
     if (IsJobReply(header.wType)) {
+        g_bReceiversTouched = true;
         g_pReceivers->codes.OnReply(pBody, nBody);
         g_pReceivers->package.OnReply(pBody, nBody);
         g_pReceivers->exrights.OnReply(pBody, nBody);
     }
-    if (header.wType == MSG_GROUP_UPDATE_REPLY && header.dwSerial == SERIAL_GROUP_UPDATE)
+    if (header.wType == MSG_GROUP_UPDATE_REPLY && header.dwSerial == SERIAL_GROUP_UPDATE) {
+        g_bReceiversTouched = true;
         g_pReceivers->group.InRecvGroupUpdateTimeData(pMessage, nLength);
+    }
 }
 
 class CFuzzQuoteSocket : public CQuoteServerSocket
@@ -120,6 +126,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char name[] = "fuzz";
     static char* args[] = {name, nullptr};
     new QCoreApplication(nArgs, args);
+    // The tables every input starts from are those of an empty folder.
+    fuzz::Scratch::Get().Reset();
     data_testing::ResetTables();
     // A box would wait for a person: every one gets its default answer.
     SetMessageBoxHook([](const CString&, const CString&, UINT type) { return GetDefaultMessageBoxAnswer(type); });
@@ -146,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_nServerDate = 0;
     g_nServerTime = 0;
     GetAppSession().m_bDrawBuffer = (byOptions & 1) ? TRUE : FALSE;
-    auto pReceivers = std::make_unique<Receivers>();
+    static std::unique_ptr<Receivers> pReceivers = std::make_unique<Receivers>();
     g_pReceivers = pReceivers.get();
     auto pSocket = std::make_unique<CFuzzQuoteSocket>();
     CFuzzQuoteSocket& socket = *pSocket;
@@ -184,10 +192,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // later, and the events the connection posted are left to no loop.
     pSocket.reset();
     g_pReceivers = nullptr;
-    pReceivers.reset();
+    // What the receivers took from this input goes with it, and the next
+    // input finds them as made (made here, so that this input's allocations
+    // and frees still balance for the leak check).
+    if (g_bReceiversTouched) {
+        pReceivers.reset();
+        pReceivers = std::make_unique<Receivers>();
+        g_bReceiversTouched = false;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::removePostedEvents(nullptr);
     if (g_bTablesTouched) {
+        // Made again over an empty folder, as at the start: emptied now (the
+        // next input's emptying finds nothing to do), the folder's listing
+        // is kept and the lookups of the rebuild cost no listing each.
+        fuzz::Scratch::Get().Reset();
         data_testing::ResetTables();
         g_bTablesTouched = false;
     }

@@ -1,7 +1,5 @@
 #include "net/DownloadPackageJob.h"
 
-#include <cstring>
-
 #include "data/GbkField.h"
 #include "net/AppSession.h"
 
@@ -53,10 +51,9 @@ void CPackageJob::OnReply(const BYTE* pBody, short nLength)
         app.m_pPackage.clear();
         app.m_pPackage.shrink_to_fit();
         app.m_nPackageSize = 0;
-        if (m_nSize <= PACKAGE_SIZE_MAX) {
-            app.m_pPackage.resize(static_cast<size_t>(m_nSize));
-            app.m_nPackageSize = m_nSize;
-        }
+        // The buffer grows with the chunks that arrive, never to what a
+        // reply only announces.
+        if (m_nSize <= PACKAGE_SIZE_MAX) app.m_nPackageSize = m_nSize;
     }
     if (m_nSize > PACKAGE_SIZE_MAX) {
         // No buffer for it: the step ends without a package.
@@ -70,9 +67,10 @@ void CPackageJob::OnReply(const BYTE* pBody, short nLength)
         const int nChunk = static_cast<int>(dwChunk);
         // The chunk must lie inside this reply's body as well.
         if (nChunk >= 0 && nChunk <= PACKAGE_CHUNK_MAX && nChunk <= nLength - kReplyHead) {
-            const BOOL bHaveBuffer = app.m_nPackageSize == m_nSize;
+            const BOOL bHaveBuffer =
+                app.m_nPackageSize == m_nSize && app.m_pPackage.size() == static_cast<size_t>(m_nReceived);
             if (bHaveBuffer && static_cast<long long>(m_nReceived) + nChunk <= app.m_nPackageSize) {
-                if (nChunk > 0) std::memcpy(app.m_pPackage.data() + m_nReceived, pBody + kReplyHead, nChunk);
+                app.m_pPackage.insert(app.m_pPackage.end(), pBody + kReplyHead, pBody + kReplyHead + nChunk);
                 m_nReceived += nChunk;
                 if (m_nReceived == m_nSize) {
                     app.m_nPackageId = m_nPackageId;

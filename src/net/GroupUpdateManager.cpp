@@ -1,7 +1,6 @@
 #include "net/GroupUpdateManager.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "net/ViewServices.h"
@@ -154,14 +153,15 @@ void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nL
         Finish();
         return;
     }
-    if (m_pData.empty()) {
-        // The package size must be one a package can have.
+    if (m_nChunkCount == 0) {
+        // The package size must be one a package can have. The buffer grows
+        // with the bytes that arrive, never to what a header only announces.
         if (nTotal == 0 || nTotal > MAX_GROUP_PACKAGE) {
             Finish();
             return;
         }
         m_nTotal = nTotal;
-        m_pData.assign(m_nTotal, 0);
+        m_pData.clear();
         m_nReceived = 0;
         m_nChunkCount = nChunks;
         m_chunksSeen.assign(static_cast<size_t>(nChunks), false);
@@ -176,7 +176,7 @@ void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nL
         return;
     }
     // Chunks are placed in the order they arrive.
-    if (nBytes > 0) std::memcpy(m_pData.data() + m_nReceived, pBody + GROUP_CHUNK_HEADER, static_cast<size_t>(nBytes));
+    m_pData.insert(m_pData.end(), pBody + GROUP_CHUNK_HEADER, pBody + GROUP_CHUNK_HEADER + nBytes);
     m_nReceived += static_cast<DWORD>(nBytes);
     m_chunksSeen[static_cast<size_t>(nChunk - 1)] = true;
     ++m_nChunksArrived;
@@ -195,8 +195,8 @@ void CGroupUpdateManager::InRecvGroupUpdateTimeData(const BYTE* pMessage, int nL
 
 BOOL CGroupUpdateManager::WritePackage()
 {
-    if (!SaveFileAtomically(kPackageFile, std::string_view(reinterpret_cast<const char*>(m_pData.data()), m_nTotal)))
-        return FALSE;
+    const std::string_view bytes(reinterpret_cast<const char*>(m_pData.data()), m_pData.size());
+    if (!SaveFileAtomically(kPackageFile, bytes)) return FALSE;
     m_nState = STATE_WRITTEN;
     return TRUE;
 }

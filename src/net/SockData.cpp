@@ -2,14 +2,20 @@
 
 #include <cstring>
 
-CSockData::CSockData()
-    : m_bReply(0),
-      m_nBodyLen(0),
-      m_replyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]()),
-      m_bodyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]())
+namespace {
+
+// What every record reads as its reply until one comes: most requests stand
+// for a long time before their first reply, and many records never get one.
+// Read-only: nothing but OnReply writes a reply, and it takes a buffer of
+// the record's own first.
+const BYTE kNoReply[SOCKDATA_BUFFER_SIZE] = {};
+
+}  // namespace
+
+CSockData::CSockData() : m_bReply(0), m_nBodyLen(0), m_bodyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]())
 {
     InitReqHeader(m_header);
-    m_pReply = m_replyBuf.get();
+    m_pReply = const_cast<BYTE*>(kNoReply);
     m_pBody = m_bodyBuf.get();
 }
 
@@ -19,6 +25,10 @@ void CSockData::OnReply(const BYTE* pBody, short nLength)
 {
     m_nReplyLen = 0;
     if (pBody && nLength > 0) {
+        if (!m_replyBuf) {
+            m_replyBuf.reset(new BYTE[SOCKDATA_BUFFER_SIZE]());
+            m_pReply = m_replyBuf.get();
+        }
         size_t n = nLength < SOCKDATA_BUFFER_SIZE ? static_cast<size_t>(nLength) : SOCKDATA_BUFFER_SIZE;
         std::memcpy(m_pReply, pBody, n);
         m_nReplyLen = static_cast<int>(n);

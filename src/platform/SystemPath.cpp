@@ -271,10 +271,22 @@ void KeepRealFolder(const std::string& spelled, const std::string& real)
     kept.realFolders[spelled] = real;
 }
 
+// Length of the path of the first n names.
+size_t JoinedLength(const std::vector<std::string>& names, size_t n)
+{
+    size_t nLength = 0;
+    for (size_t i = 0; i < n; ++i) nLength += 1 + names[i].size();
+    return nLength;
+}
+
 std::string JoinNames(const std::vector<std::string>& names, size_t n)
 {
     std::string path;
-    for (size_t i = 0; i < n; ++i) path += "/" + names[i];
+    path.reserve(JoinedLength(names, n));
+    for (size_t i = 0; i < n; ++i) {
+        path += '/';
+        path += names[i];
+    }
     return path;
 }
 
@@ -291,10 +303,12 @@ bool ResolveExisting(const std::vector<std::string>& names, std::string& real, b
         if (pExists) *pExists = true;
         return true;
     }
+    // Each shorter spelling is a front part of the whole one.
+    const std::string whole = real;
     size_t k = names.size() - 1;  // names[0..k) form the folder that exists
     std::string folder;
     for (;; --k) {
-        const std::string spelled = JoinNames(names, k);
+        const std::string spelled = whole.substr(0, JoinedLength(names, k));
         if (FindRealFolder(spelled, folder, st)) break;
         folder = spelled;
         if (stat(folder.empty() ? "/" : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) break;
@@ -319,7 +333,7 @@ bool ResolveExisting(const std::vector<std::string>& names, std::string& real, b
                 if (pExists) *pExists = false;
                 return true;
             }
-            KeepRealFolder(JoinNames(names, i + 1), folder);
+            KeepRealFolder(whole.substr(0, JoinedLength(names, i + 1)), folder);
         }
     }
     real = std::move(folder);

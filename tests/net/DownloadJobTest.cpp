@@ -225,6 +225,16 @@ TEST_F(DownloadJobs, PackageEdgeCases)
         EXPECT_FALSE(over.m_bDelivered);
     }
     {
+        // The largest package announced, a few bytes sent: the buffer holds
+        // what came, not the announced size.
+        CPackageJob announced;
+        Reply(announced, PackageReply(0, "", PACKAGE_SIZE_MAX, 0, Bytes(10, 'x')));
+        EXPECT_EQ(announced.m_nReceived, 10);
+        EXPECT_EQ(announced.m_byStatus, JOB_STATUS_RUNNING);
+        EXPECT_EQ(GetAppSession().m_pPackage.size(), 10u);
+        EXPECT_LT(GetAppSession().m_pPackage.capacity(), size_t{1} << 20);
+    }
+    {
         CPackageJob huge;
         Reply(huge, PackageReply(0, "", 0xFFFFFFF0u, 0, Bytes(10, 'x')));
         EXPECT_EQ(huge.m_byStatus, JOB_STATUS_DONE);

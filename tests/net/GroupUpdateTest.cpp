@@ -271,6 +271,26 @@ TEST_F(GroupUpdate, BadExchangesLeaveGroupAsItWas)
     }
 }
 
+TEST_F(GroupUpdate, TheBufferHoldsWhatArrivedNotWhatTheHeaderAnnounces)
+{
+    // A header may announce the largest package and send a few bytes: the
+    // client keeps those bytes, not a buffer of the announced size.
+    Feed(Chunk(1, MAX_GROUP_PACKAGE, 3, 1, "abcdef"));
+    EXPECT_EQ(m_manager.m_nState, CGroupUpdateManager::STATE_RECEIVING);
+    EXPECT_EQ(m_manager.m_nTotal, MAX_GROUP_PACKAGE);
+    EXPECT_EQ(m_manager.m_nReceived, 6u);
+    EXPECT_LT(m_manager.m_pData.capacity(), size_t{1} << 20);
+    Feed(Chunk(1, MAX_GROUP_PACKAGE, 3, 2, "ghi"));
+    ASSERT_EQ(m_manager.m_pData.size(), 9u);
+    EXPECT_EQ(std::string(m_manager.m_pData.begin(), m_manager.m_pData.end()), "abcdefghi");
+    EXPECT_LT(m_manager.m_pData.capacity(), size_t{1} << 20);
+    // The last chunk leaves the package short of its total: nothing is installed.
+    Feed(Chunk(1, MAX_GROUP_PACKAGE, 3, 3, "j"));
+    EXPECT_EQ(m_manager.m_nState, CGroupUpdateManager::STATE_FINISHED);
+    EXPECT_TRUE(OldGroupIntact());
+    EXPECT_TRUE(m_manager.m_pData.empty());
+}
+
 TEST_F(GroupUpdate, DeleteFolderRemovesEverythingBelow)
 {
     WriteFileBytes(m_dir.file("Tree/a/b/c.txt"), "x");

@@ -53,6 +53,23 @@ TEST(SockData, RepliesOverwriteAndZeroBytesOnlyRaiseTheFlag)
     EXPECT_EQ(d.m_pReply[0], 9);
 }
 
+TEST(SockData, ARecordReadsZerosUntilItsOwnFirstReply)
+{
+    CSockData replied, waiting;
+    EXPECT_EQ(replied.m_pReply[0], 0);
+    EXPECT_EQ(replied.m_pReply[SOCKDATA_BUFFER_SIZE - 1], 0);
+    const BYTE body[] = {7, 6, 5};
+    replied.OnReply(body, 3);
+    EXPECT_EQ(replied.m_pReply[0], 7);
+    EXPECT_EQ(replied.m_pReply[3], 0) << "the rest of a first reply's buffer is zeros";
+    EXPECT_EQ(replied.m_pReply[SOCKDATA_BUFFER_SIZE - 1], 0);
+    EXPECT_EQ(waiting.m_pReply[0], 0) << "one record's reply is not another's";
+    EXPECT_EQ(waiting.m_nReplyLen, 0);
+    waiting.OnReply(body, 0);
+    EXPECT_EQ(waiting.m_bReply, 1);
+    EXPECT_EQ(waiting.m_pReply[0], 0);
+}
+
 // -- receive ring
 
 LONG g_clock = 0;

@@ -249,7 +249,7 @@ int CMinutePricePane::BarToY(float v) const
 {
     const float span = m_fBarMax - m_fBarMin;
     if (span >= -0.01f && span <= 0.01f) return (m_rect.top + m_rect.bottom) / 2;
-    int y = m_rect.top + static_cast<int>((m_fBarMax - v) / span * static_cast<float>(m_rect.bottom - m_rect.top - 1));
+    int y = m_rect.top + ToScreenCoord((m_fBarMax - v) / span * static_cast<float>(m_rect.bottom - m_rect.top - 1));
     if (y <= m_rect.top) y = m_rect.top + 1;
     if (y > m_rect.bottom - 1) y = m_rect.bottom - 1;
     return y;
@@ -416,7 +416,7 @@ int CMinuteVolumePane::ValueToY(float v, BOOL bClamp) const
 {
     const float span = m_fMaxVolume - m_fMinVolume;
     if (span >= -0.01f && span <= 0.01f) return (m_rect.top + m_rect.bottom) / 2;
-    int y = m_rect.top + static_cast<int>((m_fMaxVolume - v) / span * static_cast<float>(m_rect.bottom - m_rect.top - 1));
+    int y = m_rect.top + ToScreenCoord((m_fMaxVolume - v) / span * static_cast<float>(m_rect.bottom - m_rect.top - 1));
     if (bClamp) {
         if (y <= m_rect.top) y = m_rect.top + 1;
         if (y > m_rect.bottom - 1) y = m_rect.bottom - 1;
@@ -441,7 +441,7 @@ void CMinuteVolumePane::DrawAxes(CDC* pDC, BOOL bErase)
     DrawHalfHourLines(pDC, c, m_rect);
     const int H = m_rect.bottom - m_rect.top - 1;
     int n = H / std::max(m.LH * 5 / 4, 1);
-    const int mv = static_cast<int>(m_fMaxVolume);
+    const int mv = SaturateToInt(m_fMaxVolume);
     if (mv > 0 && mv < n) n = mv;
     CFont* pFont = ChartValueFont();
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
