@@ -15,7 +15,7 @@ const BYTE kNoReply[SOCKDATA_BUFFER_SIZE] = {};
 CSockData::CSockData() : m_bReply(0), m_nBodyLen(0), m_bodyBuf(new BYTE[SOCKDATA_BUFFER_SIZE]())
 {
     InitReqHeader(m_header);
-    m_pReply = const_cast<BYTE*>(kNoReply);
+    m_pReply = kNoReply;
     m_pBody = m_bodyBuf.get();
 }
 
@@ -30,7 +30,7 @@ void CSockData::OnReply(const BYTE* pBody, short nLength)
             m_pReply = m_replyBuf.get();
         }
         size_t n = nLength < SOCKDATA_BUFFER_SIZE ? static_cast<size_t>(nLength) : SOCKDATA_BUFFER_SIZE;
-        std::memcpy(m_pReply, pBody, n);
+        std::memcpy(m_replyBuf.get(), pBody, n);
         m_nReplyLen = static_cast<int>(n);
     }
     m_bReply = 1;

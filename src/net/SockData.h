@@ -26,7 +26,7 @@ public:
 
     ReqHeader m_header;
     BYTE m_bReply;
-    BYTE* m_pReply;  // 8192 bytes
+    const BYTE* m_pReply;  // 8192 bytes
     // Bytes of the last reply held in m_pReply; decoders read no further.
     int m_nReplyLen = 0;
     BYTE* m_pBody;   // 8192 bytes

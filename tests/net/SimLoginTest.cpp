@@ -97,7 +97,7 @@ TEST_F(SimLogin, LogsInThroughTheAuthenticationServerAndReceivesTimeAndPushes)
         CSockData* d = view->m_data.GetSockData(SERIAL_TEST);
         return d && d->m_bReply;
     }));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(view->m_data.GetSockData(SERIAL_TEST)->m_pReply), 4), "1234");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view->m_data.GetSockData(SERIAL_TEST)->m_pReply), 4), "1234");
     goods->ReleaseDataSet(set);
 }
 
