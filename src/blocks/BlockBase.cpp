@@ -92,6 +92,12 @@ void DrawOffScreen(CDC* pDC, const CRect& rcArea, const std::function<void(CDC*)
     memDC.SelectObject(pOld);
 }
 
+void MeasureOnScratchDC(const std::function<void(CDC*)>& measure)
+{
+    CDC dc;
+    if (dc.CreateCompatibleDC(nullptr)) measure(&dc);
+}
+
 // -- the view's device context
 
 CBlockDC::CBlockDC()

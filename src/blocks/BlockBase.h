@@ -127,6 +127,12 @@ void WithdrawRequest(DWORD dwSerial);
 // the target when no bitmap can be made.
 void DrawOffScreen(CDC* pDC, const CRect& rcArea, const std::function<void(CDC*)>& draw);
 
+// Runs the measuring on a device context that draws nowhere, with the default
+// attributes a window's context starts with (text is measured alike on both):
+// a layout that measures text allocates no window pixels, so the view's image
+// is made with its first paint, at its final size.
+void MeasureOnScratchDC(const std::function<void(CDC*)>& measure);
+
 // A device context of the view with a transparent background, released when
 // the object goes; empty (NULL) without a view.
 class CBlockDC
