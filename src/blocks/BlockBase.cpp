@@ -75,16 +75,27 @@ void DrawOffScreen(CDC* pDC, const CRect& rcArea, const std::function<void(CDC*)
     if (!pDC) return;
     CDC memDC;
     CBitmap bitmap;
-    if (!memDC.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, rcArea.right, rcArea.bottom)) {
+    // Only the area's pixels: a block at the bottom right of the screen would
+    // otherwise allocate and clear a screen's worth on every drawing. An empty
+    // area still runs the drawing (it lays out as it draws), on one pixel.
+    if (!memDC.CreateCompatibleDC(pDC) ||
+        !bitmap.CreateCompatibleBitmap(pDC, std::max(1, rcArea.Width()), std::max(1, rcArea.Height()))) {
         draw(pDC);
         return;
     }
     CBitmap* pOld = memDC.SelectObject(&bitmap);
+    memDC.SetViewportOrg(-rcArea.left, -rcArea.top);
     memDC.FillSolidRect(&rcArea, RGB(0, 0, 0));
     memDC.SetBkMode(TRANSPARENT);
     draw(&memDC);
     pDC->BitBlt(rcArea.left, rcArea.top, rcArea.Width(), rcArea.Height(), &memDC, rcArea.left, rcArea.top, SRCCOPY);
     memDC.SelectObject(pOld);
+}
+
+void MeasureOnScratchDC(const std::function<void(CDC*)>& measure)
+{
+    CDC dc;
+    if (dc.CreateCompatibleDC(nullptr)) measure(&dc);
 }
 
 // -- the view's device context

@@ -121,10 +121,17 @@ CSockData* TakeReply(DWORD dwSerial);
 // Withdraws the standing request of the serial (type 0, body length 0).
 void WithdrawRequest(DWORD dwSerial);
 
-// Draws through an off-screen bitmap as large as the area's right and bottom
-// edges: the area is filled black, drawn, and copied to the target in one
-// piece; straight into the target when no bitmap can be made.
+// Draws through an off-screen bitmap of the area's size, whose origin is moved
+// to the area's corner so the drawing keeps the target's coordinates: the area
+// is filled black, drawn, and copied to the target in one piece; straight into
+// the target when no bitmap can be made.
 void DrawOffScreen(CDC* pDC, const CRect& rcArea, const std::function<void(CDC*)>& draw);
+
+// Runs the measuring on a device context that draws nowhere, with the default
+// attributes a window's context starts with (text is measured alike on both):
+// a layout that measures text allocates no window pixels, so the view's image
+// is made with its first paint, at its final size.
+void MeasureOnScratchDC(const std::function<void(CDC*)>& measure);
 
 // A device context of the view with a transparent background, released when
 // the object goes; empty (NULL) without a view.

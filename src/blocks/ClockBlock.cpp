@@ -24,11 +24,14 @@ CString CClockBlock::GetClockText()
 void CClockBlock::Draw(CDC* pDC, BOOL bErase)
 {
     if (!pDC) return;
+    // A bitmap of the block's size (not reaching from the screen's corner to
+    // the block's), drawn in the view's coordinates through its origin.
     CDC memDC;
     CBitmap bitmap;
     if (!memDC.CreateCompatibleDC(pDC)) return;
-    if (!bitmap.CreateCompatibleBitmap(pDC, m_rect.right, m_rect.bottom)) return;
+    if (!bitmap.CreateCompatibleBitmap(pDC, std::max(1, m_rect.Width()), std::max(1, m_rect.Height()))) return;
     CBitmap* pOld = memDC.SelectObject(&bitmap);
+    memDC.SetViewportOrg(-m_rect.left, -m_rect.top);
     memDC.FillSolidRect(&m_rect, RGB(0, 0, 0));
     DrawClock(&memDC, bErase);
     pDC->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), &memDC, m_rect.left, m_rect.top, SRCCOPY);

@@ -99,12 +99,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         const int S = GetScreenWidthMetric();
         const int d = S > 1024 && S <= 1280 ? (S - 1024) * 30 / 216 : 10;
         int dw = 0;
-        if (CBlockHost* pHost = GetBlockHost()) {
-            if (CDC* pDC = pHost->GetDC()) {
-                dw = pDC->GetTextExtent("2", 1).cx;
-                pHost->ReleaseDC(pDC);
-            }
-        }
+        if (GetBlockHost()) MeasureOnScratchDC([&](CDC* pDC) { dw = pDC->GetTextExtent("2", 1).cx; });
         const int x0 = L + 100 - d;
         place(0, x0, T, x0 + 9 * dw, B);
         const int c = m_arCells[0]->m_rect.right + (W - 22 * dw) / 2;
@@ -166,15 +161,12 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         const int w3 = (R - 48) / 3;
         place(0, L + 48, T - 10, L + 68 + w3, B - 30);
         int nNeed = 0;
-        if (CBlockHost* pHost = GetBlockHost()) {
-            if (CDC* pDC = pHost->GetDC()) {
-                {
-                    // The font goes back before the device context is released.
-                    ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
-                    nNeed = pDC->GetTextExtent("+22.22").cx;
-                }
-                pHost->ReleaseDC(pDC);
-            }
+        if (GetBlockHost()) {
+            MeasureOnScratchDC([&](CDC* pDC) {
+                // The font goes back before the device context goes.
+                ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+                nNeed = pDC->GetTextExtent("+22.22").cx;
+            });
         }
         if (w3 < nNeed) place(1, R, T - 10, R, B - 30);
         else place(1, L + 58 + w3, T - 10, R, B - 30);

@@ -90,14 +90,13 @@ void CIndexTickerBlock::SetRect(int left, int top, int right, int bottom)
     }
     int w1 = 0, w2 = 0, w3 = 0;
     if (CBlockHost* pHost = GetBlockHost()) {
-        if (CDC* pDC = pHost->GetDC()) {
+        MeasureOnScratchDC([&](CDC* pDC) {
             CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_THIN));
             w1 = pDC->GetTextExtent("00:00:00醋味十足浦发银行").cx + 33;
             w2 = pDC->GetTextExtent("00:00:00").cx;
             w3 = pDC->GetTextExtent("上海联通辅助上海上海").cx + 20;
             if (pOld) pDC->SelectObject(pOld);
-            pHost->ReleaseDC(pDC);
-        }
+        });
     }
     const int yPanes = y0 + TICKER_ROW_HEIGHT;
     const int x1 = R - w1 - w3 - w2 / 4;

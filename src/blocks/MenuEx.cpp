@@ -91,6 +91,19 @@ int CMenuEx::MeasureText(const CString& strText)
     return n;
 }
 
+int CMenuExItem::GetWidth() const
+{
+    if (m_nID == 0) return 0;
+    if (m_nTextWidth < 0) m_nTextWidth = CMenuEx::MeasureText(m_strText);
+    return m_nTextWidth + m_nMargin;
+}
+
+void CMenuExItem::SetText(const CString& strText)
+{
+    m_strText = strText;
+    m_nTextWidth = -1;
+}
+
 CMenuEx::CMenuEx()
     : m_crBackground(GetSysColor(COLOR_MENU)),
       m_crSelectedText(GetSysColor(COLOR_MENUTEXT)),
@@ -178,14 +191,14 @@ CMenuExItem* CMenuEx::MakeRecord(UINT nFlags, UINT nID, HMENU hSub, const CStrin
         pItem->m_nHeight = m_nSeparatorHeight;
         return pItem;
     }
-    pItem->m_strText = strText;
+    pItem->SetText(strText);
     pItem->m_pImageList = m_pImageList;
     pItem->m_pDisabledImageList = m_pDisabledImageList;
     pItem->m_pHotImageList = m_pHotImageList;
     pItem->m_nHeight = 2;
     if (nFlags & MF_POPUP) {
         pItem->m_nID = -1;
-        pItem->m_nWidth = MeasureText(strText) + 25;
+        pItem->m_nMargin = 25;
         pItem->m_bPopup = TRUE;
         auto* pSub = new CMenuEx;
         if (!pSub->LoadFromHandle(hSub, TRUE)) {
@@ -196,7 +209,7 @@ CMenuExItem* CMenuEx::MakeRecord(UINT nFlags, UINT nID, HMENU hSub, const CStrin
         pItem->m_pSubMenu = pSub;
     } else {
         pItem->m_nID = static_cast<int>(nID);
-        pItem->m_nWidth = MeasureText(strText) + 10;
+        pItem->m_nMargin = 10;
     }
     return pItem;
 }
@@ -330,7 +343,7 @@ void CMenuEx::SyncOwnerDrawItems()
         // framework retitled has become a string item again.
         const BOOL bRetitled = !(nState & MF_OWNERDRAW) || (!strText.IsEmpty() && strText != pRecord->m_strText);
         if (nID != static_cast<UINT>(-1) && nID != 0 && bRetitled) {
-            pRecord->m_strText = strText;
+            pRecord->SetText(strText);
             ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | (nState & ~(MF_OWNERDRAW | MF_POPUP)) | MF_OWNERDRAW,
                        nID, reinterpret_cast<LPCTSTR>(pRecord));
         }
@@ -350,7 +363,7 @@ void CMenuEx::MeasureMenuItem(LPMEASUREITEMSTRUCT lpMIS)
 {
     if (!lpMIS || lpMIS->CtlType != ODT_MENU || !lpMIS->itemData) return;
     const auto* pItem = reinterpret_cast<const CMenuExItem*>(lpMIS->itemData);
-    int w = pItem->m_nWidth, h = pItem->m_nHeight;
+    int w = pItem->GetWidth(), h = pItem->m_nHeight;
     if (pItem->m_nID != 0) {
         const CImageList* pList = pItem->m_pImageList ? pItem->m_pImageList
                                   : pItem->m_pDisabledImageList ? pItem->m_pDisabledImageList

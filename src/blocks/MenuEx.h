@@ -21,7 +21,8 @@ struct CMenuExItem
 {
     CString m_strText;
     int m_nID = 0;  // -1 a popup, 0 a separator
-    int m_nWidth = 0;
+    // Beside the text: room for the popup arrow or the right edge.
+    int m_nMargin = 0;
     int m_nHeight = 0;
     CImageList* m_pImageList = nullptr;
     CImageList* m_pDisabledImageList = nullptr;
@@ -29,6 +30,16 @@ struct CMenuExItem
     int m_nImage = -1;
     BOOL m_bPopup = FALSE;
     CMenuEx* m_pSubMenu = nullptr;  // owned
+
+    // The text's width in the menu font and the margin. The text is measured
+    // when a menu first shows the item, so the glyphs of menus nobody opens
+    // are never loaded.
+    int GetWidth() const;
+    // A new text, measured again when next shown.
+    void SetText(const CString& strText);
+
+private:
+    mutable int m_nTextWidth = -1;
 };
 
 class CMenuEx : public CMenu

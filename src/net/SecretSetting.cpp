@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LoadedLibrary.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
 
@@ -25,6 +26,54 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 
 CCriticalSection g_keyLock;
+
+// libcrypto is loaded with the first secret read or written, not with the
+// program, so a start that reads no stored secret neither maps nor relocates
+// it. Without it nothing is encrypted or decrypted (and nothing is stored).
+struct CryptoApi
+{
+    decltype(&RAND_bytes) rand_bytes = nullptr;
+    decltype(&EVP_EncodeBlock) encode_block = nullptr;
+    decltype(&EVP_DecodeBlock) decode_block = nullptr;
+    decltype(&EVP_CIPHER_CTX_new) ctx_new = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) ctx_free = nullptr;
+    decltype(&EVP_CIPHER_CTX_ctrl) ctx_ctrl = nullptr;
+    decltype(&EVP_aes_256_gcm) aes_256_gcm = nullptr;
+    decltype(&EVP_CipherInit_ex) cipher_init = nullptr;
+    decltype(&EVP_CipherUpdate) cipher_update = nullptr;
+    decltype(&EVP_CipherFinal_ex) cipher_final = nullptr;
+    bool ok = false;
+};
+
+const CryptoApi& Crypto()
+{
+    static const CryptoApi api = [] {
+        CryptoApi a;
+        void* lib = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return a;
+        bool ok = true;
+        BindSymbol(lib, "RAND_bytes", a.rand_bytes, ok);
+        BindSymbol(lib, "EVP_EncodeBlock", a.encode_block, ok);
+        BindSymbol(lib, "EVP_DecodeBlock", a.decode_block, ok);
+        BindSymbol(lib, "EVP_CIPHER_CTX_new", a.ctx_new, ok);
+        BindSymbol(lib, "EVP_CIPHER_CTX_free", a.ctx_free, ok);
+        BindSymbol(lib, "EVP_CIPHER_CTX_ctrl", a.ctx_ctrl, ok);
+        BindSymbol(lib, "EVP_aes_256_gcm", a.aes_256_gcm, ok);
+        BindSymbol(lib, "EVP_CipherInit_ex", a.cipher_init, ok);
+        BindSymbol(lib, "EVP_CipherUpdate", a.cipher_update, ok);
+        BindSymbol(lib, "EVP_CipherFinal_ex", a.cipher_final, ok);
+        a.ok = ok;
+        return a;
+    }();
+    return api;
+}
+
+// Random bytes from the library's generator; FALSE without it.
+BOOL RandomBytes(unsigned char* p, size_t n)
+{
+    const CryptoApi& c = Crypto();
+    return c.ok && c.rand_bytes(p, static_cast<int>(n)) == 1;
+}
 
 std::string HomeFolder()
 {
@@ -62,7 +111,7 @@ BOOL CreateKey(const std::string& path, unsigned char* key)
 {
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolder(path.substr(0, slash))) return FALSE;
-    if (RAND_bytes(key, static_cast<int>(kKeySize)) != 1) return FALSE;
+    if (!RandomBytes(key, kKeySize)) return FALSE;
     const std::string temp = path + ".new";
     ::unlink(temp.c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -101,17 +150,20 @@ std::string Associated(const char* pszSection, const char* pszKey)
 
 std::string Base64Encode(const std::vector<unsigned char>& bytes)
 {
+    const CryptoApi& c = Crypto();
+    if (!c.ok) return std::string();
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+    int n = c.encode_block(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return out;
 }
 
 BOOL Base64Decode(const std::string& text, std::vector<unsigned char>& bytes)
 {
-    if (text.empty() || text.size() % 4 != 0) return FALSE;
+    const CryptoApi& c = Crypto();
+    if (!c.ok || text.empty() || text.size() % 4 != 0) return FALSE;
     bytes.assign(text.size() / 4 * 3, 0);
-    int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    int n = c.decode_block(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return FALSE;
     size_t pad = 0;
     if (text[text.size() - 1] == '=') ++pad;
@@ -123,19 +175,21 @@ BOOL Base64Decode(const std::string& text, std::vector<unsigned char>& bytes)
 BOOL Crypt(BOOL bEncrypt, const unsigned char* key, const unsigned char* nonce, const std::string& aad,
            const unsigned char* in, size_t nIn, unsigned char* out, unsigned char* tag)
 {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    const CryptoApi& c = Crypto();
+    if (!c.ok) return FALSE;
+    EVP_CIPHER_CTX* ctx = c.ctx_new();
     if (!ctx) return FALSE;
     int len = 0;
-    BOOL bOk = EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, bEncrypt) == 1 &&
-               EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) == 1 &&
-               EVP_CipherInit_ex(ctx, nullptr, nullptr, key, nonce, bEncrypt) == 1 &&
-               EVP_CipherUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
-                                static_cast<int>(aad.size())) == 1 &&
-               (nIn == 0 || EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(nIn)) == 1);
-    if (bOk && !bEncrypt) bOk = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) == 1;
-    if (bOk) bOk = EVP_CipherFinal_ex(ctx, out + nIn, &len) == 1;
-    if (bOk && bEncrypt) bOk = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) == 1;
-    EVP_CIPHER_CTX_free(ctx);
+    BOOL bOk = c.cipher_init(ctx, c.aes_256_gcm(), nullptr, nullptr, nullptr, bEncrypt) == 1 &&
+               c.ctx_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) == 1 &&
+               c.cipher_init(ctx, nullptr, nullptr, key, nonce, bEncrypt) == 1 &&
+               c.cipher_update(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                               static_cast<int>(aad.size())) == 1 &&
+               (nIn == 0 || c.cipher_update(ctx, out, &len, in, static_cast<int>(nIn)) == 1);
+    if (bOk && !bEncrypt) bOk = c.ctx_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) == 1;
+    if (bOk) bOk = c.cipher_final(ctx, out + nIn, &len) == 1;
+    if (bOk && bEncrypt) bOk = c.ctx_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag) == 1;
+    c.ctx_free(ctx);
     return bOk;
 }
 
@@ -162,11 +216,11 @@ BOOL EncryptSecret(const CString& strClear, const char* pszSection, const char* 
     if (!GetKey(key, TRUE)) return FALSE;
     const size_t n = static_cast<size_t>(strClear.GetLength());
     std::vector<unsigned char> blob(kNonceSize + n + kTagSize);
-    BOOL bOk = RAND_bytes(blob.data(), static_cast<int>(kNonceSize)) == 1 &&
+    BOOL bOk = RandomBytes(blob.data(), kNonceSize) &&
                Crypt(TRUE, key, blob.data(), Associated(pszSection, pszKey),
                      reinterpret_cast<const unsigned char*>(static_cast<const char*>(strClear)), n,
                      blob.data() + kNonceSize, blob.data() + kNonceSize + n);
-    OPENSSL_cleanse(key, sizeof(key));
+    explicit_bzero(key, sizeof(key));
     if (!bOk) return FALSE;
     strStored = CString(kPrefix) + CString(Base64Encode(blob).c_str());
     return TRUE;
@@ -184,9 +238,9 @@ BOOL DecryptSecret(const CString& strStored, const char* pszSection, const char*
     std::vector<unsigned char> clear(n + 16);
     BOOL bOk = Crypt(FALSE, key, blob.data(), Associated(pszSection, pszKey), blob.data() + kNonceSize, n,
                      clear.data(), blob.data() + kNonceSize + n);
-    OPENSSL_cleanse(key, sizeof(key));
+    explicit_bzero(key, sizeof(key));
     if (bOk) strClear = CString(reinterpret_cast<const char*>(clear.data()), static_cast<int>(n));
-    OPENSSL_cleanse(clear.data(), clear.size());
+    explicit_bzero(clear.data(), clear.size());
     return bOk;
 }
 

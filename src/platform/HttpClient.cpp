@@ -1,13 +1,14 @@
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "platform/LoadedLibrary.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ struct CurlApi
     bool ok = false;
 };
 
-template <typename F>
-void Bind(void* lib, const char* name, F& f, bool& ok)
-{
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    ok = ok && f != nullptr;
-}
-
 // The loaded library's functions; ok is false when it cannot be loaded, and
 // every request then fails as one that cannot start.
 const CurlApi& Curl()
@@ -52,19 +46,19 @@ const CurlApi& Curl()
         void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return a;
         bool ok = true;
-        Bind(lib, "curl_global_init", a.global_init, ok);
-        Bind(lib, "curl_easy_init", a.easy_init, ok);
-        Bind(lib, "curl_easy_setopt", a.easy_setopt, ok);
-        Bind(lib, "curl_easy_cleanup", a.easy_cleanup, ok);
-        Bind(lib, "curl_easy_strerror", a.easy_strerror, ok);
-        Bind(lib, "curl_easy_pause", a.easy_pause, ok);
-        Bind(lib, "curl_multi_init", a.multi_init, ok);
-        Bind(lib, "curl_multi_add_handle", a.multi_add_handle, ok);
-        Bind(lib, "curl_multi_remove_handle", a.multi_remove_handle, ok);
-        Bind(lib, "curl_multi_perform", a.multi_perform, ok);
-        Bind(lib, "curl_multi_info_read", a.multi_info_read, ok);
-        Bind(lib, "curl_multi_poll", a.multi_poll, ok);
-        Bind(lib, "curl_multi_cleanup", a.multi_cleanup, ok);
+        BindSymbol(lib, "curl_global_init", a.global_init, ok);
+        BindSymbol(lib, "curl_easy_init", a.easy_init, ok);
+        BindSymbol(lib, "curl_easy_setopt", a.easy_setopt, ok);
+        BindSymbol(lib, "curl_easy_cleanup", a.easy_cleanup, ok);
+        BindSymbol(lib, "curl_easy_strerror", a.easy_strerror, ok);
+        BindSymbol(lib, "curl_easy_pause", a.easy_pause, ok);
+        BindSymbol(lib, "curl_multi_init", a.multi_init, ok);
+        BindSymbol(lib, "curl_multi_add_handle", a.multi_add_handle, ok);
+        BindSymbol(lib, "curl_multi_remove_handle", a.multi_remove_handle, ok);
+        BindSymbol(lib, "curl_multi_perform", a.multi_perform, ok);
+        BindSymbol(lib, "curl_multi_info_read", a.multi_info_read, ok);
+        BindSymbol(lib, "curl_multi_poll", a.multi_poll, ok);
+        BindSymbol(lib, "curl_multi_cleanup", a.multi_cleanup, ok);
         a.ok = ok && a.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         return a;
     }();

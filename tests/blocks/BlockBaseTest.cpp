@@ -191,3 +191,33 @@ TEST_F(BlockBaseTest, ReplayOfAHiddenBlockOrAnUnknownStockSkipsWhatItCannotDo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawOffScreen, DrawsInTheTargetsCoordinatesAndCopiesOnlyTheArea)
+{
+    blocktest::TestHost host{400, 200};
+    CDC* pDC = host.GetDC();
+    pDC->FillSolidRect(0, 0, 400, 200, RGB(0, 0, 255));
+    // An area at the bottom right, as the ticker strip and the clock lie.
+    const CRect rcArea(300, 150, 340, 180);
+    CRect rcSeen;
+    DrawOffScreen(pDC, rcArea, [&](CDC* pMemDC) {
+        pMemDC->GetClipBox(&rcSeen);
+        pMemDC->FillSolidRect(305, 155, 10, 10, RGB(255, 0, 0));
+        pMemDC->FillSolidRect(330, 170, 20, 20, RGB(0, 255, 0));  // runs past the area
+        pMemDC->FillSolidRect(0, 0, 10, 10, RGB(0, 255, 0));      // far outside it
+    });
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(rcSeen.PtInRect(CPoint(339, 179)) && rcSeen.PtInRect(CPoint(300, 150))) << "the area is drawable";
+    EXPECT_EQ(host.Pixel(305, 155), RGB(255, 0, 0));
+    EXPECT_EQ(host.Pixel(314, 164), RGB(255, 0, 0));
+    EXPECT_EQ(host.Pixel(300, 150), RGB(0, 0, 0)) << "the area starts black";
+    EXPECT_EQ(host.Pixel(339, 179), RGB(0, 255, 0));
+    EXPECT_EQ(host.Pixel(340, 179), RGB(0, 0, 255)) << "nothing beyond the area is copied";
+    EXPECT_EQ(host.Pixel(339, 180), RGB(0, 0, 255));
+    EXPECT_EQ(host.Pixel(5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(host.Pixel(299, 160), RGB(0, 0, 255));
+}
+
+}  // namespace

@@ -126,7 +126,7 @@ TEST_F(ClockBlockTest, HiddenOrWithoutBitmapDrawsNothing)
     EXPECT_NE(host.Pixel(150, 50), CLOCK_FILL);
 
     clock.m_bHide = FALSE;
-    // A bitmap reaching to the block's far corner cannot be made this large.
+    // A bitmap of the block's size cannot be made this large.
     clock.SetRect(100, 40, 30000, 30000);
     Paint();
     EXPECT_TRUE(texts.empty());

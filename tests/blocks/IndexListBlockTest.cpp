@@ -8,6 +8,7 @@
 
 #include "BlockTestHost.h"
 #include "blocks/IndexListBlock.h"
+#include "blocks/IndexQuoteBlock.h"
 #include "blocks/IndexTickerBlock.h"
 #include "net/AppSession.h"
 #include "platform/Dc.h"
@@ -225,6 +226,33 @@ TEST_F(IndexListTest, TheTickerHoldsTheColumnWithoutAPaneOfTheHost)
     EXPECT_EQ(pColumn->m_nMode, 1);
     EXPECT_EQ(pColumn->m_pane.m_entries.size(), 2u);
     EXPECT_EQ(pColumn->m_pane.m_entries[1]->flag, 1);
+}
+
+// Laying the strip out measures text without taking the view's device
+// context (a context each for the strip and each of its index cells, on every
+// layout); the widths are the ones the view's fonts give.
+TEST_F(IndexListTest, TheTickerLayoutMeasuresWithoutTheViewsDeviceContext)
+{
+    Hosts({"a(1)", "b(2)"}, "2");
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    ticker.SetShortStrip(FALSE);
+    const int nDCs = host->m_nDCs;
+    ticker.SetRect(0, 668, 1280, 800);
+    EXPECT_EQ(host->m_nDCs, nDCs + 1) << "only the server column's, which draws itself as it is laid out";
+    ASSERT_NE(ticker.m_pIndexList, nullptr);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SelectObject(host->GetFont(VIEW_FONT_THIN));
+    const int w2 = dc.GetTextExtent("00:00:00").cx;
+    const int w3 = dc.GetTextExtent("上海联通辅助上海上海").cx + 20;
+    EXPECT_EQ(ticker.m_pIndexList->m_rect.left, 1280 - w3 - w2 / 4) << "the server column's width";
+    ASSERT_FALSE(ticker.m_arIndexBlocks.empty());
+    for (CIndexQuoteBlock* pIndex : ticker.m_arIndexBlocks) {
+        const int nDCsBefore = host->m_nDCs;
+        pIndex->SetRect(pIndex->m_rect.left, pIndex->m_rect.top, pIndex->m_rect.right, pIndex->m_rect.bottom);
+        EXPECT_EQ(host->m_nDCs, nDCsBefore) << "an index quote laid out as a ticker cell";
+    }
 }
 
 }  // namespace

@@ -125,6 +125,22 @@ TEST(MenuEx, RecordsFollowTheItemsOfThePopup)
     menu.DestroyOwnerDrawMenu();
 }
 
+TEST(MenuEx, ARetitledItemIsAsWideAsItsNewText)
+{
+    blocktest::EnsureApp();
+    CMenuEx menu;
+    MakeMenu(menu);
+    // Shown once with its first text, then retitled by the framework.
+    EXPECT_EQ(Measure(menu.GetItem(0)).cx, CMenuEx::MeasureText("一") + 10 + 20);
+    const CString strLonger = "一个长得多的菜单项名称";
+    menu.ModifyMenu(0, MF_BYPOSITION | MF_STRING, 101, strLonger);
+    menu.SyncOwnerDrawItems();
+    ASSERT_EQ(menu.GetItem(0)->m_strText, strLonger);
+    EXPECT_EQ(Measure(menu.GetItem(0)).cx, CMenuEx::MeasureText(strLonger) + 10 + 20)
+        << "the new text would be cut at the old width";
+    menu.DestroyOwnerDrawMenu();
+}
+
 TEST(MenuEx, DrawsTheCheckSignAndNoSelectionOnAGreyedItem)
 {
     blocktest::EnsureApp();
