@@ -87,17 +87,19 @@ endfunction()
 # the others run on GoogleTest's main and need no widgets. The sources of one
 # program are compiled together, up to eight in one unit (CMake's unity
 # build): GoogleTest's and Qt's headers are then read, and their templates
-# instantiated, once for the group instead of once per file. SEPARATE keeps
-# one unit per file, for programs whose files define the same names.
+# instantiated, once for the group instead of once per file. The sources
+# after SEPARATE (also named after SOURCES) are compiled alone: their local
+# helpers have the names of another source's.
 function(add_unit_test name)
-  cmake_parse_arguments(T "GUI;SEPARATE" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;SEPARATE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(NOT T_SEPARATE)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # A fixture in a source's anonymous namespace is fine: the group's unit
-    # includes that source once, it is no header shared by several units.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(T_SEPARATE)
+    set_source_files_properties(${T_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+  # A fixture in a source's anonymous namespace is fine: the group's unit
+  # includes that source once, it is no header shared by several units.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(T_GUI)
     target_link_libraries(${name} PRIVATE common_cfg test_support_gui ${T_LIBS} test_gui_main GTest::gtest)
     target_precompile_headers(${name} REUSE_FROM tvork_test_gui_pch)
