@@ -80,26 +80,36 @@ function(tvork_test_options target)
   endif()
 endfunction()
 
+# tvork_unity(<target> [SEPARATE <sources>...]): the target compiles its
+# sources in groups of up to eight per unit (CMake's unity build), so the Qt
+# and standard headers they include are read, and their templates
+# instantiated, once per group instead of once per source. The sources after
+# SEPARATE (paths from the calling folder) are compiled alone: they define
+# local helpers under the names of another source's. A source with its own
+# compile options is always compiled alone.
+function(tvork_unity target)
+  cmake_parse_arguments(U "" "" "SEPARATE" ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(U_SEPARATE)
+    set_source_files_properties(${U_SEPARATE} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  # A type of a source's anonymous namespace used by a class of that source
+  # is fine: the group's unit includes the source once, it is no header
+  # shared by several units.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # One test program per call; registered with CTest. Extra arguments after
 # SOURCES are sources, after LIBS the libraries, after LABELS test labels,
 # after RESOURCE_LOCK the CTest resources the test locks. GUI: the program
 # creates the widget application object before the tests run (its own main);
-# the others run on GoogleTest's main and need no widgets. The sources of one
-# program are compiled together, up to eight in one unit (CMake's unity
-# build): GoogleTest's and Qt's headers are then read, and their templates
-# instantiated, once for the group instead of once per file. The sources
-# after SEPARATE (also named after SOURCES) are compiled alone: their local
-# helpers have the names of another source's.
+# the others run on GoogleTest's main and need no widgets. The sources are
+# compiled in groups (tvork_unity); those after SEPARATE (also named after
+# SOURCES) alone.
 function(add_unit_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;SEPARATE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  if(T_SEPARATE)
-    set_source_files_properties(${T_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
-  # A fixture in a source's anonymous namespace is fine: the group's unit
-  # includes that source once, it is no header shared by several units.
-  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  tvork_unity(${name} SEPARATE ${T_SEPARATE})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE common_cfg test_support_gui ${T_LIBS} test_gui_main GTest::gtest)
     target_precompile_headers(${name} REUSE_FROM tvork_test_gui_pch)
