@@ -10,6 +10,18 @@ target_compile_options(common_cfg INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8 -fexec-charset=GB18030>)
 target_compile_definitions(common_cfg INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
+# Debug information of the optimised build (RelWithDebInfo, what ./test, ./run
+# and the sanitizer and fuzz scripts build): line tables with the functions
+# and their inlined calls (-g1), so a backtrace from a core file, gdb or a
+# sanitizer names every frame with its file and line. Left out are the types
+# and the locals, which an -O2 build mostly reports as optimised out anyway;
+# they were four fifths of every object and the most of the compile's and the
+# linker's memory. A debugging session uses the Debug build, or -g here.
+set(TVORK_DEBUG_INFO "-g1" CACHE STRING "Debug information option of the RelWithDebInfo build")
+if(TVORK_DEBUG_INFO)
+  separate_arguments(_tvork_debug_info UNIX_COMMAND "${TVORK_DEBUG_INFO}")
+  target_compile_options(common_cfg INTERFACE $<$<CONFIG:RelWithDebInfo>:${_tvork_debug_info}>)
+endif()
 # A warning of the project's compiler (g++) fails the build, so none slips in
 # unseen; clang (the fuzz build) reports its own without stopping.
 option(TVORK_WERROR "Compiler warnings of g++ fail the build" ON)
@@ -30,10 +42,21 @@ else()
   endif()
 endif()
 target_include_directories(common_cfg INTERFACE ${PROJECT_SOURCE_DIR}/src)
+# Static libraries as thin archives: the archive lists the objects where they
+# lie instead of copying them, so no library is written twice and every
+# linker reads the objects themselves.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
-# Precompiled headers, each built once and reused by every target of its
-# kind: the Qt widget headers with the standard library for the libraries
-# that use widgets; the same with GoogleTest for test programs.
+# Precompiled headers, each built once and reused by every test program of
+# its kind: GoogleTest with the standard library, and with the Qt widget
+# headers for the programs that use widgets. The libraries use none: a
+# precompiled header of Qt's widget headers is some 140 MB that every unit
+# maps and pages in, which cost more than most library sources save by not
+# reading those headers (a source that draws or lays out a dialog without it
+# took 2 to 3 s less processor time, only a few heavy dialogs took more).
 function(tvork_add_pch name)
   cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
   add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
@@ -43,10 +66,6 @@ function(tvork_add_pch name)
     list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
   endforeach()
   target_precompile_headers(${name} PRIVATE ${headers})
-endfunction()
-
-function(tvork_widget_pch target)
-  target_precompile_headers(${target} REUSE_FROM tvork_widgets_pch)
 endfunction()
 
 # Compile options of the test programs' own sources (and of their support
@@ -61,14 +80,36 @@ function(tvork_test_options target)
   endif()
 endfunction()
 
+# tvork_unity(<target> [SEPARATE <sources>...]): the target compiles its
+# sources in groups of up to eight per unit (CMake's unity build), so the Qt
+# and standard headers they include are read, and their templates
+# instantiated, once per group instead of once per source. The sources after
+# SEPARATE (paths from the calling folder) are compiled alone: they define
+# local helpers under the names of another source's. A source with its own
+# compile options is always compiled alone.
+function(tvork_unity target)
+  cmake_parse_arguments(U "" "" "SEPARATE" ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(U_SEPARATE)
+    set_source_files_properties(${U_SEPARATE} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  # A type of a source's anonymous namespace used by a class of that source
+  # is fine: the group's unit includes the source once, it is no header
+  # shared by several units.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # One test program per call; registered with CTest. Extra arguments after
 # SOURCES are sources, after LIBS the libraries, after LABELS test labels,
 # after RESOURCE_LOCK the CTest resources the test locks. GUI: the program
 # creates the widget application object before the tests run (its own main);
-# the others run on GoogleTest's main and need no widgets.
+# the others run on GoogleTest's main and need no widgets. The sources are
+# compiled in groups (tvork_unity); those after SEPARATE (also named after
+# SOURCES) alone.
 function(add_unit_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;SEPARATE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  tvork_unity(${name} SEPARATE ${T_SEPARATE})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE common_cfg test_support_gui ${T_LIBS} test_gui_main GTest::gtest)
     target_precompile_headers(${name} REUSE_FROM tvork_test_gui_pch)

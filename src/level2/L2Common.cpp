@@ -1,5 +1,7 @@
 #include "level2/L2Common.h"
 
+#include <cstring>
+
 #include "blocks/BlockBase.h"
 #include "blocks/BlockHost.h"
 #include "blocks/MenuEx.h"

@@ -1,6 +1,7 @@
 #include "news/TxtBlock.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "blocks/BlockHost.h"
 #include "blocks/IndexQuoteBlock.h"
