@@ -3,6 +3,8 @@
 // order, the version-1 upgrade, deletion, and writes that fail.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Controls.h"
