@@ -301,10 +301,16 @@ void CSoapService::LogRequest(const std::string& contentType, const std::string&
     if (m_options.soapLog.empty()) return;
     char name[32];
     std::snprintf(name, sizeof(name), "/request-%d.txt", m_nRequests);
-    std::ofstream out(m_options.soapLog + name, std::ios::binary | std::ios::trunc);
-    out << "Content-Type: " << contentType << "\n"
-        << "SOAPAction: " << soapAction << "\n\n"
-        << body;
+    // Written beside and renamed into place: a reader that sees the file sees
+    // all of it.
+    const std::string path = m_options.soapLog + name, part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << "Content-Type: " << contentType << "\n"
+            << "SOAPAction: " << soapAction << "\n\n"
+            << body;
+    }
+    std::rename(part.c_str(), path.c_str());
 }
 
 SoapHttpReply CSoapService::Answer(const std::string& contentType, const std::string& soapAction, const std::string& body)

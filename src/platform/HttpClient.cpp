@@ -151,7 +151,9 @@ struct CHttpRequest::Impl
     std::vector<std::string> headers;
     long long lastActivity = 0;
     DWORD receiveTimeout = 60000;
-    const CHttpSession* session = nullptr;
+    // The session's abort flag, taken at the start: a request outlives a
+    // session passed to it as a temporary.
+    const std::atomic<int>* abort = nullptr;
     char errorBuf[CURL_ERROR_SIZE] = {};
 
     ~Impl() { Release(); }
@@ -227,7 +229,7 @@ BOOL CHttpRequest::Start(const CHttpSession& session, const std::string& url, LO
     if (!Curl().ok) return FALSE;
     m_pImpl = std::make_unique<Impl>();
     Impl& d = *m_pImpl;
-    d.session = &session;
+    d.abort = session.GetAbortFlag();
     d.receiveTimeout = session.GetReceiveTimeout();
     d.easy = Curl().easy_init();
     d.multi = Curl().multi_init();
@@ -271,7 +273,7 @@ BOOL CHttpRequest::Pump(BOOL bHeadersOnly)
             m_strError = d.errorBuf[0] ? CString(d.errorBuf) : CString(Curl().easy_strerror(d.result));
             return FALSE;
         }
-        if (d.session && d.session->IsAborted()) {
+        if (d.abort && d.abort->load() != 0) {
             m_strError = "aborted";
             d.done = true;
             d.result = CURLE_ABORTED_BY_CALLBACK;

@@ -28,6 +28,7 @@ public:
     // A flag looked at while a request waits: non-zero ends the wait as a
     // failure (a stopped download). NULL: none.
     void SetAbortFlag(const std::atomic<int>* pFlag) { m_pAbort = pFlag; }
+    const std::atomic<int>* GetAbortFlag() const { return m_pAbort; }
     BOOL IsAborted() const { return m_pAbort && m_pAbort->load() != 0; }
 
 private:

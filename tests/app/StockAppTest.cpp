@@ -384,7 +384,7 @@ TEST_F(StockAppTest, WebThreadsFetchTheUrlListAndStopPromptly)
     int nAuth = 0, nQuote = 0, nHttp = 0;
     ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port", "0",
                                            "--no-stock-list", "--stocks", "200"}));
-    ASSERT_EQ(3, std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp));
+    ASSERT_EQ(3, std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp));
     const CString strBase = CString(("http://127.0.0.1:" + std::to_string(nHttp)).c_str());
     WritePrivateProfileString("System", "WebServer", strBase, theApp.GetIniFile());
     theApp.SetWebUrls({});

@@ -89,7 +89,7 @@ protected:
                                             "--speed", "600", "--push-codes", "1"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
-        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
         GetDataTables().LoadStockList();
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });

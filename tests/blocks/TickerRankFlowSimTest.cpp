@@ -89,7 +89,7 @@ protected:
 
 TEST_F(BlocksSim, TickerShowsMovingIndexQuotes)
 {
-    Start({"--time", "100000", "--speed", "120"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000", "--speed", "120"}));
     const CString strIni = GetAppFolder() + "TVORK.ini";
     WritePrivateProfileString("Indexs", "total", "2", strIni);
     WritePrivateProfileString("Indexs", "IndexID1", "1", strIni);
@@ -118,7 +118,7 @@ TEST_F(BlocksSim, TickerShowsMovingIndexQuotes)
 
 TEST_F(BlocksSim, MarketStatisticsArrive)
 {
-    Start({"--time", "100000"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000"}));
     CIndexQuoteBlock stats;
     stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
     stats.SetStockId(1);
@@ -132,7 +132,7 @@ TEST_F(BlocksSim, MarketStatisticsArrive)
 
 TEST_F(BlocksSim, RankTablesFillAndSurviveARestartThroughTheirCache)
 {
-    Start({"--time", "100000"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000"}));
     std::vector<int> firstCodes;
     {
         CRankTableBlock block;
@@ -178,7 +178,7 @@ TEST_F(BlocksSim, RankTablesFillAndSurviveARestartThroughTheirCache)
 TEST_F(BlocksSim, BusyStocksDayEndsInStatisticsOfItsTrades)
 {
     // After the close: the whole day's trades of 600000, a busy stock.
-    Start({"--time", "150500"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "150500"}));
     CFlowStatBlock block;
     block.SetStockId(600000);
     block.SetRect(0, 0, 1500, 900);

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(m_sim.Start(MARKETSIM_PATH, {"--root", root, "--auth-port", "0", "--quote-port", "0",
                                                  "--http-port", "0", "--no-stock-list", "--stocks", "400", "--date",
                                                  std::to_string(kTradeDate)}));
-        const std::string line = m_sim.ReadLine(15000);
+        const std::string line = m_sim.ReadLine(testsupport::kReadyLineWaitMs);
         int nAuth = 0, nQuote = 0, nHttp = 0;
         ASSERT_EQ(std::sscanf(line.c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3) << line;
         ASSERT_TRUE(nettest::WaitForListener(nHttp));

@@ -79,7 +79,7 @@ protected:
         }
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_sim.Start(MARKETSIM_PATH, args));
-        const std::string line = m_sim.ReadLine(15000);
+        const std::string line = m_sim.ReadLine(testsupport::kReadyLineWaitMs);
         int nAuth = 0, nQuote = 0, nHttp = 0;
         ASSERT_EQ(std::sscanf(line.c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3) << line;
         m_params.nPort = nHttp;

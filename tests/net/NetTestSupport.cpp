@@ -62,7 +62,7 @@ bool Simulator::Start(const std::string& root, const std::vector<std::string>& e
     std::vector<std::string> args{"--root", root, "--auth-port", "0", "--quote-port", "0", "--no-stock-list"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!m_process.Start(MARKETSIM_PATH, args)) return false;
-    std::string line = m_process.ReadLine(15000);
+    std::string line = m_process.ReadLine(testsupport::kReadyLineWaitMs);
     return std::sscanf(line.c_str(), "READY auth=%d quote=%d", &m_authPort, &m_quotePort) == 2;
 }
 

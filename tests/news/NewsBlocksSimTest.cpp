@@ -105,7 +105,7 @@ protected:
 
 TEST_F(NewsBlocksSim, HeadlineListFillsAndInsertsEachHeadlineOnce)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CNewsTitleBlock list;
     list.m_nCategory = 100;
     list.SetRect(0, 0, 800, 600);
@@ -137,7 +137,7 @@ TEST_F(NewsBlocksSim, HeadlineListFillsAndInsertsEachHeadlineOnce)
 
 TEST_F(NewsBlocksSim, NewsTextArrivesIntoItsLocalFile)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CNewsTitleBlock list;
     list.m_nCategory = 300;
     list.SetRect(0, 0, 800, 600);
@@ -180,7 +180,7 @@ TEST_F(NewsBlocksSim, NewsTextArrivesIntoItsLocalFile)
 
 TEST_F(NewsBlocksSim, F10BasicFiguresReachTheStockRecord)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     CGoods* pGoods = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (pGoods = GetDataTables().FindStock(600000)) != nullptr; }));
     CF10BaseBlock base;
@@ -209,7 +209,7 @@ TEST_F(NewsBlocksSim, F10BasicFiguresReachTheStockRecord)
 
 TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     CTxtBlock screen;
     screen.SetStockId(600000);
@@ -234,7 +234,7 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
 
 TEST_F(NewsBlocksSim, F10ScreenShowsTheQuoteStripAndItsButtons)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     CTxtBlock screen;
     screen.SetStockId(600000);
@@ -271,7 +271,7 @@ TEST_F(NewsBlocksSim, F10ScreenShowsTheQuoteStripAndItsButtons)
 
 TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)
 {
-    Start({"--news-fault", "error", "--news-fault-match", "_1.txt"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--news-fault", "error", "--news-fault-match", "_1.txt"}));
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     CTxtBlock screen;
     screen.SetStockId(600000);
@@ -308,7 +308,7 @@ TEST(NewsTabText, CutAndTimeRules)
 
 TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<NewsTitleRecord> today;
     for (int i = 0; i < 3; ++i) {
         NewsTitleRecord r{};

@@ -45,7 +45,7 @@ protected:
                                             "--http-port", "0", "--no-stock-list", "--stocks", "200"};
         int nAuth = 0, nQuote = 0;
         m_bStarted = m_sim.Start(MARKETSIM_PATH, args) &&
-                     std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
+                     std::sscanf(m_sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
         m_base = CString(("http://127.0.0.1:" + std::to_string(m_nPort)).c_str());
         GetUrlList().Set({CUrlItem{"webservice", m_base},
                           CUrlItem{"添加收藏", m_base + "/web/AjaxData/AddFavorites.ashx?classid=&newsid="}});

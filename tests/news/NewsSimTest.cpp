@@ -40,7 +40,7 @@ public:
         args.insert(args.end(), extra.begin(), extra.end());
         int nAuth = 0, nQuote = 0;
         m_bStarted = m_sim.Start(MARKETSIM_PATH, args) &&
-                     std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
+                     std::sscanf(m_sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
         std::istringstream in(testsupport::ReadFileBytes(m_dir.file("news.txt")));
         for (std::string line; std::getline(in, line);) {
             DumpItem item;

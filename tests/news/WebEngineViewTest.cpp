@@ -126,7 +126,7 @@ protected:
         int nAuth = 0, nQuote = 0;
         ASSERT_TRUE(m_sim.Start(MARKETSIM_PATH, {"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0",
                                                  "--http-port", "0", "--no-stock-list", "--stocks", "200"}));
-        ASSERT_EQ(3, std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote,
+        ASSERT_EQ(3, std::sscanf(m_sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote,
                                  &m_nPort));
         m_host.m_strServer = Base();
         m_host.m_strAppDir = CString(m_dir.path().c_str()) + "/";

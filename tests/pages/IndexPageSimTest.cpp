@@ -65,7 +65,7 @@ protected:
                                             "--date", std::to_string(kDate), "--time", "133000", "--push-ms", "50"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
-        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
         GetDataTables().LoadStockList();
         for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\minute"}) CreateDirectory(pszFolder);
         view->Connect(nAuth);

@@ -87,7 +87,7 @@ TEST(F10IndexSim, TheListIsTheLastStocksAndIndexesFetchNothing)
     ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port",
                                            "0", "--date", "20240103"}));
     int nAuth = 0, nQuote = 0, nHttp = 0;
-    ASSERT_EQ(std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
+    ASSERT_EQ(std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
     CString strBase;
     strBase.Format("http://127.0.0.1:%d", nHttp);
     CF10Index index;

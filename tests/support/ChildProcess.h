@@ -8,6 +8,12 @@
 
 namespace testsupport {
 
+// The longest wait for a started program's ready line. It only keeps a
+// program that never gets ready from hanging the test: the sanitized
+// simulator on a loaded machine takes well over ten seconds to build its
+// market before it answers.
+constexpr int kReadyLineWaitMs = 120000;
+
 class ChildProcess
 {
 public:

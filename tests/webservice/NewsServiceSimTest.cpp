@@ -45,7 +45,7 @@ public:
         args.insert(args.end(), extra.begin(), extra.end());
         int nAuth = 0, nQuote = 0;
         m_bStarted = m_sim.Start(MARKETSIM_PATH, args) &&
-                     std::sscanf(m_sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
+                     std::sscanf(m_sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
         std::istringstream in(testsupport::ReadFileBytes(m_dir.file("news.txt")));
         for (std::string line; std::getline(in, line);) {
             NewsItem item;
@@ -76,12 +76,13 @@ public:
     // The n-th request the service received (from 1), empty when none came.
     std::string Request(int n) const { return testsupport::ReadFileBytes(RequestFile(n)); }
     // The same, waiting for it: a call that reads no reply returns before
-    // the service has handled its request.
+    // the service has handled its request. The service renames each request
+    // file into place whole; the bound only keeps a lost request from hanging
+    // the test (a loaded machine with a sanitized service takes seconds).
     std::string WaitForRequest(int n) const
     {
-        for (int i = 0; i < 500 && !std::filesystem::exists(RequestFile(n)); ++i)
+        for (int i = 0; i < 12000 && !std::filesystem::exists(RequestFile(n)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return Request(n);
     }
 

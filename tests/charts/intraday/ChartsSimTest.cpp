@@ -92,7 +92,7 @@ protected:
                                             "--speed", "600", "--push-codes", "1"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
-        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
         GetDataTables().LoadStockList();
         // The data tree the application makes at start.
         for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday", "data\\shanghai\\hismin",
@@ -323,7 +323,7 @@ TEST(HistoryNewsSim, TheListIsTheLastStocksAndOvertakenFetchesAreDropped)
     ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", dir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port",
                                            "0", "--date", std::to_string(kDate)}));
     int nAuth = 0, nQuote = 0, nHttp = 0;
-    ASSERT_EQ(std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
+    ASSERT_EQ(std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &nHttp), 3);
     GetDataTables().LoadStockList();
     CreateDirectory("Group");
     CHistoryNews news;

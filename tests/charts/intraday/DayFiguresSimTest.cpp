@@ -124,7 +124,7 @@ protected:
                                             "--speed", "0.001"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
-        if (std::sscanf(sim.ReadLine(15000).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
         GetDataTables().LoadStockList();
         charttest::LoadTestFormulas();
         for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday", "data\\shanghai\\hismin",
