@@ -172,10 +172,14 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
     }));
     EXPECT_GE(pKLine->m_nBarCount, 1000);
     EXPECT_EQ(pKLine->m_nDataEnd, pKLine->m_nBarCount);
-    // The newest day bar is today's minutes so far.
+    // The newest day bar is today so far, in hands: no less than the minutes
+    // held before (the simulated clock runs fast, so the day went on while
+    // the bars came; how far depends on the machine's pace), and not a
+    // hundred times off.
     const BarRecord& today = pKLine->m_pBars[pKLine->m_nDataEnd - 1];
     EXPECT_EQ(today.m_nDate, kDate);
-    EXPECT_NEAR(today.m_fVolume * 100, fTodayShares, fTodayShares * 0.2f + 100);
+    EXPECT_GE(today.m_fVolume * 100, fTodayShares - 100);
+    EXPECT_LT(today.m_fVolume * 100, fTodayShares * 3);
     // Sub-charts computed by the formula code.
     ASSERT_EQ(pKLine->m_charts.size(), 4u);
     const CIndicatorDef* pMacd = pKLine->m_charts[1]->m_pIndicator.get();
