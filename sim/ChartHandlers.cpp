@@ -289,7 +289,9 @@ namespace {
 
 // The quote line of a stock with the fields asked (-1 the name), scaled as
 // the wire carries them.
-void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& req)
+// Answers the quote line; a push (bPush) goes only when the figures moved
+// since the last answer (after the close and over lunch they stand still).
+void SendQuoteLine(CSimServer& server, SimConnection& conn, ChartRequest& req, bool bPush)
 {
     const SimStock* s = server.Universe().Find(req.nFullCode);
     if (!s) return;
@@ -327,7 +329,9 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, const ChartRequest& 
         const double scale = unit != 0 ? 1000.0 / unit : 1;
         PutLong(out, std::llround(v * scale));
     }
+    if (bPush && out == req.lastAnswer) return;
     server.Send(conn, req.dwSerial, MSG_QUOTE_LINE_REPLY, 0, out);
+    req.lastAnswer = std::move(out);
 }
 
 }  // namespace
@@ -343,7 +347,7 @@ void HandleQuoteLine(CSimServer& server, SimConnection& conn, const ReqHeader& r
     req->nFullCode = s->nFullCode;
     for (int k = 0; k < n; ++k) req->fields.push_back(static_cast<short>(ReadShort(body, 6 + 2 * static_cast<size_t>(k))));
     req->nLastTime = server.Clock().Now();
-    SendQuoteLine(server, conn, *req);
+    SendQuoteLine(server, conn, *req, false);
 }
 
 void HandleBars(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
@@ -378,7 +382,7 @@ void PushCharts(CSimServer& server, SimConnection& conn)
             // the trade lists beside it do, not once a minute.
             const int nTime = server.Clock().Now();
             if (nTime != req.nLastTime) {
-                SendQuoteLine(server, conn, req);
+                SendQuoteLine(server, conn, req, true);
                 req.nLastTime = nTime;
             }
             continue;

@@ -34,6 +34,7 @@ struct ChartRequest
     int nLastMinute = -1;
     int nLastTotal = 0;
     int nLastTime = -1;         // 11005: the simulated time (HHMMSS) of the last answer
+    std::vector<unsigned char> lastAnswer;  // 11005: its body, not pushed again unchanged
     std::vector<short> fields;  // 11005: the quote fields asked, pushed again as the clock moves
 };
 
