@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QSocketNotifier>
@@ -18,6 +19,7 @@
 #include "app/MainFrame.h"
 #include "app/ProgramIcon.h"
 #include "app/StockApp.h"
+#include "platform/AbruptExit.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/QtTranslations.h"
@@ -52,9 +54,30 @@ std::atomic<bool> g_bLoopRunning{false};
 void SaveStateOnAbruptExit()
 {
     if (!g_bLoopRunning.exchange(false)) return;
-    theApp.StopWebThreads();
-    theApp.SaveState();
-    ::_exit(1);
+    // The browser engine's own threads (its compositor among them) go on
+    // running against a display that is gone, and one was seen to fault in
+    // the middle of the save: such a fault no longer ends the process before
+    // the state is on disk.
+    SaveAndExitAbruptly(
+        [] {
+            theApp.StopWebThreads();
+            theApp.SaveState();
+        },
+        1, 20);
+}
+
+// The toolkit says so just before it calls exit() on a broken display
+// connection: the state is saved at that point, in the main thread, before
+// any library's exit-time clean-up tears down what the browser engine's
+// threads still use. exit() from elsewhere still reaches the handler above.
+QtMessageHandler g_pfnPreviousMessageHandler = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& strText)
+{
+    g_pfnPreviousMessageHandler(type, context, strText);
+    if (type == QtWarningMsg && strText.startsWith(QLatin1String("The X11 connection broke")) &&
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        SaveStateOnAbruptExit();
 }
 
 }  // namespace
@@ -65,6 +88,7 @@ int main(int argc, char** argv)
     // application object exists. Its sandbox cannot run as the root user.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    g_pfnPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
     QApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
     InstallQtTranslations();
