@@ -27,6 +27,6 @@ struct SimBook
 bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book);
 
 // Overwrites the Level-2 fields of a quote record (levels 1 to 10, the
-// order-book summaries 60 to 65) from the book and the day's trades, and
-// its day volumes (5, 19, 21, 28, in shares) from those trades.
+// order-book summaries 60 to 65) from the book and the day's trades; the
+// volumes in the record's volume unit (hands for an index-like record).
 void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record);

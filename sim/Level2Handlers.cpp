@@ -658,24 +658,30 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     };
     static const int kBid[10] = {7, 11, 15, 32, 34, 40, 44, 48, 52, 56};
     static const int kAsk[10] = {9, 13, 17, 36, 38, 42, 46, 50, 54, 58};
+    // The book counts shares; the record counts in its volume unit, as the
+    // day's volume does (a bond: hands).
+    double dSharesPerUnit = 1, dYuanPerUnit = 10;
+    server.Model().UnitsOf(nFullCode, dSharesPerUnit, dYuanPerUnit);
     double bidTotal = 0, askTotal = 0, bidAmount = 0, askAmount = 0;
     for (int k = 0; k < 10; ++k) {
+        const double dBid = static_cast<double>(book.bidVolume[k]) / dSharesPerUnit;
+        const double dAsk = static_cast<double>(book.askVolume[k]) / dSharesPerUnit;
         put(kBid[k], book.bidPrice[k] / 1000.0);
-        put(kBid[k] + 1, static_cast<double>(book.bidVolume[k]));
+        put(kBid[k] + 1, dBid);
         put(kAsk[k], book.askPrice[k] / 1000.0);
-        put(kAsk[k] + 1, static_cast<double>(book.askVolume[k]));
-        bidTotal += static_cast<double>(book.bidVolume[k]);
-        askTotal += static_cast<double>(book.askVolume[k]);
-        bidAmount += static_cast<double>(book.bidVolume[k]) * book.bidPrice[k];
-        askAmount += static_cast<double>(book.askVolume[k]) * book.askPrice[k];
+        put(kAsk[k] + 1, dAsk);
+        bidTotal += dBid;
+        askTotal += dAsk;
+        bidAmount += dBid * book.bidPrice[k];
+        askAmount += dAsk * book.askPrice[k];
     }
     int nPreClose = 0;
     const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
-    double dShares = 0, dAmount = 0;
-    for (const L2Trade& t : trades) dShares += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
+    double dVolume = 0, dAmount = 0;  // the trades' volume in the record's unit
+    for (const L2Trade& t : trades) dVolume += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
     const double nTrades = static_cast<double>(trades.size());
     put(60, nTrades);
-    put(61, nTrades > 0 ? std::floor(dShares / nTrades) : 0.0);
+    put(61, nTrades > 0 ? std::floor(dVolume / nTrades) : 0.0);
     // What the board shows beside the levels: the change against the
     // previous close, the average price of the trades, and the bid/ask
     // ratio and difference over the ten levels.
@@ -684,7 +690,7 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
         put(24, dLast - dPreClose);
         put(25, (dLast - dPreClose) / dPreClose * 100);
     }
-    if (dShares > 0) put(22, dAmount / dShares);
+    if (dVolume > 0) put(22, dAmount / dVolume);
     if (bidTotal + askTotal > 0) put(26, (bidTotal - askTotal) / (bidTotal + askTotal) * 100);
     put(27, bidTotal - askTotal);
     // The average prices go out * 1000, as the summaries arrive unscaled.

@@ -287,11 +287,13 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
             v[bidPrice[k]] = last - 0.01 * (k + 1);
             v[askPrice[k]] = last + 0.01 * (k + 1);
         }
+        // The book counts in the day's volume unit: shares for a stock,
+        // hands for an index-like record (a bond).
         double bid[5], ask[5];
         LevelVolumes(nFullCode, m, bid, ask);
         for (int k = 0; k < 5; ++k) {
-            v[bidVol[k]] = bid[k];
-            v[askVol[k]] = ask[k];
+            v[bidVol[k]] = bid[k] / p->dSharesPerUnit;
+            v[askVol[k]] = ask[k] / p->dSharesPerUnit;
         }
         // The running minute's trades so far, the same the trade lists deal,
         // in the record's volume unit: they add up to the minute's volume.

@@ -74,8 +74,8 @@ public:
     // Today's 241 minute closes and minute volumes (hands) of a stock and
     // its previous close; false when the stock is unknown.
     bool TodayPath(int nFullCode, std::vector<double>& prices, std::vector<double>& volumes, double& dPreClose);
-    // The bid (b) and ask (a) volumes of the five levels at a minute, as the
-    // pushes carry them.
+    // The bid and ask volumes of the five levels at a minute, in shares (a
+    // record carries them in its volume unit, as it does the day's volume).
     void LevelVolumes(int nFullCode, int nMinute, double bid[5], double ask[5]) const;
 
 private:

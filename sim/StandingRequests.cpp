@@ -88,6 +88,8 @@ bool SimQuoteOf(CSimServer& server, int nFullCode, CGoods& g)
     g.m_nCode = nFullCode % 1000000;
     g.SetName(s->strName.c_str(), static_cast<int>(std::min<size_t>(s->strName.size(), GOODS_NAME_SIZE)));
     g.SetTypeMask();
+    // The kind decides the units the record counts its volumes in.
+    g.CalcKind();
     g.m_fFloatShares = static_cast<float>(s->dFloatShares);
     g.m_fEps = static_cast<float>(s->dEps);
     for (int f = 0; f < GOODS_VALUE_COUNT; ++f) std::memcpy(&g.m_fValues[f], record.data() + 20 + 4 * f, 4);
@@ -149,14 +151,16 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
         else if (g.m_fValues[2] > g.m_fValues[0]) ++nUp;
         else if (g.m_fValues[2] < g.m_fValues[0]) ++nDown;
         else ++nFlat;
-        for (int f : {8, 12, 16, 33, 35}) dBid += g.m_fValues[f];
-        for (int f : {10, 14, 18, 37, 39}) dAsk += g.m_fValues[f];
+        // The levels count in the record's volume unit (a bond: hands).
+        const double dPerUnit = g.SharesPerVolumeUnit();
+        for (int f : {8, 12, 16, 33, 35}) dBid += g.m_fValues[f] * dPerUnit;
+        for (int f : {10, 14, 18, 37, 39}) dAsk += g.m_fValues[f] * dPerUnit;
     }
     const int nIndex = req.byMarket == 0 ? 1 : 1399001;
     CGoods idx;
     SimQuoteOf(server, nIndex, idx);
     const double dRatio = dBid + dAsk > 0 ? (dBid - dAsk) / (dBid + dAsk) * 100 : 0;
-    // The bid and ask totals in 万手 (the level volumes count shares).
+    // The bid and ask totals in 万手 (dBid and dAsk count shares).
     const double dValues[11] = {dBid / 1e6, dAsk / 1e6, dRatio, (dBid - dAsk) / 1e6,
                                 idx.GetFieldValue(25), idx.GetFieldValue(22), idx.m_fValues[0], double(nUp),
                                 double(nFlat), double(nDown), double(nHalted)};

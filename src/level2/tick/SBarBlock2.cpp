@@ -44,6 +44,9 @@ CSBarBlock2::CSBarBlock2(long nFullCode)
     Construct();
     m_nStockId = static_cast<int>(nFullCode);
     m_nNarrowWidth = SBAR_NARROW_WIDTH;
+    // SetStockId with this code will do nothing, so the options are taken
+    // here.
+    TakeStockKind();
 }
 
 void CSBarBlock2::Construct()
@@ -121,6 +124,11 @@ void CSBarBlock2::SetStockId(long nFullCode)
     SaveExpCache();
     m_book.Clear();
     m_nStockId = static_cast<int>(nFullCode);
+    TakeStockKind();
+}
+
+void CSBarBlock2::TakeStockKind()
+{
     CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     m_bThreeDecimals = pGoods && (pGoods->IsShanghaiB() || pGoods->IsFund() || pGoods->IsWarrant());
     m_bWholeVolume = pGoods && (pGoods->IsIndex() || pGoods->m_cKind == 5 || pGoods->m_cKind == 6);

@@ -144,4 +144,7 @@ public:
 private:
     void Construct();
     void TakePrevClose();
+    // The stock's display options: three-decimal prices, volumes shown
+    // whole (an index or a bond counts hands) or in hands.
+    void TakeStockKind();
 };

@@ -6,7 +6,9 @@
 // (and the same last price: the last trade's),
 // each in the unit its screen counts in (a stock's quote in shares and tens of
 // yuan, an index's in hands and 100,000 yuan, bars in hands and thousands of
-// yuan, the statistics in hands and 10,000 yuan).
+// yuan, the statistics in hands and 10,000 yuan). A bond's order book counts
+// in the unit of its volume (hands) on the five-level board and the 买卖力道
+// pane alike, and the order queue's orders (shares) add up to its levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "data/MinuteDataSet.h"
 #include "data/StockGroup.h"
 #include "dialogs/RangeStat.h"
+#include "level2/L2RankBlock.h"
 #include "level2/L2Records.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/QuotePanelBlocks.h"
@@ -555,6 +558,103 @@ TEST_F(DayFiguresSimTest, OneStocksCapitalAgreesOnEveryScreen)
         << f.stat.strCapital.GetString();
     EXPECT_NE(f.stat.strCapital.Find("万股"), -1);
     EXPECT_NEAR(std::atof(f.stat.strTurnover.GetString()), dTurnover, 0.0015) << f.stat.strTurnover.GetString();
+}
+
+TEST_F(DayFiguresSimTest, ABondsOrderBookCountsInItsVolumeUnit)
+{
+    // A bond counts its volume in hands; its order book must count in hands
+    // too, or the five-level board, the 买卖力道 pane and the order queue
+    // disagree by a factor of 100. A stock (shares throughout) is the
+    // reference row.
+    ASSERT_TRUE(StartAndLogIn("100030"));
+    struct Case
+    {
+        int nCode;
+        int nKind;
+        double dSharesPerUnit;
+    };
+    const Case cases[] = {{600000, 1, 1}, {10101, 5, 100}, {1100101, 6, 100}};
+    const int kBidVolume[5] = {FIELD_BID1_VOLUME, FIELD_BID2_VOLUME, FIELD_BID3_VOLUME, 33, 35};
+    const int kAskVolume[5] = {FIELD_ASK1_VOLUME, FIELD_ASK2_VOLUME, FIELD_ASK3_VOLUME, 37, 39};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCode);
+        CGoods* pGoods = GetDataTables().FindStock(c.nCode);
+        ASSERT_NE(pGoods, nullptr);
+        ASSERT_EQ(pGoods->m_cKind, c.nKind);
+        ASSERT_DOUBLE_EQ(pGoods->SharesPerVolumeUnit(), c.dSharesPerUnit);
+
+        CQuote5Block five;
+        five.Init();
+        five.SetStockId(c.nCode);
+        five.SetRect(900, 0, 1200, 700);
+        CMinuteChartBlock force(c.nCode);
+        force.m_nLayoutMode = 1;  // price, volume and 买卖力道
+        force.Init();
+        ASSERT_EQ(force.m_nDataKind, 1);
+        force.SetRect(0, 0, 900, 500);
+        CL2RankBlock queue;
+        queue.SetStockId(c.nCode);
+        queue.Init();
+        queue.SetRect(0, 500, 900, 760);
+        auto cellOf = [&](int nField) -> const CQuoteCell* {
+            for (const CQuoteCell& cell : five.m_cells)
+                if (cell.m_nFieldId == nField) return &cell;
+            return nullptr;
+        };
+        const CQuoteCell* pBid1 = cellOf(FIELD_BID1_VOLUME);
+        const CQuoteCell* pVolume = cellOf(FIELD_VOLUME);
+        ASSERT_NE(pBid1, nullptr);
+        ASSERT_NE(pVolume, nullptr);
+        pGoods->m_fValues[FIELD_BID1_VOLUME] = 0;
+        view->m_blocks = {&five, &force, &queue};
+        five.AddData();
+        force.AddData();
+        queue.AddData();
+        ASSERT_TRUE(PumpUntil([&] {
+            return pBid1->m_fValue > 0 && force.m_nMinuteCount > 0 && queue.m_queue[0].nFullCode == c.nCode &&
+                   queue.m_queue[1].nFullCode == c.nCode && queue.m_queue[0].nLevels == 5 &&
+                   queue.m_queue[1].nLevels == 5;
+        }, 20000));
+        PumpUntil([] { return false; }, 500);
+
+        // The order queue counts shares: the orders of a level add up to the
+        // board's level volume in shares.
+        double dBids = 0, dAsks = 0;
+        for (int k = 0; k < 5; ++k) {
+            const double dBid = pGoods->m_fValues[kBidVolume[k]], dAsk = pGoods->m_fValues[kAskVolume[k]];
+            dBids += dBid;
+            dAsks += dAsk;
+            double dQueueBid = 0, dQueueAsk = 0;
+            for (int v : queue.m_queue[1].levels[static_cast<size_t>(k)].volumes) dQueueBid += v;
+            for (int v : queue.m_queue[0].levels[static_cast<size_t>(k)].volumes) dQueueAsk += v;
+            EXPECT_DOUBLE_EQ(dBid * c.dSharesPerUnit, dQueueBid) << "bid level " << k + 1;
+            EXPECT_DOUBLE_EQ(dAsk * c.dSharesPerUnit, dQueueAsk) << "ask level " << k + 1;
+        }
+        // The 买卖力道 pane of the running minute: the same five levels, in
+        // the same unit as the board.
+        const MinuteRecord& running = force.m_pMinutes[force.m_nMinuteCount - 1];
+        EXPECT_DOUBLE_EQ(running.buyForce, dBids);
+        EXPECT_DOUBLE_EQ(running.sellForce, dAsks);
+
+        // On the board a level volume and 总手 read in one unit: hands, whole
+        // for a bond, shares over 100 for a stock.
+        ASSERT_GT(pVolume->m_fValue, 0);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        five.Draw(pDC, TRUE);
+        force.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        CString strBid1, strVolume;
+        strBid1.Format("%ld", std::lround(pBid1->m_fValue / (c.dSharesPerUnit == 1 ? 100 : 1)));
+        strVolume.Format("%ld", std::lround(pVolume->m_fValue / (c.dSharesPerUnit == 1 ? 100 : 1)));
+        EXPECT_TRUE(drawn.Has(strBid1)) << strBid1.GetString();
+        EXPECT_TRUE(drawn.Has(strVolume)) << strVolume.GetString();
+        if (c.nKind == 5) host->SaveImage("day_figures_bond_book.png");
+        view->m_blocks.clear();
+        five.RemoveData();
+        force.RemoveData();
+        queue.RemoveData();
+    }
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ protected:
         AppFolderTest::TearDown();
     }
     CSockData* Record(DWORD dwSerial) { return host.m_pSocket->GetSockData(dwSerial); }
+    // A bought trade at the end of the block's tick list.
+    static void PushTick(CSBarBlock2& block, int nTime, float fPrice, int nVolume)
+    {
+        TickTradeRecord t;
+        t.m_nTime = nTime;
+        t.m_fPrice = fPrice;
+        t.m_nVolume = nVolume;
+        t.m_nDirection = 2;
+        block.m_tickList.m_ticks.push_back(t);
+    }
     void Reply(DWORD dwSerial, const std::vector<BYTE>& body)
     {
         Record(dwSerial)->OnReply(body.data(), static_cast<short>(body.size()));
@@ -150,14 +160,7 @@ TEST_F(TickBlockTest, PaintsTimesSecondCountsPricesAndVolumes)
     const int h = host.GetCharSize(FALSE).cy;
     block.SetRect(0, 0, 199, 7 * h);
     block.m_fPrevClose = 10.5f;
-    for (int i = 0; i < 4; ++i) {
-        TickTradeRecord t;
-        t.m_nTime = 93005;
-        t.m_fPrice = i == 0 ? 10.504f : 10.6f;
-        t.m_nVolume = 1250;
-        t.m_nDirection = 2;
-        block.m_tickList.m_ticks.push_back(t);
-    }
+    for (int i = 0; i < 4; ++i) PushTick(block, 93005, i == 0 ? 10.504f : 10.6f, 1250);
     {
         blocktest::DrawnTexts drawn;
         block.Draw(host.GetDC(), TRUE);
@@ -198,6 +201,28 @@ TEST_F(TickBlockTest, FundsShowThreeDecimalsAndIndexesWholeVolumes)
     block.SetStockId(1);
     EXPECT_EQ(block.m_bWholeVolume, 1);
     (void)pIndex;
+}
+
+TEST_F(TickBlockTest, ABondOpenedWithItsCodeShowsItsTradesInWholeHands)
+{
+    // A bond's trades count hands, like its volume. The single-stock page
+    // builds its side panel with the code, so SetStockId with that code later
+    // changes nothing: the panel must know the kind from the start.
+    CGoods* pBond = testsupport::AddStock(10101, "国债0101");
+    ASSERT_NE(pBond, nullptr);
+    pBond->CalcKind();
+    ASSERT_EQ(pBond->m_cKind, 5);
+    CSBarBlock2 block(10101);
+    block.SetStockId(10101);
+    block.Init();
+    const int h = host.GetCharSize(FALSE).cy;
+    block.SetRect(0, 0, 300, 7 * h);
+    block.m_fPrevClose = 100.0f;
+    PushTick(block, 93005, 100.5f, 41);  // hands
+    blocktest::DrawnTexts drawn;
+    block.Draw(host.GetDC(), TRUE);
+    EXPECT_TRUE(drawn.Has("41")) << "41 hands shown whole";
+    EXPECT_FALSE(drawn.Has("0"));
 }
 
 namespace {
