@@ -46,13 +46,23 @@ void CPriceTableBlock::ClearLevels()
     m_arrLevels.clear();
 }
 
+void CPriceTableBlock::TakeStockKind()
+{
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    m_bThreeDecimals = L2ThreeDecimals(pGoods);
+    m_bRawVolume = L2RawVolume(pGoods);
+}
+
+float CPriceTableBlock::InHands(float fVolume) const
+{
+    return m_bRawVolume ? fVolume : fVolume / 100;
+}
+
 void CPriceTableBlock::SetStockId(long nFullCode)
 {
     if (nFullCode == m_nStockId) return;
     CBlockBase::SetStockId(nFullCode);
-    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
-    m_bThreeDecimals = L2ThreeDecimals(pGoods);
-    m_bRawVolume = L2RawVolume(pGoods);
+    TakeStockKind();
     m_fPreClose = 1.0f;
     ClearLevels();
     m_nFirst = 0;
@@ -248,7 +258,7 @@ void CPriceTableBlock::DrawRow(CDC* pDC, int nIndex)
     pDC->FillSolidRect(&rcVolume, g_colorTable[COLORIDX_BACKGROUND]);
     if (pFont) pDC->SelectObject(pFont);
     CString str;
-    str.Format("%ld", std::lround(m_bRawVolume ? l.fVolume : l.fVolume / 100));
+    str.Format("%ld", std::lround(InHands(l.fVolume)));
     pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_VOLUME]);
     DrawBlockText(pDC, str, rcVolume, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (pOldFont) pDC->SelectObject(pOldFont);
@@ -259,6 +269,8 @@ void CPriceTableBlock::DrawRow(CDC* pDC, int nIndex)
 CPriceBarBlock::CPriceBarBlock(long nFullCode)
 {
     m_nStockId = static_cast<int>(nFullCode);
+    // SetStockId with this code will do nothing: the options are taken here.
+    TakeStockKind();
     m_bPickLastPrice = TRUE;
     m_scrollBar.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
 }
@@ -389,7 +401,7 @@ void CPriceBarBlock::DrawListRow(CDC* pDC, int nIndex, int nPos)
     DrawBlockText(pDC, str, rcRow, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     CRect rc = rcRow;
     rc.left += pDC->GetTextExtent("00000").cx + 10;
-    str.Format("%0.0f", std::fabs(l.fVolume) / 100);
+    str.Format("%0.0f", InHands(std::fabs(l.fVolume)));
     DrawBlockText(pDC, str, rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     CRect rcBar(rc.left + pDC->GetTextExtent("000000").cx, rcRow.top + 2, rcRow.right - 2, rcRow.bottom - 2);
     m_rcHits[static_cast<size_t>(nIndex)] = rcBar;
@@ -446,7 +458,7 @@ void CPriceBarBlock::DrawDetails(CDC* pDC)
     lines[0] = {"成交价", CString(), "元"};
     lines[0].strValue.Format("%.2f", m_fPickPrice);
     lines[1] = {"共成交量", CString(), "手"};
-    lines[1].strValue.Format("%.2f", m_fPickVolume / 100);
+    lines[1].strValue.Format("%.2f", InHands(m_fPickVolume));
     lines[2] = {"占总成交量的", CString(), ""};
     lines[2].strValue.Format("%.2f %%", fTotal > 0 ? m_fPickVolume / fTotal * 100 : 0.0f);
     lines[3] = {"其中买入占(红色)", CString(), ""};

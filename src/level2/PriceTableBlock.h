@@ -56,6 +56,11 @@ public:
 
 protected:
     void Redraw();
+    // The stock's display options: three-decimal prices, and volumes as
+    // received (an index or a bond counts hands) or in shares.
+    void TakeStockKind();
+    // A level's volume in hands.
+    float InHands(float fVolume) const;
 };
 
 class CPriceBarBlock : public CPriceTableBlock

@@ -198,3 +198,30 @@ TEST_F(L2PaneTest, HistogramSkipsNegativeLevelsAndDrawsShares)
     EXPECT_EQ(bars.GetLevelCount(), 2);
     host.SaveImage("price_bars.png");
 }
+
+TEST_F(L2PaneTest, ABondsHistogramShowsItsHandsWhole)
+{
+    // A bond's levels count hands, as its trades do. The single-stock page
+    // builds the panel with the code, and SetStockId with the same code
+    // changes nothing: the panel knows the kind from the start.
+    CGoods* pBond = testsupport::AddStock(10101, "国债0101");
+    ASSERT_NE(pBond, nullptr);
+    pBond->CalcKind();
+    ASSERT_EQ(pBond->m_cKind, 5);
+    CPriceBarBlock bars(10101);
+    bars.SetStockId(10101);
+    bars.SetRect(0, 0, 300, 500);
+    bars.AddData();
+    Deliver(bars, bars.m_dwDataID, Levels(10101, 2, 0, {{100500, 41, 20}, {100400, 7, 7}}));
+    ASSERT_EQ(bars.GetLevelCount(), 2);
+    SetL2LastPrice(100.5f);
+    bars.m_bPickLastPrice = TRUE;
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    bars.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has("41")) << "the level's 41 hands in the list";
+    EXPECT_TRUE(drawn.Has("7"));
+    EXPECT_TRUE(drawn.Has("41.00")) << "and in the details box";
+    EXPECT_FALSE(drawn.Has("0.41"));
+}
