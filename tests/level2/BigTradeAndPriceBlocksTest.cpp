@@ -204,10 +204,8 @@ TEST_F(L2PaneTest, ABondsHistogramShowsItsHandsWhole)
     // A bond's levels count hands, as its trades do. The single-stock page
     // builds the panel with the code, and SetStockId with the same code
     // changes nothing: the panel knows the kind from the start.
-    CGoods* pBond = testsupport::AddStock(10101, "国债0101");
-    ASSERT_NE(pBond, nullptr);
-    pBond->CalcKind();
-    ASSERT_EQ(pBond->m_cKind, 5);
+    CGoods* pBond = testsupport::AddStockOfKind(10101, "国债0101");
+    ASSERT_TRUE(pBond && pBond->m_cKind == 5);
     CPriceBarBlock bars(10101);
     bars.SetStockId(10101);
     bars.SetRect(0, 0, 300, 500);

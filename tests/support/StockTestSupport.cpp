@@ -21,4 +21,11 @@ CGoods* AddStock(int nFullCode, const char* pszName)
     return pGoods;
 }
 
+CGoods* AddStockOfKind(int nFullCode, const char* pszName)
+{
+    CGoods* pGoods = AddStock(nFullCode, pszName);
+    if (pGoods) pGoods->CalcKind();
+    return pGoods;
+}
+
 }  // namespace testsupport

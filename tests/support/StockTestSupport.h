@@ -9,5 +9,7 @@ namespace testsupport {
 // type mask, put into the stock table; the record (the table keeps it), or
 // NULL when the table refused it (the record is then deleted).
 CGoods* AddStock(int nFullCode, const char* pszName);
+// The same with its kind reckoned (a bond's code gives kind 5 or 6).
+CGoods* AddStockOfKind(int nFullCode, const char* pszName);
 
 }  // namespace testsupport

@@ -208,10 +208,8 @@ TEST_F(TickBlockTest, ABondOpenedWithItsCodeShowsItsTradesInWholeHands)
     // A bond's trades count hands, like its volume. The single-stock page
     // builds its side panel with the code, so SetStockId with that code later
     // changes nothing: the panel must know the kind from the start.
-    CGoods* pBond = testsupport::AddStock(10101, "国债0101");
-    ASSERT_NE(pBond, nullptr);
-    pBond->CalcKind();
-    ASSERT_EQ(pBond->m_cKind, 5);
+    CGoods* pBond = testsupport::AddStockOfKind(10101, "国债0101");
+    ASSERT_TRUE(pBond && pBond->m_cKind == 5);
     CSBarBlock2 block(10101);
     block.SetStockId(10101);
     block.Init();
