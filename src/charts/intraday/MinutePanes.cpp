@@ -170,8 +170,11 @@ BOOL CMinutePricePane::UpdateRange(short nFirst, short nLast)
         for (int i = std::max<int>(nFirst, 0); i < nLast && i < MINUTE_SLOTS; ++i) {
             MinuteRecord& r = c.m_pMinutes[i];
             if (pStock && r.volume != 0) {
-                if (pStock->m_cKind == 5 || pStock->m_cKind == 6) r.avgPrice = r.amount / r.volume;
-                else if (!pStock->IsIndex()) r.avgPrice = r.amount / r.volume * 10;
+                // Yuan per share: a stock's minutes count shares and tens of
+                // yuan, a bond's hands and 100,000 yuan, as its quote does.
+                if (!pStock->IsIndex())
+                    r.avgPrice = static_cast<float>(r.amount * pStock->YuanPerAmountUnit() /
+                                                    (r.volume * pStock->SharesPerVolumeUnit()));
             } else {
                 r.avgPrice = i > 0 ? c.m_pMinutes[i - 1].avgPrice : c.m_fPrevClose;
             }

@@ -635,6 +635,15 @@ TEST_F(DayFiguresSimTest, ABondsOrderBookCountsInItsVolumeUnit)
         const MinuteRecord& running = force.m_pMinutes[force.m_nMinuteCount - 1];
         EXPECT_DOUBLE_EQ(running.buyForce, dBids);
         EXPECT_DOUBLE_EQ(running.sellForce, dAsks);
+        // The average price line lies among the prices traded: the minutes'
+        // amounts and volumes are read in the stock's units (a bond's
+        // amount counts whole 100,000 yuan: within a percent).
+        for (int i = 0; i < force.m_nMinuteCount; ++i) {
+            const MinuteRecord& m = force.m_pMinutes[i];
+            if (m.volume == 0) continue;
+            EXPECT_GE(m.avgPrice, force.m_fLow * 0.99f) << "minute " << i;
+            EXPECT_LE(m.avgPrice, force.m_fHigh * 1.01f) << "minute " << i;
+        }
 
         // On the board a level volume and 总手 read in one unit: hands, whole
         // for a bond, shares over 100 for a stock.
