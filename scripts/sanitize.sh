@@ -39,5 +39,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-# Sanitized programs run a few times slower: the time limit is wider than ./test's.
+# Sanitized programs run a few times slower: the time limit is wider than ./test's,
+# and the tests' waits for something to happen (testsupport::PumpUntil, a child's
+# ready line, ...) allow four times as long in this build (testsupport::WaitScale).
 ctest --output-on-failure -j "$jobs" --timeout 1500 "$@"

@@ -415,7 +415,7 @@ TEST_F(GoodsIndicatorTest, SectorSortOrdersByTheRealIndicator)
         CWorkerProgressDlg dlg;
         dlg.m_pfnWorker = SortGroupByIndicatorProc;
         dlg.m_pOwner = &group;
-        QTimer::singleShot(20000, &dlg, [&dlg] {
+        QTimer::singleShot(testsupport::ScaledWaitMs(20000), &dlg, [&dlg] {
             ADD_FAILURE() << "the sort did not close its dialog";
             dlg.done(-1);
         });

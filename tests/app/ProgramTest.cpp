@@ -18,6 +18,7 @@
 namespace {
 
 using testsupport::ReadFileBytes;
+using testsupport::ScaledWaitMs;
 using testsupport::U8;
 
 std::string Field(const std::string& state, const std::string& name)
@@ -59,7 +60,7 @@ public:
         ASSERT_TRUE(bStarted);
 
         std::string state;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
         while (std::chrono::steady_clock::now() < deadline) {
             state = ReadFileBytes(status);
             if (std::atoi(Field(state, "paints").c_str()) > 0 && Field(state, "status").find("成功") != std::string::npos)
@@ -72,7 +73,7 @@ public:
 
         // Let the sector update land (asked after the server time, on the
         // same connection, so the trading date is in too).
-        const auto updated = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto updated = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
         while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

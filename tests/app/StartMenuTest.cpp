@@ -201,10 +201,10 @@ TEST_F(StartMenuWeb, TheHomePageStaysShownWhileTheMenuIsWalked)
     ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
     v->KeyDown(VK_RETURN);
     EXPECT_EQ(pStart->m_nMenu, 1);
-    Pump([] { return false; }, 300);
+    PumpFor(300);
     EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible()) << "a submenu keeps the page";
     v->KeyDown(VK_ESCAPE);
-    Pump([] { return false; }, 300);
+    PumpFor(300);
     EXPECT_TRUE(pStart->m_pShownView->IsWindowVisible());
 }
 
@@ -348,7 +348,7 @@ TEST_F(StartMenuWeb, TheNewsWindowOfTheNoticeMenuStaysOverTheHomePage)
     ASSERT_NE(pDC, nullptr);
     v->DrawAll(pDC);
     v->ReleaseDC(pDC);
-    Pump([] { return false; }, 300);
+    PumpFor(300);
     EXPECT_TRUE(HasNewsWindow());
     // Escape goes home and the home page takes the place again.
     v->KeyDown(VK_ESCAPE);

@@ -308,7 +308,7 @@ TEST_F(MultiTreeTest, BandBelowTheTreeScrollsPerMoveAndByTimer)
     // Held still outside: the band's timer goes on scrolling.
     QElapsedTimer waited;
     waited.start();
-    while (tree.GetScrollPos(SB_VERT) < 5 && waited.elapsed() < 5000)
+    while (tree.GetScrollPos(SB_VERT) < 5 && waited.elapsed() < testsupport::ScaledWaitMs(5000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(tree.GetScrollPos(SB_VERT), 5);
     EXPECT_EQ(Selected().front(), pk[2]);

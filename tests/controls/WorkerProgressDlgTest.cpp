@@ -9,6 +9,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 
@@ -84,7 +85,7 @@ void WhenSignalled(CEvent& ready, std::function<void()> then)
 // Fails the test instead of hanging when a dialog never closes.
 void ArmWatchdog(CWorkerProgressDlg& dlg)
 {
-    QTimer::singleShot(20000, &dlg, [&dlg] {
+    QTimer::singleShot(testsupport::ScaledWaitMs(20000), &dlg, [&dlg] {
         ADD_FAILURE() << "dialog did not close";
         dlg.m_hCancelEvent.SetEvent();
         dlg.done(-1);

@@ -120,7 +120,7 @@ TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
                                        trades.m_nCachedTo == trades.m_nCount; }, 20000));
     EXPECT_GT(trades.m_nCount, 10000) << "a busy stock: many messages";
     ASSERT_TRUE(PumpUntil([&] { return table.GetLevelCount() > 0; }));
-    PumpUntil([] { return false; }, 300);
+    PumpFor(300);
     double dLevels = 0, dBuy = 0;
     for (const PriceVolLevel& l : table.m_arrLevels) dLevels += l.fVolume, dBuy += l.fBuyVolume;
     EXPECT_DOUBLE_EQ(dLevels, SumTrades(trades));

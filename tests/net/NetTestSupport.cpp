@@ -41,7 +41,8 @@ int FreePort()
 
 bool WaitForListener(int port, int timeoutMs)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
+    const int nLimit = testsupport::ScaledWaitMs(timeoutMs);
+    for (int waited = 0; waited < nLimit; waited += 20) {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;

@@ -70,12 +70,12 @@ public:
         if (::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return false;
         return Await(dwSerial, out);
     }
-    // Waits up to five seconds for the next message with the serial: the
+    // Waits up to five seconds (scaled) for the next message with the serial: the
     // answer, or a push of a standing request. Pushes of other requests keep
     // arriving, so the limit is on the whole wait, not on each receive.
     bool Await(DWORD dwSerial, Reply& out)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(5000));
         for (;;) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             const FrameResult f = DecodeFrame(std::span<const BYTE>(m_in.data(), m_in.size()));

@@ -110,7 +110,7 @@ TEST_F(MyColumnTest, UserListMarksWholeIdsAndClicksToggleWithoutSending)
     EXPECT_EQ((std::vector<int>{20, 203}), Chosen());
     // OK in this mode neither sends nor closes.
     dlg.m_block.LButtonUp(Centre(dlg.m_block.m_rcOK));
-    testsupport::PumpUntil([] { return false; }, 200);
+    testsupport::PumpFor(200);
     EXPECT_TRUE(dlg.IsWindow());
     EXPECT_EQ(0u, boxes.Count());
     // A tag's description is its tip.
@@ -150,7 +150,7 @@ TEST_F(MyColumnTest, RefusedChoiceAndNothingChosen)
     EXPECT_TRUE(Chosen().empty());
     dlg.m_block.LButtonUp(Centre(dlg.m_block.m_rcOK));
     // Nothing chosen: nothing sent, the popup stays.
-    testsupport::PumpUntil([] { return false; }, 200);
+    testsupport::PumpFor(200);
     EXPECT_TRUE(dlg.IsWindow());
     EXPECT_EQ(0u, boxes.Count());
     dlg.m_block.LButtonUp(Centre(Tag(204).m_rcText));

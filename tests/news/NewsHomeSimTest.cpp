@@ -126,7 +126,7 @@ TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)
     GetUrlList().Set({CUrlItem{"webservice", m_base + "/nothing"}});
     auto page = std::make_unique<CNewsHomeBlock>();
     // The page goes while its worker may still run: the worker is joined.
-    testsupport::PumpUntil([] { return false; }, 300);
+    testsupport::PumpFor(300);
     EXPECT_TRUE(page->m_hotKeys.m_hotKeys.empty());
     page.reset();
 }

@@ -320,7 +320,7 @@ TEST_F(WebEngineViewTest, LocalPagesOpenTheRequestedPageAndFollowTheirKeywords)
     // "wodhq" before "wodzx": the market overview only.
     wnd.GetView()->OpenUrl(strInformation + "#wodhq&wodzx");
     ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
-    testsupport::PumpUntil([] { return false; }, 500);
+    testsupport::PumpFor(500);
     EXPECT_EQ(strInformation + "#wodhq&wodzx", wnd.GetView()->GetBrowser()->GetLocationURL());
     wnd.DestroyWindow();
 }

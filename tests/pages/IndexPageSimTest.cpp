@@ -135,7 +135,7 @@ TEST_F(PagesSimTest, TwoIndexPagesGetTheirOwnFiguresAndTheChartFills)
     EXPECT_EQ(page.OnKeyCode("05"), TRUE);
     EXPECT_EQ(page.m_nPageKind, -2);
     EXPECT_EQ(page.m_nStockId, nNext);
-    PumpUntil([] { return false; }, 1500);
+    PumpFor(1500);
     Paint(page, "index_page_kline");
     page.RemoveData();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/Wnd.h"
 #include "QtTestApp.h"
+#include "TestSupport.h"
 
 namespace wndtest {
 
@@ -19,14 +20,15 @@ inline void EnsureApp()
     testsupport::EnsureQtApp("wnd_test");
 }
 
-// Runs the event loop until the condition holds or the time is up; the
-// condition's last value.
+// Runs the event loop until the condition holds or the time (scaled, see
+// testsupport::WaitScale) is up; the condition's last value.
 inline bool RunUntil(const std::function<bool()>& done, int ms = 3000)
 {
+    const int nLimit = testsupport::ScaledWaitMs(ms);
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms) return done();
+        if (t.elapsed() > nLimit) return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         // Outside a running loop deleteLater waits for this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestSupport.h"
+
 namespace testsupport {
 
 ChildProcess::~ChildProcess()
@@ -46,7 +48,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 
 std::string ChildProcess::ReadLine(int timeoutMs)
 {
-    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    const int nLimit = ScaledWaitMs(timeoutMs);
+    for (int waited = 0; waited <= nLimit; waited += 10) {
         size_t nl = m_pending.find('\n');
         if (nl != std::string::npos) {
             std::string line = m_pending.substr(0, nl);
@@ -69,7 +72,8 @@ bool ChildProcess::WaitExit(int timeoutMs, int* pStatus)
 {
     if (m_pid <= 0) return true;
     int status = 0;
-    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+    const int nLimit = ScaledWaitMs(timeoutMs);
+    for (int waited = 0; waited <= nLimit; waited += 10) {
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             if (pStatus) *pStatus = status;
@@ -87,7 +91,8 @@ void ChildProcess::Stop()
         // A program saves its state on the way out; a loaded machine may take
         // seconds before it is scheduled to.
         int status = 0;
-        for (int i = 0; i < 1500 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+        const int nTries = ScaledWaitMs(15000) / 10;
+        for (int i = 0; i < nTries && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
         if (::waitpid(m_pid, &status, WNOHANG) == 0) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, &status, 0);

@@ -60,13 +60,30 @@ void EnsureCoreApp()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
+int WaitScale()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return 4;
+#else
+    return 1;
+#endif
+#else
+    return 1;
+#endif
+}
+
+namespace {
+
+bool PumpUntilMs(const std::function<bool()>& cond, long long limitMs)
 {
     EnsureCoreApp();
     QElapsedTimer t;
     t.start();
     while (!cond()) {
-        if (t.elapsed() > timeoutMs) return cond();
+        if (t.elapsed() > limitMs) return cond();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         usleep(1000);
@@ -74,11 +91,18 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    return PumpUntilMs(cond, ScaledWaitMs(timeoutMs));
+}
+
 void PumpFor(int ms)
 {
     QElapsedTimer t;
     t.start();
-    PumpUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+    PumpUntilMs([&] { return t.elapsed() >= ms; }, ms + 1000LL);
 }
 
 }  // namespace testsupport

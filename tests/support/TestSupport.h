@@ -33,12 +33,25 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The UTF-8 text of GBK bytes, for readable assertions.
 std::string U8(const CString& s);
 
+// How many times longer a wait for something to happen may last in this
+// build: 4 under the sanitizers, whose programs run several times slower
+// (and slower still on a loaded machine), else 1. A wait's limit only keeps
+// a test that would never see the thing happen from hanging; no test
+// measures anything by it.
+int WaitScale();
+// The limit of a wait of timeoutMs in this build.
+inline int ScaledWaitMs(int timeoutMs)
+{
+    return timeoutMs * WaitScale();
+}
+
 // The Qt application object, made once: a core application unless the
 // program made a widget application before (the GUI tests' main does).
 void EnsureCoreApp();
-// Runs the event loop until cond holds or timeoutMs passes; the last value of cond.
+// Runs the event loop until cond holds or timeoutMs (scaled, see WaitScale)
+// passes; the last value of cond.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
-// Runs the event loop for a while.
+// Runs the event loop for ms, in every build (a pause, not a limit).
 void PumpFor(int ms);
 
 }  // namespace testsupport

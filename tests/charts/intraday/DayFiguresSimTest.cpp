@@ -176,7 +176,7 @@ protected:
                    !kline.m_bLocalData && kline.m_nDataEnd == kline.m_nBarCount;
         }, 20000));
         // Whatever is still on its way.
-        PumpUntil([] { return false; }, 500);
+        PumpFor(500);
         f.fQuoteVolume = pGoods->m_fValues[FIELD_VOLUME];
         f.fQuoteAmount = pGoods->m_fValues[FIELD_AMOUNT];
         const MinuteRecord& last = minutes.m_pMinutes[minutes.m_nMinuteCount - 1];
@@ -216,7 +216,7 @@ protected:
         view->m_blocks = {&trades};
         trades.AddData();
         EXPECT_TRUE(PumpUntil([&] { return trades.m_nCount > 0 && trades.m_nCachedTo == trades.m_nCount; }, 20000));
-        PumpUntil([] { return false; }, 500);
+        PumpFor(500);
         double dVolume = 0;
         dYuan = 0;
         for (int i = 0; i < trades.m_nCount; ++i)
@@ -239,7 +239,7 @@ protected:
         if (!pSet) return false;
         const bool bArrived = PumpUntil([&] { return pSet->m_nCount > 0; }, 20000);
         // A few more pushes of the same minute.
-        PumpUntil([] { return false; }, 300);
+        PumpFor(300);
         if (bArrived) out = static_cast<CMinuteDataSet*>(pSet)->GetRecords()[pSet->m_nCount - 1];
         pGoods->ReleaseDataSet(pSet);
         return bArrived;
@@ -311,7 +311,7 @@ TEST_F(DayFiguresSimTest, OneStocksDayAgreesOnEveryScreen)
     view->m_blocks = {&table};
     table.AddData();
     ASSERT_TRUE(PumpUntil([&] { return table.GetLevelCount() > 0; }, 20000));
-    PumpUntil([] { return false; }, 500);
+    PumpFor(500);
     double dLevelShares = 0;
     for (const PriceVolLevel& l : table.m_arrLevels) dLevelShares += l.fVolume;
     // The last price is the last trade's, also for the running minute (its
@@ -386,7 +386,7 @@ TEST_F(DayFiguresSimTest, AnIndexsDayAgreesOnEveryScreen)
     view->m_blocks = {&lead};
     lead.AddData();
     ASSERT_TRUE(PumpUntil([&] { return lead.m_nMinuteCount > 0; }, 20000));
-    PumpUntil([] { return false; }, 300);
+    PumpFor(300);
     const float fPreClose = pIndex->m_fValues[FIELD_PRECLOSE];
     ASSERT_GT(fPreClose, 0);
     for (int i = 0; i < lead.m_nMinuteCount; ++i)
@@ -424,7 +424,7 @@ TEST_F(DayFiguresSimTest, AnIndexsDayAgreesOnEveryScreen)
     view->m_blocks = {&inout};
     inout.AddData();
     ASSERT_TRUE(PumpUntil([&] { return inout.m_trades.Count() > 0; }, 20000));
-    PumpUntil([] { return false; }, 300);
+    PumpFor(300);
     for (const InOutTradeRow& row : inout.m_trades.m_rows) {
         EXPECT_GT(row.m_fVolume, 0);
         EXPECT_LE(row.m_fVolume, f.fBusiestMinuteVolume) << row.m_nTime;
