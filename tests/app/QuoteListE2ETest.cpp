@@ -31,7 +31,11 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "100000", "--speed", "600", "--push-ms", "50", "--user",
+        // A simulated minute every two seconds: prices move often enough for
+        // the pushes to be seen, and the morning session (prices stand still
+        // from 11:30) lasts three minutes, longer than a sanitized build on a
+        // loaded machine takes to get here.
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "100000", "--speed", "30", "--push-ms", "50", "--user",
                                                std::string("guest:") + DEFAULT_INIT_PASSWORD}));
         WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) +
                  "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
