@@ -361,6 +361,10 @@ public:
     BOOL IsWindowEnabled() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
+    // Makes the window system's window of a top-level window that has not
+    // shown yet, so that it can be placed frame and all before it shows and
+    // is laid out once, at its place.
+    void CreateNativeWindow();
     // Moves and sizes in the parent's client coordinates (screen for a
     // top-level window; the frame included).
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
