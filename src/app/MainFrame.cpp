@@ -171,6 +171,9 @@ BOOL CMainFrame::LoadFrame()
 int CMainFrame::OnCreate()
 {
     if (CWnd::OnCreate() == -1) return -1;
+    // The menu bar and the view cover the frame: it needs no image of its
+    // own (a screen's worth of pixels at the first paint).
+    SetPaintsNothing();
     if (!OnCreateClient()) return -1;
     RegisterHotKey(this, 1, MOD_ALT, 'Q');
     RegisterHotKey(this, 2, MOD_ALT, 'X');

@@ -412,6 +412,8 @@ public:
     // first asked for: a window that is created and resized but never drawn
     // allocates no pixels).
     CBackingImage* GetBackingImage() const { return const_cast<CWnd*>(this)->EnsureBacking(); }
+    // The window has pixels of its own yet (asks without making them).
+    BOOL HasBackingPixels() const;
 
     // Focus and mouse capture
     CWnd* SetFocus();
@@ -525,10 +527,16 @@ private:
     SIZE m_sizeLast = {-1, -1};       // the size OnSize last reported
     BOOL m_bInPaint = FALSE;
     BOOL m_bRedraw = TRUE;
+    BOOL m_bPaintsNothing = FALSE;
     void* m_pConnection = nullptr;  // the widget's destroyed-signal link
 
 protected:
     // The colour the area to be painted is filled with before OnPaint
     // (CLR_INVALID: left as it was).
     void SetEraseColor(COLORREF color) { m_crErase = color; }
+    // For a window that draws nothing of its own (its children cover it,
+    // OnPaint is not overridden): what they leave is filled with the erase
+    // colour (black without one) straight away, so the window gets no image
+    // of its size unless something draws into it through GetDC.
+    void SetPaintsNothing() { m_bPaintsNothing = TRUE; }
 };

@@ -316,6 +316,11 @@ CBackingImage* CWnd::EnsureBacking()
     return m_pBacking;
 }
 
+BOOL CWnd::HasBackingPixels() const
+{
+    return m_pBacking && !m_pBacking->GetImage().isNull();
+}
+
 CBackingImage* CWnd::EnsureBackingObject()
 {
     if (!m_hWnd) return nullptr;

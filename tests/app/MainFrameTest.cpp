@@ -84,6 +84,8 @@ TEST_F(MainFrameWindow, ShowsAtItsGeometryAndLaysItsViewOutOnce)
     v->GetClientRect(&rcPainted);
     EXPECT_EQ(Text(rcPainted), Text(rcView)) << "the first paint did not move the frame";
     EXPECT_EQ(Text(WindowRect()), Text(CMainFrame::FullGeometry()));
+    EXPECT_TRUE(v->HasBackingPixels());
+    EXPECT_FALSE(f->HasBackingPixels()) << "the frame, covered by its menu bar and view, has no image of its own";
 }
 
 TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)
