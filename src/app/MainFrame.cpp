@@ -171,6 +171,9 @@ BOOL CMainFrame::LoadFrame()
 int CMainFrame::OnCreate()
 {
     if (CWnd::OnCreate() == -1) return -1;
+    // The menu bar and the view cover the frame: it needs no image of its
+    // own (a screen's worth of pixels at the first paint).
+    SetPaintsNothing();
     if (!OnCreateClient()) return -1;
     RegisterHotKey(this, 1, MOD_ALT, 'Q');
     RegisterHotKey(this, 2, MOD_ALT, 'X');
@@ -214,14 +217,34 @@ void CMainFrame::UpdateMinimumSize()
     // The minimum tracking size is the centred geometry's size, frame and
     // all; the window's minimum is that of its client area.
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    const QRect frame = m_hWnd->frameGeometry(), client = m_hWnd->geometry();
-    m_hWnd->setMinimumSize(std::max(0, w * 7 / 8 - w / 8 - (frame.width() - client.width())),
-                           std::max(0, h * 8 / 9 - h / 9 - (frame.height() - client.height())));
+    CRect frame, client;
+    GetWindowRect(&frame);
+    GetClientRect(&client);
+    m_hWnd->setMinimumSize(std::max(0, w * 7 / 8 - w / 8 - (frame.Width() - client.Width())),
+                           std::max(0, h * 8 / 9 - h / 9 - (frame.Height() - client.Height())));
+}
+
+void CMainFrame::ShowAtStart()
+{
+    // Placed before it shows, the frame lays out its view once, at the size
+    // it paints at: no layout, drawing and view image at the size the frame
+    // was made with, redone when the first paint applies the geometry.
+    if (IsWindow() && !m_bFullScreen && !g_bInTray) {
+        CreateNativeWindow();
+        PlaceWindow();
+    }
+    ShowWindow(SW_SHOWNORMAL);
+    UpdateWindow();
 }
 
 void CMainFrame::ApplyWindowSize()
 {
     if (!IsWindow() || m_bPlacing || m_bFullScreen || g_bInTray || !IsWindowVisible()) return;
+    PlaceWindow();
+}
+
+void CMainFrame::PlaceWindow()
+{
     UpdateMinimumSize();
     const CRect rc = m_bMaximized ? FullGeometry() : CentredGeometry();
     CRect rcNow;

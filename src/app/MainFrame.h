@@ -113,6 +113,8 @@ public:
     void InstallMenu();
 
     // -- geometry and the tray
+    // Shows the frame the first time, placed at its geometry beforehand.
+    void ShowAtStart();
     void ApplyWindowSize();
     void ToggleWindowSize();
     void UpdateMinimumSize();
@@ -199,6 +201,8 @@ protected:
     void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2) override;
 
 private:
+    // Moves the frame to its geometry (full or centred) unless it is there.
+    void PlaceWindow();
     BOOL OnCreateClient();
     void CreateFloatingBars();
     BOOL OnFrameCommand(UINT nID);

@@ -66,9 +66,7 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
     // The web-content threads start once the window has first painted.
     pFrame->GetChildView()->m_onHeavyParts = [this] { StartWebThreads(); };
     pFrame->InstallMenu();
-    pFrame->ApplyWindowSize();
-    pFrame->ShowWindow(SW_SHOWNORMAL);
-    pFrame->UpdateWindow();
+    pFrame->ShowAtStart();
     return TRUE;
 }
 

@@ -361,6 +361,10 @@ public:
     BOOL IsWindowEnabled() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
+    // Makes the window system's window of a top-level window that has not
+    // shown yet, so that it can be placed frame and all before it shows and
+    // is laid out once, at its place.
+    void CreateNativeWindow();
     // Moves and sizes in the parent's client coordinates (screen for a
     // top-level window; the frame included).
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
@@ -408,6 +412,8 @@ public:
     // first asked for: a window that is created and resized but never drawn
     // allocates no pixels).
     CBackingImage* GetBackingImage() const { return const_cast<CWnd*>(this)->EnsureBacking(); }
+    // The window has pixels of its own yet (asks without making them).
+    BOOL HasBackingPixels() const;
 
     // Focus and mouse capture
     CWnd* SetFocus();
@@ -521,10 +527,16 @@ private:
     SIZE m_sizeLast = {-1, -1};       // the size OnSize last reported
     BOOL m_bInPaint = FALSE;
     BOOL m_bRedraw = TRUE;
+    BOOL m_bPaintsNothing = FALSE;
     void* m_pConnection = nullptr;  // the widget's destroyed-signal link
 
 protected:
     // The colour the area to be painted is filled with before OnPaint
     // (CLR_INVALID: left as it was).
     void SetEraseColor(COLORREF color) { m_crErase = color; }
+    // For a window that draws nothing of its own (its children cover it,
+    // OnPaint is not overridden): what they leave is filled with the erase
+    // colour (black without one) straight away, so the window gets no image
+    // of its size unless something draws into it through GetDC.
+    void SetPaintsNothing() { m_bPaintsNothing = TRUE; }
 };

@@ -13,7 +13,9 @@
 #include <set>
 
 #include "platform/BackingImage.h"
+#include "platform/Dc.h"
 #include "platform/Gbk.h"
+#include "platform/GdiData.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -406,6 +408,13 @@ void WndWidget::paintEvent(QPaintEvent* e)
 void WndEvents::Paint(CWnd* pWnd, QWidget* pWidget, QPaintEvent* e)
 {
     const QRect r = e->rect();
+    if (pWnd->m_bPaintsNothing && !pWnd->HasBackingPixels()) {
+        SetRectEmpty(&pWnd->m_rcDirty);
+        pWnd->m_bEraseDirty = FALSE;
+        QPainter p(pWidget);
+        p.fillRect(r, pWnd->m_crErase != CLR_INVALID ? gdi_detail::ToQColor(pWnd->m_crErase) : QColor(0, 0, 0));
+        return;
+    }
     pWnd->PaintFromBacking(CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
     if (!pWnd->m_pBacking) return;
     const QImage& image = pWnd->m_pBacking->GetImage();

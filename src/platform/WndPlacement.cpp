@@ -13,6 +13,27 @@ using namespace platform_detail;
 
 // --- visibility and placement
 
+namespace {
+
+// A top-level window's rectangle, its frame included. The toolkit knows the
+// frame only once the window shows; before that, the window system's window,
+// when made, tells its frame's margins (none where the window manager adds
+// its frame only as the window maps).
+QRect FrameRect(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry();
+    if (w->isVisible() || frame != w->geometry()) return frame;
+    const QWindow* native = w->windowHandle();
+    return native && native->handle() ? w->geometry().marginsAdded(native->frameMargins()) : frame;
+}
+
+}  // namespace
+
+void CWnd::CreateNativeWindow()
+{
+    if (m_hWnd && m_hWnd->isWindow()) m_hWnd->winId();
+}
+
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
     if (!m_hWnd) return FALSE;
@@ -76,7 +97,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
     nHeight = std::max(0, nHeight);
     if (m_hWnd->isWindow()) {
         // The rectangle includes the frame, as the system gives it.
-        const QRect frame = m_hWnd->frameGeometry(), client = m_hWnd->geometry();
+        const QRect frame = FrameRect(m_hWnd), client = m_hWnd->geometry();
         const int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
         m_hWnd->move(x, y);
         const QSize size(std::max(0, nWidth - extraW), std::max(0, nHeight - extraH));
@@ -157,7 +178,7 @@ void CWnd::GetWindowRect(LPRECT lpRect) const
         return;
     }
     if (m_hWnd->isWindow()) {
-        *lpRect = FromQRect(m_hWnd->frameGeometry());
+        *lpRect = FromQRect(FrameRect(m_hWnd));
         return;
     }
     const QPoint tl = m_hWnd->mapToGlobal(QPoint(0, 0));
@@ -293,6 +314,11 @@ CBackingImage* CWnd::EnsureBacking()
     const CSize size = m_pBacking->GetSize();
     if (size.cx != m_hWnd->width() || size.cy != m_hWnd->height()) m_pBacking->SetSize(m_hWnd->width(), m_hWnd->height());
     return m_pBacking;
+}
+
+BOOL CWnd::HasBackingPixels() const
+{
+    return m_pBacking && !m_pBacking->GetImage().isNull();
 }
 
 CBackingImage* CWnd::EnsureBackingObject()

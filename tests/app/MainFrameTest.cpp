@@ -67,6 +67,27 @@ TEST_F(MainFrameWindow, TwoGeometriesAndTheMinimumSize)
     EXPECT_EQ(Text(WindowRect()), Text(full));
 }
 
+// The frame takes its geometry before it first shows, so its view is laid
+// out (and its image made) once, at the size it paints at: the first paint
+// finds the frame in place and moves nothing.
+TEST_F(MainFrameWindow, ShowsAtItsGeometryAndLaysItsViewOutOnce)
+{
+    CMainFrame* f = m_pFrame.get();
+    CChildView* v = f->GetChildView();
+    EXPECT_EQ(Text(WindowRect()), Text(CMainFrame::FullGeometry())) << "placed before it showed";
+    CRect rcView;
+    v->GetClientRect(&rcView);
+    EXPECT_EQ(v->m_rcClient.right, rcView.right) << "laid out at the size it shows";
+    EXPECT_EQ(v->m_rcClient.bottom, rcView.bottom);
+    ASSERT_TRUE(Pump([&] { return v->m_nPaints > 0; }));
+    CRect rcPainted;
+    v->GetClientRect(&rcPainted);
+    EXPECT_EQ(Text(rcPainted), Text(rcView)) << "the first paint did not move the frame";
+    EXPECT_EQ(Text(WindowRect()), Text(CMainFrame::FullGeometry()));
+    EXPECT_TRUE(v->HasBackingPixels());
+    EXPECT_FALSE(f->HasBackingPixels()) << "the frame, covered by its menu bar and view, has no image of its own";
+}
+
 TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)
 {
     CMainFrame* f = m_pFrame.get();

@@ -87,8 +87,7 @@ CMainFrame* ShellFixture::MakeFrame()
     if (!m_pFrame->LoadFrame()) return nullptr;
     theApp.m_pMainWnd = m_pFrame.get();
     m_pFrame->InstallMenu();
-    m_pFrame->ShowWindow(SW_SHOWNORMAL);
-    m_pFrame->UpdateWindow();
+    m_pFrame->ShowAtStart();
     return m_pFrame.get();
 }
 

@@ -465,6 +465,36 @@ TEST_F(WndTest, DrawingOutsidePaintShowsWithoutOnPaint)
     probe.m_hWnd->removeEventFilter(&spy);
 }
 
+// A window that draws nothing of its own (its children cover it) is filled
+// with its erase colour without an image of its size; drawing into it through
+// GetDC gives it one, and its paints show that drawing from then on.
+TEST_F(WndTest, AWindowThatPaintsNothingHasNoImageUntilDrawnInto)
+{
+    struct CCoveredWnd : public CWnd
+    {
+        void PaintNothing() { SetPaintsNothing(); }
+        void EraseWith(COLORREF cr) { SetEraseColor(cr); }
+    };
+    for (const COLORREF crErase : {CLR_INVALID, RGB(0, 0, 255)}) {
+        CCoveredWnd wnd;
+        ASSERT_TRUE(wnd.Create(nullptr, WS_POPUP, CRect(0, 0, 60, 40), nullptr));
+        wnd.PaintNothing();
+        if (crErase != CLR_INVALID) wnd.EraseWith(crErase);
+        wnd.ShowWindow(SW_SHOW);
+        const QImage shown = wnd.m_hWnd->grab().toImage();
+        EXPECT_EQ(PixelOf(shown, 30, 20), crErase == CLR_INVALID ? RGB(0, 0, 0) : crErase);
+        EXPECT_FALSE(wnd.HasBackingPixels()) << "painted without an image";
+
+        CDC* dc = wnd.GetDC();
+        ASSERT_NE(dc, nullptr);
+        dc->FillSolidRect(CRect(0, 0, 20, 20), RGB(255, 0, 0));
+        wnd.ReleaseDC(dc);
+        EXPECT_TRUE(wnd.HasBackingPixels());
+        const QImage drawn = wnd.m_hWnd->grab().toImage();
+        EXPECT_EQ(PixelOf(drawn, 10, 10), RGB(255, 0, 0)) << "the drawing shows";
+    }
+}
+
 TEST_F(WndTest, GetDCWorksBeforeTheWindowIsShown)
 {
     CProbeWnd hidden;
