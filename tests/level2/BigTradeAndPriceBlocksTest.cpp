@@ -72,9 +72,7 @@ TEST_F(L2PaneTest, BigTradesFirstReplyAppendsPushReplacesTheLast)
     EXPECT_EQ(list.m_listTrades.front().nTime, 92500);
 
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    list.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(list);
     EXPECT_EQ(list.m_nShown, 5);
     EXPECT_TRUE(drawn.Has(" 09:25:00"));
     EXPECT_TRUE(drawn.Has("900")) << "90000 shares in hands";
@@ -88,9 +86,7 @@ TEST_F(L2PaneTest, BigTradesEmptyTextByMarket)
         list.SetRect(0, 0, 300, 400);
         list.Init();
         blocktest::DrawnTexts drawn;
-        CDC* pDC = host.GetDC();
-        list.Draw(pDC, TRUE);
-        host.ReleaseDC(pDC);
+        Paint(list);
         EXPECT_TRUE(drawn.Has(pszText)) << nCode;
     }
 }
@@ -115,9 +111,7 @@ TEST_F(L2PaneTest, PriceTableMergesPagesAndCaches)
     table.KeyDown(VK_NEXT);
     EXPECT_EQ(table.m_nFirst, 40) << "page down on the last page changes nothing";
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    table.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(table);
     EXPECT_TRUE(drawn.Has("第2页/共2页"));
     EXPECT_TRUE(drawn.Has(" 分价表"));
     // A repeated price updates in place; a negative volume is kept by the table.
@@ -181,9 +175,7 @@ TEST_F(L2PaneTest, HistogramSkipsNegativeLevelsAndDrawsShares)
     SetL2LastPrice(10.0f);
     bars.m_bPickLastPrice = TRUE;
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    bars.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(bars);
     EXPECT_TRUE(drawn.Has("75.00%"));
     EXPECT_TRUE(drawn.Has("分价表"));
     EXPECT_FLOAT_EQ(bars.m_fPickVolume, 1000) << "the level at the last price";
@@ -215,9 +207,7 @@ TEST_F(L2PaneTest, ABondsHistogramShowsItsHandsWhole)
     SetL2LastPrice(100.5f);
     bars.m_bPickLastPrice = TRUE;
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    bars.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(bars);
     EXPECT_TRUE(drawn.Has("41")) << "the level's 41 hands in the list";
     EXPECT_TRUE(drawn.Has("7"));
     EXPECT_TRUE(drawn.Has("41.00")) << "and in the details box";

@@ -25,9 +25,7 @@ TEST_F(ChipTest, LevelsCopiedAndDrawn)
     const ChipBucket three[3] = {{10000, 100, 50}, {10500, 0, 150}, {11000, 200, 0}};
     block.SetChipData(three);
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    block.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(block);
     EXPECT_TRUE(drawn.Has("筹码统计"));
     EXPECT_FLOAT_EQ(block.m_fMaxPrice, 11.0f);
     EXPECT_FLOAT_EQ(block.m_fMinPrice, 10.0f);
@@ -47,9 +45,7 @@ TEST_F(ChipTest, LevelsCopiedAndDrawn)
     const ChipBucket flat[2] = {{10000, 10, 0}, {10005, 10, 0}};
     block.m_nLevels = 2;
     block.SetChipData(flat);
-    pDC = host.GetDC();
-    block.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(block);
     EXPECT_EQ(block.PriceToY(10.0f), (600 + 100 + host.GetFixedCharSize().cy + 5) / 2);
 }
 
@@ -68,9 +64,7 @@ TEST_F(ChipTest, CostRowsAndProfitBar)
     block.Init();
     block.SetRect(1000, 100, 1200, 400);
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    block.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(block);
     for (const char* t : {"2024年1月3日", "25.34 %", "74.66 %", "10.50处的获利盘占：", "50.00 %", "10.26元",
                           "9.50-11.50", "9.52 %", "70%成本区间：", "70%成本集中度："})
         EXPECT_TRUE(drawn.Has(t)) << t;
@@ -91,9 +85,7 @@ TEST_F(ChipTest, CostRowsAndProfitBar)
     fund.SetRect(1000, 100, 1200, 400);
     s.fMousePrice = 0;
     drawn.Clear();
-    pDC = host.GetDC();
-    fund.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(fund);
     EXPECT_TRUE(drawn.Has("10.256元"));
     EXPECT_TRUE(drawn.Has("9.500-11.500"));
     EXPECT_TRUE(drawn.Has("获利盘：")) << "no price under the mouse";
@@ -103,8 +95,6 @@ TEST_F(ChipTest, CostRowsAndProfitBar)
     CCostDistBlock none(600000);
     none.SetRect(1000, 100, 1200, 400);
     drawn.Clear();
-    pDC = host.GetDC();
-    none.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(none);
     EXPECT_TRUE(drawn.texts.empty());
 }

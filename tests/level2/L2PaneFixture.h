@@ -38,6 +38,13 @@ protected:
         p->OnReply(body.data(), static_cast<short>(body.size()));
         block.Data(TRUE);
     }
+    // Draws the block whole on the host's device context.
+    void Paint(CBlockBase& block)
+    {
+        CDC* pDC = host.GetDC();
+        block.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+    }
     // The request body queued under the serial.
     std::vector<BYTE> Body(DWORD dwSerial)
     {

@@ -135,9 +135,7 @@ TEST_F(RankPanelTest, RankingRepliesFillTheStores)
     EXPECT_EQ(panel->m_orderSell.size(), 9u);
     EXPECT_FALSE(panel->Bar(1, 0).m_bVisible) << "nine rows: fewer than a page of ten";
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    panel->Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(*panel);
     EXPECT_TRUE(drawn.Has("2")) << "149 shares in lots";
     EXPECT_TRUE(drawn.Has("13")) << "125000 yuan in ten thousands";
     EXPECT_TRUE(drawn.Has("委买排名"));
@@ -189,9 +187,7 @@ TEST_F(RankPanelTest, HeadersAndQueueLabelsReadWhole)
             panel->SelectTab(nTab);
             if (nTab == 4) queue();
             blocktest::DrawnTexts drawn;
-            CDC* pDC = host.GetDC();
-            panel->Draw(pDC, TRUE);
-            host.ReleaseDC(pDC);
+            Paint(*panel);
             if (nTab == 4) {
                 host.SaveImage("rank_panel_queue_labels.png");
                 ASSERT_TRUE(drawn.Has("卖二"));
@@ -236,9 +232,7 @@ TEST_F(RankPanelTest, OrderQueueGridsAndBars)
     EXPECT_EQ(panel->Bar(4, 1).GetPage(), 9);
     EXPECT_EQ(panel->m_nLevelStart[1][2], 21);
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    panel->Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(*panel);
     EXPECT_TRUE(drawn.Has("买一"));
     EXPECT_TRUE(drawn.Has("50笔"));
     EXPECT_EQ(drawn.ColourOf("买一"), RGB(255, 0, 0));
@@ -265,9 +259,7 @@ TEST_F(RankPanelTest, OrderQueueGridsAndBars)
 
 TEST_F(RankPanelTest, ArrowsFoldButtonAndTabFacesAreDrawn)
 {
-    CDC* pDC = host.GetDC();
-    panel->Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(*panel);
     host.SaveImage("rank_panel_strip.png");
     // A button's face fills most of its rectangle with its own colours, never
     // the panel's black.
@@ -292,9 +284,7 @@ TEST_F(RankPanelTest, ArrowsFoldButtonAndTabFacesAreDrawn)
     EXPECT_EQ(panel->m_btnLeft.m_nState, 3);
     panel->MouseMove(CPoint(600, 600));
     EXPECT_EQ(panel->m_btnLeft.m_nState, 0);
-    pDC = host.GetDC();
-    panel->Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(*panel);
     EXPECT_EQ(host.Pixel(panel->m_btnLeft.m_rect.left + 2, panel->m_btnLeft.m_rect.top + 3), crNormal);
 }
 

@@ -102,9 +102,7 @@ TEST_F(OrderSizeTest, NoDataTextByMarket)
         COrderSizeBlock pane(nCode);
         pane.SetRect(0, 0, 200, 400);
         blocktest::DrawnTexts drawn;
-        CDC* pDC = host.GetDC();
-        pane.Draw(pDC, TRUE);
-        host.ReleaseDC(pDC);
+        Paint(pane);
         EXPECT_TRUE(drawn.Has(pszText)) << nCode;
         EXPECT_EQ(drawn.ColourOf(pszText), g_colorTable[COLORIDX_RISE]);
     }

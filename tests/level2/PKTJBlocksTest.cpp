@@ -92,9 +92,7 @@ TEST_F(PKTJTest, ChartScaleNeverFalls)
     EXPECT_EQ(a.m_nMax, 90) << "a smaller set is drawn against the raised maximum";
     EXPECT_FLOAT_EQ(a.m_heights[9], 9.0f / 90 * fPlot);
     blocktest::DrawnTexts drawn;
-    CDC* pDC = host.GetDC();
-    pane.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(pane);
     EXPECT_TRUE(drawn.Has("90"));
     EXPECT_TRUE(drawn.Has("45"));
     EXPECT_TRUE(drawn.Has("10000"));
@@ -136,17 +134,13 @@ TEST_F(PKTJTest, TabsSwitchTheTableAndPagingFollowsTheRows)
     pane.LButtonUp(table.m_rcTabTrade.CenterPoint());
     EXPECT_EQ(table.m_nTotal, 111);
     drawn.Clear();
-    CDC* pDC = host.GetDC();
-    pane.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(pane);
     EXPECT_TRUE(drawn.Has("0-40手")) << "a summary key of 0";
     EXPECT_FALSE(drawn.Has("10000以上")) << "the last row is below the page";
     const CPoint ptRows(table.m_rcRows.left + 5, table.m_rcRows.top + 5);
     for (int i = 0; i < 20; ++i) pane.MouseWheel(0, -120, ptRows);
     drawn.Clear();
-    pDC = host.GetDC();
-    pane.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(pane);
     EXPECT_TRUE(drawn.Has("10000以上"));
 }
 

@@ -99,9 +99,7 @@ TEST_F(QuoteBoardTest, TenLevelReplyFillsCellsAndStockRecord)
     EXPECT_EQ(board.m_cells[6].m_nPriceStyle, 1);
     EXPECT_FLOAT_EQ(board.m_cells[CellIndexOf(board, -103)].m_fValue, 595.0f);
     EXPECT_FLOAT_EQ(pGoods->m_fValues[FIELD_PRECLOSE], 57.5f) << "the previous close of the field list comes last";
-    CDC* pDC = host.GetDC();
-    board.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(board);
     EXPECT_FLOAT_EQ(GetL2LastPrice(), 1.5f) << "the board's draw stores the current price";
 
     // Another count: only the previous close is kept. Another stock: nothing.
@@ -226,9 +224,7 @@ TEST_F(QuoteBoardTest, FiveLevelArrowFollowsTheChangeOfEachReply)
     five.SetStockId(600000);
     five.SetRect(600, 0, 890, 600);
     five.AddData();
-    CDC* pDC = host.GetDC();
-    five.Draw(pDC, TRUE);
-    host.ReleaseDC(pDC);
+    Paint(five);
     const int x = five.m_rcArrow.left + 20;
     ASSERT_TRUE(PictureAt(host, five.m_rcArrow, x, up));
     const auto replyWithChange = [](int nChange) {
