@@ -124,9 +124,9 @@ void CDataTables::LoadStockList()
 {
     // Build the new table first, without holding the lock.
     std::vector<CGoods*> fresh;
-    std::string bytes;
-    if (ReadWholeFile(STOCK_LIST_FILE, bytes)) {
-        for (std::unique_ptr<CGoods>& goods : ParseStockList(bytes)) {
+    std::vector<std::unique_ptr<CGoods>> records;
+    if (ReadStockListFile(STOCK_LIST_FILE, records)) {
+        for (std::unique_ptr<CGoods>& goods : records) {
             if ((goods->m_cMarket != 0 && goods->m_cMarket != 1) || goods->m_nCode <= 0)
                 continue;
             // Refused (and dropped): nameless records and repeats of a full

@@ -1,30 +1,77 @@
 #include "data/StockListFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "data/Goods.h"
+#include "platform/File.h"
 
 const char* const STOCK_LIST_FILE = "Group\\TVGoods.dat";
 
-std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes)
+namespace {
+
+// Records read through a buffer of a few of them at a time: Fill(dst, n)
+// copies the next bytes, at most n, and returns how many it copied (fewer
+// only at the end).
+constexpr int kRecordsPerRead = 100;
+
+template <typename Fill>
+std::vector<std::unique_ptr<CGoods>> ParseRecords(Fill fill)
 {
     std::vector<std::unique_ptr<CGoods>> records;
-    if (bytes.size() < sizeof(int16_t))
-        return records;
     int16_t nCount;
-    std::memcpy(&nCount, bytes.data(), sizeof nCount);
-    size_t pos = sizeof nCount;
-    for (int i = 0; i < nCount; ++i) {
-        if (bytes.size() - pos < static_cast<size_t>(GOODS_FILE_RECORD_SIZE))
+    if (fill(reinterpret_cast<char*>(&nCount), sizeof nCount) < sizeof nCount)
+        return records;
+    if (nCount > 0)
+        records.reserve(static_cast<size_t>(nCount));
+    std::vector<char> buffer(static_cast<size_t>(kRecordsPerRead) * GOODS_FILE_RECORD_SIZE);
+    for (int i = 0; i < nCount;) {
+        const int nWant = std::min(kRecordsPerRead, nCount - i);
+        const size_t nGot = fill(buffer.data(), static_cast<size_t>(nWant) * GOODS_FILE_RECORD_SIZE);
+        const int nWhole = static_cast<int>(nGot / GOODS_FILE_RECORD_SIZE);
+        for (int k = 0; k < nWhole; ++k) {
+            auto goods = std::make_unique<CGoods>();
+            if (goods->ReadFileRecord(buffer.data() + static_cast<size_t>(k) * GOODS_FILE_RECORD_SIZE,
+                                      GOODS_FILE_RECORD_SIZE))
+                records.push_back(std::move(goods));
+        }
+        if (nWhole < nWant)
             break;
-        auto goods = std::make_unique<CGoods>();
-        const BOOL bRead = goods->ReadFileRecord(bytes.data() + pos, GOODS_FILE_RECORD_SIZE);
-        pos += GOODS_FILE_RECORD_SIZE;
-        if (bRead)
-            records.push_back(std::move(goods));
+        i += nWhole;
     }
     return records;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes)
+{
+    return ParseRecords([&bytes](char* pDest, size_t n) {
+        n = std::min(n, bytes.size());
+        std::memcpy(pDest, bytes.data(), n);
+        bytes.remove_prefix(n);
+        return n;
+    });
+}
+
+BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGoods>>& records)
+{
+    records.clear();
+    CFile file;
+    if (!file.Open(strPath, CFile::modeRead))
+        return FALSE;
+    records = ParseRecords([&file](char* pDest, size_t n) {
+        size_t nDone = 0;
+        while (nDone < n) {
+            const UINT nRead = file.Read(pDest + nDone, static_cast<UINT>(n - nDone));
+            if (nRead == 0)
+                break;
+            nDone += nRead;
+        }
+        return nDone;
+    });
+    return TRUE;
 }
 
 std::string BuildStockList(const std::vector<CGoods*>& records)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CString.h"
+
 class CGoods;
 
 // The file, relative to the application folder.
@@ -18,6 +20,9 @@ constexpr int STOCK_LIST_MAX_RECORDS = 32767;
 // count says, or the whole records present when the file is shorter. A count
 // below 1 or a file shorter than the count field gives none.
 std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes);
+// The same records read from the file a few at a time, so that the whole
+// file is never held; FALSE (no records) when it cannot be opened.
+BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGoods>>& records);
 // The bytes of a stock list file holding the records in the given order
 // (the first STOCK_LIST_MAX_RECORDS of them).
 std::string BuildStockList(const std::vector<CGoods*>& records);

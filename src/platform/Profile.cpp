@@ -1,6 +1,14 @@
 #include "platform/Profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +89,13 @@ public:
         std::string bytes;
         // A missing file reads as empty; one that is there but unreadable is a failure.
         if (!ReadWholeFile(path, bytes)) return !FileExists(path) && !FolderExists(path);
+        Parse(bytes);
+        return TRUE;
+    }
+
+    void Parse(const std::string& bytes)
+    {
+        m_lines.clear();
         size_t pos = 0;
         while (pos < bytes.size()) {
             size_t nl = bytes.find('\n', pos);
@@ -100,7 +115,6 @@ public:
             m_lines.push_back(std::move(line));
         }
         for (auto& l : m_lines) Classify(l);
-        return TRUE;
     }
 
     std::string Serialize() const
@@ -225,6 +239,103 @@ private:
 // Read-modify-write of settings files is one at a time within the program.
 std::mutex g_writeMutex;
 
+// Settings are read far more often than they change (hundreds of reads while
+// the program starts, most of them of one file): a parsed file is kept and
+// used again while the file's identity, size and times show it unchanged.
+// The file system stamps a change with the clock of that moment, in ticks of
+// a few milliseconds (two seconds on FAT); a file is kept only once its last change lies
+// kSettledNs in the past, so any later change carries another time and is
+// seen by the next read.
+constexpr long long kSettledNs = 3'000'000'000LL;
+constexpr size_t kMaxCachedFiles = 64;
+
+struct CachedProfile
+{
+    std::string real;
+    struct stat st = {};
+    std::shared_ptr<const ProfileFile> file;
+};
+
+std::mutex g_cacheMutex;
+std::map<std::string, CachedProfile> g_cache;  // by absolute system path
+
+long long Nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+bool Unchanged(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) && Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+// The file's bytes through one descriptor, with the status that goes with
+// them; false when it cannot be opened or read as a regular file.
+bool ReadRegularFile(const std::string& real, std::string& bytes, struct stat& st)
+{
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.clear();
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        char buf[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            bytes.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The parsed settings file; NULL when it is there but cannot be read (a
+// missing file reads as empty).
+std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR lpFileName)
+{
+    const CString abs = ToAbsoluteSystemPath(CString(lpFileName));
+    const std::string key = abs.str();
+    {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        auto it = g_cache.find(key);
+        if (it != g_cache.end()) {
+            struct stat st;
+            if (::stat(it->second.real.c_str(), &st) == 0 && Unchanged(st, it->second.st)) return it->second.file;
+            g_cache.erase(it);
+        }
+    }
+    auto file = std::make_shared<ProfileFile>();
+    const std::string real = ToRealPath(abs);
+    std::string bytes;
+    struct stat st;
+    if (!ReadRegularFile(real, bytes, st)) {
+        if (!file->Load(lpFileName)) return nullptr;
+        return file;
+    }
+    file->Parse(bytes);
+    // Kept when settled, and when the path names the file as spelled (another
+    // file of the spelling, in another case, would be found first).
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (Nanoseconds(now) - Nanoseconds(st.st_ctim) > kSettledNs && FromRealPath(real) == abs) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        if (g_cache.size() >= kMaxCachedFiles) g_cache.clear();
+        g_cache[key] = CachedProfile{real, st, file};
+    }
+    return file;
+}
+
+void ForgetProfile(LPCSTR lpFileName)
+{
+    const std::string key = ToAbsoluteSystemPath(CString(lpFileName)).str();
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache.erase(key);
+}
+
 // A value loses one pair of enclosing quotes when read.
 std::string_view Unquote(std::string_view v)
 {
@@ -291,8 +402,9 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 {
     if (!lpReturnedString || nSize == 0) return 0;
     std::string_view def = DefaultText(lpDefault);
-    ProfileFile file;
-    if (!lpFileName || !file.Load(lpFileName)) return CopyString(def, lpReturnedString, nSize);
+    const std::shared_ptr<const ProfileFile> pFile = lpFileName ? ReadProfile(lpFileName) : nullptr;
+    if (!pFile) return CopyString(def, lpReturnedString, nSize);
+    const ProfileFile& file = *pFile;
 
     if (!lpAppName) return CopyList(file.SectionNames(), lpReturnedString, nSize);
     if (!lpKeyName) {
@@ -308,17 +420,18 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file)
 {
     std::string_view fallback = DefaultText(def);
-    ProfileFile profile;
-    if (!section || !key || !file || !profile.Load(file)) return CString(fallback);
-    std::optional<std::string_view> value = profile.Value(section, key);
+    const std::shared_ptr<const ProfileFile> profile = section && key && file ? ReadProfile(file) : nullptr;
+    if (!profile) return CString(fallback);
+    std::optional<std::string_view> value = profile->Value(section, key);
     return CString(value ? Unquote(*value) : fallback);
 }
 
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName)
 {
-    ProfileFile file;
-    if (!lpAppName || !lpKeyName || !lpFileName || !file.Load(lpFileName)) return static_cast<UINT>(nDefault);
-    std::optional<std::string_view> found = file.Value(lpAppName, lpKeyName);
+    const std::shared_ptr<const ProfileFile> file =
+        lpAppName && lpKeyName && lpFileName ? ReadProfile(lpFileName) : nullptr;
+    if (!file) return static_cast<UINT>(nDefault);
+    std::optional<std::string_view> found = file->Value(lpAppName, lpKeyName);
     if (!found) return static_cast<UINT>(nDefault);
     std::string_view v = Unquote(*found);
     // An empty value counts as absent.
@@ -345,5 +458,6 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     std::string after = file.Serialize();
     // Nothing to change: leave the file (or its absence) alone.
     if (after == before) return TRUE;
+    ForgetProfile(lpFileName);
     return SaveFileAtomically(CString(lpFileName), after);
 }

@@ -10,6 +10,7 @@
 #include "data/GbkField.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
+#include "platform/SystemPath.h"
 #include "TestSupport.h"
 
 namespace {
@@ -194,6 +195,45 @@ TEST(StockListFileTest, ParseReadsWholeRecordsUpToTheCount)
     }
     EXPECT_TRUE(ParseStockList("").empty());
     EXPECT_TRUE(ParseStockList(std::string(1, '\x05')).empty());
+}
+
+// The file is read a hundred records at a time: whatever the count and
+// wherever the file ends, it gives what parsing its bytes gives.
+TEST(StockListFileTest, ReadingTheFileGivesWhatParsingItsBytesGives)
+{
+    std::vector<std::unique_ptr<CGoods>> owned;
+    std::vector<CGoods*> all;
+    for (int i = 0; i < 250; ++i) {
+        owned.push_back(MakeFull(i % 2, 600000 + i, "S"));
+        all.push_back(owned.back().get());
+    }
+    testsupport::TempDir dir;
+    const std::string path = dir.file("TVGoods.dat");
+    const CString sysPath = FromRealPath(path);
+    struct Row { int16_t count; size_t cut; };
+    const Row rows[] = {{250, 0}, {250, 1}, {250, 653 * 150}, {250, 653 * 150 + 1}, {200, 0}, {100, 0},
+                        {101, 0}, {300, 0}, {250, 653 * 250}, {0, 0}, {-3, 0}};
+    for (const Row& r : rows) {
+        const std::string bytes = FileOf(r.count, all, r.cut);
+        testsupport::WriteFileBytes(path, bytes);
+        std::vector<std::unique_ptr<CGoods>> read;
+        ASSERT_TRUE(ReadStockListFile(sysPath, read));
+        const auto parsed = ParseStockList(bytes);
+        ASSERT_EQ(read.size(), parsed.size()) << r.count << " cut " << r.cut;
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i]->GetFullCode(), parsed[i]->GetFullCode());
+            std::string a, b;
+            read[i]->WriteFileRecord(a);
+            parsed[i]->WriteFileRecord(b);
+            EXPECT_EQ(a, b);
+        }
+    }
+    testsupport::WriteFileBytes(path, "");
+    std::vector<std::unique_ptr<CGoods>> read;
+    EXPECT_TRUE(ReadStockListFile(sysPath, read));
+    EXPECT_TRUE(read.empty());
+    EXPECT_FALSE(ReadStockListFile(FromRealPath(dir.file("missing.dat")), read));
+    EXPECT_TRUE(read.empty());
 }
 
 TEST(StockListFileTest, RecordsWhoseFullCodeAnIntCannotHoldAreSkipped)

@@ -277,3 +277,39 @@ TEST_F(ProfileTest, WritesFromManyThreadsAreNotLost)
         }
     }
 }
+
+// A parsed settings file is used again while it is unchanged. Every change
+// reaches the next read: made by another writer in place with the same size,
+// or by replacing or removing the file, right after a read (within one tick
+// of the clock the file system stamps changes with) and after the file has
+// lain unchanged for seconds.
+TEST_F(ProfileTest, EveryChangeReachesTheNextRead)
+{
+    const std::string path = Real("TVORK.ini");
+    auto port = [] { return GetPrivateProfileInt("Start", "Port", 0, "TVORK.ini"); };
+    auto withPort = [](int n) { return Replaced(kIni, "Port=32000", "Port=" + std::to_string(n)); };
+    for (int n = 32001; n <= 32020; ++n) {
+        WriteFileBytes(path, withPort(n));
+        EXPECT_EQ(port(), static_cast<UINT>(n));
+        EXPECT_EQ(GetProfileText("Start", "Port", "", "TVORK.ini"), CString(std::to_string(n).c_str()));
+    }
+
+    // Settled: unchanged for longer than any file system's time stamps are coarse.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_EQ(port(), 32020u);
+    EXPECT_EQ(port(), 32020u);
+    WriteFileBytes(path, withPort(32021));
+    EXPECT_EQ(port(), 32021u);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_EQ(port(), 32021u);
+    WriteFileBytes(Real("other.ini"), withPort(32022));
+    fs::rename(Real("other.ini"), path);
+    EXPECT_EQ(port(), 32022u);
+    ASSERT_TRUE(WritePrivateProfileString("Start", "Port", "32023", "TVORK.ini"));
+    EXPECT_EQ(port(), 32023u);
+    fs::remove(path);
+    EXPECT_EQ(port(), 0u);
+    char buf[16];
+    EXPECT_EQ(GetPrivateProfileString("Start", "Port", "none", buf, sizeof buf, "TVORK.ini"), 4u);
+}
