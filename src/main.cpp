@@ -22,6 +22,7 @@
 #include "platform/AbruptExit.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
+#include "platform/Menu.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowser.h"
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MakeProgramIcon());
     InstallFontSubstitutions();
+    InstallApplicationStyle();
     InstallGuiMessageBox();
 
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);

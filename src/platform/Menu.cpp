@@ -3,11 +3,15 @@
 #include "platform/Menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -237,6 +241,42 @@ OwnerDrawStyle* MenuStyle()
     static OwnerDrawStyle* s = new OwnerDrawStyle;
     return s;
 }
+
+// The style of the whole program: the desktop's own. The menu bar's overflow
+// button takes its arrow from the style, which reads it from an image file
+// without naming the format; the image library then loads every image
+// format plug-in to ask whether it reads the file (milliseconds while the
+// program starts, for an arrow seen only on a narrow window). Here the same
+// arrows are read as the PNG files they are.
+class ApplicationStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* opt, const QWidget* widget) const override
+    {
+        const bool bRightToLeft = (opt ? opt->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+        QString strStem;
+        std::vector<int> sizes;
+        if (sp == SP_ToolBarHorizontalExtensionButton) {
+            strStem = bRightToLeft ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-");
+            sizes = {8, 16, 32};
+        } else if (sp == SP_ToolBarVerticalExtensionButton) {
+            strStem = QStringLiteral("toolbar-ext-v-");
+            sizes = {5, 10, 20};
+        } else {
+            return QProxyStyle::standardIcon(sp, opt, widget);
+        }
+        QIcon icon;
+        for (int n : sizes) {
+            QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + strStem +
+                                    QString::number(n) + QStringLiteral(".png"),
+                                "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon.isNull() ? QProxyStyle::standardIcon(sp, opt, widget) : icon;
+    }
+};
 
 void FillQMenu(QMenu* pMenu, HMENU h, CWnd* pOwner);
 
@@ -665,3 +705,8 @@ HMENU OpenMenuBarPopup(CWnd* pWnd, int nIndex)
 }
 
 }  // namespace platform_testing
+
+void InstallApplicationStyle()
+{
+    QApplication::setStyle(new ApplicationStyle);
+}

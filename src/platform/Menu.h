@@ -172,6 +172,10 @@ void DrawMenuBar(CWnd* pWnd);
 int GetMenuBarHeight(CWnd* pWnd);
 // The bar widget (to put a corner widget on it), NULL without a bar.
 QWidget* GetMenuBarWidget(CWnd* pWnd);
+// Makes the program's style the desktop's own, with the menu bar's
+// overflow arrows read without probing image format plug-ins; before the
+// first window.
+void InstallApplicationStyle();
 
 namespace platform_testing {
 // Answers TrackPopupMenu in place of the user: the command to choose (0 for

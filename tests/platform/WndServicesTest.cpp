@@ -1,6 +1,9 @@
 // Hot keys, the tray icon's notifications, the single-instance lock, the
 // program version, opening documents and the real message box.
+#include <QFile>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <fcntl.h>
@@ -17,6 +20,7 @@
 #include "WndTestSupport.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/HotKey.h"
+#include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
@@ -276,3 +280,41 @@ TEST_F(WndServicesTest, AWorkersQuestionIsAskedOnTheGuiThreadAndWaitsForTheAnswe
 }
 
 }  // namespace
+
+namespace {
+
+bool ImagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// A fresh process (the death test runs the test program again): the menu
+// bar is made as the program makes it at start, under the program's style.
+int MakeMenuBarAndTell()
+{
+    if (ImagePluginLoaded()) return 3;
+    InstallApplicationStyle();
+    QWidget window;
+    auto* pBar = new QMenuBar(&window);
+    pBar->addMenu(QStringLiteral("File"));
+    window.resize(300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    if (ImagePluginLoaded()) return 1;
+    const QIcon arrow = QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    const QList<QSize> sizes = arrow.availableSizes();
+    const bool bArrows = sizes.contains(QSize(8, 5)) && sizes.contains(QSize(32, 20)) &&
+                         !QApplication::style()->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).isNull();
+    return bArrows && !ImagePluginLoaded() ? 0 : 2;
+}
+
+}  // namespace
+
+// The menu bar's overflow arrows come without loading every image format
+// plug-in (milliseconds at start before the frame shows).
+TEST(ApplicationStyleTest, TheMenuBarLoadsNoImageFormatPlugin)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(MakeMenuBarAndTell()), ::testing::ExitedWithCode(0), "");
+}
