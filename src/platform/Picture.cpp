@@ -3,29 +3,18 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/DcState.h"
 
 namespace {
-
-struct Cache
-{
-    std::mutex lock;
-    std::map<UINT, std::shared_ptr<const QImage>> images;
-    std::map<UINT, bool> missing;
-    int nDecodes = 0;
-};
-
-Cache& TheCache()
-{
-    static Cache c;
-    return c;
-}
 
 QString PathOf(UINT nId, const char* pszExt)
 {
@@ -38,134 +27,283 @@ qreal PixelRatio()
     return s ? std::max<qreal>(1.0, s->devicePixelRatio()) : 1.0;
 }
 
-std::shared_ptr<const QImage> Decode(UINT nId)
+// The size in logical pixels of an image of these device pixels.
+QSize LogicalSize(const QSize& pixels, qreal ratio)
 {
-    const QString svg = PathOf(nId, "svg");
-    if (QFile::exists(svg)) {
-        QSvgRenderer renderer(svg);
-        if (!renderer.isValid()) return nullptr;
-        const QSize size = renderer.defaultSize();
-        if (size.isEmpty()) return nullptr;
-        const qreal ratio = PixelRatio();
-        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        renderer.render(&p);
-        p.end();
-        image.setDevicePixelRatio(ratio);
-        return std::make_shared<const QImage>(std::move(image));
-    }
-    QImage png(PathOf(nId, "png"));
-    if (png.isNull()) return nullptr;
-    return std::make_shared<const QImage>(png.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return (QSizeF(pixels) / ratio).toSize();
 }
 
-std::shared_ptr<const QImage> Find(UINT nId)
+std::atomic<int> g_nDecodes{0};
+
+}  // namespace
+
+namespace picture_detail {
+
+// One resource picture, shared by every picture of its id: its size is read
+// from the header (the parsed document of an SVG, kept for the render), its
+// pixels are decoded once on first need. Pictures are drawn from more than
+// one thread, so both go under the lock; once decoded the image never
+// changes and is read without it.
+class Source
 {
+public:
+    Source(QString strPath, bool bSvg) : m_strPath(std::move(strPath)), m_bSvg(bSvg) {}
+
+    QSize Size()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_bDecoded.load(std::memory_order_relaxed))
+            return LogicalSize(m_image.size(), m_image.isNull() ? 1.0 : m_image.devicePixelRatio());
+        if (!m_bSized) {
+            m_size = QSize(0, 0);
+            if (m_bSvg) {
+                // Rendered at the same ratio, so the image has exactly this
+                // logical size.
+                if (QSvgRenderer* pRenderer = Parsed(); pRenderer && !pRenderer->defaultSize().isEmpty())
+                    m_size = LogicalSize(pRenderer->defaultSize() * Ratio(), Ratio());
+            } else {
+                const QSize size = QImageReader(m_strPath).size();
+                if (size.isValid()) m_size = size;
+            }
+            m_bSized = true;
+        }
+        return m_size;
+    }
+
+    const QImage* Image()
+    {
+        if (!m_bDecoded.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_bDecoded.load(std::memory_order_relaxed)) Decode();
+        }
+        return m_image.isNull() ? nullptr : &m_image;
+    }
+
+private:
+    // Under the lock.
+    void Decode()
+    {
+        if (m_bSvg) {
+            QSvgRenderer* pRenderer = Parsed();
+            if (pRenderer && !pRenderer->defaultSize().isEmpty()) {
+                const qreal ratio = Ratio();
+                QImage image(pRenderer->defaultSize() * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                pRenderer->render(&p);
+                p.end();
+                image.setDevicePixelRatio(ratio);
+                m_image = std::move(image);
+            }
+            m_pRenderer.reset();
+        } else {
+            QImage png(m_strPath);
+            if (!png.isNull()) m_image = png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        ++g_nDecodes;
+        m_bDecoded.store(true, std::memory_order_release);
+    }
+
+    // The parsed document, NULL when it does not parse. Under the lock.
+    QSvgRenderer* Parsed()
+    {
+        if (!m_pRenderer) m_pRenderer = std::make_unique<QSvgRenderer>(m_strPath);
+        return m_pRenderer->isValid() ? m_pRenderer.get() : nullptr;
+    }
+
+    // The pixel ratio the size was read at is the one the picture is drawn
+    // at. Under the lock.
+    qreal Ratio()
+    {
+        if (m_dRatio <= 0) m_dRatio = PixelRatio();
+        return m_dRatio;
+    }
+
+    const QString m_strPath;
+    const bool m_bSvg;
+    std::mutex m_lock;
+    std::unique_ptr<QSvgRenderer> m_pRenderer;
+    qreal m_dRatio = 0;
+    bool m_bSized = false;
+    QSize m_size;
+    std::atomic<bool> m_bDecoded{false};
+    QImage m_image;
+};
+
+// A picture added to an image list: cut into the list's images once, when
+// the first of them is needed.
+struct Strip
+{
+    Strip(const CPicture& picture, CSize size, int nCount) : picture(picture), size(size), nCount(nCount) {}
+
+    const QImage* Image(int nImage)
+    {
+        std::call_once(cut, [this] { Cut(); });
+        return nImage >= 0 && nImage < static_cast<int>(images.size()) ? &images[static_cast<size_t>(nImage)] : nullptr;
+    }
+
+    void Cut()
+    {
+        const QImage* pImage = picture.GetImage();
+        if (!pImage) return;
+        const qreal ratio = pImage->devicePixelRatio();
+        for (int i = 0; i < nCount; ++i) {
+            QImage part = pImage->copy(QRect(QPoint(static_cast<int>(i * size.cx * ratio), 0),
+                                             QSize(static_cast<int>(size.cx * ratio), static_cast<int>(size.cy * ratio))));
+            part.setDevicePixelRatio(ratio);
+            images.push_back(std::move(part));
+        }
+    }
+
+    const CPicture picture;
+    const CSize size;
+    const int nCount;
+    std::once_flag cut;
+    std::vector<QImage> images;
+};
+
+}  // namespace picture_detail
+
+namespace {
+
+using picture_detail::Source;
+
+struct Cache
+{
+    std::mutex lock;
+    std::map<UINT, std::shared_ptr<Source>> sources;
+    std::set<UINT> missing;
+};
+
+Cache& TheCache()
+{
+    static Cache c;
+    return c;
+}
+
+// The shared picture of a resource, NULL when there is no such resource.
+std::shared_ptr<Source> Find(UINT nId)
+{
+    if (!nId) return nullptr;
     Cache& c = TheCache();
     std::lock_guard<std::mutex> guard(c.lock);
-    auto it = c.images.find(nId);
-    if (it != c.images.end()) return it->second;
+    auto it = c.sources.find(nId);
+    if (it != c.sources.end()) return it->second;
     if (c.missing.count(nId)) return nullptr;
-    std::shared_ptr<const QImage> p = Decode(nId);
-    ++c.nDecodes;
+    std::shared_ptr<Source> p;
+    if (const QString svg = PathOf(nId, "svg"); QFile::exists(svg))
+        p = std::make_shared<Source>(svg, true);
+    else if (const QString png = PathOf(nId, "png"); QFile::exists(png))
+        p = std::make_shared<Source>(png, false);
     if (p)
-        c.images[nId] = p;
+        c.sources[nId] = p;
     else
-        c.missing[nId] = true;
+        c.missing.insert(nId);
     return p;
 }
 
-QSize LogicalSize(const QImage& image)
+// Draws the image into the rectangle; the image is asked for (and so
+// decoded) only once there is somewhere to draw it.
+template <typename ImageOf>
+BOOL DrawInto(CDC* pDC, const RECT& rc, ImageOf imageOf)
 {
-    return (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
+    gdi_detail::DcState* pState = gdi_detail::StateOf(pDC);
+    if (!pState || rc.right <= rc.left || rc.bottom <= rc.top) return FALSE;
+    QPainter* p = pState->Painter();
+    if (!p) return FALSE;
+    const QImage* pImage = imageOf();
+    if (!pImage) return FALSE;
+    const QRect target(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p->drawImage(target, *pImage);
+    p->restore();
+    pState->TouchLogical(target);
+    return TRUE;
 }
 
 }  // namespace
 
 BOOL CPicture::LoadResource(UINT nId)
 {
-    std::shared_ptr<const QImage> p = nId ? Find(nId) : nullptr;
+    std::shared_ptr<Source> p = Find(nId);
     if (!p) return FALSE;
-    m_pImage = std::move(p);
+    m_pSource = std::move(p);
     m_nId = nId;
     return TRUE;
 }
 
 int CPicture::GetWidth() const
 {
-    return m_pImage ? LogicalSize(*m_pImage).width() : 0;
+    return m_pSource ? m_pSource->Size().width() : 0;
 }
 
 int CPicture::GetHeight() const
 {
-    return m_pImage ? LogicalSize(*m_pImage).height() : 0;
+    return m_pSource ? m_pSource->Size().height() : 0;
+}
+
+const QImage* CPicture::GetImage() const
+{
+    return m_pSource ? m_pSource->Image() : nullptr;
 }
 
 BOOL CPicture::Draw(CDC* pDC, int x, int y) const
 {
-    if (!m_pImage) return FALSE;
-    return Draw(pDC, CRect(x, y, x + GetWidth(), y + GetHeight()));
+    if (!m_pSource) return FALSE;
+    const QSize size = m_pSource->Size();
+    return Draw(pDC, CRect(x, y, x + size.width(), y + size.height()));
 }
 
 BOOL CPicture::Draw(CDC* pDC, const RECT& rc) const
 {
-    gdi_detail::DcState* pState = gdi_detail::StateOf(pDC);
-    if (!m_pImage || !pState || rc.right <= rc.left || rc.bottom <= rc.top) return FALSE;
-    QPainter* p = pState->Painter();
-    if (!p) return FALSE;
-    const QRect target(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
-    p->save();
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p->drawImage(target, *m_pImage);
-    p->restore();
-    pState->TouchLogical(target);
-    return TRUE;
+    if (!m_pSource) return FALSE;
+    return DrawInto(pDC, rc, [this] { return m_pSource->Image(); });
 }
 
 BOOL CPicture::HasResource(UINT nId)
 {
-    return Find(nId) != nullptr;
+    CPicture picture;
+    return picture.LoadResource(nId) && picture.GetImage() != nullptr;
 }
 
 int CPicture::GetDecodeCount()
 {
-    Cache& c = TheCache();
-    std::lock_guard<std::mutex> guard(c.lock);
-    return c.nDecodes;
+    return g_nDecodes.load();
 }
 
 BOOL CImageList::Create(int cx, int cy)
 {
     if (cx <= 0 || cy <= 0) return FALSE;
     m_size = CSize(cx, cy);
-    m_images.clear();
+    DeleteImageList();
     return TRUE;
 }
 
 int CImageList::Add(const CPicture& strip)
 {
-    if (!strip.m_pImage || m_size.cx <= 0) return -1;
-    const QImage& image = *strip.m_pImage;
-    const qreal ratio = image.devicePixelRatio();
+    if (!strip.m_pSource || m_size.cx <= 0) return -1;
     const int nCount = strip.GetWidth() / m_size.cx;
     if (nCount <= 0) return -1;
-    const int nFirst = GetImageCount();
-    for (int i = 0; i < nCount; ++i) {
-        QImage part = image.copy(QRect(QPoint(static_cast<int>(i * m_size.cx * ratio), 0),
-                                       QSize(static_cast<int>(m_size.cx * ratio), static_cast<int>(m_size.cy * ratio))));
-        part.setDevicePixelRatio(ratio);
-        CPicture picture;
-        picture.m_pImage = std::make_shared<const QImage>(std::move(part));
-        picture.m_nId = strip.m_nId;
-        m_images.push_back(std::move(picture));
-    }
+    const int nFirst = m_nCount;
+    m_strips.push_back(std::make_shared<picture_detail::Strip>(strip, m_size, nCount));
+    m_nCount += nCount;
     return nFirst;
+}
+
+const QImage* CImageList::GetPicture(int nImage) const
+{
+    if (nImage < 0 || nImage >= m_nCount) return nullptr;
+    for (const auto& pStrip : m_strips) {
+        if (nImage < pStrip->nCount) return pStrip->Image(nImage);
+        nImage -= pStrip->nCount;
+    }
+    return nullptr;
 }
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt) const
 {
-    if (nImage < 0 || nImage >= GetImageCount()) return FALSE;
-    return m_images[static_cast<size_t>(nImage)].Draw(pDC, CRect(pt.x, pt.y, pt.x + m_size.cx, pt.y + m_size.cy));
+    if (nImage < 0 || nImage >= m_nCount) return FALSE;
+    return DrawInto(pDC, CRect(pt.x, pt.y, pt.x + m_size.cx, pt.y + m_size.cy), [&] { return GetPicture(nImage); });
 }
