@@ -62,7 +62,9 @@ public:
                 if (QSvgRenderer* pRenderer = Parsed(); pRenderer && !pRenderer->defaultSize().isEmpty())
                     m_size = LogicalSize(pRenderer->defaultSize() * Ratio(), Ratio());
             } else {
-                const QSize size = QImageReader(m_strPath).size();
+                QImageReader reader(m_strPath, "png");
+                ReadAsPng(reader);
+                const QSize size = reader.size();
                 if (size.isValid()) m_size = size;
             }
             m_bSized = true;
@@ -97,12 +99,18 @@ private:
             }
             m_pRenderer.reset();
         } else {
-            QImage png(m_strPath);
+            QImageReader reader(m_strPath, "png");
+            ReadAsPng(reader);
+            const QImage png = reader.read();
             if (!png.isNull()) m_image = png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
         ++g_nDecodes;
         m_bDecoded.store(true, std::memory_order_release);
     }
+
+    // Read as the PNG it is: left to detect the format, the image library
+    // loads every image format plug-in to ask each whether it reads the file.
+    static void ReadAsPng(QImageReader& reader) { reader.setAutoDetectImageFormat(false); }
 
     // The parsed document, NULL when it does not parse. Under the lock.
     QSvgRenderer* Parsed()
