@@ -19,7 +19,6 @@
 #include "app/MainFrame.h"
 #include "app/ProgramIcon.h"
 #include "app/StockApp.h"
-#include "data/DataTables.h"
 #include "platform/AbruptExit.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
@@ -86,10 +85,6 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv)
 {
-    // The stock list is the largest file read at start (thousands of
-    // records): it is read beside the toolkit's start-up, in the application
-    // folder (the current folder).
-    GetDataTables().StartLoadingStockList();
     // The embedded browser shares its drawing contexts; set before the
     // application object exists. Its sandbox cannot run as the root user.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -150,10 +145,7 @@ int main(int argc, char** argv)
         if (!stopping.isActive()) stopping.start();
     });
 
-    if (!theApp.InitInstance(argc, argv)) {
-        GetDataTables().WaitForStockList();
-        return 1;
-    }
+    if (!theApp.InitInstance(argc, argv)) return 1;
     // Without a main window (started embedded) there is nothing to run.
     if (theApp.m_pMainWnd) {
         std::atexit(SaveStateOnAbruptExit);

@@ -133,10 +133,12 @@ void CStockApp::CreateFolderTree()
 void CStockApp::LoadTables()
 {
     CDataTables& tables = GetDataTables();
-    // The pinyin table and the stock list are read on a thread of their own
-    // (started before the toolkit when the program starts) while the other
-    // tables load; the table calls wait for them.
-    tables.StartLoadingStockList();
+    tables.m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
+    tables.m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
+    tables.m_indexBarsSH.Load(TRUE, 1);
+    tables.m_indexBarsSZ.Load(TRUE, 1);
+    LoadPinyinTable("Hzk.dat", tables.m_pinyinTable);
+    tables.LoadStockList();
     int nStartDate;
     {
         CSingleLock lock(&m_dateLock, TRUE);
@@ -147,11 +149,6 @@ void CStockApp::LoadTables()
     SetDownloadNewsList(&GetNewsList());
     tables.GetFormulas().LoadFormulas();
     tables.LoadExRights();
-    tables.m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
-    tables.m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
-    tables.m_indexBarsSH.Load(TRUE, 1);
-    tables.m_indexBarsSZ.Load(TRUE, 1);
-    tables.WaitForStockList();
 }
 
 void CStockApp::SaveState()

@@ -48,7 +48,6 @@ CDataTables::CDataTables() : m_pFormulas(std::make_unique<CFormulaList>())
 
 CDataTables::~CDataTables()
 {
-    WaitForStockList();
     for (CGoods* p : m_stocks)
         delete p;
     for (CGoods* p : m_offTable)
@@ -82,14 +81,12 @@ int CDataTables::InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods)
 
 int CDataTables::AddStock(CGoods* pGoods)
 {
-    WaitForStockList();
     std::unique_lock lock(m_stocksLock);
     return InsertSorted(m_stocks, pGoods);
 }
 
 CGoods* CDataTables::FindStock(int nFullCode) const
 {
-    WaitForStockList();
     std::shared_lock lock(m_stocksLock);
     const size_t i = LowerBound(m_stocks, nFullCode);
     if (i < m_stocks.size() && m_stocks[i]->GetFullCode() == nFullCode)
@@ -104,7 +101,6 @@ CGoods* FindStockByCode(signed char cMarket, int nCode)
 
 void CDataTables::ClearStocks()
 {
-    WaitForStockList();
     std::unique_lock lock(m_stocksLock);
     m_offTable.insert(m_offTable.end(), m_stocks.begin(), m_stocks.end());
     m_stocks.clear();
@@ -112,7 +108,6 @@ void CDataTables::ClearStocks()
 
 void CDataTables::SeedIndexStocks()
 {
-    WaitForStockList();
     for (const IndexStock& row : kIndexStocks) {
         auto goods = std::make_unique<CGoods>();
         goods->m_cMarket = row.cMarket;
@@ -125,42 +120,7 @@ void CDataTables::SeedIndexStocks()
     }
 }
 
-namespace {
-// Set on the thread of StartLoadingStockList: the table calls it makes do not
-// wait for it.
-thread_local bool t_bLoadingThread = false;
-}  // namespace
-
-void CDataTables::StartLoadingStockList()
-{
-    std::lock_guard<std::mutex> lock(m_loadingLock);
-    if (m_bLoading.load(std::memory_order_acquire))
-        return;
-    m_bLoading.store(true, std::memory_order_release);
-    m_loading = std::thread([this] {
-        t_bLoadingThread = true;
-        LoadPinyinTable("Hzk.dat", m_pinyinTable);
-        LoadStockListNow();
-    });
-}
-
-void CDataTables::WaitForStockList() const
-{
-    if (!m_bLoading.load(std::memory_order_acquire) || t_bLoadingThread)
-        return;
-    std::lock_guard<std::mutex> lock(m_loadingLock);
-    if (m_loading.joinable())
-        m_loading.join();
-    m_bLoading.store(false, std::memory_order_release);
-}
-
 void CDataTables::LoadStockList()
-{
-    WaitForStockList();
-    LoadStockListNow();
-}
-
-void CDataTables::LoadStockListNow()
 {
     // Build the new table first, without holding the lock.
     std::vector<CGoods*> fresh;
@@ -209,7 +169,6 @@ void CDataTables::LoadStockListNow()
 
 BOOL CDataTables::SaveStockList() const
 {
-    WaitForStockList();
     std::string bytes;
     {
         std::shared_lock lock(m_stocksLock);
@@ -220,14 +179,12 @@ BOOL CDataTables::SaveStockList() const
 
 int CDataTables::GetStockCount() const
 {
-    WaitForStockList();
     std::shared_lock lock(m_stocksLock);
     return static_cast<int>(m_stocks.size());
 }
 
 CGoods* CDataTables::GetStockAt(int nIndex) const
 {
-    WaitForStockList();
     std::shared_lock lock(m_stocksLock);
     if (nIndex < 0 || nIndex >= static_cast<int>(m_stocks.size()))
         return nullptr;
@@ -236,7 +193,6 @@ CGoods* CDataTables::GetStockAt(int nIndex) const
 
 std::vector<CGoods*> CDataTables::GetStocks() const
 {
-    WaitForStockList();
     std::shared_lock lock(m_stocksLock);
     return m_stocks;
 }
@@ -281,9 +237,8 @@ void CDataTables::LoadTables()
     m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
     m_indexBarsSH.Load(TRUE, 1);
     m_indexBarsSZ.Load(TRUE, 1);
-    WaitForStockList();
     LoadPinyinTable("Hzk.dat", m_pinyinTable);
-    LoadStockListNow();
+    LoadStockList();
     m_pFormulas->LoadFormulas();
     LoadExRights();
 }

@@ -7,9 +7,7 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <vector>
 
 #include "data/ExRight.h"
@@ -51,15 +49,6 @@ public:
     // Replaces the table with the records of the stock list file; a missing
     // file leaves the table empty.
     void LoadStockList();
-    // Reads the pinyin table and then the stock list file (as LoadStockList)
-    // on a thread of its own, so that the program's start goes on meanwhile;
-    // nothing while one is under way. Until it is done every call
-    // on the stock table, and the pinyin initials of a record
-    // (MakePinyinInitials), wait for it.
-    void StartLoadingStockList();
-    // Waits until a reading started by StartLoadingStockList is done; returns
-    // at once when none is under way, and on the reading's own thread.
-    void WaitForStockList() const;
     // Writes the table to the stock list file, replacing it whole; FALSE when
     // it could not be written (the old file then stays as it was).
     BOOL SaveStockList() const;
@@ -137,14 +126,8 @@ private:
     static size_t LowerBound(const std::vector<CGoods*>& table, int nFullCode);
     static int InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods);
 
-    void LoadStockListNow();
-
     mutable std::shared_mutex m_stocksLock;
     std::vector<CGoods*> m_stocks;
-    // The reading of StartLoadingStockList while m_bLoading is set.
-    mutable std::mutex m_loadingLock;
-    mutable std::thread m_loading;
-    mutable std::atomic<bool> m_bLoading{false};
     mutable std::shared_mutex m_exRightsLock;
     std::unique_ptr<CFormulaList> m_pFormulas;
     // Writers of the tables hold it shared; the shut-down takes it whole.

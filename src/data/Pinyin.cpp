@@ -87,8 +87,6 @@ CString MakePinyinInitials(const char* pszName8, const std::vector<CString>& tab
 
 void MakePinyinInitials(CGoods& goods)
 {
-    // The table may still be being read at start.
-    GetDataTables().WaitForStockList();
     goods.m_strPinyin = MakePinyinInitials(goods.m_szName, GetDataTables().m_pinyinTable);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,9 +9,7 @@
 #include <vector>
 
 #include "app/StockApp.h"
-#include "data/DataTables.h"
 #include "data/Goods.h"
-#include "data/Pinyin.h"
 #include "formula/FormulaHost.h"
 #include "webservice/SoapEndpoint.h"
 #include "formula/FormulaList.h"
@@ -399,65 +396,4 @@ TEST_F(StockAppTest, WebThreadsFetchTheUrlListAndStopPromptly)
     theApp.StopWebThreads();
     EXPECT_FALSE(FileExists(GetAppFolder() + URL_LIST_LOCAL));
     theApp.SetWebUrls({});
-}
-
-// The start reads the pinyin table and the stock list on a thread of their
-// own. Whichever table call comes first while that reading is under way
-// waits for it and sees the whole list, with the same records (pinyin
-// initials included) as a reading in the caller's thread gives; a second
-// start meanwhile reads nothing twice, and the record of a code held before
-// stays that code's record.
-TEST_F(StockAppTest, CallsWhileTheListIsReadBesideSeeTheWholeList)
-{
-    if (const char* src = std::getenv("TVORK_SOURCE_DIR"))
-        testsupport::WriteFileBytes(m_dir.file("Hzk.dat"), testsupport::ReadFileBytes(std::string(src) + "/res/Hzk.dat"));
-    const char* names[] = {"浦发银行", "万科Ａ", "深发展Ａ", "招商银行"};
-    auto writeList = [&] {
-        std::vector<CGoods*> list{Make(0, 1, "上证指数")};
-        for (int i = 0; i < 3000; ++i) list.push_back(Make(i % 2, 600000 + i, names[i % 4]));
-        WriteList(list);
-    };
-    writeList();
-    CDataTables& tables = GetDataTables();
-    LoadPinyinTable("Hzk.dat", tables.m_pinyinTable);
-    tables.LoadStockList();
-    std::vector<std::string> expected;
-    for (CGoods* p : theApp.GetStocks()) {
-        std::string rec;
-        p->WriteFileRecord(rec);
-        expected.push_back(rec + "|" + p->m_strPinyin.GetString() + "|" + std::to_string(p->m_nTypeMask));
-    }
-    ASSERT_EQ(expected.size(), 3001u);
-
-    for (int nFirstCall = 0; nFirstCall < 4; ++nFirstCall) {
-        app_testing::ResetApp();
-        writeList();
-        CGoods* index = theApp.FindStock(1);
-        ASSERT_NE(index, nullptr);
-        tables.StartLoadingStockList();
-        tables.StartLoadingStockList();
-        switch (nFirstCall) {
-        case 0: EXPECT_NE(theApp.FindStock(MakeFullCode(0, 602998)), nullptr); break;
-        case 1: EXPECT_EQ(theApp.GetStockCount(), 3001); break;
-        case 2: EXPECT_NE(theApp.GetStockAt(3000), nullptr); break;
-        default: {
-            // The pinyin initials of a record named meanwhile use the whole table.
-            CGoods named;
-            named.SetName("浦发银行", 8);
-            EXPECT_EQ(named.m_strPinyin, theApp.FindStock(MakeFullCode(0, 600000))->m_strPinyin);
-        }
-        }
-        EXPECT_EQ(theApp.FindStock(1), index) << nFirstCall;
-        std::vector<std::string> got;
-        for (CGoods* p : theApp.GetStocks()) {
-            std::string rec;
-            p->WriteFileRecord(rec);
-            got.push_back(rec + "|" + p->m_strPinyin.GetString() + "|" + std::to_string(p->m_nTypeMask));
-        }
-        ASSERT_EQ(got.size(), expected.size()) << nFirstCall;
-        size_t nDiffer = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            nDiffer += got[i] != expected[i];
-        EXPECT_EQ(nDiffer, 0u) << nFirstCall;
-    }
 }
