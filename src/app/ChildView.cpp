@@ -898,5 +898,7 @@ void CChildView::ReportState() const
     CString strText;
     strText.Format("paints=%d\nscreen=%d\nconnected=%d\nstatus=%s\n", m_nPaints, m_nScreen,
                    m_rDataSocket.m_bConnected ? 1 : 0, m_strStatusText.GetString());
-    SaveFileAtomically(FromRealPath(pszFile), strText.str());
+    // Whole or not at all for the reader, and nothing forced to the disk:
+    // this runs at the first paint.
+    ReplaceFileUnflushed(FromRealPath(pszFile), strText.str());
 }

@@ -178,7 +178,11 @@ BOOL ReadWholeFile(const CString& sysPath, std::string& out)
     return TRUE;
 }
 
-BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
+namespace {
+
+// Writes the bytes beside the file and renames them over it, flushed to the
+// disk first (and the rename after) when bDurable.
+BOOL ReplaceFile(const CString& sysPath, std::string_view bytes, bool bDurable)
 {
     std::string real = ToRealPath(sysPath);
     std::string temp;
@@ -189,13 +193,14 @@ BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
     struct stat old;
     if (stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
 
-    bool ok = WriteSaveBytes(fd, bytes) && fsync(fd) == 0;
+    bool ok = WriteSaveBytes(fd, bytes) && (!bDurable || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;
     if (ok) ok = rename(temp.c_str(), real.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
         return FALSE;
     }
+    if (!bDurable) return TRUE;
     // Make the rename itself durable.
     int dfd = open(FolderOf(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -203,6 +208,18 @@ BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
         close(dfd);
     }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
+{
+    return ReplaceFile(sysPath, bytes, true);
+}
+
+BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes)
+{
+    return ReplaceFile(sysPath, bytes, false);
 }
 
 namespace platform_testing {

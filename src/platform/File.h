@@ -64,6 +64,10 @@ BOOL ReadWholeFile(const CString& sysPath, std::string& out);
 // disk and renames it over the target. On any failure the old file is left as
 // it was and the temporary file is removed. The folder must exist.
 BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
+// The same without forcing anything to the disk: a reader sees the old file
+// or the new one, never a part. For files that only tell a watcher the state
+// of the moment (a lost one after a crash is no loss).
+BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes);
 
 namespace platform_testing {
 // Until ClearWriteFailure, every SaveFileAtomically fails once it has written

@@ -105,14 +105,18 @@ TEST_F(FileTest, ReadWholeFile)
 
 TEST_F(FileTest, SaveCreatesAndReplacesThroughAnyCase)
 {
-    fs::create_directories(Real("User"));
-    EXPECT_TRUE(SaveFileAtomically("user\\TVBJ.dat", "first"));
-    EXPECT_TRUE(SaveFileAtomically("USER\\tvbj.DAT", "second"));
-    EXPECT_EQ(ReadFileBytes(Real("User/TVBJ.dat")), "second");
-    EXPECT_EQ(CountEntries(Real("User")), 1u);
-    EXPECT_TRUE(SaveFileAtomically("user\\empty.dat", ""));
-    EXPECT_TRUE(fs::exists(Real("User/empty.dat")));
-    EXPECT_FALSE(SaveFileAtomically("nofolder\\x.dat", "x"));
+    // Saved to the disk, or only replaced for a watcher: the same file either way.
+    for (auto save : {&SaveFileAtomically, &ReplaceFileUnflushed}) {
+        fs::remove_all(Real("User"));
+        fs::create_directories(Real("User"));
+        EXPECT_TRUE(save("user\\TVBJ.dat", "first"));
+        EXPECT_TRUE(save("USER\\tvbj.DAT", "second"));
+        EXPECT_EQ(ReadFileBytes(Real("User/TVBJ.dat")), "second");
+        EXPECT_EQ(CountEntries(Real("User")), 1u);
+        EXPECT_TRUE(save("user\\empty.dat", ""));
+        EXPECT_TRUE(fs::exists(Real("User/empty.dat")));
+        EXPECT_FALSE(save("nofolder\\x.dat", "x"));
+    }
 }
 
 TEST_F(FileTest, SaveKeepsThePermissionsOfTheReplacedFile)
@@ -132,10 +136,12 @@ TEST_F(FileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     WriteFileBytes(Real("Group/TVGoods.dat"), oldBytes);
 
     for (long long n : {0LL, 1LL, 10LL, static_cast<long long>(newBytes.size()) - 1}) {
-        WriteFailure failure(n);
-        EXPECT_FALSE(SaveFileAtomically("Group\\TVGoods.dat", newBytes)) << n;
-        EXPECT_EQ(ReadFileBytes(Real("Group/TVGoods.dat")), oldBytes) << n;
-        EXPECT_EQ(CountEntries(Real("Group")), 1u) << n;
+        for (auto save : {&SaveFileAtomically, &ReplaceFileUnflushed}) {
+            WriteFailure failure(n);
+            EXPECT_FALSE(save("Group\\TVGoods.dat", newBytes)) << n;
+            EXPECT_EQ(ReadFileBytes(Real("Group/TVGoods.dat")), oldBytes) << n;
+            EXPECT_EQ(CountEntries(Real("Group")), 1u) << n;
+        }
     }
     {
         // A failed first save leaves no file at all.
