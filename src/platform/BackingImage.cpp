@@ -1,12 +1,39 @@
 #include "platform/BackingImage.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/Dc.h"
 #include "platform/DcState.h"
 
 using namespace gdi_detail;
+
+namespace {
+
+// The image is painted whole at once: its memory is made present in one call
+// rather than by one page fault per page as the painting first touches it.
+// Where the system cannot, the faults do it as before.
+void MakePresent(uchar* pBits, qsizetype nBytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const long nPage = ::sysconf(_SC_PAGESIZE);
+    if (!pBits || nBytes <= 0 || nPage <= 0) return;
+    const auto nFirst = (reinterpret_cast<std::uintptr_t>(pBits) + static_cast<std::uintptr_t>(nPage) - 1) &
+                        ~(static_cast<std::uintptr_t>(nPage) - 1);
+    const auto nEnd = (reinterpret_cast<std::uintptr_t>(pBits) + static_cast<std::uintptr_t>(nBytes)) &
+                      ~(static_cast<std::uintptr_t>(nPage) - 1);
+    if (nEnd > nFirst) ::madvise(reinterpret_cast<void*>(nFirst), nEnd - nFirst, MADV_POPULATE_WRITE);
+#else
+    (void)pBits;
+    (void)nBytes;
+#endif
+}
+
+}  // namespace
 
 CBackingImage::CBackingImage() : m_surface(std::make_shared<BitmapData>(QImage())) {}
 
@@ -36,6 +63,7 @@ BOOL CBackingImage::SetSize(int cx, int cy)
     if (current.width() == cx && current.height() == cy) return TRUE;
     QImage next(cx, cy, kImageFormat);
     if (next.isNull()) return FALSE;
+    MakePresent(next.bits(), next.sizeInBytes());
     next.fill(QColor(0, 0, 0));
     if (!current.isNull()) {
         QPainter p(&next);
