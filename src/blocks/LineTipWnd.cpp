@@ -24,15 +24,20 @@ int CLineTipWnd::OnCreate()
     if (CWnd::OnCreate() == -1) return -1;
     m_font.CreateFont(-14, 0, 0, 0, 0, 0, 0, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH, "ARIAL");
-    CDC* pDC = GetDC();
-    if (pDC) {
-        CFont* pOld = pDC->SelectObject(&m_font);
-        const CSize size = pDC->GetTextExtent("天亿", 4);
-        m_sizeChar = CSize((size.cx + 3) / 4, size.cy);
-        pDC->SelectObject(pOld);
-        ReleaseDC(pDC);
-    }
     return 0;
+}
+
+void CLineTipWnd::MeasureChar()
+{
+    // Measured when a tip first shows, not while the program starts.
+    if (m_sizeChar.cx > 0 || !IsWindow()) return;
+    CDC* pDC = GetDC();
+    if (!pDC) return;
+    CFont* pOld = pDC->SelectObject(&m_font);
+    const CSize size = pDC->GetTextExtent("天亿", 4);
+    m_sizeChar = CSize((size.cx + 3) / 4, size.cy);
+    pDC->SelectObject(pOld);
+    ReleaseDC(pDC);
 }
 
 void CLineTipWnd::OnDestroy()
@@ -104,6 +109,7 @@ void CLineTipWnd::OnTimer(UINT nIDEvent)
 
 CRect CLineTipWnd::ComputePlace(CPoint pt, int nScreenWidth, int nScreenHeight)
 {
+    MeasureChar();
     int n = 0;
     for (CString& strLine : m_lines) {
         strLine = " " + strLine;
@@ -127,6 +133,7 @@ void CLineTipWnd::Place()
 
 void CLineTipWnd::OnPaint(CDC* pDC)
 {
+    MeasureChar();
     CRect rcClient;
     GetClientRect(&rcClient);
     pDC->SetBkMode(TRANSPARENT);

@@ -29,6 +29,8 @@ public:
 
     std::vector<CString> m_lines;
     CFont m_font;
+    // A quarter of the width of "天亿" and the height of the font, measured
+    // when the tip is first placed or painted.
     CSize m_sizeChar;
 
 protected:
@@ -38,6 +40,7 @@ protected:
     void OnTimer(UINT nIDEvent) override;
 
 private:
+    void MeasureChar();
     void StartTimer();
     void StopTimer();
     BOOL m_bTimer = FALSE;

@@ -281,6 +281,32 @@ TEST(LineTip, PlacedBesideTheCursorAndKeptOnTheScreen)
     EXPECT_EQ(tip.m_lines[1], "  abcdef");
 }
 
+// A tip measures its font's character cell when it is first placed, not when
+// its window is made (the program makes its tips while it starts).
+TEST(LineTip, MeasuresItsCharacterCellWhenFirstPlaced)
+{
+    blocktest::EnsureApp();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, "", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CLineTipWnd tip;
+    ASSERT_TRUE(tip.Create(&owner));
+    EXPECT_EQ(tip.m_sizeChar, CSize(0, 0));
+    tip.m_lines = {"abc", "abcdef"};
+    const CRect rc = tip.ComputePlace(CPoint(100, 100), 1280, 1024);
+    ASSERT_GT(tip.m_sizeChar.cx, 0);
+    ASSERT_GT(tip.m_sizeChar.cy, 0);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* pOld = dc.SelectObject(&tip.m_font);
+    const CSize size = dc.GetTextExtent("天亿", 4);
+    dc.SelectObject(pOld);
+    EXPECT_EQ(tip.m_sizeChar, CSize((size.cx + 3) / 4, size.cy));
+    EXPECT_EQ(rc.Width(), 7 * tip.m_sizeChar.cx + 8);
+    EXPECT_EQ(rc.Height(), 2 * (tip.m_sizeChar.cy + 1));
+    tip.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 class ConnState : public ::testing::Test
 {
 protected:
