@@ -432,7 +432,8 @@ int CChildView::OnCreate()
     m_pLineTip->Create(this);
     m_tipWnd1.Create(this);
     m_tipWnd2.Create(this);
-    m_downloadDlg.Create(nullptr);
+    // The download dialog (hidden, with its file list) is made once the first
+    // paint has shown (StartHeavyParts), or by the first work queued before.
     SetTimer(TIMER_CLOCK, 1000);
     SetTimer(TIMER_BLOCK, 1000);
     SetTimer(TIMER_BARS, 200);
@@ -677,6 +678,7 @@ void CChildView::StartHeavyParts()
     KillTimer(TIMER_HEAVY_PARTS);
     if (m_bHeavyPartsStarted) return;
     m_bHeavyPartsStarted = TRUE;
+    m_downloadDlg.EnsureCreated();
     if (m_onHeavyParts) m_onHeavyParts();
     if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->ReleaseHomeView();
 }

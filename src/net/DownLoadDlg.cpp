@@ -42,6 +42,11 @@ BOOL CDownLoadDlg::Create(CWnd* pParentWnd)
     return CDialog::Create(IDD, pParentWnd);
 }
 
+BOOL CDownLoadDlg::EnsureCreated()
+{
+    return IsWindow() || Create(nullptr);
+}
+
 BOOL CDownLoadDlg::CreateControls()
 {
     SetDialogStyle(DS_MODALFRAME | WS_POPUP | WS_CAPTION);
@@ -84,6 +89,7 @@ BOOL CDownLoadDlg::OnInitDialog()
 
 void CDownLoadDlg::ShowDialog(BOOL bHidden)
 {
+    EnsureCreated();
     if (!IsWindow()) return;
     if (bHidden) {
         ShowWindow(SW_HIDE);
@@ -151,11 +157,13 @@ void CDownLoadDlg::OnTimer(UINT nIDEvent)
 
 void CDownLoadDlg::AddJob(CDownloadJob* pJob)
 {
+    EnsureCreated();
     if (pJob) m_jobs.push_back(pJob);
 }
 
 void CDownLoadDlg::QueueFirstJobs(BOOL bExRights)
 {
+    EnsureCreated();
     AddJob(new CStockCodeJob);
     AddJob(new CPackageJob);
     if (bExRights) AddJob(new CExRightJob);
@@ -192,6 +200,7 @@ BOOL CDownLoadDlg::TakeNextJob()
 
 void CDownLoadDlg::StartNextJob(BOOL bHidden)
 {
+    EnsureCreated();
     if (GetCurrentJob() || !m_pView || m_jobs.empty()) return;
     // A socket step the socket has dropped is over.
     m_pCurJob = nullptr;

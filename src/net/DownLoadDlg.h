@@ -86,6 +86,10 @@ public:
 
     // Creates the dialog hidden (the view does it with no parent).
     BOOL Create(CWnd* pParentWnd = nullptr);
+    // Creates it hidden, without a parent, unless it is there: the view makes
+    // it once its first paint has shown, and whatever queues or shows work
+    // before that makes it then.
+    BOOL EnsureCreated();
 
     // -- the step queue
     // Appends a step (the dialog owns it from now on).

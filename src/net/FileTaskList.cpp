@@ -19,6 +19,7 @@ CHttpDownloadTask* CDownLoadDlg::GetTask(int nRow) const
 
 void CDownLoadDlg::AddFileTask(CHttpDownloadTask* pTask)
 {
+    EnsureCreated();
     if (!pTask) return;
     std::shared_ptr<CHttpDownloadTask> pOwned(pTask);
     pTask->m_pOwner = this;
@@ -72,6 +73,7 @@ void CDownLoadDlg::UpdateTaskRow(CHttpDownloadTask* pTask)
 
 void CDownLoadDlg::StartFileTasks(BOOL bHidden)
 {
+    EnsureCreated();
     ShowDialog(bHidden);
     m_session = CHttpSession("TavrinOrlesk下载系统");
     m_session.SetConnectRetries(5);

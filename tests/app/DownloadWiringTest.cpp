@@ -45,8 +45,9 @@ TEST_F(DownloadWiring, TheFirstStepsRunAfterTheLoginAndTheQueueEnds)
     CChildView* pView = View();
     ASSERT_NE(pView, nullptr);
     EXPECT_EQ(pView->m_downloadDlg.m_pView, static_cast<CDownloadOwner*>(pView));
-    EXPECT_TRUE(pView->m_downloadDlg.IsWindow()) << "created hidden with the view";
     ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && pView->m_rDataSocket.m_bConnected; }, 15000));
+    // Made hidden after the first paint, or by the first steps queued before it.
+    EXPECT_TRUE(pView->m_downloadDlg.IsWindow());
 
     // The steps are queued at the login; wait until the last one has ended.
     ASSERT_TRUE(Pump(

@@ -338,3 +338,22 @@ TEST_F(DownloadTasks, UnsafeAndCorruptArchivesWriteNothingOutside)
 }
 
 }  // namespace
+
+// The view makes its download dialog only after its first paint; work queued
+// before that makes the dialog, so no row, timer or message is lost.
+TEST(DownloadDialog, WorkQueuedBeforeTheDialogIsMadeMakesIt)
+{
+    CDownLoadDlg early;
+    EXPECT_FALSE(early.IsWindow());
+    early.AddFileTask(TASK_SH_DAY, "000001.day", "/SHDay/000001.day", "Data\\1.day", 0);
+    ASSERT_TRUE(early.IsWindow());
+    EXPECT_FALSE(early.IsWindowVisible()) << "made hidden";
+    ASSERT_EQ(early.m_list.GetItemCount(), 1) << "the row of the task queued first";
+    EXPECT_EQ(early.m_list.GetItemText(0, 4), "准备状态");
+    EXPECT_TRUE(early.EnsureCreated());
+    EXPECT_EQ(early.m_list.GetItemCount(), 1) << "made once";
+
+    CDownLoadDlg queued;
+    queued.AddJob(nullptr);
+    EXPECT_TRUE(queued.IsWindow());
+}
