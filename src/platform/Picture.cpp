@@ -59,7 +59,9 @@ public:
             if (m_bSvg) {
                 // Rendered at the same ratio, so the image has exactly this
                 // logical size.
-                if (QSvgRenderer* pRenderer = Parsed(); pRenderer && !pRenderer->defaultSize().isEmpty())
+                if (const QSize root = RootSize(); !root.isEmpty())
+                    m_size = LogicalSize(root * Ratio(), Ratio());
+                else if (QSvgRenderer* pRenderer = Parsed(); pRenderer && !pRenderer->defaultSize().isEmpty())
                     m_size = LogicalSize(pRenderer->defaultSize() * Ratio(), Ratio());
             } else {
                 QImageReader reader(m_strPath, "png");
@@ -111,6 +113,37 @@ private:
     // Read as the PNG it is: left to detect the format, the image library
     // loads every image format plug-in to ask each whether it reads the file.
     static void ReadAsPng(QImageReader& reader) { reader.setAutoDetectImageFormat(false); }
+
+    // The size the root element states in whole pixels (width="24"
+    // height="24"), which is the document's default size; empty when it
+    // states none so plainly, and the document is parsed instead. Reading
+    // it costs no parse of a strip of dozens of images.
+    QSize RootSize() const
+    {
+        QFile file(m_strPath);
+        if (!file.open(QIODevice::ReadOnly)) return QSize();
+        const QByteArray head = file.read(512);
+        const qsizetype nOpen = head.indexOf("<svg");
+        const qsizetype nClose = nOpen < 0 ? -1 : head.indexOf('>', nOpen);
+        if (nClose < 0) return QSize();
+        const QByteArray tag = head.mid(nOpen, nClose - nOpen);
+        auto attribute = [&tag](const char* pszName) {
+            const QByteArray key = QByteArray(" ") + pszName + "=\"";
+            const qsizetype nAt = tag.indexOf(key);
+            if (nAt < 0) return 0;
+            const qsizetype nFrom = nAt + key.size();
+            const qsizetype nEnd = tag.indexOf('"', nFrom);
+            if (nEnd <= nFrom || nEnd - nFrom > 5) return 0;
+            int n = 0;
+            for (qsizetype i = nFrom; i < nEnd; ++i) {
+                if (tag[i] < '0' || tag[i] > '9') return 0;
+                n = n * 10 + (tag[i] - '0');
+            }
+            return n;
+        };
+        const int w = attribute("width"), h = attribute("height");
+        return w > 0 && h > 0 ? QSize(w, h) : QSize();
+    }
 
     // The parsed document, NULL when it does not parse. Under the lock.
     QSvgRenderer* Parsed()
