@@ -194,10 +194,7 @@ public:
     // send queue and the records (a record the stream left untouched stays).
     void SetBack()
     {
-        m_nMsgLen = 0;
-        m_nRecvLen = 0;
-        m_nSendLen = 0;
-        m_nSendPos = 0;
+        ResetFraming();
         m_nRecvMsgs = 0;
         m_nRecvBytes = 0;
         m_nSendMsgs = 0;

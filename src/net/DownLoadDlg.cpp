@@ -163,7 +163,6 @@ void CDownLoadDlg::AddJob(CDownloadJob* pJob)
 
 void CDownLoadDlg::QueueFirstJobs(BOOL bExRights)
 {
-    EnsureCreated();
     AddJob(new CStockCodeJob);
     AddJob(new CPackageJob);
     if (bExRights) AddJob(new CExRightJob);

@@ -96,8 +96,10 @@ protected:
     // path after the read; benchmarks feed it directly).
     void FeedReceived(const BYTE* pBytes, int nLength);
 
-private:
+    // Forgets a message half received or half sent, as a new connection does.
     void ResetFraming();
+
+private:
     void ReceiveFrames();
     // Delivers every whole message held in the receive buffer.
     void ConsumeFrames();

@@ -131,8 +131,12 @@ LONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
 ULONGLONG CFile::GetLength() const
 {
     struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0) return 0;
-    return static_cast<ULONGLONG>(st.st_size);
+    return GetStatus(st) ? static_cast<ULONGLONG>(st.st_size) : 0;
+}
+
+BOOL CFile::GetStatus(struct stat& st) const
+{
+    return m_fd >= 0 && fstat(m_fd, &st) == 0;
 }
 
 ULONGLONG CFile::GetPosition() const
@@ -161,13 +165,15 @@ void CFile::Close()
     m_strPath.Empty();
 }
 
-BOOL ReadWholeFile(const CString& sysPath, std::string& out)
+BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatus)
 {
     out.clear();
     CFile f;
     if (!f.Open(sysPath, CFile::modeRead)) return FALSE;
-    ULONGLONG len = f.GetLength();
-    out.reserve(static_cast<size_t>(len));
+    struct stat st;
+    if (!f.GetStatus(st)) return FALSE;
+    if (pStatus) *pStatus = st;
+    out.reserve(static_cast<size_t>(st.st_size));
     // Read to the end rather than to the length seen at open: the file may grow.
     char buf[65536];
     for (;;) {

@@ -6,6 +6,8 @@
 
 #include "platform/CString.h"
 
+struct stat;
+
 class CFile
 {
 public:
@@ -44,6 +46,8 @@ public:
     LONGLONG SeekToEnd() { return Seek(0, end); }
     // Length in bytes, 0 when not open.
     ULONGLONG GetLength() const;
+    // The status of the open file (fstat); FALSE when not open.
+    BOOL GetStatus(struct stat& st) const;
     ULONGLONG GetPosition() const;
     BOOL SetLength(ULONGLONG nNewLen);
     // Pushes written bytes to the disk.
@@ -58,8 +62,10 @@ private:
     CString m_strPath;
 };
 
-// Reads a whole file; FALSE (and out empty) when it cannot be read.
-BOOL ReadWholeFile(const CString& sysPath, std::string& out);
+// Reads a whole file; FALSE (and out empty) when it cannot be read. With
+// pStatus, the status of the file the bytes were read from (taken as it was
+// opened).
+BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatus = nullptr);
 // Replaces a file whole: writes a temporary file beside it, flushes it to the
 // disk and renames it over the target. On any failure the old file is left as
 // it was and the temporary file is removed. The folder must exist.

@@ -1,10 +1,7 @@
 #include "platform/Profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -81,14 +78,16 @@ void Classify(Line& line)
 class ProfileFile
 {
 public:
-    // FALSE when the file is there but cannot be read.
-    BOOL Load(LPCSTR lpFileName)
+    // FALSE when the file is there but cannot be read. With pStatus, the
+    // status of the file read, and *pbRead tells whether one was.
+    BOOL Load(LPCSTR lpFileName, struct stat* pStatus = nullptr, bool* pbRead = nullptr)
     {
         m_lines.clear();
         CString path(lpFileName);
         std::string bytes;
         // A missing file reads as empty; one that is there but unreadable is a failure.
-        if (!ReadWholeFile(path, bytes)) return !FileExists(path) && !FolderExists(path);
+        if (!ReadWholeFile(path, bytes, pStatus)) return !FileExists(path) && !FolderExists(path);
+        if (pbRead) *pbRead = true;
         Parse(bytes);
         return TRUE;
     }
@@ -243,9 +242,9 @@ std::mutex g_writeMutex;
 // the program starts, most of them of one file): a parsed file is kept and
 // used again while the file's identity, size and times show it unchanged.
 // The file system stamps a change with the clock of that moment, in ticks of
-// a few milliseconds (two seconds on FAT); a file is kept only once its last change lies
-// kSettledNs in the past, so any later change carries another time and is
-// seen by the next read.
+// a few milliseconds (two seconds on FAT); a file is kept only once its last
+// change lies kSettledNs in the past, so any later change carries another
+// time and is seen by the next read.
 constexpr long long kSettledNs = 3'000'000'000LL;
 constexpr size_t kMaxCachedFiles = 64;
 
@@ -270,29 +269,6 @@ bool Unchanged(const struct stat& a, const struct stat& b)
            Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) && Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
 }
 
-// The file's bytes through one descriptor, with the status that goes with
-// them; false when it cannot be opened or read as a regular file.
-bool ReadRegularFile(const std::string& real, std::string& bytes, struct stat& st)
-{
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        bytes.clear();
-        bytes.reserve(static_cast<size_t>(st.st_size));
-        char buf[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            bytes.append(buf, static_cast<size_t>(n));
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
 // The parsed settings file; NULL when it is there but cannot be read (a
 // missing file reads as empty).
 std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR lpFileName)
@@ -309,22 +285,21 @@ std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR lpFileName)
         }
     }
     auto file = std::make_shared<ProfileFile>();
-    const std::string real = ToRealPath(abs);
-    std::string bytes;
-    struct stat st;
-    if (!ReadRegularFile(real, bytes, st)) {
-        if (!file->Load(lpFileName)) return nullptr;
-        return file;
-    }
-    file->Parse(bytes);
-    // Kept when settled, and when the path names the file as spelled (another
-    // file of the spelling, in another case, would be found first).
+    struct stat st = {};
+    bool bRead = false;
+    if (!file->Load(lpFileName, &st, &bRead)) return nullptr;
+    // Kept when a regular file was read and has settled, and when the path
+    // names the file as spelled (another file of the spelling, in another
+    // case, would be found first).
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (Nanoseconds(now) - Nanoseconds(st.st_ctim) > kSettledNs && FromRealPath(real) == abs) {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        if (g_cache.size() >= kMaxCachedFiles) g_cache.clear();
-        g_cache[key] = CachedProfile{real, st, file};
+    if (bRead && S_ISREG(st.st_mode) && Nanoseconds(now) - Nanoseconds(st.st_ctim) > kSettledNs) {
+        const std::string real = ToRealPath(abs);
+        if (FromRealPath(real) == abs) {
+            std::lock_guard<std::mutex> lock(g_cacheMutex);
+            if (g_cache.size() >= kMaxCachedFiles) g_cache.clear();
+            g_cache[key] = CachedProfile{real, st, file};
+        }
     }
     return file;
 }
