@@ -1,13 +1,18 @@
 #include "data/Goods.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "data/BarFile.h"
 #include "data/HisDataSet.h"
 #include "data/Pinyin.h"
 #include "data/TradingTime.h"
+#include "platform/HugePages.h"
 #include "platform/SystemPath.h"
 
 const GoodsCategory g_goodsCategories[GOODS_CATEGORY_COUNT] = {
@@ -159,6 +164,94 @@ int ParseMarketCode(const char* pszText)
 
 // ---------------------------------------------------------------------------
 // Identity
+
+namespace {
+
+// Fixed-size slots for records, cut from blocks of huge pages that stay for
+// the life of the process; a freed slot goes on a list for the next record.
+// A record made while the memory cannot be had comes from the heap. Under
+// the address sanitizer every record comes from the heap, so that a use
+// after free still shows.
+class CGoodsPool
+{
+public:
+    void* Allocate()
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pFree) {
+            void* p = m_pFree;
+            m_pFree = *static_cast<void**>(p);
+            return p;
+        }
+        if (m_nLeft == 0) {
+            auto* pBlock = static_cast<char*>(MapHugeBlocks(HUGE_BLOCK_SIZE));
+            if (!pBlock) return nullptr;
+            m_blocks.push_back(pBlock);
+            m_pNext = pBlock;
+            m_nLeft = HUGE_BLOCK_SIZE / kSlot;
+        }
+        void* p = m_pNext;
+        m_pNext += kSlot;
+        --m_nLeft;
+        return p;
+    }
+
+    // FALSE for memory that is not a slot of the pool.
+    bool Release(void* p)
+    {
+        std::lock_guard lock(m_lock);
+        const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+        const bool bOurs = std::any_of(m_blocks.begin(), m_blocks.end(), [nAddress](const char* pBlock) {
+            const auto nBlock = reinterpret_cast<std::uintptr_t>(pBlock);
+            return nAddress >= nBlock && nAddress < nBlock + HUGE_BLOCK_SIZE;
+        });
+        if (!bOurs) return false;
+        *static_cast<void**>(p) = m_pFree;
+        m_pFree = p;
+        return true;
+    }
+
+    static constexpr std::size_t kSlot = (sizeof(CGoods) + alignof(CGoods) - 1) / alignof(CGoods) * alignof(CGoods);
+
+private:
+    std::mutex m_lock;
+    std::vector<char*> m_blocks;
+    char* m_pNext = nullptr;
+    std::size_t m_nLeft = 0;
+    void* m_pFree = nullptr;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledGoods = false;
+#else
+constexpr bool kPooledGoods = true;
+#endif
+
+CGoodsPool& GoodsPool()
+{
+    // Never destroyed: records may be let go by other statics' destructors.
+    static CGoodsPool* s_pPool = new CGoodsPool;
+    return *s_pPool;
+}
+
+}  // namespace
+
+void* CGoods::operator new(std::size_t nSize)
+{
+    if (kPooledGoods && nSize == sizeof(CGoods))
+        if (void* p = GoodsPool().Allocate())
+            return p;
+    return ::operator new(nSize);
+}
+
+void CGoods::operator delete(void* p, std::size_t nSize)
+{
+    if (!p)
+        return;
+    if (kPooledGoods && nSize == sizeof(CGoods) && GoodsPool().Release(p))
+        return;
+    ::operator delete(p);
+}
 
 CGoods::CGoods() = default;
 

@@ -151,6 +151,10 @@ public:
     virtual ~CGoods();
     CGoods(const CGoods&) = delete;
     CGoods& operator=(const CGoods&) = delete;
+    // Records live side by side in blocks of huge pages (the stock list's
+    // thousands of them are made at start, each touched as it is read).
+    static void* operator new(std::size_t nSize);
+    static void operator delete(void* p, std::size_t nSize);
 
     // -- identity
     int GetFullCode() const { return MakeFullCode(m_cMarket, m_nCode); }

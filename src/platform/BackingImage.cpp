@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/Dc.h"
 #include "platform/DcState.h"
+#include "platform/HugePages.h"
 
 using namespace gdi_detail;
 
@@ -31,6 +33,42 @@ void MakePresent(uchar* pBits, qsizetype nBytes)
     (void)pBits;
     (void)nBytes;
 #endif
+}
+
+// A window's pixels from at least this size on sit in huge-page blocks (see
+// HugePages.h); a smaller image stays in the ordinary heap.
+constexpr qsizetype kHugeImageBytes = qsizetype(1) << 20;
+
+void UnmapImage(void* pInfo)
+{
+    auto* pSize = static_cast<std::size_t*>(pInfo);
+    // The size sits at the end of its own mapping.
+    const std::size_t nBytes = *pSize;
+    UnmapHugeBlocks(reinterpret_cast<uchar*>(pSize) + sizeof(std::size_t) - nBytes, nBytes);
+}
+
+// An image of cx by cy pixels whose memory starts on a huge-page boundary.
+// The mapping is rounded up to whole blocks where that adds little (an
+// 800x600 image is 1.92 MB: one huge page), so that even its last part is a
+// single page fault. A null image when the memory cannot be had or the size
+// is too small to gain anything.
+QImage MakeHugePageImage(int cx, int cy)
+{
+    const qsizetype nLine = qsizetype(cx) * 4;
+    if (cy <= 0 || nLine <= 0 || nLine > std::numeric_limits<qsizetype>::max() / cy) return QImage();
+    const qsizetype nPixels = nLine * cy;
+    if (nPixels < kHugeImageBytes) return QImage();
+    // Room for the mapping's size after the pixels.
+    std::size_t nBytes = static_cast<std::size_t>(nPixels) + sizeof(std::size_t);
+    const std::size_t nBlocks = HugeBlocksSize(nBytes);
+    if (nBlocks && nBlocks - nBytes <= nBytes / 8) nBytes = nBlocks;
+    auto* pBits = static_cast<uchar*>(MapHugeBlocks(nBytes));
+    if (!pBits) return QImage();
+    auto* pSize = reinterpret_cast<std::size_t*>(pBits + nBytes - sizeof(std::size_t));
+    *pSize = nBytes;
+    QImage image(pBits, cx, cy, nLine, kImageFormat, UnmapImage, pSize);
+    if (image.isNull()) UnmapImage(pSize);
+    return image;
 }
 
 }  // namespace
@@ -61,7 +99,8 @@ BOOL CBackingImage::SetSize(int cx, int cy)
         return TRUE;
     }
     if (current.width() == cx && current.height() == cy) return TRUE;
-    QImage next(cx, cy, kImageFormat);
+    QImage next = MakeHugePageImage(cx, cy);
+    if (next.isNull()) next = QImage(cx, cy, kImageFormat);
     if (next.isNull()) return FALSE;
     MakePresent(next.bits(), next.sizeInBytes());
     next.fill(QColor(0, 0, 0));

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "data/BarFile.h"
 #include "data/Goods.h"
+#include "data/StockListFile.h"
 #include "platform/SystemPath.h"
 #include "TestSupport.h"
 
@@ -447,6 +452,78 @@ TEST(GoodsCategoriesTest, TwentyFiveCategoriesEndingWithShenzhenWarrants)
             all |= c.nMask;
     EXPECT_EQ(all & 0x7F, 0x7F);
     EXPECT_EQ(all & 0x3F000, 0x3F000);
+}
+
+// The stock list's records are made side by side in huge-page blocks (one
+// page fault per 2 MiB while the list loads at start).
+TEST(GoodsMemoryTest, StockListRecordsSitInHugePageBlocks)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "records come from the heap under the address sanitizer";
+#endif
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    std::vector<std::unique_ptr<CGoods>> made;
+    std::vector<CGoods*> list;
+    for (int i = 0; i < 3300; ++i) {
+        made.push_back(std::make_unique<CGoods>());
+        made.back()->m_cMarket = static_cast<signed char>(i % 2);
+        made.back()->m_nCode = 600000 + i;
+        std::memcpy(made.back()->m_szName, "测试", 4);
+        list.push_back(made.back().get());
+    }
+    const std::vector<std::unique_ptr<CGoods>> records = ParseStockList(BuildStockList(list));
+    ASSERT_EQ(records.size(), 3300u);
+    for (const auto& p : {records.front().get(), records[records.size() / 2].get(), records.back().get()})
+        EXPECT_TRUE(testsupport::InHugePageMapping(p));
+    EXPECT_EQ(records.back()->m_nCode, 603299);
+}
+
+// Records made and let go from several threads at once never share memory,
+// and a record let go leaves its memory for the next.
+TEST(GoodsMemoryTest, RecordsMadeAndLetGoAcrossThreadsKeepTheirOwnMemory)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            std::vector<std::unique_ptr<CGoods>> held;
+            for (int r = 0; r < kRounds; ++r) {
+                for (int i = 0; i < 20; ++i) {
+                    held.push_back(std::make_unique<CGoods>());
+                    held.back()->m_nCode = t * 1000000 + r * 100 + i;
+                    held.back()->m_fValues[GOODS_VALUE_COUNT - 1] = static_cast<float>(held.back()->m_nCode);
+                }
+                // Let every other go, keeping the rest across rounds.
+                for (size_t i = held.size() - 20; i < held.size(); i += 2) held[i].reset();
+                for (const auto& g : held)
+                    if (g && (g->m_nCode / 1000000 != t ||
+                              g->m_fValues[GOODS_VALUE_COUNT - 1] != static_cast<float>(g->m_nCode)))
+                        ++failures[t];
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+
+    std::set<const void*> live;
+    std::vector<std::unique_ptr<CGoods>> batch;
+    for (int i = 0; i < 100; ++i) batch.push_back(std::make_unique<CGoods>());
+    const void* pFreed = batch[50].get();
+    batch[50].reset();
+    for (const auto& g : batch) {
+        if (g) {
+            EXPECT_TRUE(live.insert(g.get()).second);
+        }
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    auto next = std::make_unique<CGoods>();
+    EXPECT_EQ(next.get(), pFreed);
+#else
+    (void)pFreed;
+#endif
 }
 
 }  // namespace

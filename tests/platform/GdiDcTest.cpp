@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "GdiTestSupport.h"
+#include "TestSupport.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 
@@ -742,6 +744,41 @@ TEST(GdiBackingImageTest, ResizeKeepsThePixels)
     EXPECT_TRUE(image.SetSize(0, 0));
     pDC->FillSolidRect(0, 0, 5, 5, kGreen);  // no pixels: nothing happens
     image.ReleaseDC(pDC);
+}
+
+// A window-sized image sits in huge-page blocks (one page fault per 2 MiB as
+// the first paint fills it), a small one in the heap; either way its pixels
+// start black and survive a resize, and the blocks go with the image.
+TEST(GdiBackingImageTest, WindowSizedPixelsSitInHugePageBlocks)
+{
+    gditest::EnsureApp();
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    struct Case
+    {
+        int cx, cy;
+        bool bHuge;
+    };
+    for (const Case c : {Case{800, 600, true}, Case{1366, 768, true}, Case{300, 200, false}}) {
+        SCOPED_TRACE(testing::Message() << c.cx << "x" << c.cy);
+        const void* pBits = nullptr;
+        {
+            CBackingImage image(c.cx, c.cy);
+            pBits = image.GetImage().constBits();
+            EXPECT_EQ(testsupport::InHugePageMapping(pBits), c.bHuge);
+            EXPECT_EQ(image.GetImage().pixel(c.cx - 1, c.cy - 1), qRgb(0, 0, 0));
+            CDC* pDC = image.GetDC();
+            pDC->FillSolidRect(c.cx - 10, c.cy - 10, 10, 10, kBlue);
+            image.ReleaseDC(pDC);
+            ASSERT_TRUE(image.SetSize(c.cx + 40, c.cy + 2));
+            EXPECT_EQ(image.GetImage().pixel(c.cx - 1, c.cy - 1), qRgb(0, 0, 255));
+            EXPECT_EQ(image.GetImage().pixel(c.cx + 39, c.cy + 1), qRgb(0, 0, 0));
+            EXPECT_EQ(testsupport::InHugePageMapping(image.GetImage().constBits()), c.bHuge);
+        }
+        if (c.bHuge) {
+            EXPECT_EQ(testsupport::MappingFlags(pBits), "");
+        }
+    }
 }
 
 }  // namespace

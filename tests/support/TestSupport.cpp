@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,39 @@ void PumpFor(int ms)
     QElapsedTimer t;
     t.start();
     PumpUntilMs([&] { return t.elapsed() >= ms; }, ms + 1000LL);
+}
+
+std::string MappingFlags(const void* p)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    std::string line;
+    bool bInside = false;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line: "start-end perms offset dev inode path".
+        unsigned long long nStart = 0, nEnd = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &nStart, &nEnd) == 2 && line.find('-') < line.find(' ')) {
+            bInside = nAddress >= nStart && nAddress < nEnd;
+            continue;
+        }
+        if (bInside && line.rfind("VmFlags:", 0) == 0) return line.substr(8);
+    }
+    return std::string();
+}
+
+bool InHugePageMapping(const void* p)
+{
+    std::ifstream maps("/proc/self/maps");
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long nStart = 0, nEnd = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx", &nStart, &nEnd) != 2) continue;
+        if (nAddress < nStart || nAddress >= nEnd) continue;
+        const std::string flags = " " + MappingFlags(p) + " ";
+        return nStart % (2u << 20) == 0 && flags.find(" hg ") != std::string::npos;
+    }
+    return false;
 }
 
 }  // namespace testsupport

@@ -54,4 +54,12 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 // Runs the event loop for ms, in every build (a pause, not a limit).
 void PumpFor(int ms);
 
+// The flags the kernel shows for the mapping that holds p (the VmFlags line
+// of /proc/self/smaps, e.g. "rd wr mr mw me ac hg"); empty when no mapping
+// holds it.
+std::string MappingFlags(const void* p);
+// Whether the mapping that holds p starts on a 2 MiB boundary and is marked
+// for huge pages.
+bool InHugePageMapping(const void* p);
+
 }  // namespace testsupport
