@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "platform/LazyIcon.h"
+
 QImage DrawProgramIcon(int nSize)
 {
     QImage image(nSize, nSize, QImage::Format_ARGB32_Premultiplied);
@@ -29,7 +31,11 @@ QImage DrawProgramIcon(int nSize)
 
 QIcon MakeProgramIcon()
 {
-    QIcon icon;
-    for (int n : {16, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(n)));
-    return icon;
+    // Drawn when the desktop first asks for it (some never do), not while
+    // the program starts.
+    return MakeLazyIcon([] {
+        QIcon icon;
+        for (int n : {16, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(n)));
+        return icon;
+    });
 }

@@ -53,7 +53,7 @@ bool IsWideChar(QChar c) { return c.unicode() >= 0x2E80; }
 class LineWriter
 {
 public:
-    LineWriter(const DcState& st, int tabChars) : m_fm(st.Font().Metrics())
+    LineWriter(const DcState& st, int tabChars) : m_font(st.Font()), m_fm(m_font.Metrics())
     {
         m_tabWidth = tabChars > 0 ? tabChars * std::max(1, m_fm.averageCharWidth()) : 0;
     }
@@ -70,7 +70,7 @@ public:
         Walk(line.text, [&](int pos, const QString& part) { p.drawText(QPoint(x + pos, baseline), part); });
         for (int m : line.marks) {
             const int left = x + Width(line.text.left(m));
-            const int w = m_fm.horizontalAdvance(line.text.mid(m, 1));
+            const int w = m_font.Width(line.text.mid(m, 1));
             p.fillRect(QRect(left, baseline + 1, w, 1), p.pen().color());
         }
     }
@@ -82,18 +82,19 @@ private:
     {
         if (!m_tabWidth || !s.contains(QLatin1Char('\t'))) {
             part(0, s);
-            return m_fm.horizontalAdvance(s);
+            return m_font.Width(s);
         }
         int x = 0;
         const QStringList parts = s.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
             if (i > 0) x = (x / m_tabWidth + 1) * m_tabWidth;
             part(x, parts[i]);
-            x += m_fm.horizontalAdvance(parts[i]);
+            x += m_font.Width(parts[i]);
         }
         return x;
     }
 
+    const FontData& m_font;
     const QFontMetrics& m_fm;
     int m_tabWidth = 0;
 };
@@ -170,7 +171,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCSTR lpszStr
         }
     } else {
         pieces.push_back({ToText(lpszString, static_cast<int>(bytes)), 0});
-        width = fm.horizontalAdvance(pieces.front().text);
+        width = st->Font().Width(pieces.front().text);
     }
 
     const QPoint at = AlignRun(*st, x, y, width);
@@ -358,8 +359,8 @@ CSize CDC::GetTextExtent(LPCSTR lpszString, int nCount) const
 {
     const DcState* st = State();
     if (!st) return CSize(0, 0);
-    const QFontMetrics& fm = st->Font().Metrics();
-    return CSize(fm.horizontalAdvance(ToText(lpszString, nCount)), fm.height());
+    const FontData& font = st->Font();
+    return CSize(font.Width(ToText(lpszString, nCount)), font.Metrics().height());
 }
 
 BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const

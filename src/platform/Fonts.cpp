@@ -111,4 +111,17 @@ const QFontMetrics& FontData::Metrics() const
     return *m_metrics;
 }
 
+int FontData::Width(const QString& text) const
+{
+    // Enough for every text of a screen; a screen of ever new texts (a
+    // scrolling list of prices) starts the set afresh now and then.
+    constexpr qsizetype kKept = 512;
+    const auto it = m_widths.constFind(text);
+    if (it != m_widths.cend()) return *it;
+    const int nWidth = Metrics().horizontalAdvance(text);
+    if (m_widths.size() >= kKept) m_widths.clear();
+    m_widths.insert(text, nWidth);
+    return nWidth;
+}
+
 }  // namespace gdi_detail

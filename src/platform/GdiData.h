@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -49,11 +50,16 @@ struct FontData : ObjectData
     explicit FontData(const LOGFONT& f) : ObjectData(Kind::Font), lf(f) {}
     const QFont& Font() const;
     const QFontMetrics& Metrics() const;
+    // Metrics().horizontalAdvance(text), kept for the texts measured last:
+    // screens measure the same labels, dashes and figures again at every
+    // draw, and each measure shapes the text afresh.
+    int Width(const QString& text) const;
     const LOGFONT lf;
 
 private:
     mutable std::optional<QFont> m_font;
     mutable std::optional<QFontMetrics> m_metrics;
+    mutable QHash<QString, int> m_widths;
 };
 
 // Pixels that device contexts draw on. Only one QPainter may be active on an

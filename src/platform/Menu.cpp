@@ -22,6 +22,7 @@
 
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
+#include "platform/LazyIcon.h"
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 
@@ -265,16 +266,24 @@ public:
         } else {
             return QProxyStyle::standardIcon(sp, opt, widget);
         }
-        QIcon icon;
-        for (int n : sizes) {
-            QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + strStem +
-                                    QString::number(n) + QStringLiteral(".png"),
-                                "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage image = reader.read();
-            if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-        }
-        return icon.isNull() ? QProxyStyle::standardIcon(sp, opt, widget) : icon;
+        // Read when the arrow is first drawn: the menu bar asks for it as it
+        // is made, and most windows are wide enough never to show it.
+        // The desktop style's own arrows only should the files be missing;
+        // asking it at once would load the plug-ins.
+        QPointer<const ApplicationStyle> self(this);
+        return MakeLazyIcon([self, sp, strStem, sizes] {
+            QIcon icon;
+            for (int n : sizes) {
+                QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + strStem +
+                                        QString::number(n) + QStringLiteral(".png"),
+                                    "png");
+                reader.setAutoDetectImageFormat(false);
+                const QImage image = reader.read();
+                if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+            }
+            if (icon.isNull() && self) return self->QProxyStyle::standardIcon(sp, nullptr, nullptr);
+            return icon;
+        });
     }
 };
 

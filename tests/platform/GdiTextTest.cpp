@@ -128,6 +128,30 @@ TEST(GdiTextTest, ExtentsAddUpByCharacter)
     EXPECT_EQ(one.cy, tm.tmHeight);
 }
 
+// Widths are kept per font for the texts measured last: a width measured
+// again, after many other texts, and after the font is selected into another
+// context, is still the font's own measure of that text.
+TEST(GdiTextTest, KeptWidthsAreTheFontsOwnMeasure)
+{
+    TextCanvas c(10, 10, "Arial", -14);
+    LOGFONT lf{};
+    c.font.GetLogFont(&lf);
+    const QFontMetrics metrics(gdi_detail::MakeQFont(lf));
+    const CSize first = c.dc.GetTextExtent("12.34");
+    EXPECT_EQ(first.cx, metrics.horizontalAdvance(QStringLiteral("12.34")));
+    for (int i = 0; i < 1500; ++i) {
+        CString text;
+        text.Format("%d.%02d", i, i % 100);
+        ASSERT_EQ(c.dc.GetTextExtent(text).cx, metrics.horizontalAdvance(QString::fromLatin1(text.GetString())))
+            << text.GetString();
+    }
+    EXPECT_EQ(c.dc.GetTextExtent("12.34"), first);
+    TextCanvas other(10, 10, "宋体", -12);
+    other.dc.SelectObject(&c.font);
+    EXPECT_EQ(other.dc.GetTextExtent("12.34"), first);
+    EXPECT_EQ(c.dc.GetTextExtent("1", 1).cx, metrics.horizontalAdvance(QLatin1Char('1')));
+}
+
 TEST(GdiTextTest, TextAlignmentPlacesTheCell)
 {
     gditest::EnsureApp();

@@ -20,6 +20,7 @@
 #include "WndTestSupport.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/HotKey.h"
+#include "platform/LazyIcon.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -317,4 +318,35 @@ TEST(ApplicationStyleTest, TheMenuBarLoadsNoImageFormatPlugin)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(MakeMenuBarAndTell()), ::testing::ExitedWithCode(0), "");
+}
+
+// A lazy icon makes its pictures once, when the first copy needs one, and
+// then is the icon the maker built.
+TEST(LazyIconTest, MadeOnceWhenFirstNeededAndThenTheBuiltIcon)
+{
+    wndtest::EnsureApp();
+    int nMade = 0;
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QImage blue(32, 32, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    const QIcon lazy = MakeLazyIcon([&] {
+        ++nMade;
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(red));
+        icon.addPixmap(QPixmap::fromImage(blue));
+        return icon;
+    });
+    const QIcon copy = lazy;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_FALSE(lazy.isNull());
+    EXPECT_FALSE(copy.isNull());
+    EXPECT_EQ(nMade, 0);
+
+    EXPECT_EQ(copy.pixmap(32).toImage().pixel(5, 5), QColor(Qt::blue).rgb());
+    EXPECT_EQ(nMade, 1);
+    EXPECT_EQ(lazy.pixmap(16).toImage().pixel(5, 5), QColor(Qt::red).rgb());
+    EXPECT_EQ(lazy.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    EXPECT_EQ(lazy.actualSize(QSize(64, 64)), QSize(32, 32));
+    EXPECT_FALSE(lazy.pixmap(16, QIcon::Disabled).isNull());
+    EXPECT_EQ(nMade, 1);
 }
