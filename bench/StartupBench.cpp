@@ -9,8 +9,11 @@
 //   build/bench/startup_bench [rounds]
 //
 // The application folder is prepared once (the simulator writes its stock
-// list into it, as a returning user's folder holds one) and kept for every
-// round. Run by hand; asserts nothing.
+// list into it, as a returning user's folder holds one; the settings are
+// those ./run writes, the ticker strip's three indexes among them) and kept
+// for every round. A last set of starts without the ticker's settings shows
+// the strip's 300 default entries (a folder the program made itself). Run
+// by hand; asserts nothing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -30,6 +33,12 @@
 #include <vector>
 
 namespace {
+
+// The ticker strip's indexes as ./run writes them into a new folder (the
+// settings' own encoding: this file's literals are compiled to GBK).
+const std::string kTickerIndexes =
+    "[Indexs]\r\ntotal=3\r\nIndexID1=1\r\nIndexNa1=上证指数\r\nIndexID2=1399001\r\nIndexNa2=深证成指\r\n"
+    "IndexID3=10\r\nIndexNa3=上证180\r\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -197,7 +206,7 @@ int main(int argc, char** argv)
     }
     WriteFile(folder + "/TVORK.ini", "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\nAuthPort=" + port("auth=") +
                                          "\r\nHttpPort=" + port("http=") +
-                                         "\r\n[Host]\r\nHosttotal=1\r\nIP1=Simulator(127.0.0.1)\r\n");
+                                         "\r\n[Host]\r\nHosttotal=1\r\nIP1=Simulator(127.0.0.1)\r\n" + kTickerIndexes);
 
     // A first start fills the folder as a user's first session would.
     Measure(TVORK_PATH, folder, true);
@@ -219,6 +228,24 @@ int main(int argc, char** argv)
             settledKb.push_back(p.nSettledKb);
         }
     }
+    // The same folder without the ticker's settings: the strip then makes
+    // its 300 default entries (a folder the program made itself).
+    std::string ini = ReadFile(folder + "/TVORK.ini");
+    const size_t nIndexes = ini.find("[Indexs]");
+    if (nIndexes != std::string::npos) {
+        const size_t nNext = ini.find("\n[", nIndexes);
+        ini.erase(nIndexes, nNext == std::string::npos ? std::string::npos : nNext + 1 - nIndexes);
+        WriteFile(folder + "/TVORK.ini", ini);
+    }
+    std::vector<double> defaultMs;
+    std::vector<long> defaultKb;
+    for (int k = 0; k < nRounds; k++) {
+        Round p = Measure(TVORK_PATH, folder, false);
+        if (p.dPaintMs >= 0) {
+            defaultMs.push_back(p.dPaintMs);
+            defaultKb.push_back(p.nPaintKb);
+        }
+    }
     Stop(sim);
 
     std::printf("median of %d starts, offscreen platform, simulator on loopback\n\n", nRounds);
@@ -232,6 +259,11 @@ int main(int argc, char** argv)
         std::printf("%-26s %14.2f %12.2f %12.2f %14.2f\n", "program / empty window", Median(programMs) / Median(floorMs),
                     Median(programCpu) / Median(floorCpu), static_cast<double>(Median(programKb)) / Median(floorKb),
                     static_cast<double>(Median(settledKb)) / Median(floorKb));
+    std::printf("\nwithout the ticker's settings (300 entries), %d starts:\n", nRounds);
+    std::printf("%-26s %14.1f %12s %12.1f\n", "program", Median(defaultMs), "", Median(defaultKb) / 1024.0);
+    if (!floorMs.empty() && Median(floorMs) > 0 && Median(floorKb) > 0)
+        std::printf("%-26s %14.2f %12s %12.2f\n", "program / empty window", Median(defaultMs) / Median(floorMs), "",
+                    static_cast<double>(Median(defaultKb)) / Median(floorKb));
     std::printf("\n(application folder %s)\n", folder.c_str());
     return 0;
 }
