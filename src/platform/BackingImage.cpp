@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "platform/Dc.h"
 #include "platform/DcState.h"
@@ -39,12 +40,17 @@ void MakePresent(uchar* pBits, qsizetype nBytes)
 // HugePages.h); a smaller image stays in the ordinary heap.
 constexpr qsizetype kHugeImageBytes = qsizetype(1) << 20;
 
+// What the image's clean-up gives back.
+struct HugeImageMapping
+{
+    void* pBits;
+    std::size_t nBytes;
+};
+
 void UnmapImage(void* pInfo)
 {
-    auto* pSize = static_cast<std::size_t*>(pInfo);
-    // The size sits at the end of its own mapping.
-    const std::size_t nBytes = *pSize;
-    UnmapHugeBlocks(reinterpret_cast<uchar*>(pSize) + sizeof(std::size_t) - nBytes, nBytes);
+    const std::unique_ptr<HugeImageMapping> mapping(static_cast<HugeImageMapping*>(pInfo));
+    UnmapHugeBlocks(mapping->pBits, mapping->nBytes);
 }
 
 // An image of cx by cy pixels whose memory starts on a huge-page boundary.
@@ -58,16 +64,14 @@ QImage MakeHugePageImage(int cx, int cy)
     if (cy <= 0 || nLine <= 0 || nLine > std::numeric_limits<qsizetype>::max() / cy) return QImage();
     const qsizetype nPixels = nLine * cy;
     if (nPixels < kHugeImageBytes) return QImage();
-    // Room for the mapping's size after the pixels.
-    std::size_t nBytes = static_cast<std::size_t>(nPixels) + sizeof(std::size_t);
+    std::size_t nBytes = static_cast<std::size_t>(nPixels);
     const std::size_t nBlocks = HugeBlocksSize(nBytes);
     if (nBlocks && nBlocks - nBytes <= nBytes / 8) nBytes = nBlocks;
-    auto* pBits = static_cast<uchar*>(MapHugeBlocks(nBytes));
+    void* pBits = MapHugeBlocks(nBytes);
     if (!pBits) return QImage();
-    auto* pSize = reinterpret_cast<std::size_t*>(pBits + nBytes - sizeof(std::size_t));
-    *pSize = nBytes;
-    QImage image(pBits, cx, cy, nLine, kImageFormat, UnmapImage, pSize);
-    if (image.isNull()) UnmapImage(pSize);
+    auto* pMapping = new HugeImageMapping{pBits, nBytes};
+    QImage image(static_cast<uchar*>(pBits), cx, cy, nLine, kImageFormat, UnmapImage, pMapping);
+    if (image.isNull()) UnmapImage(pMapping);
     return image;
 }
 

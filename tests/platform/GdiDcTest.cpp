@@ -759,7 +759,7 @@ TEST(GdiBackingImageTest, WindowSizedPixelsSitInHugePageBlocks)
         int cx, cy;
         bool bHuge;
     };
-    for (const Case c : {Case{800, 600, true}, Case{1366, 768, true}, Case{300, 200, false}}) {
+    for (const Case c : {Case{800, 600, true}, Case{1366, 768, true}, Case{1001, 1311, true}, Case{300, 200, false}}) {
         SCOPED_TRACE(testing::Message() << c.cx << "x" << c.cy);
         const void* pBits = nullptr;
         {
