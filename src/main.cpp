@@ -110,6 +110,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MakeProgramIcon());
     InstallFontSubstitutions();
+    // The installed fonts are listed beside the rest of the start.
+    const CFontListReader fontList;
     InstallApplicationStyle();
     InstallGuiMessageBox();
 

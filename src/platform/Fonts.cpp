@@ -1,8 +1,10 @@
 #include "platform/Fonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -57,6 +59,18 @@ void InstallFontSubstitutions()
             QFont::insertSubstitutions(GbkToQString(std::string_view(m.face)), substitutes);
         }
     });
+}
+
+CFontListReader::CFontListReader()
+{
+    m_thread.reset(QThread::create([] { QFontDatabase::families(); }));
+    m_thread->setObjectName(QStringLiteral("FontList"));
+    m_thread->start();
+}
+
+CFontListReader::~CFontListReader()
+{
+    m_thread->wait();
 }
 
 namespace gdi_detail {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <cstring>
 
@@ -150,6 +151,21 @@ TEST(GdiTextTest, KeptWidthsAreTheFontsOwnMeasure)
     other.dc.SelectObject(&c.font);
     EXPECT_EQ(other.dc.GetTextExtent("12.34"), first);
     EXPECT_EQ(c.dc.GetTextExtent("1", 1).cx, metrics.horizontalAdvance(QLatin1Char('1')));
+}
+
+// The font list read on a thread of its own while the caller measures text
+// at once: both finish, the measure is the font's, the list is there after.
+TEST(GdiFontTest, FontListReadBesideTheFirstMeasure)
+{
+    gditest::EnsureApp();
+    int nWidth = 0;
+    {
+        const CFontListReader reader;
+        TextCanvas c(10, 10, "宋体", -12);
+        nWidth = c.dc.GetTextExtent("上证").cx;
+    }
+    EXPECT_EQ(nWidth, 24);
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }
 
 TEST(GdiTextTest, TextAlignmentPlacesTheCell)
