@@ -223,6 +223,12 @@ private:
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooledGoods = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledGoods = false;
+#else
+constexpr bool kPooledGoods = true;
+#endif
 #else
 constexpr bool kPooledGoods = true;
 #endif
