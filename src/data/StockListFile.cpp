@@ -61,16 +61,9 @@ BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGood
     CFile file;
     if (!file.Open(strPath, CFile::modeRead))
         return FALSE;
-    records = ParseRecords([&file](char* pDest, size_t n) {
-        size_t nDone = 0;
-        while (nDone < n) {
-            const UINT nRead = file.Read(pDest + nDone, static_cast<UINT>(n - nDone));
-            if (nRead == 0)
-                break;
-            nDone += nRead;
-        }
-        return nDone;
-    });
+    // Read fills the whole request up to the end of the file.
+    records = ParseRecords(
+        [&file](char* pDest, size_t n) { return static_cast<size_t>(file.Read(pDest, static_cast<UINT>(n))); });
     return TRUE;
 }
 

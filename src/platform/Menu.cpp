@@ -22,8 +22,8 @@
 
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
-#include "platform/LazyIcon.h"
 #include "platform/GdiObjects.h"
+#include "platform/LazyIcon.h"
 #include "platform/Wnd.h"
 
 namespace platform_detail {

@@ -107,7 +107,11 @@ void PumpFor(int ms)
     PumpUntilMs([&] { return t.elapsed() >= ms; }, ms + 1000LL);
 }
 
-std::string MappingFlags(const void* p)
+namespace {
+
+// The start address and the flags (VmFlags) of the mapping of /proc/self/smaps
+// that holds p; false when none does.
+bool FindMapping(const void* p, unsigned long long& nStart, std::string& flags)
 {
     std::ifstream smaps("/proc/self/smaps");
     const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
@@ -115,29 +119,35 @@ std::string MappingFlags(const void* p)
     bool bInside = false;
     while (std::getline(smaps, line)) {
         // A mapping's first line: "start-end perms offset dev inode path".
-        unsigned long long nStart = 0, nEnd = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx ", &nStart, &nEnd) == 2 && line.find('-') < line.find(' ')) {
-            bInside = nAddress >= nStart && nAddress < nEnd;
+        unsigned long long nFrom = 0, nTo = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &nFrom, &nTo) == 2 && line.find('-') < line.find(' ')) {
+            bInside = nAddress >= nFrom && nAddress < nTo;
+            if (bInside) nStart = nFrom;
             continue;
         }
-        if (bInside && line.rfind("VmFlags:", 0) == 0) return line.substr(8);
+        if (bInside && line.rfind("VmFlags:", 0) == 0) {
+            flags = line.substr(8);
+            return true;
+        }
     }
-    return std::string();
+    return false;
+}
+
+}  // namespace
+
+std::string MappingFlags(const void* p)
+{
+    unsigned long long nStart = 0;
+    std::string flags;
+    return FindMapping(p, nStart, flags) ? flags : std::string();
 }
 
 bool InHugePageMapping(const void* p)
 {
-    std::ifstream maps("/proc/self/maps");
-    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
-    std::string line;
-    while (std::getline(maps, line)) {
-        unsigned long long nStart = 0, nEnd = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx", &nStart, &nEnd) != 2) continue;
-        if (nAddress < nStart || nAddress >= nEnd) continue;
-        const std::string flags = " " + MappingFlags(p) + " ";
-        return nStart % (2u << 20) == 0 && flags.find(" hg ") != std::string::npos;
-    }
-    return false;
+    unsigned long long nStart = 0;
+    std::string flags;
+    if (!FindMapping(p, nStart, flags)) return false;
+    return nStart % (2u << 20) == 0 && (" " + flags + " ").find(" hg ") != std::string::npos;
 }
 
 }  // namespace testsupport
