@@ -22,6 +22,7 @@
 #include "platform/AbruptExit.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
+#include "platform/HeapPrefault.h"
 #include "platform/Menu.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowser.h"
@@ -85,6 +86,9 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv)
 {
+    // About what the start takes from the heap before the window first
+    // paints, mapped in one call rather than a page fault at a time.
+    PrefaultHeap(std::size_t(2) << 20);
     // The embedded browser shares its drawing contexts; set before the
     // application object exists. Its sandbox cannot run as the root user.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
