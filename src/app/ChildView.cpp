@@ -199,7 +199,7 @@ public:
         return pt;
     }
     CBlockBase* GetConnStateBlock() override { return &m_view.m_connStateBlock; }
-    CSize GetFixedCharSize() override { return m_view.m_sizeFixedChar; }
+    CSize GetFixedCharSize() override { return m_view.GetFixedCharSize(); }
     void ShowTip(int nTip, const CRect& rcClient, const CString& strText) override
     {
         CTipWnd& tip = nTip == 1 ? m_view.m_tipWnd1 : m_view.m_tipWnd2;
@@ -589,25 +589,42 @@ void CChildView::RebuildFonts(int nS, int nB, int nL)
     }
 }
 
+namespace {
+
+CSize ExtentIn(CDC& dc, CFont& font, const char* pszText)
+{
+    CFont* pOld = dc.SelectObject(&font);
+    const CSize size = dc.GetTextExtent(pszText, static_cast<int>(std::char_traits<char>::length(pszText)));
+    dc.SelectObject(pOld);
+    return size;
+}
+
+}  // namespace
+
 void CChildView::MeasureCells()
 {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
-    auto measure = [&](int nFont, const char* pszText) {
-        CFont* pOld = dc.SelectObject(&m_fonts[nFont]);
-        CSize size = dc.GetTextExtent(pszText, static_cast<int>(std::char_traits<char>::length(pszText)));
-        dc.SelectObject(pOld);
-        return size;
-    };
     auto cell = [&](int nWide, int nDigit) {
-        CSize wide = measure(nWide, "天亿");
+        CSize wide = ExtentIn(dc, m_fonts[nWide], "天亿");
         wide.cx = (wide.cx + 3) / 4;
-        const CSize digit = measure(nDigit, "0");
+        const CSize digit = ExtentIn(dc, m_fonts[nDigit], "0");
         return CSize(std::max(wide.cx, digit.cx), std::max(wide.cy, digit.cy));
     };
     m_sizeChar = cell(2, 16);
     m_sizeBigChar = cell(18, 19);
-    m_sizeFixedChar = measure(22, "0");
+    m_bFixedCharMeasured = FALSE;
+}
+
+CSize CChildView::GetFixedCharSize()
+{
+    if (!m_bFixedCharMeasured && m_fonts[22].GetSafeHandle()) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        m_sizeFixedChar = ExtentIn(dc, m_fonts[22], "0");
+        m_bFixedCharMeasured = TRUE;
+    }
+    return m_sizeFixedChar;
 }
 
 CFont* CChildView::GetViewFont(int nIndex)

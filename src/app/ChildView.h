@@ -236,6 +236,11 @@ public:
     CSize m_sizeChar;
     CSize m_sizeBigChar;
     CSize m_sizeFixedChar;
+    // m_sizeFixedChar is measured when it is first asked for after the fonts
+    // were rebuilt: only the Level-2 screens lay out in it, and measuring
+    // makes a font the start screen never draws.
+    BOOL m_bFixedCharMeasured = FALSE;
+    CSize GetFixedCharSize();
     CBlockBase* m_pBlock = nullptr;
     std::vector<CBlockBase*> m_arrHistBlocks;
     std::vector<int> m_arrHistScreens;

@@ -5,6 +5,7 @@
 
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
+#include "blocks/BlockHost.h"
 #include "blocks/IndexTickerBlock.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
@@ -82,6 +83,36 @@ TEST_F(MainView, FontsAreRebuiltOnlyWhenTheSizeClassChanges)
     // The block area lies between the toolbar strip and the ticker strip.
     EXPECT_EQ(v->m_rcBlock.top, TOOLBAR_HEIGHT);
     EXPECT_EQ(v->m_rcBlock.bottom, TOOLBAR_HEIGHT + 700 - v->m_nTickerHeight);
+}
+
+TEST_F(MainView, TheFixedCellIsTheDigitOfFont22AtEverySizeClass)
+{
+    CChildView* v = View();
+    CBlockHost* pHost = GetBlockHost();
+    ASSERT_NE(pHost, nullptr);
+    auto digitOf22 = [&] {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont* pOld = dc.SelectObject(&v->m_fonts[22]);
+        const CSize size = dc.GetTextExtent("0", 1);
+        dc.SelectObject(pOld);
+        return size;
+    };
+    // Measured when first asked for, and again once the fonts change with the
+    // size class (600: class 2, 12-pixel fonts; 900: class 4, 14 pixels).
+    for (int h : {600, 900, 600}) {
+        v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + h);
+        ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == h; }));
+        const CSize fixed = pHost->GetFixedCharSize();
+        EXPECT_EQ(fixed, digitOf22()) << h;
+        EXPECT_GT(fixed.cy, 0) << h;
+    }
+    v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 600);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 600; }));
+    const CSize small = pHost->GetFixedCharSize();
+    v->MoveWindow(0, 0, 800, TOOLBAR_HEIGHT + 900);
+    ASSERT_TRUE(Pump([&] { return v->m_rcClient.Height() == 900; }));
+    EXPECT_GT(pHost->GetFixedCharSize().cy, small.cy) << "the larger class's font is measured, not the cell kept";
 }
 
 TEST_F(MainView, TheHomeScreenWithoutABrowserDrawsItsMenu)
