@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -61,6 +62,27 @@ bool IsBondPrefixCode(int nCode)
     const int h = nCode / 10000;
     return InRange(nCode, 110000, 169999) && (h == 11 || h == 15 || h == 16);
 }
+
+// The text "%d%06d" makes of a market and a code (market digit, code in six
+// digits), which the classification reads: written digit by digit for the
+// markets and codes of the table, since every record and many drawing
+// predicates classify; anything else goes through the formatter.
+struct MarketCodeText
+{
+    MarketCodeText(int nMarket, int nCode)
+    {
+        if (nMarket >= 0 && nMarket <= 9 && nCode >= 0 && nCode <= 999999) {
+            sz[0] = static_cast<char>('0' + nMarket);
+            for (int i = 6; i >= 1; --i, nCode /= 10)
+                sz[i] = static_cast<char>('0' + nCode % 10);
+            sz[7] = 0;
+        } else {
+            std::snprintf(sz, sizeof sz, "%d%06d", nMarket, nCode);
+        }
+    }
+    // "-128" and "-2147483648" at the most.
+    char sz[24];
+};
 
 }  // namespace
 
@@ -307,9 +329,7 @@ void CGoods::InitRecord()
 
 void CGoods::SetTypeMask()
 {
-    CString text;
-    text.Format("%d%06d", m_cMarket, m_nCode);
-    int bits = ClassifyCode(text);
+    int bits = ClassifyCode(MarketCodeText(m_cMarket, m_nCode).sz);
 
     if (IsBondPrefixCode(m_nCode))
         bits = m_cMarket == 0 ? 0x30 : 0x30000;
@@ -394,9 +414,7 @@ CString CGoods::GetLegacyIndexCode() const
 
 static int ClassifyRecord(const CGoods& g)
 {
-    CString text;
-    text.Format("%d%06d", g.m_cMarket, g.m_nCode);
-    return ClassifyCode(text);
+    return ClassifyCode(MarketCodeText(g.m_cMarket, g.m_nCode).sz);
 }
 
 BOOL CGoods::IsIndex()

@@ -118,6 +118,12 @@ TEST_F(GoodsTest, ClassifyAndTypeMaskAcrossBoards)
         {1, 101001, 0x10000, 0x10000},          // bond
         {1, 120001, 0x30000, 0x30000},          // convertible
         {1, 31001, 0x200000, 0x200000},         // warrant
+        // Outside the table's markets and codes the text is the formatter's.
+        {2, 600000, 0, 0},
+        {0, 1000000, 0x1, 0x1},                 // seven digits: no code
+        {0, -1, 0x1, 0x1},                      // "0-00001"
+        {-1, 600000, 0, 0},
+        {0, 2147483647, 0x1, 0x1},
     };
     for (const TypeRow& r : rows) {
         CString text;
