@@ -155,11 +155,18 @@ int ClassifyCode(const char* pszText)
 
 BOOL IsSectorIndexCode(int nCode) { return InRange(nCode, 991000, 993999); }
 
+namespace {
+
+int ClassifyMarketCode(int nMarket, int nCode)
+{
+    return ClassifyCode(MarketCodeText(nMarket, nCode).sz);
+}
+
+}  // namespace
+
 int ClassifyFullCode(int nFullCode)
 {
-    CString text;
-    text.Format("%d%06d", nFullCode / 1000000, nFullCode % 1000000);
-    return ClassifyCode(text);
+    return ClassifyMarketCode(nFullCode / 1000000, nFullCode % 1000000);
 }
 
 BOOL IsShanghaiBCode(int nFullCode)
@@ -329,7 +336,7 @@ void CGoods::InitRecord()
 
 void CGoods::SetTypeMask()
 {
-    int bits = ClassifyCode(MarketCodeText(m_cMarket, m_nCode).sz);
+    int bits = ClassifyMarketCode(m_cMarket, m_nCode);
 
     if (IsBondPrefixCode(m_nCode))
         bits = m_cMarket == 0 ? 0x30 : 0x30000;
@@ -414,7 +421,7 @@ CString CGoods::GetLegacyIndexCode() const
 
 static int ClassifyRecord(const CGoods& g)
 {
-    return ClassifyCode(MarketCodeText(g.m_cMarket, g.m_nCode).sz);
+    return ClassifyMarketCode(g.m_cMarket, g.m_nCode);
 }
 
 BOOL CGoods::IsIndex()
