@@ -15,16 +15,27 @@ trap 'echo "screenshot.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >
 out="${1:?usage: screenshot.sh OUT.png [SECONDS] [KEYS...]}"
 wait_s="${2:-12}"
 shift $(( $# >= 2 ? 2 : 1 ))
-display=":$(( 90 + RANDOM % 100 ))"
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to the pipe, so two
+# runs at once never share one screen.
+displayfd="$(mktemp "${TMPDIR:-/tmp}/tvork-display.XXXXXX")"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$displayfd" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start." >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$displayfd" ] || { echo "Xvfb did not report its display." >&2; exit 1; }
+display=":$(head -n1 "$displayfd" | tr -dc 0-9)"
+rm -f "$displayfd"
 export DISPLAY="$display"
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
 # A private runtime folder: the single-instance lock lives there, so several
 # screenshot runs (and a running client) do not refuse each other.
 XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 export XDG_RUNTIME_DIR
-"$here/run" >/tmp/tvork-screenshot-run.log 2>&1 &
+"$here/run" >"${out%.png}-run.log" 2>&1 &
 run_pid=$!
 trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 sleep "$wait_s"
