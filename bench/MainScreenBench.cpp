@@ -68,7 +68,8 @@ struct MainScreen
 
     std::vector<BYTE> Reply(BYTE cKind, int n, int nSeed)
     {
-        return benchreply::QuoteListReply(List()->m_fields, cKind, n, nSeed);
+        return benchreply::QuoteListReply(List()->m_fields, List()->RequestKey(),
+                                         static_cast<WORD>(List()->m_nFirstRow), cKind, n, nSeed);
     }
     // The reply into the list's record, then the view's fan-out and paint.
     void Deliver(const std::vector<BYTE>& body)

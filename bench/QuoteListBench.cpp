@@ -45,7 +45,8 @@ struct BenchList
     // A reply of the kind with n records, prices moving with the seed.
     std::vector<BYTE> Reply(BYTE cKind, int n, int nSeed) const
     {
-        return benchreply::QuoteListReply(list.m_fields, cKind, n, nSeed);
+        return benchreply::QuoteListReply(list.m_fields, list.RequestKey(), static_cast<WORD>(list.m_nFirstRow), cKind,
+                                         n, nSeed);
     }
 
     void Deliver(const std::vector<BYTE>& body, BOOL bDraw)

@@ -1,5 +1,5 @@
 // A quote-list reply as the quote server sends it, for the benchmarks: the
-// kind (0 a page, 1 pushes), n records of 2000 Shanghai A shares from 600000
+// request's sector key and first row, the kind (0 a page, 1 pushes), n records of 2000 Shanghai A shares from 600000
 // on, one value per column of the list, prices moving with the seed.
 #pragma once
 
@@ -16,9 +16,17 @@ inline void PutLong(std::vector<BYTE>& out, DWORD v)
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
 }
 
-inline std::vector<BYTE> QuoteListReply(const std::vector<CGridField*>& fields, BYTE cKind, int n, int nSeed)
+// The head echoes the request's sector key and first row (the list takes a
+// page only for the request it stands on).
+inline std::vector<BYTE> QuoteListReply(const std::vector<CGridField*>& fields, DWORD dwKey, WORD wFirstRow, BYTE cKind,
+                                        int n, int nSeed)
 {
-    std::vector<BYTE> out(13, 0);
+    std::vector<BYTE> out;
+    PutLong(out, dwKey);
+    out.insert(out.end(), 5, 0);
+    out.push_back(static_cast<BYTE>(wFirstRow >> 8));
+    out.push_back(static_cast<BYTE>(wFirstRow));
+    out.insert(out.end(), 2, 0);
     out.push_back(0x07);
     out.push_back(0xD0);  // 2000 stocks
     out.push_back(cKind);

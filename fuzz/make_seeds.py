@@ -517,6 +517,14 @@ put("pane_replies", "inout-vol", pane_input("inout-vol", 0, 400, 300, struct.pac
 put("pane_replies", "anomaly", pane_input("anomaly", 0, 400, 300, b"", [(0, be("h", 2) + be("II", 93000, 600000001) + be("II", 93100, 600001002))]))
 put("pane_replies", "big-order-alert", pane_input("big-order-alert", 0, 400, 300, b"", [(0, be("h", 1) + be("II", 93000, 600000001))]))
 put("pane_replies", "quote-list", pane_input("quote-list", 0, 1000, 600, b"", [(0, be("hh", 2, 0) + be("i", 600000) + bytes(40))]))
+# A quote-list page as the server sends it: the echo of the request (the bare
+# list asks with key 0 from row 0, no columns), total, kind, records; a push;
+# then a late page of another first row, which the list leaves.
+list_rows = be("ii", 600000, 10000) + be("ii", 1000001, 5000)
+put("pane_replies", "quote-list-page", pane_input("quote-list", 0, 1000, 600, b"", [
+    (0x40, be("IhbHHH", 0, -1, 0, 30, 0, 0) + be("HbH", 2, 0, 2) + list_rows),
+    (0x40, be("IhbHHH", 0, -1, 0, 30, 0, 0) + be("HbH", 2, 1, 1) + be("ii", 1000001, 5100)),
+    (0x40, be("IhbHHH", 0, -1, 0, 60, 30, 0) + be("HbH", 2, 0, 2) + list_rows)]))
 put("pane_replies", "his-price-table", pane_input("his-price-table", 0, 600, 500, b"", [(0, be("ihh", 600000, 2, 2)
     + b"".join(be("iiiiiii", 20240102 + d, 10000, 10500, 9900, 10200, 5000, 50) for d in range(2)))]))
 put("pane_replies", "f10-base", pane_input("f10-base", 0, 600, 400, b"", [(0, be("iIIIIi", 600000, 1234567, 890123, 456, 7890, 20231231)

@@ -58,7 +58,7 @@ const char* SimUsage()
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
            "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
-           "                 [--l2-fault count|length|zero]\n"
+           "                 [--slow TYPE:MS] [--l2-fault count|length|zero]\n"
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
@@ -155,6 +155,13 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
             int type = 0;
             ok = ParseInt(v, 0, 65535, type);
             o.silentTypes.push_back(type);
+        } else if (a == "--slow") {
+            std::string s = v;
+            const size_t colon = s.find(':');
+            int type = 0, ms = 0;
+            ok = colon != std::string::npos && ParseInt(s.substr(0, colon).c_str(), 0, 65535, type) &&
+                 ParseInt(s.c_str() + colon + 1, 0, 600000, ms);
+            if (ok) o.slowTypes[type] = ms;
         }
         else {
             error = "unknown option " + a;

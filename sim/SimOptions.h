@@ -89,6 +89,10 @@ struct SimOptions
     std::string l2Fault;
     // Request types the quote server leaves unanswered.
     std::vector<int> silentTypes;
+    // Request types the quote server answers late (a busy server): type ->
+    // milliseconds. Requests of one type keep their order, and the pushes of
+    // what stands go on meanwhile.
+    std::map<int, int> slowTypes;
     bool writeStockList = true;
     bool verbose = false;
 };

@@ -247,24 +247,60 @@ void CSimServer::Dispatch(SimConnection& conn)
             return;
         }
         std::span<const BYTE> body(conn.in.data() + at + REQ_HEADER_SIZE, f.header.dwBodyLen);
-        const auto& handlers = conn.bQuote ? m_quoteHandlers : m_authHandlers;
-        auto it = handlers.find(f.header.wType);
-        if (it == handlers.end()) {
-            Verbose("%s: no handler for type %u (serial %u)", conn.peer.c_str(), f.header.wType, f.header.dwSerial);
-        } else if (std::find(m_options.silentTypes.begin(), m_options.silentTypes.end(), f.header.wType) !=
-                   m_options.silentTypes.end()) {
-            Verbose("%s: type %u left unanswered", conn.peer.c_str(), f.header.wType);
-        } else if (conn.bQuote && !conn.bLoggedIn && f.header.wType != MSG_LOGIN) {
-            Verbose("%s: type %u before the login ignored", conn.peer.c_str(), f.header.wType);
+        auto slow = conn.bQuote ? m_options.slowTypes.find(f.header.wType) : m_options.slowTypes.end();
+        if (slow != m_options.slowTypes.end()) {
+            // A busy server: the request waits its time, behind the earlier
+            // ones of its type.
+            conn.held.push_back({MonotonicSeconds() + slow->second / 1000.0, f.header, {body.begin(), body.end()}});
+            Verbose("%s: type %u serial %u held for %d ms", conn.peer.c_str(), f.header.wType, f.header.dwSerial,
+                    slow->second);
         } else {
-            Verbose("%s: type %u serial %u, %u body bytes", conn.peer.c_str(), f.header.wType, f.header.dwSerial,
-                    f.header.dwBodyLen);
-            it->second(*this, conn, f.header, body);
+            // A withdrawal also takes back what of its serial is still held.
+            if (f.header.wType == 0)
+                std::erase_if(conn.held, [&](const HeldRequest& h) { return h.header.dwSerial == f.header.dwSerial; });
+            Handle(conn, f.header, body);
         }
         if (conn.fd < 0) return;
         at += static_cast<size_t>(f.nLength);
     }
     conn.in.erase(conn.in.begin(), conn.in.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void CSimServer::Handle(SimConnection& conn, const ReqHeader& header, std::span<const BYTE> body)
+{
+    const auto& handlers = conn.bQuote ? m_quoteHandlers : m_authHandlers;
+    auto it = handlers.find(header.wType);
+    if (it == handlers.end()) {
+        Verbose("%s: no handler for type %u (serial %u)", conn.peer.c_str(), header.wType, header.dwSerial);
+    } else if (std::find(m_options.silentTypes.begin(), m_options.silentTypes.end(), header.wType) !=
+               m_options.silentTypes.end()) {
+        Verbose("%s: type %u left unanswered", conn.peer.c_str(), header.wType);
+    } else if (conn.bQuote && !conn.bLoggedIn && header.wType != MSG_LOGIN) {
+        Verbose("%s: type %u before the login ignored", conn.peer.c_str(), header.wType);
+    } else {
+        Verbose("%s: type %u serial %u, %u body bytes", conn.peer.c_str(), header.wType, header.dwSerial,
+                header.dwBodyLen);
+        it->second(*this, conn, header, body);
+    }
+}
+
+double CSimServer::HandleHeld(double dNow)
+{
+    double dNext = 3600;
+    for (size_t i = 0; i < m_conns.size(); ++i) {
+        SimConnection& conn = *m_conns[i];
+        for (size_t k = 0; conn.fd >= 0 && k < conn.held.size();) {
+            if (conn.held[k].dDue > dNow) {
+                dNext = std::min(dNext, conn.held[k].dDue - dNow);
+                ++k;
+                continue;
+            }
+            HeldRequest request = std::move(conn.held[k]);
+            conn.held.erase(conn.held.begin() + static_cast<std::ptrdiff_t>(k));
+            Handle(conn, request.header, request.body);
+        }
+    }
+    return dNext;
 }
 
 void CSimServer::ReadFrom(SimConnection& conn)
@@ -338,12 +374,13 @@ void CSimServer::Run()
     const double dPeriod = m_options.pushMs / 1000.0;
     double dNextPush = MonotonicSeconds() + dPeriod;
     while (!g_stop) {
+        const double dHeld = HandleHeld(MonotonicSeconds());
         std::vector<pollfd> fds;
         fds.push_back({m_authListener, POLLIN, 0});
         fds.push_back({m_quoteListener, POLLIN, 0});
         for (auto& c : m_conns)
             fds.push_back({c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-        double dWait = (dNextPush - MonotonicSeconds()) * 1000;
+        double dWait = std::min(dNextPush - MonotonicSeconds(), dHeld) * 1000;
         int rc = ::poll(fds.data(), fds.size(), dWait > 0 ? static_cast<int>(dWait) + 1 : 0);
         if (rc < 0 && errno != EINTR) break;
         if (rc > 0) {

@@ -38,6 +38,14 @@ struct ChartRequest
     std::vector<short> fields;  // 11005: the quote fields asked, pushed again as the clock moves
 };
 
+// A request held back by a slow server, handled when it is due.
+struct HeldRequest
+{
+    double dDue = 0;  // monotonic seconds
+    ReqHeader header{};
+    std::vector<BYTE> body;
+};
+
 struct SimConnection
 {
     int fd = -1;
@@ -54,6 +62,7 @@ struct SimConnection
     std::map<DWORD, std::shared_ptr<ChartRequest>> charts;  // standing chart requests by serial
     std::map<DWORD, std::shared_ptr<Level2Request>> level2;  // standing Level-2 pane requests by serial
     std::map<DWORD, std::shared_ptr<Level2TickRequest>> level2Tick;  // Level-2 tick lists, radar and alerts by serial
+    std::vector<HeldRequest> held;  // requests of slow types, oldest first
     int nPushes = 0;
     bool bStalled = false;   // a truncated message went out: nothing more is sent
     bool bClosing = false;   // our side closes once what is queued is sent
@@ -96,6 +105,10 @@ private:
     void ReadFrom(SimConnection& conn);
     void FlushTo(SimConnection& conn);
     void Dispatch(SimConnection& conn);
+    void Handle(SimConnection& conn, const ReqHeader& header, std::span<const BYTE> body);
+    // Handles the held requests that are due; the seconds until the next one
+    // (a large value when none is held).
+    double HandleHeld(double dNow);
     void PushQuotes();
     void Drop(SimConnection& conn);
     void Queue(SimConnection& conn, const std::vector<BYTE>& bytes);

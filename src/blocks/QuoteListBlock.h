@@ -143,6 +143,12 @@ public:
     // -- the request
     // The 11010 body for the current sector, columns and page; its length.
     int BuildRequestBody(BYTE* pDst, int nCapacity) const;
+    // The sector key the request carries (0 for explicit codes).
+    DWORD RequestKey() const;
+    // TRUE while the page asked for is on its way: its rows are drawn empty
+    // rather than from local records, which know neither the server's order
+    // nor its values.
+    BOOL IsPageDue() const { return m_bPageDue; }
 
     // -- category tabs and sector menus
     void DrawTabs(CDC* pDC);
@@ -247,6 +253,8 @@ public:
     std::vector<BYTE> m_abTabShown;
     // Width of the first column as the last layout measured it (0 before).
     int m_nFirstColWidth = 0;
+    // A page was asked of a connected server and its full page has not come.
+    BOOL m_bPageDue = FALSE;
 
 protected:
     // A header click at the point (m_bHeaderSort): sorts by the column.

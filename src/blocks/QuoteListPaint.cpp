@@ -74,6 +74,8 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
     pDC->FillSolidRect(&m_rect, crBack);
     pDC->FillSolidRect(left - QUOTE_NUMBERS_WIDTH, bottom - 1, right - left + QUOTE_NUMBERS_WIDTH, 1,
                        bSelected ? kGrey : crBack);
+    // Until the page asked for is there the row is left empty.
+    if (list.IsPageDue()) return;
 
     CQuoteCell cell;
     cell.m_fBase = m_fPreClose;
@@ -206,7 +208,11 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
     const int nRows2 = static_cast<int>(m_rowList.size());
     if (nRows2 > m_nRowsPerPage) m_vScroll.SetRange(nRows2, m_nRowsPerPage);
     else m_vScroll.SetRange(m_nRowsPerPage, m_nRowsPerPage);
-    m_nFirstRow = 0;
+    // The bar shows the rows on screen, so the next request asks for the
+    // rows under it: a relayout keeps the page (within the new range).
+    m_vScroll.SetPos(m_vScroll.GetPos());
+    m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
+    m_nEndRow = static_cast<short>(m_nFirstRow + m_nRowsPerPage);
     DeleteNewsPopup();
 }
 

@@ -44,12 +44,18 @@ BOOL IsMarketCode(int nFullCode)
 
 }  // namespace
 
+DWORD CQuoteListBlock::RequestKey() const
+{
+    // A locally sorted sector goes as its codes in that order.
+    return m_group.m_nSortField == GRID_FIELD_INDICATOR ? 0 : static_cast<DWORD>(m_group.m_nTypeMask);
+}
+
 int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
 {
     if (!pDst || nCapacity < 15) return 0;
     const short nSortField = m_group.m_nSortField;
     const BOOL bIndicatorSort = nSortField == GRID_FIELD_INDICATOR;
-    const DWORD dwKey = bIndicatorSort ? 0 : static_cast<DWORD>(m_group.m_nTypeMask);
+    const DWORD dwKey = RequestKey();
     // A body never passes the capacity: columns first, then as many codes as fit.
     int nColumns = static_cast<int>(m_fields.size());
     if (15 + 2 * nColumns > nCapacity) nColumns = (nCapacity - 15) / 2;
@@ -128,12 +134,17 @@ void CQuoteListBlock::AddData()
     if (!pData) return;
     pData->m_header.wType = MSG_QUOTE_LIST;
     pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody, MAX_BODY_SIZE));
-    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
+    CQuoteSocket* pSocket = GetBlockSocket();
+    if (pSocket) pSocket->SendSockData(m_dwDataID);
+    // Only a connected server will answer; without one the local records are
+    // all the list has.
+    m_bPageDue = pSocket && pSocket->m_bConnected;
 }
 
 void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
+    m_bPageDue = FALSE;
     m_hScroll.m_bVisible = FALSE;
     if (m_tabArrows) m_tabArrows->Enable(FALSE);
 }
@@ -151,11 +162,22 @@ void CQuoteListBlock::Data(BOOL bDraw)
     const int nLength = GetReplyLength(pData);
     if (nLength < 18) return;
     CBodyReader head(pData->m_pReply, nLength);
-    head.Skip(13);
-    m_nRowCount = head.Short();
+    // The head echoes the request: sector key, sort field and direction, end
+    // row, first row and column count.
+    const DWORD dwKey = static_cast<DWORD>(head.Long());
+    head.Skip(5);
+    const WORD wFirstRow = static_cast<WORD>(head.Short());
+    head.Skip(2);
+    const short nTotal = head.Short();
     const BYTE cKind = head.Byte();
     const int nCount = static_cast<WORD>(head.Short());
     const int nRecords = nCount > QUOTE_PAGE_ROWS ? QUOTE_PAGE_ROWS : nCount;
+    // A page asked for before the last request (another page, another
+    // sector) would put its rows where the list shows others: dropped, the
+    // page asked for is still coming.
+    if (cKind == 0 && (dwKey != RequestKey() || wFirstRow != static_cast<WORD>(m_nFirstRow))) return;
+    m_nRowCount = nTotal;
+    if (cKind == 0) m_bPageDue = FALSE;
 
     CBlockDC dc;
     if (!bDraw || m_bHide) dc.Release();

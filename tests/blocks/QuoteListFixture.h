@@ -106,12 +106,34 @@ protected:
         out.push_back(static_cast<BYTE>(v));
     }
 
-    // A reply body: 13 unused bytes, total, kind, record count, records laid
-    // out for the list's columns.
+    // The 13 bytes a reply starts with: the echo of the list's request as it
+    // stands (sector key, sort field and direction, end row, first row,
+    // column count).
+    static std::vector<BYTE> Echo(const CQuoteListBlock& list)
+    {
+        std::vector<BYTE> out;
+        PutLong(out, list.RequestKey());
+        PutWord(out, static_cast<WORD>(list.m_group.m_nSortField));
+        out.push_back(static_cast<BYTE>(list.m_group.m_nSortDir));
+        PutWord(out, static_cast<WORD>(list.m_nEndRow));
+        PutWord(out, static_cast<WORD>(list.m_nFirstRow));
+        PutWord(out, static_cast<WORD>(list.m_fields.size()));
+        return out;
+    }
+    // Puts another sector key and first row into a reply's echo.
+    static void SetEcho(std::vector<BYTE>& body, DWORD dwKey, WORD wFirstRow)
+    {
+        for (int i = 0; i < 4; ++i) body[static_cast<size_t>(i)] = static_cast<BYTE>(dwKey >> (8 * (3 - i)));
+        body[9] = static_cast<BYTE>(wFirstRow >> 8);
+        body[10] = static_cast<BYTE>(wFirstRow);
+    }
+
+    // A reply body: the echo, total, kind, record count, records laid out for
+    // the list's columns.
     static std::vector<BYTE> Reply(const CQuoteListBlock& list, WORD wTotal, BYTE cKind, const std::vector<ReplyRow>& rows,
                                    WORD wCount = 0xFFFF)
     {
-        std::vector<BYTE> out(13, 0xEE);
+        std::vector<BYTE> out = Echo(list);
         PutWord(out, wTotal);
         out.push_back(cKind);
         PutWord(out, wCount == 0xFFFF ? static_cast<WORD>(rows.size()) : wCount);

@@ -122,4 +122,66 @@ TEST_F(QuoteListPaintTest, PushRepaintsOnlyTheChangedRowInTheImage)
     EXPECT_GT(Count(CRect(pLast->m_nLeft, rcRow.top, pLast->m_nRight, rcRow.bottom), g_colorTable[COLORIDX_FALL]), 10);
 }
 
+// While the page asked for is on its way, its rows are drawn empty (row
+// numbers and the selection line stay) rather than from local records in the
+// sector's order; a page for an earlier request does not end the wait. With
+// no connected server nothing is coming and the local records are shown.
+TEST_F(QuoteListPaintTest, RowsOfAPageOnItsWayAreDrawnEmpty)
+{
+    const COLORREF crBack = g_colorTable[COLORIDX_BACKGROUND];
+    struct Case
+    {
+        const char* pszWhat;
+        BOOL bConnected;
+    };
+    const Case cases[] = {{"connected", TRUE}, {"offline", FALSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        data_testing::ResetTables();
+        AddStocks(120);
+        host.m_pSocket->m_bConnected = c.bConnected;
+        auto list = MakeList();
+        EXPECT_EQ(list->IsPageDue(), c.bConnected);
+        auto page = [&](int nFirst) {
+            std::vector<ReplyRow> rows = Rows(nFirst, list->m_nRowsPerPage);
+            for (ReplyRow& r : rows) r.pszName = "浦发银行";
+            return rows;
+        };
+        Deliver(*list, Reply(*list, 120, 0, page(0)));
+        EXPECT_FALSE(list->IsPageDue());
+        // Cell pixels of the visible rows (the bottom line is the selection's).
+        auto inked = [&] {
+            int n = 0;
+            for (int i = 0; i < static_cast<int>(list->m_visibleRows.size()); ++i) {
+                const CRect rc = list->GetRowRect(i);
+                n += rc.Width() * (rc.Height() - 1) - Count(CRect(rc.left, rc.top, rc.right, rc.bottom - 1), crBack);
+            }
+            return n;
+        };
+        ASSERT_GT(inked(), 0) << "the first page is drawn";
+
+        ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_NEXT), 1);
+        const int p = list->m_nRowsPerPage;
+        const CRect rcNumbers(0, list->m_rect.top + list->m_nRowHeight, 40, list->m_rect.top + 2 * list->m_nRowHeight);
+        EXPECT_GT(Count(rcNumbers, RGB(192, 192, 192)), 0) << "row numbers of the new page";
+        if (c.bConnected) {
+            EXPECT_TRUE(list->IsPageDue());
+            EXPECT_EQ(inked(), 0) << "no row of the new page before its reply";
+            // The first page's reply, late: the wait goes on.
+            std::vector<BYTE> late = Reply(*list, 120, 0, page(0));
+            SetEcho(late, list->RequestKey(), 0);
+            Deliver(*list, late);
+            EXPECT_TRUE(list->IsPageDue());
+            EXPECT_EQ(inked(), 0);
+        } else {
+            EXPECT_FALSE(list->IsPageDue());
+            EXPECT_GT(inked(), 0) << "offline, the local records";
+        }
+        Deliver(*list, Reply(*list, 120, 0, page(p)));
+        EXPECT_FALSE(list->IsPageDue());
+        EXPECT_GT(inked(), 0) << "the page, once there";
+        EXPECT_EQ(list->m_visibleRows[0]->m_nFullCode, 600000 + p);
+    }
+}
+
 }  // namespace

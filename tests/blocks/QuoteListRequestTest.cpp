@@ -249,6 +249,103 @@ TEST_F(QuoteListRequestTest, PushOnAShortLastPageAppliesEveryRecord)
     EXPECT_FLOAT_EQ(list->FindVisibleRow(600033)->m_fValues[2], 12.0f) << "the second record of the push is applied too";
 }
 
+TEST_F(QuoteListRequestTest, AFullPageIsTakenOnlyForThePageAskedFor)
+{
+    AddStocks(70);
+    auto list = MakeList();
+    ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_NEXT), 1);
+    const int p = list->m_nRowsPerPage;
+    ASSERT_EQ(list->m_nFirstRow, p);
+    const DWORD dwKey = list->RequestKey();
+    ASSERT_NE(dwKey, 0u);
+    const std::vector<ReplyRow> rows = {{600050, 10000, {10100, 10700}, "晚到"}};
+    struct Case
+    {
+        const char* pszWhat;
+        DWORD dwKey;
+        WORD wFirstRow;
+    };
+    // Replies of requests the list has since replaced: the first page, which
+    // was asked before Page Down, and a page of another sector.
+    const Case stale[] = {
+        {"the page before Page Down", dwKey, 0},
+        {"another sector, same rows", GetCategoryMask("深A股"), static_cast<WORD>(p)},
+        {"explicit codes in place of the key", 0, static_cast<WORD>(p)},
+    };
+    const int nCodeBefore = list->GetRow(p)->m_nFullCode;
+    for (const Case& c : stale) {
+        std::vector<BYTE> body = Reply(*list, 4000, 0, rows);
+        SetEcho(body, c.dwKey, c.wFirstRow);
+        Deliver(*list, body);
+        EXPECT_EQ(list->m_nPageRecords, 0) << c.pszWhat;
+        EXPECT_EQ(list->m_nRowCount, 70) << c.pszWhat << ": the total of another request is not taken";
+        EXPECT_EQ(list->GetRow(p)->m_nFullCode, nCodeBefore) << c.pszWhat;
+        EXPECT_EQ(list->GetRow(0)->m_nFullCode, 600000) << c.pszWhat;
+    }
+    // The page asked for.
+    Deliver(*list, Reply(*list, 70, 0, rows));
+    EXPECT_EQ(list->m_nPageRecords, 1);
+    EXPECT_EQ(list->GetRow(p)->m_nFullCode, 600050);
+    // Pushes are matched by code on screen and are taken whatever they echo.
+    std::vector<BYTE> push = Reply(*list, 70, 1, {{600050, 10000, {10100, 10900}, "晚到"}});
+    SetEcho(push, 0, 0);
+    Deliver(*list, push);
+    ASSERT_NE(list->FindVisibleRow(600050), nullptr);
+    EXPECT_FLOAT_EQ(list->FindVisibleRow(600050)->m_fValues[2], 10.9f);
+}
+
+// A relayout on a later page (a resize, the ticker strip's relayout, the
+// column setup) keeps the page under the scroll bar, so the next request asks
+// for the rows on screen and the server's page lands on them.
+TEST_F(QuoteListRequestTest, RelayoutOnALaterPageAsksForTheRowsUnderTheBar)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        CRect rcNew;
+        int nPages;  // Page Down presses before the relayout
+    };
+    const Case cases[] = {
+        {"same size (ticker strip, column setup)", CRect(0, 0, 1200, 700), 1},
+        {"smaller", CRect(0, 0, 1100, 500), 1},
+        {"taller", CRect(0, 0, 1200, 1000), 2},
+        {"the last page, taller: the bar's new end", CRect(0, 0, 1200, 1000), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        data_testing::ResetTables();
+        AddStocks(100);
+        auto list = MakeList();
+        for (int i = 0; i < c.nPages; ++i) ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_NEXT), 1);
+        ASSERT_GT(list->m_vScroll.GetPos(), 0);
+        list->SetRect(c.rcNew.left, c.rcNew.top, c.rcNew.right, c.rcNew.bottom);
+        const int nBar = list->m_vScroll.GetPos();
+        EXPECT_EQ(list->m_nFirstRow, nBar);
+        EXPECT_EQ(list->m_nEndRow, nBar + list->m_nRowsPerPage);
+        EXPECT_LE(nBar + list->m_nRowsPerPage, 100) << "the bar stays within its range";
+
+        // A header click (成交) sends the request for the page on screen.
+        const CGridField* pLast = list->m_fields[2];
+        list->LButtonUp(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, list->m_rect.top + 5));
+        const std::vector<BYTE> body = Body(*Record(*list));
+        ASSERT_GE(body.size(), 15u);
+        EXPECT_EQ(body[11] << 8 | body[12], nBar) << "first row";
+        EXPECT_EQ(body[9] << 8 | body[10], nBar + list->m_nRowsPerPage) << "end row";
+
+        // The server's page is what the list shows, row for row.
+        std::vector<ReplyRow> rows;
+        for (int i = 0; i < list->m_nRowsPerPage; ++i)
+            rows.push_back({static_cast<DWORD>(600099 - i), 10000, {10100, static_cast<DWORD>(20000 - i)}, "服务器"});
+        Deliver(*list, Reply(*list, 100, 0, rows));
+        ASSERT_EQ(list->m_nPageRecords, list->m_nRowsPerPage);
+        ASSERT_EQ(static_cast<int>(list->m_visibleRows.size()), list->m_nRowsPerPage);
+        for (int i = 0; i < list->m_nRowsPerPage; ++i) {
+            EXPECT_EQ(list->m_visibleRows[static_cast<size_t>(i)]->m_nFullCode, 600099 - i) << "row " << nBar + i;
+            EXPECT_FLOAT_EQ(list->m_visibleRows[static_cast<size_t>(i)]->m_fValues[2], (20000 - i) / 1000.0f);
+        }
+    }
+}
+
 TEST_F(QuoteListRequestTest, PinnedNewsPopupHoldsRepliesBackUntilItCloses)
 {
     AddStocks(5);

@@ -79,20 +79,34 @@ protected:
         view.reset();
     }
 
-    bool StartAndLogIn()
+    bool StartAndLogIn(const std::vector<std::string>& extra = {})
     {
         // The simulator writes its stock list into the application folder, as
         // the stock-code download would; a simulated minute every 100 ms,
         // pushes every 50 ms.
-        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                            "--date", std::to_string(kDate), "--time", "100000", "--push-ms", "50",
-                                            "--speed", "600", "--push-codes", "1"};
+        std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                      "--date", std::to_string(kDate), "--time", "100000", "--push-ms", "50",
+                                      "--speed", "600", "--push-codes", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
         if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
         GetDataTables().LoadStockList();
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+
+    // The Shanghai A list on the view, shown as the view shows a block.
+    void ShowShanghaiA(CStockListBlock& list)
+    {
+        list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
+        list.m_group.m_strName = "沪A股";
+        list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
+        view->m_pList = &list;
+        list.Init();
+        list.SetRect(0, 0, 1920, 1040);
+        list.AddData();
+        list.Redraw(TRUE);
     }
 
     // Waits for the next full page of the list.
@@ -123,14 +137,7 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
     ASSERT_GT(GetDataTables().GetStockCount(), 1000) << "the simulator's stock list was loaded";
 
     CStockListBlock list;
-    list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
-    list.m_group.m_strName = "沪A股";
-    list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
-    view->m_pList = &list;
-    list.Init();
-    list.SetRect(0, 0, 1920, 1040);
-    list.AddData();
-    list.Redraw(TRUE);
+    ShowShanghaiA(list);
 
     // The first page: the list page ranks by its ranking type 0 (涨跌幅,
     // descending); names and prices from the server.
@@ -197,6 +204,71 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
     // Leaving the screen withdraws the request.
     list.RemoveData();
     EXPECT_TRUE(PumpUntil([&] { return view->m_data.GetSockData(list.m_dwDataID) == nullptr; }, 5000));
+    view->m_pList = nullptr;
+}
+
+// A slow server (pages answered late) and a relayout on a later page: the
+// list shows the server's rows of the page under its scroll bar, never local
+// records in the sector's order, and a late page of an earlier request is
+// not taken.
+TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
+{
+    ASSERT_TRUE(StartAndLogIn({"--slow", "11010:800"}));
+    CStockListBlock list;
+    ShowShanghaiA(list);
+    ASSERT_TRUE(WaitForPage());
+    const int p = list.m_nRowsPerPage;
+
+    // Cell pixels of the rows on screen, from the view's image.
+    const COLORREF crBack = g_colorTable[COLORIDX_BACKGROUND];
+    auto inked = [&] {
+        int n = 0;
+        for (int i = 0; i < static_cast<int>(list.m_visibleRows.size()); ++i) {
+            const CRect rc = list.GetRowRect(i);
+            for (int y = rc.top; y < rc.bottom - 1; ++y)
+                for (int x = rc.left; x < rc.right; ++x) n += host->Pixel(x, y) != crBack;
+        }
+        return n;
+    };
+    ASSERT_GT(inked(), 0);
+
+    // Page Down twice, the second before the first page is back: the rows
+    // stay empty while the pages are on their way, and only the page of the
+    // second request is taken.
+    const size_t nPages = view->m_pages.size();
+    ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+    EXPECT_TRUE(list.IsPageDue());
+    EXPECT_EQ(inked(), 0) << "no local rows while the page is on its way";
+    PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+    ASSERT_EQ(list.m_nFirstRow, 2 * p);
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(view->m_pages.size(), nPages + 1) << "the first Page Down's late page was dropped";
+    EXPECT_EQ(LastPage().nFirstRow, 2 * p);
+    EXPECT_EQ(list.m_vScroll.GetPos(), 2 * p);
+    EXPECT_FALSE(list.IsPageDue());
+    EXPECT_GT(inked(), 0);
+
+    // A smaller window, then a click on 成交: the page under the bar, sorted
+    // by the server, every row with its name and price.
+    list.SetRect(0, 0, 1270, 990 - 40);
+    const int nBar = list.m_vScroll.GetPos();
+    ASSERT_GT(nBar, 0);
+    const CGridField* pLast = list.m_fields[2];
+    list.LButtonUp(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, list.m_rect.top + 5));
+    ASSERT_EQ(list.m_cSortSign, 255);
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(LastPage().nFirstRow, nBar);
+    EXPECT_EQ(list.m_vScroll.GetPos(), nBar);
+    ASSERT_EQ(static_cast<int>(LastPage().lasts.size()), list.m_nRowsPerPage);
+    for (size_t i = 0; i < LastPage().lasts.size(); ++i) {
+        EXPECT_GT(LastPage().lasts[i], 0.0f) << "row " << nBar + static_cast<int>(i) + 1 << " has a price";
+        if (i > 0) EXPECT_GE(LastPage().lasts[i - 1] + 0.0001f, LastPage().lasts[i]) << "row " << i;
+    }
+    for (const CQuoteRow* pRow : list.m_visibleRows) EXPECT_FALSE(pRow->GetName().IsEmpty());
+    host->SaveImage("quote_list_sim_relayout.png");
+
+    list.RemoveData();
     view->m_pList = nullptr;
 }
 
