@@ -269,7 +269,7 @@ TEST_F(QuoteListRequestTest, AFullPageIsTakenOnlyForThePageAskedFor)
     // was asked before Page Down, and a page of another sector.
     const Case stale[] = {
         {"the page before Page Down", dwKey, 0},
-        {"another sector, same rows", GetCategoryMask("深A股"), static_cast<WORD>(p)},
+        {"another sector, same rows", static_cast<DWORD>(GetCategoryMask("深A股")), static_cast<WORD>(p)},
         {"explicit codes in place of the key", 0, static_cast<WORD>(p)},
     };
     const int nCodeBefore = list->GetRow(p)->m_nFullCode;

@@ -263,7 +263,9 @@ TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
     ASSERT_EQ(static_cast<int>(LastPage().lasts.size()), list.m_nRowsPerPage);
     for (size_t i = 0; i < LastPage().lasts.size(); ++i) {
         EXPECT_GT(LastPage().lasts[i], 0.0f) << "row " << nBar + static_cast<int>(i) + 1 << " has a price";
-        if (i > 0) EXPECT_GE(LastPage().lasts[i - 1] + 0.0001f, LastPage().lasts[i]) << "row " << i;
+        if (i > 0) {
+            EXPECT_GE(LastPage().lasts[i - 1] + 0.0001f, LastPage().lasts[i]) << "row " << i;
+        }
     }
     for (const CQuoteRow* pRow : list.m_visibleRows) EXPECT_FALSE(pRow->GetName().IsEmpty());
     host->SaveImage("quote_list_sim_relayout.png");
