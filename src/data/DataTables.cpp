@@ -126,7 +126,8 @@ void CDataTables::LoadStockList()
     // Build the new table first, without holding the lock.
     std::vector<CGoods*> fresh;
     std::vector<std::unique_ptr<CGoods>> records;
-    const BOOL bRead = ReadStockListFile(STOCK_LIST_FILE, records);
+    BOOL bWhole = FALSE;
+    const BOOL bRead = ReadStockListFile(STOCK_LIST_FILE, records, &bWhole);
     int nDropped = 0;
     for (std::unique_ptr<CGoods>& goods : records) {
         // A stock is of one of the two markets with a code of six digits;
@@ -145,8 +146,8 @@ void CDataTables::LoadStockList()
     CString strNote;
     if (!bRead && (FileExists(STOCK_LIST_FILE) || FolderExists(STOCK_LIST_FILE)))
         strNote.Format("股票代码表%s无法读取,连接主站后将重新下载。", STOCK_LIST_FILE);
-    else if (nDropped > 0)
-        strNote.Format("股票代码表%s中有%d条记录不是有效的股票,已略去,保留%d只股票。", STOCK_LIST_FILE, nDropped,
+    else if (nDropped > 0 || (bRead && !bWhole))
+        strNote.Format("股票代码表%s已损坏,有%d条记录不是有效的股票,已略去,保留%d只股票。", STOCK_LIST_FILE, nDropped,
                        static_cast<int>(fresh.size()));
 
     std::unique_lock lock(m_stocksLock);

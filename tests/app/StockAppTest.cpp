@@ -287,10 +287,16 @@ TEST_F(StockAppTest, TruncatedOrBadCountFileKeepsWholeRecords)
     WriteList({Make(0, 600000, "a"), Make(0, 600001, "b"), Make(0, 600002, "c")}, 3, 100);
     theApp.LoadStockList();
     EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 600001}));
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a file cut short is told";
 
     WriteList({Make(0, 600000, "a")}, -3);
     theApp.LoadStockList();
     EXPECT_EQ(theApp.GetStockCount(), 0);
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a count below zero is told";
+
+    WriteList({Make(0, 600000, "a"), Make(0, 600001, "b")}, 1);
+    theApp.LoadStockList();
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "records after the count are told";
 
     testsupport::WriteFileBytes(ListPath(), "\x01");
     theApp.LoadStockList();
