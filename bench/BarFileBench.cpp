@@ -129,7 +129,7 @@ void BM_ReadBarFile(benchmark::State& state)
     std::vector<BarFileRecord> records;
     for (auto _ : state) {
         for (const auto& g : market.stocks) {
-            ReadBarFile(g->GetHisDayFilePath(1), records);
+            ReadBarFile(g->GetHisDayFilePath(1), records, TRUE);
             benchmark::DoNotOptimize(records.data());
         }
     }

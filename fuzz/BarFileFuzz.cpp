@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteSystemFile(path, bytes);
 
     std::vector<BarFileRecord> records;
-    fuzz::FuzzCheck(ReadBarFile(path, records), "a bar file reads");
-    fuzz::FuzzCheck(records.size() == bytes.size() / sizeof(BarFileRecord), "whole records only");
+    fuzz::FuzzCheck(ReadBarFile(path, records, TRUE), "a bar file reads");
+    fuzz::FuzzCheck(records.size() <= bytes.size() / sizeof(BarFileRecord), "whole records only");
+    for (const BarFileRecord& r : records) fuzz::FuzzCheck(IsPlausibleBar(r, TRUE), "only bars that can be real");
     delete goods.ReadLastDayBar();
     for (const BarFileRecord& r : records) (void)BarRecord::FromFileRecord(r);
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<BarFileRecord> addRecs = ParseBarFileRecords(add);
     goods.MergeBarFile(path, addRecs.data(), static_cast<short>(addRecs.size()), TRUE, 1);
     std::vector<BarFileRecord> after;
-    ReadBarFile(path, after);
+    ReadBarFile(path, after, TRUE);
     fuzz::FuzzCheck(after.size() <= records.size() + addRecs.size(), "a merge adds at most the download");
     return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteSystemFile(path, bytes);
 
     std::vector<BarFileRecord> records;
-    fuzz::FuzzCheck(ReadBarFile(path, records), "a minute file reads");
+    fuzz::FuzzCheck(ReadBarFile(path, records, FALSE), "a minute file reads");
+    for (const BarFileRecord& r : records) fuzz::FuzzCheck(IsPlausibleBar(r, FALSE), "only bars that can be real");
     for (const BarFileRecord& r : records) (void)MinuteBarDayKey(r.m_nDate, nTradeDate);
 
     const std::vector<BarFileRecord> addRecs = ParseBarFileRecords(add);

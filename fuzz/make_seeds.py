@@ -618,3 +618,21 @@ put("http_replies", "new-version", http_input(6, 0, [(0, le("iii", 344, -1, len(
 put("http_replies", "value-data", http_input(7, 0, [(0, le("22f", *[float(i) for i in range(22)]))]))
 put("http_replies", "raw", http_input(0, 0, [(4, b"HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Range: bytes 0-7/8\r\n\r\n"
                                               + le("ii", 2, 600000))]))
+
+# -- the settings file as start-up and the login read it
+def settings_input(options, clear, ini):
+    return bytes([options]) + struct.pack("<H", len(clear)) + clear + ini
+
+
+put("settings", "saved-user", settings_input(0, b"secret1", gbk(
+    "[System]\r\nUserName=demo\r\nAddress=127.0.0.1\r\nLock=1\r\nPassword=demo\r\nValueDate=20240105\r\n"
+    "[Host]\r\nHosttotal=2\r\nIP1=主站一(127.0.0.1)\r\nIP2=主站二(10.0.0.2)\r\n"
+    "[Proxy]\r\nUse=1\r\nAddress=10.0.0.9\r\nPort=1081\r\nUserName=px\r\nPassword=pxpass\r\n"
+    "[User]\r\nColor=深蓝\r\n")))
+put("settings", "stored-secret", settings_input(1, b"", gbk(
+    "[System]\r\nLock=1\r\nPassword={aes-gcm}AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\nInitPassword=\r\n")))
+put("settings", "big-counts", settings_input(0, "密码".encode("gbk"), gbk(
+    "[Host]\r\nHosttotal=99999\r\nIP1=(\r\nIP2=)(\r\n[WebNotKey]\r\nstrcount=-5\r\n"
+    "[Settings]\r\nMaxScrollCount=70000\r\nPankouRefreshTime=-1\r\n[Proxy]\r\nPort=99999\r\n"
+    "[User]\r\nColor=..\\..\\x\r\n")))
+put("settings", "empty", settings_input(0, b"", b""))

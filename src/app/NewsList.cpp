@@ -93,8 +93,11 @@ void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
 {
     Clear();
     const int nCutOff = NewsCutOffDate(nStartTradeDate, NEWS_KEEP_DAYS);
+    m_strLoadNote.Empty();
     std::string bytes;
-    if (ReadWholeFile(strAppDir + NEWS_LIST_FILE, bytes) && bytes.size() % sizeof(NewsTitleRecord) == 0) {
+    const CString strList = strAppDir + NEWS_LIST_FILE;
+    const BOOL bRead = ReadWholeFile(strList, bytes);
+    if (bRead && bytes.size() % sizeof(NewsTitleRecord) == 0) {
         CSingleLock lock(&m_lock, TRUE);
         for (size_t at = 0; at + sizeof(NewsTitleRecord) <= bytes.size(); at += sizeof(NewsTitleRecord)) {
             auto p = std::make_unique<NewsTitleRecord>();
@@ -106,6 +109,12 @@ void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
             if (FindLocked(p->nDate, p->nNewsId) || p->nDate < nCutOff) continue;
             m_news.push_back(std::move(p));
         }
+    }
+    if ((bRead && bytes.size() % sizeof(NewsTitleRecord) != 0) ||
+        (!bRead && (FileExists(strList) || FolderExists(strList)))) {
+        // Without the list no article file is known to be an orphan.
+        m_strLoadNote.Format("新闻列表%s无法读取,新闻标题从空开始,已下载的新闻正文都保留。", NEWS_LIST_FILE);
+        return;
     }
     const CString strFolder = strAppDir + NEWS_TEXT_FOLDER;
     for (const CString& strName : ListFolder(strFolder, "*.txt", LIST_FILES)) {

@@ -24,8 +24,11 @@ class CNewsList : public CDownloadNewsList
 public:
     // Empties the list and reloads it from the file of the folder (a system
     // path ending in a backslash), keeping records dated on or after
-    // nStartTradeDate less 14 days; then deletes the orphan article files.
+    // nStartTradeDate less 14 days; then deletes the orphan article files,
+    // unless the file was there and could not be read.
     void LoadNewsList(const CString& strAppDir, int nStartTradeDate);
+    // What the last load could not read, for the user; empty when it read.
+    const CString& GetLoadNote() const { return m_strLoadNote; }
     // Rewrites the file whole (temporary file and rename); FALSE when it
     // cannot be written (the old file stays).
     BOOL SaveNewsList(const CString& strAppDir) const;
@@ -54,6 +57,7 @@ private:
 
     mutable CCriticalSection m_lock;
     std::vector<std::unique_ptr<NewsTitleRecord>> m_news;
+    CString m_strLoadNote;
 };
 
 // The application's list.

@@ -63,6 +63,11 @@ public:
     void ReadStartupSettings();
     void CreateFolderTree();
     void LoadTables();
+    // Removes what saves killed half way left in the program's folders.
+    void RemoveStaleSaves();
+    // Tells the user, once, which files could not be read at start and what
+    // was kept of them.
+    void ReportLoadProblems();
     // The saving part of ExitInstance.
     void SaveState();
     // Creates m_strAppDir + the relative folder name (one level); failures
@@ -178,6 +183,10 @@ public:
     CIndexDayData& m_indexBarsSH;
     CIndexDayData& m_indexBarsSZ;
     std::vector<CString>& m_pinyinTable;
+
+    // What start-up could not read (settings, stock list, news list, formula
+    // file), one text each, until ReportLoadProblems shows them.
+    std::vector<CString> m_loadNotes;
 
 private:
     // Guards m_strWebService, which web-service calls on workers set.

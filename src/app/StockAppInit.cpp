@@ -50,6 +50,7 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
     InitAppFolder(FALSE);
     ReadStartupSettings();
     CreateFolderTree();
+    RemoveStaleSaves();
     LoadTables();
 
     char buffer[100];
@@ -63,8 +64,12 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
         return FALSE;
     }
     m_pMainWnd = pFrame;
-    // The web-content threads start once the window has first painted.
-    pFrame->GetChildView()->m_onHeavyParts = [this] { StartWebThreads(); };
+    // The web-content threads start once the window has first painted; what
+    // could not be read at start is told then, over the painted window.
+    pFrame->GetChildView()->m_onHeavyParts = [this] {
+        StartWebThreads();
+        ReportLoadProblems();
+    };
     pFrame->InstallMenu();
     pFrame->ShowAtStart();
     return TRUE;

@@ -16,6 +16,8 @@
 #include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
 #include "level2/tick/Level2Settings.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "platform/Wnd.h"
@@ -66,6 +68,14 @@ void CStockApp::InitAppFolder(BOOL bFromCurrentDir)
 void CStockApp::ReadStartupSettings()
 {
     const CString strIni = GetIniFile();
+    m_loadNotes.clear();
+    {
+        // There but unreadable: every setting takes its default and the file
+        // is not written over (the profile writer refuses a file it cannot read).
+        std::string bytes;
+        if (!ReadWholeFile(strIni, bytes) && (FileExists(strIni) || FolderExists(strIni)))
+            m_loadNotes.push_back("设置文件TVORK.ini无法读取,本次使用默认设置,原文件保留不变。");
+    }
     m_nPankouRefreshTime = static_cast<short>(ReadInt("Settings", "PankouRefreshTime", 2000, strIni));
     m_nPieNoShowPercent = static_cast<short>(ReadInt("Settings", "PieNoShowPercent", 55, strIni));
     m_nPankouWheelLines = ReadInt("Settings", "PankouWheelLines", 3, strIni);
@@ -130,6 +140,14 @@ void CStockApp::CreateFolderTree()
     CreateAppFolder("Data\\news");
 }
 
+void CStockApp::RemoveStaleSaves()
+{
+    // The folders whose files are saved whole: a save killed half way leaves
+    // its temporary file there, which nothing else would ever remove.
+    for (const char* pszFolder : {"", "Group", "Group\\xml", "User", "User\\account", "Temp", "Data"})
+        RemoveStaleSaveFiles(m_strAppDir + pszFolder);
+}
+
 void CStockApp::LoadTables()
 {
     CDataTables& tables = GetDataTables();
@@ -149,6 +167,21 @@ void CStockApp::LoadTables()
     SetDownloadNewsList(&GetNewsList());
     tables.GetFormulas().LoadFormulas();
     tables.LoadExRights();
+    for (const CString& strNote :
+         {tables.GetStockListNote(), GetNewsList().GetLoadNote(), tables.GetFormulas().GetLoadNote()})
+        if (!strNote.IsEmpty()) m_loadNotes.push_back(strNote);
+}
+
+void CStockApp::ReportLoadProblems()
+{
+    if (m_loadNotes.empty()) return;
+    CString strText;
+    for (const CString& strNote : m_loadNotes) {
+        if (!strText.IsEmpty()) strText += "\n";
+        strText += strNote;
+    }
+    m_loadNotes.clear();
+    AfxMessageBox(strText, MB_OK | MB_ICONWARNING);
 }
 
 void CStockApp::SaveState()

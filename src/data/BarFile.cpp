@@ -88,7 +88,33 @@ size_t ReadFileRecords(CFile& file, void* pBuffer, size_t nCount, size_t nSize)
     return nDone / nSize;
 }
 
-BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records)
+BOOL IsPlausibleBar(const BarFileRecord& rec, BOOL bDayFile)
+{
+    static const int kDaysInMonth[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int nMonth, nDay;
+    if (bDayFile) {
+        const int nYear = rec.m_nDate / 10000;
+        if (nYear < 1980 || nYear > 2099)
+            return FALSE;
+        nMonth = rec.m_nDate / 100 % 100;
+        nDay = rec.m_nDate % 100;
+        // Leap days outside leap years are as impossible as the 32nd.
+        if (nMonth == 2 && nDay == 29 && !(nYear % 4 == 0 && (nYear % 100 != 0 || nYear % 400 == 0)))
+            return FALSE;
+    } else {
+        if (rec.m_nDate < 0)
+            return FALSE;
+        nMonth = rec.m_nDate / 1000000;
+        nDay = rec.m_nDate / 10000 % 100;
+        if (rec.m_nDate / 100 % 100 > 23 || rec.m_nDate % 100 > 59)
+            return FALSE;
+    }
+    if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > kDaysInMonth[nMonth])
+        return FALSE;
+    return rec.m_nOpen >= 0 && rec.m_nClose >= 0 && rec.m_nLow >= 0 && rec.m_nLow <= rec.m_nHigh;
+}
+
+BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile)
 {
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes)) {
@@ -96,6 +122,7 @@ BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records)
         return FALSE;
     }
     records = ParseBarFileRecords(bytes);
+    std::erase_if(records, [bDayFile](const BarFileRecord& rec) { return !IsPlausibleBar(rec, bDayFile); });
     return TRUE;
 }
 

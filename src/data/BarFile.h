@@ -71,8 +71,14 @@ std::vector<BigBillRecord> ParseBigBillRecords(std::string_view bytes);
 // Reads up to nCount records of nSize bytes from the file's position; the
 // number of whole records read.
 size_t ReadFileRecords(CFile& file, void* pBuffer, size_t nCount, size_t nSize);
-// Reads a bar file whole; FALSE when it cannot be read.
-BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records);
+// Reads a bar file whole, without the records that cannot be real bars
+// (IsPlausibleBar); FALSE when it cannot be read. bDayFile: a day file (dates
+// YYYYMMDD), else a minute file (MMDDhhmm).
+BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile);
+// A bar that can be real: a date of the calendar (YYYYMMDD from 1980 on in day
+// files, MMDDhhmm in minute files), no negative price and the low not above
+// the high.
+BOOL IsPlausibleBar(const BarFileRecord& rec, BOOL bDayFile);
 
 // The day a minute bar belongs to: its MMDD put in the trading date's year,
 // or in the year before when MMDD lies after the trading date's MMDD. Wide

@@ -14,6 +14,7 @@
 #include "data/StockListFile.h"
 #include "formula/FormulaList.h"
 #include "platform/File.h"
+#include "platform/SystemPath.h"
 
 namespace {
 
@@ -125,18 +126,32 @@ void CDataTables::LoadStockList()
     // Build the new table first, without holding the lock.
     std::vector<CGoods*> fresh;
     std::vector<std::unique_ptr<CGoods>> records;
-    if (ReadStockListFile(STOCK_LIST_FILE, records)) {
-        for (std::unique_ptr<CGoods>& goods : records) {
-            if ((goods->m_cMarket != 0 && goods->m_cMarket != 1) || goods->m_nCode <= 0)
-                continue;
-            // Refused (and dropped): nameless records and repeats of a full
-            // code; the first record of a full code wins.
-            if (InsertSorted(fresh, goods.get()) >= 0)
-                goods.release();
+    BOOL bWhole = FALSE;
+    const BOOL bRead = ReadStockListFile(STOCK_LIST_FILE, records, &bWhole);
+    int nDropped = 0;
+    for (std::unique_ptr<CGoods>& goods : records) {
+        // A stock is of one of the two markets with a code of six digits;
+        // anything else is damage and is not saved again.
+        if ((goods->m_cMarket != 0 && goods->m_cMarket != 1) || goods->m_nCode <= 0 || goods->m_nCode > 999999) {
+            ++nDropped;
+            continue;
         }
+        // Refused (and dropped): nameless records and repeats of a full
+        // code; the first record of a full code wins.
+        if (InsertSorted(fresh, goods.get()) >= 0)
+            goods.release();
+        else
+            ++nDropped;
     }
+    CString strNote;
+    if (!bRead && (FileExists(STOCK_LIST_FILE) || FolderExists(STOCK_LIST_FILE)))
+        strNote.Format("股票代码表%s无法读取,连接主站后将重新下载。", STOCK_LIST_FILE);
+    else if (nDropped > 0 || (bRead && !bWhole))
+        strNote.Format("股票代码表%s已损坏,有%d条记录不是有效的股票,已略去,保留%d只股票。", STOCK_LIST_FILE, nDropped,
+                       static_cast<int>(fresh.size()));
 
     std::unique_lock lock(m_stocksLock);
+    m_strStockListNote = strNote;
     // Every record handed out so far, by full code; a table record wins over
     // an off-table one of the same full code.
     std::unordered_map<int, CGoods*> known;
@@ -165,6 +180,12 @@ void CDataTables::LoadStockList()
 
     m_stocks = std::move(fresh);
     m_offTable = std::move(offTable);
+}
+
+CString CDataTables::GetStockListNote() const
+{
+    std::shared_lock lock(m_stocksLock);
+    return m_strStockListNote;
 }
 
 BOOL CDataTables::SaveStockList() const

@@ -49,6 +49,9 @@ public:
     // Replaces the table with the records of the stock list file; a missing
     // file leaves the table empty.
     void LoadStockList();
+    // What the last LoadStockList could not use, for the user; empty when the
+    // list loaded whole.
+    CString GetStockListNote() const;
     // Writes the table to the stock list file, replacing it whole; FALSE when
     // it could not be written (the old file then stays as it was).
     BOOL SaveStockList() const;
@@ -128,6 +131,7 @@ private:
 
     mutable std::shared_mutex m_stocksLock;
     std::vector<CGoods*> m_stocks;
+    CString m_strStockListNote;
     mutable std::shared_mutex m_exRightsLock;
     std::unique_ptr<CFormulaList> m_pFormulas;
     // Writers of the tables hold it shared; the shut-down takes it whole.

@@ -96,10 +96,11 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
         std::vector<BarFileRecord> old;
         // A file that is there but cannot be read is left alone rather than
         // replaced by the new bars alone.
-        if (!ReadBarFile(strPath, old) && FileExists(strPath))
+        if (!ReadBarFile(strPath, old, bDayFile) && FileExists(strPath))
             return;
-        // Every record of the file is kept, however many it holds: reading
-        // fewer would cut them off on the rewrite.
+        // Every bar of the file is kept, however many it holds: reading fewer
+        // would cut them off on the rewrite. Records that cannot be bars are
+        // not written again.
         const std::vector<BarFileRecord> merged = MergeBarRecords(old, pRecords, nCount, bDayFile, nTradeDate);
         // A folder that does not exist is not created: the write is dropped.
         SaveFileAtomically(strPath, AsBytes(merged));

@@ -17,12 +17,15 @@ namespace {
 constexpr int kRecordsPerRead = 100;
 
 template <typename Fill>
-std::vector<std::unique_ptr<CGoods>> ParseRecords(Fill fill)
+std::vector<std::unique_ptr<CGoods>> ParseRecords(Fill fill, BOOL* pbWhole = nullptr)
 {
     std::vector<std::unique_ptr<CGoods>> records;
+    if (pbWhole)
+        *pbWhole = FALSE;
     int16_t nCount;
     if (fill(reinterpret_cast<char*>(&nCount), sizeof nCount) < sizeof nCount)
         return records;
+    BOOL bAllRead = nCount >= 0;
     if (nCount > 0)
         records.reserve(static_cast<size_t>(nCount));
     std::vector<char> buffer(static_cast<size_t>(kRecordsPerRead) * GOODS_FILE_RECORD_SIZE);
@@ -35,11 +38,18 @@ std::vector<std::unique_ptr<CGoods>> ParseRecords(Fill fill)
             if (goods->ReadFileRecord(buffer.data() + static_cast<size_t>(k) * GOODS_FILE_RECORD_SIZE,
                                       GOODS_FILE_RECORD_SIZE))
                 records.push_back(std::move(goods));
+            else
+                bAllRead = FALSE;
         }
-        if (nWhole < nWant)
+        if (nWhole < nWant) {
+            bAllRead = FALSE;
             break;
+        }
         i += nWhole;
     }
+    char extra;
+    if (pbWhole)
+        *pbWhole = bAllRead && fill(&extra, 1) == 0;
     return records;
 }
 
@@ -55,7 +65,7 @@ std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes)
     });
 }
 
-BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGoods>>& records)
+BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGoods>>& records, BOOL* pbWhole)
 {
     records.clear();
     CFile file;
@@ -63,7 +73,8 @@ BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGood
         return FALSE;
     // Read fills the whole request up to the end of the file.
     records = ParseRecords(
-        [&file](char* pDest, size_t n) { return static_cast<size_t>(file.Read(pDest, static_cast<UINT>(n))); });
+        [&file](char* pDest, size_t n) { return static_cast<size_t>(file.Read(pDest, static_cast<UINT>(n))); },
+        pbWhole);
     return TRUE;
 }
 

@@ -22,7 +22,10 @@ constexpr int STOCK_LIST_MAX_RECORDS = 32767;
 std::vector<std::unique_ptr<CGoods>> ParseStockList(std::string_view bytes);
 // The same records read from the file a few at a time, so that the whole
 // file is never held; FALSE (no records) when it cannot be opened.
-BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGoods>>& records);
+// pbWhole (when given): TRUE when the count and the records filled the file
+// exactly and every record read.
+BOOL ReadStockListFile(const CString& strPath, std::vector<std::unique_ptr<CGoods>>& records,
+                       BOOL* pbWhole = nullptr);
 // The bytes of a stock list file holding the records in the given order
 // (the first STOCK_LIST_MAX_RECORDS of them).
 std::string BuildStockList(const std::vector<CGoods*>& records);

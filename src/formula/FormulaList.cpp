@@ -8,8 +8,11 @@
 
 namespace {
 
-// Below this length the main formula file is taken as damaged.
+// Below this length a main formula file that does not read whole is taken as
+// damaged.
 constexpr size_t kMinFormulaFile = 2048;
+constexpr char kMainFile[] = "TVORK.ind";
+constexpr char kBackupFile[] = "TVORKBak.ind";
 
 struct BuiltinLine
 {
@@ -85,16 +88,45 @@ CIndicatorDef* CFormulaList::GetAt(int i) const
 void CFormulaList::LoadFormulas()
 {
     const CString strFolder = GetAppFolder();
+    const CString strMain = strFolder + kMainFile;
+    m_bKeepMainFile = FALSE;
+    m_strLoadNote.Empty();
     std::string bytes;
-    if (ReadWholeFile(strFolder + "TVORK.ind", bytes)) {
-        if (bytes.size() < kMinFormulaFile && !ReadWholeFile(strFolder + "TVORKBak.ind", bytes))
-            bytes.clear();
+    if (ReadWholeFile(strMain, bytes)) {
         std::vector<std::unique_ptr<CIndicatorDef>> defs;
-        ParseIndicatorFile(bytes, defs);
+        BOOL bWhole = ParseIndicatorFile(bytes, defs);
+        const BOOL bEmpty = bytes.empty();
+        // A short file that reads whole holds a user's few definitions; any
+        // other short file is damaged and the backup is read in its place.
+        BOOL bBackup = bytes.size() < kMinFormulaFile && !bWhole;
+        if (bBackup) {
+            defs.clear();
+            if (ReadWholeFile(strFolder + kBackupFile, bytes))
+                ParseIndicatorFile(bytes, defs);
+            else
+                bBackup = FALSE;
+        }
+        const size_t nRead = defs.size();
         for (auto& p : defs) {
             if (AddFormula(p.get()) >= 0)
                 p.release();
+            else if (!bBackup)
+                bWhole = FALSE;  // a name twice: the second would not be written back
         }
+        // Nothing of an empty file can be lost by writing it.
+        m_bKeepMainFile = !bWhole && !bEmpty;
+        if (bBackup)
+            m_strLoadNote.Format("公式文件%s已损坏,已改用备份文件%s中的%d个公式,原文件在退出时保存为%s。", kMainFile,
+                                 kBackupFile, static_cast<int>(nRead), kBackupFile);
+        else if (m_bKeepMainFile && nRead > 0)
+            m_strLoadNote.Format("公式文件%s不完整,已读出其中%d个公式,原文件在退出时保存为%s。", kMainFile,
+                                 static_cast<int>(nRead), kBackupFile);
+        else if (m_bKeepMainFile)
+            m_strLoadNote.Format("公式文件%s已损坏,只有内置公式可用,原文件在退出时保存为%s。", kMainFile, kBackupFile);
+    } else if (FileExists(strMain)) {
+        // There but unreadable: kept as it is rather than written over.
+        m_bKeepMainFile = TRUE;
+        m_strLoadNote.Format("公式文件%s无法读取,只有内置公式可用,原文件保留不变。", kMainFile);
     }
     AddBuiltinFormulas();
 }
@@ -115,29 +147,46 @@ void CFormulaList::AddBuiltinFormulas()
     }
 }
 
-BOOL CFormulaList::SaveFormulas() const
+BOOL CFormulaList::SaveFormulas()
 {
     std::vector<const CIndicatorDef*> defs;
     for (const auto& p : m_formulas)
         if (p->m_bStored)
             defs.push_back(p.get());
-    return SaveFileAtomically(GetAppFolder() + "TVORK.ind", MakeIndicatorFile(defs));
+    const CString strFolder = GetAppFolder();
+    if (m_bKeepMainFile) {
+        // What did not load stays on disk, as the backup the next start may
+        // read; a file that cannot be kept is not written over.
+        std::string old;
+        if (!ReadWholeFile(strFolder + kMainFile, old) || !SaveFileAtomically(strFolder + kBackupFile, old))
+            return FALSE;
+    }
+    if (!SaveFileAtomically(strFolder + kMainFile, MakeIndicatorFile(defs)))
+        return FALSE;
+    m_bKeepMainFile = FALSE;
+    return TRUE;
 }
 
-void ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs)
+BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs)
 {
     if (bytes.size() < 2)
-        return;
-    int nCount = static_cast<short>(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8));
+        return bytes.empty();
+    const int nCount =
+        static_cast<short>(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8));
+    // The count is not trusted as a limit: the records that follow it are the
+    // user's definitions whatever it says.
     size_t nPos = 2;
-    for (int i = 0; i < nCount; i++) {
+    int nRead = 0;
+    while (nPos < bytes.size()) {
         auto p = std::make_unique<CIndicatorDef>();
         size_t nUsed = 0;
-        if (!p->ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed))
-            break;  // cut short by the end of the file: not a definition
+        if (!p->ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed) || p->m_strName.IsEmpty())
+            break;  // cut short by the end of the file, or no definition at all
         nPos += nUsed;
         defs.push_back(std::move(p));
+        nRead++;
     }
+    return nPos == bytes.size() && nRead == std::max(nCount, 0);
 }
 
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs)

@@ -32,23 +32,35 @@ public:
     CIndicatorDef* GetAt(int i) const;
 
     // Fills the list from "TVORK.ind" in the application folder ("TVORKBak.ind"
-    // when the main file is shorter than 2048 bytes), then adds the built-ins.
+    // when the main file is shorter than 2048 bytes and not whole), then adds
+    // the built-ins.
     void LoadFormulas();
     // Writes the stored definitions (not the built-ins) to "TVORK.ind",
-    // replacing the file whole.
-    BOOL SaveFormulas() const;
+    // replacing the file whole. A main file that did not load whole is first
+    // kept as "TVORKBak.ind"; when it cannot be kept nothing is written.
+    BOOL SaveFormulas();
+    // What the last load found wrong with the formula file, for the user; empty
+    // when it loaded whole.
+    const CString& GetLoadNote() const { return m_strLoadNote; }
     // Adds the built-in indicators XDT, NDB, SMX, DDX and DDY unless the list
     // already holds a definition of that name.
     void AddBuiltinFormulas();
 
 private:
     std::vector<std::unique_ptr<CIndicatorDef>> m_formulas;
+    // The main file did not load whole: the next save keeps it as the backup
+    // before writing over it.
+    BOOL m_bKeepMainFile = FALSE;
+    CString m_strLoadNote;
 };
 
 // An indicator file (formula file or exchange file): an int16 count and that
-// many records. Whole records only: a record cut by the end of the data is
-// dropped with everything after it. FALSE when the file cannot be read.
+// many records. Every record that reads is taken, also beyond a count that
+// was damaged; a record cut by the end of the data, or one without a name,
+// ends the reading. FALSE when the file cannot be read.
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
-void ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
+// TRUE when the bytes were read whole: the count matches the records and no
+// byte is left over.
+BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
 // The bytes of an indicator file holding these definitions.
 std::string MakeIndicatorFile(const std::vector<const CIndicatorDef*>& defs);

@@ -15,10 +15,11 @@
 namespace {
 
 constexpr char kUpdateTimeFile[] = "Group\\UpdateTime.txt";
+constexpr char kUpdateTimeName[] = "UpdateTime.txt";
 constexpr char kPackageFile[] = "Group.zip";
 constexpr char kGroupFolder[] = "Group";
-// The package is unpacked here first; the old folder waits here while the
-// new one is put in place.
+// The package is unpacked here first (a folder of this name beside Group is
+// a leftover of an interrupted update).
 constexpr char kNewGroupFolder[] = "Group.new";
 constexpr char kOldGroupFolder[] = "Group.old";
 
@@ -45,6 +46,32 @@ BOOL ValidDateTime(int y, int mo, int d, int h, int mi, int s)
 BOOL RenameFolder(const CString& strFrom, const CString& strTo)
 {
     return std::rename(ToRealPath(strFrom).c_str(), ToRealPath(strTo).c_str()) == 0;
+}
+
+// Moves every file below strFrom to its place below strTo, over its namesake;
+// what strTo holds beside them stays. The file named strLast (at the top) goes
+// last, so an interrupted move leaves the old stamp and is done again.
+BOOL MoveFilesInto(const CString& strFrom, const CString& strTo, const char* pszLast)
+{
+    BOOL bOk = TRUE;
+    for (const CString& strName : ListFolder(strFrom, "*", LIST_FOLDERS)) {
+        const CString strDest = strTo + "\\" + strName;
+        if (!FolderExists(strDest) && !CreateDirectory(strDest)) {
+            bOk = FALSE;
+            continue;
+        }
+        if (!MoveFilesInto(strFrom + "\\" + strName, strDest, nullptr)) bOk = FALSE;
+    }
+    BOOL bLast = FALSE;
+    for (const CString& strName : ListFolder(strFrom, "*", LIST_FILES)) {
+        if (pszLast && EqualNoCaseGbk(strName.GetString(), pszLast)) {
+            bLast = TRUE;
+            continue;
+        }
+        if (!MoveFileReplace(strFrom + "\\" + strName, strTo + "\\" + strName)) bOk = FALSE;
+    }
+    if (bLast && bOk) bOk = MoveFileReplace(strFrom + "\\" + pszLast, strTo + "\\" + pszLast);
+    return bOk;
 }
 
 }  // namespace
@@ -205,28 +232,26 @@ BOOL CGroupUpdateManager::UnpackPackage()
 {
     const CString strApp = GetAppFolder();
     const CString strNew = strApp + kNewGroupFolder;
-    const CString strOld = strApp + kOldGroupFolder;
     const CString strGroup = strApp + kGroupFolder;
     // Leftovers of an interrupted update.
     DeleteFolder(strNew);
-    DeleteFolder(strOld);
+    DeleteFolder(strApp + kOldGroupFolder);
     CBundleFile bundle;
     if (!bundle.Unpack(strApp + kPackageFile, strNew) || !FolderExists(strNew)) {
         DeleteFolder(strNew);
         return FALSE;
     }
-    if (FolderExists(strGroup) && !RenameFolder(strGroup, strOld)) {
+    if (!FolderExists(strGroup)) {
+        const BOOL bOk = RenameFolder(strNew, strGroup);
         DeleteFolder(strNew);
-        return FALSE;
+        return bOk;
     }
-    if (!RenameFolder(strNew, strGroup)) {
-        // The old folder goes back where it was.
-        RenameFolder(strOld, strGroup);
-        DeleteFolder(strNew);
-        return FALSE;
-    }
-    DeleteFolder(strOld);
-    return TRUE;
+    // The package's files replace their namesakes one by one; the files the
+    // program keeps in Group itself (downloaded lists, tags, the user's
+    // sectors) are not the package's to remove.
+    const BOOL bOk = MoveFilesInto(strNew, strGroup, kUpdateTimeName);
+    DeleteFolder(strNew);
+    return bOk;
 }
 
 BOOL CGroupUpdateManager::DeleteFolder(const CString& strPath)

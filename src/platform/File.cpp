@@ -1,12 +1,17 @@
 #include "platform/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "platform/SystemPath.h"
@@ -66,7 +71,54 @@ int OpenTempBeside(const std::string& real, std::string& tempPath)
     return -1;
 }
 
+// The process id in a save's temporary name "<target>.<pid>.<n>.<8 hex>.tmp";
+// -1 when the name is not of that form.
+long SaveFileOwner(std::string_view name)
+{
+    constexpr std::string_view kTail = ".tmp";
+    if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return -1;
+    name.remove_suffix(kTail.size());
+    auto field = [&name](size_t nMin, size_t nMax, bool bHex, std::string_view& out) {
+        const size_t dot = name.rfind('.');
+        if (dot == std::string_view::npos) return false;
+        out = name.substr(dot + 1);
+        name = name.substr(0, dot);
+        if (out.size() < nMin || out.size() > nMax) return false;
+        for (char c : out)
+            if (!(c >= '0' && c <= '9') && !(bHex && ((c >= 'a' && c <= 'f'))))
+                return false;
+        return true;
+    };
+    std::string_view hex, counter, pid;
+    if (!field(8, 8, true, hex) || !field(1, 10, false, counter) || !field(1, 10, false, pid) || name.empty())
+        return -1;
+    return std::strtol(std::string(pid).c_str(), nullptr, 10);
+}
+
 }  // namespace
+
+int RemoveStaleSaveFiles(const CString& sysFolder)
+{
+    const std::string folder = ToRealPath(sysFolder);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    const long nSelf = static_cast<long>(getpid());
+    const time_t now = time(nullptr);
+    int nRemoved = 0;
+    while (dirent* entry = readdir(dir)) {
+        const long nPid = SaveFileOwner(entry->d_name);
+        if (nPid <= 0 || nPid == nSelf) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool bOwnerRuns = nPid <= INT32_MAX && (kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM);
+        // A process id is reused in time: a day-old save is nobody's.
+        if (bOwnerRuns && now - st.st_mtime < 24 * 3600) continue;
+        if (unlink(path.c_str()) == 0) ++nRemoved;
+    }
+    closedir(dir);
+    return nRemoved;
+}
 
 CFile::~CFile() { Close(); }
 

@@ -75,6 +75,12 @@ BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
 // of the moment (a lost one after a crash is no loss).
 BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes);
 
+// Removes the temporary files that saves of runs now gone left beside their
+// targets in the folder (not below it): a kill during a save leaves one. A
+// file of a process still running is left to it unless it is a day old. The
+// number removed.
+int RemoveStaleSaveFiles(const CString& sysFolder);
+
 namespace platform_testing {
 // Until ClearWriteFailure, every SaveFileAtomically fails once it has written
 // n bytes of its temporary file, as a full disk would.

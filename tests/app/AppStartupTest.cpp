@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
@@ -94,6 +95,40 @@ TEST_F(AppStartup, ReadsHostListsAsTheCountSays)
         EXPECT_EQ(theApp.m_hosts, c.expected) << c.total;
         EXPECT_EQ(theApp.m_webNotKeys, (std::vector<CString>{"login", ""}));
     }
+}
+
+// What start-up could not read is told once, in one box naming each file and
+// what was kept; a start that read everything shows nothing.
+TEST_F(AppStartup, FilesThatCouldNotBeReadAreToldOnce)
+{
+    testsupport::MessageBoxRecorder boxes;
+    Start();
+    theApp.ReportLoadProblems();
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    ASSERT_TRUE(CreateDirectory("TVORK.ini"));  // there, but no file to read
+    std::string list = BuildStockList({});
+    CGoods bogus;
+    bogus.m_cMarket = 0;
+    bogus.m_nCode = 1959847527;
+    bogus.SetName("xx", 2);
+    std::vector<CGoods*> records{&bogus};
+    WriteFileBytes(m_dir.file("Group/TVGoods.dat"), BuildStockList(records));
+    WriteFileBytes(m_dir.file("TVNews.dat"), std::string(7, 'x'));
+    WriteFileBytes(m_dir.file("TVORK.ind"), std::string(4000, 'z'));
+    app_testing::ResetApp();
+    Start();
+    theApp.ReportLoadProblems();
+    ASSERT_EQ(boxes.Count(), 1u);
+    const CString text = boxes.Texts()[0];
+    for (const char* pszFile : {"TVORK.ini", "TVGoods.dat", "TVNews.dat", "TVORK.ind", "TVORKBak.ind"})
+        EXPECT_NE(text.Find(pszFile), -1) << pszFile << " in " << text;
+    theApp.ReportLoadProblems();
+    EXPECT_EQ(boxes.Count(), 1u) << "once";
+
+    // The damaged formula file is kept as the backup at exit.
+    theApp.GetFormulas().SaveFormulas();
+    EXPECT_EQ(ReadFileBytes(m_dir.file("TVORKBak.ind")), std::string(4000, 'z'));
 }
 
 TEST_F(AppStartup, ExitWritesBackTheRaisedTradingDateAndSavesTheTables)

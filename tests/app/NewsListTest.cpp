@@ -95,8 +95,12 @@ TEST_F(NewsList, LoadCutsTwoWeeksDropsDuplicatesAndOrphanArticles)
 TEST_F(NewsList, AFileOfBrokenLengthLoadsNothingAndSaveRewritesItWhole)
 {
     testsupport::WriteFileBytes(m_dir.file("TVNews.dat"), std::string(sizeof(NewsTitleRecord) + 5, 'x'));
+    testsupport::WriteFileBytes(m_dir.file("data/news/7.txt"), "text");
     m_list.LoadNewsList(m_strDir, 20240105);
     EXPECT_EQ(m_list.GetCount(), 0);
+    // Without its list no article is known to be an orphan: all stay.
+    EXPECT_TRUE(FileExists(m_strDir + "data\\news\\7.txt"));
+    EXPECT_NE(m_list.GetLoadNote().Find("TVNews.dat"), -1);
 
     m_list.InsertNews(Record(20240104, 5));
     m_list.InsertNews(Record(20240105, 6));
@@ -104,6 +108,7 @@ TEST_F(NewsList, AFileOfBrokenLengthLoadsNothingAndSaveRewritesItWhole)
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNews.dat")).size(), 2 * sizeof(NewsTitleRecord));
     CNewsList again;
     again.LoadNewsList(m_strDir, 20240105);
+    EXPECT_TRUE(again.GetLoadNote().IsEmpty());
     ASSERT_EQ(again.GetCount(), 2);
     EXPECT_EQ(again.GetAt(1)->nNewsId, 6);
 }

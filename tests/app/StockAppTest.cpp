@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -251,15 +253,50 @@ TEST_F(StockAppTest, LoadSkipsRepeatsNamelessAndForeignRecords)
     EXPECT_EQ(theApp.FindStock(600000)->GetName(), "first");
 }
 
+// A code beyond six digits names no stock: such records (as random bytes
+// give) are dropped on load, not saved again, and the load says so.
+TEST_F(StockAppTest, LoadDropsRecordsThatCannotBeStocksAndSaysSo)
+{
+    WriteList({Make(0, 600000, "a"), Make(0, 1959847527, "bogus"), Make(1, 999999, "b"), Make(1, 1000000, "c")});
+    theApp.LoadStockList();
+    EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 1999999}));
+    EXPECT_NE(GetDataTables().GetStockListNote().Find("有2条"), -1) << GetDataTables().GetStockListNote();
+    ASSERT_TRUE(theApp.SaveStockList());
+    WriteList({Make(0, 600000, "a")});
+    theApp.LoadStockList();
+    EXPECT_TRUE(GetDataTables().GetStockListNote().IsEmpty());
+
+    std::mt19937 rng(1959847527u);
+    std::string bytes(2 << 20, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(rng());
+    bytes[0] = static_cast<char>(0xFF);
+    bytes[1] = 0x7F;
+    testsupport::WriteFileBytes(ListPath(), bytes);
+    theApp.LoadStockList();
+    for (CGoods* p : theApp.GetStocks()) {
+        EXPECT_TRUE(p->m_cMarket == 0 || p->m_cMarket == 1);
+        EXPECT_GT(p->m_nCode, 0);
+        EXPECT_LE(p->m_nCode, 999999);
+    }
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty());
+}
+
 TEST_F(StockAppTest, TruncatedOrBadCountFileKeepsWholeRecords)
 {
     WriteList({Make(0, 600000, "a"), Make(0, 600001, "b"), Make(0, 600002, "c")}, 3, 100);
     theApp.LoadStockList();
     EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 600001}));
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a file cut short is told";
 
     WriteList({Make(0, 600000, "a")}, -3);
     theApp.LoadStockList();
     EXPECT_EQ(theApp.GetStockCount(), 0);
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a count below zero is told";
+
+    WriteList({Make(0, 600000, "a"), Make(0, 600001, "b")}, 1);
+    theApp.LoadStockList();
+    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "records after the count are told";
 
     testsupport::WriteFileBytes(ListPath(), "\x01");
     theApp.LoadStockList();

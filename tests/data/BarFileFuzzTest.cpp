@@ -80,13 +80,17 @@ TEST_F(LoaderFuzzTest, BarFilesAndMerges)
         WriteFileBytes(ToRealPath(path), bytes);
 
         std::vector<BarFileRecord> records;
-        ASSERT_TRUE(ReadBarFile(path, records));
-        ASSERT_EQ(records.size(), bytes.size() / sizeof(BarFileRecord));
+        ASSERT_TRUE(ReadBarFile(path, records, TRUE));
+        const std::vector<BarFileRecord> raw = ParseBarFileRecords(bytes);
+        ASSERT_EQ(raw.size(), bytes.size() / sizeof(BarFileRecord));
+        ASSERT_EQ(records.size(), static_cast<size_t>(std::count_if(raw.begin(), raw.end(), [](const BarFileRecord& r) {
+                                      return IsPlausibleBar(r, TRUE);
+                                  })));
 
         BarFileRecord* pLast = m_goods.ReadLastDayBar();
-        ASSERT_EQ(pLast != nullptr, !records.empty());
+        ASSERT_EQ(pLast != nullptr, !raw.empty());
         if (pLast) {
-            EXPECT_EQ(std::memcmp(pLast, &records.back(), sizeof(BarFileRecord)), 0);
+            EXPECT_EQ(std::memcmp(pLast, &raw.back(), sizeof(BarFileRecord)), 0);
         }
         delete pLast;
 

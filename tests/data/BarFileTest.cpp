@@ -231,7 +231,7 @@ TEST_F(DataTreeTest, MergeBarFileCreatesMergesAndKeepsTheOldFileOnFailure)
     const std::vector<BarFileRecord> add = {Bar(20100429, 2), Bar(20100430, 2)};
     m_sz.MergeBarFile(path, add.data(), 2, 1, 0);
     std::vector<BarFileRecord> now;
-    ASSERT_TRUE(ReadBarFile(path, now));
+    ASSERT_TRUE(ReadBarFile(path, now, TRUE));
     EXPECT_EQ(Dates(now), (std::vector<int>{20100428, 20100429, 20100430, 20100506}));
     EXPECT_EQ(now[1].m_nClose, 2);
 
@@ -262,7 +262,7 @@ TEST_F(DataTreeTest, MergeBarFileKeepsEveryRecordOfALongFile)
     std::vector<BarFileRecord> many;
     for (int day = 0; day < 140; ++day)
         for (int m = 0; m < 241; ++m)
-            many.push_back(Bar((1 + day / 28) * 1000000 + (1 + day % 28) * 10000 + 900 + m));
+            many.push_back(Bar((1 + day / 28) * 1000000 + (1 + day % 28) * 10000 + 900 + m / 60 * 100 + m % 60));
     ASSERT_GT(many.size(), 32767u);
     std::string bytes = Bytes(many);
     bytes.append(7, 'x');  // a partial record
@@ -270,11 +270,76 @@ TEST_F(DataTreeTest, MergeBarFileKeepsEveryRecordOfALongFile)
     const std::vector<BarFileRecord> add = {Bar(many[100].m_nDate, 7)};
     m_sh.MergeBarFile(path, add.data(), 1, 0, 6);
     std::vector<BarFileRecord> now;
-    ASSERT_TRUE(ReadBarFile(path, now));
+    ASSERT_TRUE(ReadBarFile(path, now, FALSE));
     // The first day's 241 bars became the one new bar; every other day stays.
     EXPECT_EQ(now.size(), many.size() - 240);
     EXPECT_EQ(now.back().m_nDate, many.back().m_nDate);
     EXPECT_EQ(ReadFileBytes(Real(path)).size() % sizeof(BarFileRecord), 0u);
+}
+
+// Records that cannot be bars (a date off the calendar, a negative price, a
+// low above the high) are dropped when a file is read, so a merge never
+// writes them again.
+TEST(BarFileParse, RecordsThatCannotBeBarsAreDropped)
+{
+    auto with = [](int date, int open, int high, int low, int close) {
+        BarFileRecord r = Bar(date);
+        r.m_nOpen = open;
+        r.m_nHigh = high;
+        r.m_nLow = low;
+        r.m_nClose = close;
+        return r;
+    };
+    struct Row
+    {
+        BarFileRecord rec;
+        BOOL bDayFile;
+        BOOL bPlausible;
+    };
+    const Row rows[] = {
+        {Bar(20100506), TRUE, TRUE},
+        {Bar(19800101), TRUE, TRUE},
+        {Bar(20991231), TRUE, TRUE},
+        {Bar(20120229), TRUE, TRUE},
+        {Bar(20000229), TRUE, TRUE},
+        {Bar(19000229), TRUE, FALSE},
+        {Bar(20110229), TRUE, FALSE},
+        {Bar(20100431), TRUE, FALSE},
+        {Bar(20101301), TRUE, FALSE},
+        {Bar(20100500), TRUE, FALSE},
+        {Bar(19791231), TRUE, FALSE},
+        {Bar(21000101), TRUE, FALSE},
+        {Bar(-20100506), TRUE, FALSE},
+        {Bar(1959847527), TRUE, FALSE},
+        {Bar(5060930), FALSE, TRUE},
+        {Bar(12311459), FALSE, TRUE},
+        {Bar(1010000), FALSE, TRUE},
+        {Bar(5060960), FALSE, FALSE},
+        {Bar(5062430), FALSE, FALSE},
+        {Bar(13010930), FALSE, FALSE},
+        {Bar(4310930), FALSE, FALSE},
+        {Bar(20100506), FALSE, FALSE},
+        {Bar(-5060930), FALSE, FALSE},
+        {with(20100506, 0, 0, 0, 0), TRUE, TRUE},
+        {with(20100506, 10, 12, 9, 11), TRUE, TRUE},
+        {with(20100506, -1, 12, 9, 11), TRUE, FALSE},
+        {with(20100506, 10, 12, 9, -11), TRUE, FALSE},
+        {with(20100506, 10, 12, -9, 11), TRUE, FALSE},
+        {with(20100506, 10, 9, 12, 11), TRUE, FALSE},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IsPlausibleBar(row.rec, row.bDayFile), row.bPlausible)
+            << row.rec.m_nDate << " " << row.rec.m_nLow << "-" << row.rec.m_nHigh;
+}
+
+TEST_F(DataTreeTest, AMergeDropsTheRecordsThatCannotBeBars)
+{
+    const CString path = m_sz.GetHisDayFilePath(1);
+    std::vector<BarFileRecord> file = {Bar(20100428), Bar(1959847527), Bar(20100429), Bar(20101345)};
+    WriteFileBytes(Real(path), Bytes(file));
+    const std::vector<BarFileRecord> add = {Bar(20100506, 2)};
+    m_sz.MergeBarFile(path, add.data(), 1, 1, 0);
+    EXPECT_EQ(ReadFileBytes(Real(path)), Bytes(std::vector<BarFileRecord>{Bar(20100428), Bar(20100429), Bar(20100506, 2)}));
 }
 
 TEST_F(DataTreeTest, ReadLastDayBar)

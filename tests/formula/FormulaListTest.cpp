@@ -184,20 +184,115 @@ TEST_F(FormulaFileTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(saved.size(), 2u);
 }
 
-TEST(IndicatorFile, CountsBelowOneReadNothing)
+// The count is not a limit: the records after it are read whatever it says,
+// and only a count that matches them all with no byte left over is whole.
+TEST(IndicatorFile, EveryRecordThatReadsIsTakenWhateverTheCount)
 {
-    auto a = UserDef("A", "CLOSE");
-    std::string bytes = FileOf({a.get()});
+    auto a = UserDef("A", "CLOSE"), b = UserDef("B", "OPEN"), c = UserDef("C", "VOL");
+    const std::string bytes = FileOf({a.get(), b.get(), c.get()});
+    struct Row
+    {
+        int nCount;
+        std::string tail;
+        BOOL bWhole;
+    };
+    const Row rows[] = {
+        {3, "", TRUE},        {1, "", FALSE},  {0, "", FALSE},    {-1, "", FALSE},
+        {32767, "", FALSE},   {4, "", FALSE},  {3, "x", FALSE},   {3, std::string(400, '\0'), FALSE},
+    };
+    for (const Row& row : rows) {
+        std::string damaged = bytes + row.tail;
+        damaged[0] = static_cast<char>(row.nCount & 0xFF);
+        damaged[1] = static_cast<char>((row.nCount >> 8) & 0xFF);
+        std::vector<std::unique_ptr<CIndicatorDef>> defs;
+        EXPECT_EQ(ParseIndicatorFile(damaged, defs), row.bWhole) << row.nCount << " +" << row.tail.size();
+        ASSERT_EQ(defs.size(), 3u) << row.nCount;
+        EXPECT_EQ(defs[2]->m_strName, CString("C"));
+    }
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
-    bytes[0] = 0;
-    ParseIndicatorFile(bytes, defs);
+    EXPECT_FALSE(ParseIndicatorFile(std::string(1, '\1'), defs));
+    EXPECT_TRUE(ParseIndicatorFile(std::string(), defs));
     EXPECT_TRUE(defs.empty());
-    bytes[0] = static_cast<char>(0xFF);
-    bytes[1] = static_cast<char>(0xFF);
-    ParseIndicatorFile(bytes, defs);
-    EXPECT_TRUE(defs.empty());
-    ParseIndicatorFile(std::string(1, '\1'), defs);
-    EXPECT_TRUE(defs.empty());
+}
+
+std::vector<std::unique_ptr<CIndicatorDef>> ManyDefs(int n)
+{
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    for (int i = 0; i < n; i++) {
+        std::string name = "U" + std::to_string(100 + i);
+        defs.push_back(UserDef(name.c_str(), "MA(CLOSE,N)"));
+    }
+    return defs;
+}
+
+// A formula file whose count was damaged loads every definition, says so,
+// and is kept whole as the backup before the exit writes the file again.
+TEST_F(FormulaFileTest, ADamagedCountLosesNoDefinitionAndTheFileIsKept)
+{
+    auto owned = ManyDefs(33);
+    std::vector<const CIndicatorDef*> defs;
+    for (const auto& p : owned)
+        defs.push_back(p.get());
+    std::string bytes = MakeIndicatorFile(defs);
+    ASSERT_GE(bytes.size(), 2048u);
+    bytes[0] = 1;  // 33 -> 1
+    WriteFileBytes(Real("TVORK.ind"), bytes);
+    WriteFileBytes(Real("TVORKBak.ind"), "old backup");
+
+    CFormulaList list;
+    list.LoadFormulas();
+    EXPECT_EQ(list.GetCount(), 33 + 5);
+    EXPECT_NE(list.GetLoadNote().Find("33"), -1) << list.GetLoadNote();
+    ASSERT_TRUE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+    std::vector<std::unique_ptr<CIndicatorDef>> saved;
+    EXPECT_TRUE(ParseIndicatorFile(ReadFileBytes(Real("TVORK.ind")), saved));
+    EXPECT_EQ(saved.size(), 33u);
+
+    // The repaired file loads whole; a second save does not touch the backup.
+    ASSERT_TRUE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+    CFormulaList again;
+    again.LoadFormulas();
+    EXPECT_TRUE(again.GetLoadNote().IsEmpty());
+    EXPECT_EQ(again.GetCount(), 33 + 5);
+}
+
+// A short file that reads whole is the user's few definitions, not damage:
+// it is loaded and neither it nor the backup is replaced by the other.
+TEST_F(FormulaFileTest, AShortFileThatReadsWholeIsLoaded)
+{
+    auto a = UserDef("MINE", "CLOSE"), b = UserDef("BAK", "OPEN");
+    const std::string mine = FileOf({a.get()});
+    ASSERT_LT(mine.size(), 2048u);
+    WriteFileBytes(Real("TVORK.ind"), mine);
+    WriteFileBytes(Real("TVORKBak.ind"), FileOf({b.get()}));
+    CFormulaList list;
+    list.LoadFormulas();
+    EXPECT_NE(list.FindFormula("MINE"), nullptr);
+    EXPECT_EQ(list.FindFormula("BAK"), nullptr);
+    EXPECT_TRUE(list.GetLoadNote().IsEmpty());
+    ASSERT_TRUE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORK.ind")), mine);
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), FileOf({b.get()}));
+}
+
+// When the damaged file cannot be kept, the save writes nothing over it.
+TEST_F(FormulaFileTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver)
+{
+    auto owned = ManyDefs(3);
+    std::string bytes = MakeIndicatorFile({owned[0].get(), owned[1].get(), owned[2].get()});
+    bytes += std::string(2048, 'z');
+    WriteFileBytes(Real("TVORK.ind"), bytes);
+    // A folder in the backup's place: the damaged file cannot be moved there.
+    ASSERT_TRUE(CreateDirectory(GetAppFolder() + "TVORKBak.ind"));
+    WriteFileBytes(Real("TVORKBak.ind/x"), "x");
+    CFormulaList list;
+    list.LoadFormulas();
+    EXPECT_EQ(list.GetCount(), 3 + 5);
+    EXPECT_FALSE(list.GetLoadNote().IsEmpty());
+    EXPECT_FALSE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORK.ind")), bytes);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(GroupUpdate, AWholePackageReplacesGroupAndReloadsTheStockList)
     EXPECT_EQ(m_view.m_nBytes, static_cast<int>(package.size()));
     EXPECT_EQ(ReadFileBytes(m_dir.file("Group.zip")), package) << "the package stays on disk";
     EXPECT_EQ(ReadFileBytes(m_dir.file("Group/UpdateTime.txt")), "2024-01-03 08:30:00\r\n");
-    EXPECT_FALSE(FileExists("Group\\Mine.txt")) << "Group is the package's content";
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Group/Mine.txt")), "mine") << "a file the package does not hold stays";
     EXPECT_FALSE(FolderExists("Group.new"));
     EXPECT_FALSE(FolderExists("Group.old"));
     ASSERT_NE(GetDataTables().FindStock(600519), nullptr);
@@ -233,6 +233,28 @@ TEST_F(GroupUpdate, AWholePackageReplacesGroupAndReloadsTheStockList)
     m_manager.SendUpdateRequest();
     EXPECT_EQ(m_manager.m_nUpdateDate, 20240103);
     EXPECT_EQ(m_manager.m_nUpdateTime, 83000);
+}
+
+// The package's files replace their namesakes, in subfolders too (matched
+// whatever their case); what the program wrote into Group beside them stays.
+TEST_F(GroupUpdate, APackageLeavesTheFilesItDoesNotHold)
+{
+    WriteFileBytes(m_dir.file("Group/xml/F9list.xml"), "<list/>");
+    WriteFileBytes(m_dir.file("Group/xml/old.blk"), "old");
+    WriteFileBytes(m_dir.file("Group/UpdateTime.txt"), "2023-01-01\r\n");
+    const std::string package = MakePackage({{"TVGoods.dat", StockListOf(600519, "新股票")},
+                                             {"UpdateTime.txt", "2024-01-03 08:30:00\r\n"},
+                                             {"XML\\old.blk", "new"},
+                                             {"sub\\deep\\a.BLK", "a"}});
+    SendInThree(package, {1, 2, 3});
+    EXPECT_EQ(m_manager.m_nState, CGroupUpdateManager::STATE_FINISHED);
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Group/xml/F9list.xml")), "<list/>");
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Group/xml/old.blk")), "new");
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Group/sub/deep/a.BLK")), "a");
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Group/Mine.txt")), "mine");
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Group/UpdateTime.txt")), "2024-01-03 08:30:00\r\n");
+    EXPECT_FALSE(FolderExists("Group.new"));
+    ASSERT_NE(GetDataTables().FindStock(600519), nullptr);
 }
 
 TEST_F(GroupUpdate, BadExchangesLeaveGroupAsItWas)

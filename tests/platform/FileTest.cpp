@@ -1,6 +1,11 @@
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "AppFolderFixture.h"
 #include "platform/File.h"
@@ -154,4 +159,45 @@ TEST_F(FileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_TRUE(SaveFileAtomically("Group\\TVGoods.dat", newBytes));
     EXPECT_EQ(ReadFileBytes(Real("Group/TVGoods.dat")), newBytes);
     EXPECT_EQ(CountEntries(Real("Group")), 2u);
+}
+
+// A save killed half way leaves "<target>.<pid>.<n>.<hex>.tmp"; the start
+// removes those of processes gone (or a day old), nothing else.
+TEST_F(FileTest, StaleSaveFilesOfProcessesGoneAreRemoved)
+{
+    const std::string self = std::to_string(getpid());
+    struct Row
+    {
+        std::string name;
+        bool bOld;
+        bool bRemoved;
+    };
+    const std::vector<Row> rows = {
+        {"TVGoods.dat.999999999.3.0a1b2c3d.tmp", false, true},  // no such process
+        {"TVORK.ind.999999998.0.ffffffff.tmp", false, true},
+        {"TVGoods.dat." + self + ".1.0a1b2c3d.tmp", true, false},  // this run's own
+        {"TVGoods.dat.1.1.0a1b2c3d.tmp", false, false},            // a process that runs
+        {"TVGoods.dat.1.2.0a1b2c3d.tmp", true, true},              // ... but a day old
+        {"TVGoods.dat", true, false},
+        {"mine.tmp", true, false},
+        {"x.999999999.1.0A1B2C3D.tmp", true, false},
+        {"x.999999999.1.0a1b2c3.tmp", true, false},
+        {"x.999999999.a.0a1b2c3d.tmp", true, false},
+        {".999999999.1.0a1b2c3d.tmp", true, false},
+        {"999999999.1.0a1b2c3d.tmp", true, false},
+    };
+    for (const Row& row : rows) {
+        WriteFileBytes(Real("Group/" + row.name), "x");
+        if (row.bOld)
+            fs::last_write_time(Real("Group/" + row.name), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+    fs::create_directories(Real("Group/dir.999999999.1.0a1b2c3d.tmp"));
+    WriteFileBytes(Real("Group/sub/TVGoods.dat.999999999.3.0a1b2c3d.tmp"), "x");
+
+    EXPECT_EQ(RemoveStaleSaveFiles("group"), 3);
+    for (const Row& row : rows)
+        EXPECT_EQ(fs::exists(Real("Group/" + row.name)), !row.bRemoved) << row.name;
+    EXPECT_TRUE(fs::exists(Real("Group/dir.999999999.1.0a1b2c3d.tmp")));
+    EXPECT_TRUE(fs::exists(Real("Group/sub/TVGoods.dat.999999999.3.0a1b2c3d.tmp"))) << "not below the folder";
+    EXPECT_EQ(RemoveStaleSaveFiles("NoSuchFolder"), 0);
 }
