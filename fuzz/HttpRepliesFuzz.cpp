@@ -10,20 +10,15 @@
 // byte and a run of body.
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DataTreeFuzz.h"
+#include "ReplyServer.h"
 #include "FuzzGui.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -35,82 +30,6 @@
 #include "platform/SystemPath.h"
 
 namespace {
-
-// Answers the requests of one input in turn; a request past the last reply
-// gets a 404.
-class ReplyServer
-{
-public:
-    ReplyServer()
-    {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_listen, 16) != 0) {
-            std::perror("reply server");
-            std::abort();
-        }
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_nPort = ntohs(addr.sin_port);
-        std::thread([this] { Serve(); }).detach();
-    }
-
-    int Port() const { return m_nPort; }
-
-    void SetReplies(std::vector<std::string> replies)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_replies = std::move(replies);
-        m_nNext = 0;
-    }
-
-private:
-    void Serve()
-    {
-        for (;;) {
-            const int s = accept(m_listen, nullptr, nullptr);
-            if (s < 0) continue;
-            // The request's head; its bytes do not matter.
-            std::string head;
-            char buf[2048];
-            while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-                const ssize_t n = recv(s, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                head.append(buf, static_cast<size_t>(n));
-            }
-            std::string reply;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                reply = m_nNext < m_replies.size() ? m_replies[m_nNext++]
-                                                   : std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-            }
-            for (size_t at = 0; at < reply.size();) {
-                const ssize_t n = send(s, reply.data() + at, reply.size() - at, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                at += static_cast<size_t>(n);
-            }
-            // The end of the reply is the end of the connection.
-            shutdown(s, SHUT_WR);
-            close(s);
-        }
-    }
-
-    int m_listen = -1;
-    int m_nPort = 0;
-    std::mutex m_mutex;
-    std::vector<std::string> m_replies;
-    size_t m_nNext = 0;
-};
-
-ReplyServer& Server()
-{
-    static ReplyServer* p = new ReplyServer;
-    return *p;
-}
 
 CDownLoadDlg& Dialog()
 {
@@ -177,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The widget application (the account book's and the download dialog's
     // window objects, never shown) and unattended answers.
     fuzz::InitGui();
-    Server();
+    fuzz::GetReplyServer();
     return 0;
 }
 
@@ -199,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::EnsureStock(600000, "浦发银行");
     fuzz::EnsureStock(1000002, "万科Ａ");
     CAppSession& session = GetAppSession();
-    session.m_strServer.Format("127.0.0.1:%d", Server().Port());
+    session.m_strServer.Format("127.0.0.1:%d", fuzz::GetReplyServer().Port());
     session.m_strUser = "trader";
     session.m_strPassword = "secret";
-    Server().SetReplies(std::move(replies));
+    fuzz::GetReplyServer().SetReplies(std::move(replies));
 
     if (nStep == 7) {
         // The quote values of one stock, fetched on a session of its own.

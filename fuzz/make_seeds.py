@@ -636,3 +636,30 @@ put("settings", "big-counts", settings_input(0, "密码".encode("gbk"), gbk(
     "[Settings]\r\nMaxScrollCount=70000\r\nPankouRefreshTime=-1\r\n[Proxy]\r\nPort=99999\r\n"
     "[User]\r\nColor=..\\..\\x\r\n")))
 put("settings", "empty", settings_input(0, b"", b""))
+
+# -- a file task's transfer: the local file's length and fill, then replies
+def file_task_input(local, fill, replies):
+    return le("H", local) + bytes([fill]) + b"".join(bytes([shape]) + run(body) for shape, body in replies)
+
+
+day_file = b"".join(bar(20240102 + i, 1000 + i) for i in range(4))
+put("file_task", "whole", file_task_input(0, 0, [(0, day_file)]))
+put("file_task", "resumed", file_task_input(56, 7, [(1, day_file[56:])]))
+put("file_task", "complete", file_task_input(len(day_file), 1, [(2, day_file)]))
+put("file_task", "longer-fetched-anew", file_task_input(300, 1, [(2, day_file), (0, day_file)]))
+put("file_task", "emptied-on-server", file_task_input(100, 9, [(2, b""), (3, b"")]))
+put("file_task", "range-ignored", file_task_input(100, 9, [(3, b"")]))
+put("file_task", "not-found", file_task_input(10, 2, [(4, b"")]))
+put("file_task", "raw-lying-range", file_task_input(56, 3, [(5, b"HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n"
+                                                               b"Content-Range: bytes 50-59/60\r\n\r\n0123456789")]))
+
+# -- the update list INDEX.ini
+put("update_list", "usual", b"[system]\r\nFileCount=2\r\n[File1]\r\nSrc=Update.des\r\nTarget=Update\\Update.des\r\n"
+                            b"Exec=0\r\n[File2]\r\nSrc=notes.txt\r\nTarget=Update\\notes.txt\r\nExec=0\r\n")
+put("update_list", "claims-many", b"[system]\r\nFileCount=5226\r\n")
+put("update_list", "hostile", b"[system]\r\nFileCount=6\r\n[File1]\r\nSrc=tool.exe\r\nTarget=Update\\tool.exe\r\nExec=1\r\n"
+                              b"[File2]\r\nSrc=a\r\nTarget=User\\account\\me.dat\r\nExec=20\r\n"
+                              b"[File3]\r\nSrc=a\r\nTarget=TVORK.ini\r\nExec=0\r\n"
+                              b"[File4]\r\nSrc=a\r\nTarget=..\\outside\r\nExec=20\r\n"
+                              b"[File5]\r\nSrc=old\r\nTarget=update/old.txt\r\nExec=20\r\n"
+                              b"[File6]\r\nSrc=..\\x\r\nTarget=Update\\x\r\nExec=2\r\n")

@@ -188,7 +188,9 @@ struct CSimHttpServer::Impl
         else if ((reply = content.File(PercentDecode(path))).status == 404 && MakeMissingWebPage(path, reply.body))
             reply.type = "text/html; charset=gbk";
 
-        if (TakeFault(target)) {
+        // A server that ignores ranges answers every request with the whole file.
+        const bool bNoRange = options.httpFault == "norange" && TakeFault(target);
+        if (!bNoRange && TakeFault(target)) {
             std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());
             if (options.httpFault == "404" || options.httpFault == "500") {
                 res.status = std::atoi(options.httpFault.c_str());
@@ -217,7 +219,7 @@ struct CSimHttpServer::Impl
         // A resumed download asks for the rest of a file from an offset.
         long long nFrom = -1;
         const std::string range = req.get_header_value("Range");
-        if (reply.status == 200 && std::sscanf(range.c_str(), "bytes=%lld-", &nFrom) == 1 && nFrom >= 0) {
+        if (reply.status == 200 && !bNoRange && std::sscanf(range.c_str(), "bytes=%lld-", &nFrom) == 1 && nFrom >= 0) {
             const long long nSize = static_cast<long long>(reply.body.size());
             if (nFrom >= nSize) {
                 res.status = 416;

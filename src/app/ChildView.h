@@ -201,6 +201,8 @@ public:
     // 600000; bSearch steps up to the first existing stock (-1 when none).
     int GetCommandStock(BOOL bSearch) const;
     // Opens the online tutorial list (command 32850).
+    // The online tutorial list; a chosen file is opened only when its name
+    // is one of the known media types (IsTutorialMediaName).
     void OnTutorial();
 
     // -- web pages
@@ -378,3 +380,6 @@ extern CChildView* m_pWnd;
 std::unique_ptr<CWebViewHost> MakeWebViewServices(CChildView& view);
 // The provider's stock server (section System key StockServer).
 CString GetStockServerSite();
+// A tutorial file name from the server that may be handed to the desktop's
+// opener: a plain file name of a document, picture, sound or video type.
+BOOL IsTutorialMediaName(const CString& strName);

@@ -73,7 +73,26 @@ BOOL IsSafeFileName(const CString& strName)
     return TRUE;
 }
 
+// A tutorial file bigger than this is not taken.
+constexpr size_t kMaxMediaBytes = 256u << 20;
+
 }  // namespace
+
+BOOL IsTutorialMediaName(const CString& strName)
+{
+    // Documents, pictures, sound and video: types the desktop shows or
+    // plays. Anything else (a launcher, a script, a program) could run.
+    static const char* const kTypes[] = {"htm", "html", "txt", "pdf", "jpg", "jpeg", "png", "gif", "bmp",
+                                         "mp3", "wav", "wma", "ogg", "mp4", "m4v", "avi", "wmv", "asf",
+                                         "mpg", "mpeg", "mov", "mkv", "webm", "flv", "rm",  "rmvb"};
+    if (!IsSafeFileName(strName)) return FALSE;
+    const int nDot = strName.ReverseFind('.');
+    if (nDot <= 0) return FALSE;
+    const CString strType = strName.Mid(nDot + 1);
+    for (const char* pszType : kTypes)
+        if (strType.CompareNoCase(pszType) == 0) return TRUE;
+    return FALSE;
+}
 
 CString CChildView::GetWebPageAddress(UINT nID)
 {
@@ -169,7 +188,10 @@ void CChildView::OnTutorial()
     }
     // The media address carries the password: the program fetches the file
     // itself and opens the local copy, so no browser or log sees it.
-    if (!IsSafeFileName(strValue)) return;
+    if (!IsTutorialMediaName(strValue)) {
+        AfxMessageBox("不能打开此类型的教程文件：" + strValue);
+        return;
+    }
     const CString strLocal = "Temp\\" + strValue;
     const CString strMedia = MakeHttpUrl(theApp.m_strServer + "/isapidll/download.dll?GetMediaIndex&" +
                                          theApp.m_strUser + "&" + theApp.m_strPassword + "&" + strValue);
@@ -178,7 +200,10 @@ void CChildView::OnTutorial()
     std::string bytes;
     char buffer[16384];
     int n;
-    while ((n = media.Read(buffer, sizeof(buffer))) > 0) bytes.append(buffer, n);
+    while ((n = media.Read(buffer, sizeof(buffer))) > 0) {
+        if (bytes.size() + static_cast<size_t>(n) > kMaxMediaBytes) return;
+        bytes.append(buffer, n);
+    }
     if (media.IsFailed() || !SaveFileAtomically(strLocal, bytes)) return;
     ShellExecute(this, "open", strLocal, nullptr, nullptr, SW_SHOWNORMAL);
 }

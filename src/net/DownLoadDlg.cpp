@@ -132,8 +132,7 @@ LRESULT CDownLoadDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_JOB_CONTROLS: ApplyWorkerControls(); return 0;
     case WM_JOB_MESSAGE: ShowWorkerMessages(); return 0;
     case WM_TASK_ROW:
-        for (auto& pTask : m_tasks)
-            if (pTask->m_nTaskId == static_cast<int>(lParam)) UpdateTaskRow(pTask.get());
+        UpdateTaskRow(FindTask(static_cast<int>(lParam)));
         return 0;
     case WM_NEW_VERSION:
         if (m_pView) m_pView->OnNewVersionPackage();

@@ -43,13 +43,22 @@ struct CUpdateFileEntry
     int m_nExec = 0;
 };
 
-// Exec values of the update list.
+// Exec values of the update list. A program the list says to start (1
+// shown, 2 hidden) is only named to the user; 20 deletes the file.
 enum : int {
     UPDATE_EXEC_NONE = 0,
     UPDATE_EXEC_SHOW = 1,
     UPDATE_EXEC_HIDDEN = 2,
     UPDATE_EXEC_DELETE = 20,
 };
+
+// A target of the update list: a plain relative path inside the update
+// folder "Update\".
+BOOL IsUpdateTarget(const CString& strTarget);
+// The files of an update list, read once: FileCount entries (at most 1000),
+// leaving out those whose name or target is not a plain relative path of the
+// update folder.
+std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList);
 
 class CDownLoadDlg : public CDialog
 {
@@ -123,8 +132,14 @@ public:
     void OnInstall();
     int GetTaskCount() const { return static_cast<int>(m_tasks.size()); }
     CHttpDownloadTask* GetTask(int nRow) const;
+    // The task of an id; NULL when it is gone.
+    CHttpDownloadTask* FindTask(int nTaskId) const;
     // Rewrites a row from its task.
     void UpdateTaskRow(CHttpDownloadTask* pTask);
+    // The update list's second pass: a task per file of "INDEX.ini"; and,
+    // once they are installed, what the list says to do with each file.
+    void RunUpdatePass();
+    void RunUpdateFiles();
 
     // -- what the worker threads call (any thread)
     BOOL IsStopped() const { return m_bStop.load() != 0; }
@@ -203,8 +218,6 @@ private:
     // Stops every file task and deletes the rows (the cancel without a step).
     void StopFileTasks();
     void OnFileTaskTimer();
-    void RunUpdatePass();
-    void RunUpdateFiles();
 
     CWnd m_progressWnd;
     // Identifies the running step; a worker of an older run changes nothing.
@@ -220,9 +233,3 @@ private:
     std::vector<std::shared_ptr<CHttpDownloadTask>> m_tasks;
     int m_nNextTaskId = 0;
 };
-
-namespace download_testing {
-// Called in place of starting a program of the update list (tests).
-using ExecHook = std::function<BOOL(const CString& strPath, BOOL bHidden)>;
-ExecHook SetExecHook(ExecHook hook);
-}  // namespace download_testing

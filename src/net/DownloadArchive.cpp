@@ -25,9 +25,9 @@ constexpr UINT kMaxEntryName = 259;
 BOOL WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strTarget, CArchiveEntryHandler& handler)
 {
     if (!MakeSureDirectoryPathExists(strTarget)) return FALSE;
-    const CString strTemp = strTarget + ".part";
+    CString strTemp;
     CFile file;
-    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite)) return FALSE;
+    if (!OpenPartFile(file, strTarget, strTemp)) return FALSE;
     std::vector<BYTE> block(ARCHIVE_BLOCK_SIZE);
     BOOL bOk = TRUE;
     BOOL bFirst = TRUE;

@@ -1,19 +1,15 @@
 // Installing finished file tasks: archives unpacked into the application
 // folder (news archives also register their headlines), the update list's
 // second pass over the files it names, and what the list says to do with
-// them. Names from archives and lists are used only as plain relative paths
-// under the application folder; a downloaded program starts only when the
-// user says so.
-#include <QProcess>
-#include <QStringList>
-
+// them. Names from archives are used only as plain relative paths under the
+// application folder; the update list, fetched over plain HTTP, names files
+// of the update folder only and never has a program started.
 #include <cstdlib>
 
 #include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
 #include "net/HttpDownloadTask.h"
-#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -22,14 +18,10 @@
 namespace {
 
 constexpr char kUpdateList[] = "INDEX.ini";
+// Where the files of an update land.
+constexpr char kUpdateFolder[] = "Update\\";
 // More files than this in one list are not taken.
 constexpr int kMaxUpdateFiles = 1000;
-
-download_testing::ExecHook& ExecHookRef()
-{
-    static download_testing::ExecHook hook;
-    return hook;
-}
 
 // Entries of stock-information archives: files under the application folder.
 class CFolderEntries : public CArchiveEntryHandler
@@ -62,21 +54,7 @@ public:
     }
 };
 
-BOOL StartProgram(const CString& strPath, BOOL bHidden)
-{
-    if (ExecHookRef()) return ExecHookRef()(strPath, bHidden);
-    const std::string real = ToRealPath(strPath);
-    return QProcess::startDetached(QString::fromStdString(real), QStringList()) ? TRUE : FALSE;
-}
-
 }  // namespace
-
-download_testing::ExecHook download_testing::SetExecHook(ExecHook hook)
-{
-    ExecHook old = std::move(ExecHookRef());
-    ExecHookRef() = std::move(hook);
-    return old;
-}
 
 void CDownLoadDlg::OnInstall()
 {
@@ -121,26 +99,45 @@ void CDownLoadDlg::OnInstall()
     StopFileTasks();
 }
 
-void CDownLoadDlg::RunUpdatePass()
+BOOL IsUpdateTarget(const CString& strTarget)
 {
-    const CString strList = GetAppFolder() + kUpdateList;
-    int nCount = static_cast<int>(GetPrivateProfileInt("system", "FileCount", 0, strList));
+    if (!IsSafeRelativePath(strTarget)) return FALSE;
+    const int nFolder = static_cast<int>(sizeof(kUpdateFolder)) - 2;
+    const char cSeparator = strTarget.GetLength() > nFolder ? strTarget[nFolder] : '\0';
+    return strTarget.Left(nFolder).CompareNoCase(CString(kUpdateFolder).Left(nFolder)) == 0 &&
+           (cSeparator == '\\' || cSeparator == '/');
+}
+
+std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList)
+{
+    std::vector<CUpdateFileEntry> files;
+    CProfileSnapshot list;
+    if (!list.Load(strList)) return files;
+    int nCount = static_cast<int>(list.GetInt("system", "FileCount", 0));
     if (nCount > kMaxUpdateFiles) nCount = kMaxUpdateFiles;
-    m_updateFiles.clear();
     for (int i = 1; i <= nCount; ++i) {
         CString strSection;
         strSection.Format("File%d", i);
         CUpdateFileEntry entry;
-        entry.m_strSrc = GetProfileText(strSection, "Src", "0", strList);
-        entry.m_strTarget = GetProfileText(strSection, "Target", "0", strList);
-        entry.m_nExec = static_cast<int>(GetPrivateProfileInt(strSection, "Exec", 0, strList));
-        // Files land under the application folder only, never over the list
-        // itself.
-        if (!IsSafeRelativePath(entry.m_strSrc) || !IsSafeRelativePath(entry.m_strTarget)) continue;
-        if (entry.m_strTarget.CompareNoCase(kUpdateList) == 0 || entry.m_strSrc.CompareNoCase("INDEX") == 0) continue;
+        entry.m_strSrc = list.GetText(strSection, "Src", "0");
+        entry.m_strTarget = list.GetText(strSection, "Target", "0");
+        entry.m_nExec = static_cast<int>(list.GetInt(strSection, "Exec", 0));
+        // A file of the update lands in the update folder, never over the
+        // user's settings, accounts, sectors or data; and a file named like
+        // the list would start the pass again.
+        if (!IsSafeRelativePath(entry.m_strSrc) || !IsUpdateTarget(entry.m_strTarget)) continue;
+        if (entry.m_strSrc.CompareNoCase("INDEX") == 0) continue;
+        files.push_back(entry);
+    }
+    return files;
+}
+
+void CDownLoadDlg::RunUpdatePass()
+{
+    m_updateFiles = ReadUpdateList(GetAppFolder() + kUpdateList);
+    for (const CUpdateFileEntry& entry : m_updateFiles) {
         CString strSrcPath = entry.m_strSrc;
         strSrcPath.Replace('\\', '/');
-        m_updateFiles.push_back(entry);
         AddFileTask(TASK_UPDATE, entry.m_strSrc, GetAppSession().m_strServer + "/version/" + strSrcPath,
                     GetAppFolder() + entry.m_strTarget, 0);
     }
@@ -150,20 +147,19 @@ void CDownLoadDlg::RunUpdateFiles()
 {
     std::vector<CUpdateFileEntry> files;
     files.swap(m_updateFiles);
+    CString strPrograms;
     for (const CUpdateFileEntry& entry : files) {
-        if (!IsSafeRelativePath(entry.m_strTarget)) continue;
+        if (!IsUpdateTarget(entry.m_strTarget)) continue;
         const CString strPath = GetAppFolder() + entry.m_strTarget;
         if (entry.m_nExec == UPDATE_EXEC_DELETE) {
             DeleteFile(strPath);
             continue;
         }
-        if (entry.m_nExec != UPDATE_EXEC_SHOW && entry.m_nExec != UPDATE_EXEC_HIDDEN) continue;
-        if (!FileExists(strPath)) continue;
         // Nothing proves where a file fetched over plain HTTP came from: a
-        // program of the list runs only with the user's consent.
-        CString strText;
-        strText.Format("已下载更新程序 %s 。\n该程序未经校验，是否现在运行？", entry.m_strTarget.GetString());
-        if (MessageBox(strText, "软件更新", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) continue;
-        StartProgram(strPath, entry.m_nExec == UPDATE_EXEC_HIDDEN);
+        // program of the list is kept where it landed and named to the user,
+        // never started.
+        if ((entry.m_nExec == UPDATE_EXEC_SHOW || entry.m_nExec == UPDATE_EXEC_HIDDEN) && FileExists(strPath))
+            strPrograms += "\n" + entry.m_strTarget;
     }
+    if (!strPrograms.IsEmpty()) AfxMessageBox("新版本的程序已下载，本系统不运行下载的程序，请按其说明安装：" + strPrograms);
 }

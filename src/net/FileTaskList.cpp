@@ -1,6 +1,8 @@
 // The file-task half of the download dialog: the rows, the transfer threads
 // (at most two at a time), and the one-second timer that restarts failed
 // tasks, cuts stalled ones and installs when every row is finished.
+#include <algorithm>
+
 #include "net/DownLoadDlg.h"
 #include "net/HttpDownloadTask.h"
 #include "platform/MessageBox.h"
@@ -32,6 +34,7 @@ void CDownLoadDlg::AddFileTask(CHttpDownloadTask* pTask)
     if (!m_list.IsWindow()) return;
     const int nRow = m_list.InsertItem(m_list.GetItemCount(), pTask->m_szName);
     if (nRow < 0) return;
+    pTask->m_nRow = nRow;
     m_list.SetItemData(nRow, static_cast<DWORD_PTR>(pTask->m_nTaskId));
     m_list.SetItemText(nRow, 1, CHttpDownloadTask::KindLabel(pTask->m_nKind));
     CString strText;
@@ -56,19 +59,32 @@ void CDownLoadDlg::AddFileTask(int nKind, const CString& strName, const CString&
     AddFileTask(pTask);
 }
 
+CHttpDownloadTask* CDownLoadDlg::FindTask(int nTaskId) const
+{
+    // Tasks are appended with rising ids and only ever removed all together.
+    const auto it = std::lower_bound(m_tasks.begin(), m_tasks.end(), nTaskId,
+                                     [](const std::shared_ptr<CHttpDownloadTask>& p, int n) { return p->m_nTaskId < n; });
+    return it != m_tasks.end() && (*it)->m_nTaskId == nTaskId ? it->get() : nullptr;
+}
+
 void CDownLoadDlg::UpdateTaskRow(CHttpDownloadTask* pTask)
 {
     if (!pTask || !m_list.IsWindow()) return;
-    // The row is found by the task itself: two tasks may share a name.
-    for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
-        if (m_list.GetItemData(nRow) != static_cast<DWORD_PTR>(pTask->m_nTaskId)) continue;
-        CString strText;
-        strText.Format("%lld", static_cast<long long>(pTask->m_nLength.load()));
-        m_list.SetItemText(nRow, 2, strText);
-        m_list.SetItemText(nRow, 3, pTask->GetProgressText());
-        m_list.SetItemText(nRow, 4, CHttpDownloadTask::StateText(pTask->m_nState.load()));
-        return;
+    // The row is found by the task itself (two tasks may share a name): the
+    // row it was given, or, should the list have changed, the row holding
+    // its id.
+    const DWORD_PTR dwId = static_cast<DWORD_PTR>(pTask->m_nTaskId);
+    int nRow = pTask->m_nRow;
+    if (nRow < 0 || nRow >= m_list.GetItemCount() || m_list.GetItemData(nRow) != dwId) {
+        for (nRow = m_list.GetItemCount() - 1; nRow >= 0 && m_list.GetItemData(nRow) != dwId; --nRow) {}
+        if (nRow < 0) return;
+        pTask->m_nRow = nRow;
     }
+    CString strText;
+    strText.Format("%lld", static_cast<long long>(pTask->m_nLength.load()));
+    m_list.SetItemText(nRow, 2, strText);
+    m_list.SetItemText(nRow, 3, pTask->GetProgressText());
+    m_list.SetItemText(nRow, 4, CHttpDownloadTask::StateText(pTask->m_nState.load()));
 }
 
 void CDownLoadDlg::StartFileTasks(BOOL bHidden)

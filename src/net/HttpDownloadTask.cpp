@@ -178,6 +178,9 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
     const CString strUrl = MakeHttpUrl(task.m_szUrl);
     LONGLONG nOffset = task.m_nOffset.load();
     if (nOffset < 0) nOffset = 0;
+    // The bytes on disk when the run began: a reply that starts the file
+    // anew must cut them even when it brings nothing.
+    const LONGLONG nOnDisk = nOffset;
 
     CHttpRequest request;
     LONGLONG nLength = 0;
@@ -232,7 +235,7 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
         return;
     }
     task.m_nLength = nLength;
-    if (nLength == nOffset) {
+    if (nLength == nOffset && nOffset == nOnDisk) {
         run.End(TASK_DONE);
         return;
     }

@@ -81,8 +81,9 @@ public:
     std::atomic<int> m_bThread{0};
     std::atomic<LONGLONG> m_nWatchOffset{0};
     int m_nStallTicks = 0;
-    // The row's identity in the list (item data).
+    // The row's identity in the list (item data), and the row it was given.
     int m_nTaskId = 0;
+    int m_nRow = -1;
 
     // -- the current transfer: a new run makes the older one stop
     CCriticalSection m_lock;

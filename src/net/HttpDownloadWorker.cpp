@@ -208,9 +208,9 @@ BOOL CopyReplyToFile(CHttpRequest& request, const CString& strPath, LONGLONG nLe
 {
     bComplete = FALSE;
     MakeSureDirectoryPathExists(strPath);
-    const CString strTemp = strPath + ".part";
+    CString strTemp;
     CFile file;
-    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite)) return FALSE;
+    if (!OpenPartFile(file, strPath, strTemp)) return FALSE;
     BYTE buf[4096];
     LONGLONG nLeft = nLength;
     BOOL bWritten = TRUE;

@@ -149,6 +149,27 @@ BOOL CFile::Open(const CString& sysPath, UINT nOpenFlags)
     return TRUE;
 }
 
+BOOL CFile::CreateNew(const CString& sysPath)
+{
+    Close();
+    const std::string real = ToRealPath(sysPath);
+    int fd;
+    do {
+        fd = open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return FALSE;
+    m_fd = fd;
+    m_strPath = sysPath;
+    return TRUE;
+}
+
+BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp)
+{
+    strTemp = strTarget + ".part";
+    unlink(ToRealPath(strTemp).c_str());
+    return file.CreateNew(strTemp);
+}
+
 UINT CFile::Read(void* lpBuf, UINT nCount)
 {
     if (m_fd < 0 || !lpBuf) return 0;

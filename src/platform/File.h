@@ -36,6 +36,10 @@ public:
     // modeCreate creates the file or truncates it (unless modeNoTruncate);
     // without modeCreate the file must exist. Folders are not created.
     BOOL Open(const CString& sysPath, UINT nOpenFlags);
+    // Creates a file for writing that is not there yet: it fails when any
+    // entry, a file or a link, already has the name, so the bytes never go
+    // where a planted link points.
+    BOOL CreateNew(const CString& sysPath);
     // Bytes read; 0 at the end, on failure or when not open.
     UINT Read(void* lpBuf, UINT nCount);
     // TRUE when every byte was written.
@@ -61,6 +65,11 @@ private:
     int m_fd = -1;
     CString m_strPath;
 };
+
+// Opens "<target>.part" for writing a download before it replaces the
+// target: a leftover of an earlier run is removed first (a link itself, not
+// what it points to) and the file is then made new. strTemp gets its name.
+BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp);
 
 // Reads a whole file; FALSE (and out empty) when it cannot be read. With
 // pStatus, the status of the file the bytes were read from (taken as it was

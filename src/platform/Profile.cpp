@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/File.h"
@@ -51,6 +52,22 @@ size_t FindChar(std::string_view s, char ch)
         ++i;
     }
     return std::string_view::npos;
+}
+
+// The name with its ASCII letters in lower case, double-byte characters as
+// they are: two names are equal under EqualNoCaseGbk when these are equal.
+std::string FoldCase(std::string_view s)
+{
+    std::string out(s);
+    for (size_t i = 0; i < out.size();) {
+        if (IsGbkLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+            i += 2;
+            continue;
+        }
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+        ++i;
+    }
+    return out;
 }
 
 void Classify(Line& line)
@@ -149,11 +166,26 @@ public:
 
     std::optional<std::string_view> Value(LPCSTR section, LPCSTR key) const
     {
-        int s = FindSection(section);
-        if (s < 0) return std::nullopt;
-        int k = FindKey(s, key);
+        return ValueIn(FindSection(section), key);
+    }
+
+    // A key of the section starting at iSection (none when iSection < 0).
+    std::optional<std::string_view> ValueIn(int iSection, LPCSTR key) const
+    {
+        if (iSection < 0) return std::nullopt;
+        int k = FindKey(iSection, key);
         if (k < 0) return std::nullopt;
         return m_lines[k].value;
+    }
+
+    // The first line of every section by its folded name (the first of a
+    // name wins, as FindSection finds it).
+    std::unordered_map<std::string, int> SectionIndex() const
+    {
+        std::unordered_map<std::string, int> index;
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].kind == Line::Section) index.emplace(FoldCase(m_lines[i].name), static_cast<int>(i));
+        return index;
     }
 
     std::vector<std::string_view> SectionNames() const
@@ -392,21 +424,15 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
     return CopyString(value ? Unquote(*value) : def, lpReturnedString, nSize);
 }
 
-CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file)
+namespace {
+
+CString TextValue(std::optional<std::string_view> value, LPCSTR def)
 {
-    std::string_view fallback = DefaultText(def);
-    const std::shared_ptr<const ProfileFile> profile = section && key && file ? ReadProfile(file) : nullptr;
-    if (!profile) return CString(fallback);
-    std::optional<std::string_view> value = profile->Value(section, key);
-    return CString(value ? Unquote(*value) : fallback);
+    return CString(value ? Unquote(*value) : DefaultText(def));
 }
 
-UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName)
+UINT IntValue(std::optional<std::string_view> found, int nDefault)
 {
-    const std::shared_ptr<const ProfileFile> file =
-        lpAppName && lpKeyName && lpFileName ? ReadProfile(lpFileName) : nullptr;
-    if (!file) return static_cast<UINT>(nDefault);
-    std::optional<std::string_view> found = file->Value(lpAppName, lpKeyName);
     if (!found) return static_cast<UINT>(nDefault);
     std::string_view v = Unquote(*found);
     // An empty value counts as absent.
@@ -418,6 +444,59 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCS
     UINT n = 0;
     for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + static_cast<UINT>(v[i] - '0');
     return negative ? 0u - n : n;
+}
+
+}  // namespace
+
+CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file)
+{
+    const std::shared_ptr<const ProfileFile> profile = section && key && file ? ReadProfile(file) : nullptr;
+    return TextValue(profile ? profile->Value(section, key) : std::nullopt, def);
+}
+
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName)
+{
+    const std::shared_ptr<const ProfileFile> file =
+        lpAppName && lpKeyName && lpFileName ? ReadProfile(lpFileName) : nullptr;
+    return IntValue(file ? file->Value(lpAppName, lpKeyName) : std::nullopt, nDefault);
+}
+
+struct CProfileSnapshot::Index
+{
+    ProfileFile file;
+    std::unordered_map<std::string, int> sections;
+};
+
+CProfileSnapshot::CProfileSnapshot() = default;
+CProfileSnapshot::~CProfileSnapshot() = default;
+
+BOOL CProfileSnapshot::Load(LPCSTR lpFileName)
+{
+    auto pIndex = std::make_unique<Index>();
+    if (!lpFileName || !pIndex->file.Load(lpFileName)) {
+        m_pIndex.reset();
+        return FALSE;
+    }
+    pIndex->sections = pIndex->file.SectionIndex();
+    m_pIndex = std::move(pIndex);
+    return TRUE;
+}
+
+std::optional<std::string_view> CProfileSnapshot::Find(LPCSTR section, LPCSTR key) const
+{
+    if (!m_pIndex || !section || !key) return std::nullopt;
+    const auto it = m_pIndex->sections.find(FoldCase(section));
+    return it == m_pIndex->sections.end() ? std::nullopt : m_pIndex->file.ValueIn(it->second, key);
+}
+
+CString CProfileSnapshot::GetText(LPCSTR section, LPCSTR key, LPCSTR def) const
+{
+    return TextValue(Find(section, key), def);
+}
+
+UINT CProfileSnapshot::GetInt(LPCSTR section, LPCSTR key, int nDefault) const
+{
+    return IntValue(Find(section, key), nDefault);
 }
 
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)

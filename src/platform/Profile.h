@@ -3,6 +3,10 @@
 // compared without regard to ASCII case; contents are GBK.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string_view>
+
 #include "platform/CString.h"
 
 // Copies the value (trimmed of blanks) or lpDefault into lpReturnedString,
@@ -22,3 +26,24 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 
 // The value as a CString, without length limit.
 CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file);
+
+// A settings file read once, for a caller that reads many keys of it (a list
+// of numbered sections): the values the functions above give, found through
+// an index of the sections instead of a read of the file per key.
+class CProfileSnapshot
+{
+public:
+    CProfileSnapshot();
+    ~CProfileSnapshot();
+    // FALSE when the file is there but cannot be read; a missing file reads
+    // as empty.
+    BOOL Load(LPCSTR lpFileName);
+    // As GetProfileText and GetPrivateProfileInt.
+    CString GetText(LPCSTR section, LPCSTR key, LPCSTR def) const;
+    UINT GetInt(LPCSTR section, LPCSTR key, int nDefault) const;
+
+private:
+    struct Index;
+    std::optional<std::string_view> Find(LPCSTR section, LPCSTR key) const;
+    std::unique_ptr<Index> m_pIndex;
+};

@@ -128,3 +128,21 @@ TEST_F(WebWiring, HomePageKeywordReachesTheFrame)
 }
 
 }  // namespace
+
+// A tutorial file from the server is handed to the desktop's opener only
+// when it is a document or a medium: never a launcher, a script or a program.
+TEST(TutorialMedia, OnlyKnownMediaTypesAreOpened)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL bOpened;
+    };
+    const Case cases[] = {
+        {"intro.html", TRUE},       {"keys.HTM", TRUE},       {"lesson1.mp4", TRUE},   {"课堂.wmv", TRUE},
+        {"chart.PNG", TRUE},        {"guide.pdf", TRUE},      {"run.desktop", FALSE},  {"setup.sh", FALSE},
+        {"tool.exe", FALSE},        {"page.html.desktop", FALSE}, {"mp4", FALSE},     {".mp4", FALSE},
+        {"a.mp4/../x.sh", FALSE},   {"x.", FALSE},            {"", FALSE},             {"list.bat", FALSE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsTutorialMediaName(c.name), c.bOpened) << c.name;
+}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "DownloadTestSupport.h"
@@ -159,6 +160,30 @@ TEST_F(DownloadTasks, ResumeFromTheLocalFileAndItsEdgeCases)
     EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\c.day")) == original);
 }
 
+// A resumed file whose server file is now empty ends empty, not "complete"
+// with the old bytes: whether the server refuses the range first or ignores
+// it and answers 200 with a length of 0.
+TEST_F(DownloadTasks, AnEmptyWholeReplyCutsTheResumedFile)
+{
+    struct Case
+    {
+        const char* fault;
+    };
+    for (const Case& c : {Case{""}, Case{"norange"}}) {
+        SCOPED_TRACE(c.fault);
+        Serve("/SHDay/e.day", "");
+        std::vector<std::string> args;
+        if (*c.fault) args = {"--http-fault", c.fault, "--http-fault-match", "e.day"};
+        ASSERT_TRUE(StartSim(args));
+        testsupport::WriteFileBytes(AppFile("Data\\e.day"), "old bytes of yesterday");
+        AddTask(TASK_SH_DAY, "e.day", "/SHDay/e.day", "Data\\e.day", 22);
+        dlg->StartFileTasks(FALSE);
+        ASSERT_TRUE(WaitTasksGone());
+        EXPECT_EQ(GetFileSize("Data\\e.day"), 0);
+        sim.Stop();
+    }
+}
+
 TEST_F(DownloadTasks, HttpFailureStates)
 {
     ASSERT_TRUE(StartSim({"--http-fault", "500", "--http-fault-match", "err.day"}));
@@ -233,46 +258,103 @@ TEST_F(DownloadTasks, UpdateListInstallsTheFilesItNames)
     EXPECT_TRUE(boxes.Texts().empty()) << "nothing to run, nothing asked";
 }
 
-TEST_F(DownloadTasks, UpdateListRunsNothingUncheckedAndStaysInTheFolder)
+// The update list comes over plain HTTP: it places and deletes files of the
+// update folder only, and a program it names is never started, yes or no.
+TEST_F(DownloadTasks, UpdateListTouchesOnlyTheUpdateFolderAndStartsNothing)
 {
     const std::string victim = std::filesystem::path(dir.path()).parent_path().string() + "/" +
                                std::filesystem::path(dir.path()).filename().string() + "-victim.txt";
     testsupport::WriteFileBytes(victim, "keep me");
     const std::string victimName = std::filesystem::path(victim).filename().string();
-    Serve("/version/INDEX.update", "[system]\r\nFileCount=6\r\n"
-                                   "[File1]\r\nSrc=tool.exe\r\nTarget=Update\\tool.exe\r\nExec=1\r\n"
+    // The user's own files, which no list may delete or write over.
+    const std::vector<std::string> kept = {"User\\account\\me.dat", "TVORK.ini", "Group\\TVGoods.dat",
+                                           "Data\\shanghai\\hisday\\600000.day"};
+    std::filesystem::create_directories(AppFile("Update"));
+    testsupport::WriteFileBytes(AppFile("Update\\old.txt"), "old");
+    // An executable script: had anything started it, the mark would appear.
+    const std::string mark = serverDir.path() + "/started";
+    Serve("/version/tool.sh", "#!/bin/sh\ntouch '" + mark + "'\n");
+    Serve("/version/INDEX.update", "[system]\r\nFileCount=12\r\n"
+                                   "[File1]\r\nSrc=tool.sh\r\nTarget=Update\\tool.sh\r\nExec=1\r\n"
                                    "[File2]\r\nSrc=a.txt\r\nTarget=..\\outside.txt\r\nExec=0\r\n"
                                    "[File3]\r\nSrc=b.txt\r\nTarget=/tmp/dl-absolute.txt\r\nExec=0\r\n"
                                    "[File4]\r\nSrc=old.txt\r\nTarget=Update\\old.txt\r\nExec=20\r\n"
                                    "[File5]\r\nSrc=b.txt\r\nTarget=..\\" + victimName + "\r\nExec=20\r\n"
-                                   "[File6]\r\nSrc=..\\secret\r\nTarget=Update\\s.txt\r\nExec=0\r\n");
-    for (const char* f : {"/version/tool.exe", "/version/a.txt", "/version/b.txt", "/version/old.txt"}) Serve(f, "data");
+                                   "[File6]\r\nSrc=..\\secret\r\nTarget=Update\\s.txt\r\nExec=0\r\n"
+                                   "[File7]\r\nSrc=a.txt\r\nTarget=User\\account\\me.dat\r\nExec=20\r\n"
+                                   "[File8]\r\nSrc=a.txt\r\nTarget=TVORK.ini\r\nExec=0\r\n"
+                                   "[File9]\r\nSrc=a.txt\r\nTarget=Group\\TVGoods.dat\r\nExec=20\r\n"
+                                   "[File10]\r\nSrc=a.txt\r\nTarget=Data\\shanghai\\hisday\\600000.day\r\nExec=2\r\n"
+                                   "[File11]\r\nSrc=a.txt\r\nTarget=Updates\\a.txt\r\nExec=0\r\n"
+                                   "[File12]\r\nSrc=b.txt\r\nTarget=update/b.txt\r\nExec=2\r\n");
+    for (const char* f : {"/version/a.txt", "/version/b.txt", "/version/old.txt"}) Serve(f, "data");
     ASSERT_TRUE(StartSim());
-    std::vector<std::pair<std::string, BOOL>> runs;
-    download_testing::SetExecHook([&](const CString& path, BOOL bHidden) {
-        runs.emplace_back(path.str(), bHidden);
-        return TRUE;
-    });
-    boxes.QueueAnswer(IDNO);
+    std::map<std::string, std::string> before;
+    for (const std::string& f : kept) {
+        if (!FileExists(f.c_str())) {
+            MakeSureDirectoryPathExists(f.c_str());
+            testsupport::WriteFileBytes(AppFile(f), "mine");
+        }
+        before[f] = testsupport::ReadFileBytes(AppFile(f));
+    }
+    boxes.QueueAnswer(IDYES);
     view->m_data.QueueUpdateList();
-    ASSERT_TRUE(PumpUntil([&] { return FileExists("Update\\tool.exe") && dlg->GetTaskCount() == 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return FileExists("Update\\tool.sh") && dlg->GetTaskCount() == 0; }, 20000));
     nettest::PumpFor(100);
-    EXPECT_TRUE(runs.empty()) << "the user said no";
+    std::filesystem::permissions(AppFile("Update\\tool.sh"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    nettest::PumpFor(300);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "nothing downloaded is started";
+    // One notice names the programs, and asks nothing.
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_NE(boxes.Texts()[0].Find("Update\\tool.exe"), -1);
+    const auto shown = boxes.Boxes()[0];
+    EXPECT_NE(shown.text.Find("Update\\tool.sh"), -1);
+    EXPECT_NE(shown.text.Find("update/b.txt"), -1);
+    EXPECT_EQ(shown.type & MB_YESNO, 0u);
     EXPECT_FALSE(FileExists("Update\\old.txt")) << "deleted as the list says";
+    EXPECT_EQ(testsupport::ReadFileBytes(AppFile("update\\b.txt")), "data");
+    for (const std::string& f : kept) EXPECT_TRUE(testsupport::ReadFileBytes(AppFile(f)) == before[f]) << f;
     EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me") << "nothing outside the folder is deleted";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/dl-absolute.txt"));
     EXPECT_FALSE(FileExists("Update\\s.txt"));
+    EXPECT_FALSE(FolderExists("Updates"));
     std::filesystem::remove(victim);
+}
 
-    // With the user's yes the program starts, shown.
-    boxes.QueueAnswer(IDYES);
-    view->m_data.QueueUpdateList();
-    ASSERT_TRUE(PumpUntil([&] { return !runs.empty(); }, 20000));
-    EXPECT_EQ(runs[0].first, (GetAppFolder() + "Update\\tool.exe").str());
-    EXPECT_FALSE(runs[0].second);
+// The list is read once, whatever count it claims: entries without their
+// sections name nothing of the update folder and make no row.
+TEST_F(DownloadTasks, UpdateListEntriesOutsideTheUpdateFolderMakeNoRow)
+{
+    struct Case
+    {
+        const char* list;
+        std::vector<std::string> targets;
+    };
+    const Case cases[] = {
+        {"[system]\r\nFileCount=5226\r\n", {}},
+        {"[system]\r\nFileCount=2\r\n[file2]\r\nsrc=x.txt\r\ntarget=Update\\x.txt\r\n"
+         "[File1]\r\nSrc=y.txt\r\nTarget=Update\\sub\\y.txt\r\nExec=20\r\n[FILE1]\r\nSrc=z.txt\r\nTarget=Update\\z.txt\r\n",
+         {"Update\\sub\\y.txt", "Update\\x.txt"}},
+        {"[system]\r\nFileCount=-3\r\n[File1]\r\nSrc=y.txt\r\nTarget=Update\\y.txt\r\n", {}},
+        {"[system]\r\nFileCount=1\r\n[File1]\r\nSrc=INDEX\r\nTarget=Update\\INDEX\r\n", {}},
+        {"[system]\r\nFileCount=1\r\n[File1]\r\nSrc=y.txt\r\nTarget=Update\\\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        testsupport::WriteFileBytes(AppFile("INDEX.ini"), c.list);
+        std::vector<std::string> got;
+        for (const CUpdateFileEntry& e : ReadUpdateList(GetAppFolder() + "INDEX.ini")) got.push_back(e.m_strTarget.str());
+        EXPECT_EQ(got, c.targets);
+    }
+    std::vector<CUpdateFileEntry> many;
+    std::string list = "[system]\r\nFileCount=1500\r\n";
+    for (int i = 1; i <= 1500; ++i)
+        list += "[File" + std::to_string(i) + "]\r\nSrc=f" + std::to_string(i) + "\r\nTarget=Update\\f" + std::to_string(i) + "\r\n";
+    testsupport::WriteFileBytes(AppFile("INDEX.ini"), list);
+    many = ReadUpdateList(GetAppFolder() + "INDEX.ini");
+    ASSERT_EQ(many.size(), 1000u) << "at most a thousand files";
+    EXPECT_EQ(many.back().m_strTarget, "Update\\f1000");
 }
 
 TEST_F(DownloadTasks, SectorListIsKeptApartFromTheUpdateList)
@@ -327,10 +409,17 @@ TEST_F(DownloadTasks, UnsafeAndCorruptArchivesWriteNothingOutside)
                                                         {"/tmp/dl-evil-abs.txt", "evil"},
                                                         {"Data\\shenzhen\\info\\000001.txt", "good"}});
     Serve("/News/20240103.zip", RandomBytes(5000, 3));
+    // A link planted where the entry's bytes go before the rename.
+    const std::string victim = serverDir.path() + "/victim.txt";
+    testsupport::WriteFileBytes(victim, "keep me");
+    MakeSureDirectoryPathExists("Data\\shenzhen\\info\\000001.txt");
+    std::filesystem::create_symlink(victim, AppFile("Data\\shenzhen\\info") + "/000001.txt.part");
     ASSERT_TRUE(StartSim());
     RunAfterHours({CAfterHoursDownloadDlg::IDC_SZ_INFO, CAfterHoursDownloadDlg::IDC_NEWS});
     ASSERT_TRUE(WaitTasksGone());
     EXPECT_EQ(testsupport::ReadFileBytes(AppFile("Data\\shenzhen\\info\\000001.txt")), "good");
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(AppFile("Data\\shenzhen\\info\\000001.txt")));
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_FALSE(std::filesystem::exists("/tmp/dl-evil-abs.txt"));
     EXPECT_TRUE(news.m_records.empty());

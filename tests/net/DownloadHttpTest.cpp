@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include <cstring>
+#include <filesystem>
 
 #include "StockTestSupport.h"
 #include "DownloadTestSupport.h"
@@ -59,6 +60,23 @@ TEST_F(DownloadHttp, InformationFilesAndAnnualReports)
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "下载年报 共有1个股票,已下载了0个.");
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// A link planted where a download writes its bytes before the rename
+// neither receives them nor becomes the file.
+TEST_F(DownloadHttp, APlantedLinkAtThePartFileIsNotFollowed)
+{
+    ASSERT_TRUE(StartSim());
+    const std::string victim = serverDir.path() + "/victim.txt";
+    testsupport::WriteFileBytes(victim, "keep me");
+    const std::string target = ToRealPath(GetDataTables().FindStock(600000)->GetInfoTextPath());
+    MakeSureDirectoryPathExists(GetDataTables().FindStock(600000)->GetInfoTextPath());
+    std::filesystem::create_symlink(victim, target + ".part");
+    Run({InfoJob({600000})});
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_NE(InfoFile(600000).find(GetDataTables().FindStock(600000)->GetName().str()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target + ".part")));
 }
 
 TEST_F(DownloadHttp, CodeListsAreCutIntoBatchesOfAHundred)

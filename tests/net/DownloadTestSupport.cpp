@@ -98,7 +98,6 @@ DownloadFixture::~DownloadFixture()
 {
     view.reset();
     SetDownloadNewsList(nullptr);
-    download_testing::SetExecHook({});
 }
 
 bool DownloadFixture::StartSim(const std::vector<std::string>& extra)

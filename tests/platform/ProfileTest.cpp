@@ -177,6 +177,36 @@ TEST_F(ProfileTest, FirstSectionOfANameWins)
     EXPECT_EQ(ReadFileBytes(Real("dup.ini")), "[B]\r\n");
 }
 
+// A file read once answers every key as the functions that read the file do.
+TEST_F(ProfileTest, ASnapshotGivesWhatTheFunctionsGive)
+{
+    WriteFileBytes(Real("dup.ini"), kIni + "[start]\r\nPort=1\r\nOther=2\r\n[START ]\r\nX=1\r\n");
+    struct Key
+    {
+        const char* section;
+        const char* key;
+    };
+    const Key keys[] = {{"Start", "Server"}, {"START", "port"},  {"start", "Name"},  {"Start", "Empty"},
+                        {"start", "Other"},  {"股票", "名称"},   {"股票", "Neg"},   {"股票", "num"},
+                        {"股票", "Text"},    {"礭", "Key"},      {"礭", "KEY"},     {"Missing", "Key"},
+                        {"Start", "Gone"},   {"START ", "X"},    {"", ""}};
+    for (const char* file : {"dup.ini", "TVORK.ini", "missing.ini"}) {
+        CProfileSnapshot snapshot;
+        ASSERT_TRUE(snapshot.Load(file));
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(file) + " " + k.section + "/" + k.key);
+            EXPECT_EQ(snapshot.GetText(k.section, k.key, " def "), GetProfileText(k.section, k.key, " def ", file));
+            EXPECT_EQ(snapshot.GetInt(k.section, k.key, 7), GetPrivateProfileInt(k.section, k.key, 7, file));
+        }
+    }
+    // A file that is there but cannot be read is a failure, and reads as
+    // defaults.
+    fs::create_directories(Real("folder.ini"));
+    CProfileSnapshot folder;
+    EXPECT_FALSE(folder.Load("folder.ini"));
+    EXPECT_EQ(folder.GetText("Start", "Server", "d"), "d");
+}
+
 TEST_F(ProfileTest, WritesChangeOnlyTheirLine)
 {
     struct Row

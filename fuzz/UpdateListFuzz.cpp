@@ -1,0 +1,74 @@
+// The update list "INDEX.ini" as the download dialog's second pass reads it:
+// a row per file it names, then, with every file of the list in place, what
+// the list says to do with each. Whatever the list holds, every row lands in
+// the update folder, the user's own files (accounts, settings, sectors, the
+// data tree) stay as they were, and nothing outside the folder changes.
+//
+// Input: the list file's bytes.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FuzzGui.h"
+#include "FuzzTarget.h"
+#include "net/AppSession.h"
+#include "net/DownLoadDlg.h"
+#include "net/HttpDownloadTask.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+CDownLoadDlg& Dialog()
+{
+    static CDownLoadDlg* p = new CDownLoadDlg;
+    return *p;
+}
+
+const char* const kUserFiles[] = {"User/account/me.dat", "TVORK.ini", "Group/TVGoods.dat",
+                                  "Data/shanghai/hisday/600000.day", "TVORK.ind"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::InitGui();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Scratch& scratch = fuzz::Scratch::Get();
+    scratch.Reset();
+    for (const char* f : kUserFiles) scratch.Write(f, "mine");
+    scratch.Write("INDEX.ini", std::string(reinterpret_cast<const char*>(data), size));
+    // Nothing listens there: no row is started here in any case.
+    GetAppSession().m_strServer = "127.0.0.1:9";
+
+    CDownLoadDlg& dlg = Dialog();
+    dlg.CancelAll();
+    dlg.RunUpdatePass();
+    const int nRows = dlg.GetTaskCount();
+    fuzz::FuzzCheck(nRows <= 1000, "at most a thousand files");
+    fuzz::FuzzCheck(nRows == static_cast<int>(dlg.m_updateFiles.size()), "a row per file of the list");
+    const CString strUpdate = GetAppFolder() + "Update\\";
+    for (int i = 0; i < nRows; ++i) {
+        const CString strPath = dlg.GetTask(i)->m_szLocalPath;
+        CString strFolder = strPath.Left(strUpdate.GetLength());
+        strFolder.Replace('/', '\\');
+        fuzz::FuzzCheck(strFolder.CompareNoCase(strUpdate) == 0, "rows land in Update");
+        // The file as the transfer would leave it.
+        MakeSureDirectoryPathExists(strPath);
+        SaveFileAtomically(strPath, "new");
+    }
+    dlg.CancelAll();
+    dlg.RunUpdateFiles();
+    for (const char* f : kUserFiles) fuzz::FuzzCheck(scratch.Read(f) == "mine", "the user's files stay");
+    for (const std::string& f : scratch.Files()) {
+        const bool bKnown = f == "INDEX.ini" || CString(f.substr(0, 7).c_str()).CompareNoCase("Update/") == 0 ||
+                            std::find_if(std::begin(kUserFiles), std::end(kUserFiles),
+                                         [&](const char* u) { return f == u; }) != std::end(kUserFiles);
+        fuzz::FuzzCheck(bKnown, "nothing but the update folder changes");
+    }
+    return 0;
+}
