@@ -234,6 +234,9 @@ void CMainFrame::ShowAtStart()
         PlaceWindow();
     }
     ShowWindow(SW_SHOWNORMAL);
+    // The program's window takes the keyboard as it starts, also on a
+    // desktop where nothing would hand it over before a click.
+    SetForegroundWindow();
     UpdateWindow();
 }
 
