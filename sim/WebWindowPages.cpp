@@ -164,6 +164,21 @@ bool WebWindowReply(const std::string& target, const std::string& strSelf, const
         reply = Reply(Page(bIndex ? "专家首页" : "问答精选", body), "text/html; charset=gbk");
         return true;
     }
+    if (lower == "/online/default.aspx") {
+        std::string mode, user, stock;
+        QueryValue(query, "mode", mode);
+        QueryValue(query, "username", user);
+        QueryValue(query, "stockcode", stock);
+        if (!IsNumber(mode, 1) && !IsNumber(mode, 2)) mode = "1";
+        if (!IsNumber(stock, 6)) stock = "600000";
+        const std::string who = user.empty() ? "游客" : user;
+        reply = Reply(Page("在线服务",
+                           "<p>欢迎您，" + who + "。在线服务第" + mode + "栏目，当前股票：" + stock + "。</p>\r\n"
+                           "<p>交易日9:00-11:30、13:00-15:30，客服人员在线为您解答软件使用与行情问题。</p>\r\n"
+                           "<a id=\"back\" href=\"" + strSelf + "/online/Default.aspx#Back\">返回</a>\r\n"),
+                      "text/html; charset=gbk");
+        return true;
+    }
     if (lower == "/mini.html") {
         reply = Reply(Page("Tavrin迷你页", "<p>行情、资讯与服务。</p>\r\n"), "text/html; charset=gbk");
         return true;

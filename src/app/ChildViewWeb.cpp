@@ -262,6 +262,10 @@ public:
         SetConsultRightUrl(strUrl);
         if (g_pMainFrame) g_pMainFrame->SendMessage(WM_FRAME_CONSULT_URL, 0, 0);
     }
+    void HideOnlineWindow() override
+    {
+        if (g_pMainFrame) g_pMainFrame->SendMessage(WM_FRAME_HIDE_CONTENT, 0, 1);
+    }
 
 private:
     CChildView& m_view;

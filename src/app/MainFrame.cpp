@@ -234,6 +234,9 @@ void CMainFrame::ShowAtStart()
         PlaceWindow();
     }
     ShowWindow(SW_SHOWNORMAL);
+    // The program's window takes the keyboard as it starts, also on a
+    // desktop where nothing would hand it over before a click.
+    SetForegroundWindow();
     UpdateWindow();
 }
 
@@ -426,6 +429,12 @@ void CMainFrame::OnSetFocus(CWnd* pOldWnd)
 
 void CMainFrame::OnTimer(UINT nIDEvent)
 {
+    // The online page window keeps the keyboard on the view while it is
+    // shown; without it the timer has nothing left to do.
+    if (nIDEvent == 900 && !IsOnlineWindowShown()) {
+        KillTimer(900);
+        return;
+    }
     if ((nIDEvent == 900 || nIDEvent == 1400) && m_wndView.IsWindow()) m_wndView.SetFocus();
 }
 
@@ -508,6 +517,8 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         m_wndView.SetFocus();
         return 0;
     case WM_FRAME_KEYWORDS:
+        OnKeywordNavigation();
+        return 0;
     case WM_FRAME_NEWS_TREE:
     case WM_FRAME_VIEW_TAB:
     case WM_FRAME_SIDE_PANEL:

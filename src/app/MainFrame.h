@@ -145,6 +145,18 @@ public:
     BOOL IsConsultWindowShown() const;
     void ShowFrameWindow();
     void MoveFrameWindows(const CRect& rcBlock);
+    // Keyword navigation (0x5C3) over m_strConsultUrl.
+    void OnKeywordNavigation();
+    // The further windows over the block area: the consultation window of a
+    // mode (a shown one of that mode stays), the consultation screen, the
+    // radar window alone, the online page window of a mode for a stock
+    // (without a stock list page under it when bNoPage is set) and the
+    // online page screen.
+    void OpenConsultationWindow(int nMode);
+    void OpenConsultationScreen();
+    void OpenRadarWindowPlain();
+    void OpenOnlineWindow(int nMode, BOOL bNoPage, long nStock);
+    void OpenOnlinePageScreen();
     void OnNewsPaneData();
     // Hides the K-line data window, the price-query bar and the drawing-tools
     // toolbar when they are visible.
@@ -171,6 +183,9 @@ public:
     BOOL m_bMaximized = TRUE;
     int m_bShowToolbar = 1;
     BOOL m_bUpdateEnabled = FALSE;
+    // The address the consultation window's right pane opens next; its
+    // keywords also lead the keyword navigation.
+    CString m_strConsultUrl;
     CRect m_rcCaption;
     CRect m_rcCloseBtn;
     CRect m_rcMinBtn;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/MainFrame.h"
+#include "blocks/StockListBlock.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "news/WebViewKeywords.h"
@@ -263,12 +264,74 @@ void CMainFrame::CloseContentWindows()
 
 BOOL CMainFrame::IsContentWindowOpen() const
 {
-    return IsConsultWindowShown();
+    return IsConsultWindowShown() || IsOnlineWindowShown();
 }
 
 BOOL CMainFrame::IsContentWindowOver() const
 {
-    return IsConsultWindowShown() || HasWebDeskWindow();
+    return IsConsultWindowShown() || IsOnlineWindowShown() || HasWebDeskWindow();
+}
+
+void CMainFrame::OnKeywordNavigation()
+{
+    // A keyword counts after the address's first character.
+    auto has = [this](const char* pszKeyword) { return m_strConsultUrl.Find(pszKeyword) >= 1; };
+    if (has("wodhq")) {
+        m_wndView.ShowMarketOverview();
+        return;
+    }
+    for (const char* pszKeyword : {"wodzx", "touzrl", "wodcpjl", "kefzx"})
+        if (has(pszKeyword)) return;
+    AfxMessageBox(has("csSelect.aspx") ? "半月报告!" : "您点击了其他地方!");
+}
+
+void CMainFrame::OpenConsultationWindow(int nMode)
+{
+    CloseNewsWindow();
+    CloseRadarWindow();
+    if (m_wndView.m_pBlock) m_wndView.CloseScreen(TRUE);
+    if (GetShownConsultMode() != nMode) MakeConsultWindow(&m_wndView, m_wndView.m_rcBlock, nMode);
+    m_wndView.SetFocus();
+}
+
+void CMainFrame::OpenConsultationScreen()
+{
+    MakeConsultWindow(&m_wndView, m_wndView.m_rcBlock, 1);
+    m_wndView.m_nScreen = m_wndView.m_nLastScreen = SCREEN_WEB;
+}
+
+void CMainFrame::OpenRadarWindowPlain()
+{
+    if (!IsHookBuilt(EHook::RadarWindow)) return;
+    CloseRadarWindow();
+    m_wndView.m_nScreen = m_wndView.m_nLastScreen = SCREEN_FRAME_WINDOW;
+    OpenRadarWindow(&m_wndView, m_wndView.m_rcBlock);
+}
+
+void CMainFrame::OpenOnlineWindow(int nMode, BOOL bNoPage, long nStock)
+{
+    CloseNewsWindow();
+    CloseRadarWindow();
+    // The stock list page comes first: showing a page closes the windows
+    // over the block area, the new one among them.
+    if (!bNoPage) {
+        m_wndView.m_nStockId = static_cast<int>(nStock);
+        m_wndView.m_nScreen = SCREEN_STOCK_LIST;
+        m_wndView.ShowBlock(new CStockListBlock, TRUE);
+    }
+    if (!MakeOnlineWindow(&m_wndView, m_wndView.m_rcBlock, nMode, theApp.m_strUser, nStock)) return;
+    m_wndView.m_nScreen = m_wndView.m_nLastScreen = nMode >= 1 && nMode <= 8 ? SCREEN_WEB + nMode : SCREEN_WEB;
+    SetTimer(900, 3000);
+}
+
+void CMainFrame::OpenOnlinePageScreen()
+{
+    CloseNewsWindow();
+    CloseRadarWindow();
+    m_wndView.m_nScreen = SCREEN_STOCK_LIST;
+    m_wndView.ShowBlock(new CStockListBlock, TRUE);
+    if (!MakeOnlineWindow(&m_wndView, m_wndView.m_rcBlock, 10, CString(), -1)) return;
+    m_wndView.m_nScreen = m_wndView.m_nLastScreen = SCREEN_WEB;
 }
 
 BOOL CMainFrame::IsConsultWindowShown() const

@@ -153,17 +153,29 @@ constexpr int CHART_BAR_BORDER = 2;
 BOOL HasChartBarWindow(CRect& rcBar);
 // Hides the K-line data window and the price-query bar when they are shown.
 void HideChartBarWindows();
-// The consultation and web-desk windows of the frame. (No command opens an
-// online page window, so none is ever shown.)
+// The consultation, online page and web-desk windows of the frame.
 BOOL IsConsultWindowShown();
 void CloseConsultAndOnlineWindows();
+// Hides the shown consultation (or online page) window; FALSE when it was
+// not shown.
 BOOL HideConsultOrOnlineWindow(BOOL bOnline);
 
 // -- the web windows (SubsystemHooksWeb.cpp)
-// The expert consultation window over the block area; FALSE when it could
-// not be made.
+// The expert consultation window over the block area (command 32901): a
+// shown one stays, else the web-desk window and an old consultation window
+// go and a new one of mode 1 is made; FALSE when it could not be made.
 BOOL OpenConsultWindow(CWnd* pView, const CRect& rcBlock);
-// The address the consultation window's right pane opens next (0x5C1).
+// A new consultation window of the mode in place of any old one.
+BOOL MakeConsultWindow(CWnd* pView, const CRect& rcBlock, int nMode);
+// The mode of the shown consultation window, 0 when none is shown.
+int GetShownConsultMode();
+// The online page window of the mode for the user and the stock (a full
+// code; the user and a stock below 0 are left out), in place of any old one.
+BOOL MakeOnlineWindow(CWnd* pView, const CRect& rcBlock, int nMode, const CString& strUser, long nStock);
+BOOL IsOnlineWindowShown();
+void CloseOnlineWindow();
+// The address the consultation window's right pane opens next (0x5C1),
+// kept by the frame.
 void SetConsultRightUrl(const CString& strUrl);
 // Opens that address in the right pane while the window is shown.
 void OpenConsultRightUrl();

@@ -7,6 +7,7 @@
 #include "app/SubsystemHooks.h"
 #include "news/DoctorOnlineWnd.h"
 #include "news/NewsViewDlg.h"
+#include "news/OnlineWnd.h"
 #include "news/WebDialogs.h"
 #include "news/WebTJYWnd.h"
 #include "news/WebViewKeywords.h"
@@ -15,9 +16,22 @@
 namespace {
 
 std::unique_ptr<CDoctorOnlineWnd> g_pDoctorWnd;
-CString g_strDoctorRightUrl;
+std::unique_ptr<COnlineWnd> g_pOnlineWnd;
 std::unique_ptr<CWebTJYWnd> g_pWebDeskWnd;
 std::unique_ptr<CPortalDlg> g_pPortalDlg;
+
+// Makes the window over the rectangle of the view and shows it; a window
+// that cannot be made is dropped.
+template <class T>
+BOOL ShowOver(std::unique_ptr<T>& pWnd, CWnd* pView, const CRect& rc)
+{
+    if (!pWnd->Create(nullptr, WS_CHILD | WS_VISIBLE, rc, pView, 0)) {
+        pWnd.reset();
+        return FALSE;
+    }
+    pWnd->ShowWindow(SW_SHOW);
+    return TRUE;
+}
 
 void CloseConsultWindow()
 {
@@ -57,26 +71,31 @@ BOOL ShowPortalDlg(CWnd* pView)
 BOOL OpenConsultWindow(CWnd* pView, const CRect& rcBlock)
 {
     if (IsConsultWindowShown()) return TRUE;
-    CloseConsultWindow();
     CloseWebDeskWindow();
-    g_pDoctorWnd = std::make_unique<CDoctorOnlineWnd>(1);
-    if (!g_pDoctorWnd->Create(nullptr, WS_CHILD | WS_VISIBLE, rcBlock, pView, 0)) {
-        g_pDoctorWnd.reset();
-        return FALSE;
-    }
-    g_pDoctorWnd->ShowWindow(SW_SHOW);
-    return TRUE;
+    return MakeConsultWindow(pView, rcBlock, 1);
+}
+
+BOOL MakeConsultWindow(CWnd* pView, const CRect& rcBlock, int nMode)
+{
+    CloseConsultWindow();
+    g_pDoctorWnd = std::make_unique<CDoctorOnlineWnd>(nMode);
+    return ShowOver(g_pDoctorWnd, pView, rcBlock);
+}
+
+int GetShownConsultMode()
+{
+    return IsConsultWindowShown() ? g_pDoctorWnd->m_nMode : 0;
 }
 
 void SetConsultRightUrl(const CString& strUrl)
 {
-    g_strDoctorRightUrl = strUrl;
+    if (g_pMainFrame) g_pMainFrame->m_strConsultUrl = strUrl;
 }
 
 void OpenConsultRightUrl()
 {
-    if (!IsConsultWindowShown() || !g_pDoctorWnd->GetRightView()) return;
-    g_pDoctorWnd->GetRightView()->OpenUrl(g_strDoctorRightUrl);
+    if (!IsConsultWindowShown() || !g_pDoctorWnd->GetRightView() || !g_pMainFrame) return;
+    g_pDoctorWnd->GetRightView()->OpenUrl(g_pMainFrame->m_strConsultUrl);
 }
 
 BOOL IsConsultWindowShown()
@@ -84,9 +103,31 @@ BOOL IsConsultWindowShown()
     return g_pDoctorWnd && g_pDoctorWnd->IsWindow() && !g_pDoctorWnd->m_bHidden;
 }
 
+BOOL MakeOnlineWindow(CWnd* pView, const CRect& rcBlock, int nMode, const CString& strUser, long nStock)
+{
+    CloseOnlineWindow();
+    g_pOnlineWnd = std::make_unique<COnlineWnd>(nMode);
+    if (!strUser.IsEmpty()) g_pOnlineWnd->SetUserName(strUser);
+    if (nStock >= 0) g_pOnlineWnd->SetStockCode(nStock);
+    return ShowOver(g_pOnlineWnd, pView, rcBlock);
+}
+
+BOOL IsOnlineWindowShown()
+{
+    return g_pOnlineWnd && g_pOnlineWnd->IsWindow() && !g_pOnlineWnd->m_bHidden;
+}
+
+void CloseOnlineWindow()
+{
+    if (!g_pOnlineWnd) return;
+    if (g_pOnlineWnd->IsWindow()) g_pOnlineWnd->DestroyWindow();
+    g_pOnlineWnd.reset();
+}
+
 void CloseConsultAndOnlineWindows()
 {
     CloseConsultWindow();
+    CloseOnlineWindow();
     // The local pages lie over the block area too: a screen shown there
     // takes their place.
     CloseWebDeskWindow();
@@ -94,7 +135,13 @@ void CloseConsultAndOnlineWindows()
 
 BOOL HideConsultOrOnlineWindow(BOOL bOnline)
 {
-    if (bOnline || !IsConsultWindowShown()) return FALSE;
+    if (bOnline) {
+        if (!IsOnlineWindowShown()) return FALSE;
+        g_pOnlineWnd->ShowWindow(SW_HIDE);
+        g_pOnlineWnd->m_bHidden = 1;
+        return TRUE;
+    }
+    if (!IsConsultWindowShown()) return FALSE;
     g_pDoctorWnd->ShowWindow(SW_HIDE);
     g_pDoctorWnd->m_bHidden = 1;
     return TRUE;
@@ -107,12 +154,7 @@ BOOL OpenWebDeskWindow(CWnd* pView, const CRect& rc, int nPage)
     g_pWebDeskWnd = std::make_unique<CWebTJYWnd>();
     if (nPage >= 0 && nPage < LOCAL_PAGE_COUNT) g_pWebDeskWnd->m_bShowPage[nPage] = TRUE;
     g_pWebDeskWnd->m_strStockServer = GetStockServerSite();
-    if (!g_pWebDeskWnd->Create(nullptr, WS_CHILD | WS_VISIBLE, rc, pView, 0)) {
-        g_pWebDeskWnd.reset();
-        return FALSE;
-    }
-    g_pWebDeskWnd->ShowWindow(SW_SHOW);
-    return TRUE;
+    return ShowOver(g_pWebDeskWnd, pView, rc);
 }
 
 BOOL HasWebDeskWindow()

@@ -51,6 +51,10 @@ public:
     virtual void HideDoctorWindow() = 0;
     // Opens the address in the window's right pane while it is shown.
     virtual void OpenDoctorRightUrl(const CString& strUrl) = 0;
+
+    // -- the frame's online page window
+    // Hides the window and returns the view to its previous screen.
+    virtual void HideOnlineWindow() = 0;
 };
 
 void SetWebViewHost(CWebViewHost* pHost);

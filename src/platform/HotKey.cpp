@@ -1,9 +1,10 @@
 #include "platform/HotKey.h"
 
-#include <QKeySequence>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
-#include <QShortcut>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "platform/Wnd.h"
@@ -17,7 +18,7 @@ struct HotKey
     int id;
     UINT modifiers;
     UINT vk;
-    QPointer<QShortcut> shortcut;
+    int qtKey;
 };
 
 std::vector<HotKey>& HotKeys()
@@ -26,24 +27,89 @@ std::vector<HotKey>& HotKeys()
     return keys;
 }
 
+bool IsGone(const HotKey& k)
+{
+    return !k.widget || CWnd::FromHandlePermanent(k.widget) != k.pWnd;
+}
+
 // A hot key whose window went is no longer registered.
 void DropGone()
 {
-    auto& keys = HotKeys();
-    std::erase_if(keys, [](const HotKey& k) {
-        const bool gone = !k.widget || CWnd::FromHandlePermanent(k.widget) != k.pWnd;
-        if (gone && k.shortcut) delete k.shortcut.data();
-        return gone;
-    });
+    std::erase_if(HotKeys(), IsGone);
 }
 
 void Deliver(const HotKey& k)
 {
-    if (!k.widget || CWnd::FromHandlePermanent(k.widget) != k.pWnd) return;
+    if (IsGone(k)) return;
     k.pWnd->PostMessage(WM_HOTKEY, static_cast<WPARAM>(k.id), MAKELPARAM(k.modifiers, k.vk));
 }
 
 constexpr UINT kModifierMask = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
+
+UINT ModifiersOf(Qt::KeyboardModifiers mods)
+{
+    UINT n = 0;
+    if (mods & Qt::AltModifier) n |= MOD_ALT;
+    if (mods & Qt::ControlModifier) n |= MOD_CONTROL;
+    if (mods & Qt::ShiftModifier) n |= MOD_SHIFT;
+    if (mods & Qt::MetaModifier) n |= MOD_WIN;
+    return n;
+}
+
+const HotKey* Match(const QKeyEvent* e)
+{
+    const UINT mods = ModifiersOf(e->modifiers());
+    const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+    for (const HotKey& k : HotKeys()) {
+        if (IsGone(k) || k.qtKey != e->key() || k.modifiers != mods) continue;
+        // A key of the numeric pad is its own key.
+        if ((k.vk >= VK_NUMPAD0 && k.vk <= VK_DIVIDE) != keypad) continue;
+        return &k;
+    }
+    return nullptr;
+}
+
+// While a modal dialog runs, the windows behind it take no keys, hot keys
+// included; the dialog's own keys (its mnemonics among them) stay its own.
+bool BlockedByModal(const HotKey& k)
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    return pModal && !pModal->isAncestorOf(k.widget) && pModal != k.widget;
+}
+
+// The hot keys come before anything in the application's windows sees the
+// key: before the focus widget, before the menu bar's mnemonics and the
+// shortcuts, and whichever window has (or lacks) the activation, as a
+// hot key of the desktop would. A window that reports the key as an
+// override takes it as a press, which is where the hot key fires.
+class HotKeyFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+        if (!o->isWidgetType() && !qobject_cast<QWindow*>(o)) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const HotKey* p = Match(key);
+        if (!p || BlockedByModal(*p)) return false;
+        if (e->type() == QEvent::ShortcutOverride) {
+            key->accept();
+            return true;
+        }
+        // Held down, the key fires once.
+        if (!key->isAutoRepeat()) Deliver(*p);
+        return true;
+    }
+};
+
+void InstallFilter()
+{
+    static QPointer<HotKeyFilter> filter;
+    if (filter || !qApp) return;
+    filter = new HotKeyFilter;
+    filter->setParent(qApp);
+    qApp->installEventFilter(filter);
+}
 
 }  // namespace
 
@@ -61,19 +127,8 @@ BOOL RegisterHotKey(CWnd* pWnd, int id, UINT fsModifiers, UINT vk)
         if (!same && k.modifiers == fsModifiers && k.vk == vk) return FALSE;
     }
     UnregisterHotKey(pWnd, id);
-    int combo = key;
-    if (fsModifiers & MOD_ALT) combo |= Qt::AltModifier;
-    if (fsModifiers & MOD_CONTROL) combo |= Qt::ControlModifier;
-    if (fsModifiers & MOD_SHIFT) combo |= Qt::ShiftModifier;
-    if (fsModifiers & MOD_WIN) combo |= Qt::MetaModifier;
-    if (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) combo |= Qt::KeypadModifier;
-    auto* shortcut = new QShortcut(QKeySequence(combo), pWnd->m_hWnd);
-    // Anywhere in the application, whichever of its windows is active.
-    shortcut->setContext(Qt::ApplicationShortcut);
-    shortcut->setAutoRepeat(false);
-    keys.push_back({pWnd, pWnd->m_hWnd, id, fsModifiers, vk, shortcut});
-    const HotKey entry = keys.back();
-    QObject::connect(shortcut, &QShortcut::activated, [entry]() { Deliver(entry); });
+    InstallFilter();
+    keys.push_back({pWnd, pWnd->m_hWnd, id, fsModifiers, vk, key});
     return TRUE;
 }
 
@@ -82,7 +137,6 @@ BOOL UnregisterHotKey(CWnd* pWnd, int id)
     auto& keys = HotKeys();
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         if (it->pWnd == pWnd && it->id == id) {
-            if (it->shortcut) delete it->shortcut.data();
             keys.erase(it);
             return TRUE;
         }

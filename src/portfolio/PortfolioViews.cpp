@@ -273,8 +273,9 @@ void CPortfolioDlg::OnLedgerRightClick(CPoint ptList)
     menu.AppendOwnerDrawItem(MF_STRING, IDC_MODIFY, "修改");
     menu.AppendOwnerDrawItem(MF_STRING, IDC_DELETE, "删除");
     m_pListLedger->ClientToScreen(&ptList);
-    const UINT nCommand = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, ptList.x, ptList.y);
+    // This dialog owns the popup: it has no command states to grey the items
+    // with, and the chosen item comes to it as a press of the button of the
+    // same id.
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, ptList.x, ptList.y, this);
     menu.DestroyOwnerDrawMenu();
-    if (nCommand == IDC_MODIFY) OnModify();
-    else if (nCommand == IDC_DELETE) OnDelete();
 }

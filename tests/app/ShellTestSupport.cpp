@@ -91,6 +91,14 @@ CMainFrame* ShellFixture::MakeFrame()
     return m_pFrame.get();
 }
 
+UINT ShellFixture::MakeFrameAfterLogin()
+{
+    if (!MakeFrame() || !Pump([&] { return !m_dialogs.empty(); })) return 0;
+    const UINT nLogin = m_dialogs.front();
+    m_dialogs.clear();
+    return nLogin;
+}
+
 void ShellFixture::DestroyFrame()
 {
     if (!m_pFrame) return;

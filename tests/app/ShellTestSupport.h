@@ -125,6 +125,10 @@ protected:
     // The main frame with its view, shown; the view's connection start runs
     // with the settings written before.
     CMainFrame* MakeFrame();
+    // The frame, after the login dialog of its connection start (which the
+    // fixture cancels) has come and gone; that dialog's template, 0 when the
+    // frame or the dialog did not come.
+    UINT MakeFrameAfterLogin();
     CChildView* View() { return m_pFrame ? m_pFrame->GetChildView() : nullptr; }
     void DestroyFrame();
 

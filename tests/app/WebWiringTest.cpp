@@ -14,6 +14,8 @@
 #include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "blocks/StockListBlock.h"
+#include "news/OnlineWnd.h"
 #include "news/WebViewHost.h"
 #include "platform/WebBrowser.h"
 
@@ -146,3 +148,162 @@ TEST(TutorialMedia, OnlyKnownMediaTypesAreOpened)
     };
     for (const Case& c : cases) EXPECT_EQ(IsTutorialMediaName(c.name), c.bOpened) << c.name;
 }
+
+namespace {
+
+// The browser last made whose address holds the text.
+NotingBrowser* BrowserWith(const char* pszText)
+{
+    for (auto it = NotingBrowser::s_made.rbegin(); it != NotingBrowser::s_made.rend(); ++it)
+        if ((*it)->m_strUrl.Find(pszText) >= 0) return *it;
+    return nullptr;
+}
+
+// Keyword navigation (0x5C3) over the consultation address: the market
+// overview, nothing, or one of two messages; a keyword at the very start
+// does not count.
+TEST_F(WebWiring, KeywordNavigationFollowsTheConsultationAddress)
+{
+    ASSERT_NE(MakeFrameAfterLogin(), 0u);
+    CChildView* v = View();
+    struct Case
+    {
+        const char* pszUrl;
+        bool bOverview;
+        const char* pszBox;  // nullptr: no message
+    };
+    const Case cases[] = {
+        {"http://www.x.test/web/wodhq.aspx", true, nullptr},
+        {"http://www.x.test/wodzx/csSelect.aspx", false, nullptr},
+        {"http://www.x.test/touzrl", false, nullptr},
+        {"http://www.x.test/a#wodcpjl", false, nullptr},
+        {"http://www.x.test/kefzx.html", false, nullptr},
+        {"http://www.x.test/report/csSelect.aspx?id=3", false, "半月报告!"},
+        {"http://www.x.test/other.aspx", false, "您点击了其他地方!"},
+        {"wodhq.aspx", false, "您点击了其他地方!"},
+        {"", false, "您点击了其他地方!"},
+    };
+    for (const Case& c : cases) {
+        v->RunKeyCommand("61");
+        ASSERT_EQ(v->m_nScreen, SCREEN_STOCK_LIST);
+        m_boxes.Clear();
+        m_pFrame->m_strConsultUrl = c.pszUrl;
+        m_pFrame->PostMessage(WM_FRAME_KEYWORDS, 0, 0);
+        PumpFor(30);
+        EXPECT_EQ(v->m_nScreen == SCREEN_MARKET_OVERVIEW, c.bOverview) << c.pszUrl;
+        EXPECT_EQ(m_boxes.Texts(), c.pszBox ? std::vector<CString>{c.pszBox} : std::vector<CString>{}) << c.pszUrl;
+    }
+    // The consultation window's menu links store the address the keywords
+    // are read from.
+    SetConsultRightUrl("http://www.x.test/web/wodhq.aspx");
+    EXPECT_EQ(m_pFrame->m_strConsultUrl, CString("http://www.x.test/web/wodhq.aspx"));
+}
+
+TEST_F(WebWiring, ConsultationWindowOfAModeAndTheConsultationScreen)
+{
+    ASSERT_NE(MakeFrameAfterLogin(), 0u);
+    CChildView* v = View();
+    v->RunKeyCommand("61");
+    ASSERT_NE(v->m_pBlock, nullptr);
+    m_pFrame->OpenConsultationWindow(1);
+    EXPECT_EQ(v->m_pBlock, nullptr) << "the screen is closed";
+    EXPECT_TRUE(v->m_arrHistBlocks.empty()) << "with its history";
+    ASSERT_TRUE(IsConsultWindowShown());
+    EXPECT_EQ(GetShownConsultMode(), 1);
+    NotingBrowser* pRight = BrowserWith("/Index.aspx");
+    ASSERT_NE(pRight, nullptr);
+    pRight->m_strUrl = "http://expert.test/Answers.aspx";
+    // The shown window of the same mode stays (its right pane keeps its
+    // page); another mode replaces it, whose right pane opens no first page.
+    m_pFrame->OpenConsultationWindow(1);
+    EXPECT_NE(BrowserWith("/Answers.aspx"), nullptr);
+    m_pFrame->OpenConsultationWindow(2);
+    EXPECT_EQ(GetShownConsultMode(), 2);
+    EXPECT_EQ(BrowserWith("/Answers.aspx"), nullptr);
+    EXPECT_EQ(BrowserWith("/Index.aspx"), nullptr);
+    // Hidden, it is made again.
+    ASSERT_TRUE(HideConsultOrOnlineWindow(FALSE));
+    m_pFrame->OpenConsultationWindow(2);
+    EXPECT_EQ(GetShownConsultMode(), 2);
+
+    m_pFrame->OpenConsultationScreen();
+    EXPECT_EQ(GetShownConsultMode(), 1);
+    EXPECT_EQ(v->m_nScreen, SCREEN_WEB);
+    EXPECT_EQ(v->m_nLastScreen, SCREEN_WEB);
+    ASSERT_NE(BrowserWith("/Index.aspx?username="), nullptr);
+}
+
+TEST_F(WebWiring, RadarWindowAlone)
+{
+    ASSERT_NE(MakeFrameAfterLogin(), 0u);
+    CChildView* v = View();
+    m_pFrame->OpenRadarWindowPlain();
+    EXPECT_TRUE(HasRadarWindow());
+    EXPECT_EQ(v->m_nScreen, SCREEN_FRAME_WINDOW);
+    EXPECT_EQ(v->m_nLastScreen, SCREEN_FRAME_WINDOW);
+}
+
+// The online page window: its page for the mode, the user and the stock,
+// the screen ids of its mode, the stock list page under it, the timer that
+// keeps the keyboard on the view, and its Back link that hides it.
+TEST_F(WebWiring, OnlineWindowOverAStockListPage)
+{
+    ASSERT_NE(MakeFrameAfterLogin(), 0u);
+    CChildView* v = View();
+    theApp.m_strUser = "zhang";
+    struct Case
+    {
+        int nMode;
+        long nStock;
+        int nScreen;
+        const char* pszQuery;
+    };
+    const Case cases[] = {
+        {1, 600000, 22, "/online/Default.aspx?mode=1&username=zhang&stockcode=600000"},
+        {3, 1000001, 24, "/online/Default.aspx?mode=3&username=zhang&stockcode=000001"},
+        {8, 12, 29, "/online/Default.aspx?mode=8&username=zhang&stockcode=000012"},
+        {9, 600036, 21, "/online/Default.aspx?mode=9&username=zhang&stockcode=600036"},
+    };
+    for (const Case& c : cases) {
+        m_pFrame->OpenOnlineWindow(c.nMode, FALSE, c.nStock);
+        EXPECT_TRUE(IsOnlineWindowShown()) << c.nMode;
+        EXPECT_NE(BrowserWith(c.pszQuery), nullptr) << c.pszQuery;
+        EXPECT_EQ(v->m_nScreen, c.nScreen) << c.nMode;
+        EXPECT_EQ(v->m_nLastScreen, c.nScreen) << c.nMode;
+        EXPECT_EQ(v->m_nStockId, c.nStock) << c.nMode;
+        EXPECT_NE(dynamic_cast<CStockListBlock*>(v->m_pBlock), nullptr) << c.nMode;
+    }
+    v->RunKeyCommand("61");
+    CBlockBase* pList = v->m_pBlock;
+    m_pFrame->OpenOnlineWindow(2, TRUE, 600000);
+    EXPECT_EQ(v->m_pBlock, pList) << "no page: the current block stays";
+    NotingBrowser* pPage = BrowserWith("/online/Default.aspx?mode=2&");
+    ASSERT_NE(pPage, nullptr);
+    pPage->Fire(pPage->m_strUrl + "#Back");
+    EXPECT_FALSE(IsOnlineWindowShown());
+    EXPECT_FALSE(m_pFrame->IsContentWindowOpen());
+
+    m_pFrame->OpenOnlinePageScreen();
+    EXPECT_TRUE(IsOnlineWindowShown());
+    EXPECT_NE(BrowserWith("/online/Default.aspx?mode=10&username=&stockcode=600000"), nullptr);
+    EXPECT_EQ(v->m_nScreen, SCREEN_WEB);
+    EXPECT_NE(dynamic_cast<CStockListBlock*>(v->m_pBlock), nullptr);
+    // A screen shown from the view takes the window's place.
+    v->RunKeyCommand("61");
+    EXPECT_FALSE(IsOnlineWindowShown());
+}
+
+TEST(OnlineWnd, StockCodeIsSixDigits)
+{
+    const std::pair<long, const char*> cases[] = {
+        {600000, "600000"}, {12, "000012"}, {1600000, "600000"}, {1000001, "000001"}, {0, "000000"}};
+    for (const auto& [nCode, pszText] : cases) {
+        COnlineWnd wnd(1);
+        EXPECT_EQ(wnd.m_strStockCode, CString("600000"));
+        wnd.SetStockCode(nCode);
+        EXPECT_EQ(wnd.m_strStockCode, CString(pszText)) << nCode;
+        EXPECT_EQ(wnd.m_nStockCode, nCode);
+    }
+}
+
+}  // namespace

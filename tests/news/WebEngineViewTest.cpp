@@ -101,6 +101,7 @@ public:
     CString GetUserName() override { return "guest"; }
     void HideDoctorWindow() override { m_actions.push_back("hide"); }
     void OpenDoctorRightUrl(const CString& strUrl) override { m_actions.push_back("right " + strUrl.str()); }
+    void HideOnlineWindow() override { m_actions.push_back("hide online"); }
 
     std::vector<NewsLinkValues> m_news;
     size_t Count(const std::string& action) const { return std::count(m_actions.begin(), m_actions.end(), action); }

@@ -37,9 +37,11 @@ class CHotKeyWnd : public CWnd
 public:
     std::vector<std::tuple<UINT, UINT, UINT>> hotkeys;
     std::vector<std::pair<WPARAM, LPARAM>> tray;
+    std::vector<UINT> keys;
 
 protected:
     void OnHotKey(UINT id, UINT mods, UINT vk) override { hotkeys.emplace_back(id, mods, vk); }
+    void OnKeyDown(UINT nChar, UINT, UINT) override { keys.push_back(nChar); }
     LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) override
     {
         if (m == WM_USER + 20) tray.emplace_back(w, l);
@@ -73,14 +75,14 @@ TEST_F(WndServicesTest, HotKeyPressedAnywhereReachesItsWindow)
     EXPECT_TRUE(UnregisterHotKey(&main, 10));
     EXPECT_TRUE(UnregisterHotKey(&other, 7));
 
-    // Pressed in the other window, it still reaches the main one.
+    // Pressed in the other window, it still reaches the main one, and the
+    // other window does not see the key.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-    QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-    QApplication::sendEvent(other.m_hWnd, &over);
-    if (!over.isAccepted()) QApplication::sendEvent(other.m_hWnd, &press);
+    QApplication::sendEvent(other.m_hWnd, &press);
     ASSERT_TRUE(RunUntil([&] { return !main.hotkeys.empty(); }));
     EXPECT_EQ(main.hotkeys[0], std::make_tuple(7u, MOD_CONTROL | MOD_ALT, UINT('Z')));
     EXPECT_TRUE(other.hotkeys.empty());
+    EXPECT_TRUE(other.keys.empty());
 
     EXPECT_TRUE(TriggerHotKey(MOD_ALT | MOD_CONTROL, 'Z'));
     ASSERT_TRUE(RunUntil([&] { return main.hotkeys.size() == 2; }));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "PopupDriver.h"
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
 #include "blocks/MenuEx.h"
@@ -284,25 +285,27 @@ TEST_F(PortfolioDlgTest, ModifyAndDelete)
         EXPECT_EQ(Texts(), std::vector<CString>{"请确认是否删除第3,4号操作记录？"});
         EXPECT_EQ(Column(list, 0), (std::vector<CString>{"1", "2", "5", "6", "7", "8", "9", "10"}));
 
-        // The popup's 删除 is the button's.
+        // The popup's 删除 is the button's: the real menu, its item taken as
+        // a user takes it.
         m_boxes.Clear();
         Select(list, {0});
-        int menus = 0;
-        blocks_testing::SetMenuTrackHook([&](const CMenuEx& menu, CPoint) -> UINT {
-            ++menus;
-            EXPECT_EQ(menu.GetMenuItemCount(), 2);
-            EXPECT_EQ(CString(menu.GetItem(0)->m_strText), "修改");
-            EXPECT_EQ(menu.GetItem(1)->m_nID, 1008);
-            return 1008;
-        });
+        std::vector<testsupport::PopupRun> runs;
         m_boxes.QueueAnswer(IDNO);
-        RightClick(p);
+        runs.push_back(testsupport::RunPopup([&] { RightClick(p); }, CPortfolioDlg::IDC_DELETE));
+        testsupport::PumpUntil([&] { return !m_boxes.Texts().empty(); }, 3000);
         EXPECT_EQ(Texts(), std::vector<CString>{"请确认是否删除第1号操作记录？"});
         EXPECT_EQ(list->GetItemCount(), 8);
         m_boxes.Clear();
-        RightClick(p);
+        runs.push_back(testsupport::RunPopup([&] { RightClick(p); }, CPortfolioDlg::IDC_DELETE));
+        testsupport::PumpUntil([&] { return list->GetItemCount() == 7; }, 3000);
         EXPECT_EQ(list->GetItemCount(), 7);
-        EXPECT_EQ(menus, 2);
+        for (const testsupport::PopupRun& run : runs) {
+            ASSERT_EQ(run.items.size(), 2u);
+            EXPECT_EQ(run.items[0].strText, QStringLiteral(u"修改"));
+            EXPECT_EQ(run.items[1].nID, 1008u);
+            EXPECT_TRUE(run.items[0].bEnabled && run.items[1].bEnabled);
+            EXPECT_TRUE(run.bChosen);
+        }
         const auto records = ReadAccount("a");
         ASSERT_EQ(records.size(), 7u);
         EXPECT_EQ(records[0].sequence, 2);
@@ -312,9 +315,8 @@ TEST_F(PortfolioDlgTest, ModifyAndDelete)
         m_boxes.Clear();
         Click(p, CPortfolioDlg::IDC_MODIFY);
         Click(p, CPortfolioDlg::IDC_DELETE);
-        RightClick(p);
+        EXPECT_EQ(testsupport::RunPopup([&] { RightClick(p); }, CPortfolioDlg::IDC_DELETE).nShown, 0);
         EXPECT_EQ(Texts(), (std::vector<CString>{"只能在明细列表中进行修改操作！", "只能在明细列表中进行删除操作！"}));
-        EXPECT_EQ(menus, 2);
     });
     EXPECT_EQ(script.Unexpected(), 0);
 }

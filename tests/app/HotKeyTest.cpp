@@ -1,0 +1,92 @@
+// The frame's hot keys typed as a user types them: the key events come
+// through the window system's path (the one a keyboard takes, shortcut map
+// included) to the frame's window, with no window of the program active, as
+// on a desktop without a window manager right after the start.
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "ShellTestSupport.h"
+#include "dialogs/GroupDefineDlg.h"
+#include "formula_ui/FormulaPlatformDlg.h"
+
+using namespace shelltest;
+
+namespace {
+
+class HotKeys : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        m_nLoginDialog = MakeFrameAfterLogin();
+        ASSERT_NE(m_nLoginDialog, 0u);
+    }
+    // Takes the activation away from every window of the program: another
+    // window is made active and then goes.
+    static void Deactivate()
+    {
+        auto* pOther = new QWidget;
+        pOther->setGeometry(10, 10, 50, 50);
+        pOther->show();
+        pOther->activateWindow();
+        Pump([&] { return QGuiApplication::focusWindow() == pOther->windowHandle(); }, 2000);
+        delete pOther;
+        PumpFor(20);
+    }
+    void Type(Qt::Key key)
+    {
+        QTest::keyClick(m_pFrame->GetSafeHwnd()->windowHandle(), key, Qt::AltModifier);
+    }
+    UINT m_nLoginDialog = 0;
+};
+
+TEST_F(HotKeys, TheFourKeysWorkWithNoWindowActive)
+{
+    Deactivate();
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    struct Case
+    {
+        Qt::Key key;
+        const char* pszName;
+        std::vector<UINT> dialogs;
+        std::vector<CString> boxes;
+    };
+    const std::vector<Case> cases = {
+        // Not connected: the connection starts, with its login dialog.
+        {Qt::Key_F8, "Alt+F8", {m_nLoginDialog}, {}},
+        // Also the menu bar's mnemonic of 分析(&F) and 选股(&X): the hot key wins.
+        {Qt::Key_F, "Alt+F", {CFormulaPlatformDlg::IDD}, {}},
+        {Qt::Key_X, "Alt+X", {CGroupDefineDlg::IDD}, {}},
+        {Qt::Key_Q, "Alt+Q", {}, {"真的要退出TavrinOrleskLevel-2吗?"}},
+    };
+    for (const Case& c : cases) {
+        m_dialogs.clear();
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDNO);
+        Type(c.key);
+        Pump([&] { return m_dialogs.size() + m_boxes.Texts().size() >= c.dialogs.size() + c.boxes.size(); }, 3000);
+        PumpFor(50);
+        EXPECT_EQ(m_dialogs, c.dialogs) << c.pszName;
+        EXPECT_EQ(m_boxes.Texts(), c.boxes) << c.pszName;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.pszName << " opened a menu";
+    }
+    EXPECT_TRUE(m_pFrame->IsWindow()) << "No to the exit question keeps the program";
+}
+
+// With the frame active, too, Alt+F is the hot key and not the menu.
+TEST_F(HotKeys, AltFIsTheHotKeyInTheActiveFrame)
+{
+    m_pFrame->SetForegroundWindow();
+    ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == m_pFrame->GetSafeHwnd(); }, 2000));
+    Type(Qt::Key_F);
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }, 3000));
+    EXPECT_EQ(m_dialogs, std::vector<UINT>{CFormulaPlatformDlg::IDD});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+}  // namespace
