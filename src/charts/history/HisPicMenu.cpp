@@ -53,7 +53,7 @@ const CommandCode kCommandCodes[] = {
 // Commands checked while the last sub-chart shows their indicator.
 const CommandCode kLastChartChecks[] = {
     {ID_PELLAN_BAND, "AVX"}, {ID_PELLAN_LEAD, "DPLX"}, {ID_PELLAN_ENERGY, "ME"},
-    {ID_PELLAN_STRONG, "CHQS"}, {ID_PELLAN_TREND, "FALL"},
+    {ID_PELLAN_STRONG, "CHQS"}, {ID_PELLAN_TREND, "FALL"}, {ID_VOLCANO, "TOP"},
 };
 
 const char* const kPeriodItems[9] = {"日线",     "周线",     "月线",     "季线",    "年线",
