@@ -33,6 +33,31 @@ std::vector<int> DaysBefore(int nDate, int nCount)
 
 double RoundPrice(double p, bool bIndex) { return bIndex ? std::round(p * 1000) / 1000 : std::round(p * 100) / 100; }
 
+// One trading day's move of the close (a fraction of the previous close), as
+// a real market makes them: most days within a couple of per cent, and on
+// about one day in fifty a strong move of 5% to the 10% limit either way. An
+// index moves about half as much and has no limit days.
+double DayMove(unsigned nSeed, int nFullCode, int nDate, bool bIndex)
+{
+    const auto draw = [&](unsigned long long k) {
+        return SimUnit(SimHash(nSeed ^ 0x3c3c, static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate, k));
+    };
+    // A normal draw (Box-Muller) for the ordinary days.
+    const double u1 = std::max(draw(1), 1e-12), u2 = draw(2);
+    double r = std::sqrt(-2 * std::log(u1)) * std::cos(2 * 3.141592653589793 * u2) * (bIndex ? 0.009 : 0.016);
+    if (!bIndex && draw(3) < 0.02) r = (draw(4) < 0.5 ? -1 : 1) * (0.05 + 0.05 * draw(5));
+    // Inside the limit once the prices are rounded to the fen.
+    const double cap = bIndex ? 0.06 : 0.097;
+    return std::clamp(r, -cap, cap);
+}
+
+// Strong days trade heavily: the volume grows with the size of the move.
+double MoveVolumeScale(double r)
+{
+    const double a = std::fabs(r);
+    return (1 + 30 * a) * (a >= 0.04 ? 1.5 : 1.0);
+}
+
 // HHMM of the end of a minute index.
 int MinuteHhmm(int m)
 {
@@ -125,7 +150,8 @@ CChartMarket::CChartMarket(const CUniverse& universe, CQuoteModel& model, unsign
 {
 }
 
-void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, SimDay& day) const
+void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale,
+                           SimDay& day) const
 {
     day.nDate = nDate;
     day.dPreClose = dPreClose;
@@ -134,7 +160,7 @@ void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bInd
     day.volumes.resize(241);
     const double sigma = bIndex ? 0.0008 : 0.0025;
     // Busy and quiet days: the day's volumes scale together.
-    const double dayFactor = 0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL));
+    const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
     const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
     double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, nDate * 7ULL)) - 0.5));
     for (int m = 0; m < 241; ++m) {
@@ -160,8 +186,11 @@ const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
     std::vector<double> preCloses(m_days.size());
     double close = s->dPreClose;
     for (size_t k = m_days.size(); k-- > 0;) {
-        // The day's move, drawn first, fixes the close before it.
-        const double move = 1 + 0.03 * (SimUnit(SimHash(m_nSeed, nFullCode, m_days[k] * 3ULL)) - 0.5);
+        // The day's move, drawn first, fixes the close before it. A slight
+        // pull towards today's price keeps five years of such moves within
+        // the range a stock trades in.
+        const double pull = 0.003 * std::log(close / s->dPreClose);
+        const double move = (1 + DayMove(m_nSeed, nFullCode, m_days[k], s->bIndex)) * std::exp(pull);
         preCloses[k] = std::max(close / move, 0.5);
         close = preCloses[k];
     }
@@ -179,14 +208,17 @@ const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
 void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, bool bIndex, double dTodayPreClose,
                                SimDay& day) const
 {
-    MakeDay(nFullCode, m_days[k], h.preCloses[k], bIndex, day);
     // The day ends at the next day's previous close.
     const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : dTodayPreClose;
+    MakeDay(nFullCode, m_days[k], h.preCloses[k], bIndex, MoveVolumeScale(target / h.preCloses[k] - 1), day);
     const double last = day.prices.back();
     const double f = last != 0 ? target / last : 1;
+    // The walk bent towards the close stays within the day's price limits.
+    const double pre = RoundPrice(h.preCloses[k], bIndex);
+    const double lo = bIndex ? 0 : RoundPrice(pre * 0.9, false), hi = bIndex ? 1e12 : RoundPrice(pre * 1.1, false);
     for (size_t m = 0; m < day.prices.size(); ++m) {
         const double w = static_cast<double>(m + 1) / static_cast<double>(day.prices.size());
-        day.prices[m] = RoundPrice(day.prices[m] * (1 + (f - 1) * w), bIndex);
+        day.prices[m] = std::clamp(RoundPrice(day.prices[m] * (1 + (f - 1) * w), bIndex), lo, hi);
     }
     day.prices.back() = RoundPrice(target, bIndex);
     // It opens from the day before's close.

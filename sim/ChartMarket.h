@@ -76,7 +76,9 @@ private:
     const History* GetHistory(int nFullCode);
     // Past day k of the history with its minutes, as the history made it.
     void MakePastDay(int nFullCode, const History& h, size_t k, bool bIndex, double dTodayPreClose, SimDay& day) const;
-    void MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, SimDay& day) const;
+    // A past day's minute walk from its previous close; the volumes scaled
+    // by dVolumeScale (strong days trade more).
+    void MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale, SimDay& day) const;
 
     const CUniverse& m_universe;
     CQuoteModel& m_model;

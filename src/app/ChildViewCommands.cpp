@@ -58,7 +58,7 @@ BOOL IsBlockCommand(UINT nID)
 BOOL IsBlockUpdate(UINT nID)
 {
     switch (nID) {
-    case 32808: case 32820: case 32822: case 32824: case 32833: return FALSE;
+    case 32808: case 32820: case 32822: case 32824: return FALSE;
     case 32900: case 32902: case 32866: case 32867: case 32868: case 32869: case 32875: case 32878: case 32904:
         return TRUE;
     default:

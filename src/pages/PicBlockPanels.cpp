@@ -347,16 +347,19 @@ void CPicBlock::OnChartButton(short nCode)
     auto invalidateChart = [&] {
         if (pHost) pHost->Invalidate(&m_rcChart);
     };
-    static const char* const kIndicators[5] = {nullptr, "NDB", "XDT", "DDX", "DDY"};
-    static const UINT kCommands[5] = {34317, 34342, 34364, 34326, 34327};
+    // The buttons name their indicators: a position in the formula menu
+    // would pick whatever the user's formula list holds at that place.
+    static const char* const kIndicators[5] = {"SMX", "NDB", "XDT", "DDX", "DDY"};
+    enum : UINT { ID_TWO_CHARTS = 34122 };
     switch (nCode) {
     case 0:
         if (!pHis->m_charts.empty() && pHis->m_charts[0]) {
             CTechPic* pPrice = pHis->m_charts[0];
+            // The flag makes the next drawing give the new copy the life-line
+            // kind and the title "生命线".
             pPrice->m_bLifeLine = TRUE;
-            if (pPrice->m_pIndicator) pPrice->m_pIndicator->m_bOverlay = 5;
+            pHis->ChooseIndicatorOn(pPrice, kIndicators[0]);
         }
-        pHis->OnContextCommand(kCommands[0]);
         invalidateChart();
         GetHistoryNews().m_bSignalArrows = FALSE;
         break;
@@ -372,10 +375,16 @@ void CPicBlock::OnChartButton(short nCode)
             pPic->m_nGridLines = 5;
             pPic->SetIndicator(kIndicators[nCode], FALSE);
             pPic->m_nHeightWeight = 500;
-            pHis->m_charts.push_back(pPic);
-            pHis->OnContextCommand(34122);
-        } else {
-            pHis->OnContextCommand(kCommands[nCode]);
+            // Second in the list: the two-chart layout is built again from
+            // the saved set, and a volume pane added for lack of one in the
+            // settings comes after the configured ones.
+            pHis->m_charts.insert(pHis->m_charts.begin() + 1, pPic);
+            pHis->m_pMenuChart = pPic;
+            pHis->OnContextCommand(ID_TWO_CHARTS);
+            // The rebuilt second pane is the one the button added.
+            if (pHis->m_charts.size() > 1) pHis->m_pMenuChart = pHis->m_charts[1];
+        } else if (pHis->m_charts.size() > 1) {
+            pHis->ChooseIndicatorOn(pHis->m_charts.back(), kIndicators[nCode]);
             invalidateChart();
             GetHistoryNews().m_bSignalArrows = FALSE;
         }

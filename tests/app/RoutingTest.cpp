@@ -277,6 +277,10 @@ TEST_F(Routing, CommandsOfMissingSubsystemsAndGuestOnlyCommandsAreDisabled)
     pBlock->m_nEnabled = 32821;
     EXPECT_TRUE(State(32821).IsEnabled());
     EXPECT_FALSE(State(32793).IsEnabled());
+    // 海底火山 too: the K-line chart enables it, other blocks leave it grey.
+    EXPECT_FALSE(State(32833).IsEnabled());
+    pBlock->m_nEnabled = 32833;
+    EXPECT_TRUE(State(32833).IsEnabled());
     // Unknown ids have no handler.
     EXPECT_FALSE(State(40000).IsEnabled());
 }

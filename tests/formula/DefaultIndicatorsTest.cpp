@@ -49,6 +49,28 @@ struct More
             s.v[i] = cond(i) ? a.v[i] : b.v[i];
         return s;
     }
+    // The weighted mean of the N bars up to i, the newest weighing most.
+    Ser Fall(const Ser& x, int N) const
+    {
+        Ser s{std::vector<double>(r.n), x.first};
+        for (int i = x.first; i < r.n; i++) {
+            double sw = 0, swx = 0;
+            auto add = [&](int j, double w) {
+                if (j < x.first) return;
+                sw += w;
+                swx += w * x.v[j];
+            };
+            if (i - x.first >= N - 1) {
+                for (int j = i - N + 1; j <= i - 2; j++) add(j, (N - (i - j)) * static_cast<double>(N - (i - j)));
+                add(i - 1, 1.3 * (N - 1) * (N - 1));
+                add(i, 1.5 * N * N);
+            } else {
+                for (int j = x.first; j <= i; j++) add(j, (N - (i - j)) * static_cast<double>(N - (i - j)));
+            }
+            s.v[i] = sw != 0 ? swx / sw : 0;
+        }
+        return s;
+    }
     Ser Max(const Ser& a, const Ser& b) const { return r.Map2(a, b, [](double x, double y) { return std::max(x, y); }); }
     Ser Rsi(int N) const
     {
@@ -99,6 +121,33 @@ std::map<std::string, std::function<Expect(const Reference&)>> Expectations()
     e["HRK"] = [](const Reference& r) {
         Ser slow = r.Ema(r.Close(), 26);
         return Expect{{"HRK", r.Scale(r.Div(r.Sub(r.Ema(r.Close(), 12), slow), slow), 100)}};
+    };
+    e["FALL"] = [](const Reference& r) {
+        const More m{r};
+        Ser slow = m.Fall(r.Close(), 20);
+        Ser trend = r.Scale(r.Div(r.Sub(m.Fall(r.Close(), 5), slow), slow), 100);
+        return Expect{{"TREND", trend}, {"MATREND", r.Ma(trend, 5)}};
+    };
+    e["AVX"] = [](const Reference& r) {
+        Ser ll = r.Llv(r.Low(), 20), hh = r.Hhv(r.High(), 20);
+        Ser band = r.Ema(r.Scale(r.Div(r.Sub(r.Close(), ll), r.Sub(hh, ll)), 100), 3);
+        return Expect{{"LL", ll}, {"HH", hh}, {"BAND", band}, {"BANDMA", r.Ma(band, 5)}};
+    };
+    e["ME"] = [](const Reference& r) {
+        const More m{r};
+        Ser lc = r.Ref(r.Close(), 1), close = r.Close(), vol = r.Vol();
+        Ser flow = m.If(lc, [&](int i) { return close.v[i] != lc.v[i]; }, vol, r.Const(0));
+        for (int i = flow.first; i < r.n; i++)
+            if (close.v[i] < lc.v[i]) flow.v[i] = -vol.v[i];
+        Ser me = r.Scale(r.Div(m.Sum(flow, 10), m.Sum(vol, 10)), 100);
+        return Expect{{"LC", lc}, {"FLOW", flow}, {"ME", me}, {"MAME", r.Ma(me, 5)}};
+    };
+    e["CHQS"] = [](const Reference& r) {
+        const More m{r};
+        Ser lc = r.Ref(r.Close(), 1);
+        Ser path = m.Sum(r.Abs(r.Sub(r.Close(), lc)), 10);
+        Ser strong = r.Scale(r.Div(r.Sub(r.Close(), r.Ref(r.Close(), 10)), path), 100);
+        return Expect{{"LC", lc}, {"STRONG", strong}, {"MASTRONG", r.Ma(strong, 5)}};
     };
     e["TOP"] = [](const Reference& r) {
         const More m{r};
@@ -419,4 +468,28 @@ TEST(DefaultIndicators, VolcanoAndPellanLineSignalOnTheirPatterns)
     }
     EXPECT_GT(LastValue("HRK", "HRK", SlideThenJump(10, 20, 1.0f, 1000)), 0.1f);
     EXPECT_LT(LastValue("HRK", "HRK", SlideThenJump(20, 10, 1.0f, 1000)), -0.1f);
+}
+
+// The four Pellan indicators of the chart's menu read a steady rise and a
+// steady fall (the last day flat) the way their notes in the file say.
+TEST(DefaultIndicators, PellanMenuIndicatorsReadRiseAndFall)
+{
+    struct Case
+    {
+        const char *indicator, *line;
+        float aboveWhenRising, belowWhenFalling;
+    };
+    const Case cases[] = {
+        {"FALL", "TREND", 1.0f, -1.0f},    // the fast mean at least 1% off the slow one
+        {"AVX", "BAND", 85.0f, 15.0f},     // near the top, near the bottom of the range
+        {"ME", "ME", 80.0f, -80.0f},       // nine of ten days rising (falling), the tenth flat
+        {"CHQS", "STRONG", 99.9f, -99.9f}, // no day against the move
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indicator);
+        const float down = LastValue(c.indicator, c.line, SlideThenJump(20, 10, 1.0f, 1000));
+        EXPECT_GT(down, -1e8f) << "the indicator ran";
+        EXPECT_LT(down, c.belowWhenFalling);
+        EXPECT_GT(LastValue(c.indicator, c.line, SlideThenJump(10, 20, 1.0f, 1000)), c.aboveWhenRising);
+    }
 }

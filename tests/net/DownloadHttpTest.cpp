@@ -5,11 +5,14 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "StockTestSupport.h"
 #include "DownloadTestSupport.h"
+#include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
 #include "data/Goods.h"
@@ -169,6 +172,47 @@ TEST_F(DownloadHttp, DayAndFiveMinuteBarsAreMergedIntoTheirOwnFiles)
     EXPECT_EQ(GetFileSize(GetDataTables().FindStock(600004)->GetHisMinFilePath(6)), 2 * 48 * 56);
     EXPECT_LT(GetFileSize(GetDataTables().FindStock(600004)->GetHisDayFilePath(1)), 0) << "the daily file is untouched";
     EXPECT_EQ(dlg->m_stState.GetWindowText().Left(8), "正在下载");
+}
+
+// The simulated history moves as a real market does: within the 10% limit
+// every day, and a few strong days (5% or more) per stock and year, on which
+// the volume is heavy, so that the screens looking for them find some.
+TEST_F(DownloadHttp, DayBarsHaveTheMovesOfARealMarket)
+{
+    ASSERT_TRUE(StartSim());
+    std::vector<DWORD> codes;
+    for (CGoods* g : GetDataTables().GetStocks())
+        if (g->m_cMarket == 0 && !g->IsIndex() && codes.size() < 40) codes.push_back(static_cast<DWORD>(g->GetFullCode()));
+    ASSERT_EQ(codes.size(), 40u);
+    auto* days = new CDayBarJob;
+    days->m_codes = codes;
+    days->m_nFromDate = 19900101;
+    Run({days});
+    int nDays = 0, nStrong = 0, nHeavy = 0;
+    double dLargest = 0;
+    for (DWORD nCode : codes) {
+        std::vector<BarFileRecord> bars;
+        ASSERT_TRUE(ReadBarFile(GetDataTables().FindStock(static_cast<int>(nCode))->GetHisDayFilePath(1), bars)) << nCode;
+        for (size_t i = 5; i < bars.size(); ++i) {
+            if (bars[i].m_nPreClose <= 0) continue;
+            const double r = static_cast<double>(bars[i].m_nClose) / bars[i].m_nPreClose - 1;
+            dLargest = std::max(dLargest, std::fabs(r));
+            ++nDays;
+            if (std::fabs(r) < 0.05) continue;
+            ++nStrong;
+            double dAverage = 0;
+            for (size_t k = i - 5; k < i; ++k) dAverage += bars[k].m_nVolume / 5.0;
+            if (bars[i].m_nVolume >= 2 * dAverage) ++nHeavy;
+        }
+    }
+    ASSERT_GT(nDays, 40 * 1000);
+    EXPECT_LE(dLargest, 0.1005) << "the daily limit";
+    EXPECT_GE(dLargest, 0.09) << "limit days happen";
+    // About 250 trading days a year: two to fifteen strong days per stock.
+    const double dPerYear = nStrong * 250.0 / nDays;
+    EXPECT_GT(dPerYear, 2.0);
+    EXPECT_LT(dPerYear, 15.0);
+    EXPECT_GT(nHeavy * 2, nStrong) << "most strong days trade at least twice the volume of the days before";
 }
 
 // More five-minute bars than one merge takes: the slices end at day

@@ -807,6 +807,69 @@ TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
     EXPECT_EQ(names, (std::vector<CString>{"KDJ", "MACD"}));
 }
 
+// The chart-function buttons on the page's usual layouts: 脑电波, 心电图,
+// 大单动向 and 涨跌动因 put their indicator on the last sub-chart, which
+// becomes the selected one, and leave the others alone; 生命线 puts the life
+// line on the price pane.
+TEST_F(PicPageTest, ChartButtonsShowTheirIndicatorsOnEveryLayout)
+{
+    // The indicators built into the program, as the application holds them.
+    GetDataTables().GetFormulas().AddBuiltinFormulas();
+    CPicBlock& p = Open(600000, 1);
+    auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
+    ASSERT_NE(pHis, nullptr);
+    auto names = [&] {
+        std::vector<CString> v;
+        for (CTechPic* pPane : pHis->m_charts) v.push_back(pPane->m_strIndicator);
+        return v;
+    };
+    struct Button
+    {
+        short nCode;
+        const char* pszIndicator;
+    };
+    const Button buttons[] = {{1, "NDB"}, {2, "XDT"}, {3, "DDX"}, {4, "DDY"}};
+    for (int nCharts : {2, 3, 4, 6}) {
+        for (const Button& b : buttons) {
+            SCOPED_TRACE(testing::Message() << nCharts << " sub-charts, button " << b.nCode);
+            p.OnContextCommand(static_cast<UINT>(34120 + nCharts));
+            ASSERT_EQ(pHis->m_nChartNum, nCharts);
+            // The last pane first shows something else.
+            pHis->m_charts.back()->SetIndicator("KDJ", FALSE);
+            const std::vector<CString> before = names();
+            p.OnChartButton(b.nCode);
+            const std::vector<CString> after = names();
+            ASSERT_EQ(after.size(), before.size());
+            EXPECT_EQ(after.back(), CString(b.pszIndicator));
+            EXPECT_NE(pHis->m_charts.back()->m_pIndicator, nullptr);
+            EXPECT_EQ(pHis->m_pMenuChart, pHis->m_charts.back());
+            for (size_t k = 0; k + 1 < after.size(); ++k) EXPECT_EQ(after[k], before[k]) << k;
+        }
+    }
+    // 生命线 on the usual layout: the price pane, whatever it showed.
+    p.OnContextCommand(34124);
+    pHis->m_charts[0]->SetIndicator("MA", FALSE);
+    p.OnChartButton(0);
+    EXPECT_EQ(pHis->m_pMenuChart, pHis->m_charts[0]);
+    EXPECT_EQ(pHis->m_charts[0]->m_strIndicator, CString("SMX"));
+    Paint();
+    ASSERT_NE(pHis->m_charts[0]->m_pIndicator, nullptr);
+    EXPECT_EQ(pHis->m_charts[0]->m_pIndicator->m_bOverlay, KIND_LIFE);
+    EXPECT_EQ(pHis->m_charts[0]->m_pIndicator->m_strDesc, CString("生命线"));
+    // One sub-chart (a volume pane added to it by the settings): a second
+    // pane with the button's indicator comes in, selected, and the volume
+    // pane stays.
+    p.OnContextCommand(34121);
+    ASSERT_EQ(pHis->m_nChartNum, 1);
+    p.OnChartButton(3);
+    EXPECT_EQ(pHis->m_nChartNum, 2);
+    const std::vector<CString> two = names();
+    ASSERT_GE(two.size(), 3u);
+    EXPECT_EQ(two[1], CString("DDX"));
+    EXPECT_EQ(pHis->m_pMenuChart, pHis->m_charts[1]);
+    EXPECT_NE(std::find(two.begin(), two.end(), CString("VOL")), two.end());
+}
+
 TEST_F(PicPageTest, ChartButtonsDriveTheKLineChart)
 {
     CPicBlock& p = Open(600000, 1);

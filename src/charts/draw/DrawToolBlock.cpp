@@ -184,6 +184,7 @@ void CDrawToolBlock::ButtonDown(CPoint pt)
         }
         if (pTool) {
             pTool->m_pOwner = this;
+            m_nNewToolCmd = m_nToolCmd;
             m_pNewTool = std::move(pTool);
             m_pNewTool->BeginTrack(pt.x, pt.y);
             BeginDrag();
@@ -207,17 +208,18 @@ void CDrawToolBlock::ButtonUp(CPoint pt, BOOL bRight)
     CBlockHost* pHost = GetBlockHost();
     if (pHost) pHost->SetMouseCursor(TOOL_CURSOR_ARROW);
     if (m_pNewTool) {
+        const unsigned int nCmd = m_nNewToolCmd;
         m_pNewTool->EndTrack();
-        if (m_nToolCmd == TOOL_CMD_OFF) m_rcDragged = m_pNewTool->m_rect;
+        if (nCmd == TOOL_CMD_OFF) m_rcDragged = m_pNewTool->m_rect;
         m_tracker.m_pTool = nullptr;
         m_tracker.m_nPart = 0;
         std::unique_ptr<BoxTool> pAdd;
-        if (m_nToolCmd != TOOL_CMD_OFF && m_pNewTool->HasMoved()) {
-            if (m_nToolCmd == ID_TOOL_PARALLEL) {
+        if (nCmd != TOOL_CMD_OFF && m_pNewTool->HasMoved()) {
+            if (nCmd == ID_TOOL_PARALLEL) {
                 auto* pParallel = static_cast<PXLineTool*>(m_pNewTool.get());
                 pAdd.reset(pParallel->m_pCopy);
                 pParallel->m_pCopy = nullptr;
-            } else if (m_nToolCmd == ID_TOOL_TEXT) {
+            } else if (nCmd == ID_TOOL_TEXT) {
                 CString strText;
                 const CPoint ptScreen =
                     pHost ? pHost->ClientToScreen(m_pNewTool->m_rect.BottomRight()) : m_pNewTool->m_rect.BottomRight();
@@ -239,11 +241,12 @@ void CDrawToolBlock::ButtonUp(CPoint pt, BOOL bRight)
                     pTool->DrawHandles(dc);
                 }
             }
-            m_nToolCmd = ID_TOOL_SELECT;
+            // A tool chosen during the drag stays chosen.
+            if (m_nToolCmd == nCmd) m_nToolCmd = ID_TOOL_SELECT;
         }
         m_pNewTool.reset();
         EndDrag();
-        if (m_nToolCmd == TOOL_CMD_OFF) {
+        if (nCmd == TOOL_CMD_OFF) {
             const int w = m_rcDragged.right - m_rcDragged.left;
             if (w >= -10 && w <= 10) {
                 if (bRight && pHost) pHost->RequestBlockMenu();

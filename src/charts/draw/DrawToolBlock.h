@@ -113,6 +113,9 @@ public:
     unsigned int m_nToolCmd = 1;
     CXorTracker m_tracker;
     std::unique_ptr<BoxTool> m_pNewTool;
+    // The command m_pNewTool was made for: a tool chosen while it is dragged
+    // does not change what the release does with it.
+    unsigned int m_nNewToolCmd = 0;
     std::vector<std::unique_ptr<BoxTool>> m_tools;
     // The last range rubber band dragged with drawing mode off.
     CRect m_rcDragged;

@@ -112,9 +112,19 @@ void CHisPic::SetAdjustMode(int nMode)
 
 // -- arrays
 
+void CHisPic::FitRightBlank()
+{
+    // A window that leaves ten empty slots or more after the newest bar
+    // needs no shift; a blank kept from a fuller window would push a short
+    // series (the yearly bars) off the chart's left edge.
+    const int nEmpty = m_nVisible - (m_nEndVisible - m_nFirstVisible);
+    m_nRightBlank = nEmpty < 10 ? 10 - nEmpty : 0;
+}
+
 void CHisPic::ResetBars()
 {
     m_fPreClose = 1.0f;
+    m_nRightBlank = 0;
     m_nBarCount = -1;
     m_nWanted = m_nVisible;
     m_nDataFirst = m_nDataEnd = 0;
@@ -264,8 +274,7 @@ void CHisPic::ReadLocalBars()
     ClampVisibleRange();
     m_nDataFirst = 0;
     m_nDataEnd = m_nBarCount;
-    const int blank = m_nVisible - (m_nEndVisible - m_nFirstVisible);
-    if (blank < 10) m_nRightBlank = 10 - blank;
+    FitRightBlank();
     Recalc(m_nDataFirst, m_nDataEnd, FALSE, FALSE);
     m_bLocalData = TRUE;
 }
@@ -410,12 +419,10 @@ void CHisPic::Data(BOOL bDraw)
                     m_nDataFirst = std::min<short>(m_nDataFirst, head.nFirst);
                     m_nDataEnd = std::max<short>(m_nDataEnd, static_cast<short>(nEnd));
                 }
-                if (!m_bRightBlankSet && m_nDataEnd > 0 && m_nEndVisible == m_nDataEnd) {
-                    const int shown = m_nEndVisible - m_nFirstVisible;
-                    if (m_nVisible >= shown) {
-                        if (m_nVisible - shown < 10) m_nRightBlank = shown - m_nVisible + 10;
-                        m_bRightBlankSet = TRUE;
-                    }
+                if (!m_bRightBlankSet && m_nDataEnd > 0 && m_nEndVisible == m_nDataEnd &&
+                    m_nVisible >= m_nEndVisible - m_nFirstVisible) {
+                    FitRightBlank();
+                    m_bRightBlankSet = TRUE;
                 }
                 if (head.bIncremental && m_nDataFirst > m_nFirstVisible) {
                     // A push took the place of the history reply before it was

@@ -155,6 +155,8 @@ public:
     virtual void LayoutSubCharts();
 
     void ResetBars();
+    // Keeps ten empty bar slots after the newest bar of the window.
+    void FitRightBlank();
     void ResetIndexBars();
     BOOL GrowBars();
     BOOL GrowIndexBars();
@@ -178,6 +180,10 @@ public:
     void SetAdjustMode(int nMode);
     // Zooms: fewer (bIn) or more bars per screen.
     void Zoom(BOOL bIn);
+    // Makes the pane the selected sub-chart and gives it the indicator as a
+    // choice from its menu's formula list would; FALSE when the pane is not
+    // one of this chart's or the formula list has no such indicator.
+    BOOL ChooseIndicatorOn(CTechPic* pPane, const CString& strName);
     // The overlay command of an indicator name.
     static int OverlayCommandOf(const CString& strName);
     // The stock record of the chart, NULL when the table lacks it.
@@ -301,6 +307,8 @@ protected:
     void ToolButtonDown(CPoint pt, BOOL bRight);
     // -- keys (HisPicInput.cpp)
     int SpaceCycle();
+    // A formula chosen by hand on a pane: the Space cycle starts afresh.
+    void ResetSpaceCycle(CTechPic* pPane);
     void CtrlScroll(UINT nChar);
     void ZoomKey(BOOL bIn);
     void CursorKey(UINT nChar);

@@ -1,5 +1,7 @@
 // The K-line chart's context menu and its commands, the main-menu commands
 // of the indicators the view routes to it, and the tips of its areas.
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/MenuEx.h"
 #include "charts/history/ChartCommon.h"
@@ -51,7 +53,7 @@ const CommandCode kCommandCodes[] = {
 // Commands checked while the last sub-chart shows their indicator.
 const CommandCode kLastChartChecks[] = {
     {ID_PELLAN_BAND, "AVX"}, {ID_PELLAN_LEAD, "DPLX"}, {ID_PELLAN_ENERGY, "ME"},
-    {ID_PELLAN_STRONG, "CHQS"}, {ID_PELLAN_TREND, "FALL"},
+    {ID_PELLAN_STRONG, "CHQS"}, {ID_PELLAN_TREND, "FALL"}, {ID_VOLCANO, "TOP"},
 };
 
 const char* const kPeriodItems[9] = {"日线",     "周线",     "月线",     "季线",    "年线",
@@ -143,13 +145,26 @@ int CHisPic::OnContextCommand(UINT nID)
     }
     if (nID >= ID_TOOLS_FIRST && nID <= ID_TOOLS_LAST) return CDrawToolBlock::OnContextCommand(nID);
     if (!m_pMenuChart) return FALSE;
+    ResetSpaceCycle(m_pMenuChart);
+    return m_pMenuChart->OnContextCommand(nID);
+}
+
+void CHisPic::ResetSpaceCycle(CTechPic* pPane)
+{
     // A formula chosen by hand becomes the own set-up the Space cycle saves.
     m_nOwnKind = 1;
     m_nSpaceState = 0;
     m_bOwnIsOverlay = FALSE;
     m_bFirstSpace = TRUE;
-    m_pMenuChart->m_bLinesHidden = FALSE;
-    return m_pMenuChart->OnContextCommand(nID);
+    pPane->m_bLinesHidden = FALSE;
+}
+
+BOOL CHisPic::ChooseIndicatorOn(CTechPic* pPane, const CString& strName)
+{
+    if (!pPane || std::find(m_charts.begin(), m_charts.end(), pPane) == m_charts.end()) return FALSE;
+    m_pMenuChart = pPane;
+    ResetSpaceCycle(pPane);
+    return pPane->ChooseFormula(strName);
 }
 
 int CHisPic::OnCommand(UINT nID)

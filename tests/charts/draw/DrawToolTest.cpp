@@ -567,6 +567,47 @@ TEST_F(DrawToolTest, ParallelTextAndRangeBand)
     EXPECT_EQ(chart.m_tools.size(), 4u);
 }
 
+// A tool chosen from the bar while another is dragged: the release finishes
+// the figure the drag began, and the new choice stays for the next drag.
+TEST_F(DrawToolTest, AToolChosenMidDragLeavesTheDraggedFigureAlone)
+{
+    struct Case
+    {
+        const char* what;
+        UINT nStart, nSwitch;
+        const char* pszAdded;  // NULL: no figure added
+    };
+    const Case cases[] = {
+        {"trend line, then parallel", 33955, ID_TOOL_PARALLEL, "QSLineTool"},
+        {"parallel, then rectangle: the copy of the last line", ID_TOOL_PARALLEL, 33966, "QSLineTool"},
+        {"trend line, then text", 33955, ID_TOOL_TEXT, "QSLineTool"},
+        {"rectangle, then trend line", 33966, 33955, "BoxTool"},
+        {"range band, then trend line", TOOL_CMD_OFF, 33955, nullptr},
+    };
+    // A trend line to copy, so that the parallel command makes its figure.
+    Drag(33955, CPoint(205, 300), CPoint(305, 200));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t nBefore = chart.m_tools.size();
+        const int nStats = chart.m_nRangeStats;
+        chart.m_nToolCmd = c.nStart;
+        chart.LButtonDown(CPoint(250, 350));
+        chart.MouseMove(CPoint(300, 380));
+        EXPECT_TRUE(chart.OnCommand(c.nSwitch));
+        chart.MouseMove(CPoint(400, 420));
+        chart.LButtonUp(CPoint(400, 420));
+        if (c.pszAdded) {
+            ASSERT_EQ(chart.m_tools.size(), nBefore + 1);
+            EXPECT_EQ(chart.m_tools.back()->GetName(), CString(c.pszAdded));
+        } else {
+            EXPECT_EQ(chart.m_tools.size(), nBefore);
+            EXPECT_EQ(chart.m_nRangeStats, nStats + 1) << "the range band opens its statistics";
+        }
+        EXPECT_EQ(chart.m_nToolCmd, c.nSwitch);
+        EXPECT_EQ(chart.m_pNewTool, nullptr);
+    }
+}
+
 TEST_F(DrawToolTest, GuestGetsNoToolCommands)
 {
     GetAppSession().m_strUser = "Guest";

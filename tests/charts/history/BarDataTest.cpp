@@ -9,7 +9,15 @@
 #include "ChartTestSupport.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "net/QuoteSocket.h"
 #include "net/ReqHeader.h"
+#include "net/SockData.h"
+#include "platform/Dc.h"
+#include "platform/File.h"
 
 using namespace charttest;
 
@@ -271,6 +279,63 @@ TEST(Regression, FitsTheLeastSquaresLine)
     FitRegressionLine(nullptr, 3, &a, &b);
     FitRegressionLine(noisy, 0, &a, &b);
     EXPECT_EQ(a, -1);
+}
+
+using BarDataChartTest = ChartTest;
+
+// A series shorter than the window, after a day chart that filled it: the
+// empty slots the day chart kept at its right end do not push the short
+// series (the yearly bars) off the chart, whether its bars come from the
+// server or from the local file.
+TEST_F(BarDataChartTest, AShortSeriesAfterAFullWindowIsDrawnWhole)
+{
+    for (const bool bReply : {true, false}) {
+        SCOPED_TRACE(bReply ? "bars of a reply" : "bars of the local file");
+        auto chart = MakeChart(150);
+        ASSERT_EQ(chart->m_nRightBlank, 10) << "a full window keeps ten empty slots";
+        CGoods* pStock = GetDataTables().FindStock(600000);
+        ASSERT_NE(pStock, nullptr);
+        if (!bReply) {
+            std::vector<BarRecord> years = MakeBars({12.0f, 14.5f, 13.0f, 16.0f, 15.5f, 17.0f});
+            for (size_t i = 0; i < years.size(); ++i) years[i].m_nDate = (2019 + static_cast<int>(i)) * 10000 + 1231;
+            WriteBarFile(pStock, PERIOD_YEAR, years);
+        }
+        chart->SetPeriod(PERIOD_YEAR);
+        if (bReply) {
+            CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+            ASSERT_NE(pData, nullptr);
+            const std::vector<BYTE> body = StockBarReply(600000, PERIOD_YEAR, 6, 0, 6, 6);
+            pData->OnReply(body.data(), static_cast<short>(body.size()));
+            chart->Data(FALSE);
+        }
+        ASSERT_EQ(chart->m_nDataEnd, 6);
+        EXPECT_EQ(chart->m_nRightBlank, 0);
+        // Every bar is in view, and the price pane's scale is theirs.
+        const CTechPic* P = chart->m_charts[0];
+        EXPECT_EQ(P->FirstDrawn(), 0);
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < 6; ++i) {
+            lo = std::min(lo, chart->m_pAdjBars[i].m_fLow);
+            hi = std::max(hi, chart->m_pAdjBars[i].m_fHigh);
+        }
+        EXPECT_LE(P->m_fMin, lo);
+        EXPECT_GE(P->m_fMax, hi);
+        EXPECT_GT(P->m_fMin, lo - (hi - lo));
+        // Each bar is drawn: its column holds the rise or the fall colour.
+        CDC* pDC = host->GetDC();
+        chart->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        for (int i = 0; i < 6; ++i) {
+            const BarRecord& b = chart->m_pAdjBars[i];
+            const int x = chart->IndexToX(static_cast<short>(i));
+            const int w = std::max(1, static_cast<int>(chart->GetBarWidth() / 2.75));
+            bool bFound = false;
+            for (int y = P->ValueToY(b.m_fHigh, TRUE); y <= P->ValueToY(b.m_fLow, TRUE) && !bFound; ++y)
+                for (int dx = -w; dx <= w && !bFound; ++dx)
+                    bFound = host->Pixel(x + dx, y) == g_colorTable[19] || host->Pixel(x + dx, y) == g_colorTable[20];
+            EXPECT_TRUE(bFound) << "bar " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -126,7 +126,11 @@ void ChartTest::WriteDayFile(CGoods* pStock, int n, float fStart)
         c += (i % 7 < 4 ? 0.12f : -0.15f);
         closes.push_back(c);
     }
-    const std::vector<BarRecord> bars = MakeBars(closes);
+    WriteBarFile(pStock, 1, MakeBars(closes));
+}
+
+void ChartTest::WriteBarFile(CGoods* pStock, short nPeriod, const std::vector<BarRecord>& bars)
+{
     std::string bytes;
     for (const BarRecord& b : bars) {
         BarFileRecord r;
@@ -144,12 +148,15 @@ void ChartTest::WriteDayFile(CGoods* pStock, int n, float fStart)
     CreateDirectory("data");
     CreateDirectory("data\\shanghai");
     CreateDirectory("data\\shanghai\\hisday");
-    ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(1), bytes));
+    ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(nPeriod), bytes));
 }
 
 std::unique_ptr<CHisPic> ChartTest::MakeChart(int n, int nWidth, int nHeight)
 {
-    CGoods* pStock = AddStock(600000, "浦发银行", 10.0f);
+    // A second chart of a test shows the same stock.
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    if (!pStock) pStock = AddStock(600000, "浦发银行", 10.0f);
+    if (!pStock) return nullptr;
     WriteDayFile(pStock, n);
     auto chart = std::make_unique<CHisPic>();
     chart->SetStockId(600000);

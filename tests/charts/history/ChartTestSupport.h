@@ -38,6 +38,8 @@ protected:
     CGoods* AddStock(int nFullCode, const char* pszName, float fPreClose);
     // Writes n day bars of a gentle walk into the stock's day file.
     void WriteDayFile(CGoods* pStock, int n, float fStart = 10.0f);
+    // Writes the bars into the stock's bar file of a day-based period (1..5).
+    void WriteBarFile(CGoods* pStock, short nPeriod, const std::vector<BarRecord>& bars);
     // A chart of 600000 with n local day bars, laid out on the host.
     std::unique_ptr<CHisPic> MakeChart(int n, int nWidth = 1000, int nHeight = 700);
 

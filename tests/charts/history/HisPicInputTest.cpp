@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <functional>
 
 #include <QKeyEvent>
@@ -810,6 +813,52 @@ TEST_F(HisPicInputTest, MainMenuCommandsAndTheirChecks)
     CCmdUI greyed(32796);
     EXPECT_FALSE(sector->OnUpdateCommand(&greyed));
     EXPECT_FALSE(greyed.IsEnabled());
+}
+
+// The Pellan commands of the main menu show the indicators of the default
+// formula file on a sub-chart, computed; 海底火山 is enabled like the others and
+// checked while the last sub-chart shows its indicator.
+TEST_F(HisPicInputTest, PellanMenuCommandsShowTheDefaultFilesIndicators)
+{
+    const char* pszBin = std::getenv("TVORK_BINARY_DIR");
+    ASSERT_NE(pszBin, nullptr);
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    ASSERT_TRUE(ReadIndicatorFile(CString((std::string(pszBin) + "/TVORK.ind").c_str()), defs));
+    CFormulaList& list = GetDataTables().GetFormulas();
+    list.ClearFormulas();
+    for (auto& pDef : defs) ASSERT_GE(list.AddFormula(pDef.release()), 0);
+    list.AddBuiltinFormulas();
+    const struct
+    {
+        UINT nID;
+        const char* pszName;
+    } rows[] = {{32794, "FALL"}, {32799, "AVX"}, {32795, "ME"}, {32811, "CHQS"}, {32833, "TOP"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pszName);
+        auto chart = DrawnChart(120);
+        EXPECT_TRUE(chart->OnCommand(r.nID));
+        // A new sub-chart above the last one.
+        CTechPic* pPane = nullptr;
+        for (CTechPic* p : chart->m_charts)
+            if (p->m_strIndicator == r.pszName) pPane = p;
+        ASSERT_NE(pPane, nullptr);
+        ASSERT_NE(pPane->m_pIndicator, nullptr) << "the title would read 无(" << r.pszName << ")指标!";
+        int nDrawn = 0;
+        for (const auto& pLine : pPane->m_pIndicator->m_lines) {
+            if (pLine->m_nStyle < 1) continue;
+            EXPECT_EQ(pLine->m_bValid, 1) << pLine->m_strName.GetString();
+            EXPECT_LT(pLine->m_nLineFirst, chart->m_nDataEnd) << pLine->m_strName.GetString();
+            ++nDrawn;
+        }
+        EXPECT_GT(nDrawn, 0);
+        CCmdUI off(r.nID);
+        EXPECT_TRUE(chart->OnUpdateCommand(&off));
+        EXPECT_EQ(off.GetCheck(), 0);
+        chart->m_charts.back()->SetIndicator(r.pszName, FALSE);
+        CCmdUI on(r.nID);
+        EXPECT_TRUE(chart->OnUpdateCommand(&on));
+        EXPECT_EQ(on.GetCheck(), 1);
+    }
 }
 
 TEST_F(HisPicInputTest, TipsOfTheSignalPanelAndTheBars)
