@@ -125,6 +125,11 @@ public:
     CHttpDownloadTask* GetTask(int nRow) const;
     // Rewrites a row from its task.
     void UpdateTaskRow(CHttpDownloadTask* pTask);
+    // Day files (kinds 0 and 1) of the running file tasks: how many are
+    // listed and how many have ended; read from any thread. Both are 0 when
+    // no day file is being fetched.
+    int GetDayFileCount() const { return m_nDayFiles.load(); }
+    int GetDayFilesEnded() const { return m_nDayFilesEnded.load(); }
 
     // -- what the worker threads call (any thread)
     BOOL IsStopped() const { return m_bStop.load() != 0; }
@@ -203,6 +208,11 @@ private:
     // Stops every file task and deletes the rows (the cancel without a step).
     void StopFileTasks();
     void OnFileTaskTimer();
+    // A transfer has ended: the next waiting task takes its place at once.
+    void StartWaitingTasks();
+    // The texts, the progress bar and the day-file counts after a change of
+    // the rows.
+    void ShowFileTaskProgress();
     void RunUpdatePass();
     void RunUpdateFiles();
 
@@ -219,6 +229,10 @@ private:
     std::vector<std::unique_ptr<WorkerThread>> m_threads;
     std::vector<std::shared_ptr<CHttpDownloadTask>> m_tasks;
     int m_nNextTaskId = 0;
+    // The file tasks were started and have not all been installed yet.
+    BOOL m_bTasksStarted = FALSE;
+    std::atomic<int> m_nDayFiles{0};
+    std::atomic<int> m_nDayFilesEnded{0};
 };
 
 namespace download_testing {
