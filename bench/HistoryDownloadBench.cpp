@@ -4,10 +4,12 @@
 // the tasks to the last file installed, on a plain Qt event loop as the
 // program runs it.
 //
-//   build/bench/history_download_bench [stocks]
+//   build/bench/history_download_bench [stocks] [--from-disk]
 //
-// Without an argument the simulator lists its whole market. Prints the
-// files, the seconds and the files per second; asserts nothing.
+// Without a count the simulator lists its whole market. With --from-disk
+// every day file lies ready in the server's folder, so the simulator does
+// not make the bars and what is measured is the client's own share. Prints
+// the files, the seconds and the files per second; asserts nothing.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -28,13 +30,31 @@
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int nStocks = argc > 1 ? std::atoi(argv[1]) : 0;
+    int nStocks = 0;
+    bool bFromDisk = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--from-disk")
+            bFromDisk = true;
+        else
+            nStocks = std::atoi(argv[i]);
+    }
     dltest::DownloadFixture fx;
     std::vector<std::string> extra;
     if (nStocks > 0) extra = {"--stocks", std::to_string(nStocks)};
     if (!fx.StartSim(extra)) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
+    }
+    if (bFromDisk) {
+        const std::string bytes(250 * 56, '\0');
+        for (int i = 0; i < GetDataTables().GetStockCount(); ++i) {
+            const CGoods* pGoods = GetDataTables().GetStockAt(i);
+            if (!pGoods) continue;
+            char szPath[32];
+            std::snprintf(szPath, sizeof(szPath), "/%s/%06d.day", pGoods->GetFullCode() >= 1000000 ? "SZDay" : "SHDay",
+                          pGoods->GetFullCode() % 1000000);
+            testsupport::WriteFileBytes(fx.serverDir.path() + szPath, bytes);
+        }
     }
     CString strHost;
     strHost.Format("主站(127.0.0.1:%d)", fx.httpPort);
