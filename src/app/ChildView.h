@@ -151,6 +151,13 @@ public:
     void OnFirstRunPrompt();
     void OnShowPortal();
     void PromptHistoryDownload(BOOL bSilent);
+    // While day files are being fetched, waits for them on a progress
+    // dialog; FALSE when the user stopped waiting (told how many stocks
+    // have their history).
+    BOOL WaitForHistoryDownload();
+    // What the screening and statistics commands do before their dialogs:
+    // the offer to fetch the history, then the wait for it.
+    void PrepareHistoryData();
     // One tick of the watchdog (timer 1).
     void OnWatchdog();
     // The connection-status text last shown.

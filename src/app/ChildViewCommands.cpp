@@ -400,18 +400,18 @@ void CChildView::OnDialogCommand(UINT nID)
     case 32803:
     case 32865:
     case 32905:
-        PromptHistoryDownload(FALSE);
+        PrepareHistoryData();
         RunScreeningDlg(nID, pFrame);
         return;
     case ID_MENU_KLINE_PATTERN:
     case ID_MENU_TECH_SHEET:
         // The view's own 32866/32868 switch the stock page's Level-2 pane,
         // so the menu reaches these screens under ids of their own.
-        PromptHistoryDownload(FALSE);
+        PrepareHistoryData();
         RunScreeningDlg(nID == ID_MENU_KLINE_PATTERN ? 32866 : 32868, pFrame);
         return;
     case 32810: {
-        PromptHistoryDownload(FALSE);
+        PrepareHistoryData();
         const CTime end = theApp.GetTradeDate();
         RunStageStatDlg(pFrame, CTime(end.GetYear(), 1, 1, 0, 0, 0), end);
         return;

@@ -6,6 +6,8 @@
 #include "net/SecretSetting.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
+#include "controls/WorkerProgressDlg.h"
+#include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "net/DownloadAfterHoursDlg.h"
@@ -239,6 +241,53 @@ void CChildView::OnFirstRunPrompt()
     WritePrivateProfileString("System", "IsFirstRun", "0", kIni);
 }
 
+namespace {
+
+// Every stock of the system sector "全部股票".
+void LoadAllStocks(CStockGroup& group)
+{
+    group.m_strClass = "系统板块类";
+    group.m_strName = "全部股票";
+    group.m_nTypeMask = GetAllStocksTypeMask();
+    group.LoadGroup();
+}
+
+// The wait's worker: follows the day-file download on the progress dialog
+// until every file has ended or the user stops waiting.
+UINT HistoryWaitProc(void* pDialog)
+{
+    auto* pDlg = static_cast<CWorkerProgressDlg*>(pDialog);
+    if (!pDlg) return 1;
+    const auto* pDownload = static_cast<const CDownLoadDlg*>(pDlg->m_pOwner);
+    int nCommand = IDOK;
+    int nShownTotal = -1;
+    while (pDownload) {
+        const int nTotal = pDownload->GetDayFileCount();
+        const int nEnded = pDownload->GetDayFilesEnded();
+        if (nTotal == 0 || nEnded >= nTotal) break;
+        if (nTotal != nShownTotal) {
+            pDlg->m_progress.SetRange(0, nTotal);
+            nShownTotal = nTotal;
+        }
+        CString strLine;
+        strLine.Format("已下载日线 %d/%d 个股票", nEnded, nTotal);
+        pDlg->m_stLine.SetWindowText(strLine);
+        pDlg->m_progress.SetPos(nEnded);
+        if (WaitForSingleObject(pDlg->m_hCancelEvent, 200) == WAIT_OBJECT_0) {
+            nCommand = IDCANCEL;
+            break;
+        }
+    }
+    pDlg->m_progress.SetRange(0, 0);
+    pDlg->m_progress.SetPos(0);
+    pDlg->m_hDoneEvent.SetEvent();
+    pDlg->m_nRunning = 0;
+    pDlg->PostCommand(nCommand);
+    return 0;
+}
+
+}  // namespace
+
 void CChildView::PromptHistoryDownload(BOOL bSilent)
 {
     if (!m_rDataSocket.m_bConnected) return;
@@ -248,10 +297,7 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     if (!bSilent && AfxMessageBox("需要下载历史数据,要下载吗?", MB_YESNO) != IDYES) return;
     const CString strBase = ReadText("System", "Address", kDefaultHistoryServer);
     CStockGroup group;
-    group.m_strClass = "系统板块类";
-    group.m_strName = "全部股票";
-    group.m_nTypeMask = GetAllStocksTypeMask();
-    group.LoadGroup();
+    LoadAllStocks(group);
     int nTasks = 0;
     for (CGoods* pGoods : group.m_arStocks) {
         if (!pGoods || pGoods->GetName().IsEmpty()) continue;
@@ -270,4 +316,32 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     if (nTasks > 0) m_downloadDlg.m_bDayFilesQueued = TRUE;
     m_downloadDlg.StartFileTasks(FALSE);
     theApp.m_nDownLoadDate = nTradeDate;
+}
+
+BOOL CChildView::WaitForHistoryDownload()
+{
+    const int nTotal = m_downloadDlg.GetDayFileCount();
+    if (nTotal == 0 || m_downloadDlg.GetDayFilesEnded() >= nTotal) return TRUE;
+    CWorkerProgressDlg dlg;
+    dlg.SetWindowText("等待历史数据下载");
+    dlg.m_pfnWorker = HistoryWaitProc;
+    dlg.m_pOwner = &m_downloadDlg;
+    if (dlg.DoModal() == IDOK) return TRUE;
+    // The user goes on without the rest: say how much history there is.
+    CStockGroup group;
+    LoadAllStocks(group);
+    int nWithBars = 0;
+    for (CGoods* pGoods : group.m_arStocks)
+        if (pGoods && GetFileSize(pGoods->GetHisDayFilePath(1)) >= static_cast<LONGLONG>(sizeof(BarFileRecord)))
+            ++nWithBars;
+    CString strText;
+    strText.Format("历史数据尚未下载完成,只有%d个股票的日线数据可用.", nWithBars);
+    AfxMessageBox(strText);
+    return FALSE;
+}
+
+void CChildView::PrepareHistoryData()
+{
+    PromptHistoryDownload(FALSE);
+    WaitForHistoryDownload();
 }

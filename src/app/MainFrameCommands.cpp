@@ -72,7 +72,7 @@ BOOL CMainFrame::OnFrameCommand(UINT nID)
     case 32827: m_wndView.ShowNewsHome(); return TRUE;
     case 32836:
     case 202:
-        m_wndView.PromptHistoryDownload(FALSE);
+        m_wndView.PrepareHistoryData();
         RunScreeningDlg(nID, this);
         return TRUE;
     case 32837:

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 
 #include "controls/PercentProgressCtrl.h"
 #include "net/AppSession.h"
@@ -53,7 +54,9 @@ BOOL CDownLoadDlg::CreateControls()
     SetDialogSize(272, 184);
     SetCaption("数据下载");
     AddListCtrl(IDC_LIST, 7, 7, 258, 133, LVS_REPORT, &m_list);
-    AddStatic(IDC_STATE, "安装数据", 7, 143, 195, 8, 0, &m_stState);
+    // Both lines are written while work runs; neither reaches under the
+    // buttons beside the message line.
+    AddStatic(IDC_STATE, "安装数据", 7, 143, 258, 8, 0, &m_stState);
     m_pProgress = new CPercentProgressCtrl;
     m_progressWnd.Attach(m_pProgress, TRUE);
     m_progressWnd.SetDlgCtrlID(IDC_PROGRESS);
@@ -61,7 +64,7 @@ BOOL CDownLoadDlg::CreateControls()
     CRect rc(7, 154, 265, 162);
     MapDialogRect(&rc);
     m_progressWnd.MoveWindow(&rc, FALSE);
-    AddStatic(IDC_MESSAGE, "Message", 7, 164, 195, 8, 0, &m_stMessage);
+    AddStatic(IDC_MESSAGE, "", 7, 164, 168, 8, 0, &m_stMessage);
     AddButton(IDC_HIDE, "隐藏(&H)", 179, 163, 40, 14);
     AddButton(IDC_CANCEL_JOBS, "取消(&C)", 225, 163, 40, 14);
     // The exit button shares the cancel button's place and stays hidden.
@@ -131,9 +134,16 @@ LRESULT CDownLoadDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_JOB_END: OnWorkerStepEnd(static_cast<int>(lParam)); return 0;
     case WM_JOB_CONTROLS: ApplyWorkerControls(); return 0;
     case WM_JOB_MESSAGE: ShowWorkerMessages(); return 0;
-    case WM_TASK_ROW:
-        UpdateTaskRow(FindTask(static_cast<int>(lParam)));
+    case WM_TASK_ROW: {
+        CHttpDownloadTask* pTask = FindTask(static_cast<int>(lParam));
+        if (!pTask) return 0;
+        UpdateTaskRow(pTask);
+        if (!pTask->HasThread()) {
+            StartWaitingTasks();
+            ShowFileTaskProgress();
+        }
         return 0;
+    }
     case WM_NEW_VERSION:
         if (m_pView) m_pView->OnNewVersionPackage();
         return 0;

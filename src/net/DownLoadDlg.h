@@ -140,6 +140,11 @@ public:
     // once they are installed, what the list says to do with each file.
     void RunUpdatePass();
     void RunUpdateFiles();
+    // Day files (kinds 0 and 1) of the running file tasks: how many are
+    // listed and how many have ended; read from any thread. Both are 0 when
+    // no day file is being fetched.
+    int GetDayFileCount() const { return m_nDayFiles.load(); }
+    int GetDayFilesEnded() const { return m_nDayFilesEnded.load(); }
 
     // -- what the worker threads call (any thread)
     BOOL IsStopped() const { return m_bStop.load() != 0; }
@@ -218,6 +223,11 @@ private:
     // Stops every file task and deletes the rows (the cancel without a step).
     void StopFileTasks();
     void OnFileTaskTimer();
+    // A transfer has ended: the next waiting task takes its place at once.
+    void StartWaitingTasks();
+    // The texts, the progress bar and the day-file counts after a change of
+    // the rows.
+    void ShowFileTaskProgress();
 
     CWnd m_progressWnd;
     // Identifies the running step; a worker of an older run changes nothing.
@@ -232,4 +242,8 @@ private:
     std::vector<std::unique_ptr<WorkerThread>> m_threads;
     std::vector<std::shared_ptr<CHttpDownloadTask>> m_tasks;
     int m_nNextTaskId = 0;
+    // The file tasks were started and have not all been installed yet.
+    BOOL m_bTasksStarted = FALSE;
+    std::atomic<int> m_nDayFiles{0};
+    std::atomic<int> m_nDayFilesEnded{0};
 };

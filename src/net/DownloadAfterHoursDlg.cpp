@@ -30,21 +30,23 @@ CString CAfterHoursDownloadDlg::SectorListPath()
 BOOL CAfterHoursDownloadDlg::CreateControls()
 {
     SetDialogStyle(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(211, 112);
+    // Each kind of download sits in a box of its own, above the buttons.
+    SetDialogSize(211, 136);
     SetCaption("盘后数据下载");
     AddGroupBox(0xFFFF, "", 7, 6, 196, 23);
     AddGroupBox(0xFFFF, "", 7, 30, 196, 27);
-    AddGroupBox(0xFFFF, "", 7, 62, 196, 24);
+    AddGroupBox(0xFFFF, "", 7, 60, 196, 24);
+    AddGroupBox(0xFFFF, "", 7, 87, 196, 24);
     AddStatic(0xFFFF, "选择主站：", 12, 13, 48, 8);
     AddComboBox(IDC_HOST, 62, 12, 127, 96, CBS_DROPDOWNLIST, &m_cbHost);
     AddCheckBox(IDC_SH_DAY, "上海日线", 11, 39, 60, 10);
     AddCheckBox(IDC_SZ_DAY, "深圳日线", 131, 39, 60, 10);
-    AddCheckBox(IDC_SECTORS, "板块下载", 11, 68, 60, 10);
-    AddCheckBox(IDC_SH_INFO, "上海个股资料", 15, 101, 64, 10);
-    AddCheckBox(IDC_NEWS, "财经资讯", 82, 101, 60, 10);
-    AddCheckBox(IDC_SZ_INFO, "深圳个股资料", 151, 101, 58, 10);
-    AddButton(IDOK, "确认", 22, 92, 50, 14, BS_DEFPUSHBUTTON);
-    AddButton(IDCANCEL, "取消", 132, 92, 50, 14);
+    AddCheckBox(IDC_SH_INFO, "上海个股资料", 11, 68, 66, 10);
+    AddCheckBox(IDC_NEWS, "财经资讯", 80, 68, 48, 10);
+    AddCheckBox(IDC_SZ_INFO, "深圳个股资料", 131, 68, 68, 10);
+    AddCheckBox(IDC_SECTORS, "板块下载", 11, 95, 60, 10);
+    AddButton(IDOK, "确认", 22, 116, 50, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDCANCEL, "取消", 132, 116, 50, 14);
     return TRUE;
 }
 

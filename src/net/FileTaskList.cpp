@@ -1,5 +1,6 @@
 // The file-task half of the download dialog: the rows, the transfer threads
-// (at most two at a time), and the one-second timer that restarts failed
+// (at most two at a time; a transfer that ends hands its place to the next
+// waiting task at once), and the one-second timer that restarts failed
 // tasks, cuts stalled ones and installs when every row is finished.
 #include <algorithm>
 
@@ -106,8 +107,10 @@ void CDownLoadDlg::StartFileTasks(BOOL bHidden)
         StartNextJob(FALSE);
         return;
     }
+    m_bTasksStarted = TRUE;
     RunFileTasks();
     SetTimer(TIMER_FILE_TASKS, 1000);
+    ShowFileTaskProgress();
 }
 
 void CDownLoadDlg::RunFileTasks()
@@ -119,6 +122,63 @@ void CDownLoadDlg::RunFileTasks()
         if (nState == TASK_DONE || nState == TASK_INSTALLED) continue;
         ++nSeen;
         if (nState == TASK_READY && !pTask->HasThread()) StartTaskThread(pTask);
+    }
+}
+
+void CDownLoadDlg::StartWaitingTasks()
+{
+    if (!m_bTasksStarted) return;
+    int nRunning = 0;
+    for (auto& pTask : m_tasks)
+        if (pTask->HasThread()) ++nRunning;
+    // Only tasks never tried yet: a failed one waits for the timer's retry,
+    // so a server that keeps failing is not asked again in a tight loop.
+    for (size_t i = 0; i < m_tasks.size() && nRunning < kMaxRunning; ++i) {
+        CHttpDownloadTask* pTask = m_tasks[i].get();
+        if (pTask->HasThread() || pTask->m_nState.load() != TASK_READY) continue;
+        StartTaskThread(pTask);
+        ++nRunning;
+    }
+}
+
+void CDownLoadDlg::ShowFileTaskProgress()
+{
+    int nEnded = 0, nMissing = 0, nDay = 0, nDayEnded = 0;
+    const CHttpDownloadTask* pRunning = nullptr;
+    for (auto& pTask : m_tasks) {
+        const int nState = pTask->m_nState.load();
+        const BOOL bEnded = CHttpDownloadTask::IsFinalState(nState);
+        if (bEnded) ++nEnded;
+        if (nState == TASK_NOT_FOUND) ++nMissing;
+        if (pTask->m_nKind == TASK_SH_DAY || pTask->m_nKind == TASK_SZ_DAY) {
+            ++nDay;
+            if (bEnded) ++nDayEnded;
+        }
+        if (!pRunning && pTask->HasThread()) pRunning = pTask.get();
+    }
+    m_nDayFiles = nDay;
+    m_nDayFilesEnded = nDayEnded;
+    if (!IsWindow() || m_tasks.empty()) return;
+    const int nTotal = static_cast<int>(m_tasks.size());
+    if (pRunning) {
+        CString strState = "正在下载 ";
+        const CString strKind = CHttpDownloadTask::KindLabel(pRunning->m_nKind);
+        if (!strKind.IsEmpty()) strState += strKind + " ";
+        m_stState.SetWindowText(strState + pRunning->m_szName + "...");
+    } else if (nEnded == nTotal) {
+        m_stState.SetWindowText("安装数据");
+    }
+    CString strMessage;
+    strMessage.Format("已下载 %d/%d 个文件", nEnded - nMissing, nTotal);
+    if (nMissing > 0) {
+        CString strMissing;
+        strMissing.Format(", %d 个文件不存在", nMissing);
+        strMessage += strMissing;
+    }
+    m_stMessage.SetWindowText(strMessage);
+    if (m_pProgress) {
+        m_pProgress->SetRange(0, nTotal);
+        m_pProgress->SetPos(nEnded);
     }
 }
 
@@ -152,6 +212,9 @@ void CDownLoadDlg::StopFileTasks()
         pTask->m_bConnected = 0;
     }
     m_tasks.clear();
+    m_bTasksStarted = FALSE;
+    m_nDayFiles = 0;
+    m_nDayFilesEnded = 0;
     if (m_list.IsWindow()) m_list.DeleteAllItems();
     OnHide();
 }
@@ -202,9 +265,12 @@ void CDownLoadDlg::OnFileTaskTimer()
             StartTaskThread(pTask);
             pTask->m_nStallTicks = 0;
         }
+        ShowFileTaskProgress();
         return;
     }
     KillTimer(TIMER_FILE_TASKS);
+    m_bTasksStarted = FALSE;
+    ShowFileTaskProgress();
     // Only the update list's own task leads to the pass over the files it
     // names; any other single row is installed like a list of many.
     if (nRows == 1 && m_tasks[0]->m_nKind == TASK_UPDATE && CString(m_tasks[0]->m_szName) == "INDEX" &&

@@ -1,12 +1,24 @@
 // The view's download dialog after an interactive login against the
 // simulator: the first steps (stock codes, the information package, the
-// ex-rights text) run one after the other and the queue ends.
+// ex-rights text) run one after the other and the queue ends. A screening
+// screen opened while the history is being fetched waits for it.
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadExRightJob.h"
 #include "net/LoginDlg.h"
+#include "net/SecretSetting.h"
+#include "controls/WorkerProgressDlg.h"
+#include "data/Goods.h"
+#include "screening_ui/QuickSelectDlg.h"
 #include "platform/ControlsBasic.h"
 #include "platform/SystemPath.h"
 
@@ -20,7 +32,54 @@ constexpr char kPassword[] = "pw-Secret-42";
 class DownloadWiring : public ShellFixture
 {
 protected:
+    // A saved user logged in against the simulator and its file server; the
+    // first steps and the sector update have ended.
+    void LogInSaved(std::vector<std::string> extra = {})
+    {
+        const int nHttpPort = nettest::FreePort();
+        std::vector<std::string> args{"--date", "20240103", "--time", "100000", "--push-ms", "1000", "--http-port",
+                                      std::to_string(nHttpPort), "--http-root", m_serverDir.path(), "--user",
+                                      std::string("guest:") + DEFAULT_INIT_PASSWORD};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
+        WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) + "\r\nHttpPort=" +
+                 std::to_string(nHttpPort) + "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n" +
+                 "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
+        ASSERT_NE(MakeFrame(), nullptr);
+        CChildView* pView = View();
+        ASSERT_TRUE(Pump(
+            [&] {
+                return pView->m_bGroupUpdateDone && pView->m_rDataSocket.m_bConnected &&
+                       !pView->m_downloadDlg.GetCurrentJob() && pView->m_downloadDlg.GetQueuedCount() == 0;
+            },
+            30000));
+        ASSERT_GT(theApp.GetStockCount(), 1000);
+        // The day files lie ready in the server's folder: the simulator
+        // need not make the bars of the whole market.
+        const std::string bytes(250 * 56, '\0');
+        for (int i = 0; i < theApp.GetStockCount(); ++i) {
+            const int nFullCode = theApp.GetStockAt(i)->GetFullCode();
+            char szPath[32];
+            std::snprintf(szPath, sizeof(szPath), "/%s/%06d.day", nFullCode >= 1000000 ? "SZDay" : "SHDay",
+                          nFullCode % 1000000);
+            testsupport::WriteFileBytes(m_serverDir.path() + szPath, bytes);
+        }
+    }
+
+    // Watches the modal windows while a command runs: calls onWait with the
+    // wait's progress dialog whenever it is up.
+    void WatchWait(std::function<void(CWorkerProgressDlg*)> onWait)
+    {
+        m_watch.setInterval(20);
+        QObject::connect(&m_watch, &QTimer::timeout, [onWait] {
+            if (auto* pWait = dynamic_cast<CWorkerProgressDlg*>(QApplication::activeModalWidget())) onWait(pWait);
+        });
+        m_watch.start();
+    }
+
     nettest::Simulator m_sim;
+    testsupport::TempDir m_serverDir;
+    QTimer m_watch;
 };
 
 TEST_F(DownloadWiring, TheFirstStepsRunAfterTheLoginAndTheQueueEnds)
@@ -62,6 +121,80 @@ TEST_F(DownloadWiring, TheFirstStepsRunAfterTheLoginAndTheQueueEnds)
     EXPECT_GT(theApp.GetStockCount(), 1000);
     EXPECT_TRUE(FileExists(EXRIGHT_TEXT_FILE));
     EXPECT_FALSE(pView->m_downloadDlg.IsWindowVisible()) << "the login's steps run hidden";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DownloadWiring, AScreenOpenedWhileTheHistoryDownloadsWaitsForIt)
+{
+    LogInSaved();
+    CChildView* pView = View();
+    std::set<std::string> captions, lines;
+    WatchWait([&](CWorkerProgressDlg* pWait) {
+        captions.insert(pWait->GetWindowText().str());
+        lines.insert(pWait->m_stLine.GetWindowText().str());
+    });
+    int nTotalAtScreen = -1, nEndedAtScreen = -1;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CQuickSelectDlg::IDD) {
+            nTotalAtScreen = pView->m_downloadDlg.GetDayFileCount();
+            nEndedAtScreen = pView->m_downloadDlg.GetDayFilesEnded();
+        }
+        pDlg->EndDialog(IDCANCEL);
+    };
+    m_boxes.QueueAnswer(IDYES);
+    m_pFrame->SendCommand(32905);
+    EXPECT_TRUE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
+    ASSERT_GE(nTotalAtScreen, 0) << "the screen opened";
+    // The screen came once every day file had ended (or the list was
+    // already installed and gone).
+    EXPECT_EQ(nEndedAtScreen, nTotalAtScreen);
+    EXPECT_EQ(captions, std::set<std::string>{CString("等待历史数据下载").str()});
+    bool bProgress = false;
+    for (const std::string& line : lines) {
+        int nEnded = 0, nTotal = 0;
+        if (std::sscanf(line.c_str(), CString("已下载日线 %d/%d 个股票").GetString(), &nEnded, &nTotal) == 2 &&
+            nTotal > 1000 && nEnded < nTotal)
+            bProgress = true;
+    }
+    EXPECT_TRUE(bProgress) << lines.size() << " lines seen";
+    const CGoods* pStock = theApp.FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    EXPECT_TRUE(Pump([&] { return GetFileSize(pStock->GetHisDayFilePath(1)) > 0; }, 5000));
+}
+
+TEST_F(DownloadWiring, StoppingTheWaitSaysHowManyStocksHaveHistory)
+{
+    // One file never comes: the download cannot end by itself.
+    LogInSaved({"--http-fault", "500", "--http-fault-match", "600000.day"});
+    CChildView* pView = View();
+    BOOL bStopped = FALSE;
+    WatchWait([&](CWorkerProgressDlg* pWait) {
+        if (!bStopped && pView->m_downloadDlg.GetDayFilesEnded() > 0) {
+            bStopped = TRUE;
+            pWait->reject();
+        }
+    });
+    BOOL bScreen = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        bScreen = bScreen || pDlg->GetTemplateID() == CQuickSelectDlg::IDD;
+        pDlg->EndDialog(IDCANCEL);
+    };
+    m_boxes.QueueAnswer(IDYES);
+    m_pFrame->SendCommand(32905);
+    EXPECT_TRUE(bStopped);
+    EXPECT_TRUE(bScreen) << "the screen opens on what is there";
+    int nWithHistory = -1, nTold = 0;
+    for (const CString& text : m_boxes.Texts())
+        if (std::sscanf(text.GetString(), CString("历史数据尚未下载完成,只有%d个股票的日线数据可用.").GetString(),
+                        &nWithHistory) == 1)
+            ++nTold;
+    EXPECT_EQ(nTold, 1);
+    EXPECT_GT(nWithHistory, 0);
+    EXPECT_LT(nWithHistory, pView->m_downloadDlg.GetDayFileCount());
+    pView->m_downloadDlg.CancelAll();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 
 #include "DownloadTestSupport.h"
 #include "data/DataTables.h"
@@ -22,6 +23,8 @@
 #include "platform/HttpClient.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
+#include "WidgetTextFit.h"
+#include "controls/PercentProgressCtrl.h"
 
 using namespace dltest;
 using nettest::PumpUntil;
@@ -210,6 +213,93 @@ TEST_F(DownloadTasks, HttpFailureStates)
     EXPECT_EQ(dlg->GetTaskCount(), 0);
     EXPECT_LT(GetFileSize("Data\\none.day"), 0);
     EXPECT_LT(GetFileSize("Data\\err.day"), 0);
+}
+
+TEST_F(DownloadTasks, TheNextTransferStartsAsSoonAsOneEnds)
+{
+    ASSERT_TRUE(StartSim());
+    constexpr int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = std::to_string(600000 + i) + ".day";
+        AddTask(TASK_SH_DAY, name, "/SHDay/" + name, "Data\\hist\\" + name);
+    }
+    dlg->StartFileTasks(FALSE);
+    // Without the one-second timer the list still moves on: each ending
+    // transfer starts the next waiting task, never more than two at once.
+    dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
+    int nPeak = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            int nRunning = 0, nDone = 0;
+            for (int i = 0; i < dlg->GetTaskCount(); ++i) {
+                nRunning += dlg->GetTask(i)->HasThread() ? 1 : 0;
+                nDone += dlg->GetTask(i)->m_nState == TASK_DONE ? 1 : 0;
+            }
+            nPeak = std::max(nPeak, nRunning);
+            return nDone == kFiles;
+        },
+        20000))
+        << "only the first two are fetched when the timer alone starts the next";
+    EXPECT_LE(nPeak, 2);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(GetFileSize(("Data\\hist\\" + std::to_string(600000 + i) + ".day").c_str()), 250 * 56) << i;
+}
+
+TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
+{
+    ASSERT_TRUE(StartSim());
+    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "") << "no template text while nothing runs";
+    const char* const kCodes[] = {"600000", "600004", "600006", "600007"};
+    for (const char* pszCode : kCodes)
+        AddTask(TASK_SH_DAY, std::string(pszCode) + ".day", std::string("/SHDay/") + pszCode + ".day",
+                std::string("Data\\t\\") + pszCode + ".day");
+    AddTask(TASK_SZ_DAY, "999999.day", "/SZDay/999999.day", "Data\\t\\999999.day");
+    dlg->StartFileTasks(FALSE);
+    const CString strFirst = dlg->m_stState.GetWindowText();
+    EXPECT_EQ(strFirst, "正在下载 上海日线 600000.day...");
+    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "已下载 0/5 个文件");
+    EXPECT_EQ(dlg->m_pProgress->GetUpper(), 5);
+    // Stopped before the install, so the last texts stay to be read.
+    dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
+    std::set<std::string> states;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            states.insert(dlg->m_stState.GetWindowText().str());
+            int nEnded = 0;
+            for (int i = 0; i < dlg->GetTaskCount(); ++i)
+                nEnded += CHttpDownloadTask::IsFinalState(dlg->GetTask(i)->m_nState) ? 1 : 0;
+            return nEnded == 5 && dlg->m_pProgress->GetPos() == 5;
+        },
+        20000));
+    // Each file is named while it runs; once all have ended the install is next.
+    EXPECT_GE(states.size(), 3u);
+    for (const std::string& state : states)
+        EXPECT_TRUE(state.rfind(CString("正在下载 ").str(), 0) == 0 || state == CString("安装数据").str()) << state;
+    EXPECT_EQ(dlg->m_stState.GetWindowText(), "安装数据");
+    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "已下载 4/5 个文件, 1 个文件不存在");
+    EXPECT_EQ(dlg->m_pProgress->GetUpper(), 5);
+    // The longest texts read whole beside the buttons.
+    dlg->m_stState.SetWindowText("正在下载 深圳个股资料 20240103.zip...");
+    dlg->m_stMessage.SetWindowText("已下载 3266/3266 个文件, 3266 个文件不存在");
+    EXPECT_EQ(testsupport::TextsCutOff(dlg->GetSafeHwnd()), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::OverlappingControls(dlg->GetSafeHwnd()), std::vector<std::string>{});
+}
+
+TEST_F(DownloadTasks, AfterHoursDialogReadsWhole)
+{
+    std::vector<std::string> cut, overlaps, outside;
+    DialogShownHook old = SetDialogShownHook([&](CDialog* d) {
+        cut = testsupport::TextsCutOff(d->GetSafeHwnd());
+        overlaps = testsupport::OverlappingControls(d->GetSafeHwnd());
+        outside = testsupport::ControlsOutside(d->GetSafeHwnd());
+        d->SendCommand(IDCANCEL);
+    });
+    CAfterHoursDownloadDlg after(dlg);
+    EXPECT_EQ(after.DoModal(), IDCANCEL);
+    SetDialogShownHook(old);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(overlaps, std::vector<std::string>{});
+    EXPECT_EQ(outside, std::vector<std::string>{});
 }
 
 TEST_F(DownloadTasks, InstallWaitsForTheTransfers)

@@ -117,25 +117,44 @@ std::vector<std::string> TextsCutOff(const QWidget* pWindow)
     return cut;
 }
 
+namespace {
+
+QString ControlName(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+QRect RectIn(const QWidget* pWindow, const QWidget* w)
+{
+    return QRect(w->mapTo(pWindow, QPoint(0, 0)), w->size());
+}
+
+}  // namespace
+
 std::vector<std::string> OverlappingControls(const QWidget* pWindow)
 {
     std::vector<std::string> overlaps;
     const QList<QWidget*> controls = Controls(pWindow);
-    auto name = [](const QWidget* w) {
-        if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-        if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-        return QString::fromLatin1(w->metaObject()->className());
-    };
-    auto rectOf = [pWindow](const QWidget* w) { return QRect(w->mapTo(pWindow, QPoint(0, 0)), w->size()); };
     for (int i = 0; i < controls.size(); ++i)
         for (int j = i + 1; j < controls.size(); ++j) {
             const QWidget* a = controls[i];
             const QWidget* b = controls[j];
             if (qobject_cast<const QGroupBox*>(a) || qobject_cast<const QGroupBox*>(b)) continue;
-            if (rectOf(a).intersects(rectOf(b)))
-                overlaps.push_back((name(a) + QStringLiteral(" / ") + name(b)).toStdString());
+            if (RectIn(pWindow, a).intersects(RectIn(pWindow, b)))
+                overlaps.push_back((ControlName(a) + QStringLiteral(" / ") + ControlName(b)).toStdString());
         }
     return overlaps;
+}
+
+std::vector<std::string> ControlsOutside(const QWidget* pWindow)
+{
+    std::vector<std::string> outside;
+    for (const QWidget* w : Controls(pWindow))
+        if (!pWindow->rect().contains(RectIn(pWindow, w)))
+            outside.push_back(ControlName(w).toStdString());
+    return outside;
 }
 
 }  // namespace testsupport
