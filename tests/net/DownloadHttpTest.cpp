@@ -192,7 +192,7 @@ TEST_F(DownloadHttp, DayBarsHaveTheMovesOfARealMarket)
     double dLargest = 0;
     for (DWORD nCode : codes) {
         std::vector<BarFileRecord> bars;
-        ASSERT_TRUE(ReadBarFile(GetDataTables().FindStock(static_cast<int>(nCode))->GetHisDayFilePath(1), bars)) << nCode;
+        ASSERT_TRUE(ReadBarFile(GetDataTables().FindStock(static_cast<int>(nCode))->GetHisDayFilePath(1), bars, TRUE)) << nCode;
         for (size_t i = 5; i < bars.size(); ++i) {
             if (bars[i].m_nPreClose <= 0) continue;
             const double r = static_cast<double>(bars[i].m_nClose) / bars[i].m_nPreClose - 1;
