@@ -142,6 +142,7 @@ def main():
     draw_tool_images()
     level2_rank_images()
     formula_icons()
+    login_animation()
 
 
 # The frame's drawing-tool bar (bitmap 140): one 16 x 16 glyph per tool
@@ -172,6 +173,40 @@ DRAW_TOOLS = [
 def draw_tool_images():
     body = ''.join(f'<g transform="translate({16 * i} 0) scale(0.5)">{g}</g>' for i, g in enumerate(DRAW_TOOLS))
     write(140, svg(16 * len(DRAW_TOOLS), 16, body))
+
+
+def login_animation():
+    # The login dialog's animated picture (683): twelve 24 x 24 frames side by
+    # side. A price line draws itself from the left over eight frames; then
+    # its newest point pulses for four.
+    pts = [(3, 19), (7, 14), (11, 16), (15, 9), (19, 11), (22, 5)]
+    lengths = [((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5 for (x0, y0), (x1, y1) in zip(pts, pts[1:])]
+    total = sum(lengths)
+    def partial(t):
+        # the points of the line up to t of its length
+        out, left = [pts[0]], t * total
+        for (x0, y0), (x1, y1), n in zip(pts, pts[1:], lengths):
+            if left >= n:
+                out.append((x1, y1))
+                left -= n
+                continue
+            f = left / n
+            out.append((round(x0 + (x1 - x0) * f, 2), round(y0 + (y1 - y0) * f, 2)))
+            break
+        return out
+    body = ''
+    for k in range(12):
+        t = min(k / 7, 1.0)
+        line_pts = partial(t)
+        d = 'M' + ' L'.join(f'{x} {y}' for x, y in line_pts)
+        hx, hy = line_pts[-1]
+        r = 2.0 if k < 8 else (3.0 if k % 2 == 0 else 2.0)
+        frame = ('<path d="M2 21.5 H22" stroke="#C8D2E0" stroke-width="1"/>'
+                 f'<path d="{d}" fill="none" stroke="#D08A00" stroke-width="2" stroke-linecap="round" '
+                 'stroke-linejoin="round"/>'
+                 f'<circle cx="{hx}" cy="{hy}" r="{r}" fill="#2A60B0"/>')
+        body += f'<g transform="translate({24 * k} 0)">{frame}</g>'
+    write(683, svg(24 * 12, 24, body))
 
 
 def formula_icons():
