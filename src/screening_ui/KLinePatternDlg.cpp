@@ -27,14 +27,15 @@ BOOL CKLinePatternDlg::CreateControls()
     AddComboBox(IDC_PATTERNS, 42, 5, 70, 120, CBS_DROPDOWNLIST | WS_VSCROLL, &m_cbPatterns);
     AddButton(IDC_RANGE, "选股范围", 5, 22, 45, 14);
     AddStatic(IDC_RANGE_LABEL, "全部A股", 55, 24, 95, 10);
+    // The options stand below their group's title line.
     AddGroupBox(static_cast<UINT>(-1), "分析周期", 5, 40, 70, 62);
     static const char* const kPeriods[] = {"日线", "周线", "月线", "年线"};
     for (int k = 0; k < 4; ++k)
-        AddRadio(IDC_PERIOD_FIRST + k, kPeriods[k], 10, 50 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
+        AddRadio(IDC_PERIOD_FIRST + k, kPeriods[k], 10, 52 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
     AddGroupBox(static_cast<UINT>(-1), "除权修正", 80, 40, 70, 62);
     static const char* const kAdjust[] = {"不修正", "上修正", "下修正"};
     for (int k = 0; k < 3; ++k)
-        AddRadio(IDC_ADJUST_FIRST + k, kAdjust[k], 85, 50 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
+        AddRadio(IDC_ADJUST_FIRST + k, kAdjust[k], 85, 52 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
     AddStatic(IDC_BASE_LABEL, "以当天为基准", 5, 108, 100, 10);
     m_sbBaseDay.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ,
                        CRect(DluToPixelX(5), DluToPixelY(120), DluToPixelX(150), DluToPixelY(130)), this, IDC_BASE_DAY);

@@ -12,6 +12,7 @@
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetTextFit.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -135,6 +136,10 @@ TEST_F(KLinePatternDlgTest, BaseDayScrollBarStepsPagesAndStopsAtItsEnds)
         pWidget->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         EXPECT_EQ(pBar->GetScrollPos(), 2);
         EXPECT_EQ(p->m_nOffset, 29);
+        // Every text reads whole, every option inside its group's frame.
+        EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::ControlsOnGroupFrames(p->GetSafeHwnd()), std::vector<std::string>{});
         // The radio choices survive the round trip through the members.
         p->CheckRadioButton(CKLinePatternDlg::IDC_PERIOD_FIRST, CKLinePatternDlg::IDC_PERIOD_FIRST + 3,
                             CKLinePatternDlg::IDC_PERIOD_FIRST + 2);
