@@ -392,7 +392,8 @@ std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks,
 }
 
 // The best five levels of each side of the book; the orders of a level add
-// up to its volume.
+// up to its volume. The book moves with every trade (its prices follow the
+// last one), so the queue carries the time of the last trade it stands on.
 std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
 {
     SimBook book;
@@ -400,7 +401,9 @@ std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
     if (!SimBookAt(server, nFullCode, nNow, book)) return std::string();
     const int m = std::clamp(nNow, 0, 240);
     const bool bOversize = server.Options().l2Fault == "count";
-    const int nTime = MinuteIndexToHhmm(static_cast<short>(m)) * 100;
+    int nPreClose = 0;
+    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, m, nPreClose);
+    const int nTime = trades.empty() ? MinuteIndexToHhmm(static_cast<short>(m)) * 100 : trades.back().nTime;
     for (int side = 0; side < 2; ++side) {  // buy first, then sell
         PutLong(out, 1);
         PutLong(out, nTime);
@@ -514,10 +517,12 @@ void SendRanking(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2
 }
 
 // The panes drawn from the day's trades, which move on with every trade
-// rather than every minute.
+// rather than every minute; so does the order queue, whose book the quote's
+// ten levels show.
 bool IsTradeBased(WORD wType)
 {
-    return wType == 11013 || wType == 11025 || wType == 30015 || wType == 30016 || wType == 30017 || wType == 30018;
+    return wType == 11013 || wType == 11025 || wType == 30012 || wType == 30015 || wType == 30016 ||
+           wType == 30017 || wType == 30018;
 }
 
 size_t TradeCount(CSimServer& server, int nFullCode, int nNow)

@@ -55,6 +55,19 @@ std::vector<CellDef> CellsOfKind(short nKind, BOOL bMiniIndex)
     }
 }
 
+// A cell's value taken from the stock record before the block's own reply.
+// The change and its percent follow the record's last price: a block that
+// asks for only one of them (the ticker asks for the change) leaves the other
+// as it was, so read as stored the two could disagree ("+33.32 (+0.00%)").
+float RecordValue(const CGoods& goods, short nField)
+{
+    const float fLast = goods.m_fValues[FIELD_LAST];
+    const float fPreClose = goods.m_fValues[FIELD_PRECLOSE];
+    if ((nField == FIELD_CHANGE || nField == FIELD_CHANGE_PERCENT) && fLast > 0.01f && fPreClose > 0.01f)
+        return nField == FIELD_CHANGE ? fLast - fPreClose : (fLast - fPreClose) / fPreClose * 100;
+    return goods.GetFieldValue(nField);
+}
+
 // Writes a received value into the stock record for a stored field id.
 void StoreField(CGoods* pGoods, short nField, float fValue)
 {
@@ -204,7 +217,7 @@ void CIndexQuoteBlock::AddData()
         const float fRef = pGoods ? pGoods->m_fValues[FIELD_PRECLOSE] : 1.0f;
         for (CQuoteCell* p : m_arCells) {
             p->m_fBase = fRef;
-            p->m_fValue = pGoods ? pGoods->GetFieldValue(p->m_nFieldId) : 0.0f;
+            p->m_fValue = pGoods ? RecordValue(*pGoods, p->m_nFieldId) : 0.0f;
         }
         DWORD dwCode = static_cast<DWORD>(m_nStockId);
         nLen += PutNetField(pBody + nLen, &dwCode, 4);

@@ -92,7 +92,10 @@ void CIndexTickerBlock::SetRect(int left, int top, int right, int bottom)
     if (CBlockHost* pHost = GetBlockHost()) {
         MeasureOnScratchDC([&](CDC* pDC) {
             CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_THIN));
-            w1 = pDC->GetTextExtent("00:00:00醋味十足浦发银行").cx + 33;
+            // The big-order strip: a time, a four-character name and the
+            // longest of its event texts, with the gaps and the icon's box
+            // between them (4 + 6 + 2 + 23).
+            w1 = pDC->GetTextExtent("00:00:00卖方委托量大浦发银行").cx + 35;
             w2 = pDC->GetTextExtent("00:00:00").cx;
             w3 = pDC->GetTextExtent("上海联通辅助上海上海").cx + 20;
             if (pOld) pDC->SelectObject(pOld);

@@ -10,10 +10,14 @@
 #include "platform/Controls.h"
 #include "platform/File.h"
 #include "platform/FileDialog.h"
+#include "platform/Picture.h"
 
 namespace {
 
 constexpr char kExchangeFilter[] = "指标文件 (*.ind)|*.ind||";
+// The strip of 16-pixel indicator icons.
+constexpr UINT kIndicatorIcons = 135;
+constexpr int kIconSize = 16;
 
 CFormulaList& ListOrApp(CFormulaList* pList)
 {
@@ -98,6 +102,11 @@ BOOL CFormulaPlatformDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_bShown = 1;
+    CPicture strip;
+    if (m_images.Create(kIconSize, kIconSize) && strip.LoadResource(kIndicatorIcons)) {
+        m_images.Add(strip);
+        m_list.SetImageList(&m_images, LVSIL_SMALL);
+    }
     CRect rc;
     m_list.GetClientRect(&rc);
     m_list.InsertColumn(0, "指标名称", LVCFMT_LEFT, rc.Width() / 4);

@@ -45,6 +45,9 @@ public:
     int m_bShown = 0;
     CListCtrl m_list;
     CEdit m_edLines;
+    // The indicators' icons: image 7 for one drawn over the price chart,
+    // image 6 for the others.
+    CImageList m_images;
 
 protected:
     BOOL CreateControls() override;

@@ -109,6 +109,17 @@ void L2DrawTitle(CDC* pDC, CGoods* pGoods, const char* pszTitle, const CRect& rc
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
+void L2DrawPageCount(CDC* pDC, int nPage, int nPages, const CRect& rcTitle)
+{
+    CString strPage;
+    strPage.Format("第%d页/共%d页", nPage, nPages);
+    CRect rc = rcTitle;
+    rc.right -= 4;
+    pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_HINT]);
+    DrawBlockText(pDC, strPage, rc, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_TEXT]);
+}
+
 COLORREF L2PriceColour(float fPreClose, float fPrice)
 {
     return BaseColor(fPreClose, fPrice);

@@ -43,6 +43,10 @@ void L2DashedColumn(CDC* pDC, int x, int y1, int y2);
 // The title of a pane: the stock's name in colour 6, the title after it in
 // colour 3, in the view's title font.
 void L2DrawTitle(CDC* pDC, CGoods* pGoods, const char* pszTitle, const CRect& rcTitle);
+// "第n页/共m页" right-aligned in the title row, a few pixels inside its right
+// edge (the screen's edge on a full-screen pane), in the current font; the
+// text colour is left at the system text colour.
+void L2DrawPageCount(CDC* pDC, int nPage, int nPages, const CRect& rcTitle);
 // The rise, flat or fall colour of a price against the previous close.
 COLORREF L2PriceColour(float fPreClose, float fPrice);
 

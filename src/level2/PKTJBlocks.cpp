@@ -76,11 +76,15 @@ void CPKTJDistChart::Data(BOOL)
 {
     // The scale only grows over the chart's life.
     for (int i = 0; i < m_nValues; ++i) m_nMax = std::max(m_nMax, *m_values[static_cast<size_t>(i)]);
-    const float fPlot = static_cast<float>(m_rect.bottom - m_rect.top - m_sizeLabel.cy - 2);
+    const float fPlot = std::max(0.0f, static_cast<float>(m_rect.bottom - m_rect.top - m_sizeLabel.cy - 2));
     const int nStep = (m_rect.right - m_rect.left - m_sizeLabel.cx - 2) / PKTJ_BUCKETS;
     for (int i = 0; i < m_nValues; ++i) {
         const size_t k = static_cast<size_t>(i);
-        m_heights[k] = m_nMax != 0 ? static_cast<float>(*m_values[k]) / static_cast<float>(m_nMax) * fPlot : 0.0f;
+        // A count from the server may be negative or lie above a maximum of
+        // 0: the stick stays inside the plot either way.
+        const float fHeight =
+            m_nMax > 0 ? static_cast<float>(*m_values[k]) / static_cast<float>(m_nMax) * fPlot : 0.0f;
+        m_heights[k] = std::clamp(fHeight, 0.0f, fPlot);
         m_xOffsets[k] = static_cast<short>(nStep * (i + 1));
     }
 }

@@ -222,11 +222,7 @@ void CPriceTableBlock::Draw(CDC* pDC, BOOL bErase)
     if (nCount == 0 || m_nPageSize <= 0) return;
     CFont* pOldFont = pDC->GetCurrentFont();
     if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
-    CString strPage;
-    strPage.Format("第%d页/共%d页", m_nFirst / m_nPageSize + 1, (nCount - 1) / m_nPageSize + 1);
-    pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_HINT]);
-    DrawBlockText(pDC, strPage, rcTitle, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_TEXT]);
+    L2DrawPageCount(pDC, m_nFirst / m_nPageSize + 1, (nCount - 1) / m_nPageSize + 1, rcTitle);
     const int y = rc.top + m_nHeaderHeight;
     for (int j = 0; j < m_nColumns; ++j) {
         const int x = rc.left + j * nGroupWidth;

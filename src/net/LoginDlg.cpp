@@ -20,6 +20,8 @@ constexpr char kAccountPage[] = "http://www.tavrinorlesk.com/ork/login.aspx";
 // The close box and the picture at the bottom left.
 constexpr UINT kCloseImage = 678;
 constexpr UINT kLogoImage = 686;
+// The animated picture: its frames side by side.
+constexpr UINT kAnimation = 683;
 // Behind the labels of the two check boxes that a click on the label sets.
 constexpr COLORREF kLabelColour = 0xF9F4F1;
 // The caption strip's colour and its text's.
@@ -88,7 +90,9 @@ BOOL CLoginDlg::CreateControls()
     AddStatic(IDC_TIP3, "请点击", 10, 138, 30, 10);
     m_pLink = AddStatic(IDC_LINK, "“修改密码”", 40, 138, 50, 10, SS_NOTIFY);
     AddStatic(IDC_TIP4, "及时进行修改。", 92, 138, 70, 10);
-    AddStatic(IDC_PICTURE, "", 10, 152, 20, 10);
+    // The animated picture, 24 pixels square, right of the tip's lines.
+    m_picture.Create(CRect(DluToPixelX(176), DluToPixelY(126), DluToPixelX(176) + 24, DluToPixelY(126) + 24), this,
+                     IDC_PICTURE);
     // The download progress of the first step.
     m_pProgress = new CPercentProgressCtrl;
     m_progressWnd.Attach(m_pProgress, TRUE);
@@ -150,6 +154,8 @@ BOOL CLoginDlg::OnInitDialog()
     GetAppSession().m_bIsFirstRun = static_cast<int>(GetPrivateProfileInt("System", "IsFirstRun", 1, kIni));
     CWnd* pViewWnd = m_pView ? m_pView->GetOwnerWnd() : nullptr;
     if (GetAppSession().m_bIsFirstRun == 1 && pViewWnd && pViewWnd->IsWindow()) pViewWnd->PostMessage(WM_VIEW_FIRST_RUN);
+
+    if (m_picture.LoadResource(kAnimation)) m_picture.Draw();
 
     SetWindowText(CString("TavrinOrlesk-") + GetAppSession().m_strVersion);
     return TRUE;
@@ -234,6 +240,7 @@ void CLoginDlg::OnTimer(UINT nIDEvent)
 void CLoginDlg::OnDestroy()
 {
     KillTimer(TIMER_FOLLOW);
+    m_picture.Stop();
     CDialog::OnDestroy();
 }
 

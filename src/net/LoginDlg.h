@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/PercentProgressCtrl.h"
+#include "controls/PictureEx.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/Picture.h"
@@ -71,6 +72,8 @@ public:
     CRect m_rectClose;
     CPicture m_imgClose;
 
+    // The animated picture beside the tip, played while the dialog is open.
+    CPictureEx m_picture;
     CComboBox m_comboHost;
     CEdit m_editPassword;
     CEdit m_editUser;

@@ -3,6 +3,7 @@
 // per item; indexes are 0-based with the system's error values.
 #pragma once
 
+#include "platform/Picture.h"
 #include "platform/Wnd.h"
 
 // Combo box styles
@@ -122,6 +123,9 @@ constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+// Image lists of the list control: the report view shows the small one.
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
 // Column formats
 constexpr int LVCFMT_LEFT = 0x0000;
 constexpr int LVCFMT_RIGHT = 0x0001;
@@ -187,7 +191,15 @@ public:
     // Inserts a row (nItem past the end appends); returns its index, -1
     // when there is no column to hold it.
     int InsertItem(int nItem, LPCTSTR lpszItem);
+    // With the row's image of the small image list before its first cell.
     int InsertItem(int nItem, LPCTSTR lpszItem, int nImage);
+    // The small list's images are drawn before each row's first cell (rows
+    // inserted before keep their image index); returns the list set before.
+    // The control keeps a copy that shares the images, so the caller's list
+    // may go.
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // The row's image index, -1 for none.
+    int GetItemImage(int nItem) const;
     BOOL SetItemText(int nItem, int nSubItem, LPCTSTR lpszText);
     CString GetItemText(int nItem, int nSubItem) const;
     BOOL DeleteItem(int nItem);
@@ -223,7 +235,11 @@ public:
     BOOL SetTextColor(COLORREF cr);
 
 private:
+    void ShowItemImage(int nItem) const;
+
     DWORD m_dwExStyleList = 0;
+    CImageList* m_pSmallImageList = nullptr;
+    CImageList m_smallImages;
 };
 
 // Tree items

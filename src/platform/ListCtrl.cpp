@@ -8,6 +8,7 @@
 
 #include "platform/ControlsList.h"
 #include "platform/Gbk.h"
+#include "platform/ImageListIcon.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -17,6 +18,7 @@ namespace {
 const char kMarkProperty[] = "tvork_mark";
 const char kAlignProperty[] = "tvork_align";
 constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
 constexpr UINT LVIF_STATE = 0x0008;
 
 CListCtrl* OwnerOf(QWidget* w)
@@ -272,9 +274,47 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
     return nItem;
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int)
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
 {
-    return InsertItem(nItem, lpszItem);
+    const int nRow = InsertItem(nItem, lpszItem);
+    if (QTreeWidgetItem* item = RowOf(this, nRow)) {
+        item->setData(0, kImageRole, nImage);
+        ShowItemImage(nRow);
+    }
+    return nRow;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
+{
+    // The report view draws only the small images.
+    if (nImageListType != LVSIL_SMALL) return nullptr;
+    CImageList* pOld = m_pSmallImageList;
+    m_pSmallImageList = pImageList;
+    m_smallImages = pImageList ? *pImageList : CImageList();
+    if (ListWidget* l = ListOf(this)) {
+        const CSize size = m_smallImages.GetImageSize();
+        if (pImageList) l->setIconSize(QSize(size.cx, size.cy));
+        for (int i = 0; i < l->topLevelItemCount(); ++i) ShowItemImage(i);
+    }
+    return pOld;
+}
+
+int CListCtrl::GetItemImage(int nItem) const
+{
+    QTreeWidgetItem* item = RowOf(this, nItem);
+    const QVariant v = item ? item->data(0, kImageRole) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void CListCtrl::ShowItemImage(int nItem) const
+{
+    QTreeWidgetItem* item = RowOf(this, nItem);
+    if (!item) return;
+    const int nImage = GetItemImage(nItem);
+    if (m_pSmallImageList && nImage >= 0 && nImage < m_smallImages.GetImageCount())
+        item->setIcon(0, platform_detail::ImageListIcon(m_smallImages, nImage));
+    else
+        item->setIcon(0, QIcon());
 }
 
 BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)

@@ -1,67 +1,15 @@
 #include "platform/ToolBar.h"
 
 #include <QIcon>
-#include <QIconEngine>
-#include <QImage>
-#include <QPixmap>
 #include <QToolButton>
 
 #include "platform/Gbk.h"
+#include "platform/ImageListIcon.h"
 #include "platform/Picture.h"
 
 namespace {
 
 constexpr int kButtonSize = 28;
-
-// A button's icon made from its image of the list when it is first drawn: a
-// bar that stays hidden never decodes its pictures. It keeps its own copy of
-// the list (the copies share the images), so the owner may empty or drop
-// the list later.
-class ImageListIconEngine final : public QIconEngine
-{
-public:
-    ImageListIconEngine(const CImageList& images, int nImage) : m_images(images), m_nImage(nImage) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return Icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().availableSizes(mode, state);
-    }
-    bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new ImageListIconEngine(*this); }
-
-private:
-    const QIcon& Icon()
-    {
-        if (m_icon.isNull()) {
-            const CSize size = m_images.GetImageSize();
-            QImage image(size.cx, size.cy, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            if (const QImage* pSource = m_images.GetPicture(m_nImage)) image = *pSource;
-            m_icon = QIcon(QPixmap::fromImage(image));
-        }
-        return m_icon;
-    }
-
-    CImageList m_images;
-    int m_nImage;
-    QIcon m_icon;
-};
 
 }  // namespace
 
@@ -108,7 +56,7 @@ void CToolBar::SetImageList(const CImageList* pImageList)
         if (nImage < pImageList->GetImageCount()) {
             // The image list draws through a device context; a plain copy of
             // its picture is what the button shows.
-            pButton->setIcon(QIcon(new ImageListIconEngine(*pImageList, nImage)));
+            pButton->setIcon(platform_detail::ImageListIcon(*pImageList, nImage));
             pButton->setIconSize(QSize(pImageList->GetImageSize().cx, pImageList->GetImageSize().cy));
         }
         ++nImage;

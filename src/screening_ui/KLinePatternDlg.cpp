@@ -27,16 +27,18 @@ BOOL CKLinePatternDlg::CreateControls()
     AddComboBox(IDC_PATTERNS, 42, 5, 70, 120, CBS_DROPDOWNLIST | WS_VSCROLL, &m_cbPatterns);
     AddButton(IDC_RANGE, "选股范围", 5, 22, 45, 14);
     AddStatic(IDC_RANGE_LABEL, "全部A股", 55, 24, 95, 10);
+    // The options stand below their group's title line.
     AddGroupBox(static_cast<UINT>(-1), "分析周期", 5, 40, 70, 62);
     static const char* const kPeriods[] = {"日线", "周线", "月线", "年线"};
     for (int k = 0; k < 4; ++k)
-        AddRadio(IDC_PERIOD_FIRST + k, kPeriods[k], 10, 50 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
+        AddRadio(IDC_PERIOD_FIRST + k, kPeriods[k], 10, 52 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
     AddGroupBox(static_cast<UINT>(-1), "除权修正", 80, 40, 70, 62);
     static const char* const kAdjust[] = {"不修正", "上修正", "下修正"};
     for (int k = 0; k < 3; ++k)
-        AddRadio(IDC_ADJUST_FIRST + k, kAdjust[k], 85, 50 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
+        AddRadio(IDC_ADJUST_FIRST + k, kAdjust[k], 85, 52 + 12 * k, 60, 10, k == 0 ? WS_GROUP : 0);
     AddStatic(IDC_BASE_LABEL, "以当天为基准", 5, 108, 100, 10);
-    AddComboBox(IDC_BASE_DAY, 5, 120, 145, 120, CBS_DROPDOWNLIST | WS_VSCROLL, &m_cbBaseDay);
+    m_sbBaseDay.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ,
+                       CRect(DluToPixelX(5), DluToPixelY(120), DluToPixelX(150), DluToPixelY(130)), this, IDC_BASE_DAY);
     AddButton(IDOK, "选股", 50, 145, 48, 14, BS_DEFPUSHBUTTON);
     AddButton(IDCANCEL, "退出", 102, 145, 48, 14);
     return TRUE;
@@ -52,14 +54,7 @@ BOOL CKLinePatternDlg::OnInitDialog()
     SetDlgItemText(IDC_RANGE_LABEL, "全部A股");
     for (const char* psz : kKLinePatternNames) m_cbPatterns.AddString(psz);
     m_cbPatterns.SetCurSel(0);
-    for (int pos = 0; pos <= kMaxBaseDay; ++pos) {
-        CString s;
-        if (pos == kMaxBaseDay)
-            s = "以当天为基准";
-        else
-            s.Format("以前%d天为基准", kMaxBaseDay - pos);
-        m_cbBaseDay.AddString(s);
-    }
+    m_sbBaseDay.SetScrollRange(0, kMaxBaseDay);
     SetBaseDay(kMaxBaseDay);
     return TRUE;
 }
@@ -67,7 +62,7 @@ BOOL CKLinePatternDlg::OnInitDialog()
 void CKLinePatternDlg::SetBaseDay(int nPos)
 {
     nPos = std::clamp(nPos, 0, static_cast<int>(kMaxBaseDay));
-    m_cbBaseDay.SetCurSel(nPos);
+    m_sbBaseDay.SetScrollPos(nPos);
     m_nOffset = static_cast<short>(kMaxBaseDay - nPos);
     CString s;
     if (nPos == kMaxBaseDay)
@@ -117,11 +112,35 @@ BOOL CKLinePatternDlg::OnCommand(UINT nID, UINT nCode)
         OnSelectRange();
         return TRUE;
     }
-    if (nID == IDC_BASE_DAY && nCode == CBN_SELCHANGE) {
-        SetBaseDay(m_cbBaseDay.GetCurSel());
-        return TRUE;
-    }
     return CDialog::OnCommand(nID, nCode);
+}
+
+void CKLinePatternDlg::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar)
+{
+    if (pScrollBar != &m_sbBaseDay) return;
+    int nNew = m_sbBaseDay.GetScrollPos();
+    switch (nSBCode) {
+    case SB_LINEUP: nNew -= 1; break;
+    case SB_LINEDOWN: nNew += 1; break;
+    case SB_PAGEUP: nNew -= 5; break;
+    case SB_PAGEDOWN: nNew += 5; break;
+    case SB_THUMBPOSITION: nNew = nPos; break;
+    // Dragging, the ends and the end of a scroll leave the base day; setting
+    // it again while the thumb is held would pull the thumb back.
+    default: return;
+    }
+    UpdateData(TRUE);
+    SetBaseDay(std::clamp(nNew, 0, static_cast<int>(kMaxBaseDay)));
+    UpdateData(FALSE);
+}
+
+LRESULT CKLinePatternDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_HSCROLL) {
+        OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), reinterpret_cast<CScrollBar*>(lParam));
+        return 0;
+    }
+    return CDialog::OnMessage(message, wParam, lParam);
 }
 
 UINT KLinePatternScreenProc(void* pDialog)

@@ -10,6 +10,7 @@
 #include "platform/ControlsBasic.h"
 #include "platform/ControlsList.h"
 #include "platform/Dialog.h"
+#include "platform/ScrollBar.h"
 
 class CKLinePatternDlg : public CDialog
 {
@@ -30,6 +31,9 @@ public:
 
     // The base-day position 0..31: the offset is 31 - position.
     void SetBaseDay(int nPos);
+    // The base-day bar: a line moves one day, a page five, a released thumb
+    // goes where it was let go; the position stays within 0..31.
+    void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar);
     void OnSelectRange();
 
     CString m_strPattern;
@@ -40,7 +44,7 @@ public:
     CComboBox m_cbPatterns;
     // The base day: position 31 is the newest bar, each step left one
     // trading day earlier.
-    CComboBox m_cbBaseDay;
+    CScrollBar m_sbBaseDay;
 
 protected:
     BOOL CreateControls() override;
@@ -48,6 +52,7 @@ protected:
     void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // The worker of the pattern screen: the progress dialog in.

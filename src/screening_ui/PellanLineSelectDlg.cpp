@@ -150,8 +150,9 @@ BOOL CPellanLineSelectDlg::CreateControls()
     AddGroupBox(static_cast<UINT>(-1), "选股条件", 160, 5, 165, 80);
     AddEdit(IDC_VANE_BARS, 165, 16, 20, 12, WS_BORDER);
     CComboBox* pVane = AddComboBox(IDC_VANE_PERIOD, 190, 16, 40, 60, CBS_DROPDOWNLIST);
-    AddCheckBox(IDC_BUY_VANE, "风向标买入", 235, 14, 60, 10);
-    AddCheckBox(IDC_SELL_VANE, "风向标卖出", 235, 26, 60, 10);
+    // Below the group's title line, beside the days and period boxes.
+    AddCheckBox(IDC_BUY_VANE, "风向标买入", 235, 16, 60, 10);
+    AddCheckBox(IDC_SELL_VANE, "风向标卖出", 235, 28, 60, 10);
     AddEdit(IDC_HOLD_BARS, 165, 44, 20, 12, WS_BORDER);
     CComboBox* pHold = AddComboBox(IDC_HOLD_PERIOD, 190, 44, 40, 60, CBS_DROPDOWNLIST);
     AddCheckBox(IDC_HOLDING, "Pellan线持仓", 235, 42, 70, 10);

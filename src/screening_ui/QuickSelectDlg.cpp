@@ -157,15 +157,18 @@ BOOL CQuickSelectDlg::CreateControls()
 {
     SetCaption("快速技术指标选股");
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(470, 262);
-    AddGroupBox(static_cast<UINT>(-1), "选股条件", 3, 2, 322, 256);
+    SetDialogSize(498, 262);
+    // Two columns of rows, each row wide enough for its days box, its period
+    // box and two four-character check boxes with room between their texts.
+    constexpr int kRowWidth = 170, kBoxWidth = 50, kBoxPitch = 52;
+    AddGroupBox(static_cast<UINT>(-1), "选股条件", 3, 2, 2 * kRowWidth + 10, 256);
     for (int r = 0; r < kRowCount; ++r) {
         const QuickRow& row = kRows[r];
-        const int x = 8 + (r % 2) * 158;
+        const int x = 8 + (r % 2) * (kRowWidth + 2);
         const int y = 12 + (r / 2) * 34;
         // Sized for the dialog font: the period box shows its "日" beside
-        // its arrow, and two four-character check boxes fit side by side.
-        AddGroupBox(static_cast<UINT>(-1), row.group, x, y, 156, 32);
+        // its arrow.
+        AddGroupBox(static_cast<UINT>(-1), row.group, x, y, kRowWidth, 32);
         AddEdit(row.days, x + 3, y + 10, 14, 12, WS_BORDER | ES_AUTOHSCROLL);
         AddStatic(static_cast<UINT>(-1), "日内", x + 18, y + 12, 17, 10);
         CComboBox* pCombo = AddComboBox(row.combo, x + 36, y + 10, 26, 60, CBS_DROPDOWNLIST);
@@ -174,23 +177,23 @@ BOOL CQuickSelectDlg::CreateControls()
             pCombo->AddString("周");
             pCombo->AddString("月");
         }
-        const int cx = 46;
+        // Four boxes (MIKE, BOLL) stand two by two below the row's title.
         for (int b = 0; b < row.nBoxes; ++b) {
-            const int bx = x + 63 + (b % 2) * cx;
-            const int by = y + (row.nBoxes == 4 ? 6 + (b / 2) * 12 : 12);
-            AddCheckBox(row.boxes[b], row.texts[b], bx, by, cx, 10);
+            const int bx = x + 64 + (b % 2) * kBoxPitch;
+            const int by = y + (row.nBoxes == 4 ? 10 + (b / 2) * 11 : 12);
+            AddCheckBox(row.boxes[b], row.texts[b], bx, by, kBoxWidth, 10);
         }
     }
-    AddGroupBox(static_cast<UINT>(-1), "选股范围", 330, 2, 136, 200);
-    AddButton(IDC_SELECT_RANGE, "切换选股范围", 335, 12, 60, 14);
-    AddButton(IDC_SAVE_TO_GROUP, "保存至板块", 400, 12, 60, 14);
-    AddListBox(IDC_STOCKS, 335, 30, 126, 155, LBS_NOTIFY | WS_VSCROLL | WS_BORDER, &m_lbStocks);
-    AddStatic(IDC_COUNT, "", 335, 188, 120, 10, 0, &m_stCount);
-    AddButton(IDC_START, "开始选股", 330, 206, 66, 14, BS_DEFPUSHBUTTON);
-    AddButton(IDC_RESET, "初始化条件", 400, 206, 66, 14);
-    AddButton(IDC_LOAD, "载入条件", 330, 224, 66, 14);
-    AddButton(IDC_SAVE, "保存条件", 400, 224, 66, 14);
-    AddButton(IDCANCEL, "退出", 400, 242, 66, 14);
+    AddGroupBox(static_cast<UINT>(-1), "选股范围", 358, 2, 136, 200);
+    AddButton(IDC_SELECT_RANGE, "切换选股范围", 363, 12, 60, 14);
+    AddButton(IDC_SAVE_TO_GROUP, "保存至板块", 428, 12, 60, 14);
+    AddListBox(IDC_STOCKS, 363, 30, 126, 155, LBS_NOTIFY | WS_VSCROLL | WS_BORDER, &m_lbStocks);
+    AddStatic(IDC_COUNT, "", 363, 188, 120, 10, 0, &m_stCount);
+    AddButton(IDC_START, "开始选股", 358, 206, 66, 14, BS_DEFPUSHBUTTON);
+    AddButton(IDC_RESET, "初始化条件", 428, 206, 66, 14);
+    AddButton(IDC_LOAD, "载入条件", 358, 224, 66, 14);
+    AddButton(IDC_SAVE, "保存条件", 428, 224, 66, 14);
+    AddButton(IDCANCEL, "退出", 428, 242, 66, 14);
     return TRUE;
 }
 

@@ -5,6 +5,8 @@
 // and the ticker's entries, their geometry and their drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -167,6 +169,44 @@ TEST_F(IndexQuoteTest, RequestCarriesTheFieldsAndPrefillsFromTheTable)
     unknown.AddData();
     EXPECT_FLOAT_EQ(unknown.m_arCells[0]->m_fBase, 1.0f);
     EXPECT_EQ(Values(unknown), (std::vector<float>{0, 0, 0}));
+}
+
+// The market overview's small headline shows the index before its own reply
+// from what the ticker stored: the ticker asks for the change but not its
+// percent, and the headline shows the percent of that change, not 0.
+TEST_F(IndexQuoteTest, AHeadlineBeforeItsReplyShowsThePercentOfTheChange)
+{
+    CIndexQuoteBlock ticker;
+    ticker.SetStockId(1);
+    ticker.Init();
+    ticker.SetRect(0, 700, 200, 725);
+    ticker.AddData();
+    Deliver(ticker, QuoteReply(1, 3117830, {3152310, 34480, 1999000}));
+    ASSERT_FLOAT_EQ(sh->m_fValues[FIELD_CHANGE], 34.48f);
+
+    host.m_bOverview = TRUE;
+    CIndexQuoteBlock mini;
+    mini.m_nLayout = INDEX_LAYOUT_HEADLINE;
+    mini.SetStockId(1);
+    mini.Init();
+    mini.SetRect(0, 0, 500, 24);
+    blocktest::DrawnTexts drawn;
+    mini.AddData();
+    ASSERT_EQ(mini.m_arCells.size(), 3u);
+    EXPECT_NEAR(mini.m_arCells[1]->m_fValue, 34.48f, 1e-3);
+    EXPECT_NEAR(mini.m_arCells[2]->m_fValue, 34.48 / 3117.83 * 100, 1e-3);
+    mini.Draw(host.GetDC(), TRUE);
+    auto drawnWith = [&](const char* pszPart) {
+        return std::any_of(drawn.texts.begin(), drawn.texts.end(),
+                           [&](const CString& s) { return s.Find(pszPart) >= 0; });
+    };
+    EXPECT_TRUE(drawnWith("34.48"));
+    EXPECT_TRUE(drawnWith("1.11")) << "the percent of the change";
+    EXPECT_FALSE(drawnWith("0.00")) << "no percent of 0 beside a change";
+
+    // Its own reply then takes over.
+    Deliver(mini, QuoteReply(1, 3117830, {3160000, 42170, 135}));
+    EXPECT_NEAR(mini.m_arCells[2]->m_fValue, 1.35f, 1e-4);
 }
 
 TEST_F(IndexQuoteTest, RepliesFillCellsRecordsAndTheDayBars)

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTreeWidget>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
@@ -225,6 +229,44 @@ TEST_F(FormulaPlatformDlgTest, ACutExchangeFileImportsItsWholeRecordsOnly)
     ASSERT_TRUE(ImportIndicatorFile(GetAppFolder() + "cut.ind", m_list));
     EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "XDT"}));
     EXPECT_FALSE(ImportIndicatorFile(GetAppFolder() + "missing.ind", m_list));
+}
+
+// Each row shows its indicator's icon: one drawn over the price chart
+// (image 7, a curve over candles) and one in a pane of its own (image 6, a
+// curve in a frame), as painted in the list.
+TEST_F(FormulaPlatformDlgTest, RowsShowTheIndicatorsIcons)
+{
+    m_list.FindFormula("BBB")->m_bOverlay = 1;
+    Run([&](CFormulaPlatformDlg* p) {
+        ASSERT_EQ(p->m_list.GetItemCount(), 3);
+        EXPECT_EQ(p->m_list.GetItemImage(0), 6);
+        EXPECT_EQ(p->m_list.GetItemImage(1), 7);
+        auto* pTree = dynamic_cast<QTreeWidget*>(p->m_list.m_hWnd);
+        ASSERT_NE(pTree, nullptr);
+        const QImage shown = pTree->viewport()->grab().toImage();
+        // Pixels near a colour within the row's first 24 pixels.
+        auto count = [&](int nRow, QColor want) {
+            const QRect rc = pTree->visualItemRect(pTree->topLevelItem(nRow));
+            int n = 0;
+            for (int y = rc.top(); y <= rc.bottom(); ++y)
+                for (int x = rc.left(); x < rc.left() + 24 && x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x * shown.width() / pTree->viewport()->width(),
+                                                      y * shown.height() / pTree->viewport()->height());
+                    if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                            std::abs(c.blue() - want.blue()) < 24)
+                        ++n;
+                }
+            return n;
+        };
+        const QColor red(0xD0, 0x30, 0x30), frame(0x5A, 0x7F, 0xA8);
+        EXPECT_GT(count(1, red), 3) << "the overlay's candles";
+        EXPECT_EQ(count(0, red), 0);
+        EXPECT_GT(count(0, frame), 3) << "the pane's frame";
+        EXPECT_EQ(count(1, frame), 0);
+        // Refilled after a change, the rows keep their icons.
+        p->FillList();
+        EXPECT_EQ(p->m_list.GetItemImage(2), 6);
+    });
 }
 
 TEST_F(FormulaPlatformDlgTest, AnObjectIsShownOnce)

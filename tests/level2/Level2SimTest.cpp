@@ -412,6 +412,47 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     host->SaveImage("level2_sim_quote_boards.png");
 }
 
+TEST_F(Level2Sim, OrderQueueMovesWithTheTenLevelsWithinTheMinute)
+{
+    // 20 seconds into a minute of a busy stock at the real pace: the board's
+    // prices move with each trade, and the queue with them, before the
+    // minute is out.
+    Start({"--time", "100020"});
+    CQuote10Block ten;
+    PlaceBoard(ten, 600000);
+    CL2RankBlock panel;
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(0, 600, 1190, 990);
+    ASSERT_EQ(panel.m_nCurTab, L2_TAB_QUEUE);
+    view->m_panes = {&ten, &panel};
+    ten.AddData();
+    panel.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5; }, 10000));
+    const int nFirst = panel.m_queue[1].nTime;
+    EXPECT_GE(nFirst, 100000);
+    EXPECT_LE(nFirst, 100025) << "the queue's time is that of its last trade, not ahead of the clock";
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nTime > nFirst; }, 20000)) << "pushed within the minute";
+    EXPECT_LT(panel.m_queue[1].nTime, 100100);
+    // After a push the queue stands on the same book as the board.
+    CGoods* pGoods = GetDataTables().FindStock(600000);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return std::fabs(panel.m_queue[1].levels[0].fPrice - pGoods->m_fValues[7]) < 1e-4 &&
+                   std::fabs(panel.m_queue[0].levels[0].fPrice - pGoods->m_fValues[9]) < 1e-4;
+        },
+        10000));
+    // The grid shows the new time in the best level's row.
+    CString strTime;
+    const int t = panel.m_queue[1].nTime;
+    strTime.Format("%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host->GetDC();
+    panel.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_TRUE(drawn.Has(strTime)) << strTime.GetString();
+}
+
 TEST_F(Level2Sim, StatisticsSurviveShortReplies)
 {
     for (const char* pszFault : {"zero", "length"}) {

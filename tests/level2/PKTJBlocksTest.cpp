@@ -4,6 +4,8 @@
 // stock withdrawing the requests of the old serials.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "L2PaneFixture.h"
 #include "L2TestSupport.h"
 #include "level2/L2RankBlock.h"
@@ -23,6 +25,15 @@ std::vector<BYTE> Stats(int nTotal, int nScale, int nMaxClassLow = 40)
     const int keys[15] = {20, 40, 60, 80, 100, 200, 400, 600, 800, 1000, 2000, 4000, 6000, 8000, 10000};
     for (int k = 0; k < 15; ++k) b.L(keys[k]).L(100 * k + nTotal).L(625);
     return b.v;
+}
+
+// The pane of one stock, its requests sent.
+void OpenPane(CPKTJBigBlock& pane)
+{
+    pane.Init();
+    pane.SetStockId(600000);
+    pane.SetRect(0, 400, 1000, 700);
+    pane.AddData();
 }
 
 }  // namespace
@@ -74,10 +85,7 @@ TEST_F(PKTJTest, RequestsRepliesAndStockChange)
 TEST_F(PKTJTest, ChartScaleNeverFalls)
 {
     CPKTJBigBlock pane;
-    pane.Init();
-    pane.SetStockId(600000);
-    pane.SetRect(0, 400, 1000, 700);
-    pane.AddData();
+    OpenPane(pane);
     CPKTJDistChart& a = *pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::A];
     EXPECT_EQ(a.m_strTitle, CString("逐笔统计"));
     EXPECT_EQ(pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::F]->m_strTitle, CString("委托卖出"));
@@ -105,6 +113,40 @@ TEST_F(PKTJTest, ChartScaleNeverFalls)
     // A new Init of the chart block starts the scale over.
     pane.m_pChartBlock->Init();
     EXPECT_EQ(pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::A]->m_nMax, 0);
+}
+
+TEST_F(PKTJTest, StickHeightsStayInsideThePlotWhateverTheCounts)
+{
+    CPKTJBigBlock pane;
+    OpenPane(pane);
+    CPKTJDistChart& a = *pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::A];
+    const float fPlot = static_cast<float>(a.m_rect.Height() - a.m_sizeLabel.cy - 2);
+    // Counts as a broken or hostile server may send them: far below zero
+    // against a small maximum, the extremes of the field.
+    struct Case
+    {
+        int nFirst;
+        int nSecond;
+    };
+    const Case cases[] = {{-2000000000, 1}, {INT_MIN, 3}, {INT_MAX, -1}, {-1, 0}, {0, INT_MIN}};
+    for (const Case& c : cases) {
+        Bytes b;
+        b.L(1).L(40).L(7000).L(900).L(1234);
+        for (int d = 0; d < 3; ++d)
+            for (int i = 0; i < 37; ++i) b.L(i == 0 ? c.nFirst : i == 1 ? c.nSecond : 0);
+        for (int k = 0; k < 15; ++k) b.L(20).L(1).L(625);
+        pane.m_pChartBlock->Init();
+        Deliver(pane, pane.m_dwDataID, b.v);
+        for (int k = 0; k < 37; ++k) {
+            EXPECT_GE(a.m_heights[static_cast<size_t>(k)], 0.0f) << c.nFirst << "/" << c.nSecond << " bucket " << k;
+            EXPECT_LE(a.m_heights[static_cast<size_t>(k)], fPlot) << c.nFirst << "/" << c.nSecond << " bucket " << k;
+        }
+        Paint(pane);
+    }
+    // A negative count draws no stick below the axis.
+    CPKTJDistChart& b = *pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::B];
+    const int x0 = b.m_rect.left + b.m_sizeLabel.cx + 1, y0 = b.m_rect.bottom - b.m_sizeLabel.cy - 1;
+    EXPECT_NE(host.Pixel(x0 + b.m_xOffsets[0], y0 + 2), RGB(255, 0, 0));
 }
 
 TEST_F(PKTJTest, TabsSwitchTheTableAndPagingFollowsTheRows)

@@ -178,6 +178,25 @@ TEST_F(TradeDetailTest, DrawsTitleCounterAndRows)
     EXPECT_EQ(pane->OnContextCommand(34100), 0);
 }
 
+// Full screen at 1280 pixels, the widest counter reads whole inside the
+// screen's edge.
+TEST_F(TradeDetailTest, ThePageCounterStaysInsideTheRightEdge)
+{
+    pane->SetRect(0, 0, 1280, 900);
+    Geometry(1);
+    pane->AddData();
+    Deliver(l2test::Trades(600000, 240, 200, 40));
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    pane->Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    ASSERT_TRUE(drawn.Has("第120页/共120页"));
+    const CRect rc = drawn.RectOf("第120页/共120页");
+    EXPECT_LE(rc.right, pane->m_rect.right - 4) << "clear of the edge";
+    EXPECT_LE(drawn.WidthOf("第120页/共120页"), rc.Width());
+    EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+}
+
 TEST_F(TradeDetailTest, IndexesShowRawVolumesAndFundsThreeDecimals)
 {
     testsupport::AddStock(1, "上证指数");

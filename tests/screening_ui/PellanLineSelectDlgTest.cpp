@@ -12,6 +12,7 @@
 #include "ScreeningTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetTextFit.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -71,6 +72,18 @@ protected:
 };
 
 }  // namespace
+
+// Every text reads whole and clear of the next control, and the vane's and
+// the Pellan line's boxes sit inside the condition group, not on its frame.
+TEST_F(PellanLineSelectDlgTest, TextsReadWholeInsideTheirGroups)
+{
+    Run([&](CPellanLineSelectDlg* p) {
+        EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::CrowdedTexts(p->GetSafeHwnd(), 3), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::ControlsOnGroupFrames(p->GetSafeHwnd()), std::vector<std::string>{});
+    });
+}
 
 TEST_F(PellanLineSelectDlgTest, VaneScreenKeepsTheTurnedStock)
 {

@@ -116,7 +116,8 @@ TEST_F(QuickSelectDlgTest, StartsWithAllAShares)
 }
 
 // The period boxes show their "日", and no row's check boxes run into each
-// other or into its days box and period box; the name dialog reads whole too.
+// other, into its days box and period box, or onto its frame; the name
+// dialog reads whole too.
 TEST_F(QuickSelectDlgTest, EveryTextFitsItsControl)
 {
     CQuickSelectDlg dlg;
@@ -125,6 +126,10 @@ TEST_F(QuickSelectDlgTest, EveryTextFitsItsControl)
         [](CQuickSelectDlg* p) {
             EXPECT_EQ(testsupport::TextsCutOff(p->GetSafeHwnd()), std::vector<std::string>{});
             EXPECT_EQ(testsupport::OverlappingControls(p->GetSafeHwnd()), std::vector<std::string>{});
+            // MIKE's and BOLL's four boxes too: each text clear of the next
+            // box, every box inside its row's frame.
+            EXPECT_EQ(testsupport::CrowdedTexts(p->GetSafeHwnd(), 3), std::vector<std::string>{});
+            EXPECT_EQ(testsupport::ControlsOnGroupFrames(p->GetSafeHwnd()), std::vector<std::string>{});
         });
     CQuickCondDlg name;
     SetDialogShownHook([](CDialog* p) {

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
 
 namespace testsupport {
@@ -48,6 +49,42 @@ QList<QWidget*> Controls(const QWidget* pWindow)
     return out;
 }
 
+// How wide a one-line label, check box or option button draws its text
+// (with the indicator and its gap); -1 for other controls and empty texts.
+int InkedWidth(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull() || label->wordWrap()) return -1;
+        return QFontMetrics(label->font()).horizontalAdvance(Shown(label->text())) + label->margin() +
+               (label->contentsRect().left() - label->rect().left());
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        auto* button = static_cast<const QAbstractButton*>(w);
+        if (button->text().isEmpty()) return -1;
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        const bool bCheck = qobject_cast<const QCheckBox*>(w) != nullptr;
+        const int nIndicator = button->style()->pixelMetric(
+            bCheck ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, &opt, button);
+        const int nGap = button->style()->pixelMetric(
+            bCheck ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, &opt, button);
+        return nIndicator + nGap + QFontMetrics(button->font()).horizontalAdvance(Shown(button->text()));
+    }
+    return -1;
+}
+
+QString NameOf(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+QRect RectIn(const QWidget* pWindow, const QWidget* w)
+{
+    return QRect(w->mapTo(pWindow, QPoint(0, 0)), w->size());
+}
+
 }  // namespace
 
 std::vector<std::string> TextsCutOff(const QWidget* pWindow)
@@ -70,18 +107,9 @@ std::vector<std::string> TextsCutOff(const QWidget* pWindow)
             if (nNeed > rc.width()) cut.push_back(Line(text, nNeed, rc.width()));
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
             auto* button = static_cast<QAbstractButton*>(w);
-            if (button->text().isEmpty()) continue;
             // The indicator, the gap after it and the text.
-            QStyleOptionButton opt;
-            opt.initFrom(button);
-            const bool bCheck = qobject_cast<QCheckBox*>(w) != nullptr;
-            const int nIndicator = button->style()->pixelMetric(
-                bCheck ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, &opt, button);
-            const int nGap = button->style()->pixelMetric(
-                bCheck ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, &opt, button);
-            const QString text = Shown(button->text());
-            const int nNeed = nIndicator + nGap + QFontMetrics(button->font()).horizontalAdvance(text);
-            if (nNeed > button->width()) cut.push_back(Line(text, nNeed, button->width()));
+            const int nNeed = InkedWidth(button);
+            if (nNeed > button->width()) cut.push_back(Line(Shown(button->text()), nNeed, button->width()));
         } else if (auto* push = qobject_cast<QPushButton*>(w)) {
             if (push->text().isEmpty()) continue;
             const QString text = Shown(push->text());
@@ -117,22 +145,6 @@ std::vector<std::string> TextsCutOff(const QWidget* pWindow)
     return cut;
 }
 
-namespace {
-
-QString ControlName(const QWidget* w)
-{
-    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    return QString::fromLatin1(w->metaObject()->className());
-}
-
-QRect RectIn(const QWidget* pWindow, const QWidget* w)
-{
-    return QRect(w->mapTo(pWindow, QPoint(0, 0)), w->size());
-}
-
-}  // namespace
-
 std::vector<std::string> OverlappingControls(const QWidget* pWindow)
 {
     std::vector<std::string> overlaps;
@@ -143,7 +155,7 @@ std::vector<std::string> OverlappingControls(const QWidget* pWindow)
             const QWidget* b = controls[j];
             if (qobject_cast<const QGroupBox*>(a) || qobject_cast<const QGroupBox*>(b)) continue;
             if (RectIn(pWindow, a).intersects(RectIn(pWindow, b)))
-                overlaps.push_back((ControlName(a) + QStringLiteral(" / ") + ControlName(b)).toStdString());
+                overlaps.push_back((NameOf(a) + QStringLiteral(" / ") + NameOf(b)).toStdString());
         }
     return overlaps;
 }
@@ -153,8 +165,68 @@ std::vector<std::string> ControlsOutside(const QWidget* pWindow)
     std::vector<std::string> outside;
     for (const QWidget* w : Controls(pWindow))
         if (!pWindow->rect().contains(RectIn(pWindow, w)))
-            outside.push_back(ControlName(w).toStdString());
+            outside.push_back(NameOf(w).toStdString());
     return outside;
+}
+
+std::vector<std::string> CrowdedTexts(const QWidget* pWindow, int nMinGap)
+{
+    std::vector<std::string> crowded;
+    const QList<QWidget*> controls = Controls(pWindow);
+    for (const QWidget* a : controls) {
+        const int nInked = InkedWidth(a);
+        if (nInked < 0) continue;
+        const QRect ra = RectIn(pWindow, a);
+        int nTextRight = ra.left() + nInked;
+        if (auto* label = qobject_cast<const QLabel*>(a)) {
+            if (label->alignment() & Qt::AlignRight) nTextRight = ra.right() + 1;
+            else if (label->alignment() & Qt::AlignHCenter) nTextRight = ra.center().x() + nInked / 2;
+        }
+        for (const QWidget* b : controls) {
+            if (b == a || qobject_cast<const QGroupBox*>(b)) continue;
+            const QRect rb = RectIn(pWindow, b);
+            const bool bSameLine = rb.top() < ra.bottom() && rb.bottom() > ra.top();
+            if (!bSameLine || rb.left() <= ra.left()) continue;
+            const int nGap = rb.left() - nTextRight;
+            if (nGap < nMinGap)
+                crowded.push_back((NameOf(a) + QStringLiteral(" -> ") + NameOf(b) + QStringLiteral(": gap %1").arg(nGap))
+                                      .toStdString());
+        }
+    }
+    return crowded;
+}
+
+std::vector<std::string> ControlsOnGroupFrames(const QWidget* pWindow)
+{
+    std::vector<std::string> on;
+    const QList<QWidget*> controls = Controls(pWindow);
+    for (const QWidget* g : controls) {
+        auto* group = qobject_cast<const QGroupBox*>(g);
+        if (!group) continue;
+        const QRect rg = RectIn(pWindow, group);
+        // Below the title and the frame's top line the group's inside begins.
+        QStyleOptionGroupBox opt;
+        opt.initFrom(group);
+        opt.text = group->title();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, group);
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+        const int nInside = rg.top() + std::max(frame.top() + 2, label.bottom() + 1);
+        for (const QWidget* w : controls) {
+            if (qobject_cast<const QGroupBox*>(w)) continue;
+            const QRect rw = RectIn(pWindow, w);
+            const bool bWithin = rw.left() < rg.right() && rw.right() > rg.left();
+            // A box's indicator and text must clear the line; a field's own
+            // frame may meet it.
+            const int nSlack = qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ? 0 : 1;
+            if (bWithin && rw.top() < nInside - nSlack && rw.bottom() > rg.top())
+                on.push_back((NameOf(w) + QStringLiteral(" on the frame of ") + group->title() +
+                              QStringLiteral(": top %1, contents from %2").arg(rw.top()).arg(nInside))
+                                 .toStdString());
+        }
+    }
+    return on;
 }
 
 }  // namespace testsupport

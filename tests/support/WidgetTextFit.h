@@ -1,7 +1,8 @@
 // Checks that a window's controls can be read as the program's fonts draw
 // them: every label, check box, option button, push button and drop-down
-// list is wide enough for its text, no two controls lie over each other, and
-// none reaches past the window's edge.
+// list is wide enough for its text, no two controls lie over each other, none
+// reaches past the window's edge, no text runs up to the next control, and no
+// control sits on a group's frame.
 #pragma once
 
 #include <string>
@@ -18,5 +19,11 @@ std::vector<std::string> TextsCutOff(const QWidget* pWindow);
 std::vector<std::string> OverlappingControls(const QWidget* pWindow);
 // One line per shown control that reaches past the window's client area.
 std::vector<std::string> ControlsOutside(const QWidget* pWindow);
+// One line per label, check box or option button whose text runs to within
+// nMinGap pixels of the next control on its line (or into it).
+std::vector<std::string> CrowdedTexts(const QWidget* pWindow, int nMinGap);
+// One line per control that lies on a group box's title or the top edge of
+// its frame instead of inside it.
+std::vector<std::string> ControlsOnGroupFrames(const QWidget* pWindow);
 
 }  // namespace testsupport

@@ -141,6 +141,8 @@ def main():
     news_home_images()
     draw_tool_images()
     level2_rank_images()
+    formula_icons()
+    login_animation()
 
 
 # The frame's drawing-tool bar (bitmap 140): one 16 x 16 glyph per tool
@@ -171,6 +173,55 @@ DRAW_TOOLS = [
 def draw_tool_images():
     body = ''.join(f'<g transform="translate({16 * i} 0) scale(0.5)">{g}</g>' for i, g in enumerate(DRAW_TOOLS))
     write(140, svg(16 * len(DRAW_TOOLS), 16, body))
+
+
+def login_animation():
+    # The login dialog's animated picture (683): twelve 24 x 24 frames side by
+    # side. A price line draws itself from the left over eight frames; then
+    # its newest point pulses for four.
+    pts = [(3, 19), (7, 14), (11, 16), (15, 9), (19, 11), (22, 5)]
+    lengths = [((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5 for (x0, y0), (x1, y1) in zip(pts, pts[1:])]
+    total = sum(lengths)
+    def partial(t):
+        # the points of the line up to t of its length
+        out, left = [pts[0]], t * total
+        for (x0, y0), (x1, y1), n in zip(pts, pts[1:], lengths):
+            if left >= n:
+                out.append((x1, y1))
+                left -= n
+                continue
+            f = left / n
+            out.append((round(x0 + (x1 - x0) * f, 2), round(y0 + (y1 - y0) * f, 2)))
+            break
+        return out
+    body = ''
+    for k in range(12):
+        t = min(k / 7, 1.0)
+        line_pts = partial(t)
+        d = 'M' + ' L'.join(f'{x} {y}' for x, y in line_pts)
+        hx, hy = line_pts[-1]
+        r = 2.0 if k < 8 else (3.0 if k % 2 == 0 else 2.0)
+        frame = ('<path d="M2 21.5 H22" stroke="#C8D2E0" stroke-width="1"/>'
+                 f'<path d="{d}" fill="none" stroke="#D08A00" stroke-width="2" stroke-linecap="round" '
+                 'stroke-linejoin="round"/>'
+                 f'<circle cx="{hx}" cy="{hy}" r="{r}" fill="#2A60B0"/>')
+        body += f'<g transform="translate({24 * k} 0)">{frame}</g>'
+    write(683, svg(24 * 12, 24, body))
+
+
+def formula_icons():
+    # The formula platform's indicator icons (bitmap 135), a strip of 16 x 16
+    # cells: image 6 an indicator in a pane of its own (a curve in a frame),
+    # image 7 one drawn over the price chart (a curve over two candles). The
+    # platform shows only these two; the cells before them stay empty.
+    pane = ('<rect x="1.5" y="2.5" width="13" height="11" rx="1.5" fill="#F4F7FB" stroke="#5A7FA8"/>'
+            '<path d="M3 11 L5.5 7.5 L8 9.5 L10.5 5 L13 7" fill="none" stroke="#D08A00" stroke-width="1.4" '
+            'stroke-linecap="round" stroke-linejoin="round"/>')
+    overlay = ('<path d="M5 3 V14" stroke="#D03030" stroke-width="1"/><rect x="3" y="6" width="4" height="5" fill="#D03030"/>'
+               '<path d="M11 2 V12" stroke="#209040" stroke-width="1"/><rect x="9" y="4" width="4" height="5" fill="#209040"/>'
+               '<path d="M1.5 12 C5 9 9 9 14.5 4" fill="none" stroke="#2A6FD0" stroke-width="1.5" stroke-linecap="round"/>')
+    body = f'<g transform="translate(96 0)">{pane}</g><g transform="translate(112 0)">{overlay}</g>'
+    write(135, svg(128, 16, body))
 
 
 def level2_rank_images():

@@ -370,12 +370,13 @@ void CBigOrderAlertBlock::Init()
     m_shown.clear();
     m_events.clear();
     m_nEventCount = 0;
+    // Both forms draw the side's arrow beside the event text.
+    m_upIcon.Load(PIC_SMALL_ARROW_UP);
+    m_downIcon.Load(PIC_SMALL_ARROW_DOWN);
     if (m_nMode == BIG_ORDER_LIST_MODE) {
         m_scrollBar.Create(SKIN_BAR_VERTICAL, 0, 0, 0, 0);
         m_scrollBar.SetRange(10, 10);
         m_scrollBar.SetPos(0);
-        m_upIcon.Load(PIC_SMALL_ARROW_UP);
-        m_downIcon.Load(PIC_SMALL_ARROW_DOWN);
         if (!m_fontNarrow.GetSafeHandle())
             m_fontNarrow.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
     }
@@ -459,9 +460,11 @@ void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect
     const int R = rc.right;
     const CGoods* pGoods = GetDataTables().FindStock(e.m_nFullCode);
     if (pGoods) {
-        // The name ends where the event text (and its icon) begins, so a
-        // narrow strip cuts the name instead of writing over the event.
-        const int nNameRight = R - w - 6 - ((bIcon && m_nSide != ALERT_SIDE_NONE) ? nIconFrom : 0);
+        // The name ends 2 pixels before the icon's box, or before the event
+        // text (drawn right-aligned 2 pixels inside the row) when there is no
+        // icon, so a narrow row cuts the name instead of writing over the
+        // event.
+        const int nNameRight = ((bIcon && m_nSide != ALERT_SIDE_NONE) ? R - w - nIconFrom : R - w - 2) - 2;
         CRect rcName(rcTime.left + pDC->GetTextExtent(strTime).cx + 6, rc.top, nNameRight, rc.bottom);
         if (rcName.right > rcName.left) {
             pDC->SaveDC();
@@ -545,7 +548,10 @@ void CBigOrderAlertBlock::DrawCompact(CDC* pDC)
     while (m_events.size() > 10) m_events.erase(m_events.begin());
     m_nEventCount = static_cast<int>(m_events.size());
     CFont* pOldFont = pDC->GetCurrentFont();
-    if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE)) pDC->SelectObject(pFont);
+    // The ticker gives the strip the width of its texts in the ticker's own
+    // font: drawn in a larger one, the names would be cut to a character or
+    // two before the event texts.
+    if (CFont* pFont = GetViewFont(VIEW_FONT_THIN)) pDC->SelectObject(pFont);
     pDC->SetBkMode(TRANSPARENT);
     const BOOL bWide = rc.Width() > m_nNarrowWidth;
     if (nRows > 0 && m_nEventCount >= nRows) {

@@ -12,6 +12,7 @@
 #include "Level2WireSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "blocks/IndexTickerBlock.h"
 #include "blocks/StockPages.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
@@ -280,6 +281,57 @@ TEST_F(Level2BlocksTest, BigOrderCompactStripShowsTheNewestAtTheBottom)
         EXPECT_FALSE(drawn.Has("分单大卖")) << "108, the sixth";
     }
     host.SaveImage("big_order_strip.png");
+}
+
+// The strip at the bottom of the main view, as wide as the ticker makes it:
+// each stock's name reads whole beside its time and its event, the longest
+// event texts included, in the short strip (one row) and the tall one.
+TEST_F(Level2BlocksTest, BigOrderTickerStripShowsNameAndEventWhole)
+{
+    host.m_createPane = [](int nPane) -> CBlockBase* {
+        if (nPane != PANE_BIG_ORDER_ALERT) return nullptr;
+        auto* p = new CBigOrderAlertBlock;
+        p->m_nMode = BIG_ORDER_COMPACT_MODE;
+        return p;
+    };
+    CIndexTickerBlock ticker;
+    ticker.Init();
+    auto* pStrip = dynamic_cast<CBigOrderAlertBlock*>(ticker.m_pBigOrderAlert);
+    ASSERT_NE(pStrip, nullptr);
+    pStrip->AddData();
+    // 卖方委托量大 (114) and 打开跌停板 (120) are the longest texts; 顶级买单
+    // (101) an ordinary one; an unknown code shows the default text.
+    Reply(pStrip->m_dwDataID, Events({{93001, 600000u * 1000 + 101}, {93002, 1000001u * 1000 + 120},
+                                      {93003, 600000u * 1000 + 200}, {93004, 1000001u * 1000 + 114}}));
+    pStrip->Data(FALSE);
+    for (int nHeight : {50, 133}) {
+        ticker.SetShortStrip(nHeight == 50);
+        ticker.SetRect(0, 800 - nHeight - 1, 1280, 800);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        ticker.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        ASSERT_TRUE(drawn.Has("卖方委托量大")) << nHeight;
+        for (const char* pszName : {"浦发银行", "平安银行"}) {
+            if (!drawn.Has(pszName)) continue;
+            EXPECT_LE(drawn.WidthOf(pszName), drawn.RectOf(pszName).Width()) << pszName << " at " << nHeight;
+        }
+        EXPECT_TRUE(drawn.Has("平安银行")) << "the newest event's stock at " << nHeight;
+        // Name, icon and event text inside the strip and clear of each other.
+        const CRect rcName = drawn.RectOf("平安银行");
+        const CRect rcEvent = drawn.RectOf("卖方委托量大");
+        EXPECT_LE(rcName.left + drawn.WidthOf("平安银行"), rcEvent.right - drawn.WidthOf("卖方委托量大")) << nHeight;
+        EXPECT_LE(rcEvent.right, pStrip->m_rect.right) << nHeight;
+        for (const std::string& s : drawn.Overlapping())
+            EXPECT_EQ(s.find("银行"), std::string::npos) << s << " at " << nHeight;
+        // The falling side's arrow between the name and the event text.
+        int nArrow = 0;
+        for (int x = rcName.left + drawn.WidthOf("平安银行"); x < rcEvent.right - drawn.WidthOf("卖方委托量大"); ++x)
+            for (int y = rcEvent.top; y < rcEvent.bottom; ++y)
+                if (host.Pixel(x, y) == RGB(0, 200, 0)) ++nArrow;
+        EXPECT_GT(nArrow, 10) << nHeight;
+        host.SaveImage(nHeight == 50 ? "big_order_ticker_short.png" : "big_order_ticker_tall.png");
+    }
 }
 
 TEST_F(Level2BlocksTest, RadarListFillsSortsAndDropsLateReplies)
