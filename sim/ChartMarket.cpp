@@ -153,37 +153,50 @@ CChartMarket::CChartMarket(const CUniverse& universe, CQuoteModel& model, unsign
 void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale,
                            SimDay& day) const
 {
+    // The day's volume shape: busy at the open and the close.
+    static const std::vector<double> kShape = [] {
+        std::vector<double> shape(241);
+        for (int m = 0; m < 241; ++m) shape[static_cast<size_t>(m)] = 1.5 - std::sin(3.14159 * m / 240.0);
+        return shape;
+    }();
     day.nDate = nDate;
     day.dPreClose = dPreClose;
     day.bIndex = bIndex;
     day.prices.resize(241);
     day.volumes.resize(241);
+    day.amounts.clear();
     const double sigma = bIndex ? 0.0008 : 0.0025;
     // Busy and quiet days: the day's volumes scale together.
     const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
     const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
     double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, nDate * 7ULL)) - 0.5));
+    const unsigned long long nDayKey = static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate;
+    const double lo = dPreClose * 0.9, hi = dPreClose * 1.1;
     for (int m = 0; m < 241; ++m) {
-        const double u = SimUnit(SimHash(m_nSeed ^ 0x5a5a, static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate, m));
+        const double u = SimUnit(SimHash(m_nSeed ^ 0x5a5a, nDayKey, m));
         price *= 1 + sigma * (2 * u - 1) * 1.7;
-        price = std::clamp(price, dPreClose * 0.9, dPreClose * 1.1);
+        price = std::clamp(price, lo, hi);
         day.prices[static_cast<size_t>(m)] = RoundPrice(price, bIndex);
-        const double shape = 1.5 - std::sin(3.14159 * m / 240.0);
-        day.volumes[static_cast<size_t>(m)] =
-            std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, nDate * 1000ULL + m))));
+        day.volumes[static_cast<size_t>(m)] = std::floor(
+            base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, nDate * 1000ULL + m))));
     }
 }
 
-const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
+CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
 {
-    auto it = m_history.find(nFullCode);
-    if (it != m_history.end()) return it->second.get();
+    {
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        auto it = m_history.find(nFullCode);
+        if (it != m_history.end()) return it->second.get();
+    }
     const SimStock* s = m_universe.Find(nFullCode);
     if (!s) return nullptr;
     auto h = std::make_unique<History>();
+    h->bIndex = s->bIndex;
+    h->dTodayPreClose = s->dPreClose;
     // Walk backwards from today's previous close: each day is made from the
     // close before it, which is found by inverting the day's own move.
-    std::vector<double> preCloses(m_days.size());
+    h->preCloses.resize(m_days.size());
     double close = s->dPreClose;
     for (size_t k = m_days.size(); k-- > 0;) {
         // The day's move, drawn first, fixes the close before it. A slight
@@ -191,25 +204,63 @@ const CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
         // the range a stock trades in.
         const double pull = 0.003 * std::log(close / s->dPreClose);
         const double move = (1 + DayMove(m_nSeed, nFullCode, m_days[k], s->bIndex)) * std::exp(pull);
-        preCloses[k] = std::max(close / move, 0.5);
-        close = preCloses[k];
+        h->preCloses[k] = std::max(close / move, 0.5);
+        close = h->preCloses[k];
     }
-    h->preCloses = preCloses;
-    h->dayBars.reserve(m_days.size());
-    for (size_t k = 0; k < m_days.size(); ++k) {
-        SimDay day;
-        MakePastDay(nFullCode, *h, k, s->bIndex, s->dPreClose, day);
-        h->dayBars.push_back(DayBarOf(day, 240));
-        if (k + 20 >= m_days.size()) h->recentDays.push_back(day);
-    }
+    h->nMadeFrom = m_days.size();
+    // Two threads may have made the same history: the first one kept serves.
+    std::lock_guard<std::mutex> lock(m_historyLock);
     return m_history.emplace(nFullCode, std::move(h)).first->second.get();
 }
 
-void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, bool bIndex, double dTodayPreClose,
-                               SimDay& day) const
+std::vector<SimBar> CChartMarket::DayBarsFrom(int nFullCode, size_t nFrom)
 {
+    std::vector<SimBar> out;
+    History* h = GetHistory(nFullCode);
+    if (!h || nFrom >= m_days.size()) return out;
+    size_t nMadeFrom = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        nMadeFrom = h->nMadeFrom;
+    }
+    if (nFrom < nMadeFrom) {
+        // The missing days' walks, outside the lock: they read only what
+        // never changes.
+        std::vector<SimBar> made;
+        made.reserve(nMadeFrom - nFrom);
+        SimDay day;
+        for (size_t k = nFrom; k < nMadeFrom; ++k) {
+            MakePastDay(nFullCode, *h, k, day);
+            made.push_back(DayBarOf(day, 240));
+        }
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        if (nFrom < h->nMadeFrom) {
+            h->dayBars.insert(h->dayBars.begin(), made.begin(),
+                              made.begin() + static_cast<std::ptrdiff_t>(h->nMadeFrom - nFrom));
+            h->nMadeFrom = nFrom;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_historyLock);
+    out.assign(h->dayBars.begin() + static_cast<std::ptrdiff_t>(nFrom - h->nMadeFrom), h->dayBars.end());
+    return out;
+}
+
+std::vector<SimBar> CChartMarket::PastDayBars(int nFullCode, int nFromDate, int nToDate)
+{
+    const size_t nFrom = static_cast<size_t>(std::lower_bound(m_days.begin(), m_days.end(), nFromDate) - m_days.begin());
+    std::vector<SimBar> bars = DayBarsFrom(nFullCode, nFrom);
+    if (nToDate != 0)
+        bars.erase(std::upper_bound(bars.begin(), bars.end(), nToDate,
+                                    [](int nDate, const SimBar& b) { return nDate < b.nDate; }),
+                   bars.end());
+    return bars;
+}
+
+void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, SimDay& day) const
+{
+    const bool bIndex = h.bIndex;
     // The day ends at the next day's previous close.
-    const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : dTodayPreClose;
+    const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : h.dTodayPreClose;
     MakeDay(nFullCode, m_days[k], h.preCloses[k], bIndex, MoveVolumeScale(target / h.preCloses[k] - 1), day);
     const double last = day.prices.back();
     const double f = last != 0 ? target / last : 1;
@@ -236,16 +287,10 @@ bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
     }
     const History* h = GetHistory(nFullCode);
     if (!h) return false;
-    for (const SimDay& d : h->recentDays)
-        if (d.nDate == nDate) {
-            day = d;
-            return true;
-        }
-    // An older day is made again as the history made it.
+    // A past day is made again as the history made it.
     const auto it = std::lower_bound(m_days.begin(), m_days.end(), nDate);
     if (it == m_days.end() || *it != nDate) return false;
-    const SimStock* s = m_universe.Find(nFullCode);
-    MakePastDay(nFullCode, *h, static_cast<size_t>(it - m_days.begin()), s->bIndex, s->dPreClose, day);
+    MakePastDay(nFullCode, *h, static_cast<size_t>(it - m_days.begin()), day);
     return true;
 }
 
@@ -273,10 +318,11 @@ bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
 
 double CChartMarket::AverageVolume(int nFullCode)
 {
-    const History* h = GetHistory(nFullCode);
-    if (!h || h->dayBars.size() < 5) return 0;
+    if (m_days.size() < 5) return 0;
+    const std::vector<SimBar> bars = DayBarsFrom(nFullCode, m_days.size() - 5);
+    if (bars.size() < 5) return 0;
     double v = 0;
-    for (size_t k = h->dayBars.size() - 5; k < h->dayBars.size(); ++k) v += h->dayBars[k].volume * 100;
+    for (const SimBar& b : bars) v += b.volume * 100;
     return v / 5;
 }
 
@@ -297,7 +343,7 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
     if (nNow < 0 && nTime >= 113000 && nTime < 130000) nNow = 120;
     const bool bToday = nNow >= 0 && TodaySoFar(nFullCode, nTime, today);
     if (nPeriod >= 1 && nPeriod <= 5) {
-        std::vector<SimBar> days = h->dayBars;
+        std::vector<SimBar> days = DayBarsFrom(nFullCode, 0);
         if (bToday) {
             SimBar b = DayBarOf(today, nNow);
             b.preClose = today.dPreClose;
@@ -318,10 +364,13 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
         }
         return out;
     }
-    std::vector<const SimDay*> days;
-    for (const SimDay& d : h->recentDays) days.push_back(&d);
-    if (bToday) days.push_back(&today);
-    for (const SimDay* d : days) AppendMinuteBars(*d, nPeriod, d == &today ? nNow : 240, out);
+    // The minute periods reach back over the last 20 past days.
+    SimDay day;
+    for (size_t k = m_days.size() > 20 ? m_days.size() - 20 : 0; k < m_days.size(); ++k) {
+        MakePastDay(nFullCode, *h, k, day);
+        AppendMinuteBars(day, nPeriod, 240, out);
+    }
+    if (bToday) AppendMinuteBars(today, nPeriod, nNow, out);
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CQuoteModel;
@@ -50,6 +51,10 @@ public:
     // The bars of a period (1..9) up to the time of day nTime (HHMMSS) of
     // today (before the open today has no bar yet), oldest first.
     std::vector<SimBar> Bars(int nFullCode, int nPeriod, int nTime);
+    // The day bars of the past days within the dates (nToDate 0: up to
+    // yesterday), oldest first. It needs no quote model, so callers may ask
+    // from several threads at once.
+    std::vector<SimBar> PastDayBars(int nFullCode, int nFromDate, int nToDate);
     // The five-day average volume in shares (quote field 20).
     double AverageVolume(int nFullCode);
     // The volume ratio (quote field 23) of dShares traded up to the minute
@@ -67,15 +72,24 @@ public:
     void FlowAt(const SimDay& day, int m, double& buy, double& sell, float& ddx) const;
 
 private:
+    // A stock's past: the previous closes are made at once (they are cheap
+    // and fix every day's move), the day bars only as far back as someone
+    // asked, since each takes a day's minute walk.
     struct History
     {
-        std::vector<SimBar> dayBars;       // past days, oldest first
-        std::vector<SimDay> recentDays;    // the last 20 past days with their minutes
-        std::vector<double> preCloses;     // each past day's walk starts here
+        std::vector<double> preCloses;  // each past day's walk starts here; never changes once made
+        bool bIndex = false;
+        double dTodayPreClose = 0;
+        std::vector<SimBar> dayBars;    // past days nMadeFrom.. on, oldest first
+        size_t nMadeFrom = 0;
     };
-    const History* GetHistory(int nFullCode);
+    // The stock's history (its address stays while the market lives), null
+    // for an unknown stock.
+    History* GetHistory(int nFullCode);
+    // The day bars of past days [nFrom, end).
+    std::vector<SimBar> DayBarsFrom(int nFullCode, size_t nFrom);
     // Past day k of the history with its minutes, as the history made it.
-    void MakePastDay(int nFullCode, const History& h, size_t k, bool bIndex, double dTodayPreClose, SimDay& day) const;
+    void MakePastDay(int nFullCode, const History& h, size_t k, SimDay& day) const;
     // A past day's minute walk from its previous close; the volumes scaled
     // by dVolumeScale (strong days trade more).
     void MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale, SimDay& day) const;
@@ -85,6 +99,9 @@ private:
     unsigned m_nSeed;
     int m_nToday;
     std::vector<int> m_days;
+    // Guards m_history and the bars made into it; the minute walks run
+    // outside it.
+    std::mutex m_historyLock;
     std::map<int, std::unique_ptr<History>> m_history;
 };
 

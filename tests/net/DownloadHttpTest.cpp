@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "StockTestSupport.h"
 #include "DownloadTestSupport.h"
@@ -213,6 +214,69 @@ TEST_F(DownloadHttp, DayBarsHaveTheMovesOfARealMarket)
     EXPECT_GT(dPerYear, 2.0);
     EXPECT_LT(dPerYear, 15.0);
     EXPECT_GT(nHeavy * 2, nStrong) << "most strong days trade at least twice the volume of the days before";
+}
+
+// The day files of many stocks asked at once, several threads on the same
+// stocks, carry the bars the whole history holds for those days, and the
+// history made further back afterwards joins them without a seam: each day
+// opens from the close before it.
+TEST_F(DownloadHttp, DayFilesAskedAtOnceAreTheHistorysBars)
+{
+    ASSERT_TRUE(StartSim());
+    std::vector<int> codes;
+    for (CGoods* g : GetDataTables().GetStocks())
+        if (!g->IsIndex() && codes.size() < 24 && g->GetFullCode() % 7 == 1) codes.push_back(g->GetFullCode());
+    ASSERT_EQ(codes.size(), 24u);
+    auto fetch = [this](int nFullCode) {
+        CString strUrl;
+        strUrl.Format("127.0.0.1:%d/%s/%06d.day", httpPort, nFullCode >= 1000000 ? "SZDay" : "SHDay", nFullCode % 1000000);
+        CHttpSession session;
+        CHttpRequest request;
+        std::string body;
+        if (!request.Open(session, MakeHttpUrl(strUrl)) || request.GetStatusCode() != 200) return body;
+        char buf[8192];
+        for (int n; (n = request.Read(buf, sizeof(buf))) > 0;) body.append(buf, static_cast<size_t>(n));
+        return body;
+    };
+    // Four threads, each over every stock from its own starting point.
+    std::vector<std::vector<std::string>> files(4, std::vector<std::string>(codes.size()));
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < files.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < codes.size(); ++i) {
+                const size_t k = (i + t * 5) % codes.size();
+                files[t][k] = fetch(codes[k]);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+
+    auto* days = new CDayBarJob;
+    days->m_codes.assign(codes.begin(), codes.end());
+    days->m_nFromDate = 19900101;
+    Run({days});
+    for (size_t k = 0; k < codes.size(); ++k) {
+        const std::string& file = files[0][k];
+        ASSERT_EQ(file.size(), 250u * 56) << codes[k];
+        for (size_t t = 1; t < files.size(); ++t) EXPECT_EQ(files[t][k], file) << codes[k] << " thread " << t;
+        std::vector<BarFileRecord> history;
+        ASSERT_TRUE(ReadBarFile(GetDataTables().FindStock(codes[k])->GetHisDayFilePath(1), history, TRUE)) << codes[k];
+        // The history ends with today; the day file with the day before.
+        ASSERT_GT(history.size(), 251u) << codes[k];
+        ASSERT_EQ(history.back().m_nDate, kTradeDate);
+        const size_t nFirst = history.size() - 251;
+        for (size_t i = 0; i < 250; ++i) {
+            BarFileRecord r;
+            std::memcpy(&r, file.data() + i * 56, 56);
+            const BarFileRecord& h = history[nFirst + i];
+            EXPECT_EQ(std::vector<int32_t>({r.m_nDate, r.m_nOpen, r.m_nHigh, r.m_nLow, r.m_nClose, r.m_nAmount,
+                                            r.m_nVolume, r.m_nPreClose}),
+                      std::vector<int32_t>({h.m_nDate, h.m_nOpen, h.m_nHigh, h.m_nLow, h.m_nClose, h.m_nAmount,
+                                            h.m_nVolume, h.m_nPreClose}))
+                << codes[k] << " day " << i;
+        }
+        for (size_t i = 1; i < history.size(); ++i)
+            ASSERT_EQ(history[i].m_nPreClose, history[i - 1].m_nClose) << codes[k] << " " << history[i].m_nDate;
+    }
 }
 
 // More five-minute bars than one merge takes: the slices end at day
