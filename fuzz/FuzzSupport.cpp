@@ -6,7 +6,10 @@
 #include <iterator>
 #include <system_error>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include "FuzzTarget.h"
@@ -21,6 +24,24 @@ void FuzzCheck(bool bHolds, const char* pszWhat)
     if (bHolds) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", pszWhat);
     std::abort();
+}
+
+int ListenOnLoopback(int& nPort, bool bNonBlocking)
+{
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (bNonBlocking ? SOCK_NONBLOCK : 0), 0);
+    const int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 16) != 0) {
+        std::perror("loopback listener");
+        std::abort();
+    }
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    nPort = ntohs(addr.sin_port);
+    return s;
 }
 
 Scratch& Scratch::Get()

@@ -63,6 +63,10 @@ inline int LengthOf(const std::string& s)
     return static_cast<int>(s.size());
 }
 
+// A listening TCP socket on a free loopback port, for targets that play a
+// server; aborts when none can be had. Returns the socket, its port in nPort.
+int ListenOnLoopback(int& nPort, bool bNonBlocking);
+
 // A property of the code under test that an input broke: reports it and
 // aborts, so libFuzzer keeps the input and the replay test fails.
 void FuzzCheck(bool bHolds, const char* pszWhat);

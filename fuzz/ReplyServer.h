@@ -2,6 +2,8 @@
 // gets the next reply the input made, then the connection closes.
 #pragma once
 
+#include "FuzzTarget.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,19 +25,7 @@ class ReplyServer
 public:
     ReplyServer()
     {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_listen, 16) != 0) {
-            std::perror("reply server");
-            std::abort();
-        }
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_nPort = ntohs(addr.sin_port);
+        m_listen = ListenOnLoopback(m_nPort, false);
         std::thread([this] { Serve(); }).detach();
     }
 

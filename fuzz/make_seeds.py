@@ -663,3 +663,36 @@ put("update_list", "hostile", b"[system]\r\nFileCount=6\r\n[File1]\r\nSrc=tool.e
                               b"[File4]\r\nSrc=a\r\nTarget=..\\outside\r\nExec=20\r\n"
                               b"[File5]\r\nSrc=old\r\nTarget=update/old.txt\r\nExec=20\r\n"
                               b"[File6]\r\nSrc=..\\x\r\nTarget=Update\\x\r\nExec=2\r\n")
+
+# -- the SOCKS proxy's replies to the client's negotiation (socket and kind:
+# bit 0 the quote-server socket, the rest % 3 the kind from SOCKS4; the host
+# form, 1 a host name; target address and port; proxy user and password;
+# then replies: an action byte, 0 sent, 1 sent and closed, 2 closed, 3 reset,
+# and a run of bytes)
+def socks_input(socket, kind, replies, host=0, target=b"\x7f\x00\x00\x01", port=32000, user=b"", password=b""):
+    head = bytes([(kind - 100) * 2 + socket, host]) + target + struct.pack(">H", port)
+    return head + run(user) + run(password) + b"".join(bytes([action]) + run(body) for action, body in replies)
+
+
+socks5_bound = b"\x05\x00\x00\x01\x7f\x00\x00\x01\x9c\x40"
+socks4_granted = b"\x00\x5a\x7d\x00\x7f\x00\x00\x01"
+put("socks_replies", "socks5", socks_input(0, 101, [(0, b"\x05\x00"), (0, socks5_bound)]))
+put("socks_replies", "socks5-quote", socks_input(1, 101, [(0, b"\x05\x00"), (0, socks5_bound)], port=7709))
+put("socks_replies", "socks5-password", socks_input(1, 102, [(0, b"\x05\x02"), (0, b"\x01\x00"), (0, socks5_bound)],
+                                                    user=b"alice", password=b"s3cret"))
+put("socks_replies", "socks5-long-user", socks_input(0, 102, [(0, b"\x05\x02"), (0, b"\x01\x00"), (0, socks5_bound)],
+                                                     user=b"abcdefghijklmnopqrstuvwxy", password=b"0123456789ABCDEFGHIJKLMNO"))
+put("socks_replies", "socks4", socks_input(0, 100, [(0, socks4_granted)]))
+put("socks_replies", "socks4-host-name", socks_input(1, 100, [(0, socks4_granted)], host=1))
+# A greeting refused (no acceptable method), the user-name greeting answered
+# without authentication (as a proxy without accounts does), then SOCKS4.
+put("socks_replies", "rotation", socks_input(0, 101, [(0, b"\x05\xff"), (0, b"\x05\x00"), (0, socks4_granted)]))
+put("socks_replies", "wrong-password", socks_input(0, 102, [(0, b"\x05\x02"), (0, b"\x01\x01")], user=b"alice", password=b"x"))
+put("socks_replies", "target-refused", socks_input(0, 101, [(0, b"\x05\x00"), (0, b"\x05\x05\x00\x01" + bytes(6))]))
+put("socks_replies", "socks4-rejected", socks_input(1, 100, [(0, b"\x00\x5b" + bytes(6))]))
+put("socks_replies", "http-proxy", socks_input(0, 101, [(0, b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")] * 3))
+put("socks_replies", "one-byte", socks_input(0, 101, [(0, b"\x05")]))
+put("socks_replies", "closed", socks_input(0, 101, [(0, b"\x05\x00"), (2, b"")]))
+put("socks_replies", "reset", socks_input(1, 102, [(0, b"\x05\x02"), (3, b"")], user=b"bob", password=b"pw"))
+put("socks_replies", "reply-then-close", socks_input(0, 101, [(1, b"\x05\x00")]))
+put("socks_replies", "long-reply", socks_input(0, 101, [(0, b"\x05\x00" + bytes(110))]))

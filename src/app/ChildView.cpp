@@ -56,7 +56,7 @@ public:
 
     void SetStatusText(const CString& strText) override { m_view.SetStatusText(strText); }
     BOOL IsShowMessages() const override { return m_view.m_bShowMessages; }
-    void OnConnectionAborted(UINT nElapse) override
+    void OnConnectionLost(UINT nElapse) override
     {
         m_view.m_bOffline = FALSE;
         m_view.SetTimer(TIMER_WATCHDOG, nElapse);

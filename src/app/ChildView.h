@@ -160,6 +160,8 @@ public:
     void PrepareHistoryData();
     // One tick of the watchdog (timer 1).
     void OnWatchdog();
+    // Timer 1 runs at its usual period and the view is no longer offline.
+    void StartWatchdog();
     // The connection-status text last shown.
     const CString& GetStatusText() const { return m_strStatusText; }
     void SetStatusText(const CString& strText);

@@ -70,6 +70,15 @@ void CChildView::OnConnectStart(BOOL bForceLogin)
     }
     m_authSocket.SetServer(theApp.m_strServer, GetAuthServerPort());
     m_authSocket.ConnectServer();
+    // The saved login goes on as the login dialog's does: the watchdog runs,
+    // so a connection that falls silent or is dropped is rebuilt.
+    StartWatchdog();
+}
+
+void CChildView::StartWatchdog()
+{
+    SetTimer(TIMER_WATCHDOG, WATCHDOG_PERIOD);
+    m_bOffline = FALSE;
 }
 
 void CChildView::ShowLoginDialog()
@@ -103,8 +112,7 @@ void CChildView::ConnectAuthServer(const CString& strServer, short nPort)
 
 void CChildView::OnLoginFollowed()
 {
-    SetTimer(TIMER_WATCHDOG, WATCHDOG_PERIOD);
-    m_bOffline = FALSE;
+    StartWatchdog();
     if (IsWindow()) SetFocus();
 }
 

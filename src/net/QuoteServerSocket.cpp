@@ -135,6 +135,9 @@ void CQuoteServerSocket::OnConnected(BOOL bOk)
 void CQuoteServerSocket::OnClosed()
 {
     ReportStatus("行情服务器连接断开.");
+    // Without the quote connection the user is no longer logged in: the
+    // lamp's double click then connects again.
+    GetAppSession().m_bOnline = FALSE;
 }
 
 void CQuoteServerSocket::OnHeader() {}

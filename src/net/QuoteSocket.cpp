@@ -15,6 +15,9 @@ namespace {
 constexpr int RECV_CHUNK = 1024;
 // A record builds 50 header bytes and at most 8192 body bytes.
 constexpr int SEND_BUFFER_SIZE = REQ_HEADER_SIZE + SOCKDATA_BUFFER_SIZE;
+// The watchdog's first tick after the peer ended the connection comes sooner
+// than its usual period.
+constexpr UINT CLOSED_RETRY_MS = 3000;
 
 }  // namespace
 
@@ -197,7 +200,12 @@ void CQuoteSocket::OnConnect(int nErrorCode)
 
 void CQuoteSocket::OnClose(int nErrorCode)
 {
-    if (nErrorCode == 0) {
+    if (nErrorCode == WSAECONNABORTED) {
+        Disconnect();
+    } else {
+        // The peer closed, or reset the connection: either way nothing more
+        // comes on it, and the handle is closed so that it is not taken for
+        // a live connection. The records stay until the next connect.
         BYTE discard[RECV_CHUNK];
         while (Receive(discard, sizeof(discard)) > 0) {
         }
@@ -206,10 +214,8 @@ void CQuoteSocket::OnClose(int nErrorCode)
         m_bConnecting = FALSE;
         ResetFraming();
         OnClosed();
-    } else if (nErrorCode == WSAECONNABORTED) {
-        Disconnect();
-        if (CViewServices* pView = GetViewServices()) pView->OnConnectionAborted(3000);
     }
+    if (CViewServices* pView = GetViewServices()) pView->OnConnectionLost(CLOSED_RETRY_MS);
 }
 
 void CQuoteSocket::OnSend(int nErrorCode)

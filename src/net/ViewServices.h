@@ -19,9 +19,10 @@ public:
     virtual void SetStatusText(const CString& strText) = 0;
     // m_bShowMessages: the connect under way is interactive.
     virtual BOOL IsShowMessages() const = 0;
-    // A socket reported a connection aborted by the peer: clear m_bOffline
-    // and restart the watchdog timer 1 with nElapse ms.
-    virtual void OnConnectionAborted(UINT nElapse) = 0;
+    // A socket's connection was closed, reset or aborted by the peer: clear
+    // m_bOffline and restart the watchdog timer 1 with nElapse ms, so that a
+    // wanted connection is rebuilt however the user logged in.
+    virtual void OnConnectionLost(UINT nElapse) = 0;
     // The meters of the connection-status block.
     virtual void SetSendMeter(int nBytes) = 0;
     virtual void SetReceiveMeter(int nBytes) = 0;

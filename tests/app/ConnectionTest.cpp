@@ -6,7 +6,12 @@
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "net/SecretSetting.h"
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "app/MainFrame.h"
+#include "blocks/IndexListBlock.h"
+#include "blocks/IndexTickerBlock.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -82,7 +87,8 @@ TEST_F(Connection, SavedLoginConnectsAtOnceWithTheInitialPassword)
     ASSERT_TRUE(Pump([&] { return LoggedIn(); }, 15000));
     EXPECT_TRUE(m_dialogs.empty()) << "no login dialog";
     EXPECT_EQ(theApp.m_strPassword, DEFAULT_INIT_PASSWORD);
-    EXPECT_FALSE(View()->IsTimerRunning(TIMER_WATCHDOG)) << "a silent start runs without the watchdog";
+    EXPECT_TRUE(View()->IsTimerRunning(TIMER_WATCHDOG)) << "a saved login is watched as the dialog's is";
+    EXPECT_FALSE(View()->m_bOffline);
 
     // The login is followed by the sector update: the simulator's package
     // becomes the Group folder and the stock list is loaded from it.
@@ -329,6 +335,49 @@ TEST_F(Connection, TheWatchdogRebuildsASilentConnectionFromTheAuthenticationStep
     Pump([&] { return v->m_rDataSocket.m_nIdleTicks == 0; });
     EXPECT_EQ(v->m_rDataSocket.m_nIdleTicks, 0);
     EXPECT_EQ(m_boxes.Count(), 0u) << "a rebuild shows no boxes";
+}
+
+// A saved user whose server goes away: the lamp goes out, the watchdog runs
+// to rebuild the connection, and the lamp's own advice holds: a double click
+// on it opens the login.
+TEST_F(Connection, AServerThatGoesAwayLeavesTheLampToConnectWithADoubleClick)
+{
+    ASSERT_TRUE(StartSim());
+    WriteIni(Settings("UserName=demo\r\nAddress=127.0.0.1\r\nLock=1\r\n"));
+    WriteSecretSetting("System", "Password", kPassword, "TVORK.ini");
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return LoggedIn(); }, 15000));
+    CChildView* v = View();
+    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+    ASSERT_NE(pTicker, nullptr);
+    auto* pColumn = dynamic_cast<CIndexListBlock*>(pTicker->m_pIndexList);
+    ASSERT_NE(pColumn, nullptr);
+    CConnStateBlock& lamp = pColumn->m_connState;
+    ASSERT_TRUE(Pump([&] { return lamp.m_bLampOn && !lamp.m_rcLamp.IsRectEmpty(); }));
+
+    m_sim.Stop();
+    ASSERT_TRUE(Pump([&] { return !v->m_rDataSocket.m_bConnected && !theApp.m_bOnline; }, 15000));
+    EXPECT_TRUE(Pump([&] { return !lamp.m_bLampOn; })) << "the lamp goes out";
+    EXPECT_TRUE(v->IsTimerRunning(TIMER_WATCHDOG));
+    EXPECT_FALSE(v->m_bOffline);
+    EXPECT_TRUE(v->m_rDataSocket.m_bWanted);
+    std::vector<CString> tip;
+    lamp.GetTipLines(lamp.m_rcLamp.CenterPoint().x, lamp.m_rcLamp.CenterPoint().y, &tip);
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(tip.back(), "服务器未连接,请双击连接 ...");
+
+    // The double click goes through the view's window as a user's does.
+    m_dialogs.clear();
+    QWidget* pWidget = v->GetSafeHwnd();
+    const QPointF local(lamp.m_rcLamp.CenterPoint().x, lamp.m_rcLamp.CenterPoint().y);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent ev(type, local, pWidget->mapToGlobal(local), Qt::LeftButton,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pWidget, &ev);
+    }
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+    EXPECT_EQ(m_dialogs.front(), static_cast<UINT>(CLoginDlg::IDD));
 }
 
 TEST_F(Connection, AfterTheUsersDisconnectNothingReconnects)

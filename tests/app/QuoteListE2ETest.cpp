@@ -35,8 +35,7 @@ protected:
         // the pushes to be seen, and the morning session (prices stand still
         // from 11:30) lasts three minutes, longer than a sanitized build on a
         // loaded machine takes to get here.
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "100000", "--speed", "30", "--push-ms", "50", "--user",
-                                               std::string("guest:") + DEFAULT_INIT_PASSWORD}));
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs()));
         WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) +
                  "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
                  "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
@@ -49,6 +48,12 @@ protected:
         View()->RunKeyCommand("61");
         ASSERT_TRUE(Pump([&] { return List() && List()->m_nRowCount > 0 && !List()->m_visibleRows.empty(); }, 15000))
             << "the list fills from the server";
+    }
+
+    static std::vector<std::string> SimArgs()
+    {
+        return {"--date", "20240103", "--time", "100000", "--speed", "30", "--push-ms", "50", "--user",
+                std::string("guest:") + DEFAULT_INIT_PASSWORD};
     }
 
     CStockListBlock* List() const
@@ -232,6 +237,35 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
     ASSERT_NE(pPage, nullptr);
     EXPECT_EQ(pPage->m_nStockId, nThird);
+}
+
+// The demo's saved user on the quote list when the server goes down and comes
+// back on the same ports: without any user action the connection is rebuilt,
+// the list asks for its page again and its rows move with the pushes.
+TEST_F(QuoteListE2E, TheListIsLiveAgainAfterTheServerRestarts)
+{
+    CChildView* v = View();
+    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
+    m_boxes.Clear();
+    m_dialogs.clear();
+
+    m_sim.Stop();
+    ASSERT_TRUE(Pump([&] { return !v->m_rDataSocket.m_bConnected && !theApp.m_bOnline; }, 15000));
+    ASSERT_TRUE(m_sim.Restart(m_dir.path(), SimArgs()));
+    ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && v->m_rDataSocket.m_bConnected; }, 30000))
+        << "the watchdog logs in again";
+    CStockListBlock* pList = List();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_NE(v->m_rDataSocket.GetSockData(pList->m_dwDataID), nullptr) << "the list's request stands again";
+    // The rows follow the new server: two changes in a row are pushes, not
+    // one last reply of the old connection.
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<float> before = ShownValues(2);
+        EXPECT_TRUE(Pump([&] { return ShownValues(2) != before; }, 15000)) << "change " << i;
+    }
+    EXPECT_GT(pList->m_nRowCount, 0);
+    EXPECT_EQ(m_boxes.Count(), 0u) << "no question on the way";
+    EXPECT_TRUE(m_dialogs.empty()) << "no login dialog";
 }
 
 TEST_F(QuoteListE2E, MarketCommandsAndCodesOpenTheirLists)

@@ -30,7 +30,7 @@ class FakeView : public CViewServices
 public:
     void SetStatusText(const CString&) override {}
     BOOL IsShowMessages() const override { return FALSE; }
-    void OnConnectionAborted(UINT) override {}
+    void OnConnectionLost(UINT) override {}
     void SetSendMeter(int) override {}
     void SetReceiveMeter(int) override {}
     void OnDataArrived() override {}

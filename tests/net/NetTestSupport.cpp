@@ -60,7 +60,20 @@ bool WaitForListener(int port, int timeoutMs)
 
 bool Simulator::Start(const std::string& root, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> args{"--root", root, "--auth-port", "0", "--quote-port", "0", "--no-stock-list"};
+    return StartOn(root, 0, 0, extra);
+}
+
+bool Simulator::Restart(const std::string& root, const std::vector<std::string>& extra)
+{
+    const int authPort = m_authPort, quotePort = m_quotePort;
+    Stop();
+    return StartOn(root, authPort, quotePort, extra) && m_authPort == authPort && m_quotePort == quotePort;
+}
+
+bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{"--root",       root, "--auth-port", std::to_string(authPort), "--quote-port",
+                                  std::to_string(quotePort), "--no-stock-list"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!m_process.Start(MARKETSIM_PATH, args)) return false;
     std::string line = m_process.ReadLine(testsupport::kReadyLineWaitMs);
@@ -197,6 +210,16 @@ void RawPeer::CloseConnection()
 {
     if (m_conn >= 0) ::close(m_conn);
     m_conn = -1;
+}
+
+void RawPeer::ResetConnection()
+{
+    if (m_conn < 0) return;
+    // A zero linger time makes the close send a reset instead of the end of
+    // the stream.
+    const linger noLinger{1, 0};
+    ::setsockopt(m_conn, SOL_SOCKET, SO_LINGER, &noLinger, sizeof(noLinger));
+    CloseConnection();
 }
 
 bool RawPeer::PeerClosed(int timeoutMs)

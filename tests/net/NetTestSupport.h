@@ -32,11 +32,16 @@ class Simulator
 public:
     // Starts it with the extra arguments; false when it does not report ready.
     bool Start(const std::string& root, const std::vector<std::string>& extra = {});
+    // Stops it and starts it again on the ports it had, as a server that
+    // went down and came back; false when it cannot have them again.
+    bool Restart(const std::string& root, const std::vector<std::string>& extra = {});
     int AuthPort() const { return m_authPort; }
     int QuotePort() const { return m_quotePort; }
     void Stop() { m_process.Stop(); }
 
 private:
+    bool StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra);
+
     ChildProcess m_process;
     int m_authPort = 0;
     int m_quotePort = 0;
@@ -52,7 +57,7 @@ public:
 
     void SetStatusText(const CString& strText) override { m_statuses.push_back(strText); }
     BOOL IsShowMessages() const override { return m_bShowMessages; }
-    void OnConnectionAborted(UINT nElapse) override { m_nAbortedTimer = static_cast<int>(nElapse); }
+    void OnConnectionLost(UINT nElapse) override { m_nLostTimer = static_cast<int>(nElapse); }
     void SetSendMeter(int nBytes) override { m_nSendMeter = nBytes; }
     void SetReceiveMeter(int nBytes) override { m_nReceiveMeter = nBytes; }
     void OnDataArrived() override { ++m_nDataArrived; }
@@ -89,7 +94,7 @@ public:
     CQuoteServerSocket m_data;
     BOOL m_bShowMessages = TRUE;
     std::vector<CString> m_statuses;
-    int m_nAbortedTimer = 0;
+    int m_nLostTimer = 0;
     int m_nSendMeter = 0;
     int m_nReceiveMeter = 0;
     int m_nDataArrived = 0;
@@ -127,6 +132,8 @@ public:
     // Reads until at least n bytes have come or timeoutMs passes.
     std::string ReadAtLeast(size_t n, int timeoutMs = 5000);
     void CloseConnection();
+    // Ends the connection with a reset, as a peer that went away abruptly.
+    void ResetConnection();
     // TRUE when the client has closed its end.
     bool PeerClosed(int timeoutMs = 5000);
 

@@ -282,6 +282,48 @@ TEST_F(Sockets, RepeatedLoginRepliesKeepOneServerTimeRequest)
     EXPECT_LT(view.m_data.GetRecordCount(), 10);
 }
 
+// However the server ends the quote connection, the socket is closed, the
+// user counts as no longer logged in (the lamp's double click connects), and
+// the view's watchdog is started to rebuild it.
+TEST_F(Sockets, AConnectionTheServerEndsStartsTheWatchdogAndLeavesTheUserOffline)
+{
+    struct Case
+    {
+        const char* name;
+        bool bReset;
+    };
+    for (const Case& c : {Case{"closed", false}, Case{"reset", true}}) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer;
+        view.m_statuses.clear();
+        view.m_nLostTimer = 0;
+        view.m_bShowMessages = FALSE;
+        view.m_data.SetServer("127.0.0.1", static_cast<short>(peer.Port()));
+        view.m_data.ConnectServer();
+        ASSERT_TRUE(peer.Accept());
+        peer.ReadAtLeast(118);
+        Bytes body = Fixed("登录成功", 200);
+        Append(body, Bytes(12, 0));
+        peer.Write(MakeMessage(SERIAL_LOGIN, MSG_LOGIN_REPLY, body, REQ_FLAG_TEXT));
+        ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
+        AddRecord(400);
+
+        // What the client sent is read first: a close with unread bytes
+        // would be a reset.
+        PumpFor(100);
+        peer.ReadAvailable();
+        if (c.bReset) peer.ResetConnection();
+        else peer.CloseConnection();
+        ASSERT_TRUE(PumpUntil([&] { return !view.m_data.HasHandle(); }));
+        EXPECT_FALSE(view.m_data.m_bConnected);
+        EXPECT_FALSE(session.m_bOnline);
+        EXPECT_TRUE(view.StatusSeen("行情服务器连接断开."));
+        EXPECT_EQ(view.m_nLostTimer, 3000) << "the watchdog is started";
+        EXPECT_TRUE(view.m_data.m_bWanted) << "the connection is still wanted";
+        EXPECT_NE(view.m_data.GetSockData(400), nullptr) << "records wait for the next connect";
+    }
+}
+
 TEST_F(Sockets, ARefusedLoginWithoutTextShowsAnEmptyBox)
 {
     ConnectQuote();
