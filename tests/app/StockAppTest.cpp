@@ -294,7 +294,8 @@ TEST_F(StockAppTest, TruncatedOrBadCountFileKeepsWholeRecords)
     WriteList({Make(0, 600000, "a")}, -3);
     theApp.LoadStockList();
     EXPECT_EQ(theApp.GetStockCount(), 0);
-    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a count below zero is told";
+    EXPECT_NE(GetDataTables().GetStockListNote().Find("没有读出"), -1)
+        << "a count below zero is told: " << GetDataTables().GetStockListNote();
 
     WriteList({Make(0, 600000, "a"), Make(0, 600001, "b")}, 1);
     theApp.LoadStockList();
