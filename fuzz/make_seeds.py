@@ -208,6 +208,15 @@ kdj = indicator(b"KDJ", [(b"N", 9), (b"M", 3)],
                  (b"D", b"SMA(K,M)"), (b"J", b"3*K-2*D")])
 put("indicator_file", "two", bytes([0, 39]) + struct.pack("<h", 2) + macd + kdj)
 put("indicator_file", "cut", bytes([5, 30]) + struct.pack("<h", 2) + macd + kdj[:300])
+# A damaged record between whole ones: the reading picks up after it.
+rsi = indicator(b"RSI", [(b"N", 6)], [(b"RSI", b"SMA(MAX(CLOSE-REF(CLOSE,1),0),N,1)/SMA(ABS(CLOSE-REF(CLOSE,1)),N,1)*100")])
+put("indicator_file", "nameless-middle",
+    bytes([0, 39]) + struct.pack("<h", 3) + macd + bytes(32) + kdj[32:] + rsi)
+# KDJ's line count (after its two parameters and one reference line) set
+# beyond the file.
+lines_at = 32 + 128 + 2 + 2 + 2 * 52 + 2 + 3
+bad_lines = kdj[:lines_at] + struct.pack("<h", 30000) + kdj[lines_at + 2:]
+put("indicator_file", "bad-count-middle", bytes([3, 20]) + struct.pack("<h", 3) + macd + bad_lines + rsi)
 
 # -- the quote blocks' replies (first byte: the reader)
 be = lambda fmt, *v: struct.pack(">" + fmt, *v)

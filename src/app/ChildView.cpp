@@ -698,6 +698,9 @@ void CChildView::StartHeavyParts()
     m_downloadDlg.EnsureCreated();
     if (m_onHeavyParts) m_onHeavyParts();
     if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->ReleaseHomeView();
+    // A box waits for the user in a loop of its own: shown from here it
+    // would keep the home page from being made until it is closed.
+    PostMessage(WM_VIEW_REPORT_LOAD_PROBLEMS);
 }
 
 void CChildView::DrawAll(CDC* pDC)
@@ -851,6 +854,9 @@ LRESULT CChildView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VIEW_START_HEAVY_PARTS:
         StartHeavyParts();
+        return 0;
+    case WM_VIEW_REPORT_LOAD_PROBLEMS:
+        theApp.ReportLoadProblems();
         return 0;
     default:
         return CWnd::OnMessage(message, wParam, lParam);

@@ -48,6 +48,9 @@ constexpr UINT WM_VIEW_LAYOUT_TICKER = 0x8068;
 constexpr UINT WM_VIEW_CLOSE_SCREEN = 0x8069;
 // Posted by the first paint: the browser and the web-content threads start.
 constexpr UINT WM_VIEW_START_HEAVY_PARTS = 0x806A;
+// Posted once the heavy parts have started: what start-up could not read is
+// told then, in a box that holds up nothing of the start.
+constexpr UINT WM_VIEW_REPORT_LOAD_PROBLEMS = 0x806B;
 constexpr UINT HEAVY_PARTS_LATEST_MS = 3000;
 
 // Menu ids of the screening screens whose own ids (32866, 32868) the view

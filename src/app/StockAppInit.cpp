@@ -65,11 +65,9 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
     }
     m_pMainWnd = pFrame;
     // The web-content threads start once the window has first painted; what
-    // could not be read at start is told then, over the painted window.
-    pFrame->GetChildView()->m_onHeavyParts = [this] {
-        StartWebThreads();
-        ReportLoadProblems();
-    };
+    // could not be read at start is told right after, over the painted window
+    // (the view asks for ReportLoadProblems).
+    pFrame->GetChildView()->m_onHeavyParts = [this] { StartWebThreads(); };
     pFrame->InstallMenu();
     pFrame->ShowAtStart();
     return TRUE;

@@ -146,9 +146,13 @@ void CDataTables::LoadStockList()
     CString strNote;
     if (!bRead && (FileExists(STOCK_LIST_FILE) || FolderExists(STOCK_LIST_FILE)))
         strNote.Format("股票代码表%s无法读取,连接主站后将重新下载。", STOCK_LIST_FILE);
-    else if (nDropped > 0 || (bRead && !bWhole))
+    else if ((nDropped > 0 || (bRead && !bWhole)) && fresh.empty())
+        strNote.Format("股票代码表%s已损坏,没有读出可用的股票。", STOCK_LIST_FILE);
+    else if (nDropped > 0)
         strNote.Format("股票代码表%s已损坏,有%d条记录不是有效的股票,已略去,保留%d只股票。", STOCK_LIST_FILE, nDropped,
                        static_cast<int>(fresh.size()));
+    else if (bRead && !bWhole)
+        strNote.Format("股票代码表%s已损坏,只读出%d只股票,已保留。", STOCK_LIST_FILE, static_cast<int>(fresh.size()));
 
     std::unique_lock lock(m_stocksLock);
     m_strStockListNote = strNote;

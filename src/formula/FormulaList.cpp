@@ -167,6 +167,44 @@ BOOL CFormulaList::SaveFormulas()
     return TRUE;
 }
 
+namespace {
+
+// The first offset after nFrom from which strict records follow one another
+// to the very end of the data; npos when there is none. A record's length is
+// known only from its own counts, so after a damaged one the next can only be
+// searched for; demanding an unbroken run of well-formed records up to the
+// last byte keeps a run of bytes taken at a wrong offset from passing as
+// definitions. Each offset is tried once, whatever run reaches it.
+size_t FindIntactTail(const std::string& bytes, size_t nFrom)
+{
+    enum : signed char { kUnknown = 0, kReachesEnd = 1, kFails = -1 };
+    std::vector<signed char> state(bytes.size() + 1, kUnknown);
+    state[bytes.size()] = kReachesEnd;
+    std::vector<size_t> path;
+    for (size_t nStart = nFrom + 1; nStart < bytes.size(); ++nStart) {
+        path.clear();
+        size_t nPos = nStart;
+        while (state[nPos] == kUnknown) {
+            path.push_back(nPos);
+            CIndicatorDef def;
+            size_t nUsed = 0;
+            if (!def.ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed, TRUE) || nUsed == 0) {
+                state[nPos] = kFails;
+                break;
+            }
+            nPos += nUsed;
+        }
+        const signed char result = state[nPos];
+        for (size_t n : path)
+            state[n] = result;
+        if (result == kReachesEnd)
+            return nStart;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs)
 {
     if (bytes.size() < 2)
@@ -177,16 +215,26 @@ BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CI
     // user's definitions whatever it says.
     size_t nPos = 2;
     int nRead = 0;
+    BOOL bDamaged = FALSE;
     while (nPos < bytes.size()) {
         auto p = std::make_unique<CIndicatorDef>();
         size_t nUsed = 0;
-        if (!p->ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed) || p->m_strName.IsEmpty())
-            break;  // cut short by the end of the file, or no definition at all
+        if (!p->ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed) || p->m_strName.IsEmpty()) {
+            // Cut short by the end of the file, or no definition at all: the
+            // definitions after it are taken when they can be found for sure.
+            if (bDamaged)
+                break;
+            bDamaged = TRUE;
+            nPos = FindIntactTail(bytes, nPos);
+            if (nPos == std::string::npos)
+                break;
+            continue;
+        }
         nPos += nUsed;
         defs.push_back(std::move(p));
         nRead++;
     }
-    return nPos == bytes.size() && nRead == std::max(nCount, 0);
+    return !bDamaged && nPos == bytes.size() && nRead == std::max(nCount, 0);
 }
 
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs)

@@ -56,8 +56,10 @@ private:
 
 // An indicator file (formula file or exchange file): an int16 count and that
 // many records. Every record that reads is taken, also beyond a count that
-// was damaged; a record cut by the end of the data, or one without a name,
-// ends the reading. FALSE when the file cannot be read.
+// was damaged. After a record cut by the end of the data, or one without a
+// name, the records are taken again from the first offset where well-formed
+// records follow one another to the end of the data, if there is one. FALSE
+// when the file cannot be read.
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
 // TRUE when the bytes were read whole: the count matches the records and no
 // byte is left over.

@@ -183,13 +183,22 @@ void PutText(std::string& out, const CString& s, size_t nField)
 }
 
 // Reads the fields of one record from a source that can fail at its end.
+// bStrict: the record must also look as this program writes one (a named
+// definition with at least one line, every text padded with NULs to its
+// field's end, the flags 0 or 1), which a run of bytes taken at the wrong
+// offset hardly ever does.
 template <typename Source>
-BOOL ReadDefinition(Source& src, CIndicatorDef& def)
+BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE)
 {
     auto text = [&](size_t nField, CString& out) -> bool {
         char buf[kExprField];
         if (!src.Get(buf, nField))
             return false;
+        if (bStrict) {
+            const char* pEnd = static_cast<const char*>(std::memchr(buf, 0, nField));
+            if (!pEnd || std::any_of(pEnd, static_cast<const char*>(buf) + nField, [](char c) { return c != 0; }))
+                return false;
+        }
         buf[nField - 1] = '\0';
         out = CString(buf);
         return true;
@@ -201,10 +210,12 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def)
         v = static_cast<short>(b[0] | (b[1] << 8));
         return true;
     };
-    auto byte = [&](BYTE& v) -> bool { return src.Get(&v, 1); };
+    auto byte = [&](BYTE& v) -> bool { return src.Get(&v, 1) && (!bStrict || v <= 1); };
 
     if (!text(kNameField, def.m_strName) || !text(kDescField, def.m_strDesc) || !byte(def.m_bOverlay) ||
         !byte(def.m_bShowDecimals))
+        return FALSE;
+    if (bStrict && def.m_strName.IsEmpty())
         return FALSE;
     short nCount = 0;
     if (!int16(nCount))
@@ -226,7 +237,7 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def)
             return FALSE;
         def.m_refLines.push_back(std::move(p));
     }
-    if (!int16(nCount))
+    if (!int16(nCount) || (bStrict && nCount < 1))
         return FALSE;
     for (int i = 0; i < nCount; i++) {
         auto p = std::make_unique<CIndicatorLine>();
@@ -301,10 +312,10 @@ BOOL CIndicatorDef::Read(CFile& file)
     return ReadDefinition(src, *this);
 }
 
-BOOL CIndicatorDef::ReadRecord(const char* pData, size_t nSize, size_t& nUsed)
+BOOL CIndicatorDef::ReadRecord(const char* pData, size_t nSize, size_t& nUsed, BOOL bStrict)
 {
     BufferSource src{pData, nSize};
-    BOOL bOk = ReadDefinition(src, *this);
+    BOOL bOk = ReadDefinition(src, *this, bStrict);
     nUsed = src.nUsed;
     return bOk;
 }

@@ -120,9 +120,11 @@ public:
     BOOL Write(CFile& file) const;
     BOOL Read(CFile& file);
     // The same record as bytes: appended to out / taken from data, with the
-    // bytes used. ReadRecord fails on a record cut short.
+    // bytes used. ReadRecord fails on a record cut short; bStrict: also on a
+    // record that does not look as AppendRecord writes one (no name, no line,
+    // bytes after a text's NUL, a flag other than 0 or 1).
     void AppendRecord(std::string& out) const;
-    BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed);
+    BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed, BOOL bStrict = FALSE);
 
     // Gives every line a value array of n floats; values already computed
     // stay at the front, a new tail is not set. n = 0 frees the arrays.

@@ -12,6 +12,7 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/IndexTrendPage.h"
+#include "platform/MessageBox.h"
 #include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
 
@@ -223,6 +224,38 @@ TEST_F(StartMenuWeb, TheBrowserIsMadeAfterTheFirstPaint)
     EXPECT_GE(v->m_nPaints, 1);
     ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
     EXPECT_EQ(NotingBrowser::s_made[0]->m_strUrl, CStartMenuBlock::GetStartAddress());
+}
+
+// What start-up could not read is told once the window has painted, in one
+// box, and the box holds nothing of the start up: the home page is made
+// before it shows.
+TEST_F(StartMenuWeb, FilesThatCouldNotBeReadAreToldAfterTheHomePageIsMade)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    theApp.m_loadNotes = {"股票代码表Group\\TVGoods.dat已损坏"};
+    struct Shown
+    {
+        BOOL bHomeHeld;
+        size_t nBrowsers;
+        int nPaints;
+    };
+    std::vector<Shown> shown;
+    // The login's own prompts come too; only the report is looked at.
+    const MessageBoxHook previous = SetMessageBoxHook([&](const CString& text, const CString&, UINT type) {
+        if (text.Find("TVGoods.dat") != -1)
+            shown.push_back({pStart->IsHomeViewHeld(), NotingBrowser::s_made.size(), View()->m_nPaints});
+        return GetDefaultMessageBoxAnswer(type);
+    });
+    const bool bShown = Pump([&] { return !shown.empty(); });
+    PumpFor(300);
+    SetMessageBoxHook(previous);
+    ASSERT_TRUE(bShown);
+    ASSERT_EQ(shown.size(), 1u) << "once";
+    EXPECT_GE(shown[0].nPaints, 1) << "over the painted window";
+    EXPECT_FALSE(shown[0].bHomeHeld) << "the home page is not held back by the box";
+    EXPECT_EQ(shown[0].nBrowsers, 1u);
 }
 
 // Until its first page has loaded the browser stays hidden and the start

@@ -287,12 +287,15 @@ TEST_F(StockAppTest, TruncatedOrBadCountFileKeepsWholeRecords)
     WriteList({Make(0, 600000, "a"), Make(0, 600001, "b"), Make(0, 600002, "c")}, 3, 100);
     theApp.LoadStockList();
     EXPECT_EQ(FullCodes(), (std::vector<int>{600000, 600001}));
-    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a file cut short is told";
+    EXPECT_NE(GetDataTables().GetStockListNote().Find("2只"), -1)
+        << "a file cut short is told with what was kept: " << GetDataTables().GetStockListNote();
+    EXPECT_EQ(GetDataTables().GetStockListNote().Find("0条"), -1) << "no record was dropped";
 
     WriteList({Make(0, 600000, "a")}, -3);
     theApp.LoadStockList();
     EXPECT_EQ(theApp.GetStockCount(), 0);
-    EXPECT_FALSE(GetDataTables().GetStockListNote().IsEmpty()) << "a count below zero is told";
+    EXPECT_NE(GetDataTables().GetStockListNote().Find("没有读出"), -1)
+        << "a count below zero is told: " << GetDataTables().GetStockListNote();
 
     WriteList({Make(0, 600000, "a"), Make(0, 600001, "b")}, 1);
     theApp.LoadStockList();

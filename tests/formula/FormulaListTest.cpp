@@ -2,6 +2,8 @@
 // the file and its backup, the built-ins, and saving without damage.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AppFolderFixture.h"
 #include "FormulaTestSupport.h"
 
@@ -213,6 +215,65 @@ TEST(IndicatorFile, EveryRecordThatReadsIsTakenWhateverTheCount)
     EXPECT_FALSE(ParseIndicatorFile(std::string(1, '\1'), defs));
     EXPECT_TRUE(ParseIndicatorFile(std::string(), defs));
     EXPECT_TRUE(defs.empty());
+}
+
+// A record is as long as its own counts say, with nothing to mark where the
+// next begins: after a damaged one the definitions are taken again only from
+// where well-formed records run unbroken to the end of the file.
+TEST(IndicatorFile, DefinitionsAfterADamagedRecordAreFoundWhenTheyRunToTheEnd)
+{
+    auto a = UserDef("A", "CLOSE"), b = UserDef("B", "OPEN"), c = UserDef("C", "VOL"), d = UserDef("D", "HIGH"),
+         e = UserDef("E", "LOW");
+    const std::string bytes = FileOf({a.get(), b.get(), c.get(), d.get(), e.get()});
+    const size_t nRecord = FileOf({c.get()}).size() - 2;
+    ASSERT_EQ(bytes.size(), 2 + 5 * nRecord);
+    const size_t nC = 2 + 2 * nRecord, nD = nC + nRecord, nE = nD + nRecord;
+    // Within a record: name 32, description 128, two flags, the parameter
+    // count and one parameter of 52, the reference-line and line counts.
+    const size_t kParamCount = 162, kLineCount = 218;
+    auto zero = [](std::string& s, size_t at, size_t n) { s.replace(at, n, n, '\0'); };
+    auto count = [](std::string& s, size_t at, int v) {
+        s[at] = static_cast<char>(v & 0xFF);
+        s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        {"C without a name", [&](std::string& s) { zero(s, nC, 32); }, {"A", "B", "D", "E"}},
+        {"C's first 300 bytes zeroed", [&](std::string& s) { zero(s, nC, 300); }, {"A", "B", "D", "E"}},
+        {"C's line count beyond the file", [&](std::string& s) { count(s, nC + kLineCount, 30000); },
+         {"A", "B", "D", "E"}},
+        // C reads with the wrong count and ends inside its own expression.
+        {"C's parameter count 2", [&](std::string& s) { count(s, nC + kParamCount, 2); },
+         {"A", "B", "C", "D", "E"}},
+        // C takes D's first 100 bytes, and D is lost with them.
+        {"100 bytes gone from C", [&](std::string& s) { s.erase(nC + 400, 100); }, {"A", "B", "C", "E"}},
+        {"C and D without a name", [&](std::string& s) { zero(s, nC, 32), zero(s, nD, 32); }, {"A", "B", "E"}},
+        // Nothing after C runs whole to the end: nothing is guessed.
+        {"C without a name, E cut short", [&](std::string& s) { zero(s, nC, 32), s.resize(s.size() - 10); },
+         {"A", "B"}},
+        {"E without a name", [&](std::string& s) { zero(s, nE, 32); }, {"A", "B", "C", "D"}},
+        {"E cut short", [&](std::string& s) { s.resize(nE + 200); }, {"A", "B", "C", "D"}},
+    };
+    for (const Row& row : rows) {
+        std::string damaged = bytes;
+        row.damage(damaged);
+        std::vector<std::unique_ptr<CIndicatorDef>> defs;
+        EXPECT_FALSE(ParseIndicatorFile(damaged, defs)) << row.what << ": not whole, so kept as the backup";
+        std::vector<std::string> names;
+        for (const auto& p : defs)
+            names.push_back(p->m_strName.str());
+        EXPECT_EQ(names, row.names) << row.what;
+        for (const auto& p : defs) {
+            if (p->m_strName == "C")
+                continue;  // read with a wrong count: whatever it holds
+            EXPECT_EQ(p->m_lines.size(), 1u) << row.what << " " << p->m_strName;
+        }
+    }
 }
 
 std::vector<std::unique_ptr<CIndicatorDef>> ManyDefs(int n)
