@@ -637,3 +637,31 @@ put("update_list", "hostile", b"[system]\r\nFileCount=6\r\n[File1]\r\nSrc=tool.e
                               b"[File4]\r\nSrc=a\r\nTarget=..\\outside\r\nExec=20\r\n"
                               b"[File5]\r\nSrc=old\r\nTarget=update/old.txt\r\nExec=20\r\n"
                               b"[File6]\r\nSrc=..\\x\r\nTarget=Update\\x\r\nExec=2\r\n")
+
+# -- the sector index names "Group\板块指数.BIM": length shape, fill, records
+def sector_index_input(shape, fill, records):
+    out = bytes([shape, fill, len(records)])
+    for code, name in records:
+        out += le("I", code & 0xFFFFFFFF) + run(gbk(name))
+    return out
+
+
+put("sector_index_file", "usual", sector_index_input(0, 0, [(991001, "银行行业"), (991002, "地产行业"), (992001, "上海地域"),
+                                                            (993001, "网络概念")]))
+put("sector_index_file", "led-and-repeated", sector_index_input(0, 0, [(991001, "_银行"), (991001, "重复"), (993999, "__末")]))
+put("sector_index_file", "names-without-nul", sector_index_input(0, 0x41, [(991005, "钢铁"), (992002, "")]))
+put("sector_index_file", "byte-short", sector_index_input(1, 0, [(991001, "银行")]))
+put("sector_index_file", "out-of-range", sector_index_input(0, 0, [(990999, "下"), (994000, "上"), (-1, "负")]))
+
+
+# -- the new version's description "Update\Update.des": answer/presence, bytes
+def update_description(name, version, tail=b""):
+    return (name + bytes(100))[:100] + le("f", version) + bytes(4 + 1024) + tail
+
+
+put("update_offer", "declined", bytes([0]) + update_description(gbk("TavrinOrlesk证券分析系统"), 3.10))
+put("update_offer", "accepted", bytes([1]) + update_description(gbk("TavrinOrlesk证券分析系统"), 3.10))
+put("update_offer", "cut-character", bytes([0]) + update_description(gbk("证" * 49) + b"\xd6", 4.0))
+put("update_offer", "full-name", bytes([0]) + update_description(b"N" * 100, 2.5))
+put("update_offer", "short", bytes([1]) + gbk("新版"))
+put("update_offer", "missing", bytes([2]))
