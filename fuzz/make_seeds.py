@@ -705,3 +705,31 @@ put("socks_replies", "closed", socks_input(0, 101, [(0, b"\x05\x00"), (2, b"")])
 put("socks_replies", "reset", socks_input(1, 102, [(0, b"\x05\x02"), (3, b"")], user=b"bob", password=b"pw"))
 put("socks_replies", "reply-then-close", socks_input(0, 101, [(1, b"\x05\x00")]))
 put("socks_replies", "long-reply", socks_input(0, 101, [(0, b"\x05\x00" + bytes(110))]))
+
+# -- the sector index names "Group\板块指数.BIM": length shape, fill, records
+def sector_index_input(shape, fill, records):
+    out = bytes([shape, fill, len(records)])
+    for code, name in records:
+        out += le("I", code & 0xFFFFFFFF) + run(gbk(name))
+    return out
+
+
+put("sector_index_file", "usual", sector_index_input(0, 0, [(991001, "银行行业"), (991002, "地产行业"), (992001, "上海地域"),
+                                                            (993001, "网络概念")]))
+put("sector_index_file", "led-and-repeated", sector_index_input(0, 0, [(991001, "_银行"), (991001, "重复"), (993999, "__末")]))
+put("sector_index_file", "names-without-nul", sector_index_input(0, 0x41, [(991005, "钢铁"), (992002, "")]))
+put("sector_index_file", "byte-short", sector_index_input(1, 0, [(991001, "银行")]))
+put("sector_index_file", "out-of-range", sector_index_input(0, 0, [(990999, "下"), (994000, "上"), (-1, "负")]))
+
+
+# -- the new version's description "Update\Update.des": answer/presence, bytes
+def update_description(name, version, tail=b""):
+    return (name + bytes(100))[:100] + le("f", version) + bytes(4 + 1024) + tail
+
+
+put("update_offer", "declined", bytes([0]) + update_description(gbk("TavrinOrlesk证券分析系统"), 3.10))
+put("update_offer", "accepted", bytes([1]) + update_description(gbk("TavrinOrlesk证券分析系统"), 3.10))
+put("update_offer", "cut-character", bytes([0]) + update_description(gbk("证" * 49) + b"\xd6", 4.0))
+put("update_offer", "full-name", bytes([0]) + update_description(b"N" * 100, 2.5))
+put("update_offer", "short", bytes([1]) + gbk("新版"))
+put("update_offer", "missing", bytes([2]))

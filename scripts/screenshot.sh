@@ -7,7 +7,8 @@
 # starts with "@" is handed to xdotool as a whole command instead
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
-# simulated clock at start (see ./run).
+# simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
+# version after the login (see ./run).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.

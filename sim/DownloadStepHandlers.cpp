@@ -35,6 +35,9 @@ std::string PackageBytes(const CSimServer& server, DWORD dwId, const std::string
                           server.Clock().Date());
             text += line;
         }
+        // The version offered runs from three characters after the '&' to
+        // the end of the notice.
+        if (!server.Options().offerVersion.empty()) text += "新版本&V " + server.Options().offerVersion;
     } else {
         text = "指标说明: " + name + "\r\n";
         for (int i = 0; i < 20; ++i) text += "该指标用于观察价格与成交量的变化。\r\n";

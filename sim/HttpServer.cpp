@@ -35,16 +35,6 @@ bool IsDataServerPath(const std::string& path)
     return lower == "/isapidll\\download.dll" || lower == "/isapidll/download.dll";
 }
 
-// A served file of the root folder, when it lies inside it.
-bool ReadRootFile(const std::string& root, const std::string& path, std::string& out)
-{
-    if (root.empty() || path.find("..") != std::string::npos) return false;
-    std::ifstream in(root + PercentDecode(path), std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 // One connection as the server reads it. The library refuses a request
 // target holding a second '?', which the data server's clients send as they
 // built it: the server is handed the request line with every '?' after the

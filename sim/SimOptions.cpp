@@ -53,7 +53,7 @@ const char* SimUsage()
     return "usage: marketsim --root DIR [--auth-port N] [--quote-port N] [--host ADDR] [--quote-host ADDR]\n"
            "                 [--seed N] [--date YYYYMMDD] [--time HHMMSS] [--speed X] [--push-ms N]\n"
            "                 [--push-codes C1,C2,...] [--stocks N] [--user NAME:PASSWORD]\n"
-           "                 [--update-offer N] [--account-kind N]\n"
+           "                 [--update-offer N] [--offer-version V] [--account-kind N]\n"
            "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
            "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall|norange]\n"
@@ -118,6 +118,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
             int n = 0;
             ok = ParseInt(v, 0, 0x7FFFFFFF, n);
             o.updateOffer = static_cast<unsigned>(n);
+        } else if (a == "--offer-version") {
+            o.offerVersion = v;
+            ok = !o.offerVersion.empty() && o.offerVersion.size() <= 20;
         } else if (a == "--account-kind") {
             int n = 0;
             ok = ParseInt(v, 0, 0x7FFFFFFF, n);
@@ -178,7 +181,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
 
 void LoadSimConfig(SimOptions& o)
 {
-    // [Users] name=password, [Login] UpdateOffer=, AccountKind=, Welcome= (GBK)
+    // [Users] name=password, [Login] UpdateOffer=, OfferVersion=, AccountKind=, Welcome= (GBK)
     std::ifstream in(o.root + "/simulator.ini");
     std::string line, section;
     while (std::getline(in, line)) {
@@ -193,6 +196,7 @@ void LoadSimConfig(SimOptions& o)
         std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
         if (section == "Users" && !key.empty()) o.users[key] = value;
         else if (section == "Login" && key == "UpdateOffer") o.updateOffer = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (section == "Login" && key == "OfferVersion" && value.size() <= 20) o.offerVersion = value;
         else if (section == "Login" && key == "AccountKind") o.accountKind = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
         else if (section == "Login" && key == "Welcome" && !value.empty()) o.welcome = value;
     }

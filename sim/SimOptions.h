@@ -43,6 +43,9 @@ struct SimOptions
     // configuration file "simulator.ini" in the root folder).
     std::map<std::string, std::string> users = {{"guest", "guest"}};
     unsigned updateOffer = 0;
+    // A newer program version the system notice offers after the login
+    // (empty: none; the update list and its files are served either way).
+    std::string offerVersion;
     unsigned accountKind = 1;
     std::string welcome = "登录成功";  // GBK
     FaultKind fault = FaultKind::None;

@@ -589,20 +589,10 @@ BOOL CMainFrame::LoadSectorIndexTable()
     const LONGLONG nTime = GetFileModifiedTime(strPath), nSize = GetFileSize(strPath);
     if (nTime == m_nBadIndexFileTime && nSize == m_nBadIndexFileSize) return FALSE;
     std::string bytes;
-    if (!ReadWholeFile(strPath, bytes) || bytes.size() < static_cast<size_t>(SECTOR_INDEX_RECORD_SIZE) ||
-        bytes.size() % SECTOR_INDEX_RECORD_SIZE != 0) {
+    if (!ReadWholeFile(strPath, bytes) || !ReadSectorIndexRecords(bytes, m_sectorIndexCodes, m_sectorIndexNames)) {
         m_nBadIndexFileTime = nTime;
         m_nBadIndexFileSize = nSize;
         return FALSE;
-    }
-    for (size_t at = 0; at + SECTOR_INDEX_RECORD_SIZE <= bytes.size(); at += SECTOR_INDEX_RECORD_SIZE) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        const int nCode = static_cast<int>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned>(p[3]) << 24));
-        const char* pszName = bytes.data() + at + 12;
-        CString strName(pszName, static_cast<int>(strnlen(pszName, SECTOR_INDEX_RECORD_SIZE - 12)));
-        if (!strName.IsEmpty() && strName[0] == '_') strName = strName.Mid(1);
-        m_sectorIndexCodes.push_back(nCode);
-        m_sectorIndexNames.push_back(strName);
     }
     m_nBadIndexFileTime = m_nBadIndexFileSize = -1;
     return TRUE;
@@ -612,12 +602,7 @@ BOOL CMainFrame::GetSectorIndexName(int nCode, CString& strName)
 {
     if (nCode <= 0 || nCode <= 990999 || nCode >= 994000) return FALSE;
     if (m_sectorIndexCodes.empty()) LoadSectorIndexTable();
-    for (size_t i = 0; i < m_sectorIndexCodes.size(); ++i) {
-        if (m_sectorIndexCodes[i] != nCode) continue;
-        strName = m_sectorIndexNames[i];
-        return TRUE;
-    }
-    return FALSE;
+    return FindSectorIndexName(m_sectorIndexCodes, m_sectorIndexNames, nCode, strName);
 }
 
 CString CMainFrame::GetAppDirectory()

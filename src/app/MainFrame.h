@@ -15,6 +15,7 @@
 #include "app/ChildView.h"
 #include "blocks/MenuEx.h"
 #include "blocks/ReplaySpeedBar.h"
+#include "data/SectorIndexFile.h"
 #include "platform/Picture.h"
 #include "platform/ToolBar.h"
 #include "platform/TrayIcon.h"
@@ -76,9 +77,8 @@ constexpr UINT WM_FRAME_CHART_BUTTON = 0x5C5;
 constexpr UINT WM_FRAME_UPDATE_OFFER = 0x5F4;
 constexpr UINT WM_FRAME_INDEX_BUTTON = 0xD95;
 
-// The sector-index name file and its record.
+// The sector-index name file (its records: data/SectorIndexFile.h).
 constexpr char SECTOR_INDEX_FILE[] = "板块指数.BIM";
-constexpr int SECTOR_INDEX_RECORD_SIZE = 16472;
 
 // The frame's toolbars: the main toolbar (made, never shown: the view's
 // toolbar block is what the user sees) and the drawing-tools toolbar.

@@ -1,6 +1,5 @@
 // The main frame's commands (those the view leaves), its hot keys, the update
 // check and offer, full screen, and the windows it lays over the view.
-#include <cstring>
 
 #include "app/MainFrame.h"
 #include "blocks/StockListBlock.h"
@@ -13,6 +12,7 @@
 #include "dialogs/ExRightManageDlg.h"
 #include "formula/FormulaList.h"
 #include "net/DownloadAfterHoursDlg.h"
+#include "net/UpdateOffer.h"
 #include "platform/CmdUI.h"
 #include "portfolio/Portfolio.h"
 #include "platform/File.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr char kUpdateDescription[] = "Update\\Update.des";
 constexpr int kUpdateFileTask = 9;
 
 }  // namespace
@@ -193,21 +192,7 @@ void CMainFrame::OnCheckUpdate()
 
 void CMainFrame::OnUpdateOffer()
 {
-    std::string bytes;
-    if (!ReadWholeFile(kUpdateDescription, bytes)) {
-        AfxMessageBox("打开描述文件失败！");
-        return;
-    }
-    char szName[101] = {};
-    std::memcpy(szName, bytes.data(), std::min<size_t>(bytes.size(), 100));
-    float fVersion = 0;
-    if (bytes.size() >= 104) std::memcpy(&fVersion, bytes.data() + 100, 4);
-    CString strText;
-    strText.Format("“%s”已经有新的版本，\n 版本号：%.2f\n 是否进行软件更新？", szName, static_cast<double>(fVersion));
-    if (MessageBox(strText, "TavrinOrlesk证券分析系统", MB_YESNO) != IDYES) return;
-    // A Windows updater cannot run here, and nothing proves where a file
-    // fetched over plain HTTP came from: the new version is only announced.
-    AfxMessageBox("新版本的文件已下载到Update文件夹，请按其说明安装。");
+    OfferUpdate();
 }
 
 void CMainFrame::OnGoldStockScan()

@@ -17,6 +17,7 @@
 #include "data/StockGroup.h"
 #include "net/GroupUpdateManager.h"
 #include "net/LoginDlg.h"
+#include "net/UpdateOffer.h"
 #include "platform/ControlsBasic.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -116,6 +117,30 @@ TEST_F(Connection, SavedLoginConnectsAtOnceWithTheInitialPassword)
     ASSERT_TRUE(g_pMainFrame->GetSectorIndexName(991001, strName));
     EXPECT_EQ(strName.Right(4), "行业");
     EXPECT_NE(theApp.FindStock(991001), nullptr) << "the sector index is quoted like a stock";
+}
+
+// A newer version named in the server's notice is offered after the login
+// and enables 自动升级 whatever the answer; the command then fetches the
+// update list and its files into Update\, and the offer reads the new
+// version's description whole.
+TEST_F(Connection, AnOfferedVersionEnablesTheUpdateCommand)
+{
+    const std::string strHttpPort = std::to_string(nettest::FreePort());
+    ASSERT_TRUE(StartSim({"--offer-version", "3.10", "--http-port", strHttpPort}));
+    WriteIni(Settings("UserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\nIsFirstRun=0\r\nHttpPort=" + strHttpPort +
+                      "\r\n"));
+    m_boxes.QueueAnswer(IDNO);
+    ASSERT_NE(MakeFrame(), nullptr);
+    EXPECT_FALSE(m_pFrame->m_bUpdateEnabled);
+    ASSERT_TRUE(Pump([&] { return m_boxes.Shown("系统已经更新，要升级你的软件吗？"); }, 15000));
+    ASSERT_TRUE(Pump([&] { return m_pFrame->m_bUpdateEnabled != FALSE; }));
+    EXPECT_FALSE(FileExists("INDEX.ini")) << "declined: nothing fetched yet";
+
+    m_pFrame->OnCmdMsg(ID_AUTO_UPGRADE, CN_COMMAND, nullptr);
+    ASSERT_TRUE(Pump([&] { return FileExists("Update\\notes.txt") && FileExists("Update\\Update.des"); }, 15000));
+    UpdateDescription desc;
+    ASSERT_TRUE(ReadUpdateDescription("Update\\Update.des", desc));
+    EXPECT_EQ(FormatUpdateOffer(desc), "“TavrinOrlesk证券分析系统”已经有新的版本，\n 版本号：3.10\n 是否进行软件更新？");
 }
 
 TEST_F(Connection, TheLoginDialogSavesItsChoicesAndConnects)

@@ -332,6 +332,12 @@ TEST_F(Routing, TheFrameMenuIsOwnerDrawnWithItsPopupsAndStates)
     // work) finds it in the first popup only.
     EXPECT_TRUE(m_pFrame->EnableMenuCommand(0, ID_AUTO_UPGRADE));
     EXPECT_FALSE(m_pFrame->EnableMenuCommand(1, ID_AUTO_UPGRADE));
+    // Once an upgrade was offered the item is enabled when the popup opens.
+    m_pFrame->m_bUpdateEnabled = TRUE;
+    hSystem = platform_testing::OpenMenuBarPopup(m_pFrame.get(), 0);
+    pSystem = CMenu::FromHandlePermanent(hSystem);
+    ASSERT_NE(pSystem, nullptr);
+    EXPECT_FALSE(pSystem->GetMenuState(static_cast<UINT>(nUpgrade), MF_BYPOSITION) & MF_GRAYED);
 
     // The popup holding 我的桌面 draws its texts red.
     bool bRed = false;

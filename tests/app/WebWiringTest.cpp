@@ -2,12 +2,15 @@
 // sent: the consultation window of 32901 with its menu link opening the
 // right pane through the frame and "Back" hiding it; the local pages of
 // 32918 over the block area, gone when a screen is shown; a keyword link of
-// the home page reaching the frame.
+// the home page reaching the frame; the tutorial list of 32850 from the
+// simulator, whose files are opened only when they are documents or media.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "NetTestSupport.h"
+#include "ShellOpenRecorder.h"
 #include "ShellTestSupport.h"
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
@@ -16,7 +19,12 @@
 #include "app/SubsystemHooks.h"
 #include "blocks/StockListBlock.h"
 #include "news/OnlineWnd.h"
+#include "net/LoginDlg.h"
+#include "news/WebDialogs.h"
 #include "news/WebViewHost.h"
+#include "platform/ControlsBasic.h"
+#include "platform/ControlsList.h"
+#include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
 
 using namespace shelltest;
@@ -127,6 +135,74 @@ TEST_F(WebWiring, HomePageKeywordReachesTheFrame)
     pHome->Fire("http://h/default.aspx#jgsm");
     EXPECT_TRUE(HasRadarWindow());
     CloseRadarWindow();
+}
+
+// The tutorial command against the simulator, whose tutorial list offers a
+// launcher and a script beside a page: only the page is fetched and handed
+// to the desktop's opener; the others are refused with a message and never
+// land on the disk.
+TEST_F(WebWiring, TutorialListOpensOnlyDocumentsAndMedia)
+{
+    testsupport::TempDir root;
+    testsupport::WriteFileBytes(root.file("media/index.txt"), "入门教程<intro.html>\r\n快捷启动<run.desktop>\r\n"
+                                                              "安装脚本<setup.sh>\r\n");
+    const std::string page = "<html><body>入门</body></html>";
+    testsupport::WriteFileBytes(root.file("media/intro.html"), page);
+    testsupport::WriteFileBytes(root.file("media/run.desktop"), "[Desktop Entry]\nType=Application\nExec=xterm\n");
+    testsupport::WriteFileBytes(root.file("media/setup.sh"), "#!/bin/sh\necho run\n");
+    const int nHttpPort = nettest::FreePort();
+    nettest::Simulator sim;
+    ASSERT_TRUE(sim.Start(m_dir.path(), {"--http-port", std::to_string(nHttpPort), "--http-root", root.path(),
+                                         "--user", "demo:pw-7"}));
+    WriteIni("[System]\r\nIsFirstRun=0\r\nHttpPort=" + std::to_string(nHttpPort) + "\r\n");
+    ASSERT_NE(MakeFrame(), nullptr);
+    // The login the start asks for is declined: the tutorial list needs none.
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+    ASSERT_EQ(m_dialogs, std::vector<UINT>{CLoginDlg::IDD});
+    theApp.m_strServer = "127.0.0.1";
+    theApp.m_strUser = "demo";
+    theApp.m_strPassword = "pw-7";
+    testsupport::ShellOpenRecorder opener;
+    const std::vector<std::string>& opened = opener.Texts();
+
+    struct Case
+    {
+        const char* pszTitle;
+        const char* pszFile;
+        bool bOpened;
+    };
+    const Case cases[] = {
+        {"快捷启动", "run.desktop", false},
+        {"安装脚本", "setup.sh", false},
+        {"入门教程", "intro.html", true},
+    };
+    for (const Case& c : cases) {
+        opener.Clear();
+        m_boxes.Clear();
+        int nRows = 0;
+        // The user picks the title in the list and presses 打开.
+        m_onDialog = [&](CDialog* pDlg) {
+            if (pDlg->GetTemplateID() != IDD_TUTORIAL) return pDlg->EndDialog(IDCANCEL);
+            auto* pList = static_cast<CListCtrl*>(pDlg->GetDlgItem(IDC_TUTORIAL_LIST));
+            nRows = pList->GetItemCount();
+            for (int i = 0; i < nRows; ++i)
+                if (pList->GetItemText(i, 0) == c.pszTitle) pList->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+            static_cast<CButton*>(pDlg->GetDlgItem(IDOK))->Click();
+        };
+        m_pFrame->OnCmdMsg(32850, CN_COMMAND, nullptr);
+        EXPECT_EQ(nRows, 3) << c.pszFile << ": the server's list";
+        const CString strLocal = CString("Temp\\") + c.pszFile;
+        if (c.bOpened) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_NE(opened[0].find("/Temp/intro.html"), std::string::npos) << opened[0];
+            EXPECT_EQ(testsupport::ReadFileBytes(ToRealPath(strLocal)), page);
+            EXPECT_TRUE(m_boxes.Texts().empty());
+        } else {
+            EXPECT_TRUE(opened.empty()) << c.pszFile << " handed to " << opened[0];
+            EXPECT_TRUE(m_boxes.Shown(CString("不能打开此类型的教程文件：") + c.pszFile)) << c.pszFile;
+            EXPECT_FALSE(FileExists(strLocal)) << c.pszFile << " fetched";
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "net/DownloadAfterHoursDlg.h"
 #include "net/HttpDownloadTask.h"
 #include "net/HttpDownloadWorker.h"
+#include "net/UpdateOffer.h"
 #include "platform/Controls.h"
 #include "platform/HttpClient.h"
 #include "platform/Profile.h"
@@ -346,6 +348,62 @@ TEST_F(DownloadTasks, UpdateListInstallsTheFilesItNames)
     EXPECT_TRUE(FileExists("INDEX.ini"));
     ASSERT_EQ(dlg->m_updateFiles.size(), 0u) << "the entries were handled";
     EXPECT_TRUE(boxes.Texts().empty()) << "nothing to run, nothing asked";
+    // The offer that follows names the version whole.
+    boxes.QueueAnswer(IDNO);
+    EXPECT_FALSE(OfferUpdate());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "“TavrinOrlesk证券分析系统”已经有新的版本，\n 版本号：3.10\n 是否进行软件更新？");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "TavrinOrlesk证券分析系统");
+}
+
+// The offer of a new version reads at most the description record of
+// "Update\Update.des" and shows its name and number; the question's own
+// text stays whole whatever the name's bytes, and nothing is started.
+TEST_F(DownloadTasks, OfferShowsTheDescribedVersionWhole)
+{
+    auto record = [](const std::string& name, float fVersion) {
+        std::string r(sizeof(UpdateDescription), '\0');
+        std::memcpy(&r[0], name.data(), std::min<size_t>(name.size(), 100));
+        std::memcpy(&r[100], &fVersion, sizeof fVersion);
+        return r;
+    };
+    auto question = [](const std::string& name, const char* pszVersion) {
+        return CString(("“" + name + "”已经有新的版本，\n 版本号：" + pszVersion + "\n 是否进行软件更新？").c_str());
+    };
+    const CString strMissing = "打开描述文件失败！";
+    const CString strAnnounced = "新版本的文件已下载到Update文件夹，请按其说明安装。";
+    // 49 double-byte characters and the lead byte of a 50th cut by the field.
+    std::string cut;
+    for (int i = 0; i < 49; ++i) cut += "证";
+    const std::string full100(100, 'N');
+    struct Case
+    {
+        const char* what;
+        bool bFile;
+        std::string bytes;
+        int nAnswer;
+        BOOL bResult;
+        std::vector<CString> texts;
+    };
+    const Case cases[] = {
+        {"no description", false, "", IDYES, FALSE, {strMissing}},
+        {"declined", true, record("新版", 3.1f), IDNO, FALSE, {question("新版", "3.10")}},
+        {"accepted", true, record("新版", 3.1f), IDYES, TRUE, {question("新版", "3.10"), strAnnounced}},
+        {"a name cut inside a character", true, record(cut + "\xD6", 4.0f), IDNO, FALSE, {question(cut, "4.00")}},
+        {"a name filling its field", true, record(full100, 2.5f), IDNO, FALSE, {question(full100, "2.50")}},
+        {"shorter than the record", true, "短", IDNO, FALSE, {question("短", "0.00")}},
+        {"an empty file", true, "", IDNO, FALSE, {question("", "0.00")}},
+        {"longer than the record", true, record("新版", 3.1f) + std::string(1 << 20, 'x'), IDNO, FALSE,
+         {question("新版", "3.10")}},
+    };
+    for (const Case& c : cases) {
+        DeleteFile("Update\\Update.des");
+        if (c.bFile) testsupport::WriteFileBytes(AppFile("Update\\Update.des"), c.bytes);
+        boxes.Clear();
+        boxes.QueueAnswer(c.nAnswer);
+        EXPECT_EQ(OfferUpdate(), c.bResult) << c.what;
+        EXPECT_EQ(boxes.Texts(), c.texts) << c.what;
+    }
 }
 
 // The update list comes over plain HTTP: it places and deletes files of the

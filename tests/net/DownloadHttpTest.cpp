@@ -20,6 +20,7 @@
 #include "data/TradingTime.h"
 #include "net/DownloadJob.h"
 #include "net/HttpDownloadWorker.h"
+#include "net/UpdateOffer.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 
@@ -441,7 +442,11 @@ TEST_F(DownloadHttp, VersionPackageFilesAndTheOffer)
 {
     ASSERT_TRUE(StartSim());
     Run({new CUpdateCheckJob});
-    EXPECT_NE(testsupport::ReadFileBytes(AppFile("Update\\Update.des")).find("Version=3.10"), std::string::npos);
+    // The description the offer reads: the version's name and number.
+    UpdateDescription desc;
+    ASSERT_TRUE(ReadUpdateDescription("Update\\Update.des", desc));
+    EXPECT_EQ(GetUpdateName(desc), "TavrinOrlesk证券分析系统");
+    EXPECT_FLOAT_EQ(desc.fVersion, 3.10f);
     EXPECT_GT(GetFileSize("Update\\readme.txt"), 0);
     EXPECT_EQ(view->m_nNewVersions, 1);
 }

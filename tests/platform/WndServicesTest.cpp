@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ShellOpenRecorder.h"
 #include "TestSupport.h"
 #include "WndTestSupport.h"
 #include "platform/GuiMessageBox.h"
@@ -173,19 +174,11 @@ TEST_F(WndServicesTest, ProgramVersionHasFourParts)
     EXPECT_EQ(again, v);
 }
 
-std::vector<std::string> g_opened;
-BOOL RecordOpen(const char* url)
-{
-    g_opened.emplace_back(url);
-    return TRUE;
-}
-
 TEST_F(WndServicesTest, ShellOpensUrlsAndFilesNeverCommands)
 {
     testsupport::TempDir dir;
     testsupport::WriteFileBytes(dir.file("readme.txt"), "x");
-    ShellOpenHook old = SetShellOpenHook(RecordOpen);
-    g_opened.clear();
+    testsupport::ShellOpenRecorder opener;
 
     EXPECT_GT(ShellExecute(nullptr, "open", "http://127.0.0.1/news?id=3", nullptr, nullptr, SW_SHOW), 32);
     EXPECT_GT(ShellExecute(nullptr, nullptr, "HTTPS://127.0.0.1/", nullptr, nullptr, SW_SHOW), 32);
@@ -198,10 +191,9 @@ TEST_F(WndServicesTest, ShellOpensUrlsAndFilesNeverCommands)
     // A command line is a file name that does not exist.
     EXPECT_EQ(ShellExecute(nullptr, "open", "rm -rf /tmp/x; echo", nullptr, nullptr, SW_SHOW), 2);
 
-    ASSERT_EQ(g_opened.size(), 3u);
-    EXPECT_EQ(g_opened[0], "http://127.0.0.1/news?id=3");
-    EXPECT_EQ(g_opened[2], "file://" + dir.path() + "/readme.txt");
-    SetShellOpenHook(old);
+    ASSERT_EQ(opener.Texts().size(), 3u);
+    EXPECT_EQ(opener.Texts()[0], "http://127.0.0.1/news?id=3");
+    EXPECT_EQ(opener.Texts()[2], "file://" + dir.path() + "/readme.txt");
 }
 
 TEST_F(WndServicesTest, GuiMessageBoxShowsTheTextAndGivesTheButtonPressed)
