@@ -46,7 +46,10 @@ protected:
         nm.hdr.code = code;
         const QPoint p = e->position().toPoint();
         HitAt(p, nm.iItem, nm.iSubItem);
-        nm.ptAction = {p.x(), p.y()};
+        // The event's point is the rows' area; the owner reads it in the
+        // control's client coordinates, which take in the header too.
+        const QPoint client = viewport()->mapTo(this, p);
+        nm.ptAction = {client.x(), client.y()};
         owner->NotifyParent(&nm.hdr);
     }
     void mousePressEvent(QMouseEvent* e) override

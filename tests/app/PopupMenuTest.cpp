@@ -73,6 +73,7 @@ TEST_F(PopupMenus, TheLedgerPopupOffersModifyAndDeleteToTheBook)
     book.m_strAccount = "a";
     std::vector<PopupRun> runs;
     int nModifyDialogs = 0;
+    QPoint ptClicked;
     m_onDialog = [&](CDialog* p) {
         if (dynamic_cast<CDepositDlg*>(p)) {
             ++nModifyDialogs;
@@ -89,6 +90,7 @@ TEST_F(PopupMenus, TheLedgerPopupOffersModifyAndDeleteToTheBook)
         ASSERT_NE(pList, nullptr);
         ASSERT_EQ(pList->topLevelItemCount(), 3);
         const QPoint ptRow = pList->visualItemRect(pList->topLevelItem(0)).center();
+        ptClicked = pList->viewport()->mapToGlobal(ptRow);
         // 修改 on the first row opens its deposit for editing.
         Click(pList->viewport(), ptRow, Qt::LeftButton);
         runs.push_back(RunPopup([&] { Click(pList->viewport(), ptRow, Qt::RightButton); }, CPortfolioDlg::IDC_MODIFY));
@@ -111,6 +113,9 @@ TEST_F(PopupMenus, TheLedgerPopupOffersModifyAndDeleteToTheBook)
         EXPECT_EQ(run.items[1].strText, QStringLiteral(u"删除"));
         EXPECT_EQ(Greyed(run), std::vector<UINT>{}) << "nothing greys the book's own commands";
         EXPECT_TRUE(run.bChosen);
+        // The menu opens at the pointer, not a header's height above it.
+        EXPECT_EQ(run.ptShown, ptClicked) << "shown at " << run.ptShown.x() << "," << run.ptShown.y() << ", clicked at "
+                                          << ptClicked.x() << "," << ptClicked.y();
     }
     EXPECT_EQ(nModifyDialogs, 1);
     EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"请确认是否删除第1号操作记录？"});

@@ -36,6 +36,7 @@ PopupRun RunPopup(const std::function<void()>& open, UINT nChoose)
         if (!pMenu || pMenu == pHandled || !pMenu->isVisible()) return;
         pHandled = pMenu;
         ++run.nShown;
+        if (run.nShown == 1) run.ptShown = pMenu->pos();
         QAction* pChoice = nullptr;
         for (QAction* a : pMenu->actions()) {
             if (a->isSeparator()) continue;

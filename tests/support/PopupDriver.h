@@ -4,6 +4,7 @@
 // with Escape. Nothing of the menu code is replaced.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -26,6 +27,7 @@ struct PopupRun
     // Every menu that showed while open() ran, outermost first.
     int nShown = 0;
     std::vector<PopupItem> items;  // the first menu's items
+    QPoint ptShown;                // where the first menu's top left showed, on screen
     // The item with the command was there, enabled, and was taken.
     bool bChosen = false;
     const PopupItem* Find(UINT nID) const;
