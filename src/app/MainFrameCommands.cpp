@@ -367,6 +367,6 @@ void CMainFrame::HideChartBars()
 
 void CMainFrame::OnHideContentWindow(WPARAM wParam, LPARAM lParam)
 {
-    if (HideConsultOrOnlineWindow(lParam == 1) && wParam == 0) m_wndView.GoBack();
+    if (HideConsultOrOnlineWindow(lParam == 1) && wParam == 0) m_wndView.CloseScreen(FALSE);
     m_wndView.SetFocus();
 }

@@ -213,7 +213,7 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
 // not taken.
 TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
 {
-    ASSERT_TRUE(StartAndLogIn({"--slow", "11010:800"}));
+    ASSERT_TRUE(StartAndLogIn({"--slow", "11010:2000"}));
     CStockListBlock list;
     ShowShanghaiA(list);
     ASSERT_TRUE(WaitForPage());

@@ -119,8 +119,6 @@ TEST_F(PKTJTest, StickHeightsStayInsideThePlotWhateverTheCounts)
 {
     CPKTJBigBlock pane;
     OpenPane(pane);
-    CPKTJDistChart& a = *pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::A];
-    const float fPlot = static_cast<float>(a.m_rect.Height() - a.m_sizeLabel.cy - 2);
     // Counts as a broken or hostile server may send them: far below zero
     // against a small maximum, the extremes of the field.
     struct Case
@@ -135,8 +133,15 @@ TEST_F(PKTJTest, StickHeightsStayInsideThePlotWhateverTheCounts)
         for (int d = 0; d < 3; ++d)
             for (int i = 0; i < 37; ++i) b.L(i == 0 ? c.nFirst : i == 1 ? c.nSecond : 0);
         for (int k = 0; k < 15; ++k) b.L(20).L(1).L(625);
+        // A scale that never falls is reset by making the charts anew, laid
+        // out where they were; the chart to look at is the one made here.
+        const CRect rcCharts = pane.m_pChartBlock->m_rect;
         pane.m_pChartBlock->Init();
+        pane.m_pChartBlock->SetRect(rcCharts.left, rcCharts.top, rcCharts.right, rcCharts.bottom);
         Deliver(pane, pane.m_dwDataID, b.v);
+        const CPKTJDistChart& a = *pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::A];
+        const float fPlot = static_cast<float>(a.m_rect.Height() - a.m_sizeLabel.cy - 2);
+        ASSERT_GT(fPlot, 0.0f);
         for (int k = 0; k < 37; ++k) {
             EXPECT_GE(a.m_heights[static_cast<size_t>(k)], 0.0f) << c.nFirst << "/" << c.nSecond << " bucket " << k;
             EXPECT_LE(a.m_heights[static_cast<size_t>(k)], fPlot) << c.nFirst << "/" << c.nSecond << " bucket " << k;
