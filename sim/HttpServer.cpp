@@ -179,8 +179,9 @@ struct CSimHttpServer::Impl
             reply.type = "text/html; charset=gbk";
 
         // A server that ignores ranges answers every request with the whole file.
-        const bool bNoRange = options.httpFault == "norange" && TakeFault(target);
-        if (!bNoRange && TakeFault(target)) {
+        const bool bFault = TakeFault(target);
+        const bool bNoRange = bFault && options.httpFault == "norange";
+        if (bFault && !bNoRange) {
             std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());
             if (options.httpFault == "404" || options.httpFault == "500") {
                 res.status = std::atoi(options.httpFault.c_str());

@@ -212,8 +212,7 @@ public:
     // The full code the stock commands start from: the current block's, else
     // 600000; bSearch steps up to the first existing stock (-1 when none).
     int GetCommandStock(BOOL bSearch) const;
-    // Opens the online tutorial list (command 32850).
-    // The online tutorial list; a chosen file is opened only when its name
+    // The online tutorial list (command 32850); a chosen file is opened only when its name
     // is one of the known media types (IsTutorialMediaName).
     void OnTutorial();
 

@@ -251,15 +251,6 @@ void CChildView::OnFirstRunPrompt()
 
 namespace {
 
-// Every stock of the system sector "全部股票".
-void LoadAllStocks(CStockGroup& group)
-{
-    group.m_strClass = "系统板块类";
-    group.m_strName = "全部股票";
-    group.m_nTypeMask = GetAllStocksTypeMask();
-    group.LoadGroup();
-}
-
 // The wait's worker: follows the day-file download on the progress dialog
 // until every file has ended or the user stops waiting.
 UINT HistoryWaitProc(void* pDialog)
@@ -288,9 +279,7 @@ UINT HistoryWaitProc(void* pDialog)
     }
     pDlg->m_progress.SetRange(0, 0);
     pDlg->m_progress.SetPos(0);
-    pDlg->m_hDoneEvent.SetEvent();
-    pDlg->m_nRunning = 0;
-    pDlg->PostCommand(nCommand);
+    pDlg->EndWorker(nCommand);
     return 0;
 }
 
@@ -305,7 +294,7 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     if (!bSilent && AfxMessageBox("需要下载历史数据,要下载吗?", MB_YESNO) != IDYES) return;
     const CString strBase = ReadText("System", "Address", kDefaultHistoryServer);
     CStockGroup group;
-    LoadAllStocks(group);
+    LoadAllStocksGroup(group);
     int nTasks = 0;
     for (CGoods* pGoods : group.m_arStocks) {
         if (!pGoods || pGoods->GetName().IsEmpty()) continue;
@@ -337,7 +326,7 @@ BOOL CChildView::WaitForHistoryDownload()
     if (dlg.DoModal() == IDOK) return TRUE;
     // The user goes on without the rest: say how much history there is.
     CStockGroup group;
-    LoadAllStocks(group);
+    LoadAllStocksGroup(group);
     int nWithBars = 0;
     for (CGoods* pGoods : group.m_arStocks)
         if (pGoods && GetFileSize(pGoods->GetHisDayFilePath(1)) >= static_cast<LONGLONG>(sizeof(BarFileRecord)))

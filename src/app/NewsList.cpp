@@ -111,7 +111,7 @@ void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
         }
     }
     if ((bRead && bytes.size() % sizeof(NewsTitleRecord) != 0) ||
-        (!bRead && (FileExists(strList) || FolderExists(strList)))) {
+        (!bRead && PathExists(strList))) {
         // Without the list no article file is known to be an orphan.
         m_strLoadNote.Format("新闻列表%s无法读取,新闻标题从空开始,已下载的新闻正文都保留。", NEWS_LIST_FILE);
         return;

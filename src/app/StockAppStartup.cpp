@@ -73,7 +73,7 @@ void CStockApp::ReadStartupSettings()
         // There but unreadable: every setting takes its default and the file
         // is not written over (the profile writer refuses a file it cannot read).
         std::string bytes;
-        if (!ReadWholeFile(strIni, bytes) && (FileExists(strIni) || FolderExists(strIni)))
+        if (!ReadWholeFile(strIni, bytes) && PathExists(strIni))
             m_loadNotes.push_back("设置文件TVORK.ini无法读取,本次使用默认设置,原文件保留不变。");
     }
     m_nPankouRefreshTime = static_cast<short>(ReadInt("Settings", "PankouRefreshTime", 2000, strIni));

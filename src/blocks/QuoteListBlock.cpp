@@ -369,14 +369,20 @@ void CQuoteListBlock::LButtonDblClk(CPoint pt)
     KeyDown(VK_RETURN);
 }
 
+void CQuoteListBlock::RowsFromScrollBar()
+{
+    // The bar's position, kept within its range, is the first row asked for.
+    m_vScroll.SetPos(m_vScroll.GetPos());
+    m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
+    m_nEndRow = static_cast<short>(m_nFirstRow + m_nRowsPerPage);
+}
+
 int CQuoteListBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     CBlockBase::MouseWheel(nFlags, zDelta, pt);
     CBlockDC dc;
     if (!dc) return 1;
-    m_vScroll.SetPos(m_vScroll.GetPos());
-    m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
-    m_nEndRow = static_cast<short>(m_nFirstRow + m_nRowsPerPage);
+    RowsFromScrollBar();
     AddData();
     Draw(dc, FALSE);
     dc.Release();

@@ -257,6 +257,8 @@ public:
     BOOL m_bPageDue = FALSE;
 
 protected:
+    // The first and end rows from the vertical bar, clamped to its range.
+    void RowsFromScrollBar();
     // A header click at the point (m_bHeaderSort): sorts by the column.
     void OnHeaderClick(CPoint pt);
     // Sorts by a column: the name column unsorted, the column sorted by

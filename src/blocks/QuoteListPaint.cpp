@@ -210,9 +210,7 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
     else m_vScroll.SetRange(m_nRowsPerPage, m_nRowsPerPage);
     // The bar shows the rows on screen, so the next request asks for the
     // rows under it: a relayout keeps the page (within the new range).
-    m_vScroll.SetPos(m_vScroll.GetPos());
-    m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
-    m_nEndRow = static_cast<short>(m_nFirstRow + m_nRowsPerPage);
+    RowsFromScrollBar();
     DeleteNewsPopup();
 }
 

@@ -182,3 +182,10 @@ void CWorkerProgressDlg::CenterWindow()
         rcArea = pScreen->availableGeometry();
     if (rcArea.isValid()) move(rcArea.center() - rect().center());
 }
+
+void CWorkerProgressDlg::EndWorker(int nCommand)
+{
+    m_hDoneEvent.SetEvent();
+    m_nRunning = 0;
+    PostCommand(nCommand);
+}

@@ -8,8 +8,7 @@
 //   - per record: SetWindowText(caption), m_stLine.SetWindowText(text),
 //     m_progress.SetPos(index);
 //   - at its end: m_progress.SetRange(0, 0), m_progress.SetPos(0), its own
-//     finishing work, then m_hDoneEvent.SetEvent(), m_nRunning = 0 and
-//     PostCommand(IDCANCEL) (or IDOK), in this order, as its last touch.
+//     finishing work, then EndWorker(IDCANCEL) (or IDOK) as its last touch.
 // Every call above may be made from the worker thread.
 #pragma once
 
@@ -60,6 +59,9 @@ public:
 
     // Posts the dialog a command (IDOK or IDCANCEL) from any thread.
     void PostCommand(int nId);
+    // The worker's last touch: the done event, not running, then the closing
+    // command (IDCANCEL or IDOK); may be called from the worker thread.
+    void EndWorker(int nCommand);
 
     CLineText m_stLine;
     CPercentProgressCtrl m_progress;

@@ -144,7 +144,7 @@ void CDataTables::LoadStockList()
             ++nDropped;
     }
     CString strNote;
-    if (!bRead && (FileExists(STOCK_LIST_FILE) || FolderExists(STOCK_LIST_FILE)))
+    if (!bRead && PathExists(STOCK_LIST_FILE))
         strNote.Format("股票代码表%s无法读取,连接主站后将重新下载。", STOCK_LIST_FILE);
     else if ((nDropped > 0 || (bRead && !bWhole)) && fresh.empty())
         strNote.Format("股票代码表%s已损坏,没有读出可用的股票。", STOCK_LIST_FILE);

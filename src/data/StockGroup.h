@@ -98,6 +98,8 @@ int GetCategoryMask(const CString& strName);
 // Type mask of "全部股票": the category's own when the table has one, else the
 // Shanghai and Shenzhen A shares, B shares and funds.
 int GetAllStocksTypeMask();
+// Fills the group with every stock of the system sector "全部股票".
+void LoadAllStocksGroup(CStockGroup& group);
 
 // -- the sort by indicator value ("计算指标值"), run by CWorkerProgressDlg with
 // the sector as its owner (StockGroupSort.cpp).

@@ -315,3 +315,11 @@ int GetAllStocksTypeMask()
     const int nMask = GetCategoryMask("全部股票");
     return nMask != 0 ? nMask : 0xE00E;
 }
+
+void LoadAllStocksGroup(CStockGroup& group)
+{
+    group.m_strClass = SYSTEM_GROUP_CLASS;
+    group.m_strName = "全部股票";
+    group.m_nTypeMask = GetAllStocksTypeMask();
+    group.LoadGroup();
+}

@@ -17,14 +17,6 @@
 
 namespace {
 
-// The worker's last touch of the dialog: done event, running flag, close.
-void EndWorker(CWorkerProgressDlg* pDlg)
-{
-    pDlg->m_hDoneEvent.SetEvent();
-    pDlg->m_nRunning = 0;
-    pDlg->PostCommand(IDCANCEL);
-}
-
 // Computes the indicator values of a list of stocks on helper threads, in the
 // list's order as far as the threads allow; Get waits for one of them.
 class CValueComputer
@@ -127,7 +119,7 @@ void SortGroupByIndicator(CWorkerProgressDlg* pDlg)
     for (const CGoods* pGoods : pGroup->m_arStocks)
         pGroup->m_arCodes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
 
-    EndWorker(pDlg);
+    pDlg->EndWorker(IDCANCEL);
 }
 
 UINT SortGroupByIndicatorProc(void* pDialog)
@@ -136,7 +128,7 @@ UINT SortGroupByIndicatorProc(void* pDialog)
     if (!pDlg) return 1;
     if (!pDlg->m_pOwner) {
         // Nothing to sort, but the dialog must still be closed.
-        EndWorker(pDlg);
+        pDlg->EndWorker(IDCANCEL);
         return 1;
     }
     SortGroupByIndicator(pDlg);

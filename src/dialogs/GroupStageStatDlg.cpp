@@ -126,11 +126,8 @@ void CGroupStageStatDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CGroupStageStatDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_group.m_strClass = SYSTEM_GROUP_CLASS;
-    m_group.m_strName = "全部股票";
     // The category's own mask, or the usual markets when the table has none.
-    m_group.m_nTypeMask = GetAllStocksTypeMask();
-    m_group.LoadGroup();
+    LoadAllStocksGroup(m_group);
     m_groupName.SetWindowText(m_group.m_strName);
     return TRUE;
 }
@@ -252,9 +249,7 @@ UINT GroupStageStatWorker(void* pProgressDlg)
                 result.m_strTitle = strTitle;
                 pSetup->RunResult(result);
             }
-            pDlg->m_hDoneEvent.SetEvent();
-            pDlg->m_nRunning = 0;
-            pDlg->PostCommand(IDCANCEL);
+            pDlg->EndWorker(IDCANCEL);
         },
         Qt::QueuedConnection);
     return 0;

@@ -157,8 +157,7 @@ BOOL CFormulaList::SaveFormulas()
     if (m_bKeepMainFile) {
         // What did not load stays on disk, as the backup the next start may
         // read; a file that cannot be kept is not written over.
-        std::string old;
-        if (!ReadWholeFile(strFolder + kMainFile, old) || !SaveFileAtomically(strFolder + kBackupFile, old))
+        if (!CopyFile(strFolder + kMainFile, strFolder + kBackupFile, FALSE))
             return FALSE;
     }
     if (!SaveFileAtomically(strFolder + kMainFile, MakeIndicatorFile(defs)))

@@ -78,10 +78,7 @@ void CAfterHoursDownloadDlg::DoDataExchange(CDataExchange* pDX)
 void CAfterHoursDownloadDlg::AddDayFiles(const CString& strHost, BOOL bShenzhen)
 {
     CStockGroup group;
-    group.m_strClass = SYSTEM_GROUP_CLASS;
-    group.m_strName = "全部股票";
-    group.m_nTypeMask = GetAllStocksTypeMask();
-    group.LoadGroup();
+    LoadAllStocksGroup(group);
     GetAppSession().m_nDownLoadDate =
         static_cast<int>(GetPrivateProfileInt("System", "DownLoadDate", 19990101, "TVORK.ini"));
     for (CGoods* pGoods : group.m_arStocks) {

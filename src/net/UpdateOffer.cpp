@@ -16,9 +16,9 @@ BOOL ReadUpdateDescription(const CString& strPath, UpdateDescription& desc)
     std::memset(&desc, 0, sizeof desc);
     CFile file;
     if (!file.Open(strPath, CFile::modeRead | CFile::typeBinary)) return FALSE;
-    auto* p = reinterpret_cast<char*>(&desc);
-    UINT nRead = 0, n;
-    while (nRead < sizeof desc && (n = file.Read(p + nRead, static_cast<UINT>(sizeof desc - nRead))) > 0) nRead += n;
+    // Read fills the whole record up to the end of the file; a short file
+    // leaves the rest zero.
+    file.Read(&desc, static_cast<UINT>(sizeof desc));
     return TRUE;
 }
 

@@ -379,7 +379,6 @@ void CPicBlock::OnChartButton(short nCode)
             // the saved set, and a volume pane added for lack of one in the
             // settings comes after the configured ones.
             pHis->m_charts.insert(pHis->m_charts.begin() + 1, pPic);
-            pHis->m_pMenuChart = pPic;
             pHis->OnContextCommand(ID_TWO_CHARTS);
             // The rebuilt second pane is the one the button added.
             if (pHis->m_charts.size() > 1) pHis->m_pMenuChart = pHis->m_charts[1];

@@ -54,22 +54,6 @@ size_t FindChar(std::string_view s, char ch)
     return std::string_view::npos;
 }
 
-// The name with its ASCII letters in lower case, double-byte characters as
-// they are: two names are equal under EqualNoCaseGbk when these are equal.
-std::string FoldCase(std::string_view s)
-{
-    std::string out(s);
-    for (size_t i = 0; i < out.size();) {
-        if (IsGbkLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
-            i += 2;
-            continue;
-        }
-        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
-        ++i;
-    }
-    return out;
-}
-
 void Classify(Line& line)
 {
     std::string_view t = Trim(line.text);
@@ -103,7 +87,7 @@ public:
         CString path(lpFileName);
         std::string bytes;
         // A missing file reads as empty; one that is there but unreadable is a failure.
-        if (!ReadWholeFile(path, bytes, pStatus)) return !FileExists(path) && !FolderExists(path);
+        if (!ReadWholeFile(path, bytes, pStatus)) return !PathExists(path);
         if (pbRead) *pbRead = true;
         Parse(bytes);
         return TRUE;
@@ -184,7 +168,7 @@ public:
     {
         std::unordered_map<std::string, int> index;
         for (size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].kind == Line::Section) index.emplace(FoldCase(m_lines[i].name), static_cast<int>(i));
+            if (m_lines[i].kind == Line::Section) index.emplace(CString(m_lines[i].name).MakeLower().str(), static_cast<int>(i));
         return index;
     }
 
@@ -463,7 +447,8 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCS
 
 struct CProfileSnapshot::Index
 {
-    ProfileFile file;
+    // The parse the profile functions keep for a settled file.
+    std::shared_ptr<const ProfileFile> file;
     std::unordered_map<std::string, int> sections;
 };
 
@@ -472,12 +457,14 @@ CProfileSnapshot::~CProfileSnapshot() = default;
 
 BOOL CProfileSnapshot::Load(LPCSTR lpFileName)
 {
-    auto pIndex = std::make_unique<Index>();
-    if (!lpFileName || !pIndex->file.Load(lpFileName)) {
+    std::shared_ptr<const ProfileFile> file = lpFileName ? ReadProfile(lpFileName) : nullptr;
+    if (!file) {
         m_pIndex.reset();
         return FALSE;
     }
-    pIndex->sections = pIndex->file.SectionIndex();
+    auto pIndex = std::make_unique<Index>();
+    pIndex->file = std::move(file);
+    pIndex->sections = pIndex->file->SectionIndex();
     m_pIndex = std::move(pIndex);
     return TRUE;
 }
@@ -485,8 +472,8 @@ BOOL CProfileSnapshot::Load(LPCSTR lpFileName)
 std::optional<std::string_view> CProfileSnapshot::Find(LPCSTR section, LPCSTR key) const
 {
     if (!m_pIndex || !section || !key) return std::nullopt;
-    const auto it = m_pIndex->sections.find(FoldCase(section));
-    return it == m_pIndex->sections.end() ? std::nullopt : m_pIndex->file.ValueIn(it->second, key);
+    const auto it = m_pIndex->sections.find(CString(section).MakeLower().str());
+    return it == m_pIndex->sections.end() ? std::nullopt : m_pIndex->file->ValueIn(it->second, key);
 }
 
 CString CProfileSnapshot::GetText(LPCSTR section, LPCSTR key, LPCSTR def) const

@@ -467,6 +467,12 @@ BOOL FileExists(const CString& sysPath) { return KindOf(ToRealPath(sysPath)) == 
 
 BOOL FolderExists(const CString& sysPath) { return KindOf(ToRealPath(sysPath)) == EntryKind::Folder; }
 
+BOOL PathExists(const CString& sysPath)
+{
+    const EntryKind kind = KindOf(ToRealPath(sysPath));
+    return kind == EntryKind::File || kind == EntryKind::Folder;
+}
+
 LONGLONG GetFileSize(const CString& sysPath)
 {
     struct stat st;

@@ -42,6 +42,8 @@ BOOL RemoveDirectory(const CString& sysPath);
 // TRUE when a regular file (FileExists) or a folder (FolderExists) is there.
 BOOL FileExists(const CString& sysPath);
 BOOL FolderExists(const CString& sysPath);
+// A file or a folder stands at the path.
+BOOL PathExists(const CString& sysPath);
 // Size of a file in bytes, -1 when it is not there.
 LONGLONG GetFileSize(const CString& sysPath);
 // Last modification time of a file (seconds since 1970), 0 when it is not there.

@@ -129,8 +129,10 @@ void CKLinePatternDlg::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar)
     // it again while the thumb is held would pull the thumb back.
     default: return;
     }
+    // The radio groups are read first and shown again, so a scroll keeps
+    // what the user chose there; SetBaseDay keeps the day within its range.
     UpdateData(TRUE);
-    SetBaseDay(std::clamp(nNew, 0, static_cast<int>(kMaxBaseDay)));
+    SetBaseDay(nNew);
     UpdateData(FALSE);
 }
 

@@ -16,9 +16,7 @@
 
 void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand)
 {
-    pDlg->m_hDoneEvent.SetEvent();
-    pDlg->m_nRunning = 0;
-    pDlg->PostCommand(nCommand);
+    pDlg->EndWorker(nCommand);
 }
 
 void RunOnUiThreadAndWait(const std::function<void()>& fn)

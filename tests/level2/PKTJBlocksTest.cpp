@@ -148,10 +148,11 @@ TEST_F(PKTJTest, StickHeightsStayInsideThePlotWhateverTheCounts)
         }
         Paint(pane);
     }
-    // A negative count draws no stick below the axis.
+    // A negative count (the last case's second bucket) draws no stick below
+    // the axis.
     CPKTJDistChart& b = *pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::B];
     const int x0 = b.m_rect.left + b.m_sizeLabel.cx + 1, y0 = b.m_rect.bottom - b.m_sizeLabel.cy - 1;
-    EXPECT_NE(host.Pixel(x0 + b.m_xOffsets[0], y0 + 2), RGB(255, 0, 0));
+    EXPECT_NE(host.Pixel(x0 + b.m_xOffsets[1], y0 + 2), RGB(255, 0, 0));
 }
 
 TEST_F(PKTJTest, TabsSwitchTheTableAndPagingFollowsTheRows)
