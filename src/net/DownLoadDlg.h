@@ -127,7 +127,6 @@ public:
     void AddFileTask(int nKind, const CString& strName, const CString& strUrl, const CString& strLocalPath,
                      LONGLONG nOffset = 0);
     void StartFileTasks(BOOL bHidden);
-    void RunFileTasks();
     void StartTaskThread(CHttpDownloadTask* pTask);
     void OnInstall();
     int GetTaskCount() const { return static_cast<int>(m_tasks.size()); }

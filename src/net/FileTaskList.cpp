@@ -108,21 +108,11 @@ void CDownLoadDlg::StartFileTasks(BOOL bHidden)
         return;
     }
     m_bTasksStarted = TRUE;
-    RunFileTasks();
+    // Counted by the transfers running, not by the first unfinished rows: a
+    // failed row made ready again must not start a third one.
+    StartWaitingTasks();
     SetTimer(TIMER_FILE_TASKS, 1000);
     ShowFileTaskProgress();
-}
-
-void CDownLoadDlg::RunFileTasks()
-{
-    int nSeen = 0;
-    for (size_t i = 0; i < m_tasks.size() && nSeen < kMaxRunning; ++i) {
-        CHttpDownloadTask* pTask = m_tasks[i].get();
-        const int nState = pTask->m_nState.load();
-        if (nState == TASK_DONE || nState == TASK_INSTALLED) continue;
-        ++nSeen;
-        if (nState == TASK_READY && !pTask->HasThread()) StartTaskThread(pTask);
-    }
 }
 
 void CDownLoadDlg::StartWaitingTasks()

@@ -247,6 +247,37 @@ TEST_F(DownloadTasks, TheNextTransferStartsAsSoonAsOneEnds)
         EXPECT_EQ(GetFileSize(("Data\\hist\\" + std::to_string(600000 + i) + ".day").c_str()), 250 * 56) << i;
 }
 
+// Starting the list again (the after-hours dialog's OK while a download
+// runs) makes failed rows ready again; the transfers still running count, so
+// no third one starts beside them.
+TEST_F(DownloadTasks, AStartAgainKeepsTwoTransfersAtATime)
+{
+    Serve("/big/slow1.bin", RandomBytes(1024 * 1024, 3));
+    Serve("/big/slow2.bin", RandomBytes(1024 * 1024, 4));
+    ASSERT_TRUE(StartSim({"--http-fault", "stall", "--http-fault-match", "slow", "--http-fault-count", "10"}));
+    AddTask(TASK_SH_DAY, "gone1.day", "/SHDay/gone1.day", "Data\\gone1.day");
+    AddTask(TASK_SH_DAY, "gone2.day", "/SHDay/gone2.day", "Data\\gone2.day");
+    AddTask(TASK_SH_DAY, "slow1.bin", "/big/slow1.bin", "Data\\slow1.bin");
+    AddTask(TASK_SH_DAY, "slow2.bin", "/big/slow2.bin", "Data\\slow2.bin");
+    dlg->StartFileTasks(FALSE);
+    dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
+    // The two missing files end at once and hand over to the stalled ones.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return CHttpDownloadTask::IsFinalState(dlg->GetTask(0)->m_nState) &&
+                   CHttpDownloadTask::IsFinalState(dlg->GetTask(1)->m_nState) && dlg->GetTask(2)->HasThread() &&
+                   dlg->GetTask(3)->HasThread();
+        },
+        10000));
+    dlg->StartFileTasks(FALSE);
+    dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
+    int nRunning = 0;
+    for (int i = 0; i < dlg->GetTaskCount(); ++i) nRunning += dlg->GetTask(i)->HasThread() ? 1 : 0;
+    EXPECT_EQ(nRunning, 2);
+    EXPECT_FALSE(dlg->GetTask(0)->HasThread());
+    EXPECT_FALSE(dlg->GetTask(1)->HasThread());
+}
+
 TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
 {
     ASSERT_TRUE(StartSim());
