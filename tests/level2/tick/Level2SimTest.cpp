@@ -3,6 +3,7 @@
 // fill from the simulated market and follow its pushes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <cstdio>
@@ -163,6 +164,9 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
         std::vector<std::string> extra;
         if (*pszFault) extra = {"--l2-fault", pszFault};
         Start("103000", extra);
+        // The market clock runs a minute for every second (--speed 60), so
+        // the latest time a row may carry grows with the time the run takes.
+        const auto started = std::chrono::steady_clock::now();
         CWnd frame;
         ASSERT_TRUE(frame.CreateEx(0, "frame", WS_POPUP, CRect(0, 0, 800, 600), nullptr, 0));
         CRadarBar scan(RADAR_TODAY_SCAN), track(RADAR_TRACKING), gold(RADAR_HISTORY);
@@ -196,14 +200,18 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
             }
         }
         // Entries and state changes happened in the session so far (the
-        // clock stands at 10:30), at prices of the day.
+        // clock started at 10:30), at prices of the day.
         ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, 20000));
+        const int nElapsedMinutes = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count() + 2);
+        const int nLatest = 10 * 60 + 30 + nElapsedMinutes;
         for (CRadarBar* pBar : {&scan, &track})
             for (int nRow = 0; nRow < pBar->m_list.GetItemCount(); ++nRow) {
                 int nHour = 0, nMinute = 0;
                 const CString strTime = pBar->m_list.GetItemText(nRow, 5);
                 ASSERT_EQ(std::sscanf(strTime, "%d:%d", &nHour, &nMinute), 2) << strTime.GetString();
-                EXPECT_TRUE(nHour * 100 + nMinute >= 930 && nHour * 100 + nMinute <= 1030) << strTime.GetString();
+                EXPECT_TRUE(nHour * 60 + nMinute >= 9 * 60 + 30 && nHour * 60 + nMinute <= nLatest)
+                    << strTime.GetString();
                 const double dAt = std::atof(pBar->m_list.GetItemText(nRow, 6));
                 const double dNow = std::atof(pBar->m_list.GetItemText(nRow, 2));
                 EXPECT_NEAR(dAt, dNow, dNow * 0.11) << "within the day's limits";
