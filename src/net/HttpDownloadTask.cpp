@@ -130,17 +130,17 @@ public:
     }
 
     // The part file is whole: it replaces the target (a link standing
-    // there is replaced, not followed).
+    // there is replaced, not followed). A reader sees the old file or the
+    // new one; a market of day files is not forced to the disk one by one.
     BOOL FinishPart(CFile& file)
     {
-        BOOL bOk = !file.IsOpen() || file.Flush();
         file.Close();
         CSingleLock lock(&m_pTask->m_lock, TRUE);
         if (m_pTask->m_nRun != m_nRun) return FALSE;
         if (!m_pTask->m_bPartFile.load()) return TRUE;
-        bOk = bOk && MoveFileReplace(m_pTask->GetPartPath(), m_pTask->m_szLocalPath);
-        if (bOk) m_pTask->m_bPartFile = 0;
-        return bOk;
+        if (!MoveFileReplace(m_pTask->GetPartPath(), m_pTask->m_szLocalPath)) return FALSE;
+        m_pTask->m_bPartFile = 0;
+        return TRUE;
     }
 
     void Notify()
