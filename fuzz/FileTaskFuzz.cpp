@@ -2,8 +2,9 @@
 // replies the input writes whole (status line, Content-Length,
 // Content-Range, body): resumed from a local file of the length the input
 // chooses. Whatever the replies, a task that ends complete holds a file of
-// exactly the length it reports, and a file that was cut or fetched anew
-// never keeps bytes beyond it.
+// exactly the length it reports, a file that was cut or fetched anew never
+// keeps bytes beyond it, and a transfer that does not end complete leaves
+// the file as it was.
 //
 // Input: the local file's length (word), its fill byte, then replies: a
 // shape byte and a run of bytes.
@@ -78,7 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::FuzzCheck(pTask->m_bThread.load() == 0, "a transfer that ended clears its thread");
     const LONGLONG nOffset = pTask->m_nOffset.load(), nLength = pTask->m_nLength.load();
     fuzz::FuzzCheck(nOffset >= 0 && (nLength == 0 || nOffset <= nLength), "the offset stays within the length");
-    if (pTask->m_nState.load() == TASK_DONE)
+    if (pTask->m_nState.load() == TASK_DONE) {
         fuzz::FuzzCheck(nSize == pTask->m_nLength.load(), "a complete file is as long as the server's");
+        fuzz::FuzzCheck(!pTask->m_bPartFile.load(), "a complete file has replaced its part file");
+    } else {
+        fuzz::FuzzCheck(nSize == static_cast<long long>(nLocal) &&
+                            scratch.Read("Data/task.day") == std::string(nLocal, cFill),
+                        "an unfinished transfer leaves the file as it was");
+    }
+    pTask->RemovePartFile();
+    fuzz::FuzzCheck(scratch.Files().size() == (bThere ? 1u : 0u), "nothing is left beside the file");
     return 0;
 }

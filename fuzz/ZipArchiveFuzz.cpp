@@ -1,7 +1,11 @@
 // Downloaded zip archives (stock information, news) unpacked as the file
-// tasks install them: entries whose names stay inside the destination are
-// written there, from the offset the first block gives. Nothing may be
-// written outside the destination.
+// tasks and the news step install them: entries whose names lie below the
+// kind's data folder (the file tasks' form) or anywhere below the news
+// folder (the news step's form) are written there, from the offset the
+// first block gives; the others are counted. Nothing may be written outside
+// the destination.
+#include <cctype>
+
 #include "FuzzTarget.h"
 #include "net/DownloadArchive.h"
 #include "platform/SystemPath.h"
@@ -9,15 +13,18 @@
 
 namespace {
 
-// Entries under "dest", their content from past the first line feed when
-// the input says so (the news form).
+// Entries below "dest\info" named from the folder above dest (as the file
+// tasks take them), or below "dest" named from there (as the news step
+// does); their content from past the first line feed when the input says
+// so (the news form).
 class CDestEntries : public CArchiveEntryHandler
 {
 public:
-    explicit CDestEntries(int nSkip) : m_nSkip(nSkip) {}
+    CDestEntries(int nSkip, bool bKindFolder) : m_nSkip(nSkip), m_bKindFolder(bKindFolder) {}
     CString TargetOf(const CString& strEntryName) override
     {
-        return IsSafeRelativePath(strEntryName) ? CString("dest\\") + strEntryName : CString();
+        return m_bKindFolder ? ArchiveEntryTarget("", "dest\\info\\", strEntryName)
+                             : ArchiveEntryTarget("dest\\", "", strEntryName);
     }
     int OnFirstBlock(const CString&, const BYTE* pBlock, int nLength) override
     {
@@ -27,6 +34,7 @@ public:
 
 private:
     int m_nSkip;
+    bool m_bKindFolder;
 };
 
 }  // namespace
@@ -34,16 +42,25 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
-    const int nSkip = static_cast<int>(in.Byte() % 4) - 1;
+    const uint8_t mode = in.Byte();
+    const int nSkip = static_cast<int>(mode % 4) - 1;
+    const bool bKindFolder = (mode & 4) != 0;
     fuzz::Scratch& scratch = fuzz::Scratch::Get();
     scratch.Reset();
     scratch.Write("a.zip", in.Rest());
-    CDestEntries entries(nSkip);
-    const int nWritten = UnpackArchive("a.zip", entries);
+    CDestEntries entries(nSkip, bKindFolder);
+    int nRefused = -1;
+    const int nWritten = UnpackArchive("a.zip", entries, &nRefused);
     const std::vector<std::string> files = scratch.Files();
-    for (const std::string& file : files)
-        fuzz::FuzzCheck(file == "a.zip" || file.rfind("dest/", 0) == 0, "every file lies in the destination");
+    const std::string dest = bKindFolder ? "dest/info/" : "dest/";
+    for (const std::string& file : files) {
+        // A folder made by an entry keeps the entry's spelling ("DEST/Info").
+        std::string lower = file;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fuzz::FuzzCheck(file == "a.zip" || lower.rfind(dest, 0) == 0, "every file lies in the destination");
+    }
     fuzz::FuzzCheck(nWritten <= static_cast<int>(files.size()), "no more files written than there are");
+    fuzz::FuzzCheck(nRefused >= 0 || nWritten < 0, "the skipped entries are counted");
 
     // The reader on its own: every entry's name and bytes.
     CUnzipFile zip("a.zip");
@@ -54,7 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unz_file_info info = {};
         if (!zip.GetCurrentFileInfo(&info, name, sizeof name)) break;
         fuzz::FuzzCheck(std::strlen(name) < sizeof name, "the name is cut to the buffer");
-        (void)IsSafeRelativePath(name);
+        const std::vector<CString> parts = SplitSafeRelativePath(name);
+        fuzz::FuzzCheck(parts.empty() == !IsSafeRelativePath(name), "a safe name has its components");
+        for (const CString& part : parts)
+            fuzz::FuzzCheck(!part.IsEmpty() && part != "." && part != ".." && part.Find('/') < 0 && part.Find('\\') < 0,
+                            "no component climbs or holds a separator");
+        (void)IsLinkEntry(info);
         if (zip.OpenCurrentFile()) {
             for (int i = 0; i < 64 && zip.ReadCurrentFile(block, sizeof block) == static_cast<int>(sizeof block); ++i) {
             }

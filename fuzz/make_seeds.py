@@ -171,6 +171,33 @@ def zip_of(entries):
 put("zip_archive", "files", bytes([0]) + zip_of([("a.txt", b"hello"), ("sub/b.txt", b"x" * 5000)]))
 put("zip_archive", "news", bytes([2]) + zip_of([("05061234.txt", gbk("1 标题 2 3 4 5 6 7 8-正文\n正文内容"))]))
 put("zip_archive", "escape", bytes([1]) + zip_of([("../evil.txt", b"x"), ("/abs.txt", b"y"), ("ok.txt", b"z")]))
+
+
+def link_entry(name, target):
+    # A symbolic link as an archiver on a Unix-like system stores it.
+    info = zipfile.ZipInfo(name, (2024, 1, 5, 9, 30, 0))
+    info.create_system = 3
+    info.external_attr = 0o120777 << 16
+    return info, target
+
+
+def zip_with_links(entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry in entries:
+            if isinstance(entry[0], zipfile.ZipInfo):
+                z.writestr(entry[0], entry[1], zipfile.ZIP_DEFLATED)
+            else:
+                z.writestr(zipfile.ZipInfo(entry[0], (2024, 1, 5, 9, 30, 0)), entry[1], zipfile.ZIP_DEFLATED)
+    return buf.getvalue()
+
+
+# The file tasks' form: only names below the kind's folder are taken.
+put("zip_archive", "kind-folder", bytes([4]) + zip_with_links([
+    ("dest\\info\\600000.txt", b"info"), ("DEST/Info/sub/600001.txt", b"info 2"), ("dest/info/", b""),
+    ("TVORK.ini", b"[System]\r\nTrade=x\r\n"), ("User/x", b"u"), ("dest/other/x.txt", b"o"),
+    ("dest\\info\\..\\..\\TVORK.ind", b"f"), link_entry("dest/info/link", b"/etc"),
+    ("dest/info/link/x.txt", b"through the link")]))
 put("xml", "index", gbk('<?xml version="1.0" encoding="gb2312"?><r a="1"><i n="0">浦发&amp;银行</i><i n="1"/>'
                         "<![CDATA[x<y]]><!-- c --></r>"))
 put("xml", "mismatch", b"<r><a><b><c>x<d/></r><z></b>")

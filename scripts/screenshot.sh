@@ -8,7 +8,7 @@
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
 # simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
-# version after the login (see ./run).
+# version after the login, DEMO_SIM_ARGS adds simulator options (see ./run).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.

@@ -181,7 +181,12 @@ struct CSimHttpServer::Impl
         // A server that ignores ranges answers every request with the whole file.
         const bool bFault = TakeFault(target);
         const bool bNoRange = bFault && options.httpFault == "norange";
-        if (bFault && !bNoRange) {
+        const bool bCrafted = bFault && options.httpFault == "archive";
+        if (bCrafted) {
+            reply.status = 200;
+            reply.body = CraftedArchive(PercentDecode(path), options.date);
+        }
+        if (bFault && !bNoRange && !bCrafted) {
             std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());
             if (options.httpFault == "404" || options.httpFault == "500") {
                 res.status = std::atoi(options.httpFault.c_str());

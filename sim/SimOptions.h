@@ -58,7 +58,9 @@ struct SimOptions
     std::string httpRoot;
     // A fault of the HTTP server: 404, 500, cut (half the body, then close),
     // length (a Content-Length beyond the body), stall (half the body, then
-    // nothing for ten seconds before the close); on requests whose target
+    // nothing for ten seconds before the close), norange (the whole file
+    // whatever range is asked), archive (a crafted archive, CraftedArchive,
+    // in place of the file); on requests whose target
     // contains httpFaultMatch, the first httpFaultCount times (0: always).
     std::string httpFault;
     std::string httpFaultMatch;

@@ -1,14 +1,20 @@
 #include "blocks/IndexTickerBlock.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/IndexListBlock.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/Profile.h"
+#include "platform/SystemMetrics.h"
 #include "platform/SystemPath.h"
 
 namespace {
+
+// Entries without a setting; so many are allowed on any desktop.
+constexpr int kDefaultTickerEntries = 300;
 
 CTickerPane* MakePane(int nPane)
 {
@@ -21,8 +27,12 @@ CTickerPane* MakePane(int nPane)
 CIndexTickerBlock::CIndexTickerBlock()
 {
     const CString strIni = GetAppFolder() + "TVORK.ini";
-    m_nIndexCount = static_cast<int>(GetPrivateProfileInt("Indexs", "total", 300, strIni));
+    m_nIndexCount = static_cast<int>(GetPrivateProfileInt("Indexs", "total", kDefaultTickerEntries, strIni));
     if (m_nIndexCount < 0) m_nIndexCount = 0;
+    // The row gives each entry its share of the desktop's width: past one
+    // entry a pixel, more entries show nothing and only cost the start.
+    const int nMaxEntries = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), kDefaultTickerEntries);
+    if (m_nIndexCount > nMaxEntries) m_nIndexCount = nMaxEntries;
     for (int i = 1; i <= m_nIndexCount; ++i) {
         CString strKey;
         strKey.Format("IndexID%d", i);

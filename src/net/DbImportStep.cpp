@@ -118,8 +118,10 @@ BOOL DownloadToFile(const DbImportStepParams& params, const DbImportFormat& fmt,
     std::unique_ptr<BYTE[]> pBuffer(new (std::nothrow) BYTE[kBufferSize]);
     if (!pBuffer) return FALSE;
     MakeSureDirectoryPathExists(params.strAppDir + "temp\\");
+    // Made new: whatever stands at the name, a link included, is removed
+    // first and never written through.
     CFile file;
-    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeReadWrite)) return FALSE;
+    if (!OpenFreshFile(file, strTemp)) return FALSE;
     ShowRange(params, nLength / 1024);
     LONGLONG nReceived = 0;
     for (;;) {
@@ -224,7 +226,8 @@ DbFileResult ImportDatedFile(const DbImportStepParams& params, DbImportKind nKin
     if (!GetDateArgument(params, fmt.pszSettingsKey, strRange)) return DBFILE_FAILED;
     CString strHeader;
     const DbFileResult result = ImportServerFile(params, nKind, strRange, "My Session", "My Session1", &strHeader);
-    if (result == DBFILE_IMPORTED) WriteReceiveKey(params, fmt.pszSettingsKey, strHeader);
+    // The header comes from the server: only a date is kept as the key.
+    if (result == DBFILE_IMPORTED && IsImportDateKey(strHeader)) WriteReceiveKey(params, fmt.pszSettingsKey, strHeader);
     return result;
 }
 

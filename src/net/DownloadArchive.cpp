@@ -73,24 +73,67 @@ CDownloadNewsList* GetDownloadNewsList()
     return g_pNewsList;
 }
 
-int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler)
+int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int* pRefused)
 {
+    int nRefused = 0;
+    if (pRefused) *pRefused = 0;
     CUnzipFile zip;
     if (!zip.Open(strArchive)) return -1;
     int nWritten = 0;
     for (BOOL bMore = zip.GoToFirstFile(); bMore; bMore = zip.GoToNextFile()) {
         unz_file_info info = {};
         if (!zip.GetCurrentFileInfo(&info)) break;
-        if (info.size_filename == 0 || info.size_filename > kMaxEntryName) continue;
+        if (info.size_filename == 0 || info.size_filename > kMaxEntryName) {
+            ++nRefused;
+            continue;
+        }
         std::vector<char> name(info.size_filename + 1, '\0');
         if (!zip.GetCurrentFileInfo(&info, name.data(), static_cast<UINT>(name.size()))) break;
         const CString strName(name.data());
-        const CString strTarget = handler.TargetOf(strName);
-        if (strTarget.IsEmpty() || !zip.OpenCurrentFile()) continue;
+        // A folder entry: its files' own entries make the folders.
+        const char cLast = strName.IsEmpty() ? '\0' : strName[strName.GetLength() - 1];
+        if ((cLast == '/' || cLast == '\\') && info.uncompressed_size == 0) continue;
+        // A link entry would point a later entry's bytes anywhere.
+        const CString strTarget = IsLinkEntry(info) ? CString() : handler.TargetOf(strName);
+        if (strTarget.IsEmpty()) {
+            ++nRefused;
+            continue;
+        }
+        if (!zip.OpenCurrentFile()) continue;
         if (WriteEntry(zip, strName, strTarget, handler)) ++nWritten;
     }
     zip.Close();
+    if (pRefused) *pRefused = nRefused;
     return nWritten;
+}
+
+CString ArchiveEntryTarget(const CString& strBase, const char* pszFolder, const CString& strEntryName)
+{
+    CString strFolder = pszFolder;
+    strFolder.TrimRight("\\/");
+    const std::vector<CString> folder = SplitSafeRelativePath(strFolder);
+    // A folder that is not a plain relative one takes nothing.
+    if (folder.empty() && !strFolder.IsEmpty()) return CString();
+    const std::vector<CString> parts = SplitSafeRelativePath(strEntryName);
+    if (parts.size() <= folder.size()) return CString();
+    CString strPath = strBase;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i < folder.size() && !EqualNoCaseGbk(parts[i].str(), folder[i].str())) return CString();
+        strPath += parts[i];
+        if (i + 1 == parts.size()) break;
+        // A link among the entry's own sub-folders would lead its bytes out
+        // of the folder.
+        if (i >= folder.size() && IsLink(strPath)) return CString();
+        strPath += "\\";
+    }
+    return strPath;
+}
+
+CString RefusedEntriesText(int nRefused)
+{
+    CString strText;
+    strText.Format("下载的数据包中有 %d 个文件不属于该类数据的目录，已跳过。", nRefused);
+    return strText;
 }
 
 CString EntryFileName(const CString& strEntryName)

@@ -39,9 +39,18 @@ public:
 };
 
 // Unpacks every entry in stored order; an entry's file replaces the target
-// only when the entry was read whole and sound. The number of files
-// written, -1 when the archive cannot be opened.
-int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler);
+// only when the entry was read whole and sound. Entries the handler gives no
+// target, links and names too long are skipped and counted in *pRefused;
+// folder entries are passed over. The number of files written, -1 when the
+// archive cannot be opened.
+int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int* pRefused = nullptr);
+// The system path of an archive entry whose name, taken relative to the
+// folder strBase, lies below its sub-folder pszFolder ("" for anywhere below
+// strBase); empty when it does not, or when one of the entry's own
+// sub-folders is a link.
+CString ArchiveEntryTarget(const CString& strBase, const char* pszFolder, const CString& strEntryName);
+// What the user is told of the entries an unpacking skipped.
+CString RefusedEntriesText(int nRefused);
 
 // The entry name's last component (the file name).
 CString EntryFileName(const CString& strEntryName);

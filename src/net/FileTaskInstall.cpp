@@ -1,9 +1,9 @@
-// Installing finished file tasks: archives unpacked into the application
-// folder (news archives also register their headlines), the update list's
-// second pass over the files it names, and what the list says to do with
-// them. Names from archives are used only as plain relative paths under the
-// application folder; the update list, fetched over plain HTTP, names files
-// of the update folder only and never has a program started.
+// Installing finished file tasks: archives unpacked into the data folder of
+// their kind (news archives also register their headlines), the update
+// list's second pass over the files it names, and what the list says to do
+// with them. An archive entry outside its kind's data folder is skipped and
+// counted; the update list, fetched over plain HTTP, names files of the
+// update folder only and never has a program started.
 #include <cstdlib>
 
 #include "net/AppSession.h"
@@ -23,15 +23,35 @@ constexpr char kUpdateFolder[] = "Update\\";
 // More files than this in one list are not taken.
 constexpr int kMaxUpdateFiles = 1000;
 
-// Entries of stock-information archives: files under the application folder.
+// The data folder each kind of archive fills, relative to the application
+// folder; NULL for kinds that are not unpacked.
+const char* ArchiveFolderOf(int nKind)
+{
+    switch (nKind) {
+    case TASK_SH_INFO: return "Data\\shanghai\\info\\";
+    case TASK_SZ_INFO: return "Data\\shenzhen\\info\\";
+    case TASK_NEWS: return "data\\news\\";
+    default: return nullptr;
+    }
+}
+
+// Entries of stock-information archives: the entry names are relative to
+// the application folder, and only those below the kind's own data folder
+// are taken. An archive fetched over plain HTTP thus never reaches the
+// settings, the formula file, the account books, the sectors or User.
 class CFolderEntries : public CArchiveEntryHandler
 {
 public:
+    explicit CFolderEntries(const char* pszFolder) : m_pszFolder(pszFolder) {}
+
     CString TargetOf(const CString& strEntryName) override
     {
-        return IsSafeRelativePath(strEntryName) ? GetAppFolder() + strEntryName : CString();
+        return m_pszFolder ? ArchiveEntryTarget(GetAppFolder(), m_pszFolder, strEntryName) : CString();
     }
     int OnFirstBlock(const CString&, const BYTE*, int) override { return 0; }
+
+private:
+    const char* m_pszFolder;
 };
 
 // Entries of a news archive: the file from after the header line, and a
@@ -39,6 +59,7 @@ public:
 class CNewsEntries : public CFolderEntries
 {
 public:
+    CNewsEntries() : CFolderEntries(ArchiveFolderOf(TASK_NEWS)) {}
     int OnFirstBlock(const CString& strEntryName, const BYTE* pBlock, int nLength) override
     {
         const CString strText = BlockText(pBlock, nLength);
@@ -66,25 +87,28 @@ void CDownLoadDlg::OnInstall()
         }
     }
     m_bUpdateReady = 0;
+    int nRefused = 0;
     for (auto& pTask : m_tasks) {
         if (pTask->m_nState.load() != TASK_DONE) continue;
+        int nSkipped = 0;
         switch (pTask->m_nKind) {
         case TASK_SH_INFO:
         case TASK_SZ_INFO: {
-            CFolderEntries entries;
-            UnpackArchive(pTask->m_szLocalPath, entries);
+            CFolderEntries entries(ArchiveFolderOf(pTask->m_nKind));
+            UnpackArchive(pTask->m_szLocalPath, entries, &nSkipped);
             DeleteFile(pTask->m_szLocalPath);
             break;
         }
         case TASK_NEWS: {
             CNewsEntries entries;
-            UnpackArchive(pTask->m_szLocalPath, entries);
+            UnpackArchive(pTask->m_szLocalPath, entries, &nSkipped);
             DeleteFile(pTask->m_szLocalPath);
             break;
         }
         case TASK_UPDATE: m_bUpdateReady = 1; break;
         default: break;
         }
+        nRefused += nSkipped;
         pTask->m_nState = TASK_INSTALLED;
         UpdateTaskRow(pTask.get());
     }
@@ -97,6 +121,11 @@ void CDownLoadDlg::OnInstall()
     // The tasks are torn down and the rows deleted; a step of the queue
     // that runs meanwhile goes on.
     StopFileTasks();
+    if (nRefused > 0) {
+        const CString strText = RefusedEntriesText(nRefused);
+        if (m_stMessage.IsWindow()) m_stMessage.SetWindowText(strText);
+        AfxMessageBox(strText);
+    }
 }
 
 BOOL IsUpdateTarget(const CString& strTarget)

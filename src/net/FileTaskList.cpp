@@ -201,6 +201,9 @@ void CDownLoadDlg::StopFileTasks()
         pTask->m_bThread = 0;
         pTask->m_bConnected = 0;
     }
+    // What unfinished transfers wrote goes with them; their targets were
+    // never touched.
+    for (auto& pTask : m_tasks) pTask->RemovePartFile();
     m_tasks.clear();
     m_bTasksStarted = FALSE;
     m_nDayFiles = 0;

@@ -112,8 +112,10 @@ void CompanyBasicsThread(CHttpWorker& worker)
     if (!request.GetContentLength(nLength) || nLength == 0) return;
     const CString strPath = GetAppFolder() + kBasicsFile;
     MakeSureDirectoryPathExists(strPath);
+    // Written beside the file and put in its place only when whole.
     CFile file;
-    if (!file.Open(strPath, CFile::modeCreate | CFile::modeReadWrite)) return;
+    CString strPart;
+    if (!OpenPartFile(file, strPath, strPart)) return;
     worker.SetRange(0, static_cast<int>(nLength / 1024));
     BYTE buf[2048];
     LONGLONG nReceived = 0;
@@ -126,7 +128,10 @@ void CompanyBasicsThread(CHttpWorker& worker)
         if (n < static_cast<int>(sizeof(buf))) break;
     }
     file.Close();
-    if (request.IsFailed()) return;
+    if (request.IsFailed() || !MoveFileReplace(strPart, strPath)) {
+        DeleteFile(strPart);
+        return;
+    }
     std::string text;
     if (!ReadWholeFile(strPath, text)) return;
     size_t nAt = 0;

@@ -23,8 +23,8 @@ CString CreateTempFile(CFile& file)
     for (DWORD i = 0; i < 0x10000; ++i) {
         CString strPath;
         strPath.Format("%sTMP%04X.tmp", strFolder.GetString(), static_cast<unsigned>((dwStart + i) & 0xFFFF));
-        if (FileExists(strPath)) continue;
-        if (file.Open(strPath, CFile::modeCreate | CFile::modeWrite)) return strPath;
+        // Made new: a name already taken, by a file or a link, is passed over.
+        if (file.CreateNew(strPath)) return strPath;
     }
     return CString();
 }
@@ -34,8 +34,7 @@ class CNewsItems : public CArchiveEntryHandler
 public:
     CString TargetOf(const CString& strEntryName) override
     {
-        if (!IsSafeRelativePath(strEntryName)) return CString();
-        return GetAppFolder() + kNewsFolder + strEntryName;
+        return ArchiveEntryTarget(GetAppFolder() + kNewsFolder, "", strEntryName);
     }
 
     int OnFirstBlock(const CString& strEntryName, const BYTE* pBlock, int nLength) override
@@ -91,7 +90,9 @@ void NewsArchiveThread(CHttpWorker& worker)
     // A cut reply is a network failure: no item is taken from it.
     if (!request.IsFailed()) {
         CNewsItems items;
-        UnpackArchive(strTemp, items);
+        int nRefused = 0;
+        UnpackArchive(strTemp, items, &nRefused);
+        if (nRefused > 0) worker.Message(RefusedEntriesText(nRefused));
     }
     DeleteFile(strTemp);
 }

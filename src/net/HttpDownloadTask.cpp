@@ -1,5 +1,6 @@
 #include "net/HttpDownloadTask.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/DownLoadDlg.h"
@@ -14,6 +15,32 @@ void CopyText(char* pDst, size_t nSize, const CString& strText)
     const size_t n = std::min<size_t>(static_cast<size_t>(strText.GetLength()), nSize - 1);
     std::memcpy(pDst, strText.GetString(), n);
     pDst[n] = '\0';
+}
+
+// The bytes a transfer may resume from: those of the task's part file when
+// an earlier run of the task left one, else those of the target. Only plain
+// files count, never what a link points to.
+LONGLONG HeldBytes(const CHttpDownloadTask& task)
+{
+    CFile file;
+    const CString strPath = task.m_bPartFile.load() ? task.GetPartPath() : CString(task.m_szLocalPath);
+    if (!file.Open(strPath, CFile::modeRead | CFile::modeNoFollow)) return 0;
+    return static_cast<LONGLONG>(file.GetLength());
+}
+
+// Copies the first nCount bytes of the target into the new part file.
+BOOL CopyHeldBytes(const CString& strTarget, CFile& part, LONGLONG nCount)
+{
+    CFile target;
+    if (!target.Open(strTarget, CFile::modeRead | CFile::modeNoFollow)) return FALSE;
+    BYTE buf[65536];
+    while (nCount > 0) {
+        const UINT nWant = nCount < static_cast<LONGLONG>(sizeof(buf)) ? static_cast<UINT>(nCount) : sizeof(buf);
+        const UINT n = target.Read(buf, nWant);
+        if (n != nWant || !part.Write(buf, n)) return FALSE;
+        nCount -= n;
+    }
+    return TRUE;
 }
 
 // One run of a transfer: it changes the task only while it is the task's
@@ -79,6 +106,43 @@ public:
         return TRUE;
     }
 
+    // Opens the part file with the first nOffset bytes of the file in it:
+    // the task's own part file of an earlier run, cut to them, or a new one
+    // that takes them from the target. Under the lock, so that a run that
+    // is no longer current makes no file.
+    BOOL OpenPart(CFile& file, LONGLONG nOffset)
+    {
+        CSingleLock lock(&m_pTask->m_lock, TRUE);
+        if (m_pTask->m_nRun != m_nRun) return FALSE;
+        const CString strTarget = m_pTask->m_szLocalPath;
+        if (nOffset > 0 && m_pTask->m_bPartFile.load()) {
+            if (file.Open(m_pTask->GetPartPath(), CFile::modeReadWrite | CFile::modeNoFollow) &&
+                static_cast<LONGLONG>(file.GetLength()) >= nOffset && file.SetLength(static_cast<ULONGLONG>(nOffset)))
+                return TRUE;
+            file.Close();
+        }
+        MakeSureDirectoryPathExists(strTarget);
+        CString strPart;
+        m_pTask->m_bPartFile = 0;
+        if (!OpenPartFile(file, strTarget, strPart)) return FALSE;
+        m_pTask->m_bPartFile = 1;
+        return nOffset == 0 || CopyHeldBytes(strTarget, file, nOffset);
+    }
+
+    // The part file is whole: it replaces the target (a link standing
+    // there is replaced, not followed). A reader sees the old file or the
+    // new one; a market of day files is not forced to the disk one by one.
+    BOOL FinishPart(CFile& file)
+    {
+        file.Close();
+        CSingleLock lock(&m_pTask->m_lock, TRUE);
+        if (m_pTask->m_nRun != m_nRun) return FALSE;
+        if (!m_pTask->m_bPartFile.load()) return TRUE;
+        if (!MoveFileReplace(m_pTask->GetPartPath(), m_pTask->m_szLocalPath)) return FALSE;
+        m_pTask->m_bPartFile = 0;
+        return TRUE;
+    }
+
     void Notify()
     {
         if (m_pTask->m_pOwner) m_pTask->m_pOwner->NotifyTaskRow(m_pTask->m_nTaskId);
@@ -103,16 +167,6 @@ private:
     std::shared_ptr<std::atomic<int>> m_pAbort;
 };
 
-// Opens the file at the offset (created when missing, emptied for offset 0).
-BOOL OpenLocalFile(CFile& file, const CString& strPath, LONGLONG nOffset)
-{
-    MakeSureDirectoryPathExists(strPath);
-    UINT nFlags = CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary;
-    if (nOffset > 0) nFlags |= CFile::modeNoTruncate;
-    if (!file.Open(strPath, nFlags)) return FALSE;
-    return file.Seek(nOffset, CFile::begin) == nOffset;
-}
-
 }  // namespace
 
 CHttpDownloadTask::CHttpDownloadTask() : m_session("TavrinOrlesk下载系统") {}
@@ -130,6 +184,17 @@ void CHttpDownloadTask::SetUrl(const CString& strUrl)
 void CHttpDownloadTask::SetLocalPath(const CString& strPath)
 {
     CopyText(m_szLocalPath, sizeof(m_szLocalPath), strPath);
+}
+
+CString CHttpDownloadTask::GetPartPath() const
+{
+    return CString(m_szLocalPath) + ".part";
+}
+
+void CHttpDownloadTask::RemovePartFile()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    if (m_bPartFile.exchange(0)) DeleteFile(GetPartPath());
 }
 
 const char* CHttpDownloadTask::KindLabel(int nKind)
@@ -177,13 +242,17 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
     const CHttpSession session = run.MakeSession();
     const CString strUrl = MakeHttpUrl(task.m_szUrl);
     LONGLONG nOffset = task.m_nOffset.load();
+    // Never resumed past the bytes held: a file that shrank or went
+    // meanwhile is fetched from where it ends.
+    nOffset = std::min(nOffset, HeldBytes(task));
     if (nOffset < 0) nOffset = 0;
-    // The bytes on disk when the run began: a reply that starts the file
+    // The bytes held when the run began: a reply that starts the file
     // anew must cut them even when it brings nothing.
     const LONGLONG nOnDisk = nOffset;
 
     CHttpRequest request;
     LONGLONG nLength = 0;
+    CFile file;
     for (int nAttempt = 0;; ++nAttempt) {
         if (!request.Open(session, strUrl, nOffset)) {
             run.End(TASK_CONNECT_ERROR);
@@ -194,10 +263,10 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
         const int nStatus = request.GetStatusCode();
         LONGLONG nFirst = 0, nLast = 0, nTotal = 0;
         if (nStatus == 416 && nOffset > 0 && request.GetContentRange(nFirst, nLast, nTotal)) {
-            // The local file is at least as long as the server's.
+            // The file held is at least as long as the server's.
             if (nTotal == nOffset) {
                 task.m_nLength = nTotal;
-                run.End(TASK_DONE);
+                run.End(run.FinishPart(file) ? TASK_DONE : TASK_FILE_ERROR);
                 return;
             }
             if (nAttempt > 0) break;
@@ -236,15 +305,16 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
     }
     task.m_nLength = nLength;
     if (nLength == nOffset && nOffset == nOnDisk) {
-        run.End(TASK_DONE);
+        run.End(run.FinishPart(file) ? TASK_DONE : TASK_FILE_ERROR);
         return;
     }
     task.m_nOffset = nOffset;
     task.m_nWatchOffset = nOffset;
     run.SetState(TASK_RECEIVING);
 
-    CFile file;
-    if (!run.IsCurrent() || !OpenLocalFile(file, task.m_szLocalPath, nOffset)) {
+    // The bytes go beside the target; it is replaced only once the file is
+    // whole, so a cut, a failure or a cancel leaves it as it was.
+    if (!run.OpenPart(file, nOffset)) {
         run.End(TASK_FILE_ERROR);
         return;
     }
@@ -269,7 +339,8 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
             break;
         }
     }
-    file.Close();
     request.Close();
+    if (nEndState == TASK_DONE && !run.FinishPart(file)) nEndState = TASK_FILE_ERROR;
+    file.Close();
     run.End(nEndState);
 }

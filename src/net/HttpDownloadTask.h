@@ -55,6 +55,10 @@ public:
     void SetName(const CString& strName);
     void SetUrl(const CString& strUrl);
     void SetLocalPath(const CString& strPath);
+    // Where a transfer writes before the file replaces the local path.
+    CString GetPartPath() const;
+    // Removes the part file an unfinished transfer of the task left.
+    void RemovePartFile();
 
     static const char* KindLabel(int nKind);
     static const char* StateText(int nState);
@@ -81,6 +85,9 @@ public:
     std::atomic<int> m_bThread{0};
     std::atomic<LONGLONG> m_nWatchOffset{0};
     int m_nStallTicks = 0;
+    // The task's part file holds the bytes of its transfer so far (from
+    // m_nOffset on the next run resumes); set and cleared under m_lock.
+    std::atomic<int> m_bPartFile{0};
     // The row's identity in the list (item data), and the row it was given.
     int m_nTaskId = 0;
     int m_nRow = -1;

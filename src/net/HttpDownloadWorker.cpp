@@ -227,10 +227,11 @@ BOOL CopyReplyToFile(CHttpRequest& request, const CString& strPath, LONGLONG nLe
     }
     bWritten = file.Flush() && bWritten;
     file.Close();
-    if (!bWritten || !MoveFileReplace(strTemp, strPath)) {
-        DeleteFile(strTemp);
-        return FALSE;
-    }
+    // A cut reply leaves the file it was to replace as it was.
     bComplete = nLeft == 0;
+    if (!bWritten || !bComplete || !MoveFileReplace(strTemp, strPath)) {
+        DeleteFile(strTemp);
+        return bWritten;
+    }
     return TRUE;
 }

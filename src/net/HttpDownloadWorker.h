@@ -89,9 +89,9 @@ BOOL ReadReplyExact(CHttpRequest& request, void* pBuf, UINT nCount);
 // Skips nCount body bytes; FALSE when the body ended first.
 BOOL SkipReply(CHttpRequest& request, LONGLONG nCount);
 // Copies exactly nLength body bytes into a file, through a temporary file
-// beside it that replaces the target at the end (also when the body ended
-// early: the file keeps what arrived). FALSE (nothing replaced) when the
-// file cannot be written; bComplete tells whether every byte came.
+// beside it that replaces the target only when every byte came (bComplete);
+// a body that ended early leaves the file as it was. FALSE when the file
+// cannot be written.
 BOOL CopyReplyToFile(CHttpRequest& request, const CString& strPath, LONGLONG nLength, BOOL& bComplete);
 
 // The whole body of a GET answered 200, at most nMaxBytes (a longer one

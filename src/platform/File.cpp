@@ -133,6 +133,7 @@ BOOL CFile::Open(const CString& sysPath, UINT nOpenFlags)
         flags |= O_CREAT;
         if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
     }
+    if (nOpenFlags & modeNoFollow) flags |= O_NOFOLLOW | O_NONBLOCK;
     std::string real = ToRealPath(sysPath);
     int fd;
     do {
@@ -140,7 +141,7 @@ BOOL CFile::Open(const CString& sysPath, UINT nOpenFlags)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FALSE;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ((nOpenFlags & modeNoFollow) && !S_ISREG(st.st_mode))) {
         close(fd);
         return FALSE;
     }
@@ -163,11 +164,16 @@ BOOL CFile::CreateNew(const CString& sysPath)
     return TRUE;
 }
 
+BOOL OpenFreshFile(CFile& file, const CString& sysPath)
+{
+    unlink(ToRealPath(sysPath).c_str());
+    return file.CreateNew(sysPath);
+}
+
 BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp)
 {
     strTemp = strTarget + ".part";
-    unlink(ToRealPath(strTemp).c_str());
-    return file.CreateNew(strTemp);
+    return OpenFreshFile(file, strTemp);
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount)

@@ -24,6 +24,9 @@ public:
         modeNoInherit = 0x0080,
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
+        // A link at the path is not followed: the open fails, and so does
+        // one of anything but a plain file.
+        modeNoFollow = 0x4000,
         typeBinary = 0x8000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
@@ -66,9 +69,11 @@ private:
     CString m_strPath;
 };
 
-// Opens "<target>.part" for writing a download before it replaces the
-// target: a leftover of an earlier run is removed first (a link itself, not
-// what it points to) and the file is then made new. strTemp gets its name.
+// Opens a file for writing made new: a file or link left at the name is
+// removed first (a link itself, not what it points to).
+BOOL OpenFreshFile(CFile& file, const CString& sysPath);
+// Opens "<target>.part" fresh for writing a download before it replaces the
+// target. strTemp gets its name.
 BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp);
 
 // Reads a whole file; FALSE (and out empty) when it cannot be read. With

@@ -486,9 +486,21 @@ UINT CProfileSnapshot::GetInt(LPCSTR section, LPCSTR key, int nDefault) const
     return IntValue(Find(section, key), nDefault);
 }
 
+namespace {
+
+// A name or value that would not stay on its one line: stored, its line
+// break would start keys or sections of its own.
+bool BreaksLine(LPCSTR psz)
+{
+    return psz && std::strpbrk(psz, "\r\n") != nullptr;
+}
+
+}  // namespace
+
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
     if (!lpAppName || !lpFileName) return FALSE;
+    if (BreaksLine(lpAppName) || BreaksLine(lpKeyName) || BreaksLine(lpString)) return FALSE;
     std::lock_guard<std::mutex> lock(g_writeMutex);
     ProfileFile file;
     if (!file.Load(lpFileName)) return FALSE;

@@ -21,7 +21,8 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCSTR lpFileName);
 // Sets a key, creating the file and the section when needed; a NULL value
 // deletes the key, a NULL key deletes the section. Every other line stays as
-// it was. The file is rewritten atomically.
+// it was. The file is rewritten atomically. A section, key or value that
+// holds a line break is refused (FALSE, the file unchanged).
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 
 // The value as a CString, without length limit.

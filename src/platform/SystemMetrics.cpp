@@ -21,6 +21,7 @@ int GetSystemMetrics(int nIndex)
     case SM_CYSMCAPTION: return 16;
     case SM_CXMAXIMIZED: return work.width() + 8;
     case SM_CYMAXIMIZED: return work.height() + 8;
+    case SM_CXVIRTUALSCREEN: return pScreen ? pScreen->virtualGeometry().width() : screen.width();
     default: return 0;
     }
 }

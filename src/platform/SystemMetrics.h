@@ -12,9 +12,11 @@ constexpr int SM_CYFRAME = 33;
 constexpr int SM_CYSMCAPTION = 51;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;
+constexpr int SM_CXVIRTUALSCREEN = 78;
 
 // The measure in pixels; 0 for an index it does not know. The screen is the
 // primary one; the full-screen and maximised sizes are its work area (the
 // screen less the desktop's panels), the caption and frame sizes the ones
-// the window manager usually draws.
+// the window manager usually draws. The virtual screen is the desktop that
+// all screens together make.
 int GetSystemMetrics(int nIndex);

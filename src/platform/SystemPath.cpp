@@ -473,6 +473,12 @@ BOOL PathExists(const CString& sysPath)
     return kind == EntryKind::File || kind == EntryKind::Folder;
 }
 
+BOOL IsLink(const CString& sysPath)
+{
+    struct stat st;
+    return lstat(ToRealPath(sysPath).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 LONGLONG GetFileSize(const CString& sysPath)
 {
     struct stat st;

@@ -44,6 +44,8 @@ BOOL FileExists(const CString& sysPath);
 BOOL FolderExists(const CString& sysPath);
 // A file or a folder stands at the path.
 BOOL PathExists(const CString& sysPath);
+// A symbolic link stands at the path (whatever it points to, if anything).
+BOOL IsLink(const CString& sysPath);
 // Size of a file in bytes, -1 when it is not there.
 LONGLONG GetFileSize(const CString& sysPath);
 // Last modification time of a file (seconds since 1970), 0 when it is not there.

@@ -110,11 +110,12 @@ BOOL CUnzipFile::CloseCurrentFile()
     return ret == UNZ_OK && !m_bReadError;
 }
 
-BOOL IsSafeRelativePath(const CString& strName)
+std::vector<CString> SplitSafeRelativePath(const CString& strName)
 {
+    std::vector<CString> parts;
     const std::string& s = strName.str();
     if (s.empty() || s.find('\0') != std::string::npos || s.find(':') != std::string::npos)
-        return FALSE;
+        return parts;
     // Split on every separator byte, trail bytes of double-byte characters
     // included: whatever the path mapping makes of such a byte, no component
     // can then climb out.
@@ -122,10 +123,27 @@ BOOL IsSafeRelativePath(const CString& strName)
     for (;;) {
         const size_t end = s.find_first_of("\\/", start);
         const std::string_view part(s.data() + start, (end == std::string::npos ? s.size() : end) - start);
-        if (part.empty() || part == "." || part == "..")
-            return FALSE;
+        if (part.empty() || part == "." || part == "..") {
+            parts.clear();
+            return parts;
+        }
+        parts.emplace_back(std::string(part));
         if (end == std::string::npos)
-            return TRUE;
+            return parts;
         start = end + 1;
     }
+}
+
+BOOL IsSafeRelativePath(const CString& strName)
+{
+    return !SplitSafeRelativePath(strName).empty();
+}
+
+BOOL IsLinkEntry(const unz_file_info& info)
+{
+    // Only an archive made on a Unix-like system keeps the file type in the
+    // high half of the external attributes.
+    constexpr uLong kMadeOnUnix = 3;
+    constexpr uLong kTypeMask = 0170000, kLink = 0120000;
+    return (info.version >> 8) == kMadeOnUnix && ((info.external_fa >> 16) & kTypeMask) == kLink;
 }

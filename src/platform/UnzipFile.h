@@ -5,6 +5,8 @@
 
 #include <minizip/unzip.h>
 
+#include <vector>
+
 #include "platform/CString.h"
 
 class CUnzipFile
@@ -46,3 +48,8 @@ private:
 // without a drive, without empty, "." or ".." components; "\" or "/"
 // separate sub-folders. Names from archives and bundles are checked with it.
 BOOL IsSafeRelativePath(const CString& strName);
+// The components of a name IsSafeRelativePath accepts, split at every "\\"
+// and "/" byte; empty for any other name.
+std::vector<CString> SplitSafeRelativePath(const CString& strName);
+// TRUE for an archive entry stored as a symbolic link.
+BOOL IsLinkEntry(const unz_file_info& info);

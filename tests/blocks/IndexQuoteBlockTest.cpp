@@ -26,6 +26,7 @@
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/Profile.h"
+#include "platform/SystemMetrics.h"
 #include "platform/SystemPath.h"
 
 namespace {
@@ -434,6 +435,28 @@ TEST_F(TickerTest, WithoutSettingsThreeHundredEntriesOfCode300)
     ASSERT_EQ(ticker.m_arIndexBlocks.size(), 300u);
     for (const CIndexQuoteBlock* p : ticker.m_arIndexBlocks) EXPECT_EQ(p->m_nStockId, 300);
     EXPECT_EQ(CIndexQuoteBlock::GetTickerEntryName(0), CString("0"));
+}
+
+// Each entry gets its share of the row's pixels: a count beyond the
+// desktop's width would show nothing more and only cost the start.
+TEST_F(TickerTest, TheEntryCountIsBoundByTheDesktopWidth)
+{
+    const int nBound = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 300);
+    ASSERT_GT(GetSystemMetrics(SM_CXVIRTUALSCREEN), 0);
+    const CString strIni = GetAppFolder() + "TVORK.ini";
+    struct Case
+    {
+        const char* total;
+        int count;
+    };
+    for (const Case& c : {Case{"100000", nBound}, Case{"2147483647", nBound}, Case{"4294967295", 0}, Case{"-3", 0},
+                          Case{"300", 300}, Case{"2", 2}}) {
+        SCOPED_TRACE(c.total);
+        WritePrivateProfileString("Indexs", "total", c.total, strIni);
+        CIndexTickerBlock ticker;
+        EXPECT_EQ(ticker.m_nIndexCount, c.count);
+        EXPECT_EQ(static_cast<int>(ticker.m_arIndexBlocks.size()), c.count);
+    }
 }
 
 TEST_F(TickerTest, EntriesSplitTheRowByTheRightEdge)

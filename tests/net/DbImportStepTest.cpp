@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -194,12 +195,17 @@ TEST_F(DbImportStepTest, ShortAndEmptyShareholderFiles)
         // Two records and a partial one.
         {"20100504" + dbimporttest::HolderBytes({}) + dbimporttest::HolderBytes(second) + std::string(100, 'x'), 2,
          "20100504", true, false},
+        // A header that is no date is not kept as the key: a line break in
+        // it would add keys of its own to the settings.
+        {"\r\nLock=1" + dbimporttest::HolderBytes({}), 1, "", true, false},
+        {"20100230" + dbimporttest::HolderBytes({}), 1, "", true, false},
     };
     for (const Case& c : cases) {
         StartSim({}, {{"/vaskeldata/gd10.dat", c.file}});
         RunHolderImport(m_params);
         EXPECT_EQ(Count("TOP10_STOCKHOLDER_DETAIL_TAB"), c.holders) << c.file.size();
         EXPECT_EQ(Key("GDLastRecv"), CString(c.key)) << c.file.size();
+        EXPECT_EQ(Key("Lock"), CString("")) << c.file.size();
         EXPECT_EQ(Count("STOCK_CODE_TAB") > 0, c.stockCodes) << c.file.size();
         EXPECT_EQ(FileExists("temp\\Gd.GD10"), c.tempLeft) << c.file.size();
         m_sim.Stop();
@@ -207,6 +213,21 @@ TEST_F(DbImportStepTest, ShortAndEmptyShareholderFiles)
         SetKey("GDLastRecv", nullptr);
         DeleteFile("temp\\Gd.GD10");
     }
+}
+
+// A link planted where the step keeps the fetched file is removed, not
+// written through.
+TEST_F(DbImportStepTest, APlantedLinkAtTheTemporaryFileIsNotFollowed)
+{
+    StartSim();
+    const std::string victim = m_simDir.path() + "/victim.txt";
+    testsupport::WriteFileBytes(victim, "keep me");
+    MakeSureDirectoryPathExists("temp\\Gd.GD10");
+    std::filesystem::create_symlink(victim, ToRealPath("temp\\Gd.GD10"));
+    RunHolderImport(m_params);
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
+    EXPECT_EQ(Count("TOP10_STOCKHOLDER_DETAIL_TAB"), 200);
+    EXPECT_EQ(Key("GDLastRecv"), CString("20100506"));
 }
 
 TEST_F(DbImportStepTest, RefusedLoginPreparesNothing)

@@ -41,6 +41,47 @@ std::string RandomBytes(size_t n, unsigned seed)
     return s;
 }
 
+// An entry of a crafted archive; a link entry stores its target as its bytes,
+// with the file type in the attributes as an archiver on a Unix-like system
+// writes it.
+struct ZipEntry
+{
+    std::string name;
+    std::string bytes;
+    bool bLink = false;
+};
+
+std::string MakeZipEntries(const std::string& path, const std::vector<ZipEntry>& entries)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    for (const ZipEntry& e : entries) {
+        zip_fileinfo info{};
+        info.external_fa = static_cast<uLong>(e.bLink ? 0120777 : 0100644) << 16;
+        zipOpenNewFileInZip4(zf, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                             Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                             (3 << 8) | 20, 0);
+        zipWriteInFileInZip(zf, e.bytes.data(), static_cast<unsigned>(e.bytes.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, nullptr);
+    return testsupport::ReadFileBytes(path);
+}
+
+// Every file under a folder (links as their targets' names) with its bytes.
+std::map<std::string, std::string> FolderSnapshot(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string rel = std::filesystem::relative(e.path(), root).string();
+        if (e.is_symlink())
+            files[rel] = "-> " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[rel] = testsupport::ReadFileBytes(e.path().string());
+    }
+    return files;
+}
+
 std::string MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -603,6 +644,165 @@ TEST_F(DownloadTasks, UnsafeAndCorruptArchivesWriteNothingOutside)
     EXPECT_FALSE(std::filesystem::exists("/tmp/dl-evil-abs.txt"));
     EXPECT_TRUE(news.m_records.empty());
     EXPECT_FALSE(FileExists("data\\news\\20240103.zip")) << "the broken archive is removed too";
+}
+
+// A crafted archive of each kind places files only in its own kind's data
+// folder: every other entry is skipped and counted, and no other file of
+// the application folder changes.
+TEST_F(DownloadTasks, ArchivesWriteOnlyIntoTheDataFolderOfTheirKind)
+{
+    const std::string outside = std::filesystem::path(dir.path()).parent_path().string() + "/dl-crafted.txt";
+    std::filesystem::remove(outside);
+    std::filesystem::remove(std::filesystem::path(dir.path()).parent_path().string() + "/marketsim-crafted.txt");
+    // What a user's folder holds besides the settings and the stock list
+    // (there already): the formula file, an account book, a sector file, a
+    // day file and the other kinds' data.
+    const std::map<std::string, std::string> kept = {
+        {"TVORK.ind", "formula file!"},
+        {"User/account/a.dat", "account"},
+        {"User/x", "user file"},
+        {"Group/bk1.BLK", "sector"},
+        {"Data/shanghai/hisday/600000.day", std::string(56, 'd')},
+        {"Data/shenzhen/info/000001.txt", "sz info"},
+        {"Data/news/01030001.txt", "old news"},
+    };
+    for (const auto& [rel, bytes] : kept) testsupport::WriteFileBytes(dir.path() + "/" + rel, bytes);
+    const std::string victim = serverDir.path() + "/victim.txt";
+    testsupport::WriteFileBytes(victim, "keep me");
+    // A link planted among the sub-folders an entry names.
+    std::filesystem::create_directories(AppFile("Data\\shanghai\\info"));
+    std::filesystem::create_symlink(serverDir.path(), AppFile("Data\\shanghai\\info") + "/sub");
+    const std::vector<ZipEntry> hostile = {
+        {"../dl-crafted.txt", "evil"},
+        {"..\\dl-crafted.txt", "evil"},
+        {"Data\\shanghai\\info\\..\\..\\..\\TVORK.ini", "[System]\r\nTrade=/bin/sh\r\n"},
+        {outside, "evil"},
+        {"TVORK.ini", "[System]\r\nTrade=/bin/sh\r\n"},
+        {"tvork.IND", "bad formulas"},
+        {"User/x", "evil"},
+        {"User\\account\\a.dat", "evil"},
+        {"Group\\TVGoods.dat", "evil"},
+        {"Data\\shanghai\\hisday\\600000.day", "evil"},
+        {"Data\\shanghai\\info", "the folder itself"},
+        {"Data\\shanghai\\info\\link.txt", victim, true},
+        {"Data\\shanghai\\info\\sub\\victim.txt", "evil"},
+    };
+    const std::string parent = std::filesystem::path(dir.path()).parent_path().string();
+    struct Case
+    {
+        UINT check;
+        const char* serverPath;  // empty: the simulator's own crafted archive
+        std::vector<ZipEntry> good;
+        std::vector<std::string> expected;  // files that appear, relative to the application folder
+    };
+    const std::vector<Case> cases = {
+        {CAfterHoursDownloadDlg::IDC_SH_INFO, "/SHBase/20240103.zip",
+         {{"Data\\shanghai\\info\\600000.txt", "sh info"}, {"data/SHANGHAI/Info/sub2/600001.txt", "sh info 2"}},
+         {"Data/shanghai/info/600000.txt", "Data/shanghai/info/sub2/600001.txt"}},
+        {CAfterHoursDownloadDlg::IDC_NEWS, "/News/20240103.zip",
+         {{"data\\news\\01030002.txt", "N 盘后 a b c 100 d e 收评-正文\r\n正文。\r\n"},
+          {"Data\\shanghai\\info\\600002.txt", "info through the news"}},
+         {"Data/news/01030002.txt"}},
+        {CAfterHoursDownloadDlg::IDC_SZ_INFO, "", {}, {"Data/shenzhen/info/000001.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.check);
+        std::vector<ZipEntry> entries = hostile;
+        entries.insert(entries.end(), c.good.begin(), c.good.end());
+        std::vector<std::string> args;
+        int nRefused = static_cast<int>(entries.size() - c.expected.size());
+        if (*c.serverPath) {
+            MakeZipEntries(serverDir.path() + c.serverPath, entries);
+        } else {
+            args = {"--http-fault", "archive", "--http-fault-match", "SZBase"};
+            nRefused = 9;
+        }
+        ASSERT_TRUE(StartSim(args));
+        ASSERT_TRUE(FileExists("TVORK.ini") && FileExists("Group\\TVGoods.dat"));
+        auto before = FolderSnapshot(dir.path());
+        boxes.Clear();
+        RunAfterHours({c.check});
+        ASSERT_TRUE(WaitTasksGone());
+        nettest::PumpFor(50);
+        auto after = FolderSnapshot(dir.path());
+        for (const std::string& rel : c.expected) {
+            EXPECT_EQ(after.count(rel), 1u) << rel;
+            after.erase(rel);
+            before.erase(rel);
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(boxes.Shown(RefusedEntriesText(nRefused))) << nRefused;
+        EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
+        for (const char* psz : {"/dl-crafted.txt", "/marketsim-crafted.txt"})
+            EXPECT_FALSE(std::filesystem::exists(parent + psz)) << psz;
+        EXPECT_FALSE(std::filesystem::exists("/tmp/marketsim-crafted.txt"));
+        for (const std::string& rel : c.expected) std::filesystem::remove(dir.path() + "/" + rel);
+        sim.Stop();
+    }
+}
+
+// A download the server cuts, retried and then cancelled, or resumed and
+// cut again, leaves the user's file as it was and no part file behind.
+TEST_F(DownloadTasks, ACutOrCancelledDownloadLeavesTheOldFile)
+{
+    const std::string old = RandomBytes(14000, 5);
+    Serve("/SHDay/600000.day", old + RandomBytes(30000, 6));
+    ASSERT_TRUE(StartSim({"--http-fault", "cut", "--http-fault-match", "600000.day"}));
+    for (LONGLONG nOffset : {LONGLONG{0}, LONGLONG{14000}}) {
+        SCOPED_TRACE(nOffset);
+        testsupport::WriteFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day"), old);
+        AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day", nOffset);
+        dlg->StartFileTasks(FALSE);
+        // Cut twice: the retry resumes from what the first run wrote.
+        int nCuts = 0;
+        bool bWasError = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            const bool bError = dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nState.load() == TASK_ERROR;
+            if (bError && !bWasError) ++nCuts;
+            bWasError = bError;
+            return nCuts >= 2;
+        }, 20000));
+        EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day")) == old);
+        dlg->CancelAll();
+        EXPECT_EQ(dlg->GetTaskCount(), 0);
+        EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day")) == old);
+        EXPECT_FALSE(PathExists("Data\\shanghai\\hisday\\600000.day.part"));
+    }
+}
+
+// A link planted at a download's target is replaced by the file, never
+// written through: day files, update files and archives alike.
+TEST_F(DownloadTasks, APlantedLinkAtTheTargetIsReplacedNotFollowed)
+{
+    const std::string victim = serverDir.path() + "/victim.bin";
+    const std::string victimBytes = RandomBytes(3000, 8);
+    const std::string served = RandomBytes(5000, 9);
+    Serve("/SHDay/600000.day", served);
+    Serve("/files/notes.txt", served);
+    ASSERT_TRUE(StartSim());
+    struct Case
+    {
+        int kind;
+        const char* url;
+        const char* local;
+        LONGLONG offset;  // the caller's resume point: the victim's length
+    };
+    for (const Case& c : {Case{TASK_SH_DAY, "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day", 3000},
+                          Case{TASK_SECTOR_LIST, "/files/notes.txt", "BKINDEX.ini", 0},
+                          Case{TASK_UPDATE, "/files/notes.txt", "Update\\notes.txt", 0}}) {
+        SCOPED_TRACE(c.local);
+        testsupport::WriteFileBytes(victim, victimBytes);
+        MakeSureDirectoryPathExists(c.local);
+        std::filesystem::create_symlink(victim, AppFile(c.local));
+        AddTask(c.kind, "x", c.url, c.local, c.offset);
+        AddTask(TASK_SH_DAY, "y", "/SHDay/600000.day", "Data\\y.day");
+        dlg->StartFileTasks(FALSE);
+        ASSERT_TRUE(WaitTasksGone());
+        EXPECT_TRUE(testsupport::ReadFileBytes(victim) == victimBytes);
+        EXPECT_FALSE(std::filesystem::is_symlink(AppFile(c.local)));
+        EXPECT_TRUE(testsupport::ReadFileBytes(AppFile(c.local)) == served);
+        std::filesystem::remove(AppFile(c.local));
+    }
 }
 
 }  // namespace

@@ -500,11 +500,17 @@ TEST_P(DownloadFault, TheStepEndsCleanlyAndTheQueueGoesOn)
         break;
     }
     }
+    // The user's file of yesterday: replaced only by a whole new one.
+    const std::string yesterday = "昨日的资料";
+    if (c.jobType == JOB_STOCK_INFO) testsupport::WriteFileBytes(ToRealPath(strTarget), yesterday);
     Run({job, new CUpdateCheckJob});
     // What came whole before the failure may stay; nothing half-written does.
     const std::string kept = testsupport::ReadFileBytes(ToRealPath(strTarget));
-    if (c.jobType == JOB_STOCK_INFO)
-        EXPECT_TRUE(kept.empty() || kept.find("每股收益") != std::string::npos) << c.name;
+    if (c.jobType == JOB_STOCK_INFO) {
+        const std::string tail = "元.\r\n";
+        EXPECT_TRUE(kept == yesterday || (kept.size() > tail.size() && kept.compare(kept.size() - tail.size(), tail.size(), tail) == 0))
+            << c.name << " " << testsupport::U8(kept.c_str());
+    }
     else if (c.jobType == JOB_DAY_BARS)
         EXPECT_EQ(kept.size() % 56, 0u) << c.name;
     else

@@ -65,6 +65,45 @@ TEST_F(FileTest, OpenModes)
     EXPECT_FALSE(f.Open("nofolder\\x.dat", CFile::modeCreate | CFile::modeWrite));
 }
 
+// Without following: only a plain file at the path itself opens; a link
+// (to a file or to nothing), a folder or a pipe does not, and nothing is
+// created or emptied through a link.
+TEST_F(FileTest, NoFollowOpensOnlyAPlainFileAtThePath)
+{
+    WriteFileBytes(Real("plain.dat"), "plain");
+    WriteFileBytes(Real("victim.dat"), "victim");
+    fs::create_symlink(Real("victim.dat"), Real("link.dat"));
+    fs::create_symlink(Real("gone.dat"), Real("dangling.dat"));
+    fs::create_directories(Real("folder"));
+    ASSERT_EQ(mkfifo(Real("pipe").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* name;
+        UINT flags;
+        bool opens;
+    };
+    for (const Case& c : {Case{"plain.dat", CFile::modeRead, true}, Case{"PLAIN.DAT", CFile::modeReadWrite, true},
+                          Case{"link.dat", CFile::modeRead, false},
+                          Case{"link.dat", CFile::modeCreate | CFile::modeWrite, false},
+                          Case{"dangling.dat", CFile::modeCreate | CFile::modeWrite, false},
+                          Case{"folder", CFile::modeRead, false}, Case{"pipe", CFile::modeRead, false}}) {
+        SCOPED_TRACE(c.name);
+        CFile f;
+        EXPECT_EQ(f.Open(c.name, c.flags | CFile::modeNoFollow) != FALSE, c.opens);
+    }
+    EXPECT_EQ(ReadFileBytes(Real("victim.dat")), "victim");
+    EXPECT_FALSE(fs::exists(Real("gone.dat")));
+
+    // A fresh file replaces the link itself.
+    CFile f;
+    ASSERT_TRUE(OpenFreshFile(f, "link.dat"));
+    EXPECT_TRUE(f.Write("new", 3));
+    f.Close();
+    EXPECT_FALSE(fs::is_symlink(Real("link.dat")));
+    EXPECT_EQ(ReadFileBytes(Real("link.dat")), "new");
+    EXPECT_EQ(ReadFileBytes(Real("victim.dat")), "victim");
+}
+
 TEST_F(FileTest, ReadSeekAndLength)
 {
     WriteFileBytes(Real("Data/x.dat"), "0123456789");

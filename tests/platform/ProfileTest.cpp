@@ -286,6 +286,29 @@ TEST_F(ProfileTest, AFailedWriteKeepsTheFile)
     EXPECT_EQ(GetPrivateProfileInt("Start", "Port", 0, "TVORK.ini"), 32000u);
 }
 
+// A line break in a section, key or value would add lines of its own
+// ("20100506\r\nLock=1" a key Lock): such a write is refused whole.
+TEST_F(ProfileTest, ALineBreakInANameOrValueIsRefused)
+{
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    for (const Case& c : {Case{"Receive", "GDLastRecv", "\r\nLock=1"}, Case{"Receive", "GDLastRecv", "20100506\nLock=1"},
+                          Case{"Receive", "GDLastRecv", "2010\r0506"}, Case{"Receive", "Lock=1\r\nGDLastRecv", "1"},
+                          Case{"Receive]\n[System", "Lock", "1"}, Case{"Start", "Port\n", nullptr},
+                          Case{"Start\r\n", nullptr, nullptr}}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.section) + "|" + (c.key ? c.key : "-") + "|" +
+                                            (c.value ? c.value : "-")));
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, "TVORK.ini"));
+        EXPECT_EQ(Ini(), kIni);
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Receive", "Lock", 7, "TVORK.ini"), 7u);
+    EXPECT_TRUE(WritePrivateProfileString("Receive", "GDLastRecv", "20100506", "TVORK.ini"));
+}
+
 TEST_F(ProfileTest, WritesFromManyThreadsAreNotLost)
 {
     std::vector<std::thread> threads;
