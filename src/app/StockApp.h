@@ -68,8 +68,11 @@ public:
     // "TVORKBak.ini" (KeepDamagedCopy) and rewritten without its damaged
     // lines; the start box tells it.
     void RepairSettingsFile(const std::string& bytes);
-    // Removes what saves killed half way left in the program's folders.
+    // Removes what saves killed half way left in the program's folder tree,
+    // on a thread of its own.
     void RemoveStaleSaves();
+    // Waits for that thread to end, stopping it first with bAbort.
+    void EndStaleSweep(BOOL bAbort);
     // Tells the user, once, which files could not be read at start and what
     // was kept of them.
     void ReportLoadProblems();
@@ -214,6 +217,8 @@ private:
     // Guards m_strWebService, which web-service calls on workers set.
     CCriticalSection m_webServiceLock;
     std::thread m_urlListThread;
+    std::thread m_sweepThread;
+    std::atomic<int> m_nSweepAbort{0};
     std::atomic<int> m_nWebAbort{0};
     std::unique_ptr<CWebContentThread> m_pWebContent;
     // Installed as the formula code's host while the application object lives.

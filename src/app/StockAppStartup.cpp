@@ -170,7 +170,18 @@ void CStockApp::RemoveStaleSaves()
     // in its folder tree (sector classes are folders of any name, downloads
     // mirror the server's paths), the deepest four levels down
     // (Data\shanghai\buysell\bs): the tree is swept, with room to spare.
-    RemoveStaleSaveFiles(m_strAppDir, 6);
+    // Tens of thousands of cache files are listed on the way, beside the
+    // start rather than before it: the sweep only removes files of other
+    // processes, which nothing of this run reads or writes.
+    if (m_sweepThread.joinable()) return;
+    m_nSweepAbort = 0;
+    m_sweepThread = std::thread([this, strAppDir = m_strAppDir] { RemoveStaleSaveFiles(strAppDir, 6, &m_nSweepAbort); });
+}
+
+void CStockApp::EndStaleSweep(BOOL bAbort)
+{
+    if (bAbort) m_nSweepAbort = 1;
+    if (m_sweepThread.joinable()) m_sweepThread.join();
 }
 
 void CStockApp::LoadTables()
@@ -236,6 +247,7 @@ void CStockApp::SaveState()
 
 void CStockApp::FinishExit()
 {
+    EndStaleSweep(TRUE);
     StopWebThreads();
     SaveState();
     // The files are as they will stay: a new start need not wait for the box.

@@ -104,8 +104,9 @@ namespace {
 // Removes the stale save files of one real folder; with nDepthLeft > 0 also
 // of the folders below it. Links are not followed, and hidden folders are
 // nobody's saves.
-int RemoveStaleIn(const std::string& folder, int nDepthLeft, long nSelf, time_t now)
+int RemoveStaleIn(const std::string& folder, int nDepthLeft, long nSelf, time_t now, const std::atomic<int>* pnAbort)
 {
+    if (pnAbort && pnAbort->load()) return 0;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return 0;
     int nRemoved = 0;
@@ -131,15 +132,15 @@ int RemoveStaleIn(const std::string& folder, int nDepthLeft, long nSelf, time_t 
         if (unlink(path.c_str()) == 0) ++nRemoved;
     }
     closedir(dir);
-    for (const std::string& path : below) nRemoved += RemoveStaleIn(path, nDepthLeft - 1, nSelf, now);
+    for (const std::string& path : below) nRemoved += RemoveStaleIn(path, nDepthLeft - 1, nSelf, now, pnAbort);
     return nRemoved;
 }
 
 }  // namespace
 
-int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth)
+int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth, const std::atomic<int>* pnAbort)
 {
-    return RemoveStaleIn(ToRealPath(sysFolder), nDepth, static_cast<long>(getpid()), time(nullptr));
+    return RemoveStaleIn(ToRealPath(sysFolder), nDepth, static_cast<long>(getpid()), time(nullptr), pnAbort);
 }
 
 CString KeepDamagedCopy(const CString& sysFolder, const char* pszBase, const char* pszExt, std::string_view bytes)

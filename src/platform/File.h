@@ -1,6 +1,7 @@
 // Binary files named by system paths. Failures are return values.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -88,8 +89,9 @@ BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes);
 // targets in the folder and, nDepth levels down, in the folders below it
 // (links are not followed, hidden folders are passed over): a kill during a
 // save leaves one. A file of a process still running is left to it unless it
-// is a day old. The number removed.
-int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth = 0);
+// is a day old. The number removed. A non-zero *pnAbort stops the walk
+// before the next folder.
+int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth = 0, const std::atomic<int>* pnAbort = nullptr);
 
 // Keeps the bytes of a damaged file (a system folder with its backslash, a
 // name and an extension: "TVNewsBak", ".dat") under the first of the names

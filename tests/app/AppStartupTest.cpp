@@ -265,6 +265,24 @@ TEST_F(AppStartup, WhatTheCloseCouldNotSaveIsToldInABoxThatGoesByItself)
     EXPECT_EQ(Ini("System", "ValueDate"), "20240105");
 }
 
+// Saves killed half way leave their temporary files in whatever folder they
+// wrote: the start removes them from every folder of the tree.
+TEST_F(AppStartup, StaleSavesAreRemovedFromEveryFolderTheProgramSavesInto)
+{
+    const std::string stale = ".999999999.1.0a1b2c3d.tmp";
+    const std::vector<std::string> files = {
+        "TVORK.ini", "自定义板块/甲.BLK", "Group/001行业板块/银行.BLK", "Group/MorvaneServices/F9/F9list.xml",
+        "Group/xml/OrkUrlList.xml", "Data/shanghai/buysell/bs/600000.dat", "Data/news/17.txt", "User/account/a.act",
+    };
+    for (const std::string& file : files) WriteFileBytes(m_dir.file(file + stale), "x");
+    WriteFileBytes(m_dir.file("Group/xml/mine.tmp"), "x");
+    theApp.InitAppFolder(FALSE);
+    theApp.RemoveStaleSaves();
+    theApp.EndStaleSweep(FALSE);
+    for (const std::string& file : files) EXPECT_FALSE(std::filesystem::exists(m_dir.file(file + stale))) << file;
+    EXPECT_TRUE(std::filesystem::exists(m_dir.file("Group/xml/mine.tmp"))) << "not a save's";
+}
+
 TEST_F(AppStartup, ExitWritesBackTheRaisedTradingDateAndSavesTheTables)
 {
     WriteIni("[System]\r\nValueDate=20240102\r\nDownLoadDate=20231229\r\n[User]\r\nColor=深蓝\r\n");
