@@ -66,11 +66,13 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER="$wrapper" -DTVORK_FUZZ_ENGINE=ON \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_targets
-
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
+  cmake --build "$build" -j "$jobs" --target fuzz_targets
   for dir in "$here"/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+else
+  # Named targets: only those are built.
+  cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 fi
 
 # Longest input per target: a stream holds several messages, a review file

@@ -271,7 +271,7 @@ void CStockApp::ReportSaveProblems()
         unsaved.swap(m_unsaved);
     }
     if (unsaved.empty()) return;
-    CString strText = "退出时以下文件未能保存(磁盘可能已满),它们保留上次保存的内容:";
+    CString strText = "退出时以下文件未能保存(磁盘已满或无法写入),它们保留原来的内容:";
     for (const CString& strWhat : unsaved) strText += "\n" + strWhat;
     // Nobody may be at the screen as the program ends: the box goes by itself.
     MessageBoxTimeout(strText, GetMessageBoxCaption(), MB_OK | MB_ICONWARNING, UNSAVED_BOX_TIMEOUT_MS);
