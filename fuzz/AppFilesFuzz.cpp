@@ -1,7 +1,7 @@
 // Files of the application folder that the program reads at start and
 // carries from run to run, and what it does with them: the news list
 // "TVNews.dat" (loaded, searched, extended, saved and loaded again, its
-// headlines painted in a stock's news list), the character table "Hzk.dat"
+// headlines painted in a stock's news list; a damaged one kept beside it), the character table "Hzk.dat"
 // (the pinyin initials of stock names, and the keyboard wizard finding the
 // stocks by them) and a colour scheme "user\<name>.clr" (loaded as the
 // scheme in use, saved and loaded again, a quote list and a news list
@@ -65,6 +65,11 @@ void NewsListFile(int nStartDate, const std::string& bytes)
     list.LoadNewsList(strDir, nStartDate);
     const int nCount = list.GetCount();
     fuzz::FuzzCheck(static_cast<size_t>(nCount) <= bytes.size() / sizeof(NewsTitleRecord), "records within the file");
+    // A file that is not whole records is kept beside the list as it was.
+    if (bytes.size() % sizeof(NewsTitleRecord) != 0)
+        fuzz::FuzzCheck(fuzz::Scratch::Get().Read("TVNewsBak.dat") == bytes, "a damaged list is kept");
+    fuzz::FuzzCheck(list.GetLoadNote().IsEmpty() == (bytes.size() % sizeof(NewsTitleRecord) == 0),
+                    "a damaged list is told");
     for (int i = 0; i < nCount; ++i) {
         const NewsTitleRecord* p = list.GetAt(i);
         fuzz::FuzzCheck(p != nullptr, "every index has its record");

@@ -5,7 +5,8 @@
 // session start reads them, the host entries split as the login dialog and
 // the connection lamp show them, and the colour scheme the file names.
 // Stored passwords are checked both ways: a value saved in clear never stays
-// in the file, and a secret written reads back as it was.
+// in the file, and a secret written reads back as it was. A damaged file is
+// kept as it was and the file read after it is sound.
 //
 // Input: an option byte, a clear password (run of up to 40 bytes), the file.
 #include <cstdlib>
@@ -40,13 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Scratch& scratch = fuzz::Scratch::Get();
     scratch.Reset();
     setenv("TVORK_KEY_FILE", scratch.File("key/secret.key").c_str(), 1);
-    scratch.Write(kIni, in.Rest());
+    const std::string file = in.Rest();
+    scratch.Write(kIni, file);
     fuzz::GuiHost(800, 600);
     app_testing::ResetApp();
 
-    // Start-up.
+    // Start-up; a damaged file is kept as it was and mended.
     theApp.InitAppFolder(FALSE);
     theApp.ReadStartupSettings();
+    if (FindDamagedProfileLines(file) > 0) {
+        fuzz::FuzzCheck(scratch.Read("TVORKBak.ini") == file, "a damaged settings file is kept");
+        fuzz::FuzzCheck(theApp.m_loadNotes.size() == 1, "a damaged settings file is told");
+    }
+    fuzz::FuzzCheck(FindDamagedProfileLines(scratch.Read(kIni)) == 0, "the settings file read is sound");
     fuzz::FuzzCheck(theApp.m_hosts.size() <= 10000 && theApp.m_webNotKeys.size() <= 10000, "lists stay bounded");
     CheckStoredAsSecret("Proxy", "Password");
     CheckStoredAsSecret("System", "InitPassword");

@@ -581,6 +581,12 @@ def news_record(news_id, date, title, code="600000", category=1):
 names = b"".join(fixed(n, 8) for n in ["浦发银行", "万科Ａ", "重庆路桥", "獐 子 岛", "ST鑫龙", "a1b2c3d4", "銮", "x"])
 put("app_files", "news-list", bytes([0]) + struct.pack("<H", 103) + names
     + news_record(17, 20240103, "浦发银行公告") + news_record(18, 20240103, "新股快讯", "null") + news_record(5, 20231201, "旧闻"))
+# a list cut by a crash in its third record, and one with a stray byte that
+# puts the records after it out of step
+put("app_files", "news-cut", bytes([0]) + struct.pack("<H", 103) + names
+    + news_record(17, 20240103, "浦发银行公告") + news_record(18, 20240103, "新股快讯") + news_record(19, 20240103, "三")[:300])
+put("app_files", "news-shifted", bytes([0]) + struct.pack("<H", 103) + names
+    + news_record(17, 20240103, "甲") + b"x" + news_record(18, 20240103, "乙"))
 put("app_files", "news-dup", bytes([0]) + struct.pack("<H", 103) + names + news_record(17, 20240103, "甲") * 2)
 put("app_files", "hzk", bytes([1]) + struct.pack("<H", 0) + names + gbk("Y銮\r\nL鑫\nZ\n\n" + "X" * 40 + "\r\n"))
 put("app_files", "colours", bytes([2]) + struct.pack("<H", 0) + names + struct.pack("<128I", *[0x00FFFFFF - i * 0x20202 for i in range(128)]))
@@ -672,6 +678,9 @@ put("settings", "big-counts", settings_input(0, "密码".encode("gbk"), gbk(
     "[Settings]\r\nMaxScrollCount=70000\r\nPankouRefreshTime=-1\r\n[Proxy]\r\nPort=99999\r\n"
     "[User]\r\nColor=..\\..\\x\r\n")))
 put("settings", "empty", settings_input(0, b"", b""))
+# damaged: control bytes in a value, a line cut at the end, zeros of a power cut
+put("settings", "damaged", settings_input(0, b"", gbk("[System]\r\nUserName=ab") + b"\x00\x13\xff\r\nLock=1\r\nUserNa"))
+put("settings", "zeros", settings_input(0, b"", bytes(300)))
 
 # -- a file task's transfer: the local file's length and fill, then replies
 def file_task_input(local, fill, replies):

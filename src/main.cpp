@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,8 +79,16 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 {
     g_pfnPreviousMessageHandler(type, context, strText);
     if (type == QtWarningMsg && strText.startsWith(QLatin1String("The X11 connection broke")) &&
-        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         SaveStateOnAbruptExit();
+        // After the loop only a box of the close can be waiting on the
+        // display; what could be saved is on disk, and the exit-time
+        // clean-up would wait on windows that can no longer be reached.
+        if (theApp.m_bStateSaved) {
+            std::fflush(nullptr);
+            ::_exit(1);
+        }
+    }
 }
 
 }  // namespace

@@ -400,7 +400,7 @@ CChildView::CChildView()
 
 CChildView::~CChildView()
 {
-    SaveTagList();
+    if (!SaveTagList()) theApp.NoteUnsaved(CString("F9栏目") + kTagFile);
     FreeTagList();
     m_pCaptureBlock = nullptr;
     delete m_pGroupUpdateDlg;

@@ -405,9 +405,10 @@ void CMainFrame::OnClose()
         const int nSmallCaption = GetSystemMetrics(SM_CYSMCAPTION);
         CString strValue;
         strValue.Format("%d", static_cast<int>(rcBar.left - CHART_BAR_BORDER));
-        WritePrivateProfileString("Receive", "ValueLeft", strValue, "TVORK.ini");
+        BOOL bSaved = WritePrivateProfileString("Receive", "ValueLeft", strValue, "TVORK.ini");
         strValue.Format("%d", static_cast<int>(rcBar.top - nSmallCaption - CHART_BAR_BORDER));
-        WritePrivateProfileString("Receive", "ValueTop", strValue, "TVORK.ini");
+        bSaved &= WritePrivateProfileString("Receive", "ValueTop", strValue, "TVORK.ini");
+        if (!bSaved) theApp.NoteUnsaved(UNSAVED_SETTINGS);
     }
     if (m_wndReplayBar.IsWindow()) m_wndReplayBar.DestroyWindow();
     if (m_wndDrawToolBar.IsWindow()) m_wndDrawToolBar.DestroyWindow();

@@ -89,19 +89,44 @@ void CNewsList::Clear()
     m_news.clear();
 }
 
+namespace {
+
+// A YYYYMMDD date of the calendar: what every whole record carries.
+bool IsNewsDate(int nDate)
+{
+    const int y = nDate / 10000, m = nDate / 100 % 100, d = nDate % 100;
+    return y >= 1971 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+}  // namespace
+
 void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
 {
     Clear();
     const int nCutOff = NewsCutOffDate(nStartTradeDate, NEWS_KEEP_DAYS);
     m_strLoadNote.Empty();
+    m_bKeepListFile = FALSE;
     std::string bytes;
     const CString strList = strAppDir + NEWS_LIST_FILE;
-    const BOOL bRead = ReadWholeFile(strList, bytes);
-    if (bRead && bytes.size() % sizeof(NewsTitleRecord) == 0) {
+    if (!ReadWholeFile(strList, bytes)) {
+        if (PathExists(strList)) {
+            // There but unreadable: kept as it is rather than written over.
+            m_bKeepListFile = TRUE;
+            m_strLoadNote.Format("新闻列表%s无法读取,新闻标题从空开始,原文件保留不变。", NEWS_LIST_FILE);
+        }
+        bytes.clear();
+    }
+    // A file that is not whole records (cut by a crash or a full disk) still
+    // gives the records before the damage: those while they carry a date.
+    const BOOL bDamaged = bytes.size() % sizeof(NewsTitleRecord) != 0;
+    int nWhole = 0;
+    {
         CSingleLock lock(&m_lock, TRUE);
         for (size_t at = 0; at + sizeof(NewsTitleRecord) <= bytes.size(); at += sizeof(NewsTitleRecord)) {
             auto p = std::make_unique<NewsTitleRecord>();
             std::memcpy(p.get(), bytes.data() + at, sizeof(NewsTitleRecord));
+            if (bDamaged && !IsNewsDate(p->nDate)) break;
+            ++nWhole;
             // Texts of the file end within their fields.
             p->szTitle[sizeof(p->szTitle) - 1] = 0;
             p->szAuthor[sizeof(p->szAuthor) - 1] = 0;
@@ -110,12 +135,19 @@ void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
             m_news.push_back(std::move(p));
         }
     }
-    if ((bRead && bytes.size() % sizeof(NewsTitleRecord) != 0) ||
-        (!bRead && PathExists(strList))) {
-        // Without the list no article file is known to be an orphan.
-        m_strLoadNote.Format("新闻列表%s无法读取,新闻标题从空开始,已下载的新闻正文都保留。", NEWS_LIST_FILE);
-        return;
+    if (bDamaged) {
+        // The damaged file stays beside the list before anything replaces it.
+        const CString strKept = KeepDamagedCopy(strAppDir, NEWS_LIST_BACKUP, NEWS_LIST_BACKUP_EXT, bytes);
+        m_bKeepListFile = strKept.IsEmpty();
+        if (m_bKeepListFile)
+            m_strLoadNote.Format("新闻列表%s已损坏,已读出其中%d条新闻标题,原文件无法另存,保留不变。", NEWS_LIST_FILE,
+                                 nWhole);
+        else
+            m_strLoadNote.Format("新闻列表%s已损坏,已读出其中%d条新闻标题,原文件已另存为%s。", NEWS_LIST_FILE, nWhole,
+                                 strKept.GetString());
     }
+    // Without the whole list no article file is known to be an orphan.
+    if (!m_strLoadNote.IsEmpty()) return;
     const CString strFolder = strAppDir + NEWS_TEXT_FOLDER;
     for (const CString& strName : ListFolder(strFolder, "*.txt", LIST_FILES)) {
         const int nDot = strName.Find('.');
@@ -125,13 +157,23 @@ void CNewsList::LoadNewsList(const CString& strAppDir, int nStartTradeDate)
     }
 }
 
-BOOL CNewsList::SaveNewsList(const CString& strAppDir) const
+BOOL CNewsList::SaveNewsList(const CString& strAppDir)
 {
+    const CString strList = strAppDir + NEWS_LIST_FILE;
+    if (m_bKeepListFile) {
+        // A file that did not load is written over only once it is kept.
+        std::string old;
+        if (!ReadWholeFile(strList, old) ||
+            KeepDamagedCopy(strAppDir, NEWS_LIST_BACKUP, NEWS_LIST_BACKUP_EXT, old).IsEmpty())
+            return FALSE;
+    }
     std::string bytes;
     {
         CSingleLock lock(&m_lock, TRUE);
         bytes.reserve(m_news.size() * sizeof(NewsTitleRecord));
         for (const auto& p : m_news) bytes.append(reinterpret_cast<const char*>(p.get()), sizeof(NewsTitleRecord));
     }
-    return SaveFileAtomically(strAppDir + NEWS_LIST_FILE, bytes);
+    if (!SaveFileAtomically(strList, bytes)) return FALSE;
+    m_bKeepListFile = FALSE;
+    return TRUE;
 }

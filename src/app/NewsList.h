@@ -17,6 +17,9 @@
 
 constexpr char NEWS_LIST_FILE[] = "TVNews.dat";
 constexpr char NEWS_TEXT_FOLDER[] = "data\\news\\";
+// A damaged list file is kept as "TVNewsBak.dat" (or "TVNewsBak2.dat" ...).
+constexpr char NEWS_LIST_BACKUP[] = "TVNewsBak";
+constexpr char NEWS_LIST_BACKUP_EXT[] = ".dat";
 constexpr int NEWS_KEEP_DAYS = 14;
 
 class CNewsList : public CDownloadNewsList
@@ -24,14 +27,17 @@ class CNewsList : public CDownloadNewsList
 public:
     // Empties the list and reloads it from the file of the folder (a system
     // path ending in a backslash), keeping records dated on or after
-    // nStartTradeDate less 14 days; then deletes the orphan article files,
-    // unless the file was there and could not be read.
+    // nStartTradeDate less 14 days; then deletes the orphan article files.
+    // A file cut short gives its whole records before the damage and is
+    // kept beside the list (KeepDamagedCopy); then, as when the file is there
+    // but cannot be read, no article file is deleted.
     void LoadNewsList(const CString& strAppDir, int nStartTradeDate);
     // What the last load could not read, for the user; empty when it read.
     const CString& GetLoadNote() const { return m_strLoadNote; }
     // Rewrites the file whole (temporary file and rename); FALSE when it
-    // cannot be written (the old file stays).
-    BOOL SaveNewsList(const CString& strAppDir) const;
+    // cannot be written (the old file stays), and while a file that did not
+    // load cannot be kept beside it first.
+    BOOL SaveNewsList(const CString& strAppDir);
     void Clear();
 
     // The first record with the id and the date (0: any date); NULL when none.
@@ -58,6 +64,9 @@ private:
     mutable CCriticalSection m_lock;
     std::vector<std::unique_ptr<NewsTitleRecord>> m_news;
     CString m_strLoadNote;
+    // The file did not load whole and is not kept yet: the save keeps it
+    // first and does not write over it while it cannot.
+    BOOL m_bKeepListFile = FALSE;
 };
 
 // The application's list.

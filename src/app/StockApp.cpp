@@ -37,6 +37,7 @@ CStockApp::CStockApp()
 
 CStockApp::~CStockApp()
 {
+    EndStaleSweep(TRUE);
     StopWebThreads();
     if (&GetAppSession() == this)
         SetAppSession(nullptr);

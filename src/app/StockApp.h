@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 #include <shared_mutex>
+#include <string>
 #include <vector>
 
 #include "data/DataTables.h"
@@ -63,13 +64,32 @@ public:
     void ReadStartupSettings();
     void CreateFolderTree();
     void LoadTables();
-    // Removes what saves killed half way left in the program's folders.
+    // A damaged settings file (FindDamagedProfileLines) is kept as
+    // "TVORKBak.ini" (KeepDamagedCopy) and rewritten without its damaged
+    // lines; the start box tells it.
+    void RepairSettingsFile(const std::string& bytes);
+    // Removes what saves killed half way left in the program's folder tree,
+    // on a thread of its own.
     void RemoveStaleSaves();
+    // Waits for that thread to end, stopping it first with bAbort.
+    void EndStaleSweep(BOOL bAbort);
     // Tells the user, once, which files could not be read at start and what
     // was kept of them.
     void ReportLoadProblems();
-    // The saving part of ExitInstance.
+    // The end of ExitInstance once the windows are gone: the web threads
+    // stopped, the state saved, the single-instance lock released, then what
+    // could not be saved told (ReportSaveProblems).
+    void FinishExit();
+    // The saving part of ExitInstance; what it could not write is noted
+    // (NoteUnsaved).
     void SaveState();
+    // Keeps the name of something the close could not save, once each, until
+    // ReportSaveProblems tells it (the frame's and the view's own saves at
+    // close note theirs too).
+    void NoteUnsaved(const CString& strWhat);
+    // One box naming what the close could not save; it closes by itself
+    // after UNSAVED_BOX_TIMEOUT_MS. Nothing when all was saved.
+    void ReportSaveProblems();
     // Creates m_strAppDir + the relative folder name (one level); failures
     // are not reported.
     void CreateAppFolder(const char* pszName);
@@ -188,10 +208,17 @@ public:
     // file), one text each, until ReportLoadProblems shows them.
     std::vector<CString> m_loadNotes;
 
+    // SaveState has run: what could be saved is on disk.
+    std::atomic<BOOL> m_bStateSaved{FALSE};
+
 private:
+    CCriticalSection m_unsavedLock;
+    std::vector<CString> m_unsaved;
     // Guards m_strWebService, which web-service calls on workers set.
     CCriticalSection m_webServiceLock;
     std::thread m_urlListThread;
+    std::thread m_sweepThread;
+    std::atomic<int> m_nSweepAbort{0};
     std::atomic<int> m_nWebAbort{0};
     std::unique_ptr<CWebContentThread> m_pWebContent;
     // Installed as the formula code's host while the application object lives.
@@ -206,6 +233,15 @@ extern int g_nCyIndexCode;
 // The password the application logs in with while no password is saved
 // (section System key InitPassword).
 constexpr char DEFAULT_INIT_PASSWORD[] = "629";
+
+// What NoteUnsaved calls the settings file.
+constexpr char UNSAVED_SETTINGS[] = "设置文件TVORK.ini";
+// How long the box naming what the close could not save waits for the user.
+constexpr UINT UNSAVED_BOX_TIMEOUT_MS = 60000;
+
+// Where a damaged settings file is kept: "TVORKBak.ini" ("TVORKBak2.ini" ...).
+constexpr char SETTINGS_BACKUP[] = "TVORKBak";
+constexpr char SETTINGS_BACKUP_EXT[] = ".ini";
 
 
 namespace app_testing {

@@ -82,8 +82,6 @@ int CStockApp::ExitInstance()
         m_pMainWnd = nullptr;
         delete pFrame;
     }
-    StopWebThreads();
-    SaveState();
-    m_hSingleMutex.reset();
+    FinishExit();
     return 0;
 }

@@ -73,7 +73,9 @@ void CStockApp::ReadStartupSettings()
         // There but unreadable: every setting takes its default and the file
         // is not written over (the profile writer refuses a file it cannot read).
         std::string bytes;
-        if (!ReadWholeFile(strIni, bytes) && PathExists(strIni))
+        if (ReadWholeFile(strIni, bytes))
+            RepairSettingsFile(bytes);
+        else if (PathExists(strIni))
             m_loadNotes.push_back("设置文件TVORK.ini无法读取,本次使用默认设置,原文件保留不变。");
     }
     m_nPankouRefreshTime = static_cast<short>(ReadInt("Settings", "PankouRefreshTime", 2000, strIni));
@@ -124,6 +126,27 @@ void CStockApp::ReadStartupSettings()
     m_strPassword = ReadSecretSetting("System", "InitPassword", DEFAULT_INIT_PASSWORD, strIni);
 }
 
+void CStockApp::RepairSettingsFile(const std::string& bytes)
+{
+    std::string repaired;
+    int nFirstLine = 0;
+    const int nDamaged = FindDamagedProfileLines(bytes, &repaired, &nFirstLine);
+    if (nDamaged == 0) return;
+    // The damaged file is kept before its damaged lines go, so that nothing
+    // is lost and the next start reads a sound file (and says nothing).
+    const CString strKept = KeepDamagedCopy(m_strAppDir, SETTINGS_BACKUP, SETTINGS_BACKUP_EXT, bytes);
+    CString strNote;
+    if (strKept.IsEmpty())
+        strNote.Format("设置文件TVORK.ini有%d行已损坏(第一处在第%d行),原文件无法另存,保留不变。", nDamaged, nFirstLine);
+    else if (!SaveFileAtomically(GetIniFile(), repaired))
+        strNote.Format("设置文件TVORK.ini有%d行已损坏(第一处在第%d行),原文件已另存为%s。", nDamaged, nFirstLine,
+                       strKept.GetString());
+    else
+        strNote.Format("设置文件TVORK.ini有%d行已损坏(第一处在第%d行),这些设置改用默认值,原文件已另存为%s。",
+                       nDamaged, nFirstLine, strKept.GetString());
+    m_loadNotes.push_back(strNote);
+}
+
 void CStockApp::CreateAppFolder(const char* pszName)
 {
     CreateDirectory(m_strAppDir + pszName);
@@ -142,10 +165,23 @@ void CStockApp::CreateFolderTree()
 
 void CStockApp::RemoveStaleSaves()
 {
-    // The folders whose files are saved whole: a save killed half way leaves
-    // its temporary file there, which nothing else would ever remove.
-    for (const char* pszFolder : {"", "Group", "Group\\xml", "User", "User\\account", "Temp", "Data"})
-        RemoveStaleSaveFiles(m_strAppDir + pszFolder);
+    // A save killed half way leaves its temporary file beside its target,
+    // which nothing else would ever remove. Every file the program saves lies
+    // in its folder tree (sector classes are folders of any name, downloads
+    // mirror the server's paths), the deepest four levels down
+    // (Data\shanghai\buysell\bs): the tree is swept, with room to spare.
+    // Tens of thousands of cache files are listed on the way, beside the
+    // start rather than before it: the sweep only removes files of other
+    // processes, which nothing of this run reads or writes.
+    if (m_sweepThread.joinable()) return;
+    m_nSweepAbort = 0;
+    m_sweepThread = std::thread([this, strAppDir = m_strAppDir] { RemoveStaleSaveFiles(strAppDir, 6, &m_nSweepAbort); });
+}
+
+void CStockApp::EndStaleSweep(BOOL bAbort)
+{
+    if (bAbort) m_nSweepAbort = 1;
+    if (m_sweepThread.joinable()) m_sweepThread.join();
 }
 
 void CStockApp::LoadTables()
@@ -187,7 +223,7 @@ void CStockApp::ReportLoadProblems()
 void CStockApp::SaveState()
 {
     StopTableWriters();
-    GetFormulas().SaveFormulas();
+    if (!GetFormulas().SaveFormulas()) NoteUnsaved("公式文件TVORK.ind");
     const CString strIni = GetIniFile();
     int nTradeDate;
     {
@@ -195,15 +231,50 @@ void CStockApp::SaveState()
         nTradeDate = m_nTradeDate;
     }
     CString strValue;
+    BOOL bSettings = TRUE;
     strValue.Format("%ld", static_cast<long>(nTradeDate));
-    WritePrivateProfileString("System", "ValueDate", strValue, strIni);
+    bSettings &= WritePrivateProfileString("System", "ValueDate", strValue, strIni);
     strValue.Format("%ld", static_cast<long>(m_nCqUpDate));
-    WritePrivateProfileString("System", "CQ_UpDate", strValue, strIni);
+    bSettings &= WritePrivateProfileString("System", "CQ_UpDate", strValue, strIni);
     strValue.Format("%ld", static_cast<long>(m_nDownLoadDate));
-    WritePrivateProfileString("System", "DownLoadDate", strValue, strIni);
-    WritePrivateProfileString("User", "Color", g_strColorScheme, strIni);
-    SaveStockList();
-    GetNewsList().SaveNewsList(m_strAppDir);
+    bSettings &= WritePrivateProfileString("System", "DownLoadDate", strValue, strIni);
+    bSettings &= WritePrivateProfileString("User", "Color", g_strColorScheme, strIni);
+    if (!bSettings) NoteUnsaved(UNSAVED_SETTINGS);
+    if (!SaveStockList()) NoteUnsaved("股票列表Group\\TVGoods.dat");
+    if (!GetNewsList().SaveNewsList(m_strAppDir)) NoteUnsaved("新闻列表TVNews.dat");
+    m_bStateSaved = TRUE;
+}
+
+void CStockApp::FinishExit()
+{
+    EndStaleSweep(TRUE);
+    StopWebThreads();
+    SaveState();
+    // The files are as they will stay: a new start need not wait for the box.
+    m_hSingleMutex.reset();
+    ReportSaveProblems();
+}
+
+void CStockApp::NoteUnsaved(const CString& strWhat)
+{
+    CSingleLock lock(&m_unsavedLock, TRUE);
+    for (const CString& s : m_unsaved)
+        if (s == strWhat) return;
+    m_unsaved.push_back(strWhat);
+}
+
+void CStockApp::ReportSaveProblems()
+{
+    std::vector<CString> unsaved;
+    {
+        CSingleLock lock(&m_unsavedLock, TRUE);
+        unsaved.swap(m_unsaved);
+    }
+    if (unsaved.empty()) return;
+    CString strText = "退出时以下文件未能保存(磁盘已满或无法写入),它们保留原来的内容:";
+    for (const CString& strWhat : unsaved) strText += "\n" + strWhat;
+    // Nobody may be at the screen as the program ends: the box goes by itself.
+    MessageBoxTimeout(strText, GetMessageBoxCaption(), MB_OK | MB_ICONWARNING, UNSAVED_BOX_TIMEOUT_MS);
 }
 
 void CStockApp::OnHelp()

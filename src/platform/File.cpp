@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/SystemPath.h"
 
@@ -97,18 +99,31 @@ long SaveFileOwner(std::string_view name)
 
 }  // namespace
 
-int RemoveStaleSaveFiles(const CString& sysFolder)
+namespace {
+
+// Removes the stale save files of one real folder; with nDepthLeft > 0 also
+// of the folders below it. Links are not followed, and hidden folders are
+// nobody's saves.
+int RemoveStaleIn(const std::string& folder, int nDepthLeft, long nSelf, time_t now, const std::atomic<int>* pnAbort)
 {
-    const std::string folder = ToRealPath(sysFolder);
+    if (pnAbort && pnAbort->load()) return 0;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return 0;
-    const long nSelf = static_cast<long>(getpid());
-    const time_t now = time(nullptr);
     int nRemoved = 0;
+    std::vector<std::string> below;
     while (dirent* entry = readdir(dir)) {
-        const long nPid = SaveFileOwner(entry->d_name);
+        const char* pszName = entry->d_name;
+        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            const std::string path = folder + "/" + pszName;
+            if (entry->d_type == DT_DIR || (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+                if (nDepthLeft > 0 && pszName[0] != '.') below.push_back(path);
+                continue;
+            }
+        }
+        const long nPid = SaveFileOwner(pszName);
         if (nPid <= 0 || nPid == nSelf) continue;
-        const std::string path = folder + "/" + entry->d_name;
+        const std::string path = folder + "/" + pszName;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const bool bOwnerRuns = nPid <= INT32_MAX && (kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM);
@@ -117,7 +132,36 @@ int RemoveStaleSaveFiles(const CString& sysFolder)
         if (unlink(path.c_str()) == 0) ++nRemoved;
     }
     closedir(dir);
+    for (const std::string& path : below) nRemoved += RemoveStaleIn(path, nDepthLeft - 1, nSelf, now, pnAbort);
     return nRemoved;
+}
+
+}  // namespace
+
+int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth, const std::atomic<int>* pnAbort)
+{
+    return RemoveStaleIn(ToRealPath(sysFolder), nDepth, static_cast<long>(getpid()), time(nullptr), pnAbort);
+}
+
+CString KeepDamagedCopy(const CString& sysFolder, const char* pszBase, const char* pszExt, std::string_view bytes)
+{
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        CString strName;
+        if (n == 1)
+            strName.Format("%s%s", pszBase, pszExt);
+        else
+            strName.Format("%s%d%s", pszBase, n, pszExt);
+        const CString strPath = sysFolder + strName;
+        std::string held;
+        if (ReadWholeFile(strPath, held)) {
+            if (held == bytes) return strName;  // kept by an earlier start
+            continue;
+        }
+        // A name that is there but cannot be read is not ours to replace.
+        if (PathExists(strPath)) continue;
+        return SaveFileAtomically(strPath, bytes) ? strName : CString();
+    }
+    return CString();
 }
 
 CFile::~CFile() { Close(); }

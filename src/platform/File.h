@@ -1,6 +1,7 @@
 // Binary files named by system paths. Failures are return values.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -90,10 +91,21 @@ BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
 BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes);
 
 // Removes the temporary files that saves of runs now gone left beside their
-// targets in the folder (not below it): a kill during a save leaves one. A
-// file of a process still running is left to it unless it is a day old. The
-// number removed.
-int RemoveStaleSaveFiles(const CString& sysFolder);
+// targets in the folder and, nDepth levels down, in the folders below it
+// (links are not followed, hidden folders are passed over): a kill during a
+// save leaves one. A file of a process still running is left to it unless it
+// is a day old. The number removed. A non-zero *pnAbort stops the walk
+// before the next folder.
+int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth = 0, const std::atomic<int>* pnAbort = nullptr);
+
+// Keeps the bytes of a damaged file (a system folder with its backslash, a
+// name and an extension: "TVNewsBak", ".dat") under the first of the names
+// base+ext, base+"2"+ext .. base+"9"+ext that is free or already holds
+// exactly these bytes, so an earlier copy, a good backup or a file the
+// program cannot read is never replaced. The name used; empty when none
+// could be written.
+constexpr int kDamagedCopies = 9;
+CString KeepDamagedCopy(const CString& sysFolder, const char* pszBase, const char* pszExt, std::string_view bytes);
 
 namespace platform_testing {
 // Until ClearWriteFailure, every SaveFileAtomically fails once it has written

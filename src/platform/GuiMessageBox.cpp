@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
 
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
@@ -42,7 +46,7 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
-int ShowBox(const CString& text, const CString& caption, UINT type)
+int ShowBox(const CString& text, const CString& caption, UINT type, UINT nTimeout)
 {
     if (!qApp) return GetDefaultMessageBoxAnswer(type);
     // Widgets live on the UI thread only: a worker's question is asked there
@@ -51,7 +55,7 @@ int ShowBox(const CString& text, const CString& caption, UINT type)
     if (QThread::currentThread() != qApp->thread()) {
         int nAnswer = GetDefaultMessageBoxAnswer(type);
         QMetaObject::invokeMethod(
-            qApp, [&] { nAnswer = ShowBox(text, caption, type); }, Qt::BlockingQueuedConnection);
+            qApp, [&] { nAnswer = ShowBox(text, caption, type, nTimeout); }, Qt::BlockingQueuedConnection);
         return nAnswer;
     }
     // A window of its own, in front of the active one: as that window's child
@@ -70,7 +74,18 @@ int ShowBox(const CString& text, const CString& caption, UINT type)
         if (defs[i].answer == IDCANCEL || (defs.size() == 1)) box.setEscapeButton(buttons[i]);
     }
     platform_detail::KeepInFrontOf(&box, active);
+    bool bTimedOut = false;
+    QTimer limit;
+    if (nTimeout > 0) {
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &box, [&] {
+            bTimedOut = true;
+            box.done(0);
+        });
+        limit.start(static_cast<int>(std::min<UINT>(nTimeout, INT_MAX)));
+    }
     box.exec();
+    if (bTimedOut) return def;
     for (size_t i = 0; i < defs.size(); ++i)
         if (box.clickedButton() == buttons[i]) return defs[i].answer;
     // Closed without a button: Cancel where there is one, else the default.
@@ -83,5 +98,7 @@ int ShowBox(const CString& text, const CString& caption, UINT type)
 
 void InstallGuiMessageBox()
 {
-    SetMessageBoxHook(ShowBox);
+    SetMessageBoxHook([](const CString& text, const CString& caption, UINT type) {
+        return ShowBox(text, caption, type, GetMessageBoxTimeout());
+    });
 }

@@ -7,6 +7,8 @@ namespace {
 std::mutex g_mutex;
 MessageBoxHook g_hook;
 CString g_caption;
+// The time limit of the box this thread is showing, 0 for none.
+thread_local UINT t_nTimeout = 0;
 
 }  // namespace
 
@@ -57,6 +59,22 @@ int MessageBox(const CString& text, const CString& caption, UINT type)
     // The hook runs outside the lock: a real box spins an event loop that may
     // show another box.
     return hook ? hook(text, caption, type) : GetDefaultMessageBoxAnswer(type);
+}
+
+int MessageBoxTimeout(const CString& text, const CString& caption, UINT type, UINT nMilliseconds)
+{
+    struct Limit
+    {
+        UINT nSaved = t_nTimeout;
+        ~Limit() { t_nTimeout = nSaved; }
+    } limit;
+    t_nTimeout = nMilliseconds;
+    return MessageBox(text, caption, type);
+}
+
+UINT GetMessageBoxTimeout()
+{
+    return t_nTimeout;
 }
 
 int AfxMessageBox(const CString& text, UINT type)

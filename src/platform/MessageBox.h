@@ -54,6 +54,13 @@ void SetMessageBoxCaption(const CString& caption);
 int AfxMessageBox(const CString& text, UINT type = MB_OK);
 int MessageBox(const CString& text, const CString& caption, UINT type);
 
+// As MessageBox, for a box that must not hold the program for ever (one
+// shown as it ends, perhaps with nobody at the screen): when no button is
+// pressed within nMilliseconds it closes by itself with its default answer.
+int MessageBoxTimeout(const CString& text, const CString& caption, UINT type, UINT nMilliseconds);
+// For a hook: the time limit of the box it is asked to show (0: none).
+UINT GetMessageBoxTimeout();
+
 // The answer a box gives when nobody presses a button: its default button
 // (MB_DEFBUTTONn) among the buttons its type shows.
 int GetDefaultMessageBoxAnswer(UINT type);

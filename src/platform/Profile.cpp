@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -443,6 +444,86 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCS
     const std::shared_ptr<const ProfileFile> file =
         lpAppName && lpKeyName && lpFileName ? ReadProfile(lpFileName) : nullptr;
     return IntValue(file ? file->Value(lpAppName, lpKeyName) : std::nullopt, nDefault);
+}
+
+namespace {
+
+// Double-byte GBK: a lead byte 0x81-0xFE and a trail byte 0x40-0xFE other
+// than 0x7F; below 0x80 one byte.
+bool IsGbkText(std::string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) continue;
+        if (!IsGbkLeadByte(c) || i + 1 >= s.size()) return false;
+        const auto t = static_cast<unsigned char>(s[++i]);
+        if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
+    }
+    return true;
+}
+
+// Well-formed UTF-8 (a file a user edited with an editor that writes it).
+bool IsUtf8Text(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                         : (c & 0xF8) == 0xF0 && c <= 0xF4                ? 4
+                                                                          : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A line no writer of settings makes: bytes that are not text, or text that
+// is neither blank, a comment, a section nor a key line.
+bool IsDamagedLine(std::string_view text)
+{
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    }
+    if (!IsGbkText(text) && !IsUtf8Text(text)) return true;
+    Line line;
+    line.text = text;
+    Classify(line);
+    const std::string_view t = Trim(text);
+    return line.kind == Line::Other && !t.empty() && t.front() != ';' && t.front() != '#';
+}
+
+}  // namespace
+
+int FindDamagedProfileLines(std::string_view bytes, std::string* pRepaired, int* pnFirstLine)
+{
+    if (pRepaired) pRepaired->clear();
+    if (pnFirstLine) *pnFirstLine = 0;
+    // An editor's byte-order mark leads the first line; DOS editors end the
+    // text with Ctrl+Z.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const size_t nBom = bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    std::string_view body = bytes;
+    while (!body.empty() && body.back() == '\x1A') body.remove_suffix(1);
+    int nDamaged = 0;
+    int nLine = 0;
+    for (size_t pos = 0; pos < body.size();) {
+        const size_t nl = body.find('\n', pos);
+        const size_t end = nl == std::string_view::npos ? body.size() : nl + 1;
+        std::string_view text = body.substr(pos, (nl == std::string_view::npos ? body.size() : nl) - pos);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (pos == 0) text.remove_prefix(std::min(nBom, text.size()));
+        ++nLine;
+        if (IsDamagedLine(text)) {
+            if (++nDamaged == 1 && pnFirstLine) *pnFirstLine = nLine;
+        } else if (pRepaired) {
+            pRepaired->append(bytes.substr(pos, end - pos));
+        }
+        pos = end;
+    }
+    if (pRepaired && body.size() < bytes.size()) pRepaired->append(bytes.substr(body.size()));
+    return nDamaged;
 }
 
 struct CProfileSnapshot::Index

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/CString.h"
@@ -27,6 +28,14 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 
 // The value as a CString, without length limit.
 CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file);
+
+// The damaged lines of a settings file's bytes: lines that hold bytes no
+// text has (NUL and the other control bytes but the tab), bytes that are
+// neither GBK nor UTF-8, or text that is neither blank, a comment (";" or
+// "#"), a section nor a "key=value" line. Their count; pRepaired gets the
+// bytes without them (every other line as it was), pnFirstLine the number of
+// the first (from 1).
+int FindDamagedProfileLines(std::string_view bytes, std::string* pRepaired = nullptr, int* pnFirstLine = nullptr);
 
 // A settings file read once, for a caller that reads many keys of it (a list
 // of numbered sections): the values the functions above give, found through

@@ -6,15 +6,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
+#include "app/NewsList.h"
 #include "app/StockApp.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
 #include "controls/ColorTable.h"
 #include "formula/FormulaList.h"
+#include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
@@ -129,6 +132,155 @@ TEST_F(AppStartup, FilesThatCouldNotBeReadAreToldOnce)
     // The damaged formula file is kept as the backup at exit.
     theApp.GetFormulas().SaveFormulas();
     EXPECT_EQ(ReadFileBytes(m_dir.file("TVORKBak.ind")), std::string(4000, 'z'));
+}
+
+// A damaged settings file is told in the start box, kept as it was, and
+// rewritten without its damaged lines, so that what they held takes its
+// default and the next start finds a sound file.
+TEST_F(AppStartup, ADamagedSettingsFileIsToldKeptAndMended)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* firstLine;
+        std::string mended;
+    };
+    const std::string head = "[System]\r\nValueDate=20240102\r\n";
+    static const char kValue[] = "UserName=ab\0\x13\xFF";
+    const Case cases[] = {
+        {"bytes that are not text in a value", head + std::string(kValue, sizeof kValue - 1) + "\r\nLock=1\r\n",
+         "第3行", head + "Lock=1\r\n"},
+        {"zeros where the file was (lost at a power cut)", std::string(600, '\0'), "第1行", ""},
+        {"a line cut short at the end", head + "UserNa", "第3行", head},
+        {"bytes that are neither GBK nor UTF-8", head + "UserName=\x80\x80z\r\n", "第3行", head},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageBoxRecorder boxes;
+        std::filesystem::remove(m_dir.file("TVORKBak.ini"));
+        WriteIni(c.bytes);
+        app_testing::ResetApp();
+        Start();
+        EXPECT_EQ(Ini("System", "UserName"), "<none>") << "a damaged value is not used";
+        EXPECT_EQ(ReadFileBytes(m_dir.file("TVORKBak.ini")), c.bytes);
+        EXPECT_EQ(ReadFileBytes(m_dir.file("TVORK.ini")), c.mended);
+        theApp.ReportLoadProblems();
+        ASSERT_EQ(boxes.Count(), 1u);
+        for (const char* pszPart : {"TVORK.ini", "TVORKBak.ini", c.firstLine})
+            EXPECT_NE(boxes.Texts()[0].Find(pszPart), -1) << pszPart << " in " << boxes.Texts()[0];
+
+        // The next start reads a sound file and says nothing.
+        app_testing::ResetApp();
+        Start();
+        theApp.ReportLoadProblems();
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+}
+
+// Files a user can really have are read as they are and nothing is said.
+TEST_F(AppStartup, SoundSettingsFilesAreNotTakenForDamaged)
+{
+    const std::string files[] = {
+        "[Host]\r\nHosttotal=1\r\nIP1=甲(127.0.0.1)\r\n",
+        // saved as UTF-8 by a desktop editor, with its byte-order mark
+        "\xEF\xBB\xBF; \xE8\xAE\xBE\xE7\xBD\xAE\n[System]\nUserName=\xE5\xBC\xA0\xE4\xB8\x89\n",
+        "# notes\r\n\r\n  [System]  \r\n\tUserName = guest \r\nURL=http://a/b?c=d\r\nEmpty=\r\n\x1A",
+        "[System]\nValueDate=20240102",  // no line end at the end
+        "",
+    };
+    for (const std::string& file : files) {
+        testsupport::MessageBoxRecorder boxes;
+        WriteIni(file);
+        app_testing::ResetApp();
+        Start();
+        theApp.ReportLoadProblems();
+        EXPECT_EQ(boxes.Count(), 0u) << file;
+        EXPECT_EQ(ReadFileBytes(m_dir.file("TVORK.ini")), file);
+        EXPECT_FALSE(std::filesystem::exists(m_dir.file("TVORKBak.ini")));
+    }
+}
+
+// A backup already there (the user's own copy of good settings, or the file
+// an earlier damage left) is never replaced: the next free name is taken.
+TEST_F(AppStartup, ADamagedSettingsFileNeverReplacesABackupThere)
+{
+    const std::string good = "[System]\r\nUserName=甲\r\n";
+    WriteFileBytes(m_dir.file("TVORKBak.ini"), good);
+    static const char kDamaged[] = "[System]\r\nUserName=\0\0";
+    const std::string damaged(kDamaged, sizeof kDamaged - 1);
+    WriteIni(damaged);
+    testsupport::MessageBoxRecorder boxes;
+    Start();
+    EXPECT_EQ(ReadFileBytes(m_dir.file("TVORKBak.ini")), good);
+    EXPECT_EQ(ReadFileBytes(m_dir.file("TVORKBak2.ini")), damaged);
+    theApp.ReportLoadProblems();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Texts()[0].Find("TVORKBak2.ini"), -1) << boxes.Texts()[0];
+}
+
+// At close a full disk loses nothing (every file keeps what it held) and the
+// user is told, in a box that goes by itself when nobody is there to answer.
+TEST_F(AppStartup, WhatTheCloseCouldNotSaveIsToldInABoxThatGoesByItself)
+{
+    WriteIni("[System]\r\nValueDate=20240102\r\n");
+    Start();
+    theApp.SaveState();
+    const std::string ini = ReadFileBytes(m_dir.file("TVORK.ini"));
+    const std::string formulas = ReadFileBytes(m_dir.file("TVORK.ind"));
+    auto* pNews = new NewsTitleRecord{};
+    pNews->nNewsId = 7;
+    pNews->nDate = 20240102;
+    GetNewsList().InsertNews(pNews);
+    auto* pGoods = new CGoods;
+    pGoods->m_cMarket = 0;
+    pGoods->m_nCode = 600000;
+    pGoods->SetName("浦发银行", 8);
+    ASSERT_GE(theApp.AddStock(pGoods), 0);
+    {
+        CSingleLock lock(&theApp.m_dataLock, TRUE);
+        theApp.m_nTradeDate = 20240105;
+    }
+
+    testsupport::MessageBoxRecorder boxes;
+    size_t nBoxesAtRelease = 99;
+    theApp.m_hSingleMutex = std::shared_ptr<void>(&nBoxesAtRelease, [&](void*) { nBoxesAtRelease = boxes.Count(); });
+    platform_testing::FailWritesAfter(0);
+    theApp.FinishExit();
+    platform_testing::ClearWriteFailure();
+    EXPECT_EQ(nBoxesAtRelease, 0u) << "the single-instance lock goes before the box: a new start need not wait";
+    ASSERT_EQ(boxes.Count(), 1u);
+    const testsupport::MessageBoxRecorder::Box box = boxes.Boxes()[0];
+    for (const char* pszFile : {"TVORK.ini", "TVORK.ind", "TVGoods.dat", "TVNews.dat"})
+        EXPECT_NE(box.text.Find(pszFile), -1) << pszFile << " in " << box.text;
+    EXPECT_EQ(box.nTimeout, UNSAVED_BOX_TIMEOUT_MS);
+    EXPECT_GT(box.nTimeout, 0u);
+    EXPECT_EQ(ReadFileBytes(m_dir.file("TVORK.ini")), ini);
+    EXPECT_EQ(ReadFileBytes(m_dir.file("TVORK.ind")), formulas);
+
+    // Room again: a close that saves everything says nothing.
+    theApp.SaveState();
+    theApp.ReportSaveProblems();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(Ini("System", "ValueDate"), "20240105");
+}
+
+// Saves killed half way leave their temporary files in whatever folder they
+// wrote: the start removes them from every folder of the tree.
+TEST_F(AppStartup, StaleSavesAreRemovedFromEveryFolderTheProgramSavesInto)
+{
+    const std::string stale = ".999999999.1.0a1b2c3d.tmp";
+    const std::vector<std::string> files = {
+        "TVORK.ini", "自定义板块/甲.BLK", "Group/001行业板块/银行.BLK", "Group/MorvaneServices/F9/F9list.xml",
+        "Group/xml/OrkUrlList.xml", "Data/shanghai/buysell/bs/600000.dat", "Data/news/17.txt", "User/account/a.act",
+    };
+    for (const std::string& file : files) WriteFileBytes(m_dir.file(file + stale), "x");
+    WriteFileBytes(m_dir.file("Group/xml/mine.tmp"), "x");
+    theApp.InitAppFolder(FALSE);
+    theApp.RemoveStaleSaves();
+    theApp.EndStaleSweep(FALSE);
+    for (const std::string& file : files) EXPECT_FALSE(std::filesystem::exists(m_dir.file(file + stale))) << file;
+    EXPECT_TRUE(std::filesystem::exists(m_dir.file("Group/xml/mine.tmp"))) << "not a save's";
 }
 
 TEST_F(AppStartup, ExitWritesBackTheRaisedTradingDateAndSavesTheTables)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,25 +93,84 @@ TEST_F(NewsList, LoadCutsTwoWeeksDropsDuplicatesAndOrphanArticles)
     EXPECT_EQ(NewsCutOffDate(20240105, 14), 20231222) << "across a year";
 }
 
-TEST_F(NewsList, AFileOfBrokenLengthLoadsNothingAndSaveRewritesItWhole)
+// A list cut short (a crash, a full disk) keeps every whole record before the
+// damage; the damaged file is kept beside it before the save replaces it, and
+// no article file goes while the list is not whole.
+TEST_F(NewsList, ADamagedFileKeepsItsWholeRecordsAndIsKeptBeside)
 {
-    testsupport::WriteFileBytes(m_dir.file("TVNews.dat"), std::string(sizeof(NewsTitleRecord) + 5, 'x'));
-    testsupport::WriteFileBytes(m_dir.file("data/news/7.txt"), "text");
-    m_list.LoadNewsList(m_strDir, 20240105);
-    EXPECT_EQ(m_list.GetCount(), 0);
-    // Without its list no article is known to be an orphan: all stay.
-    EXPECT_TRUE(FileExists(m_strDir + "data\\news\\7.txt"));
-    EXPECT_NE(m_list.GetLoadNote().Find("TVNews.dat"), -1);
+    std::unique_ptr<NewsTitleRecord> a(Record(20240104, 5)), b(Record(20240105, 6)), c(Record(20240105, 7));
+    std::unique_ptr<NewsTitleRecord> shifted(Record(20240105, 8));
+    shifted->nDate = 0x20202020;  // bytes of a title where a date should be
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int nLoaded;
+    };
+    const Case cases[] = {
+        {"cut in the third record", Bytes(*a) + Bytes(*b) + Bytes(*c).substr(0, 100), 2},
+        {"cut in the first record", Bytes(*a).substr(0, 795), 0},
+        {"a stray byte, then records out of step", Bytes(*a) + Bytes(*shifted) + Bytes(*c) + "x", 1},
+        {"seven bytes", "xxxxxxx", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove(m_dir.file("TVNewsBak.dat"));
+        testsupport::WriteFileBytes(m_dir.file("TVNews.dat"), k.bytes);
+        testsupport::WriteFileBytes(m_dir.file("data/news/44.txt"), "text");
+        m_list.LoadNewsList(m_strDir, 20240105);
+        ASSERT_EQ(m_list.GetCount(), k.nLoaded);
+        if (k.nLoaded > 0) {
+            EXPECT_EQ(m_list.GetAt(0)->nNewsId, 5);
+        }
+        EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNewsBak.dat")), k.bytes) << "kept as it was";
+        EXPECT_TRUE(FileExists(m_strDir + "data\\news\\44.txt")) << "not known to be an orphan";
+        CString strCount;
+        strCount.Format("%d条", k.nLoaded);
+        for (const CString& s : {CString("TVNews.dat"), CString("TVNewsBak.dat"), strCount})
+            EXPECT_NE(m_list.GetLoadNote().Find(s), -1) << m_list.GetLoadNote();
+    }
 
-    m_list.InsertNews(Record(20240104, 5));
-    m_list.InsertNews(Record(20240105, 6));
+    // The save writes what loaded and what came since; the next start reads
+    // it whole, says nothing and leaves the kept copy alone.
+    m_list.InsertNews(Record(20240105, 9));
     ASSERT_TRUE(m_list.SaveNewsList(m_strDir));
-    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNews.dat")).size(), 2 * sizeof(NewsTitleRecord));
     CNewsList again;
     again.LoadNewsList(m_strDir, 20240105);
     EXPECT_TRUE(again.GetLoadNote().IsEmpty());
-    ASSERT_EQ(again.GetCount(), 2);
-    EXPECT_EQ(again.GetAt(1)->nNewsId, 6);
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetAt(0)->nNewsId, 9);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNewsBak.dat")), "xxxxxxx");
+    EXPECT_FALSE(FileExists(m_strDir + "TVNewsBak2.dat"));
+}
+
+// A damaged file that cannot be kept, or one that cannot be read, is not
+// written over: the save fails (and says so) until it can keep it.
+TEST_F(NewsList, AFileThatCannotBeKeptIsNotWrittenOver)
+{
+    const std::string cut = Bytes(*std::unique_ptr<NewsTitleRecord>(Record(20240104, 5))) + "xyz";
+    testsupport::WriteFileBytes(m_dir.file("TVNews.dat"), cut);
+    platform_testing::FailWritesAfter(0);  // the disk is full at start
+    m_list.LoadNewsList(m_strDir, 20240105);
+    EXPECT_EQ(m_list.GetCount(), 1);
+    EXPECT_NE(m_list.GetLoadNote().Find("保留不变"), -1) << m_list.GetLoadNote();
+    m_list.InsertNews(Record(20240105, 6));
+    EXPECT_FALSE(m_list.SaveNewsList(m_strDir));
+    platform_testing::ClearWriteFailure();
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNews.dat")), cut);
+    // Room again at exit: the file is kept first, then written.
+    ASSERT_TRUE(m_list.SaveNewsList(m_strDir));
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNewsBak.dat")), cut);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVNews.dat")).size(), 2 * sizeof(NewsTitleRecord));
+
+    // There but no file to read: nothing replaces it.
+    std::filesystem::remove(m_dir.file("TVNews.dat"));
+    std::filesystem::create_directory(m_dir.file("TVNews.dat"));
+    m_list.LoadNewsList(m_strDir, 20240105);
+    EXPECT_NE(m_list.GetLoadNote().Find("无法读取"), -1);
+    m_list.InsertNews(Record(20240105, 6));
+    EXPECT_FALSE(m_list.SaveNewsList(m_strDir));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("TVNews.dat")));
 }
 
 TEST_F(NewsList, WorkersAndTheUiThreadShareTheListSafely)

@@ -538,3 +538,33 @@ TEST_F(DialogTest, ParentlessDialogsOutliveTheWindowThatWasActive)
 }
 
 }  // namespace
+
+namespace {
+
+// A box with a time limit that nobody answers closes by itself with its
+// default answer; one answered in time gives the button pressed.
+TEST_F(DialogTest, ATimedBoxClosesByItselfWithItsDefaultAnswer)
+{
+    MessageBoxHook old = SetMessageBoxHook(nullptr);
+    InstallGuiMessageBox();
+    struct Row
+    {
+        UINT type;
+        int nExpected;
+    };
+    for (const Row& row : {Row{MB_OK | MB_ICONWARNING, IDOK}, Row{MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+                           Row{MB_YESNO, IDYES}})
+        EXPECT_EQ(MessageBoxTimeout("文件未能保存", "提示", row.type, 50), row.nExpected) << std::hex << row.type;
+
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().startsWith(QStringLiteral("否"))) b->click();
+    });
+    EXPECT_EQ(MessageBoxTimeout("是否继续?", "提示", MB_YESNO, 600000), IDNO);
+    EXPECT_EQ(GetMessageBoxTimeout(), 0u) << "the limit was for that box only";
+    SetMessageBoxHook(old);
+}
+
+}  // namespace

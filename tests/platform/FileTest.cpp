@@ -240,3 +240,49 @@ TEST_F(FileTest, StaleSaveFilesOfProcessesGoneAreRemoved)
     EXPECT_TRUE(fs::exists(Real("Group/sub/TVGoods.dat.999999999.3.0a1b2c3d.tmp"))) << "not below the folder";
     EXPECT_EQ(RemoveStaleSaveFiles("NoSuchFolder"), 0);
 }
+
+// Below a folder the sweep reaches the depth it is given, and neither a link
+// nor a hidden folder takes it elsewhere.
+TEST_F(FileTest, StaleSaveFilesAreRemovedFromTheFoldersBelow)
+{
+    const std::string stale = "x.dat.999999999.1.0a1b2c3d.tmp";
+    struct Row
+    {
+        std::string folder;
+        bool bRemoved;
+    };
+    const std::vector<Row> rows = {
+        {"", true},
+        {"自定义板块/", true},
+        {"Group/001行业板块/", true},
+        {"Group/MorvaneServices/F9/", true},
+        {"Data/shanghai/buysell/bs/", true},
+        {"a/b/c/d/e/", false},  // deeper than asked, and where the link below leads
+        {".hidden/", false},
+    };
+    for (const Row& row : rows) WriteFileBytes(Real(row.folder + stale), "x");
+    fs::create_directory_symlink(Real("a/b/c/d/e"), Real("Group/link"));
+
+    EXPECT_EQ(RemoveStaleSaveFiles("", 4), 5);
+    for (const Row& row : rows) EXPECT_EQ(fs::exists(Real(row.folder + stale)), !row.bRemoved) << row.folder;
+    EXPECT_TRUE(fs::exists(Real("Group/link"))) << "a link is not a save";
+}
+
+// A damaged file is kept under the first free name; a name holding other
+// bytes (a good backup, an earlier damaged file) is never replaced.
+TEST_F(FileTest, DamagedCopiesNeverReplaceAnotherFile)
+{
+    EXPECT_EQ(KeepDamagedCopy(GetAppFolder(), "TVNewsBak", ".dat", "cut"), "TVNewsBak.dat");
+    EXPECT_EQ(KeepDamagedCopy(GetAppFolder(), "TVNewsBak", ".dat", "cut"), "TVNewsBak.dat") << "the same bytes again";
+    EXPECT_EQ(KeepDamagedCopy(GetAppFolder(), "TVNewsBak", ".dat", "other"), "TVNewsBak2.dat");
+    EXPECT_EQ(ReadFileBytes(Real("TVNewsBak.dat")), "cut");
+    EXPECT_EQ(ReadFileBytes(Real("TVNewsBak2.dat")), "other");
+    fs::create_directory(Real("TVNewsBak3.dat"));  // there, but not a file to compare
+    EXPECT_EQ(KeepDamagedCopy(GetAppFolder(), "TVNewsBak", ".dat", "third"), "TVNewsBak4.dat");
+    for (int n = 5; n <= kDamagedCopies; ++n) WriteFileBytes(Real("TVNewsBak" + std::to_string(n) + ".dat"), "x");
+    EXPECT_EQ(KeepDamagedCopy(GetAppFolder(), "TVNewsBak", ".dat", "fourth"), "") << "every name taken";
+    platform_testing::FailWritesAfter(1);
+    EXPECT_EQ(KeepDamagedCopy(GetAppFolder(), "TVORKBak", ".ini", "full"), "") << "a full disk";
+    platform_testing::ClearWriteFailure();
+    EXPECT_FALSE(fs::exists(Real("TVORKBak.ini")));
+}

@@ -366,3 +366,34 @@ TEST_F(ProfileTest, EveryChangeReachesTheNextRead)
     char buf[16];
     EXPECT_EQ(GetPrivateProfileString("Start", "Port", "none", buf, sizeof buf, "TVORK.ini"), 4u);
 }
+
+// What counts as a damaged line, and the file without them.
+TEST(ProfileDamage, DamagedLinesAreFoundAndLeftOut)
+{
+    struct Row
+    {
+        std::string bytes;
+        int nDamaged;
+        int nFirst;
+        std::string repaired;
+    };
+    const Row rows[] = {
+        {"[A]\r\nk=v\r\n", 0, 0, "[A]\r\nk=v\r\n"},
+        {"[A]\r\nk=v\x1A\x1A", 0, 0, "[A]\r\nk=v\x1A\x1A"},                      // a DOS editor's end mark
+        {"\xEF\xBB\xBF[A]\nk=\xE4\xB8\xAD\n", 0, 0, "\xEF\xBB\xBF[A]\nk=\xE4\xB8\xAD\n"},  // UTF-8 with its mark
+        {"[A]\r\nk=\xD6\xD0\r\n", 0, 0, "[A]\r\nk=\xD6\xD0\r\n"},                // GBK
+        {"[A]\r\nk=\xD6\r\nj=1\r\n", 1, 2, "[A]\r\nj=1\r\n"},                    // a lead byte without its trail
+        {"[A]\r\nk=a\rb\r\nj=1", 1, 2, "[A]\r\nj=1"},                            // a carriage return inside a line
+        {"[A\r\nk=v\r\n", 1, 1, "k=v\r\n"},                                      // a section never closed
+        {std::string("k=v\r\n\0\0\0\r\nx\ty\r\n", 15), 2, 2, "k=v\r\n"},
+        {"k=v\r\n\x7F\r\n", 1, 2, "k=v\r\n"},
+    };
+    for (const Row& row : rows) {
+        std::string repaired;
+        int nFirst = -1;
+        EXPECT_EQ(FindDamagedProfileLines(row.bytes, &repaired, &nFirst), row.nDamaged) << row.bytes;
+        EXPECT_EQ(nFirst, row.nFirst) << row.bytes;
+        EXPECT_EQ(repaired, row.repaired) << row.bytes;
+        EXPECT_EQ(FindDamagedProfileLines(repaired), 0) << "what is left is sound: " << row.bytes;
+    }
+}

@@ -6,7 +6,7 @@ MessageBoxRecorder::MessageBoxRecorder() : m_state(std::make_shared<State>())
 {
     m_previous = SetMessageBoxHook([state = m_state](const CString& text, const CString& caption, UINT type) {
         std::lock_guard<std::mutex> lock(state->mutex);
-        state->boxes.push_back({text, caption, type});
+        state->boxes.push_back({text, caption, type, GetMessageBoxTimeout()});
         if (state->answers.empty()) return GetDefaultMessageBoxAnswer(type);
         int answer = state->answers.front();
         state->answers.pop_front();

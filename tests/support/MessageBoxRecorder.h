@@ -19,6 +19,8 @@ public:
         CString text;
         CString caption;
         UINT type;
+        // The box's time limit in milliseconds (MessageBoxTimeout), 0 for none.
+        UINT nTimeout = 0;
     };
 
     MessageBoxRecorder();
