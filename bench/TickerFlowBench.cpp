@@ -9,7 +9,9 @@
 #include "blocks/FlowStatBlock.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/IndexTickerBlock.h"
+#include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
+#include "data/DataRequests.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "net/QuoteSocket.h"
@@ -52,6 +54,61 @@ void BM_TickerPushBurst(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
 }
 BENCHMARK(BM_TickerPushBurst);
+
+// One paint of the strip's entry row at 1920 pixels: every entry lays its
+// figures out by their widths and draws them (3 entries as the demo has, or
+// 300 without settings).
+void BM_TickerRowDraw(benchmark::State& state)
+{
+    blocktest::TestHost host(1920, 1080);
+    data_testing::ResetTables();
+    DefaultColorScheme(g_colorTable);
+    CIndexTickerBlock ticker;
+    for (CIndexQuoteBlock* p : ticker.m_arIndexBlocks) delete p;
+    ticker.m_arIndexBlocks.clear();
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* p = new CIndexQuoteBlock;
+        ticker.m_arIndexBlocks.push_back(p);
+        p->SetStockId(1);
+        p->Init();
+        const float fValues[3] = {3151.70f, 33.32f, 8645560};
+        for (size_t k = 0; k < 3; ++k) p->m_arCells[k]->m_fValue = fValues[k];
+    }
+    ticker.SetRect(0, 1031, 1920, 1080);
+    CDC* pDC = host.GetDC();
+    for (auto _ : state) {
+        for (CIndexQuoteBlock* p : ticker.m_arIndexBlocks) p->Draw(pDC, TRUE);
+    }
+    host.ReleaseDC(pDC);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TickerRowDraw)->Arg(3)->Arg(300);
+
+// A request serial taken while the quote socket holds 200 standing records
+// (the allocator passes over theirs).
+void BM_RequestSerialAmongHeldRecords(benchmark::State& state)
+{
+    blocktest::TestHost host(1920, 1080);
+    data_testing::ResetTables();
+    class SocketRecords : public CDataRequestSink
+    {
+    public:
+        explicit SocketRecords(CQuoteSocket* pSocket) : m_pSocket(pSocket) { SetDataRequestSink(this); }
+        ~SocketRecords() override { SetDataRequestSink(nullptr); }
+        void SendRequest(DWORD, WORD, const BYTE*, int) override {}
+        void WithdrawRequest(DWORD) override {}
+        BOOL HoldsSerial(DWORD dwSerial) override { return m_pSocket->HoldsSerial(dwSerial); }
+        CQuoteSocket* m_pSocket;
+    } sink(host.m_pSocket);
+    for (int i = 0; i < 200; ++i) {
+        auto* pData = new CSockData;
+        pData->m_header.dwSerial = static_cast<DWORD>(GetDataTables().NextRequestSerial());
+        host.m_pSocket->AddSockData(pData);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(GetDataTables().NextRequestSerial());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RequestSerialAmongHeldRecords);
 
 void BM_FlowStatsOfABusyDay(benchmark::State& state)
 {

@@ -8,7 +8,9 @@
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
 # simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
-# version after the login, DEMO_SIM_ARGS adds simulator options (see ./run).
+# version after the login, DEMO_SIM_ARGS adds simulator options ("--push-ms 30")
+# (see ./run). SHOT_SIZE=WxH sets the screen (default 1280x1024) and
+# SHOT_WM=icewm runs that window manager on it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.
@@ -19,7 +21,9 @@ shift $(( $# >= 2 ? 2 : 1 ))
 # Xvfb picks a free display itself and writes its number to the pipe, so two
 # runs at once never share one screen.
 displayfd="$(mktemp "${TMPDIR:-/tmp}/tvork-display.XXXXXX")"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfd" >/dev/null 2>&1 &
+shot_size="${SHOT_SIZE:-1280x1024}"
+case "$shot_size" in [0-9]*x[0-9]*) ;; *) echo "SHOT_SIZE: WxH, e.g. 1024x768." >&2; exit 1 ;; esac
+Xvfb -displayfd 3 -screen 0 "${shot_size}x24" 3>"$displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -31,6 +35,14 @@ done
 display=":$(head -n1 "$displayfd" | tr -dc 0-9)"
 rm -f "$displayfd"
 export DISPLAY="$display"
+wm_pid=""
+if [ -n "${SHOT_WM:-}" ]; then
+  command -v "$SHOT_WM" >/dev/null || { echo "SHOT_WM: $SHOT_WM is not installed." >&2; exit 1; }
+  "$SHOT_WM" >/dev/null 2>&1 &
+  wm_pid=$!
+  trap 'kill "$wm_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  sleep 1
+fi
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
 # A private runtime folder: the single-instance lock lives there, so several
 # screenshot runs (and a running client) do not refuse each other.
@@ -38,7 +50,7 @@ XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 export XDG_RUNTIME_DIR
 "$here/run" >"${out%.png}-run.log" 2>&1 &
 run_pid=$!
-trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 sleep "$wait_s"
 import -window root "$out"
 n=0

@@ -97,6 +97,9 @@ private:
     void DrawNow();
     void DrawKindParts(CDC* pDC);
     void DrawTicker(CDC* pDC);
+    // Places the ticker entry's three cells by the figures they show,
+    // measured in pDC in the cells' font.
+    void LayoutTickerCells(CDC* pDC);
     void DrawHeadline(CDC* pDC);
     void DrawSideList(CDC* pDC);
     void DrawMarketStats(CDC* pDC);

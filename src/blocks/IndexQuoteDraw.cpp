@@ -1,5 +1,7 @@
 // Geometry and drawing of the index quote block's seven layouts, and the
 // fitting of a sector index's title into its header row.
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "blocks/BlockHost.h"
@@ -82,7 +84,77 @@ void CodeAndName(int nFullCode, CString& strCode, CString& strName)
     strName = pGoods->GetName();
 }
 
+// Pixels a ticker entry's name box gives up on a screen of 1025 to 1280
+// pixels, 10 on any other.
+int TickerNameShrink()
+{
+    const int S = GetScreenWidthMetric();
+    return S > 1024 && S <= 1280 ? (S - 1024) * 30 / 216 : 10;
+}
+
+// The room a ticker figure takes: its text as the cell draws it, and at
+// least that of an ordinary one (so the entry keeps its layout while the
+// values move), in the font selected in pDC.
+int TickerFigureWidth(CDC* pDC, const CQuoteCell& cell)
+{
+    const float v = cell.m_fValue;
+    const char* pszDecimals = cell.m_bThreeDecimals ? "%0.3f" : "%0.2f";
+    CString strText, strLeast;
+    switch (cell.m_nFieldId) {
+    case FIELD_LAST:
+        strLeast = cell.m_bThreeDecimals ? "0000.000" : "0000.00";
+        strText.Format(pszDecimals, std::fabs(v));
+        break;
+    case FIELD_CHANGE:
+        strLeast = cell.m_bThreeDecimals ? "+00.000" : "+00.00";
+        strText.Format(cell.m_bThreeDecimals ? "%+0.3f" : "%+0.2f", v);
+        break;
+    default:
+        // The amount: in 亿 for an index, else in 万.
+        strLeast = cell.m_bIndex ? "0000.00亿" : "00000.0";
+        strText.Format(cell.m_bIndex ? "%.02f亿" : "%.01f", v / 1000);
+        break;
+    }
+    return std::max(pDC->GetTextExtent(strText).cx, pDC->GetTextExtent(strLeast).cx);
+}
+
+// Space between a ticker entry's name box, its figures and its right edge
+// (the next entry starts a pixel left of it).
+constexpr int kTickerGap = 6;
+
 }  // namespace
+
+void CIndexQuoteBlock::LayoutTickerCells(CDC* pDC)
+{
+    if (m_arCells.size() != 3 || !pDC) return;
+    const int T = m_rect.top, B = m_rect.bottom;
+    const int xLeft = m_rect.left + 100 - TickerNameShrink() + kTickerGap, xRight = m_rect.right - kTickerGap;
+    int w[3];
+    {
+        ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+        for (int i = 0; i < 3; ++i) w[i] = TickerFigureWidth(pDC, *m_arCells[i]);
+    }
+    // A figure the entry has no room for is left out whole (the amount
+    // first, then the change), never cut or drawn over its neighbour.
+    auto need = [&w](int k) {
+        int n = 0;
+        for (int i = 0; i < k; ++i) n += w[i] + (i ? kTickerGap : 0);
+        return n;
+    };
+    int nShown = 3;
+    while (nShown > 0 && need(nShown) > xRight - xLeft) --nShown;
+    // What is left over spaces the figures evenly.
+    const int g = nShown > 0 ? (xRight - xLeft - need(nShown)) / (nShown + 1) : 0;
+    int x = xLeft + g;
+    for (int i = 0; i < 3; ++i) {
+        if (i < nShown) {
+            m_arCells[i]->SetRect(x, T, x + w[i], B);
+            x += w[i] + kTickerGap + g;
+        } else {
+            m_arCells[i]->SetRect(xRight, T, xRight, B);
+        }
+    }
+}
 
 void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
 {
@@ -94,19 +166,9 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     const size_t n = m_arCells.size();
     auto place = [this](size_t i, int l, int t, int r, int b) { m_arCells[i]->SetRect(l, t, r, b); };
     switch (m_nLayout) {
-    case INDEX_LAYOUT_TICKER: {
-        if (n != 3) break;
-        const int S = GetScreenWidthMetric();
-        const int d = S > 1024 && S <= 1280 ? (S - 1024) * 30 / 216 : 10;
-        int dw = 0;
-        if (GetBlockHost()) MeasureOnScratchDC([&](CDC* pDC) { dw = pDC->GetTextExtent("2", 1).cx; });
-        const int x0 = L + 100 - d;
-        place(0, x0, T, x0 + 9 * dw, B);
-        const int c = m_arCells[0]->m_rect.right + (W - 22 * dw) / 2;
-        place(1, c - 9 * dw, T, c, B);
-        place(2, R - 13 * dw, T, R, B);
+    case INDEX_LAYOUT_TICKER:
+        MeasureOnScratchDC([this](CDC* pDC) { LayoutTickerCells(pDC); });
         break;
-    }
     case INDEX_LAYOUT_HEADLINE: {
         CBlockHost* pHost = GetBlockHost();
         const BOOL bMini = pHost && pHost->IsViewOverview() && (m_nStockId == 1 || m_nStockId == FULLCODE_SZ_INDEX);
@@ -188,8 +250,12 @@ void CIndexQuoteBlock::Draw(CDC* pDC, BOOL)
 {
     if (m_bHide || !pDC) return;
     pDC->FillSolidRect(&m_rect, kBlockFill);
+    // A ticker figure grown by a digit takes its room before it is drawn.
+    if (m_nLayout == INDEX_LAYOUT_TICKER) LayoutTickerCells(pDC);
     DrawKindParts(pDC);
     for (CQuoteCell* p : m_arCells) {
+        // A ticker figure left out for want of room draws nothing.
+        if (m_nLayout == INDEX_LAYOUT_TICKER && p->m_rect.Width() <= 0) continue;
         p->m_nFullCode = m_nStockId;
         p->Draw(pDC, FALSE, 0, -1, 0, CString());
     }
@@ -218,9 +284,7 @@ void CIndexQuoteBlock::DrawIcon(CDC* pDC, const CDrawnPicture& up, const CDrawnP
 void CIndexQuoteBlock::DrawTicker(CDC* pDC)
 {
     if (m_arCells.size() != 3) return;
-    const int S = GetScreenWidthMetric();
-    const int d = S > 1024 && S <= 1280 ? (S - 1024) * 30 / 216 : 10;
-    const CRect rcName(m_rect.left, m_rect.top, m_rect.left + 100 - d, m_rect.bottom);
+    const CRect rcName(m_rect.left, m_rect.top, m_rect.left + 100 - TickerNameShrink(), m_rect.bottom);
     pDC->FillSolidRect(&rcName, RGB(0, 0, 0));
     FrameWith(pDC, rcName, RGB(0x48, 0x48, 0x48));
     ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);

@@ -15,6 +15,10 @@ public:
     // Withdraws the request of that serial (sent again with type 0 and no
     // body); nothing when the socket holds no such request.
     virtual void WithdrawRequest(DWORD dwSerial) = 0;
+    // Whether the socket still holds a request record of that serial (a
+    // standing request keeps its serial until it is withdrawn or the
+    // connection drops its records); asked from any thread.
+    virtual BOOL HoldsSerial(DWORD dwSerial) = 0;
 };
 
 // The installed sink, or NULL.

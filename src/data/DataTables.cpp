@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/DataRequests.h"
 #include "data/Goods.h"
 #include "data/Pinyin.h"
 #include "data/StockListFile.h"
@@ -225,16 +226,39 @@ std::vector<CGoods*> CDataTables::GetStocks() const
 // ---------------------------------------------------------------------------
 // Request serials and the trading date
 
+namespace {
+
+int FollowingSerial(int nSerial)
+{
+    return static_cast<unsigned>(nSerial) >= static_cast<unsigned>(REQUEST_SERIAL_LAST) ? REQUEST_SERIAL_FIRST
+                                                                                     : nSerial + 1;
+}
+
+}  // namespace
+
 int CDataTables::NextRequestSerial()
 {
+    // A serial is the key of a standing request both here and at the server:
+    // handing out one that a record still holds would let the new request
+    // replace that one (the ticker's quotes stopped once the counter came
+    // round). Such serials are passed over; the cycle itself stays.
+    constexpr int kCycle = REQUEST_SERIAL_LAST - REQUEST_SERIAL_FIRST + 1;
+    CDataRequestSink* pSink = GetDataRequestSink();
     // Data sets built on worker threads take serials too, so the counter is
     // advanced atomically.
     int old = m_nRequestSerial.load();
-    int next;
-    do {
-        next = static_cast<unsigned>(old) > 3000u ? 100 : old + 1;
-    } while (!m_nRequestSerial.compare_exchange_weak(old, next));
-    return next;
+    for (;;) {
+        const int nFirst = FollowingSerial(old);
+        int next = nFirst;
+        BOOL bFree = !pSink || !pSink->HoldsSerial(static_cast<DWORD>(next));
+        for (int n = 1; !bFree && n < kCycle; ++n) {
+            next = FollowingSerial(next);
+            bFree = !pSink->HoldsSerial(static_cast<DWORD>(next));
+        }
+        // Every serial held: there is none better than the next.
+        if (!bFree) next = nFirst;
+        if (m_nRequestSerial.compare_exchange_weak(old, next)) return next;
+    }
 }
 
 int CDataTables::GetTradeDateInt()

@@ -19,6 +19,10 @@
 class CGoods;
 class CFormulaList;
 
+// The cycle of request serials (the counter starts at the first).
+constexpr int REQUEST_SERIAL_FIRST = 100;
+constexpr int REQUEST_SERIAL_LAST = 3001;
+
 class CDataTables
 {
 public:
@@ -63,7 +67,8 @@ public:
     // lock (the records stay valid, see above).
     std::vector<CGoods*> GetStocks() const;
 
-    // -- request serials: 101, 102, ... 3001, then 100, 101 and on.
+    // -- request serials: 101, 102, ... 3001, then 100, 101 and on, passing
+    // over a serial that a request record of the quote socket still holds.
     int NextRequestSerial();
 
     // -- trading date: m_nTradeDate at local midnight, read under the data lock.
@@ -114,7 +119,7 @@ public:
     int m_nTradeDate = 0;        // YYYYMMDD
     int m_nStartTradeDate = 0;   // YYYYMMDD, the server date first taken over
     BOOL m_bStartDateSet = FALSE;
-    std::atomic<int> m_nRequestSerial{100};
+    std::atomic<int> m_nRequestSerial{REQUEST_SERIAL_FIRST};
     // The ex-rights table, ascending by (code, date); see the calls above.
     CExRightArray m_exRights;
     // Day bars of the two market indexes (full codes 1 and 1399001).

@@ -24,7 +24,7 @@ void CAuthSocket::SendServerRequest()
     WORD wKind = SERVER_KIND_QUOTE;
     PutNetField(pData->m_pBody, &wKind, 2);
     pData->m_nBodyLen = 2;
-    m_sockDatas.push_back(pData);
+    AddSockData(pData);
     m_sendQueue.push_back(pData->m_header.dwSerial);
 }
 

@@ -499,10 +499,16 @@ void CDownLoadDlg::ApplyWorkerControls()
     }
     // A stale worker's texts would describe a step that no longer runs.
     if (nRunId != m_nRunId || !IsWindow()) return;
-    if (bState) m_stState.SetWindowText(strState);
+    if (bState) ShowStateText(strState);
     if (bMessage) m_stMessage.SetWindowText(strMessage);
     if (m_pProgress && bRange) m_pProgress->SetRange(nLower, nUpper);
     if (m_pProgress && bPos) m_pProgress->SetPos(nPos);
+}
+
+void CDownLoadDlg::ShowStateText(const CString& strText)
+{
+    m_stState.SetWindowText(strText);
+    if (m_onStateText) m_onStateText(strText);
 }
 
 void CDownLoadDlg::ShowWorkerMessage(const CString& strText)

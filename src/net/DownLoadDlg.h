@@ -169,6 +169,8 @@ public:
     CListCtrl m_list;
     CStatic m_stState;
     CStatic m_stMessage;
+    // Told each text the state line takes, as it takes it.
+    std::function<void(const CString& strText)> m_onStateText;
     CPercentProgressCtrl* m_pProgress = nullptr;
     std::atomic<int> m_bStop{0};
     int m_bUpdateReady = 0;
@@ -191,6 +193,8 @@ protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void ShowStateText(const CString& strText);
+
     struct WorkerThread
     {
         std::thread thread;

@@ -154,9 +154,9 @@ void CDownLoadDlg::ShowFileTaskProgress()
         CString strState = "正在下载 ";
         const CString strKind = CHttpDownloadTask::KindLabel(pRunning->m_nKind);
         if (!strKind.IsEmpty()) strState += strKind + " ";
-        m_stState.SetWindowText(strState + pRunning->m_szName + "...");
+        ShowStateText(strState + pRunning->m_szName + "...");
     } else if (nEnded == nTotal) {
-        m_stState.SetWindowText("安装数据");
+        ShowStateText("安装数据");
     }
     CString strMessage;
     strMessage.Format("已下载 %d/%d 个文件", nEnded - nMissing, nTotal);

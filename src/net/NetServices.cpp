@@ -51,6 +51,12 @@ public:
         pData->m_nBodyLen = 0;
         pSocket->SendSockData(dwSerial);
     }
+
+    BOOL HoldsSerial(DWORD dwSerial) override
+    {
+        CQuoteSocket* pSocket = g_pViewServices ? g_pViewServices->GetDataSocket() : nullptr;
+        return pSocket != nullptr && pSocket->HoldsSerial(dwSerial);
+    }
 };
 
 CNetDataRequests g_dataRequests;

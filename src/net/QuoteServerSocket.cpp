@@ -48,7 +48,7 @@ CSockData* CQuoteServerSocket::AppendRequest(DWORD dwSerial, WORD wType)
     CSockData* pData = new CSockData;
     pData->m_header.dwSerial = dwSerial;
     pData->m_header.wType = wType;
-    m_sockDatas.push_back(pData);
+    AddSockData(pData);
     if (std::find(m_sendQueue.begin(), m_sendQueue.end(), dwSerial) == m_sendQueue.end())
         m_sendQueue.push_back(dwSerial);
     return pData;

@@ -138,9 +138,17 @@ CSockData* CQuoteSocket::GetSockData(DWORD dwSerial) const
     return nullptr;
 }
 
+BOOL CQuoteSocket::HoldsSerial(DWORD dwSerial) const
+{
+    CSingleLock lock(&m_recordsLock, TRUE);
+    return GetSockData(dwSerial) != nullptr;
+}
+
 void CQuoteSocket::AddSockData(CSockData* pData)
 {
-    if (pData) m_sockDatas.push_back(pData);
+    if (!pData) return;
+    CSingleLock lock(&m_recordsLock, TRUE);
+    m_sockDatas.push_back(pData);
 }
 
 void CQuoteSocket::SendSockData(DWORD dwSerial)
@@ -156,14 +164,20 @@ void CQuoteSocket::RemoveSockData(DWORD dwSerial)
                            [dwSerial](CSockData* p) { return p->m_header.dwSerial == dwSerial; });
     if (it == m_sockDatas.end()) return;
     CSockData* p = *it;
-    m_sockDatas.erase(it);
+    {
+        CSingleLock lock(&m_recordsLock, TRUE);
+        m_sockDatas.erase(it);
+    }
     delete p;
 }
 
 void CQuoteSocket::DeleteAllSockData()
 {
     std::vector<CSockData*> records;
-    records.swap(m_sockDatas);
+    {
+        CSingleLock lock(&m_recordsLock, TRUE);
+        records.swap(m_sockDatas);
+    }
     for (CSockData* p : records) delete p;
 }
 

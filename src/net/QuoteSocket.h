@@ -9,6 +9,7 @@
 
 #include "platform/AsyncSocket.h"
 #include "platform/CString.h"
+#include "platform/Sync.h"
 
 class CSockData;
 
@@ -30,6 +31,9 @@ public:
     void Disconnect();
 
     CSockData* GetSockData(DWORD dwSerial) const;
+    // Whether a record of that serial is in the list; safe from any thread
+    // (the serial allocator asks it from workers too).
+    BOOL HoldsSerial(DWORD dwSerial) const;
     // The socket owns the record from now on.
     void AddSockData(CSockData* pData);
     // Queues a serial once and asks for a send notification.
@@ -63,7 +67,10 @@ public:
     BYTE* m_pSendBuf;
     short m_nSendLen;
     short m_nSendPos;
+    // Changed on the UI thread only, always under m_recordsLock, so that
+    // HoldsSerial can read it from other threads.
     std::vector<CSockData*> m_sockDatas;
+    mutable CCriticalSection m_recordsLock;
     std::vector<DWORD> m_sendQueue;
     short m_nProxyState;
     short m_nProxySent;

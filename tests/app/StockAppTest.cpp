@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/StockApp.h"
+#include "data/DataRequests.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "formula/FormulaHost.h"
 #include "webservice/SoapEndpoint.h"
@@ -173,6 +175,40 @@ TEST_F(StockAppTest, RequestSerialsWrapFrom3001To100)
     EXPECT_EQ(last, 3001);
     EXPECT_EQ(theApp.NextRequestSerial(), 100);
     EXPECT_EQ(theApp.NextRequestSerial(), 101);
+}
+
+// A socket's request records as the serial allocator sees them.
+class HeldSerials : public CDataRequestSink
+{
+public:
+    explicit HeldSerials(std::vector<DWORD> held) : m_held(std::move(held)) { SetDataRequestSink(this); }
+    ~HeldSerials() override { SetDataRequestSink(nullptr); }
+    void SendRequest(DWORD, WORD, const BYTE*, int) override {}
+    void WithdrawRequest(DWORD) override {}
+    BOOL HoldsSerial(DWORD dwSerial) override
+    {
+        return std::find(m_held.begin(), m_held.end(), dwSerial) != m_held.end();
+    }
+
+    std::vector<DWORD> m_held;
+};
+
+// A serial that a request record still holds is passed over, also where the
+// counter comes round; the others keep their order.
+TEST_F(StockAppTest, RequestSerialsPassOverThoseStillHeld)
+{
+    HeldSerials held({101, 103, 104, 3001, 100, 105});
+    std::vector<int> got;
+    for (int i = 0; i < 4; ++i) got.push_back(theApp.NextRequestSerial());
+    EXPECT_EQ(got, (std::vector<int>{102, 106, 107, 108}));
+    theApp.m_nRequestSerial = 2999;
+    got.clear();
+    for (int i = 0; i < 3; ++i) got.push_back(theApp.NextRequestSerial());
+    EXPECT_EQ(got, (std::vector<int>{3000, 102, 106})) << "3001, 100, 101 held";
+    // Every serial held: the counter still moves on, it does not spin.
+    for (int n = REQUEST_SERIAL_FIRST; n <= REQUEST_SERIAL_LAST; ++n) held.m_held.push_back(static_cast<DWORD>(n));
+    theApp.m_nRequestSerial = 500;
+    EXPECT_EQ(theApp.NextRequestSerial(), 501);
 }
 
 TEST_F(StockAppTest, RequestSerialsFromSeveralThreadsAreNeitherLostNorRepeated)

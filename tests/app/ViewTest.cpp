@@ -3,10 +3,13 @@
 // the tag file.
 #include <QImage>
 
+#include "BlockTestHost.h"
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
 #include "blocks/BlockHost.h"
+#include "blocks/IndexQuoteBlock.h"
 #include "blocks/IndexTickerBlock.h"
+#include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
@@ -159,6 +162,102 @@ TEST_F(MainView, TickerStripRunsAlongTheBottom)
     const QPoint p(400, pTicker->m_rect.top - 1);
     ASSERT_TRUE(image.rect().contains(p));
     EXPECT_EQ(image.pixelColor(p), QColor(0xAC, 0x00, 0x01)) << "the frame of the entry row";
+}
+
+// The ticker's figures as the program paints them at the sizes it gives the
+// view: the frame full-screen on screens 1024, 1366 and 1920 pixels wide and
+// restored (three quarters of the screen) on them and on the demo's 1280.
+// No figure runs into another, none is cut by its cell, and the ends of each
+// are still on the screen after the whole strip has painted (no neighbour's
+// background erased them).
+TEST_F(MainView, TickerFiguresNeitherOverlapNorGetCut)
+{
+    WriteIni("[Indexs]\r\ntotal=3\r\nIndexID1=1\r\nIndexNa1=上证指数\r\nIndexID2=1399001\r\nIndexNa2=深证成指\r\n"
+             "IndexID3=10\r\nIndexNa3=上证180\r\n");
+    CChildView* v = View();
+    v->m_tickerBlock = std::make_unique<CIndexTickerBlock>();
+    v->m_tickerBlock->Init();
+    auto* pTicker = static_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+    ASSERT_EQ(pTicker->m_arIndexBlocks.size(), 3u);
+    // Last, change and amount (in units of 100,000 yuan) of each entry:
+    // the widest the day could bring.
+    const float kValues[3][3] = {{3151.70f, 33.32f, 8645560}, {10523.45f, -123.45f, 12345670}, {8000.12f, 5.85f, 1234500}};
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t k = 0; k < 3; ++k) {
+            pTicker->m_arIndexBlocks[i]->m_arCells[k]->m_fValue = kValues[i][k];
+            pTicker->m_arIndexBlocks[i]->m_arCells[k]->m_fBase = kValues[i][0] - kValues[i][1];
+        }
+    const struct
+    {
+        int nScreenWidth, nScreenHeight;
+        BOOL bFull;
+    } cases[] = {{1024, 768, TRUE},  {1366, 768, TRUE},  {1920, 1080, TRUE}, {1024, 768, FALSE},
+                 {1366, 768, FALSE}, {1280, 1024, FALSE}, {1920, 1080, FALSE}};
+    CRect rcFrameNow, rcViewNow;
+    m_pFrame->GetWindowRect(&rcFrameNow);
+    v->GetWindowRect(&rcViewNow);
+    const int nFrameDx = rcFrameNow.Width() - rcViewNow.Width(), nFrameDy = rcFrameNow.Height() - rcViewNow.Height();
+    ASSERT_GE(nFrameDy, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nScreenWidth) + (c.bFull ? " full screen" : " restored"));
+        blocks_testing::SetScreenWidth(c.nScreenWidth);
+        const int w = c.nScreenWidth, h = c.nScreenHeight;
+        const CRect rcFrame = c.bFull ? CRect(0, 0, w, h) : CRect(w / 8, h / 9, w * 7 / 8, h * 8 / 9);
+        // The view takes what the frame's bars and borders leave of it (the
+        // frame places itself on the test's screen, so the view is sized here).
+        v->MoveWindow(0, 0, rcFrame.Width() - nFrameDx, rcFrame.Height() - nFrameDy);
+        CRect rcView;
+        ASSERT_TRUE(Pump([&] {
+            v->GetClientRect(&rcView);
+            return rcView.Width() == rcFrame.Width() - nFrameDx && v->m_rcClient.Width() == rcView.Width();
+        }));
+        blocktest::DrawnTexts drawn;
+        v->Invalidate(FALSE);
+        v->UpdateWindow();
+        const QImage& image = v->GetBackingImage()->GetImage();
+        // The figures: texts of the entry row right of a name box.
+        const int nRowTop = pTicker->m_rect.top, nRowBottom = nRowTop + TICKER_ROW_HEIGHT;
+        blocktest::DrawnTexts figures;
+        int nFigures = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (rc.top < nRowTop - 1 || rc.bottom > nRowBottom || drawn.texts[i].FindOneOf("0123456789") < 0 ||
+                drawn.texts[i] == "上证180")
+                continue;
+            ++nFigures;
+            figures.texts.push_back(drawn.texts[i]);
+            figures.rects.push_back(rc);
+            figures.formats.push_back(drawn.formats[i]);
+            figures.widths.push_back(drawn.widths[i]);
+            figures.colours.push_back(drawn.colours[i]);
+            // Inside its own entry, clear of the name box and of the next
+            // entry, which fills its rectangle when it draws.
+            const int x0 = rc.right - drawn.widths[i], x1 = rc.right;
+            size_t e = 0;
+            while (e + 1 < 3 && x0 >= pTicker->m_arIndexBlocks[e + 1]->m_rect.left) ++e;
+            const CRect& rcEntry = pTicker->m_arIndexBlocks[e]->m_rect;
+            const int d = c.nScreenWidth > 1024 && c.nScreenWidth <= 1280 ? (c.nScreenWidth - 1024) * 30 / 216 : 10;
+            EXPECT_GT(x0, rcEntry.left + 100 - d) << drawn.texts[i].str();
+            if (e + 1 < 3) EXPECT_LT(x1, pTicker->m_arIndexBlocks[e + 1]->m_rect.left) << drawn.texts[i].str();
+            else EXPECT_LT(x1, rcView.right) << drawn.texts[i].str();
+            // The first and the last character are still inked.
+            const int nChar = std::max(1, drawn.widths[i] / std::max(1, drawn.texts[i].GetLength()));
+            auto inked = [&](int xFrom, int xTo) {
+                for (int x = std::max(0, xFrom); x < xTo && x < image.width(); ++x)
+                    for (int y = rc.top + 2; y < rc.bottom - 2 && y < image.height(); ++y)
+                        if (image.pixelColor(x, y) != QColor(0x1D, 0x1D, 0x1D)) return true;
+                return false;
+            };
+            EXPECT_TRUE(inked(x0, x0 + nChar)) << drawn.texts[i].str() << " starts erased";
+            EXPECT_TRUE(inked(x1 - nChar, x1)) << drawn.texts[i].str() << " ends erased";
+        }
+        EXPECT_EQ(figures.CutOff(), std::vector<std::string>{});
+        EXPECT_EQ(figures.Overlapping(), std::vector<std::string>{});
+        // A view of 1024 pixels or more has room for all nine figures.
+        if (rcView.Width() >= 1024) EXPECT_EQ(nFigures, 9);
+        else EXPECT_GE(nFigures, 6);
+    }
+    blocks_testing::SetScreenWidth(0);
 }
 
 TEST_F(MainView, TimersRunFromTheEventLoop)

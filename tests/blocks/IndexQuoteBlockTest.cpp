@@ -360,27 +360,120 @@ TEST_F(IndexQuoteTest, ClickOpensTheIndexPage)
     }
 }
 
-TEST_F(IndexQuoteTest, TickerEntryGeometryFollowsTheScreenWidth)
+// The entry's cells are as wide as the figures they show, in the font they
+// draw with, right of the name box (narrower on screens of 1025 to 1280
+// pixels) and clear of the entry's right edge; a figure the entry has no
+// room for is left out whole, the amount first.
+TEST_F(IndexQuoteTest, TickerEntryCellsHoldTheirFigures)
 {
     const struct
     {
-        int nScreen;
-        int d;
-    } cases[] = {{1024, 10}, {1280, 35}, {1600, 10}, {1152, 17}};
-    CDC* pDC = host.GetDC();
-    const int dw = pDC->GetTextExtent("2", 1).cx;
-    host.ReleaseDC(pDC);
+        int nScreen, d, nWidth;
+        float fLast, fChange, fAmount;
+        BOOL bThree;
+        size_t nShown;
+    } cases[] = {
+        {1024, 10, 400, 3151.70f, 33.32f, 8645560.0f, FALSE, 3},  {1280, 35, 400, 3151.70f, -33.32f, 8645560.0f, FALSE, 3},
+        {1600, 10, 640, 10523.45f, -123.45f, 12345670.0f, FALSE, 3}, {1152, 17, 400, 2.875f, 0.012f, 5600.0f, TRUE, 3},
+        {1024, 10, 640, 99999.99f, -9999.99f, 99999990.0f, FALSE, 3}, {1024, 10, 90, 3151.70f, 33.32f, 8645560.0f, FALSE, 0},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nScreen) + " x " + std::to_string(c.nWidth));
         blocks_testing::SetScreenWidth(c.nScreen);
         CIndexQuoteBlock b;
         b.SetStockId(1);
         b.Init();
-        b.SetRect(0, 700, 400, 725);
-        EXPECT_EQ(b.m_arCells[0]->m_rect, CRect(100 - c.d, 700, 100 - c.d + 9 * dw, 725)) << c.nScreen;
-        const int cx = b.m_arCells[0]->m_rect.right + (400 - 22 * dw) / 2;
-        EXPECT_EQ(b.m_arCells[1]->m_rect, CRect(cx - 9 * dw, 700, cx, 725));
-        EXPECT_EQ(b.m_arCells[2]->m_rect, CRect(400 - 13 * dw, 700, 400, 725));
+        const float fValues[3] = {c.fLast, c.fChange, c.fAmount};
+        for (size_t k = 0; k < 3; ++k) {
+            b.m_arCells[k]->m_fValue = fValues[k];
+            b.m_arCells[k]->m_fBase = c.fLast - c.fChange;
+            b.m_arCells[k]->m_bThreeDecimals = c.bThree;
+        }
+        b.SetRect(0, 700, c.nWidth, 725);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+        size_t nShown = 0;
+        int xPrev = 100 - c.d;
+        for (size_t k = 0; k < 3; ++k) {
+            const CRect& rc = b.m_arCells[k]->m_rect;
+            if (rc.Width() <= 0) continue;
+            ++nShown;
+            EXPECT_GT(rc.left, xPrev) << k;
+            xPrev = rc.right;
+            EXPECT_EQ(rc.top, 700);
+            EXPECT_EQ(rc.bottom, 725);
+        }
+        if (nShown > 0) {
+            EXPECT_LT(xPrev, c.nWidth - 1) << "clear of the next entry, which starts a pixel left of the edge";
+        }
+        EXPECT_EQ(nShown, c.nShown);
+        for (size_t k = nShown; k < 3; ++k) EXPECT_EQ(b.m_arCells[k]->m_rect.Width(), 0) << "left out whole: " << k;
+        // Every shown figure was drawn: the name and one text per cell.
+        EXPECT_EQ(drawn.texts.size(), 1 + nShown);
     }
+}
+
+// An entry too narrow for its figures leaves out the amount, then the
+// change: whole, never cut.
+TEST_F(IndexQuoteTest, TickerEntryLeavesOutWhatHasNoRoom)
+{
+    blocks_testing::SetScreenWidth(1024);
+    CDC* pDC = host.GetDC();
+    CFont* pOld = pDC->SelectObject(GetViewFont(VIEW_FONT_BOLD_VALUE));
+    // Each at least as wide as an ordinary figure of its kind.
+    auto width = [pDC](const char* pszShown, const char* pszOrdinary) {
+        return std::max(pDC->GetTextExtent(pszShown).cx, pDC->GetTextExtent(pszOrdinary).cx);
+    };
+    const int wLast = width("3151.70", "0000.00"), wChange = width("+33.32", "+00.00");
+    const int wAmount = width("8645.56亿", "0000.00亿");
+    pDC->SelectObject(pOld);
+    host.ReleaseDC(pDC);
+    // The name box (90 pixels on this screen), then gaps of 6 pixels before,
+    // between and after the figures.
+    const int nLast = 90 + 6 + wLast + 6, nTwo = nLast + 6 + wChange, nAll = nTwo + 6 + wAmount;
+    const struct
+    {
+        int nWidth;
+        size_t nShown;
+    } cases[] = {{nLast - 1, 0}, {nLast, 1}, {nTwo - 1, 1}, {nTwo, 2}, {nAll - 1, 2}, {nAll, 3}};
+    for (const auto& c : cases) {
+        CIndexQuoteBlock b;
+        b.SetStockId(1);
+        b.Init();
+        const float fValues[3] = {3151.70f, 33.32f, 8645560};
+        for (size_t k = 0; k < 3; ++k) b.m_arCells[k]->m_fValue = fValues[k];
+        b.SetRect(0, 700, c.nWidth, 725);
+        size_t nShown = 0;
+        for (const CQuoteCell* p : b.m_arCells) nShown += p->m_rect.Width() > 0 ? 1 : 0;
+        EXPECT_EQ(nShown, c.nShown) << c.nWidth;
+        for (size_t k = 0; k < 3; ++k) EXPECT_EQ(b.m_arCells[k]->m_rect.Width() > 0, k < c.nShown) << c.nWidth;
+    }
+}
+
+// A figure that grows by a digit between two replies takes its room at the
+// next drawing.
+TEST_F(IndexQuoteTest, TickerCellsGrowWithTheirFigures)
+{
+    blocks_testing::SetScreenWidth(1024);
+    CIndexQuoteBlock b;
+    b.SetStockId(1);
+    b.Init();
+    b.m_arCells[0]->m_fValue = 3151.70f;
+    b.SetRect(0, 700, 400, 725);
+    const int nBefore = b.m_arCells[0]->m_rect.Width();
+    b.m_arCells[0]->m_fValue = 123456.78f;
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    b.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    EXPECT_GT(b.m_arCells[0]->m_rect.Width(), nBefore);
+    EXPECT_TRUE(drawn.Has("123456.78"));
+    EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+    EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
 }
 
 TEST_F(IndexQuoteTest, TickerNameBoxShowsTheConfiguredName)

@@ -6,6 +6,7 @@
 // messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/HisDataSet.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
 #include "net/SockData.h"
@@ -114,6 +116,128 @@ TEST_F(BlocksSim, TickerShowsMovingIndexQuotes)
     ticker.Draw(pDC, TRUE);
     host->ReleaseDC(pDC);
     host->SaveImage("ticker_sim.png");
+}
+
+// The ticker of the demo's three indexes, asked for, with its first values in.
+class TickerSim : public BlocksSim
+{
+protected:
+    void MakeTicker()
+    {
+        const CString strIni = GetAppFolder() + "TVORK.ini";
+        const std::pair<const char*, const char*> entries[3] = {{"1", "上证指数"}, {"1399001", "深证成指"}, {"10", "上证180"}};
+        WritePrivateProfileString("Indexs", "total", "3", strIni);
+        for (int i = 0; i < 3; ++i) {
+            CString strKey;
+            strKey.Format("IndexID%d", i + 1);
+            WritePrivateProfileString("Indexs", strKey, entries[i].first, strIni);
+            strKey.Format("IndexNa%d", i + 1);
+            WritePrivateProfileString("Indexs", strKey, entries[i].second, strIni);
+        }
+        ticker = std::make_unique<CIndexTickerBlock>();
+        ticker->Init();
+        ticker->SetRect(0, 951, 1600, 1000);
+        view->m_pBlock = ticker.get();
+        ticker->AddData();
+        ASSERT_TRUE(PumpUntil([&] { return AllShown(); }));
+    }
+    bool AllShown() const
+    {
+        for (const CIndexQuoteBlock* p : ticker->m_arIndexBlocks)
+            if (p->m_arCells[0]->m_fValue <= 0) return false;
+        return true;
+    }
+    // The last value of every entry.
+    std::vector<float> Values() const
+    {
+        std::vector<float> v;
+        for (const CIndexQuoteBlock* p : ticker->m_arIndexBlocks) v.push_back(p->m_arCells[0]->m_fValue);
+        return v;
+    }
+    // Every entry's last value moves on from what it was.
+    ::testing::AssertionResult EveryEntryMoves()
+    {
+        const std::vector<float> before = Values();
+        std::vector<bool> moved(before.size(), false);
+        const bool bAll = PumpUntil(
+            [&] {
+                const std::vector<float> now = Values();
+                for (size_t i = 0; i < now.size(); ++i) moved[i] = moved[i] || now[i] != before[i];
+                return std::find(moved.begin(), moved.end(), false) == moved.end();
+            },
+            30000);
+        if (bAll) return ::testing::AssertionSuccess();
+        auto result = ::testing::AssertionFailure() << "entries that stood still:";
+        for (size_t i = 0; i < moved.size(); ++i)
+            if (!moved[i]) result << " " << i;
+        return result;
+    }
+    // The entries' standing requests are still the socket's, as 11005.
+    ::testing::AssertionResult RequestsStand()
+    {
+        for (const CIndexQuoteBlock* p : ticker->m_arIndexBlocks) {
+            CSockData* pData = view->m_data.GetSockData(p->m_dwDataID);
+            if (!pData || pData->m_header.wType != MSG_INDEX_QUOTE)
+                return ::testing::AssertionFailure() << "the request of serial " << p->m_dwDataID << " is gone";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    void TearDown() override
+    {
+        BlocksSim::TearDown();
+        ticker.reset();
+    }
+
+    std::unique_ptr<CIndexTickerBlock> ticker;
+};
+
+// Every stock push for a stock no pane holds takes a serial for the stock's
+// intraday set, subscribes under it and withdraws it again. More of them than
+// the serials go round never take the serial of a request that stands: the
+// ticker's entries go on moving.
+TEST_F(TickerSim, StaysLiveAfterTheSerialsComeRound)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000", "--speed", "60"}));
+    ASSERT_NO_FATAL_FAILURE(MakeTicker());
+    CGoods* pGoods = GetDataTables().GetStockAt(0);
+    ASSERT_NE(pGoods, nullptr);
+    std::vector<DWORD> ids;
+    for (const CIndexQuoteBlock* p : ticker->m_arIndexBlocks) ids.push_back(p->m_dwDataID);
+    constexpr int kRequests = 2 * (REQUEST_SERIAL_LAST - REQUEST_SERIAL_FIRST + 1);
+    int nTaken = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        CHisDataSet* pSet = pGoods->GetDataSet(DATASET_INTRADAY, 0);
+        ASSERT_NE(pSet, nullptr);
+        nTaken += std::find(ids.begin(), ids.end(), pSet->m_dwDataID) != ids.end() ? 1 : 0;
+        pGoods->ReleaseDataSet(pSet);
+        // The requests go out as they would between pushes.
+        if (i % 100 == 0) PumpFor(1);
+    }
+    EXPECT_EQ(nTaken, 0) << "a standing request's serial was handed out again";
+    EXPECT_TRUE(RequestsStand());
+    EXPECT_TRUE(EveryEntryMoves());
+}
+
+// Pushes every 10 ms take the serials round every few seconds by themselves,
+// and the ticker keeps up with them: after the counter has come round every
+// entry still moves.
+TEST_F(TickerSim, KeepsMovingUnderFastPushes)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000", "--speed", "60", "--push-ms", "10"}));
+    ASSERT_NO_FATAL_FAILURE(MakeTicker());
+    int nRounds = 0;
+    int nLast = GetDataTables().m_nRequestSerial.load();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const int nNow = GetDataTables().m_nRequestSerial.load();
+            if (nNow < nLast) ++nRounds;
+            nLast = nNow;
+            return nRounds >= 1;
+        },
+        120000))
+        << "the pushes took the serials round " << nRounds << " times";
+    EXPECT_TRUE(RequestsStand());
+    EXPECT_TRUE(EveryEntryMoves());
 }
 
 TEST_F(BlocksSim, MarketStatisticsArrive)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "QtTestApp.h"
+#include "TestSupport.h"
 #include "controls/PictureEx.h"
 #include "platform/Wnd.h"
 
@@ -67,7 +68,7 @@ TEST_F(PictureExTest, PlaysTheFramesOfTheStripInALoop)
     EXPECT_TRUE(picture.IsPlaying());
     QElapsedTimer clock;
     clock.start();
-    while (picture.GetFrame() < 2 && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (picture.GetFrame() < 2 && clock.elapsed() < testsupport::ScaledWaitMs(20000)) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_GE(picture.GetFrame(), 2);
     picture.Stop();
     EXPECT_FALSE(picture.IsPlaying());

@@ -328,6 +328,9 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
         AddTask(TASK_SH_DAY, std::string(pszCode) + ".day", std::string("/SHDay/") + pszCode + ".day",
                 std::string("Data\\t\\") + pszCode + ".day");
     AddTask(TASK_SZ_DAY, "999999.day", "/SZDay/999999.day", "Data\\t\\999999.day");
+    // Every text the state line takes, however fast the transfers end.
+    std::vector<std::string> shown;
+    dlg->m_onStateText = [&shown](const CString& strText) { shown.push_back(strText.str()); };
     dlg->StartFileTasks(FALSE);
     const CString strFirst = dlg->m_stState.GetWindowText();
     EXPECT_EQ(strFirst, "正在下载 上海日线 600000.day...");
@@ -335,17 +338,22 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
     EXPECT_EQ(dlg->m_pProgress->GetUpper(), 5);
     // Stopped before the install, so the last texts stay to be read.
     dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
-    std::set<std::string> states;
-    ASSERT_TRUE(PumpUntil(
+    const bool bEnded = PumpUntil(
         [&] {
-            states.insert(dlg->m_stState.GetWindowText().str());
             int nEnded = 0;
             for (int i = 0; i < dlg->GetTaskCount(); ++i)
                 nEnded += CHttpDownloadTask::IsFinalState(dlg->GetTask(i)->m_nState) ? 1 : 0;
             return nEnded == 5 && dlg->m_pProgress->GetPos() == 5;
         },
-        20000));
-    // Each file is named while it runs; once all have ended the install is next.
+        20000);
+    dlg->m_onStateText = nullptr;
+    ASSERT_TRUE(bEnded);
+    // Each file is named while it runs (the first, then another as the first
+    // ends); once all have ended the install is next.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), strFirst.str());
+    EXPECT_EQ(shown.back(), CString("安装数据").str());
+    const std::set<std::string> states(shown.begin(), shown.end());
     EXPECT_GE(states.size(), 3u);
     for (const std::string& state : states)
         EXPECT_TRUE(state.rfind(CString("正在下载 ").str(), 0) == 0 || state == CString("安装数据").str()) << state;

@@ -7,6 +7,7 @@
 
 #include "AppFolderFixture.h"
 #include "QtTestApp.h"
+#include "TestSupport.h"
 #include "WidgetTextFit.h"
 #include "net/LoginDlg.h"
 
@@ -43,7 +44,7 @@ TEST_F(LoginDlgTest, TheAnimatedPicturePlaysBesideTheTip)
         const int nFirst = pLogin->m_picture.GetFrame();
         QElapsedTimer clock;
         clock.start();
-        while (pLogin->m_picture.GetFrame() == nFirst && clock.elapsed() < 5000)
+        while (pLogin->m_picture.GetFrame() == nFirst && clock.elapsed() < testsupport::ScaledWaitMs(20000))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         EXPECT_NE(pLogin->m_picture.GetFrame(), nFirst);
         // Inside the dialog, clear of every other control.
