@@ -173,8 +173,7 @@ BOOL CQuoteInfoBar::IsShown() const { return IsWindow() && IsWindowVisible(); }
 void CQuoteInfoBar::PlaceAt(int x, int y)
 {
     EnsureWindow(*this, m_size);
-    const CPoint pt = OnScreen(x, y, m_size);
-    if (IsWindow()) MoveWindow(pt.x, pt.y, m_size.cx, m_size.cy, FALSE);
+    if (IsWindow()) MoveWindow(x, y, m_size.cx, m_size.cy, FALSE);
 }
 
 void CQuoteInfoBar::Fit(const CSize& size, const CString& strCaption)
