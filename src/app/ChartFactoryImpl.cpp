@@ -24,6 +24,7 @@ CAppChartFactory::CAppChartFactory()
     GetKLineDataBar().m_keyTarget = [](UINT nKey, BOOL) {
         if (m_pWnd) m_pWnd->KeyDown(nKey);
     };
+    GetKLineDataBar().m_ptViewOrigin = CPoint(0, TOOLBAR_HEIGHT);
 }
 
 CAppChartFactory::~CAppChartFactory()

@@ -7,6 +7,7 @@
 #include "charts/history/HisPicChart.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
+#include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "news/NewsTabBlock.h"
 #include "pages/PageHost.h"
@@ -51,8 +52,14 @@ void CStockPageBlock::Init()
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
     m_pList->Init();
-    // The K-line chart and the news start on the first self-selected stock.
-    m_nStockId = m_pList->GetFirstStock();
+    // The K-line chart and the news start on the first self-selected stock
+    // (the list's sector is loaded now; its rows are counted only at its
+    // first layout), or on the page's own stock when none is self-selected.
+    for (CGoods* pGoods : m_pList->m_group.m_arStocks) {
+        if (!pGoods) continue;
+        m_nStockId = pGoods->GetFullCode();
+        break;
+    }
 
     m_pKLine = std::make_unique<CHisPicChart>(m_nStockId);
     m_pKLine->Init();

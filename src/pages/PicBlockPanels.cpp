@@ -127,6 +127,8 @@ void CPicBlock::BuildTabPanel()
             pHis->m_bCursor = TRUE;
             m_bSideBarClicks = FALSE;
             if (CPageHost* pPages = GetPageHost()) pPages->ShowPriceQueryBar();
+            // The bar shows the newest bar until the cursor is moved onto one.
+            pHis->ShowQuoteInfoBar();
             POINT pt{};
             if (GetCursorPos(&pt)) SetCursorPos(pt.x - pt.x / 3, pt.y - pt.y / 2);
             m_bChipPending = TRUE;

@@ -206,4 +206,23 @@ TEST_F(PriceQueryBarPlace, TheBarFloatsWhereTheLastSessionLeftItAndHidesWithTheS
     EXPECT_EQ(GetPrivateProfileInt("Receive", "ValueTop", -1, "TVORK.ini"), 250u);
 }
 
+// The intraday chart's data window stands one pixel in from the corner of the
+// view's own area: below the toolbar strip across the view's top, not over it.
+TEST_F(PriceQueryBarPlace, TheDataWindowStandsAtTheViewsCornerBelowTheToolbar)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    CChildView* pView = View();
+    ASSERT_TRUE(pView && pView->m_toolBarBlock);
+    CKLineDataBar& data = GetKLineDataBar();
+    data.Show(TRUE);
+    data.Place(CPoint(1, 1), CSize(80, 120));
+    CRect rc;
+    data.GetWindowRect(&rc);
+    CPoint corner(0, pView->m_toolBarBlock->m_rect.bottom);
+    pView->CWnd::ClientToScreen(&corner);
+    EXPECT_EQ(rc.TopLeft(), CPoint(corner.x + 1, corner.y + 1));
+    EXPECT_EQ(rc.Size(), CSize(80, 120));
+    data.Show(FALSE);
+}
+
 }  // namespace

@@ -195,11 +195,18 @@ TEST_F(CompositeTest, LayoutAndChildren)
     EXPECT_EQ(page.m_pIndexQuote->m_nStockId, 600000);
     EXPECT_EQ(page.m_pIndexQuote->m_nLayout, INDEX_LAYOUT_STOCK_HEADER);
     EXPECT_EQ(page.m_pList->m_group.m_strName, CString("自选股"));
-    // No self-selected stock: the K-line chart and the news have none, and
-    // the page's stock is -1 so a double-click on the charts opens nothing.
-    EXPECT_EQ(page.m_nStockId, -1);
-    page.LButtonDblClk(CPoint(100, 100));
-    EXPECT_TRUE(host->m_shown.empty());
+    // No self-selected stock: the K-line chart and the news show the page's
+    // own stock, and a double-click on the K-line opens its single-stock page.
+    EXPECT_EQ(page.m_nStockId, 600000);
+    EXPECT_EQ(page.m_pKLine->m_nStockId, 600000);
+    EXPECT_EQ(page.m_pNews->m_nStockId, 600000);
+    page.LButtonDblClk(page.m_rcKLine.CenterPoint());
+    ASSERT_EQ(host->m_shown.size(), 1u);
+    auto* pOpened = dynamic_cast<CStockPage*>(host->m_shown.front().get());
+    ASSERT_NE(pOpened, nullptr);
+    EXPECT_EQ(pOpened->m_nStockId, 600000);
+    EXPECT_EQ(pOpened->m_nChartMode, 1) << "the K-line as its main chart";
+    host->m_shown.clear();
     // A double-click on the news opens the viewer over the page's news
     // block; mouse moves then stop until another page clears the flag.
     {

@@ -13,6 +13,7 @@
 #include "StockTestSupport.h"
 #include "blocks/FlowStatBlock.h"
 #include "blocks/MenuEx.h"
+#include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HisPicChart.h"
 #include "charts/history/TechPic.h"
@@ -32,6 +33,7 @@
 #include "news/F10BaseBlock.h"
 #include "pages/ButtonBarBlock.h"
 #include "level2/ChipBlocks.h"
+#include "level2/L2Common.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "pages/PicPanes.h"
@@ -317,6 +319,90 @@ TEST_F(PicPageTest, SidePanelsAndTheChipTab)
     EXPECT_EQ(p.m_nChartMode, 0);
     EXPECT_EQ(p.m_nTab, 0);
     EXPECT_NE(dynamic_cast<CInOutVolBlock*>(p.m_pTabPanel), nullptr);
+}
+
+// The chip tab of the K-line mode, clicked with the bars held or before they
+// came: the cost block's rows hold the figures of the newest bar, its profit
+// bar splits at the profit ratio, and the price-query bar the tab shows holds
+// the newest bar, with no pointer moved over the chart.
+TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
+{
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    std::string bytes;
+    float fPrev = 10;
+    for (int i = 0; i < 120; ++i) {
+        const float c = fPrev + (i % 7 < 4 ? 0.12f : -0.15f);
+        BarFileRecord r{};
+        r.m_nDate = 20240000 + (1 + i / 28) * 100 + 1 + i % 28;
+        r.m_nOpen = static_cast<int32_t>(fPrev * 1000);
+        r.m_nClose = static_cast<int32_t>(c * 1000);
+        r.m_nHigh = static_cast<int32_t>(std::max(fPrev, c) * 1000) + 100;
+        r.m_nLow = static_cast<int32_t>(std::min(fPrev, c) * 1000) - 100;
+        r.m_nVolume = 1000 + 10 * i;
+        r.m_nAmount = static_cast<int32_t>(r.m_nVolume * c / 10);
+        r.m_nPreClose = r.m_nOpen;
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
+        fPrev = c;
+    }
+    for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday"}) CreateDirectory(pszFolder);
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    for (const bool bBarsFirst : {true, false}) {
+        SCOPED_TRACE(bBarsFirst ? "bars held at the click" : "bars after the click");
+        if (bBarsFirst) {
+            ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(1), bytes));
+        } else {
+            DeleteFile(pStock->GetHisDayFilePath(1));
+        }
+        bar.Show(FALSE);
+        bar.m_bar = BarRecord{};
+        CPicBlock& p = Open(600000, 1);
+        auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
+        ASSERT_NE(pHis, nullptr);
+        p.SetViewTab(4);
+        auto* pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
+        ASSERT_NE(pCost, nullptr);
+        EXPECT_TRUE(bar.IsShown());
+        if (!bBarsFirst) {
+            // The bars come: the chart reads them, the page draws.
+            ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(1), bytes));
+            pHis->AddData();
+        }
+        ASSERT_EQ(pHis->m_nDataEnd, 120);
+        const BarRecord& newest = pHis->m_pAdjBars[pHis->m_nDataEnd - 1];
+        if (bBarsFirst) {
+            EXPECT_EQ(bar.m_bar.m_nDate, newest.m_nDate) << "filled at the click";
+        }
+        blocktest::DrawnTexts texts;
+        Paint();
+        EXPECT_EQ(bar.m_bar.m_nDate, newest.m_nDate);
+
+        const ChipStats& s = pHis->m_chipStats;
+        EXPECT_EQ(s.nYear * 10000 + s.nMonth * 100 + s.nDay, newest.m_nDate);
+        ASSERT_GT(s.fGainRatio, 0.05f);
+        ASSERT_LT(s.fGainRatio, 0.95f);
+        CString strDate, strGain, strCost;
+        strDate.Format("%d年%d月%d日", s.nYear, s.nMonth, s.nDay);
+        strGain.Format("%.2f %%", s.fGainRatio * 100);
+        strCost.Format("%.2f元", s.fAvgCost);
+        for (const CString& str : {strDate, strGain, strCost}) {
+            EXPECT_TRUE(texts.Has(str)) << str.GetString();
+            EXPECT_TRUE(pCost->m_rect.PtInRect(texts.RectOf(str).CenterPoint())) << str.GetString();
+        }
+        // The profit bar, the block's fourth row: the rise colour up to the
+        // ratio, cyan after it.
+        const int dh = L2DigitCell().cy;
+        const int y = pCost->m_rect.top + 1 + 3 * dh + dh / 2;
+        const int x0 = pCost->m_rect.left + 3, x1 = pCost->m_rect.right - 4;
+        int nRise = 0, nCyan = 0;
+        for (int x = x0; x < x1; ++x) {
+            nRise += host->Pixel(x, y) == g_colorTable[COLORIDX_QUOTE_RISE];
+            nCyan += host->Pixel(x, y) == RGB(2, 224, 244);
+        }
+        EXPECT_EQ(nRise + nCyan, x1 - x0);
+        EXPECT_NEAR(nRise, (x1 - x0) * s.fGainRatio, 2.0);
+    }
+    bar.Show(FALSE);
 }
 
 TEST_F(PicPageTest, KeysOfThePage)

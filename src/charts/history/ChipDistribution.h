@@ -14,6 +14,8 @@ struct BarRecord;
 
 constexpr int CHIP_BUCKETS = 500;
 constexpr int CHIP_BARS = 300;
+// The chart's chip bar when no distribution was computed for its bars.
+constexpr short CHIP_BAR_NONE = -32768;
 
 struct ChipBucket
 {

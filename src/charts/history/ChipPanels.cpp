@@ -46,7 +46,9 @@ void CHisPic::DrawChipPanel(CDC* pDC, BOOL bErase)
         m_charts[0]->m_fMax = static_cast<float>(m_chips.back().price) / 1000;
         m_charts[0]->m_fMin = static_cast<float>(m_chips.front().price) / 1000;
     }
-    if (!m_bCursor) m_chipStats = ChipStats();
+    // Outside cursor mode the figures are the newest bar's; only the share
+    // under the pointer belongs to the cursor.
+    if (!m_bCursor) m_chipStats.fMousePrice = m_chipStats.fMouseShare = 0;
     if (m_rcCharts.PtInRect(m_ptLastMouse) && m_bCursor) {
         const float p = YToPrice(m_ptLastMouse.y);
         if (p >= m_chipStats.fLow && p <= m_chipStats.fHigh &&

@@ -11,6 +11,7 @@
 #include "data/TradingTime.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/SystemMetrics.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ void EnsureWindow(CWnd& wnd, const CSize& size)
     CWnd* pOwner = pHost ? pHost->GetViewWnd() : nullptr;
     const RECT rc = {0, 0, size.cx, size.cy};
     wnd.Create("查价", WS_POPUP, rc, pOwner);
+}
+
+// The top-left corner that keeps a window of the size wholly on the screen,
+// as near to (x, y) as it can.
+CPoint OnScreen(int x, int y, const CSize& size)
+{
+    const int nRight = GetSystemMetrics(SM_CXSCREEN), nBottom = GetSystemMetrics(SM_CYSCREEN);
+    return CPoint(std::max(0, std::min(x, nRight - size.cx)), std::max(0, std::min(y, nBottom - size.cy)));
 }
 
 }  // namespace
@@ -176,7 +185,9 @@ void CQuoteInfoBar::Fit(const CSize& size, const CString& strCaption)
     CRect rc;
     GetWindowRect(&rc);
     SetWindowText(strCaption);
-    MoveWindow(rc.left, rc.top, size.cx, size.cy);
+    // A wider bar near the screen's edge moves in rather than running off it.
+    const CPoint pt = OnScreen(rc.left, rc.top, size);
+    MoveWindow(pt.x, pt.y, size.cx, size.cy);
 }
 
 // -- K-line data window
@@ -297,12 +308,13 @@ void CKLineDataBar::Show(BOOL bShow)
 
 BOOL CKLineDataBar::IsShown() const { return IsWindow() && IsWindowVisible(); }
 
-void CKLineDataBar::Place(CPoint ptClient, const CSize& size)
+void CKLineDataBar::Place(CPoint ptOffset, const CSize& size)
 {
     m_size = size;
     if (!IsWindow()) return;
     CBlockHost* pHost = GetBlockHost();
-    const CPoint pt = pHost ? pHost->ClientToScreen(ptClient) : ptClient;
+    CPoint pt(m_ptViewOrigin.x + ptOffset.x, m_ptViewOrigin.y + ptOffset.y);
+    if (pHost) pt = pHost->ClientToScreen(pt);
     MoveWindow(pt.x, pt.y, size.cx, size.cy);
 }
 

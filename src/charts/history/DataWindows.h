@@ -64,8 +64,9 @@ public:
     void Paint(CDC* pDC, const CRect& rc);
     void Show(BOOL bShow);
     BOOL IsShown() const;
-    // Places the window at a point of the view's client area with a size.
-    void Place(CPoint ptClient, const CSize& size);
+    // Places the window with a size at an offset from the view's top-left
+    // corner (below its toolbar strip).
+    void Place(CPoint ptOffset, const CSize& size);
 
     CSize m_size{100, 100};
     CString m_strCaption;
@@ -76,6 +77,9 @@ public:
     short m_nMinute = 0;
     MinuteRecord m_rec{};
     int m_nPaints = 0;
+    // The point of the main view's client area where its own area begins,
+    // below the toolbar strip across its top: Place measures from there.
+    CPoint m_ptViewOrigin{0, 0};
     // Where the window's keys go (the main view's key handling).
     std::function<void(UINT nKey, BOOL bDown)> m_keyTarget;
 

@@ -153,7 +153,10 @@ void CHisPic::ResetBars()
     m_nNewsCount = 0;
     m_bCursor = FALSE;
     m_nCursorBar = -1;
+    // The chips and their figures belonged to the bars just dropped.
     m_chips.clear();
+    m_nChipBar = CHIP_BAR_NONE;
+    m_chipStats = ChipStats();
     m_bLocalData = FALSE;
     if (GetKLineDataBar().IsShown()) GetKLineDataBar().Show(FALSE);
     if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
@@ -597,11 +600,16 @@ void CHisPic::OnFormulasChanged()
 BOOL CHisPic::CalcChipDistribution(BOOL bForce)
 {
     if (!bForce && m_nChipBar == m_nCursorBar) return FALSE;
-    m_nChipBar = m_nCursorBar;
     m_chips.clear();
     m_nChipMax = 1;
     CGoods* pStock = GetStock();
-    if (!m_pAdjBars || !pStock || m_charts.empty()) return FALSE;
+    if (!m_pAdjBars || !pStock || m_charts.empty() || m_nDataEnd <= m_nDataFirst) {
+        // Nothing to compute from yet: the first call after the bars came
+        // computes, whether or not the cursor moved meanwhile.
+        m_nChipBar = CHIP_BAR_NONE;
+        return FALSE;
+    }
+    m_nChipBar = m_nCursorBar;
     const int nEnd = m_nChipBar < 0 ? m_nDataEnd : std::min<int>(m_nChipBar + 1, m_nDataEnd);
     const int nStart = std::max<int>(nEnd - CHIP_BARS, m_nDataFirst);
     return CalcChips(m_pAdjBars.get(), m_nDataFirst, nStart, nEnd, *pStock, m_chips, m_nChipMax, m_chipStats);

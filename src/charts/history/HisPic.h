@@ -200,6 +200,9 @@ public:
     void MoveCursor(short nBar, int y);
     // Leaves cursor mode and takes the lines off the screen.
     void EndCursorMode();
+    // Shows the quote information bar when hidden and hands it the cursor
+    // bar (the newest bar without one), so it never shows an empty record.
+    void ShowQuoteInfoBar();
 
 public:
     BOOL m_bSaveCharts = TRUE;
@@ -247,7 +250,7 @@ public:
     BOOL m_bChipForce = FALSE;
     BOOL m_bChipText = FALSE;
     std::vector<ChipBucket> m_chips;
-    short m_nChipBar = 0;
+    short m_nChipBar = 0;  // CHIP_BAR_NONE: not computed for the bars held
     int32_t m_nChipMax = 1;
     ChipStats m_chipStats;
     BOOL m_bSignalPanel = FALSE;

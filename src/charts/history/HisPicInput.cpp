@@ -270,7 +270,7 @@ void CHisPic::StartCursorKey(UINT nChar)
 {
     m_bCursor = TRUE;
     const short n = static_cast<short>(nChar == VK_LEFT ? m_nEndVisible - 1 : m_nFirstVisible + m_nRightBlank);
-    if (!GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(TRUE);
+    ShowQuoteInfoBar();
     if (n == m_nCursorBar) return;
     CBlockDC dc;
     if (dc) EraseAllCursorLines(dc);

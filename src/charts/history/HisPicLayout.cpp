@@ -332,6 +332,14 @@ void CHisPic::EraseAllCursorLines(CDC* pDC)
     for (CTechPic* p : m_charts) p->EraseCursorLines(pDC, m_nCursorBar, m_nCursorY);
 }
 
+void CHisPic::ShowQuoteInfoBar()
+{
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    if (!bar.IsShown()) bar.Show(TRUE);
+    for (CTechPic* p : m_charts)
+        if (p->m_bMainPane) p->UpdateQuoteInfoBar(nullptr, m_nCursorBar);
+}
+
 void CHisPic::MoveCursor(short nBar, int y)
 {
     CBlockDC dc;
@@ -341,7 +349,10 @@ void CHisPic::MoveCursor(short nBar, int y)
     m_nCursorY = nBar < 0 ? -1 : y;
     m_bCursor = nBar >= 0;
     // The cursor mode shows the bar's values in the quote information bar.
-    if (m_bCursor != GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(m_bCursor);
+    if (m_bCursor)
+        ShowQuoteInfoBar();
+    else if (GetQuoteInfoBar().IsShown())
+        GetQuoteInfoBar().Show(FALSE);
     if (nBar >= 0 && (nBar < m_nFirstVisible + m_nRightBlank || nBar >= m_nEndVisible + m_nRightBlank)) {
         // The cursor left the window: the window follows and all is redrawn.
         ClampVisibleRange();

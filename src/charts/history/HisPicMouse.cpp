@@ -107,7 +107,7 @@ void CHisPic::StepCursorTo(short nBar, int y)
     m_nCursorY = y;
     if (!m_bCursor) {
         m_bCursor = TRUE;
-        if (!GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(TRUE);
+        ShowQuoteInfoBar();
     }
     RefreshCursor(dc);
 }

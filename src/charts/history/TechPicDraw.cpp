@@ -39,6 +39,34 @@ private:
     CPen* m_pOld;
 };
 
+// A value-scale label that fits the scale column: the value as the pane
+// shows it ("%.02f" or a whole number), else with fewer decimals, else in
+// 万 or 亿, so that a wide value keeps its sign and its leading digits in
+// view instead of running under the pane's border. The shortest form when
+// none fits.
+CString FitScaleLabel(CDC* pDC, float v, BOOL bDecimals, int nWidth)
+{
+    static const struct
+    {
+        double fUnit;
+        const char* pszUnit;
+    } kUnits[] = {{1.0, ""}, {1e4, "万"}, {1e8, "亿"}};
+    CString s;
+    for (const auto& u : kUnits) {
+        if (u.fUnit > 1.0 && std::fabs(v) < u.fUnit) break;
+        for (int nDecimals = 2; nDecimals >= 0; --nDecimals) {
+            const BOOL bWhole = u.fUnit == 1.0 && !bDecimals;
+            if (bWhole && nDecimals > 0) continue;
+            if (bWhole)
+                s.Format("%ld", static_cast<long>(v));
+            else
+                s.Format("%.*f%s", nDecimals, v / u.fUnit, u.pszUnit);
+            if (pDC->GetTextExtent(s).cx <= nWidth) return s;
+        }
+    }
+    return s;
+}
+
 bool LineHasValueAt(const CIndicatorLine& line, int i)
 {
     return line.m_pValues && line.m_bValid && i >= line.m_nLineFirst && i < line.m_nLineEnd && i < line.m_nValueCount;
@@ -155,9 +183,7 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
             const int top = k == 0 ? y : (k == n ? y - t : y - t / 2);
             CRect rc(R.right + 1, top, O.right - 5, top + t);
             if (!bPriceScale) {
-                CString str;
-                if (m_pIndicator->m_bShowDecimals) str.Format("%.02f", v);
-                else str.Format("%ld", static_cast<long>(v));
+                const CString str = FitScaleLabel(pDC, v, m_pIndicator->m_bShowDecimals, rc.Width());
                 DrawChartText(pDC, str, rc, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
             } else {
                 const float fBase = m_pHisPic->m_fPreClose;
@@ -172,10 +198,9 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
                 pDC->SelectObject(pRef->m_bCritical ? &critical : &grid);
                 DrawDashLine(pDC, 3, 3, R.left, y, R.right, y);
             }
-            CString str;
-            str.Format("%d", static_cast<int>(pRef->m_nValue));
             int top = std::max(y - h / 2, P);
             CRect rc(R.right + 1, top, O.right - 5, top + h);
+            const CString str = FitScaleLabel(pDC, static_cast<float>(pRef->m_nValue), FALSE, rc.Width());
             UINT nAlign = DT_TOP;
             if (rc.bottom > Q) {
                 rc.bottom = Q;
@@ -504,7 +529,11 @@ void CTechPic::UpdateQuoteInfoBar(CDC* pDC, short nBar)
 {
     const CHisPic& o = *m_pHisPic;
     CQuoteInfoBar& bar = GetQuoteInfoBar();
-    if (nBar < o.m_nDataFirst || nBar >= o.m_nDataEnd || !o.m_pAdjBars || !bar.IsShown()) return;
+    if (o.m_nDataEnd <= o.m_nDataFirst || !o.m_pAdjBars || !bar.IsShown()) return;
+    // Without a cursor, or with the cursor on an empty slot right of the
+    // newest bar, the bar reads the newest bar rather than keeping nothing.
+    if (nBar < 0 || nBar >= o.m_nDataEnd) nBar = static_cast<short>(o.m_nDataEnd - 1);
+    nBar = std::max(nBar, o.m_nDataFirst);
     CString strCaption = "查价";
     float fCapital = 0;
     if (CGoods* pStock = o.GetStock()) {

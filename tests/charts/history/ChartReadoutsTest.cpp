@@ -1,0 +1,211 @@
+// What the K-line chart reads out beside its panes: the chip panel's figures
+// and profit bar, the quote information bar's record, and the sub-charts'
+// value scale, painted into the test host's image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ChartTestSupport.h"
+#include "charts/history/ChartCommon.h"
+#include "charts/history/DataWindows.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "formula/IndicatorDef.h"
+#include "platform/Dc.h"
+
+namespace {
+
+using charttest::ChartTest;
+
+class ChartReadoutsTest : public ChartTest
+{
+protected:
+    void Paint(CHisPic& chart)
+    {
+        CDC* pDC = host->GetDC();
+        chart.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    }
+    ChartMetrics Metrics()
+    {
+        CDC* pDC = host->GetDC();
+        const ChartMetrics m = GetChartMetrics(pDC);
+        host->ReleaseDC(pDC);
+        return m;
+    }
+    // Pixels of the colour along the row y from x0 to x1 (exclusive).
+    int CountColour(int y, int x0, int x1, COLORREF cr)
+    {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += host->Pixel(x, y) == cr;
+        return n;
+    }
+    static CString Text(const char* pszFormat, double v)
+    {
+        CString s;
+        s.Format(pszFormat, v);
+        return s;
+    }
+};
+
+// The chip panel of "ZNZ" describes the newest bar while no cursor is on:
+// its rows hold the figures and the profit bar splits at the profit ratio.
+TEST_F(ChartReadoutsTest, ChipPanelShowsTheNewestBarsFiguresOutsideCursorMode)
+{
+    auto chart = MakeChart(150);
+    ASSERT_TRUE(chart->OnKeyCode("ZNZ"));
+    ASSERT_TRUE(chart->m_bChipDist && chart->m_bChipText);
+    ASSERT_FALSE(chart->m_bCursor);
+    blocktest::DrawnTexts texts;
+    Paint(*chart);
+    host->SaveImage("chip_panel_newest_bar.png");
+
+    const ChipStats& s = chart->m_chipStats;
+    const int nDate = chart->m_pAdjBars[chart->m_nDataEnd - 1].m_nDate;
+    EXPECT_EQ(s.nYear * 10000 + s.nMonth * 100 + s.nDay, nDate);
+    ASSERT_GT(s.fGainRatio, 0.05f);
+    ASSERT_LT(s.fGainRatio, 0.95f);
+    CString strDate;
+    strDate.Format("%d年%d月%d日", nDate / 10000, nDate / 100 % 100, nDate % 100);
+    CString strRange;
+    strRange.Format("%.2f-%.2f", s.f90Low, s.f90High);
+    for (const CString& str : {strDate, Text("%.2f %%", s.fGainRatio * 100), Text("%.2f %%", 100 - s.fGainRatio * 100),
+                               Text("%.2f元", s.fAvgCost), strRange, Text("%.2f %%", s.f70Conc * 100)})
+        EXPECT_TRUE(texts.Has(str)) << str.GetString();
+    EXPECT_TRUE(texts.Has("获利盘：")) << "no share under a pointer outside cursor mode";
+
+    // The profit bar, row 4 of the text block: the rise colour up to the
+    // ratio, the fall colour after it.
+    const ChartMetrics m = Metrics();
+    const int nTop = chart->m_rect.bottom - 10 * m.LH - 5 + 3 * m.nTitleH;
+    const int x0 = chart->m_rcCharts.right + 4, x1 = chart->m_rect.right - 4;
+    const int y = nTop + m.nTitleH / 2;
+    const int nRise = CountColour(y, x0, x1, ChartColor(11)), nFall = CountColour(y, x0, x1, ChartColor(13));
+    EXPECT_EQ(nRise + nFall, x1 - x0);
+    EXPECT_NEAR(nRise, (x1 - x0) * s.fGainRatio, 2.0);
+}
+
+// A distribution asked for before the bars came, or of bars since dropped,
+// is computed again once there are bars, whatever the cursor did meanwhile.
+TEST_F(ChartReadoutsTest, ChipFiguresFollowTheBarsHeld)
+{
+    CGoods* pStock = AddStock(600000, "浦发银行", 10.0f);
+    ASSERT_NE(pStock, nullptr);
+    WriteDayFile(pStock, 120);
+    CHisPic chart;
+    chart.SetStockId(600000);
+    chart.Init();
+    chart.SetRect(0, 0, 1000, 700);
+    EXPECT_FALSE(chart.CalcChipDistribution(FALSE)) << "no bars yet";
+    chart.AddData();  // the local bars
+    ASSERT_GT(chart.m_nDataEnd, 0);
+    EXPECT_TRUE(chart.CalcChipDistribution(FALSE));
+    EXPECT_GT(chart.m_chipStats.fGainRatio, 0);
+    EXPECT_GT(chart.m_chipStats.nYear, 0);
+    // Another stock without bars: nothing of the old one is left.
+    AddStock(600001, "邯郸钢铁", 5.0f);
+    chart.SetStockId(600001);
+    EXPECT_EQ(chart.m_chipStats.nYear, 0);
+    EXPECT_EQ(chart.m_chipStats.fGainRatio, 0);
+    EXPECT_FALSE(chart.CalcChipDistribution(FALSE));
+}
+
+// Shown for the cursor mode, the quote information bar always holds a bar of
+// the chart: the newest one while the cursor stands on an empty slot right of
+// it or on none.
+TEST_F(ChartReadoutsTest, QuoteInfoBarNeverShowsAnEmptyRecord)
+{
+    auto chart = MakeChart(150);
+    Paint(*chart);
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    const BarRecord& newest = chart->m_pAdjBars[chart->m_nDataEnd - 1];
+    ASSERT_GT(chart->m_nRightBlank, 0) << "empty slots right of the newest bar";
+    struct Case
+    {
+        const char* what;
+        void (*enter)(CHisPic&);
+    } cases[] = {
+        // As the page's chip tab does: cursor mode on, the bar shown, no bar
+        // under the cursor yet.
+        {"cursor mode without a cursor bar", [](CHisPic& c) {
+             c.m_bCursor = TRUE;
+             c.ShowQuoteInfoBar();
+         }},
+        // The pointer comes to rest on an empty slot in cursor mode.
+        {"cursor on an empty slot", [](CHisPic& c) {
+             c.m_bCursor = TRUE;
+             GetQuoteInfoBar().Show(TRUE);
+             c.MouseMove(CPoint(c.m_rcCharts.right - 3, (c.m_rcCharts.top + c.m_rcCharts.bottom) / 2));
+             EXPECT_GE(c.m_nCursorBar, c.m_nDataEnd);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar.Show(FALSE);
+        bar.m_bar = BarRecord{};
+        chart->m_bCursor = FALSE;
+        chart->m_nCursorBar = -1;
+        c.enter(*chart);
+        EXPECT_TRUE(bar.IsShown());
+        EXPECT_EQ(bar.m_bar.m_nDate, newest.m_nDate);
+        EXPECT_FLOAT_EQ(bar.m_bar.m_fClose, newest.m_fClose);
+    }
+    // Left moves onto the newest bar; the bar before it comes along.
+    chart->EndCursorMode();
+    ASSERT_TRUE(chart->KeyDown(VK_LEFT));
+    EXPECT_EQ(bar.m_bar.m_nDate, newest.m_nDate);
+    EXPECT_EQ(bar.m_prevBar.m_nDate, chart->m_pAdjBars[chart->m_nDataEnd - 2].m_nDate);
+    EXPECT_TRUE(chart->KeyDown(VK_ESCAPE));
+    EXPECT_FALSE(bar.IsShown());
+}
+
+// A value scale whose labels are wider than the scale column (a big-order
+// flow in the tens of thousands) keeps each whole label, minus sign
+// included, inside the column and clear of the pane's border.
+TEST_F(ChartReadoutsTest, ScaleLabelsKeepTheirSignInsideTheColumn)
+{
+    auto chart = MakeChart(150);
+    ASSERT_GE(chart->m_charts.size(), 2u);
+    CTechPic& pane = *chart->m_charts[1];
+    ASSERT_NE(pane.m_pIndicator, nullptr);
+    const struct
+    {
+        BYTE bDecimals;
+        float fMax, fMin;
+    } cases[] = {
+        {1, 86341.81f, -40107.20f},
+        {0, 86341.81f, -40107.20f},
+        {1, 2.5e7f, -3.1e9f},
+        {1, 12.34f, -5.67f},  // fits as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fMin << " .. " << c.fMax << (c.bDecimals ? " with decimals" : ""));
+        pane.m_pIndicator->m_bShowDecimals = c.bDecimals;
+        pane.m_fMax = c.fMax;
+        pane.m_fMin = c.fMin;
+        blocktest::DrawnTexts texts;
+        CDC* pDC = host->GetDC();
+        pane.DrawFrameAndAxis(pDC, TRUE, TRUE);
+        host->ReleaseDC(pDC);
+        const int nColumnLeft = pane.m_rect.right + 1, nColumnRight = chart->m_rect.right - 5;
+        int nLabels = 0;
+        CString strBottom;
+        for (size_t i = 0; i < texts.texts.size(); ++i) {
+            if (texts.rects[i].left != nColumnLeft) continue;
+            ++nLabels;
+            const int nInkLeft = texts.rects[i].right - texts.widths[i];
+            EXPECT_GT(nInkLeft, pane.m_rect.right) << texts.texts[i].GetString();
+            EXPECT_LE(texts.rects[i].right, nColumnRight);
+            strBottom = texts.texts[i];
+        }
+        EXPECT_EQ(nLabels, pane.m_nGridLines + 1);
+        EXPECT_TRUE(texts.CutOff().empty());
+        EXPECT_EQ(strBottom.Left(1), CString("-")) << strBottom.GetString();
+        if (c.fMax < 100) {
+            EXPECT_EQ(strBottom, CString("-5.67"));
+        }
+    }
+}
+
+}  // namespace
