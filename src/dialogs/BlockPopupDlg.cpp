@@ -15,6 +15,8 @@ void GrowPopupToHold(CWnd* pPopup, int cx, int cy)
     if (nGrowX == 0 && nGrowY == 0) return;
     pPopup->SetWindowPos(nullptr, 0, 0, rcWindow.Width() + nGrowX, rcWindow.Height() + nGrowY,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Placed by the program now, it is no longer centred when it shows.
+    pPopup->CenterWindow();
 }
 
 void CBlockPopupDlg::OnLButtonDown(UINT nFlags, CPoint point)

@@ -7,8 +7,8 @@
 
 class CBlockBase;
 
-// Grows a popup before it shows so its client area holds cx x cy pixels;
-// a popup that holds them already keeps its size.
+// Grows a popup before it shows so its client area holds cx x cy pixels,
+// centred again; a popup that holds them already keeps its size.
 void GrowPopupToHold(CWnd* pPopup, int cx, int cy);
 
 class CBlockPopupDlg : public CDialog
