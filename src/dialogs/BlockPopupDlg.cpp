@@ -1,6 +1,23 @@
 #include "dialogs/BlockPopupDlg.h"
 
+#include <algorithm>
+
 #include "blocks/BlockBase.h"
+
+void GrowPopupToHold(CWnd* pPopup, int cx, int cy)
+{
+    if (!pPopup || !pPopup->GetSafeHwnd()) return;
+    CRect rcClient, rcWindow;
+    pPopup->GetClientRect(&rcClient);
+    pPopup->GetWindowRect(&rcWindow);
+    const int nGrowX = std::max(0, cx - rcClient.Width());
+    const int nGrowY = std::max(0, cy - rcClient.Height());
+    if (nGrowX == 0 && nGrowY == 0) return;
+    pPopup->SetWindowPos(nullptr, 0, 0, rcWindow.Width() + nGrowX, rcWindow.Height() + nGrowY,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Placed by the program now, it is no longer centred when it shows.
+    pPopup->CenterWindow();
+}
 
 void CBlockPopupDlg::OnLButtonDown(UINT nFlags, CPoint point)
 {

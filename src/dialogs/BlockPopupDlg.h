@@ -7,6 +7,10 @@
 
 class CBlockBase;
 
+// Grows a popup before it shows so its client area holds cx x cy pixels,
+// centred again; a popup that holds them already keeps its size.
+void GrowPopupToHold(CWnd* pPopup, int cx, int cy);
+
 class CBlockPopupDlg : public CDialog
 {
 public:

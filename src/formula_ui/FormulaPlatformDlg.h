@@ -39,9 +39,9 @@ public:
     void OnImport();
     void OnExport();
 
-    // The row last selected; -1 until the user selects one, so nothing is
-    // deleted or modified by a button pressed right after opening.
-    int m_nSel = -1;
+    // The row last selected. The first row opens selected, its lines shown,
+    // so the buttons act on the row the list shows chosen.
+    int m_nSel = 0;
     int m_bShown = 0;
     CListCtrl m_list;
     CEdit m_edLines;

@@ -1,6 +1,7 @@
 #include "news/ColumnPopupDlg.h"
 
 #include "blocks/LineTipWnd.h"
+#include "news/SelectNewsDlg.h"
 
 CColumnPopupDlg::CColumnPopupDlg(CWnd* pParent) : CBlockPopupDlg(IDD_COLUMN_POPUP, pParent) {}
 
@@ -34,6 +35,10 @@ BOOL CColumnPopupDlg::OnInitDialog()
     delete m_pTip;
     m_pTip = new CLineTipWnd;
     m_pTip->Create(this);
+    // Room for every column the list holds, so each one shows and takes
+    // its click.
+    const CSize need = TagRowsExtent(GetF9Tags());
+    GrowPopupToHold(this, need.cx + TAG_RIGHT_ROOM, need.cy + TAG_BUTTON_ROOM);
     CRect rc;
     GetClientRect(&rc);
     m_block.SetRect(rc.left, rc.top, rc.right, rc.bottom);

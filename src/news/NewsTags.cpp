@@ -1,5 +1,7 @@
 #include "news/NewsTags.h"
 
+#include <algorithm>
+
 #include "news/WebIndex.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -65,4 +67,57 @@ std::vector<CString> LoadChosenColumns(const CString& strPath)
         nStart = nEnd + 1;
     }
     return names;
+}
+
+BOOL IsDoubleTagRow(const std::vector<F9TagItem>& tags, const F9TagItem& top)
+{
+    int nSubs = 0;
+    int nBytes = 0;
+    for (const F9TagItem& sub : tags) {
+        if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
+        ++nSubs;
+        nBytes += sub.m_strName.GetLength();
+    }
+    return nSubs > 5 || nBytes > 40;
+}
+
+int PlaceSubTag(F9TagItem& sub, int nLeft, int yRow, int h, BOOL bDouble, int j)
+{
+    // Long names three to a line, short ones five.
+    const BOOL bLong = sub.m_strName.GetLength() > 8;
+    const int nPerLine = bLong ? 3 : 5;
+    const int x0 = bLong ? 60 : 40;
+    const int nStep = bLong ? 120 : 100;
+    const BOOL bFirstLine = j <= nPerLine;
+    const int k = bFirstLine ? j : j - nPerLine;
+    const BOOL bShift = nPerLine == 3 && (bFirstLine ? j == 1 : j == 4);
+    const int x = nLeft + x0 + nStep * k + (bShift ? -30 : 10);
+    int yTop = yRow;
+    int yBottom = yRow + h;
+    if (bDouble) {
+        if (bFirstLine) yBottom = yRow + h / 2;
+        else yTop = yRow + h / 2;
+    }
+    sub.m_rcText.SetRect(x, yTop, x + nStep - 30, yBottom);
+    sub.m_rcIcon.SetRect(x - 20, yTop + 10, x + nStep - 30, yBottom);
+    return x;
+}
+
+CSize TagRowsExtent(const std::vector<F9TagItem>& tags)
+{
+    CSize extent(TAG_LEFT_COLUMN, TAG_ROWS_TOP);
+    for (const F9TagItem& top : tags) {
+        if (top.m_nLevel != 0) continue;
+        const BOOL bDouble = IsDoubleTagRow(tags, top);
+        const int h = bDouble ? 60 : 30;
+        int j = 0;
+        for (const F9TagItem& sub : tags) {
+            if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
+            F9TagItem placed = sub;
+            PlaceSubTag(placed, 0, extent.cy, h, bDouble, ++j);
+            extent.cx = std::max<LONG>(extent.cx, placed.m_rcText.right);
+        }
+        extent.cy += h;
+    }
+    return extent;
 }

@@ -35,3 +35,21 @@ void PropagateChoice(std::vector<F9TagItem>& tags, size_t nTag);
 BOOL SaveChosenTags(const std::vector<F9TagItem>& tags, const CString& strPath);
 // The names of a chosen-columns file (CR LF or LF lines, empty ones dropped).
 std::vector<CString> LoadChosenColumns(const CString& strPath);
+
+// The rows of a tag popup: each top-level tag heads a row from y = 55 on,
+// its sub-tags placed right of the left column of 100 pixels.
+constexpr int TAG_LEFT_COLUMN = 100;
+constexpr int TAG_ROWS_TOP = 55;
+// A popup's room right of its widest sub-tag, and below its rows for the
+// line of 确定 and 取消.
+constexpr int TAG_RIGHT_ROOM = 10;
+constexpr int TAG_BUTTON_ROOM = 44;
+// Whether a top-level tag's row is double height: more than five sub-tags,
+// or their names longer than 40 bytes together.
+BOOL IsDoubleTagRow(const std::vector<F9TagItem>& tags, const F9TagItem& top);
+// Places the j-th sub-tag (from 1) of the row from yRow, height h: its text
+// and picture rectangles by its own name's length; returns the x of its text.
+int PlaceSubTag(F9TagItem& sub, int nLeft, int yRow, int h, BOOL bDouble, int j);
+// The room the rows take from the popup's origin: the right edge of the
+// widest sub-tag's text and the bottom of the last row.
+CSize TagRowsExtent(const std::vector<F9TagItem>& tags);

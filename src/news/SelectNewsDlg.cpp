@@ -3,6 +3,7 @@
 #include <string>
 
 #include "blocks/LineTipWnd.h"
+#include "dialogs/BlockPopupDlg.h"
 #include "news/TagPopupParts.h"
 #include "news/WebContent.h"
 #include "platform/File.h"
@@ -18,8 +19,6 @@ constexpr COLORREF TAG_COLUMN_FILL = RGB(30, 30, 30);
 constexpr COLORREF TAG_TEXT = RGB(192, 192, 192);
 constexpr COLORREF TAG_LINE = RGB(73, 73, 73);
 constexpr COLORREF TAG_BAND = RGB(246, 147, 0);
-constexpr int TAG_LEFT_WIDTH = 100;
-constexpr int TAG_ROWS_TOP = 55;
 constexpr int TAG_ROW_SINGLE = 30;
 constexpr int TAG_ROW_DOUBLE = 60;
 constexpr int TAG_BAND_HEIGHT = 25;
@@ -122,11 +121,11 @@ void CF9TagBlock::DrawTags(CDC* pDC)
     const int L = m_rect.left;
     const int T = m_rect.top;
     const int R = m_rect.right;
-    pDC->FillSolidRect(CRect(L + 1, T + 25, L + TAG_LEFT_WIDTH, m_rect.bottom - 2), TAG_COLUMN_FILL);
+    pDC->FillSolidRect(CRect(L + 1, T + 25, L + TAG_LEFT_COLUMN, m_rect.bottom - 2), TAG_COLUMN_FILL);
     CPen pen(PS_SOLID, 1, TAG_LINE);
     CPen* pOldPen = pDC->SelectObject(&pen);
     auto band = [&](int yTop, const char* pszText) {
-        CRect rc(L + 1, yTop, L + TAG_LEFT_WIDTH, yTop + TAG_BAND_HEIGHT);
+        CRect rc(L + 1, yTop, L + TAG_LEFT_COLUMN, yTop + TAG_BAND_HEIGHT);
         pDC->FillSolidRect(&rc, TAG_BAND);
         pDC->SetTextColor(TAG_WHITE);
         pDC->DrawText(pszText, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
@@ -149,7 +148,7 @@ void CF9TagBlock::DrawTags(CDC* pDC)
         const int mid = y + h / 2;
         (top.m_nChosen ? m_imgTicked : m_imgEmpty).Draw(pDC, L + 10, mid - 5);
         top.m_rcIcon.SetRect(L + 10, mid - 5, L + 25, mid + 5);
-        top.m_rcText.SetRect(L + 25, y, L + TAG_LEFT_WIDTH, y + h);
+        top.m_rcText.SetRect(L + 25, y, L + TAG_LEFT_COLUMN, y + h);
         pDC->DrawText(top.m_strName, &top.m_rcText, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         Line(pDC, L + 1, y + h, R - 1, y + h);
         int j = 0;
@@ -252,6 +251,10 @@ BOOL CSelectNewsDlg::OnInitDialog()
     m_pTip = new CLineTipWnd;
     m_pTip->Create(this);
     m_block.Init();
+    // Room for every column the list holds and the band under them, so
+    // each one shows and takes its click.
+    const CSize need = TagRowsExtent(GetF9Tags());
+    GrowPopupToHold(this, need.cx + TAG_RIGHT_ROOM, need.cy + TAG_BAND_HEIGHT + TAG_BUTTON_ROOM);
     CRect rc;
     GetClientRect(&rc);
     m_block.SetRect(rc.left, rc.top, rc.right, rc.bottom);

@@ -43,37 +43,3 @@ void TagPopupButtons::Draw(CDC* pDC) const
     pOK->Draw(pDC);
     pCancel->Draw(pDC);
 }
-
-BOOL IsDoubleTagRow(const std::vector<F9TagItem>& tags, const F9TagItem& top)
-{
-    int nSubs = 0;
-    int nBytes = 0;
-    for (const F9TagItem& sub : tags) {
-        if (sub.m_nParentId != top.m_nId || &sub == &top) continue;
-        ++nSubs;
-        nBytes += sub.m_strName.GetLength();
-    }
-    return nSubs > 5 || nBytes > 40;
-}
-
-int PlaceSubTag(F9TagItem& sub, int nLeft, int yRow, int h, BOOL bDouble, int j)
-{
-    // Long names three to a line, short ones five.
-    const BOOL bLong = sub.m_strName.GetLength() > 8;
-    const int nPerLine = bLong ? 3 : 5;
-    const int x0 = bLong ? 60 : 40;
-    const int nStep = bLong ? 120 : 100;
-    const BOOL bFirstLine = j <= nPerLine;
-    const int k = bFirstLine ? j : j - nPerLine;
-    const BOOL bShift = nPerLine == 3 && (bFirstLine ? j == 1 : j == 4);
-    const int x = nLeft + x0 + nStep * k + (bShift ? -30 : 10);
-    int yTop = yRow;
-    int yBottom = yRow + h;
-    if (bDouble) {
-        if (bFirstLine) yBottom = yRow + h / 2;
-        else yTop = yRow + h / 2;
-    }
-    sub.m_rcText.SetRect(x, yTop, x + nStep - 30, yBottom);
-    sub.m_rcIcon.SetRect(x - 20, yTop + 10, x + nStep - 30, yBottom);
-    return x;
-}

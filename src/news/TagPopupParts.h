@@ -1,9 +1,7 @@
 // What the two news-column popups share: the close box, 确定 and 取消 with
-// their pictures, places and hover faces, and the places of a top-level
-// column's sub-columns in its row.
+// their pictures, places and hover faces (the places of the columns are in
+// news/NewsTags.h).
 #pragma once
-
-#include <vector>
 
 #include "news/NewsTags.h"
 #include "platform/Rect.h"
@@ -29,11 +27,3 @@ struct TagPopupButtons
     void Hover(CWnd* pOwner, CPoint pt) const;
     void Draw(CDC* pDC) const;
 };
-
-// Whether a top-level column's row is double height: more than five
-// sub-columns, or their names longer than 40 bytes together.
-BOOL IsDoubleTagRow(const std::vector<F9TagItem>& tags, const F9TagItem& top);
-// Places the j-th sub-column (from 1) of the row from yRow, height h: its
-// text and picture rectangles by its own name's length; returns the x of
-// its text.
-int PlaceSubTag(F9TagItem& sub, int nLeft, int yRow, int h, BOOL bDouble, int j);

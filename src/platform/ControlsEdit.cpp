@@ -1,6 +1,9 @@
 // Edit controls: single-line over QLineEdit, multi-line over QPlainTextEdit.
 // Limits and selections count GBK bytes, as the system's texts do.
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QValidator>
@@ -18,6 +21,14 @@ const char kPasswordProperty[] = "tvork_pwchar";
 
 // --- edits: the byte limit and the character rules of the style
 
+// The case a style asks of the text the user enters.
+QString CasedInput(DWORD style, const QString& text)
+{
+    if (style & ES_UPPERCASE) return text.toUpper();
+    if (style & ES_LOWERCASE) return text.toLower();
+    return text;
+}
+
 class EditValidator : public QValidator
 {
 public:
@@ -26,14 +37,56 @@ public:
 
     State validate(QString& input, int&) const override
     {
-        if (m_style & ES_UPPERCASE) input = input.toUpper();
-        if (m_style & ES_LOWERCASE) input = input.toLower();
+        input = CasedInput(m_style, input);
         if (m_style & ES_NUMBER)
             for (QChar c : input)
                 if (c < u'0' || c > u'9') return Invalid;
         const UINT limit = m_limit ? m_limit : 30000;
         if (static_cast<UINT>(QStringToGbk(input).GetLength()) > limit) return Invalid;
         return Acceptable;
+    }
+
+private:
+    DWORD m_style;
+};
+
+// A multi-line edit whose upper- or lower-case style applies to what the
+// user types, pastes or drops, as a single-line edit's validator does; text
+// the program sets keeps its case.
+class CasedPlainTextEdit : public QPlainTextEdit
+{
+public:
+    explicit CasedPlainTextEdit(DWORD style) : m_style(style) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QString cased = CasedInput(m_style, e->text());
+        if (cased == e->text()) {
+            QPlainTextEdit::keyPressEvent(e);
+            return;
+        }
+        QKeyEvent upper(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                        e->nativeModifiers(), cased, e->isAutoRepeat(), static_cast<quint16>(e->count()));
+        QPlainTextEdit::keyPressEvent(&upper);
+        e->setAccepted(upper.isAccepted());
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const QString cased = CasedInput(m_style, e->commitString());
+        if (cased != e->commitString())
+            e->setCommitString(cased, e->replacementStart(), e->replacementLength());
+        QPlainTextEdit::inputMethodEvent(e);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QMimeData cased;
+        cased.setText(CasedInput(m_style, source->text()));
+        QPlainTextEdit::insertFromMimeData(&cased);
     }
 
 private:
@@ -75,7 +128,7 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     QWidget* w = nullptr;
     if (dwStyle & ES_MULTILINE) {
-        auto* m = new QPlainTextEdit;
+        auto* m = new CasedPlainTextEdit(dwStyle & (ES_UPPERCASE | ES_LOWERCASE));
         m->setReadOnly(dwStyle & ES_READONLY);
         m->setLineWrapMode((dwStyle & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
                                                                      : QPlainTextEdit::WidgetWidth);
@@ -191,7 +244,8 @@ void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL)
         e->insert(text);
     } else if (QPlainTextEdit* m = MultiOf(this)) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m->textCursor().insertText(text);
+        // As typed text, and as a single-line edit's validator does.
+        m->textCursor().insertText(CasedInput(GetStyle(), text));
     }
 }
 

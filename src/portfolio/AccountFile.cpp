@@ -8,6 +8,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "portfolio/HoldingHistory.h"
+#include "portfolio/TradeMoney.h"
 #include "platform/DateTime.h"
 #include "platform/IntRange.h"
 #include "platform/File.h"
@@ -234,7 +235,7 @@ void CCostBasis::Apply(const AccountRecord& rec)
         break;
     case OP_RIGHTS:
         if (rec.quantity == 0) {
-            m_dCost += m_nShares * static_cast<double>(rec.rate) / 10 * rec.price;
+            m_dCost += RightsCost(m_nShares, rec.rate, rec.price);
             m_nShares = TruncToInt(m_nShares * (1 + static_cast<double>(rec.rate) / 10));
         } else {
             m_nShares = TruncToInt(static_cast<double>(m_nShares) + rec.quantity);

@@ -1,4 +1,5 @@
 #include "portfolio/CorporateActionDlg.h"
+#include "portfolio/TradeMoney.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,7 @@ void CDividendDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    m_dReceived = m_nHolding * static_cast<double>(m_fRatio) / 10;
+    m_dReceived = DividendCash(m_nHolding, m_fRatio);
     SetMoney(IDC_RECEIVED, m_dReceived);
 }
 
@@ -130,7 +131,7 @@ void CDividendDlg::OnOK()
     m_fRatio = static_cast<float>(d);
     m_strRemark = GetField(IDC_REMARK);
     if (!CheckStockAndRatio("请输入分红比例!")) return;
-    m_dReceived = m_nHolding * static_cast<double>(m_fRatio) / 10;
+    m_dReceived = DividendCash(m_nHolding, m_fRatio);
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的分红操作?", GetSelectedText().GetString());
@@ -231,7 +232,7 @@ void CRightsIssueDlg::Recalculate()
         m_nQuantity = m_nMax;
         SetNumber(IDC_QUANTITY, m_nQuantity);
     }
-    m_dAmount = m_nQuantity * static_cast<double>(m_fPrice);
+    m_dAmount = TradePrincipal(m_nQuantity, m_fPrice);
     SetNumber(IDC_MAX, m_nMax);
     SetMoney(IDC_AMOUNT, m_dAmount);
 }
@@ -240,7 +241,7 @@ void CRightsIssueDlg::OnFieldChange(UINT nID)
 {
     if (nID == IDC_QUANTITY) {
         ReadFields();
-        m_dAmount = m_nQuantity * static_cast<double>(m_fPrice);
+        m_dAmount = TradePrincipal(m_nQuantity, m_fPrice);
         SetMoney(IDC_AMOUNT, m_dAmount);
         return;
     }
@@ -286,7 +287,7 @@ void CRightsIssueDlg::OnOK()
         AfxMessageBox("由于资金不足，不能完成最大数量的配股!", MB_OK);
         return;
     }
-    m_dAmount = m_nQuantity * static_cast<double>(m_fPrice);
+    m_dAmount = TradePrincipal(m_nQuantity, m_fPrice);
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的配股操作?", GetSelectedText().GetString());

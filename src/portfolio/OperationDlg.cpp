@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 #include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioDlg.h"
+#include "portfolio/TradeMoney.h"
 
 namespace {
 
@@ -29,12 +30,9 @@ double CashOf(const AccountRecord& rec, const CHoldingHistory& holdings)
     case OP_WITHDRAW: return -rec.amount;
     case OP_BUY: return -rec.amount;
     case OP_SELL: return rec.amount;
-    case OP_DIVIDEND:
-        return holdings.SharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10;
+    case OP_DIVIDEND: return DividendCash(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate);
     case OP_RIGHTS:
-        if (rec.quantity == 0)
-            return -(holdings.SharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10 *
-                     rec.price);
+        if (rec.quantity == 0) return -RightsCost(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate, rec.price);
         return -rec.amount;
     default: return 0;
     }

@@ -6,6 +6,7 @@
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/TaxRateDlg.h"
 #include "portfolio/TradeDlg.h"
+#include "portfolio/TradeMoney.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ AccountRecord CashRecord(int16_t type, const CCashDlg& dlg)
 }
 
 // A buy or sell: the record keeps the tax rate as a fraction and the money
-// it cost or brought, 0.005 included.
+// it cost or brought, principal and fee each to the fen.
 AccountRecord TradeRecord(int16_t type, const CTradeDlg& dlg, const CString& strCode)
 {
     AccountRecord rec = MakeEmptyRecord();
@@ -36,9 +37,7 @@ AccountRecord TradeRecord(int16_t type, const CTradeDlg& dlg, const CString& str
     rec.quantity = dlg.m_nQuantity;
     rec.rate = dlg.m_fTax / 100;
     rec.fee = dlg.m_fFee;
-    const double dGross = static_cast<double>(rec.quantity) * rec.price;
-    rec.amount = type == OP_BUY ? dGross * (1 + static_cast<double>(rec.rate)) + rec.fee + 0.005
-                                : dGross * (1 - static_cast<double>(rec.rate)) - rec.fee + 0.005;
+    rec.amount = TradeAmount(type == OP_BUY, rec.quantity, rec.price, rec.rate, rec.fee);
     SetRecordRemark(rec, dlg.m_strRemark);
     return rec;
 }
@@ -59,7 +58,7 @@ AccountRecord RightsRecord(const CRightsIssueDlg& dlg)
     AccountRecord rec = ActionRecord(OP_RIGHTS, dlg);
     rec.price = dlg.m_fPrice;
     rec.quantity = dlg.m_nQuantity;
-    rec.amount = static_cast<double>(rec.quantity) * rec.price;
+    rec.amount = TradePrincipal(rec.quantity, rec.price);
     return rec;
 }
 

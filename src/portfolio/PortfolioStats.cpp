@@ -8,6 +8,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "portfolio/FeeRate.h"
+#include "portfolio/TradeMoney.h"
 
 const char* const kLedgerHeaders[11] = {"序号",     "日     期", "股票代码", "股票名称",   "操作类型", "操作价(元)",
                                         "操作量(股)", "税率(%)",   "操作金额(元)", "交易费用", "备   注"};
@@ -29,15 +30,14 @@ float Average(double dCost, int nShares)
     return nShares != 0 ? static_cast<float>(dCost / nShares) : 0.0f;
 }
 
-double TradeFees(const AccountRecord& rec)
-{
-    return static_cast<double>(rec.quantity) * rec.price * rec.rate + rec.fee;
-}
-
 double SaleProfit(const AccountRecord& rec, float fAverage)
 {
-    return static_cast<double>(rec.quantity) * rec.price * (1 - static_cast<double>(rec.rate)) - rec.fee -
-           static_cast<double>(rec.quantity) * fAverage;
+    return TradeAmount(false, rec.quantity, rec.price, rec.rate, rec.fee) - static_cast<double>(rec.quantity) * fAverage;
+}
+
+double DividendOf(const AccountRecord& rec, const CHoldingHistory& holdings)
+{
+    return DividendCash(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate);
 }
 
 // G x rate / 10 in double precision.
@@ -75,7 +75,7 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
     s.strCode = strCode;
     BOOL bFirst = TRUE;
     auto fees = [&](const AccountRecord& rec) {
-        const double f = TradeFees(rec);
+        const double f = TradeFee(rec);
         s.dFees += f;
         dTotalFees += f;
     };
@@ -102,7 +102,7 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
                 s.dRealised += SaleProfit(rec, s.fAverage);
             }
             break;
-        case OP_DIVIDEND: s.dRealised += PerTen(rec, holdings); break;
+        case OP_DIVIDEND: s.dRealised += DividendOf(rec, holdings); break;
         case OP_BONUS:
             s.nShares = bFirst ? TruncToInt(PerTen(rec, holdings))
                                : TruncToInt(s.nShares * (1 + static_cast<double>(rec.rate) / 10));
@@ -111,11 +111,11 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
         case OP_RIGHTS:
             if (rec.quantity == 0) {
                 if (bFirst) {
-                    const double perTen = PerTen(rec, holdings);
-                    s.nShares = TruncToInt(perTen);
-                    s.dCost = perTen * rec.price;
+                    const double dHeld = holdings.SharesBefore(rec.date, GetRecordCode(rec));
+                    s.nShares = TruncToInt(PerTen(rec, holdings));
+                    s.dCost = RightsCost(dHeld, rec.rate, rec.price);
                 } else {
-                    s.dCost += s.nShares * static_cast<double>(rec.rate) / 10 * rec.price;
+                    s.dCost += RightsCost(s.nShares, rec.rate, rec.price);
                     s.nShares = TruncToInt(s.nShares * (1 + static_cast<double>(rec.rate) / 10));
                 }
             } else {
@@ -153,9 +153,11 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
             break;
         case OP_BUY: totals.dCash -= rec.amount; break;
         case OP_SELL: totals.dCash += rec.amount; break;
-        case OP_DIVIDEND: totals.dCash += PerTen(rec, holdings); break;
+        case OP_DIVIDEND: totals.dCash += DividendOf(rec, holdings); break;
         case OP_RIGHTS:
-            totals.dCash -= rec.quantity == 0 ? PerTen(rec, holdings) * rec.price : rec.amount;
+            totals.dCash -= rec.quantity == 0
+                                ? RightsCost(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate, rec.price)
+                                : rec.amount;
             break;
         default: break;
         }

@@ -8,6 +8,7 @@
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
 #include "portfolio/QueryRangeDlg.h"
+#include "portfolio/TradeMoney.h"
 
 namespace {
 
@@ -72,10 +73,11 @@ std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec, con
     const BOOL bTrade = rec.type == OP_BUY || rec.type == OP_SELL;
     if (bTrade || rec.type == OP_RIGHTS) t[5] = Format2(rec.price);
     // G: the shares held just before the operation.
-    auto perTen = [&]() {
-        const int nBefore = pHoldings ? pHoldings->SharesBefore(rec.date, code) : GetSharesBefore(rec.date, code);
-        return nBefore * static_cast<double>(rec.rate) / 10;
+    auto sharesBefore = [&]() {
+        return static_cast<double>(pHoldings ? pHoldings->SharesBefore(rec.date, code)
+                                             : GetSharesBefore(rec.date, code));
     };
+    auto perTen = [&]() { return sharesBefore() * static_cast<double>(rec.rate) / 10; };
     if (bTrade) t[6].Format("%ld", static_cast<long>(rec.quantity));
     else if (rec.type == OP_BONUS) t[6].Format("%ld", static_cast<long>(TruncToInt(perTen())));
     else if (rec.type == OP_RIGHTS) {
@@ -83,10 +85,10 @@ std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec, con
         else t[6] = Format2(perTen());
     }
     if (bTrade) t[7] = Format2(rec.rate * 100.0);
-    if (rec.type == OP_DIVIDEND) t[8] = Format2(perTen());
-    else if (rec.type == OP_RIGHTS && rec.quantity == 0) t[8] = Format2(perTen() * rec.price);
+    if (rec.type == OP_DIVIDEND) t[8] = Format2(DividendCash(sharesBefore(), rec.rate));
+    else if (rec.type == OP_RIGHTS && rec.quantity == 0) t[8] = Format2(RightsCost(sharesBefore(), rec.rate, rec.price));
     else if (rec.type != OP_BONUS) t[8] = Format2(rec.amount);
-    if (bTrade) t[9] = Format2(static_cast<double>(rec.quantity) * rec.price * rec.rate + rec.fee);
+    if (bTrade) t[9] = Format2(TradeFee(rec));
     t[10] = GetRecordRemark(rec);
     return t;
 }

@@ -6,6 +6,7 @@
 #include "data/DataTables.h"
 #include "platform/Controls.h"
 #include "portfolio/FeeRate.h"
+#include "portfolio/TradeMoney.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ void CBuyDlg::Recalculate()
     ReadFields();
     if (m_strCode.IsEmpty()) return;
     const double dTax = 1 + static_cast<double>(m_fTax) / 100;
-    m_dAmount = m_nQuantity * static_cast<double>(m_fPrice) * dTax + m_fFee + 0.005;
+    // As the record will hold it: the same rate, fee and rounding.
+    m_dAmount = TradeAmount(true, m_nQuantity, m_fPrice, m_fTax / 100, m_fFee);
     m_nMax = m_fPrice == 0 ? 0 : TruncToInt(std::trunc(m_dCash / (dTax * m_fPrice * 100)) * 100);
     SetMoney(IDC_AMOUNT, m_dAmount);
     SetNumber(IDC_MAX, m_nMax);
@@ -272,9 +274,8 @@ void CSellDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    const float fAmount = static_cast<float>(
-        m_nQuantity * static_cast<double>(m_fPrice) * (1 - static_cast<double>(m_fTax) / 100) - m_fFee);
-    m_dAmount = fAmount < 0 ? 0 : fAmount;
+    const double dAmount = TradeAmount(false, m_nQuantity, m_fPrice, m_fTax / 100, m_fFee);
+    m_dAmount = dAmount < 0 ? 0 : dAmount;
     SetMoney(IDC_AMOUNT, m_dAmount);
 }
 

@@ -135,19 +135,13 @@ void CTargetSetBlock::LayoutCatalogue(CDC* pDC)
         pDC->SetTextColor(RGB(192, 192, 192));
         pDC->FillSolidRect(CRect(R.left + 1, R.top + 25, R.right, R.bottom - 2), RGB(30, 30, 30));
     }
-    int y = R.top + 55;
+    int y = R.top + TAG_ROWS_TOP;
     for (F9TagItem& cat : m_tagItems) {
         if (cat.m_nLevel != 0) continue;
-        int n = 0, nBytes = 0;
-        for (const F9TagItem& t : m_tagItems)
-            if (t.m_nLevel == 1 && t.m_nParentId == cat.m_nId) {
-                ++n;
-                nBytes += t.m_strName.GetLength();
-            }
-        const BOOL bDouble = n > 5 || nBytes > 40;
-        const int top = y, bottom = y + (bDouble ? 60 : 30), middle = (top + bottom) / 2;
+        const BOOL bDouble = IsDoubleTagRow(m_tagItems, cat);
+        const int top = y, h = bDouble ? 60 : 30, bottom = y + h, middle = (top + bottom) / 2;
         y = bottom;
-        cat.m_rcText.SetRect(R.left + 25, top, R.left + 100, bottom);
+        cat.m_rcText.SetRect(R.left + 25, top, R.left + TAG_LEFT_COLUMN, bottom);
         cat.m_rcIcon.SetRect(R.left + 3, middle - 5, R.left + 25, middle + 5);
         if (pDC) {
             DrawBlockText(pDC, cat.m_strName, cat.m_rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -156,23 +150,10 @@ void CTargetSetBlock::LayoutCatalogue(CDC* pDC)
         int j = 0;
         for (F9TagItem& t : m_tagItems) {
             if (t.m_nLevel != 1 || t.m_nParentId != cat.m_nId) continue;
-            ++j;
-            const BOOL bShort = t.m_strName.GetLength() <= 8;
-            const int k = bShort ? 5 : 3, offset = bShort ? 40 : 60, width = bShort ? 100 : 120;
-            int x, eTop = top, eBottom = bottom;
-            if (j <= k) {
-                x = width * j + offset + ((j == 1 && k == 3) ? -30 : 10);
-                if (bDouble) eBottom = middle;
-            } else {
-                x = (j - k) * width + offset + ((j == 4 && k == 3) ? -30 : 10);
-                if (bDouble) eTop = middle;
-            }
-            x += R.left;
-            t.m_rcText.SetRect(x, eTop, x + width - 30, eBottom);
-            t.m_rcIcon.SetRect(x - 20, eTop + 10, x + width - 30, eBottom);
+            const int x = PlaceSubTag(t, R.left, top, h, bDouble, ++j);
             if (pDC) {
                 DrawBlockText(pDC, t.m_strName, t.m_rcText, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-                (t.m_nChosen ? m_imgTicked : m_imgEmpty).Draw(pDC, x - 20, eTop + 10);
+                (t.m_nChosen ? m_imgTicked : m_imgEmpty).Draw(pDC, x - 20, t.m_rcText.top + 10);
             }
         }
     }
@@ -296,6 +277,10 @@ BOOL CSelectTargetDlg::OnInitDialog()
     m_pTip = std::make_unique<CLineTipWnd>();
     m_pTip->Create(this);
     m_block.Init();
+    // Wide and tall enough for every entry of the catalogue, so each one
+    // shows and takes its click.
+    const CSize need = TagRowsExtent(m_block.m_tagItems);
+    GrowPopupToHold(this, need.cx + TAG_RIGHT_ROOM, need.cy + TAG_BUTTON_ROOM);
     CRect rc;
     GetClientRect(&rc);
     m_block.SetRect(rc.left, rc.top, rc.right, rc.bottom);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QImage>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -93,14 +97,17 @@ protected:
 
 }  // namespace
 
-TEST_F(FormulaPlatformDlgTest, NothingIsDeletedBeforeARowIsChosen)
+// The platform opens with its first row selected and that indicator's lines
+// shown; the buttons act on the row shown selected.
+TEST_F(FormulaPlatformDlgTest, TheFirstRowOpensSelectedWithItsLinesShown)
 {
     Run([&](CFormulaPlatformDlg* p) {
         EXPECT_EQ(p->m_list.GetItemCount(), 3);
         EXPECT_EQ(U8(p->m_list.GetItemText(1, 1)), U8("乙"));
-        Press(p, CFormulaPlatformDlg::IDC_DELETE);
-        EXPECT_EQ(m_list.GetCount(), 3);
-        EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "");
+        EXPECT_EQ(p->m_nSel, 0);
+        EXPECT_EQ(p->m_list.GetNextItem(-1, LVNI_SELECTED), 0);
+        EXPECT_EQ(p->m_list.GetNextItem(-1, LVNI_FOCUSED), 0);
+        EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "AAA = CLOSE\r\nTMP : CLOSE\r\n");
         Select(p, 1);
         EXPECT_EQ(p->m_nSel, 1);
         EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "BBB = OPEN\r\nTMP : CLOSE\r\n");
@@ -109,7 +116,13 @@ TEST_F(FormulaPlatformDlgTest, NothingIsDeletedBeforeARowIsChosen)
         Select(p, 0);
         Press(p, CFormulaPlatformDlg::IDC_DELETE);
         EXPECT_EQ(Names(), (std::vector<std::string>{"BBB", "XDT"}));
+        // The selection number stays and now names the next indicator.
+        EXPECT_EQ(p->m_list.GetNextItem(-1, LVNI_SELECTED), 0);
+        EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "BBB = OPEN\r\nTMP : CLOSE\r\n");
     });
+    // Deleting right after opening takes the first row, the one shown selected.
+    Run([&](CFormulaPlatformDlg* p) { Press(p, CFormulaPlatformDlg::IDC_DELETE); });
+    EXPECT_EQ(Names(), (std::vector<std::string>{"XDT"}));
 }
 
 TEST_F(FormulaPlatformDlgTest, AddingAndModifyingThroughTheEditor)
@@ -243,6 +256,9 @@ TEST_F(FormulaPlatformDlgTest, RowsShowTheIndicatorsIcons)
         EXPECT_EQ(p->m_list.GetItemImage(1), 7);
         auto* pTree = dynamic_cast<QTreeWidget*>(p->m_list.m_hWnd);
         ASSERT_NE(pTree, nullptr);
+        // The first row opens selected; its highlight would tint the icon.
+        p->m_list.SetItemState(0, 0, LVIS_SELECTED);
+        QApplication::processEvents();
         const QImage shown = pTree->viewport()->grab().toImage();
         // Pixels near a colour within the row's first 24 pixels.
         auto count = [&](int nRow, QColor want) {
@@ -346,4 +362,71 @@ TEST_F(FormulaPlatformDlgTest, ReferenceLinesAreAddedAndChangedThroughTheAxisLin
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(captions, (std::vector<std::string>{U8("增加坐标线位置"), U8("修改坐标线位置")}));
+}
+
+// What the user types or pastes into the expression dialog's boxes comes out
+// in upper case, over several lines too, with the caret where the typing
+// left it; the formula editor's description keeps its case.
+TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QWidget*)> type;
+        std::string want;
+    };
+    auto keys = [](const char* text) { return [text](QWidget* w) { QTest::keyClicks(w, QString::fromLatin1(text)); }; };
+    const Case cases[] = {
+        {"typed", keys("ma(close,n)"), "MA(CLOSE,N)"},
+        {"over two lines",
+         [](QWidget* w) {
+             QTest::keyClicks(w, QStringLiteral("ma(c,5)"));
+             QTest::keyClick(w, Qt::Key_Return);
+             QTest::keyClicks(w, QStringLiteral("+ref(c,1)"));
+         },
+         "MA(C,5)\r\n+REF(C,1)"},
+        {"caret kept",
+         [](QWidget* w) {
+             QTest::keyClicks(w, QStringLiteral("ma(c)"));
+             QTest::keyClick(w, Qt::Key_Left);
+             QTest::keyClicks(w, QStringLiteral(",n"));
+             QTest::keyClick(w, Qt::Key_End);
+             QTest::keyClicks(w, QStringLiteral("*2"));
+         },
+         "MA(C,N)*2"},
+        {"pasted",
+         [](QWidget* w) {
+             QTest::keyClicks(w, QStringLiteral("a"));
+             QGuiApplication::clipboard()->setText(QStringLiteral("收盘+cross(ma5,\nma10)"));
+             QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClicks(w, QStringLiteral("b"));
+         },
+         U8("A收盘+CROSS(MA5,\r\nMA10)B")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFormulaEditDlg dlg;
+        SetDialogShownHook([&](CDialog* p) {
+            if (p == &dlg) {
+                QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_DESC)->m_hWnd, QStringLiteral("ma of close"));
+                QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, QStringLiteral("mine"));
+                Press(p, CFormulaEditDlg::IDC_LINE_ADD);
+                Press(p, IDOK);
+                return;
+            }
+            auto* e = dynamic_cast<CExpressionDlg*>(p);
+            ASSERT_NE(e, nullptr);
+            QWidget* box = e->GetDlgItem(CExpressionDlg::IDC_EXPR)->m_hWnd;
+            ASSERT_NE(dynamic_cast<QPlainTextEdit*>(box), nullptr);
+            QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QStringLiteral("ma1"));
+            c.type(box);
+            Press(e, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(U8(dlg.m_strName), "MINE");
+        EXPECT_EQ(U8(dlg.m_strDesc), "ma of close");
+        ASSERT_EQ(dlg.m_def.m_lines.size(), 1u);
+        EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strName), "MA1");
+        EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strExpr), c.want);
+    }
 }

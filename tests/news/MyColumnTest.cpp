@@ -5,6 +5,9 @@
 // download leaves the tree unmarked; what the block draws.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -197,6 +200,95 @@ TEST_F(MyColumnTest, DrawsTitleColumnAndRows)
     EXPECT_EQ(CRect(25, 85, 100, 115), Tag(102).m_rcText);
     EXPECT_EQ(CRect(10, 65, 25, 75), Tag(1).m_rcIcon);
     host.SaveImage("my_column.png");
+}
+
+// A column list wider and taller than the popups' templates: a column of
+// twelve short sub-columns (its second line runs to x 820), one of seven
+// long ones, one of six with "主力揭密" as its fifth, and four more rows.
+std::string WideColumnList()
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\"?><NewDataSet>";
+    int nId = 1000;
+    auto add = [&](const std::string& name, int id, int parent) {
+        xml += "<taginfo><name>" + name + "</name><id>" + std::to_string(id) + "</id><level>" +
+               (parent ? "1" : "0") + "</level><parentid>" + std::to_string(parent) +
+               "</parentid><free>1</free><defalut>0</defalut><Script>s</Script></taginfo>";
+    };
+    add("要闻", 1, 0);
+    for (int k = 0; k < 12; ++k) add("栏" + std::to_string(k), ++nId, 1);
+    add("研究", 2, 0);
+    for (int k = 0; k < 7; ++k) add("基金评级报告" + std::to_string(k), ++nId, 2);
+    add("焦点资讯", 3, 0);
+    for (const char* name : {"要闻", "宏观", "行业", "公司", "主力揭密", "期货"}) add(name, ++nId, 3);
+    for (int top = 4; top < 8; ++top) {
+        add("栏目" + std::to_string(top), top, 0);
+        add("子栏", ++nId, top);
+    }
+    return xml + "</NewDataSet>";
+}
+
+// Every tag lies inside the popup's client area and above its buttons.
+void ExpectEveryTagInside(CWnd& dlg, const CRect& rcOK, int nBelowTags)
+{
+    CRect rcClient;
+    dlg.GetClientRect(&rcClient);
+    int nLastBottom = 0;
+    for (const F9TagItem& t : GetF9Tags()) {
+        SCOPED_TRACE(testsupport::U8(t.m_strName));
+        CRect inside;
+        inside.IntersectRect(&rcClient, &t.m_rcText);
+        EXPECT_EQ(inside, t.m_rcText) << "cut by the popup's edge";
+        nLastBottom = std::max<int>(nLastBottom, t.m_rcText.bottom);
+    }
+    EXPECT_LE(nLastBottom + nBelowTags, rcOK.top) << "rows under the buttons";
+}
+
+TEST_F(MyColumnTest, EveryColumnShowsInsideThePopupAndAClickAtItsCentrePicksIt)
+{
+    ASSERT_TRUE(SaveFileAtomically(WEB_F9LIST_LOCAL, WideColumnList()));
+    CColumnPopupDlg& dlg = Open("3", 0, "guest");
+    ASSERT_EQ(12u + 7u + 6u + 8u + 3u, GetF9Tags().size());
+    ExpectEveryTagInside(dlg, dlg.m_block.m_rcOK, 0);
+    int nClicked = 0;
+    for (const F9TagItem& t : GetF9Tags()) {
+        if (t.m_nParentId == 0) continue;  // the dark column takes no clicks
+        SCOPED_TRACE(testsupport::U8(t.m_strName));
+        const CPoint pt = Centre(t.m_rcText);
+        QTest::mouseClick(dlg.GetSafeHwnd(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+        EXPECT_EQ(std::vector<int>{t.m_nId}, Chosen()) << "at " << pt.x << "," << pt.y;
+        ++nClicked;
+    }
+    EXPECT_EQ(12 + 7 + 6 + 4, nClicked);
+}
+
+TEST_F(MyColumnTest, EveryColumnShowsInsideTheChoiceDialogAndAClickAtItsCentreTicksIt)
+{
+    ASSERT_TRUE(SaveFileAtomically(WEB_F9LIST_LOCAL, WideColumnList()));
+    std::vector<CString> chosen;
+    CSelectNewsDlg dlg;
+    dlg.m_block.m_pChosenColumns = &chosen;
+    int nClicked = 0;
+    DialogShownHook old = SetDialogShownHook([&](CDialog* p) {
+        if (p != &dlg) return;
+        QApplication::processEvents();
+        // The paid band goes under the last row.
+        ExpectEveryTagInside(dlg, dlg.m_block.m_rcOK, 25);
+        std::vector<F9TagItem>& tags = GetF9Tags();
+        for (size_t i = 0; i < tags.size(); ++i) {
+            SCOPED_TRACE(testsupport::U8(tags[i].m_strName));
+            const CPoint pt = Centre(tags[i].m_rcText);
+            const int nBefore = tags[i].m_nChosen;
+            QTest::mouseClick(dlg.GetSafeHwnd(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+            EXPECT_EQ(!nBefore, tags[i].m_nChosen) << "at " << pt.x << "," << pt.y;
+            QTest::mouseClick(dlg.GetSafeHwnd(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+            EXPECT_EQ(nBefore, tags[i].m_nChosen);
+            ++nClicked;
+        }
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(old);
+    EXPECT_EQ(36, nClicked);
 }
 
 }  // namespace

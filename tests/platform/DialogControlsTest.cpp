@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "platform/Controls.h"
 
 using namespace wndtest;
+using testsupport::U8;
 
 namespace {
 
@@ -322,6 +324,37 @@ TEST_F(DialogControlsTest, ReportListClicksTellTheRowOrNone)
     const QPoint inList = vp->mapTo(tree, onRow);
     EXPECT_EQ(list.HitTest(CPoint(inList.x(), inList.y()), &sub), 1);
     EXPECT_EQ(sub, 1);
+}
+
+// The case styles apply to what the user types into single- and multi-line
+// edits alike (and to replaced selections); a multi-line edit leaves the
+// program's own text as it was set.
+TEST_F(DialogControlsTest, CaseStylesApplyToTypedTextInEveryEdit)
+{
+    struct Case
+    {
+        DWORD style;
+        const char* set;
+        const char* want;
+    };
+    const Case cases[] = {
+        {ES_UPPERCASE, "", " TYPED,X"},
+        {ES_LOWERCASE, "", " typed,x"},
+        {ES_MULTILINE | ES_UPPERCASE, "Set By Code", "Set By Code TYPED,X\r\nREPLACED"},
+        {ES_MULTILINE | ES_LOWERCASE, "Set By Code", "Set By Code typed,x\r\nreplaced"},
+        {ES_MULTILINE, "Set By Code", "Set By Code TypeD,x\r\nRePlaced"},
+    };
+    UINT nId = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(0, 0, 200, 60), &host, ++nId));
+        edit.SetWindowText(c.set);
+        QTest::keyClick(edit.m_hWnd, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(edit.m_hWnd, QStringLiteral(" TypeD,x"));
+        if (c.style & ES_MULTILINE) edit.ReplaceSel("\r\nRePlaced");
+        EXPECT_EQ(U8(edit.GetWindowText()), c.want);
+    }
 }
 
 TEST_F(DialogControlsTest, EditLimitsSelectionAndPassword)

@@ -131,9 +131,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 3, 14736700115398412079ull},
-        {TRUE, 20, "", 3, 7607227083463756823ull},
-        {TRUE, 0, "0600000", 1, 5519614583782149827ull},
+        {FALSE, 0, "", 3, 379812967315314631ull},
+        {TRUE, 20, "", 3, 14423040397249587566ull},
+        {TRUE, 0, "0600000", 1, 1409454066222120212ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;

@@ -100,7 +100,7 @@ TEST_F(OperationDlgTest, BuyMaximumAndConfirmation)
         EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "1.00");
         Type(p, CBuyDlg::IDC_QUANTITY, "100");
         Type(p, COperationDlg::IDC_FEE, "5");
-        EXPECT_NEAR(p->m_dAmount, 1012.505, 1e-6);  // 100 x 10 x 1.0075 + 5 + 0.005
+        EXPECT_NEAR(p->m_dAmount, 1012.50, 1e-9);  // 100 x 10 + 7.50 tax + 5 fee
         EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_MAX)), "900");
         Type(p, CBuyDlg::IDC_QUANTITY, "901");
         Type(p, COperationDlg::IDC_FEE, "5");
@@ -194,7 +194,7 @@ TEST_F(OperationDlgTest, BuyEditLeavesTheRecordOutOfTheBalance)
         EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.3");
         EXPECT_FALSE(p->GetDlgItem(COperationDlg::IDC_STOCK)->IsWindowEnabled());
         EXPECT_EQ(CString(p->GetSelectedCode()), "0600000");
-        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_AMOUNT)), "5020.01");
+        EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_AMOUNT)), "5020.00");  // 5000 + 15 tax + 5 fee
     });
 }
 

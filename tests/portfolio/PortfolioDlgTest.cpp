@@ -19,9 +19,11 @@
 #include "portfolio/CashDlg.h"
 #include "portfolio/FeeRate.h"
 #include "portfolio/PortfolioDlg.h"
+#include "portfolio/PortfolioStats.h"
 #include "portfolio/QueryRangeDlg.h"
 #include "portfolio/TaxRateDlg.h"
 #include "portfolio/TradeDlg.h"
+#include "portfolio/TradeMoney.h"
 
 using namespace portfolio_test;
 using testsupport::ReadFileBytes;
@@ -169,10 +171,10 @@ TEST_F(PortfolioDlgTest, LedgerSortsByShorterTextFirstAndByColumnClicks)
         // 操作金额(元): ascending, shorter texts first.
         p->OnColumnClick(8);
         EXPECT_EQ(Column(list, 8).front(), "1000.00");
-        EXPECT_EQ(Column(list, 8).back(), "10035.01");
+        EXPECT_EQ(Column(list, 8).back(), "10035.00");
         EXPECT_EQ(list->GetColumnCount(), 11);
         p->OnColumnClick(8);  // again: descending
-        EXPECT_EQ(Column(list, 8).front(), "10035.01");
+        EXPECT_EQ(Column(list, 8).front(), "10035.00");
         EXPECT_EQ(list->GetItemData(0), 10u);
     });
 }
@@ -210,7 +212,7 @@ TEST_F(PortfolioDlgTest, NewRecordsAreWrittenAndShown)
         ASSERT_EQ(after.size(), 12u);
         EXPECT_EQ(CString(GetRecordCode(after[11])), "0600000");
         EXPECT_FLOAT_EQ(after[11].rate, 0.0075f);
-        EXPECT_NEAR(after[11].amount, 200 * 10 * 1.0075 + 5 + 0.005, 1e-4);
+        EXPECT_EQ(FormatMoney(after[11].amount), CString("2020.00"));  // 2000 + 15 tax + 5 fee
 
         // While the holdings view shows, a new record goes back to the ledger.
         Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
@@ -225,6 +227,78 @@ TEST_F(PortfolioDlgTest, NewRecordsAreWrittenAndShown)
         EXPECT_EQ(p->m_pListLedger->GetItemCount(), 13);
     });
     EXPECT_EQ(script.Unexpected(), 0);
+}
+
+// A trade's fee is rounded once, a half fen up, and its amount is the
+// principal plus (buy) or less (sale) that fee: the dialog, the ledger's
+// 操作金额 and 交易费用 and the record in the file agree to the fen.
+TEST_F(PortfolioDlgTest, TradeAmountAndFeeAddUpToTheFen)
+{
+    struct Case
+    {
+        BOOL bBuy;
+        const char *price, *quantity, *tax, *fee;
+        const char *amount, *fees;
+    };
+    const Case cases[] = {
+        // 56470 x 0.75% + 1 = 424.525
+        {TRUE, "56.47", "1000", "0.75", "1", "56894.53", "424.53"},
+        {FALSE, "56.47", "1000", "0.75", "1", "56045.47", "424.53"},
+        // 1005 x 0.1% = 1.005, a half fen of a price of one more decimal too
+        {TRUE, "10.05", "100", "0.1", "0", "1006.01", "1.01"},
+        {TRUE, "1.005", "1", "0", "0", "1.01", "0.00"},
+        // 12340 x 0.123% = 15.1782 rounds down
+        {TRUE, "12.34", "1000", "0.123", "0", "12355.18", "15.18"},
+        {FALSE, "12.34", "1000", "0.123", "0.01", "12324.81", "15.19"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bBuy ? "buy " : "sell ") + c.quantity + " at " + c.price);
+        std::vector<AccountRecord> records{Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 1e7)};
+        records.back().sequence = 1;
+        if (!c.bBuy) {
+            records.push_back(Trade(OP_BUY, 20100105, "0600000", 10, 5000, 0, 0));
+            records.back().sequence = 2;
+        }
+        WriteAccount("a", records, "pw", 0);
+        DialogScript script;
+        CString shown;
+        auto fill = [&](COperationDlg* d, int nPrice, int nQuantity, int nAmount) {
+            ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
+            Type(d, nPrice, c.price);
+            Type(d, nQuantity, c.quantity);  // puts the stock's fee back: typed after
+            Type(d, COperationDlg::IDC_TAX, c.tax);
+            Type(d, COperationDlg::IDC_FEE, c.fee);
+            shown = d->GetDlgItem(nAmount)->GetWindowText();
+            Click(d, IDOK);
+        };
+        RunBook("a", script, [&](CPortfolioDlg* p) {
+            if (c.bBuy) {
+                script.Then<CBuyDlg>(
+                    [&](CBuyDlg* d) { fill(d, CBuyDlg::IDC_PRICE, CBuyDlg::IDC_QUANTITY, CBuyDlg::IDC_AMOUNT); });
+                Click(p, CPortfolioDlg::IDC_BUY);
+            } else {
+                script.Then<CSellDlg>(
+                    [&](CSellDlg* d) { fill(d, CSellDlg::IDC_PRICE, CSellDlg::IDC_QUANTITY, CSellDlg::IDC_AMOUNT); });
+                Click(p, CPortfolioDlg::IDC_SELL);
+            }
+            const int nRow = p->m_pListLedger->GetItemCount() - 1;
+            ASSERT_EQ(nRow, static_cast<int>(records.size()));
+            const std::vector<CString> row = RowTexts(p->m_pListLedger, nRow);
+            EXPECT_EQ(row[8], CString(c.amount)) << "操作金额";
+            EXPECT_EQ(row[9], CString(c.fees)) << "交易费用";
+        });
+        EXPECT_EQ(script.Unexpected(), 0);
+        EXPECT_EQ(shown, CString(c.amount)) << "the dialog's amount";
+        const auto stored = ReadAccount("a");
+        ASSERT_EQ(stored.size(), records.size() + 1);
+        const AccountRecord& rec = stored.back();
+        EXPECT_EQ(FormatMoney(rec.amount), CString(c.amount));
+        // The file holds whole fen: the amount less (or plus) the principal
+        // is the fee, to a hundredth of a fen.
+        const double dPrincipal = TradePrincipal(rec.quantity, rec.price);
+        EXPECT_NEAR(c.bBuy ? rec.amount - dPrincipal : dPrincipal - rec.amount, TradeFee(rec), 1e-4);
+        EXPECT_NEAR(rec.amount * 100, std::round(rec.amount * 100), 1e-4);
+    }
 }
 
 TEST_F(PortfolioDlgTest, NewRecordThatCannotBeSavedIsToldAndNotShown)

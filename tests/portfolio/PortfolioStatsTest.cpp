@@ -75,19 +75,19 @@ TEST_F(PortfolioStatsTest, HoldingsOfEveryRecord)
 {
     PortfolioTotals totals;
     const Rows rows = Walk(PortfolioQuery(), totals);
-    // H 960 after the rights; A = (10035.005 x 800 / 1300 + 1280) / 960 = 7.766;
+    // H 960 after the rights; A = (10035.00 x 800 / 1300 + 1280) / 960 = 7.766;
     // floating = 960 x 9 x (1 - 0.0075) - 1 - 960 x A.
-    EXPECT_EQ(rows, (Rows{{"600000", "浦发银行", "960", "7.77", "7.82", "9.00", "7459.20", "1118.81", "5.88%", "480.00",
+    EXPECT_EQ(rows, (Rows{{"600000", "浦发银行", "960", "7.77", "7.82", "9.00", "7459.20", "1118.82", "5.88%", "480.00",
                            "58.00"},
                           {"000001", "平安银行", "300", "15.34", "15.46", "0.00", "4602.00", "-4602.19", "  -  ", "0.00",
                            "9.19"}}));
-    // Realised: the dividend 200 and the sale 500 x 12 x 0.997 - 5 - 500 x 7.719.
-    EXPECT_NEAR(totals.dRealisedProfit, 2317.3828, 1e-3);
+    // Realised: the dividend 200 and the sale 6000 - 23.00 fee - 500 x 7.719.
+    EXPECT_NEAR(totals.dRealisedProfit, 2317.3847, 1e-3);
     EXPECT_EQ(Summary(totals),
               (std::vector<std::vector<CString>>{
-                  {"存入资金(元)", "20000.00", "投入资金(元)", "12061.20", "浮动盈亏(元)", "-3483.38"},
+                  {"存入资金(元)", "20000.00", "投入资金(元)", "12061.20", "浮动盈亏(元)", "-3483.37"},
                   {"提取资金(元)", "1000.00", "现金余额(元)", "9259.81", "盈亏增减(元)", "480.00"},
-                  {"总投资(元)", "19000.00", "股票市值(元)", "8640.00", "总收益(元)", "-1166.00"},
+                  {"总投资(元)", "19000.00", "股票市值(元)", "8640.00", "总收益(元)", "-1165.99"},
                   {"交易费用(元)", "67.19", "账面市值(元)", "17899.81", "总收益率(%)", "-6.14"}}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(PortfolioStatsTest, ProfitOverThePeriodWithAFilter)
     Rows rows = Walk(Profit(20100101, 20101231), totals);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (std::vector<CString>{"600000", "浦发银行", "960", "7.77", "7459.20", "7.82", "9.00",
-                                                 "1118.81", "5.88%", "2317.38", "480.00", "58.00"}));
+                                                 "1118.82", "5.88%", "2317.38", "480.00", "58.00"}));
 
     // One stock only: its row, but market value, change and fees of all.
     rows = Walk(Profit(20100101, 20101231, "1000001"), totals);
@@ -171,7 +171,7 @@ TEST_F(PortfolioStatsTest, LedgerRowTexts)
     };
     EXPECT_EQ(texts(0), (std::vector<CString>{"1", "2010-01-04", "", "", "存款", "", "", "", "20000.00", "", ""}));
     EXPECT_EQ(texts(1), (std::vector<CString>{"2", "2010-01-05", "600000", "浦发银行", "买进股票", "10.00", "1000",
-                                                  "0.30", "10035.01", "35.00", ""}));
+                                                  "0.30", "10035.00", "35.00", ""}));
     EXPECT_EQ(texts(2)[4], "10派2.0");
     EXPECT_EQ(texts(2)[8], "200.00");
     EXPECT_EQ(texts(3)[4], "10送3.0");

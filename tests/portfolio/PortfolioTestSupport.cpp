@@ -13,6 +13,7 @@
 #include "platform/DateTime.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
+#include "portfolio/TradeMoney.h"
 
 namespace portfolio_test {
 
@@ -39,10 +40,8 @@ AccountRecord Record(int16_t type, int nDate, const char* pszCode, float price, 
 
 AccountRecord Trade(int16_t type, int nDate, const char* pszCode, float price, int quantity, float rate, float fee)
 {
-    const double gross = static_cast<double>(quantity) * price;
-    const double amount = type == OP_BUY ? gross * (1 + static_cast<double>(rate)) + fee + 0.005
-                                         : gross * (1 - static_cast<double>(rate)) - fee + 0.005;
-    return Record(type, nDate, pszCode, price, quantity, rate, fee, amount);
+    return Record(type, nDate, pszCode, price, quantity, rate, fee,
+                  TradeAmount(type == OP_BUY, quantity, price, rate, fee));
 }
 
 void WriteAccount(const CString& strName, const std::vector<AccountRecord>& records, const char* pszPassword,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "AppFolderFixture.h"
 #include "ScreeningTestSupport.h"
@@ -169,6 +170,51 @@ TEST_F(TargetSetTest, DialogClosesOnOkWithTheFlagAndDrawsTheCatalogue)
     dlg.DoModal();
     SetDialogShownHook(nullptr);
     EXPECT_TRUE(dlg.m_block.m_bTargetsChosen);
+}
+
+// Every entry of a full catalogue lies inside the dialog, and a click at its
+// centre in the dialog window picks it (and a second one drops it): with the
+// names of every category, two lines of the trend category reach far right.
+TEST_F(TargetSetTest, EveryEntryShowsInsideTheDialogAndTakesItsClick)
+{
+    CFormulaList& list = GetDataTables().GetFormulas();
+    for (const char* n : {"AD", "EMV", "MFI", "OBV", "WVAD", "ADTM", "B3612", "BIAS", "DBCD", "KDJ", "LW&R", "ROC",
+                          "RSI", "SLOWKD", "W&R", "ARBR", "BRAR", "CR", "PSY", "VR", "ASI", "BBI", "DDI", "DMA",
+                          "DMI", "EMA", "MA", "MACD", "MTM", "SAR", "TRIX", "TWR", "VMACD", "ATR", "MI", "MICD",
+                          "RC", "RCCD", "SRDM", "SRMI", "BBIBOLL", "BOLL", "CCI", "CDP", "ENV", "MIKE", "DXHQ",
+                          "MMFY", "NDB", "SMX", "XDT", "VOL", "VROC", "VRSI", "VSTD", "DDX", "DDY"})
+        AddFormula(list, n, "说明");
+    CSelectTargetDlg dlg;
+    int nChecked = 0;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p != &dlg) return;
+        QApplication::processEvents();
+        CRect rcClient;
+        dlg.GetClientRect(&rcClient);
+        std::vector<F9TagItem>& items = dlg.m_block.m_tagItems;
+        ASSERT_EQ(items.size(), 9u + 57u);
+        const CRect rcButtons(dlg.m_block.m_rcOk.left, dlg.m_block.m_rcOk.top, dlg.m_block.m_rcCancel.right,
+                              dlg.m_block.m_rcCancel.bottom);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const F9TagItem& t = items[i];
+            SCOPED_TRACE(testsupport::U8(t.m_strName));
+            CRect inside;
+            inside.IntersectRect(&rcClient, &t.m_rcText);
+            EXPECT_EQ(inside, t.m_rcText) << "cut by the dialog's edge";
+            EXPECT_LE(t.m_rcText.bottom, rcButtons.top) << "under the buttons";
+            const CPoint pt = t.m_rcText.CenterPoint();
+            const int nBefore = t.m_nChosen;
+            QTest::mouseClick(dlg.GetSafeHwnd(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+            EXPECT_EQ(items[i].m_nChosen, !nBefore) << "at " << pt.x << "," << pt.y;
+            QTest::mouseClick(dlg.GetSafeHwnd(), Qt::LeftButton, Qt::NoModifier, QPoint(pt.x, pt.y));
+            EXPECT_EQ(items[i].m_nChosen, nBefore);
+            ++nChecked;
+        }
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+    EXPECT_EQ(nChecked, 66);
 }
 
 class PellanReviewTest : public AppFolderTest
