@@ -11,7 +11,8 @@
 # version after the login (see ./run).
 # SCREEN=WIDTHxHEIGHT sets the screen size (default 1280x1024); WM=icewm runs
 # that window manager (with its task bar) on the display before the client,
-# as a desktop has one; without WM no window manager runs.
+# as a desktop has one; without WM no window manager runs. NOTRAY=1 turns the
+# window manager's notification area off (a desktop without a tray).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.
@@ -51,6 +52,7 @@ if [ -n "${WM:-}" ]; then
   # writes the user's.
   ICEWM_PRIVCFG="$(mktemp -d "${TMPDIR:-/tmp}/tvork-wm.XXXXXX")"
   export ICEWM_PRIVCFG
+  [ "${NOTRAY:-0}" = 1 ] && echo "TaskBarEnableSystemTray=0" >"$ICEWM_PRIVCFG/preferences"
   "$WM" >"${out%.png}-wm.log" 2>&1 &
   wm_pid=$!
   # It is ready once it has put its check window on the root window.

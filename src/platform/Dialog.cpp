@@ -188,7 +188,7 @@ namespace {
 // The window flags of a top-level dialog of the style.
 Qt::WindowFlags DialogWindowFlags(DWORD dwStyle)
 {
-    if (!(dwStyle & WS_CAPTION)) return Qt::Dialog | Qt::FramelessWindowHint;
+    if (!HasCaption(dwStyle)) return Qt::Dialog | Qt::FramelessWindowHint;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dwStyle & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     if (dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;

@@ -125,7 +125,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
     // windows) is the program's own helper: the window manager leaves it
     // alone (no frame, no task-bar button, no activation or attention
     // asked), it lies over the program's windows and never takes the focus.
-    const bool helper = !child && (dwStyle & WS_POPUP) && !(dwStyle & WS_CAPTION);
+    const bool helper = !child && (dwStyle & WS_POPUP) && !HasCaption(dwStyle);
     Qt::WindowFlags flags;
     if (!child) {
         // A tool window with a caption is a small framed window that stays

@@ -572,7 +572,7 @@ TEST_F(DialogTest, TheStyleSetWithTheControlsDecidesTheFrame)
             const Qt::WindowFlags flags = p->GetSafeHwnd()->windowFlags();
             EXPECT_EQ(bool(flags & Qt::FramelessWindowHint), c.bFrameless);
             EXPECT_EQ(p->GetSafeHwnd()->windowType(), Qt::Dialog);
-            EXPECT_EQ(bool(p->GetStyle() & WS_CAPTION), bool(c.dwStyle & WS_CAPTION));
+            EXPECT_EQ(p->GetStyle() & WS_CAPTION, c.dwStyle & WS_CAPTION);
             p->EndDialog(IDOK);
         });
     }
