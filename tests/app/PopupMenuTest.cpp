@@ -18,6 +18,7 @@
 #include "charts/draw/DrawToolBlock.h"
 #include "pages/PicBlock.h"
 #include "platform/Controls.h"
+#include "platform/Gbk.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
 #include "portfolio/CashDlg.h"
@@ -230,7 +231,7 @@ TEST_F(PopupMenus, TheMainMenusDrawTheirSeparatorsAndKeepTheKeysOffTheEdge)
         SCOPED_TRACE(pszTitle);
         QMenu* pMenu = nullptr;
         for (QAction* a : pBar->actions())
-            if (a->menu() && a->text() == GbkToQString(pszTitle)) pMenu = a->menu();
+            if (a->menu() && a->text() == GbkToQString(CString(pszTitle))) pMenu = a->menu();
         ASSERT_NE(pMenu, nullptr);
         const CMenuEx* pPopup = nullptr;
         for (int i = 0; i < m_pFrame->m_menu.GetRecordCount(); ++i)
@@ -269,8 +270,8 @@ TEST_F(PopupMenus, TheMainMenusDrawTheirSeparatorsAndKeepTheKeysOffTheEdge)
 
 // The K-line chart's right button in and out of drawing mode: 画线工具 shows
 // the drawing bar and the button then draws instead of opening the menu;
-// closing the bar (its close box, or 画线工具 again) leaves drawing mode and
-// the menu comes back.
+// closing the bar (its close box, or the command of 画线工具 again) leaves
+// drawing mode and the menu comes back.
 TEST_F(PopupMenus, ClosingTheDrawingBarGivesTheChartItsMenuBack)
 {
     CChildView* v = View();
@@ -289,7 +290,8 @@ TEST_F(PopupMenus, ClosingTheDrawingBarGivesTheChartItsMenuBack)
     };
     const Way ways[] = {
         {"the bar's close box", [&] { bar.GetSafeHwnd()->close(); }},
-        {"画线工具 again", [&] { ASSERT_TRUE(RightClickView(ID_DRAW_TOOLBAR).bChosen); }},
+        // The command of the chart menu's 画线工具, which shows while the bar does.
+        {"画线工具 again", [&] { m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_DRAW_TOOLBAR, 0), 0); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.pszName);

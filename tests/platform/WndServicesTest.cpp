@@ -373,7 +373,11 @@ protected:
         commands.push_back(nID);
         return TRUE;
     }
-    void OnKeyDown(UINT nChar, UINT, UINT) override { keys.push_back(nChar); }
+    // The keys other than the modifiers themselves.
+    void OnKeyDown(UINT nChar, UINT, UINT) override
+    {
+        if (nChar != VK_CONTROL && nChar != VK_MENU && nChar != VK_SHIFT) keys.push_back(nChar);
+    }
     void OnHotKey(UINT, UINT, UINT) override
     {
         if (onHotKey) onHotKey();
@@ -460,6 +464,9 @@ TEST_F(WndServicesTest, CaptionlessPopupsAreHelperWindows)
 {
     CWnd owner;
     ASSERT_TRUE(owner.Create("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr));
+    QApplication::setActiveWindow(owner.m_hWnd);
+    owner.SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == owner.m_hWnd; }));
     struct Case
     {
         const char* pszName;
@@ -485,12 +492,11 @@ TEST_F(WndServicesTest, CaptionlessPopupsAreHelperWindows)
         EXPECT_EQ(w->testAttribute(Qt::WA_ShowWithoutActivating), c.bHelper);
         EXPECT_EQ(w->parentWidget(), owner.GetSafeHwnd()) << "kept over its owner";
         if (c.bHelper) {
-            // Shown, it leaves the activation and the focus where they are.
-            owner.SetFocus();
-            QWidget* pFocus = QApplication::focusWidget();
+            // Shown and clicked, it leaves the focus where it was.
             wnd.ShowWindow(SW_SHOWNA);
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             RunFor(10);
-            EXPECT_EQ(QApplication::focusWidget(), pFocus);
+            EXPECT_EQ(QApplication::focusWidget(), owner.m_hWnd);
             EXPECT_FALSE(w->isActiveWindow());
         }
     }
