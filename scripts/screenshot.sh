@@ -9,8 +9,12 @@
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
 # simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
 # version after the login, DEMO_SIM_ARGS adds simulator options ("--push-ms 30")
-# (see ./run). SHOT_SIZE=WxH sets the screen (default 1280x1024) and
-# SHOT_WM=icewm runs that window manager on it.
+# (see ./run).
+# SCREEN=WIDTHxHEIGHT sets the screen size (default 1280x1024); WM=icewm runs
+# that window manager (with its task bar) on the display before the client,
+# as a desktop has one; without WM no window manager runs. NOTRAY=1 turns the
+# window manager's notification area off (a desktop without a tray).
+# SHOT_SIZE and SHOT_WM are older names of SCREEN and WM.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.
@@ -21,9 +25,12 @@ shift $(( $# >= 2 ? 2 : 1 ))
 # Xvfb picks a free display itself and writes its number to the pipe, so two
 # runs at once never share one screen.
 displayfd="$(mktemp "${TMPDIR:-/tmp}/tvork-display.XXXXXX")"
-shot_size="${SHOT_SIZE:-1280x1024}"
-case "$shot_size" in [0-9]*x[0-9]*) ;; *) echo "SHOT_SIZE: WxH, e.g. 1024x768." >&2; exit 1 ;; esac
-Xvfb -displayfd 3 -screen 0 "${shot_size}x24" 3>"$displayfd" >/dev/null 2>&1 &
+screen="${SCREEN:-${SHOT_SIZE:-1280x1024}}"
+case "$screen" in
+  [0-9]*x[0-9]*) ;;
+  *) echo "SCREEN must be WIDTHxHEIGHT, not \"$screen\"." >&2; exit 1 ;;
+esac
+Xvfb -displayfd 3 -screen 0 "${screen}x24" 3>"$displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -35,22 +42,33 @@ done
 display=":$(head -n1 "$displayfd" | tr -dc 0-9)"
 rm -f "$displayfd"
 export DISPLAY="$display"
-wm_pid=""
-if [ -n "${SHOT_WM:-}" ]; then
-  command -v "$SHOT_WM" >/dev/null || { echo "SHOT_WM: $SHOT_WM is not installed." >&2; exit 1; }
-  "$SHOT_WM" >/dev/null 2>&1 &
-  wm_pid=$!
-  trap 'kill "$wm_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
-  sleep 1
-fi
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
 # A private runtime folder: the single-instance lock lives there, so several
 # screenshot runs (and a running client) do not refuse each other.
 XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 export XDG_RUNTIME_DIR
+wm_pid=""
+WM="${WM:-${SHOT_WM:-}}"
+if [ -n "$WM" ]; then
+  command -v "$WM" >/dev/null || { echo "window manager $WM not found (scripts/ensure-deps.sh installs icewm)." >&2; exit 1; }
+  # The window manager's own settings folder, so that a run never reads or
+  # writes the user's.
+  ICEWM_PRIVCFG="$(mktemp -d "${TMPDIR:-/tmp}/tvork-wm.XXXXXX")"
+  export ICEWM_PRIVCFG
+  [ "${NOTRAY:-0}" = 1 ] && echo "TaskBarEnableSystemTray=0" >"$ICEWM_PRIVCFG/preferences"
+  "$WM" >"${out%.png}-wm.log" 2>&1 &
+  wm_pid=$!
+  # It is ready once it has put its check window on the root window.
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$wm_pid" 2>/dev/null || { echo "$WM did not start (see ${out%.png}-wm.log)." >&2; exit 1; }
+    sleep 0.1
+  done
+fi
+trap 'kill $wm_pid "$xvfb_pid" 2>/dev/null || true' EXIT
 "$here/run" >"${out%.png}-run.log" 2>&1 &
 run_pid=$!
-trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill $wm_pid "$xvfb_pid" 2>/dev/null || true' EXIT
 sleep "$wait_s"
 import -window root "$out"
 n=0

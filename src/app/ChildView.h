@@ -111,6 +111,8 @@ public:
     // Size class 1-5 and the three sizes of a block-area height.
     static void SizeClassOf(int nHeight, int& nS, int& nB, int& nL, int& nClass);
     // Ends a replay and hides the floating bars and the two tip windows.
+    // Hides the two tip windows (the cross-hair labels).
+    void HideTips();
     void HideFloatingBars();
 
     // -- the F9 tag list ("Group\DefaultTagF9.txt")

@@ -669,6 +669,11 @@ void CChildView::HideFloatingBars()
     EndReplay();
     if (g_pMainFrame) g_pMainFrame->HideChartBars();
     if (m_startMenuBlock && m_rDataSocket.m_bConnected) HideStartWindows();
+    HideTips();
+}
+
+void CChildView::HideTips()
+{
     if (m_tipWnd1.IsWindow()) m_tipWnd1.ShowWindow(SW_HIDE);
     if (m_tipWnd2.IsWindow()) m_tipWnd2.ShowWindow(SW_HIDE);
 }

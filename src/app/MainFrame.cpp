@@ -15,6 +15,7 @@
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "blocks/LineTipWnd.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "net/GroupUpdateDlg.h"
 #include "platform/Accel.h"
 #include "platform/CmdUI.h"
@@ -139,6 +140,12 @@ void CWrapToolBar::SetColumns(int nColumns)
     for (int i = 0; i < GetButtonCount(); ++i)
         SetButtonStyle(i, nColumns > 0 && (i + 1) % nColumns == 0 ? TBBS_WRAPPED : TBBS_BUTTON);
     RecalcLayout();
+}
+
+void CWrapToolBar::OnClose()
+{
+    ShowWindow(SW_HIDE);
+    if (m_pOwner && m_pOwner->IsWindow()) m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(ID_DRAW_MODE_OFF, 0), 0);
 }
 
 CMainFrame::CMainFrame()
@@ -309,10 +316,21 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED) {
-        // The frame never stays minimised: it goes to the tray, once the
-        // system has finished minimising it.
-        PostMessage(WM_FRAME_TO_TRAY);
+        // The frame never stays minimised where the desktop has a
+        // notification area: it goes to the tray, once the system has
+        // finished minimising it. Without one it stays minimised, its
+        // floating windows hidden until it comes back.
+        if (CTrayIcon::IsAvailable())
+            PostMessage(WM_FRAME_TO_TRAY);
+        else if (!m_bMinimized) {
+            m_bMinimized = TRUE;
+            HideBarsForTray();
+        }
         return;
+    }
+    if (m_bMinimized) {
+        m_bMinimized = FALSE;
+        RestoreBarsFromTray();
     }
     if (nType == SIZE_MAXIMIZED && !m_bPlacing) {
         // The system's maximised state is not taken; the maximise button
@@ -341,8 +359,7 @@ void CMainFrame::HideBarsForTray()
     g_bTip1Visible = m_wndView.m_tipWnd1.IsWindow() && m_wndView.m_tipWnd1.IsWindowVisible();
     g_bTip2Visible = m_wndView.m_tipWnd2.IsWindow() && m_wndView.m_tipWnd2.IsWindowVisible();
     g_bDrawToolVisible = m_wndDrawToolBar.IsWindow() && m_wndDrawToolBar.IsWindowVisible();
-    if (m_wndView.m_tipWnd2.IsWindow()) m_wndView.m_tipWnd2.ShowWindow(SW_HIDE);
-    if (m_wndView.m_tipWnd1.IsWindow()) m_wndView.m_tipWnd1.ShowWindow(SW_HIDE);
+    m_wndView.HideTips();
     if (m_wndDrawToolBar.IsWindow()) m_wndDrawToolBar.ShowWindow(SW_HIDE);
     m_wndView.EnableWindow(FALSE);
 }
@@ -357,6 +374,12 @@ void CMainFrame::RestoreBarsFromTray()
 
 void CMainFrame::HideToTray()
 {
+    // Without a notification area there would be no icon to bring the
+    // window back: it is minimised as any window is.
+    if (!CTrayIcon::IsAvailable()) {
+        if (!IsIconic()) ShowWindow(SW_MINIMIZE);
+        return;
+    }
     ShowWindow(SW_HIDE);
     HideBarsForTray();
     if (g_bInTray) return;
@@ -458,6 +481,8 @@ void CMainFrame::UpdateCommandUI(CCmdUI* pCmdUI)
 
 void CMainFrame::OnInitMenuPopup(HMENU hPopup)
 {
+    // The chart's cross-hair labels do not stay over an open menu.
+    m_wndView.HideTips();
     CMenu* pPopup = CMenu::FromHandlePermanent(hPopup);
     CMenu temp;
     if (!pPopup) {

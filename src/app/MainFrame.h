@@ -93,6 +93,11 @@ public:
     // A row ends after every n-th button.
     void SetColumns(int nColumns);
     int m_nColumns = 3;
+
+protected:
+    // The bar's close box hides it and leaves drawing mode (command 32808 to
+    // the owner, which routes it to the chart), as the menu's 画线工具 does.
+    void OnClose() override;
 };
 
 class CMainFrame : public CWnd
@@ -233,6 +238,9 @@ private:
     // Set while the frame moves itself, so that the move is not taken for
     // the user's.
     BOOL m_bPlacing = FALSE;
+    // Minimised on a desktop without a notification area, its floating
+    // windows hidden meanwhile.
+    BOOL m_bMinimized = FALSE;
     // The menu handle installed on the window.
     HMENU m_hMenuBar = nullptr;
     QWidget* m_pCaptionStrip = nullptr;

@@ -17,6 +17,7 @@
 #include "portfolio/Portfolio.h"
 #include "platform/File.h"
 #include "platform/FileDialog.h"
+#include "platform/FullScreen.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
@@ -210,26 +211,22 @@ void CMainFrame::OnGoldStockScan()
 
 void CMainFrame::OnFullScreen()
 {
+    // The window manager is asked for the screen, so that no panel of the
+    // desktop stays over the client area; leaving gives the frame its
+    // geometry again.
+    m_bPlacing = TRUE;
     if (!m_bFullScreen) {
         GetWindowRect(&m_rcPrev);
-        // The client area over the whole screen: the frame's edges outside it.
-        CRect rcFrame, rcClient;
-        GetWindowRect(&rcFrame);
-        GetClientRect(&rcClient);
-        ClientToScreen(&rcClient);
-        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-        m_rcFullScreen = CRect(-(rcClient.left - rcFrame.left), -(rcClient.top - rcFrame.top),
-                               w + (rcFrame.right - rcClient.right), h + (rcFrame.bottom - rcClient.bottom));
+        m_rcFullScreen = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         m_bFullScreen = TRUE;
-        m_bPlacing = TRUE;
-        MoveWindow(&m_rcFullScreen, TRUE);
+        SetWindowFullScreen(this, TRUE);
         m_bPlacing = FALSE;
-    } else {
-        m_bFullScreen = FALSE;
-        m_bPlacing = TRUE;
-        MoveWindow(&m_rcPrev, TRUE);
-        m_bPlacing = FALSE;
+        return;
     }
+    m_bFullScreen = FALSE;
+    SetWindowFullScreen(this, FALSE);
+    MoveWindow(&m_rcPrev, TRUE);
+    m_bPlacing = FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -183,6 +183,20 @@ CDialog::~CDialog()
     }
 }
 
+namespace {
+
+// The window flags of a top-level dialog of the style.
+Qt::WindowFlags DialogWindowFlags(DWORD dwStyle)
+{
+    if (!HasCaption(dwStyle)) return Qt::Dialog | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (dwStyle & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    if (dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+}  // namespace
+
 BOOL CDialog::BuildWindow(CWnd* pParentWnd)
 {
     if (m_hWnd || !QApplication::instance()) return FALSE;
@@ -194,11 +208,7 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
                                                         : nullptr;
     QPointer<QWidget> active = parent ? nullptr : QApplication::activeWindow();
     auto* w = new DialogWidget(parent);
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (m_dwDlgStyle & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
-    if (m_dwDlgStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (!(m_dwDlgStyle & WS_CAPTION)) flags = Qt::Dialog | Qt::FramelessWindowHint;
-    if (bChild) flags = Qt::Widget;
+    const Qt::WindowFlags flags = bChild ? Qt::WindowFlags(Qt::Widget) : DialogWindowFlags(m_dwDlgStyle);
     w->setWindowFlags(flags);
     w->setSizeGripEnabled(false);
     // The system's dialog font, which the dialog units are measured in.
@@ -221,6 +231,13 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
             delete w;
         }
         return FALSE;
+    }
+    // The dialog's style is known once its controls are made: a dialog that
+    // draws its own caption (no WS_CAPTION) gets no frame from the window
+    // manager either.
+    if (!bChild && DialogWindowFlags(m_dwDlgStyle) != flags) {
+        w->setWindowFlags(DialogWindowFlags(m_dwDlgStyle));
+        ModifyStyle(~0u, m_dwDlgStyle & ~WS_VISIBLE);
     }
     if (m_sizeDlu.cx > 0 && m_sizeDlu.cy > 0) {
         CRect rc(0, 0, m_sizeDlu.cx, m_sizeDlu.cy);

@@ -183,6 +183,10 @@ void DrawOwnerItem(QPainter* painter, const QRect& rect, HMENU h, int nPos, CWnd
     painter->restore();
 }
 
+// What the system adds to the width an owner measures for its item: the
+// width of a check mark.
+constexpr int kOwnerDrawExtraWidth = 12;
+
 class OwnerDrawStyle : public QProxyStyle
 {
 public:
@@ -196,7 +200,12 @@ public:
             const MenuItem& item = h->items[static_cast<size_t>(nPos)];
             MEASUREITEMSTRUCT mis{ODT_MENU, 0, item.nID, 0, 0, item.dwData};
             pOwner->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-            return QSize(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
+            // The system widens every owner-drawn item by the room of a check
+            // mark, so that what an owner measures to its last pixel (a key
+            // name after a tab) keeps a margin to the menu's edge; an item
+            // measured 0 wide (a separator) still gets its row.
+            return QSize(static_cast<int>(mis.itemWidth) + kOwnerDrawExtraWidth,
+                         static_cast<int>(mis.itemHeight));
         }
         return QProxyStyle::sizeFromContents(type, opt, size, widget);
     }

@@ -61,9 +61,19 @@ CTrayIcon::CTrayIcon() : m_pImpl(std::make_unique<TrayIconImpl>()) {}
 
 CTrayIcon::~CTrayIcon() = default;
 
+namespace {
+int g_nTrayAvailable = -1;  // what tests say the desktop has; -1 asks it
+}  // namespace
+
 BOOL CTrayIcon::IsAvailable()
 {
+    if (g_nTrayAvailable >= 0) return g_nTrayAvailable != 0;
     return qApp && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void platform_testing::SetTrayAvailable(int nAvailable)
+{
+    g_nTrayAvailable = nAvailable;
 }
 
 BOOL CTrayIcon::Add(CWnd* pNotifyWnd, UINT nCallbackMessage, UINT nIconID, const CString& strIconFile,
@@ -92,7 +102,7 @@ BOOL CTrayIcon::Add(CWnd* pNotifyWnd, UINT nCallbackMessage, UINT nIconID, const
         default: break;
         }
     });
-    if (!IsAvailable()) {
+    if (!qApp || !QSystemTrayIcon::isSystemTrayAvailable()) {
         m_pImpl->icon.reset();
         return FALSE;
     }

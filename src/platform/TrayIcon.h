@@ -45,3 +45,9 @@ public:
 private:
     std::unique_ptr<platform_detail::TrayIconImpl> m_pImpl;
 };
+
+namespace platform_testing {
+// Makes CTrayIcon::IsAvailable answer as a desktop with (1) or without (0) a
+// notification area would; -1 asks the desktop again.
+void SetTrayAvailable(int nAvailable);
+}  // namespace platform_testing

@@ -121,15 +121,21 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
     if (m_hWnd || !QApplication::instance()) return FALSE;
     QWidget* parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
     const bool child = (dwStyle & WS_CHILD) && parent;
+    // A popup without a caption (tips, cross-hair labels, floating data
+    // windows) is the program's own helper: the window manager leaves it
+    // alone (no frame, no task-bar button, no activation or attention
+    // asked), it lies over the program's windows and never takes the focus.
+    const bool helper = !child && (dwStyle & WS_POPUP) && !HasCaption(dwStyle);
     Qt::WindowFlags flags;
     if (!child) {
-        flags = Qt::Window;
-        // A popup without a caption (tips, floating data windows) stays over
-        // its owner and leaves the activation where it is.
-        const bool bare = (dwStyle & WS_POPUP) && !(dwStyle & WS_CAPTION);
-        if (bare) flags |= Qt::Tool;
-        if (bare && !(dwStyle & (WS_BORDER | WS_THICKFRAME))) flags |= Qt::FramelessWindowHint;
-        if (dwExStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+        // A tool window with a caption is a small framed window that stays
+        // over its owner.
+        if (helper)
+            flags = Qt::ToolTip | Qt::FramelessWindowHint;
+        else if (dwExStyle & WS_EX_TOOLWINDOW)
+            flags = Qt::Tool;
+        else
+            flags = Qt::Window;
         if (dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
         // An owned window lies over its owner's top-level window.
         if (parent) parent = parent->window();
@@ -140,10 +146,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
     m_nID = nID;
     Bind(w, TRUE);
     if (lpszWindowName) w->setWindowTitle(Q(lpszWindowName));
-    w->setFocusPolicy(Qt::StrongFocus);
+    // A helper window takes clicks, never the keyboard.
+    w->setFocusPolicy(helper ? Qt::NoFocus : Qt::StrongFocus);
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_OpaquePaintEvent);
-    if (!child && (dwStyle & WS_POPUP) && !(dwStyle & WS_CAPTION)) w->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (helper) w->setAttribute(Qt::WA_ShowWithoutActivating);
     if (child) w->setGeometry(ToQRect(rect));
     else {
         w->move(rect.left, rect.top);

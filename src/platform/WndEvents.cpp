@@ -22,7 +22,11 @@ using namespace platform_detail;
 
 namespace {
 
-// The key state GetKeyState reports, kept from the input events seen.
+// The key state GetKeyState reports, kept from the input events seen: the
+// keys down, and the modifiers as the last key or mouse event carried them.
+// Every event carries the keyboard's own modifier state, so a release that
+// went to no window of the program (Alt let go while a dialog opened over a
+// window that takes no input) leaves no modifier held past the next event.
 std::set<UINT> g_keysDown;
 Qt::KeyboardModifiers g_modifiers;
 // The widget whose mouse handler runs (SetCursor's target).
@@ -331,7 +335,19 @@ UINT platform_detail::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers
 
 void platform_detail::NoteKeyEvent(QKeyEvent* e, bool bDown)
 {
-    g_modifiers = e->modifiers();
+    // A modifier key's own event carries the state from before it: its press
+    // without it, its release with it.
+    Qt::KeyboardModifiers mods = e->modifiers();
+    Qt::KeyboardModifier own = Qt::NoModifier;
+    switch (e->key()) {
+    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+    case Qt::Key_Control: own = Qt::ControlModifier; break;
+    case Qt::Key_Alt: own = Qt::AltModifier; break;
+    case Qt::Key_Meta: own = Qt::MetaModifier; break;
+    default: break;
+    }
+    if (own != Qt::NoModifier) mods.setFlag(own, bDown);
+    g_modifiers = mods;
     const UINT vk = KeyVk(e);
     if (!vk) return;
     if (bDown) g_keysDown.insert(vk);
@@ -576,13 +592,13 @@ SHORT GetKeyState(int nVirtKey)
     case VK_MBUTTON: return (buttons & Qt::MiddleButton) ? down : 0;
     case VK_SHIFT:
     case VK_LSHIFT:
-    case VK_RSHIFT: return (g_modifiers & Qt::ShiftModifier) || g_keysDown.count(VK_SHIFT) ? down : 0;
+    case VK_RSHIFT: return (g_modifiers & Qt::ShiftModifier) ? down : 0;
     case VK_CONTROL:
     case VK_LCONTROL:
-    case VK_RCONTROL: return (g_modifiers & Qt::ControlModifier) || g_keysDown.count(VK_CONTROL) ? down : 0;
+    case VK_RCONTROL: return (g_modifiers & Qt::ControlModifier) ? down : 0;
     case VK_MENU:
     case VK_LMENU:
-    case VK_RMENU: return (g_modifiers & Qt::AltModifier) || g_keysDown.count(VK_MENU) ? down : 0;
+    case VK_RMENU: return (g_modifiers & Qt::AltModifier) ? down : 0;
     default: return g_keysDown.count(static_cast<UINT>(nVirtKey)) ? down : 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/FullScreen.h"
 #include "platform/Gbk.h"
 #include "platform/WndPrivate.h"
 
@@ -88,6 +89,25 @@ BOOL CWnd::IsIconic() const
 BOOL CWnd::IsZoomed() const
 {
     return m_hWnd && m_hWnd->isMaximized();
+}
+
+void SetWindowFullScreen(CWnd* pWnd, BOOL bFullScreen)
+{
+    QWidget* w = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+    if (!w || !w->isWindow()) return;
+    if (bFullScreen) {
+        // Placed first where a window manager would put it: without one
+        // nobody else does.
+        if (QScreen* screen = w->screen()) w->setGeometry(screen->geometry());
+        w->showFullScreen();
+    } else if (w->isFullScreen()) {
+        w->showNormal();
+    }
+}
+
+BOOL IsWindowFullScreen(const CWnd* pWnd)
+{
+    return pWnd && pWnd->GetSafeHwnd() && pWnd->GetSafeHwnd()->isFullScreen();
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)

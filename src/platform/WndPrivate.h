@@ -78,6 +78,13 @@ std::vector<CWnd*> GroupFrom(CWnd* pFirst);
 // The control that starts the group pCtrl is in.
 CWnd* GroupStartOf(CWnd* pCtrl);
 
+// A window style with a caption: both of its bits (WS_BORDER alone is a
+// thin frame, no caption).
+inline bool HasCaption(DWORD dwStyle)
+{
+    return (dwStyle & WS_CAPTION) == WS_CAPTION;
+}
+
 // Rectangles between the system's form and Qt's.
 inline QRect ToQRect(const RECT& r)
 {

@@ -10,8 +10,11 @@
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
+#include "blocks/TipWnd.h"
 #include "charts/history/DataWindows.h"
+#include "platform/FullScreen.h"
 #include "platform/Profile.h"
+#include "platform/TrayIcon.h"
 #include "platform/SystemMetrics.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -91,6 +94,11 @@ TEST_F(MainFrameWindow, ShowsAtItsGeometryAndLaysItsViewOutOnce)
 TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)
 {
     CMainFrame* f = m_pFrame.get();
+    platform_testing::SetTrayAvailable(1);
+    struct Reset
+    {
+        ~Reset() { platform_testing::SetTrayAvailable(-1); }
+    } reset;
     f->m_hWnd->showMinimized();
     ASSERT_TRUE(Pump([&] { return g_bInTray; }));
     EXPECT_FALSE(f->IsWindowVisible()) << "hidden, not iconified";
@@ -112,6 +120,63 @@ TEST_F(MainFrameWindow, MinimiseHidesToTheTrayAndTheIconBringsItBack)
     EXPECT_TRUE(g_bInTray) << "hiding twice changes nothing";
     f->RestoreFromTray();
     EXPECT_TRUE(f->IsWindowVisible());
+}
+
+// Without a notification area there is no icon to bring the window back: the
+// frame is minimised as any window is (by the system's minimise and by its
+// own caption button alike), its tips hidden meanwhile, and comes back with
+// its view taking input.
+TEST_F(MainFrameWindow, WithoutANotificationAreaMinimiseMinimises)
+{
+    CMainFrame* f = m_pFrame.get();
+    platform_testing::SetTrayAvailable(0);
+    struct Reset
+    {
+        ~Reset() { platform_testing::SetTrayAvailable(-1); }
+    } reset;
+    CTipWnd& tip = f->GetChildView()->m_tipWnd1;
+    for (const char* pszWay : {"the system's minimise", "the caption's button"}) {
+        SCOPED_TRACE(pszWay);
+        tip.SetWindowPos(nullptr, 40, 40, 50, 16, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        if (std::string(pszWay) == "the caption's button")
+            f->HideToTray();
+        else
+            f->m_hWnd->showMinimized();
+        ASSERT_TRUE(Pump([&] { return f->IsIconic() != FALSE; }));
+        PumpFor(50);
+        EXPECT_TRUE(f->IsIconic()) << "it stays minimised";
+        EXPECT_TRUE(f->IsWindowVisible()) << "minimised, not hidden";
+        EXPECT_FALSE(g_bInTray);
+        EXPECT_TRUE(g_bTrayIconPending) << "no icon was added";
+        EXPECT_FALSE(tip.IsWindowVisible());
+        f->ShowWindow(SW_RESTORE);
+        ASSERT_TRUE(Pump([&] { return !f->IsIconic(); }));
+        EXPECT_TRUE(f->IsWindowVisible());
+        EXPECT_TRUE(f->GetChildView()->IsWindowEnabled());
+        EXPECT_TRUE(tip.IsWindowVisible()) << "what was shown comes back";
+    }
+}
+
+// 全屏显示 asks the window manager for the whole screen and gives it back:
+// the frame returns to the geometry it had.
+TEST_F(MainFrameWindow, FullScreenIsAskedForAndLeftAgain)
+{
+    CMainFrame* f = m_pFrame.get();
+    const CRect before = WindowRect();
+    f->SendMessage(WM_COMMAND, 32791, 0);
+    EXPECT_TRUE(f->m_bFullScreen);
+    ASSERT_TRUE(Pump([&] { return IsWindowFullScreen(f) != FALSE; }));
+    CRect client;
+    f->GetClientRect(&client);
+    f->ClientToScreen(&client);
+    EXPECT_EQ(Text(client), Text(CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))))
+        << "the client area covers the screen";
+    f->ApplyWindowSize();
+    EXPECT_TRUE(IsWindowFullScreen(f)) << "the view's erase does not undo it";
+    f->SendMessage(WM_COMMAND, 32791, 0);
+    EXPECT_FALSE(f->m_bFullScreen);
+    ASSERT_TRUE(Pump([&] { return !IsWindowFullScreen(f); }));
+    EXPECT_EQ(Text(WindowRect()), Text(before));
 }
 
 TEST_F(MainFrameWindow, SectorIndexNamesComeFromTheNameFileAndABadFileIsNotReadAgain)

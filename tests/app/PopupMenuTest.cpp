@@ -3,6 +3,9 @@
 // the items' states in the open menu, takes one with Enter and checks that
 // the command reached the handler it names.
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <optional>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -12,8 +15,12 @@
 #include "StockTestSupport.h"
 #include "app/StockApp.h"
 #include "blocks/StockListBlock.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "pages/PicBlock.h"
 #include "platform/Controls.h"
+#include "platform/Gbk.h"
+#include "platform/Menu.h"
+#include "platform/Wnd.h"
 #include "portfolio/CashDlg.h"
 #include "portfolio/PortfolioDlg.h"
 
@@ -49,12 +56,16 @@ protected:
         testsupport::AddStock(600000, "浦发银行");
         ASSERT_NE(MakeFrameAfterLogin(), 0u);
     }
-    // A right click on the view's block area.
-    PopupRun RightClickView(UINT nChoose)
+    // A click on the view's block area.
+    void ClickView(Qt::MouseButton button)
     {
         CChildView* v = View();
-        const QPoint p(v->m_rcBlock.left + 100, v->m_rcBlock.top + 100);
-        return RunPopup([&] { Click(v->GetSafeHwnd(), p, Qt::RightButton); }, nChoose);
+        Click(v->GetSafeHwnd(), QPoint(v->m_rcBlock.left + 100, v->m_rcBlock.top + 100), button);
+    }
+    // A right click there, which opens a menu.
+    PopupRun RightClickView(UINT nChoose)
+    {
+        return RunPopup([&] { ClickView(Qt::RightButton); }, nChoose);
     }
 };
 
@@ -202,6 +213,120 @@ TEST_F(PopupMenus, TheTrayMenuReachesTheView)
     ASSERT_TRUE(run.bChosen);
     EXPECT_TRUE(Pump(asked, 3000));
     EXPECT_TRUE(m_pFrame->IsWindow());
+}
+
+// The main menu's popups as they show: every separator is drawn as its line
+// across a row of its own, and no item's text (a key name after a tab among
+// them) runs into the menu's right edge.
+TEST_F(PopupMenus, TheMainMenusDrawTheirSeparatorsAndKeepTheKeysOffTheEdge)
+{
+    auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(m_pFrame.get()));
+    ASSERT_NE(pBar, nullptr);
+    const QRgb line = qRgb(197, 194, 184);
+    const QRgb back = qRgb(GetRValue(GetSysColor(COLOR_MENU)), GetGValue(GetSysColor(COLOR_MENU)),
+                           GetBValue(GetSysColor(COLOR_MENU)));
+    // 系统 (separators between groups, "交易委托\tF12"), 选股 ("黑马金牌榜\tCtrl+4"),
+    // 资讯 ("个股新闻\tAlt+F10", a popup's arrow), 工具 ("公式平台\tAlt+F").
+    for (const char* pszTitle : {"系统(&S)", "选股(&X)", "资讯(&N)", "工具(&T)"}) {
+        SCOPED_TRACE(pszTitle);
+        QMenu* pMenu = nullptr;
+        for (QAction* a : pBar->actions())
+            if (a->menu() && a->text() == GbkToQString(CString(pszTitle))) pMenu = a->menu();
+        ASSERT_NE(pMenu, nullptr);
+        const CMenuEx* pPopup = nullptr;
+        for (int i = 0; i < m_pFrame->m_menu.GetRecordCount(); ++i)
+            if (m_pFrame->m_menu.GetItem(i)->m_strText == pszTitle) pPopup = m_pFrame->m_menu.GetItem(i)->m_pSubMenu;
+        ASSERT_NE(pPopup, nullptr);
+        int nSeparators = 0;
+        for (int i = 0; i < pPopup->GetRecordCount(); ++i) nSeparators += pPopup->GetItem(i)->m_nID == 0;
+        ASSERT_GT(nSeparators, 0);
+
+        const PopupRun run = RunPopup([&] { pMenu->exec(QPoint(100, 100)); }, 0);
+        ASSERT_EQ(run.nShown, 1);
+        const QImage image = run.image.convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        // Separator lines: runs of rows more than half covered by the line colour.
+        int nLines = 0;
+        bool bInLine = false;
+        for (int y = 0; y < image.height(); ++y) {
+            int n = 0;
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == line;
+            const bool b = n > image.width() / 2;
+            nLines += b && !bInLine;
+            bInLine = b;
+        }
+        EXPECT_EQ(nLines, nSeparators);
+        // Dark pixels (text, check signs, arrows) keep 6 pixels from the
+        // panel's one-pixel frame on the right.
+        int nRightmostInk = -1;
+        for (int y = 1; y + 1 < image.height(); ++y)
+            for (int x = 1; x + 1 < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) nRightmostInk = std::max(nRightmostInk, x);
+        EXPECT_GT(nRightmostInk, 0);
+        EXPECT_LE(nRightmostInk, image.width() - 2 - 6) << "menu " << image.width() << " wide";
+        EXPECT_EQ(image.pixel(image.width() - 4, image.height() / 2), back);
+    }
+}
+
+// The K-line chart's right button in and out of drawing mode: 画线工具 shows
+// the drawing bar and the button then draws instead of opening the menu;
+// closing the bar (its close box, or the command of 画线工具 again) leaves
+// drawing mode and the menu comes back.
+TEST_F(PopupMenus, ClosingTheDrawingBarGivesTheChartItsMenuBack)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    ASSERT_TRUE(RightClickView(34002).bChosen);  // 技术分析: the K-line chart
+    ASSERT_TRUE(Pump([&] {
+        auto* p = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        return p && p->m_nChartMode == 1;
+    }, 3000));
+    CWnd& bar = m_pFrame->m_wndDrawToolBar;
+    ASSERT_TRUE(bar.IsWindow());
+    struct Way
+    {
+        const char* pszName;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"the bar's close box", [&] { bar.GetSafeHwnd()->close(); }},
+        // The command of the chart menu's 画线工具, which shows while the bar does.
+        {"画线工具 again", [&] { m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_DRAW_TOOLBAR, 0), 0); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.pszName);
+        const PopupRun open = RightClickView(ID_DRAW_TOOLBAR);  // 画线工具
+        ASSERT_TRUE(open.bChosen);
+        ASSERT_TRUE(Pump([&] { return bar.IsWindowVisible() != FALSE; }, 3000));
+        EXPECT_EQ(RightClickView(0).nShown, 0) << "drawing mode: the button draws";
+        way.close();
+        ASSERT_TRUE(Pump([&] { return !bar.IsWindowVisible(); }, 3000));
+        EXPECT_TRUE(bar.IsWindow()) << "closed, the bar can come again";
+        const PopupRun back = RightClickView(0);
+        EXPECT_EQ(back.nShown, 1) << "out of drawing mode: the menu again";
+        EXPECT_NE(back.Find(ID_DRAW_TOOLBAR), nullptr);
+    }
+}
+
+// The cross-hair's date and value labels go when a menu opens over the chart.
+TEST_F(PopupMenus, TheChartsLabelsHideWhenAMenuOpens)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    for (CWnd* pTip : {static_cast<CWnd*>(&v->m_tipWnd1), static_cast<CWnd*>(&v->m_tipWnd2)}) {
+        ASSERT_TRUE(pTip->IsWindow());
+        pTip->SetWindowPos(nullptr, 50, 50, 60, 16, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ASSERT_TRUE(pTip->IsWindowVisible());
+    }
+    std::optional<bool> tipsShownWithMenu;
+    const PopupRun run = RunPopup([&] { ClickView(Qt::RightButton); }, 0, [&] {
+        tipsShownWithMenu = v->m_tipWnd1.IsWindowVisible() || v->m_tipWnd2.IsWindowVisible();
+    });
+    ASSERT_EQ(run.nShown, 1);
+    ASSERT_TRUE(tipsShownWithMenu.has_value());
+    EXPECT_FALSE(*tipsShownWithMenu);
+    EXPECT_FALSE(v->m_tipWnd1.IsWindowVisible());
+    EXPECT_FALSE(v->m_tipWnd2.IsWindowVisible());
 }
 
 }  // namespace

@@ -537,6 +537,47 @@ TEST_F(DialogTest, ParentlessDialogsOutliveTheWindowThatWasActive)
     SetMessageBoxHook(old);
 }
 
+// The style a dialog gives itself as it makes its controls decides its
+// frame: one that draws its own caption (no WS_CAPTION) has none from the
+// window manager, one with a caption has the window manager's title bar.
+class CStyledDlg : public CDialog
+{
+public:
+    explicit CStyledDlg(DWORD dwStyle) : CDialog(413), m_dwStyle(dwStyle) {}
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogStyle(m_dwStyle);
+        SetDialogSize(80, 40);
+        return TRUE;
+    }
+
+private:
+    DWORD m_dwStyle;
+};
+
+TEST_F(DialogTest, TheStyleSetWithTheControlsDecidesTheFrame)
+{
+    struct Case
+    {
+        DWORD dwStyle;
+        bool bFrameless;
+    };
+    for (const Case& c : {Case{WS_POPUP | WS_BORDER, true}, Case{WS_POPUP, true},
+                          Case{WS_POPUP | WS_CAPTION | WS_SYSMENU, false}, Case{WS_CAPTION, false}}) {
+        SCOPED_TRACE(c.dwStyle);
+        CStyledDlg dlg(c.dwStyle);
+        Run(dlg, [&](CDialog* p) {
+            const Qt::WindowFlags flags = p->GetSafeHwnd()->windowFlags();
+            EXPECT_EQ(bool(flags & Qt::FramelessWindowHint), c.bFrameless);
+            EXPECT_EQ(p->GetSafeHwnd()->windowType(), Qt::Dialog);
+            EXPECT_EQ(p->GetStyle() & WS_CAPTION, c.dwStyle & WS_CAPTION);
+            p->EndDialog(IDOK);
+        });
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include "ShellOpenRecorder.h"
 #include "TestSupport.h"
 #include "WndTestSupport.h"
+#include "platform/Accel.h"
+#include "platform/Dialog.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/HotKey.h"
 #include "platform/LazyIcon.h"
@@ -344,3 +348,158 @@ TEST(LazyIconTest, MadeOnceWhenFirstNeededAndThenTheBuiltIcon)
     EXPECT_FALSE(lazy.pixmap(16, QIcon::Disabled).isNull());
     EXPECT_EQ(nMade, 1);
 }
+
+namespace {
+
+// A window with an accelerator table and a hot key that opens a modal dialog,
+// as the main frame has them.
+class CAccelWnd : public CWnd
+{
+public:
+    std::vector<UINT> commands;
+    std::vector<UINT> keys;
+    std::function<void()> onHotKey;
+
+protected:
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        static const ACCEL table[] = {
+            {FVIRTKEY, VK_F10, 1}, {FVIRTKEY | FALT, VK_F10, 2}, {FVIRTKEY | FCONTROL, '1', 3}};
+        if (TranslateAccelerator(this, table, 3, pMsg)) return TRUE;
+        return CWnd::PreTranslateMessage(pMsg);
+    }
+    BOOL OnCommand(UINT nID, UINT) override
+    {
+        commands.push_back(nID);
+        return TRUE;
+    }
+    // The keys other than the modifiers themselves.
+    void OnKeyDown(UINT nChar, UINT, UINT) override
+    {
+        if (nChar != VK_CONTROL && nChar != VK_MENU && nChar != VK_SHIFT) keys.push_back(nChar);
+    }
+    void OnHotKey(UINT, UINT, UINT) override
+    {
+        if (onHotKey) onHotKey();
+    }
+};
+
+class CEmptyDlg : public CDialog
+{
+public:
+    CEmptyDlg() : CDialog(414) {}
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogStyle(WS_CAPTION | WS_SYSMENU);
+        SetDialogSize(80, 40);
+        return TRUE;
+    }
+};
+
+// Alt+X opens a modal dialog; the keys are let go while it is up, so their
+// releases go to the window behind it, which takes no input then, and never
+// arrive. After the dialog the keys typed are taken with the modifiers the
+// keyboard has: F10 is F10 (not Alt+F10), Ctrl+1 is Ctrl+1 (not a "1"), each
+// time, with no Alt pressed in between.
+TEST_F(WndServicesTest, AModifierLetGoBehindAModalDialogIsNotHeldAfterIt)
+{
+    CAccelWnd main;
+    ASSERT_TRUE(main.Create("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr));
+    QApplication::setActiveWindow(main.m_hWnd);
+    main.SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == main.m_hWnd; }));
+    ASSERT_TRUE(RegisterHotKey(&main, 1, MOD_ALT, 'X'));
+    QWindow* w = main.m_hWnd->windowHandle();
+    ASSERT_NE(w, nullptr);
+    int nDialogs = 0;
+    main.onHotKey = [&] {
+        CEmptyDlg dlg;
+        SetDialogShownHook([&](CDialog* p) {
+            ++nDialogs;
+            // Let go behind the dialog: the releases reach no window.
+            QTest::keyRelease(w, Qt::Key_X, Qt::AltModifier);
+            QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
+            p->EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        SetDialogShownHook(nullptr);
+    };
+    struct Case
+    {
+        const char* pszName;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        UINT nCommand;
+    };
+    const Case cases[] = {
+        {"F10", Qt::Key_F10, Qt::NoModifier, 1},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, 3},
+        {"Alt+F10", Qt::Key_F10, Qt::AltModifier, 2},
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pszName) + " round " + std::to_string(round));
+            const int nBefore = nDialogs;
+            QTest::keyPress(w, Qt::Key_Alt);
+            QTest::keyPress(w, Qt::Key_X, Qt::AltModifier);
+            ASSERT_TRUE(RunUntil([&] { return nDialogs > nBefore; }));
+            RunFor(10);
+            main.commands.clear();
+            main.keys.clear();
+            QTest::keyClick(w, c.key, c.mods);
+            EXPECT_EQ(main.commands, std::vector<UINT>{c.nCommand});
+            EXPECT_TRUE(main.keys.empty());
+        }
+    }
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    UnregisterHotKey(&main, 1);
+}
+
+// Captionless popups are the program's helpers (tips, labels, data windows):
+// windows the window manager leaves alone and that never take the keyboard;
+// a tool window with a caption and a plain window keep their frames.
+TEST_F(WndServicesTest, CaptionlessPopupsAreHelperWindows)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.Create("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr));
+    QApplication::setActiveWindow(owner.m_hWnd);
+    owner.SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == owner.m_hWnd; }));
+    struct Case
+    {
+        const char* pszName;
+        DWORD dwExStyle, dwStyle;
+        Qt::WindowType type;
+        bool bHelper;
+    };
+    const Case cases[] = {
+        {"tip", 0, WS_POPUP, Qt::ToolTip, true},
+        {"topmost tip", WS_EX_TOPMOST, WS_POPUP, Qt::ToolTip, true},
+        {"bordered popup", 0, WS_POPUP | WS_BORDER, Qt::ToolTip, true},
+        {"tool bar", WS_EX_TOOLWINDOW, WS_POPUP | WS_CAPTION, Qt::Tool, false},
+        {"window", 0, WS_OVERLAPPEDWINDOW, Qt::Window, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(c.dwExStyle, "", c.dwStyle, CRect(10, 10, 60, 30), &owner));
+        QWidget* w = wnd.GetSafeHwnd();
+        EXPECT_EQ(w->windowType(), c.type);
+        EXPECT_EQ(bool(w->windowFlags() & Qt::FramelessWindowHint), c.bHelper);
+        EXPECT_EQ(w->focusPolicy() == Qt::NoFocus, c.bHelper);
+        EXPECT_EQ(w->testAttribute(Qt::WA_ShowWithoutActivating), c.bHelper);
+        EXPECT_EQ(w->parentWidget(), owner.GetSafeHwnd()) << "kept over its owner";
+        if (c.bHelper) {
+            // Shown and clicked, it leaves the focus where it was.
+            wnd.ShowWindow(SW_SHOWNA);
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            RunFor(10);
+            EXPECT_EQ(QApplication::focusWidget(), owner.m_hWnd);
+            EXPECT_FALSE(w->isActiveWindow());
+        }
+    }
+}
+
+}  // namespace

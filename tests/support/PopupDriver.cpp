@@ -25,7 +25,7 @@ void SendKey(QWidget* w, int key)
 
 }  // namespace
 
-PopupRun RunPopup(const std::function<void()>& open, UINT nChoose)
+PopupRun RunPopup(const std::function<void()>& open, UINT nChoose, const std::function<void()>& onShown)
 {
     PopupRun run;
     QMenu* pHandled = nullptr;
@@ -36,7 +36,11 @@ PopupRun RunPopup(const std::function<void()>& open, UINT nChoose)
         if (!pMenu || pMenu == pHandled || !pMenu->isVisible()) return;
         pHandled = pMenu;
         ++run.nShown;
-        if (run.nShown == 1) run.ptShown = pMenu->pos();
+        if (run.nShown == 1) {
+            run.ptShown = pMenu->pos();
+            run.image = pMenu->grab().toImage();
+            if (onShown) onShown();
+        }
         QAction* pChoice = nullptr;
         for (QAction* a : pMenu->actions()) {
             if (a->isSeparator()) continue;

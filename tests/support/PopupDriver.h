@@ -4,6 +4,7 @@
 // with Escape. Nothing of the menu code is replaced.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -28,6 +29,7 @@ struct PopupRun
     int nShown = 0;
     std::vector<PopupItem> items;  // the first menu's items
     QPoint ptShown;                // where the first menu's top left showed, on screen
+    QImage image;                  // the first menu as it showed, drawn by its style
     // The item with the command was there, enabled, and was taken.
     bool bChosen = false;
     const PopupItem* Find(UINT nID) const;
@@ -35,7 +37,8 @@ struct PopupRun
 
 // Runs open(), which is expected to show a popup menu and wait in it; the
 // item of command nChoose is taken (0, a missing or a greyed item: the menu
-// is left with Escape). Returns when open() returns.
-PopupRun RunPopup(const std::function<void()>& open, UINT nChoose);
+// is left with Escape). Returns when open() returns. onShown, when given,
+// runs once the first menu is on screen, before anything is chosen.
+PopupRun RunPopup(const std::function<void()>& open, UINT nChoose, const std::function<void()>& onShown = {});
 
 }  // namespace testsupport

@@ -311,7 +311,10 @@ int CDrawToolBlock::OnCommand(UINT nID)
     switch (nID) {
     case ID_DRAW_TOOLBAR:
         if (pHost && pHost->IsDrawToolBarVisible()) {
+            // Closing the bar leaves drawing mode: the chart's own right
+            // button and drags come back.
             pHost->ShowDrawToolBar(FALSE);
+            return OnCommand(ID_DRAW_MODE_OFF);
         } else {
             if (pHost) pHost->ShowDrawToolBar(TRUE);
             m_nToolCmd = ID_TOOL_SELECT;
