@@ -18,12 +18,20 @@ double RoundFen(double dYuan)
 double TypedDecimal(float f)
 {
     if (!std::isfinite(f)) return f;
-    // The shortest decimal that reads back as the same float.
+    // The fewest decimals that read back as the same float; the fields hold
+    // a few (prices, fees, rates), so this rarely goes past a handful.
+    const double d = f;
+    double dScale = 1;
+    for (int k = 0; k <= 6; ++k, dScale *= 10) {
+        const double r = std::nearbyint(d * dScale) / dScale;
+        if (static_cast<float>(r) == f) return r;
+    }
+    // Otherwise the shortest decimal that reads back as the same float.
     char text[32];
     const auto written = std::to_chars(text, text + sizeof(text), f);
-    double d = f;
-    if (written.ec == std::errc()) std::from_chars(text, written.ptr, d);
-    return d;
+    double dParsed = d;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, dParsed);
+    return dParsed;
 }
 
 double TradePrincipal(int32_t nQuantity, float fPrice)

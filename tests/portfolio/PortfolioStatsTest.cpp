@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
+#include "portfolio/TradeMoney.h"
 
 using namespace portfolio_test;
 
@@ -70,6 +71,26 @@ protected:
 
     std::vector<AccountRecord> m_records;
 };
+
+// Single-precision fields read as the decimals typed, and money rounds once
+// to the fen, a half fen away from zero, whatever binary remainder the
+// product of typed decimals carries.
+TEST(TradeMoney, TypedDecimalsAndTheHalfFen)
+{
+    const std::pair<float, double> typed[] = {{56.47f, 56.47},   {0.0075f, 0.0075}, {10.05f, 10.05},
+                                              {1.005f, 1.005},   {0.00123f, 0.00123}, {1234.5f, 1234.5},
+                                              {1e-9f, 1e-9},     {-3.3f, -3.3}};
+    for (const auto& [f, d] : typed) EXPECT_EQ(TypedDecimal(f), d) << f;
+    const std::pair<double, const char*> rounded[] = {
+        {56470 * 0.0075 + 1, "424.53"}, {-(56470 * 0.0075 + 1), "-424.53"}, {1005 * 0.001, "1.01"},
+        {2.675, "2.68"},                {0.0049999, "0.00"},                  {12340 * 0.00123, "15.18"}};
+    for (const auto& [d, want] : rounded) EXPECT_EQ(FormatMoney(RoundFen(d)), CString(want)) << d;
+    EXPECT_EQ(TradeFee(1000, 56.47f, 0.0075f, 1.0f), 424.53);
+    EXPECT_EQ(TradeAmount(true, 1000, 56.47f, 0.0075f, 1.0f), 56894.53);
+    EXPECT_EQ(TradeAmount(false, 1000, 56.47f, 0.0075f, 1.0f), 56045.47);
+    EXPECT_EQ(DividendCash(1500, 2.5f), 375.0);
+    EXPECT_EQ(RightsCost(1005, 1.0f, 8.01f), 805.01);  // 100.5 shares x 8.01 = 805.005
+}
 
 TEST_F(PortfolioStatsTest, HoldingsOfEveryRecord)
 {
