@@ -14,7 +14,7 @@
 # that window manager (with its task bar) on the display before the client,
 # as a desktop has one; without WM no window manager runs. NOTRAY=1 turns the
 # window manager's notification area off (a desktop without a tray).
-# SHOT_SIZE and SHOT_WM are older names of SCREEN and WM.
+# SHOT_SIZE and SCREEN_SIZE are other names of SCREEN, SHOT_WM of WM.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.
@@ -25,7 +25,7 @@ shift $(( $# >= 2 ? 2 : 1 ))
 # Xvfb picks a free display itself and writes its number to the pipe, so two
 # runs at once never share one screen.
 displayfd="$(mktemp "${TMPDIR:-/tmp}/tvork-display.XXXXXX")"
-screen="${SCREEN:-${SHOT_SIZE:-1280x1024}}"
+screen="${SCREEN:-${SHOT_SIZE:-${SCREEN_SIZE:-1280x1024}}}"
 case "$screen" in
   [0-9]*x[0-9]*) ;;
   *) echo "SCREEN must be WIDTHxHEIGHT, not \"$screen\"." >&2; exit 1 ;;
