@@ -6,6 +6,7 @@
 # "F6") and takes OUT-1.png, OUT-2.png, ... two seconds later. An argument that
 # starts with "@" is handed to xdotool as a whole command instead
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
+# SCREEN_SIZE=WxH sets the virtual screen (1280x1024 by default).
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
 # simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
 # version after the login (see ./run).
@@ -19,7 +20,7 @@ shift $(( $# >= 2 ? 2 : 1 ))
 # Xvfb picks a free display itself and writes its number to the pipe, so two
 # runs at once never share one screen.
 displayfd="$(mktemp "${TMPDIR:-/tmp}/tvork-display.XXXXXX")"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$displayfd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x1024}x24" 3>"$displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do

@@ -704,21 +704,28 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
         for (int i = 0; i < kQueuePage; ++i) {
             const int g = nFirst + i;
             if (g >= static_cast<int>(grid.size())) break;
+            // A short panel shows the rows that fit above the tab strip.
+            if (i > 0 && y + h > m_rect.bottom - 21) break;
             const QueueGridRow& row = grid[static_cast<size_t>(g)];
             // The first row stands 10 pixels in, the others 2, so no text
             // touches the frame; every row's cells end left of the bar.
             const int left = x0 + (i == 0 ? 10 : 2);
             if (row[0].find(pszSide) != std::string::npos) {
                 const int pitch = (x1 - left) / 4;
+                // The time stands 50 pixels left of its cell, or less where
+                // it would run into the level's label.
+                const int nLabelEnd = left + pDC->GetTextExtent(row[0].c_str()).cx + 6;
+                const int nTimeWidth = pDC->GetTextExtent(row[1].c_str()).cx;
+                const int nShift = std::clamp(left + 2 * pitch - nTimeWidth - nLabelEnd, 0, 50);
                 for (int c = 0; c < 4; ++c) {
                     int l = left + pitch * c, r = left + pitch * (c + 1);
-                    if (c == 1) l -= 50, r -= 50;
+                    if (c == 1) l -= nShift, r -= nShift;
                     DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), l, y, r, y + h, pDC->GetTextColor(),
                              c == 0 ? DT_LEFT : DT_RIGHT);
                 }
                 L2Line(pDC, x0, y + h - 1, x1, y + h - 1);
                 y += h;
-                h = m_nQueueRowHeight + 2;
+                h = QueueRowHeight(pDC) + 2;
             } else {
                 const int pitch = (x1 - left) / 6;
                 for (int c = 0; c < 6; ++c)
@@ -726,11 +733,18 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
                              pDC->GetTextColor(), DT_RIGHT);
                 L2Line(pDC, left, y + h, x1, y + h);
                 y += h;
-                h = m_nQueueRowHeight;
+                h = QueueRowHeight(pDC);
             }
         }
     }
     pDC->SelectObject(pOld);
+}
+
+int CL2RankBlock::QueueRowHeight(CDC* pDC) const
+{
+    // Never lower than the text in the font selected, so rows never print
+    // over each other in a short panel.
+    return std::max<int>(m_nQueueRowHeight, pDC->GetTextExtent("8").cy);
 }
 
 void CL2RankBlock::DrawQueueReplay(CDC* pDC)
@@ -755,9 +769,10 @@ void CL2RankBlock::DrawQueueReplay(CDC* pDC)
         L2Line(pDC, x0, y + h, x1, y + h);
         const std::array<std::string, 56> volumes = SnapshotVolumeTexts(side);
         const int seventh = (x1 - x0) / 7;
-        h = m_nQueueRowHeight;
+        h = QueueRowHeight(pDC);
         for (int row = 0; row < 8; ++row) {
             y += h;
+            if (y + h > m_rect.bottom - 21) break;
             for (int c = 0; c < 7; ++c)
                 DrawCell(pDC, volumes[static_cast<size_t>(7 * row + c)].c_str(), x0 + seventh * c, y,
                          x0 + seventh * (c + 1), y + h, cr, DT_RIGHT);

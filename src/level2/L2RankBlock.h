@@ -170,6 +170,7 @@ private:
     void DrawRankTab(CDC* pDC);
     void DrawQueueTab(CDC* pDC);
     void DrawQueueReplay(CDC* pDC);
+    int QueueRowHeight(CDC* pDC) const;
     void DrawHeaders(CDC* pDC);
     void RelabelTabs();
     void Redraw();
