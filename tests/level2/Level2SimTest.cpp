@@ -88,6 +88,14 @@ void PlaceBoard(CQuote10Block& ten, int nCode)
     ten.SetRect(1200, 0, 1500, 760);
 }
 
+// The ranking panel of 600000 along the bottom of the test screen.
+void PlaceRankPanel(CL2RankBlock& panel, int nRight, int nBottom)
+{
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(0, 600, nRight, nBottom);
+}
+
 double SumTrades(const CTradeDetailBlock& pane)
 {
     double d = 0;
@@ -249,9 +257,7 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
 {
     Start({"--time", "140000"});
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1600, 900);
+    PlaceRankPanel(panel, 1600, 900);
     view->m_panes = {&panel};
     panel.AddData();
     ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
@@ -294,9 +300,7 @@ TEST_F(Level2Sim, RankingPanelSurvivesFaultyHeadsAndCounts)
     for (const char* pszFault : {"zero", "length", "count"}) {
         Start({"--time", "140000", "--speed", "120", "--l2-fault", pszFault});
         CL2RankBlock panel;
-        panel.SetStockId(600000);
-        panel.Init();
-        panel.SetRect(0, 600, 1600, 900);
+        PlaceRankPanel(panel, 1600, 900);
         view->m_panes = {&panel};
         panel.AddData();
         // 250 orders in the best level: 200 kept and the rest of that reply not read.
@@ -324,9 +328,7 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     five.SetStockId(600001);
     five.SetRect(900, 0, 1190, 600);
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1190, 990);
+    PlaceRankPanel(panel, 1190, 990);
     CSBarBlock2 ticks;
     ticks.SetStockId(600000);
     ticks.Init();
@@ -423,9 +425,7 @@ TEST_F(Level2Sim, OrderQueueMovesWithTheTenLevelsWithinTheMinute)
     CQuote10Block ten;
     PlaceBoard(ten, 600000);
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1190, 990);
+    PlaceRankPanel(panel, 1190, 990);
     ASSERT_EQ(panel.m_nCurTab, L2_TAB_QUEUE);
     view->m_panes = {&ten, &panel};
     ten.AddData();
@@ -462,9 +462,7 @@ TEST_F(Level2Sim, ReplayShowsTheBestLevelsOfThePushedRecords)
 {
     Start({"--time", "140000", "--speed", "0.001"});
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1190, 990);
+    PlaceRankPanel(panel, 1190, 990);
     view->m_panes = {&panel};
     panel.AddData();
     ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
