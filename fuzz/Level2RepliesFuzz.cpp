@@ -1,6 +1,7 @@
 // The Level-2 panes' reply bodies and day caches: trade detail, big trades,
 // price levels, order sizes, quote fields, order-book statistics, the ranking
-// panel's heads, texts and order queues, and the ".bg" and ".pv" images. The
+// panel's heads, texts and order queues, the replayed order-queue snapshot of
+// an intraday record, and the ".bg" and ".pv" images. The
 // first byte picks the decoder; nothing decoded may claim more than the body
 // holds.
 #include <algorithm>
@@ -11,8 +12,23 @@
 
 namespace {
 
+// The body as the snapshot at the end of an intraday record, and its texts.
+void QueueSnapshot(const std::string& body, bool bPrice3)
+{
+    OrderQueueSnapshot snap;
+    const bool bRead = ReadQueueSnapshot(fuzz::BodyOf(body), fuzz::LengthOf(body), snap);
+    fuzz::FuzzCheck(bRead == (fuzz::LengthOf(body) >= 2 * L2_SNAPSHOT_SIDE_SIZE), "read whole or not at all");
+    for (size_t k = 0; k < snap.sides.size(); ++k) {
+        for (const std::string& t : SnapshotLevelTexts(snap.sides[k], k == 0, bPrice3))
+            fuzz::FuzzCheck(t.size() < 64, "a cell's text stays short");
+        for (const std::string& t : SnapshotVolumeTexts(snap.sides[k]))
+            fuzz::FuzzCheck(t.size() <= 10, "a volume fits an int's digits");
+    }
+}
+
 void RankingPanel(const std::string& body, int nDecimals)
 {
+    QueueSnapshot(body, nDecimals == 3);
     int nEnd = 0;
     if (ReadL2RankHead(fuzz::BodyOf(body), fuzz::LengthOf(body), nEnd) != L2Head::Payload) return;
     fuzz::FuzzCheck(nEnd >= L2_RANK_HEAD_SIZE && nEnd <= fuzz::LengthOf(body), "the payload ends within the body");

@@ -1,6 +1,7 @@
 // Request 11122: a standing subscription to one stock's intraday pushes
 // (11123 under the request's serial), and type 0, its withdrawal.
 #include "Handlers.h"
+#include "Level2Book.h"
 #include "Level2TickHandlers.h"
 #include "net/MessageBodies.h"
 
@@ -9,6 +10,7 @@ void PushStock(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFul
     int nTime = server.Clock().Now();
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(nFullCode, nTime, record)) return;
+    FillOrderQueueSnapshot(server, nFullCode, record);
     std::vector<BYTE> body = EncodeStockPush(nFullCode, nTime, record);
     server.Send(conn, FaultTarget::Push, dwSerial, MSG_STOCK_PUSH, 0, body);
 }

@@ -30,3 +30,9 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book);
 // order-book summaries 60 to 65) from the book and the day's trades; the
 // volumes in the record's volume unit (hands for an index-like record).
 void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record);
+
+// Writes the best level of each side's order queue into an intraday record
+// (from offset 3660: the sell side, then the buy side, each time HHMMSS,
+// price in yuan, order count, the first 50 orders in lots), as the
+// intraday replay reads it back.
+void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, std::vector<unsigned char>& record);

@@ -704,3 +704,26 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     put(64, askTotal);
     put(65, askTotal > 0 ? std::floor(askAmount / askTotal) : 0.0);
 }
+
+void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, std::vector<unsigned char>& record)
+{
+    constexpr size_t kAt = 3660, kSide = 12 + 4 * 50;
+    const int nNow = SimNowMinute(server);
+    SimBook book;
+    if (nNow < 0 || record.size() < kAt + 2 * kSide || !SimBookAt(server, nFullCode, nNow, book)) return;
+    auto put = [&](size_t at, const void* p) { std::memcpy(record.data() + at, p, 4); };
+    const int32_t nTime = server.Clock().Now();
+    for (int side = 0; side < 2; ++side) {
+        const size_t at = kAt + kSide * static_cast<size_t>(side);
+        const std::vector<int>& orders = side == 0 ? book.askOrders[0] : book.bidOrders[0];
+        const float fPrice = static_cast<float>((side == 0 ? book.askPrice[0] : book.bidPrice[0]) / 1000.0);
+        const int32_t nOrders = static_cast<int32_t>(orders.size());
+        put(at, &nTime);
+        put(at + 4, &fPrice);
+        put(at + 8, &nOrders);
+        for (size_t i = 0; i < orders.size() && i < 50; ++i) {
+            const float fLots = static_cast<float>(orders[i] / 100);
+            put(at + 12 + 4 * i, &fLots);
+        }
+    }
+}

@@ -175,12 +175,15 @@ void PutFloat(std::vector<unsigned char>& out, size_t at, double v)
 
 // Record layout: 0 full code, 4 time (the key), 8 circulating shares, 12
 // earnings per share, 20 the 66 quote values, 284 trade direction, 292 the
-// trade block (4 reserved, 4 group count, groups of 56 bytes).
+// trade block (4 reserved, 4 group count, groups of 56 bytes) up to 3660,
+// where the order-queue snapshot of the best levels follows (filled by the
+// Level-2 book).
 constexpr size_t OFF_VALUES = 20;
 constexpr size_t OFF_DIRECTION = 284;
 constexpr size_t OFF_TRADES = 292;
+constexpr size_t OFF_QUEUE_SNAPSHOT = 3660;
 constexpr size_t TRADE_GROUP_SIZE = 56;
-constexpr size_t TRADE_GROUPS_MAX = (SIM_PUSH_RECORD_SIZE - OFF_TRADES - 8) / TRADE_GROUP_SIZE;
+constexpr size_t TRADE_GROUPS_MAX = (OFF_QUEUE_SNAPSHOT - OFF_TRADES - 8) / TRADE_GROUP_SIZE;
 
 // Groups of up to four trades of one second; a minute with more seconds of
 // trades than the block has groups packs four trades a group regardless.

@@ -44,6 +44,9 @@ public:
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
+    // The least height whose rows are as high as the view's text (the side
+    // list and the market statistics; 0 for the other layouts).
+    int MinHeight() const;
     // Opens the market-index page of the shown index.
     void LButtonDown(CPoint pt) override;
     void AddData() override;

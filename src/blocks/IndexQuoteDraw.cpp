@@ -360,6 +360,16 @@ void CIndexQuoteBlock::DrawSideList(CDC* pDC)
              Slot(54));
 }
 
+int CIndexQuoteBlock::MinHeight() const
+{
+    const int lh = CharCell(FALSE).cy, lh2 = CharCell(TRUE).cy;
+    switch (m_nLayout) {
+    case INDEX_LAYOUT_SIDE_LIST: return lh2 + 7 * lh + 2;  // rows of (height - lh2) / 7
+    case INDEX_LAYOUT_MARKET_STATS: return 11 * (lh + 1);  // rows of height / 11 - 2 from lh + 5
+    default: return 0;
+    }
+}
+
 void CIndexQuoteBlock::DrawMarketStats(CDC* pDC)
 {
     const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;

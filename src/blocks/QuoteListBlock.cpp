@@ -417,8 +417,26 @@ void CQuoteListBlock::OnHeaderClick(CPoint pt)
     if (nColumn >= 0) ApplyColumnSort(nColumn);
 }
 
+void CQuoteListBlock::SyncSortColumn()
+{
+    m_nSortCol = -1;
+    m_cSortSign = 0;
+    const short nField = m_group.m_nSortField;
+    // The name, the code order (-1) and no direction show no arrow.
+    if (m_group.m_nSortDir == 0 || (nField < 0 && nField != GRID_FIELD_INDICATOR)) return;
+    for (size_t j = 0; j < m_fields.size(); ++j) {
+        const CGridField* pField = m_fields[j];
+        if (pField->m_nFieldId != nField) continue;
+        if (nField == GRID_FIELD_INDICATOR && pField->GetCaption() != m_group.m_strIndicator) continue;
+        m_nSortCol = static_cast<int>(j);
+        m_cSortSign = static_cast<BYTE>(m_group.m_nSortDir);
+        return;
+    }
+}
+
 void CQuoteListBlock::ApplyColumnSort(int nColumn)
 {
+    SyncSortColumn();
     short nField = m_group.m_nSortField;
     BYTE cSign = m_cSortSign;
     const CGridField* pField = m_fields[static_cast<size_t>(nColumn)];

@@ -281,6 +281,10 @@ protected:
     void SwitchToSystemGroup(short nSystemGroup);
     // Reloads the sector after a sort change.
     void ReloadForSort();
+    // Points m_nSortCol and m_cSortSign at the column the rows are sorted
+    // by (the sector's sort field and direction; an indicator column by its
+    // caption): -1 and 0 when no shown order is a column's.
+    void SyncSortColumn();
     // The line height and the two-character width of the block's font set.
     int LineHeight() const;
     int UnitWidth() const;

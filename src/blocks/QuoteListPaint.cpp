@@ -391,6 +391,8 @@ void CQuoteListBlock::DrawList(CDC* pDC, BOOL bErase)
         LayoutColumns(pDC);
         if (pOld) pDC->SelectObject(pOld);
     }
+    // The arrow names the order the rows come in, whatever changed it.
+    SyncSortColumn();
     for (size_t j = 0; j < m_fields.size(); ++j) {
         const CGridField* pField = m_fields[j];
         if (!pField->m_bShown) continue;

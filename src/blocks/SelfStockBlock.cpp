@@ -191,6 +191,7 @@ void CSelfStockBlock::DrawList(CDC* pDC, BOOL bErase)
     if (pOld) pDC->SelectObject(pOld);
     CQuoteCell title;
     title.m_bAltFonts = m_bAltFonts;
+    SyncSortColumn();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const CGridField* f = m_fields[i];
         if (!f->m_bShown) continue;

@@ -10,6 +10,13 @@
 constexpr int REVIEW_RECORD_SIZE = 4084;
 // A set and its review file hold at most this many records.
 constexpr int REVIEW_RECORD_MAX = 256;
+// What the intraday replay reads of a record besides its quote values: the
+// trade block (a reserved word, the group count, then groups of 56 bytes) and,
+// after its room of 60 groups, the best order-queue level of each side.
+constexpr int REVIEW_TRADE_BLOCK = 292;
+constexpr int REVIEW_TRADE_GROUP_SIZE = 56;
+constexpr int REVIEW_QUEUE_SNAPSHOT = 3660;
+constexpr int REVIEW_TRADE_GROUPS_MAX = (REVIEW_QUEUE_SNAPSHOT - REVIEW_TRADE_BLOCK - 8) / REVIEW_TRADE_GROUP_SIZE;
 // Request and push of the intraday subscription.
 constexpr int INTRADAY_REQUEST_TYPE = 11122;
 constexpr int INTRADAY_PUSH_TYPE = 11123;

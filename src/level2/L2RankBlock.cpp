@@ -10,6 +10,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/L2Common.h"
 #include "level2/PKTJBlocks.h"
 #include "level2/L2Records.h"
@@ -460,7 +461,8 @@ void CL2RankBlock::Draw(CDC* pDC, BOOL bErase)
         DrawFrame(pMem, bErase);
         DrawContent(pMem);
         if (m_nCurTab < L2_TAB_QUEUE) DrawHeaders(pMem);
-        if (m_nCurTab <= L2_TAB_QUEUE) {
+        // The replayed snapshot has no rows to scroll.
+        if (m_nCurTab < L2_TAB_QUEUE || (m_nCurTab == L2_TAB_QUEUE && !m_bReplayMode)) {
             for (int k = 0; k < (m_nCurTab == 0 ? 1 : 2); ++k) {
                 CSkinScrollBar& bar = Bar(m_nCurTab, k);
                 if (bar.m_bVisible) bar.Draw(pMem);
@@ -566,6 +568,7 @@ void CL2RankBlock::DrawContent(CDC* pDC)
     CFont* pOld = pDC->GetCurrentFont();
     if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
     if (m_nCurTab < L2_TAB_QUEUE) DrawRankTab(pDC);
+    else if (m_nCurTab == L2_TAB_QUEUE && m_bReplayMode) DrawQueueReplay(pDC);
     else if (m_nCurTab == L2_TAB_QUEUE) DrawQueueTab(pDC);
     if (m_nCurTab == L2_TAB_QUEUE && !m_bPanorama) DrawSpots(pDC);
     if (pOld) pDC->SelectObject(pOld);
@@ -701,21 +704,28 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
         for (int i = 0; i < kQueuePage; ++i) {
             const int g = nFirst + i;
             if (g >= static_cast<int>(grid.size())) break;
+            // A short panel shows the rows that fit above the tab strip.
+            if (i > 0 && y + h > m_rect.bottom - 21) break;
             const QueueGridRow& row = grid[static_cast<size_t>(g)];
             // The first row stands 10 pixels in, the others 2, so no text
             // touches the frame; every row's cells end left of the bar.
             const int left = x0 + (i == 0 ? 10 : 2);
             if (row[0].find(pszSide) != std::string::npos) {
                 const int pitch = (x1 - left) / 4;
+                // The time stands 50 pixels left of its cell, or less where
+                // it would run into the level's label.
+                const int nLabelEnd = left + pDC->GetTextExtent(row[0].c_str()).cx + 6;
+                const int nTimeWidth = pDC->GetTextExtent(row[1].c_str()).cx;
+                const int nShift = std::clamp(left + 2 * pitch - nTimeWidth - nLabelEnd, 0, 50);
                 for (int c = 0; c < 4; ++c) {
                     int l = left + pitch * c, r = left + pitch * (c + 1);
-                    if (c == 1) l -= 50, r -= 50;
+                    if (c == 1) l -= nShift, r -= nShift;
                     DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), l, y, r, y + h, pDC->GetTextColor(),
                              c == 0 ? DT_LEFT : DT_RIGHT);
                 }
                 L2Line(pDC, x0, y + h - 1, x1, y + h - 1);
                 y += h;
-                h = m_nQueueRowHeight + 2;
+                h = QueueRowHeight(pDC) + 2;
             } else {
                 const int pitch = (x1 - left) / 6;
                 for (int c = 0; c < 6; ++c)
@@ -723,11 +733,82 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
                              pDC->GetTextColor(), DT_RIGHT);
                 L2Line(pDC, left, y + h, x1, y + h);
                 y += h;
-                h = m_nQueueRowHeight;
+                h = QueueRowHeight(pDC);
             }
         }
     }
     pDC->SelectObject(pOld);
+}
+
+int CL2RankBlock::QueueRowHeight(CDC* pDC) const
+{
+    // Never lower than the text in the font selected, so rows never print
+    // over each other in a short panel.
+    return std::max<int>(m_nQueueRowHeight, pDC->GetTextExtent("8").cy);
+}
+
+void CL2RankBlock::DrawQueueReplay(CDC* pDC)
+{
+    CPen pen(PS_SOLID, 1, RGB(50, 50, 50));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
+    CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
+    const int split = SplitX();
+    for (int k = 0; k < 2; ++k) {
+        const QueueSnapshotSide& side = m_replaySnapshot.sides[static_cast<size_t>(k)];
+        const int x0 = k == 0 ? m_rect.left : split;
+        const int x1 = k == 0 ? split : m_rect.right;
+        const COLORREF cr = k == 0 ? RGB(0, 255, 0) : RGB(255, 0, 0);
+        const std::array<std::string, 4> level = SnapshotLevelTexts(side, k == 0, m_bPrice3 != FALSE);
+        int y = m_rect.top + 24;
+        int h = 20;
+        const int quarter = (x1 - x0) / 4;
+        for (int c = 0; c < 4; ++c)
+            DrawCell(pDC, level[static_cast<size_t>(c)].c_str(), x0 + quarter * c, y, x0 + quarter * (c + 1), y + h, cr,
+                     (c < 2 ? DT_LEFT : DT_RIGHT));
+        L2Line(pDC, x0, y + h, x1, y + h);
+        const std::array<std::string, 56> volumes = SnapshotVolumeTexts(side);
+        const int seventh = (x1 - x0) / 7;
+        h = QueueRowHeight(pDC);
+        for (int row = 0; row < 8; ++row) {
+            y += h;
+            if (y + h > m_rect.bottom - 21) break;
+            for (int c = 0; c < 7; ++c)
+                DrawCell(pDC, volumes[static_cast<size_t>(7 * row + c)].c_str(), x0 + seventh * c, y,
+                         x0 + seventh * (c + 1), y + h, cr, DT_RIGHT);
+            L2Line(pDC, x0, y + h, x1, y + h);
+        }
+    }
+    if (pOldFont) pDC->SelectObject(pOldFont);
+    pDC->SelectObject(pOldPen);
+}
+
+void CL2RankBlock::BeginReplay()
+{
+    m_bReplayMode = TRUE;
+    m_replaySnapshot = OrderQueueSnapshot();
+    CBlockBase::BeginReplay();
+}
+
+void CL2RankBlock::EndReplay()
+{
+    m_bReplayMode = FALSE;
+    CBlockBase::EndReplay();
+}
+
+void CL2RankBlock::ReplayTo(long nTime)
+{
+    CBlockBase::ReplayTo(nTime);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+    const ReviewRecord* pRecs = pSet ? pSet->GetRecords() : nullptr;
+    if (!pRecs) return;
+    for (int k = 0; k < pSet->m_nCount; ++k) {
+        if (pRecs[k].m_nTime != nTime) continue;
+        const BYTE* p = reinterpret_cast<const BYTE*>(&pRecs[k]);
+        ReadQueueSnapshot(p + REVIEW_QUEUE_SNAPSHOT, REVIEW_RECORD_SIZE - REVIEW_QUEUE_SNAPSHOT, m_replaySnapshot);
+        Redraw();
+        return;
+    }
 }
 
 int CL2RankBlock::KeyDown(UINT)

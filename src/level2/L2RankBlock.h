@@ -73,6 +73,11 @@ public:
     void Data(BOOL bDraw) override;
     void SetStockId(long nFullCode) override;
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
+    // The intraday replay: the order-queue tab shows the best level of each
+    // side as the replayed record at the replay time holds it.
+    void BeginReplay() override;
+    void EndReplay() override;
+    void ReplayTo(long nTime) override;
 
     // Decodes one reply body of the record's request type; FALSE when the
     // head says there is nothing to decode.
@@ -131,6 +136,10 @@ public:
     std::vector<QueueGridRow> m_grid[2];
     int m_nLevelStart[2][5] = {};
     BOOL m_bFrozen = FALSE;
+    // Set from BeginReplay to EndReplay, with the snapshot of the last
+    // replayed record whose time was the replay time.
+    BOOL m_bReplayMode = FALSE;
+    OrderQueueSnapshot m_replaySnapshot;
     // The panorama mode and its two spots at the top of the order-queue
     // tab's halves (placed while that tab is current), and the hovered one.
     BOOL m_bPanorama = FALSE;
@@ -160,6 +169,8 @@ private:
     void DrawContent(CDC* pDC);
     void DrawRankTab(CDC* pDC);
     void DrawQueueTab(CDC* pDC);
+    void DrawQueueReplay(CDC* pDC);
+    int QueueRowHeight(CDC* pDC) const;
     void DrawHeaders(CDC* pDC);
     void RelabelTabs();
     void Redraw();

@@ -279,3 +279,51 @@ std::vector<QueueGridRow> BuildOrderQueueGrid(const COrderQueue& side, bool bSel
     }
     return grid;
 }
+
+bool ReadQueueSnapshot(const BYTE* pRecord, int nLength, OrderQueueSnapshot& out)
+{
+    if (!pRecord || nLength < 2 * L2_SNAPSHOT_SIDE_SIZE) return false;
+    const BYTE* p = pRecord;
+    for (QueueSnapshotSide& side : out.sides) {
+        std::memcpy(&side.nTime, p, 4);
+        std::memcpy(&side.fPrice, p + 4, 4);
+        std::memcpy(&side.nOrders, p + 8, 4);
+        std::memcpy(side.volumes.data(), p + 12, 4 * L2_SNAPSHOT_ORDERS);
+        p += L2_SNAPSHOT_SIDE_SIZE;
+    }
+    return true;
+}
+
+std::array<std::string, 4> SnapshotLevelTexts(const QueueSnapshotSide& side, bool bSell, bool bPrice3)
+{
+    std::array<std::string, 4> t;
+    t[0] = bSell ? "卖一" : "买一";
+    char sz[64];
+    const int h = side.nTime / 10000, m = side.nTime / 100 % 100, sec = side.nTime % 100;
+    if (h >= 0 && h <= 23 && m >= 0 && m <= 59 && sec >= 0 && sec <= 59) {
+        std::snprintf(sz, sizeof(sz), "%02d:%02d:%02d", h, m, sec);
+        t[1] = sz;
+    }
+    if (side.fPrice > 0) {
+        std::snprintf(sz, sizeof(sz), bPrice3 ? "%.3f" : "%.2f", static_cast<double>(side.fPrice));
+        t[2] = sz;
+    }
+    if (side.nOrders >= 1) {
+        std::snprintf(sz, sizeof(sz), "%d笔", side.nOrders);
+        t[3] = sz;
+    }
+    return t;
+}
+
+std::array<std::string, 56> SnapshotVolumeTexts(const QueueSnapshotSide& side)
+{
+    std::array<std::string, 56> t;
+    if (side.nOrders < 1) return t;
+    for (int i = 0; i < L2_SNAPSHOT_ORDERS; ++i) {
+        const float v = side.volumes[static_cast<size_t>(i)];
+        // Not above 0 (a NaN included) or beyond an int: no volume to show.
+        if (!(v > 0) || v >= 2147483648.0f) continue;
+        t[static_cast<size_t>(i)] = std::to_string(static_cast<int>(v));
+    }
+    return t;
+}

@@ -111,3 +111,26 @@ OrderQueueReply DecodeOrderQueue(const BYTE* pPayload, int nLength);
 // for a stock the table does not know (no price).
 using QueueGridRow = std::array<std::string, 7>;
 std::vector<QueueGridRow> BuildOrderQueueGrid(const COrderQueue& side, bool bSell, int nDecimals, int nStarts[5]);
+
+// -- the intraday replay's order-queue snapshot: the best level of each side
+constexpr int L2_SNAPSHOT_ORDERS = 50;
+constexpr int L2_SNAPSHOT_SIDE_SIZE = 12 + 4 * L2_SNAPSHOT_ORDERS;
+struct QueueSnapshotSide
+{
+    int nTime = 0;  // HHMMSS
+    float fPrice = 0;
+    int nOrders = 0;
+    std::array<float, L2_SNAPSHOT_ORDERS> volumes{};
+};
+struct OrderQueueSnapshot
+{
+    std::array<QueueSnapshotSide, 2> sides;  // [0] sell, [1] buy
+};
+// The snapshot at pRecord (sell side, then buy side, each: time, price,
+// order count, 50 volumes; little-endian as the record is stored); false and
+// nothing read when nLength bytes do not hold both sides.
+bool ReadQueueSnapshot(const BYTE* pRecord, int nLength, OrderQueueSnapshot& out);
+// The texts of a snapshot side's level row: label, time, price, count (empty
+// where the value is out of range), and of its 56 volume cells (8 rows of 7).
+std::array<std::string, 4> SnapshotLevelTexts(const QueueSnapshotSide& side, bool bSell, bool bPrice3);
+std::array<std::string, 56> SnapshotVolumeTexts(const QueueSnapshotSide& side);

@@ -282,7 +282,11 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     const int th = L2TitleCellHeight();
     const int H = bottom - top;
     const int mid = (left + right) / 2;
-    const int R = (H - top - th) / 32;
+    // The 32 rows (seven of them 4 pixels taller) fill the board under its
+    // title, whatever the board's top.
+    int nTall = 0;
+    for (int r = 0; r < 32; ++r) nTall += IsTallRow(r);
+    const int R = (H - th + 3 - 4 * nTall) / 32;
     m_nRowHeight = R;
     int y = top + th - 3;
     for (int r = 0; r < 32; ++r) {

@@ -314,6 +314,12 @@ void CIndexTrendBlock::Init()
     CreateChildren();
 }
 
+int CIndexTrendBlock::MinHeightOf(size_t nChild) const
+{
+    const auto* p = nChild < m_children.size() ? dynamic_cast<const CIndexQuoteBlock*>(m_children[nChild].get()) : nullptr;
+    return p ? p->MinHeight() : 0;
+}
+
 void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
@@ -336,8 +342,13 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
         }
         return;
     }
+    // On a low screen the side tables take the height their rows need in the
+    // view's font; the trade list below keeps what is left.
+    auto atLeast = [&](int y, int yAbove, size_t nChild) { return std::min(std::max(y, yAbove + MinHeightOf(nChild)), B); };
     if (IsFivePanelKind(k, bMini)) {
-        const int y1 = T + H * 100 / 800, y2 = T + H * 260 / 800, y3 = T + H * 510 / 800;
+        const int y1 = T + H * 100 / 800;
+        const int y2 = atLeast(T + H * 260 / 800, y1, 1);
+        const int y3 = atLeast(T + H * 510 / 800, y2, 2);
         place(0, x0, T, R, y1);
         place(1, x0, y1, R, y2);
         place(2, x0, y2, R, y3);
@@ -353,8 +364,10 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
     }
     if (k < 50) {
         const BOOL bSingle = k == -1 || k == -2;
-        const int y1 = bSingle ? T + 7 * lh + 2 + slh : T + H * 100 / 400;
-        const int y2 = bSingle ? y1 + 12 * lh + 5 : T + H * 32 / 50;
+        int y1 = bSingle ? T + 7 * lh + 2 + slh : T + H * 100 / 400;
+        int y2 = bSingle ? y1 + 12 * lh + 5 : T + H * 32 / 50;
+        y1 = atLeast(y1, T, 0);
+        y2 = atLeast(y2, y1, 2);
         place(0, x0, T, R, y1);
         place(2, x0, y1, R, y2);
         if (bSingle && IsSectorIndex(m_nStockId)) {
@@ -370,7 +383,9 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
     }
     auto* pK = n > 1 ? dynamic_cast<CHisPic*>(m_children[1].get()) : nullptr;
     if (k == 51 || k == 81) {
-        const int y1 = T + H * 100 / 800, y2 = T + H * 260 / 800, y3 = T + H * 510 / 800;
+        const int y1 = T + H * 100 / 800;
+        const int y2 = atLeast(T + H * 260 / 800, y1, 0);
+        const int y3 = atLeast(T + H * 510 / 800, y2, 3);
         place(2, x0, T, R, y1);
         place(0, x0, y1, R, y2);
         place(3, x0, y2, R, y3);

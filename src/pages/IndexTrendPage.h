@@ -21,6 +21,8 @@ public:
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
+    // The least height of a side table child (0 for other children).
+    int MinHeightOf(size_t nChild) const;
     int KeyDown(UINT nChar) override;
     int OnKeyCode(CString strCode) override;
     void LButtonDown(CPoint pt) override;

@@ -257,8 +257,9 @@ void CMarketOverviewBlock::LButtonUp(CPoint pt)
         if (IsOnButton(*m_pMarketBar, pt)) {
             if (m_pRank) m_pRank->RemoveData();
             BuildRankTables(MarketSectorOf(m_pMarketBar->m_nCurMarket));
-            m_pRank->AddData();
+            // Laid out first: the request asks for the rows the tables show.
             Place(m_pRank.get(), m_rcRank, TRUE);
+            m_pRank->AddData();
             DrawChild(m_pRank.get());
         }
     }
@@ -268,8 +269,8 @@ void CMarketOverviewBlock::LButtonUp(CPoint pt)
         if (IsOnButton(*m_pSectorBar, pt) && b >= 0 && b < static_cast<int>(m_pSectorBar->m_sectorNames.size())) {
             if (m_pList) m_pList->RemoveData();
             BuildList(m_pSectorBar->m_sectorNames[static_cast<size_t>(b)]);
-            m_pList->AddData();
             Place(m_pList.get(), m_rcList, TRUE);
+            m_pList->AddData();
             DrawChild(m_pList.get());
         }
     }

@@ -13,12 +13,15 @@
 #include "net/SecretSetting.h"
 #include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
+#include "blocks/ColumnSetupDlg.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
 #include "platform/Menu.h"
 
 using namespace shelltest;
@@ -392,6 +395,109 @@ TEST_F(QuoteListE2E, CodesTheBackHistoryTheStartMenusAndTheFrameMenu)
     }
     EXPECT_GT(nChecked, 0);
     EXPECT_EQ(nGreyed, 0) << "the F10 screen is there";
+}
+
+// The header's arrow names the order the rows come in, whatever changed the
+// order: a header click, Escape back from a stock page, a switch of sector
+// by the list's tabs and a column the column setup inserts before the sorted
+// one. After each the view paints, and the rows of the arrowed column on
+// screen run the arrow's way.
+TEST_F(QuoteListE2E, TheSortArrowNamesTheOrderOnScreen)
+{
+    CChildView* v = View();
+    auto paintedSort = [&](int& nCol, int& nSign) {
+        v->Invalidate(FALSE);
+        v->UpdateWindow();
+        nSign = List()->m_cSortSign;
+        nCol = nSign != 0 ? List()->m_nSortCol : -1;  // no sign: no arrow drawn
+    };
+    auto ordered = [&](int nCol, int nSign) {
+        std::vector<float> values = ShownValues(nCol);
+        if (nSign == 1) std::reverse(values.begin(), values.end());
+        return Descending(values);
+    };
+    auto columnOf = [&](short nField) {
+        for (size_t j = 0; j < List()->m_fields.size(); ++j)
+            if (List()->m_fields[j]->m_nFieldId == nField) return static_cast<int>(j);
+        return -1;
+    };
+    // The order asked of the server is the arrow's: on its field's column
+    // when the list shows one (and the rows there run its way), else on none.
+    auto expectArrowNamesRows = [&](const char* pszStep, short nWantField) {
+        ASSERT_NE(List(), nullptr) << pszStep;
+        EXPECT_EQ(List()->m_group.m_nSortField, nWantField) << pszStep << ": the order asked of the server";
+        const int nWantCol = columnOf(List()->m_group.m_nSortField);
+        int nCol = -1, nSign = 0;
+        const bool bSorted = Pump([&] {
+            if (List()->m_nPageRecords <= 0) return false;
+            paintedSort(nCol, nSign);
+            return nWantCol < 0 || (nCol >= 0 && nSign != 0 && ordered(nCol, nSign));
+        }, 15000);
+        if (nWantCol < 0) {
+            EXPECT_EQ(nCol, -1) << pszStep << ": the rows' order is no column's, the arrow on " << nCol;
+            return;
+        }
+        ASSERT_EQ(nCol, nWantCol) << pszStep << ": the arrow on column " << nCol << " of field "
+                                  << (nCol >= 0 ? List()->m_fields[static_cast<size_t>(nCol)]->m_nFieldId : 0);
+        EXPECT_EQ(static_cast<signed char>(nSign), List()->m_group.m_nSortDir) << pszStep;
+        EXPECT_TRUE(bSorted) << pszStep << ": the arrow " << (nSign == 1 ? "up" : "down") << " but the rows read "
+                             << ::testing::PrintToString(ShownValues(nCol));
+    };
+    auto clickHeader = [&](short nField) {
+        const int j = columnOf(nField);
+        ASSERT_GE(j, 0) << nField;
+        const CGridField* pField = List()->m_fields[static_cast<size_t>(j)];
+        Click(CPoint((pField->m_nLeft + pField->m_nRight) / 2, List()->m_rect.top + 5));
+    };
+
+    // The list opens ranked by its own field, and says so.
+    const short nRankField = CStockListBlock::SortFieldOf(List()->m_nSortType);
+    expectArrowNamesRows("at the start", nRankField);
+    // A header click.
+    clickHeader(FIELD_OPEN);
+    expectArrowNamesRows("the 开盘 header clicked", FIELD_OPEN);
+
+    // Escape back from a stock page.
+    Key(Qt::Key_Return);
+    ASSERT_NE(dynamic_cast<CPicBlock*>(v->m_pBlock), nullptr);
+    Key(Qt::Key_Escape);
+    ASSERT_NE(List(), nullptr);
+    expectArrowNamesRows("back with Escape", List()->m_group.m_nSortField);
+
+    // A switch of sector by a tab of the list (中小板 and the like switch
+    // at once, without a menu).
+    clickHeader(FIELD_OPEN);
+    expectArrowNamesRows("sorted again", FIELD_OPEN);
+    CStockListBlock* pList = List();
+    int xTab = -1;
+    for (int x = pList->m_rcTabs.left; x < pList->m_rcTabs.right && xTab < 0; ++x)
+        if (pList->HitTestTab(x) == 3) xTab = x;
+    ASSERT_GE(xTab, 0) << "the list shows its fourth tab";
+    const CString strBefore = pList->m_group.m_strName;
+    Click(CPoint(xTab + 2, pList->m_rcTabs.CenterPoint().y));
+    ASSERT_NE(List()->m_group.m_strName, strBefore) << "the sector switched";
+    expectArrowNamesRows("after the sector switch", List()->m_group.m_nSortField);
+
+    // The column setup inserts a column before the sorted one.
+    clickHeader(FIELD_OPEN);
+    expectArrowNamesRows("sorted once more", FIELD_OPEN);
+    SetDialogShownHook([&](CDialog* p) {
+        auto* pShown = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_SHOWN));
+        auto* pAvailable = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_AVAILABLE));
+        if (pShown && pAvailable && pAvailable->GetCount() > 0) {
+            pShown->SetCurSel(0);
+            pAvailable->SetCurSel(0);
+            static_cast<CButton*>(p->GetDlgItem(CColumnSetupDlg::IDC_ADD))->Click();
+        }
+        p->EndDialog(IDOK);
+    });
+    const size_t nColumns = List()->m_fields.size();
+    const int nOpenBefore = columnOf(FIELD_OPEN);
+    EXPECT_TRUE(List()->RunColumnSetup());
+    SetDialogShownHook(nullptr);
+    ASSERT_EQ(List()->m_fields.size(), nColumns + 1) << "a column added";
+    ASSERT_EQ(columnOf(FIELD_OPEN), nOpenBefore + 1) << "inserted before 开盘";
+    expectArrowNamesRows("after the column setup", FIELD_OPEN);
 }
 
 }  // namespace

@@ -187,7 +187,9 @@ DrawnTexts::DrawnTexts()
         CDC dc;
         dc.CreateCompatibleDC(nullptr);
         CFont* pOld = pFont ? dc.SelectObject(pFont) : nullptr;
-        widths.push_back(static_cast<int>(dc.GetTextExtent(s).cx));
+        const CSize ext = dc.GetTextExtent(s);
+        widths.push_back(static_cast<int>(ext.cx));
+        heights.push_back(static_cast<int>(ext.cy));
         if (pOld) dc.SelectObject(pOld);
     });
 }
@@ -232,6 +234,43 @@ std::vector<std::string> DrawnTexts::CutOff() const
                           std::to_string(rects[i].Width()));
     }
     return cut;
+}
+
+std::vector<std::string> DrawnTexts::Overprinted(const CRect& rcArea) const
+{
+    // The ink's box: along the line as InkSpan, across it by the format's
+    // vertical placement of the font's height.
+    auto box = [&](size_t i) {
+        const CRect& rc = rects[i];
+        const auto x = InkSpan(rc, widths[i], formats[i]);
+        const int h = heights[i];
+        int top = rc.top;
+        if (formats[i] & DT_BOTTOM) top = rc.bottom - h;
+        else if (formats[i] & DT_VCENTER) top = rc.top + (rc.Height() - h) / 2;
+        return CRect(x.first, top, x.second, top + h);
+    };
+    std::vector<size_t> inside;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        CString strText = texts[i];
+        strText.Trim();
+        CRect rcOver;
+        if (!strText.IsEmpty() && rcOver.IntersectRect(box(i), rcArea)) inside.push_back(i);
+    }
+    std::vector<std::string> out;
+    for (size_t a = 0; a < inside.size(); ++a)
+        for (size_t b = a + 1; b < inside.size(); ++b) {
+            const size_t i = inside[a], j = inside[b];
+            if (texts[i] == texts[j] && rects[i] == rects[j]) continue;  // drawn again in place
+            CRect rcBoth;
+            // A pixel of the boxes' rounding is not ink.
+            CRect bi = box(i), bj = box(j);
+            bi.DeflateRect(0, 1);
+            bj.DeflateRect(0, 1);
+            if (rcBoth.IntersectRect(bi, bj))
+                out.push_back(Utf8(texts[i]) + " / " + Utf8(texts[j]) + " at " + std::to_string(rcBoth.left) + "," +
+                              std::to_string(rcBoth.top));
+        }
+    return out;
 }
 
 std::vector<std::string> DrawnTexts::Overlapping() const

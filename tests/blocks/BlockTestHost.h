@@ -206,12 +206,17 @@ public:
     std::vector<std::string> CutOff() const;
     // Pairs of texts on one line whose inked spans run into each other.
     std::vector<std::string> Overlapping() const;
-    void Clear() { texts.clear(), colours.clear(), rects.clear(), widths.clear(), formats.clear(); }
+    // Pairs of texts inked in the area whose boxes (the text's width by its
+    // font's height, placed as its format says) cover each other: one line
+    // over another as well as two on one line.
+    std::vector<std::string> Overprinted(const CRect& rcArea) const;
+    void Clear() { texts.clear(), colours.clear(), rects.clear(), widths.clear(), heights.clear(), formats.clear(); }
 
     std::vector<CString> texts;
     std::vector<COLORREF> colours;
     std::vector<CRect> rects;
     std::vector<int> widths;
+    std::vector<int> heights;
     std::vector<UINT> formats;
 };
 

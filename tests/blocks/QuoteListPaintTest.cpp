@@ -80,14 +80,16 @@ TEST_F(QuoteListPaintTest, CaptionOfTheSortColumnCarriesTheMark)
 {
     AddStocks(10);
     auto list = MakeList();
-    list->m_nSortCol = 4;
-    list->m_cSortSign = 255;
+    // The arrow names the order the sector is asked in: the fifth column's
+    // field, falling, then rising.
+    list->m_group.m_nSortField = list->m_fields[4]->m_nFieldId;
+    list->m_group.m_nSortDir = -1;
     std::vector<CString> captions;
     blocks_testing::SetTextRecorder([&](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) {
         if (rc.top == list->m_rect.top) captions.push_back(s);
     });
     list->Redraw(TRUE);
-    list->m_cSortSign = 1;
+    list->m_group.m_nSortDir = 1;
     list->Redraw(TRUE);
     blocks_testing::SetTextRecorder(nullptr);
     const std::vector<CString> expected = {"名称", "开盘", "成交", "涨跌", "总手↓", "现手", "最高", "最低", "买入价", "卖出价", " 序号",

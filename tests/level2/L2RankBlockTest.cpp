@@ -5,9 +5,13 @@
 // the view, folding, and what is drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "L2PaneFixture.h"
 #include "L2TestSupport.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "data/MinuteDataSet.h"
 #include "level2/L2RankBlock.h"
 #include "platform/Dc.h"
 
@@ -298,4 +302,120 @@ TEST_F(RankPanelTest, FoldingIsSharedByLaterPanels)
     later.SetRect(0, 500, 1280, 800);
     EXPECT_TRUE(later.m_bHide);
     SetRankPanelOpen(TRUE);
+}
+
+namespace {
+
+// A replayed record of 600000 at nTime whose snapshot holds the sides
+// {time, price, orders, volumes}, sell first.
+ReviewRecord SnapshotRecord(int nTime, const std::array<QueueSnapshotSide, 2>& sides)
+{
+    ReviewRecord r{};
+    r.m_nValue0 = 600000;
+    r.m_nTime = nTime;
+    BYTE* p = reinterpret_cast<BYTE*>(&r) + REVIEW_QUEUE_SNAPSHOT;
+    for (const QueueSnapshotSide& s : sides) {
+        std::memcpy(p, &s.nTime, 4);
+        std::memcpy(p + 4, &s.fPrice, 4);
+        std::memcpy(p + 8, &s.nOrders, 4);
+        std::memcpy(p + 12, s.volumes.data(), 4 * L2_SNAPSHOT_ORDERS);
+        p += L2_SNAPSHOT_SIDE_SIZE;
+    }
+    return r;
+}
+
+QueueSnapshotSide Side(int nTime, float fPrice, int nOrders, int nVolumes, float fFirst = 100)
+{
+    QueueSnapshotSide s;
+    s.nTime = nTime, s.fPrice = fPrice, s.nOrders = nOrders;
+    for (int i = 0; i < nVolumes && i < L2_SNAPSHOT_ORDERS; ++i) s.volumes[static_cast<size_t>(i)] = fFirst + static_cast<float>(i);
+    return s;
+}
+
+}  // namespace
+
+// The replay: no live queue is asked; a time with a record shows that
+// record's best levels (and only those), a time without one leaves the tab
+// as it was, the end asks for the live queue again.
+TEST_F(RankPanelTest, ReplayShowsTheSnapshotOfTheExactTime)
+{
+    panel->AddData();
+    panel->BeginReplay();
+    EXPECT_TRUE(panel->m_bReplayMode);
+    EXPECT_EQ(Record(4995)->m_header.wType, 0) << "withdrawn while replaying";
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(panel->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    ReviewRecord a = SnapshotRecord(93000, {Side(92959, 10.02f, 57, 50, 1), Side(93000, 10.01f, 3, 3, 500.9f)});
+    ReviewRecord b = SnapshotRecord(93100, {Side(93059, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
+    pSet->AddRecord(&a);
+    pSet->AddRecord(&b);
+
+    panel->ReplayTo(93030);
+    EXPECT_EQ(panel->m_replaySnapshot.sides[0].nOrders, 0) << "no record at that time: nothing yet";
+    panel->ReplayTo(93000);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        host.SaveImage("rank_panel_queue_replay.png");
+        for (const char* psz : {"卖一", "买一", "09:29:59", "09:30:00", "10.02", "10.01", "57笔", "3笔", "1", "50", "500", "502"})
+            EXPECT_TRUE(drawn.Has(psz)) << psz;
+        for (const char* psz : {"卖二", "51", "503"}) EXPECT_FALSE(drawn.Has(psz)) << psz;
+        EXPECT_EQ(drawn.ColourOf("57笔"), RGB(0, 255, 0));
+        EXPECT_EQ(drawn.ColourOf("3笔"), RGB(255, 0, 0));
+        // The buy side stands right of the split, the sell side left of it.
+        EXPECT_LT(drawn.RectOf("57笔").right, drawn.RectOf("买一").left + 1);
+    }
+    panel->ReplayTo(93045);
+    EXPECT_EQ(panel->m_replaySnapshot.sides[0].nOrders, 57) << "a time without a record leaves the snapshot";
+    panel->ReplayTo(93100);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        EXPECT_TRUE(drawn.Has("09:30:59"));
+        EXPECT_TRUE(drawn.Has("10.05")) << "no orders: time and price still show";
+        EXPECT_FALSE(drawn.Has("0笔"));
+        EXPECT_FALSE(drawn.Has("100")) << "no orders: no volumes";
+        EXPECT_FALSE(drawn.Has("24:60:00")) << "an impossible time stays empty";
+        EXPECT_FALSE(drawn.Has("0.00")) << "no price";
+        EXPECT_TRUE(drawn.Has("2笔"));
+    }
+    panel->EndReplay();
+    EXPECT_FALSE(panel->m_bReplayMode);
+    EXPECT_EQ(Record(4995)->m_header.wType, 30012) << "asked again";
+}
+
+TEST(QueueSnapshot, TextsOfALevelAndItsVolumes)
+{
+    struct Case
+    {
+        QueueSnapshotSide side;
+        bool bSell, bPrice3;
+        std::array<std::string, 4> level;
+    } cases[] = {
+        {Side(93005, 12.345f, 7, 7), true, false, {"卖一", "09:30:05", "12.35", "7笔"}},
+        {Side(93005, 12.345f, 7, 7), false, true, {"买一", "09:30:05", "12.345", "7笔"}},
+        {Side(0, 0, 0, 0), false, false, {"买一", "00:00:00", "", ""}},
+        {Side(-5, -1, -3, 0), true, false, {"卖一", "", "", ""}},
+        {Side(96000, 1, 1, 1), true, false, {"卖一", "", "1.00", "1笔"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SnapshotLevelTexts(c.side, c.bSell, c.bPrice3), c.level) << c.level[1];
+
+    QueueSnapshotSide s = Side(93000, 10, 60, 50, 1.9f);
+    s.volumes[3] = 0;
+    s.volumes[4] = -2;
+    s.volumes[5] = std::nanf("");
+    s.volumes[6] = 3e10f;
+    const std::array<std::string, 56> v = SnapshotVolumeTexts(s);
+    EXPECT_EQ(v[0], "1") << "truncated";
+    EXPECT_EQ(v[2], "3");
+    for (int i : {3, 4, 5, 6}) EXPECT_EQ(v[static_cast<size_t>(i)], "") << i;
+    EXPECT_EQ(v[49], "50");
+    for (int i = 50; i < 56; ++i) EXPECT_EQ(v[static_cast<size_t>(i)], "") << "after the 50th: " << i;
+    s.nOrders = 0;
+    EXPECT_EQ(SnapshotVolumeTexts(s)[0], "") << "no orders";
+
+    OrderQueueSnapshot snap;
+    std::vector<BYTE> bytes(2 * L2_SNAPSHOT_SIDE_SIZE - 1, 0);
+    EXPECT_FALSE(ReadQueueSnapshot(bytes.data(), static_cast<int>(bytes.size()), snap)) << "short";
+    EXPECT_FALSE(ReadQueueSnapshot(nullptr, 4084, snap));
 }

@@ -27,8 +27,10 @@
 #include "level2/PriceTableBlock.h"
 #include "level2/TradeDetailBlock.h"
 #include "level2/tick/SBarBlock2.h"
+#include "data/MinuteDataSet.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
+#include "net/SockData.h"
 #include "platform/File.h"
 
 using namespace nettest;
@@ -84,6 +86,14 @@ void PlaceBoard(CQuote10Block& ten, int nCode)
     ten.Init();
     ten.SetStockId(nCode);
     ten.SetRect(1200, 0, 1500, 760);
+}
+
+// The ranking panel of 600000 along the bottom of the test screen.
+void PlaceRankPanel(CL2RankBlock& panel, int nRight, int nBottom)
+{
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(0, 600, nRight, nBottom);
 }
 
 double SumTrades(const CTradeDetailBlock& pane)
@@ -247,9 +257,7 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
 {
     Start({"--time", "140000"});
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1600, 900);
+    PlaceRankPanel(panel, 1600, 900);
     view->m_panes = {&panel};
     panel.AddData();
     ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
@@ -292,9 +300,7 @@ TEST_F(Level2Sim, RankingPanelSurvivesFaultyHeadsAndCounts)
     for (const char* pszFault : {"zero", "length", "count"}) {
         Start({"--time", "140000", "--speed", "120", "--l2-fault", pszFault});
         CL2RankBlock panel;
-        panel.SetStockId(600000);
-        panel.Init();
-        panel.SetRect(0, 600, 1600, 900);
+        PlaceRankPanel(panel, 1600, 900);
         view->m_panes = {&panel};
         panel.AddData();
         // 250 orders in the best level: 200 kept and the rest of that reply not read.
@@ -322,9 +328,7 @@ TEST_F(Level2Sim, QuoteBoardsAgreeWithTheOrderQueueAndStatisticsFill)
     five.SetStockId(600001);
     five.SetRect(900, 0, 1190, 600);
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1190, 990);
+    PlaceRankPanel(panel, 1190, 990);
     CSBarBlock2 ticks;
     ticks.SetStockId(600000);
     ticks.Init();
@@ -421,9 +425,7 @@ TEST_F(Level2Sim, OrderQueueMovesWithTheTenLevelsWithinTheMinute)
     CQuote10Block ten;
     PlaceBoard(ten, 600000);
     CL2RankBlock panel;
-    panel.SetStockId(600000);
-    panel.Init();
-    panel.SetRect(0, 600, 1190, 990);
+    PlaceRankPanel(panel, 1190, 990);
     ASSERT_EQ(panel.m_nCurTab, L2_TAB_QUEUE);
     view->m_panes = {&ten, &panel};
     ten.AddData();
@@ -451,6 +453,57 @@ TEST_F(Level2Sim, OrderQueueMovesWithTheTenLevelsWithinTheMinute)
     panel.Draw(pDC, TRUE);
     host->ReleaseDC(pDC);
     EXPECT_TRUE(drawn.Has(strTime)) << strTime.GetString();
+}
+
+// The intraday replay: the queue tab shows the best level of each side as
+// the pushed record of the replay time holds it, the book the live queue of
+// the same minute stands on; no live queue is asked meanwhile.
+TEST_F(Level2Sim, ReplayShowsTheBestLevelsOfThePushedRecords)
+{
+    Start({"--time", "140000", "--speed", "0.001"});
+    CL2RankBlock panel;
+    PlaceRankPanel(panel, 1190, 990);
+    view->m_panes = {&panel};
+    panel.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_queue[1].nLevels == 5 && panel.m_queue[0].nLevels == 5; }));
+
+    panel.BeginReplay();
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(panel.m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pSet->m_nCount > 0; })) << "the set subscribes to the pushes";
+    auto queueType = [&] {
+        CSockData* p = host->m_pSocket->GetSockData(4995);
+        return p ? static_cast<int>(p->m_header.wType) : 0;
+    };
+    EXPECT_EQ(queueType(), 0) << "the live queue is withdrawn";
+    const int nKey = pSet->GetRecords()[pSet->m_nCount - 1].m_nTime;
+    EXPECT_EQ(nKey, 140000);
+    panel.ReplayTo(nKey);
+    for (int k = 0; k < 2; ++k) {
+        const QueueSnapshotSide& side = panel.m_replaySnapshot.sides[static_cast<size_t>(k)];
+        const OrderQueueLevel& live = panel.m_queue[k].levels[0];
+        EXPECT_NEAR(side.fPrice, live.fPrice, 1e-4) << k;
+        EXPECT_EQ(side.nOrders, live.nOrders) << k;
+        for (int i = 0; i < std::min(live.nOrders, L2_SNAPSHOT_ORDERS); ++i)
+            EXPECT_EQ(side.volumes[static_cast<size_t>(i)], live.volumes[static_cast<size_t>(i)] / 100) << k << " " << i;
+    }
+    CString strPrice, strFirst;
+    strPrice.Format("%.2f", panel.m_replaySnapshot.sides[1].fPrice);
+    strFirst.Format("%d", static_cast<int>(panel.m_replaySnapshot.sides[1].volumes[0]));
+    {
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        panel.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        host->SaveImage("level2_sim_queue_replay.png");
+        EXPECT_TRUE(drawn.Has("买一"));
+        EXPECT_TRUE(drawn.Has("卖一"));
+        EXPECT_FALSE(drawn.Has("买二")) << "the best level only";
+        EXPECT_TRUE(drawn.Has(strPrice)) << strPrice.GetString();
+        EXPECT_TRUE(drawn.Has(strFirst)) << strFirst.GetString();
+    }
+    panel.EndReplay();
+    EXPECT_EQ(queueType(), 30012) << "asked again";
 }
 
 TEST_F(Level2Sim, StatisticsSurviveShortReplies)

@@ -12,11 +12,14 @@
 #include "BlockTestHost.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "blocks/StockListBlock.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/StockGroup.h"
 #include "net/AppSession.h"
+#include "pages/ButtonBarBlock.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "pages/MiniIndexTrendBlock.h"
@@ -190,6 +193,56 @@ TEST_F(PagesSimTest, MarketOverviewChartsFillFromTheSimulator)
     EXPECT_GT(fMinutes, fQuote * 0.8f) << fMinutes << " hands against " << fQuote;
     EXPECT_LT(fMinutes, fQuote * 1.25f) << fMinutes << " hands against " << fQuote;
     Paint(overview, "market_overview_sim");
+    view->m_pages.clear();
+    overview.RemoveData();
+}
+
+// A click on a user sector of the overview's sector bar shows that sector's
+// stocks with the server's live values, as the first sector had them.
+TEST_F(PagesSimTest, MarketOverviewUserSectorShowsLiveValues)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
+    auto writeSector = [](const char* pszName, std::initializer_list<int> codes) {
+        CStockGroup group;
+        group.m_strClass = SELF_GROUP_CLASS;
+        group.m_strName = pszName;
+        for (int nCode : codes) {
+            CGoods* p = GetDataTables().FindStock(nCode);
+            ASSERT_NE(p, nullptr) << nCode;
+            group.m_arStocks.push_back(p);
+            group.m_arCodes.push_back(static_cast<DWORD>(nCode));
+        }
+        ASSERT_TRUE(group.Save());
+    };
+    writeSector("自选股", {600000, 1000001});
+    writeSector("我的板块", {600036, 1000002, 600016});
+    CMarketOverviewBlock overview;
+    Show(overview, CRect(0, 0, 1600, 1000));
+    ASSERT_TRUE(overview.m_pList && overview.m_pSectorBar);
+    // The list's total-volume column of a row, 0 until a value came.
+    auto volumeOf = [&](int nRow) {
+        CStockListBlock& list = *overview.m_pList;
+        const CQuoteRow* pRow = list.GetRow(nRow);
+        for (size_t j = 0; pRow && j < list.m_fields.size() && j < QUOTE_ROW_VALUES; ++j)
+            if (list.m_fields[j]->m_nFieldId == FIELD_VOLUME) return pRow->m_fValues[j];
+        return 0.0f;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return volumeOf(0) > 0 && volumeOf(1) > 0; }, 20000)) << "the first sector fills";
+    Paint(overview, "market_overview_self_sector");
+
+    const CBarButtonItem* pButton = nullptr;
+    for (const CBarButtonItem* p : overview.m_pSectorBar->m_buttons)
+        if (p->caption == "我的板块") pButton = p;
+    ASSERT_NE(pButton, nullptr) << "the sector bar offers the user sector";
+    const CPoint pt = pButton->rect.CenterPoint();
+    overview.LButtonDown(pt);
+    overview.LButtonUp(pt);
+    ASSERT_EQ(overview.m_pList->m_group.m_strName, CString("我的板块"));
+    ASSERT_EQ(overview.m_pList->GetRowListSize(), 3);
+    const bool bFilled = PumpUntil([&] { return volumeOf(0) > 0 && volumeOf(1) > 0 && volumeOf(2) > 0; }, 20000);
+    Paint(overview, "market_overview_user_sector");
+    EXPECT_TRUE(bFilled) << "live values of the clicked sector";
     view->m_pages.clear();
     overview.RemoveData();
 }

@@ -164,12 +164,15 @@ TEST_F(IndexPageTest, LayoutPerKind)
         size_t nChild;
         CRect rc;
     } cases[] = {
-        {-1, 2, FALSE, 0, {800, 0, 1000, 130}},
-        {-1, 2, FALSE, 2, {800, 130, 1000, 327}},
-        {-1, 2, FALSE, 3, {800, 327, 1000, 800}},
+        // Under the host's tall title the side list takes the height its
+        // seven rows need in the text's height (more than 8 lines), the
+        // statistics below it theirs.
+        {-1, 2, FALSE, 0, {800, 0, 1000, 141}},
+        {-1, 2, FALSE, 2, {800, 141, 1000, 328}},
+        {-1, 2, FALSE, 3, {800, 328, 1000, 800}},
         {-1, 2, FALSE, 1, {0, 21, 800, 800}},
-        {-2, 991005, FALSE, 3, {800, 327, 1000, 346}},
-        {-2, 991005, FALSE, 4, {800, 346, 1000, 800}},
+        {-2, 991005, FALSE, 3, {800, 328, 1000, 347}},
+        {-2, 991005, FALSE, 4, {800, 347, 1000, 800}},
         {3, -1, FALSE, 0, {800, 0, 1000, 200}},
         {3, -1, FALSE, 2, {800, 200, 1000, 512}},
         {3, -1, FALSE, 3, {800, 512, 1000, 800}},

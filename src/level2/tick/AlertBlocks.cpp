@@ -443,35 +443,65 @@ void CBigOrderAlertBlock::Draw(CDC* pTarget, BOOL bErase)
     });
 }
 
-void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect& rc, int nInset, BOOL bSeconds,
+namespace {
+
+CString EventTime(DWORD dwTime, int nTimeForm)
+{
+    const int t = static_cast<int>(dwTime);
+    CString str;
+    if (nTimeForm == 2) str.Format("%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
+    else if (nTimeForm == 1) str.Format("%02d:%02d", t / 100 % 100, t % 100);
+    return str;
+}
+
+}  // namespace
+
+int CBigOrderAlertBlock::RowNeed(CDC* pDC, const BigOrderAlertEntry& e, int nInset, int nTimeForm, int nIconFrom,
+                                 BOOL bIcon)
+{
+    const CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(e.m_dwValue / 1000));
+    if (!pGoods) return 0;
+    // Measuring leaves the side the drawing carries from row to row.
+    const int nSide = m_nSide;
+    const CString strEvent = GetEventText(static_cast<int>(e.m_dwValue % 1000));
+    m_nSide = nSide;
+    int n = nInset + pDC->GetTextExtent(pGoods->GetName()).cx + pDC->GetTextExtent(strEvent).cx + 2;
+    if (nTimeForm > 0) n += pDC->GetTextExtent(EventTime(e.m_dwTime, nTimeForm)).cx + 6;
+    return n + (bIcon ? nIconFrom : 2) + 2;
+}
+
+void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect& rc, int nInset, int nTimeForm,
                                     int nIconFrom, int nIconTo, BOOL bIcon)
 {
     e.m_rect = rc;
     e.m_nFullCode = static_cast<int>(e.m_dwValue / 1000);
     pDC->SetTextColor(BIG_TEXT);
-    const int t = static_cast<int>(e.m_dwTime);
-    CString strTime;
-    if (bSeconds) strTime.Format("%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
-    else strTime.Format("%02d:%02d", t / 100 % 100, t % 100);
+    const CString strTime = EventTime(e.m_dwTime, nTimeForm);
     CRect rcTime(rc.left + nInset, rc.top, rc.right, rc.bottom);
-    DrawBlockText(pDC, strTime, rcTime, kLeft);
+    if (nTimeForm > 0) DrawBlockText(pDC, strTime, rcTime, kLeft);
     const CString strEvent = GetEventText(static_cast<int>(e.m_dwValue % 1000));
     const int w = pDC->GetTextExtent(strEvent).cx;
     const int R = rc.right;
+    // Where the event text may begin: right of the name, so that a row too
+    // narrow for both cuts the event rather than write over the name.
+    int nEventFrom = R - w - 6;
     const CGoods* pGoods = GetDataTables().FindStock(e.m_nFullCode);
     if (pGoods) {
         // The name ends 2 pixels before the icon's box, or before the event
         // text (drawn right-aligned 2 pixels inside the row) when there is no
-        // icon, so a narrow row cuts the name instead of writing over the
-        // event.
+        // icon; the list picks a form in which it reads whole.
         const int nNameRight = ((bIcon && m_nSide != ALERT_SIDE_NONE) ? R - w - nIconFrom : R - w - 2) - 2;
-        CRect rcName(rcTime.left + pDC->GetTextExtent(strTime).cx + 6, rc.top, nNameRight, rc.bottom);
+        const int nNameLeft = nTimeForm > 0 ? rcTime.left + pDC->GetTextExtent(strTime).cx + 6 : rcTime.left;
+        const CString strName = pGoods->GetName();
+        const int nNameEnd = std::max<int>(nNameRight, nNameLeft + pDC->GetTextExtent(strName).cx);
+        CRect rcName(nNameLeft, rc.top, std::min<int>(nNameEnd, R - 2), rc.bottom);
         if (rcName.right > rcName.left) {
             pDC->SaveDC();
             pDC->IntersectClipRect(&rcName);
-            DrawBlockText(pDC, pGoods->GetName(), rcName, kLeft);
+            DrawBlockText(pDC, strName, rcName, kLeft);
             pDC->RestoreDC(-1);
         }
+        nEventFrom = std::max(nEventFrom, rcName.right + 4);
     } else if (m_nMode == BIG_ORDER_LIST_MODE) {
         return;
     }
@@ -483,8 +513,12 @@ void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect
         const int nBox = nIconFrom - nIconTo;
         icon.Draw(pDC, x + (nBox - icon.GetWidth()) / 2, rc.top + (rc.Height() - icon.GetHeight()) / 2);
     }
-    CRect rcEvent(R - w - 6, rc.top, R - 2, rc.bottom);
-    DrawBlockText(pDC, strEvent, rcEvent, kRight);
+    CRect rcEvent(nEventFrom, rc.top, R - 2, rc.bottom);
+    if (rcEvent.right <= rcEvent.left) return;
+    pDC->SaveDC();
+    pDC->IntersectClipRect(&rcEvent);
+    DrawBlockText(pDC, strEvent, CRect(R - w - 6, rc.top, R - 2, rc.bottom), kRight);
+    pDC->RestoreDC(-1);
 }
 
 void CBigOrderAlertBlock::DrawList(CDC* pDC)
@@ -500,20 +534,49 @@ void CBigOrderAlertBlock::DrawList(CDC* pDC)
     pDC->SelectObject(pOldPen);
     CFont* pOldFont = pDC->GetCurrentFont();
     const BOOL bWide = rc.Width() > m_nNarrowWidth;
-    if (!bWide && m_fontNarrow.GetSafeHandle())
-        pDC->SelectObject(&m_fontNarrow);
-    else if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE))
-        pDC->SelectObject(pFont);
+    CFont* pListFont = GetViewFont(VIEW_FONT_VALUE);
+    CFont* pNarrowFont = m_fontNarrow.GetSafeHandle() ? &m_fontNarrow : nullptr;
+    // The fullest form whose rows show every name on the page whole: a
+    // block wider than 200 pixels starts with hours and the icon, a
+    // narrower one with minutes and seconds in the smaller face; the icon,
+    // the hours, the time and then the larger face give way in turn.
+    struct Form
+    {
+        int nTime;
+        BOOL bIcon;
+        CFont* pFont;
+    };
+    std::vector<Form> forms;
+    if (bWide) forms = {{2, TRUE, pListFont}, {2, FALSE, pListFont}, {1, FALSE, pListFont}, {0, FALSE, pListFont}};
+    forms.push_back({1, FALSE, pNarrowFont ? pNarrowFont : pListFont});
+    forms.push_back({0, FALSE, pNarrowFont ? pNarrowFont : pListFont});
+    const int nRowWidth = (rc.right - 23) - (rc.left + 1);
+    const int nPos = std::max(m_scrollBar.GetPos(), 0);
+    Form form = forms.back();
+    for (const Form& f : forms) {
+        if (f.pFont) pDC->SelectObject(f.pFont);
+        int nNeed = 0;
+        for (int i = nPos; i < static_cast<int>(m_events.size()) && i < nPos + m_nVisibleRows; ++i)
+            nNeed = std::max(nNeed, RowNeed(pDC, *m_events[static_cast<size_t>(i)], 2, f.nTime, 23, f.bIcon));
+        if (nNeed <= nRowWidth) {
+            form = f;
+            break;
+        }
+    }
+    if (form.pFont) pDC->SelectObject(form.pFont);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(BIG_TEXT);
     const int w = pDC->GetTextExtent("醋味十足").cx;
     const CRect& c = m_rcCaption;
-    DrawBlockText(pDC, "时间", CRect(c.left + 2, c.top, c.left + w + 4, c.bottom), kCentre);
-    DrawBlockText(pDC, "名 称", CRect(c.left + w + 6, c.top, c.left + 2 * w + 8, c.bottom), kCentre);
+    // The name's caption stands where the names begin.
+    const int nNameCaption = form.nTime > 0 ? c.left + w + 6 : c.left + 2;
+    if (form.nTime > 0) DrawBlockText(pDC, "时间", CRect(c.left + 2, c.top, c.left + w + 4, c.bottom), kCentre);
+    DrawBlockText(pDC, "名 称", CRect(nNameCaption, c.top, nNameCaption + w + 2, c.bottom), kCentre);
     DrawBlockText(pDC, "状 态", CRect(c.right - w - 6, c.top, c.right - 2, c.bottom), kCentre);
-    // The symbol's caption only where it leaves the name's caption clear.
+    // The symbol's caption only over the icons, where it leaves the name's
+    // caption clear.
     const CRect rcSymbol(c.right - w - 6 - w / 2, c.top, c.right - w - 6, c.bottom);
-    if (bWide && rcSymbol.left >= c.left + 2 * w + 8) DrawBlockText(pDC, "符号", rcSymbol, kCentre);
+    if (form.bIcon && rcSymbol.left >= nNameCaption + w + 2) DrawBlockText(pDC, "符号", rcSymbol, kCentre);
 
     m_nEventCount = static_cast<int>(m_events.size());
     m_nFirst = std::max(m_scrollBar.GetPos(), 0);
@@ -530,7 +593,7 @@ void CBigOrderAlertBlock::DrawList(CDC* pDC)
         CRect rcRow(rc.left + 1, t, rc.right - 23, t + m_nLineHeight + 2);
         BigOrderAlertEntry& e = *m_shown[k];
         pDC->FillSolidRect(&rcRow, e.m_bSelected ? BIG_SELECTED : BIG_DARK);
-        DrawEntry(pDC, e, rcRow, 2, bWide, 23, 10, bWide);
+        DrawEntry(pDC, e, rcRow, 2, form.nTime, 23, 10, form.bIcon);
     }
     m_scrollBar.Draw(pDC);
     if (pOldFont) pDC->SelectObject(pOldFont);
@@ -560,11 +623,11 @@ void CBigOrderAlertBlock::DrawCompact(CDC* pDC)
             CRect rcBand(rc.left, nBottom - nBand, rc.right, nBottom);
             BigOrderAlertEntry& e = *m_events[m_nEventCount - 1 - i];
             pDC->FillSolidRect(&rcBand, e.m_bSelected ? BIG_SELECTED : BIG_STRIP);
-            DrawEntry(pDC, e, rcBand, 4, TRUE, 15, 2, bWide);
+            DrawEntry(pDC, e, rcBand, 4, 2, 15, 2, bWide);
         }
     } else if (m_nEventCount > 0) {
         CRect rcBand(rc.left, rc.bottom - nBand, rc.right, rc.bottom);
-        DrawEntry(pDC, *m_events.back(), rcBand, 4, TRUE, 23, 10, TRUE);
+        DrawEntry(pDC, *m_events.back(), rcBand, 4, 2, 23, 10, TRUE);
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
 }

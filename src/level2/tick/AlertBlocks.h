@@ -157,10 +157,15 @@ public:
 private:
     void DrawList(CDC* pDC);
     void DrawCompact(CDC* pDC);
-    // The texts of one entry in its rectangle; nIconRight the icon box's
-    // right offset from the text (23 or 15), bNoIcon no icon.
-    void DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect& rc, int nInset, BOOL bSeconds, int nIconFrom,
+    // The texts of one entry in its rectangle: the time in the form
+    // nTimeForm (2 hours, minutes and seconds, 1 minutes and seconds, 0 no
+    // time), the name, the icon (bIcon; its box nIconFrom to nIconTo left of
+    // the event text) and the event text.
+    void DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect& rc, int nInset, int nTimeForm, int nIconFrom,
                    int nIconTo, BOOL bIcon);
+    // The row width the entry needs to show its name whole in that form, in
+    // the font selected; 0 for a stock the table does not know.
+    int RowNeed(CDC* pDC, const BigOrderAlertEntry& e, int nInset, int nTimeForm, int nIconFrom, BOOL bIcon);
 };
 
 // Opens the chart page of a stock as the view's screen 8.

@@ -43,9 +43,9 @@ CInOutVolBlock::Snapshot SnapshotOf(const ReviewRecord& r)
     std::memcpy(&fVolume, p + 20 + 4 * 5, 4);
     int nDirection = 0;
     int32_t nGroups = 0;
-    std::memcpy(&nGroups, p + 292 + 4, 4);
-    if (nGroups > 0 && nGroups <= (REVIEW_RECORD_SIZE - 300) / 56) {
-        const BYTE* pGroup = p + 300 + (nGroups - 1) * 56;
+    std::memcpy(&nGroups, p + REVIEW_TRADE_BLOCK + 4, 4);
+    if (nGroups > 0 && nGroups <= REVIEW_TRADE_GROUPS_MAX) {
+        const BYTE* pGroup = p + REVIEW_TRADE_BLOCK + 8 + (nGroups - 1) * REVIEW_TRADE_GROUP_SIZE;
         int32_t nTrades = 0;
         std::memcpy(&nTrades, pGroup + 4, 4);
         if (nTrades > 0 && nTrades <= 4) nDirection = static_cast<signed char>(pGroup[8 + (nTrades - 1) * 12 + 8]);

@@ -192,7 +192,10 @@ void CRadarNewView::OnPaint(CDC* pDC)
         pDC->DrawText(s_helpLines[i], &rcLine, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
     pDC->SelectObject(pOld);
-    SetFocus();
+    // The pane takes the keyboard from outside the window only: a repaint
+    // never takes it from the radar list, which then keeps its keys.
+    CWnd* pFocus = CWnd::GetFocus();
+    if (!m_pFrame || !pFocus || (pFocus != m_pFrame && !m_pFrame->IsChild(pFocus))) SetFocus();
 }
 
 void CRadarNewView::OnLButtonDown(UINT, CPoint point)

@@ -1,14 +1,16 @@
 #include "level2/tick/TickTrades.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "data/MinuteDataSet.h"
 #include "level2/tick/Level2Cache.h"
 
 namespace {
 
-constexpr int REPLAY_TRADE_BLOCK = 292;
-constexpr int REPLAY_GROUP_SIZE = 56;
+constexpr int REPLAY_TRADE_BLOCK = REVIEW_TRADE_BLOCK;
+constexpr int REPLAY_GROUP_SIZE = REVIEW_TRADE_GROUP_SIZE;
 constexpr int REPLAY_TRADES_PER_GROUP = 4;
 
 float GetLeFloat(const BYTE* p)
@@ -73,7 +75,7 @@ std::vector<TickTradeRecord> GetReplayTicks(const BYTE* pRecord, int nLength)
     std::vector<TickTradeRecord> out;
     if (!pRecord || nLength < REPLAY_TRADE_BLOCK + 8) return out;
     const BYTE* pBlock = pRecord + REPLAY_TRADE_BLOCK;
-    const int nRoom = (nLength - REPLAY_TRADE_BLOCK - 8) / REPLAY_GROUP_SIZE;
+    const int nRoom = std::min((nLength - REPLAY_TRADE_BLOCK - 8) / REPLAY_GROUP_SIZE, REVIEW_TRADE_GROUPS_MAX);
     const DWORD dwGroups = GetLe32(pBlock + 4);
     const int nGroups = dwGroups > static_cast<DWORD>(nRoom) ? nRoom : static_cast<int>(dwGroups);
     for (int g = 0; g < nGroups; ++g) {

@@ -56,8 +56,9 @@ template <typename F>
 TickReplyResult DecodeTickReply(const BYTE* pBody, int nLength, int nStock, F&& onTick);
 
 // The 56-byte trade groups of a replayed minute record (4084 bytes: the group
-// count at offset 292 + 4, the groups from 292 + 8, at most 4 trades each);
-// the groups and trades the record holds whole.
+// count at offset 292 + 4, the groups from 292 + 8, at most 4 trades each, at
+// most 60 groups before the record's order-queue snapshot); the groups and
+// trades the record holds whole.
 std::vector<TickTradeRecord> GetReplayTicks(const BYTE* pRecord, int nLength);
 
 // -- implementation of the template

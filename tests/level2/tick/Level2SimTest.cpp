@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
 #include "BlockTestHost.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
@@ -154,6 +158,47 @@ TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)
                          << inout.m_innerCell.m_fValue;
     radar.CancelData();
     inout.RemoveData();
+    radar.DestroyWindow();
+}
+
+// The radar window as it opens: once its list has rows, the first is
+// selected and the list holds the keyboard, so the keys a user presses
+// without a click first move the selection and the charts follow; painting
+// the category pane again does not take the keyboard away.
+TEST_F(Level2Sim, RadarListTakesTheKeyboardWithTheFirstRowSelected)
+{
+    Start("103000");
+    CRadarWnd radar;
+    ASSERT_TRUE(radar.CreateEx(0, "radar", WS_POPUP, CRect(0, 0, 1200, 700), nullptr, 0));
+    radar.ShowWindow(SW_SHOW);
+    QWidget* pTop = radar.GetSafeHwnd();
+    pTop->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pTop));
+    view->m_onReply = [&] { radar.ProcessData(); };
+    CListCtrl& list = radar.m_pListView->m_list;
+    ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 2; }, 20000));
+    // The category pane paints (and painted before the data) meanwhile.
+    radar.m_buttons.Invalidate();
+    radar.m_buttons.UpdateWindow();
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0) << "the first row selected";
+    ASSERT_EQ(QApplication::focusWidget(), list.GetSafeHwnd()) << "the list holds the keyboard";
+    const int nSecond = static_cast<int>(list.GetItemData(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1) << "Down moves the selection";
+    EXPECT_EQ(radar.m_pListView->m_nSelectedCode, nSecond);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);
+    // A click on a category hands the keyboard back to the list at its data.
+    radar.m_buttons.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                                MAKELPARAM(30, radar.m_buttons.m_rcHistory.CenterPoint().y));
+    ASSERT_TRUE(PumpUntil([&] { return radar.m_bFocusPending == 0 && list.GetItemCount() > 1; }, 20000));
+    radar.m_buttons.Invalidate();
+    radar.m_buttons.UpdateWindow();
+    EXPECT_EQ(QApplication::focusWidget(), list.GetSafeHwnd());
+    EXPECT_GE(list.GetNextItem(-1, LVNI_SELECTED), 0);
+    view->m_onReply = nullptr;
+    radar.CancelData();
     radar.DestroyWindow();
 }
 
