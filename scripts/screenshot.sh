@@ -6,7 +6,6 @@
 # "F6") and takes OUT-1.png, OUT-2.png, ... two seconds later. An argument that
 # starts with "@" is handed to xdotool as a whole command instead
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
-# SCREEN_SIZE=WxH sets the virtual screen (1280x1024 by default).
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
 # simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
 # version after the login, DEMO_SIM_ARGS adds simulator options ("--push-ms 30")
