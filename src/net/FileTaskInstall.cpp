@@ -6,6 +6,7 @@
 // of the update folder only and never has a program started.
 #include <cstdlib>
 
+#include "data/DataTables.h"
 #include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
@@ -66,9 +67,12 @@ void CDownLoadDlg::OnInstall()
         }
     }
     m_bUpdateReady = 0;
+    BOOL bDayFiles = FALSE;
     for (auto& pTask : m_tasks) {
         if (pTask->m_nState.load() != TASK_DONE) continue;
         switch (pTask->m_nKind) {
+        case TASK_SH_DAY:
+        case TASK_SZ_DAY: bDayFiles = TRUE; break;
         case TASK_SH_INFO:
         case TASK_SZ_INFO: {
             CFolderEntries entries;
@@ -88,6 +92,8 @@ void CDownLoadDlg::OnInstall()
         pTask->m_nState = TASK_INSTALLED;
         UpdateTaskRow(pTask.get());
     }
+    // The indexes' bars that the indicators read come from their day files.
+    if (bDayFiles) GetDataTables().LoadIndexDayBars();
     if (m_bDayFilesQueued) {
         CString strDate;
         strDate.Format("%ld", static_cast<long>(GetAppSession().m_nDownLoadDate));
