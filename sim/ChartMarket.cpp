@@ -33,18 +33,39 @@ std::vector<int> DaysBefore(int nDate, int nCount)
 
 double RoundPrice(double p, bool bIndex) { return bIndex ? std::round(p * 1000) / 1000 : std::round(p * 100) / 100; }
 
+// Days since 1970-01-01 of a YYYYMMDD date and back, in plain integer
+// arithmetic: the chain steps through thousands of days per security.
+long DayNumber(int nDate)
+{
+    const long m = nDate / 100 % 100, d = nDate % 100;
+    const long y = nDate / 10000 - (m <= 2);
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int DateOfDayNumber(long n)
+{
+    n += 719468;
+    const long era = (n >= 0 ? n : n - 146096) / 146097;
+    const long doe = n - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    return static_cast<int>((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
+}
+
 int AddWeekdays(int nDate, int nStep)
 {
-    std::tm tm = {};
-    tm.tm_year = nDate / 10000 - 1900;
-    tm.tm_mon = nDate / 100 % 100 - 1;
-    tm.tm_mday = nDate % 100;
-    tm.tm_hour = 12;
-    do {
-        tm.tm_mday += nStep;
-        std::mktime(&tm);
-    } while (tm.tm_wday == 0 || tm.tm_wday == 6);
-    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+    long n = DayNumber(nDate);
+    // 1970-01-01 was a Thursday: (n + 4) % 7 is 0 on a Sunday, 6 on a Saturday.
+    do n += nStep;
+    while ((n + 4) % 7 == 0 || (n + 4) % 7 == 6);
+    return DateOfDayNumber(n);
 }
 
 // One trading day's move of the close (a fraction of the previous close), as

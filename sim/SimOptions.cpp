@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <chrono>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -190,7 +191,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
 void ResumeSimClock(SimOptions& o)
 {
     const std::string path = o.root + "/simulator.clock";
-    const double dNow = static_cast<double>(std::time(nullptr));
+    const double dNow =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (!o.bTimeGiven) {
         std::ifstream in(path);
         int nDate = 0, nTime = 0;
@@ -208,7 +210,8 @@ void ResumeSimClock(SimOptions& o)
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << o.date << ' ' << o.startTime << ' ' << static_cast<long long>(dNow) << ' ' << o.speed << '\n';
+        out << o.date << ' ' << o.startTime << ' ' << std::fixed << std::setprecision(3) << dNow << ' '
+            << std::defaultfloat << o.speed << '\n';
         if (!out) return;
     }
     std::rename(temp.c_str(), path.c_str());

@@ -448,4 +448,36 @@ TEST(SimMarketDays, NoTradeOutsideTheSessionsAndTheQueueStandsOnTheBook)
     }
 }
 
+// The market clock of a simulator started again where it ran: without a time
+// it goes on from where the market is; a time or another date starts anew.
+TEST(SimMarketDays, AStartAgainWithoutATimeGoesOnFromWhereTheMarketIs)
+{
+    EnsureQtApp();
+    testsupport::TempDir dir;
+    Simulator sim;
+    const auto clockOf = [&]() {
+        WireClient client;
+        Reply r;
+        ServerTimeReply t;
+        if (!client.Connect(sim.QuotePort()) || !client.LogIn() || !client.Ask(7, 11099, {}, r) ||
+            !DecodeServerTimeReply(r.body, t))
+            return std::make_pair(0, 0);
+        return std::make_pair(static_cast<int>(t.nServerDate), static_cast<int>(t.nServerTime));
+    };
+    ASSERT_TRUE(sim.Start(dir.path(), {"--time", "104500", "--speed", "50"}));
+    const auto first = clockOf();
+    EXPECT_EQ(first.first, 20240102);
+    EXPECT_GE(first.second, 104500);
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--speed", "50"}));
+    const auto again = clockOf();
+    EXPECT_GE(again.second, first.second) << "the market went on";
+    EXPECT_LT(again.second, 120000);
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--time", "093000"}));
+    EXPECT_LT(clockOf().second, 93100) << "a time given starts the clock there";
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--date", "20240103"}));
+    const auto other = clockOf();
+    EXPECT_EQ(other.first, 20240103);
+    EXPECT_LT(other.second, 93100) << "another date opens at the open";
+}
+
 }  // namespace
