@@ -225,7 +225,7 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
             for (UINT nId : {CAfterHoursDownloadDlg::IDC_SH_DAY, CAfterHoursDownloadDlg::IDC_SZ_DAY})
                 static_cast<CButton*>(pDlg->GetDlgItem(nId))->Click();
             pDlg->SendCommand(IDOK);
-            nQueued = pView->m_downloadDlg.GetDayFileCount();
+            nQueued = pView->m_downloadDlg.GetTaskCount();
             return;
         }
         pDlg->EndDialog(IDCANCEL);
