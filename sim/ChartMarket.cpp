@@ -33,6 +33,41 @@ std::vector<int> DaysBefore(int nDate, int nCount)
 
 double RoundPrice(double p, bool bIndex) { return bIndex ? std::round(p * 1000) / 1000 : std::round(p * 100) / 100; }
 
+// Days since 1970-01-01 of a YYYYMMDD date and back, in plain integer
+// arithmetic: the chain steps through thousands of days per security.
+long DayNumber(int nDate)
+{
+    const long m = nDate / 100 % 100, d = nDate % 100;
+    const long y = nDate / 10000 - (m <= 2);
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int DateOfDayNumber(long n)
+{
+    n += 719468;
+    const long era = (n >= 0 ? n : n - 146096) / 146097;
+    const long doe = n - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    return static_cast<int>((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
+}
+
+int AddWeekdays(int nDate, int nStep)
+{
+    long n = DayNumber(nDate);
+    // 1970-01-01 was a Thursday: (n + 4) % 7 is 0 on a Sunday, 6 on a Saturday.
+    do n += nStep;
+    while ((n + 4) % 7 == 0 || (n + 4) % 7 == 6);
+    return DateOfDayNumber(n);
+}
+
 // One trading day's move of the close (a fraction of the previous close), as
 // a real market makes them: most days within a couple of per cent, and on
 // about one day in fifty a strong move of 5% to the 10% limit either way. An
@@ -56,6 +91,24 @@ double MoveVolumeScale(double r)
 {
     const double a = std::fabs(r);
     return (1 + 30 * a) * (a >= 0.04 ? 1.5 : 1.0);
+}
+
+// The slight pull of a day's move towards the first date's price, which
+// keeps years of moves within the range a stock trades in.
+constexpr double kPull = 0.003;
+
+// The previous close of a day that closed at dClose.
+double PreCloseOf(unsigned nSeed, int nFullCode, bool bIndex, double dFirst, int nDate, double dClose)
+{
+    const double move = (1 + DayMove(nSeed, nFullCode, nDate, bIndex)) * std::exp(kPull * std::log(dClose / dFirst));
+    return std::max(dClose / move, 0.5);
+}
+
+// The close of a day that opened from dPreClose: PreCloseOf turned round.
+double CloseOf(unsigned nSeed, int nFullCode, bool bIndex, double dFirst, int nDate, double dPreClose)
+{
+    const double m = 1 + DayMove(nSeed, nFullCode, nDate, bIndex);
+    return std::pow(dPreClose * m, 1 / (1 - kPull)) * std::pow(dFirst, -kPull / (1 - kPull));
 }
 
 // HHMM of the end of a minute index.
@@ -92,6 +145,38 @@ void Merge(SimBar& into, const SimBar& b)
 }
 
 }  // namespace
+
+int SimNextWeekday(int nDate) { return AddWeekdays(nDate, 1); }
+
+double SimRoundPrice(double dPrice, bool bIndex) { return RoundPrice(dPrice, bIndex); }
+
+std::vector<double> SimPreCloses(unsigned nSeed, int nFullCode, bool bIndex, double dFirstPreClose,
+                                 const std::vector<int>& dates)
+{
+    std::vector<double> out(dates.size());
+    // Walked outwards from the first date, so a day's previous close is the
+    // same whichever date the market runs on.
+    const size_t nFirst =
+        static_cast<size_t>(std::lower_bound(dates.begin(), dates.end(), SIM_FIRST_DATE) - dates.begin());
+    int d = SIM_FIRST_DATE;
+    double pre = dFirstPreClose;
+    for (size_t i = nFirst; i < dates.size(); ++i) {
+        // A weekend day opens from the Friday's close.
+        for (; d < dates[i]; d = AddWeekdays(d, 1)) pre = CloseOf(nSeed, nFullCode, bIndex, dFirstPreClose, d, pre);
+        out[i] = pre;
+    }
+    d = SIM_FIRST_DATE;
+    pre = dFirstPreClose;
+    for (size_t i = nFirst; i-- > 0;) {
+        const int nWeekday = AddWeekdays(AddWeekdays(dates[i], -1), 1);
+        while (d > nWeekday) {
+            d = AddWeekdays(d, -1);
+            pre = PreCloseOf(nSeed, nFullCode, bIndex, dFirstPreClose, d, pre);
+        }
+        out[i] = pre;
+    }
+    return out;
+}
 
 double SimMinuteYuan(const SimDay& day, int m)
 {
@@ -150,38 +235,6 @@ CChartMarket::CChartMarket(const CUniverse& universe, CQuoteModel& model, unsign
 {
 }
 
-void CChartMarket::MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale,
-                           SimDay& day) const
-{
-    // The day's volume shape: busy at the open and the close.
-    static const std::vector<double> kShape = [] {
-        std::vector<double> shape(241);
-        for (int m = 0; m < 241; ++m) shape[static_cast<size_t>(m)] = 1.5 - std::sin(3.14159 * m / 240.0);
-        return shape;
-    }();
-    day.nDate = nDate;
-    day.dPreClose = dPreClose;
-    day.bIndex = bIndex;
-    day.prices.resize(241);
-    day.volumes.resize(241);
-    day.amounts.clear();
-    const double sigma = bIndex ? 0.0008 : 0.0025;
-    // Busy and quiet days: the day's volumes scale together.
-    const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(m_nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
-    const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001)));
-    double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, nDate * 7ULL)) - 0.5));
-    const unsigned long long nDayKey = static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate;
-    const double lo = dPreClose * 0.9, hi = dPreClose * 1.1;
-    for (int m = 0; m < 241; ++m) {
-        const double u = SimUnit(SimHash(m_nSeed ^ 0x5a5a, nDayKey, m));
-        price *= 1 + sigma * (2 * u - 1) * 1.7;
-        price = std::clamp(price, lo, hi);
-        day.prices[static_cast<size_t>(m)] = RoundPrice(price, bIndex);
-        day.volumes[static_cast<size_t>(m)] = std::floor(
-            base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, nDate * 1000ULL + m))));
-    }
-}
-
 CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
 {
     {
@@ -193,20 +246,11 @@ CChartMarket::History* CChartMarket::GetHistory(int nFullCode)
     if (!s) return nullptr;
     auto h = std::make_unique<History>();
     h->bIndex = s->bIndex;
-    h->dTodayPreClose = s->dPreClose;
-    // Walk backwards from today's previous close: each day is made from the
-    // close before it, which is found by inverting the day's own move.
-    h->preCloses.resize(m_days.size());
-    double close = s->dPreClose;
-    for (size_t k = m_days.size(); k-- > 0;) {
-        // The day's move, drawn first, fixes the close before it. A slight
-        // pull towards today's price keeps five years of such moves within
-        // the range a stock trades in.
-        const double pull = 0.003 * std::log(close / s->dPreClose);
-        const double move = (1 + DayMove(m_nSeed, nFullCode, m_days[k], s->bIndex)) * std::exp(pull);
-        h->preCloses[k] = std::max(close / move, 0.5);
-        close = h->preCloses[k];
-    }
+    std::vector<int> dates = m_days;
+    dates.push_back(m_nToday);
+    h->preCloses = SimPreCloses(m_nSeed, nFullCode, s->bIndex, s->dFirstPreClose, dates);
+    h->dTodayPreClose = h->preCloses.back();
+    h->preCloses.pop_back();
     h->nMadeFrom = m_days.size();
     // Two threads may have made the same history: the first one kept serves.
     std::lock_guard<std::mutex> lock(m_historyLock);
@@ -256,24 +300,64 @@ std::vector<SimBar> CChartMarket::PastDayBars(int nFullCode, int nFromDate, int 
     return bars;
 }
 
-void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, SimDay& day) const
+namespace {
+
+// A day's minute walk from its previous close; the volumes scaled by
+// dVolumeScale (strong days trade more).
+void MakeDay(unsigned nSeed, int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale, SimDay& day)
 {
-    const bool bIndex = h.bIndex;
-    // The day ends at the next day's previous close.
-    const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : h.dTodayPreClose;
-    MakeDay(nFullCode, m_days[k], h.preCloses[k], bIndex, MoveVolumeScale(target / h.preCloses[k] - 1), day);
+    // The day's volume shape: busy at the open and the close.
+    static const std::vector<double> kShape = [] {
+        std::vector<double> shape(241);
+        for (int m = 0; m < 241; ++m) shape[static_cast<size_t>(m)] = 1.5 - std::sin(3.14159 * m / 240.0);
+        return shape;
+    }();
+    day.nDate = nDate;
+    day.dPreClose = dPreClose;
+    day.bIndex = bIndex;
+    day.prices.resize(241);
+    day.volumes.resize(241);
+    day.amounts.clear();
+    const double sigma = bIndex ? 0.0008 : 0.0025;
+    // Busy and quiet days: the day's volumes scale together.
+    const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
+    const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(nSeed, nFullCode, 1001)));
+    double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(nSeed, nFullCode, nDate * 7ULL)) - 0.5));
+    const unsigned long long nDayKey = static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate;
+    const double lo = dPreClose * 0.9, hi = dPreClose * 1.1;
+    for (int m = 0; m < 241; ++m) {
+        const double u = SimUnit(SimHash(nSeed ^ 0x5a5a, nDayKey, m));
+        price *= 1 + sigma * (2 * u - 1) * 1.7;
+        price = std::clamp(price, lo, hi);
+        day.prices[static_cast<size_t>(m)] = RoundPrice(price, bIndex);
+        day.volumes[static_cast<size_t>(m)] = std::floor(
+            base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(nSeed, nFullCode, nDate * 1000ULL + m))));
+    }
+}
+
+}  // namespace
+
+void SimWalkDay(unsigned nSeed, int nFullCode, bool bIndex, int nDate, double dPreClose, double dClose, SimDay& day)
+{
+    MakeDay(nSeed, nFullCode, nDate, dPreClose, bIndex, MoveVolumeScale(dClose / dPreClose - 1), day);
     const double last = day.prices.back();
-    const double f = last != 0 ? target / last : 1;
+    const double f = last != 0 ? dClose / last : 1;
     // The walk bent towards the close stays within the day's price limits.
-    const double pre = RoundPrice(h.preCloses[k], bIndex);
+    const double pre = RoundPrice(dPreClose, bIndex);
     const double lo = bIndex ? 0 : RoundPrice(pre * 0.9, false), hi = bIndex ? 1e12 : RoundPrice(pre * 1.1, false);
     for (size_t m = 0; m < day.prices.size(); ++m) {
         const double w = static_cast<double>(m + 1) / static_cast<double>(day.prices.size());
         day.prices[m] = std::clamp(RoundPrice(day.prices[m] * (1 + (f - 1) * w), bIndex), lo, hi);
     }
-    day.prices.back() = RoundPrice(target, bIndex);
-    // It opens from the day before's close.
-    if (k > 0) day.dPreClose = RoundPrice(h.preCloses[k], bIndex);
+    day.prices.back() = RoundPrice(dClose, bIndex);
+    day.dPreClose = pre;
+}
+
+void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, SimDay& day) const
+{
+    // The day ends at the next day's previous close.
+    const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : h.dTodayPreClose;
+    SimWalkDay(m_nSeed, nFullCode, h.bIndex, m_days[k], h.preCloses[k], target, day);
 }
 
 bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)

@@ -14,6 +14,12 @@
 class CQuoteModel;
 class CUniverse;
 
+// The market's first trading date: the universe's previous closes are that
+// day's. Every other date's previous close is chained from it day by day, so
+// a later --date opens from the closes the dates before it dealt, and an
+// earlier one closes at the price the next opens from.
+constexpr int SIM_FIRST_DATE = 20240102;
+
 // One day of minutes: closes and volumes (hands), and the previous close.
 struct SimDay
 {
@@ -34,6 +40,20 @@ struct SimBar
     double volume = 0, amount = 0;
     double preClose = 0;
 };
+
+// The next weekday after a date (YYYYMMDD).
+int SimNextWeekday(int nDate);
+// The previous closes of the dates (ascending), chained from dFirstPreClose,
+// the stock's previous close on SIM_FIRST_DATE (unrounded). A weekend date
+// has the Friday's close.
+std::vector<double> SimPreCloses(unsigned nSeed, int nFullCode, bool bIndex, double dFirstPreClose,
+                                 const std::vector<int>& dates);
+// A price as the market quotes it: the fen for a stock, a thousandth of a
+// point for an index.
+double SimRoundPrice(double dPrice, bool bIndex);
+// A trading day's minutes (closes and volumes), walked from its previous
+// close dPreClose and bent to end at dClose, within the day's price limits.
+void SimWalkDay(unsigned nSeed, int nFullCode, bool bIndex, int nDate, double dPreClose, double dClose, SimDay& day);
 
 class CChartMarket
 {
@@ -90,9 +110,6 @@ private:
     std::vector<SimBar> DayBarsFrom(int nFullCode, size_t nFrom);
     // Past day k of the history with its minutes, as the history made it.
     void MakePastDay(int nFullCode, const History& h, size_t k, SimDay& day) const;
-    // A past day's minute walk from its previous close; the volumes scaled
-    // by dVolumeScale (strong days trade more).
-    void MakeDay(int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale, SimDay& day) const;
 
     const CUniverse& m_universe;
     CQuoteModel& m_model;

@@ -28,7 +28,7 @@ struct Level2Request
     int nWanted = 0;        // 11013: the latest trades asked for
     size_t nSent = 0;       // trades or big trades sent so far
     int nLastMinute = -2;   // the minute of the last answer or push
-    size_t nLastTrades = 0; // the day's trades at the last answer or push
+    int nLastTrade = 0;     // the time of the day's last trade at the last answer or push
     bool bFaultDone = false;
 };
 
@@ -86,6 +86,23 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
         }
     }
     return out;
+}
+
+// The time of the day's last trade up to the clock in minutes 0 .. nLast (0
+// before the first): every trade counts, however many the day has.
+int LastTradeTime(CSimServer& server, int nFullCode, int nLast)
+{
+    SimDay day;
+    if (nLast < 0 || !SharedChartMarket(server).Day(nFullCode, 0, day)) return 0;
+    const int nNow = server.Clock().Now();
+    std::vector<SimTrade> minute;
+    for (int m = std::min(nLast, static_cast<int>(day.prices.size()) - 1); m >= 0; --m) {
+        minute.clear();
+        SimTradesOfMinute(server.Options().seed, nFullCode, day, m, minute);
+        for (auto it = minute.rbegin(); it != minute.rend(); ++it)
+            if (it->nTime <= nNow) return it->nTime;
+    }
+    return 0;
 }
 
 // The trades of five times the day's average trade or more.
@@ -370,7 +387,7 @@ std::string CancelText(CSimServer& server, const std::vector<RankStock>& stocks,
     const auto orderTime = [&](const RankStock& r) {
         const int nLast = std::clamp(nNow, 0, 240);
         const int m = static_cast<int>(r.h % static_cast<unsigned>(nLast + 1));
-        return MinuteIndexToHhmm(static_cast<short>(m)) * 100 + (m < nLast ? static_cast<int>(r.h / 241 % 60) : 0);
+        return SimMinuteHhmm(m) * 100 + (m < nLast ? static_cast<int>(r.h / 241 % static_cast<unsigned>(SimMinuteSeconds(m))) : 0);
     };
     const bool bOversize = server.Options().l2Fault == "count";
     std::string s = "L2|1|" + std::string(bOversize ? "14" : "10") + "|";
@@ -398,12 +415,12 @@ std::string QueueBytes(CSimServer& server, int nFullCode, int nNow)
 {
     SimBook book;
     std::vector<BYTE> out;
-    if (!SimBookAt(server, nFullCode, nNow, book)) return std::string();
-    const int m = std::clamp(nNow, 0, 240);
+    // No book before the open, as the quote's levels have none.
+    if (nNow < 0 || !SimBookAt(server, nFullCode, nNow, book)) return std::string();
+    const int m = std::min(nNow, 240);
     const bool bOversize = server.Options().l2Fault == "count";
-    int nPreClose = 0;
-    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, m, nPreClose);
-    const int nTime = trades.empty() ? MinuteIndexToHhmm(static_cast<short>(m)) * 100 : trades.back().nTime;
+    const int nLastTrade = LastTradeTime(server, nFullCode, m);
+    const int nTime = nLastTrade > 0 ? nLastTrade : SimMinuteHhmm(m) * 100;
     for (int side = 0; side < 2; ++side) {  // buy first, then sell
         PutLong(out, 1);
         PutLong(out, nTime);
@@ -525,17 +542,11 @@ bool IsTradeBased(WORD wType)
            wType == 30017 || wType == 30018;
 }
 
-size_t TradeCount(CSimServer& server, int nFullCode, int nNow)
-{
-    int nPreClose = 0;
-    return TradesOf(server, nFullCode, nNow, nPreClose).size();
-}
-
 void Answer(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush)
 {
     const int nNow = NowMinute(server);
     req.nLastMinute = nNow;
-    if (IsTradeBased(req.wType)) req.nLastTrades = TradeCount(server, req.nFullCode, nNow);
+    if (IsTradeBased(req.wType)) req.nLastTrade = LastTradeTime(server, req.nFullCode, nNow);
     switch (req.wType) {
     case 11013: SendTrades(server, conn, dwSerial, req, byPush, nNow); break;
     case 11025: SendLevels(server, conn, dwSerial, req, byPush, nNow); break;
@@ -598,7 +609,7 @@ void PushLevel2(CSimServer& server, SimConnection& conn)
     for (auto& [dwSerial, p] : conn.level2) {
         if (nNow < 0) continue;
         if (nNow != p->nLastMinute ||
-            (IsTradeBased(p->wType) && TradeCount(server, p->nFullCode, nNow) != p->nLastTrades))
+            (IsTradeBased(p->wType) && LastTradeTime(server, p->nFullCode, nNow) != p->nLastTrade))
             Answer(server, conn, dwSerial, *p, 1);
     }
 }

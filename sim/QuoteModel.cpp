@@ -49,7 +49,10 @@ int CSimClock::Now() const
     return static_cast<int>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
 }
 
-CQuoteModel::CQuoteModel(const CUniverse& universe, unsigned nSeed) : m_universe(universe), m_nSeed(nSeed) {}
+CQuoteModel::CQuoteModel(const CUniverse& universe, unsigned nSeed, int nDate)
+    : m_universe(universe), m_nSeed(nSeed), m_nDate(nDate)
+{
+}
 
 const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
 {
@@ -61,21 +64,11 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     p.dPreClose = s->dPreClose;
     p.dFloatShares = s->dFloatShares;
     p.dEps = s->dEps;
-    p.day.prices.resize(241);
-    p.day.volumes.resize(241);
-    // A random walk of minute returns, kept within the daily limit of 10%.
-    double price = s->dPreClose * (1 + 0.02 * (SimUnit(SimHash(m_nSeed, nFullCode, 1000)) - 0.5));
-    double sigma = s->bIndex ? 0.0008 : 0.0025;
-    double base = s->bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(m_nSeed, nFullCode, 1001));
-    for (int m = 0; m < 241; ++m) {
-        double u = SimUnit(SimHash(m_nSeed, nFullCode, 2000 + m));
-        price *= 1 + sigma * (2 * u - 1) * 1.7;
-        price = std::clamp(price, s->dPreClose * 0.9, s->dPreClose * 1.1);
-        p.day.prices[m] = s->bIndex ? price : std::round(price * 100) / 100;
-        // Busier at the open and the close.
-        double shape = 1.5 - std::sin(3.14159 * m / 240.0);
-        p.day.volumes[m] = std::floor(base * shape * (0.5 + SimUnit(SimHash(m_nSeed, nFullCode, 3000 + m))));
-    }
+    // Today is one day of the market's chain: it opens from the close the
+    // day before dealt and closes where the next day opens from.
+    const std::vector<double> pre =
+        SimPreCloses(m_nSeed, nFullCode, s->bIndex, s->dFirstPreClose, {m_nDate, SimNextWeekday(m_nDate)});
+    SimWalkDay(m_nSeed, nFullCode, s->bIndex, m_nDate, pre[0], pre[1], p.day);
     // The units the client reads this record's quote in.
     CGoods g;
     g.m_cMarket = static_cast<signed char>(nFullCode / 1000000);
@@ -86,8 +79,7 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     p.dSharesPerUnit = g.SharesPerVolumeUnit();
     p.dYuanPerUnit = g.YuanPerAmountUnit();
     // Each minute's trades, as the tick-by-tick replies deal them.
-    p.day.dPreClose = p.dPreClose;
-    p.day.bIndex = p.bIndex;
+    p.dPreClose = p.day.dPreClose;
     const SimDay& day = p.day;
     p.minuteYuan.assign(241, 0);
     p.minuteBought.assign(241, 0);
@@ -263,7 +255,9 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
     if (m >= 0) {
         // The last price is the last trade's: within the running minute the
         // trades are still on their way to the minute's close.
-        const double last = sofar.dLastPrice > 0 ? sofar.dLastPrice : p->day.prices[m];
+        // The day closes at its last minute's close, to the precision the
+        // market quotes (an index's trades carry whole fen only).
+        const double last = nTime >= 150000 ? p->day.prices[240] : sofar.dLastPrice > 0 ? sofar.dLastPrice : p->day.prices[m];
         double high = last, low = last, hands = 0, yuan = 0;
         for (int i = 0; i <= m; ++i) {
             if (i < m) {

@@ -57,7 +57,8 @@ struct SimSoFar
 class CQuoteModel
 {
 public:
-    CQuoteModel(const CUniverse& universe, unsigned nSeed);
+    // nDate: the trading day the model deals (YYYYMMDD).
+    CQuoteModel(const CUniverse& universe, unsigned nSeed, int nDate);
 
     // The intraday record of a stock at a time of day, as the push carries it
     // (little-endian fields, volumes and amounts in the stock's quote units,
@@ -94,5 +95,6 @@ private:
 
     const CUniverse& m_universe;
     unsigned m_nSeed;
+    int m_nDate;
     std::map<int, Path> m_paths;
 };

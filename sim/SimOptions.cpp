@@ -1,8 +1,12 @@
 #include "SimOptions.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -62,7 +66,9 @@ const char* SimUsage()
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
-           "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n";
+           "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n"
+           "The market clock is kept in ROOT/simulator.clock: started there again without --time, on the\n"
+           "same date, the market goes on from where it is by then.\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
@@ -93,7 +99,10 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
             ok = ParseInt(v, 0, 0x7FFFFFFF, s);
             o.seed = static_cast<unsigned>(s);
         } else if (a == "--date") ok = ParseInt(v, 19900101, 20991231, o.date);
-        else if (a == "--time") ok = ParseInt(v, 0, 235959, o.startTime);
+        else if (a == "--time") {
+            ok = ParseInt(v, 0, 235959, o.startTime);
+            o.bTimeGiven = true;
+        }
         else if (a == "--speed") {
             char* end = nullptr;
             o.speed = std::strtod(v, &end);
@@ -177,6 +186,35 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
     }
     if (o.quoteHost.empty()) o.quoteHost = o.host;
     return true;
+}
+
+void ResumeSimClock(SimOptions& o)
+{
+    const std::string path = o.root + "/simulator.clock";
+    const double dNow =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!o.bTimeGiven) {
+        std::ifstream in(path);
+        int nDate = 0, nTime = 0;
+        double dSince = 0, dSpeed = 0;
+        if (in >> nDate >> nTime >> dSince >> dSpeed && nDate == o.date && nTime >= 0 && nTime <= 235959 &&
+            dSpeed > 0 && dSince <= dNow) {
+            const double dSeconds =
+                nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100 + (dNow - dSince) * dSpeed;
+            const long s = static_cast<long>(std::min(dSeconds, 86399.0));
+            o.startTime = static_cast<int>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
+        }
+    }
+    // Written beside, then renamed over: a start killed half way leaves the
+    // last clock whole.
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << o.date << ' ' << o.startTime << ' ' << std::fixed << std::setprecision(3) << dNow << ' '
+            << std::defaultfloat << o.speed << '\n';
+        if (!out) return;
+    }
+    std::rename(temp.c_str(), path.c_str());
 }
 
 void LoadSimConfig(SimOptions& o)

@@ -35,6 +35,7 @@ struct SimOptions
     unsigned seed = 1;
     int date = 20240102;     // trading date YYYYMMDD
     int startTime = 93000;   // simulated time at start, HHMMSS
+    bool bTimeGiven = false; // --time was given (else the kept clock goes on)
     double speed = 1.0;      // simulated seconds per real second
     int pushMs = 1000;       // stock push period
     std::vector<int> pushCodes = {1, 1399001, 600000, 1000001};
@@ -107,3 +108,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
 // Adds the users and login values of "simulator.ini" in the root folder.
 void LoadSimConfig(SimOptions& options);
 const char* SimUsage();
+// The market clock kept in the root folder ("simulator.clock": the date, the
+// time of day, the wall-clock second it was that time, the speed): without
+// --time, a start on the same date goes on from where that clock is now.
+// Then keeps this start's clock there.
+void ResumeSimClock(SimOptions& options);

@@ -12,8 +12,12 @@ int SimTickPrice(double dPrice)
     return static_cast<int>(std::llround(dPrice * 100)) * 10;
 }
 
+int SimMinuteHhmm(int m) { return m == 120 ? 1300 : MinuteIndexToHhmm(static_cast<short>(m)); }
+
+int SimMinuteSeconds(int m) { return m >= 240 ? 1 : 60; }
+
 void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
-                     std::vector<SimTrade>& out)
+                     std::vector<SimTrade>& out, int nSeconds)
 {
     const int k = static_cast<int>(std::min<long long>(nCount, std::max<long long>(nLots, 0)));
     if (k <= 0) return;
@@ -44,7 +48,7 @@ void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long n
     }
     for (int i = 0; i < k; ++i) {
         SimTrade t;
-        t.nTime = nHhmm * 100 + i * 60 / k;
+        t.nTime = nHhmm * 100 + i * nSeconds / k;
         t.nPrice = SimTickPrice(dFrom + (dTo - dFrom) * (i + 1) / k);
         t.nVolume = static_cast<int>(sizes[static_cast<size_t>(i)] * 100);
         t.nSide = SimHash(h, i, 2) % 2 ? 2 : 1;
@@ -61,7 +65,7 @@ void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, 
     const unsigned long long h = SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 9000 + m);
     const int nCount = bBusy ? 140 + static_cast<int>(h % 21) : 1 + static_cast<int>(h % 12);
     SimMinuteTrades(h, dFrom, day.prices[static_cast<size_t>(m)], std::llround(day.volumes[static_cast<size_t>(m)]),
-                    nCount, MinuteIndexToHhmm(static_cast<short>(m)), out);
+                    nCount, SimMinuteHhmm(m), out, SimMinuteSeconds(m));
 }
 
 std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime)

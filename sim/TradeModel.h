@@ -27,11 +27,18 @@ inline int SimWireVolume(const SimTrade& t, double dSharesPerUnit)
 // A price in yuan as the trades carry it: whole ticks of 0.01, * 1000.
 int SimTickPrice(double dPrice);
 
+// The HHMM whose seconds minute index m trades in, and how many of its
+// seconds: the morning ends at 11:30:00, so the minute that holds 11:30 and
+// 13:00 trades from 13:00:00, and the close trades at 15:00:00 only.
+int SimMinuteHhmm(int m);
+int SimMinuteSeconds(int m);
+
 // One minute's trades, appended to out: nCount trades (no more than the
 // minute has lots) of whole lots adding up to nLots, the prices walking from
-// dFrom to dTo, at even seconds of the minute nHhmm; h picks sizes and sides.
+// dFrom to dTo, at even seconds of the first nSeconds of the minute nHhmm; h
+// picks sizes and sides.
 void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
-                     std::vector<SimTrade>& out);
+                     std::vector<SimTrade>& out, int nSeconds = 60);
 
 // All the trades of minute index m of a stock's day, appended to out: they
 // add up to the minute's volume, stamped within the minute's HHMM.

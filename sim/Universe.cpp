@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "ChartMarket.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
 
@@ -90,7 +91,7 @@ std::string MakeName(int nKind, int nCode, unsigned long long h)
 
 }  // namespace
 
-CUniverse::CUniverse(unsigned nSeed, int nCount)
+CUniverse::CUniverse(unsigned nSeed, int nCount, int nDate)
 {
     struct Index
     {
@@ -160,6 +161,12 @@ CUniverse::CUniverse(unsigned nSeed, int nCount)
     m_stocks.erase(std::unique(m_stocks.begin(), m_stocks.end(),
                                [](const SimStock& a, const SimStock& b) { return a.nFullCode == b.nFullCode; }),
                    m_stocks.end());
+    // The prices made above are the first date's; the trading date opens
+    // from the closes of the days between.
+    for (SimStock& s : m_stocks) {
+        s.dFirstPreClose = s.dPreClose;
+        s.dPreClose = SimRoundPrice(SimPreCloses(nSeed, s.nFullCode, s.bIndex, s.dFirstPreClose, {nDate})[0], s.bIndex);
+    }
 }
 
 void CUniverse::MakeSectors(unsigned nSeed)

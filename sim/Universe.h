@@ -9,7 +9,8 @@ struct SimStock
 {
     int nFullCode = 0;
     std::string strName;   // GBK, at most 8 bytes
-    double dPreClose = 0;  // yuan
+    double dPreClose = 0;  // yuan, on the trading date
+    double dFirstPreClose = 0;  // on the market's first date, unrounded
     double dFloatShares = 0;  // circulating, 10,000 shares (the stock record's unit)
     double dEps = 0;
     bool bIndex = false;
@@ -28,8 +29,9 @@ struct SimSector
 class CUniverse
 {
 public:
-    // At least nCount securities (never fewer than the boards' fixed members).
-    CUniverse(unsigned nSeed, int nCount);
+    // At least nCount securities (never fewer than the boards' fixed
+    // members), with their previous closes of the trading date nDate.
+    CUniverse(unsigned nSeed, int nCount, int nDate);
 
     const std::vector<SimStock>& Stocks() const { return m_stocks; }
     // The stock of a full code, or nullptr.

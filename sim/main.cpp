@@ -25,14 +25,15 @@ int main(int argc, char** argv)
         return 2;
     }
     LoadSimConfig(options);
-    CUniverse universe(options.seed, options.stockCount);
+    ResumeSimClock(options);
+    CUniverse universe(options.seed, options.stockCount, options.date);
     if (options.writeStockList && !universe.WriteStockList(options.root)) {
         std::fprintf(stderr, "marketsim: cannot write the stock list under %s\n", options.root.c_str());
         return 1;
     }
     // Each security's day (its trades included) is dealt when it is first
     // asked for: deterministic, whatever the clock says then.
-    CQuoteModel model(universe, options.seed);
+    CQuoteModel model(universe, options.seed, options.date);
     CSimClock clock(options.date, options.startTime, options.speed);
     CSimServer server(options, universe, model, clock);
     if (!server.Start(error)) {

@@ -10,6 +10,7 @@
 #include "data/BarFile.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
+#include "net/DayFileTasks.h"
 #include "net/DownloadAfterHoursDlg.h"
 #include "net/GroupUpdateDlg.h"
 #include "net/GroupUpdateManager.h"
@@ -293,22 +294,9 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     if (theApp.m_nDownLoadDate >= nTradeDate) return;
     if (!bSilent && AfxMessageBox("需要下载历史数据,要下载吗?", MB_YESNO) != IDYES) return;
     const CString strBase = ReadText("System", "Address", kDefaultHistoryServer);
-    CStockGroup group;
-    LoadAllStocksGroup(group);
-    int nTasks = 0;
-    for (CGoods* pGoods : group.m_arStocks) {
-        if (!pGoods || pGoods->GetName().IsEmpty()) continue;
-        CString strFile;
-        strFile.Format("%06d.day", pGoods->m_nCode % 1000000);
-        const BOOL bShenzhen = pGoods->GetFullCode() > 1000000;
-        const CString strUrl = strBase + (bShenzhen ? "/SZDay/" : "/SHDay/") + strFile;
-        const CString strLocal = pGoods->GetHisDayFilePath(1);
-        // A day file already there is resumed where it ends, unless no
-        // history has ever been fetched.
-        const LONGLONG nSize = theApp.m_nDownLoadDate == 19990101 ? 0 : GetFileSize(strLocal);
-        m_downloadDlg.AddFileTask(bShenzhen ? 1 : 0, strFile, strUrl, strLocal, nSize > 0 ? nSize : 0);
-        ++nTasks;
-    }
+    // A day file already there is resumed where it ends, unless no history
+    // has ever been fetched.
+    const int nTasks = AddDayFileTasks(m_downloadDlg, strBase, DAY_FILES_BOTH, theApp.m_nDownLoadDate != 19990101);
     m_bFileTasksQueued = TRUE;
     if (nTasks > 0) m_downloadDlg.m_bDayFilesQueued = TRUE;
     m_downloadDlg.StartFileTasks(FALSE);
@@ -340,5 +328,6 @@ BOOL CChildView::WaitForHistoryDownload()
 void CChildView::PrepareHistoryData()
 {
     PromptHistoryDownload(FALSE);
-    WaitForHistoryDownload();
+    // The screens measure stocks against the indexes: their bars as fetched.
+    if (WaitForHistoryDownload()) GetDataTables().LoadIndexDayBars();
 }

@@ -189,8 +189,7 @@ void CStockApp::LoadTables()
     CDataTables& tables = GetDataTables();
     tables.m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
     tables.m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
-    tables.m_indexBarsSH.Load(TRUE, 1);
-    tables.m_indexBarsSZ.Load(TRUE, 1);
+    tables.LoadIndexDayBars();
     LoadPinyinTable("Hzk.dat", tables.m_pinyinTable);
     tables.LoadStockList();
     int nStartDate;

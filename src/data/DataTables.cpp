@@ -280,12 +280,17 @@ namespace {
 constexpr char kExRightFile[] = "data\\TVcq.dat";
 }  // namespace
 
+void CDataTables::LoadIndexDayBars()
+{
+    m_indexBarsSH.Load(TRUE, 1);
+    m_indexBarsSZ.Load(TRUE, 1);
+}
+
 void CDataTables::LoadTables()
 {
     m_indexBarsSH.m_nFullCode = FULLCODE_SH_INDEX;
     m_indexBarsSZ.m_nFullCode = FULLCODE_SZ_INDEX;
-    m_indexBarsSH.Load(TRUE, 1);
-    m_indexBarsSZ.Load(TRUE, 1);
+    LoadIndexDayBars();
     LoadPinyinTable("Hzk.dat", m_pinyinTable);
     LoadStockList();
     m_pFormulas->LoadFormulas();

@@ -60,6 +60,10 @@ public:
     // it could not be written (the old file then stays as it was).
     BOOL SaveStockList() const;
 
+    // Reloads both market indexes' day bars from their day files (after
+    // the files were fetched anew).
+    void LoadIndexDayBars();
+
     int GetStockCount() const;
     // The record at a table index, or NULL out of range.
     CGoods* GetStockAt(int nIndex) const;

@@ -330,7 +330,8 @@ BOOL CIndicatorDef::LoadIndexBars(BOOL bShanghai)
     m_pIndexBars.reset(new (std::nothrow) FormulaBar[m_nBarCount]());
     if (!m_pIndexBars)
         return FALSE;
-    const char* pszFile = bShanghai ? "data\\shanghai\\hisday\\000001.day" : "data\\shenzhen\\hisday\\399001.day";
+    // The index's own day file, which the day download and the K-line chart write.
+    const char* pszFile = bShanghai ? "data\\shanghai\\hisday\\000001.1day" : "data\\shenzhen\\hisday\\399001.1day";
     std::string bytes;
     if (!ReadWholeFile(GetAppFolder() + pszFile, bytes))
         return FALSE;

@@ -4,6 +4,7 @@
 #include "net/AppSession.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
+#include "net/DayFileTasks.h"
 #include "net/DownLoadDlg.h"
 #include "net/HttpDownloadTask.h"
 #include "platform/Profile.h"
@@ -75,25 +76,6 @@ void CAfterHoursDownloadDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_SECTORS, m_bSectors);
 }
 
-void CAfterHoursDownloadDlg::AddDayFiles(const CString& strHost, BOOL bShenzhen)
-{
-    CStockGroup group;
-    LoadAllStocksGroup(group);
-    GetAppSession().m_nDownLoadDate =
-        static_cast<int>(GetPrivateProfileInt("System", "DownLoadDate", 19990101, "TVORK.ini"));
-    for (CGoods* pGoods : group.m_arStocks) {
-        if (!pGoods || pGoods->GetName().IsEmpty()) continue;
-        const int nFullCode = pGoods->GetFullCode();
-        if (bShenzhen ? nFullCode <= 1000000 : nFullCode >= 1000000) continue;
-        CString strName;
-        strName.Format("%06d", bShenzhen ? nFullCode - 1000000 : nFullCode);
-        strName += ".day";
-        m_pDownload->AddFileTask(bShenzhen ? TASK_SZ_DAY : TASK_SH_DAY, strName,
-                                 strHost + (bShenzhen ? "/SZDay/" : "/SHDay/") + strName,
-                                 pGoods->GetHisDayFilePath(1), 0);
-    }
-}
-
 void CAfterHoursDownloadDlg::AddArchive(int nKind, const CString& strUrl, const CString& strFolder)
 {
     const CTime date = GetDataTables().GetTradeDate();
@@ -111,8 +93,18 @@ void CAfterHoursDownloadDlg::OnOK()
     if (GetResult() != IDOK) return;
     const CString strHost = HostOfEntry(strEntry);
     if (!m_pDownload) return;
-    if (m_bShDay) AddDayFiles(strHost, FALSE);
-    if (m_bSzDay) AddDayFiles(strHost, TRUE);
+    if (m_bShDay || m_bSzDay) {
+        GetAppSession().m_nDownLoadDate =
+            static_cast<int>(GetPrivateProfileInt("System", "DownLoadDate", 19990101, "TVORK.ini"));
+        AddDayFileTasks(*m_pDownload, strHost, (m_bShDay ? DAY_FILES_SHANGHAI : 0) | (m_bSzDay ? DAY_FILES_SHENZHEN : 0),
+                        FALSE);
+        // Both markets whole are the day's download, as the view's offer
+        // makes it: recorded when the files are installed.
+        if (m_bShDay && m_bSzDay) {
+            m_pDownload->m_bDayFilesQueued = TRUE;
+            GetAppSession().m_nDownLoadDate = GetDataTables().GetTradeDateInt();
+        }
+    }
     if (m_bShInfo) AddArchive(TASK_SH_INFO, strHost + "/SHBase/", "Data\\shanghai\\info\\");
     if (m_bSzInfo) AddArchive(TASK_SZ_INFO, strHost + "/SZBase/", "Data\\shenzhen\\info\\");
     if (m_bNews) AddArchive(TASK_NEWS, strHost + "/News/", "data\\news\\");

@@ -46,7 +46,6 @@ protected:
     void OnOK() override;
 
 private:
-    void AddDayFiles(const CString& strHost, BOOL bShenzhen);
     void AddArchive(int nKind, const CString& strUrl, const CString& strFolder);
 
     CDownLoadDlg* m_pDownload;

@@ -6,6 +6,7 @@
 // update folder only and never has a program started.
 #include <cstdlib>
 
+#include "data/DataTables.h"
 #include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
@@ -88,10 +89,13 @@ void CDownLoadDlg::OnInstall()
     }
     m_bUpdateReady = 0;
     int nRefused = 0;
+    BOOL bDayFiles = FALSE;
     for (auto& pTask : m_tasks) {
         if (pTask->m_nState.load() != TASK_DONE) continue;
         int nSkipped = 0;
         switch (pTask->m_nKind) {
+        case TASK_SH_DAY:
+        case TASK_SZ_DAY: bDayFiles = TRUE; break;
         case TASK_SH_INFO:
         case TASK_SZ_INFO: {
             CFolderEntries entries(ArchiveFolderOf(pTask->m_nKind));
@@ -112,6 +116,8 @@ void CDownLoadDlg::OnInstall()
         pTask->m_nState = TASK_INSTALLED;
         UpdateTaskRow(pTask.get());
     }
+    // The indexes' bars that the indicators read come from their day files.
+    if (bDayFiles) GetDataTables().LoadIndexDayBars();
     if (m_bDayFilesQueued) {
         CString strDate;
         strDate.Format("%ld", static_cast<long>(GetAppSession().m_nDownLoadDate));

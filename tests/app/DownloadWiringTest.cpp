@@ -13,13 +13,16 @@
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
 #include "net/DownLoadDlg.h"
+#include "net/DownloadAfterHoursDlg.h"
 #include "net/DownloadExRightJob.h"
 #include "net/LoginDlg.h"
 #include "net/SecretSetting.h"
 #include "controls/WorkerProgressDlg.h"
 #include "data/Goods.h"
 #include "screening_ui/QuickSelectDlg.h"
+#include "data/IndexDayData.h"
 #include "platform/ControlsBasic.h"
+#include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
 using namespace shelltest;
@@ -195,6 +198,82 @@ TEST_F(DownloadWiring, StoppingTheWaitSaysHowManyStocksHaveHistory)
     EXPECT_GT(nWithHistory, 0);
     EXPECT_LT(nWithHistory, pView->m_downloadDlg.GetDayFileCount());
     pView->m_downloadDlg.CancelAll();
+}
+
+// The day download, from either dialog, brings the market indexes the
+// indicators measure a stock against, and a complete one is the download of
+// the date: the screens do not ask for it again.
+TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
+{
+    LogInSaved();
+    CChildView* pView = View();
+    // The indexes' files are the simulator's own bars.
+    for (const char* pszPath : {"/SHDay/000001.day", "/SZDay/399001.day"})
+        std::remove((m_serverDir.path() + pszPath).c_str());
+    const CGoods* pShIndex = theApp.FindStock(1);
+    const CGoods* pSzIndex = theApp.FindStock(1399001);
+    ASSERT_TRUE(pShIndex && pSzIndex);
+    ASSERT_EQ(GetFileSize(pShIndex->GetHisDayFilePath(1)), -1);
+    const int nTradeDate = GetDataTables().GetTradeDateInt();
+    ASSERT_GT(theApp.m_nDownLoadDate, 0);
+    ASSERT_LT(theApp.m_nDownLoadDate, nTradeDate);
+
+    // 盘后数据下载 (Alt+F8) with both markets' day files.
+    int nQueued = 0;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CAfterHoursDownloadDlg::IDD) {
+            for (UINT nId : {CAfterHoursDownloadDlg::IDC_SH_DAY, CAfterHoursDownloadDlg::IDC_SZ_DAY})
+                static_cast<CButton*>(pDlg->GetDlgItem(nId))->Click();
+            pDlg->SendCommand(IDOK);
+            nQueued = pView->m_downloadDlg.GetTaskCount();
+            return;
+        }
+        pDlg->EndDialog(IDCANCEL);
+    };
+    m_pFrame->SendCommand(33803);
+    ASSERT_GT(nQueued, 1000);
+    // Installed when every file has come: the rows go.
+    ASSERT_TRUE(Pump([&] { return pView->m_downloadDlg.GetTaskCount() == 0; }, 120000))
+        << pView->m_downloadDlg.GetDayFilesEnded() << " of " << nQueued << " ended";
+    EXPECT_GT(GetFileSize(pShIndex->GetHisDayFilePath(1)), 0) << pShIndex->GetHisDayFilePath(1);
+    EXPECT_GT(GetFileSize(pSzIndex->GetHisDayFilePath(1)), 0) << pSzIndex->GetHisDayFilePath(1);
+    EXPECT_GT(theApp.m_indexBarsSH.m_nBarCount, 200) << "the indicators read the index's bars at once";
+    EXPECT_GT(theApp.m_indexBarsSZ.m_nBarCount, 200);
+    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate));
+
+    // A screen opened now finds the day's history there.
+    BOOL bScreen = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        bScreen = bScreen || pDlg->GetTemplateID() == CQuickSelectDlg::IDD;
+        pDlg->EndDialog(IDCANCEL);
+    };
+    m_pFrame->SendCommand(32905);
+    EXPECT_TRUE(bScreen);
+    EXPECT_FALSE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
+    EXPECT_EQ(pView->m_downloadDlg.GetTaskCount(), 0) << "nothing is queued again";
+}
+
+// Only one market's day files are not the day's download.
+TEST_F(DownloadWiring, OneMarketsDayFilesLeaveTheDateToFetch)
+{
+    LogInSaved();
+    CChildView* pView = View();
+    const int nBefore = theApp.m_nDownLoadDate;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CAfterHoursDownloadDlg::IDD) {
+            static_cast<CButton*>(pDlg->GetDlgItem(CAfterHoursDownloadDlg::IDC_SH_DAY))->Click();
+            pDlg->SendCommand(IDOK);
+            return;
+        }
+        pDlg->EndDialog(IDCANCEL);
+    };
+    m_pFrame->SendCommand(33803);
+    ASSERT_TRUE(Pump([&] { return pView->m_downloadDlg.GetTaskCount() == 0; }, 120000));
+    EXPECT_GT(GetFileSize(theApp.FindStock(1)->GetHisDayFilePath(1)), 0) << "the Shanghai index comes with its market";
+    EXPECT_EQ(GetFileSize(theApp.FindStock(1399001)->GetHisDayFilePath(1)), -1);
+    EXPECT_EQ(theApp.m_nDownLoadDate, nBefore);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), 0u);
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ using IndexBarsTest = AppFolderTest;
 
 TEST_F(IndexBarsTest, LinesUpByDateAndLeavesMissingDatesZero)
 {
-    testsupport::WriteFileBytes(Real("data/shanghai/hisday/000001.day"),
+    testsupport::WriteFileBytes(Real("data/shanghai/hisday/000001.1day"),
                                 IndexFile({{20240101, 2900000}, {20240103, 3000000}, {20240105, 3100000},
                                            {20240108, 3200000}}));
     auto bars = MakeBars({1, 2, 3, 4});
@@ -305,7 +305,7 @@ TEST_F(IndexBarsTest, MissingFileFailsWithAllBarsZero)
 // A sub-chart with index bars evaluates CLOSE as the index's close.
 TEST_F(IndexBarsTest, BoundIndexBarsAreWhatTheFormulasRead)
 {
-    testsupport::WriteFileBytes(Real("data/shenzhen/hisday/399001.day"),
+    testsupport::WriteFileBytes(Real("data/shenzhen/hisday/399001.1day"),
                                 IndexFile({{20240102, 9000000}, {20240104, 9100000}}));
     auto bars = MakeBars({1, 2, 3});
     auto def = MakeDef("IMACD", {}, {{"C", "CLOSE"}});

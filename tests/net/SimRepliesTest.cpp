@@ -2,7 +2,10 @@
 // a request of type n has type n + 1, the two figure replies (11121 and
 // 11261) carry one body with NUL-padded texts, and a code the market does not
 // know fails with the header's failure bit instead of a body of zeros. A
-// stock's quote fields are pushed again as its trades go on.
+// stock's quote fields are pushed again as its trades go on. The market's
+// days: a date opens from the closes the date before dealt, the day files
+// agree with what was served during the day, no trade falls outside the
+// sessions, and the order queue stands on the ten-level book.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,14 +16,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "data/TradingTime.h"
 #include "net/FrameCodec.h"
 #include "net/MessageBodies.h"
+#include "platform/HttpClient.h"
 
 using namespace nettest;
 
@@ -226,6 +232,252 @@ TEST_F(SimReplies, AStocksQuoteFieldsArePushedAgainWithinTheMinute)
         nLast = volume(next);
     }
     EXPECT_GT(nLast, volume(first)) << "trades went on between the pushes";
+}
+
+// -- the market's days
+
+int NetInt(const std::vector<BYTE>& b, size_t at)
+{
+    return static_cast<int>(static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+                            static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3]);
+}
+
+int LeInt(const std::string& b, size_t at)
+{
+    return static_cast<int>(static_cast<uint32_t>(static_cast<BYTE>(b[at])) |
+                            static_cast<uint32_t>(static_cast<BYTE>(b[at + 1])) << 8 |
+                            static_cast<uint32_t>(static_cast<BYTE>(b[at + 2])) << 16 |
+                            static_cast<uint32_t>(static_cast<BYTE>(b[at + 3])) << 24);
+}
+
+struct SimTick
+{
+    int nTime = 0, nPrice = 0, nVolume = 0;
+};
+
+// What a client is served of one security at one moment of a date.
+struct Served
+{
+    int nPreClose = 0;            // * 1000
+    int nLast = 0, nHigh = 0, nLow = 0;
+    int nBid1 = 0, nAsk1 = 0;     // the ten-level book's best prices
+    std::vector<SimTick> ticks;   // the day's trades so far
+    bool bQueue = false;          // the order queue has a book
+    int nQueueTime = 0, nQueueBid = 0, nQueueAsk = 0;
+};
+
+// The simulator of one date at a frozen time of day, with its file server.
+class MarketAt
+{
+public:
+    bool Start(int nDate, int nTime)
+    {
+        m_nTime = nTime;
+        m_nHttpPort = FreePort();
+        if (!m_sim.Start(m_dir.path(), {"--date", std::to_string(nDate), "--time", std::to_string(nTime), "--speed",
+                                        "0.0001", "--push-ms", "60000", "--http-port", std::to_string(m_nHttpPort)}))
+            return false;
+        return m_client.Connect(m_sim.QuotePort()) && m_client.LogIn();
+    }
+
+    bool Serve(int nFullCode, Served& out)
+    {
+        std::vector<BYTE> body = CodeBody(static_cast<DWORD>(nFullCode));
+        const std::vector<short> fields = {2, 3, 4, 7, 9};
+        AppendNetWord(body, static_cast<WORD>(fields.size()));
+        for (short f : fields) AppendNetWord(body, static_cast<WORD>(f));
+        Reply line;
+        if (!m_client.Ask(++m_dwSerial, 11005, body, line) || line.body.size() < 10 + 4 * fields.size()) return false;
+        out.nPreClose = NetInt(line.body, 4);
+        out.nLast = NetInt(line.body, 10);
+        out.nHigh = NetInt(line.body, 14);
+        out.nLow = NetInt(line.body, 18);
+        out.nBid1 = NetInt(line.body, 22);
+        out.nAsk1 = NetInt(line.body, 26);
+        // The day's trades come in messages that each tell the total; none
+        // come before the first trade.
+        const DWORD dwTrades = ++m_dwSerial;
+        Reply r;
+        if (m_nTime >= 93000 && !m_client.Ask(dwTrades, 30009, CodeBody(static_cast<DWORD>(nFullCode)), r))
+            return false;
+        for (; m_nTime >= 93000;) {
+            if (r.body.size() < 10) return false;
+            const int nTotal = NetInt(r.body, 4);
+            const size_t n = static_cast<size_t>(r.body[8] << 8 | r.body[9]);
+            if (r.body.size() < 10 + 24 * n) return false;
+            for (size_t i = 0; i < n; ++i)
+                out.ticks.push_back({NetInt(r.body, 10 + 24 * i + 4), NetInt(r.body, 10 + 24 * i + 8),
+                                     NetInt(r.body, 10 + 24 * i + 12)});
+            if (static_cast<int>(out.ticks.size()) >= nTotal) break;
+            if (!m_client.Await(dwTrades, r)) return false;
+        }
+        // The order queue: a 10-byte head, then per side (buy first) five
+        // values and five levels of price, 0, count and the orders.
+        Reply q;
+        if (!m_client.Ask(++m_dwSerial, 30012, CodeBody(static_cast<DWORD>(nFullCode)), q) || q.body.size() < 10)
+            return false;
+        out.bQueue = q.body.size() > 10;
+        if (out.bQueue) {
+            size_t at = 10;
+            for (int side = 0; side < 2; ++side) {
+                if (q.body.size() < at + 32) return false;
+                out.nQueueTime = NetInt(q.body, at + 4);
+                (side == 0 ? out.nQueueBid : out.nQueueAsk) = NetInt(q.body, at + 20);
+                const int nLevels = NetInt(q.body, at + 16);
+                at += 20;
+                for (int k = 0; k < nLevels; ++k) {
+                    if (q.body.size() < at + 12) return false;
+                    at += 12 + 4 * static_cast<size_t>(NetInt(q.body, at + 8));
+                }
+            }
+        }
+        return true;
+    }
+
+    // The day file the file server gives for a security.
+    std::string DayFile(int nFullCode)
+    {
+        CString strUrl;
+        strUrl.Format("http://127.0.0.1:%d/%s/%06d.day", m_nHttpPort, nFullCode >= 1000000 ? "SZDay" : "SHDay",
+                      nFullCode % 1000000);
+        CHttpSession session;
+        CHttpRequest request;
+        std::string out;
+        if (!request.Open(session, strUrl)) return out;
+        char buf[8192];
+        for (int n; (n = request.Read(buf, sizeof(buf))) > 0;) out.append(buf, static_cast<size_t>(n));
+        return out;
+    }
+
+private:
+    testsupport::TempDir m_dir;
+    Simulator m_sim;
+    WireClient m_client;
+    DWORD m_dwSerial = 100;
+    int m_nHttpPort = 0;
+    int m_nTime = 0;
+};
+
+// A busy Shanghai share (over a hundred trades a minute), a quiet one, a
+// Shenzhen share and both market indexes.
+const int kCodes[] = {600000, 600001, 1000001, 1, 1399001};
+
+TEST(SimMarketDays, EachDateOpensFromTheClosesTheDateBeforeDealtAndItsDayFilesAgree)
+{
+    EnsureQtApp();
+    // Into the first date, out of it, and over a weekend (every weekday
+    // trades).
+    const struct
+    {
+        int nDay, nNext;
+    } kPairs[] = {{20240101, 20240102}, {20240102, 20240103}, {20240105, 20240108}};
+    for (const auto& pair : kPairs) {
+        SCOPED_TRACE(pair.nDay);
+        std::map<int, Served> day;
+        {
+            MarketAt market;
+            ASSERT_TRUE(market.Start(pair.nDay, 151000));
+            for (int nCode : kCodes) ASSERT_TRUE(market.Serve(nCode, day[nCode])) << nCode;
+        }
+        MarketAt next;
+        ASSERT_TRUE(next.Start(pair.nNext, 100000));
+        for (int nCode : kCodes) {
+            SCOPED_TRACE(nCode);
+            const Served& d = day[nCode];
+            Served n;
+            ASSERT_TRUE(next.Serve(nCode, n));
+            EXPECT_EQ(n.nPreClose, d.nLast) << "yesterday's close is the previous close";
+            // The next date is a day of its own, not the same day again.
+            std::vector<int> morning, again;
+            for (const SimTick& t : d.ticks)
+                if (t.nTime <= 100000) morning.insert(morning.end(), {t.nTime, t.nPrice, t.nVolume});
+            for (const SimTick& t : n.ticks) again.insert(again.end(), {t.nTime, t.nPrice, t.nVolume});
+            EXPECT_NE(again, morning);
+            // The day file's newest bar is the day as it was served.
+            const std::string file = next.DayFile(nCode);
+            ASSERT_GE(file.size(), 56u);
+            ASSERT_EQ(file.size() % 56, 0u);
+            const size_t at = file.size() - 56;
+            EXPECT_EQ(LeInt(file, at), pair.nDay);
+            EXPECT_EQ(LeInt(file, at + 16), d.nLast) << "close";
+            EXPECT_EQ(LeInt(file, at + 8), d.nHigh) << "high";
+            EXPECT_EQ(LeInt(file, at + 12), d.nLow) << "low";
+            if (nCode > 1000 && nCode != 1399001) {
+                EXPECT_EQ(LeInt(file, at + 28), d.nPreClose) << "previous close";
+            }
+            long long nTraded = 0;
+            for (const SimTick& t : d.ticks) nTraded += t.nVolume;
+            // Hands in the file; the trades count shares, an index's hands.
+            const int nShares = nCode == 1 || nCode == 1399001 ? 1 : 100;
+            EXPECT_EQ(static_cast<long long>(LeInt(file, at + 24)) * nShares, nTraded) << "volume";
+        }
+    }
+}
+
+TEST(SimMarketDays, NoTradeOutsideTheSessionsAndTheQueueStandsOnTheBook)
+{
+    EnsureQtApp();
+    for (const int nTime : {92500, 93000, 100000, 112959, 113000, 120000, 130030, 145930, 150000, 153000}) {
+        SCOPED_TRACE(nTime);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(20240103, nTime));
+        for (int nCode : {600000, 600001, 1000001}) {
+            SCOPED_TRACE(nCode);
+            Served s;
+            ASSERT_TRUE(market.Serve(nCode, s));
+            int nPrevious = 0;
+            for (const SimTick& t : s.ticks) {
+                EXPECT_TRUE(IsTradingTime(t.nTime)) << t.nTime;
+                EXPECT_LE(t.nTime, nTime);
+                EXPECT_GE(t.nTime, nPrevious);
+                nPrevious = t.nTime;
+            }
+            if (nTime < 93000) {
+                EXPECT_TRUE(s.ticks.empty());
+                EXPECT_FALSE(s.bQueue) << "no book before the open";
+                EXPECT_EQ(s.nBid1, 0);
+                continue;
+            }
+            ASSERT_FALSE(s.ticks.empty());
+            EXPECT_EQ(s.ticks.back().nPrice, s.nLast) << "the last price is the last trade's";
+            ASSERT_TRUE(s.bQueue);
+            EXPECT_EQ(s.nQueueTime, s.ticks.back().nTime) << "the queue stands on the last trade";
+            EXPECT_EQ(s.nQueueBid, s.nBid1);
+            EXPECT_EQ(s.nQueueAsk, s.nAsk1);
+        }
+    }
+}
+
+// The market clock of a simulator started again where it ran: without a time
+// it goes on from where the market is; a time or another date starts anew.
+TEST(SimMarketDays, AStartAgainWithoutATimeGoesOnFromWhereTheMarketIs)
+{
+    EnsureQtApp();
+    testsupport::TempDir dir;
+    Simulator sim;
+    const auto clockOf = [&]() {
+        WireClient client;
+        Reply r;
+        ServerTimeReply t;
+        if (!client.Connect(sim.QuotePort()) || !client.LogIn() || !client.Ask(7, 11099, {}, r) ||
+            !DecodeServerTimeReply(r.body, t))
+            return std::make_pair(0, 0);
+        return std::make_pair(static_cast<int>(t.nServerDate), static_cast<int>(t.nServerTime));
+    };
+    ASSERT_TRUE(sim.Start(dir.path(), {"--time", "104500", "--speed", "50"}));
+    const auto first = clockOf();
+    EXPECT_EQ(first.first, 20240102);
+    EXPECT_GE(first.second, 104500);
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--speed", "50"}));
+    const auto again = clockOf();
+    EXPECT_GE(again.second, first.second) << "the market went on";
+    EXPECT_LT(again.second, 120000);
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--time", "093000"}));
+    EXPECT_LT(clockOf().second, 93100) << "a time given starts the clock there";
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--date", "20240103"}));
+    const auto other = clockOf();
+    EXPECT_EQ(other.first, 20240103);
+    EXPECT_LT(other.second, 93100) << "another date opens at the open";
 }
 
 }  // namespace
