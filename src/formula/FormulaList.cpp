@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kMinFormulaFile = 2048;
 constexpr char kMainFile[] = "TVORK.ind";
 constexpr char kBackupFile[] = "TVORKBak.ind";
+constexpr char kBackupBase[] = "TVORKBak";
+constexpr char kBackupExt[] = ".ind";
 
 struct BuiltinLine
 {
@@ -90,6 +92,7 @@ void CFormulaList::LoadFormulas()
     const CString strFolder = GetAppFolder();
     const CString strMain = strFolder + kMainFile;
     m_bKeepMainFile = FALSE;
+    m_bReadBackup = FALSE;
     m_strLoadNote.Empty();
     std::string bytes;
     if (ReadWholeFile(strMain, bytes)) {
@@ -99,6 +102,7 @@ void CFormulaList::LoadFormulas()
         // A short file that reads whole holds a user's few definitions; any
         // other short file is damaged and the backup is read in its place.
         BOOL bBackup = bytes.size() < kMinFormulaFile && !bWhole;
+        const std::string damaged = bBackup ? bytes : std::string();
         if (bBackup) {
             defs.clear();
             if (ReadWholeFile(strFolder + kBackupFile, bytes))
@@ -115,9 +119,20 @@ void CFormulaList::LoadFormulas()
         }
         // Nothing of an empty file can be lost by writing it.
         m_bKeepMainFile = !bWhole && !bEmpty;
-        if (bBackup)
-            m_strLoadNote.Format("公式文件%s已损坏,已改用备份文件%s中的%d个公式,原文件在退出时保存为%s。", kMainFile,
-                                 kBackupFile, static_cast<int>(nRead), kBackupFile);
+        m_bReadBackup = bBackup;
+        if (bBackup) {
+            // The backup just read is the good copy: the damaged main file is
+            // kept under a name of its own now, never over that backup.
+            const CString strKept = KeepDamagedCopy(strFolder, kBackupBase, kBackupExt, damaged);
+            if (!strKept.IsEmpty()) {
+                m_bKeepMainFile = FALSE;
+                m_strLoadNote.Format("公式文件%s已损坏,已改用备份文件%s中的%d个公式,原文件已另存为%s。", kMainFile,
+                                     kBackupFile, static_cast<int>(nRead), strKept.GetString());
+            } else {
+                m_strLoadNote.Format("公式文件%s已损坏,已改用备份文件%s中的%d个公式,原文件保留不变。", kMainFile,
+                                     kBackupFile, static_cast<int>(nRead));
+            }
+        }
         else if (m_bKeepMainFile && nRead > 0)
             m_strLoadNote.Format("公式文件%s不完整,已读出其中%d个公式,原文件在退出时保存为%s。", kMainFile,
                                  static_cast<int>(nRead), kBackupFile);
@@ -156,8 +171,9 @@ BOOL CFormulaList::SaveFormulas()
     const CString strFolder = GetAppFolder();
     if (m_bKeepMainFile) {
         // What did not load stays on disk, as the backup the next start may
-        // read; a file that cannot be kept is not written over.
-        if (!CopyFile(strFolder + kMainFile, strFolder + kBackupFile, FALSE))
+        // read; a file that cannot be kept is not written over, and neither
+        // is the backup the definitions were read from.
+        if (m_bReadBackup || !CopyFile(strFolder + kMainFile, strFolder + kBackupFile, FALSE))
             return FALSE;
     }
     if (!SaveFileAtomically(strFolder + kMainFile, MakeIndicatorFile(defs)))

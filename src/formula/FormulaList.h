@@ -51,6 +51,8 @@ private:
     // The main file did not load whole: the next save keeps it as the backup
     // before writing over it.
     BOOL m_bKeepMainFile = FALSE;
+    // The definitions came from the backup file (the main file was damaged).
+    BOOL m_bReadBackup = FALSE;
     CString m_strLoadNote;
 };
 

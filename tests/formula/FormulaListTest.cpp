@@ -106,6 +106,18 @@ TEST_F(FormulaFileTest, AMainFileOf2047BytesGivesWayToTheBackup)
     EXPECT_EQ(list.FindFormula("MAIN"), nullptr);
     ASSERT_NE(list.FindFormula("BAK"), nullptr);
     EXPECT_EQ(list.GetCount(), 6);
+    // The damaged main file is kept beside, never over the backup just read,
+    // and the save writes what was read from the backup.
+    const std::string damaged = FileOf({a.get()}, 2047), backup = FileOf({b.get()});
+    EXPECT_NE(list.GetLoadNote().Find("TVORKBak2.ind"), -1) << list.GetLoadNote();
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak2.ind")), damaged);
+    ASSERT_TRUE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), backup);
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak2.ind")), damaged);
+    CFormulaList reread;
+    reread.LoadFormulas();
+    EXPECT_NE(reread.FindFormula("BAK"), nullptr);
+    EXPECT_TRUE(reread.GetLoadNote().IsEmpty());
 
     WriteFileBytes(Real("TVORK.ind"), FileOf({a.get()}, 2048));
     CFormulaList list2;
@@ -336,6 +348,25 @@ TEST_F(FormulaFileTest, AShortFileThatReadsWholeIsLoaded)
     ASSERT_TRUE(list.SaveFormulas());
     EXPECT_EQ(ReadFileBytes(Real("TVORK.ind")), mine);
     EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), FileOf({b.get()}));
+}
+
+// A damaged short file read from the backup that cannot be kept beside:
+// neither it nor the backup is written over.
+TEST_F(FormulaFileTest, AFileReadFromTheBackupThatCannotBeKeptLeavesBothFiles)
+{
+    auto a = UserDef("MAIN", "CLOSE"), b = UserDef("BAK", "OPEN");
+    const std::string damaged = FileOf({a.get()}, 2047), backup = FileOf({b.get()});
+    WriteFileBytes(Real("TVORK.ind"), damaged);
+    WriteFileBytes(Real("TVORKBak.ind"), backup);
+    for (int n = 2; n <= 9; ++n)
+        WriteFileBytes(Real("TVORKBak" + std::to_string(n) + ".ind"), "taken");
+    CFormulaList list;
+    list.LoadFormulas();
+    ASSERT_NE(list.FindFormula("BAK"), nullptr);
+    EXPECT_NE(list.GetLoadNote().Find("原文件保留不变"), -1) << list.GetLoadNote();
+    EXPECT_FALSE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORK.ind")), damaged);
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), backup);
 }
 
 // When the damaged file cannot be kept, the save writes nothing over it.
