@@ -6,6 +6,7 @@
 
 #include "QuoteModel.h"
 #include "Universe.h"
+#include "data/HisDataSet.h"
 #include "data/TradingTime.h"
 
 namespace {
@@ -33,19 +34,9 @@ std::vector<int> DaysBefore(int nDate, int nCount)
 
 double RoundPrice(double p, bool bIndex) { return bIndex ? std::round(p * 1000) / 1000 : std::round(p * 100) / 100; }
 
-// Days since 1970-01-01 of a YYYYMMDD date and back, in plain integer
-// arithmetic: the chain steps through thousands of days per security.
-long DayNumber(int nDate)
-{
-    const long m = nDate / 100 % 100, d = nDate % 100;
-    const long y = nDate / 10000 - (m <= 2);
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
+// A YYYYMMDD date of a day number (days since 1970-01-01, DayNumberOfDate),
+// in plain integer arithmetic: the chain steps through thousands of days per
+// security.
 int DateOfDayNumber(long n)
 {
     n += 719468;
@@ -61,7 +52,7 @@ int DateOfDayNumber(long n)
 
 int AddWeekdays(int nDate, int nStep)
 {
-    long n = DayNumber(nDate);
+    long n = DayNumberOfDate(nDate);
     // 1970-01-01 was a Thursday: (n + 4) % 7 is 0 on a Sunday, 6 on a Saturday.
     do n += nStep;
     while ((n + 4) % 7 == 0 || (n + 4) % 7 == 6);

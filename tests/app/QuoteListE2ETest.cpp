@@ -39,12 +39,7 @@ protected:
         // from 11:30) lasts three minutes, longer than a sanitized build on a
         // loaded machine takes to get here.
         ASSERT_TRUE(m_sim.Start(m_dir.path(), SimArgs()));
-        WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) +
-                 "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
-                 "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
-        ASSERT_NE(MakeFrame(), nullptr);
-        ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
-        ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
         // The login leaves the start screen; the code "61" opens the list.
         EXPECT_TRUE(theApp.m_bHomeMode);
         EXPECT_EQ(View()->m_pBlock, nullptr);

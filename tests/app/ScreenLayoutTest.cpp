@@ -38,12 +38,7 @@ protected:
         ShellFixture::SetUp();
         ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "103000", "--speed", "30", "--push-ms",
                                                "50", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
-        WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) +
-                 "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
-                 "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
-        ASSERT_NE(MakeFrame(), nullptr);
-        ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
-        ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
         // A ten-level subscriber: the stock page shows its Level-2 panels.
         GetAppSession().m_bFree = FALSE;
     }

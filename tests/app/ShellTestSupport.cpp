@@ -91,6 +91,16 @@ CMainFrame* ShellFixture::MakeFrame()
     return m_pFrame.get();
 }
 
+void ShellFixture::MakeFrameOnline(int nAuthPort)
+{
+    WriteIni("[System]\r\nAuthPort=" + std::to_string(nAuthPort) +
+             "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
+             "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));
+    ASSERT_TRUE(Pump([&] { return View()->m_bGroupUpdateDone; }, 15000));
+}
+
 UINT ShellFixture::MakeFrameAfterLogin()
 {
     if (!MakeFrame() || !Pump([&] { return !m_dialogs.empty(); })) return 0;

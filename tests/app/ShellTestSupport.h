@@ -129,6 +129,9 @@ protected:
     // fixture cancels) has come and gone; that dialog's template, 0 when the
     // frame or the dialog did not come.
     UINT MakeFrameAfterLogin();
+    // The frame logged in as guest at a simulator's authentication port, its
+    // sector update done (use under ASSERT_NO_FATAL_FAILURE).
+    void MakeFrameOnline(int nAuthPort);
     CChildView* View() { return m_pFrame ? m_pFrame->GetChildView() : nullptr; }
     void DestroyFrame();
 

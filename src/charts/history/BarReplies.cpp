@@ -7,6 +7,7 @@
 
 #include "charts/history/HisPic.h"
 #include "data/GbkField.h"
+#include "data/HisDataSet.h"
 #include "data/TradingTime.h"
 #include "net/ReqHeader.h"
 
@@ -89,22 +90,10 @@ void ReadBarPrices(CWireReader& r, BarRecord& b)
     b.m_fVolume = static_cast<float>(r.Long());
 }
 
-// Day number of a YYYYMMDD date (days since 1970-01-01).
-long DayNumber(int nDate)
-{
-    int y = nDate / 10000, m = nDate / 100 % 100, d = nDate % 100;
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 // 0 Sunday .. 6 Saturday.
 int Weekday(int nDate)
 {
-    const long n = DayNumber(nDate);
+    const long n = DayNumberOfDate(nDate);
     return static_cast<int>(((n % 7) + 11) % 7);
 }
 
@@ -196,7 +185,7 @@ BOOL IsSamePeriodOf(short nPeriod, int a, int b)
 {
     switch (nPeriod) {
     case PERIOD_DAY: return a == b;
-    case PERIOD_WEEK: return Weekday(b) > Weekday(a) && DayNumber(b) - DayNumber(a) < 7;
+    case PERIOD_WEEK: return Weekday(b) > Weekday(a) && DayNumberOfDate(b) - DayNumberOfDate(a) < 7;
     case PERIOD_MONTH: return a / 10000 == b / 10000 && a % 10000 / 100 == b % 10000 / 100;
     case PERIOD_QUARTER: return a / 10000 == b / 10000 && (a % 10000 / 100 - 1) / 3 == (b % 10000 / 100 - 1) / 3;
     case PERIOD_YEAR: return a / 10000 == b / 10000;
