@@ -245,16 +245,26 @@ void CQuoteBoardBlock::DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX
     const UINT kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     CFont* pOld = SelectFont(pDC, pGoods ? VIEW_FONT_BOLD_VALUE : VIEW_FONT_ALT_NAME);
     CRect rc(nNameX, rcTitle.top, rcTitle.right, rcTitle.bottom);
+    // A code on the right keeps 4 pixels from the name: a narrow title
+    // moves the name left, and leaves the code out when both do not fit.
+    const int nCodeLeft = rcTitle.right - 6 - static_cast<int>(pDC->GetTextExtent(strCode).cx);
+    BOOL bCode = TRUE;
     if (pGoods) {
         const CString strName = pGoods->GetName();
+        const int nNameWidth = pDC->GetTextExtent(strName).cx;
+        if (bCodeRight && rc.left + nNameWidth + 4 > nCodeLeft) {
+            rc.left = std::max<int>(rcTitle.left + 2, nCodeLeft - 4 - nNameWidth);
+            bCode = rc.left + nNameWidth + 4 <= nCodeLeft;
+            if (!bCode) rc.left = std::max<int>(rcTitle.left + 2, std::min<int>(nNameX, rcTitle.right - nNameWidth));
+        }
         pDC->SetTextColor(Colour(COLORIDX_STOCK_CODE));
         DrawBlockText(pDC, strName, rc, kLeft);
-        rc.left += pDC->GetTextExtent(strName).cx + 4;
+        rc.left += nNameWidth + 4;
     }
     pDC->SetTextColor(crCode);
     if (bCodeRight) {
         CRect rcCode(rcTitle.left, rcTitle.top, rcTitle.right - 6, rcTitle.bottom);
-        DrawBlockText(pDC, strCode, rcCode, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (bCode) DrawBlockText(pDC, strCode, rcCode, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     } else {
         DrawBlockText(pDC, strCode, rc, kLeft);
     }
