@@ -7,6 +7,7 @@
 # starts with "@" is handed to xdotool as a whole command instead
 # ("@mousemove 100 340 click 1", "@mousemove 300 200 click 3").
 # SCREEN_SIZE=WxH sets the virtual screen (1280x1024 by default).
+# WINDOW_MANAGER=icewm runs that window manager on the display first.
 # DEMO_USER=name logs in a ten-level subscriber, DEMO_TIME=HHMMSS sets the
 # simulated clock at start, DEMO_OFFER_VERSION=3.10 has the server offer a new
 # version after the login (see ./run).
@@ -32,6 +33,12 @@ done
 display=":$(head -n1 "$displayfd" | tr -dc 0-9)"
 rm -f "$displayfd"
 export DISPLAY="$display"
+wm_pid=""
+if [ -n "${WINDOW_MANAGER:-}" ]; then
+  "$WINDOW_MANAGER" >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
 # A private runtime folder: the single-instance lock lives there, so several
 # screenshot runs (and a running client) do not refuse each other.
@@ -39,7 +46,7 @@ XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 export XDG_RUNTIME_DIR
 "$here/run" >"${out%.png}-run.log" 2>&1 &
 run_pid=$!
-trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'kill "$run_pid" 2>/dev/null || true; wait "$run_pid" 2>/dev/null || true; [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 sleep "$wait_s"
 import -window root "$out"
 n=0
