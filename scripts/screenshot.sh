@@ -14,7 +14,7 @@
 # that window manager (with its task bar) on the display before the client,
 # as a desktop has one; without WM no window manager runs. NOTRAY=1 turns the
 # window manager's notification area off (a desktop without a tray).
-# SHOT_SIZE and SCREEN_SIZE are other names of SCREEN, SHOT_WM of WM.
+# SHOT_SIZE and SCREEN_SIZE are other names of SCREEN, SHOT_WM and WINDOW_MANAGER of WM.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.
@@ -48,7 +48,7 @@ export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
 XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 export XDG_RUNTIME_DIR
 wm_pid=""
-WM="${WM:-${SHOT_WM:-}}"
+WM="${WM:-${SHOT_WM:-${WINDOW_MANAGER:-}}}"
 if [ -n "$WM" ]; then
   command -v "$WM" >/dev/null || { echo "window manager $WM not found (scripts/ensure-deps.sh installs icewm)." >&2; exit 1; }
   # The window manager's own settings folder, so that a run never reads or

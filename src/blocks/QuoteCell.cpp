@@ -310,6 +310,7 @@ void CQuoteCell::Draw(CDC* pDC, BOOL bFill, int nState, int nBadge, int, CString
         pName = GetViewFont(VIEW_FONT_NAME);
         pValue = pValue2 = GetViewFont(VIEW_FONT_VALUE);
     }
+    if (m_pFace) pName = pValue = pValue2 = m_pFace;
 
     const int nKind = GetFieldKind(m_nFieldId);
     CBlockHost* pHost = GetBlockHost();
@@ -423,7 +424,7 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
             DrawBlockText(pDC, s, rc, kRight);
             break;
         }
-        CFont* pPrice = GetViewFont(VIEW_FONT_PRICE);
+        CFont* pPrice = m_pFace ? m_pFace : GetViewFont(VIEW_FONT_PRICE);
         if (static_cast<double>(v) <= 0.001) DrawDash(pDC, rc, cr, pPrice);
         else DrawPriceWithMark(pDC, v, rc, cr, pPrice, pValue2, m_bThreeDecimals, FALSE, FALSE, CString());
         break;

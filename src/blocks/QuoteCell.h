@@ -73,6 +73,10 @@ public:
     int m_nPriceStyle = 0;
     int m_nBadgeCode = 0;
     CPoint m_ptBadge;
+    // When set, every text of the cell is drawn in this face instead of the
+    // view's (a board whose rows are lower than the view's faces); the
+    // owner keeps the font alive.
+    CFont* m_pFace = nullptr;
 
 private:
     void DrawOverview(CDC* pDC, int nKind, CFont* pFont);

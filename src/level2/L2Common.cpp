@@ -1,5 +1,6 @@
 #include "level2/L2Common.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks/BlockBase.h"
@@ -26,18 +27,31 @@ BOOL L2RawVolume(CGoods* pGoods)
     return pGoods && (pGoods->IsIndex() || pGoods->m_cKind == 5 || pGoods->m_cKind == 6);
 }
 
-int L2TitleCellHeight()
+int L2FontHeight(CFont* pFont)
 {
-    int nHeight = 15;
-    if (CFont* pFont = GetViewFont(VIEW_FONT_ALT_NAME)) {
-        CDC dc;
-        if (dc.CreateCompatibleDC(nullptr)) {
-            CFont* pOld = dc.SelectObject(pFont);
-            nHeight = dc.GetTextExtent("天亿").cy;
-            dc.SelectObject(pOld);
-        }
+    int nHeight = 0;
+    CDC dc;
+    if (pFont && dc.CreateCompatibleDC(nullptr)) {
+        CFont* pOld = dc.SelectObject(pFont);
+        nHeight = dc.GetTextExtent("天亿").cy;
+        dc.SelectObject(pOld);
     }
     return nHeight;
+}
+
+void L2MakeFaceWithin(CFont& font, int nHeight, int nWeight, const char* pszFace)
+{
+    for (int h = std::max(nHeight, 1); h >= 1; --h) {
+        font.DeleteObject();
+        font.CreateFont(h, 0, 0, 0, nWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, pszFace);
+        if (L2FontHeight(&font) <= nHeight) return;
+    }
+}
+
+int L2TitleCellHeight()
+{
+    const int nHeight = L2FontHeight(GetViewFont(VIEW_FONT_ALT_NAME));
+    return nHeight > 0 ? nHeight : 15;
 }
 
 int L2ListCellHeight()

@@ -12,6 +12,7 @@
 class CBlockBase;
 class CDC;
 class CMenuEx;
+class CFont;
 class CGoods;
 class CSockData;
 
@@ -23,6 +24,11 @@ BOOL L2RawVolume(CGoods* pGoods);
 // the list character cell's height).
 int L2TitleCellHeight();
 int L2ListCellHeight();
+// How high a text in the font is (0 without a font).
+int L2FontHeight(CFont* pFont);
+// Makes font the largest face of that name and weight whose text is at
+// most nHeight pixels high.
+void L2MakeFaceWithin(CFont& font, int nHeight, int nWeight, const char* pszFace);
 int L2ListCellWidth();
 // The view's digit cell (its fixed-pitch character cell).
 CSize L2DigitCell();

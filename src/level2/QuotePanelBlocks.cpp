@@ -1,5 +1,6 @@
 #include "level2/QuotePanelBlocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks/BlockHost.h"
@@ -244,16 +245,26 @@ void CQuoteBoardBlock::DrawStockTitle(CDC* pDC, const CRect& rcTitle, int nNameX
     const UINT kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     CFont* pOld = SelectFont(pDC, pGoods ? VIEW_FONT_BOLD_VALUE : VIEW_FONT_ALT_NAME);
     CRect rc(nNameX, rcTitle.top, rcTitle.right, rcTitle.bottom);
+    // A code on the right keeps 4 pixels from the name: a narrow title
+    // moves the name left, and leaves the code out when both do not fit.
+    const int nCodeLeft = rcTitle.right - 6 - static_cast<int>(pDC->GetTextExtent(strCode).cx);
+    BOOL bCode = TRUE;
     if (pGoods) {
         const CString strName = pGoods->GetName();
+        const int nNameWidth = pDC->GetTextExtent(strName).cx;
+        if (bCodeRight && rc.left + nNameWidth + 4 > nCodeLeft) {
+            rc.left = std::max<int>(rcTitle.left + 2, nCodeLeft - 4 - nNameWidth);
+            bCode = rc.left + nNameWidth + 4 <= nCodeLeft;
+            if (!bCode) rc.left = std::max<int>(rcTitle.left + 2, std::min<int>(nNameX, rcTitle.right - nNameWidth));
+        }
         pDC->SetTextColor(Colour(COLORIDX_STOCK_CODE));
         DrawBlockText(pDC, strName, rc, kLeft);
-        rc.left += pDC->GetTextExtent(strName).cx + 4;
+        rc.left += nNameWidth + 4;
     }
     pDC->SetTextColor(crCode);
     if (bCodeRight) {
         CRect rcCode(rcTitle.left, rcTitle.top, rcTitle.right - 6, rcTitle.bottom);
-        DrawBlockText(pDC, strCode, rcCode, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (bCode) DrawBlockText(pDC, strCode, rcCode, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     } else {
         DrawBlockText(pDC, strCode, rc, kLeft);
     }
@@ -294,6 +305,20 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
         m_rowHeight[static_cast<size_t>(r)] = IsTallRow(r) ? R + 4 : R;
         y += m_rowHeight[static_cast<size_t>(r)];
     }
+    // Rows lower than the view's faces take faces as high as a row, so no
+    // text reaches into the row above or below.
+    int nNeed = 0;
+    for (int nFont : {VIEW_FONT_NAME, VIEW_FONT_VALUE, VIEW_FONT_PRICE, VIEW_FONT_BOLD_VALUE})
+        nNeed = std::max(nNeed, L2FontHeight(GetViewFont(nFont)));
+    const int nSmall = R > 0 && nNeed > R ? R : 0;
+    if (nSmall > 0 && nSmall != m_nSmallHeight) {
+        L2MakeFaceWithin(m_fontSmallLabel, nSmall, FW_NORMAL, "宋体");
+        L2MakeFaceWithin(m_fontSmallValue, nSmall, FW_NORMAL, "Arial");
+        L2MakeFaceWithin(m_fontSmallBold, nSmall, FW_BOLD, "Arial");
+    }
+    m_nSmallHeight = nSmall;
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_cells[i].m_pFace = nSmall == 0 ? nullptr : i < 3 ? &m_fontSmallBold : &m_fontSmallValue;
     auto row = [&](int r) { return m_rowTop[static_cast<size_t>(r)]; };
     auto rowEnd = [&](int r) { return row(r) + m_rowHeight[static_cast<size_t>(r)]; };
     m_cells[0].SetRect(left + 5 * cw - 4, row(0), mid + 6, rowEnd(0));
@@ -329,7 +354,7 @@ void CQuote10Block::Draw(CDC* pDC, BOOL bErase)
     pDC->FillSolidRect(&m_rcHeader, kDark);
     DrawTitle(pDC);
     // Labels, and the lines under the taller rows.
-    CFont* pOld = SelectFont(pDC, VIEW_FONT_NAME);
+    CFont* pOld = m_nSmallHeight > 0 ? pDC->SelectObject(&m_fontSmallLabel) : SelectFont(pDC, VIEW_FONT_NAME);
     pDC->SetTextColor(Colour(COLORIDX_VALUE_LABEL));
     CPen pen(PS_SOLID, 1, Colour(COLORIDX_SMALL_FRAME));
     CPen* pOldPen = pDC->SelectObject(&pen);

@@ -12,6 +12,7 @@
 
 #include "blocks/BlockBase.h"
 #include "blocks/QuoteCell.h"
+#include "platform/GdiObjects.h"
 #include "platform/Picture.h"
 
 class CGoods;
@@ -76,9 +77,18 @@ public:
     // Rows of the board: their top and height.
     std::array<int, 32> m_rowTop{};
     std::array<int, 32> m_rowHeight{};
+    // The height of the smaller faces the board draws in when its rows are
+    // lower than the view's faces; 0 while it draws in the view's.
+    int m_nSmallHeight = 0;
 
 protected:
     void DrawTitle(CDC* pDC) override;
+
+private:
+    // The smaller faces: labels, values, and the bold header values.
+    CFont m_fontSmallLabel;
+    CFont m_fontSmallValue;
+    CFont m_fontSmallBold;
 };
 
 class CQuote5Block : public CQuoteBoardBlock

@@ -102,6 +102,8 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_GT(nNames, 0) << "names shown";
         EXPECT_EQ(drawn.Overprinted(rcSide), std::vector<std::string>{}) << "the side list";
         EXPECT_EQ(drawn.Overprinted(pPage->m_pRankPanel->m_rect), std::vector<std::string>{}) << "the order queue";
+        ASSERT_NE(pPage->m_quote10, nullptr);
+        EXPECT_EQ(drawn.Overprinted(pPage->m_quote10->m_rect), std::vector<std::string>{}) << "the ten-level board";
 
         // The market-index page of the Shanghai composite.
         v->RunKeyCommand("03");

@@ -10,6 +10,7 @@
 #include "L2TestSupport.h"
 #include "data/GoodsFields.h"
 #include "data/MinuteDataSet.h"
+#include "level2/L2Common.h"
 #include "level2/L2Records.h"
 #include "level2/PriceTableBlock.h"
 #include "level2/QuotePanelBlocks.h"
@@ -282,4 +283,68 @@ TEST_F(QuoteBoardTest, ReplayFollowsTheCursorAndRestartsForEarlierTimes)
     EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f);
     board.EndReplay();
     EXPECT_FALSE(board.m_bReplay);
+}
+
+// A ten-level board lower than the view's faces need prints nothing over
+// anything: its rows take faces no higher than a row. A title too narrow for
+// the name at its place and the code apart moves the name left, and one too
+// narrow even then keeps the name whole and leaves the code out.
+TEST_F(QuoteBoardTest, LowAndNarrowTenLevelBoardsPrintNothingOverAnything)
+{
+    int nName = 0, nCode = 0;
+    {
+        CDC* pDC = host.GetDC();
+        CFont* pOld = pDC->SelectObject(GetViewFont(VIEW_FONT_BOLD_VALUE));
+        nName = pDC->GetTextExtent("浦发银行").cx;
+        nCode = pDC->GetTextExtent(" 600000").cx;
+        pDC->SelectObject(pOld);
+        host.ReleaseDC(pDC);
+    }
+    // The name starts 3 pixels into the board at the least, the code ends 7
+    // pixels before its right edge, 4 pixels apart.
+    const int nBoth = nName + nCode + 14;
+    struct Case
+    {
+        const char* pszWhat;
+        CRect rc;
+        bool bSmallFaces;
+        bool bCode;
+        bool bTitleOnly;  // narrower than the value columns need
+    };
+    const Case cases[] = {
+        {"tall and wide", CRect(900, 0, 1200, 760), false, true, false},
+        {"rows of 13 pixels", CRect(900, 0, 1200, 500), true, true, false},
+        {"rows of 8 pixels", CRect(900, 0, 1200, 340), true, true, false},
+        {"name moved left of the code", CRect(900, 0, 900 + nBoth + 20, 500), true, true, true},
+        {"just wide enough for both", CRect(900, 0, 900 + nBoth, 500), true, true, true},
+        {"too narrow for both", CRect(900, 0, 900 + nBoth - 1, 500), true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CQuote10Block ten;
+        ten.Init();
+        ten.SetStockId(600000);
+        ten.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        ten.AddData();
+        Deliver(ten, ten.m_dwDataID, Reply(600000, 10500, kQuote10Fields, QUOTE10_FIELD_COUNT));
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        ten.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        CRect rcArea = ten.m_rect;
+        if (c.bTitleOnly) rcArea.bottom = rcArea.top + 1 + L2TitleCellHeight();
+        EXPECT_EQ(drawn.Overprinted(rcArea), std::vector<std::string>{});
+        EXPECT_EQ(ten.m_nSmallHeight > 0, c.bSmallFaces) << "rows of " << ten.m_nRowHeight;
+        for (const CQuoteCell& cell : ten.m_cells) {
+            EXPECT_EQ(cell.m_pFace != nullptr, c.bSmallFaces);
+            if (cell.m_pFace) {
+                EXPECT_LE(L2FontHeight(cell.m_pFace), ten.m_nRowHeight);
+            }
+        }
+        ASSERT_TRUE(drawn.Has("浦发银行"));
+        const CRect rcName = drawn.RectOf("浦发银行");
+        EXPECT_GE(rcName.left, ten.m_rect.left + 1);
+        EXPECT_LE(rcName.left + nName, ten.m_rect.right - 1) << "the name whole";
+        EXPECT_EQ(drawn.Has(" 600000"), c.bCode);
+    }
 }
