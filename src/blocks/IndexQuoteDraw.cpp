@@ -1,7 +1,6 @@
 // Geometry and drawing of the index quote block's seven layouts, and the
 // fitting of a sector index's title into its header row.
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 
 #include "blocks/BlockHost.h"
@@ -98,21 +97,19 @@ int TickerNameShrink()
 int TickerFigureWidth(CDC* pDC, const CQuoteCell& cell)
 {
     const float v = cell.m_fValue;
-    const char* pszDecimals = cell.m_bThreeDecimals ? "%0.3f" : "%0.2f";
     CString strText, strLeast;
     switch (cell.m_nFieldId) {
     case FIELD_LAST:
         strLeast = cell.m_bThreeDecimals ? "0000.000" : "0000.00";
-        strText.Format(pszDecimals, std::fabs(v));
+        strText = QuotePriceText(v, cell.m_bThreeDecimals);
         break;
     case FIELD_CHANGE:
         strLeast = cell.m_bThreeDecimals ? "+00.000" : "+00.00";
-        strText.Format(cell.m_bThreeDecimals ? "%+0.3f" : "%+0.2f", v);
+        strText = QuoteChangeText(v, cell.m_bThreeDecimals);
         break;
     default:
-        // The amount: in 亿 for an index, else in 万.
         strLeast = cell.m_bIndex ? "0000.00亿" : "00000.0";
-        strText.Format(cell.m_bIndex ? "%.02f亿" : "%.01f", v / 1000);
+        strText = QuoteAmountText(v, cell.m_bIndex);
         break;
     }
     return std::max(pDC->GetTextExtent(strText).cx, pDC->GetTextExtent(strLeast).cx);

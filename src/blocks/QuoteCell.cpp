@@ -148,13 +148,33 @@ void DrawDash(CDC* pDC, CRect rc, COLORREF cr, CFont* pFont)
     DrawTextIn(pDC, CELL_DASH_TEXT, rc, kRight, cr, pFont);
 }
 
+CString QuotePriceText(float fValue, BOOL bThreeDecimals)
+{
+    CString strText;
+    strText.Format(bThreeDecimals ? "%0.3f" : "%0.2f", std::fabs(fValue));
+    return strText;
+}
+
+CString QuoteChangeText(float fValue, BOOL bThreeDecimals)
+{
+    CString strText;
+    strText.Format(bThreeDecimals ? "%+0.3f" : "%+0.2f", fValue);
+    return strText;
+}
+
+CString QuoteAmountText(float fValue, BOOL bIndex)
+{
+    CString strText;
+    strText.Format(bIndex ? "%.02f亿" : "%.01f", fValue / 10 / 100);
+    return strText;
+}
+
 void DrawPriceWithMark(CDC* pDC, float fValue, CRect rc, COLORREF cr, CFont* pFont, CFont*, BOOL bThreeDecimals,
                        BOOL bTriangle, BOOL bLeft, CString)
 {
     FontScope font(pDC, pFont);
     pDC->SetTextColor(cr);
-    CString strText;
-    strText.Format(bThreeDecimals ? "%0.3f" : "%0.2f", std::fabs(fValue));
+    const CString strText = QuotePriceText(fValue, bThreeDecimals);
     DrawBlockText(pDC, strText, rc, bLeft ? kLeft : kRight);
     if (bTriangle && fValue != 0) {
         const int h = (pDC->GetTextExtent("0", 1).cx - 1) / 2;
@@ -242,9 +262,7 @@ void CQuoteCell::DrawSignedChange(CDC* pDC, float fValue, CRect rc, COLORREF cr,
 {
     FontScope font(pDC, pFont);
     pDC->SetTextColor(cr);
-    CString strText;
-    strText.Format(bThreeDecimals ? "%+0.3f" : "%+0.2f", fValue);
-    DrawBlockText(pDC, strText, rc, bLeft ? kLeft : kRight);
+    DrawBlockText(pDC, QuoteChangeText(fValue, bThreeDecimals), rc, bLeft ? kLeft : kRight);
 }
 
 void CQuoteCell::DrawSignedValue(CDC* pDC, float fValue, CRect rc, COLORREF cr, CFont* pFont, CFont* pFont2,
@@ -351,9 +369,7 @@ void CQuoteCell::DrawOverview(CDC* pDC, int nKind, CFont* pFont)
         if (a == 0) {
             DrawDash(pDC, m_rect, cr, pFont);
         } else {
-            CString s;
-            s.Format(m_bIndex ? "%.02f亿" : "%.01f", a / 100);
-            DrawTextIn(pDC, s, m_rect, kRight, cr, pFont);
+            DrawTextIn(pDC, QuoteAmountText(v, m_bIndex), m_rect, kRight, cr, pFont);
         }
         break;
     }
@@ -448,9 +464,7 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
         if (a == 0) {
             DrawDash(pDC, rc, crHands, pValue);
         } else {
-            CString s;
-            s.Format(m_bIndex ? "%.02f亿" : "%.01f", a / 100);
-            DrawTextIn(pDC, s, rc, kRight, crHands, pValue);
+            DrawTextIn(pDC, QuoteAmountText(v, m_bIndex), rc, kRight, crHands, pValue);
         }
         break;
     }

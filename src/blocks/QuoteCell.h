@@ -99,6 +99,13 @@ void DrawTradeVolume(CDC* pDC, float fValue, char cType, CRect rc, COLORREF cr, 
 // The width DrawVolumeWithMark needs for the volume and its sign.
 int VolumeWithMarkWidth(CDC* pDC, float fValue, CFont* pFont, BOOL bInHands);
 
+// The texts the cells draw of a price (unsigned), a change (signed) and an
+// amount (in 亿 for an index, else in 万; the value as stored, in 元), so a
+// caller that measures a cell measures what it will show.
+CString QuotePriceText(float fValue, BOOL bThreeDecimals);
+CString QuoteChangeText(float fValue, BOOL bThreeDecimals);
+CString QuoteAmountText(float fValue, BOOL bIndex);
+
 // The view's font of an index, NULL without a view.
 CFont* GetViewFont(int nIndex);
 
