@@ -326,9 +326,15 @@ void CStockApp::StartWebThreads()
     char buffer[256];
     GetPrivateProfileString("System", "WebServer", BUILTIN_WEB_SERVER, buffer, sizeof(buffer), GetIniFile());
     const CString strServer = buffer;
-    m_urlListThread = std::thread([this, strServer] { UrlListThread(strServer, &m_nWebAbort); });
     m_pWebContent = std::make_unique<CWebContentThread>([] { return GetUrlList().GetWebServiceUrl(); });
     m_pWebContent->Start(GetWebLists());
+    // A list that arrives after the content thread's first pass (a slow
+    // server) wakes it, so the lists are filled from the new host now and
+    // not a period later.
+    CWebContentThread* pContent = m_pWebContent.get();
+    m_urlListThread = std::thread([this, strServer, pContent] {
+        if (UrlListThread(strServer, &m_nWebAbort)) pContent->Wake();
+    });
 }
 
 void CStockApp::StopWebThreads()

@@ -68,6 +68,5 @@ int UrlListThread(const CString& strServer, const std::atomic<int>* pAbort)
 {
     CHttpSession session;
     session.SetAbortFlag(pAbort);
-    FetchUrlList(session, strServer.IsEmpty() ? CString(BUILTIN_WEB_SERVER) : strServer, GetUrlList());
-    return 0;
+    return FetchUrlList(session, strServer.IsEmpty() ? CString(BUILTIN_WEB_SERVER) : strServer, GetUrlList());
 }

@@ -56,5 +56,5 @@ CUrlList& GetUrlList();
 BOOL FetchUrlList(const CHttpSession& session, const CString& strServer, CUrlList& list);
 // The thread procedure: FetchUrlList on the process's list from the web
 // server (the built-in one when empty); a non-zero abort flag ends a fetch in
-// progress. Returns 0.
+// progress. Non-zero when the list was replaced.
 int UrlListThread(const CString& strServer = CString(), const std::atomic<int>* pAbort = nullptr);
