@@ -165,7 +165,7 @@ TEST_F(DownloadWiring, AScreenOpenedWhileTheHistoryDownloadsWaitsForIt)
     EXPECT_TRUE(bProgress) << lines.size() << " lines seen";
     const CGoods* pStock = theApp.FindStock(600000);
     ASSERT_NE(pStock, nullptr);
-    EXPECT_TRUE(Pump([&] { return GetFileSize(pStock->GetHisDayFilePath(1)) > 0; }, 5000));
+    EXPECT_TRUE(Pump([&] { return GetFileSize(pStock->GetHisDayFilePath(1)) > 0; }));
 }
 
 TEST_F(DownloadWiring, StoppingTheWaitSaysHowManyStocksHaveHistory)

@@ -32,7 +32,7 @@ protected:
         pOther->setGeometry(10, 10, 50, 50);
         pOther->show();
         pOther->activateWindow();
-        Pump([&] { return QGuiApplication::focusWindow() == pOther->windowHandle(); }, 2000);
+        Pump([&] { return QGuiApplication::focusWindow() == pOther->windowHandle(); });
         delete pOther;
         PumpFor(20);
     }
@@ -69,7 +69,7 @@ TEST_F(HotKeys, TheFourKeysWorkWithNoWindowActive)
         m_boxes.Clear();
         m_boxes.QueueAnswer(IDNO);
         Type(c.key);
-        Pump([&] { return m_dialogs.size() + m_boxes.Texts().size() >= c.dialogs.size() + c.boxes.size(); }, 3000);
+        Pump([&] { return m_dialogs.size() + m_boxes.Texts().size() >= c.dialogs.size() + c.boxes.size(); });
         PumpFor(50);
         EXPECT_EQ(m_dialogs, c.dialogs) << c.pszName;
         EXPECT_EQ(m_boxes.Texts(), c.boxes) << c.pszName;
@@ -82,9 +82,9 @@ TEST_F(HotKeys, TheFourKeysWorkWithNoWindowActive)
 TEST_F(HotKeys, AltFIsTheHotKeyInTheActiveFrame)
 {
     m_pFrame->SetForegroundWindow();
-    ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == m_pFrame->GetSafeHwnd(); }, 2000));
+    ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == m_pFrame->GetSafeHwnd(); }));
     Type(Qt::Key_F);
-    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
     EXPECT_EQ(m_dialogs, std::vector<UINT>{CFormulaPlatformDlg::IDD});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -105,12 +105,12 @@ TEST_F(PopupMenus, TheLedgerPopupOffersModifyAndDeleteToTheBook)
         // 修改 on the first row opens its deposit for editing.
         Click(pList->viewport(), ptRow, Qt::LeftButton);
         runs.push_back(RunPopup([&] { Click(pList->viewport(), ptRow, Qt::RightButton); }, CPortfolioDlg::IDC_MODIFY));
-        Pump([&] { return nModifyDialogs == 1; }, 3000);
+        Pump([&] { return nModifyDialogs == 1; });
         // 删除 asks, and the row goes.
         m_boxes.Clear();
         m_boxes.QueueAnswer(IDYES);
         runs.push_back(RunPopup([&] { Click(pList->viewport(), ptRow, Qt::RightButton); }, CPortfolioDlg::IDC_DELETE));
-        Pump([&] { return pList->topLevelItemCount() == 2; }, 3000);
+        Pump([&] { return pList->topLevelItemCount() == 2; });
         pBook->EndDialog(IDCANCEL);
     };
     book.DoModal();
@@ -147,7 +147,7 @@ TEST_F(PopupMenus, TheQuoteListsContextMenuReachesTheList)
     EXPECT_NE(run.Find(32835), nullptr);
     EXPECT_EQ(Greyed(run), std::vector<UINT>{});
     ASSERT_TRUE(run.bChosen);
-    ASSERT_TRUE(Pump([&] { return pList->m_nSortType == 3; }, 3000));
+    ASSERT_TRUE(Pump([&] { return pList->m_nSortType == 3; }));
 }
 
 // The chart page's context menu: every item enabled, the page's own command
@@ -167,7 +167,7 @@ TEST_F(PopupMenus, TheChartPagesContextMenuReachesThePage)
     ASSERT_TRUE(Pump([&] {
         auto* p = dynamic_cast<CPicBlock*>(v->m_pBlock);
         return p && p->m_nChartMode == 1;
-    }, 3000));
+    }));
 }
 
 // A tab of the quote list with a menu: its entries are enabled and the one
@@ -280,7 +280,7 @@ TEST_F(PopupMenus, ClosingTheDrawingBarGivesTheChartItsMenuBack)
     ASSERT_TRUE(Pump([&] {
         auto* p = dynamic_cast<CPicBlock*>(v->m_pBlock);
         return p && p->m_nChartMode == 1;
-    }, 3000));
+    }));
     CWnd& bar = m_pFrame->m_wndDrawToolBar;
     ASSERT_TRUE(bar.IsWindow());
     struct Way
@@ -297,10 +297,10 @@ TEST_F(PopupMenus, ClosingTheDrawingBarGivesTheChartItsMenuBack)
         SCOPED_TRACE(way.pszName);
         const PopupRun open = RightClickView(ID_DRAW_TOOLBAR);  // 画线工具
         ASSERT_TRUE(open.bChosen);
-        ASSERT_TRUE(Pump([&] { return bar.IsWindowVisible() != FALSE; }, 3000));
+        ASSERT_TRUE(Pump([&] { return bar.IsWindowVisible() != FALSE; }));
         EXPECT_EQ(RightClickView(0).nShown, 0) << "drawing mode: the button draws";
         way.close();
-        ASSERT_TRUE(Pump([&] { return !bar.IsWindowVisible(); }, 3000));
+        ASSERT_TRUE(Pump([&] { return !bar.IsWindowVisible(); }));
         EXPECT_TRUE(bar.IsWindow()) << "closed, the bar can come again";
         const PopupRun back = RightClickView(0);
         EXPECT_EQ(back.nShown, 1) << "out of drawing mode: the menu again";
