@@ -39,12 +39,13 @@ protected:
     // first steps and the sector update have ended.
     void LogInSaved(std::vector<std::string> extra = {})
     {
-        const int nHttpPort = nettest::FreePort();
         std::vector<std::string> args{"--date", "20240103", "--time", "100000", "--push-ms", "1000", "--http-port",
-                                      std::to_string(nHttpPort), "--http-root", m_serverDir.path(), "--user",
+                                      "0", "--http-root", m_serverDir.path(), "--user",
                                       std::string("guest:") + DEFAULT_INIT_PASSWORD};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
+        const int nHttpPort = m_sim.HttpPort();
+        ASSERT_GT(nHttpPort, 0);
         WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) + "\r\nHttpPort=" +
                  std::to_string(nHttpPort) + "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n" +
                  "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");

@@ -535,9 +535,11 @@ TEST_F(DownloadTasks, UpdateListTouchesOnlyTheUpdateFolderAndStartsNothing)
                                  std::filesystem::perm_options::add);
     nettest::PumpFor(300);
     EXPECT_FALSE(std::filesystem::exists(mark)) << "nothing downloaded is started";
-    // One notice names the programs, and asks nothing.
-    ASSERT_EQ(boxes.Count(), 1u);
-    const auto shown = boxes.Boxes()[0];
+    // The entries skipped are counted; one notice names the programs, and
+    // asks nothing.
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "更新列表中有 9 个文件不在Update目录内，已跳过。");
+    const auto shown = boxes.Boxes()[1];
     EXPECT_NE(shown.text.Find("Update\\tool.sh"), -1);
     EXPECT_NE(shown.text.Find("update/b.txt"), -1);
     EXPECT_EQ(shown.type & MB_YESNO, 0u);
@@ -1014,6 +1016,9 @@ TEST_F(DownloadTasks, APathTooLongForItsFieldIsRefusedNotCut)
     std::string deep = dir.path() + "/deep";
     while (deep.size() + 1 < 242) deep += "x";
     std::filesystem::create_directories(deep);
+    // The simulator and the stock list in the usual folder; the settings
+    // (the server's port) in the deep one too.
+    ASSERT_TRUE(StartSim());
     std::filesystem::copy_file(dir.path() + "/TVORK.ini", deep + "/TVORK.ini");
     auto outsideDeep = [&] {
         auto files = FolderSnapshot(dir.path());
@@ -1023,7 +1028,6 @@ TEST_F(DownloadTasks, APathTooLongForItsFieldIsRefusedNotCut)
     const auto before = outsideDeep();
     SetAppFolder(deep.c_str());
     ASSERT_EQ(GetAppFolder().GetLength(), 242);
-    ASSERT_TRUE(StartSim());
     boxes.Clear();
     view->m_data.QueueUpdateList();
     const bool bEnded = PumpUntil([&] { return boxes.Count() > 0 && dlg->GetTaskCount() == 0; }, 20000);
