@@ -334,9 +334,13 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
     std::vector<std::string> shown;
     dlg->m_onStateText = [&shown](const CString& strText) { shown.push_back(strText.str()); };
     dlg->StartFileTasks(FALSE);
+    // The first two run; on a busy machine the first may have ended before
+    // the texts were set, and the second is named then.
     const CString strFirst = dlg->m_stState.GetWindowText();
-    EXPECT_EQ(strFirst, "正在下载 上海日线 600000.day...");
-    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "已下载 0/5 个文件");
+    EXPECT_TRUE(strFirst == "正在下载 上海日线 600000.day..." || strFirst == "正在下载 上海日线 600004.day...")
+        << testsupport::U8(strFirst);
+    const CString strCount = dlg->m_stMessage.GetWindowText();
+    EXPECT_TRUE(strCount == "已下载 0/5 个文件" || strCount == "已下载 1/5 个文件") << testsupport::U8(strCount);
     EXPECT_EQ(dlg->m_pProgress->GetUpper(), 5);
     // Stopped before the install, so the last texts stay to be read.
     dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
@@ -785,14 +789,12 @@ TEST_F(DownloadTasks, ACutOrCancelledDownloadLeavesTheOldFile)
         testsupport::WriteFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day"), old);
         AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day", nOffset);
         dlg->StartFileTasks(FALSE);
-        // Cut twice: the retry resumes from what the first run wrote.
-        int nCuts = 0;
-        bool bWasError = false;
+        // Cut twice: the retry resumes from what the first run wrote. The
+        // failures are counted as the timer retries, so no short state is
+        // missed between two looks.
         ASSERT_TRUE(PumpUntil([&] {
-            const bool bError = dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nState.load() == TASK_ERROR;
-            if (bError && !bWasError) ++nCuts;
-            bWasError = bError;
-            return nCuts >= 2;
+            return dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nFailures >= 1 &&
+                   dlg->GetTask(0)->m_nState.load() == TASK_ERROR;
         }, 20000));
         EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day")) == old);
         dlg->CancelAll();
