@@ -346,7 +346,6 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
     // A file longer than its kind allows is refused before a byte of it is
     // read, and the one held stays.
     if (!task.AcceptsLength(nLength)) {
-        task.m_nLength = nLength;
         run.End(TASK_FAILED);
         return;
     }
