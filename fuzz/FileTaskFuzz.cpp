@@ -4,7 +4,8 @@
 // chooses. Whatever the replies, a task that ends complete holds a file of
 // exactly the length it reports, a file that was cut or fetched anew never
 // keeps bytes beyond it, and a transfer that does not end complete leaves
-// the file as it was.
+// the file as it was. A day file taken is whole records, no longer than
+// the history kept; a reply announcing more is refused before it is read.
 //
 // Input: the local file's length (word), its fill byte, then replies: a
 // shape byte and a run of bytes.
@@ -16,6 +17,7 @@
 
 #include "FuzzTarget.h"
 #include "ReplyServer.h"
+#include "data/BarFile.h"
 #include "net/HttpDownloadTask.h"
 #include "platform/SystemPath.h"
 
@@ -81,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::FuzzCheck(nOffset >= 0 && (nLength == 0 || nOffset <= nLength), "the offset stays within the length");
     if (pTask->m_nState.load() == TASK_DONE) {
         fuzz::FuzzCheck(nSize == pTask->m_nLength.load(), "a complete file is as long as the server's");
+        fuzz::FuzzCheck(nSize % sizeof(BarFileRecord) == 0 &&
+                            nSize <= CHttpDownloadTask::MaxLength(TASK_SH_DAY, "task.day"),
+                        "a day file taken is whole records, no more than are kept");
         fuzz::FuzzCheck(!pTask->m_bPartFile.load(), "a complete file has replaced its part file");
     } else {
         fuzz::FuzzCheck(nSize == static_cast<long long>(nLocal) &&

@@ -2,10 +2,12 @@
 // a row per file it names, then, with every file of the list in place, what
 // the list says to do with each. Whatever the list holds, every row lands in
 // the update folder, the user's own files (accounts, settings, sectors, the
-// data tree) stay as they were, and nothing outside the folder changes.
+// data tree) stay as they were, nothing outside the folder changes, and no
+// file is placed or deleted through a link below it.
 //
 // Input: the list file's bytes.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Scratch& scratch = fuzz::Scratch::Get();
     scratch.Reset();
     for (const char* f : kUserFiles) scratch.Write(f, "mine");
+    // A link below the update folder to a folder of the user's: nothing is
+    // placed or deleted through it.
+    scratch.Write("Keep/victim.txt", "mine");
+    std::error_code ec;
+    std::filesystem::create_directories(scratch.File("Update"), ec);
+    std::filesystem::create_directory_symlink(scratch.File("Keep"), scratch.File("Update/lnk"), ec);
     scratch.Write("INDEX.ini", std::string(reinterpret_cast<const char*>(data), size));
     // Nothing listens there: no row is started here in any case.
     GetAppSession().m_strServer = "127.0.0.1:9";
@@ -64,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dlg.CancelAll();
     dlg.RunUpdateFiles();
     for (const char* f : kUserFiles) fuzz::FuzzCheck(scratch.Read(f) == "mine", "the user's files stay");
+    fuzz::FuzzCheck(scratch.Read("Keep/victim.txt") == "mine", "nothing is deleted through a link");
     for (const std::string& f : scratch.Files()) {
-        const bool bKnown = f == "INDEX.ini" || CString(f.substr(0, 7).c_str()).CompareNoCase("Update/") == 0 ||
+        const bool bKnown = f == "INDEX.ini" || f == "Keep/victim.txt" || CString(f.substr(0, 7).c_str()).CompareNoCase("Update/") == 0 ||
                             std::find_if(std::begin(kUserFiles), std::end(kUserFiles),
                                          [&](const char* u) { return f == u; }) != std::end(kUserFiles);
         fuzz::FuzzCheck(bKnown, "nothing but the update folder changes");

@@ -23,8 +23,8 @@ public:
     CDestEntries(int nSkip, bool bKindFolder) : m_nSkip(nSkip), m_bKindFolder(bKindFolder) {}
     CString TargetOf(const CString& strEntryName) override
     {
-        return m_bKindFolder ? ArchiveEntryTarget("", "dest\\info\\", strEntryName)
-                             : ArchiveEntryTarget("dest\\", "", strEntryName);
+        return m_bKindFolder ? ConfinedPath("", "dest\\info\\", strEntryName)
+                             : ConfinedPath("dest\\", "", strEntryName);
     }
     int OnFirstBlock(const CString&, const BYTE* pBlock, int nLength) override
     {

@@ -99,6 +99,9 @@ put("bar_file", "week", struct.pack("<I", 20100507) + bytes([1]) + struct.pack("
     + struct.pack("<H", 56) + bar(20100508, 10400) + day_bars)
 put("bar_file", "dated", struct.pack("<I", 20100507) + bytes([2]) + struct.pack("<hh", 2, 3) + bytes([1])
     + struct.pack("<ii", 20100502, 20100506) + struct.pack("<H", 0) + day_bars)
+# a day file cut inside its last record, as a broken download left it
+put("bar_file", "cut-record", struct.pack("<I", 20100507) + bytes([1]) + struct.pack("<hh", 0, -1) + bytes([0])
+    + struct.pack("<H", 0) + day_bars + bar(20100508, 10400)[:30])
 minute_bars = b"".join(bar(5061000 + m * 5, 10000 + m) for m in range(6)) + bar(12311500, 9000)
 put("minute_file", "new-year", struct.pack("<I", 20100105) + bytes([5]) + struct.pack("<H", 56)
     + bar(1050935, 9100) + minute_bars)
@@ -697,6 +700,12 @@ put("file_task", "range-ignored", file_task_input(100, 9, [(3, b"")]))
 put("file_task", "not-found", file_task_input(10, 2, [(4, b"")]))
 put("file_task", "raw-lying-range", file_task_input(56, 3, [(5, b"HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n"
                                                                b"Content-Range: bytes 50-59/60\r\n\r\n0123456789")]))
+put("file_task", "huge-announced", file_task_input(0, 0, [(5, b"HTTP/1.1 200 OK\r\nContent-Length: 209715200\r\n\r\n"
+                                                              + bytes(2000))]))
+put("file_task", "not-whole-records", file_task_input(56, 4, [(0, day_file + b"x")]))
+put("file_task", "resumed-past-the-bound", file_task_input(112, 4, [(5, b"HTTP/1.1 206 Partial Content\r\n"
+                                                                      b"Content-Length: 1792000\r\nContent-Range: "
+                                                                      b"bytes 112-1792111/1792112\r\n\r\n" + bytes(1000))]))
 
 # -- the update list INDEX.ini
 put("update_list", "usual", b"[system]\r\nFileCount=2\r\n[File1]\r\nSrc=Update.des\r\nTarget=Update\\Update.des\r\n"
@@ -708,6 +717,10 @@ put("update_list", "hostile", b"[system]\r\nFileCount=6\r\n[File1]\r\nSrc=tool.e
                               b"[File4]\r\nSrc=a\r\nTarget=..\\outside\r\nExec=20\r\n"
                               b"[File5]\r\nSrc=old\r\nTarget=update/old.txt\r\nExec=20\r\n"
                               b"[File6]\r\nSrc=..\\x\r\nTarget=Update\\x\r\nExec=2\r\n")
+put("update_list", "through-link", b"[system]\r\nFileCount=4\r\n[File1]\r\nSrc=a\r\nTarget=Update\\lnk\\victim.txt\r\nExec=20\r\n"
+                                   b"[File2]\r\nSrc=a\r\nTarget=Update\\lnk\\new.txt\r\nExec=0\r\n"
+                                   b"[File3]\r\nSrc=a\r\nTarget=update/LNK/sub/new.txt\r\nExec=0\r\n"
+                                   b"[File4]\r\nSrc=a\r\nTarget=Update\\notes.txt\r\nExec=0\r\n")
 
 # -- the SOCKS proxy's replies to the client's negotiation (socket and kind:
 # bit 0 the quote-server socket, the rest % 3 the kind from SOCKS4; the host

@@ -193,6 +193,20 @@ struct CSimHttpServer::Impl
                 res.set_content("fault", "text/plain");
                 return;
             }
+            if (options.httpFault == "huge") {
+                // 200 MB of zeros in place of the file, made as they are sent.
+                constexpr size_t kHuge = 200u << 20;
+                res.status = 200;
+                std::atomic<bool>* pStopping = &stopping;
+                res.set_content_provider(kHuge, "application/octet-stream",
+                                         [pStopping](size_t offset, size_t, httplib::DataSink& sink) {
+                                             static const std::string zeros(64 * 1024, '\0');
+                                             if (*pStopping) return false;
+                                             const size_t n = std::min(zeros.size(), kHuge - offset);
+                                             return sink.write(zeros.data(), n);
+                                         });
+                return;
+            }
             // Half the body (cut, stall) or the whole body under a longer
             // length, then the connection closes.
             auto body = std::make_shared<std::string>(reply.body);

@@ -61,7 +61,8 @@ struct SimOptions
     // length (a Content-Length beyond the body), stall (half the body, then
     // nothing for ten seconds before the close), norange (the whole file
     // whatever range is asked), archive (a crafted archive, CraftedArchive,
-    // in place of the file); on requests whose target
+    // in place of the file), huge (200 MB of zeros in place of the file); on
+    // requests whose target
     // contains httpFaultMatch, the first httpFaultCount times (0: always).
     std::string httpFault;
     std::string httpFaultMatch;

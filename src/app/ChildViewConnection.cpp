@@ -292,15 +292,17 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     const CTime date = theApp.GetTradeDate();
     const int nTradeDate = date.GetYear() * 10000 + date.GetMonth() * 100 + date.GetDay();
     if (theApp.m_nDownLoadDate >= nTradeDate) return;
+    // Day files on their way: the screens wait for them instead.
+    if (m_downloadDlg.GetDayFileCount() > 0) return;
     if (!bSilent && AfxMessageBox("需要下载历史数据,要下载吗?", MB_YESNO) != IDYES) return;
     const CString strBase = ReadText("System", "Address", kDefaultHistoryServer);
     // A day file already there is resumed where it ends, unless no history
     // has ever been fetched.
     const int nTasks = AddDayFileTasks(m_downloadDlg, strBase, DAY_FILES_BOTH, theApp.m_nDownLoadDate != 19990101);
     m_bFileTasksQueued = TRUE;
-    if (nTasks > 0) m_downloadDlg.m_bDayFilesQueued = TRUE;
+    // The date counts once the files are installed, not when asked for.
+    if (nTasks > 0) m_downloadDlg.RecordDayFilesOnInstall(nTradeDate);
     m_downloadDlg.StartFileTasks(FALSE);
-    theApp.m_nDownLoadDate = nTradeDate;
 }
 
 BOOL CChildView::WaitForHistoryDownload()

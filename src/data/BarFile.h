@@ -63,6 +63,9 @@ static_assert(sizeof(BigBillRecord) == 28, "big-order record is 28 bytes");
 
 constexpr int BAR_FILE_RECORD_SIZE = 56;
 constexpr int BIG_BILL_RECORD_SIZE = 28;
+// The most bars of one file the program keeps (a chart's count is 16-bit):
+// a day file longer than this is not history but damage.
+constexpr int BAR_FILE_MAX_RECORDS = 32000;
 
 // Whole records of a file's bytes; the bytes after the last whole record are
 // ignored.
@@ -71,10 +74,19 @@ std::vector<BigBillRecord> ParseBigBillRecords(std::string_view bytes);
 // Reads up to nCount records of nSize bytes from the file's position; the
 // number of whole records read.
 size_t ReadFileRecords(CFile& file, void* pBuffer, size_t nCount, size_t nSize);
-// Reads a bar file whole, without the records that cannot be real bars
-// (IsPlausibleBar); FALSE when it cannot be read. bDayFile: a day file (dates
-// YYYYMMDD), else a minute file (MMDDhhmm).
-BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile);
+// Opens a bar file for reading and gives its number of records; FALSE when
+// it cannot be opened or is not whole records (damaged: it holds no bars).
+BOOL OpenBarFile(CFile& file, const CString& strPath, ULONGLONG& nRecords);
+// Reads a bar file's newest nNewest records (all by default), without the
+// records that cannot be real bars (IsPlausibleBar); FALSE when it cannot be
+// read or is damaged (OpenBarFile). bDayFile: a day file (dates YYYYMMDD),
+// else a minute file (MMDDhhmm).
+BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile,
+                 size_t nNewest = static_cast<size_t>(-1));
+// What a merge rewrites: every whole record that can be a bar, also of a
+// damaged file (the rewrite then makes it whole again); FALSE when the file
+// cannot be read.
+BOOL ReadBarFileToMerge(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile);
 // A bar that can be real: a date of the calendar (YYYYMMDD from 1980 on in day
 // files, MMDDhhmm in minute files), no negative price and the low not above
 // the high.

@@ -96,7 +96,7 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
         std::vector<BarFileRecord> old;
         // A file that is there but cannot be read is left alone rather than
         // replaced by the new bars alone.
-        if (!ReadBarFile(strPath, old, bDayFile) && FileExists(strPath))
+        if (!ReadBarFileToMerge(strPath, old, bDayFile) && FileExists(strPath))
             return;
         // Every bar of the file is kept, however many it holds: reading fewer
         // would cut them off on the rewrite. Records that cannot be bars are
@@ -119,9 +119,9 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
 BarFileRecord* CGoods::ReadLastDayBar() const
 {
     CFile file;
-    if (!file.Open(GetHisDayFilePath(1), CFile::modeRead))
+    ULONGLONG k = 0;
+    if (!OpenBarFile(file, GetHisDayFilePath(1), k))
         return nullptr;
-    const ULONGLONG k = file.GetLength() / BAR_FILE_RECORD_SIZE;
     if (k == 0 || file.Seek(static_cast<LONGLONG>((k - 1) * BAR_FILE_RECORD_SIZE), CFile::begin) < 0)
         return nullptr;
     auto* pRecord = new BarFileRecord;

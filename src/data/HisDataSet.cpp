@@ -70,9 +70,10 @@ void CHisDataSet::Load()
     std::memset(&m_lastBar, 0, sizeof(m_lastBar));
 
     CFile file;
-    if (!file.Open(m_pOwner->GetHisDayFilePath(1), CFile::modeRead))
+    ULONGLONG nRecords = 0;
+    if (!OpenBarFile(file, m_pOwner->GetHisDayFilePath(1), nRecords))
         return;
-    LONGLONG n = static_cast<LONGLONG>(file.GetLength() / BAR_FILE_RECORD_SIZE);
+    LONGLONG n = static_cast<LONGLONG>(nRecords);
     if (m_nSkip > 0)
         n = m_nSkip >= n ? 0 : n - m_nSkip;
     LONGLONG nFirst = 0;
@@ -80,8 +81,9 @@ void CHisDataSet::Load()
         nFirst = n - m_nLimit;
         n = m_nLimit;
     }
-    // The count is 32-bit: a file beyond that gives its newest bars.
-    constexpr LONGLONG nMax = 0x7FFFFFFF / BAR_FILE_RECORD_SIZE;
+    // No more than the history the program keeps: a longer file gives its
+    // newest bars.
+    constexpr LONGLONG nMax = BAR_FILE_MAX_RECORDS;
     if (n > nMax) {
         nFirst += n - nMax;
         n = nMax;

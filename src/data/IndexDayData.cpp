@@ -72,9 +72,9 @@ void CIndexDayData::LoadNow(int bDayFile, int n)
     if (CGoods* pGoods = GetDataTables().FindStock(m_nFullCode)) {
         CFile file;
         const CString strPath = bDayFile ? pGoods->GetHisDayFilePath(n) : pGoods->GetHisMinFilePath(n);
-        if (file.Open(strPath, CFile::modeRead)) {
+        ULONGLONG k = 0;
+        if (OpenBarFile(file, strPath, k)) {
             bOpened = true;
-            ULONGLONG k = file.GetLength() / BAR_FILE_RECORD_SIZE;
             // The count is 16-bit and room for today's bars stays: a longer
             // file gives its newest bars.
             const ULONGLONG kMax = INDEX_BARS_MAX - INDEX_BARS_SPARE;

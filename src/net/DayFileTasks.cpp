@@ -31,9 +31,9 @@ int AddDayFileTasks(CDownLoadDlg& dlg, const CString& strHost, int nMarkets, BOO
         strName.Format("%06d.day", nFullCode % 1000000);
         const CString strLocal = pGoods->GetHisDayFilePath(1);
         const LONGLONG nSize = bResume ? GetFileSize(strLocal) : 0;
-        dlg.AddFileTask(bShenzhen ? TASK_SZ_DAY : TASK_SH_DAY, strName,
-                        strHost + (bShenzhen ? "/SZDay/" : "/SHDay/") + strName, strLocal, nSize > 0 ? nSize : 0);
-        ++nTasks;
+        if (dlg.AddFileTask(bShenzhen ? TASK_SZ_DAY : TASK_SH_DAY, strName,
+                            strHost + (bShenzhen ? "/SZDay/" : "/SHDay/") + strName, strLocal, nSize > 0 ? nSize : 0))
+            ++nTasks;
     }
     return nTasks;
 }

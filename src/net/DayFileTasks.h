@@ -17,5 +17,6 @@ enum : int {
 // Adds a task per day file of the markets in nMarkets (DAY_FILES_*), fetched
 // from strHost + "/SHDay/" or "/SZDay/" + "%06d.day" into the security's day
 // file. bResume: a file already there is resumed where it ends; otherwise it
-// is fetched whole. Returns the number of tasks added.
+// is fetched whole. Returns the number of tasks added (a path too long for a
+// task is refused and counted by the dialog).
 int AddDayFileTasks(CDownLoadDlg& dlg, const CString& strHost, int nMarkets, BOOL bResume);

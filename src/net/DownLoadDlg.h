@@ -52,13 +52,17 @@ enum : int {
     UPDATE_EXEC_DELETE = 20,
 };
 
-// A target of the update list: a plain relative path inside the update
-// folder "Update\".
-BOOL IsUpdateTarget(const CString& strTarget);
+// What the user is told of the files given up ("name (kind)" each): the
+// first ten named, and how many there were.
+CString FailedFilesText(const std::vector<CString>& names);
+// Where a target of the update list lands: a plain relative path inside the
+// update folder "Update\" whose folders there are no links; empty for any
+// other target.
+CString UpdateTargetPath(const CString& strTarget);
 // The files of an update list, read once: FileCount entries (at most 1000),
-// leaving out those whose name or target is not a plain relative path of the
-// update folder.
-std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList);
+// leaving out, and counting in *pRefused, those whose name or target is not
+// a plain relative path of the update folder.
+std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList, int* pRefused = nullptr);
 
 class CDownLoadDlg : public CDialog
 {
@@ -124,8 +128,11 @@ public:
     // Appends a row for the task (the dialog owns it from now on).
     void AddFileTask(CHttpDownloadTask* pTask);
     // Builds and appends a task; nOffset > 0 resumes a file already there.
-    void AddFileTask(int nKind, const CString& strName, const CString& strUrl, const CString& strLocalPath,
-                     LONGLONG nOffset = 0);
+    // nTrustedLength: bytes of the local path that are the program's own
+    // folder, the rest named by the server (-1: all the program's). FALSE,
+    // and the task counted as refused, when a text does not fit its field.
+    BOOL AddFileTask(int nKind, const CString& strName, const CString& strUrl, const CString& strLocalPath,
+                     LONGLONG nOffset = 0, int nTrustedLength = -1);
     void StartFileTasks(BOOL bHidden);
     void StartTaskThread(CHttpDownloadTask* pTask);
     void OnInstall();
@@ -175,9 +182,16 @@ public:
     std::atomic<int> m_bStop{0};
     int m_bUpdateReady = 0;
     std::vector<CUpdateFileEntry> m_updateFiles;
-    // Set by the view when its day-file offer queued tasks: the install then
-    // stamps the date of the last day-file download.
+    // The day files of both markets were queued as the download of a date:
+    // their install records the date (in the session and the settings),
+    // unless one of them could not be fetched. A cancel forgets it.
+    void RecordDayFilesOnInstall(int nDate);
     BOOL m_bDayFilesQueued = FALSE;
+    int m_nDayFilesDate = 0;
+    // Tasks refused since the list last ended (a path longer than its field)
+    // and entries of the update list refused (outside the update folder).
+    int m_nRefusedTasks = 0;
+    int m_nRefusedUpdateEntries = 0;
     // A socket step without a reply for this long is withdrawn and the
     // queue goes on.
     DWORD m_dwJobTimeout = 60000;
@@ -226,6 +240,13 @@ private:
     // Stops every file task and deletes the rows (the cancel without a step).
     void StopFileTasks();
     void OnFileTaskTimer();
+    // Counts a failed run of the task; at the last try the task is given up
+    // (TRUE).
+    BOOL GiveUpAfterFailure(CHttpDownloadTask* pTask);
+    // Shows what the list's end has to tell (files given up, entries and
+    // tasks refused, and the notes passed) in the message line and a box,
+    // and forgets the counts.
+    void ReportEndNotes(std::vector<CString> notes);
     // A transfer has ended: the next waiting task takes its place at once.
     void StartWaitingTasks();
     // The texts, the progress bar and the day-file counts after a change of

@@ -99,11 +99,9 @@ void CAfterHoursDownloadDlg::OnOK()
         AddDayFileTasks(*m_pDownload, strHost, (m_bShDay ? DAY_FILES_SHANGHAI : 0) | (m_bSzDay ? DAY_FILES_SHENZHEN : 0),
                         FALSE);
         // Both markets whole are the day's download, as the view's offer
-        // makes it: recorded when the files are installed.
-        if (m_bShDay && m_bSzDay) {
-            m_pDownload->m_bDayFilesQueued = TRUE;
-            GetAppSession().m_nDownLoadDate = GetDataTables().GetTradeDateInt();
-        }
+        // makes it: recorded only once the files are installed, so a
+        // cancelled one leaves the screens to offer it again.
+        if (m_bShDay && m_bSzDay) m_pDownload->RecordDayFilesOnInstall(GetDataTables().GetTradeDateInt());
     }
     if (m_bShInfo) AddArchive(TASK_SH_INFO, strHost + "/SHBase/", "Data\\shanghai\\info\\");
     if (m_bSzInfo) AddArchive(TASK_SZ_INFO, strHost + "/SZBase/", "Data\\shenzhen\\info\\");

@@ -107,28 +107,6 @@ int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int*
     return nWritten;
 }
 
-CString ArchiveEntryTarget(const CString& strBase, const char* pszFolder, const CString& strEntryName)
-{
-    CString strFolder = pszFolder;
-    strFolder.TrimRight("\\/");
-    const std::vector<CString> folder = SplitSafeRelativePath(strFolder);
-    // A folder that is not a plain relative one takes nothing.
-    if (folder.empty() && !strFolder.IsEmpty()) return CString();
-    const std::vector<CString> parts = SplitSafeRelativePath(strEntryName);
-    if (parts.size() <= folder.size()) return CString();
-    CString strPath = strBase;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i < folder.size() && !EqualNoCaseGbk(parts[i].str(), folder[i].str())) return CString();
-        strPath += parts[i];
-        if (i + 1 == parts.size()) break;
-        // A link among the entry's own sub-folders would lead its bytes out
-        // of the folder.
-        if (i >= folder.size() && IsLink(strPath)) return CString();
-        strPath += "\\";
-    }
-    return strPath;
-}
-
 CString RefusedEntriesText(int nRefused)
 {
     CString strText;

@@ -44,11 +44,6 @@ public:
 // folder entries are passed over. The number of files written, -1 when the
 // archive cannot be opened.
 int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int* pRefused = nullptr);
-// The system path of an archive entry whose name, taken relative to the
-// folder strBase, lies below its sub-folder pszFolder ("" for anywhere below
-// strBase); empty when it does not, or when one of the entry's own
-// sub-folders is a link.
-CString ArchiveEntryTarget(const CString& strBase, const char* pszFolder, const CString& strEntryName);
 // What the user is told of the entries an unpacking skipped.
 CString RefusedEntriesText(int nRefused);
 

@@ -3,7 +3,8 @@
 // list's second pass over the files it names, and what the list says to do
 // with them. An archive entry outside its kind's data folder is skipped and
 // counted; the update list, fetched over plain HTTP, names files of the
-// update folder only and never has a program started.
+// update folder only and never has a program started. Files given up are
+// named at the end.
 #include <cstdlib>
 
 #include "data/DataTables.h"
@@ -47,7 +48,7 @@ public:
 
     CString TargetOf(const CString& strEntryName) override
     {
-        return m_pszFolder ? ArchiveEntryTarget(GetAppFolder(), m_pszFolder, strEntryName) : CString();
+        return m_pszFolder ? ConfinedPath(GetAppFolder(), m_pszFolder, strEntryName) : CString();
     }
     int OnFirstBlock(const CString&, const BYTE*, int) override { return 0; }
 
@@ -89,8 +90,14 @@ void CDownLoadDlg::OnInstall()
     }
     m_bUpdateReady = 0;
     int nRefused = 0;
-    BOOL bDayFiles = FALSE;
+    BOOL bDayFiles = FALSE, bDayFileFailed = FALSE;
+    std::vector<CString> failed;
     for (auto& pTask : m_tasks) {
+        const BOOL bDayKind = pTask->m_nKind == TASK_SH_DAY || pTask->m_nKind == TASK_SZ_DAY;
+        if (pTask->m_nState.load() == TASK_FAILED) {
+            failed.push_back(CString(pTask->m_szName) + " (" + CHttpDownloadTask::KindLabel(pTask->m_nKind) + ")");
+            bDayFileFailed = bDayFileFailed || bDayKind;
+        }
         if (pTask->m_nState.load() != TASK_DONE) continue;
         int nSkipped = 0;
         switch (pTask->m_nKind) {
@@ -118,34 +125,71 @@ void CDownLoadDlg::OnInstall()
     }
     // The indexes' bars that the indicators read come from their day files.
     if (bDayFiles) GetDataTables().LoadIndexDayBars();
-    if (m_bDayFilesQueued) {
+    // The day's history counts as fetched only when every day file came.
+    if (m_bDayFilesQueued && !bDayFileFailed) {
+        GetAppSession().m_nDownLoadDate = m_nDayFilesDate;
         CString strDate;
-        strDate.Format("%ld", static_cast<long>(GetAppSession().m_nDownLoadDate));
+        strDate.Format("%ld", static_cast<long>(m_nDayFilesDate));
         WritePrivateProfileString("System", "DownLoadDate", strDate, "TVORK.ini");
-        m_bDayFilesQueued = FALSE;
     }
+    m_bDayFilesQueued = FALSE;
     // The tasks are torn down and the rows deleted; a step of the queue
     // that runs meanwhile goes on.
     StopFileTasks();
-    if (nRefused > 0) {
-        const CString strText = RefusedEntriesText(nRefused);
-        if (m_stMessage.IsWindow()) m_stMessage.SetWindowText(strText);
-        AfxMessageBox(strText);
-    }
+    std::vector<CString> notes;
+    if (!failed.empty()) notes.push_back(FailedFilesText(failed));
+    if (nRefused > 0) notes.push_back(RefusedEntriesText(nRefused));
+    ReportEndNotes(std::move(notes));
 }
 
-BOOL IsUpdateTarget(const CString& strTarget)
+void CDownLoadDlg::RecordDayFilesOnInstall(int nDate)
 {
-    if (!IsSafeRelativePath(strTarget)) return FALSE;
-    const int nFolder = static_cast<int>(sizeof(kUpdateFolder)) - 2;
-    const char cSeparator = strTarget.GetLength() > nFolder ? strTarget[nFolder] : '\0';
-    return strTarget.Left(nFolder).CompareNoCase(CString(kUpdateFolder).Left(nFolder)) == 0 &&
-           (cSeparator == '\\' || cSeparator == '/');
+    m_bDayFilesQueued = TRUE;
+    m_nDayFilesDate = nDate;
 }
 
-std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList)
+void CDownLoadDlg::ReportEndNotes(std::vector<CString> notes)
+{
+    CString strText;
+    if (m_nRefusedUpdateEntries > 0) {
+        strText.Format("更新列表中有 %d 个文件不在Update目录内，已跳过。", m_nRefusedUpdateEntries);
+        notes.push_back(strText);
+    }
+    if (m_nRefusedTasks > 0) {
+        strText.Format("有 %d 个文件的路径过长，未下载。", m_nRefusedTasks);
+        notes.push_back(strText);
+    }
+    m_nRefusedUpdateEntries = 0;
+    m_nRefusedTasks = 0;
+    if (notes.empty()) return;
+    strText.Empty();
+    for (const CString& strNote : notes) strText += (strText.IsEmpty() ? "" : "\n") + strNote;
+    if (m_stMessage.IsWindow()) m_stMessage.SetWindowText(strText);
+    AfxMessageBox(strText);
+}
+
+CString FailedFilesText(const std::vector<CString>& names)
+{
+    constexpr size_t kNamed = 10;
+    CString strText = "以下文件未能下载：";
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i) strText += "\n" + names[i];
+    if (names.size() > kNamed) {
+        CString strMore;
+        strMore.Format("\n等 %d 个文件", static_cast<int>(names.size()));
+        strText += strMore;
+    }
+    return strText;
+}
+
+CString UpdateTargetPath(const CString& strTarget)
+{
+    return ConfinedPath(GetAppFolder(), kUpdateFolder, strTarget);
+}
+
+std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList, int* pRefused)
 {
     std::vector<CUpdateFileEntry> files;
+    if (pRefused) *pRefused = 0;
     CProfileSnapshot list;
     if (!list.Load(strList)) return files;
     int nCount = static_cast<int>(list.GetInt("system", "FileCount", 0));
@@ -158,10 +202,13 @@ std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList)
         entry.m_strTarget = list.GetText(strSection, "Target", "0");
         entry.m_nExec = static_cast<int>(list.GetInt(strSection, "Exec", 0));
         // A file of the update lands in the update folder, never over the
-        // user's settings, accounts, sectors or data; and a file named like
-        // the list would start the pass again.
-        if (!IsSafeRelativePath(entry.m_strSrc) || !IsUpdateTarget(entry.m_strTarget)) continue;
-        if (entry.m_strSrc.CompareNoCase("INDEX") == 0) continue;
+        // user's settings, accounts, sectors or data, nor through a link;
+        // and a file named like the list would start the pass again.
+        if (!IsSafeRelativePath(entry.m_strSrc) || UpdateTargetPath(entry.m_strTarget).IsEmpty() ||
+            entry.m_strSrc.CompareNoCase("INDEX") == 0) {
+            if (pRefused) ++*pRefused;
+            continue;
+        }
         files.push_back(entry);
     }
     return files;
@@ -169,12 +216,15 @@ std::vector<CUpdateFileEntry> ReadUpdateList(const CString& strList)
 
 void CDownLoadDlg::RunUpdatePass()
 {
-    m_updateFiles = ReadUpdateList(GetAppFolder() + kUpdateList);
+    int nRefused = 0;
+    m_updateFiles = ReadUpdateList(GetAppFolder() + kUpdateList, &nRefused);
+    m_nRefusedUpdateEntries += nRefused;
+    const int nTrusted = (GetAppFolder() + kUpdateFolder).GetLength();
     for (const CUpdateFileEntry& entry : m_updateFiles) {
         CString strSrcPath = entry.m_strSrc;
         strSrcPath.Replace('\\', '/');
         AddFileTask(TASK_UPDATE, entry.m_strSrc, GetAppSession().m_strServer + "/version/" + strSrcPath,
-                    GetAppFolder() + entry.m_strTarget, 0);
+                    UpdateTargetPath(entry.m_strTarget), 0, nTrusted);
     }
 }
 
@@ -184,8 +234,12 @@ void CDownLoadDlg::RunUpdateFiles()
     files.swap(m_updateFiles);
     CString strPrograms;
     for (const CUpdateFileEntry& entry : files) {
-        if (!IsUpdateTarget(entry.m_strTarget)) continue;
-        const CString strPath = GetAppFolder() + entry.m_strTarget;
+        // Walked again: a link may have come since the list was read.
+        const CString strPath = UpdateTargetPath(entry.m_strTarget);
+        if (strPath.IsEmpty()) {
+            ++m_nRefusedUpdateEntries;
+            continue;
+        }
         if (entry.m_nExec == UPDATE_EXEC_DELETE) {
             DeleteFile(strPath);
             continue;
@@ -197,4 +251,5 @@ void CDownLoadDlg::RunUpdateFiles()
             strPrograms += "\n" + entry.m_strTarget;
     }
     if (!strPrograms.IsEmpty()) AfxMessageBox("新版本的程序已下载，本系统不运行下载的程序，请按其说明安装：" + strPrograms);
+    ReportEndNotes(std::vector<CString>());
 }

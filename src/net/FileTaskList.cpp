@@ -46,18 +46,23 @@ void CDownLoadDlg::AddFileTask(CHttpDownloadTask* pTask)
     if (pTask->m_nState.load() == TASK_READY) m_list.SetItemText(nRow, 4, "准备状态");
 }
 
-void CDownLoadDlg::AddFileTask(int nKind, const CString& strName, const CString& strUrl,
-                               const CString& strLocalPath, LONGLONG nOffset)
+BOOL CDownLoadDlg::AddFileTask(int nKind, const CString& strName, const CString& strUrl,
+                               const CString& strLocalPath, LONGLONG nOffset, int nTrustedLength)
 {
-    auto* pTask = new CHttpDownloadTask;
+    auto pTask = std::make_unique<CHttpDownloadTask>();
     pTask->m_nKind = nKind;
-    pTask->SetName(strName);
-    pTask->SetUrl(strUrl);
-    pTask->SetLocalPath(strLocalPath);
+    // A name, address or path longer than its field is refused, never cut:
+    // a cut path would put the file under another name, or elsewhere.
+    if (!pTask->SetName(strName) || !pTask->SetUrl(strUrl) || !pTask->SetLocalPath(strLocalPath)) {
+        ++m_nRefusedTasks;
+        return FALSE;
+    }
+    pTask->m_nTrustedLength = nTrustedLength;
     pTask->m_nOffset = nOffset > 0 ? nOffset : 0;
     pTask->m_nLength = 0;
     pTask->m_nState = TASK_READY;
-    AddFileTask(pTask);
+    AddFileTask(pTask.release());
+    return TRUE;
 }
 
 CHttpDownloadTask* CDownLoadDlg::FindTask(int nTaskId) const
@@ -102,8 +107,11 @@ void CDownLoadDlg::StartFileTasks(BOOL bHidden)
         pTask->m_bConnected = 0;
         pTask->m_nWatchOffset = 0;
         pTask->m_nStallTicks = 0;
+        pTask->m_nFailures = 0;
     }
     if (m_tasks.empty()) {
+        // Every task asked for was refused: say so before the queue goes on.
+        ReportEndNotes(std::vector<CString>());
         StartNextJob(FALSE);
         return;
     }
@@ -133,13 +141,14 @@ void CDownLoadDlg::StartWaitingTasks()
 
 void CDownLoadDlg::ShowFileTaskProgress()
 {
-    int nEnded = 0, nMissing = 0, nDay = 0, nDayEnded = 0;
+    int nEnded = 0, nMissing = 0, nFailed = 0, nDay = 0, nDayEnded = 0;
     const CHttpDownloadTask* pRunning = nullptr;
     for (auto& pTask : m_tasks) {
         const int nState = pTask->m_nState.load();
         const BOOL bEnded = CHttpDownloadTask::IsFinalState(nState);
         if (bEnded) ++nEnded;
         if (nState == TASK_NOT_FOUND) ++nMissing;
+        if (nState == TASK_FAILED) ++nFailed;
         if (pTask->m_nKind == TASK_SH_DAY || pTask->m_nKind == TASK_SZ_DAY) {
             ++nDay;
             if (bEnded) ++nDayEnded;
@@ -159,11 +168,16 @@ void CDownLoadDlg::ShowFileTaskProgress()
         ShowStateText("安装数据");
     }
     CString strMessage;
-    strMessage.Format("已下载 %d/%d 个文件", nEnded - nMissing, nTotal);
+    strMessage.Format("已下载 %d/%d 个文件", nEnded - nMissing - nFailed, nTotal);
     if (nMissing > 0) {
         CString strMissing;
         strMissing.Format(", %d 个文件不存在", nMissing);
         strMessage += strMissing;
+    }
+    if (nFailed > 0) {
+        CString strFailed;
+        strFailed.Format(", %d 个文件下载失败", nFailed);
+        strMessage += strFailed;
     }
     m_stMessage.SetWindowText(strMessage);
     if (m_pProgress) {
@@ -212,6 +226,15 @@ void CDownLoadDlg::StopFileTasks()
     OnHide();
 }
 
+BOOL CDownLoadDlg::GiveUpAfterFailure(CHttpDownloadTask* pTask)
+{
+    if (++pTask->m_nFailures < TASK_MAX_TRIES) return FALSE;
+    pTask->m_nState = TASK_FAILED;
+    pTask->RemovePartFile();
+    UpdateTaskRow(pTask);
+    return TRUE;
+}
+
 void CDownLoadDlg::OnFileTaskTimer()
 {
     ReapThreads(FALSE);
@@ -227,6 +250,9 @@ void CDownLoadDlg::OnFileTaskTimer()
         for (size_t i = 0; i < m_tasks.size() && nRunning < kMaxRunning; ++i) {
             CHttpDownloadTask* pTask = m_tasks[i].get();
             if (pTask->HasThread() || CHttpDownloadTask::IsFinalState(pTask->m_nState.load())) continue;
+            // A file that fails on every try is given up, and the list can
+            // end instead of retrying it for good.
+            if (pTask->m_nState.load() != TASK_READY && GiveUpAfterFailure(pTask)) continue;
             pTask->m_nState = TASK_READY;
             pTask->m_bConnected = 0;
             pTask->m_nWatchOffset = 0;
@@ -255,6 +281,7 @@ void CDownLoadDlg::OnFileTaskTimer()
                 pTask->m_nState = TASK_STOPPED;
             }
             UpdateTaskRow(pTask);
+            if (GiveUpAfterFailure(pTask)) continue;
             StartTaskThread(pTask);
             pTask->m_nStallTicks = 0;
         }

@@ -109,7 +109,7 @@ void CompanyBasicsThread(CHttpWorker& worker)
     CHttpRequest request;
     if (!request.Open(session, worker.MakeQueryUrl(strQuery)) || request.GetStatusCode() != 200) return;
     LONGLONG nLength = 0;
-    if (!request.GetContentLength(nLength) || nLength == 0) return;
+    if (!request.GetContentLength(nLength) || nLength == 0 || nLength > DOWNLOAD_MAX_TEXT_FILE) return;
     const CString strPath = GetAppFolder() + kBasicsFile;
     MakeSureDirectoryPathExists(strPath);
     // Written beside the file and put in its place only when whole.
@@ -122,13 +122,17 @@ void CompanyBasicsThread(CHttpWorker& worker)
     for (;;) {
         const int n = request.Read(buf, sizeof(buf));
         if (n <= 0) break;
-        if (!file.Write(buf, static_cast<UINT>(n))) break;
+        // More than announced is a broken reply: not read on, not kept.
+        if (nReceived + n > nLength || !file.Write(buf, static_cast<UINT>(n))) {
+            nReceived = -1;
+            break;
+        }
         nReceived += n;
         ShowBytes(worker, "正在下载公司基本", "下载公司基本,已下载了%2d%%.", nReceived, nLength);
         if (n < static_cast<int>(sizeof(buf))) break;
     }
     file.Close();
-    if (request.IsFailed() || !MoveFileReplace(strPart, strPath)) {
+    if (request.IsFailed() || nReceived != nLength || !MoveFileReplace(strPart, strPath)) {
         DeleteFile(strPart);
         return;
     }

@@ -34,7 +34,7 @@ class CNewsItems : public CArchiveEntryHandler
 public:
     CString TargetOf(const CString& strEntryName) override
     {
-        return ArchiveEntryTarget(GetAppFolder() + kNewsFolder, "", strEntryName);
+        return ConfinedPath(GetAppFolder() + kNewsFolder, "", strEntryName);
     }
 
     int OnFirstBlock(const CString& strEntryName, const BYTE* pBlock, int nLength) override
@@ -69,6 +69,7 @@ void NewsArchiveThread(CHttpWorker& worker)
     if (!request.Open(session, worker.MakeQueryUrl(strQuery)) || request.GetStatusCode() != 200) return;
     LONGLONG nLength = 0;
     request.GetContentLength(nLength);
+    if (nLength > DOWNLOAD_MAX_ARCHIVE) return;
     CFile temp;
     const CString strTemp = CreateTempFile(temp);
     if (strTemp.IsEmpty()) return;
@@ -81,6 +82,11 @@ void NewsArchiveThread(CHttpWorker& worker)
         if (worker.IsStopped()) return;
         const int n = request.Read(buf, sizeof(buf));
         if (n < 0) break;
+        // An archive past the bound is not read on, nor unpacked.
+        if (nReceived + n > DOWNLOAD_MAX_ARCHIVE) {
+            nReceived = -1;
+            break;
+        }
         if (n > 0 && !temp.Write(buf, static_cast<UINT>(n))) break;
         nReceived += n;
         worker.SetPos(static_cast<int>(nReceived > 0x7FFFFFFF ? 0x7FFFFFFF : nReceived));
@@ -88,7 +94,7 @@ void NewsArchiveThread(CHttpWorker& worker)
     }
     temp.Close();
     // A cut reply is a network failure: no item is taken from it.
-    if (!request.IsFailed()) {
+    if (!request.IsFailed() && nReceived >= 0) {
         CNewsItems items;
         int nRefused = 0;
         UnpackArchive(strTemp, items, &nRefused);

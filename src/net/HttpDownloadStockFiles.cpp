@@ -55,7 +55,9 @@ BOOL ReadFileEntries(CHttpWorker& worker, const CStockFileKind& kind, CHttpReque
     }
     for (int i = 0; i < HTTP_BATCH_CODES && !worker.IsStopped(); ++i) {
         int32_t nFullCode = 0, nLength = 0;
-        if (!ReadReplyLong(request, nFullCode) || !ReadReplyLong(request, nLength) || nLength <= 0) break;
+        if (!ReadReplyLong(request, nFullCode) || !ReadReplyLong(request, nLength) || nLength <= 0 ||
+            nLength > DOWNLOAD_MAX_TEXT_FILE)
+            break;
         CGoods* pGoods = GetDataTables().FindStock(nFullCode);
         if (!pGoods) {
             if (!SkipReply(request, nLength)) break;
@@ -198,7 +200,10 @@ void DayBarThread(CHttpWorker& worker)
         }
         for (int i = 0; i < HTTP_BATCH_CODES && !worker.IsStopped(); ++i) {
             int32_t nFullCode = 0, nBars = 0;
-            if (!ReadReplyLong(request, nFullCode) || !ReadReplyLong(request, nBars) || nBars <= 0) break;
+            // No more bars than a file keeps: a longer run is a broken reply.
+            if (!ReadReplyLong(request, nFullCode) || !ReadReplyLong(request, nBars) || nBars <= 0 ||
+                nBars > BAR_FILE_MAX_RECORDS)
+                break;
             CGoods* pGoods = GetDataTables().FindStock(nFullCode);
             if (!pGoods) {
                 if (!SkipReply(request, static_cast<LONGLONG>(nBars) * kBarSize)) break;

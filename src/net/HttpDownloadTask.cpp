@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/BarFile.h"
 #include "net/DownLoadDlg.h"
 #include "net/HttpDownloadWorker.h"
 #include "platform/File.h"
@@ -10,12 +11,15 @@
 
 namespace {
 
-void CopyText(char* pDst, size_t nSize, const CString& strText)
+BOOL CopyText(char* pDst, size_t nSize, const CString& strText)
 {
-    const size_t n = std::min<size_t>(static_cast<size_t>(strText.GetLength()), nSize - 1);
+    const size_t n = static_cast<size_t>(strText.GetLength());
+    if (n >= nSize) return FALSE;
     std::memcpy(pDst, strText.GetString(), n);
     pDst[n] = '\0';
+    return TRUE;
 }
+
 
 // The bytes a transfer may resume from: those of the task's part file when
 // an earlier run of the task left one, else those of the target. Only plain
@@ -52,6 +56,12 @@ public:
     {
         CSingleLock lock(&m_pTask->m_lock, TRUE);
         m_pAbort = m_pTask->m_pAbort;
+    }
+
+    // No folder the server named on the way to the target is a link.
+    BOOL IsTargetConfined() const
+    {
+        return m_pTask->m_nTrustedLength < 0 || !HasLinkedFolder(m_pTask->m_szLocalPath, m_pTask->m_nTrustedLength);
     }
 
     BOOL IsCurrent()
@@ -113,7 +123,7 @@ public:
     BOOL OpenPart(CFile& file, LONGLONG nOffset)
     {
         CSingleLock lock(&m_pTask->m_lock, TRUE);
-        if (m_pTask->m_nRun != m_nRun) return FALSE;
+        if (m_pTask->m_nRun != m_nRun || !IsTargetConfined()) return FALSE;
         const CString strTarget = m_pTask->m_szLocalPath;
         if (nOffset > 0 && m_pTask->m_bPartFile.load()) {
             if (file.Open(m_pTask->GetPartPath(), CFile::modeReadWrite | CFile::modeNoFollow) &&
@@ -138,7 +148,7 @@ public:
         CSingleLock lock(&m_pTask->m_lock, TRUE);
         if (m_pTask->m_nRun != m_nRun) return FALSE;
         if (!m_pTask->m_bPartFile.load()) return TRUE;
-        if (!MoveFileReplace(m_pTask->GetPartPath(), m_pTask->m_szLocalPath)) return FALSE;
+        if (!IsTargetConfined() || !MoveFileReplace(m_pTask->GetPartPath(), m_pTask->m_szLocalPath)) return FALSE;
         m_pTask->m_bPartFile = 0;
         return TRUE;
     }
@@ -171,19 +181,41 @@ private:
 
 CHttpDownloadTask::CHttpDownloadTask() : m_session("TavrinOrlesk下载系统") {}
 
-void CHttpDownloadTask::SetName(const CString& strName)
+BOOL CHttpDownloadTask::SetName(const CString& strName)
 {
-    CopyText(m_szName, sizeof(m_szName), strName);
+    return CopyText(m_szName, sizeof(m_szName), strName);
 }
 
-void CHttpDownloadTask::SetUrl(const CString& strUrl)
+BOOL CHttpDownloadTask::SetUrl(const CString& strUrl)
 {
-    CopyText(m_szUrl, sizeof(m_szUrl), strUrl);
+    return CopyText(m_szUrl, sizeof(m_szUrl), strUrl);
 }
 
-void CHttpDownloadTask::SetLocalPath(const CString& strPath)
+BOOL CHttpDownloadTask::SetLocalPath(const CString& strPath)
 {
-    CopyText(m_szLocalPath, sizeof(m_szLocalPath), strPath);
+    // The part file beside it must fit too.
+    if (strPath.GetLength() + 5 >= static_cast<int>(sizeof(m_szLocalPath))) return FALSE;
+    return CopyText(m_szLocalPath, sizeof(m_szLocalPath), strPath);
+}
+
+LONGLONG CHttpDownloadTask::MaxLength(int nKind, const char* pszName)
+{
+    switch (nKind) {
+    case TASK_SH_DAY:
+    case TASK_SZ_DAY: return static_cast<LONGLONG>(BAR_FILE_MAX_RECORDS) * BAR_FILE_RECORD_SIZE;
+    case TASK_SH_INFO:
+    case TASK_SZ_INFO:
+    case TASK_NEWS: return DOWNLOAD_MAX_ARCHIVE;
+    case TASK_UPDATE: return pszName && CString(pszName) == "INDEX" ? DOWNLOAD_MAX_LIST : DOWNLOAD_MAX_UPDATE_FILE;
+    default: return DOWNLOAD_MAX_LIST;
+    }
+}
+
+BOOL CHttpDownloadTask::AcceptsLength(LONGLONG nLength) const
+{
+    if (nLength < 0 || nLength > MaxLength(m_nKind, m_szName)) return FALSE;
+    const BOOL bDayFile = m_nKind == TASK_SH_DAY || m_nKind == TASK_SZ_DAY;
+    return !bDayFile || nLength % BAR_FILE_RECORD_SIZE == 0;
 }
 
 CString CHttpDownloadTask::GetPartPath() const
@@ -208,19 +240,19 @@ const char* CHttpDownloadTask::StateText(int nState)
 {
     static const char* const kTexts[] = {"准备下载", "正在连接", "连接成功", "连接错误", "文件不存在", "接收数据",
                                          "下载出错", "下载完成", "停止下载", "打开或保存文件错", "安装完成",
-                                         "安装不完成"};
-    return nState >= 0 && nState < 12 ? kTexts[nState] : "";
+                                         "安装不完成", "下载失败"};
+    return nState >= 0 && nState < 13 ? kTexts[nState] : "";
 }
 
 BOOL CHttpDownloadTask::IsFinishedState(int nState)
 {
-    return nState == TASK_NOT_FOUND || nState == TASK_DONE || nState == TASK_STOPPED || nState == TASK_INSTALLED ||
-           nState == TASK_NOT_INSTALLED;
+    return nState == TASK_STOPPED || IsFinalState(nState);
 }
 
 BOOL CHttpDownloadTask::IsFinalState(int nState)
 {
-    return nState == TASK_NOT_FOUND || nState == TASK_DONE || nState == TASK_INSTALLED || nState == TASK_NOT_INSTALLED;
+    return nState == TASK_NOT_FOUND || nState == TASK_DONE || nState == TASK_INSTALLED || nState == TASK_NOT_INSTALLED ||
+           nState == TASK_FAILED;
 }
 
 CString CHttpDownloadTask::GetProgressText() const
@@ -239,6 +271,10 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
     CTaskRun run(std::move(pTask), nRun);
     CHttpDownloadTask& task = run.Task();
     run.SetState(TASK_CONNECTING);
+    if (!run.IsTargetConfined()) {
+        run.End(TASK_FAILED);
+        return;
+    }
     const CHttpSession session = run.MakeSession();
     const CString strUrl = MakeHttpUrl(task.m_szUrl);
     LONGLONG nOffset = task.m_nOffset.load();
@@ -265,6 +301,10 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
         if (nStatus == 416 && nOffset > 0 && request.GetContentRange(nFirst, nLast, nTotal)) {
             // The file held is at least as long as the server's.
             if (nTotal == nOffset) {
+                if (!task.AcceptsLength(nTotal)) {
+                    run.End(TASK_FAILED);
+                    return;
+                }
                 task.m_nLength = nTotal;
                 run.End(run.FinishPart(file) ? TASK_DONE : TASK_FILE_ERROR);
                 return;
@@ -301,6 +341,12 @@ void FileTaskThreadProc(std::shared_ptr<CHttpDownloadTask> pTask, int nRun)
     }
     if (nLength == 0 && request.GetStatusCode() == 416) {
         run.End(TASK_ERROR);
+        return;
+    }
+    // A file longer than its kind allows is refused before a byte of it is
+    // read, and the one held stays.
+    if (!task.AcceptsLength(nLength)) {
+        run.End(TASK_FAILED);
         return;
     }
     task.m_nLength = nLength;

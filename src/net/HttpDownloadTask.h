@@ -42,7 +42,13 @@ enum : int {
     TASK_FILE_ERROR = 9,
     TASK_INSTALLED = 10,
     TASK_NOT_INSTALLED = 11,
+    // Given up: failed on every try, or refused for what the server
+    // answered (a file too long for its kind). Not restarted.
+    TASK_FAILED = 12,
 };
+
+// Tries of a task before it is given up.
+constexpr int TASK_MAX_TRIES = 5;
 
 // Bytes of one read of a transfer.
 constexpr int TASK_READ_SIZE = 5120;
@@ -52,9 +58,11 @@ class CHttpDownloadTask
 public:
     CHttpDownloadTask();
 
-    void SetName(const CString& strName);
-    void SetUrl(const CString& strUrl);
-    void SetLocalPath(const CString& strPath);
+    // Each takes a text that fits its field whole; FALSE (and the field
+    // left as it was) for a longer one, which is never cut.
+    BOOL SetName(const CString& strName);
+    BOOL SetUrl(const CString& strUrl);
+    BOOL SetLocalPath(const CString& strPath);
     // Where a transfer writes before the file replaces the local path.
     CString GetPartPath() const;
     // Removes the part file an unfinished transfer of the task left.
@@ -62,9 +70,14 @@ public:
 
     static const char* KindLabel(int nKind);
     static const char* StateText(int nState);
-    // The timer's "finished" (4, 7, 8, 10, 11).
+    // The most bytes a file of the task's kind may have; a day file is whole
+    // records, no more than the program keeps.
+    static LONGLONG MaxLength(int nKind, const char* pszName);
+    // A length a reply may announce for the task's file.
+    BOOL AcceptsLength(LONGLONG nLength) const;
+    // The timer's "finished" (4, 7, 8, 10, 11, 12).
     static BOOL IsFinishedState(int nState);
-    // States never restarted (4, 7, 10, 11).
+    // States never restarted (4, 7, 10, 11, 12).
     static BOOL IsFinalState(int nState);
     // "%6.0f%%" of the offset in the length, 64-bit, at most 100.
     CString GetProgressText() const;
@@ -85,6 +98,12 @@ public:
     std::atomic<int> m_bThread{0};
     std::atomic<LONGLONG> m_nWatchOffset{0};
     int m_nStallTicks = 0;
+    // Failed runs so far (the timer gives up at TASK_MAX_TRIES).
+    int m_nFailures = 0;
+    // Bytes of m_szLocalPath that are the program's own folder; the folders
+    // after them were named by the server and are walked for links before
+    // the file is written. -1: the whole path is the program's.
+    int m_nTrustedLength = -1;
     // The task's part file holds the bytes of its transfer so far (from
     // m_nOffset on the next run resumes); set and cleared under m_lock.
     std::atomic<int> m_bPartFile{0};

@@ -23,6 +23,13 @@ int GetHttpServerPort();
 // names none.
 CString MakeHttpUrl(const CString& strHostAndPath);
 
+// The most bytes a download of each kind may bring: a reply announcing more
+// is refused, and one that brings more is not read on.
+constexpr LONGLONG DOWNLOAD_MAX_ARCHIVE = 64LL << 20;      // information and news archives
+constexpr LONGLONG DOWNLOAD_MAX_TEXT_FILE = 16LL << 20;    // a stock's text file, the company basics
+constexpr LONGLONG DOWNLOAD_MAX_LIST = 1LL << 20;          // the update and sector lists
+constexpr LONGLONG DOWNLOAD_MAX_UPDATE_FILE = 256LL << 20; // a file of an update
+
 // Codes per request of the batched operations.
 constexpr int HTTP_BATCH_CODES = 100;
 

@@ -14,6 +14,7 @@
 
 #include "platform/File.h"
 #include "platform/Gbk.h"
+#include "platform/UnzipFile.h"
 
 namespace {
 
@@ -477,6 +478,41 @@ BOOL IsLink(const CString& sysPath)
 {
     struct stat st;
     return lstat(ToRealPath(sysPath).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+BOOL HasLinkedFolder(const CString& sysPath, int nFrom)
+{
+    const std::string& s = sysPath.str();
+    if (nFrom < 0) nFrom = 0;
+    // Every folder from the first one after the trusted part down to the
+    // file's own; the file itself is replaced or removed, never followed.
+    for (size_t nEnd = s.find_first_of("\\/", static_cast<size_t>(nFrom)); nEnd != std::string::npos;
+         nEnd = s.find_first_of("\\/", nEnd + 1)) {
+        if (nEnd == 0 || s[nEnd - 1] == '\\' || s[nEnd - 1] == '/') continue;
+        if (IsLink(CString(s.substr(0, nEnd)))) return TRUE;
+    }
+    return FALSE;
+}
+
+CString ConfinedPath(const CString& strBase, const char* pszFolder, const CString& strName)
+{
+    CString strFolder = pszFolder ? pszFolder : "";
+    strFolder.TrimRight("\\/");
+    const std::vector<CString> folder = SplitSafeRelativePath(strFolder);
+    // A folder that is not a plain relative one takes nothing.
+    if (folder.empty() && !strFolder.IsEmpty()) return CString();
+    const std::vector<CString> parts = SplitSafeRelativePath(strName);
+    if (parts.size() <= folder.size()) return CString();
+    CString strPath = strBase;
+    int nTrusted = strBase.GetLength();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i < folder.size() && !EqualNoCaseGbk(parts[i].str(), folder[i].str())) return CString();
+        strPath += parts[i];
+        if (i + 1 == parts.size()) break;
+        strPath += "\\";
+        if (i + 1 == folder.size()) nTrusted = strPath.GetLength();
+    }
+    return HasLinkedFolder(strPath, nTrusted) ? CString() : strPath;
 }
 
 LONGLONG GetFileSize(const CString& sysPath)

@@ -46,6 +46,16 @@ BOOL FolderExists(const CString& sysPath);
 BOOL PathExists(const CString& sysPath);
 // A symbolic link stands at the path (whatever it points to, if anything).
 BOOL IsLink(const CString& sysPath);
+// TRUE when one of the folders of a system path, after its first nFrom bytes
+// (a folder trusted as it is, ending in a separator), is a symbolic link: a
+// file placed or deleted there would land wherever the link points.
+BOOL HasLinkedFolder(const CString& sysPath, int nFrom);
+// The system path of a file a server names: strBase + strName for a name,
+// relative to strBase, below its sub-folder pszFolder ("" for anywhere below
+// strBase; ASCII case ignored, the name's own spelling kept), whose folders
+// below pszFolder are plain folders or not there yet, none a link. Empty for
+// any other name (absolute, "..", a drive, elsewhere, through a link).
+CString ConfinedPath(const CString& strBase, const char* pszFolder, const CString& strName);
 // Size of a file in bytes, -1 when it is not there.
 LONGLONG GetFileSize(const CString& sysPath);
 // Last modification time of a file (seconds since 1970), 0 when it is not there.

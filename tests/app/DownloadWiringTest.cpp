@@ -39,12 +39,13 @@ protected:
     // first steps and the sector update have ended.
     void LogInSaved(std::vector<std::string> extra = {})
     {
-        const int nHttpPort = nettest::FreePort();
         std::vector<std::string> args{"--date", "20240103", "--time", "100000", "--push-ms", "1000", "--http-port",
-                                      std::to_string(nHttpPort), "--http-root", m_serverDir.path(), "--user",
+                                      "0", "--http-root", m_serverDir.path(), "--user",
                                       std::string("guest:") + DEFAULT_INIT_PASSWORD};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
+        const int nHttpPort = m_sim.HttpPort();
+        ASSERT_GT(nHttpPort, 0);
         WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) + "\r\nHttpPort=" +
                  std::to_string(nHttpPort) + "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n" +
                  "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
@@ -252,6 +253,60 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
     EXPECT_TRUE(bScreen);
     EXPECT_FALSE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
     EXPECT_EQ(pView->m_downloadDlg.GetTaskCount(), 0) << "nothing is queued again";
+}
+
+// A day download cancelled before its install is not the day's, from the
+// after-hours dialog or from the screens' own offer: the screens ask for the
+// history again instead of running on missing day files.
+TEST_F(DownloadWiring, ACancelledDayDownloadIsOfferedAgain)
+{
+    LogInSaved();
+    CChildView* pView = View();
+    const int nBefore = theApp.m_nDownLoadDate;
+    ASSERT_LT(nBefore, GetDataTables().GetTradeDateInt());
+    m_onDialog = [&](CDialog* pDlg) {
+        if (pDlg->GetTemplateID() == CAfterHoursDownloadDlg::IDD) {
+            for (UINT nId : {CAfterHoursDownloadDlg::IDC_SH_DAY, CAfterHoursDownloadDlg::IDC_SZ_DAY})
+                static_cast<CButton*>(pDlg->GetDlgItem(nId))->Click();
+            pDlg->SendCommand(IDOK);
+            return;
+        }
+        pDlg->EndDialog(IDCANCEL);
+    };
+    m_pFrame->SendCommand(33803);
+    ASSERT_GT(pView->m_downloadDlg.GetTaskCount(), 1000);
+    pView->m_downloadDlg.CancelAll();
+    EXPECT_EQ(theApp.m_nDownLoadDate, nBefore);
+
+    // The screen's offer, taken, then the wait stopped and the list cancelled.
+    m_onDialog = [](CDialog* pDlg) { pDlg->EndDialog(IDCANCEL); };
+    BOOL bStopped = FALSE;
+    WatchWait([&](CWorkerProgressDlg* pWait) {
+        if (!bStopped) {
+            bStopped = TRUE;
+            pWait->reject();
+        }
+    });
+    m_boxes.QueueAnswer(IDYES);
+    m_pFrame->SendCommand(32905);
+    EXPECT_TRUE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
+    ASSERT_GT(pView->m_downloadDlg.GetDayFileCount(), 1000);
+    // Asked again while the files come, the screen waits instead of queuing
+    // them twice.
+    const int nQueued = pView->m_downloadDlg.GetTaskCount();
+    m_boxes.Clear();
+    bStopped = FALSE;
+    m_pFrame->SendCommand(32905);
+    EXPECT_FALSE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
+    EXPECT_LE(pView->m_downloadDlg.GetTaskCount(), nQueued);
+    pView->m_downloadDlg.CancelAll();
+    m_watch.stop();
+    EXPECT_EQ(theApp.m_nDownLoadDate, nBefore);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), 0u);
+    m_boxes.Clear();
+    m_boxes.QueueAnswer(IDNO);
+    m_pFrame->SendCommand(32905);
+    EXPECT_TRUE(m_boxes.Shown("需要下载历史数据,要下载吗?")) << "offered again";
 }
 
 // Only one market's day files are not the day's download.

@@ -12,6 +12,7 @@
 #include "data/DataTables.h"
 #include "data/BarFile.h"
 #include "data/Goods.h"
+#include "data/HisDataSet.h"
 #include "data/IndexDayData.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -355,12 +356,78 @@ TEST_F(DataTreeTest, ReadLastDayBar)
     WriteFileBytes(path, std::string(55, 'x'));
     EXPECT_EQ(m_sz.ReadLastDayBar(), nullptr);
     std::string bytes = Bytes(std::vector<BarFileRecord>{Bar(20100505), Bar(20100506, 3)});
-    bytes.append(3, 'x');  // a partial record after the last
     WriteFileBytes(path, bytes);
     std::unique_ptr<BarFileRecord> last(m_sz.ReadLastDayBar());
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_nDate, 20100506);
     EXPECT_EQ(last->m_nClose, 3);
+    // A partial record after the last: the file is damaged, not a bar ahead.
+    bytes.append(3, 'x');
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(m_sz.ReadLastDayBar(), nullptr);
+}
+
+// A day file that is not whole records (a cut download, 200 MB of zeros
+// with a tail) is damaged: every loader takes no bars from it, and none
+// reads more than the history kept from a long one.
+TEST_F(DataTreeTest, LoadersTakeNoBarsFromADamagedFileAndNoMoreThanKept)
+{
+    CGoods* pIndex = GetDataTables().FindStock(FULLCODE_SH_INDEX);
+    ASSERT_NE(pIndex, nullptr);
+    const std::vector<BarFileRecord> week = {Bar(20100503), Bar(20100504), Bar(20100505), Bar(20100506)};
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        size_t bars;  // bars every loader takes
+    };
+    std::vector<BarFileRecord> many;
+    for (int i = 0; i < BAR_FILE_MAX_RECORDS + 10; ++i)
+        many.push_back(Bar(19900101 + (i / 28) % 12 * 100 + (i / 336) * 10000 + i % 28));
+    const Case cases[] = {
+        {"whole", Bytes(week), 4},
+        {"a partial record at the end", Bytes(week) + "xyz", 0},
+        {"one byte", "x", 0},
+        {"longer than kept", Bytes(many), static_cast<size_t>(BAR_FILE_MAX_RECORDS)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (CGoods* pGoods : {&m_sh, pIndex}) {
+            const CString path = pGoods->GetHisDayFilePath(1);
+            WriteFileBytes(Real(path), c.bytes);
+            std::vector<BarFileRecord> records;
+            EXPECT_EQ(ReadBarFile(path, records, TRUE, BAR_FILE_MAX_RECORDS), c.bars > 0);
+            EXPECT_EQ(records.size(), c.bars);
+            if (c.bars > 0) {
+                EXPECT_EQ(records.back().m_nDate, c.bars == 4 ? 20100506 : many.back().m_nDate);
+            }
+            std::unique_ptr<BarFileRecord> last(pGoods->ReadLastDayBar());
+            EXPECT_EQ(last != nullptr, c.bars > 0);
+            CHisDataSet set;
+            set.m_pOwner = pGoods;
+            set.m_nKind = DATASET_DAY_BARS;
+            set.m_nKey = DATASET_PERIOD_DAY;
+            set.Load();
+            // The set also leaves out dates from 2030 on.
+            if (c.bars == static_cast<size_t>(BAR_FILE_MAX_RECORDS)) {
+                EXPECT_GT(set.m_nCount, 0);
+                EXPECT_LE(set.m_nCount, BAR_FILE_MAX_RECORDS);
+            } else {
+                EXPECT_EQ(static_cast<size_t>(set.m_nCount), c.bars);
+            }
+        }
+        // The index's store: its bars and today's.
+        GetDataTables().m_indexBarsSH.Load(1, 1);
+        EXPECT_EQ(GetDataTables().m_indexBarsSH.m_nBarCount > 1, c.bars > 0) << GetDataTables().m_indexBarsSH.m_nBarCount;
+    }
+    // A merge makes a damaged file whole again with the bars it held.
+    const CString path = m_sz.GetHisDayFilePath(1);
+    WriteFileBytes(Real(path), Bytes(week) + "xyz");
+    const std::vector<BarFileRecord> add = {Bar(20100507)};
+    m_sz.MergeBarFile(path, add.data(), 1, 1, 0);
+    std::vector<BarFileRecord> now;
+    ASSERT_TRUE(ReadBarFile(path, now, TRUE));
+    EXPECT_EQ(now.size(), 5u);
 }
 
 TEST_F(DataTreeTest, BigBillFileMergeAndTotals)

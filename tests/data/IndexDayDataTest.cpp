@@ -176,13 +176,17 @@ TEST_F(IndexDayDataTest, MinuteFilesAndLongFiles)
 {
     std::filesystem::create_directories(m_dir.path() + "/data/shanghai/hismin");
     std::string bytes = Bytes({FileBar(5060935), FileBar(5060940)});
-    bytes.append(30, 'x');  // a partial record
     WriteFileBytes(ToRealPath(m_pIndex->GetHisMinFilePath(6)), bytes);
     CIndexDayData store;
     store.Load(0, 6);
     ASSERT_EQ(store.m_nBarCount, 3);
     EXPECT_EQ(store.m_pBars[1].m_nDate, 5060940);
     EXPECT_EQ(store.m_pBars[2].m_nDate, 20100506);
+    // A partial record at the end: the file is damaged and gives no bars.
+    bytes.append(30, 'x');
+    WriteFileBytes(ToRealPath(m_pIndex->GetHisMinFilePath(6)), bytes);
+    store.Load(0, 6);
+    EXPECT_EQ(store.m_nBarCount, 0);
 
     // A file longer than the 16-bit count allows gives its newest bars.
     WriteDayFile(Days(40000, 0));

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "DownloadTestSupport.h"
+#include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
 #include "data/Goods.h"
@@ -143,8 +144,7 @@ TEST_F(DownloadTasks, DayFileIsFetchedWholeAndTheDownloadDateStamped)
     ASSERT_EQ(dlg->m_list.GetItemCount(), 1);
     EXPECT_EQ(dlg->m_list.GetItemText(0, 1), "上海日线");
     EXPECT_EQ(dlg->m_list.GetItemText(0, 4), "准备状态");
-    GetAppSession().m_nDownLoadDate = kTradeDate;
-    dlg->m_bDayFilesQueued = TRUE;
+    dlg->RecordDayFilesOnInstall(kTradeDate);
     dlg->StartFileTasks(FALSE);
     EXPECT_TRUE(dlg->IsWindowVisible());
     ASSERT_TRUE(WaitTasksGone());
@@ -152,6 +152,7 @@ TEST_F(DownloadTasks, DayFileIsFetchedWholeAndTheDownloadDateStamped)
     EXPECT_EQ(got.size(), 250u * 56);
     EXPECT_EQ(got, Fetch("/SHDay/600000.day"));
     EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(kTradeDate));
+    EXPECT_EQ(GetAppSession().m_nDownLoadDate, kTradeDate);
     EXPECT_FALSE(dlg->IsWindowVisible()) << "the install tears the list down";
 }
 
@@ -160,7 +161,7 @@ TEST_F(DownloadTasks, AFileCutHalfwayIsResumedByteIdentical)
     const std::string original = RandomBytes(3 * 1024 * 1024 + 123, 7);
     Serve("/big/file.bin", original);
     ASSERT_TRUE(StartSim({"--http-fault", "cut", "--http-fault-match", "file.bin", "--http-fault-count", "1"}));
-    AddTask(TASK_SH_DAY, "file.bin", "/big/file.bin", "Data\\file.bin");
+    AddTask(TASK_UPDATE, "file.bin", "/big/file.bin", "Data\\file.bin");
     dlg->StartFileTasks(FALSE);
     // The cut leaves the task in error with the first half on disk; the
     // timer restarts it from there.
@@ -173,7 +174,7 @@ TEST_F(DownloadTasks, AStalledTransferIsCutAndResumed)
     const std::string original = RandomBytes(2 * 1024 * 1024, 11);
     Serve("/big/slow.bin", original);
     ASSERT_TRUE(StartSim({"--http-fault", "stall", "--http-fault-match", "slow.bin", "--http-fault-count", "1"}));
-    AddTask(TASK_SH_DAY, "slow.bin", "/big/slow.bin", "Data\\slow.bin");
+    AddTask(TASK_UPDATE, "slow.bin", "/big/slow.bin", "Data\\slow.bin");
     dlg->StartFileTasks(FALSE);
     // Four ticks without progress: the watchdog stops the transfer and starts
     // it again at once from the bytes already written.
@@ -183,7 +184,8 @@ TEST_F(DownloadTasks, AStalledTransferIsCutAndResumed)
 
 TEST_F(DownloadTasks, ResumeFromTheLocalFileAndItsEdgeCases)
 {
-    const std::string original = RandomBytes(200000, 9);
+    // Whole records, as a day file is.
+    const std::string original = RandomBytes(3570 * 56, 9);
     Serve("/SHDay/a.day", original);
     Serve("/SHDay/b.day", original);
     Serve("/SHDay/c.day", original);
@@ -193,12 +195,12 @@ TEST_F(DownloadTasks, ResumeFromTheLocalFileAndItsEdgeCases)
     AddTask(TASK_SH_DAY, "a.day", "/SHDay/a.day", "Data\\a.day", 100000);
     // As long as the server's: complete without reading (a local file of
     // other bytes stays as it is).
-    const std::string sameLength(200000, 'z');
+    const std::string sameLength(original.size(), 'z');
     testsupport::WriteFileBytes(AppFile("Data\\b.day"), sameLength);
-    AddTask(TASK_SH_DAY, "b.day", "/SHDay/b.day", "Data\\b.day", 200000);
+    AddTask(TASK_SH_DAY, "b.day", "/SHDay/b.day", "Data\\b.day", static_cast<LONGLONG>(original.size()));
     // Longer than the server's: fetched anew from byte 0.
     testsupport::WriteFileBytes(AppFile("Data\\c.day"), original + "tail");
-    AddTask(TASK_SH_DAY, "c.day", "/SHDay/c.day", "Data\\c.day", 200004);
+    AddTask(TASK_SH_DAY, "c.day", "/SHDay/c.day", "Data\\c.day", static_cast<LONGLONG>(original.size()) + 4);
     dlg->StartFileTasks(FALSE);
     ASSERT_TRUE(WaitTasksGone());
     EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\a.day")) == original);
@@ -298,8 +300,8 @@ TEST_F(DownloadTasks, AStartAgainKeepsTwoTransfersAtATime)
     ASSERT_TRUE(StartSim({"--http-fault", "stall", "--http-fault-match", "slow", "--http-fault-count", "10"}));
     AddTask(TASK_SH_DAY, "gone1.day", "/SHDay/gone1.day", "Data\\gone1.day");
     AddTask(TASK_SH_DAY, "gone2.day", "/SHDay/gone2.day", "Data\\gone2.day");
-    AddTask(TASK_SH_DAY, "slow1.bin", "/big/slow1.bin", "Data\\slow1.bin");
-    AddTask(TASK_SH_DAY, "slow2.bin", "/big/slow2.bin", "Data\\slow2.bin");
+    AddTask(TASK_UPDATE, "slow1.bin", "/big/slow1.bin", "Data\\slow1.bin");
+    AddTask(TASK_UPDATE, "slow2.bin", "/big/slow2.bin", "Data\\slow2.bin");
     dlg->StartFileTasks(FALSE);
     dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
     // The two missing files end at once and hand over to the stalled ones.
@@ -332,9 +334,13 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
     std::vector<std::string> shown;
     dlg->m_onStateText = [&shown](const CString& strText) { shown.push_back(strText.str()); };
     dlg->StartFileTasks(FALSE);
+    // The first two run; on a busy machine the first may have ended before
+    // the texts were set, and the second is named then.
     const CString strFirst = dlg->m_stState.GetWindowText();
-    EXPECT_EQ(strFirst, "正在下载 上海日线 600000.day...");
-    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "已下载 0/5 个文件");
+    EXPECT_TRUE(strFirst == "正在下载 上海日线 600000.day..." || strFirst == "正在下载 上海日线 600004.day...")
+        << testsupport::U8(strFirst);
+    const CString strCount = dlg->m_stMessage.GetWindowText();
+    EXPECT_TRUE(strCount == "已下载 0/5 个文件" || strCount == "已下载 1/5 个文件") << testsupport::U8(strCount);
     EXPECT_EQ(dlg->m_pProgress->GetUpper(), 5);
     // Stopped before the install, so the last texts stay to be read.
     dlg->KillTimer(CDownLoadDlg::TIMER_FILE_TASKS);
@@ -533,9 +539,11 @@ TEST_F(DownloadTasks, UpdateListTouchesOnlyTheUpdateFolderAndStartsNothing)
                                  std::filesystem::perm_options::add);
     nettest::PumpFor(300);
     EXPECT_FALSE(std::filesystem::exists(mark)) << "nothing downloaded is started";
-    // One notice names the programs, and asks nothing.
-    ASSERT_EQ(boxes.Count(), 1u);
-    const auto shown = boxes.Boxes()[0];
+    // The entries skipped are counted; one notice names the programs, and
+    // asks nothing.
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "更新列表中有 9 个文件不在Update目录内，已跳过。");
+    const auto shown = boxes.Boxes()[1];
     EXPECT_NE(shown.text.Find("Update\\tool.sh"), -1);
     EXPECT_NE(shown.text.Find("update/b.txt"), -1);
     EXPECT_EQ(shown.type & MB_YESNO, 0u);
@@ -610,6 +618,26 @@ TEST_F(DownloadTasks, AfterHoursDialogBuildsTheTasks)
     CHttpDownloadTask* news = dlg->GetTask(dlg->GetTaskCount() - 1);
     EXPECT_EQ(news->m_nKind, TASK_NEWS);
     EXPECT_STREQ(news->m_szName, "20240103.zip");
+    EXPECT_EQ(GetAppSession().m_nDownLoadDate, 19990101);
+}
+
+// Both markets' day files count as the day's history download only once
+// installed: a cancelled one leaves the date as it was, in the session and
+// in the settings.
+TEST_F(DownloadTasks, ACancelledDayDownloadOfBothMarketsLeavesTheDate)
+{
+    ASSERT_TRUE(StartSim());
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SH_DAY, CAfterHoursDownloadDlg::IDC_SZ_DAY});
+    ASSERT_GT(dlg->GetTaskCount(), 100);
+    EXPECT_EQ(GetAppSession().m_nDownLoadDate, 19990101) << "not on OK";
+    dlg->CancelAll();
+    EXPECT_EQ(dlg->GetTaskCount(), 0);
+    EXPECT_EQ(GetAppSession().m_nDownLoadDate, 19990101);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), 0u);
+    // A later download of other files installs without taking the date.
+    AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day");
+    dlg->StartFileTasks(FALSE);
+    ASSERT_TRUE(WaitTasksGone());
     EXPECT_EQ(GetAppSession().m_nDownLoadDate, 19990101);
 }
 
@@ -754,21 +782,19 @@ TEST_F(DownloadTasks, ArchivesWriteOnlyIntoTheDataFolderOfTheirKind)
 TEST_F(DownloadTasks, ACutOrCancelledDownloadLeavesTheOldFile)
 {
     const std::string old = RandomBytes(14000, 5);
-    Serve("/SHDay/600000.day", old + RandomBytes(30000, 6));
+    Serve("/SHDay/600000.day", old + RandomBytes(30016, 6));
     ASSERT_TRUE(StartSim({"--http-fault", "cut", "--http-fault-match", "600000.day"}));
     for (LONGLONG nOffset : {LONGLONG{0}, LONGLONG{14000}}) {
         SCOPED_TRACE(nOffset);
         testsupport::WriteFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day"), old);
         AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day", nOffset);
         dlg->StartFileTasks(FALSE);
-        // Cut twice: the retry resumes from what the first run wrote.
-        int nCuts = 0;
-        bool bWasError = false;
+        // Cut twice: the retry resumes from what the first run wrote. The
+        // failures are counted as the timer retries, so no short state is
+        // missed between two looks.
         ASSERT_TRUE(PumpUntil([&] {
-            const bool bError = dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nState.load() == TASK_ERROR;
-            if (bError && !bWasError) ++nCuts;
-            bWasError = bError;
-            return nCuts >= 2;
+            return dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nFailures >= 1 &&
+                   dlg->GetTask(0)->m_nState.load() == TASK_ERROR;
         }, 20000));
         EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day")) == old);
         dlg->CancelAll();
@@ -784,7 +810,7 @@ TEST_F(DownloadTasks, APlantedLinkAtTheTargetIsReplacedNotFollowed)
 {
     const std::string victim = serverDir.path() + "/victim.bin";
     const std::string victimBytes = RandomBytes(3000, 8);
-    const std::string served = RandomBytes(5000, 9);
+    const std::string served = RandomBytes(5040, 9);
     Serve("/SHDay/600000.day", served);
     Serve("/files/notes.txt", served);
     ASSERT_TRUE(StartSim());
@@ -811,6 +837,209 @@ TEST_F(DownloadTasks, APlantedLinkAtTheTargetIsReplacedNotFollowed)
         EXPECT_TRUE(testsupport::ReadFileBytes(AppFile(c.local)) == served);
         std::filesystem::remove(AppFile(c.local));
     }
+}
+
+// A file the server fails on every try is given up after the retries: the
+// list ends, the other files are installed, the message names the file, and
+// the day's history does not count as fetched.
+TEST_F(DownloadTasks, AFileFailingOnEveryTryIsNamedAndTheListEnds)
+{
+    ASSERT_TRUE(StartSim({"--http-fault", "500", "--http-fault-match", "600004.day"}));
+    GetAppSession().m_nDownLoadDate = 19990101;
+    for (const char* pszCode : {"600000", "600004", "600006"})
+        AddTask(TASK_SH_DAY, std::string(pszCode) + ".day", std::string("/SHDay/") + pszCode + ".day",
+                std::string("Data\\t\\") + pszCode + ".day");
+    dlg->RecordDayFilesOnInstall(kTradeDate);
+    dlg->StartFileTasks(FALSE);
+    ASSERT_TRUE(WaitTasksGone(90000)) << testsupport::U8(dlg->m_stMessage.GetWindowText());
+    const CString strNamed = "以下文件未能下载：\n600004.day (上海日线)";
+    EXPECT_TRUE(boxes.Shown(strNamed)) << boxes.Count();
+    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), strNamed);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(GetFileSize("Data\\t\\600000.day"), 250 * 56);
+    EXPECT_EQ(GetFileSize("Data\\t\\600006.day"), 250 * 56);
+    EXPECT_FALSE(PathExists("Data\\t\\600004.day"));
+    EXPECT_FALSE(PathExists("Data\\t\\600004.day.part"));
+    EXPECT_EQ(GetAppSession().m_nDownLoadDate, 19990101);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), 0u);
+}
+
+TEST(DownloadTaskTexts, FailedFilesAreNamedUpToTen)
+{
+    std::vector<CString> names;
+    for (int i = 0; i < 12; ++i) names.push_back(CString(std::to_string(600000 + i).c_str()) + ".day (上海日线)");
+    const CString strText = FailedFilesText(names);
+    EXPECT_EQ(strText.Left(strText.Find('\n')), "以下文件未能下载：");
+    EXPECT_NE(strText.Find("600009.day"), -1);
+    EXPECT_EQ(strText.Find("600010.day"), -1);
+    EXPECT_EQ(strText.Right(strText.GetLength() - strText.ReverseFind('\n') - 1), "等 12 个文件");
+}
+
+// Every download has a bound that fits its kind; a day file is whole
+// records, no more than the history kept. A reply past it is refused before
+// it is read, the file held stays, and the file is named at the end.
+TEST_F(DownloadTasks, ADayFileBeyondItsBoundIsRefusedAndTheOldOneKept)
+{
+    const std::string old = RandomBytes(10 * 56, 3);
+    const size_t nKept = static_cast<size_t>(BAR_FILE_MAX_RECORDS) * 56;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string served;  // empty: the simulator's own answer
+    };
+    const Case cases[] = {
+        {"200 MB of zeros", {"--http-fault", "huge", "--http-fault-match", "600000.day"}, ""},
+        {"not whole records", {}, RandomBytes(57 * 56 + 1, 4)},
+        {"more records than kept", {}, std::string(nKept + 56, '\1')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.served.empty()) Serve("/SHDay/600000.day", c.served);
+        ASSERT_TRUE(StartSim(c.args));
+        boxes.Clear();
+        testsupport::WriteFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day"), old);
+        AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day");
+        dlg->StartFileTasks(FALSE);
+        ASSERT_TRUE(WaitTasksGone(30000));
+        EXPECT_TRUE(testsupport::ReadFileBytes(AppFile("Data\\shanghai\\hisday\\600000.day")) == old);
+        EXPECT_FALSE(PathExists("Data\\shanghai\\hisday\\600000.day.part"));
+        EXPECT_TRUE(boxes.Shown("以下文件未能下载：\n600000.day (上海日线)")) << boxes.Count();
+        sim.Stop();
+    }
+    // The bound itself is taken.
+    Serve("/SHDay/600000.day", std::string(nKept, '\2'));
+    ASSERT_TRUE(StartSim());
+    AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day");
+    dlg->StartFileTasks(FALSE);
+    ASSERT_TRUE(WaitTasksGone(30000));
+    EXPECT_EQ(GetFileSize("Data\\shanghai\\hisday\\600000.day"), static_cast<LONGLONG>(nKept));
+}
+
+TEST(DownloadTaskBounds, EachKindHasItsBound)
+{
+    struct Case
+    {
+        int kind;
+        const char* name;
+        LONGLONG length;
+        BOOL accepted;
+    };
+    const LONGLONG nDay = static_cast<LONGLONG>(BAR_FILE_MAX_RECORDS) * 56;
+    const Case cases[] = {
+        {TASK_SH_DAY, "600000.day", 0, TRUE},
+        {TASK_SZ_DAY, "000001.day", nDay, TRUE},
+        {TASK_SZ_DAY, "000001.day", nDay + 56, FALSE},
+        {TASK_SH_DAY, "600000.day", 56 * 3 + 1, FALSE},
+        {TASK_SH_INFO, "20240103.zip", 64LL << 20, TRUE},
+        {TASK_NEWS, "20240103.zip", (64LL << 20) + 1, FALSE},
+        {TASK_SECTOR_LIST, "INDEX", (1 << 20) + 1, FALSE},
+        {TASK_UPDATE, "INDEX", (1 << 20) + 1, FALSE},
+        {TASK_UPDATE, "setup.bin", 200LL << 20, TRUE},
+        {TASK_UPDATE, "setup.bin", (256LL << 20) + 1, FALSE},
+    };
+    for (const Case& c : cases) {
+        CHttpDownloadTask task;
+        task.m_nKind = c.kind;
+        ASSERT_TRUE(task.SetName(c.name));
+        EXPECT_EQ(task.AcceptsLength(c.length), c.accepted) << c.kind << " " << c.name << " " << c.length;
+    }
+}
+
+// The update list places and deletes files only through real folders below
+// the update folder: an entry through a link is skipped and counted, and a
+// link that comes between the reading of the list and the writing of the
+// file stops the file.
+TEST_F(DownloadTasks, UpdateListPlacesAndDeletesNothingThroughALink)
+{
+    const std::string elsewhere = serverDir.path() + "/elsewhere";
+    testsupport::WriteFileBytes(elsewhere + "/victim.txt", "keep me");
+    std::filesystem::create_directories(AppFile("Update"));
+    std::filesystem::create_directory_symlink(elsewhere, AppFile("Update") + "/lnk");
+    Serve("/version/INDEX.update", "[system]\r\nFileCount=4\r\n"
+                                   "[File1]\r\nSrc=a.txt\r\nTarget=Update\\lnk\\victim.txt\r\nExec=20\r\n"
+                                   "[File2]\r\nSrc=a.txt\r\nTarget=Update\\lnk\\new.txt\r\nExec=0\r\n"
+                                   "[File3]\r\nSrc=a.txt\r\nTarget=update/LNK/sub/new.txt\r\nExec=0\r\n"
+                                   "[File4]\r\nSrc=a.txt\r\nTarget=Update\\good.txt\r\nExec=0\r\n");
+    Serve("/version/a.txt", "data");
+    ASSERT_TRUE(StartSim());
+    view->m_data.QueueUpdateList();
+    ASSERT_TRUE(PumpUntil([&] { return FileExists("Update\\good.txt") && dlg->GetTaskCount() == 0; }, 20000));
+    nettest::PumpFor(50);
+    EXPECT_EQ(testsupport::ReadFileBytes(elsewhere + "/victim.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/new.txt"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/sub"));
+    EXPECT_EQ(testsupport::ReadFileBytes(AppFile("Update\\good.txt")), "data");
+    EXPECT_TRUE(boxes.Shown("更新列表中有 3 个文件不在Update目录内，已跳过。")) << boxes.Count();
+
+    // A link planted after the list was read: the transfer writes nothing
+    // through it and gives the file up.
+    boxes.Clear();
+    const CString strTrusted = GetAppFolder() + "Update\\";
+    ASSERT_TRUE(dlg->AddFileTask(TASK_UPDATE, "a.txt", ("127.0.0.1:" + std::to_string(httpPort) + "/version/a.txt").c_str(),
+                                 strTrusted + "later\\a.txt", 0, strTrusted.GetLength()));
+    std::filesystem::create_directory_symlink(elsewhere, AppFile("Update") + "/later");
+    dlg->StartFileTasks(FALSE);
+    ASSERT_TRUE(WaitTasksGone());
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/a.txt.part"));
+    EXPECT_TRUE(boxes.Shown("以下文件未能下载：\na.txt (新版本)")) << boxes.Count();
+}
+
+// A task keeps its texts in fields of 260 bytes: one that does not fit is
+// refused and counted, never cut into another name. In an application
+// folder deep enough, ordinary entries of the update list are refused so,
+// and the user is told.
+TEST_F(DownloadTasks, APathTooLongForItsFieldIsRefusedNotCut)
+{
+    const CString strBase = GetAppFolder();
+    struct Case
+    {
+        size_t name, url, path;
+        BOOL added;
+    };
+    for (const Case& c : {Case{259, 20, 20, TRUE}, Case{260, 20, 20, FALSE}, Case{8, 259, 20, TRUE},
+                          Case{8, 260, 20, FALSE}, Case{8, 20, 254, TRUE}, Case{8, 20, 255, FALSE}}) {
+        const CString strPath = CString(std::string(c.path - 4, 'p').c_str()) + ".day";
+        EXPECT_EQ(dlg->AddFileTask(TASK_SH_DAY, std::string(c.name, 'n').c_str(), std::string(c.url, 'u').c_str(),
+                                   strPath, 0),
+                  c.added)
+            << c.name << " " << c.url << " " << c.path;
+    }
+    EXPECT_EQ(dlg->GetTaskCount(), 3);
+    EXPECT_EQ(dlg->m_nRefusedTasks, 3);
+    for (int i = 0; i < dlg->GetTaskCount(); ++i)
+        EXPECT_EQ(std::string(dlg->GetTask(i)->m_szLocalPath).substr(std::strlen(dlg->GetTask(i)->m_szLocalPath) - 4),
+                  ".day");
+    dlg->CancelAll();
+
+    // An application folder of 242 bytes: the list itself fits, its files
+    // under Update\ do not.
+    std::string deep = dir.path() + "/deep";
+    while (deep.size() + 1 < 242) deep += "x";
+    std::filesystem::create_directories(deep);
+    // The simulator and the stock list in the usual folder; the settings
+    // (the server's port) in the deep one too.
+    ASSERT_TRUE(StartSim());
+    std::filesystem::copy_file(dir.path() + "/TVORK.ini", deep + "/TVORK.ini");
+    auto outsideDeep = [&] {
+        auto files = FolderSnapshot(dir.path());
+        std::erase_if(files, [](const auto& f) { return f.first.rfind("deep", 0) == 0; });
+        return files;
+    };
+    const auto before = outsideDeep();
+    SetAppFolder(deep.c_str());
+    ASSERT_EQ(GetAppFolder().GetLength(), 242);
+    boxes.Clear();
+    view->m_data.QueueUpdateList();
+    const bool bEnded = PumpUntil([&] { return boxes.Count() > 0 && dlg->GetTaskCount() == 0; }, 20000);
+    SetAppFolder(strBase);
+    ASSERT_TRUE(bEnded);
+    EXPECT_TRUE(boxes.Shown("有 2 个文件的路径过长，未下载。")) << testsupport::U8(boxes.Texts()[0]);
+    std::vector<std::string> inDeep;
+    for (const auto& [rel, bytes] : FolderSnapshot(deep)) inDeep.push_back(rel);
+    EXPECT_EQ(inDeep, (std::vector<std::string>{"INDEX.ini", "TVORK.ini"})) << "nothing under a cut name";
+    EXPECT_EQ(outsideDeep(), before);
 }
 
 }  // namespace

@@ -102,12 +102,15 @@ DownloadFixture::~DownloadFixture()
 
 bool DownloadFixture::StartSim(const std::vector<std::string>& extra)
 {
-    httpPort = nettest::FreePort();
-    std::vector<std::string> args{"--date",      std::to_string(kTradeDate), "--time", "140000", "--push-ms", "1000",
-                                  "--http-port", std::to_string(httpPort),   "--http-root", serverDir.path(),
-                                  "--stock-list"};
+    // The simulator picks its own free port and tells it: a port picked
+    // here and handed over could be taken meanwhile by another run.
+    std::vector<std::string> args{"--date",      std::to_string(kTradeDate), "--time",      "140000", "--push-ms",
+                                  "1000",        "--http-port",              "0",           "--http-root",
+                                  serverDir.path(), "--stock-list"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!sim.Start(dir.path(), args)) return false;
+    httpPort = sim.HttpPort();
+    if (httpPort <= 0) return false;
     CString strPort;
     strPort.Format("%d", httpPort);
     WritePrivateProfileString("System", "HttpPort", strPort, "TVORK.ini");

@@ -77,7 +77,8 @@ bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, co
     args.insert(args.end(), extra.begin(), extra.end());
     if (!m_process.Start(MARKETSIM_PATH, args)) return false;
     std::string line = m_process.ReadLine(testsupport::kReadyLineWaitMs);
-    return std::sscanf(line.c_str(), "READY auth=%d quote=%d", &m_authPort, &m_quotePort) == 2;
+    m_httpPort = 0;
+    return std::sscanf(line.c_str(), "READY auth=%d quote=%d http=%d", &m_authPort, &m_quotePort, &m_httpPort) >= 2;
 }
 
 // -- TestView

@@ -37,6 +37,9 @@ public:
     bool Restart(const std::string& root, const std::vector<std::string>& extra = {});
     int AuthPort() const { return m_authPort; }
     int QuotePort() const { return m_quotePort; }
+    // The HTTP server's port as the simulator reported it (0: none), so a
+    // test can start it on "--http-port 0" and race no other run for a port.
+    int HttpPort() const { return m_httpPort; }
     void Stop() { m_process.Stop(); }
 
 private:
@@ -45,6 +48,7 @@ private:
     ChildProcess m_process;
     int m_authPort = 0;
     int m_quotePort = 0;
+    int m_httpPort = 0;
 };
 
 // The main view as the sockets see it: both sockets, the status texts, and

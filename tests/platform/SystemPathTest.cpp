@@ -310,3 +310,55 @@ TEST_F(SystemPathTest, EmptyFolderDeletesFilesButNotSubFolders)
     EXPECT_EQ(Entries(Real("Data/bs/sub")), (Names{"3.dat"}));
     EXPECT_TRUE(EmptyFolder("Data\\missing"));
 }
+
+// A file a server names is placed below its folder through plain folders
+// only: a link among the folders it names (not the folder given as trusted)
+// refuses the name, whatever its case or separators; a link at the file
+// itself does not, since the file is replaced or removed, never followed.
+TEST_F(SystemPathTest, ConfinedPathWalksTheNamedFoldersWithoutFollowingALink)
+{
+    const std::string elsewhere = m_dir.path() + "-elsewhere";
+    fs::create_directories(elsewhere + "/sub");
+    fs::create_directories(m_dir.path() + "/Update/real");
+    fs::create_directory_symlink(elsewhere, m_dir.path() + "/Update/lnk");
+    fs::create_symlink(elsewhere + "/x.txt", m_dir.path() + "/Update/file-link.txt");
+    fs::create_directory_symlink(elsewhere, m_dir.path() + "/linkedkind");
+    const CString base = GetAppFolder();
+    struct Row
+    {
+        const char* folder;
+        const char* name;
+        const char* expected;  // relative to the base; NULL: refused
+    };
+    const Row rows[] = {
+        {"Update\\", "Update\\a.txt", "Update\\a.txt"},
+        {"Update\\", "update/real/a.txt", "update\\real\\a.txt"},
+        {"Update\\", "Update\\new\\deeper\\a.txt", "Update\\new\\deeper\\a.txt"},
+        {"Update\\", "Update\\file-link.txt", "Update\\file-link.txt"},
+        {"Update\\", "Update\\lnk\\victim.txt", nullptr},
+        {"Update\\", "UPDATE/LNK/sub/victim.txt", nullptr},
+        {"Update\\", "Update\\lnk", "Update\\lnk"},
+        {"Update\\", "Update\\..\\TVORK.ini", nullptr},
+        {"Update\\", "Updates\\a.txt", nullptr},
+        {"Update\\", "Update\\", nullptr},
+        {"Update\\", "/tmp/a.txt", nullptr},
+        {"Update\\", "c:\\a.txt", nullptr},
+        {"", "lnkless\\a.txt", "lnkless\\a.txt"},
+        {"", "Update\\lnk\\a.txt", nullptr},
+        // The kind's own folder is the program's: trusted as it stands.
+        {"linkedkind\\", "linkedkind\\a.txt", "linkedkind\\a.txt"},
+        {"..\\", "..\\a.txt", nullptr},
+    };
+    for (const Row& r : rows) {
+        const CString got = ConfinedPath(base, r.folder, r.name);
+        EXPECT_EQ(got, r.expected ? base + r.expected : CString()) << r.folder << " " << r.name;
+    }
+    // The walk alone, from a trusted length.
+    const CString linked = base + "Update\\lnk\\sub\\a.txt";
+    EXPECT_TRUE(HasLinkedFolder(linked, base.GetLength()));
+    EXPECT_TRUE(HasLinkedFolder(linked, (base + "Update\\").GetLength()));
+    EXPECT_FALSE(HasLinkedFolder(linked, (base + "Update\\lnk\\").GetLength()));
+    EXPECT_FALSE(HasLinkedFolder(base + "Update\\real\\a.txt", base.GetLength()));
+    EXPECT_FALSE(HasLinkedFolder(base + "Update\\lnk", base.GetLength())) << "the file itself is not walked";
+    fs::remove_all(elsewhere);
+}

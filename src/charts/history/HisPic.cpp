@@ -265,7 +265,7 @@ void CHisPic::ReadLocalBars()
     const CString strPath =
         m_nPeriod <= PERIOD_YEAR ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod);
     std::vector<BarFileRecord> records;
-    if (strPath.IsEmpty() || !ReadBarFile(strPath, records, m_nPeriod <= PERIOD_YEAR)) return;
+    if (strPath.IsEmpty() || !ReadBarFile(strPath, records, m_nPeriod <= PERIOD_YEAR, BAR_FILE_MAX_RECORDS)) return;
     m_nBarCount = static_cast<short>(std::min<size_t>(records.size(), 32000));
     if (m_nBarCapacity < m_nBarCount && !GrowBars()) {
         m_nBarCount = -1;
@@ -312,7 +312,7 @@ void CHisPic::RequestIndexBars()
         const CString strPath =
             m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod) : pIndex->GetHisMinFilePath(m_nPeriod);
         std::vector<BarFileRecord> records;
-        if (!strPath.IsEmpty() && ReadBarFile(strPath, records, m_nPeriod <= PERIOD_YEAR)) {
+        if (!strPath.IsEmpty() && ReadBarFile(strPath, records, m_nPeriod <= PERIOD_YEAR, BAR_FILE_MAX_RECORDS)) {
             m_nIndexCount = static_cast<short>(std::min<size_t>(records.size(), 32000));
             if (m_nIndexCapacity >= m_nIndexCount || GrowIndexBars()) {
                 m_nIndexCount = static_cast<short>(MergeFileRecords(m_nPeriod, records.data(),
