@@ -40,7 +40,10 @@
 #include "net/DownLoadDlg.h"
 #include "net/DownloadAfterHoursDlg.h"
 #include "net/DownloadSetDlg.h"
+#include "net/GroupUpdateDlg.h"
 #include "net/LoginDlg.h"
+#include "news/BroadcastBlock.h"
+#include "news/NewsViewDlg.h"
 #include "news/SelectNewsDlg.h"
 #include "platform/Gbk.h"
 #include "platform/PropertySheet.h"
@@ -57,6 +60,7 @@
 #include "screening_ui/PellanReviewDlg.h"
 #include "screening_ui/QuickCondDlg.h"
 #include "screening_ui/QuickSelectDlg.h"
+#include "screening_ui/TargetSetBlock.h"
 #include "screening_ui/XGSuperDlg.h"
 #include "screening_ui/XGTechDlg.h"
 #include "screening_ui/XgTopDlg.h"
@@ -181,6 +185,13 @@ TEST_F(DialogLabels, EveryDialogShowsItsTextsWhole)
         {"quick condition", [&] { return std::make_unique<CQuickCondDlg>(v); }},
         {"super combination", [&] { return std::make_unique<CSuperComboShellDlg>(v); }},
         {"technical screening", [&] { return std::make_unique<CXGTechDlg>(v); }},
+        {"time statistics", [&] { return std::make_unique<CTimeStatDlg>(v); }},
+        {"exit confirmation", [&] { return std::make_unique<CExitConfirmDlg>(v); }},
+        {"blank", [&] { return std::make_unique<CBlankDlg>(v); }},
+        {"broadcast zoom", [&] { return std::make_unique<CInfoZoomDlg>(v); }},
+        {"indicator catalogue", [&] { return std::make_unique<CSelectTargetDlg>(v); }},
+        {"news viewer", [&] { return std::make_unique<CNewsViewDlg>(v); }},
+        {"sector update", [&] { return std::make_unique<CGroupUpdateDlg>(v); }},
     };
     std::vector<std::string> notShown;
     for (const auto& d : dialogs) {
