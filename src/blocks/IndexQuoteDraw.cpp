@@ -1,6 +1,7 @@
 // Geometry and drawing of the index quote block's seven layouts, and the
 // fitting of a sector index's title into its header row.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "blocks/BlockHost.h"
@@ -171,9 +172,40 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         const BOOL bMini = pHost && pHost->IsViewOverview() && (m_nStockId == 1 || m_nStockId == FULLCODE_SZ_INDEX);
         if (n == 3 && bMini) {
             const int rt = mid - lh / 2, rb = rt + lh, w = W - 140;
-            place(0, L + 140, rt, L + 140 + w / 3, rb);
-            place(1, m_arCells[0]->m_rect.right, rt, m_arCells[0]->m_rect.right + w / 3, rb);
-            place(2, R - w / 3, rt, R, rb);
+            // What the title and the price, change and percentage need.
+            int nTitle = 0, nName = 0, nGap = 0, need[3] = {0, 0, 0};
+            MeasureOnScratchDC([&](CDC* pDC) {
+                {
+                    ViewFont font(pDC, 14);
+                    nTitle = pDC->GetTextExtent("399001 深证成指").cx + 4;
+                    nName = pDC->GetTextExtent("深证成指").cx + 4;
+                }
+                ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+                nGap = pDC->GetTextExtent("0", 1).cx;
+                need[0] = pDC->GetTextExtent("0000.00").cx;
+                need[1] = pDC->GetTextExtent("+000.00").cx;
+                need[2] = pDC->GetTextExtent("(+00.00%)").cx;
+            });
+            m_bNameOnly = FALSE;
+            if (L + 140 >= L + nTitle + nGap && w / 3 >= need[0] + nGap && w / 3 >= need[1] + nGap &&
+                w / 3 >= need[2] + nGap) {
+                place(0, L + 140, rt, L + 140 + w / 3, rb);
+                place(1, m_arCells[0]->m_rect.right, rt, m_arCells[0]->m_rect.right + w / 3, rb);
+                place(2, R - w / 3, rt, R, rb);
+            } else {
+                // Narrow: each value as wide as it needs plus a share of what
+                // is left, after the title or, failing room, the name alone.
+                const int nValues = need[0] + need[1] + need[2] + 3 * nGap;
+                m_bNameOnly = W - nTitle < nValues;
+                const int x0 = L + (m_bNameOnly ? nName : nTitle);
+                const int nExtra = std::max(0, R - x0 - nValues) / 3;
+                int x = x0;
+                for (size_t i = 0; i < 3; ++i) {
+                    const int r = i == 2 ? R : x + need[i] + nGap + nExtra;
+                    place(i, x, rt, r, rb);
+                    x = r;
+                }
+            }
         } else if (n == 7) {
             const int rt = mid - lh2 / 2, rb = rt + lh2;
             place(0, L + 8 * cw2, rt, L + 16 * cw2, rb);
@@ -302,6 +334,7 @@ void CIndexQuoteBlock::DrawHeadline(CDC* pDC)
         const char* pszText = m_nStockId == 1                   ? "000001 上证综指"
                               : m_nStockId == FULLCODE_SZ_INDEX ? "399001 深证成指"
                                                                 : "沪深领先";
+        if (m_bNameOnly && std::strchr(pszText, ' ')) pszText = std::strchr(pszText, ' ') + 1;
         Text(pDC, pszText, CRect(L + 2, mid - lh / 2, L + 4 + ext, mid - lh / 2 + lh), kVLeft, RGB(0xFF, 0xFF, 0x52));
         return;
     }
