@@ -29,6 +29,21 @@ CSize CharCell(BOOL bAlt)
     return pHost ? pHost->GetCharSize(bAlt) : CSize(8, 16);
 }
 
+// The compact block's title top and its two value rows (top and height):
+// the title 8 pixels down and the rows on the block's thirds, but in a low
+// block the title closer to the top and the rows below it, a line each.
+struct CompactPlaces
+{
+    int nTitleTop, nRowTop, nRow;
+};
+CompactPlaces CompactRows(int nTop, int nHeight, int nTitle, int nLine)
+{
+    const int t = nHeight / 3;
+    const int nMargin = std::clamp(nHeight - nTitle - 2 * nLine, 1, 8);
+    const int y = std::max(nTop + t, nTop + nMargin + nTitle);
+    return {nTop + nMargin, y, std::max(std::min(t, (nTop + nHeight - y) / 2), nLine)};
+}
+
 // Selects a font of the view for a scope.
 class ViewFont
 {
@@ -265,10 +280,11 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     }
     case INDEX_LAYOUT_COMPACT: {
         if (n != 3) break;
-        const int t = H / 3;
-        place(0, L + 5 * cw, T + t, L + 14 * cw, T + 2 * t);
-        place(1, L + 5 * cw, T + 2 * t, L + 14 * cw, T + 3 * t);
-        place(2, L + 14 * cw, T + 2 * t, L + 23 * cw, T + 3 * t);
+        const CompactPlaces at = CompactRows(T, H, lh2, lh);
+        const int y = at.nRowTop, t = at.nRow;
+        place(0, L + 5 * cw, y, L + 14 * cw, y + t);
+        place(1, L + 5 * cw, y + t, L + 14 * cw, y + 2 * t);
+        place(2, L + 14 * cw, y + t, L + 23 * cw, y + 2 * t);
         break;
     }
     default: break;
@@ -477,16 +493,19 @@ void CIndexQuoteBlock::DrawCompact(CDC* pDC)
 {
     const int L = m_rect.left, T = m_rect.top, R = m_rect.right, H = m_rect.Height();
     const CSize cell = CharCell(FALSE);
-    const int cw = cell.cx, lh = cell.cy, lh2 = CharCell(TRUE).cy, t = H / 3;
+    const int cw = cell.cx, lh = cell.cy, lh2 = CharCell(TRUE).cy;
+    const CompactPlaces at = CompactRows(T, H, lh2, lh);
+    const int y = at.nRowTop, t = at.nRow, yTitle = at.nTitleTop;
     FrameWith(pDC, m_rect, RGB(0xD5, 0x00, 0x00));
     DrawIcon(pDC, m_imgUp67, m_imgDown67, L + 15 * cw + 32, T + lh2);
     ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
     CString strCode, strName;
     CodeAndName(m_nStockId, strCode, strName);
-    Text(pDC, strCode, CRect(L + 10, T + 8, R, T + 10 + lh2), kTopLeft, RGB(0x52, 0xFF, 0xFF));
-    Text(pDC, strName, CRect(L + 10 + 8 * cw + lh * 5 / 9, T + 8, R, T + 10 + lh2), kTopLeft, RGB(0xFF, 0xFF, 0x52));
-    Text(pDC, "最新:", CRect(L + 2, T + t, R, T + 2 * t), kVLeft, RGB(255, 255, 255));
-    Text(pDC, "涨跌:", CRect(L + 2, T + 2 * t, R, T + 3 * t), kVLeft, RGB(255, 255, 255));
+    Text(pDC, strCode, CRect(L + 10, yTitle, R, yTitle + 2 + lh2), kTopLeft, RGB(0x52, 0xFF, 0xFF));
+    Text(pDC, strName, CRect(L + 10 + 8 * cw + lh * 5 / 9, yTitle, R, yTitle + 2 + lh2), kTopLeft,
+         RGB(0xFF, 0xFF, 0x52));
+    Text(pDC, "最新:", CRect(L + 2, y, R, y + t), kVLeft, RGB(255, 255, 255));
+    Text(pDC, "涨跌:", CRect(L + 2, y + t, R, y + 2 * t), kVLeft, RGB(255, 255, 255));
 }
 
 void CIndexQuoteBlock::DrawSectorIndexTitle(CDC* pDC, CRect rc, long nFullCode, CString strName)
