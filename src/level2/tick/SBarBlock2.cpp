@@ -220,16 +220,22 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
     CFont* pOldFont = pDC->GetCurrentFont();
     if (pListFont) pDC->SelectObject(pListFont);
     // Columns by what they hold in the list's font: the time (or its minutes
-    // and seconds when the full time leaves no room), the price right-aligned
-    // a digit short of the volume, the volume with its mark at the right.
+    // and seconds when the full time leaves no room for the widest price
+    // shown), the prices right-aligned half a digit short of the widest volume
+    // shown, the volumes with their marks at the right.
     const int cw = pDC->GetTextExtent("0", 1).cx;
-    const CString strWidestPrice = QuotePriceText(999.999f, m_bThreeDecimals);
-    const int nPriceWidth = pDC->GetTextExtent(strWidestPrice).cx;
+    int nPriceWidth = 0, nVolumeWidth = 0;
+    for (const TickTradeRecord& t : m_tickList.m_ticks) {
+        nPriceWidth =
+            std::max(nPriceWidth, static_cast<int>(pDC->GetTextExtent(QuotePriceText(t.m_fPrice, m_bThreeDecimals)).cx));
+        nVolumeWidth = std::max(
+            nVolumeWidth, VolumeWithMarkWidth(pDC, static_cast<float>(t.m_nVolume), pListFont, m_bWholeVolume));
+    }
     const int nVolumeRight = rc.right - 3;
-    const int nVolumeWidth = pDC->GetTextExtent("99999", 5).cx + 3 * cw / 2;
-    int nPriceRight = std::min(x0 + w / 3 + 15, nVolumeRight - nVolumeWidth - cw);
+    const int nGap = std::max(cw / 2, 2);
+    const int nPriceRight = std::min(x0 + w / 3 + 15, nVolumeRight - nVolumeWidth - nGap);
     const int nFullTime = pDC->GetTextExtent("00:00:00", 8).cx;
-    const BOOL bNarrow = w < m_nNarrowWidth || rc.left + 2 + nFullTime + cw + nPriceWidth > nPriceRight;
+    const BOOL bNarrow = w < m_nNarrowWidth || rc.left + 2 + nFullTime + nGap + nPriceWidth > nPriceRight;
     int nIndex = m_tickList.m_nDroppedSameSecond;
     int nPrevTime = m_tickList.m_lastDropped.m_nTime;
     int y = rc.top;
@@ -260,11 +266,7 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
         const COLORREF crPrice = t.m_fPrice > pc + 0.005f    ? Slot(COLORIDX_RISE)
                                  : t.m_fPrice >= pc - 0.005f ? Slot(COLORIDX_QUOTE_FLAT)
                                                              : Slot(COLORIDX_FALL);
-        // A volume wider than five digits moves its price left rather than
-        // into it.
-        const int nVolume = VolumeWithMarkWidth(pDC, static_cast<float>(t.m_nVolume), pListFont, m_bWholeVolume);
-        const int nRight = std::min(nPriceRight, nVolumeRight - nVolume - cw);
-        CRect rcPrice(nRight - nPriceWidth, y, nRight, y + h);
+        CRect rcPrice(nPriceRight - nPriceWidth, y, nPriceRight, y + h);
         DrawPriceWithMark(pDC, t.m_fPrice, rcPrice, crPrice, pListFont, pListFont, m_bThreeDecimals, FALSE, FALSE,
                           CString());
         CRect rcVolume(rcPrice.right + 1, y, nVolumeRight, y + h);
