@@ -85,6 +85,9 @@ public:
 public:
     short m_nLayout = INDEX_LAYOUT_TICKER;
     int m_nListMode = 0;
+    // The overview's headline leaves out the index's code when its values
+    // need the room.
+    BOOL m_bNameOnly = FALSE;
     CString m_strTitle;
     std::vector<CQuoteCell*> m_arCells;
     DWORD m_dwDataID;

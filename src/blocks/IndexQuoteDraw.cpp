@@ -1,6 +1,7 @@
 // Geometry and drawing of the index quote block's seven layouts, and the
 // fitting of a sector index's title into its header row.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "blocks/BlockHost.h"
@@ -26,6 +27,21 @@ CSize CharCell(BOOL bAlt)
 {
     CBlockHost* pHost = GetBlockHost();
     return pHost ? pHost->GetCharSize(bAlt) : CSize(8, 16);
+}
+
+// The compact block's title top and its two value rows (top and height):
+// the title 8 pixels down and the rows on the block's thirds, but in a low
+// block the title closer to the top and the rows below it, a line each.
+struct CompactPlaces
+{
+    int nTitleTop, nRowTop, nRow;
+};
+CompactPlaces CompactRows(int nTop, int nHeight, int nTitle, int nLine)
+{
+    const int t = nHeight / 3;
+    const int nMargin = std::clamp(nHeight - nTitle - 2 * nLine, 1, 8);
+    const int y = std::max(nTop + t, nTop + nMargin + nTitle);
+    return {nTop + nMargin, y, std::max(std::min(t, (nTop + nHeight - y) / 2), nLine)};
 }
 
 // Selects a font of the view for a scope.
@@ -171,9 +187,40 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         const BOOL bMini = pHost && pHost->IsViewOverview() && (m_nStockId == 1 || m_nStockId == FULLCODE_SZ_INDEX);
         if (n == 3 && bMini) {
             const int rt = mid - lh / 2, rb = rt + lh, w = W - 140;
-            place(0, L + 140, rt, L + 140 + w / 3, rb);
-            place(1, m_arCells[0]->m_rect.right, rt, m_arCells[0]->m_rect.right + w / 3, rb);
-            place(2, R - w / 3, rt, R, rb);
+            // What the title and the price, change and percentage need.
+            int nTitle = 0, nName = 0, nGap = 0, need[3] = {0, 0, 0};
+            MeasureOnScratchDC([&](CDC* pDC) {
+                {
+                    ViewFont font(pDC, 14);
+                    nTitle = pDC->GetTextExtent("399001 深证成指").cx + 4;
+                    nName = pDC->GetTextExtent("深证成指").cx + 4;
+                }
+                ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+                nGap = pDC->GetTextExtent("0", 1).cx;
+                need[0] = pDC->GetTextExtent("0000.00").cx;
+                need[1] = pDC->GetTextExtent("+000.00").cx;
+                need[2] = pDC->GetTextExtent("(+00.00%)").cx;
+            });
+            m_bNameOnly = FALSE;
+            if (L + 140 >= L + nTitle + nGap && w / 3 >= need[0] + nGap && w / 3 >= need[1] + nGap &&
+                w / 3 >= need[2] + nGap) {
+                place(0, L + 140, rt, L + 140 + w / 3, rb);
+                place(1, m_arCells[0]->m_rect.right, rt, m_arCells[0]->m_rect.right + w / 3, rb);
+                place(2, R - w / 3, rt, R, rb);
+            } else {
+                // Narrow: each value as wide as it needs plus a share of what
+                // is left, after the title or, failing room, the name alone.
+                const int nValues = need[0] + need[1] + need[2] + 3 * nGap;
+                m_bNameOnly = W - nTitle < nValues;
+                const int x0 = L + (m_bNameOnly ? nName : nTitle);
+                const int nExtra = std::max(0, R - x0 - nValues) / 3;
+                int x = x0;
+                for (size_t i = 0; i < 3; ++i) {
+                    const int r = i == 2 ? R : x + need[i] + nGap + nExtra;
+                    place(i, x, rt, r, rb);
+                    x = r;
+                }
+            }
         } else if (n == 7) {
             const int rt = mid - lh2 / 2, rb = rt + lh2;
             place(0, L + 8 * cw2, rt, L + 16 * cw2, rb);
@@ -233,10 +280,11 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     }
     case INDEX_LAYOUT_COMPACT: {
         if (n != 3) break;
-        const int t = H / 3;
-        place(0, L + 5 * cw, T + t, L + 14 * cw, T + 2 * t);
-        place(1, L + 5 * cw, T + 2 * t, L + 14 * cw, T + 3 * t);
-        place(2, L + 14 * cw, T + 2 * t, L + 23 * cw, T + 3 * t);
+        const CompactPlaces at = CompactRows(T, H, lh2, lh);
+        const int y = at.nRowTop, t = at.nRow;
+        place(0, L + 5 * cw, y, L + 14 * cw, y + t);
+        place(1, L + 5 * cw, y + t, L + 14 * cw, y + 2 * t);
+        place(2, L + 14 * cw, y + t, L + 23 * cw, y + 2 * t);
         break;
     }
     default: break;
@@ -302,6 +350,7 @@ void CIndexQuoteBlock::DrawHeadline(CDC* pDC)
         const char* pszText = m_nStockId == 1                   ? "000001 上证综指"
                               : m_nStockId == FULLCODE_SZ_INDEX ? "399001 深证成指"
                                                                 : "沪深领先";
+        if (m_bNameOnly && std::strchr(pszText, ' ')) pszText = std::strchr(pszText, ' ') + 1;
         Text(pDC, pszText, CRect(L + 2, mid - lh / 2, L + 4 + ext, mid - lh / 2 + lh), kVLeft, RGB(0xFF, 0xFF, 0x52));
         return;
     }
@@ -444,16 +493,19 @@ void CIndexQuoteBlock::DrawCompact(CDC* pDC)
 {
     const int L = m_rect.left, T = m_rect.top, R = m_rect.right, H = m_rect.Height();
     const CSize cell = CharCell(FALSE);
-    const int cw = cell.cx, lh = cell.cy, lh2 = CharCell(TRUE).cy, t = H / 3;
+    const int cw = cell.cx, lh = cell.cy, lh2 = CharCell(TRUE).cy;
+    const CompactPlaces at = CompactRows(T, H, lh2, lh);
+    const int y = at.nRowTop, t = at.nRow, yTitle = at.nTitleTop;
     FrameWith(pDC, m_rect, RGB(0xD5, 0x00, 0x00));
     DrawIcon(pDC, m_imgUp67, m_imgDown67, L + 15 * cw + 32, T + lh2);
     ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
     CString strCode, strName;
     CodeAndName(m_nStockId, strCode, strName);
-    Text(pDC, strCode, CRect(L + 10, T + 8, R, T + 10 + lh2), kTopLeft, RGB(0x52, 0xFF, 0xFF));
-    Text(pDC, strName, CRect(L + 10 + 8 * cw + lh * 5 / 9, T + 8, R, T + 10 + lh2), kTopLeft, RGB(0xFF, 0xFF, 0x52));
-    Text(pDC, "最新:", CRect(L + 2, T + t, R, T + 2 * t), kVLeft, RGB(255, 255, 255));
-    Text(pDC, "涨跌:", CRect(L + 2, T + 2 * t, R, T + 3 * t), kVLeft, RGB(255, 255, 255));
+    Text(pDC, strCode, CRect(L + 10, yTitle, R, yTitle + 2 + lh2), kTopLeft, RGB(0x52, 0xFF, 0xFF));
+    Text(pDC, strName, CRect(L + 10 + 8 * cw + lh * 5 / 9, yTitle, R, yTitle + 2 + lh2), kTopLeft,
+         RGB(0xFF, 0xFF, 0x52));
+    Text(pDC, "最新:", CRect(L + 2, y, R, y + t), kVLeft, RGB(255, 255, 255));
+    Text(pDC, "涨跌:", CRect(L + 2, y + t, R, y + 2 * t), kVLeft, RGB(255, 255, 255));
 }
 
 void CIndexQuoteBlock::DrawSectorIndexTitle(CDC* pDC, CRect rc, long nFullCode, CString strName)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "blocks/BlockHost.h"
+#include "blocks/GridField.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
@@ -133,6 +134,20 @@ void DrawBlockText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat)
     if (!pDC) return;
     if (g_textRecorder) g_textRecorder(strText, rc, nFormat, pDC->GetTextColor(), pDC->GetCurrentFont());
     pDC->DrawText(strText, &rc, nFormat);
+}
+
+CString FitBlockText(CDC* pDC, const CString& strText, int nWidth)
+{
+    if (!pDC || nWidth <= 0) return CString();
+    if (pDC->GetTextExtent(strText).cx <= nWidth) return strText;
+    // Halving over the byte count; a cut never splits a double-byte character.
+    int lo = 0, hi = strText.GetLength();
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (pDC->GetTextExtent(CutGbkText(strText, mid)).cx <= nWidth) lo = mid;
+        else hi = mid - 1;
+    }
+    return CutGbkText(strText, lo);
 }
 
 CFont* GetViewFont(int nIndex)

@@ -120,3 +120,6 @@ void SetTextRecorder(TextRecorder recorder);
 // Draws a text with DrawText (and tells the recorder); used by the painter
 // and the lists.
 void DrawBlockText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat);
+// The longest head of the text, in whole characters, that the DC's font
+// draws within nWidth pixels (empty when not even one character fits).
+CString FitBlockText(CDC* pDC, const CString& strText, int nWidth);

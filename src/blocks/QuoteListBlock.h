@@ -194,6 +194,10 @@ public:
     CRect m_rcNewsPopup;
     CRect m_rcNameArea;
     CRect m_rcNumbers;
+    // The list keeps the band of its row numbers (序号) inside its own left
+    // edge; without it, only a list that starts at the view's left edge does,
+    // and the numbers of another go left of its rectangle.
+    BOOL m_bSideBand = FALSE;
     BOOL m_bClicksOff = FALSE;
     CSkinScrollBar m_hScroll;
     CSkinScrollBar m_vScroll;

@@ -130,7 +130,7 @@ int CQuoteListBlock::UnitWidth() const
 void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
 {
     m_abTabShown.assign(QUOTE_CATEGORY_COUNT, 0);
-    if (left < QUOTE_NUMBERS_WIDTH) {
+    if (m_bSideBand || left < QUOTE_NUMBERS_WIDTH) {
         m_rcNumbers.SetRect(left, top, left + QUOTE_NUMBERS_WIDTH, bottom);
         left += QUOTE_NUMBERS_WIDTH;
     }

@@ -120,7 +120,7 @@ BOOL CBigOrderSetDlg::CreateControls()
 {
     SetDialogStyle(WS_POPUP | WS_BORDER);
     SetDialogSize(190, 18);
-    AddStatic(static_cast<UINT>(-1), "大单阀值:", 3, 5, 35, 10);
+    AddStatic(static_cast<UINT>(-1), "大单阀值:", 3, 5, 37, 10);
     AddEdit(IDC_THRESHOLD, 40, 3, 45, 12);
     AddStatic(static_cast<UINT>(-1), "手", 88, 5, 10, 10);
     AddButton(IDC_SAVE, "保存(&S)", 100, 2, 42, 14, BS_DEFPUSHBUTTON);

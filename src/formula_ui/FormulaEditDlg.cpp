@@ -31,7 +31,7 @@ BOOL CExpressionDlg::CreateControls()
     AddEdit(IDC_NAME, 52, 5, 80, 13, WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL);
     static const char* const kStyles[] = {"中间变量", "折线", "成交量柱线", "涨跌柱线", "柱线", "宝塔线", "O图"};
     for (int k = 0; k < 7; ++k)
-        AddRadio(IDC_STYLE_FIRST + k, kStyles[k], 5 + (k % 4) * 56, 22 + (k / 4) * 12, 54, 10, k == 0 ? WS_GROUP : 0);
+        AddRadio(IDC_STYLE_FIRST + k, kStyles[k], 5 + (k % 4) * 57, 22 + (k / 4) * 12, 57, 10, k == 0 ? WS_GROUP : 0);
     AddStatic(static_cast<UINT>(-1), "表达式", 5, 48, 40, 10);
     AddEdit(IDC_EXPR, 5, 58, 226, 36, WS_BORDER | ES_MULTILINE | ES_UPPERCASE | ES_WANTRETURN | WS_VSCROLL);
     AddButton(IDOK, "&K确认", 130, 97, 48, 14, BS_DEFPUSHBUTTON);

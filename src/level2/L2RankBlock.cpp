@@ -183,7 +183,11 @@ int CL2RankBlock::SplitX() const
 void CL2RankBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
-    m_nVisibleTabs = std::clamp((GetScreenWidthMetric() - 1024) / 77 + 6, 1, 7);
+    // As many tabs as the screen's width allows, but only those that fit
+    // between the arrows and the fold button; the current one stays in view.
+    const int nRoom = (right - 17 - (left + 36)) / 73;
+    m_nVisibleTabs = std::clamp(std::min((GetScreenWidthMetric() - 1024) / 77 + 6, nRoom), 1, 7);
+    if (m_nCurTab >= m_nFirstTab + m_nVisibleTabs) m_nFirstTab = m_nCurTab - m_nVisibleTabs + 1;
     m_btnLeft.SetRect(left + 2, bottom - 19, left + 17, bottom);
     m_btnRight.SetRect(left + 19, bottom - 19, left + 34, bottom);
     m_btnFold.SetRect(right - 17, bottom - 19, right, bottom);

@@ -312,7 +312,9 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
         nNeed = std::max(nNeed, L2FontHeight(GetViewFont(nFont)));
     const int nSmall = R > 0 && nNeed > R ? R : 0;
     if (nSmall > 0 && nSmall != m_nSmallHeight) {
-        L2MakeFaceWithin(m_fontSmallLabel, nSmall, FW_NORMAL, "宋体");
+        // The labels' ink fills their em: a pixel short of the row above and
+        // below keeps 卖十..买十 apart.
+        L2MakeFaceWithin(m_fontSmallLabel, std::max(nSmall - 2, 1), FW_NORMAL, "宋体");
         L2MakeFaceWithin(m_fontSmallValue, nSmall, FW_NORMAL, "Arial");
         L2MakeFaceWithin(m_fontSmallBold, nSmall, FW_BOLD, "Arial");
     }

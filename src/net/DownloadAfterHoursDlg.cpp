@@ -43,7 +43,7 @@ BOOL CAfterHoursDownloadDlg::CreateControls()
     AddCheckBox(IDC_SH_DAY, "上海日线", 11, 39, 60, 10);
     AddCheckBox(IDC_SZ_DAY, "深圳日线", 131, 39, 60, 10);
     AddCheckBox(IDC_SH_INFO, "上海个股资料", 11, 68, 66, 10);
-    AddCheckBox(IDC_NEWS, "财经资讯", 80, 68, 48, 10);
+    AddCheckBox(IDC_NEWS, "财经资讯", 80, 68, 50, 10);
     AddCheckBox(IDC_SZ_INFO, "深圳个股资料", 131, 68, 68, 10);
     AddCheckBox(IDC_SECTORS, "板块下载", 11, 95, 60, 10);
     AddButton(IDOK, "确认", 22, 116, 50, 14, BS_DEFPUSHBUTTON);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "news/NewsHost.h"
 #include "news/NewsViewDlg.h"
 #include "news/WebIndex.h"
@@ -355,8 +356,10 @@ void CLBtInfoBlock::DrawLine(CDC* pDC)
     const int g = m_nFade & 0xFF;
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(RGB(g, g, g));
-    CRect rc = m_rcLine;
-    pDC->DrawText(m_strLine, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    // Whole characters only, a gap short of the panes at its right.
+    const int nGap = pDC->GetTextExtent("0", 1).cx;
+    DrawBlockText(pDC, FitBlockText(pDC, m_strLine, m_rcLine.Width() - nGap), m_rcLine,
+                  DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 

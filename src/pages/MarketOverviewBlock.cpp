@@ -71,6 +71,8 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
     m_pList->m_group.m_strName = strSector;
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
+    // Its numbers stay inside its rectangle, clear of the news at its left.
+    m_pList->m_bSideBand = TRUE;
     m_pList->Init();
     // The sector's first stock: the list knows its rows only once laid out.
     m_nFirstStock = -1;

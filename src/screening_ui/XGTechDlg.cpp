@@ -190,10 +190,10 @@ BOOL CXGTechKDJPage::OnCommand(UINT nID, UINT nCode)
 BOOL CXGTechMACDPage::CreateControls()
 {
     SetDialogSize(230, 150);
-    AddStatic(static_cast<UINT>(-1), "ＭＡＣＤ", 12, 12, 30, 10);
-    AddEdit(IDC_LOW, 44, 10, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(static_cast<UINT>(-1), "至", 100, 12, 12, 10);
-    AddEdit(IDC_HIGH, 116, 10, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(static_cast<UINT>(-1), "ＭＡＣＤ", 12, 12, 34, 10);
+    AddEdit(IDC_LOW, 48, 10, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(static_cast<UINT>(-1), "至", 104, 12, 12, 10);
+    AddEdit(IDC_HIGH, 120, 10, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
     AddEdit(IDC_DAYS, 12, 36, 24, 13, WS_BORDER | ES_AUTOHSCROLL);
     AddStatic(static_cast<UINT>(-1), "日内", 40, 38, 20, 10);
     AddCheckBox(IDC_GOLDEN, "金叉", 66, 38, 40, 10);

@@ -1,12 +1,13 @@
 // The pages at the sizes the program lays them out: the main frame full
-// screen and in its restored (centred) geometry on the screen the test runs
-// on (CTest runs it on 1024x768, 1366x768, 1280x1024, 1920x1080 and
-// 2560x1440 screens of the offscreen platform), logged in against the
-// simulator as a ten-level subscriber. At each, the single-stock page
-// (order queue, the unusual-movement side list) and the
-// market-index page are painted by the view, and their texts checked: no
-// stock name is cut, the side list, the order queue and the index page's
-// side tables print nothing over anything else.
+// screen, in its restored (centred) geometry and at the smallest client area
+// it allows under a window manager's frame, on the screen the test runs on
+// (CTest runs it on 1024x768, 1366x768, 1280x1024, 1920x1080 and 2560x1440
+// screens of the offscreen platform), logged in against the simulator as a
+// ten-level subscriber. At each, the single-stock page (tick list, order
+// queue, the unusual-movement side list, the tab strips and the ticker's
+// broadcast line), the market-index page and the market overview are painted
+// by the view, and their texts checked: no stock name is cut and nothing
+// prints over anything else.
 #include <QApplication>
 #include <QImage>
 
@@ -19,12 +20,17 @@
 #include "data/Goods.h"
 #include "platform/BackingImage.h"
 #include "platform/Gbk.h"
+#include "blocks/IndexTickerBlock.h"
 #include "level2/L2RankBlock.h"
+#include "level2/tick/SBarBlock2.h"
 #include "level2/tick/AlertBlocks.h"
 #include "net/AppSession.h"
 #include "net/SecretSetting.h"
+#include "news/NewsTabBlock.h"
 #include "pages/IndexTrendPage.h"
+#include "pages/MarketOverviewBlock.h"
 #include "pages/PicBlock.h"
+#include "pages/PicTabBlock.h"
 
 using namespace shelltest;
 
@@ -55,23 +61,51 @@ protected:
 
 }  // namespace
 
+// A window manager's border and title bar around the client area (icewm's):
+// the restored geometry is the frame's with them, so on a desktop the view is
+// this much smaller than here.
+constexpr int kWmFrameWidth = 10;
+constexpr int kWmFrameHeight = 29;
+
 TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
     if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
     CChildView* v = View();
-    for (const bool bRestored : {false, true}) {
-        const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +
-                                    (bRestored ? "_restored" : "");
-        SCOPED_TRACE(strName);
+    const CRect rcCentred = CMainFrame::CentredGeometry();
+    const struct
+    {
+        const char* pszName;
+        BOOL bMaximized;
+        BOOL bShrunk;  // by a window manager's frame
+    } placements[] = {
+        {"", TRUE, FALSE},
+        {"_restored", FALSE, FALSE},
+        {"_framed", FALSE, TRUE},
+    };
+    for (const auto& placement : placements) {
+        const BOOL bRestored = !placement.bMaximized;
         if (m_pFrame->m_bMaximized == bRestored) m_pFrame->ToggleWindowSize();
         ASSERT_EQ(m_pFrame->m_bMaximized, !bRestored);
         QApplication::sendPostedEvents();
         CRect rcWindow;
         m_pFrame->GetWindowRect(&rcWindow);
-        const CRect rcFrame = bRestored ? CMainFrame::CentredGeometry() : rcScreen;
+        const CRect rcFrame = bRestored ? rcCentred : rcScreen;
         ASSERT_EQ(rcWindow.Width(), rcFrame.Width());
         ASSERT_EQ(rcWindow.Height(), rcFrame.Height());
+        if (placement.bShrunk) {
+            // The view loses to the window manager's frame what the frame
+            // would: the restored frame is the frame and all on a desktop.
+            const QRect g = v->GetSafeHwnd()->geometry();
+            v->MoveWindow(g.x(), g.y(), g.width() - kWmFrameWidth, g.height() - kWmFrameHeight);
+            QApplication::sendPostedEvents();
+        }
+        CRect rcView;
+        v->GetClientRect(&rcView);
+        const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +
+                                    placement.pszName;
+        SCOPED_TRACE(strName + " (view " + std::to_string(rcView.Width()) + "x" + std::to_string(rcView.Height()) +
+                     ")");
 
         // The single-stock page of a Shanghai stock with the unusual
         // movements at its side.
@@ -117,9 +151,60 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.Overprinted(rcColumn), std::vector<std::string>{}) << "the index page's side table";
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_index_" + strName + ".png"));
+        // The page with its tick list at the side: prices apart from their
+        // volumes, the order queue's tabs apart from the page's tab bar, the
+        // broadcast line clear of the panes at its right.
         v->RunKeyCommand("0600000");
+        pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        ASSERT_NE(pPage, nullptr);
+        pPage->SetSidePanel(0);
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(pPage->m_pSidePanel);
+        ASSERT_NE(pTicks, nullptr);
+        ASSERT_TRUE(Pump([&] { return pTicks->m_tickList.m_ticks.size() >= 3; }, 20000)) << "ticks of the day";
         PaintView(drawn);
+        EXPECT_EQ(drawn.Overprinted(pTicks->m_rect), std::vector<std::string>{}) << "the tick list";
+        ASSERT_NE(pPage->m_pRankPanel, nullptr);
+        ASSERT_NE(pPage->m_pTabBar, nullptr);
+        const CRect& rcRank = pPage->m_pRankPanel->m_rect;
+        const CRect rcStrips(rcRank.left, rcRank.bottom - 21, pPage->m_pTabBar->m_rect.right, pPage->m_rect.bottom);
+        EXPECT_EQ(drawn.Overprinted(rcStrips), std::vector<std::string>{}) << "the tab strips";
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            if (drawn.texts[i] == "个股资讯" || drawn.texts[i] == "委托队列") {
+                EXPECT_LE(drawn.rects[i].right, pPage->m_pTabBar->m_rect.left) << "a tab under the tab bar";
+            }
+        }
+        auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+        ASSERT_NE(pTicker, nullptr);
+        ASSERT_NE(pTicker->m_pBroadcast, nullptr);
+        const CRect rcPanes(pTicker->m_rect.left, pTicker->m_pBroadcast->m_rect.top, pTicker->m_rect.right,
+                            pTicker->m_rect.bottom);
+        EXPECT_EQ(drawn.Overprinted(rcPanes), std::vector<std::string>{}) << "the broadcast line and its neighbours";
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_stock_" + strName + ".png"));
+
+        // The market overview: the news left of the split, the stock list
+        // right of it with its number column inside its own rectangle.
+        m_pFrame->SendCommand(32963);
+        auto* pOverview = dynamic_cast<CMarketOverviewBlock*>(v->m_pBlock);
+        ASSERT_NE(pOverview, nullptr);
+        ASSERT_NE(pOverview->m_pList, nullptr);
+        ASSERT_NE(pOverview->m_pNews, nullptr);
+        PaintView(drawn);
+        const CRect& rcOverview = pOverview->m_rect;
+        const int X = rcOverview.left + static_cast<int>(rcOverview.Width() * 0.372);
+        EXPECT_EQ(pOverview->m_pNews->m_rect.right, X);
+        EXPECT_GT(pOverview->m_pList->m_rcNumbers.left, X) << "the list's numbers right of the split";
+        const CRect rcNumbers = drawn.RectOf(" 序号");
+        ASSERT_FALSE(rcNumbers.IsRectEmpty());
+        EXPECT_GT(rcNumbers.left, X) << "序号 drawn right of the split";
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (rc.top >= pOverview->m_rcNews.top && rc.bottom <= pOverview->m_rcNews.bottom && rc.left < X) {
+                EXPECT_LE(rc.left + drawn.widths[i], X + 1) << GbkToQString(drawn.texts[i]).toStdString();
+            }
+        }
+        EXPECT_EQ(drawn.Overprinted(rcOverview), std::vector<std::string>{}) << "the overview";
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_overview_" + strName + ".png"));
     }
 }

@@ -257,3 +257,37 @@ TEST_F(QuoteCellTest, VolumeMarkHelperDrawsTheSignAndHands)
 }
 
 }  // namespace
+
+// A text cut to a width keeps whole characters: never half of a double-byte
+// one, never wider than the width, the whole text when it fits.
+TEST(FitBlockText, CutsAtWholeCharactersWithinTheWidth)
+{
+    blocktest::TestHost host{400, 100};
+    CDC* dc = host.GetDC();
+    ASSERT_NE(dc, nullptr);
+    CFont font;
+    font.CreateFont(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    CFont* pOld = dc->SelectObject(&font);
+    const CString strLine = "[实时播报] 09:25   隔夜美股三大指数集体收涨 中概股普涨";
+    const int nWhole = dc->GetTextExtent(strLine).cx;
+    for (const int nWidth : {0, 1, 13, 40, 57, 100, 173, nWhole - 1, nWhole, nWhole + 20}) {
+        SCOPED_TRACE(nWidth);
+        const CString strFit = FitBlockText(dc, strLine, nWidth);
+        EXPECT_LE(dc->GetTextExtent(strFit).cx, std::max(nWidth, 0));
+        EXPECT_EQ(strLine.Left(strFit.GetLength()), strFit);
+        // Every double-byte character whole.
+        for (int i = 0; i < strFit.GetLength(); ++i) {
+            if (static_cast<unsigned char>(strFit[i]) >= 0x81) {
+                ASSERT_LT(++i, strFit.GetLength());
+            }
+        }
+        // The next whole character would not have fitted.
+        if (strFit.GetLength() < strLine.GetLength()) {
+            const int nNext = static_cast<unsigned char>(strLine[strFit.GetLength()]) >= 0x81 ? 2 : 1;
+            EXPECT_GT(dc->GetTextExtent(strLine.Left(strFit.GetLength() + nNext)).cx, nWidth);
+        }
+    }
+    EXPECT_EQ(FitBlockText(dc, strLine, nWhole), strLine);
+    dc->SelectObject(pOld);
+    host.ReleaseDC(dc);
+}

@@ -2,6 +2,7 @@
 #include "charts/intraday/MinutePanes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -285,17 +286,24 @@ void CMinutePricePane::DrawAxes(CDC* pDC, BOOL bErase)
         const int ticks = static_cast<int>(std::lround((m_fMaxPrice - m_fMinPrice) * (b3 ? 1000 : 100)));
         if (ticks > 0 && ticks < n) n = ticks;
     }
+    // A label that would print over the one above it (rows in a low pane)
+    // is left out; its grid line stays.
+    int nLabelBottom = INT_MIN;
     for (int j = 0; j < n; ++j) {
         const int y = m_rect.top + H * j / n;
         pDC->MoveTo(m_rect.left, y);
         pDC->LineTo(m_rect.right, y);
+        const int top = j == 0 ? y : y - m.LH / 2;
+        // The base price's label, in the middle, always shows.
+        const int nBaseTop = m_rect.top + H * (n / 2) / n - m.LH / 2;
+        if (j != n / 2 && (top < nLabelBottom || (j < n / 2 && top + m.LH > nBaseTop))) continue;
+        nLabelBottom = top + m.LH;
         const float v = j == 0 ? m_fMaxPrice : (j == n / 2 ? m_fBasePrice : YToPrice(y));
         const COLORREF cr = j < n / 2 ? ChartColor(40) : (j > n / 2 ? ChartColor(41) : ChartColor(12));
         if (j == n / 2) {
             pDC->MoveTo(m_rect.left, y - 1);
             pDC->LineTo(m_rect.right, y - 1);
         }
-        const int top = j == 0 ? y : y - m.LH / 2;
         DrawPriceWithMark(pDC, v, CRect(chart.left, top, m_rect.left - 2, top + m.LH), cr, pFont, pFont, b3, FALSE,
                           FALSE, "");
         if (c.m_bRightAxis && m_fBasePrice != 0)
@@ -450,14 +458,17 @@ void CMinuteVolumePane::DrawAxes(CDC* pDC, BOOL bErase)
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetTextColor(ChartColor(42));
     const BOOL bIndexLike = IsIndexLike();
+    int nLabelBottom = INT_MIN;
     for (int j = 0; j < n; ++j) {
         const int y = m_rect.top + H * j / n;
         pDC->MoveTo(m_rect.left, y);
         pDC->LineTo(m_rect.right, y);
+        const int top = j == 0 ? y : y - m.LH / 2;
+        if (top < nLabelBottom) continue;
+        nLabelBottom = top + m.LH;
         const float v = YToValue(y);
         CString s;
         s.Format("%ld", static_cast<long>(std::lround(bIndexLike ? v : v / 100)));
-        const int top = j == 0 ? y : y - m.LH / 2;
         DrawChartText(pDC, s, CRect(c.m_rect.left, top, m_rect.left - 2, top + m.LH), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
     pDC->SelectObject(pOldPen);

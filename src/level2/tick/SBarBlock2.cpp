@@ -219,7 +219,23 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
     CFont* pListFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pDC->GetCurrentFont();
     if (pListFont) pDC->SelectObject(pListFont);
-    const BOOL bNarrow = w < m_nNarrowWidth;
+    // Columns by what they hold in the list's font: the time (or its minutes
+    // and seconds when the full time leaves no room for the widest price
+    // shown), the prices right-aligned half a digit short of the widest volume
+    // shown, the volumes with their marks at the right.
+    const int cw = pDC->GetTextExtent("0", 1).cx;
+    int nPriceWidth = 0, nVolumeWidth = 0;
+    for (const TickTradeRecord& t : m_tickList.m_ticks) {
+        nPriceWidth =
+            std::max(nPriceWidth, static_cast<int>(pDC->GetTextExtent(QuotePriceText(t.m_fPrice, m_bThreeDecimals)).cx));
+        nVolumeWidth = std::max(
+            nVolumeWidth, VolumeWithMarkWidth(pDC, static_cast<float>(t.m_nVolume), pListFont, m_bWholeVolume));
+    }
+    const int nVolumeRight = rc.right - 3;
+    const int nGap = std::max(cw / 2, 2);
+    const int nPriceRight = std::min(x0 + w / 3 + 15, nVolumeRight - nVolumeWidth - nGap);
+    const int nFullTime = pDC->GetTextExtent("00:00:00", 8).cx;
+    const BOOL bNarrow = w < m_nNarrowWidth || rc.left + 2 + nFullTime + nGap + nPriceWidth > nPriceRight;
     int nIndex = m_tickList.m_nDroppedSameSecond;
     int nPrevTime = m_tickList.m_lastDropped.m_nTime;
     int y = rc.top;
@@ -236,7 +252,7 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
         else strTime.Format("%02d:%02d:%02d", t.m_nTime / 10000, t.m_nTime / 100 % 100, t.m_nTime % 100);
         if (nRow == 0 || nIndex == 1) {
             pDC->SetTextColor(Slot(COLORIDX_DATE_TIME));
-            CRect rcTime(rc.left + 2, y, x0 + 15, y + h);
+            CRect rcTime(rc.left + 2, y, std::max(x0 + 15, rc.left + 2 + pDC->GetTextExtent(strTime).cx), y + h);
             DrawBlockText(pDC, strTime, rcTime, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         } else {
             CString strIndex;
@@ -250,10 +266,10 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
         const COLORREF crPrice = t.m_fPrice > pc + 0.005f    ? Slot(COLORIDX_RISE)
                                  : t.m_fPrice >= pc - 0.005f ? Slot(COLORIDX_QUOTE_FLAT)
                                                              : Slot(COLORIDX_FALL);
-        CRect rcPrice(x0 + 15, y, x0 + w / 3 + 15, y + h);
+        CRect rcPrice(nPriceRight - nPriceWidth, y, nPriceRight, y + h);
         DrawPriceWithMark(pDC, t.m_fPrice, rcPrice, crPrice, pListFont, pListFont, m_bThreeDecimals, FALSE, FALSE,
                           CString());
-        CRect rcVolume(rcPrice.right + 1, y, rc.right - 3, y + h);
+        CRect rcVolume(rcPrice.right + 1, y, nVolumeRight, y + h);
         DrawTradeVolume(pDC, static_cast<float>(t.m_nVolume), static_cast<char>(t.m_nDirection), rcVolume,
                         Slot(COLORIDX_CUR_VOLUME), pListFont, m_bWholeVolume);
         y += h;

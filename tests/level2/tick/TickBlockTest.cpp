@@ -190,6 +190,29 @@ TEST_F(TickBlockTest, PaintsTimesSecondCountsPricesAndVolumes)
     EXPECT_EQ(host.Pixel(100, 4 * h - 2), 0x111111u);
 }
 
+// A list as narrow as the page's side column in a restored window keeps
+// price and volume apart, whatever the price's and the volume's widths.
+TEST_F(TickBlockTest, NarrowListsKeepPricesApartFromVolumes)
+{
+    const int h = host.GetCharSize(FALSE).cy;
+    for (const int nWidth : {150, 199, 260}) {
+        for (const float fPrice : {5.23f, 55.23f, 1855.23f}) {
+            SCOPED_TRACE(std::to_string(nWidth) + " " + std::to_string(fPrice));
+            CSBarBlock2 block(600000);
+            block.Init();
+            block.SetRect(0, 0, nWidth, 7 * h);
+            block.m_fPrevClose = fPrice;
+            PushTick(block, 93005, fPrice, 56900);
+            PushTick(block, 93006, fPrice, 99900);
+            PushTick(block, 93006, fPrice, 100);
+            blocktest::DrawnTexts drawn;
+            block.Draw(host.GetDC(), TRUE);
+            EXPECT_TRUE(drawn.Has("569"));
+            EXPECT_EQ(drawn.Overprinted(block.m_rect), std::vector<std::string>{});
+        }
+    }
+}
+
 TEST_F(TickBlockTest, FundsShowThreeDecimalsAndIndexesWholeVolumes)
 {
     CGoods* pFund = testsupport::AddStock(510050, "50ETF");
