@@ -323,7 +323,9 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
 {
     ASSERT_TRUE(StartSim());
     EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "") << "no template text while nothing runs";
-    const char* const kCodes[] = {"600000", "600004", "600006", "600007"};
+    // A quiet stock first, beside a busy one whose file takes longer: the
+    // line names the first, then the busy one when the first has ended.
+    const char* const kCodes[] = {"600004", "600000", "600006", "600007"};
     for (const char* pszCode : kCodes)
         AddTask(TASK_SH_DAY, std::string(pszCode) + ".day", std::string("/SHDay/") + pszCode + ".day",
                 std::string("Data\\t\\") + pszCode + ".day");
@@ -333,7 +335,7 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
     dlg->m_onStateText = [&shown](const CString& strText) { shown.push_back(strText.str()); };
     dlg->StartFileTasks(FALSE);
     const CString strFirst = dlg->m_stState.GetWindowText();
-    EXPECT_EQ(strFirst, "正在下载 上海日线 600000.day...");
+    EXPECT_EQ(strFirst, "正在下载 上海日线 600004.day...");
     EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "已下载 0/5 个文件");
     EXPECT_EQ(dlg->m_pProgress->GetUpper(), 5);
     // Stopped before the install, so the last texts stay to be read.

@@ -607,9 +607,20 @@ TEST(SimMarketDays, AStockWithoutATradeHasNoMoveAndNoRatio)
         }
         for (const auto& row : lists[kRatio]) {
             std::vector<int> v;
-            ASSERT_TRUE(market.Fields(row.nFullCode, {23}, v));
+            ASSERT_TRUE(market.Fields(row.nFullCode, {23, 20}, v));
             EXPECT_EQ(row.nValue, v[1]) << row.nFullCode << ": the quote line's 量比";
         }
+        // The ratio's base is the day file's last five days.
+        const int nCode = lists[kRatio].front().nFullCode;
+        std::vector<int> v;
+        ASSERT_TRUE(market.Fields(nCode, {20}, v));
+        const std::string file = market.DayFile(nCode);
+        size_t nEnd = file.size();
+        if (nEnd >= 56 && LeInt(file, nEnd - 56) == 20240103) nEnd -= 56;  // today's bar so far
+        ASSERT_GE(nEnd, 5 * 56u);
+        long long nHands = 0;
+        for (size_t at = nEnd - 5 * 56; at < nEnd; at += 56) nHands += LeInt(file, at + 24);
+        EXPECT_NEAR(v[1], static_cast<double>(nHands) / 5, 1.0) << nCode;
     }
 }
 
