@@ -107,7 +107,7 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
         if (m < nFirst) continue;
         PutLong(out, std::llround(p * 1000));
         double bid[5], ask[5];
-        server.Model().LevelVolumes(req.nFullCode, m, bid, ask);
+        server.Model().LevelVolumes(req.nFullCode, day.nDate, m, bid, ask);
         double b = 0, a = 0;
         for (int k = 0; k < 5; ++k) {
             b += bid[k];
@@ -300,18 +300,6 @@ void SendQuoteLine(CSimServer& server, SimConnection& conn, ChartRequest& req, b
     double dSharesPerUnit = 1, dYuanPerUnit = 10;
     server.Model().UnitsOf(s->nFullCode, dSharesPerUnit, dYuanPerUnit);
     FillLevel2QuoteFields(server, s->nFullCode, record);
-    if (!s->bIndex) {
-        // The five-day average volume (hands, as the volume ratio divides
-        // by it) and the volume ratio, as the chart's ratio pane has them.
-        CChartMarket& market = SharedChartMarket(server);
-        float fVolume = 0;
-        std::memcpy(&fVolume, record.data() + 20 + 4 * 5, 4);
-        const float fAverage = static_cast<float>(market.AverageVolume(s->nFullCode) / 100);
-        const float fRatio =
-            static_cast<float>(market.VolumeRatio(s->nFullCode, fVolume * dSharesPerUnit, SimNowMinute(server)));
-        std::memcpy(record.data() + 20 + 4 * 20, &fAverage, 4);
-        std::memcpy(record.data() + 20 + 4 * 23, &fRatio, 4);
-    }
     std::vector<BYTE> out;
     PutLong(out, s->nFullCode);
     PutLong(out, std::llround(s->dPreClose * 1000));

@@ -2,62 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "QuoteModel.h"
+#include "SimCalendar.h"
+#include "TradeModel.h"
 #include "Universe.h"
-#include "data/HisDataSet.h"
 #include "data/TradingTime.h"
 
 namespace {
 
-// The weekday dates before the date, oldest first.
-std::vector<int> DaysBefore(int nDate, int nCount)
-{
-    std::tm tm = {};
-    tm.tm_year = nDate / 10000 - 1900;
-    tm.tm_mon = nDate / 100 % 100 - 1;
-    tm.tm_mday = nDate % 100 - 1;
-    tm.tm_hour = 12;
-    std::vector<int> days;
-    while (static_cast<int>(days.size()) < nCount) {
-        std::time_t t = std::mktime(&tm);
-        const std::tm* p = std::localtime(&t);
-        if (p->tm_wday != 0 && p->tm_wday != 6)
-            days.push_back((p->tm_year + 1900) * 10000 + (p->tm_mon + 1) * 100 + p->tm_mday);
-        tm = *p;
-        tm.tm_mday -= 1;
-    }
-    std::reverse(days.begin(), days.end());
-    return days;
-}
-
 double RoundPrice(double p, bool bIndex) { return bIndex ? std::round(p * 1000) / 1000 : std::round(p * 100) / 100; }
-
-// A YYYYMMDD date of a day number (days since 1970-01-01, DayNumberOfDate),
-// in plain integer arithmetic: the chain steps through thousands of days per
-// security.
-int DateOfDayNumber(long n)
-{
-    n += 719468;
-    const long era = (n >= 0 ? n : n - 146096) / 146097;
-    const long doe = n - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const long d = doy - (153 * mp + 2) / 5 + 1;
-    const long m = mp < 10 ? mp + 3 : mp - 9;
-    return static_cast<int>((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
-}
-
-int AddWeekdays(int nDate, int nStep)
-{
-    long n = DayNumberOfDate(nDate);
-    // 1970-01-01 was a Thursday: (n + 4) % 7 is 0 on a Sunday, 6 on a Saturday.
-    do n += nStep;
-    while ((n + 4) % 7 == 0 || (n + 4) % 7 == 6);
-    return DateOfDayNumber(n);
-}
 
 // One trading day's move of the close (a fraction of the previous close), as
 // a real market makes them: most days within a couple of per cent, and on
@@ -113,18 +67,6 @@ int MinuteHhmm(int m)
     return t / 60 * 100 + t % 60;
 }
 
-int WeekKey(int nDate)
-{
-    std::tm tm = {};
-    tm.tm_year = nDate / 10000 - 1900;
-    tm.tm_mon = nDate / 100 % 100 - 1;
-    tm.tm_mday = nDate % 100;
-    tm.tm_hour = 12;
-    const std::time_t t = std::mktime(&tm);
-    // Days since the epoch, shifted so that weeks start on Monday.
-    return static_cast<int>((t / 86400 + 3) / 7);
-}
-
 void Merge(SimBar& into, const SimBar& b)
 {
     into.high = std::max(into.high, b.high);
@@ -136,8 +78,6 @@ void Merge(SimBar& into, const SimBar& b)
 }
 
 }  // namespace
-
-int SimNextWeekday(int nDate) { return AddWeekdays(nDate, 1); }
 
 double SimRoundPrice(double dPrice, bool bIndex) { return RoundPrice(dPrice, bIndex); }
 
@@ -152,16 +92,17 @@ std::vector<double> SimPreCloses(unsigned nSeed, int nFullCode, bool bIndex, dou
     int d = SIM_FIRST_DATE;
     double pre = dFirstPreClose;
     for (size_t i = nFirst; i < dates.size(); ++i) {
-        // A weekend day opens from the Friday's close.
-        for (; d < dates[i]; d = AddWeekdays(d, 1)) pre = CloseOf(nSeed, nFullCode, bIndex, dFirstPreClose, d, pre);
+        // A day the exchanges are closed has the close of the trading day
+        // before it.
+        for (; d < dates[i]; d = SimNextTradingDay(d)) pre = CloseOf(nSeed, nFullCode, bIndex, dFirstPreClose, d, pre);
         out[i] = pre;
     }
     d = SIM_FIRST_DATE;
     pre = dFirstPreClose;
     for (size_t i = nFirst; i-- > 0;) {
-        const int nWeekday = AddWeekdays(AddWeekdays(dates[i], -1), 1);
-        while (d > nWeekday) {
-            d = AddWeekdays(d, -1);
+        const int nTradingDay = SimTradingDayFrom(dates[i]);
+        while (d > nTradingDay) {
+            d = SimStepTradingDay(d, -1);
             pre = PreCloseOf(nSeed, nFullCode, bIndex, dFirstPreClose, d, pre);
         }
         out[i] = pre;
@@ -222,7 +163,7 @@ SimBar DayBarOf(const SimDay& day, int nLastMinute)
 }
 
 CChartMarket::CChartMarket(const CUniverse& universe, CQuoteModel& model, unsigned nSeed, int nToday)
-    : m_universe(universe), m_model(model), m_nSeed(nSeed), m_nToday(nToday), m_days(DaysBefore(nToday, HISTORY_DAYS))
+    : m_universe(universe), m_model(model), m_nSeed(nSeed), m_nToday(nToday), m_days(SimTradingDaysBefore(nToday, HISTORY_DAYS))
 {
 }
 
@@ -295,24 +236,33 @@ namespace {
 
 // A day's minute walk from its previous close; the volumes scaled by
 // dVolumeScale (strong days trade more).
-void MakeDay(unsigned nSeed, int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale, SimDay& day)
+// A day's minute volumes (hands), scaled by dVolumeScale (strong days trade
+// more): busy and quiet days, each busy at the open and the close.
+void DayVolumes(unsigned nSeed, int nFullCode, int nDate, bool bIndex, double dVolumeScale, std::vector<double>& volumes)
 {
-    // The day's volume shape: busy at the open and the close.
     static const std::vector<double> kShape = [] {
         std::vector<double> shape(241);
         for (int m = 0; m < 241; ++m) shape[static_cast<size_t>(m)] = 1.5 - std::sin(3.14159 * m / 240.0);
         return shape;
     }();
+    const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
+    const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(nSeed, nFullCode, 1001)));
+    volumes.resize(241);
+    for (int m = 0; m < 241; ++m)
+        volumes[static_cast<size_t>(m)] = std::floor(
+            base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(nSeed, nFullCode, nDate * 1000ULL + m))));
+}
+
+// A day's minute walk from its previous close, with its volumes.
+void MakeDay(unsigned nSeed, int nFullCode, int nDate, double dPreClose, bool bIndex, double dVolumeScale, SimDay& day)
+{
     day.nDate = nDate;
     day.dPreClose = dPreClose;
     day.bIndex = bIndex;
     day.prices.resize(241);
-    day.volumes.resize(241);
     day.amounts.clear();
+    DayVolumes(nSeed, nFullCode, nDate, bIndex, dVolumeScale, day.volumes);
     const double sigma = bIndex ? 0.0008 : 0.0025;
-    // Busy and quiet days: the day's volumes scale together.
-    const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
-    const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(nSeed, nFullCode, 1001)));
     double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(nSeed, nFullCode, nDate * 7ULL)) - 0.5));
     const unsigned long long nDayKey = static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate;
     const double lo = dPreClose * 0.9, hi = dPreClose * 1.1;
@@ -321,8 +271,6 @@ void MakeDay(unsigned nSeed, int nFullCode, int nDate, double dPreClose, bool bI
         price *= 1 + sigma * (2 * u - 1) * 1.7;
         price = std::clamp(price, lo, hi);
         day.prices[static_cast<size_t>(m)] = RoundPrice(price, bIndex);
-        day.volumes[static_cast<size_t>(m)] = std::floor(
-            base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(nSeed, nFullCode, nDate * 1000ULL + m))));
     }
 }
 
@@ -344,22 +292,34 @@ void SimWalkDay(unsigned nSeed, int nFullCode, bool bIndex, int nDate, double dP
     day.dPreClose = pre;
 }
 
+double SimAverageDayShares(unsigned nSeed, int nFullCode, bool bIndex, double dFirstPreClose, int nToday)
+{
+    // Only the volumes of the walks: the five days' moves scale them as
+    // SimWalkDay does, so they are the volumes the day bars add up.
+    std::vector<int> dates = SimTradingDaysBefore(nToday, 5);
+    dates.push_back(nToday);
+    const std::vector<double> pre = SimPreCloses(nSeed, nFullCode, bIndex, dFirstPreClose, dates);
+    std::vector<double> volumes;
+    double dHands = 0;
+    for (size_t k = 0; k + 1 < dates.size(); ++k) {
+        DayVolumes(nSeed, nFullCode, dates[k], bIndex, MoveVolumeScale(pre[k + 1] / pre[k] - 1), volumes);
+        for (double v : volumes) dHands += v;
+    }
+    return dHands * 100 / 5;
+}
+
 void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, SimDay& day) const
 {
     // The day ends at the next day's previous close.
     const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : h.dTodayPreClose;
     SimWalkDay(m_nSeed, nFullCode, h.bIndex, m_days[k], h.preCloses[k], target, day);
+    // Its amounts are its trades', as the quote counted them that day.
+    SimTradeSums(m_nSeed, nFullCode, day, day.amounts);
 }
 
 bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
 {
-    if (nDate == 0 || nDate == m_nToday) {
-        const SimStock* s = m_universe.Find(nFullCode);
-        day.nDate = m_nToday;
-        day.bIndex = s && s->bIndex;
-        day.amounts.clear();
-        return m_model.TodayPath(nFullCode, day.prices, day.volumes, day.dPreClose);
-    }
+    if (nDate == 0 || nDate == m_nToday) return m_model.TodayPath(nFullCode, day);
     const History* h = GetHistory(nFullCode);
     if (!h) return false;
     // A past day is made again as the history made it.
@@ -393,19 +353,12 @@ bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
 
 double CChartMarket::AverageVolume(int nFullCode)
 {
-    if (m_days.size() < 5) return 0;
-    const std::vector<SimBar> bars = DayBarsFrom(nFullCode, m_days.size() - 5);
-    if (bars.size() < 5) return 0;
-    double v = 0;
-    for (const SimBar& b : bars) v += b.volume * 100;
-    return v / 5;
+    return m_model.AverageVolume(nFullCode);
 }
 
 double CChartMarket::VolumeRatio(int nFullCode, double dShares, int nMinute)
 {
-    const double dAverage = AverageVolume(nFullCode);
-    if (dAverage <= 0 || nMinute < 0) return 0;
-    return dShares * 241 / (std::min(nMinute, 240) + 1) / dAverage;
+    return m_model.VolumeRatio(nFullCode, dShares, nMinute);
 }
 
 std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
@@ -427,7 +380,7 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
         if (nPeriod == 1) return days;
         auto key = [nPeriod](int d) {
             switch (nPeriod) {
-            case 2: return WeekKey(d);
+            case 2: return SimWeekKey(d);
             case 3: return d / 100;
             case 4: return d / 10000 * 10 + (d / 100 % 100 - 1) / 3;
             default: return d / 10000;

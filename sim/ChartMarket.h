@@ -41,11 +41,10 @@ struct SimBar
     double preClose = 0;
 };
 
-// The next weekday after a date (YYYYMMDD).
-int SimNextWeekday(int nDate);
 // The previous closes of the dates (ascending), chained from dFirstPreClose,
-// the stock's previous close on SIM_FIRST_DATE (unrounded). A weekend date
-// has the Friday's close.
+// the stock's previous close on SIM_FIRST_DATE (unrounded), over the
+// trading days of the calendar (SimCalendar.h). A date the exchanges are
+// closed has the close of the trading day before it.
 std::vector<double> SimPreCloses(unsigned nSeed, int nFullCode, bool bIndex, double dFirstPreClose,
                                  const std::vector<int>& dates);
 // A price as the market quotes it: the fen for a stock, a thousandth of a
@@ -54,6 +53,9 @@ double SimRoundPrice(double dPrice, bool bIndex);
 // A trading day's minutes (closes and volumes), walked from its previous
 // close dPreClose and bent to end at dClose, within the day's price limits.
 void SimWalkDay(unsigned nSeed, int nFullCode, bool bIndex, int nDate, double dPreClose, double dClose, SimDay& day);
+// The average volume (shares) of the five trading days before nToday, as
+// their day bars count it.
+double SimAverageDayShares(unsigned nSeed, int nFullCode, bool bIndex, double dFirstPreClose, int nToday);
 
 class CChartMarket
 {
@@ -62,8 +64,9 @@ public:
 
     // Trading days held before today.
     static constexpr int HISTORY_DAYS = 1200;
-    // A day's minutes: today (the quote model's) or a past trading day;
-    // false for an unknown stock or a day outside the history.
+    // A day's minutes: today (the quote model's) or a past trading day
+    // (with its trades' amounts); false for an unknown stock or a day
+    // outside the history.
     bool Day(int nFullCode, int nDate, SimDay& day);
     // Today up to a time of day (HHMMSS): the minutes' prices, and their
     // volumes and amounts as the trades done by then make them.
@@ -75,11 +78,9 @@ public:
     // yesterday), oldest first. It needs no quote model, so callers may ask
     // from several threads at once.
     std::vector<SimBar> PastDayBars(int nFullCode, int nFromDate, int nToDate);
-    // The five-day average volume in shares (quote field 20).
+    // The quote model's five-day average volume and volume ratio
+    // (CQuoteModel::AverageVolume, VolumeRatio).
     double AverageVolume(int nFullCode);
-    // The volume ratio (quote field 23) of dShares traded up to the minute
-    // index nMinute, as the intraday chart's ratio pane computes it; 0 when
-    // there is no average.
     double VolumeRatio(int nFullCode, double dShares, int nMinute);
     // The minute bars of a period (6..9) of the past days within the dates
     // (nToDate 0: up to yesterday), oldest first.

@@ -39,7 +39,9 @@ constexpr WORD MSG_BIG_TRADES_REPLY = 30016;
 constexpr WORD MSG_PRICE_LEVELS_REPLY = 11026;
 constexpr WORD MSG_ORDER_SIZE_REPLY = 30017;
 constexpr int kRowsPerMessage = 300;
-constexpr int kMaxTrades = 32767;  // the wire's counts are 16-bit
+// The trade detail's total and start are 16-bit on the wire: its list ends
+// at the day's first 32767 trades. Every other figure counts them all.
+constexpr int kMaxDetailTrades = 32767;
 
 struct L2Trade
 {
@@ -62,16 +64,14 @@ int NowMinute(CSimServer& server)
 }
 
 // Today's trades of minutes 0 .. nLast up to the clock (the whole of each
-// minute with bWholeDay), from the simulator's one trade stream; a busy
-// stock's minutes carry fewer of them here, since the wire's counts are
-// 16-bit.
+// minute with bWholeDay), from the simulator's one trade stream.
 std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose, bool bWholeDay = false)
 {
     const int nUntil = bWholeDay ? 235959 : server.Clock().Now();
     std::vector<L2Trade> out;
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
-    nPreClose = SimTickPrice(day.dPreClose);
+    nPreClose = SimTradePrice(day.dPreClose, day.bIndex);
     // The one trade stream of the day, which the quote line and the minutes
     // count too: shares, or hands for an index and the bond-like kinds.
     double dSharesPerUnit = 1, dYuanPerUnit = 10;
@@ -81,7 +81,7 @@ std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int&
         minute.clear();
         SimTradesOfMinute(server.Options().seed, nFullCode, day, m, minute);
         for (const SimTrade& t : minute) {
-            if (static_cast<int>(out.size()) >= kMaxTrades || t.nTime > nUntil) break;
+            if (t.nTime > nUntil) break;
             out.push_back({t.nTime, t.nPrice, SimWireVolume(t, dSharesPerUnit), t.nSide == 2 ? 1 : -1});
         }
     }
@@ -162,7 +162,8 @@ int CountField(CSimServer& server, Level2Request& req, int n)
 void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)
 {
     int nPreClose = 0;
-    const std::vector<L2Trade> trades = TradesOf(server, req.nFullCode, nNow, nPreClose);
+    std::vector<L2Trade> trades = TradesOf(server, req.nFullCode, nNow, nPreClose);
+    if (trades.size() > static_cast<size_t>(kMaxDetailTrades)) trades.resize(kMaxDetailTrades);
     const int nTotal = static_cast<int>(trades.size());
     int nFrom = byPush ? static_cast<int>(req.nSent) : std::max(0, nTotal - std::max(req.nWanted, 0));
     if (byPush && nFrom >= nTotal) return;
@@ -620,22 +621,24 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
     // Today so far: the running minute's price is its last trade's.
     if (!SharedChartMarket(server).TodaySoFar(nFullCode, server.Clock().Now(), day) || day.prices.empty()) return false;
     const int m = std::clamp(nMinute, 0, static_cast<int>(day.prices.size()) - 1);
-    book.nLast = SimTickPrice(day.prices[static_cast<size_t>(m)]);
+    book.nLast = SimTradePrice(day.prices[static_cast<size_t>(m)], day.bIndex);
     double bid5[5], ask5[5];
-    server.Model().LevelVolumes(nFullCode, m, bid5, ask5);
+    server.Model().LevelVolumes(nFullCode, day.nDate, m, bid5, ask5);
+    // The deeper levels and the orders change from day to day as well.
+    const unsigned long long nDay = SimHash(server.Options().seed, static_cast<unsigned long long>(day.nDate), 8000);
     for (int k = 0; k < 10; ++k) {
         book.bidPrice[k] = book.nLast - 10 * (k + 1);
         book.askPrice[k] = book.nLast + 10 * (k + 1);
         // The best five are the quote model's; the deeper five hash alike.
         const auto deep = [&](int nSide) {
-            return 100 * std::floor(10 + 500 * SimUnit(SimHash(server.Options().seed, nFullCode, 8000 + nSide * 1000 + m * 10 + k)));
+            return 100 * std::floor(10 + 500 * SimUnit(SimHash(nDay, nFullCode, 8000 + nSide * 1000 + m * 10 + k)));
         };
         book.bidVolume[k] = static_cast<long long>(k < 5 ? bid5[k] : deep(0));
         book.askVolume[k] = static_cast<long long>(k < 5 ? ask5[k] : deep(1));
         for (int side = 0; side < 2; ++side) {
             const long long nVolume = side == 0 ? book.bidVolume[k] : book.askVolume[k];
             std::vector<int>& orders = side == 0 ? book.bidOrders[k] : book.askOrders[k];
-            const unsigned long long h = SimHash(static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
+            const unsigned long long h = SimHash(nDay ^ static_cast<unsigned long long>(nFullCode), m * 10 + k, side);
             // Orders of uneven sizes in whole lots, at least one lot each (no
             // more orders than lots); the last takes what is left, so they
             // add up to the level.

@@ -103,13 +103,7 @@ public:
             }
             CGoods& g = *m_stocks[i];
             if (!server.Model().BuildRecord(s.nFullCode, server.Clock().Now(), record)) continue;
-            for (int f = 0; f < GOODS_VALUE_COUNT; ++f) {
-                float v;
-                std::memcpy(&v, record.data() + 20 + 4 * f, 4);
-                g.m_fValues[f] = v;
-            }
-            g.m_nQuoteTime = server.Clock().Now();
-            g.CalcDerivedValues();
+            SimGoodsFromRecord(record, server.Clock().Now(), g);
         }
     }
 

@@ -15,17 +15,6 @@ double SimSharePrice(bool bIndex, double dPreClose, double dPrice)
     return bIndex && dPreClose > 0 ? 12.0 * dPrice / dPreClose : dPrice;
 }
 
-int SimAddDays(int nDate, int nDays)
-{
-    std::tm t{};
-    t.tm_year = nDate / 10000 - 1900;
-    t.tm_mon = nDate / 100 % 100 - 1;
-    t.tm_mday = nDate % 100 + nDays;
-    t.tm_hour = 12;
-    std::mktime(&t);
-    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
-}
-
 double MonotonicSeconds()
 {
     timespec ts{};
@@ -54,7 +43,7 @@ CQuoteModel::CQuoteModel(const CUniverse& universe, unsigned nSeed, int nDate)
 {
 }
 
-const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
+CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
 {
     auto it = m_paths.find(nFullCode);
     if (it != m_paths.end()) return &it->second;
@@ -67,7 +56,7 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     // Today is one day of the market's chain: it opens from the close the
     // day before dealt and closes where the next day opens from.
     const std::vector<double> pre =
-        SimPreCloses(m_nSeed, nFullCode, s->bIndex, s->dFirstPreClose, {m_nDate, SimNextWeekday(m_nDate)});
+        SimPreCloses(m_nSeed, nFullCode, s->bIndex, s->dFirstPreClose, {m_nDate, SimNextTradingDay(m_nDate)});
     SimWalkDay(m_nSeed, nFullCode, s->bIndex, m_nDate, pre[0], pre[1], p.day);
     // The units the client reads this record's quote in.
     CGoods g;
@@ -80,18 +69,7 @@ const CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     p.dYuanPerUnit = g.YuanPerAmountUnit();
     // Each minute's trades, as the tick-by-tick replies deal them.
     p.dPreClose = p.day.dPreClose;
-    const SimDay& day = p.day;
-    p.minuteYuan.assign(241, 0);
-    p.minuteBought.assign(241, 0);
-    std::vector<SimTrade> trades;
-    for (int m = 0; m < 241; ++m) {
-        trades.clear();
-        SimTradesOfMinute(m_nSeed, nFullCode, day, m, trades);
-        for (const SimTrade& t : trades) {
-            p.minuteYuan[static_cast<size_t>(m)] += t.nVolume * SimSharePrice(p.bIndex, p.dPreClose, t.nPrice / 1000.0);
-            if (t.nSide == 2) p.minuteBought[static_cast<size_t>(m)] += t.nVolume;
-        }
-    }
+    SimTradeSums(m_nSeed, nFullCode, p.day, p.minuteYuan, &p.minuteBought);
     return &m_paths.emplace(nFullCode, std::move(p)).first->second;
 }
 
@@ -215,24 +193,42 @@ double CQuoteModel::PriceAt(int nFullCode, int nTime)
     return m < 0 ? p->dPreClose : p->day.prices[m];
 }
 
-bool CQuoteModel::TodayPath(int nFullCode, std::vector<double>& prices, std::vector<double>& volumes,
-                            double& dPreClose)
+bool CQuoteModel::TodayPath(int nFullCode, SimDay& day)
 {
     const Path* p = GetPath(nFullCode);
     if (!p) return false;
-    prices = p->day.prices;
-    volumes = p->day.volumes;
-    dPreClose = p->dPreClose;
+    day = p->day;
+    day.amounts = p->minuteYuan;
     return true;
 }
 
-void CQuoteModel::LevelVolumes(int nFullCode, int nMinute, double bid[5], double ask[5]) const
+void CQuoteModel::LevelVolumes(int nFullCode, int nDate, int nMinute, double bid[5], double ask[5]) const
 {
+    // Each day has a book of its own.
+    const unsigned long long h = SimHash(m_nSeed, static_cast<unsigned long long>(nDate), 4000);
     for (int k = 0; k < 5; ++k) {
         // 10 to 510 lots, in shares.
-        bid[k] = 100 * std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 4000 + nMinute * 10 + k)));
-        ask[k] = 100 * std::floor(10 + 500 * SimUnit(SimHash(m_nSeed, nFullCode, 5000 + nMinute * 10 + k)));
+        bid[k] = 100 * std::floor(10 + 500 * SimUnit(SimHash(h, nFullCode, 4000 + nMinute * 10 + k)));
+        ask[k] = 100 * std::floor(10 + 500 * SimUnit(SimHash(h, nFullCode, 5000 + nMinute * 10 + k)));
     }
+}
+
+double CQuoteModel::AverageVolume(int nFullCode)
+{
+    Path* p = GetPath(nFullCode);
+    if (!p) return 0;
+    if (p->dAverageShares < 0) {
+        const SimStock* s = m_universe.Find(nFullCode);
+        p->dAverageShares = SimAverageDayShares(m_nSeed, nFullCode, p->bIndex, s->dFirstPreClose, m_nDate);
+    }
+    return p->dAverageShares;
+}
+
+double CQuoteModel::VolumeRatio(int nFullCode, double dShares, int nMinute)
+{
+    const double dAverage = AverageVolume(nFullCode);
+    if (dAverage <= 0 || nMinute < 0 || dShares <= 0) return 0;
+    return dShares * 241 / (std::min(nMinute, 240) + 1) / dAverage;
 }
 
 bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out)
@@ -254,10 +250,9 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
     DaySoFar(nFullCode, nTime, sofar);
     if (m >= 0) {
         // The last price is the last trade's: within the running minute the
-        // trades are still on their way to the minute's close.
-        // The day closes at its last minute's close, to the precision the
-        // market quotes (an index's trades carry whole fen only).
-        const double last = nTime >= 150000 ? p->day.prices[240] : sofar.dLastPrice > 0 ? sofar.dLastPrice : p->day.prices[m];
+        // trades are still on their way to the minute's close, which the
+        // minute's last trade deals.
+        const double last = sofar.dLastPrice > 0 ? sofar.dLastPrice : p->day.prices[m];
         double high = last, low = last, hands = 0, yuan = 0;
         for (int i = 0; i <= m; ++i) {
             if (i < m) {
@@ -287,10 +282,22 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
         // The book counts in the day's volume unit: shares for a stock,
         // hands for an index-like record (a bond).
         double bid[5], ask[5];
-        LevelVolumes(nFullCode, m, bid, ask);
+        LevelVolumes(nFullCode, m_nDate, m, bid, ask);
         for (int k = 0; k < 5; ++k) {
             v[bidVol[k]] = bid[k] / p->dSharesPerUnit;
             v[askVol[k]] = ask[k] / p->dSharesPerUnit;
+        }
+        if (v[5] > 0) {
+            // The five-minute move: against the last trade five minutes ago
+            // (the previous close when there was none yet).
+            const int nSeconds = nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100 - 300;
+            SimSoFar before;
+            if (nSeconds >= 0)
+                DaySoFar(nFullCode, nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60, before);
+            const double dBefore = before.dLastPrice > 0 ? before.dLastPrice : p->dPreClose;
+            v[30] = last - dBefore;
+            v[31] = dBefore > 0 ? (last - dBefore) / dBefore * 100 : 0;
+            if (!p->bIndex) v[23] = VolumeRatio(nFullCode, hands * 100, m);
         }
         // The running minute's trades so far, the same the trade lists deal,
         // in the record's volume unit: they add up to the minute's volume.
@@ -298,6 +305,21 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
         if (!trades.empty()) out[OFF_DIRECTION] = trades.back().nSide == 2 ? 1 : 0xFF;
         PutTradeGroups(out, trades, p->dSharesPerUnit);
     }
+    // The five-day average volume in hands (the volume ratio divides by
+    // it), known before the open.
+    if (!p->bIndex) v[20] = AverageVolume(nFullCode) / 100;
     for (int i = 0; i < 66; ++i) PutFloat(out, OFF_VALUES + 4 * static_cast<size_t>(i), v[i]);
     return true;
+}
+
+void SimGoodsFromRecord(const std::vector<unsigned char>& record, int nTime, CGoods& g)
+{
+    if (record.size() < OFF_VALUES + 4 * GOODS_VALUE_COUNT) return;
+    for (int f = 0; f < GOODS_VALUE_COUNT; ++f) std::memcpy(&g.m_fValues[f], record.data() + OFF_VALUES + 4 * f, 4);
+    g.m_nQuoteTime = nTime;
+    g.CalcDerivedValues();
+    // The server's own figures, which the client's derivation leaves out or
+    // counts by another minute: as the record has them.
+    for (int f : {FIELD_VOLUME_RATIO, FIELD_SPEED, FIELD_SPEED_PERCENT})
+        std::memcpy(&g.m_fValues[f], record.data() + OFF_VALUES + 4 * f, 4);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChartMarket.h"
+#include "SimCalendar.h"
 #include "TradeModel.h"
 #include "Universe.h"
 
@@ -13,9 +14,6 @@ constexpr int SIM_PUSH_RECORD_SIZE = 4084;
 
 // Seconds of the monotonic clock.
 double MonotonicSeconds();
-
-// The YYYYMMDD date nDays calendar days after nDate (before it when negative).
-int SimAddDays(int nDate, int nDays);
 
 class CSimClock
 {
@@ -54,6 +52,14 @@ struct SimSoFar
     int nMinute = -1;                 // the running minute index, -1 before the open
 };
 
+class CGoods;
+
+// A quote record's values in a stock record of the client: the values, the
+// quote time nTime, the values the client derives, and the figures the
+// record carries of its own (the volume ratio and the five-minute move:
+// none before the stock's first trade).
+void SimGoodsFromRecord(const std::vector<unsigned char>& record, int nTime, CGoods& g);
+
 class CQuoteModel
 {
 public:
@@ -72,12 +78,21 @@ public:
     bool UnitsOf(int nFullCode, double& dSharesPerUnit, double& dYuanPerUnit);
     // Last price at a time of day (the previous close before the open).
     double PriceAt(int nFullCode, int nTime);
-    // Today's 241 minute closes and minute volumes (hands) of a stock and
-    // its previous close; false when the stock is unknown.
-    bool TodayPath(int nFullCode, std::vector<double>& prices, std::vector<double>& volumes, double& dPreClose);
-    // The bid and ask volumes of the five levels at a minute, in shares (a
-    // record carries them in its volume unit, as it does the day's volume).
-    void LevelVolumes(int nFullCode, int nMinute, double bid[5], double ask[5]) const;
+    // Today's whole day of a stock: its 241 minute closes, volumes (hands)
+    // and the yuan of each minute's trades, and its previous close; false
+    // when the stock is unknown.
+    bool TodayPath(int nFullCode, SimDay& day);
+    // The bid and ask volumes of the five levels at a minute of a date, in
+    // shares (a record carries them in its volume unit, as it does the day's
+    // volume).
+    void LevelVolumes(int nFullCode, int nDate, int nMinute, double bid[5], double ask[5]) const;
+    // The average volume (shares) of the five trading days before today, as
+    // their day bars count it; made once per stock.
+    double AverageVolume(int nFullCode);
+    // The volume ratio of dShares traded up to the minute index nMinute
+    // against that average, as the intraday chart's ratio pane computes it;
+    // 0 before the open, without a trade or without an average.
+    double VolumeRatio(int nFullCode, double dShares, int nMinute);
 
 private:
     struct Path
@@ -90,8 +105,9 @@ private:
         std::vector<double> minuteYuan, minuteBought;
         bool bIndex = false;
         double dSharesPerUnit = 1, dYuanPerUnit = 10;
+        double dAverageShares = -1;  // AverageVolume, -1 until asked
     };
-    const Path* GetPath(int nFullCode);
+    Path* GetPath(int nFullCode);
 
     const CUniverse& m_universe;
     unsigned m_nSeed;

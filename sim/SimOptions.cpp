@@ -9,6 +9,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "SimCalendar.h"
+
 namespace {
 
 bool ParseInt(const char* text, long lo, long hi, int& out)
@@ -68,7 +70,8 @@ const char* SimUsage()
            "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n"
            "The market clock is kept in ROOT/simulator.clock: started there again without --time, on the\n"
-           "same date, the market goes on from where it is by then.\n";
+           "same date, the market goes on from where it is by then. A --date the exchanges are closed on\n"
+           "(a weekend, 1-01, 5-01 to 5-03, 10-01 to 10-07) trades as the next trading day.\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
@@ -98,7 +101,12 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
             int s = 0;
             ok = ParseInt(v, 0, 0x7FFFFFFF, s);
             o.seed = static_cast<unsigned>(s);
-        } else if (a == "--date") ok = ParseInt(v, 19900101, 20991231, o.date);
+        } else if (a == "--date") {
+            // A calendar date; a day the exchanges are closed opens the
+            // next trading day.
+            ok = ParseInt(v, 19900101, 20991231, o.date) && SimAddDays(o.date, 0) == o.date;
+            if (ok) o.date = SimTradingDayFrom(o.date);
+        }
         else if (a == "--time") {
             ok = ParseInt(v, 0, 235959, o.startTime);
             o.bTimeGiven = true;

@@ -92,20 +92,7 @@ bool SimQuoteOf(CSimServer& server, int nFullCode, CGoods& g)
     g.CalcKind();
     g.m_fFloatShares = static_cast<float>(s->dFloatShares);
     g.m_fEps = static_cast<float>(s->dEps);
-    for (int f = 0; f < GOODS_VALUE_COUNT; ++f) std::memcpy(&g.m_fValues[f], record.data() + 20 + 4 * f, 4);
-    const int nNow = server.Clock().Now();
-    g.m_nQuoteTime = nNow;
-    g.CalcDerivedValues();
-    // The five-minute change and the volume ratio, which the model's record
-    // does not carry.
-    const int nSeconds = nNow / 10000 * 3600 + nNow / 100 % 100 * 60 + nNow % 100 - 300;
-    const int nBefore = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
-    const double dBefore = server.Model().PriceAt(nFullCode, nBefore);
-    if (dBefore > 0 && g.m_fValues[31] == 0)
-        g.m_fValues[31] = static_cast<float>((g.m_fValues[2] - dBefore) / dBefore * 100);
-    if (g.m_fValues[23] == 0)
-        g.m_fValues[23] = static_cast<float>(0.5 + 2 * SimUnit(SimHash(static_cast<unsigned long long>(nFullCode),
-                                                                      static_cast<unsigned>(nNow / 100), 23)));
+    SimGoodsFromRecord(record, server.Clock().Now(), g);
     return true;
 }
 

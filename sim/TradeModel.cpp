@@ -4,20 +4,21 @@
 #include <cmath>
 
 #include "ChartMarket.h"
+#include "QuoteModel.h"
 #include "Universe.h"
 #include "data/TradingTime.h"
 
-int SimTickPrice(double dPrice)
+int SimTradePrice(double dPrice, bool bIndex)
 {
-    return static_cast<int>(std::llround(dPrice * 100)) * 10;
+    return bIndex ? static_cast<int>(std::llround(dPrice * 1000)) : static_cast<int>(std::llround(dPrice * 100)) * 10;
 }
 
 int SimMinuteHhmm(int m) { return m == 120 ? 1300 : MinuteIndexToHhmm(static_cast<short>(m)); }
 
 int SimMinuteSeconds(int m) { return m >= 240 ? 1 : 60; }
 
-void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
-                     std::vector<SimTrade>& out, int nSeconds)
+void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, bool bIndex, long long nLots, int nCount,
+                     int nHhmm, std::vector<SimTrade>& out, int nSeconds)
 {
     const int k = static_cast<int>(std::min<long long>(nCount, std::max<long long>(nLots, 0)));
     if (k <= 0) return;
@@ -49,7 +50,7 @@ void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long n
     for (int i = 0; i < k; ++i) {
         SimTrade t;
         t.nTime = nHhmm * 100 + i * nSeconds / k;
-        t.nPrice = SimTickPrice(dFrom + (dTo - dFrom) * (i + 1) / k);
+        t.nPrice = SimTradePrice(dFrom + (dTo - dFrom) * (i + 1) / k, bIndex);
         t.nVolume = static_cast<int>(sizes[static_cast<size_t>(i)] * 100);
         t.nSide = SimHash(h, i, 2) % 2 ? 2 : 1;
         out.push_back(t);
@@ -62,10 +63,29 @@ void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, 
     const bool bBusy = nFullCode % 1000 == 0;
     // The opening auction fills every trade of the first minute at the open.
     const double dFrom = day.prices[static_cast<size_t>(m > 0 ? m - 1 : 0)];
-    const unsigned long long h = SimHash(nSeed, static_cast<unsigned long long>(nFullCode), 9000 + m);
+    const unsigned long long nDayKey = static_cast<unsigned long long>(nFullCode) * 100000000ULL + static_cast<unsigned>(day.nDate);
+    const unsigned long long h = SimHash(nSeed, nDayKey, 9000 + m);
     const int nCount = bBusy ? 140 + static_cast<int>(h % 21) : 1 + static_cast<int>(h % 12);
-    SimMinuteTrades(h, dFrom, day.prices[static_cast<size_t>(m)], std::llround(day.volumes[static_cast<size_t>(m)]),
-                    nCount, SimMinuteHhmm(m), out, SimMinuteSeconds(m));
+    SimMinuteTrades(h, dFrom, day.prices[static_cast<size_t>(m)], day.bIndex,
+                    std::llround(day.volumes[static_cast<size_t>(m)]), nCount, SimMinuteHhmm(m), out,
+                    SimMinuteSeconds(m));
+}
+
+void SimTradeSums(unsigned nSeed, int nFullCode, const SimDay& day, std::vector<double>& yuan,
+                  std::vector<double>* pBought)
+{
+    const size_t n = std::min(day.prices.size(), day.volumes.size());
+    yuan.assign(n, 0);
+    if (pBought) pBought->assign(n, 0);
+    thread_local std::vector<SimTrade> trades;
+    for (size_t m = 0; m < n; ++m) {
+        trades.clear();
+        SimTradesOfMinute(nSeed, nFullCode, day, static_cast<int>(m), trades);
+        for (const SimTrade& t : trades) {
+            yuan[m] += t.nVolume * SimSharePrice(day.bIndex, day.dPreClose, t.nPrice / 1000.0);
+            if (pBought && t.nSide == 2) (*pBought)[m] += t.nVolume;
+        }
+    }
 }
 
 std::vector<SimTrade> SimTradesOf(unsigned nSeed, int nFullCode, const SimDay& day, int nTime)

@@ -24,8 +24,10 @@ inline int SimWireVolume(const SimTrade& t, double dSharesPerUnit)
     return static_cast<int>(t.nVolume / dSharesPerUnit + 0.5);
 }
 
-// A price in yuan as the trades carry it: whole ticks of 0.01, * 1000.
-int SimTickPrice(double dPrice);
+// A price as the trades carry it, * 1000: whole ticks of 0.01 yuan for a
+// stock, a thousandth of a point for an index (as its minutes close), so the
+// last trade of a minute is at the minute's close.
+int SimTradePrice(double dPrice, bool bIndex);
 
 // The HHMM whose seconds minute index m trades in, and how many of its
 // seconds: the morning ends at 11:30:00, so the minute that holds 11:30 and
@@ -35,14 +37,21 @@ int SimMinuteSeconds(int m);
 
 // One minute's trades, appended to out: nCount trades (no more than the
 // minute has lots) of whole lots adding up to nLots, the prices walking from
-// dFrom to dTo, at even seconds of the first nSeconds of the minute nHhmm; h
-// picks sizes and sides.
-void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, long long nLots, int nCount, int nHhmm,
-                     std::vector<SimTrade>& out, int nSeconds = 60);
+// dFrom to dTo (bIndex: in an index's thousandths), at even seconds of the
+// first nSeconds of the minute nHhmm; h picks sizes and sides.
+void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, bool bIndex, long long nLots, int nCount,
+                     int nHhmm, std::vector<SimTrade>& out, int nSeconds = 60);
 
 // All the trades of minute index m of a stock's day, appended to out: they
-// add up to the minute's volume, stamped within the minute's HHMM.
+// add up to the minute's volume, stamped within the minute's HHMM. Each day
+// of a stock deals its own sizes, sides and counts.
 void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, std::vector<SimTrade>& out);
+
+// The yuan of each minute's trades of a day (241), and with pBought the
+// shares bought at the ask: what the quote counts as the day's amount, and
+// what a past day's bars count again.
+void SimTradeSums(unsigned nSeed, int nFullCode, const SimDay& day, std::vector<double>& yuan,
+                  std::vector<double>* pBought = nullptr);
 
 // Trades of a stock's day up to nTime (HHMMSS). Codes whose six digits end
 // in 000 are busy (about 150 a minute, more than 32767 over a whole day).

@@ -29,6 +29,20 @@ COLORREF Slot(int nIndex)
     return g_colorTable[nIndex];
 }
 
+// The figures of today's trades, which a stock has none of before its first.
+bool IsTradeFigure(short nField)
+{
+    switch (nField) {
+    case FIELD_VOLUME_RATIO:
+    case FIELD_CHANGE:
+    case FIELD_CHANGE_PERCENT:
+    case FIELD_AMPLITUDE:
+    case FIELD_SPEED:
+    case FIELD_SPEED_PERCENT: return true;
+    default: return false;
+    }
+}
+
 // Selects a font for a scope and puts the previous one back.
 class FontScope
 {
@@ -418,6 +432,13 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
     const COLORREF crHands = Slot(COLORIDX_CUR_VOLUME);
     const COLORREF crEmphasis = Slot(COLORIDX_EMPHASIS);
     const CRect& rc = m_rect;
+
+    if (m_bNoTrade && IsTradeFigure(m_nFieldId)) {
+        // As a zero of the same kind draws it: the dash in the kind's colour.
+        if (m_bBold && nKind != 9 && bFill) pDC->FillSolidRect(&rc, CELL_DARK_FILL);
+        DrawDash(pDC, rc, nKind == 9 ? crHands : crFlat, pValue);
+        return;
+    }
 
     // The bold list style and the volume highlight come first.
     if (m_bBold && (nKind == 1 || nKind == 5 || nKind == 6)) {

@@ -71,6 +71,10 @@ public:
     BOOL m_bVolumeHighlight = FALSE;
     BOOL m_bPercentInParens = FALSE;
     int m_nPriceStyle = 0;
+    // The stock has not traded today: the figures of today's trades (the
+    // change, its per cent, the amplitude, the speed and the volume ratio)
+    // show the missing-value dash, not a zero.
+    BOOL m_bNoTrade = FALSE;
     int m_nBadgeCode = 0;
     CPoint m_ptBadge;
     // When set, every text of the cell is drawn in this face instead of the

@@ -88,6 +88,15 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
     cell.m_bIndex = pGoods && (pGoods->IsIndex() || pGoods->m_cKind == 5 || pGoods->m_cKind == 6);
     m_rcBadge = m_rect;
     const int nState = bSelected ? CELL_STATE_SELECTED : (bSelf ? CELL_STATE_SELF : CELL_STATE_NORMAL);
+    // A row whose last price (or else volume) column is empty has not traded today.
+    for (short nField : {FIELD_LAST, FIELD_VOLUME}) {
+        const auto it = std::find_if(list.m_fields.begin(), list.m_fields.end(),
+                                     [nField](const CGridField* f) { return f->m_nFieldId == nField && !f->m_bIndicator; });
+        const size_t j = static_cast<size_t>(it - list.m_fields.begin());
+        if (it == list.m_fields.end() || j >= static_cast<size_t>(QUOTE_ROW_VALUES)) continue;
+        cell.m_bNoTrade = static_cast<double>(m_fValues[j]) <= 0.001;
+        break;
+    }
 
     for (size_t j = 0; j < list.m_fields.size(); ++j) {
         const CGridField* pField = list.m_fields[j];

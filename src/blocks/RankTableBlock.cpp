@@ -134,6 +134,7 @@ void CRankTable::DrawRow(CDC* pDC, short nRow, BOOL bSelected)
         c.m_fBase = r.fPreClose;
         c.SetName(r.szName, sizeof(r.szName));
         c.m_bThreeDecimals = bThree;
+        c.m_bNoTrade = static_cast<double>(r.fLast) <= 0.001;
         c.Draw(pDC, TRUE, 0, -1, 0, CString());
     }
 }

@@ -130,6 +130,54 @@ TEST_F(QuoteCellTest, TextsAndColoursByKind)
     }
 }
 
+// A stock that has not traded today has no change, amplitude, speed or
+// volume ratio: those cells show the dash however they are styled, while a
+// traded stock's zero stays a figure and the other fields keep theirs.
+TEST_F(QuoteCellTest, FiguresOfTodaysTradesAreMissingBeforeTheFirstTrade)
+{
+    struct Case
+    {
+        short field;
+        float value;
+        BOOL noTrade;
+        const char* texts;
+        int color;
+    };
+    const Case cases[] = {
+        {FIELD_CHANGE_PERCENT, 0.0f, TRUE, " — |", COLORIDX_QUOTE_FLAT},
+        {FIELD_CHANGE_PERCENT, 0.0f, FALSE, "%|0.00|", COLORIDX_QUOTE_FLAT},
+        {FIELD_SPEED_PERCENT, -100.0f, TRUE, " — |", COLORIDX_QUOTE_FLAT},
+        {FIELD_SPEED_PERCENT, -1.5f, FALSE, "%|-1.50|", COLORIDX_FALL},
+        {FIELD_AMPLITUDE, 0.0f, TRUE, " — |", COLORIDX_QUOTE_FLAT},
+        {FIELD_CHANGE, -10.0f, TRUE, " — |", COLORIDX_QUOTE_FLAT},
+        {FIELD_SPEED, 0.0f, TRUE, " — |", COLORIDX_QUOTE_FLAT},
+        {FIELD_VOLUME_RATIO, 1.5f, TRUE, " — |", COLORIDX_CUR_VOLUME},
+        {FIELD_VOLUME_RATIO, 1.5f, FALSE, "1.50|", COLORIDX_CUR_VOLUME},
+        // the rest of the record is no trade figure
+        {FIELD_PRECLOSE, 10.0f, TRUE, "10.00|", COLORIDX_QUOTE_FLAT},
+        {FIELD_BID_ASK_RATIO, -12.5f, TRUE, "%|-12.50|", COLORIDX_FALL},
+    };
+    for (const BOOL bBold : {FALSE, TRUE}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "field " << c.field << " value " << c.value << " bold " << bBold);
+            drawn.clear();
+            CQuoteCell cell;
+            cell.SetRect(10, 10, 200, 40);
+            cell.m_nFieldId = c.field;
+            cell.m_fValue = c.value;
+            cell.m_fBase = 10.0f;
+            cell.m_bBold = bBold;
+            cell.m_bNoTrade = c.noTrade;
+            cell.Draw(dc, FALSE, CELL_STATE_NORMAL, 0, 0, CString());
+            ASSERT_FALSE(drawn.empty());
+            if (!bBold || c.texts[0] == ' ') {
+                EXPECT_EQ(testsupport::U8(Joined(drawn)), testsupport::U8(c.texts));
+            }
+            EXPECT_EQ(drawn.back().color, Slot(c.color));
+        }
+    }
+}
+
 TEST_F(QuoteCellTest, FontsFollowTheCellStyle)
 {
     std::vector<Drawn> d = DrawCell(FIELD_LAST, 10.5f);

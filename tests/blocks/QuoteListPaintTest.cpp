@@ -76,6 +76,48 @@ TEST_F(QuoteListPaintTest, FullScreenListShowsColoursNumbersAndMarks)
     EXPECT_GT(Count(CRect(pLast->m_nLeft, top, pLast->m_nRight, top + h - 1), RGB(192, 192, 192)), 0);
 }
 
+// A stock without a trade today (no last price) shows no change and no
+// per cent in its row, where a traded stock's flat day reads 0.00%.
+TEST_F(QuoteListPaintTest, ARowWithoutATradeShowsNoChange)
+{
+    AddStocks(2);
+    auto list = MakeList(CRect(0, 0, 1920, 1040));
+    // The 涨跌幅 column in place of 开盘.
+    ASSERT_EQ(list->m_fields[1]->m_nFieldId, FIELD_OPEN);
+    list->m_fields[1]->m_nFieldId = FIELD_CHANGE_PERCENT;
+    const auto column = [&](short nField) -> const CGridField* {
+        for (const CGridField* f : list->m_fields)
+            if (f->m_nFieldId == nField) return f;
+        return nullptr;
+    };
+    const CGridField* pPercent = column(FIELD_CHANGE_PERCENT);
+    ASSERT_NE(column(FIELD_LAST), nullptr);
+    ASSERT_NE(pPercent, nullptr);
+    std::vector<ReplyRow> rows;
+    for (const DWORD dwLast : {DWORD(0), DWORD(10000)}) {
+        ReplyRow r{static_cast<DWORD>(600000 + rows.size()), 10000, {}, "浦发银行"};
+        for (const CGridField* f : list->m_fields)
+            if (f->m_nFieldId != FIELD_NAME) r.values.push_back(f->m_nFieldId == FIELD_LAST ? dwLast : 0);
+        rows.push_back(r);
+    }
+    Deliver(*list, Reply(*list, 2, 0, rows), FALSE);
+    DrawnTexts drawn;
+    list->Redraw(TRUE);
+    const auto textsIn = [&](int nRow) {
+        const CRect rcRow = list->GetRowRect(nRow);
+        std::string out;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (rc.top >= rcRow.top && rc.bottom <= rcRow.bottom && rc.left >= pPercent->m_nLeft &&
+                rc.right <= pPercent->m_nRight)
+                out += testsupport::U8(drawn.texts[i]) + "|";
+        }
+        return out;
+    };
+    EXPECT_EQ(textsIn(0), testsupport::U8(CELL_DASH_TEXT) + "|") << "no trade";
+    EXPECT_EQ(textsIn(1), "%|0.00|") << "a flat day";
+}
+
 TEST_F(QuoteListPaintTest, CaptionOfTheSortColumnCarriesTheMark)
 {
     AddStocks(10);

@@ -377,6 +377,28 @@ TEST_F(RankTableTest, AssociateCommandForNamedUsersOnly)
     EXPECT_EQ(pList->m_group.m_strName, CString("沪Ａ股"));
 }
 
+// Before the open the five-minute and ratio tables list stocks without a
+// trade: their value is missing, not a 0.00% that reads as a flat move.
+TEST_F(RankTableTest, ARowWithoutATradeShowsNoFigure)
+{
+    Show(block);
+    Deliver(block, Reply(Mask(), 0,
+                         {{1, 600000, 10000, "浦发", 0, 0}, {7, 600000, 10000, "浦发", 0, 0},
+                          {1, 600036, 20000, "招行", 20100, 0}}));
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host.GetDC();
+    block.Draw(pDC, TRUE);
+    host.ReleaseDC(pDC);
+    int nDashes = 0, nFlat = 0;
+    for (const CString& t : drawn.texts) {
+        nDashes += t == CELL_DASH_TEXT;
+        nFlat += t == "0.00";
+    }
+    // 浦发: no last price, no speed, no ratio; 招行 traded: its flat speed stands.
+    EXPECT_EQ(nDashes, 4);
+    EXPECT_EQ(nFlat, 1);
+}
+
 TEST_F(RankTableTest, DrawsTitlesGridAndRows)
 {
     Show(block);

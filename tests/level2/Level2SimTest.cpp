@@ -106,9 +106,36 @@ double SumTrades(const CTradeDetailBlock& pane)
 
 }  // namespace
 
-TEST_F(Level2Sim, WholeDayOfTradesAddsUpToThePriceLevels)
+// Past 32767 trades the trade detail ends (its total is 16-bit on the
+// wire), while the price levels go on counting the whole day.
+TEST_F(Level2Sim, TheTradeDetailEndsAtItsCountWhileThePriceLevelsGoOn)
 {
     Start({"--time", "150500"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    trades.m_nWanted = 32767;
+    CPriceTableBlock table;
+    table.SetRect(0, 0, 1000, 600);
+    table.SetStockId(600000);
+    view->m_panes = {&trades, &table};
+    trades.AddData();
+    table.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0 && trades.m_nCachedFrom == 0 &&
+                                       trades.m_nCachedTo == trades.m_nCount; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return table.GetLevelCount() > 0; }));
+    PumpFor(300);
+    EXPECT_EQ(trades.m_nCount, 32767);
+    double dLevels = 0;
+    for (const PriceVolLevel& l : table.m_arrLevels) dLevels += l.fVolume;
+    EXPECT_GT(dLevels, SumTrades(trades));
+}
+
+// At 14:00 (the clock held there) a busy stock's day so far fits the trade
+// detail, whose counts are 16-bit: every pane splits the same trades.
+TEST_F(Level2Sim, TheDaysTradesAddUpToThePriceLevels)
+{
+    Start({"--time", "140000", "--speed", "0.0001"});
     CTradeDetailBlock trades;
     trades.SetRect(0, 0, 1000, 600);
     trades.SetStockId(600000);

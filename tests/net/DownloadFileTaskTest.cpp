@@ -325,7 +325,9 @@ TEST_F(DownloadTasks, TheDialogShowsWhatIsFetchedAndHowFar)
 {
     ASSERT_TRUE(StartSim());
     EXPECT_EQ(dlg->m_stMessage.GetWindowText(), "") << "no template text while nothing runs";
-    const char* const kCodes[] = {"600000", "600004", "600006", "600007"};
+    // A quiet stock first, beside a busy one whose file takes longer: the
+    // line names the first, then the busy one when the first has ended.
+    const char* const kCodes[] = {"600004", "600000", "600006", "600007"};
     for (const char* pszCode : kCodes)
         AddTask(TASK_SH_DAY, std::string(pszCode) + ".day", std::string("/SHDay/") + pszCode + ".day",
                 std::string("Data\\t\\") + pszCode + ".day");

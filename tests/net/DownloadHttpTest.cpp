@@ -291,10 +291,11 @@ TEST_F(DownloadHttp, FiveMinuteBarsBeyondOneSliceKeepEveryDay)
     minutes->m_nFromDate = 20230801;
     minutes->m_nToDate = 20231229;
     Run({minutes});
-    // The simulator trades on every weekday.
+    // The simulator trades on every weekday but its fixed-date holidays
+    // (here National Day, 10-01 to 10-07).
     std::vector<int> days;
     for (QDate d(2023, 8, 1); d <= QDate(2023, 12, 29); d = d.addDays(1))
-        if (d.dayOfWeek() <= 5) days.push_back(d.month() * 100 + d.day());
+        if (d.dayOfWeek() <= 5 && !(d.month() == 10 && d.day() <= 7)) days.push_back(d.month() * 100 + d.day());
     ASSERT_GT(days.size() * 48, 4096u) << "the download spans more than one slice";
     const std::string file =
         testsupport::ReadFileBytes(ToRealPath(GetDataTables().FindStock(600004)->GetHisMinFilePath(6)));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "data/HisDataSet.h"
 #include "data/TradingTime.h"
 #include "net/FrameCodec.h"
 #include "net/MessageBodies.h"
@@ -261,6 +263,9 @@ struct Served
     int nPreClose = 0;            // * 1000
     int nLast = 0, nHigh = 0, nLow = 0;
     int nBid1 = 0, nAsk1 = 0;     // the ten-level book's best prices
+    int nAmount = 0;              // in the quote's unit: 10 yuan, an index's 100,000
+    int nTrades = 0, nPerTrade = 0;  // 总笔 and 均笔 of the board
+    std::vector<int> book;        // the volumes of levels 1, 2 and 6 each side
     std::vector<SimTick> ticks;   // the day's trades so far
     bool bQueue = false;          // the order queue has a book
     int nQueueTime = 0, nQueueBid = 0, nQueueAsk = 0;
@@ -280,20 +285,66 @@ public:
         return m_client.Connect(m_sim.QuotePort()) && m_client.LogIn();
     }
 
-    bool Serve(int nFullCode, Served& out)
+    // The quote fields of a code (11005) as the wire carries them, after
+    // its previous close.
+    bool Fields(int nFullCode, const std::vector<short>& fields, std::vector<int>& values)
     {
         std::vector<BYTE> body = CodeBody(static_cast<DWORD>(nFullCode));
-        const std::vector<short> fields = {2, 3, 4, 7, 9};
         AppendNetWord(body, static_cast<WORD>(fields.size()));
         for (short f : fields) AppendNetWord(body, static_cast<WORD>(f));
         Reply line;
         if (!m_client.Ask(++m_dwSerial, 11005, body, line) || line.body.size() < 10 + 4 * fields.size()) return false;
-        out.nPreClose = NetInt(line.body, 4);
-        out.nLast = NetInt(line.body, 10);
-        out.nHigh = NetInt(line.body, 14);
-        out.nLow = NetInt(line.body, 18);
-        out.nBid1 = NetInt(line.body, 22);
-        out.nAsk1 = NetInt(line.body, 26);
+        values.assign(1, NetInt(line.body, 4));
+        for (size_t k = 0; k < fields.size(); ++k) values.push_back(NetInt(line.body, 10 + 4 * k));
+        return true;
+    }
+
+    // The trading date of the market's clock (11099).
+    int ClockDate()
+    {
+        Reply r;
+        ServerTimeReply t;
+        if (!m_client.Ask(++m_dwSerial, 11099, {}, r) || !DecodeServerTimeReply(r.body, t)) return 0;
+        return static_cast<int>(t.nServerDate);
+    }
+
+    // The nine ranking lists of the stocks of a type mask (11107): the rows
+    // of each table, in order.
+    struct RankRow
+    {
+        int nFullCode = 0, nLast = 0, nValue = 0;
+    };
+    bool RankLists(DWORD dwMask, std::map<int, std::vector<RankRow>>& out)
+    {
+        Reply r;
+        std::vector<BYTE> body;
+        AppendNetLong(body, dwMask);
+        if (!m_client.Ask(++m_dwSerial, 11107, body, r) || r.body.size() < 7) return false;
+        const size_t n = static_cast<size_t>(r.body[5] << 8 | r.body[6]);
+        constexpr size_t kEntry = 1 + 4 + 4 + 8 + 4 + 4;
+        if (r.body.size() < 7 + n * kEntry) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = 7 + i * kEntry;
+            out[r.body[at]].push_back({NetInt(r.body, at + 1), NetInt(r.body, at + 17), NetInt(r.body, at + 21)});
+        }
+        return true;
+    }
+
+    bool Serve(int nFullCode, Served& out)
+    {
+        const std::vector<short> fields = {2, 3, 4, 7, 9, 6, 60, 61, 8, 10, 12, 14, 41, 43};
+        std::vector<int> v;
+        if (!Fields(nFullCode, fields, v)) return false;
+        out.nPreClose = v[0];
+        out.nLast = v[1];
+        out.nHigh = v[2];
+        out.nLow = v[3];
+        out.nBid1 = v[4];
+        out.nAsk1 = v[5];
+        out.nAmount = v[6];
+        out.nTrades = v[7];
+        out.nPerTrade = v[8];
+        out.book.assign(v.begin() + 9, v.end());
         // The day's trades come in messages that each tell the total; none
         // come before the first trade.
         const DWORD dwTrades = ++m_dwSerial;
@@ -365,12 +416,12 @@ const int kCodes[] = {600000, 600001, 1000001, 1, 1399001};
 TEST(SimMarketDays, EachDateOpensFromTheClosesTheDateBeforeDealtAndItsDayFilesAgree)
 {
     EnsureQtApp();
-    // Into the first date, out of it, and over a weekend (every weekday
-    // trades).
+    // Into the first date over New Year's Day, out of it, over a weekend,
+    // and over Labour Day and the weekend after it.
     const struct
     {
         int nDay, nNext;
-    } kPairs[] = {{20240101, 20240102}, {20240102, 20240103}, {20240105, 20240108}};
+    } kPairs[] = {{20231229, 20240102}, {20240102, 20240103}, {20240105, 20240108}, {20240430, 20240506}};
     for (const auto& pair : kPairs) {
         SCOPED_TRACE(pair.nDay);
         std::map<int, Served> day;
@@ -408,8 +459,23 @@ TEST(SimMarketDays, EachDateOpensFromTheClosesTheDateBeforeDealtAndItsDayFilesAg
             long long nTraded = 0;
             for (const SimTick& t : d.ticks) nTraded += t.nVolume;
             // Hands in the file; the trades count shares, an index's hands.
-            const int nShares = nCode == 1 || nCode == 1399001 ? 1 : 100;
+            const bool bIndex = nCode == 1 || nCode == 1399001;
+            const int nShares = bIndex ? 1 : 100;
             EXPECT_EQ(static_cast<long long>(LeInt(file, at + 24)) * nShares, nTraded) << "volume";
+            // Thousands of yuan in the file, against the quote's unit: the
+            // same yuan to the coarser of the two units.
+            const long long nFileYuan = static_cast<long long>(LeInt(file, at + 20)) * 1000;
+            const long long nLiveYuan = static_cast<long long>(d.nAmount) * (bIndex ? 100000 : 10);
+            EXPECT_LE(std::llabs(nFileYuan - nLiveYuan), bIndex ? 100000 : 1000)
+                << "amount " << LeInt(file, at + 20) << " against " << d.nAmount;
+            if (!bIndex) {
+                // The board counts every trade of the day, past 32767 too.
+                EXPECT_EQ(static_cast<size_t>(d.nTrades), d.ticks.size()) << "总笔";
+                if (nCode == 600000) {
+                    EXPECT_GT(d.nTrades, 32767) << "a busy stock's day";
+                }
+                EXPECT_EQ(d.nPerTrade, d.nTrades > 0 ? nTraded / d.nTrades : 0) << "均笔";
+            }
         }
     }
 }
@@ -445,6 +511,116 @@ TEST(SimMarketDays, NoTradeOutsideTheSessionsAndTheQueueStandsOnTheBook)
             EXPECT_EQ(s.nQueueBid, s.nBid1);
             EXPECT_EQ(s.nQueueAsk, s.nAsk1);
         }
+    }
+}
+
+// The exchanges' calendar: weekends and the fixed-date holidays do not
+// trade. A date given on one opens the next trading day, and no past day of
+// a day file falls on one.
+TEST(SimMarketDays, WeekendsAndHolidaysDoNotTrade)
+{
+    EnsureQtApp();
+    const struct
+    {
+        int nAsked, nTrades;
+    } kCases[] = {
+        {20240101, 20240102},  // New Year's Day
+        {20240106, 20240108},  // a Saturday
+        {20240501, 20240506},  // Labour Day, then the weekend
+        {20241001, 20241008},  // National Day
+        {20241231, 20241231},  // an ordinary Tuesday
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nAsked);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(c.nAsked, 100000));
+        EXPECT_EQ(market.ClockDate(), c.nTrades);
+    }
+    MarketAt market;
+    ASSERT_TRUE(market.Start(20241008, 100000));
+    const std::string file = market.DayFile(600000);
+    ASSERT_GE(file.size(), 56u * 200);
+    std::vector<int> dates;
+    for (size_t at = 0; at + 56 <= file.size(); at += 56) dates.push_back(LeInt(file, at));
+    for (int nDate : dates) {
+        SCOPED_TRACE(nDate);
+        const int nWeekday = static_cast<int>((DayNumberOfDate(nDate) + 4) % 7);  // 0 Sunday
+        EXPECT_TRUE(nWeekday != 0 && nWeekday != 6);
+        const int md = nDate % 10000;
+        EXPECT_FALSE(md == 101 || (md >= 501 && md <= 503) || (md >= 1001 && md <= 1007));
+    }
+    EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
+    EXPECT_EQ(dates.back(), 20240930) << "the trading day before National Day";
+    EXPECT_NE(std::find(dates.begin(), dates.end(), 20240506), dates.end());
+}
+
+// The ten-level book of a minute is a day's own: the same minute of another
+// date stands on other volumes.
+TEST(SimMarketDays, TheBookOfAMinuteIsADaysOwn)
+{
+    EnsureQtApp();
+    std::map<int, std::vector<int>> books;
+    for (int nDate : {20240103, 20240104}) {
+        MarketAt market;
+        ASSERT_TRUE(market.Start(nDate, 100000));
+        Served s;
+        ASSERT_TRUE(market.Serve(600001, s));
+        ASSERT_EQ(s.book.size(), 6u);
+        books[nDate] = s.book;
+    }
+    EXPECT_NE(books[20240103], books[20240104]);
+}
+
+// Before its first trade a stock has no five-minute move and no volume
+// ratio; once it trades, the ranking lists carry the ratio the quote line
+// has, and after the close it stays the day's.
+TEST(SimMarketDays, AStockWithoutATradeHasNoMoveAndNoRatio)
+{
+    EnsureQtApp();
+    constexpr DWORD kShanghaiA = 0x2;
+    constexpr int kSpeedUp = 1, kSpeedDown = 4, kRatio = 7;  // the rank tables of fields 31 and 23
+    for (const int nTime : {92500, 100000, 151000}) {
+        SCOPED_TRACE(nTime);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(20240103, nTime));
+        std::map<int, std::vector<MarketAt::RankRow>> lists;
+        ASSERT_TRUE(market.RankLists(kShanghaiA, lists));
+        ASSERT_FALSE(lists[kRatio].empty());
+        if (nTime < 93000) {
+            for (int t : {kSpeedUp, kSpeedDown, kRatio})
+                for (const auto& row : lists[t]) {
+                    EXPECT_EQ(row.nLast, 0) << row.nFullCode;
+                    EXPECT_EQ(row.nValue, 0) << "table " << t << ", " << row.nFullCode;
+                }
+            std::vector<int> v;
+            ASSERT_TRUE(market.Fields(600001, {23, 31, 5}, v));
+            EXPECT_EQ(v[1], 0) << "量比";
+            EXPECT_EQ(v[2], 0) << "5分钟涨幅";
+            continue;
+        }
+        EXPECT_GT(lists[kRatio].front().nValue, 0);
+        // The last five minutes move; after the close nothing does.
+        if (nTime < 150000) {
+            EXPECT_GT(lists[kSpeedUp].front().nValue, lists[kSpeedDown].front().nValue);
+        } else {
+            EXPECT_EQ(lists[kSpeedUp].front().nValue, 0);
+        }
+        for (const auto& row : lists[kRatio]) {
+            std::vector<int> v;
+            ASSERT_TRUE(market.Fields(row.nFullCode, {23, 20}, v));
+            EXPECT_EQ(row.nValue, v[1]) << row.nFullCode << ": the quote line's 量比";
+        }
+        // The ratio's base is the day file's last five days.
+        const int nCode = lists[kRatio].front().nFullCode;
+        std::vector<int> v;
+        ASSERT_TRUE(market.Fields(nCode, {20}, v));
+        const std::string file = market.DayFile(nCode);
+        size_t nEnd = file.size();
+        if (nEnd >= 56 && LeInt(file, nEnd - 56) == 20240103) nEnd -= 56;  // today's bar so far
+        ASSERT_GE(nEnd, 5 * 56u);
+        long long nHands = 0;
+        for (size_t at = nEnd - 5 * 56; at < nEnd; at += 56) nHands += LeInt(file, at + 24);
+        EXPECT_NEAR(v[1], static_cast<double>(nHands) / 5, 1.0) << nCode;
     }
 }
 
