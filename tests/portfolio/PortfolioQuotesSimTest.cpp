@@ -22,6 +22,7 @@
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioQuotes.h"
 #include "portfolio/PortfolioStats.h"
+#include "portfolio/TradeDlg.h"
 
 using namespace nettest;
 using namespace portfolio_test;
@@ -74,6 +75,8 @@ TEST_F(PortfolioQuotesSimTest, HoldingsTakeTheLiveQuoteTheBookAskedFor)
     ASSERT_TRUE(StartAndLogIn());
     CGoods* pGoods = GetDataTables().FindStock(kPufa);
     ASSERT_NE(pGoods, nullptr);
+    const CString strName = pGoods->GetName();
+    ASSERT_FALSE(strName.IsEmpty());
     // No quote of the day yet (the K-line was never opened), and a day file
     // ending with an old close.
     pGoods->m_fValues[FIELD_LAST] = 0;
@@ -102,12 +105,34 @@ TEST_F(PortfolioQuotesSimTest, HoldingsTakeTheLiveQuoteTheBookAskedFor)
         // The summary follows: the market value is 1000 x the live price.
         EXPECT_EQ(RowTexts(p->m_pListSummary, 2)[3], FormatMoney(1000.0 * pGoods->GetFieldValue(FIELD_LAST)));
         EXPECT_EQ(COperationDlg::GetDefaultPrice("0600000"), pGoods->GetFieldValue(FIELD_LAST));
+        Click(p, CPortfolioDlg::IDC_BUY);
         Click(p, CPortfolioDlg::IDC_EXIT);
+    });
+    // 买入 of a stock the client holds no quote of: the price shows 0.00, then
+    // the live price once the dialog's own request is answered.
+    CGoods* pOther = nullptr;
+    for (CGoods* g : GetDataTables().GetStocks())
+        if (g->GetFullCode() > kPufa && g->GetFullCode() < 700000 && !pOther) pOther = g;
+    ASSERT_NE(pOther, nullptr);
+    pOther->m_fValues[FIELD_LAST] = pOther->m_fValues[FIELD_PRECLOSE] = 0;
+    CString strPrefix;
+    strPrefix.Format("%06d", pOther->GetFullCode());
+    script.Then<CBuyDlg>([&](CBuyDlg* p) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, strPrefix);
+        ASSERT_TRUE(PumpUntil([&] {
+            return pOther->GetFieldValue(FIELD_LAST) > 0 &&
+                   Text(p, CBuyDlg::IDC_PRICE) == FormatMoney(pOther->GetFieldValue(FIELD_LAST));
+        })) << Text(p, CBuyDlg::IDC_PRICE).GetString();
+        // A price the user typed is not replaced by a later quote.
+        Type(p, CBuyDlg::IDC_PRICE, "7.77");
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(Text(p, CBuyDlg::IDC_PRICE), "7.77");
+        p->EndDialog(IDCANCEL);
     });
     dlg.DoModal();
     EXPECT_FALSE(strShown.IsEmpty());
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_EQ(CString(pGoods->GetName()), "浦发银行") << "the quote rows leave the names alone";
+    EXPECT_EQ(pGoods->GetName(), strName) << "the quote rows leave the names alone";
 }
 
 // Closing the book withdraws its standing request; a reply after that calls
