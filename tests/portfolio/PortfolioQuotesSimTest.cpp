@@ -4,7 +4,6 @@
 // day file's last close; closing the book withdraws the request.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "BlockTestHost.h"
@@ -49,23 +48,11 @@ protected:
         view.reset();
     }
 
-    bool StartAndLogIn()
-    {
-        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                            "--date", std::to_string(kDate), "--time", "100000", "--push-ms", "50"};
-        if (!sim.Start(MARKETSIM_PATH, args)) return false;
-        int nAuth = 0, nQuote = 0;
-        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth,
-                        &nQuote) != 2)
-            return false;
-        GetDataTables().LoadStockList();
-        view->Connect(nAuth);
-        return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
-    }
+    bool StartAndLogIn() { return StartMarketAndLogIn(sim, *view, dir.path(), kDate, {"--time", "100000"}); }
 
     testsupport::TempDir dir;
     testsupport::MessageBoxRecorder boxes;
-    ChildProcess sim;
+    Simulator sim;
     std::unique_ptr<TestView> view;
     std::unique_ptr<blocktest::TestHost> host;
 };
