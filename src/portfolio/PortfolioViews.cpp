@@ -236,6 +236,8 @@ void CPortfolioDlg::OnShowProfit()
     }
     m_nViewMode = VIEW_PROFIT;
     LayoutControls();
+    // A request lost with a dropped connection is made again.
+    RequestQuotes();
     ShowProfit();
 }
 
@@ -248,6 +250,7 @@ void CPortfolioDlg::OnShowHoldings()
     }
     m_nViewMode = VIEW_HOLDINGS;
     LayoutControls();
+    RequestQuotes();
     ShowHoldings();
 }
 
