@@ -7,10 +7,10 @@
 
 #include "DataTreeFuzz.h"
 #include "FuzzGui.h"
+#include "PortfolioViewsFuzz.h"
 #include "data/Goods.h"
 #include "portfolio/AccountFile.h"
 #include "portfolio/PortfolioQuotes.h"
-#include "portfolio/PortfolioStats.h"
 
 namespace {
 
@@ -57,21 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::FuzzCheck(std::memcmp(names[i], pStocks[i]->m_szName, GOODS_NAME_SIZE) == 0,
                             "quote rows leave the names alone");
 
-    const std::vector<AccountRecord> records = {Buy(1, "0600000", 10, 1000), Buy(2, "1000002", 8, 2000)};
-    for (BOOL bProfit : {FALSE, TRUE}) {
-        PortfolioQuery query;
-        query.bProfit = bProfit;
-        query.nFrom = INT32_MIN;
-        query.nTo = INT32_MAX;
-        std::vector<std::vector<CString>> rows;
-        PortfolioTotals totals;
-        WalkPortfolio(records, query, rows, totals);
-        for (const auto& row : rows)
-            for (const CString& s : row)
-                fuzz::FuzzCheck(s.Find("nan") < 0 && s.Find("inf") < 0, "a view shows numbers, not nan or inf");
-        for (const auto& row : SummaryTexts(totals))
-            for (const CString& s : row)
-                fuzz::FuzzCheck(s.Find("nan") < 0 && s.Find("inf") < 0, "the summary shows numbers");
-    }
+    fuzz::WalkStatisticsViews({Buy(1, "0600000", 10, 1000), Buy(2, "1000002", 8, 2000)});
     return 0;
 }
