@@ -11,6 +11,7 @@
 
 #include "DataTreeFuzz.h"
 #include "FuzzGui.h"
+#include "PortfolioViewsFuzz.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/File.h"
@@ -24,11 +25,6 @@
 
 namespace {
 
-void CheckShown(const CString& s)
-{
-    fuzz::FuzzCheck(s.Find("nan") < 0 && s.Find("inf") < 0, "a view shows numbers, not nan or inf");
-}
-
 // The ledger's rows and both statistics views over the whole time.
 void ShowViews(const std::vector<AccountRecord>& records)
 {
@@ -40,19 +36,7 @@ void ShowViews(const std::vector<AccountRecord>& records)
         (void)FormatRecordDate(rec.date);
         (void)CountSharesBefore(rec.date, GetRecordCode(rec), records.data(), static_cast<int>(records.size()));
     }
-    for (BOOL bProfit : {FALSE, TRUE}) {
-        PortfolioQuery query;
-        query.bProfit = bProfit;
-        query.nFrom = INT32_MIN;
-        query.nTo = INT32_MAX;
-        std::vector<std::vector<CString>> rows;
-        PortfolioTotals totals;
-        WalkPortfolio(records, query, rows, totals);
-        for (const auto& row : rows)
-            fuzz::FuzzCheck(row.size() == (bProfit ? 12u : 11u), "a statistics row fills its columns");
-        for (const auto& row : SummaryTexts(totals))
-            for (const CString& s : row) CheckShown(s);
-    }
+    fuzz::WalkStatisticsViews(records);
 }
 
 // Saved through the account file and read again: the same records.

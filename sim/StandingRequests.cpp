@@ -117,7 +117,12 @@ void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, con
     AppendNetLong(out, static_cast<DWORD>(req.nFullCode));
     AppendNetLong(out, static_cast<DWORD>(ToWireValue(0, g.m_fValues[0])));
     AppendNetWord(out, static_cast<WORD>(req.fields.size()));
-    for (short f : req.fields) AppendNetLong(out, static_cast<DWORD>(ToWireValue(g, f)));
+    for (short f : req.fields) {
+        // The name (a chart's quote line of an index asks it) goes as its
+        // 8 bytes, as in every 11006 reply.
+        if (f == -1) out.insert(out.end(), g.m_szName, g.m_szName + GOODS_NAME_SIZE);
+        else AppendNetLong(out, static_cast<DWORD>(ToWireValue(g, f)));
+    }
     server.Send(conn, dwSerial, MSG_INDEX_QUOTE_REPLY, 0, out);
 }
 

@@ -96,7 +96,16 @@ void CStockListBlock::Init()
 
 void CStockListBlock::Reload(BOOL bInit)
 {
-    if (bInit) Init();
+    if (bInit) {
+        Init();
+    } else {
+        // Another sector opens at its first page: the layout below takes the
+        // rows it asks for from the bar, which still stood where the last
+        // sector was paged to.
+        m_vScroll.SetPos(0);
+        m_nFirstRow = 0;
+        m_nSel = 0;
+    }
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     AddData();
     Redraw(TRUE);

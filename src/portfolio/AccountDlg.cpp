@@ -149,7 +149,13 @@ BOOL CAccountDlg::OnInitDialog()
     m_strPassword.Empty();
     SetDlgItemText(IDC_PASSWORD, "");
     GetDlgItem(m_bDeleteMode ? IDOK : IDC_DELETE)->ShowWindow(SW_HIDE);
-    return TRUE;
+    // Typing starts where the user has to type: the password of the account
+    // preselected, or the name when none is (the currency list comes first in
+    // the tab order, and a password typed there was lost).
+    CString strName;
+    if (CComboBox* pName = Combo(this, IDC_NAME)) pName->GetWindowText(strName);
+    Focus(this, strName.IsEmpty() ? IDC_NAME : IDC_PASSWORD);
+    return FALSE;
 }
 
 BOOL CAccountDlg::OnCommand(UINT nID, UINT nCode)
@@ -329,7 +335,8 @@ BOOL CAccountEditDlg::OnInitDialog()
     m_strAppDir = WithBackslash(m_strAppDir);
     FillCurrencyList(Combo(this, IDC_CURRENCY));
     m_nCurrency = 0;
-    return TRUE;
+    Focus(this, IDC_NAME);
+    return FALSE;
 }
 
 void CAccountEditDlg::OnOK()
@@ -384,7 +391,8 @@ BOOL CChangePasswordDlg::OnInitDialog()
 {
     m_strAppDir = WithBackslash(m_strAppDir);
     ListAccounts(m_strAppDir, Combo(this, IDC_NAME), CString());
-    return TRUE;
+    Focus(this, IDC_OLD);
+    return FALSE;
 }
 
 void CChangePasswordDlg::OnOK()

@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 #include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioDlg.h"
+#include "portfolio/PortfolioStats.h"
 #include "portfolio/TradeMoney.h"
 
 namespace {
@@ -95,12 +96,9 @@ int COperationDlg::GetHolding(const CString& strCode, const CTime& date) const
 
 float COperationDlg::GetDefaultPrice(const CString& strCode)
 {
-    if (strCode.IsEmpty()) return 0;
-    const CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(std::strtol(strCode, nullptr, 10)));
-    if (!pGoods) return 0;
-    std::unique_ptr<BarFileRecord> pBar(pGoods->ReadLastDayBar());
-    if (!pBar) return 0;
-    return static_cast<float>((pBar->m_nClose != 0 ? pBar->m_nClose : pBar->m_nPreClose) / 1000.0);
+    double dPrice = 0, dPrevClose = 0;
+    GetStockPrice(strCode, dPrice, dPrevClose);
+    return static_cast<float>(dPrice != 0 ? dPrice : dPrevClose);
 }
 
 CComboBox* COperationDlg::StockBox() const

@@ -3,12 +3,15 @@
 #include "portfolio/PortfolioDlg.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 
 #include "platform/Controls.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 #include "portfolio/AccountDlg.h"
 #include "portfolio/OldAccountConvert.h"
+#include "portfolio/PortfolioQuotes.h"
 
 namespace {
 
@@ -37,9 +40,12 @@ constexpr TopButton kTopButtons[] = {
 
 }  // namespace
 
-CPortfolioDlg::CPortfolioDlg(CWnd* pParent) : CDialog(IDD, pParent), m_strFolder(PortfolioFolder())
+CPortfolioDlg::CPortfolioDlg(CWnd* pParent)
+    : CDialog(IDD, pParent), m_strFolder(PortfolioFolder()), m_pQuotes(std::make_unique<CPortfolioQuotes>())
 {
     m_header = MakeAccountHeader(CString(), 0);
+    // Posted, so the views are rebuilt after the socket's dispatch returned.
+    m_pQuotes->SetNotify([this] { PostMessage(WM_QUOTES_ARRIVED); });
 }
 
 CPortfolioDlg::~CPortfolioDlg() = default;
@@ -239,6 +245,7 @@ BOOL CPortfolioDlg::LoadAccount(const CString* pstrName)
     m_header = header;
     m_records.swap(records);
     m_bAccountLoaded = TRUE;
+    RequestQuotes();
     return TRUE;
 }
 
@@ -257,7 +264,38 @@ BOOL CPortfolioDlg::WriteAccount()
         return FALSE;
     }
     m_header.dataLength = static_cast<int32_t>(m_records.size() * ACCOUNT_RECORD_SIZE);
+    RequestQuotes();
     return TRUE;
+}
+
+void CPortfolioDlg::RequestQuotes()
+{
+    std::set<int> codes;
+    for (const AccountRecord& rec : m_records) {
+        if (rec.type < OP_BUY || rec.type > OP_RIGHTS) continue;
+        const CString strCode = GetRecordCode(rec);
+        if (!strCode.IsEmpty()) codes.insert(static_cast<int>(std::strtol(strCode, nullptr, 10)));
+    }
+    m_pQuotes->Request(std::vector<int>(codes.begin(), codes.end()));
+}
+
+void CPortfolioDlg::OnQuotesArrived()
+{
+    if (!m_pQuotes->TakeReplies()) return;
+    if (m_nViewMode != VIEW_PROFIT && m_nViewMode != VIEW_HOLDINGS) return;
+    // Only the figures change: the columns as the user sized them stay.
+    m_bKeepColumns = 1;
+    if (m_nViewMode == VIEW_PROFIT) ShowProfit();
+    else ShowHoldings();
+}
+
+LRESULT CPortfolioDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUOTES_ARRIVED) {
+        OnQuotesArrived();
+        return 0;
+    }
+    return CDialog::OnMessage(message, wParam, lParam);
 }
 
 BOOL CPortfolioDlg::AppendRecord(AccountRecord& rec)

@@ -4,6 +4,7 @@
 // header and records, which equal the account file between two changes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -12,6 +13,7 @@
 
 class CHoldingHistory;
 class CListCtrl;
+class CPortfolioQuotes;
 
 class CPortfolioDlg : public CDialog
 {
@@ -43,6 +45,8 @@ public:
         IDC_ACCOUNT_LABEL = 17171,
     };
     enum : int { VIEW_LEDGER = 1, VIEW_PROFIT = 2, VIEW_HOLDINGS = 3 };
+    // Posted by the quote requests when a reply came.
+    static constexpr UINT WM_QUOTES_ARRIVED = WM_USER + 101;
 
     explicit CPortfolioDlg(CWnd* pParent = nullptr);
     ~CPortfolioDlg() override;
@@ -67,6 +71,12 @@ public:
     // file that failed to load is never rewritten.
     BOOL IsAccountLoaded() const { return m_bAccountLoaded; }
     void ConvertOldAccounts();
+    // Asks the quote server for the quotes of the account's stocks (the
+    // request stands until the codes change or the book closes).
+    void RequestQuotes();
+    // The quotes came: the profit and holdings views show the new prices.
+    void OnQuotesArrived();
+    const CPortfolioQuotes* GetQuotes() const { return m_pQuotes.get(); }
 
     // -- views
     void ShowLedger();
@@ -129,6 +139,7 @@ protected:
     BOOL OnCommand(UINT nID, UINT nCode) override;
     BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Rewrites the account file from the header and the records; tells the
@@ -152,4 +163,5 @@ private:
     BOOL m_bAccountLoaded = FALSE;
     BOOL m_bLaidOut = FALSE;
     BOOL m_bMaximized = FALSE;
+    std::unique_ptr<CPortfolioQuotes> m_pQuotes;
 };

@@ -56,15 +56,24 @@ CString FormatMoney(double d)
     return s;
 }
 
-void GetLastClose(const CString& strCode, double& dClose, double& dPrevClose)
+void GetStockPrice(const CString& strCode, double& dPrice, double& dPrevClose)
 {
-    dClose = dPrevClose = 0;
+    dPrice = dPrevClose = 0;
     if (strCode.IsEmpty()) return;
     const CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(std::strtol(strCode, nullptr, 10)));
     if (!pGoods) return;
+    // The record's quote is the day's (a new trading day empties it); the
+    // day file ends with yesterday until the day's history is fetched.
+    const float fLast = pGoods->GetFieldValue(FIELD_LAST);
+    const float fPrevClose = pGoods->GetFieldValue(FIELD_PRECLOSE);
+    if (fLast > 0 || fPrevClose > 0) {
+        dPrice = fLast > 0 ? fLast : fPrevClose;
+        dPrevClose = fPrevClose;
+        return;
+    }
     std::unique_ptr<BarFileRecord> pBar(pGoods->ReadLastDayBar());
     if (!pBar) return;
-    dClose = pBar->m_nClose / 1000.0;
+    dPrice = pBar->m_nClose / 1000.0;
     dPrevClose = pBar->m_nPreClose / 1000.0;
 }
 
@@ -170,7 +179,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         std::erase_if(working, [&strCode](const AccountRecord& rec) { return GetRecordCode(rec) == strCode; });
 
         double dPrice = 0, dPrevClose = 0;
-        GetLastClose(strCode, dPrice, dPrevClose);
+        GetStockPrice(strCode, dPrice, dPrevClose);
         const double dMarket = s.nShares * dPrice;
         const double dPrevValue = s.nShares * dPrevClose;
         totals.dMarketValue += dMarket;

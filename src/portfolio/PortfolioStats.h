@@ -41,9 +41,11 @@ struct PortfolioQuery
     CString strFilterCode;     // empty: every stock
 };
 
-// The last day bar's close and previous close in yuan; 0 and 0 when the
-// stock or its bar is missing.
-void GetLastClose(const CString& strCode, double& dClose, double& dPrevClose);
+// A stock's price and previous close in yuan: its live quote when the stock
+// record holds one (the last price, or the previous close before the first
+// trade of the day), else its last day bar's close and previous close; 0 and
+// 0 when the stock is unknown or has neither.
+void GetStockPrice(const CString& strCode, double& dPrice, double& dPrevClose);
 
 // "%3.2f" of a value; the empty text "  -  " for one that is not a number.
 CString FormatMoney(double d);

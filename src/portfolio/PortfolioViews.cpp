@@ -148,18 +148,18 @@ void CPortfolioDlg::BuildStatisticsView(BOOL bProfit)
     PortfolioTotals totals;
     WalkPortfolio(m_records, query, rows, totals);
     for (const auto& row : rows) InsertSortedRow(row);
-    if (!m_bKeepColumns) {
+    const auto summary = SummaryTexts(totals);
+    if (!m_bKeepColumns || m_pListSummary->GetItemCount() != static_cast<int>(summary.size())) {
         m_pListSummary->DeleteAllItems();
         for (int i = 0; i < 6; ++i) m_pListSummary->DeleteColumn(0);
         CRect rc;
         m_pListLedger->GetWindowRect(&rc);
         for (int i = 0; i < 6; ++i) m_pListSummary->InsertColumn(i, "", LVCFMT_RIGHT, rc.Width() / 6);
-        const auto summary = SummaryTexts(totals);
-        for (int r = 0; r < static_cast<int>(summary.size()); ++r) {
-            m_pListSummary->InsertItem(r, summary[r][0]);
-            for (int c = 1; c < 6; ++c) m_pListSummary->SetItemText(r, c, summary[r][c]);
-        }
+        for (int r = 0; r < static_cast<int>(summary.size()); ++r) m_pListSummary->InsertItem(r, summary[r][0]);
     }
+    // The summary's figures follow the prices even where its columns stay.
+    for (int r = 0; r < static_cast<int>(summary.size()); ++r)
+        for (int c = 0; c < 6; ++c) m_pListSummary->SetItemText(r, c, summary[r][c]);
     m_bKeepColumns = 0;
     SetCursor(old);
     Invalidate();
@@ -236,6 +236,8 @@ void CPortfolioDlg::OnShowProfit()
     }
     m_nViewMode = VIEW_PROFIT;
     LayoutControls();
+    // A request lost with a dropped connection is made again.
+    RequestQuotes();
     ShowProfit();
 }
 
@@ -248,6 +250,7 @@ void CPortfolioDlg::OnShowHoldings()
     }
     m_nViewMode = VIEW_HOLDINGS;
     LayoutControls();
+    RequestQuotes();
     ShowHoldings();
 }
 

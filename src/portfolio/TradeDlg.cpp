@@ -1,11 +1,13 @@
 #include "portfolio/TradeDlg.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 #include "data/DataTables.h"
 #include "platform/Controls.h"
 #include "portfolio/FeeRate.h"
+#include "portfolio/PortfolioQuotes.h"
 #include "portfolio/TradeMoney.h"
 
 namespace {
@@ -32,8 +34,31 @@ const CTradeDlg::Ids kSellIds = {CSellDlg::IDC_DATE,    CSellDlg::IDC_PRICE,  CS
 // The common frame
 
 CTradeDlg::CTradeDlg(UINT nIDTemplate, const Texts& texts, const Ids& ids)
-    : COperationDlg(nIDTemplate), m_texts(texts), m_ids(ids)
+    : COperationDlg(nIDTemplate), m_texts(texts), m_ids(ids), m_pQuote(std::make_unique<CPortfolioQuotes>())
 {
+    m_pQuote->SetNotify([this] { PostMessage(WM_QUOTE_ARRIVED); });
+}
+
+CTradeDlg::~CTradeDlg() = default;
+
+void CTradeDlg::AskQuote()
+{
+    m_strDefaultPrice = GetField(m_ids.nPrice);
+    if (m_strCode.IsEmpty()) m_pQuote->Cancel();
+    else m_pQuote->Request({static_cast<int>(std::strtol(m_strCode, nullptr, 10))});
+}
+
+LRESULT CTradeDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_QUOTE_ARRIVED) return COperationDlg::OnMessage(message, wParam, lParam);
+    // A price the user typed stays.
+    if (m_pQuote->TakeReplies() && GetField(m_ids.nPrice) == m_strDefaultPrice) {
+        m_fPrice = GetDefaultPrice(m_strCode);
+        SetMoney(m_ids.nPrice, m_fPrice);
+        m_strDefaultPrice = GetField(m_ids.nPrice);
+        Recalculate();
+    }
+    return 0;
 }
 
 BOOL CTradeDlg::CreateControls()
@@ -98,6 +123,7 @@ void CTradeDlg::ApplyStockDefaults()
     SetMoney(m_ids.nPrice, m_fPrice);
     SetPlain(IDC_TAX, m_fTax);
     SetMoney(IDC_FEE, m_fFee);
+    AskQuote();
 }
 
 void CTradeDlg::FocusQuantity()
@@ -267,6 +293,7 @@ BOOL CSellDlg::OnInitDialog()
     m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
     ShowFields();
     Recalculate();
+    if (!m_bEdit) AskQuote();
     return TRUE;
 }
 

@@ -2,7 +2,11 @@
 // a date, checked against the cash balance (buy) or the holding (sell).
 #pragma once
 
+#include <memory>
+
 #include "portfolio/OperationDlg.h"
+
+class CPortfolioQuotes;
 
 // What the two share: the fields, their reading, the minus-sign guard and
 // the checks of OK in their order. The texts and ids of each come in a table.
@@ -40,6 +44,7 @@ public:
     double m_dCash = 0;
 
     virtual void Recalculate() = 0;
+    ~CTradeDlg() override;
 
 protected:
     CTradeDlg(UINT nIDTemplate, const Texts& texts, const Ids& ids);
@@ -58,9 +63,18 @@ protected:
     void ApplyStockDefaults();
     // The focus on the quantity, its text selected.
     void FocusQuantity();
+    // Asks the quote server for the stock's quote: when it comes and the
+    // price still shows the default, the price becomes the live one.
+    void AskQuote();
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     const Texts& m_texts;
     const Ids& m_ids;
+
+private:
+    static constexpr UINT WM_QUOTE_ARRIVED = WM_USER + 102;
+    std::unique_ptr<CPortfolioQuotes> m_pQuote;
+    CString m_strDefaultPrice;  // the price text the defaults showed
 };
 
 class CBuyDlg : public CTradeDlg

@@ -200,8 +200,7 @@ void CPellanLineSelectDlg::Reset()
     m_nHoldBars = 5;
     m_nVanePeriod = m_nHoldPeriod = 0;
     m_tStart = CTime(1990, 1, 1, 12, 0, 0);
-    const int nTrade = GetDataTables().GetTradeDateInt();
-    m_tEnd = nTrade > 0 ? CTime(nTrade / 10000, nTrade / 100 % 100, nTrade % 100, 12, 0, 0) : CTime::GetCurrentTime();
+    m_tEnd = ScreeningBaseDate();
     for (int& f : m_bFlags) f = 0;
     UpdateData(FALSE);
     m_group.m_strClass = SYSTEM_GROUP_CLASS;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/WorkerProgressDlg.h"
+#include "data/DataTables.h"
 #include "data/StockGroup.h"
 #include "dialogs/SelectGroupDlg.h"
 #include "screening/ScreeningRun.h"
@@ -111,4 +112,10 @@ BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& condition
     std::vector<const CXGCondition*> conds;
     for (const auto& c : conditions) conds.push_back(c.get());
     return WriteConditionFile(GetConditionFilePath(nFolder, dlg.m_strCondName), conds);
+}
+
+CTime ScreeningBaseDate()
+{
+    const int nTrade = GetDataTables().GetTradeDateInt();
+    return nTrade > 0 ? CTime(nTrade / 10000, nTrade / 100 % 100, nTrade % 100, 12, 0, 0) : CTime::GetCurrentTime();
 }

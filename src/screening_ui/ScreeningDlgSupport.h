@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/DateTime.h"
 #include "screening/ConditionFile.h"
 
 class CGoods;
@@ -30,6 +31,9 @@ BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector);
 // run's hits were not written yet, the range group takes its names and they
 // are written. TRUE when they were written now.
 BOOL SaveHitsToChosenSector(CWnd* pParent, CStockGroup& group, CString& strClass, CString& strSector, int& bUnsaved);
+// The base date the screens start with: noon of the market's trading date
+// the server gave, the machine's date and time before it gave any.
+CTime ScreeningBaseDate();
 // Opens the stock of a range entry in the main view as a typed "%07ld" code.
 void OpenRangeEntry(const CString& strEntry, const std::function<void(const CString&)>& openStock);
 

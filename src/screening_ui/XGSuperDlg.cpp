@@ -20,8 +20,7 @@ const char* const kFields[] = {"收盘价", "成交量", "成交金额", "涨跌
 CXGSuperDlg::CXGSuperDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     m_strResultClass = SYSTEM_GROUP_CLASS;
-    const int nTrade = GetDataTables().GetTradeDateInt();
-    m_tDate = nTrade > 0 ? CTime(nTrade / 10000, nTrade / 100 % 100, nTrade % 100, 12, 0, 0) : CTime::GetCurrentTime();
+    m_tDate = ScreeningBaseDate();
 }
 
 BOOL CXGSuperDlg::CreateControls()

@@ -103,7 +103,7 @@ BOOL CXGTechCondPage::CreateControls()
 BOOL CXGTechCondPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_dtBase.SetTime(CTime::GetCurrentTime());
+    m_dtBase.SetTime(ScreeningBaseDate());
     if (m_pOwner) m_pOwner->ResetRange();
     FillHistory();
     return TRUE;

@@ -3,6 +3,7 @@
 // sort by a column, page on, switch the category and open a stock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -16,8 +17,11 @@
 #include "blocks/StockPages.h"
 #include "blocks/TabScrollButton.h"
 #include "data/Goods.h"
+#include "data/StockGroup.h"
 #include "controls/ColorTable.h"
 #include "net/QuoteServerSocket.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 
 using namespace nettest;
@@ -33,6 +37,7 @@ struct Page
     int nRecords;
     std::vector<int> codes;
     std::vector<float> lasts;
+    std::vector<float> extra;  // the view's m_nExtraColumn, when set
 };
 
 // The main view as the sockets and the blocks see it: every data reply goes
@@ -48,15 +53,17 @@ public:
         m_pList->m_nPageRecords = 0;
         m_pList->Data(TRUE);
         if (m_pList->m_nPageRecords == 0) return;
-        Page page{m_pList->m_nFirstRow, m_pList->m_nPageRecords, {}, {}};
+        Page page{m_pList->m_nFirstRow, m_pList->m_nPageRecords, {}, {}, {}};
         for (const CQuoteRow* p : m_pList->m_visibleRows) {
             page.codes.push_back(p->m_nFullCode);
             page.lasts.push_back(p->m_fValues[2]);
+            if (m_nExtraColumn >= 0) page.extra.push_back(p->m_fValues[m_nExtraColumn]);
         }
         m_pages.push_back(page);
     }
     CQuoteListBlock* m_pList = nullptr;
     std::vector<Page> m_pages;
+    int m_nExtraColumn = -1;
 };
 
 class QuoteListSimTest : public ::testing::Test
@@ -270,6 +277,64 @@ TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
     for (const CQuoteRow* pRow : list.m_visibleRows) EXPECT_FALSE(pRow->GetName().IsEmpty());
     host->SaveImage("quote_list_sim_relayout.png");
 
+    list.RemoveData();
+    view->m_pList = nullptr;
+}
+
+// A sector chosen from the industry menu while the list stands paged down and
+// sorted by 总手 ascending: the list asks for that sector's first page in the
+// header's order, and the rows on screen are that page.
+TEST_F(QuoteListSimTest, SectorMenuOpensTheSectorsFirstPageInTheHeadersOrder)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    // An industry sector of 60 Shanghai A shares, in code order.
+    std::vector<DWORD> codes;
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 700000 && codes.size() < 60)
+            codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    ASSERT_EQ(codes.size(), 60u);
+    std::string bytes(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
+    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
+    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005电子991005.BLK", bytes));
+
+    CStockListBlock list;
+    ShowShanghaiA(list);
+    ASSERT_TRUE(WaitForPage());
+    int nVolumeCol = -1;
+    for (size_t j = 0; j < list.m_fields.size(); ++j)
+        if (list.m_fields[j]->m_nFieldId == FIELD_VOLUME && list.m_fields[j]->m_bShown) nVolumeCol = static_cast<int>(j);
+    ASSERT_GE(nVolumeCol, 0);
+    view->m_nExtraColumn = nVolumeCol;
+    const CGridField* pVolume = list.m_fields[static_cast<size_t>(nVolumeCol)];
+    const CPoint header((pVolume->m_nLeft + pVolume->m_nRight) / 2, list.m_rect.top + 5);
+    list.LButtonUp(header);  // descending at the first click
+    ASSERT_TRUE(WaitForPage());
+    list.LButtonUp(header);
+    ASSERT_EQ(list.m_cSortSign, 1) << "总手 ascending";
+    ASSERT_TRUE(WaitForPage());
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+        ASSERT_TRUE(WaitForPage());
+    }
+    ASSERT_EQ(LastPage().nFirstRow, 3 * list.m_nRowsPerPage);
+
+    list.BuildIndustryMenu();
+    ASSERT_EQ(list.m_menuIndustry.paths.size(), 1u);
+    ASSERT_EQ(list.OnContextCommand(34000 + 900), 1);
+    EXPECT_EQ(list.m_nFirstRow, 0);
+    EXPECT_EQ(list.m_vScroll.GetPos(), 0);
+    EXPECT_EQ(list.m_nSortCol, nVolumeCol) << "the header keeps its sort";
+    ASSERT_TRUE(WaitForPage());
+    const Page& page = LastPage();
+    EXPECT_EQ(page.nFirstRow, 0);
+    ASSERT_EQ(page.nRecords, std::min<int>(60, list.m_nRowsPerPage));
+    for (int nCode : page.codes)
+        EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<DWORD>(nCode)), codes.end()) << nCode;
+    EXPECT_TRUE(std::is_sorted(page.extra.begin(), page.extra.end())) << "总手 ascending";
+    std::vector<int> shown;
+    for (const CQuoteRow* pRow : list.m_visibleRows) shown.push_back(pRow->m_nFullCode);
+    EXPECT_EQ(shown, page.codes) << "the rows on screen are the page";
+    host->SaveImage("quote_list_sim_sector_switch.png");
     list.RemoveData();
     view->m_pList = nullptr;
 }

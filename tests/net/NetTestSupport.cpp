@@ -18,6 +18,7 @@
 #include "data/DataTables.h"
 #include "platform/SystemPath.h"
 #include "net/FrameCodec.h"
+#include "net/QuoteServerSocket.h"
 
 namespace nettest {
 
@@ -70,15 +71,33 @@ bool Simulator::Restart(const std::string& root, const std::vector<std::string>&
     return StartOn(root, authPort, quotePort, extra) && m_authPort == authPort && m_quotePort == quotePort;
 }
 
-bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra)
+bool Simulator::StartWithStockList(const std::string& root, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> args{"--root",       root, "--auth-port", std::to_string(authPort), "--quote-port",
-                                  std::to_string(quotePort), "--no-stock-list"};
+    return StartOn(root, 0, 0, extra, true);
+}
+
+bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra,
+                        bool bStockList)
+{
+    std::vector<std::string> args{"--root", root, "--auth-port", std::to_string(authPort), "--quote-port",
+                                  std::to_string(quotePort)};
+    if (!bStockList) args.push_back("--no-stock-list");
     args.insert(args.end(), extra.begin(), extra.end());
     if (!m_process.Start(MARKETSIM_PATH, args)) return false;
     std::string line = m_process.ReadLine(testsupport::kReadyLineWaitMs);
     m_httpPort = 0;
     return std::sscanf(line.c_str(), "READY auth=%d quote=%d http=%d", &m_authPort, &m_quotePort, &m_httpPort) >= 2;
+}
+
+bool StartMarketAndLogIn(Simulator& sim, TestView& view, const std::string& root, int nDate,
+                         const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{"--date", std::to_string(nDate)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!sim.StartWithStockList(root, args)) return false;
+    GetDataTables().LoadStockList();
+    view.Connect(sim.AuthPort());
+    return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == nDate; });
 }
 
 // -- TestView

@@ -35,6 +35,9 @@ public:
     // Stops it and starts it again on the ports it had, as a server that
     // went down and came back; false when it cannot have them again.
     bool Restart(const std::string& root, const std::vector<std::string>& extra = {});
+    // Starts it writing its stock list into the root, as the stock-code
+    // download would.
+    bool StartWithStockList(const std::string& root, const std::vector<std::string>& extra = {});
     int AuthPort() const { return m_authPort; }
     int QuotePort() const { return m_quotePort; }
     // The HTTP server's port as the simulator reported it (0: none), so a
@@ -43,7 +46,8 @@ public:
     void Stop() { m_process.Stop(); }
 
 private:
-    bool StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra);
+    bool StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra,
+                 bool bStockList = false);
 
     ChildProcess m_process;
     int m_authPort = 0;
@@ -118,6 +122,13 @@ void ResetSession();
 // A clean start for a test: the Qt loop, a fresh application object, the
 // application folder, default connection settings and no server clock.
 void StartCleanSession(const std::string& appFolder);
+
+class TestView;
+// The simulator on the trading day nDate (extra options after it), its stock
+// list loaded into the stock table, and the view logged in; true once online
+// with the server's date.
+bool StartMarketAndLogIn(Simulator& sim, TestView& view, const std::string& root, int nDate,
+                         const std::vector<std::string>& extra = {});
 
 // A raw loopback server that accepts one connection and writes exactly the
 // bytes a test gives it.

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "BlockTestHost.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "blocks/QuoteCell.h"
 #include "blocks/StockListBlock.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
@@ -245,4 +247,52 @@ TEST_F(PagesSimTest, MarketOverviewUserSectorShowsLiveValues)
     EXPECT_TRUE(bFilled) << "live values of the clicked sector";
     view->m_pages.clear();
     overview.RemoveData();
+}
+
+// The sector 深市指数 in the multi-stock grid: the index cells' quote lines
+// carry the name, the last value, the change and the volume like a stock's,
+// and the replies leave the indexes' names in their stock records.
+TEST_F(PagesSimTest, MultiStockIndexCellsShowTheirQuoteLines)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    CMultiStockBlock block;
+    block.m_group.m_strClass = SYSTEM_GROUP_CLASS;
+    block.m_group.m_strName = "深市指数";
+    block.m_group.m_nTypeMask = GetCategoryMask("深市指数");
+    Show(block, CRect(0, 0, 1000, 700));
+    ASSERT_GE(block.m_charts.size(), 4u);
+    ASSERT_EQ(block.m_charts[0]->m_nStockId, 1399001);
+    CGoods* pIndex = GetDataTables().FindStock(1399001);
+    ASSERT_NE(pIndex, nullptr);
+    const CString strName = pIndex->GetName();
+    ASSERT_FALSE(strName.IsEmpty());
+    auto cellOf = [](CMinuteChartBlock& chart, short nField) -> CQuoteCell* {
+        for (auto& p : chart.m_quoteCells)
+            if (p->m_nFieldId == nField) return p.get();
+        return nullptr;
+    };
+    for (size_t i = 0; i < block.m_charts.size(); ++i) {
+        CMinuteChartBlock& chart = *block.m_charts[i];
+        if (chart.m_nStockId <= 0) continue;
+        CQuoteCell* pLast = cellOf(chart, FIELD_LAST);
+        CQuoteCell* pChange = cellOf(chart, FIELD_CHANGE);
+        CQuoteCell* pName = cellOf(chart, FIELD_NAME);
+        ASSERT_TRUE(pLast && pChange && pName);
+        ASSERT_TRUE(PumpUntil([&] { return pLast->m_fValue > 0; })) << chart.m_nStockId;
+        CGoods* pStock = GetDataTables().FindStock(chart.m_nStockId);
+        ASSERT_NE(pStock, nullptr);
+        EXPECT_EQ(CString(pName->m_szName, static_cast<int>(strnlen(pName->m_szName, sizeof(pName->m_szName)))),
+                  pStock->GetName())
+            << chart.m_nStockId;
+        EXPECT_FALSE(pStock->GetName().IsEmpty()) << chart.m_nStockId;
+        // The change is the last value less the previous close.
+        EXPECT_NEAR(pChange->m_fValue, pLast->m_fValue - pStock->GetFieldValue(FIELD_PRECLOSE), 0.02f)
+            << chart.m_nStockId;
+        if (CQuoteCell* pVolume = cellOf(chart, FIELD_VOLUME)) {
+            EXPECT_GT(pVolume->m_fValue, 0) << chart.m_nStockId;
+        }
+    }
+    EXPECT_EQ(pIndex->GetName(), strName);
+    Paint(block, "multi_stock_sz_indexes");
+    block.RemoveData();
 }

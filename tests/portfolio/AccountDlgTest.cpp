@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Controls.h"
@@ -257,6 +261,64 @@ TEST_F(AccountDlgTest, DeleteModeKeepsTheOpenAccount)
                                                  "确认删除帐户other?", "确认删除帐户other?"}));
     EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "other")));
     EXPECT_TRUE(FileExists(AccountFilePath(PortfolioFolder(), "open")));
+}
+
+// Keys typed as the dialog opens go where the user has to type first: the
+// preselected account's password, or the name when nothing is preselected.
+// They are sent to the dialog's focus widget, as the keyboard would.
+void TypeKeys(CDialog* p, const char* pszText)
+{
+    QWidget* target = p->m_hWnd->focusWidget();
+    ASSERT_NE(target, nullptr);
+    for (const char* c = pszText; *c; ++c) {
+        const QString text(QChar::fromLatin1(*c));
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+QWidget* Control(CDialog* p, int nID)
+{
+    return p->GetDlgItem(nID)->m_hWnd;
+}
+
+TEST_F(AccountDlgTest, TypingStartsInTheFieldToFill)
+{
+    // No account yet: the name first.
+    {
+        CAccountDlg dlg;
+        Run(dlg, [&](CAccountDlg* p) {
+            EXPECT_EQ(p->m_hWnd->focusWidget(), Control(p, CAccountDlg::IDC_NAME));
+        });
+    }
+    // The last account open is preselected: its password is typed at once and OK opens it.
+    WriteAccount("alpha", {}, "pw1", 0);
+    ASSERT_TRUE(WritePrivateProfileString("GPGL", "CurrentAccount", "alpha", "TVORK.ini"));
+    CAccountDlg dlg;
+    const int result = Run(dlg, [&](CAccountDlg* p) {
+        EXPECT_EQ(p->m_hWnd->focusWidget(), Control(p, CAccountDlg::IDC_PASSWORD));
+        TypeKeys(p, "pw1");
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(CString(dlg.m_strUserName), "alpha");
+
+    DialogScript script;
+    CAccountEditDlg edit;
+    script.Then<CAccountEditDlg>([&](CAccountEditDlg* p) {
+        EXPECT_EQ(p->m_hWnd->focusWidget(), Control(p, CAccountEditDlg::IDC_NAME));
+        p->EndDialog(IDCANCEL);
+    });
+    edit.DoModal();
+    CChangePasswordDlg change;
+    script.Then<CChangePasswordDlg>([&](CChangePasswordDlg* p) {
+        EXPECT_EQ(p->m_hWnd->focusWidget(), Control(p, CChangePasswordDlg::IDC_OLD));
+        p->EndDialog(IDCANCEL);
+    });
+    change.DoModal();
 }
 
 }  // namespace

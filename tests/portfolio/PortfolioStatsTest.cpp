@@ -6,6 +6,10 @@
 
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "platform/SystemPath.h"
+#include "portfolio/OperationDlg.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
 #include "portfolio/TradeMoney.h"
@@ -202,6 +206,51 @@ TEST_F(PortfolioStatsTest, LedgerRowTexts)
     EXPECT_EQ(texts(5)[6], "160.00");
     EXPECT_EQ(texts(5)[8], "1280.00");
     EXPECT_EQ(texts(6)[4], "取款");
+}
+
+// A stock's price: its live quote where the stock record holds one (the last
+// price, the previous close before the first trade), the last day bar
+// otherwise; nothing for a stock unknown or without either.
+TEST_F(PortfolioStatsTest, PriceIsTheLiveQuoteBeforeTheDayBar)
+{
+    const struct
+    {
+        int nFullCode;
+        float fLast, fPrevClose;  // the record's quote (0: none)
+        double dBarClose;          // the day bar's close (0: no bar)
+        double dPrice, dPrev;
+    } cases[] = {
+        {kPufa, 54.61f, 54.16f, 54.16, 54.61, 54.16},   // trading: the quote, not yesterday's bar
+        {kPufa, 0, 54.16f, 53.70, 54.16, 54.16},        // before the first trade: the previous close
+        {kPufa, 0, 0, 53.70, 53.70, 53.00},             // no quote: the bar
+        {kPufa, 0, 0, 0, 0, 0},                         // neither
+        {600999, 0, 0, 0, 0, 0},                        // a stock the table does not know
+    };
+    for (const auto& c : cases) {
+        CGoods* pGoods = GetDataTables().FindStock(kPufa);
+        ASSERT_NE(pGoods, nullptr);
+        pGoods->m_fValues[FIELD_LAST] = c.fLast;
+        pGoods->m_fValues[FIELD_PRECLOSE] = c.fPrevClose;
+        if (c.dBarClose > 0) SetLastBar(kPufa, c.dBarClose, 53.00);
+        else DeleteFile(pGoods->GetHisDayFilePath(1));
+        CString strCode;
+        strCode.Format("%07d", c.nFullCode);
+        double dPrice = -1, dPrev = -1;
+        GetStockPrice(strCode, dPrice, dPrev);
+        EXPECT_NEAR(dPrice, c.dPrice, 1e-4) << c.nFullCode << " " << c.fLast << " " << c.dBarClose;
+        EXPECT_NEAR(dPrev, c.dPrev, 1e-4) << c.nFullCode << " " << c.fLast << " " << c.dBarClose;
+        EXPECT_NEAR(COperationDlg::GetDefaultPrice(strCode), c.dPrice != 0 ? c.dPrice : c.dPrev, 1e-4);
+    }
+    // The holdings view values the stock at the live price: 960 x 54.61.
+    CGoods* pGoods = GetDataTables().FindStock(kPufa);
+    pGoods->m_fValues[FIELD_LAST] = 54.61f;
+    pGoods->m_fValues[FIELD_PRECLOSE] = 54.16f;
+    PortfolioTotals totals;
+    const Rows rows = Walk(PortfolioQuery(), totals);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0][5], "54.61");
+    EXPECT_EQ(FormatMoney(totals.dMarketValue), "52425.60");
+    EXPECT_EQ(rows[0][8], "0.83%");  // 960 x (54.61 - 54.16) / (960 x 54.16)
 }
 
 }  // namespace

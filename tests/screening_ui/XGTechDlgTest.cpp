@@ -121,6 +121,19 @@ TEST_F(XGTechDlgTest, PagesAddTheirConditions)
     });
 }
 
+// The base date starts on the market's trading date, which the server gives
+// and which may lie days behind the machine's (a weekend, a holiday).
+TEST_F(XGTechDlgTest, BaseDateStartsOnTheTradingDate)
+{
+    CXGTechDlg::OpenModal(nullptr, [&](CXGTechDlg& sheet) {
+        QApplication::processEvents();
+        CTime base;
+        sheet.m_condPage.m_dtBase.GetTime(base);
+        EXPECT_EQ(base.GetDateInt(), 20240301);
+        sheet.EndDialog(IDCANCEL);
+    });
+}
+
 TEST_F(XGTechDlgTest, StartChecksThenScreenWritesTheResultSector)
 {
     testsupport::MessageBoxRecorder boxes;

@@ -42,26 +42,32 @@ void CHisPic::DrawChipPanel(CDC* pDC, BOOL bErase)
         return;
     }
     if (!m_pAdjBars || m_chips.empty()) return;
-    if (!m_charts.empty()) {
-        m_charts[0]->m_fMax = static_cast<float>(m_chips.back().price) / 1000;
-        m_charts[0]->m_fMin = static_cast<float>(m_chips.front().price) / 1000;
-    }
+    // The panel reads prices on the price pane's own scale, the one its bars,
+    // its value labels and the cursor's value tip use, so the share under the
+    // pointer and the histogram's rows stand at the prices the pane shows
+    // there.
     // Outside cursor mode the figures are the newest bar's; only the share
     // under the pointer belongs to the cursor.
-    if (!m_bCursor) m_chipStats.fMousePrice = m_chipStats.fMouseShare = 0;
+    m_chipStats.fMousePrice = m_chipStats.fMouseShare = 0;
     if (m_rcCharts.PtInRect(m_ptLastMouse) && m_bCursor) {
         const float p = YToPrice(m_ptLastMouse.y);
-        if (p >= m_chipStats.fLow && p <= m_chipStats.fHigh &&
-            !GetChipShareAt(p, &m_chipStats.fMousePrice, &m_chipStats.fMouseShare))
-            m_chipStats.fMousePrice = m_chipStats.fMouseShare = 0;
+        // The row names the price of the line under the pointer; the share is
+        // that of the chips' bucket at it.
+        if (p >= m_chipStats.fLow && p <= m_chipStats.fHigh && GetChipShareAt(p, nullptr, &m_chipStats.fMouseShare))
+            m_chipStats.fMousePrice = p;
+        else
+            m_chipStats.fMouseShare = 0;
     }
     // The histogram: each bucket's chips as a bar from the panel's left edge,
-    // profitable chips in the rise colour, the rest in the fall colour.
+    // profitable chips in the rise colour, the rest in the fall colour; the
+    // buckets outside the pane's range have no row there.
     if (!m_charts.empty()) {
         CTechPic& pane = *m_charts[0];
         const int nWidth = std::max(A.Width() - 4, 1);
         for (const ChipBucket& b : m_chips) {
-            const int y = pane.ValueToY(static_cast<float>(b.price) / 1000, TRUE);
+            const float fPrice = static_cast<float>(b.price) / 1000;
+            if (fPrice > pane.m_fMax || fPrice < pane.m_fMin) continue;
+            const int y = pane.ValueToY(fPrice, TRUE);
             const long long t = static_cast<long long>(b.m_nAbove) + b.m_nBelow;
             const int len = static_cast<int>(t * nWidth / std::max<int32_t>(m_nChipMax, 1));
             const int lenAbove = static_cast<int>(static_cast<long long>(b.m_nAbove) * nWidth / std::max<int32_t>(m_nChipMax, 1));

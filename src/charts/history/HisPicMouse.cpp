@@ -290,6 +290,8 @@ void CHisPic::MouseMove(CPoint pt)
     m_nCursorY = pt.y;
     if (n == m_nCursorBar) {
         if (dc) DrawAllCursorLines(dc);
+        // The chip panel's share row names the price of the line moved.
+        if (dc && m_bChipDist) DrawChipPanel(dc, TRUE);
         return;
     }
     m_nCursorBar = n;
@@ -297,6 +299,7 @@ void CHisPic::MouseMove(CPoint pt)
     DrawAllCursorLines(dc);
     DrawAllTitles(dc);
     if (m_bSignalPanel) DrawSignalPanel(dc, TRUE);
+    if (m_bChipDist) DrawChipPanel(dc, TRUE);
 }
 
 int CHisPic::MouseWheel(UINT, short zDelta, CPoint)

@@ -172,15 +172,21 @@ void CMinuteChartBlock::ReadQuoteLine()
     const float fPrev = ScaleFieldValue(0, nPrev);
     if (pStock) pStock->m_fValues[0] = fPrev;
     if (n != static_cast<int>(m_quoteCells.size())) return;
+    // A reply shorter than its cells (laid out otherwise than asked) is not
+    // read at all: its bytes would land in the wrong cells.
+    int nNeeded = 10;
+    for (auto& pCell : m_quoteCells) nNeeded += pCell->m_nFieldId == -1 ? 8 : 4;
+    if (nLength < nNeeded) return;
     int at = 10;
     for (auto& pCell : m_quoteCells) {
         if (pCell->m_nFieldId == -1) {
-            if (at + 8 > nLength) break;
-            pCell->SetName(reinterpret_cast<const char*>(p + at), 8);
-            if (pStock) std::memcpy(pStock->m_szName, p + at, std::min<size_t>(8, sizeof(pStock->m_szName)));
+            // An empty name never replaces the one the stock record holds.
+            if (p[at] != 0) {
+                pCell->SetName(reinterpret_cast<const char*>(p + at), 8);
+                if (pStock) pStock->SetName(reinterpret_cast<const char*>(p + at), 8);
+            }
             at += 8;
         } else {
-            if (at + 4 > nLength) break;
             int32_t raw = 0;
             GetNetField(&raw, p + at, 4);
             at += 4;

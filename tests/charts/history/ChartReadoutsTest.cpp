@@ -86,6 +86,46 @@ TEST_F(ChartReadoutsTest, ChipPanelShowsTheNewestBarsFiguresOutsideCursorMode)
     EXPECT_NEAR(nRise, (x1 - x0) * s.fGainRatio, 2.0);
 }
 
+// In cursor mode the chip panel's share row names the price of the line under
+// the pointer, the price the value tip beside that line shows, wherever the
+// pointer goes after the click (on the cursor bar and on other bars), and
+// after the chart was drawn again.
+TEST_F(ChartReadoutsTest, ChipShareRowNamesThePriceOfTheLineUnderThePointer)
+{
+    auto chart = MakeChart(150);
+    ASSERT_TRUE(chart->OnKeyCode("ZNZ"));
+    Paint(*chart);
+    const CRect& rc = chart->m_charts[0]->m_rect;
+    const int top = rc.top + GetChartMetrics().nTitleH + 2, bottom = rc.bottom - 16;
+    const CPoint click(rc.left + 300, (top + bottom) / 2);
+    chart->LButtonDown(click);
+    chart->LButtonUp(click);
+    ASSERT_TRUE(chart->m_bCursor);
+    const CPoint moves[] = {{click.x, top + (bottom - top) / 5},       // same bar, higher
+                            {click.x, bottom - (bottom - top) / 6},    // same bar, lower
+                            {click.x + 60, top + (bottom - top) / 3},  // another bar
+                            {click.x - 40, (top + bottom) / 2 + 7}};
+    int nRows = 0;
+    for (const CPoint& pt : moves) {
+        for (int pass = 0; pass < 2; ++pass) {
+            blocktest::DrawnTexts texts;
+            chart->MouseMove(pt);
+            if (pass == 1) Paint(*chart);  // a full drawing names the same price
+            ASSERT_TRUE(host->m_tips[1].bShown);
+            const CString strTip = host->m_tips[1].text;
+            if (chart->m_chipStats.fMouseShare <= 0) {
+                EXPECT_TRUE(texts.Has("获利盘：")) << strTip.GetString();
+                continue;
+            }
+            ++nRows;
+            EXPECT_TRUE(texts.Has(strTip + "处的获利盘占：")) << "tip " << strTip.GetString() << ", row price "
+                                                               << chart->m_chipStats.fMousePrice;
+        }
+    }
+    EXPECT_GE(nRows, 4) << "most points lie on chips";
+    host->SaveImage("chip_panel_cursor.png");
+}
+
 // A distribution asked for before the bars came, or of bars since dropped,
 // is computed again once there are bars, whatever the cursor did meanwhile.
 TEST_F(ChartReadoutsTest, ChipFiguresFollowTheBarsHeld)
