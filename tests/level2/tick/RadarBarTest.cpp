@@ -1,6 +1,9 @@
 // The four radar dock bars on the test host: request, pages, captions,
 // sorting, selection and the keys they pass to the view; the radar window's
 // category pane and chart pane.
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "AppFolderFixture.h"
@@ -383,3 +386,60 @@ TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
     EXPECT_GE(pKLine->m_nRemoves, 1);
     radar.DestroyWindow();
 }
+
+namespace {
+
+// Opened by its hot key, a bar is worked by keyboard alone: its list has the
+// keyboard, the arrows move in it, a typed code and the other keys go to the
+// view and do not move the list's row.
+TEST_F(RadarBarTest, AShownBarsListHasTheKeyboardAndHandsOnWhatItDoesNotUse)
+{
+    frame.ShowWindow(SW_SHOW);
+    auto pBar = ShownBar(1);
+    std::vector<BYTE> b = Head(101, 3, 0, 0, 3);
+    Row101(b, 600000, 10000, 150);
+    Row101(b, 600001, 10000, -80);
+    Row101(b, 600002, 10000, 990);
+    Reply(*pBar, b);
+    pBar->ProcessData();
+    pBar->ShowBar(FALSE);
+    pBar->ShowBar(TRUE);
+    QWidget* list = pBar->m_list.m_hWnd;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::focusWidget() == list; }))
+        << "the list did not get the keyboard";
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_FOCUSED), 0) << "the keyboard starts on the first row";
+    host.m_viewChars.clear();
+    host.m_viewKeys.clear();
+    auto key = [&](int k, const QString& text = QString()) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(list, &e);
+    };
+    key(Qt::Key_6, QStringLiteral("6"));
+    key(Qt::Key_0, QStringLiteral("0"));
+    key(Qt::Key_Escape);
+    key(Qt::Key_F5);
+    EXPECT_EQ(host.m_viewChars, (std::vector<UINT>{'6', '0'}));
+    EXPECT_EQ(host.m_viewKeys, (std::vector<UINT>{VK_ESCAPE, VK_F5}));
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_FOCUSED), 0) << "a handed-on key moved the list";
+    key(Qt::Key_Down);
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_FOCUSED), 1);
+    EXPECT_EQ(host.m_viewKeys.size(), 2u) << "the arrow stays with the list";
+}
+
+// Every bar opens wide enough for all its columns (the last, 月涨幅 of the
+// first bar, was cut).
+TEST_F(RadarBarTest, EachBarOpensWideEnoughForItsColumns)
+{
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        auto pBar = ShownBar(n);
+        CRect rc;
+        pBar->GetClientRect(&rc);
+        int nColumns = 0;
+        for (int i = 0; i < pBar->m_list.GetColumnCount(); ++i) nColumns += pBar->m_list.GetColumnWidth(i);
+        EXPECT_GE(rc.Width(), nColumns);
+        EXPECT_EQ(rc.Width(), std::max(560, pBar->ColumnsWidth()));
+    }
+}
+
+}  // namespace
