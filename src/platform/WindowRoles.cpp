@@ -217,6 +217,14 @@ bool IsLabel(const QWidget* pWidget) { return pWidget && pWidget->property(kLabe
 
 void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss)
 {
-    if (pLabel && pSurface && pLabel->m_hWnd && pSurface->m_hWnd)
-        platform_detail::MakeLabelOf(pLabel->m_hWnd, pSurface->m_hWnd, std::move(onDismiss));
+    if (!pLabel || !pSurface || !pLabel->m_hWnd || !pSurface->m_hWnd) return;
+    QWidget* w = pLabel->m_hWnd;
+    // Only while the window still stands for the widget: a label object
+    // deleted before its widget is never called.
+    auto dismiss = [pLabel, w, onDismiss = std::move(onDismiss)] {
+        if (CWnd::FromHandlePermanent(w) != pLabel) return;
+        if (onDismiss) onDismiss();
+        else if (pLabel->IsWindowVisible()) pLabel->ShowWindow(SW_HIDE);
+    };
+    platform_detail::MakeLabelOf(w, pSurface->m_hWnd, std::move(dismiss));
 }
