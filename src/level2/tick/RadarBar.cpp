@@ -118,11 +118,9 @@ void CRadarBar::ShowBar(BOOL bShow)
     RequestData();
     // Worked by keyboard alone: the arrows move in the list at once, the
     // other keys go on to the view (OnListKey).
+    // With no row chosen yet, Down chooses the first.
     SetForegroundWindow();
     m_list.SetFocus();
-    if (m_list.GetItemCount() > 0 && m_list.GetNextItem(-1, LVNI_FOCUSED) < 0)
-        m_list.SetItemState(m_nSelected >= 0 && m_nSelected < m_list.GetItemCount() ? m_nSelected : 0, LVIS_FOCUSED,
-                            LVIS_FOCUSED);
 }
 
 void CRadarBar::OnClose() { ShowBar(FALSE); }

@@ -407,7 +407,6 @@ TEST_F(RadarBarTest, AShownBarsListHasTheKeyboardAndHandsOnWhatItDoesNotUse)
     QWidget* list = pBar->m_list.m_hWnd;
     ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::focusWidget() == list; }))
         << "the list did not get the keyboard";
-    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_FOCUSED), 0) << "the keyboard starts on the first row";
     host.m_viewChars.clear();
     host.m_viewKeys.clear();
     auto key = [&](int k, const QString& text = QString()) {
@@ -420,9 +419,18 @@ TEST_F(RadarBarTest, AShownBarsListHasTheKeyboardAndHandsOnWhatItDoesNotUse)
     key(Qt::Key_F5);
     EXPECT_EQ(host.m_viewChars, (std::vector<UINT>{'6', '0'}));
     EXPECT_EQ(host.m_viewKeys, (std::vector<UINT>{VK_ESCAPE, VK_F5}));
-    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_FOCUSED), 0) << "a handed-on key moved the list";
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_SELECTED), -1) << "a handed-on key chose a row";
+    EXPECT_TRUE(host.m_codes.empty());
+    // Down chooses the row after the keyboard's (the first when there is
+    // none yet), which opens its stock.
+    const int nCurrent = pBar->m_list.GetNextItem(-1, LVNI_FOCUSED);
+    ASSERT_LE(nCurrent, 0);
     key(Qt::Key_Down);
-    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_FOCUSED), 1);
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_SELECTED), nCurrent + 1);
+    ASSERT_EQ(host.m_codes.size(), 1u);
+    CString strCode;
+    strCode.Format("%07d", static_cast<int>(pBar->m_list.GetItemData(nCurrent + 1)));
+    EXPECT_EQ(host.m_codes[0], strCode);
     EXPECT_EQ(host.m_viewKeys.size(), 2u) << "the arrow stays with the list";
 }
 
