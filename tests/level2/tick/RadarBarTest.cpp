@@ -52,6 +52,7 @@ protected:
         pBar->ShowBar(TRUE);
         return pBar;
     }
+    std::unique_ptr<CRadarBar> ShownBarOfThree();
     void Reply(const CRadarBar& bar, const std::vector<BYTE>& body)
     {
         CSockData* p = host.m_pSocket->GetSockData(static_cast<DWORD>(bar.m_dwDataID));
@@ -91,6 +92,20 @@ void Row101(std::vector<BYTE>& b, int nCode, int nPrice, int nPercent)
 }
 
 }  // namespace
+
+// The first bar shown with a page of three stocks: 600000 (+1.50%), 600001
+// (-0.80%) and 1000001 (+9.90%).
+std::unique_ptr<CRadarBar> RadarBarTest::ShownBarOfThree()
+{
+    auto pBar = ShownBar(1);
+    std::vector<BYTE> b = Head(101, 3, 0, 0, 3);
+    Row101(b, 600000, 10000, 150);
+    Row101(b, 600001, 10000, -80);
+    Row101(b, 1000001, 10000, 990);
+    Reply(*pBar, b);
+    pBar->ProcessData();
+    return pBar;
+}
 
 TEST_F(RadarBarTest, SetupsPositionsAndLayout)
 {
@@ -226,13 +241,7 @@ TEST_F(RadarBarTest, CategoryTextsCaptionsAndDuplicates)
 
 TEST_F(RadarBarTest, SortingSelectionAndKeys)
 {
-    auto pBar = ShownBar(1);
-    std::vector<BYTE> b = Head(101, 3, 0, 0, 3);
-    Row101(b, 600000, 10000, 150);
-    Row101(b, 600001, 10000, -80);
-    Row101(b, 1000001, 10000, 990);
-    Reply(*pBar, b);
-    pBar->ProcessData();
+    auto pBar = ShownBarOfThree();
     pBar->SortByColumn(3);
     EXPECT_EQ(pBar->m_list.GetItemText(0, 3), "9.90%") << "greatest change first";
     pBar->SortByColumn(3);
@@ -246,7 +255,7 @@ TEST_F(RadarBarTest, SortingSelectionAndKeys)
     EXPECT_EQ(pBar->m_nSelectedCode, 1000001);
 
     // The selection follows its stock through a re-sorting page.
-    b = Head(101, 3, 1, 0, 1);
+    std::vector<BYTE> b = Head(101, 3, 1, 0, 1);
     Row101(b, 1000001, 10000, -500);
     Reply(*pBar, b);
     pBar->ProcessData();
@@ -395,13 +404,7 @@ namespace {
 TEST_F(RadarBarTest, AShownBarsListHasTheKeyboardAndHandsOnWhatItDoesNotUse)
 {
     frame.ShowWindow(SW_SHOW);
-    auto pBar = ShownBar(1);
-    std::vector<BYTE> b = Head(101, 3, 0, 0, 3);
-    Row101(b, 600000, 10000, 150);
-    Row101(b, 600001, 10000, -80);
-    Row101(b, 600002, 10000, 990);
-    Reply(*pBar, b);
-    pBar->ProcessData();
+    auto pBar = ShownBarOfThree();
     pBar->ShowBar(FALSE);
     pBar->ShowBar(TRUE);
     QWidget* list = pBar->m_list.m_hWnd;
