@@ -2,6 +2,7 @@
 
 #include "controls/ColorTable.h"
 #include "platform/Dc.h"
+#include "platform/WindowRoles.h"
 #include "platform/SystemMetrics.h"
 
 namespace {
@@ -16,7 +17,11 @@ constexpr UINT kNcRButtonDown = 0x00A4;
 
 BOOL CLineTipWnd::Create(CWnd* pOwner)
 {
-    return CWnd::CreateEx(0, "", WS_POPUP, CRect(0, 0, 100, 100), pOwner, 0);
+    if (!CWnd::CreateEx(0, "", WS_POPUP, CRect(0, 0, 100, 100), pOwner, 0)) return FALSE;
+    // A tip tells of the pointer over its owner; it goes when the pointer
+    // does, or a dialog comes over the owner.
+    MakeLabelOf(this, pOwner, [this] { Show(FALSE); });
+    return TRUE;
 }
 
 int CLineTipWnd::OnCreate()

@@ -2,10 +2,14 @@
 
 #include "controls/ColorTable.h"
 #include "platform/Dc.h"
+#include "platform/WindowRoles.h"
 
 BOOL CTipWnd::Create(CWnd* pOwner)
 {
-    return CWnd::CreateEx(0, "", WS_POPUP, CRect(0, 0, 20, 10), pOwner, 0);
+    if (!CWnd::CreateEx(0, "", WS_POPUP, CRect(0, 0, 20, 10), pOwner, 0)) return FALSE;
+    // The value it shows belongs to the pointer over the owner.
+    MakeLabelOf(this, pOwner);
+    return TRUE;
 }
 
 void CTipWnd::OnPaint(CDC* pDC)

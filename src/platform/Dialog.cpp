@@ -13,6 +13,7 @@
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/Gbk.h"
+#include "platform/WindowRoles.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -87,7 +88,8 @@ void RunTakingTypedKeys(QDialog* dlg)
     qApp->installEventFilter(&relay);
     dlg->show();
     dlg->raise();
-    dlg->activateWindow();
+    // A helper shown without activation gets its keys through the relay.
+    if (!dlg->testAttribute(Qt::WA_ShowWithoutActivating)) dlg->activateWindow();
     if (guard && dlg->isVisible()) loop.exec(QEventLoop::DialogExec);
     qApp->removeEventFilter(&relay);
 }
@@ -185,10 +187,14 @@ CDialog::~CDialog()
 
 namespace {
 
-// The window flags of a top-level dialog of the style.
-Qt::WindowFlags DialogWindowFlags(DWORD dwStyle)
+// The window flags of a top-level dialog of the style. A dialog without a
+// caption draws its own; one that opens on typed keys (the keyboard wizard)
+// is a helper the window manager leaves alone: it never takes the activation
+// from the window the keys are typed in, which hands them on to it
+// (TypedKeysRelay).
+Qt::WindowFlags DialogWindowFlags(DWORD dwStyle, bool bTypedKeys)
 {
-    if (!HasCaption(dwStyle)) return Qt::Dialog | Qt::FramelessWindowHint;
+    if (!HasCaption(dwStyle)) return (bTypedKeys ? Qt::ToolTip : Qt::Dialog) | Qt::FramelessWindowHint;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dwStyle & WS_SYSMENU) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     if (dwStyle & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
@@ -208,7 +214,8 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
                                                         : nullptr;
     QPointer<QWidget> active = parent ? nullptr : QApplication::activeWindow();
     auto* w = new DialogWidget(parent);
-    const Qt::WindowFlags flags = bChild ? Qt::WindowFlags(Qt::Widget) : DialogWindowFlags(m_dwDlgStyle);
+    const bool bTypedKeys = m_bTakeTypedKeys != FALSE;
+    const Qt::WindowFlags flags = bChild ? Qt::WindowFlags(Qt::Widget) : DialogWindowFlags(m_dwDlgStyle, bTypedKeys);
     w->setWindowFlags(flags);
     w->setSizeGripEnabled(false);
     // The system's dialog font, which the dialog units are measured in.
@@ -235,10 +242,14 @@ BOOL CDialog::BuildWindow(CWnd* pParentWnd)
     // The dialog's style is known once its controls are made: a dialog that
     // draws its own caption (no WS_CAPTION) gets no frame from the window
     // manager either.
-    if (!bChild && DialogWindowFlags(m_dwDlgStyle) != flags) {
-        w->setWindowFlags(DialogWindowFlags(m_dwDlgStyle));
+    if (!bChild && DialogWindowFlags(m_dwDlgStyle, bTypedKeys) != flags) {
+        w->setWindowFlags(DialogWindowFlags(m_dwDlgStyle, bTypedKeys));
         ModifyStyle(~0u, m_dwDlgStyle & ~WS_VISIBLE);
     }
+    // A captionless dialog over a window of the program is a helper of that
+    // window: no task-bar button of its own.
+    if (!bChild && !HasCaption(m_dwDlgStyle) && (parent || active)) KeepOffTaskbar(w);
+    if (!bChild && bTypedKeys && !HasCaption(m_dwDlgStyle)) w->setAttribute(Qt::WA_ShowWithoutActivating);
     if (m_sizeDlu.cx > 0 && m_sizeDlu.cy > 0) {
         CRect rc(0, 0, m_sizeDlu.cx, m_sizeDlu.cy);
         MapDialogRect(&rc);

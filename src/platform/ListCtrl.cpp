@@ -82,8 +82,14 @@ protected:
             nm.hdr.code = LVN_KEYDOWN;
             nm.wVKey = static_cast<WORD>(VirtualKeyFromQtKey(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0));
             QPointer<QTreeWidget> guard(this);
-            owner->NotifyParent(&nm.hdr);
+            // A nonzero answer: the parent took the key (handed it on), so
+            // the list neither moves nor searches its rows with it.
+            const LRESULT taken = owner->NotifyParent(&nm.hdr);
             if (!guard) return;
+            if (taken) {
+                e->accept();
+                return;
+            }
         }
         QTreeWidget::keyPressEvent(e);
         if (currentItem()) setProperty(kMarkProperty, indexOfTopLevelItem(currentItem()));

@@ -1,7 +1,9 @@
 #include "platform/SystemMetrics.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
 int GetSystemMetrics(int nIndex)
 {
@@ -19,6 +21,8 @@ int GetSystemMetrics(int nIndex)
     case SM_CXFRAME:
     case SM_CYFRAME: return 4;
     case SM_CYSMCAPTION: return 16;
+    case SM_CXVSCROLL: return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    case SM_CXEDGE: return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 2;
     case SM_CXMAXIMIZED: return work.width() + 8;
     case SM_CYMAXIMIZED: return work.height() + 8;
     case SM_CXVIRTUALSCREEN: return pScreen ? pScreen->virtualGeometry().width() : screen.width();

@@ -3,12 +3,15 @@
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+// The width of a vertical scroll bar and of a control's sunken border.
+constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CYMENU = 15;
 constexpr int SM_CXFULLSCREEN = 16;
 constexpr int SM_CYFULLSCREEN = 17;
 constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;
+constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYSMCAPTION = 51;
 constexpr int SM_CXMAXIMIZED = 61;
 constexpr int SM_CYMAXIMIZED = 62;

@@ -17,6 +17,7 @@
 #include "platform/ControlsBasic.h"
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
+#include "platform/WindowRoles.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -133,7 +134,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
         if (helper)
             flags = Qt::ToolTip | Qt::FramelessWindowHint;
         else if (dwExStyle & WS_EX_TOOLWINDOW)
-            flags = Qt::Tool;
+            flags = Qt::Tool;  // kept off the task bar below
         else
             flags = Qt::Window;
         if (dwExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
@@ -151,6 +152,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_OpaquePaintEvent);
     if (helper) w->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A floating tool window (a bar over the frame) is no task of its own.
+    else if (!child && (dwExStyle & WS_EX_TOOLWINDOW)) platform_detail::KeepOffTaskbar(w);
     if (child) w->setGeometry(ToQRect(rect));
     else {
         w->move(rect.left, rect.top);

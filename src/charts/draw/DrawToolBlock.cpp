@@ -126,8 +126,13 @@ void CDrawToolBlock::DeleteAllTools()
 void CDrawToolBlock::ClearSelection()
 {
     if (!m_tracker.m_pTool) return;
-    CBlockDC dc;
-    if (dc) m_tracker.m_pTool->DrawHandles(dc);
+    // The handles are drawn in XOR and only in drawing mode: drawn again
+    // they go, but drawn over a chart that does not show them they would
+    // stay as a stray square.
+    if (IsDrawMode()) {
+        CBlockDC dc;
+        if (dc) m_tracker.m_pTool->DrawHandles(dc);
+    }
     m_tracker.m_pTool = nullptr;
     m_tracker.m_nPart = 0;
 }
@@ -322,6 +327,10 @@ int CDrawToolBlock::OnCommand(UINT nID)
         }
         return TRUE;
     case ID_DRAW_MODE_OFF:
+        // The chart is drawn again without its tools, and with them go the
+        // selected tool's handles.
+        m_tracker.m_pTool = nullptr;
+        m_tracker.m_nPart = 0;
         m_nToolCmd = TOOL_CMD_OFF;
         RedrawBlock(this);
         return TRUE;
@@ -380,6 +389,15 @@ void CDrawToolBlock::EndDrag()
     if (m_bRedrawPending) {
         m_bRedrawPending = 0;
         RedrawBlock(this);
+    }
+}
+
+void CDrawToolBlock::HideCursorTips()
+{
+    // The view's tip 1 is the time or date label, tip 2 the value label.
+    if (CBlockHost* pHost = GetBlockHost()) {
+        pHost->HideTip(1);
+        pHost->HideTip(2);
     }
 }
 

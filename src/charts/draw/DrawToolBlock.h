@@ -97,6 +97,11 @@ public:
     // Drawing mode: tools shown, drags make tools.
     BOOL IsDrawMode() const { return m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE; }
 
+    // The view's time and value labels beside the pointer hidden: what they
+    // tell belongs to the chart as it was before a new scale, layout, stock
+    // or period.
+    void HideCursorTips();
+
     // -- redraw guard
     // A drag starts: data arrivals only note that a repaint is due.
     void BeginDrag() { m_bRedrawAllowed = 0; }

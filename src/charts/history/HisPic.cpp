@@ -87,12 +87,14 @@ void CHisPic::SetStockId(long nFullCode)
     ResetBars();
     ResetIndexBars();
     LoadTools();
+    HideCursorTips();
 }
 
 void CHisPic::SetPeriod(short nPeriod)
 {
     if (nPeriod < PERIOD_DAY || nPeriod > PERIOD_MIN60 || nPeriod == m_nPeriod) return;
     RemoveData();
+    HideCursorTips();
     m_nPeriod = nPeriod;
     m_exRights.RemoveAll();
     ResetBars();
@@ -547,6 +549,8 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
         c->m_nEnd = m_nDataEnd;
     }
     const BOOL bChanged = CalcAll(nFirst, nEnd);
+    // A new scale puts another value under the pointer than the label says.
+    if (bChanged) HideCursorTips();
     if (!bDraw || m_bHide) return;
     if (bChanged || bForce) {
         if (RequestFullRedraw()) RedrawBlock(this);
@@ -584,6 +588,8 @@ BOOL CHisPic::CalcAll(short nFirst, short nEnd)
 void CHisPic::RecalcValueRanges()
 {
     for (CTechPic* p : m_charts) p->CalcValueRange();
+    // The bars shown changed and with them the scales.
+    HideCursorTips();
 }
 
 void CHisPic::OnFormulasChanged()

@@ -23,6 +23,7 @@ void CHisPic::LayoutAreas(int left, int top, int right, int bottom)
 
 void CHisPic::SetRect(int left, int top, int right, int bottom)
 {
+    if (m_rect != CRect(left, top, right, bottom)) HideCursorTips();
     LayoutAreas(left, top, right, bottom);
     LayoutSubCharts();
     int w = 12, h = 12;

@@ -231,6 +231,13 @@ void CMinuteChartBlock::RemoveData()
 {
     // A news popup (a window of its own) goes with the chart it belongs to.
     HideNewsFlash();
+    // The screen goes and with it the data window: a chart shown again
+    // starts without the price query's cross-hair.
+    if (m_bPriceQuery || m_nCursor >= 0) {
+        m_bPriceQuery = 0;
+        m_nCursor = -1;
+        m_nCursorY = -1;
+    }
     if (m_bReplay) return;
     WithdrawRequest(m_dwDataID);
     CancelBigOrderFlow();
@@ -294,6 +301,8 @@ void CMinuteChartBlock::Data(BOOL bDraw)
 void CMinuteChartBlock::OnMinutesChanged(int nFirst, int nEnd, BOOL bDraw)
 {
     const BOOL bChanged = UpdateRanges(nFirst, nEnd);
+    // A new scale puts another value under the pointer than the label says.
+    if (bChanged) HideCursorTips();
     if (!bDraw || m_bHide) return;
     if (!m_bRedrawAllowed) {
         m_bRedrawPending = 1;

@@ -94,10 +94,8 @@ public:
     // titles when the minute changed.
     void MoveCursor(short nMinute, int y);
     void LeavePriceQuery(BOOL bKeepWindow);
-    // The view's time tip and value tip for the pointer inside the chart, and
-    // both hidden.
+    // The view's time tip and value tip for the pointer inside the chart.
     void ShowCursorTips(CPoint pt);
-    void HideCursorTips();
     // The value tip's text of the pane under the point; empty for none.
     CString FormatValueAt(CPoint pt);
     // The menu items that depend on the chart's stock (Level-2 layouts, the

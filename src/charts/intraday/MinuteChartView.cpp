@@ -43,6 +43,7 @@ BOOL HasVolumePane(short nLayout) { return nLayout != 4 && nLayout != 9; }
 
 void CMinuteChartBlock::SetRect(int left, int top, int right, int bottom)
 {
+    if (m_rect != CRect(left, top, right, bottom)) HideCursorTips();
     CBlockBase::SetRect(left, top, right, bottom);
     const ChartMetrics m = GetChartMetrics();
     m_rcChart = m_rect;
@@ -449,6 +450,7 @@ void CMinuteChartBlock::SwitchLayout(short nLayout, BOOL bMenuChoice)
         if (nLayout == 10) m_bKind1Sent = 0;
     }
     m_nLayoutMode = nLayout;
+    HideCursorTips();
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     UpdateLowerPane(0, m_nMinuteCount);
     UpdateDataKind();
@@ -552,14 +554,6 @@ void CMinuteChartBlock::ShowCursorTips(CPoint pt)
     const int h = m.SH + 1;
     const CRect rc(m_rect.left, pt.y - h / 2, m_rcChart.left + 1, pt.y - h / 2 + h);
     pHost->ShowTip(CHART_TIP_VALUE, rc, strValue);
-}
-
-void CMinuteChartBlock::HideCursorTips()
-{
-    if (CBlockHost* pHost = GetBlockHost()) {
-        pHost->HideTip(CHART_TIP_TIME);
-        pHost->HideTip(CHART_TIP_VALUE);
-    }
 }
 
 void CMinuteChartBlock::MouseMove(CPoint pt)

@@ -9,6 +9,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/tick/Level2Cache.h"
+#include "level2/tick/ViewKeys.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -346,6 +347,14 @@ BOOL CAnomalyDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     m_block.MouseWheel(nFlags, zDelta, pt);
     return CDialog::OnMouseWheel(nFlags, zDelta, pt);
+}
+
+BOOL CAnomalyDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam != VK_ESCAPE &&
+        HandKeyToView(static_cast<UINT>(pMsg->wParam)))
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CAnomalyDlg::OnCancel()

@@ -93,6 +93,9 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnCancel() override;
+    // The window has no keys of its own but Escape (which closes it): the
+    // others go to the main view, Enter included.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
     BOOL m_bDragging = FALSE;

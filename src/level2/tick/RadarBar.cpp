@@ -8,6 +8,7 @@
 #include "blocks/BlockHost.h"
 #include "data/DataTables.h"
 #include "level2/tick/RadarList.h"
+#include "level2/tick/ViewKeys.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -69,7 +70,24 @@ BOOL CRadarBar::CreateBar(CWnd* pParentFrame, const RadarBarSetup& setup, BOOL b
     int nColumn = 0;
     for (const RadarColumn& c : GetRadarBarColumns(m_nCategory))
         m_list.InsertColumn(nColumn++, c.caption, LVCFMT_CENTER, c.nWidthX * w);
+    // Wide enough for every column: the template's width cut the last ones
+    // in the list's font.
+    const int cx = ColumnsWidth();
+    if (cx > rcClient.Width()) {
+        CRect rcWindow;
+        GetWindowRect(&rcWindow);
+        MoveWindow(rcWindow.left, rcWindow.top, rcWindow.Width() + cx - rcClient.Width(), rcWindow.Height());
+        m_sizeDocked.cx = m_sizeFloating.cx = cx;
+    }
     return TRUE;
+}
+
+int CRadarBar::ColumnsWidth() const
+{
+    int cx = 0;
+    for (int i = 0; i < static_cast<int>(GetRadarBarColumns(m_nCategory).size()); ++i) cx += m_list.GetColumnWidth(i);
+    // The list's border and its vertical scroll bar once the rows fill it.
+    return cx + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
 }
 
 CSize CRadarBar::CalcDynamicLayout(int nLength, DWORD dwMode)
@@ -93,8 +111,16 @@ void CRadarBar::ShowBar(BOOL bShow)
 {
     if (!GetSafeHwnd()) return;
     ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-    if (bShow) RequestData();
-    else CancelData();
+    if (!bShow) {
+        CancelData();
+        return;
+    }
+    RequestData();
+    // Worked by keyboard alone: the arrows move in the list at once, the
+    // other keys go on to the view (OnListKey).
+    // With no row chosen yet, Down chooses the first.
+    SetForegroundWindow();
+    m_list.SetFocus();
 }
 
 void CRadarBar::OnClose() { ShowBar(FALSE); }
@@ -147,29 +173,21 @@ void CRadarBar::RestoreSelection()
     m_list.EnsureVisible(m_nSelected, FALSE);
 }
 
-void CRadarBar::OnListKey(UINT nKey)
+BOOL CRadarBar::OnListKey(UINT nKey)
 {
-    CBlockHost* pHost = GetBlockHost();
-    if (!pHost) return;
     switch (nKey) {
-    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: return;
-    default: break;
+    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: return FALSE;
+    default: return HandKeyToView(nKey);
     }
-    if (GetKeyState(VK_CONTROL) < 0) {
-        pHost->ViewKeyDown(nKey);
-        return;
-    }
-    if (nKey == VK_BACK || (nKey >= '0' && nKey <= '9')) pHost->ViewCharInput(nKey);
-    else if (nKey >= 'A' && nKey <= 'Z') pHost->ViewCharInput(nKey - 'A' + 'a');
-    else if (nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD0 + 9) pHost->ViewCharInput(nKey - VK_NUMPAD0 + '0');
-    else pHost->ViewKeyDown(nKey);
 }
 
 BOOL CRadarBar::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
     if (nID != RADAR_BAR_LIST_ID || !pHdr) return CWnd::OnNotify(nID, pHdr, pResult);
     if (pHdr->code == LVN_KEYDOWN) {
-        OnListKey(reinterpret_cast<const NMLVKEYDOWN*>(pHdr)->wVKey);
+        // A key handed on is not the list's too (it would search its rows).
+        const BOOL bTaken = OnListKey(reinterpret_cast<const NMLVKEYDOWN*>(pHdr)->wVKey);
+        if (pResult) *pResult = bTaken;
         return TRUE;
     }
     const NMLISTVIEW* pNm = reinterpret_cast<const NMLISTVIEW*>(pHdr);

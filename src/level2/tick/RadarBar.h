@@ -46,8 +46,11 @@ public:
     BOOL CreateBar(CWnd* pParentFrame, const RadarBarSetup& setup, BOOL bResizable);
     // The bar's size asked by a layout of nLength with the mode flags.
     CSize CalcDynamicLayout(int nLength, DWORD dwMode);
-    // Shows or hides the bar: showing asks the list, hiding withdraws it.
+    // Shows or hides the bar: showing asks the list and gives the list the
+    // keyboard (the bar is activated), hiding withdraws the request.
     void ShowBar(BOOL bShow);
+    // The width the bar needs to show all its columns whole.
+    int ColumnsWidth() const;
 
     virtual void RequestData();
     virtual void CancelData();
@@ -75,6 +78,7 @@ protected:
 
 private:
     void RestoreSelection();
-    void OnListKey(UINT nKey);
+    // Hands a key the list does not use to the main view; TRUE when it did.
+    BOOL OnListKey(UINT nKey);
     CString m_strCaption;
 };

@@ -632,3 +632,62 @@ TEST_F(DrawToolTest, GuestGetsNoToolCommands)
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving drawing mode (the bar's close box, or the bar's command again)
+// draws the chart without its tools: the selected tool's handles go with
+// them, and the next press on the chart does not bring a handle back.
+TEST_F(DrawToolTest, LeavingDrawingModeTakesTheSelectionsHandlesAlong)
+{
+    struct Case
+    {
+        const char* pszHow;
+        UINT nCommand;
+    };
+    for (const Case& c : {Case{"mode off", ID_DRAW_MODE_OFF}, Case{"bar closed", ID_DRAW_TOOLBAR}}) {
+        SCOPED_TRACE(c.pszHow);
+        chart.m_tools.clear();
+        chart.m_tracker.m_pTool = nullptr;
+        host->m_bDrawToolBar = TRUE;
+        host->m_strToolText = "压力";
+        {
+            CDC* pDC = host->GetDC();
+            pDC->FillSolidRect(0, 0, 800, 600, RGB(0, 0, 0));
+            host->ReleaseDC(pDC);
+        }
+        Drag(ID_TOOL_TEXT, CPoint(305, 400), CPoint(305, 400));
+        ASSERT_EQ(chart.m_tools.size(), 1u);
+        BoxTool* pText = chart.m_tools[0].get();
+        ASSERT_EQ(chart.m_tracker.m_pTool, pText);
+        const CPoint handle = pText->m_rect.TopLeft();
+        ASSERT_NE(host->Pixel(handle.x, handle.y), RGB(0, 0, 0)) << "the new tool shows its handle";
+
+        EXPECT_TRUE(chart.OnCommand(c.nCommand));
+        EXPECT_EQ(chart.m_nToolCmd, static_cast<UINT>(TOOL_CMD_OFF));
+        EXPECT_EQ(host->m_bDrawToolBar, c.nCommand != ID_DRAW_TOOLBAR);
+        EXPECT_EQ(chart.m_tracker.m_pTool, nullptr);
+        // The chart as its full redraw leaves it: background, no tools.
+        {
+            CDC* pDC = host->GetDC();
+            pDC->FillSolidRect(0, 0, 800, 600, RGB(0, 0, 0));
+            host->ReleaseDC(pDC);
+        }
+        chart.RButtonDown(CPoint(500, 450));
+        chart.RButtonUp(CPoint(502, 450));
+        EXPECT_EQ(host->Pixel(handle.x, handle.y), RGB(0, 0, 0)) << "a stray handle square";
+    }
+}
+
+// A chart that has changed hides the value and time labels the view shows
+// beside the pointer: what they say belongs to the chart as it was.
+TEST_F(DrawToolTest, HidingTheCursorTipsHidesBoth)
+{
+    host->ShowTip(1, CRect(0, 0, 40, 12), "10:30");
+    host->ShowTip(2, CRect(0, 0, 40, 12), "12.34");
+    chart.HideCursorTips();
+    EXPECT_FALSE(host->m_tips[0].bShown);
+    EXPECT_FALSE(host->m_tips[1].bShown);
+}
+
+}  // namespace

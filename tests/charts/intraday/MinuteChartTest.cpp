@@ -874,3 +874,79 @@ TEST_F(MinuteChartTest, DrawnToolsAreKeptPerStockAndDeletedWithTheKey)
 }
 
 }  // namespace
+
+namespace {
+
+// The value label beside the pointer tells the value under it on the scale
+// as it was: a new scale hides both labels, minutes that keep the scale
+// leave them, and so does a chart laid out anew in another rectangle.
+TEST_F(MinuteChartTest, ANewScaleHidesTheLabelsBesideThePointer)
+{
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    const auto& timeTip = host->m_tips[0];
+    const auto& valueTip = host->m_tips[1];
+    const CPoint pt(c->IndexToX(60), c->m_pricePane.m_rect.CenterPoint().y);
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<void()> change;
+        bool bHidden;
+    };
+    const std::vector<Case> cases = {
+        {"same minutes again", [&] { c->OnMinutesChanged(0, 120, FALSE); }, false},
+        {"a new day high", [&] {
+             c->m_fHigh = 10.9f;
+             c->OnMinutesChanged(0, 120, FALSE);
+         }, true},
+        {"another rectangle", [&] { c->SetRect(0, 0, 800, 500); }, true},
+        {"another layout", [&] { c->SwitchLayout(1, FALSE); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pszWhat);
+        c->MouseMove(pt);
+        ASSERT_TRUE(timeTip.bShown);
+        ASSERT_TRUE(valueTip.bShown);
+        k.change();
+        EXPECT_EQ(!timeTip.bShown, k.bHidden);
+        EXPECT_EQ(!valueTip.bShown, k.bHidden);
+    }
+}
+
+// A screen shown over the chart (F10) hides the data window; the chart shown
+// again (Escape) is in no price query and draws no cross-hair of it.
+TEST_F(MinuteChartTest, AChartShownAgainDrawsNoCrossHairOfAnEndedPriceQuery)
+{
+    auto drawn = [&](CMinuteChartBlock& c) {
+        CDC* pDC = host->GetDC();
+        pDC->FillSolidRect(0, 0, 1000, 600, RGB(0, 0, 0));
+        c.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        return host->Image().copy();
+    };
+    auto fresh = Chart();
+    ASSERT_TRUE(Take(*fresh, MinuteReply(600000, 0, 0, 0, 120)));
+    fresh->m_bDataArrived = TRUE;
+    const QImage expected = drawn(*fresh);
+
+    auto c = Chart();
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    c->m_bDataArrived = TRUE;
+    const CPoint pt(c->IndexToX(30), c->m_pricePane.m_rect.CenterPoint().y);
+    c->LButtonDown(pt);
+    c->LButtonUp(pt);
+    ASSERT_TRUE(c->m_bPriceQuery);
+    ASSERT_EQ(c->m_nCursor, 30);
+    // What the view does: the screen leaves (requests withdrawn, bars hidden)
+    // and comes back from the history.
+    c->RemoveData();
+    GetKLineDataBar().Show(FALSE);
+    c->Init();
+    c->SetRect(0, 0, 1000, 600);
+    EXPECT_FALSE(c->m_bPriceQuery);
+    EXPECT_EQ(c->m_nCursor, -1);
+    EXPECT_EQ(c->m_nCursorY, -1);
+    EXPECT_TRUE(drawn(*c) == expected) << "cross-hair lines left on the chart";
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 // market overview's index minute chart, on the test host.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
@@ -528,3 +530,32 @@ TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
     EXPECT_FALSE(block.ReplaySnapshots(snaps, 3, &nSet, 93000));
 }
 
+
+namespace {
+
+// The unusual-movement window has no keys of its own but Escape, which
+// closes it: a code typed while it has the keyboard reaches the view, and
+// Enter goes to the view too instead of closing the window.
+TEST_F(Level2BlocksTest, TheAlertWindowHandsItsKeysToTheView)
+{
+    CAnomalyDlg dlg(nullptr);
+    ASSERT_TRUE(dlg.Create(409, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    auto key = [&](int k, const QString& text = QString()) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(dlg.m_hWnd, &e);
+    };
+    key(Qt::Key_6, QStringLiteral("6"));
+    key(Qt::Key_A, QStringLiteral("a"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    key(Qt::Key_F10);
+    EXPECT_EQ(host.m_viewChars, (std::vector<UINT>{'6', 'a'}));
+    EXPECT_EQ(host.m_viewKeys, (std::vector<UINT>{VK_RETURN, VK_F10}));
+    EXPECT_TRUE(dlg.IsWindowVisible()) << "Enter closed the window";
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(host.m_viewKeys.size(), 2u);
+    dlg.DestroyWindow();
+}
+
+}  // namespace

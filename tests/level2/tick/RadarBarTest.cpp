@@ -1,6 +1,9 @@
 // The four radar dock bars on the test host: request, pages, captions,
 // sorting, selection and the keys they pass to the view; the radar window's
 // category pane and chart pane.
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "AppFolderFixture.h"
@@ -49,6 +52,7 @@ protected:
         pBar->ShowBar(TRUE);
         return pBar;
     }
+    std::unique_ptr<CRadarBar> ShownBarOfThree();
     void Reply(const CRadarBar& bar, const std::vector<BYTE>& body)
     {
         CSockData* p = host.m_pSocket->GetSockData(static_cast<DWORD>(bar.m_dwDataID));
@@ -88,6 +92,20 @@ void Row101(std::vector<BYTE>& b, int nCode, int nPrice, int nPercent)
 }
 
 }  // namespace
+
+// The first bar shown with a page of three stocks: 600000 (+1.50%), 600001
+// (-0.80%) and 1000001 (+9.90%).
+std::unique_ptr<CRadarBar> RadarBarTest::ShownBarOfThree()
+{
+    auto pBar = ShownBar(1);
+    std::vector<BYTE> b = Head(101, 3, 0, 0, 3);
+    Row101(b, 600000, 10000, 150);
+    Row101(b, 600001, 10000, -80);
+    Row101(b, 1000001, 10000, 990);
+    Reply(*pBar, b);
+    pBar->ProcessData();
+    return pBar;
+}
 
 TEST_F(RadarBarTest, SetupsPositionsAndLayout)
 {
@@ -223,13 +241,7 @@ TEST_F(RadarBarTest, CategoryTextsCaptionsAndDuplicates)
 
 TEST_F(RadarBarTest, SortingSelectionAndKeys)
 {
-    auto pBar = ShownBar(1);
-    std::vector<BYTE> b = Head(101, 3, 0, 0, 3);
-    Row101(b, 600000, 10000, 150);
-    Row101(b, 600001, 10000, -80);
-    Row101(b, 1000001, 10000, 990);
-    Reply(*pBar, b);
-    pBar->ProcessData();
+    auto pBar = ShownBarOfThree();
     pBar->SortByColumn(3);
     EXPECT_EQ(pBar->m_list.GetItemText(0, 3), "9.90%") << "greatest change first";
     pBar->SortByColumn(3);
@@ -243,7 +255,7 @@ TEST_F(RadarBarTest, SortingSelectionAndKeys)
     EXPECT_EQ(pBar->m_nSelectedCode, 1000001);
 
     // The selection follows its stock through a re-sorting page.
-    b = Head(101, 3, 1, 0, 1);
+    std::vector<BYTE> b = Head(101, 3, 1, 0, 1);
     Row101(b, 1000001, 10000, -500);
     Reply(*pBar, b);
     pBar->ProcessData();
@@ -383,3 +395,62 @@ TEST_F(RadarBarTest, CategoryPaneChoosesAndChartPaneFollowsTheList)
     EXPECT_GE(pKLine->m_nRemoves, 1);
     radar.DestroyWindow();
 }
+
+namespace {
+
+// Opened by its hot key, a bar is worked by keyboard alone: its list has the
+// keyboard, the arrows move in it, a typed code and the other keys go to the
+// view and do not move the list's row.
+TEST_F(RadarBarTest, AShownBarsListHasTheKeyboardAndHandsOnWhatItDoesNotUse)
+{
+    frame.ShowWindow(SW_SHOW);
+    auto pBar = ShownBarOfThree();
+    pBar->ShowBar(FALSE);
+    pBar->ShowBar(TRUE);
+    QWidget* list = pBar->m_list.m_hWnd;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::focusWidget() == list; }))
+        << "the list did not get the keyboard";
+    host.m_viewChars.clear();
+    host.m_viewKeys.clear();
+    auto key = [&](int k, const QString& text = QString()) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(list, &e);
+    };
+    key(Qt::Key_6, QStringLiteral("6"));
+    key(Qt::Key_0, QStringLiteral("0"));
+    key(Qt::Key_Escape);
+    key(Qt::Key_F5);
+    EXPECT_EQ(host.m_viewChars, (std::vector<UINT>{'6', '0'}));
+    EXPECT_EQ(host.m_viewKeys, (std::vector<UINT>{VK_ESCAPE, VK_F5}));
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_SELECTED), -1) << "a handed-on key chose a row";
+    EXPECT_TRUE(host.m_codes.empty());
+    // Down chooses the row after the keyboard's (the first when there is
+    // none yet), which opens its stock.
+    const int nCurrent = pBar->m_list.GetNextItem(-1, LVNI_FOCUSED);
+    ASSERT_LE(nCurrent, 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(pBar->m_list.GetNextItem(-1, LVNI_SELECTED), nCurrent + 1);
+    ASSERT_EQ(host.m_codes.size(), 1u);
+    CString strCode;
+    strCode.Format("%07d", static_cast<int>(pBar->m_list.GetItemData(nCurrent + 1)));
+    EXPECT_EQ(host.m_codes[0], strCode);
+    EXPECT_EQ(host.m_viewKeys.size(), 2u) << "the arrow stays with the list";
+}
+
+// Every bar opens wide enough for all its columns (the last, 月涨幅 of the
+// first bar, was cut).
+TEST_F(RadarBarTest, EachBarOpensWideEnoughForItsColumns)
+{
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        auto pBar = ShownBar(n);
+        CRect rc;
+        pBar->GetClientRect(&rc);
+        int nColumns = 0;
+        for (int i = 0; i < pBar->m_list.GetColumnCount(); ++i) nColumns += pBar->m_list.GetColumnWidth(i);
+        EXPECT_GE(rc.Width(), nColumns);
+        EXPECT_EQ(rc.Width(), std::max(560, pBar->ColumnsWidth()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "platform/WindowRoles.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#ifdef TVORK_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
+#include "platform/Wnd.h"
+
+namespace platform_detail {
+
+namespace {
+
+constexpr const char* kOffTaskbarProperty = "tvorkOffTaskbar";
+constexpr const char* kLabelProperty = "tvorkLabel";
+
+#ifdef TVORK_HAVE_XCB
+xcb_connection_t* X11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* pszName)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(pszName)), pszName);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Adds the skip states to the state list of a window about to be mapped;
+// the toolkit merges its own states into the list it finds there.
+void WriteSkipStates(QWidget* w)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c) return;
+    const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> atoms;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, win, state, XCB_ATOM_ATOM, 0, 32);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr)) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(p, p + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t a = InternAtom(c, name);
+        if (a != static_cast<xcb_atom_t>(XCB_ATOM_NONE) && std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
+                        atoms.data());
+    xcb_flush(c);
+}
+
+// Asks the window manager to drop the attention flag it sets on a window
+// that was mapped without the focus.
+void ClearAttention(QWidget* w)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !w->isVisible()) return;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(w->winId());
+    ev.type = InternAtom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = 0;  // remove
+    ev.data.data32[1] = InternAtom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    ev.data.data32[3] = 1;  // from an application
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+#else
+void WriteSkipStates(QWidget*) {}
+void ClearAttention(QWidget*) {}
+#endif
+
+class OffTaskbarFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow()) return false;
+        WriteSkipStates(w);
+        if (w->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            // The mark comes when the window manager maps the window: after
+            // this event, before the timer's turn.
+            QPointer<QWidget> guard(w);
+            QTimer::singleShot(0, w, [guard] {
+                if (guard) ClearAttention(guard);
+            });
+        }
+        return false;
+    }
+};
+
+OffTaskbarFilter& TheOffTaskbarFilter()
+{
+    static OffTaskbarFilter* filter = new OffTaskbarFilter;
+    return *filter;
+}
+
+struct LabelEntry
+{
+    QPointer<QWidget> label;
+    QPointer<QWidget> surface;
+    std::function<void()> onDismiss;
+};
+
+std::vector<LabelEntry>& Labels()
+{
+    static std::vector<LabelEntry> labels;
+    return labels;
+}
+
+// Dismisses the labels of a surface (NULL: of every surface) except those of
+// the surface kept.
+void DismissLabels(const QWidget* pOfSurface, const QWidget* pKeptSurface)
+{
+    auto& labels = Labels();
+    labels.erase(std::remove_if(labels.begin(), labels.end(), [](const LabelEntry& e) { return !e.label; }),
+                 labels.end());
+    // Copied: a dismissal may make or remove labels.
+    const std::vector<LabelEntry> entries = labels;
+    for (const LabelEntry& e : entries) {
+        if (!e.label || (pOfSurface && e.surface != pOfSurface) || (pKeptSurface && e.surface == pKeptSurface))
+            continue;
+        if (e.onDismiss) e.onDismiss();
+        else if (e.label->isVisible()) e.label->hide();
+    }
+}
+
+class LabelFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        switch (e->type()) {
+        case QEvent::Show:
+            // A dialog comes over the surfaces: their labels would stay
+            // over it, telling of a pointer that is no longer there.
+            if (w->isWindow() && qobject_cast<QDialog*>(w)) DismissLabels(nullptr, nullptr);
+            break;
+        case QEvent::Leave: {
+            // A label that appeared under the pointer takes it from its
+            // surface without the pointer having left.
+            QWidget* under = QApplication::widgetAt(QCursor::pos());
+            if (under && IsLabel(under->window())) break;
+            DismissLabels(w, nullptr);
+            break;
+        }
+        case QEvent::Enter:
+            if (!IsLabel(w->window())) DismissLabels(nullptr, w);
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+void InstallLabelFilter()
+{
+    static LabelFilter* filter = nullptr;
+    if (filter || !qApp) return;
+    filter = new LabelFilter;
+    qApp->installEventFilter(filter);
+}
+
+}  // namespace
+
+void KeepOffTaskbar(QWidget* pTopLevel)
+{
+    if (!pTopLevel || pTopLevel->property(kOffTaskbarProperty).toBool()) return;
+    pTopLevel->setProperty(kOffTaskbarProperty, true);
+    pTopLevel->installEventFilter(&TheOffTaskbarFilter());
+    if (pTopLevel->isVisible()) WriteSkipStates(pTopLevel);
+}
+
+bool IsKeptOffTaskbar(const QWidget* pTopLevel)
+{
+    return pTopLevel && pTopLevel->property(kOffTaskbarProperty).toBool();
+}
+
+void MakeLabelOf(QWidget* pLabel, QWidget* pSurface, std::function<void()> onDismiss)
+{
+    if (!pLabel || !pSurface || IsLabel(pLabel)) return;
+    pLabel->setProperty(kLabelProperty, true);
+    Labels().push_back({pLabel, pSurface, std::move(onDismiss)});
+    InstallLabelFilter();
+}
+
+bool IsLabel(const QWidget* pWidget) { return pWidget && pWidget->property(kLabelProperty).toBool(); }
+
+}  // namespace platform_detail
+
+void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss)
+{
+    if (!pLabel || !pSurface || !pLabel->m_hWnd || !pSurface->m_hWnd) return;
+    QWidget* w = pLabel->m_hWnd;
+    // Only while the window still stands for the widget: a label object
+    // deleted before its widget is never called.
+    auto dismiss = [pLabel, w, onDismiss = std::move(onDismiss)] {
+        if (CWnd::FromHandlePermanent(w) != pLabel) return;
+        if (onDismiss) onDismiss();
+        else if (pLabel->IsWindowVisible()) pLabel->ShowWindow(SW_HIDE);
+    };
+    platform_detail::MakeLabelOf(w, pSurface->m_hWnd, std::move(dismiss));
+}

@@ -1,0 +1,33 @@
+// What the window manager and the rest of the program are told about the
+// program's secondary top-level windows: owned helpers (floating bars,
+// captionless dialogs) keep off the task bar and the pager, and labels (the
+// tips over a surface such as the chart view) go away when a dialog opens or
+// the pointer leaves their surface.
+#pragma once
+
+#include <functional>
+
+class CWnd;
+class QWidget;
+
+// Makes the popup a label of the surface window (a tip beside the pointer
+// over it): it is dismissed when any dialog shows, when the pointer leaves
+// the surface, and when it enters a window that is neither the surface nor a
+// label. Dismissing runs onDismiss, or hides the window without one.
+void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss = {});
+
+namespace platform_detail {
+
+// The window gets no task-bar or pager entry whenever it is shown; one shown
+// without activation is not flagged as asking for attention either (the
+// window manager marks a window it did not focus, and lists it for that).
+void KeepOffTaskbar(QWidget* pTopLevel);
+bool IsKeptOffTaskbar(const QWidget* pTopLevel);
+
+// The label is hidden when any dialog shows, when the surface reports that
+// the pointer left it, and when the pointer enters a widget that is neither
+// the surface nor a label (a child window over the surface, another window).
+void MakeLabelOf(QWidget* pLabel, QWidget* pSurface, std::function<void()> onDismiss);
+bool IsLabel(const QWidget* pWidget);
+
+}  // namespace platform_detail

@@ -1,0 +1,258 @@
+// Secondary windows: which ones the window manager keeps off its task bar,
+// the captionless dialog that opens on typed keys and never takes the
+// activation, labels that go when a dialog opens or the pointer leaves their
+// surface, a floating bar that hands its keys back, a list whose parent takes
+// a key.
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "WndTestSupport.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+#include "platform/ToolBar.h"
+#include "platform/WindowRoles.h"
+
+using namespace wndtest;
+using platform_detail::IsKeptOffTaskbar;
+
+namespace {
+
+// A window recording the keys its handlers get.
+class CRoleKeyProbe : public CWnd
+{
+public:
+    std::vector<UINT> keys;
+    std::vector<UINT> chars;
+
+protected:
+    void OnKeyDown(UINT nChar, UINT, UINT) override { keys.push_back(nChar); }
+    void OnChar(UINT nChar, UINT, UINT) override { chars.push_back(nChar); }
+};
+
+class CRolePopupDlg : public CDialog
+{
+public:
+    CRolePopupDlg(CWnd* pParent, DWORD dwStyle) : CDialog(144, pParent), m_dwStyle(dwStyle) {}
+    CEdit m_edit;
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogStyle(m_dwStyle);
+        SetDialogSize(100, 60);
+        return AddEdit(1001, 0, 40, 100, 14, ES_AUTOHSCROLL, &m_edit) != nullptr;
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_edit.SetFocus();
+        return FALSE;
+    }
+
+private:
+    DWORD m_dwStyle;
+};
+
+class WindowRolesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        ASSERT_TRUE(owner.CreateEx(0, "主窗口", WS_POPUP | WS_CAPTION, CRect(10, 10, 410, 310), nullptr));
+        owner.ShowWindow(SW_SHOW);
+        owner.SetFocus();
+        owner.m_hWnd->activateWindow();
+        RunUntil([&] { return QApplication::activeWindow() == owner.m_hWnd; });
+    }
+    void TearDown() override
+    {
+        SetDialogShownHook(nullptr);
+        owner.DestroyWindow();
+    }
+
+    CRoleKeyProbe owner;
+};
+
+TEST_F(WindowRolesTest, OwnedToolWindowsAndCaptionlessDialogsKeepOffTheTaskBar)
+{
+    CWnd tool, helper, plain;
+    ASSERT_TRUE(tool.CreateEx(WS_EX_TOOLWINDOW, "画线工具", WS_POPUP | WS_CAPTION, CRect(0, 0, 90, 90), &owner));
+    ASSERT_TRUE(helper.CreateEx(0, "", WS_POPUP, CRect(0, 0, 20, 10), &owner));
+    ASSERT_TRUE(plain.CreateEx(0, "窗口", WS_POPUP | WS_CAPTION, CRect(0, 0, 90, 90), &owner));
+    EXPECT_TRUE(IsKeptOffTaskbar(tool.m_hWnd));
+    EXPECT_EQ(tool.m_hWnd->windowType(), Qt::Tool);
+    // A captionless popup is not the window manager's at all.
+    EXPECT_EQ(helper.m_hWnd->windowType(), Qt::ToolTip);
+    EXPECT_FALSE(IsKeptOffTaskbar(plain.m_hWnd));
+
+    struct Case
+    {
+        DWORD dwStyle;
+        bool bOffTaskbar;
+    };
+    for (const Case& c : {Case{WS_POPUP | WS_BORDER, true}, Case{WS_POPUP, true},
+                          Case{WS_POPUP | WS_CAPTION | WS_SYSMENU, false}}) {
+        SCOPED_TRACE(c.dwStyle);
+        CRolePopupDlg dlg(&owner, c.dwStyle);
+        int nShown = 0;
+        SetDialogShownHook([&](CDialog* p) {
+            ++nShown;
+            EXPECT_EQ(IsKeptOffTaskbar(p->m_hWnd), c.bOffTaskbar);
+            EXPECT_EQ(p->m_hWnd->windowType(), Qt::Dialog);
+            p->EndDialog(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(nShown, 1);
+    }
+    tool.DestroyWindow();
+    helper.DestroyWindow();
+    plain.DestroyWindow();
+}
+
+// The keyboard wizard's kind: typed into the window that has the keyboard,
+// the keys reach the dialog's focus control while that window stays active.
+TEST_F(WindowRolesTest, ADialogOpenedOnTypedKeysTakesThemWithoutTheActivation)
+{
+    CRolePopupDlg dlg(&owner, WS_POPUP | WS_BORDER);
+    dlg.m_bTakeTypedKeys = TRUE;
+    QString typed;
+    bool bOwnerActive = false;
+    Qt::WindowType type = Qt::Widget;
+    bool bNoActivation = false;
+    SetDialogShownHook([&](CDialog* p) {
+        type = p->m_hWnd->windowType();
+        bNoActivation = p->m_hWnd->testAttribute(Qt::WA_ShowWithoutActivating);
+        RunFor(50);
+        bOwnerActive = QApplication::activeWindow() == owner.m_hWnd;
+        Key(owner.m_hWnd, QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+        Key(owner.m_hWnd, QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        typed = dlg.m_edit.m_hWnd ? static_cast<QLineEdit*>(dlg.m_edit.m_hWnd)->text() : QString();
+        p->EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(type, Qt::ToolTip);
+    EXPECT_TRUE(bNoActivation);
+    EXPECT_TRUE(bOwnerActive) << "the wizard took the activation";
+    EXPECT_EQ(typed, QStringLiteral("01"));
+    EXPECT_TRUE(owner.keys.empty()) << "the keys went to the owner as well";
+}
+
+struct RoleLabelCase
+{
+    const char* pszWhat;
+    std::function<void(CWnd& surface, CWnd& child, CWnd& other)> act;
+    bool bDismissed;
+};
+
+TEST_F(WindowRolesTest, LabelsGoWhenADialogOpensOrThePointerLeavesTheirSurface)
+{
+    CWnd child, other, label;
+    ASSERT_TRUE(child.CreateEx(0, "", WS_CHILD | WS_VISIBLE, CRect(200, 200, 300, 280), &owner));
+    ASSERT_TRUE(other.CreateEx(0, "其他", WS_POPUP | WS_CAPTION, CRect(500, 10, 600, 90), nullptr));
+    // Away from the pointer: a label under it keeps its surface from losing it.
+    ASSERT_TRUE(label.CreateEx(0, "", WS_POPUP, CRect(300, 400, 340, 412), &owner));
+    QCursor::setPos(600, 600);
+    int nDismissed = 0;
+    MakeLabelOf(&label, &owner, [&] {
+        ++nDismissed;
+        label.ShowWindow(SW_HIDE);
+    });
+    EXPECT_TRUE(platform_detail::IsLabel(label.m_hWnd));
+    auto send = [](CWnd& w, QEvent::Type type) {
+        QEvent e(type);
+        QApplication::sendEvent(w.m_hWnd, &e);
+    };
+    const std::vector<RoleLabelCase> cases = {
+        {"pointer moves within the surface", [&](CWnd& s, CWnd&, CWnd&) { send(s, QEvent::Enter); }, false},
+        {"pointer leaves the surface", [&](CWnd& s, CWnd&, CWnd&) { send(s, QEvent::Leave); }, true},
+        {"pointer enters a child window over it", [&](CWnd&, CWnd& c, CWnd&) { send(c, QEvent::Enter); }, true},
+        {"pointer enters another window", [&](CWnd&, CWnd&, CWnd& o) { send(o, QEvent::Enter); }, true},
+        {"another window is left", [&](CWnd&, CWnd&, CWnd& o) { send(o, QEvent::Leave); }, false},
+        {"a dialog shows",
+         [&](CWnd&, CWnd&, CWnd&) {
+             QDialog box(owner.m_hWnd);
+             box.show();
+             box.hide();
+         },
+         true},
+    };
+    for (const RoleLabelCase& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        label.ShowWindow(SW_SHOWNOACTIVATE);
+        nDismissed = 0;
+        c.act(owner, child, other);
+        EXPECT_EQ(nDismissed > 0, c.bDismissed);
+        EXPECT_EQ(label.IsWindowVisible() == FALSE, c.bDismissed);
+    }
+    label.DestroyWindow();
+    other.DestroyWindow();
+    child.DestroyWindow();
+}
+
+// Keys that reach a floating bar (a window manager focused it on a click)
+// go to the owner's focus window, and the bar accepts no focus itself.
+TEST_F(WindowRolesTest, AFloatingBarHandsItsKeysToItsOwner)
+{
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateBar(&owner, "画线工具", 0xE800));
+    const UINT ids[] = {33951, 33952};
+    ASSERT_TRUE(bar.SetButtons(ids, 2));
+    EXPECT_TRUE(bar.m_hWnd->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(bar.m_hWnd->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(IsKeptOffTaskbar(bar.m_hWnd));
+    for (QWidget* w : bar.m_hWnd->findChildren<QWidget*>()) EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+    bar.ShowWindow(SW_SHOWNA);
+    Key(bar.m_hWnd, QEvent::KeyPress, Qt::Key_6, Qt::NoModifier, QStringLiteral("6"));
+    Key(bar.m_hWnd, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(owner.keys, (std::vector<UINT>{'6', VK_ESCAPE}));
+    EXPECT_EQ(owner.chars, (std::vector<UINT>{'6', 0x1B}));
+    bar.DestroyWindow();
+}
+
+// A parent that answers LVN_KEYDOWN nonzero took the key: the list does not
+// move with it; a key left to the list moves the current row.
+class CRoleListParent : public CWnd
+{
+public:
+    CListCtrl m_list;
+    BOOL m_bTake = FALSE;
+    std::vector<UINT> keys;
+
+protected:
+    BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override
+    {
+        if (pHdr && pHdr->code == LVN_KEYDOWN) {
+            keys.push_back(reinterpret_cast<const NMLVKEYDOWN*>(pHdr)->wVKey);
+            *pResult = m_bTake;
+            return TRUE;
+        }
+        return CWnd::OnNotify(nID, pHdr, pResult);
+    }
+};
+
+TEST_F(WindowRolesTest, AListLeavesAKeyItsParentTook)
+{
+    CRoleListParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, "雷达", WS_POPUP | WS_CAPTION, CRect(0, 0, 300, 200), nullptr));
+    ASSERT_TRUE(parent.m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 300, 200),
+                                     &parent, 1048));
+    parent.m_list.InsertColumn(0, "代码", LVCFMT_CENTER, 60);
+    for (int i = 0; i < 3; ++i) parent.m_list.InsertItem(i, "600000");
+    parent.m_list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+    for (BOOL bTake : {TRUE, FALSE}) {
+        SCOPED_TRACE(bTake);
+        parent.m_bTake = bTake;
+        parent.keys.clear();
+        Key(parent.m_list.m_hWnd, QEvent::KeyPress, Qt::Key_Down);
+        EXPECT_EQ(parent.keys, std::vector<UINT>{VK_DOWN});
+        EXPECT_EQ(parent.m_list.GetNextItem(-1, LVNI_FOCUSED), bTake ? 0 : 1);
+    }
+    parent.DestroyWindow();
+}
+
+}  // namespace
