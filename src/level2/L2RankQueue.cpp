@@ -169,13 +169,23 @@ void CL2RankBlock::ReplayTo(long nTime)
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
     const ReviewRecord* pRecs = pSet ? pSet->GetRecords() : nullptr;
     if (!pRecs) return;
+    // The newest best levels taken at or before the replay time. A record
+    // keeps its minute's levels as the last push of that minute had them,
+    // which may be later than the replay time: the levels' own time decides.
+    // Before the first levels the client recorded there are none to show.
+    OrderQueueSnapshot shown;
+    int nShown = 0;
     for (int k = 0; k < pSet->m_nCount; ++k) {
-        if (pRecs[k].m_nTime != nTime) continue;
+        OrderQueueSnapshot snap;
         const BYTE* p = reinterpret_cast<const BYTE*>(&pRecs[k]);
-        ReadQueueSnapshot(p + REVIEW_QUEUE_SNAPSHOT, REVIEW_RECORD_SIZE - REVIEW_QUEUE_SNAPSHOT, m_replaySnapshot);
-        Redraw();
-        return;
+        if (!ReadQueueSnapshot(p + REVIEW_QUEUE_SNAPSHOT, REVIEW_RECORD_SIZE - REVIEW_QUEUE_SNAPSHOT, snap)) continue;
+        const int nTaken = SnapshotTakenAt(snap, pRecs[k].m_nTime);
+        if (nTaken <= 0 || nTaken > nTime || nTaken < nShown) continue;
+        shown = snap;
+        nShown = nTaken;
     }
+    m_replaySnapshot = shown;
+    Redraw();
 }
 
 void CL2RankBlock::DrawPanorama(CDC* pDC)

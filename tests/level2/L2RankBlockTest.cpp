@@ -334,10 +334,12 @@ QueueSnapshotSide Side(int nTime, float fPrice, int nOrders, int nVolumes, float
 
 }  // namespace
 
-// The replay: no live queue is asked; a time with a record shows that
-// record's best levels (and only those), a time without one leaves the tab
-// as it was, the end asks for the live queue again.
-TEST_F(RankPanelTest, ReplayShowsTheSnapshotOfTheExactTime)
+// The replay: no live queue is asked; the tab shows the newest best levels
+// taken at or before the replay time (a record holds its minute's levels as
+// the minute's last push had them, stamped later than the record's own
+// time), none before the first levels recorded, and the end asks for the
+// live queue again.
+TEST_F(RankPanelTest, ReplayShowsTheNewestSnapshotTakenByThen)
 {
     panel->AddData();
     panel->BeginReplay();
@@ -345,39 +347,61 @@ TEST_F(RankPanelTest, ReplayShowsTheSnapshotOfTheExactTime)
     EXPECT_EQ(Record(4995)->m_header.wType, 0) << "withdrawn while replaying";
     auto* pSet = dynamic_cast<CMinuteDataSet*>(panel->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
-    ReviewRecord a = SnapshotRecord(93000, {Side(92959, 10.02f, 57, 50, 1), Side(93000, 10.01f, 3, 3, 500.9f)});
-    ReviewRecord b = SnapshotRecord(93100, {Side(93059, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
-    pSet->AddRecord(&a);
-    pSet->AddRecord(&b);
+    // Recording began at 10:47: an earlier record of the subscription holds
+    // no levels; then the minutes 10:47 and 10:48, each as pushed at its
+    // end; and 10:50 from a server that stamps no levels.
+    ReviewRecord empty = SnapshotRecord(104600, {Side(0, 0, 0, 0), Side(0, 0, 0, 0)});
+    ReviewRecord a = SnapshotRecord(104700, {Side(104759, 10.02f, 57, 50, 1), Side(104759, 10.01f, 3, 3, 500.9f)});
+    ReviewRecord b = SnapshotRecord(104800, {Side(104859, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
+    ReviewRecord c = SnapshotRecord(105000, {Side(0, 10.07f, 9, 9), Side(0, 10.06f, 8, 8)});
+    for (ReviewRecord* r : {&empty, &a, &b, &c}) pSet->AddRecord(r);
 
-    panel->ReplayTo(93030);
-    EXPECT_EQ(panel->m_replaySnapshot.sides[0].nOrders, 0) << "no record at that time: nothing yet";
-    panel->ReplayTo(93000);
-    {
+    for (long nTime : {93000L, 104630L, 104758L}) {
+        panel->ReplayTo(nTime);
         blocktest::DrawnTexts drawn;
         Paint(*panel);
-        host.SaveImage("rank_panel_queue_replay.png");
-        for (const char* psz : {"卖一", "买一", "09:29:59", "09:30:00", "10.02", "10.01", "57笔", "3笔", "1", "50", "500", "502"})
-            EXPECT_TRUE(drawn.Has(psz)) << psz;
-        for (const char* psz : {"卖二", "51", "503"}) EXPECT_FALSE(drawn.Has(psz)) << psz;
+        EXPECT_TRUE(drawn.Has("卖一")) << nTime;
+        EXPECT_TRUE(drawn.Has("买一")) << nTime;
+        for (const char* psz : {"00:00:00", "10:47:59", "10.02", "57笔"}) EXPECT_FALSE(drawn.Has(psz)) << psz << " at " << nTime;
+    }
+    for (long nTime : {104759L, 104830L, 104858L}) {
+        panel->ReplayTo(nTime);
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        if (nTime == 104830) host.SaveImage("rank_panel_queue_replay.png");
+        for (const char* psz : {"卖一", "买一", "10:47:59", "10.02", "10.01", "57笔", "3笔", "1", "50", "500", "502"})
+            EXPECT_TRUE(drawn.Has(psz)) << psz << " at " << nTime;
+        for (const char* psz : {"卖二", "51", "503", "10:48:59"}) EXPECT_FALSE(drawn.Has(psz)) << psz << " at " << nTime;
         EXPECT_EQ(drawn.ColourOf("57笔"), RGB(0, 255, 0));
         EXPECT_EQ(drawn.ColourOf("3笔"), RGB(255, 0, 0));
         // The buy side stands right of the split, the sell side left of it.
         EXPECT_LT(drawn.RectOf("57笔").right, drawn.RectOf("买一").left + 1);
     }
-    panel->ReplayTo(93045);
-    EXPECT_EQ(panel->m_replaySnapshot.sides[0].nOrders, 57) << "a time without a record leaves the snapshot";
-    panel->ReplayTo(93100);
+    panel->ReplayTo(104900);
     {
         blocktest::DrawnTexts drawn;
         Paint(*panel);
-        EXPECT_TRUE(drawn.Has("09:30:59"));
+        EXPECT_TRUE(drawn.Has("10:48:59"));
         EXPECT_TRUE(drawn.Has("10.05")) << "no orders: time and price still show";
         EXPECT_FALSE(drawn.Has("0笔"));
         EXPECT_FALSE(drawn.Has("100")) << "no orders: no volumes";
         EXPECT_FALSE(drawn.Has("24:60:00")) << "an impossible time stays empty";
         EXPECT_FALSE(drawn.Has("0.00")) << "no price";
         EXPECT_TRUE(drawn.Has("2笔"));
+    }
+    panel->ReplayTo(105000);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        EXPECT_TRUE(drawn.Has("9笔")) << "levels without a time count at their record's time";
+        EXPECT_TRUE(drawn.Has("10.07"));
+    }
+    // Back before the first levels: none again.
+    panel->ReplayTo(104700);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        EXPECT_FALSE(drawn.Has("57笔"));
     }
     panel->EndReplay();
     EXPECT_FALSE(panel->m_bReplayMode);
@@ -394,7 +418,7 @@ TEST(QueueSnapshot, TextsOfALevelAndItsVolumes)
     } cases[] = {
         {Side(93005, 12.345f, 7, 7), true, false, {"卖一", "09:30:05", "12.35", "7笔"}},
         {Side(93005, 12.345f, 7, 7), false, true, {"买一", "09:30:05", "12.345", "7笔"}},
-        {Side(0, 0, 0, 0), false, false, {"买一", "00:00:00", "", ""}},
+        {Side(0, 0, 0, 0), false, false, {"买一", "", "", ""}},
         {Side(-5, -1, -3, 0), true, false, {"卖一", "", "", ""}},
         {Side(96000, 1, 1, 1), true, false, {"卖一", "", "1.00", "1笔"}},
     };
