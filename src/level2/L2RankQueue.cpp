@@ -66,18 +66,22 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
         const char* pszSide = k == 0 ? "卖" : "买";
         pDC->SetTextColor(k == 0 ? RGB(0, 255, 0) : RGB(255, 0, 0));
         int y = m_rect.top + 24;
-        int h = 20;
         const int nFirst = Bar(L2_TAB_QUEUE, k).GetPos() + 1;
         for (int i = 0; i < kQueuePage; ++i) {
             const int g = nFirst + i;
             if (g >= static_cast<int>(grid.size())) break;
+            const QueueGridRow& row = grid[static_cast<size_t>(g)];
+            const bool bLevel = row[0].find(pszSide) != std::string::npos;
+            // A row's height is its own: a level row two pixels higher than a
+            // volume row, the first row 20 pixels; each at least a pixel
+            // above and below its face, its line on its last pixel.
+            const int h = i == 0 ? std::max(20, QueueRowHeight(pDC)) : QueueRowHeight(pDC) + (bLevel ? 2 : 0);
             // A short panel shows the rows that fit above the tab strip.
             if (i > 0 && y + h > m_rect.bottom - 21) break;
-            const QueueGridRow& row = grid[static_cast<size_t>(g)];
             // The first row stands 10 pixels in, the others 2, so no text
             // touches the frame; every row's cells end left of the bar.
             const int left = x0 + (i == 0 ? 10 : 2);
-            if (row[0].find(pszSide) != std::string::npos) {
+            if (bLevel) {
                 const int pitch = (x1 - left) / 4;
                 // The time stands 50 pixels left of its cell, or less where
                 // it would run into the level's label.
@@ -87,21 +91,18 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
                 for (int c = 0; c < 4; ++c) {
                     int l = left + pitch * c, r = left + pitch * (c + 1);
                     if (c == 1) l -= nShift, r -= nShift;
-                    DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), l, y, r, y + h, pDC->GetTextColor(),
+                    DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), l, y + 1, r, y + h - 1, pDC->GetTextColor(),
                              c == 0 ? DT_LEFT : DT_RIGHT);
                 }
                 L2Line(pDC, x0, y + h - 1, x1, y + h - 1);
-                y += h;
-                h = QueueRowHeight(pDC) + 2;
             } else {
                 const int pitch = (x1 - left) / 6;
                 for (int c = 0; c < 6; ++c)
-                    DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), left + pitch * c, y, left + pitch * (c + 1), y + h,
-                             pDC->GetTextColor(), DT_RIGHT);
-                L2Line(pDC, left, y + h, x1, y + h);
-                y += h;
-                h = QueueRowHeight(pDC);
+                    DrawCell(pDC, row[static_cast<size_t>(c)].c_str(), left + pitch * c, y + 1, left + pitch * (c + 1),
+                             y + h - 1, pDC->GetTextColor(), DT_RIGHT);
+                L2Line(pDC, left, y + h - 1, x1, y + h - 1);
             }
+            y += h;
         }
     }
     pDC->SelectObject(pOld);
@@ -109,9 +110,10 @@ void CL2RankBlock::DrawQueueTab(CDC* pDC)
 
 int CL2RankBlock::QueueRowHeight(CDC* pDC) const
 {
-    // Never lower than the text in the font selected, so rows never print
-    // over each other in a short panel.
-    return std::max<int>(m_nQueueRowHeight, pDC->GetTextExtent("8").cy);
+    // Never lower than the text in the font selected and a pixel above and
+    // below it, so neither a row nor its line prints over the next in a
+    // short panel.
+    return std::max<int>(m_nQueueRowHeight, pDC->GetTextExtent("8").cy + 2);
 }
 
 void CL2RankBlock::DrawQueueReplay(CDC* pDC)
@@ -121,29 +123,34 @@ void CL2RankBlock::DrawQueueReplay(CDC* pDC)
     CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
     const int split = SplitX();
+    // Each row ends on its own line and holds its face a pixel clear of it
+    // and of the line above, as the live rows do.
     for (int k = 0; k < 2; ++k) {
         const QueueSnapshotSide& side = m_replaySnapshot.sides[static_cast<size_t>(k)];
-        const int x0 = k == 0 ? m_rect.left : split;
-        const int x1 = k == 0 ? split : m_rect.right;
+        // Two pixels inside the side, so the sell side's count and the buy
+        // side's label do not meet at the split.
+        const int x0 = (k == 0 ? m_rect.left : split) + 2;
+        const int x1 = (k == 0 ? split : m_rect.right) - 2;
         const COLORREF cr = k == 0 ? RGB(0, 255, 0) : RGB(255, 0, 0);
         const std::array<std::string, 4> level = SnapshotLevelTexts(side, k == 0, m_bPrice3 != FALSE);
         int y = m_rect.top + 24;
-        int h = 20;
+        int h = std::max(20, QueueRowHeight(pDC));
         const int quarter = (x1 - x0) / 4;
         for (int c = 0; c < 4; ++c)
-            DrawCell(pDC, level[static_cast<size_t>(c)].c_str(), x0 + quarter * c, y, x0 + quarter * (c + 1), y + h, cr,
-                     (c < 2 ? DT_LEFT : DT_RIGHT));
-        L2Line(pDC, x0, y + h, x1, y + h);
+            DrawCell(pDC, level[static_cast<size_t>(c)].c_str(), x0 + quarter * c, y + 1, x0 + quarter * (c + 1),
+                     y + h - 1, cr, (c < 2 ? DT_LEFT : DT_RIGHT));
+        L2Line(pDC, x0 - 2, y + h - 1, x1 + 2, y + h - 1);
         const std::array<std::string, 56> volumes = SnapshotVolumeTexts(side);
         const int seventh = (x1 - x0) / 7;
+        y += h;
         h = QueueRowHeight(pDC);
         for (int row = 0; row < 8; ++row) {
-            y += h;
             if (y + h > m_rect.bottom - 21) break;
             for (int c = 0; c < 7; ++c)
-                DrawCell(pDC, volumes[static_cast<size_t>(7 * row + c)].c_str(), x0 + seventh * c, y,
-                         x0 + seventh * (c + 1), y + h, cr, DT_RIGHT);
-            L2Line(pDC, x0, y + h, x1, y + h);
+                DrawCell(pDC, volumes[static_cast<size_t>(7 * row + c)].c_str(), x0 + seventh * c, y + 1,
+                         x0 + seventh * (c + 1), y + h - 1, cr, DT_RIGHT);
+            L2Line(pDC, x0 - 2, y + h - 1, x1 + 2, y + h - 1);
+            y += h;
         }
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
