@@ -276,26 +276,6 @@ protected:
         blocks_testing::SetScreenWidth(0);
         l2test::PaneTest::TearDown();
     }
-    // The faces the view makes for its size class of body height nB, and
-    // the list cell it measures with them.
-    void UseViewFaces(int nB)
-    {
-        auto make = [&](int nIndex, int nHeight, BYTE nCharSet, const char* pszFace) {
-            host.m_fonts[nIndex].DeleteObject();
-            host.m_fonts[nIndex].CreateFont(nHeight, 0, 0, 0, 400, 0, 0, 0, nCharSet, 0, 0, 0, 0, pszFace);
-        };
-        make(VIEW_FONT_CAPTION, -(nB + 2), GB2312_CHARSET, "ARIAL");
-        make(VIEW_FONT_NAME, -nB, GB2312_CHARSET, "宋体");
-        make(VIEW_FONT_VALUE, -(nB + 2), 0, "ARIAL");
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CFont* pOld = dc.SelectObject(&host.m_fonts[VIEW_FONT_NAME]);
-        const CSize wide = dc.GetTextExtent("天亿");
-        dc.SelectObject(&host.m_fonts[VIEW_FONT_VALUE]);
-        const CSize digit = dc.GetTextExtent("0");
-        dc.SelectObject(pOld);
-        host.m_sizeChar = CSize(std::max<int>((wide.cx + 3) / 4, digit.cx), std::max(wide.cy, digit.cy));
-    }
     // The texts inside rc whose box (its width by its face's height, as
     // placed: the face's ink reaches its top and bottom rows) holds a pixel
     // of a row line of colour crLine; and how many such pixels rc holds.
@@ -348,7 +328,7 @@ TEST_F(QueueLayoutTest, RowLinesAndTextsApartAtThePagesSizes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        UseViewFaces(c.nB);
+        host.UseViewFaces(c.nB);
         blocks_testing::SetScreenWidth(c.nScreen);
         CL2RankBlock panel;
         panel.SetStockId(600000);
