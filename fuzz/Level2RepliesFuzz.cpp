@@ -18,6 +18,10 @@ void QueueSnapshot(const std::string& body, bool bPrice3)
     OrderQueueSnapshot snap;
     const bool bRead = ReadQueueSnapshot(fuzz::BodyOf(body), fuzz::LengthOf(body), snap);
     fuzz::FuzzCheck(bRead == (fuzz::LengthOf(body) >= 2 * L2_SNAPSHOT_SIDE_SIZE), "read whole or not at all");
+    // When the replay takes the levels to have been taken: a time of day, or
+    // none (levels none).
+    const int nTaken = SnapshotTakenAt(snap, 104800);
+    fuzz::FuzzCheck(nTaken >= 0 && nTaken <= 235959, "taken at a time of day or not at all");
     for (size_t k = 0; k < snap.sides.size(); ++k) {
         for (const std::string& t : SnapshotLevelTexts(snap.sides[k], k == 0, bPrice3))
             fuzz::FuzzCheck(t.size() < 64, "a cell's text stays short");

@@ -136,8 +136,9 @@ public:
     std::vector<QueueGridRow> m_grid[2];
     int m_nLevelStart[2][5] = {};
     BOOL m_bFrozen = FALSE;
-    // Set from BeginReplay to EndReplay, with the snapshot of the last
-    // replayed record whose time was the replay time.
+    // Set from BeginReplay to EndReplay, with the newest best levels the
+    // records hold taken at or before the replay time (none before the
+    // first).
     BOOL m_bReplayMode = FALSE;
     OrderQueueSnapshot m_replaySnapshot;
     // The panorama mode and its two spots at the top of the order-queue

@@ -294,13 +294,36 @@ bool ReadQueueSnapshot(const BYTE* pRecord, int nLength, OrderQueueSnapshot& out
     return true;
 }
 
+namespace {
+
+// A time of day the levels can have been taken at; 0 is no time at all.
+bool IsSnapshotTime(int nTime)
+{
+    const int h = nTime / 10000, m = nTime / 100 % 100, sec = nTime % 100;
+    return nTime > 0 && h <= 23 && m <= 59 && sec <= 59;
+}
+
+}  // namespace
+
+int SnapshotTakenAt(const OrderQueueSnapshot& snap, int nKeyTime)
+{
+    int nTaken = 0;
+    bool bLevels = false;
+    for (const QueueSnapshotSide& side : snap.sides) {
+        bLevels = bLevels || side.fPrice > 0 || side.nOrders > 0;
+        if (IsSnapshotTime(side.nTime)) nTaken = std::max(nTaken, side.nTime);
+    }
+    if (!bLevels) return 0;
+    return nTaken > 0 ? nTaken : std::max(nKeyTime, 0);
+}
+
 std::array<std::string, 4> SnapshotLevelTexts(const QueueSnapshotSide& side, bool bSell, bool bPrice3)
 {
     std::array<std::string, 4> t;
     t[0] = bSell ? "卖一" : "买一";
     char sz[64];
     const int h = side.nTime / 10000, m = side.nTime / 100 % 100, sec = side.nTime % 100;
-    if (h >= 0 && h <= 23 && m >= 0 && m <= 59 && sec >= 0 && sec <= 59) {
+    if (IsSnapshotTime(side.nTime)) {
         std::snprintf(sz, sizeof(sz), "%02d:%02d:%02d", h, m, sec);
         t[1] = sz;
     }

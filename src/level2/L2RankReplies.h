@@ -133,4 +133,8 @@ bool ReadQueueSnapshot(const BYTE* pRecord, int nLength, OrderQueueSnapshot& out
 // The texts of a snapshot side's level row: label, time, price, count (empty
 // where the value is out of range), and of its 56 volume cells (8 rows of 7).
 std::array<std::string, 4> SnapshotLevelTexts(const QueueSnapshotSide& side, bool bSell, bool bPrice3);
+// When the snapshot's levels were taken (HHMMSS): the later of its sides'
+// times, or nKeyTime, the record's own time, when neither side carries one;
+// 0 when neither side holds a level (a price or orders).
+int SnapshotTakenAt(const OrderQueueSnapshot& snap, int nKeyTime);
 std::array<std::string, 56> SnapshotVolumeTexts(const QueueSnapshotSide& side);

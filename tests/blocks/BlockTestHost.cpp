@@ -322,6 +322,20 @@ std::string TestOutputFolder()
     return folder;
 }
 
+void TestHost::UseViewFaces(int nB)
+{
+    auto make = [&](int nIndex, int nHeight, BYTE nCharSet, const char* pszFace) {
+        m_fonts[nIndex].DeleteObject();
+        m_fonts[nIndex].CreateFont(nHeight, 0, 0, 0, 400, 0, 0, 0, nCharSet, 0, 0, 0, 0, pszFace);
+    };
+    make(VIEW_FONT_CAPTION, -(nB + 2), GB2312_CHARSET, "ARIAL");
+    make(VIEW_FONT_NAME, -nB, GB2312_CHARSET, "宋体");
+    make(VIEW_FONT_VALUE, -(nB + 2), 0, "ARIAL");
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    m_sizeChar = MeasureCell(dc, m_fonts[VIEW_FONT_NAME], m_fonts[VIEW_FONT_VALUE]);
+}
+
 std::string TestHost::SaveImage(const std::string& name) const
 {
     const std::string path = TestOutputFolder() + "/" + name;

@@ -111,6 +111,10 @@ public:
 
     const QImage& Image() const { return m_image.GetImage(); }
     COLORREF Pixel(int x, int y) const;
+    // The caption, name and value faces the view makes for the size class
+    // whose body height is nB (10, 12, 14 or 17), and the list cell it
+    // measures with them.
+    void UseViewFaces(int nB);
     // Saves the image under the build's test-output folder; the path.
     std::string SaveImage(const std::string& name) const;
 

@@ -20,6 +20,8 @@ namespace l2test {
 class PaneTest : public AppFolderTest
 {
 protected:
+    // The host's image: as large as the panes drawn need.
+    explicit PaneTest(int cx = 1280, int cy = 800) : host(cx, cy) {}
     void SetUp() override
     {
         AppFolderTest::SetUp();
@@ -52,7 +54,7 @@ protected:
         return p ? std::vector<BYTE>(p->m_pBody, p->m_pBody + p->m_nBodyLen) : std::vector<BYTE>();
     }
 
-    blocktest::TestHost host{1280, 800};
+    blocktest::TestHost host;
     CGoods* pGoods = nullptr;
 };
 

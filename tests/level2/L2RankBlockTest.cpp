@@ -14,6 +14,7 @@
 #include "data/MinuteDataSet.h"
 #include "level2/L2RankBlock.h"
 #include "platform/Dc.h"
+#include "platform/Gbk.h"
 
 using l2test::Bytes;
 
@@ -215,6 +216,169 @@ TEST_F(RankPanelTest, HeadersAndQueueLabelsReadWhole)
     }
 }
 
+namespace {
+
+// A replayed record of 600000 at nTime whose snapshot holds the sides
+// {time, price, orders, volumes}, sell first.
+ReviewRecord SnapshotRecord(int nTime, const std::array<QueueSnapshotSide, 2>& sides)
+{
+    ReviewRecord r{};
+    r.m_nValue0 = 600000;
+    r.m_nTime = nTime;
+    BYTE* p = reinterpret_cast<BYTE*>(&r) + REVIEW_QUEUE_SNAPSHOT;
+    for (const QueueSnapshotSide& s : sides) {
+        std::memcpy(p, &s.nTime, 4);
+        std::memcpy(p + 4, &s.fPrice, 4);
+        std::memcpy(p + 8, &s.nOrders, 4);
+        std::memcpy(p + 12, s.volumes.data(), 4 * L2_SNAPSHOT_ORDERS);
+        p += L2_SNAPSHOT_SIDE_SIZE;
+    }
+    return r;
+}
+
+QueueSnapshotSide Side(int nTime, float fPrice, int nOrders, int nVolumes, float fFirst = 100)
+{
+    QueueSnapshotSide s;
+    s.nTime = nTime, s.fPrice = fPrice, s.nOrders = nOrders;
+    for (int i = 0; i < nVolumes && i < L2_SNAPSHOT_ORDERS; ++i) s.volumes[static_cast<size_t>(i)] = fFirst + static_cast<float>(i);
+    return s;
+}
+
+}  // namespace
+
+namespace {
+
+// A reply of both sides' queues (buy, then sell) at 10:48:05: five levels,
+// level k holding orders[k] orders of 1234567 shares.
+std::vector<BYTE> QueueReply(const std::array<int, 5>& orders)
+{
+    Bytes b;
+    b.L(0).L(0).S(0);
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        b.L(1).L(104805).L(0).L(600000).L(5);
+        for (int k = 0; k < 5; ++k) {
+            b.L(10000 - 10 * k).L(0).L(orders[static_cast<size_t>(k)]);
+            for (int i = 0; i < orders[static_cast<size_t>(k)]; ++i) b.L(1234567);
+        }
+    }
+    const int n = static_cast<int>(b.v.size());
+    b.v[2] = static_cast<BYTE>(n >> 8), b.v[3] = static_cast<BYTE>(n);
+    return b.v;
+}
+
+// The pane tests with an image as large as a 1920x1080 screen.
+class QueueLayoutTest : public l2test::PaneTest
+{
+protected:
+    QueueLayoutTest() : l2test::PaneTest(1920, 1080) {}
+    void TearDown() override
+    {
+        blocks_testing::SetScreenWidth(0);
+        l2test::PaneTest::TearDown();
+    }
+    // The texts inside rc whose box (its width by its face's height, as
+    // placed: the face's ink reaches its top and bottom rows) holds a pixel
+    // of a row line of colour crLine; and how many such pixels rc holds.
+    std::vector<std::string> StruckThrough(const blocktest::DrawnTexts& drawn, const CRect& rc, COLORREF crLine,
+                                           int& nLinePixels)
+    {
+        nLinePixels = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) nLinePixels += host.Pixel(x, y) == crLine;
+        std::vector<std::string> out;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& r = drawn.rects[i];
+            if (!rc.PtInRect(r.CenterPoint()) || drawn.texts[i].IsEmpty()) continue;
+            const int x0 = (drawn.formats[i] & DT_RIGHT) ? r.right - drawn.widths[i] : r.left;
+            int top = r.top;
+            if (drawn.formats[i] & DT_BOTTOM) top = r.bottom - drawn.heights[i];
+            else if (drawn.formats[i] & DT_VCENTER) top = r.top + (r.Height() - drawn.heights[i]) / 2;
+            for (int y = top; y < top + drawn.heights[i]; ++y)
+                for (int x = x0; x < x0 + drawn.widths[i]; ++x)
+                    if (host.Pixel(x, y) == crLine) {
+                        out.push_back(std::string(GbkToUtf8(drawn.texts[i])) + " at y " + std::to_string(y));
+                        y = top + drawn.heights[i];
+                        break;
+                    }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+// The order queue at the rectangles the stock page gives it, in the view's
+// faces of those sizes (1024x768 maximised, the restored frames 758x568 on
+// 1024x768 and 1015x568 on 1366x768, 1920x1080 maximised), live with the
+// view at the top and scrolled to a level's row, and replayed: no row line
+// runs through a level's label, time, price or count or through a volume,
+// no text prints over another, and the rows stay above the tab strip.
+TEST_F(QueueLayoutTest, RowLinesAndTextsApartAtThePagesSizes)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nScreen, nB;
+        CRect rc;
+    } cases[] = {
+        {"1024x768", 1024, 14, CRect(0, 499, 612, 694)},
+        {"758x568_on_1024x768", 1024, 12, CRect(0, 385, 460, 523)},
+        {"1015x568_on_1366x768", 1366, 12, CRect(0, 385, 613, 523)},
+        {"1920x1080", 1920, 17, CRect(0, 732, 1388, 1006)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        host.UseViewFaces(c.nB);
+        blocks_testing::SetScreenWidth(c.nScreen);
+        CL2RankBlock panel;
+        panel.SetStockId(600000);
+        panel.Init();
+        panel.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        panel.AddData();
+        Deliver(panel, 4995, QueueReply({8, 13, 0, 50, 3}));
+        // The queue's rows: below the panorama spots' line, above the strip.
+        const CRect rcRows(c.rc.left, c.rc.top + 20, c.rc.right, c.rc.bottom - 21);
+        for (int nFirstRow : {0, 3}) {
+            for (int k = 0; k < 2; ++k) panel.Bar(L2_TAB_QUEUE, k).SetPos(nFirstRow);
+            panel.m_bFrozen = TRUE;  // the view stays where it was put
+            blocktest::DrawnTexts drawn;
+            Paint(panel);
+            panel.m_bFrozen = FALSE;
+            host.SaveImage(std::string("rank_queue_") + c.pszName + "_" + std::to_string(nFirstRow) + ".png");
+            ASSERT_TRUE(drawn.Has(nFirstRow == 0 ? "卖一" : "卖二")) << "the level at the top";
+            ASSERT_TRUE(drawn.Has(nFirstRow == 0 ? "买一" : "买二"));
+            EXPECT_TRUE(drawn.Has("卖二"));
+            EXPECT_TRUE(drawn.Has("13笔"));
+            int nLinePixels = 0;
+            EXPECT_EQ(StruckThrough(drawn, rcRows, RGB(57, 50, 50), nLinePixels), std::vector<std::string>{})
+                << "from row " << nFirstRow;
+            EXPECT_GT(nLinePixels, 0) << "row lines drawn";
+            EXPECT_EQ(drawn.Overprinted(rcRows), std::vector<std::string>{}) << "from row " << nFirstRow;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!rcRows.PtInRect(drawn.rects[i].CenterPoint())) continue;
+                EXPECT_LE(drawn.rects[i].bottom, c.rc.bottom - 21) << GbkToUtf8(drawn.texts[i]) << " under the strip";
+            }
+        }
+
+        // The replay's best levels: fifty orders under each level row.
+        panel.BeginReplay();
+        auto* pSet = dynamic_cast<CMinuteDataSet*>(panel.m_pReplayData);
+        ASSERT_NE(pSet, nullptr);
+        ReviewRecord r = SnapshotRecord(104800, {Side(104805, 10.02f, 50, 50, 1234), Side(104805, 10.01f, 50, 50, 9876)});
+        pSet->AddRecord(&r);
+        panel.ReplayTo(104830);
+        blocktest::DrawnTexts drawn;
+        Paint(panel);
+        host.SaveImage(std::string("rank_queue_replay_") + c.pszName + ".png");
+        ASSERT_TRUE(drawn.Has("50笔"));
+        int nLinePixels = 0;
+        EXPECT_EQ(StruckThrough(drawn, rcRows, RGB(50, 50, 50), nLinePixels), std::vector<std::string>{}) << "replay";
+        EXPECT_GT(nLinePixels, 0) << "replay row lines drawn";
+        EXPECT_EQ(drawn.Overprinted(rcRows), std::vector<std::string>{}) << "replay";
+        panel.EndReplay();
+    }
+}
+
 TEST_F(RankPanelTest, OrderQueueGridsAndBars)
 {
     panel->AddData();
@@ -304,40 +468,13 @@ TEST_F(RankPanelTest, FoldingIsSharedByLaterPanels)
     SetRankPanelOpen(TRUE);
 }
 
-namespace {
 
-// A replayed record of 600000 at nTime whose snapshot holds the sides
-// {time, price, orders, volumes}, sell first.
-ReviewRecord SnapshotRecord(int nTime, const std::array<QueueSnapshotSide, 2>& sides)
-{
-    ReviewRecord r{};
-    r.m_nValue0 = 600000;
-    r.m_nTime = nTime;
-    BYTE* p = reinterpret_cast<BYTE*>(&r) + REVIEW_QUEUE_SNAPSHOT;
-    for (const QueueSnapshotSide& s : sides) {
-        std::memcpy(p, &s.nTime, 4);
-        std::memcpy(p + 4, &s.fPrice, 4);
-        std::memcpy(p + 8, &s.nOrders, 4);
-        std::memcpy(p + 12, s.volumes.data(), 4 * L2_SNAPSHOT_ORDERS);
-        p += L2_SNAPSHOT_SIDE_SIZE;
-    }
-    return r;
-}
-
-QueueSnapshotSide Side(int nTime, float fPrice, int nOrders, int nVolumes, float fFirst = 100)
-{
-    QueueSnapshotSide s;
-    s.nTime = nTime, s.fPrice = fPrice, s.nOrders = nOrders;
-    for (int i = 0; i < nVolumes && i < L2_SNAPSHOT_ORDERS; ++i) s.volumes[static_cast<size_t>(i)] = fFirst + static_cast<float>(i);
-    return s;
-}
-
-}  // namespace
-
-// The replay: no live queue is asked; a time with a record shows that
-// record's best levels (and only those), a time without one leaves the tab
-// as it was, the end asks for the live queue again.
-TEST_F(RankPanelTest, ReplayShowsTheSnapshotOfTheExactTime)
+// The replay: no live queue is asked; the tab shows the newest best levels
+// taken at or before the replay time (a record holds its minute's levels as
+// the minute's last push had them, stamped later than the record's own
+// time), none before the first levels recorded, and the end asks for the
+// live queue again.
+TEST_F(RankPanelTest, ReplayShowsTheNewestSnapshotTakenByThen)
 {
     panel->AddData();
     panel->BeginReplay();
@@ -345,39 +482,61 @@ TEST_F(RankPanelTest, ReplayShowsTheSnapshotOfTheExactTime)
     EXPECT_EQ(Record(4995)->m_header.wType, 0) << "withdrawn while replaying";
     auto* pSet = dynamic_cast<CMinuteDataSet*>(panel->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
-    ReviewRecord a = SnapshotRecord(93000, {Side(92959, 10.02f, 57, 50, 1), Side(93000, 10.01f, 3, 3, 500.9f)});
-    ReviewRecord b = SnapshotRecord(93100, {Side(93059, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
-    pSet->AddRecord(&a);
-    pSet->AddRecord(&b);
+    // Recording began at 10:47: an earlier record of the subscription holds
+    // no levels; then the minutes 10:47 and 10:48, each as pushed at its
+    // end; and 10:50 from a server that stamps no levels.
+    ReviewRecord empty = SnapshotRecord(104600, {Side(0, 0, 0, 0), Side(0, 0, 0, 0)});
+    ReviewRecord a = SnapshotRecord(104700, {Side(104759, 10.02f, 57, 50, 1), Side(104759, 10.01f, 3, 3, 500.9f)});
+    ReviewRecord b = SnapshotRecord(104800, {Side(104859, 10.05f, 0, 4), Side(246000, 0, 2, 2, 700)});
+    ReviewRecord c = SnapshotRecord(105000, {Side(0, 10.07f, 9, 9), Side(0, 10.06f, 8, 8)});
+    for (ReviewRecord* r : {&empty, &a, &b, &c}) pSet->AddRecord(r);
 
-    panel->ReplayTo(93030);
-    EXPECT_EQ(panel->m_replaySnapshot.sides[0].nOrders, 0) << "no record at that time: nothing yet";
-    panel->ReplayTo(93000);
-    {
+    for (long nTime : {93000L, 104630L, 104758L}) {
+        panel->ReplayTo(nTime);
         blocktest::DrawnTexts drawn;
         Paint(*panel);
-        host.SaveImage("rank_panel_queue_replay.png");
-        for (const char* psz : {"卖一", "买一", "09:29:59", "09:30:00", "10.02", "10.01", "57笔", "3笔", "1", "50", "500", "502"})
-            EXPECT_TRUE(drawn.Has(psz)) << psz;
-        for (const char* psz : {"卖二", "51", "503"}) EXPECT_FALSE(drawn.Has(psz)) << psz;
+        EXPECT_TRUE(drawn.Has("卖一")) << nTime;
+        EXPECT_TRUE(drawn.Has("买一")) << nTime;
+        for (const char* psz : {"00:00:00", "10:47:59", "10.02", "57笔"}) EXPECT_FALSE(drawn.Has(psz)) << psz << " at " << nTime;
+    }
+    for (long nTime : {104759L, 104830L, 104858L}) {
+        panel->ReplayTo(nTime);
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        if (nTime == 104830) host.SaveImage("rank_panel_queue_replay.png");
+        for (const char* psz : {"卖一", "买一", "10:47:59", "10.02", "10.01", "57笔", "3笔", "1", "50", "500", "502"})
+            EXPECT_TRUE(drawn.Has(psz)) << psz << " at " << nTime;
+        for (const char* psz : {"卖二", "51", "503", "10:48:59"}) EXPECT_FALSE(drawn.Has(psz)) << psz << " at " << nTime;
         EXPECT_EQ(drawn.ColourOf("57笔"), RGB(0, 255, 0));
         EXPECT_EQ(drawn.ColourOf("3笔"), RGB(255, 0, 0));
         // The buy side stands right of the split, the sell side left of it.
         EXPECT_LT(drawn.RectOf("57笔").right, drawn.RectOf("买一").left + 1);
     }
-    panel->ReplayTo(93045);
-    EXPECT_EQ(panel->m_replaySnapshot.sides[0].nOrders, 57) << "a time without a record leaves the snapshot";
-    panel->ReplayTo(93100);
+    panel->ReplayTo(104900);
     {
         blocktest::DrawnTexts drawn;
         Paint(*panel);
-        EXPECT_TRUE(drawn.Has("09:30:59"));
+        EXPECT_TRUE(drawn.Has("10:48:59"));
         EXPECT_TRUE(drawn.Has("10.05")) << "no orders: time and price still show";
         EXPECT_FALSE(drawn.Has("0笔"));
         EXPECT_FALSE(drawn.Has("100")) << "no orders: no volumes";
         EXPECT_FALSE(drawn.Has("24:60:00")) << "an impossible time stays empty";
         EXPECT_FALSE(drawn.Has("0.00")) << "no price";
         EXPECT_TRUE(drawn.Has("2笔"));
+    }
+    panel->ReplayTo(105000);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        EXPECT_TRUE(drawn.Has("9笔")) << "levels without a time count at their record's time";
+        EXPECT_TRUE(drawn.Has("10.07"));
+    }
+    // Back before the first levels: none again.
+    panel->ReplayTo(104700);
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        EXPECT_FALSE(drawn.Has("57笔"));
     }
     panel->EndReplay();
     EXPECT_FALSE(panel->m_bReplayMode);
@@ -394,7 +553,7 @@ TEST(QueueSnapshot, TextsOfALevelAndItsVolumes)
     } cases[] = {
         {Side(93005, 12.345f, 7, 7), true, false, {"卖一", "09:30:05", "12.35", "7笔"}},
         {Side(93005, 12.345f, 7, 7), false, true, {"买一", "09:30:05", "12.345", "7笔"}},
-        {Side(0, 0, 0, 0), false, false, {"买一", "00:00:00", "", ""}},
+        {Side(0, 0, 0, 0), false, false, {"买一", "", "", ""}},
         {Side(-5, -1, -3, 0), true, false, {"卖一", "", "", ""}},
         {Side(96000, 1, 1, 1), true, false, {"卖一", "", "1.00", "1笔"}},
     };

@@ -20,6 +20,7 @@
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
 #include "platform/Sync.h"
+#include "platform/SystemPath.h"
 
 namespace {
 
@@ -417,33 +418,70 @@ void CMinuteChartBlock::SetDate(long nDate)
 
 // -- replay
 
+BOOL CMinuteChartBlock::HasReplayDay()
+{
+    CGoods* pStock = GetStock();
+    // The client records only today's pushes: a chart of another day has
+    // nothing to replay.
+    if (!pStock || (m_nDate != 0 && m_nDate != TradeDate())) return FALSE;
+    if (m_nMinuteCount > 0) return TRUE;
+    for (const CHisDataSet* pSet : pStock->m_dataSets)
+        if (pSet && pSet->m_nKind == DATASET_INTRADAY && pSet->m_nCount > 0) return TRUE;
+    return GetFileSize(pStock->GetReviewFilePath()) >= REVIEW_RECORD_SIZE;
+}
+
 void CMinuteChartBlock::BeginReplay()
 {
+    // The day as the server sent it so far stands where no record of the
+    // client's covers a minute, so the morning before the client began
+    // recording is the day's and not a flat line.
+    m_replayBase.clear();
+    m_fReplayPrevClose = 0;
+    if ((m_nDate == 0 || m_nDate == TradeDate()) && m_nMinuteCount > 0) {
+        m_replayBase.assign(m_pMinutes.get(), m_pMinutes.get() + std::min<int>(m_nMinuteCount, MINUTE_SLOTS));
+        m_fReplayPrevClose = m_fPrevClose;
+    }
+    m_replayRecorded.assign(MINUTE_SLOTS, false);
+    m_nReplayBaseEnd = 0;
+    m_bReplayRange = FALSE;
     ResetData();
     CBlockBase::BeginReplay();
+}
+
+void CMinuteChartBlock::EndReplay()
+{
+    m_replayBase.clear();
+    m_replayRecorded.clear();
+    CBlockBase::EndReplay();
 }
 
 void CMinuteChartBlock::ReplayTo(long nTime)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    if (!pSet || pSet->m_nCount <= 0 || !pSet->GetRecords() || !GetStock()) return;
+    const ReviewRecord* pRecs = pSet ? pSet->GetRecords() : nullptr;
+    const int nRecords = pRecs ? pSet->m_nCount : 0;
+    if ((nRecords <= 0 && m_replayBase.empty()) || !GetStock()) return;
+    if (m_replayRecorded.size() != MINUTE_SLOTS) m_replayRecorded.assign(MINUTE_SLOTS, false);
+    auto restart = [&]() {
+        m_nReplayIndex = 0;
+        m_nReplayBaseEnd = 0;
+        m_bReplayRange = FALSE;
+        m_replayRecorded.assign(MINUTE_SLOTS, false);
+        ResetData();
+    };
     const int nSetDate = TradeDate();
     if (m_nReplayVersion != nSetDate) {
         m_nReplayVersion = nSetDate;
-        m_nReplayIndex = 0;
-        ResetData();
+        restart();
     }
-    if (nTime < m_nReplayTime) {
-        m_nReplayIndex = 0;
-        ResetData();
-    }
+    if (nTime < m_nReplayTime) restart();
     m_nReplayTime = static_cast<int>(nTime);
-    const ReviewRecord* pRecs = pSet->GetRecords();
-    m_fPrevClose = ReviewValue(pRecs[0], 0);
+    m_fPrevClose = nRecords > 0 ? ReviewValue(pRecs[0], 0) : m_fReplayPrevClose;
+    if (m_fPrevClose == 0 && m_fReplayPrevClose != 0) m_fPrevClose = m_fReplayPrevClose;
     m_fAvgVolume = 0;
     int lo = MINUTE_SLOTS, hi = -1;
     int k = std::max(m_nReplayIndex, 0);
-    for (; k < pSet->m_nCount && pRecs[k].m_nTime <= nTime; ++k) {
+    for (; k < nRecords && pRecs[k].m_nTime <= nTime; ++k) {
         const ReviewRecord& r = pRecs[k];
         const int i = HhmmToMinuteIndex(static_cast<short>(NextMinuteHhmm(r.m_nTime)));
         MinuteRecord& m = m_pMinutes[i];
@@ -454,12 +492,31 @@ void CMinuteChartBlock::ReplayTo(long nTime)
         m.sellForce = ReviewValue(r, 10) + ReviewValue(r, 14) + ReviewValue(r, 18) + ReviewValue(r, 37) + ReviewValue(r, 39);
         m_fHigh = ReviewValue(r, 3);
         m_fLow = ReviewValue(r, 4);
+        m_bReplayRange = TRUE;
+        m_replayRecorded[static_cast<size_t>(i)] = true;
         lo = std::min(lo, i);
         hi = std::max(hi, i);
     }
     m_nReplayIndex = k;
+    // The minutes the day had finished by the replay time that no record
+    // covers, as the server sent them.
+    const int nDone = std::min<int>(HhmmToMinuteIndex(static_cast<short>(nTime / 100)),
+                                    static_cast<int>(m_replayBase.size()) - 1);
+    for (int i = m_nReplayBaseEnd; i <= nDone; ++i) {
+        if (m_replayRecorded[static_cast<size_t>(i)]) continue;
+        const MinuteRecord& m = m_replayBase[static_cast<size_t>(i)];
+        m_pMinutes[i] = m;
+        if (m.price > 0) {
+            m_fHigh = m_bReplayRange ? std::max(m_fHigh, m.price) : m.price;
+            m_fLow = m_bReplayRange ? std::min(m_fLow, m.price) : m.price;
+            m_bReplayRange = TRUE;
+        }
+        lo = std::min(lo, i);
+        hi = std::max(hi, i);
+    }
+    m_nReplayBaseEnd = std::max(m_nReplayBaseEnd, nDone + 1);
     if (hi < 0) return;
     lo = std::min<int>(lo, m_nMinuteCount);
-    m_nMinuteCount = static_cast<short>(hi + 1);
-    OnMinutesChanged(lo, hi + 1, TRUE);
+    m_nMinuteCount = static_cast<short>(std::max<int>(hi + 1, m_nMinuteCount));
+    OnMinutesChanged(lo, m_nMinuteCount, TRUE);
 }

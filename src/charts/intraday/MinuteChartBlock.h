@@ -46,6 +46,7 @@ public:
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
     void ReplayTo(long nTime) override;
     void BeginReplay() override;
+    void EndReplay() override;
     void ShowControlBars() override;
 
     // -- coordinates
@@ -157,6 +158,18 @@ public:
     BOOL m_bInteractive = TRUE;
     // The last mouse point, for keys that move the cursor with it.
     CPoint m_ptMouse{-1, -1};
+    // The replay: today's minutes as the server had sent them when the
+    // replay began (they stand where the client recorded nothing, before its
+    // first record or in a gap), their previous close, the minutes a record
+    // covers and how far the server's minutes are shown.
+    std::vector<MinuteRecord> m_replayBase;
+    float m_fReplayPrevClose = 0;
+    std::vector<bool> m_replayRecorded;
+    int m_nReplayBaseEnd = 0;
+    BOOL m_bReplayRange = FALSE;
+    // Whether a replay has anything of the shown day to show: today's
+    // minutes or the client's records of the stock.
+    BOOL HasReplayDay();
 
 private:
     void Construct(int nFullCode);

@@ -20,6 +20,7 @@
 #include "data/TradingTime.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -652,6 +653,9 @@ int CMinuteChartBlock::OnCommand(UINT nID)
         // The replay bar floats beside the volume pane's top-right corner.
         if (pHost && pHost->IsReplayBarVisible()) {
             pHost->ShowReplayBar(FALSE, CPoint());
+        } else if (pHost && !HasReplayDay()) {
+            // Nothing of the shown day to replay: the page stays as it is.
+            AfxMessageBox("本股当日没有可重现的行情记录。", MB_OK | MB_ICONINFORMATION);
         } else if (pHost) {
             CPoint pt(m_volumePane.m_rect.right + 2, m_volumePane.m_rect.top + 2);
             if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&pt);

@@ -547,18 +547,19 @@ void CBigOrderAlertBlock::DrawList(CDC* pDC)
     CFont* pNarrowFont = m_fontNarrow.GetSafeHandle() ? &m_fontNarrow : nullptr;
     // The fullest form whose rows show every name on the page whole: a
     // block wider than 200 pixels starts with hours and the icon, a
-    // narrower one with minutes and seconds in the smaller face; the icon,
-    // the hours, the time and then the larger face give way in turn.
+    // narrower one with minutes and seconds; the icon, the hours and the
+    // larger face give way before the time does, so every row keeps a time
+    // wherever some face fits it beside the name.
     struct Form
     {
         int nTime;
         BOOL bIcon;
         CFont* pFont;
     };
+    CFont* pSmallFont = pNarrowFont ? pNarrowFont : pListFont;
     std::vector<Form> forms;
-    if (bWide) forms = {{2, TRUE, pListFont}, {2, FALSE, pListFont}, {1, FALSE, pListFont}, {0, FALSE, pListFont}};
-    forms.push_back({1, FALSE, pNarrowFont ? pNarrowFont : pListFont});
-    forms.push_back({0, FALSE, pNarrowFont ? pNarrowFont : pListFont});
+    if (bWide) forms = {{2, TRUE, pListFont}, {2, FALSE, pListFont}};
+    forms.insert(forms.end(), {{1, FALSE, pListFont}, {1, FALSE, pSmallFont}, {0, FALSE, pListFont}, {0, FALSE, pSmallFont}});
     const int nRowWidth = (rc.right - 23) - (rc.left + 1);
     const int nPos = std::max(m_scrollBar.GetPos(), 0);
     Form form = forms.back();

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "data/TradingTime.h"
+#include "data/MinuteDataSet.h"
+#include "MessageBoxRecorder.h"
 #include "blocks/NewsListBlock.h"
 #include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
@@ -400,6 +403,16 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
 TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
 {
     auto c = Chart();
+    {
+        // Nothing of the day to replay (no minutes, no records): it says so
+        // and the page stays as it is.
+        testsupport::MessageBoxRecorder boxes;
+        EXPECT_TRUE(c->OnCommand(32815));
+        EXPECT_FALSE(host->m_bReplayBar);
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_FALSE(c->m_bReplay);
+    }
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 5)));
     EXPECT_TRUE(c->OnCommand(32815));
     EXPECT_TRUE(host->m_bReplayBar);
     EXPECT_EQ(host->m_ptReplayBar, CPoint(c->m_volumePane.m_rect.right + 2, c->m_volumePane.m_rect.top + 2));
@@ -415,6 +428,59 @@ TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
     EXPECT_FALSE(host->m_bReplayBar);
     c->OnUpdateCommand(&ui);
     EXPECT_FALSE(ui.GetCheck());
+}
+
+namespace {
+
+// A record the client keeps of a push at nTime: price, cumulative volume,
+// high and low among its quote values.
+ReviewRecord PushRecord(int nTime, float fPrice, float fVolume)
+{
+    ReviewRecord r{};
+    r.m_nValue0 = 600000;
+    r.m_nTime = nTime;
+    const float values[][2] = {{0, 10.0f}, {2, fPrice}, {3, fPrice + 1}, {4, 9}, {5, fVolume}, {6, fVolume * 1000}};
+    for (const auto& v : values)
+        std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * static_cast<int>(v[0]), &v[1], 4);
+    return r;
+}
+
+}  // namespace
+
+// The replay shows the day up to its clock: the minutes the server sent
+// where the client recorded nothing (the morning before its first record),
+// the records where it has them; back in time it starts again.
+TEST_F(MinuteChartTest, ReplayTakesTheServersMinutesWhereNothingWasRecorded)
+{
+    auto c = Chart();
+    // The day to 10:49 as the server sent it; the client recorded from 10:47.
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 80)));
+    c->BeginReplay();
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(c->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    for (const ReviewRecord& r : {PushRecord(104700, 20.0f, 8100), PushRecord(104800, 20.5f, 8300)})
+        pSet->AddRecord(&r);
+
+    c->ReplayTo(100000);
+    EXPECT_EQ(c->m_nMinuteCount, 31) << "the minutes finished by 10:00";
+    EXPECT_FLOAT_EQ(c->m_fPrevClose, 10.0f);
+    for (int i : {0, 10, 30}) EXPECT_FLOAT_EQ(c->m_pMinutes[i].price, 10.0f + 0.01f * static_cast<float>(i)) << i;
+    for (int i : {1, 10, 30}) EXPECT_FLOAT_EQ(c->m_pMinutes[i].minuteVolume, 100) << "each minute its own volume: " << i;
+
+    c->ReplayTo(104830);
+    const int nRecorded = HhmmToMinuteIndex(1048);
+    EXPECT_EQ(c->m_nMinuteCount, nRecorded + 2) << "the record of the running minute";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded - 1].price, 10.0f + 0.01f * static_cast<float>(nRecorded - 1));
+    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded].price, 20.0f) << "a recorded minute keeps its record";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded + 1].price, 20.5f);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded + 1].minuteVolume, 200);
+    for (int i = 1; i < nRecorded; ++i) ASSERT_LT(c->m_pMinutes[i].minuteVolume, 1000) << "no minute holds the morning: " << i;
+
+    c->ReplayTo(95000);
+    EXPECT_EQ(c->m_nMinuteCount, HhmmToMinuteIndex(950) + 1) << "back in time: again from the open";
+    EXPECT_FLOAT_EQ(c->m_pMinutes[HhmmToMinuteIndex(950)].price, 10.0f + 0.01f * static_cast<float>(HhmmToMinuteIndex(950)));
+    c->EndReplay();
+    EXPECT_TRUE(c->m_replayBase.empty());
 }
 
 // -- Level-2 panes

@@ -253,6 +253,47 @@ TEST_F(Level2BlocksTest, BigOrderNamesReadWholeInTheSidePanel)
     host.SaveImage("big_order_side_panel.png");
 }
 
+// The side list as wide as the stock page makes it on the screens the
+// program is given, in the view's faces there: every row shows its stock's
+// name whole and, wherever some face fits both (all but the restored frame
+// on 1024x768), a time beside it, the longest event texts included.
+TEST_F(Level2BlocksTest, BigOrderSideListShowsTimesBesideWholeNames)
+{
+    struct Case
+    {
+        const char* pszScreen;
+        int nWidth, nB;
+        int nTime;  // 0 no room for a time, 1 minutes and seconds, 2 and hours
+    } cases[] = {
+        {"1024x768", 204, 14, 1},  {"758x568 on 1024x768", 152, 12, 0},   {"1366x768", 272, 14, 2},
+        {"1015x568 on 1366x768", 204, 12, 1}, {"1920x1080", 264, 17, 1}, {"1280x970 on 1920x1080", 287, 14, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszScreen);
+        host.UseViewFaces(c.nB);
+        CBigOrderAlertBlock block;
+        block.Init();
+        block.SetRect(0, 0, c.nWidth, 300);
+        block.AddData();
+        Reply(block.m_dwDataID, Events({{104830, 600000u * 1000 + 114}, {104831, 1000001u * 1000 + 120},
+                                        {104832, 600000u * 1000 + 113}}));
+        blocktest::DrawnTexts drawn;
+        block.Data(TRUE);
+        host.SaveImage(std::string("big_order_side_") + std::to_string(c.nWidth) + "_" + std::to_string(c.nB) + ".png");
+        for (const char* pszName : {"浦发银行", "平安银行"}) {
+            ASSERT_TRUE(drawn.Has(pszName)) << pszName;
+            EXPECT_LE(drawn.WidthOf(pszName), drawn.RectOf(pszName).Width()) << pszName;
+        }
+        for (const char* pszTime : {"48:30", "48:31", "48:32"}) {
+            const std::string strHours = std::string("10:") + pszTime;
+            EXPECT_TRUE(c.nTime < 1 || drawn.Has(pszTime) || drawn.Has(strHours.c_str())) << pszTime;
+            EXPECT_TRUE(c.nTime < 2 || drawn.Has(strHours.c_str())) << "room for the hours: " << strHours;
+        }
+        EXPECT_TRUE(drawn.Has("卖方委托量大"));
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(Level2BlocksTest, BigOrderCompactStripShowsTheNewestAtTheBottom)
 {
     CBigOrderAlertBlock block;

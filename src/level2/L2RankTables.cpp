@@ -1,0 +1,285 @@
+// The ranking panel's four market-wide tabs: the industries with the picked
+// industry's stocks, the order ranking and the two cancellation rankings:
+// their columns, the stores their replies fill, their rows and headers, and
+// the stock key a row hands to the view.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "level2/L2RankBlock.h"
+#include "level2/L2RankDraw.h"
+#include "platform/GdiObjects.h"
+
+using namespace l2rank;
+
+namespace {
+
+// The name of a stock as the rankings show it (at most 8 bytes), empty for
+// a stock the table does not know.
+CString StockName(const std::string& strCode)
+{
+    CGoods* pGoods = GetDataTables().FindStock(std::atoi(strCode.c_str()));
+    return pGoods ? pGoods->GetName().Left(8) : CString();
+}
+
+CString Lots(const CString& str, int nAdd, int nDiv)
+{
+    CString s;
+    s.Format("%.0f", std::floor((std::atof(str) + nAdd) / nDiv));
+    return s;
+}
+
+// A caption wider than its column (in the view's caption font, five pixels
+// in) widens the column; the columns after it move right, the table's end
+// stays where it is.
+void FitCaptions(RankTableLayout& t)
+{
+    CFont* pFont = GetViewFont(VIEW_FONT_CAPTION);
+    CDC dc;
+    if (!pFont || !dc.CreateCompatibleDC(nullptr)) return;
+    CFont* pOld = dc.SelectObject(pFont);
+    const size_t n = t.rights.size();
+    int x = t.nLeft;
+    for (size_t c = 0; c + 1 < n; ++c) {
+        const int nNeed = x + 5 + static_cast<int>(dc.GetTextExtent(t.captions[c]).cx) + 2;
+        if (t.rights[c] < nNeed) {
+            const int d = nNeed - t.rights[c];
+            for (size_t k = c; k + 1 < n; ++k) t.rights[k] = std::min(t.rights[k] + d, t.rights[n - 1] - 1);
+        }
+        x = t.rights[c];
+    }
+    dc.SelectObject(pOld);
+}
+
+}  // namespace
+
+void CL2RankBlock::LayoutTables()
+{
+    const int L = m_rect.left, R = m_rect.right, W = m_rect.Width();
+    auto table = [](int nLeft, std::initializer_list<int> rights, std::initializer_list<const char*> caps) {
+        RankTableLayout t;
+        t.nLeft = nLeft;
+        t.rights = rights;
+        t.captions = caps;
+        return t;
+    };
+    // Tab 0: industries and the picked industry's stocks.
+    int a = R / 16 + 20, b = R / 4 + 5 * W / 32 - 50, c = b + W / 5, split = c + 16;
+    m_layouts[0][0] = table(L, {a, b, c, split}, {"分类排名", "行业名称", "成交金额(万)", ""});
+    int d = split + W / 16 + 30, e = d + W / 8 + 49;
+    m_layouts[0][1] = table(split, {d, e, R}, {"个股排名", "股票名称", "成交金额(万)"});
+    // Tab 1: sell and buy order rankings.
+    const int step = 19 * W / 180;
+    a = R / 20 + 20;
+    int s1 = a + step - 4, s2 = s1 + step - 6, s3 = s2 + step - 4, s4 = s3 + step + 16;
+    split = s4 + 16;
+    m_layouts[1][0] = table(L, {a, s1, s2, s3, s4, split}, {"委卖排名", "股票名称", "委托总量", "成交总量", "成交金额(万)", ""});
+    a = split + W / 20 + 20;
+    s1 = a + step - 5, s2 = s1 + step - 7, s3 = s2 + step - 5, s4 = s3 + step + 15;
+    m_layouts[1][1] = table(split, {a, s1, s2, s3, s4, R + 1}, {"委买排名", "股票名称", "委托总量", "成交总量", "成交金额(万)", ""});
+    // Tab 2: cumulative cancellations.
+    m_layouts[2][0] = table(L, {R / 16 + 20, R / 4, R / 2 - 16, R / 2}, {"委卖撤单", "股票名称", "累计撤单数量", ""});
+    m_layouts[2][1] = table(R / 2, {9 * R / 16 + 20, 3 * R / 4, R, R + 1}, {"委买撤单", "股票名称", "累计撤单数量", ""});
+    // Tab 3: current cancellations.
+    a = R / 20 + 20;
+    m_layouts[3][0] = table(L, {a, a + step, a + 2 * step, a + 3 * step, a + 4 * step, R / 2},
+                            {"委卖撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""});
+    a = R / 2 + W / 20 + 20;
+    m_layouts[3][1] = table(R / 2, {a, a + step - 1, a + 2 * step - 2, a + 3 * step - 3, a + 4 * step - 4, R + 1},
+                            {"委买撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""});
+    for (auto& tab : m_layouts)
+        for (RankTableLayout& t : tab) FitCaptions(t);
+}
+
+void CL2RankBlock::ApplyIndustryRank(const IndustryRankReply& r)
+{
+    m_bArrived[0] = TRUE;
+    m_nIndustries = r.nCount;
+    for (size_t i = 0; i < r.industries.size(); ++i) {
+        const IndustryEntry& e = r.industries[i];
+        g_strIndustryRank[2 * i] = IndustryNameOf(e.strCode);
+        g_strIndustryRank[2 * i + 1] = e.strTurnover.c_str();
+        if (!e.bStocks) continue;
+        for (size_t j = 0; j < L2_INDUSTRY_STOCKS; ++j) {
+            const IndustryStock& s = e.stocks[j];
+            const size_t at = 15 * i + 3 * j;
+            g_strIndustryStocks[at] = StockName(s.strCode);
+            g_strIndustryStocks[at + 1] = s.strTurnover.c_str();
+            CString strKey = CString("0") + s.strCode.c_str();
+            if (GetDataTables().FindStock(std::atoi(s.strCode.c_str()))) strKey.Format("%d", std::atoi(s.strCode.c_str()));
+            g_strIndustryStocks[at + 2] = strKey;
+        }
+    }
+    m_industryBar.m_bVisible = TRUE;
+    m_industryBar.SetRange(m_nIndustries, m_nRowsPerPage);
+    m_industryBar.SetPos(m_industryBar.GetPos());
+}
+
+void CL2RankBlock::ApplyOrderRank(const OrderRankReply& r)
+{
+    m_bArrived[1] = TRUE;
+    auto fill = [&](const std::vector<OrderRankRow>& rows, std::vector<OrderRow>& list, CSkinScrollBar& bar) {
+        list.clear();
+        for (const OrderRankRow& row : rows)
+            list.push_back({StockName(row.strCode), row.strOrder.c_str(), row.strTraded.c_str(), row.strTurnover.c_str(),
+                            CString("0") + row.strCode.c_str()});
+        const int n = static_cast<int>(list.size());
+        bar.m_bVisible = n >= m_nRowsPerPage;
+        bar.SetRange(n, m_nRowsPerPage);
+        bar.SetPos(bar.GetPos());
+    };
+    if (r.bBuy) fill(r.buy, m_orderBuy, Bar(1, 1));
+    if (r.bSell) fill(r.sell, m_orderSell, Bar(1, 0));
+}
+
+void CL2RankBlock::ApplyCancelRank(int nTab, const CancelRankReply& r)
+{
+    m_bArrived[nTab] = TRUE;
+    auto& grids = nTab == 2 ? m_cancelTotal : m_cancelNow;
+    if (r.nCount >= 0) m_nCancelCount[nTab - 2] = std::clamp(r.nCount, 0, L2_CANCEL_ROWS);
+    for (int k = 0; k < 2; ++k) {
+        if (!r.bFilled[k]) continue;
+        grids[static_cast<size_t>(k)].clear();
+        for (const CancelRow& row : r.grid[k])
+            grids[static_cast<size_t>(k)].push_back({StockName(row.strCode), row.strTime.c_str(), row.strVolume.c_str(),
+                                                    row.strPrice.c_str(), CString("0") + row.strCode.c_str()});
+        CSkinScrollBar& bar = Bar(nTab, k);
+        bar.m_bVisible = TRUE;
+        bar.SetRange(static_cast<int>(r.grid[k].size()), m_nRowsPerPage);
+        bar.SetPos(bar.GetPos());
+    }
+}
+
+int CL2RankBlock::RowAt(int y) const
+{
+    const int y0 = m_rect.top + 2 * LineHeight();
+    if (y < y0 || m_nRowHeight <= 0) return -1;
+    const int r = (y - y0) / m_nRowHeight;
+    return r < m_nRowsPerPage ? r : -1;
+}
+
+void CL2RankBlock::DrawRankTab(CDC* pDC)
+{
+    const int t = m_nCurTab;
+    const int y0 = m_rect.top + 2 * LineHeight();
+    auto rowTop = [&](int r) { return y0 + r * m_nRowHeight; };
+    const UINT kLeft = DT_LEFT, kCentre = DT_CENTER;
+    for (int k = 0; k < (t == 0 ? 2 : 2); ++k) {
+        const RankTableLayout& lay = m_layouts[t][k];
+        const auto& rt = lay.rights;
+        auto col = [&](int c) { return c == 0 ? lay.nLeft : rt[static_cast<size_t>(c - 1)]; };
+        // Highlight of the selected row.
+        if (m_bArrived[t] && m_nSelRow[k] >= 0 && m_nSelRow[k] < m_nRowsPerPage && !(t == 0 && k == 1)) {
+            const int nFirst = Bar(t, k).GetPos();
+            const int r = m_bPressed ? m_nSelRow[k] : m_nSelRow[k] + m_nSelPos[k] - nFirst;
+            if (r >= 0 && r < m_nRowsPerPage) {
+                CRect rc(lay.nLeft, rowTop(r), rt.back() - 21, rowTop(r) + m_nRowHeight);
+                pDC->FillSolidRect(&rc, kHighlight);
+            }
+        }
+        CString s;
+        if (t == 0 && k == 0 && !g_strIndustryRank[0].IsEmpty()) {
+            const int nFirst = std::clamp(m_industryBar.GetPos(), 0, 15);
+            for (int r = 0; r < m_nRowsPerPage && nFirst + r < L2_MAX_INDUSTRIES; ++r) {
+                const int i = nFirst + r;
+                s.Format("%d", i + 1);
+                DrawCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
+                DrawCell(pDC, g_strIndustryRank[static_cast<size_t>(2 * i)], col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                s.Format("%.0f", std::atof(g_strIndustryRank[static_cast<size_t>(2 * i + 1)]) / 10000);
+                DrawCell(pDC, s, col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+            }
+        } else if (t == 0 && k == 1 && !g_strIndustryRank[0].IsEmpty()) {
+            const int nIndustry = std::clamp(m_nSelRow[0] + m_nSelPos[0], 0, L2_MAX_INDUSTRIES - 1);
+            const int nRows = std::min(5, (m_rect.bottom - 20 - y0) / std::max(m_nRowHeight, 1));
+            for (int w = 0; w < nRows; ++w) {
+                const size_t at = static_cast<size_t>(15 * nIndustry + 3 * w);
+                s.Format("%d", w + 1);
+                DrawCell(pDC, s, col(0), rowTop(w), col(1), rowTop(w + 1), kRankText, kCentre);
+                DrawCell(pDC, g_strIndustryStocks[at], col(1) + 1, rowTop(w), col(2), rowTop(w + 1), kNameText, kCentre);
+                s.Format("%.0f", std::atof(g_strIndustryStocks[at + 1]) / 10000);
+                DrawCell(pDC, s, col(2), rowTop(w), col(3), rowTop(w + 1), kValueText, kCentre);
+            }
+        } else if (t == 1) {
+            const std::vector<OrderRow>& list = k == 0 ? m_orderSell : m_orderBuy;
+            const int n = static_cast<int>(list.size());
+            const int nFirst = n > 8 ? std::clamp(Bar(1, k).GetPos(), 0, std::max(n - m_nRowsPerPage, 0)) : 0;
+            const int nEnd = n > 8 ? std::min(nFirst + m_nRowsPerPage, n) : n;
+            for (int i = nFirst; i < nEnd; ++i) {
+                const int r = i - nFirst;
+                const OrderRow& row = list[static_cast<size_t>(i)];
+                s.Format("%d", i + 1);
+                DrawCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
+                DrawCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                DrawCell(pDC, Lots(row.strOrder, 50, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+                DrawCell(pDC, Lots(row.strTraded, 50, 100), col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
+                DrawCell(pDC, Lots(row.strTurnover, 5000, 10000), col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
+            }
+        } else if (t == 2 || t == 3) {
+            const auto& grid = (t == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(k)];
+            if (grid.empty() || grid[0].strName.IsEmpty()) continue;
+            const int nFirst = Bar(t, k).GetPos();
+            for (int r = 0; r < m_nRowsPerPage && nFirst + r < static_cast<int>(grid.size()); ++r) {
+                const CancelGridRow& row = grid[static_cast<size_t>(nFirst + r)];
+                s.Format("%d", nFirst + r + 1);
+                DrawCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
+                DrawCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                if (t == 2) {
+                    DrawCell(pDC, row.strVolume, col(2), rowTop(r), col(3) - LineHeight(), rowTop(r + 1), kValueText, kLeft);
+                } else {
+                    DrawCell(pDC, Lots(row.strVolume, 0, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+                    DrawCell(pDC, row.strTime, col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
+                    DrawCell(pDC, row.strPrice, col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
+                }
+            }
+        }
+    }
+}
+
+void CL2RankBlock::DrawHeaders(CDC* pDC)
+{
+    const int H = LineHeight();
+    CPen pen(PS_SOLID, 1, g_colorTable[COLORIDX_SMALL_FRAME]);
+    CPen* pOld = pDC->SelectObject(&pen);
+    CFont* pOldFont = pDC->GetCurrentFont();
+    if (CFont* pFont = GetViewFont(VIEW_FONT_CAPTION)) pDC->SelectObject(pFont);
+    for (const RankTableLayout& lay : m_layouts[m_nCurTab]) {
+        int x = lay.nLeft;
+        for (size_t c = 0; c < lay.rights.size(); ++c) {
+            CRect rc(x, m_rect.top, lay.rights[c], m_rect.top + H * 3 / 2);
+            pDC->FillSolidRect(&rc, RGB(0, 0, 0));
+            L2Line(pDC, rc.left, rc.top, rc.right, rc.top);
+            L2Line(pDC, rc.right, rc.top, rc.right, rc.bottom);
+            L2Line(pDC, rc.right, rc.bottom, rc.left, rc.bottom);
+            L2Line(pDC, rc.left, rc.bottom, rc.left, rc.top);
+            CRect rcText = rc;
+            rcText.left += 5;
+            DrawCell(pDC, lay.captions[c], rcText.left, rcText.top, rcText.right, rcText.bottom, RGB(255, 255, 255), DT_LEFT);
+            x = lay.rights[c];
+        }
+    }
+    if (pOldFont) pDC->SelectObject(pOldFont);
+    pDC->SelectObject(pOld);
+}
+
+CString CL2RankBlock::RowKey(int nTable, int nRow) const
+{
+    const int t = m_nCurTab;
+    if (t == 0) {
+        if (nTable != 1 || nRow < 0 || nRow >= 5) return CString();
+        const int nIndustry = std::clamp(m_nSelRow[0] + m_nSelPos[0], 0, L2_MAX_INDUSTRIES - 1);
+        return g_strIndustryStocks[static_cast<size_t>(15 * nIndustry + 3 * nRow + 2)];
+    }
+    const int i = nRow + const_cast<CL2RankBlock*>(this)->Bar(t, nTable).GetPos();
+    if (t == 1) {
+        const std::vector<OrderRow>& list = nTable == 0 ? m_orderSell : m_orderBuy;
+        return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].strKey : CString();
+    }
+    if (t == 2 || t == 3) {
+        const auto& grid = (t == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(nTable)];
+        return i >= 0 && i < static_cast<int>(grid.size()) ? grid[static_cast<size_t>(i)].strKey : CString();
+    }
+    return CString();
+}
