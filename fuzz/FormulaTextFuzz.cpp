@@ -1,7 +1,10 @@
 // Formula texts: any text evaluated over the same bars by the interpreter and
 // by the parsed form, with and without series allowed, over a range the
-// input chooses. Both must give the same error, range, kind and values.
+// input chooses. Both must give the same error, range, kind and values. The
+// editor's check of the same text places its fault inside the text, and a
+// text it keeps never fails to be read when it is run.
 #include "FormulaBars.h"
+#include "formula/FormulaCheck.h"
 
 namespace {
 
@@ -53,6 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::FuzzCheck(a.mode == b.mode, "both evaluators give the same kind of result");
         fuzz::FuzzCheck(fuzz::SameBits(a.values.data(), b.values.data(), a.values.size()),
                         "both evaluators give the same values");
+    }
+
+    FormulaTextFault fault;
+    const int nCheck = CheckIndicatorLine(def, def.m_strName, "B", strText, fault);
+    fuzz::FuzzCheck(nCheck == fault.nCode, "the check returns its fault's code");
+    fuzz::FuzzCheck(fault.nOffset >= 0 && fault.nLength >= 0 && fault.nOffset + fault.nLength <= strText.GetLength(),
+                    "the fault's place lies in the text");
+    if (nCheck) {
+        fuzz::FuzzCheck(!DescribeFormulaFault(strText, fault).IsEmpty(), "a fault is described");
+    } else if ((nMode & FORMULA_SERIES_ALLOWED) && text.find_first_of("\r\n") == std::string::npos) {
+        // (The runner takes line breaks out before it evaluates; the check
+        // reads the text as the runner does.)
+        const int err = a.err;
+        fuzz::FuzzCheck(err != FORMULA_ERR_LENGTH && err != FORMULA_ERR_PAREN && err != FORMULA_ERR_OPERATORS &&
+                            err != FORMULA_ERR_OPERANDS && err != FORMULA_ERR_OPERAND && err != FORMULA_ERR_LOGIC &&
+                            err != FORMULA_ERR_CLOSE && err != FORMULA_ERR_ARGCOUNT &&
+                            err != FORMULA_ERR_SUMOPERANDS,
+                        "a text the check keeps is read when it runs");
     }
     return 0;
 }

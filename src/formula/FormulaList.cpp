@@ -102,7 +102,9 @@ void CFormulaList::LoadFormulas()
         // A short file that reads whole holds a user's few definitions; any
         // other short file is damaged and the backup is read in its place.
         BOOL bBackup = bytes.size() < kMinFormulaFile && !bWhole;
+        // (bytes is taken by the backup's below.)
         const std::string damaged = bBackup ? bytes : std::string();
+        const BOOL bShortDamaged = bBackup;
         if (bBackup) {
             defs.clear();
             if (ReadWholeFile(strFolder + kBackupFile, bytes))
@@ -120,30 +122,40 @@ void CFormulaList::LoadFormulas()
         // Nothing of an empty file can be lost by writing it.
         m_bKeepMainFile = !bWhole && !bEmpty;
         m_bReadBackup = bBackup;
+        // What did not load whole is kept under a name of its own at once,
+        // beside the backups and never over one of them (the backup just read
+        // is the good copy); the exit writes over the main file only then.
+        const BOOL bDamaged = m_bKeepMainFile;
+        const CString strKept = bDamaged ? KeepDamagedMainFile(bShortDamaged ? damaged : bytes) : CString();
         if (bBackup) {
-            // The backup just read is the good copy: the damaged main file is
-            // kept under a name of its own now, never over that backup.
-            const CString strKept = KeepDamagedCopy(strFolder, kBackupBase, kBackupExt, damaged);
-            if (!strKept.IsEmpty()) {
-                m_bKeepMainFile = FALSE;
+            if (!strKept.IsEmpty())
                 m_strLoadNote.Format("公式文件%s已损坏,已改用备份文件%s中的%d个公式,原文件已另存为%s。", kMainFile,
                                      kBackupFile, static_cast<int>(nRead), strKept.GetString());
-            } else {
+            else
                 m_strLoadNote.Format("公式文件%s已损坏,已改用备份文件%s中的%d个公式,原文件保留不变。", kMainFile,
                                      kBackupFile, static_cast<int>(nRead));
-            }
+        } else if (bDamaged) {
+            const CString strWhere = strKept.IsEmpty() ? CString("原文件保留不变") : "原文件已另存为" + strKept;
+            if (nRead > 0)
+                m_strLoadNote.Format("公式文件%s不完整,已读出其中%d个公式,%s。", kMainFile, static_cast<int>(nRead),
+                                     strWhere.GetString());
+            else
+                m_strLoadNote.Format("公式文件%s已损坏,只有内置公式可用,%s。", kMainFile, strWhere.GetString());
         }
-        else if (m_bKeepMainFile && nRead > 0)
-            m_strLoadNote.Format("公式文件%s不完整,已读出其中%d个公式,原文件在退出时保存为%s。", kMainFile,
-                                 static_cast<int>(nRead), kBackupFile);
-        else if (m_bKeepMainFile)
-            m_strLoadNote.Format("公式文件%s已损坏,只有内置公式可用,原文件在退出时保存为%s。", kMainFile, kBackupFile);
     } else if (FileExists(strMain)) {
         // There but unreadable: kept as it is rather than written over.
         m_bKeepMainFile = TRUE;
         m_strLoadNote.Format("公式文件%s无法读取,只有内置公式可用,原文件保留不变。", kMainFile);
     }
     AddBuiltinFormulas();
+}
+
+CString CFormulaList::KeepDamagedMainFile(const std::string& bytes)
+{
+    const CString strKept = KeepDamagedCopy(GetAppFolder(), kBackupBase, kBackupExt, bytes);
+    if (!strKept.IsEmpty())
+        m_bKeepMainFile = FALSE;
+    return strKept;
 }
 
 void CFormulaList::AddBuiltinFormulas()
@@ -170,11 +182,12 @@ BOOL CFormulaList::SaveFormulas()
             defs.push_back(p.get());
     const CString strFolder = GetAppFolder();
     if (m_bKeepMainFile) {
-        // What did not load stays on disk, as the backup the next start may
-        // read; a file that cannot be kept is not written over, and neither
-        // is the backup the definitions were read from.
-        if (m_bReadBackup || !CopyFile(strFolder + kMainFile, strFolder + kBackupFile, FALSE))
+        // What did not load stays on disk under a name of its own; a file
+        // that cannot be kept (or read) is not written over.
+        std::string bytes;
+        if (!ReadWholeFile(strFolder + kMainFile, bytes) || KeepDamagedMainFile(bytes).IsEmpty())
             return FALSE;
+        m_bKeepMainFile = FALSE;
     }
     if (!SaveFileAtomically(strFolder + kMainFile, MakeIndicatorFile(defs)))
         return FALSE;
@@ -252,12 +265,15 @@ BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CI
     return !bDamaged && nPos == bytes.size() && nRead == std::max(nCount, 0);
 }
 
-BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs)
+BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs, BOOL* pbWhole)
 {
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes))
         return FALSE;
-    ParseIndicatorFile(bytes, defs);
+    const BOOL bWhole = ParseIndicatorFile(bytes, defs);
+    // Not even a count: nothing of it is an indicator file.
+    if (pbWhole)
+        *pbWhole = bWhole && bytes.size() >= 2;
     return TRUE;
 }
 

@@ -33,11 +33,14 @@ public:
 
     // Fills the list from "TVORK.ind" in the application folder ("TVORKBak.ind"
     // when the main file is shorter than 2048 bytes and not whole), then adds
-    // the built-ins.
+    // the built-ins. A main file that did not load whole is kept at once under
+    // the first free name of "TVORKBak.ind", "TVORKBak2.ind" .. "TVORKBak9.ind"
+    // (KeepDamagedCopy), so no backup is ever written over.
     void LoadFormulas();
     // Writes the stored definitions (not the built-ins) to "TVORK.ind",
-    // replacing the file whole. A main file that did not load whole is first
-    // kept as "TVORKBak.ind"; when it cannot be kept nothing is written.
+    // replacing the file whole. A main file that did not load whole and could
+    // not be kept at the start is kept now; when it still cannot be, nothing
+    // is written.
     BOOL SaveFormulas();
     // What the last load found wrong with the formula file, for the user; empty
     // when it loaded whole.
@@ -47,9 +50,13 @@ public:
     void AddBuiltinFormulas();
 
 private:
+    // Keeps the damaged main file's bytes beside the backups; the name used,
+    // empty when none could be written.
+    CString KeepDamagedMainFile(const std::string& bytes);
+
     std::vector<std::unique_ptr<CIndicatorDef>> m_formulas;
-    // The main file did not load whole: the next save keeps it as the backup
-    // before writing over it.
+    // The main file did not load whole and is not kept yet: the next save
+    // keeps it before writing over it.
     BOOL m_bKeepMainFile = FALSE;
     // The definitions came from the backup file (the main file was damaged).
     BOOL m_bReadBackup = FALSE;
@@ -61,8 +68,10 @@ private:
 // was damaged. After a record cut by the end of the data, or one without a
 // name, the records are taken again from the first offset where well-formed
 // records follow one another to the end of the data, if there is one. FALSE
-// when the file cannot be read.
-BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
+// when the file cannot be read. *pbWhole (when given) is FALSE when some of
+// it could not be read: damaged, cut, or no indicator file at all.
+BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
+                       BOOL* pbWhole = nullptr);
 // TRUE when the bytes were read whole: the count matches the records and no
 // byte is left over.
 BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs);

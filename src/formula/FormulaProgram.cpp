@@ -28,17 +28,19 @@ private:
         m_nodes.back().series = bSeries;
         return static_cast<int>(m_nodes.size()) - 1;
     }
-    int Fail(int code, bool& ok)
+    int Fail(int code, int at, bool& ok)
     {
         int n = Add(Node::Error, false);
         m_nodes[n].err = code;
+        m_nodes[n].pos = at;
         ok = false;
         return n;
     }
     // Ends a sequence node with the error the interpreter meets after it.
-    int End(int node, int code, bool& ok)
+    int End(int node, int code, int at, bool& ok)
     {
         m_nodes[node].err = code;
+        m_nodes[node].pos = at;
         ok = code == 0;
         return node;
     }
@@ -66,22 +68,22 @@ int CFormulaParser::Sum(int& pos, int limit, bool bInParens, bool bSeries, bool&
         char c = t.At(pos);
         if (IsSumEnd(c)) {
             if (!bHave)
-                return End(node, FORMULA_ERR_OPERAND, ok);
+                return End(node, FORMULA_ERR_OPERAND, pos, ok);
             if ((c == ')') != bInParens)
-                return End(node, FORMULA_ERR_PAREN, ok);
+                return End(node, FORMULA_ERR_PAREN, pos, ok);
             if (pos < limit)
                 pos++;
-            return End(node, FORMULA_OK, ok);
+            return End(node, FORMULA_OK, pos, ok);
         }
         if (c == '+' || c == '-') {
             if (nSign)
-                return End(node, FORMULA_ERR_OPERATORS, ok);
+                return End(node, FORMULA_ERR_OPERATORS, pos, ok);
             nSign = c == '+' ? 1 : -1;
             pos++;
             continue;
         }
         if (bHave && !nSign)
-            return End(node, FORMULA_ERR_SUMOPERANDS, ok);
+            return End(node, FORMULA_ERR_SUMOPERANDS, pos, ok);
         bool bKidOk = true;
         int kid = Product(pos, limit, bSeries, bKidOk);
         m_nodes[node].kids.push_back(kid);
@@ -105,16 +107,16 @@ int CFormulaParser::Product(int& pos, int limit, bool bSeries, bool& ok)
         SkipBlanks(t, pos);
         char c = t.At(pos);
         if (IsProductEnd(c))
-            return End(node, bHave ? FORMULA_OK : FORMULA_ERR_OPERAND, ok);
+            return End(node, bHave ? FORMULA_OK : FORMULA_ERR_OPERAND, pos, ok);
         if (c == '*' || c == '/') {
             if (!bHave || op)
-                return End(node, FORMULA_ERR_OPERATORS, ok);
+                return End(node, FORMULA_ERR_OPERATORS, pos, ok);
             op = c;
             pos++;
             continue;
         }
         if (bHave && !op)
-            return End(node, FORMULA_ERR_OPERANDS, ok);
+            return End(node, FORMULA_ERR_OPERANDS, pos, ok);
         bool bKidOk = true;
         int kid;
         if (c == '(') {
@@ -141,7 +143,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
     int end = FactorRunEnd(t, pos);
     std::string_view run(t.text + pos, static_cast<size_t>(end - pos));
     if (run.empty())
-        return Fail(FORMULA_ERR_OPERAND, ok);
+        return Fail(FORMULA_ERR_OPERAND, pos, ok);
     const int start = pos;
     pos = end;
     ok = true;
@@ -149,7 +151,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
         float f = 0;
         int err = ParseNumber(run, f);
         if (err)
-            return Fail(err, ok);
+            return Fail(err, start, ok);
         int node = Add(Node::Number, bSeries);
         m_nodes[node].value = f;
         return node;
@@ -164,7 +166,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
     }
     case NameKind::Window:
         if (!bSeries)
-            return Fail(FORMULA_ERR_SERIES, ok);
+            return Fail(FORMULA_ERR_SERIES, start, ok);
         [[fallthrough]];
     case NameKind::Unary:
     case NameKind::Binary:
@@ -173,6 +175,7 @@ int CFormulaParser::Factor(int& pos, int limit, bool bSeries, bool& ok)
     default: {
         int node = Add(Node::Named, bSeries);
         m_nodes[node].name = std::string(run);
+        m_nodes[node].pos = start;
         return node;
     }
     }
@@ -186,14 +189,14 @@ int CFormulaParser::Call(Builtin fn, NameKind kind, int start, int& pos, int lim
     TextView t = View(limit);
     SkipBlanks(t, pos);
     if (t.At(pos) != '(')
-        return Fail(FORMULA_ERR_NAME, ok);
+        return Fail(FORMULA_ERR_NAME, start, ok);
     const int open = pos;
     CallScan scan = ScanCall(t, open);
     if (scan.close < 0)
-        return Fail(FORMULA_ERR_CLOSE, ok);
+        return Fail(FORMULA_ERR_CLOSE, open, ok);
     int nWant = kind == NameKind::Unary ? 0 : (kind == NameKind::If ? 2 : 1);
     if (scan.commas != nWant)
-        return Fail(FORMULA_ERR_ARGCOUNT, ok);
+        return Fail(FORMULA_ERR_ARGCOUNT, start, ok);
 
     bool bArgOk = true;
     int node = -1;
@@ -269,20 +272,20 @@ int CFormulaParser::Or(int& pos, int limit, bool bInParens, bool bSeries, bool& 
         char c = t.At(pos);
         if (c == '|') {
             if (t.At(pos + 1) != '|')
-                return End(node, FORMULA_ERR_LOGIC, ok);
+                return End(node, FORMULA_ERR_LOGIC, pos, ok);
             if (!bHad)
-                return End(node, FORMULA_ERR_OPERATORS, ok);
+                return End(node, FORMULA_ERR_OPERATORS, pos, ok);
             pos += 2;
             continue;
         }
         if (IsSumEnd(c)) {
             if ((c == ')') != bInParens)
-                return End(node, FORMULA_ERR_PAREN, ok);
+                return End(node, FORMULA_ERR_PAREN, pos, ok);
             if (pos < limit)
                 pos++;
-            return End(node, FORMULA_OK, ok);
+            return End(node, FORMULA_OK, pos, ok);
         }
-        return End(node, FORMULA_ERR_OPERATORS, ok);
+        return End(node, FORMULA_ERR_OPERATORS, pos, ok);
     }
 }
 
@@ -297,17 +300,17 @@ int CFormulaParser::And(int& pos, int limit, bool bSeries, bool& ok)
         char c = t.At(pos);
         if (c == '&') {
             if (t.At(pos + 1) != '&')
-                return End(node, FORMULA_ERR_LOGIC, ok);
+                return End(node, FORMULA_ERR_LOGIC, pos, ok);
             if (!bHad || bPending)
-                return End(node, FORMULA_ERR_OPERATORS, ok);
+                return End(node, FORMULA_ERR_OPERATORS, pos, ok);
             bPending = true;
             pos += 2;
             continue;
         }
         if (IsAndEnd(c))
-            return End(node, FORMULA_OK, ok);
+            return End(node, FORMULA_OK, pos, ok);
         if (bHad && !bPending)
-            return End(node, FORMULA_ERR_OPERANDS, ok);
+            return End(node, FORMULA_ERR_OPERANDS, pos, ok);
         bool bKidOk = true;
         int kid = Term(pos, limit, bSeries, bKidOk);
         m_nodes[node].kids.push_back(kid);
@@ -338,7 +341,7 @@ int CFormulaParser::Term(int& pos, int limit, bool bSeries, bool& ok)
         TermScan scan;
         int err = ScanTerm(t, q, false, scan);
         if (err)
-            return Fail(err, ok);
+            return Fail(err, q, ok);
         int kid = Factor(q, scan.end, bSeries, ok);
         int node = Add(Node::NotFactor, bSeries);
         m_nodes[node].a = kid;
@@ -348,7 +351,7 @@ int CFormulaParser::Term(int& pos, int limit, bool bSeries, bool& ok)
     if (t.At(pos) == '(') {
         CallScan group = ScanCall(t, pos);
         if (group.close < 0)
-            return Fail(FORMULA_ERR_CLOSE, ok);
+            return Fail(FORMULA_ERR_CLOSE, pos, ok);
         if (GroupIsCondition(t, pos, group.close)) {
             int q = pos + 1;
             int node = Or(q, limit, true, bSeries, ok);
@@ -359,7 +362,7 @@ int CFormulaParser::Term(int& pos, int limit, bool bSeries, bool& ok)
     TermScan scan;
     int err = ScanTerm(t, pos, true, scan);
     if (err)
-        return Fail(err, ok);
+        return Fail(err, pos, ok);
     bool bSideOk = true;
     int q = pos;
     int node;
@@ -392,6 +395,7 @@ std::shared_ptr<const CFormulaProgram> CFormulaProgram::Compile(const char* text
     if (err) {
         prog->m_nodes.emplace_back();
         prog->m_nodes.back().err = err;
+        prog->m_nodes.back().pos = err == FORMULA_ERR_PAREN ? UnbalancedParen(text, limit) : 0;
         prog->m_nRoot = 0;
         return prog;
     }
@@ -427,6 +431,27 @@ bool CFormulaProgram::Mentions(const std::string& name) const
         if (m_nodes[k].name == name)
             return true;
     return false;
+}
+
+int CFormulaProgram::FirstError(int& nPos) const
+{
+    int err = FORMULA_OK;
+    nPos = -1;
+    for (const Node& n : m_nodes)
+        if (n.err && (!err || n.pos < nPos)) {
+            err = n.err;
+            nPos = std::max(n.pos, 0);
+        }
+    return err;
+}
+
+std::vector<std::pair<std::string, int>> CFormulaProgram::NamesRead() const
+{
+    std::vector<std::pair<std::string, int>> names;
+    for (int k : m_named)
+        names.emplace_back(m_nodes[k].name, m_nodes[k].pos);
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return names;
 }
 
 int CFormulaProgram::Run(CFormulaEngine& engine, FVal& out) const

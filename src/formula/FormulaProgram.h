@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/FormulaText.h"
@@ -34,6 +35,13 @@ public:
     // nothing): a line whose text reads itself gets no direct output.
     bool Mentions(const std::string& name) const;
 
+    // For a text being written: the error at the first place that holds one
+    // (also where no evaluation would read, as an IF branch never taken), 0
+    // when none, with that place; and the names the text reads that are
+    // neither built-in nor numbers, with their places, in text order.
+    int FirstError(int& nPos) const;
+    std::vector<std::pair<std::string, int>> NamesRead() const;
+
     struct Node
     {
         enum Kind : unsigned char {
@@ -53,6 +61,7 @@ public:
         std::vector<char> ops;                     // Sum: 0, 'n' (leading minus), '+', '-'; Product: 0, '*', '/'
         int a = -1, b = -1, c = -1;                // fixed children
         bool direct = false;                       // its last operation gives the text's result
+        int pos = -1;                              // Error, sequences with err, Named: place in the text
     };
 
 private:

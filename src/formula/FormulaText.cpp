@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formula/IndicatorDef.h"
 
@@ -204,6 +205,33 @@ int CheckText(const char* text, int nLength, int& limit)
         }
     }
     return depth == 0 ? FORMULA_OK : FORMULA_ERR_PAREN;
+}
+
+int UnbalancedParen(const char* text, int limit)
+{
+    std::vector<int> open;
+    for (int i = 0; i < limit; i++) {
+        if (text[i] == '(') {
+            open.push_back(i);
+        } else if (text[i] == ')') {
+            if (open.empty())
+                return i;
+            open.pop_back();
+        }
+    }
+    return open.empty() ? -1 : open.front();
+}
+
+void RemoveKdjWeight(std::string& s)
+{
+    if (s.find("SMA") == std::string::npos)
+        return;
+    for (size_t i = 0; i + 1 < s.size();) {
+        if (s[i] == ',' && s[i + 1] == 'M' && (i + 2 == s.size() || IsFactorEnd(s[i + 2])))
+            s.erase(i, 2);
+        else
+            i++;
+    }
 }
 
 }  // namespace formula

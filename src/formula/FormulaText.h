@@ -4,6 +4,7 @@
 // both split a text in exactly the same places.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace formula {
@@ -107,5 +108,13 @@ Builtin FindBuiltin(std::string_view name, NameKind& kind);
 // Text checks every evaluation starts with: 0, 1 (length) or 3 (parentheses);
 // limit receives the position of the first ';' or the length.
 int CheckText(const char* text, int nLength, int& limit);
+// Where the parentheses before limit fail to pair: the first ")" that closes
+// nothing, else the first "(" left open; -1 when they pair.
+int UnbalancedParen(const char* text, int limit);
+
+// KDJ texts are written with SMA's weight as a third argument ",M", which the
+// evaluator does not take: the whole argument M is removed (not the ",M" at
+// the start of a longer name such as ",MA(" or ",M1").
+void RemoveKdjWeight(std::string& text);
 
 }  // namespace formula

@@ -26,22 +26,6 @@ int ChainDepth(const FormulaEvalChain* p)
     return n;
 }
 
-// KDJ texts are written with SMA's weight as a third argument ",M", which the
-// evaluator does not take: the whole argument M is removed (not the ",M" at
-// the start of a longer name such as ",MA(" or ",M1").
-void RemoveKdjWeight(CString& strExpr)
-{
-    if (strExpr.Find("SMA") < 0)
-        return;
-    std::string& s = strExpr.str();
-    for (size_t i = 0; i + 1 < s.size();) {
-        if (s[i] == ',' && s[i + 1] == 'M' && (i + 2 == s.size() || IsFactorEnd(s[i + 2])))
-            s.erase(i, 2);
-        else
-            i++;
-    }
-}
-
 CString WithoutLineBreaks(const CString& s)
 {
     CString out(s);
@@ -182,7 +166,7 @@ BOOL CIndicatorDef::RunIndicatorIn(int nFirst, int nLast, const FormulaEvalChain
     for (auto& pLine : m_lines) {
         CIndicatorLine& line = *pLine;
         if (bKdj)
-            RemoveKdjWeight(line.m_strExpr);
+            RemoveKdjWeight(line.m_strExpr.str());
         if (!line.m_pValues)
             continue;
         CString strBare;

@@ -1,6 +1,8 @@
 #include "formula_ui/FormulaEditDlg.h"
 
 #include "dialogs/SmallDlgs.h"
+#include "formula/FormulaCheck.h"
+#include "formula/FormulaList.h"
 #include "platform/Controls.h"
 
 namespace {
@@ -16,6 +18,23 @@ CString FormatShort(int n)
     CString s;
     s.Format("%d", n);
     return s;
+}
+
+// A text longer than its field in the formula file would be cut there
+// without a word: it is cut in its box instead, the user is told, and the
+// dialog stays open for the text to be confirmed or changed. TRUE when cut.
+BOOL TellTextCut(CDialog& dlg, UINT nID, CString& strText, int nMaxBytes, const char* pszWhat)
+{
+    const CString strCut = CutToBytes(strText, nMaxBytes);
+    if (strCut == strText) return FALSE;
+    strText = strCut;
+    CWnd* pBox = dlg.GetDlgItem(nID);
+    pBox->SetWindowText(strCut);
+    CString text;
+    text.Format("%s最多%d个字符(一个汉字占两个),已截为“%s”,请确认。", pszWhat, nMaxBytes, strCut.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    dlg.GotoDlgCtrl(pBox);
+    return TRUE;
 }
 
 }  // namespace
@@ -51,6 +70,22 @@ void CExpressionDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_NAME, m_strName);
     DDX_Radio(pDX, IDC_STYLE_FIRST, m_nStyle);
     DDX_Text(pDX, IDC_EXPR, m_strExpr);
+}
+
+void CExpressionDlg::OnOK()
+{
+    if (!UpdateData(TRUE)) return;
+    if (TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "表达式名称")) return;
+    FormulaTextFault fault;
+    if (m_pDef && CheckIndicatorLine(*m_pDef, m_strIndicator, m_strName, m_strExpr, fault)) {
+        // Named with its place, which is selected in the box for mending.
+        AfxMessageBox(DescribeFormulaFault(m_strExpr, fault), MB_OK | MB_ICONEXCLAMATION);
+        auto* pBox = static_cast<CEdit*>(GetDlgItem(IDC_EXPR));
+        GotoDlgCtrl(pBox);
+        pBox->SetSel(fault.nOffset, fault.nOffset + fault.nLength);
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 // -- CFormulaVariableDlg
@@ -96,6 +131,13 @@ void CFormulaVariableDlg::DoDataExchange(CDataExchange* pDX)
         m_nDefault = static_cast<short>(nDefault);
         m_nValue = static_cast<short>(nValue);
     }
+}
+
+void CFormulaVariableDlg::OnOK()
+{
+    if (!UpdateData(TRUE)) return;
+    if (m_nMode == 0 && TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "变量名称")) return;
+    EndDialog(IDOK);
 }
 
 // -- CFormulaEditDlg
@@ -152,6 +194,24 @@ void CFormulaEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DESC, m_strDesc);
     DDX_Check(pDX, IDC_OVERLAY, m_bOverlay);
     DDX_Check(pDX, IDC_DECIMALS, m_bShowDecimals);
+}
+
+void CFormulaEditDlg::OnOK()
+{
+    if (!UpdateData(TRUE)) return;
+    if (TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "公式名称") ||
+        TellTextCut(*this, IDC_DESC, m_strDesc, kIndicatorDescBytes, "公式描述"))
+        return;
+    const CIndicatorDef* pOther = m_pFormulas ? m_pFormulas->FindFormula(m_strName) : nullptr;
+    if (pOther && pOther != m_pEditing) {
+        // Refused with the editor open, so nothing typed is lost.
+        CString text;
+        text.Format("指标“%s”已经存在,请换一个名称!", m_strName.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        GotoDlgCtrl(GetDlgItem(IDC_NAME));
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 void CFormulaEditDlg::FillParams()
@@ -255,6 +315,8 @@ void CFormulaEditDlg::OnLineAdd()
 {
     CExpressionDlg dlg(this);
     dlg.m_strCaption = "增加表达式";
+    dlg.m_pDef = &m_def;
+    dlg.m_strIndicator = IndicatorName();
     if (dlg.DoModal() != IDOK) return;
     m_def.AddLine(dlg.m_strName, dlg.m_strExpr, static_cast<short>(dlg.m_nStyle));
     FillLines();
@@ -267,6 +329,8 @@ void CFormulaEditDlg::OnLineEdit()
     CIndicatorLine& l = *m_def.m_lines[row];
     CExpressionDlg dlg(this);
     dlg.m_strCaption = "修改表达式";
+    dlg.m_pDef = &m_def;
+    dlg.m_strIndicator = IndicatorName();
     dlg.m_strName = l.m_strName;
     dlg.m_strExpr = l.m_strExpr;
     // The built-in styles 7 and 8 have no radio button.
@@ -287,6 +351,13 @@ void CFormulaEditDlg::OnLineDelete()
     if (row < 0 || row >= static_cast<int>(m_def.m_lines.size())) return;
     m_def.m_lines.erase(m_def.m_lines.begin() + row);
     FillLines();
+}
+
+CString CFormulaEditDlg::IndicatorName() const
+{
+    // The name box as it stands: the name the indicator will be kept under.
+    const CWnd* pBox = GetDlgItem(IDC_NAME);
+    return pBox ? pBox->GetWindowText() : m_strName;
 }
 
 BOOL CFormulaEditDlg::OnCommand(UINT nID, UINT nCode)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "formula/IndicatorDef.h"
+
+class CFormulaList;
 #include "platform/ControlsBasic.h"
 #include "platform/ControlsList.h"
 #include "platform/Dialog.h"
@@ -19,11 +21,17 @@ public:
     CString m_strName;
     CString m_strExpr;
     int m_nStyle = 0;  // -1: no style chosen
+    // The indicator the line belongs to (its parameters and lines) and the
+    // name it will have: "确认" keeps only a text that compiles and reads
+    // names it knows. Without one the text is not checked.
+    const CIndicatorDef* m_pDef = nullptr;
+    CString m_strIndicator;
 
 protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
 };
 
 // One parameter: name and default (mode 0), or the value of one period
@@ -44,6 +52,7 @@ protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
 };
 
 class CFormulaEditDlg : public CDialog
@@ -88,6 +97,10 @@ public:
     CString m_strDesc;
     int m_bOverlay = 0;
     int m_bShowDecimals = 1;
+    // Names taken: "确认" with a name of this list (other than the indicator
+    // being modified) says so and stays open. None: not checked.
+    const CFormulaList* m_pFormulas = nullptr;
+    const CIndicatorDef* m_pEditing = nullptr;
 
     CListCtrl m_lcParams;
     CListCtrl m_lcRefLines;
@@ -97,6 +110,9 @@ protected:
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
+    // The indicator's name as the name box holds it now.
+    CString IndicatorName() const;
     BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
 };

@@ -18,6 +18,8 @@ constexpr char kExchangeFilter[] = "指标文件 (*.ind)|*.ind||";
 // The strip of 16-pixel indicator icons.
 constexpr UINT kIndicatorIcons = 135;
 constexpr int kIconSize = 16;
+// An import names at most this many of the indicators it brought in.
+constexpr int kNamesTold = 10;
 
 CFormulaList& ListOrApp(CFormulaList* pList)
 {
@@ -53,16 +55,27 @@ CString DescribeIndicatorLines(const CIndicatorDef& def)
     return text;
 }
 
-BOOL ImportIndicatorFile(const CString& strPath, CFormulaList& formulas)
+int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole, CString* pNames)
 {
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
-    if (!ReadIndicatorFile(strPath, defs)) return FALSE;
+    BOOL bWhole = FALSE;
+    if (!ReadIndicatorFile(strPath, defs, &bWhole)) return -1;
+    if (pbWhole) *pbWhole = bWhole;
+    int nImported = 0;
     for (auto& def : defs) {
         if (formulas.FindFormula(def->m_strName)) formulas.RemoveFormula(def->m_strName);
         def->m_bStored = 1;
-        if (formulas.AddFormula(def.get()) >= 0) def.release();
+        const CString strName = def->m_strName;
+        if (formulas.AddFormula(def.get()) < 0) continue;
+        def.release();
+        if (pNames) {
+            // The first few names tell what came in.
+            if (nImported < kNamesTold) *pNames += (nImported ? "、" : "") + strName;
+            else if (nImported == kNamesTold) *pNames += "等";
+        }
+        nImported++;
     }
-    return TRUE;
+    return nImported;
 }
 
 // -- the platform
@@ -118,6 +131,9 @@ BOOL CFormulaPlatformDlg::OnInitDialog()
 void CFormulaPlatformDlg::FillList()
 {
     // Row number = position in the formula list; every handler relies on it.
+    // Emptying the list moves its highlight from row to row as rows go, and
+    // none of that is the user's choice: the selection stays as it was.
+    m_bFilling = TRUE;
     m_list.DeleteAllItems();
     for (int k = 0; k < m_formulas.GetCount(); ++k) {
         const CIndicatorDef* p = m_formulas.GetAt(k);
@@ -131,6 +147,7 @@ void CFormulaPlatformDlg::FillList()
     } else {
         m_edLines.SetWindowText("");
     }
+    m_bFilling = FALSE;
 }
 
 void CFormulaPlatformDlg::ShowLines(int nRow)
@@ -143,6 +160,8 @@ void CFormulaPlatformDlg::ShowLines(int nRow)
 void CFormulaPlatformDlg::OnAdd()
 {
     CFormulaEditDlg dlg(this);
+    // A name the list holds is refused while the editor stays open.
+    dlg.m_pFormulas = &m_formulas;
     if (dlg.DoModal() != IDOK) return;
     auto def = std::make_unique<CIndicatorDef>();
     TakeEditorResult(dlg, *def);
@@ -165,6 +184,8 @@ void CFormulaPlatformDlg::OnModify()
     dlg.m_strDesc = pDef->m_strDesc;
     dlg.m_bOverlay = pDef->m_bOverlay;
     dlg.m_bShowDecimals = pDef->m_bShowDecimals;
+    dlg.m_pFormulas = &m_formulas;
+    dlg.m_pEditing = pDef;
     if (dlg.DoModal() != IDOK) return;
     // A new name that another indicator has would lose this one from the
     // list: refuse it and keep the indicator as it was.
@@ -196,8 +217,19 @@ void CFormulaPlatformDlg::OnDelete()
 void CFormulaPlatformDlg::OnImport()
 {
     CFileDialog dlg(TRUE, "ind", "TVORK.ind", OFN_HIDEREADONLY, kExchangeFilter, this);
-    if (dlg.DoModal() == IDOK) ImportIndicatorFile(dlg.GetPathName(), m_formulas);
+    BOOL bWhole = TRUE;
+    CString strNames;
+    const int nImported = dlg.DoModal() == IDOK ? ImportIndicatorFile(dlg.GetPathName(), m_formulas, &bWhole, &strNames)
+                                                : -1;
     FillList();
+    // A file read only in part says so, with what did come in.
+    if (nImported < 0 || bWhole) return;
+    CString text;
+    if (nImported > 0)
+        text.Format("已导入%d个指标:%s。\n文件的其余部分已损坏或不是指标数据,无法读出。", nImported, strNames.GetString());
+    else
+        text = "文件已损坏或不是指标文件,没有导入任何指标。";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFormulaPlatformDlg::OnExport()
@@ -223,6 +255,7 @@ BOOL CFormulaPlatformDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 {
     if (nID == IDC_LIST && pHdr) {
         if (pHdr->code == LVN_ITEMCHANGED) {
+            if (m_bFilling) return TRUE;
             const auto* pInfo = reinterpret_cast<const NMLISTVIEW*>(pHdr);
             if ((pInfo->uNewState & LVIS_SELECTED) && !(pInfo->uOldState & LVIS_SELECTED)) {
                 m_nSel = pInfo->iItem;

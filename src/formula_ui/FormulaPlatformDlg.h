@@ -58,6 +58,8 @@ protected:
 private:
     CFormulaList& m_formulas;
     BOOL m_bShownBefore = FALSE;
+    // The list is being refilled: its selection changes are not the user's.
+    BOOL m_bFilling = FALSE;
 };
 
 // The lines of an indicator as the platform shows them: "NAME = EXPR" for a
@@ -65,8 +67,12 @@ private:
 CString DescribeIndicatorLines(const CIndicatorDef& def);
 
 // Reads an exchange file into the list: an indicator of the same name is
-// replaced; whole records only. FALSE when the file cannot be read.
-BOOL ImportIndicatorFile(const CString& strPath, CFormulaList& formulas);
+// replaced; whole records only. The number of indicators imported, -1 when
+// the file cannot be read. *pbWhole is FALSE when part of the file could not
+// be read (damaged, or no indicator file); *pNames receives the first names
+// imported, for the user.
+int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole = nullptr,
+                        CString* pNames = nullptr);
 
 class CIndicatorExportDlg : public CDialog
 {

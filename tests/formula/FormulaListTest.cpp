@@ -299,7 +299,8 @@ std::vector<std::unique_ptr<CIndicatorDef>> ManyDefs(int n)
 }
 
 // A formula file whose count was damaged loads every definition, says so,
-// and is kept whole as the backup before the exit writes the file again.
+// and is kept whole beside the backups, which stay as they were, before the
+// exit writes the file again.
 TEST_F(FormulaFileTest, ADamagedCountLosesNoDefinitionAndTheFileIsKept)
 {
     auto owned = ManyDefs(33);
@@ -316,19 +317,60 @@ TEST_F(FormulaFileTest, ADamagedCountLosesNoDefinitionAndTheFileIsKept)
     list.LoadFormulas();
     EXPECT_EQ(list.GetCount(), 33 + 5);
     EXPECT_NE(list.GetLoadNote().Find("33"), -1) << list.GetLoadNote();
+    EXPECT_NE(list.GetLoadNote().Find("TVORKBak2.ind"), -1) << list.GetLoadNote();
     ASSERT_TRUE(list.SaveFormulas());
-    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), "old backup");
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak2.ind")), bytes);
     std::vector<std::unique_ptr<CIndicatorDef>> saved;
     EXPECT_TRUE(ParseIndicatorFile(ReadFileBytes(Real("TVORK.ind")), saved));
     EXPECT_EQ(saved.size(), 33u);
 
-    // The repaired file loads whole; a second save does not touch the backup.
+    // The repaired file loads whole; a second save touches no kept file.
     ASSERT_TRUE(list.SaveFormulas());
-    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), "old backup");
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak2.ind")), bytes);
+    EXPECT_FALSE(FileExists(GetAppFolder() + "TVORKBak3.ind"));
     CFormulaList again;
     again.LoadFormulas();
     EXPECT_TRUE(again.GetLoadNote().IsEmpty());
     EXPECT_EQ(again.GetCount(), 33 + 5);
+}
+
+// Without a backup there, the damaged file becomes the backup the next
+// start may read; a copy whose bytes a kept file holds already takes no
+// second name; and a copy that could not be written at the start is written
+// by the save before it replaces the file.
+TEST_F(FormulaFileTest, ADamagedLongFileTakesTheFirstFreeName)
+{
+    auto owned = ManyDefs(33);
+    std::vector<const CIndicatorDef*> defs;
+    for (const auto& p : owned)
+        defs.push_back(p.get());
+    std::string bytes = MakeIndicatorFile(defs) + "junk";
+    WriteFileBytes(Real("TVORK.ind"), bytes);
+    {
+        CFormulaList list;
+        list.LoadFormulas();
+        EXPECT_NE(list.GetLoadNote().Find("TVORKBak.ind"), -1) << list.GetLoadNote();
+        EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+    }
+    {
+        CFormulaList list;  // the same damage at the next start: kept already
+        list.LoadFormulas();
+        EXPECT_NE(list.GetLoadNote().Find("TVORKBak.ind"), -1) << list.GetLoadNote();
+        EXPECT_FALSE(FileExists(GetAppFolder() + "TVORKBak2.ind"));
+    }
+    ASSERT_TRUE(DeleteFile(GetAppFolder() + "TVORKBak.ind"));
+    // Every name taken while the list loads; one frees before the exit.
+    for (int n = 1; n <= 9; ++n)
+        WriteFileBytes(Real(n == 1 ? std::string("TVORKBak.ind") : "TVORKBak" + std::to_string(n) + ".ind"), "taken");
+    CFormulaList list;
+    list.LoadFormulas();
+    EXPECT_NE(list.GetLoadNote().Find("原文件保留不变"), -1) << list.GetLoadNote();
+    ASSERT_TRUE(DeleteFile(GetAppFolder() + "TVORKBak5.ind"));
+    ASSERT_TRUE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak5.ind")), bytes);
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), "taken");
 }
 
 // A short file that reads whole is the user's few definitions, not damage:
@@ -369,22 +411,26 @@ TEST_F(FormulaFileTest, AFileReadFromTheBackupThatCannotBeKeptLeavesBothFiles)
     EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), backup);
 }
 
-// When the damaged file cannot be kept, the save writes nothing over it.
+// When the damaged file cannot be kept (every name is taken, the first by a
+// folder), the save writes nothing over it.
 TEST_F(FormulaFileTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver)
 {
     auto owned = ManyDefs(3);
     std::string bytes = MakeIndicatorFile({owned[0].get(), owned[1].get(), owned[2].get()});
     bytes += std::string(2048, 'z');
     WriteFileBytes(Real("TVORK.ind"), bytes);
-    // A folder in the backup's place: the damaged file cannot be moved there.
     ASSERT_TRUE(CreateDirectory(GetAppFolder() + "TVORKBak.ind"));
     WriteFileBytes(Real("TVORKBak.ind/x"), "x");
+    for (int n = 2; n <= 9; ++n)
+        WriteFileBytes(Real("TVORKBak" + std::to_string(n) + ".ind"), "taken");
     CFormulaList list;
     list.LoadFormulas();
     EXPECT_EQ(list.GetCount(), 3 + 5);
-    EXPECT_FALSE(list.GetLoadNote().IsEmpty());
+    EXPECT_NE(list.GetLoadNote().Find("原文件保留不变"), -1) << list.GetLoadNote();
     EXPECT_FALSE(list.SaveFormulas());
     EXPECT_EQ(ReadFileBytes(Real("TVORK.ind")), bytes);
+    for (int n = 2; n <= 9; ++n)
+        EXPECT_EQ(ReadFileBytes(Real("TVORKBak" + std::to_string(n) + ".ind")), "taken");
 }
 
 }  // namespace

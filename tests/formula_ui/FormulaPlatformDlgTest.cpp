@@ -138,15 +138,18 @@ TEST_F(FormulaPlatformDlgTest, AddingAndModifyingThroughTheEditor)
             EXPECT_EQ(U8(m_list.FindFormula("CCC")->m_strDesc), U8("丙"));
             EXPECT_EQ(m_list.FindFormula("CCC")->m_bOverlay, 1);
 
-            // Adding a name the list holds changes nothing.
+            // Adding a name the list holds is refused with the editor open
+            // (cancelled here): the list does not change.
             Press(p, CFormulaPlatformDlg::IDC_ADD);
             EXPECT_EQ(m_list.GetCount(), 4);
+            EXPECT_TRUE(boxes.Shown("指标“AAA”已经存在,请换一个名称!"));
+            boxes.Clear();
 
             // Renaming AAA to BBB is refused and AAA stays as it was.
             Select(p, 0);
             editing = "rename to BBB";
             Press(p, CFormulaPlatformDlg::IDC_MODIFY);
-            EXPECT_EQ(boxes.Count(), 1u);
+            EXPECT_TRUE(boxes.Shown("指标“BBB”已经存在,请换一个名称!"));
             EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "CCC", "XDT"}));
             EXPECT_EQ(U8(m_list.FindFormula("AAA")->m_strDesc), U8("甲"));
 
@@ -169,6 +172,12 @@ TEST_F(FormulaPlatformDlgTest, AddingAndModifyingThroughTheEditor)
                 editing = "duplicate";
             } else if (editing == "duplicate") {
                 pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("AAA");
+                pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->SetWindowText("typed");
+                Press(pEdit, IDOK);
+                // Still open, with what was typed.
+                EXPECT_EQ(pEdit->GetResult(), 0);
+                EXPECT_EQ(U8(pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->GetWindowText()), "typed");
+                return;
             } else if (editing == "rename to BBB") {
                 EXPECT_EQ(U8(pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->GetWindowText()), "AAA");
                 EXPECT_EQ(pEdit->m_lcLines.GetItemCount(), 2);
@@ -176,6 +185,9 @@ TEST_F(FormulaPlatformDlgTest, AddingAndModifyingThroughTheEditor)
                 EXPECT_EQ(U8(pEdit->m_lcLines.GetItemText(1, 1)), ": CLOSE");
                 pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("BBB");
                 pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->SetWindowText("changed");
+                Press(pEdit, IDOK);
+                EXPECT_EQ(pEdit->GetResult(), 0);
+                return;
             } else {
                 pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("ZZZ");
             }
@@ -239,9 +251,105 @@ TEST_F(FormulaPlatformDlgTest, ACutExchangeFileImportsItsWholeRecordsOnly)
     m_list.RemoveFormula("AAA");
     m_list.RemoveFormula("BBB");
     testsupport::WriteFileBytes(Real("cut.ind"), bytes.substr(0, bytes.size() - 3));
-    ASSERT_TRUE(ImportIndicatorFile(GetAppFolder() + "cut.ind", m_list));
+    BOOL bWhole = TRUE;
+    CString names;
+    EXPECT_EQ(ImportIndicatorFile(GetAppFolder() + "cut.ind", m_list, &bWhole, &names), 1);
+    EXPECT_FALSE(bWhole);
+    EXPECT_EQ(U8(names), "AAA");
     EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "XDT"}));
-    EXPECT_FALSE(ImportIndicatorFile(GetAppFolder() + "missing.ind", m_list));
+    EXPECT_EQ(ImportIndicatorFile(GetAppFolder() + "missing.ind", m_list), -1);
+}
+
+// An import that could read only part of its file, or nothing of it, says
+// what came in and that the rest could not be read; a whole file and a file
+// dialog cancelled say nothing.
+TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
+{
+    const std::string whole = MakeIndicatorFile({m_list.FindFormula("AAA"), m_list.FindFormula("BBB")});
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* said;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"whole", whole, nullptr},
+        {"cut", whole.substr(0, whole.size() - 3),
+         "已导入1个指标:AAA。\n文件的其余部分已损坏或不是指标数据,无法读出。"},
+        {"foreign", "This is not an indicator file at all.", "文件已损坏或不是指标文件,没有导入任何指标。"},
+        {"empty", "", "文件已损坏或不是指标文件,没有导入任何指标。"},
+        {"cancelled", whole, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageBoxRecorder boxes;
+        testsupport::WriteFileBytes(Real("in.ind"), c.bytes);
+        const bool bCancel = std::string(c.name) == "cancelled";
+        SetFileDialogHook([&](const CFileDialog&, CString& path) {
+            path = GetAppFolder() + "in.ind";
+            return bCancel ? IDCANCEL : IDOK;
+        });
+        Run([&](CFormulaPlatformDlg* p) { Press(p, CFormulaPlatformDlg::IDC_IMPORT); });
+        if (c.said) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(U8(boxes.Texts()[0]), U8(c.said));
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u);
+        }
+    }
+}
+
+// The highlight and the selection the buttons act on stay with the
+// indicator they name: the new one after an add (also one that sorts last),
+// the edited one after a change of name, the one chosen before after a
+// refusal; so "删除" deletes the indicator shown selected.
+TEST_F(FormulaPlatformDlgTest, TheSelectionStaysWithTheIndicatorItNames)
+{
+    testsupport::MessageBoxRecorder boxes;
+    m_list.AddFormula(MakeDef("CCC", "丙", "LOW"));
+    std::string name;
+    auto selected = [](CFormulaPlatformDlg* p) { return p->m_list.GetNextItem(-1, LVNI_SELECTED); };
+    Run(
+        [&](CFormulaPlatformDlg* p) {
+            Select(p, 1);
+            name = "AAA";  // refused: the selection stays on BBB
+            Press(p, CFormulaPlatformDlg::IDC_ADD);
+            EXPECT_EQ(p->m_nSel, 1);
+            EXPECT_EQ(selected(p), 1);
+            EXPECT_EQ(U8(p->m_edLines.GetWindowText()), "BBB = OPEN\r\nTMP : CLOSE\r\n");
+
+            name = "ZZZ";  // sorts last
+            Press(p, CFormulaPlatformDlg::IDC_ADD);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "CCC", "XDT", "ZZZ"}));
+            EXPECT_EQ(p->m_nSel, 4);
+            EXPECT_EQ(selected(p), 4);
+            Press(p, CFormulaPlatformDlg::IDC_DELETE);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "CCC", "XDT"}));
+
+            Select(p, 2);
+            name = "YYY";  // CCC renamed moves to the end
+            Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "XDT", "YYY"}));
+            EXPECT_EQ(p->m_nSel, 3);
+            EXPECT_EQ(selected(p), 3);
+            Press(p, CFormulaPlatformDlg::IDC_DELETE);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "XDT"}));
+
+            Select(p, 1);
+            name = "AAA";  // BBB renamed to a name taken: refused, nothing moves
+            Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "XDT"}));
+            EXPECT_EQ(selected(p), 1);
+            Press(p, CFormulaPlatformDlg::IDC_DELETE);
+            EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "XDT"}));
+        },
+        [&](CDialog* pNested) {
+            auto* pEdit = dynamic_cast<CFormulaEditDlg*>(pNested);
+            ASSERT_NE(pEdit, nullptr);
+            pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText(name.c_str());
+            Press(pEdit, IDOK);
+        });
+    EXPECT_EQ(boxes.Count(), 2u);
 }
 
 // Each row shows its indicator's icon: one drawn over the price chart
@@ -397,15 +505,18 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
         {"pasted",
          [](QWidget* w) {
              QTest::keyClicks(w, QStringLiteral("a"));
-             QGuiApplication::clipboard()->setText(QStringLiteral("收盘+cross(ma5,\nma10)"));
+             QGuiApplication::clipboard()->setText(QStringLiteral("收盘+max(ma5,\nma10)"));
              QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
-             QTest::keyClicks(w, QStringLiteral("b"));
+             QTest::keyClicks(w, QStringLiteral("+b"));
          },
-         U8("A收盘+CROSS(MA5,\r\nMA10)B")},
+         U8("A收盘+MAX(MA5,\r\nMA10)+B")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFormulaEditDlg dlg;
+        // "确认" keeps only texts whose names are known.
+        for (const char* name : {"C", "N", "A收盘", "MA5", "MA10", "B"})
+            dlg.m_def.AddParam(name, 5);
         SetDialogShownHook([&](CDialog* p) {
             if (p == &dlg) {
                 QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_DESC)->m_hWnd, QStringLiteral("ma of close"));
@@ -421,6 +532,10 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
             QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QStringLiteral("ma1"));
             c.type(box);
             Press(e, IDOK);
+            if (e->GetResult() == 0) {
+                ADD_FAILURE() << "the text was refused";
+                e->EndDialog(IDCANCEL);
+            }
         });
         ASSERT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(U8(dlg.m_strName), "MINE");
@@ -429,4 +544,86 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
         EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strName), "MA1");
         EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strExpr), c.want);
     }
+}
+
+// "确认" of an expression line keeps only a text the evaluator can read and
+// whose names are known: a fault is named with its place, which is selected
+// in the box, and the box stays open with the text until it is mended. What
+// only the bars decide (a division by zero) is kept.
+TEST_F(FormulaPlatformDlgTest, AnExpressionThatCannotBeReadIsNamedWithItsPlace)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CFormulaEditDlg dlg;
+    dlg.m_def.AddParam("N", 5);
+    std::vector<std::string> told;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p == &dlg) {
+            QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, QStringLiteral("mine"));
+            Press(p, CFormulaEditDlg::IDC_LINE_ADD);
+            Press(p, CFormulaEditDlg::IDC_LINE_ADD);
+            Press(p, IDOK);
+            return;
+        }
+        auto* e = dynamic_cast<CExpressionDlg*>(p);
+        ASSERT_NE(e, nullptr);
+        QWidget* box = e->GetDlgItem(CExpressionDlg::IDC_EXPR)->m_hWnd;
+        auto* pExpr = static_cast<CEdit*>(e->GetDlgItem(CExpressionDlg::IDC_EXPR));
+        if (dlg.m_def.m_lines.empty()) {
+            QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QStringLiteral("ma1"));
+            QTest::keyClicks(box, QStringLiteral("ma(close,n)+*2"));
+            Press(e, IDOK);
+            EXPECT_EQ(e->GetResult(), 0);
+            int a = -1, b = -1;
+            pExpr->GetSel(a, b);
+            EXPECT_EQ(a, 12);
+            EXPECT_EQ(b, 13);
+            // An unknown name, then the mended text.
+            pExpr->SetWindowText("MA(CLOSE,M)*2");
+            Press(e, IDOK);
+            EXPECT_EQ(e->GetResult(), 0);
+            pExpr->SetWindowText("MA(CLOSE,N)*2");
+            Press(e, IDOK);
+            EXPECT_EQ(e->GetResult(), IDOK);
+            return;
+        }
+        // A name longer than the file holds is cut in its box and told; the
+        // second "确认" keeps it. The line above is a known name.
+        QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QString(40, QLatin1Char('x')));
+        pExpr->SetWindowText("CLOSE/0+MA1");
+        Press(e, IDOK);
+        EXPECT_EQ(e->GetResult(), 0);
+        EXPECT_EQ(U8(e->GetDlgItem(CExpressionDlg::IDC_NAME)->GetWindowText()), std::string(31, 'X'));
+        Press(e, IDOK);
+        EXPECT_EQ(e->GetResult(), IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(dlg.m_def.m_lines.size(), 2u);
+    EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strExpr), "MA(CLOSE,N)*2");
+    EXPECT_EQ(U8(dlg.m_def.m_lines[1]->m_strName), std::string(31, 'X'));
+    EXPECT_EQ(U8(dlg.m_def.m_lines[1]->m_strExpr), "CLOSE/0+MA1");
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(U8(texts[0]), U8("表达式第13个字符“*2”处:运算符连用,或运算符前缺少运算对象。"));
+    EXPECT_EQ(U8(texts[1]), U8("表达式第10个字符“M)*2”处:“M”不是本指标的参数或表达式,也不是其他指标的表达式。"));
+    EXPECT_EQ(U8(texts[2]), U8("表达式名称最多31个字符(一个汉字占两个),已截为“" + std::string(31, 'X') + "”,请确认。"));
+}
+
+// The editor's own name and description are cut to what the file holds,
+// told, and kept only when confirmed again.
+TEST_F(FormulaPlatformDlgTest, AnIndicatorNameTooLongIsCutAndTold)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CFormulaEditDlg dlg;
+    SetDialogShownHook([&](CDialog* p) {
+        // 16 Chinese characters are 32 bytes: the last does not fit whole.
+        p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("一二三四五六七八九十一二三四五六");
+        Press(p, IDOK);
+        EXPECT_EQ(p->GetResult(), 0);
+        EXPECT_EQ(U8(p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->GetWindowText()), U8("一二三四五六七八九十一二三四五"));
+        Press(p, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(U8(dlg.m_strName), U8("一二三四五六七八九十一二三四五"));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Texts()[0].Find("公式名称最多31个字符"), -1);
 }

@@ -1,0 +1,153 @@
+#include "formula/FormulaCheck.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formula/FormulaHost.h"
+#include "formula/FormulaProgram.h"
+#include "formula/FormulaText.h"
+#include "formula/IndicatorDef.h"
+
+namespace {
+
+// Bytes of the character at pos (a GBK double-byte character counts whole).
+int CharBytes(const std::string& s, size_t pos)
+{
+    formula::TextView t{s.data(), static_cast<int>(s.size())};
+    return formula::NextChar(t, static_cast<int>(pos)) - static_cast<int>(pos);
+}
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// A name the line may read: a parameter, a line of the indicator or this
+// line itself, or another indicator's line of the formula list.
+bool IsKnownName(const CIndicatorDef& def, const CString& strIndicator, const CString& strLineName,
+                 const std::string& name)
+{
+    const CString strName(name.c_str());
+    if (def.FindParam(strName) || def.FindLine(strName) || strName == strLineName)
+        return true;
+    const size_t nHash = name.find('#');
+    if (nHash == std::string::npos || nHash == 0)
+        return false;
+    const CString strOther(name.substr(0, nHash).c_str());
+    // The indicator under evaluation is never evaluated again from inside.
+    if (strOther == strIndicator)
+        return false;
+    const CIndicatorDef* pOther = GetFormulaHost().FindFormula(strOther);
+    return pOther && pOther->FindLine(CString(name.substr(nHash + 1).c_str()));
+}
+
+}  // namespace
+
+CString CutToBytes(const CString& strText, int nMaxBytes)
+{
+    const std::string& s = strText.str();
+    if (static_cast<int>(s.size()) <= nMaxBytes)
+        return strText;
+    size_t n = 0;
+    while (n < s.size()) {
+        const size_t next = n + static_cast<size_t>(CharBytes(s, n));
+        if (next > static_cast<size_t>(nMaxBytes))
+            break;
+        n = next;
+    }
+    return CString(s.substr(0, n).c_str());
+}
+
+int CheckIndicatorLine(const CIndicatorDef& def, const CString& strIndicator, const CString& strLineName,
+                       const CString& strExpr, FormulaTextFault& fault)
+{
+    fault = FormulaTextFault();
+    // The text as the runner evaluates it: KDJ's ",M" taken out, then the
+    // line breaks; each byte remembers where it stands in what was written.
+    std::string written = strExpr.str();
+    if (strIndicator == "KDJ")
+        formula::RemoveKdjWeight(written);
+    std::string bare;
+    std::vector<int> where;
+    for (size_t i = 0; i < written.size(); i++)
+        if (!IsLineBreak(written[i])) {
+            bare.push_back(written[i]);
+            where.push_back(static_cast<int>(i));
+        }
+    where.push_back(static_cast<int>(written.size()));
+    if (strExpr.GetLength() > kIndicatorExprBytes) {
+        fault.nCode = FORMULA_ERR_LENGTH;
+        return fault.nCode;
+    }
+
+    auto pProgram = CFormulaProgram::Compile(bare.data(), static_cast<int>(bare.size()), true);
+    int nPos = -1;
+    fault.nCode = pProgram->FirstError(nPos);
+    for (const auto& [name, nAt] : pProgram->NamesRead()) {
+        if (fault.nCode && nAt >= nPos)
+            break;
+        if (IsKnownName(def, strIndicator, strLineName, name)) continue;
+        fault.nCode = FORMULA_ERR_NAME;
+        fault.strName = CString(name.c_str());
+        fault.nOffset = where[static_cast<size_t>(nAt)];
+        fault.nLength = where[static_cast<size_t>(nAt) + name.size() - 1] + 1 - fault.nOffset;
+        return fault.nCode;
+    }
+    if (fault.nCode == FORMULA_ERR_LENGTH)
+        return fault.nCode;
+    if (fault.nCode) {
+        const size_t at = std::min(static_cast<size_t>(std::max(nPos, 0)), bare.size());
+        fault.nOffset = where[at];
+        fault.nLength = at < bare.size() ? CharBytes(written, static_cast<size_t>(fault.nOffset)) : 0;
+    }
+    return fault.nCode;
+}
+
+CString DescribeFormulaFault(const CString& strExpr, const FormulaTextFault& fault)
+{
+    const std::string& s = strExpr.str();
+    std::string bare;
+    for (char c : s)
+        if (!IsLineBreak(c)) bare.push_back(c);
+    if (fault.nCode == FORMULA_ERR_LENGTH) {
+        if (bare.find_first_not_of(' ') == std::string::npos)
+            return "表达式为空。";
+        CString text;
+        text.Format("表达式太长:去掉换行最多%d个字符(一个汉字占两个)。", kMaxFormulaText);
+        return text;
+    }
+    CString strWhat;
+    switch (fault.nCode) {
+    case FORMULA_ERR_PAREN: strWhat = "括号不配对"; break;
+    case FORMULA_ERR_OPERATORS: strWhat = "运算符连用,或运算符前缺少运算对象"; break;
+    case FORMULA_ERR_OPERANDS:
+    case FORMULA_ERR_SUMOPERANDS: strWhat = "两个运算对象之间缺少运算符"; break;
+    case FORMULA_ERR_OPERAND: strWhat = "缺少运算对象,或数字写法有误"; break;
+    case FORMULA_ERR_NAME:
+        if (fault.strName.IsEmpty())
+            strWhat = "函数名后缺少“(”";
+        else
+            strWhat.Format("“%s”不是本指标的参数或表达式,也不是其他指标的表达式", fault.strName.GetString());
+        break;
+    case FORMULA_ERR_LOGIC: strWhat = "比较或逻辑运算符有误"; break;
+    case FORMULA_ERR_CLOSE: strWhat = "缺少“)”"; break;
+    case FORMULA_ERR_ARGCOUNT: strWhat = "函数的参数个数不对"; break;
+    case FORMULA_ERR_SERIES: strWhat = "此处只能用单个数值"; break;
+    default: strWhat.Format("无法计算(错误%d)", fault.nCode); break;
+    }
+    // The place as the user counts it: characters, line breaks left out.
+    int nChar = 1;
+    const size_t nOffset = std::min(static_cast<size_t>(std::max(fault.nOffset, 0)), s.size());
+    for (size_t i = 0; i < nOffset; i += static_cast<size_t>(CharBytes(s, i)))
+        if (!IsLineBreak(s[i])) nChar++;
+    std::string excerpt;
+    for (size_t i = nOffset; i < s.size() && excerpt.size() < 12;) {
+        const size_t n = static_cast<size_t>(CharBytes(s, i));
+        if (!IsLineBreak(s[i])) excerpt.append(s, i, n);
+        i += n;
+    }
+    CString text;
+    if (excerpt.empty())
+        text.Format("表达式末尾:%s。", strWhat.GetString());
+    else
+        text.Format("表达式第%d个字符“%s”处:%s。", nChar, excerpt.c_str(), strWhat.GetString());
+    return text;
+}
