@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -47,10 +49,10 @@ struct Input
     }
     QString text() const
     {
-        if (auto* m = qobject_cast<QPlainTextEdit*>(keys)) return m->toPlainText();
-        if (auto* r = qobject_cast<QTextEdit*>(keys)) return r->toPlainText();
-        if (auto* c = qobject_cast<QComboBox*>(keys)) return c->currentText();
-        if (auto* e = qobject_cast<QLineEdit*>(keys)) return e->text();
+        if (auto* m = qobject_cast<QPlainTextEdit*>(keys.data())) return m->toPlainText();
+        if (auto* r = qobject_cast<QTextEdit*>(keys.data())) return r->toPlainText();
+        if (auto* c = qobject_cast<QComboBox*>(keys.data())) return c->currentText();
+        if (auto* e = qobject_cast<QLineEdit*>(keys.data())) return e->text();
         return QStringLiteral("<gone>");
     }
 };
@@ -87,12 +89,12 @@ public:
         };
         auto fixed = [](QWidget* w) { return [w] { return w; }; };
         all = {
-            {"line", fixed(line.m_hWnd), fixed(line.m_hWnd), true},
-            {"multi", fixed(pMulti), fixed(qobject_cast<QPlainTextEdit*>(pMulti)->viewport()), true},
-            {"view", fixed(pView), fixed(qobject_cast<QPlainTextEdit*>(pView)->viewport()), false},
-            {"combo", fixed(pCombo), fixed(pCombo ? pCombo->lineEdit() : nullptr), true},
-            {"tree label", label, label, true},
-            {"rich text", fixed(rich.get()), fixed(rich->viewport()), true},
+            {"line", fixed(line.m_hWnd), fixed(line.m_hWnd), true, {}, {}},
+            {"multi", fixed(pMulti), fixed(qobject_cast<QPlainTextEdit*>(pMulti)->viewport()), true, {}, {}},
+            {"view", fixed(pView), fixed(qobject_cast<QPlainTextEdit*>(pView)->viewport()), false, {}, {}},
+            {"combo", fixed(pCombo), fixed(pCombo ? pCombo->lineEdit() : nullptr), true, {}, {}},
+            {"tree label", label, label, true, {}, {}},
+            {"rich text", fixed(rich.get()), fixed(rich->viewport()), true, {}, {}},
         };
     }
     ~Inputs()
@@ -141,14 +143,14 @@ void SetClipboardText(const QString& text)
 void Seed(Input& in, const QString& text)
 {
     in.Refresh();
-    if (auto* m = qobject_cast<QPlainTextEdit*>(in.keys)) m->setPlainText(text);
-    else if (auto* r = qobject_cast<QTextEdit*>(in.keys)) r->setPlainText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(in.keys)) c->setEditText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(in.keys)) e->setText(text);
-    if (auto* e = qobject_cast<QLineEdit*>(in.keys)) e->end(false);
-    if (auto* c = qobject_cast<QComboBox*>(in.keys)) c->lineEdit()->end(false);
-    if (auto* m = qobject_cast<QPlainTextEdit*>(in.keys)) m->moveCursor(QTextCursor::End);
-    if (auto* r = qobject_cast<QTextEdit*>(in.keys)) r->moveCursor(QTextCursor::End);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(in.keys.data())) m->setPlainText(text);
+    else if (auto* r = qobject_cast<QTextEdit*>(in.keys.data())) r->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(in.keys.data())) c->setEditText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(in.keys.data())) e->setText(text);
+    if (auto* e = qobject_cast<QLineEdit*>(in.keys.data())) e->end(false);
+    if (auto* c = qobject_cast<QComboBox*>(in.keys.data())) c->lineEdit()->end(false);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(in.keys.data())) m->moveCursor(QTextCursor::End);
+    if (auto* r = qobject_cast<QTextEdit*>(in.keys.data())) r->moveCursor(QTextCursor::End);
 }
 
 // The ways a user pastes: the two paste keys, the middle button (where the
@@ -159,21 +161,21 @@ void Perform(Input& in, Gesture g)
 {
     if (!in.keys || !in.mouse) return;
     switch (g) {
-    case Gesture::CtrlV: QTest::keyClick(in.keys, Qt::Key_V, Qt::ControlModifier); break;
-    case Gesture::ShiftInsert: QTest::keyClick(in.keys, Qt::Key_Insert, Qt::ShiftModifier); break;
+    case Gesture::CtrlV: QTest::keyClick(in.keys.data(), Qt::Key_V, Qt::ControlModifier); break;
+    case Gesture::ShiftInsert: QTest::keyClick(in.keys.data(), Qt::Key_Insert, Qt::ShiftModifier); break;
     case Gesture::MiddleButton: {
         // At the end of the text, where the keys paste.
         const QPoint at(in.mouse->width() - 4, 6);
-        QTest::mouseClick(in.mouse, Qt::MiddleButton, Qt::NoModifier, at);
+        QTest::mouseClick(in.mouse.data(), Qt::MiddleButton, Qt::NoModifier, at);
         break;
     }
     case Gesture::EmptyDrop: {
         QMimeData none;
         const QPointF at(10, 8);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(in.mouse, &enter);
+        QApplication::sendEvent(in.mouse.data(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(in.mouse, &drop);
+        QApplication::sendEvent(in.mouse.data(), &drop);
         break;
     }
     }
@@ -294,7 +296,7 @@ TEST(PasteTest, OnAnX11DisplayWithoutOwner)
     for (line = child.ReadLine(100); !line.empty(); line = child.ReadLine(100)) out += line + "\n";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out;
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    EXPECT_NE(out.find("[       OK ] PasteOnDisplay.EveryInputOnX11"), std::string::npos) << out;
 }
 
 TEST(PasteOnDisplay, EveryInputOnX11)
