@@ -102,7 +102,9 @@ QSize CLinkStatic::TextExtent() const
     const QFontMetrics fm(DrawingFont());
     const QString text = GbkToQString(m_strText);
     int nBelow = fm.descent();
-    if (m_bUnderline) nBelow = std::max(nBelow, fm.underlinePos() + std::max(1, fm.lineWidth()));
+    // The underline is placed by its unrounded position, up to a pixel below
+    // the rounded one the metrics give.
+    if (m_bUnderline) nBelow = std::max(nBelow, fm.underlinePos() + std::max(1, fm.lineWidth()) + 1);
     if (!text.isEmpty()) nBelow = std::max(nBelow, fm.tightBoundingRect(text).bottom() + 1);
     return QSize(fm.horizontalAdvance(text), fm.ascent() + nBelow);
 }

@@ -144,9 +144,8 @@ BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pP
         // The picture at its own size, the control sized to it.
         CPicture picture;
         const CString text = lpszText ? lpszText : "";
-        const QImage* pImage = text.Left(1) == "#" && picture.LoadResource(static_cast<UINT>(atoi(text.Mid(1))))
-                                   ? picture.GetImage()
-                                   : nullptr;
+        const UINT nPictureId = text.Left(1) == "#" ? static_cast<UINT>(atoi(text.Mid(1))) : 0;
+        const QImage* pImage = nPictureId && picture.LoadResource(nPictureId) ? picture.GetImage() : nullptr;
         RECT rc = rect;
         if (pImage) {
             label->setPixmap(QPixmap::fromImage(*pImage));

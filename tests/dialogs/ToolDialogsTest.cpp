@@ -718,7 +718,7 @@ TEST_F(ToolDialogsTest, AboutBoxShowsTheIconAndTheWholeUnderlinedLink)
         // The icon: a dark red tile crossed by a white line, left of the title.
         QLabel* pIcon = nullptr;
         for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
-            if (!pLabel->pixmap().isNull()) pIcon = pLabel;
+            if (!pLabel->pixmap().isNull() && !dynamic_cast<CLinkStatic*>(pLabel)) pIcon = pLabel;
         ASSERT_NE(pIcon, nullptr) << "no picture in the About box";
         const QRect rcIcon = pIcon->geometry();
         EXPECT_EQ(rcIcon.size(), QSize(32, 32));
@@ -736,7 +736,9 @@ TEST_F(ToolDialogsTest, AboutBoxShowsTheIconAndTheWholeUnderlinedLink)
         // The link: every column of its text has the underline in its own
         // colour on one row, below the lowest row of the letters' bodies,
         // and the descender of "p" is drawn above the widget's bottom.
-        auto* pLink = pDialog->findChild<CLinkStatic*>();
+        CLinkStatic* pLink = nullptr;
+        for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
+            if (auto* p1 = dynamic_cast<CLinkStatic*>(pLabel)) pLink = p1;
         ASSERT_NE(pLink, nullptr);
         const QImage link = pLink->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = link.devicePixelRatio();

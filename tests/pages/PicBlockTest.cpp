@@ -856,7 +856,9 @@ TEST_F(PicPageTest, ButtonBarsPostTheirKindsMessages)
     EXPECT_EQ(market.m_nCurMarket, 1);
 }
 
-TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
+// Indicators of the default quick buttons in the formula list, so an
+// indicator bar has buttons.
+void AddQuickButtonIndicators()
 {
     CFormulaList& formulas = GetDataTables().GetFormulas();
     for (const char* name : {"KDJ", "MACD", "MA", "BOLL"}) {
@@ -866,6 +868,11 @@ TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
         pDef->AddLine(name, "CLOSE");
         if (formulas.AddFormula(pDef) < 0) delete pDef;
     }
+}
+
+TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
+{
+    AddQuickButtonIndicators();
     CDC* pDC = host->GetDC();
     CButtonBarBlock bar(BAR_KIND_INDICATOR);
     bar.SetKind(BAR_KIND_INDICATOR);
@@ -898,6 +905,7 @@ TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
 // toggle's bar on the side the quote information goes to.
 TEST_F(PicPageTest, BarArrowAddAndTogglePicturesAreDrawn)
 {
+    AddQuickButtonIndicators();
     CButtonBarBlock bar(BAR_KIND_INDICATOR);
     bar.SetKind(BAR_KIND_INDICATOR);
     bar.SetRect(0, 0, 600, 22);
@@ -936,12 +944,12 @@ TEST_F(PicPageTest, BarArrowAddAndTogglePicturesAreDrawn)
     EXPECT_LT(prevMiddle.first, prevArm.first);
     // ">": the point right of its arms.
     const auto nextMiddle = lightSpan(bar.m_rcNext, 9), nextArm = lightSpan(bar.m_rcNext, 6);
-    ASSERT_GE(nextMiddle.last, 0) << "no forward arrow";
-    EXPECT_GT(nextMiddle.last, nextArm.last);
+    ASSERT_GE(nextMiddle.second, 0) << "no forward arrow";
+    EXPECT_GT(nextMiddle.second, nextArm.second);
     // "+": light across the middle row and down the middle column, dark in
     // the corners of the cross.
     const CRect& rcAdd = bar.m_rcAdd;
-    EXPECT_GE(lightSpan(rcAdd, 9).last - lightSpan(rcAdd, 9).first, 7) << "the plus's bar";
+    EXPECT_GE(lightSpan(rcAdd, 9).second - lightSpan(rcAdd, 9).first, 7) << "the plus's bar";
     EXPECT_GE(column(rcAdd, 9), 7) << "the plus's stem";
     EXPECT_FALSE(light(rcAdd.left + 5, rcAdd.top + 5));
     // The faces' frames: grey, then lit under the pointer.
