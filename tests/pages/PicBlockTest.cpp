@@ -585,6 +585,13 @@ TEST_F(PicPageTest, MouseDragLineRankFoldAndQuoteToggle)
     Paint();
     p.LButtonUp(Centre(p.m_pChartBar->m_rcToggle));
     EXPECT_FALSE(p.m_bMaximized);
+    // Lit under the pointer, its normal face again once the pointer went on
+    // to the chart.
+    Paint();
+    p.MouseMove(Centre(p.m_pChartBar->m_rcToggle));
+    EXPECT_GE(p.m_pChartBar->m_nHover, 0);
+    p.MouseMove(Centre(p.m_rcChart));
+    EXPECT_EQ(p.m_pChartBar->m_nHover, -1);
 
     // A five-level user has no drag line.
     GetAppSession().m_bFree = TRUE;
