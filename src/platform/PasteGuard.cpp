@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -82,7 +83,8 @@ BOOL ClipboardHasPasteData(BOOL bSelection)
 
 void InstallPasteGuard()
 {
-    static QObject* s_pGuard = nullptr;
+    // Goes with the application object it filters for.
+    static QPointer<QObject> s_pGuard;
     if (s_pGuard || !qApp) return;
     s_pGuard = new CPasteGuard(qApp);
     qApp->installEventFilter(s_pGuard);
