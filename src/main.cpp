@@ -23,6 +23,7 @@
 #include "platform/AbruptExit.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
+#include "platform/PasteGuard.h"
 #include "platform/HeapPrefault.h"
 #include "platform/Menu.h"
 #include "platform/QtTranslations.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
     const CFontListReader fontList;
     InstallApplicationStyle();
     InstallGuiMessageBox();
+    // Also Qt's own dialogs (file choice, input boxes) paste through it.
+    InstallPasteGuard();
 
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     // Until the program ends, every dialog or box that waits for the user is

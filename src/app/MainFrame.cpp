@@ -39,7 +39,6 @@ extern const int g_nMainAccelerators;
 namespace {
 
 constexpr UINT VIEW_ID = 0xE900;
-constexpr char kTrayTip[] = "TavrinOrlesk";
 constexpr int kCaptionButtonWidth = 17;
 constexpr int kCaptionButtonHeight = 19;
 
@@ -170,7 +169,8 @@ CMainFrame::~CMainFrame()
 BOOL CMainFrame::LoadFrame()
 {
     const CRect rc = FullGeometry();
-    if (!CreateEx(0, kTrayTip, WS_OVERLAPPEDWINDOW, rc, nullptr, 0)) return FALSE;
+    if (!CreateEx(0, APP_TITLE, WS_OVERLAPPEDWINDOW, rc, nullptr, 0)) return FALSE;
+    SetMessageBoxCaption(APP_TITLE);
     UpdateMinimumSize();
     return m_wndView.IsWindow();
 }
@@ -385,7 +385,7 @@ void CMainFrame::HideToTray()
     if (g_bInTray) return;
     if (g_bTrayIconPending) {
         // The icon is added once and stays until the frame goes.
-        m_trayIcon.Add(this, WM_TRAY_NOTIFY, TRAY_ICON_ID, "", kTrayTip);
+        m_trayIcon.Add(this, WM_TRAY_NOTIFY, TRAY_ICON_ID, "", APP_TITLE);
         g_bTrayIconPending = FALSE;
     }
     g_bInTray = TRUE;

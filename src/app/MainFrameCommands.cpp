@@ -153,7 +153,13 @@ void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
     switch (nHotKeyId) {
     case 1: ConfirmExit(); break;
     case 2: OnFrameCommand(33801); break;
-    case 3: ExecProgram("calc.exe", SW_SHOWNORMAL); break;
+    case 3: {
+        // The desktop's own calculator; a desktop may have none.
+        const intptr_t nResult = StartDesktopCalculator();
+        if (nResult == 2) AfxMessageBox("没有找到计算器程序", MB_ICONEXCLAMATION);
+        else if (nResult <= 31) AfxMessageBox("无法启动计算器程序", MB_ICONEXCLAMATION);
+        break;
+    }
     case 4: OnFrameCommand(33804); break;
     case 5: OnFrameCommand(33803); break;
     default: break;

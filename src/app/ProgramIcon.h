@@ -1,4 +1,4 @@
-// The program's icon (icon 128): drawn at start, not loaded.
+// The program's icon (icon 128), rendered from its picture when first shown.
 #pragma once
 
 class QIcon;

@@ -230,6 +230,10 @@ extern CStockApp theApp;
 // A third index full code of the index pages (section System key CY_Index).
 extern int g_nCyIndexCode;
 
+// The application's title: the main window's caption, its tray tip and the
+// caption of every message box that has none of its own.
+constexpr char APP_TITLE[] = "TavrinOrlesk";
+
 // The password the application logs in with while no password is saved
 // (section System key InitPassword).
 constexpr char DEFAULT_INIT_PASSWORD[] = "629";

@@ -34,6 +34,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
 
 BOOL CStockApp::InitInstance(int argc, char** argv)
 {
+    SetMessageBoxCaption(APP_TITLE);
     if (!CreateSingleInstanceLock(kInstanceName)) {
         AfxMessageBox("已经运行一个副本", MB_OK);
         m_hSingleMutex.reset();

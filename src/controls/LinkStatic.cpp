@@ -1,6 +1,10 @@
 #include "controls/LinkStatic.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -84,11 +88,31 @@ void CLinkStatic::SetAutoFit(BOOL bAutoFit)
     FitToText();
 }
 
+QFont CLinkStatic::DrawingFont() const
+{
+    QFont f = font();
+    f.setUnderline(m_bUnderline != FALSE);
+    return f;
+}
+
+QSize CLinkStatic::TextExtent() const
+{
+    // The text's height with room for what hangs below the baseline: the
+    // underline and descenders that reach past the font's own descent.
+    const QFontMetrics fm(DrawingFont());
+    const QString text = GbkToQString(m_strText);
+    int nBelow = fm.descent();
+    // The underline is placed by its unrounded position, up to a pixel below
+    // the rounded one the metrics give.
+    if (m_bUnderline) nBelow = std::max(nBelow, fm.underlinePos() + std::max(1, fm.lineWidth()) + 1);
+    if (!text.isEmpty()) nBelow = std::max(nBelow, fm.tightBoundingRect(text).bottom() + 1);
+    return QSize(fm.horizontalAdvance(text), fm.ascent() + nBelow);
+}
+
 void CLinkStatic::FitToText()
 {
     if (!m_bAutoFit) return;
-    const QFontMetrics fm(font());
-    const QSize text(fm.horizontalAdvance(GbkToQString(m_strText)), fm.height());
+    const QSize text = TextExtent();
     QRect rc = geometry();
     if (alignment() & Qt::AlignVCenter) {
         const int d = (rc.height() - text.height()) / 2;
@@ -109,14 +133,29 @@ void CLinkStatic::FitToText()
     setGeometry(rc);
 }
 
+void CLinkStatic::changeEvent(QEvent* pEvent)
+{
+    QLabel::changeEvent(pEvent);
+    // A font given later (the dialog's) needs the room of its own.
+    if (pEvent->type() == QEvent::FontChange && !m_strText.IsEmpty()) FitToText();
+}
+
 void CLinkStatic::paintEvent(QPaintEvent*)
 {
+    // Placed by the baseline, so the room below it that the fitting kept is
+    // where the descenders and the underline go.
     QPainter painter(this);
-    QFont f = font();
-    f.setUnderline(m_bUnderline != FALSE);
+    const QFont f = DrawingFont();
     painter.setFont(f);
     painter.setPen(ToQColor(m_bVisited ? m_crVisited : m_crLink));
-    painter.drawText(rect(), static_cast<int>(alignment()), GbkToQString(m_strText));
+    const QSize text = TextExtent();
+    const Qt::Alignment align = alignment();
+    int x = 0, y = 0;
+    if (align & Qt::AlignHCenter) x = (width() - text.width()) / 2;
+    else if (align & Qt::AlignRight) x = width() - text.width();
+    if (align & Qt::AlignVCenter) y = (height() - text.height()) / 2;
+    else if (align & Qt::AlignBottom) y = height() - text.height();
+    painter.drawText(QPoint(x, y + QFontMetrics(f).ascent()), GbkToQString(m_strText));
 }
 
 void CLinkStatic::mouseReleaseEvent(QMouseEvent* pEvent)

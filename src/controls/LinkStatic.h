@@ -9,8 +9,11 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+class QEvent;
+class QFont;
 class QMouseEvent;
 class QPaintEvent;
+class QSize;
 
 // The longest target a link opens.
 constexpr int LINK_MAX_TARGET = 2048;
@@ -52,7 +55,14 @@ public:
     CString m_strUrl;
     CString m_strText;
 
+private:
+    // The font the text is drawn in: the control's, underlined when asked.
+    QFont DrawingFont() const;
+    // The drawn text's width and height, the underline and descenders included.
+    QSize TextExtent() const;
+
 protected:
+    void changeEvent(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
 };

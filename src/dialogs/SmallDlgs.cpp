@@ -28,6 +28,8 @@ BOOL CAboutDlg::CreateControls()
     SetCaption("关于");
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
     SetDialogSize(235, 90);
+    // The program's icon.
+    AddStatic(0xFFFF, "#128", 11, 10, 20, 20, SS_ICON);
     AddStatic(IDC_TITLE, "TavrinOrleskLevel-2证券分析系统 ", 40, 10, 190, 10);
     AddStatic(IDC_BUILD, "", 40, 24, 190, 10);
     AddStatic(IDC_VERSION, "", 40, 38, 190, 10);

@@ -152,6 +152,10 @@ void CHotKeyBlock::Char(UINT nChar)
         filter.m_strNewsKeyword = TypedText();
         filter.m_strNewsTopic = filter.m_strNewsKeyword;
         m_bKeywordCommitted = TRUE;
+    } else if (nChar < 0x20 || nChar == 0x7f) {
+        // Escape, Tab and the other control keys come as codes too; they
+        // are no part of a keyword.
+        return;
     } else if (TextWidth(TypedText()) < m_rcInput.Width() - 3) {
         const char c = static_cast<char>(nChar & 0xFF);
         m_typed.emplace_back(&c, 1);

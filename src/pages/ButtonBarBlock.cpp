@@ -28,7 +28,15 @@ const char* const kChartCaptions[5] = {"生命线", "脑电波", "心电图", "�
 const char* const kMarketCaptions[10] = {"沪Ａ股", "沪Ｂ股", "深Ａ股", "深Ｂ股", "沪 债",
                                          "深 债", "沪基金", "深基金", "中小板", "创业板"};
 
-enum { GLYPH_PREV = 0, GLYPH_NEXT = 1, GLYPH_ADD = 2, GLYPH_TOGGLE = 3 };
+enum { BUTTON_PREV = 0, BUTTON_NEXT = 1, BUTTON_ADD = 2, BUTTON_TOGGLE = 3 };
+
+// The image buttons' pictures by state: normal, pressed, 2, hover.
+const UINT kPrevImages[4] = {459, 457, 459, 458};
+const UINT kNextImages[4] = {454, 456, 454, 455};
+const UINT kAddImages[4] = {540, 542, 540, 541};
+// The toggle while the quote information shows, and while it is hidden.
+const UINT kHideInfoImages[4] = {417, 470, 470, 469};
+const UINT kShowInfoImages[4] = {468, 472, 472, 471};
 
 }  // namespace
 
@@ -246,53 +254,40 @@ void CButtonBarBlock::Draw(CDC* pDC, BOOL bErase)
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
     pDC->SelectObject(pOldPen);
-    DrawGlyphs(pDC);
+    DrawImageButtons(pDC);
 }
 
-// The arrows, the add button and the quote-information toggle, drawn as
-// small vector glyphs; the hovered one is lit, the pressed one filled.
-void CButtonBarBlock::DrawGlyphs(CDC* pDC)
+// The arrows, the add button and the quote-information toggle: the held one
+// pressed, the one under the pointer in its hover picture, the others normal.
+void CButtonBarBlock::DrawImageButtons(CDC* pDC)
 {
-    struct Glyph { int nId; const CRect* pRect; };
-    const Glyph glyphs[4] = {{GLYPH_PREV, &m_rcPrev}, {GLYPH_NEXT, &m_rcNext}, {GLYPH_ADD, &m_rcAdd}, {GLYPH_TOGGLE, &m_rcToggle}};
-    for (const Glyph& g : glyphs) {
-        const CRect& rc = *g.pRect;
+    m_btnPrev.SetImages(kPrevImages);
+    m_btnNext.SetImages(kNextImages);
+    m_btnAdd.SetImages(kAddImages);
+    m_btnToggle.SetImages(m_bQuoteInfoHidden ? kShowInfoImages : kHideInfoImages);
+    struct Button { int nId; const CRect* pRect; CImageButton* pButton; };
+    const Button buttons[4] = {{BUTTON_PREV, &m_rcPrev, &m_btnPrev},
+                               {BUTTON_NEXT, &m_rcNext, &m_btnNext},
+                               {BUTTON_ADD, &m_rcAdd, &m_btnAdd},
+                               {BUTTON_TOGGLE, &m_rcToggle, &m_btnToggle}};
+    for (const Button& b : buttons) {
+        const CRect& rc = *b.pRect;
         if (rc.IsRectEmpty()) continue;
-        const COLORREF cr = g.nId == m_nPressed ? RGB(255, 255, 255) : g.nId == m_nHover ? RGB(255, 255, 0) : RGB(160, 160, 160);
         pDC->FillSolidRect(&rc, g_colorTable[0]);
-        CPen pen(PS_SOLID, 1, cr);
-        CPen* pOld = pDC->SelectObject(&pen);
-        const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
-        switch (g.nId) {
-        case GLYPH_PREV:
-            for (int d = 0; d < 5; ++d) { pDC->MoveTo(cx - 2 + d, cy - d); pDC->LineTo(cx - 2 + d, cy + d + 1); }
-            break;
-        case GLYPH_NEXT:
-            for (int d = 0; d < 5; ++d) { pDC->MoveTo(cx + 2 - d, cy - d); pDC->LineTo(cx + 2 - d, cy + d + 1); }
-            break;
-        case GLYPH_ADD:
-            pDC->MoveTo(cx - 5, cy); pDC->LineTo(cx + 6, cy);
-            pDC->MoveTo(cx, cy - 5); pDC->LineTo(cx, cy + 6);
-            break;
-        default: {
-            const int nDir = m_bQuoteInfoHidden ? -1 : 1;
-            pDC->MoveTo(cx + 5 * nDir, cy - 6); pDC->LineTo(cx + 5 * nDir, cy + 7);
-            for (int d = 0; d < 4; ++d) { pDC->MoveTo(cx + nDir * (2 - d), cy - d); pDC->LineTo(cx + nDir * (2 - d), cy + d + 1); }
-            break;
-        }
-        }
-        pDC->SelectObject(pOld);
+        b.pButton->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        b.pButton->m_nState = b.nId == m_nPressed ? 1 : b.nId == m_nHover ? 3 : 0;
+        b.pButton->Draw(pDC);
     }
 }
 
-int CButtonBarBlock::GlyphAt(CPoint pt) const
+int CButtonBarBlock::ImageButtonAt(CPoint pt) const
 {
-    if (m_nKind == BAR_KIND_CHART_FUNC && m_rcToggle.PtInRect(pt)) return GLYPH_TOGGLE;
+    if (m_nKind == BAR_KIND_CHART_FUNC && m_rcToggle.PtInRect(pt)) return BUTTON_TOGGLE;
     if (m_nKind == BAR_KIND_INDICATOR || m_nKind == BAR_KIND_MARKET) {
-        if (m_rcPrev.PtInRect(pt)) return GLYPH_PREV;
-        if (m_rcNext.PtInRect(pt)) return GLYPH_NEXT;
+        if (m_rcPrev.PtInRect(pt)) return BUTTON_PREV;
+        if (m_rcNext.PtInRect(pt)) return BUTTON_NEXT;
     }
-    if (m_nKind == BAR_KIND_INDICATOR && m_rcAdd.PtInRect(pt)) return GLYPH_ADD;
+    if (m_nKind == BAR_KIND_INDICATOR && m_rcAdd.PtInRect(pt)) return BUTTON_ADD;
     return -1;
 }
 
@@ -306,20 +301,21 @@ void CButtonBarBlock::Redraw()
 
 void CButtonBarBlock::MouseMove(CPoint pt)
 {
-    const int nHover = GlyphAt(pt);
+    // The market bar's arrows scroll nothing and do not light up.
+    const int nHover = m_nKind == BAR_KIND_MARKET ? -1 : ImageButtonAt(pt);
     if (nHover == m_nHover) return;
     m_nHover = nHover;
     CBlockDC dc;
-    if (dc) DrawGlyphs(dc);
+    if (dc) DrawImageButtons(dc);
 }
 
 void CButtonBarBlock::LButtonDown(CPoint pt)
 {
-    m_nPressed = GlyphAt(pt);
-    if (m_nPressed == GLYPH_ADD) m_nPressed = -1;
+    m_nPressed = ImageButtonAt(pt);
+    if (m_nPressed == BUTTON_ADD) m_nPressed = -1;
     if (m_nPressed < 0) return;
     CBlockDC dc;
-    if (dc) DrawGlyphs(dc);
+    if (dc) DrawImageButtons(dc);
 }
 
 void CButtonBarBlock::Click(CBarButtonItem* p)
@@ -364,7 +360,9 @@ void CButtonBarBlock::Click(CBarButtonItem* p)
 
 void CButtonBarBlock::LButtonUp(CPoint pt)
 {
+    // The picture released under the pointer shows its hover face again.
     m_nPressed = -1;
+    m_nHover = ImageButtonAt(pt);
     std::vector<CBarButtonItem*> clicked;
     for (CBarButtonItem* p : m_buttons) {
         if (p->rect.PtInRect(pt)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocks/BlockBase.h"
+#include "blocks/ImageButton.h"
 
 // Kinds of bar.
 enum : int {
@@ -61,6 +62,9 @@ public:
     int m_nCurSubChart = -1;
     BOOL m_bDrawCurrent = FALSE;
     CRect m_rcPrev, m_rcNext, m_rcAdd, m_rcToggle;
+    // The pictures of the back and forward arrows, the add button and the
+    // quote-information toggle, drawn at those rectangles.
+    CImageButton m_btnPrev, m_btnNext, m_btnAdd, m_btnToggle;
     BOOL m_bQuoteInfoHidden = FALSE;
     int m_nVisible = 20;
     int m_nFirst = 0;
@@ -78,7 +82,7 @@ public:
 private:
     void AddButton(const CString& strCaption, int nIndex, BOOL bCurrent);
     void Click(CBarButtonItem* p);
-    int GlyphAt(CPoint pt) const;
-    void DrawGlyphs(CDC* pDC);
+    int ImageButtonAt(CPoint pt) const;
+    void DrawImageButtons(CDC* pDC);
     void Redraw();
 };

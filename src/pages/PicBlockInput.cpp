@@ -436,6 +436,10 @@ void CPicBlock::MouseMove(CPoint pt)
         return;
     }
     if (!NormalState()) return;
+    // A bar whose picture button is lit hears the pointer leave it, so the
+    // picture goes back to its normal face.
+    for (CButtonBarBlock* pBar : {m_pIndicatorBar, m_pChartBar, m_pSideBar, &m_paneBar})
+        if (pBar && pBar->m_nHover >= 0 && !In(pBar, pt)) pBar->MouseMove(pt);
     if (In(m_pChart.get(), pt)) {
         m_pChart->MouseMove(pt);
         if (m_nChartMode == 1 && m_nTab == 4 && pt.x != m_nChipX) {

@@ -1,17 +1,21 @@
 #include "platform/ControlsBasic.h"
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/DateTime.h"
 #include "platform/Gbk.h"
+#include "platform/Picture.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -136,6 +140,20 @@ BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pP
         return AttachControl(frame, dwStyle, rect, pParentWnd, nID);
     }
     auto* label = new StaticLabel((dwStyle & SS_NOTIFY) != 0);
+    if (type == SS_ICON) {
+        // The picture at its own size, the control sized to it.
+        CPicture picture;
+        const CString text = lpszText ? lpszText : "";
+        const UINT nPictureId = text.Left(1) == "#" ? static_cast<UINT>(atoi(text.Mid(1))) : 0;
+        const QImage* pImage = nPictureId && picture.LoadResource(nPictureId) ? picture.GetImage() : nullptr;
+        RECT rc = rect;
+        if (pImage) {
+            label->setPixmap(QPixmap::fromImage(*pImage));
+            rc.right = rc.left + picture.GetWidth();
+            rc.bottom = rc.top + picture.GetHeight();
+        }
+        return AttachControl(label, dwStyle, rc, pParentWnd, nID);
+    }
     label->setTextFormat(Qt::PlainText);
     Qt::Alignment align = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
     align |= (dwStyle & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;

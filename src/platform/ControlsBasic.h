@@ -12,6 +12,8 @@ class CTime;
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
+// A picture of the program's resources: the text names it, "#128".
+constexpr DWORD SS_ICON = 0x0003;
 constexpr DWORD SS_BLACKFRAME = 0x0007;
 constexpr DWORD SS_ETCHEDHORZ = 0x0010;
 constexpr DWORD SS_NOPREFIX = 0x0080;

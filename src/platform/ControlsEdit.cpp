@@ -10,6 +10,7 @@
 
 #include "platform/ControlsBasic.h"
 #include "platform/Gbk.h"
+#include "platform/PasteGuard.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -80,7 +81,8 @@ protected:
     }
     void insertFromMimeData(const QMimeData* source) override
     {
-        if (!source || !source->hasText()) {
+        if (!HasPasteData(source)) return;
+        if (!source->hasText()) {
             QPlainTextEdit::insertFromMimeData(source);
             return;
         }
@@ -272,6 +274,7 @@ void CEdit::Cut()
 
 void CEdit::Paste()
 {
+    if (!ClipboardHasPasteData()) return;
     if (QLineEdit* e = LineOf(this)) e->paste();
     else if (QPlainTextEdit* m = MultiOf(this)) m->paste();
 }

@@ -56,9 +56,11 @@ int MessageBox(const CString& text, const CString& caption, UINT type)
         std::lock_guard<std::mutex> lock(g_mutex);
         hook = g_hook;
     }
+    // A box without a caption of its own carries the application's title.
+    const CString shown = caption.IsEmpty() ? GetMessageBoxCaption() : caption;
     // The hook runs outside the lock: a real box spins an event loop that may
     // show another box.
-    return hook ? hook(text, caption, type) : GetDefaultMessageBoxAnswer(type);
+    return hook ? hook(text, shown, type) : GetDefaultMessageBoxAnswer(type);
 }
 
 int MessageBoxTimeout(const CString& text, const CString& caption, UINT type, UINT nMilliseconds)

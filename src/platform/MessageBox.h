@@ -46,7 +46,8 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The caption AfxMessageBox shows.
+// The caption AfxMessageBox shows, and any box given an empty caption: the
+// application's title, set as it starts.
 CString GetMessageBoxCaption();
 void SetMessageBoxCaption(const CString& caption);
 

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -87,4 +88,17 @@ intptr_t ExecProgram(const CString& strPath, int)
     if (strPath.IsEmpty() || !FileExists(strPath)) return 2;
     const std::string real = ToRealPath(strPath);
     return QProcess::startDetached(QString::fromStdString(real), QStringList()) ? 33 : 0;
+}
+
+intptr_t StartDesktopCalculator()
+{
+    static const char* const kCalculators[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc",
+                                               "qalculate-gtk"};
+    for (const char* pszName : kCalculators) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(pszName));
+        if (path.isEmpty()) continue;
+        if (g_execHook) return g_execHook(QStringToGbk(path).GetString());
+        return QProcess::startDetached(path, QStringList()) ? 33 : 0;
+    }
+    return 2;
 }

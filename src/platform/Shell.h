@@ -27,3 +27,10 @@ intptr_t ExecProgram(const CString& strPath, int nShowCmd);
 // What ExecProgram starts (tests): called instead when set.
 using ExecProgramHook = intptr_t (*)(const char* gbkPath);
 ExecProgramHook SetExecProgramHook(ExecProgramHook hook);
+
+// The desktop's calculator: the first of the usual calculator programs
+// (gnome-calculator, kcalc, galculator, mate-calc, xcalc, qalculate-gtk) found
+// on PATH, started on its own, without a shell, through ExecProgram's hook
+// when one is set. Returns > 31 when it started, 2 when none is installed, 0
+// when the one found could not be started.
+intptr_t StartDesktopCalculator();

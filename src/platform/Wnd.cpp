@@ -17,6 +17,7 @@
 #include "platform/ControlsBasic.h"
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
+#include "platform/PasteGuard.h"
 #include "platform/WindowRoles.h"
 #include "platform/WndPrivate.h"
 
@@ -180,6 +181,9 @@ BOOL CWnd::AttachControl(QWidget* pWidget, DWORD dwStyle, const RECT& rect, CWnd
         delete pWidget;
         return FALSE;
     }
+    // Some controls take pastes and drops (edits, combo boxes, a tree's
+    // in-place edit): the guard stands before them all.
+    InstallPasteGuard();
     QWidget* parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
     if (parent) pWidget->setParent(parent);
     m_dwStyle = dwStyle;

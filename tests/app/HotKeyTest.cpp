@@ -2,6 +2,8 @@
 // through the window system's path (the one a keyboard takes, shortcut map
 // included) to the frame's window, with no window of the program active, as
 // on a desktop without a window manager right after the start.
+#include <sys/stat.h>
+
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include "ShellTestSupport.h"
 #include "dialogs/GroupDefineDlg.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "platform/Shell.h"
 
 using namespace shelltest;
 
@@ -87,6 +90,44 @@ TEST_F(HotKeys, AltFIsTheHotKeyInTheActiveFrame)
     ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
     EXPECT_EQ(m_dialogs, std::vector<UINT>{CFormulaPlatformDlg::IDD});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Alt+J starts the desktop's calculator, the first of the usual ones on
+// PATH; a desktop without any says so in a box with the program's title.
+TEST_F(HotKeys, AltJStartsTheDesktopsCalculatorOrSaysThereIsNone)
+{
+    static std::vector<std::string> s_started;
+    s_started.clear();
+    const ExecProgramHook previous = SetExecProgramHook([](const char* pszPath) -> intptr_t {
+        s_started.emplace_back(pszPath);
+        return 33;
+    });
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    testsupport::TempDir bin, empty;
+    for (const char* pszName : {"xcalc", "mate-calc"}) {
+        testsupport::WriteFileBytes(bin.file(pszName), "#!/bin/sh\n");
+        ::chmod(bin.file(pszName).c_str(), 0755);
+    }
+    // Not a program: a calculator's name without the right to run it.
+    testsupport::WriteFileBytes(bin.file("kcalc"), "#!/bin/sh\n");
+
+    m_boxes.Clear();
+    setenv("PATH", bin.path().c_str(), 1);
+    Type(Qt::Key_J);
+    Pump([&] { return !s_started.empty() || m_boxes.Count() > 0; }, 3000);
+    EXPECT_EQ(s_started, std::vector<std::string>{bin.file("mate-calc")});
+    EXPECT_EQ(m_boxes.Count(), 0u);
+
+    s_started.clear();
+    setenv("PATH", empty.path().c_str(), 1);
+    Type(Qt::Key_J);
+    Pump([&] { return m_boxes.Count() > 0; }, 3000);
+    setenv("PATH", savedPath.c_str(), 1);
+    SetExecProgramHook(previous);
+    EXPECT_TRUE(s_started.empty());
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, CString("没有找到计算器程序"));
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, CString("TavrinOrlesk"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // calculators, the older sector chooser, the stock picker's scan, and the
 // small dialogs.
 #include <QImage>
+#include <QLabel>
 
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "GroupFixture.h"
 #include "WidgetTextFit.h"
 #include "controls/ColorTable.h"
+#include "controls/LinkStatic.h"
 #include "controls/WorkerProgressDlg.h"
 #include "data/BarFile.h"
 #include "dialogs/AppearanceDlg.h"
@@ -30,6 +32,7 @@
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
+#include "platform/Gbk.h"
 
 using namespace grouptest;
 
@@ -701,6 +704,57 @@ TEST_F(ToolDialogsTest, SliderColourAndAboutTexts)
         EXPECT_EQ(p->GetDlgItem(CAboutDlg::IDC_VERSION)->GetWindowText(), CString("V 1.80"));
         const CString build = p->GetDlgItem(CAboutDlg::IDC_BUILD)->GetWindowText();
         EXPECT_EQ(build.GetLength(), 21);  // "Mmm dd yyyy  hh:mm:ss"
+    });
+}
+
+// The About box as it is painted: the program's icon at its top left, and
+// the link in full, underlined, its descenders inside the control.
+TEST_F(ToolDialogsTest, AboutBoxShowsTheIconAndTheWholeUnderlinedLink)
+{
+    CAboutDlg about;
+    Run<CAboutDlg>(about, [&](CAboutDlg* p) {
+        QWidget* pDialog = p->GetSafeHwnd();
+        const QImage shot = pDialog->grab().toImage();
+        // The icon: a dark red tile crossed by a white line, left of the title.
+        QLabel* pIcon = nullptr;
+        for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
+            if (!pLabel->pixmap().isNull() && !dynamic_cast<CLinkStatic*>(pLabel)) pIcon = pLabel;
+        ASSERT_NE(pIcon, nullptr) << "no picture in the About box";
+        const QRect rcIcon = pIcon->geometry();
+        EXPECT_EQ(rcIcon.size(), QSize(32, 32));
+        EXPECT_LT(rcIcon.right(), p->GetDlgItem(CAboutDlg::IDC_TITLE)->GetSafeHwnd()->geometry().left());
+        int nRed = 0, nWhite = 0;
+        for (int y = rcIcon.top(); y <= rcIcon.bottom(); ++y)
+            for (int x = rcIcon.left(); x <= rcIcon.right(); ++x) {
+                const QColor c = shot.pixelColor(x * shot.width() / pDialog->width(), y * shot.height() / pDialog->height());
+                if (c.red() > 120 && c.green() < 50 && c.blue() < 50) ++nRed;
+                if (c.red() > 230 && c.green() > 230 && c.blue() > 230) ++nWhite;
+            }
+        EXPECT_GT(nRed, 32 * 32 / 2) << "the tile";
+        EXPECT_GT(nWhite, 30) << "the price line";
+
+        // The link: every column of its text has the underline in its own
+        // colour on one row, below the lowest row of the letters' bodies,
+        // and the descender of "p" is drawn above the widget's bottom.
+        CLinkStatic* pLink = nullptr;
+        for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
+            if (auto* p1 = dynamic_cast<CLinkStatic*>(pLabel)) pLink = p1;
+        ASSERT_NE(pLink, nullptr);
+        const QImage link = pLink->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = link.devicePixelRatio();
+        const QFontMetrics fm(pLink->font());
+        const int nTextWidth = static_cast<int>(fm.horizontalAdvance(GbkToQString(pLink->m_strText)) * ratio);
+        ASSERT_GT(nTextWidth, 20);
+        const QColor linkColour(0, 0, 238);
+        int nUnderline = -1;
+        for (int y = link.height() - 1; y >= 0 && nUnderline < 0; --y) {
+            int nRun = 0;
+            for (int x = 0; x < std::min(nTextWidth, link.width()); ++x)
+                if (link.pixelColor(x, y) == linkColour) ++nRun;
+            if (nRun >= nTextWidth * 9 / 10) nUnderline = y;
+        }
+        EXPECT_GE(nUnderline, static_cast<int>(fm.ascent() * ratio)) << "no underline below the baseline";
+        EXPECT_GE(link.height(), static_cast<int>((fm.ascent() + fm.descent()) * ratio)) << "descenders cut";
     });
 }
 

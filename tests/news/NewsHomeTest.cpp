@@ -289,6 +289,12 @@ TEST_F(NewsHomeTest, TypingAKeywordAndCommittingIt)
     page->LButtonUp(strip.m_rcButton.CenterPoint());
     EXPECT_EQ(view.filter.m_strNewsColumn, CString("成交"));
 
+    // Escape, Tab and the other control keys type nothing.
+    for (unsigned char c : std::string("600000")) page->Char(c);
+    for (UINT nCode : {27u, 9u, 1u, 0x7fu}) page->Char(nCode);
+    EXPECT_EQ(strip.TypedText(), CString("成交600000"));
+    for (int i = 0; i < 6; ++i) page->Char(8);
+
     // Enter on an empty box falls back to the column's list.
     for (int i = 0; i < 4; ++i) page->Char(8);
     EXPECT_TRUE(strip.m_typed.empty());

@@ -585,6 +585,13 @@ TEST_F(PicPageTest, MouseDragLineRankFoldAndQuoteToggle)
     Paint();
     p.LButtonUp(Centre(p.m_pChartBar->m_rcToggle));
     EXPECT_FALSE(p.m_bMaximized);
+    // Lit under the pointer, its normal face again once the pointer went on
+    // to the chart.
+    Paint();
+    p.MouseMove(Centre(p.m_pChartBar->m_rcToggle));
+    EXPECT_GE(p.m_pChartBar->m_nHover, 0);
+    p.MouseMove(Centre(p.m_rcChart));
+    EXPECT_EQ(p.m_pChartBar->m_nHover, -1);
 
     // A five-level user has no drag line.
     GetAppSession().m_bFree = TRUE;
@@ -856,7 +863,9 @@ TEST_F(PicPageTest, ButtonBarsPostTheirKindsMessages)
     EXPECT_EQ(market.m_nCurMarket, 1);
 }
 
-TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
+// Indicators of the default quick buttons in the formula list, so an
+// indicator bar has buttons.
+void AddQuickButtonIndicators()
 {
     CFormulaList& formulas = GetDataTables().GetFormulas();
     for (const char* name : {"KDJ", "MACD", "MA", "BOLL"}) {
@@ -866,6 +875,11 @@ TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
         pDef->AddLine(name, "CLOSE");
         if (formulas.AddFormula(pDef) < 0) delete pDef;
     }
+}
+
+TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
+{
+    AddQuickButtonIndicators();
     CDC* pDC = host->GetDC();
     CButtonBarBlock bar(BAR_KIND_INDICATOR);
     bar.SetKind(BAR_KIND_INDICATOR);
@@ -891,6 +905,81 @@ TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
     std::vector<CString> names = bar.Captions();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<CString>{"KDJ", "MACD"}));
+}
+
+// The bars' arrows, add button and quote-information toggle are pictures:
+// a light glyph on a framed face, lit while the pointer is over it, the
+// toggle's bar on the side the quote information goes to.
+TEST_F(PicPageTest, BarArrowAddAndTogglePicturesAreDrawn)
+{
+    AddQuickButtonIndicators();
+    CButtonBarBlock bar(BAR_KIND_INDICATOR);
+    bar.SetKind(BAR_KIND_INDICATOR);
+    bar.SetRect(0, 0, 600, 22);
+    CButtonBarBlock chart(BAR_KIND_CHART_FUNC);
+    chart.SetKind(BAR_KIND_CHART_FUNC);
+    chart.SetRect(0, 40, 600, 62);
+    CDC* pDC = host->GetDC();
+    bar.Draw(pDC, TRUE);
+    chart.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const QImage& img = host->Image();
+    auto light = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.red() > 150 && c.green() > 150 && c.blue() > 150;
+    };
+    // The leftmost and rightmost light pixel of a picture's row.
+    auto lightSpan = [&](const CRect& rc, int dy) {
+        int nFirst = -1, nLast = -1;
+        for (int x = rc.left; x < rc.right; ++x)
+            if (light(x, rc.top + dy)) {
+                if (nFirst < 0) nFirst = x - rc.left;
+                nLast = x - rc.left;
+            }
+        return std::make_pair(nFirst, nLast);
+    };
+    auto column = [&](const CRect& rc, int dx) {
+        int n = 0;
+        for (int y = rc.top + 3; y < rc.bottom - 3; ++y) n += light(rc.left + dx, y);
+        return n;
+    };
+    ASSERT_EQ(bar.m_rcPrev, CRect(2, 3, 17, 22));
+    // "<": the point of the arrow at the middle row lies left of its arms.
+    const auto prevMiddle = lightSpan(bar.m_rcPrev, 9), prevArm = lightSpan(bar.m_rcPrev, 6);
+    ASSERT_GE(prevMiddle.first, 0) << "no back arrow";
+    ASSERT_GE(prevArm.first, 0);
+    EXPECT_LT(prevMiddle.first, prevArm.first);
+    // ">": the point right of its arms.
+    const auto nextMiddle = lightSpan(bar.m_rcNext, 9), nextArm = lightSpan(bar.m_rcNext, 6);
+    ASSERT_GE(nextMiddle.second, 0) << "no forward arrow";
+    EXPECT_GT(nextMiddle.second, nextArm.second);
+    // "+": light across the middle row and down the middle column, dark in
+    // the corners of the cross.
+    const CRect& rcAdd = bar.m_rcAdd;
+    EXPECT_GE(lightSpan(rcAdd, 9).second - lightSpan(rcAdd, 9).first, 7) << "the plus's bar";
+    EXPECT_GE(column(rcAdd, 9), 7) << "the plus's stem";
+    EXPECT_FALSE(light(rcAdd.left + 5, rcAdd.top + 5));
+    // The faces' frames: grey, then lit under the pointer.
+    const QColor grey(0x7A, 0x7A, 0x7A), lit(0xF6, 0x93, 0x00);
+    EXPECT_EQ(img.pixelColor(bar.m_rcPrev.left, bar.m_rcPrev.top + 9), grey);
+    bar.MouseMove(Centre(bar.m_rcPrev));
+    EXPECT_EQ(host->Image().pixelColor(bar.m_rcPrev.left, bar.m_rcPrev.top + 9), lit);
+    EXPECT_EQ(host->Image().pixelColor(bar.m_rcNext.left, bar.m_rcNext.top + 9), grey);
+    bar.MouseMove(CPoint(300, 300));
+    EXPECT_EQ(host->Image().pixelColor(bar.m_rcPrev.left, bar.m_rcPrev.top + 9), grey);
+
+    // The toggle: while the quote information shows, an arrow pointing right
+    // at a bar on the right; hidden, the bar is on the left.
+    const CRect rcToggle = chart.m_rcToggle;
+    ASSERT_EQ(rcToggle, CRect(582, 43, 600, 62));
+    EXPECT_GE(column(rcToggle, 14), 8) << "the bar at the right";
+    EXPECT_LE(column(rcToggle, 4), 2);
+    chart.m_bQuoteInfoHidden = TRUE;
+    pDC = host->GetDC();
+    chart.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    EXPECT_GE(column(rcToggle, 4), 8) << "the bar at the left";
+    EXPECT_LE(column(rcToggle, 14), 2);
 }
 
 // The chart-function buttons on the page's usual layouts: 脑电波, 心电图,

@@ -43,16 +43,19 @@ TEST(MessageBoxTest, RecorderKeepsBoxesAndAnswersFromItsQueue)
     EXPECT_EQ(AfxMessageBox("请先登录!", MB_YESNO), IDNO);
     EXPECT_EQ(MessageBox("保存修改?", "标题", MB_YESNOCANCEL), IDCANCEL);
     EXPECT_EQ(AfxMessageBox("done"), IDOK);  // queue empty: the default answer
+    // A box without a caption of its own carries the application's.
+    MessageBox("no caption", "", MB_OK);
 
     auto boxes = rec.Boxes();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].text, "请先登录!");
     EXPECT_EQ(boxes[0].caption, "TVORK");
     EXPECT_EQ(boxes[0].type, MB_YESNO);
     EXPECT_EQ(boxes[1].caption, "标题");
     EXPECT_TRUE(rec.Shown("请先登录!"));
     EXPECT_FALSE(rec.Shown("请先登录"));
-    EXPECT_EQ(rec.Texts(), (std::vector<CString>{"请先登录!", "保存修改?", "done"}));
+    EXPECT_EQ(boxes[3].caption, "TVORK");
+    EXPECT_EQ(rec.Texts(), (std::vector<CString>{"请先登录!", "保存修改?", "done", "no caption"}));
     rec.Clear();
     EXPECT_EQ(rec.Count(), 0u);
     SetMessageBoxCaption("");

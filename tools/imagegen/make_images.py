@@ -137,10 +137,12 @@ def main():
     write(392, svg(16, 16, '<path d="M8 14 L14 7 H10 V2 H6 V7 H2 Z" fill="#00E600"/>'))
     # keyboard wizard close image (PNG 576)
     write(576, svg(20, 20, '<path d="M6 6 L14 14 M14 6 L6 14" stroke="#FFFFFF" stroke-width="1.8" stroke-linecap="round"/>'))
+    program_icon()
     news_images()
     news_home_images()
     draw_tool_images()
     level2_rank_images()
+    button_bar_images()
     formula_icons()
     login_animation()
 
@@ -168,6 +170,15 @@ DRAW_TOOLS = [
     line('M4 26 A12 12 0 0 1 28 26 M9 26 A7 7 0 0 1 23 26', GOLD, 1.6),       # Fibonacci arcs
     line('M8 8 L24 24 M24 8 L8 24', RED, 2.6),                                # delete
 ]
+
+
+def program_icon():
+    # The program's icon (128): a dark red tile with a rising white price
+    # line; the desktop's sizes are rendered from it, the About box shows it
+    # at 32 x 32.
+    write(128, svg(32, 32, '<rect width="32" height="32" rx="5.33" fill="#961414"/>'
+                           '<path d="M4.8 24 L12.16 16 L17.6 19.84 L27.2 8" fill="none" stroke="#FFFFFF" '
+                           'stroke-width="2.67" stroke-linecap="round" stroke-linejoin="round"/>'))
 
 
 def draw_tool_images():
@@ -224,6 +235,36 @@ def formula_icons():
     write(135, svg(128, 16, body))
 
 
+# The small framed buttons of the pages' strips, 19 pixels high, in the three
+# states the image buttons show: normal, pressed, hover; a light glyph on them.
+BUTTON_STATES = {'normal': ('#3A3A3A', '#7A7A7A'), 'pressed': ('#1E3C64', '#6EA0DC'), 'hover': ('#5A4A2A', '#F69300')}
+BUTTON_GLYPH = 'fill="none" stroke="#E6E6E6" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"'
+
+
+def bar_button(w, glyph, state):
+    fill_color, stroke = BUTTON_STATES[state]
+    return svg(w, 19, f'<rect x="0.5" y="0.5" width="{w - 1}" height="18" rx="2" fill="{fill_color}" stroke="{stroke}"/>'
+               + glyph)
+
+
+def button_bar_images():
+    # The stock page's button bars, 18 x 19 beside the arrows (459/454 and
+    # their states, made with the ranking panel's): the indicator bar's add
+    # button, a plus (540 normal, 542 pressed, 541 hover), and the quote-
+    # information toggle: while the panel shows, an arrow pointing right at a
+    # bar (417, 470, 469), while it is hidden, a bar with an arrow pointing
+    # left (468, 472, 471).
+    w = BUTTON_GLYPH
+    glyphs = {
+        'add': f'<path d="M9 5 V14 M4.5 9.5 H13.5" {w}/>',
+        'hide': f'<path d="M3.5 9.5 H10.5 M7.5 6 L11 9.5 L7.5 13" {w}/><path d="M14 4.5 V14.5" {w}/>',
+        'show': f'<path d="M4 4.5 V14.5" {w}/><path d="M14.5 9.5 H7.5 M10.5 6 L7 9.5 L10.5 13" {w}/>',
+    }
+    for ids, name in (((540, 542, 541), 'add'), ((417, 470, 469), 'hide'), ((468, 472, 471), 'show')):
+        for rid, state in zip(ids, ('normal', 'pressed', 'hover')):
+            write(rid, bar_button(18, glyphs[name], state))
+
+
 def level2_rank_images():
     # Level-2 ranking panel: the tab faces of its bottom strip, 72 x 19 (367
     # the current tab, 369 the others; the caption is drawn over them), the
@@ -234,23 +275,17 @@ def level2_rank_images():
     write(367, svg(72, 19, f'<path d="{tab}" fill="#4A3A1A" stroke="#F69300"/>'
                            '<path d="M1 0.5 H71" stroke="#4A3A1A"/>'))
     write(369, svg(72, 19, f'<path d="{tab}" fill="#2A2A2A" stroke="#5A5A5A"/>'))
-    states = {'normal': ('#3A3A3A', '#7A7A7A'), 'pressed': ('#1E3C64', '#6EA0DC'), 'hover': ('#5A4A2A', '#F69300')}
-    white = 'fill="none" stroke="#E6E6E6" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"'
-    def button(w, glyph, state):
-        fill_color, stroke = states[state]
-        return svg(w, 19, f'<rect x="0.5" y="0.5" width="{w - 1}" height="18" rx="2" fill="{fill_color}" stroke="{stroke}"/>'
-                   + glyph)
     glyphs = {
-        'left': (15, f'<path d="M9.5 5.5 L5.5 9.5 L9.5 13.5" {white}/>'),
-        'right': (15, f'<path d="M5.5 5.5 L9.5 9.5 L5.5 13.5" {white}/>'),
-        'fold': (17, f'<path d="M4.5 7 L8.5 11 L12.5 7" {white}/><path d="M4.5 14.5 H12.5" {white}/>'),
-        'unfold': (17, f'<path d="M4.5 12 L8.5 8 L12.5 12" {white}/><path d="M4.5 4.5 H12.5" {white}/>'),
+        'left': (15, f'<path d="M9.5 5.5 L5.5 9.5 L9.5 13.5" {BUTTON_GLYPH}/>'),
+        'right': (15, f'<path d="M5.5 5.5 L9.5 9.5 L5.5 13.5" {BUTTON_GLYPH}/>'),
+        'fold': (17, f'<path d="M4.5 7 L8.5 11 L12.5 7" {BUTTON_GLYPH}/><path d="M4.5 14.5 H12.5" {BUTTON_GLYPH}/>'),
+        'unfold': (17, f'<path d="M4.5 12 L8.5 8 L12.5 12" {BUTTON_GLYPH}/><path d="M4.5 4.5 H12.5" {BUTTON_GLYPH}/>'),
     }
     for ids, name in (((459, 457, 458), 'left'), ((454, 456, 455), 'right'), ((640, 637, 635), 'fold'),
                       ((641, 638, 636), 'unfold')):
         w, glyph = glyphs[name]
         for rid, state in zip(ids, ('normal', 'pressed', 'hover')):
-            write(rid, button(w, glyph, state))
+            write(rid, bar_button(w, glyph, state))
 
 
 def news_button(w, h, caption, fill_top, fill_bottom, stroke):
