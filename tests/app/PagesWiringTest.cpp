@@ -18,6 +18,7 @@
 #include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
+#include "data/MinuteDataSet.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MultiStockBlock.h"
@@ -30,6 +31,7 @@
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
 #include "platform/Profile.h"
+#include "platform/SystemPath.h"
 
 using namespace shelltest;
 
@@ -185,9 +187,17 @@ TEST_F(PagesWiring, ThePellanMenuCommandsReachTheChartsOfTheShownPage)
     EXPECT_TRUE(pK->m_bSignalPanel) << "Pellan凌空";
     EXPECT_FALSE(pK->m_bChipDist);
 
-    // Pellan重现 on the intraday page shows the replay bar and hides it.
+    // Pellan重现 on the intraday page: with nothing of the day it says so and
+    // the page stays; with a recorded day it shows the replay bar and hides it.
     m_pFrame->SendCommand(32859);
     ASSERT_NE(Current<CPicBlock>(), nullptr);
+    m_boxes.Clear();
+    m_pFrame->SendCommand(32815);
+    EXPECT_FALSE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"本股当日没有可重现的行情记录。"});
+    const CGoods* pShown = GetDataTables().FindStock(600000);
+    ASSERT_NE(pShown, nullptr);
+    testsupport::WriteFileBytes(ToRealPath(pShown->GetReviewFilePath()), std::string(REVIEW_RECORD_SIZE, '\0'));
     m_pFrame->SendCommand(32815);
     EXPECT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
     m_pFrame->SendCommand(32815);

@@ -125,6 +125,11 @@ int CTechPic::OnContextCommand(UINT nID)
         dlg.m_strDesc = m_pIndicator->m_strDesc;
         dlg.m_bOverlay = m_pIndicator->m_bOverlay != 0;
         dlg.m_bShowDecimals = m_pIndicator->m_bShowDecimals != 0;
+        // A rename onto another indicator's name is refused in the editor, as
+        // in the formula platform.
+        const CFormulaList& formulas = GetDataTables().GetFormulas();
+        dlg.m_pFormulas = &formulas;
+        dlg.m_pEditing = formulas.FindFormula(m_pIndicator->m_strName);
         if (RunDialog(dlg) != IDOK) return TRUE;
         m_pIndicator->CopyFrom(dlg.m_def);
         m_pIndicator->m_strName = dlg.m_strName;

@@ -705,6 +705,9 @@ TEST_F(HisPicInputTest, ParameterDialogChangesTheCopyAndTheList)
         auto& edit = dynamic_cast<CFormulaEditDlg&>(dlg);
         EXPECT_EQ(edit.m_strName, CString("MACD"));
         EXPECT_EQ(edit.m_bOverlay, 0);
+        // The editor knows the taken names and which entry is being edited.
+        EXPECT_EQ(edit.m_pFormulas, &GetDataTables().GetFormulas());
+        EXPECT_EQ(edit.m_pEditing, GetDataTables().GetFormulas().FindFormula("MACD"));
         edit.m_strDesc = "新描述";
         edit.m_bShowDecimals = 0;
         return IDOK;
