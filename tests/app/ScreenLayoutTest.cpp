@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BlockTestHost.h"
@@ -20,6 +21,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/BackingImage.h"
+#include "platform/Dc.h"
 #include "platform/Gbk.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/RankTableBlock.h"
@@ -260,8 +262,11 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
             const CRect& rc = drawn.rects[k];
             const int nInkLeft = rc.left + (rc.Width() - drawn.widths[k]) / 2;
             const BOOL bMenu = j < 3 || j > 5;
-            EXPECT_GE(nInkLeft, nLeft + 1 + (bMenu ? QUOTE_TAB_SIGN_LEFT + QUOTE_TAB_SIGN_WIDTH : 0))
-                << "the caption right of the tab's edge and its ▾";
+            // The first tab starts a pixel inside the strip, each next one at
+            // its neighbour's right edge.
+            const int nTabLeft = nTabs == 0 ? nLeft + 1 : nLeft;
+            EXPECT_GE(nInkLeft, nTabLeft + (bMenu ? QUOTE_TAB_SIGN_LEFT + QUOTE_TAB_SIGN_WIDTH : 0))
+                << "the caption right of the tab's edge and its drop mark";
             EXPECT_LE(nInkLeft + drawn.widths[k], nRight) << "the caption inside its tab";
             nLeft = nRight;
             ++nTabs;

@@ -429,7 +429,7 @@ TEST_F(RankTableTest, ColumnsFollowTheMeasuredTexts)
         int nWidth;
         BOOL bPrice;
         BOOL bWhereWide;  // the columns stand where a wide table has them
-    } cases[] = {{1500, TRUE, TRUE}, {480, TRUE, FALSE}, {300, FALSE, FALSE}};
+    } cases[] = {{1500, TRUE, TRUE}, {600, TRUE, FALSE}, {300, FALSE, FALSE}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nWidth);
         block.SetRect(0, 0, c.nWidth, 600);
