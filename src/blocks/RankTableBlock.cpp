@@ -46,6 +46,9 @@ CSize CharCell()
     return pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
 }
 
+// The figures end this far inside the table, clear of the next table's names.
+constexpr int kRightMargin = 1;
+
 BOOL IsThreeDecimals(int nFullCode)
 {
     CGoods* pGoods = GetDataTables().FindStock(nFullCode);
@@ -122,7 +125,7 @@ void CRankTable::MakeCells(short nRow, CQuoteCell cells[3]) const
     cells[1].SetRect(m_nNameRight + 2, top, m_nPriceRight, bottom);
     cells[2].m_nFieldId = m_nSortField;
     cells[2].m_fValue = r.fValue;
-    cells[2].SetRect(m_bShowPrice ? m_nPriceRight : m_nNameRight, top, m_rect.right, bottom);
+    cells[2].SetRect(m_bShowPrice ? m_nPriceRight : m_nNameRight, top, m_rect.right - kRightMargin, bottom);
     for (int i = 0; i < 3; ++i) {
         CQuoteCell& c = cells[i];
         c.m_nFullCode = r.nFullCode;
@@ -151,10 +154,10 @@ BOOL CRankTable::LayoutColumns()
     // the price left of the widest value, then the names left of the widest
     // price. Names that would be cut to make room for the price keep the
     // room, and the price goes.
-    const int L = m_rect.left + 2, R = m_rect.right;
+    const int L = m_rect.left + 2, R = m_rect.right - kRightMargin;
     const int nValueLeft = std::max(L, R - nValue - gap);
     const int nPriceRight = std::min(L + 8 * cw + 2 + 7 * cw, nValueLeft);
-    const int nNameRight = std::min(L + 8 * cw, nPriceRight - nPrice - gap - 2);
+    const int nNameRight = std::min(L + 8 * cw, nPriceRight - nPrice - gap);
     const BOOL bShowPrice = nNameRight - L >= nName;
     const int nNewName = bShowPrice ? nNameRight : nValueLeft;
     const int nNewPrice = bShowPrice ? nPriceRight : nValueLeft;

@@ -42,9 +42,8 @@ CRect DrawTabButton(CDC* pDC, BOOL bBold, int x, int y, const CString& strCaptio
     if (nMarkRoom > 0) {
         CFont* pPrev = pDC->SelectObject(pFace);
         const CSize face = pDC->GetTextExtent(strCaption);
-        const int nChar = pDC->GetTextExtent("留", 2).cx;
         if (pPrev) pDC->SelectObject(pPrev);
-        W = std::max(W, static_cast<int>(nMarkRoom + face.cx + nChar));
+        W = std::max(W, static_cast<int>(nMarkRoom + face.cx + 4));
     }
     const int H = rcArea.Height();
     int nRight = x + W;

@@ -22,7 +22,7 @@ public:
 // edge; its rectangle (empty for an empty caption). nMarkRoom pixels at the
 // tab's left are kept for a mark drawn there: the caption centres right of
 // them, and the tab widens until the caption, measured in the face it is
-// drawn in, fits beside them with half a character either side.
+// drawn in, fits beside them with a few pixels to spare.
 CRect DrawTabButton(CDC* pDC, BOOL bBold, int x, int y, const CString& strCaption, COLORREF crText,
                     const CRect& rcArea, int nFontHeight, COLORREF crFill, COLORREF crFrame, int nMarkRoom, int,
                     int);

@@ -102,7 +102,7 @@ CRect TestHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CStr
     if (strText.IsEmpty()) return CRect();
     CFont* pOld = pDC->SelectObject(&m_fonts[VIEW_FONT_TAB]);
     const int w = std::max(static_cast<int>(pDC->GetTextExtent("留字" + strText).cx),
-                           static_cast<int>(nMarkRoom + pDC->GetTextExtent("留" + strText).cx));
+                           static_cast<int>(nMarkRoom + pDC->GetTextExtent(strText).cx + 4));
     int right = x + w;
     if (right >= rcLimit.right) right = rcLimit.right - 1;
     CRect rc(x, y, right, y + rcLimit.Height() + 1);
