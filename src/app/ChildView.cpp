@@ -133,7 +133,7 @@ public:
     CSize GetCharSize(BOOL bAltFonts) override { return bAltFonts ? m_view.m_sizeBigChar : m_view.m_sizeChar; }
     BOOL IsViewOverview() const override { return m_view.m_bMiniIndex; }
     CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
-                        COLORREF crFill, const CRect& rcLimit, COLORREF crLine) override;
+                        COLORREF crFill, const CRect& rcLimit, COLORREF crLine, int nMarkRoom) override;
     BOOL GetSectorIndexName(int nCode, CString& strName) override
     {
         return g_pMainFrame && g_pMainFrame->GetSectorIndexName(nCode, strName);
@@ -313,11 +313,12 @@ private:
 };
 
 CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText,
-                                       COLORREF crText, COLORREF crFill, const CRect& rcLimit, COLORREF crLine)
+                                       COLORREF crText, COLORREF crFill, const CRect& rcLimit, COLORREF crLine,
+                                       int nMarkRoom)
 {
     const int nHeight = rcLimit.Height();
     return ::DrawTabButton(pDC, bSelected, x, y, strText, crText, rcLimit, nHeight > 2 ? nHeight - 2 : nHeight, crFill,
-                           crLine, 0, 0, 0);
+                           crLine, nMarkRoom, 0, 0);
 }
 
 // ---------------------------------------------------------------------------

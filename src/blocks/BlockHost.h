@@ -84,9 +84,10 @@ public:
     // compact form on while they are initialised and off when withdrawn.
     virtual void SetViewOverview(BOOL bOverview) { (void)bOverview; }
     // Draws one tab of a tab strip in the tab font, sized by "留字" and the
-    // text, and returns its rectangle (empty for an empty text).
+    // text, with nMarkRoom pixels at its left kept clear of the text for a
+    // mark, and returns its rectangle (empty for an empty text).
     virtual CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
-                                COLORREF crFill, const CRect& rcLimit, COLORREF crLine) = 0;
+                                COLORREF crFill, const CRect& rcLimit, COLORREF crLine, int nMarkRoom) = 0;
     // The name of a sector-index code (991000-993999) from the main frame's
     // table; FALSE with the name unchanged when it is not listed.
     virtual BOOL GetSectorIndexName(int nCode, CString& strName) = 0;

@@ -1,5 +1,7 @@
 #include "blocks/QuoteCell.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,15 @@ const char* const CELL_DASH_TEXT = " — ";
 namespace {
 
 blocks_testing::TextRecorder g_textRecorder;
+
+// While a cell is measured: the span its texts' ink takes, instead of
+// drawing them.
+struct InkSpan
+{
+    int nLeft = INT_MAX;
+    int nRight = INT_MIN;
+};
+InkSpan* g_pMeasuring = nullptr;
 
 constexpr UINT kRight = DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX;
 constexpr UINT kLeft = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX;
@@ -146,6 +157,15 @@ void SetTextRecorder(TextRecorder recorder)
 void DrawBlockText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat)
 {
     if (!pDC) return;
+    if (g_pMeasuring) {
+        const int w = static_cast<int>(pDC->GetTextExtent(strText).cx);
+        int x = rc.left;
+        if (nFormat & DT_RIGHT) x = rc.right - w;
+        else if (nFormat & DT_CENTER) x = rc.left + (rc.Width() - w) / 2;
+        g_pMeasuring->nLeft = std::min(g_pMeasuring->nLeft, x);
+        g_pMeasuring->nRight = std::max(g_pMeasuring->nRight, x + w);
+        return;
+    }
     if (g_textRecorder) g_textRecorder(strText, rc, nFormat, pDC->GetTextColor(), pDC->GetCurrentFont());
     pDC->DrawText(strText, &rc, nFormat);
 }
@@ -278,6 +298,20 @@ CQuoteCell::~CQuoteCell() = default;
 void CQuoteCell::SetRect(int left, int top, int right, int bottom)
 {
     m_rect.SetRect(left, top, right, bottom);
+}
+
+int CQuoteCell::MeasureWidth(CDC* pDC)
+{
+    if (!pDC) return 0;
+    // Wide enough that no text is squeezed; the texts are placed, not drawn.
+    const CRect rcKept = m_rect;
+    m_rect.SetRect(0, rcKept.top, 1 << 20, rcKept.bottom);
+    InkSpan span;
+    g_pMeasuring = &span;
+    Draw(pDC, FALSE, CELL_STATE_NORMAL, 0, 0, CString());
+    g_pMeasuring = nullptr;
+    m_rect = rcKept;
+    return span.nRight > span.nLeft ? span.nRight - span.nLeft : 0;
 }
 
 void CQuoteCell::SetName(const char* pName, int nLength)

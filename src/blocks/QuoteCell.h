@@ -52,6 +52,11 @@ public:
                           BOOL bThreeDecimals, BOOL bTriangle, BOOL bLeft, CString strExtra);
     void DrawPercentInParens(CDC* pDC, float fValue, CRect rc, COLORREF cr, CFont* pNumberFont, CFont* pCloseFont);
 
+    // How many pixels the cell's texts take, from the leftmost ink to the
+    // rightmost, as Draw would place them: nothing is drawn but the marks
+    // beside the texts, so pass a scratch device context.
+    int MeasureWidth(CDC* pDC);
+
     // Sets m_szName from a GBK text (at most 8 bytes, NUL-padded).
     void SetName(const char* pName, int nLength);
 

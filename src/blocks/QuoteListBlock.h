@@ -28,6 +28,9 @@ constexpr int QUOTE_ROW_VALUES = 50;
 constexpr int QUOTE_PAGE_ROWS = 100;
 constexpr int QUOTE_MAX_ROWS_PER_PAGE = 41;
 constexpr int QUOTE_NUMBERS_WIDTH = 40;
+// The ▾ of a sector tab with a menu: its left edge in the tab and its width.
+constexpr int QUOTE_TAB_SIGN_LEFT = 4;
+constexpr int QUOTE_TAB_SIGN_WIDTH = 6;
 constexpr int QUOTE_VSCROLL_WIDTH = 21;
 constexpr int QUOTE_CATEGORY_COUNT = 11;
 constexpr WORD MSG_QUOTE_LIST = 11010;

@@ -49,9 +49,12 @@ CString UpperRight3(const CString& s)
 }
 
 // The drop-down sign of a tab that opens a menu.
+// The room a tab with a menu keeps left of its caption for its ▾.
+constexpr int kDropSignRoom = QUOTE_TAB_SIGN_LEFT + QUOTE_TAB_SIGN_WIDTH + 2;
+
 void DrawDropSign(CDC* pDC, int x, int y)
 {
-    POINT pts[3] = {{x, y}, {x + 6, y}, {x + 3, y + 3}};
+    POINT pts[3] = {{x, y}, {x + QUOTE_TAB_SIGN_WIDTH, y}, {x + QUOTE_TAB_SIGN_WIDTH / 2, y + QUOTE_TAB_SIGN_WIDTH / 2}};
     CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
     CBrush brush(RGB(255, 255, 255));
     CPen* pOldPen = pDC->SelectObject(&pen);
@@ -109,16 +112,20 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
     CFont* pOld = nullptr;
     if (CFont* pFont = GetViewFont(VIEW_FONT_TAB)) pOld = pDC->SelectObject(pFont);
     int x = m_rcTabs.left + 1;
+    int nLeft = m_rcTabs.left;
     for (int j = m_nFirstTab; j < static_cast<int>(m_tabNames.size()); ++j) {
         const CString& strText = m_tabNames[static_cast<size_t>(j)];
         if (x + pDC->GetTextExtent(strText).cx + 50 > m_nTabsRight) continue;
         m_abTabShown[static_cast<size_t>(j)] = 1;
         const BOOL bSelected = j == m_nListSource;
+        const BOOL bMenu = j < 3 || j > 5;
         const CRect rc = pHost->DrawTabButton(pDC, bSelected, x, m_rcTabs.top - 1, strText, RGB(255, 255, 255),
                                               bSelected ? kSelectedTab : g_colorTable[COLORIDX_BACKGROUND], m_rcTabs,
-                                              g_colorTable[COLORIDX_LIST_FRAME]);
-        if (j < 3 || j > 5) DrawDropSign(pDC, rc.left + 4, rc.top + 10);
-        x = rc.right;
+                                              g_colorTable[COLORIDX_LIST_FRAME], bMenu ? kDropSignRoom : 0);
+        if (bMenu) DrawDropSign(pDC, rc.left + QUOTE_TAB_SIGN_LEFT, rc.top + 10);
+        // Clicks find the tabs as drawn, which the ▾ may have widened.
+        if (j < static_cast<int>(m_arTabWidths.size())) m_arTabWidths[static_cast<size_t>(j)] = rc.right - nLeft;
+        nLeft = x = rc.right;
     }
     if (pOld) pDC->SelectObject(pOld);
 }

@@ -46,6 +46,9 @@ CSize CharCell()
     return pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
 }
 
+// The figures end this far inside the table, clear of the next table's names.
+constexpr int kRightMargin = 1;
+
 BOOL IsThreeDecimals(int nFullCode)
 {
     CGoods* pGoods = GetDataTables().FindStock(nFullCode);
@@ -76,6 +79,7 @@ void CRankTable::SetRect(int left, int top, int right, int bottom)
     const int lh = CharCell().cy;
     const int nFit = static_cast<int>((m_rect.Height() - 1.5 * lh) / (lh + 5));
     m_nVisibleRows = static_cast<short>(std::clamp(nFit, 0, RANK_TABLE_ROWS));
+    LayoutColumns();
 }
 
 int CRankTable::HitRow(CPoint pt) const
@@ -103,40 +107,98 @@ void CRankTable::DrawTable(CDC* pDC, BOOL bCurrent, short nSelRow)
     pDC->MoveTo(rcTitle.left, rcTitle.bottom);
     pDC->LineTo(rcTitle.right, rcTitle.bottom);
     pDC->SelectObject(pOldPen);
+    LayoutColumns();
     for (short i = 0; i < m_nRowCount && i < m_nVisibleRows; ++i) DrawRow(pDC, i, bCurrent && i == nSelRow);
 }
 
-void CRankTable::DrawRow(CDC* pDC, short nRow, BOOL bSelected)
+void CRankTable::MakeCells(short nRow, CQuoteCell cells[3]) const
 {
-    if (!pDC || nRow < 0 || nRow >= RANK_TABLE_ROWS) return;
-    const CSize cell = CharCell();
-    const int cw = cell.cx, lh = cell.cy;
+    const RankRow& r = m_rows[nRow];
+    const int lh = CharCell().cy;
     const int top = static_cast<int>(m_rect.top + (nRow + 1.5) * (lh + 5));
     const int bottom = top + lh;
-    CPen pen(PS_SOLID, 1, bSelected ? RGB(0xC0, 0xC0, 0xC0) : g_colorTable[COLORIDX_BACKGROUND]);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    pDC->MoveTo(m_rect.left, bottom);
-    pDC->LineTo(m_rect.right, bottom);
-    pDC->SelectObject(pOldPen);
-    const RankRow& r = m_rows[nRow];
     const BOOL bThree = IsThreeDecimals(r.nFullCode);
-    CQuoteCell cells[3];
     cells[0].m_nFieldId = FIELD_NAME;
-    cells[0].SetRect(m_rect.left + 2, top, m_rect.left + 2 + 8 * cw, bottom);
+    cells[0].SetRect(m_rect.left + 2, top, m_nNameRight, bottom);
     cells[1].m_nFieldId = FIELD_LAST;
     cells[1].m_fValue = r.fLast;
-    cells[1].SetRect(cells[0].m_rect.right + 2, top, cells[0].m_rect.right + 2 + 7 * cw, bottom);
+    cells[1].SetRect(m_nNameRight + 2, top, m_nPriceRight, bottom);
     cells[2].m_nFieldId = m_nSortField;
     cells[2].m_fValue = r.fValue;
-    cells[2].SetRect(cells[1].m_rect.right, top, m_rect.right, bottom);
-    for (CQuoteCell& c : cells) {
+    cells[2].SetRect(m_bShowPrice ? m_nPriceRight : m_nNameRight, top, m_rect.right - kRightMargin, bottom);
+    for (int i = 0; i < 3; ++i) {
+        CQuoteCell& c = cells[i];
         c.m_nFullCode = r.nFullCode;
         c.m_fBase = r.fPreClose;
         c.SetName(r.szName, sizeof(r.szName));
         c.m_bThreeDecimals = bThree;
         c.m_bNoTrade = static_cast<double>(r.fLast) <= 0.001;
-        c.Draw(pDC, TRUE, 0, -1, 0, CString());
     }
+}
+
+BOOL CRankTable::LayoutColumns()
+{
+    const int cw = CharCell().cx;
+    const int gap = std::max(2, cw / 2);
+    int nName = 0, nPrice = 0, nValue = 0;
+    MeasureOnScratchDC([&](CDC* pDC) {
+        for (short i = 0; i < m_nRowCount && i < m_nVisibleRows; ++i) {
+            CQuoteCell cells[3];
+            MakeCells(i, cells);
+            nName = std::max(nName, cells[0].MeasureWidth(pDC));
+            nPrice = std::max(nPrice, cells[1].MeasureWidth(pDC));
+            nValue = std::max(nValue, cells[2].MeasureWidth(pDC));
+        }
+    });
+    // The columns stand where a wide table has them; a narrower one moves
+    // the price left of the widest value, then the names left of the widest
+    // price. Names that would be cut to make room for the price keep the
+    // room, and the price goes.
+    const int L = m_rect.left + 2, R = m_rect.right - kRightMargin;
+    const int nValueLeft = std::max(L, R - nValue - gap);
+    const int nPriceRight = std::min(L + 8 * cw + 2 + 7 * cw, nValueLeft);
+    const int nNameRight = std::min(L + 8 * cw, nPriceRight - nPrice - gap);
+    const BOOL bShowPrice = nNameRight - L >= nName;
+    const int nNewName = bShowPrice ? nNameRight : nValueLeft;
+    const int nNewPrice = bShowPrice ? nPriceRight : nValueLeft;
+    const BOOL bMoved = nNewName != m_nNameRight || nNewPrice != m_nPriceRight || bShowPrice != m_bShowPrice;
+    m_nNameRight = nNewName;
+    m_nPriceRight = nNewPrice;
+    m_bShowPrice = bShowPrice;
+    return bMoved;
+}
+
+void CRankTable::DrawRow(CDC* pDC, short nRow, BOOL bSelected)
+{
+    if (!pDC || nRow < 0 || nRow >= RANK_TABLE_ROWS) return;
+    CQuoteCell cells[3];
+    MakeCells(nRow, cells);
+    const int top = cells[0].m_rect.top, bottom = cells[0].m_rect.bottom;
+    // The whole row: the columns may have moved since it was last drawn.
+    pDC->FillSolidRect(CRect(m_rect.left, top, m_rect.right, bottom), g_colorTable[COLORIDX_BACKGROUND]);
+    CPen pen(PS_SOLID, 1, bSelected ? RGB(0xC0, 0xC0, 0xC0) : g_colorTable[COLORIDX_BACKGROUND]);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    pDC->MoveTo(m_rect.left, bottom);
+    pDC->LineTo(m_rect.right, bottom);
+    pDC->SelectObject(pOldPen);
+    // A name wider than its column is cut at a whole character.
+    CFont* pNameFont = GetViewFont(VIEW_FONT_NAME);
+    CFont* pOldFont = pNameFont ? pDC->SelectObject(pNameFont) : nullptr;
+    const CString strName = FitBlockText(
+        pDC, CString(cells[0].m_szName, static_cast<int>(strnlen(cells[0].m_szName, sizeof(cells[0].m_szName)))),
+        cells[0].m_rect.Width());
+    if (pOldFont) pDC->SelectObject(pOldFont);
+    cells[0].SetName(strName.GetString(), strName.GetLength());
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1 && !m_bShowPrice) continue;
+        cells[i].Draw(pDC, TRUE, 0, -1, 0, CString());
+    }
+}
+
+void CRankTable::DrawChangedRow(CDC* pDC, short nRow, BOOL bCurrent, short nSelRow)
+{
+    if (LayoutColumns()) DrawTable(pDC, bCurrent, nSelRow);
+    else DrawRow(pDC, nRow, bCurrent && nRow == nSelRow);
 }
 
 // -- CRankTableBlock
@@ -398,7 +460,7 @@ BOOL CRankTableBlock::DecodeReply(const BYTE* pBody, int nLength, CDC* pDC)
                 if (t.m_nSortField >= 0 && t.m_nSortField < GOODS_VALUE_COUNT)
                     pGoods->m_fValues[t.m_nSortField] = row.fValue;
             }
-            if (pDC && i < t.m_nVisibleRows) t.DrawRow(pDC, i, nTable == m_nCurTable && i == m_nCurRow);
+            if (pDC && i < t.m_nVisibleRows) t.DrawChangedRow(pDC, i, nTable == m_nCurTable, m_nCurRow);
             break;
         }
     }

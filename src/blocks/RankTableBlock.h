@@ -8,6 +8,7 @@
 #pragma once
 
 #include "blocks/BlockBase.h"
+#include "blocks/QuoteCell.h"
 #include "data/StockGroup.h"
 
 class CRankTableBlock;
@@ -48,6 +49,13 @@ public:
     // Title strip and the filled visible rows.
     void DrawTable(CDC* pDC, BOOL bCurrent, short nSelRow);
     void DrawRow(CDC* pDC, short nRow, BOOL bSelected);
+    // Places the name, price and value columns by the measured widths of the
+    // visible rows' texts, so none prints over another however narrow the
+    // table; TRUE when the columns moved (the drawn rows are stale).
+    BOOL LayoutColumns();
+    // After a row's figures changed: the row, or the whole table when the
+    // change moved the columns.
+    void DrawChangedRow(CDC* pDC, short nRow, BOOL bCurrent, short nSelRow);
     // The filled visible row under a point, -1 when none.
     int HitRow(CPoint pt) const;
     // Every row empty, no row filled.
@@ -61,6 +69,15 @@ public:
     short m_nRowCount = 0;
     short m_nVisibleRows = 6;
     CRankTableBlock* m_pOwner = nullptr;
+    // Right edges of the name and price columns; the value column takes the
+    // rest. Without room for all three, the price is left out.
+    int m_nNameRight = 0;
+    int m_nPriceRight = 0;
+    BOOL m_bShowPrice = TRUE;
+
+private:
+    // The row's three cells (name, price, ranked value) in the columns.
+    void MakeCells(short nRow, CQuoteCell cells[3]) const;
 };
 
 class CRankTableBlock : public CBlockBase

@@ -1,5 +1,7 @@
 #include "blocks/TabBarBlock.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
@@ -19,16 +21,30 @@ constexpr COLORREF kPlainFill = RGB(48, 48, 48);
 }  // namespace
 
 CRect DrawTabButton(CDC* pDC, BOOL bBold, int x, int y, const CString& strCaption, COLORREF crText,
-                    const CRect& rcArea, int nFontHeight, COLORREF crFill, COLORREF crFrame, int, int, int)
+                    const CRect& rcArea, int nFontHeight, COLORREF crFill, COLORREF crFrame, int nMarkRoom, int,
+                    int)
 {
     if (!pDC || strCaption.IsEmpty()) return CRect();
     CPen pen(PS_SOLID, 1, crFrame);
     CBrush brush(crFill);
     CPen* pOldPen = pDC->SelectObject(&pen);
     CBrush* pOldBrush = pDC->SelectObject(&brush);
+    CFont fontNormal, fontBold;
+    fontNormal.CreateFont(nFontHeight, nFontHeight / 2, 0, 0, 500, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH,
+                          "新宋体");
+    fontBold.CreateFont(nFontHeight, nFontHeight / 2, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH,
+                        "新宋体");
+    CFont* pFace = bBold ? &fontBold : &fontNormal;
     CFont* pMeasure = GetViewFont(VIEW_FONT_TAB);
     CFont* pOldFont = pMeasure ? pDC->SelectObject(pMeasure) : nullptr;
-    const int W = pDC->GetTextExtent(CString("留字") + strCaption).cx;
+    int W = pDC->GetTextExtent(CString("留字") + strCaption).cx;
+    nMarkRoom = std::max(0, nMarkRoom);
+    if (nMarkRoom > 0) {
+        CFont* pPrev = pDC->SelectObject(pFace);
+        const CSize face = pDC->GetTextExtent(strCaption);
+        if (pPrev) pDC->SelectObject(pPrev);
+        W = std::max(W, static_cast<int>(nMarkRoom + face.cx + 4));
+    }
     const int H = rcArea.Height();
     int nRight = x + W;
     if (nRight >= rcArea.right) nRight = rcArea.right - 1;
@@ -37,13 +53,10 @@ CRect DrawTabButton(CDC* pDC, BOOL bBold, int x, int y, const CString& strCaptio
     const CRect rcTab(x, y, nRight, y + H + 1);
     pDC->SetBkColor(crFill);
     pDC->SetTextColor(crText);
-    CFont fontNormal, fontBold;
-    fontNormal.CreateFont(nFontHeight, nFontHeight / 2, 0, 0, 500, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH,
-                          "新宋体");
-    fontBold.CreateFont(nFontHeight, nFontHeight / 2, 0, 0, 700, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, VARIABLE_PITCH,
-                        "新宋体");
-    pDC->SelectObject(bBold ? &fontBold : &fontNormal);
-    DrawBlockText(pDC, strCaption, rcTab, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SelectObject(pFace);
+    CRect rcCaption = rcTab;
+    rcCaption.left = std::min(rcTab.right, rcTab.left + nMarkRoom);
+    DrawBlockText(pDC, strCaption, rcCaption, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     pDC->SelectObject(pOldPen);
     pDC->SelectObject(pOldBrush);
     // The device context keeps the measuring font.

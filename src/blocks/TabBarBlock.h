@@ -19,9 +19,13 @@ public:
 
 // One horizontal tab with its top-left corner at (x, y), sized by "留字" and
 // the caption in the view's tab font, cut one pixel inside the area's right
-// edge; its rectangle (empty for an empty caption).
+// edge; its rectangle (empty for an empty caption). nMarkRoom pixels at the
+// tab's left are kept for a mark drawn there: the caption centres right of
+// them, and the tab widens until the caption, measured in the face it is
+// drawn in, fits beside them with a few pixels to spare.
 CRect DrawTabButton(CDC* pDC, BOOL bBold, int x, int y, const CString& strCaption, COLORREF crText,
-                    const CRect& rcArea, int nFontHeight, COLORREF crFill, COLORREF crFrame, int, int, int);
+                    const CRect& rcArea, int nFontHeight, COLORREF crFill, COLORREF crFrame, int nMarkRoom, int,
+                    int);
 // One vertical tab whose right edge is at x and top at y, the caption's
 // characters one under the other; its rectangle.
 CRect DrawVerticalTab(CDC* pDC, int x, int y, const CString& strCaption, COLORREF crText, int nFontHeight,

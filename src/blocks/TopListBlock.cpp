@@ -118,7 +118,7 @@ BOOL CTopListBlock::DecodeTopReply(const BYTE* pBody, int nLength, CDC* pDC)
             if (t.m_nSortField >= 0 && t.m_nSortField < GOODS_VALUE_COUNT) pGoods->m_fValues[t.m_nSortField] = r.fValue;
         }
         if (t.m_nRowCount < nRow + 1) t.m_nRowCount = static_cast<short>(nRow + 1);
-        if (pDC && nRow < t.m_nVisibleRows) t.DrawRow(pDC, static_cast<short>(nRow), nTable == m_nCurTable && nRow == m_nCurRow);
+        if (pDC && nRow < t.m_nVisibleRows) t.DrawChangedRow(pDC, static_cast<short>(nRow), nTable == m_nCurTable, m_nCurRow);
     }
     return TRUE;
 }

@@ -5,12 +5,14 @@
 // screens of the offscreen platform), logged in against the simulator as a
 // ten-level subscriber. At each, the single-stock page (tick list, order
 // queue, the unusual-movement side list, the tab strips and the ticker's
-// broadcast line), the market-index page and the market overview are painted
-// by the view, and their texts checked: no stock name is cut and nothing
-// prints over anything else.
+// broadcast line), the market-index page, the market overview with its
+// ranking tables filled and the quote list's tab strip are painted by the
+// view, and their texts checked: no stock name is cut and nothing prints over
+// anything else.
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BlockTestHost.h"
@@ -19,8 +21,11 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/BackingImage.h"
+#include "platform/Dc.h"
 #include "platform/Gbk.h"
 #include "blocks/IndexTickerBlock.h"
+#include "blocks/RankTableBlock.h"
+#include "blocks/StockListBlock.h"
 #include "level2/L2RankBlock.h"
 #include "level2/tick/SBarBlock2.h"
 #include "level2/tick/AlertBlocks.h"
@@ -204,7 +209,70 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
             }
         }
         EXPECT_EQ(drawn.Overprinted(rcOverview), std::vector<std::string>{}) << "the overview";
+
+        // Its ranking tables once the server's lists are in: every row's
+        // name, price and ranked figure apart, the figures inside the table.
+        CRankTableBlock* pRank = pOverview->m_pRank.get();
+        ASSERT_NE(pRank, nullptr);
+        auto filledRows = [pRank] {
+            int n = 0;
+            for (const CRankTable& t : pRank->m_tables) n += std::min(t.m_nRowCount, t.m_nVisibleRows);
+            return n;
+        };
+        ASSERT_TRUE(Pump([&] { return filledRows() >= RANK_TABLE_COUNT; }, 20000)) << "the ranked lists";
+        PaintView(drawn);
+        EXPECT_EQ(drawn.Overprinted(pOverview->m_rcRank), std::vector<std::string>{}) << "the ranking tables";
+        for (const CRankTable& t : pRank->m_tables) {
+            SCOPED_TRACE(GbkToQString(t.m_strTitle).toStdString());
+            EXPECT_TRUE(t.m_bShowPrice) << "room for the price at this size";
+            int nTexts = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                const CRect& rc = drawn.rects[i];
+                if (rc.top <= t.m_rect.top + 2 || !t.m_rect.PtInRect(rc.CenterPoint())) continue;
+                ++nTexts;
+                // Right-aligned figures end at the table's edge, so a figure
+                // wider than its cell runs left, not out of the table.
+                const int nInkLeft = (drawn.formats[i] & DT_RIGHT) ? rc.right - drawn.widths[i] : rc.left;
+                EXPECT_GE(nInkLeft, t.m_rect.left) << GbkToQString(drawn.texts[i]).toStdString();
+                EXPECT_LE(nInkLeft + drawn.widths[i], t.m_rect.right) << GbkToQString(drawn.texts[i]).toStdString();
+            }
+            EXPECT_GE(nTexts, 3 * std::min(t.m_nRowCount, t.m_nVisibleRows)) << "name, price and figure of each row";
+        }
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_overview_" + strName + ".png"));
+
+        // The quote list's tab strip: each tab's caption clear of its ▾ and
+        // inside its own tab.
+        v->RunKeyCommand("61");
+        auto* pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+        ASSERT_NE(pList, nullptr);
+        PaintView(drawn);
+        EXPECT_EQ(drawn.Overprinted(pList->m_rcTabs), std::vector<std::string>{}) << "the tab strip";
+        int nLeft = pList->m_rcTabs.left, nTabs = 0;
+        for (size_t j = 0; j < pList->m_tabNames.size() && j < pList->m_abTabShown.size(); ++j) {
+            if (!pList->m_abTabShown[j]) continue;
+            const int nRight = nLeft + pList->m_arTabWidths[j];
+            const CString& strTab = pList->m_tabNames[j];
+            SCOPED_TRACE(GbkToQString(strTab).toStdString());
+            size_t k = 0;
+            while (k < drawn.texts.size() && !(drawn.texts[k] == strTab && pList->m_rcTabs.PtInRect(
+                                                   CPoint(drawn.rects[k].left, drawn.rects[k].CenterPoint().y))))
+                ++k;
+            ASSERT_LT(k, drawn.texts.size()) << "the tab's caption drawn";
+            const CRect& rc = drawn.rects[k];
+            const int nInkLeft = rc.left + (rc.Width() - drawn.widths[k]) / 2;
+            const BOOL bMenu = j < 3 || j > 5;
+            // The first tab starts a pixel inside the strip, each next one at
+            // its neighbour's right edge.
+            const int nTabLeft = nTabs == 0 ? nLeft + 1 : nLeft;
+            EXPECT_GE(nInkLeft, nTabLeft + (bMenu ? QUOTE_TAB_SIGN_LEFT + QUOTE_TAB_SIGN_WIDTH : 0))
+                << "the caption right of the tab's edge and its drop mark";
+            EXPECT_LE(nInkLeft + drawn.widths[k], nRight) << "the caption inside its tab";
+            nLeft = nRight;
+            ++nTabs;
+        }
+        EXPECT_GE(nTabs, 3) << "tabs shown";
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_list_" + strName + ".png"));
     }
 }

@@ -97,11 +97,12 @@ CFont* TestHost::GetFont(int nIndex)
 }
 
 CRect TestHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
-                              COLORREF crFill, const CRect& rcLimit, COLORREF crLine)
+                              COLORREF crFill, const CRect& rcLimit, COLORREF crLine, int nMarkRoom)
 {
     if (strText.IsEmpty()) return CRect();
     CFont* pOld = pDC->SelectObject(&m_fonts[VIEW_FONT_TAB]);
-    const int w = pDC->GetTextExtent("留字" + strText).cx;
+    const int w = std::max(static_cast<int>(pDC->GetTextExtent("留字" + strText).cx),
+                           static_cast<int>(nMarkRoom + pDC->GetTextExtent(strText).cx + 4));
     int right = x + w;
     if (right >= rcLimit.right) right = rcLimit.right - 1;
     CRect rc(x, y, right, y + rcLimit.Height() + 1);
@@ -112,7 +113,9 @@ CRect TestHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CStr
     pDC->Rectangle(&rc);
     pDC->SetTextColor(crText);
     pDC->SetBkMode(TRANSPARENT);
-    pDC->DrawText(strText, &rc, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    CRect rcText = rc;
+    rcText.left = std::min(rc.right, rc.left + std::max(0, nMarkRoom));
+    pDC->DrawText(strText, &rcText, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     pDC->SelectObject(pOldPen);
     pDC->SelectObject(pOldBrush);
     pDC->SelectObject(pOld);

@@ -39,7 +39,7 @@ public:
     CSize GetCharSize(BOOL bAltFonts) override { return bAltFonts ? m_sizeAlt : m_sizeChar; }
     BOOL IsViewOverview() const override { return m_bOverview; }
     CRect DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText, COLORREF crText,
-                        COLORREF crFill, const CRect& rcLimit, COLORREF crLine) override;
+                        COLORREF crFill, const CRect& rcLimit, COLORREF crLine, int nMarkRoom) override;
     BOOL GetSectorIndexName(int nCode, CString& strName) override;
     CPoint ClientToScreen(CPoint pt) override { return CPoint(pt.x + m_ptOrigin.x, pt.y + m_ptOrigin.y); }
     CWnd* GetViewWnd() override { return m_pViewWnd; }

@@ -413,4 +413,72 @@ TEST_F(RankTableTest, DrawsTitlesGridAndRows)
     host.SaveImage("rank_tables.png");
 }
 
+// However narrow the tables, no text prints over another and each stays in
+// its table: the price moves left of the widest figure, the names left of
+// the widest price, and where whole names and the price do not both fit the
+// price goes and the names are cut to their room.
+TEST_F(RankTableTest, ColumnsFollowTheMeasuredTexts)
+{
+    Show(block);
+    Deliver(block, Reply(Mask(), 0,
+                         {{0, 600000, 10000, "浦发银行", 11000, 1000}, {0, 600036, 20000, "招商银行", 20100, 50},
+                          {8, 600000, 10000, "浦发银行", 11000, 123456789}}));
+    const int cw = host.m_sizeChar.cx;
+    const struct
+    {
+        int nWidth;
+        BOOL bPrice;
+        BOOL bWhereWide;  // the columns stand where a wide table has them
+    } cases[] = {{1500, TRUE, TRUE}, {600, TRUE, FALSE}, {300, FALSE, FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nWidth);
+        block.SetRect(0, 0, c.nWidth, 600);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        block.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        EXPECT_EQ(drawn.Overprinted(block.m_rect), std::vector<std::string>{});
+        for (int n : {0, 8}) {
+            const CRankTable& t = block.m_tables[n];
+            EXPECT_EQ(t.m_bShowPrice, c.bPrice);
+            if (c.bWhereWide) {
+                EXPECT_EQ(t.m_nNameRight, t.m_rect.left + 2 + 8 * cw);
+                EXPECT_EQ(t.m_nPriceRight, t.m_rect.left + 4 + 15 * cw);
+            }
+            int nTexts = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                const CRect& rc = drawn.rects[i];
+                if (rc.top <= t.m_rect.top + 2 || !t.m_rect.PtInRect(rc.CenterPoint())) continue;
+                ++nTexts;
+                const int nInkLeft = (drawn.formats[i] & DT_RIGHT) ? rc.right - drawn.widths[i] : rc.left;
+                EXPECT_GE(nInkLeft, t.m_rect.left);
+                EXPECT_LE(nInkLeft + drawn.widths[i], t.m_rect.right);
+            }
+            // Name, price (or not) and the figure, whose percentage draws
+            // its sign apart.
+            EXPECT_GE(nTexts, t.m_nRowCount * (c.bPrice ? 3 : 2));
+        }
+    }
+}
+
+// An update whose figure is wider than the table's widest moves the columns:
+// the whole table is drawn again, so no row keeps the old columns.
+TEST_F(RankTableTest, AWiderUpdateRedrawsTheTable)
+{
+    Show(block);
+    Deliver(block, Reply(Mask(), 0, {{8, 600000, 10000, "浦发银行", 10100, 1000}, {8, 600036, 20000, "招商银行", 20100, 900}}));
+    block.SetRect(0, 0, 480, 600);
+    CDC* pDC = host.GetDC();
+    block.Draw(pDC, TRUE);
+    const CRankTable& t = block.m_tables[8];
+    const int nPriceBefore = t.m_nPriceRight;
+    const std::vector<BYTE> update = Reply(Mask(), 1, {{8, 600036, 20000, "招商银行", 20100, 2000000000}});
+    blocktest::DrawnTexts drawn;
+    block.DecodeReply(update.data(), static_cast<int>(update.size()), pDC);
+    host.ReleaseDC(pDC);
+    EXPECT_LT(t.m_nPriceRight, nPriceBefore) << "the price moved left of the wider figure";
+    EXPECT_TRUE(drawn.Has("浦发银行")) << "the unchanged row drawn again in the new columns";
+    EXPECT_EQ(drawn.Overprinted(t.m_rect), std::vector<std::string>{});
+}
+
 }  // namespace
