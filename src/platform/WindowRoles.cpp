@@ -155,9 +155,14 @@ class LabelFilter : public QObject
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // The event's kind first: every object of the process passes here,
+        // the browser engine's internal ones too, whose types are not ours
+        // to look at.
+        const QEvent::Type type = e->type();
+        if (type != QEvent::Show && type != QEvent::Leave && type != QEvent::Enter) return false;
         if (!o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
-        switch (e->type()) {
+        switch (type) {
         case QEvent::Show:
             // A dialog comes over the surfaces: their labels would stay
             // over it, telling of a pointer that is no longer there.
