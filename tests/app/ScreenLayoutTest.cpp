@@ -225,17 +225,10 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         for (const CRankTable& t : pRank->m_tables) {
             SCOPED_TRACE(GbkToQString(t.m_strTitle).toStdString());
             EXPECT_TRUE(t.m_bShowPrice) << "room for the price at this size";
+            // Right-aligned figures end at the table's edge, so a figure
+            // wider than its cell runs left, not out of the table.
             int nTexts = 0;
-            for (size_t i = 0; i < drawn.texts.size(); ++i) {
-                const CRect& rc = drawn.rects[i];
-                if (rc.top <= t.m_rect.top + 2 || !t.m_rect.PtInRect(rc.CenterPoint())) continue;
-                ++nTexts;
-                // Right-aligned figures end at the table's edge, so a figure
-                // wider than its cell runs left, not out of the table.
-                const int nInkLeft = (drawn.formats[i] & DT_RIGHT) ? rc.right - drawn.widths[i] : rc.left;
-                EXPECT_GE(nInkLeft, t.m_rect.left) << GbkToQString(drawn.texts[i]).toStdString();
-                EXPECT_LE(nInkLeft + drawn.widths[i], t.m_rect.right) << GbkToQString(drawn.texts[i]).toStdString();
-            }
+            EXPECT_EQ(drawn.InkedOutside(t.m_rect, 2, &nTexts), std::vector<std::string>{});
             EXPECT_GE(nTexts, 3 * std::min(t.m_nRowCount, t.m_nVisibleRows)) << "name, price and figure of each row";
         }
         View()->GetBackingImage()->GetImage().save(

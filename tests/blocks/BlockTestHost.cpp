@@ -239,6 +239,22 @@ std::vector<std::string> DrawnTexts::CutOff() const
     return cut;
 }
 
+std::vector<std::string> DrawnTexts::InkedOutside(const CRect& rcArea, int nSkipTop, int* pnInside) const
+{
+    std::vector<std::string> out;
+    int nInside = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const CRect& rc = rects[i];
+        if (rc.top <= rcArea.top + nSkipTop || !rcArea.PtInRect(rc.CenterPoint())) continue;
+        ++nInside;
+        const auto ink = InkSpan(rc, widths[i], formats[i]);
+        if (ink.first < rcArea.left || ink.second > rcArea.right)
+            out.push_back(Utf8(texts[i]) + ": ink " + std::to_string(ink.first) + ".." + std::to_string(ink.second));
+    }
+    if (pnInside) *pnInside = nInside;
+    return out;
+}
+
 std::vector<std::string> DrawnTexts::Overprinted(const CRect& rcArea) const
 {
     // The ink's box: along the line as InkSpan, across it by the format's

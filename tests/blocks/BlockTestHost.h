@@ -214,6 +214,10 @@ public:
     // font's height, placed as its format says) cover each other: one line
     // over another as well as two on one line.
     std::vector<std::string> Overprinted(const CRect& rcArea) const;
+    // Texts drawn in the area (their rectangle's centre in it, below its first
+    // nSkipTop pixels) whose ink runs out of it sideways ("text: ink L..R");
+    // *pnInside gets how many were drawn there.
+    std::vector<std::string> InkedOutside(const CRect& rcArea, int nSkipTop, int* pnInside) const;
     void Clear() { texts.clear(), colours.clear(), rects.clear(), widths.clear(), heights.clear(), formats.clear(); }
 
     std::vector<CString> texts;

@@ -446,14 +446,7 @@ TEST_F(RankTableTest, ColumnsFollowTheMeasuredTexts)
                 EXPECT_EQ(t.m_nPriceRight, t.m_rect.left + 4 + 15 * cw);
             }
             int nTexts = 0;
-            for (size_t i = 0; i < drawn.texts.size(); ++i) {
-                const CRect& rc = drawn.rects[i];
-                if (rc.top <= t.m_rect.top + 2 || !t.m_rect.PtInRect(rc.CenterPoint())) continue;
-                ++nTexts;
-                const int nInkLeft = (drawn.formats[i] & DT_RIGHT) ? rc.right - drawn.widths[i] : rc.left;
-                EXPECT_GE(nInkLeft, t.m_rect.left);
-                EXPECT_LE(nInkLeft + drawn.widths[i], t.m_rect.right);
-            }
+            EXPECT_EQ(drawn.InkedOutside(t.m_rect, 2, &nTexts), std::vector<std::string>{});
             // Name, price (or not) and the figure, whose percentage draws
             // its sign apart.
             EXPECT_GE(nTexts, t.m_nRowCount * (c.bPrice ? 3 : 2));
