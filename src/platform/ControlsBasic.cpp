@@ -380,9 +380,24 @@ int CProgressCtrl::StepIt()
 
 // --- CDateTimeCtrl
 
+namespace {
+
+// Tab leaves the date as a whole, as it does every other control; the
+// sections are reached with the arrow keys and by typing.
+class DateTimeWidget : public QDateTimeEdit
+{
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+}  // namespace
+
 BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    auto* edit = new QDateTimeEdit(QDateTime::currentDateTime());
+    auto* edit = new DateTimeWidget(QDateTime::currentDateTime());
     const DWORD kind = dwStyle & 0xC;
     if ((dwStyle & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     else if (kind == DTS_LONGDATEFORMAT) edit->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +64,30 @@ public:
     }
 
 protected:
+    // Enter takes a completion the box offers of what was typed (the rest of
+    // an entry, selected after the typed text); with none, the edit's text
+    // selected as the box took the focus is no completion, and Enter goes
+    // on to the dialog's default button.
+    void LeaveEnterToTheDialog(QKeyEvent* e)
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !edit->hasSelectedText()) return;
+        const QCompleter* c = edit->completer();
+        const int nTyped = edit->selectionStart();
+        const bool bCompletion = c && nTyped > 0 && edit->selectionEnd() == edit->text().size() &&
+                                 c->completionPrefix() == edit->text().left(nTyped);
+        if (!bCompletion) edit->deselect();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        LeaveEnterToTheDialog(e);
+        QComboBox::keyPressEvent(e);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == lineEdit() && e->type() == QEvent::KeyPress) LeaveEnterToTheDialog(static_cast<QKeyEvent*>(e));
+        return QComboBox::eventFilter(o, e);
+    }
     // Opening the drop-down list moves no focus away from the box.
     void focusInEvent(QFocusEvent* e) override
     {
@@ -105,6 +131,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
         NotifyOwner(c, CBN_SELENDOK);
     });
     if (QLineEdit* e = c->lineEdit()) {
+        e->installEventFilter(c);
         QObject::connect(e, &QLineEdit::textEdited, [c](const QString& text) {
             // A limit set with LimitText holds for typing.
             const UINT limit = c->property(kLimitProperty).toUInt();

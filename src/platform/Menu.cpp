@@ -261,6 +261,23 @@ OwnerDrawStyle* MenuStyle()
 class ApplicationStyle : public QProxyStyle
 {
 public:
+    // The desktop style marks a bar title only while its menu is open; the
+    // title that holds the keyboard (after Alt alone, or back from its menu
+    // with Escape) is marked too, so that the arrows and Escape act on a
+    // title the user sees.
+    void drawControl(ControlElement element, const QStyleOption* opt, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = element == CE_MenuBarItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(opt) : nullptr;
+        if (item && (item->state & State_Selected) && (item->state & State_Enabled) && !(item->state & State_Sunken)) {
+            QStyleOptionMenuItem marked(*item);
+            marked.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &marked, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, opt, painter, widget);
+    }
+
     QIcon standardIcon(StandardPixmap sp, const QStyleOption* opt, const QWidget* widget) const override
     {
         const bool bRightToLeft = (opt ? opt->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;

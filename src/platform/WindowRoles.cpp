@@ -185,6 +185,99 @@ protected:
     }
 };
 
+// -- helpers that go with their owner
+
+constexpr const char* kHelperProperty = "tvorkHelper";
+constexpr const char* kHeldProperty = "tvorkHeld";
+
+std::vector<QPointer<QWidget>>& Helpers()
+{
+    static std::vector<QPointer<QWidget>> helpers;
+    return helpers;
+}
+
+// The owner is minimised or was hidden (the tray); a window never shown yet
+// is not away: a helper may be set up before its owner first shows.
+bool OwnerAway(const QWidget* pOwner)
+{
+    return pOwner->isMinimized() || (pOwner->testAttribute(Qt::WA_WState_ExplicitShowHide) && pOwner->isHidden());
+}
+
+// A modal window the owner does not lie within is open over it.
+bool OwnerBlocked(const QWidget* pOwner)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal() || w == pOwner) continue;
+        bool bWithin = false;
+        for (const QWidget* p = pOwner->parentWidget(); p && !bWithin; p = p->parentWidget()) bWithin = p->window() == w;
+        if (!bWithin) return true;
+    }
+    return false;
+}
+
+bool MustStepAside(const QWidget* pHelper)
+{
+    if (IsLabel(pHelper)) return false;  // labels have their own rules
+    const QWidget* pOwner = pHelper->parentWidget() ? pHelper->parentWidget()->window() : nullptr;
+    return pOwner && (OwnerAway(pOwner) || OwnerBlocked(pOwner));
+}
+
+void ShowWithoutActivating(QWidget* w)
+{
+    const bool had = w->testAttribute(Qt::WA_ShowWithoutActivating);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    w->show();
+    w->setAttribute(Qt::WA_ShowWithoutActivating, had);
+}
+
+void UpdateHelpers()
+{
+    auto& helpers = Helpers();
+    helpers.erase(std::remove_if(helpers.begin(), helpers.end(), [](const QPointer<QWidget>& w) { return !w; }),
+                  helpers.end());
+    const std::vector<QPointer<QWidget>> list = helpers;
+    for (const QPointer<QWidget>& w : list) {
+        if (!w) continue;
+        const bool bAside = MustStepAside(w);
+        if (bAside && w->isVisible()) {
+            w->setProperty(kHeldProperty, true);
+            w->hide();
+        } else if (!bAside && w->property(kHeldProperty).toBool()) {
+            w->setProperty(kHeldProperty, false);
+            ShowWithoutActivating(w);
+        }
+    }
+}
+
+// Watches the owners (hidden, shown, minimised, restored) and the modal
+// windows coming and going.
+class HelperFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange) return false;
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow() || w->property(kHelperProperty).toBool()) return false;
+        if (type == QEvent::WindowStateChange || w->isModal() || w->property(kOwnerProperty).toBool())
+            UpdateHelpers();
+        return false;
+    }
+
+public:
+    static constexpr const char* kOwnerProperty = "tvorkHelperOwner";
+};
+
+void InstallHelperFilter()
+{
+    static HelperFilter* filter = nullptr;
+    if (filter || !qApp) return;
+    filter = new HelperFilter;
+    qApp->installEventFilter(filter);
+}
+
 void InstallLabelFilter()
 {
     static LabelFilter* filter = nullptr;
@@ -218,6 +311,29 @@ void MakeLabelOf(QWidget* pLabel, QWidget* pSurface, std::function<void()> onDis
 
 bool IsLabel(const QWidget* pWidget) { return pWidget && pWidget->property(kLabelProperty).toBool(); }
 
+void KeepWithOwner(QWidget* pHelper)
+{
+    if (!pHelper || pHelper->property(kHelperProperty).toBool()) return;
+    pHelper->setProperty(kHelperProperty, true);
+    if (QWidget* pParent = pHelper->parentWidget()) pParent->window()->setProperty(HelperFilter::kOwnerProperty, true);
+    Helpers().push_back(pHelper);
+    InstallHelperFilter();
+}
+
+bool HoldHelper(QWidget* pHelper)
+{
+    if (!pHelper || !pHelper->property(kHelperProperty).toBool() || !MustStepAside(pHelper)) return false;
+    pHelper->setProperty(kHeldProperty, true);
+    return true;
+}
+
+void ReleaseHelper(QWidget* pHelper)
+{
+    if (pHelper && pHelper->property(kHeldProperty).toBool()) pHelper->setProperty(kHeldProperty, false);
+}
+
+bool IsHeldHelper(const QWidget* pHelper) { return pHelper && pHelper->property(kHeldProperty).toBool(); }
+
 }  // namespace platform_detail
 
 void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss)
@@ -232,4 +348,9 @@ void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss)
         else if (pLabel->IsWindowVisible()) pLabel->ShowWindow(SW_HIDE);
     };
     platform_detail::MakeLabelOf(w, pSurface->m_hWnd, std::move(dismiss));
+}
+
+BOOL IsHelperShown(const CWnd* pHelper)
+{
+    return pHelper && pHelper->m_hWnd && (pHelper->m_hWnd->isVisible() || platform_detail::IsHeldHelper(pHelper->m_hWnd));
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/WinTypes.h"
+
 class CWnd;
 class QWidget;
 
@@ -15,6 +17,12 @@ class QWidget;
 // the surface, and when it enters a window that is neither the surface nor a
 // label. Dismissing runs onDismiss, or hides the window without one.
 void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss = {});
+
+// A helper window that is no label (a chart's floating data window) goes
+// with its owner: it steps aside while the owner is minimised or hidden and
+// while a modal dialog the owner does not own is open, and comes back when
+// they end. TRUE when the window is shown or only stepped aside.
+BOOL IsHelperShown(const CWnd* pHelper);
 
 namespace platform_detail {
 
@@ -29,5 +37,14 @@ bool IsKeptOffTaskbar(const QWidget* pTopLevel);
 // the surface nor a label (a child window over the surface, another window).
 void MakeLabelOf(QWidget* pLabel, QWidget* pSurface, std::function<void()> onDismiss);
 bool IsLabel(const QWidget* pWidget);
+
+// Makes the captionless popup a helper that goes with its owner (its parent
+// widget's window). Show asks HoldHelper first: TRUE means the helper must
+// stay aside for now and will show when its owner is back; a hide asked by
+// the program (ReleaseHelper) ends that wish.
+void KeepWithOwner(QWidget* pHelper);
+bool HoldHelper(QWidget* pHelper);
+void ReleaseHelper(QWidget* pHelper);
+bool IsHeldHelper(const QWidget* pHelper);
 
 }  // namespace platform_detail

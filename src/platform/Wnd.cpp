@@ -152,7 +152,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, cons
     w->setFocusPolicy(helper ? Qt::NoFocus : Qt::StrongFocus);
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_OpaquePaintEvent);
-    if (helper) w->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (helper) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        platform_detail::KeepWithOwner(w);
+    }
     // A floating tool window (a bar over the frame) is no task of its own.
     else if (!child && (dwExStyle & WS_EX_TOOLWINDOW)) platform_detail::KeepOffTaskbar(w);
     if (child) w->setGeometry(ToQRect(rect));

@@ -8,6 +8,7 @@
 #include "platform/GdiObjects.h"
 #include "platform/FullScreen.h"
 #include "platform/Gbk.h"
+#include "platform/WindowRoles.h"
 #include "platform/WndPrivate.h"
 
 using namespace platform_detail;
@@ -39,6 +40,10 @@ BOOL CWnd::ShowWindow(int nCmdShow)
 {
     if (!m_hWnd) return FALSE;
     const BOOL wasVisible = m_hWnd->isVisible();
+    // A helper whose owner is away or under a modal dialog shows when it is
+    // back; a hide asked here ends that.
+    if (nCmdShow == SW_HIDE) platform_detail::ReleaseHelper(m_hWnd);
+    else if (platform_detail::HoldHelper(m_hWnd)) return wasVisible;
     switch (nCmdShow) {
     case SW_HIDE: m_hWnd->hide(); break;
     case SW_SHOWMINIMIZED:

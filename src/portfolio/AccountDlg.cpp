@@ -284,6 +284,14 @@ BOOL CPasswordConfirmDlg::CreateControls()
     return TRUE;
 }
 
+// The password is filled already: the confirmation is what is typed.
+BOOL CPasswordConfirmDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Focus(this, IDC_CONFIRM);
+    return FALSE;
+}
+
 void CPasswordConfirmDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);

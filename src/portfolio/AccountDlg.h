@@ -55,6 +55,7 @@ public:
 
 protected:
     BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
     void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
 };

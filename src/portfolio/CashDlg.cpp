@@ -16,9 +16,10 @@ BOOL CCashDlg::CreateControls()
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
     SetDialogSize(250, 120);
     AddGroupBox(0xFFFF, "", 6, 4, 238, 88);
-    AddDateAndRemark(m_nDateFieldID, 12, 52);
+    AddDate(m_nDateFieldID, 12);
     AddStatic(0xFFFF, m_pszAmountLabel, 12, 34, 40, 10);
     AddEdit(m_nAmountID, 56, 32, 80, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddRemark(52);
     AddStatic(0xFFFF, "现金余额", 12, 74, 40, 10);
     AddEdit(IDC_CASH, 56, 72, 80, 13, WS_DISABLED);
     AddOkCancel(98);

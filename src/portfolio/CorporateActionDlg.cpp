@@ -18,15 +18,20 @@ void CCorporateActionDlg::AddCommonControls(const char* pszRatioLabel, DWORD dwB
     SetCaption(m_pszCaption);
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
     SetDialogSize(250, 190);
-    AddDateAndRemark(IDC_DATE, 10, 130);
+    AddDate(IDC_DATE, 10);
     AddStatic(0xFFFF, "股票代码", 12, 30, 40, 10);
     AddComboBox(IDC_STOCK, 56, 28, 180, 120, dwBoxStyle | WS_VSCROLL);
     AddStatic(0xFFFF, pszRatioLabel, 12, 50, 80, 10);
     AddEdit(IDC_RATIO, 96, 48, 50, 13, WS_BORDER | ES_AUTOHSCROLL);
+}
+
+void CCorporateActionDlg::AddClosingControls()
+{
+    AddRemark(130);
     AddStatic(0xFFFF, "现金余额", 12, 150, 40, 10);
     AddEdit(IDC_CASH, 56, 148, 60, 13, WS_DISABLED);
     AddStatic(0xFFFF, "持股数量", 126, 150, 44, 10);
-    AddEdit(nHoldingID, 176, 148, 60, 13, WS_DISABLED);
+    AddEdit(m_nHoldingID, 176, 148, 60, 13, WS_DISABLED);
     AddOkCancel(170);
 }
 
@@ -104,6 +109,7 @@ BOOL CDividendDlg::CreateControls()
     AddStatic(0xFFFF, "元", 150, 50, 12, 10);
     AddStatic(0xFFFF, "收回金额", 12, 110, 40, 10);
     AddEdit(IDC_RECEIVED, 56, 108, 60, 13, WS_DISABLED);
+    AddClosingControls();
     return TRUE;
 }
 
@@ -148,6 +154,7 @@ BOOL CBonusShareDlg::CreateControls()
     AddCommonControls("送股比例: 每10股送", CBS_DROPDOWN, IDC_HOLDING);
     AddStatic(0xFFFF, "获取股数", 12, 110, 40, 10);
     AddEdit(IDC_OBTAINED, 56, 108, 60, 13, WS_DISABLED);
+    AddClosingControls();
     return TRUE;
 }
 
@@ -200,6 +207,7 @@ BOOL CRightsIssueDlg::CreateControls()
     AddEdit(IDC_MAX, 56, 88, 60, 13, WS_DISABLED);
     AddStatic(0xFFFF, "投入金额", 126, 90, 44, 10);
     AddEdit(IDC_AMOUNT, 176, 88, 60, 13, WS_DISABLED);
+    AddClosingControls();
     return TRUE;
 }
 

@@ -22,8 +22,11 @@ protected:
     void OnStockChange() override;
     void OnFieldChange(UINT nID) override;
     void OnDateChange() override;
-    // The common controls; the holding field's id differs per dialog.
+    // The common controls above the dialog's own (date, stock, ratio; the
+    // holding field's id differs per dialog) and those below them (remark,
+    // balances, OK/Cancel), so that Tab goes top to bottom.
     void AddCommonControls(const char* pszRatioLabel, DWORD dwBoxStyle, UINT nHoldingID);
+    void AddClosingControls();
     // Reads the ratio (and the dialog's other fields) without telling the user.
     virtual void ReadFields();
     // Shows the dialog's own fields after opening.

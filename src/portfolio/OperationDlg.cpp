@@ -350,13 +350,17 @@ BOOL COperationDlg::Confirm(const CString& strQuestion)
     return MessageBox(strQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void COperationDlg::AddDateAndRemark(UINT nDateID, int yDate, int yRemark)
+void COperationDlg::AddDate(UINT nDateID, int y)
 {
     m_nDateID = nDateID;
-    AddStatic(0xFFFF, "日    期", 12, yDate + 2, 40, 10);
-    AddDateTime(nDateID, 56, yDate, 100, 13, DTS_LONGDATEFORMAT);
-    AddStatic(0xFFFF, "备    注", 12, yRemark + 2, 40, 10);
-    AddEdit(IDC_REMARK, 56, yRemark, 180, 13, WS_BORDER | ES_AUTOHSCROLL);
+    AddStatic(0xFFFF, "日    期", 12, y + 2, 40, 10);
+    AddDateTime(nDateID, 56, y, 100, 13, DTS_LONGDATEFORMAT);
+}
+
+void COperationDlg::AddRemark(int y)
+{
+    AddStatic(0xFFFF, "备    注", 12, y + 2, 40, 10);
+    AddEdit(IDC_REMARK, 56, y, 180, 13, WS_BORDER | ES_AUTOHSCROLL);
 }
 
 void COperationDlg::AddOkCancel(int y)

@@ -96,8 +96,11 @@ protected:
     void Refuse(const char* pszMessage, UINT nFocusID);
     // The question with the caption "股票管理"; TRUE for Yes.
     BOOL Confirm(const CString& strQuestion);
-    // Builds the date picker, the remark and OK/Cancel common to the dialogs.
-    void AddDateAndRemark(UINT nDateID, int yDate, int yRemark);
+    // Build the date picker, the remark and OK/Cancel common to the dialogs.
+    // Controls are made in the order Tab visits them: the date first, then
+    // the dialog's own fields top to bottom, the remark last.
+    void AddDate(UINT nDateID, int y);
+    void AddRemark(int y);
     void AddOkCancel(int y);
 
     UINT m_nDateID = 0;

@@ -66,7 +66,7 @@ BOOL CTradeDlg::CreateControls()
     SetCaption(m_texts.pszCaption);
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
     SetDialogSize(250, 200);
-    AddDateAndRemark(m_ids.nDate, 10, 136);
+    AddDate(m_ids.nDate, 10);
     AddStatic(0xFFFF, "股票代码", 12, 30, 40, 10);
     AddComboBox(IDC_STOCK, 56, 28, 180, 120, m_ids.dwBoxStyle | WS_VSCROLL);
     const struct
@@ -90,6 +90,7 @@ BOOL CTradeDlg::CreateControls()
         AddStatic(0xFFFF, fields[i].pszLabel, 12 + x, y + 2, 49, 10);
         AddEdit(fields[i].nID, 62 + x, y, 60, 13, fields[i].dwStyle);
     }
+    AddRemark(136);
     AddOkCancel(172);
     return TRUE;
 }

@@ -12,6 +12,7 @@
 #include "app/StockApp.h"
 #include "blocks/TipWnd.h"
 #include "charts/history/DataWindows.h"
+#include "platform/Dialog.h"
 #include "platform/FullScreen.h"
 #include "platform/Profile.h"
 #include "platform/TrayIcon.h"
@@ -155,6 +156,82 @@ TEST_F(MainFrameWindow, WithoutANotificationAreaMinimiseMinimises)
         EXPECT_TRUE(f->GetChildView()->IsWindowEnabled());
         EXPECT_TRUE(tip.IsWindowVisible()) << "what was shown comes back";
     }
+}
+
+// The charts' floating read-outs (the K-line data box, the intraday data
+// window) go under a dialog opened over their window (the account book) and
+// with the window to the tray or minimised; they come back with it.
+TEST_F(MainFrameWindow, TheDataWindowsGoUnderADialogAndWithTheWindow)
+{
+    CMainFrame* f = m_pFrame.get();
+    struct Reset
+    {
+        ~Reset()
+        {
+            platform_testing::SetTrayAvailable(-1);
+            GetQuoteInfoBar().Show(FALSE);
+            GetKLineDataBar().Show(FALSE);
+        }
+    } reset;
+    CQuoteInfoBar& bar = GetQuoteInfoBar();
+    CKLineDataBar& data = GetKLineDataBar();
+    auto shown = [&] { return std::make_pair(bar.IsWindowVisible() != FALSE, data.IsWindowVisible() != FALSE); };
+    const auto both = std::make_pair(true, true), none = std::make_pair(false, false);
+    bar.Show(TRUE);
+    data.Show(TRUE);
+    ASSERT_EQ(shown(), both);
+
+    class CPlainDlg : public CDialog
+    {
+    public:
+        explicit CPlainDlg(CWnd* pParent) : CDialog(0, pParent) {}
+
+    protected:
+        BOOL CreateControls() override
+        {
+            SetCaption("股票管理");
+            SetDialogSize(200, 100);
+            AddButton(IDOK, "确认", 70, 70, 50, 14, BS_DEFPUSHBUTTON);
+            return TRUE;
+        }
+    } dlg(f);
+    std::pair<bool, bool> underDialog = both;
+    BOOL bHeldShown = FALSE;
+    SetDialogShownHook([&](CDialog* p) {
+        underDialog = shown();
+        bHeldShown = bar.IsShown() && data.IsShown();
+        bar.Show(TRUE);  // the chart asking again while the dialog is open
+        if (bar.IsWindowVisible()) underDialog.first = true;
+        p->EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+    EXPECT_EQ(underDialog, none) << "over the dialog";
+    EXPECT_TRUE(bHeldShown) << "the charts see them as shown";
+    EXPECT_EQ(shown(), both) << "back after the dialog";
+
+    for (int nTray : {1, 0}) {
+        SCOPED_TRACE(nTray ? "to the tray" : "minimised");
+        platform_testing::SetTrayAvailable(nTray);
+        f->m_hWnd->showMinimized();
+        ASSERT_TRUE(Pump([&] { return nTray ? g_bInTray != FALSE : f->IsIconic() != FALSE; }));
+        PumpFor(50);
+        EXPECT_EQ(shown(), none) << "left alone on the desktop";
+        if (nTray)
+            f->RestoreFromTray();
+        else
+            f->ShowWindow(SW_RESTORE);
+        ASSERT_TRUE(Pump([&] { return f->IsWindowVisible() && !f->IsIconic(); }));
+        EXPECT_EQ(shown(), both) << "back with the window";
+    }
+
+    // A read-out the chart put away meanwhile stays away.
+    platform_testing::SetTrayAvailable(1);
+    f->HideToTray();
+    data.Show(FALSE);
+    EXPECT_FALSE(data.IsShown());
+    f->RestoreFromTray();
+    EXPECT_EQ(shown(), std::make_pair(true, false));
 }
 
 // 全屏显示 asks the window manager for the whole screen and gives it back:

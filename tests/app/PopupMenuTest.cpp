@@ -7,12 +7,14 @@
 #include <QMenuBar>
 #include <optional>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "PopupDriver.h"
 #include "PortfolioTestSupport.h"
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
+#include "TestSupport.h"
 #include "app/StockApp.h"
 #include "blocks/StockListBlock.h"
 #include "charts/draw/DrawToolBlock.h"
@@ -266,6 +268,50 @@ TEST_F(PopupMenus, TheMainMenusDrawTheirSeparatorsAndKeepTheKeysOffTheEdge)
         EXPECT_LE(nRightmostInk, image.width() - 2 - 6) << "menu " << image.width() << " wide";
         EXPECT_EQ(image.pixel(image.width() - 4, image.height() / 2), back);
     }
+}
+
+// The menu bar by keyboard: Alt alone or a title's letter gives the bar the
+// keyboard and marks the title that holds it; the arrows move the mark and
+// Escape closes an open menu, then lets the bar go, with no mark left.
+TEST_F(PopupMenus, TheMenuBarMarksTheTitleThatHoldsTheKeyboard)
+{
+    InstallApplicationStyle();
+    auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(m_pFrame.get()));
+    ASSERT_NE(pBar, nullptr);
+    QWidget* w = m_pFrame->GetSafeHwnd();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == w; }, 3000));
+    View()->SetFocus();
+    auto title = [&](int i) { return pBar->grab(pBar->actionGeometry(pBar->actions()[i])).toImage(); };
+    const QImage plain0 = title(0), plain1 = title(1);
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target) target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : w, k, m);
+    };
+
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(pBar->activeAction(), pBar->actions()[0]);
+    EXPECT_NE(title(0), plain0) << "Alt alone: the first title holds the keyboard and shows it";
+    key(Qt::Key_Right);
+    EXPECT_EQ(title(0), plain0);
+    EXPECT_NE(title(1), plain1) << "the arrow moves the mark";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(pBar->activeAction(), nullptr);
+    EXPECT_EQ(title(1), plain1) << "one Escape lets the bar go";
+    EXPECT_FALSE(pBar->hasFocus());
+
+    key(Qt::Key_S, Qt::AltModifier);  // 系统(&S)
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    EXPECT_EQ(pBar->activeAction(), pBar->actions()[0]);
+    EXPECT_NE(title(0), plain0) << "back from its menu, the title shows it holds the keyboard";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(pBar->activeAction(), nullptr);
+    EXPECT_EQ(title(0), plain0);
 }
 
 // The K-line chart's right button in and out of drawing mode: 画线工具 shows

@@ -319,6 +319,22 @@ TEST_F(AccountDlgTest, TypingStartsInTheFieldToFill)
         p->EndDialog(IDCANCEL);
     });
     change.DoModal();
+
+    // A new account's confirmation: the password is filled, the confirmation
+    // is typed, and Enter creates it.
+    CPasswordConfirmDlg confirm;
+    confirm.m_strPassword = "abc";
+    script.Then<CPasswordConfirmDlg>([&](CPasswordConfirmDlg* p) {
+        EXPECT_EQ(p->m_hWnd->focusWidget(), Control(p, CPasswordConfirmDlg::IDC_CONFIRM));
+        TypeKeys(p, "abc");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(p->m_hWnd->focusWidget(), &enter);
+        if (p->IsWindowVisible()) p->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(confirm.DoModal(), IDOK);
+    EXPECT_EQ(CString(confirm.m_strPassword), "abc");
+    EXPECT_EQ(CString(confirm.m_strConfirm), "abc");
+    EXPECT_TRUE(Texts().empty());
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // their order, the minus-sign guard and the confirmation texts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
 #include "WidgetTextFit.h"
@@ -81,6 +85,73 @@ TEST_F(OperationDlgTest, EveryTextFitsItsControl)
     check(bonus, "bonus");
     CRightsIssueDlg rights;
     check(rights, "rights");
+}
+
+// The control whose widget (or a part of it: a box's edit, a date's text)
+// holds the dialog's keyboard focus; 0 when none.
+int FocusedId(CDialog* p)
+{
+    for (QWidget* w = p->m_hWnd->focusWidget(); w && w != p->m_hWnd; w = w->parentWidget())
+        if (CWnd* pCtrl = CWnd::FromHandlePermanent(w)) return pCtrl->GetDlgCtrlID();
+    return 0;
+}
+
+// Where each Tab pressed on the focused control leads, from the opening.
+std::vector<int> TabWalk(CDialog* p, int nTabs)
+{
+    std::vector<int> ids{FocusedId(p)};
+    for (int i = 0; i < nTabs; ++i) {
+        QTest::keyClick(p->m_hWnd->focusWidget(), Qt::Key_Tab);
+        ids.push_back(FocusedId(p));
+    }
+    return ids;
+}
+
+// Tab goes through the fields a user fills, top to bottom as they stand:
+// the date as a whole, the stock, the dialog's own fields, the remark, then
+// the buttons; what is typed after a Tab lands in the field reached.
+TEST_F(OperationDlgTest, TabVisitsTheFieldsTopToBottom)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 10000), Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 5)});
+    const int R = COperationDlg::IDC_REMARK, S = COperationDlg::IDC_STOCK;
+    auto walk = [&](auto& dlg, std::vector<int> expected) {
+        using T = std::remove_reference_t<decltype(dlg)>;
+        Run<T>(dlg, [&](T* p) {
+            EXPECT_EQ(TabWalk(p, static_cast<int>(expected.size()) - 1), expected) << p->GetTemplateID();
+        });
+    };
+    CDepositDlg deposit;
+    walk(deposit, {CDepositDlg::IDC_DATE, CDepositDlg::IDC_AMOUNT, R, IDOK, IDCANCEL, CDepositDlg::IDC_DATE});
+    CWithdrawDlg withdraw;
+    walk(withdraw, {CWithdrawDlg::IDC_DATE, CWithdrawDlg::IDC_AMOUNT, R, IDOK, IDCANCEL, CWithdrawDlg::IDC_DATE});
+    CBuyDlg buy;
+    walk(buy, {CBuyDlg::IDC_DATE, S, CBuyDlg::IDC_PRICE, CBuyDlg::IDC_QUANTITY, COperationDlg::IDC_TAX,
+               COperationDlg::IDC_FEE, R, IDOK, IDCANCEL, CBuyDlg::IDC_DATE});
+    CSellDlg sell;
+    walk(sell, {CSellDlg::IDC_DATE, S, CSellDlg::IDC_PRICE, CSellDlg::IDC_QUANTITY, COperationDlg::IDC_TAX,
+                COperationDlg::IDC_FEE, R, IDOK, IDCANCEL});
+    CDividendDlg dividend;
+    walk(dividend, {CCorporateActionDlg::IDC_DATE, S, CCorporateActionDlg::IDC_RATIO, R, IDOK, IDCANCEL});
+    CBonusShareDlg bonus;
+    walk(bonus, {CCorporateActionDlg::IDC_DATE, S, CCorporateActionDlg::IDC_RATIO, R, IDOK, IDCANCEL});
+    CRightsIssueDlg rights;
+    walk(rights, {CCorporateActionDlg::IDC_DATE, S, CCorporateActionDlg::IDC_RATIO, CRightsIssueDlg::IDC_PRICE,
+                  CRightsIssueDlg::IDC_QUANTITY, R, IDOK, IDCANCEL});
+    EXPECT_EQ(Texts(), std::vector<CString>{});
+
+    // An amount typed after one Tab is the amount, whole.
+    CDepositDlg typed;
+    const int result = Run<CDepositDlg>(typed, [&](CDepositDlg* p) {
+        // Focus moves within the window that has the keyboard.
+        p->m_hWnd->activateWindow();
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == p->m_hWnd; }, 3000));
+        QTest::keyClick(p->m_hWnd->focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(p->m_hWnd->focusWidget(), QStringLiteral("100000"));
+        EXPECT_EQ(CString(Text(p, CDepositDlg::IDC_AMOUNT)), "100000");
+        QTest::keyClick(p->m_hWnd->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_DOUBLE_EQ(typed.m_dAmount, 100000);
 }
 
 // Cash 10000, price 10.00, tax 0.75 %: at most 900 shares (units of 100 the

@@ -4,6 +4,7 @@
 // import, and every save that fails.
 #include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -441,6 +442,31 @@ TEST_F(PortfolioDlgTest, ViewsAndTheQueryRange)
         Click(p, CPortfolioDlg::IDC_SHOW_LEDGER);
         EXPECT_FALSE(p->m_pListSummary->IsWindowVisible());
         EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+// 收益 by keyboard: the range opens in the stock box, which shows 全部股票,
+// and one Enter confirms it.
+TEST_F(PortfolioDlgTest, OneEnterConfirmsTheQueryRange)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        int nEnters = 0;
+        script.Then<CQueryRangeDlg>([&](CQueryRangeDlg* d) {
+            QWidget* box = d->GetDlgItem(CQueryRangeDlg::IDC_STOCK)->m_hWnd;
+            QWidget* focus = d->m_hWnd->focusWidget();
+            ASSERT_TRUE(focus == box || box->isAncestorOf(focus));
+            while (d->IsWindowVisible() && nEnters < 3) {
+                QTest::keyClick(d->m_hWnd->focusWidget(), Qt::Key_Return);
+                ++nEnters;
+            }
+        });
+        Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+        EXPECT_EQ(nEnters, 1);
+        EXPECT_EQ(p->m_nViewMode, CPortfolioDlg::VIEW_PROFIT);
+        EXPECT_EQ(CString(p->m_strFilterCode), "");
     });
     EXPECT_EQ(script.Unexpected(), 0);
 }

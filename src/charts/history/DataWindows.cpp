@@ -12,6 +12,7 @@
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/SystemMetrics.h"
+#include "platform/WindowRoles.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void CQuoteInfoBar::Show(BOOL bShow)
     if (IsWindow()) ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
-BOOL CQuoteInfoBar::IsShown() const { return IsWindow() && IsWindowVisible(); }
+BOOL CQuoteInfoBar::IsShown() const { return IsHelperShown(this); }
 
 void CQuoteInfoBar::PlaceAt(int x, int y)
 {
@@ -306,7 +307,7 @@ void CKLineDataBar::Show(BOOL bShow)
     if (IsWindow()) ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
-BOOL CKLineDataBar::IsShown() const { return IsWindow() && IsWindowVisible(); }
+BOOL CKLineDataBar::IsShown() const { return IsHelperShown(this); }
 
 void CKLineDataBar::Place(CPoint ptOffset, const CSize& size)
 {

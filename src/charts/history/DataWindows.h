@@ -28,6 +28,8 @@ public:
     void Paint(CDC* pDC, const CRect& rc);
     // Shows (creating the window on first use) or hides the bar.
     void Show(BOOL bShow);
+    // Shown, or only stepped aside while a dialog is over its window or the
+    // window is minimised.
     BOOL IsShown() const;
     // Resizes and re-captions the bar when the caller's size or caption
     // differ (hidden and shown again), as the price pane does.
