@@ -119,6 +119,8 @@ TEST_F(NewTradeDay, TheKLineShowsYesterdayOnceThenTodaysBar)
 
     // Four simulated minutes before the next day's first trade, ten
     // simulated seconds a second: the login again takes a few seconds.
+    // The chart's next reply is the new day's.
+    KLine()->m_bDataArrived = FALSE;
     ASSERT_NO_FATAL_FAILURE(NextDay("092600", "10"));
     ASSERT_TRUE(Pump([&] { return KLine() && KLine()->m_bDataArrived && LastDate(KLine()) == kToday; }, 15000));
     ASSERT_LT(g_nServerTime, 93000) << "still before the open";
