@@ -3,7 +3,7 @@
 // watchdog logs in again, and the stock page on screen starts the new day as
 // a freshly opened one would. The K-line chart shows yesterday once and then
 // today's bar; the order queue, the tick list, the trade list and the ticker's
-// big-order strip drop yesterday's rows and fill again from today's trades.
+// big-order strip drop yesterday's rows and ask the server again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,7 +148,7 @@ TEST_F(NewTradeDay, TheKLineShowsYesterdayOnceThenTodaysBar)
     EXPECT_FLOAT_EQ(pK->m_pBars[pK->m_nDataEnd - 2].m_fClose, closed.m_fClose);
 }
 
-TEST_F(NewTradeDay, ThePanesDropYesterdaysRowsAndFillFromTodaysTrades)
+TEST_F(NewTradeDay, ThePanesDropYesterdaysRowsAndAskAgain)
 {
     CChildView* v = View();
     v->RunKeyCommand("0600000");
