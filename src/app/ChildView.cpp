@@ -65,6 +65,7 @@ public:
     void SetReceiveMeter(int nBytes) override { m_view.m_nLastRecvBytes = nBytes; }
     void OnDataArrived() override { m_view.OnDataArrived(); }
     void RequestScreenData() override { m_view.RequestScreenData(); }
+    void OnNewTradeDay() override { m_view.OnNewTradeDay(); }
     CQuoteServerSocket* GetDataSocket() override { return &m_view.m_rDataSocket; }
     BOOL HasMainFrame() const override
     {
@@ -418,6 +419,7 @@ CChildView::~CChildView()
     m_arrHistBlocks.clear();
     m_arrHistScreens.clear();
     m_arrHistStocks.clear();
+    m_arrHistDays.clear();
     if (m_pWnd == this) m_pWnd = nullptr;
     if (GetViewServices() == m_pServices.get()) SetViewServices(nullptr);
     if (GetBlockHost() == m_pHost.get()) SetBlockHost(nullptr);

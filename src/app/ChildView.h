@@ -129,6 +129,14 @@ public:
     void RemoveScreenData();
     void RequestScreenData();
     void OnDataArrived();
+    // The server's trading day moved on: the shown screen, the ticker and the
+    // Level-2 windows drop the day's rows and ask again as freshly opened ones
+    // do; a held screen does so when it is taken back.
+    void OnNewTradeDay();
+    // The current block asks for its data again after it was away (a held
+    // screen taken back) or its day ended: a single-stock page whose panes
+    // are kept (bKeepChildren) returns to them, any other block is Init.
+    void RestartBlock(BOOL bKeepChildren);
     void ShowHomePage(const CString& strUrl);
     void HideStartWindows();
     CString GetScreenHint();
@@ -260,6 +268,8 @@ public:
     std::vector<CBlockBase*> m_arrHistBlocks;
     std::vector<int> m_arrHistScreens;
     std::vector<int> m_arrHistStocks;
+    // The trading date each held screen last showed.
+    std::vector<int> m_arrHistDays;
     CBlockBase* m_pCaptureBlock = nullptr;
     // The permanent blocks: the index ticker across the bottom, the toolbar
     // across the top and the start screen.

@@ -8,6 +8,7 @@
 #include "app/SubsystemHooks.h"
 #include "blocks/StockPages.h"
 #include "charts/history/HisPic.h"
+#include "data/DataTables.h"
 #include "data/Goods.h"
 #include "pages/PicBlock.h"
 #include "platform/Dc.h"
@@ -56,11 +57,13 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
             m_arrHistBlocks.insert(m_arrHistBlocks.begin(), m_pBlock);
             m_arrHistScreens.insert(m_arrHistScreens.begin(), m_nLastScreen);
             m_arrHistStocks.insert(m_arrHistStocks.begin(), m_nStockId);
+            m_arrHistDays.insert(m_arrHistDays.begin(), GetDataTables().GetTradeDateInt());
             if (static_cast<int>(m_arrHistBlocks.size()) > MAX_HISTORY) {
                 delete m_arrHistBlocks.back();
                 m_arrHistBlocks.pop_back();
                 m_arrHistScreens.pop_back();
                 m_arrHistStocks.pop_back();
+                m_arrHistDays.pop_back();
             }
         } else {
             delete m_pBlock;
@@ -93,27 +96,22 @@ void CChildView::GoBack()
     m_pBlock = nullptr;
     if (theApp.m_bHomeMode) m_nScreen = m_nLastScreen = SCREEN_HOME;
     if (theApp.m_bWindowMode) m_nScreen = m_nLastScreen = SCREEN_FRAME_WINDOW;
+    BOOL bSameDay = TRUE;
     if (!m_arrHistBlocks.empty()) {
         m_pBlock = m_arrHistBlocks.front();
         m_nScreen = m_nLastScreen = m_arrHistScreens.front();
+        bSameDay = m_arrHistDays.front() == GetDataTables().GetTradeDateInt();
         m_arrHistBlocks.erase(m_arrHistBlocks.begin());
         m_arrHistScreens.erase(m_arrHistScreens.begin());
         m_arrHistStocks.erase(m_arrHistStocks.begin());
+        m_arrHistDays.erase(m_arrHistDays.begin());
     } else {
         theApp.SetHomeMode();
         m_nScreen = m_nLastScreen = SCREEN_HOME;
     }
     if (m_nScreen < SCREEN_HOME) {
         if (m_pBlock) {
-            // The socket may have deleted the block's records meanwhile: it
-            // withdraws and asks anew.
-            m_pBlock->RemoveData();
-            // A single-stock page keeps its tab, side panel and ranking
-            // state; Init would build them anew.
-            if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock)) pPage->ReturnFromHistory();
-            else m_pBlock->Init();
-            m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
-            m_pBlock->AddData();
+            RestartBlock(bSameDay);
         } else {
             theApp.SetHomeMode();
         }
@@ -145,6 +143,7 @@ void CChildView::CloseScreen(BOOL bClearHistory)
         m_arrHistBlocks.clear();
         m_arrHistScreens.clear();
         m_arrHistStocks.clear();
+        m_arrHistDays.clear();
     }
     if (m_pBlock) {
         RemoveScreenData();
@@ -166,8 +165,51 @@ void CChildView::ClearScreens()
     m_arrHistBlocks.clear();
     m_arrHistScreens.clear();
     m_arrHistStocks.clear();
+    m_arrHistDays.clear();
     delete m_pBlock;
     m_pBlock = nullptr;
+}
+
+void CChildView::RestartBlock(BOOL bKeepChildren)
+{
+    // The socket may have deleted the block's records meanwhile: it
+    // withdraws and asks anew.
+    m_pBlock->RemoveData();
+    // A single-stock page keeps its tab, side panel and ranking state unless
+    // its panes hold another day's rows; Init builds them anew.
+    auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock);
+    if (pPage && bKeepChildren) {
+        pPage->ReturnFromHistory();
+    } else {
+        // A K-line chart about to be rebuilt leaves its sub-charts for the
+        // new one.
+        if (pPage && pPage->m_nChartMode == 1)
+            if (auto* pHis = dynamic_cast<CHisPic*>(pPage->GetChart())) pHis->SaveSettings();
+        m_pBlock->Init();
+    }
+    m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+    m_pBlock->AddData();
+}
+
+void CChildView::OnNewTradeDay()
+{
+    if (m_nScreen < SCREEN_HOME && m_pBlock) {
+        // A replay of yesterday's records ends with the day.
+        if (m_bReplay) StopReplay(TRUE);
+        HideTips();
+        CancelLevel2WindowData();
+        RestartBlock(FALSE);
+        RequestLevel2WindowData();
+    }
+    if (m_tickerBlock) m_tickerBlock->OnNewTradeDay();
+    RestartLevel2Windows();
+    if (m_nScreen < SCREEN_WEB && IsWindow()) {
+        if (CDC* pDC = CWnd::GetDC()) {
+            pDC->SetBkMode(TRANSPARENT);
+            DrawAll(pDC);
+            CWnd::ReleaseDC(pDC);
+        }
+    }
 }
 
 void CChildView::RemoveScreenData()

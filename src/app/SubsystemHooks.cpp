@@ -396,6 +396,15 @@ void CancelLevel2WindowData()
 {
     if (g_pRadarWnd) g_pRadarWnd->CancelData();
 }
+void RestartLevel2Windows()
+{
+    if (!g_pAnomalyDlg || !g_pAnomalyDlg->IsWindow()) return;
+    CAnomalyBlock& block = g_pAnomalyDlg->m_block;
+    block.Init();
+    block.SetRect(block.m_rect.left, block.m_rect.top, block.m_rect.right, block.m_rect.bottom);
+    block.AddData();
+    block.Redraw();
+}
 BOOL ToggleRadarBar(int n)
 {
     if (n == 0) {

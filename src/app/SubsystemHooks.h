@@ -137,6 +137,8 @@ void CloseRadarWindow();
 void ProcessLevel2WindowData();
 void RequestLevel2WindowData();
 void CancelLevel2WindowData();
+// A new trading day: the unusual-movement list empties and asks again.
+void RestartLevel2Windows();
 // Destroys both windows while the view still exists.
 void DestroyLevel2Windows();
 // Toggles radar bar n (1-4), or hides all four (0).

@@ -45,9 +45,11 @@ CSockData* GetOrAddRequest(DWORD dwSerial, WORD wType)
     if (!pData) {
         pData = new CSockData;
         pData->m_header.dwSerial = dwSerial;
-        pData->m_header.wType = wType;
         pSocket->AddSockData(pData);
     }
+    // A record whose withdrawal is still queued (type 0) stands again: asked
+    // anew at once, it must not go out as the withdrawal and be dropped.
+    pData->m_header.wType = wType;
     return pData;
 }
 
@@ -179,6 +181,7 @@ void CBlockBase::Char(UINT) {}
 int CBlockBase::OnCommand(UINT) { return 0; }
 int CBlockBase::OnUpdateCommand(CCmdUI*) { return 0; }
 void CBlockBase::OnFormulasChanged() {}
+void CBlockBase::OnNewTradeDay() {}
 void CBlockBase::ReplayTo(long) {}
 
 void CBlockBase::BeginReplay()

@@ -64,6 +64,9 @@ public:
     virtual int OnCommand(UINT nID);
     virtual int OnUpdateCommand(CCmdUI* pCmdUI);
     virtual void OnFormulasChanged();
+    // The server's trading day moved on: a permanent block drops the day's
+    // rows and asks again (the view builds the screens' blocks anew).
+    virtual void OnNewTradeDay();
     // Replay up to nTime (HHMMSS).
     virtual void ReplayTo(long nTime);
     virtual void BeginReplay();
@@ -112,7 +115,7 @@ extern const char* const INDEX_NOT_ADDABLE_TEXT;
 // -- the request path, for the blocks' AddData, Data and RemoveData
 // The view's quote socket, NULL without a view.
 CQuoteSocket* GetBlockSocket();
-// The record of the serial; a new one of the message type is added when
+// The record of the serial, of the message type; a new one is added when
 // there is none. NULL without a socket.
 CSockData* GetOrAddRequest(DWORD dwSerial, WORD wType);
 // The record of the serial when it holds an unread reply (its flag is then

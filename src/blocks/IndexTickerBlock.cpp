@@ -196,6 +196,15 @@ void CIndexTickerBlock::Data(BOOL)
     if (m_pBigOrderAlert) m_pBigOrderAlert->Data(TRUE);
 }
 
+void CIndexTickerBlock::OnNewTradeDay()
+{
+    ClearIndexValues();
+    if (m_pBigOrderAlert) {
+        m_pBigOrderAlert->RemoveData();
+        m_pBigOrderAlert->AddData();
+    }
+}
+
 void CIndexTickerBlock::OnTimer()
 {
     if (m_pBroadcast) m_pBroadcast->OnTimer();

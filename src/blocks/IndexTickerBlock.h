@@ -39,6 +39,9 @@ public:
     void AddData() override;
     void Data(BOOL bDraw) override;
     void OnTimer() override;
+    // Yesterday's index values and big-order events go; the events are asked
+    // for again.
+    void OnNewTradeDay() override;
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;

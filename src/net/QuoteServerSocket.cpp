@@ -292,19 +292,27 @@ void CQuoteServerSocket::OnServerTime(const BYTE* pBody, int nLength)
         return;
     g_nServerDate = reply.nServerDate;
     g_nServerTime = reply.nServerTime;
+    BOOL bNewDay = FALSE;
     {
         CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
         if (GetDataTables().m_nTradeDate < reply.nTradeDate) {
             GetDataTables().m_nTradeDate = reply.nTradeDate;
             GetAppSession().OnNewTradeDay();
+            bNewDay = TRUE;
         }
     }
-    CSingleLock lock(&GetDataTables().m_dateLock, TRUE);
-    if (!GetDataTables().m_bStartDateSet) {
-        GetDataTables().m_bStartDateSet = TRUE;
-        CSingleLock again(&GetDataTables().m_dateLock, TRUE);
-        GetDataTables().m_nStartTradeDate = g_nServerDate;
+    {
+        CSingleLock lock(&GetDataTables().m_dateLock, TRUE);
+        if (!GetDataTables().m_bStartDateSet) {
+            GetDataTables().m_bStartDateSet = TRUE;
+            CSingleLock again(&GetDataTables().m_dateLock, TRUE);
+            GetDataTables().m_nStartTradeDate = g_nServerDate;
+        }
     }
+    // Outside the locks: the panes redraw and ask again, and a client left
+    // running overnight must not keep yesterday's rows under today's date.
+    if (bNewDay)
+        if (CViewServices* pView = GetViewServices()) pView->OnNewTradeDay();
 }
 
 void CQuoteServerSocket::OnStockPush(const BYTE* pBody, int nLength)

@@ -31,6 +31,9 @@ public:
     virtual void OnDataArrived() = 0;
     // Every shown block sends its requests again.
     virtual void RequestScreenData() = 0;
+    // The server's trading date moved on (the day caches and quote values
+    // were reset): the shown screen and the live panes start the new day.
+    virtual void OnNewTradeDay() {}
     // The quote-server socket m_rDataSocket.
     virtual CQuoteServerSocket* GetDataSocket() = 0;
     // The main frame with its view exists (file tasks need both).
