@@ -251,7 +251,11 @@ public:
         if (!g_pMainFrame || !g_pMainFrame->m_wndReplayBar.IsWindow()) return;
         CReplaySpeedBar& bar = g_pMainFrame->m_wndReplayBar;
         if (!bShow) {
-            bar.ShowWindow(SW_HIDE);
+            // Putting the bar away ends the replay: nothing else could stop
+            // it, and the page shows the live day again.
+            const BOOL bReplay = m_view.m_bReplay;
+            m_view.EndReplay();
+            if (bReplay) m_view.Invalidate(FALSE);
             return;
         }
         m_view.m_nReplayTime = REPLAY_OPEN;

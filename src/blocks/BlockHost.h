@@ -175,7 +175,7 @@ public:
     virtual void SetReplaySpeed(int) {}
     // The main frame's replay bar: whether it is shown; shown floating at a
     // screen point (the view's replay clock restarts at 9:30 and the bar
-    // takes the view's speed) or hidden again.
+    // takes the view's speed) or hidden again, which ends a running replay.
     virtual BOOL IsReplayBarVisible() { return FALSE; }
     virtual void ShowReplayBar(BOOL bShow, CPoint ptScreen) { (void)bShow, (void)ptScreen; }
     // Ends a running replay (the view's StopReplay).

@@ -200,9 +200,14 @@ void CQuoteBoardBlock::RefreshCells(BOOL bTitle)
     RefreshArrow(dc);
 }
 
-void CQuoteBoardBlock::BeginReplay()
+void CQuoteBoardBlock::ClearCells()
 {
     for (CQuoteCell& c : m_cells) c.m_fValue = c.m_fBase = 0;
+}
+
+void CQuoteBoardBlock::BeginReplay()
+{
+    ClearCells();
     CBlockBase::BeginReplay();
 }
 
@@ -222,10 +227,19 @@ void CQuoteBoardBlock::ReplayTo(long nTime)
     }
     if (nTime < m_nReplayTime) m_nReplayIndex = 0;
     m_nReplayTime = static_cast<int>(nTime);
+    // The quote as it stood at the time: the newest entry at or before it
+    // (a later one would show what had not traded yet, up to the wall
+    // clock's quote). Before the first entry the board has no quote.
     const ReviewRecord* pRecs = pSet->GetRecords();
     int k = m_nReplayIndex < 0 ? 0 : m_nReplayIndex;
-    while (k < pSet->m_nCount && pRecs[k].m_nTime < nTime) ++k;
-    if (k >= pSet->m_nCount) return;
+    if (k >= pSet->m_nCount || pRecs[k].m_nTime > nTime) k = 0;
+    if (pRecs[k].m_nTime > nTime) {
+        m_nReplayIndex = 0;
+        ClearCells();
+        RefreshCells(TRUE);
+        return;
+    }
+    while (k + 1 < pSet->m_nCount && pRecs[k + 1].m_nTime <= nTime) ++k;
     m_nReplayIndex = k;
     const ReviewRecord& r = pRecs[k];
     pGoods->m_nQuoteTime = r.m_nTime;

@@ -50,6 +50,8 @@ protected:
     virtual void DrawTitle(CDC* pDC) = 0;
     void DrawCells(CDC* pDC, BOOL bFill);
     void FillCellsFromStock(CGoods* pGoods);
+    // Every cell without a value: the board with no quote shows dashes.
+    void ClearCells();
     // Draws the title and the cells straight into the view.
     void RefreshCells(BOOL bTitle);
     // Called by RefreshCells after the cells: a board whose arrow follows the

@@ -127,7 +127,8 @@ void CPicBlock::SetStockId(long nFullCode)
 
 CBlockBase* CPicBlock::QuotePanel() const
 {
-    return IsShanghai() && m_nChartMode == 0 ? m_quote10.get() : m_quote5.get();
+    // The board the page shows: the ten levels only in the Level-2 layout.
+    return IsLevel2Layout() && m_nChartMode == 0 ? m_quote10.get() : m_quote5.get();
 }
 
 PicLayoutInput CPicBlock::LayoutInput() const

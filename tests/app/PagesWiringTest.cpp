@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
 #include "data/MinuteDataSet.h"
+#include "net/AppSession.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MultiStockBlock.h"
@@ -26,10 +28,12 @@
 #include "app/SubsystemHooks.h"
 #include "level2/DDEListBlock.h"
 #include "level2/PriceTableBlock.h"
+#include "level2/QuotePanelBlocks.h"
 #include "level2/TradeDetailBlock.h"
 #include "pages/MarketOverviewBlock.h"
 #include "pages/PageHost.h"
 #include "pages/PicBlock.h"
+#include "platform/CmdUI.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
@@ -202,6 +206,78 @@ TEST_F(PagesWiring, ThePellanMenuCommandsReachTheChartsOfTheShownPage)
     EXPECT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
     m_pFrame->SendCommand(32815);
     EXPECT_FALSE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+}
+
+// Pellan重现 on a day recorded from 10:00 to the wall clock's 10:51: the
+// board shows the replayed moment's quote, and choosing Pellan重现 again ends
+// the replay (the clock stops, the panes leave the replay and ask for the
+// live day) rather than only hiding the bar.
+TEST_F(PagesWiring, PellanReplayShowsTheMomentOnTheBoardAndItsSecondChoiceEndsIt)
+{
+    for (int nCode : {1, 600000}) testsupport::AddStock(nCode, "测试");
+    Start();
+    theApp.m_strUser = "named";
+    const CGoods* pShown = GetDataTables().FindStock(600000);
+    ASSERT_NE(pShown, nullptr);
+    std::string file;
+    for (const auto& [nTime, fLast] : std::vector<std::pair<int, float>>{{100000, 10.00f}, {101000, 10.10f}, {105100, 10.51f}}) {
+        ReviewRecord r{};
+        r.m_nValue0 = 600000;
+        r.m_nTime = nTime;
+        const float fPreClose = 9.9f;
+        std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * FIELD_PRECLOSE, &fPreClose, 4);
+        std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * FIELD_LAST, &fLast, 4);
+        file.append(reinterpret_cast<const char*>(&r), sizeof(r));
+    }
+    const CString strReview = pShown->GetReviewFilePath();
+    CChildView* v = View();
+    // A free user's page shows the five levels, a subscriber's the ten.
+    for (const BOOL bFree : {TRUE, FALSE}) {
+        SCOPED_TRACE(bFree ? "five levels" : "ten levels");
+        GetAppSession().m_bFree = bFree;
+        testsupport::WriteFileBytes(ToRealPath(strReview), file);
+        m_pFrame->SendCommand(32859);
+        auto* pPage = Current<CPicBlock>();
+        ASSERT_NE(pPage, nullptr);
+        auto* pBoard = dynamic_cast<CQuoteBoardBlock*>((bFree ? pPage->m_quote5 : pPage->m_quote10).get());
+        ASSERT_NE(pBoard, nullptr);
+        ASSERT_FALSE(pBoard->m_bHide) << "the board the page shows";
+        CBlockBase* pChart = pPage->GetChart();
+        ASSERT_NE(pChart, nullptr);
+
+        m_pFrame->SendCommand(32815);
+        ASSERT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplay);
+        ASSERT_TRUE(v->m_bReplayTimer);
+        v->m_nReplayTime = 100500;
+        m_pFrame->SendCommand(IDC_REPLAY_FORWARD);
+        ASSERT_EQ(v->m_nReplayTime, 101500);
+        EXPECT_FLOAT_EQ(pBoard->m_cells[0].m_fValue, 10.10f) << "the quote of 10:10, not a later one";
+        m_pFrame->SendCommand(IDC_REPLAY_BACK);
+        EXPECT_FLOAT_EQ(pBoard->m_cells[0].m_fValue, 10.00f) << "10:05: the quote of 10:00";
+
+        // The second choice: the replay ends with the bar.
+        m_pFrame->SendCommand(32815);
+        EXPECT_FALSE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+        EXPECT_FALSE(v->m_bReplay);
+        EXPECT_FALSE(v->m_bReplayTimer) << "the replay clock stopped";
+        EXPECT_FALSE(pBoard->m_bReplay);
+        EXPECT_FALSE(pChart->m_bReplay) << "the chart shows the live day";
+        CCmdUI back(IDC_REPLAY_BACK);
+        m_pFrame->UpdateCommandUI(&back);
+        EXPECT_FALSE(back.IsEnabled()) << "the jumps wait for a new start";
+        // A tick of the replay timer already on its way moves nothing.
+        const int nClock = v->m_nReplayTime;
+        v->SendMessage(WM_TIMER, TIMER_REPLAY, 0);
+        EXPECT_EQ(v->m_nReplayTime, nClock);
+        // Pellan重现 once more shows the bar again, ready for a new replay.
+        m_pFrame->SendCommand(32815);
+        EXPECT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+        EXPECT_FALSE(v->m_bReplay);
+        m_pFrame->SendCommand(32815);
+        EXPECT_FALSE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+    }
 }
 
 TEST_F(PagesWiring, AKLinePageKeptOnTheBackHistorySavesItsSubCharts)

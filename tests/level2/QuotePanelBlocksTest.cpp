@@ -245,7 +245,10 @@ TEST_F(QuoteBoardTest, FiveLevelArrowFollowsTheChangeOfEachReply)
     host.SaveImage("quote5_arrow_after_rise.png");
 }
 
-TEST_F(QuoteBoardTest, ReplayFollowsTheCursorAndRestartsForEarlierTimes)
+// The board at a replayed moment shows the quote as it stood then: the
+// newest entry at or before the time, never a later one (the recording ends
+// at the wall clock), and no quote before the first entry.
+TEST_F(QuoteBoardTest, ReplayShowsTheNewestEntryAtOrBeforeTheTime)
 {
     CQuote10Block board;
     board.Init();
@@ -259,7 +262,7 @@ TEST_F(QuoteBoardTest, ReplayFollowsTheCursorAndRestartsForEarlierTimes)
     for (int i = 0; i < 3; ++i) {
         ReviewRecord r{};
         r.m_nValue0 = 600000;
-        r.m_nTime = 93000 + 100 * i;
+        r.m_nTime = 93100 + 100 * i;
         float v = 10.0f + i;
         std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * FIELD_LAST, &v, 4);
         v = 9.0f;
@@ -267,18 +270,39 @@ TEST_F(QuoteBoardTest, ReplayFollowsTheCursorAndRestartsForEarlierTimes)
         pSet->AddRecord(&r);
     }
 
-    board.ReplayTo(93050);
-    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 11.0f) << "the first entry at or after the time";
-    EXPECT_FLOAT_EQ(board.m_cells[0].m_fBase, 9.0f);
-    EXPECT_EQ(pGoods->m_nQuoteTime, 93100);
-    board.ReplayTo(93200);
-    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 12.0f);
-    board.ReplayTo(93000);
-    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f) << "an earlier time searches from the start";
-    board.ReplayTo(150000);
-    EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f) << "after every entry nothing changes";
+    struct Step
+    {
+        long nTime;
+        float fLast;     // 0: no quote
+        int nQuoteTime;  // the stock record's quote time after the step
+        const char* pszLast;  // as the board prints it, NULL: dashes
+        const char* pszWhy;
+    };
+    const Step steps[] = {
+        {93050, 0, 0, nullptr, "before the first entry there is no quote"},
+        {93150, 10.0f, 93100, "10.00", "the newest entry at or before the time, not the next one"},
+        {93300, 12.0f, 93300, "12.00", "an entry of the very time"},
+        {93100, 10.0f, 93100, "10.00", "an earlier time searches from the start"},
+        {93250, 11.0f, 93200, "11.00", "forward again from the cursor"},
+        {150000, 12.0f, 93300, "12.00", "after every entry the last one stands"},
+        {93000, 0, 93300, nullptr, "back before the first entry the quote goes again"},
+    };
+    for (const Step& step : steps) {
+        blocktest::DrawnTexts drawn;
+        board.ReplayTo(step.nTime);
+        EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, step.fLast) << step.pszWhy;
+        if (step.fLast > 0) {
+            EXPECT_FLOAT_EQ(board.m_cells[0].m_fBase, 9.0f) << step.pszWhy;
+            EXPECT_EQ(pGoods->m_nQuoteTime, step.nQuoteTime) << step.pszWhy;
+        }
+        for (const char* pszPrice : {"10.00", "11.00", "12.00"}) {
+            const bool bShown = step.pszLast && std::strcmp(step.pszLast, pszPrice) == 0;
+            EXPECT_EQ(drawn.Has(pszPrice), bShown) << step.pszWhy << ": " << pszPrice;
+        }
+    }
 
     // No request goes out or is decoded while replaying.
+    board.ReplayTo(93150);
     Deliver(board, board.m_dwDataID, Reply(600000, 10250, kQuote10Fields, QUOTE10_FIELD_COUNT));
     EXPECT_FLOAT_EQ(board.m_cells[0].m_fValue, 10.0f);
     board.EndReplay();

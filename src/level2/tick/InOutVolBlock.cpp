@@ -34,13 +34,16 @@ void Queue(int nSerial)
 }
 
 // A replayed snapshot: time, last price (field 2), cumulative volume
-// (field 5) and the direction of the minute's last trade.
+// (field 5), the direction of the minute's last trade, and the inner and
+// outer volume (fields 21 and 28).
 CInOutVolBlock::Snapshot SnapshotOf(const ReviewRecord& r)
 {
     const BYTE* p = reinterpret_cast<const BYTE*>(&r);
-    float fPrice = 0, fVolume = 0;
-    std::memcpy(&fPrice, p + 20 + 4 * 2, 4);
-    std::memcpy(&fVolume, p + 20 + 4 * 5, 4);
+    float fPrice = 0, fVolume = 0, fInner = 0, fOuter = 0;
+    std::memcpy(&fPrice, p + 20 + 4 * FIELD_LAST, 4);
+    std::memcpy(&fVolume, p + 20 + 4 * FIELD_VOLUME, 4);
+    std::memcpy(&fInner, p + 20 + 4 * FIELD_INNER_VOLUME, 4);
+    std::memcpy(&fOuter, p + 20 + 4 * FIELD_OUTER_VOLUME, 4);
     int nDirection = 0;
     int32_t nGroups = 0;
     std::memcpy(&nGroups, p + REVIEW_TRADE_BLOCK + 4, 4);
@@ -50,7 +53,7 @@ CInOutVolBlock::Snapshot SnapshotOf(const ReviewRecord& r)
         std::memcpy(&nTrades, pGroup + 4, 4);
         if (nTrades > 0 && nTrades <= 4) nDirection = static_cast<signed char>(pGroup[8 + (nTrades - 1) * 12 + 8]);
     }
-    return {r.m_nTime, fPrice, fVolume, nDirection};
+    return {r.m_nTime, fPrice, fVolume, nDirection, fInner, fOuter};
 }
 
 }  // namespace
@@ -278,7 +281,9 @@ BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, const v
     int k = std::max(m_nReplayIndex, 0);
     for (; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
         const Snapshot& s = pSnaps[k];
-        m_trades.Append(m_replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection));
+        InOutTradeRow row;
+        if (m_replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row, s.fDayInner, s.fDayOuter))
+            m_trades.Append(row);
         m_innerCell.m_fValue = m_replay.fInner;
         m_outerCell.m_fValue = m_replay.fOuter;
         bTaken = TRUE;

@@ -26,13 +26,16 @@ public:
 
     void DrawRows(CDC* pDC);
     // One replay step over snapshots (time, last price, cumulative volume,
-    // direction) in time order; TRUE when a record was taken.
+    // direction, and the day's inner and outer volume so far) in time order;
+    // TRUE when a record was taken.
     struct Snapshot
     {
         int nTime;
         float fPrice;
         float fCumulative;
         int nDirection;
+        float fDayInner = 0;
+        float fDayOuter = 0;
     };
     BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, const void* pSetIdentity, long nTime);
 

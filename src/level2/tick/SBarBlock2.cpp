@@ -283,65 +283,43 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
-void CSBarBlock2::BeginReplay() { CBlockBase::BeginReplay(); }
+void CSBarBlock2::BeginReplay()
+{
+    CBlockBase::BeginReplay();
+    // The live trades are the wall clock's: the list shows only replayed ones.
+    if (m_nMode == SBAR_MODE_TICK_LIST) ShowReplayTicks(std::vector<TickTradeRecord>());
+}
 
 void CSBarBlock2::ReplayTo(long nTime)
 {
     CBlockBase::ReplayTo(nTime);
     CMinuteDataSet* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    if (!pSet || pSet->m_nCount <= 0 || m_bHide) return;
-    const ReviewRecord* pRecs = pSet->GetRecords();
-    for (int k = 0; k < pSet->m_nCount; ++k) {
-        if (pRecs[k].m_nTime != nTime) continue;
-        const std::vector<TickTradeRecord> ticks =
-            GetReplayTicks(reinterpret_cast<const BYTE*>(&pRecs[k]), REVIEW_RECORD_SIZE);
-        CBlockDC dc;
-        if (dc) DrawReplayTicks(dc, ticks);
-        return;
-    }
+    if (!pSet || pSet->m_nCount <= 0 || m_bHide || m_nMode != SBAR_MODE_TICK_LIST) return;
+    ShowReplayTicks(ReplayTicksAt(pSet->GetRecords(), pSet->m_nCount, nTime, m_nRowsPerPage));
 }
 
-void CSBarBlock2::DrawReplayTicks(CDC* pDC, const std::vector<TickTradeRecord>& ticks)
+std::vector<TickTradeRecord> CSBarBlock2::ReplayTicksAt(const ReviewRecord* pRecs, int nCount, long nTime, int nRows)
 {
-    const CRect& rc = m_rect;
-    const int h = m_nLineHeight;
-    const int w = rc.Width();
-    CRect rcTitle(rc.left, 0, rc.right, h);
-    pDC->FillSolidRect(&rcTitle, Slot(COLORIDX_BACKGROUND));
-    CBrush frame(Slot(COLORIDX_LIST_FRAME));
-    pDC->FrameRect(&rcTitle, &frame);
-    pDC->SetBkMode(TRANSPARENT);
-    CFont* pOldFont = pDC->GetCurrentFont();
-    if (CFont* pTitle = GetViewFont(VIEW_FONT_BOLD_VALUE)) pDC->SelectObject(pTitle);
-    pDC->SetTextColor(Slot(COLORIDX_SYSTEM_HINT));
-    DrawBlockText(pDC, "逐笔成交与分时成交明细", rcTitle, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    CRect rcBand(rc.left, h, rc.right, std::max<int>(rc.top, h));
-    if (rcBand.top < rcBand.bottom) pDC->FrameRect(&rcBand, &frame);
-    CRect rcList(rc.left + 1, h, rc.right - 1, rc.bottom);
-    pDC->FillSolidRect(&rcList, Slot(COLORIDX_BACKGROUND));
-    CFont* pListFont = GetViewFont(VIEW_FONT_VALUE);
-    if (pListFont) pDC->SelectObject(pListFont);
-    int y = h;
-    const int nShown = std::min<int>(static_cast<int>(ticks.size()), m_nRowsPerPage);
-    for (int i = 0; i < nShown; ++i, y += h) {
-        const TickTradeRecord& t = ticks[i];
-        CString strTime;
-        strTime.Format(" %02d:%02d:%02d", t.m_nTime / 10000, t.m_nTime / 100 % 100, t.m_nTime % 100);
-        pDC->SetTextColor(Slot(COLORIDX_DATE_TIME));
-        CRect rcTime(rc.left + 1, y, rc.left + w / 4 + 10, y + h);
-        DrawBlockText(pDC, strTime, rcTime, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        const float pc = m_fPrevClose;
-        const COLORREF crPrice = t.m_fPrice > pc + 0.005f    ? Slot(COLORIDX_RISE)
-                                 : t.m_fPrice >= pc - 0.005f ? Slot(COLORIDX_QUOTE_FLAT)
-                                                             : Slot(COLORIDX_FALL);
-        CRect rcPrice(rcTime.right, y, rcTime.right + w / 3, y + h);
-        DrawPriceWithMark(pDC, t.m_fPrice, rcPrice, crPrice, pListFont, pListFont, m_bThreeDecimals, FALSE, FALSE,
-                          CString());
-        CRect rcVolume(rcPrice.right, y, rcPrice.right + w / 3, y + h);
-        DrawTradeVolume(pDC, static_cast<float>(t.m_nVolume), static_cast<char>(t.m_nDirection), rcVolume,
-                        Slot(COLORIDX_CUR_VOLUME), pListFont, m_bWholeVolume);
+    // The trades done by the time, newest last: the minutes' records up to
+    // it, newest first, until the page is full; a record's trades after the
+    // time (its last push came later) are left out.
+    std::vector<TickTradeRecord> ticks;
+    for (int k = nCount - 1; k >= 0 && static_cast<int>(ticks.size()) < nRows; --k) {
+        if (pRecs[k].m_nTime > nTime) continue;
+        std::vector<TickTradeRecord> minute = GetReplayTicks(reinterpret_cast<const BYTE*>(&pRecs[k]), REVIEW_RECORD_SIZE);
+        std::erase_if(minute, [&](const TickTradeRecord& t) { return t.m_nTime > nTime; });
+        ticks.insert(ticks.begin(), minute.begin(), minute.end());
     }
-    if (pOldFont) pDC->SelectObject(pOldFont);
+    if (nRows >= 0 && static_cast<int>(ticks.size()) > nRows) ticks.erase(ticks.begin(), ticks.end() - nRows);
+    return ticks;
+}
+
+void CSBarBlock2::ShowReplayTicks(const std::vector<TickTradeRecord>& ticks)
+{
+    m_tickList = CTickList();
+    m_tickList.m_ticks = ticks;
+    TakePrevClose();
+    if (!m_bHide) Redraw(FALSE);
 }
 
 // -- restoration data

@@ -14,6 +14,7 @@
 #include "level2/tick/TranEx.h"
 
 class CFont;
+struct ReviewRecord;
 
 // Modes of the block.
 enum : int {
@@ -88,7 +89,11 @@ public:
     void TickData();
     void TrimTicks() { m_tickList.Trim(m_nRowsPerPage); }
     void DrawTicks(CDC* pDC);
-    void DrawReplayTicks(CDC* pDC, const std::vector<TickTradeRecord>& ticks);
+    // The trades of the replay records (oldest first, nCount of them) done
+    // at or before nTime, the newest nRows of them, oldest first.
+    static std::vector<TickTradeRecord> ReplayTicksAt(const ReviewRecord* pRecs, int nCount, long nTime, int nRows);
+    // Puts the replayed trades in the list and draws it.
+    void ShowReplayTicks(const std::vector<TickTradeRecord>& ticks);
     // -- restoration mode
     void AddExpData();
     void ExpTransData(BOOL bDraw);

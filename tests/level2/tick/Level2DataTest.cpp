@@ -575,12 +575,35 @@ TEST_F(Level2CacheTest, InOutCacheRowsRepliesAndReplay)
     EXPECT_FALSE(DecodeInOutVolumes(v.data(), 17, vol));
 
     InOutReplayState s;
-    InOutTradeRow r = s.Take(93000, 10.0f, 1000, 1);
+    InOutTradeRow r;
+    EXPECT_TRUE(s.Take(93000, 10.0f, 1000, 1, r)) << "from the open the first volume is the opening deal";
     EXPECT_FLOAT_EQ(r.m_fVolume, 1000);
-    r = s.Take(93100, 10.1f, 1300, 0);
+    EXPECT_TRUE(s.Take(93100, 10.1f, 1300, 0, r));
     EXPECT_FLOAT_EQ(r.m_fVolume, 300);
     EXPECT_FLOAT_EQ(s.fInner, 150);
-    r = s.Take(93200, 10.0f, 1500, -1);
+    EXPECT_TRUE(s.Take(93200, 10.0f, 1500, -1, r));
     EXPECT_FLOAT_EQ(s.fInner, 350);
     EXPECT_FLOAT_EQ(s.fOuter, 1150);
+
+    // Joining the day later: the day's volume so far is no trade. The
+    // volumes start from the snapshot's own, or its direction without them.
+    struct Row
+    {
+        float fDayInner, fDayOuter;
+        int nDirection;
+        float fInner, fOuter;
+    };
+    for (const Row& row : {Row{120000, 216714, 1, 120000, 216714}, Row{0, 0, -1, 336714, 0}, Row{0, 0, 1, 0, 336714}}) {
+        InOutReplayState late;
+        InOutTradeRow first;
+        first.m_fVolume = -1;
+        EXPECT_FALSE(late.Take(105100, 53.75f, 336714, row.nDirection, first, row.fDayInner, row.fDayOuter));
+        EXPECT_FLOAT_EQ(first.m_fVolume, -1) << "no row";
+        EXPECT_FLOAT_EQ(late.fInner, row.fInner);
+        EXPECT_FLOAT_EQ(late.fOuter, row.fOuter);
+        ASSERT_TRUE(late.Take(105200, 53.70f, 337014, -1, first));
+        EXPECT_FLOAT_EQ(first.m_fVolume, 300) << "the next snapshot's trades";
+        EXPECT_FLOAT_EQ(late.fInner, row.fInner + 300);
+        EXPECT_FLOAT_EQ(late.fOuter, 337014 - row.fInner - 300);
+    }
 }

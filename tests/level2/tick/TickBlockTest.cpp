@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "AppFolderFixture.h"
@@ -13,7 +14,9 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/tick/Level2Cache.h"
+#include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/Level2Settings.h"
 #include "level2/tick/SBarBlock2.h"
 #include "net/QuoteSocket.h"
@@ -244,6 +247,134 @@ TEST_F(TickBlockTest, ABondOpenedWithItsCodeShowsItsTradesInWholeHands)
     block.Draw(host.GetDC(), TRUE);
     EXPECT_TRUE(drawn.Has("41")) << "41 hands shown whole";
     EXPECT_FALSE(drawn.Has("0"));
+}
+
+namespace {
+
+// A minute's record as the quote server pushes it: its key time, the last
+// price, the day's volume and its inner and outer parts so far, and the
+// minute's trades so far (one group a trade: time, price, volume, a buy).
+struct ReplayTrade
+{
+    int nTime;
+    float fPrice, fVolume;
+};
+ReviewRecord MinuteRecord(int nKey, float fLast, float fDayVolume, float fInner, std::vector<ReplayTrade> trades)
+{
+    ReviewRecord r{};
+    r.m_nValue0 = 600000;
+    r.m_nTime = nKey;
+    BYTE* p = reinterpret_cast<BYTE*>(&r);
+    const float fOuter = fDayVolume - fInner, fPreClose = 53.0f;
+    std::memcpy(p + 20 + 4 * FIELD_PRECLOSE, &fPreClose, 4);
+    std::memcpy(p + 20 + 4 * FIELD_LAST, &fLast, 4);
+    std::memcpy(p + 20 + 4 * FIELD_VOLUME, &fDayVolume, 4);
+    std::memcpy(p + 20 + 4 * FIELD_INNER_VOLUME, &fInner, 4);
+    std::memcpy(p + 20 + 4 * FIELD_OUTER_VOLUME, &fOuter, 4);
+    const int32_t nGroups = static_cast<int32_t>(trades.size());
+    std::memcpy(p + REVIEW_TRADE_BLOCK + 4, &nGroups, 4);
+    for (size_t g = 0; g < trades.size(); ++g) {
+        BYTE* pGroup = p + REVIEW_TRADE_BLOCK + 8 + g * REVIEW_TRADE_GROUP_SIZE;
+        const int32_t nOne = 1;
+        std::memcpy(pGroup, &trades[g].nTime, 4);
+        std::memcpy(pGroup + 4, &nOne, 4);
+        std::memcpy(pGroup + 8, &trades[g].fPrice, 4);
+        std::memcpy(pGroup + 12, &trades[g].fVolume, 4);
+        pGroup[16] = 1;
+    }
+    return r;
+}
+
+// The recording began at 10:49, as it does when the replay starts then; the
+// 10:50 record holds its minute's last push, a trade of 10:50:40 included.
+void AddMinuteRecords(CHisDataSet* pData)
+{
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(pData);
+    ASSERT_NE(pSet, nullptr) << "the stock's intraday set";
+    const ReviewRecord recs[] = {
+        MinuteRecord(104900, 53.86f, 334681, 150000, {{104910, 53.86f, 500}}),
+        MinuteRecord(105000, 53.80f, 335725, 150700, {{105010, 53.81f, 600}, {105040, 53.80f, 444}}),
+        MinuteRecord(105100, 53.75f, 336714, 151200, {{105105, 53.75f, 989}}),
+    };
+    for (const ReviewRecord& r : recs) pSet->AddRecord(&r);
+}
+
+}  // namespace
+
+// During the replay the trade rows are those done at or before the replayed
+// moment: none of the wall clock's, and the day's volume where the recording
+// joins the day is no trade.
+TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
+{
+    // The 成交 tab: a live row of the wall clock first.
+    CInOutVolBlock tab;
+    tab.Init();
+    tab.SetStockId(600000);
+    tab.SetRect(0, 0, 300, 400);
+    tab.AddData();
+    tab.m_trades.Append(InOutTradeRow{105130, 53.75f, 300, 1, {}, 2});
+    tab.BeginReplay();
+    EXPECT_EQ(tab.m_trades.Count(), 0);
+    AddMinuteRecords(tab.m_pReplayData);
+
+    // The tick list: the wall clock's trades go with the start of the replay.
+    CSBarBlock2 list(600000);
+    list.Init();
+    list.SetRect(400, 0, 700, 400);
+    PushTick(list, 105130, 53.75f, 300);
+    list.BeginReplay();
+    EXPECT_TRUE(list.m_tickList.m_ticks.empty());
+
+    {
+        blocktest::DrawnTexts drawn;
+        tab.ReplayTo(103420);
+        list.ReplayTo(103420);
+        EXPECT_EQ(tab.m_trades.Count(), 0) << "nothing was recorded by 10:34:20";
+        EXPECT_TRUE(list.m_tickList.m_ticks.empty());
+        EXPECT_FALSE(drawn.Has(" 10:51:00"));
+        EXPECT_FALSE(drawn.Has("10:51:05"));
+    }
+    {
+        blocktest::DrawnTexts drawn;
+        tab.ReplayTo(105020);
+        list.ReplayTo(105020);
+        tab.Draw(host.GetDC(), TRUE);
+        list.Draw(host.GetDC(), TRUE);
+        // The tab: the 10:49 record is where the replay joined (no row of
+        // 334681); 10:50 brought 1044 more, bought.
+        ASSERT_EQ(tab.m_trades.Count(), 1);
+        EXPECT_EQ(tab.m_trades.m_rows[0].m_nTime, 105000);
+        EXPECT_FLOAT_EQ(tab.m_trades.m_rows[0].m_fVolume, 1044);
+        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150000) << "the day's inner volume at the join, then the bought trades";
+        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 335725 - 150000);
+        EXPECT_TRUE(drawn.Has(" 10:50:00"));
+        EXPECT_FALSE(drawn.Has(" 10:49:00")) << "the day's volume is not shown as a trade";
+        EXPECT_FALSE(drawn.Has(" 10:51:00"));
+        // The list: the trades of 10:49 and 10:50 up to 10:50:20.
+        std::vector<int> times;
+        for (const TickTradeRecord& t : list.m_tickList.m_ticks) times.push_back(t.m_nTime);
+        EXPECT_EQ(times, (std::vector<int>{104910, 105010}));
+        EXPECT_TRUE(drawn.Has("10:50:10"));
+        EXPECT_FALSE(drawn.Has("10:50:40")) << "a trade after the moment, though its minute's record is shown";
+        EXPECT_FALSE(drawn.Has("10:51:30")) << "no trade of the wall clock";
+    }
+    // At the end of the day every recorded trade is shown; a step back takes
+    // the rows of the earlier moment again.
+    tab.ReplayTo(150000);
+    list.ReplayTo(150000);
+    EXPECT_EQ(tab.m_trades.Count(), 2);
+    EXPECT_EQ(list.m_tickList.m_ticks.size(), 4u);
+    tab.ReplayTo(104930);
+    list.ReplayTo(104930);
+    EXPECT_EQ(tab.m_trades.Count(), 0);
+    ASSERT_EQ(list.m_tickList.m_ticks.size(), 1u);
+    EXPECT_EQ(list.m_tickList.m_ticks[0].m_nTime, 104910);
+
+    // The end of the replay asks for the live trades again.
+    list.EndReplay();
+    EXPECT_NE(Record(TICK_LIST_SERIAL), nullptr);
+    tab.EndReplay();
+    EXPECT_NE(Record(static_cast<DWORD>(tab.m_dwTradeID)), nullptr);
 }
 
 namespace {
