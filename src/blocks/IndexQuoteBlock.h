@@ -81,6 +81,9 @@ public:
     // The configured name of ticker entry n (0-based): section Indexs key
     // "IndexNa<n + 1>", "0" when missing.
     static CString GetTickerEntryName(int n);
+    // The shown index (or, for the market statistics, the market's index) has
+    // not traded today: its change, per cent and arrow stay out.
+    BOOL HasNoTrade() const;
 
 public:
     short m_nLayout = INDEX_LAYOUT_TICKER;

@@ -298,7 +298,9 @@ void CIndexQuoteBlock::Draw(CDC* pDC, BOOL)
     // A ticker figure grown by a digit takes its room before it is drawn.
     if (m_nLayout == INDEX_LAYOUT_TICKER) LayoutTickerCells(pDC);
     DrawKindParts(pDC);
+    const BOOL bNoTrade = HasNoTrade();
     for (CQuoteCell* p : m_arCells) {
+        p->m_bNoTrade = bNoTrade;
         // A ticker figure left out for want of room draws nothing.
         if (m_nLayout == INDEX_LAYOUT_TICKER && p->m_rect.Width() <= 0) continue;
         p->m_nFullCode = m_nStockId;
@@ -320,8 +322,21 @@ void CIndexQuoteBlock::DrawKindParts(CDC* pDC)
     }
 }
 
+BOOL CIndexQuoteBlock::HasNoTrade() const
+{
+    // The block's own last price is the newest; a block without one (the
+    // market statistics) reads the index record its siblings keep.
+    for (const CQuoteCell* p : m_arCells)
+        if (p->m_nFieldId == FIELD_LAST) return HasNoTradeToday(p->m_fValue);
+    const long nCode = m_nLayout == INDEX_LAYOUT_MARKET_STATS ? GetMarketIndexCode(GetMarketByte()) : m_nStockId;
+    const CGoods* pGoods = GetDataTables().FindStock(nCode);
+    return HasNoTradeToday(pGoods ? pGoods->m_fValues[FIELD_LAST] : 0.0f);
+}
+
 void CIndexQuoteBlock::DrawIcon(CDC* pDC, const CDrawnPicture& up, const CDrawnPicture& down, int x, int y)
 {
+    // No rise or fall before the first trade.
+    if (HasNoTrade()) return;
     const BOOL bUp = m_arCells.size() < 2 || m_arCells[1]->m_fValue >= 0;
     (bUp ? up : down).Draw(pDC, x, y);
 }

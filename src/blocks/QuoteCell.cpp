@@ -409,6 +409,10 @@ void CQuoteCell::Draw(CDC* pDC, BOOL bFill, int nState, int nBadge, int, CString
 void CQuoteCell::DrawOverview(CDC* pDC, int nKind, CFont* pFont)
 {
     const float v = m_fValue;
+    if (m_bNoTrade && IsTradeFigure(m_nFieldId)) {
+        DrawDash(pDC, m_rect, Slot(COLORIDX_QUOTE_FLAT), pFont);
+        return;
+    }
     switch (nKind) {
     case 1: {
         const COLORREF cr = BaseColor(m_fBase, v);

@@ -30,6 +30,14 @@ constexpr COLORREF CELL_CAPTION_TEXT = RGB(192, 192, 192);
 // The missing-value text: blank, em dash, blank.
 extern const char* const CELL_DASH_TEXT;
 
+// A stock has not traded today while it has no last price: the figures of
+// today's trades (the change, its per cent, the amplitude, the speed, the
+// volume ratio) are missing then, not zero. Every pane that shows them asks this.
+inline BOOL HasNoTradeToday(float fLast)
+{
+    return static_cast<double>(fLast) <= 0.001;
+}
+
 class CQuoteCell
 {
 public:

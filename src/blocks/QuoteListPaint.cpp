@@ -94,7 +94,7 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
                                      [nField](const CGridField* f) { return f->m_nFieldId == nField && !f->m_bIndicator; });
         const size_t j = static_cast<size_t>(it - list.m_fields.begin());
         if (it == list.m_fields.end() || j >= static_cast<size_t>(QUOTE_ROW_VALUES)) continue;
-        cell.m_bNoTrade = static_cast<double>(m_fValues[j]) <= 0.001;
+        cell.m_bNoTrade = HasNoTradeToday(m_fValues[j]);
         break;
     }
 

@@ -132,7 +132,7 @@ void CRankTable::MakeCells(short nRow, CQuoteCell cells[3]) const
         c.m_fBase = r.fPreClose;
         c.SetName(r.szName, sizeof(r.szName));
         c.m_bThreeDecimals = bThree;
-        c.m_bNoTrade = static_cast<double>(r.fLast) <= 0.001;
+        c.m_bNoTrade = HasNoTradeToday(r.fLast);
     }
 }
 

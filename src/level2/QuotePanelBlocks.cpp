@@ -187,7 +187,35 @@ void CQuoteBoardBlock::Data(BOOL bDraw)
 
 void CQuoteBoardBlock::DrawCells(CDC* pDC, BOOL bFill)
 {
-    for (CQuoteCell& c : m_cells) c.Draw(pDC, bFill, CELL_STATE_NORMAL, 0, 0, CString());
+    // The board's first cell is the last price.
+    const BOOL bNoTrade = HasNoTrade();
+    for (CQuoteCell& c : m_cells) {
+        c.m_bNoTrade = bNoTrade;
+        c.Draw(pDC, bFill, CELL_STATE_NORMAL, 0, 0, CString());
+    }
+}
+
+BOOL CQuoteBoardBlock::HasNoTrade() const
+{
+    return m_cells.empty() || HasNoTradeToday(m_cells.front().m_fValue);
+}
+
+int CQuoteBoardBlock::ArrowShown() const
+{
+    return HasNoTrade() ? 2 : ArrowDown() ? 1 : 0;
+}
+
+void CQuoteBoardBlock::DrawArrow(CDC* pDC)
+{
+    pDC->FillSolidRect(&m_rcArrow, kDark);
+    m_nArrowShown = ArrowShown();
+    const CPoint pt = ArrowPlace();
+    if (m_nArrowShown != 2) (m_nArrowShown == 1 ? m_picDown : m_picUp).Draw(pDC, pt.x, pt.y);
+}
+
+void CQuoteBoardBlock::RefreshArrow(CDC* pDC)
+{
+    if (m_nArrowShown >= 0 && m_nArrowShown != ArrowShown()) DrawArrow(pDC);
 }
 
 void CQuoteBoardBlock::RefreshCells(BOOL bTitle)
@@ -392,9 +420,7 @@ void CQuote10Block::Draw(CDC* pDC, BOOL bErase)
     if (pOld) pDC->SelectObject(pOld);
     // The arrow: up only for a rise.
     const float fChange = m_cells[1].m_fValue;
-    pDC->FillSolidRect(&m_rcArrow, kDark);
-    const CPicture& pic = fChange > 0 ? m_picUp : m_picDown;
-    pic.Draw(pDC, m_rcArrow.right - 26, m_rcArrow.top);
+    DrawArrow(pDC);
     if (fChange != g_fArrowChange) {
         if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rcArrow);
         g_fArrowChange = fChange;
@@ -479,18 +505,4 @@ void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
     pDC->SelectObject(pOldPen);
     DrawArrow(pDC);
     DrawCells(pDC, FALSE);
-}
-
-void CQuote5Block::DrawArrow(CDC* pDC)
-{
-    // Down only for a fall.
-    pDC->FillSolidRect(&m_rcArrow, kDark);
-    const BOOL bDown = ArrowDown();
-    (bDown ? m_picDown : m_picUp).Draw(pDC, m_rcArrow.left + 20, m_rcArrow.top);
-    m_nArrowShown = bDown ? 1 : 0;
-}
-
-void CQuote5Block::RefreshArrow(CDC* pDC)
-{
-    if (m_nArrowShown >= 0 && m_nArrowShown != (ArrowDown() ? 1 : 0)) DrawArrow(pDC);
 }

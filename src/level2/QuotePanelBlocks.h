@@ -54,9 +54,20 @@ protected:
     void ClearCells();
     // Draws the title and the cells straight into the view.
     void RefreshCells(BOOL bTitle);
-    // Called by RefreshCells after the cells: a board whose arrow follows the
-    // change between full draws brings it up to date here.
-    virtual void RefreshArrow(CDC*) {}
+    // Called by RefreshCells after the cells: a reply or a replay step that
+    // turns the change's sign, or brings the first trade, redraws the arrow,
+    // so it never points against the change shown beside it.
+    void RefreshArrow(CDC* pDC);
+    // Fills the arrow box and draws the picture of the current change; none
+    // before the first trade, which moved nothing.
+    void DrawArrow(CDC* pDC);
+    // The stock has not traded today (no last price): no change, no arrow.
+    BOOL HasNoTrade() const;
+    // Whether the board shows its down picture for the change (the ten-level
+    // board shows up only for a rise, the five-level down only for a fall),
+    // and where the picture's top left goes.
+    virtual BOOL ArrowDown() const = 0;
+    virtual CPoint ArrowPlace() const = 0;
     // The view's cell metrics: average character width, text height.
     static int CharWidth();
     static int TextHeight();
@@ -65,6 +76,11 @@ protected:
     const short* m_pFields;
     // The ten-level board redraws its title line with the cells of a reply.
     BOOL m_bTitleWithReply = FALSE;
+
+private:
+    // The picture last drawn: -1 none yet, 0 up, 1 down, 2 none for want of a trade.
+    int m_nArrowShown = -1;
+    int ArrowShown() const;
 };
 
 class CQuote10Block : public CQuoteBoardBlock
@@ -85,6 +101,8 @@ public:
 
 protected:
     void DrawTitle(CDC* pDC) override;
+    BOOL ArrowDown() const override { return m_cells[1].m_fValue <= 0; }
+    CPoint ArrowPlace() const override { return CPoint(m_rcArrow.right - 26, m_rcArrow.top); }
 
 private:
     // The smaller faces: labels, values, and the bold header values.
@@ -105,18 +123,11 @@ public:
 
 protected:
     void DrawTitle(CDC* pDC) override;
-    // A reply or a replay step that turns the change's sign redraws the arrow,
-    // so it never points against the change shown beside it.
-    void RefreshArrow(CDC* pDC) override;
+    BOOL ArrowDown() const override { return m_cells[1].m_fValue < 0; }
+    CPoint ArrowPlace() const override { return CPoint(m_rcArrow.left + 20, m_rcArrow.top); }
 
 private:
-    // Fills the arrow box and draws the picture of the current change.
-    void DrawArrow(CDC* pDC);
-    BOOL ArrowDown() const { return m_cells[1].m_fValue < 0; }
-
     int m_nFirstRowTop = 0;
-    // The picture last drawn: -1 none yet, else the ArrowDown() it showed.
-    int m_nArrowShown = -1;
 };
 
 // The change the ten-level board last drew its arrow for; the view repaints

@@ -210,6 +210,62 @@ TEST_F(IndexQuoteTest, AHeadlineBeforeItsReplyShowsThePercentOfTheChange)
     EXPECT_NEAR(mini.m_arCells[2]->m_fValue, 1.35f, 1e-4);
 }
 
+// Before the index's first trade the server sends its previous close and
+// zeros: every layout that shows its change (the overview's headline, the
+// ticker, the index page's compact quote, side list and market figures, the
+// composite page's header) shows the dash for the change and its per cent,
+// never "(+0.00%)"; a flat traded index keeps its per cent of 0.00.
+TEST_F(IndexQuoteTest, NoChangeBeforeTheFirstTrade)
+{
+    const struct
+    {
+        short nLayout;
+        BOOL bOverview;
+        CRect rc;
+    } cases[] = {
+        {INDEX_LAYOUT_HEADLINE, TRUE, CRect(0, 0, 500, 24)},
+        {INDEX_LAYOUT_TICKER, FALSE, CRect(0, 700, 300, 725)},
+        {INDEX_LAYOUT_COMPACT, FALSE, CRect(0, 0, 224, 60)},
+        {INDEX_LAYOUT_SIDE_LIST, FALSE, CRect(0, 100, 224, 300)},
+        {INDEX_LAYOUT_STOCK_HEADER, FALSE, CRect(0, 0, 900, 30)},
+    };
+    for (const auto& c : cases) {
+        for (const int nLast : {0, 3117830}) {
+            SCOPED_TRACE(testing::Message() << "layout " << c.nLayout << " last " << nLast);
+            host.m_bOverview = c.bOverview;
+            CIndexQuoteBlock b;
+            b.m_nLayout = c.nLayout;
+            b.SetStockId(1);
+            b.Init();
+            b.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+            b.AddData();
+            std::vector<int> values;
+            for (const CQuoteCell* p : b.m_arCells)
+                values.push_back(p->m_nFieldId == FIELD_LAST ? nLast : p->m_nFieldId == FIELD_PRECLOSE ? 3117830 : 0);
+            Deliver(b, QuoteReply(1, 3117830, values));
+            blocktest::DrawnTexts drawn;
+            b.Draw(host.GetDC(), TRUE);
+            std::string changes;
+            int nDashes = 0;
+            for (const CQuoteCell* p : b.m_arCells) {
+                if (p->m_nFieldId != FIELD_CHANGE && p->m_nFieldId != FIELD_CHANGE_PERCENT) continue;
+                for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                    if (!p->m_rect.PtInRect(drawn.rects[i].CenterPoint())) continue;
+                    changes += testsupport::U8(drawn.texts[i]) + "|";
+                    nDashes += drawn.texts[i] == CELL_DASH_TEXT;
+                }
+            }
+            if (nLast == 0) {
+                EXPECT_EQ(changes.find("0.00"), std::string::npos) << changes;
+                EXPECT_GT(nDashes, 0) << changes;
+            } else if (std::any_of(b.m_arCells.begin(), b.m_arCells.end(),
+                                   [](const CQuoteCell* p) { return p->m_nFieldId == FIELD_CHANGE_PERCENT; })) {
+                EXPECT_NE(changes.find("0.00"), std::string::npos) << "a flat day: " << changes;
+            }
+        }
+    }
+}
+
 TEST_F(IndexQuoteTest, RepliesFillCellsRecordsAndTheDayBars)
 {
     CIndexQuoteBlock b;

@@ -15,6 +15,7 @@
 #include "level2/PriceTableBlock.h"
 #include "level2/QuotePanelBlocks.h"
 #include "platform/Picture.h"
+#include "TestSupport.h"
 
 using l2test::Bytes;
 using QuoteBoardTest = l2test::PaneTest;
@@ -184,42 +185,62 @@ TEST_F(QuoteBoardTest, ArrowPictureByTheChange)
 {
     // Each board paints one picture into its arrow box; a change of 0 shows
     // the up picture on the five-level board and the down one on the ten.
+    // Before the first trade (no last price) neither board shows a picture:
+    // nothing has risen or fallen yet.
     CPicture up, down;
     ASSERT_TRUE(up.LoadResource(319));
     ASSERT_TRUE(down.LoadResource(392));
+    const COLORREF crUp = RGB(0xFF, 0x32, 0x32), crDown = RGB(0x00, 0xE6, 0x00);
     const auto drawnLike = [&](const CRect& rcArrow, int x, const CPicture& pic) {
         return PictureAt(host, rcArrow, x, pic);
     };
-    for (float fChange : {0.0f, 0.5f, -0.5f}) {
+    const auto blank = [&](const CRect& rcArrow) {
+        return CountColour(host, rcArrow, crUp) == 0 && CountColour(host, rcArrow, crDown) == 0;
+    };
+    const struct
+    {
+        float fLast, fChange;
+    } cases[] = {{10.0f, 0.0f}, {10.5f, 0.5f}, {9.5f, -0.5f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "last " << c.fLast << " change " << c.fChange);
         CQuote5Block five;
         five.Init();
         five.SetStockId(600000);
         five.SetRect(600, 0, 890, 600);
-        five.m_cells[1].m_fValue = fChange;
+        five.m_cells[0].m_fValue = c.fLast;
+        five.m_cells[1].m_fValue = c.fChange;
         CQuote10Block ten;
         ten.Init();
         ten.SetStockId(600000);
         ten.SetRect(900, 0, 1200, 760);
-        ten.m_cells[1].m_fValue = fChange;
+        ten.m_cells[0].m_fValue = c.fLast;
+        ten.m_cells[1].m_fValue = c.fChange;
         CDC* pDC = host.GetDC();
         five.Draw(pDC, TRUE);
         ten.Draw(pDC, TRUE);
         host.ReleaseDC(pDC);
-        EXPECT_TRUE(drawnLike(five.m_rcArrow, five.m_rcArrow.left + 20, fChange < 0 ? down : up)) << fChange;
-        EXPECT_TRUE(drawnLike(ten.m_rcArrow, ten.m_rcArrow.right - 26, fChange > 0 ? up : down)) << fChange;
-        EXPECT_FLOAT_EQ(GetQuote10ArrowChange(), fChange);
+        if (c.fLast == 0) {
+            EXPECT_TRUE(blank(five.m_rcArrow));
+            EXPECT_TRUE(blank(ten.m_rcArrow));
+            continue;
+        }
+        EXPECT_TRUE(drawnLike(five.m_rcArrow, five.m_rcArrow.left + 20, c.fChange < 0 ? down : up));
+        EXPECT_TRUE(drawnLike(ten.m_rcArrow, ten.m_rcArrow.right - 26, c.fChange > 0 ? up : down));
+        EXPECT_FLOAT_EQ(GetQuote10ArrowChange(), c.fChange);
     }
 }
 
 TEST_F(QuoteBoardTest, FiveLevelArrowFollowsTheChangeOfEachReply)
 {
-    // The page draws the board once, before the first reply (change 0: up);
-    // replies then draw only the cells. A fall must turn the arrow down, a
-    // rise after it up again, without a full draw in between.
+    // The page draws the board once, before the first reply, of a stock that
+    // has not traded yet (no picture); replies then draw only the cells. The
+    // first trade, a fall, must bring the down arrow, a rise after it the up
+    // one, without a full draw in between.
     CPicture up, down;
     ASSERT_TRUE(up.LoadResource(319));
     ASSERT_TRUE(down.LoadResource(392));
     const COLORREF crUp = RGB(0xFF, 0x32, 0x32), crDown = RGB(0x00, 0xE6, 0x00);
+    pGoods->m_fValues[FIELD_LAST] = 0;
     CQuote5Block five;
     five.Init();
     five.SetStockId(600000);
@@ -227,7 +248,8 @@ TEST_F(QuoteBoardTest, FiveLevelArrowFollowsTheChangeOfEachReply)
     five.AddData();
     Paint(five);
     const int x = five.m_rcArrow.left + 20;
-    ASSERT_TRUE(PictureAt(host, five.m_rcArrow, x, up));
+    EXPECT_EQ(CountColour(host, five.m_rcArrow, crUp), 0) << "no arrow before the first trade";
+    EXPECT_EQ(CountColour(host, five.m_rcArrow, crDown), 0);
     const auto replyWithChange = [](int nChange) {
         Bytes b;
         b.L(600000).L(10250).S(QUOTE5_FIELD_COUNT);
@@ -243,6 +265,54 @@ TEST_F(QuoteBoardTest, FiveLevelArrowFollowsTheChangeOfEachReply)
     EXPECT_TRUE(PictureAt(host, five.m_rcArrow, x, up)) << "a rise shows the red up arrow again";
     EXPECT_EQ(CountColour(host, five.m_rcArrow, crDown), 0);
     host.SaveImage("quote5_arrow_after_rise.png");
+}
+
+// The ten-level board before the first trade: the change and its per cent
+// show the dash, not "(0.00%)", and no arrow; the first trade's reply brings
+// the figures and the arrow with the cells, without a full draw.
+TEST_F(QuoteBoardTest, TenLevelBoardShowsNoMoveBeforeTheFirstTrade)
+{
+    CPicture up, down;
+    ASSERT_TRUE(up.LoadResource(319));
+    ASSERT_TRUE(down.LoadResource(392));
+    const COLORREF crUp = RGB(0xFF, 0x32, 0x32), crDown = RGB(0x00, 0xE6, 0x00);
+    pGoods->m_fValues[FIELD_PRECLOSE] = 10.0f;
+    pGoods->m_fValues[FIELD_LAST] = 0;
+    CQuote10Block ten;
+    ten.Init();
+    ten.SetStockId(600000);
+    ten.SetRect(900, 0, 1200, 760);
+    ten.AddData();
+    const auto texts = [&](const blocktest::DrawnTexts& drawn, const CQuoteCell& cell) {
+        std::string out;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (cell.m_rect.PtInRect(drawn.rects[i].CenterPoint())) out += testsupport::U8(drawn.texts[i]) + "|";
+        return out;
+    };
+    const auto reply = [](int nLast, int nChange, int nPercent) {
+        Bytes b;
+        b.L(600000).L(10000).S(QUOTE10_FIELD_COUNT);
+        for (int i = 0; i < QUOTE10_FIELD_COUNT; ++i) b.L(i == 0 ? nLast : i == 1 ? nChange : i == 2 ? nPercent : 0);
+        return b.v;
+    };
+    {
+        blocktest::DrawnTexts drawn;
+        Paint(ten);
+        const std::string dash = testsupport::U8(CELL_DASH_TEXT) + "|";
+        EXPECT_EQ(texts(drawn, ten.m_cells[1]), dash) << "涨跌";
+        EXPECT_EQ(texts(drawn, ten.m_cells[2]), dash) << "the per cent beside it";
+        EXPECT_EQ(CountColour(host, ten.m_rcArrow, crUp), 0);
+        EXPECT_EQ(CountColour(host, ten.m_rcArrow, crDown), 0);
+    }
+    // A stock that opens flat has traded: its flat day reads 0.00.
+    {
+        blocktest::DrawnTexts drawn;
+        Deliver(ten, ten.m_dwDataID, reply(10000, 0, 0));
+        EXPECT_EQ(texts(drawn, ten.m_cells[2]), "%)|(0.00|");
+        EXPECT_TRUE(PictureAt(host, ten.m_rcArrow, ten.m_rcArrow.right - 26, down)) << "up only for a rise";
+    }
+    Deliver(ten, ten.m_dwDataID, reply(10200, 200, 200));
+    EXPECT_TRUE(PictureAt(host, ten.m_rcArrow, ten.m_rcArrow.right - 26, up));
 }
 
 // The board at a replayed moment shows the quote as it stood then: the

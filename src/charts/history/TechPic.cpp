@@ -74,6 +74,7 @@ void CTechPic::ClearResults()
 {
     m_fMax = 2.0f;
     m_fMin = 0.0f;
+    m_bNoValues = TRUE;
     if (m_pIndicator) m_pIndicator->ResetResults();
 }
 
@@ -97,14 +98,17 @@ void CTechPic::CheckValidity()
 BOOL CTechPic::CalcValueRange()
 {
     const float fOldMax = m_fMax, fOldMin = m_fMin;
+    const BOOL bOldNoValues = m_bNoValues;
     m_fMax = 1.5f;
     m_fMin = 0.5f;
+    m_bNoValues = TRUE;
     if (m_pIndicator && m_pHisPic) {
         const CIndicatorDef& def = *m_pIndicator;
         const CHisPic& owner = *m_pHisPic;
         if (!def.m_refLines.empty()) {
             m_fMax = def.m_refLines.back()->m_nValue;
             m_fMin = def.m_refLines.front()->m_nValue;
+            m_bNoValues = FALSE;
         } else {
             bool bFirst = true;
             const int v0 = owner.m_nFirstVisible + owner.m_nRightBlank;
@@ -134,11 +138,12 @@ BOOL CTechPic::CalcValueRange()
                     }
                 }
             }
+            m_bNoValues = bFirst;
         }
     }
     const float d = m_fMax - m_fMin;
     if (d > -0.01f && d < 0.01f) m_fMax = m_fMin + 0.02f;
-    return m_fMax != fOldMax || m_fMin != fOldMin;
+    return m_fMax != fOldMax || m_fMin != fOldMin || m_bNoValues != bOldNoValues;
 }
 
 int CTechPic::PlotTop() const { return m_rect.top + GetChartMetrics().nTitleH + 2; }

@@ -145,6 +145,9 @@ public:
     std::unique_ptr<CIndicatorDef> m_pIndicator;
     float m_fMax = 1.5f;
     float m_fMin = 0.5f;
+    // No bar or line value in view (nothing arrived yet): the range above is
+    // a stand-in, and the scale shows no labels for it.
+    BOOL m_bNoValues = TRUE;
     BOOL m_bLifeLine = FALSE;
     BOOL m_bFastFuse = FALSE;
     BOOL m_bBalanceLine = FALSE;

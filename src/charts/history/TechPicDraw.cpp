@@ -175,15 +175,26 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
     const BOOL bPriceScale = nKind >= 1;
     if (m_pIndicator->m_refLines.empty()) {
         const int n = std::max<int>(m_nGridLines, 1);
+        const auto lineY = [&](int k) { return P + k * (Q - P) / n; };
+        const auto lineValue = [&](int k) { return k == 0 ? m_fMax : (k == n ? m_fMin : YToValue(lineY(k))); };
+        const int nLabelWidth = O.right - 5 - (R.right + 1);
+        const auto label = [&](int k) {
+            return FitScaleLabel(pDC, lineValue(k), m_pIndicator->m_bShowDecimals, nLabelWidth);
+        };
         for (int k = 0; k <= n; ++k) {
-            const int y = P + k * (Q - P) / n;
+            const int y = lineY(k);
             if (bGrid && k > 0 && k < n) DrawDashLine(pDC, 3, 3, R.left, y, R.right, y);
-            const float v = k == 0 ? m_fMax : (k == n ? m_fMin : YToValue(y));
+            const float v = lineValue(k);
             const int t = bPriceScale ? m.LH : h;
             const int top = k == 0 ? y : (k == n ? y - t : y - t / 2);
             CRect rc(R.right + 1, top, O.right - 5, top + t);
+            if (m_bNoValues) continue;
             if (!bPriceScale) {
-                const CString str = FitScaleLabel(pDC, v, m_pIndicator->m_bShowDecimals, rc.Width());
+                // A label that reads as the one below it (a scale narrower
+                // than its last digit, as a volume of nothing) is left out, so
+                // a flat scale shows its value once, at the bottom.
+                const CString str = label(k);
+                if (k < n && str == label(k + 1)) continue;
                 DrawChartText(pDC, str, rc, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
             } else {
                 const float fBase = m_pHisPic->m_fPreClose;

@@ -51,6 +51,16 @@ void DrawHalfHourLines(CDC* pDC, CMinuteChartBlock& c, const CRect& rc)
 
 BOOL IsThreeDecimals(CGoods* p) { return p && (p->IsShanghaiB() || p->IsFund() || p->IsWarrant()); }
 
+// The top of the label of the scale's grid line at y: centred on the line
+// (the top line's just under it), or lower, at most down to the line, to
+// clear the label above, which ends at nAboveBottom; INT_MIN when no place
+// clears it (the line then stays unlabelled).
+int ScaleLabelTop(int y, BOOL bTopLine, int nAboveBottom, int nHeight)
+{
+    const int top = bTopLine ? y : std::max(y - nHeight / 2, nAboveBottom);
+    return top <= y ? top : INT_MIN;
+}
+
 }  // namespace
 
 // -- shared frame
@@ -293,10 +303,10 @@ void CMinutePricePane::DrawAxes(CDC* pDC, BOOL bErase)
         const int y = m_rect.top + H * j / n;
         pDC->MoveTo(m_rect.left, y);
         pDC->LineTo(m_rect.right, y);
-        const int top = j == 0 ? y : y - m.LH / 2;
         // The base price's label, in the middle, always shows.
         const int nBaseTop = m_rect.top + H * (n / 2) / n - m.LH / 2;
-        if (j != n / 2 && (top < nLabelBottom || (j < n / 2 && top + m.LH > nBaseTop))) continue;
+        const int top = j == n / 2 ? nBaseTop : ScaleLabelTop(y, j == 0, nLabelBottom, m.LH);
+        if (j != n / 2 && (top == INT_MIN || (j < n / 2 && top + m.LH > nBaseTop))) continue;
         nLabelBottom = top + m.LH;
         const float v = j == 0 ? m_fMaxPrice : (j == n / 2 ? m_fBasePrice : YToPrice(y));
         const COLORREF cr = j < n / 2 ? ChartColor(40) : (j > n / 2 ? ChartColor(41) : ChartColor(12));
@@ -452,23 +462,29 @@ void CMinuteVolumePane::DrawAxes(CDC* pDC, BOOL bErase)
     DrawHalfHourLines(pDC, c, m_rect);
     const int H = m_rect.bottom - m_rect.top - 1;
     int n = H / std::max(m.LH * 5 / 4, 1);
-    const int mv = SaturateToInt(m_fMaxVolume);
+    // The labels count hands of a stock (shares / 100): no more lines than
+    // the top has of them, so no two read alike. Before the first trade (or
+    // under a hand) there is no volume to scale: the lines go unlabelled.
+    const float fUnit = IsIndexLike() ? 1.0f : 100.0f;
+    BOOL bVolume = FALSE;
+    for (int i = 0; i < Records() && !bVolume; ++i) bVolume = c.m_pMinutes[i].minuteVolume > 0;
+    const int mv = SaturateToInt(std::round(m_fMaxVolume / fUnit));
     if (mv > 0 && mv < n) n = mv;
+    const BOOL bLabels = bVolume && mv > 0;
     CFont* pFont = ChartValueFont();
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetTextColor(ChartColor(42));
-    const BOOL bIndexLike = IsIndexLike();
     int nLabelBottom = INT_MIN;
     for (int j = 0; j < n; ++j) {
         const int y = m_rect.top + H * j / n;
         pDC->MoveTo(m_rect.left, y);
         pDC->LineTo(m_rect.right, y);
-        const int top = j == 0 ? y : y - m.LH / 2;
-        if (top < nLabelBottom) continue;
+        const int top = ScaleLabelTop(y, j == 0, nLabelBottom, m.LH);
+        if (!bLabels || top == INT_MIN) continue;
         nLabelBottom = top + m.LH;
         const float v = YToValue(y);
         CString s;
-        s.Format("%ld", static_cast<long>(std::lround(bIndexLike ? v : v / 100)));
+        s.Format("%ld", static_cast<long>(std::lround(v / fUnit)));
         DrawChartText(pDC, s, CRect(c.m_rect.left, top, m_rect.left - 2, top + m.LH), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
     pDC->SelectObject(pOldPen);

@@ -248,4 +248,41 @@ TEST_F(ChartReadoutsTest, ScaleLabelsKeepTheirSignInsideTheColumn)
     }
 }
 
+// A sub-chart's scale with nothing to scale: a volume of nothing (its range
+// widened to 0 .. 0.02, whole numbers) shows its 0 once, at the bottom, not
+// "0" on every line; a pane with no value in view yet labels no line.
+TEST_F(ChartReadoutsTest, AFlatScaleShowsItsValueOnceAndAnEmptyOneNone)
+{
+    auto chart = MakeChart(150);
+    ASSERT_GE(chart->m_charts.size(), 2u);
+    CTechPic& pane = *chart->m_charts[1];
+    ASSERT_NE(pane.m_pIndicator, nullptr);
+    ASSERT_TRUE(pane.m_pIndicator->m_refLines.empty());
+    const auto labels = [&] {
+        blocktest::DrawnTexts texts;
+        CDC* pDC = host->GetDC();
+        pane.DrawFrameAndAxis(pDC, TRUE, TRUE);
+        host->ReleaseDC(pDC);
+        std::vector<std::pair<CString, long>> out;
+        for (size_t i = 0; i < texts.texts.size(); ++i)
+            if (texts.rects[i].left == pane.m_rect.right + 1) out.emplace_back(texts.texts[i], texts.rects[i].bottom);
+        return out;
+    };
+    pane.m_pIndicator->m_bShowDecimals = 0;
+    pane.m_bNoValues = FALSE;
+    pane.m_fMax = 0.02f;
+    pane.m_fMin = 0.0f;
+    const auto flat = labels();
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(flat[0].first, CString("0"));
+    EXPECT_GE(flat[0].second, pane.m_rect.bottom - 2) << "at the bottom line";
+    pane.m_fMax = 3000.0f;
+    EXPECT_EQ(labels().size(), static_cast<size_t>(pane.m_nGridLines + 1)) << "a scale with a span labels every line";
+    pane.m_bNoValues = TRUE;
+    EXPECT_TRUE(labels().empty());
+    // What the chart computes: with its bars every pane has values.
+    pane.CalcValueRange();
+    EXPECT_FALSE(pane.m_bNoValues);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // layout keys, and the Level-2 panes' replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -1016,3 +1017,105 @@ TEST_F(MinuteChartTest, AChartShownAgainDrawsNoCrossHairOfAnEndedPriceQuery)
 }
 
 }  // namespace
+
+// The price and volume scales at the chart rectangles the stock page gives
+// (1024x768 maximised under a window manager and restored, 1920x1080
+// maximised), in the view's faces of those sizes: every grid line is
+// labelled, each label on its line and none over another, as the rows leave
+// room for all of them; before the first trade (no volume) the volume scale
+// labels no line, where it labelled every one "0".
+TEST_F(MinuteChartTest, ScalesLabelEveryLineWithRoomAndNoVolumeBeforeTheFirstTrade)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nB;
+        CRect rc;
+    } cases[] = {
+        {"1024x768", 14, CRect(0, 32, 798, 643)},
+        {"758x568 on 1024x768", 12, CRect(0, 32, 566, 498)},
+        {"1920x1080", 17, CRect(0, 32, 1694, 955)},
+    };
+    host.reset();
+    host = std::make_unique<blocktest::TestHost>(1920, 1080);
+    struct Label
+    {
+        CString text;
+        CRect rc;
+    };
+    std::vector<Label> labels;
+    blocks_testing::SetTextRecorder(
+        [&](const CString& s, const CRect& rc, UINT, COLORREF, CFont*) { labels.push_back({s, rc}); });
+    // The rows of the pane's horizontal grid lines, bottom frame left out
+    // (a double line counts once, at its lower row), read at the afternoon's
+    // end, where no minute is drawn yet.
+    const auto gridRows = [&](const CRect& rcPane) {
+        std::vector<int> rows;
+        for (int y = rcPane.top; y < rcPane.bottom - 1; ++y) {
+            bool bLine = true;
+            for (int x = rcPane.right - 40; x < rcPane.right - 2 && bLine; ++x) bLine = host->Pixel(x, y) == g_colorTable[18];
+            if (!bLine) continue;
+            if (!rows.empty() && rows.back() == y - 1) rows.back() = y;
+            else rows.push_back(y);
+        }
+        return rows;
+    };
+    // The scale labels left of a pane, top to bottom.
+    const auto scaleLabels = [&](const CRect& rcPane) {
+        std::vector<Label> out;
+        for (const Label& l : labels)
+            if (l.rc.right == rcPane.left - 2 && l.rc.top >= rcPane.top - 1 && l.rc.bottom <= rcPane.bottom + 1)
+                out.push_back(l);
+        std::sort(out.begin(), out.end(), [](const Label& a, const Label& b) { return a.rc.top < b.rc.top; });
+        return out;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pszName);
+        host->UseViewFaces(k.nB);
+        GetDataTables().m_nTradeDate = 20240105;
+        auto c = std::make_unique<CMinuteChartBlock>(600000);
+        c->Init();
+        c->SetRect(k.rc.left, k.rc.top, k.rc.right, k.rc.bottom);
+        c->AddData();
+        ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+        // A morning of a few thousand hands a minute.
+        for (int i = 0; i < 120; ++i) c->m_pMinutes[i].minuteVolume = 100.0f * static_cast<float>(1000 + 37 * i);
+        c->m_volumePane.CalcRange();
+        labels.clear();
+        CDC* pDC = host->GetDC();
+        c->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        for (const CMinutePane* pPane : {static_cast<const CMinutePane*>(&c->m_pricePane),
+                                         static_cast<const CMinutePane*>(&c->m_volumePane)}) {
+            const bool bPrice = pPane == &c->m_pricePane;
+            SCOPED_TRACE(bPrice ? "price" : "volume");
+            const std::vector<int> rows = gridRows(pPane->m_rect);
+            const std::vector<Label> shown = scaleLabels(pPane->m_rect);
+            ASSERT_GE(rows.size(), 4u);
+            ASSERT_EQ(shown.size(), rows.size());
+            for (size_t j = 0; j < rows.size(); ++j) {
+                EXPECT_LE(shown[j].rc.top, rows[j]) << shown[j].text.GetString() << " on the line";
+                EXPECT_GE(shown[j].rc.bottom, rows[j]) << shown[j].text.GetString();
+                if (j > 0) {
+                    EXPECT_GE(shown[j].rc.top, shown[j - 1].rc.bottom) << shown[j].text.GetString();
+                }
+            }
+        }
+        host->SaveImage(std::string("intraday_scales_") + std::to_string(k.rc.Width()) + ".png");
+
+        // The next morning before the open: no minutes, no volume.
+        GetDataTables().m_nTradeDate = 20240109;
+        auto d = std::make_unique<CMinuteChartBlock>(600000);
+        d->Init();
+        d->SetRect(k.rc.left, k.rc.top, k.rc.right, k.rc.bottom);
+        d->AddData();
+        ASSERT_EQ(d->m_nMinuteCount, 0);
+        labels.clear();
+        pDC = host->GetDC();
+        d->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        EXPECT_GE(gridRows(d->m_volumePane.m_rect).size(), 4u) << "the grid stays";
+        for (const Label& l : scaleLabels(d->m_volumePane.m_rect)) ADD_FAILURE() << "a volume label: " << l.text.GetString();
+    }
+    blocks_testing::SetTextRecorder(nullptr);
+}
