@@ -221,7 +221,7 @@ namespace {
 // and a run of records is walked once, so a damaged file stays well inside
 // it; a crafted file that makes many offsets read far gives up its tail
 // instead of taking time that grows with the square of its size.
-constexpr size_t kTailSearchReadsPerByte = 256;
+constexpr size_t kTailSearchReadsPerByte = 64;
 
 // The first offset after nFrom from which strict records follow one another
 // to the very end of the data; npos when there is none, or when the search
@@ -245,9 +245,8 @@ size_t FindIntactTail(const std::string& bytes, size_t nFrom, size_t& nRead)
             if (nSearchRead > nAllowance)
                 return std::string::npos;
             path.push_back(nPos);
-            CIndicatorDef def;
             size_t nUsed = 0;
-            const BOOL bRead = def.ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed, TRUE);
+            const BOOL bRead = CIndicatorDef::CheckRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed);
             nSearchRead += nUsed;
             nRead += nUsed;
             if (!bRead || nUsed == 0) {

@@ -211,9 +211,10 @@ constexpr size_t kLineBytes = kNameField + kExprField + 2;
 // could have typed (the definition's not empty). bStrict: the record must
 // also look as this program writes one (at least one line, every text padded
 // with NULs to its field's end, the flags 0 or 1), which a run of bytes taken
-// at the wrong offset hardly ever does.
+// at the wrong offset hardly ever does. bKeep: the parameters, reference
+// lines and lines are kept in def (else only checked).
 template <typename Source>
-BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE)
+BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE, bool bKeep = true)
 {
     auto text = [&](size_t nField, CString& out) -> bool {
         char buf[kExprField];
@@ -248,30 +249,35 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE)
     short nCount = 0;
     if (!count(nCount, kParamBytes, 4))
         return FALSE;
+    // Each record is read into one scratch object and kept as a copy once
+    // whole, so a record that is only checked costs no allocation.
+    CIndicatorParam param;
     for (int i = 0; i < nCount; i++) {
-        auto p = std::make_unique<CIndicatorParam>();
-        if (!name(p->m_strName) || !int16(p->m_nDefault))
+        if (!name(param.m_strName) || !int16(param.m_nDefault))
             return FALSE;
-        for (short& v : p->m_nValue)
+        for (short& v : param.m_nValue)
             if (!int16(v))
                 return FALSE;
-        def.m_params.push_back(std::move(p));
+        if (bKeep)
+            def.m_params.push_back(std::make_unique<CIndicatorParam>(param));
     }
     if (!count(nCount, kRefLineBytes, 2))
         return FALSE;
+    CIndicatorRefLine refLine;
     for (int i = 0; i < nCount; i++) {
-        auto p = std::make_unique<CIndicatorRefLine>();
-        if (!int16(p->m_nValue) || !byte(p->m_bCritical))
+        if (!int16(refLine.m_nValue) || !byte(refLine.m_bCritical))
             return FALSE;
-        def.m_refLines.push_back(std::move(p));
+        if (bKeep)
+            def.m_refLines.push_back(std::make_unique<CIndicatorRefLine>(refLine));
     }
     if (!count(nCount, kLineBytes, 0) || (bStrict && nCount < 1))
         return FALSE;
+    CIndicatorLine line;
     for (int i = 0; i < nCount; i++) {
-        auto p = std::make_unique<CIndicatorLine>();
-        if (!name(p->m_strName) || !text(kExprField, p->m_strExpr) || !int16(p->m_nStyle))
+        if (!name(line.m_strName) || !text(kExprField, line.m_strExpr) || !int16(line.m_nStyle))
             return FALSE;
-        def.m_lines.push_back(std::move(p));
+        if (bKeep)
+            def.m_lines.push_back(std::make_unique<CIndicatorLine>(line));
     }
     return TRUE;
 }
@@ -350,6 +356,17 @@ BOOL CIndicatorDef::ReadRecord(const char* pData, size_t nSize, size_t& nUsed, B
 {
     BufferSource src{pData, nSize};
     BOOL bOk = ReadDefinition(src, *this, bStrict);
+    nUsed = src.nUsed;
+    return bOk;
+}
+
+BOOL CIndicatorDef::CheckRecord(const char* pData, size_t nSize, size_t& nUsed)
+{
+    BufferSource src{pData, nSize};
+    // One scratch definition per thread: its texts keep their room from try
+    // to try.
+    static thread_local CIndicatorDef scratch;
+    BOOL bOk = ReadDefinition(src, scratch, TRUE, false);
     nUsed = src.nUsed;
     return bOk;
 }

@@ -127,6 +127,9 @@ public:
     // other than 0 or 1).
     void AppendRecord(std::string& out) const;
     BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed, BOOL bStrict = FALSE);
+    // Whether a strict ReadRecord would read a record there, and the bytes
+    // it read, without keeping anything.
+    static BOOL CheckRecord(const char* pData, size_t nSize, size_t& nUsed);
 
     // Gives every line a value array of n floats; values already computed
     // stay at the front, a new tail is not set. n = 0 frees the arrays.
