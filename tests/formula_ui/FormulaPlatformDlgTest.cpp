@@ -81,6 +81,22 @@ protected:
     }
 
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+    // For the editor's dialog-shown hook: on the editor itself, types its
+    // name, adds a line and confirms; on the line's expression dialog, types
+    // the line's name. The expression dialog, else NULL.
+    static CExpressionDlg* NameAndAddALine(CDialog* p, CFormulaEditDlg& dlg, const QString& name,
+                                           const QString& lineName)
+    {
+        if (p == &dlg) {
+            QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, name);
+            Press(p, CFormulaEditDlg::IDC_LINE_ADD);
+            Press(p, IDOK);
+            return nullptr;
+        }
+        auto* e = dynamic_cast<CExpressionDlg*>(p);
+        if (e) QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, lineName);
+        return e;
+    }
     static void Select(CFormulaPlatformDlg* p, int nRow)
     {
         p->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -575,18 +591,13 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
         for (const char* name : {"C", "N", "A收盘", "MA5", "MA10", "B"})
             dlg.m_def.AddParam(name, 5);
         SetDialogShownHook([&](CDialog* p) {
-            if (p == &dlg) {
+            if (p == &dlg)
                 QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_DESC)->m_hWnd, QStringLiteral("ma of close"));
-                QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, QStringLiteral("mine"));
-                Press(p, CFormulaEditDlg::IDC_LINE_ADD);
-                Press(p, IDOK);
-                return;
-            }
-            auto* e = dynamic_cast<CExpressionDlg*>(p);
+            CExpressionDlg* e = NameAndAddALine(p, dlg, QStringLiteral("mine"), QStringLiteral("ma1"));
+            if (p == &dlg) return;
             ASSERT_NE(e, nullptr);
             QWidget* box = e->GetDlgItem(CExpressionDlg::IDC_EXPR)->m_hWnd;
             ASSERT_NE(dynamic_cast<QPlainTextEdit*>(box), nullptr);
-            QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QStringLiteral("ma1"));
             c.type(box);
             Press(e, IDOK);
             if (e->GetResult() == 0) {
@@ -676,17 +687,11 @@ TEST_F(FormulaPlatformDlgTest, ATooLongExpressionIsToldTheLimitItPassed)
     for (int i = 0; i < 91; i++)
         terms += i ? "+1" : "1";
     SetDialogShownHook([&](CDialog* p) {
-        if (p == &dlg) {
-            QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, QStringLiteral("long"));
-            Press(p, CFormulaEditDlg::IDC_LINE_ADD);
-            Press(p, IDOK);
-            return;
-        }
-        auto* e = dynamic_cast<CExpressionDlg*>(p);
+        CExpressionDlg* e = NameAndAddALine(p, dlg, QStringLiteral("long"), QStringLiteral("sum"));
+        if (p == &dlg) return;
         ASSERT_NE(e, nullptr);
         QWidget* box = e->GetDlgItem(CExpressionDlg::IDC_EXPR)->m_hWnd;
         auto* pExpr = static_cast<CEdit*>(e->GetDlgItem(CExpressionDlg::IDC_EXPR));
-        QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QStringLiteral("sum"));
         for (size_t i = 0; i < terms.size(); i++) {
             if (i) QTest::keyClick(box, Qt::Key_Return);
             QTest::keyClicks(box, QString(QLatin1Char(terms[i])));
