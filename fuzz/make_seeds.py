@@ -259,11 +259,14 @@ put("indicator_file", "cut-first", bytes([0, 39]) + struct.pack("<h", 2) + macd[
 
 
 def png(width, height):
-    """A small picture file, as a user might rename to an indicator file."""
+    """A small picture file, as a user might rename to an indicator file. Its
+    comment's 0xFF bytes read as negative counts, so a reader that took any
+    name would take its signature as one."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     rows = b"".join(b"\0" + bytes([40, 120, 160]) * width for _ in range(height))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"tEXt", b"Comment\0" + b"\xff" * 200)
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -41,6 +40,37 @@ CIndicatorDef* MakeDef(const char* name, const char* desc, const char* line, BYT
     def->AddLine("TMP", "CLOSE", LINE_STYLE_HIDDEN);
     def->m_bStored = bStored;
     return def;
+}
+
+// A picture file, as a user might rename to an indicator file: a PNG of 8 x 8
+// grey pixels with a comment of 0xFF bytes before them. Read as an indicator
+// file, its signature is a name with control characters ("\x89PNG\r\n\x1a\n")
+// and the comment's bytes are negative counts, so the record reads whole.
+std::string PictureFile()
+{
+    auto crc32 = [](const std::string& bytes) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char c : bytes) {
+            crc ^= c;
+            for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& kind, const std::string& data) {
+        return be32(static_cast<uint32_t>(data.size())) + kind + data + be32(crc32(kind + data));
+    };
+    const std::string header = be32(8) + be32(8) + std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+    std::string pixels;
+    for (int row = 0; row < 8; row++) pixels += std::string(1, '\0') + std::string(8, '\x80');
+    const QByteArray packed = qCompress(QByteArray(pixels.data(), static_cast<qsizetype>(pixels.size())));
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("tEXt", std::string("Comment", 8) + std::string(200, '\xFF')) +
+           chunk("IDAT", std::string(packed.constData() + 4, static_cast<size_t>(packed.size() - 4))) +
+           chunk("IEND", "");
 }
 
 class FormulaPlatformDlgTest : public AppFolderTest
@@ -283,14 +313,8 @@ TEST_F(FormulaPlatformDlgTest, ACutExchangeFileImportsItsWholeRecordsOnly)
 TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
 {
     const std::string whole = MakeIndicatorFile({m_list.FindFormula("AAA"), m_list.FindFormula("BBB")});
-    // A picture renamed to an indicator file: its header reads as a name
-    // with control characters.
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const std::string picture = PictureFile();
+    ASSERT_FALSE(QImage::fromData(QByteArray(picture.data(), static_cast<qsizetype>(picture.size()))).isNull());
     const size_t nFirst = MakeIndicatorFile({m_list.FindFormula("AAA")}).size();
     struct Case
     {
@@ -303,8 +327,7 @@ TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
         {"cut", whole.substr(0, whole.size() - 3),
          "已导入1个指标:AAA。\n文件的其余部分已损坏或不是指标数据,无法读出。"},
         {"foreign", "This is not an indicator file at all.", "文件已损坏或不是指标文件,没有导入任何指标。"},
-        {"a picture", std::string(png.constData(), static_cast<size_t>(png.size())),
-         "文件已损坏或不是指标文件,没有导入任何指标。"},
+        {"a picture", picture, "文件已损坏或不是指标文件,没有导入任何指标。"},
         {"cut in its first record", whole.substr(0, nFirst - 100), "文件已损坏或不是指标文件,没有导入任何指标。"},
         {"cut after its first record", whole.substr(0, nFirst), "已导入1个指标:AAA。\n文件的其余部分已损坏或不是指标数据,无法读出。"},
         {"empty", "", "文件已损坏或不是指标文件,没有导入任何指标。"},
