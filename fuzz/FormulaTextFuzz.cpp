@@ -75,12 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::FuzzCheck(nCheck == FORMULA_ERR_LENGTH && fault.nOffset <= kIndicatorExprBytes &&
                             fault.nOffset + fault.nLength == strText.GetLength(),
                         "a text past the field is refused with what does not fit as the place");
-        fuzz::FuzzCheck(DescribeFormulaFault(strText, fault).Find("511") >= 0, "the field's limit is told");
+        // (Bytes, not characters: this build's literals are UTF-8.)
+        fuzz::FuzzCheck(DescribeFormulaFault(strText, fault).str().find("511") != std::string::npos,
+                        "the field's limit is told");
     } else if (nCheck == FORMULA_ERR_LENGTH) {
         fuzz::FuzzCheck(bare.empty() || bare.size() > static_cast<size_t>(kMaxFormulaText),
                         "a text within the field is too long only past 255 characters");
         fuzz::FuzzCheck(bare.find_first_not_of(' ') == std::string::npos ||
-                            DescribeFormulaFault(strText, fault).Find("255") >= 0,
+                            DescribeFormulaFault(strText, fault).str().find("255") != std::string::npos,
                         "the evaluator's limit is told");
     }
     if (nCheck) {
