@@ -45,9 +45,9 @@ public:
     // (KeepDamagedCopy), so no backup is ever written over.
     void LoadFormulas();
     // Writes the stored definitions (not the built-ins) to "TVORK.ind",
-    // replacing the file whole; more than the file can hold writes nothing. A main file that did not load whole and could
-    // not be kept at the start is kept now; when it still cannot be, nothing
-    // is written.
+    // replacing the file whole; more than the file can hold writes nothing.
+    // A main file that did not load whole and could not be kept at the start
+    // is kept now; when it still cannot be, nothing is written.
     BOOL SaveFormulas();
     // What the last load found wrong with the formula file, for the user; empty
     // when it loaded whole.

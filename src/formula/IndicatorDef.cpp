@@ -200,7 +200,7 @@ void PutText(std::string& out, const CString& s, size_t nField)
 }
 
 // Bytes of a parameter, a reference line and an expression line in the
-// record; the header before the parameters and the counts after them.
+// record.
 constexpr size_t kParamBytes = kNameField + 2 + 2 * kPeriodCount;
 constexpr size_t kRefLineBytes = 3;
 constexpr size_t kLineBytes = kNameField + kExprField + 2;
