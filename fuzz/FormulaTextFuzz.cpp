@@ -2,7 +2,11 @@
 // by the parsed form, with and without series allowed, over a range the
 // input chooses. Both must give the same error, range, kind and values. The
 // editor's check of the same text places its fault inside the text, and a
-// text it keeps never fails to be read when it is run.
+// text it keeps never fails to be read when it is run. A text past the
+// formula file's field is refused with the field's limit and what does not
+// fit as the place; one within the field is refused for its length only
+// when it is empty or past 255 characters without its line breaks, and is
+// told that limit.
 #include "FormulaBars.h"
 #include "formula/FormulaCheck.h"
 
@@ -38,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int first = in.Byte() % 64;
     const int last = in.Byte() % 64;
     const int nMode = in.Byte() & FORMULA_SERIES_ALLOWED;
-    const std::string text = in.Bytes(300);
+    // Past the field's 511 bytes too.
+    const std::string text = in.Bytes(600);
 
     CIndicatorDef def;
     def.m_strName = CString("F");  // not = "F": g++ 12 warns of a false overlap there
@@ -63,6 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::FuzzCheck(nCheck == fault.nCode, "the check returns its fault's code");
     fuzz::FuzzCheck(fault.nOffset >= 0 && fault.nLength >= 0 && fault.nOffset + fault.nLength <= strText.GetLength(),
                     "the fault's place lies in the text");
+    std::string bare;
+    for (char c : strText.str())
+        if (c != '\r' && c != '\n') bare.push_back(c);
+    if (strText.GetLength() > kIndicatorExprBytes) {
+        fuzz::FuzzCheck(nCheck == FORMULA_ERR_LENGTH && fault.nOffset <= kIndicatorExprBytes &&
+                            fault.nOffset + fault.nLength == strText.GetLength(),
+                        "a text past the field is refused with what does not fit as the place");
+        // (Bytes, not characters: this build's literals are UTF-8.)
+        fuzz::FuzzCheck(DescribeFormulaFault(strText, fault).str().find("511") != std::string::npos,
+                        "the field's limit is told");
+    } else if (nCheck == FORMULA_ERR_LENGTH) {
+        fuzz::FuzzCheck(bare.empty() || bare.size() > static_cast<size_t>(kMaxFormulaText),
+                        "a text within the field is too long only past 255 characters");
+        fuzz::FuzzCheck(bare.find_first_not_of(' ') == std::string::npos ||
+                            DescribeFormulaFault(strText, fault).str().find("255") != std::string::npos,
+                        "the evaluator's limit is told");
+    }
     if (nCheck) {
         fuzz::FuzzCheck(!DescribeFormulaFault(strText, fault).IsEmpty(), "a fault is described");
     } else if ((nMode & FORMULA_SERIES_ALLOWED) && text.find_first_of("\r\n") == std::string::npos) {

@@ -1,7 +1,11 @@
 // Indicator files (the formula file and exchange files): any bytes parsed
 // into definitions, written back and parsed again, and every definition run
 // over the same bars by the interpreter and by the parsed form, which must
-// agree line by line.
+// agree line by line. Reading reads a number of bytes in proportion to the
+// file's: the records before and after a damaged one and the tries that
+// failed at most three times over, and 64 bytes per byte for the search for
+// an intact tail. Every name taken is one a user could have typed; no more
+// definitions are taken than a file's count can say.
 #include "FormulaBars.h"
 #include "formula/FormulaList.h"
 
@@ -35,7 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes = in.Rest();
 
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
-    ParseIndicatorFile(bytes, defs);
+    size_t nRead = 0;
+    ParseIndicatorFile(bytes, defs, &nRead);
+    fuzz::FuzzCheck(nRead <= 68 * bytes.size(), "reading is linear in the file's size");
+    fuzz::FuzzCheck(defs.size() <= static_cast<size_t>(kMaxIndicatorRecords), "no more than the count can say");
+    for (const auto& p : defs) {
+        bool bTypeable = !p->m_strName.IsEmpty() && IsTypeableName(p->m_strName);
+        for (const auto& pParam : p->m_params) bTypeable = bTypeable && IsTypeableName(pParam->m_strName);
+        for (const auto& pLine : p->m_lines) bTypeable = bTypeable && IsTypeableName(pLine->m_strName);
+        fuzz::FuzzCheck(bTypeable, "every name taken is one a user could have typed");
+    }
     std::vector<const CIndicatorDef*> pointers;
     for (const auto& p : defs) pointers.push_back(p.get());
     std::vector<std::unique_ptr<CIndicatorDef>> again;

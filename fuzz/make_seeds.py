@@ -10,6 +10,7 @@ import io
 import os
 import struct
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -212,6 +213,12 @@ for i, text in enumerate([b"MA(CLOSE,5)-REF(CLOSE,N)", b"IF(CLOSE>OPEN&&VOL>1000
                           b"EMA(CLOSE,12)-EMA(CLOSE,26)", b"STD(CLOSE,N)/AVEDEV(CLOSE,N)+SUM(VOL,0)+LAST(CLOSE,2)",
                           b"REF(CLOSE,0-4444444444444444441)", b"SQRT(ABS(CLOSE-OPEN))+MOD(VOL,7)+MAX(1,2)"]):
     put("formula_text", "t%d" % i, bytes([0, 59, 1]) + text)
+# 181 characters one to a line (541 bytes, past the field), and 255 in 509
+# bytes (within both limits).
+terms = b"+".join([b"1"] * 91)
+put("formula_text", "each-on-a-line", bytes([0, 59, 1]) + b"\r\n".join(terms[i:i + 1] for i in range(len(terms))))
+terms = b"+".join([b"1"] * 128)
+put("formula_text", "two-to-a-line", bytes([0, 59, 1]) + b"\r\n".join(terms[i:i + 2] for i in range(0, len(terms), 2)))
 
 
 def text_field(text, width):
@@ -247,6 +254,42 @@ put("indicator_file", "nameless-middle",
 lines_at = 32 + 128 + 2 + 2 + 2 * 52 + 2 + 3
 bad_lines = kdj[:lines_at] + struct.pack("<h", 30000) + kdj[lines_at + 2:]
 put("indicator_file", "bad-count-middle", bytes([3, 20]) + struct.pack("<h", 3) + macd + bad_lines + rsi)
+# Cut inside the first record's parameters: nothing reads.
+put("indicator_file", "cut-first", bytes([0, 39]) + struct.pack("<h", 2) + macd[:200])
+
+
+def png(width, height):
+    """A small picture file, as a user might rename to an indicator file. Its
+    comment's 0xFF bytes read as negative counts, so a reader that took any
+    name would take its signature as one."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes([40, 120, 160]) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"tEXt", b"Comment\0" + b"\xff" * 200)
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+put("indicator_file", "picture", bytes([0, 39]) + png(64, 48))
+
+
+def crafted_indicator_file(size, fitting):
+    """Records that each read far before they fail: every 208 bytes a header
+    (a one-letter name, zeros, the parameter count at 162) whose parameters
+    run over the next headers; the first has no name, so all the rest is
+    searched for an intact tail. The counts are 32767, or (fitting) as many
+    parameters as the rest of the file holds."""
+    out = bytearray(size)
+    out[0] = 1
+    for at in range(2, size - 164 + 1, 208):
+        out[at] = 0 if at == 2 else ord("A")
+        n = min(32767, max(size - (at + 164) - 4, 0) // 52) if fitting else 32767
+        out[at + 162:at + 164] = struct.pack("<h", n)
+    return bytes(out)
+
+
+put("indicator_file", "crafted-8k", bytes([0, 39]) + crafted_indicator_file(8192, False))
+put("indicator_file", "crafted-1m", bytes([0, 39]) + crafted_indicator_file(1 << 20, True))
 
 # -- the quote blocks' replies (first byte: the reader)
 be = lambda fmt, *v: struct.pack(">" + fmt, *v)

@@ -74,7 +74,11 @@ int CheckIndicatorLine(const CIndicatorDef& def, const CString& strIndicator, co
         }
     where.push_back(static_cast<int>(written.size()));
     if (strExpr.GetLength() > kIndicatorExprBytes) {
+        // The field's limit, line breaks included: what does not fit is the
+        // place of the fault.
         fault.nCode = FORMULA_ERR_LENGTH;
+        fault.nOffset = CutToBytes(strExpr, kIndicatorExprBytes).GetLength();
+        fault.nLength = strExpr.GetLength() - fault.nOffset;
         return fault.nCode;
     }
 
@@ -110,8 +114,13 @@ CString DescribeFormulaFault(const CString& strExpr, const FormulaTextFault& fau
     if (fault.nCode == FORMULA_ERR_LENGTH) {
         if (bare.find_first_not_of(' ') == std::string::npos)
             return "表达式为空。";
+        // Two limits: the text as kept in the formula file, and the text as
+        // evaluated; the one passed is told.
         CString text;
-        text.Format("表达式太长:去掉换行最多%d个字符(一个汉字占两个)。", kMaxFormulaText);
+        if (static_cast<int>(s.size()) > kIndicatorExprBytes)
+            text.Format("表达式太长:连同换行最多%d个字符(一个汉字或一个换行占两个)。", kIndicatorExprBytes);
+        else
+            text.Format("表达式太长:去掉换行最多%d个字符(一个汉字占两个)。", kMaxFormulaText);
         return text;
     }
     CString strWhat;

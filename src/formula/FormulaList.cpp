@@ -43,6 +43,15 @@ const BuiltinFormula kBuiltinFormulas[] = {
      {{"DDY", "DDYV", 8}, {"DDY1", "DDY", 1}, {"DDY5", "MA(DDY1,5)", 1}, {"DDY10", "MA(DDY1,10)", 1}}},
 };
 
+// Where a definition of that name is or would go in the sorted list.
+auto FindPlace(const std::vector<std::unique_ptr<CIndicatorDef>>& list, const CString& strName)
+{
+    return std::lower_bound(list.begin(), list.end(), strName,
+                            [](const std::unique_ptr<CIndicatorDef>& p, const CString& name) {
+                                return p->m_strName < name;
+                            });
+}
+
 }  // namespace
 
 CFormulaList::CFormulaList() = default;
@@ -53,10 +62,7 @@ int CFormulaList::AddFormula(CIndicatorDef* pDef)
 {
     if (!pDef)
         return -1;
-    auto it = std::lower_bound(m_formulas.begin(), m_formulas.end(), pDef->m_strName,
-                               [](const std::unique_ptr<CIndicatorDef>& p, const CString& name) {
-                                   return p->m_strName < name;
-                               });
+    auto it = FindPlace(m_formulas, pDef->m_strName);
     if (it != m_formulas.end() && (*it)->m_strName == pDef->m_strName)
         return -1;
     int nIndex = static_cast<int>(it - m_formulas.begin());
@@ -66,18 +72,21 @@ int CFormulaList::AddFormula(CIndicatorDef* pDef)
 
 CIndicatorDef* CFormulaList::FindFormula(const CString& strName) const
 {
-    for (const auto& p : m_formulas)
-        if (p->m_strName == strName)
-            return p.get();
-    return nullptr;
+    auto it = FindPlace(m_formulas, strName);
+    return it != m_formulas.end() && (*it)->m_strName == strName ? it->get() : nullptr;
 }
 
 void CFormulaList::RemoveFormula(const CString& strName)
 {
-    auto it = std::find_if(m_formulas.begin(), m_formulas.end(),
-                           [&](const std::unique_ptr<CIndicatorDef>& p) { return p->m_strName == strName; });
-    if (it != m_formulas.end())
+    auto it = FindPlace(m_formulas, strName);
+    if (it != m_formulas.end() && (*it)->m_strName == strName)
         m_formulas.erase(it);
+}
+
+int CFormulaList::GetStoredCount() const
+{
+    return static_cast<int>(std::count_if(m_formulas.begin(), m_formulas.end(),
+                                          [](const std::unique_ptr<CIndicatorDef>& p) { return p->m_bStored != 0; }));
 }
 
 void CFormulaList::ClearFormulas() { m_formulas.clear(); }
@@ -113,6 +122,12 @@ void CFormulaList::LoadFormulas()
                 bBackup = FALSE;
         }
         const size_t nRead = defs.size();
+        // In name order each one goes at the end of the list (the same name
+        // again stays after the first, which is kept).
+        std::stable_sort(defs.begin(), defs.end(),
+                         [](const std::unique_ptr<CIndicatorDef>& a, const std::unique_ptr<CIndicatorDef>& b) {
+                             return a->m_strName < b->m_strName;
+                         });
         for (auto& p : defs) {
             if (AddFormula(p.get()) >= 0)
                 p.release();
@@ -180,6 +195,10 @@ BOOL CFormulaList::SaveFormulas()
     for (const auto& p : m_formulas)
         if (p->m_bStored)
             defs.push_back(p.get());
+    // The file's count says at most this many: a save that would drop any of
+    // them writes nothing.
+    if (defs.size() > static_cast<size_t>(kMaxIndicatorRecords))
+        return FALSE;
     const CString strFolder = GetAppFolder();
     if (m_bKeepMainFile) {
         // What did not load stays on disk under a name of its own; a file
@@ -197,26 +216,40 @@ BOOL CFormulaList::SaveFormulas()
 
 namespace {
 
+// The tail search reads at most this many bytes of records for each byte
+// after the damaged record. A wrong offset mostly fails within a name field
+// and a run of records is walked once, so a damaged file stays well inside
+// it; a crafted file that makes many offsets read far gives up its tail
+// instead of taking time that grows with the square of its size.
+constexpr size_t kTailSearchReadsPerByte = 64;
+
 // The first offset after nFrom from which strict records follow one another
-// to the very end of the data; npos when there is none. A record's length is
-// known only from its own counts, so after a damaged one the next can only be
-// searched for; demanding an unbroken run of well-formed records up to the
-// last byte keeps a run of bytes taken at a wrong offset from passing as
+// to the very end of the data; npos when there is none, or when the search
+// has read its allowance (nRead counts the bytes read). A record's length is
+// known only from its own counts, so after a damaged one the next can only
+// be searched for; demanding an unbroken run of well-formed records up to
+// the last byte keeps a run of bytes taken at a wrong offset from passing as
 // definitions. Each offset is tried once, whatever run reaches it.
-size_t FindIntactTail(const std::string& bytes, size_t nFrom)
+size_t FindIntactTail(const std::string& bytes, size_t nFrom, size_t& nRead)
 {
     enum : signed char { kUnknown = 0, kReachesEnd = 1, kFails = -1 };
+    const size_t nAllowance = kTailSearchReadsPerByte * (bytes.size() - nFrom);
     std::vector<signed char> state(bytes.size() + 1, kUnknown);
     state[bytes.size()] = kReachesEnd;
     std::vector<size_t> path;
+    size_t nSearchRead = 0;
     for (size_t nStart = nFrom + 1; nStart < bytes.size(); ++nStart) {
         path.clear();
         size_t nPos = nStart;
         while (state[nPos] == kUnknown) {
+            if (nSearchRead > nAllowance)
+                return std::string::npos;
             path.push_back(nPos);
-            CIndicatorDef def;
             size_t nUsed = 0;
-            if (!def.ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed, TRUE) || nUsed == 0) {
+            const BOOL bRead = CIndicatorDef::CheckRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed);
+            nSearchRead += nUsed;
+            nRead += nUsed;
+            if (!bRead || nUsed == 0) {
                 state[nPos] = kFails;
                 break;
             }
@@ -233,36 +266,45 @@ size_t FindIntactTail(const std::string& bytes, size_t nFrom)
 
 }  // namespace
 
-BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs)
+BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
+                        size_t* pnRead)
 {
+    size_t nRead = 0;
+    if (pnRead)
+        *pnRead = 0;
     if (bytes.size() < 2)
         return bytes.empty();
     const int nCount =
         static_cast<short>(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8));
     // The count is not trusted as a limit: the records that follow it are the
-    // user's definitions whatever it says.
+    // user's definitions whatever it says, up to what a file can hold.
     size_t nPos = 2;
-    int nRead = 0;
+    int nTaken = 0;
     BOOL bDamaged = FALSE;
-    while (nPos < bytes.size()) {
+    while (nPos < bytes.size() && nTaken < kMaxIndicatorRecords) {
         auto p = std::make_unique<CIndicatorDef>();
         size_t nUsed = 0;
-        if (!p->ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed) || p->m_strName.IsEmpty()) {
-            // Cut short by the end of the file, or no definition at all: the
-            // definitions after it are taken when they can be found for sure.
+        const BOOL bRead = p->ReadRecord(bytes.data() + nPos, bytes.size() - nPos, nUsed);
+        nRead += nUsed;
+        if (!bRead) {
+            // Cut short by the end of the file, or no definition a user made:
+            // the definitions after it are taken when they can be found for
+            // sure.
             if (bDamaged)
                 break;
             bDamaged = TRUE;
-            nPos = FindIntactTail(bytes, nPos);
+            nPos = FindIntactTail(bytes, nPos, nRead);
             if (nPos == std::string::npos)
                 break;
             continue;
         }
         nPos += nUsed;
         defs.push_back(std::move(p));
-        nRead++;
+        nTaken++;
     }
-    return !bDamaged && nPos == bytes.size() && nRead == std::max(nCount, 0);
+    if (pnRead)
+        *pnRead = nRead;
+    return !bDamaged && nPos == bytes.size() && nTaken == std::max(nCount, 0);
 }
 
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs, BOOL* pbWhole)
@@ -279,8 +321,8 @@ BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndi
 
 std::string MakeIndicatorFile(const std::vector<const CIndicatorDef*>& defs)
 {
-    // The count is 16 bits wide.
-    size_t nCount = std::min<size_t>(defs.size(), 32767);
+    // (Callers never pass more than the count can say: SaveFormulas refuses.)
+    size_t nCount = std::min<size_t>(defs.size(), kMaxIndicatorRecords);
     std::string out;
     out.push_back(static_cast<char>(nCount & 0xFF));
     out.push_back(static_cast<char>((nCount >> 8) & 0xFF));

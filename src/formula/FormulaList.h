@@ -12,6 +12,10 @@
 
 class CIndicatorDef;
 
+// The most definitions an indicator file holds: its count is a signed 16-bit
+// number.
+constexpr int kMaxIndicatorRecords = 32767;
+
 class CFormulaList
 {
 public:
@@ -29,6 +33,9 @@ public:
     void RemoveFormula(const CString& strName);
     void ClearFormulas();
     int GetCount() const { return static_cast<int>(m_formulas.size()); }
+    // The definitions that belong in the formula file (not the built-ins);
+    // at most kMaxIndicatorRecords fit in it, and whoever adds one checks.
+    int GetStoredCount() const;
     CIndicatorDef* GetAt(int i) const;
 
     // Fills the list from "TVORK.ind" in the application folder ("TVORKBak.ind"
@@ -38,9 +45,9 @@ public:
     // (KeepDamagedCopy), so no backup is ever written over.
     void LoadFormulas();
     // Writes the stored definitions (not the built-ins) to "TVORK.ind",
-    // replacing the file whole. A main file that did not load whole and could
-    // not be kept at the start is kept now; when it still cannot be, nothing
-    // is written.
+    // replacing the file whole; more than the file can hold writes nothing.
+    // A main file that did not load whole and could not be kept at the start
+    // is kept now; when it still cannot be, nothing is written.
     BOOL SaveFormulas();
     // What the last load found wrong with the formula file, for the user; empty
     // when it loaded whole.
@@ -65,15 +72,20 @@ private:
 
 // An indicator file (formula file or exchange file): an int16 count and that
 // many records. Every record that reads is taken, also beyond a count that
-// was damaged. After a record cut by the end of the data, or one without a
-// name, the records are taken again from the first offset where well-formed
-// records follow one another to the end of the data, if there is one. FALSE
-// when the file cannot be read. *pbWhole (when given) is FALSE when some of
-// it could not be read: damaged, cut, or no indicator file at all.
+// was damaged, up to kMaxIndicatorRecords. After a record that does not read
+// (cut by the end of the data, counts beyond it, no name or a name no user
+// could have typed), the records are taken again from the first offset where
+// well-formed records follow one another to the end of the data, if there is
+// one and the search finds it within a number of bytes read in proportion to
+// the data's length. FALSE when the file cannot be read. *pbWhole (when given)
+// is FALSE when some of it could not be read: damaged, cut, or no indicator
+// file at all.
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
                        BOOL* pbWhole = nullptr);
 // TRUE when the bytes were read whole: the count matches the records and no
-// byte is left over.
-BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs);
+// byte is left over. *pnRead (when given): the bytes the record reader read
+// in all, a byte counted again each time another try reads it.
+BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
+                        size_t* pnRead = nullptr);
 // The bytes of an indicator file holding these definitions.
 std::string MakeIndicatorFile(const std::vector<const CIndicatorDef*>& defs);

@@ -149,6 +149,23 @@ CIndicatorParam* CIndicatorDef::FindParam(const CString& strName) const
 
 // ---- the file record
 
+BOOL IsTypeableName(const CString& strName)
+{
+    const std::string& s = strName.str();
+    for (size_t i = 0; i < s.size(); i++) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c <= 0x7E)
+            continue;
+        // A double-byte character whole: lead 0x81..0xFE, trail 0x40..0xFE but 0x7F.
+        if (!IsGbkLeadByte(c) || i + 1 >= s.size())
+            return FALSE;
+        const auto t = static_cast<unsigned char>(s[++i]);
+        if (t < 0x40 || t == 0x7F || t == 0xFF)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 namespace {
 
 constexpr size_t kNameField = 32;
@@ -182,13 +199,22 @@ void PutText(std::string& out, const CString& s, size_t nField)
     out.append(nField - nLen, '\0');
 }
 
+// Bytes of a parameter, a reference line and an expression line in the
+// record.
+constexpr size_t kParamBytes = kNameField + 2 + 2 * kPeriodCount;
+constexpr size_t kRefLineBytes = 3;
+constexpr size_t kLineBytes = kNameField + kExprField + 2;
+
 // Reads the fields of one record from a source that can fail at its end.
-// bStrict: the record must also look as this program writes one (a named
-// definition with at least one line, every text padded with NULs to its
-// field's end, the flags 0 or 1), which a run of bytes taken at the wrong
-// offset hardly ever does.
+// A count whose records cannot fit in what is left fails before any of them
+// is read, so a damaged count costs nothing. The names must be ones a user
+// could have typed (the definition's not empty). bStrict: the record must
+// also look as this program writes one (at least one line, every text padded
+// with NULs to its field's end, the flags 0 or 1), which a run of bytes taken
+// at the wrong offset hardly ever does. bKeep: the parameters, reference
+// lines and lines are kept in def (else only checked).
 template <typename Source>
-BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE)
+BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE, bool bKeep = true)
 {
     auto text = [&](size_t nField, CString& out) -> bool {
         char buf[kExprField];
@@ -203,6 +229,7 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE)
         out = CString(buf);
         return true;
     };
+    auto name = [&](CString& out) -> bool { return text(kNameField, out) && IsTypeableName(out); };
     auto int16 = [&](short& v) -> bool {
         unsigned char b[2];
         if (!src.Get(b, 2))
@@ -210,40 +237,47 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE)
         v = static_cast<short>(b[0] | (b[1] << 8));
         return true;
     };
+    // The count, and room for its records and what must follow them.
+    auto count = [&](short& n, size_t nEach, size_t nAfter) -> bool {
+        return int16(n) && (n <= 0 || static_cast<size_t>(n) * nEach + nAfter <= src.Left());
+    };
     auto byte = [&](BYTE& v) -> bool { return src.Get(&v, 1) && (!bStrict || v <= 1); };
 
-    if (!text(kNameField, def.m_strName) || !text(kDescField, def.m_strDesc) || !byte(def.m_bOverlay) ||
-        !byte(def.m_bShowDecimals))
-        return FALSE;
-    if (bStrict && def.m_strName.IsEmpty())
+    if (!name(def.m_strName) || def.m_strName.IsEmpty() || !text(kDescField, def.m_strDesc) ||
+        !byte(def.m_bOverlay) || !byte(def.m_bShowDecimals))
         return FALSE;
     short nCount = 0;
-    if (!int16(nCount))
+    if (!count(nCount, kParamBytes, 4))
         return FALSE;
+    // Each record is read into one scratch object and kept as a copy once
+    // whole, so a record that is only checked costs no allocation.
+    CIndicatorParam param;
     for (int i = 0; i < nCount; i++) {
-        auto p = std::make_unique<CIndicatorParam>();
-        if (!text(kNameField, p->m_strName) || !int16(p->m_nDefault))
+        if (!name(param.m_strName) || !int16(param.m_nDefault))
             return FALSE;
-        for (short& v : p->m_nValue)
+        for (short& v : param.m_nValue)
             if (!int16(v))
                 return FALSE;
-        def.m_params.push_back(std::move(p));
+        if (bKeep)
+            def.m_params.push_back(std::make_unique<CIndicatorParam>(param));
     }
-    if (!int16(nCount))
+    if (!count(nCount, kRefLineBytes, 2))
         return FALSE;
+    CIndicatorRefLine refLine;
     for (int i = 0; i < nCount; i++) {
-        auto p = std::make_unique<CIndicatorRefLine>();
-        if (!int16(p->m_nValue) || !byte(p->m_bCritical))
+        if (!int16(refLine.m_nValue) || !byte(refLine.m_bCritical))
             return FALSE;
-        def.m_refLines.push_back(std::move(p));
+        if (bKeep)
+            def.m_refLines.push_back(std::make_unique<CIndicatorRefLine>(refLine));
     }
-    if (!int16(nCount) || (bStrict && nCount < 1))
+    if (!count(nCount, kLineBytes, 0) || (bStrict && nCount < 1))
         return FALSE;
+    CIndicatorLine line;
     for (int i = 0; i < nCount; i++) {
-        auto p = std::make_unique<CIndicatorLine>();
-        if (!text(kNameField, p->m_strName) || !text(kExprField, p->m_strExpr) || !int16(p->m_nStyle))
+        if (!name(line.m_strName) || !text(kExprField, line.m_strExpr) || !int16(line.m_nStyle))
             return FALSE;
-        def.m_lines.push_back(std::move(p));
+        if (bKeep)
+            def.m_lines.push_back(std::make_unique<CIndicatorLine>(line));
     }
     return TRUE;
 }
@@ -252,6 +286,11 @@ struct FileSource
 {
     CFile& file;
     bool Get(void* p, size_t n) { return file.Read(p, static_cast<UINT>(n)) == n; }
+    size_t Left() const
+    {
+        const ULONGLONG nLength = file.GetLength(), nAt = file.GetPosition();
+        return nAt < nLength ? static_cast<size_t>(nLength - nAt) : 0;
+    }
 };
 
 struct BufferSource
@@ -269,6 +308,7 @@ struct BufferSource
         nUsed += n;
         return true;
     }
+    size_t Left() const { return nLeft; }
 };
 
 }  // namespace
@@ -316,6 +356,17 @@ BOOL CIndicatorDef::ReadRecord(const char* pData, size_t nSize, size_t& nUsed, B
 {
     BufferSource src{pData, nSize};
     BOOL bOk = ReadDefinition(src, *this, bStrict);
+    nUsed = src.nUsed;
+    return bOk;
+}
+
+BOOL CIndicatorDef::CheckRecord(const char* pData, size_t nSize, size_t& nUsed)
+{
+    BufferSource src{pData, nSize};
+    // One scratch definition per thread: its texts keep their room from try
+    // to try.
+    static thread_local CIndicatorDef scratch;
+    BOOL bOk = ReadDefinition(src, scratch, TRUE, false);
     nUsed = src.nUsed;
     return bOk;
 }

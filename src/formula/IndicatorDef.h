@@ -115,16 +115,21 @@ public:
     virtual ~CIndicatorDef();
 
     // One record of the formula file at the file position. Read fails (and
-    // leaves the definition's lists as far as they got) when the file ends
-    // inside the record.
+    // leaves the definition's lists as far as they got) as ReadRecord does.
     BOOL Write(CFile& file) const;
     BOOL Read(CFile& file);
     // The same record as bytes: appended to out / taken from data, with the
-    // bytes used. ReadRecord fails on a record cut short; bStrict: also on a
-    // record that does not look as AppendRecord writes one (no name, no line,
-    // bytes after a text's NUL, a flag other than 0 or 1).
+    // bytes used. ReadRecord fails on a record cut short, one whose counts
+    // ask for more records than the data holds (before reading them), and
+    // one without a name or with a name no user could have typed
+    // (IsTypeableName); bStrict: also on a record that does not look as
+    // AppendRecord writes one (no line, bytes after a text's NUL, a flag
+    // other than 0 or 1).
     void AppendRecord(std::string& out) const;
     BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed, BOOL bStrict = FALSE);
+    // Whether a strict ReadRecord would read a record there, and the bytes
+    // it read, without keeping anything.
+    static BOOL CheckRecord(const char* pData, size_t nSize, size_t& nUsed);
 
     // Gives every line a value array of n floats; values already computed
     // stay at the front, a new tail is not set. n = 0 frees the arrays.
@@ -203,6 +208,11 @@ private:
     int EvalLineValue(formula::CFormulaEngine& engine, CIndicatorLine* pLine, const CString& strText, int& nFirst,
                       int& nLast, bool bSeriesAllowed, formula::PoolArray<float>& out, const FormulaEvalChain* pChain);
 };
+
+// TRUE when the name is one a user could have typed into the editor: printable
+// ASCII and whole GBK double-byte characters only (no control character, no
+// half character); the empty name counts.
+BOOL IsTypeableName(const CString& strName);
 
 // Mode bits of EvalExpression.
 enum : int {

@@ -38,6 +38,19 @@ void TakeEditorResult(const CFormulaEditDlg& dlg, CIndicatorDef& def)
     def.m_bShowDecimals = dlg.m_bShowDecimals ? 1 : 0;
 }
 
+// What is told when the formula file is full: nRefused indicators of an
+// import were left out, or (0) one more cannot be added.
+CString FullListText(int nRefused)
+{
+    CString text;
+    if (nRefused > 0)
+        text.Format("公式文件最多存放%d个指标,已经存满,另有%d个指标没有导入。请先删除不用的指标。",
+                    kMaxIndicatorRecords, nRefused);
+    else
+        text.Format("公式文件最多存放%d个指标,已经存满。请先删除不用的指标。", kMaxIndicatorRecords);
+    return text;
+}
+
 int IndexOf(const CFormulaList& list, const CIndicatorDef* pDef)
 {
     for (int k = 0; k < list.GetCount(); ++k)
@@ -55,15 +68,27 @@ CString DescribeIndicatorLines(const CIndicatorDef& def)
     return text;
 }
 
-int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole, CString* pNames)
+int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole, CString* pNames,
+                        int* pnRefused)
 {
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
     BOOL bWhole = FALSE;
+    if (pnRefused) *pnRefused = 0;
     if (!ReadIndicatorFile(strPath, defs, &bWhole)) return -1;
     if (pbWhole) *pbWhole = bWhole;
     int nImported = 0;
+    int nStored = formulas.GetStoredCount();
     for (auto& def : defs) {
-        if (formulas.FindFormula(def->m_strName)) formulas.RemoveFormula(def->m_strName);
+        const CIndicatorDef* pOld = formulas.FindFormula(def->m_strName);
+        // One that takes the place of a stored one needs no room in the file.
+        if (!(pOld && pOld->m_bStored)) {
+            if (nStored >= kMaxIndicatorRecords) {
+                if (pnRefused) ++*pnRefused;
+                continue;
+            }
+            ++nStored;
+        }
+        if (pOld) formulas.RemoveFormula(def->m_strName);
         def->m_bStored = 1;
         const CString strName = def->m_strName;
         if (formulas.AddFormula(def.get()) < 0) continue;
@@ -159,6 +184,11 @@ void CFormulaPlatformDlg::ShowLines(int nRow)
 
 void CFormulaPlatformDlg::OnAdd()
 {
+    // Refused before the editor opens, so nothing typed is lost.
+    if (m_formulas.GetStoredCount() >= kMaxIndicatorRecords) {
+        AfxMessageBox(FullListText(0), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     CFormulaEditDlg dlg(this);
     // A name the list holds is refused while the editor stays open.
     dlg.m_pFormulas = &m_formulas;
@@ -219,16 +249,22 @@ void CFormulaPlatformDlg::OnImport()
     CFileDialog dlg(TRUE, "ind", "TVORK.ind", OFN_HIDEREADONLY, kExchangeFilter, this);
     BOOL bWhole = TRUE;
     CString strNames;
-    const int nImported = dlg.DoModal() == IDOK ? ImportIndicatorFile(dlg.GetPathName(), m_formulas, &bWhole, &strNames)
-                                                : -1;
+    int nRefused = 0;
+    const int nImported = dlg.DoModal() == IDOK
+                              ? ImportIndicatorFile(dlg.GetPathName(), m_formulas, &bWhole, &strNames, &nRefused)
+                              : -1;
     FillList();
-    // A file read only in part says so, with what did come in.
-    if (nImported < 0 || bWhole) return;
+    // A file read only in part, or taken only in part, says so, with what did
+    // come in.
+    if (nImported < 0 || (bWhole && nRefused == 0)) return;
     CString text;
     if (nImported > 0)
-        text.Format("已导入%d个指标:%s。\n文件的其余部分已损坏或不是指标数据,无法读出。", nImported, strNames.GetString());
-    else
-        text = "文件已损坏或不是指标文件,没有导入任何指标。";
+        text.Format("已导入%d个指标:%s。", nImported, strNames.GetString());
+    if (!bWhole)
+        text += nImported > 0 ? "\n文件的其余部分已损坏或不是指标数据,无法读出。"
+                              : "文件已损坏或不是指标文件,没有导入任何指标。";
+    if (nRefused > 0)
+        text += (text.IsEmpty() ? "" : "\n") + FullListText(nRefused);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -70,9 +70,10 @@ CString DescribeIndicatorLines(const CIndicatorDef& def);
 // replaced; whole records only. The number of indicators imported, -1 when
 // the file cannot be read. *pbWhole is FALSE when part of the file could not
 // be read (damaged, or no indicator file); *pNames receives the first names
-// imported, for the user.
+// imported, for the user; *pnRefused counts the new ones left out because
+// the formula file holds no more (kMaxIndicatorRecords).
 int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole = nullptr,
-                        CString* pNames = nullptr);
+                        CString* pNames = nullptr, int* pnRefused = nullptr);
 
 class CIndicatorExportDlg : public CDialog
 {

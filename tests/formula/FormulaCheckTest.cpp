@@ -106,6 +106,61 @@ TEST_F(FormulaCheckTest, PlacesAreInTheTextAsWritten)
     EXPECT_EQ(CheckIndicatorLine(*m_def, "MINE", "L", CString((blank + "CLOSE").c_str()), fault), 1);
 }
 
+// Of the two limits, the one a text passed is told: the field's 511 bytes
+// with the line breaks, or the evaluator's 255 characters without them. A
+// text within both is kept; one past the field has what does not fit as the
+// place.
+TEST_F(FormulaCheckTest, ATooLongTextIsToldTheLimitItPassed)
+{
+    // nTerms terms "1+" (the last "1"), one per line or all on one.
+    auto terms = [](int nTerms, const char* pszBreak) {
+        std::string s;
+        for (int i = 1; i < nTerms; i++)
+            s += std::string("1+") + pszBreak;
+        return s + "1";
+    };
+    auto eachOnALine = [](const std::string& text) {
+        std::string s;
+        for (char c : text)
+            s += (s.empty() ? "" : "\r\n") + std::string(1, c);
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int code;
+        int offset;
+        const char* said;
+    };
+    const Case cases[] = {
+        // 181 characters, each on a line of its own: 541 bytes.
+        {"181 characters on 181 lines", eachOnALine(terms(91, "")), 1, 511,
+         "表达式太长:连同换行最多511个字符(一个汉字或一个换行占两个)。"},
+        {"255 characters on 128 lines, 509 bytes", terms(128, "\r\n"), 0, 0, ""},
+        {"257 characters on 129 lines", terms(129, "\r\n"), 1, 511,
+         "表达式太长:连同换行最多511个字符(一个汉字或一个换行占两个)。"},
+        {"256 characters on one line", terms(128, "") + "0", 1, 0,
+         "表达式太长:去掉换行最多255个字符(一个汉字占两个)。"},
+        {"255 characters on one line", terms(128, ""), 0, 0, ""},
+        {"255 characters after 256 line breaks", std::string(256, '\n') + terms(128, ""), 0, 0, ""},
+        {"255 characters after 257 line breaks", std::string(257, '\n') + terms(128, ""), 1, 511,
+         "表达式太长:连同换行最多511个字符(一个汉字或一个换行占两个)。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormulaTextFault fault;
+        const CString text(c.text.c_str());
+        EXPECT_EQ(CheckIndicatorLine(*m_def, "MINE", "L", text, fault), c.code);
+        if (!c.code) continue;
+        EXPECT_EQ(fault.nOffset, c.offset);
+        if (c.offset) {
+            EXPECT_EQ(fault.nOffset + fault.nLength, text.GetLength());  // what did not fit
+        }
+        EXPECT_EQ(DescribeFormulaFault(text, fault), CString(c.said));
+    }
+}
+
 // The indicator named KDJ has SMA's ",M" taken out before its texts are run.
 TEST_F(FormulaCheckTest, KdjTextsAreCheckedAsTheyRun)
 {

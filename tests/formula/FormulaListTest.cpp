@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "AppFolderFixture.h"
+#include "DamagedIndicatorFiles.h"
 #include "FormulaTestSupport.h"
 
 using namespace formulatest;
@@ -288,6 +289,81 @@ TEST(IndicatorFile, DefinitionsAfterADamagedRecordAreFoundWhenTheyRunToTheEnd)
     }
 }
 
+// Reading a file reads each of its bytes a bounded number of times, whatever
+// the file: records are refused by their counts before their parameters are
+// read, and the search for an intact tail stops within a fixed allowance per
+// byte. A crafted file whose records each read far before they fail gives up
+// its tail rather than its time; a user's long file with a damaged record
+// still has its intact tail found.
+TEST(IndicatorFile, ReadingIsLinearInTheFileSize)
+{
+    constexpr size_t kMB = 1 << 20;
+    // Bytes read per byte of the file at most (each try starts with a
+    // 32-byte name; the tail search's allowance is 64).
+    constexpr size_t kReadsPerByte = 100;
+    for (CraftedCounts counts : {CraftedCounts::Largest, CraftedCounts::Fitting}) {
+        for (size_t nBytes : {kMB / 4, kMB}) {
+            SCOPED_TRACE(std::to_string(nBytes) + (counts == CraftedCounts::Largest ? " largest" : " fitting"));
+            std::vector<std::unique_ptr<CIndicatorDef>> defs;
+            size_t nRead = 0;
+            EXPECT_FALSE(ParseIndicatorFile(CraftedIndicatorFile(nBytes, counts), defs, &nRead));
+            EXPECT_GT(nRead, nBytes);
+            EXPECT_LE(nRead, kReadsPerByte * nBytes);
+        }
+    }
+    size_t nDefs = 0;
+    const std::string user = LongFileWithADamagedRecord(kMB, &nDefs);
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    size_t nRead = 0;
+    EXPECT_FALSE(ParseIndicatorFile(user, defs, &nRead));
+    ASSERT_EQ(defs.size(), nDefs - 1);
+    EXPECT_EQ(defs[1]->m_strName, CString("U10001"));
+    EXPECT_EQ(defs[2]->m_strName, CString("U10003"));
+    EXPECT_EQ(defs.back()->m_strName, CString(("U" + std::to_string(10000 + nDefs - 1)).c_str()));
+    EXPECT_LE(nRead, kReadsPerByte * user.size());
+}
+
+// A record is taken only when its names are ones a user could have typed:
+// the first bytes of a picture renamed to an indicator file read as a record
+// with control characters in its name, and are not taken.
+TEST(IndicatorFile, ARecordWhoseNamesNoUserTypedIsNotTaken)
+{
+    auto a = UserDef("A", "CLOSE"), b = UserDef("中文", "OPEN");
+    const std::string whole = FileOf({a.get(), b.get()});
+    const size_t nRecord = FileOf({a.get()}).size() - 2;
+    // Within a record: the parameter's name at 164, the line's at 220.
+    const size_t kParamName = 164, kLineName = 220;
+    struct Row
+    {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        {"as written", 0, "", {"A", "中文"}},
+        {"a picture's header", 2, std::string("\x89PNG\r\n\x1a\n", 8), {"中文"}},
+        {"a control character", 2, "A\x01", {"中文"}},
+        {"DEL", 2, "A\x7F", {"中文"}},
+        {"half a character at the end", 2, "A\xD6", {"中文"}},
+        {"a lead byte before a control character", 2, "\xD6\x0A", {"中文"}},
+        {"a parameter's name", 2 + kParamName, "N\x1B", {"中文"}},
+        {"a line's name", 2 + kLineName, "\tL", {"中文"}},
+        {"the second's name", 2 + nRecord, std::string("\x89PNG\r\n\x1a\n", 8), {"A"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string damaged = whole;
+        damaged.replace(row.at, row.bytes.size(), row.bytes);
+        std::vector<std::unique_ptr<CIndicatorDef>> defs;
+        EXPECT_EQ(ParseIndicatorFile(damaged, defs), row.bytes.empty());
+        std::vector<std::string> names;
+        for (const auto& p : defs)
+            names.push_back(p->m_strName.str());
+        EXPECT_EQ(names, row.names);
+    }
+}
+
 std::vector<std::unique_ptr<CIndicatorDef>> ManyDefs(int n)
 {
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
@@ -434,3 +510,47 @@ TEST_F(FormulaFileTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver)
 }
 
 }  // namespace
+
+// The file's count is a signed 16-bit number: a file holding more records
+// gives the list only what a save can write back (and is kept as not
+// whole), and a list holding more is not saved at all rather than saved
+// without some of them.
+TEST_F(FormulaFileTest, NoMoreDefinitionsThanTheFileHoldsAreLoadedOrSaved)
+{
+    std::string bytes = "\xFF\x7F";  // the count says 32767
+    for (int i = 0; i <= kMaxIndicatorRecords; i++)
+        MakeDef(("F" + std::to_string(100000 + i)).c_str(), {}, {})->AppendRecord(bytes);
+    WriteFileBytes(Real("TVORK.ind"), bytes);
+    CFormulaList list;
+    list.LoadFormulas();
+    EXPECT_EQ(list.GetStoredCount(), kMaxIndicatorRecords);
+    EXPECT_EQ(list.GetCount(), kMaxIndicatorRecords + 5);
+    EXPECT_EQ(list.FindFormula(("F" + std::to_string(100000 + kMaxIndicatorRecords)).c_str()), nullptr);
+    EXPECT_NE(list.GetLoadNote().Find("不完整"), -1) << list.GetLoadNote();
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+
+    ASSERT_TRUE(list.SaveFormulas());
+    std::vector<std::unique_ptr<CIndicatorDef>> saved;
+    EXPECT_TRUE(ParseIndicatorFile(ReadFileBytes(Real("TVORK.ind")), saved));
+    EXPECT_EQ(saved.size(), static_cast<size_t>(kMaxIndicatorRecords));
+
+    // One more than the file holds: nothing is written.
+    const std::string before = ReadFileBytes(Real("TVORK.ind"));
+    ASSERT_GE(list.AddFormula(MakeDef("ONE MORE", {}, {}).release()), 0);
+    EXPECT_EQ(list.GetStoredCount(), kMaxIndicatorRecords + 1);
+    EXPECT_FALSE(list.SaveFormulas());
+    EXPECT_EQ(ReadFileBytes(Real("TVORK.ind")), before);
+}
+
+// A damaged formula file of 1 MB, crafted so that many offsets read far,
+// loads at start as a damaged file: the built-ins only, the file kept.
+TEST_F(FormulaFileTest, ACraftedDamagedFileLoadsAsDamaged)
+{
+    const std::string bytes = CraftedIndicatorFile(1 << 20, CraftedCounts::Fitting);
+    WriteFileBytes(Real("TVORK.ind"), bytes);
+    CFormulaList list;
+    list.LoadFormulas();
+    EXPECT_EQ(list.GetStoredCount(), 0);
+    EXPECT_NE(list.GetLoadNote().Find("只有内置公式可用"), -1) << list.GetLoadNote();
+    EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+}

@@ -42,6 +42,37 @@ CIndicatorDef* MakeDef(const char* name, const char* desc, const char* line, BYT
     return def;
 }
 
+// A picture file, as a user might rename to an indicator file: a PNG of 8 x 8
+// grey pixels with a comment of 0xFF bytes before them. Read as an indicator
+// file, its signature is a name with control characters ("\x89PNG\r\n\x1a\n")
+// and the comment's bytes are negative counts, so the record reads whole.
+std::string PictureFile()
+{
+    auto crc32 = [](const std::string& bytes) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char c : bytes) {
+            crc ^= c;
+            for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& kind, const std::string& data) {
+        return be32(static_cast<uint32_t>(data.size())) + kind + data + be32(crc32(kind + data));
+    };
+    const std::string header = be32(8) + be32(8) + std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+    std::string pixels;
+    for (int row = 0; row < 8; row++) pixels += std::string(1, '\0') + std::string(8, '\x80');
+    const QByteArray packed = qCompress(QByteArray(pixels.data(), static_cast<qsizetype>(pixels.size())));
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("tEXt", std::string("Comment", 8) + std::string(200, '\xFF')) +
+           chunk("IDAT", std::string(packed.constData() + 4, static_cast<size_t>(packed.size() - 4))) +
+           chunk("IEND", "");
+}
+
 class FormulaPlatformDlgTest : public AppFolderTest
 {
 protected:
@@ -80,6 +111,22 @@ protected:
     }
 
     static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+    // For the editor's dialog-shown hook: on the editor itself, types its
+    // name, adds a line and confirms; on the line's expression dialog, types
+    // the line's name. The expression dialog, else NULL.
+    static CExpressionDlg* NameAndAddALine(CDialog* p, CFormulaEditDlg& dlg, const QString& name,
+                                           const QString& lineName)
+    {
+        if (p == &dlg) {
+            QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, name);
+            Press(p, CFormulaEditDlg::IDC_LINE_ADD);
+            Press(p, IDOK);
+            return nullptr;
+        }
+        auto* e = dynamic_cast<CExpressionDlg*>(p);
+        if (e) QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, lineName);
+        return e;
+    }
     static void Select(CFormulaPlatformDlg* p, int nRow)
     {
         p->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -266,6 +313,9 @@ TEST_F(FormulaPlatformDlgTest, ACutExchangeFileImportsItsWholeRecordsOnly)
 TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
 {
     const std::string whole = MakeIndicatorFile({m_list.FindFormula("AAA"), m_list.FindFormula("BBB")});
+    const std::string picture = PictureFile();
+    ASSERT_FALSE(QImage::fromData(QByteArray(picture.data(), static_cast<qsizetype>(picture.size()))).isNull());
+    const size_t nFirst = MakeIndicatorFile({m_list.FindFormula("AAA")}).size();
     struct Case
     {
         const char* name;
@@ -277,6 +327,9 @@ TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
         {"cut", whole.substr(0, whole.size() - 3),
          "已导入1个指标:AAA。\n文件的其余部分已损坏或不是指标数据,无法读出。"},
         {"foreign", "This is not an indicator file at all.", "文件已损坏或不是指标文件,没有导入任何指标。"},
+        {"a picture", picture, "文件已损坏或不是指标文件,没有导入任何指标。"},
+        {"cut in its first record", whole.substr(0, nFirst - 100), "文件已损坏或不是指标文件,没有导入任何指标。"},
+        {"cut after its first record", whole.substr(0, nFirst), "已导入1个指标:AAA。\n文件的其余部分已损坏或不是指标数据,无法读出。"},
         {"empty", "", "文件已损坏或不是指标文件,没有导入任何指标。"},
         {"cancelled", whole, nullptr},
     };
@@ -289,7 +342,13 @@ TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
             path = GetAppFolder() + "in.ind";
             return bCancel ? IDCANCEL : IDOK;
         });
-        Run([&](CFormulaPlatformDlg* p) { Press(p, CFormulaPlatformDlg::IDC_IMPORT); });
+        Run([&](CFormulaPlatformDlg* p) {
+            Press(p, CFormulaPlatformDlg::IDC_IMPORT);
+            // The rows are what the list holds: nothing of a file not read.
+            ASSERT_EQ(p->m_list.GetItemCount(), m_list.GetCount());
+            for (int k = 0; k < m_list.GetCount(); ++k)
+                EXPECT_TRUE(IsTypeableName(p->m_list.GetItemText(k, 0))) << k;
+        });
         if (c.said) {
             ASSERT_EQ(boxes.Count(), 1u);
             EXPECT_EQ(U8(boxes.Texts()[0]), U8(c.said));
@@ -297,6 +356,43 @@ TEST_F(FormulaPlatformDlgTest, AnImportReadInPartSaysSo)
             EXPECT_EQ(boxes.Count(), 0u);
         }
     }
+}
+
+// The formula file holds at most 32767 indicators: with as many stored, "增加"
+// says so before the editor opens, and an import takes only the ones that
+// replace an indicator of the same name, telling how many it left out. A
+// built-in replaced by an import needs room of its own.
+TEST_F(FormulaPlatformDlgTest, AFullListRefusesMoreAndSaysSo)
+{
+    testsupport::MessageBoxRecorder boxes;
+    const std::unique_ptr<CIndicatorDef> new1(MakeDef("NEW1", "", "HIGH")), xdt(MakeDef("XDT", "", "LOW")),
+        new2(MakeDef("NEW2", "", "VOL"));
+    const std::string file = MakeIndicatorFile({m_list.FindFormula("AAA"), new1.get(), xdt.get(), new2.get()});
+    testsupport::WriteFileBytes(Real("more.ind"), file);
+    for (int i = m_list.GetStoredCount(); i < kMaxIndicatorRecords; i++)
+        m_list.AddFormula(MakeDef(("F" + std::to_string(100000 + i)).c_str(), "", "CLOSE"));
+    ASSERT_EQ(m_list.GetStoredCount(), kMaxIndicatorRecords);
+    SetFileDialogHook([&](const CFileDialog&, CString& path) {
+        path = GetAppFolder() + "more.ind";
+        return IDOK;
+    });
+    int nEditors = 0;
+    Run(
+        [&](CFormulaPlatformDlg* p) {
+            Press(p, CFormulaPlatformDlg::IDC_ADD);
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(U8(boxes.Texts()[0]), U8("公式文件最多存放32767个指标,已经存满。请先删除不用的指标。"));
+            Press(p, CFormulaPlatformDlg::IDC_IMPORT);
+            ASSERT_EQ(boxes.Count(), 2u);
+            EXPECT_EQ(U8(boxes.Texts()[1]), U8("已导入1个指标:AAA。\n公式文件最多存放32767个指标,已经存满,另有3个指标没有导入。"
+                                                "请先删除不用的指标。"));
+            EXPECT_EQ(p->m_list.GetItemCount(), m_list.GetCount());
+        },
+        [&](CDialog*) { ++nEditors; });
+    EXPECT_EQ(nEditors, 0);
+    EXPECT_EQ(m_list.GetStoredCount(), kMaxIndicatorRecords);
+    EXPECT_EQ(m_list.FindFormula("NEW1"), nullptr);
+    EXPECT_EQ(m_list.FindFormula("XDT")->m_bStored, 0);
 }
 
 // The highlight and the selection the buttons act on stay with the
@@ -518,18 +614,13 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
         for (const char* name : {"C", "N", "A收盘", "MA5", "MA10", "B"})
             dlg.m_def.AddParam(name, 5);
         SetDialogShownHook([&](CDialog* p) {
-            if (p == &dlg) {
+            if (p == &dlg)
                 QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_DESC)->m_hWnd, QStringLiteral("ma of close"));
-                QTest::keyClicks(dlg.GetDlgItem(CFormulaEditDlg::IDC_NAME)->m_hWnd, QStringLiteral("mine"));
-                Press(p, CFormulaEditDlg::IDC_LINE_ADD);
-                Press(p, IDOK);
-                return;
-            }
-            auto* e = dynamic_cast<CExpressionDlg*>(p);
+            CExpressionDlg* e = NameAndAddALine(p, dlg, QStringLiteral("mine"), QStringLiteral("ma1"));
+            if (p == &dlg) return;
             ASSERT_NE(e, nullptr);
             QWidget* box = e->GetDlgItem(CExpressionDlg::IDC_EXPR)->m_hWnd;
             ASSERT_NE(dynamic_cast<QPlainTextEdit*>(box), nullptr);
-            QTest::keyClicks(e->GetDlgItem(CExpressionDlg::IDC_NAME)->m_hWnd, QStringLiteral("ma1"));
             c.type(box);
             Press(e, IDOK);
             if (e->GetResult() == 0) {
@@ -606,6 +697,48 @@ TEST_F(FormulaPlatformDlgTest, AnExpressionThatCannotBeReadIsNamedWithItsPlace)
     EXPECT_EQ(U8(texts[0]), U8("表达式第13个字符“*2”处:运算符连用,或运算符前缺少运算对象。"));
     EXPECT_EQ(U8(texts[1]), U8("表达式第10个字符“M)*2”处:“M”不是本指标的参数或表达式,也不是其他指标的表达式。"));
     EXPECT_EQ(U8(texts[2]), U8("表达式名称最多31个字符(一个汉字占两个),已截为“" + std::string(31, 'X') + "”,请确认。"));
+}
+
+// An expression typed one character per line passes the field's 511 bytes
+// before the evaluator's 255 characters: that limit is told and what does
+// not fit is selected; with fewer line breaks the same text is kept.
+TEST_F(FormulaPlatformDlgTest, ATooLongExpressionIsToldTheLimitItPassed)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CFormulaEditDlg dlg;
+    std::string terms;  // 181 characters: 1+1+...+1
+    for (int i = 0; i < 91; i++)
+        terms += i ? "+1" : "1";
+    SetDialogShownHook([&](CDialog* p) {
+        CExpressionDlg* e = NameAndAddALine(p, dlg, QStringLiteral("long"), QStringLiteral("sum"));
+        if (p == &dlg) return;
+        ASSERT_NE(e, nullptr);
+        QWidget* box = e->GetDlgItem(CExpressionDlg::IDC_EXPR)->m_hWnd;
+        auto* pExpr = static_cast<CEdit*>(e->GetDlgItem(CExpressionDlg::IDC_EXPR));
+        for (size_t i = 0; i < terms.size(); i++) {
+            if (i) QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, QString(QLatin1Char(terms[i])));
+        }
+        ASSERT_EQ(pExpr->GetWindowText().GetLength(), 541);
+        Press(e, IDOK);
+        EXPECT_EQ(e->GetResult(), 0);
+        int a = -1, b = -1;
+        pExpr->GetSel(a, b);
+        EXPECT_EQ(a, 511);
+        EXPECT_EQ(b, 541);
+        // Two characters a line: 181 characters in 361 bytes.
+        std::string fewer;
+        for (size_t i = 0; i < terms.size(); i += 2)
+            fewer += (i ? "\r\n" : "") + terms.substr(i, 2);
+        pExpr->SetWindowText(fewer.c_str());
+        Press(e, IDOK);
+        EXPECT_EQ(e->GetResult(), IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(dlg.m_def.m_lines.size(), 1u);
+    EXPECT_EQ(dlg.m_def.m_lines[0]->m_strExpr.GetLength(), 361);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(U8(boxes.Texts()[0]), U8("表达式太长:连同换行最多511个字符(一个汉字或一个换行占两个)。"));
 }
 
 // The editor's own name and description are cut to what the file holds,
