@@ -8,6 +8,8 @@
 
 #include "platform/Wnd.h"
 
+class QAbstractItemDelegate;
+
 class QKeyEvent;
 class QPaintEvent;
 class CDialog;
@@ -113,5 +115,9 @@ QString Q(LPCTSTR gbk);
 // a passing window (a progress window that hides when its work is done) would
 // vanish or be freed under its caller.
 void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
+
+// The row delegate of the list box and the report list: rows as high as the
+// font's glyphs reach, the parts under the baseline ("_") included.
+QAbstractItemDelegate* NewListRowDelegate(QObject* pParent);
 
 }  // namespace platform_detail
