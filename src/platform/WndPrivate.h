@@ -116,8 +116,9 @@ QString Q(LPCTSTR gbk);
 // vanish or be freed under its caller.
 void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
 
-// The row delegate of the list box and the report list: rows as high as the
-// font's glyphs reach, the parts under the baseline ("_") included.
-QAbstractItemDelegate* NewListRowDelegate(QObject* pParent);
+// The row delegate of the list box, the report list and the tree: rows as
+// high as the font's glyphs reach, the parts under the baseline ("_")
+// included, and nSpare pixels more.
+QAbstractItemDelegate* NewListRowDelegate(QObject* pParent, int nSpare);
 
 }  // namespace platform_detail
