@@ -55,8 +55,11 @@ CRect MainClientOnScreen()
 {
     CRect rc;
     if (!g_pMainFrame || !g_pMainFrame->IsWindow()) return rc;
-    g_pMainFrame->GetClientRect(&rc);
-    g_pMainFrame->ClientToScreen(&rc);
+    // The view's area: the menu bar stays free.
+    CWnd* pView = g_pMainFrame->GetChildView();
+    CWnd* pArea = pView && pView->IsWindow() ? pView : g_pMainFrame;
+    pArea->GetClientRect(&rc);
+    pArea->ClientToScreen(&rc);
     return rc;
 }
 

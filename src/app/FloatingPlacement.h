@@ -20,5 +20,6 @@ CPoint PlaceFloatingWindow(const CSize& size, const CRect& rcInside, const std::
 // shown windows of others (where the user left it).
 void PlaceFloatingBar(CWnd& bar, const std::vector<const CWnd*>& others, CPoint ptWanted);
 
-// The main window's client area on the screen (empty without one).
+// The main window's view area on the screen, under its menu bar (empty
+// without a main window).
 CRect MainClientOnScreen();
