@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/FloatingPlacement.h"
 #include "app/ChartFactoryImpl.h"
 #include "app/PageHostImpl.h"
 #include "app/MainFrame.h"
@@ -300,8 +301,18 @@ public:
     void ShowDrawToolBar(BOOL bShow) override
     {
         if (!g_pMainFrame || !g_pMainFrame->m_wndDrawToolBar.IsWindow()) return;
+        CWnd& bar = g_pMainFrame->m_wndDrawToolBar;
+        if (bShow && !bar.IsWindowVisible()) {
+            // At the main window's top right, clear of the radar bars open.
+            std::vector<const CWnd*> others;
+            ShownFloatingBars(others);
+            CRect rcBar;
+            bar.GetWindowRect(&rcBar);
+            const CRect rcMain = MainClientOnScreen();
+            PlaceFloatingBar(bar, others, CPoint(rcMain.right - rcBar.Width(), rcMain.top));
+        }
         // Shown without taking the focus from the chart.
-        g_pMainFrame->m_wndDrawToolBar.ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+        bar.ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
     }
     BOOL InputToolText(CPoint ptScreen, CString& strText) override
     {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ChildView.h"
+#include "app/FloatingPlacement.h"
 #include "app/MainFrame.h"
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteListBlock.h"
@@ -414,8 +415,22 @@ BOOL ToggleRadarBar(int n)
     }
     if (n < 1 || n > 4 || !MakeRadarBars()) return FALSE;
     CRadarBar* pBar = g_radarBars[n - 1].get();
+    if (!pBar->IsWindowVisible()) {
+        // Beside the bars already open, inside the main window: the bars
+        // share one remembered corner, and a restored window may not reach it.
+        std::vector<const CWnd*> others;
+        ShownFloatingBars(others);
+        PlaceFloatingBar(*pBar, others, MainClientOnScreen().TopLeft());
+    }
     pBar->ShowBar(!pBar->IsWindowVisible());
     return TRUE;
+}
+void ShownFloatingBars(std::vector<const CWnd*>& out)
+{
+    for (auto& pBar : g_radarBars)
+        if (pBar && pBar->IsWindow() && pBar->IsWindowVisible()) out.push_back(pBar.get());
+    if (g_pMainFrame && g_pMainFrame->m_wndDrawToolBar.IsWindow() && g_pMainFrame->m_wndDrawToolBar.IsWindowVisible())
+        out.push_back(&g_pMainFrame->m_wndDrawToolBar);
 }
 
 void CreateChartBarWindows()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/DateTime.h"
@@ -143,6 +144,8 @@ void RestartLevel2Windows();
 void DestroyLevel2Windows();
 // Toggles radar bar n (1-4), or hides all four (0).
 BOOL ToggleRadarBar(int n);
+// The radar bars and the drawing bar that are shown.
+void ShownFloatingBars(std::vector<const CWnd*>& out);
 
 // Makes the price-query bar's window, hidden, at the place kept in section
 // "Receive" (keys "ValueLeft", "ValueTop") of the settings file.

@@ -15,6 +15,16 @@ QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
+int Luminance(COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; }
+
+// The text colour where it stands apart from the background, else black or
+// white, whichever reads on it.
+COLORREF TextColourOn(COLORREF crBk, COLORREF crText)
+{
+    if (std::abs(Luminance(crBk) - Luminance(crText)) >= 96) return crText;
+    return Luminance(crBk) >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
 }  // namespace
 
 CPercentProgressCtrl::CPercentProgressCtrl(QWidget* pParent)
@@ -148,16 +158,28 @@ void CPercentProgressCtrl::Paint(QPainter& painter, int nWidth, int nHeight) con
     const int nFilled = static_cast<int>(static_cast<double>(nPos) / nUpper * nWidth);
     DrawGradient(painter, nWidth, nHeight, nFilled);
 
-    painter.setPen(ToQColor(crText));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    if (bShowPercent) {
-        CString strPercent;
-        strPercent.Format("%d%% ", static_cast<int>(static_cast<long long>(nPos) * 100 / nUpper));
-        painter.drawText(QRect(0, 0, nWidth, nHeight), Qt::AlignCenter, GbkToQString(strPercent));
+    // The texts straddle the filled edge: the part over the gradient keeps the
+    // text colour, the part over the unfilled background takes one that reads on it.
+    const QRect filled(0, 0, nFilled, nHeight), unfilled(nFilled, 0, nWidth - nFilled, nHeight);
+    const QColor colours[2] = {ToQColor(crText), ToQColor(TextColourOn(crBk, crText))};
+    const QRect parts[2] = {filled, unfilled};
+    for (int k = 0; k < 2; ++k) {
+        if (parts[k].isEmpty()) continue;
+        painter.save();
+        painter.setClipRect(parts[k]);
+        painter.setPen(colours[k]);
+        if (bShowPercent) {
+            CString strPercent;
+            strPercent.Format("%d%% ", static_cast<int>(static_cast<long long>(nPos) * 100 / nUpper));
+            painter.drawText(QRect(0, 0, nWidth, nHeight), Qt::AlignCenter, GbkToQString(strPercent));
+        }
+        if (bShowText && !strText.IsEmpty())
+            painter.drawText(QRect(nWidth / 2, 0, nWidth - nWidth / 2, nHeight), Qt::AlignCenter,
+                             GbkToQString(strText));
+        painter.restore();
     }
-    if (bShowText && !strText.IsEmpty())
-        painter.drawText(QRect(nWidth / 2, 0, nWidth - nWidth / 2, nHeight), Qt::AlignCenter, GbkToQString(strText));
 }
 
 void CPercentProgressCtrl::DrawGradient(QPainter& painter, int nWidth, int nHeight, int nFilled) const

@@ -1,6 +1,7 @@
 // A progress bar that paints itself: a blue-to-red gradient up to the position
-// and the percentage in white over it. Its setters may be called from worker
-// threads; the repaint always happens on the UI thread.
+// and the percentage in white over it, dark where it runs over the unfilled
+// part of a light bar. Its setters may be called from worker threads; the
+// repaint always happens on the UI thread.
 #pragma once
 
 #include <QProgressBar>

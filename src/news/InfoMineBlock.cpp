@@ -343,7 +343,8 @@ void CInfoMineBlock::Draw(CDC* pDC, BOOL bErase)
                     CRect rcWait = m_rcText;
                     dc->DrawText(INFO_MINE_WAITING, &rcWait, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
                 } else {
-                    int top = nInfoTop + nStep + 4;
+                    // Below the whole 时间/作者/来源 row, so its text keeps apart from the article's.
+                    int top = rcDate.bottom;
                     for (int i = std::max(0, m_nFirstLine); i < static_cast<int>(m_lines.size()); ++i) {
                         if (top + nStep > b - H) break;
                         CRect rcLine(m_rcText.left + m, top, m_rcText.right - m, top + nStep);

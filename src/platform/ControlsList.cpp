@@ -312,26 +312,45 @@ int CComboBox::SetDroppedWidth(UINT nWidth)
 namespace {
 
 // The CJK faces the system's fonts map to draw their glyphs past the font's
-// line height, so rows as high as the font cut every row's bottom: each row
-// is as high as the glyphs reach, with a pixel to spare.
+// line height, so rows as high as the font cut every row's bottom (and an
+// underscore under the baseline vanishes): each row is as high as the glyphs
+// reach, with the pixels to spare asked for, the text centred in it.
 class CListRowDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CListRowDelegate(QObject* pParent, int nSpare) : QStyledItemDelegate(pParent), m_nSpare(nSpare) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        // Rows share one size, taken from one row: measure a CJK glyph too, so
-        // an ASCII first row does not size the rows below it.
+        // Rows share one size, taken from one row: measure a CJK glyph and
+        // an underscore too, so an ASCII first row does not size the rows
+        // below it.
         const QFontMetrics fm(option.font);
-        const int nInk = std::max({fm.height(), fm.boundingRect(index.data(Qt::DisplayRole).toString()).height(),
-                                   fm.boundingRect(QStringLiteral(u"国")).height()});
-        size.setHeight(std::max(size.height(), nInk + 1));
+        const QRect rcText = fm.boundingRect(index.data(Qt::DisplayRole).toString());
+        const QRect rcWide = fm.boundingRect(QStringLiteral(u"国"));
+        const QRect rcLow = fm.boundingRect(QStringLiteral("_"));
+        const int nInk = std::max({fm.height(), rcText.height(), rcWide.height()});
+        // The line is centred in the row: as much room again above as the
+        // deepest glyph reaches below the font's descent.
+        const int nBelow = std::max({rcText.bottom(), rcWide.bottom(), rcLow.bottom()}) + 1 - fm.descent();
+        size.setHeight(std::max(size.height(), std::max(nInk, fm.height() + 2 * std::max(0, nBelow)) + m_nSpare));
         return size;
     }
+
+private:
+    int m_nSpare;
 };
 
 }  // namespace
+
+namespace platform_detail {
+
+QAbstractItemDelegate* NewListRowDelegate(QObject* pParent, int nSpare)
+{
+    return new CListRowDelegate(pParent, nSpare);
+}
+
+}  // namespace platform_detail
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
@@ -340,7 +359,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
     else if (dwStyle & LBS_MULTIPLESEL) l->setSelectionMode(QAbstractItemView::MultiSelection);
     else l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
-    l->setItemDelegate(new CListRowDelegate(l));
+    l->setItemDelegate(NewListRowDelegate(l, 1));
     if (!(dwStyle & WS_BORDER)) l->setFrameShape(QFrame::NoFrame);
     if (!AttachControl(l, dwStyle, rect, pParentWnd, nID)) return FALSE;
     if (dwStyle & LBS_NOTIFY) {

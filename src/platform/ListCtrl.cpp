@@ -148,6 +148,7 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     l->setRootIsDecorated(false);
     l->setItemsExpandable(false);
     l->setUniformRowHeights(true);
+    l->setItemDelegate(NewListRowDelegate(l, 1));
     l->setAllColumnsShowFocus(true);
     l->setSelectionBehavior(QAbstractItemView::SelectRows);
     l->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection

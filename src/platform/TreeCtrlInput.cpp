@@ -41,6 +41,9 @@ TreeWidget::TreeWidget()
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformRowHeights(true);
+    // Rows with room above and below the glyphs: the first keeps off the
+    // frame line.
+    setItemDelegate(NewListRowDelegate(this, 3));
     setExpandsOnDoubleClick(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAutoScroll(false);

@@ -8,6 +8,8 @@
 
 #include "platform/Wnd.h"
 
+class QAbstractItemDelegate;
+
 class QKeyEvent;
 class QPaintEvent;
 class CDialog;
@@ -113,5 +115,10 @@ QString Q(LPCTSTR gbk);
 // a passing window (a progress window that hides when its work is done) would
 // vanish or be freed under its caller.
 void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
+
+// The row delegate of the list box, the report list and the tree: rows as
+// high as the font's glyphs reach, the parts under the baseline ("_")
+// included, and nSpare pixels more.
+QAbstractItemDelegate* NewListRowDelegate(QObject* pParent, int nSpare);
 
 }  // namespace platform_detail

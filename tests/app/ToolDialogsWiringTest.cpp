@@ -6,8 +6,10 @@
 #include <QWidget>
 
 #include "ShellTestSupport.h"
+#include "app/FloatingPlacement.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
 #include "app/ToolBarBlock.h"
 #include "blocks/BlockHost.h"
 #include "dialogs/AppearanceDlg.h"
@@ -223,3 +225,56 @@ TEST_F(ToolDialogsWiring, TheStripOpensTheStockPickerOnce)
 }
 
 }  // namespace
+
+// The radar bars and the drawing bar open inside the main window, each
+// beside those already open: two bars never share a spot, and none reaches
+// past the window's edge (one wider than the restored window starts at its
+// left edge).
+TEST_F(ToolDialogsWiring, FloatingBarsOpenInsideTheWindowBesideEachOther)
+{
+    Open();
+    CBlockHost* pHost = GetBlockHost();
+    ASSERT_NE(pHost, nullptr);
+    for (const BOOL bMaximized : {TRUE, FALSE}) {
+        if (m_pFrame->m_bMaximized != bMaximized) m_pFrame->ToggleWindowSize();
+        QApplication::sendPostedEvents();
+        const CRect rcMain = MainClientOnScreen();
+        ASSERT_FALSE(rcMain.IsRectEmpty());
+        SCOPED_TRACE(bMaximized ? "maximised" : "restored");
+        ASSERT_TRUE(ToggleRadarBar(2));
+        ASSERT_TRUE(ToggleRadarBar(4));
+        pHost->ShowDrawToolBar(TRUE);
+        std::vector<const CWnd*> shown;
+        ShownFloatingBars(shown);
+        ASSERT_EQ(shown.size(), 3u);
+        std::vector<CRect> rects;
+        int nWide = 0;
+        for (const CWnd* p : shown) {
+            CRect rc;
+            p->GetWindowRect(&rc);
+            rects.push_back(rc);
+            SCOPED_TRACE(std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.Width()) +
+                         "x" + std::to_string(rc.Height()) + " in " + std::to_string(rcMain.left) + "," +
+                         std::to_string(rcMain.top) + " " + std::to_string(rcMain.Width()) + "x" +
+                         std::to_string(rcMain.Height()));
+            EXPECT_GE(rc.top, rcMain.top);
+            EXPECT_LE(rc.bottom, rcMain.bottom);
+            EXPECT_GE(rc.left, rcMain.left);
+            if (rc.Width() <= rcMain.Width()) EXPECT_LE(rc.right, rcMain.right);
+            else ++nWide;
+        }
+        if (nWide == 0) {
+            for (size_t a = 0; a < rects.size(); ++a)
+                for (size_t b = a + 1; b < rects.size(); ++b) {
+                    CRect rcBoth;
+                    EXPECT_FALSE(rcBoth.IntersectRect(rects[a], rects[b])) << a << " over " << b;
+                }
+        } else {
+            // The radar bars at least never cover each other.
+            CRect rcBoth;
+            EXPECT_FALSE(rcBoth.IntersectRect(rects[0], rects[1])) << rects[0].top << "-" << rects[0].bottom << " " << rects[1].top << "-" << rects[1].bottom;
+        }
+        ToggleRadarBar(0);
+        pHost->ShowDrawToolBar(FALSE);
+    }
+}

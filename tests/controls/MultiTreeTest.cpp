@@ -33,11 +33,11 @@ protected:
     {
         ASSERT_TRUE(parent.Create("parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 400), nullptr));
     }
-    // P (expanded: P1..P4), then R0..R19, in a view of about eight rows.
+    // P (expanded: P1..P4), then R0..R19, in a view of about twelve rows.
     void Build(DWORD extraStyle = 0)
     {
         ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | extraStyle,
-                                CRect(0, 0, 300, 150), &parent, 1010));
+                                CRect(0, 0, 300, 215), &parent, 1010));
         p = tree.InsertItem("P");
         for (int i = 1; i <= 4; ++i) pk[i] = tree.InsertItem(Name("P", i), p);
         for (int i = 0; i < 20; ++i) r[i] = tree.InsertItem(Name("R", i));

@@ -286,3 +286,43 @@ TEST(PercentProgressCtrl, PaintsBackgroundAtTheLowerBoundAndAGradientWithPercent
     paint();
     EXPECT_EQ(PixelAt(image, 0, 1), bk);
 }
+
+// The percentage reads where the bar is still empty: at 2% and 21% the text
+// stands over the unfilled background (white on the login window, the button
+// colour on the download dialog) and must stand out from it there, while the
+// part over the gradient stays white.
+TEST(PercentProgressCtrl, PercentageReadsOverTheUnfilledPart)
+{
+    const QColor buttonColour = QApplication::palette().color(QPalette::Button);
+    const COLORREF backgrounds[] = {0xFFFFFF, RGB(buttonColour.red(), buttonColour.green(), buttonColour.blue())};
+    auto luminance = [](QColor c) { return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000; };
+    for (COLORREF crBk : backgrounds)
+        for (int nPos : {2, 21, 60}) {
+            CPercentProgressCtrl bar;
+            bar.SetBkColour(crBk);
+            bar.SetRange(0, 100);
+            bar.SetPos(nPos);
+            QImage image(300, 18, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            {
+                QPainter painter(&image);
+                bar.Paint(painter, image.width(), image.height());
+            }
+            const QColor bk(GetRValue(crBk), GetGValue(crBk), GetBValue(crBk));
+            const int nFilled = image.width() * nPos / 100;
+            int nInk = 0, nWhiteOverGradient = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = PixelAt(image, x, y);
+                    if (x > nFilled + 1 && std::abs(luminance(c) - luminance(bk)) >= 96) ++nInk;
+                    if (x < nFilled - 1 && luminance(c) > 160) ++nWhiteOverGradient;
+                }
+            // At 60% the figures stand over the gradient, in white; the
+            // sign's last stroke may reach past it.
+            if (nPos == 60) {
+                EXPECT_GT(nWhiteOverGradient, 10);
+            } else {
+                EXPECT_GT(nInk, 10) << "background " << crBk << " at " << nPos << "%";
+            }
+        }
+}

@@ -1,9 +1,11 @@
 // The sector definition dialog run modally: intersection and union stored
 // as a new sector, the stock delete and the add by typed code writing only
 // the focused sector, copies, and Enter that never closes the dialog.
+#include <QTreeView>
 #include <functional>
 
 #include "GroupFixture.h"
+#include "WidgetTextFit.h"
 #include "dialogs/GroupDefineDlg.h"
 #include "dialogs/KeyWizardDlg.h"
 #include "dialogs/SelectGroupDlg.h"
@@ -78,6 +80,18 @@ protected:
         Pump();
     }
 };
+
+// The sector tree's first row keeps off the tree's frame line, as painted.
+TEST_F(GroupDefineDlgTest, TheTreesFirstRowKeepsOffItsFrame)
+{
+    Sector(kSelf, "A", {kShanghaiA});
+    TestDefineDlg dlg;
+    Run(dlg, [&](TestDefineDlg* p) {
+        auto* pTree = dynamic_cast<QTreeView*>(p->m_tree.GetSafeHwnd());
+        ASSERT_NE(pTree, nullptr);
+        EXPECT_GE(testsupport::FirstRowGapBelowFrame(pTree), 2);
+    });
+}
 
 TEST_F(GroupDefineDlgTest, IntersectionIsStoredUnderItsExpressionAndShown)
 {

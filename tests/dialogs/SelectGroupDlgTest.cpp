@@ -1,10 +1,12 @@
 // The sector selection dialog run modally and driven from the dialog-shown
 // hook: its five modes, what OK hands back, the overwrite question, the
 // default class it writes, and the editing buttons.
+#include <QTreeView>
 #include <filesystem>
 #include <functional>
 
 #include "GroupFixture.h"
+#include "WidgetTextFit.h"
 #include "dialogs/SelectGroupDlg.h"
 
 using namespace grouptest;
@@ -490,3 +492,16 @@ TEST_F(SelectGroupDlgTest, AnEditFinishedWhileAnotherSectorIsSelectedLeavesItsSt
 }
 
 }  // namespace
+
+// The tree's first row keeps off the tree's frame line, as painted.
+TEST_F(SelectGroupDlgTest, TheTreesFirstRowKeepsOffItsFrame)
+{
+    Sector(kSelf, "银行");
+    CSelectGroupDlg dlg;
+    dlg.m_nMode = SELGROUP_MODE_SELECT;
+    Run(dlg, [&](CSelectGroupDlg* p) {
+        auto* pTree = dynamic_cast<QTreeView*>(p->m_tree.GetSafeHwnd());
+        ASSERT_NE(pTree, nullptr);
+        EXPECT_GE(testsupport::FirstRowGapBelowFrame(pTree), 2);
+    });
+}

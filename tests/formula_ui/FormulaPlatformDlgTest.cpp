@@ -522,6 +522,50 @@ TEST_F(FormulaPlatformDlgTest, EditorListsAndCancel)
     EXPECT_EQ(m_list.FindFormula("AAA")->m_lines.size(), 2u);  // the list's own is untouched
 }
 
+// A critical reference line shows its "_" mark: the row's text is drawn
+// whole, the mark's ink inside the row (a 0 line as well as others).
+TEST_F(FormulaPlatformDlgTest, TheCriticalLinesMarkIsVisible)
+{
+    CFormulaEditDlg dlg;
+    dlg.m_def.CopyFrom(*m_list.FindFormula("AAA"));
+    for (int nValue : {0, 80}) {
+        auto ref = std::make_unique<CIndicatorRefLine>();
+        ref->m_nValue = nValue;
+        ref->m_bCritical = 1;
+        dlg.m_def.m_refLines.push_back(std::move(ref));
+    }
+    SetDialogShownHook([](CDialog* p) {
+        auto* e = static_cast<CFormulaEditDlg*>(p);
+        auto* pTree = dynamic_cast<QTreeWidget*>(e->m_lcRefLines.m_hWnd);
+        ASSERT_NE(pTree, nullptr);
+        e->m_lcRefLines.SetItemState(0, 0, LVIS_SELECTED);
+        QApplication::processEvents();
+        const QImage shown = pTree->viewport()->grab().toImage();
+        for (int nRow = 0; nRow < 2; ++nRow) {
+            QTreeWidgetItem* item = pTree->topLevelItem(nRow);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->text(0).left(1), QStringLiteral("_"));
+            const QRect rc = pTree->visualItemRect(item);
+            const QFontMetrics fm(pTree->font());
+            // Dark pixels at the row's start, where the "_" stands after the
+            // cell's margin.
+            const int nTextWidth = fm.horizontalAdvance(item->text(0));
+            EXPECT_LE(nTextWidth, pTree->columnWidth(0)) << "the text whole in its column";
+            int nInk = 0;
+            const int nUnderscore = fm.horizontalAdvance(QStringLiteral("_"));
+            for (int y = rc.top(); y <= rc.bottom(); ++y)
+                for (int x = rc.left(); x < rc.left() + 4 + nUnderscore + 2 && x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c.lightness() < 128) ++nInk;
+                }
+            // The underscore's stroke is about its advance wide.
+            EXPECT_GE(nInk, nUnderscore - 1) << "row " << nRow << ": the mark's ink";
+        }
+        e->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 // The editor's reference lines go through the small reference-line dialog:
 // its caption names the job, its buttons carry their keys, it is centred,
 // and OK writes the value and the 临界线 flag.

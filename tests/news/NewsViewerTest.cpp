@@ -132,6 +132,51 @@ TEST_F(NewsViewerTest, ArticleLinesFitBetweenTheTextMargins)
     }
 }
 
+// The 时间/作者/来源 row stands apart from the article's first line, in the
+// list's layout and in the article-only one, at the viewer's sizes.
+TEST_F(NewsViewerTest, TheArticleStartsClearOfItsDateRow)
+{
+    for (const BOOL bNoList : {FALSE, TRUE})
+        for (const CRect& rc : {CRect(0, 0, 600, 450), CRect(0, 0, 900, 700), CRect(0, 0, 1000, 740)}) {
+            CInfoMineBlock block;
+            block.Init();
+            block.m_bNoList = bNoList;
+            block.SetRect(rc.left, rc.top, rc.right, rc.bottom);
+            FillTitles(block, 3);
+            block.m_nSelected = 0;
+            block.m_store.SetParagraphs({"第一行正文，交易所公告称公司股票将于明日复牌。"});
+            block.Data(FALSE);
+            ASSERT_FALSE(block.m_lines.empty());
+            CDC* pDC = host->GetDC();
+            block.Draw(pDC, TRUE);
+            host->ReleaseDC(pDC);
+            // Below the title's rule, the rows with ink between the text
+            // margins: the date row's run, then the first line's.
+            const int nLeft = block.m_rcText.left + block.m_nMargin;
+            const int nRight = std::min(block.m_rcText.right - block.m_nMargin, block.m_rcTextBar.left - 1);
+            auto inked = [&](int y) {
+                for (int x = nLeft; x < nRight; ++x)
+                    if (host->Pixel(x, y) != RGB(0, 0, 0)) return true;
+                return false;
+            };
+            auto ruled = [&](int y) { return host->Pixel(nLeft + 2, y) == RGB(190, 190, 190); };
+            int y = bNoList ? rc.top + 1 : rc.top + rc.Height() / 3;
+            while (y < rc.bottom && !ruled(y)) ++y;
+            ASSERT_LT(y, rc.bottom) << "the title's rule";
+            ++y;
+            std::vector<std::pair<int, int>> runs;
+            for (; y < rc.bottom - block.m_nTitleHeight && runs.size() < 2; ++y) {
+                if (!inked(y)) continue;
+                const int nTop = y;
+                while (y < rc.bottom && inked(y)) ++y;
+                runs.emplace_back(nTop, y);
+            }
+            ASSERT_EQ(runs.size(), 2u) << "the date row and the first line";
+            EXPECT_GE(runs[1].first - runs[0].second, 3)
+                << rc.Width() << "x" << rc.Height() << (bNoList ? " article only" : " with the list");
+        }
+}
+
 TEST_F(NewsViewerTest, ArrowsMoveThroughTheTitlesAndWrap)
 {
     CInfoMineBlock block;

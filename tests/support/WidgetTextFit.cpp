@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTreeView>
+#include <QImage>
 #include <QWidget>
 
 namespace testsupport {
@@ -227,6 +229,22 @@ std::vector<std::string> ControlsOnGroupFrames(const QWidget* pWindow)
         }
     }
     return on;
+}
+
+int FirstRowGapBelowFrame(QTreeView* pTree)
+{
+    const QModelIndex first = pTree->model() ? pTree->model()->index(0, 0) : QModelIndex();
+    if (!first.isValid()) return -1;
+    const QImage shown = pTree->grab().toImage();
+    // The first row's text: right of the branch mark, left of the row's end.
+    const QRect rcRow = pTree->visualRect(first).translated(pTree->viewport()->pos());
+    const int nFrame = pTree->viewport()->y();
+    for (int y = nFrame; y < rcRow.bottom() && y < shown.height(); ++y)
+        for (int x = rcRow.left() + 2; x < rcRow.right() && x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.lightness() < 128 && c.saturation() < 80) return y - nFrame;
+        }
+    return -1;
 }
 
 }  // namespace testsupport

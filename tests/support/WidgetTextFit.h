@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QTreeView;
 class QWidget;
 
 namespace testsupport {
@@ -25,5 +26,8 @@ std::vector<std::string> CrowdedTexts(const QWidget* pWindow, int nMinGap);
 // One line per control that lies on a group box's title or the top edge of
 // its frame instead of inside it.
 std::vector<std::string> ControlsOnGroupFrames(const QWidget* pWindow);
+// How many pixel rows lie clear between a tree's top frame line and the ink
+// of its first row's text, as it is painted (-1 when no ink is found).
+int FirstRowGapBelowFrame(QTreeView* pTree);
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "blocks/BlockHost.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
@@ -277,8 +278,9 @@ void CHisPic::DrawDateAxis(CDC* pDC, BOOL bErase)
                 nLastMonth = m;
             }
             const int nWidth = pDC->GetTextExtent(str).cx;
-            // A label that would run past the chart area is left out.
-            if (x + 1 + nWidth > m_rcCharts.right) break;
+            // A label that would reach the line at the chart area's right
+            // edge is left out (it stands two pixels right of its tick).
+            if (x + 3 + nWidth > m_rcCharts.right - 2) break;
             pDC->MoveTo(x, m_rcDateAxis.top);
             pDC->LineTo(x, m_rcDateAxis.bottom);
             area.left = x + 1;
@@ -336,7 +338,20 @@ void CHisPic::EraseAllCursorLines(CDC* pDC)
 void CHisPic::ShowQuoteInfoBar()
 {
     CQuoteInfoBar& bar = GetQuoteInfoBar();
-    if (!bar.IsShown()) bar.Show(TRUE);
+    if (!bar.IsShown()) {
+        // Over the oldest bars at the chart's top left, under the main pane's
+        // title: the quotes beside the chart (the ten-level board, the tick
+        // list) stay in sight.
+        CBlockHost* pHost = GetBlockHost();
+        for (CTechPic* p : m_charts)
+            if (p->m_bMainPane && pHost) {
+                const ChartMetrics m = GetChartMetrics(nullptr);
+                const CPoint pt = pHost->ClientToScreen(CPoint(m_rcCharts.left + 2, p->m_rect.top + m.nTitleH + 4));
+                bar.PlaceAt(pt.x, pt.y);
+                break;
+            }
+        bar.Show(TRUE);
+    }
     for (CTechPic* p : m_charts)
         if (p->m_bMainPane) p->UpdateQuoteInfoBar(nullptr, m_nCursorBar);
 }

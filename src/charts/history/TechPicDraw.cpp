@@ -468,9 +468,23 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
         pDC->LineTo(b.left + 2, b.bottom - 3);
     }
     T.left += 2;
-    pDC->SetTextColor(ChartColor(3));
-    DrawChartText(pDC, strTitle, T, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    T.left += pDC->GetTextExtent(strTitle).cx;
+    // The texts end before a sub-chart's close box; one that would run into
+    // it is left out with those after it, whole rather than cut.
+    const int nTextRight = m_bMainPane ? T.right : m_rcCloseBox.left - 1;
+    BOOL bRoom = TRUE;
+    // The spaces that part one text from the next take room, not ink.
+    auto put = [&](const CString& str, COLORREF cr) {
+        CString strInk = str;
+        strInk.TrimRight();
+        if (!bRoom || T.left + pDC->GetTextExtent(strInk).cx > nTextRight) {
+            bRoom = FALSE;
+            return;
+        }
+        pDC->SetTextColor(cr);
+        DrawChartText(pDC, strInk, T, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        T.left += pDC->GetTextExtent(str).cx;
+    };
+    put(strTitle, ChartColor(3));
     if (pLabel) pDC->SelectObject(pLabel);
     if (m_pIndicator && !m_pIndicator->m_params.empty()) {
         CString str = "(";
@@ -485,9 +499,7 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
             str += s;
         }
         str += ")  ";
-        pDC->SetTextColor(ChartColor(17));
-        DrawChartText(pDC, str, T, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        T.left += pDC->GetTextExtent(str).cx;
+        put(str, ChartColor(17));
     } else {
         T.left += m.CW;
     }
@@ -502,9 +514,7 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
                 if (t.m_pUpper && t.m_pTower && t.m_pLower && p < o.m_nBarCapacity) {
                     CString s;
                     s.Format("高=%.02f 中=%.02f 低=%.02f ", t.m_pUpper[p], t.m_pTower[p], t.m_pLower[p]);
-                    pDC->SetTextColor(ChartColor(c));
-                    DrawChartText(pDC, s, T, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-                    T.left += pDC->GetTextExtent(s).cx;
+                    put(s, ChartColor(c));
                 }
                 continue;
             }
@@ -525,10 +535,7 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
             } else {
                 strValue = "0";
             }
-            const CString s = line.m_strName + "=" + strValue + " ";
-            pDC->SetTextColor(ChartColor(c));
-            DrawChartText(pDC, s, T, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-            T.left += pDC->GetTextExtent(s).cx;
+            put(line.m_strName + "=" + strValue + " ", ChartColor(c));
             ++c;
         }
     }

@@ -218,6 +218,38 @@ void CInOutVolBlock::DrawRows(CDC* pDC)
     if (pFont) pDC->SelectObject(pFont);
     pDC->SetBkMode(TRANSPARENT);
     const int nDigit = pDC->GetTextExtent("0", 1).cx;
+    const int nGap = std::max(nDigit / 2, 2);
+    // Columns by what the rows shown hold in the list's font, right to left:
+    // the count at the edge, the volume with its mark, the price, each a gap
+    // apart and no further right than the wide layout's columns. The time
+    // gives up its hours when the whole time leaves no room, then the count
+    // gives up its column, whole.
+    int nPriceWidth = 0, nVolumeWidth = 0, nCountWidth = 0;
+    for (int i = nFirst; i < nCount; ++i) {
+        const InOutTradeRow& row = m_trades.m_rows[i];
+        nPriceWidth = std::max(nPriceWidth,
+                               static_cast<int>(pDC->GetTextExtent(QuotePriceText(row.m_fPrice, m_bThreeDecimals)).cx));
+        nVolumeWidth = std::max(nVolumeWidth, VolumeWithMarkWidth(pDC, row.m_fVolume, pFont, m_bRawVolume));
+        if (!m_bIndex && row.m_nCount >= 0) {
+            CString strCount;
+            strCount.Format("%ld", static_cast<long>(row.m_nCount));
+            nCountWidth = std::max(nCountWidth, static_cast<int>(pDC->GetTextExtent(strCount).cx));
+        }
+    }
+    const int nTimeRight = rc.left + w / 4 + 30;
+    const int nFullTime = pDC->GetTextExtent(" 00:00:00", 9).cx, nShortTime = pDC->GetTextExtent(" 00:00", 6).cx;
+    BOOL bCount = nCountWidth > 0, bShortTime = FALSE;
+    int nPriceRight = 0, nVolumeRight = 0;
+    for (;;) {
+        const int nCountLeft = rc.right - 2 - nCountWidth;
+        nVolumeRight = m_bIndex ? rc.right : nTimeRight + w / 4 + w / 4;
+        if (bCount) nVolumeRight = std::min(nVolumeRight, nCountLeft - nGap);
+        nPriceRight = std::min(nTimeRight + (m_bIndex ? w / 3 : w / 4), nVolumeRight - nVolumeWidth - nGap);
+        const int nPriceLeft = nPriceRight - nPriceWidth;
+        bShortTime = rc.left + nFullTime + nGap > nPriceLeft;
+        if (!bShortTime || rc.left + nShortTime + nGap <= nPriceLeft || !bCount) break;
+        bCount = FALSE;
+    }
     for (int i = nFirst; i < nCount; ++i) {
         const InOutTradeRow& row = m_trades.m_rows[i];
         const int k = i - nFirst + (m_bHeading ? 1 : 0);
@@ -225,35 +257,25 @@ void CInOutVolBlock::DrawRows(CDC* pDC)
         CRect rcBand(rc.left, y + 1, rc.right, y + m_nRowHeight);
         pDC->FillSolidRect(&rcBand, INOUT_DARK);
         CString strTime;
-        strTime.Format(" %02d:%02d:%02d", row.m_nTime / 10000, row.m_nTime / 100 % 100, row.m_nTime % 100);
+        if (bShortTime) strTime.Format(" %02d:%02d", row.m_nTime / 100 % 100, row.m_nTime % 100);
+        else strTime.Format(" %02d:%02d:%02d", row.m_nTime / 10000, row.m_nTime / 100 % 100, row.m_nTime % 100);
         pDC->SetTextColor(Slot(COLORIDX_DATE_TIME));
-        CRect rcTime(rc.left, rcBand.top, rc.left + w / 4 + 30, rcBand.bottom);
+        CRect rcTime(rc.left, rcBand.top, std::max(nTimeRight, rc.left + static_cast<int>(pDC->GetTextExtent(strTime).cx)),
+                     rcBand.bottom);
         DrawBlockText(pDC, strTime, rcTime, kLeft);
-        const int nPriceWidth = m_bIndex ? w / 3 : w / 4;
-        CRect rcPrice(rcTime.right, rcBand.top, rcTime.right + nPriceWidth, rcBand.bottom);
-        CRect rcVolume(rcPrice.right, rcBand.top, m_bIndex ? rc.right : rcPrice.right + w / 4, rcBand.bottom);
-        // An index trades whole-market volumes, wider than their column in a
-        // narrow side column: the volume takes what it needs (and a digit's
-        // gap), and the price column moves left by as much, into the room
-        // the time leaves, so the two never run together.
-        const int nVolumeWidth = VolumeWithMarkWidth(pDC, row.m_fVolume, pFont, m_bRawVolume) + nDigit;
-        if (nVolumeWidth > rcVolume.Width()) {
-            const int nShift = nVolumeWidth - rcVolume.Width();
-            rcVolume.left -= nShift;
-            rcPrice.OffsetRect(-nShift, 0);
-            rcPrice.left = std::max(rcPrice.left, rc.left + pDC->GetTextExtent(strTime).cx);
-        }
+        const CRect rcPrice(nPriceRight - nPriceWidth, rcBand.top, nPriceRight, rcBand.bottom);
+        const CRect rcVolume(nVolumeRight - nVolumeWidth, rcBand.top, nVolumeRight, rcBand.bottom);
         const COLORREF crPrice = row.m_fPrice > m_fPrevClose    ? Slot(COLORIDX_RISE)
                                  : row.m_fPrice == m_fPrevClose ? Slot(COLORIDX_QUOTE_FLAT)
                                                                 : Slot(COLORIDX_FALL);
         DrawPriceWithMark(pDC, row.m_fPrice, rcPrice, crPrice, pFont, pFont, m_bThreeDecimals, FALSE, FALSE, CString());
         DrawVolumeWithMark(pDC, row.m_fVolume, static_cast<char>(row.m_cDirection), rcVolume,
                            Slot(COLORIDX_CUR_VOLUME), pFont, m_bRawVolume);
-        if (!m_bIndex && row.m_nCount >= 0) {
+        if (bCount && row.m_nCount >= 0) {
             CString strCount;
             strCount.Format("%ld", static_cast<long>(row.m_nCount));
             pDC->SetTextColor(Slot(COLORIDX_QUOTE_VOLUME));
-            CRect rcCount(rcVolume.right, rcBand.top, rc.right - 2, rcBand.bottom);
+            CRect rcCount(rc.right - 2 - nCountWidth, rcBand.top, rc.right - 2, rcBand.bottom);
             DrawBlockText(pDC, strCount, rcCount, kRight);
         }
     }

@@ -317,7 +317,7 @@ TEST_F(TechPicTest, TitleShowsIndicatorParametersAndValues)
     bool bTitle = false, bParams = false, bK = false;
     for (const CString& s : texts) {
         bTitle = bTitle || s == "随机指标[KDJ]";
-        bParams = bParams || s == "(9,3,3)  ";
+        bParams = bParams || s == "(9,3,3)";
         bK = bK || s.Left(2) == "K=";
     }
     EXPECT_TRUE(bTitle);

@@ -1,0 +1,25 @@
+// Where the main window's floating bars (the drawing bar, the radar bars) open:
+// inside the main window and beside the ones already open, so none opens
+// over another or off the window of a restored frame.
+#pragma once
+
+#include <vector>
+
+#include "platform/Rect.h"
+
+class CWnd;
+
+// The top-left corner for a window of the size: wholly inside rcInside where
+// it fits, over as little of rcsOpen as it can (none where there is room),
+// and of the places that do as well, the nearest to ptWanted.
+CPoint PlaceFloatingWindow(const CSize& size, const CRect& rcInside, const std::vector<CRect>& rcsOpen,
+                           CPoint ptWanted);
+
+// Moves the bar about to be shown where PlaceFloatingWindow puts it in the
+// main window's client area, unless it already lies there over none of the
+// shown windows of others (where the user left it).
+void PlaceFloatingBar(CWnd& bar, const std::vector<const CWnd*>& others, CPoint ptWanted);
+
+// The main window's view area on the screen, under its menu bar (empty
+// without a main window).
+CRect MainClientOnScreen();

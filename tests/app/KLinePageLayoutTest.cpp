@@ -1,0 +1,195 @@
+// The stock page's K-line chart and its 成交 tab at the sizes the program lays
+// them out (run on each screen size with the page layout test): maximised, in
+// the restored geometry and inside a window manager's frame, for a
+// five-level and a ten-level subscriber. The sub-charts' titles end before
+// their close boxes, the date labels are whole, the trade rows keep their
+// columns apart and inside the tab, and the price-query bar opens where it
+// covers no quote.
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "BlockTestHost.h"
+#include "ShellTestSupport.h"
+#include "charts/history/DataWindows.h"
+#include "data/DataTables.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "net/AppSession.h"
+#include "net/SecretSetting.h"
+#include "pages/PicBlock.h"
+#include "platform/BackingImage.h"
+#include "platform/Gbk.h"
+
+using namespace shelltest;
+
+namespace {
+
+class ScreenLayoutKLine : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        // The program's own formulas, as an installed client has them: the
+        // sub-charts' titles carry their lines' values.
+        const char* pszBinary = std::getenv("TVORK_BINARY_DIR");
+        ASSERT_NE(pszBinary, nullptr) << "run by CTest, which names the build folder";
+        testsupport::WriteFileBytes(m_dir.file("TVORK.ind"),
+                                    testsupport::ReadFileBytes(std::string(pszBinary) + "/TVORK.ind"));
+        GetDataTables().GetFormulas().LoadFormulas();
+        ASSERT_NE(GetDataTables().GetFormulas().FindFormula("VOL"), nullptr);
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "103000", "--speed", "30", "--push-ms",
+                                               "50", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
+        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+    }
+    void PaintView(blocktest::DrawnTexts& drawn)
+    {
+        drawn.Clear();
+        View()->Invalidate(FALSE);
+        View()->UpdateWindow();
+    }
+    nettest::Simulator m_sim;
+};
+
+std::string Utf8(const CString& s) { return GbkToQString(s).toStdString(); }
+
+}  // namespace
+
+// The window manager's frame around the client area (icewm's), as the page
+// layout test takes it.
+constexpr int kFrameWidth = 10;
+constexpr int kFrameHeight = 29;
+
+TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    const struct
+    {
+        const char* pszName;
+        BOOL bMaximized;
+        BOOL bFramed;
+        BOOL bLevel2;
+    } placements[] = {
+        {"", TRUE, FALSE, FALSE},          {"_restored", FALSE, FALSE, FALSE}, {"_framed", FALSE, TRUE, FALSE},
+        {"_l2", TRUE, FALSE, TRUE},        {"_l2_restored", FALSE, FALSE, TRUE}, {"_l2_framed", FALSE, TRUE, TRUE},
+    };
+    for (const auto& placement : placements) {
+        GetAppSession().m_bFree = !placement.bLevel2;
+        if (m_pFrame->m_bMaximized != placement.bMaximized) m_pFrame->ToggleWindowSize();
+        QApplication::sendPostedEvents();
+        if (placement.bFramed) {
+            const QRect g = v->GetSafeHwnd()->geometry();
+            v->MoveWindow(g.x(), g.y(), g.width() - kFrameWidth, g.height() - kFrameHeight);
+            QApplication::sendPostedEvents();
+        }
+        CRect rcView;
+        v->GetClientRect(&rcView);
+        const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +
+                                    placement.pszName;
+        SCOPED_TRACE(strName + " (view " + std::to_string(rcView.Width()) + "x" + std::to_string(rcView.Height()) +
+                     ")");
+        GetQuoteInfoBar().Show(FALSE);
+        v->RunKeyCommand("0600000");
+        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        ASSERT_NE(pPage, nullptr);
+        if (pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
+        pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_EQ(pPage->m_nChartMode, 1);
+        auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
+        ASSERT_NE(pK, nullptr);
+        ASSERT_TRUE(Pump([&] {
+            return pK->m_nDataEnd > 40 && pK->m_pAdjBars && pK->m_pAdjBars[pK->m_nDataEnd - 1].m_nDate >= 20240101 &&
+                   pK->m_pAdjBars[pK->m_nDataFirst].m_nDate >= 19900101;
+        }, 20000)) << "the day bars up to today";
+        // The 成交 tab with the day's trades.
+        pPage->SetViewTab(0);
+        auto* pTrades = dynamic_cast<CInOutVolBlock*>(pPage->m_pTabPanel);
+        ASSERT_NE(pTrades, nullptr);
+        ASSERT_TRUE(Pump([&] { return pTrades->m_trades.Count() >= 3; }, 20000)) << "trades of the day";
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_kline_" + strName + ".png"));
+
+        // Each sub-chart's title row ends before its close box.
+        int nTitles = 0;
+        for (const CTechPic* p : pK->m_charts) {
+            if (p->m_bMainPane) continue;
+            const CRect& rcBox = p->m_rcCloseBox;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                const CRect& rc = drawn.rects[i];
+                if (rc.top != rcBox.top + 1 || rc.left >= rcBox.left || rc.left < pK->m_rect.left) continue;
+                ++nTitles;
+                EXPECT_LE(rc.left + drawn.widths[i], rcBox.left) << "into the close box: " << Utf8(drawn.texts[i]);
+            }
+        }
+        EXPECT_GT(nTitles, 0) << "sub-chart titles drawn";
+        // The date labels are whole left of the value scale.
+        int nDates = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (rc.top != pK->m_rcDateAxis.top || rc.left >= pK->m_rcCharts.right) continue;
+            ++nDates;
+            // Clear of the line at the area's right edge by a pixel.
+            EXPECT_LE(rc.left + drawn.widths[i], pK->m_rcCharts.right - 2) << "a date cut: " << Utf8(drawn.texts[i]);
+        }
+        EXPECT_GT(nDates, 1) << "date labels drawn";
+        // The trade rows: time, price, volume and count apart and inside the tab.
+        int nInside = 0;
+        EXPECT_EQ(drawn.Overprinted(pTrades->m_rect), std::vector<std::string>{}) << "the trade rows";
+        EXPECT_EQ(drawn.InkedOutside(pTrades->m_rect, 0, &nInside), std::vector<std::string>{});
+        EXPECT_GE(nInside, 3 * 3) << "three texts a row at least";
+        // Each whole in its rectangle, and a gap between neighbours on a row.
+        std::map<int, std::vector<std::pair<int, int>>> rows;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (!pTrades->m_rect.PtInRect(rc.CenterPoint()) || rc.top <= pTrades->m_rect.top + pTrades->m_nRowHeight)
+                continue;
+            CString strText = drawn.texts[i];
+            strText.Trim();
+            if (strText.IsEmpty()) continue;
+            EXPECT_LE(drawn.widths[i], rc.Width()) << "cut by its rectangle: " << Utf8(drawn.texts[i]);
+            const int w = drawn.widths[i];
+            const int nLeft = (drawn.formats[i] & DT_RIGHT) ? rc.right - w
+                              : (drawn.formats[i] & DT_CENTER) ? rc.left + (rc.Width() - w) / 2
+                                                               : rc.left;
+            rows[rc.top].emplace_back(nLeft, nLeft + w);
+        }
+        EXPECT_GE(rows.size(), 3u) << "trade rows drawn";
+        for (auto& [nTop, spans] : rows) {
+            std::sort(spans.begin(), spans.end());
+            for (size_t k = 1; k < spans.size(); ++k)
+                EXPECT_GE(spans[k].first - spans[k - 1].second, 2) << "texts run together on the row at " << nTop;
+        }
+
+        // The price-query bar covers no quote beside the chart.
+        pK->ShowQuoteInfoBar();
+        CQuoteInfoBar& bar = GetQuoteInfoBar();
+        ASSERT_TRUE(bar.IsShown());
+        CRect rcBar;
+        bar.GetWindowRect(&rcBar);
+        for (CBlockBase* pQuote : {pPage->m_quote10.get(), pPage->m_quote5.get(), pPage->m_pSidePanel,
+                                   static_cast<CBlockBase*>(pTrades)}) {
+            if (!pQuote || pQuote->m_bHide || pQuote->m_rect.IsRectEmpty()) continue;
+            CRect rcQuote = pQuote->m_rect;
+            v->ClientToScreen(&rcQuote);
+            CRect rcBoth;
+            EXPECT_FALSE(rcBoth.IntersectRect(rcBar, rcQuote))
+                << "the bar at " << rcBar.left << "," << rcBar.top << " over a quote block at " << rcQuote.left << ","
+                << rcQuote.top;
+        }
+        bar.Show(FALSE);
+        if (placement.bFramed) {
+            // Back to the frame's own size for the next placement.
+            m_pFrame->ToggleWindowSize();
+            m_pFrame->ToggleWindowSize();
+        }
+    }
+}
