@@ -6,6 +6,7 @@
 #include "blocks/BlockBase.h"
 #include "app/StartMenuBlock.h"
 #include "app/SubsystemHooks.h"
+#include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "charts/history/HisPic.h"
 #include "data/Goods.h"
@@ -109,8 +110,10 @@ void CChildView::GoBack()
             // withdraws and asks anew.
             m_pBlock->RemoveData();
             // A single-stock page keeps its tab, side panel and ranking
-            // state; Init would build them anew.
+            // state, a list page its sector, order and rows; Init would
+            // build them anew.
             if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock)) pPage->ReturnFromHistory();
+            else if (auto* pList = dynamic_cast<CStockListBlock*>(m_pBlock)) pList->ReturnFromHistory();
             else m_pBlock->Init();
             m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
             m_pBlock->AddData();
