@@ -525,9 +525,11 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             if (List()->m_fields[j]->m_nFieldId == nField) return static_cast<int>(j);
         return -1;
     };
-    // The rows on screen run down the column, but for a pushed row or two.
-    auto falling = [&](int nCol) {
-        const std::vector<float> values = ShownValues(nCol);
+    // The rows on screen run the sort's way down the column, but for a
+    // pushed row or two.
+    auto inOrder = [&](int nCol) {
+        std::vector<float> values = ShownValues(nCol);
+        if (List()->m_group.m_nSortDir == 1) std::reverse(values.begin(), values.end());
         int nOutOfPlace = 0;
         for (size_t i = 1; i < values.size(); ++i)
             if (values[i - 1] + 0.0001f < values[i]) ++nOutOfPlace;
@@ -562,21 +564,24 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         }
         const CString strName = pList->m_group.m_strName;
         const int nSource = pList->m_nListSource;
-        if (*c.pszName) EXPECT_EQ(strName, c.pszName);
+        if (*c.pszName) {
+            EXPECT_EQ(strName, c.pszName);
+        }
         const std::vector<DWORD> codes = sectorCodes();
         ASSERT_FALSE(codes.empty()) << "the sector has stocks";
 
-        // Sorted by 涨跌 with a header click, and on to the second page when
-        // there is one after it.
+        // Sorted by 涨跌 with a header click (falling, or rising when the
+        // list was sorted so already), and on to the second page when there
+        // is one after it.
         const int nCol = columnOf(FIELD_CHANGE);
         ASSERT_GE(nCol, 0);
         const CGridField* pField = pList->m_fields[static_cast<size_t>(nCol)];
         Click(CPoint((pField->m_nLeft + pField->m_nRight) / 2, pList->m_rect.top + 5));
         ASSERT_EQ(pList->m_group.m_nSortField, FIELD_CHANGE);
-        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && falling(nCol); }, 15000));
+        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
         if (pList->m_nRowCount > 2 * pList->m_nRowsPerPage) Key(Qt::Key_PageDown);
         const int nFirstRow = pList->m_nFirstRow;
-        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && falling(nCol); }, 15000));
+        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
         const signed char nDir = pList->m_group.m_nSortDir;
 
         v->RunKeyCommand("0600000");
@@ -598,7 +603,7 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             v->Invalidate(FALSE);
             v->UpdateWindow();
             nArrowCol = List()->m_cSortSign != 0 ? List()->m_nSortCol : -1;
-            return nArrowCol == nCol && falling(nCol);
+            return nArrowCol == nCol && inOrder(nCol);
         }, 15000);
         EXPECT_EQ(nArrowCol, nCol) << "the arrow stands over 涨跌";
         EXPECT_TRUE(bSorted) << ::testing::PrintToString(ShownValues(nCol));

@@ -32,6 +32,7 @@
 #include "net/QuoteServerSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
+#include "platform/Wnd.h"
 
 using namespace nettest;
 
