@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,7 +27,7 @@ struct Level2Request
     WORD wType = 0;
     int nFullCode = 0;
     int nWanted = 0;        // 11013: the latest trades asked for
-    size_t nSent = 0;       // trades or big trades sent so far
+    size_t nSent = 0;       // the day's trades or big trades sent so far
     int nLastMinute = -2;   // the minute of the last answer or push
     int nLastTrade = 0;     // the time of the day's last trade at the last answer or push
     bool bFaultDone = false;
@@ -39,8 +40,10 @@ constexpr WORD MSG_BIG_TRADES_REPLY = 30016;
 constexpr WORD MSG_PRICE_LEVELS_REPLY = 11026;
 constexpr WORD MSG_ORDER_SIZE_REPLY = 30017;
 constexpr int kRowsPerMessage = 300;
-// The trade detail's total and start are 16-bit on the wire: its list ends
-// at the day's first 32767 trades. Every other figure counts them all.
+// The trade detail's total and start are 16-bit on the wire: its list holds
+// the day's newest 32767 trades, and past that many each new trade moves the
+// list on by one (a push starts inside what was sent: the client lets go of
+// as many of its first rows). Every other figure counts them all.
 constexpr int kMaxDetailTrades = 32767;
 
 struct L2Trade
@@ -163,10 +166,15 @@ void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2R
 {
     int nPreClose = 0;
     std::vector<L2Trade> trades = TradesOf(server, req.nFullCode, nNow, nPreClose);
-    if (trades.size() > static_cast<size_t>(kMaxDetailTrades)) trades.resize(kMaxDetailTrades);
+    const size_t nDay = trades.size();
+    if (byPush && nDay <= req.nSent) return;
+    if (nDay > static_cast<size_t>(kMaxDetailTrades))
+        trades.erase(trades.begin(), trades.begin() + static_cast<std::ptrdiff_t>(nDay - kMaxDetailTrades));
     const int nTotal = static_cast<int>(trades.size());
-    int nFrom = byPush ? static_cast<int>(req.nSent) : std::max(0, nTotal - std::max(req.nWanted, 0));
-    if (byPush && nFrom >= nTotal) return;
+    // A push brings the trades made since the last message, at the list's end.
+    const size_t nNew = nDay - std::min(req.nSent, nDay);
+    int nFrom = byPush ? (nNew >= trades.size() ? 0 : nTotal - static_cast<int>(nNew))
+                       : std::max(0, nTotal - std::max(req.nWanted, 0));
     do {
         const int nEnd = std::min(nFrom + kRowsPerMessage, nTotal);
         std::vector<BYTE> out =
@@ -183,7 +191,7 @@ void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2R
         server.Send(conn, dwSerial, MSG_TRADE_DETAIL_REPLY, byPush, out);
         nFrom = nEnd;
     } while (nFrom < nTotal);
-    req.nSent = static_cast<size_t>(nTotal);
+    req.nSent = nDay;
 }
 
 void SendLevels(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Request& req, BYTE byPush, int nNow)

@@ -6,6 +6,7 @@
 #include "blocks/BlockBase.h"
 #include "app/StartMenuBlock.h"
 #include "app/SubsystemHooks.h"
+#include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "charts/history/HisPic.h"
 #include "data/DataTables.h"
@@ -175,11 +176,15 @@ void CChildView::RestartBlock(BOOL bKeepChildren)
     // The socket may have deleted the block's records meanwhile: it
     // withdraws and asks anew.
     m_pBlock->RemoveData();
-    // A single-stock page keeps its tab, side panel and ranking state unless
-    // its panes hold another day's rows; Init builds them anew.
+    // A single-stock page keeps its tab, side panel and ranking state, a list
+    // page its sector, order and rows, unless their panes hold another day's
+    // rows; Init builds them anew.
     auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock);
+    auto* pList = dynamic_cast<CStockListBlock*>(m_pBlock);
     if (pPage && bKeepChildren) {
         pPage->ReturnFromHistory();
+    } else if (pList && bKeepChildren) {
+        pList->ReturnFromHistory();
     } else {
         // A K-line chart about to be rebuilt leaves its sub-charts for the
         // new one.

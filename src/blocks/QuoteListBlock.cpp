@@ -394,7 +394,8 @@ int CQuoteListBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 void CQuoteListBlock::ReloadForSort()
 {
-    if (m_nListSource >= 4 && m_nListSource <= 8) {
+    // The sectors of files: 4-8 and the concept sectors (9).
+    if (m_nListSource >= 4 && m_nListSource <= 9) {
         m_group.LoadFromPath(m_group.m_strPath);
     } else {
         m_group.m_strPath.Empty();

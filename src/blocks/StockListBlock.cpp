@@ -1,6 +1,8 @@
 #include "blocks/StockListBlock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "blocks/BlockHost.h"
 #include "blocks/ColumnSetupDlg.h"
@@ -34,6 +36,32 @@ const MenuEntry kRankEntries[] = {
     {"委比排名", 34007}, {"换手率排名", 34010}, {"市盈率排名", 34011}, {"综合排名", 34012},
     {"科目设置", CMD_COLUMN_SETUP},
 };
+
+// The stocks in the order of the codes given; any not among them follow.
+void KeepCodeOrder(CStockGroup& group, const std::vector<DWORD>& order)
+{
+    std::unordered_map<DWORD, size_t> rank;
+    for (size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
+    auto rankOf = [&](const CGoods* pGoods) {
+        const auto it = pGoods ? rank.find(static_cast<DWORD>(pGoods->GetFullCode())) : rank.end();
+        return it != rank.end() ? it->second : order.size();
+    };
+    std::stable_sort(group.m_arStocks.begin(), group.m_arStocks.end(),
+                     [&](const CGoods* a, const CGoods* b) { return rankOf(a) < rankOf(b); });
+    group.m_arCodes.clear();
+    for (const CGoods* pGoods : group.m_arStocks)
+        if (pGoods) group.m_arCodes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+}
+
+// The folder of a sector file under the application folder ("Group\001行业板块").
+CString SectorFileClass(const CString& strPath)
+{
+    const CString strApp = GetAppFolder();
+    const int nSlash = strPath.ReverseFind('\\');
+    CString strClass = nSlash >= 0 ? strPath.Left(nSlash) : CString();
+    if (strClass.Left(strApp.GetLength()) == strApp) strClass = strClass.Mid(strApp.GetLength());
+    return strClass;
+}
 
 }  // namespace
 
@@ -92,6 +120,46 @@ void CStockListBlock::Init()
     m_group.LoadFromPath(m_strLoadPath);
     m_group.m_nSortField = -1;
     m_group.m_nTypeMask = 0;
+}
+
+void CStockListBlock::ReturnFromHistory()
+{
+    // Stepped past the ranking types into the ranking tables: the page comes
+    // back at the first type, as Init makes it.
+    if (m_nSortType < 0 || m_nSortType >= RANK_TYPE_COUNT) {
+        Init();
+        return;
+    }
+    // The sector is read again (the stock table may have changed meanwhile)
+    // in the order the user chose, at the page and row he left.
+    const short nSortField = m_group.m_nSortField;
+    const signed char nSortDir = m_group.m_nSortDir;
+    const CString strIndicator = m_group.m_strIndicator;
+    const std::vector<DWORD> order = m_group.m_arCodes;
+    const int nFirst = m_vScroll.GetPos();
+    const int nSel = m_nSel;
+    auto restoreSort = [&] {
+        m_group.m_nSortField = nSortField;
+        m_group.m_nSortDir = nSortDir;
+        m_group.m_strIndicator = strIndicator;
+    };
+    if (m_strLoadPath.IsEmpty()) {
+        LoadColumns();
+        restoreSort();  // a system sector is ordered as it loads
+        CQuoteListBlock::Init();
+    } else {
+        Init();
+    }
+    restoreSort();
+    // The indicator's order was computed once; the stocks keep it.
+    if (nSortField == GRID_FIELD_INDICATOR) KeepCodeOrder(m_group, order);
+
+    const int nCount = static_cast<int>(m_group.m_arStocks.size());
+    m_nLastCount = static_cast<short>(nCount);
+    m_vScroll.SetRange(nCount > m_nRowsPerPage ? nCount : m_nRowsPerPage, m_nRowsPerPage);
+    m_vScroll.SetPos(nFirst);
+    m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
+    m_nSel = static_cast<short>(nSel >= 0 && nSel < nCount ? nSel : m_nFirstRow);
 }
 
 void CStockListBlock::Reload(BOOL bInit)
@@ -307,7 +375,12 @@ int CStockListBlock::OnContextCommand(UINT nID)
         if (k < 0 || k >= static_cast<int>(menu.paths.size())) return 0;
         m_nListSource = nSource;
         m_group.m_nTypeMask = 0;
-        m_group.LoadFromPath(menu.paths[static_cast<size_t>(k)]);
+        const CString& strPath = menu.paths[static_cast<size_t>(k)];
+        m_group.m_strPath.Empty();
+        m_group.LoadFromPath(strPath);
+        // The sector is its file: named by its folder as class, the sector
+        // loads again from the path (back, a new ranking type, a sort).
+        m_group.m_strClass = SectorFileClass(strPath);
         m_tabNames[static_cast<size_t>(nSource)] = m_group.m_strName;
         Reload(FALSE);
         return 1;

@@ -55,6 +55,10 @@ public:
     static short SortFieldOf(int nSortType);
     // Runs the column setup dialog on the list's columns; TRUE after OK.
     BOOL RunColumnSetup();
+    // Init for a page coming back from the back history: the sector and the
+    // columns are read again, and the page shows the order, the rows and the
+    // selection it was left with.
+    void ReturnFromHistory();
 
     short m_nSortType = 0;
     short m_nTab = 0;

@@ -36,6 +36,8 @@ private:
 constexpr WORD MSG_TRADE_DETAIL = 11013;
 constexpr WORD MSG_TRADE_DETAIL_REPLY = 11014;
 constexpr int TRADE_WIRE_ROW_SIZE = 21;
+// The reply's total is 16-bit: the most trades its list can hold.
+constexpr int TRADE_WIRE_MAX_COUNT = 32767;
 
 // One trade; the in-memory row and the cache-file record.
 struct TradeDetailRecord

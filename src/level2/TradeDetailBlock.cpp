@@ -52,7 +52,7 @@ void CTradeDetailBlock::ResetRows()
 {
     m_fPreClose = 1.0f;
     m_nCount = -1;
-    m_nWanted = static_cast<short>(std::min(m_nPageSize, 32767));
+    m_nWanted = static_cast<short>(std::min(m_nPageSize, TRADE_WIRE_MAX_COUNT));
     m_nCachedFrom = m_nCachedTo = m_nFirst = m_nEnd = 0;
     m_bFromCache = FALSE;
     m_bCacheDirty = FALSE;
@@ -85,7 +85,7 @@ void CTradeDetailBlock::ClampFirst()
 void CTradeDetailBlock::UpdateWanted()
 {
     const int n = m_nCount < 0 ? m_nPageSize : m_nCount - m_nFirst;
-    m_nWanted = static_cast<short>(std::clamp(n, 0, 32767));
+    m_nWanted = static_cast<short>(std::clamp(n, 0, TRADE_WIRE_MAX_COUNT));
 }
 
 void CTradeDetailBlock::SetRect(int left, int top, int right, int bottom)
@@ -152,6 +152,18 @@ int CTradeDetailBlock::DecodeReply(const BYTE* pBody, int nLength)
     if (r.nTotal < 0) return 0;
 
     BOOL bWhole = FALSE;
+    if (r.bRange && m_nCount > 0) {
+        // A full list (the wire counts to 32767) holds the day's newest
+        // trades and moves on with each new one. A push that starts inside
+        // the rows held follows the last of them: the list let go of as many
+        // of its first trades. An answer's rows (a run of messages) replace
+        // those held, which the list may have moved past meanwhile.
+        if (r.byPush != 0 && r.nStart < m_nCachedTo) {
+            bWhole = DropFirstTrades(m_nCachedTo - r.nStart);
+        } else if (r.byPush == 0 && r.nTotal == TRADE_WIRE_MAX_COUNT && r.nStart != m_nCachedTo) {
+            m_nCachedFrom = m_nCachedTo = r.nStart;
+        }
+    }
     if (m_nCount < 0) {
         m_nCount = r.nTotal;
         m_nFirst = r.nTotal;
@@ -196,6 +208,25 @@ int CTradeDetailBlock::DecodeReply(const BYTE* pBody, int nLength)
     return bWhole ? 2 : 1;
 }
 
+BOOL CTradeDetailBlock::DropFirstTrades(int nDrop)
+{
+    if (nDrop <= 0) return FALSE;
+    const int nKeepFrom = std::max(m_nCachedFrom, nDrop);
+    if (m_pRecords && nKeepFrom < m_nCachedTo)
+        std::copy(m_pRecords.get() + nKeepFrom, m_pRecords.get() + m_nCachedTo, m_pRecords.get() + nKeepFrom - nDrop);
+    m_nCachedFrom = std::max(m_nCachedFrom - nDrop, 0);
+    m_nCachedTo = std::max(m_nCachedTo - nDrop, m_nCachedFrom);
+    // The page keeps the trades it showed (a page at the newest trade goes
+    // on with the push); one whose trades have left the list shows the
+    // oldest still there.
+    const BOOL bGone = m_nEnd != m_nCount && m_nFirst < nDrop;
+    m_nCount = std::max(m_nCount - nDrop, 0);
+    m_nFirst -= nDrop;
+    m_nEnd -= nDrop;
+    if (bGone) ClampFirst();
+    return bGone;
+}
+
 BOOL CTradeDetailBlock::FlushCache()
 {
     if (!m_bCacheDirty || !m_pRecords || m_nCachedTo <= m_nCachedFrom || m_nCachedFrom < 0) return FALSE;
@@ -204,7 +235,7 @@ BOOL CTradeDetailBlock::FlushCache()
     m_bCacheDirty = FALSE;
     const DWORD dwDate = static_cast<DWORD>(GetDataTables().GetTradeDateInt());
     const int nFrom = m_nCachedFrom;
-    const int nCount = std::min(m_nCachedTo - nFrom, 32767);
+    const int nCount = std::min(m_nCachedTo - nFrom, TRADE_WIRE_MAX_COUNT);
     const std::string bytes = BuildTradeDetailCache(dwDate, m_pRecords.get() + nFrom, nCount);
     m_dwCacheWritten = GetTickCount();
     ++m_nCacheWrites;

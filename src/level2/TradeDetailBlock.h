@@ -40,6 +40,9 @@ public:
     BOOL ReadCache();
     // Writes the held rows now when they changed since the last write.
     BOOL FlushCache();
+    // The list let go of its first nDrop trades: the rows held and the page
+    // move down with them; TRUE when the page's trades had left the list.
+    BOOL DropFirstTrades(int nDrop);
     const TradeDetailRecord* GetRecord(int nIndex) const;
 
 public:

@@ -495,4 +495,125 @@ TEST_F(QuoteListE2E, TheSortArrowNamesTheOrderOnScreen)
     expectArrowNamesRows("after the column setup", FIELD_OPEN);
 }
 
+// Back from a stock to a sector the user chose: from the industry, region,
+// concept, market and sector-index menus of the list's tabs and from a tab
+// itself. The user sorts by a header click (another order than the ranking
+// type's), pages on where the sector has more pages, opens 600000 by its code
+// and comes back with Escape: the same sector under the same tab, the same
+// stocks, the same order with its arrow over rows that run its way, the same
+// page, and Page Down still pages.
+TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
+{
+    CChildView* v = View();
+    struct Case
+    {
+        const char* pszWhat;
+        UINT nMenuBase;        // the menu's first command, 0 for a tab
+        const char* pszName;   // the entry chosen (its sector name), first entry when empty
+        short nTab;            // the tab clicked when no menu
+    };
+    const Case cases[] = {
+        {"industry menu", CMD_MENU_INDUSTRY, "银行", 0},
+        {"region menu", CMD_MENU_REGION, "浦东", 0},
+        {"concept menu", CMD_MENU_CONCEPT, "新能源", 0},
+        {"market menu", CMD_MENU_MARKET + 1, "", 0},
+        {"sector-index menu", CMD_MENU_SECTOR_INDEX, "", 0},
+        {"tab 中小板", 0, "", 3},
+    };
+    auto columnOf = [&](short nField) {
+        for (size_t j = 0; j < List()->m_fields.size(); ++j)
+            if (List()->m_fields[j]->m_nFieldId == nField) return static_cast<int>(j);
+        return -1;
+    };
+    // The rows on screen run the sort's way down the column, but for a
+    // pushed row or two.
+    auto inOrder = [&](int nCol) {
+        std::vector<float> values = ShownValues(nCol);
+        if (List()->m_group.m_nSortDir == 1) std::reverse(values.begin(), values.end());
+        int nOutOfPlace = 0;
+        for (size_t i = 1; i < values.size(); ++i)
+            if (values[i - 1] + 0.0001f < values[i]) ++nOutOfPlace;
+        return !values.empty() && nOutOfPlace <= 2;
+    };
+    auto sectorCodes = [&] {
+        std::vector<DWORD> codes = List()->m_group.m_arCodes;
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CStockListBlock* pList = List();
+        ASSERT_NE(pList, nullptr);
+        if (c.nMenuBase != 0) {
+            UINT nID = c.nMenuBase;
+            if (*c.pszName) {
+                pList->BuildIndustryMenu();
+                pList->BuildRegionMenu();
+                pList->BuildConceptMenu();
+                const CQuoteListBlock::SectorMenu& menu = c.nMenuBase == CMD_MENU_INDUSTRY ? pList->m_menuIndustry
+                                         : c.nMenuBase == CMD_MENU_REGION ? pList->m_menuRegion
+                                                                          : pList->m_menuConcept;
+                size_t k = 0;
+                while (k < menu.paths.size() && menu.paths[k].Find(c.pszName) < 0) ++k;
+                ASSERT_LT(k, menu.paths.size()) << "the menu offers the sector";
+                nID += static_cast<UINT>(k);
+            }
+            ASSERT_TRUE(pList->OnContextCommand(nID));
+        } else {
+            pList->SelectTab(c.nTab);
+        }
+        const CString strName = pList->m_group.m_strName;
+        const int nSource = pList->m_nListSource;
+        if (*c.pszName) {
+            EXPECT_EQ(strName, c.pszName);
+        }
+        const std::vector<DWORD> codes = sectorCodes();
+        ASSERT_FALSE(codes.empty()) << "the sector has stocks";
+
+        // Sorted by 涨跌 with a header click (falling, or rising when the
+        // list was sorted so already), and on to the second page when there
+        // is one after it.
+        const int nCol = columnOf(FIELD_CHANGE);
+        ASSERT_GE(nCol, 0);
+        const CGridField* pField = pList->m_fields[static_cast<size_t>(nCol)];
+        Click(CPoint((pField->m_nLeft + pField->m_nRight) / 2, pList->m_rect.top + 5));
+        ASSERT_EQ(pList->m_group.m_nSortField, FIELD_CHANGE);
+        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
+        if (pList->m_nRowCount > 2 * pList->m_nRowsPerPage) Key(Qt::Key_PageDown);
+        const int nFirstRow = pList->m_nFirstRow;
+        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
+        const signed char nDir = pList->m_group.m_nSortDir;
+
+        v->RunKeyCommand("0600000");
+        ASSERT_NE(dynamic_cast<CPicBlock*>(v->m_pBlock), nullptr);
+        Key(Qt::Key_Escape);
+        ASSERT_EQ(List(), pList);
+
+        EXPECT_EQ(pList->m_group.m_strName, strName);
+        EXPECT_EQ(pList->m_nListSource, nSource);
+        EXPECT_EQ(pList->m_tabNames[static_cast<size_t>(nSource)], strName) << "the tab names the sector";
+        EXPECT_EQ(sectorCodes(), codes) << "the same stocks";
+        EXPECT_EQ(pList->m_group.m_nSortField, FIELD_CHANGE) << "the order the server is asked for";
+        EXPECT_EQ(pList->m_group.m_nSortDir, nDir);
+        EXPECT_EQ(pList->m_nFirstRow, nFirstRow) << "the page left";
+        EXPECT_EQ(pList->m_vScroll.GetPos(), nFirstRow);
+        int nArrowCol = -1;
+        const bool bSorted = Pump([&] {
+            if (List()->m_nPageRecords <= 0 || List()->m_visibleRows.empty()) return false;
+            v->Invalidate(FALSE);
+            v->UpdateWindow();
+            nArrowCol = List()->m_cSortSign != 0 ? List()->m_nSortCol : -1;
+            return nArrowCol == nCol && inOrder(nCol);
+        }, 15000);
+        EXPECT_EQ(nArrowCol, nCol) << "the arrow stands over 涨跌";
+        EXPECT_TRUE(bSorted) << ::testing::PrintToString(ShownValues(nCol));
+
+        // Paging goes on from there.
+        if (pList->m_nRowCount > pList->m_nRowsPerPage) {
+            Key(Qt::Key_PageDown);
+            EXPECT_NE(pList->m_nFirstRow, nFirstRow) << "Page Down pages";
+        }
+    }
+}
+
 }  // namespace

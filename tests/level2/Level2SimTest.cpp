@@ -32,6 +32,7 @@
 #include "net/QuoteServerSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
+#include "platform/Wnd.h"
 
 using namespace nettest;
 
@@ -106,9 +107,9 @@ double SumTrades(const CTradeDetailBlock& pane)
 
 }  // namespace
 
-// Past 32767 trades the trade detail ends (its total is 16-bit on the
-// wire), while the price levels go on counting the whole day.
-TEST_F(Level2Sim, TheTradeDetailEndsAtItsCountWhileThePriceLevelsGoOn)
+// Past 32767 trades the trade detail holds the day's newest 32767 (its total
+// is 16-bit on the wire), while the price levels count the whole day.
+TEST_F(Level2Sim, PastItsCountTheTradeDetailHoldsTheNewestTradesWhileThePriceLevelsCountTheDay)
 {
     Start({"--time", "150500"});
     CTradeDetailBlock trades;
@@ -126,9 +127,90 @@ TEST_F(Level2Sim, TheTradeDetailEndsAtItsCountWhileThePriceLevelsGoOn)
     ASSERT_TRUE(PumpUntil([&] { return table.GetLevelCount() > 0; }));
     PumpFor(300);
     EXPECT_EQ(trades.m_nCount, 32767);
+    ASSERT_NE(trades.GetRecord(0), nullptr);
+    ASSERT_NE(trades.GetRecord(32766), nullptr);
+    EXPECT_GT(trades.GetRecord(0)->nTime, 93000) << "the day's first trades have left the list";
+    EXPECT_GE(trades.GetRecord(32766)->nTime, 145900) << "the list ends at the close";
     double dLevels = 0;
     for (const PriceVolLevel& l : table.m_arrLevels) dLevels += l.fVolume;
     EXPECT_GT(dLevels, SumTrades(trades));
+}
+
+// Late on a busy day (14:50, more trades than the wire counts), End in the
+// trade detail shows the day's newest trades on its last page, and paging
+// back from there reads on without a gap.
+TEST_F(Level2Sim, TheTradeDetailsLastPageIsTheNewestTradesLateOnABusyDay)
+{
+    Start({"--time", "145000", "--speed", "0.01"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    view->m_panes = {&trades};
+    trades.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCount > 0 && trades.m_nCachedTo == trades.m_nCount; }, 20000));
+    trades.KeyDown(VK_HOME);
+    trades.KeyDown(VK_END);
+    EXPECT_EQ(trades.m_nCount, 32767);
+    ASSERT_EQ(trades.m_nEnd, trades.m_nCount);
+    ASSERT_TRUE(PumpUntil([&] { return trades.GetRecord(trades.m_nEnd - 1) != nullptr; }, 20000));
+    EXPECT_GE(trades.GetRecord(trades.m_nEnd - 1)->nTime, 144900) << "the page ends at the clock's minute";
+    // The counter names the last page.
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host->GetDC();
+    trades.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const int nPages = (trades.m_nCount - 1) / trades.m_nPageSize + 1;
+    CString strCounter;
+    strCounter.Format("第%d页/共%d页", nPages, nPages);
+    EXPECT_TRUE(drawn.Has(strCounter.GetString()));
+
+    // Two pages back: asked for again with the larger count, and every row
+    // from there to the end runs on in time.
+    trades.KeyDown(VK_PRIOR);
+    trades.KeyDown(VK_PRIOR);
+    const int nFirst = trades.m_nFirst;
+    ASSERT_TRUE(PumpUntil([&] { return trades.m_nCachedFrom <= nFirst && trades.m_nCachedTo == trades.m_nCount; }, 20000));
+    for (int i = nFirst + 1; i < trades.m_nCount; ++i) {
+        const TradeDetailRecord* a = trades.GetRecord(i - 1);
+        const TradeDetailRecord* b = trades.GetRecord(i);
+        ASSERT_TRUE(a && b) << i;
+        ASSERT_LE(a->nTime, b->nTime) << "row " << i;
+    }
+}
+
+// While the day goes on past the count, a pane that follows the pushes holds
+// the same trades at the same places as one that asks afresh after the close.
+TEST_F(Level2Sim, AFullTradeDetailFollowsThePushesTradeForTrade)
+{
+    Start({"--time", "145830", "--speed", "20"});
+    CTradeDetailBlock early;
+    early.SetRect(0, 0, 1000, 600);
+    early.SetStockId(600000);
+    early.m_nWanted = 32767;
+    view->m_panes = {&early};
+    early.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return early.m_nCount == 32767 && early.m_nCachedFrom == 0 &&
+                                       early.m_nCachedTo == early.m_nCount; }, 20000));
+    const int nAnswered = early.GetRecord(32766)->nTime;
+    ASSERT_LT(nAnswered, 150000);
+    ASSERT_TRUE(PumpUntil([&] { return early.GetRecord(32766)->nTime >= 145930; }, 30000))
+        << "pushes move the list on to the close";
+    CTradeDetailBlock late;
+    late.SetRect(0, 0, 1000, 600);
+    late.SetStockId(600000);
+    late.m_nWanted = 32767;
+    view->m_panes.push_back(&late);
+    late.AddData();
+    auto same = [&] {
+        if (late.m_nCachedTo != 32767 || early.m_nCachedTo != 32767 || late.m_nCachedFrom != 0) return false;
+        for (int i = 0; i < 32767; ++i) {
+            const TradeDetailRecord* a = early.GetRecord(i);
+            const TradeDetailRecord* b = late.GetRecord(i);
+            if (!a || !b || a->nTime != b->nTime || a->fPrice != b->fPrice || a->fVolume != b->fVolume) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(same, 20000)) << "the rows of the pane that followed the pushes are the list's";
 }
 
 // At 14:00 (the clock held there) a busy stock's day so far fits the trade

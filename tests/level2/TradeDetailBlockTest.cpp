@@ -133,6 +133,72 @@ TEST_F(TradeDetailTest, RequestAnswerPushesAndPaging)
     EXPECT_EQ(Record()->m_header.dwBodyLen, 0u);
 }
 
+// A day of more trades than the wire counts: the list holds the newest 32767
+// and moves on with each new trade. Trade n of the day carries n as its time,
+// so every held row names the trade it must be.
+TEST_F(TradeDetailTest, AFullListMovesOnWithTheNewestTrades)
+{
+    const int nMax = TRADE_WIRE_MAX_COUNT;
+    // Trades from..to - 1 of the day, when the day has made nDay of them.
+    auto trades = [&](int nDay, int nFrom, int nTo, int nPush) {
+        const int nDropped = std::max(nDay - nMax, 0);
+        l2test::Bytes b;
+        b.L(600000).L(10000).B(nPush).S(nDay - nDropped).S(nFrom - nDropped).S(nTo - nFrom);
+        for (int n = nFrom; n < nTo; ++n) b.L(n).L(10000).L(9990).L(10010).L(100).B(1);
+        return b.v;
+    };
+    // Every held row is the trade of its place; the page's last is the newest.
+    auto expectRows = [&](int nDay, const char* pszStep) {
+        const int nDropped = std::max(nDay - nMax, 0);
+        for (int i = pane->m_nCachedFrom; i < pane->m_nCachedTo; ++i) {
+            const TradeDetailRecord* r = pane->GetRecord(i);
+            ASSERT_NE(r, nullptr) << pszStep << " row " << i;
+            ASSERT_EQ(r->nTime, i + nDropped) << pszStep << " row " << i;
+        }
+    };
+    pane->AddData();
+    // 32700 trades so far; the newest 40 asked for.
+    Deliver(trades(32700, 32660, 32700, 0));
+    EXPECT_EQ(pane->m_nCount, 32700);
+    // A push of 100 more passes the count the wire holds: the first 33 leave.
+    Deliver(trades(32800, 32700, 32800, 1));
+    EXPECT_EQ(pane->m_nCount, nMax);
+    EXPECT_EQ(pane->m_nEnd, nMax) << "the page follows the newest trade";
+    ASSERT_NE(pane->GetRecord(nMax - 1), nullptr);
+    EXPECT_EQ(pane->GetRecord(nMax - 1)->nTime, 32799);
+    expectRows(32800, "past the count");
+    // And one at a time.
+    for (int nDay = 32801; nDay <= 32805; ++nDay) Deliver(trades(nDay, nDay - 1, nDay, 1));
+    EXPECT_EQ(pane->m_nCount, nMax);
+    EXPECT_EQ(pane->GetRecord(pane->m_nEnd - 1)->nTime, 32804);
+    expectRows(32805, "pushes one by one");
+
+    // Paging back asks for more: the answer, in messages of 300, replaces
+    // what was held, and the page holds the trades it asked for.
+    pane->KeyDown(VK_PRIOR);
+    pane->KeyDown(VK_PRIOR);
+    const int nWanted = pane->m_nWanted;
+    ASSERT_GT(nWanted, 100);
+    Deliver(trades(32810, 32810 - nWanted, 32810 - nWanted + 60, 0));
+    Deliver(trades(32810, 32810 - nWanted + 60, 32810, 0));
+    EXPECT_EQ(pane->m_nCachedFrom, nMax - nWanted);
+    EXPECT_EQ(pane->m_nCachedTo, nMax);
+    expectRows(32810, "the larger answer");
+
+    // On an older page a push leaves the page on the same trades.
+    const int nShownFirst = pane->GetRecord(pane->m_nFirst)->nTime;
+    Deliver(trades(32813, 32810, 32813, 1));
+    expectRows(32813, "a push under an older page");
+    ASSERT_NE(pane->GetRecord(pane->m_nFirst), nullptr);
+    EXPECT_EQ(pane->GetRecord(pane->m_nFirst)->nTime, nShownFirst) << "the page shows the trades it showed";
+    // Home shows the oldest trade the list holds; End the newest.
+    pane->KeyDown(VK_HOME);
+    EXPECT_EQ(pane->m_nFirst, 0);
+    pane->KeyDown(VK_END);
+    EXPECT_EQ(pane->m_nEnd, nMax);
+    EXPECT_EQ(pane->GetRecord(nMax - 1)->nTime, 32812);
+}
+
 TEST_F(TradeDetailTest, RowsBeyondTheTotalAreNotStored)
 {
     pane->AddData();
