@@ -86,7 +86,11 @@ void CNewsTabBlock::Data(BOOL bDraw)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, alive] {
-                    if (alive.lock()) Redraw();
+                    // The screen repaints the spot: the pane may lie hidden
+                    // under its panel's other tab or on a screen put away,
+                    // and must not paint itself over what is shown there.
+                    if (!alive.lock()) return;
+                    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
                 },
                 Qt::QueuedConnection);
         });

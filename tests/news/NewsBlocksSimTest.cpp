@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <QImage>
+
 #include "BlockTestHost.h"
 #include "NetTestSupport.h"
 #include "StockTestSupport.h"
@@ -27,6 +29,7 @@
 #include "news/TxtBlock.h"
 #include "news/UrlList.h"
 #include "news/WebIndex.h"
+#include "platform/Dc.h"
 #include "platform/SystemPath.h"
 
 using namespace nettest;
@@ -344,4 +347,30 @@ TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
     host->ReleaseDC(pDC);
     EXPECT_FALSE(tab.m_rcRows[0].IsRectEmpty());
     host->SaveImage("news_tab.png");
+}
+
+// The stock-news tab is laid out with its panel while another tab of the
+// panel is shown (the order queue): its download ending later asks the screen
+// to repaint the spot, and never paints the news list over the shown tab.
+TEST_F(NewsBlocksSim, NewsTabArrivingUnderAnotherTabLeavesItAlone)
+{
+    // Slow answers: the list arrives after the panel has drawn its tab.
+    ASSERT_NO_FATAL_FAILURE(Start({"--news-fault", "slow"}));
+    const CRect rc(0, 0, 400, 300);
+    CDC* pDC = host->GetDC();
+    pDC->FillSolidRect(&rc, RGB(0, 0, 0));
+    host->ReleaseDC(pDC);
+    const int nInvalidates = host->m_nInvalidates;
+    CNewsTabBlock tab;
+    tab.m_nStockId = 600000;
+    tab.Init();
+    tab.SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    ASSERT_TRUE(PumpUntil([&] { return tab.m_store.StockSet()->Count() > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return host->m_nInvalidates > nInvalidates; }, 3000)) << "the screen repaints";
+    const QImage& image = host->Image();
+    int nInked = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0) ++nInked;
+    EXPECT_EQ(nInked, 0) << "the hidden list painted itself";
 }

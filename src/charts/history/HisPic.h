@@ -316,6 +316,9 @@ protected:
     void ZoomKey(BOOL bIn);
     void CursorKey(UINT nChar);
     void StartCursorKey(UINT nChar);
+    // Moves the mouse pointer to the cursor's bar, keeping its height, which
+    // becomes the cursor's y.
+    void PointAtCursor();
     void CycleLastIndicator(BOOL bBack);
     int TakeIndicatorCode(const CString& strCode);
     // After a scroll: more history is asked for when the window needs it.

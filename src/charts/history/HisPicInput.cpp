@@ -253,7 +253,7 @@ void CHisPic::CursorKey(UINT nChar)
         RecalcValueRanges();
         if (n != m_nCursorBar || bChanged) {
             m_nCursorBar = static_cast<short>(n);
-            if (CBlockHost* pHost = GetBlockHost()) pHost->SetCursorPos(CPoint(IndexToX(m_nCursorBar), m_nCursorY));
+            PointAtCursor();
         }
         RedrawBlock(this);
         return;
@@ -262,8 +262,21 @@ void CHisPic::CursorKey(UINT nChar)
     CBlockDC dc;
     if (dc) EraseAllCursorLines(dc);
     m_nCursorBar = static_cast<short>(n);
-    if (CBlockHost* pHost = GetBlockHost()) pHost->SetCursorPos(CPoint(IndexToX(m_nCursorBar), m_nCursorY));
+    PointAtCursor();
     RefreshCursor(dc);
+}
+
+void CHisPic::PointAtCursor()
+{
+    // The pointer goes to the cursor's bar at its own height: the cursor key
+    // leaves it where the user holds it rather than at the view's top edge.
+    CBlockHost* pHost = GetBlockHost();
+    CPoint pt;
+    if (!pHost || !::GetCursorPos(&pt)) return;
+    pt = pHost->ScreenToClient(pt);
+    m_nCursorY = pt.y;
+    const int x = IndexToX(m_nCursorBar);
+    if (pt.x != x) pHost->SetCursorPos(CPoint(x, pt.y));
 }
 
 void CHisPic::StartCursorKey(UINT nChar)
@@ -275,7 +288,7 @@ void CHisPic::StartCursorKey(UINT nChar)
     CBlockDC dc;
     if (dc) EraseAllCursorLines(dc);
     m_nCursorBar = n;
-    if (CBlockHost* pHost = GetBlockHost()) pHost->SetCursorPos(CPoint(IndexToX(m_nCursorBar), m_nCursorY));
+    PointAtCursor();
     RefreshCursor(dc);
 }
 

@@ -3,6 +3,8 @@
 // commands, and the tips of its areas.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -163,13 +165,17 @@ TEST_F(HisPicInputTest, CursorKeysWalkIntoTheEmptySlots)
 {
     auto chart = MakeChart(150);
     chart->m_nRightBlank = 0;
-    // Left outside cursor mode starts it on the newest bar.
+    // Left outside cursor mode starts it on the newest bar; the pointer goes
+    // to that bar at the height the user holds it, which the cursor takes.
+    QCursor::setPos(7, 120);
+    const int nPointerY = QCursor::pos().y();
     EXPECT_TRUE(chart->KeyDown(VK_LEFT));
     EXPECT_TRUE(chart->m_bCursor);
     EXPECT_EQ(chart->m_nCursorBar, 149);
     EXPECT_TRUE(GetQuoteInfoBar().IsShown());
     ASSERT_FALSE(host->m_cursorMoves.empty());
-    EXPECT_EQ(host->m_cursorMoves.back().x, chart->IndexToX(149));
+    EXPECT_EQ(host->m_cursorMoves.back(), CPoint(chart->IndexToX(149), nPointerY));
+    EXPECT_EQ(chart->m_nCursorY, nPointerY);
     // Right adds empty slots one by one up to 10; the cursor goes with them.
     for (int i = 1; i <= 10; ++i) {
         EXPECT_FALSE(chart->KeyDown(VK_RIGHT));
