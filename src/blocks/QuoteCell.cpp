@@ -507,16 +507,18 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
     switch (nKind) {
     case 1: {
         const COLORREF cr = BaseColor(m_fBase, v);
-        if (m_nPriceStyle == 1) {
+        // A price of nothing (no order or trade behind it yet) is missing, not 0.000.
+        CFont* pPrice = m_nPriceStyle == 1 ? pValue : m_pFace ? m_pFace : GetViewFont(VIEW_FONT_PRICE);
+        if (static_cast<double>(v) <= 0.001) {
+            DrawDash(pDC, rc, cr, pPrice);
+        } else if (m_nPriceStyle == 1) {
             CString s;
             s.Format("%0.3f", v / 1000);
             FontScope font(pDC, pValue);
             DrawBlockText(pDC, s, rc, kRight);
-            break;
+        } else {
+            DrawPriceWithMark(pDC, v, rc, cr, pPrice, pValue2, m_bThreeDecimals, FALSE, FALSE, CString());
         }
-        CFont* pPrice = m_pFace ? m_pFace : GetViewFont(VIEW_FONT_PRICE);
-        if (static_cast<double>(v) <= 0.001) DrawDash(pDC, rc, cr, pPrice);
-        else DrawPriceWithMark(pDC, v, rc, cr, pPrice, pValue2, m_bThreeDecimals, FALSE, FALSE, CString());
         break;
     }
     case 5:
@@ -595,7 +597,9 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
         break;
     }
     case 19:
-        DrawTextIn(pDC, FormatLong(static_cast<LONG>(v)), rc, kRight, crEmphasis, pValue);
+        // No trade yet is no count yet.
+        if (v == 0) DrawDash(pDC, rc, crEmphasis, pValue);
+        else DrawTextIn(pDC, FormatLong(static_cast<LONG>(v)), rc, kRight, crEmphasis, pValue);
         break;
     default:
         if (v == 0) DrawDash(pDC, rc, crFlat, pValue);

@@ -301,6 +301,12 @@ TEST_F(QuoteBoardTest, TenLevelBoardShowsNoMoveBeforeTheFirstTrade)
         const std::string dash = testsupport::U8(CELL_DASH_TEXT) + "|";
         EXPECT_EQ(texts(drawn, ten.m_cells[1]), dash) << "涨跌";
         EXPECT_EQ(texts(drawn, ten.m_cells[2]), dash) << "the per cent beside it";
+        // The average prices and the trade count have nothing behind them yet.
+        for (const CQuoteCell& c : ten.m_cells) {
+            if (c.m_nFieldId == 65 || c.m_nFieldId == 63 || c.m_nFieldId == 60) {
+                EXPECT_EQ(texts(drawn, c), dash) << "field " << c.m_nFieldId;
+            }
+        }
         EXPECT_EQ(CountColour(host, ten.m_rcArrow, crUp), 0);
         EXPECT_EQ(CountColour(host, ten.m_rcArrow, crDown), 0);
     }
@@ -368,6 +374,18 @@ TEST_F(QuoteBoardTest, ReplayShowsTheNewestEntryAtOrBeforeTheTime)
         for (const char* pszPrice : {"10.00", "11.00", "12.00"}) {
             const bool bShown = step.pszLast && std::strcmp(step.pszLast, pszPrice) == 0;
             EXPECT_EQ(drawn.Has(pszPrice), bShown) << step.pszWhy << ": " << pszPrice;
+        }
+        // With no quote the average prices and the trade count are missing
+        // as every other figure is, not "0.000" and "0".
+        if (!step.pszLast) {
+            EXPECT_FALSE(drawn.Has("0.000")) << step.pszWhy;
+            for (const CQuoteCell& c : board.m_cells) {
+                if (c.m_nFieldId != 65 && c.m_nFieldId != 63 && c.m_nFieldId != 60) continue;
+                std::string cell;
+                for (size_t i = 0; i < drawn.texts.size(); ++i)
+                    if (c.m_rect.PtInRect(drawn.rects[i].CenterPoint())) cell += testsupport::U8(drawn.texts[i]);
+                EXPECT_EQ(cell, testsupport::U8(CELL_DASH_TEXT)) << step.pszWhy << ": field " << c.m_nFieldId;
+            }
         }
     }
 
