@@ -71,6 +71,10 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
     m_pList->m_group.m_strName = strSector;
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
+    // The tab strip names the user's sector the list shows, as the quote list
+    // opened on it does (the first tab, 全部股票, was lit over its rows).
+    m_pList->m_nListSource = 10;
+    m_pList->m_tabNames[10] = strSector;
     // Its numbers stay inside its rectangle, clear of the news at its left.
     m_pList->m_bSideBand = TRUE;
     m_pList->Init();

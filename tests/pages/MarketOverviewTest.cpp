@@ -137,6 +137,28 @@ TEST_F(MarketOverviewTest, BuildsItsChildrenAndLaysThemOut)
     EXPECT_FALSE(host->IsViewOverview());
 }
 
+// The overview's list shows the self-selected sector; its tab strip lights
+// that sector's tab, not 全部股票, whose stocks the list does not show.
+TEST_F(MarketOverviewTest, ListTabStripNamesTheSelfSelectedSector)
+{
+    WriteSelfGroup({600000, 600004});
+    CMarketOverviewBlock block;
+    block.Init();
+    block.SetRect(0, 0, 1600, 1000);
+    Draw(block);
+    CStockListBlock& list = *block.m_pList;
+    ASSERT_EQ(list.m_group.m_arStocks.size(), 2u);
+    EXPECT_EQ(list.m_nListSource, 10) << "the user-sector tab";
+    EXPECT_EQ(list.m_tabNames[10], "自选股");
+    // The first tab (全部股票) is drawn unlit: none of its fill is the lit grey.
+    const CRect& rcTabs = list.m_rcTabs;
+    ASSERT_FALSE(rcTabs.IsRectEmpty());
+    int nLit = 0;
+    for (int x = rcTabs.left; x < rcTabs.left + 60; ++x)
+        for (int y = rcTabs.top; y < rcTabs.bottom; ++y) nLit += host->Pixel(x, y) == RGB(17, 17, 17);
+    EXPECT_EQ(nLit, 0);
+}
+
 TEST_F(MarketOverviewTest, NewsFollowTheFirstRowOnlyInPerStockModeAndNotUnderTheViewer)
 {
     WriteSelfGroup({600000, 600036});
