@@ -405,7 +405,7 @@ TEST_F(DataTreeTest, LoadersTakeTheWholeRecordsOfATornFileAndNoMoreThanKept)
             WriteFileBytes(Real(path), c.bytes);
             std::vector<BarFileRecord> records;
             EXPECT_TRUE(ReadBarFile(path, records, TRUE, BAR_FILE_MAX_RECORDS));
-            EXPECT_EQ(records.size(), c.bars);
+            ASSERT_EQ(records.size(), c.bars);
             if (c.bars > 0) {
                 EXPECT_EQ(records.back().m_nDate, c.lastDate);
             }

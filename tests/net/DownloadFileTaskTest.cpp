@@ -855,10 +855,12 @@ TEST_F(DownloadTasks, AnArchiveThatInflatesToAGibibyteIsRefusedAndCounted)
     RunAfterHours({CAfterHoursDownloadDlg::IDC_SH_INFO});
     ASSERT_TRUE(WaitTasksGone(60000));
     nettest::PumpFor(50);
+    // Sizes first: a file the entry wrote would be a gibibyte.
+    std::map<std::string, uintmax_t> sizes;
+    for (const auto& e : std::filesystem::directory_iterator(AppFile("Data\\shanghai\\info")))
+        sizes[e.path().filename().string()] = e.file_size();
+    ASSERT_EQ(sizes, (std::map<std::string, uintmax_t>{{"600000.txt", 8}})) << "no part file, no archive";
     EXPECT_EQ(testsupport::ReadFileBytes(info), "old info");
-    EXPECT_EQ(FolderSnapshot(AppFile("Data\\shanghai\\info")),
-              (std::map<std::string, std::string>{{"600000.txt", "old info"}}))
-        << "no part file, no archive";
     EXPECT_TRUE(boxes.Shown(OversizedEntriesText(1))) << boxes.Count();
     EXPECT_EQ(dlg->m_stMessage.GetWindowText(), OversizedEntriesText(1));
 }
