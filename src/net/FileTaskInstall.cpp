@@ -1,10 +1,10 @@
-// Installing finished file tasks: archives unpacked into the data folder of
-// their kind (news archives also register their headlines), the update
-// list's second pass over the files it names, and what the list says to do
-// with them. An archive entry outside its kind's data folder is skipped and
-// counted; the update list, fetched over plain HTTP, names files of the
-// update folder only and never has a program started. Files given up are
-// named at the end.
+// Installing finished file tasks: archives unpacked, on a worker thread and
+// within their bounds, into the data folder of their kind (news archives
+// also register their headlines), the update list's second pass over the
+// files it names, and what the list says to do with them. An archive entry
+// outside its kind's data folder or past a bound is skipped and counted; the
+// update list, fetched over plain HTTP, names files of the update folder only
+// and never has a program started. Files given up are named at the end.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
