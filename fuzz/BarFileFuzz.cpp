@@ -1,5 +1,8 @@
 // Day bar files: read whole, the last bar, the history data set over them
 // with any period, skip, limit and date range, and a download merged in.
+#include <algorithm>
+#include <cstring>
+
 #include "DataTreeFuzz.h"
 #include "data/BarFile.h"
 #include "data/HisDataSet.h"
@@ -26,29 +29,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteSystemFile(path, bytes);
 
     std::vector<BarFileRecord> records;
-    // A file that is not whole records is damaged: no loader takes bars from it.
-    const bool bWhole = bytes.size() % sizeof(BarFileRecord) == 0;
-    fuzz::FuzzCheck(ReadBarFile(path, records, TRUE) == (bWhole ? TRUE : FALSE), "a whole bar file reads");
-    fuzz::FuzzCheck(bWhole || records.empty(), "a damaged file gives no bars");
-    fuzz::FuzzCheck(records.size() <= bytes.size() / sizeof(BarFileRecord), "whole records only");
+    // Every whole record is read; a torn last record costs that bar only.
+    const std::vector<BarFileRecord> raw = ParseBarFileRecords(bytes);
+    const size_t nPlausible = static_cast<size_t>(
+        std::count_if(raw.begin(), raw.end(), [](const BarFileRecord& r) { return IsPlausibleBar(r, TRUE); }));
+    fuzz::FuzzCheck(ReadBarFile(path, records, TRUE), "a bar file reads");
+    fuzz::FuzzCheck(records.size() == nPlausible, "every whole record that can be a bar");
     for (const BarFileRecord& r : records) fuzz::FuzzCheck(IsPlausibleBar(r, TRUE), "only bars that can be real");
     BarFileRecord* pLast = goods.ReadLastDayBar();
-    fuzz::FuzzCheck(bWhole || !pLast, "a damaged file has no last bar");
+    fuzz::FuzzCheck(raw.empty() == !pLast, "the last whole record is the last bar");
+    fuzz::FuzzCheck(!pLast || std::memcmp(pLast, &raw.back(), sizeof(BarFileRecord)) == 0, "the last whole record");
     delete pLast;
     for (const BarFileRecord& r : records) (void)BarRecord::FromFileRecord(r);
 
     set.Load();
     fuzz::FuzzCheck(set.m_nCount >= 0 && set.m_nCount <= set.m_nCapacity, "the set holds what it has room for");
-    fuzz::FuzzCheck(bWhole || set.m_nCount == 0, "a damaged file fills no set");
+    fuzz::FuzzCheck(set.m_nCount <= static_cast<int>(raw.size()), "no more bars than whole records");
     fuzz::FuzzCheck(set.m_nCount <= BAR_FILE_MAX_RECORDS, "no more bars than are kept");
 
-    std::vector<BarFileRecord> base;
-    ReadBarFileToMerge(path, base, TRUE);
-    fuzz::FuzzCheck(base.size() >= records.size(), "a merge keeps every bar the file gives");
     const std::vector<BarFileRecord> addRecs = ParseBarFileRecords(add);
     goods.MergeBarFile(path, addRecs.data(), static_cast<short>(addRecs.size()), TRUE, 1);
     std::vector<BarFileRecord> after;
     ReadBarFile(path, after, TRUE);
-    fuzz::FuzzCheck(after.size() <= base.size() + addRecs.size(), "a merge adds at most the download");
+    fuzz::FuzzCheck(after.size() <= records.size() + addRecs.size(), "a merge adds at most the download");
     return 0;
 }

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteSystemFile(path, bytes);
 
     std::vector<BarFileRecord> records;
+    // Any file there reads: its whole records, a torn last one left out.
     fuzz::FuzzCheck(ReadBarFile(path, records, FALSE), "a minute file reads");
+    fuzz::FuzzCheck(records.size() <= bytes.size() / sizeof(BarFileRecord), "whole records only");
     for (const BarFileRecord& r : records) fuzz::FuzzCheck(IsPlausibleBar(r, FALSE), "only bars that can be real");
     for (const BarFileRecord& r : records) (void)MinuteBarDayKey(r.m_nDate, nTradeDate);
 

@@ -3,7 +3,8 @@
 // the list says to do with each. Whatever the list holds, every row lands in
 // the update folder, the user's own files (accounts, settings, sectors, the
 // data tree) stay as they were, nothing outside the folder changes, and no
-// file is placed or deleted through a link below it.
+// file is placed or deleted through a link below it. A file whose path does
+// not fit a row's field is counted and leaves the list.
 //
 // Input: the list file's bytes.
 #include <algorithm>
@@ -55,10 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CDownLoadDlg& dlg = Dialog();
     dlg.CancelAll();
+    const int nListed = static_cast<int>(ReadUpdateList(GetAppFolder() + "INDEX.ini").size());
     dlg.RunUpdatePass();
     const int nRows = dlg.GetTaskCount();
     fuzz::FuzzCheck(nRows <= 1000, "at most a thousand files");
     fuzz::FuzzCheck(nRows == static_cast<int>(dlg.m_updateFiles.size()), "a row per file of the list");
+    // A file whose path does not fit its field leaves the list, counted to
+    // be told.
+    fuzz::FuzzCheck(nRows + dlg.m_nRefusedTasks == nListed, "every file listed is a row or counted");
     const CString strUpdate = GetAppFolder() + "Update\\";
     for (int i = 0; i < nRows; ++i) {
         const CString strPath = dlg.GetTask(i)->m_szLocalPath;

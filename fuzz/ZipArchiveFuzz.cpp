@@ -3,8 +3,10 @@
 // kind's data folder (the file tasks' form) or anywhere below the news
 // folder (the news step's form) are written there, from the offset the
 // first block gives; the others are counted. Nothing may be written outside
-// the destination.
+// the destination, no entry beyond its bound nor the archive beyond its own,
+// and no part file is left.
 #include <cctype>
+#include <filesystem>
 
 #include "FuzzTarget.h"
 #include "net/DownloadArchive.h"
@@ -49,18 +51,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scratch.Reset();
     scratch.Write("a.zip", in.Rest());
     CDestEntries entries(nSkip, bKindFolder);
-    int nRefused = -1;
-    const int nWritten = UnpackArchive("a.zip", entries, &nRefused);
+    // Bounds small enough for a small input to pass them (an entry that
+    // inflates far beyond its archive); the program's own when the input
+    // says so.
+    CUnpackLimits limits;
+    if (mode & 8) {
+        limits.nMaxEntry = 64 << 10;
+        limits.nMaxTotal = 256 << 10;
+    }
+    const CUnpackResult result = UnpackArchive("a.zip", entries, limits);
     const std::vector<std::string> files = scratch.Files();
     const std::string dest = bKindFolder ? "dest/info/" : "dest/";
+    LONGLONG nTotal = 0;
     for (const std::string& file : files) {
         // A folder made by an entry keeps the entry's spelling ("DEST/Info").
         std::string lower = file;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         fuzz::FuzzCheck(file == "a.zip" || lower.rfind(dest, 0) == 0, "every file lies in the destination");
+        if (file == "a.zip") continue;
+        std::error_code ec;
+        const LONGLONG nSize = static_cast<LONGLONG>(std::filesystem::file_size(scratch.File(file), ec));
+        fuzz::FuzzCheck(nSize <= limits.nMaxEntry, "no file is larger than an entry's bound");
+        fuzz::FuzzCheck(lower.size() < 5 || lower.substr(lower.size() - 5) != ".part", "no part file is left");
+        nTotal += nSize;
     }
-    fuzz::FuzzCheck(nWritten <= static_cast<int>(files.size()), "no more files written than there are");
-    fuzz::FuzzCheck(nRefused >= 0 || nWritten < 0, "the skipped entries are counted");
+    fuzz::FuzzCheck(nTotal <= limits.nMaxTotal, "the archive unpacks within its bound");
+    fuzz::FuzzCheck(result.nWritten <= static_cast<int>(files.size()), "no more files written than there are");
+    fuzz::FuzzCheck(result.nWritten >= 0 || (result.nRefused == 0 && result.nTooLarge == 0),
+                    "an archive that cannot be opened refuses nothing");
+    fuzz::FuzzCheck(result.nRefused >= 0 && result.nTooLarge >= 0, "the skipped entries are counted");
+    (void)UnpackNotes(result);
 
     // The reader on its own: every entry's name and bytes.
     CUnzipFile zip("a.zip");

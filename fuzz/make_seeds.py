@@ -108,6 +108,9 @@ put("minute_file", "new-year", struct.pack("<I", 20100105) + bytes([5]) + struct
     + bar(1050935, 9100) + minute_bars)
 put("minute_file", "same-day", struct.pack("<I", 20100506) + bytes([1]) + struct.pack("<H", 112)
     + bar(5061000, 1) + bar(5061030, 2) + minute_bars)
+# a minute file whose last record is torn: its whole records read
+put("minute_file", "torn", struct.pack("<I", 20100506) + bytes([1]) + struct.pack("<H", 56)
+    + bar(5061100, 3) + minute_bars + bar(5061130, 4)[:20])
 index_extra = struct.pack("<10i4f", 20100506, 2800000, 2850000, 2790000, 2830000, 5000, 900, 0,
                           300 + 200 * 1024 + 5 * 1048576, 0, 0, 0, 0, 0)
 put("index_file", "day", struct.pack("<I", 20100507) + bytes([1]) + struct.pack("<hhi", 700, 50, 20100506)
@@ -175,6 +178,12 @@ def zip_of(entries):
 put("zip_archive", "files", bytes([0]) + zip_of([("a.txt", b"hello"), ("sub/b.txt", b"x" * 5000)]))
 put("zip_archive", "news", bytes([2]) + zip_of([("05061234.txt", gbk("1 标题 2 3 4 5 6 7 8-正文\n正文内容"))]))
 put("zip_archive", "escape", bytes([1]) + zip_of([("../evil.txt", b"x"), ("/abs.txt", b"y"), ("ok.txt", b"z")]))
+# Small archives that inflate far past the small bounds (mode bit 8): one
+# entry of 6 MB of zeros in about 6 KB, and entries each within the entry's
+# bound that together pass the archive's.
+put("zip_archive", "bomb", bytes([8 | 4]) + zip_of([("dest/info/600000.txt", bytes(6 << 20))]))
+put("zip_archive", "bomb-total", bytes([8 | 4]) + zip_of([("dest/info/%d.txt" % i, bytes(60 << 10)) for i in range(6)]
+                                                         + [("dest/info/small.txt", b"fits")]))
 
 
 def link_entry(name, target):
@@ -754,6 +763,9 @@ put("file_task", "resumed-past-the-bound", file_task_input(112, 4, [(5, b"HTTP/1
 put("update_list", "usual", b"[system]\r\nFileCount=2\r\n[File1]\r\nSrc=Update.des\r\nTarget=Update\\Update.des\r\n"
                             b"Exec=0\r\n[File2]\r\nSrc=notes.txt\r\nTarget=Update\\notes.txt\r\nExec=0\r\n")
 put("update_list", "claims-many", b"[system]\r\nFileCount=5226\r\n")
+# a target whose path does not fit a task's field: counted, and out of the list
+put("update_list", "path-too-long", b"[system]\r\nFileCount=2\r\n[File1]\r\nSrc=a\r\nTarget=Update\\" + b"a" * 120
+    + b"\\" + b"b" * 120 + b"\\c.txt\r\nExec=0\r\n[File2]\r\nSrc=b\r\nTarget=Update\\b.txt\r\nExec=0\r\n")
 put("update_list", "hostile", b"[system]\r\nFileCount=6\r\n[File1]\r\nSrc=tool.exe\r\nTarget=Update\\tool.exe\r\nExec=1\r\n"
                               b"[File2]\r\nSrc=a\r\nTarget=User\\account\\me.dat\r\nExec=20\r\n"
                               b"[File3]\r\nSrc=a\r\nTarget=TVORK.ini\r\nExec=0\r\n"

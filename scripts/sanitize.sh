@@ -7,8 +7,10 @@
 #
 # The project's own compiler builds it (g++ keeps the GBK literal charset), so
 # the tests run exactly as under ./test. The suppression file beside this
-# script holds only leaks inside the font libraries, which keep their caches
-# for the life of the process.
+# script holds only caches third-party libraries keep for the life of the
+# process or of a thread (the font libraries, the browser engine, libdbus,
+# GLib's per-thread slice cache under Qt's event dispatcher); each is
+# explained there.
 #
 # One test runs with one check less: app_program_test starts the program,
 # whose embedded browser (the system's QtWebEngine library, no frame of ours)

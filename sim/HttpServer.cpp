@@ -181,10 +181,11 @@ struct CSimHttpServer::Impl
         // A server that ignores ranges answers every request with the whole file.
         const bool bFault = TakeFault(target);
         const bool bNoRange = bFault && options.httpFault == "norange";
-        const bool bCrafted = bFault && options.httpFault == "archive";
+        const bool bCrafted = bFault && (options.httpFault == "archive" || options.httpFault == "bomb");
         if (bCrafted) {
             reply.status = 200;
-            reply.body = CraftedArchive(PercentDecode(path), options.date);
+            reply.body = options.httpFault == "bomb" ? BombArchive(PercentDecode(path), options.date)
+                                                     : CraftedArchive(PercentDecode(path), options.date);
         }
         if (bFault && !bNoRange && !bCrafted) {
             std::fprintf(stderr, "marketsim: http fault %s on %s\n", options.httpFault.c_str(), target.c_str());

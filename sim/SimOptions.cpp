@@ -62,7 +62,7 @@ const char* SimUsage()
            "                 [--update-offer N] [--offer-version V] [--account-kind N]\n"
            "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose]\n"
-           "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall|norange|archive|huge]\n"
+           "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall|norange|archive|bomb|huge]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
            "                 [--slow TYPE:MS] [--l2-fault count|length|zero]\n"
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
@@ -151,7 +151,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--http-fault") {
             o.httpFault = v;
             ok = o.httpFault == "404" || o.httpFault == "500" || o.httpFault == "cut" || o.httpFault == "length" ||
-                 o.httpFault == "stall" || o.httpFault == "norange" || o.httpFault == "archive" || o.httpFault == "huge";
+                 o.httpFault == "stall" || o.httpFault == "norange" || o.httpFault == "archive" || o.httpFault == "bomb" ||
+                 o.httpFault == "huge";
         } else if (a == "--http-fault-match") o.httpFaultMatch = v;
         else if (a == "--http-fault-count") ok = ParseInt(v, 0, 1000000, o.httpFaultCount);
         else if (a == "--no-access") o.noAccessUsers.push_back(v);

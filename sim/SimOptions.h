@@ -61,7 +61,9 @@ struct SimOptions
     // length (a Content-Length beyond the body), stall (half the body, then
     // nothing for ten seconds before the close), norange (the whole file
     // whatever range is asked), archive (a crafted archive, CraftedArchive,
-    // in place of the file), huge (200 MB of zeros in place of the file); on
+    // in place of the file), bomb (an archive of about 1 MB inflating to
+    // 1 GiB, BombArchive, in place of the file), huge (200 MB of zeros in
+    // place of the file); on
     // requests whose target
     // contains httpFaultMatch, the first httpFaultCount times (0: always).
     std::string httpFault;

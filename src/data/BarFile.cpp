@@ -118,29 +118,18 @@ BOOL OpenBarFile(CFile& file, const CString& strPath, ULONGLONG& nRecords)
 {
     nRecords = 0;
     if (!file.Open(strPath, CFile::modeRead)) return FALSE;
-    const ULONGLONG nLength = file.GetLength();
-    if (nLength % BAR_FILE_RECORD_SIZE != 0) {
-        file.Close();
-        return FALSE;
-    }
-    nRecords = nLength / BAR_FILE_RECORD_SIZE;
+    // A torn last record (a write cut short) costs that bar only: the whole
+    // records before it are read.
+    nRecords = file.GetLength() / BAR_FILE_RECORD_SIZE;
     return TRUE;
 }
 
-namespace {
-
-BOOL ReadBars(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile, size_t nNewest,
-              BOOL bDamaged)
+BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile, size_t nNewest)
 {
     records.clear();
     CFile file;
     ULONGLONG n = 0;
-    if (bDamaged) {
-        if (!file.Open(strPath, CFile::modeRead)) return FALSE;
-        n = file.GetLength() / BAR_FILE_RECORD_SIZE;
-    } else if (!OpenBarFile(file, strPath, n)) {
-        return FALSE;
-    }
+    if (!OpenBarFile(file, strPath, n)) return FALSE;
     // Only what is kept is read: a long file costs no more than its newest bars.
     if (n > nNewest) {
         if (file.Seek(static_cast<LONGLONG>((n - nNewest) * BAR_FILE_RECORD_SIZE), CFile::begin) < 0) return FALSE;
@@ -150,18 +139,6 @@ BOOL ReadBars(const CString& strPath, std::vector<BarFileRecord>& records, BOOL 
     records.resize(ReadFileRecords(file, records.data(), records.size(), sizeof(BarFileRecord)));
     std::erase_if(records, [bDayFile](const BarFileRecord& rec) { return !IsPlausibleBar(rec, bDayFile); });
     return TRUE;
-}
-
-}  // namespace
-
-BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile, size_t nNewest)
-{
-    return ReadBars(strPath, records, bDayFile, nNewest, FALSE);
-}
-
-BOOL ReadBarFileToMerge(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile)
-{
-    return ReadBars(strPath, records, bDayFile, static_cast<size_t>(-1), TRUE);
 }
 
 long long MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate)

@@ -74,19 +74,16 @@ std::vector<BigBillRecord> ParseBigBillRecords(std::string_view bytes);
 // Reads up to nCount records of nSize bytes from the file's position; the
 // number of whole records read.
 size_t ReadFileRecords(CFile& file, void* pBuffer, size_t nCount, size_t nSize);
-// Opens a bar file for reading and gives its number of records; FALSE when
-// it cannot be opened or is not whole records (damaged: it holds no bars).
+// Opens a bar file for reading and gives its number of whole records (the
+// bytes of a torn last record are not counted); FALSE when it cannot be
+// opened.
 BOOL OpenBarFile(CFile& file, const CString& strPath, ULONGLONG& nRecords);
-// Reads a bar file's newest nNewest records (all by default), without the
-// records that cannot be real bars (IsPlausibleBar); FALSE when it cannot be
-// read or is damaged (OpenBarFile). bDayFile: a day file (dates YYYYMMDD),
-// else a minute file (MMDDhhmm).
+// Reads a bar file's newest nNewest whole records (all by default), without
+// the records that cannot be real bars (IsPlausibleBar); FALSE when it cannot
+// be read. bDayFile: a day file (dates YYYYMMDD), else a minute file
+// (MMDDhhmm). A merge reads every bar so and rewrites the file whole.
 BOOL ReadBarFile(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile,
                  size_t nNewest = static_cast<size_t>(-1));
-// What a merge rewrites: every whole record that can be a bar, also of a
-// damaged file (the rewrite then makes it whole again); FALSE when the file
-// cannot be read.
-BOOL ReadBarFileToMerge(const CString& strPath, std::vector<BarFileRecord>& records, BOOL bDayFile);
 // A bar that can be real: a date of the calendar (YYYYMMDD from 1980 on in day
 // files, MMDDhhmm in minute files), no negative price and the low not above
 // the high.

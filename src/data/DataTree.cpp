@@ -96,7 +96,7 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
         std::vector<BarFileRecord> old;
         // A file that is there but cannot be read is left alone rather than
         // replaced by the new bars alone.
-        if (!ReadBarFileToMerge(strPath, old, bDayFile) && FileExists(strPath))
+        if (!ReadBarFile(strPath, old, bDayFile) && FileExists(strPath))
             return;
         // Every bar of the file is kept, however many it holds: reading fewer
         // would cut them off on the rewrite. Records that cannot be bars are

@@ -147,6 +147,7 @@ LRESULT CDownLoadDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NEW_VERSION:
         if (m_pView) m_pView->OnNewVersionPackage();
         return 0;
+    case WM_INSTALL_END: OnInstallEnd(static_cast<int>(lParam)); return 0;
     default: return CDialog::OnMessage(message, wParam, lParam);
     }
 }

@@ -18,6 +18,7 @@
 
 class CDownloadJob;
 class CHttpDownloadTask;
+struct CInstallRun;
 class CPercentProgressCtrl;
 class CQuoteSocket;
 
@@ -91,6 +92,8 @@ public:
         WM_TASK_ROW = 0x405,
         // The version package's files are written.
         WM_NEW_VERSION = 0x406,
+        // The install's archives are unpacked (lParam: the install's run id).
+        WM_INSTALL_END = 0x407,
     };
     enum : UINT { TIMER_FILE_TASKS = 10098, TIMER_JOB_WATCH = 10099 };
 
@@ -135,7 +138,12 @@ public:
                      LONGLONG nOffset = 0, int nTrustedLength = -1);
     void StartFileTasks(BOOL bHidden);
     void StartTaskThread(CHttpDownloadTask* pTask);
+    // Installs the finished list: the archives are unpacked on a worker
+    // thread (the window stays live); at their end the list's tasks go, the
+    // user is told what was refused, and an update list goes on to its files.
     void OnInstall();
+    // An install is unpacking its archives.
+    BOOL IsInstalling() const { return m_pInstall != nullptr; }
     int GetTaskCount() const { return static_cast<int>(m_tasks.size()); }
     CHttpDownloadTask* GetTask(int nRow) const;
     // The task of an id; NULL when it is gone.
@@ -249,6 +257,13 @@ private:
     void ReportEndNotes(std::vector<CString> notes);
     // A transfer has ended: the next waiting task takes its place at once.
     void StartWaitingTasks();
+    // The install's archives are unpacked: the rest of the install.
+    void OnInstallEnd(int nRun);
+    void EndInstall(CInstallRun& run);
+    // An install under way stops at its next block; its end is not heard.
+    void StopInstall();
+    // The install's tasks and rows go; tasks queued while it ran stay.
+    void RemoveInstalledTasks(const CInstallRun& run);
     // The texts, the progress bar and the day-file counts after a change of
     // the rows.
     void ShowFileTaskProgress();
@@ -268,6 +283,9 @@ private:
     int m_nNextTaskId = 0;
     // The file tasks were started and have not all been installed yet.
     BOOL m_bTasksStarted = FALSE;
+    // The install unpacking its archives; NULL when none does.
+    std::shared_ptr<CInstallRun> m_pInstall;
+    int m_nInstallRun = 0;
     std::atomic<int> m_nDayFiles{0};
     std::atomic<int> m_nDayFilesEnded{0};
 };

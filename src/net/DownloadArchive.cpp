@@ -20,21 +20,29 @@ CDownloadNewsList* g_pNewsList = nullptr;
 // Longest entry name taken (longer ones are skipped).
 constexpr UINT kMaxEntryName = 259;
 
-// Reads the open entry into the target through a temporary file; TRUE when
-// the entry was whole and the file replaced the target.
-BOOL WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strTarget, CArchiveEntryHandler& handler)
+enum class EntryEnd { Written, Failed, TooLarge, Stopped };
+
+// Reads the open entry into the target through a temporary file, writing at
+// most nMaxBytes; the target is replaced only when the entry was whole.
+EntryEnd WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strTarget, CArchiveEntryHandler& handler,
+                    LONGLONG nMaxBytes, const CUnpackLimits& limits, LONGLONG& nWrittenBytes)
 {
-    if (!MakeSureDirectoryPathExists(strTarget)) return FALSE;
+    nWrittenBytes = 0;
+    if (!MakeSureDirectoryPathExists(strTarget)) return EntryEnd::Failed;
     CString strTemp;
     CFile file;
-    if (!OpenPartFile(file, strTarget, strTemp)) return FALSE;
+    if (!OpenPartFile(file, strTarget, strTemp)) return EntryEnd::Failed;
     std::vector<BYTE> block(ARCHIVE_BLOCK_SIZE);
-    BOOL bOk = TRUE;
+    EntryEnd end = EntryEnd::Written;
     BOOL bFirst = TRUE;
     for (;;) {
+        if (limits.isStopped && limits.isStopped()) {
+            end = EntryEnd::Stopped;
+            break;
+        }
         const int n = zip.ReadCurrentFile(block.data(), ARCHIVE_BLOCK_SIZE);
         if (n < 0) {
-            bOk = FALSE;
+            end = EntryEnd::Failed;
             break;
         }
         int nFrom = 0;
@@ -44,21 +52,27 @@ BOOL WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strTarge
             if (nFrom > n) nFrom = n;
             bFirst = FALSE;
         }
-        if (n > nFrom && !file.Write(block.data() + nFrom, static_cast<UINT>(n - nFrom))) {
-            bOk = FALSE;
+        // The bound is checked on what inflates, before it is written.
+        if (nWrittenBytes + (n - nFrom) > nMaxBytes) {
+            end = EntryEnd::TooLarge;
             break;
         }
+        if (n > nFrom && !file.Write(block.data() + nFrom, static_cast<UINT>(n - nFrom))) {
+            end = EntryEnd::Failed;
+            break;
+        }
+        nWrittenBytes += n - nFrom;
         if (n < ARCHIVE_BLOCK_SIZE) break;
     }
     // A damaged entry (bad data or checksum) leaves the target alone.
-    bOk = zip.CloseCurrentFile() && bOk;
-    bOk = file.Flush() && bOk;
+    if (!zip.CloseCurrentFile() && end == EntryEnd::Written) end = EntryEnd::Failed;
+    if (!file.Flush() && end == EntryEnd::Written) end = EntryEnd::Failed;
     file.Close();
-    if (!bOk || !MoveFileReplace(strTemp, strTarget)) {
+    if (end != EntryEnd::Written || !MoveFileReplace(strTemp, strTarget)) {
         DeleteFile(strTemp);
-        return FALSE;
+        return end == EntryEnd::Written ? EntryEnd::Failed : end;
     }
-    return TRUE;
+    return EntryEnd::Written;
 }
 
 }  // namespace
@@ -73,18 +87,20 @@ CDownloadNewsList* GetDownloadNewsList()
     return g_pNewsList;
 }
 
-int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int* pRefused)
+CUnpackResult UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, const CUnpackLimits& limits)
 {
-    int nRefused = 0;
-    if (pRefused) *pRefused = 0;
+    CUnpackResult result;
     CUnzipFile zip;
-    if (!zip.Open(strArchive)) return -1;
-    int nWritten = 0;
+    if (!zip.Open(strArchive)) {
+        result.nWritten = -1;
+        return result;
+    }
+    LONGLONG nTotal = 0;
     for (BOOL bMore = zip.GoToFirstFile(); bMore; bMore = zip.GoToNextFile()) {
         unz_file_info info = {};
         if (!zip.GetCurrentFileInfo(&info)) break;
         if (info.size_filename == 0 || info.size_filename > kMaxEntryName) {
-            ++nRefused;
+            ++result.nRefused;
             continue;
         }
         std::vector<char> name(info.size_filename + 1, '\0');
@@ -96,15 +112,28 @@ int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int*
         // A link entry would point a later entry's bytes anywhere.
         const CString strTarget = IsLinkEntry(info) ? CString() : handler.TargetOf(strName);
         if (strTarget.IsEmpty()) {
-            ++nRefused;
+            ++result.nRefused;
+            continue;
+        }
+        // What this entry may still write; an entry whose header gives more is
+        // refused before anything inflates.
+        const LONGLONG nRoom = std::min(limits.nMaxEntry, limits.nMaxTotal - nTotal);
+        if (static_cast<LONGLONG>(info.uncompressed_size) > nRoom) {
+            ++result.nTooLarge;
             continue;
         }
         if (!zip.OpenCurrentFile()) continue;
-        if (WriteEntry(zip, strName, strTarget, handler)) ++nWritten;
+        LONGLONG nBytes = 0;
+        const EntryEnd end = WriteEntry(zip, strName, strTarget, handler, nRoom, limits, nBytes);
+        if (end == EntryEnd::Stopped) break;
+        if (end == EntryEnd::TooLarge) ++result.nTooLarge;
+        if (end == EntryEnd::Written) {
+            ++result.nWritten;
+            nTotal += nBytes;
+        }
     }
     zip.Close();
-    if (pRefused) *pRefused = nRefused;
-    return nWritten;
+    return result;
 }
 
 CString RefusedEntriesText(int nRefused)
@@ -112,6 +141,21 @@ CString RefusedEntriesText(int nRefused)
     CString strText;
     strText.Format("下载的数据包中有 %d 个文件不属于该类数据的目录，已跳过。", nRefused);
     return strText;
+}
+
+CString OversizedEntriesText(int nTooLarge)
+{
+    CString strText;
+    strText.Format("下载的数据包中有 %d 个文件解压后超过大小限制，已跳过。", nTooLarge);
+    return strText;
+}
+
+std::vector<CString> UnpackNotes(const CUnpackResult& result)
+{
+    std::vector<CString> notes;
+    if (result.nRefused > 0) notes.push_back(RefusedEntriesText(result.nRefused));
+    if (result.nTooLarge > 0) notes.push_back(OversizedEntriesText(result.nTooLarge));
+    return notes;
 }
 
 CString EntryFileName(const CString& strEntryName)

@@ -3,8 +3,11 @@
 // the file-task installation share.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "net/HttpDownloadWorker.h"
 #include "platform/CString.h"
 
 struct NewsTitleRecord;
@@ -38,15 +41,42 @@ public:
     virtual int OnFirstBlock(const CString& strEntryName, const BYTE* pBlock, int nLength) = 0;
 };
 
-// Unpacks every entry in stored order; an entry's file replaces the target
-// only when the entry was read whole and sound. Entries the handler gives no
-// target, links and names too long are skipped and counted in *pRefused;
-// folder entries are passed over. The number of files written, -1 when the
-// archive cannot be opened.
-int UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler, int* pRefused = nullptr);
-// What the user is told of the entries an unpacking skipped.
-CString RefusedEntriesText(int nRefused);
+// The most bytes one unpacking writes: each entry (the archives hold text
+// files, bound as the text downloads are) and all entries together. They
+// are counted as the entry inflates: the sizes an entry's header gives may lie.
+constexpr LONGLONG ARCHIVE_MAX_ENTRY = DOWNLOAD_MAX_TEXT_FILE;
+constexpr LONGLONG ARCHIVE_MAX_UNPACKED = 256LL << 20;
 
+struct CUnpackLimits
+{
+    LONGLONG nMaxEntry = ARCHIVE_MAX_ENTRY;
+    LONGLONG nMaxTotal = ARCHIVE_MAX_UNPACKED;
+    // Asked between blocks: TRUE ends the unpacking, the entry being
+    // written dropped.
+    std::function<BOOL()> isStopped;
+};
+
+struct CUnpackResult
+{
+    // Files written; -1 when the archive cannot be opened.
+    int nWritten = 0;
+    // Entries the handler gives no target, links and names too long.
+    int nRefused = 0;
+    // Entries that would pass their bound or the archive's.
+    int nTooLarge = 0;
+};
+
+// Unpacks every entry in stored order; an entry's file replaces the target
+// only when the entry was read whole and sound, within its bounds. Refused
+// entries are counted and leave no file; folder entries are passed over.
+CUnpackResult UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler,
+                            const CUnpackLimits& limits = CUnpackLimits());
+// What the user is told of the entries an unpacking skipped: outside the
+// kind's folder, and past a bound.
+CString RefusedEntriesText(int nRefused);
+CString OversizedEntriesText(int nTooLarge);
+// A line for each reason there was; none when every entry was taken.
+std::vector<CString> UnpackNotes(const CUnpackResult& result);
 // The entry name's last component (the file name).
 CString EntryFileName(const CString& strEntryName);
 // Position of the n-th blank (n from 1) of a header line, the search

@@ -1,11 +1,14 @@
-// Installing finished file tasks: archives unpacked into the data folder of
-// their kind (news archives also register their headlines), the update
-// list's second pass over the files it names, and what the list says to do
-// with them. An archive entry outside its kind's data folder is skipped and
-// counted; the update list, fetched over plain HTTP, names files of the
-// update folder only and never has a program started. Files given up are
-// named at the end.
+// Installing finished file tasks: archives unpacked, on a worker thread and
+// within their bounds, into the data folder of their kind (news archives
+// also register their headlines), the update list's second pass over the
+// files it names, and what the list says to do with them. An archive entry
+// outside its kind's data folder or past a bound is skipped and counted; the
+// update list, fetched over plain HTTP, names files of the update folder only
+// and never has a program started. Files given up are named at the end.
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "data/DataTables.h"
 #include "net/AppSession.h"
@@ -77,10 +80,63 @@ public:
     }
 };
 
+// An archive of the install: its kind and where it was downloaded.
+struct CInstallArchive
+{
+    int nKind = 0;
+    CString strPath;
+};
+
+}  // namespace
+
+// One install of a finished list: what was found before the archives are
+// unpacked, and what the unpacking thread counts.
+struct CInstallRun
+{
+    int nRun = 0;
+    std::vector<std::shared_ptr<CHttpDownloadTask>> tasks;
+    std::vector<CInstallArchive> archives;
+    std::vector<CString> failed;
+    BOOL bDayFiles = FALSE;
+    BOOL bDayFileFailed = FALSE;
+    // The list was the update list alone: its files are fetched next.
+    BOOL bUpdateListAlone = FALSE;
+    // Set on a cancel: the unpacking ends at its next block.
+    std::atomic<int> nStop{0};
+    // Written by the unpacking thread before it posts its end.
+    CUnpackResult counts;
+};
+
+namespace {
+
+// Unpacks the archives of an install (each removed once done, or once the
+// install is stopped) and adds up what was refused.
+void UnpackInstallArchives(CInstallRun& run, const std::atomic<int>* pShutdown)
+{
+    CUnpackLimits limits;
+    limits.isStopped = [&run, pShutdown] { return run.nStop.load() != 0 || pShutdown->load() != 0; };
+    for (const CInstallArchive& archive : run.archives) {
+        if (!limits.isStopped()) {
+            std::unique_ptr<CArchiveEntryHandler> pEntries;
+            if (archive.nKind == TASK_NEWS)
+                pEntries = std::make_unique<CNewsEntries>();
+            else
+                pEntries = std::make_unique<CFolderEntries>(ArchiveFolderOf(archive.nKind));
+            const CUnpackResult result = UnpackArchive(archive.strPath, *pEntries, limits);
+            run.counts.nWritten += std::max(result.nWritten, 0);
+            run.counts.nRefused += result.nRefused;
+            run.counts.nTooLarge += result.nTooLarge;
+        }
+        DeleteFile(archive.strPath);
+    }
+}
+
 }  // namespace
 
 void CDownLoadDlg::OnInstall()
 {
+    // The install under way ends on its own.
+    if (m_pInstall) return;
     for (auto& pTask : m_tasks) {
         const int nState = pTask->m_nState.load();
         if (nState <= TASK_CONNECT_ERROR || nState == TASK_RECEIVING) {
@@ -89,57 +145,111 @@ void CDownLoadDlg::OnInstall()
         }
     }
     m_bUpdateReady = 0;
-    int nRefused = 0;
-    BOOL bDayFiles = FALSE, bDayFileFailed = FALSE;
-    std::vector<CString> failed;
+    auto pRun = std::make_shared<CInstallRun>();
+    pRun->nRun = ++m_nInstallRun;
+    pRun->tasks = m_tasks;
+    pRun->bUpdateListAlone = m_tasks.size() == 1 && m_tasks[0]->m_nKind == TASK_UPDATE &&
+                             CString(m_tasks[0]->m_szName) == "INDEX" && m_tasks[0]->m_nState.load() == TASK_DONE;
     for (auto& pTask : m_tasks) {
         const BOOL bDayKind = pTask->m_nKind == TASK_SH_DAY || pTask->m_nKind == TASK_SZ_DAY;
         if (pTask->m_nState.load() == TASK_FAILED) {
-            failed.push_back(CString(pTask->m_szName) + " (" + CHttpDownloadTask::KindLabel(pTask->m_nKind) + ")");
-            bDayFileFailed = bDayFileFailed || bDayKind;
+            pRun->failed.push_back(CString(pTask->m_szName) + " (" + CHttpDownloadTask::KindLabel(pTask->m_nKind) + ")");
+            pRun->bDayFileFailed = pRun->bDayFileFailed || bDayKind;
         }
         if (pTask->m_nState.load() != TASK_DONE) continue;
-        int nSkipped = 0;
         switch (pTask->m_nKind) {
         case TASK_SH_DAY:
-        case TASK_SZ_DAY: bDayFiles = TRUE; break;
+        case TASK_SZ_DAY: pRun->bDayFiles = TRUE; break;
         case TASK_SH_INFO:
-        case TASK_SZ_INFO: {
-            CFolderEntries entries(ArchiveFolderOf(pTask->m_nKind));
-            UnpackArchive(pTask->m_szLocalPath, entries, &nSkipped);
-            DeleteFile(pTask->m_szLocalPath);
-            break;
-        }
-        case TASK_NEWS: {
-            CNewsEntries entries;
-            UnpackArchive(pTask->m_szLocalPath, entries, &nSkipped);
-            DeleteFile(pTask->m_szLocalPath);
-            break;
-        }
+        case TASK_SZ_INFO:
+        case TASK_NEWS: pRun->archives.push_back({pTask->m_nKind, pTask->m_szLocalPath}); break;
         case TASK_UPDATE: m_bUpdateReady = 1; break;
         default: break;
         }
-        nRefused += nSkipped;
+    }
+    if (pRun->archives.empty()) {
+        EndInstall(*pRun);
+        return;
+    }
+    // An archive may inflate to hundreds of megabytes: the window goes on
+    // while a worker unpacks, and the install ends when it posts back.
+    m_pInstall = pRun;
+    ShowStateText("安装数据");
+    const std::atomic<int>* pShutdown = GetShutdownFlag();
+    StartThread([this, pRun, pShutdown] {
+        UnpackInstallArchives(*pRun, pShutdown);
+        PostMessage(WM_INSTALL_END, 0, static_cast<LPARAM>(pRun->nRun));
+    });
+}
+
+void CDownLoadDlg::OnInstallEnd(int nRun)
+{
+    ReapThreads(FALSE);
+    // The end of an install a cancel stopped is not heard.
+    if (!m_pInstall || m_pInstall->nRun != nRun) return;
+    const std::shared_ptr<CInstallRun> pRun = std::move(m_pInstall);
+    m_pInstall = nullptr;
+    EndInstall(*pRun);
+}
+
+void CDownLoadDlg::StopInstall()
+{
+    if (!m_pInstall) return;
+    m_pInstall->nStop = 1;
+    m_pInstall = nullptr;
+}
+
+void CDownLoadDlg::EndInstall(CInstallRun& run)
+{
+    for (auto& pTask : run.tasks) {
+        if (pTask->m_nState.load() != TASK_DONE) continue;
         pTask->m_nState = TASK_INSTALLED;
         UpdateTaskRow(pTask.get());
     }
     // The indexes' bars that the indicators read come from their day files.
-    if (bDayFiles) GetDataTables().LoadIndexDayBars();
+    if (run.bDayFiles) GetDataTables().LoadIndexDayBars();
     // The day's history counts as fetched only when every day file came.
-    if (m_bDayFilesQueued && !bDayFileFailed) {
+    if (m_bDayFilesQueued && !run.bDayFileFailed) {
         GetAppSession().m_nDownLoadDate = m_nDayFilesDate;
         CString strDate;
         strDate.Format("%ld", static_cast<long>(m_nDayFilesDate));
         WritePrivateProfileString("System", "DownLoadDate", strDate, "TVORK.ini");
     }
     m_bDayFilesQueued = FALSE;
+    RemoveInstalledTasks(run);
+    std::vector<CString> notes;
+    if (!run.failed.empty()) notes.push_back(FailedFilesText(run.failed));
+    for (const CString& strNote : UnpackNotes(run.counts)) notes.push_back(strNote);
+    ReportEndNotes(std::move(notes));
+    // What the list leads to: the update list's files are fetched, and once
+    // they are here, the list says what to do with them.
+    if (run.bUpdateListAlone) {
+        RunUpdatePass();
+        StartFileTasks(FALSE);
+    } else if (m_bUpdateReady) {
+        RunUpdateFiles();
+    }
+}
+
+void CDownLoadDlg::RemoveInstalledTasks(const CInstallRun& run)
+{
+    auto installed = [&run](const std::shared_ptr<CHttpDownloadTask>& p) {
+        return std::find(run.tasks.begin(), run.tasks.end(), p) != run.tasks.end();
+    };
     // The tasks are torn down and the rows deleted; a step of the queue
     // that runs meanwhile goes on.
-    StopFileTasks();
-    std::vector<CString> notes;
-    if (!failed.empty()) notes.push_back(FailedFilesText(failed));
-    if (nRefused > 0) notes.push_back(RefusedEntriesText(nRefused));
-    ReportEndNotes(std::move(notes));
+    if (std::all_of(m_tasks.begin(), m_tasks.end(), installed)) {
+        StopFileTasks();
+        return;
+    }
+    // Files asked for while the archives were unpacked are fetched on.
+    for (const auto& pTask : run.tasks) {
+        for (int nRow = m_list.IsWindow() ? m_list.GetItemCount() - 1 : -1; nRow >= 0; --nRow) {
+            if (m_list.GetItemData(nRow) == static_cast<DWORD_PTR>(pTask->m_nTaskId)) m_list.DeleteItem(nRow);
+        }
+    }
+    std::erase_if(m_tasks, installed);
+    ShowFileTaskProgress();
 }
 
 void CDownLoadDlg::RecordDayFilesOnInstall(int nDate)
@@ -220,12 +330,14 @@ void CDownLoadDlg::RunUpdatePass()
     m_updateFiles = ReadUpdateList(GetAppFolder() + kUpdateList, &nRefused);
     m_nRefusedUpdateEntries += nRefused;
     const int nTrusted = (GetAppFolder() + kUpdateFolder).GetLength();
-    for (const CUpdateFileEntry& entry : m_updateFiles) {
+    // An entry whose task is refused (a path too long for its field) leaves
+    // the list as it is counted: the list keeps only the files fetched.
+    std::erase_if(m_updateFiles, [&](const CUpdateFileEntry& entry) {
         CString strSrcPath = entry.m_strSrc;
         strSrcPath.Replace('\\', '/');
-        AddFileTask(TASK_UPDATE, entry.m_strSrc, GetAppSession().m_strServer + "/version/" + strSrcPath,
-                    UpdateTargetPath(entry.m_strTarget), 0, nTrusted);
-    }
+        return !AddFileTask(TASK_UPDATE, entry.m_strSrc, GetAppSession().m_strServer + "/version/" + strSrcPath,
+                            UpdateTargetPath(entry.m_strTarget), 0, nTrusted);
+    });
 }
 
 void CDownLoadDlg::RunUpdateFiles()

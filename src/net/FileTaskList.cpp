@@ -206,6 +206,7 @@ void CDownLoadDlg::StartTaskThread(CHttpDownloadTask* pTask)
 void CDownLoadDlg::StopFileTasks()
 {
     KillTimer(TIMER_FILE_TASKS);
+    StopInstall();
     for (auto& pTask : m_tasks) {
         // The transfer is told to stop and its run ends: it writes nothing
         // more, and the record stays alive until its thread is gone.
@@ -288,21 +289,11 @@ void CDownLoadDlg::OnFileTaskTimer()
         ShowFileTaskProgress();
         return;
     }
+    // Files asked for while an install unpacks wait for its end: it removes
+    // its own tasks, and the next tick installs these.
+    if (m_pInstall) return;
     KillTimer(TIMER_FILE_TASKS);
     m_bTasksStarted = FALSE;
     ShowFileTaskProgress();
-    // Only the update list's own task leads to the pass over the files it
-    // names; any other single row is installed like a list of many.
-    if (nRows == 1 && m_tasks[0]->m_nKind == TASK_UPDATE && CString(m_tasks[0]->m_szName) == "INDEX" &&
-        m_tasks[0]->m_nState.load() == TASK_DONE) {
-        OnInstall();
-        RunUpdatePass();
-        StartFileTasks(FALSE);
-        return;
-    }
     OnInstall();
-    if (m_bUpdateReady) {
-        StopFileTasks();
-        RunUpdateFiles();
-    }
 }

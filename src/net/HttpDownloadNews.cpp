@@ -96,9 +96,9 @@ void NewsArchiveThread(CHttpWorker& worker)
     // A cut reply is a network failure: no item is taken from it.
     if (!request.IsFailed() && nReceived >= 0) {
         CNewsItems items;
-        int nRefused = 0;
-        UnpackArchive(strTemp, items, &nRefused);
-        if (nRefused > 0) worker.Message(RefusedEntriesText(nRefused));
+        CUnpackLimits limits;
+        limits.isStopped = [&worker] { return worker.IsStopped(); };
+        for (const CString& strNote : UnpackNotes(UnpackArchive(strTemp, items, limits))) worker.Message(strNote);
     }
     DeleteFile(strTemp);
 }

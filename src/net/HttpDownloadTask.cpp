@@ -231,8 +231,9 @@ void CHttpDownloadTask::RemovePartFile()
 
 const char* CHttpDownloadTask::KindLabel(int nKind)
 {
+    // The sector list is named too: a failed one is told by name and kind.
     static const char* const kLabels[] = {"上海日线", "深圳日线", "上海个股资料", "深圳个股资料", "财经资讯",
-                                          "行业板块", "地区板块", "",             "主站列表",     "新版本"};
+                                          "行业板块", "地区板块", "板块列表",     "主站列表",     "新版本"};
     return nKind >= 0 && nKind < 10 ? kLabels[nKind] : "";
 }
 

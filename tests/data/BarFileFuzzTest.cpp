@@ -79,21 +79,18 @@ TEST_F(LoaderFuzzTest, BarFilesAndMerges)
         const std::string bytes = RandomBytes(sizeof(BarFileRecord), 40);
         WriteFileBytes(ToRealPath(path), bytes);
 
-        // A file that is not whole records is damaged: it gives no bars,
-        // while a merge still keeps the whole records it holds.
-        const bool bWhole = bytes.size() % sizeof(BarFileRecord) == 0;
-        std::vector<BarFileRecord> records, base;
-        ASSERT_EQ(ReadBarFile(path, records, TRUE), bWhole ? TRUE : FALSE);
-        ASSERT_TRUE(ReadBarFileToMerge(path, base, TRUE));
+        // Every whole record that can be a bar is read, a torn last record
+        // left out; the merge keeps them all.
+        std::vector<BarFileRecord> records;
+        ASSERT_TRUE(ReadBarFile(path, records, TRUE));
         const std::vector<BarFileRecord> raw = ParseBarFileRecords(bytes);
         ASSERT_EQ(raw.size(), bytes.size() / sizeof(BarFileRecord));
         const size_t nPlausible = static_cast<size_t>(
             std::count_if(raw.begin(), raw.end(), [](const BarFileRecord& r) { return IsPlausibleBar(r, TRUE); }));
-        ASSERT_EQ(records.size(), bWhole ? nPlausible : 0u);
-        ASSERT_EQ(base.size(), nPlausible);
+        ASSERT_EQ(records.size(), nPlausible);
 
         BarFileRecord* pLast = m_goods.ReadLastDayBar();
-        ASSERT_EQ(pLast != nullptr, bWhole && !raw.empty());
+        ASSERT_EQ(pLast != nullptr, !raw.empty());
         if (pLast) {
             EXPECT_EQ(std::memcmp(pLast, &raw.back(), sizeof(BarFileRecord)), 0);
         }
@@ -108,7 +105,7 @@ TEST_F(LoaderFuzzTest, BarFilesAndMerges)
             EXPECT_EQ(after, bytes);
         } else {
             EXPECT_EQ(after.size() % sizeof(BarFileRecord), 0u);
-            EXPECT_LE(after.size(), (base.size() + addRecs.size()) * sizeof(BarFileRecord));
+            EXPECT_LE(after.size(), (records.size() + addRecs.size()) * sizeof(BarFileRecord));
         }
         for (const BarFileRecord& r : records)
             BarRecord::FromFileRecord(r);
@@ -181,11 +178,7 @@ TEST_F(LoaderFuzzTest, IndexStores)
         const bool bDay = round % 2 == 0;
         WriteFileBytes(ToRealPath(bDay ? pIndex->GetHisDayFilePath(1) : pIndex->GetHisMinFilePath(7)), bytes);
         store.Load(bDay, bDay ? 1 : 7);
-        // A damaged file (not whole records) leaves the store empty.
-        if (bytes.size() % sizeof(BarFileRecord) != 0) {
-            ASSERT_EQ(store.m_nBarCount, 0);
-            continue;
-        }
+        // The whole records, a torn last one left out.
         const int k = static_cast<int>(bytes.size() / sizeof(BarFileRecord));
         ASSERT_EQ(store.m_nBarCapacity, k + INDEX_BARS_SPARE);
         ASSERT_GE(store.m_nBarCount, k);

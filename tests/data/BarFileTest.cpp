@@ -361,16 +361,19 @@ TEST_F(DataTreeTest, ReadLastDayBar)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_nDate, 20100506);
     EXPECT_EQ(last->m_nClose, 3);
-    // A partial record after the last: the file is damaged, not a bar ahead.
+    // A partial record after the last: the torn tail is not a bar, the last
+    // whole record is.
     bytes.append(3, 'x');
     WriteFileBytes(path, bytes);
-    EXPECT_EQ(m_sz.ReadLastDayBar(), nullptr);
+    last.reset(m_sz.ReadLastDayBar());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_nDate, 20100506);
 }
 
-// A day file that is not whole records (a cut download, 200 MB of zeros
-// with a tail) is damaged: every loader takes no bars from it, and none
-// reads more than the history kept from a long one.
-TEST_F(DataTreeTest, LoadersTakeNoBarsFromADamagedFileAndNoMoreThanKept)
+// A day file whose last record is torn (a write cut short) gives every whole
+// record before it to every loader: the torn tail costs its bar, not the
+// chart. None reads more than the history kept from a long one.
+TEST_F(DataTreeTest, LoadersTakeTheWholeRecordsOfATornFileAndNoMoreThanKept)
 {
     CGoods* pIndex = GetDataTables().FindStock(FULLCODE_SH_INDEX);
     ASSERT_NE(pIndex, nullptr);
@@ -379,16 +382,21 @@ TEST_F(DataTreeTest, LoadersTakeNoBarsFromADamagedFileAndNoMoreThanKept)
     {
         const char* what;
         std::string bytes;
-        size_t bars;  // bars every loader takes
+        size_t bars;       // bars every loader takes
+        int32_t lastDate;  // the newest of them
     };
     std::vector<BarFileRecord> many;
     for (int i = 0; i < BAR_FILE_MAX_RECORDS + 10; ++i)
         many.push_back(Bar(19900101 + (i / 28) % 12 * 100 + (i / 336) * 10000 + i % 28));
+    const std::string whole = Bytes(week);
     const Case cases[] = {
-        {"whole", Bytes(week), 4},
-        {"a partial record at the end", Bytes(week) + "xyz", 0},
-        {"one byte", "x", 0},
-        {"longer than kept", Bytes(many), static_cast<size_t>(BAR_FILE_MAX_RECORDS)},
+        {"whole", whole, 4, 20100506},
+        {"a partial record at the end", whole + "xyz", 4, 20100506},
+        {"the last record torn", whole.substr(0, whole.size() - 1), 3, 20100505},
+        {"one byte", "x", 0, 0},
+        {"longer than kept", Bytes(many), static_cast<size_t>(BAR_FILE_MAX_RECORDS), many.back().m_nDate},
+        {"longer than kept, torn", Bytes(many) + "xyz", static_cast<size_t>(BAR_FILE_MAX_RECORDS),
+         many.back().m_nDate},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,13 +404,16 @@ TEST_F(DataTreeTest, LoadersTakeNoBarsFromADamagedFileAndNoMoreThanKept)
             const CString path = pGoods->GetHisDayFilePath(1);
             WriteFileBytes(Real(path), c.bytes);
             std::vector<BarFileRecord> records;
-            EXPECT_EQ(ReadBarFile(path, records, TRUE, BAR_FILE_MAX_RECORDS), c.bars > 0);
-            EXPECT_EQ(records.size(), c.bars);
+            EXPECT_TRUE(ReadBarFile(path, records, TRUE, BAR_FILE_MAX_RECORDS));
+            ASSERT_EQ(records.size(), c.bars);
             if (c.bars > 0) {
-                EXPECT_EQ(records.back().m_nDate, c.bars == 4 ? 20100506 : many.back().m_nDate);
+                EXPECT_EQ(records.back().m_nDate, c.lastDate);
             }
             std::unique_ptr<BarFileRecord> last(pGoods->ReadLastDayBar());
             EXPECT_EQ(last != nullptr, c.bars > 0);
+            if (last) {
+                EXPECT_EQ(last->m_nDate, c.lastDate);
+            }
             CHisDataSet set;
             set.m_pOwner = pGoods;
             set.m_nKind = DATASET_DAY_BARS;
@@ -419,8 +430,11 @@ TEST_F(DataTreeTest, LoadersTakeNoBarsFromADamagedFileAndNoMoreThanKept)
         // The index's store: its bars and today's.
         GetDataTables().m_indexBarsSH.Load(1, 1);
         EXPECT_EQ(GetDataTables().m_indexBarsSH.m_nBarCount > 1, c.bars > 0) << GetDataTables().m_indexBarsSH.m_nBarCount;
+        if (c.bars > 0 && c.bars < 100) {
+            EXPECT_GE(GetDataTables().m_indexBarsSH.m_nBarCount, static_cast<int>(c.bars));
+        }
     }
-    // A merge makes a damaged file whole again with the bars it held.
+    // A merge makes a torn file whole again with the bars it held.
     const CString path = m_sz.GetHisDayFilePath(1);
     WriteFileBytes(Real(path), Bytes(week) + "xyz");
     const std::vector<BarFileRecord> add = {Bar(20100507)};
@@ -428,6 +442,7 @@ TEST_F(DataTreeTest, LoadersTakeNoBarsFromADamagedFileAndNoMoreThanKept)
     std::vector<BarFileRecord> now;
     ASSERT_TRUE(ReadBarFile(path, now, TRUE));
     EXPECT_EQ(now.size(), 5u);
+    EXPECT_EQ(ReadFileBytes(Real(path)).size(), 5 * sizeof(BarFileRecord));
 }
 
 TEST_F(DataTreeTest, BigBillFileMergeAndTotals)

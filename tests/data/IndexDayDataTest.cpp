@@ -182,11 +182,13 @@ TEST_F(IndexDayDataTest, MinuteFilesAndLongFiles)
     ASSERT_EQ(store.m_nBarCount, 3);
     EXPECT_EQ(store.m_pBars[1].m_nDate, 5060940);
     EXPECT_EQ(store.m_pBars[2].m_nDate, 20100506);
-    // A partial record at the end: the file is damaged and gives no bars.
+    // A partial record at the end: the torn tail is left out, the whole
+    // records and today's bar stay.
     bytes.append(30, 'x');
     WriteFileBytes(ToRealPath(m_pIndex->GetHisMinFilePath(6)), bytes);
     store.Load(0, 6);
-    EXPECT_EQ(store.m_nBarCount, 0);
+    ASSERT_EQ(store.m_nBarCount, 3);
+    EXPECT_EQ(store.m_pBars[1].m_nDate, 5060940);
 
     // A file longer than the 16-bit count allows gives its newest bars.
     WriteDayFile(Days(40000, 0));

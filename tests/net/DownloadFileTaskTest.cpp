@@ -5,6 +5,8 @@
 
 #include <minizip/zip.h>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
+#include "platform/UnzipFile.h"
 #include "WidgetTextFit.h"
 #include "controls/PercentProgressCtrl.h"
 
@@ -779,6 +782,142 @@ TEST_F(DownloadTasks, ArchivesWriteOnlyIntoTheDataFolderOfTheirKind)
     }
 }
 
+// Entries named from the application folder, taken below the Shanghai
+// information folder, as the install takes them.
+class CInfoEntries : public CArchiveEntryHandler
+{
+public:
+    CString TargetOf(const CString& strEntryName) override
+    {
+        return ConfinedPath(GetAppFolder(), "Data\\shanghai\\info\\", strEntryName);
+    }
+    int OnFirstBlock(const CString&, const BYTE*, int) override { return 0; }
+};
+
+// Every entry unpacks within its bound and the archive within its own: an
+// entry past either is refused and counted, leaves no file or part file,
+// and later entries that fit are still written. A stop ends the unpacking
+// with nothing half-written.
+TEST_F(DownloadTasks, ArchivesUnpackWithinTheirBounds)
+{
+    const std::string kb100(100 << 10, 'a'), kb200(200 << 10, 'b');
+    const std::string folder = "Data\\shanghai\\info\\";
+    MakeZip(AppFile("a.zip"), {{folder + "1.txt", kb100},
+                               {folder + "2.txt", kb200},
+                               {folder + "3.txt", kb100},
+                               {folder + "4.txt", kb100},
+                               {folder + "5.txt", "small"}});
+    CUnpackLimits limits;
+    limits.nMaxEntry = 150 << 10;
+    limits.nMaxTotal = 250 << 10;
+    CInfoEntries entries;
+    const CUnpackResult result = UnpackArchive(GetAppFolder() + "a.zip", entries, limits);
+    EXPECT_EQ(result.nWritten, 3);
+    EXPECT_EQ(result.nTooLarge, 2) << "2.txt past its own bound, 4.txt past the archive's";
+    EXPECT_EQ(result.nRefused, 0);
+    std::map<std::string, size_t> sizes;
+    for (const auto& [rel, bytes] : FolderSnapshot(AppFile("Data\\shanghai\\info"))) sizes[rel] = bytes.size();
+    EXPECT_EQ(sizes, (std::map<std::string, size_t>{{"1.txt", kb100.size()}, {"3.txt", kb100.size()}, {"5.txt", 5}}));
+    EXPECT_EQ(UnpackNotes(result), std::vector<CString>{OversizedEntriesText(2)});
+    // The program's own bounds: a text entry within 16 MB, the archive
+    // within 256 MB.
+    EXPECT_EQ(CUnpackLimits().nMaxEntry, 16LL << 20);
+    EXPECT_EQ(CUnpackLimits().nMaxTotal, 256LL << 20);
+
+    // Stopped at its first block: nothing new is written, no part file stays.
+    std::filesystem::remove_all(AppFile("Data\\shanghai\\info"));
+    CUnpackLimits stop;
+    stop.isStopped = [] { return TRUE; };
+    EXPECT_EQ(UnpackArchive(GetAppFolder() + "a.zip", entries, stop).nWritten, 0);
+    EXPECT_TRUE(!std::filesystem::exists(AppFile("Data\\shanghai\\info")) ||
+                FolderSnapshot(AppFile("Data\\shanghai\\info")).empty());
+}
+
+// An archive of about 1 MB whose one entry inflates to 1 GiB: the entry is
+// refused, the file there stays as it was, no part file or archive is left,
+// and the dialog's message counts it.
+TEST_F(DownloadTasks, AnArchiveThatInflatesToAGibibyteIsRefusedAndCounted)
+{
+    const std::string info = AppFile("Data\\shanghai\\info\\600000.txt");
+    testsupport::WriteFileBytes(info, "old info");
+    ASSERT_TRUE(StartSim({"--http-fault", "bomb", "--http-fault-match", "SHBase"}));
+    // What the server gives is such an archive.
+    const std::string bomb = Fetch("/SHBase/20240103.zip");
+    EXPECT_LT(bomb.size(), 1100000u);
+    testsupport::WriteFileBytes(serverDir.path() + "/bomb.zip", bomb);
+    {
+        CUnzipFile zip((serverDir.path() + "/bomb.zip").c_str());
+        ASSERT_TRUE(zip.GoToFirstFile());
+        unz_file_info entry = {};
+        ASSERT_TRUE(zip.GetCurrentFileInfo(&entry));
+        EXPECT_EQ(entry.uncompressed_size, 1ull << 30);
+    }
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SH_INFO});
+    ASSERT_TRUE(WaitTasksGone(60000));
+    nettest::PumpFor(50);
+    // Sizes first: a file the entry wrote would be a gibibyte.
+    std::map<std::string, uintmax_t> sizes;
+    for (const auto& e : std::filesystem::directory_iterator(AppFile("Data\\shanghai\\info")))
+        sizes[e.path().filename().string()] = e.file_size();
+    ASSERT_EQ(sizes, (std::map<std::string, uintmax_t>{{"600000.txt", 8}})) << "no part file, no archive";
+    EXPECT_EQ(testsupport::ReadFileBytes(info), "old info");
+    EXPECT_TRUE(boxes.Shown(OversizedEntriesText(1))) << boxes.Count();
+    EXPECT_EQ(dlg->m_stMessage.GetWindowText(), OversizedEntriesText(1));
+}
+
+// The archives unpack on a worker: the window's timers go on while the
+// install is under way (held here at the news list's lock, which the first
+// headline takes), and the install ends once the worker is done.
+TEST_F(DownloadTasks, TheWindowStaysLiveWhileAnArchiveUnpacks)
+{
+    ASSERT_TRUE(StartSim());
+    int nTicksInstalling = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        if (dlg->IsInstalling()) ++nTicksInstalling;
+    });
+    clock.start(10);
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_NEWS});
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nState.load() == TASK_DONE; }));
+    CSingleLock hold(&GetDataTables().m_dataLock, TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return nTicksInstalling >= 3; }, 20000));
+    EXPECT_EQ(dlg->GetTaskCount(), 1) << "the install has not ended";
+    EXPECT_TRUE(news.m_records.empty());
+    hold.Unlock();
+    ASSERT_TRUE(WaitTasksGone());
+    EXPECT_FALSE(dlg->IsInstalling());
+    EXPECT_EQ(news.m_records.size(), 5u);
+    // A cancel while an install runs stops it: the archive and any part
+    // file go, and its end changes nothing.
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_NEWS});
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nState.load() == TASK_DONE; }));
+    hold.Lock();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->IsInstalling(); }, 20000));
+    dlg->CancelAll();
+    EXPECT_FALSE(dlg->IsInstalling());
+    EXPECT_EQ(dlg->GetTaskCount(), 0);
+    hold.Unlock();
+    ASSERT_TRUE(PumpUntil([&] { return !FileExists("data\\news\\20240103.zip"); }));
+    nettest::PumpFor(100);
+    for (const auto& [rel, bytes] : FolderSnapshot(AppFile("data\\news")))
+        EXPECT_EQ(rel.find(".part"), std::string::npos) << rel;
+}
+
+// The sector list is named with its kind when it cannot be fetched.
+TEST_F(DownloadTasks, AFailedSectorListIsNamedWithItsKind)
+{
+    ASSERT_TRUE(StartSim({"--http-fault", "cut", "--http-fault-match", "INDEX.update"}));
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SECTORS});
+    ASSERT_TRUE(WaitTasksGone(90000));
+    EXPECT_TRUE(boxes.Shown("以下文件未能下载：\nINDEX (板块列表)")) << testsupport::U8(dlg->m_stMessage.GetWindowText());
+}
+
+TEST(DownloadTaskTexts, EveryKindAUserDownloadsIsNamed)
+{
+    for (int nKind : {TASK_SH_DAY, TASK_SZ_DAY, TASK_SH_INFO, TASK_SZ_INFO, TASK_NEWS, TASK_SECTOR_LIST, TASK_UPDATE})
+        EXPECT_STRNE(CHttpDownloadTask::KindLabel(nKind), "") << nKind;
+}
+
 // A download the server cuts, retried and then cancelled, or resumed and
 // cut again, leaves the user's file as it was and no part file behind.
 TEST_F(DownloadTasks, ACutOrCancelledDownloadLeavesTheOldFile)
@@ -1042,6 +1181,24 @@ TEST_F(DownloadTasks, APathTooLongForItsFieldIsRefusedNotCut)
     for (const auto& [rel, bytes] : FolderSnapshot(deep)) inDeep.push_back(rel);
     EXPECT_EQ(inDeep, (std::vector<std::string>{"INDEX.ini", "TVORK.ini"})) << "nothing under a cut name";
     EXPECT_EQ(outsideDeep(), before);
+}
+
+// A file of the update list whose path does not fit a task's field makes no
+// row and leaves the list: the list's files are those fetched, and the
+// refused one is counted to be told.
+TEST_F(DownloadTasks, AnUpdateFileRefusedForItsPathLeavesTheList)
+{
+    const std::string longTarget = "Update\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\c.txt";
+    testsupport::WriteFileBytes(AppFile("INDEX.ini"), "[system]\r\nFileCount=2\r\n"
+                                                      "[File1]\r\nSrc=c.txt\r\nTarget=" + longTarget + "\r\n"
+                                                      "[File2]\r\nSrc=d.txt\r\nTarget=Update\\d.txt\r\n");
+    ASSERT_EQ(ReadUpdateList(GetAppFolder() + "INDEX.ini").size(), 2u);
+    dlg->RunUpdatePass();
+    ASSERT_EQ(dlg->GetTaskCount(), 1);
+    ASSERT_EQ(dlg->m_updateFiles.size(), 1u);
+    EXPECT_EQ(dlg->m_updateFiles[0].m_strTarget, "Update\\d.txt");
+    EXPECT_EQ(dlg->m_nRefusedTasks, 1);
+    dlg->CancelAll();
 }
 
 }  // namespace
