@@ -29,7 +29,9 @@ inline void WalkStatisticsViews(const std::vector<AccountRecord>& records)
         WalkPortfolio(records, query, rows, totals);
         for (const auto& row : rows) {
             FuzzCheck(row.size() == (bProfit ? 12u : 11u), "a statistics row fills its columns");
-            for (const CString& s : row) CheckShownNumber(s);
+            // The code and the name are the file's own text (a stock may be
+            // named "inf"); the figures after them are the view's.
+            for (size_t i = 2; i < row.size(); ++i) CheckShownNumber(row[i]);
         }
         for (const auto& row : SummaryTexts(totals))
             for (const CString& s : row) CheckShownNumber(s);

@@ -7,9 +7,12 @@
 // and no part file is left.
 #include <cctype>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "FuzzTarget.h"
 #include "net/DownloadArchive.h"
+#include "platform/Gbk.h"
 #include "platform/SystemPath.h"
 #include "platform/UnzipFile.h"
 
@@ -25,9 +28,17 @@ public:
     CDestEntries(int nSkip, bool bKindFolder) : m_nSkip(nSkip), m_bKindFolder(bKindFolder) {}
     CString TargetOf(const CString& strEntryName) override
     {
-        return m_bKindFolder ? ConfinedPath("", "dest\\info\\", strEntryName)
-                             : ConfinedPath("dest\\", "", strEntryName);
+        const CString strTarget = m_bKindFolder ? ConfinedPath("", "dest\\info\\", strEntryName)
+                                                : ConfinedPath("dest\\", "", strEntryName);
+        // Named as the file system shows it (the scratch lists UTF-8 names).
+        std::string named = GbkToUtf8(strTarget);
+        for (char& c : named) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        m_named.insert(named);
+        return strTarget;
     }
+    // An entry may itself be named "x.part": that file is the entry's, not
+    // a part file left behind.
+    bool Named(const std::string& lower) const { return m_named.count(lower) != 0; }
     int OnFirstBlock(const CString&, const BYTE* pBlock, int nLength) override
     {
         (void)BlockText(pBlock, nLength);
@@ -37,6 +48,7 @@ public:
 private:
     int m_nSkip;
     bool m_bKindFolder;
+    std::set<std::string> m_named;
 };
 
 }  // namespace
@@ -72,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::error_code ec;
         const LONGLONG nSize = static_cast<LONGLONG>(std::filesystem::file_size(scratch.File(file), ec));
         fuzz::FuzzCheck(nSize <= limits.nMaxEntry, "no file is larger than an entry's bound");
-        fuzz::FuzzCheck(lower.size() < 5 || lower.substr(lower.size() - 5) != ".part", "no part file is left");
+        fuzz::FuzzCheck(lower.size() < 5 || lower.substr(lower.size() - 5) != ".part" || entries.Named(lower),
+                        "no part file is left");
         nTotal += nSize;
     }
     fuzz::FuzzCheck(nTotal <= limits.nMaxTotal, "the archive unpacks within its bound");
