@@ -59,11 +59,6 @@ std::string Utf8(const CString& s) { return GbkToQString(s).toStdString(); }
 
 }  // namespace
 
-// The window manager's frame around the client area (icewm's), as the page
-// layout test takes it.
-constexpr int kFrameWidth = 10;
-constexpr int kFrameHeight = 29;
-
 TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
@@ -83,11 +78,7 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
         GetAppSession().m_bFree = !placement.bLevel2;
         if (m_pFrame->m_bMaximized != placement.bMaximized) m_pFrame->ToggleWindowSize();
         QApplication::sendPostedEvents();
-        if (placement.bFramed) {
-            const QRect g = v->GetSafeHwnd()->geometry();
-            v->MoveWindow(g.x(), g.y(), g.width() - kFrameWidth, g.height() - kFrameHeight);
-            QApplication::sendPostedEvents();
-        }
+        if (placement.bFramed) ShrinkViewByWindowManagerFrame(v);
         CRect rcView;
         v->GetClientRect(&rcView);
         const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +

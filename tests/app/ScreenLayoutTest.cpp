@@ -66,12 +66,6 @@ protected:
 
 }  // namespace
 
-// A window manager's border and title bar around the client area (icewm's):
-// the restored geometry is the frame's with them, so on a desktop the view is
-// this much smaller than here.
-constexpr int kWmFrameWidth = 10;
-constexpr int kWmFrameHeight = 29;
-
 TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
@@ -98,13 +92,7 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         const CRect rcFrame = bRestored ? rcCentred : rcScreen;
         ASSERT_EQ(rcWindow.Width(), rcFrame.Width());
         ASSERT_EQ(rcWindow.Height(), rcFrame.Height());
-        if (placement.bShrunk) {
-            // The view loses to the window manager's frame what the frame
-            // would: the restored frame is the frame and all on a desktop.
-            const QRect g = v->GetSafeHwnd()->geometry();
-            v->MoveWindow(g.x(), g.y(), g.width() - kWmFrameWidth, g.height() - kWmFrameHeight);
-            QApplication::sendPostedEvents();
-        }
+        if (placement.bShrunk) ShrinkViewByWindowManagerFrame(v);
         CRect rcView;
         v->GetClientRect(&rcView);
         const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +

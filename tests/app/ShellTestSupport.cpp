@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "app/ChildView.h"
@@ -115,6 +116,15 @@ void ShellFixture::DestroyFrame()
     theApp.m_pMainWnd = nullptr;
     m_pFrame.reset();
     PumpFor(20);
+}
+
+void ShrinkViewByWindowManagerFrame(CChildView* pView)
+{
+    constexpr int kWmFrameWidth = 10;
+    constexpr int kWmFrameHeight = 29;
+    const QRect g = pView->GetSafeHwnd()->geometry();
+    pView->MoveWindow(g.x(), g.y(), g.width() - kWmFrameWidth, g.height() - kWmFrameHeight);
+    QApplication::sendPostedEvents();
 }
 
 }  // namespace shelltest

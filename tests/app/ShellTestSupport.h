@@ -112,6 +112,10 @@ inline bool Pump(const std::function<bool()>& cond, int timeoutMs = 10000)
 }
 using nettest::PumpFor;
 
+// Takes from the view what a window manager's border and title bar (icewm's)
+// take on a desktop, where the restored geometry is the frame's with them.
+void ShrinkViewByWindowManagerFrame(CChildView* pView);
+
 // A clean application folder and application object for each test; every
 // dialog that opens is handed to m_onDialog (Cancel when it is empty).
 class ShellFixture : public ::testing::Test
