@@ -151,19 +151,15 @@ CIndicatorParam* CIndicatorDef::FindParam(const CString& strName) const
 
 BOOL IsTypeableName(const CString& strName)
 {
+    // Printable characters only: no control byte (a GBK trail byte is never
+    // one) and every double-byte character whole.
     const std::string& s = strName.str();
-    for (size_t i = 0; i < s.size(); i++) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c <= 0x7E)
-            continue;
-        // A double-byte character whole: lead 0x81..0xFE, trail 0x40..0xFE but 0x7F.
-        if (!IsGbkLeadByte(c) || i + 1 >= s.size())
-            return FALSE;
-        const auto t = static_cast<unsigned char>(s[++i]);
-        if (t < 0x40 || t == 0x7F || t == 0xFF)
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F)
             return FALSE;
     }
-    return TRUE;
+    return IsGbkText(s);
 }
 
 namespace {

@@ -366,3 +366,15 @@ int CString::CompareNoCase(const char* psz) const
         trail = !trail && IsGbkLeadByte(ca);
     }
 }
+
+bool IsGbkText(std::string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) continue;
+        if (!IsGbkLeadByte(c) || i + 1 >= s.size()) return false;
+        const auto t = static_cast<unsigned char>(s[++i]);
+        if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
+    }
+    return true;
+}

@@ -109,6 +109,9 @@ private:
 
 // True when the byte starts a GBK double-byte character.
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// True when the bytes are whole GBK characters: below 0x80 one byte, else a
+// lead byte 0x81-0xFE and a trail byte 0x40-0xFE other than 0x7F.
+bool IsGbkText(std::string_view s);
 
 // Shows the text as UTF-8 in test failures (defined by the test support library).
 void PrintTo(const CString& s, std::ostream* os);

@@ -448,20 +448,6 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCS
 
 namespace {
 
-// Double-byte GBK: a lead byte 0x81-0xFE and a trail byte 0x40-0xFE other
-// than 0x7F; below 0x80 one byte.
-bool IsGbkText(std::string_view s)
-{
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) continue;
-        if (!IsGbkLeadByte(c) || i + 1 >= s.size()) return false;
-        const auto t = static_cast<unsigned char>(s[++i]);
-        if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
-    }
-    return true;
-}
-
 // Well-formed UTF-8 (a file a user edited with an editor that writes it).
 bool IsUtf8Text(std::string_view s)
 {

@@ -181,6 +181,9 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
         const auto label = [&](int k) {
             return FitScaleLabel(pDC, lineValue(k), m_pIndicator->m_bShowDecimals, nLabelWidth);
         };
+        // Each label is measured once: the next line's is kept for the test
+        // below.
+        CString strNext = !m_bNoValues && !bPriceScale ? label(0) : CString();
         for (int k = 0; k <= n; ++k) {
             const int y = lineY(k);
             if (bGrid && k > 0 && k < n) DrawDashLine(pDC, 3, 3, R.left, y, R.right, y);
@@ -193,8 +196,9 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
                 // A label that reads as the one below it (a scale narrower
                 // than its last digit, as a volume of nothing) is left out, so
                 // a flat scale shows its value once, at the bottom.
-                const CString str = label(k);
-                if (k < n && str == label(k + 1)) continue;
+                const CString str = strNext;
+                if (k < n) strNext = label(k + 1);
+                if (k < n && str == strNext) continue;
                 DrawChartText(pDC, str, rc, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
             } else {
                 const float fBase = m_pHisPic->m_fPreClose;
