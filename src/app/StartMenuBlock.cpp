@@ -3,6 +3,7 @@
 #include "news/MainWebView.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
@@ -468,6 +469,9 @@ void CStartMenuBlock::OpenHomeUrl(const CString& strUrl)
 {
     if (!m_pMainWebView) return;
     m_pMainWebView->OpenUrl(strUrl);
+    // Any page sent for ends the stand-in; StandInForHomePage starts it again.
+    m_strRetryUrl.Empty();
+    m_bRetryLoading = FALSE;
     if (!m_pWnd) return;
     if (IsHomeAddress(strUrl)) {
         m_strAwaitedUrl = strUrl;
@@ -481,6 +485,10 @@ void CStartMenuBlock::OpenHomeUrl(const CString& strUrl)
 void CStartMenuBlock::OnStartPageTimer()
 {
     if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
+    if (!m_strRetryUrl.IsEmpty() && m_pHomeView) {
+        RetryHomePage();
+        return;
+    }
     if (m_strAwaitedUrl.IsEmpty() || !m_pHomeView) return;
     if (!m_pHomeView->IsNavigationPending()) {
         m_strAwaitedUrl.Empty();
@@ -490,11 +498,56 @@ void CStartMenuBlock::OnStartPageTimer()
     // when the home screen comes back. A window that has never had a page
     // is hidden by the start screen itself.
     if (m_bHomePageReady && (!m_pHomeView->IsWindow() || !m_pHomeView->IsWindowVisible())) return;
+    const CString strHome = m_strAwaitedUrl;
     m_strAwaitedUrl.Empty();
     // Only a page the folder holds; a missing one would show an error page
     // in place of the white one.
     if (!FileExists(theApp.m_strAppDir + START_PAGE_PATH)) return;
-    OpenHomeUrl(GetLocalStartAddress());
+    // The home page is slow, not refused (a busy machine or server): it is
+    // asked for again, and comes as soon as the server gives it.
+    StandInForHomePage("wait", strHome);
+}
+
+void CStartMenuBlock::StandInForHomePage(const char* pszWhy, CString strHome)
+{
+    OpenHomeUrl(GetLocalStartAddress() + "?state=" + pszWhy);
+    m_strRetryUrl = std::move(strHome);
+    if (m_pWnd) m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_RETRY_MS);
+}
+
+void CStartMenuBlock::RetryHomePage()
+{
+    // Offline the local page's own words hold: there is nothing to wait for.
+    if (!theApp.m_bOnline) {
+        if (FileExists(theApp.m_strAppDir + START_PAGE_PATH)) OpenHomeUrl(GetLocalStartAddress());
+        m_strRetryUrl.Empty();
+        return;
+    }
+    // A page behind another screen is frozen, and the one on its way again
+    // is given the time it needs: the local page shows meanwhile.
+    const BOOL bWaiting = !m_pHomeView->IsWindow() || !m_pHomeView->IsWindowVisible() ||
+                          (m_bRetryLoading && m_pHomeView->IsNavigationPending());
+    if (!bWaiting) {
+        m_pMainWebView->OpenUrl(m_strRetryUrl);
+        m_bRetryLoading = TRUE;
+    }
+    if (m_pWnd) m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_RETRY_MS);
+}
+
+void CStartMenuBlock::OnHomeNavigationDone()
+{
+    if (!m_bRetryLoading || m_strRetryUrl.IsEmpty() || !m_pHomeView || m_pHomeView->IsNavigationPending()) return;
+    m_bRetryLoading = FALSE;
+    const CString strShown = m_pHomeView->GetLocationURL();
+    const CString strErrorPage = WEB_DNSERROR_PREFIX;
+    if (strShown.Left(strErrorPage.GetLength()) != strErrorPage && IsHomeAddress(strShown)) {
+        // The home page is on show: the stand-in ends.
+        m_strRetryUrl.Empty();
+        if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
+        return;
+    }
+    // Refused or unreachable: the local page says so and the next try comes.
+    if (FileExists(theApp.m_strAppDir + START_PAGE_PATH)) StandInForHomePage("fail", m_strRetryUrl);
 }
 
 void CStartMenuBlock::CreateHomeView()
@@ -505,6 +558,7 @@ void CStartMenuBlock::CreateHomeView()
     m_pMainWebView = std::make_unique<CMainWebView>();
     m_pMainWebView->Attach(m_pHomeView);
     m_pHomeView->SetNavigationDone([this] {
+        OnHomeNavigationDone();
         if (m_bHomePageReady) return;
         m_bHomePageReady = TRUE;
         // The next paint shows the page in place of the menus.

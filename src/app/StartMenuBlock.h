@@ -18,6 +18,9 @@ class CWebBrowser;
 constexpr UINT START_VIEW_ID = 0xE900;
 constexpr char START_PAGE_PATH[] = "MainWeb\\Main.html";
 constexpr UINT START_PAGE_WAIT_MS = 5000;
+// While the local page stands in for the home page, the home page is asked
+// for again this often until it has loaded.
+constexpr UINT START_PAGE_RETRY_MS = 20000;
 
 class CStartMenuBlock : public CBlockBase
 {
@@ -65,8 +68,12 @@ public:
     BOOL IsHomeViewHeld() const { return m_bHomeViewHeld; }
     // The view's timer TIMER_START_PAGE: a home page that has not loaded in
     // START_PAGE_WAIT_MS gives way to the local start page, so the start
-    // screen is never left white.
+    // screen is never left white; the local page then says why it shows
+    // and the home page is asked for again every START_PAGE_RETRY_MS until
+    // it has loaded (the local page stays on show meanwhile).
     void OnStartPageTimer();
+    // The home page the local page stands in for, empty when none.
+    const CString& GetRetriedHomeUrl() const { return m_strRetryUrl; }
 
     int m_nMenu = 0;
     short m_nSel = 0;
@@ -90,6 +97,13 @@ private:
     // Sends the window to the address and, for a home page, waits for it.
     void OpenHomeUrl(const CString& strUrl);
     static BOOL IsHomeAddress(const CString& strUrl);
+    // The local page in place of the home page, saying why ("wait": it is
+    // still on its way, "fail": it could not be had), and the home page
+    // asked for again later.
+    void StandInForHomePage(const char* pszWhy, CString strHome);
+    void RetryHomePage();
+    // The window's navigation has ended (loaded or failed).
+    void OnHomeNavigationDone();
     void EnterSubmenu(BOOL bChanged);
     // Shows a new block as a screen of the view.
     void ShowScreen(CBlockBase* pBlock, int nScreen);
@@ -98,6 +112,10 @@ private:
 
     BOOL m_bHomeViewHeld = FALSE;
     CString m_strHeldUrl;
+    // The home page the local page stands in for, and whether the window is
+    // on its way to it again.
+    CString m_strRetryUrl;
+    BOOL m_bRetryLoading = FALSE;
     // The home window has finished a navigation: it has a page to show.
     BOOL m_bHomePageReady = FALSE;
 };

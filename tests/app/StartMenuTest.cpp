@@ -276,7 +276,7 @@ TEST_F(StartMenuWeb, TheBrowserShowsOnceItsFirstPageHasLoaded)
     EXPECT_FALSE(pBrowser->IsWindowVisible()) << "the menus, not a page still loading";
     // A first page that does not load gives way to the local one even so.
     pStart->OnStartPageTimer();
-    EXPECT_EQ(pBrowser->m_strUrl, CStartMenuBlock::GetLocalStartAddress());
+    EXPECT_EQ(pBrowser->m_strUrl, CStartMenuBlock::GetLocalStartAddress() + "?state=wait");
     pBrowser->Finish();
     EXPECT_TRUE(Pump([&] { return pBrowser->IsWindowVisible(); }));
     theApp.m_bOnline = FALSE;
@@ -313,6 +313,8 @@ TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
     pBrowser->m_bHolds = TRUE;
     const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
     EXPECT_EQ(strLocal.Right(17), CString("MainWeb/Main.html"));
+    // Logged in, the local page says it stands in for the home page.
+    const CString strWaiting = strLocal + "?state=wait";
 
     struct Case
     {
@@ -332,7 +334,7 @@ TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
         pStart->NavigateHome(c.pszUrl);
         if (c.bLoaded) pBrowser->Finish();
         pStart->OnStartPageTimer();
-        EXPECT_EQ(pBrowser->m_strUrl, c.bLocalPage ? strLocal : CString(c.pszUrl));
+        EXPECT_EQ(pBrowser->m_strUrl, c.bLocalPage ? strWaiting : CString(c.pszUrl));
     }
     // Hidden behind a screen: it waits for the home screen to come back.
     pStart->NavigateHome("http://site.test/ork/web/default.aspx");
@@ -341,13 +343,75 @@ TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
     EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
     pStart->ShowHomeWindow(TRUE);
     pStart->OnStartPageTimer();
-    EXPECT_EQ(pBrowser->m_strUrl, strLocal);
+    EXPECT_EQ(pBrowser->m_strUrl, strWaiting);
     // Without the local page the window keeps the one it waits for.
     std::remove(m_dir.file("MainWeb/Main.html").c_str());
     pStart->NavigateHome("http://site.test/ork/web/default.aspx");
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
     theApp.m_bOnline = FALSE;
+}
+
+// The local page stands in for a home page that is slow or refused, says
+// which, and the home page is asked for again until it has come: one on its
+// way is left to load, and the stand-in ends with it.
+TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
+{
+    WriteIni("[System]\r\nWebServer=http://web.test\r\n");
+    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
+    theApp.m_bOnline = TRUE;
+    ASSERT_NE(MakeFrame(), nullptr);
+    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
+    ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
+    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
+    pBrowser->m_bHolds = TRUE;
+    const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
+    const CString strHome = "http://web.test/web/Default.aspx?UserName=guest";
+
+    // Slow: the local page says the home page is on its way.
+    pStart->NavigateHome(strHome);
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=wait");
+    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    pBrowser->Finish();
+    // The next tick asks again, and a slow answer is waited for, not cut off.
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strHome);
+    EXPECT_TRUE(pBrowser->IsNavigationPending());
+    pBrowser->m_strUrl = "http://web.test/elsewhere.html";  // stands for "not sent again"
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, CString("http://web.test/elsewhere.html"));
+    // Unreachable: the browser's error page gives way to the local page,
+    // which says the home page could not be had, and it is tried again.
+    pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strHome;
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=fail");
+    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    pBrowser->Finish();
+    // Behind another screen the frozen page is not sent anywhere.
+    pStart->ShowHomeWindow(FALSE);
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=fail");
+    pStart->ShowHomeWindow(TRUE);
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strHome);
+    // It comes: the stand-in ends and the page stays.
+    pBrowser->Finish();
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strHome);
+
+    // Offline there is nothing to wait for: the plain local page.
+    pStart->NavigateHome(strHome);
+    pStart->OnStartPageTimer();
+    pBrowser->Finish();
+    ASSERT_FALSE(pStart->GetRetriedHomeUrl().IsEmpty());
+    theApp.m_bOnline = FALSE;
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal);
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
 }
 
 TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)
