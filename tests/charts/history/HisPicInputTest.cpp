@@ -778,7 +778,9 @@ TEST_F(HisPicInputTest, RenameFromTheChartKeepsTheListWhole)
         const CString strNow = c.bStored ? CString(c.pszNew) : CString("MACD");
         ASSERT_NE(list.FindFormula(strNow), nullptr);
         EXPECT_EQ(list.FindFormula(strNow)->m_strDesc, CString(c.bStored ? "改过" : "平滑异同平均线"));
-        if (c.bStored && strNow != "MACD") EXPECT_EQ(list.FindFormula("MACD"), nullptr);
+        if (c.bStored && strNow != "MACD") {
+            EXPECT_EQ(list.FindFormula("MACD"), nullptr);
+        }
         EXPECT_EQ(boxes.Shown("已有同名的指标，修改未保存!"), !c.bStored);
         // The pane goes on under the name, also when it is set up again.
         EXPECT_EQ(pPane->m_strIndicator, strNow);
@@ -790,6 +792,7 @@ TEST_F(HisPicInputTest, RenameFromTheChartKeepsTheListWhole)
         for (const char* pszName : {"SMX", "VOL", "KDJ", "MA", "DDX"}) EXPECT_NE(list.FindFormula(pszName), nullptr);
         // Saved and read again whole.
         ASSERT_TRUE(list.SaveFormulas());
+        list.ClearFormulas();
         list.LoadFormulas();
         EXPECT_TRUE(list.GetLoadNote().IsEmpty()) << list.GetLoadNote();
         EXPECT_EQ(list.GetCount(), nCount);
