@@ -26,18 +26,6 @@ CFormulaList& ListOrApp(CFormulaList* pList)
     return pList ? *pList : GetDataTables().GetFormulas();
 }
 
-// Copies the editor's result into a definition.
-void TakeEditorResult(const CFormulaEditDlg& dlg, CIndicatorDef& def)
-{
-    const int bStored = def.m_bStored;
-    def.CopyFrom(dlg.m_def);
-    def.m_bStored = bStored;
-    def.m_strName = dlg.m_strName;
-    def.m_strDesc = dlg.m_strDesc;
-    def.m_bOverlay = dlg.m_bOverlay ? 1 : 0;
-    def.m_bShowDecimals = dlg.m_bShowDecimals ? 1 : 0;
-}
-
 // What is told when the formula file is full: nRefused indicators of an
 // import were left out, or (0) one more cannot be added.
 CString FullListText(int nRefused)
@@ -59,6 +47,31 @@ int IndexOf(const CFormulaList& list, const CIndicatorDef* pDef)
 }
 
 }  // namespace
+
+void TakeEditorResult(const CFormulaEditDlg& dlg, CIndicatorDef& def)
+{
+    const int bStored = def.m_bStored;
+    def.CopyFrom(dlg.m_def);
+    def.m_bStored = bStored;
+    def.m_strName = dlg.m_strName;
+    def.m_strDesc = dlg.m_strDesc;
+    def.m_bOverlay = dlg.m_bOverlay ? 1 : 0;
+    def.m_bShowDecimals = dlg.m_bShowDecimals ? 1 : 0;
+}
+
+CIndicatorDef* ReplaceFormula(CFormulaList& formulas, const CString& strOldName,
+                              std::unique_ptr<CIndicatorDef>& pFresh)
+{
+    if (!pFresh || !formulas.FindFormula(strOldName)) return nullptr;
+    // A new name that another indicator has would lose this one from the list.
+    if (pFresh->m_strName != strOldName && formulas.FindFormula(pFresh->m_strName)) return nullptr;
+    // Taken out and added again by its (new) name, so the list stays sorted.
+    formulas.RemoveFormula(strOldName);
+    if (formulas.AddFormula(pFresh.get()) < 0) return nullptr;
+    return pFresh.release();
+}
+
+const char kSameNameText[] = "已有同名的指标，修改未保存!";
 
 CString DescribeIndicatorLines(const CIndicatorDef& def)
 {
@@ -217,23 +230,16 @@ void CFormulaPlatformDlg::OnModify()
     dlg.m_pFormulas = &m_formulas;
     dlg.m_pEditing = pDef;
     if (dlg.DoModal() != IDOK) return;
-    // A new name that another indicator has would lose this one from the
-    // list: refuse it and keep the indicator as it was.
-    const CIndicatorDef* pOther = m_formulas.FindFormula(dlg.m_strName);
-    if (pOther != nullptr && pOther != pDef) {
-        AfxMessageBox("已有同名的指标，修改未保存!", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    // Taken out and added again by its (new) name, so the list stays sorted.
     auto fresh = std::make_unique<CIndicatorDef>();
     fresh->m_bStored = pDef->m_bStored;
     TakeEditorResult(dlg, *fresh);
-    m_formulas.RemoveFormula(pDef->m_strName);
-    const int nIndex = m_formulas.AddFormula(fresh.get());
-    if (nIndex >= 0) {
-        CIndicatorDef* pFresh = fresh.release();
-        m_nSel = IndexOf(m_formulas, pFresh);
+    // Another indicator's name is refused; the indicator stays as it was.
+    CIndicatorDef* pFresh = ReplaceFormula(m_formulas, pDef->m_strName, fresh);
+    if (!pFresh) {
+        AfxMessageBox(kSameNameText, MB_OK | MB_ICONINFORMATION);
+        return;
     }
+    m_nSel = IndexOf(m_formulas, pFresh);
     FillList();
 }
 

@@ -4,10 +4,13 @@
 // take effect on the list at once; the opener saves the file on "确认".
 #pragma once
 
+#include <memory>
+
 #include "platform/ControlsBasic.h"
 #include "platform/ControlsList.h"
 #include "platform/Dialog.h"
 
+class CFormulaEditDlg;
 class CFormulaList;
 class CIndicatorDef;
 
@@ -65,6 +68,19 @@ private:
 // The lines of an indicator as the platform shows them: "NAME = EXPR" for a
 // drawn line, "NAME : EXPR" for an intermediate one, each ended by CR LF.
 CString DescribeIndicatorLines(const CIndicatorDef& def);
+
+// Copies the editor's result (lines, name, description, the two checks) into
+// a definition; the definition keeps its stored flag.
+void TakeEditorResult(const CFormulaEditDlg& dlg, CIndicatorDef& def);
+// Puts pFresh in the place of the list's indicator named strOldName, as
+// 修改 does: taken out and added again by its (new) name, so the list stays
+// sorted and every lookup by name finds it. The indicator now in the list;
+// NULL, with the list and pFresh as they were, when the list has no
+// strOldName or another indicator has the new name.
+CIndicatorDef* ReplaceFormula(CFormulaList& formulas, const CString& strOldName,
+                              std::unique_ptr<CIndicatorDef>& pFresh);
+// What 修改 tells when the new name is another indicator's.
+extern const char kSameNameText[];
 
 // Reads an exchange file into the list: an indicator of the same name is
 // replaced; whole records only. The number of indicators imported, -1 when

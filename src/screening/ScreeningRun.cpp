@@ -29,6 +29,20 @@ void AdjustBarsBackward(BarRecord* pBars, int nCount)
     }
 }
 
+void LoadScreeningBars(CHisDataSet& set, CGoods& goods, int nPeriodKey, short nSkip)
+{
+    set.m_pOwner = &goods;
+    set.m_nKind = DATASET_DAY_BARS;
+    set.m_nKey = nPeriodKey;
+    set.m_nSkip = nSkip;
+    const int nTradeDate = GetDataTables().GetTradeDateInt();
+    if (nTradeDate > 0) {
+        set.m_nFromDate = 0;
+        set.m_nToDate = nTradeDate - 1;
+    }
+    set.Load();
+}
+
 int RangeEntryCode(const CString& strEntry)
 {
     const int nBlank = strEntry.Find(' ');
@@ -66,10 +80,7 @@ BOOL CScreeningRun::ScreenStock(CGoods& goods, const std::vector<CXGCondition*>&
             PeriodBars p;
             p.nPeriod = pCond->m_nDataPeriod;
             p.set = std::make_unique<CHisDataSet>();
-            p.set->m_pOwner = &goods;
-            p.set->m_nKind = DATASET_DAY_BARS;
-            p.set->m_nKey = pCond->m_nDataPeriod;
-            p.set->Load();
+            LoadScreeningBars(*p.set, goods, pCond->m_nDataPeriod);
             if (bAdjust && p.set->m_nCount > 0) AdjustBarsBackward(p.set->GetBars(), p.set->m_nCount);
             loaded.push_back(std::move(p));
             it = loaded.end() - 1;

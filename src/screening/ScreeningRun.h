@@ -13,6 +13,7 @@
 #include "platform/CString.h"
 
 class CGoods;
+class CHisDataSet;
 class CStockGroup;
 class CXGCondition;
 
@@ -20,6 +21,12 @@ class CXGCondition;
 // where a bar's previous close differs from the close before it, all earlier
 // bars are scaled by their ratio. Volumes, amounts and previous closes stay.
 void AdjustBarsBackward(BarRecord* pBars, int nCount);
+
+// Loads a stock's day file into the set for a screening, aggregated to the
+// period key, the newest nSkip records left out. The files' whole days only:
+// a bar of the trading date (one a chart wrote while the day was running)
+// is left out, so every stock is screened on the same last day.
+void LoadScreeningBars(CHisDataSet& set, CGoods& goods, int nPeriodKey, short nSkip = 0);
 
 // The full code of a range entry ("SH600000 name"): the text up to its
 // first blank through ParseMarketCode.

@@ -170,11 +170,7 @@ UINT KLinePatternScreenProc(void* pDialog)
         CGoods* pGoods = stocks[i];
         if (pGoods == nullptr) continue;
         CHisDataSet set;
-        set.m_pOwner = pGoods;
-        set.m_nKind = DATASET_DAY_BARS;
-        set.m_nKey = nKey;
-        set.m_nSkip = nOffset;
-        set.Load();
+        LoadScreeningBars(set, *pGoods, nKey, nOffset);
         if (set.m_nCount > 0) {
             if (nAdjust == 1) AdjustBarsForward(set.GetBars(), set.m_nCount);
             if (nAdjust == 2) AdjustBarsBackward(set.GetBars(), set.m_nCount);

@@ -275,10 +275,7 @@ UINT PellanLineScreenProc(void* pDialog)
         CGoods* pGoods = GetDataTables().FindStock(range[i]);
         if (pGoods == nullptr) continue;
         CHisDataSet set;
-        set.m_pOwner = pGoods;
-        set.m_nKind = DATASET_DAY_BARS;
-        set.m_nKey = pOwner->m_nRulePeriod;
-        set.Load();
+        LoadScreeningBars(set, *pGoods, pOwner->m_nRulePeriod);
         if (set.m_nCount > 0) {
             AdjustBarsBackward(set.GetBars(), set.m_nCount);
             std::vector<float> values;

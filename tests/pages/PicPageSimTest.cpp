@@ -22,6 +22,7 @@
 #include "charts/history/TechPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
+#include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -95,6 +96,17 @@ protected:
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
     }
+    // The page of a stock, shown and asking.
+    void OpenPage(int nFullCode)
+    {
+        page = std::make_unique<CPicBlock>();
+        page->SetStockId(nFullCode);
+        view->m_pPage = page.get();
+        pages.m_pPage = page.get();
+        page->Init();
+        page->SetRect(0, 0, 1200, 760);
+        page->AddData();
+    }
     void Paint()
     {
         CDC* pDC = host->GetDC();
@@ -119,13 +131,7 @@ TEST_F(PicPageSimTest, OpenSwitchTabsPanelsAndModes)
     GetAppSession().m_bFree = FALSE;
     host->m_sizeChar = CSize(8, 16);
 
-    page = std::make_unique<CPicBlock>();
-    page->SetStockId(600000);
-    view->m_pPage = page.get();
-    pages.m_pPage = page.get();
-    page->Init();
-    page->SetRect(0, 0, 1200, 760);
-    page->AddData();
+    OpenPage(600000);
     auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
     ASSERT_NE(pMinutes, nullptr);
     auto* pTicks = dynamic_cast<CSBarBlock2*>(page->m_pSidePanel);
@@ -319,3 +325,25 @@ TEST_F(PicPageSimTest, TheCompositePagesKLinePaneDrawsTheStocksBars)
 }
 
 }  // namespace
+
+TEST_F(PicPageSimTest, TheKLineWritesWholeDaysOnlyToTheDayFile)
+{
+    // In the session: the chart shows today's bar as it stands, and the day
+    // file takes the days before it, as every other stock's file has them.
+    ASSERT_TRUE(StartAndLogIn());
+    ASSERT_EQ(GetDataTables().GetTradeDateInt(), kDate);
+    CGoods* pStock = GetDataTables().FindStock(600001);
+    ASSERT_NE(pStock, nullptr);
+    OpenPage(600001);
+    ASSERT_TRUE(page->OnKeyCode("05"));
+    auto* pKLine = dynamic_cast<CHisPic*>(page->GetChart());
+    ASSERT_NE(pKLine, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        return pKLine->m_nBarCount > 200 && pKLine->m_nDataEnd == pKLine->m_nBarCount &&
+               pKLine->m_pBars[pKLine->m_nDataEnd - 1].m_nDate == kDate;
+    }));
+    std::vector<BarFileRecord> file;
+    ASSERT_TRUE(ReadBarFile(pStock->GetHisDayFilePath(1), file, TRUE));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.back().m_nDate, pKLine->m_pBars[pKLine->m_nDataEnd - 2].m_nDate) << "up to the day before";
+}

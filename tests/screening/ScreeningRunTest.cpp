@@ -187,3 +187,21 @@ TEST_F(ScreeningRunTest, RangeEntriesAndStoringTheHits)
     ReadGroupStocks("自定义板块", "结果", stocks);
     EXPECT_EQ(stocks.size(), 2u);  // the old sector is untouched
 }
+
+TEST_F(ScreeningRunTest, ABarOfTheTradingDateInADayFileIsNotScreened)
+{
+    // Both stocks crossed on the last whole day; 600002's file also holds the
+    // trading date's bar as a chart wrote it while the day was running.
+    std::vector<BarRecord> whole = MakeBars({5, 5, 5, 5, 5, 5, 5, 4, 6}, std::vector<float>(9, 5));
+    std::vector<BarRecord> running = MakeBars({5, 5, 5, 5, 5, 5, 5, 4, 6, 4}, std::vector<float>(10, 5));
+    WriteDayFile(600001, whole);
+    WriteDayFile(600002, running);
+    const int nTradeDate = running.back().m_nDate;
+    ASSERT_GT(nTradeDate, whole.back().m_nDate);
+    m_run.m_range = {600001, 600002};
+    m_run.m_conditions = {&m_cross};
+    GetDataTables().m_nTradeDate = nTradeDate;
+    const std::vector<DWORD> hits = m_run.Run();
+    GetDataTables().m_nTradeDate = 0;
+    EXPECT_EQ(hits, (std::vector<DWORD>{600001, 600002})) << "every stock ends at the same whole day";
+}

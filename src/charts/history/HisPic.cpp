@@ -53,6 +53,18 @@ std::vector<BarFileRecord> ToFileRecords(const BarRecord* pBars, int nFirst, int
     return out;
 }
 
+// The end of the bars the day file takes: the trading date's bar still moves
+// with the quotes, and a day file holds whole days only, so every stock's file
+// ends at the same day whichever charts were opened.
+int WholeDaysEnd(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod)
+{
+    if (nPeriod != PERIOD_DAY) return nEnd;
+    const int nTradeDate = GetDataTables().GetTradeDateInt();
+    if (nTradeDate <= 0) return nEnd;
+    while (nEnd > nFirst && pBars[nEnd - 1].m_nDate >= nTradeDate) --nEnd;
+    return nEnd;
+}
+
 }  // namespace
 
 CHisPic::CHisPic()
@@ -362,7 +374,9 @@ void CHisPic::OnIndexBarsData()
     m_nIndexEnd = std::max<short>(m_nIndexEnd, static_cast<short>(nEnd));
     CGoods* pIndex = GetDataTables().FindStock(nIndexCode);
     if (!pIndex || m_nIndexFirst >= m_nIndexEnd) return;
-    std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), m_nIndexFirst, m_nIndexEnd, FALSE);
+    const int nWholeEnd = WholeDaysEnd(m_pIndexBars.get(), m_nIndexFirst, m_nIndexEnd, m_nPeriod);
+    if (nWholeEnd <= m_nIndexFirst) return;
+    std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), m_nIndexFirst, nWholeEnd, FALSE);
     pIndex->MergeBarFile(m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod)
                                                   : pIndex->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), m_nPeriod <= PERIOD_YEAR, m_nPeriod);
@@ -453,7 +467,9 @@ void CHisPic::WriteBackBars()
 {
     CGoods* pStock = GetStock();
     if (!pStock || !m_pBars) return;
-    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), m_nDataFirst, m_nDataEnd, TRUE);
+    const int nWholeEnd = WholeDaysEnd(m_pBars.get(), m_nDataFirst, m_nDataEnd, m_nPeriod);
+    if (nWholeEnd <= m_nDataFirst) return;
+    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), m_nDataFirst, nWholeEnd, TRUE);
     const BOOL bDay = m_nPeriod <= PERIOD_YEAR;
     pStock->MergeBarFile(bDay ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), bDay, m_nPeriod);

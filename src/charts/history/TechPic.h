@@ -16,6 +16,7 @@ class CFont;
 class CNewsFlashDlg;
 class CNewsListBlock;
 class CDialog;
+class CFormulaEditDlg;
 class CCmdUI;
 
 // The labels of the highest and lowest drawn price.
@@ -187,6 +188,12 @@ protected:
     virtual int RunDialog(CDialog& dlg);
     // The copy written back to the formula list, values and a full redraw.
     void StoreAndRedraw();
+    // Values and a full redraw of the copy held.
+    void RecalcAndRedraw();
+    // The formula editor's result into the copy and the formula list, under
+    // its new name when renamed; FALSE (told, nothing changed) when another
+    // indicator has that name.
+    BOOL StoreEditedFormula(const CFormulaEditDlg& dlg);
 
 private:
     void KeepValues(std::vector<float>& dst, const float* pValues, BOOL bHeldOnly);

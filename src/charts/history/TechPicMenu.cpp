@@ -12,9 +12,11 @@
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "formula_ui/FormulaEditDlg.h"
+#include "formula_ui/FormulaPlatformDlg.h"
 #include "net/ViewServices.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -85,11 +87,37 @@ void CTechPic::StoreAndRedraw()
     // they are set up again.
     if (CIndicatorDef* pEntry = GetDataTables().GetFormulas().FindFormula(m_strIndicator))
         pEntry->CopyFrom(*m_pIndicator);
+    RecalcAndRedraw();
+}
+
+void CTechPic::RecalcAndRedraw()
+{
+    if (!m_pHisPic) return;
     SetBarCount();
     CalcIndicator(m_pHisPic->m_nDataFirst, m_pHisPic->m_nDataEnd);
     CalcValueRange();
     CBlockDC dc;
     if (dc) Draw(dc, TRUE);
+}
+
+BOOL CTechPic::StoreEditedFormula(const CFormulaEditDlg& dlg)
+{
+    if (!m_pIndicator) return FALSE;
+    CFormulaList& list = GetDataTables().GetFormulas();
+    // The list entry goes the way 修改 takes it (out, and in again by its new
+    // name), so a rename keeps the list sorted and every chart's lookups whole.
+    auto pEntry = std::make_unique<CIndicatorDef>();
+    pEntry->m_bStored = m_pIndicator->m_bStored;
+    TakeEditorResult(dlg, *pEntry);
+    if (list.FindFormula(m_strIndicator) && !ReplaceFormula(list, m_strIndicator, pEntry)) {
+        AfxMessageBox(kSameNameText, MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
+    TakeEditorResult(dlg, *m_pIndicator);
+    // The pane goes on under the new name: set up again, it finds it.
+    if (m_strBaseIndicator == m_strIndicator) m_strBaseIndicator = m_pIndicator->m_strName;
+    m_strIndicator = m_pIndicator->m_strName;
+    return TRUE;
 }
 
 BOOL CTechPic::ChooseFormula(const CString& strName)
@@ -100,11 +128,7 @@ BOOL CTechPic::ChooseFormula(const CString& strName)
     // IKDJ and IMACD compute over the market index's bars from their choice on.
     pDef->m_bIndexBars = strName == "IKDJ" || strName == "IMACD";
     SetIndicator(strName, FALSE);
-    SetBarCount();
-    CalcIndicator(m_pHisPic->m_nDataFirst, m_pHisPic->m_nDataEnd);
-    CalcValueRange();
-    CBlockDC dc;
-    if (dc) Draw(dc, TRUE);
+    RecalcAndRedraw();
     return TRUE;
 }
 
@@ -131,12 +155,7 @@ int CTechPic::OnContextCommand(UINT nID)
         dlg.m_pFormulas = &formulas;
         dlg.m_pEditing = formulas.FindFormula(m_pIndicator->m_strName);
         if (RunDialog(dlg) != IDOK) return TRUE;
-        m_pIndicator->CopyFrom(dlg.m_def);
-        m_pIndicator->m_strName = dlg.m_strName;
-        m_pIndicator->m_strDesc = dlg.m_strDesc;
-        m_pIndicator->m_bOverlay = dlg.m_bOverlay ? 1 : 0;
-        m_pIndicator->m_bShowDecimals = dlg.m_bShowDecimals ? 1 : 0;
-        StoreAndRedraw();
+        if (StoreEditedFormula(dlg)) RecalcAndRedraw();
         return TRUE;
     }
     case ID_EDIT_PARAMS: {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 
 #include "ChartTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "blocks/MenuEx.h"
 #include "charts/draw/BoxTool.h"
 #include "charts/history/ChartCommon.h"
@@ -682,16 +683,23 @@ protected:
     int RunDialog(CDialog& dlg) override { return m_answer ? m_answer(dlg) : IDCANCEL; }
 };
 
+// Puts a scripted pane showing the indicator in place of the chart's second.
+ScriptedPane* ScriptedSecondPane(CHisPic& chart, const char* pszIndicator)
+{
+    auto* pPane = new ScriptedPane;
+    pPane->m_pHisPic = &chart;
+    pPane->SetIndicator(pszIndicator, FALSE);
+    delete chart.m_charts[1];
+    chart.m_charts[1] = pPane;
+    chart.LayoutSubCharts();
+    pPane->SetBarCount();
+    return pPane;
+}
+
 TEST_F(HisPicInputTest, ParameterDialogChangesTheCopyAndTheList)
 {
     auto chart = MakeChart(120);
-    auto* pPane = new ScriptedPane;
-    pPane->m_pHisPic = chart.get();
-    pPane->SetIndicator("MACD", FALSE);
-    delete chart->m_charts[1];
-    chart->m_charts[1] = pPane;
-    chart->LayoutSubCharts();
-    pPane->SetBarCount();
+    ScriptedPane* pPane = ScriptedSecondPane(*chart, "MACD");
     // Cancelled: nothing changes.
     EXPECT_TRUE(pPane->OnContextCommand(34302));
     EXPECT_EQ(pPane->m_pIndicator->FindParam("SHORT")->GetValue(PERIOD_DAY), 12);
@@ -728,6 +736,68 @@ TEST_F(HisPicInputTest, ParameterDialogChangesTheCopyAndTheList)
     pPane->SetIndicator("SMX", FALSE);
     EXPECT_TRUE(pPane->OnContextCommand(34301));
     EXPECT_EQ(nRuns, 0);
+}
+
+// Every name of the list in strictly rising byte order, each found by its name.
+::testing::AssertionResult ListIsWhole(const CFormulaList& list)
+{
+    for (int k = 0; k < list.GetCount(); ++k) {
+        const CString& name = list.GetAt(k)->m_strName;
+        if (k > 0 && !(list.GetAt(k - 1)->m_strName < name))
+            return ::testing::AssertionFailure() << "out of order at " << k;
+        if (list.FindFormula(name) != list.GetAt(k))
+            return ::testing::AssertionFailure() << "lookup misses entry " << k;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(HisPicInputTest, RenameFromTheChartKeepsTheListWhole)
+{
+    const struct
+    {
+        const char* pszNew;
+        BOOL bStored;  // FALSE: refused, another indicator has the name
+    } cases[] = {{"ZMACD", TRUE}, {"AMACD", TRUE}, {"MACD", TRUE}, {"KDJ", FALSE}, {"SMX", FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszNew);
+        LoadTestFormulas();
+        CFormulaList& list = GetDataTables().GetFormulas();
+        const int nCount = list.GetCount();
+        auto chart = MakeChart(120);
+        ScriptedPane* pPane = ScriptedSecondPane(*chart, "MACD");
+        testsupport::MessageBoxRecorder boxes;
+        pPane->m_answer = [&](CDialog& dlg) {
+            auto& edit = dynamic_cast<CFormulaEditDlg&>(dlg);
+            edit.m_strName = c.pszNew;
+            edit.m_strDesc = "改过";
+            return IDOK;
+        };
+        EXPECT_TRUE(pPane->OnContextCommand(34301));
+        EXPECT_TRUE(ListIsWhole(list));
+        EXPECT_EQ(list.GetCount(), nCount);
+        const CString strNow = c.bStored ? CString(c.pszNew) : CString("MACD");
+        ASSERT_NE(list.FindFormula(strNow), nullptr);
+        EXPECT_EQ(list.FindFormula(strNow)->m_strDesc, CString(c.bStored ? "改过" : "平滑异同平均线"));
+        if (c.bStored && strNow != "MACD") {
+            EXPECT_EQ(list.FindFormula("MACD"), nullptr);
+        }
+        EXPECT_EQ(boxes.Shown("已有同名的指标，修改未保存!"), !c.bStored);
+        // The pane goes on under the name, also when it is set up again.
+        EXPECT_EQ(pPane->m_strIndicator, strNow);
+        chart->OnFormulasChanged();
+        ASSERT_NE(pPane->m_pIndicator, nullptr);
+        EXPECT_EQ(pPane->m_pIndicator->m_strName, strNow);
+        EXPECT_EQ(pPane->m_strBaseIndicator, strNow);
+        // Every other lookup by name still finds its indicator.
+        for (const char* pszName : {"SMX", "VOL", "KDJ", "MA", "DDX"}) EXPECT_NE(list.FindFormula(pszName), nullptr);
+        // Saved and read again whole.
+        ASSERT_TRUE(list.SaveFormulas());
+        list.ClearFormulas();
+        list.LoadFormulas();
+        EXPECT_TRUE(list.GetLoadNote().IsEmpty()) << list.GetLoadNote();
+        EXPECT_EQ(list.GetCount(), nCount);
+        EXPECT_NE(list.FindFormula(strNow), nullptr);
+    }
 }
 
 // The view's download queue as the sub-charts reach it.
