@@ -67,6 +67,7 @@ void CCorporateActionDlg::OnStockChange()
     m_nHolding = GetHolding(m_strCode, m_time);
     Recalculate();
     SetNumber(m_nHoldingID, m_nHolding);
+    if (!IsStockChosen()) return;
     if (auto* pRatio = dynamic_cast<CEdit*>(GetDlgItem(IDC_RATIO))) {
         GotoDlgCtrl(pRatio);
         pRatio->SetSel(0, -1);
@@ -83,6 +84,12 @@ void CCorporateActionDlg::OnDateChange()
 {
     m_dCash = GetCashBalance(m_time);
     SetMoney(IDC_CASH, m_dCash);
+    // The book pays on the holding of the date the record bears: the
+    // holding and what it brings follow the date.
+    if (m_strCode.IsEmpty()) return;
+    m_nHolding = GetHolding(m_strCode, m_time);
+    SetNumber(m_nHoldingID, m_nHolding);
+    Recalculate();
 }
 
 BOOL CCorporateActionDlg::CheckStockAndRatio(const char* pszRatioMessage)

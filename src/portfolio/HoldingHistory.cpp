@@ -40,25 +40,27 @@ CHoldingHistory::CHoldingHistory(const AccountRecord* pRecords, int nCount, cons
 void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const char* pszOnlyCode)
 {
     if (!pRecords || nCount <= 0) return;
-    // Each stock's records by time; records of one time all see the holding
-    // before it, whatever their order in the list.
+    // Each stock's records in the order they take effect; records of one
+    // date and one number (a damaged file repeats numbers) all see the
+    // holding before them, whatever their order in the list.
     std::map<std::string, std::vector<const AccountRecord*>> byCode;
     for (int i = 0; i < nCount; ++i) {
         const AccountRecord& rec = pRecords[i];
         if (pszOnlyCode && CodeOf(rec) != pszOnlyCode) continue;
         byCode[CodeOf(rec)].push_back(&rec);
     }
+    auto placeOf = [](const AccountRecord* p) { return std::make_pair(p->date, p->sequence); };
     for (auto& [code, recs] : byCode) {
-        std::sort(recs.begin(), recs.end(),
-                  [](const AccountRecord* a, const AccountRecord* b) { return a->date < b->date; });
+        std::stable_sort(recs.begin(), recs.end(),
+                         [&](const AccountRecord* a, const AccountRecord* b) { return placeOf(a) < placeOf(b); });
         Stock& stock = m_stocks[code];
         long long held = 0;
         for (size_t i = 0; i < recs.size();) {
-            const int32_t day = recs[i]->date;
-            stock.days.push_back(day);
+            const auto place = placeOf(recs[i]);
+            stock.places.push_back(place);
             stock.before.push_back(held);
             long long added = 0;
-            for (; i < recs.size() && recs[i]->date == day; ++i) added += SharesAdded(*recs[i], held);
+            for (; i < recs.size() && placeOf(recs[i]) == place; ++i) added += SharesAdded(*recs[i], held);
             held += added;
         }
         stock.total = held;
@@ -67,11 +69,26 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
 
 int CHoldingHistory::SharesBefore(int32_t time, const char* pszCode) const
 {
+    return SharesBefore(time, std::numeric_limits<int64_t>::min(), pszCode);
+}
+
+int CHoldingHistory::SharesBefore(const AccountRecord& rec) const
+{
+    return SharesBefore(rec.date, rec.sequence, CodeOf(rec).c_str());
+}
+
+int CHoldingHistory::SharesBefore(int32_t time, int64_t nSequence, const char* pszCode) const
+{
     if (!pszCode) return 0;
     const auto it = m_stocks.find(pszCode);
     if (it == m_stocks.end()) return 0;
     const Stock& s = it->second;
-    // The first of its times not before the time: what was held then.
-    const size_t k = static_cast<size_t>(std::lower_bound(s.days.begin(), s.days.end(), time) - s.days.begin());
-    return TruncToInt(static_cast<double>(k < s.days.size() ? s.before[k] : s.total));
+    // The first of its places not before the asked one: what was held then.
+    const auto at = std::lower_bound(s.places.begin(), s.places.end(), std::make_pair(time, nSequence),
+                                     [](const std::pair<int32_t, int32_t>& place, const std::pair<int32_t, int64_t>& key) {
+                                         return place.first != key.first ? place.first < key.first
+                                                                          : place.second < key.second;
+                                     });
+    const size_t k = static_cast<size_t>(at - s.places.begin());
+    return TruncToInt(static_cast<double>(k < s.before.size() ? s.before[k] : s.total));
 }

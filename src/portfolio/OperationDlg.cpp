@@ -31,9 +31,9 @@ double CashOf(const AccountRecord& rec, const CHoldingHistory& holdings)
     case OP_WITHDRAW: return -rec.amount;
     case OP_BUY: return -rec.amount;
     case OP_SELL: return rec.amount;
-    case OP_DIVIDEND: return DividendCash(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate);
+    case OP_DIVIDEND: return DividendCash(holdings.SharesBefore(rec), rec.rate);
     case OP_RIGHTS:
-        if (rec.quantity == 0) return -RightsCost(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate, rec.price);
+        if (rec.quantity == 0) return -RightsCost(holdings.SharesBefore(rec), rec.rate, rec.price);
         return -rec.amount;
     default: return 0;
     }
@@ -48,15 +48,24 @@ CHoldingHistory HoldingsOf(const CPortfolioDlg& owner)
 
 }  // namespace
 
+std::vector<AccountRecord> COperationDlg::OtherRecords() const
+{
+    std::vector<AccountRecord> records;
+    if (!m_pOwner) return records;
+    for (const AccountRecord& rec : m_pOwner->GetRecords())
+        if (!m_bEdit || rec.sequence != m_nEditSequence) records.push_back(rec);
+    return records;
+}
+
 COperationDlg::COperationDlg(UINT nIDTemplate) : CDialog(nIDTemplate, nullptr) {}
 
 double COperationDlg::GetCashBalance(const CTime& date) const
 {
     double dCash = 0;
-    if (!m_pOwner) return dCash;
-    const CHoldingHistory holdings = HoldingsOf(*m_pOwner);
-    for (const AccountRecord& rec : m_pOwner->GetRecords())
-        if (rec.sequence != m_nEditSequence && rec.date <= date.GetTime()) dCash += CashOf(rec, holdings);
+    const std::vector<AccountRecord> records = OtherRecords();
+    const CHoldingHistory holdings(records.data(), static_cast<int>(records.size()));
+    for (const AccountRecord& rec : records)
+        if (rec.date <= date.GetTime()) dCash += CashOf(rec, holdings);
     return dCash;
 }
 
@@ -71,27 +80,14 @@ double COperationDlg::GetAvailableCash() const
 
 int COperationDlg::GetHolding(const CString& strCode, const CTime& date) const
 {
-    long long nShares = 0;
-    if (!m_pOwner) return 0;
-    const std::vector<AccountRecord>& records = m_pOwner->GetRecords();
+    const std::vector<AccountRecord> records = OtherRecords();
     const CHoldingHistory holdings(records.data(), static_cast<int>(records.size()), strCode);
-    for (const AccountRecord& rec : records) {
-        if (rec.sequence == m_nEditSequence || rec.date > date.GetTime() || GetRecordCode(rec) != strCode) continue;
-        switch (rec.type) {
-        case OP_BUY: nShares += rec.quantity; break;
-        case OP_SELL: nShares -= rec.quantity; break;
-        case OP_BONUS:
-            nShares += TruncToInt(holdings.SharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
-            break;
-        case OP_RIGHTS:
-            if (rec.quantity != 0) nShares += rec.quantity;
-            else
-                nShares += TruncToInt(holdings.SharesBefore(rec.date, strCode) * static_cast<double>(rec.rate) / 10);
-            break;
-        default: break;
-        }
-    }
-    return TruncToInt(static_cast<double>(nShares));
+    // The holding where the entry takes effect, as the book will count it:
+    // an edited record keeps its place among the records of its date, a new
+    // one comes after all of them.
+    const int64_t nPlace = m_bEdit ? m_nEditSequence : CHoldingHistory::kAfterTheDay;
+    const int32_t day = static_cast<int32_t>(std::clamp<int64_t>(date.GetTime(), INT32_MIN, INT32_MAX));
+    return holdings.SharesBefore(day, nPlace, strCode);
 }
 
 float COperationDlg::GetDefaultPrice(const CString& strCode)
@@ -226,6 +222,8 @@ BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)
             OnStockKillFocus();
             return TRUE;
         }
+        // A code is typed afresh each time the box takes the keyboard.
+        if (nID == IDC_STOCK && nCode == CBN_SETFOCUS) m_strTyped.Empty();
         if (nCode == EN_CHANGE && nID != IDC_REMARK && dynamic_cast<CEdit*>(GetDlgItem(nID))) {
             OnFieldChange(nID);
             return TRUE;
@@ -245,6 +243,75 @@ BOOL COperationDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
         return TRUE;
     }
     return CDialog::OnNotify(nID, pHdr, pResult);
+}
+
+BOOL COperationDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (TypeIntoStockList(pMsg)) return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL COperationDlg::TypeIntoStockList(const MSG* pMsg)
+{
+    CComboBox* pBox = StockBox();
+    // The open drop-down list and a box with an edit part handle their own keys.
+    if (!pBox || pMsg->hwnd != pBox->m_hWnd || (pBox->GetStyle() & 0x3) != CBS_DROPDOWNLIST ||
+        !pBox->IsWindowEnabled() || pBox->GetCount() <= 0)
+        return FALSE;
+    const int nCount = pBox->GetCount();
+    const int nSel = pBox->GetCurSel();
+    if (pMsg->message == WM_KEYDOWN) {
+        int nTo = -1;
+        switch (pMsg->wParam) {
+        case VK_UP: nTo = nSel <= 0 ? 0 : nSel - 1; break;
+        case VK_DOWN: nTo = nSel < 0 ? 0 : std::min(nSel + 1, nCount - 1); break;
+        case VK_HOME:
+        case VK_PRIOR: nTo = 0; break;
+        case VK_END:
+        case VK_NEXT: nTo = nCount - 1; break;
+        case VK_BACK:
+            // Takes back the last character typed; the selection stays.
+            if (!m_strTyped.IsEmpty()) m_strTyped = m_strTyped.Left(m_strTyped.GetLength() - 1);
+            return TRUE;
+        default: return FALSE;
+        }
+        m_strTyped.Empty();
+        if (nTo != nSel) PickStock(nTo, FALSE);
+        return TRUE;
+    }
+    if (pMsg->message != WM_CHAR || pMsg->wParam < 0x20 || pMsg->wParam > 0x7E) return FALSE;
+    const char c = static_cast<char>(pMsg->wParam);
+    // A character no entry continues with starts a new code.
+    int nFound = pBox->FindString(-1, m_strTyped + c);
+    if (nFound >= 0) {
+        m_strTyped += c;
+    } else {
+        m_strTyped = CString(c);
+        nFound = pBox->FindString(-1, m_strTyped);
+        if (nFound < 0) {
+            m_strTyped.Empty();
+            return TRUE;
+        }
+    }
+    // The whole six-digit code (or the entry's whole text) chooses it.
+    CString strEntry;
+    pBox->GetLBText(nFound, strEntry);
+    const CString strCode = nFound < static_cast<int>(m_codeList.size()) ? m_codeList[nFound].Mid(1) : CString();
+    const BOOL bChosen = m_strTyped == strCode || m_strTyped == strEntry;
+    if (bChosen) m_strTyped.Empty();
+    if (bChosen || nFound != nSel) PickStock(nFound, bChosen);
+    return TRUE;
+}
+
+void COperationDlg::PickStock(int nIndex, BOOL bChosen)
+{
+    CComboBox* pBox = StockBox();
+    ++m_bSetting;
+    pBox->SetCurSel(nIndex);
+    --m_bSetting;
+    m_bStockChosen = bChosen;
+    OnStockChange();
+    m_bStockChosen = TRUE;
 }
 
 void COperationDlg::SetField(UINT nID, const CString& strText)

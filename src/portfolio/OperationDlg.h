@@ -40,7 +40,9 @@ public:
     double GetCashBalance(const CTime& date) const;
     // Money over every record of the account, the edited one included.
     double GetAvailableCash() const;
-    // Shares of the stock on or before the date, the edited record left out.
+    // Shares of the stock where the entry takes effect on the date: after
+    // the earlier dates and, of the date's own records, after those entered
+    // before it (all of them for a new entry); the edited record left out.
     int GetHolding(const CString& strCode, const CTime& date) const;
     // Close of the last day bar (its previous close when the close is 0); 0
     // without a bar or for a code the stock table lacks.
@@ -59,6 +61,7 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The dialog's own reactions: a field's text changed, the stock box
     // chose, left, the date changed.
@@ -68,6 +71,10 @@ protected:
     virtual void OnDateChange() {}
 
     CComboBox* StockBox() const;
+    // Whether the stock just chosen moves the focus on to the next field:
+    // not while a code is still being typed or stepped through with the
+    // arrow keys in a list without an edit part.
+    BOOL IsStockChosen() const { return m_bStockChosen; }
     // Shows the entries and keeps the code list in step with them.
     void ShowEntries(std::vector<StockEntry> entries);
     // In edit mode: the record's stock, selected, and the box disabled.
@@ -107,5 +114,17 @@ protected:
     int m_bSetting = 0;
 
 private:
+    // The owner's records but the edited one.
+    std::vector<AccountRecord> OtherRecords() const;
+    // Keys over a stock list without an edit part: typed characters gather
+    // into a code that selects the first entry it begins, and a whole code
+    // chooses its entry; the arrow keys step. TRUE when the key was taken.
+    BOOL TypeIntoStockList(const MSG* pMsg);
+    // Selects the entry and tells the dialog, moving on or not.
+    void PickStock(int nIndex, BOOL bChosen);
+
+    CString m_strTyped;          // what was typed into the stock list so far
+    BOOL m_bStockChosen = TRUE;
+
     std::vector<CString> m_codeList;
 };

@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <set>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include "platform/Controls.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 #include "portfolio/AccountDlg.h"
+#include "portfolio/HoldingHistory.h"
 #include "portfolio/OldAccountConvert.h"
 #include "portfolio/PortfolioQuotes.h"
 
@@ -107,6 +111,7 @@ void CPortfolioDlg::LayoutControls()
         m_pListLedger->MoveWindow(5, h + 10, W - 10, std::max(10, H - 2 * h - 120));
         m_pListSummary->MoveWindow(5, H - h - 105, W - 10, 90);
         m_pListSummary->ShowWindow(SW_SHOW);
+        FitSummaryColumns();
     }
 
     const int y = std::max(90, H - bh - 5);
@@ -124,6 +129,20 @@ void CPortfolioDlg::LayoutControls()
     for (const auto& b : bottom)
         if (CWnd* p = GetDlgItem(b.nID)) p->MoveWindow(b.x, y, bw, bh);
     if (CWnd* p = GetDlgItem(IDC_ACCOUNT_LABEL)) p->MoveWindow(5, H - bh - 5, std::max(10, W - 6 * bw - 50), bh);
+}
+
+void CPortfolioDlg::FitSummaryColumns()
+{
+    const int nColumns = m_pListSummary->GetColumnCount();
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pListSummary->GetSafeHwnd());
+    if (nColumns <= 0 || !pArea) return;
+    // The rows' area: the list less its frame and a vertical scroll bar.
+    const QScrollBar* pBar = pArea->verticalScrollBar();
+    const int cx = std::max(0, pArea->width() - 2 * pArea->frameWidth() -
+                                   (pBar && pBar->isVisibleTo(pArea) ? pBar->width() : 0));
+    // The last column takes the pixels the division leaves over.
+    for (int i = 0; i < nColumns; ++i)
+        m_pListSummary->SetColumnWidth(i, i + 1 < nColumns ? cx / nColumns : cx - (nColumns - 1) * (cx / nColumns));
 }
 
 void CPortfolioDlg::OnSize(UINT nType, int cx, int cy)
@@ -342,6 +361,12 @@ const AccountRecord* CPortfolioDlg::FindRecord(int nSequence) const
 int CPortfolioDlg::GetSharesBefore(int32_t time, const char* pszCode) const
 {
     return CountSharesBefore(time, pszCode, m_records.data(), static_cast<int>(m_records.size()));
+}
+
+int CPortfolioDlg::GetSharesBefore(const AccountRecord& rec) const
+{
+    const CString code = GetRecordCode(rec);
+    return CHoldingHistory(m_records.data(), static_cast<int>(m_records.size()), code).SharesBefore(rec);
 }
 
 CString CPortfolioDlg::GetStockName(const CString& strCode) const

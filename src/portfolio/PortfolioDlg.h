@@ -64,6 +64,9 @@ public:
     // Removes the records of these numbers with one rewrite; FALSE as above.
     BOOL DeleteRecords(const std::vector<int>& sequences);
     int GetSharesBefore(int32_t time, const char* pszCode) const;
+    // The shares of the record's stock held just before the record: earlier
+    // dates, and the records of its date entered before it.
+    int GetSharesBefore(const AccountRecord& rec) const;
     CString GetStockName(const CString& strCode) const;
     const std::vector<AccountRecord>& GetRecords() const { return m_records; }
     const AccountRecord* FindRecord(int nSequence) const;
@@ -154,6 +157,9 @@ private:
     int InsertSortedRow(const std::vector<CString>& texts);
     // Columns of a view, unless the last column click keeps them.
     void SetUpColumns(const char* const* pHeaders, const int* pWidths, int nCount);
+    // The summary's six columns share the width inside its border, so that
+    // it needs no horizontal scroll bar.
+    void FitSummaryColumns();
     void BuildStatisticsView(BOOL bProfit);
     // Runs a new operation's dialog; after OK builds its record from the
     // dialog's values, appends it and shows it.

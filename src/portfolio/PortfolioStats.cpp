@@ -37,13 +37,13 @@ double SaleProfit(const AccountRecord& rec, float fAverage)
 
 double DividendOf(const AccountRecord& rec, const CHoldingHistory& holdings)
 {
-    return DividendCash(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate);
+    return DividendCash(holdings.SharesBefore(rec), rec.rate);
 }
 
 // G x rate / 10 in double precision.
 double PerTen(const AccountRecord& rec, const CHoldingHistory& holdings)
 {
-    return holdings.SharesBefore(rec.date, GetRecordCode(rec)) * static_cast<double>(rec.rate) / 10;
+    return holdings.SharesBefore(rec) * static_cast<double>(rec.rate) / 10;
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
         case OP_RIGHTS:
             if (rec.quantity == 0) {
                 if (bFirst) {
-                    const double dHeld = holdings.SharesBefore(rec.date, GetRecordCode(rec));
+                    const double dHeld = holdings.SharesBefore(rec);
                     s.nShares = TruncToInt(PerTen(rec, holdings));
                     s.dCost = RightsCost(dHeld, rec.rate, rec.price);
                 } else {
@@ -165,7 +165,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         case OP_DIVIDEND: totals.dCash += DividendOf(rec, holdings); break;
         case OP_RIGHTS:
             totals.dCash -= rec.quantity == 0
-                                ? RightsCost(holdings.SharesBefore(rec.date, GetRecordCode(rec)), rec.rate, rec.price)
+                                ? RightsCost(holdings.SharesBefore(rec), rec.rate, rec.price)
                                 : rec.amount;
             break;
         default: break;

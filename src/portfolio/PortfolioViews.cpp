@@ -74,8 +74,7 @@ std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec, con
     if (bTrade || rec.type == OP_RIGHTS) t[5] = Format2(rec.price);
     // G: the shares held just before the operation.
     auto sharesBefore = [&]() {
-        return static_cast<double>(pHoldings ? pHoldings->SharesBefore(rec.date, code)
-                                             : GetSharesBefore(rec.date, code));
+        return static_cast<double>(pHoldings ? pHoldings->SharesBefore(rec) : GetSharesBefore(rec));
     };
     auto perTen = [&]() { return sharesBefore() * static_cast<double>(rec.rate) / 10; };
     if (bTrade) t[6].Format("%ld", static_cast<long>(rec.quantity));
@@ -152,9 +151,8 @@ void CPortfolioDlg::BuildStatisticsView(BOOL bProfit)
     if (!m_bKeepColumns || m_pListSummary->GetItemCount() != static_cast<int>(summary.size())) {
         m_pListSummary->DeleteAllItems();
         for (int i = 0; i < 6; ++i) m_pListSummary->DeleteColumn(0);
-        CRect rc;
-        m_pListLedger->GetWindowRect(&rc);
-        for (int i = 0; i < 6; ++i) m_pListSummary->InsertColumn(i, "", LVCFMT_RIGHT, rc.Width() / 6);
+        for (int i = 0; i < 6; ++i) m_pListSummary->InsertColumn(i, "", LVCFMT_RIGHT);
+        FitSummaryColumns();
         for (int r = 0; r < static_cast<int>(summary.size()); ++r) m_pListSummary->InsertItem(r, summary[r][0]);
     }
     // The summary's figures follow the prices even where its columns stay.

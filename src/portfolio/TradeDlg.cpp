@@ -318,7 +318,7 @@ void CSellDlg::OnStockChange()
     ApplyStockDefaults();
     Recalculate();
     SetNumber(IDC_HOLDING, m_nHolding);
-    FocusQuantity();
+    if (IsStockChosen()) FocusQuantity();
 }
 
 void CSellDlg::OnQuantityChange()

@@ -14,6 +14,7 @@
 
 #include "PortfolioTestSupport.h"
 #include "portfolio/AccountFile.h"
+#include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioStats.h"
 
 using namespace portfolio_test;
@@ -21,16 +22,20 @@ using namespace portfolio_test;
 namespace {
 
 // The rule as stated: walk the list, and for a bonus or a rights issue
-// without a quantity walk it again for the holding before that record.
-long long ListWalkBefore(int32_t time, const CString& strCode, const std::vector<AccountRecord>& records,
-                         std::map<int32_t, long long>& memo)
+// without a quantity walk it again for the holding before that record. A
+// record counts before a place (a date and a sequence number) when its date
+// is earlier, or it is the same and its number lower.
+long long ListWalkBefore(int32_t time, int64_t nSequence, const CString& strCode,
+                         const std::vector<AccountRecord>& records, std::map<std::pair<int32_t, int64_t>, long long>& memo)
 {
-    if (auto it = memo.find(time); it != memo.end()) return it->second;
+    if (auto it = memo.find({time, nSequence}); it != memo.end()) return it->second;
     long long shares = 0;
     for (const AccountRecord& rec : records) {
-        if (rec.date >= time || strncmp(rec.code, strCode, sizeof rec.code) != 0) continue;
+        if (rec.date > time || (rec.date == time && rec.sequence >= nSequence) ||
+            strncmp(rec.code, strCode, sizeof rec.code) != 0)
+            continue;
         auto perTen = [&] {
-            const double before = static_cast<double>(ListWalkBefore(rec.date, strCode, records, memo));
+            const double before = static_cast<double>(ListWalkBefore(rec.date, rec.sequence, strCode, records, memo));
             return TruncToInt(static_cast<double>(TruncToInt(before)) * rec.rate / 10);
         };
         switch (rec.type) {
@@ -41,14 +46,20 @@ long long ListWalkBefore(int32_t time, const CString& strCode, const std::vector
         default: break;
         }
     }
-    memo[time] = shares;
+    memo[{time, nSequence}] = shares;
     return shares;
+}
+
+int ListWalkSharesBefore(int32_t time, int64_t nSequence, const CString& strCode,
+                         const std::vector<AccountRecord>& records)
+{
+    std::map<std::pair<int32_t, int64_t>, long long> memo;
+    return TruncToInt(static_cast<double>(ListWalkBefore(time, nSequence, strCode, records, memo)));
 }
 
 int ListWalkSharesBefore(int32_t time, const CString& strCode, const std::vector<AccountRecord>& records)
 {
-    std::map<int32_t, long long> memo;
-    return TruncToInt(static_cast<double>(ListWalkBefore(time, strCode, records, memo)));
+    return ListWalkSharesBefore(time, INT64_MIN, strCode, records);
 }
 
 // A ledger drawn from a fixed seed (the generator's raw output, which the
@@ -62,7 +73,8 @@ std::vector<AccountRecord> VariedLedger(int nCount, uint32_t nSeed)
     std::vector<AccountRecord> records;
     for (int i = 0; i < nCount; ++i) {
         AccountRecord rec = MakeEmptyRecord();
-        rec.sequence = i + 1;
+        // Numbers as entered; now and then one repeated, as a damaged file may.
+        rec.sequence = i % 17 == 16 ? i : i + 1;
         rec.date = Day(20100104) + static_cast<int32_t>(gen() % 60) * 86400;
         rec.type = static_cast<int16_t>(1 + gen() % 7);
         if (rec.type >= OP_BUY) SetRecordCode(rec, codes[gen() % 3]);
@@ -117,8 +129,31 @@ TEST_F(HoldingHistoryTest, OnePassAgreesWithTheListWalk)
     }
 }
 
-// The profit and holdings views of a varied ledger give the texts the list
-// walk gave (checksums of every row and summary text).
+// Just before each record: the earlier dates and the records of its own date
+// numbered lower; a new entry's place comes after every record of its date.
+TEST_F(HoldingHistoryTest, BeforeARecordAgreesWithTheListWalk)
+{
+    for (uint32_t nSeed : {3u, 11u}) {
+        const std::vector<AccountRecord> records = VariedLedger(400, nSeed);
+        const CHoldingHistory history(records.data(), static_cast<int>(records.size()));
+        int nSameDay = 0;
+        for (const AccountRecord& rec : records) {
+            const CString code = GetRecordCode(rec);
+            const int expected = ListWalkSharesBefore(rec.date, rec.sequence, code, records);
+            ASSERT_EQ(history.SharesBefore(rec), expected) << "seed " << nSeed << " record " << rec.sequence;
+            nSameDay += expected != ListWalkSharesBefore(rec.date, code, records);
+            ASSERT_EQ(history.SharesBefore(rec.date, CHoldingHistory::kAfterTheDay, code),
+                      ListWalkSharesBefore(rec.date, INT64_MAX, code, records));
+        }
+        // The ledger holds records that a same-day entry before them changes.
+        EXPECT_GT(nSameDay, 10);
+    }
+}
+
+// The profit and holdings views of a varied ledger keep their texts
+// (checksums of every row and summary text), taken with the holdings the test
+// above checks against the list walk: the records of a day counted in the
+// order they were entered.
 TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
 {
     SetLastBar(kPufa, 9.00, 8.50);
@@ -131,9 +166,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 3, 379812967315314631ull},
-        {TRUE, 20, "", 3, 14423040397249587566ull},
-        {TRUE, 0, "0600000", 1, 1409454066222120212ull},
+        {FALSE, 0, "", 3, 11806332333864432262ull},
+        {TRUE, 20, "", 3, 17592859956468938541ull},
+        {TRUE, 0, "0600000", 1, 12816877266565173636ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;

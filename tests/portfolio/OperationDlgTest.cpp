@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "PortfolioTestSupport.h"
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "WidgetTextFit.h"
 #include "platform/Controls.h"
@@ -444,6 +445,89 @@ TEST_F(OperationDlgTest, RightsIssueMaximumAndCashCheck)
         Click(p, IDOK);
         EXPECT_EQ(Texts(), std::vector<CString>{"请输入配股数量!"});
     });
+}
+
+// A stock list without an edit part, worked by keyboard alone at full
+// speed: the typed digits gather into a code, a whole code chooses its stock
+// and only then moves on; a part of a code and the arrow keys select without
+// leaving the box. Held: 600000, 600036 and 000001.
+TEST_F(OperationDlgTest, TypedCodeChoosesItsStockInTheListsWithoutAnEditPart)
+{
+    testsupport::AddStock(600036, "招商银行");
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0),
+         Trade(OP_BUY, 20100105, "0600036", 10, 500, 0, 0), Trade(OP_BUY, 20100105, "1000001", 8, 300, 0, 0)});
+    const struct
+    {
+        const char* pszKeys;   // typed into the box; "v" an arrow down, "^" an arrow up
+        const char* pszEntry;  // the entry selected after them
+        BOOL bMovedOn;         // whether the focus left the box for the next field
+        const char* pszHolding;
+    } cases[] = {
+        {"600036", "600036 招商银行", TRUE, "500"},
+        {"000001", "000001 平安银行", TRUE, "300"},
+        {"6", "600000 浦发银行", FALSE, "1000"},
+        {"60003", "600036 招商银行", FALSE, "500"},
+        {"9600036", "600036 招商银行", TRUE, "500"},  // a digit no code begins with is dropped
+        {"v", "000001 平安银行", FALSE, "300"},
+        {"vvv^", "600000 浦发银行", FALSE, "1000"},
+    };
+    auto drive = [&](auto& dlg, int nNextID, int nHoldingID) {
+        using T = std::remove_reference_t<decltype(dlg)>;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << dlg.GetTemplateID() << " " << c.pszKeys);
+            T fresh;
+            Run<T>(fresh, [&](T* p) {
+                p->m_hWnd->activateWindow();
+                ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == p->m_hWnd; }, 3000));
+                CWnd* pBox = p->GetDlgItem(COperationDlg::IDC_STOCK);
+                p->GotoDlgCtrl(pBox);
+                const CString before = Text(p, nNextID);
+                for (const char* k = c.pszKeys; *k; ++k) {
+                    QWidget* w = QApplication::focusWidget();
+                    if (*k == 'v' || *k == '^') QTest::keyClick(w, *k == 'v' ? Qt::Key_Down : Qt::Key_Up);
+                    else QTest::keyClick(w, *k);
+                }
+                EXPECT_EQ(CString(p->GetSelectedText()), c.pszEntry);
+                EXPECT_EQ(FocusedId(p), c.bMovedOn ? nNextID : static_cast<int>(COperationDlg::IDC_STOCK));
+                EXPECT_EQ(CString(Text(p, nHoldingID)), c.pszHolding);
+                // No digit of the code reached the next field.
+                EXPECT_EQ(CString(Text(p, nNextID)), CString(before));
+            });
+        }
+    };
+    CSellDlg sell;
+    drive(sell, CSellDlg::IDC_QUANTITY, CSellDlg::IDC_HOLDING);
+    CDividendDlg dividend;
+    drive(dividend, CCorporateActionDlg::IDC_RATIO, CDividendDlg::IDC_HOLDING);
+    CRightsIssueDlg rights;
+    drive(rights, CCorporateActionDlg::IDC_RATIO, CRightsIssueDlg::IDC_HOLDING);
+    EXPECT_EQ(Texts(), std::vector<CString>{});
+}
+
+// What the dividend and bonus dialogs show follows their date, as the book
+// counts it from the holding of the date the record bears.
+TEST_F(OperationDlgTest, CorporateActionFiguresFollowTheDate)
+{
+    Own({Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Trade(OP_BUY, 20100301, "0600000", 10, 500, 0, 0)});
+    // The ratio, the figure on the trading date (holding 1500) and on
+    // 2010-02-01 (holding 1000).
+    auto follow = [&](auto& dlg, const char* pszRatio, int nHoldingID, int nFigureID, const char* pszNow,
+                      const char* pszEarlier) {
+        using T = std::remove_reference_t<decltype(dlg)>;
+        Run<T>(dlg, [&](T* p) {
+            ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+            Type(p, CCorporateActionDlg::IDC_RATIO, pszRatio);
+            EXPECT_EQ(CString(Text(p, nFigureID)), pszNow);
+            auto* pDate = static_cast<CDateTimeCtrl*>(p->GetDlgItem(CCorporateActionDlg::IDC_DATE));
+            pDate->SetTime(CTime(2010, 2, 1, 0, 0, 0));
+            EXPECT_EQ(CString(Text(p, nHoldingID)), "1000");
+            EXPECT_EQ(CString(Text(p, nFigureID)), pszEarlier);
+        });
+    };
+    CDividendDlg dividend;
+    follow(dividend, "2", CDividendDlg::IDC_HOLDING, CDividendDlg::IDC_RECEIVED, "300.00", "200.00");
+    CBonusShareDlg bonus;
+    follow(bonus, "3", CBonusShareDlg::IDC_HOLDING, CBonusShareDlg::IDC_OBTAINED, "450", "300");
 }
 
 }  // namespace

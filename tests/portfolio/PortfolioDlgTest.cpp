@@ -2,7 +2,10 @@
 // and its sort, new, changed and deleted records with the file behind them,
 // the views, the record popup, the account commands, the text export and
 // import, and every save that fails.
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -18,6 +21,7 @@
 #include "platform/SystemPath.h"
 #include "portfolio/AccountDlg.h"
 #include "portfolio/CashDlg.h"
+#include "portfolio/CorporateActionDlg.h"
 #include "portfolio/FeeRate.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
@@ -228,6 +232,70 @@ TEST_F(PortfolioDlgTest, NewRecordsAreWrittenAndShown)
         EXPECT_EQ(p->m_pListLedger->GetItemCount(), 13);
     });
     EXPECT_EQ(script.Unexpected(), 0);
+}
+
+// A dividend, bonus or rights issue entered on the day of a buy and a sale
+// (all three on the default date, so at one midnight) books what its dialog
+// showed: the entries of a day count in the order they were entered.
+TEST_F(PortfolioDlgTest, SameDayCorporateActionBooksWhatItsDialogShows)
+{
+    const struct
+    {
+        int nButton;
+        const char* pszFigure;   // the dialog's own figure
+        int nLedgerColumn;       // where the ledger shows it
+        const char* pszHeld;     // 持仓数量 of the holdings view after it
+        const char* pszCash;     // 现金余额 of the holdings view after it
+    } cases[] = {
+        {CPortfolioDlg::IDC_DIVIDEND, "150.00", 8, "600", "94150.00"},  // 600 x 2.5 / 10
+        {CPortfolioDlg::IDC_BONUS, "180", 6, "780", "94000.00"},        // 600 x 3 / 10
+        {CPortfolioDlg::IDC_RIGHTS, "600.00", 8, "720", "93400.00"},    // 120 at 5.00
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nButton);
+        std::vector<AccountRecord> records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000),
+                                              Trade(OP_BUY, 20100506, "0600000", 10, 1000, 0, 0),
+                                              Trade(OP_SELL, 20100506, "0600000", 10, 400, 0, 0)};
+        for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+        WriteAccount("a", records);
+        CString figure;
+        DialogScript script;
+        RunBook("a", script, [&](CPortfolioDlg* p) {
+            auto act = [&](CCorporateActionDlg* d, int nHoldingID, const char* pszRatio, int nFigureID) {
+                ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
+                EXPECT_EQ(CString(Text(d, nHoldingID)), "600");
+                if (auto* r = dynamic_cast<CRightsIssueDlg*>(d)) Type(r, CRightsIssueDlg::IDC_PRICE, "5");
+                Type(d, CCorporateActionDlg::IDC_RATIO, pszRatio);
+                figure = Text(d, nFigureID);
+                Click(d, IDOK);
+            };
+            if (c.nButton == CPortfolioDlg::IDC_DIVIDEND)
+                script.Then<CDividendDlg>([&](CDividendDlg* d) {
+                    act(d, CDividendDlg::IDC_HOLDING, "2.5", CDividendDlg::IDC_RECEIVED);
+                });
+            else if (c.nButton == CPortfolioDlg::IDC_BONUS)
+                script.Then<CBonusShareDlg>([&](CBonusShareDlg* d) {
+                    act(d, CBonusShareDlg::IDC_HOLDING, "3", CBonusShareDlg::IDC_OBTAINED);
+                });
+            else
+                script.Then<CRightsIssueDlg>([&](CRightsIssueDlg* d) {
+                    act(d, CRightsIssueDlg::IDC_HOLDING, "2", CRightsIssueDlg::IDC_AMOUNT);
+                });
+            Click(p, c.nButton);
+            EXPECT_EQ(CString(figure), c.pszFigure);
+            ASSERT_EQ(p->m_pListLedger->GetItemCount(), 4);
+            EXPECT_EQ(RowTexts(p->m_pListLedger, 3)[c.nLedgerColumn], c.pszFigure);
+            // And the same once the ledger is built again from the file.
+            p->ShowLedger();
+            EXPECT_EQ(RowTexts(p->m_pListLedger, 3)[c.nLedgerColumn], c.pszFigure);
+            Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+            ASSERT_EQ(p->m_pListLedger->GetItemCount(), 1);
+            EXPECT_EQ(RowTexts(p->m_pListLedger, 0)[2], c.pszHeld);
+            EXPECT_EQ(CString(p->m_pListSummary->GetItemText(1, 3)), c.pszCash);
+        });
+        EXPECT_EQ(script.Unexpected(), 0);
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
 }
 
 // A trade's fee is rounded once, a half fen up, and its amount is the
@@ -442,6 +510,38 @@ TEST_F(PortfolioDlgTest, ViewsAndTheQueryRange)
         Click(p, CPortfolioDlg::IDC_SHOW_LEDGER);
         EXPECT_FALSE(p->m_pListSummary->IsWindowVisible());
         EXPECT_EQ(p->m_pListLedger->GetItemCount(), 10);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+// The summary under 收益 and 持仓 fits its six columns inside its border: no
+// horizontal scroll bar, and the columns fill the width of the maximised book.
+TEST_F(PortfolioDlgTest, SummaryFitsItsWidthWithoutAScrollBar)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p->m_pListSummary->GetSafeHwnd());
+        ASSERT_NE(area, nullptr);
+        auto check = [&](const char* pszWhen) {
+            SCOPED_TRACE(pszWhen);
+            QApplication::processEvents();
+            int nTotal = 0;
+            for (int i = 0; i < p->m_pListSummary->GetColumnCount(); ++i) nTotal += p->m_pListSummary->GetColumnWidth(i);
+            EXPECT_EQ(p->m_pListSummary->GetColumnCount(), 6);
+            EXPECT_LE(nTotal, area->viewport()->width());
+            EXPECT_GE(nTotal, area->viewport()->width() - 1);
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        };
+        Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+        check("holdings");
+        script.Then<CQueryRangeDlg>([](CQueryRangeDlg* d) {
+            static_cast<CDateTimeCtrl*>(d->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2010, 1, 1, 0, 0, 0));
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+        check("profit");
     });
     EXPECT_EQ(script.Unexpected(), 0);
 }
