@@ -692,7 +692,7 @@ TEST_F(DownloadTasks, UnsafeAndCorruptArchivesWriteNothingOutside)
     EXPECT_FALSE(FileExists("data\\news\\20240103.zip")) << "the broken archive is removed too";
     const std::vector<CString> texts = boxes.Texts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const CString& t) { return t.Find(DamagedArchivesText(1)) >= 0; }))
-        << "and the user is told";
+        << "and the user is told: " << testing::PrintToString(texts);
 }
 
 // A crafted archive of each kind places files only in its own kind's data
