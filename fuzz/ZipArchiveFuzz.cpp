@@ -4,7 +4,7 @@
 // folder (the news step's form) are written there, from the offset the
 // first block gives; the others are counted. Nothing may be written outside
 // the destination, no entry beyond its bound nor the archive beyond its own,
-// and no part file is left.
+// and no temporary or part file is left: every file there is an entry's.
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -36,8 +36,8 @@ public:
         m_named.insert(named);
         return strTarget;
     }
-    // An entry may itself be named "x.part": that file is the entry's, not
-    // a part file left behind.
+    // An entry may itself be named "x.part" or like a temporary file: that
+    // file is the entry's, not one left behind.
     bool Named(const std::string& lower) const { return m_named.count(lower) != 0; }
     int OnFirstBlock(const CString&, const BYTE* pBlock, int nLength) override
     {
@@ -84,15 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::error_code ec;
         const LONGLONG nSize = static_cast<LONGLONG>(std::filesystem::file_size(scratch.File(file), ec));
         fuzz::FuzzCheck(nSize <= limits.nMaxEntry, "no file is larger than an entry's bound");
-        fuzz::FuzzCheck(lower.size() < 5 || lower.substr(lower.size() - 5) != ".part" || entries.Named(lower),
-                        "no part file is left");
+        fuzz::FuzzCheck(entries.Named(lower), "no temporary or part file is left");
         nTotal += nSize;
     }
     fuzz::FuzzCheck(nTotal <= limits.nMaxTotal, "the archive unpacks within its bound");
     fuzz::FuzzCheck(result.nWritten <= static_cast<int>(files.size()), "no more files written than there are");
-    fuzz::FuzzCheck(result.nWritten >= 0 || (result.nRefused == 0 && result.nTooLarge == 0),
+    fuzz::FuzzCheck(result.nWritten >= 0 || (result.nRefused == 0 && result.nTooLarge == 0 && result.nDamaged == 0),
                     "an archive that cannot be opened refuses nothing");
-    fuzz::FuzzCheck(result.nRefused >= 0 && result.nTooLarge >= 0, "the skipped entries are counted");
+    fuzz::FuzzCheck(result.nBadArchives == (result.nWritten < 0 ? 1 : 0), "an archive not opened is counted");
+    fuzz::FuzzCheck(result.nRefused >= 0 && result.nTooLarge >= 0 && result.nDamaged >= 0,
+                    "the skipped entries are counted");
     (void)UnpackNotes(result);
 
     // The reader on its own: every entry's name and bytes.

@@ -20,23 +20,42 @@
 # ENVIRONMENT_MODIFICATION property (tests/app/CMakeLists.txt, sanitized
 # builds only); every other check stays on for it, and every test else runs
 # with them all.
+#
+# SANITIZER=thread builds with ThreadSanitizer instead (in build-tsan/, the
+# same SANITIZE_BUILD_DIR override) and runs the tests named by the ctest
+# arguments under it; any data race or lock-order report fails the test.
+#
+#   SANITIZER=thread scripts/sanitize.sh -R 'net_download|level2'
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # A failing step says which it was.
 trap 'echo "sanitize.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2' ERR
 "$here/scripts/ensure-deps.sh"
-build="${SANITIZE_BUILD_DIR:-$here/build-sanitize}"
 jobs="${JOBS:-4}"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+if [ "${SANITIZER:-address}" = thread ]; then
+  build="${SANITIZE_BUILD_DIR:-$here/build-tsan}"
+  sanitizers="thread"
+else
+  build="${SANITIZE_BUILD_DIR:-$here/build-sanitize}"
+  sanitizers="address,undefined"
+fi
+flags="-fsanitize=$sanitizers -fno-omit-frame-pointer"
+[ "$sanitizers" = thread ] || flags+=" -fno-sanitize-recover=undefined"
 # Warnings do not stop this build: g++'s flow warnings (maybe-uninitialized,
 # stringop-overflow) also look at the sanitizers' checks and report paths the
 # program never takes; ./test's build is the one kept free of warnings.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVORK_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
+if [ "$sanitizers" = thread ]; then
+  export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1"
+  cd "$build"
+  ctest --output-on-failure -j "$jobs" --timeout 1500 "$@"
+  exit 0
+fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -5,7 +5,9 @@
 
 // Loops that gain from wider vectors get a copy for processors with AVX2,
 // chosen when the program loads; both compute the same (no fused multiply-add).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: the loader runs the choice before its run-time
+// is set up, and the instrumented chooser dies there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define FORMULA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define FORMULA_VECTOR_CLONES

@@ -332,7 +332,10 @@ void CDownLoadDlg::OnCancel()
         ClearJobs();
         CDialog::OnCancel();
     } else {
+        // The archives unpacked so far stay: the user learns the set is not whole.
+        const BOOL bInstalling = IsInstalling();
         StopFileTasks();
+        if (bInstalling) AfxMessageBox(CancelledInstallText());
     }
     m_bDayFilesQueued = FALSE;
 }

@@ -56,6 +56,8 @@ enum : int {
 // What the user is told of the files given up ("name (kind)" each): the
 // first ten named, and how many there were.
 CString FailedFilesText(const std::vector<CString>& names);
+// What a cancel during the install's unpacking tells: part of the data is in.
+CString CancelledInstallText();
 // Where a target of the update list lands: a plain relative path inside the
 // update folder "Update\" whose folders there are no links; empty for any
 // other target.

@@ -20,10 +20,14 @@ CDownloadNewsList* g_pNewsList = nullptr;
 // Longest entry name taken (longer ones are skipped).
 constexpr UINT kMaxEntryName = 259;
 
-enum class EntryEnd { Written, Failed, TooLarge, Stopped };
+// Failed: the file could not be written here; Damaged: the archive's bytes
+// of the entry could not be read whole (bad data, a checksum that fails).
+enum class EntryEnd { Written, Failed, Damaged, TooLarge, Stopped };
 
 // Reads the open entry into the target through a temporary file, writing at
-// most nMaxBytes; the target is replaced only when the entry was whole.
+// most nMaxBytes; the target is replaced only when the entry was whole. The
+// temporary file is named as a save's, so a run killed meanwhile leaves it to
+// the next start's sweep.
 EntryEnd WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strTarget, CArchiveEntryHandler& handler,
                     LONGLONG nMaxBytes, const CUnpackLimits& limits, LONGLONG& nWrittenBytes)
 {
@@ -31,7 +35,7 @@ EntryEnd WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strT
     if (!MakeSureDirectoryPathExists(strTarget)) return EntryEnd::Failed;
     CString strTemp;
     CFile file;
-    if (!OpenPartFile(file, strTarget, strTemp)) return EntryEnd::Failed;
+    if (!OpenTempFileBeside(file, strTarget, strTemp)) return EntryEnd::Failed;
     std::vector<BYTE> block(ARCHIVE_BLOCK_SIZE);
     EntryEnd end = EntryEnd::Written;
     BOOL bFirst = TRUE;
@@ -42,7 +46,7 @@ EntryEnd WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strT
         }
         const int n = zip.ReadCurrentFile(block.data(), ARCHIVE_BLOCK_SIZE);
         if (n < 0) {
-            end = EntryEnd::Failed;
+            end = EntryEnd::Damaged;
             break;
         }
         int nFrom = 0;
@@ -65,7 +69,7 @@ EntryEnd WriteEntry(CUnzipFile& zip, const CString& strName, const CString& strT
         if (n < ARCHIVE_BLOCK_SIZE) break;
     }
     // A damaged entry (bad data or checksum) leaves the target alone.
-    if (!zip.CloseCurrentFile() && end == EntryEnd::Written) end = EntryEnd::Failed;
+    if (!zip.CloseCurrentFile() && end == EntryEnd::Written) end = EntryEnd::Damaged;
     if (!file.Flush() && end == EntryEnd::Written) end = EntryEnd::Failed;
     file.Close();
     if (end != EntryEnd::Written || !MoveFileReplace(strTemp, strTarget)) {
@@ -93,6 +97,7 @@ CUnpackResult UnpackArchive(const CString& strArchive, CArchiveEntryHandler& han
     CUnzipFile zip;
     if (!zip.Open(strArchive)) {
         result.nWritten = -1;
+        result.nBadArchives = 1;
         return result;
     }
     LONGLONG nTotal = 0;
@@ -122,11 +127,15 @@ CUnpackResult UnpackArchive(const CString& strArchive, CArchiveEntryHandler& han
             ++result.nTooLarge;
             continue;
         }
-        if (!zip.OpenCurrentFile()) continue;
+        if (!zip.OpenCurrentFile()) {
+            ++result.nDamaged;
+            continue;
+        }
         LONGLONG nBytes = 0;
         const EntryEnd end = WriteEntry(zip, strName, strTarget, handler, nRoom, limits, nBytes);
         if (end == EntryEnd::Stopped) break;
         if (end == EntryEnd::TooLarge) ++result.nTooLarge;
+        if (end == EntryEnd::Damaged) ++result.nDamaged;
         if (end == EntryEnd::Written) {
             ++result.nWritten;
             nTotal += nBytes;
@@ -136,25 +145,45 @@ CUnpackResult UnpackArchive(const CString& strArchive, CArchiveEntryHandler& han
     return result;
 }
 
-CString RefusedEntriesText(int nRefused)
+namespace {
+
+// One of the notes: a text with the count of what it tells.
+CString CountedText(const char* pszFormat, int nCount)
 {
     CString strText;
-    strText.Format("下载的数据包中有 %d 个文件不属于该类数据的目录，已跳过。", nRefused);
+    strText.Format(pszFormat, nCount);
     return strText;
+}
+
+}  // namespace
+
+CString RefusedEntriesText(int nRefused)
+{
+    return CountedText("下载的数据包中有 %d 个文件不属于该类数据的目录，已跳过。", nRefused);
 }
 
 CString OversizedEntriesText(int nTooLarge)
 {
-    CString strText;
-    strText.Format("下载的数据包中有 %d 个文件解压后超过大小限制，已跳过。", nTooLarge);
-    return strText;
+    return CountedText("下载的数据包中有 %d 个文件解压后超过大小限制，已跳过。", nTooLarge);
+}
+
+CString DamagedEntriesText(int nDamaged)
+{
+    return CountedText("下载的数据包中有 %d 个文件已损坏，已跳过。", nDamaged);
+}
+
+CString DamagedArchivesText(int nBadArchives)
+{
+    return CountedText("有 %d 个下载的数据包已损坏，无法解压。", nBadArchives);
 }
 
 std::vector<CString> UnpackNotes(const CUnpackResult& result)
 {
     std::vector<CString> notes;
+    if (result.nBadArchives > 0) notes.push_back(DamagedArchivesText(result.nBadArchives));
     if (result.nRefused > 0) notes.push_back(RefusedEntriesText(result.nRefused));
     if (result.nTooLarge > 0) notes.push_back(OversizedEntriesText(result.nTooLarge));
+    if (result.nDamaged > 0) notes.push_back(DamagedEntriesText(result.nDamaged));
     return notes;
 }
 

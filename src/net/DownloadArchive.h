@@ -64,17 +64,25 @@ struct CUnpackResult
     int nRefused = 0;
     // Entries that would pass their bound or the archive's.
     int nTooLarge = 0;
+    // Entries whose stored bytes cannot be read whole: the entry cannot be
+    // opened, its data is bad or its checksum fails.
+    int nDamaged = 0;
+    // Archives that cannot be opened (1 with nWritten -1 for one archive).
+    int nBadArchives = 0;
 };
 
 // Unpacks every entry in stored order; an entry's file replaces the target
 // only when the entry was read whole and sound, within its bounds. Refused
-// entries are counted and leave no file; folder entries are passed over.
+// and damaged entries are counted and leave no file; folder entries are
+// passed over.
 CUnpackResult UnpackArchive(const CString& strArchive, CArchiveEntryHandler& handler,
                             const CUnpackLimits& limits = CUnpackLimits());
 // What the user is told of the entries an unpacking skipped: outside the
-// kind's folder, and past a bound.
+// kind's folder, past a bound, and damaged; and of archives not unpacked.
 CString RefusedEntriesText(int nRefused);
 CString OversizedEntriesText(int nTooLarge);
+CString DamagedEntriesText(int nDamaged);
+CString DamagedArchivesText(int nBadArchives);
 // A line for each reason there was; none when every entry was taken.
 std::vector<CString> UnpackNotes(const CUnpackResult& result);
 // The entry name's last component (the file name).

@@ -15,6 +15,7 @@
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
 #include "net/HttpDownloadTask.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -126,6 +127,8 @@ void UnpackInstallArchives(CInstallRun& run, const std::atomic<int>* pShutdown)
             run.counts.nWritten += std::max(result.nWritten, 0);
             run.counts.nRefused += result.nRefused;
             run.counts.nTooLarge += result.nTooLarge;
+            run.counts.nDamaged += result.nDamaged;
+            run.counts.nBadArchives += result.nBadArchives;
         }
         DeleteFile(archive.strPath);
     }
@@ -162,7 +165,15 @@ void CDownLoadDlg::OnInstall()
         case TASK_SZ_DAY: pRun->bDayFiles = TRUE; break;
         case TASK_SH_INFO:
         case TASK_SZ_INFO:
-        case TASK_NEWS: pRun->archives.push_back({pTask->m_nKind, pTask->m_szLocalPath}); break;
+        case TASK_NEWS: {
+            // The archive takes a temporary name of this run first: a kill
+            // during the unpacking leaves it, as the entry being written, to
+            // the next start's sweep rather than in the data folder for good.
+            CString strTemp;
+            const CString strPath = pTask->m_szLocalPath;
+            pRun->archives.push_back({pTask->m_nKind, MoveToTempBeside(strPath, strTemp) ? strTemp : strPath});
+            break;
+        }
         case TASK_UPDATE: m_bUpdateReady = 1; break;
         default: break;
         }
@@ -276,6 +287,11 @@ void CDownLoadDlg::ReportEndNotes(std::vector<CString> notes)
     for (const CString& strNote : notes) strText += (strText.IsEmpty() ? "" : "\n") + strNote;
     if (m_stMessage.IsWindow()) m_stMessage.SetWindowText(strText);
     AfxMessageBox(strText);
+}
+
+CString CancelledInstallText()
+{
+    return "数据安装已取消，只安装了部分数据。";
 }
 
 CString FailedFilesText(const std::vector<CString>& names)

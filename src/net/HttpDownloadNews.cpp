@@ -14,19 +14,15 @@ namespace {
 
 constexpr char kNewsFolder[] = "data\\news\\";
 
-// A unique temporary file "TMPxxxx.tmp" in the news folder, created empty.
+// A new temporary file "TMP.<run's mark>.tmp" in the news folder, created
+// empty and never through a link; one a run leaves (stopped at the exit, or
+// killed) goes with the next start's sweep.
 CString CreateTempFile(CFile& file)
 {
     const CString strFolder = GetAppFolder() + kNewsFolder;
     MakeSureDirectoryPathExists(strFolder);
-    const DWORD dwStart = GetTickCount();
-    for (DWORD i = 0; i < 0x10000; ++i) {
-        CString strPath;
-        strPath.Format("%sTMP%04X.tmp", strFolder.GetString(), static_cast<unsigned>((dwStart + i) & 0xFFFF));
-        // Made new: a name already taken, by a file or a link, is passed over.
-        if (file.CreateNew(strPath)) return strPath;
-    }
-    return CString();
+    CString strPath;
+    return OpenTempFileBeside(file, strFolder + "TMP", strPath) ? strPath : CString();
 }
 
 class CNewsItems : public CArchiveEntryHandler

@@ -56,16 +56,26 @@ std::string FolderOf(const std::string& real)
     return slash == 0 ? "/" : real.substr(0, slash);
 }
 
-// Opens a new temporary file beside the target; -1 when that fails.
-int OpenTempBeside(const std::string& real, std::string& tempPath)
+// Tries of a fresh temporary name before giving up.
+constexpr int kTempNameTries = 100;
+
+// The tail of a temporary file's name, ".<pid>.<n>.<8 hex>.tmp": the process
+// id lets a later start tell a file of a run now gone.
+std::string TempSuffix()
 {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%d.%u.%08x.tmp", static_cast<int>(getpid()), counter.fetch_add(1),
-                      static_cast<unsigned>(rng()));
-        tempPath = real + suffix;
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u.%08x.tmp", static_cast<int>(getpid()), counter.fetch_add(1),
+                  static_cast<unsigned>(rng()));
+    return suffix;
+}
+
+// Opens a new temporary file beside the target; -1 when that fails.
+int OpenTempBeside(const std::string& real, std::string& tempPath)
+{
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+        tempPath = real + TempSuffix();
         int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
@@ -218,6 +228,34 @@ BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp)
 {
     strTemp = strTarget + ".part";
     return OpenFreshFile(file, strTemp);
+}
+
+BOOL OpenTempFileBeside(CFile& file, const CString& strTarget, CString& strTemp)
+{
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+        strTemp = strTarget + TempSuffix().c_str();
+        if (file.CreateNew(strTemp)) return TRUE;
+        if (errno != EEXIST) break;
+    }
+    strTemp.Empty();
+    return FALSE;
+}
+
+BOOL MoveToTempBeside(const CString& sysPath, CString& strTemp)
+{
+    const std::string real = ToRealPath(sysPath);
+    struct stat st;
+    if (lstat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+        const std::string suffix = TempSuffix();
+        // Never over a file that has the name already.
+        if (renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, (real + suffix).c_str(), RENAME_NOREPLACE) == 0) {
+            strTemp = sysPath + suffix.c_str();
+            return TRUE;
+        }
+        if (errno != EEXIST) break;
+    }
+    return FALSE;
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount)

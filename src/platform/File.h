@@ -76,6 +76,13 @@ BOOL OpenFreshFile(CFile& file, const CString& sysPath);
 // Opens "<target>.part" fresh for writing a download before it replaces the
 // target. strTemp gets its name.
 BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp);
+// Opens a new file beside the target under a temporary name of this run
+// (strTemp), as a save makes its own: a run killed while writing it leaves
+// it to the next start's RemoveStaleSaveFiles.
+BOOL OpenTempFileBeside(CFile& file, const CString& strTarget, CString& strTemp);
+// Renames a plain file to such a temporary name beside it (strTemp), so that
+// a kill while the run still works on it leaves it to the same sweep.
+BOOL MoveToTempBeside(const CString& sysPath, CString& strTemp);
 
 // Reads a whole file; FALSE (and out empty) when it cannot be read. With
 // pStatus, the status of the file the bytes were read from (taken as it was

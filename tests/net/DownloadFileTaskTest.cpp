@@ -7,6 +7,9 @@
 
 #include <QTimer>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "net/HttpDownloadWorker.h"
 #include "net/UpdateOffer.h"
 #include "platform/Controls.h"
+#include "platform/File.h"
 #include "platform/HttpClient.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -53,6 +57,7 @@ struct ZipEntry
     std::string name;
     std::string bytes;
     bool bLink = false;
+    int method = Z_DEFLATED;
 };
 
 std::string MakeZipEntries(const std::string& path, const std::vector<ZipEntry>& entries)
@@ -62,8 +67,8 @@ std::string MakeZipEntries(const std::string& path, const std::vector<ZipEntry>&
     for (const ZipEntry& e : entries) {
         zip_fileinfo info{};
         info.external_fa = static_cast<uLong>(e.bLink ? 0120777 : 0100644) << 16;
-        zipOpenNewFileInZip4(zf, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                             Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+        zipOpenNewFileInZip4(zf, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.method,
+                             e.method == 0 ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                              (3 << 8) | 20, 0);
         zipWriteInFileInZip(zf, e.bytes.data(), static_cast<unsigned>(e.bytes.size()));
         zipCloseFileInZip(zf);
@@ -685,6 +690,9 @@ TEST_F(DownloadTasks, UnsafeAndCorruptArchivesWriteNothingOutside)
     EXPECT_FALSE(std::filesystem::exists("/tmp/dl-evil-abs.txt"));
     EXPECT_TRUE(news.m_records.empty());
     EXPECT_FALSE(FileExists("data\\news\\20240103.zip")) << "the broken archive is removed too";
+    const std::vector<CString> texts = boxes.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const CString& t) { return t.Find(DamagedArchivesText(1)) >= 0; }))
+        << "and the user is told: " << testing::PrintToString(texts);
 }
 
 // A crafted archive of each kind places files only in its own kind's data
@@ -833,6 +841,108 @@ TEST_F(DownloadTasks, ArchivesUnpackWithinTheirBounds)
                 FolderSnapshot(AppFile("Data\\shanghai\\info")).empty());
 }
 
+// Where each entry's local header starts in an archive's bytes.
+std::vector<size_t> LocalHeaders(const std::string& zip)
+{
+    std::vector<size_t> at;
+    for (size_t p = zip.find("PK\x03\x04"); p != std::string::npos; p = zip.find("PK\x03\x04", p + 4)) at.push_back(p);
+    return at;
+}
+
+// Five entries of the Shanghai information folder, three of them damaged:
+// a stored entry whose checksum fails, one whose local header is broken (it
+// cannot be opened) and one whose deflated data is bad.
+std::string DamagedArchive(const std::string& path)
+{
+    const std::string folder = "Data\\shanghai\\info\\";
+    std::string zip = MakeZipEntries(path, {{folder + "1.txt", "first"},
+                                            {folder + "2.txt", std::string(3000, 's'), false, 0},
+                                            {folder + "3.txt", "third"},
+                                            {folder + "4.txt", std::string(3000, 'd')},
+                                            {folder + "5.txt", "fifth"}});
+    const std::vector<size_t> headers = LocalHeaders(zip);
+    if (headers.size() != 5) return std::string();
+    auto dataOf = [&zip](size_t header) {
+        const auto u16 = [&zip](size_t at) { return size_t(uint8_t(zip[at])) | size_t(uint8_t(zip[at + 1])) << 8; };
+        return header + 30 + u16(header + 26) + u16(header + 28);
+    };
+    zip[dataOf(headers[1]) + 1500] ^= 0x20;
+    zip[headers[2] + 3] = 5;
+    zip[dataOf(headers[3])] = static_cast<char>(0xFF);
+    testsupport::WriteFileBytes(path, zip);
+    return zip;
+}
+
+// An entry that cannot be read whole leaves the file it was to replace as it
+// was, is counted and told; the entries after it are still written. An
+// archive that cannot be opened at all is told too.
+TEST_F(DownloadTasks, DamagedEntriesAreSkippedCountedAndTold)
+{
+    ASSERT_FALSE(DamagedArchive(AppFile("a.zip")).empty());
+    testsupport::WriteFileBytes(AppFile("Data\\shanghai\\info\\2.txt"), "old 2");
+    CInfoEntries entries;
+    const CUnpackResult result = UnpackArchive(GetAppFolder() + "a.zip", entries);
+    EXPECT_EQ(result.nWritten, 2);
+    EXPECT_EQ(result.nDamaged, 3);
+    EXPECT_EQ(result.nRefused + result.nTooLarge + result.nBadArchives, 0);
+    EXPECT_EQ(FolderSnapshot(AppFile("Data\\shanghai\\info")),
+              (std::map<std::string, std::string>{{"1.txt", "first"}, {"2.txt", "old 2"}, {"5.txt", "fifth"}}));
+    EXPECT_EQ(UnpackNotes(result), std::vector<CString>{DamagedEntriesText(3)});
+
+    testsupport::WriteFileBytes(AppFile("b.zip"), RandomBytes(5000, 7));
+    const CUnpackResult bad = UnpackArchive(GetAppFolder() + "b.zip", entries);
+    EXPECT_EQ(bad.nWritten, -1);
+    EXPECT_EQ(UnpackNotes(bad), std::vector<CString>{DamagedArchivesText(1)});
+
+    // Installed from a download: the dialog says so once the files are in.
+    std::filesystem::remove_all(AppFile("Data\\shanghai\\info"));
+    ASSERT_FALSE(DamagedArchive(serverDir.path() + "/SHBase/20240103.zip").empty());
+    ASSERT_TRUE(StartSim());
+    RunAfterHours({CAfterHoursDownloadDlg::IDC_SH_INFO});
+    ASSERT_TRUE(WaitTasksGone());
+    nettest::PumpFor(50);
+    EXPECT_EQ(FolderSnapshot(AppFile("Data\\shanghai\\info")),
+              (std::map<std::string, std::string>{{"1.txt", "first"}, {"5.txt", "fifth"}}));
+    EXPECT_TRUE(boxes.Shown(DamagedEntriesText(3))) << boxes.Count();
+}
+
+// A kill -9 while an archive unpacks (the install has moved the archive
+// aside, an entry is half-written) leaves files that the next start's sweep
+// removes: afterwards the folder holds the entries written whole and the
+// files that were there, nothing else.
+TEST_F(DownloadTasks, AnUnpackKilledMidwayLeavesNothingPastTheNextStart)
+{
+    const std::string folder = "Data\\shanghai\\info\\";
+    testsupport::WriteFileBytes(AppFile(folder + "2.txt"), "old 2");
+    testsupport::WriteFileBytes(AppFile(folder + "notes.part"), "a file of the user's");
+    MakeZip(AppFile(folder + "20240103.zip"),
+            {{folder + "1.txt", "first"}, {folder + "2.txt", std::string(10000, 'b')}, {folder + "3.txt", "third"}});
+    // Killed once the second entry's first block is read.
+    class CKilledAtTheSecond : public CInfoEntries
+    {
+    public:
+        int OnFirstBlock(const CString& strName, const BYTE*, int) override
+        {
+            if (EntryFileName(strName) == "2.txt") raise(SIGKILL);
+            return 0;
+        }
+    };
+    EXPECT_EXIT(
+        {
+            CString strArchive;
+            if (!MoveToTempBeside(GetAppFolder() + folder.c_str() + "20240103.zip", strArchive)) std::_Exit(1);
+            CKilledAtTheSecond entries;
+            UnpackArchive(strArchive, entries);
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(FolderSnapshot(AppFile(folder)).size(), 5u) << "the archive and the half-written entry are there";
+    EXPECT_EQ(RemoveStaleSaveFiles(GetAppFolder(), 6), 2);
+    EXPECT_EQ(FolderSnapshot(AppFile(folder)), (std::map<std::string, std::string>{{"1.txt", "first"},
+                                                                                  {"2.txt", "old 2"},
+                                                                                  {"notes.part", "a file of the user's"}}));
+}
+
 // An archive of about 1 MB whose one entry inflates to 1 GiB: the entry is
 // refused, the file there stays as it was, no part file or archive is left,
 // and the dialog's message counts it.
@@ -883,6 +993,21 @@ TEST_F(DownloadTasks, TheWindowStaysLiveWhileAnArchiveUnpacks)
     ASSERT_TRUE(PumpUntil([&] { return nTicksInstalling >= 3; }, 20000));
     EXPECT_EQ(dlg->GetTaskCount(), 1) << "the install has not ended";
     EXPECT_TRUE(news.m_records.empty());
+    // Meanwhile the archive and the entry being written carry names of this
+    // run, which a start after a kill sweeps away; the archive is nowhere
+    // under a name of its own.
+    const std::string self = "." + std::to_string(getpid()) + ".";
+    auto temporaries = [&] {
+        int nTemporaries = 0;
+        for (const auto& [rel, bytes] : FolderSnapshot(AppFile("data\\news"))) {
+            const bool bTemporary = rel.find(self) != std::string::npos && rel.size() > 4 &&
+                                    rel.compare(rel.size() - 4, 4, ".tmp") == 0;
+            if (!bTemporary && rel.find(".zip") != std::string::npos) return -1;
+            nTemporaries += bTemporary ? 1 : 0;
+        }
+        return nTemporaries;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return temporaries() == 2; })) << "the archive and the first entry: " << temporaries();
     hold.Unlock();
     ASSERT_TRUE(WaitTasksGone());
     EXPECT_FALSE(dlg->IsInstalling());
@@ -893,14 +1018,25 @@ TEST_F(DownloadTasks, TheWindowStaysLiveWhileAnArchiveUnpacks)
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetTaskCount() == 1 && dlg->GetTask(0)->m_nState.load() == TASK_DONE; }));
     hold.Lock();
     ASSERT_TRUE(PumpUntil([&] { return dlg->IsInstalling(); }, 20000));
+    boxes.Clear();
     dlg->CancelAll();
     EXPECT_FALSE(dlg->IsInstalling());
     EXPECT_EQ(dlg->GetTaskCount(), 0);
+    EXPECT_TRUE(boxes.Shown(CancelledInstallText())) << "the user learns the data is not whole";
     hold.Unlock();
-    ASSERT_TRUE(PumpUntil([&] { return !FileExists("data\\news\\20240103.zip"); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto files = FolderSnapshot(AppFile("data\\news"));
+        return std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first.find(".zip") != std::string::npos; });
+    }));
     nettest::PumpFor(100);
-    for (const auto& [rel, bytes] : FolderSnapshot(AppFile("data\\news")))
+    for (const auto& [rel, bytes] : FolderSnapshot(AppFile("data\\news"))) {
         EXPECT_EQ(rel.find(".part"), std::string::npos) << rel;
+        EXPECT_EQ(rel.find(".tmp"), std::string::npos) << rel;
+    }
+    // A cancel with no install under way says nothing of one.
+    boxes.Clear();
+    dlg->CancelAll();
+    EXPECT_FALSE(boxes.Shown(CancelledInstallText()));
 }
 
 // The sector list is named with its kind when it cannot be fetched.

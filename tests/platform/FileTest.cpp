@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "AppFolderFixture.h"
 #include "platform/File.h"
+#include "platform/SystemPath.h"
 
 namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
@@ -266,6 +268,47 @@ TEST_F(FileTest, StaleSaveFilesAreRemovedFromTheFoldersBelow)
     EXPECT_EQ(RemoveStaleSaveFiles("", 4), 5);
     for (const Row& row : rows) EXPECT_EQ(fs::exists(Real(row.folder + stale)), !row.bRemoved) << row.folder;
     EXPECT_TRUE(fs::exists(Real("Group/link"))) << "a link is not a save";
+}
+
+// A run killed while it writes a file beside its target, or while it works
+// on a file it moved aside, leaves both under temporary names that the next
+// start's sweep removes; a file the user named ".part" stays, and so do the
+// files of the run that sweeps.
+TEST_F(FileTest, TemporariesOfAKilledRunGoWithTheNextSweep)
+{
+    WriteFileBytes(Real("Data/news/20240103.zip"), "archive");
+    WriteFileBytes(Real("Data/news/mine.part"), "the user's");
+    EXPECT_EXIT(
+        {
+            CFile file;
+            CString strTemp;
+            CString strMoved;
+            if (!OpenTempFileBeside(file, "data\\news\\0103001.txt", strTemp) || !file.Write("half", 4)) std::_Exit(1);
+            if (!MoveToTempBeside("data\\news\\20240103.zip", strMoved)) std::_Exit(2);
+            raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_FALSE(fs::exists(Real("Data/news/20240103.zip"))) << "moved aside before the kill";
+    EXPECT_EQ(CountEntries(Real("Data/news")), 3u);
+    EXPECT_EQ(RemoveStaleSaveFiles("", 6), 2);
+    ASSERT_EQ(CountEntries(Real("Data/news")), 1u);
+    EXPECT_EQ(ReadFileBytes(Real("Data/news/mine.part")), "the user's");
+
+    // This run's own: made new, never over a file or through a link, and
+    // left alone by the sweep.
+    CFile file;
+    CString strTemp, strMoved;
+    ASSERT_TRUE(OpenTempFileBeside(file, "data\\news\\0103001.txt", strTemp));
+    EXPECT_EQ(strTemp.Left(22), "data\\news\\0103001.txt.");
+    WriteFileBytes(Real("Data/news/b.zip"), "b");
+    ASSERT_TRUE(MoveToTempBeside("data\\news\\b.zip", strMoved));
+    EXPECT_EQ(ReadFileBytes(ToRealPath(strMoved)), "b");
+    EXPECT_EQ(RemoveStaleSaveFiles("", 6), 0);
+    EXPECT_TRUE(fs::exists(ToRealPath(strTemp)) && fs::exists(ToRealPath(strMoved)));
+    EXPECT_FALSE(MoveToTempBeside("data\\news\\nothing.zip", strMoved));
+    fs::create_symlink(Real("Data/news/mine.part"), Real("Data/news/link.zip"));
+    EXPECT_FALSE(MoveToTempBeside("data\\news\\link.zip", strMoved)) << "a link is not the program's file";
+    EXPECT_FALSE(MoveToTempBeside("data\\news", strMoved)) << "nor is a folder";
 }
 
 // A damaged file is kept under the first free name; a name holding other
