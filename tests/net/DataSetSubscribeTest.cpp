@@ -75,7 +75,9 @@ protected:
             const int t = records[i].m_nTime;
             nFoldedCount += t == nFolded;
             EXPECT_TRUE(t <= nFolded || t >= nNext) << "a record of " << t;
-            if (i > 0) EXPECT_GT(t, records[i - 1].m_nTime);
+            if (i > 0) {
+                EXPECT_GT(t, records[i - 1].m_nTime);
+            }
         }
         EXPECT_EQ(nFoldedCount, 1);
         goods->ReleaseDataSet(set);
@@ -125,7 +127,9 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
     for (int i = 0; i < set->m_nCount; ++i) {
         EXPECT_GE(records[i].m_nTime, 100000) << i;
         EXPECT_LE(records[i].m_nTime, g_nServerTime) << i;
-        if (i > 0) EXPECT_GT(ReviewMinute(records[i].m_nTime), ReviewMinute(records[i - 1].m_nTime)) << i;
+        if (i > 0) {
+            EXPECT_GT(ReviewMinute(records[i].m_nTime), ReviewMinute(records[i - 1].m_nTime)) << i;
+        }
     }
 
     const DWORD serial = set->m_dwDataID;
