@@ -5,12 +5,15 @@
 // list, the history price table or the news and F10 panes is made for a
 // stock, reads the day caches the input wrote, takes a sequence of replies on
 // its standing requests, paints after each and takes a few mouse steps and
-// keys.
+// keys; with option bit 8 it then replays the day from a review file of two
+// records made of the cache bytes (the second a minute later), stepping
+// forward, back before the first record and to the close.
 //
 // Input: the pane (byte), an option byte, the size (two words), the day
 // cache (a run, written to every cache file of the stock), then replies:
 // a byte choosing the request record and a run of body.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +26,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/BigTradeListBlock.h"
 #include "level2/ChipBlocks.h"
 #include "level2/DDEListBlock.h"
@@ -123,6 +127,24 @@ void WriteCaches(const CGoods& stock, const std::string& bytes)
     }
 }
 
+// The stock's review file: two records of the cache bytes, the second a
+// minute after the first; returns the first record's time.
+int WriteReviewFile(const CGoods& stock, const std::string& bytes)
+{
+    std::string rec = bytes.substr(0, std::min(bytes.size(), size_t(REVIEW_RECORD_SIZE)));
+    rec.resize(REVIEW_RECORD_SIZE, '\0');
+    uint32_t nTime = 0;
+    std::memcpy(&nTime, rec.data() + 4, 4);
+    std::string second = rec;
+    const uint32_t nNext = nTime + 100;
+    std::memcpy(second.data() + 4, &nNext, 4);
+    const std::filesystem::path real(ToRealPath(stock.GetReviewFilePath()));
+    std::error_code ec;
+    std::filesystem::create_directories(real.parent_path(), ec);
+    std::ofstream(real, std::ios::binary | std::ios::trunc) << rec << second;
+    return static_cast<int>(nTime);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -179,6 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pPane->KeyDown(byOption & 4 ? VK_NEXT : VK_PRIOR);
         pPane->OnTimer();
         fuzz::PaintBlock(*pPane);
+        if (byOption & 8) {
+            const long nFirst = WriteReviewFile(stock, cache);
+            pPane->BeginReplay();
+            for (long t : {93000L, nFirst, nFirst + 30, nFirst + 100, 92959L, 150000L}) pPane->ReplayTo(t);
+            fuzz::PaintBlock(*pPane);
+            pPane->EndReplay();
+        }
         pPane->RemoveData();
     }
     // Records the pane left behind do not reach the next input.

@@ -626,6 +626,20 @@ put("pane_replies", "news-text", pane_input("news-text", 0, 600, 400, b"", [(0, 
     + b"".join(struct.pack(">H", len(t)) + t for t in text_lines))]))
 put("pane_replies", "stock-news", pane_input("stock-news", 0, 600, 400, b"", [(0, headline_reply(
     500, "0600000", 1, 0, [(9, 20240103, "某公司公告", "600000")]))]))
+# A review record (the pushed intraday record) taken at 10:50:45: the quote
+# values, a trade group of two trades and the best queue levels; option bit 8
+# replays it (and a copy a minute later) in each pane that replays.
+review_values = [0.0] * 66
+review_values[0], review_values[2], review_values[5] = 53.0, 53.8, 335725.0
+review_values[21], review_values[28] = 150700.0, 185025.0
+review_record = struct.pack("<ii", 600000, 105045) + struct.pack("<ff", 1.0e6, 0.5) + bytes(4) + struct.pack("<66f", *review_values)
+review_record += bytes([1]) + bytes(292 - len(review_record) - 1)
+review_record += struct.pack("<ii", 0, 1) + struct.pack("<ii", 105040, 2) + struct.pack("<ffb3x", 53.81, 600, 1) \
+    + struct.pack("<ffb3x", 53.80, 444, -1) + bytes(24)
+review_record += bytes(3660 - len(review_record)) + struct.pack("<ifi", 105044, 53.81, 3) + struct.pack("<50f", *([100.0] * 50))
+review_record += bytes(4084 - len(review_record))
+for pane in ["inout-vol", "quote10", "tick-detail", "l2-rank"]:
+    put("pane_replies", pane + "-replay", pane_input(pane, 8, 400, 500, review_record, []))
 
 # -- files of the application folder (file, date word, eight names, bytes)
 def news_record(news_id, date, title, code="600000", category=1):

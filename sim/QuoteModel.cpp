@@ -182,6 +182,17 @@ void PutTradeGroups(std::vector<unsigned char>& out, const std::vector<SimTrade>
 
 }  // namespace
 
+int CQuoteModel::RecordTime(int nTime)
+{
+    // The figures stand still outside the sessions: over lunch they are the
+    // morning close's, after the close the day's, before the open the
+    // previous close alone. Those pushes share one record, so a whole day of
+    // them fits the client's 256 records.
+    LONG t = nTime;
+    ClampTradingTime(&t);
+    return t < 93000 ? 90000 : static_cast<int>(t);
+}
+
 double CQuoteModel::PriceAt(int nFullCode, int nTime)
 {
     const Path* p = GetPath(nFullCode);
@@ -238,9 +249,8 @@ bool CQuoteModel::BuildRecord(int nFullCode, int nTime, std::vector<unsigned cha
     out.assign(SIM_PUSH_RECORD_SIZE, 0);
     int m = nTime > 150000 ? 240 : TimeToMinuteIndex(nTime);
     if (m < 0 && nTime >= 113000 && nTime < 130000) m = 120;
-    int nKeyTime = nTime / 100 * 100;
     PutLong(out, 0, nFullCode);
-    PutLong(out, 4, nKeyTime);
+    PutLong(out, 4, RecordTime(nTime));
     PutFloat(out, 8, p->dFloatShares);
     PutFloat(out, 12, p->dEps);
 

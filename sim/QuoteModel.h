@@ -70,6 +70,9 @@ public:
     // (little-endian fields, volumes and amounts in the stock's quote units,
     // the day's trades up to that time): false when the stock is unknown.
     bool BuildRecord(int nFullCode, int nTime, std::vector<unsigned char>& out);
+    // The time a record built at nTime carries (HHMMSS): when its figures
+    // were taken. The client keeps one record a minute, the last pushed.
+    static int RecordTime(int nTime);
     // The day so far at a time of day (HHMMSS); false for an unknown stock.
     bool DaySoFar(int nFullCode, int nTime, SimSoFar& out);
     // The units a stock's quote counts in, as the client reads them: shares

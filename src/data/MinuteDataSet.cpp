@@ -1,5 +1,6 @@
 #include "data/MinuteDataSet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -102,7 +103,7 @@ void CMinuteDataSet::AddRecord(const ReviewRecord* pRecord)
         return;
     ReviewRecord* records = GetRecords();
     for (int i = 0; i < m_nCount; ++i) {
-        if (records[i].m_nTime == pRecord->m_nTime) {
+        if (ReviewMinute(records[i].m_nTime) == ReviewMinute(pRecord->m_nTime)) {
             std::memcpy(&records[i], pRecord, sizeof(ReviewRecord));
             return;
         }
@@ -110,4 +111,10 @@ void CMinuteDataSet::AddRecord(const ReviewRecord* pRecord)
     if (m_nCount >= REVIEW_RECORD_MAX)
         return;
     std::memcpy(&records[m_nCount++], pRecord, sizeof(ReviewRecord));
+}
+
+int CMinuteDataSet::FindRecordAt(long nTime) const
+{
+    return NewestAtOrBefore(GetRecords(), std::min(m_nCount, REVIEW_RECORD_MAX), nTime,
+                            [](const ReviewRecord& r) { return static_cast<long>(r.m_nTime); });
 }

@@ -26,10 +26,28 @@ constexpr int INTRADAY_PUSH_TYPE = 11123;
 struct ReviewRecord
 {
     int32_t m_nValue0;
-    int32_t m_nTime;  // HHMMSS: the record's key
+    // HHMMSS the record's figures were taken at; its minute is the key.
+    int32_t m_nTime;
     uint8_t m_body[REVIEW_RECORD_SIZE - 8];
 };
 static_assert(sizeof(ReviewRecord) == REVIEW_RECORD_SIZE, "review record is 4084 bytes");
+
+// The minute (HHMM) a record's time falls in: the set keeps one record a
+// minute, the last one pushed, so the day fits its 256 records.
+inline int ReviewMinute(int nTime) { return nTime / 100; }
+
+// Of n items in any order, the index of the newest whose time (timeOf) is at
+// or before nTime; -1 when there is none.
+template <class T, class TimeOf>
+int NewestAtOrBefore(const T* pItems, int n, long nTime, TimeOf timeOf)
+{
+    int nFound = -1;
+    for (int i = 0; pItems && i < n; ++i) {
+        const long t = timeOf(pItems[i]);
+        if (t <= nTime && (nFound < 0 || t >= timeOf(pItems[nFound]))) nFound = i;
+    }
+    return nFound;
+}
 
 class CMinuteDataSet : public CHisDataSet
 {
@@ -46,8 +64,11 @@ public:
     void Unsubscribe() override;
     // Takes one pushed record; the first after a load starts the set afresh.
     void OnData(const ReviewRecord* pRecord) override;
-    // Replaces the held record of the same key or appends a copy.
+    // Replaces the held record of the same minute or appends a copy.
     void AddRecord(const ReviewRecord* pRecord);
+    // The newest held record whose figures were taken at or before nTime
+    // (HHMMSS): its index, -1 when there is none.
+    int FindRecordAt(long nTime) const;
 
     ReviewRecord* GetRecords() const { return static_cast<ReviewRecord*>(m_pRecords); }
 

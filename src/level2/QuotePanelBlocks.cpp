@@ -230,7 +230,14 @@ void CQuoteBoardBlock::RefreshCells(BOOL bTitle)
 
 void CQuoteBoardBlock::ClearCells()
 {
-    for (CQuoteCell& c : m_cells) c.m_fValue = c.m_fBase = 0;
+    // Without a quote every figure goes but the previous close, which is
+    // known before the first trade.
+    const CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    const float fPreClose = pGoods ? pGoods->m_fValues[FIELD_PRECLOSE] : 0.0f;
+    for (CQuoteCell& c : m_cells) {
+        c.m_fBase = fPreClose;
+        c.m_fValue = c.m_nFieldId == FIELD_PRECLOSE ? fPreClose : 0.0f;
+    }
 }
 
 void CQuoteBoardBlock::BeginReplay()
@@ -246,30 +253,20 @@ void CQuoteBoardBlock::ReplayTo(long nTime)
     if (!pSet || pSet->m_nCount <= 0 || !pSet->GetRecords() || m_bHide) return;
     CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     if (!pGoods) return;
-    // The set starts over on a new trading day; an earlier time searches
-    // from its first entry again.
-    const int nGeneration = GetDataTables().GetTradeDateInt();
-    if (m_nReplayVersion != nGeneration) {
-        m_nReplayVersion = nGeneration;
-        m_nReplayIndex = 0;
-    }
-    if (nTime < m_nReplayTime) m_nReplayIndex = 0;
     m_nReplayTime = static_cast<int>(nTime);
-    // The quote as it stood at the time: the newest entry at or before it
-    // (a later one would show what had not traded yet, up to the wall
+    // The quote as it stood at the time: the newest entry taken at or before
+    // it (a later one would show what had not traded yet, up to the wall
     // clock's quote). Before the first entry the board has no quote.
-    const ReviewRecord* pRecs = pSet->GetRecords();
-    int k = m_nReplayIndex < 0 ? 0 : m_nReplayIndex;
-    if (k >= pSet->m_nCount || pRecs[k].m_nTime > nTime) k = 0;
-    if (pRecs[k].m_nTime > nTime) {
-        m_nReplayIndex = 0;
+    const int k = pSet->FindRecordAt(nTime);
+    m_nReplayIndex = std::max(k, 0);
+    if (k < 0) {
+        const float fPreClose = ReviewValue(pSet->GetRecords()[0], 20 + 4 * FIELD_PRECLOSE);
+        if (fPreClose > 0) pGoods->m_fValues[FIELD_PRECLOSE] = fPreClose;
         ClearCells();
         RefreshCells(TRUE);
         return;
     }
-    while (k + 1 < pSet->m_nCount && pRecs[k + 1].m_nTime <= nTime) ++k;
-    m_nReplayIndex = k;
-    const ReviewRecord& r = pRecs[k];
+    const ReviewRecord& r = pSet->GetRecords()[k];
     pGoods->m_nQuoteTime = r.m_nTime;
     pGoods->m_fFloatShares = ReviewValue(r, 8);
     pGoods->m_fEps = ReviewValue(r, 12);

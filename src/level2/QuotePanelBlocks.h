@@ -50,7 +50,8 @@ protected:
     virtual void DrawTitle(CDC* pDC) = 0;
     void DrawCells(CDC* pDC, BOOL bFill);
     void FillCellsFromStock(CGoods* pGoods);
-    // Every cell without a value: the board with no quote shows dashes.
+    // Every cell without a value but the previous close: the board with no
+    // quote shows dashes and the known 昨收.
     void ClearCells();
     // Draws the title and the cells straight into the view.
     void RefreshCells(BOOL bTitle);

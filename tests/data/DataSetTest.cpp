@@ -54,11 +54,18 @@ ReviewRecord Review(int time, int value0 = 0)
     return r;
 }
 
+// HHMMSS n minutes after a time (the set keeps one record a minute).
+int MinutesAfter(int nTime, int n)
+{
+    const int nMinutes = nTime / 10000 * 60 + nTime / 100 % 100 + n;
+    return nMinutes / 60 * 10000 + nMinutes % 60 * 100 + nTime % 100;
+}
+
 std::string ReviewBytes(int nCount, int nFirstTime = 93000)
 {
     std::string bytes;
     for (int i = 0; i < nCount; ++i) {
-        const ReviewRecord r = Review(nFirstTime + i);
+        const ReviewRecord r = Review(MinutesAfter(nFirstTime, i));
         bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
     }
     return bytes;
@@ -340,7 +347,7 @@ TEST_F(DataSetTest, IntradaySetReadsOnlyWellFormedReviewFiles)
         EXPECT_EQ(pSet->m_bRestart, 1);
         EXPECT_EQ(pSet->m_nTradeDateLoaded, 20100506);
         if (r.count > 0) {
-            EXPECT_EQ(pMinute->GetRecords()[r.count - 1].m_nTime, 93000 + r.count - 1);
+            EXPECT_EQ(pMinute->GetRecords()[r.count - 1].m_nTime, MinutesAfter(93000, r.count - 1));
         }
         m_goods.ReleaseDataSet(pSet);
         // The release writes back what was read; a malformed file is left alone.
@@ -362,10 +369,11 @@ TEST_F(DataSetTest, TwoHoldersThePushesRestartTheSetAndTheLastReleaseSaves)
     EXPECT_EQ(pane->m_nCount, 1);
     EXPECT_EQ(pane->m_bRestart, 0);
     Push(Review(93100));
-    Push(Review(93000, 7));  // the same key again replaces
+    Push(Review(93045, 7));  // a later push of the same minute replaces its record
     ASSERT_EQ(pane->m_nCount, 2);
     auto* pMinute = static_cast<CMinuteDataSet*>(pane);
     EXPECT_EQ(pMinute->GetRecords()[0].m_nValue0, 7);
+    EXPECT_EQ(pMinute->GetRecords()[0].m_nTime, 93045) << "the record keeps the time its figures were taken";
 
     m_goods.ReleaseDataSet(other);
     EXPECT_EQ(ReadFileBytes(ReviewPath()), ReviewBytes(5, 90000));
@@ -374,7 +382,7 @@ TEST_F(DataSetTest, TwoHoldersThePushesRestartTheSetAndTheLastReleaseSaves)
     ASSERT_EQ(saved.size(), 2u * REVIEW_RECORD_SIZE);
     ReviewRecord first;
     std::memcpy(&first, saved.data(), sizeof(first));
-    EXPECT_EQ(first.m_nTime, 93000);
+    EXPECT_EQ(first.m_nTime, 93045);
     EXPECT_EQ(first.m_nValue0, 7);
 }
 
@@ -382,14 +390,14 @@ TEST_F(DataSetTest, APushWithNoOtherHolderNeverCutsTheReviewFile)
 {
     MakeReviewFolder();
     WriteFileBytes(ReviewPath(), ReviewBytes(100));
-    Push(Review(93000 + 100));  // a new key
+    Push(Review(MinutesAfter(93000, 100)));  // a new minute
     EXPECT_EQ(ReadFileBytes(ReviewPath()).size(), 101u * REVIEW_RECORD_SIZE);
-    Push(Review(93000 + 5, 9));  // a held key
+    Push(Review(MinutesAfter(93000, 5) + 20, 9));  // a held minute
     const std::string bytes = ReadFileBytes(ReviewPath());
     ASSERT_EQ(bytes.size(), 101u * REVIEW_RECORD_SIZE);
     ReviewRecord r;
     std::memcpy(&r, bytes.data() + 5 * REVIEW_RECORD_SIZE, sizeof(r));
-    EXPECT_EQ(r.m_nTime, 93005);
+    EXPECT_EQ(r.m_nTime, 93520);
     EXPECT_EQ(r.m_nValue0, 9);
     EXPECT_TRUE(m_goods.m_dataSets.empty());
 
@@ -410,11 +418,34 @@ TEST_F(DataSetTest, TheSetHoldsAtMost256Records)
     MakeReviewFolder();
     CHisDataSet* pane = m_goods.GetDataSet(DATASET_INTRADAY, 0);
     for (int i = 0; i < REVIEW_RECORD_MAX + 1; ++i)
-        Push(Review(100000 + i));
+        Push(Review(MinutesAfter(90000, i)));
     EXPECT_EQ(pane->m_nCount, REVIEW_RECORD_MAX);
-    EXPECT_EQ(static_cast<CMinuteDataSet*>(pane)->GetRecords()[255].m_nTime, 100255);
+    EXPECT_EQ(static_cast<CMinuteDataSet*>(pane)->GetRecords()[255].m_nTime, MinutesAfter(90000, 255));
     m_goods.ReleaseDataSet(pane);
     EXPECT_EQ(ReadFileBytes(ReviewPath()).size(), size_t(REVIEW_RECORD_MAX) * REVIEW_RECORD_SIZE);
+}
+
+// Each push of a minute replaces that minute's record with its own figures
+// and time, so the record a moment finds is the newest taken at or before
+// it, never one of figures taken later in the same minute.
+TEST_F(DataSetTest, PushesOfOneMinuteShareARecordThatKeepsItsOwnTime)
+{
+    CMinuteDataSet set;
+    set.m_pOwner = &m_goods;
+    set.m_nKind = DATASET_INTRADAY;
+    EXPECT_EQ(set.FindRecordAt(150000), -1) << "an empty set";
+    for (int t : {93010, 93140, 93158, 93230, 93159}) {
+        const ReviewRecord r = Review(t, t);
+        set.AddRecord(&r);
+    }
+    ASSERT_EQ(set.m_nCount, 3);
+    EXPECT_EQ(set.GetRecords()[1].m_nTime, 93159) << "the minute's last push";
+    const struct
+    {
+        long nTime;
+        int nIndex;
+    } cases[] = {{93009, -1}, {93010, 0}, {93158, 0}, {93159, 1}, {93229, 1}, {93230, 2}, {150000, 2}};
+    for (const auto& c : cases) EXPECT_EQ(set.FindRecordAt(c.nTime), c.nIndex) << c.nTime;
 }
 
 TEST_F(DataSetTest, WithoutAReviewFolderNothingIsReadOrWritten)

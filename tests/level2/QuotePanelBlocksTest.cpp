@@ -322,8 +322,9 @@ TEST_F(QuoteBoardTest, TenLevelBoardShowsNoMoveBeforeTheFirstTrade)
 }
 
 // The board at a replayed moment shows the quote as it stood then: the
-// newest entry at or before the time, never a later one (the recording ends
-// at the wall clock), and no quote before the first entry.
+// newest entry taken at or before the time, never a later one (a minute's
+// entry holds its last push, the recording ends at the wall clock), and
+// before the first entry no quote but the known previous close.
 TEST_F(QuoteBoardTest, ReplayShowsTheNewestEntryAtOrBeforeTheTime)
 {
     CQuote10Block board;
@@ -338,7 +339,7 @@ TEST_F(QuoteBoardTest, ReplayShowsTheNewestEntryAtOrBeforeTheTime)
     for (int i = 0; i < 3; ++i) {
         ReviewRecord r{};
         r.m_nValue0 = 600000;
-        r.m_nTime = 93100 + 100 * i;
+        r.m_nTime = 93110 + 100 * i;  // taken ten seconds into each minute
         float v = 10.0f + i;
         std::memcpy(reinterpret_cast<BYTE*>(&r) + 20 + 4 * FIELD_LAST, &v, 4);
         v = 9.0f;
@@ -356,12 +357,13 @@ TEST_F(QuoteBoardTest, ReplayShowsTheNewestEntryAtOrBeforeTheTime)
     };
     const Step steps[] = {
         {93050, 0, 0, nullptr, "before the first entry there is no quote"},
-        {93150, 10.0f, 93100, "10.00", "the newest entry at or before the time, not the next one"},
-        {93300, 12.0f, 93300, "12.00", "an entry of the very time"},
-        {93100, 10.0f, 93100, "10.00", "an earlier time searches from the start"},
-        {93250, 11.0f, 93200, "11.00", "forward again from the cursor"},
-        {150000, 12.0f, 93300, "12.00", "after every entry the last one stands"},
-        {93000, 0, 93300, nullptr, "back before the first entry the quote goes again"},
+        {93109, 0, 0, nullptr, "the 09:31 entry was taken after 09:31:09"},
+        {93150, 10.0f, 93110, "10.00", "the newest entry at or before the time, not the next one"},
+        {93310, 12.0f, 93310, "12.00", "an entry of the very time"},
+        {93209, 10.0f, 93110, "10.00", "an earlier time; the 09:32 entry's figures came later"},
+        {93250, 11.0f, 93210, "11.00", "forward again"},
+        {150000, 12.0f, 93310, "12.00", "after every entry the last one stands"},
+        {93000, 0, 93310, nullptr, "back before the first entry the quote goes again"},
     };
     for (const Step& step : steps) {
         blocktest::DrawnTexts drawn;
@@ -376,9 +378,12 @@ TEST_F(QuoteBoardTest, ReplayShowsTheNewestEntryAtOrBeforeTheTime)
             EXPECT_EQ(drawn.Has(pszPrice), bShown) << step.pszWhy << ": " << pszPrice;
         }
         // With no quote the average prices and the trade count are missing
-        // as every other figure is, not "0.000" and "0".
+        // as every other figure is, not "0.000" and "0"; the previous close
+        // is known all the same.
         if (!step.pszLast) {
             EXPECT_FALSE(drawn.Has("0.000")) << step.pszWhy;
+            EXPECT_TRUE(drawn.Has("9.00")) << step.pszWhy << ": 昨收";
+            EXPECT_FLOAT_EQ(board.m_cells[static_cast<size_t>(CellIndexOf(board, FIELD_PRECLOSE))].m_fValue, 9.0f);
             for (const CQuoteCell& c : board.m_cells) {
                 if (c.m_nFieldId != 65 && c.m_nFieldId != 63 && c.m_nFieldId != 60) continue;
                 std::string cell;

@@ -46,15 +46,41 @@ protected:
 
     // The simulator pushes only what is subscribed (its broadcast list names
     // a stock that is not in the table).
-    bool LogIn()
+    bool LogIn(const char* pszTime = "100000")
     {
-        const std::vector<std::string> args{"--date", std::to_string(kDate), "--time", "100000", "--speed", "2000",
+        const std::vector<std::string> args{"--date", std::to_string(kDate), "--time", pszTime, "--speed", "2000",
                                             "--push-ms", "30", "--push-codes", "600001"};
         if (!m_sim.Start(m_dir.path(), args))
             return false;
         GetAppSession().m_bOnline = FALSE;
         m_view->Connect(m_sim.AuthPort());
         return PumpUntil([] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+
+    // Outside the sessions the figures stand still: the pushes then share
+    // one record, of the time the figures were taken (nFolded); no record
+    // carries a time between it and nNext.
+    void ExpectStillFiguresFolded(const char* pszStart, int nUntil, int nFolded, int nNext)
+    {
+        g_nServerTime = 0;
+        ASSERT_TRUE(LogIn(pszStart));
+        CGoods* goods = testsupport::AddStock(600000, "浦发银行");
+        ASSERT_NE(goods, nullptr);
+        CHisDataSet* set = goods->GetDataSet(DATASET_INTRADAY, 0);
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return g_nServerTime >= nUntil; }, 20000));
+        const ReviewRecord* records = static_cast<CMinuteDataSet*>(set)->GetRecords();
+        int nFoldedCount = 0;
+        for (int i = 0; i < set->m_nCount; ++i) {
+            const int t = records[i].m_nTime;
+            nFoldedCount += t == nFolded;
+            EXPECT_TRUE(t <= nFolded || t >= nNext) << "a record of " << t;
+            if (i > 0) {
+                EXPECT_GT(t, records[i - 1].m_nTime);
+            }
+        }
+        EXPECT_EQ(nFoldedCount, 1);
+        goods->ReleaseDataSet(set);
     }
 
     testsupport::TempDir m_dir;
@@ -94,12 +120,16 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
     const unsigned char body[8] = {0x00, 0x09, 0x27, 0xC0, 0, 0, 0, 0};  // 600000, 0 big-endian
     EXPECT_EQ(std::memcmp(request->m_pBody, body, 8), 0);
 
-    // The first push replaces the earlier day's records; later minutes add records.
+    // The first push replaces the earlier day's records; later minutes add
+    // records, one a minute, each with the time its figures were taken.
     ASSERT_TRUE(PumpUntil([&] { return set->m_bRestart == 0 && set->m_nCount >= 3; }));
     const ReviewRecord* records = static_cast<CMinuteDataSet*>(set)->GetRecords();
     for (int i = 0; i < set->m_nCount; ++i) {
         EXPECT_GE(records[i].m_nTime, 100000) << i;
-        EXPECT_EQ(records[i].m_nTime % 100, 0) << i;
+        EXPECT_LE(records[i].m_nTime, g_nServerTime) << i;
+        if (i > 0) {
+            EXPECT_GT(ReviewMinute(records[i].m_nTime), ReviewMinute(records[i - 1].m_nTime)) << i;
+        }
     }
 
     const DWORD serial = set->m_dwDataID;
@@ -123,6 +153,17 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
     PumpFor(300);
     EXPECT_TRUE(ReadFileBytes(reviewPath) == settled);
     EXPECT_TRUE(goods->m_dataSets.empty());
+}
+
+// So a whole day's records fit the set's 256.
+TEST_F(DataSetSubscribe, PushesOverLunchShareTheRecordOfTheMorningClose)
+{
+    ExpectStillFiguresFolded("112800", 130300, 113000, 130000);
+}
+
+TEST_F(DataSetSubscribe, PushesAfterTheCloseShareTheRecordOfTheClose)
+{
+    ExpectStillFiguresFolded("145800", 151500, 150000, 240000);
 }
 
 TEST_F(DataSetSubscribe, WithoutAViewTheSetSubscribesNothing)

@@ -89,7 +89,8 @@ TEST_F(SimLogin, LogsInThroughTheAuthenticationServerAndReceivesTimeAndPushes)
     ASSERT_TRUE(PumpUntil([&] { return set->m_nCount >= 1 && g_nServerTime >= 100000; }));
     const ReviewRecord* rec = static_cast<CMinuteDataSet*>(set)->GetRecords();
     EXPECT_EQ(rec[0].m_nValue0, 600000);
-    EXPECT_EQ(rec[0].m_nTime / 100 * 100, rec[0].m_nTime) << "one record per minute, keyed by its time";
+    EXPECT_GE(rec[0].m_nTime, 100000) << "the record carries the time its figures were taken";
+    EXPECT_LE(rec[0].m_nTime, g_nServerTime);
 
     // The connection test comes back to its record.
     view->m_data.SendTestRequest();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/MinuteDataSet.h"
 #include "level2/tick/Level2Cache.h"
 
 void CInOutTrades::Append(const InOutTradeRow& row)
@@ -93,29 +94,19 @@ int BuildLatestTradesRequest(BYTE* p, int nFullCode)
     return n;
 }
 
-BOOL InOutReplayState::Take(int nTime, float fPrice, float fCumulative, int nDirection, InOutTradeRow& row,
-                            float fDayInner, float fDayOuter)
+BOOL InOutReplayState::Take(int nTime, float fPrice, float fCumulative, int nDirection, InOutTradeRow& row)
 {
-    // From the open the day's volume so far is the opening deal's: a row.
-    if (bFirst && nTime > INOUT_OPEN_TIME) {
-        bFirst = FALSE;
-        fLastCumulative = fCumulative;
-        if (fDayInner > 0 || fDayOuter > 0) fInner = fDayInner;
-        else if (nDirection < 0) fInner = fCumulative;
-        else if (nDirection == 0) fInner = fCumulative / 2;
-        fOuter = fCumulative - fInner;
-        return FALSE;
-    }
+    // From the opening minute the day's volume so far is the opening deals'.
+    const BOOL bJoin = bFirst && ReviewMinute(nTime) > INOUT_OPEN_TIME / 100;
+    const float fVolume = bFirst ? fCumulative : fCumulative - fLastCumulative;
+    bFirst = FALSE;
+    fLastCumulative = fCumulative;
+    if (bJoin || !(fVolume > 0)) return FALSE;
     row = InOutTradeRow();
     row.m_nTime = nTime;
     row.m_fPrice = fPrice;
-    row.m_fVolume = bFirst ? fCumulative : fCumulative - fLastCumulative;
-    bFirst = FALSE;
+    row.m_fVolume = fVolume;
     row.m_cDirection = static_cast<int8_t>(nDirection > 0 ? 1 : nDirection < 0 ? -1 : 0);
     row.m_nCount = -1;
-    fLastCumulative = fCumulative;
-    if (nDirection < 0) fInner += row.m_fVolume;
-    else if (nDirection == 0) fInner += row.m_fVolume / 2;
-    fOuter = fCumulative - fInner;
     return TRUE;
 }

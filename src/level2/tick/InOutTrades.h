@@ -65,21 +65,17 @@ int BuildInOutVolumeRequest(BYTE* pBody, int nFullCode);
 int BuildLatestTradesRequest(BYTE* pBody, int nFullCode);
 
 // One step of the replay: a snapshot (time, last price, cumulative volume,
-// direction) turned into a row, the inner volume accumulated (a seller
-// trade counts whole, a neutral one half) and the outer the rest. The first
-// snapshot after the opening minute is where the replay joins the day: its
-// cumulative volume is the day's so far, not a trade, so it makes no row and
-// the volumes start from the snapshot's own inner and outer volume (from its
-// direction when it has neither).
+// direction) turned into a row of the volume traded since the snapshot
+// before. The first snapshot after the opening minute is where the replay
+// joins the day: its cumulative volume is the day's so far, not a trade, so
+// it makes no row; nor does a snapshot whose volume did not grow (before the
+// open, over lunch), which brought no trade.
 constexpr int INOUT_OPEN_TIME = 93000;
 struct InOutReplayState
 {
     float fLastCumulative = 0;
     BOOL bFirst = TRUE;
-    float fInner = 0;
-    float fOuter = 0;
     void Reset() { *this = InOutReplayState(); }
-    // FALSE for a first snapshot that joins the day, which makes no row.
-    BOOL Take(int nTime, float fPrice, float fCumulative, int nDirection, InOutTradeRow& row, float fDayInner = 0,
-              float fDayOuter = 0);
+    // FALSE when the snapshot makes no row.
+    BOOL Take(int nTime, float fPrice, float fCumulative, int nDirection, InOutTradeRow& row);
 };

@@ -291,27 +291,32 @@ void CInOutVolBlock::BeginReplay()
 
 BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, const void* pSetIdentity, long nTime)
 {
+    const std::vector<InOutTradeRow> rowsBefore = m_trades.m_rows;
+    const float fInnerBefore = m_innerCell.m_fValue, fOuterBefore = m_outerCell.m_fValue;
     if (pSetIdentity != m_pReplayIdentity || nTime < m_nReplayTime) {
         m_nReplayIndex = 0;
         m_replay.Reset();
-        m_innerCell.m_fValue = m_outerCell.m_fValue = 0;
         m_trades.m_rows.clear();
         m_pReplayIdentity = pSetIdentity;
     }
     m_nReplayTime = static_cast<int>(nTime);
-    BOOL bTaken = FALSE;
     int k = std::max(m_nReplayIndex, 0);
     for (; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
         const Snapshot& s = pSnaps[k];
         InOutTradeRow row;
-        if (m_replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row, s.fDayInner, s.fDayOuter))
-            m_trades.Append(row);
-        m_innerCell.m_fValue = m_replay.fInner;
-        m_outerCell.m_fValue = m_replay.fOuter;
-        bTaken = TRUE;
+        if (m_replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row)) m_trades.Append(row);
     }
     m_nReplayIndex = k;
-    return bTaken;
+    // The heading is the day's inner and outer volume of the newest snapshot
+    // taken by then, the figures the quote board shows at the same moment;
+    // none before the first.
+    const int nNewest = NewestAtOrBefore(pSnaps, nCount, nTime, [](const Snapshot& s) { return long{s.nTime}; });
+    m_innerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayInner : 0.0f;
+    m_outerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayOuter : 0.0f;
+    const bool bSameRows = rowsBefore.size() == m_trades.m_rows.size() &&
+                           std::memcmp(rowsBefore.data(), m_trades.m_rows.data(),
+                                       rowsBefore.size() * sizeof(InOutTradeRow)) == 0;
+    return !bSameRows || fInnerBefore != m_innerCell.m_fValue || fOuterBefore != m_outerCell.m_fValue;
 }
 
 void CInOutVolBlock::ReplayTo(long nTime)
@@ -322,6 +327,8 @@ void CInOutVolBlock::ReplayTo(long nTime)
     std::vector<Snapshot> snaps;
     snaps.reserve(static_cast<size_t>(pSet->m_nCount));
     for (int i = 0; i < pSet->m_nCount; ++i) snaps.push_back(SnapshotOf(pSet->GetRecords()[i]));
+    // A step that empties the rows (back before the first snapshot) redraws
+    // as well as one that brings rows.
     if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), pSet, nTime)) {
         CBlockDC dc;
         if (dc) Draw(dc, TRUE);

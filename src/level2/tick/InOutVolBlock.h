@@ -27,7 +27,7 @@ public:
     void DrawRows(CDC* pDC);
     // One replay step over snapshots (time, last price, cumulative volume,
     // direction, and the day's inner and outer volume so far) in time order;
-    // TRUE when a record was taken.
+    // TRUE when the rows or the heading changed.
     struct Snapshot
     {
         int nTime;

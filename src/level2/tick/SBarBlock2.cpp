@@ -301,11 +301,11 @@ void CSBarBlock2::ReplayTo(long nTime)
 std::vector<TickTradeRecord> CSBarBlock2::ReplayTicksAt(const ReviewRecord* pRecs, int nCount, long nTime, int nRows)
 {
     // The trades done by the time, newest last: the minutes' records up to
-    // it, newest first, until the page is full; a record's trades after the
-    // time (its last push came later) are left out.
+    // its minute, newest first, until the page is full; a record's trades
+    // after the time (its minute's last push came later) are left out.
     std::vector<TickTradeRecord> ticks;
     for (int k = nCount - 1; k >= 0 && static_cast<int>(ticks.size()) < nRows; --k) {
-        if (pRecs[k].m_nTime > nTime) continue;
+        if (ReviewMinute(pRecs[k].m_nTime) > ReviewMinute(static_cast<int>(nTime))) continue;
         std::vector<TickTradeRecord> minute = GetReplayTicks(reinterpret_cast<const BYTE*>(&pRecs[k]), REVIEW_RECORD_SIZE);
         std::erase_if(minute, [&](const TickTradeRecord& t) { return t.m_nTime > nTime; });
         ticks.insert(ticks.begin(), minute.begin(), minute.end());

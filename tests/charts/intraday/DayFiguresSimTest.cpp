@@ -281,7 +281,7 @@ TEST_F(DayFiguresSimTest, OneStocksDayAgreesOnEveryScreen)
     // figures, and a trade block whose trades (in shares) are the minute's.
     ReviewRecord push{};
     ASSERT_TRUE(NewestPush(nCode, push));
-    EXPECT_EQ(push.m_nTime, 100000);
+    EXPECT_EQ(push.m_nTime, 100030) << "the time its figures were taken, not its minute's start";
     EXPECT_NEAR(RecordFloat(push, 20 + 4 * FIELD_VOLUME), dShares, 1);
     EXPECT_NEAR(RecordFloat(push, 20 + 4 * FIELD_AMOUNT) * 10.0, dYuan, dYuan * 1e-6 + 10);
     int nPushTrades = 0;

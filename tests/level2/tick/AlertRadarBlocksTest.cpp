@@ -556,19 +556,26 @@ TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
         EXPECT_TRUE(drawn.Has("2")) << "the count column";
     }
 
-    // Replay: a step back in time starts again; a neutral trade counts half.
+    // Replay: a step back in time starts again; the heading is the newest
+    // snapshot's own day volumes; a step that changes nothing draws nothing.
     const CInOutVolBlock::Snapshot snaps[3] = {
-        {93000, 10.0f, 1000, 1}, {93100, 10.1f, 1300, 0}, {93200, 10.0f, 1500, -1}};
+        {93000, 10.0f, 1000, 1, 0, 1000}, {93100, 10.1f, 1300, 0, 140, 1160}, {93200, 10.0f, 1500, -1, 340, 1160}};
     int nSet = 0;
-    EXPECT_TRUE(block.ReplaySnapshots(snaps, 3, &nSet, 93100));
-    EXPECT_EQ(block.m_trades.Count(), 2);
-    EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, 150);
-    EXPECT_TRUE(block.ReplaySnapshots(snaps, 3, &nSet, 93200));
-    EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, 350);
-    EXPECT_FLOAT_EQ(block.m_outerCell.m_fValue, 1150);
-    EXPECT_TRUE(block.ReplaySnapshots(snaps, 3, &nSet, 93000));
-    EXPECT_EQ(block.m_trades.Count(), 1);
-    EXPECT_FALSE(block.ReplaySnapshots(snaps, 3, &nSet, 93000));
+    const struct
+    {
+        long nTime;
+        BOOL bChanged;
+        int nRows;
+        float fInner, fOuter;
+    } steps[] = {{93100, TRUE, 2, 140, 1160}, {93159, FALSE, 2, 140, 1160}, {93200, TRUE, 3, 340, 1160},
+                 {93000, TRUE, 1, 0, 1000},   {93000, FALSE, 1, 0, 1000},   {92959, TRUE, 0, 0, 0},
+                 {92959, FALSE, 0, 0, 0}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(block.ReplaySnapshots(snaps, 3, &nSet, step.nTime), step.bChanged) << step.nTime;
+        EXPECT_EQ(block.m_trades.Count(), step.nRows) << step.nTime;
+        EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, step.fInner) << step.nTime;
+        EXPECT_FLOAT_EQ(block.m_outerCell.m_fValue, step.fOuter) << step.nTime;
+    }
 }
 
 

@@ -574,36 +574,38 @@ TEST_F(Level2CacheTest, InOutCacheRowsRepliesAndReplay)
     EXPECT_FALSE(DecodeInOutVolumes(v.data(), static_cast<int>(v.size()), vol));
     EXPECT_FALSE(DecodeInOutVolumes(v.data(), 17, vol));
 
-    InOutReplayState s;
-    InOutTradeRow r;
-    EXPECT_TRUE(s.Take(93000, 10.0f, 1000, 1, r)) << "from the open the first volume is the opening deal";
-    EXPECT_FLOAT_EQ(r.m_fVolume, 1000);
-    EXPECT_TRUE(s.Take(93100, 10.1f, 1300, 0, r));
-    EXPECT_FLOAT_EQ(r.m_fVolume, 300);
-    EXPECT_FLOAT_EQ(s.fInner, 150);
-    EXPECT_TRUE(s.Take(93200, 10.0f, 1500, -1, r));
-    EXPECT_FLOAT_EQ(s.fInner, 350);
-    EXPECT_FLOAT_EQ(s.fOuter, 1150);
-
-    // Joining the day later: the day's volume so far is no trade. The
-    // volumes start from the snapshot's own, or its direction without them.
-    struct Row
+    // A replay's rows: the volume since the snapshot before. From the
+    // opening minute the first snapshot's volume is the opening deals'; a
+    // first snapshot after it joins the day and its volume is no trade; a
+    // snapshot whose volume did not grow brought none.
+    struct Snap
     {
-        float fDayInner, fDayOuter;
+        int nTime;
+        float fCumulative;
         int nDirection;
-        float fInner, fOuter;
+        float fRow;  // the row's volume, -1: no row
+        int cDirection;
     };
-    for (const Row& row : {Row{120000, 216714, 1, 120000, 216714}, Row{0, 0, -1, 336714, 0}, Row{0, 0, 1, 0, 336714}}) {
-        InOutReplayState late;
-        InOutTradeRow first;
-        first.m_fVolume = -1;
-        EXPECT_FALSE(late.Take(105100, 53.75f, 336714, row.nDirection, first, row.fDayInner, row.fDayOuter));
-        EXPECT_FLOAT_EQ(first.m_fVolume, -1) << "no row";
-        EXPECT_FLOAT_EQ(late.fInner, row.fInner);
-        EXPECT_FLOAT_EQ(late.fOuter, row.fOuter);
-        ASSERT_TRUE(late.Take(105200, 53.70f, 337014, -1, first));
-        EXPECT_FLOAT_EQ(first.m_fVolume, 300) << "the next snapshot's trades";
-        EXPECT_FLOAT_EQ(late.fInner, row.fInner + 300);
-        EXPECT_FLOAT_EQ(late.fOuter, 337014 - row.fInner - 300);
+    const std::vector<std::vector<Snap>> days = {
+        {{93000, 1000, 1, 1000, 1}, {93100, 1300, 0, 300, 0}, {93200, 1500, -1, 200, -1}},
+        {{93045, 1000, -1, 1000, -1}, {93150, 1000, 1, -1, 0}, {93210, 1200, 1, 200, 1}},
+        {{90000, 0, 0, -1, 0}, {93010, 700, 1, 700, 1}},
+        {{105100, 336714, 1, -1, 0}, {105200, 337014, -1, 300, -1}},
+        {{113000, 5000, 1, -1, 0}, {113000, 5000, 1, -1, 0}, {130010, 5100, 1, 100, 1}},
+    };
+    for (const std::vector<Snap>& day : days) {
+        InOutReplayState s;
+        for (const Snap& snap : day) {
+            InOutTradeRow r;
+            r.m_fVolume = -1;
+            const BOOL bRow = s.Take(snap.nTime, 10.0f, snap.fCumulative, snap.nDirection, r);
+            EXPECT_EQ(bRow, snap.fRow >= 0) << snap.nTime;
+            EXPECT_FLOAT_EQ(r.m_fVolume, snap.fRow) << snap.nTime;
+            if (bRow) {
+                EXPECT_EQ(r.m_nTime, snap.nTime);
+                EXPECT_EQ(r.m_cDirection, snap.cDirection) << snap.nTime;
+                EXPECT_EQ(r.m_nCount, -1) << "a replayed row has no count";
+            }
+        }
     }
 }

@@ -251,7 +251,8 @@ TEST_F(TickBlockTest, ABondOpenedWithItsCodeShowsItsTradesInWholeHands)
 
 namespace {
 
-// A minute's record as the quote server pushes it: its key time, the last
+// A minute's record as the quote server pushes it: the time its figures were
+// taken (its minute is the key), the last
 // price, the day's volume and its inner and outer parts so far, and the
 // minute's trades so far (one group a trade: time, price, volume, a buy).
 struct ReplayTrade
@@ -286,15 +287,16 @@ ReviewRecord MinuteRecord(int nKey, float fLast, float fDayVolume, float fInner,
 }
 
 // The recording began at 10:49, as it does when the replay starts then; the
-// 10:50 record holds its minute's last push, a trade of 10:50:40 included.
+// 10:50 record holds its minute's last push, taken at 10:50:45 with a trade
+// of 10:50:40.
 void AddMinuteRecords(CHisDataSet* pData)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(pData);
     ASSERT_NE(pSet, nullptr) << "the stock's intraday set";
     const ReviewRecord recs[] = {
-        MinuteRecord(104900, 53.86f, 334681, 150000, {{104910, 53.86f, 500}}),
-        MinuteRecord(105000, 53.80f, 335725, 150700, {{105010, 53.81f, 600}, {105040, 53.80f, 444}}),
-        MinuteRecord(105100, 53.75f, 336714, 151200, {{105105, 53.75f, 989}}),
+        MinuteRecord(104955, 53.86f, 334681, 150000, {{104910, 53.86f, 500}}),
+        MinuteRecord(105045, 53.80f, 335725, 150700, {{105010, 53.81f, 600}, {105040, 53.80f, 444}}),
+        MinuteRecord(105110, 53.75f, 336714, 151200, {{105105, 53.75f, 989}}),
     };
     for (const ReviewRecord& r : recs) pSet->AddRecord(&r);
 }
@@ -334,6 +336,8 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
         EXPECT_FALSE(drawn.Has(" 10:51:00"));
         EXPECT_FALSE(drawn.Has("10:51:05"));
     }
+    // The tab's heading is the day's inner and outer volume of the record the
+    // quote board shows at the moment, the newest taken by then.
     {
         blocktest::DrawnTexts drawn;
         tab.ReplayTo(105020);
@@ -341,34 +345,53 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
         tab.Draw(host.GetDC(), TRUE);
         list.Draw(host.GetDC(), TRUE);
         // The tab: the 10:49 record is where the replay joined (no row of
-        // 334681); 10:50 brought 1044 more, bought.
-        ASSERT_EQ(tab.m_trades.Count(), 1);
-        EXPECT_EQ(tab.m_trades.m_rows[0].m_nTime, 105000);
-        EXPECT_FLOAT_EQ(tab.m_trades.m_rows[0].m_fVolume, 1044);
-        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150000) << "the day's inner volume at the join, then the bought trades";
-        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 335725 - 150000);
-        EXPECT_TRUE(drawn.Has(" 10:50:00"));
-        EXPECT_FALSE(drawn.Has(" 10:49:00")) << "the day's volume is not shown as a trade";
-        EXPECT_FALSE(drawn.Has(" 10:51:00"));
-        // The list: the trades of 10:49 and 10:50 up to 10:50:20.
+        // 334681); the 10:50 record was taken after the moment.
+        EXPECT_EQ(tab.m_trades.Count(), 0);
+        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150000);
+        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 334681 - 150000);
+        EXPECT_FALSE(drawn.Has(" 10:49:55")) << "the day's volume is not shown as a trade";
+        EXPECT_FALSE(drawn.Has(" 10:50:45"));
+        // The list: the trades of 10:49 and 10:50 up to 10:50:20, though the
+        // 10:50 record's figures were taken later.
         std::vector<int> times;
         for (const TickTradeRecord& t : list.m_tickList.m_ticks) times.push_back(t.m_nTime);
         EXPECT_EQ(times, (std::vector<int>{104910, 105010}));
         EXPECT_TRUE(drawn.Has("10:50:10"));
-        EXPECT_FALSE(drawn.Has("10:50:40")) << "a trade after the moment, though its minute's record is shown";
+        EXPECT_FALSE(drawn.Has("10:50:40")) << "a trade after the moment";
         EXPECT_FALSE(drawn.Has("10:51:30")) << "no trade of the wall clock";
+    }
+    {
+        blocktest::DrawnTexts drawn;
+        tab.ReplayTo(105050);
+        // 10:50 brought 1044 more, bought; the heading moves with the record.
+        ASSERT_EQ(tab.m_trades.Count(), 1);
+        EXPECT_EQ(tab.m_trades.m_rows[0].m_nTime, 105045);
+        EXPECT_FLOAT_EQ(tab.m_trades.m_rows[0].m_fVolume, 1044);
+        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 150700);
+        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 335725 - 150700);
+        EXPECT_TRUE(drawn.Has(" 10:50:45"));
     }
     // At the end of the day every recorded trade is shown; a step back takes
     // the rows of the earlier moment again.
     tab.ReplayTo(150000);
     list.ReplayTo(150000);
     EXPECT_EQ(tab.m_trades.Count(), 2);
+    EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 151200);
     EXPECT_EQ(list.m_tickList.m_ticks.size(), 4u);
-    tab.ReplayTo(104930);
-    list.ReplayTo(104930);
-    EXPECT_EQ(tab.m_trades.Count(), 0);
-    ASSERT_EQ(list.m_tickList.m_ticks.size(), 1u);
-    EXPECT_EQ(list.m_tickList.m_ticks[0].m_nTime, 104910);
+    {
+        // Back before the first record: the rows and the volumes go, on
+        // screen too.
+        blocktest::DrawnTexts drawn;
+        tab.ReplayTo(104930);
+        list.ReplayTo(104930);
+        EXPECT_EQ(tab.m_trades.Count(), 0);
+        EXPECT_FLOAT_EQ(tab.m_innerCell.m_fValue, 0);
+        EXPECT_FLOAT_EQ(tab.m_outerCell.m_fValue, 0);
+        EXPECT_TRUE(drawn.Has("外盘")) << "the tab is drawn again";
+        EXPECT_FALSE(drawn.Has(" 10:51:10"));
+        ASSERT_EQ(list.m_tickList.m_ticks.size(), 1u);
+        EXPECT_EQ(list.m_tickList.m_ticks[0].m_nTime, 104910);
+    }
 
     // The end of the replay asks for the live trades again.
     list.EndReplay();
