@@ -17,7 +17,6 @@
 #include "data/TradingTime.h"
 #include "platform/Dc.h"
 
-const char* const CELL_DASH_TEXT = " — ";
 
 namespace {
 

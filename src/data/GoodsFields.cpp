@@ -194,6 +194,8 @@ int GetFieldWidth(short nField)
     }
 }
 
+const char* const CELL_DASH_TEXT = " — ";
+
 float ScaleFieldValue(short nField, int nValue)
 {
     const FieldInfo* p = Table().Find(nField);

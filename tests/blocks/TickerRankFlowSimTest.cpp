@@ -361,3 +361,44 @@ TEST_F(BlocksSim, BusyStocksDayEndsInStatisticsOfItsTrades)
 }
 
 }  // namespace
+
+// At 09:24 no stock has traded: none has moved and none is suspended.
+TEST_F(BlocksSim, BeforeTheOpenNoStockCountsAsSuspended)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "092400", "--speed", "0.001"}));
+    CIndexQuoteBlock stats;
+    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+    stats.SetStockId(1);
+    stats.Init();
+    stats.SetRect(0, 0, 300, 400);
+    view->m_pBlock = &stats;
+    stats.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[6]->m_fValue > 0; })) << "昨日收盘";
+    for (int k : {7, 8, 9, 10}) EXPECT_EQ(stats.m_arCells[static_cast<size_t>(k)]->m_fValue, 0) << k;
+}
+
+// Late on a busy day the amount ranking holds figures its field carries: the
+// busiest stocks' amounts differ and none sits at the 32-bit bound.
+TEST_F(BlocksSim, TheAmountRankingLateOnABusyDayIsNotClamped)
+{
+    for (int nGroup : {1, 3}) {
+        SCOPED_TRACE(nGroup);
+        ASSERT_NO_FATAL_FAILURE(Start({"--date", "20261008", "--time", "145900", "--speed", "0.001"}));
+        CRankTableBlock block;
+        block.m_nGroupIndex = nGroup;
+        block.m_group.SetSystemGroup(nGroup);
+        block.Init();
+        block.SetRect(0, 0, 1500, 900);
+        view->m_pBlock = &block;
+        block.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return block.m_tables[8].m_nRowCount == 10; }, 20000));
+        const CRankTable& amounts = block.m_tables[8];
+        for (int r = 0; r < 10; ++r) EXPECT_LT(amounts.m_rows[r].fValue, 2.01e9f) << "row " << r;
+        EXPECT_GT(amounts.m_rows[0].fValue, amounts.m_rows[9].fValue);
+        block.RemoveData();
+        view->m_pBlock = nullptr;
+        view.reset();
+        host.reset();
+        sim.Stop();
+    }
+}
