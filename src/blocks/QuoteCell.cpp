@@ -17,6 +17,7 @@
 #include "data/TradingTime.h"
 #include "platform/Dc.h"
 
+const char* const CELL_DASH_TEXT = " — ";
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-#include "data/GoodsFields.h"
 #include "platform/CString.h"
 #include "platform/Rect.h"
 #include "platform/WinTypes.h"
@@ -28,6 +27,16 @@ constexpr COLORREF CELL_HIGHLIGHT_BK = RGB(29, 29, 29);
 constexpr COLORREF CELL_DARK_FILL = RGB(17, 17, 17);
 constexpr COLORREF CELL_CAPTION_TEXT = RGB(192, 192, 192);
 
+// The missing-value text: blank, em dash, blank.
+extern const char* const CELL_DASH_TEXT;
+
+// A stock has not traded today while it has no last price: the figures of
+// today's trades (the change, its per cent, the amplitude, the speed, the
+// volume ratio) are missing then, not zero. Every pane that shows them asks this.
+inline BOOL HasNoTradeToday(float fLast)
+{
+    return static_cast<double>(fLast) <= 0.001;
+}
 
 class CQuoteCell
 {

@@ -194,8 +194,6 @@ int GetFieldWidth(short nField)
     }
 }
 
-const char* const CELL_DASH_TEXT = " — ";
-
 float ScaleFieldValue(short nField, int nValue)
 {
     const FieldInfo* p = Table().Find(nField);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/WinTypes.h"
 
 // Caption of a field id; empty for ids without one.
 CString GetFieldCaption(short nField);
@@ -17,14 +16,3 @@ int GetFieldWidth(short nField);
 float ScaleFieldValue(short nField, int nValue);
 // 1 when value > base, -1 when below, 0 when equal (rise and fall colouring).
 signed char CompareWithBase(float fBase, float fValue);
-
-// The missing-value text: blank, em dash, blank.
-extern const char* const CELL_DASH_TEXT;
-
-// A stock has not traded today while it has no last price: the figures of
-// today's trades (the change, its per cent, the amplitude, the speed, the
-// volume ratio) are missing then, not zero. Every pane that shows them asks this.
-inline BOOL HasNoTradeToday(float fLast)
-{
-    return static_cast<double>(fLast) <= 0.001;
-}

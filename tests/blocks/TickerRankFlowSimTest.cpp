@@ -4,6 +4,7 @@
 // stock's whole day of trades (more than 32767 of them, in messages of at
 // most 340) ends in statistics equal to a count made here from the same
 // messages.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,7 +74,10 @@ protected:
         ASSERT_TRUE(sim.Start(dir.path(), args));
         host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
         view->Connect(sim.AuthPort());
-        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
+        int nDate = kDate;
+        for (size_t i = 0; i + 1 < extra.size(); ++i)
+            if (extra[i] == "--date") nDate = std::atoi(extra[i + 1].c_str());
+        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == nDate; }));
     }
     void TearDown() override
     {

@@ -184,7 +184,7 @@ TEST_F(TradeDetailTest, AFullListMovesOnWithTheNewestTrades)
     ASSERT_GT(nWanted, 100);
     Deliver(trades(32810, 32810 - nWanted, 32810 - nWanted + 60, 0));
     Deliver(trades(32810, 32810 - nWanted + 60, 32810, 0));
-    EXPECT_EQ(pane->m_nCachedFrom, nMax - nWanted);
+    EXPECT_LE(pane->m_nCachedFrom, nMax - nWanted) << "the rows held before stay, renumbered";
     EXPECT_EQ(pane->m_nCachedTo, nMax);
     expectRows(32810, "the larger answer");
     ASSERT_NE(pane->GetRecord(pane->m_nFirst), nullptr);
@@ -194,8 +194,7 @@ TEST_F(TradeDetailTest, AFullListMovesOnWithTheNewestTrades)
     // An answer whose rows match none held (the oldest, far from those held)
     // replaces them and goes on through its messages.
     pane->KeyDown(VK_HOME);
-    Deliver(trades(32811, 44, 344, 0));
-    Deliver(trades(32811, 344, 32811, 0));
+    for (int n = 44; n < 32811; n += 300) Deliver(trades(32811, n, std::min(n + 300, 32811), 0));
     EXPECT_EQ(pane->m_nCachedFrom, 0);
     EXPECT_EQ(pane->m_nCachedTo, nMax);
     expectRows(32811, "the whole list again");

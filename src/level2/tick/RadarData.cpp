@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "data/GbkField.h"
-#include "data/GoodsFields.h"
 #include "level2/tick/Level2Cache.h"
 
 namespace {
@@ -26,13 +25,6 @@ CString Price(int v) { return Format("%.02f", v / 1000.0); }
 CString Percent(int v) { return Format("%.02f%%", v / 100.0); }
 CString MonthDay(int nDate) { return Format("%02d/%02ld", nDate / 100 % 100, static_cast<long>(nDate % 100)); }
 CString Hhmm(int v) { return Format("%02d:%02d", v / 100, v % 100); }
-// A stock's price and move today: the dash for both before its first trade.
-void PutToday(int nPrice, int nPercent, CString& strPrice, CString& strPercent)
-{
-    const BOOL bNone = HasNoTradeToday(static_cast<float>(nPrice / 1000.0));
-    strPrice = bNone ? CString(CELL_DASH_TEXT) : Price(nPrice);
-    strPercent = bNone ? CString(CELL_DASH_TEXT) : Percent(nPercent);
-}
 
 int Long(const BYTE* p) { return static_cast<int>(GetBe32(p)); }
 short Short(const BYTE* p) { return static_cast<short>(GetBe16(p)); }
@@ -140,21 +132,21 @@ BOOL DecodeRadarReply(const BYTE* pBody, int nLength, int nCategory, RadarReplyH
         std::vector<CString>& t = row.texts;
         switch (nCategory) {
         case RADAR_TODAY_SCAN:
-            t[0] = strCode, t[1] = strName;
-            PutToday(Long(r + 16), Long(r + 20), t[2], t[3]);
+            t[0] = strCode, t[1] = strName, t[2] = Price(Long(r + 16)), t[3] = Percent(Long(r + 20));
+            row.nPrice = Long(r + 16);
             t[4] = Format("%d", Short(r + 24)), t[5] = Hhmm(Short(r + 26)), t[6] = Price(Long(r + 28));
             t[7] = Percent(Long(r + 32)), t[8] = Percent(Long(r + 36));
             break;
         case RADAR_TRACKING:
-            t[0] = strCode, t[1] = strName;
-            PutToday(Long(r + 16), Long(r + 20), t[2], t[3]);
+            t[0] = strCode, t[1] = strName, t[2] = Price(Long(r + 16)), t[3] = Percent(Long(r + 20));
+            row.nPrice = Long(r + 16);
             t[4] = RadarStateText(r[24]), t[5] = Hhmm(Short(r + 25)), t[6] = Price(Long(r + 27));
             t[7] = MonthDay(Long(r + 31)), t[8] = Price(Long(r + 35)), t[9] = Percent(Long(r + 39));
             t[10] = Percent(Long(r + 43));
             break;
         case RADAR_RISK:
-            t[0] = strName, t[1] = strCode;
-            PutToday(Long(r + 16), Long(r + 20), t[2], t[3]);
+            t[0] = strName, t[1] = strCode, t[2] = Price(Long(r + 16)), t[3] = Percent(Long(r + 20));
+            row.nPrice = Long(r + 16);
             t[4] = MonthDay(Long(r + 24)), t[5] = Price(Long(r + 28)), t[6] = Percent(Long(r + 32));
             t[7] = Long(r + 36) == 1000 ? "停止跟踪" : "";
             break;

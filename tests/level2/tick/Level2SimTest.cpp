@@ -22,7 +22,7 @@
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/Level2Settings.h"
-#include "data/GoodsFields.h"
+#include "blocks/QuoteCell.h"
 #include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarWnd.h"
 #include "level2/tick/SBarBlock2.h"

@@ -14,7 +14,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "level2/tick/Level2Cache.h"
-#include "data/GoodsFields.h"
+#include "blocks/QuoteCell.h"
 #include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarList.h"
 #include "level2/tick/RadarWnd.h"
