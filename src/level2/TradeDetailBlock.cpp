@@ -215,7 +215,13 @@ int CTradeDetailBlock::DecodeReply(const BYTE* pBody, int nLength)
             if (m_nCacheWrites == 0 || GetTickCount() - m_dwCacheWritten >= m_dwCacheInterval) FlushCache();
         }
     }
-    if (r.byPush == 0) return m_nFirst >= m_nCachedFrom && m_nCachedTo >= m_nEnd ? 2 : 0;
+    if (r.byPush == 0) {
+        const BOOL bHeld = m_nFirst >= m_nCachedFrom && m_nCachedTo >= m_nEnd;
+        // The newest trades asked for no longer reach back to the page when
+        // the list moved on before the answer: ask again for as many more.
+        if (!bHeld && nStored == m_nCount && m_nFirst >= 0) AskForThePage();
+        return bHeld ? 2 : 0;
+    }
     return bWhole || bAgain ? 2 : 1;
 }
 
@@ -321,12 +327,19 @@ int CTradeDetailBlock::KeyDown(UINT nChar)
     m_nFirst = nFirst;
     ClampFirst();
     if (m_nFirst == nOld) return 1;
+    AskForThePage();
+    Redraw();
+    return 1;
+}
+
+void CTradeDetailBlock::AskForThePage()
+{
+    // The wanted count never shrinks: the request goes out again only when
+    // the page reaches back past the trades asked for.
     const short nOldWanted = m_nWanted;
     UpdateWanted();
     if (m_nWanted > nOldWanted) AddData();
     else m_nWanted = nOldWanted;
-    Redraw();
-    return 1;
 }
 
 void CTradeDetailBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)

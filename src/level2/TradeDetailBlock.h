@@ -34,6 +34,8 @@ public:
     BOOL GrowRecords();
     void ClampFirst();
     void UpdateWanted();
+    // Asks for more of the newest trades when the page needs them.
+    void AskForThePage();
     void ResetRows();
     void DrawRow(CDC* pDC, int nIndex);
     // Shows the cache file of the trading day when nothing was received.
