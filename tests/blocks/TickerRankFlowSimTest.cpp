@@ -244,18 +244,33 @@ TEST_F(TickerSim, KeepsMovingUnderFastPushes)
     EXPECT_TRUE(EveryEntryMoves());
 }
 
-TEST_F(BlocksSim, MarketStatisticsArrive)
+// At 10:00 stocks have moved; at 09:24 none has traded: none has moved and
+// none is suspended (上涨, 平盘, 下跌 and 停牌家数 all 0).
+TEST_F(BlocksSim, MarketStatisticsArriveAndCountNoStockBeforeItTrades)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000"}));
-    CIndexQuoteBlock stats;
-    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
-    stats.SetStockId(1);
-    stats.Init();
-    stats.SetRect(0, 0, 300, 400);
-    view->m_pBlock = &stats;
-    stats.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[7]->m_fValue + stats.m_arCells[9]->m_fValue > 0; }));
-    EXPECT_GT(GetDataTables().m_indexBarsSH.m_nUpCount + GetDataTables().m_indexBarsSH.m_nDownCount, 0);
+    for (const char* pszTime : {"100000", "092400"}) {
+        SCOPED_TRACE(pszTime);
+        const bool bOpen = pszTime[1] != '9';
+        ASSERT_NO_FATAL_FAILURE(Start({"--time", pszTime, "--speed", "0.001"}));
+        CIndexQuoteBlock stats;
+        stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+        stats.SetStockId(1);
+        stats.Init();
+        stats.SetRect(0, 0, 300, 400);
+        view->m_pBlock = &stats;
+        stats.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[6]->m_fValue > 0; })) << "昨日收盘";
+        if (bOpen) {
+            ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[7]->m_fValue + stats.m_arCells[9]->m_fValue > 0; }));
+            EXPECT_GT(GetDataTables().m_indexBarsSH.m_nUpCount + GetDataTables().m_indexBarsSH.m_nDownCount, 0);
+        } else {
+            for (int k : {7, 8, 9, 10}) EXPECT_EQ(stats.m_arCells[static_cast<size_t>(k)]->m_fValue, 0) << k;
+        }
+        view->m_pBlock = nullptr;
+        view.reset();
+        host.reset();
+        sim.Stop();
+    }
 }
 
 TEST_F(BlocksSim, RankTablesFillAndSurviveARestartThroughTheirCache)
@@ -365,21 +380,6 @@ TEST_F(BlocksSim, BusyStocksDayEndsInStatisticsOfItsTrades)
 }
 
 }  // namespace
-
-// At 09:24 no stock has traded: none has moved and none is suspended.
-TEST_F(BlocksSim, BeforeTheOpenNoStockCountsAsSuspended)
-{
-    ASSERT_NO_FATAL_FAILURE(Start({"--time", "092400", "--speed", "0.001"}));
-    CIndexQuoteBlock stats;
-    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
-    stats.SetStockId(1);
-    stats.Init();
-    stats.SetRect(0, 0, 300, 400);
-    view->m_pBlock = &stats;
-    stats.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[6]->m_fValue > 0; })) << "昨日收盘";
-    for (int k : {7, 8, 9, 10}) EXPECT_EQ(stats.m_arCells[static_cast<size_t>(k)]->m_fValue, 0) << k;
-}
 
 // Late on a busy day the amount ranking holds figures its field carries: the
 // busiest stocks' amounts differ and none sits at the 32-bit bound.
