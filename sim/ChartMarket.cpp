@@ -242,16 +242,24 @@ namespace {
 // the day's volume in shares and its amount in tens of yuan, each in 32 bits.
 constexpr double kMaxDayShares = 2.0e9;
 constexpr double kMaxDayYuan = 2.0e10;
+// Past these a day's turnover grows ever more slowly (as the logarithm), as
+// a market's busiest stocks do: the busiest keep their order and their own
+// figures, and none comes near what the fields carry.
+constexpr double kBusyShares = 2.0e8;
+constexpr double kBusyYuan = 2.0e9;
 
-// A stock's day trading no more than its quote's fields carry at any price
-// up to dMaxPrice: a busier one has its minutes scaled down alike.
-void KeepDayInFields(double dMaxPrice, std::vector<double>& volumes)
+// A stock's day within its quote's fields at any price up to dMaxPrice, its
+// minutes scaled alike.
+void KeepDayInFields(double dPreClose, double dMaxPrice, std::vector<double>& volumes)
 {
     double dHands = 0;
     for (double v : volumes) dHands += v;
-    const double dLimit = std::min(kMaxDayShares, kMaxDayYuan / std::max(dMaxPrice, 0.01)) / 100;
-    if (dHands <= dLimit) return;
-    const double f = dLimit / dHands;
+    if (dHands <= 0) return;
+    const auto tame = [](double v, double dKnee) { return v <= dKnee ? v : dKnee * (1 + std::log(v / dKnee)); };
+    const double dShares = dHands * 100, dYuan = dShares * std::max(dPreClose, 0.01);
+    const double f = std::min({tame(dShares, kBusyShares) / dShares, tame(dYuan, kBusyYuan) / dYuan,
+                               kMaxDayShares / dShares, kMaxDayYuan / (dShares * std::max(dMaxPrice, 0.01))});
+    if (f >= 1) return;
     for (double& v : volumes) v = std::floor(v * f);
 }
 
@@ -271,7 +279,7 @@ void DayVolumes(unsigned nSeed, int nFullCode, int nDate, bool bIndex, double dP
             base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(nSeed, nFullCode, nDate * 1000ULL + m))));
     // A stock's price stays within a tenth of its previous close (and a fen
     // of rounding); an index's figures are counted in larger units.
-    if (!bIndex) KeepDayInFields(dPreClose * 1.1 + 0.01, volumes);
+    if (!bIndex) KeepDayInFields(dPreClose, dPreClose * 1.1 + 0.01, volumes);
 }
 
 // A day's minute walk from its previous close, with its volumes.

@@ -398,7 +398,7 @@ TEST_F(BlocksSim, TheAmountRankingLateOnABusyDayIsNotClamped)
         ASSERT_TRUE(PumpUntil([&] { return block.m_tables[8].m_nRowCount == 10; }, 20000));
         const CRankTable& amounts = block.m_tables[8];
         for (int r = 0; r < 10; ++r) EXPECT_LT(amounts.m_rows[r].fValue, 2.01e9f) << "row " << r;
-        EXPECT_GT(amounts.m_rows[0].fValue, amounts.m_rows[9].fValue);
+        for (int r = 1; r < 10; ++r) EXPECT_GT(amounts.m_rows[r - 1].fValue, amounts.m_rows[r].fValue) << "row " << r;
         block.RemoveData();
         view->m_pBlock = nullptr;
         view.reset();
