@@ -238,7 +238,33 @@ namespace {
 // dVolumeScale (strong days trade more).
 // A day's minute volumes (hands), scaled by dVolumeScale (strong days trade
 // more): busy and quiet days, each busy at the open and the close.
-void DayVolumes(unsigned nSeed, int nFullCode, int nDate, bool bIndex, double dVolumeScale, std::vector<double>& volumes)
+// The most a stock deals in a day, in shares and in yuan: its quote carries
+// the day's volume in shares and its amount in tens of yuan, each in 32 bits.
+constexpr double kMaxDayShares = 2.0e9;
+constexpr double kMaxDayYuan = 2.0e10;
+// Past these a day's turnover grows ever more slowly (as the logarithm), as
+// a market's busiest stocks do: the busiest keep their order and their own
+// figures, and none comes near what the fields carry.
+constexpr double kBusyShares = 2.0e8;
+constexpr double kBusyYuan = 2.0e9;
+
+// A stock's day within its quote's fields at any price up to dMaxPrice, its
+// minutes scaled alike.
+void KeepDayInFields(double dPreClose, double dMaxPrice, std::vector<double>& volumes)
+{
+    double dHands = 0;
+    for (double v : volumes) dHands += v;
+    if (dHands <= 0) return;
+    const auto tame = [](double v, double dKnee) { return v <= dKnee ? v : dKnee * (1 + std::log(v / dKnee)); };
+    const double dShares = dHands * 100, dYuan = dShares * std::max(dPreClose, 0.01);
+    const double f = std::min({tame(dShares, kBusyShares) / dShares, tame(dYuan, kBusyYuan) / dYuan,
+                               kMaxDayShares / dShares, kMaxDayYuan / (dShares * std::max(dMaxPrice, 0.01))});
+    if (f >= 1) return;
+    for (double& v : volumes) v = std::floor(v * f);
+}
+
+void DayVolumes(unsigned nSeed, int nFullCode, int nDate, bool bIndex, double dPreClose, double dVolumeScale,
+                std::vector<double>& volumes)
 {
     static const std::vector<double> kShape = [] {
         std::vector<double> shape(241);
@@ -251,6 +277,9 @@ void DayVolumes(unsigned nSeed, int nFullCode, int nDate, bool bIndex, double dV
     for (int m = 0; m < 241; ++m)
         volumes[static_cast<size_t>(m)] = std::floor(
             base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(nSeed, nFullCode, nDate * 1000ULL + m))));
+    // A stock's price stays within a tenth of its previous close (and a fen
+    // of rounding); an index's figures are counted in larger units.
+    if (!bIndex) KeepDayInFields(dPreClose, dPreClose * 1.1 + 0.01, volumes);
 }
 
 // A day's minute walk from its previous close, with its volumes.
@@ -261,7 +290,7 @@ void MakeDay(unsigned nSeed, int nFullCode, int nDate, double dPreClose, bool bI
     day.bIndex = bIndex;
     day.prices.resize(241);
     day.amounts.clear();
-    DayVolumes(nSeed, nFullCode, nDate, bIndex, dVolumeScale, day.volumes);
+    DayVolumes(nSeed, nFullCode, nDate, bIndex, dPreClose, dVolumeScale, day.volumes);
     const double sigma = bIndex ? 0.0008 : 0.0025;
     double price = dPreClose * (1 + 0.02 * (SimUnit(SimHash(nSeed, nFullCode, nDate * 7ULL)) - 0.5));
     const unsigned long long nDayKey = static_cast<unsigned long long>(nFullCode) * 100000000ULL + nDate;
@@ -302,7 +331,7 @@ double SimAverageDayShares(unsigned nSeed, int nFullCode, bool bIndex, double dF
     std::vector<double> volumes;
     double dHands = 0;
     for (size_t k = 0; k + 1 < dates.size(); ++k) {
-        DayVolumes(nSeed, nFullCode, dates[k], bIndex, MoveVolumeScale(pre[k + 1] / pre[k] - 1), volumes);
+        DayVolumes(nSeed, nFullCode, dates[k], bIndex, pre[k], MoveVolumeScale(pre[k + 1] / pre[k] - 1), volumes);
         for (double v : volumes) dHands += v;
     }
     return dHands * 100 / 5;

@@ -223,7 +223,12 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
         const unsigned long long h = SimHash(static_cast<unsigned long long>(s->nFullCode), 11102, c);
         const int nLast = static_cast<int>(std::llround(g.m_fValues[2] * 1000));
         const int nPre = static_cast<int>(std::llround(s->dPreClose * 1000));
-        const int nChange = nPre > 0 ? static_cast<int>((static_cast<long long>(nLast) - nPre) * 10000 / nPre) : 0;
+        // Before its first trade a stock has no price today and no move: its
+        // last state is the one the previous session closed with.
+        const bool bTraded = nLast > 0;
+        const int nChange = bTraded && nPre > 0 ? static_cast<int>((static_cast<long long>(nLast) - nPre) * 10000 / nPre) : 0;
+        const int nStateTime = bTraded ? minuteOf(h) : 1500;
+        const int nStatePrice = bTraded ? priceAt(s->nFullCode, nStateTime) : nPre;
         const int nPastDate = SimAddDays(nDate, -30 - static_cast<int>(h % 20));  // a day of the month before
         AppendNetLong(out, static_cast<DWORD>(s->nFullCode));
         AppendNetLong(out, 0);
@@ -233,16 +238,16 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
             AppendNetLong(out, static_cast<DWORD>(nLast));
             AppendNetLong(out, static_cast<DWORD>(nChange));
             AppendNetWord(out, static_cast<WORD>(1 + h % 4));
-            AppendNetWord(out, static_cast<WORD>(minuteOf(h)));
-            for (int v : {priceAt(s->nFullCode, minuteOf(h)), static_cast<int>(h % 900) - 300, static_cast<int>(h % 2000) - 500})
+            AppendNetWord(out, static_cast<WORD>(nStateTime));
+            for (int v : {nStatePrice, static_cast<int>(h % 900) - 300, static_cast<int>(h % 2000) - 500})
                 AppendNetLong(out, static_cast<DWORD>(v));
             break;
         case 2:
             AppendNetLong(out, static_cast<DWORD>(nLast));
             AppendNetLong(out, static_cast<DWORD>(nChange));
             out.push_back(static_cast<BYTE>(1 + h % 8));
-            AppendNetWord(out, static_cast<WORD>(minuteOf(h)));
-            for (int v : {priceAt(s->nFullCode, minuteOf(h)), nPastDate, nPre - 300, static_cast<int>(h % 3000),
+            AppendNetWord(out, static_cast<WORD>(nStateTime));
+            for (int v : {nStatePrice, nPastDate, nPre - 300, static_cast<int>(h % 3000),
                           static_cast<int>(h % 2000) - 500})
                 AppendNetLong(out, static_cast<DWORD>(v));
             break;

@@ -132,6 +132,7 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
     // counts the Shenzhen codes of 300000 and above).
     const int nMarket = req.byMarket == 0 ? 0 : 1;
     int nUp = 0, nDown = 0, nFlat = 0, nHalted = 0;
+    const bool bClosed = server.Clock().Now() >= 150000;
     double dBid = 0, dAsk = 0, dShares = 0;
     CGoods g;
     for (const SimStock& s : server.Universe().Stocks()) {
@@ -139,7 +140,10 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
         if (req.byMarket == 9 && s.nFullCode % 1000000 < 300000) continue;
         if (!SimQuoteOf(server, s.nFullCode, g)) continue;
         dShares += s.dFloatShares;
-        if (g.m_fValues[5] <= 0) ++nHalted;
+        // A stock that has not traded yet has neither moved nor been
+        // suspended: it counts in no figure until it trades, and only one
+        // that dealt nothing the whole session counts as suspended.
+        if (g.m_fValues[5] <= 0) nHalted += bClosed ? 1 : 0;
         else if (g.m_fValues[2] > g.m_fValues[0]) ++nUp;
         else if (g.m_fValues[2] < g.m_fValues[0]) ++nDown;
         else ++nFlat;

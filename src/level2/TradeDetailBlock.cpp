@@ -54,6 +54,7 @@ void CTradeDetailBlock::ResetRows()
     m_nCount = -1;
     m_nWanted = static_cast<short>(std::min(m_nPageSize, TRADE_WIRE_MAX_COUNT));
     m_nCachedFrom = m_nCachedTo = m_nFirst = m_nEnd = 0;
+    m_nAnswerTo = -1;
     m_bFromCache = FALSE;
     m_bCacheDirty = FALSE;
 }
@@ -152,16 +153,25 @@ int CTradeDetailBlock::DecodeReply(const BYTE* pBody, int nLength)
     if (r.nTotal < 0) return 0;
 
     BOOL bWhole = FALSE;
-    if (r.bRange && m_nCount > 0) {
+    // Rows sent again (a push that starts inside the rows held) overwrite
+    // their own places, and the page shows them anew.
+    BOOL bAgain = r.bRange && r.byPush != 0 && m_nCount > 0 && r.nStart < m_nCachedTo;
+    if (r.bRange && m_nCount > 0 && r.nTotal >= TRADE_WIRE_MAX_COUNT) {
         // A full list (the wire counts to 32767) holds the day's newest
-        // trades and moves on with each new one. A push that starts inside
-        // the rows held follows the last of them: the list let go of as many
-        // of its first trades. An answer's rows (a run of messages) replace
-        // those held, which the list may have moved past meanwhile.
+        // trades and moves on with each new one: there a push that starts
+        // inside the rows held follows the last of them, the list having let
+        // go of as many of its first trades.
         if (r.byPush != 0 && r.nStart < m_nCachedTo) {
             bWhole = DropFirstTrades(m_nCachedTo - r.nStart);
-        } else if (r.byPush == 0 && r.nTotal == TRADE_WIRE_MAX_COUNT && r.nStart != m_nCachedTo) {
-            m_nCachedFrom = m_nCachedTo = r.nStart;
+            bAgain = FALSE;
+        } else if (r.byPush == 0 && r.nStart != m_nAnswerTo) {
+            // An answer (a run of messages) is numbered against the list as
+            // it was sent, which may have moved on since the last push: its
+            // rows found among those held tell how far. Rows that cannot be
+            // placed so replace those held.
+            const int nMoved = FindListMove(r.nStart, r.rows);
+            if (nMoved > 0) bWhole = DropFirstTrades(nMoved);
+            else if (nMoved < 0) m_nCachedFrom = m_nCachedTo = r.nStart;
         }
     }
     if (m_nCount < 0) {
@@ -196,6 +206,7 @@ int CTradeDetailBlock::DecodeReply(const BYTE* pBody, int nLength)
     }
     m_nLastDrawFrom = nStart;
     m_nLastDrawTo = nStored;
+    m_nAnswerTo = r.byPush == 0 ? nStored : m_nAnswerTo;
 
     if (m_pRecords && m_nCachedFrom >= 0 && m_nCachedFrom < m_nCachedTo) {
         if (CGoods* pGoods = GetDataTables().FindStock(m_nStockId)) {
@@ -204,8 +215,39 @@ int CTradeDetailBlock::DecodeReply(const BYTE* pBody, int nLength)
             if (m_nCacheWrites == 0 || GetTickCount() - m_dwCacheWritten >= m_dwCacheInterval) FlushCache();
         }
     }
-    if (r.byPush == 0) return m_nFirst >= m_nCachedFrom && m_nCachedTo >= m_nEnd ? 2 : 0;
-    return bWhole ? 2 : 1;
+    if (r.byPush == 0) {
+        const BOOL bHeld = m_nFirst >= m_nCachedFrom && m_nCachedTo >= m_nEnd;
+        // The newest trades asked for no longer reach back to the page when
+        // the list moved on before the answer: ask again for as many more.
+        if (!bHeld && nStored == m_nCount && m_nFirst >= 0) AskForThePage();
+        return bHeld ? 2 : 0;
+    }
+    return bWhole || bAgain ? 2 : 1;
+}
+
+int CTradeDetailBlock::FindListMove(int nStart, const std::vector<TradeDetailRecord>& rows) const
+{
+    if (!m_pRecords) return -1;
+    const int nRows = static_cast<int>(rows.size());
+    // A run this long tells one place in the list from another; a shorter
+    // message must match whole.
+    const int nNeed = std::min(nRows, 20);
+    if (nNeed <= 0) return -1;
+    auto same = [](const TradeDetailRecord& a, const TradeDetailRecord& b) {
+        return a.nTime == b.nTime && a.fPrice == b.fPrice && a.fBid == b.fBid && a.fAsk == b.fAsk &&
+               a.fVolume == b.fVolume && a.cDirection == b.cDirection;
+    };
+    // Trade i of the message is held as row i + nMoved; the list only moves
+    // on, so the smallest move that fits is taken.
+    for (int nMoved = 0; nStart + nMoved < m_nCachedTo; ++nMoved) {
+        const int nFrom = std::max(nStart, m_nCachedFrom - nMoved);
+        const int nTo = std::min({nStart + nRows, m_nCachedTo - nMoved, m_nCapacity - nMoved});
+        if (nTo - nFrom < nNeed) continue;
+        int i = nFrom;
+        while (i < nTo && same(rows[static_cast<size_t>(i - nStart)], m_pRecords[static_cast<size_t>(i + nMoved)])) ++i;
+        if (i == nTo) return nMoved;
+    }
+    return -1;
 }
 
 BOOL CTradeDetailBlock::DropFirstTrades(int nDrop)
@@ -221,6 +263,7 @@ BOOL CTradeDetailBlock::DropFirstTrades(int nDrop)
     // oldest still there.
     const BOOL bGone = m_nEnd != m_nCount && m_nFirst < nDrop;
     m_nCount = std::max(m_nCount - nDrop, 0);
+    m_nAnswerTo -= nDrop;
     m_nFirst -= nDrop;
     m_nEnd -= nDrop;
     if (bGone) ClampFirst();
@@ -284,12 +327,19 @@ int CTradeDetailBlock::KeyDown(UINT nChar)
     m_nFirst = nFirst;
     ClampFirst();
     if (m_nFirst == nOld) return 1;
+    AskForThePage();
+    Redraw();
+    return 1;
+}
+
+void CTradeDetailBlock::AskForThePage()
+{
+    // The wanted count never shrinks: the request goes out again only when
+    // the page reaches back past the trades asked for.
     const short nOldWanted = m_nWanted;
     UpdateWanted();
     if (m_nWanted > nOldWanted) AddData();
     else m_nWanted = nOldWanted;
-    Redraw();
-    return 1;
 }
 
 void CTradeDetailBlock::AppendContextMenu(CMenuEx* pMenu, CPoint)

@@ -34,6 +34,8 @@ public:
     BOOL GrowRecords();
     void ClampFirst();
     void UpdateWanted();
+    // Asks for more of the newest trades when the page needs them.
+    void AskForThePage();
     void ResetRows();
     void DrawRow(CDC* pDC, int nIndex);
     // Shows the cache file of the trading day when nothing was received.
@@ -43,6 +45,10 @@ public:
     // The list let go of its first nDrop trades: the rows held and the page
     // move down with them; TRUE when the page's trades had left the list.
     BOOL DropFirstTrades(int nDrop);
+    // How many trades a full list moved on by since the rows held were
+    // numbered, found from rows of an answer starting at nStart; -1 when
+    // they match no rows held.
+    int FindListMove(int nStart, const std::vector<TradeDetailRecord>& rows) const;
     const TradeDetailRecord* GetRecord(int nIndex) const;
 
 public:
@@ -77,6 +83,9 @@ private:
     void Redraw();
     int m_nLastDrawFrom = 0;
     int m_nLastDrawTo = 0;
+    // One past the last row of the answer being received (-1 none): its
+    // next message goes on from there.
+    int m_nAnswerTo = -1;
 };
 
 namespace level2_testing {

@@ -4,6 +4,7 @@
 // stock's whole day of trades (more than 32767 of them, in messages of at
 // most 340) ends in statistics equal to a count made here from the same
 // messages.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,7 +74,10 @@ protected:
         ASSERT_TRUE(sim.Start(dir.path(), args));
         host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
         view->Connect(sim.AuthPort());
-        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; }));
+        int nDate = kDate;
+        for (size_t i = 0; i + 1 < extra.size(); ++i)
+            if (extra[i] == "--date") nDate = std::atoi(extra[i + 1].c_str());
+        ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == nDate; }));
     }
     void TearDown() override
     {
@@ -240,18 +244,33 @@ TEST_F(TickerSim, KeepsMovingUnderFastPushes)
     EXPECT_TRUE(EveryEntryMoves());
 }
 
-TEST_F(BlocksSim, MarketStatisticsArrive)
+// At 10:00 stocks have moved; at 09:24 none has traded: none has moved and
+// none is suspended (上涨, 平盘, 下跌 and 停牌家数 all 0).
+TEST_F(BlocksSim, MarketStatisticsArriveAndCountNoStockBeforeItTrades)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"--time", "100000"}));
-    CIndexQuoteBlock stats;
-    stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
-    stats.SetStockId(1);
-    stats.Init();
-    stats.SetRect(0, 0, 300, 400);
-    view->m_pBlock = &stats;
-    stats.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[7]->m_fValue + stats.m_arCells[9]->m_fValue > 0; }));
-    EXPECT_GT(GetDataTables().m_indexBarsSH.m_nUpCount + GetDataTables().m_indexBarsSH.m_nDownCount, 0);
+    for (const char* pszTime : {"100000", "092400"}) {
+        SCOPED_TRACE(pszTime);
+        const bool bOpen = pszTime[1] != '9';
+        ASSERT_NO_FATAL_FAILURE(Start({"--time", pszTime, "--speed", "0.001"}));
+        CIndexQuoteBlock stats;
+        stats.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+        stats.SetStockId(1);
+        stats.Init();
+        stats.SetRect(0, 0, 300, 400);
+        view->m_pBlock = &stats;
+        stats.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[6]->m_fValue > 0; })) << "昨日收盘";
+        if (bOpen) {
+            ASSERT_TRUE(PumpUntil([&] { return stats.m_arCells[7]->m_fValue + stats.m_arCells[9]->m_fValue > 0; }));
+            EXPECT_GT(GetDataTables().m_indexBarsSH.m_nUpCount + GetDataTables().m_indexBarsSH.m_nDownCount, 0);
+        } else {
+            for (int k : {7, 8, 9, 10}) EXPECT_EQ(stats.m_arCells[static_cast<size_t>(k)]->m_fValue, 0) << k;
+        }
+        view->m_pBlock = nullptr;
+        view.reset();
+        host.reset();
+        sim.Stop();
+    }
 }
 
 TEST_F(BlocksSim, RankTablesFillAndSurviveARestartThroughTheirCache)
@@ -361,3 +380,29 @@ TEST_F(BlocksSim, BusyStocksDayEndsInStatisticsOfItsTrades)
 }
 
 }  // namespace
+
+// Late on a busy day the amount ranking holds figures its field carries: the
+// busiest stocks' amounts differ and none sits at the 32-bit bound.
+TEST_F(BlocksSim, TheAmountRankingLateOnABusyDayIsNotClamped)
+{
+    for (int nGroup : {1, 3}) {
+        SCOPED_TRACE(nGroup);
+        ASSERT_NO_FATAL_FAILURE(Start({"--date", "20261008", "--time", "145900", "--speed", "0.001"}));
+        CRankTableBlock block;
+        block.m_nGroupIndex = nGroup;
+        block.m_group.SetSystemGroup(nGroup);
+        block.Init();
+        block.SetRect(0, 0, 1500, 900);
+        view->m_pBlock = &block;
+        block.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return block.m_tables[8].m_nRowCount == 10; }, 20000));
+        const CRankTable& amounts = block.m_tables[8];
+        for (int r = 0; r < 10; ++r) EXPECT_LT(amounts.m_rows[r].fValue, 2.01e9f) << "row " << r;
+        for (int r = 1; r < 10; ++r) EXPECT_GT(amounts.m_rows[r - 1].fValue, amounts.m_rows[r].fValue) << "row " << r;
+        block.RemoveData();
+        view->m_pBlock = nullptr;
+        view.reset();
+        host.reset();
+        sim.Stop();
+    }
+}

@@ -178,6 +178,40 @@ TEST_F(Level2Sim, TheTradeDetailsLastPageIsTheNewestTradesLateOnABusyDay)
     }
 }
 
+// Late on a busy day at three times the pace, paged back while the list
+// moves on: each page ends with the trade before the one the page after it
+// begins with, however many trades came between the pushes.
+TEST_F(Level2Sim, PagesBackJoinWhileAFullListMovesOn)
+{
+    Start({"--time", "144400", "--speed", "3", "--push-ms", "1000"});
+    CTradeDetailBlock trades;
+    trades.SetRect(0, 0, 1000, 600);
+    trades.SetStockId(600000);
+    view->m_panes = {&trades};
+    trades.AddData();
+    auto pageHeld = [&] {
+        return trades.m_nCount == 32767 && trades.m_nCachedFrom <= std::max(trades.m_nFirst, 0) &&
+               trades.m_nCachedTo == trades.m_nCount;
+    };
+    ASSERT_TRUE(PumpUntil(pageHeld, 20000));
+    for (int nPage = 0; nPage < 4; ++nPage) {
+        SCOPED_TRACE(nPage);
+        const TradeDetailRecord shown = *trades.GetRecord(std::max(trades.m_nFirst, 0));
+        const int nWanted = trades.m_nWanted;
+        trades.KeyDown(VK_PRIOR);
+        ASSERT_GT(trades.m_nWanted, nWanted);
+        // The answer, and pushes of the trades made meanwhile.
+        ASSERT_TRUE(PumpUntil(pageHeld, 20000));
+        PumpFor(1500);
+        ASSERT_TRUE(pageHeld());
+        const TradeDetailRecord* pNext = trades.GetRecord(trades.m_nFirst + trades.m_nPageSize);
+        ASSERT_NE(pNext, nullptr);
+        EXPECT_EQ(pNext->nTime, shown.nTime);
+        EXPECT_EQ(pNext->fPrice, shown.fPrice);
+        EXPECT_EQ(pNext->fVolume, shown.fVolume);
+    }
+}
+
 // While the day goes on past the count, a pane that follows the pushes holds
 // the same trades at the same places as one that asks afresh after the close.
 TEST_F(Level2Sim, AFullTradeDetailFollowsThePushesTradeForTrade)

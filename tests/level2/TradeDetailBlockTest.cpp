@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "L2PaneFixture.h"
@@ -173,22 +174,38 @@ TEST_F(TradeDetailTest, AFullListMovesOnWithTheNewestTrades)
     EXPECT_EQ(pane->GetRecord(pane->m_nEnd - 1)->nTime, 32804);
     expectRows(32805, "pushes one by one");
 
-    // Paging back asks for more: the answer, in messages of 300, replaces
-    // what was held, and the page holds the trades it asked for.
+    // Paging back asks for more. The answer, in messages of 300, is numbered
+    // against the list as it is when sent, five trades on from the last
+    // push: the page holds the trades two pages before those it showed.
+    const int nShownLast = pane->GetRecord(pane->m_nFirst)->nTime;
     pane->KeyDown(VK_PRIOR);
     pane->KeyDown(VK_PRIOR);
     const int nWanted = pane->m_nWanted;
     ASSERT_GT(nWanted, 100);
     Deliver(trades(32810, 32810 - nWanted, 32810 - nWanted + 60, 0));
     Deliver(trades(32810, 32810 - nWanted + 60, 32810, 0));
-    EXPECT_EQ(pane->m_nCachedFrom, nMax - nWanted);
+    EXPECT_LE(pane->m_nCachedFrom, nMax - nWanted) << "the rows held before stay, renumbered";
     EXPECT_EQ(pane->m_nCachedTo, nMax);
     expectRows(32810, "the larger answer");
+    ASSERT_NE(pane->GetRecord(pane->m_nFirst), nullptr);
+    EXPECT_EQ(pane->GetRecord(pane->m_nFirst)->nTime, nShownLast - 2 * pane->m_nPageSize)
+        << "the pages join without a gap or an overlap";
+    EXPECT_EQ(pane->GetRecord(pane->m_nFirst + 2 * pane->m_nPageSize)->nTime, nShownLast);
+    // An answer whose rows match none held (the oldest, far from those held)
+    // replaces them and goes on through its messages.
+    pane->KeyDown(VK_HOME);
+    for (int n = 44; n < 32811; n += 300) Deliver(trades(32811, n, std::min(n + 300, 32811), 0));
+    EXPECT_EQ(pane->m_nCachedFrom, 0);
+    EXPECT_EQ(pane->m_nCachedTo, nMax);
+    expectRows(32811, "the whole list again");
+    pane->KeyDown(VK_END);
+    pane->KeyDown(VK_PRIOR);
+    pane->KeyDown(VK_PRIOR);
 
     // On an older page a push leaves the page on the same trades.
     const int nShownFirst = pane->GetRecord(pane->m_nFirst)->nTime;
-    Deliver(trades(32813, 32810, 32813, 1));
-    expectRows(32813, "a push under an older page");
+    Deliver(trades(32814, 32811, 32814, 1));
+    expectRows(32814, "a push under an older page");
     ASSERT_NE(pane->GetRecord(pane->m_nFirst), nullptr);
     EXPECT_EQ(pane->GetRecord(pane->m_nFirst)->nTime, nShownFirst) << "the page shows the trades it showed";
     // Home shows the oldest trade the list holds; End the newest.
@@ -196,7 +213,50 @@ TEST_F(TradeDetailTest, AFullListMovesOnWithTheNewestTrades)
     EXPECT_EQ(pane->m_nFirst, 0);
     pane->KeyDown(VK_END);
     EXPECT_EQ(pane->m_nEnd, nMax);
-    EXPECT_EQ(pane->GetRecord(nMax - 1)->nTime, 32812);
+    EXPECT_EQ(pane->GetRecord(nMax - 1)->nTime, 32813);
+}
+
+// A list not full never lets go of a trade: rows sent again, by a push or an
+// answer, overwrite their own places, and the cache holds each trade once.
+TEST_F(TradeDetailTest, RowsSentAgainOverwriteTheirPlaces)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        int nTotal, nStart, nCount, nPush;
+    } cases[] = {
+        {"the newest two pushed again", 103, 101, 2, 1},
+        {"a push of one again and two new", 105, 102, 3, 1},
+        {"an answer of the newest ten", 103, 93, 10, 0},
+        {"a push from the first trade", 103, 0, 103, 1},
+    };
+    for (const Case& c : cases) {
+        pane = std::make_unique<CTradeDetailBlock>();
+        pane->SetRect(0, 0, 1000, 600);
+        pane->SetStockId(600000);
+        Geometry(20);
+        pane->AddData();
+        Deliver(l2test::Trades(600000, 100, 0, 100));
+        Deliver(l2test::Trades(600000, 103, 100, 3, 1));
+        Deliver(l2test::Trades(600000, c.nTotal, c.nStart, c.nCount, c.nPush));
+        EXPECT_EQ(pane->m_nCount, c.nTotal) << c.pszWhat;
+        EXPECT_EQ(pane->m_nCachedFrom, 0) << c.pszWhat;
+        EXPECT_EQ(pane->m_nCachedTo, c.nTotal) << c.pszWhat;
+        EXPECT_EQ(pane->m_nEnd, c.nTotal) << c.pszWhat << ": the page stays on the newest trade";
+        for (int i = 0; i < c.nTotal; ++i) {
+            const TradeDetailRecord* r = pane->GetRecord(i);
+            ASSERT_NE(r, nullptr) << c.pszWhat << " row " << i;
+            ASSERT_EQ(r->nTime, 93000 + i) << c.pszWhat << " row " << i;
+        }
+        pane->FlushCache();
+        const std::string file = CacheBytes();
+        ASSERT_EQ(file.size(), 6u + static_cast<size_t>(c.nTotal) * 24) << c.pszWhat;
+        for (int i = 0; i < c.nTotal; ++i) {
+            int nTime = 0;
+            std::memcpy(&nTime, file.data() + 6 + 24 * i, 4);
+            ASSERT_EQ(nTime, 93000 + i) << c.pszWhat << ": cache row " << i;
+        }
+    }
 }
 
 TEST_F(TradeDetailTest, RowsBeyondTheTotalAreNotStored)

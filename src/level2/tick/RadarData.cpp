@@ -133,17 +133,20 @@ BOOL DecodeRadarReply(const BYTE* pBody, int nLength, int nCategory, RadarReplyH
         switch (nCategory) {
         case RADAR_TODAY_SCAN:
             t[0] = strCode, t[1] = strName, t[2] = Price(Long(r + 16)), t[3] = Percent(Long(r + 20));
+            row.nPrice = Long(r + 16);
             t[4] = Format("%d", Short(r + 24)), t[5] = Hhmm(Short(r + 26)), t[6] = Price(Long(r + 28));
             t[7] = Percent(Long(r + 32)), t[8] = Percent(Long(r + 36));
             break;
         case RADAR_TRACKING:
             t[0] = strCode, t[1] = strName, t[2] = Price(Long(r + 16)), t[3] = Percent(Long(r + 20));
+            row.nPrice = Long(r + 16);
             t[4] = RadarStateText(r[24]), t[5] = Hhmm(Short(r + 25)), t[6] = Price(Long(r + 27));
             t[7] = MonthDay(Long(r + 31)), t[8] = Price(Long(r + 35)), t[9] = Percent(Long(r + 39));
             t[10] = Percent(Long(r + 43));
             break;
         case RADAR_RISK:
             t[0] = strName, t[1] = strCode, t[2] = Price(Long(r + 16)), t[3] = Percent(Long(r + 20));
+            row.nPrice = Long(r + 16);
             t[4] = MonthDay(Long(r + 24)), t[5] = Price(Long(r + 28)), t[6] = Percent(Long(r + 32));
             t[7] = Long(r + 36) == 1000 ? "停止跟踪" : "";
             break;

@@ -50,6 +50,9 @@ struct RadarRow
 {
     int nFullCode = 0;
     std::vector<CString> texts;  // one a column
+    // The row's price today (x 1000; 0 before its first trade), for the
+    // categories whose rows carry one, else -1.
+    int nPrice = -1;
 };
 
 // Decodes a reply for nCategory: FALSE when the body is too short for the

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "blocks/BlockBase.h"
+#include "blocks/QuoteCell.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 
@@ -46,10 +47,14 @@ void ApplyRadarPage(CListCtrl& list, int nCategory, const RadarReplyHeader& h, c
             if (nItem < 0) continue;
             list.SetItemData(nItem, static_cast<DWORD_PTR>(static_cast<unsigned>(row.nFullCode)));
         }
+        // Before its first trade a stock has no price and no move today: the
+        // dash in both, as every quote pane shows, not 0.00 and -100.00%.
+        const BOOL bNoTrade = row.nPrice >= 0 && HasNoTradeToday(static_cast<float>(row.nPrice / 1000.0));
         for (size_t k = 0; k < row.texts.size(); ++k) {
             size_t nColumn = k;
             if (bSwap && k < 2) nColumn = 1 - k;
-            list.SetItemText(nItem, static_cast<int>(nColumn), row.texts[k]);
+            const BOOL bToday = nColumn == 2 || nColumn == 3;
+            list.SetItemText(nItem, static_cast<int>(nColumn), bNoTrade && bToday ? CString(CELL_DASH_TEXT) : row.texts[k]);
         }
         list.SetItemColor(nItem, crText);
     }

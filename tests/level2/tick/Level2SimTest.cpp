@@ -22,6 +22,7 @@
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/Level2Settings.h"
+#include "blocks/QuoteCell.h"
 #include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarWnd.h"
 #include "level2/tick/SBarBlock2.h"
@@ -270,4 +271,27 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
         host.reset();
         sim.Stop();
     }
+}
+
+// At 09:24 nothing has traded: 快马加鞭 lists its stocks with no price and no
+// move today, and their states at no time later than the clock.
+TEST_F(Level2Sim, BeforeTheOpenTheRadarBarShowsNoMove)
+{
+    Start("092400", {"--speed", "0.001"});
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, "frame", WS_POPUP, CRect(0, 0, 800, 600), nullptr, 0));
+    CRadarBar track(RADAR_TRACKING);
+    ASSERT_TRUE(track.CreateBar(&frame, *GetRadarBarSetup(2), TRUE));
+    view->m_onReply = [&] { track.ProcessData(); };
+    track.ShowBar(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, 20000));
+    for (int nRow = 0; nRow < track.m_list.GetItemCount(); ++nRow) {
+        EXPECT_EQ(track.m_list.GetItemText(nRow, 2), CString(CELL_DASH_TEXT)) << "现价";
+        EXPECT_EQ(track.m_list.GetItemText(nRow, 3), CString(CELL_DASH_TEXT)) << "涨幅";
+        EXPECT_NE(track.m_list.GetItemText(nRow, 5), CString("09:30")) << "状态时间";
+        EXPECT_GT(std::atof(track.m_list.GetItemText(nRow, 6)), 0) << "状态价";
+    }
+    view->m_onReply = nullptr;
+    track.ShowBar(FALSE);
+    frame.DestroyWindow();
 }

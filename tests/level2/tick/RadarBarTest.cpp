@@ -14,6 +14,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "level2/tick/Level2Cache.h"
+#include "blocks/QuoteCell.h"
 #include "level2/tick/RadarBar.h"
 #include "level2/tick/RadarList.h"
 #include "level2/tick/RadarWnd.h"
@@ -454,3 +455,36 @@ TEST_F(RadarBarTest, EachBarOpensWideEnoughForItsColumns)
 }
 
 }  // namespace
+
+// A stock that has not traded today has no price and no move: the dash in
+// 现价 and 涨幅 of every category that shows them, as the quote lists do.
+TEST_F(RadarBarTest, AStockNotTradedTodayShowsTheDash)
+{
+    struct Case
+    {
+        int nBar;
+        short nCategory;
+    } cases[] = {{1, 101}, {2, 2}, {3, 3}};
+    for (const Case& c : cases) {
+        auto pBar = ShownBar(c.nBar);
+        std::vector<BYTE> b = Head(c.nCategory, 2, 0, 0, 2, c.nCategory == 101 ? std::vector<int>{}
+                                                          : c.nCategory == 3 ? std::vector<int>{0}
+                                                                             : std::vector<int>{0, 0});
+        for (int nPrice : {0, 12340}) {
+            RowStart(b, 600000 + nPrice, "S");
+            Be32(b, static_cast<DWORD>(nPrice)), Be32(b, static_cast<DWORD>(nPrice ? 250 : -10000));
+            if (c.nCategory == 101) Be16(b, 1), Be16(b, 1500), Be32(b, 9000), Be32(b, 0), Be32(b, 0);
+            else if (c.nCategory == 2) b.push_back(2), Be16(b, 1500), Be32(b, 9000), Be32(b, 20261201), Be32(b, 9000), Be32(b, 0), Be32(b, 0);
+            else Be32(b, 20261201), Be32(b, 9000), Be32(b, 0), Be32(b, 0);
+        }
+        Reply(*pBar, b);
+        pBar->ProcessData();
+        const int nNone = FindRadarItem(pBar->m_list, 600000), nTraded = FindRadarItem(pBar->m_list, 612340);
+        ASSERT_GE(nNone, 0) << c.nCategory;
+        ASSERT_GE(nTraded, 0) << c.nCategory;
+        EXPECT_EQ(pBar->m_list.GetItemText(nNone, 2), CString(CELL_DASH_TEXT)) << c.nCategory;
+        EXPECT_EQ(pBar->m_list.GetItemText(nNone, 3), CString(CELL_DASH_TEXT)) << c.nCategory << " not -100.00%";
+        EXPECT_EQ(pBar->m_list.GetItemText(nTraded, 2), CString("12.34")) << c.nCategory;
+        EXPECT_EQ(pBar->m_list.GetItemText(nTraded, 3), CString("2.50%")) << c.nCategory;
+    }
+}
