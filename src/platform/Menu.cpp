@@ -455,8 +455,9 @@ void FillBar(QMenuBar* pBar, HMENU h, CWnd* pOwner)
         const MenuItem& item = h->items[static_cast<size_t>(i)];
         if (item.hSub) {
             QMenu* pSub = MakePopup(pBar, item.hSub, i, pOwner, GbkToQString(item.strText));
-            if (auto* pKeeper = pBar->findChild<BarKeyboardKeeper*>(QString(), Qt::FindDirectChildrenOnly))
-                QObject::connect(pSub, &QMenu::aboutToHide, pKeeper, [pKeeper] { pKeeper->PopupHidden(); });
+            for (QObject* o : pBar->children())
+                if (auto* pKeeper = dynamic_cast<BarKeyboardKeeper*>(o))
+                    QObject::connect(pSub, &QMenu::aboutToHide, pKeeper, [pKeeper] { pKeeper->PopupHidden(); });
             pBar->addMenu(pSub)->setEnabled(!(item.nFlags & (MF_GRAYED | MF_DISABLED)));
         } else if (!(item.nFlags & MF_SEPARATOR)) {
             QAction* pAction = pBar->addAction(GbkToQString(item.strText));

@@ -9,6 +9,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include "WndTestSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
+#include "platform/Menu.h"
 #include "platform/ToolBar.h"
 #include "platform/WindowRoles.h"
 
@@ -220,6 +224,60 @@ TEST_F(WindowRolesTest, AFloatingBarHandsItsKeysToItsOwner)
     EXPECT_EQ(owner.keys, (std::vector<UINT>{'6', VK_ESCAPE}));
     EXPECT_EQ(owner.chars, (std::vector<UINT>{'6', 0x1B}));
     bar.DestroyWindow();
+}
+
+// The menu bar's title is marked while the bar holds the keyboard. Opened by
+// its Alt key from a floating window of the program that holds the keys,
+// a title's menu left with Escape leaves no mark behind (the keys go on to
+// that window) and the owner's focus where it was.
+TEST_F(WindowRolesTest, TheMenuBarIsMarkedOnlyWhileItHoldsTheKeyboard)
+{
+    CMenu menu, file, tools;
+    ASSERT_TRUE(menu.CreateMenu());
+    file.CreatePopupMenu();
+    file.AppendMenu(MF_STRING, 101, "打开");
+    tools.CreatePopupMenu();
+    tools.AppendMenu(MF_STRING, 102, "选项");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "文件(&F)");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(tools.Detach()), "工具(&T)");
+    SetMenuBar(&owner, menu.Detach());
+    auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(&owner));
+    ASSERT_NE(pBar, nullptr);
+    // As with the desktop styles the program meets: the bar is worked by
+    // keyboard, Escape from a menu comes back to its title.
+    class AltKeyStyle : public QProxyStyle
+    {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override
+        {
+            return hint == SH_MenuBar_AltKeyNavigation ? 1 : QProxyStyle::styleHint(hint, opt, w, ret);
+        }
+    };
+    AltKeyStyle* pStyle = new AltKeyStyle;
+    pStyle->setParent(pBar);
+    pBar->setStyle(pStyle);
+    CWnd view;
+    ASSERT_TRUE(view.CreateEx(0, "", WS_CHILD | WS_VISIBLE, CRect(0, 40, 400, 300), &owner));
+    view.SetFocus();
+    ASSERT_EQ(owner.m_hWnd->focusWidget(), view.m_hWnd);
+    CWnd tool;
+    ASSERT_TRUE(tool.CreateEx(WS_EX_TOOLWINDOW, "雷达", WS_POPUP | WS_CAPTION, CRect(450, 10, 650, 150), &owner));
+    auto altT = [&](QWidget* pFrom) {
+        QTest::keyClick(pFrom, Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(RunUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        RunFor(100);
+    };
+    // The floating window holds the keys.
+    tool.ShowWindow(SW_SHOW);
+    tool.m_hWnd->activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == tool.m_hWnd; }));
+    ASSERT_NO_FATAL_FAILURE(altT(tool.m_hWnd));
+    EXPECT_EQ(pBar->activeAction(), nullptr) << "a mark the keys cannot reach";
+    EXPECT_EQ(owner.m_hWnd->focusWidget(), view.m_hWnd);
+    SetMenuBar(&owner, nullptr);
+    tool.DestroyWindow();
+    view.DestroyWindow();
 }
 
 // A parent that answers LVN_KEYDOWN nonzero took the key: the list does not
