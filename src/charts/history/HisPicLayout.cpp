@@ -346,6 +346,7 @@ void CHisPic::ShowQuoteInfoBar()
         if (p->m_bMainPane) {
             const int nTop = p->m_rect.top + GetChartMetrics(nullptr).nTitleH + 4;
             bar.m_nMaxHeight = std::max(p->m_rect.bottom - nTop, 1);
+            bar.Fit(bar.m_size, bar.m_strCaption);
             if (!bar.IsShown()) {
                 if (CBlockHost* pHost = GetBlockHost()) {
                     const CPoint pt = pHost->ClientToScreen(CPoint(m_rcCharts.left + 2, nTop));
