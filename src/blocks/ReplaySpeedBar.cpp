@@ -3,6 +3,7 @@
 #include "blocks/BlockHost.h"
 #include "platform/CmdUI.h"
 #include "platform/Controls.h"
+#include "platform/WindowRoles.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ BOOL CReplaySpeedBar::Create(CWnd* pParentWnd)
 {
     if (!CDialog::Create(IDD_REPLAY_BAR, pParentWnd)) return FALSE;
     ShowWindow(SW_HIDE);
+    // Worked with the mouse only: the keys stay with the view, so Escape
+    // after a click on a button still leaves the replay.
+    MakeKeylessBar(this, pParentWnd);
     m_speedBar.SetScrollRange(1, 10, TRUE);
     m_speedBar.SetScrollPos(m_nSpeed, TRUE);
     return TRUE;

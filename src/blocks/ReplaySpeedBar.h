@@ -30,7 +30,8 @@ class CReplaySpeedBar : public CDialog
 public:
     CReplaySpeedBar() : CDialog(IDD_REPLAY_BAR) {}
 
-    // Makes the bar hidden with the speed bar's range 1-10 at m_nSpeed.
+    // Makes the bar hidden with the speed bar's range 1-10 at m_nSpeed. The
+    // bar never takes the keyboard: keys go to the parent's focus window.
     BOOL Create(CWnd* pParentWnd);
     // The speed for a scroll code from the old speed (1-10); the old speed
     // for codes that do not set one.

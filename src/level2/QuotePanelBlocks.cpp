@@ -368,10 +368,12 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     m_cells[2].SetRect(mid + 6, row(1), right - 1, rowEnd(1));
     m_cells[3].SetRect(left + 5 * cw - 4, row(2), mid + 5, row(2) + R + 3);
     m_rcHeader.SetRect(left, top, right, rowEnd(2));
+    // Values end clear of the right column's label (which starts at mid + 3)
+    // and inside the frame line at right - 1.
     for (int i = 4; i < CellCount(); ++i) {
         const int r = i / 2 + 1;
-        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid + 2, rowEnd(r));
-        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 1 + 2, rowEnd(r));
+        if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw - 8, row(r), mid - 2, rowEnd(r));
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw - 8, row(r), right - 2, rowEnd(r));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <set>
@@ -397,6 +399,54 @@ private:
     QPointer<QMenuBar> m_bar;
 };
 
+// The bar's title is marked while the bar holds the keyboard. A title
+// opened by its Alt key from a floating window of the program (a radar bar:
+// the toolkit lets the main window's shortcuts work there) comes back from
+// its menu with Escape into a window that is not active: the keys go on to
+// the floating window, so the bar leaves its keyboard mode and gives its
+// window's focus back, instead of keeping a mark the arrows cannot move.
+class BarKeyboardKeeper : public QObject
+{
+public:
+    explicit BarKeyboardKeeper(QMenuBar* pBar) : QObject(pBar), m_pBar(pBar) { pBar->installEventFilter(this); }
+
+    void PopupHidden()
+    {
+        QPointer<BarKeyboardKeeper> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->DropKeyboardIfInactive();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Before the bar takes the focus for its keyboard mode.
+        if (e->type() == QEvent::Shortcut && m_pBar) {
+            QWidget* pFocus = m_pBar->window()->focusWidget();
+            if (pFocus != m_pBar) m_pFocusBefore = pFocus;
+        }
+        return false;
+    }
+
+private:
+    void DropKeyboardIfInactive()
+    {
+        if (!m_pBar || !m_pBar->activeAction() || QApplication::activePopupWidget()) return;
+        QWidget* pWindow = m_pBar->window();
+        if (QApplication::activeWindow() == pWindow) return;
+        // Escape is how the bar itself leaves its keyboard mode.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pBar, &esc);
+        if (m_pBar && m_pBar->activeAction()) m_pBar->setActiveAction(nullptr);
+        if (m_pBar && pWindow->focusWidget() == m_pBar && m_pFocusBefore && m_pFocusBefore->window() == pWindow)
+            m_pFocusBefore->setFocus(Qt::OtherFocusReason);
+    }
+
+    QPointer<QMenuBar> m_pBar;
+    QPointer<QWidget> m_pFocusBefore;
+};
+
 void FillBar(QMenuBar* pBar, HMENU h, CWnd* pOwner)
 {
     pBar->clear();
@@ -405,6 +455,9 @@ void FillBar(QMenuBar* pBar, HMENU h, CWnd* pOwner)
         const MenuItem& item = h->items[static_cast<size_t>(i)];
         if (item.hSub) {
             QMenu* pSub = MakePopup(pBar, item.hSub, i, pOwner, GbkToQString(item.strText));
+            for (QObject* o : pBar->children())
+                if (auto* pKeeper = dynamic_cast<BarKeyboardKeeper*>(o))
+                    QObject::connect(pSub, &QMenu::aboutToHide, pKeeper, [pKeeper] { pKeeper->PopupHidden(); });
             pBar->addMenu(pSub)->setEnabled(!(item.nFlags & (MF_GRAYED | MF_DISABLED)));
         } else if (!(item.nFlags & MF_SEPARATOR)) {
             QAction* pAction = pBar->addAction(GbkToQString(item.strText));
@@ -677,6 +730,7 @@ int SetMenuBar(CWnd* pWnd, HMENU hMenu)
     if (!info.pBar) {
         info.pBar = new QMenuBar(w);
         info.pBar->setNativeMenuBar(false);
+        new BarKeyboardKeeper(info.pBar);
         w->installEventFilter(new BarResizer(info.pBar));
         QObject::connect(info.pBar.data(), &QMenuBar::triggered, info.pBar.data(), [pWnd](QAction* pAction) {
             // Commands of the popups come through the popups' own menus.

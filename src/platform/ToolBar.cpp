@@ -1,43 +1,16 @@
 #include "platform/ToolBar.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QIcon>
 #include <QToolButton>
-#include <memory>
 
 #include "platform/Gbk.h"
 #include "platform/ImageListIcon.h"
 #include "platform/Picture.h"
+#include "platform/WindowRoles.h"
 
 namespace {
 
 constexpr int kButtonSize = 28;
-
-// A floating bar keeps no key: one that still reaches it (a window manager
-// that focused it on a click) goes to the window that has the focus in the
-// owner's top-level window, which is made active again for the next ones.
-class KeysToOwner : public QObject
-{
-public:
-    KeysToOwner(QWidget* pBar, CWnd* pOwner) : QObject(pBar), m_pOwner(pOwner) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-        if (!m_pOwner || !m_pOwner->m_hWnd) return false;
-        QWidget* top = m_pOwner->m_hWnd->window();
-        QWidget* target = top->focusWidget() ? top->focusWidget() : top;
-        top->activateWindow();
-        std::unique_ptr<QEvent> copy(e->clone());
-        QCoreApplication::sendEvent(target, copy.get());
-        return true;
-    }
-
-private:
-    CWnd* m_pOwner;
-};
 
 }  // namespace
 
@@ -50,12 +23,7 @@ BOOL CToolBar::CreateBar(CWnd* pOwner, const CString& strTitle, UINT nID)
     m_pOwner = pOwner;
     if (!CreateEx(WS_EX_TOOLWINDOW, strTitle, WS_POPUP | WS_CAPTION, CRect(0, 0, 40, 40), pOwner, nID)) return FALSE;
     ShowWindow(SW_HIDE);
-    // The bar takes clicks, never the keyboard: the keys stay with the
-    // window they were typed in.
-    m_hWnd->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
-    m_hWnd->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_hWnd->setFocusPolicy(Qt::NoFocus);
-    if (pOwner) m_hWnd->installEventFilter(new KeysToOwner(m_hWnd, pOwner));
+    MakeKeylessBar(this, pOwner);
     return TRUE;
 }
 

@@ -1,18 +1,22 @@
 #include "platform/WindowRoles.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #ifdef TVORK_HAVE_XCB
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 #endif
@@ -88,9 +92,125 @@ void ClearAttention(QWidget* w)
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
 }
+// The window system's window of a top-level widget (the widget's own id may
+// be that of a window the toolkit made again since); 0 before it exists.
+xcb_window_t NativeWindow(const QWidget* w)
+{
+    const QWindow* pWindow = w->windowHandle();
+    return pWindow && pWindow->handle() ? static_cast<xcb_window_t>(pWindow->winId()) : 0;
+}
+
+// The child of the root window that holds the window: its window manager's
+// frame, or the window itself without one; 0 when it cannot be told.
+xcb_window_t TopOfTree(xcb_connection_t* c, xcb_window_t w)
+{
+    for (int nDepth = 0; nDepth < 16 && w; ++nDepth) {
+        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!reply) return 0;
+        const xcb_window_t parent = reply->parent, root = reply->root;
+        std::free(reply);
+        if (parent == root || parent == XCB_WINDOW_NONE) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// FALSE while the window and its frame are not all mapped: a window manager
+// unmaps the frames of the windows of another workspace.
+bool IsOnScreen(const QWidget* w)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t win = c && w->isVisible() ? NativeWindow(w) : 0;
+    if (!win) return true;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr);
+    if (!reply) return true;
+    const bool bViewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return bViewable;
+}
+
+// Puts the helper (a window the window manager leaves alone) just over its
+// owner's frame: the owner's floating bars and any window of another program
+// over the owner stay over the helper too.
+void StackOverOwner(QWidget* pHelper, const QWidget* pOwner)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t helper = c ? NativeWindow(pHelper) : 0, owner = c ? NativeWindow(pOwner) : 0;
+    if (!helper || !owner || TopOfTree(c, helper) != helper) return;
+    const xcb_window_t frame = TopOfTree(c, owner);
+    if (!frame || frame == helper) return;
+    const uint32_t values[2] = {frame, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, helper, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
+}
+
+void ScheduleHelperUpdate();
+bool IsHelperWindow(xcb_window_t w);
+
+// Watches the windows of the whole screen coming, going and moving in the
+// stacking order (a window raised over the owner, a workspace switch that
+// unmaps the owner's frame): the helpers are placed again after each burst.
+class ScreenWatcher : public QAbstractNativeEventFilter
+{
+public:
+    explicit ScreenWatcher(xcb_window_t root) : m_root(root) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message) return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t event = 0, window = 0;
+        switch (ev->response_type & 0x7F) {
+        case XCB_MAP_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
+            event = e->event, window = e->window;
+            break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
+            event = e->event, window = e->window;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+            event = e->event, window = e->window;
+            break;
+        }
+        default: return false;
+        }
+        if (event == m_root && !IsHelperWindow(window)) ScheduleHelperUpdate();
+        return false;
+    }
+
+private:
+    xcb_window_t m_root;
+};
+
+void WatchScreen()
+{
+    static bool bDone = false;
+    xcb_connection_t* c = X11Connection();
+    if (bDone || !c) return;
+    bDone = true;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    // Added to what the toolkit asked of the root window.
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, screen->root), nullptr);
+    if (!reply) return;
+    const uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    std::free(reply);
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    qApp->installNativeEventFilter(new ScreenWatcher(screen->root));
+}
 #else
 void WriteSkipStates(QWidget*) {}
 void ClearAttention(QWidget*) {}
+bool IsOnScreen(const QWidget*) { return true; }
+void StackOverOwner(QWidget*, const QWidget*) {}
+void WatchScreen() {}
 #endif
 
 class OffTaskbarFilter : public QObject
@@ -196,11 +316,13 @@ std::vector<QPointer<QWidget>>& Helpers()
     return helpers;
 }
 
-// The owner is minimised or was hidden (the tray); a window never shown yet
-// is not away: a helper may be set up before its owner first shows.
+// The owner is minimised, was hidden (the tray) or is on another workspace;
+// a window never shown yet is not away: a helper may be set up before its
+// owner first shows.
 bool OwnerAway(const QWidget* pOwner)
 {
-    return pOwner->isMinimized() || (pOwner->testAttribute(Qt::WA_WState_ExplicitShowHide) && pOwner->isHidden());
+    return pOwner->isMinimized() || (pOwner->testAttribute(Qt::WA_WState_ExplicitShowHide) && pOwner->isHidden()) ||
+           !IsOnScreen(pOwner);
 }
 
 // A modal window the owner does not lie within is open over it.
@@ -215,10 +337,15 @@ bool OwnerBlocked(const QWidget* pOwner)
     return false;
 }
 
+const QWidget* OwnerOf(const QWidget* pHelper)
+{
+    return pHelper->parentWidget() ? pHelper->parentWidget()->window() : nullptr;
+}
+
 bool MustStepAside(const QWidget* pHelper)
 {
     if (IsLabel(pHelper)) return false;  // labels have their own rules
-    const QWidget* pOwner = pHelper->parentWidget() ? pHelper->parentWidget()->window() : nullptr;
+    const QWidget* pOwner = OwnerOf(pHelper);
     return pOwner && (OwnerAway(pOwner) || OwnerBlocked(pOwner));
 }
 
@@ -246,7 +373,30 @@ void UpdateHelpers()
             w->setProperty(kHeldProperty, false);
             ShowWithoutActivating(w);
         }
+        if (w && w->isVisible() && !IsLabel(w))
+            if (const QWidget* pOwner = OwnerOf(w)) StackOverOwner(w, pOwner);
     }
+}
+
+#ifdef TVORK_HAVE_XCB
+bool IsHelperWindow(xcb_window_t window)
+{
+    for (const QPointer<QWidget>& w : Helpers())
+        if (w && NativeWindow(w) == window)
+            return true;
+    return false;
+}
+#endif
+
+void ScheduleHelperUpdate()
+{
+    static bool bPending = false;
+    if (bPending || !qApp) return;
+    bPending = true;
+    QTimer::singleShot(0, qApp, [] {
+        bPending = false;
+        UpdateHelpers();
+    });
 }
 
 // Watches the owners (hidden, shown, minimised, restored) and the modal
@@ -257,10 +407,19 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type type = e->type();
-        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange) return false;
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange &&
+            type != QEvent::WindowActivate)
+            return false;
         if (!o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
-        if (!w->isWindow() || w->property(kHelperProperty).toBool()) return false;
+        if (!w->isWindow()) return false;
+        // A helper shown, or a window of the program activated (which a
+        // window manager raises, with the owner), is placed over its owner
+        // again once the window system has it.
+        if (w->property(kHelperProperty).toBool() || type == QEvent::WindowActivate) {
+            if (type == QEvent::Show || type == QEvent::WindowActivate) ScheduleHelperUpdate();
+            return false;
+        }
         if (type == QEvent::WindowStateChange || w->isModal() || w->property(kOwnerProperty).toBool())
             UpdateHelpers();
         return false;
@@ -276,6 +435,7 @@ void InstallHelperFilter()
     if (filter || !qApp) return;
     filter = new HelperFilter;
     qApp->installEventFilter(filter);
+    WatchScreen();
 }
 
 void InstallLabelFilter()
@@ -348,6 +508,51 @@ void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss)
         else if (pLabel->IsWindowVisible()) pLabel->ShowWindow(SW_HIDE);
     };
     platform_detail::MakeLabelOf(w, pSurface->m_hWnd, std::move(dismiss));
+}
+
+namespace {
+
+class KeysToOwner : public QObject
+{
+public:
+    KeysToOwner(QWidget* pBar, CWnd* pOwner) : QObject(pBar), m_pOwner(pOwner) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        if (!m_pOwner || !m_pOwner->m_hWnd) return false;
+        QWidget* top = m_pOwner->m_hWnd->window();
+        QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+        top->activateWindow();
+        std::unique_ptr<QEvent> copy(e->clone());
+        QCoreApplication::sendEvent(target, copy.get());
+        return true;
+    }
+
+private:
+    CWnd* m_pOwner;
+};
+
+}  // namespace
+
+void MakeKeylessBar(CWnd* pBar, CWnd* pOwner)
+{
+    QWidget* w = pBar ? pBar->m_hWnd : nullptr;
+    if (!w || !w->isWindow()) return;
+    if (w->windowType() != Qt::Tool) w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (QWidget* f = w->focusWidget()) f->clearFocus();
+    w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* c : w->findChildren<QWidget*>()) c->setFocusPolicy(Qt::NoFocus);
+    platform_detail::KeepOffTaskbar(w);
+    if (!pOwner) return;
+    // Controls made later take no focus either (the toolbar's buttons); a
+    // key reaches the window itself when none has it.
+    auto* filter = new KeysToOwner(w, pOwner);
+    w->installEventFilter(filter);
+    for (QWidget* c : w->findChildren<QWidget*>()) c->installEventFilter(filter);
 }
 
 BOOL IsHelperShown(const CWnd* pHelper)

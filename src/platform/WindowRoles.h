@@ -24,6 +24,13 @@ void MakeLabelOf(CWnd* pLabel, CWnd* pSurface, std::function<void()> onDismiss =
 // they end. TRUE when the window is shown or only stepped aside.
 BOOL IsHelperShown(const CWnd* pHelper);
 
+// A floating bar (the drawing tools, the replay controls) takes clicks, never
+// the keyboard: neither it nor its controls take the focus, it shows without
+// activation and without a task-bar button, and a key that still reaches it
+// (a window manager that focused it on a click) goes to the window that has
+// the focus in the owner's top-level window, which is made active again.
+void MakeKeylessBar(CWnd* pBar, CWnd* pOwner);
+
 namespace platform_detail {
 
 // The window gets no task-bar or pager entry whenever it is shown; one shown

@@ -13,10 +13,12 @@
 
 #include "BlockTestHost.h"
 #include "ShellTestSupport.h"
+#include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "data/DataTables.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
+#include "level2/QuotePanelBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "net/AppSession.h"
 #include "net/SecretSetting.h"
@@ -176,7 +178,42 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
                 << "the bar at " << rcBar.left << "," << rcBar.top << " over a quote block at " << rcQuote.left << ","
                 << rcQuote.top;
         }
+        // It lies in the main pane under its title, clear of the sub-charts'
+        // titles below it.
+        for (const CTechPic* p : pK->m_charts) {
+            CRect rcPane = p->m_rect;
+            v->ClientToScreen(&rcPane);
+            if (p->m_bMainPane) {
+                EXPECT_GE(rcBar.top, rcPane.top + GetChartMetrics(nullptr).nTitleH) << "over the main pane's title";
+                EXPECT_LE(rcBar.bottom, rcPane.bottom) << "taller than the main pane: " << rcBar.Height() << " in "
+                                                       << rcPane.Height();
+            } else {
+                const CRect rcTitle(rcPane.left, rcPane.top, rcPane.right, rcPane.top + p->m_rcCloseBox.Height() + 2);
+                CRect rcBoth;
+                EXPECT_FALSE(rcBoth.IntersectRect(rcBar, rcTitle)) << "over a sub-chart's title at " << rcTitle.top;
+            }
+        }
         bar.Show(FALSE);
+        // The ten-level board's values stay inside its frame and clear of the
+        // labels of the column right of them (昨收's value and 量比).
+        auto* pBoard = dynamic_cast<CQuote10Block*>(pPage->m_quote10.get());
+        if (pBoard && !pBoard->m_bHide && !pBoard->m_rect.IsRectEmpty()) {
+            const CRect& rcBoard = pBoard->m_rect;
+            const CRect rcRight = drawn.RectOf("量比");
+            ASSERT_FALSE(rcRight.IsRectEmpty()) << "量比 drawn";
+            int nValues = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                const CRect& rc = drawn.rects[i];
+                if (!rcBoard.PtInRect(rc.CenterPoint()) || !(drawn.formats[i] & DT_RIGHT)) continue;
+                ++nValues;
+                // The frame line is the board's last column.
+                EXPECT_LE(rc.right, rcBoard.right - 1) << "on the board's frame: " << Utf8(drawn.texts[i]);
+                if (rc.top == rcRight.top && rc.right <= rcRight.left + 2) {
+                    EXPECT_GE(rcRight.left - rc.right, 3) << "touches 量比: " << Utf8(drawn.texts[i]);
+                }
+            }
+            EXPECT_GT(nValues, 20) << "the board's values drawn";
+        }
         if (placement.bFramed) {
             // Back to the frame's own size for the next placement.
             m_pFrame->ToggleWindowSize();

@@ -21,6 +21,8 @@
 #include "platform/Menu.h"
 #include "controls/ColorTable.h"
 #include "platform/BackingImage.h"
+#include "platform/Controls.h"
+#include "platform/WindowRoles.h"
 
 using namespace shelltest;
 
@@ -404,6 +406,42 @@ TEST_F(Routing, TheReplayClockStepsWithinTheSessions)
     v->RunKeyCommand("61");
     EXPECT_FALSE(v->m_bReplay);
     static_cast<void>(pBlock);
+}
+
+// The replay bar is worked with the mouse: after a click on one of its
+// buttons (which a window manager may answer by focusing the bar) the keys
+// still reach the view, so Escape leaves the replay; like the other floating
+// bars it has no task-bar button.
+TEST_F(Routing, TheReplayBarHandsItsKeysToTheView)
+{
+    CChildView* v = View();
+    InputBlock* pBlock = Show();
+    CReplaySpeedBar& bar = m_pFrame->m_wndReplayBar;
+    ASSERT_TRUE(bar.IsWindow());
+    QWidget* w = bar.GetSafeHwnd();
+    EXPECT_EQ(w->windowType(), Qt::Tool);
+    EXPECT_TRUE(platform_detail::IsKeptOffTaskbar(w));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+    v->m_nReplayTime = 100000;
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplay);
+    bar.ShowWindow(SW_SHOWNA);
+    CWnd* pForward = bar.GetDlgItem(IDC_REPLAY_FORWARD);
+    ASSERT_NE(pForward, nullptr);
+    EXPECT_EQ(pForward->GetSafeHwnd()->focusPolicy(), Qt::NoFocus);
+    static_cast<CButton*>(pForward)->Click();
+    EXPECT_EQ(v->m_nReplayTime, 101000) << "the click still works the replay";
+    // Keys reaching the bar (or the button under the pointer) go to the view.
+    for (QWidget* pTarget : {w, pForward->GetSafeHwnd()}) {
+        pBlock->m_keys.clear();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &press);
+        EXPECT_EQ(pBlock->m_keys, std::vector<UINT>{VK_ESCAPE});
+        if (!v->m_bReplay) break;
+    }
+    EXPECT_FALSE(v->m_bReplay) << "Escape left the replay";
+    EXPECT_FALSE(bar.IsWindowVisible());
 }
 
 }  // namespace

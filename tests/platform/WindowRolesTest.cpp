@@ -2,17 +2,29 @@
 // the captionless dialog that opens on typed keys and never takes the
 // activation, labels that go when a dialog opens or the pointer leaves their
 // surface, a floating bar that hands its keys back, a list whose parent takes
-// a key.
+// a key; on an X11 display under a window manager, a helper's place in the
+// stacking order and on the workspaces.
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef TVORK_TEST_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include "WndTestSupport.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
+#include "platform/Menu.h"
 #include "platform/ToolBar.h"
 #include "platform/WindowRoles.h"
 
@@ -214,6 +226,60 @@ TEST_F(WindowRolesTest, AFloatingBarHandsItsKeysToItsOwner)
     bar.DestroyWindow();
 }
 
+// The menu bar's title is marked while the bar holds the keyboard. Opened by
+// its Alt key from a floating window of the program that holds the keys,
+// a title's menu left with Escape leaves no mark behind (the keys go on to
+// that window) and the owner's focus where it was.
+TEST_F(WindowRolesTest, TheMenuBarIsMarkedOnlyWhileItHoldsTheKeyboard)
+{
+    CMenu menu, file, tools;
+    ASSERT_TRUE(menu.CreateMenu());
+    file.CreatePopupMenu();
+    file.AppendMenu(MF_STRING, 101, "打开");
+    tools.CreatePopupMenu();
+    tools.AppendMenu(MF_STRING, 102, "选项");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "文件(&F)");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(tools.Detach()), "工具(&T)");
+    SetMenuBar(&owner, menu.Detach());
+    auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(&owner));
+    ASSERT_NE(pBar, nullptr);
+    // As with the desktop styles the program meets: the bar is worked by
+    // keyboard, Escape from a menu comes back to its title.
+    class AltKeyStyle : public QProxyStyle
+    {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override
+        {
+            return hint == SH_MenuBar_AltKeyNavigation ? 1 : QProxyStyle::styleHint(hint, opt, w, ret);
+        }
+    };
+    AltKeyStyle* pStyle = new AltKeyStyle;
+    pStyle->setParent(pBar);
+    pBar->setStyle(pStyle);
+    CWnd view;
+    ASSERT_TRUE(view.CreateEx(0, "", WS_CHILD | WS_VISIBLE, CRect(0, 40, 400, 300), &owner));
+    view.SetFocus();
+    ASSERT_EQ(owner.m_hWnd->focusWidget(), view.m_hWnd);
+    CWnd tool;
+    ASSERT_TRUE(tool.CreateEx(WS_EX_TOOLWINDOW, "雷达", WS_POPUP | WS_CAPTION, CRect(450, 10, 650, 150), &owner));
+    auto altT = [&](QWidget* pFrom) {
+        QTest::keyClick(pFrom, Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(RunUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        RunFor(100);
+    };
+    // The floating window holds the keys.
+    tool.ShowWindow(SW_SHOW);
+    tool.m_hWnd->activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == tool.m_hWnd; }));
+    ASSERT_NO_FATAL_FAILURE(altT(tool.m_hWnd));
+    EXPECT_EQ(pBar->activeAction(), nullptr) << "a mark the keys cannot reach";
+    EXPECT_EQ(owner.m_hWnd->focusWidget(), view.m_hWnd);
+    SetMenuBar(&owner, nullptr);
+    tool.DestroyWindow();
+    view.DestroyWindow();
+}
+
 // A parent that answers LVN_KEYDOWN nonzero took the key: the list does not
 // move with it; a key left to the list moves the current row.
 class CRoleListParent : public CWnd
@@ -256,3 +322,181 @@ TEST_F(WindowRolesTest, AListLeavesAKeyItsParentTook)
 }
 
 }  // namespace
+
+#ifdef TVORK_TEST_HAVE_XCB
+namespace {
+
+constexpr char kOnDisplayVar[] = "TVORK_WINDOW_ROLES_ON_DISPLAY";
+
+xcb_connection_t* Conn()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// The root's child holding the window (its frame under a window manager).
+xcb_window_t TopOf(xcb_connection_t* c, xcb_window_t w)
+{
+    while (w) {
+        xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!r) return 0;
+        const xcb_window_t parent = r->parent, root = r->root;
+        free(r);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// Where the window's frame stands in the stacking order, bottom first; -1
+// when it is not a root child.
+int StackIndex(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_window_t top = TopOf(c, w);
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr);
+    if (!r) return -1;
+    const xcb_window_t* p = xcb_query_tree_children(r);
+    int n = -1;
+    for (int i = 0; i < xcb_query_tree_children_length(r); ++i)
+        if (p[i] == top) n = i;
+    free(r);
+    return n;
+}
+
+bool Viewable(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool b = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(r);
+    return b;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* psz)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(psz)), psz), nullptr);
+    const xcb_atom_t a = r ? r->atom : 0;
+    free(r);
+    return a;
+}
+
+void SwitchWorkspace(xcb_connection_t* c, uint32_t nDesktop)
+{
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = Root(c);
+    ev.type = Atom(c, "_NET_CURRENT_DESKTOP");
+    ev.data.data32[0] = nDesktop;
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+// The toolkit may make a window's native window again: the current one.
+xcb_window_t Win(CWnd& w)
+{
+    w.m_hWnd->winId();
+    return static_cast<xcb_window_t>(w.m_hWnd->windowHandle()->winId());
+}
+
+}  // namespace
+
+// Under a window manager (icewm) on a display of its own: this test runs the
+// test below in a copy of the program there.
+TEST(WindowRolesX11, HelpersStayWithTheirOwnerUnderAWindowManager)
+{
+    if (std::getenv(kOnDisplayVar)) GTEST_SKIP() << "running on the display";
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v icewm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Xvfb or icewm";
+    testsupport::ChildProcess xvfb;
+    ASSERT_TRUE(xvfb.Start("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 2>/dev/null"}));
+    const std::string display = xvfb.ReadLine(20000);
+    ASSERT_FALSE(display.empty()) << "Xvfb reported no display";
+    char szConfig[] = "/tmp/tvork-icewm.XXXXXX";
+    ASSERT_NE(mkdtemp(szConfig), nullptr);
+    testsupport::ChildProcess wm;
+    ASSERT_TRUE(wm.Start("/bin/sh", {"-c", "DISPLAY=:" + display + " ICEWM_PRIVCFG=" + szConfig +
+                                               " exec icewm >/dev/null 2>&1"}));
+    int status = -1;
+    const std::string out = RunTestsOnDisplay(display, kOnDisplayVar, "WindowRolesOnDisplay.*", &status);
+    std::system((std::string("rm -rf ") + szConfig).c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperLiesJustOverItsOwner"), std::string::npos) << out;
+}
+
+// A helper (a chart's data window) lies just over its owner in the stacking
+// order: under the owner's floating bars and under another program's window
+// over the owner, even when shown again after them; it goes with the owner
+// to another workspace instead of staying alone on the one shown.
+TEST(WindowRolesOnDisplay, HelperLiesJustOverItsOwner)
+{
+    if (!std::getenv(kOnDisplayVar)) GTEST_SKIP() << "run by WindowRolesX11";
+    EnsureApp();
+    xcb_connection_t* c = Conn();
+    ASSERT_NE(c, nullptr);
+    // The window manager is ready once it named its check window.
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, Root(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            const bool b = r && xcb_get_property_value_length(r) == 4;
+            free(r);
+            return b;
+        },
+        10000));
+    CWnd owner, bar, helper;
+    ASSERT_TRUE(owner.CreateEx(0, "主窗口", WS_POPUP | WS_CAPTION, CRect(40, 40, 640, 500), nullptr));
+    owner.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunUntil([&] { return TopOf(c, Win(owner)) != Win(owner) && Viewable(c, Win(owner)); }, 10000));
+    ASSERT_TRUE(bar.CreateEx(WS_EX_TOOLWINDOW, "雷达", WS_POPUP | WS_CAPTION, CRect(100, 100, 400, 300), &owner));
+    bar.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(RunUntil([&] { return TopOf(c, Win(bar)) != Win(bar) && Viewable(c, Win(bar)); }, 10000));
+    ASSERT_TRUE(helper.CreateEx(0, "", WS_POPUP, CRect(120, 120, 260, 260), &owner));
+    helper.ShowWindow(SW_SHOWNOACTIVATE);
+    RunFor(500);
+    auto order = [&] {
+        return std::vector<int>{StackIndex(c, Win(owner)), StackIndex(c, Win(helper)), StackIndex(c, Win(bar))};
+    };
+    EXPECT_TRUE(Viewable(c, Win(helper)));
+    std::vector<int> o = order();
+    EXPECT_EQ(o[1], o[0] + 1) << "just over the owner";
+    EXPECT_LT(o[1], o[2]) << "under the floating bar";
+
+    // Another program's window opened over the owner.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t win = xcb_generate_id(other);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, win, screen->root, 60, 60, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(other, win);
+    xcb_flush(other);
+    ASSERT_TRUE(RunUntil([&] { return Viewable(c, win) && StackIndex(c, win) > StackIndex(c, Win(owner)); }, 10000));
+    helper.ShowWindow(SW_HIDE);
+    helper.ShowWindow(SW_SHOWNOACTIVATE);
+    RunFor(500);
+    EXPECT_LT(StackIndex(c, Win(helper)), StackIndex(c, win)) << "shown again over the other program's window";
+    EXPECT_EQ(StackIndex(c, Win(helper)), StackIndex(c, Win(owner)) + 1);
+    xcb_disconnect(other);
+
+    // Another workspace: the helper goes with the owner and comes back.
+    SwitchWorkspace(c, 1);
+    ASSERT_TRUE(RunUntil([&] { return !Viewable(c, Win(owner)); }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return !Viewable(c, Win(helper)); }, 3000)) << "left alone on the workspace shown";
+    EXPECT_TRUE(IsHelperShown(&helper)) << "only stepped aside";
+    SwitchWorkspace(c, 0);
+    ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(owner)); }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return Viewable(c, Win(helper)); }, 3000));
+    helper.DestroyWindow();
+    bar.DestroyWindow();
+    owner.DestroyWindow();
+}
+#endif

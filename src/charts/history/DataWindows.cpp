@@ -91,7 +91,9 @@ void CQuoteInfoBar::Paint(CDC* pDC, const CRect& C)
 {
     if (!pDC) return;
     const ChartMetrics m = GetChartMetrics(pDC);
-    const int cw = m.CW, ch = m.LH;
+    // Nine rows a line apart, as high as the view's lines, or lower in a bar
+    // made lower to fit its pane.
+    const int cw = m.CW, ch = std::max(1, std::min(m.LH, (C.Height() - 8) / 9));
     pDC->SetBkMode(TRANSPARENT);
     pDC->FillSolidRect(&C, ChartColor(0));
     CPen pen(PS_SOLID, 1, ChartColor(4));
@@ -177,8 +179,9 @@ void CQuoteInfoBar::PlaceAt(int x, int y)
     if (IsWindow()) MoveWindow(x, y, m_size.cx, m_size.cy, FALSE);
 }
 
-void CQuoteInfoBar::Fit(const CSize& size, const CString& strCaption)
+void CQuoteInfoBar::Fit(CSize size, const CString& strCaption)
 {
+    if (m_nMaxHeight > 0) size.cy = std::min<LONG>(size.cy, std::max(m_nMaxHeight, kMinHeight));
     if (m_size.cx >= size.cx && m_size.cy == size.cy && m_strCaption == strCaption) return;
     m_size = size;
     m_strCaption = strCaption;

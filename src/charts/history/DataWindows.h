@@ -32,13 +32,18 @@ public:
     // window is minimised.
     BOOL IsShown() const;
     // Resizes and re-captions the bar when the caller's size or caption
-    // differ (hidden and shown again), as the price pane does.
-    void Fit(const CSize& size, const CString& strCaption);
+    // differ (hidden and shown again), as the price pane does; no higher
+    // than m_nMaxHeight when that is set, the rows then lower.
+    void Fit(CSize size, const CString& strCaption);
     // Makes the window hidden with its top-left corner at a screen point
     // (moves it there when it exists).
     void PlaceAt(int x, int y);
 
     CSize m_size{228, 262};
+    // The height the bar's place leaves it (0: any); never below nine rows
+    // of 12 pixels, a line apart.
+    int m_nMaxHeight = 0;
+    static constexpr int kMinHeight = 9 * 12 + 8;
     CString m_strCaption;
     int m_nMode = 0;
     float m_fPrevClose = 0;

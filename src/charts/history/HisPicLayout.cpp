@@ -338,20 +338,24 @@ void CHisPic::EraseAllCursorLines(CDC* pDC)
 void CHisPic::ShowQuoteInfoBar()
 {
     CQuoteInfoBar& bar = GetQuoteInfoBar();
-    if (!bar.IsShown()) {
-        // Over the oldest bars at the chart's top left, under the main pane's
-        // title: the quotes beside the chart (the ten-level board, the tick
-        // list) stay in sight.
-        CBlockHost* pHost = GetBlockHost();
-        for (CTechPic* p : m_charts)
-            if (p->m_bMainPane && pHost) {
-                const ChartMetrics m = GetChartMetrics(nullptr);
-                const CPoint pt = pHost->ClientToScreen(CPoint(m_rcCharts.left + 2, p->m_rect.top + m.nTitleH + 4));
-                bar.PlaceAt(pt.x, pt.y);
-                break;
+    // Over the oldest bars at the chart's top left, under the main pane's
+    // title: the quotes beside the chart (the ten-level board, the tick list)
+    // stay in sight. A low pane (a restored window) gets a lower bar rather
+    // than one over the first sub-chart's title.
+    for (CTechPic* p : m_charts)
+        if (p->m_bMainPane) {
+            const int nTop = p->m_rect.top + GetChartMetrics(nullptr).nTitleH + 4;
+            bar.m_nMaxHeight = std::max(p->m_rect.bottom - nTop, 1);
+            bar.Fit(bar.m_size, bar.m_strCaption);
+            if (!bar.IsShown()) {
+                if (CBlockHost* pHost = GetBlockHost()) {
+                    const CPoint pt = pHost->ClientToScreen(CPoint(m_rcCharts.left + 2, nTop));
+                    bar.PlaceAt(pt.x, pt.y);
+                }
             }
-        bar.Show(TRUE);
-    }
+            break;
+        }
+    if (!bar.IsShown()) bar.Show(TRUE);
     for (CTechPic* p : m_charts)
         if (p->m_bMainPane) p->UpdateQuoteInfoBar(nullptr, m_nCursorBar);
 }

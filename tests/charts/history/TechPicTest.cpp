@@ -4,6 +4,8 @@
 // history news and the two cursor read-outs.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -589,6 +591,46 @@ TEST_F(TechPicTest, QuoteInfoBarRepaintsOnlyOnChangeAndShowsTheWeekday)
     pDC = host->GetDC();
     first.Paint(pDC, CRect(0, 0, 200, 250));
     host->ReleaseDC(pDC);
+}
+
+// A bar made lower to fit a low main pane (a restored window) lowers its nine
+// rows: every text stays inside the bar, each row under the one above.
+TEST_F(TechPicTest, QuoteInfoBarRowsFitALowerBar)
+{
+    CQuoteInfoBar bar;
+    BarRecord b = MakeBars({10, 10.5f})[1];
+    const BarRecord prev = MakeBars({10})[0];
+    bar.SetData(101, 10, 2000, FALSE, FALSE, &b, &prev);
+    const int nLine = GetChartMetrics(nullptr).LH;
+    for (int nHeight : {nLine * 9 + 9, 9 * 14 + 8, CQuoteInfoBar::kMinHeight}) {
+        SCOPED_TRACE(nHeight);
+        std::vector<CRect> rects;
+        blocks_testing::SetTextRecorder([&](const CString&, const CRect& rc, UINT, COLORREF, CFont*) {
+            rects.push_back(rc);
+        });
+        const CRect rcBar(0, 0, 200, nHeight);
+        CDC* pDC = host->GetDC();
+        bar.Paint(pDC, rcBar);
+        host->ReleaseDC(pDC);
+        blocks_testing::SetTextRecorder(nullptr);
+        ASSERT_GE(rects.size(), 15u);
+        std::set<int> tops;
+        for (const CRect& rc : rects) {
+            EXPECT_GE(rc.top, rcBar.top);
+            EXPECT_LE(rc.bottom, rcBar.bottom) << "a row below the bar";
+            tops.insert(rc.top);
+        }
+        EXPECT_EQ(tops.size(), 9u) << "nine rows";
+        for (auto it = tops.begin(); std::next(it) != tops.end(); ++it)
+            EXPECT_GE(*std::next(it) - *it, std::min(nLine, 12) + 1) << "rows apart by a row and its line";
+    }
+    // The bar's place caps its height, never below the least it can show.
+    bar.m_nMaxHeight = 40;
+    bar.Fit(CSize(150, nLine * 9 + 9), "查价");
+    EXPECT_EQ(bar.m_size.cy, CQuoteInfoBar::kMinHeight);
+    bar.m_nMaxHeight = 0;
+    bar.Fit(CSize(150, nLine * 9 + 9), "查价");
+    EXPECT_EQ(bar.m_size.cy, nLine * 9 + 9);
 }
 
 TEST_F(TechPicTest, KLineDataWindowMeasuresAndRows)
