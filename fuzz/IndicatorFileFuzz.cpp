@@ -4,8 +4,10 @@
 // agree line by line. Reading reads a number of bytes in proportion to the
 // file's: the records before and after a damaged one and the tries that
 // failed at most three times over, and 64 bytes per byte for the search for
-// an intact tail. Every name taken is one a user could have typed; no more
-// definitions are taken than a file's count can say.
+// an intact tail. Every name taken keeps the editor's rule; no more
+// definitions are taken than a file's count can say, and those past it are
+// counted only when the file holds that many; what is taken, written again,
+// reads back whole.
 #include "FormulaBars.h"
 #include "formula/FormulaList.h"
 
@@ -40,20 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
     size_t nRead = 0;
-    ParseIndicatorFile(bytes, defs, &nRead);
+    int nBeyond = -1;
+    ParseIndicatorFile(bytes, defs, &nRead, &nBeyond);
     fuzz::FuzzCheck(nRead <= 68 * bytes.size(), "reading is linear in the file's size");
     fuzz::FuzzCheck(defs.size() <= static_cast<size_t>(kMaxIndicatorRecords), "no more than the count can say");
+    fuzz::FuzzCheck(nBeyond == 0 || defs.size() == static_cast<size_t>(kMaxIndicatorRecords),
+                    "definitions past the limit only in a file that reaches it");
     for (const auto& p : defs) {
-        bool bTypeable = !p->m_strName.IsEmpty() && IsTypeableName(p->m_strName);
-        for (const auto& pParam : p->m_params) bTypeable = bTypeable && IsTypeableName(pParam->m_strName);
-        for (const auto& pLine : p->m_lines) bTypeable = bTypeable && IsTypeableName(pLine->m_strName);
-        fuzz::FuzzCheck(bTypeable, "every name taken is one a user could have typed");
+        bool bKept = CheckDefinitionName(p->m_strName, TRUE) == NAME_OK;
+        for (const auto& pParam : p->m_params) bKept = bKept && CheckDefinitionName(pParam->m_strName, FALSE) == NAME_OK;
+        for (const auto& pLine : p->m_lines) bKept = bKept && CheckDefinitionName(pLine->m_strName, FALSE) == NAME_OK;
+        fuzz::FuzzCheck(bKept, "every name taken keeps the editor's rule");
     }
     std::vector<const CIndicatorDef*> pointers;
     for (const auto& p : defs) pointers.push_back(p.get());
     std::vector<std::unique_ptr<CIndicatorDef>> again;
-    ParseIndicatorFile(MakeIndicatorFile(pointers), again);
-    fuzz::FuzzCheck(again.size() == defs.size(), "written definitions read back");
+    const BOOL bWhole = ParseIndicatorFile(MakeIndicatorFile(pointers), again);
+    fuzz::FuzzCheck(bWhole && again.size() == defs.size(), "written definitions read back whole");
 
     // A few definitions are enough to reach every evaluation path.
     for (size_t i = 0; i < defs.size() && i < 4; ++i) {

@@ -298,6 +298,16 @@ def crafted_indicator_file(size, fitting):
 
 
 put("indicator_file", "crafted-8k", bytes([0, 39]) + crafted_indicator_file(8192, False))
+
+# Exchange files as "导入" meets them: a whole one, one cut short, and the
+# backup an earlier build made of a formula file its editor had written with
+# a nameless definition (sorted first) and one without lines (sorted last).
+put("indicator_import", "two", struct.pack("<h", 2) + macd + kdj)
+put("indicator_import", "cut", struct.pack("<h", 2) + macd + kdj[:300])
+put("indicator_import", "backup-nameless-first",
+    struct.pack("<h", 4) + bytes(32) + macd[32:] + kdj + rsi + indicator(b"ZZZ", [], []))
+put("indicator_import", "tab-in-a-name", struct.pack("<h", 2) + indicator(b"P\tQ", [], [(b"L", b"CLOSE")]) + rsi)
+put("indicator_import", "picture", png(16, 16))
 put("indicator_file", "crafted-1m", bytes([0, 39]) + crafted_indicator_file(1 << 20, True))
 
 # -- the quote blocks' replies (first byte: the reader)

@@ -1,6 +1,7 @@
 #include "formula/FormulaCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,17 @@ int CheckIndicatorLine(const CIndicatorDef& def, const CString& strIndicator, co
         fault.nLength = where[static_cast<size_t>(nAt) + name.size() - 1] + 1 - fault.nOffset;
         return fault.nCode;
     }
-    if (fault.nCode == FORMULA_ERR_LENGTH)
+    if (fault.nCode == FORMULA_ERR_LENGTH) {
+        // Too long as evaluated (line breaks left out): what runs past the
+        // limit is the place, as for the field's limit above; an empty text
+        // has none.
+        if (static_cast<int>(bare.size()) > kMaxFormulaText) {
+            const size_t nKept = static_cast<size_t>(CutToBytes(CString(bare.c_str()), kMaxFormulaText).GetLength());
+            fault.nOffset = where[nKept];
+            fault.nLength = static_cast<int>(written.size()) - fault.nOffset;
+        }
         return fault.nCode;
+    }
     if (fault.nCode) {
         const size_t at = std::min(static_cast<size_t>(std::max(nPos, 0)), bare.size());
         fault.nOffset = where[at];
@@ -158,5 +168,95 @@ CString DescribeFormulaFault(const CString& strExpr, const FormulaTextFault& fau
         text.Format("表达式末尾:%s。", strWhat.GetString());
     else
         text.Format("表达式第%d个字符“%s”处:%s。", nChar, excerpt.c_str(), strWhat.GetString());
+    return text;
+}
+
+namespace {
+
+// Bars of the check's own: a walk with real highs, lows and volumes, more
+// than the common window lengths ask for.
+const std::vector<FormulaBar>& CheckBars()
+{
+    static const std::vector<FormulaBar> bars = [] {
+        constexpr int kBars = 320;
+        std::vector<FormulaBar> v(kBars);
+        float fClose = 10.0f;
+        for (int i = 0; i < kBars; i++) {
+            FormulaBar& b = v[static_cast<size_t>(i)];
+            b.date = 20200101 + i;
+            b.preClose = fClose;
+            fClose *= 1.0f + 0.03f * std::sin(static_cast<float>(i) * 0.7f);
+            b.open = (b.preClose + fClose) / 2;
+            b.close = fClose;
+            b.high = std::max(b.open, fClose) * 1.01f;
+            b.low = std::min(b.open, fClose) * 0.99f;
+            b.volume = 1000.0f + static_cast<float>((i * 37) % 500);
+            b.amount = b.volume * fClose;
+        }
+        return v;
+    }();
+    return bars;
+}
+
+// Codes a line meets whatever the bars are.
+bool FailsOnAnyBars(int nCode)
+{
+    return nCode == FORMULA_ERR_DIVIDE || nCode == FORMULA_ERR_WINDOW || nCode == FORMULA_ERR_SINGLE ||
+           nCode == FORMULA_ERR_SERIES;
+}
+
+}  // namespace
+
+int CheckLineDraws(const CIndicatorDef& def, const CString& strIndicator, int nRow, const CString& strLineName,
+                   const CString& strExpr)
+{
+    CIndicatorDef copy;
+    copy.CopyFrom(def);
+    copy.m_strName = strIndicator;
+    if (nRow >= 0 && static_cast<size_t>(nRow) < copy.m_lines.size())
+        copy.m_lines.resize(static_cast<size_t>(nRow));
+    CIndicatorLine& line = copy.AddLine(strLineName, strExpr);
+    const std::vector<FormulaBar>& bars = CheckBars();
+    const int nBars = static_cast<int>(bars.size());
+    copy.m_pBars = bars.data();
+    copy.m_nBarCount = nBars;
+    copy.m_nFirst = 0;
+    copy.m_nEnd = nBars;
+    std::vector<float> values(bars.size());
+    int nCode = 0;
+    // Parameters have a value per period; without any, one period tells all.
+    const int nPeriods = copy.m_params.empty() ? 1 : kPeriodCount;
+    for (int nPeriod = 1; nPeriod <= nPeriods; nPeriod++) {
+        copy.m_nPeriod = nPeriod;
+        copy.SetBarCount(nBars);
+        copy.ResetResults();
+        copy.RunIndicator(0, nBars - 1);
+        if (line.m_bValid)
+            return 0;
+        // The run keeps no code: the text is evaluated again as it ran.
+        CString strText = line.m_strExpr;
+        strText.Remove('\r');
+        strText.Remove('\n');
+        std::fill(values.begin(), values.end(), 0.0f);
+        int nFirst = 0, nLast = nBars - 1, nMode = FORMULA_SERIES_ALLOWED;
+        const int nErr = copy.EvalExpression(strText, values.data(), nBars, nFirst, nLast, nMode);
+        if (!FailsOnAnyBars(nErr))
+            return 0;
+        nCode = nErr;
+    }
+    return nCode;
+}
+
+CString DescribeNeverDrawn(int nCode)
+{
+    CString strWhat;
+    switch (nCode) {
+    case FORMULA_ERR_DIVIDE: strWhat = "除数、MOD的除数或SQRT的参数是0(绝对值小于0.000001)"; break;
+    case FORMULA_ERR_WINDOW: strWhat = "函数的周期数N不是整数,或小于它的最小值"; break;
+    case FORMULA_ERR_SINGLE: strWhat = "函数要计算的数据X只是一个数值,不是逐日的序列"; break;
+    default: strWhat = "此处只能用单个数值"; break;
+    }
+    CString text;
+    text.Format("表达式中%s,这条线在任何周期、任何股票上都算不出来,不会画出。请修改表达式。", strWhat.GetString());
     return text;
 }

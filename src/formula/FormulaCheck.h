@@ -42,3 +42,18 @@ int CheckIndicatorLine(const CIndicatorDef& def, const CString& strIndicator, co
 // The fault told to the user: the place as the character number in the text
 // (line breaks not counted), what stands there, and what is wrong.
 CString DescribeFormulaFault(const CString& strExpr, const FormulaTextFault& fault);
+
+// The evaluator's code that a line meets on any bars in every chart period,
+// so that it is never drawn: a division, MOD or SQRT of a single value too
+// small (17), a window length not whole or below its least value (15), a
+// single value where a series is needed (16, 12). Single values come only
+// from numbers, parameters and single-valued lines, never from the bars, so
+// the line is run over bars of the check's own after the lines of def above
+// row nRow (the number of lines for a line being added), with the
+// parameters' values of each period. 0 when it draws in some period or
+// fails only on some bars (too few of them, a reference that failed).
+int CheckLineDraws(const CIndicatorDef& def, const CString& strIndicator, int nRow, const CString& strLineName,
+                   const CString& strExpr);
+
+// What is told of a line that is never drawn (a code of CheckLineDraws).
+CString DescribeNeverDrawn(int nCode);

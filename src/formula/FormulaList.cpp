@@ -106,7 +106,8 @@ void CFormulaList::LoadFormulas()
     std::string bytes;
     if (ReadWholeFile(strMain, bytes)) {
         std::vector<std::unique_ptr<CIndicatorDef>> defs;
-        BOOL bWhole = ParseIndicatorFile(bytes, defs);
+        int nBeyond = 0;
+        BOOL bWhole = ParseIndicatorFile(bytes, defs, nullptr, &nBeyond);
         const BOOL bEmpty = bytes.empty();
         // A short file that reads whole holds a user's few definitions; any
         // other short file is damaged and the backup is read in its place.
@@ -151,7 +152,10 @@ void CFormulaList::LoadFormulas()
                                      kBackupFile, static_cast<int>(nRead));
         } else if (bDamaged) {
             const CString strWhere = strKept.IsEmpty() ? CString("原文件保留不变") : "原文件已另存为" + strKept;
-            if (nRead > 0)
+            if (nBeyond > 0)
+                m_strLoadNote.Format("公式文件%s中的公式超过了最多%d个的限度,只读出了前%d个,%s。", kMainFile,
+                                     kMaxIndicatorRecords, static_cast<int>(nRead), strWhere.GetString());
+            else if (nRead > 0)
                 m_strLoadNote.Format("公式文件%s不完整,已读出其中%d个公式,%s。", kMainFile, static_cast<int>(nRead),
                                      strWhere.GetString());
             else
@@ -267,11 +271,13 @@ size_t FindIntactTail(const std::string& bytes, size_t nFrom, size_t& nRead)
 }  // namespace
 
 BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
-                        size_t* pnRead)
+                        size_t* pnRead, int* pnBeyond)
 {
     size_t nRead = 0;
     if (pnRead)
         *pnRead = 0;
+    if (pnBeyond)
+        *pnBeyond = 0;
     if (bytes.size() < 2)
         return bytes.empty();
     const int nCount =
@@ -302,17 +308,29 @@ BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CI
         defs.push_back(std::move(p));
         nTaken++;
     }
+    // Records past the limit are counted, not taken: a file that holds more
+    // than the list can is told as such rather than as damaged.
+    int nBeyond = 0;
+    for (size_t nAt = nPos, nUsed = 0; nTaken == kMaxIndicatorRecords && nAt < bytes.size(); nAt += nUsed, nBeyond++) {
+        const BOOL bRead = CIndicatorDef::CheckRecord(bytes.data() + nAt, bytes.size() - nAt, nUsed);
+        nRead += nUsed;
+        if (!bRead || nUsed == 0)
+            break;
+    }
+    if (pnBeyond)
+        *pnBeyond = nBeyond;
     if (pnRead)
         *pnRead = nRead;
     return !bDamaged && nPos == bytes.size() && nTaken == std::max(nCount, 0);
 }
 
-BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs, BOOL* pbWhole)
+BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs, BOOL* pbWhole,
+                       int* pnBeyond)
 {
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes))
         return FALSE;
-    const BOOL bWhole = ParseIndicatorFile(bytes, defs);
+    const BOOL bWhole = ParseIndicatorFile(bytes, defs, nullptr, pnBeyond);
     // Not even a count: nothing of it is an indicator file.
     if (pbWhole)
         *pbWhole = bWhole && bytes.size() >= 2;

@@ -78,14 +78,16 @@ private:
 // well-formed records follow one another to the end of the data, if there is
 // one and the search finds it within a number of bytes read in proportion to
 // the data's length. FALSE when the file cannot be read. *pbWhole (when given)
-// is FALSE when some of it could not be read: damaged, cut, or no indicator
-// file at all.
+// is FALSE when some of it could not be read: damaged, cut, over the limit,
+// or no indicator file at all. *pnBeyond: as ParseIndicatorFile's.
 BOOL ReadIndicatorFile(const CString& strPath, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
-                       BOOL* pbWhole = nullptr);
+                       BOOL* pbWhole = nullptr, int* pnBeyond = nullptr);
 // TRUE when the bytes were read whole: the count matches the records and no
 // byte is left over. *pnRead (when given): the bytes the record reader read
-// in all, a byte counted again each time another try reads it.
+// in all, a byte counted again each time another try reads it. *pnBeyond
+// (when given): the well-formed records after the first kMaxIndicatorRecords,
+// which are not taken; 0 when the file is within the limit.
 BOOL ParseIndicatorFile(const std::string& bytes, std::vector<std::unique_ptr<CIndicatorDef>>& defs,
-                        size_t* pnRead = nullptr);
+                        size_t* pnRead = nullptr, int* pnBeyond = nullptr);
 // The bytes of an indicator file holding these definitions.
 std::string MakeIndicatorFile(const std::vector<const CIndicatorDef*>& defs);

@@ -162,6 +162,13 @@ BOOL IsTypeableName(const CString& strName)
     return IsGbkText(s);
 }
 
+int CheckDefinitionName(const CString& strName, BOOL bIndicator)
+{
+    if (bIndicator && strName.IsEmpty())
+        return NAME_EMPTY;
+    return IsTypeableName(strName) ? NAME_OK : NAME_NOT_TYPEABLE;
+}
+
 namespace {
 
 constexpr size_t kNameField = 32;
@@ -203,12 +210,13 @@ constexpr size_t kLineBytes = kNameField + kExprField + 2;
 
 // Reads the fields of one record from a source that can fail at its end.
 // A count whose records cannot fit in what is left fails before any of them
-// is read, so a damaged count costs nothing. The names must be ones a user
-// could have typed (the definition's not empty). bStrict: the record must
-// also look as this program writes one (at least one line, every text padded
-// with NULs to its field's end, the flags 0 or 1), which a run of bytes taken
-// at the wrong offset hardly ever does. bKeep: the parameters, reference
-// lines and lines are kept in def (else only checked).
+// is read, so a damaged count costs nothing. The names must keep the rule the
+// editor keeps (CheckDefinitionName). bStrict: the record must also look as
+// this program writes one (every text padded with NULs to its field's end,
+// the flags 0 or 1), which a run of bytes taken at the wrong offset hardly
+// ever does; a definition without lines is one the editor keeps, so it is
+// taken here as well. bKeep: the parameters, reference lines and lines are
+// kept in def (else only checked).
 template <typename Source>
 BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE, bool bKeep = true)
 {
@@ -225,7 +233,9 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE, bool 
         out = CString(buf);
         return true;
     };
-    auto name = [&](CString& out) -> bool { return text(kNameField, out) && IsTypeableName(out); };
+    auto name = [&](CString& out, BOOL bIndicator = FALSE) -> bool {
+        return text(kNameField, out) && CheckDefinitionName(out, bIndicator) == NAME_OK;
+    };
     auto int16 = [&](short& v) -> bool {
         unsigned char b[2];
         if (!src.Get(b, 2))
@@ -239,7 +249,7 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE, bool 
     };
     auto byte = [&](BYTE& v) -> bool { return src.Get(&v, 1) && (!bStrict || v <= 1); };
 
-    if (!name(def.m_strName) || def.m_strName.IsEmpty() || !text(kDescField, def.m_strDesc) ||
+    if (!name(def.m_strName, TRUE) || !text(kDescField, def.m_strDesc) ||
         !byte(def.m_bOverlay) || !byte(def.m_bShowDecimals))
         return FALSE;
     short nCount = 0;
@@ -266,7 +276,7 @@ BOOL ReadDefinition(Source& src, CIndicatorDef& def, BOOL bStrict = FALSE, bool 
         if (bKeep)
             def.m_refLines.push_back(std::make_unique<CIndicatorRefLine>(refLine));
     }
-    if (!count(nCount, kLineBytes, 0) || (bStrict && nCount < 1))
+    if (!count(nCount, kLineBytes, 0))
         return FALSE;
     CIndicatorLine line;
     for (int i = 0; i < nCount; i++) {

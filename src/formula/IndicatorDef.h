@@ -121,10 +121,9 @@ public:
     // The same record as bytes: appended to out / taken from data, with the
     // bytes used. ReadRecord fails on a record cut short, one whose counts
     // ask for more records than the data holds (before reading them), and
-    // one without a name or with a name no user could have typed
-    // (IsTypeableName); bStrict: also on a record that does not look as
-    // AppendRecord writes one (no line, bytes after a text's NUL, a flag
-    // other than 0 or 1).
+    // one whose names break the rule of CheckDefinitionName; bStrict: also
+    // on a record that does not look as AppendRecord writes one (bytes after
+    // a text's NUL, a flag other than 0 or 1).
     void AppendRecord(std::string& out) const;
     BOOL ReadRecord(const char* pData, size_t nSize, size_t& nUsed, BOOL bStrict = FALSE);
     // Whether a strict ReadRecord would read a record there, and the bytes
@@ -213,6 +212,18 @@ private:
 // ASCII and whole GBK double-byte characters only (no control character, no
 // half character); the empty name counts.
 BOOL IsTypeableName(const CString& strName);
+
+// What is wrong with a name of a definition, by the one rule that the editor
+// keeps where a name is typed and the reader keeps where a file is read, so a
+// file this program wrote always reads back whole: every name is typeable
+// (IsTypeableName), and the indicator's own is not empty.
+enum IndicatorNameFault : int {
+    NAME_OK = 0,
+    NAME_EMPTY = 1,          // an indicator without a name
+    NAME_NOT_TYPEABLE = 2,   // a control character (a pasted tab) or half a character
+};
+// bIndicator: the indicator's own name (else a parameter's or a line's).
+int CheckDefinitionName(const CString& strName, BOOL bIndicator);
 
 // Mode bits of EvalExpression.
 enum : int {

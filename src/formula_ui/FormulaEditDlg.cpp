@@ -1,5 +1,7 @@
 #include "formula_ui/FormulaEditDlg.h"
 
+#include <algorithm>
+
 #include "dialogs/SmallDlgs.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaList.h"
@@ -35,6 +37,50 @@ BOOL TellTextCut(CDialog& dlg, UINT nID, CString& strText, int nMaxBytes, const 
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     dlg.GotoDlgCtrl(pBox);
     return TRUE;
+}
+
+// A name is held to the rule the formula file's reader keeps
+// (CheckDefinitionName), so what is kept reads back at the next start. Blanks
+// at either end are no part of a name ("MACD " is MACD) and go; any other
+// fault is told with the dialog open, the box focused and the character at
+// fault selected, nothing typed lost. TRUE when told.
+BOOL TellNameFault(CDialog& dlg, UINT nID, CString& strName, BOOL bIndicator, const char* pszWhat)
+{
+    auto* pBox = static_cast<CEdit*>(dlg.GetDlgItem(nID));
+    CString strTrimmed = strName;
+    strTrimmed.Trim(' ');
+    if (strTrimmed != strName) {
+        strName = strTrimmed;
+        pBox->SetWindowText(strName);
+    }
+    const int nFault = CheckDefinitionName(strName, bIndicator);
+    if (nFault == NAME_OK) return FALSE;
+    CString text;
+    if (nFault == NAME_EMPTY)
+        text.Format("请输入%s!", pszWhat);
+    else
+        text.Format("%s中有制表符等不能用在名称里的字符,请改正!", pszWhat);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    dlg.GotoDlgCtrl(pBox);
+    if (nFault == NAME_NOT_TYPEABLE) {
+        // The first control character, else (half a character) the whole name.
+        const std::string& s = strName.str();
+        const auto it = std::find_if(s.begin(), s.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7F;
+        });
+        const int nAt = it == s.end() ? 0 : static_cast<int>(it - s.begin());
+        pBox->SetSel(nAt, it == s.end() ? static_cast<int>(s.size()) : nAt + 1);
+    }
+    return TRUE;
+}
+
+// A fault of an expression's text is shown selected in its box for mending.
+void SelectInExpression(CDialog& dlg, int nOffset, int nLength)
+{
+    auto* pBox = static_cast<CEdit*>(dlg.GetDlgItem(CExpressionDlg::IDC_EXPR));
+    dlg.GotoDlgCtrl(pBox);
+    pBox->SetSel(nOffset, nOffset + nLength);
 }
 
 }  // namespace
@@ -75,14 +121,22 @@ void CExpressionDlg::DoDataExchange(CDataExchange* pDX)
 void CExpressionDlg::OnOK()
 {
     if (!UpdateData(TRUE)) return;
-    if (TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "表达式名称")) return;
+    if (TellNameFault(*this, IDC_NAME, m_strName, FALSE, "表达式名称") ||
+        TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "表达式名称"))
+        return;
     FormulaTextFault fault;
     if (m_pDef && CheckIndicatorLine(*m_pDef, m_strIndicator, m_strName, m_strExpr, fault)) {
-        // Named with its place, which is selected in the box for mending.
+        // Named with its place.
         AfxMessageBox(DescribeFormulaFault(m_strExpr, fault), MB_OK | MB_ICONEXCLAMATION);
-        auto* pBox = static_cast<CEdit*>(GetDlgItem(IDC_EXPR));
-        GotoDlgCtrl(pBox);
-        pBox->SetSel(fault.nOffset, fault.nOffset + fault.nLength);
+        SelectInExpression(*this, fault.nOffset, fault.nLength);
+        return;
+    }
+    // A text that reads but fails whatever the bars would be kept as a line
+    // that is never drawn; its place is not known, so all of it is selected.
+    const int nNever = m_pDef ? CheckLineDraws(*m_pDef, m_strIndicator, m_nRow, m_strName, m_strExpr) : 0;
+    if (nNever) {
+        AfxMessageBox(DescribeNeverDrawn(nNever), MB_OK | MB_ICONEXCLAMATION);
+        SelectInExpression(*this, 0, m_strExpr.GetLength());
         return;
     }
     EndDialog(IDOK);
@@ -136,7 +190,9 @@ void CFormulaVariableDlg::DoDataExchange(CDataExchange* pDX)
 void CFormulaVariableDlg::OnOK()
 {
     if (!UpdateData(TRUE)) return;
-    if (m_nMode == 0 && TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "变量名称")) return;
+    if (m_nMode == 0 && (TellNameFault(*this, IDC_NAME, m_strName, FALSE, "变量名称") ||
+                         TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "变量名称")))
+        return;
     EndDialog(IDOK);
 }
 
@@ -199,7 +255,8 @@ void CFormulaEditDlg::DoDataExchange(CDataExchange* pDX)
 void CFormulaEditDlg::OnOK()
 {
     if (!UpdateData(TRUE)) return;
-    if (TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "公式名称") ||
+    if (TellNameFault(*this, IDC_NAME, m_strName, TRUE, "公式名称") ||
+        TellTextCut(*this, IDC_NAME, m_strName, kIndicatorNameBytes, "公式名称") ||
         TellTextCut(*this, IDC_DESC, m_strDesc, kIndicatorDescBytes, "公式描述"))
         return;
     const CIndicatorDef* pOther = m_pFormulas ? m_pFormulas->FindFormula(m_strName) : nullptr;
@@ -333,6 +390,7 @@ void CFormulaEditDlg::OnLineEdit()
     dlg.m_strIndicator = IndicatorName();
     dlg.m_strName = l.m_strName;
     dlg.m_strExpr = l.m_strExpr;
+    dlg.m_nRow = row;
     // The built-in styles 7 and 8 have no radio button.
     dlg.m_nStyle = (l.m_nStyle >= 0 && l.m_nStyle <= 6) ? l.m_nStyle : -1;
     if (dlg.DoModal() != IDOK) return;

@@ -26,6 +26,8 @@ public:
     // names it knows. Without one the text is not checked.
     const CIndicatorDef* m_pDef = nullptr;
     CString m_strIndicator;
+    // The line's row in m_pDef when it is modified; -1 when it is added.
+    int m_nRow = -1;
 
 protected:
     BOOL CreateControls() override;

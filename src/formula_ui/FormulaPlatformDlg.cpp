@@ -82,12 +82,12 @@ CString DescribeIndicatorLines(const CIndicatorDef& def)
 }
 
 int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole, CString* pNames,
-                        int* pnRefused)
+                        int* pnRefused, int* pnBeyond)
 {
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
     BOOL bWhole = FALSE;
     if (pnRefused) *pnRefused = 0;
-    if (!ReadIndicatorFile(strPath, defs, &bWhole)) return -1;
+    if (!ReadIndicatorFile(strPath, defs, &bWhole, pnBeyond)) return -1;
     if (pbWhole) *pbWhole = bWhole;
     int nImported = 0;
     int nStored = formulas.GetStoredCount();
@@ -255,10 +255,11 @@ void CFormulaPlatformDlg::OnImport()
     CFileDialog dlg(TRUE, "ind", "TVORK.ind", OFN_HIDEREADONLY, kExchangeFilter, this);
     BOOL bWhole = TRUE;
     CString strNames;
-    int nRefused = 0;
-    const int nImported = dlg.DoModal() == IDOK
-                              ? ImportIndicatorFile(dlg.GetPathName(), m_formulas, &bWhole, &strNames, &nRefused)
-                              : -1;
+    int nRefused = 0, nBeyond = 0;
+    const int nImported =
+        dlg.DoModal() == IDOK
+            ? ImportIndicatorFile(dlg.GetPathName(), m_formulas, &bWhole, &strNames, &nRefused, &nBeyond)
+            : -1;
     FillList();
     // A file read only in part, or taken only in part, says so, with what did
     // come in.
@@ -266,9 +267,14 @@ void CFormulaPlatformDlg::OnImport()
     CString text;
     if (nImported > 0)
         text.Format("已导入%d个指标:%s。", nImported, strNames.GetString());
-    if (!bWhole)
+    if (nBeyond > 0) {
+        CString over;
+        over.Format("文件中的指标超过了最多%d个的限度,其后的指标没有读出。", kMaxIndicatorRecords);
+        text += (text.IsEmpty() ? "" : "\n") + over;
+    } else if (!bWhole) {
         text += nImported > 0 ? "\n文件的其余部分已损坏或不是指标数据,无法读出。"
                               : "文件已损坏或不是指标文件,没有导入任何指标。";
+    }
     if (nRefused > 0)
         text += (text.IsEmpty() ? "" : "\n") + FullListText(nRefused);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

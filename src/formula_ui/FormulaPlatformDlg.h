@@ -87,9 +87,10 @@ extern const char kSameNameText[];
 // the file cannot be read. *pbWhole is FALSE when part of the file could not
 // be read (damaged, or no indicator file); *pNames receives the first names
 // imported, for the user; *pnRefused counts the new ones left out because
-// the formula file holds no more (kMaxIndicatorRecords).
+// the formula file holds no more (kMaxIndicatorRecords); *pnBeyond counts
+// the file's definitions past that many, which are not read.
 int ImportIndicatorFile(const CString& strPath, CFormulaList& formulas, BOOL* pbWhole = nullptr,
-                        CString* pNames = nullptr, int* pnRefused = nullptr);
+                        CString* pNames = nullptr, int* pnRefused = nullptr, int* pnBeyond = nullptr);
 
 class CIndicatorExportDlg : public CDialog
 {

@@ -1,6 +1,8 @@
 // Checking a line's text before the editor keeps it: what the evaluator's
 // parser cannot read and names that resolve to nothing are found with their
-// place in the text as written; what only the bars decide is left to the run.
+// place in the text as written; a line that fails whatever the bars are is
+// found by a run over bars of the check's own; what only the bars decide is
+// left to the run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +40,7 @@ TEST_F(FormulaCheckTest, FaultsAreFoundWithTheirPlace)
     const std::string tooLong(256, '1');
     const CheckCase cases[] = {
         // Kept: the evaluator reads them; what the bars decide shows at the run.
-        {"CLOSE/0", 0, 0, ""},
+        {"CLOSE/0", 0, 0, ""},  // (never drawn: CheckLineDraws)
         {"MA(CLOSE,N)+BASE*2", 0, 0, ""},
         {"NEW+1", 0, 0, ""},  // the line's own name
         {"OTHER#L1-REF(CLOSE,M)", 0, 0, ""},
@@ -61,7 +63,7 @@ TEST_F(FormulaCheckTest, FaultsAreFoundWithTheirPlace)
         {"IF(1>0,CLOSE,+*)", 4, 14, "运算符"},  // a branch the run would never read
         {"MA(CLOSE,HIGH+XYZ)", 7, 14, "“XYZ”"},
         {"", 1, 0, "为空"},
-        {tooLong.c_str(), 1, 0, "太长"},
+        {tooLong.c_str(), 1, 255, "太长"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,7 +142,13 @@ TEST_F(FormulaCheckTest, ATooLongTextIsToldTheLimitItPassed)
         {"255 characters on 128 lines, 509 bytes", terms(128, "\r\n"), 0, 0, ""},
         {"257 characters on 129 lines", terms(129, "\r\n"), 1, 511,
          "表达式太长:连同换行最多511个字符(一个汉字或一个换行占两个)。"},
-        {"256 characters on one line", terms(128, "") + "0", 1, 0,
+        // Past the evaluator's 255: what runs past it is the place, in the
+        // text as written, never half a character.
+        {"256 characters on one line", terms(128, "") + "0", 1, 255,
+         "表达式太长:去掉换行最多255个字符(一个汉字占两个)。"},
+        {"256 characters on two lines", terms(128, "").substr(0, 200) + "\r\n" + terms(128, "").substr(200) + "0",
+         1, 257, "表达式太长:去掉换行最多255个字符(一个汉字占两个)。"},
+        {"a Chinese character across 255", terms(127, "") + "+中", 1, 254,
          "表达式太长:去掉换行最多255个字符(一个汉字占两个)。"},
         {"255 characters on one line", terms(128, ""), 0, 0, ""},
         {"255 characters after 256 line breaks", std::string(256, '\n') + terms(128, ""), 0, 0, ""},
@@ -159,6 +167,56 @@ TEST_F(FormulaCheckTest, ATooLongTextIsToldTheLimitItPassed)
         }
         EXPECT_EQ(DescribeFormulaFault(text, fault), CString(c.said));
     }
+}
+
+// A line that reads but fails whatever the bars are is never drawn: single
+// values come only from numbers, parameters and single-valued lines, so a
+// division by one too small, a window length not whole or below its least
+// value, or a single value where a series is needed fail on every stock.
+// What the bars decide (a series divisor, a window longer than the bars) and
+// what fails in some periods only are kept.
+TEST_F(FormulaCheckTest, ALineThatCanNeverBeDrawnIsFound)
+{
+    m_def->AddParam("Z", 0);  // 0 in every period
+    m_def->AddParam("P", 0).SetValue(3, 4);  // 0 but in the month period
+    m_def->AddLine("ONE", "1", LINE_STYLE_HIDDEN);
+    struct Case
+    {
+        const char* text;
+        int code;
+    };
+    const Case cases[] = {
+        {"CLOSE/0", FORMULA_ERR_DIVIDE},
+        {"CLOSE/(1-1)", FORMULA_ERR_DIVIDE},
+        {"MOD(CLOSE,0)", FORMULA_ERR_DIVIDE},
+        {"SQRT(0)", FORMULA_ERR_DIVIDE},
+        {"CLOSE/Z", FORMULA_ERR_DIVIDE},
+        {"CLOSE/(ONE-1)", FORMULA_ERR_DIVIDE},  // a single-valued line above
+        {"IF(CLOSE>OPEN,CLOSE/0,1)", FORMULA_ERR_DIVIDE},
+        {"MA(CLOSE,1)", FORMULA_ERR_WINDOW},
+        {"MA(CLOSE,2.5)", FORMULA_ERR_WINDOW},
+        {"MA(CLOSE,Z)", FORMULA_ERR_WINDOW},
+        {"MA(5,3)", FORMULA_ERR_SINGLE},
+        // Drawn on some bars or in some period.
+        {"CLOSE/(CLOSE-CLOSE)", 0},
+        {"SQRT(CLOSE-OPEN)", 0},
+        {"MA(CLOSE,N)+BASE", 0},
+        {"MA(CLOSE,5000)", 0},  // longer than the bars: more bars draw it
+        {"CLOSE/P", 0},
+        {"MA(CLOSE,P)", 0},
+        {"IF(1>0,CLOSE,CLOSE/0)", 0},  // the branch is never read
+        {"OTHER#L1/2", 0},
+        {"50", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CheckLineDraws(*m_def, "MINE", -1, "NEW", c.text), c.code);
+    }
+    // Only the lines above the row count: BASE modified to read ONE, which
+    // is below it, is not judged by ONE.
+    EXPECT_EQ(CheckLineDraws(*m_def, "MINE", 0, "BASE", "CLOSE/(ONE-1)"), 0);
+    EXPECT_NE(DescribeNeverDrawn(FORMULA_ERR_DIVIDE).Find("不会画出"), -1);
+    EXPECT_NE(DescribeNeverDrawn(FORMULA_ERR_WINDOW).Find("周期数N"), -1);
 }
 
 // The indicator named KDJ has SMA's ",M" taken out before its texts are run.

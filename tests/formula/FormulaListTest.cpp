@@ -7,9 +7,11 @@
 #include "AppFolderFixture.h"
 #include "DamagedIndicatorFiles.h"
 #include "FormulaTestSupport.h"
+#include "TestSupport.h"
 
 using namespace formulatest;
 using testsupport::ReadFileBytes;
+using testsupport::U8;
 using testsupport::WriteFileBytes;
 
 namespace {
@@ -364,6 +366,69 @@ TEST(IndicatorFile, ARecordWhoseNamesNoUserTypedIsNotTaken)
     }
 }
 
+// One rule for names, the editor's and the reader's: a file holding a
+// definition reads back whole exactly when CheckDefinitionName passes its
+// names, whichever of them it is.
+TEST(IndicatorFile, TheReaderKeepsTheNameRuleOfTheEditor)
+{
+    struct Row
+    {
+        const char* what;
+        std::string name;
+        int fault;       // as the indicator's own name
+        int faultOther;  // as a parameter's or a line's
+    };
+    const Row rows[] = {
+        {"plain", "MACD", NAME_OK, NAME_OK},
+        {"Chinese", "均线", NAME_OK, NAME_OK},
+        {"a blank inside", "A B", NAME_OK, NAME_OK},
+        {"empty", "", NAME_EMPTY, NAME_OK},
+        {"a pasted tab", "P\tQ", NAME_NOT_TYPEABLE, NAME_NOT_TYPEABLE},
+        {"a line break", "P\r\nQ", NAME_NOT_TYPEABLE, NAME_NOT_TYPEABLE},
+        {"DEL", "A\x7F", NAME_NOT_TYPEABLE, NAME_NOT_TYPEABLE},
+        {"half a character", "A\xD6", NAME_NOT_TYPEABLE, NAME_NOT_TYPEABLE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const CString name(row.name.c_str());
+        EXPECT_EQ(CheckDefinitionName(name, TRUE), row.fault);
+        EXPECT_EQ(CheckDefinitionName(name, FALSE), row.faultOther);
+        auto asIndicator = MakeDef("X", {{"N", 5}}, {{"L", "CLOSE"}});
+        asIndicator->m_strName = name;
+        auto asParam = MakeDef("X", {{"N", 5}}, {{"L", "CLOSE"}});
+        asParam->m_params[0]->m_strName = name;
+        auto asLine = MakeDef("X", {{"N", 5}}, {{"L", "CLOSE"}});
+        asLine->m_lines[0]->m_strName = name;
+        for (const auto* def : {asIndicator.get(), asParam.get(), asLine.get()}) {
+            const int fault = def == asIndicator.get() ? row.fault : row.faultOther;
+            std::vector<std::unique_ptr<CIndicatorDef>> defs;
+            EXPECT_EQ(ParseIndicatorFile(FileOf({def}), defs), fault == NAME_OK);
+            EXPECT_EQ(defs.size(), fault == NAME_OK ? 1u : 0u);
+        }
+    }
+}
+
+// A backup the program made of a file it could not read holds what the
+// editor used to keep: a nameless definition first (names sort first) and
+// one without lines. The definitions after the nameless one are found, the
+// one without lines with them, as at the start so through 导入.
+TEST(IndicatorFile, DefinitionsWithoutLinesAreFoundAfterADamagedRecord)
+{
+    auto nameless = UserDef("", "CLOSE"), a = UserDef("A", "OPEN"), b = UserDef("B", "HIGH");
+    auto empty = MakeDef("ZZZ", {}, {});
+    auto alsoEmpty = MakeDef("M", {{"N", 3}}, {});
+    const std::string bytes = FileOf({nameless.get(), a.get(), alsoEmpty.get(), b.get(), empty.get()});
+    std::vector<std::unique_ptr<CIndicatorDef>> defs;
+    EXPECT_FALSE(ParseIndicatorFile(bytes, defs));
+    std::vector<std::string> names;
+    for (const auto& p : defs)
+        names.push_back(p->m_strName.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "M", "B", "ZZZ"}));
+    ASSERT_EQ(defs.size(), 4u);
+    EXPECT_EQ(defs[1]->m_params.size(), 1u);
+    EXPECT_TRUE(defs[3]->m_lines.empty());
+}
+
 std::vector<std::unique_ptr<CIndicatorDef>> ManyDefs(int n)
 {
     std::vector<std::unique_ptr<CIndicatorDef>> defs;
@@ -526,8 +591,33 @@ TEST_F(FormulaFileTest, NoMoreDefinitionsThanTheFileHoldsAreLoadedOrSaved)
     EXPECT_EQ(list.GetStoredCount(), kMaxIndicatorRecords);
     EXPECT_EQ(list.GetCount(), kMaxIndicatorRecords + 5);
     EXPECT_EQ(list.FindFormula(("F" + std::to_string(100000 + kMaxIndicatorRecords)).c_str()), nullptr);
-    EXPECT_NE(list.GetLoadNote().Find("不完整"), -1) << list.GetLoadNote();
+    // Told as more than the file holds, not as damaged.
+    EXPECT_EQ(U8(list.GetLoadNote()),
+              U8("公式文件TVORK.ind中的公式超过了最多32767个的限度,只读出了前32767个,原文件已另存为TVORKBak.ind。"));
     EXPECT_EQ(ReadFileBytes(Real("TVORKBak.ind")), bytes);
+    std::vector<std::unique_ptr<CIndicatorDef>> read;
+    int nBeyond = -1;
+    EXPECT_FALSE(ParseIndicatorFile(bytes, read, nullptr, &nBeyond));
+    EXPECT_EQ(nBeyond, 1);
+    // 33,000 with a count that wrapped, and the same with its last record
+    // damaged: the well-formed ones past the limit are counted.
+    std::string more = bytes;
+    for (int i = kMaxIndicatorRecords + 1; i < 33000; i++)
+        MakeDef(("F" + std::to_string(100000 + i)).c_str(), {}, {})->AppendRecord(more);
+    more[0] = static_cast<char>(33000 & 0xFF), more[1] = static_cast<char>(33000 >> 8);
+    read.clear();
+    EXPECT_FALSE(ParseIndicatorFile(more, read, nullptr, &nBeyond));
+    EXPECT_EQ(read.size(), static_cast<size_t>(kMaxIndicatorRecords));
+    EXPECT_EQ(nBeyond, 33000 - kMaxIndicatorRecords);
+    more.resize(more.size() - 5);
+    read.clear();
+    EXPECT_FALSE(ParseIndicatorFile(more, read, nullptr, &nBeyond));
+    EXPECT_EQ(nBeyond, 33000 - kMaxIndicatorRecords - 1);
+    // Within the limit nothing is past it.
+    const auto one = UserDef("A", "CLOSE");
+    read.clear();
+    EXPECT_TRUE(ParseIndicatorFile(FileOf({one.get()}), read, nullptr, &nBeyond));
+    EXPECT_EQ(nBeyond, 0);
 
     ASSERT_TRUE(list.SaveFormulas());
     std::vector<std::unique_ptr<CIndicatorDef>> saved;

@@ -628,20 +628,20 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
         {"typed", keys("ma(close,n)"), "MA(CLOSE,N)"},
         {"over two lines",
          [](QWidget* w) {
-             QTest::keyClicks(w, QStringLiteral("ma(c,5)"));
+             QTest::keyClicks(w, QStringLiteral("ma(vol,5)"));
              QTest::keyClick(w, Qt::Key_Return);
-             QTest::keyClicks(w, QStringLiteral("+ref(c,1)"));
+             QTest::keyClicks(w, QStringLiteral("+ref(vol,1)"));
          },
-         "MA(C,5)\r\n+REF(C,1)"},
+         "MA(VOL,5)\r\n+REF(VOL,1)"},
         {"caret kept",
          [](QWidget* w) {
-             QTest::keyClicks(w, QStringLiteral("ma(c)"));
+             QTest::keyClicks(w, QStringLiteral("ma(vol)"));
              QTest::keyClick(w, Qt::Key_Left);
              QTest::keyClicks(w, QStringLiteral(",n"));
              QTest::keyClick(w, Qt::Key_End);
              QTest::keyClicks(w, QStringLiteral("*2"));
          },
-         "MA(C,N)*2"},
+         "MA(VOL,N)*2"},
         {"pasted",
          [](QWidget* w) {
              QTest::keyClicks(w, QStringLiteral("a"));
@@ -655,7 +655,7 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
         SCOPED_TRACE(c.name);
         CFormulaEditDlg dlg;
         // "确认" keeps only texts whose names are known.
-        for (const char* name : {"C", "N", "A收盘", "MA5", "MA10", "B"})
+        for (const char* name : {"N", "A收盘", "MA5", "MA10", "B"})
             dlg.m_def.AddParam(name, 5);
         SetDialogShownHook([&](CDialog* p) {
             if (p == &dlg)
@@ -683,8 +683,9 @@ TEST_F(FormulaPlatformDlgTest, TypedAndPastedExpressionsComeOutInUpperCase)
 
 // "确认" of an expression line keeps only a text the evaluator can read and
 // whose names are known: a fault is named with its place, which is selected
-// in the box, and the box stays open with the text until it is mended. What
-// only the bars decide (a division by zero) is kept.
+// in the box, and the box stays open with the text until it is mended. A
+// line that fails whatever the bars (a division by the number 0) is told
+// with all of it selected; what only the bars decide is kept.
 TEST_F(FormulaPlatformDlgTest, AnExpressionThatCannotBeReadIsNamedWithItsPlace)
 {
     testsupport::MessageBoxRecorder boxes;
@@ -729,15 +730,25 @@ TEST_F(FormulaPlatformDlgTest, AnExpressionThatCannotBeReadIsNamedWithItsPlace)
         EXPECT_EQ(e->GetResult(), 0);
         EXPECT_EQ(U8(e->GetDlgItem(CExpressionDlg::IDC_NAME)->GetWindowText()), std::string(31, 'X'));
         Press(e, IDOK);
+        EXPECT_EQ(e->GetResult(), 0);
+        int a = -1, b = -1;
+        pExpr->GetSel(a, b);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 11);
+        EXPECT_EQ(U8(pExpr->GetWindowText()), "CLOSE/0+MA1");
+        pExpr->SetWindowText("CLOSE/(CLOSE-OPEN)+MA1");
+        Press(e, IDOK);
         EXPECT_EQ(e->GetResult(), IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     ASSERT_EQ(dlg.m_def.m_lines.size(), 2u);
     EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strExpr), "MA(CLOSE,N)*2");
     EXPECT_EQ(U8(dlg.m_def.m_lines[1]->m_strName), std::string(31, 'X'));
-    EXPECT_EQ(U8(dlg.m_def.m_lines[1]->m_strExpr), "CLOSE/0+MA1");
+    EXPECT_EQ(U8(dlg.m_def.m_lines[1]->m_strExpr), "CLOSE/(CLOSE-OPEN)+MA1");
     const auto texts = boxes.Texts();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(U8(texts[3]), U8("表达式中除数、MOD的除数或SQRT的参数是0(绝对值小于0.000001),这条线在任何周期、任何股票上"
+                               "都算不出来,不会画出。请修改表达式。"));
     EXPECT_EQ(U8(texts[0]), U8("表达式第13个字符“*2”处:运算符连用,或运算符前缺少运算对象。"));
     EXPECT_EQ(U8(texts[1]), U8("表达式第10个字符“M)*2”处:“M”不是本指标的参数或表达式,也不是其他指标的表达式。"));
     EXPECT_EQ(U8(texts[2]), U8("表达式名称最多31个字符(一个汉字占两个),已截为“" + std::string(31, 'X') + "”,请确认。"));
@@ -774,6 +785,15 @@ TEST_F(FormulaPlatformDlgTest, ATooLongExpressionIsToldTheLimitItPassed)
         std::string fewer;
         for (size_t i = 0; i < terms.size(); i += 2)
             fewer += (i ? "\r\n" : "") + terms.substr(i, 2);
+        // Within the field but past the evaluator's 255 characters: what
+        // runs past them is selected as well.
+        const std::string over = terms.substr(0, 100) + "\r\n" + terms.substr(100) + "+" + terms + "+1";
+        pExpr->SetWindowText(over.c_str());
+        Press(e, IDOK);
+        EXPECT_EQ(e->GetResult(), 0);
+        pExpr->GetSel(a, b);
+        EXPECT_EQ(a, 257);  // 255 characters and the line break before them
+        EXPECT_EQ(b, static_cast<int>(over.size()));
         pExpr->SetWindowText(fewer.c_str());
         Press(e, IDOK);
         EXPECT_EQ(e->GetResult(), IDOK);
@@ -781,8 +801,9 @@ TEST_F(FormulaPlatformDlgTest, ATooLongExpressionIsToldTheLimitItPassed)
     ASSERT_EQ(dlg.DoModal(), IDOK);
     ASSERT_EQ(dlg.m_def.m_lines.size(), 1u);
     EXPECT_EQ(dlg.m_def.m_lines[0]->m_strExpr.GetLength(), 361);
-    ASSERT_EQ(boxes.Count(), 1u);
+    ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(U8(boxes.Texts()[0]), U8("表达式太长:连同换行最多511个字符(一个汉字或一个换行占两个)。"));
+    EXPECT_EQ(U8(boxes.Texts()[1]), U8("表达式太长:去掉换行最多255个字符(一个汉字占两个)。"));
 }
 
 // The editor's own name and description are cut to what the file holds,
@@ -803,4 +824,140 @@ TEST_F(FormulaPlatformDlgTest, AnIndicatorNameTooLongIsCutAndTold)
     EXPECT_EQ(U8(dlg.m_strName), U8("一二三四五六七八九十一二三四五"));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_NE(boxes.Texts()[0].Find("公式名称最多31个字符"), -1);
+}
+
+// Names are held to the rule the formula file is read by, with the editor
+// open and nothing typed lost: an empty name, a pasted tab; blanks at either
+// end are no part of a name, so "AAA " is the AAA the list holds. What the
+// editor keeps (also an indicator without lines) is saved and read back whole
+// at the next start.
+TEST_F(FormulaPlatformDlgTest, WhatTheEditorKeepsReadsBackWhole)
+{
+    testsupport::MessageBoxRecorder boxes;
+    auto paste = [](QWidget* w, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    };
+    Run(
+        [&](CFormulaPlatformDlg* p) { Press(p, CFormulaPlatformDlg::IDC_ADD); },
+        [&](CDialog* pNested) {
+            auto* pEdit = dynamic_cast<CFormulaEditDlg*>(pNested);
+            ASSERT_NE(pEdit, nullptr);
+            auto* pName = static_cast<CEdit*>(pEdit->GetDlgItem(CFormulaEditDlg::IDC_NAME));
+            QTest::keyClicks(pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->m_hWnd, QStringLiteral("typed"));
+            Press(pEdit, IDOK);
+            ASSERT_EQ(pEdit->GetResult(), 0);
+            EXPECT_TRUE(boxes.Shown("请输入公式名称!"));
+
+            paste(pName->m_hWnd, QStringLiteral("p\tq"));
+            ASSERT_EQ(U8(pName->GetWindowText()), "P\tQ");
+            Press(pEdit, IDOK);
+            ASSERT_EQ(pEdit->GetResult(), 0);
+            EXPECT_TRUE(boxes.Shown("公式名称中有制表符等不能用在名称里的字符,请改正!"));
+            int a = -1, b = -1;
+            pName->GetSel(a, b);
+            EXPECT_EQ(a, 1);
+            EXPECT_EQ(b, 2);
+            EXPECT_EQ(U8(pName->GetWindowText()), "P\tQ");
+
+            pName->SetWindowText("AAA ");
+            Press(pEdit, IDOK);
+            ASSERT_EQ(pEdit->GetResult(), 0);
+            EXPECT_TRUE(boxes.Shown("指标“AAA”已经存在,请换一个名称!"));
+            EXPECT_EQ(U8(pName->GetWindowText()), "AAA");
+
+            pName->SetWindowText("");
+            QTest::keyClicks(pName->m_hWnd, QStringLiteral(" zzz  "));
+            Press(pEdit, IDOK);
+            EXPECT_EQ(pEdit->GetResult(), IDOK);
+            EXPECT_EQ(U8(pEdit->GetDlgItem(CFormulaEditDlg::IDC_DESC)->GetWindowText()), "typed");
+        });
+    EXPECT_EQ(boxes.Count(), 3u);
+    ASSERT_NE(m_list.FindFormula("ZZZ"), nullptr);
+    EXPECT_TRUE(m_list.FindFormula("ZZZ")->m_lines.empty());
+    EXPECT_EQ(U8(m_list.FindFormula("ZZZ")->m_strDesc), "typed");
+
+    ASSERT_TRUE(m_list.SaveFormulas());
+    CFormulaList again;
+    again.LoadFormulas();
+    EXPECT_TRUE(again.GetLoadNote().IsEmpty()) << again.GetLoadNote();
+    EXPECT_EQ(again.GetStoredCount(), 3);
+    for (const char* name : {"AAA", "BBB", "ZZZ"})
+        EXPECT_NE(again.FindFormula(name), nullptr) << name;
+}
+
+// A line's and a parameter's names keep the same rule in their own boxes.
+TEST_F(FormulaPlatformDlgTest, LineAndParameterNamesKeepTheRule)
+{
+    testsupport::MessageBoxRecorder boxes;
+    CFormulaEditDlg dlg;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p == &dlg) {
+            p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("MINE");
+            Press(p, CFormulaEditDlg::IDC_PARAM_ADD);
+            Press(p, CFormulaEditDlg::IDC_LINE_ADD);
+            Press(p, IDOK);
+            return;
+        }
+        const UINT nName = dynamic_cast<CExpressionDlg*>(p) ? static_cast<UINT>(CExpressionDlg::IDC_NAME)
+                                                             : static_cast<UINT>(CFormulaVariableDlg::IDC_NAME);
+        auto* pName = static_cast<CEdit*>(p->GetDlgItem(nName));
+        if (auto* e = dynamic_cast<CExpressionDlg*>(p))
+            e->GetDlgItem(CExpressionDlg::IDC_EXPR)->SetWindowText("CLOSE");
+        else
+            p->GetDlgItem(CFormulaVariableDlg::IDC_DEFAULT)->SetWindowText("5");
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\tb"));
+        QTest::keyClick(pName->m_hWnd, Qt::Key_V, Qt::ControlModifier);
+        Press(p, IDOK);
+        EXPECT_EQ(p->GetResult(), 0);
+        EXPECT_EQ(U8(pName->GetWindowText()), "A\tB");
+        pName->SetWindowText(" AB ");
+        Press(p, IDOK);
+        EXPECT_EQ(p->GetResult(), IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(dlg.m_def.m_params.size(), 1u);
+    ASSERT_EQ(dlg.m_def.m_lines.size(), 1u);
+    EXPECT_EQ(U8(dlg.m_def.m_params[0]->m_strName), "AB");
+    EXPECT_EQ(U8(dlg.m_def.m_lines[0]->m_strName), "AB");
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(U8(texts[0]), U8("变量名称中有制表符等不能用在名称里的字符,请改正!"));
+    EXPECT_EQ(U8(texts[1]), U8("表达式名称中有制表符等不能用在名称里的字符,请改正!"));
+}
+
+// The backup the program made of a formula file it could not read is
+// brought back with "导入" as the start would read it: the definitions after
+// the damaged one, those without lines among them. A file of more
+// definitions than the formula file holds is told as such.
+TEST_F(FormulaPlatformDlgTest, ImportTakesTheIntactDefinitionsOfABackup)
+{
+    testsupport::MessageBoxRecorder boxes;
+    const std::unique_ptr<CIndicatorDef> nameless(MakeDef("", "", "CLOSE")), ccc(MakeDef("CCC", "丙", "VOL"));
+    CIndicatorDef empty;
+    empty.m_strName = "ZZZ";
+    testsupport::WriteFileBytes(Real("TVORKBak2.ind"), MakeIndicatorFile({nameless.get(), ccc.get(), &empty}));
+    std::string many = "\xFF\x7F";
+    for (int i = 0; i <= kMaxIndicatorRecords; i++)
+        std::unique_ptr<CIndicatorDef>(MakeDef(("F" + std::to_string(100000 + i)).c_str(), "", "CLOSE"))
+            ->AppendRecord(many);
+    testsupport::WriteFileBytes(Real("many.ind"), many);
+    std::string file = "TVORKBak2.ind";
+    SetFileDialogHook([&](const CFileDialog&, CString& path) {
+        path = GetAppFolder() + file.c_str();
+        return IDOK;
+    });
+    Run([&](CFormulaPlatformDlg* p) {
+        Press(p, CFormulaPlatformDlg::IDC_IMPORT);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "BBB", "CCC", "XDT", "ZZZ"}));
+        EXPECT_EQ(p->m_list.GetItemCount(), 5);
+        file = "many.ind";
+        Press(p, CFormulaPlatformDlg::IDC_IMPORT);
+    });
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(U8(texts[0]), U8("已导入2个指标:CCC、ZZZ。\n文件的其余部分已损坏或不是指标数据,无法读出。"));
+    EXPECT_NE(texts[1].Find("文件中的指标超过了最多32767个的限度,其后的指标没有读出。"), -1) << U8(texts[1]);
+    EXPECT_EQ(texts[1].Find("已损坏"), -1) << U8(texts[1]);
+    EXPECT_EQ(m_list.GetStoredCount(), kMaxIndicatorRecords);
 }
