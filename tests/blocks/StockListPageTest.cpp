@@ -246,7 +246,7 @@ TEST_F(StockListPageTest, BackFromAStockTheSelectionFollowsItIntoTheFreshOrder)
         SCOPED_TRACE(c.pszWhat);
         host.m_pSocket->m_bConnected = TRUE;
         auto list = MakeList();
-        const int p = list->PageStep();
+        const int p = list->m_nRowsPerPage;
         ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_NEXT), 1);
         ASSERT_EQ(list->m_nFirstRow, p);
         // The server's order, and the user's stock: the fourth row of page two.
@@ -305,7 +305,7 @@ TEST_F(StockListPageTest, BackWithoutAServerTheSelectionFollowsTheLocalOrder)
 {
     AddStocks(80);
     auto list = MakeList();
-    const int p = list->PageStep();
+    const int p = list->m_nRowsPerPage;
     list->m_group.m_nSortField = FIELD_LAST;
     list->m_group.m_nSortDir = -1;
     list->m_nSel = 2;
