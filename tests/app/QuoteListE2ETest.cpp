@@ -540,6 +540,7 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         std::sort(codes.begin(), codes.end());
         return codes;
     };
+    int nFollowed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         CStockListBlock* pList = List();
@@ -616,11 +617,13 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         // Enter opens that stock.
         const int nAround = (QUOTE_PAGE_ROWS - pList->m_nRowsPerPage) / 2;
         if (pList->m_nRowCount <= nAround) {
+            ++nFollowed;
             EXPECT_EQ(pList->GetSelectedStock(), nSelStock) << "the selection follows the stock";
             const int nShown = pList->m_vScroll.GetPos();
             EXPECT_TRUE(pList->m_nSel >= nShown && pList->m_nSel < nShown + pList->m_nRowsPerPage) << "on the page shown";
             Key(Qt::Key_Return);
-            ASSERT_NE(dynamic_cast<CPicBlock*>(v->m_pBlock), nullptr);
+            // A stock's page, or an index's for the sector indexes.
+            ASSERT_NE(v->m_pBlock, pList);
             EXPECT_EQ(v->m_pBlock->m_nStockId, nSelStock) << "Enter opens the stock the user left";
             Key(Qt::Key_Escape);
             ASSERT_EQ(List(), pList);
@@ -633,6 +636,7 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             EXPECT_NE(pList->m_nFirstRow, nFirstRow) << "Page Down pages";
         }
     }
+    EXPECT_GT(nFollowed, 0) << "a sector short enough to follow its stock in";
 }
 
 }  // namespace
