@@ -199,6 +199,9 @@ void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
     m_bPageDue = FALSE;
+    // The rows asked for around the page went with the request; the stock
+    // is looked for again when the list asks anew.
+    m_nFollowFirst = -1;
     m_hScroll.m_bVisible = FALSE;
     if (m_tabArrows) m_tabArrows->Enable(FALSE);
 }

@@ -138,9 +138,10 @@ void CStockListBlock::ReturnFromHistory()
     const std::vector<DWORD> order = m_group.m_arCodes;
     const int nFirst = m_vScroll.GetPos();
     const int nSel = m_nSel;
-    // The stock the user left selected, wherever fresh figures put it.
+    // The stock the user left selected, wherever fresh figures put it (still
+    // the one looked for when the list was left before its rows came).
     const CQuoteRow* pSelRow = GetRow(nSel);
-    const int nSelStock = pSelRow ? pSelRow->m_nFullCode : -1;
+    const int nSelStock = m_nFollowStock >= 0 ? m_nFollowStock : (pSelRow ? pSelRow->m_nFullCode : -1);
     auto restoreSort = [&] {
         m_group.m_nSortField = nSortField;
         m_group.m_nSortDir = nSortDir;

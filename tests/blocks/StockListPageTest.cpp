@@ -233,6 +233,7 @@ TEST_F(StockListPageTest, BackFromAStockTheSelectionFollowsItIntoTheFreshOrder)
         const char* pszWhat;
         int nMoveTo;  // its row in the fresh order, counted from the row left; kStocks: gone
         int nPageShift;  // pages from the one left to the one shown
+        bool bLeftAgain = false;  // left and taken back again before the rows came
     };
     const Case cases[] = {
         {"a row further down", 1, 0},
@@ -240,6 +241,7 @@ TEST_F(StockListPageTest, BackFromAStockTheSelectionFollowsItIntoTheFreshOrder)
         {"onto the next page", 0, 1},
         {"onto the page before", 0, -1},
         {"too far to be among the rows asked for", kStocks, 0},
+        {"left again before the rows came", 0, 1, true},
     };
     AddStocks(kStocks);
     for (const Case& c : cases) {
@@ -271,9 +273,12 @@ TEST_F(StockListPageTest, BackFromAStockTheSelectionFollowsItIntoTheFreshOrder)
         if (nTarget >= 0) order.insert(order.begin() + nTarget, static_cast<DWORD>(nStock));
         else order.push_back(0);  // the stock left the sector's rows
 
-        list->ReturnFromHistory();
-        list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
-        list->AddData();
+        for (int nBack = 0; nBack < (c.bLeftAgain ? 2 : 1); ++nBack) {
+            if (nBack > 0) list->RemoveData();
+            list->ReturnFromHistory();
+            list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
+            list->AddData();
+        }
         ASSERT_LT(list->RequestFirstRow(), p) << "rows before the page are asked for";
         ASSERT_GT(list->m_nFollowEnd, 2 * p) << "and rows after it";
         EXPECT_EQ(list->m_vScroll.GetPos(), p) << "the page left stays until the rows come";
