@@ -175,6 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pPane->SetStockId(byOption & 1 ? 1000001 : 600000);
         pPane->Init();
         pPane->SetRect(0, 0, cx, cy);
+        // A list taken back from the back history looks for the stock it
+        // was left on among the rows a connected server sends.
+        auto* pList = dynamic_cast<CQuoteListBlock*>(pPane.get());
+        const BOOL bFollow = pList && (byOption & 8);
+        if (bFollow) {
+            host.m_pSocket->m_bConnected = TRUE;
+            pList->FollowStock(byOption & 1 ? 1000001 : 600000);
+        }
         pPane->AddData();
         fuzz::PaintBlock(*pPane);
         // Replies on the records the pane stands on, in the order the input
@@ -209,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pPane->EndReplay();
         }
         pPane->RemoveData();
+        host.m_pSocket->m_bConnected = FALSE;
     }
     // Records the pane left behind do not reach the next input.
     host.m_pSocket->DeleteAllSockData();

@@ -139,6 +139,8 @@ BOOL CChildView::RouteTableCommand(UINT nID, BOOL bExecute)
         pList->m_group.m_strClass = SELF_GROUP_CLASS;
         pList->m_group.m_strName = "自选股";
         pList->m_nSystemGroup = 12;
+        // The tab of what is listed is lit, as for the user's other sectors.
+        pList->m_nListSource = 10;
         ShowScreenBlock(pList, SCREEN_STOCK_LIST, bKeep);
         return TRUE;
     }

@@ -141,6 +141,7 @@ void CChildView::RunKeyCommand(const CString& strCode)
         pList->m_group.m_nTypeMask = 0;
         pList->m_group.m_strClass = SELF_GROUP_CLASS;
         pList->m_group.m_strName = "自选股";
+        pList->m_nListSource = 10;
         ShowListPage(pList);
         return;
     }

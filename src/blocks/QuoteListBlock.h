@@ -152,9 +152,20 @@ public:
     // rather than from local records, which know neither the server's order
     // nor its values.
     BOOL IsPageDue() const { return m_bPageDue; }
+    // The first row the standing request asks for: the page, or the rows
+    // around it while a stock to keep selected is looked for.
+    int RequestFirstRow() const { return m_nFollowFirst >= 0 ? m_nFollowFirst : m_nFirstRow; }
+    // Keeps the stock selected when the list's next rows come: the selection
+    // moves to wherever the server's order has put it (on the page the list
+    // shows or one near it) instead of staying at a row that may show
+    // another stock by then.
+    void FollowStock(int nFullCode) { m_nFollowStock = nFullCode; }
 
     // -- category tabs and sector menus
     void DrawTabs(CDC* pDC);
+    // Moves the first tab so that the tab of what is listed is drawn (when
+    // the strip has room for it at all).
+    void KeepListedTabInView(CDC* pDC);
     void MeasureTabs(CDC* pDC);
     // The category tab under x in the strip, -1 when none.
     int HitTestTab(int x) const;
@@ -262,6 +273,16 @@ public:
     int m_nFirstColWidth = 0;
     // A page was asked of a connected server and its full page has not come.
     BOOL m_bPageDue = FALSE;
+    // The stock the selection follows (-1 none) and the rows asked for to
+    // find it (first -1 while none are asked).
+    int m_nFollowStock = -1;
+    short m_nFollowFirst = -1;
+    short m_nFollowEnd = 0;
+    // What the strip last scrolled to show: the listed tab, its caption and
+    // the strip's right edge; the arrows scroll freely until one changes.
+    int m_nTabsInViewFor = -1;
+    CString m_strTabsInViewName;
+    int m_nTabsInViewRight = 0;
 
 protected:
     // The first and end rows from the vertical bar, clamped to its range.
@@ -297,6 +318,16 @@ protected:
     int UnitWidth() const;
 
 private:
+    // Sends the standing request for the rows in m_nFirstRow..m_nEndRow (or
+    // the rows asked for around them while a stock is looked for).
+    void SendPageRequest();
+    // Selects the followed stock among the rows from nFirst on (nRecords of
+    // them) and shows the page that holds it; the page left when it is not
+    // among them.
+    void SelectFollowedStock(int nFirst, int nRecords);
+    // Lays out and draws the tabs from m_nFirstTab, with a sign where tabs
+    // are left out; fills m_abTabShown and m_arTabWidths.
+    void LayTabs(CDC* pDC);
     void ApplyFullPage(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
     void ApplyPush(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
     void BuildFolderMenu(SectorMenu& target, const CString& strFolder, BOOL bIndexSectors);

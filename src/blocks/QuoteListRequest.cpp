@@ -1,5 +1,6 @@
 // The page request 11010 of the quote list and its replies: full pages that
 // rewrite the rows and the stock records, pushes that change visible rows.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -71,9 +72,9 @@ int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
     w = static_cast<WORD>(nSortField);
     at += PutNetField(pDst + at, &w, 2);
     pDst[at++] = bIndicatorSort ? 0 : static_cast<BYTE>(m_group.m_nSortDir);
-    w = static_cast<WORD>(m_nEndRow);
+    w = static_cast<WORD>(m_nFollowFirst >= 0 ? m_nFollowEnd : m_nEndRow);
     at += PutNetField(pDst + at, &w, 2);
-    w = static_cast<WORD>(m_nFirstRow);
+    w = static_cast<WORD>(RequestFirstRow());
     at += PutNetField(pDst + at, &w, 2);
     w = static_cast<WORD>(nColumns);
     at += PutNetField(pDst + at, &w, 2);
@@ -130,6 +131,30 @@ void CQuoteListBlock::AddData()
     if (m_nRowsPerPage > nCount) m_nRowsPerPage = static_cast<short>(m_rowList.size());
     RefreshRowsFromStocks();
 
+    // A stock to follow is looked for once, in the rows around the page:
+    // any later request (another page, a reconnect) ends the search.
+    const BOOL bFollowAsked = m_nFollowFirst >= 0;
+    m_nFollowFirst = -1;
+    if (bFollowAsked) m_nFollowStock = -1;
+    CQuoteSocket* pSocket = GetBlockSocket();
+    if (m_nFollowStock >= 0 && !(pSocket && pSocket->m_bConnected)) {
+        // Without a server the rows are the local records in their order.
+        SelectFollowedStock(0, static_cast<int>(m_rowList.size()));
+        return;
+    }
+    if (m_nFollowStock >= 0) {
+        // As many rows before and after the page as one reply carries.
+        const int nPage = PageStep();
+        const int nAround = std::max(0, (QUOTE_PAGE_ROWS - nPage) / 2);
+        const int nFirst = std::max(0, m_nFirstRow - nAround);
+        m_nFollowFirst = static_cast<short>(nFirst);
+        m_nFollowEnd = static_cast<short>(std::min(m_nFirstRow + nPage + nAround, nFirst + QUOTE_PAGE_ROWS));
+    }
+    SendPageRequest();
+}
+
+void CQuoteListBlock::SendPageRequest()
+{
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_QUOTE_LIST);
     if (!pData) return;
     pData->m_header.wType = MSG_QUOTE_LIST;
@@ -141,10 +166,42 @@ void CQuoteListBlock::AddData()
     m_bPageDue = pSocket && pSocket->m_bConnected;
 }
 
+void CQuoteListBlock::SelectFollowedStock(int nFirst, int nRecords)
+{
+    const int nStock = m_nFollowStock;
+    m_nFollowStock = -1;
+    m_nFollowFirst = -1;
+    const int nPage = PageStep();
+    const int nLeft = m_vScroll.GetPos();
+    int nFound = -1;
+    for (int i = std::max(0, nFirst); i < nFirst + nRecords && nFound < 0; ++i) {
+        const CQuoteRow* pRow = GetRow(i);
+        if (pRow && pRow->m_nFullCode == nStock) nFound = i;
+    }
+    if (nFound >= 0) {
+        // The page that holds it, counted in whole pages from the one left.
+        const int nSteps = nFound >= nLeft ? (nFound - nLeft) / nPage : -((nLeft - nFound + nPage - 1) / nPage);
+        m_vScroll.SetPos(nLeft + nSteps * nPage);
+        m_nSel = static_cast<short>(nFound);
+        m_nStockId = nStock;
+    }
+    m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
+    m_nEndRow = static_cast<short>(m_nFirstRow + m_nRowsPerPage);
+    m_nTopRow = m_nFirstRow;
+    // The standing request goes on for the page shown.
+    SendPageRequest();
+    // Its rows came with the rows looked through: they are drawn now.
+    if (m_nFirstRow >= nFirst && std::min<int>(m_nFirstRow + m_nRowsPerPage, m_nRowCount) <= nFirst + nRecords)
+        m_bPageDue = FALSE;
+}
+
 void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
     m_bPageDue = FALSE;
+    // The rows asked for around the page went with the request; the stock
+    // is looked for again when the list asks anew.
+    m_nFollowFirst = -1;
     m_hScroll.m_bVisible = FALSE;
     if (m_tabArrows) m_tabArrows->Enable(FALSE);
 }
@@ -175,7 +232,7 @@ void CQuoteListBlock::Data(BOOL bDraw)
     // A page asked for before the last request (another page, another
     // sector) would put its rows where the list shows others: dropped, the
     // page asked for is still coming.
-    if (cKind == 0 && (dwKey != RequestKey() || wFirstRow != static_cast<WORD>(m_nFirstRow))) return;
+    if (cKind == 0 && (dwKey != RequestKey() || wFirstRow != static_cast<WORD>(RequestFirstRow()))) return;
     m_nRowCount = nTotal;
     if (cKind == 0) m_bPageDue = FALSE;
 
@@ -190,9 +247,15 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
     m_nPageRecords = static_cast<short>(nRecords);
     CBodyReader in(pRecords, nSize);
     const int nRecordSize = RecordSize(m_fields);
-    for (int i = m_nFirstRow; i < m_nFirstRow + nRecords; ++i) {
+    const int nFirst = RequestFirstRow();
+    BOOL bPastList = FALSE;
+    int i = nFirst;
+    for (; i < nFirst + nRecords; ++i) {
         // Rows past the list: applied up to there and not drawn.
-        if (i >= static_cast<int>(m_rowList.size())) return;
+        if (i >= static_cast<int>(m_rowList.size())) {
+            bPastList = TRUE;
+            break;
+        }
         // A record running past the reply buffer ends the page.
         if (!in.Has(nRecordSize)) break;
         CQuoteRow* pRow = m_rowList[static_cast<size_t>(i)];
@@ -230,6 +293,8 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
         }
         if (pNew && GetDataTables().AddStock(pNew.get()) >= 0) pNew.release();
     }
+    if (m_nFollowFirst >= 0) SelectFollowedStock(nFirst, i - nFirst);
+    if (bPastList) return;
     if (m_nSel < 0) m_nSel = 0;
     if (pDC) Draw(pDC, TRUE);
 }

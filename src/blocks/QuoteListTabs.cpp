@@ -64,6 +64,16 @@ void DrawDropSign(CDC* pDC, int x, int y)
     pDC->SelectObject(pOldBrush);
 }
 
+// The sign where tabs are left out of the strip: three dots in the strip's
+// middle, kLeftOutRoom wide.
+constexpr int kLeftOutRoom = 14;
+
+void DrawLeftOutSign(CDC* pDC, int x, const CRect& rcStrip)
+{
+    const int y = (rcStrip.top + rcStrip.bottom) / 2 - 1;
+    for (int k = 0; k < 3; ++k) pDC->FillSolidRect(x + 2 + 4 * k, y, 2, 2, RGB(255, 255, 255));
+}
+
 }  // namespace
 
 std::vector<CString> OrderMenuEntries(const std::vector<CString>& names)
@@ -106,16 +116,65 @@ void CQuoteListBlock::MeasureTabs(CDC* pDC)
 
 void CQuoteListBlock::DrawTabs(CDC* pDC)
 {
+    if (!pDC || !GetBlockHost() || m_bHide) return;
+    KeepListedTabInView(pDC);
+    LayTabs(pDC);
+}
+
+void CQuoteListBlock::KeepListedTabInView(CDC* pDC)
+{
+    const int nListed = m_nListSource;
+    if (nListed < 0 || nListed >= static_cast<int>(m_tabNames.size())) return;
+    const CString& strName = m_tabNames[static_cast<size_t>(nListed)];
+    // Only when what is listed, its caption or the strip changed: the arrows
+    // may show other tabs meanwhile.
+    if (nListed == m_nTabsInViewFor && strName == m_strTabsInViewName && m_nTabsRight == m_nTabsInViewRight) return;
+    m_nTabsInViewFor = nListed;
+    m_strTabsInViewName = strName;
+    m_nTabsInViewRight = m_nTabsRight;
+    if (nListed <= m_nFirstTab) {
+        m_nFirstTab = nListed;
+        return;
+    }
+    // The tabs are laid out on a scratch bitmap, from the first tab on, until
+    // the listed one is among them.
+    CDC scratch;
+    CBitmap bitmap;
+    if (!scratch.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, 1, 1)) return;
+    CBitmap* pOld = scratch.SelectObject(&bitmap);
+    const int nFirst = m_nFirstTab;
+    for (int f = nFirst; f <= nListed; ++f) {
+        m_nFirstTab = f;
+        LayTabs(&scratch);
+        if (m_abTabShown[static_cast<size_t>(nListed)]) break;
+    }
+    // A strip too narrow for the tab at all keeps where it was.
+    if (!m_abTabShown[static_cast<size_t>(nListed)]) m_nFirstTab = nFirst;
+    scratch.SelectObject(pOld);
+}
+
+void CQuoteListBlock::LayTabs(CDC* pDC)
+{
     CBlockHost* pHost = GetBlockHost();
-    if (!pDC || !pHost || m_bHide) return;
+    if (!pDC || !pHost) return;
     m_abTabShown.assign(m_tabNames.size(), 0);
+    if (m_arTabWidths.size() < m_tabNames.size()) m_arTabWidths.resize(m_tabNames.size(), 0);
     CFont* pOld = nullptr;
     if (CFont* pFont = GetViewFont(VIEW_FONT_TAB)) pOld = pDC->SelectObject(pFont);
     int x = m_rcTabs.left + 1;
     int nLeft = m_rcTabs.left;
+    // Tabs before the first are left out; so is a tab with no room.
+    BOOL bLeftOut = m_nFirstTab > 0;
     for (int j = m_nFirstTab; j < static_cast<int>(m_tabNames.size()); ++j) {
         const CString& strText = m_tabNames[static_cast<size_t>(j)];
-        if (x + pDC->GetTextExtent(strText).cx + 50 > m_nTabsRight) continue;
+        const int nSign = bLeftOut ? kLeftOutRoom : 0;
+        if (x + nSign + pDC->GetTextExtent(strText).cx + 50 > m_nTabsRight) {
+            bLeftOut = TRUE;
+            continue;
+        }
+        if (bLeftOut) DrawLeftOutSign(pDC, x, m_rcTabs);
+        x += nSign;
+        bLeftOut = FALSE;
         m_abTabShown[static_cast<size_t>(j)] = 1;
         const BOOL bSelected = j == m_nListSource;
         const BOOL bMenu = j < 3 || j > 5;
@@ -123,10 +182,12 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
                                               bSelected ? kSelectedTab : g_colorTable[COLORIDX_BACKGROUND], m_rcTabs,
                                               g_colorTable[COLORIDX_LIST_FRAME], bMenu ? kDropSignRoom : 0);
         if (bMenu) DrawDropSign(pDC, rc.left + QUOTE_TAB_SIGN_LEFT, rc.top + 10);
-        // Clicks find the tabs as drawn, which the ▾ may have widened.
-        if (j < static_cast<int>(m_arTabWidths.size())) m_arTabWidths[static_cast<size_t>(j)] = rc.right - nLeft;
+        // Clicks find the tabs as drawn, which the ▾ may have widened (a
+        // sign before a tab counts as its own).
+        m_arTabWidths[static_cast<size_t>(j)] = rc.right - nLeft;
         nLeft = x = rc.right;
     }
+    if (bLeftOut && x + kLeftOutRoom <= m_nTabsRight) DrawLeftOutSign(pDC, x, m_rcTabs);
     if (pOld) pDC->SelectObject(pOld);
 }
 

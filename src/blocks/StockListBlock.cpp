@@ -138,6 +138,10 @@ void CStockListBlock::ReturnFromHistory()
     const std::vector<DWORD> order = m_group.m_arCodes;
     const int nFirst = m_vScroll.GetPos();
     const int nSel = m_nSel;
+    // The stock the user left selected, wherever fresh figures put it (still
+    // the one looked for when the list was left before its rows came).
+    const CQuoteRow* pSelRow = GetRow(nSel);
+    const int nSelStock = m_nFollowStock >= 0 ? m_nFollowStock : (pSelRow ? pSelRow->m_nFullCode : -1);
     auto restoreSort = [&] {
         m_group.m_nSortField = nSortField;
         m_group.m_nSortDir = nSortDir;
@@ -160,6 +164,7 @@ void CStockListBlock::ReturnFromHistory()
     m_vScroll.SetPos(nFirst);
     m_nFirstRow = static_cast<short>(m_vScroll.GetPos());
     m_nSel = static_cast<short>(nSel >= 0 && nSel < nCount ? nSel : m_nFirstRow);
+    FollowStock(nSelStock);
 }
 
 void CStockListBlock::Reload(BOOL bInit)

@@ -56,8 +56,8 @@ public:
     // Runs the column setup dialog on the list's columns; TRUE after OK.
     BOOL RunColumnSetup();
     // Init for a page coming back from the back history: the sector and the
-    // columns are read again, and the page shows the order, the rows and the
-    // selection it was left with.
+    // columns are read again, and the page shows the order and the rows it
+    // was left with, the selection on the stock it was left on.
     void ReturnFromHistory();
 
     short m_nSortType = 0;

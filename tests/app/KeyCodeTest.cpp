@@ -161,6 +161,7 @@ TEST_F(KeyCodes, ListCodesOpenTheirListPages)
     ASSERT_NE(Current<CStockListBlock>(), nullptr);
     EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strClass, SELF_GROUP_CLASS);
     EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strName, "自选股");
+    EXPECT_EQ(Current<CStockListBlock>()->m_nListSource, 10) << "its tab is lit";
 
     v->RunKeyCommand("60");
     ASSERT_NE(Current<CStockListBlock>(), nullptr);

@@ -540,6 +540,7 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         std::sort(codes.begin(), codes.end());
         return codes;
     };
+    int nFollowed = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         CStockListBlock* pList = List();
@@ -583,6 +584,10 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         const int nFirstRow = pList->m_nFirstRow;
         ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
         const signed char nDir = pList->m_group.m_nSortDir;
+        // The stock selected when the user leaves: the second row of the page.
+        if (pList->m_nRowCount > nFirstRow + 1) pList->m_nSel = static_cast<short>(nFirstRow + 1);
+        const int nSelStock = pList->GetSelectedStock();
+        ASSERT_GE(nSelStock, 0);
 
         v->RunKeyCommand("0600000");
         ASSERT_NE(dynamic_cast<CPicBlock*>(v->m_pBlock), nullptr);
@@ -607,6 +612,23 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         }, 15000);
         EXPECT_EQ(nArrowCol, nCol) << "the arrow stands over 涨跌";
         EXPECT_TRUE(bSorted) << ::testing::PrintToString(ShownValues(nCol));
+        // A sector no longer than the rows asked for around the page: the
+        // selection is on the stock left, wherever the order put it, and
+        // Enter opens that stock.
+        const int nAround = (QUOTE_PAGE_ROWS - pList->m_nRowsPerPage) / 2;
+        if (pList->m_nRowCount <= nAround) {
+            ++nFollowed;
+            EXPECT_EQ(pList->GetSelectedStock(), nSelStock) << "the selection follows the stock";
+            const int nShown = pList->m_vScroll.GetPos();
+            EXPECT_TRUE(pList->m_nSel >= nShown && pList->m_nSel < nShown + pList->m_nRowsPerPage) << "on the page shown";
+            Key(Qt::Key_Return);
+            // A stock's page, or an index's for the sector indexes.
+            ASSERT_NE(v->m_pBlock, pList);
+            EXPECT_EQ(v->m_pBlock->m_nStockId, nSelStock) << "Enter opens the stock the user left";
+            Key(Qt::Key_Escape);
+            ASSERT_EQ(List(), pList);
+            ASSERT_TRUE(Pump([&] { return !List()->IsPageDue() && List()->m_nPageRecords > 0; }, 15000));
+        }
 
         // Paging goes on from there.
         if (pList->m_nRowCount > pList->m_nRowsPerPage) {
@@ -614,6 +636,7 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             EXPECT_NE(pList->m_nFirstRow, nFirstRow) << "Page Down pages";
         }
     }
+    EXPECT_GT(nFollowed, 0) << "a sector short enough to follow its stock in";
 }
 
 }  // namespace

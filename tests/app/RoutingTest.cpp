@@ -225,6 +225,7 @@ TEST_F(Routing, TheRoutersTableAnswersBeforeTheViewsHandlers)
     m_pFrame->SendCommand(33200);
     EXPECT_EQ(v->GetHistoryCount(), nBefore);
     EXPECT_EQ(dynamic_cast<CStockListBlock*>(v->m_pBlock)->m_nSystemGroup, 12);
+    EXPECT_EQ(dynamic_cast<CStockListBlock*>(v->m_pBlock)->m_nListSource, 10) << "F6 lights the 自选股 tab";
     v->RunKeyCommand("0600000");
     const int nWithChart = v->GetHistoryCount();
     m_pFrame->SendCommand(33200);

@@ -107,16 +107,16 @@ protected:
     }
 
     // The 13 bytes a reply starts with: the echo of the list's request as it
-    // stands (sector key, sort field and direction, end row, first row,
-    // column count).
+    // stands (sector key, sort field and direction, end row, first row -
+    // the rows around the page while a stock is looked for - column count).
     static std::vector<BYTE> Echo(const CQuoteListBlock& list)
     {
         std::vector<BYTE> out;
         PutLong(out, list.RequestKey());
         PutWord(out, static_cast<WORD>(list.m_group.m_nSortField));
         out.push_back(static_cast<BYTE>(list.m_group.m_nSortDir));
-        PutWord(out, static_cast<WORD>(list.m_nEndRow));
-        PutWord(out, static_cast<WORD>(list.m_nFirstRow));
+        PutWord(out, static_cast<WORD>(list.m_nFollowFirst >= 0 ? list.m_nFollowEnd : list.m_nEndRow));
+        PutWord(out, static_cast<WORD>(list.RequestFirstRow()));
         PutWord(out, static_cast<WORD>(list.m_fields.size()));
         return out;
     }

@@ -190,3 +190,53 @@ TEST_F(QuoteListTabsTest, DirectTabsSwitchTheSectorAndMenuTabsRouteTheirCommand)
 }
 
 }  // namespace
+
+// A strip too narrow for every tab scrolls to the tab of what is listed,
+// whichever it is, and marks with three dots each place where tabs are left
+// out (before the first tab drawn, between two, after the last); the tabs
+// drawn are hit where they are drawn, and the arrows still scroll freely.
+TEST_F(QuoteListTabsTest, TheListedTabIsInViewWithASignWhereTabsAreLeftOut)
+{
+    AddStocks(3);
+    for (int nWidth : {560, 700, 900}) {
+        auto list = MakeList(CRect(0, 0, nWidth, 600));
+        for (int nListed = 0; nListed < QUOTE_CATEGORY_COUNT; ++nListed) {
+            SCOPED_TRACE(::testing::Message() << nWidth << " wide, tab " << nListed);
+            list->m_nListSource = nListed;
+            list->Redraw(TRUE);
+            ASSERT_TRUE(list->m_abTabShown[static_cast<size_t>(nListed)]) << "the listed tab is drawn";
+            EXPECT_EQ(list->HitTestTab(TabPoint(*list, nListed).x), nListed);
+            const CRect& rcStrip = list->m_rcTabs;
+            const int y = (rcStrip.top + rcStrip.bottom) / 2 - 1;
+            // Walks the tabs as drawn: a left-out stretch ends in a sign.
+            BOOL bLeftOut = list->m_nFirstTab > 0;
+            int x = rcStrip.left + 1;
+            for (int j = list->m_nFirstTab; j < QUOTE_CATEGORY_COUNT; ++j) {
+                if (!list->m_abTabShown[static_cast<size_t>(j)]) {
+                    bLeftOut = TRUE;
+                    continue;
+                }
+                EXPECT_EQ(host.Pixel(x + 2, y) == RGB(255, 255, 255), bool(bLeftOut)) << "sign before tab " << j;
+                bLeftOut = FALSE;
+                x = TabPoint(*list, j + 1).x - 5;
+            }
+            if (bLeftOut) {
+                EXPECT_EQ(host.Pixel(x + 2, y), RGB(255, 255, 255)) << "sign after the last tab";
+            }
+        }
+        // Every width here leaves tabs out somewhere.
+        int nShown = 0;
+        for (BYTE b : list->m_abTabShown) nShown += b;
+        EXPECT_LT(nShown, QUOTE_CATEGORY_COUNT) << nWidth;
+        // The arrows are not overruled while the listed tab stays the same.
+        const int nFirst = list->m_nFirstTab;
+        ASSERT_GT(nFirst, 0);
+        list->ScrollTabs(CMD_TABS_BACK);
+        list->Redraw(TRUE);
+        EXPECT_EQ(list->m_nFirstTab, nFirst - 1) << nWidth;
+        // Another listed tab brings the strip to it again.
+        list->m_nListSource = 0;
+        list->Redraw(TRUE);
+        EXPECT_EQ(list->m_nFirstTab, 0) << nWidth;
+    }
+}

@@ -219,3 +219,112 @@ TEST_F(StockListPageTest, EnteringTheSectorOfTheClickedStockRunsItsShowCode)
 }
 
 }  // namespace
+
+// Back from a stock opened on the second page: the server's fresh order has
+// moved the stock meanwhile (down a row, onto the next or the previous page,
+// or far away); the list asks for the rows around the page it left, and the
+// selection follows the stock onto the page that holds it, where Enter opens
+// it. A stock not among those rows leaves the page and the row left.
+TEST_F(StockListPageTest, BackFromAStockTheSelectionFollowsItIntoTheFreshOrder)
+{
+    constexpr int kStocks = 120;
+    struct Case
+    {
+        const char* pszWhat;
+        int nMoveTo;  // its row in the fresh order, counted from the row left; kStocks: gone
+        int nPageShift;  // pages from the one left to the one shown
+        bool bLeftAgain = false;  // left and taken back again before the rows came
+    };
+    const Case cases[] = {
+        {"a row further down", 1, 0},
+        {"the same row", 0, 0},
+        {"onto the next page", 0, 1},
+        {"onto the page before", 0, -1},
+        {"too far to be among the rows asked for", kStocks, 0},
+        {"left again before the rows came", 0, 1, true},
+    };
+    AddStocks(kStocks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        host.m_pSocket->m_bConnected = TRUE;
+        auto list = MakeList();
+        const int p = list->m_nRowsPerPage;
+        ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_NEXT), 1);
+        ASSERT_EQ(list->m_nFirstRow, p);
+        // The server's order, and the user's stock: the fourth row of page two.
+        std::vector<DWORD> order;
+        for (int i = 0; i < kStocks; ++i) order.push_back(static_cast<DWORD>(600000 + kStocks - 1 - i));
+        auto rowsOf = [&](int nFirst, int nEnd) {
+            std::vector<ReplyRow> rows;
+            for (int i = nFirst; i < nEnd && i < static_cast<int>(order.size()); ++i)
+                rows.push_back({order[static_cast<size_t>(i)], 10000, {}, "股票"});
+            return rows;
+        };
+        Deliver(*list, Reply(*list, kStocks, 0, rowsOf(p, 2 * p)));
+        const int nLeftRow = p + 3;
+        list->m_nSel = static_cast<short>(nLeftRow);
+        const int nStock = list->GetSelectedStock();
+        ASSERT_EQ(nStock, static_cast<int>(order[static_cast<size_t>(nLeftRow)]));
+
+        // Away on the stock's page, the figures move.
+        list->RemoveData();
+        const int nTarget = c.nMoveTo == kStocks ? -1 : nLeftRow + c.nMoveTo + c.nPageShift * p;
+        order.erase(order.begin() + nLeftRow);
+        if (nTarget >= 0) order.insert(order.begin() + nTarget, static_cast<DWORD>(nStock));
+        else order.push_back(0);  // the stock left the sector's rows
+
+        for (int nBack = 0; nBack < (c.bLeftAgain ? 2 : 1); ++nBack) {
+            if (nBack > 0) list->RemoveData();
+            list->ReturnFromHistory();
+            list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
+            list->AddData();
+        }
+        ASSERT_LT(list->RequestFirstRow(), p) << "rows before the page are asked for";
+        ASSERT_GT(list->m_nFollowEnd, 2 * p) << "and rows after it";
+        EXPECT_EQ(list->m_vScroll.GetPos(), p) << "the page left stays until the rows come";
+        Deliver(*list, Reply(*list, kStocks, 0, rowsOf(list->RequestFirstRow(), list->m_nFollowEnd)));
+
+        const int nShown = p + c.nPageShift * p;
+        EXPECT_EQ(list->m_vScroll.GetPos(), nShown);
+        EXPECT_EQ(list->m_nFirstRow, nShown) << "the standing request asks for the page shown";
+        EXPECT_EQ(list->RequestFirstRow(), nShown);
+        EXPECT_FALSE(list->IsPageDue()) << "its rows came with the rows looked through";
+        if (nTarget >= 0) {
+            EXPECT_EQ(list->m_nSel, nTarget);
+            EXPECT_EQ(list->GetSelectedStock(), nStock) << "Enter opens the stock the user left";
+        } else {
+            EXPECT_EQ(list->m_nSel, nLeftRow) << "the row left";
+        }
+        // The search ends with its rows: a later page is taken as usual.
+        const int nSel = list->m_nSel;
+        Deliver(*list, Reply(*list, kStocks, 0, rowsOf(nShown, nShown + p)));
+        EXPECT_EQ(list->m_nSel, nSel);
+        EXPECT_EQ(list->m_vScroll.GetPos(), nShown);
+    }
+    host.m_pSocket->m_bConnected = FALSE;
+}
+
+// Without a server the list's rows are the stock records in the sector's own
+// order: back on the page, the selection follows the stock in it.
+TEST_F(StockListPageTest, BackWithoutAServerTheSelectionFollowsTheLocalOrder)
+{
+    AddStocks(80);
+    auto list = MakeList();
+    const int p = list->m_nRowsPerPage;
+    list->m_group.m_nSortField = FIELD_LAST;
+    list->m_group.m_nSortDir = -1;
+    list->m_nSel = 2;
+    const int nStock = list->GetSelectedStock();
+    ASSERT_GE(nStock, 0);
+    // Its price leads the sector now.
+    GetDataTables().FindStock(nStock)->m_fValues[FIELD_LAST] = 1.0e6f;
+    list->RemoveData();
+    list->ReturnFromHistory();
+    list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
+    list->AddData();
+    EXPECT_EQ(list->GetRow(0)->m_nFullCode, nStock);
+    EXPECT_EQ(list->m_nSel, 0);
+    EXPECT_EQ(list->GetSelectedStock(), nStock);
+    EXPECT_EQ(list->m_vScroll.GetPos(), 0);
+    EXPECT_LT(list->m_nSel, p);
+}

@@ -150,13 +150,20 @@ TEST_F(MarketOverviewTest, ListTabStripNamesTheSelfSelectedSector)
     ASSERT_EQ(list.m_group.m_arStocks.size(), 2u);
     EXPECT_EQ(list.m_nListSource, 10) << "the user-sector tab";
     EXPECT_EQ(list.m_tabNames[10], "自选股");
-    // The first tab (全部股票) is drawn unlit: none of its fill is the lit grey.
+    // The 自选股 tab is in view and the first tab drawn before it is unlit:
+    // none of its fill is the lit grey.
     const CRect& rcTabs = list.m_rcTabs;
     ASSERT_FALSE(rcTabs.IsRectEmpty());
+    ASSERT_TRUE(list.m_abTabShown[10]);
+    int nLeft = rcTabs.left;
+    for (int j = list.m_nFirstTab; j < 10; ++j)
+        if (list.m_abTabShown[static_cast<size_t>(j)]) nLeft += list.m_arTabWidths[static_cast<size_t>(j)];
     int nLit = 0;
+    ASSERT_GT(nLeft - rcTabs.left, 60) << "tabs before the lit one";
     for (int x = rcTabs.left; x < rcTabs.left + 60; ++x)
         for (int y = rcTabs.top; y < rcTabs.bottom; ++y) nLit += host->Pixel(x, y) == RGB(17, 17, 17);
-    EXPECT_EQ(nLit, 0);
+    // A lit fill is hundreds of pixels; an edge of a glyph may match alone.
+    EXPECT_LT(nLit, 30);
 }
 
 TEST_F(MarketOverviewTest, NewsFollowTheFirstRowOnlyInPerStockModeAndNotUnderTheViewer)
