@@ -234,31 +234,32 @@ std::vector<SimBar> CChartMarket::PastDayBars(int nFullCode, int nFromDate, int 
 
 namespace {
 
-// A day's minute walk from its previous close; the volumes scaled by
-// dVolumeScale (strong days trade more).
 // A day's minute volumes (hands), scaled by dVolumeScale (strong days trade
 // more): busy and quiet days, each busy at the open and the close.
 // The most a stock deals in a day, in shares and in yuan: its quote carries
 // the day's volume in shares and its amount in tens of yuan, each in 32 bits.
 constexpr double kMaxDayShares = 2.0e9;
 constexpr double kMaxDayYuan = 2.0e10;
-// Past these a day's turnover grows ever more slowly (as the logarithm), as
+// Past these a stock's turnover grows ever more slowly (as the logarithm), as
 // a market's busiest stocks do: the busiest keep their order and their own
 // figures, and none comes near what the fields carry.
 constexpr double kBusyShares = 2.0e8;
 constexpr double kBusyYuan = 2.0e9;
+// The largest day factor, move scale (a limit day) and minute draw of
+// DayVolumes: with them a stock's busiest possible day.
+constexpr double kMaxDayFactor = 1.8, kMaxMoveScale = 6.0, kMaxMinuteDraw = 1.5;
 
-// A stock's day within its quote's fields at any price up to dMaxPrice, its
-// minutes scaled alike.
-void KeepDayInFields(double dPreClose, double dMaxPrice, std::vector<double>& volumes)
+// Scales a stock's days so that its busiest possible day, at any price up to
+// dMaxPrice, stays within its quote's fields. The factor is the stock's, not
+// the day's: its days keep their proportions (a strong day still trades a
+// multiple of the quiet ones before it).
+void KeepDayInFields(double dBusiestHands, double dMaxPrice, std::vector<double>& volumes)
 {
-    double dHands = 0;
-    for (double v : volumes) dHands += v;
-    if (dHands <= 0) return;
+    if (dBusiestHands <= 0) return;
     const auto tame = [](double v, double dKnee) { return v <= dKnee ? v : dKnee * (1 + std::log(v / dKnee)); };
-    const double dShares = dHands * 100, dYuan = dShares * std::max(dPreClose, 0.01);
+    const double dShares = dBusiestHands * 100, dYuan = dShares * std::max(dMaxPrice, 0.01);
     const double f = std::min({tame(dShares, kBusyShares) / dShares, tame(dYuan, kBusyYuan) / dYuan,
-                               kMaxDayShares / dShares, kMaxDayYuan / (dShares * std::max(dMaxPrice, 0.01))});
+                               kMaxDayShares / dShares, kMaxDayYuan / dYuan});
     if (f >= 1) return;
     for (double& v : volumes) v = std::floor(v * f);
 }
@@ -272,14 +273,19 @@ void DayVolumes(unsigned nSeed, int nFullCode, int nDate, bool bIndex, double dP
         return shape;
     }();
     const double dayFactor = (0.4 + 1.4 * SimUnit(SimHash(nSeed, nFullCode, nDate * 11ULL))) * dVolumeScale;
-    const double base = dayFactor * (bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(nSeed, nFullCode, 1001)));
+    const double dStockBase = bIndex ? SIM_INDEX_MINUTE_HANDS : 50 + 3000 * SimUnit(SimHash(nSeed, nFullCode, 1001));
+    const double base = dayFactor * dStockBase;
     volumes.resize(241);
     for (int m = 0; m < 241; ++m)
         volumes[static_cast<size_t>(m)] = std::floor(
             base * kShape[static_cast<size_t>(m)] * (0.5 + SimUnit(SimHash(nSeed, nFullCode, nDate * 1000ULL + m))));
     // A stock's price stays within a tenth of its previous close (and a fen
     // of rounding); an index's figures are counted in larger units.
-    if (!bIndex) KeepDayInFields(dPreClose, dPreClose * 1.1 + 0.01, volumes);
+    if (bIndex) return;
+    double dShape = 0;
+    for (double v : kShape) dShape += v;
+    KeepDayInFields(dStockBase * kMaxDayFactor * kMaxMoveScale * kMaxMinuteDraw * dShape, dPreClose * 1.1 + 0.01,
+                    volumes);
 }
 
 // A day's minute walk from its previous close, with its volumes.
