@@ -313,9 +313,10 @@ BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, const v
     const int nNewest = NewestAtOrBefore(pSnaps, nCount, nTime, [](const Snapshot& s) { return long{s.nTime}; });
     m_innerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayInner : 0.0f;
     m_outerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayOuter : 0.0f;
+    // Two empty lists may hold no storage at all: memcmp is not asked then.
     const bool bSameRows = rowsBefore.size() == m_trades.m_rows.size() &&
-                           std::memcmp(rowsBefore.data(), m_trades.m_rows.data(),
-                                       rowsBefore.size() * sizeof(InOutTradeRow)) == 0;
+                           (rowsBefore.empty() || std::memcmp(rowsBefore.data(), m_trades.m_rows.data(),
+                                                              rowsBefore.size() * sizeof(InOutTradeRow)) == 0);
     return !bSameRows || fInnerBefore != m_innerCell.m_fValue || fOuterBefore != m_outerCell.m_fValue;
 }
 
