@@ -434,8 +434,11 @@ TEST_F(WndTest, MessagesPostedFromManyThreadsArriveOnceInTheirOrder)
         workers.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) probe.PostMessage(WM_USER + 20, WPARAM(t), LPARAM(i));
         });
+    // The window handles them while the workers still post (a join first
+    // would order every post before the handling).
+    const bool bAll = RunUntil([&] { return probe.messages.size() >= size_t(kThreads * kEach); });
     for (std::thread& w : workers) w.join();
-    ASSERT_TRUE(RunUntil([&] { return probe.messages.size() >= size_t(kThreads * kEach); }));
+    ASSERT_TRUE(bAll);
     RunFor(30);
     ASSERT_EQ(probe.messages.size(), size_t(kThreads * kEach));
     std::vector<LPARAM> next(kThreads, 0);
