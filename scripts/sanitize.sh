@@ -24,6 +24,9 @@
 # SANITIZER=thread builds with ThreadSanitizer instead (in build-tsan/, the
 # same SANITIZE_BUILD_DIR override) and runs the tests named by the ctest
 # arguments under it; any data race or lock-order report fails the test.
+# Its suppression file (tsan-suppressions.txt beside this script) names only
+# libraries built without ThreadSanitizer, whose own locks it cannot see;
+# each entry says why.
 #
 #   SANITIZER=thread scripts/sanitize.sh -R 'net_download|level2'
 set -euo pipefail
@@ -51,7 +54,7 @@ cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 if [ "$sanitizers" = thread ]; then
-  export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1"
+  export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/scripts/tsan-suppressions.txt"
   cd "$build"
   ctest --output-on-failure -j "$jobs" --timeout 1500 "$@"
   exit 0

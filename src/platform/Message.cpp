@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimerEvent>
+#include <deque>
 #include <map>
+
+#include "platform/Sync.h"
 
 namespace platform_detail {
 
@@ -17,16 +20,11 @@ QEvent::Type PostedMessageType()
     return type;
 }
 
-class PostedMessageEvent : public QEvent
+struct PostedMessage
 {
-public:
-    PostedMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
-        : QEvent(PostedMessageType()), m_message(message), m_wParam(wParam), m_lParam(lParam)
-    {
-    }
-    UINT m_message;
-    WPARAM m_wParam;
-    LPARAM m_lParam;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
 };
 
 }  // namespace
@@ -40,13 +38,36 @@ public:
 
     CMessageTarget* m_owner;
     std::map<UINT, int> m_timers;  // system timer id -> Qt timer id
+    // Messages posted and not yet handled, oldest first; any thread posts.
+    // Each posted wake event hands the oldest one to the target, so the
+    // message itself crosses threads under this lock, not inside Qt's queue.
+    CCriticalSection m_postedLock;
+    std::deque<PostedMessage> m_posted;
+
+    void Post(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        {
+            CSingleLock lock(&m_postedLock, TRUE);
+            m_posted.push_back({message, wParam, lParam});
+        }
+        // The wake event is copied by Qt's own code from a stack prototype,
+        // so no field of it is written by this thread and read by another.
+        const QEvent wake(PostedMessageType());
+        QCoreApplication::postEvent(this, wake.clone());
+    }
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() == PostedMessageType()) {
-            auto* m = static_cast<PostedMessageEvent*>(e);
-            if (m_owner) m_owner->OnMessage(m->m_message, m->m_wParam, m->m_lParam);
+            PostedMessage m;
+            {
+                CSingleLock lock(&m_postedLock, TRUE);
+                if (m_posted.empty()) return true;
+                m = m_posted.front();
+                m_posted.pop_front();
+            }
+            if (m_owner) m_owner->OnMessage(m.message, m.wParam, m.lParam);
             return true;
         }
         return QObject::event(e);
@@ -66,7 +87,6 @@ protected:
 }  // namespace platform_detail
 
 using platform_detail::MessagePump;
-using platform_detail::PostedMessageEvent;
 
 CMessageTarget::CMessageTarget() : m_pPump(new MessagePump(this)) {}
 
@@ -103,7 +123,7 @@ BOOL CMessageTarget::IsTimerRunning(UINT nIDEvent) const
 
 BOOL CMessageTarget::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QCoreApplication::postEvent(m_pPump, new PostedMessageEvent(message, wParam, lParam));
+    m_pPump->Post(message, wParam, lParam);
     return TRUE;
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "WndTestSupport.h"
@@ -418,6 +420,33 @@ TEST_F(WndTest, TimersAndPostedMessagesReachTheWindow)
     gone->PostMessage(WM_USER + 1);
     delete gone;
     RunFor(30);
+}
+
+// Workers post to a window at once: every message arrives once with its own
+// parameters, and each worker's in the order it posted them.
+TEST_F(WndTest, MessagesPostedFromManyThreadsArriveOnceInTheirOrder)
+{
+    MakeWindows();
+    constexpr int kThreads = 4;
+    constexpr int kEach = 300;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) probe.PostMessage(WM_USER + 20, WPARAM(t), LPARAM(i));
+        });
+    // The window handles them while the workers still post (a join first
+    // would order every post before the handling).
+    const bool bAll = RunUntil([&] { return probe.messages.size() >= size_t(kThreads * kEach); });
+    for (std::thread& w : workers) w.join();
+    ASSERT_TRUE(bAll);
+    RunFor(30);
+    ASSERT_EQ(probe.messages.size(), size_t(kThreads * kEach));
+    std::vector<LPARAM> next(kThreads, 0);
+    for (const auto& [message, wParam, lParam] : probe.messages) {
+        EXPECT_EQ(message, UINT(WM_USER + 20));
+        ASSERT_LT(wParam, WPARAM(kThreads));
+        EXPECT_EQ(lParam, next[wParam]++) << "worker " << wParam;
+    }
 }
 
 TEST_F(WndTest, DrawingOutsidePaintShowsWithoutOnPaint)
