@@ -35,6 +35,8 @@ public:
     int KeyDown(UINT nChar) override
     {
         m_keys.push_back(nChar);
+        // A key that closes the screen deletes the block: a test reads this.
+        if (m_pKeyLog) m_pKeyLog->push_back(nChar);
         return m_bTakeKeys;
     }
     void LButtonDown(CPoint) override { Note("LButtonDown"); }
@@ -54,6 +56,7 @@ public:
     }
     int OnUpdateCommand(CCmdUI* pCmdUI) override { return pCmdUI->m_nID == m_nEnabled; }
     std::vector<UINT> m_keys;
+    std::vector<UINT>* m_pKeyLog = nullptr;
     std::vector<UINT> m_contextCommands;
     BOOL m_bTakeKeys = FALSE;
     UINT m_nEnabled = 0;
@@ -434,11 +437,14 @@ TEST_F(Routing, TheReplayBarHandsItsKeysToTheView)
     static_cast<CButton*>(pForward)->Click();
     EXPECT_EQ(v->m_nReplayTime, 101000) << "the click still works the replay";
     // Keys reaching the bar (or the button under the pointer) go to the view.
+    // Escape closes the screen, and the block with it.
+    std::vector<UINT> keys;
+    pBlock->m_pKeyLog = &keys;
     for (QWidget* pTarget : {w, pForward->GetSafeHwnd()}) {
-        pBlock->m_keys.clear();
+        keys.clear();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(pTarget, &press);
-        EXPECT_EQ(pBlock->m_keys, std::vector<UINT>{VK_ESCAPE});
+        EXPECT_EQ(keys, std::vector<UINT>{VK_ESCAPE});
         if (!v->m_bReplay) break;
     }
     EXPECT_FALSE(v->m_bReplay) << "Escape left the replay";

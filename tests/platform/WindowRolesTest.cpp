@@ -240,7 +240,8 @@ TEST_F(WindowRolesTest, TheMenuBarIsMarkedOnlyWhileItHoldsTheKeyboard)
     tools.AppendMenu(MF_STRING, 102, "选项");
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "文件(&F)");
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(tools.Detach()), "工具(&T)");
-    SetMenuBar(&owner, menu.Detach());
+    const HMENU hMenuBar = menu.Detach();
+    SetMenuBar(&owner, hMenuBar);
     auto* pBar = qobject_cast<QMenuBar*>(GetMenuBarWidget(&owner));
     ASSERT_NE(pBar, nullptr);
     // As with the desktop styles the program meets: the bar is worked by
@@ -276,6 +277,7 @@ TEST_F(WindowRolesTest, TheMenuBarIsMarkedOnlyWhileItHoldsTheKeyboard)
     EXPECT_EQ(pBar->activeAction(), nullptr) << "a mark the keys cannot reach";
     EXPECT_EQ(owner.m_hWnd->focusWidget(), view.m_hWnd);
     SetMenuBar(&owner, nullptr);
+    DestroyMenuHandle(hMenuBar);
     tool.DestroyWindow();
     view.DestroyWindow();
 }
