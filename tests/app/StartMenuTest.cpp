@@ -191,6 +191,21 @@ protected:
         SetWebBrowserFactory(nullptr);
         NotingBrowser::s_bHoldsNew = FALSE;
     }
+    // Logged in, with a local start page: the home window shown, its browser
+    // holding every navigation until the test finishes it.
+    void ShowOnlineHomeWindow(CStartMenuBlock*& pStart, NotingBrowser*& pBrowser)
+    {
+        testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
+        theApp.m_bOnline = TRUE;
+        ASSERT_NE(MakeFrame(), nullptr);
+        CStartMenuBlock* p = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+        ASSERT_NE(p, nullptr);
+        pStart = p;
+        ASSERT_TRUE(Pump([&] { return p->m_pShownView && p->m_pShownView->IsWindowVisible(); }));
+        ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
+        pBrowser = NotingBrowser::s_made[0];
+        pBrowser->m_bHolds = TRUE;
+    }
 };
 
 TEST_F(StartMenuWeb, TheHomePageStaysShownWhileTheMenuIsWalked)
@@ -302,15 +317,9 @@ TEST_F(StartMenuWeb, AHomePageAskedForWhileHeldIsOpenedOnRelease)
 TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
 {
     WriteIni("[System]\r\nPublicSite=http://site.test\r\nWebServer=http://web.test\r\n");
-    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
-    theApp.m_bOnline = TRUE;
-    ASSERT_NE(MakeFrame(), nullptr);
-    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
-    ASSERT_NE(pStart, nullptr);
-    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
-    ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
-    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
-    pBrowser->m_bHolds = TRUE;
+    CStartMenuBlock* pStart = nullptr;
+    NotingBrowser* pBrowser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowOnlineHomeWindow(pStart, pBrowser));
     const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
     EXPECT_EQ(strLocal.Right(17), CString("MainWeb/Main.html"));
     // Logged in, the local page says it stands in for the home page.
@@ -358,15 +367,9 @@ TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
 TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
 {
     WriteIni("[System]\r\nWebServer=http://web.test\r\n");
-    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
-    theApp.m_bOnline = TRUE;
-    ASSERT_NE(MakeFrame(), nullptr);
-    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
-    ASSERT_NE(pStart, nullptr);
-    ASSERT_TRUE(Pump([&] { return pStart->m_pShownView && pStart->m_pShownView->IsWindowVisible(); }));
-    ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
-    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
-    pBrowser->m_bHolds = TRUE;
+    CStartMenuBlock* pStart = nullptr;
+    NotingBrowser* pBrowser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowOnlineHomeWindow(pStart, pBrowser));
     const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
     const CString strHome = "http://web.test/web/Default.aspx?UserName=guest";
 
