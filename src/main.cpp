@@ -21,6 +21,7 @@
 #include "app/ProgramIcon.h"
 #include "app/StockApp.h"
 #include "platform/AbruptExit.h"
+#include "platform/Environment.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/PasteGuard.h"
@@ -100,9 +101,11 @@ int main(int argc, char** argv)
     // paints, mapped in one call rather than a page fault at a time.
     PrefaultHeap(std::size_t(2) << 20);
     // The embedded browser shares its drawing contexts; set before the
-    // application object exists. Its sandbox cannot run as the root user.
+    // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Before the first thread: the application object's display connection
+    // starts one, and the program's workers read the environment as it is.
+    SettleEnvironment();
     g_pfnPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
     QApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
@@ -115,6 +118,11 @@ int main(int argc, char** argv)
                                 .toStdString(),
                             [] {
                                 if (g_signalPipe[1] >= 0) InstallStopSignals();
+                                // The engine's start is the last place that
+                                // writes it; a write there races the workers.
+                                for (const std::string& strName : EnvironmentChangesSinceSettled())
+                                    qWarning("The environment variable %s was written while threads ran.",
+                                             strName.c_str());
                             });
     // SIGTERM and SIGINT close the frame as its close box does, so the
     // settings and tables are saved; whichever thread takes the signal tells
