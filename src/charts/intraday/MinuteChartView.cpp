@@ -415,6 +415,9 @@ int CMinuteChartBlock::KeyDown(UINT nChar)
         case VK_END: nNew = static_cast<short>(m_nMinuteCount - 1); break;
         default: return FALSE;
         }
+        // The data window belongs to the price query: one hidden with the
+        // frame's size change comes back with the next cursor key.
+        if (!GetKLineDataBar().IsShown()) GetKLineDataBar().Show(TRUE);
         if (nNew != m_nCursor) MoveCursor(nNew, m_ptMouse.y);
         return TRUE;
     }
