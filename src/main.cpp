@@ -55,6 +55,8 @@ void InstallStopSignals()
 // is still saved then, and the process ends at once, without the static
 // destructors, which would wait on windows that can no longer be reached.
 std::atomic<bool> g_bLoopRunning{false};
+// Set once the event loop has started, never cleared.
+std::atomic<bool> g_bLoopStarted{false};
 
 void SaveStateOnAbruptExit()
 {
@@ -80,13 +82,23 @@ QtMessageHandler g_pfnPreviousMessageHandler = nullptr;
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& strText)
 {
     g_pfnPreviousMessageHandler(type, context, strText);
+    // A display gone before the application object could reach it: the
+    // toolkit would abort; there is nothing to save yet.
+    if (type == QtFatalMsg && !g_bLoopStarted &&
+        strText.startsWith(QLatin1String("This application failed to start because no Qt platform plugin"))) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
     if (type == QtWarningMsg && strText.startsWith(QLatin1String("The X11 connection broke")) &&
         QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         SaveStateOnAbruptExit();
-        // After the loop only a box of the close can be waiting on the
-        // display; what could be saved is on disk, and the exit-time
-        // clean-up would wait on windows that can no longer be reached.
-        if (theApp.m_bStateSaved) {
+        // Before the loop (the start) nothing of this run is to be saved and
+        // the files stay as the start found them; after it only a box of the
+        // close can be waiting on the display once what could be saved is on
+        // disk. exit()'s clean-up would tear down what the start's readers
+        // and the browser engine's threads still use (a heap found corrupt
+        // was seen), or wait on windows that can no longer be reached.
+        if (!g_bLoopStarted || theApp.m_bStateSaved) {
             std::fflush(nullptr);
             ::_exit(1);
         }
@@ -175,6 +187,7 @@ int main(int argc, char** argv)
     // Without a main window (started embedded) there is nothing to run.
     if (theApp.m_pMainWnd) {
         std::atexit(SaveStateOnAbruptExit);
+        g_bLoopStarted = true;
         g_bLoopRunning = true;
         app.exec();
         g_bLoopRunning = false;
