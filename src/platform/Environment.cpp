@@ -47,15 +47,16 @@ BOOL SetEnvironmentBeforeThreads(const char* pszName, const char* pszValue)
 
 BOOL SettleEnvironment()
 {
-    if (CountProcessThreads() != 1) return FALSE;
-    BOOL bOk = TRUE;
-    if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
-        bOk = SetEnvironmentBeforeThreads("QTWEBENGINE_DISABLE_SANDBOX", "1") && bOk;
-    if (!std::getenv("force_s3tc_enable")) bOk = SetEnvironmentBeforeThreads("force_s3tc_enable", "true") && bOk;
+    // Written even when a library's constructor already started a thread:
+    // this is the earliest the program can, and without the first the
+    // browser cannot start as root.
+    const BOOL bAlone = CountProcessThreads() == 1;
+    if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX")) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    if (!std::getenv("force_s3tc_enable")) ::setenv("force_s3tc_enable", "true", 1);
     std::lock_guard<std::mutex> lock(g_settledLock);
     g_settled = CurrentEnvironment();
     g_bSettled = true;
-    return bOk;
+    return bAlone;
 }
 
 std::vector<std::string> EnvironmentChangesSinceSettled()

@@ -21,7 +21,8 @@ BOOL SetEnvironmentBeforeThreads(const char* pszName, const char* pszValue);
 // environment (as root the browser's sandbox is off; the browser engine's own
 // variable is present beforehand, so the engine's write replaces a value in
 // place instead of growing the array), then records the environment as it
-// stands. Called before the first thread; FALSE when a thread already ran.
+// stands. Called before the first thread; FALSE when another thread already
+// ran (the writes are done all the same: there is no earlier moment).
 BOOL SettleEnvironment();
 
 // The names of the variables added, changed or removed since the

@@ -46,7 +46,7 @@ int SettleThenStartAThread()
     worker.join();
     if (nThreads != 2) return fail("threads with a worker:", std::to_string(nThreads));
     if (bWritten || std::getenv("TVORK_ENV_LATE")) return fail("written while a worker ran");
-    if (bSettled) return fail("settled while a worker ran");
+    if (bSettled) return fail("told alone while a worker ran");
 
     // What another library writes behind the program's back: a value
     // changed, a variable removed.
