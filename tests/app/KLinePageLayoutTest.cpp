@@ -273,5 +273,12 @@ TEST_F(ScreenLayoutKLine, TheCursorReadoutsComeBackAfterTheFrameMaximisesAndRest
     for (int k = 0; k < 2; ++k) {
         m_pFrame->ToggleWindowSize();
         EXPECT_TRUE(Pump([&] { return GetKLineDataBar().IsShown() != FALSE; }, 5000)) << k;
+        CRect rcData, rcView;
+        GetKLineDataBar().GetWindowRect(&rcData);
+        v->GetClientRect(&rcView);
+        v->ClientToScreen(&rcView);
+        EXPECT_TRUE(rcView.PtInRect(rcData.TopLeft()))
+            << "the data window at " << rcData.left << "," << rcData.top << " off the view at " << rcView.left << ","
+            << rcView.top << " after " << k + 1 << " changes";
     }
 }
