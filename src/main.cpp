@@ -21,6 +21,7 @@
 #include "app/ProgramIcon.h"
 #include "app/StockApp.h"
 #include "platform/AbruptExit.h"
+#include "platform/Environment.h"
 #include "platform/Fonts.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/PasteGuard.h"
@@ -54,6 +55,8 @@ void InstallStopSignals()
 // is still saved then, and the process ends at once, without the static
 // destructors, which would wait on windows that can no longer be reached.
 std::atomic<bool> g_bLoopRunning{false};
+// Set once the event loop has started, never cleared.
+std::atomic<bool> g_bLoopStarted{false};
 
 void SaveStateOnAbruptExit()
 {
@@ -79,13 +82,23 @@ QtMessageHandler g_pfnPreviousMessageHandler = nullptr;
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& strText)
 {
     g_pfnPreviousMessageHandler(type, context, strText);
+    // A display gone before the application object could reach it: the
+    // toolkit would abort; there is nothing to save yet.
+    if (type == QtFatalMsg && !g_bLoopStarted &&
+        strText.startsWith(QLatin1String("This application failed to start because no Qt platform plugin"))) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
     if (type == QtWarningMsg && strText.startsWith(QLatin1String("The X11 connection broke")) &&
         QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         SaveStateOnAbruptExit();
-        // After the loop only a box of the close can be waiting on the
-        // display; what could be saved is on disk, and the exit-time
-        // clean-up would wait on windows that can no longer be reached.
-        if (theApp.m_bStateSaved) {
+        // Before the loop (the start) nothing of this run is to be saved and
+        // the files stay as the start found them; after it only a box of the
+        // close can be waiting on the display once what could be saved is on
+        // disk. exit()'s clean-up would tear down what the start's readers
+        // and the browser engine's threads still use (a heap found corrupt
+        // was seen), or wait on windows that can no longer be reached.
+        if (!g_bLoopStarted || theApp.m_bStateSaved) {
             std::fflush(nullptr);
             ::_exit(1);
         }
@@ -100,9 +113,11 @@ int main(int argc, char** argv)
     // paints, mapped in one call rather than a page fault at a time.
     PrefaultHeap(std::size_t(2) << 20);
     // The embedded browser shares its drawing contexts; set before the
-    // application object exists. Its sandbox cannot run as the root user.
+    // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Before the first thread: the application object's display connection
+    // starts one, and the program's workers read the environment as it is.
+    SettleEnvironment();
     g_pfnPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
     QApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
@@ -115,6 +130,11 @@ int main(int argc, char** argv)
                                 .toStdString(),
                             [] {
                                 if (g_signalPipe[1] >= 0) InstallStopSignals();
+                                // The engine's start is the last place that
+                                // writes it; a write there races the workers.
+                                for (const std::string& strName : EnvironmentChangesSinceSettled())
+                                    qWarning("The environment variable %s was written while threads ran.",
+                                             strName.c_str());
                             });
     // SIGTERM and SIGINT close the frame as its close box does, so the
     // settings and tables are saved; whichever thread takes the signal tells
@@ -167,6 +187,7 @@ int main(int argc, char** argv)
     // Without a main window (started embedded) there is nothing to run.
     if (theApp.m_pMainWnd) {
         std::atexit(SaveStateOnAbruptExit);
+        g_bLoopStarted = true;
         g_bLoopRunning = true;
         app.exec();
         g_bLoopRunning = false;

@@ -523,10 +523,14 @@ void CChildView::OnSize(UINT nType, int cx, int cy)
                                m_rcBlock.right + 1, m_rcBlock.bottom);
     m_rcBlock.bottom -= m_nTickerHeight;
     PlaceConnStateBlock();
-    if (m_pBlock)
+    if (m_pBlock) {
         m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
-    else if (m_startMenuBlock)
+        // The floating bars hidden for the size change (the frame's own
+        // maximise and restore) show again, placed for the new layout.
+        if (nType != SIZE_MINIMIZED) m_pBlock->ShowControlBars();
+    } else if (m_startMenuBlock) {
         m_startMenuBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);
+    }
 }
 
 void CChildView::PlaceConnStateBlock()

@@ -17,6 +17,7 @@
 #include "formula/FormulaList.h"
 #include "level2/tick/Level2Settings.h"
 #include "platform/File.h"
+#include "platform/HttpClient.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
@@ -326,6 +327,8 @@ void CStockApp::StartWebThreads()
     char buffer[256];
     GetPrivateProfileString("System", "WebServer", BUILTIN_WEB_SERVER, buffer, sizeof(buffer), GetIniFile());
     const CString strServer = buffer;
+    // The HTTP library's one-time set-up is done here, before its threads.
+    LoadHttpLibrary();
     m_pWebContent = std::make_unique<CWebContentThread>([] { return GetUrlList().GetWebServiceUrl(); });
     m_pWebContent->Start(GetWebLists());
     // A list that arrives after the content thread's first pass (a slow

@@ -44,9 +44,21 @@ void CSmxCalc::Calc(int, int, int nRangeFirst, int nRangeEnd)
         float cxy = c * t1 + d * t2 + g * t3 + l * t4;
         float txx = t1 * t1 + t2 * t2 + t3 * t3 + t4 * t4;
         float w = 4 * txx - u * u;
-        float a = (u * v - 4 * cxy) / w;
-        float k = (v * txx - u * cxy) / w / a;
-        float C = k + std::exp(-5 * a) * (b - k) - S5;
+        float uv = u * v, n = uv - 4 * cxy;
+        float a = n / w;
+        float q = (v * txx - u * cxy) / w;
+        float C;
+        if (std::fabs(n) <= 1e-5f * std::fabs(uv)) {
+            // The two products agree to their rounding (nearly even means):
+            // a is noise, and k = q / a a huge number that the next step
+            // subtracts from itself. The same curve written without k, with
+            // (1 - e^(-5a)) / a going to 5 as a goes to 0.
+            const float fRatio = a == 0 ? 5.0f : -std::expm1(-5 * a) / a;
+            C = q * fRatio + std::exp(-5 * a) * b - S5;
+        } else {
+            float k = q / a;
+            C = k + std::exp(-5 * a) * (b - k) - S5;
+        }
         float value = (C - l) * 10 + ext[r + 4];
         // A wild (or undefined) value keeps the line where it was.
         if (!std::isfinite(value) || value > 5 * b || value < 0.2f * b)

@@ -1,6 +1,7 @@
 #include "platform/AbruptExit.h"
 
 #include <csignal>
+#include <initializer_list>
 #include <pthread.h>
 #include <unistd.h>
 

@@ -106,6 +106,8 @@ BOOL ParseDecimal(const std::string& s, LONGLONG& out)
 
 }  // namespace
 
+BOOL LoadHttpLibrary() { return Curl().ok; }
+
 std::string EncodeUrlBytes(const CString& strUrl)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -88,6 +88,12 @@ private:
     CString m_strError;
 };
 
+// Loads libcurl and runs its one-time set-up on the calling thread: the main
+// thread calls it before it starts the first thread that makes requests, so
+// the set-up never runs beside another thread. FALSE when it cannot be
+// loaded (every request then fails as one that cannot start).
+BOOL LoadHttpLibrary();
+
 // The request text of a URL: control bytes, blanks and bytes of 0x7F and
 // above as %XX, every other byte ('%', '#', '?' too) as it stands.
 std::string EncodeUrlBytes(const CString& strUrl);

@@ -285,16 +285,14 @@ std::string ProbeGlRenderer()
 // Without a GPU (virtual displays and machines, remote desktops) the engine
 // draws in software: its GPU process would only fail to start and leave the
 // pages white, and the toolkit's side would rasterise OpenGL on the processor
-// for every repaint of the window.
+// for every repaint of the window. The engine turns its GPU off itself when
+// the toolkit draws in software; the environment is not written here, with
+// the program's threads running.
 void ChooseRendering()
 {
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    BOOL bSoftware = flags.contains("--disable-gpu");
+    BOOL bSoftware = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-gpu");
     if (!bSoftware) bSoftware = IsSoftwareGlRenderer(ProbeGlRenderer().c_str());
-    if (!bSoftware) return;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (!flags.contains("--disable-gpu"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.isEmpty() ? flags : flags + ' ') + "--disable-gpu");
+    if (bSoftware) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 // The engine starts with its profile.

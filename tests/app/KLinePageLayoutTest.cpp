@@ -221,3 +221,64 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
         }
     }
 }
+
+// The K-line's price-query bar (cursor mode) and the intraday chart's data
+// window (price query) go while the frame changes size with its own
+// maximise and restore, and come back placed in the new layout.
+TEST_F(ScreenLayoutKLine, TheCursorReadoutsComeBackAfterTheFrameMaximisesAndRestores)
+{
+    struct Reset
+    {
+        ~Reset()
+        {
+            GetQuoteInfoBar().Show(FALSE);
+            GetKLineDataBar().Show(FALSE);
+        }
+    } reset;
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    auto page = [&] { return dynamic_cast<CPicBlock*>(v->m_pBlock); };
+    ASSERT_NE(page(), nullptr);
+    if (page()->m_nChartMode != 1) m_pFrame->SendCommand(32857);
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(page()->m_nChartMode, 1);
+    auto* pK = dynamic_cast<CHisPic*>(page()->GetChart());
+    ASSERT_NE(pK, nullptr);
+    ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 40; }, 20000)) << "the day bars";
+    v->m_pBlock->KeyDown(VK_LEFT);
+    ASSERT_TRUE(pK->m_bCursor);
+    ASSERT_TRUE(GetQuoteInfoBar().IsShown());
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(m_pFrame->m_bMaximized ? "restored" : "maximised");
+        m_pFrame->ToggleWindowSize();
+        EXPECT_TRUE(Pump([&] { return GetQuoteInfoBar().IsShown() != FALSE; }, 5000));
+        CRect rcBar;
+        GetQuoteInfoBar().GetWindowRect(&rcBar);
+        for (const CTechPic* p : pK->m_charts) {
+            if (!p->m_bMainPane) continue;
+            CRect rcPane = p->m_rect;
+            v->ClientToScreen(&rcPane);
+            EXPECT_TRUE(rcPane.PtInRect(rcBar.TopLeft()))
+                << "the bar at " << rcBar.left << "," << rcBar.top << " off the main pane at " << rcPane.left << ","
+                << rcPane.top;
+        }
+    }
+    EXPECT_TRUE(pK->m_bCursor);
+
+    m_pFrame->SendCommand(32859);
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(page()->m_nChartMode, 0);
+    v->m_pBlock->KeyDown(VK_LEFT);
+    ASSERT_TRUE(GetKLineDataBar().IsShown()) << "the price query's data window";
+    for (int k = 0; k < 2; ++k) {
+        m_pFrame->ToggleWindowSize();
+        EXPECT_TRUE(Pump([&] { return GetKLineDataBar().IsShown() != FALSE; }, 5000)) << k;
+        CRect rcData, rcView;
+        GetKLineDataBar().GetWindowRect(&rcData);
+        v->GetClientRect(&rcView);
+        v->ClientToScreen(&rcView);
+        EXPECT_TRUE(rcView.PtInRect(rcData.TopLeft()))
+            << "the data window at " << rcData.left << "," << rcData.top << " off the view at " << rcView.left << ","
+            << rcView.top << " after " << k + 1 << " changes";
+    }
+}

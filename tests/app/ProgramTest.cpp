@@ -126,4 +126,39 @@ TEST(Program, EndsAndSavesWhenTheDisplayGoesAway)
     EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the state is saved";
 }
 
+// The display named is gone as the program starts (its X server ended): the
+// program ends with status 1, not with the toolkit's abort and a core, and
+// leaves its folder's settings as they were.
+TEST(Program, EndsWithStatusOneWhenItsDisplayIsGoneAtTheStart)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
+    nettest::ChildProcess xvfb;
+    ASSERT_TRUE(xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}));
+    const std::string strDisplay = xvfb.ReadLine(20000);
+    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+    xvfb.Stop();
+    testsupport::TempDir dir;
+    const std::string strIni = "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\n";
+    testsupport::WriteFileBytes(dir.file("TVORK.ini"), strIni);
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DISPLAY", (":" + strDisplay).c_str(), 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    nettest::ChildProcess program;
+    const bool bStarted = program.Start(TVORK_PATH, {});
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(bStarted);
+    int nStatus = 0;
+    EXPECT_TRUE(program.WaitExit(30000, &nStatus)) << "the program ends without its display";
+    EXPECT_TRUE(WIFEXITED(nStatus)) << "ended by signal " << (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+    if (WIFEXITED(nStatus)) {
+        EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.file("TVORK.ini")), strIni);
+    unsetenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 }  // namespace

@@ -468,6 +468,35 @@ TEST(SmxCalc, TwelveBarsAreTheCloseAndMoreAreExtrapolated)
     }
 }
 
+// Closes whose 10-bar means run nearly even (a stock's last fortnight, its
+// last close at 4.98): the fitted decay rate is zero within rounding. The
+// line stays by the closes there, and a last close one tick away moves it by
+// little, as at any other price.
+TEST(SmxCalc, NearlyEvenMeansKeepTheLineByTheCloses)
+{
+    const float closes[] = {4.81f, 4.88f, 4.88f, 5.04f, 5.08f, 5.02f, 5.07f,
+                            4.99f, 5.08f, 5.02f, 5.03f, 5.01f, 5.06f};
+    auto lineWithLast = [&](float fLast) {
+        std::vector<FormulaBar> bars;
+        for (float c : closes) bars.push_back(Bar(c, c, c));
+        bars.push_back(Bar(fLast, fLast, fLast));
+        CSmxCalc calc;
+        Attach(calc, bars);
+        calc.Calc(0, static_cast<int>(bars.size()), 0, static_cast<int>(bars.size()));
+        return std::vector<float>(calc.m_pSmx.get(), calc.m_pSmx.get() + bars.size());
+    };
+    const std::vector<float> even = lineWithLast(4.98f);
+    for (size_t i = 3; i < even.size(); ++i) {
+        EXPECT_GT(even[i], 4.7f) << i;
+        EXPECT_LT(even[i], 5.3f) << i;
+    }
+    EXPECT_NEAR(even[4], 5.08f, 0.01f);
+    for (float fNear : {4.97f, 4.99f}) {
+        const std::vector<float> near = lineWithLast(fNear);
+        for (size_t i = 3; i < even.size(); ++i) EXPECT_NEAR(near[i], even[i], 0.05f) << fNear << " at " << i;
+    }
+}
+
 TEST(SmxCalc, FlatClosesKeepTheLineAtTheClose)
 {
     std::vector<FormulaBar> bars(20, Bar(10, 10, 10));

@@ -34,6 +34,7 @@
 #include "news/WebTJYWnd.h"
 #include "news/WebViewHost.h"
 #include "news/WebViewKeywords.h"
+#include "platform/Environment.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
@@ -50,11 +51,11 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 // The engine shares its drawing contexts and cannot sandbox itself as root:
-// both are set before the application object exists.
+// both are set before the application object exists, and the environment
+// before any thread, as the program does.
 const bool kEngineSettings = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return true;
+    return SettleEnvironment() != FALSE;
 }();
 
 // A port of loopback nobody listens on (any more); 0 when none was found.
@@ -233,6 +234,19 @@ TEST_F(WebEngineViewTest, AHiddenPageIsFrozenAndWakesWhenShown)
     // Awake, it goes on working.
     m_view.OpenUrl(Page() + "?click=overview");
     EXPECT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+}
+
+// The engine starts, chooses its rendering (software here, without a GPU)
+// and loads a page while the program's threads run: none of it writes the
+// environment they read.
+TEST_F(WebEngineViewTest, TheEngineStartsWithoutWritingTheEnvironment)
+{
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000));
+    const std::vector<std::string> changed = EnvironmentChangesSinceSettled();
+    std::string strNames;
+    for (const std::string& s : changed) strNames += s + " ";
+    EXPECT_TRUE(changed.empty()) << strNames;
 }
 
 // Renderers of the display's OpenGL that draw on the processor.

@@ -400,6 +400,21 @@ void SwitchWorkspace(xcb_connection_t* c, uint32_t nDesktop)
     xcb_flush(c);
 }
 
+// What a task bar or pager asks of the window manager for a window: a
+// client message to the root window, from a pager (source 2).
+void AskWindowManager(xcb_connection_t* c, xcb_window_t w, const char* pszType, std::vector<uint32_t> data)
+{
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = Atom(c, pszType);
+    for (size_t i = 0; i < data.size() && i < 5; ++i) ev.data.data32[i] = data[i];
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
 // The toolkit may make a window's native window again: the current one.
 xcb_window_t Win(CWnd& w)
 {
@@ -431,6 +446,8 @@ TEST(WindowRolesX11, HelpersStayWithTheirOwnerUnderAWindowManager)
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperLiesJustOverItsOwner"), std::string::npos) << out;
+    EXPECT_NE(out.find("[       OK ] WindowRolesOnDisplay.HelperComesBackAfterEachChangeOfItsOwner"), std::string::npos)
+        << out;
 }
 
 // A helper (a chart's data window) lies just over its owner in the stacking
@@ -499,6 +516,45 @@ TEST(WindowRolesOnDisplay, HelperLiesJustOverItsOwner)
     EXPECT_TRUE(RunUntil([&] { return Viewable(c, Win(helper)); }, 3000));
     helper.DestroyWindow();
     bar.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// A helper goes through the window manager's maximise, restore and minimise
+// of its owner (asked as a task bar asks) and is on the screen again after
+// each, just over its owner.
+TEST(WindowRolesOnDisplay, HelperComesBackAfterEachChangeOfItsOwner)
+{
+    if (!std::getenv(kOnDisplayVar)) GTEST_SKIP() << "run by WindowRolesX11";
+    EnsureApp();
+    xcb_connection_t* c = Conn();
+    ASSERT_NE(c, nullptr);
+    CWnd owner, helper;
+    ASSERT_TRUE(owner.CreateEx(0, "主窗口", WS_POPUP | WS_CAPTION, CRect(40, 40, 640, 500), nullptr));
+    owner.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunUntil([&] { return TopOf(c, Win(owner)) != Win(owner) && Viewable(c, Win(owner)); }, 10000));
+    ASSERT_TRUE(helper.CreateEx(0, "", WS_POPUP, CRect(120, 120, 260, 260), &owner));
+    helper.ShowWindow(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(helper)); }, 10000));
+    auto backOverOwner = [&](const char* pszAfter) {
+        EXPECT_TRUE(RunUntil([&] { return Viewable(c, Win(helper)); }, 5000)) << "not back after " << pszAfter;
+        EXPECT_TRUE(RunUntil([&] { return StackIndex(c, Win(helper)) == StackIndex(c, Win(owner)) + 1; }, 3000))
+            << "not just over its owner after " << pszAfter;
+    };
+    const uint32_t vert = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), horz = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    AskWindowManager(c, Win(owner), "_NET_WM_STATE", {1, vert, horz, 2});
+    ASSERT_TRUE(RunUntil([&] { return owner.IsZoomed() != FALSE; }, 10000));
+    backOverOwner("the maximise");
+    AskWindowManager(c, Win(owner), "_NET_WM_STATE", {0, vert, horz, 2});
+    ASSERT_TRUE(RunUntil([&] { return !owner.IsZoomed(); }, 10000));
+    backOverOwner("the restore");
+    AskWindowManager(c, Win(owner), "WM_CHANGE_STATE", {3});
+    ASSERT_TRUE(RunUntil([&] { return !Viewable(c, Win(owner)); }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return !Viewable(c, Win(helper)); }, 3000)) << "left alone while its owner is iconic";
+    EXPECT_TRUE(IsHelperShown(&helper)) << "only stepped aside";
+    AskWindowManager(c, Win(owner), "_NET_ACTIVE_WINDOW", {2, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return Viewable(c, Win(owner)); }, 10000));
+    backOverOwner("the minimise");
+    helper.DestroyWindow();
     owner.DestroyWindow();
 }
 #endif

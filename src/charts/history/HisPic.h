@@ -127,6 +127,9 @@ public:
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
     CString GetHintText() override { return CString(); }
     void OnFormulasChanged() override;
+    // The cursor mode's price-query bar and the drawing tools' bar, when a
+    // size change of the frame or another window took them away.
+    void ShowControlBars() override;
     // "" with fewer than two sub-charts, else the last one's indicator.
     CString GetLastChartIndicator() const;
     // Inside the price pane below its title row.

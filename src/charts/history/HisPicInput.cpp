@@ -206,6 +206,9 @@ void CHisPic::ZoomKey(BOOL bIn)
 
 void CHisPic::CursorKey(UINT nChar)
 {
+    // The bar belongs to the cursor mode: one hidden with the frame's size
+    // change (or by another window) comes back with the next cursor key.
+    if (m_bCursor && !GetQuoteInfoBar().IsShown()) ShowQuoteInfoBar();
     const short nOldEnd = m_nEndVisible;
     BOOL bNearStart = FALSE, bChanged = FALSE;
     int n = m_nCursorBar;

@@ -360,6 +360,13 @@ void CHisPic::ShowQuoteInfoBar()
         if (p->m_bMainPane) p->UpdateQuoteInfoBar(nullptr, m_nCursorBar);
 }
 
+void CHisPic::ShowControlBars()
+{
+    if (m_bCursor && !GetQuoteInfoBar().IsShown()) ShowQuoteInfoBar();
+    if (IsDrawMode())
+        if (CBlockHost* pHost = GetBlockHost(); pHost && !pHost->IsDrawToolBarVisible()) pHost->ShowDrawToolBar(TRUE);
+}
+
 void CHisPic::MoveCursor(short nBar, int y)
 {
     CBlockDC dc;

@@ -395,6 +395,22 @@ CMinutePane* CMinuteChartBlock::PaneAt(CPoint pt)
 
 // -- keys
 
+namespace {
+
+// The price query's data window shown again after something hid it (the
+// frame's maximise or restore): at the view's corner as the view stands
+// now, not where the old layout had it.
+void ShowDataWindowAgain()
+{
+    CKLineDataBar& bar = GetKLineDataBar();
+    if (bar.IsShown()) return;
+    if (!bar.IsWindow()) bar.Show(TRUE);
+    bar.Place(CPoint(1, 1), bar.m_size);
+    bar.Show(TRUE);
+}
+
+}  // namespace
+
 int CMinuteChartBlock::KeyDown(UINT nChar)
 {
     m_bNewsListShown = 0;
@@ -415,6 +431,9 @@ int CMinuteChartBlock::KeyDown(UINT nChar)
         case VK_END: nNew = static_cast<short>(m_nMinuteCount - 1); break;
         default: return FALSE;
         }
+        // The data window belongs to the price query: one hidden with the
+        // frame's size change comes back with the next cursor key.
+        ShowDataWindowAgain();
         if (nNew != m_nCursor) MoveCursor(nNew, m_ptMouse.y);
         return TRUE;
     }
@@ -589,7 +608,7 @@ void CMinuteChartBlock::MouseMove(CPoint pt)
 
 void CMinuteChartBlock::ShowControlBars()
 {
-    if (m_bPriceQuery && !GetKLineDataBar().IsShown()) GetKLineDataBar().Show(TRUE);
+    if (m_bPriceQuery) ShowDataWindowAgain();
     if (m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE)
         if (CBlockHost* pHost = GetBlockHost(); pHost && !pHost->IsDrawToolBarVisible()) pHost->ShowDrawToolBar(TRUE);
 }

@@ -162,6 +162,26 @@ TEST_F(HisPicInputTest, CtrlArrowsScrollAndOpenTheRightBlank)
     EXPECT_EQ(chart->m_nCursorBar, chart->m_nFirstVisible);
 }
 
+// The cursor mode's price-query bar hidden from outside (the frame hides its
+// floating bars as it changes size, another window does too): the chart's
+// control bars bring it back, and so does the next cursor key.
+TEST_F(HisPicInputTest, TheCursorModesBarComesBackWhenHiddenFromOutside)
+{
+    auto chart = MakeChart(150);
+    EXPECT_TRUE(chart->KeyDown(VK_LEFT));
+    ASSERT_TRUE(GetQuoteInfoBar().IsShown());
+    GetQuoteInfoBar().Show(FALSE);
+    chart->ShowControlBars();
+    EXPECT_TRUE(GetQuoteInfoBar().IsShown()) << "back with the chart's control bars";
+    GetQuoteInfoBar().Show(FALSE);
+    chart->KeyDown(VK_LEFT);
+    EXPECT_TRUE(chart->m_bCursor);
+    EXPECT_TRUE(GetQuoteInfoBar().IsShown()) << "back with the cursor key";
+    chart->KeyDown(VK_ESCAPE);
+    chart->ShowControlBars();
+    EXPECT_FALSE(GetQuoteInfoBar().IsShown()) << "out of the cursor mode it stays away";
+}
+
 TEST_F(HisPicInputTest, CursorKeysWalkIntoTheEmptySlots)
 {
     auto chart = MakeChart(150);
