@@ -49,10 +49,7 @@ BOOL CMainFrame::OnFrameCommand(UINT nID)
     case 32816: ChooseProgram(TRUE); return TRUE;
     case 32823: ChooseProgram(FALSE); return TRUE;
     case 33804:
-        if (RunFormulaPlatform(this)) {
-            theApp.GetFormulas().SaveFormulas();
-            m_wndView.NotifyFormulasChanged();
-        }
+        if (RunFormulaPlatform(this)) m_wndView.NotifyFormulasChanged();
         return TRUE;
     case 32814: {
         CString strScheme = g_strColorScheme;
@@ -185,7 +182,8 @@ void CMainFrame::ChooseProgram(BOOL bTrade)
     CFileDialog dlg(TRUE, "*.exe", GetAppFolder(), 0, pszFilter, this);
     if (dlg.DoModal() != IDOK) return;
     (bTrade ? theApp.m_strTrade : theApp.m_strPdf) = dlg.GetPathName();
-    WritePrivateProfileString("System", bTrade ? "Trade" : "PDF", dlg.GetPathName(), "TVORK.ini");
+    if (!WritePrivateProfileString("System", bTrade ? "Trade" : "PDF", dlg.GetPathName(), "TVORK.ini"))
+        ReportSaveFailure("设置");
 }
 
 void CMainFrame::OnCheckUpdate()

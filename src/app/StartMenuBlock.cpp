@@ -418,7 +418,7 @@ BOOL CStartMenuBlock::ExecuteEntry()
             if (m_pWnd) m_pWnd->ShowLoginDialog();
             break;
         case 2:
-            if (RunFormulaPlatform(m_pWnd)) theApp.GetFormulas().SaveFormulas();
+            RunFormulaPlatform(m_pWnd);
             break;
         default:
             if (ExecProgram(theApp.m_strTrade, SW_SHOWNORMAL) < 32) AfxMessageBox("无法启动" + theApp.m_strTrade);

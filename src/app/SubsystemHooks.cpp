@@ -8,6 +8,8 @@
 #include "app/ChildView.h"
 #include "app/FloatingPlacement.h"
 #include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "formula/FormulaList.h"
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteListBlock.h"
 #include "charts/history/DataWindows.h"
@@ -20,6 +22,7 @@
 #include "dialogs/StockPickDlg.h"
 #include "dialogs/TradeCalcDlg.h"
 #include "platform/Database.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/SystemMetrics.h"
 #include "blocks/StockPickBlock.h"
@@ -200,11 +203,8 @@ CBlockBase* NewStockCompositePage(long nFullCode)
 BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode)
 {
     CKeyWizardDlg wizard(pParent);
-    wizard.m_nInitChar = static_cast<int>(nChar);
+    wizard.StartWithTypedKey(static_cast<int>(nChar));
     wizard.m_nBottomGap = nBottomGap;
-    // Codes are typed fast: the keys after the first reach the wizard even
-    // before it has the focus.
-    wizard.m_bTakeTypedKeys = TRUE;
     CChildView* pView = g_pMainFrame ? g_pMainFrame->GetChildView() : nullptr;
     wizard.m_bQuoteListShown = pView && dynamic_cast<CQuoteListBlock*>(pView->m_pBlock) != nullptr;
     if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return FALSE;
@@ -223,6 +223,10 @@ BOOL RunFormulaPlatform(CWnd* pParent)
     if (dlg.DoModal() != IDOK) return FALSE;
     // Shown a second time, the same object closes at once.
     dlg.DoModal();
+    // Said at once, not only at exit: a crash before it would lose the
+    // indicators. The list keeps them, and the exit tries the file again.
+    if (!theApp.GetFormulas().SaveFormulas())
+        AfxMessageBox("保存公式文件出错，修改未保存！", MB_OK | MB_ICONERROR);
     return TRUE;
 }
 

@@ -90,7 +90,8 @@ CBlockBase* NewNewsPane(int nPane);
 // code after OK.
 BOOL RunKeyWizard(CWnd* pParent, UINT nChar, int nBottomGap, CString& strCode);
 BOOL RunGroupDefineDlg(CWnd* pParent);
-// The formula platform; TRUE when it ended with OK (the formulas changed).
+// The formula platform; on OK the formula file is saved (a failure said at
+// once). TRUE when it ended with OK (the formulas changed).
 BOOL RunFormulaPlatform(CWnd* pParent);
 // The screening dialog of the command (32906, 32802, 32803, 32865, 32836, 202).
 BOOL RunScreeningDlg(UINT nCommand, CWnd* pParent);

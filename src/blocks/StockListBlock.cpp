@@ -332,7 +332,8 @@ int CStockListBlock::OnContextCommand(UINT nID)
         CGoods* pGoods = pRow ? GetDataTables().FindStock(pRow->m_nFullCode) : nullptr;
         if (!pGoods) return TRUE;
         m_group.RemoveStock(pGoods);
-        m_group.Save();
+        if (!m_group.Save()) ReportSaveFailure("板块文件");
+        // The list shows what the file holds.
         m_group.LoadGroup();
         Reload(TRUE);
         return TRUE;

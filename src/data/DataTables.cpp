@@ -331,10 +331,10 @@ void CDataTables::LoadExRights()
     m_exRights.m_nOrder = 1;
 }
 
-void CDataTables::SaveExRights()
+BOOL CDataTables::SaveExRights()
 {
     std::shared_lock lock(m_exRightsLock);
-    SaveExRightFile(kExRightFile, m_exRights);
+    return SaveExRightFile(kExRightFile, m_exRights);
 }
 
 void CDataTables::GetStockExRights(CExRightArray& out, int nFullCode) const

@@ -81,7 +81,7 @@ public:
 
     // -- ex-rights table (read by workers, replaced by the download step)
     void LoadExRights();
-    void SaveExRights();
+    BOOL SaveExRights();
     void GetStockExRights(CExRightArray& out, int nFullCode) const;
     void SetStockExRights(const CExRightArray& records, int nFullCode);
     void ReplaceExRights(const CExRightArray& records);

@@ -71,10 +71,12 @@ int CAppearanceDlg::FindScheme(const CString& strText) const
     return m_schemes.FindString(-1, strText);
 }
 
-void CAppearanceDlg::SaveScheme()
+BOOL CAppearanceDlg::SaveScheme()
 {
     // The flag stays: every later change of scheme rewrites the file left.
-    if (m_bChanged) SaveColorScheme(m_strScheme, m_table);
+    if (!m_bChanged || SaveColorScheme(m_strScheme, m_table)) return TRUE;
+    ReportSaveFailure("配色方案");
+    return FALSE;
 }
 
 void CAppearanceDlg::OnSchemeChange()
@@ -171,7 +173,9 @@ void CAppearanceDlg::OnOK()
 {
     const CString strText = m_schemes.GetWindowText();
     if (!strText.IsEmpty() && FindScheme(strText) < 0) TakeTypedName();
-    SaveScheme();
+    // Colours that were not kept are not taken: the dialog stays for another
+    // try or 取消.
+    if (!SaveScheme()) return;
     EndDialog(IDOK);
 }
 

@@ -33,8 +33,9 @@ public:
     void OnSlotChange();
     void OnColorButton(int nButton);
     void OnOtherColor();
-    // Writes the working table to the scheme's file when it changed.
-    void SaveScheme();
+    // Writes the working table to the scheme's file when it changed; says
+    // so when that fails.
+    BOOL SaveScheme();
 
     COLORREF m_table[COLOR_TABLE_SIZE] = {};
     CString m_strScheme;

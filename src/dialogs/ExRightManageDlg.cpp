@@ -136,7 +136,7 @@ BOOL CExRightManageDlg::RunKeyWizard(UINT nChar, CString& strItemText)
     strItemText.Empty();
     CKeyWizardDlg wizard(this);
     wizard.m_bStockOnly = TRUE;
-    wizard.m_nInitChar = static_cast<int>(nChar);
+    wizard.StartWithTypedKey(static_cast<int>(nChar));
     if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return FALSE;
     // The entry's code is the stock's full code.
     strItemText = wizard.m_pSelEntry->m_strCode;
@@ -252,6 +252,12 @@ void CExRightManageDlg::OnImport()
 void CExRightManageDlg::OnOK()
 {
     WriteBack();
-    GetDataTables().SaveExRights();
+    if (!GetDataTables().SaveExRights()) {
+        ReportSaveFailure("除权文件");
+        // The table and the list go back to what the file holds.
+        GetDataTables().LoadExRights();
+        SetStock(m_nStockCode);
+        return;
+    }
     EndDialog(IDOK);
 }

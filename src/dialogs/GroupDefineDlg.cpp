@@ -166,9 +166,22 @@ void CGroupDefineDlg::DeleteSelectedStocks()
     std::vector<CGoods*> kept;
     for (int i = 0; i < static_cast<int>(m_groupStocks.size()); ++i)
         if (m_list.GetSel(i) <= 0) kept.push_back(m_groupStocks[static_cast<size_t>(i)]);
-    m_groupStocks = kept;
+    if (StoreSectorStocks(hItem, kept)) FillStockList();
+}
+
+BOOL CGroupDefineDlg::StoreSectorStocks(HTREEITEM hItem, const std::vector<CGoods*>& stocks)
+{
+    const CString strClass = m_tree.GetItemText(m_tree.GetParentItem(hItem));
+    const CString strGroup = m_tree.GetItemText(hItem);
+    if (WriteGroupStocks(strClass, strGroup, stocks)) {
+        m_groupStocks = stocks;
+        return TRUE;
+    }
+    ReportSaveFailure("板块文件");
+    // The list shows what the file holds, not a change that was not kept.
+    ReadGroupStocks(strClass, strGroup, m_groupStocks);
     FillStockList();
-    WriteGroupStocks(m_tree.GetItemText(m_tree.GetParentItem(hItem)), m_tree.GetItemText(hItem), m_groupStocks);
+    return FALSE;
 }
 
 LRESULT CGroupDefineDlg::OnEditDone()
@@ -212,17 +225,16 @@ BOOL CGroupDefineDlg::PreTranslateMessage(MSG* pMsg)
             m_tree.GetSelCount() == 1 && m_tree.GetItemText(m_tree.GetParentItem(hItem)) != SYSTEM_GROUP_CLASS) {
             CKeyWizardDlg wizard(&m_list);
             wizard.m_bStockOnly = TRUE;
-            wizard.m_nInitChar = nChar;
+            wizard.StartWithTypedKey(nChar);
             if (RunKeyWizard(wizard) == IDOK && wizard.m_pSelEntry && wizard.m_pSelEntry->m_nKind == 2) {
                 const int nFullCode = std::atoi(wizard.m_pSelEntry->m_strCode);
                 CGoods* pStock = nFullCode > 0 || wizard.m_pSelEntry->m_strCode == "0000000"
                                      ? GetDataTables().FindStock(nFullCode)
                                      : nullptr;
                 if (pStock && std::find(m_groupStocks.begin(), m_groupStocks.end(), pStock) == m_groupStocks.end()) {
-                    m_groupStocks.push_back(pStock);
-                    m_list.AddString(EntryText(pStock));
-                    WriteGroupStocks(m_tree.GetItemText(m_tree.GetParentItem(hItem)), m_tree.GetItemText(hItem),
-                                     m_groupStocks);
+                    std::vector<CGoods*> stocks = m_groupStocks;
+                    stocks.push_back(pStock);
+                    if (StoreSectorStocks(hItem, stocks)) m_list.AddString(EntryText(pStock));
                 }
             }
             return TRUE;
@@ -328,9 +340,10 @@ void CGroupDefineDlg::Combine(BOOL bUnion)
     if (WriteGroupStocks(strClass, strGroup, m_groupStocks)) {
         m_tree.FillGroups();
         m_tree.SelectGroup(strClass, strGroup);
-    } else if (dlg.m_bChanged) {
-        m_tree.FillGroups();
+        return;
     }
+    if (strClass != SYSTEM_GROUP_CLASS) ReportSaveFailure("板块文件");
+    if (dlg.m_bChanged) m_tree.FillGroups();
 }
 
 void CGroupDefineDlg::OnIntersect()

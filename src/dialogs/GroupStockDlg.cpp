@@ -173,7 +173,7 @@ void CGroupStockDlg::OnSetCommon()
     }
     CString strKey;
     strKey.Format("%d", nNumber + 50);
-    WritePrivateProfileString("Group", strKey, strName, "TVORK.ini");
+    if (!WritePrivateProfileString("Group", strKey, strName, "TVORK.ini")) ReportSaveFailure("设置");
 }
 
 void CGroupStockDlg::OnAddGroup()

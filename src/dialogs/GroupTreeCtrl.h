@@ -38,6 +38,7 @@ public:
         NAME_CLASS_TAKEN = 2,
         NAME_GROUP_TAKEN = 3,
         NAME_CLASS_NOT_CREATED = 4,
+        NAME_GROUP_NOT_CREATED = 5,
     };
     // m_editMode
     enum : int { EDIT_NONE = 0, EDIT_NEW = 1, EDIT_RENAME = 2 };

@@ -38,6 +38,7 @@ CString CGroupTreeCtrl::NameErrorText(int nCode)
     case NAME_CLASS_TAKEN: return "该板块类已存在！";
     case NAME_GROUP_TAKEN: return "该板块已存在！";
     case NAME_CLASS_NOT_CREATED: return "创建板块类失败！";
+    case NAME_GROUP_NOT_CREATED: return "创建板块失败！";
     default: return CString();
     }
 }
@@ -178,7 +179,8 @@ void CGroupTreeCtrl::FinishEdit(const CString& strName)
     BOOL bNewSector = FALSE;
     if (m_editMode == EDIT_NEW) {
         if (!(bClass ? CreateNewClass(strName) : CreateNewSector(strName))) return;
-        bNewSector = !bClass;
+        // A node that could not be made is gone already.
+        bNewSector = !bClass && m_hEditItem;
     } else if (strName != m_strOldText) {
         if (!(bClass ? RenameClass(strName) : RenameSector(strName))) return;
     }
@@ -208,8 +210,12 @@ BOOL CGroupTreeCtrl::CreateNewSector(const CString& strName)
         PostNameError(NAME_GROUP_TAKEN);
         return FALSE;
     }
-    // A file that cannot be made now is made again by the dialog.
-    CreateGroupFile(strClass, strName);
+    // No node stands for a sector whose file could not be made.
+    if (!CreateGroupFile(strClass, strName)) {
+        DeleteItem(m_hEditItem);
+        m_hEditItem = nullptr;
+        PostNameError(NAME_GROUP_NOT_CREATED);
+    }
     return TRUE;
 }
 

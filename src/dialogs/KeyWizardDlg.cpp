@@ -68,6 +68,12 @@ void CKeyWizardDlg::SetTypedText(const CString& strText)
     if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(strText);
 }
 
+void CKeyWizardDlg::StartWithTypedKey(int nChar)
+{
+    m_nInitChar = nChar;
+    m_bTakeTypedKeys = TRUE;
+}
+
 void CKeyWizardDlg::AppendInputChar(int nChar)
 {
     if (nChar == 0) return;

@@ -20,6 +20,10 @@ public:
     explicit CKeyWizardDlg(CWnd* pParent = nullptr);
     ~CKeyWizardDlg() override;
 
+    // Sets the wizard up to open on a key the user typed: it is the first
+    // character, and the keys typed after it while the wizard opens reach the
+    // wizard rather than the window they were typed into.
+    void StartWithTypedKey(int nChar);
     // Types one character (at most six are kept) and rebuilds the list.
     void AppendInputChar(int nChar);
     // Rebuilds the entries and the list from the typed text.

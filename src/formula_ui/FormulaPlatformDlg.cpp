@@ -363,7 +363,8 @@ void CIndicatorExportDlg::OnOK()
         return;
     }
     CFileDialog dlg(FALSE, "ind", "TVORK.ind", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kExchangeFilter, this);
-    if (dlg.DoModal() == IDOK) SaveFileAtomically(dlg.GetPathName(), MakeIndicatorFile(defs));
+    if (dlg.DoModal() == IDOK && !SaveFileAtomically(dlg.GetPathName(), MakeIndicatorFile(defs)))
+        AfxMessageBox("导出指标文件出错，操作失败！", MB_OK | MB_ICONERROR);
     EndDialog(IDOK);
 }
 

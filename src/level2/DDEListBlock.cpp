@@ -102,6 +102,7 @@ void CDDEListBlock::ApplyColumns(const CGridFieldArray& columns)
 {
     SetFields(columns);
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
-    // A file that cannot be written leaves the new columns in use.
-    SaveGridFieldFile(GetColumnFilePath(), m_fields);
+    // A file that cannot be written leaves the new columns in use for this
+    // run; the user is told they are not kept.
+    if (!SaveGridFieldFile(GetColumnFilePath(), m_fields)) ReportSaveFailure("设置");
 }

@@ -211,9 +211,8 @@ int CF9TagBlock::Click(int x, int y)
     } else if (m_rcOK.PtInRect(pt)) {
         nResult = F9_CLICK_OK;
         if (m_pColumnsChanged) *m_pColumnsChanged = 1;
-        // A file that cannot be written is not reported; the caller still
-        // takes the choice from the tags.
-        SaveChosenTags(GetF9Tags(), m_strChosenPath);
+        // The caller still takes the choice from the tags for this run.
+        if (!SaveChosenTags(GetF9Tags(), m_strChosenPath)) ReportSaveFailure("设置");
     }
     std::vector<F9TagItem>& tags = GetF9Tags();
     for (size_t i = 0; i < tags.size(); ++i) {

@@ -157,7 +157,7 @@ private:
     void DrawTitle(CDC* pDC);
     void DrawChildrenOnFreshDC(std::initializer_list<CBlockBase*> blocks);
     void RefreshChips(BOOL bDraw);
-    void AddToSector(const CString& strName, BOOL bMessage);
+    void AddToSector(const CString& strClass, const CString& strName, BOOL bMessage);
     BOOL OnStockCode(const CString& strCode);
     BOOL PageStock(BOOL bUp);
     void LeaveExpandedSide();

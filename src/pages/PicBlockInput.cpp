@@ -522,16 +522,19 @@ void CPicBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
     pMenu->AppendOwnerDrawItem(MF_STRING, 34007u, "编辑板块...");
 }
 
-void CPicBlock::AddToSector(const CString& strName, BOOL bMessage)
+void CPicBlock::AddToSector(const CString& strClass, const CString& strName, BOOL bMessage)
 {
     CGoods* pStock = GetDataTables().FindStock(m_nStockId);
     if (!pStock) return;
     CStockGroup group;
-    group.m_strClass = kUserClass;
+    group.m_strClass = strClass;
     group.m_strName = strName;
     group.LoadGroup();
     group.InsertStock(pStock);
-    if (!group.Save()) return;
+    if (!group.Save()) {
+        ReportSaveFailure("板块文件");
+        return;
+    }
     if (!bMessage) return;
     CString strText;
     strText.Format("添加股票[%d]%s到%s成功！", m_nStockId, static_cast<LPCSTR>(pStock->GetName()),
@@ -549,21 +552,14 @@ int CPicBlock::OnContextCommand(UINT nID)
     case 34004: return OnKeyCode("01");
     case 34005: return OnKeyCode("02");
     case 34006:
-        AddToSector("自选股", FALSE);
+        AddToSector(kUserClass, "自选股", FALSE);
         return TRUE;
     case 34007: {
         if (!GetDataTables().FindStock(m_nStockId)) return TRUE;
         std::vector<SelectedGroupItem> items;
         CBlockHost* pHost = GetBlockHost();
-        if (pHost && pHost->SelectGroups(4, m_nStockId, items) && items.size() == 1) {
-            CGoods* pStock = GetDataTables().FindStock(m_nStockId);
-            CStockGroup group;
-            group.m_strClass = items[0].m_strClass;
-            group.m_strName = items[0].m_strGroup;
-            group.LoadGroup();
-            group.InsertStock(pStock);
-            group.Save();
-        }
+        if (pHost && pHost->SelectGroups(4, m_nStockId, items) && items.size() == 1)
+            AddToSector(items[0].m_strClass, items[0].m_strGroup, FALSE);
         return TRUE;
     }
     case 34008: {
@@ -572,7 +568,7 @@ int CPicBlock::OnContextCommand(UINT nID)
         if (pPages && pPages->AskBigOrderThreshold(nValue) && nValue != 0) {
             CString strValue;
             strValue.Format("%d", nValue);
-            WritePrivateProfileString("User", "DadanNum", strValue, "TVORK.ini");
+            if (!WritePrivateProfileString("User", "DadanNum", strValue, "TVORK.ini")) ReportSaveFailure("设置");
             DrawChildrenOnFreshDC({m_pTabPanel});
         }
         return TRUE;
@@ -589,7 +585,7 @@ int CPicBlock::OnContextCommand(UINT nID)
     }
     if (nID >= ID_SECTOR_FIRST && nID <= ID_SECTOR_LAST) {
         const size_t i = nID - 34051;
-        if (i < m_sectorNames.size()) AddToSector(m_sectorNames[i], TRUE);
+        if (i < m_sectorNames.size()) AddToSector(kUserClass, m_sectorNames[i], TRUE);
         return TRUE;
     }
     if (nID >= 34100) return m_pChart ? m_pChart->OnContextCommand(nID) : FALSE;

@@ -352,13 +352,20 @@ namespace {
 BOOL ReplaceFile(const CString& sysPath, std::string_view bytes, bool bDurable)
 {
     std::string real = ToRealPath(sysPath);
+    // A file the user made read-only is not written, whoever runs the
+    // program: renaming over it would replace it all the same.
+    struct stat old;
+    const bool bOld = stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (bOld && ((old.st_mode & 0222) == 0 || access(real.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return FALSE;
+    }
     std::string temp;
     int fd = OpenTempBeside(real, temp);
     if (fd < 0) return FALSE;
 
     // A replaced file keeps its permissions.
-    struct stat old;
-    if (stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+    if (bOld) fchmod(fd, old.st_mode & 07777);
 
     bool ok = WriteSaveBytes(fd, bytes) && (!bDurable || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;

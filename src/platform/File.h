@@ -90,7 +90,9 @@ BOOL MoveToTempBeside(const CString& sysPath, CString& strTemp);
 BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatus = nullptr);
 // Replaces a file whole: writes a temporary file beside it, flushes it to the
 // disk and renames it over the target. On any failure the old file is left as
-// it was and the temporary file is removed. The folder must exist.
+// it was and the temporary file is removed. The folder must exist. A file
+// that may not be written (no write permission at all, or none for this
+// process) is left alone and the save fails.
 BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
 // The same without forcing anything to the disk: a reader sees the old file
 // or the new one, never a part. For files that only tell a watcher the state

@@ -83,3 +83,8 @@ int AfxMessageBox(const CString& text, UINT type)
 {
     return MessageBox(text, GetMessageBoxCaption(), type);
 }
+
+void ReportSaveFailure(const CString& strWhat)
+{
+    AfxMessageBox("保存" + strWhat + "出错，操作失败！", MB_OK | MB_ICONERROR);
+}

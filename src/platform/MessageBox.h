@@ -54,6 +54,9 @@ void SetMessageBoxCaption(const CString& caption);
 // Shows a box with the caption from SetMessageBoxCaption.
 int AfxMessageBox(const CString& text, UINT type = MB_OK);
 int MessageBox(const CString& text, const CString& caption, UINT type);
+// Tells at once that what the user changed could not be written to its file
+// ("保存<what>出错，操作失败！"): the change was not kept.
+void ReportSaveFailure(const CString& strWhat);
 
 // As MessageBox, for a box that must not hold the program for ever (one
 // shown as it ends, perhaps with nobody at the screen): when no button is

@@ -190,8 +190,9 @@ UINT KLinePatternScreenProc(void* pDialog)
     pDlg->m_stLine.SetWindowText("");
     // Asked on the UI thread while this worker waits for the answer.
     if (!GroupFileExists(kResultClass, strPattern) ||
-        AfxMessageBox("覆盖结果板块原有的内容吗？", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
-        WriteGroupFile(kResultClass, strPattern, hits);
+        AfxMessageBox("覆盖结果板块原有的内容吗？", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK) {
+        if (!WriteGroupFile(kResultClass, strPattern, hits)) ReportResultSectorFailure();
+    }
     EndScreeningWorker(pDlg, IDCANCEL);
     return 0;
 }

@@ -59,7 +59,7 @@ BOOL CPellanReviewDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg && pMsg->message == WM_CHAR && pMsg->wParam < 0x80 && std::isalnum(static_cast<int>(pMsg->wParam))) {
         CKeyWizardDlg wizard(this);
-        wizard.m_nInitChar = static_cast<int>(pMsg->wParam);
+        wizard.StartWithTypedKey(static_cast<int>(pMsg->wParam));
         if (wizard.DoModal() == IDOK && wizard.m_pSelEntry)
             OnWizardEntry(wizard.m_pSelEntry->m_nKind, wizard.m_pSelEntry->m_strCode);
         return TRUE;

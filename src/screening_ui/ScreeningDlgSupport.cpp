@@ -57,12 +57,20 @@ BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector)
     return TRUE;
 }
 
+void ReportResultSectorFailure()
+{
+    AfxMessageBox(kResultSectorFailedText, MB_OK | MB_ICONERROR);
+}
+
 BOOL SaveHitsToChosenSector(CWnd* pParent, CStockGroup& group, CString& strClass, CString& strSector, int& bUnsaved)
 {
     if (!ChooseResultSector(pParent, strClass, strSector) || !bUnsaved) return FALSE;
     group.m_strClass = strClass;
     group.m_strName = strSector;
-    if (!WriteGroupFile(strClass, strSector, group.m_arCodes)) return FALSE;
+    if (!WriteGroupFile(strClass, strSector, group.m_arCodes)) {
+        ReportResultSectorFailure();
+        return FALSE;
+    }
     bUnsaved = 0;
     return TRUE;
 }
@@ -111,7 +119,9 @@ BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& condition
     if (dlg.DoModal() != IDOK) return FALSE;
     std::vector<const CXGCondition*> conds;
     for (const auto& c : conditions) conds.push_back(c.get());
-    return WriteConditionFile(GetConditionFilePath(nFolder, dlg.m_strCondName), conds);
+    if (WriteConditionFile(GetConditionFilePath(nFolder, dlg.m_strCondName), conds)) return TRUE;
+    AfxMessageBox("选股条件保存失败!", MB_OK | MB_ICONERROR);
+    return FALSE;
 }
 
 CTime ScreeningBaseDate()

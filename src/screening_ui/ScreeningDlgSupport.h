@@ -27,6 +27,9 @@ BOOL ChooseRangeSectors(CWnd* pParent, std::vector<CGoods*>& stocks, CString& st
 // The sector chooser in its one-sector mode: FALSE unless exactly one sector
 // was chosen.
 BOOL ChooseResultSector(CWnd* pParent, CString& strClass, CString& strSector);
+// Said when the hits could not be written into their result sector.
+constexpr char kResultSectorFailedText[] = "结果板块保存失败!";
+void ReportResultSectorFailure();
 // "保存至板块": the chosen sector becomes the result sector; when the last
 // run's hits were not written yet, the range group takes its names and they
 // are written. TRUE when they were written now.
@@ -43,5 +46,6 @@ void OpenRangeEntry(const CString& strEntry, const std::function<void(const CStr
 // progress is reset afterwards; the hits in range order.
 std::vector<DWORD> RunScreeningOnProgress(CWorkerProgressDlg* pDlg, CScreeningRun& run, const CString& strTitle);
 // "保存条件": asks a name for the conditions (none: "当前没有任何选股条件!")
-// and writes them into the folder's file of that name. TRUE when written.
+// and writes them into the folder's file of that name (a failed write
+// said). TRUE when written.
 BOOL SaveConditionsAs(CWnd* pParent, int nFolder, const ConditionList& conditions);

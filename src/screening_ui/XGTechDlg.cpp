@@ -474,7 +474,7 @@ void CXGTechDlg::OnStart()
     dlg.m_pOwner = this;
     if (dlg.DoModal() != IDOK || !m_bRunComplete) return;
     if (!m_bResultWritten) {
-        Inform("结果板块保存失败!");
+        Inform(kResultSectorFailedText);
         return;
     }
     if (m_hits.empty()) {

@@ -2,6 +2,7 @@
 // the view's over the main window, the frame's over the frame; the formula
 // platform saves the formula file on "确认" and is then shown once more,
 // closing at once.
+#include "AppFolderFixture.h"
 #include "ShellTestSupport.h"
 #include "app/ChildView.h"
 #include "data/DataTables.h"
@@ -76,6 +77,36 @@ TEST_F(ScreeningWiring, FormulaPlatformSavesOnConfirm)
     bool bFound = false;
     for (const auto& d : defs) bFound = bFound || d->m_strName == "ZZTEST";
     EXPECT_TRUE(bFound);
+    GetDataTables().GetFormulas().RemoveFormula("ZZTEST");
+}
+
+// A formula file that cannot be written on "确认" (full disk, read-only
+// TVORK.ind) is said at once, not only at exit; the file keeps what it held.
+TEST_F(ScreeningWiring, AFormulaFileThatCannotBeSavedOnConfirmIsToldAtOnce)
+{
+    ASSERT_NE(MakeFrame(), nullptr);
+    ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); }));
+    m_dialogs.clear();
+    ASSERT_TRUE(GetDataTables().GetFormulas().SaveFormulas());
+    const std::string path = ToRealPath(GetAppFolder() + "TVORK.ind");
+    const std::string held = testsupport::ReadFileBytes(path);
+    auto* def = new CIndicatorDef;
+    def->m_strName = "ZZTEST";
+    def->AddLine("ZZTEST", "CLOSE");
+    ASSERT_GE(GetDataTables().GetFormulas().AddFormula(def), 0);
+    m_onDialog = [&](CDialog* p) { p->EndDialog(IDOK); };
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        m_boxes.Clear();
+        {
+            ScopedWriteFault failing(fault, path);
+            m_pFrame->SendCommand(ID_FORMULA_PLATFORM);
+        }
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"保存公式文件出错，修改未保存！"});
+        EXPECT_EQ(testsupport::ReadFileBytes(path), held);
+    }
+    // The list keeps the indicator: the next save that can write takes it.
+    EXPECT_NE(GetDataTables().GetFormulas().FindFormula("ZZTEST"), nullptr);
     GetDataTables().GetFormulas().RemoveFormula("ZZTEST");
 }
 

@@ -3,6 +3,8 @@
 // codes "07" and "08" over the market tabs, the market and sector context
 // commands, sorting by a column title, the right-click menu and deleting a
 // stock from a self-defined sector.
+#include "AppFolderFixture.h"
+#include "MessageBoxRecorder.h"
 #include "QuoteListFixture.h"
 #include "blocks/MenuEx.h"
 #include "blocks/RankTableBlock.h"
@@ -204,6 +206,34 @@ TEST_F(StockListPageTest, TheRightClickMenuOffersRankingsAndTheSectorCommands)
     menu2.CreatePopupMenu();
     market->AppendContextMenu(&menu2, CPoint());
     EXPECT_EQ(menu2.GetRecordCount(), 9);
+}
+
+// Deleting from a sector that cannot be written (full disk, read-only file)
+// says so at once, and the list still shows the stock the file holds.
+TEST_F(StockListPageTest, DeletingFromASectorThatCannotBeWrittenSaysSoAndKeepsTheRow)
+{
+    AddStocks(5);
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    const std::vector<CGoods*> stocks = {GetDataTables().FindStock(600001), GetDataTables().FindStock(600003)};
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        ASSERT_TRUE(WriteGroupStocks(SELF_GROUP_CLASS, "甲组", stocks));
+        CStockListBlock list;
+        list.m_group.m_strClass = SELF_GROUP_CLASS;
+        list.m_group.m_strName = "甲组";
+        Show(list, CRect(0, 0, 1200, 700));
+        ASSERT_EQ(list.GetRowListSize(), 2);
+        list.m_nSel = 0;
+        const int nCode = list.GetRow(0)->m_nFullCode;
+        testsupport::MessageBoxRecorder boxes;
+        {
+            ScopedWriteFault failing(fault, ToRealPath(CString(SELF_GROUP_CLASS) + "\\甲组.BLK"));
+            EXPECT_TRUE(list.OnContextCommand(CMD_REMOVE_FROM_GROUP));
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存板块文件出错，操作失败！"});
+        EXPECT_TRUE(IsStockInGroup(SELF_GROUP_CLASS, "甲组", nCode));
+        EXPECT_EQ(list.GetRowListSize(), 2);
+    }
 }
 
 TEST_F(StockListPageTest, EnteringTheSectorOfTheClickedStockRunsItsShowCode)

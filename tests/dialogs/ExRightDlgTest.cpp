@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "AppFolderFixture.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
@@ -378,6 +379,36 @@ TEST_F(ExRightDlgTest, ImportReplacesTheTableOnlyWhenRecordsWereRead)
     ASSERT_EQ(saved.GetSize(), 2);
     EXPECT_EQ(saved.ElementAt(0)->m_nRightsShares, 300);
     EXPECT_EQ(saved.ElementAt(0)->m_nRightsPrice, 5500);
+}
+
+// Changes that cannot be saved (full disk, read-only file) are said at once;
+// the table and the list go back to what the file holds and the dialog
+// stays.
+TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndUndone)
+{
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        testsupport::MessageBoxRecorder boxes;
+        CExRightManageDlg dlg;
+        Run(dlg, [&](CExRightManageDlg* p) {
+            p->SetStock(kShanghai);
+            ASSERT_EQ(p->m_records.GetSize(), 2);
+            p->m_nSelected = 0;
+            Press(p, CExRightManageDlg::IDC_DELETE);
+            ASSERT_EQ(p->m_records.GetSize(), 1);
+            {
+                ScopedWriteFault failing(fault, m_dir.file("data/TVcq.dat"));
+                Press(p, IDOK);
+            }
+            EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存除权文件出错，操作失败！"});
+            EXPECT_EQ(p->GetResult(), 0) << "the dialog stays";
+            EXPECT_EQ(p->m_records.GetSize(), 2);
+            EXPECT_EQ(p->m_recordList.GetItemCount(), 2);
+            EXPECT_EQ(GetDataTables().GetExRightCount(), 3);
+        });
+        EXPECT_EQ(SavedFile().GetSize(), 3);
+    }
 }
 
 TEST_F(ExRightDlgTest, AFailedImportThenExitKeepsTheSavedTable)

@@ -1,9 +1,14 @@
 // The sector definition dialog run modally: intersection and union stored
 // as a new sector, the stock delete and the add by typed code writing only
 // the focused sector, copies, and Enter that never closes the dialog.
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeView>
+#include <QWindow>
+#include <filesystem>
 #include <functional>
 
+#include "AppFolderFixture.h"
 #include "GroupFixture.h"
 #include "WidgetTextFit.h"
 #include "dialogs/GroupDefineDlg.h"
@@ -206,6 +211,112 @@ TEST_F(GroupDefineDlgTest, TypingOpensTheWizardAndAddsTheChosenStockOnce)
         Type(p, '6');
     });
     EXPECT_EQ(dlg.nWizardRuns, 2);
+    EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
+}
+
+// A sector that cannot be written (full disk, read-only file) is told at
+// once, and the list shows what the file holds, for the add by code and for
+// the delete alike.
+TEST_F(GroupDefineDlgTest, AWriteThatFailsIsToldAndTheListShowsTheFile)
+{
+    const CString kFailed = "保存板块文件出错，操作失败！";
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        Sector(kSelf, "A", {kShanghaiA, kShenzhenA});
+        m_boxes.Clear();
+        TestDefineDlg dlg;
+        dlg.onWizard = [&](CKeyWizardDlg& w) {
+            for (char ch : std::string("00036")) w.AppendInputChar(ch);
+            return w.m_pSelEntry ? IDOK : IDCANCEL;
+        };
+        m_boxes.QueueAnswer(IDYES);
+        Run(dlg, [&](TestDefineDlg* p) {
+            ClickItem(p->m_tree, Node(p, kSelf, "A"));
+            Pump();
+            ScopedWriteFault failing(fault, SectorPath(kSelf, "A"));
+            Type(p, '6');
+            EXPECT_EQ(dlg.nWizardRuns, 1);
+            EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{kFailed});
+            EXPECT_EQ(p->m_list.GetCount(), 2) << "the stock not kept is not listed";
+            EXPECT_EQ(p->m_groupStocks.size(), 2u);
+            EXPECT_EQ(p->m_title.GetWindowText(), CString("2支股票"));
+
+            p->m_list.SetSel(0);
+            Press(p, CGroupDefineDlg::IDC_DELETE);
+            EXPECT_TRUE(m_boxes.Shown("确认删除所选股票？"));
+            EXPECT_EQ(m_boxes.Count(), 3u);
+            EXPECT_EQ(m_boxes.Texts().back(), kFailed);
+            EXPECT_EQ(p->m_list.GetCount(), 2) << "the stock still in the file is listed";
+            CString first;
+            p->m_list.GetText(0, first);
+            EXPECT_EQ(first, CString("(600000)浦发银行"));
+        });
+        EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kShenzhenA}));
+    }
+}
+
+// A new sector whose file cannot be made leaves no node behind: it is said,
+// and nothing stands in the tree that the folder does not hold.
+TEST_F(GroupDefineDlgTest, ANewSectorThatCannotBeMadeLeavesNoNode)
+{
+    Sector(kSelf, "A", {kShanghaiA});
+    TestDefineDlg dlg;
+    Run(dlg, [&](TestDefineDlg* p) {
+        ClickItem(p->m_tree, Node(p, kSelf, "A"));
+        Pump();
+        Press(p, CGroupDefineDlg::IDC_NEW_GROUP);
+        // A folder in the way: the file cannot be made (as in a folder the
+        // user may not write).
+        ASSERT_TRUE(CreateDirectory(kSelf + "\\新板块.BLK"));
+        TypeName(p->m_tree, "新板块");
+        Pump();
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"创建板块失败！"});
+        EXPECT_EQ(Node(p, kSelf, "新板块"), nullptr);
+        EXPECT_EQ(p->m_tree.m_editMode, CGroupTreeCtrl::EDIT_NONE);
+        EXPECT_TRUE(p->m_btnNewGroup.IsWindowEnabled()) << "the buttons come back";
+    });
+    EXPECT_TRUE(std::filesystem::is_directory(SectorPath(kSelf, "新板块")));
+}
+
+// The code typed fast after a fresh start: the keys that come while the
+// wizard opens go to the window they were typed into, and each of them
+// reaches the wizard, so Enter adds the stock typed and no other.
+TEST_F(GroupDefineDlgTest, EveryKeyTypedWhileTheWizardOpensReachesIt)
+{
+    Sector(kSelf, "A", {kShanghaiA});
+    TestDefineDlg dlg;
+    CString chosen;
+    dlg.onWizard = [&](CKeyWizardDlg& w) {
+        const int nResult = w.DoModal();
+        if (w.m_pSelEntry) chosen = w.m_pSelEntry->m_strCode;
+        return nResult;
+    };
+    Run(dlg, [&](TestDefineDlg* p) {
+        ClickItem(p->m_tree, Node(p, kSelf, "A"));
+        Pump();
+        p->m_list.SetFocus();
+        // A key lost on the way leaves the wizard open once the queue is
+        // empty: it is closed then, so the test ends and tells.
+        SetDialogShownHook([&](CDialog* pShown) {
+            if (dynamic_cast<CKeyWizardDlg*>(pShown) && pShown->GetResult() == 0) pShown->EndDialog(IDCANCEL);
+        });
+        // The whole code and Enter are queued for the dialog's window, as the
+        // window system hands them over, before the first opens the wizard.
+        QWindow* pWindow = p->m_hWnd->windowHandle();
+        ASSERT_NE(pWindow, nullptr);
+        const std::vector<std::pair<Qt::Key, QString>> keys = {
+            {Qt::Key_6, QStringLiteral("6")}, {Qt::Key_0, QStringLiteral("0")}, {Qt::Key_0, QStringLiteral("0")},
+            {Qt::Key_0, QStringLiteral("0")}, {Qt::Key_3, QStringLiteral("3")}, {Qt::Key_6, QStringLiteral("6")},
+            {Qt::Key_Return, QStringLiteral("\r")}};
+        for (const auto& [key, text] : keys) {
+            QCoreApplication::postEvent(pWindow, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(pWindow, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
+        Pump();
+        EXPECT_EQ(p->m_list.GetCount(), 2);
+    });
+    EXPECT_EQ(dlg.nWizardRuns, 1);
+    EXPECT_EQ(chosen, CString("0600036"));
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "GdiTestSupport.h"
+#include "AppFolderFixture.h"
 #include "GroupFixture.h"
 #include "WidgetTextFit.h"
 #include "controls/ColorTable.h"
@@ -441,6 +442,41 @@ TEST_F(ToolDialogsTest, OtherColourIsSavedAndAPrefixSelectsAnExistingScheme)
     EXPECT_EQ(saved[5], table[5]);
 }
 
+// Colours that cannot be written (full disk, read-only scheme file) are said
+// at once and not taken: the dialog stays, the file keeps the old colours,
+// and OK goes through once the file can be written.
+TEST_F(ToolDialogsTest, ColoursThatCannotBeSavedAreToldAndTheDialogStays)
+{
+    COLORREF table[COLOR_TABLE_SIZE] = {};
+    DefaultColorScheme(table);
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        ASSERT_TRUE(SaveColorScheme("Dark", table));
+        m_boxes.Clear();
+        TestAppearanceDlg dlg;
+        dlg.m_strScheme = "Dark";
+        EXPECT_EQ(Run<CAppearanceDlg>(dlg, [&](CAppearanceDlg* p) {
+            p->m_slots.SetCurSel(4);
+            p->SendCommand(CAppearanceDlg::IDC_SLOTS, LBN_SELCHANGE);
+            p->OnColorButton(0);
+            ASSERT_EQ(p->m_table[4], RGB(0, 0, 0));
+            {
+                ScopedWriteFault failing(fault, m_dir.file("user/Dark.clr"));
+                static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
+            }
+            EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"保存配色方案出错，操作失败！"});
+            EXPECT_EQ(p->GetResult(), 0) << "the dialog stays";
+            COLORREF kept[COLOR_TABLE_SIZE] = {};
+            LoadColorScheme("Dark", kept);
+            EXPECT_EQ(kept[4], table[4]);
+            static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
+        }), IDOK);
+        COLORREF saved[COLOR_TABLE_SIZE] = {};
+        LoadColorScheme("Dark", saved);
+        EXPECT_EQ(saved[4], RGB(0, 0, 0));
+    }
+}
+
 TEST_F(ToolDialogsTest, SchemeNamesThatLeaveTheFolderAreRefused)
 {
     TestAppearanceDlg dlg;
@@ -591,6 +627,27 @@ TEST_F(ToolDialogsTest, GroupStockChooserCategoriesCommonKeysAndFiles)
     EXPECT_TRUE(testsupport::ReadFileBytes(m_dir.path() + "/../x.blk").empty());
     EXPECT_EQ(CGroupStockDlg::CategoryOf("自选股"), 100);
     EXPECT_EQ(CGroupStockDlg::CategoryOf("我的"), 100);
+}
+
+// A common sector that cannot be written into the settings (full disk,
+// read-only TVORK.ini) is said at once.
+TEST_F(ToolDialogsTest, ACommonSectorThatCannotBeSavedIsTold)
+{
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        testsupport::WriteFileBytes(m_dir.file("TVORK.ini"), "[Group]\r\n58=x\r\n");
+        m_boxes.Clear();
+        TestGroupStockDlg dlg;
+        dlg.m_bSystemList = TRUE;
+        dlg.inputs = {"8"};
+        Run<CGroupStockDlg>(dlg, [&](CGroupStockDlg* p) {
+            p->m_list.SetItemState(7, LVIS_SELECTED, LVIS_SELECTED);
+            ScopedWriteFault failing(fault, m_dir.file("TVORK.ini"));
+            p->OnSetCommon();
+        });
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+        EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("TVORK.ini")), "[Group]\r\n58=x\r\n");
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -292,6 +292,34 @@ TEST_F(FormulaPlatformDlgTest, ExportSkipsBuiltInsAndImportReplacesByName)
     EXPECT_EQ(U8(defs[1]->m_strName), "BBB");
 }
 
+// An export that cannot be written (full disk, read-only file chosen) says
+// so; the file chosen keeps what it held.
+TEST_F(FormulaPlatformDlgTest, AnExportThatCannotBeWrittenSaysSo)
+{
+    const CString file = GetAppFolder() + "out.ind";
+    SetFileDialogHook([&](const CFileDialog&, CString& path) {
+        path = file;
+        return IDOK;
+    });
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        testsupport::WriteFileBytes(ToRealPath(file), "old");
+        testsupport::MessageBoxRecorder boxes;
+        Run([&](CFormulaPlatformDlg* p) {
+                ScopedWriteFault failing(fault, ToRealPath(file));
+                Press(p, CFormulaPlatformDlg::IDC_EXPORT);
+            },
+            [&](CDialog* pNested) {
+                auto* pExport = dynamic_cast<CIndicatorExportDlg*>(pNested);
+                ASSERT_NE(pExport, nullptr);
+                Press(pExport, CIndicatorExportDlg::IDC_SELECT_ALL);
+                Press(pExport, IDOK);
+            });
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"导出指标文件出错，操作失败！"});
+        EXPECT_EQ(testsupport::ReadFileBytes(ToRealPath(file)), "old");
+    }
+}
+
 TEST_F(FormulaPlatformDlgTest, ACutExchangeFileImportsItsWholeRecordsOnly)
 {
     std::string bytes = MakeIndicatorFile({m_list.FindFormula("AAA"), m_list.FindFormula("BBB")});

@@ -321,6 +321,27 @@ TEST_F(F9TagTest, ClicksToggleTagsAndTopLevelTagsCarryTheirSubTags)
     EXPECT_EQ((std::vector<CString>{"要闻", "宏观", "公司", "市场", "海外", "期货"}), LoadChosenColumns(F9_TAGS_FILE));
 }
 
+// Columns that cannot be written on OK (full disk, read-only file) are said
+// at once; the file keeps what it held.
+TEST_F(F9TagTest, ColumnsThatCannotBeSavedAreTold)
+{
+    LayOut();
+    block.Click(Tag("要闻").m_rcIcon.CenterPoint().x, Tag("要闻").m_rcIcon.CenterPoint().y);
+    ASSERT_TRUE(MakeSureDirectoryPathExists(F9_TAGS_FILE));
+    const std::string path = ToRealPath(F9_TAGS_FILE);
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        testsupport::WriteFileBytes(path, "old\r\n");
+        testsupport::MessageBoxRecorder boxes;
+        {
+            ScopedWriteFault failing(fault, path);
+            EXPECT_EQ(F9_CLICK_OK, block.Click(block.m_rcOK.CenterPoint().x, block.m_rcOK.CenterPoint().y));
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+        EXPECT_EQ(testsupport::ReadFileBytes(path), "old\r\n");
+    }
+}
+
 TEST_F(F9TagTest, BrokenListKeepsTheTagsAndOkWithNothingChosenWritesAnEmptyFile)
 {
     LayOut();

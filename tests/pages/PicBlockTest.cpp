@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "AppFolderFixture.h"
@@ -692,6 +693,19 @@ int FindItem(CMenuEx& menu, const CString& strText)
     return 0;
 }
 
+// The id of the item with the text in the menu or any of its submenus.
+int FindItemIn(CMenuEx& menu, const CString& strText)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const CMenuExItem* pItem = menu.GetItem(i);
+        if (!pItem) continue;
+        if (pItem->m_strText == strText) return pItem->m_nID;
+        if (pItem->m_pSubMenu)
+            if (const int nId = FindItemIn(*pItem->m_pSubMenu, strText)) return nId;
+    }
+    return 0;
+}
+
 TEST_F(PicPageTest, ContextMenuAndSectorCommands)
 {
     // Fifty user sectors: the submenu keeps the first 47 (ids 34052-34098).
@@ -756,6 +770,64 @@ TEST_F(PicPageTest, ContextMenuAndSectorCommands)
     ASSERT_TRUE(p.OnKeyCode("10"));
     EXPECT_EQ(host->m_screens.back(), SCREEN_F10);
     EXPECT_EQ(host->m_shown.back()->m_nStockId, 600000);
+}
+
+// Adding the stock to a sector that cannot be written (full disk, read-only
+// file) says so at once, by every way in: Ctrl+Z, the sector submenu and
+// 编辑板块...; no success is reported and the file keeps its stocks.
+TEST_F(PicPageTest, AddingToASectorThatCannotBeWrittenSaysSo)
+{
+    CreateGroupClass("自定义板块");
+    CPicBlock& p = Open(600000);
+    struct Way
+    {
+        const char* pszName;
+        std::function<void()> add;
+    };
+    const std::vector<Way> ways = {
+        {"Ctrl+Z",
+         [&] {
+             pages.m_bCtrl = TRUE;
+             p.KeyDown('Z');
+             pages.m_bCtrl = FALSE;
+         }},
+        {"sector submenu",
+         [&] {
+             CMenuEx menu;
+             menu.CreatePopupMenu();
+             p.AppendContextMenu(&menu, CPoint(100, 100));
+             const UINT nId = static_cast<UINT>(FindItemIn(menu, "自选股"));
+             ASSERT_NE(nId, 0u);
+             p.OnContextCommand(nId);
+         }},
+        {"edit sector",
+         [&] {
+             host->m_selectGroups = [](int, int, std::vector<SelectedGroupItem>& items) {
+                 SelectedGroupItem item;
+                 item.m_strClass = "自定义板块";
+                 item.m_strGroup = "自选股";
+                 items.push_back(item);
+                 return TRUE;
+             };
+             p.OnContextCommand(34007);
+             host->m_selectGroups = nullptr;
+         }},
+    };
+    for (const Way& way : ways) {
+        for (WriteFault fault : AllWriteFaults()) {
+            SCOPED_TRACE(std::string(way.pszName) + ", " + WriteFaultName(fault));
+            std::vector<CGoods*> held = {GetDataTables().FindStock(600004)};
+            ASSERT_TRUE(WriteGroupStocks("自定义板块", "自选股", held));
+            testsupport::MessageBoxRecorder boxes;
+            {
+                ScopedWriteFault failing(fault, Real(testsupport::U8(CString("自定义板块/自选股.BLK"))));
+                way.add();
+            }
+            EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存板块文件出错，操作失败！"});
+            EXPECT_FALSE(IsStockInGroup("自定义板块", "自选股", 600000));
+            EXPECT_TRUE(IsStockInGroup("自定义板块", "自选股", 600004));
+        }
+    }
 }
 
 // -- the tab bar

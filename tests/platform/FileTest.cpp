@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFolderFixture.h"
 #include "platform/File.h"
+#include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +175,51 @@ TEST_F(FileTest, SaveKeepsThePermissionsOfTheReplacedFile)
     struct stat st;
     ASSERT_EQ(stat(Real("acct.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file the user made read-only (chmod a-w) is not replaced, even by a
+// process that could write it, by any of the ways a file is rewritten whole;
+// one with any write permission is.
+TEST_F(FileTest, AFileWithoutWritePermissionIsNeverReplaced)
+{
+    struct Row
+    {
+        fs::perms perms;
+        bool bReplaced;
+    };
+    using P = fs::perms;
+    const std::vector<Row> rows = {
+        {P::owner_read | P::group_read | P::others_read, false},
+        {P::owner_read, false},
+        {P::owner_read | P::owner_exec | P::group_read | P::group_exec, false},
+        {P::owner_read | P::owner_write, true},
+        {P::owner_read | P::group_read | P::group_write, true},
+    };
+    const std::vector<std::pair<const char*, std::function<BOOL()>>> writes = {
+        {"save", [] { return SaveFileAtomically("user\\acct.dat", "new"); }},
+        {"unflushed", [] { return ReplaceFileUnflushed("user\\acct.dat", "new"); }},
+        {"copy", [] { return CopyFile("user\\other.dat", "user\\acct.dat", FALSE); }},
+    };
+    WriteFileBytes(Real("User/other.dat"), "new");
+    for (const Row& row : rows) {
+        for (const auto& [pszHow, write] : writes) {
+            SCOPED_TRACE(std::string(pszHow) + " " + std::to_string(static_cast<int>(row.perms)));
+            fs::remove(Real("User/acct.dat"));
+            WriteFileBytes(Real("User/acct.dat"), "old");
+            fs::permissions(Real("User/acct.dat"), row.perms);
+            EXPECT_EQ(write() != FALSE, row.bReplaced);
+            EXPECT_EQ(ReadFileBytes(Real("User/acct.dat")), row.bReplaced ? "new" : "old");
+            struct stat st;
+            ASSERT_EQ(stat(Real("User/acct.dat").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, static_cast<unsigned>(row.perms));
+            EXPECT_EQ(CountEntries(Real("User")), 2u) << "a temporary file left";
+        }
+    }
+    // A profile's key written into a read-only profile file fails and leaves it.
+    WriteFileBytes(Real("TVORK.ini"), "[User]\r\nColor=a\r\n");
+    fs::permissions(Real("TVORK.ini"), P::owner_read | P::group_read | P::others_read);
+    EXPECT_FALSE(WritePrivateProfileString("User", "Color", "b", "TVORK.ini"));
+    EXPECT_EQ(ReadFileBytes(Real("TVORK.ini")), "[User]\r\nColor=a\r\n");
 }
 
 TEST_F(FileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)

@@ -23,7 +23,9 @@
 #include "formula/IndicatorDef.h"
 #include "screening/XGCondition.h"
 #include "platform/Controls.h"
+#include "dialogs/SelectGroupDlg.h"
 #include "screening_ui/QuickCondDlg.h"
+#include "screening_ui/ScreeningDlgSupport.h"
 #include "screening_ui/QuickSelectDlg.h"
 
 using testsupport::U8;
@@ -275,6 +277,69 @@ TEST_F(QuickSelectDlgTest, ConditionsSavedAndLoadedByName)
             Press(pCond, IDOK);
         });
     EXPECT_EQ(nNested, 2);
+}
+
+// Conditions that cannot be written (full disk, read-only file of that
+// name) are said at once; the file keeps what it held.
+TEST_F(QuickSelectDlgTest, ConditionsThatCannotBeSavedAreTold)
+{
+    const std::string path = ToRealPath(GetAppFolder() + "data\\快速指标选股\\布林.ind");
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "data\\快速指标选股\\布林.ind"));
+        testsupport::WriteFileBytes(path, "old");
+        testsupport::MessageBoxRecorder boxes;
+        CQuickSelectDlg dlg;
+        Run(
+            dlg,
+            [&](CQuickSelectDlg* p) {
+                Press(p, CQuickSelectDlg::CheckId(kBoll, 2));
+                ScopedWriteFault failing(fault, path);
+                Press(p, CQuickSelectDlg::IDC_SAVE);
+            },
+            [&](CDialog* pNested) {
+                auto* pCond = dynamic_cast<CQuickCondDlg*>(pNested);
+                ASSERT_NE(pCond, nullptr);
+                pCond->GetDlgItem(CQuickCondDlg::IDC_NAME)->SetWindowText("布林");
+                Press(pCond, IDOK);
+            });
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"选股条件保存失败!"});
+        EXPECT_EQ(testsupport::ReadFileBytes(path), "old");
+    }
+}
+
+// Hits that cannot be written into the chosen result sector (full disk,
+// read-only sector file) are said at once and stay unsaved.
+TEST_F(QuickSelectDlgTest, HitsThatCannotBeSavedToTheirSectorAreTold)
+{
+    ASSERT_TRUE(CreateGroupClass("自定义板块"));
+    const std::string path = ToRealPath(GetAppFolder() + "自定义板块\\结果.BLK");
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        testsupport::WriteFileBytes(path, "old!");
+        testsupport::MessageBoxRecorder boxes;
+        SetDialogShownHook([&](CDialog* p) {
+            auto* pSelect = dynamic_cast<CSelectGroupDlg*>(p);
+            ASSERT_NE(pSelect, nullptr);
+            auto* pItem = new SelectedGroupItem;
+            pItem->m_strClass = "自定义板块";
+            pItem->m_strGroup = "结果";
+            pSelect->m_items.push_back(pItem);
+            pSelect->EndDialog(IDOK);
+        });
+        CStockGroup group;
+        group.m_arCodes = {600000};
+        CString strClass, strSector;
+        int bUnsaved = 1;
+        {
+            ScopedWriteFault failing(fault, path);
+            EXPECT_FALSE(SaveHitsToChosenSector(nullptr, group, strClass, strSector, bUnsaved));
+        }
+        SetDialogShownHook(nullptr);
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"结果板块保存失败!"});
+        EXPECT_EQ(bUnsaved, 1);
+        EXPECT_EQ(testsupport::ReadFileBytes(path), "old!");
+    }
 }
 
 TEST_F(QuickSelectDlgTest, TheNameDialogInsistsOnAName)

@@ -148,12 +148,18 @@ void CDrawToolBlock::LoadTools()
     for (auto& pTool : m_tools) pTool->m_pOwner = this;
 }
 
-void CDrawToolBlock::SaveTools()
+BOOL CDrawToolBlock::SaveTools()
 {
     CGoods* pStock = GetDataTables().FindStock(m_nStockId);
-    if (!pStock) return;
+    if (!pStock) return TRUE;
     // A lost write keeps the previous file whole rather than half of it.
-    SaveFileAtomically(pStock->GetToolFilePath(GetToolFileIndex()), BuildToolFile(m_tools));
+    if (SaveFileAtomically(pStock->GetToolFilePath(GetToolFileIndex()), BuildToolFile(m_tools))) return TRUE;
+    ReportSaveFailure("画线文件");
+    // The chart shows the lines the file holds, not one that would be gone
+    // at the next start.
+    LoadTools();
+    RedrawBlock(this);
+    return FALSE;
 }
 
 void CDrawToolBlock::ButtonDown(CPoint pt)
@@ -239,11 +245,12 @@ void CDrawToolBlock::ButtonUp(CPoint pt, BOOL bRight)
                 m_tools.push_back(std::move(pAdd));
                 BoxTool* pTool = m_tools.back().get();
                 m_tracker.m_pTool = pTool;
-                SaveTools();
-                CBlockDC dc;
-                if (dc) {
-                    pTool->Draw(dc, FALSE);
-                    pTool->DrawHandles(dc);
+                if (SaveTools()) {
+                    CBlockDC dc;
+                    if (dc) {
+                        pTool->Draw(dc, FALSE);
+                        pTool->DrawHandles(dc);
+                    }
                 }
             }
             // A tool chosen during the drag stays chosen.

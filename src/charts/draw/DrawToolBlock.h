@@ -92,8 +92,9 @@ public:
     BoxTool* HitTestTools(int x, int y, int* pPart);
     // The chart's stock's tool file of GetToolFileIndex replaces the list.
     void LoadTools();
-    // The list written over the file (through a temporary file).
-    void SaveTools();
+    // The list written over the file (through a temporary file). When that
+    // fails the user is told and the list goes back to what the file holds.
+    BOOL SaveTools();
     // Drawing mode: tools shown, drags make tools.
     BOOL IsDrawMode() const { return m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE; }
 

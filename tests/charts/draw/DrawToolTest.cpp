@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -522,6 +523,55 @@ TEST_F(DrawToolTest, HostSelectsMovesAndDeletes)
     chart.m_nToolCmd = 33954;
     chart.OnCommand(ID_TOOL_DELETE);
     EXPECT_EQ(chart.m_nToolCmd, 33954u);
+}
+
+// A drawing that cannot be saved (full disk, read-only tool file) is said at
+// once, and the chart shows the lines the file holds: a new line, a moved
+// one and a deleted one all go back to what the next start would show.
+TEST_F(DrawToolTest, AChangeThatCannotBeSavedIsToldAndUndone)
+{
+    Drag(33966, CPoint(205, 200), CPoint(305, 300));
+    ASSERT_EQ(chart.m_tools.size(), 1u);
+    const std::string path = Real("data/shanghai/Tool/600000.tl1");
+    const std::string held = testsupport::ReadFileBytes(path);
+    ASSERT_EQ(held.size(), 200u);
+    const int32_t nKey2 = chart.m_tools[0]->m_lKey2;
+    struct Change
+    {
+        const char* pszName;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"a new line", [&] { Drag(33955, CPoint(215, 400), CPoint(415, 300)); }},
+        {"a moved end",
+         [&] {
+             chart.m_nToolCmd = ID_TOOL_SELECT;
+             chart.LButtonDown(CPoint(305, 300));
+             chart.MouseMove(CPoint(405, 350));
+             chart.LButtonUp(CPoint(405, 350));
+         }},
+        {"a deleted line",
+         [&] {
+             chart.m_nToolCmd = ID_TOOL_SELECT;
+             chart.m_tracker.m_pTool = chart.m_tools[0].get();
+             chart.OnCommand(ID_TOOL_DELETE);
+         }},
+    };
+    for (const Change& change : changes) {
+        for (WriteFault fault : AllWriteFaults()) {
+            SCOPED_TRACE(std::string(change.pszName) + ", " + WriteFaultName(fault));
+            testsupport::MessageBoxRecorder boxes;
+            {
+                ScopedWriteFault failing(fault, path);
+                change.make();
+            }
+            EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存画线文件出错，操作失败！"});
+            ASSERT_EQ(chart.m_tools.size(), 1u);
+            EXPECT_EQ(chart.m_tools[0]->m_lKey2, nKey2);
+            EXPECT_EQ(chart.m_tracker.m_pTool, nullptr);
+            EXPECT_EQ(testsupport::ReadFileBytes(path), held);
+        }
+    }
 }
 
 TEST_F(DrawToolTest, ParallelTextAndRangeBand)
