@@ -100,7 +100,7 @@ void CQuoteListBlock::RefreshRowsFromStocks()
             const CGridField* pField = m_fields[j];
             if (IsIndicatorColumn(pField)) {
                 const CString strLine = pField->GetCaption();
-                if (!pGoods->m_mapIndicatorValues.count(strLine)) pGoods->CalcIndicatorValue(strLine, 0);
+                if (!pGoods->HasIndicatorValue(strLine)) pGoods->CalcIndicatorValue(strLine, 0);
             } else if (IsNameColumn(pField)) {
                 std::memcpy(pRow->m_szName, pGoods->m_szName, sizeof(pRow->m_szName));
             } else if (j < QUOTE_ROW_VALUES) {

@@ -13,6 +13,7 @@
 #include "data/Goods.h"
 #include "data/Pinyin.h"
 #include "data/StockListFile.h"
+#include "data/TradingTime.h"
 #include "formula/FormulaList.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -265,6 +266,56 @@ int CDataTables::GetTradeDateInt()
 {
     CSingleLock lock(&m_dataLock, TRUE);
     return m_nTradeDate;
+}
+
+void CDataTables::SetServerClock(int nDate, int nTime)
+{
+    std::lock_guard<std::mutex> lock(m_clockLock);
+    m_nServerDate = nDate;
+    m_nServerTime = nTime;
+    m_serverTold = std::chrono::steady_clock::now();
+}
+
+void CDataTables::MoveServerClock(int nTime)
+{
+    std::lock_guard<std::mutex> lock(m_clockLock);
+    if (m_nServerDate <= 0 || nTime < m_nServerTime) return;
+    m_nServerTime = nTime;
+    m_serverTold = std::chrono::steady_clock::now();
+}
+
+int CDataTables::GetLastWholeDay()
+{
+    const int nTradeDate = GetTradeDateInt();
+    if (nTradeDate <= 0) return 0;
+    int nDate = 0;
+    LONG nTime = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_clockLock);
+        if (m_nServerDate > 0) {
+            // Seconds of the day as told, run on since: past midnight the
+            // day has moved on, which closes the trading date too.
+            const auto nRun = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                               m_serverTold).count();
+            const long long nSeconds =
+                m_nServerTime / 10000 * 3600 + m_nServerTime / 100 % 100 * 60 + m_nServerTime % 100 + nRun;
+            nDate = nSeconds < 86400 ? m_nServerDate : m_nServerDate + 1;
+            nTime = nSeconds < 86400 ? static_cast<LONG>(nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 +
+                                                         nSeconds % 60)
+                                     : 0;
+        }
+    }
+    if (nDate == 0) {
+        nDate = GetLocalDateInt();
+        nTime = GetLocalTimeInt();
+    }
+    return IsTradeDateClosed(nTradeDate, nDate, nTime) ? nTradeDate : nTradeDate - 1;
+}
+
+void CDataTables::ForgetIndicatorValues()
+{
+    for (CGoods* pGoods : GetStocks())
+        if (pGoods) pGoods->ForgetIndicatorValues();
 }
 
 CTime CDataTables::GetTradeDate()

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -79,6 +81,22 @@ public:
     CTime GetTradeDate();
     int GetTradeDateInt();
 
+    // -- the server's clock: the date and time of day (YYYYMMDD, HHMMSS) it
+    // last told, in a time reply or a push; it runs on with the monotonic
+    // clock until the next word.
+    void SetServerClock(int nDate, int nTime);
+    // A push's time of day: the clock goes on from it on the date told, when
+    // one was; a time before the one told is left (it tells no date).
+    void MoveServerClock(int nTime);
+    // The newest date whose day bars are whole: the trading date once it has
+    // closed (by the server's clock, or the computer's before the server has
+    // told its own), else the day before it (the trading date - 1, a bound
+    // rather than a date); 0 while no trading date is known. The day files
+    // take no bar past it and every screening ends there.
+    int GetLastWholeDay();
+    // Drops every stock's indicator values (after day files came).
+    void ForgetIndicatorValues();
+
     // -- ex-rights table (read by workers, replaced by the download step)
     void LoadExRights();
     BOOL SaveExRights();
@@ -123,6 +141,11 @@ public:
     int m_nTradeDate = 0;        // YYYYMMDD
     int m_nStartTradeDate = 0;   // YYYYMMDD, the server date first taken over
     BOOL m_bStartDateSet = FALSE;
+    // The server's clock as last told (0: not yet), and when.
+    std::mutex m_clockLock;
+    int m_nServerDate = 0;
+    int m_nServerTime = 0;
+    std::chrono::steady_clock::time_point m_serverTold;
     std::atomic<int> m_nRequestSerial{REQUEST_SERIAL_FIRST};
     // The ex-rights table, ascending by (code, date); see the calls above.
     CExRightArray m_exRights;

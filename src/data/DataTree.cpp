@@ -89,6 +89,7 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
     if (pRecords == nullptr || nCount <= 0)
         return;
     const int nTradeDate = bDayFile ? 0 : GetMinuteKeyDate();
+    BOOL bChanged = FALSE;
     {
         // A download worker and a chart may merge into one file at once: the
         // read, merge and write go as one.
@@ -102,9 +103,14 @@ void CGoods::MergeBarFile(const CString& strPath, const BarFileRecord* pRecords,
         // would cut them off on the rewrite. Records that cannot be bars are
         // not written again.
         const std::vector<BarFileRecord> merged = MergeBarRecords(old, pRecords, nCount, bDayFile, nTradeDate);
+        bChanged = merged.size() != old.size() ||
+                   (!merged.empty() && std::memcmp(merged.data(), old.data(), merged.size() * sizeof(BarFileRecord)) != 0);
         // A folder that does not exist is not created: the write is dropped.
         SaveFileAtomically(strPath, AsBytes(merged));
     }
+    // Taken outside the data lock: an indicator worker holds the record's
+    // lock and then the data lock.
+    if (bDayFile && bChanged) ForgetIndicatorValues();
     if (n != 0) {
         const int nFullCode = GetFullCode();
         for (CIndexDayData* pStore : {&GetDataTables().m_indexBarsSH, &GetDataTables().m_indexBarsSZ}) {

@@ -211,8 +211,16 @@ public:
     void ResetDailyValues();
 
     // -- indicator values (need the formula evaluator)
+    // Over the day bars up to the last whole day; a value kept is good while
+    // that day stays and the day file does not change.
     double CalcIndicatorValue(const CString& strLine, int nBack);
     double GetCachedIndicatorValue(const CString& strLine);
+    BOOL HasIndicatorValue(const CString& strLine);
+    // Drops the values kept (the day file changed).
+    void ForgetIndicatorValues();
+    // Drops the values kept unless they were computed up to this last whole
+    // day; called under m_mutex.
+    void KeepIndicatorValuesOf(int nLastWholeDay);
 
     // -- data tree paths and bar files (implemented with the data tree)
     CString GetHisDayFilePath(int n) const;
@@ -263,8 +271,9 @@ public:
     float m_fPbRatio = 0;       // price-to-book ratio
     float m_fThirdRatio = 0;    // kept as received; no screen shows it
     int m_nQuoteTime = 0;       // HHMMSS of the last quote
-    // "definition-line" -> value
+    // "definition-line" -> value, computed up to m_nIndicatorDay
     std::map<CString, double> m_mapIndicatorValues;
+    int m_nIndicatorDay = 0;
     // date -> big-order totals; both guarded by m_bigBillLock
     std::map<int, BigBillTotals> m_mapBigBill;
     int m_bBigBillLoaded = 0;
@@ -274,7 +283,7 @@ public:
     CCriticalSection m_bigBillLock;
     // Data sets held for this stock, owned.
     std::vector<CHisDataSet*> m_dataSets;
-    // Guards CalcIndicatorValue.
+    // Guards CalcIndicatorValue and the values kept.
     CMutex m_mutex;
     int m_bSectorIndex = 0;
     char m_szFullName[32] = {};

@@ -47,6 +47,7 @@ double CGoods::CalcIndicatorValue(const CString& strLine, int nBack)
         nBack = 0;
     // Screening and sort workers compute on their own threads.
     CSingleLock lock(&m_mutex, TRUE);
+    KeepIndicatorValuesOf(GetDataTables().GetLastWholeDay());
 
     // "definition-line"
     const int nDash = strLine.Find('-');
@@ -60,6 +61,7 @@ double CGoods::CalcIndicatorValue(const CString& strLine, int nBack)
     bars.m_pOwner = this;
     bars.m_nKind = DATASET_DAY_BARS;
     bars.m_nKey = DATASET_PERIOD_DAY;
+    bars.EndAtLastWholeDay();
     bars.Load();
     const int nCount = bars.m_nCount;
     if (nCount <= 0)
@@ -78,8 +80,31 @@ double CGoods::GetCachedIndicatorValue(const CString& strLine)
 {
     // Screening workers fill the map under the record's mutex; read under it too.
     CSingleLock lock(&m_mutex, TRUE);
+    KeepIndicatorValuesOf(GetDataTables().GetLastWholeDay());
     const auto it = m_mapIndicatorValues.find(strLine);
     if (it != m_mapIndicatorValues.end())
         return it->second;
     return CalcIndicatorValue(strLine, 0);
+}
+
+BOOL CGoods::HasIndicatorValue(const CString& strLine)
+{
+    CSingleLock lock(&m_mutex, TRUE);
+    KeepIndicatorValuesOf(GetDataTables().GetLastWholeDay());
+    return m_mapIndicatorValues.count(strLine) != 0;
+}
+
+void CGoods::ForgetIndicatorValues()
+{
+    CSingleLock lock(&m_mutex, TRUE);
+    m_mapIndicatorValues.clear();
+}
+
+void CGoods::KeepIndicatorValuesOf(int nLastWholeDay)
+{
+    // The close (or a new trading date) moves the last whole day: the values
+    // of the day before are no longer the columns' values.
+    if (m_nIndicatorDay == nLastWholeDay) return;
+    m_mapIndicatorValues.clear();
+    m_nIndicatorDay = nLastWholeDay;
 }

@@ -1,5 +1,6 @@
 #include "data/HisDataSet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,21 +74,13 @@ void CHisDataSet::Load()
     ULONGLONG nRecords = 0;
     if (!OpenBarFile(file, m_pOwner->GetHisDayFilePath(1), nRecords))
         return;
-    LONGLONG n = static_cast<LONGLONG>(nRecords);
-    if (m_nSkip > 0)
-        n = m_nSkip >= n ? 0 : n - m_nSkip;
-    LONGLONG nFirst = 0;
-    if (m_nLimit > 0 && m_nLimit < n) {
-        nFirst = n - m_nLimit;
-        n = m_nLimit;
-    }
-    // No more than the history the program keeps: a longer file gives its
-    // newest bars.
+    // No more than the history the program keeps, and the newest bars the
+    // skip leaves out: a longer file gives its newest records.
     constexpr LONGLONG nMax = BAR_FILE_MAX_RECORDS;
-    if (n > nMax) {
-        nFirst += n - nMax;
-        n = nMax;
-    }
+    const LONGLONG nSkip = m_nSkip > 0 ? m_nSkip : 0;
+    LONGLONG n = static_cast<LONGLONG>(nRecords);
+    const LONGLONG nFirst = n > nMax + nSkip ? n - (nMax + nSkip) : 0;
+    n -= nFirst;
     if (n <= 0 || file.Seek(nFirst * BAR_FILE_RECORD_SIZE, CFile::begin) < 0)
         return;
     // The file records are read into the set's own buffer and converted in
@@ -100,19 +93,63 @@ void CHisDataSet::Load()
     file.Close();
     static_assert(sizeof(BarFileRecord) == sizeof(BarRecord));
     const auto* pFile = static_cast<const char*>(m_pRecords);
-    for (size_t i = 0; i < nRead; ++i) {
+    auto readRecord = [pFile](size_t i) {
         BarFileRecord rec;
         std::memcpy(&rec, pFile + i * sizeof(BarFileRecord), sizeof(rec));
-        if (rec.m_nDate <= 19800101 || rec.m_nDate >= 20300101 || rec.m_nVolume <= 0 || rec.m_nOpen <= 0 ||
-            rec.m_nHigh <= 0 || rec.m_nLow <= 0 || rec.m_nClose <= 0)
-            continue;
-        AddBar(BarRecord::FromFileRecord(rec));
+        return rec;
+    };
+    // The skip counts the days within the dates kept, so an offset reaches
+    // back from the same day for every stock whatever its file holds past it.
+    // Without a skip or a bound on the count every usable record is taken:
+    // no need to count them first.
+    LONGLONG nKept = static_cast<LONGLONG>(nRead);
+    if (nSkip > 0 || m_nLimit > 0 || nKept > nMax) {
+        nKept = 0;
+        for (size_t i = 0; i < nRead; ++i)
+            if (IsUsableRecord(readRecord(i))) ++nKept;
     }
+    LONGLONG nTake = nKept > nSkip ? nKept - nSkip : 0;
+    if (m_nLimit > 0 && nTake > m_nLimit)
+        nTake = m_nLimit;
+    nTake = std::min(nTake, nMax);
+    // The oldest of them beyond that many stay out.
+    LONGLONG nLeaveOut = (nKept > nSkip ? nKept - nSkip : 0) - nTake;
+    for (size_t i = 0; i < nRead && nTake > 0; ++i) {
+        const BarFileRecord rec = readRecord(i);
+        if (!IsUsableRecord(rec))
+            continue;
+        if (nLeaveOut > 0) {
+            --nLeaveOut;
+            continue;
+        }
+        AddBar(BarRecord::FromFileRecord(rec));
+        --nTake;
+    }
+}
+
+void CHisDataSet::EndAtLastWholeDay()
+{
+    const int nLast = GetDataTables().GetLastWholeDay();
+    if (nLast <= 0)
+        return;
+    m_nFromDate = 0;
+    m_nToDate = nLast;
+}
+
+BOOL CHisDataSet::IsInDateRange(int nDate) const
+{
+    return m_nFromDate == -1 || m_nToDate == -1 || (nDate >= m_nFromDate && nDate <= m_nToDate);
+}
+
+BOOL CHisDataSet::IsUsableRecord(const BarFileRecord& rec) const
+{
+    return rec.m_nDate > 19800101 && rec.m_nDate < 20300101 && rec.m_nVolume > 0 && rec.m_nOpen > 0 &&
+           rec.m_nHigh > 0 && rec.m_nLow > 0 && rec.m_nClose > 0 && IsInDateRange(rec.m_nDate);
 }
 
 void CHisDataSet::AddBar(const BarRecord& bar)
 {
-    if (m_nFromDate != -1 && m_nToDate != -1 && (bar.m_nDate < m_nFromDate || bar.m_nDate > m_nToDate))
+    if (!IsInDateRange(bar.m_nDate))
         return;
     if (m_nCount >= m_nCapacity && !Reserve(m_nCapacity + DATASET_BAR_GROWTH, sizeof(BarRecord)))
         return;

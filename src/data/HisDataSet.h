@@ -45,6 +45,9 @@ public:
 
     // Adds one bar with the date range and the folding of m_nKey.
     void AddBar(const BarRecord& bar);
+    // Keeps the dates up to the last whole day (CDataTables::GetLastWholeDay),
+    // as every screening and indicator column reads the day files.
+    void EndAtLastWholeDay();
     // Same week, month or year by m_nKey (YYYYMMDD dates).
     BOOL IsSamePeriod(int nEarlier, int nLater) const;
 
@@ -62,7 +65,7 @@ public:
     // Dates kept (YYYYMMDD); both must be set for the range to apply.
     int m_nFromDate = -1;
     int m_nToDate = -1;
-    // Newest bars of the file left out.
+    // Newest days within the dates left out.
     short m_nSkip = 0;
     // Most bars read (<= 0: all).
     short m_nLimit = -1;
@@ -74,6 +77,9 @@ public:
     BarRecord m_lastBar;
 
 protected:
+    BOOL IsInDateRange(int nDate) const;
+    // A file record that is a bar, within the dates.
+    BOOL IsUsableRecord(const BarFileRecord& rec) const;
     // Makes room for nCount records of nRecordSize bytes, keeping the held
     // ones; FALSE when the memory cannot be had.
     BOOL Reserve(int nCount, size_t nRecordSize);

@@ -54,6 +54,11 @@ BOOL IsTradingTime(LONG t)
     return (t >= 93000 && t <= 113000) || (t >= 130000 && t <= 150000);
 }
 
+BOOL IsTradeDateClosed(int nTradeDate, int nDate, LONG nTime)
+{
+    return nDate > nTradeDate || (nDate == nTradeDate && nTime > MARKET_CLOSE_TIME);
+}
+
 LONG TimeToMinuteIndex(LONG t)
 {
     // Inside the sessions the HHMM grid gives the index; it only differs in

@@ -23,6 +23,11 @@ int NextMinuteHhmm(int nHhmmss);
 // (seconds ignored), -1 outside the sessions.
 LONG TimeToMinuteIndex(LONG nTime);
 BOOL IsTradingTime(LONG nTime);
+// The end of the day's trading (HHMMSS; 15:00:00 still trades).
+constexpr LONG MARKET_CLOSE_TIME = 150000;
+// Whether the trading date's bars are whole at a date and time of day
+// (YYYYMMDD, HHMMSS): the date has passed it, or on the day itself the close.
+BOOL IsTradeDateClosed(int nTradeDate, int nDate, LONG nTime);
 // Moves an HHMMSS time in the gaps before, between and after the sessions
 // onto the nearest boundary in place; TRUE when it changed the value.
 BOOL ClampTradingTime(LONG* pTime);

@@ -217,8 +217,12 @@ void CDownLoadDlg::EndInstall(CInstallRun& run)
         pTask->m_nState = TASK_INSTALLED;
         UpdateTaskRow(pTask.get());
     }
-    // The indexes' bars that the indicators read come from their day files.
-    if (run.bDayFiles) GetDataTables().LoadIndexDayBars();
+    // The indexes' bars that the indicators read come from their day files,
+    // and the quote list's indicator values are computed from them anew.
+    if (run.bDayFiles) {
+        GetDataTables().LoadIndexDayBars();
+        GetDataTables().ForgetIndicatorValues();
+    }
     // The day's history counts as fetched only when every day file came.
     if (m_bDayFilesQueued && !run.bDayFileFailed) {
         GetAppSession().m_nDownLoadDate = m_nDayFilesDate;

@@ -292,6 +292,7 @@ void CQuoteServerSocket::OnServerTime(const BYTE* pBody, int nLength)
         return;
     g_nServerDate = reply.nServerDate;
     g_nServerTime = reply.nServerTime;
+    GetDataTables().SetServerClock(reply.nServerDate, reply.nServerTime);
     BOOL bNewDay = FALSE;
     {
         CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
@@ -320,6 +321,7 @@ void CQuoteServerSocket::OnStockPush(const BYTE* pBody, int nLength)
     StockPush push;
     if (!DecodeStockPush(std::span<const BYTE>(pBody, nLength > 0 ? static_cast<size_t>(nLength) : 0), push)) return;
     g_nServerTime = push.nServerTime;
+    GetDataTables().MoveServerClock(push.nServerTime);
     CGoods* pGoods = GetDataTables().FindStock(push.nFullCode);
     if (!pGoods || !push.pRecord) return;
     // The record sits unaligned in the receive buffer.

@@ -35,11 +35,7 @@ void LoadScreeningBars(CHisDataSet& set, CGoods& goods, int nPeriodKey, short nS
     set.m_nKind = DATASET_DAY_BARS;
     set.m_nKey = nPeriodKey;
     set.m_nSkip = nSkip;
-    const int nTradeDate = GetDataTables().GetTradeDateInt();
-    if (nTradeDate > 0) {
-        set.m_nFromDate = 0;
-        set.m_nToDate = nTradeDate - 1;
-    }
+    set.EndAtLastWholeDay();
     set.Load();
 }
 

@@ -23,9 +23,9 @@ class CXGCondition;
 void AdjustBarsBackward(BarRecord* pBars, int nCount);
 
 // Loads a stock's day file into the set for a screening, aggregated to the
-// period key, the newest nSkip records left out. The files' whole days only:
-// a bar of the trading date (one a chart wrote while the day was running)
-// is left out, so every stock is screened on the same last day.
+// period key, up to the last whole day (the trading date once it has closed,
+// else the day before), the newest nSkip days up to there left out: every
+// stock is screened on the same last day whatever its file holds past it.
 void LoadScreeningBars(CHisDataSet& set, CGoods& goods, int nPeriodKey, short nSkip = 0);
 
 // The full code of a range entry ("SH600000 name"): the text up to its

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "app/AppFormulaHost.h"
 #include "data/DataTables.h"
@@ -264,6 +265,43 @@ TEST_F(GoodsIndicatorTest, CachedValueIsKeptUntilComputedAgain)
     // A computation a few bars back replaces the kept value of that text.
     EXPECT_NEAR(m_pSH->CalcIndicatorValue("PX-CL", 2), a.close[9], 1e-4);
     EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), a.close[9], 1e-4);
+}
+
+TEST_F(GoodsIndicatorTest, TheColumnsReadTheClosedDayOnceTheSessionHasEnded)
+{
+    // The file's newest bar is the trading date's (a chart wrote it, or the
+    // day download after the close).
+    const std::vector<RawBar> raw = SplitBars();
+    const int nTradeDate = kFirstDate + 11;
+    GetDataTables().m_nTradeDate = nTradeDate;
+    {
+        testsupport::ServerClockAt clock(nTradeDate, 103000);
+        EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), raw[10].close / 1000.0, 1e-4) << "the day before";
+        EXPECT_TRUE(m_pSH->HasIndicatorValue("PX-CL"));
+    }
+    {
+        // The close moves the last whole day: the value kept is not the column's.
+        testsupport::ServerClockAt clock(nTradeDate, 150500);
+        EXPECT_FALSE(m_pSH->HasIndicatorValue("PX-CL"));
+        EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), raw[11].close / 1000.0, 1e-4) << "the closed day";
+        // A day file that changes drops the values computed from it.
+        BarFileRecord r;
+        std::memset(&r, 0, sizeof(r));
+        r.m_nDate = nTradeDate;
+        r.m_nOpen = r.m_nHigh = r.m_nLow = r.m_nClose = 11800;
+        r.m_nPreClose = raw[10].close;
+        r.m_nVolume = 2000;
+        r.m_nAmount = 40000;
+        m_pSH->MergeBarFile(m_pSH->GetHisDayFilePath(1), &r, 1, 1, 0);
+        EXPECT_FALSE(m_pSH->HasIndicatorValue("PX-CL"));
+        EXPECT_NEAR(m_pSH->GetCachedIndicatorValue("PX-CL"), 11.8, 1e-4);
+        // The same bars again keep them.
+        m_pSH->MergeBarFile(m_pSH->GetHisDayFilePath(1), &r, 1, 1, 0);
+        EXPECT_TRUE(m_pSH->HasIndicatorValue("PX-CL"));
+        // So does an install of day files: every stock's values go.
+        GetDataTables().ForgetIndicatorValues();
+        EXPECT_FALSE(m_pSH->HasIndicatorValue("PX-CL"));
+    }
 }
 
 TEST_F(GoodsIndicatorTest, HostServesOtherIndicatorsIndexBarsAndBigOrders)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/BarFile.h"
@@ -15,6 +16,7 @@
 #include "platform/SystemPath.h"
 
 using testsupport::ReadFileBytes;
+using testsupport::ServerClockAt;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
@@ -188,6 +190,100 @@ TEST_F(DataSetTest, LoadKeepsOnlyPlausibleBars)
     orphan.Load();
     EXPECT_EQ(orphan.m_nCount, 0);
     EXPECT_EQ(orphan.m_pRecords, nullptr);
+}
+
+TEST_F(DataSetTest, TheLastWholeDayIsTheTradingDateOnceItHasClosed)
+{
+    // Friday 2024-01-05 and the Monday after it.
+    const struct
+    {
+        int nTradeDate, nServerDate, nServerTime, nLastWhole;
+    } rows[] = {
+        {20240105, 20240105, 91500, 20240104},   // before the open
+        {20240105, 20240105, 103000, 20240104},  // the session runs
+        {20240105, 20240105, 150000, 20240104},  // 15:00:00 still trades
+        {20240105, 20240105, 150001, 20240105},  // closed
+        {20240105, 20240105, 200500, 20240105},  // the evening
+        {20240105, 20240105, 235959, 20240105},
+        {20240105, 20240106, 20000, 20240105},   // after midnight, the trading date not yet moved on
+        {20240105, 20240106, 80000, 20240105},   // Saturday morning
+        {20240108, 20240106, 100000, 20240107},  // a server that tells Monday at the weekend: Friday's bar is the newest
+        {20240108, 20240108, 80000, 20240107},   // Monday before the open
+        {20240108, 20240108, 93000, 20240107},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.nServerDate << " " << r.nServerTime);
+        GetDataTables().m_nTradeDate = r.nTradeDate;
+        ServerClockAt clock(r.nServerDate, r.nServerTime);
+        EXPECT_EQ(GetDataTables().GetLastWholeDay(), r.nLastWhole);
+    }
+
+    // A push moves the clock on the date told, never back.
+    GetDataTables().m_nTradeDate = 20240105;
+    {
+        ServerClockAt clock(20240105, 140000);
+        GetDataTables().MoveServerClock(150500);
+        EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240105);
+        GetDataTables().MoveServerClock(93000);
+        EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240105);
+    }
+    // Before the server has told a date, the computer's clock decides (a
+    // trading date long past has closed, one to come has not); a push alone
+    // tells no date.
+    GetDataTables().MoveServerClock(100000);
+    GetDataTables().m_nTradeDate = 20100506;
+    EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20100506);
+    GetDataTables().m_nTradeDate = 20991231;
+    EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20991230);
+    GetDataTables().m_nTradeDate = 0;
+    EXPECT_EQ(GetDataTables().GetLastWholeDay(), 0);
+    GetDataTables().m_nTradeDate = 20100506;
+}
+
+TEST_F(DataSetTest, TheSkipCountsDaysBackFromTheLastWholeDayForEveryStock)
+{
+    // One file ends on the day before the trading date, another holds the
+    // trading date's bar too, a third an unusable record past its last bar.
+    CGoods other;
+    other.m_cMarket = 1;
+    other.m_nCode = 3;
+    CGoods torn;
+    torn.m_cMarket = 1;
+    torn.m_nCode = 4;
+    WriteDayFile({FileBar(20100503, 3000), FileBar(20100504, 4000), FileBar(20100505, 5000)});
+    WriteFileBytes(ToRealPath(other.GetHisDayFilePath(1)),
+                   Bytes({FileBar(20100503, 3000), FileBar(20100504, 4000), FileBar(20100505, 5000),
+                          FileBar(20100506, 6000)}));
+    WriteFileBytes(ToRealPath(torn.GetHisDayFilePath(1)),
+                   Bytes({FileBar(20100503, 3000), FileBar(20100504, 4000), FileBar(20100505, 5000),
+                          FileBar(20100506, 0, 0, 0, 0, 0)}));
+    auto newest = [this](CGoods& goods, short nSkip) {
+        CHisDataSet set;
+        Prepare(set, DATASET_PERIOD_DAY);
+        set.m_pOwner = &goods;
+        set.m_nSkip = nSkip;
+        set.EndAtLastWholeDay();
+        set.Load();
+        return set.m_nCount > 0 ? set.GetBars()[set.m_nCount - 1].m_nDate : 0;
+    };
+    GetDataTables().m_nTradeDate = 20100506;
+    {
+        ServerClockAt clock(20100506, 103000);
+        for (short nSkip = 0; nSkip <= 3; ++nSkip) {
+            SCOPED_TRACE(nSkip);
+            const int nExpected = nSkip < 3 ? 20100505 - nSkip : 0;
+            EXPECT_EQ(newest(m_goods, nSkip), nExpected);
+            EXPECT_EQ(newest(other, nSkip), nExpected);
+            EXPECT_EQ(newest(torn, nSkip), nExpected);
+        }
+    }
+    {
+        // Closed: the trading date's bar is read, and the skip counts from it.
+        ServerClockAt clock(20100506, 160000);
+        EXPECT_EQ(newest(other, 0), 20100506);
+        EXPECT_EQ(newest(other, 1), 20100505);
+        EXPECT_EQ(newest(m_goods, 0), 20100505);
+    }
 }
 
 TEST_F(DataSetTest, WeeksFoldMondayToFriday)

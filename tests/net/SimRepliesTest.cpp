@@ -480,6 +480,40 @@ TEST(SimMarketDays, EachDateOpensFromTheClosesTheDateBeforeDealtAndItsDayFilesAg
     }
 }
 
+TEST(SimMarketDays, TheDayFileTakesTheTradingDateOnceTheMarketHasClosed)
+{
+    EnsureQtApp();
+    // Wednesday 2024-01-03; the day before traded.
+    const int nDate = 20240103;
+    std::string session;
+    for (const int nTime : {93500, 145900, 150000, 150001, 160000, 235959}) {
+        SCOPED_TRACE(nTime);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(nDate, nTime));
+        const bool bClosed = nTime > 150000;
+        const std::string file = market.DayFile(600000);
+        ASSERT_GE(file.size(), 56u * 2);
+        ASSERT_EQ(file.size() % 56, 0u);
+        const size_t at = file.size() - 56;
+        EXPECT_EQ(LeInt(file, at), bClosed ? nDate : 20240102);
+        if (!bClosed) {
+            if (session.empty()) session = file;
+            EXPECT_EQ(file, session) << "the finished days only, whatever the time";
+            continue;
+        }
+        // The closed day is the day as the quotes tell it, behind the very
+        // days a fetch in the session got: a resume takes the closed day.
+        ASSERT_EQ(file.size(), session.size() + 56);
+        EXPECT_EQ(file.compare(0, session.size(), session), 0);
+        Served d;
+        ASSERT_TRUE(market.Serve(600000, d));
+        EXPECT_EQ(LeInt(file, at + 16), d.nLast) << "close";
+        EXPECT_EQ(LeInt(file, at + 8), d.nHigh) << "high";
+        EXPECT_EQ(LeInt(file, at + 12), d.nLow) << "low";
+        EXPECT_EQ(LeInt(file, at + 28), d.nPreClose) << "previous close";
+    }
+}
+
 TEST(SimMarketDays, NoTradeOutsideTheSessionsAndTheQueueStandsOnTheBook)
 {
     EnsureQtApp();

@@ -76,11 +76,12 @@ protected:
         view.reset();
         GetAppSession().m_bFree = TRUE;
     }
-    bool StartAndLogIn()
+    // The market at a time of day, its clock running at a speed.
+    bool StartAndLogIn(const char* pszTime = "133000", const char* pszSpeed = "600")
     {
         const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                            "--date", std::to_string(kDate), "--time", "133000", "--push-ms", "50",
-                                            "--speed", "600", "--push-codes", "1"};
+                                            "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50",
+                                            "--speed", pszSpeed, "--push-codes", "1"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
         if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
@@ -95,6 +96,23 @@ protected:
         GetDataTables().GetFormulas().LoadFormulas();
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+    // A stock's K-line once its bars reach today's, and its day file then.
+    void KLineAndDayFile(int nFullCode, const CHisPic*& pKLine, std::vector<BarFileRecord>& file)
+    {
+        CGoods* pStock = GetDataTables().FindStock(nFullCode);
+        ASSERT_NE(pStock, nullptr);
+        OpenPage(nFullCode);
+        ASSERT_TRUE(page->OnKeyCode("05"));
+        auto* pChart = dynamic_cast<CHisPic*>(page->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            return pChart->m_nBarCount > 200 && pChart->m_nDataEnd == pChart->m_nBarCount &&
+                   pChart->m_pBars[pChart->m_nDataEnd - 1].m_nDate == kDate;
+        }));
+        ASSERT_TRUE(ReadBarFile(pStock->GetHisDayFilePath(1), file, TRUE));
+        ASSERT_FALSE(file.empty());
+        pKLine = pChart;
     }
     // The page of a stock, shown and asking.
     void OpenPage(int nFullCode)
@@ -330,20 +348,25 @@ TEST_F(PicPageSimTest, TheKLineWritesWholeDaysOnlyToTheDayFile)
 {
     // In the session: the chart shows today's bar as it stands, and the day
     // file takes the days before it, as every other stock's file has them.
-    ASSERT_TRUE(StartAndLogIn());
+    // The clock all but stands, so the session stays a session.
+    ASSERT_TRUE(StartAndLogIn("133000", "0.001"));
     ASSERT_EQ(GetDataTables().GetTradeDateInt(), kDate);
-    CGoods* pStock = GetDataTables().FindStock(600001);
-    ASSERT_NE(pStock, nullptr);
-    OpenPage(600001);
-    ASSERT_TRUE(page->OnKeyCode("05"));
-    auto* pKLine = dynamic_cast<CHisPic*>(page->GetChart());
-    ASSERT_NE(pKLine, nullptr);
-    ASSERT_TRUE(PumpUntil([&] {
-        return pKLine->m_nBarCount > 200 && pKLine->m_nDataEnd == pKLine->m_nBarCount &&
-               pKLine->m_pBars[pKLine->m_nDataEnd - 1].m_nDate == kDate;
-    }));
+    const CHisPic* pKLine = nullptr;
     std::vector<BarFileRecord> file;
-    ASSERT_TRUE(ReadBarFile(pStock->GetHisDayFilePath(1), file, TRUE));
-    ASSERT_FALSE(file.empty());
+    ASSERT_NO_FATAL_FAILURE(KLineAndDayFile(600001, pKLine, file));
     EXPECT_EQ(file.back().m_nDate, pKLine->m_pBars[pKLine->m_nDataEnd - 2].m_nDate) << "up to the day before";
+}
+
+TEST_F(PicPageSimTest, AfterTheCloseTheKLineWritesTheClosedDay)
+{
+    ASSERT_TRUE(StartAndLogIn("160000", "0.001"));
+    const CHisPic* pKLine = nullptr;
+    std::vector<BarFileRecord> file;
+    ASSERT_NO_FATAL_FAILURE(KLineAndDayFile(600001, pKLine, file));
+    ASSERT_GE(file.size(), 2u);
+    const BarRecord& today = pKLine->m_pBars[pKLine->m_nDataEnd - 1];
+    EXPECT_EQ(file.back().m_nDate, kDate) << "the closed day";
+    EXPECT_EQ(file.back().m_nClose, static_cast<int32_t>(today.m_fClose * 1000));
+    EXPECT_EQ(file.back().m_nVolume, static_cast<int32_t>(today.m_fVolume));
+    EXPECT_EQ(file[file.size() - 2].m_nDate, pKLine->m_pBars[pKLine->m_nDataEnd - 2].m_nDate);
 }

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/HisDataSet.h"
 #include "data/StockGroup.h"
 #include "platform/SystemPath.h"
 #include "screening/ScreeningRun.h"
@@ -188,7 +189,7 @@ TEST_F(ScreeningRunTest, RangeEntriesAndStoringTheHits)
     EXPECT_EQ(stocks.size(), 2u);  // the old sector is untouched
 }
 
-TEST_F(ScreeningRunTest, ABarOfTheTradingDateInADayFileIsNotScreened)
+TEST_F(ScreeningRunTest, ABarOfTheTradingDateInADayFileIsNotScreenedWhileTheSessionRuns)
 {
     // Both stocks crossed on the last whole day; 600002's file also holds the
     // trading date's bar as a chart wrote it while the day was running.
@@ -201,7 +202,70 @@ TEST_F(ScreeningRunTest, ABarOfTheTradingDateInADayFileIsNotScreened)
     m_run.m_range = {600001, 600002};
     m_run.m_conditions = {&m_cross};
     GetDataTables().m_nTradeDate = nTradeDate;
-    const std::vector<DWORD> hits = m_run.Run();
+    for (const int nTime : {93000, 143000, 150000}) {
+        SCOPED_TRACE(nTime);
+        testsupport::ServerClockAt clock(nTradeDate, nTime);
+        EXPECT_EQ(m_run.Run(), (std::vector<DWORD>{600001, 600002})) << "every stock ends at the same whole day";
+    }
     GetDataTables().m_nTradeDate = 0;
-    EXPECT_EQ(hits, (std::vector<DWORD>{600001, 600002})) << "every stock ends at the same whole day";
+}
+
+TEST_F(ScreeningRunTest, AfterTheCloseTheClosedDayIsScreened)
+{
+    // By hand: closes 5 5 5 5 5 5 5 5 4 6 over opens of 5. On the day before
+    // the trading date the close (4) is under the open (5): no cross. On the
+    // trading date the close (6) goes over the open (5) from under it: the
+    // close crosses the open that day, and only that day.
+    const std::vector<BarRecord> bars = MakeBars({5, 5, 5, 5, 5, 5, 5, 5, 4, 6}, std::vector<float>(10, 5));
+    WriteDayFile(600002, bars);
+    const int nTradeDate = bars.back().m_nDate;
+    m_run.m_range = {600002};
+    m_run.m_conditions = {&m_cross};
+    GetDataTables().m_nTradeDate = nTradeDate;
+    const struct
+    {
+        int nDate, nTime;
+        bool bHit;
+    } rows[] = {
+        {nTradeDate, 103000, false},                      // the session runs: the day before is the last
+        {nTradeDate, 150001, true},                       // closed
+        {nTradeDate, 200500, true},                       // the evening
+        {nTradeDate + 1, 20000, true},                    // after midnight, on the same trading date
+        {nTradeDate + 1, 85900, true},                    // before the next open
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.nDate << " " << r.nTime);
+        testsupport::ServerClockAt clock(r.nDate, r.nTime);
+        EXPECT_EQ(m_run.Run(), r.bHit ? std::vector<DWORD>{600002} : std::vector<DWORD>{});
+    }
+    GetDataTables().m_nTradeDate = 0;
+}
+
+TEST_F(ScreeningRunTest, AnOffsetCountsDaysBackFromTheSameDayForEveryStock)
+{
+    // 600002's file holds a bar past the last whole day, 600001's does not.
+    const std::vector<BarRecord> bars = MakeBars({5, 5, 5, 5, 5, 5, 5, 4, 6, 4}, std::vector<float>(10, 5));
+    WriteDayFile(600001, std::vector<BarRecord>(bars.begin(), bars.end() - 1));
+    WriteDayFile(600002, bars);
+    const int nTradeDate = bars.back().m_nDate;
+    GetDataTables().m_nTradeDate = nTradeDate;
+    auto newest = [](int nFullCode, short nSkip) {
+        CHisDataSet set;
+        LoadScreeningBars(set, *GetDataTables().FindStock(nFullCode), DATASET_PERIOD_DAY, nSkip);
+        return set.m_nCount > 0 ? set.GetBars()[set.m_nCount - 1].m_nDate : 0;
+    };
+    {
+        testsupport::ServerClockAt clock(nTradeDate, 103000);
+        for (short nSkip = 0; nSkip <= 2; ++nSkip) {
+            SCOPED_TRACE(nSkip);
+            EXPECT_EQ(newest(600001, nSkip), bars[8 - nSkip].m_nDate);
+            EXPECT_EQ(newest(600002, nSkip), bars[8 - nSkip].m_nDate);
+        }
+    }
+    {
+        testsupport::ServerClockAt clock(nTradeDate, 160000);
+        EXPECT_EQ(newest(600002, 0), nTradeDate);
+        EXPECT_EQ(newest(600002, 1), bars[8].m_nDate);
+    }
+    GetDataTables().m_nTradeDate = 0;
 }

@@ -28,4 +28,14 @@ CGoods* AddStockOfKind(int nFullCode, const char* pszName)
     return pGoods;
 }
 
+ServerClockAt::ServerClockAt(int nDate, int nTime)
+{
+    GetDataTables().SetServerClock(nDate, nTime);
+}
+
+ServerClockAt::~ServerClockAt()
+{
+    GetDataTables().SetServerClock(0, 0);
+}
+
 }  // namespace testsupport

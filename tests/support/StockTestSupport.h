@@ -12,4 +12,15 @@ CGoods* AddStock(int nFullCode, const char* pszName);
 // The same with its kind reckoned (a bond's code gives kind 5 or 6).
 CGoods* AddStockOfKind(int nFullCode, const char* pszName);
 
+// The server's clock told (date YYYYMMDD, time HHMMSS) while it lives, and
+// forgotten after it, so the last whole day is the test's own.
+class ServerClockAt
+{
+public:
+    ServerClockAt(int nDate, int nTime);
+    ~ServerClockAt();
+    ServerClockAt(const ServerClockAt&) = delete;
+    ServerClockAt& operator=(const ServerClockAt&) = delete;
+};
+
 }  // namespace testsupport

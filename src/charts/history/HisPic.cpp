@@ -53,15 +53,16 @@ std::vector<BarFileRecord> ToFileRecords(const BarRecord* pBars, int nFirst, int
     return out;
 }
 
-// The end of the bars the day file takes: the trading date's bar still moves
-// with the quotes, and a day file holds whole days only, so every stock's file
-// ends at the same day whichever charts were opened.
+// The end of the bars the day file takes: the last whole day's (the trading
+// date once it has closed, else the day before); the running day's bar still
+// moves with the quotes, and a day file holds whole days only, so every
+// stock's file ends at the same day whichever charts were opened.
 int WholeDaysEnd(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod)
 {
     if (nPeriod != PERIOD_DAY) return nEnd;
-    const int nTradeDate = GetDataTables().GetTradeDateInt();
-    if (nTradeDate <= 0) return nEnd;
-    while (nEnd > nFirst && pBars[nEnd - 1].m_nDate >= nTradeDate) --nEnd;
+    const int nLastWhole = GetDataTables().GetLastWholeDay();
+    if (nLastWhole <= 0) return nEnd;
+    while (nEnd > nFirst && pBars[nEnd - 1].m_nDate > nLastWhole) --nEnd;
     return nEnd;
 }
 
