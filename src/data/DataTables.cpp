@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -270,7 +269,7 @@ int CDataTables::GetTradeDateInt()
 
 void CDataTables::SetServerClock(int nDate, int nTime)
 {
-    std::lock_guard<std::mutex> lock(m_clockLock);
+    CSingleLock lock(&m_clockLock, TRUE);
     m_nServerDate = nDate;
     m_nServerTime = nTime;
     m_serverTold = std::chrono::steady_clock::now();
@@ -278,7 +277,7 @@ void CDataTables::SetServerClock(int nDate, int nTime)
 
 void CDataTables::MoveServerClock(int nTime)
 {
-    std::lock_guard<std::mutex> lock(m_clockLock);
+    CSingleLock lock(&m_clockLock, TRUE);
     if (m_nServerDate <= 0 || nTime < m_nServerTime) return;
     m_nServerTime = nTime;
     m_serverTold = std::chrono::steady_clock::now();
@@ -291,7 +290,7 @@ int CDataTables::GetLastWholeDay()
     int nDate = 0;
     LONG nTime = 0;
     {
-        std::lock_guard<std::mutex> lock(m_clockLock);
+        CSingleLock lock(&m_clockLock, TRUE);
         if (m_nServerDate > 0) {
             // Seconds of the day as told, run on since: past midnight the
             // day has moved on, which closes the trading date too.

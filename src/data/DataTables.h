@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -142,7 +141,7 @@ public:
     int m_nStartTradeDate = 0;   // YYYYMMDD, the server date first taken over
     BOOL m_bStartDateSet = FALSE;
     // The server's clock as last told (0: not yet), and when.
-    std::mutex m_clockLock;
+    CCriticalSection m_clockLock;
     int m_nServerDate = 0;
     int m_nServerTime = 0;
     std::chrono::steady_clock::time_point m_serverTold;
