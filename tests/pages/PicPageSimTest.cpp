@@ -232,7 +232,7 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
     view->m_others = {&live};
     live.AddData();
     OpenPage(600000);
-    auto* pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
+    CMinuteChartBlock* pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
     ASSERT_NE(pChart, nullptr);
     ASSERT_TRUE(PumpUntil([&] {
         auto* pTicks = dynamic_cast<CSBarBlock2*>(page->m_pSidePanel);
@@ -253,12 +253,30 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
     const int nFirst = pSet->GetRecords()[0].m_nTime;
     ASSERT_GT(nFirst, 145800);
 
-    // Each moment: the tab and the side panel chosen anew (through 日线's
-    // tab and 分价) show nothing after it.
+    // Each moment: the K-line mode (日线) and back, the tabs through '+'
+    // and the side panel through 分价: every pane chosen anew shows nothing
+    // after it.
     for (const int nMoment : {93010, nFirst + 20, 145900}) {
         SCOPED_TRACE(nMoment);
         page->ReplayTo(nMoment);
-        page->SetViewTab(1);
+        ASSERT_TRUE(page->ToggleChartMode());
+        page->SetViewTab(0);
+        {
+            auto* pKLineTab = dynamic_cast<CInOutVolBlock*>(page->m_pTabPanel);
+            ASSERT_NE(pKLineTab, nullptr);
+            EXPECT_TRUE(pKLineTab->m_bReplay);
+            for (const InOutTradeRow& row : pKLineTab->m_trades.m_rows) ASSERT_LE(row.m_nTime, nMoment);
+        }
+        ASSERT_TRUE(page->ToggleChartMode());
+        pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        EXPECT_TRUE(pChart->m_bReplay) << "the intraday chart built anew";
+        EXPECT_TRUE(page->m_quote10->m_bReplay);
+        page->KeyDown(VK_ADD);
+        page->KeyDown(VK_ADD);
+        auto* pIndexTab = dynamic_cast<CMinuteChartBlock*>(page->m_pTabPanel);
+        ASSERT_NE(pIndexTab, nullptr);
+        EXPECT_TRUE(pIndexTab->m_bReplay) << "the index's minutes of the moment";
         page->SetViewTab(0);
         page->SetSidePanel(1);
         page->SetSidePanel(0);

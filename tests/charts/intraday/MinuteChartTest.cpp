@@ -401,7 +401,7 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
     for (int i = 0; i < stockMenu.GetMenuItemCount(); ++i) EXPECT_NE(stockMenu.GetItem(i)->m_nID, 34124u);
 }
 
-TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
+TEST_F(MinuteChartTest, ReplayBarTogglesAtTheFootOfTheChart)
 {
     auto c = Chart();
     {
@@ -416,7 +416,11 @@ TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
     ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 5)));
     EXPECT_TRUE(c->OnCommand(32815));
     EXPECT_TRUE(host->m_bReplayBar);
-    EXPECT_EQ(host->m_ptReplayBar, CPoint(c->m_volumePane.m_rect.right + 2, c->m_volumePane.m_rect.top + 2));
+    // At the foot of the chart's panes, inside the chart: nothing beside it
+    // lies under the bar.
+    EXPECT_EQ(host->m_rcReplayBar.right, c->m_rect.right - 2);
+    EXPECT_EQ(host->m_rcReplayBar.bottom, c->m_volumePane.m_rect.bottom - 2);
+    EXPECT_EQ(host->m_rcReplayBar.top, c->m_pricePane.m_rect.top);
     CCmdUI ui(32815);
     GetAppSession().m_strUser = "GuEsT";
     c->OnUpdateCommand(&ui);
