@@ -500,8 +500,7 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     const int nRecords = pRecs ? std::min(pSet->m_nCount, REVIEW_RECORD_MAX) : 0;
     if ((nRecords <= 0 && m_replayBase.empty()) || !GetStock()) return;
     m_nReplayTime = static_cast<int>(nTime);
-    const std::vector<MinuteRecord> before(m_pMinutes.get(), m_pMinutes.get() + m_nMinuteCount);
-    const float fHighBefore = m_fHigh, fLowBefore = m_fLow;
+    const int nCountBefore = m_nMinuteCount;
     // The minute a trade at nTime counts in, as the server's minutes count
     // it; from the close on every minute is finished.
     const LONG nRunning = TimeToMinuteIndex(nTime);
@@ -509,8 +508,11 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     // The server's newest minute was still running when it was sent.
     const int nBaseSize = static_cast<int>(m_replayBase.size());
     const int nBaseDone = nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
-    ResetData();
+    // Built anew from the day at every step; the panes' scales stay until
+    // OnMinutesChanged compares them, so a changed scale redraws the axes.
+    std::memset(m_pMinutes.get(), 0, sizeof(MinuteRecord) * MINUTE_SLOTS);
     m_fPrevClose = m_fReplayPrevClose != 0 ? m_fReplayPrevClose : nRecords > 0 ? ReviewValue(pRecs[0], 0) : 1.0f;
+    m_fHigh = m_fLow = 0;
     m_fAvgVolume = 0;
     BOOL bRange = FALSE;
     int nCount = 0;
@@ -556,12 +558,9 @@ void CMinuteChartBlock::ReplayTo(long nTime)
         if (fLow > 0) m_fLow = bRange ? std::min(m_fLow, fLow) : fLow;
     }
     m_nMinuteCount = static_cast<short>(nCount);
-    UpdateRanges(0, nCount);
-    const BOOL bSame = before.size() == static_cast<size_t>(nCount) && fHighBefore == m_fHigh &&
-                       fLowBefore == m_fLow &&
-                       (nCount == 0 || std::memcmp(before.data(), m_pMinutes.get(), sizeof(MinuteRecord) * nCount) == 0);
-    if (bSame) return;
-    if (static_cast<int>(before.size()) > nCount) {
+    if (nCount < nCountBefore) {
+        // Back in time: the minutes after the clock go from the screen.
+        UpdateRanges(0, nCount);
         HideCursorTips();
         if (!m_bHide) RedrawBlock(this);
         return;
