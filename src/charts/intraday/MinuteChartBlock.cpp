@@ -101,7 +101,12 @@ void CMinuteChartBlock::Init()
 
 void CMinuteChartBlock::AddData()
 {
-    if (m_bReplay) return;
+    if (m_bReplay) {
+        // Asked again (a reconnect, a layout switch): the replay's minutes.
+        m_bFresh = TRUE;
+        RequestMinutes();
+        return;
+    }
     if (m_pNewsList && m_nStockId >= 0) m_pNewsList->LoadTodayNews(m_nStockId % 1000000);
     m_bFresh = TRUE;
     m_nMinuteCount = 0;
