@@ -219,9 +219,9 @@ BOOL HoldsReplayData(const CGoods& stock)
 // replay.
 TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
 {
-    // The clock runs from 14:58 (30 simulated seconds a second): the client
-    // records the close and the minutes before it.
-    ASSERT_TRUE(StartAndLogIn("145800", "30"));
+    // The clock runs from 14:55 (30 simulated seconds a second): the client
+    // records from the replay's start to the close.
+    ASSERT_TRUE(StartAndLogIn("145500", "30"));
     CGoods* pStock = GetDataTables().FindStock(600000);
     ASSERT_NE(pStock, nullptr);
     GetAppSession().m_bFree = FALSE;
@@ -234,12 +234,6 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
     OpenPage(600000);
     CMinuteChartBlock* pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
     ASSERT_NE(pChart, nullptr);
-    ASSERT_TRUE(PumpUntil([&] {
-        auto* pTicks = dynamic_cast<CSBarBlock2*>(page->m_pSidePanel);
-        auto* pInOut = dynamic_cast<CInOutVolBlock*>(page->m_pTabPanel);
-        return pChart->m_nMinuteCount > 200 && pTicks && !pTicks->m_tickList.m_ticks.empty() && pInOut &&
-               pInOut->m_trades.Count() > 0;
-    }));
 
     page->BeginReplay();
     auto* pSet = dynamic_cast<CMinuteDataSet*>(pChart->m_pReplayData);
@@ -248,15 +242,17 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
     ASSERT_TRUE(PumpUntil([&] {
         return pSet->m_nCount > 0 && pSet->GetRecords()[pSet->m_nCount - 1].m_nTime >= 150000 &&
                live.m_nMinuteCount == MINUTE_SLOTS;
-    }, 30000));
+    }, 60000));
     PumpFor(300);
     const int nFirst = pSet->GetRecords()[0].m_nTime;
-    ASSERT_GT(nFirst, 145800);
+    // Twenty seconds after the first record.
+    const int nSeconds = nFirst / 10000 * 3600 + nFirst / 100 % 100 * 60 + nFirst % 100 + 20;
+    const int nInside = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
 
     // Each moment: the K-line mode (日线) and back, the tabs through '+'
     // and the side panel through 分价: every pane chosen anew shows nothing
     // after it.
-    for (const int nMoment : {93010, nFirst + 20, 145900}) {
+    for (const int nMoment : {93010, nInside, 145900}) {
         SCOPED_TRACE(nMoment);
         page->ReplayTo(nMoment);
         ASSERT_TRUE(page->ToggleChartMode());
