@@ -60,7 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
-    case 1: Chart().TakeMinuteReply(p, n, FALSE); break;
+    case 1:
+        if (!bFlag) {
+            Chart().TakeMinuteReply(p, n, FALSE);
+            break;
+        }
+        // A reply during a replay: the day the replay draws on.
+        Chart().TakeReplayMinutes(p, n);
+        fuzz::FuzzCheck(Chart().m_replayBase.size() <= MINUTE_SLOTS, "the replay's minutes stay in the day");
+        Chart().ReplayTo(150000);
+        fuzz::FuzzCheck(Chart().m_nMinuteCount >= 0 && Chart().m_nMinuteCount <= MINUTE_SLOTS, "replayed minutes stay in the day");
+        break;
     case 2: {
         BarReplyHeader head;
         std::vector<BarRecord> bars;

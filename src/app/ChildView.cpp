@@ -247,7 +247,7 @@ public:
     {
         return g_pMainFrame && g_pMainFrame->m_wndReplayBar.IsWindow() && g_pMainFrame->m_wndReplayBar.IsWindowVisible();
     }
-    void ShowReplayBar(BOOL bShow, CPoint ptScreen) override
+    void ShowReplayBar(BOOL bShow, const CRect& rcScreen) override
     {
         if (!g_pMainFrame || !g_pMainFrame->m_wndReplayBar.IsWindow()) return;
         CReplaySpeedBar& bar = g_pMainFrame->m_wndReplayBar;
@@ -262,9 +262,9 @@ public:
         m_view.m_nReplayTime = REPLAY_OPEN;
         bar.m_nSpeed = m_view.m_nReplaySpeed;
         if (bar.m_speedBar.IsWindow()) bar.m_speedBar.SetScrollPos(m_view.m_nReplaySpeed);
-        CRect rc;
-        bar.GetWindowRect(&rc);
-        bar.MoveWindow(ptScreen.x, ptScreen.y, rc.Width(), rc.Height(), FALSE);
+        std::vector<const CWnd*> others;
+        ShownFloatingBars(others);
+        PlaceFloatingBarIn(bar, others, rcScreen);
         bar.ShowWindow(SW_SHOW);
     }
     void StopReplay() override { m_view.StopReplay(TRUE); }

@@ -63,11 +63,14 @@ CRect MainClientOnScreen()
     return rc;
 }
 
-void PlaceFloatingBar(CWnd& bar, const std::vector<const CWnd*>& others, CPoint ptWanted)
+namespace {
+
+// The bar's window and the windows of the others shown, on the screen. A bar
+// never shown has no window manager's frame yet: it will be about the main
+// window's, so room is kept for one like it.
+CRect FloatingBarExtent(CWnd& bar, const CRect& rcInside, const std::vector<const CWnd*>& others,
+                        std::vector<CRect>& rcsOpen)
 {
-    const CRect rcInside = MainClientOnScreen();
-    if (rcInside.IsRectEmpty() || !bar.IsWindow()) return;
-    std::vector<CRect> rcsOpen;
     for (const CWnd* p : others) {
         if (!p || p == &bar || !p->IsWindow() || !p->IsWindowVisible()) continue;
         CRect rc;
@@ -79,19 +82,39 @@ void PlaceFloatingBar(CWnd& bar, const std::vector<const CWnd*>& others, CPoint 
     CRect rcClient;
     bar.GetClientRect(&rcClient);
     if (rcBar.Size() == rcClient.Size()) {
-        // Never shown: the window manager's frame is not known yet. It will
-        // be about the main window's, so room is kept for one like it.
         CRect rcMain;
         g_pMainFrame->GetWindowRect(&rcMain);
         const int dx = std::max(0, rcMain.Width() - rcInside.Width()), dy = std::max(0, rcMain.Height() - rcInside.Height());
         rcBar.right += dx;
         rcBar.bottom += dy;
     }
+    return rcBar;
+}
+
+}  // namespace
+
+void PlaceFloatingBar(CWnd& bar, const std::vector<const CWnd*>& others, CPoint ptWanted)
+{
+    const CRect rcInside = MainClientOnScreen();
+    if (rcInside.IsRectEmpty() || !bar.IsWindow()) return;
+    std::vector<CRect> rcsOpen;
+    const CRect rcBar = FloatingBarExtent(bar, rcInside, others, rcsOpen);
     CRect rcIn;
     rcIn.IntersectRect(rcBar, rcInside);
     BOOL bClear = rcIn == rcBar;
     for (const CRect& rc : rcsOpen) bClear = bClear && OverlapArea(rcBar, rc) == 0;
     if (bClear) return;
     const CPoint pt = PlaceFloatingWindow(rcBar.Size(), rcInside, rcsOpen, ptWanted);
+    bar.SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PlaceFloatingBarIn(CWnd& bar, const std::vector<const CWnd*>& others, const CRect& rcArea)
+{
+    CRect rcInside;
+    if (!bar.IsWindow() || !rcInside.IntersectRect(rcArea, MainClientOnScreen())) return;
+    std::vector<CRect> rcsOpen;
+    const CRect rcBar = FloatingBarExtent(bar, MainClientOnScreen(), others, rcsOpen);
+    const CPoint pt = PlaceFloatingWindow(rcBar.Size(), rcInside, rcsOpen,
+                                          CPoint(rcInside.right - rcBar.Width(), rcInside.bottom - rcBar.Height()));
     bar.SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -125,7 +125,19 @@ void CBlockDC::Release()
 
 CBlockBase::CBlockBase() = default;
 
-CBlockBase::~CBlockBase() = default;
+// A pane replaced or closed while a replay runs gives its stock's data set
+// back: the last holder's release ends the stock's push subscription.
+CBlockBase::~CBlockBase()
+{
+    ReleaseReplayData();
+}
+
+void CBlockBase::ReleaseReplayData()
+{
+    if (!m_pReplayData) return;
+    if (CGoods* pGoods = GetDataTables().FindStock(m_nStockId)) pGoods->ReleaseDataSet(m_pReplayData);
+    m_pReplayData = nullptr;
+}
 
 void CBlockBase::Init() {}
 
@@ -204,9 +216,7 @@ void CBlockBase::BeginReplay()
 void CBlockBase::EndReplay()
 {
     m_bReplay = FALSE;
-    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
-    if (pGoods && m_pReplayData) pGoods->ReleaseDataSet(m_pReplayData);
-    m_pReplayData = nullptr;
+    ReleaseReplayData();
     AddData();
 }
 

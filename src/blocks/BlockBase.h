@@ -78,6 +78,8 @@ public:
     // For blocks that keep a per-stock record of eleven 32-bit values: the
     // stock first, the rest zero.
     void InitStockQuery(int* pRecord) const;
+    // Gives the replay data set back to the stock record (NULL after).
+    void ReleaseReplayData();
 
 public:
     BOOL m_bDataArrived = FALSE;

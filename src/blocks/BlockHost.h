@@ -173,11 +173,12 @@ public:
     virtual void HideLineTip() {}
     // The replay-speed bar's new speed (1-10) for the view's replay clock.
     virtual void SetReplaySpeed(int) {}
-    // The main frame's replay bar: whether it is shown; shown floating at a
-    // screen point (the view's replay clock restarts at 9:30 and the bar
-    // takes the view's speed) or hidden again, which ends a running replay.
+    // The main frame's replay bar: whether it is shown; shown floating in the
+    // bottom-right corner of a screen area (the view's replay clock restarts
+    // at 9:30 and the bar takes the view's speed) or hidden again, which ends
+    // a running replay.
     virtual BOOL IsReplayBarVisible() { return FALSE; }
-    virtual void ShowReplayBar(BOOL bShow, CPoint ptScreen) { (void)bShow, (void)ptScreen; }
+    virtual void ShowReplayBar(BOOL bShow, const CRect& rcScreen) { (void)bShow, (void)rcScreen; }
     // Ends a running replay (the view's StopReplay).
     virtual void StopReplay() {}
     // A point of the screen in the view's client coordinates.

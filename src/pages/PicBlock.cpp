@@ -427,23 +427,36 @@ void CPicBlock::OnFormulasChanged()
 
 void CPicBlock::ReplayTo(long nTime)
 {
-    if (CBlockBase* p = QuotePanel()) p->ReplayTo(nTime);
-    for (CBlockBase* p : {m_pTabPanel, m_pChart.get(), m_pSidePanel, static_cast<CBlockBase*>(m_pRankPanel)})
-        if (p) p->ReplayTo(nTime);
+    m_nReplayTime = static_cast<int>(nTime);
+    for (CBlockBase* p : ReplayPanes()) {
+        // A pane that came after the replay began is at the moment too.
+        if (!p->m_bReplay && JoinsReplay(p)) p->BeginReplay();
+        p->ReplayTo(nTime);
+    }
 }
 
 void CPicBlock::BeginReplay()
 {
-    if (CBlockBase* p = QuotePanel()) p->BeginReplay();
-    for (CBlockBase* p : {m_pTabPanel, m_pChart.get(), m_pSidePanel, static_cast<CBlockBase*>(m_pRankPanel)})
-        if (p) p->BeginReplay();
+    m_bReplay = TRUE;
+    m_nReplayTime = 0;
+    for (CBlockBase* p : ReplayPanes()) p->BeginReplay();
 }
 
 void CPicBlock::EndReplay()
 {
-    if (CBlockBase* p = QuotePanel()) p->EndReplay();
-    for (CBlockBase* p : {m_pTabPanel, m_pChart.get(), m_pSidePanel, static_cast<CBlockBase*>(m_pRankPanel)})
-        if (p) p->EndReplay();
+    m_bReplay = FALSE;
+    // Every child that joined, the quote board of the other chart mode too.
+    for (CBlockBase* p : {m_quote10.get(), m_quote5.get(), m_pTabPanel, m_pChart.get(), m_pSidePanel,
+                          static_cast<CBlockBase*>(m_pRankPanel)})
+        if (p && p->m_bReplay) p->EndReplay();
+}
+
+std::vector<CBlockBase*> CPicBlock::ReplayPanes() const
+{
+    std::vector<CBlockBase*> panes;
+    for (CBlockBase* p : {QuotePanel(), m_pTabPanel, m_pChart.get(), m_pSidePanel, static_cast<CBlockBase*>(m_pRankPanel)})
+        if (p) panes.push_back(p);
+    return panes;
 }
 
 void CPicBlock::ShowControlBars()

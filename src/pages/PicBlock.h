@@ -163,6 +163,12 @@ private:
     void LeaveExpandedSide();
     void LeaveMaximizedRank();
     CBlockBase* QuotePanel() const;
+    // The children a replay reaches, in the order it steps them.
+    std::vector<CBlockBase*> ReplayPanes() const;
+    // A pane the page builds asks for its live data, or joins the running
+    // replay at its moment when it shows figures of the day.
+    void StartPane(CBlockBase* pPane);
+    BOOL JoinsReplay(const CBlockBase* pPane) const;
     CRect PageRect() const { return m_rect; }
 };
 

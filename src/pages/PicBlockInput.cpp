@@ -125,7 +125,7 @@ int CPicBlock::KeyDown(UINT nChar)
         BuildTabPanel();
         SetTabPanelStock(m_nStockId);
         if (m_pTabPanel) {
-            m_pTabPanel->AddData();
+            StartPane(m_pTabPanel);
             DrawChildrenOnFreshDC({m_pTabPanel, m_pTabBar});
         }
         if (pPages) pPages->PostFrameMessage(WM_PAGE_VIEW_TAB, static_cast<WPARAM>(m_nTab));

@@ -7,10 +7,6 @@
 
 #include "level2/ChipBlocks.h"
 
-#include <algorithm>
-
-#include "level2/ChipBlocks.h"
-
 #include "blocks/BlockHost.h"
 #include "blocks/FlowStatBlock.h"
 #include "charts/history/HisPic.h"
@@ -179,6 +175,28 @@ void CPicBlock::DeleteSidePanel()
     m_pSidePanel = nullptr;
 }
 
+BOOL CPicBlock::JoinsReplay(const CBlockBase* pPane) const
+{
+    // The K-line charts, the chips and the company figures are not of the
+    // replayed moment: they stay live.
+    if (pPane == m_pChart.get()) return m_nChartMode == 0;
+    if (pPane == m_pTabPanel)
+        return dynamic_cast<const CInOutVolBlock*>(pPane) || dynamic_cast<const CMinuteChartBlock*>(pPane);
+    if (pPane == m_pSidePanel) return !m_bChipShown;
+    return pPane != nullptr;
+}
+
+void CPicBlock::StartPane(CBlockBase* pPane)
+{
+    if (!pPane) return;
+    if (!m_bReplay || !JoinsReplay(pPane)) {
+        pPane->AddData();
+        return;
+    }
+    pPane->BeginReplay();
+    if (m_nReplayTime > 0) pPane->ReplayTo(m_nReplayTime);
+}
+
 void CPicBlock::SetViewTab(int nTab)
 {
     if (m_bMaximized) return;
@@ -194,7 +212,7 @@ void CPicBlock::SetViewTab(int nTab)
     SetTabPanelStock(m_nStockId);
     if (m_pTabPanel) {
         m_pTabPanel->SetRect(m_rcTabPanel.left, m_rcTabPanel.top, m_rcTabPanel.right, m_rcTabPanel.bottom);
-        m_pTabPanel->AddData();
+        StartPane(m_pTabPanel);
         if (m_pTabBar) m_pTabBar->SetFiveTabs(m_nChartMode != 0);
         DrawChildrenOnFreshDC({m_pTabPanel, m_pTabBar});
     }
@@ -245,7 +263,7 @@ void CPicBlock::SetSidePanel(int nNumber)
     if (!m_pSidePanel) return;
     m_pSidePanel->Init();
     m_pSidePanel->SetRect(m_rcSidePanel.left, m_rcSidePanel.top, m_rcSidePanel.right, m_rcSidePanel.bottom);
-    m_pSidePanel->AddData();
+    StartPane(m_pSidePanel);
     DrawChildrenOnFreshDC({m_pSidePanel, m_pTabBar});
 }
 
@@ -272,7 +290,7 @@ void CPicBlock::RebuildTabChart()
     else m_pTabPanel = NewSmallIntraday(m_nStockId);
     m_pTabPanel->Init();
     m_pTabPanel->SetRect(m_rcTabPanel.left, m_rcTabPanel.top, m_rcTabPanel.right, m_rcTabPanel.bottom);
-    m_pTabPanel->AddData();
+    StartPane(m_pTabPanel);
     DrawChildrenOnFreshDC({m_pTabPanel, m_pTabBar});
 }
 
@@ -311,7 +329,7 @@ BOOL CPicBlock::ToggleChartMode(const CString&)
         if (m_pRankPanel) m_pRankPanel->RemoveData();
     } else {
         m_nChartMode = 0;
-        if (m_pRankPanel) m_pRankPanel->AddData();
+        StartPane(m_pRankPanel);
     }
     if (m_nTab == 1) RebuildTabChart();
     // Tab 5 of a creator (the code "76") lasts until the first mode switch.
@@ -321,19 +339,19 @@ BOOL CPicBlock::ToggleChartMode(const CString&)
     if (IsLevel2Layout()) SetSidePanel(m_nSidePanel);
     if (m_nChartMode == 0) {
         if (IsShanghai()) {
-            if (m_quote10) m_quote10->SetStockId(m_nStockId), m_quote10->AddData();
-            if (m_pSidePanel) m_pSidePanel->SetStockId(m_nStockId), m_pSidePanel->AddData();
+            if (m_quote10) m_quote10->SetStockId(m_nStockId), StartPane(m_quote10.get());
+            if (m_pSidePanel) m_pSidePanel->SetStockId(m_nStockId), StartPane(m_pSidePanel);
         } else if (m_quote5) {
-            m_quote5->SetStockId(m_nStockId), m_quote5->AddData();
+            m_quote5->SetStockId(m_nStockId), StartPane(m_quote5.get());
         }
     } else if (IsShanghai() && m_pSidePanel) {
-        m_pSidePanel->SetStockId(m_nStockId), m_pSidePanel->AddData();
+        m_pSidePanel->SetStockId(m_nStockId), StartPane(m_pSidePanel);
     }
-    if (m_pChart) m_pChart->SetStockId(m_nStockId), m_pChart->AddData();
+    if (m_pChart) m_pChart->SetStockId(m_nStockId), StartPane(m_pChart.get());
     if (m_nTab == 0) {
         BuildTabPanel();
         SetTabPanelStock(m_nStockId);
-        if (m_pTabPanel) m_pTabPanel->AddData();
+        StartPane(m_pTabPanel);
     }
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);

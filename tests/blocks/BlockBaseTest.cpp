@@ -2,6 +2,9 @@
 // path through the view's quote socket, and the replay members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "StockTestSupport.h"
 #include "BlockTestHost.h"
 #include "data/DataTables.h"
@@ -169,6 +172,31 @@ TEST_F(BlockBaseTest, ReplayTakesTheIntradaySetAndGoesBackToLiveData)
     EXPECT_FALSE(block.m_bReplay);
     EXPECT_EQ(block.m_pReplayData, nullptr);
     EXPECT_EQ(block.m_nAdds, 1) << "the live request goes out again";
+}
+
+// A pane replaced while replaying (a tab or side panel chosen anew) gives
+// the stock's set back as it goes: the last holder ends the subscription.
+TEST_F(BlockBaseTest, ABlockDeletedWhileReplayingGivesItsSetBack)
+{
+    CGoods* pGoods = testsupport::AddStock(600000, "浦发银行");
+    ASSERT_NE(pGoods, nullptr);
+    auto count = [&] {
+        return std::count_if(pGoods->m_dataSets.begin(), pGoods->m_dataSets.end(),
+                             [](const CHisDataSet* p) { return p->m_nKind == DATASET_INTRADAY; });
+    };
+    CRequestBlock kept;
+    kept.SetStockId(600000);
+    kept.BeginReplay();
+    {
+        auto replaced = std::make_unique<CRequestBlock>();
+        replaced->SetStockId(600000);
+        replaced->BeginReplay();
+        ASSERT_EQ(replaced->m_pReplayData, kept.m_pReplayData);
+        EXPECT_EQ(kept.m_pReplayData->m_nRefCount, 2);
+    }
+    EXPECT_EQ(kept.m_pReplayData->m_nRefCount, 1);
+    kept.EndReplay();
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(BlockBaseTest, ReplayOfAHiddenBlockOrAnUnknownStockSkipsWhatItCannotDo)

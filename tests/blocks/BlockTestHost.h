@@ -101,13 +101,13 @@ public:
     // Adds a headline of the date for a six-digit code text.
     void AddNews(int nDate, const char* pszCode, const char* pszTitle);
     BOOL IsReplayBarVisible() override { return m_bReplayBar; }
-    void ShowReplayBar(BOOL bShow, CPoint ptScreen) override
+    void ShowReplayBar(BOOL bShow, const CRect& rcScreen) override
     {
         m_bReplayBar = bShow;
-        if (bShow) m_ptReplayBar = ptScreen;
+        if (bShow) m_rcReplayBar = rcScreen;
     }
     BOOL m_bReplayBar = FALSE;
-    CPoint m_ptReplayBar;
+    CRect m_rcReplayBar;
 
     const QImage& Image() const { return m_image.GetImage(); }
     COLORREF Pixel(int x, int y) const;

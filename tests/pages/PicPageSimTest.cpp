@@ -25,6 +25,8 @@
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/MinuteDataSet.h"
+#include "data/TradingTime.h"
 #include "data/StockGroup.h"
 #include "formula/FormulaList.h"
 #include "level2/BigTradeListBlock.h"
@@ -51,8 +53,10 @@ public:
     {
         TestView::OnDataArrived();
         if (m_pPage) m_pPage->Data(TRUE);
+        for (CBlockBase* p : m_others) p->Data(TRUE);
     }
     CBlockBase* m_pPage = nullptr;
+    std::vector<CBlockBase*> m_others;
 };
 
 class PicPageSimTest : public ::testing::Test
@@ -70,6 +74,7 @@ protected:
     void TearDown() override
     {
         view->m_pPage = nullptr;
+        view->m_others.clear();
         pages.m_pPage = nullptr;
         page.reset();
         host.reset();
@@ -213,6 +218,125 @@ TEST_F(PicPageSimTest, OpenSwitchTabsPanelsAndModes)
         return pOther->m_nReportDate > 0;
     }));
     second.RemoveData();
+}
+
+namespace {
+
+BOOL HoldsReplayData(const CGoods& stock)
+{
+    return std::any_of(stock.m_dataSets.begin(), stock.m_dataSets.end(),
+                       [](const CHisDataSet* p) { return p && p->m_nKind == DATASET_INTRADAY; });
+}
+
+}  // namespace
+
+// Tabs and side panels chosen during a replay are at the replayed moment
+// (before the first record, inside the day, a minute before the close), as
+// is the chart, whose minute bars are the live chart's; the panes they
+// replace give the replay's data set back, so its subscription ends with the
+// replay.
+TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
+{
+    // The clock runs from 14:55 (30 simulated seconds a second): the client
+    // records from the replay's start to the close.
+    ASSERT_TRUE(StartAndLogIn("145500", "30"));
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    GetAppSession().m_bFree = FALSE;
+    host->m_sizeChar = CSize(8, 16);
+    CMinuteChartBlock live(600000);
+    live.Init();
+    live.SetRect(0, 0, 900, 380);
+    view->m_others = {&live};
+    live.AddData();
+    OpenPage(600000);
+    CMinuteChartBlock* pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
+    ASSERT_NE(pChart, nullptr);
+
+    page->BeginReplay();
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(pChart->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    // Until the close is recorded and the live chart has the whole day.
+    ASSERT_TRUE(PumpUntil([&] {
+        return pSet->m_nCount > 0 && pSet->GetRecords()[pSet->m_nCount - 1].m_nTime >= 150000 &&
+               live.m_nMinuteCount == MINUTE_SLOTS;
+    }, 60000));
+    PumpFor(300);
+    const int nFirst = pSet->GetRecords()[0].m_nTime;
+    // Twenty seconds after the first record.
+    const int nSeconds = nFirst / 10000 * 3600 + nFirst / 100 % 100 * 60 + nFirst % 100 + 20;
+    const int nInside = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
+
+    // Each moment: the K-line mode (日线) and back, the tabs through '+'
+    // and the side panel through 分价: every pane chosen anew shows nothing
+    // after it.
+    for (const int nMoment : {93010, nInside, 145900}) {
+        SCOPED_TRACE(nMoment);
+        page->ReplayTo(nMoment);
+        ASSERT_TRUE(page->ToggleChartMode());
+        page->SetViewTab(0);
+        {
+            auto* pKLineTab = dynamic_cast<CInOutVolBlock*>(page->m_pTabPanel);
+            ASSERT_NE(pKLineTab, nullptr);
+            EXPECT_TRUE(pKLineTab->m_bReplay);
+            for (const InOutTradeRow& row : pKLineTab->m_trades.m_rows) ASSERT_LE(row.m_nTime, nMoment);
+        }
+        ASSERT_TRUE(page->ToggleChartMode());
+        pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        EXPECT_TRUE(pChart->m_bReplay) << "the intraday chart built anew";
+        EXPECT_TRUE(page->m_quote10->m_bReplay);
+        page->KeyDown(VK_ADD);
+        page->KeyDown(VK_ADD);
+        auto* pIndexTab = dynamic_cast<CMinuteChartBlock*>(page->m_pTabPanel);
+        ASSERT_NE(pIndexTab, nullptr);
+        EXPECT_TRUE(pIndexTab->m_bReplay) << "the index's minutes of the moment";
+        page->SetViewTab(0);
+        page->SetSidePanel(1);
+        page->SetSidePanel(0);
+        auto* pInOut = dynamic_cast<CInOutVolBlock*>(page->m_pTabPanel);
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(page->m_pSidePanel);
+        ASSERT_TRUE(pInOut && pTicks);
+        EXPECT_TRUE(pInOut->m_bReplay && pTicks->m_bReplay);
+        const int nRecord = pSet->FindRecordAt(nMoment);
+        if (nRecord < 0) {
+            EXPECT_EQ(pInOut->m_trades.Count(), 0) << "nothing recorded by then";
+            EXPECT_FLOAT_EQ(pInOut->m_outerCell.m_fValue, 0);
+            EXPECT_TRUE(pTicks->m_tickList.m_ticks.empty());
+        } else {
+            EXPECT_GT(pTicks->m_tickList.m_ticks.size(), 0u);
+            EXPECT_GT(pInOut->m_outerCell.m_fValue, 0);
+        }
+        {
+            // As a tab that followed the replay from its start shows it.
+            CInOutVolBlock followed;
+            followed.SetStockId(600000);
+            followed.Init();
+            followed.SetRect(pInOut->m_rect.left, pInOut->m_rect.top, pInOut->m_rect.right, pInOut->m_rect.bottom);
+            followed.BeginReplay();
+            followed.ReplayTo(93000);
+            followed.ReplayTo(nMoment);
+            EXPECT_EQ(pInOut->m_trades.Count(), followed.m_trades.Count());
+            EXPECT_FLOAT_EQ(pInOut->m_outerCell.m_fValue, followed.m_outerCell.m_fValue);
+            EXPECT_FLOAT_EQ(pInOut->m_innerCell.m_fValue, followed.m_innerCell.m_fValue);
+        }
+        for (const InOutTradeRow& row : pInOut->m_trades.m_rows) ASSERT_LE(row.m_nTime, nMoment);
+        for (const TickTradeRecord& t : pTicks->m_tickList.m_ticks) ASSERT_LE(t.m_nTime, nMoment);
+        // The chart's bars: the live chart's minutes finished by the moment.
+        const int nFinished = HhmmToMinuteIndex(static_cast<short>(nMoment / 100));
+        ASSERT_GE(pChart->m_nMinuteCount, nFinished);
+        for (int i = 1; i < nFinished; ++i)
+            ASSERT_FLOAT_EQ(pChart->m_pMinutes[i].minuteVolume, live.m_pMinutes[i].minuteVolume) << i;
+    }
+    page->ReplayTo(150000);
+    EXPECT_EQ(pChart->m_nMinuteCount, MINUTE_SLOTS);
+    for (int i = 1; i < MINUTE_SLOTS; ++i)
+        ASSERT_FLOAT_EQ(pChart->m_pMinutes[i].minuteVolume, live.m_pMinutes[i].minuteVolume) << i;
+
+    page->EndReplay();
+    EXPECT_FALSE(HoldsReplayData(*pStock)) << "every pane gave the set back: its subscription ended";
+    EXPECT_FALSE(page->m_pTabPanel->m_bReplay || page->m_pSidePanel->m_bReplay || pChart->m_bReplay);
+    live.RemoveData();
 }
 
 TEST_F(PicPageSimTest, FiguresOfACodeTheServerDoesNotKnowAreLeftAlone)

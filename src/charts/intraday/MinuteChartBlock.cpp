@@ -101,7 +101,12 @@ void CMinuteChartBlock::Init()
 
 void CMinuteChartBlock::AddData()
 {
-    if (m_bReplay) return;
+    if (m_bReplay) {
+        // Asked again (a reconnect, a layout switch): the replay's minutes.
+        m_bFresh = TRUE;
+        RequestMinutes();
+        return;
+    }
     if (m_pNewsList && m_nStockId >= 0) m_pNewsList->LoadTodayNews(m_nStockId % 1000000);
     m_bFresh = TRUE;
     m_nMinuteCount = 0;
@@ -117,19 +122,24 @@ void CMinuteChartBlock::AddData()
             OnMinutesChanged(0, n, FALSE);
         }
     }
-    if (CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_MINUTES)) {
-        m_bKind1Sent = m_nDataKind == 1;
-        pData->m_header.wType = MSG_MINUTES;
-        PutLong(pData->m_pBody, m_nStockId);
-        PutShort(pData->m_pBody + 4, m_nDataKind);
-        PutLong(pData->m_pBody + 6, m_nDate);
-        pData->m_nBodyLen = 10;
-        if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
-    }
+    RequestMinutes();
     if (!m_quoteCells.empty()) RequestQuoteLine();
     if (m_nLayoutMode == 10) RequestBigOrderFlow();
     else if (m_nLayoutMode == 11) RequestDdx();
     else if (m_nLayoutMode == 12) RequestBbd();
+}
+
+void CMinuteChartBlock::RequestMinutes()
+{
+    CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_MINUTES);
+    if (!pData) return;
+    m_bKind1Sent = m_nDataKind == 1;
+    pData->m_header.wType = MSG_MINUTES;
+    PutLong(pData->m_pBody, m_nStockId);
+    PutShort(pData->m_pBody + 4, m_nDataKind);
+    PutLong(pData->m_pBody + 6, m_nDate);
+    pData->m_nBodyLen = 10;
+    if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(m_dwDataID);
 }
 
 void CMinuteChartBlock::RequestQuoteLine()
@@ -239,8 +249,10 @@ void CMinuteChartBlock::RemoveData()
         m_nCursor = -1;
         m_nCursorY = -1;
     }
-    if (m_bReplay) return;
+    // The day's minutes stand through a replay (they are what it shows):
+    // a chart that goes while replaying withdraws them.
     WithdrawRequest(m_dwDataID);
+    if (m_bReplay) return;
     CancelBigOrderFlow();
     CancelDdx();
     CancelBbd();
@@ -280,7 +292,10 @@ BOOL CMinuteChartBlock::TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDr
 
 void CMinuteChartBlock::Data(BOOL bDraw)
 {
-    if (m_bReplay) return;
+    if (m_bReplay) {
+        if (CSockData* pData = TakeReply(m_dwDataID)) TakeReplayMinutes(pData->m_pReply, pData->m_nReplyLen);
+        return;
+    }
     if (CSockData* pData = TakeReply(m_dwDataID)) {
         m_bDataArrived = TRUE;
         TakeMinuteReply(pData->m_pReply, pData->m_nReplyLen, bDraw);
@@ -432,91 +447,128 @@ BOOL CMinuteChartBlock::HasReplayDay()
 
 void CMinuteChartBlock::BeginReplay()
 {
-    // The day as the server sent it so far stands where no record of the
-    // client's covers a minute, so the morning before the client began
-    // recording is the day's and not a flat line.
+    // The day's minutes as the server sends them are the replay's minutes:
+    // the shown ones, or for a chart built during a replay the cached ones.
     m_replayBase.clear();
     m_fReplayPrevClose = 0;
-    if ((m_nDate == 0 || m_nDate == TradeDate()) && m_nMinuteCount > 0) {
-        m_replayBase.assign(m_pMinutes.get(), m_pMinutes.get() + std::min<int>(m_nMinuteCount, MINUTE_SLOTS));
-        m_fReplayPrevClose = m_fPrevClose;
+    if (m_nDate == 0 || m_nDate == TradeDate()) {
+        if (m_nMinuteCount > 0) {
+            m_replayBase.assign(m_pMinutes.get(), m_pMinutes.get() + std::min<int>(m_nMinuteCount, MINUTE_SLOTS));
+            m_fReplayPrevClose = m_fPrevClose;
+        } else if (CGoods* pStock = GetStock()) {
+            std::vector<MinuteRecord> cached(MINUTE_SLOTS);
+            const int n = ReadMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), cached.data());
+            cached.resize(static_cast<size_t>(n));
+            m_replayBase = std::move(cached);
+            m_fReplayPrevClose = pStock->GetFieldValue(0);
+        }
     }
-    m_replayRecorded.assign(MINUTE_SLOTS, false);
-    m_nReplayBaseEnd = 0;
-    m_bReplayRange = FALSE;
     ResetData();
     CBlockBase::BeginReplay();
+    // They go on standing, so every minute finished by the replay clock is
+    // the server's, also those after the replay began.
+    m_bFresh = TRUE;
+    RequestMinutes();
 }
 
 void CMinuteChartBlock::EndReplay()
 {
     m_replayBase.clear();
-    m_replayRecorded.clear();
     CBlockBase::EndReplay();
+}
+
+void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
+{
+    MinuteReplyHeader head;
+    if (!DecodeMinuteHeader(pBody, nLength, head)) return;
+    if (head.nFullCode != m_nStockId || head.nDate != m_nDate) return;
+    std::vector<MinuteRecord> minutes(MINUTE_SLOTS);
+    if (head.bContinuation != 0 && !m_bFresh)
+        std::copy(m_replayBase.begin(), m_replayBase.begin() + std::min<size_t>(m_replayBase.size(), MINUTE_SLOTS),
+                  minutes.begin());
+    m_bFresh = FALSE;
+    CGoods* pStock = GetStock();
+    const int nEnd = DecodeMinutes(pBody, nLength, head, pStock && pStock->IsIndex(), minutes.data());
+    minutes.resize(static_cast<size_t>(std::clamp(nEnd, 0, MINUTE_SLOTS)));
+    m_replayBase = std::move(minutes);
+    m_fReplayPrevClose = head.fPrevClose;
+    if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
+        WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(),
+                         static_cast<int>(m_replayBase.size()));
+    if (m_nReplayTime > 0) ReplayTo(m_nReplayTime);
 }
 
 void CMinuteChartBlock::ReplayTo(long nTime)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
     const ReviewRecord* pRecs = pSet ? pSet->GetRecords() : nullptr;
-    const int nRecords = pRecs ? pSet->m_nCount : 0;
+    const int nRecords = pRecs ? std::min(pSet->m_nCount, REVIEW_RECORD_MAX) : 0;
     if ((nRecords <= 0 && m_replayBase.empty()) || !GetStock()) return;
-    if (m_replayRecorded.size() != MINUTE_SLOTS) m_replayRecorded.assign(MINUTE_SLOTS, false);
-    auto restart = [&]() {
-        m_nReplayIndex = 0;
-        m_nReplayBaseEnd = 0;
-        m_bReplayRange = FALSE;
-        m_replayRecorded.assign(MINUTE_SLOTS, false);
-        ResetData();
-    };
-    const int nSetDate = TradeDate();
-    if (m_nReplayVersion != nSetDate) {
-        m_nReplayVersion = nSetDate;
-        restart();
-    }
-    if (nTime < m_nReplayTime) restart();
     m_nReplayTime = static_cast<int>(nTime);
-    m_fPrevClose = nRecords > 0 ? ReviewValue(pRecs[0], 0) : m_fReplayPrevClose;
-    if (m_fPrevClose == 0 && m_fReplayPrevClose != 0) m_fPrevClose = m_fReplayPrevClose;
+    const int nCountBefore = m_nMinuteCount;
+    // The minute a trade at nTime counts in, as the server's minutes count
+    // it; from the close on every minute is finished.
+    const LONG nRunning = TimeToMinuteIndex(nTime);
+    const int nFinished = nTime >= 150000 ? MINUTE_SLOTS : std::max<int>(nRunning, 0);
+    // The server's newest minute was still running when it was sent.
+    const int nBaseSize = static_cast<int>(m_replayBase.size());
+    const int nBaseDone = nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
+    // Built anew from the day at every step; the panes' scales stay until
+    // OnMinutesChanged compares them, so a changed scale redraws the axes.
+    std::memset(m_pMinutes.get(), 0, sizeof(MinuteRecord) * MINUTE_SLOTS);
+    m_fPrevClose = m_fReplayPrevClose != 0 ? m_fReplayPrevClose : nRecords > 0 ? ReviewValue(pRecs[0], 0) : 1.0f;
+    m_fHigh = m_fLow = 0;
     m_fAvgVolume = 0;
-    int lo = MINUTE_SLOTS, hi = -1;
-    int k = std::max(m_nReplayIndex, 0);
-    for (; k < nRecords && pRecs[k].m_nTime <= nTime; ++k) {
+    BOOL bRange = FALSE;
+    int nCount = 0;
+    const int nFromBase = std::min(nFinished, nBaseDone);
+    for (int i = 0; i < nFromBase; ++i) {
+        const MinuteRecord& m = m_replayBase[static_cast<size_t>(i)];
+        m_pMinutes[i] = m;
+        if (m.price > 0) {
+            m_fHigh = bRange ? std::max(m_fHigh, m.price) : m.price;
+            m_fLow = bRange ? std::min(m_fLow, m.price) : m.price;
+            bRange = TRUE;
+        }
+        nCount = i + 1;
+    }
+    // Every other minute up to the moment (the running one, those the
+    // server's minutes lack): the newest record taken in it by then.
+    std::vector<int> taken(MINUTE_SLOTS, -1);
+    int nNewest = -1;
+    for (int k = 0; k < nRecords; ++k) {
         const ReviewRecord& r = pRecs[k];
-        const int i = HhmmToMinuteIndex(static_cast<short>(NextMinuteHhmm(r.m_nTime)));
+        if (r.m_nTime > nTime) continue;
+        if (nNewest < 0 || r.m_nTime >= pRecs[nNewest].m_nTime) nNewest = k;
+        const LONG i = TimeToMinuteIndex(r.m_nTime);
+        if (i < nFromBase || i > std::max<LONG>(nRunning, nFinished - 1) || i >= MINUTE_SLOTS) continue;
+        int& t = taken[static_cast<size_t>(i)];
+        if (t < 0 || r.m_nTime >= pRecs[t].m_nTime) t = k;
+    }
+    for (int i = nFromBase; i < MINUTE_SLOTS; ++i) {
+        if (taken[static_cast<size_t>(i)] < 0) continue;
+        const ReviewRecord& r = pRecs[taken[static_cast<size_t>(i)]];
         MinuteRecord& m = m_pMinutes[i];
         m.price = ReviewValue(r, 2);
         m.volume = ReviewValue(r, 5);
         m.amount = ReviewValue(r, 6);
         m.buyForce = ReviewValue(r, 8) + ReviewValue(r, 12) + ReviewValue(r, 16) + ReviewValue(r, 33) + ReviewValue(r, 35);
         m.sellForce = ReviewValue(r, 10) + ReviewValue(r, 14) + ReviewValue(r, 18) + ReviewValue(r, 37) + ReviewValue(r, 39);
-        m_fHigh = ReviewValue(r, 3);
-        m_fLow = ReviewValue(r, 4);
-        m_bReplayRange = TRUE;
-        m_replayRecorded[static_cast<size_t>(i)] = true;
-        lo = std::min(lo, i);
-        hi = std::max(hi, i);
+        nCount = i + 1;
     }
-    m_nReplayIndex = k;
-    // The minutes the day had finished by the replay time that no record
-    // covers, as the server sent them.
-    const int nDone = std::min<int>(HhmmToMinuteIndex(static_cast<short>(nTime / 100)),
-                                    static_cast<int>(m_replayBase.size()) - 1);
-    for (int i = m_nReplayBaseEnd; i <= nDone; ++i) {
-        if (m_replayRecorded[static_cast<size_t>(i)]) continue;
-        const MinuteRecord& m = m_replayBase[static_cast<size_t>(i)];
-        m_pMinutes[i] = m;
-        if (m.price > 0) {
-            m_fHigh = m_bReplayRange ? std::max(m_fHigh, m.price) : m.price;
-            m_fLow = m_bReplayRange ? std::min(m_fLow, m.price) : m.price;
-            m_bReplayRange = TRUE;
-        }
-        lo = std::min(lo, i);
-        hi = std::max(hi, i);
+    if (nNewest >= 0) {
+        // The day's high and low as the newest record had them.
+        const float fHigh = ReviewValue(pRecs[nNewest], 3), fLow = ReviewValue(pRecs[nNewest], 4);
+        if (fHigh > 0) m_fHigh = bRange ? std::max(m_fHigh, fHigh) : fHigh;
+        if (fLow > 0) m_fLow = bRange ? std::min(m_fLow, fLow) : fLow;
     }
-    m_nReplayBaseEnd = std::max(m_nReplayBaseEnd, nDone + 1);
-    if (hi < 0) return;
-    lo = std::min<int>(lo, m_nMinuteCount);
-    m_nMinuteCount = static_cast<short>(std::max<int>(hi + 1, m_nMinuteCount));
-    OnMinutesChanged(lo, m_nMinuteCount, TRUE);
+    m_nMinuteCount = static_cast<short>(nCount);
+    if (nCount < nCountBefore) {
+        // Back in time: the minutes after the clock go from the screen.
+        UpdateRanges(0, nCount);
+        HideCursorTips();
+        if (!m_bHide) RedrawBlock(this);
+        return;
+    }
+    OnMinutesChanged(0, nCount, TRUE);
 }

@@ -85,6 +85,10 @@ public:
     void ResetData();
     // Takes a minute reply (the body of 11113): TRUE when it was the chart's.
     BOOL TakeMinuteReply(const BYTE* pBody, int nLength, BOOL bDraw);
+    // A minute reply during a replay: the day's minutes the replay draws on.
+    void TakeReplayMinutes(const BYTE* pBody, int nLength);
+    // Stands the minute request 11113 (full code, data kind, date).
+    void RequestMinutes();
     // The lower pane of the layout (NULL for none).
     CMinutePane* LowerPane();
     // Switches the layout mode (a menu choice or Home/End).
@@ -158,15 +162,12 @@ public:
     BOOL m_bInteractive = TRUE;
     // The last mouse point, for keys that move the cursor with it.
     CPoint m_ptMouse{-1, -1};
-    // The replay: today's minutes as the server had sent them when the
-    // replay began (they stand where the client recorded nothing, before its
-    // first record or in a gap), their previous close, the minutes a record
-    // covers and how far the server's minutes are shown.
+    // The replay: today's minutes as the server sends them (the replay shows
+    // those finished by its clock; the client's records stand for the
+    // running minute and for minutes the server's lack) and their previous
+    // close.
     std::vector<MinuteRecord> m_replayBase;
     float m_fReplayPrevClose = 0;
-    std::vector<bool> m_replayRecorded;
-    int m_nReplayBaseEnd = 0;
-    BOOL m_bReplayRange = FALSE;
     // Whether a replay has anything of the shown day to show: today's
     // minutes or the client's records of the stock.
     BOOL HasReplayDay();

@@ -669,16 +669,20 @@ int CMinuteChartBlock::OnCommand(UINT nID)
     CBlockHost* pHost = GetBlockHost();
     switch (nID) {
     case 32815:
-        // The replay bar floats beside the volume pane's top-right corner.
         if (pHost && pHost->IsReplayBarVisible()) {
-            pHost->ShowReplayBar(FALSE, CPoint());
+            pHost->ShowReplayBar(FALSE, CRect());
         } else if (pHost && !HasReplayDay()) {
             // Nothing of the shown day to replay: the page stays as it is.
             AfxMessageBox("本股当日没有可重现的行情记录。", MB_OK | MB_ICONINFORMATION);
         } else if (pHost) {
-            CPoint pt(m_volumePane.m_rect.right + 2, m_volumePane.m_rect.top + 2);
-            if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&pt);
-            pHost->ShowReplayBar(TRUE, pt);
+            // The bar floats over the chart's right axis at the foot of its
+            // panes: clear of the quote board, the tick list and the tabs
+            // beside and below the chart, and of the chart's newest minute,
+            // which reaches the right end last.
+            CRect rc(m_rect.left, m_pricePane.m_rect.top, m_rect.right - 2,
+                     std::max(m_pricePane.m_rect.bottom, m_volumePane.m_rect.bottom) - 2);
+            if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
+            pHost->ShowReplayBar(TRUE, rc);
         }
         return TRUE;
     case 32819:

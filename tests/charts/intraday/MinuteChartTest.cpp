@@ -401,7 +401,7 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
     for (int i = 0; i < stockMenu.GetMenuItemCount(); ++i) EXPECT_NE(stockMenu.GetItem(i)->m_nID, 34124u);
 }
 
-TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
+TEST_F(MinuteChartTest, ReplayBarTogglesAtTheFootOfTheChart)
 {
     auto c = Chart();
     {
@@ -416,7 +416,11 @@ TEST_F(MinuteChartTest, ReplayBarTogglesBesideTheVolumePane)
     ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 5)));
     EXPECT_TRUE(c->OnCommand(32815));
     EXPECT_TRUE(host->m_bReplayBar);
-    EXPECT_EQ(host->m_ptReplayBar, CPoint(c->m_volumePane.m_rect.right + 2, c->m_volumePane.m_rect.top + 2));
+    // At the foot of the chart's panes, inside the chart: nothing beside it
+    // lies under the bar.
+    EXPECT_EQ(host->m_rcReplayBar.right, c->m_rect.right - 2);
+    EXPECT_EQ(host->m_rcReplayBar.bottom, c->m_volumePane.m_rect.bottom - 2);
+    EXPECT_EQ(host->m_rcReplayBar.top, c->m_pricePane.m_rect.top);
     CCmdUI ui(32815);
     GetAppSession().m_strUser = "GuEsT";
     c->OnUpdateCommand(&ui);
@@ -448,40 +452,86 @@ ReviewRecord PushRecord(int nTime, float fPrice, float fVolume)
 
 }  // namespace
 
-// The replay shows the day up to its clock: the minutes the server sent
-// where the client recorded nothing (the morning before its first record),
-// the records where it has them; back in time it starts again.
-TEST_F(MinuteChartTest, ReplayTakesTheServersMinutesWhereNothingWasRecorded)
+// The replay shows the day up to its clock as the live chart drew it: every
+// minute finished by then is the server's minute (each its own volume, also
+// where the client recorded pushes at odd seconds of the minute), the running
+// minute the newest record taken in it by then; the server's minutes sent
+// during the replay count as well; back in time it starts again.
+TEST_F(MinuteChartTest, ReplayShowsTheServersMinutesFinishedByItsClock)
 {
     auto c = Chart();
-    // The day to 10:49 as the server sent it; the client recorded from 10:47.
+    // The day to 10:49 (still running) as the server sent it: 100 a minute.
     ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 80)));
     c->BeginReplay();
     auto* pSet = dynamic_cast<CMinuteDataSet*>(c->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
-    for (const ReviewRecord& r : {PushRecord(104700, 20.0f, 8100), PushRecord(104800, 20.5f, 8300)})
+    // A minute's last push comes at any second of it and counts the day so
+    // far: its volume is not the minute's end.
+    for (const ReviewRecord& r : {PushRecord(104446, 20.0f, 7460), PushRecord(104558, 20.1f, 7610),
+                                  PushRecord(104712, 20.2f, 7790), PushRecord(104850, 20.5f, 7940),
+                                  PushRecord(104910, 20.6f, 7960), PushRecord(145952, 21.0f, 24000),
+                                  PushRecord(150000, 21.1f, 24100)})
         pSet->AddRecord(&r);
+    auto expectServerMinutes = [&](int nFrom, int nTo) {
+        for (int i = nFrom; i < nTo; ++i) {
+            ASSERT_FLOAT_EQ(c->m_pMinutes[i].price, 10.0f + 0.01f * static_cast<float>(i)) << i;
+            ASSERT_FLOAT_EQ(c->m_pMinutes[i].minuteVolume, 100) << "each minute its own volume: " << i;
+        }
+    };
 
     c->ReplayTo(100000);
-    EXPECT_EQ(c->m_nMinuteCount, 31) << "the minutes finished by 10:00";
+    EXPECT_EQ(c->m_nMinuteCount, 30) << "the minutes finished by 10:00";
     EXPECT_FLOAT_EQ(c->m_fPrevClose, 10.0f);
-    for (int i : {0, 10, 30}) EXPECT_FLOAT_EQ(c->m_pMinutes[i].price, 10.0f + 0.01f * static_cast<float>(i)) << i;
-    for (int i : {1, 10, 30}) EXPECT_FLOAT_EQ(c->m_pMinutes[i].minuteVolume, 100) << "each minute its own volume: " << i;
+    expectServerMinutes(1, 30);
 
+    const int n1048 = HhmmToMinuteIndex(1048);
     c->ReplayTo(104830);
-    const int nRecorded = HhmmToMinuteIndex(1048);
-    EXPECT_EQ(c->m_nMinuteCount, nRecorded + 2) << "the record of the running minute";
-    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded - 1].price, 10.0f + 0.01f * static_cast<float>(nRecorded - 1));
-    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded].price, 20.0f) << "a recorded minute keeps its record";
-    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded + 1].price, 20.5f);
-    EXPECT_FLOAT_EQ(c->m_pMinutes[nRecorded + 1].minuteVolume, 200);
-    for (int i = 1; i < nRecorded; ++i) ASSERT_LT(c->m_pMinutes[i].minuteVolume, 1000) << "no minute holds the morning: " << i;
+    EXPECT_EQ(c->m_nMinuteCount, n1048) << "10:48's record was taken after the clock";
+    expectServerMinutes(1, n1048);
+    c->ReplayTo(104855);
+    EXPECT_EQ(c->m_nMinuteCount, n1048 + 1) << "the running minute as its record had it";
+    expectServerMinutes(1, n1048);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1048].price, 20.5f);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1048].minuteVolume, 7940 - 7800);
+
+    // The server's minutes end at the still running 10:49: a record stands
+    // for it.
+    c->ReplayTo(145000);
+    EXPECT_EQ(c->m_nMinuteCount, n1048 + 2);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[n1048 + 1].minuteVolume, 7960 - 7900);
+
+    // The day goes on during the replay: the server's minutes take the
+    // records' places, the close's two records share no minute.
+    const std::vector<BYTE> day = MinuteReply(600000, 0, 0, 0, MINUTE_SLOTS);
+    c->TakeReplayMinutes(day.data(), static_cast<int>(day.size()));
+    c->ReplayTo(150000);
+    EXPECT_EQ(c->m_nMinuteCount, MINUTE_SLOTS);
+    expectServerMinutes(1, MINUTE_SLOTS);
 
     c->ReplayTo(95000);
-    EXPECT_EQ(c->m_nMinuteCount, HhmmToMinuteIndex(950) + 1) << "back in time: again from the open";
-    EXPECT_FLOAT_EQ(c->m_pMinutes[HhmmToMinuteIndex(950)].price, 10.0f + 0.01f * static_cast<float>(HhmmToMinuteIndex(950)));
+    EXPECT_EQ(c->m_nMinuteCount, HhmmToMinuteIndex(950)) << "back in time: again from the open";
+    expectServerMinutes(1, HhmmToMinuteIndex(950));
     c->EndReplay();
     EXPECT_TRUE(c->m_replayBase.empty());
+}
+
+// A chart built while a replay runs has no minutes of its own yet: the day's
+// cached minutes stand in until the server's come.
+TEST_F(MinuteChartTest, AChartBuiltDuringAReplayStartsFromTheCachedMinutes)
+{
+    {
+        auto live = Chart();
+        ASSERT_TRUE(Take(*live, MinuteReply(600000, 0, 0, 0, 61)));
+    }
+    auto c = std::make_unique<CMinuteChartBlock>(600000);
+    c->Init();
+    c->SetRect(0, 0, 1000, 600);
+    c->BeginReplay();
+    c->ReplayTo(100000);
+    EXPECT_EQ(c->m_nMinuteCount, 30);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[29].price, 10.29f);
+    EXPECT_FLOAT_EQ(c->m_pMinutes[29].minuteVolume, 100);
+    c->EndReplay();
 }
 
 // -- Level-2 panes
