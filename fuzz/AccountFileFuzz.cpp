@@ -6,6 +6,7 @@
 // read back, and exported and imported again.
 //
 // Input: the reader (byte), the stock's day file (a run), the bytes.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -53,14 +54,43 @@ void SaveAndRead(const AccountFileHeader& header, const std::vector<AccountRecor
         fuzz::FuzzCheck(std::memcmp(&again[i], &records[i], sizeof(AccountRecord)) == 0, "records read back as written");
 }
 
-// Exported and imported: every exported line is read as the same operation.
+// A record the dialogs could have made: a date of four digits, a code of no
+// blank, numbers a line writes and reads back (the import takes what is no
+// finite number of a float's range as 0).
+bool DialogMade(const AccountRecord& rec)
+{
+    const CString date = FormatRecordDate(rec.date);
+    const CString code = GetRecordCode(rec);
+    for (int i = 0; i < code.GetLength(); ++i)
+        if (static_cast<unsigned char>(code[i]) <= ' ') return false;
+    auto plain = [](double d) { return std::isfinite(d) && std::fabs(d) < 3.0e38; };
+    return date.GetLength() == 10 && date[0] != '0' && date[0] != '-' && plain(rec.amount) && plain(rec.price) &&
+           plain(rec.rate);
+}
+
+// Exported and imported: every exported line is read as the same operation;
+// one the dialogs could have made comes back whole (exported again, the same
+// line), its remark as typed, or with its control characters as blanks.
 void ExportAndImport(const std::vector<AccountRecord>& records)
 {
     for (const AccountRecord& rec : records) {
         const CString line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec)));
         if (line.IsEmpty()) continue;
-        const std::vector<AccountRecord> back = ParseAccountText(std::string(static_cast<LPCSTR>(line), static_cast<size_t>(line.GetLength())));
+        const std::vector<AccountRecord> back = ParseAccountText(line.str());
         for (const AccountRecord& r : back) fuzz::FuzzCheck(r.type >= OP_DEPOSIT && r.type <= OP_RIGHTS, "imports are operations");
+        if (!DialogMade(rec)) continue;
+        fuzz::FuzzCheck(back.size() == 1, "an exported line imports as one operation");
+        if (back.size() != 1) continue;
+        const AccountRecord& r = back[0];
+        fuzz::FuzzCheck(r.type == rec.type && r.sequence == rec.sequence, "the same operation");
+        fuzz::FuzzCheck(FormatRecordDate(r.date) == FormatRecordDate(rec.date), "the same day");
+        fuzz::FuzzCheck(GetRecordCode(r) == GetRecordCode(rec), "the same stock");
+        std::string remark = GetRecordRemark(rec).str();
+        for (char& c : remark)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        if (rec.type != OP_DEPOSIT && rec.type != OP_WITHDRAW)
+            fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "the remark survives");
+        fuzz::FuzzCheck(FormatAccountLine(r, LookupStockName(GetRecordCode(r))) == line, "exported again, the same line");
     }
 }
 
