@@ -15,6 +15,7 @@
 #include "PortfolioViewsFuzz.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "platform/ControlBytes.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -54,6 +55,10 @@ void SaveAndRead(const AccountFileHeader& header, const std::vector<AccountRecor
         fuzz::FuzzCheck(std::memcmp(&again[i], &records[i], sizeof(AccountRecord)) == 0, "records read back as written");
 }
 
+// The literals of this build are GBK (./test's replay) rather than UTF-8
+// (scripts/fuzz.sh): an exported line is then whole GBK text.
+constexpr bool kGbkLiterals = sizeof("元") == 3;
+
 // A record the dialogs could have made: a date of four digits, a code of no
 // blank, numbers a line writes and reads back (the import takes what is no
 // finite number of a float's range as 0).
@@ -62,15 +67,17 @@ bool DialogMade(const AccountRecord& rec)
     const CString date = FormatRecordDate(rec.date);
     const CString code = GetRecordCode(rec);
     for (int i = 0; i < code.GetLength(); ++i)
-        if (static_cast<unsigned char>(code[i]) <= ' ') return false;
+        if (static_cast<unsigned char>(code[i]) <= ' ' || code[i] == 0x7F) return false;
     auto plain = [](double d) { return std::isfinite(d) && std::fabs(d) < 3.0e38; };
     return date.GetLength() == 10 && date[0] != '0' && date[0] != '-' && plain(rec.amount) && plain(rec.price) &&
            plain(rec.rate);
 }
 
-// Exported and imported: every exported line is read as the same operation;
-// one the dialogs could have made comes back whole (exported again, the same
-// line), its remark as typed, or with its control characters as blanks.
+// Exported and imported: every exported line is read as the same operation.
+// A line of whole GBK text (every line of a GBK build; in the UTF-8 build those
+// without a literal of odd length) of a record the dialogs could have made
+// comes back whole: exported again it is the same line, and a remark as a
+// dialog takes it (whole characters, no control byte) is kept as it was.
 void ExportAndImport(const std::vector<AccountRecord>& records)
 {
     for (const AccountRecord& rec : records) {
@@ -78,18 +85,19 @@ void ExportAndImport(const std::vector<AccountRecord>& records)
         if (line.IsEmpty()) continue;
         const std::vector<AccountRecord> back = ParseAccountText(line.str());
         for (const AccountRecord& r : back) fuzz::FuzzCheck(r.type >= OP_DEPOSIT && r.type <= OP_RIGHTS, "imports are operations");
-        if (!DialogMade(rec)) continue;
+        const std::string body = line.str().substr(0, line.str().size() - 2);
+        fuzz::FuzzCheck(!kGbkLiterals || IsGbkText(body), "an exported line is whole GBK text");
+        if (!DialogMade(rec) || !IsGbkText(body)) continue;
         fuzz::FuzzCheck(back.size() == 1, "an exported line imports as one operation");
         if (back.size() != 1) continue;
         const AccountRecord& r = back[0];
         fuzz::FuzzCheck(r.type == rec.type && r.sequence == rec.sequence, "the same operation");
         fuzz::FuzzCheck(FormatRecordDate(r.date) == FormatRecordDate(rec.date), "the same day");
         fuzz::FuzzCheck(GetRecordCode(r) == GetRecordCode(rec), "the same stock");
-        std::string remark = GetRecordRemark(rec).str();
-        for (char& c : remark)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-        if (rec.type != OP_DEPOSIT && rec.type != OP_WITHDRAW)
-            fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "the remark survives");
+        const std::string remark = GetRecordRemark(rec).str();
+        const bool bTypeable = IsGbkText(remark) && FindControlByte(remark) == std::string::npos;
+        if (bTypeable && rec.type != OP_DEPOSIT && rec.type != OP_WITHDRAW)
+            fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "a remark as typed survives");
         fuzz::FuzzCheck(FormatAccountLine(r, LookupStockName(GetRecordCode(r))) == line, "exported again, the same line");
     }
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ControlBytes.h"
 #include "platform/DateTime.h"
 #include "portfolio/FeeRate.h"
 
@@ -61,11 +60,24 @@ CString After(const CString& s, int n)
 }
 
 // A text as one field of a line: a control byte (a tab or line break kept in
-// an older account file) becomes a blank, so the line keeps its fields.
+// an older account file) becomes a blank, and so does a byte that is no whole
+// GBK character (half a character cut from a name), which would take the tab
+// after it as its second byte when the line is read.
 CString AsField(const CString& s)
 {
     std::string out = s.str();
-    for (size_t at = FindControlByte(out); at != std::string::npos; at = FindControlByte(out)) out[at] = ' ';
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) out[i] = ' ';
+            continue;
+        }
+        const auto t = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+        if (IsGbkLeadByte(c) && t >= 0x40 && t != 0x7F && t != 0xFF)
+            ++i;
+        else
+            out[i] = ' ';
+    }
     return CString(out);
 }
 
