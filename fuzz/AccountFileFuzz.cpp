@@ -6,6 +6,7 @@
 // read back, and exported and imported again.
 //
 // Input: the reader (byte), the stock's day file (a run), the bytes.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "PortfolioViewsFuzz.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "platform/ControlBytes.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -53,14 +55,50 @@ void SaveAndRead(const AccountFileHeader& header, const std::vector<AccountRecor
         fuzz::FuzzCheck(std::memcmp(&again[i], &records[i], sizeof(AccountRecord)) == 0, "records read back as written");
 }
 
+// The literals of this build are GBK (./test's replay) rather than UTF-8
+// (scripts/fuzz.sh): an exported line is then whole GBK text.
+constexpr bool kGbkLiterals = sizeof("元") == 3;
+
+// A record the dialogs could have made: a date of four digits, a code of no
+// blank, numbers a line writes and reads back (the import takes what is no
+// finite number of a float's range as 0).
+bool DialogMade(const AccountRecord& rec)
+{
+    const CString date = FormatRecordDate(rec.date);
+    const CString code = GetRecordCode(rec);
+    for (int i = 0; i < code.GetLength(); ++i)
+        if (static_cast<unsigned char>(code[i]) <= ' ' || code[i] == 0x7F) return false;
+    auto plain = [](double d) { return std::isfinite(d) && std::fabs(d) < 3.0e38; };
+    return date.GetLength() == 10 && date[0] != '0' && date[0] != '-' && plain(rec.amount) && plain(rec.price) &&
+           plain(rec.rate);
+}
+
 // Exported and imported: every exported line is read as the same operation.
+// A line of whole GBK text (every line of a GBK build; in the UTF-8 build those
+// without a literal of odd length) of a record the dialogs could have made
+// comes back whole: exported again it is the same line, and a remark as a
+// dialog takes it (whole characters, no control byte) is kept as it was.
 void ExportAndImport(const std::vector<AccountRecord>& records)
 {
     for (const AccountRecord& rec : records) {
         const CString line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec)));
         if (line.IsEmpty()) continue;
-        const std::vector<AccountRecord> back = ParseAccountText(std::string(static_cast<LPCSTR>(line), static_cast<size_t>(line.GetLength())));
+        const std::vector<AccountRecord> back = ParseAccountText(line.str());
         for (const AccountRecord& r : back) fuzz::FuzzCheck(r.type >= OP_DEPOSIT && r.type <= OP_RIGHTS, "imports are operations");
+        const std::string body = line.str().substr(0, line.str().size() - 2);
+        fuzz::FuzzCheck(!kGbkLiterals || IsGbkText(body), "an exported line is whole GBK text");
+        if (!DialogMade(rec) || !IsGbkText(body)) continue;
+        fuzz::FuzzCheck(back.size() == 1, "an exported line imports as one operation");
+        if (back.size() != 1) continue;
+        const AccountRecord& r = back[0];
+        fuzz::FuzzCheck(r.type == rec.type && r.sequence == rec.sequence, "the same operation");
+        fuzz::FuzzCheck(FormatRecordDate(r.date) == FormatRecordDate(rec.date), "the same day");
+        fuzz::FuzzCheck(GetRecordCode(r) == GetRecordCode(rec), "the same stock");
+        const std::string remark = GetRecordRemark(rec).str();
+        const bool bTypeable = IsGbkText(remark) && FindControlByte(remark) == std::string::npos;
+        if (bTypeable && rec.type != OP_DEPOSIT && rec.type != OP_WITHDRAW)
+            fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "a remark as typed survives");
+        fuzz::FuzzCheck(FormatAccountLine(r, LookupStockName(GetRecordCode(r))) == line, "exported again, the same line");
     }
 }
 

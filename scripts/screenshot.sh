@@ -43,8 +43,9 @@ display=":$(head -n1 "$displayfd" | tr -dc 0-9)"
 rm -f "$displayfd"
 export DISPLAY="$display"
 export DEMO_DIR="${DEMO_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tvork-shot.XXXXXX")}"
-# A private runtime folder: the single-instance lock lives there, so several
-# screenshot runs (and a running client) do not refuse each other.
+# A private runtime folder, so several screenshot runs (and a running client)
+# never share one (each run has its own application folder, where the
+# single-instance lock lives).
 XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/tvork-rt.XXXXXX")"
 export XDG_RUNTIME_DIR
 wm_pid=""

@@ -938,13 +938,18 @@ void CChildView::SetStatusText(const CString& strText)
 
 void CChildView::ReportState() const
 {
+    WriteStatusFile(m_nPaints, m_nScreen, m_rDataSocket.m_bConnected, m_strStatusText);
+}
+
+void CChildView::WriteStatusFile(int nPaints, int nScreen, BOOL bConnected, const CString& strStatus)
+{
     // A launcher (a test, a monitoring script) names the file; the program
     // itself never reads it.
     const char* pszFile = std::getenv("TVORK_STATUS_FILE");
     if (!pszFile || !*pszFile) return;
     CString strText;
-    strText.Format("paints=%d\nscreen=%d\nconnected=%d\nstatus=%s\n", m_nPaints, m_nScreen,
-                   m_rDataSocket.m_bConnected ? 1 : 0, m_strStatusText.GetString());
+    strText.Format("paints=%d\nscreen=%d\nconnected=%d\nstatus=%s\n", nPaints, nScreen, bConnected ? 1 : 0,
+                   strStatus.GetString());
     // Whole or not at all for the reader, and nothing forced to the disk:
     // this runs at the first paint.
     ReplaceFileUnflushed(FromRealPath(pszFile), strText.str());

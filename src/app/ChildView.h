@@ -99,6 +99,9 @@ constexpr int REPLAY_CLOSE = 150000;
 class CChildView : public CWnd, public CDownloadOwner, public CConnectionOwner
 {
 public:
+    // Writes the launcher's status file ($TVORK_STATUS_FILE), also from a
+    // process that has no view (a start refused).
+    static void WriteStatusFile(int nPaints, int nScreen, BOOL bConnected, const CString& strStatus);
     CChildView();
     ~CChildView() override;
 

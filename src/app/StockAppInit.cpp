@@ -35,7 +35,11 @@ CommandLine ParseCommandLine(int argc, char** argv)
 BOOL CStockApp::InitInstance(int argc, char** argv)
 {
     SetMessageBoxCaption(APP_TITLE);
+    // The lock lies in the application folder: one copy works on a folder at
+    // a time, so no copy's exit writes its lists over another's.
+    InitAppFolder(FALSE);
     if (!CreateSingleInstanceLock(kInstanceName)) {
+        CChildView::WriteStatusFile(0, 0, FALSE, "已经运行一个副本");
         AfxMessageBox("已经运行一个副本", MB_OK);
         m_hSingleMutex.reset();
         return FALSE;
@@ -48,7 +52,6 @@ BOOL CStockApp::InitInstance(int argc, char** argv)
     if (command == CommandLine::Register) return FALSE;
     if (command == CommandLine::Embedded) return TRUE;
 
-    InitAppFolder(FALSE);
     ReadStartupSettings();
     CreateFolderTree();
     RemoveStaleSaves();

@@ -13,6 +13,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteListBlock.h"
 #include "charts/history/DataWindows.h"
+#include "charts/history/HisPic.h"
 #include "dialogs/AppearanceDlg.h"
 #include "dialogs/DetectDlg.h"
 #include "dialogs/GroupDefineDlg.h"
@@ -220,7 +221,10 @@ BOOL RunGroupDefineDlg(CWnd* pParent)
 BOOL RunFormulaPlatform(CWnd* pParent)
 {
     CFormulaPlatformDlg dlg(pParent);
-    if (dlg.DoModal() != IDOK) return FALSE;
+    const int nResult = dlg.DoModal();
+    // 修改 changed the list at once, 取消 or not: the charts follow each rename.
+    for (const auto& [strOld, strNew] : dlg.m_renames) CHisPic::RenameIndicator(strOld, strNew);
+    if (nResult != IDOK) return FALSE;
     // Shown a second time, the same object closes at once.
     dlg.DoModal();
     // Said at once, not only at exit: a crash before it would lose the

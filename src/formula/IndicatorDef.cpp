@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formula/FormulaProgram.h"
+#include "platform/ControlBytes.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 
@@ -154,12 +155,7 @@ BOOL IsTypeableName(const CString& strName)
     // Printable characters only: no control byte (a GBK trail byte is never
     // one) and every double-byte character whole.
     const std::string& s = strName.str();
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F)
-            return FALSE;
-    }
-    return IsGbkText(s);
+    return FindControlByte(s) == std::string_view::npos && IsGbkText(s);
 }
 
 int CheckDefinitionName(const CString& strName, BOOL bIndicator)

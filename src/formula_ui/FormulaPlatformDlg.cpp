@@ -234,11 +234,13 @@ void CFormulaPlatformDlg::OnModify()
     fresh->m_bStored = pDef->m_bStored;
     TakeEditorResult(dlg, *fresh);
     // Another indicator's name is refused; the indicator stays as it was.
-    CIndicatorDef* pFresh = ReplaceFormula(m_formulas, pDef->m_strName, fresh);
+    const CString strOld = pDef->m_strName;
+    CIndicatorDef* pFresh = ReplaceFormula(m_formulas, strOld, fresh);
     if (!pFresh) {
         AfxMessageBox(kSameNameText, MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (pFresh->m_strName != strOld) m_renames.emplace_back(strOld, pFresh->m_strName);
     m_nSel = IndexOf(m_formulas, pFresh);
     FillList();
 }

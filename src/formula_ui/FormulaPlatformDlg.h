@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ControlsBasic.h"
 #include "platform/ControlsList.h"
@@ -42,6 +44,9 @@ public:
     void OnImport();
     void OnExport();
 
+    // The renames 修改 made (old name, new name), in their order, for the
+    // charts that name the indicators to follow.
+    std::vector<std::pair<CString, CString>> m_renames;
     // The row last selected. The first row opens selected, its lines shown,
     // so the buttons act on the row the list shows chosen.
     int m_nSel = 0;

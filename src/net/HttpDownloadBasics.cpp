@@ -115,7 +115,7 @@ void CompanyBasicsThread(CHttpWorker& worker)
     // Written beside the file and put in its place only when whole.
     CFile file;
     CString strPart;
-    if (!OpenPartFile(file, strPath, strPart)) return;
+    if (!OpenTempFileBeside(file, strPath, strPart)) return;
     worker.SetRange(0, static_cast<int>(nLength / 1024));
     BYTE buf[2048];
     LONGLONG nReceived = 0;

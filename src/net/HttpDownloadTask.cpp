@@ -24,10 +24,14 @@ BOOL CopyText(char* pDst, size_t nSize, const CString& strText)
 // The bytes a transfer may resume from: those of the task's part file when
 // an earlier run of the task left one, else those of the target. Only plain
 // files count, never what a link points to.
-LONGLONG HeldBytes(const CHttpDownloadTask& task)
+LONGLONG HeldBytes(CHttpDownloadTask& task)
 {
+    CString strPath = task.m_szLocalPath;
+    {
+        CSingleLock lock(&task.m_lock, TRUE);
+        if (task.m_bPartFile.load()) strPath = task.GetPartPath();
+    }
     CFile file;
-    const CString strPath = task.m_bPartFile.load() ? task.GetPartPath() : CString(task.m_szLocalPath);
     if (!file.Open(strPath, CFile::modeRead | CFile::modeNoFollow)) return 0;
     return static_cast<LONGLONG>(file.GetLength());
 }
@@ -132,9 +136,11 @@ public:
             file.Close();
         }
         MakeSureDirectoryPathExists(strTarget);
+        // A part of an earlier run that cannot go on is replaced, not left.
+        if (m_pTask->m_bPartFile.exchange(0)) DeleteFile(m_pTask->GetPartPath());
         CString strPart;
-        m_pTask->m_bPartFile = 0;
-        if (!OpenPartFile(file, strTarget, strPart)) return FALSE;
+        if (!OpenTempFileBeside(file, strTarget, strPart)) return FALSE;
+        m_pTask->m_strPartPath = strPart;
         m_pTask->m_bPartFile = 1;
         return nOffset == 0 || CopyHeldBytes(strTarget, file, nOffset);
     }
@@ -216,11 +222,6 @@ BOOL CHttpDownloadTask::AcceptsLength(LONGLONG nLength) const
     if (nLength < 0 || nLength > MaxLength(m_nKind, m_szName)) return FALSE;
     const BOOL bDayFile = m_nKind == TASK_SH_DAY || m_nKind == TASK_SZ_DAY;
     return !bDayFile || nLength % BAR_FILE_RECORD_SIZE == 0;
-}
-
-CString CHttpDownloadTask::GetPartPath() const
-{
-    return CString(m_szLocalPath) + ".part";
 }
 
 void CHttpDownloadTask::RemovePartFile()

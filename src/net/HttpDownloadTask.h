@@ -63,8 +63,10 @@ public:
     BOOL SetName(const CString& strName);
     BOOL SetUrl(const CString& strUrl);
     BOOL SetLocalPath(const CString& strPath);
-    // Where a transfer writes before the file replaces the local path.
-    CString GetPartPath() const;
+    // Where a transfer writes before the file replaces the local path: a
+    // temporary name of this run beside it, so that a transfer killed with
+    // the program leaves the part to the next start's sweep. Under m_lock.
+    CString GetPartPath() const { return m_strPartPath; }
     // Removes the part file an unfinished transfer of the task left.
     void RemovePartFile();
 
@@ -107,6 +109,7 @@ public:
     // The task's part file holds the bytes of its transfer so far (from
     // m_nOffset on the next run resumes); set and cleared under m_lock.
     std::atomic<int> m_bPartFile{0};
+    CString m_strPartPath;
     // The row's identity in the list (item data), and the row it was given.
     int m_nTaskId = 0;
     int m_nRow = -1;

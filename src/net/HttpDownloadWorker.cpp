@@ -210,7 +210,7 @@ BOOL CopyReplyToFile(CHttpRequest& request, const CString& strPath, LONGLONG nLe
     MakeSureDirectoryPathExists(strPath);
     CString strTemp;
     CFile file;
-    if (!OpenPartFile(file, strPath, strTemp)) return FALSE;
+    if (!OpenTempFileBeside(file, strPath, strTemp)) return FALSE;
     BYTE buf[4096];
     LONGLONG nLeft = nLength;
     BOOL bWritten = TRUE;

@@ -224,12 +224,6 @@ BOOL OpenFreshFile(CFile& file, const CString& sysPath)
     return file.CreateNew(sysPath);
 }
 
-BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp)
-{
-    strTemp = strTarget + ".part";
-    return OpenFreshFile(file, strTemp);
-}
-
 BOOL OpenTempFileBeside(CFile& file, const CString& strTarget, CString& strTemp)
 {
     for (int attempt = 0; attempt < kTempNameTries; ++attempt) {

@@ -73,12 +73,10 @@ private:
 // Opens a file for writing made new: a file or link left at the name is
 // removed first (a link itself, not what it points to).
 BOOL OpenFreshFile(CFile& file, const CString& sysPath);
-// Opens "<target>.part" fresh for writing a download before it replaces the
-// target. strTemp gets its name.
-BOOL OpenPartFile(CFile& file, const CString& strTarget, CString& strTemp);
 // Opens a new file beside the target under a temporary name of this run
-// (strTemp), as a save makes its own: a run killed while writing it leaves
-// it to the next start's RemoveStaleSaveFiles.
+// (strTemp), as a save makes its own, also for a download's bytes before they
+// replace the target: a run killed while writing it leaves it to the next
+// start's RemoveStaleSaveFiles.
 BOOL OpenTempFileBeside(CFile& file, const CString& strTarget, CString& strTemp);
 // Renames a plain file to such a temporary name beside it (strTemp), so that
 // a kill while the run still works on it leaves it to the same sweep.

@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/SystemPath.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <fcntl.h>
@@ -24,9 +26,8 @@ std::map<std::string, int>& Held()
     return held;
 }
 
-std::string LockFolder()
+std::string RuntimeFolder()
 {
-    if (!FolderSetting().empty()) return FolderSetting();
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
     return dir.toStdString();
@@ -50,16 +51,38 @@ std::string FileNameOf(const char* name)
     return out + ".lock";
 }
 
+// The lock file opened in the folder, or -1. Readable by all, so that another
+// user of a shared folder can open it (read-only) and is refused by the lock.
+int OpenLockFile(const std::string& folder, const char* name)
+{
+    const std::string path = folder + "/" + FileNameOf(name);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
 }  // namespace
 
 BOOL CreateSingleInstanceLock(const char* name)
 {
     if (!name || !*name) return FALSE;
     if (Held().count(name)) return TRUE;
-    const std::string folder = LockFolder();
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::string path = folder + "/" + FileNameOf(name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = -1;
+    if (!FolderSetting().empty()) {
+        QDir().mkpath(QString::fromStdString(FolderSetting()));
+        fd = OpenLockFile(FolderSetting(), name);
+    } else {
+        // The application folder is what two copies would write over each
+        // other; only a folder that holds no lock file and takes none falls
+        // back to one copy per user.
+        const std::string appFolder = ToRealPath(GetAppFolder());
+        if (!appFolder.empty()) fd = OpenLockFile(appFolder, name);
+        if (fd < 0) {
+            const std::string runtime = RuntimeFolder();
+            QDir().mkpath(QString::fromStdString(runtime));
+            fd = OpenLockFile(runtime, name);
+        }
+    }
     if (fd < 0) return FALSE;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

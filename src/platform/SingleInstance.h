@@ -1,5 +1,6 @@
-// One running copy per user: a lock file in the user's runtime folder
-// stands in for the system's named mutex.
+// One running copy per application folder: a lock file in that folder stands
+// in for the system's named mutex (a folder where no lock file can be opened
+// falls back to one copy per user, in the user's runtime folder).
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -11,5 +12,5 @@
 BOOL CreateSingleInstanceLock(const char* name);
 void ReleaseSingleInstanceLock(const char* name);
 // The folder the lock files lie in (tests point it at a temporary folder;
-// empty goes back to the user's runtime folder).
+// empty goes back to the application folder).
 void SetSingleInstanceFolder(const char* utf8Folder);

@@ -46,10 +46,39 @@ double Number(const CString& s)
     return std::isfinite(d) && std::fabs(d) < 3.0e38 ? d : 0;
 }
 
+// The bytes of a literal word, as this build encodes it.
+template <size_t N>
+constexpr int Bytes(const char (&)[N])
+{
+    return static_cast<int>(N - 1);
+}
+
 // The text after the first n bytes.
 CString After(const CString& s, int n)
 {
     return s.GetLength() > n ? s.Mid(n) : CString();
+}
+
+// A text as one field of a line: a control byte (a tab or line break kept in
+// an older account file) becomes a blank, and so does a byte that is no whole
+// GBK character (half a character cut from a name), which would take the tab
+// after it as its second byte when the line is read.
+CString AsField(const CString& s)
+{
+    std::string out = s.str();
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) out[i] = ' ';
+            continue;
+        }
+        const auto t = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+        if (IsGbkLeadByte(c) && t >= 0x40 && t != 0x7F && t != 0xFF)
+            ++i;
+        else
+            out[i] = ' ';
+    }
+    return CString(out);
 }
 
 }  // namespace
@@ -57,8 +86,9 @@ CString After(const CString& s, int n)
 CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
 {
     const CString date = FormatRecordDate(rec.date);
-    const CString code = GetRecordCode(rec);
-    const CString remark = GetRecordRemark(rec);
+    const CString code = AsField(GetRecordCode(rec));
+    const CString remark = AsField(GetRecordRemark(rec));
+    const CString name = AsField(strName);
     const long seq = rec.sequence;
     CString line;
     switch (rec.type) {
@@ -67,19 +97,19 @@ CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
     case OP_BUY:
     case OP_SELL:
         line.Format("%04ld\t%s  %s\t%s %s\t%ld股\t%.2f元\t%s%.2f元\t( %s )\r\n", seq, date.GetString(),
-                    rec.type == OP_BUY ? "买入" : "卖出", code.GetString(), strName.GetString(),
+                    rec.type == OP_BUY ? "买入" : "卖出", code.GetString(), name.GetString(),
                     static_cast<long>(rec.quantity), rec.price, rec.type == OP_BUY ? "投入" : "收回", rec.amount,
                     remark.GetString());
         break;
     case OP_DIVIDEND:
     case OP_BONUS:
         line.Format("%04ld\t%s  %s\t%s %s\t%s%.2f\t( %s )\r\n", seq, date.GetString(),
-                    rec.type == OP_DIVIDEND ? "分红" : "送股", code.GetString(), strName.GetString(),
+                    rec.type == OP_DIVIDEND ? "分红" : "送股", code.GetString(), name.GetString(),
                     rec.type == OP_DIVIDEND ? "十派" : "十送", rec.rate, remark.GetString());
         break;
     case OP_RIGHTS:
         line.Format("%04ld\t%s  配股\t%s %s\t十配%.2f\t价格￥%.2f\t( %s )\r\n", seq, date.GetString(), code.GetString(),
-                    strName.GetString(), rec.rate, rec.price, remark.GetString());
+                    name.GetString(), rec.rate, rec.price, remark.GetString());
         break;
     default: break;
     }
@@ -91,7 +121,8 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
     const std::vector<CString> f = SplitFields(strLine);
     auto field = [&f](size_t n) { return n >= 1 && n <= f.size() ? f[n - 1] : CString(); };
     const CString second = field(2);
-    const CString word = second.GetLength() >= 4 ? second.Right(4) : CString();
+    constexpr int nWord = Bytes("存款");
+    const CString word = second.GetLength() >= nWord ? second.Right(nWord) : CString();
     int y = 0, m = 0, d = 0;
     if (std::sscanf(UpToBlank(second), "%d-%d-%d", &y, &m, &d) != 3) return FALSE;
     if (y < 100) y += y < 70 ? 2000 : 1900;
@@ -115,7 +146,7 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
         SetRecordCode(out, code);
         out.quantity = TruncToInt(Number(field(4)));
         out.price = static_cast<float>(Number(field(5)));
-        out.amount = Number(After(field(6), 4));
+        out.amount = Number(After(field(6), Bytes("投入")));
         SetRecordRemark(out, RemarkOf(field(7)));
         GetFeeRate(GetRecordCode(out), &out.rate, &out.fee);
         break;
@@ -123,13 +154,13 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
     case OP_DIVIDEND:
     case OP_BONUS:
         SetRecordCode(out, UpToBlank(field(3)));
-        out.rate = static_cast<float>(Number(After(field(4), 4)));
+        out.rate = static_cast<float>(Number(After(field(4), Bytes("十派"))));
         SetRecordRemark(out, RemarkOf(field(5)));
         break;
     case OP_RIGHTS:
         SetRecordCode(out, UpToBlank(field(3)));
-        out.rate = static_cast<float>(Number(After(field(4), 4)));
-        out.price = static_cast<float>(Number(After(field(5), 6)));
+        out.rate = static_cast<float>(Number(After(field(4), Bytes("十配"))));
+        out.price = static_cast<float>(Number(After(field(5), Bytes("价格￥"))));
         SetRecordRemark(out, RemarkOf(field(6)));
         break;
     default: break;

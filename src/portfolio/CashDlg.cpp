@@ -58,7 +58,7 @@ BOOL CCashDlg::ReadValues()
     double d = 0;
     if (!ReadNumber(m_nAmountID, d)) return FALSE;
     m_dAmount = d;
-    m_strRemark = GetField(IDC_REMARK);
+    if (!ReadRemark()) return FALSE;
     return TRUE;
 }
 

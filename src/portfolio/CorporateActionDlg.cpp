@@ -142,7 +142,7 @@ void CDividendDlg::OnOK()
     double d = 0;
     if (!ReadNumber(IDC_RATIO, d)) return;
     m_fRatio = static_cast<float>(d);
-    m_strRemark = GetField(IDC_REMARK);
+    if (!ReadRemark()) return;
     if (!CheckStockAndRatio("请输入分红比例!")) return;
     m_dReceived = DividendCash(m_nHolding, m_fRatio);
     m_strCode = GetSelectedCode();
@@ -187,14 +187,13 @@ void CBonusShareDlg::OnOK()
     double d = 0;
     if (!ReadNumber(IDC_RATIO, d)) return;
     m_fRatio = static_cast<float>(d);
-    m_strRemark = GetField(IDC_REMARK);
+    if (!ReadRemark()) return;
     if (!CheckStockAndRatio("请输入送股比例!")) return;
     m_nObtained = TruncToInt(m_nHolding * static_cast<double>(m_fRatio) / 10);
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的送股操作?", GetSelectedText().GetString());
     if (!Confirm(q)) return;
-    m_strRemark = GetField(IDC_REMARK);
     EndDialog(IDOK);
 }
 
@@ -283,7 +282,7 @@ void CRightsIssueDlg::OnOK()
     m_fRatio = static_cast<float>(dRatio);
     m_fPrice = static_cast<float>(dPrice);
     m_nQuantity = nQuantity;
-    m_strRemark = GetField(IDC_REMARK);
+    if (!ReadRemark()) return;
     if (!CheckStockAndRatio("请输入配股比例!")) return;
     if (m_fPrice < 0.0001f) {
         Refuse("请输入配股价格!", IDC_PRICE);

@@ -11,6 +11,7 @@
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "platform/ControlBytes.h"
 #include "platform/Controls.h"
 #include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioDlg.h"
@@ -410,6 +411,20 @@ void COperationDlg::Refuse(const char* pszMessage, UINT nFocusID)
 {
     AfxMessageBox(pszMessage, MB_OK);
     if (CWnd* pCtrl = GetDlgItem(nFocusID)) GotoDlgCtrl(pCtrl);
+}
+
+BOOL COperationDlg::ReadRemark()
+{
+    const CString strRemark = GetField(IDC_REMARK);
+    const size_t nAt = FindControlByte(strRemark.str());
+    if (nAt == std::string::npos) {
+        m_strRemark = strRemark;
+        return TRUE;
+    }
+    Refuse("备注中有制表符等不能用的字符,请改正!", IDC_REMARK);
+    if (auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(IDC_REMARK)))
+        pEdit->SetSel(static_cast<int>(nAt), static_cast<int>(nAt) + 1);
+    return FALSE;
 }
 
 BOOL COperationDlg::Confirm(const CString& strQuestion)

@@ -101,6 +101,10 @@ protected:
     BOOL RefuseMinus(UINT nID, const char* pszMessage);
     // A message box with OK, then the focus on the field.
     void Refuse(const char* pszMessage, UINT nFocusID);
+    // The remark into m_strRemark. One with a control character (a pasted
+    // tab or line break, which the exported text could not carry) is refused
+    // with the character selected, and gives FALSE.
+    BOOL ReadRemark();
     // The question with the caption "股票管理"; TRUE for Yes.
     BOOL Confirm(const CString& strQuestion);
     // Build the date picker, the remark and OK/Cancel common to the dialogs.

@@ -173,7 +173,7 @@ void CTradeDlg::OnOK()
     m_nQuantity = nQuantity;
     m_fTax = static_cast<float>(dTax);
     m_fFee = static_cast<float>(dFee);
-    m_strRemark = GetField(IDC_REMARK);
+    if (!ReadRemark()) return;
     if (StockBox()->GetCurSel() < 0) {
         Refuse("请选择股票代码!", IDC_STOCK);
         return;

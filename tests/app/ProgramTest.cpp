@@ -38,27 +38,47 @@ public:
     void Start(const std::string& display = std::string())
     {
         ASSERT_TRUE(sim.Start(dir.path(), {"--date", "20240105", "--time", "100000", "--user", "guest:629"}));
-        testsupport::WriteFileBytes(dir.file("TVORK.ini"), "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\nAuthPort=" +
-                                                                 std::to_string(sim.AuthPort()) + "\r\nValueDate=20240102\r\n");
-        const std::string status = dir.file("state.txt");
-        setenv("TVORK_STATUS_FILE", status.c_str(), 1);
         setenv("TVORK_KEY_FILE", dir.file("secret.key").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
         if (display.empty()) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         } else {
             setenv("QT_QPA_PLATFORM", "xcb", 1);
             setenv("DISPLAY", display.c_str(), 1);
         }
+        WriteSettings(dir.path());
+        Launch(program, dir.path(), dir.file("state.txt"), dir.path());
+        if (::testing::Test::HasFatalFailure()) return;
+        ExpectLoggedIn(dir.file("state.txt"));
 
-        // The program's folder is the current directory it starts in.
+        // Let the sector update land (asked after the server time, on the
+        // same connection, so the trading date is in too).
+        const auto updated = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
+        while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Saved settings in a folder that log in to this run's simulator.
+    void WriteSettings(const std::string& folder) const
+    {
+        testsupport::WriteFileBytes(folder + "/TVORK.ini", "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\nAuthPort=" +
+                                                               std::to_string(sim.AuthPort()) + "\r\nValueDate=20240102\r\n");
+    }
+    // The program started in a folder (its current directory), telling its
+    // state in the status file, with its own runtime folder.
+    static void Launch(nettest::ChildProcess& process, const std::string& folder, const std::string& status,
+                       const std::string& runtime)
+    {
+        setenv("TVORK_STATUS_FILE", status.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        const bool bStarted = program.Start(TVORK_PATH, {});
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        const bool bStarted = process.Start(TVORK_PATH, {});
         ASSERT_EQ(chdir(cwd), 0);
         ASSERT_TRUE(bStarted);
-
+    }
+    // Waits until the status file shows a painted, logged-in program.
+    static void ExpectLoggedIn(const std::string& status)
+    {
         std::string state;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
         while (std::chrono::steady_clock::now() < deadline) {
@@ -70,12 +90,6 @@ public:
         EXPECT_GT(std::atoi(Field(state, "paints").c_str()), 0) << "the main view painted";
         EXPECT_EQ(Field(state, "connected"), "1") << U8(state.c_str());
         EXPECT_NE(Field(state, "status").find("成功"), std::string::npos) << U8(state.c_str());
-
-        // Let the sector update land (asked after the server time, on the
-        // same connection, so the trading date is in too).
-        const auto updated = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
-        while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ~ProgramRun()
     {
@@ -159,6 +173,59 @@ TEST(Program, EndsWithStatusOneWhenItsDisplayIsGoneAtTheStart)
     EXPECT_EQ(ReadFileBytes(dir.file("TVORK.ini")), strIni);
     unsetenv("DISPLAY");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// One copy works on an application folder at a time, whatever runtime
+// folder each was started with (two users, two sessions): a second copy is
+// told and ends, the first runs on; a killed copy does not keep the folder;
+// copies in two folders run side by side.
+TEST(Program, OneCopyWorksOnAFolderAtATime)
+{
+    ProgramRun run;
+    run.Start();
+    if (::testing::Test::HasFatalFailure()) return;
+    const testsupport::TempDir& dir = run.dir;
+    testsupport::TempDir otherRuntime;
+
+    {
+        nettest::ChildProcess second;
+        const std::string status = otherRuntime.file("second.txt");
+        ProgramRun::Launch(second, dir.path(), status, otherRuntime.path());
+        if (::testing::Test::HasFatalFailure()) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
+        while (Field(ReadFileBytes(status), "status").empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string state = ReadFileBytes(status);
+        EXPECT_EQ(Field(state, "status"), "已经运行一个副本") << U8(state.c_str());
+        EXPECT_EQ(Field(state, "paints"), "0");
+        // The box is answered as a desktop's stop answers it: the copy ends
+        // without a window and without saving anything.
+        const std::string iniBefore = ReadFileBytes(dir.file("TVORK.ini"));
+        second.Stop();
+        EXPECT_EQ(ReadFileBytes(dir.file("TVORK.ini")), iniBefore);
+    }
+    EXPECT_TRUE(run.program.Running());
+    ProgramRun::ExpectLoggedIn(dir.file("state.txt"));
+
+    // Killed, the first copy leaves the folder free for the next start.
+    run.program.Kill();
+    nettest::ChildProcess next;
+    const std::string nextStatus = otherRuntime.file("next.txt");
+    ProgramRun::Launch(next, dir.path(), nextStatus, otherRuntime.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    ProgramRun::ExpectLoggedIn(nextStatus);
+
+    // Another folder, the same runtime folder: both run.
+    testsupport::TempDir otherFolder;
+    run.WriteSettings(otherFolder.path());
+    nettest::ChildProcess beside;
+    const std::string besideStatus = otherRuntime.file("beside.txt");
+    ProgramRun::Launch(beside, otherFolder.path(), besideStatus, otherRuntime.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    ProgramRun::ExpectLoggedIn(besideStatus);
+    EXPECT_TRUE(next.Running());
+    next.Stop();
+    beside.Stop();
 }
 
 }  // namespace

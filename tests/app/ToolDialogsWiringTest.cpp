@@ -11,6 +11,9 @@
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "app/ToolBarBlock.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "data/DataTables.h"
 #include "blocks/BlockHost.h"
 #include "dialogs/AppearanceDlg.h"
 #include "dialogs/DetectDlg.h"
@@ -20,6 +23,11 @@
 #include "dialogs/SmallDlgs.h"
 #include "dialogs/StockPickDlg.h"
 #include "dialogs/TradeCalcDlg.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "formula_ui/FormulaEditDlg.h"
+#include "formula_ui/FormulaPlatformDlg.h"
+#include "platform/Profile.h"
 
 using namespace shelltest;
 
@@ -277,4 +285,66 @@ TEST_F(ToolDialogsWiring, FloatingBarsOpenInsideTheWindowBesideEachOther)
         ToggleRadarBar(0);
         pHost->ShowDrawToolBar(FALSE);
     }
+}
+
+// 修改 in the formula platform (系统 > 公式平台) renames VOL to AVOL: the
+// K-line charts of three stocks follow at once, the stack kept in the
+// settings names AVOL, and after a restart every chart shows AVOL.
+TEST_F(ToolDialogsWiring, ARenameInTheFormulaPlatformReachesEveryChart)
+{
+    CFormulaList& list = GetDataTables().GetFormulas();
+    list.ClearFormulas();
+    list.AddBuiltinFormulas();
+    auto* pVol = new CIndicatorDef;
+    pVol->m_strName = "VOL";
+    pVol->m_strDesc = "成交量";
+    pVol->m_bStored = 1;
+    pVol->AddLine("VOLUME", "VOL", 2);
+    ASSERT_GE(list.AddFormula(pVol), 0);
+    WriteIni("[HisPic]\r\nChartNum=4\r\nChart1=SMX\r\nChart2=NDB\r\nChart3=XDT\r\nChart4=VOL\r\n");
+    auto panes = [](const CHisPic& chart) {
+        std::vector<CString> names;
+        for (const CTechPic* p : chart.m_charts) names.push_back(p->m_strIndicator + (p->m_pIndicator ? "" : "!"));
+        return names;
+    };
+    auto chartOf = [](int nCode) {
+        auto chart = std::make_unique<CHisPic>();
+        chart->SetStockId(nCode);
+        chart->Init();
+        return chart;
+    };
+    std::vector<std::unique_ptr<CHisPic>> charts;
+    for (int nCode : {600007, 600000, 600010}) charts.push_back(chartOf(nCode));
+    ASSERT_EQ(panes(*charts[0]), (std::vector<CString>{"SMX", "NDB", "XDT", "VOL"}));
+
+    m_onDialog = [&](CDialog* p) {
+        auto press = [p](int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); };
+        if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
+            int nRow = 0;
+            while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != "VOL") ++nRow;
+            pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            QApplication::processEvents();
+            press(CFormulaPlatformDlg::IDC_MODIFY);
+            press(IDOK);
+        } else if (dynamic_cast<CFormulaEditDlg*>(p)) {
+            p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("AVOL");
+            press(IDOK);
+        } else {
+            p->EndDialog(IDCANCEL);
+        }
+    };
+    EXPECT_TRUE(RunFormulaPlatform(nullptr));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    const std::vector<CString> after = {"SMX", "NDB", "XDT", "AVOL"};
+    for (const auto& chart : charts) EXPECT_EQ(panes(*chart), after) << chart->m_nStockId;
+    char buf[100] = {};
+    GetPrivateProfileString("HisPic", "Chart4", "", buf, sizeof(buf), "TVORK.ini");
+    EXPECT_EQ(CString(buf), "AVOL");
+
+    // A restart: the formula file and the settings read again.
+    charts.clear();
+    ASSERT_TRUE(list.SaveFormulas());
+    list.ClearFormulas();
+    list.LoadFormulas();
+    for (int nCode : {600007, 600000, 600010}) EXPECT_EQ(panes(*chartOf(nCode)), after) << nCode;
 }

@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "DownloadTestSupport.h"
 #include "data/BarFile.h"
@@ -941,6 +942,48 @@ TEST_F(DownloadTasks, AnUnpackKilledMidwayLeavesNothingPastTheNextStart)
     EXPECT_EQ(FolderSnapshot(AppFile(folder)), (std::map<std::string, std::string>{{"1.txt", "first"},
                                                                                   {"2.txt", "old 2"},
                                                                                   {"notes.part", "a file of the user's"}}));
+}
+
+// A kill -9 while an archive's bytes come in (the server stalls half way)
+// leaves its part file under a name of the dead run, which the next start's
+// sweep removes; a file of the user's named ".part" stays.
+TEST_F(DownloadTasks, ADownloadKilledMidwayLeavesNothingPastTheNextStart)
+{
+    const std::string folder = "Data\\shanghai\\info\\";
+    testsupport::WriteFileBytes(AppFile(folder + "notes.part"), "a file of the user's");
+    testsupport::WriteFileBytes(AppFile(folder + "20240103.zip.part"), "the user's too");
+    const std::string archive = RandomBytes(200000, 5);
+    Serve("/SHBase/20240103.zip", archive);
+    ASSERT_TRUE(StartSim({"--http-fault", "stall", "--http-fault-match", "20240103.zip"}));
+    const int nPort = httpPort;
+    EXPECT_EXIT(
+        {
+            auto pTask = std::make_shared<CHttpDownloadTask>();
+            pTask->m_nKind = TASK_SH_INFO;
+            pTask->SetName("20240103.zip");
+            CString strUrl;
+            strUrl.Format("127.0.0.1:%d/SHBase/20240103.zip", nPort);
+            pTask->SetUrl(strUrl);
+            pTask->SetLocalPath(GetAppFolder() + folder.c_str() + "20240103.zip");
+            pTask->m_nRun = 1;
+            pTask->m_bThread = 1;
+            std::thread transfer(FileTaskThreadProc, pTask, 1);
+            // Killed once the first bytes are on the disk.
+            for (int i = 0; i < 30000 && pTask->m_nOffset.load() == 0; ++i) usleep(1000);
+            if (pTask->m_nOffset.load() > 0) raise(SIGKILL);
+            std::_Exit(1);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const auto left = FolderSnapshot(AppFile(folder));
+    ASSERT_EQ(left.size(), 3u) << "the part file is there";
+    for (const auto& [name, bytes] : left) {
+        if (name != "notes.part" && name != "20240103.zip.part") {
+            EXPECT_EQ(bytes, archive.substr(0, bytes.size())) << name;
+        }
+    }
+    EXPECT_EQ(RemoveStaleSaveFiles(GetAppFolder(), 6), 1);
+    EXPECT_EQ(FolderSnapshot(AppFile(folder)), (std::map<std::string, std::string>{{"notes.part", "a file of the user's"},
+                                                                                  {"20240103.zip.part", "the user's too"}}));
 }
 
 // An archive of about 1 MB whose one entry inflates to 1 GiB: the entry is

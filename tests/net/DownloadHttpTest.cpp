@@ -67,8 +67,9 @@ TEST_F(DownloadHttp, InformationFilesAndAnnualReports)
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
-// A link planted where a download writes its bytes before the rename
-// neither receives them nor becomes the file.
+// A link planted at "<file>.part" neither receives the download's bytes nor
+// becomes the file, and stays as it was: the program writes under names of
+// its own run.
 TEST_F(DownloadHttp, APlantedLinkAtThePartFileIsNotFollowed)
 {
     ASSERT_TRUE(StartSim());
@@ -81,7 +82,7 @@ TEST_F(DownloadHttp, APlantedLinkAtThePartFileIsNotFollowed)
     EXPECT_EQ(testsupport::ReadFileBytes(victim), "keep me");
     EXPECT_FALSE(std::filesystem::is_symlink(target));
     EXPECT_NE(InfoFile(600000).find(GetDataTables().FindStock(600000)->GetName().str()), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target + ".part")));
+    EXPECT_TRUE(std::filesystem::is_symlink(target + ".part"));
 }
 
 TEST_F(DownloadHttp, CodeListsAreCutIntoBatchesOfAHundred)

@@ -30,6 +30,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemPath.h"
 #include "platform/TrayIcon.h"
 #include "platform/Version.h"
 
@@ -165,6 +166,19 @@ TEST_F(WndServicesTest, SingleInstanceLockIsRefusedWhileAnotherHoldsIt)
     EXPECT_TRUE(CreateSingleInstanceLock("../a/b"));
     ReleaseSingleInstanceLock("../a/b");
     SetSingleInstanceFolder(nullptr);
+
+    // By default the lock lies in the application folder: the folder is what
+    // two copies would share, whatever their runtime folders.
+    testsupport::TempDir app;
+    const CString previousApp = GetAppFolder();
+    SetAppFolder(CString(app.path().c_str()));
+    EXPECT_TRUE(CreateSingleInstanceLock("ork20"));
+    const int appFd = ::open(app.file("ork20.lock").c_str(), O_RDONLY);
+    ASSERT_GE(appFd, 0);
+    EXPECT_NE(::flock(appFd, LOCK_EX | LOCK_NB), 0);
+    ReleaseSingleInstanceLock("ork20");
+    ::close(appFd);
+    SetAppFolder(previousApp);
 }
 
 TEST_F(WndServicesTest, ProgramVersionHasFourParts)

@@ -94,6 +94,31 @@ TEST_F(AccountTextTest, ExportThenImportKeepsTheAccount)
     EXPECT_FLOAT_EQ(back[2].fee, 0.0f);
 }
 
+// A remark or name holding a control character (an account of an older
+// version) or half a character keeps the line's fields: such a byte is
+// written as a blank, and the line imports as the same operation.
+TEST_F(AccountTextTest, AControlCharacterInARemarkKeepsTheLineWhole)
+{
+    AccountRecord dividend = Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f);
+    SetRecordRemark(dividend, "分\t红\r\n");
+    const CString line = FormatAccountLine(dividend, "浦发\t银行");
+    EXPECT_EQ(line, "0000\t2005-03-04  分红\t0600000 浦发 银行\t十派2.50\t( 分 红   )\r\n");
+    const std::vector<AccountRecord> back = ParseAccountText(line.str());
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(CString(GetRecordRemark(back[0])), "分 红  ");
+    EXPECT_EQ(CString(GetRecordCode(back[0])), "0600000");
+    EXPECT_FLOAT_EQ(back[0].rate, 2.5f);
+
+    // Half a character at the end of a name would take the tab after it as
+    // its second byte: it is written as a blank too.
+    const CString cut = FormatAccountLine(dividend, "浦发\xD2");
+    EXPECT_EQ(cut, "0000\t2005-03-04  分红\t0600000 浦发 \t十派2.50\t( 分 红   )\r\n");
+    const std::vector<AccountRecord> again = ParseAccountText(cut.str());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FLOAT_EQ(again[0].rate, 2.5f);
+    EXPECT_EQ(CString(GetRecordRemark(again[0])), "分 红  ");
+}
+
 TEST_F(AccountTextTest, ImportLinesAndTheTwoDigitYear)
 {
     const struct

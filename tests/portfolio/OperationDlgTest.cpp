@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWidget>
 
@@ -393,6 +394,53 @@ TEST_F(OperationDlgTest, DividendAndBonusFromTheHolding)
                                   }),
               IDOK);
     EXPECT_EQ(bonus.m_nObtained, 301);
+}
+
+// A remark with a pasted tab or line break could not pass through the
+// exported text: OK refuses it where it was typed, with the character
+// selected; mended, the remark is kept as typed.
+TEST_F(OperationDlgTest, ARemarkWithAControlCharacterIsRefusedWhereTyped)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 50000), Trade(OP_BUY, 20100105, "0600000", 10, 1500, 0, 0)});
+    const char kRefused[] = "备注中有制表符等不能用的字符,请改正!";
+    for (const QString& pasted : {QStringLiteral("分\t红"), QStringLiteral("分\n红"), QStringLiteral("分\x7f红")}) {
+        m_boxes.Clear();
+        CDividendDlg dividend;
+        EXPECT_EQ(Run<CDividendDlg>(dividend,
+                                    [&](CDividendDlg* p) {
+                                        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+                                        Type(p, CCorporateActionDlg::IDC_RATIO, "2.5");
+                                        auto* pEdit = dynamic_cast<CEdit*>(p->GetDlgItem(COperationDlg::IDC_REMARK));
+                                        ASSERT_NE(pEdit, nullptr);
+                                        QApplication::clipboard()->setText(pasted);
+                                        QWidget* pWidget = pEdit->m_hWnd;
+                                        pWidget->setFocus();
+                                        QTest::keyClick(pWidget, Qt::Key_V, Qt::ControlModifier);
+                                        ASSERT_EQ(Text(p, COperationDlg::IDC_REMARK).GetLength(), 5) << "pasted whole";
+                                        Click(p, IDOK);
+                                        EXPECT_EQ(Texts(), std::vector<CString>{kRefused});
+                                        EXPECT_TRUE(p->IsWindowVisible());
+                                        int nStart = -1, nEnd = -1;
+                                        pEdit->GetSel(nStart, nEnd);
+                                        EXPECT_EQ(nStart, 2);
+                                        EXPECT_EQ(nEnd, 3);
+                                        m_boxes.Clear();
+                                        Type(p, COperationDlg::IDC_REMARK, "分 红");
+                                        Click(p, IDOK);
+                                    }),
+                    IDOK);
+        EXPECT_EQ(CString(dividend.m_strRemark), "分 红");
+    }
+    // The cash dialogs refuse the same.
+    m_boxes.Clear();
+    CDepositDlg deposit;
+    Run<CDepositDlg>(deposit, [&](CDepositDlg* p) {
+        Type(p, CDepositDlg::IDC_AMOUNT, "100");
+        Type(p, COperationDlg::IDC_REMARK, "工资\t三月");
+        Click(p, IDOK);
+        EXPECT_EQ(Texts(), std::vector<CString>{kRefused});
+        EXPECT_TRUE(p->IsWindowVisible());
+    });
 }
 
 TEST_F(OperationDlgTest, RightsIssueMaximumAndCashCheck)

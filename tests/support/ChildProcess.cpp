@@ -84,6 +84,16 @@ bool ChildProcess::WaitExit(int timeoutMs, int* pStatus)
     return false;
 }
 
+void ChildProcess::Kill()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+}
+
 void ChildProcess::Stop()
 {
     if (m_pid > 0) {

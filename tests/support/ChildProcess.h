@@ -26,6 +26,8 @@ public:
     // The next line of standard output, empty after timeoutMs.
     std::string ReadLine(int timeoutMs);
     void Stop();
+    // Ends the program at once (SIGKILL), as a crash or kill -9 would.
+    void Kill();
     // Waits for the program to end by itself: TRUE when it did within
     // timeoutMs (its exit status in *pStatus), else it keeps running.
     bool WaitExit(int timeoutMs, int* pStatus = nullptr);

@@ -68,8 +68,15 @@ int WholeDaysEnd(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod)
 
 }  // namespace
 
+std::vector<CHisPic*>& CHisPic::LiveCharts()
+{
+    static std::vector<CHisPic*> charts;
+    return charts;
+}
+
 CHisPic::CHisPic()
 {
+    LiveCharts().push_back(this);
     CDataTables& tables = GetDataTables();
     m_dwNewsDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwDataID = static_cast<DWORD>(tables.NextRequestSerial());
@@ -78,6 +85,7 @@ CHisPic::CHisPic()
 
 CHisPic::~CHisPic()
 {
+    std::erase(LiveCharts(), this);
     SaveSettingsAndClearCharts(m_bDefaultCharts);
     for (CTechPic* p : m_charts) delete p;
     m_charts.clear();

@@ -130,6 +130,13 @@ public:
     // The cursor mode's price-query bar and the drawing tools' bar, when a
     // size change of the frame or another window took them away.
     void ShowControlBars() override;
+    // An indicator renamed (from a sub-chart or the formula platform): every
+    // open K-line chart's panes, the stack saved in the settings and the
+    // built-in stack (the volume pane among it) name it by its new name.
+    static void RenameIndicator(const CString& strOld, const CString& strNew);
+    // The indicator of the built-in stack's sub-chart i (1..6): its built-in
+    // name ("VOL" for the volume pane), or the name it was renamed to.
+    static CString DefaultChartIndicator(int i);
     // "" with fewer than two sub-charts, else the last one's indicator.
     CString GetLastChartIndicator() const;
     // Inside the price pane below its title row.
@@ -177,6 +184,10 @@ public:
     void DrawAllCursorLines(CDC* pDC);
     void EraseAllCursorLines(CDC* pDC);
     void SaveSettings();
+    // The panes naming strOld name strNew, their indicator found again.
+    void RenamePanes(const CString& strOld, const CString& strNew);
+    // The K-line charts that exist, for a rename to reach (UI thread).
+    static std::vector<CHisPic*>& LiveCharts();
     // Changes the period: bars reset, settings kept, new request.
     void SetPeriod(short nPeriod);
     // Changes the ex-rights mode 0..2 and recalculates.

@@ -39,13 +39,12 @@ void CHisPicChart::LoadSettings(BOOL bDefault)
         m_nChartNum = 1;
         MakeSubChart(1, "SMX", 500, TRUE);
     } else {
-        static const char* const kDefaults[6] = {"SMX", "NDB", "XDT", "VOL", "KDJ", "BIAS"};
         m_nChartNum = std::clamp(m_nChartNum, 1, 6);
         for (int i = 1; i <= m_nChartNum; ++i) {
             CString strKey;
             strKey.Format("Chart%d", i);
             char name[100] = {}, weight[100] = {};
-            GetPrivateProfileString("HisPic", strKey, kDefaults[i - 1], name, sizeof(name), "TVORK.ini");
+            GetPrivateProfileString("HisPic", strKey, DefaultChartIndicator(i), name, sizeof(name), "TVORK.ini");
             GetPrivateProfileString("HisPic", strKey + "H", "", weight, sizeof(weight), "TVORK.ini");
             name[99] = weight[99] = 0;
             int nWeight = std::atoi(weight);

@@ -15,6 +15,10 @@ namespace {
 const char* const kSection = "HisPic";
 const char* const kIniFile = "TVORK.ini";
 const char* const kDefaultCharts[6] = {"SMX", "NDB", "XDT", "VOL", "KDJ", "BIAS"};
+// The volume pane's place in the built-in stack.
+constexpr int kVolumeChart = 4;
+// A stack of six sub-charts that lacked the volume pane saves it seventh.
+constexpr int kMaxSavedCharts = 7;
 
 CString ReadKey(const CString& strKey, const char* pszDefault)
 {
@@ -32,6 +36,42 @@ void WriteInt(const CString& strKey, int n)
 }
 
 }  // namespace
+
+CString CHisPic::DefaultChartIndicator(int i)
+{
+    if (i < 1 || i > 6) return CString();
+    // "VOLName=AVOL" once VOL was renamed AVOL.
+    return ReadKey(CString(kDefaultCharts[i - 1]) + "Name", kDefaultCharts[i - 1]);
+}
+
+void CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
+{
+    if (strOld.IsEmpty() || strNew.IsEmpty() || strOld == strNew) return;
+    for (CHisPic* pChart : LiveCharts()) pChart->RenamePanes(strOld, strNew);
+    for (int i = 1; i <= kMaxSavedCharts; ++i) {
+        CString strKey;
+        strKey.Format("Chart%d", i);
+        if (ReadKey(strKey, "") == strOld) WritePrivateProfileString(kSection, strKey, strNew, kIniFile);
+    }
+    for (int i = 1; i <= 6; ++i)
+        if (DefaultChartIndicator(i) == strOld)
+            WritePrivateProfileString(kSection, CString(kDefaultCharts[i - 1]) + "Name", strNew, kIniFile);
+}
+
+void CHisPic::RenamePanes(const CString& strOld, const CString& strNew)
+{
+    BOOL bRenamed = FALSE;
+    for (CTechPic* p : m_charts) {
+        if (p->m_strBaseIndicator == strOld) p->m_strBaseIndicator = strNew;
+        if (p->m_strIndicator != strOld) continue;
+        p->SetIndicator(strNew, TRUE);
+        p->SetBarCount();
+        bRenamed = TRUE;
+    }
+    if (!bRenamed) return;
+    if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, FALSE);
+    RedrawBlock(this);
+}
 
 void CHisPic::Init()
 {
@@ -66,21 +106,22 @@ void CHisPic::LoadSettings(BOOL bDefault)
         MakeSubChart(1, "SMX", 500, TRUE);
         MakeSubChart(2, "NDB", 300, FALSE)->m_nGridLines = 2;
         MakeSubChart(3, "XDT", 300, FALSE)->m_nGridLines = 3;
-        MakeSubChart(4, "VOL", 200, FALSE)->m_nGridLines = 3;
+        MakeSubChart(kVolumeChart, DefaultChartIndicator(kVolumeChart), 200, FALSE)->m_nGridLines = 3;
     } else {
         m_nChartNum = std::clamp(m_nChartNum, 1, 6);
         for (int i = 1; i <= m_nChartNum; ++i) {
             CString strKey;
             strKey.Format("Chart%d", i);
-            const CString strName = ReadKey(strKey, kDefaultCharts[i - 1]);
+            const CString strName = ReadKey(strKey, DefaultChartIndicator(i));
             int nWeight = std::atoi(ReadKey(strKey + "H", "").GetString());
             if (nWeight == 0) nWeight = i == 1 ? 500 : 300;
             MakeSubChart(i, strName, nWeight, i == 1);
         }
-        const bool bHasVol =
-            std::any_of(m_charts.begin(), m_charts.end(), [](CTechPic* p) { return p->m_strIndicator == "VOL"; });
+        const CString strVolume = DefaultChartIndicator(kVolumeChart);
+        const bool bHasVol = std::any_of(m_charts.begin(), m_charts.end(),
+                                         [&strVolume](CTechPic* p) { return p->m_strIndicator == strVolume; });
         if (!bHasVol)
-            if (CTechPic* p = MakeSubChart(2, "VOL", 200, FALSE)) p->m_nGridLines = 2;
+            if (CTechPic* p = MakeSubChart(2, strVolume, 200, FALSE)) p->m_nGridLines = 2;
     }
     if (m_nBarCount > 0) CalcAll(m_nDataFirst, m_nDataEnd);
 }

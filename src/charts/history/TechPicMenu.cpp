@@ -115,8 +115,11 @@ BOOL CTechPic::StoreEditedFormula(const CFormulaEditDlg& dlg)
     }
     TakeEditorResult(dlg, *m_pIndicator);
     // The pane goes on under the new name: set up again, it finds it.
+    const CString strOld = m_strIndicator;
     if (m_strBaseIndicator == m_strIndicator) m_strBaseIndicator = m_pIndicator->m_strName;
     m_strIndicator = m_pIndicator->m_strName;
+    // So do the other charts and the stacks kept for later.
+    CHisPic::RenameIndicator(strOld, m_strIndicator);
     return TRUE;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/IntRange.h"
+#include "platform/Profile.h"
 #include "platform/Wnd.h"
 #include "platform/WndPrivate.h"
 
@@ -818,6 +819,85 @@ TEST_F(HisPicInputTest, RenameFromTheChartKeepsTheListWhole)
         EXPECT_EQ(list.GetCount(), nCount);
         EXPECT_NE(list.FindFormula(strNow), nullptr);
     }
+}
+
+// The indicators of a chart's panes, top to bottom; "!" marks a pane whose
+// indicator the list lacks (it shows "无(…)指标!").
+std::vector<CString> PaneIndicators(const CHisPic& chart)
+{
+    std::vector<CString> names;
+    for (const CTechPic* p : chart.m_charts) names.push_back(p->m_strIndicator + (p->m_pIndicator ? "" : "!"));
+    return names;
+}
+
+CString HisPicSetting(const char* pszKey)
+{
+    char buf[100] = {};
+    GetPrivateProfileString("HisPic", pszKey, "", buf, sizeof(buf), "TVORK.ini");
+    return CString(buf);
+}
+
+// VOL renamed AVOL from one chart's volume pane: the three charts open show
+// AVOL, the stack kept in the settings names it, and after a restart (the
+// formula file and the settings read again) every chart, the built-in stack
+// and the rule that adds a missing volume pane take AVOL.
+TEST_F(HisPicInputTest, ARenameFromAChartReachesEveryChartAndTheStacksKept)
+{
+    LoadTestFormulas();
+    CFormulaList& list = GetDataTables().GetFormulas();
+    ASSERT_TRUE(WritePrivateProfileString("HisPic", "ChartNum", "4", "TVORK.ini"));
+    for (const auto& [pszKey, pszName] : {std::pair{"Chart1", "SMX"}, {"Chart2", "MACD"}, {"Chart3", "KDJ"}, {"Chart4", "VOL"}})
+        ASSERT_TRUE(WritePrivateProfileString("HisPic", pszKey, pszName, "TVORK.ini"));
+    auto chartOf = [&](int nCode) {
+        CGoods* pStock = GetDataTables().FindStock(nCode);
+        if (!pStock) pStock = AddStock(nCode, "股票", 10.0f);
+        WriteDayFile(pStock, 120);
+        auto chart = std::make_unique<CHisPic>();
+        chart->SetStockId(nCode);
+        chart->Init();
+        chart->SetRect(0, 0, 1000, 700);
+        chart->AddData();
+        return chart;
+    };
+    std::vector<std::unique_ptr<CHisPic>> charts;
+    for (int nCode : {600007, 600000, 600010}) charts.push_back(chartOf(nCode));
+    const std::vector<CString> before = {"SMX", "MACD", "KDJ", "VOL"};
+    ASSERT_EQ(PaneIndicators(*charts[0]), before);
+
+    auto* pPane = new ScriptedPane;
+    pPane->m_pHisPic = charts[0].get();
+    pPane->SetIndicator("VOL", FALSE);
+    delete charts[0]->m_charts[3];
+    charts[0]->m_charts[3] = pPane;
+    charts[0]->LayoutSubCharts();
+    pPane->SetBarCount();
+    pPane->m_answer = [](CDialog& dlg) {
+        dynamic_cast<CFormulaEditDlg&>(dlg).m_strName = "AVOL";
+        return IDOK;
+    };
+    EXPECT_TRUE(pPane->OnContextCommand(34301));
+
+    const std::vector<CString> after = {"SMX", "MACD", "KDJ", "AVOL"};
+    for (const auto& chart : charts) EXPECT_EQ(PaneIndicators(*chart), after) << chart->m_nStockId;
+    EXPECT_EQ(HisPicSetting("Chart4"), "AVOL");
+    EXPECT_EQ(HisPicSetting("VOLName"), "AVOL");
+
+    // A restart: the charts go (each keeps its stack), the formula file is
+    // read again, and charts opened anew show AVOL.
+    charts.clear();
+    ASSERT_TRUE(list.SaveFormulas());
+    list.ClearFormulas();
+    list.LoadFormulas();
+    ASSERT_NE(list.FindFormula("AVOL"), nullptr);
+    EXPECT_EQ(list.FindFormula("VOL"), nullptr);
+    for (int nCode : {600007, 600000, 600010}) EXPECT_EQ(PaneIndicators(*chartOf(nCode)), after) << nCode;
+    // The built-in stack, and a stack without a volume pane, get AVOL.
+    auto chart = chartOf(600007);
+    chart->LoadSettings(TRUE);
+    EXPECT_EQ(PaneIndicators(*chart), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
+    chart.reset();
+    ASSERT_TRUE(WritePrivateProfileString("HisPic", "ChartNum", "3", "TVORK.ini"));
+    EXPECT_EQ(PaneIndicators(*chartOf(600007)), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
 }
 
 // The view's download queue as the sub-charts reach it.
