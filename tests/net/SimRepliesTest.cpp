@@ -278,10 +278,10 @@ public:
     bool Start(int nDate, int nTime)
     {
         m_nTime = nTime;
-        m_nHttpPort = FreePort();
         if (!m_sim.Start(m_dir.path(), {"--date", std::to_string(nDate), "--time", std::to_string(nTime), "--speed",
-                                        "0.0001", "--push-ms", "60000", "--http-port", std::to_string(m_nHttpPort)}))
+                                        "0.0001", "--push-ms", "60000"}))
             return false;
+        m_nHttpPort = m_sim.HttpPort();
         return m_client.Connect(m_sim.QuotePort()) && m_client.LogIn();
     }
 
