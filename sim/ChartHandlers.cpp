@@ -410,15 +410,17 @@ CChartMarket& SharedChartMarket(CSimServer& server)
     return *pMarket;
 }
 
-// The minute index of the simulated time: -1 before the open, the lunch
-// break holds 120, after the close 240.
-int SimNowMinute(CSimServer& server)
+int SimMinuteAt(int t)
 {
-    const int t = server.Clock().Now();
     if (t < 93000) return -1;
     if (t >= 150000) return 240;
     if (t >= 113000 && t < 130000) return 120;
     return static_cast<int>(TimeToMinuteIndex(t));
+}
+
+int SimNowMinute(CSimServer& server)
+{
+    return SimMinuteAt(server.Clock().Now());
 }
 
 SimHandler ChartHandlerOf(WORD wType)

@@ -126,8 +126,10 @@ private:
 class CSimServer;
 // The one chart market of the server, made on first use.
 CChartMarket& SharedChartMarket(CSimServer& server);
-// The minute index of the simulated time: -1 before the open, the lunch
+// The minute index of a time of day (HHMMSS): -1 before the open, the lunch
 // break holds 120, after the close 240.
+int SimMinuteAt(int nTime);
+// The minute index of the simulated time.
 int SimNowMinute(CSimServer& server);
 
 // Appends the bars of a minute period (6..9) of a day's minutes 0..nLast.

@@ -5,14 +5,41 @@
 #include "Level2TickHandlers.h"
 #include "net/MessageBodies.h"
 
+namespace {
+
+int DaySeconds(int nTime) { return nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100; }
+int Hhmmss(int nSeconds) { return nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60; }
+// The minute a record taken at a second of the day is kept under.
+int RecordMinute(int nSeconds) { return CQuoteModel::RecordTime(Hhmmss(nSeconds)) / 100; }
+
+// The record taken at nTaken, pushed at the clock's nNow.
+bool PushRecord(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode, int nTaken, int nNow)
+{
+    std::vector<unsigned char> record;
+    if (!server.Model().BuildRecord(nFullCode, nTaken, record)) return false;
+    FillOrderQueueSnapshot(server, nFullCode, nTaken, record);
+    std::vector<BYTE> body = EncodeStockPush(nFullCode, nNow, record);
+    server.Send(conn, FaultTarget::Push, dwSerial, MSG_STOCK_PUSH, 0, body);
+    return true;
+}
+
+}  // namespace
+
 void PushStock(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFullCode)
 {
-    int nTime = server.Clock().Now();
-    std::vector<unsigned char> record;
-    if (!server.Model().BuildRecord(nFullCode, nTime, record)) return;
-    FillOrderQueueSnapshot(server, nFullCode, record);
-    std::vector<BYTE> body = EncodeStockPush(nFullCode, nTime, record);
-    server.Send(conn, FaultTarget::Push, dwSerial, MSG_STOCK_PUSH, 0, body);
+    const int nTime = server.Clock().Now();
+    // The client keeps the last record of each minute for its replay. One
+    // that fell behind (the pushes wait while it reads) missed the last
+    // records of some minutes: they go first, taken at each minute's last
+    // second, so it still has a record a minute.
+    auto last = conn.pushedAt.find(nFullCode);
+    if (last != conn.pushedAt.end()) {
+        const int nFrom = DaySeconds(last->second), nTo = DaySeconds(nTime);
+        for (int s = nFrom / 60 * 60 + 59; s < nTo; s += 60)
+            if (s > nFrom && RecordMinute(s) != RecordMinute(s + 1))
+                PushRecord(server, conn, dwSerial, nFullCode, Hhmmss(s), nTime);
+    }
+    if (PushRecord(server, conn, dwSerial, nFullCode, nTime, nTime)) conn.pushedAt[nFullCode] = nTime;
 }
 
 void HandleIntradaySubscribe(CSimServer& server, SimConnection& conn, const ReqHeader& request,

@@ -31,8 +31,8 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book);
 // volumes in the record's volume unit (hands for an index-like record).
 void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record);
 
-// Writes the best level of each side's order queue into an intraday record
-// (from offset 3660: the sell side, then the buy side, each time HHMMSS,
-// price in yuan, order count, the first 50 orders in lots), as the
-// intraday replay reads it back.
-void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, std::vector<unsigned char>& record);
+// Writes the best level of each side's order queue at a time of day (the
+// clock's or earlier) into an intraday record (from offset 3660: the sell
+// side, then the buy side, each time HHMMSS, price in yuan, order count, the
+// first 50 orders in lots), as the intraday replay reads it back.
+void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, int nTime, std::vector<unsigned char>& record);

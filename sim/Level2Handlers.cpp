@@ -727,14 +727,15 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
     put(65, askTotal > 0 ? std::floor(askAmount / askTotal) : 0.0);
 }
 
-void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, std::vector<unsigned char>& record)
+void FillOrderQueueSnapshot(CSimServer& server, int nFullCode, int nTime, std::vector<unsigned char>& record)
 {
     constexpr size_t kAt = 3660, kSide = 12 + 4 * 50;
-    const int nNow = SimNowMinute(server);
+    // An earlier minute's book is the one its last second saw: its price is
+    // the minute's close, which the day so far keeps.
+    const int nMinute = SimMinuteAt(nTime);
     SimBook book;
-    if (nNow < 0 || record.size() < kAt + 2 * kSide || !SimBookAt(server, nFullCode, nNow, book)) return;
+    if (nMinute < 0 || record.size() < kAt + 2 * kSide || !SimBookAt(server, nFullCode, nMinute, book)) return;
     auto put = [&](size_t at, const void* p) { std::memcpy(record.data() + at, p, 4); };
-    const int32_t nTime = server.Clock().Now();
     for (int side = 0; side < 2; ++side) {
         const size_t at = kAt + kSide * static_cast<size_t>(side);
         const std::vector<int>& orders = side == 0 ? book.askOrders[0] : book.bidOrders[0];

@@ -155,27 +155,33 @@ constexpr size_t OFF_QUEUE_SNAPSHOT = 3660;
 constexpr size_t TRADE_GROUP_SIZE = 56;
 constexpr size_t TRADE_GROUPS_MAX = (OFF_QUEUE_SNAPSHOT - OFF_TRADES - 8) / TRADE_GROUP_SIZE;
 
-// Groups of up to four trades of one second; a minute with more seconds of
-// trades than the block has groups packs four trades a group regardless.
+// One group a second, a second of more than four trades taking several, so
+// each trade keeps its own second when replayed. A minute that needs more
+// groups than the block holds keeps its newest whole seconds: the last group
+// stays the minute's last trade, whose direction the replay reads. (The
+// trade model deals at most three trades a second, 160 in the closing one:
+// every minute fits.)
 void PutTradeGroups(std::vector<unsigned char>& out, const std::vector<SimTrade>& trades, double dSharesPerUnit)
 {
-    size_t nSeconds = 0;
-    for (size_t i = 0; i < trades.size(); ++i) nSeconds += i == 0 || trades[i].nTime != trades[i - 1].nTime;
-    const bool bBySecond = (trades.size() + 3) / 4 + nSeconds <= TRADE_GROUPS_MAX;
+    std::vector<size_t> starts;  // the first trade of each group
+    for (size_t i = 0; i < trades.size(); ++i)
+        if (starts.empty() || trades[i].nTime != trades[i - 1].nTime || i - starts.back() == 4) starts.push_back(i);
+    size_t nFirst = starts.size() > TRADE_GROUPS_MAX ? starts.size() - TRADE_GROUPS_MAX : 0;
+    while (nFirst > 0 && nFirst < starts.size() && trades[starts[nFirst]].nTime == trades[starts[nFirst] - 1].nTime)
+        ++nFirst;
     size_t nGroups = 0;
-    for (size_t i = 0; i < trades.size() && nGroups < TRADE_GROUPS_MAX; ++nGroups) {
+    for (size_t k = nFirst; k < starts.size(); ++k, ++nGroups) {
         const size_t g = OFF_TRADES + 8 + TRADE_GROUP_SIZE * nGroups;
-        int n = 0;
-        for (; n < 4 && i < trades.size(); ++n, ++i) {
-            if (n > 0 && bBySecond && trades[i].nTime != trades[i - 1].nTime) break;
+        const size_t nEnd = k + 1 < starts.size() ? starts[k + 1] : trades.size();
+        for (size_t i = starts[k]; i < nEnd; ++i) {
             const SimTrade& t = trades[i];
-            const size_t slot = g + 8 + 12 * static_cast<size_t>(n);
+            const size_t slot = g + 8 + 12 * (i - starts[k]);
             PutFloat(out, slot, t.nPrice / 1000.0);
             PutFloat(out, slot + 4, SimWireVolume(t, dSharesPerUnit));
             out[slot + 8] = t.nSide == 2 ? 1 : 0xFF;
         }
-        PutLong(out, g, trades[i - 1].nTime);
-        PutLong(out, g + 4, n);
+        PutLong(out, g, trades[starts[k]].nTime);
+        PutLong(out, g + 4, static_cast<int>(nEnd - starts[k]));
     }
     PutLong(out, OFF_TRADES + 4, static_cast<int>(nGroups));
 }

@@ -103,6 +103,9 @@ struct SimOptions
     // what stands go on meanwhile.
     std::map<int, int> slowTypes;
     bool writeStockList = true;
+    // The listeners share their ports (SO_REUSEPORT) with sockets of the same
+    // user that ask to, as a test that holds them across a restart.
+    bool reusePort = false;
     bool verbose = false;
 };
 

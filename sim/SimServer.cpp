@@ -22,6 +22,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
+// Bytes (the kernel doubles it) a quote connection's socket holds unsent.
+const int kQuoteSendBuffer = 64 * 1024;
+
 void OnStopSignal(int)
 {
     g_stop = 1;
@@ -110,6 +113,7 @@ int CSimServer::Listen(int nPort, int& nBound, std::string& error)
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (m_options.reusePort) setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(nPort));
@@ -144,6 +148,9 @@ void CSimServer::Accept(int listener, bool bQuote)
         socklen_t len = sizeof(a);
         int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
+        // A small send buffer: what a slow quote client has yet to read
+        // stays a few rounds of pushes, not megabytes of them.
+        if (bQuote) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kQuoteSendBuffer, sizeof(kQuoteSendBuffer));
         auto c = std::make_unique<SimConnection>();
         c->fd = fd;
         c->bQuote = bQuote;
@@ -354,6 +361,10 @@ void CSimServer::PushQuotes()
     for (auto& c : m_conns) {
         SimConnection& conn = *c;
         if (conn.fd < 0 || !conn.bQuote || !conn.bLoggedIn || conn.bStalled || conn.bClosing) continue;
+        // Pushes are the market's state: a client still reading the last
+        // round gets the newest state once it has, not a backlog of old
+        // ones, so neither its queue here nor its lag behind the clock grows.
+        if (!conn.out.empty()) continue;
         std::map<int, DWORD> targets;  // full code -> serial
         for (int code : m_options.pushCodes) targets[code] = SERIAL_LOGIN;
         for (const auto& [serial, code] : conn.subscriptions) targets[code] = serial;

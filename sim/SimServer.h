@@ -57,6 +57,7 @@ struct SimConnection
     bool bLoggedIn = false;
     std::string user;
     std::map<DWORD, int> subscriptions;  // standing intraday requests: serial -> full code
+    std::map<int, int> pushedAt;  // full code -> the clock (HHMMSS) its last intraday record was taken at
     std::map<DWORD, std::shared_ptr<QuoteListState>> quoteLists;  // standing quote-list pages by serial
     std::map<DWORD, std::shared_ptr<StandingRequest>> standing;  // index quotes, rankings, trades
     std::map<DWORD, std::shared_ptr<ChartRequest>> charts;  // standing chart requests by serial

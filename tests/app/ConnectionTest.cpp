@@ -125,8 +125,8 @@ TEST_F(Connection, SavedLoginConnectsAtOnceWithTheInitialPassword)
 // version's description whole.
 TEST_F(Connection, AnOfferedVersionEnablesTheUpdateCommand)
 {
-    const std::string strHttpPort = std::to_string(nettest::FreePort());
-    ASSERT_TRUE(StartSim({"--offer-version", "3.10", "--http-port", strHttpPort}));
+    ASSERT_TRUE(StartSim({"--offer-version", "3.10"}));
+    const std::string strHttpPort = std::to_string(m_sim.HttpPort());
     WriteIni(Settings("UserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\nIsFirstRun=0\r\nHttpPort=" + strHttpPort +
                       "\r\n"));
     m_boxes.QueueAnswer(IDNO);

@@ -150,10 +150,9 @@ TEST_F(WebWiring, TutorialListOpensOnlyDocumentsAndMedia)
     testsupport::WriteFileBytes(root.file("media/intro.html"), page);
     testsupport::WriteFileBytes(root.file("media/run.desktop"), "[Desktop Entry]\nType=Application\nExec=xterm\n");
     testsupport::WriteFileBytes(root.file("media/setup.sh"), "#!/bin/sh\necho run\n");
-    const int nHttpPort = nettest::FreePort();
     nettest::Simulator sim;
-    ASSERT_TRUE(sim.Start(m_dir.path(), {"--http-port", std::to_string(nHttpPort), "--http-root", root.path(),
-                                         "--user", "demo:pw-7"}));
+    ASSERT_TRUE(sim.Start(m_dir.path(), {"--http-root", root.path(), "--user", "demo:pw-7"}));
+    const int nHttpPort = sim.HttpPort();
     WriteIni("[System]\r\nIsFirstRun=0\r\nHttpPort=" + std::to_string(nHttpPort) + "\r\n");
     ASSERT_NE(MakeFrame(), nullptr);
     // The login the start asks for is declined: the tutorial list needs none.

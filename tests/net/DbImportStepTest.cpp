@@ -297,7 +297,8 @@ TEST_F(DbImportStepTest, ClosedDatabaseIsReportedOncePerStep)
 
 TEST_F(DbImportStepTest, RefusedConnectionsEndTheStepWithNothingImported)
 {
-    m_params.nPort = nettest::FreePort();
+    const nettest::HeldPort nobody;
+    m_params.nPort = nobody.Port();
     testsupport::MessageBoxRecorder boxes;
     RunHolderImport(m_params);
     RunMainForceImport(m_params);

@@ -27,17 +27,30 @@ void EnsureQtApp()
     testsupport::EnsureCoreApp();
 }
 
-int FreePort()
+HeldPort::HeldPort(int nPort, bool bShared)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) return;
+    const int one = 1;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (bShared) ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one));
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(nPort));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
     socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_port = ntohs(a.sin_port);
+}
+
+HeldPort::~HeldPort()
+{
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 bool WaitForListener(int port, int timeoutMs)
@@ -64,6 +77,16 @@ bool Simulator::Start(const std::string& root, const std::vector<std::string>& e
     return StartOn(root, 0, 0, extra);
 }
 
+void Simulator::Stop()
+{
+    // Held beside its listeners before they close (both share the port).
+    if (m_process.Running() && m_authPort > 0 && m_quotePort > 0 && m_held.empty()) {
+        m_held.push_back(std::make_unique<HeldPort>(m_authPort, true));
+        m_held.push_back(std::make_unique<HeldPort>(m_quotePort, true));
+    }
+    m_process.Stop();
+}
+
 bool Simulator::Restart(const std::string& root, const std::vector<std::string>& extra)
 {
     const int authPort = m_authPort, quotePort = m_quotePort;
@@ -79,12 +102,14 @@ bool Simulator::StartWithStockList(const std::string& root, const std::vector<st
 bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra,
                         bool bStockList)
 {
+    // Its listeners share their ports with what holds them across a restart.
     std::vector<std::string> args{"--root", root, "--auth-port", std::to_string(authPort), "--quote-port",
-                                  std::to_string(quotePort)};
+                                  std::to_string(quotePort), "--reuse-port"};
     if (!bStockList) args.push_back("--no-stock-list");
     args.insert(args.end(), extra.begin(), extra.end());
-    if (!m_process.Start(MARKETSIM_PATH, args)) return false;
-    std::string line = m_process.ReadLine(testsupport::kReadyLineWaitMs);
+    const bool bStarted = m_process.Start(MARKETSIM_PATH, args);
+    std::string line = bStarted ? m_process.ReadLine(testsupport::kReadyLineWaitMs) : std::string();
+    m_held.clear();
     m_httpPort = 0;
     return std::sscanf(line.c_str(), "READY auth=%d quote=%d http=%d", &m_authPort, &m_quotePort, &m_httpPort) >= 2;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,21 +20,41 @@ namespace nettest {
 void EnsureQtApp();
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
-// A loopback port nobody listens on at the moment.
-int FreePort();
+// A loopback port held bound and not listening: a connection to it is
+// refused, and no other socket is given it while it is held (the kernel hands
+// no bound port to another bind of port 0 or to an outgoing connection). A
+// server started on it may bind it meanwhile when its listener sets
+// SO_REUSEADDR, as servers do; bShared also lets a listener with SO_REUSEPORT
+// have it (the simulator under --reuse-port).
+class HeldPort
+{
+public:
+    // nPort 0: a port nobody holds.
+    explicit HeldPort(int nPort = 0, bool bShared = false);
+    ~HeldPort();
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    // 0 when the port could not be had.
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 // TRUE once something accepts connections on the loopback port.
 bool WaitForListener(int port, int timeoutMs = 5000);
 
 using ChildProcess = testsupport::ChildProcess;
 
-// The market simulator on free loopback ports.
+// The market simulator on loopback ports it picks and says.
 class Simulator
 {
 public:
     // Starts it with the extra arguments; false when it does not report ready.
     bool Start(const std::string& root, const std::vector<std::string>& extra = {});
-    // Stops it and starts it again on the ports it had, as a server that
-    // went down and came back; false when it cannot have them again.
+    // Stops it (unless stopped) and starts it again on the ports it had, as a
+    // server that went down and came back; false when it cannot have them
+    // again.
     bool Restart(const std::string& root, const std::vector<std::string>& extra = {});
     // Starts it writing its stock list into the root, as the stock-code
     // download would.
@@ -43,13 +64,17 @@ public:
     // The HTTP server's port as the simulator reported it (0: none), so a
     // test can start it on "--http-port 0" and race no other run for a port.
     int HttpPort() const { return m_httpPort; }
-    void Stop() { m_process.Stop(); }
+    // Stops it. Its ports stay held (connections to them are refused) until
+    // it starts again or goes, so no other test's server or connection takes
+    // them before a restart.
+    void Stop();
 
 private:
     bool StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra,
                  bool bStockList = false);
 
     ChildProcess m_process;
+    std::vector<std::unique_ptr<HeldPort>> m_held;
     int m_authPort = 0;
     int m_quotePort = 0;
     int m_httpPort = 0;

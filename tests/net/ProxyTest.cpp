@@ -32,7 +32,6 @@ protected:
 
     bool StartDante()
     {
-        proxyPort = FreePort();
         std::string conf = dir.file("danted.conf");
         std::ofstream out(conf);
         out << "logoutput: " << dir.file("danted.log") << "\n"
@@ -50,7 +49,6 @@ protected:
 
     bool StartMicrosocks(const std::string& user, const std::string& password)
     {
-        proxyPort = FreePort();
         if (!proxy.Start("/usr/bin/microsocks",
                          {"-i", "127.0.0.1", "-p", std::to_string(proxyPort), "-u", user, "-P", password}))
             return false;
@@ -73,8 +71,11 @@ protected:
     testsupport::TempDir dir;
     testsupport::MessageBoxRecorder boxes;
     Simulator sim;
+    // The proxies bind a port the test holds, so no other test's server or
+    // connection has it first.
+    HeldPort proxyHold;
+    const int proxyPort = proxyHold.Port();
     ChildProcess proxy;
-    int proxyPort = 0;
     TestView view;
 };
 
@@ -162,7 +163,8 @@ TEST_F(Proxy, ATargetTheProxyCannotReachIsReported)
 {
     ASSERT_TRUE(StartDante());
     UseProxy(PROXY_SOCKS5);
-    view.Connect(FreePort());  // no authentication server there
+    const HeldPort nobody;  // no authentication server there
+    view.Connect(nobody.Port());
     ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1; }));
     EXPECT_TRUE(boxes.Shown("代理连接目标服务器失败!"));
     EXPECT_FALSE(view.m_auth.m_bWanted);
@@ -171,8 +173,7 @@ TEST_F(Proxy, ATargetTheProxyCannotReachIsReported)
 
 TEST_F(Proxy, AProxyThatIsNotThereFailsTheConnect)
 {
-    proxyPort = FreePort();
-    UseProxy(PROXY_SOCKS5);
+    UseProxy(PROXY_SOCKS5);  // nothing listens on the held port
     view.Connect(sim.AuthPort());
     ASSERT_TRUE(PumpUntil([&] { return view.StatusSeen("用户认证服务器连接失败!"); }));
     EXPECT_TRUE(boxes.Shown("用户认证服务器连接失败!"));

@@ -178,7 +178,8 @@ TEST_F(SimLogin, AnUnknownUserAndAMissingAuthenticationServer)
     // An authentication server that is not there.
     GetAppSession().m_strUser = "guest";
     view->m_bShowMessages = TRUE;
-    view->Connect(FreePort());
+    const HeldPort nobody;
+    view->Connect(nobody.Port());
     ASSERT_TRUE(PumpUntil([&] { return view->StatusSeen("用户认证服务器连接失败!"); }));
     EXPECT_TRUE(boxes.Shown("用户认证服务器连接失败!"));
     EXPECT_FALSE(view->m_data.m_bWanted);

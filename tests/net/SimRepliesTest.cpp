@@ -49,12 +49,14 @@ public:
     {
         if (m_fd >= 0) ::close(m_fd);
     }
-    bool Connect(int nPort)
+    // nReceiveBuffer: the socket's receive buffer (0: the system's).
+    bool Connect(int nPort, int nReceiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (m_fd < 0) return false;
         timeval tv{5, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        if (nReceiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &nReceiveBuffer, sizeof(nReceiveBuffer));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(nPort));
@@ -84,21 +86,26 @@ public:
     bool Await(DWORD dwSerial, Reply& out)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(5000));
+        Reply r;
+        while (std::chrono::steady_clock::now() <= deadline && Next(r)) {
+            if (r.header.dwSerial == dwSerial && r.header.wType != MSG_STOCK_PUSH) {
+                out = std::move(r);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The next message, whatever it is; false when none comes whole.
+    bool Next(Reply& out)
+    {
         for (;;) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
             const FrameResult f = DecodeFrame(std::span<const BYTE>(m_in.data(), m_in.size()));
             if (f.status == FrameStatus::BadFrame) return false;
             if (f.status == FrameStatus::Frame) {
-                const auto first = m_in.begin() + REQ_HEADER_SIZE;
-                const auto end = m_in.begin() + f.nLength;
-                const bool bMine = f.header.dwSerial == dwSerial && f.header.wType != MSG_STOCK_PUSH;
-                if (bMine) {
-                    out.header = f.header;
-                    out.body.assign(first, end);
-                }
-                m_in.erase(m_in.begin(), end);
-                if (bMine) return true;
-                continue;
+                out.header = f.header;
+                out.body.assign(m_in.begin() + REQ_HEADER_SIZE, m_in.begin() + f.nLength);
+                m_in.erase(m_in.begin(), m_in.begin() + f.nLength);
+                return true;
             }
             BYTE buf[4096];
             const ssize_t n = ::recv(m_fd, buf, sizeof(buf), 0);
@@ -278,10 +285,10 @@ public:
     bool Start(int nDate, int nTime)
     {
         m_nTime = nTime;
-        m_nHttpPort = FreePort();
         if (!m_sim.Start(m_dir.path(), {"--date", std::to_string(nDate), "--time", std::to_string(nTime), "--speed",
-                                        "0.0001", "--push-ms", "60000", "--http-port", std::to_string(m_nHttpPort)}))
+                                        "0.0001", "--push-ms", "60000"}))
             return false;
+        m_nHttpPort = m_sim.HttpPort();
         return m_client.Connect(m_sim.QuotePort()) && m_client.LogIn();
     }
 
@@ -655,6 +662,65 @@ TEST(SimMarketDays, AStockWithoutATradeHasNoMoveAndNoRatio)
         long long nHands = 0;
         for (size_t at = nEnd - 5 * 56; at < nEnd; at += 56) nHands += LeInt(file, at + 24);
         EXPECT_NEAR(v[1], static_cast<double>(nHands) / 5, 1.0) << nCode;
+    }
+}
+
+// The time (HHMMSS) an intraday record pushed in the body was taken at; -1
+// for another message.
+int RecordTimeOf(const Reply& r)
+{
+    StockPush push;
+    if (r.header.wType != MSG_STOCK_PUSH || !DecodeStockPush(r.body, push) || !push.pRecord) return -1;
+    return push.pRecord[4] | push.pRecord[5] << 8 | push.pRecord[6] << 16 | push.pRecord[7] << 24;
+}
+
+// A client that stops reading while the pushes go on finds, when it reads
+// again, what its socket held, the records that closed the minutes it
+// missed and the newest: not a backlog of every push meanwhile (which the
+// simulator would hold and the client wade through, behind the clock), and
+// still a record a minute, the minute's last, for its replay.
+TEST(SimPushes, AClientThatStopsReadingGetsTheMinutesItMissedNotABacklog)
+{
+    EnsureQtApp();
+    testsupport::TempDir dir;
+    Simulator sim;
+    ASSERT_TRUE(sim.Start(dir.path(), {"--time", "100000", "--speed", "60", "--push-ms", "10", "--push-codes", "600000"}));
+    WireClient client, clock;
+    ASSERT_TRUE(client.Connect(sim.QuotePort(), 4096) && client.LogIn());
+    ASSERT_TRUE(clock.Connect(sim.QuotePort()) && clock.LogIn());
+    Reply r;
+    do {
+        ASSERT_TRUE(client.Next(r));
+    } while (RecordTimeOf(r) < 0);
+    const int nStopped = RecordTimeOf(r);
+    std::map<int, int> lastOfMinute{{nStopped / 100, nStopped}};
+
+    // Three market minutes without reading: some 300 rounds of pushes.
+    const auto seconds = [](int nTime) { return nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100; };
+    ServerTimeReply t;
+    do {
+        Reply now;
+        ASSERT_TRUE(clock.Ask(7, MSG_SERVER_TIME, {}, now) && DecodeServerTimeReply(now.body, t));
+    } while (seconds(t.nServerTime) < seconds(nStopped) + 180);
+    const int nStalledMinutes = (seconds(t.nServerTime) - seconds(nStopped)) / 60 + 1;
+    int nPushes = 0;
+    for (int nTaken = -1; nTaken < static_cast<int>(t.nServerTime);) {
+        ASSERT_TRUE(client.Next(r));
+        nTaken = RecordTimeOf(r);
+        if (nTaken < 0) continue;
+        ++nPushes;
+        lastOfMinute[nTaken / 100] = nTaken;
+    }
+    // Some 30 pushes fill the simulator's send buffer; then one a minute.
+    EXPECT_LE(nPushes, 40 + nStalledMinutes);
+    ASSERT_GE(lastOfMinute.size(), 3u);
+    int nMinute = lastOfMinute.begin()->first;
+    for (const auto& [nKey, nLast] : lastOfMinute) {
+        EXPECT_EQ(nKey, nMinute) << "a record every minute";
+        nMinute = nKey % 100 == 59 ? nKey + 41 : nKey + 1;
+        if (nKey != lastOfMinute.begin()->first && nKey != lastOfMinute.rbegin()->first) {
+            EXPECT_EQ(nLast % 100, 59) << nKey << ": the minute's last record holds all its trades";
+        }
     }
 }
 

@@ -85,7 +85,8 @@ TEST(AsyncSocket, RefusedAndUnresolvableConnectsComeBackAsNotifications)
 {
     RecordingSocket s;
     ASSERT_TRUE(s.Create());
-    s.Connect("127.0.0.1", FreePort());
+    const HeldPort nobody;
+    s.Connect("127.0.0.1", nobody.Port());
     ASSERT_TRUE(PumpUntil([&] { return !s.events.empty(); }));
     EXPECT_EQ(s.events[0], "connect " + std::to_string(WSAECONNREFUSED));
 

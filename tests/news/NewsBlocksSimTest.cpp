@@ -77,10 +77,10 @@ protected:
         StartCleanSession(dir.path());
         view = std::make_unique<BlockView>();
         DefaultColorScheme(g_colorTable);
-        m_nHttpPort = FreePort();
-        std::vector<std::string> args = {"--date", std::to_string(kDate), "--http-port", std::to_string(m_nHttpPort)};
+        std::vector<std::string> args = {"--date", std::to_string(kDate)};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(sim.Start(dir.path(), args));
+        m_nHttpPort = sim.HttpPort();
         host = std::make_unique<blocktest::TestHost>(1600, 1000, &view->m_data);
         view->Connect(sim.AuthPort());
         ASSERT_TRUE(PumpUntil([&] { return GetAppSession().m_bOnline && GetDataTables().GetTradeDateInt() == kDate; }));

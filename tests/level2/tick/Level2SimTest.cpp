@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include <QApplication>
 #include <QTest>
@@ -19,6 +22,8 @@
 #include "TestSupport.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/MinuteDataSet.h"
 #include "level2/tick/AlertBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/Level2Settings.h"
@@ -117,6 +122,58 @@ TEST_F(Level2Sim, RestorationPageAndTickListFollowTheTrades)
     block.Draw(host->GetDC(), TRUE);
     host->SaveImage("restoration_sim.png");
     block.RemoveData();
+}
+
+// A busy stock's minute (about 150 trades, two or three a second) and its
+// closing second (all of its trades at 15:00:00), the market held still at
+// the moment: the trades the intraday record keeps for the replay are the
+// ones the live tick list shows, each at its own second.
+TEST_F(Level2Sim, AMinutesReplayedTradesAreTheLiveOnes)
+{
+    struct Case
+    {
+        const char* pszTime;
+        int nFrom;  // the minute's first second
+    };
+    for (const Case& c : {Case{"103059", 103000}, Case{"150000", 150000}}) {
+        SCOPED_TRACE(c.pszTime);
+        Start(c.pszTime, {"--speed", "0.0001"});
+        const int nTime = std::atoi(c.pszTime);
+        CSBarBlock2 live(600001);
+        live.SetStockId(600000);
+        live.Init();
+        // Rows enough for the whole minute and some of the one before.
+        live.SetRect(0, 0, 300, 6000);
+        ASSERT_GT(live.m_nRowsPerPage, 200);
+        view->m_onReply = [&] { live.Data(TRUE); };
+        live.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return live.m_tickList.m_ticks.size() == static_cast<size_t>(live.m_nRowsPerPage); }));
+        std::vector<TickTradeRecord> shown = live.m_tickList.m_ticks;
+        std::erase_if(shown, [&](const TickTradeRecord& t) { return t.m_nTime < c.nFrom; });
+        ASSERT_GT(shown.size(), 100u);
+
+        CGoods* pGoods = GetDataTables().FindStock(600000);
+        ASSERT_NE(pGoods, nullptr);
+        CHisDataSet* pSet = pGoods->GetDataSet(DATASET_INTRADAY, 0);
+        ASSERT_NE(pSet, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return pSet->m_bRestart == 0 && pSet->m_nCount > 0; }));
+        const std::vector<TickTradeRecord> replayed = CSBarBlock2::ReplayTicksAt(
+            static_cast<CMinuteDataSet*>(pSet)->GetRecords(), pSet->m_nCount, nTime, live.m_nRowsPerPage);
+        // Time, price (thousandths), volume and side of each trade.
+        const auto rows = [](const std::vector<TickTradeRecord>& ticks) {
+            std::vector<std::tuple<int, long, int, int>> out;
+            for (const TickTradeRecord& t : ticks)
+                out.emplace_back(t.m_nTime, std::lround(t.m_fPrice * 1000), t.m_nVolume, t.m_nDirection);
+            return out;
+        };
+        EXPECT_EQ(rows(replayed), rows(shown));
+        pGoods->ReleaseDataSet(pSet);
+        view->m_onReply = nullptr;
+        live.RemoveData();
+        view.reset();
+        host.reset();
+        sim.Stop();
+    }
 }
 
 TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)

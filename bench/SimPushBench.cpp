@@ -1,0 +1,147 @@
+// The market simulator over a whole simulated day at a fast push rate: its
+// resident memory every half hour of market time, and how far behind the
+// market clock the pushes two clients read are. One client reads all it is
+// sent at once; the other reads 64 kB every 100 ms, as a client that cannot
+// keep up with the pushes (a busy window, a debugger). Both subscribe to
+// three stocks' intraday pushes and one tick list; the client keeps one
+// intraday record a minute for its replay, so it also counts the minutes
+// that have one.
+//
+//   build/bench/sim_push_bench [push-ms] [speed] [from HHMMSS] [until HHMMSS]
+//
+// Defaults: 10 ms, 120 market seconds a second, 09:15:00 to 15:05:00 (about
+// three minutes). Run by hand; asserts nothing.
+#include <fcntl.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimBenchClient.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace simbench;
+
+int ToSeconds(int nHhmmss) { return nHhmmss / 10000 * 3600 + nHhmmss / 100 % 100 * 60 + nHhmmss % 100; }
+
+std::string Hhmmss(double dSeconds)
+{
+    const long s = std::clamp(static_cast<long>(dSeconds), 0L, 86399L);
+    char sz[32];
+    std::snprintf(sz, sizeof(sz), "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return sz;
+}
+
+// A client and the market time of the newest push it has read.
+struct Reader
+{
+    CBenchClient client;
+    int nNewestPush = -1;  // HHMMSS
+    long long nBytes = 0;
+    std::set<int> minutes;  // the minutes (HHMM) 600000's records were kept under
+    bool bOpen = true;
+
+    bool Subscribe(int nPort)
+    {
+        if (!client.Connect(nPort) || !client.LogIn()) return false;
+        DWORD dwSerial = 100;
+        for (unsigned nCode : {600000u, 1000001u, 600004u}) {
+            std::vector<BYTE> body;
+            PutBe(body, nCode, 4);
+            PutBe(body, 0, 4);
+            if (!client.Send(++dwSerial, MSG_INTRADAY_SUBSCRIBE, body)) return false;
+        }
+        std::vector<BYTE> ticks;
+        PutBe(ticks, 600000, 4);
+        PutBe(ticks, 0, 2);
+        PutBe(ticks, 40, 2);  // rows
+        if (!client.Send(++dwSerial, 30013, ticks)) return false;
+        return fcntl(client.Fd(), F_SETFL, fcntl(client.Fd(), F_GETFL) | O_NONBLOCK) == 0;
+    }
+    void Read(size_t nMax)
+    {
+        if (!bOpen) return;
+        bOpen = client.ReadSome(nMax, [&](const ReqHeader& r, std::span<const BYTE> body) {
+            nBytes += REQ_HEADER_SIZE + static_cast<long long>(body.size());
+            StockPush push;
+            if (r.wType != MSG_STOCK_PUSH || !DecodeStockPush(body, push)) return;
+            nNewestPush = static_cast<int>(push.nServerTime);
+            if (push.nFullCode == 600000 && push.pRecord)
+                minutes.insert(static_cast<int>(push.pRecord[4] | push.pRecord[5] << 8 | push.pRecord[6] << 16) / 100);
+        });
+    }
+    // Market seconds between the clock and the newest push read.
+    double Lag(double dMarket) const { return nNewestPush < 0 ? 0 : dMarket - ToSeconds(nNewestPush); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int nPushMs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const double dSpeed = argc > 2 ? std::max(0.1, std::atof(argv[2])) : 120;
+    const int nFrom = argc > 3 ? std::atoi(argv[3]) : 91500;
+    const int nUntil = argc > 4 ? std::atoi(argv[4]) : 150500;
+    char folderTemplate[] = "/tmp/sim-push-bench.XXXXXX";
+    const char* pszFolder = mkdtemp(folderTemplate);
+    if (!pszFolder) return 1;
+    CSimChild sim;
+    if (!sim.Start({"--root", pszFolder, "--auth-port", "0", "--quote-port", "0", "--http-port", "-1", "--time",
+                    std::to_string(nFrom), "--speed", std::to_string(dSpeed), "--push-ms", std::to_string(nPushMs)}))
+        return 1;
+    Reader prompt, slow;
+    if (!prompt.Subscribe(sim.QuotePort()) || !slow.Subscribe(sim.QuotePort())) {
+        std::fprintf(stderr, "The clients could not subscribe.\n");
+        return 1;
+    }
+    // The market clock as the first push shows it, before anything queued.
+    while (prompt.nNewestPush < 0 && prompt.bOpen) {
+        pollfd p{prompt.client.Fd(), POLLIN, 0};
+        poll(&p, 1, 100);
+        prompt.Read(1 << 20);
+    }
+    const auto t0 = Clock::now();
+    const double dMarket0 = ToSeconds(prompt.nNewestPush);
+    const auto market = [&] {
+        return dMarket0 + std::chrono::duration<double>(Clock::now() - t0).count() * dSpeed;
+    };
+    std::printf("marketsim, pushes every %d ms, %.0f market seconds a second, from %s\n", nPushMs, dSpeed,
+                Hhmmss(dMarket0).c_str());
+    std::printf("  market time   RSS (MB)   prompt client behind   slow client behind (market s)\n");
+    double dNextSample = (static_cast<long>(dMarket0) / 1800 + 1) * 1800.0;
+    double dMaxPromptLag = 0, dMaxSlowLag = 0;
+    auto nextSlowRead = Clock::now();
+    const double dEnd = ToSeconds(nUntil);
+    for (double dNow = market(); dNow < dEnd && prompt.bOpen; dNow = market()) {
+        pollfd p{prompt.client.Fd(), POLLIN, 0};
+        poll(&p, 1, 5);
+        prompt.Read(1 << 20);
+        if (Clock::now() >= nextSlowRead) {
+            slow.Read(64 * 1024);
+            nextSlowRead += std::chrono::milliseconds(100);
+        }
+        dMaxPromptLag = std::max(dMaxPromptLag, prompt.Lag(dNow));
+        dMaxSlowLag = std::max(dMaxSlowLag, slow.Lag(dNow));
+        if (dNow >= dNextSample) {
+            std::printf("  %s     %7.1f   %12.0f           %12.0f\n", Hhmmss(dNow).c_str(),
+                        StatusKb(sim.Pid(), "VmRSS:") / 1024.0, prompt.Lag(dNow), slow.Lag(dNow));
+            std::fflush(stdout);
+            dNextSample += 1800;
+        }
+    }
+    std::printf("  at the end: RSS %.1f MB, peak %.1f MB; the most behind: prompt %.0f s, slow %.0f s (market)\n",
+                StatusKb(sim.Pid(), "VmRSS:") / 1024.0, StatusKb(sim.Pid(), "VmHWM:") / 1024.0, dMaxPromptLag,
+                dMaxSlowLag);
+    std::printf("  read: prompt %.1f MB, slow %.1f MB; minutes with a record of 600000: prompt %zu, slow %zu\n",
+                prompt.nBytes / 1048576.0, slow.nBytes / 1048576.0, prompt.minutes.size(), slow.minutes.size());
+    sim.Stop();
+    std::string cmd = std::string("rm -rf ") + pszFolder;
+    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+}
