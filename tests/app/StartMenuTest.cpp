@@ -417,6 +417,45 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
 }
 
+// A home page refused at once (the browser's error page before the wait is
+// over) gets the stand-in at once, saying it could not be had, and is asked
+// for again until it comes; one that loads keeps its place.
+TEST_F(StartMenuWeb, AHomePageRefusedAtOnceGetsTheStandInAndIsAskedForAgain)
+{
+    WriteIni("[System]\r\nWebServer=http://web.test\r\n");
+    CStartMenuBlock* pStart = nullptr;
+    NotingBrowser* pBrowser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowOnlineHomeWindow(pStart, pBrowser));
+    const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
+    const CString strHome = "http://web.test/web/Default.aspx?UserName=guest";
+
+    pStart->NavigateHome(strHome);
+    pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strHome;
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=fail") << "no error page in place of the home page";
+    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    pBrowser->Finish();
+    // The timer's next tick asks again, and this time it comes.
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strHome);
+    pBrowser->Finish();
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strHome);
+
+    // A home page that loads at once is left in place, and a later failure
+    // of a page the user went to from it is the browser's to show.
+    pStart->NavigateHome(strHome + "&n=2");
+    pBrowser->Finish();
+    pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#http://web.test/gone.html";
+    pBrowser->m_bPending = TRUE;
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, CString(WEB_DNSERROR_PREFIX) + "#http://web.test/gone.html");
+    pStart->OnStartPageTimer();
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    theApp.m_bOnline = FALSE;
+}
+
 TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)
 {
     theApp.m_bOnline = FALSE;
