@@ -637,11 +637,13 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             ASSERT_TRUE(Pump([&] { return !List()->IsPageDue() && List()->m_nPageRecords > 0; }, 15000));
         }
 
-        // Paging goes on from there.
+        // Paging goes on from the page shown: the one left, or the one the
+        // selected stock has moved to meanwhile when it is among the rows
+        // asked for around the page (in a longer sector too).
         if (pList->m_nRowCount > pList->m_nRowsPerPage) {
-            const int nBefore = pList->m_nFirstRow;
+            const int nShown = pList->m_nFirstRow;
             Key(Qt::Key_PageDown);
-            EXPECT_NE(pList->m_nFirstRow, nFirstRow) << "Page Down pages, from row " << nBefore;
+            EXPECT_NE(pList->m_nFirstRow, nShown) << "Page Down pages, from row " << nShown;
         }
     }
     EXPECT_GT(nFollowed, 0) << "a sector short enough to follow its stock in";
