@@ -536,11 +536,22 @@ void CStartMenuBlock::RetryHomePage()
 
 void CStartMenuBlock::OnHomeNavigationDone()
 {
-    if (!m_bRetryLoading || m_strRetryUrl.IsEmpty() || !m_pHomeView || m_pHomeView->IsNavigationPending()) return;
-    m_bRetryLoading = FALSE;
+    if (!m_pHomeView || m_pHomeView->IsNavigationPending()) return;
     const CString strShown = m_pHomeView->GetLocationURL();
     const CString strErrorPage = WEB_DNSERROR_PREFIX;
-    if (strShown.Left(strErrorPage.GetLength()) != strErrorPage && IsHomeAddress(strShown)) {
+    const BOOL bErrorPage = strShown.Left(strErrorPage.GetLength()) == strErrorPage;
+    if (!m_strAwaitedUrl.IsEmpty()) {
+        // The first answer for the home page: one refused at once gets the
+        // stand-in and its retries as a slow one does, not the error page.
+        const CString strHome = m_strAwaitedUrl;
+        m_strAwaitedUrl.Empty();
+        if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
+        if (bErrorPage && FileExists(theApp.m_strAppDir + START_PAGE_PATH)) StandInForHomePage("fail", strHome);
+        return;
+    }
+    if (!m_bRetryLoading || m_strRetryUrl.IsEmpty()) return;
+    m_bRetryLoading = FALSE;
+    if (!bErrorPage && IsHomeAddress(strShown)) {
         // The home page is on show: the stand-in ends.
         m_strRetryUrl.Empty();
         if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);

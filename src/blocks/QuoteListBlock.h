@@ -283,6 +283,9 @@ public:
     int m_nTabsInViewFor = -1;
     CString m_strTabsInViewName;
     int m_nTabsInViewRight = 0;
+    // A tab's menu is open: the tab shows as listed meanwhile, which is not
+    // what the list shows, so the strip is not scrolled for it.
+    BOOL m_bTabMenuOpen = FALSE;
 
 protected:
     // The first and end rows from the vertical bar, clamped to its range.

@@ -124,7 +124,7 @@ void CQuoteListBlock::DrawTabs(CDC* pDC)
 void CQuoteListBlock::KeepListedTabInView(CDC* pDC)
 {
     const int nListed = m_nListSource;
-    if (nListed < 0 || nListed >= static_cast<int>(m_tabNames.size())) return;
+    if (m_bTabMenuOpen || nListed < 0 || nListed >= static_cast<int>(m_tabNames.size())) return;
     const CString& strName = m_tabNames[static_cast<size_t>(nListed)];
     // Only when what is listed, its caption or the strip changed: the arrows
     // may show other tabs meanwhile.
@@ -217,7 +217,9 @@ UINT CQuoteListBlock::TrackMenu(CMenuEx& menu, CPoint pt)
     if (menu.GetMenuItemCount() <= 0) return 0;
     CBlockHost* pHost = GetBlockHost();
     const CPoint ptScreen = pHost ? pHost->ClientToScreen(pt) : pt;
+    m_bTabMenuOpen = TRUE;
     const UINT nID = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, ptScreen.x, ptScreen.y);
+    m_bTabMenuOpen = FALSE;
     if (nID) OnContextCommand(nID);
     return nID;
 }

@@ -535,6 +535,15 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             if (values[i - 1] + 0.0001f < values[i]) ++nOutOfPlace;
         return !values.empty() && nOutOfPlace <= 2;
     };
+    // The page the server sent, as a repaint shows it: pushes change the
+    // values of the rows on screen in place until the next whole paint, and
+    // a page looked at only between pushes may be missed for good.
+    auto paintedInOrder = [&](int nCol) {
+        if (List()->m_nPageRecords <= 0) return false;
+        v->Invalidate(FALSE);
+        v->UpdateWindow();
+        return inOrder(nCol);
+    };
     auto sectorCodes = [&] {
         std::vector<DWORD> codes = List()->m_group.m_arCodes;
         std::sort(codes.begin(), codes.end());
@@ -579,10 +588,10 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         const CGridField* pField = pList->m_fields[static_cast<size_t>(nCol)];
         Click(CPoint((pField->m_nLeft + pField->m_nRight) / 2, pList->m_rect.top + 5));
         ASSERT_EQ(pList->m_group.m_nSortField, FIELD_CHANGE);
-        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
+        ASSERT_TRUE(Pump([&] { return paintedInOrder(nCol); }, 15000)) << ::testing::PrintToString(ShownValues(nCol));
         if (pList->m_nRowCount > 2 * pList->m_nRowsPerPage) Key(Qt::Key_PageDown);
         const int nFirstRow = pList->m_nFirstRow;
-        ASSERT_TRUE(Pump([&] { return List()->m_nPageRecords > 0 && inOrder(nCol); }, 15000));
+        ASSERT_TRUE(Pump([&] { return paintedInOrder(nCol); }, 15000)) << ::testing::PrintToString(ShownValues(nCol));
         const signed char nDir = pList->m_group.m_nSortDir;
         // The stock selected when the user leaves: the second row of the page.
         if (pList->m_nRowCount > nFirstRow + 1) pList->m_nSel = static_cast<short>(nFirstRow + 1);
@@ -604,11 +613,9 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
         EXPECT_EQ(pList->m_vScroll.GetPos(), nFirstRow);
         int nArrowCol = -1;
         const bool bSorted = Pump([&] {
-            if (List()->m_nPageRecords <= 0 || List()->m_visibleRows.empty()) return false;
-            v->Invalidate(FALSE);
-            v->UpdateWindow();
+            const bool bInOrder = paintedInOrder(nCol);
             nArrowCol = List()->m_cSortSign != 0 ? List()->m_nSortCol : -1;
-            return nArrowCol == nCol && inOrder(nCol);
+            return bInOrder && nArrowCol == nCol;
         }, 15000);
         EXPECT_EQ(nArrowCol, nCol) << "the arrow stands over 涨跌";
         EXPECT_TRUE(bSorted) << ::testing::PrintToString(ShownValues(nCol));
@@ -630,10 +637,13 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
             ASSERT_TRUE(Pump([&] { return !List()->IsPageDue() && List()->m_nPageRecords > 0; }, 15000));
         }
 
-        // Paging goes on from there.
+        // Paging goes on from the page shown: the one left, or the one the
+        // selected stock has moved to meanwhile when it is among the rows
+        // asked for around the page (in a longer sector too).
         if (pList->m_nRowCount > pList->m_nRowsPerPage) {
+            const int nShown = pList->m_nFirstRow;
             Key(Qt::Key_PageDown);
-            EXPECT_NE(pList->m_nFirstRow, nFirstRow) << "Page Down pages";
+            EXPECT_NE(pList->m_nFirstRow, nShown) << "Page Down pages, from row " << nShown;
         }
     }
     EXPECT_GT(nFollowed, 0) << "a sector short enough to follow its stock in";

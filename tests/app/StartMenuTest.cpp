@@ -361,9 +361,9 @@ TEST_F(StartMenuWeb, AHomePageThatDoesNotLoadGivesWayToTheLocalStartPage)
     theApp.m_bOnline = FALSE;
 }
 
-// The local page stands in for a home page that is slow or refused, says
-// which, and the home page is asked for again until it has come: one on its
-// way is left to load, and the stand-in ends with it.
+// The local page stands in for a home page that is slow or refused (also
+// refused at once), says which, and the home page is asked for again until it
+// has come: one on its way is left to load, and the stand-in ends with it.
 TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
 {
     WriteIni("[System]\r\nWebServer=http://web.test\r\n");
@@ -405,6 +405,30 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strHome);
+
+    // Refused at once (the error page before the wait is over): the
+    // stand-in at once, saying the home page could not be had, and the
+    // next tick asks again.
+    pStart->NavigateHome(strHome + "&n=2");
+    pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strHome + "&n=2";
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=fail") << "no error page in place of the home page";
+    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome + "&n=2");
+    pBrowser->Finish();
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strHome + "&n=2");
+    pBrowser->Finish();
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    // A home page that has loaded ends the wait: a later failure of a page
+    // the user went to from it is the browser's to show.
+    pStart->NavigateHome(strHome + "&n=3");
+    pBrowser->Finish();
+    pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#http://web.test/gone.html";
+    pBrowser->m_bPending = TRUE;
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, CString(WEB_DNSERROR_PREFIX) + "#http://web.test/gone.html");
+    pStart->OnStartPageTimer();
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
 
     // Offline there is nothing to wait for: the plain local page.
     pStart->NavigateHome(strHome);

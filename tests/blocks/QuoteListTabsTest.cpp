@@ -240,3 +240,43 @@ TEST_F(QuoteListTabsTest, TheListedTabIsInViewWithASignWhereTabsAreLeftOut)
         EXPECT_EQ(list->m_nFirstTab, 0) << nWidth;
     }
 }
+
+// The strip scrolled away from the listed tab stays where the user put it
+// when a tab's menu is dismissed, even if the list paints while the menu is
+// open (a page arriving, the window exposed).
+TEST_F(QuoteListTabsTest, ADismissedTabMenuLeavesTheStripWhereItWas)
+{
+    AddStocks(3);
+    Make("Group\\001行业板块\\005银行991005.BLK");
+    Make("Group\\002地域板块\\001北京992001.BLK");
+    Make("Group\\003概念板块\\001新能源993001.BLK");
+    Make("Group\\板块指数\\000上证180.BIL");
+    auto list = MakeList(CRect(0, 0, 700, 600));
+    list->m_nListSource = 0;
+    list->Redraw(TRUE);
+    ASSERT_EQ(list->m_nFirstTab, 0);
+    list->ScrollTabs(CMD_TABS_FORWARD);
+    list->ScrollTabs(CMD_TABS_FORWARD);
+    list->Redraw(TRUE);
+    ASSERT_EQ(list->m_nFirstTab, 2) << "the arrows took the listed tab out of view";
+    ASSERT_FALSE(list->m_abTabShown[0]);
+    int nMenus = 0;
+    for (int nTab : {2, 6, 7, 8, 9}) {
+        if (!list->m_abTabShown[static_cast<size_t>(nTab)]) continue;
+        SCOPED_TRACE(nTab);
+        ++nMenus;
+        int nOffered = 0;
+        blocks_testing::SetMenuTrackHook([&](const CMenuEx& menu, CPoint) -> UINT {
+            nOffered = menu.GetMenuItemCount();
+            list->Redraw(TRUE);
+            return 0;
+        });
+        list->LButtonUp(TabPoint(*list, nTab));
+        EXPECT_GT(nOffered, 0) << "the menu was open";
+        EXPECT_EQ(list->m_nListSource, 0);
+        list->Redraw(TRUE);
+        EXPECT_EQ(list->m_nFirstTab, 2);
+        EXPECT_FALSE(list->m_abTabShown[0]);
+    }
+    EXPECT_GE(nMenus, 2) << "tabs with menus are in view";
+}

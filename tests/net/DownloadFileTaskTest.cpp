@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -79,17 +81,33 @@ std::string MakeZipEntries(const std::string& path, const std::vector<ZipEntry>&
 }
 
 // Every file under a folder (links as their targets' names) with its bytes.
+// A worker may rename or remove a file while the walk runs: an entry gone by
+// the time it is read is left out, and a walk a vanished folder cut short is
+// made again, so a snapshot is never partial and the walk never throws.
 std::map<std::string, std::string> FolderSnapshot(const std::string& root)
 {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string rel = std::filesystem::relative(e.path(), root).string();
-        if (e.is_symlink())
-            files[rel] = "-> " + std::filesystem::read_symlink(e.path()).string();
-        else if (e.is_regular_file())
-            files[rel] = testsupport::ReadFileBytes(e.path().string());
+    namespace fs = std::filesystem;
+    for (int nWalk = 0; nWalk < 100; ++nWalk) {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, ec), end;
+        if (ec) return files;
+        for (; !ec && it != end; it.increment(ec)) {
+            const fs::path& path = it->path();
+            const std::string rel = path.lexically_relative(root).string();
+            std::error_code ecEntry;
+            if (it->is_symlink(ecEntry)) {
+                const fs::path target = fs::read_symlink(path, ecEntry);
+                if (!ecEntry) files[rel] = "-> " + target.string();
+            } else if (it->is_regular_file(ecEntry)) {
+                std::ifstream in(path, std::ios::binary);
+                if (in) files[rel] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+        if (!ec) return files;
     }
-    return files;
+    ADD_FAILURE() << "the walk of " << root << " never ended whole";
+    return {};
 }
 
 std::string MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
