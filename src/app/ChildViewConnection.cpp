@@ -289,9 +289,10 @@ UINT HistoryWaitProc(void* pDialog)
 void CChildView::PromptHistoryDownload(BOOL bSilent)
 {
     if (!m_rDataSocket.m_bConnected) return;
-    const CTime date = theApp.GetTradeDate();
-    const int nTradeDate = date.GetYear() * 10000 + date.GetMonth() * 100 + date.GetDay();
-    if (theApp.m_nDownLoadDate >= nTradeDate) return;
+    // The files of a download end on the last whole day as it stood then:
+    // one fetched during the session lacks the day that closes after it.
+    const int nLastWholeDay = GetDataTables().GetLastWholeDay();
+    if (theApp.m_nDownLoadDate >= nLastWholeDay) return;
     // Day files on their way: the screens wait for them instead.
     if (m_downloadDlg.GetDayFileCount() > 0) return;
     if (!bSilent && AfxMessageBox("需要下载历史数据,要下载吗?", MB_YESNO) != IDYES) return;
@@ -301,7 +302,7 @@ void CChildView::PromptHistoryDownload(BOOL bSilent)
     const int nTasks = AddDayFileTasks(m_downloadDlg, strBase, DAY_FILES_BOTH, theApp.m_nDownLoadDate != 19990101);
     m_bFileTasksQueued = TRUE;
     // The date counts once the files are installed, not when asked for.
-    if (nTasks > 0) m_downloadDlg.RecordDayFilesOnInstall(nTradeDate);
+    if (nTasks > 0) m_downloadDlg.RecordDayFilesOnInstall(nLastWholeDay);
     m_downloadDlg.StartFileTasks(FALSE);
 }
 

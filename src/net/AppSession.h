@@ -47,7 +47,9 @@ public:
     BOOL m_bFirstJobDone = FALSE;
     // -- date of the last ex-rights update (section System key CQ_UpDate)
     int m_nCqUpDate = 0;
-    // -- date of the last after-hours download (section System key DownLoadDate)
+    // -- the last whole day when the last complete day download was asked (a
+    //    bound: the trading date - 1 during the session; section System key
+    //    DownLoadDate)
     int m_nDownLoadDate = 0;
     // -- the ex-rights step has loaded the table in this session
     BOOL m_bExRightsLoaded = FALSE;

@@ -100,8 +100,10 @@ void CAfterHoursDownloadDlg::OnOK()
                         FALSE);
         // Both markets whole are the day's download, as the view's offer
         // makes it: recorded only once the files are installed, so a
-        // cancelled one leaves the screens to offer it again.
-        if (m_bShDay && m_bSzDay) m_pDownload->RecordDayFilesOnInstall(GetDataTables().GetTradeDateInt());
+        // cancelled one leaves the screens to offer it again, and as the last
+        // whole day asked for, so one made in the session is offered after
+        // the close.
+        if (m_bShDay && m_bSzDay) m_pDownload->RecordDayFilesOnInstall(GetDataTables().GetLastWholeDay());
     }
     if (m_bShInfo) AddArchive(TASK_SH_INFO, strHost + "/SHBase/", "Data\\shanghai\\info\\");
     if (m_bSzInfo) AddArchive(TASK_SZ_INFO, strHost + "/SZBase/", "Data\\shenzhen\\info\\");

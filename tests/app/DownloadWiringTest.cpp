@@ -11,6 +11,7 @@
 
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
+#include "StockTestSupport.h"
 #include "app/StockApp.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadAfterHoursDlg.h"
@@ -221,7 +222,7 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
 
     // 盘后数据下载 (Alt+F8) with both markets' day files.
     int nQueued = 0;
-    m_onDialog = [&](CDialog* pDlg) {
+    const auto queueBoth = [&](CDialog* pDlg) {
         if (pDlg->GetTemplateID() == CAfterHoursDownloadDlg::IDD) {
             for (UINT nId : {CAfterHoursDownloadDlg::IDC_SH_DAY, CAfterHoursDownloadDlg::IDC_SZ_DAY})
                 static_cast<CButton*>(pDlg->GetDlgItem(nId))->Click();
@@ -231,6 +232,7 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
         }
         pDlg->EndDialog(IDCANCEL);
     };
+    m_onDialog = queueBoth;
     m_pFrame->SendCommand(33803);
     ASSERT_GT(nQueued, 1000);
     // Installed when every file has come: the rows go.
@@ -240,8 +242,9 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
     EXPECT_GT(GetFileSize(pSzIndex->GetHisDayFilePath(1)), 0) << pSzIndex->GetHisDayFilePath(1);
     EXPECT_GT(theApp.m_indexBarsSH.m_nBarCount, 200) << "the indicators read the index's bars at once";
     EXPECT_GT(theApp.m_indexBarsSZ.m_nBarCount, 200);
-    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate);
-    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate));
+    // Fetched while the session runs, the files end on the day before.
+    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate - 1);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate - 1));
 
     // A screen opened now finds the day's history there.
     BOOL bScreen = FALSE;
@@ -253,6 +256,76 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
     EXPECT_TRUE(bScreen);
     EXPECT_FALSE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
     EXPECT_EQ(pView->m_downloadDlg.GetTaskCount(), 0) << "nothing is queued again";
+
+    // The same download once the day has closed counts for the closed day.
+    testsupport::ServerClockAt clock(nTradeDate, 160000);
+    nQueued = 0;
+    m_onDialog = queueBoth;
+    m_pFrame->SendCommand(33803);
+    ASSERT_GT(nQueued, 1000);
+    ASSERT_TRUE(Pump([&] { return pView->m_downloadDlg.GetTaskCount() == 0; }, 120000));
+    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate));
+}
+
+// The screens' offer counts the day that has closed since the last download:
+// one taken while the session runs is offered again after 15:00, and one
+// taken after the close is not offered again until the next day closes.
+TEST_F(DownloadWiring, ADownloadInTheSessionIsOfferedAgainOnceTheDayHasClosed)
+{
+    LogInSaved();
+    CChildView* pView = View();
+    const int nTradeDate = GetDataTables().GetTradeDateInt();
+    m_onDialog = [](CDialog* pDlg) { pDlg->EndDialog(IDCANCEL); };
+    const CString strOffer = "需要下载历史数据,要下载吗?";
+    // Asks for the screen at the server's clock and says whether the offer
+    // came (taken when bTake).
+    const auto screenOffers = [&](int nDate, int nTime, BOOL bTake) {
+        GetDataTables().SetServerClock(nDate, nTime);
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(bTake ? IDYES : IDNO);
+        m_pFrame->SendCommand(32905);
+        return m_boxes.Shown(strOffer);
+    };
+    const auto installed = [&] { return Pump([&] { return pView->m_downloadDlg.GetTaskCount() == 0; }, 120000); };
+    testsupport::ServerClockAt clock(nTradeDate, 103000);
+
+    ASSERT_TRUE(screenOffers(nTradeDate, 103000, TRUE));
+    ASSERT_TRUE(installed());
+    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate - 1);
+    EXPECT_FALSE(screenOffers(nTradeDate, 145900, FALSE)) << "the session still runs";
+
+    EXPECT_TRUE(screenOffers(nTradeDate, 150500, TRUE)) << "the day has closed";
+    ASSERT_GT(pView->m_downloadDlg.GetDayFileCount(), 1000);
+    ASSERT_TRUE(installed());
+    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate));
+
+    // The evening, after midnight, the next morning before the open (the
+    // server tells the new trading date), then the next close.
+    const int nNextDate = nTradeDate + 1;
+    const struct
+    {
+        int nTradeDate, nDate, nTime;
+        BOOL bOffer;
+    } rows[] = {
+        {nTradeDate, nTradeDate, 200000, FALSE},
+        {nTradeDate, nNextDate, 20000, FALSE},
+        {nNextDate, nNextDate, 80000, FALSE},
+        {nNextDate, nNextDate, 103000, FALSE},
+        {nNextDate, nNextDate, 150500, TRUE},
+    };
+    const auto setTradeDate = [](int nDate) {
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = nDate;
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.nTradeDate << " at " << r.nDate << " " << r.nTime);
+        setTradeDate(r.nTradeDate);
+        EXPECT_EQ(screenOffers(r.nDate, r.nTime, FALSE), r.bOffer);
+        EXPECT_EQ(pView->m_downloadDlg.GetTaskCount(), 0);
+    }
+    setTradeDate(nTradeDate);
 }
 
 // A day download cancelled before its install is not the day's, from the
