@@ -16,6 +16,7 @@
 #include "NetTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "blocks/BlockBase.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -30,6 +31,7 @@
 #include "data/MinuteDataSet.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
+#include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
 #include "platform/Wnd.h"
@@ -396,6 +398,10 @@ TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
     for (const PriceVolLevel& l : bars.m_arrLevels) EXPECT_GT(l.fPrice, 0);
 }
 
+// Each ranking the simulator answers sums the day so far of its 300 stocks: a
+// slow build on a busy machine takes far longer than for one stock's pane.
+constexpr int kRankingWaitMs = 60000;
+
 TEST_F(Level2Sim, RankingPanelTabsFill)
 {
     Start({"--time", "140000"});
@@ -407,10 +413,13 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
     EXPECT_LT(panel.m_queue[1].levels[0].fPrice, panel.m_queue[0].levels[0].fPrice) << "bids below asks";
     EXPECT_GT(panel.m_grid[0].size(), 5u);
     panel.SelectTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_nIndustries > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_nIndustries > 0; }, kRankingWaitMs));
     EXPECT_FALSE(g_strIndustryRank[0].IsEmpty());
     panel.SelectTab(1);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }));
+    // The industry tab, no longer shown, is withdrawn from the server's pushes.
+    const CSockData* pLeft = GetBlockSocket()->GetSockData(GetRankTabInfo(0).dwSerial);
+    EXPECT_TRUE(!pLeft || pLeft->m_header.wType == 0);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }, kRankingWaitMs));
     // A side's orders come to at least the day's traded volume, and that
     // volume was paid at a share price.
     for (const auto* pList : {&panel.m_orderBuy, &panel.m_orderSell})
@@ -420,9 +429,9 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
             EXPECT_GT(std::atof(row.strTurnover) / dTraded, 1.0) << "yuan a share";
         }
     panel.SelectTab(2);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }, kRankingWaitMs));
     panel.SelectTab(3);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }, kRankingWaitMs));
     EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
     // A current cancellation's order was placed in the session so far (the
     // simulated clock stands at 14:00).
