@@ -370,10 +370,16 @@ TEST_F(Level2Sim, TheOpeningMinuteTradesAtTheOpen)
     ten.AddData();
     trades.AddData();
     const float* f = GetDataTables().FindStock(600000)->m_fValues;
-    ASSERT_TRUE(PumpUntil([&] { return f[60] > 0 && trades.m_nCount > 0; }));
+    // The count comes with the first reply, the rows may take several.
+    ASSERT_TRUE(PumpUntil([&] { return f[60] > 0 && trades.m_nCount > 0 && trades.m_nCachedFrom == 0 &&
+                                       trades.m_nCachedTo == trades.m_nCount; }));
     EXPECT_GE(f[22], f[4] - 0.001f) << "均价 not below the day's low";
     EXPECT_LE(f[22], f[3] + 0.001f) << "均价 not above the day's high";
-    for (int i = 0; i < trades.m_nCount; ++i) EXPECT_NEAR(trades.GetRecord(i)->fPrice, f[1], 0.001f) << i;
+    for (int i = 0; i < trades.m_nCount; ++i) {
+        const TradeDetailRecord* r = trades.GetRecord(i);
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_NEAR(r->fPrice, f[1], 0.001f) << i;
+    }
 }
 
 TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
