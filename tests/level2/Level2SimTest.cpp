@@ -5,6 +5,7 @@
 // rows than a message holds are read only as far as the rows go.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -411,6 +412,8 @@ constexpr int kRankingWaitMs = 60000;
 TEST_F(Level2Sim, RankingPanelTabsFill)
 {
     Start({"--time", "140000"});
+    // The simulated clock runs on from 14:00 with the wall clock.
+    const auto started = std::chrono::steady_clock::now();
     CL2RankBlock panel;
     PlaceRankPanel(panel, 1600, 900);
     view->m_panes = {&panel};
@@ -439,12 +442,15 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
     panel.SelectTab(3);
     ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }, kRankingWaitMs));
     EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
-    // A current cancellation's order was placed in the session so far (the
-    // simulated clock stands at 14:00).
+    // A current cancellation's order was placed in the session so far: by
+    // 14:00 and the time the test has run since (a minute's slack).
+    const long long nNow = 14 * 3600 + 60 +
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    const int nLatest = static_cast<int>(nNow / 3600 * 10000 + nNow / 60 % 60 * 100 + nNow % 60);
     for (const auto& side : panel.m_cancelNow)
         for (const auto& row : side) {
             const int t = std::atoi(row.strTime);
-            EXPECT_TRUE(t >= 93000 && t <= 140000 && t / 100 % 100 < 60 && t % 100 < 60) << t;
+            EXPECT_TRUE(t >= 93000 && t <= nLatest && t / 100 % 100 < 60 && t % 100 < 60) << t << " by " << nLatest;
             EXPECT_EQ(row.strTime.GetLength(), 6) << "HHMMSS";
         }
     CDC* pDC = host->GetDC();
