@@ -357,6 +357,8 @@ int CL2RankBlock::KeyDown(UINT)
 void CL2RankBlock::SelectTab(int nTab)
 {
     if (nTab == m_nCurTab || nTab < 0 || nTab >= L2_RANK_TABS) return;
+    // The tab left is no longer shown: the server stops pushing its ranking.
+    if (GetRankTabInfo(m_nCurTab).wType != 0) WithdrawRequest(m_dwDataID);
     m_nCurTab = nTab;
     m_nSelectedPos = nTab - m_nFirstTab;
     RelabelTabs();

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/Gbk.h"
+#include "platform/Message.h"
 #include "platform/MessageBox.h"
 #include "platform/WndPrivate.h"
 
@@ -54,8 +55,7 @@ int ShowBox(const CString& text, const CString& caption, UINT type, UINT nTimeou
     // while a worker runs under a progress dialog).
     if (QThread::currentThread() != qApp->thread()) {
         int nAnswer = GetDefaultMessageBoxAnswer(type);
-        QMetaObject::invokeMethod(
-            qApp, [&] { nAnswer = ShowBox(text, caption, type, nTimeout); }, Qt::BlockingQueuedConnection);
+        RunOnUiThreadAndWait([&] { nAnswer = ShowBox(text, caption, type, nTimeout); });
         return nAnswer;
     }
     // A window of its own, in front of the active one: as that window's child

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 #include <QTimerEvent>
 #include <deque>
 #include <map>
@@ -138,3 +139,53 @@ LRESULT CMessageTarget::OnMessage(UINT, WPARAM, LPARAM)
 }
 
 void CMessageTarget::OnTimer(UINT) {}
+
+namespace {
+
+// A call a worker hands to the UI thread, on the worker's stack while it waits.
+struct UiCall
+{
+    const std::function<void()>& fn;
+    CEvent done{};
+};
+
+constexpr UINT WM_UI_CALL = WM_USER;
+
+// Runs on the UI thread the calls workers post to it.
+class UiCallTarget : public CMessageTarget
+{
+protected:
+    LRESULT OnMessage(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message != WM_UI_CALL) return 0;
+        auto* pCall = reinterpret_cast<UiCall*>(lParam);
+        pCall->fn();
+        pCall->done.SetEvent();
+        return 0;
+    }
+};
+
+UiCallTarget* g_pUiCalls = nullptr;
+
+// Made on the UI thread as the application object is made, so every worker
+// started after it sees the target whole.
+void MakeUiCallTarget()
+{
+    if (!g_pUiCalls) g_pUiCalls = new UiCallTarget;
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(MakeUiCallTarget)
+
+void RunOnUiThreadAndWait(const std::function<void()>& fn)
+{
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (!pApp || QThread::currentThread() == pApp->thread()) {
+        fn();
+        return;
+    }
+    UiCall call{fn};
+    g_pUiCalls->PostMessage(WM_UI_CALL, 0, reinterpret_cast<LPARAM>(&call));
+    call.done.Lock();
+}

@@ -3,6 +3,8 @@
 // derives from CMessageTarget and overrides OnMessage and OnTimer.
 #pragma once
 
+#include <functional>
+
 #include "platform/WinTypes.h"
 
 namespace platform_detail {
@@ -43,3 +45,9 @@ private:
 
 // User message ids start here, as on the system's platform.
 constexpr UINT WM_USER = 0x0400;
+
+// Runs fn on the application object's thread (the UI thread) and returns once
+// it has run; there, or without an application, it runs at once. The call
+// crosses as a posted message and its end comes back through a CEvent, so
+// both hand-overs are under the program's own locks.
+void RunOnUiThreadAndWait(const std::function<void()>& fn);

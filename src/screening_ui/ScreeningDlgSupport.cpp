@@ -1,8 +1,5 @@
 #include "screening_ui/ScreeningDlgSupport.h"
 
-#include <QApplication>
-#include <QMetaObject>
-#include <QThread>
 #include <algorithm>
 
 #include "controls/WorkerProgressDlg.h"
@@ -18,15 +15,6 @@
 void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand)
 {
     pDlg->EndWorker(nCommand);
-}
-
-void RunOnUiThreadAndWait(const std::function<void()>& fn)
-{
-    if (!qApp || QThread::currentThread() == qApp->thread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
 }
 
 BOOL ChooseRangeSectors(CWnd* pParent, std::vector<CGoods*>& stocks, CString& strName)

@@ -7,6 +7,7 @@
 
 #include "platform/CString.h"
 #include "platform/DateTime.h"
+#include "platform/Message.h"
 #include "screening/ConditionFile.h"
 
 class CGoods;
@@ -18,8 +19,6 @@ class CWorkerProgressDlg;
 // The worker's last touch of the progress dialog: done event, running flag,
 // then the closing command.
 void EndScreeningWorker(CWorkerProgressDlg* pDlg, int nCommand);
-// Runs fn on the UI thread and waits for it (at once when already there).
-void RunOnUiThreadAndWait(const std::function<void()>& fn);
 // The sector chooser in its several-sectors mode: FALSE unless it ended with
 // OK and a sector. The stocks of the chosen sectors, each once, in sector
 // order; their names joined by "+", an intersection's in parentheses.

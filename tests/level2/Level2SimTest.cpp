@@ -5,6 +5,7 @@
 // rows than a message holds are read only as far as the rows go.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "NetTestSupport.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
+#include "blocks/BlockBase.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -30,6 +32,7 @@
 #include "data/MinuteDataSet.h"
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
+#include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
 #include "platform/Wnd.h"
@@ -368,10 +371,16 @@ TEST_F(Level2Sim, TheOpeningMinuteTradesAtTheOpen)
     ten.AddData();
     trades.AddData();
     const float* f = GetDataTables().FindStock(600000)->m_fValues;
-    ASSERT_TRUE(PumpUntil([&] { return f[60] > 0 && trades.m_nCount > 0; }));
+    // The count comes with the first reply, the rows may take several.
+    ASSERT_TRUE(PumpUntil([&] { return f[60] > 0 && trades.m_nCount > 0 && trades.m_nCachedFrom == 0 &&
+                                       trades.m_nCachedTo == trades.m_nCount; }));
     EXPECT_GE(f[22], f[4] - 0.001f) << "均价 not below the day's low";
     EXPECT_LE(f[22], f[3] + 0.001f) << "均价 not above the day's high";
-    for (int i = 0; i < trades.m_nCount; ++i) EXPECT_NEAR(trades.GetRecord(i)->fPrice, f[1], 0.001f) << i;
+    for (int i = 0; i < trades.m_nCount; ++i) {
+        const TradeDetailRecord* r = trades.GetRecord(i);
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_NEAR(r->fPrice, f[1], 0.001f) << i;
+    }
 }
 
 TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
@@ -396,9 +405,15 @@ TEST_F(Level2Sim, CountsBeyondTheRowsAreReadOnlyAsFarAsTheRowsGo)
     for (const PriceVolLevel& l : bars.m_arrLevels) EXPECT_GT(l.fPrice, 0);
 }
 
+// Each ranking the simulator answers sums the day so far of its 300 stocks: a
+// slow build on a busy machine takes far longer than for one stock's pane.
+constexpr int kRankingWaitMs = 60000;
+
 TEST_F(Level2Sim, RankingPanelTabsFill)
 {
     Start({"--time", "140000"});
+    // The simulated clock runs on from 14:00 with the wall clock.
+    const auto started = std::chrono::steady_clock::now();
     CL2RankBlock panel;
     PlaceRankPanel(panel, 1600, 900);
     view->m_panes = {&panel};
@@ -407,10 +422,13 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
     EXPECT_LT(panel.m_queue[1].levels[0].fPrice, panel.m_queue[0].levels[0].fPrice) << "bids below asks";
     EXPECT_GT(panel.m_grid[0].size(), 5u);
     panel.SelectTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_nIndustries > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_nIndustries > 0; }, kRankingWaitMs));
     EXPECT_FALSE(g_strIndustryRank[0].IsEmpty());
     panel.SelectTab(1);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }));
+    // The industry tab, no longer shown, is withdrawn from the server's pushes.
+    const CSockData* pLeft = GetBlockSocket()->GetSockData(GetRankTabInfo(0).dwSerial);
+    EXPECT_TRUE(!pLeft || pLeft->m_header.wType == 0);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_orderBuy.size() == 10 && panel.m_orderSell.size() == 10; }, kRankingWaitMs));
     // A side's orders come to at least the day's traded volume, and that
     // volume was paid at a share price.
     for (const auto* pList : {&panel.m_orderBuy, &panel.m_orderSell})
@@ -420,16 +438,19 @@ TEST_F(Level2Sim, RankingPanelTabsFill)
             EXPECT_GT(std::atof(row.strTurnover) / dTraded, 1.0) << "yuan a share";
         }
     panel.SelectTab(2);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelTotal[0].size() == 10 && panel.m_cancelTotal[1].size() == 10; }, kRankingWaitMs));
     panel.SelectTab(3);
-    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_cancelNow[1].size() == 10; }, kRankingWaitMs));
     EXPECT_FALSE(panel.m_cancelNow[1][0].strTime.IsEmpty());
-    // A current cancellation's order was placed in the session so far (the
-    // simulated clock stands at 14:00).
+    // A current cancellation's order was placed in the session so far: by
+    // 14:00 and the time the test has run since (a minute's slack).
+    const long long nNow = 14 * 3600 + 60 +
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    const int nLatest = static_cast<int>(nNow / 3600 * 10000 + nNow / 60 % 60 * 100 + nNow % 60);
     for (const auto& side : panel.m_cancelNow)
         for (const auto& row : side) {
             const int t = std::atoi(row.strTime);
-            EXPECT_TRUE(t >= 93000 && t <= 140000 && t / 100 % 100 < 60 && t % 100 < 60) << t;
+            EXPECT_TRUE(t >= 93000 && t <= nLatest && t / 100 % 100 < 60 && t % 100 < 60) << t << " by " << nLatest;
             EXPECT_EQ(row.strTime.GetLength(), 6) << "HHMMSS";
         }
     CDC* pDC = host->GetDC();

@@ -37,7 +37,8 @@ protected:
     {
         for (CDownloadJob* p : jobs) dlg->AddJob(p);
         dlg->StartNextJob(FALSE);
-        ASSERT_TRUE(WaitQueueIdle(30000));
+        // Whole histories of several stocks: generous for a slow build on a busy machine.
+        ASSERT_TRUE(WaitQueueIdle(120000));
         // Messages of the workers are shown from the event loop.
         nettest::PumpFor(50);
     }

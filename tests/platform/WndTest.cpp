@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/BackingImage.h"
 #include "platform/Controls.h"
 #include "platform/Dc.h"
+#include "platform/Message.h"
 #include "platform/MessageBox.h"
 
 using namespace wndtest;
@@ -447,6 +450,55 @@ TEST_F(WndTest, MessagesPostedFromManyThreadsArriveOnceInTheirOrder)
         ASSERT_LT(wParam, WPARAM(kThreads));
         EXPECT_EQ(lParam, next[wParam]++) << "worker " << wParam;
     }
+}
+
+namespace {
+
+// Run in a fresh process (the death test runs the test program again), so the
+// first call comes from a worker. Each worker hands calls to the UI thread and
+// reads, once each returns, what its call wrote there.
+int HandCallsToTheUiThread()
+{
+    EnsureApp();
+    const QThread* pUi = QThread::currentThread();
+    constexpr int kThreads = 3;
+    constexpr int kEach = 40;
+    std::vector<std::pair<int, int>> ran;  // touched on the UI thread only
+    std::atomic<int> nWrong{0}, nDone{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                size_t nSeen = 0;
+                RunOnUiThreadAndWait([&] {
+                    if (QThread::currentThread() != pUi) ++nWrong;
+                    ran.emplace_back(t, i);
+                    nSeen = ran.size();
+                });
+                if (nSeen == 0) ++nWrong;
+            }
+            ++nDone;
+        });
+    const bool bAll = RunUntil([&] { return nDone == kThreads; }, 60000);
+    for (std::thread& w : workers) w.join();
+    if (!bAll) return 1;
+    if (nWrong != 0) return 2;
+    if (ran.size() != size_t(kThreads * kEach)) return 3;
+    std::vector<int> next(kThreads, 0);
+    for (const auto& [t, i] : ran)
+        if (i != next[t]++) return 4;
+    return 0;
+}
+
+}  // namespace
+
+// A worker's call runs on the UI thread while the worker waits, and the worker
+// then sees what it did; under the thread build any unordered hand-over fails
+// the process.
+TEST(UiThreadCallTest, AWorkersCallRunsOnTheUiThreadWhileTheWorkerWaits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(HandCallsToTheUiThread()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WndTest, DrawingOutsidePaintShowsWithoutOnPaint)

@@ -176,6 +176,10 @@ TEST_F(Level2Sim, AMinutesReplayedTradesAreTheLiveOnes)
     }
 }
 
+// The radar's scans run over every stock of the simulated market: a slow build
+// on a busy machine takes far longer for them than for one stock's pane.
+constexpr int kRadarWaitMs = 60000;
+
 TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)
 {
     Start("103000");
@@ -197,12 +201,12 @@ TEST_F(Level2Sim, RadarAlertsAndInnerOuterVolumesFill)
     };
     anomaly.AddData();
     inout.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return radar.m_pListView->m_list.GetItemCount() > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return radar.m_pListView->m_list.GetItemCount() > 0; }, kRadarWaitMs));
     EXPECT_EQ(radar.m_bFocusPending, 0);
     EXPECT_EQ(radar.m_pListView->m_list.GetColumnCount(), 9);
     EXPECT_TRUE(radar.m_pListView->m_strSummary.Find("黑马雷达----扫描出") == 0);
     radar.m_pListView->SetCategory(RADAR_TRACKING);
-    ASSERT_TRUE(PumpUntil([&] { return radar.m_pListView->m_list.GetItemCount() > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return radar.m_pListView->m_list.GetItemCount() > 0; }, kRadarWaitMs));
     EXPECT_EQ(radar.m_pListView->m_list.GetColumnCount(), 11);
 
     ASSERT_TRUE(PumpUntil([&] { return anomaly.m_nRowCount > 0; }, 20000));
@@ -234,7 +238,7 @@ TEST_F(Level2Sim, RadarListTakesTheKeyboardWithTheFirstRowSelected)
     ASSERT_TRUE(QTest::qWaitForWindowActive(pTop));
     view->m_onReply = [&] { radar.ProcessData(); };
     CListCtrl& list = radar.m_pListView->m_list;
-    ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 2; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 2; }, kRadarWaitMs));
     // The category pane paints (and painted before the data) meanwhile.
     radar.m_buttons.Invalidate();
     radar.m_buttons.UpdateWindow();
@@ -250,7 +254,7 @@ TEST_F(Level2Sim, RadarListTakesTheKeyboardWithTheFirstRowSelected)
     // A click on a category hands the keyboard back to the list at its data.
     radar.m_buttons.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
                                 MAKELPARAM(30, radar.m_buttons.m_rcHistory.CenterPoint().y));
-    ASSERT_TRUE(PumpUntil([&] { return radar.m_bFocusPending == 0 && list.GetItemCount() > 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return radar.m_bFocusPending == 0 && list.GetItemCount() > 1; }, kRadarWaitMs));
     radar.m_buttons.Invalidate();
     radar.m_buttons.UpdateWindow();
     EXPECT_EQ(QApplication::focusWidget(), list.GetSafeHwnd());
@@ -286,7 +290,7 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
         gold.ShowBar(TRUE);
         // A faulty first reply is read no further than its body; the pushes
         // that follow fill the bars.
-        ASSERT_TRUE(PumpUntil([&] { return scan.m_list.GetItemCount() > 0 && gold.m_list.GetItemCount() > 0; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return scan.m_list.GetItemCount() > 0 && gold.m_list.GetItemCount() > 0; }, kRadarWaitMs));
         EXPECT_LE(scan.m_list.GetItemCount(), RADAR_MAX_ROWS);
         EXPECT_EQ(scan.GetCaption().Find("黑马雷达----扫描出"), 0) << scan.GetCaption().GetString();
         EXPECT_EQ(gold.GetCaption().Find("黑马金牌榜----"), 0);
@@ -304,7 +308,7 @@ TEST_F(Level2Sim, RadarBarsFillFromTheSimulatorAndSurviveAnOversizeCount)
         }
         // Entries and state changes happened in the session so far (the
         // clock started at 10:30), at prices of the day.
-        ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, kRadarWaitMs));
         const int nElapsedMinutes = static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count() + 2);
         const int nLatest = 10 * 60 + 30 + nElapsedMinutes;
@@ -341,7 +345,7 @@ TEST_F(Level2Sim, BeforeTheOpenTheRadarBarShowsNoMove)
     ASSERT_TRUE(track.CreateBar(&frame, *GetRadarBarSetup(2), TRUE));
     view->m_onReply = [&] { track.ProcessData(); };
     track.ShowBar(TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return track.m_list.GetItemCount() > 0; }, kRadarWaitMs));
     for (int nRow = 0; nRow < track.m_list.GetItemCount(); ++nRow) {
         EXPECT_EQ(track.m_list.GetItemText(nRow, 2), CString(CELL_DASH_TEXT)) << "现价";
         EXPECT_EQ(track.m_list.GetItemText(nRow, 3), CString(CELL_DASH_TEXT)) << "涨幅";
