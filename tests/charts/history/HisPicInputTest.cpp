@@ -32,6 +32,7 @@
 #include "platform/Dc.h"
 #include "platform/IntRange.h"
 #include "platform/Profile.h"
+#include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 #include "platform/WndPrivate.h"
 
@@ -458,11 +459,17 @@ TEST_F(HisPicInputTest, AToolWithAFarPointMovesAndStaysAbove)
     const CPoint pt = line->m_rect.TopLeft();
     ASSERT_TRUE(rcPrice.PtInRect(pt));
     chart->m_tools.push_back(std::move(line));
+    // The stock's tool folder is there, as in an installed program: the
+    // moved line is saved (a failed save would bring back what the file holds).
+    CGoods* pStock = GetDataTables().FindStock(chart->m_nStockId);
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_TRUE(MakeSureDirectoryPathExists(pStock->GetToolFilePath(1)));
     chart->m_nToolCmd = ID_TOOL_SELECT;
     chart->LButtonDown(pt);
     ASSERT_EQ(chart->m_tracker.m_nPart, 1);
     chart->MouseMove(CPoint(pt.x, pt.y + 6));
     chart->LButtonUp(CPoint(pt.x, pt.y + 6));
+    ASSERT_EQ(chart->m_tools.size(), 1u);
     const BoxTool& moved = *chart->m_tools[0];
     EXPECT_GT(moved.m_lPrice2, moved.m_lPrice1);
     EXPECT_GT(moved.m_lPrice2, static_cast<int32_t>(chart->YToPrice(rcPrice.top) * 1000.0f));
