@@ -6,6 +6,7 @@
 // read back, and exported and imported again.
 //
 // Input: the reader (byte), the stock's day file (a run), the bytes.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -59,15 +60,16 @@ void SaveAndRead(const AccountFileHeader& header, const std::vector<AccountRecor
 // (scripts/fuzz.sh): an exported line is then whole GBK text.
 constexpr bool kGbkLiterals = sizeof("元") == 3;
 
-// A record the dialogs could have made: a date of four digits, a code of no
-// blank, numbers a line writes and reads back (the import takes what is no
-// finite number of a float's range as 0).
+// A record the dialogs could have made: a date of four digits, a code of
+// letters and digits (a stock's code as the lists offer it), numbers a line
+// writes and reads back (the import takes what is no finite number of a
+// float's range as 0).
 bool DialogMade(const AccountRecord& rec)
 {
     const CString date = FormatRecordDate(rec.date);
     const CString code = GetRecordCode(rec);
     for (int i = 0; i < code.GetLength(); ++i)
-        if (static_cast<unsigned char>(code[i]) <= ' ' || code[i] == 0x7F) return false;
+        if (!std::isalnum(static_cast<unsigned char>(code[i])) || static_cast<unsigned char>(code[i]) >= 0x80) return false;
     auto plain = [](double d) { return std::isfinite(d) && std::fabs(d) < 3.0e38; };
     return date.GetLength() == 10 && date[0] != '0' && date[0] != '-' && plain(rec.amount) && plain(rec.price) &&
            plain(rec.rate);
