@@ -967,6 +967,11 @@ TEST_F(DownloadTasks, AnUnpackKilledMidwayLeavesNothingPastTheNextStart)
 // sweep removes; a file of the user's named ".part" stays.
 TEST_F(DownloadTasks, ADownloadKilledMidwayLeavesNothingPastTheNextStart)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The child starts the transfer's thread after a fork from a process with
+    // threads, which the thread build refuses; the other builds run it.
+    GTEST_SKIP() << "a thread started in a forked child";
+#endif
     const std::string folder = "Data\\shanghai\\info\\";
     testsupport::WriteFileBytes(AppFile(folder + "notes.part"), "a file of the user's");
     testsupport::WriteFileBytes(AppFile(folder + "20240103.zip.part"), "the user's too");
