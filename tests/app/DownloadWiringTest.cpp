@@ -296,7 +296,8 @@ TEST_F(DownloadWiring, ADownloadInTheSessionIsOfferedAgainOnceTheDayHasClosed)
     EXPECT_FALSE(screenOffers(nTradeDate, 145900, FALSE)) << "the session still runs";
 
     EXPECT_TRUE(screenOffers(nTradeDate, 150500, TRUE)) << "the day has closed";
-    ASSERT_GT(pView->m_downloadDlg.GetDayFileCount(), 1000);
+    // The tasks themselves: the day-file count follows with the progress display.
+    ASSERT_GT(pView->m_downloadDlg.GetTaskCount(), 1000);
     ASSERT_TRUE(installed());
     EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate);
     EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate));
@@ -363,7 +364,8 @@ TEST_F(DownloadWiring, ACancelledDayDownloadIsOfferedAgain)
     m_boxes.QueueAnswer(IDYES);
     m_pFrame->SendCommand(32905);
     EXPECT_TRUE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
-    ASSERT_GT(pView->m_downloadDlg.GetDayFileCount(), 1000);
+    // The tasks themselves: the day-file count follows with the progress display.
+    ASSERT_GT(pView->m_downloadDlg.GetTaskCount(), 1000);
     // Asked again while the files come, the screen waits instead of queuing
     // them twice.
     const int nQueued = pView->m_downloadDlg.GetTaskCount();
