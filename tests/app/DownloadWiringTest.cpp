@@ -172,13 +172,17 @@ TEST_F(DownloadWiring, AScreenOpenedWhileTheHistoryDownloadsWaitsForIt)
 
 TEST_F(DownloadWiring, StoppingTheWaitSaysHowManyStocksHaveHistory)
 {
-    // One file never comes: the download cannot end by itself.
+    // One file fails on every try. Stopped, the wait leaves the list
+    // fetching, which gives that file up and ends by itself later: its
+    // count is taken when the wait stops.
     LogInSaved({"--http-fault", "500", "--http-fault-match", "600000.day"});
     CChildView* pView = View();
     BOOL bStopped = FALSE;
+    int nListed = 0;
     WatchWait([&](CWorkerProgressDlg* pWait) {
         if (!bStopped && pView->m_downloadDlg.GetDayFilesEnded() > 0) {
             bStopped = TRUE;
+            nListed = pView->m_downloadDlg.GetDayFileCount();
             pWait->reject();
         }
     });
@@ -198,7 +202,7 @@ TEST_F(DownloadWiring, StoppingTheWaitSaysHowManyStocksHaveHistory)
             ++nTold;
     EXPECT_EQ(nTold, 1);
     EXPECT_GT(nWithHistory, 0);
-    EXPECT_LT(nWithHistory, pView->m_downloadDlg.GetDayFileCount());
+    EXPECT_LT(nWithHistory, nListed);
     pView->m_downloadDlg.CancelAll();
 }
 
@@ -271,9 +275,7 @@ TEST_F(DownloadWiring, ACompleteDayDownloadBringsTheIndexesAndCountsForTheDate)
 // The screens' offer counts the day that has closed since the last download:
 // one taken while the session runs is offered again after 15:00, and one
 // taken after the close is not offered again until the next day closes.
-// Off until mended: in a full parallel run (ctest -j8) the offer at 15:05 is
-// shown yet no task is queued; alone, or six copies at once, it passes.
-TEST_F(DownloadWiring, DISABLED_ADownloadInTheSessionIsOfferedAgainOnceTheDayHasClosed)
+TEST_F(DownloadWiring, ADownloadInTheSessionIsOfferedAgainOnceTheDayHasClosed)
 {
     LogInSaved();
     CChildView* pView = View();
@@ -298,10 +300,11 @@ TEST_F(DownloadWiring, DISABLED_ADownloadInTheSessionIsOfferedAgainOnceTheDayHas
     EXPECT_FALSE(screenOffers(nTradeDate, 145900, FALSE)) << "the session still runs";
 
     EXPECT_TRUE(screenOffers(nTradeDate, 150500, TRUE)) << "the day has closed";
-    // The tasks themselves: the day-file count follows with the progress display.
-    ASSERT_GT(pView->m_downloadDlg.GetTaskCount(), 1000) << ::testing::PrintToString(m_boxes.Texts());
+    // The screen waits for the last file, and the list's timer may install
+    // it before the command returns: the date the install records is what
+    // tells that the offer fetched the closed day.
     ASSERT_TRUE(installed());
-    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate);
+    EXPECT_EQ(theApp.m_nDownLoadDate, nTradeDate) << ::testing::PrintToString(m_boxes.Texts());
     EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(nTradeDate));
 
     // The evening, after midnight, the next morning before the open (the
