@@ -106,8 +106,12 @@ public:
         m_bReplayBar = bShow;
         if (bShow) m_rcReplayBar = rcScreen;
     }
+    CSize GetReplayBarSize() override { return m_sizeReplayBar; }
+    void PlaceReplayBar(const CRect& rcScreen) override { m_rcReplayBar = rcScreen; }
     BOOL m_bReplayBar = FALSE;
     CRect m_rcReplayBar;
+    // The frame's bar with a window manager's frame.
+    CSize m_sizeReplayBar{80, 184};
 
     const QImage& Image() const { return m_image.GetImage(); }
     COLORREF Pixel(int x, int y) const;
