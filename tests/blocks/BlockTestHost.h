@@ -218,6 +218,8 @@ public:
     // font's height, placed as its format says) cover each other: one line
     // over another as well as two on one line.
     std::vector<std::string> Overprinted(const CRect& rcArea) const;
+    // Texts whose boxes (as above) reach into the area ("text at X,Y").
+    std::vector<std::string> InkedIn(const CRect& rcArea) const;
     // Texts drawn in the area (their rectangle's centre in it, below its first
     // nSkipTop pixels) whose ink runs out of it sideways ("text: ink L..R");
     // *pnInside gets how many were drawn there.
@@ -230,6 +232,10 @@ public:
     std::vector<int> widths;
     std::vector<int> heights;
     std::vector<UINT> formats;
+
+private:
+    CRect InkBox(size_t i) const;
+    std::vector<size_t> InkedIndexes(const CRect& rcArea) const;
 };
 
 // The folder test output goes to (created on first use).
