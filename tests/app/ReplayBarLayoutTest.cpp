@@ -63,27 +63,11 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
     CChildView* v = View();
     CReplaySpeedBar& bar = m_pFrame->m_wndReplayBar;
     ASSERT_TRUE(bar.IsWindow());
-    const struct
-    {
-        const char* pszName;
-        BOOL bMaximized;
-        BOOL bFramed;
-        BOOL bLevel2;
-    } placements[] = {
-        {"_l2", TRUE, FALSE, TRUE}, {"_l2_restored", FALSE, FALSE, TRUE}, {"_l2_framed", FALSE, TRUE, TRUE},
-        {"", TRUE, FALSE, FALSE},   {"_restored", FALSE, FALSE, FALSE},   {"_framed", FALSE, TRUE, FALSE},
-    };
-    for (const auto& placement : placements) {
-        GetAppSession().m_bFree = !placement.bLevel2;
-        if (m_pFrame->m_bMaximized != placement.bMaximized) m_pFrame->ToggleWindowSize();
-        QApplication::sendPostedEvents();
-        if (placement.bFramed) ShrinkViewByWindowManagerFrame(v);
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
         CRect rcView;
         v->GetClientRect(&rcView);
-        const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +
-                                    placement.pszName;
-        SCOPED_TRACE(strName + " (view " + std::to_string(rcView.Width()) + "x" + std::to_string(rcView.Height()) +
-                     ")");
         v->RunKeyCommand("0600000");
         auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
         ASSERT_NE(pPage, nullptr);
@@ -114,7 +98,7 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
         blocktest::DrawnTexts drawn;
         PaintView(drawn);
         View()->GetBackingImage()->GetImage().save(
-            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_replay_" + strName + ".png"));
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_replay_" + placed.strName + ".png"));
         CRect rcBar;
         bar.GetWindowRect(&rcBar);
         v->ScreenToClient(&rcBar);
