@@ -45,6 +45,10 @@ protected:
         View()->Invalidate(FALSE);
         View()->UpdateWindow();
     }
+    // The bar lies in the view beside the page's intraday chart, over none
+    // of its panes, none of the blocks beside and below it and no text the
+    // view drew; the picture saved under the name.
+    void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);
     nettest::Simulator m_sim;
 };
 
@@ -56,6 +60,50 @@ std::string Where(const CRect& rc)
 
 }  // namespace
 
+void ScreenLayoutReplayBar::ExpectBarClear(CPicBlock* pPage, const std::string& strPicture)
+{
+    CChildView* v = View();
+    auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+    ASSERT_NE(pChart, nullptr);
+    blocktest::DrawnTexts drawn;
+    PaintView(drawn);
+    v->GetBackingImage()->GetImage().save(
+        QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
+    CRect rcView, rcBar;
+    v->GetClientRect(&rcView);
+    m_pFrame->m_wndReplayBar.GetWindowRect(&rcBar);
+    v->ScreenToClient(&rcBar);
+    SCOPED_TRACE("the bar at " + Where(rcBar));
+
+    // Found beside the chart, inside the view.
+    CRect rcIn;
+    rcIn.IntersectRect(rcBar, rcView);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
+    rcIn.IntersectRect(rcBar, pChart->m_rect);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pChart->m_rect);
+    // Over none of the chart's panes.
+    for (const CMinutePane* pPane : {static_cast<const CMinutePane*>(&pChart->m_pricePane),
+                                     static_cast<const CMinutePane*>(&pChart->m_volumePane)}) {
+        CRect rcBoth;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pPane->m_rect)) << "over the plot at " << Where(pPane->m_rect);
+    }
+    // Over no text the page drew: the axes' labels, the tick list's times,
+    // the tab's 外盘 and 内盘, the board's figures.
+    EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
+    EXPECT_GT(drawn.InkedIn(pChart->m_rect).size(), 10u) << "the chart's labels drawn";
+    // Over none of the blocks beside and below the chart.
+    for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(pPage->m_pSidePanel),
+                                     static_cast<const CBlockBase*>(pPage->m_pTabPanel),
+                                     static_cast<const CBlockBase*>(pPage->m_pTabBar),
+                                     static_cast<const CBlockBase*>(pPage->m_quote10.get()),
+                                     static_cast<const CBlockBase*>(pPage->m_quote5.get()),
+                                     static_cast<const CBlockBase*>(pPage->m_pRankPanel)}) {
+        if (!pBlock || pBlock->m_bHide || pBlock->m_rect.IsRectEmpty()) continue;
+        CRect rcBoth;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBlock->m_rect)) << "over a block at " << Where(pBlock->m_rect);
+    }
+}
+
 TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
@@ -66,8 +114,6 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
     for (const LayoutPlacement& placement : kLayoutPlacements) {
         const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
         SCOPED_TRACE(placed.strTrace);
-        CRect rcView;
-        v->GetClientRect(&rcView);
         v->RunKeyCommand("0600000");
         auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
         ASSERT_NE(pPage, nullptr);
@@ -95,44 +141,40 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
         ASSERT_TRUE(bar.IsWindowVisible()) << "the replay bar shown";
         pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
         ASSERT_NE(pChart, nullptr);
-        blocktest::DrawnTexts drawn;
-        PaintView(drawn);
-        View()->GetBackingImage()->GetImage().save(
-            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_replay_" + placed.strName + ".png"));
-        CRect rcBar;
-        bar.GetWindowRect(&rcBar);
-        v->ScreenToClient(&rcBar);
-        SCOPED_TRACE("the bar at " + Where(rcBar));
+        ExpectBarClear(pPage, "layout_replay_" + placed.strName);
 
-        // Found beside the chart, inside the view.
-        CRect rcIn;
-        rcIn.IntersectRect(rcBar, rcView);
-        EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
-        rcIn.IntersectRect(rcBar, pChart->m_rect);
-        EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pChart->m_rect);
-        // Over none of the chart's panes.
-        for (const CMinutePane* pPane : {static_cast<const CMinutePane*>(&pChart->m_pricePane),
-                                         static_cast<const CMinutePane*>(&pChart->m_volumePane)}) {
-            CRect rcBoth;
-            EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pPane->m_rect)) << "over the plot at " << Where(pPane->m_rect);
+        // A replay running, the frame restored or maximised and back, and
+        // moved: the replay goes on, its bar beside the chart of each layout.
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplay);
+        for (int nChange = 0; nChange < 2; ++nChange) {
+            SCOPED_TRACE(nChange == 0 ? "after a change of size" : "after the change back");
+            m_pFrame->ToggleWindowSize();
+            QApplication::sendPostedEvents();
+            EXPECT_TRUE(v->m_bReplay) << "the replay ended";
+            ASSERT_TRUE(bar.IsWindowVisible());
+            ASSERT_EQ(pPage, v->m_pBlock);
+            ExpectBarClear(pPage, "layout_replay_" + placed.strName + (nChange == 0 ? "_toggled" : "_back"));
         }
-        // Over no text the page drew: the axes' labels, the tick list's
-        // times, the tab's 外盘 and 内盘, the board's figures.
-        EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
-        EXPECT_GT(drawn.InkedIn(pChart->m_rect).size(), 10u) << "the chart's labels drawn";
-        // Over none of the blocks beside and below the chart.
-        for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(pTicks), static_cast<const CBlockBase*>(pTrades),
-                                         static_cast<const CBlockBase*>(pPage->m_pTabBar),
-                                         static_cast<const CBlockBase*>(pPage->m_quote10.get()),
-                                         static_cast<const CBlockBase*>(pPage->m_quote5.get()),
-                                         static_cast<const CBlockBase*>(pPage->m_pRankPanel)}) {
-            if (!pBlock || pBlock->m_bHide || pBlock->m_rect.IsRectEmpty()) continue;
-            CRect rcBoth;
-            EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBlock->m_rect)) << "over a block at " << Where(pBlock->m_rect);
+        if (!m_pFrame->m_bMaximized) {
+            CRect rcWindow, rcBarBefore;
+            m_pFrame->GetWindowRect(&rcWindow);
+            bar.GetWindowRect(&rcBarBefore);
+            m_pFrame->SetWindowPos(nullptr, rcWindow.left - 30, rcWindow.top - 20, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_TRUE(Pump([&] {
+                CRect rc;
+                bar.GetWindowRect(&rc);
+                return rc.left != rcBarBefore.left;
+            }, 5000)) << "the bar stayed where the window was";
+            ExpectBarClear(pPage, "layout_replay_" + placed.strName + "_moved");
         }
-        // Put away again: the chart takes its width back.
+        // Put away again: the replay ends and the chart takes its width back.
         m_pFrame->SendCommand(32815);
         EXPECT_FALSE(bar.IsWindowVisible());
+        EXPECT_FALSE(v->m_bReplay);
+        pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        ASSERT_NE(pChart, nullptr);
         EXPECT_EQ(pChart->AxisRight(), pChart->m_rect.right);
     }
 }
