@@ -262,10 +262,20 @@ public:
         m_view.m_nReplayTime = REPLAY_OPEN;
         bar.m_nSpeed = m_view.m_nReplaySpeed;
         if (bar.m_speedBar.IsWindow()) bar.m_speedBar.SetScrollPos(m_view.m_nReplaySpeed);
+        PlaceReplayBar(rcScreen);
+        bar.ShowWindow(SW_SHOW);
+    }
+    CSize GetReplayBarSize() override
+    {
+        if (!g_pMainFrame) return CSize(0, 0);
+        return FloatingBarSize(g_pMainFrame->m_wndReplayBar);
+    }
+    void PlaceReplayBar(const CRect& rcScreen) override
+    {
+        if (!g_pMainFrame || !g_pMainFrame->m_wndReplayBar.IsWindow()) return;
         std::vector<const CWnd*> others;
         ShownFloatingBars(others);
-        PlaceFloatingBarIn(bar, others, rcScreen);
-        bar.ShowWindow(SW_SHOW);
+        PlaceFloatingBarIn(g_pMainFrame->m_wndReplayBar, others, rcScreen);
     }
     void StopReplay() override { m_view.StopReplay(TRUE); }
     void SetCaptureBlock(CBlockBase* pBlock) override { m_view.m_pCaptureBlock = pBlock; }

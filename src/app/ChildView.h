@@ -113,10 +113,12 @@ public:
     void SetTrafficSample();
     // Size class 1-5 and the three sizes of a block-area height.
     static void SizeClassOf(int nHeight, int& nS, int& nB, int& nL, int& nClass);
-    // Ends a replay and hides the floating bars and the two tip windows.
     // Hides the two tip windows (the cross-hair labels).
     void HideTips();
-    void HideFloatingBars();
+    // Ends a replay and hides the floating bars and the two tip windows; with
+    // bEndReplay FALSE (the frame's maximise and restore) a replay goes on,
+    // its bar placed again beside the chart of the new layout.
+    void HideFloatingBars(BOOL bEndReplay = TRUE);
 
     // -- the F9 tag list ("Group\DefaultTagF9.txt")
     void LoadTagList();

@@ -666,9 +666,9 @@ void CChildView::ShowSpecialChartPage(int nCode)
     ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
 }
 
-void CChildView::HideFloatingBars()
+void CChildView::HideFloatingBars(BOOL bEndReplay)
 {
-    EndReplay();
+    if (bEndReplay) EndReplay();
     if (g_pMainFrame) g_pMainFrame->HideChartBars();
     if (m_startMenuBlock && m_rDataSocket.m_bConnected) HideStartWindows();
     HideTips();

@@ -114,7 +114,14 @@ void PlaceFloatingBarIn(CWnd& bar, const std::vector<const CWnd*>& others, const
     if (!bar.IsWindow() || !rcInside.IntersectRect(rcArea, MainClientOnScreen())) return;
     std::vector<CRect> rcsOpen;
     const CRect rcBar = FloatingBarExtent(bar, MainClientOnScreen(), others, rcsOpen);
-    const CPoint pt = PlaceFloatingWindow(rcBar.Size(), rcInside, rcsOpen,
-                                          CPoint(rcInside.right - rcBar.Width(), rcInside.bottom - rcBar.Height()));
+    const CPoint pt = PlaceFloatingWindow(rcBar.Size(), rcInside, rcsOpen, CPoint(rcInside.right - rcBar.Width(), rcInside.top));
     bar.SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CSize FloatingBarSize(CWnd& bar)
+{
+    const CRect rcInside = MainClientOnScreen();
+    if (rcInside.IsRectEmpty() || !bar.IsWindow()) return CSize(0, 0);
+    std::vector<CRect> rcsOpen;
+    return FloatingBarExtent(bar, rcInside, {}, rcsOpen).Size();
 }

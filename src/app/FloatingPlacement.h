@@ -20,9 +20,13 @@ CPoint PlaceFloatingWindow(const CSize& size, const CRect& rcInside, const std::
 // shown windows of others (where the user left it).
 void PlaceFloatingBar(CWnd& bar, const std::vector<const CWnd*>& others, CPoint ptWanted);
 
-// Moves the bar into the bottom-right corner of a screen area (inside the
-// main window's view, clear of the others' windows where it can be).
+// Moves the bar into the top-right corner of a screen area (inside the main
+// window's view, clear of the others' windows where it can be).
 void PlaceFloatingBarIn(CWnd& bar, const std::vector<const CWnd*>& others, const CRect& rcArea);
+
+// The bar's size on the screen with the window manager's frame; for a bar
+// never shown yet, with room for a frame like the main window's.
+CSize FloatingBarSize(CWnd& bar);
 
 // The main window's view area on the screen, under its menu bar (empty
 // without a main window).

@@ -267,7 +267,9 @@ void CMainFrame::PlaceWindow()
 
 void CMainFrame::ToggleWindowSize()
 {
-    m_wndView.HideFloatingBars();
+    // A new size is no new screen: a replay goes on and its bar stays, placed
+    // beside the chart once the view is laid out at the new size.
+    m_wndView.HideFloatingBars(FALSE);
     m_bMaximized = !m_bMaximized;
     ApplyWindowSize();
     if (m_pCaptionStrip) m_pCaptionStrip->update();
@@ -349,6 +351,9 @@ void CMainFrame::OnMove(int x, int y)
 {
     CWnd::OnMove(x, y);
     LayoutCaptionButtons();
+    // The replay bar goes with the window, beside its chart.
+    if (m_wndReplayBar.IsWindow() && m_wndReplayBar.IsWindowVisible() && m_wndView.m_pBlock)
+        m_wndView.m_pBlock->ShowControlBars();
 }
 
 // ---------------------------------------------------------------------------

@@ -174,11 +174,14 @@ public:
     // The replay-speed bar's new speed (1-10) for the view's replay clock.
     virtual void SetReplaySpeed(int) {}
     // The main frame's replay bar: whether it is shown; shown floating in the
-    // bottom-right corner of a screen area (the view's replay clock restarts
-    // at 9:30 and the bar takes the view's speed) or hidden again, which ends
-    // a running replay.
+    // top-right corner of a screen area (the view's replay clock restarts at
+    // 9:30 and the bar takes the view's speed) or hidden again, which ends a
+    // running replay; its size on the screen, window frame included; moved
+    // into an area again (after a change of layout) as it runs.
     virtual BOOL IsReplayBarVisible() { return FALSE; }
     virtual void ShowReplayBar(BOOL bShow, const CRect& rcScreen) { (void)bShow, (void)rcScreen; }
+    virtual CSize GetReplayBarSize() { return CSize(0, 0); }
+    virtual void PlaceReplayBar(const CRect& rcScreen) { (void)rcScreen; }
     // Ends a running replay (the view's StopReplay).
     virtual void StopReplay() {}
     // A point of the screen in the view's client coordinates.

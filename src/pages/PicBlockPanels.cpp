@@ -57,10 +57,14 @@ BOOL IsFundStock(long nFullCode)
 void CPicBlock::BuildMainChart()
 {
     CBlockBase* pChart = nullptr;
+    CBlockHost* pHost = GetBlockHost();
     if (m_nChartMode == 0) {
         auto* p = new CMinuteChartBlock;
         p->SetShowNewsIcons(TRUE);
         p->m_pParentBlock = this;
+        // A chart built while the replay bar shows (日线 and back) leaves
+        // the bar its strip, as the chart that opened it did.
+        p->m_bReplayBarRoom = pHost && pHost->IsReplayBarVisible();
         pChart = p;
     } else if (m_nChartMode == 1) {
         auto* p = new CHisPic;
@@ -71,7 +75,6 @@ void CPicBlock::BuildMainChart()
     } else {
         pChart = new CFlowStatBlock;
     }
-    CBlockHost* pHost = GetBlockHost();
     if (auto* pTools = dynamic_cast<CDrawToolBlock*>(pChart); pTools && pHost && pHost->IsDrawToolBarVisible())
         pTools->m_nToolCmd = ID_TOOL_SELECT;
     m_pChart.reset(pChart);

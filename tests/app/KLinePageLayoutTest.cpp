@@ -66,27 +66,10 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
     const CRect rcScreen = CMainFrame::FullGeometry();
     if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
     CChildView* v = View();
-    const struct
-    {
-        const char* pszName;
-        BOOL bMaximized;
-        BOOL bFramed;
-        BOOL bLevel2;
-    } placements[] = {
-        {"", TRUE, FALSE, FALSE},          {"_restored", FALSE, FALSE, FALSE}, {"_framed", FALSE, TRUE, FALSE},
-        {"_l2", TRUE, FALSE, TRUE},        {"_l2_restored", FALSE, FALSE, TRUE}, {"_l2_framed", FALSE, TRUE, TRUE},
-    };
-    for (const auto& placement : placements) {
-        GetAppSession().m_bFree = !placement.bLevel2;
-        if (m_pFrame->m_bMaximized != placement.bMaximized) m_pFrame->ToggleWindowSize();
-        QApplication::sendPostedEvents();
-        if (placement.bFramed) ShrinkViewByWindowManagerFrame(v);
-        CRect rcView;
-        v->GetClientRect(&rcView);
-        const std::string strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) +
-                                    placement.pszName;
-        SCOPED_TRACE(strName + " (view " + std::to_string(rcView.Width()) + "x" + std::to_string(rcView.Height()) +
-                     ")");
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        const std::string& strName = placed.strName;
+        SCOPED_TRACE(placed.strTrace);
         GetQuoteInfoBar().Show(FALSE);
         v->RunKeyCommand("0600000");
         auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);

@@ -7,6 +7,7 @@
 
 #include "app/ChildView.h"
 #include "app/StockApp.h"
+#include "net/AppSession.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
 
@@ -125,6 +126,28 @@ void ShrinkViewByWindowManagerFrame(CChildView* pView)
     const QRect g = pView->GetSafeHwnd()->geometry();
     pView->MoveWindow(g.x(), g.y(), g.width() - kWmFrameWidth, g.height() - kWmFrameHeight);
     QApplication::sendPostedEvents();
+}
+
+const LayoutPlacement kLayoutPlacements[6] = {
+    {"", TRUE, FALSE, FALSE},   {"_restored", FALSE, FALSE, FALSE},   {"_framed", FALSE, TRUE, FALSE},
+    {"_l2", TRUE, FALSE, TRUE}, {"_l2_restored", FALSE, FALSE, TRUE}, {"_l2_framed", FALSE, TRUE, TRUE},
+};
+
+PlacedLayout PlaceFrameForLayout(CMainFrame* pFrame, const LayoutPlacement& placement)
+{
+    GetAppSession().m_bFree = !placement.bLevel2;
+    if (pFrame->m_bMaximized != placement.bMaximized) pFrame->ToggleWindowSize();
+    QApplication::sendPostedEvents();
+    CChildView* pView = pFrame->GetChildView();
+    if (placement.bFramed) ShrinkViewByWindowManagerFrame(pView);
+    CRect rcView;
+    pView->GetClientRect(&rcView);
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    PlacedLayout placed;
+    placed.strName = std::to_string(rcScreen.Width()) + "x" + std::to_string(rcScreen.Height()) + placement.pszName;
+    placed.strTrace =
+        placed.strName + " (view " + std::to_string(rcView.Width()) + "x" + std::to_string(rcView.Height()) + ")";
+    return placed;
 }
 
 }  // namespace shelltest

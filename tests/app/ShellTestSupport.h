@@ -116,6 +116,27 @@ using nettest::PumpFor;
 // take on a desktop, where the restored geometry is the frame's with them.
 void ShrinkViewByWindowManagerFrame(CChildView* pView);
 
+// How a page layout test shows the stock page: maximised, in the restored
+// geometry or inside a window manager's frame, for a five-level or a
+// ten-level subscriber; the six of them.
+struct LayoutPlacement
+{
+    const char* pszName;
+    BOOL bMaximized;
+    BOOL bFramed;
+    BOOL bLevel2;
+};
+extern const LayoutPlacement kLayoutPlacements[6];
+// Places the frame and its view so; the placement's name on this screen
+// ("1366x768_l2_framed", for saved pictures) and, for traces, with the view's
+// size.
+struct PlacedLayout
+{
+    std::string strName;
+    std::string strTrace;
+};
+PlacedLayout PlaceFrameForLayout(CMainFrame* pFrame, const LayoutPlacement& placement);
+
 // A clean application folder and application object for each test; every
 // dialog that opens is handed to m_onDialog (Cancel when it is empty).
 class ShellFixture : public ::testing::Test

@@ -255,26 +255,45 @@ std::vector<std::string> DrawnTexts::InkedOutside(const CRect& rcArea, int nSkip
     return out;
 }
 
-std::vector<std::string> DrawnTexts::Overprinted(const CRect& rcArea) const
+CRect DrawnTexts::InkBox(size_t i) const
 {
-    // The ink's box: along the line as InkSpan, across it by the format's
-    // vertical placement of the font's height.
-    auto box = [&](size_t i) {
-        const CRect& rc = rects[i];
-        const auto x = InkSpan(rc, widths[i], formats[i]);
-        const int h = heights[i];
-        int top = rc.top;
-        if (formats[i] & DT_BOTTOM) top = rc.bottom - h;
-        else if (formats[i] & DT_VCENTER) top = rc.top + (rc.Height() - h) / 2;
-        return CRect(x.first, top, x.second, top + h);
-    };
+    // Along the line as InkSpan, across it by the format's vertical placement
+    // of the font's height.
+    const CRect& rc = rects[i];
+    const auto x = InkSpan(rc, widths[i], formats[i]);
+    const int h = heights[i];
+    int top = rc.top;
+    if (formats[i] & DT_BOTTOM) top = rc.bottom - h;
+    else if (formats[i] & DT_VCENTER) top = rc.top + (rc.Height() - h) / 2;
+    return CRect(x.first, top, x.second, top + h);
+}
+
+std::vector<size_t> DrawnTexts::InkedIndexes(const CRect& rcArea) const
+{
     std::vector<size_t> inside;
     for (size_t i = 0; i < texts.size(); ++i) {
         CString strText = texts[i];
         strText.Trim();
         CRect rcOver;
-        if (!strText.IsEmpty() && rcOver.IntersectRect(box(i), rcArea)) inside.push_back(i);
+        if (!strText.IsEmpty() && rcOver.IntersectRect(InkBox(i), rcArea)) inside.push_back(i);
     }
+    return inside;
+}
+
+std::vector<std::string> DrawnTexts::InkedIn(const CRect& rcArea) const
+{
+    std::vector<std::string> out;
+    for (const size_t i : InkedIndexes(rcArea)) {
+        const CRect rc = InkBox(i);
+        out.push_back(Utf8(texts[i]) + " at " + std::to_string(rc.left) + "," + std::to_string(rc.top));
+    }
+    return out;
+}
+
+std::vector<std::string> DrawnTexts::Overprinted(const CRect& rcArea) const
+{
+    auto box = [&](size_t i) { return InkBox(i); };
+    const std::vector<size_t> inside = InkedIndexes(rcArea);
     std::vector<std::string> out;
     for (size_t a = 0; a < inside.size(); ++a)
         for (size_t b = a + 1; b < inside.size(); ++b) {

@@ -106,8 +106,12 @@ public:
         m_bReplayBar = bShow;
         if (bShow) m_rcReplayBar = rcScreen;
     }
+    CSize GetReplayBarSize() override { return m_sizeReplayBar; }
+    void PlaceReplayBar(const CRect& rcScreen) override { m_rcReplayBar = rcScreen; }
     BOOL m_bReplayBar = FALSE;
     CRect m_rcReplayBar;
+    // The frame's bar with a window manager's frame.
+    CSize m_sizeReplayBar{80, 184};
 
     const QImage& Image() const { return m_image.GetImage(); }
     COLORREF Pixel(int x, int y) const;
@@ -214,6 +218,8 @@ public:
     // font's height, placed as its format says) cover each other: one line
     // over another as well as two on one line.
     std::vector<std::string> Overprinted(const CRect& rcArea) const;
+    // Texts whose boxes (as above) reach into the area ("text at X,Y").
+    std::vector<std::string> InkedIn(const CRect& rcArea) const;
     // Texts drawn in the area (their rectangle's centre in it, below its first
     // nSkipTop pixels) whose ink runs out of it sideways ("text: ink L..R");
     // *pnInside gets how many were drawn there.
@@ -226,6 +232,10 @@ public:
     std::vector<int> widths;
     std::vector<int> heights;
     std::vector<UINT> formats;
+
+private:
+    CRect InkBox(size_t i) const;
+    std::vector<size_t> InkedIndexes(const CRect& rcArea) const;
 };
 
 // The folder test output goes to (created on first use).

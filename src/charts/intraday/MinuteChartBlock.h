@@ -171,10 +171,22 @@ public:
     // Whether a replay has anything of the shown day to show: today's
     // minutes or the client's records of the stock.
     BOOL HasReplayDay();
+    // The chart the replay bar floats beside: while the bar shows, its panes
+    // and axes stop short of a strip at its right that holds the bar, so the
+    // bar covers none of the figures it replays.
+    BOOL m_bReplayBarRoom = FALSE;
+    int m_nReplayBarRoom = 0;
+    // The right end of the axes' labels: the chart's right edge, short of
+    // the replay bar's strip.
+    int AxisRight() const { return m_rect.right - m_nReplayBarRoom; }
+    // The strip (view coordinates) for a bar of the size, from under the
+    // quote line to the chart's foot.
+    CRect ReplayBarStrip(const CSize& sizeBar) const;
 
 private:
     void Construct(int nFullCode);
     void DrawTimeAxis(CDC* pDC, BOOL bErase);
     CMinutePane* PaneAt(CPoint pt);
     double SlotWidth() const;
+    CRect ReplayBarStripOnScreen(class CBlockHost* pHost) const;
 };

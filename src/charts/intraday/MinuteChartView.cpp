@@ -70,6 +70,10 @@ void CMinuteChartBlock::SetRect(int left, int top, int right, int bottom)
         m_rcChart.top += m.LH;
     }
     m_rcChart.left += (m_nLayoutMode == 9 ? 6 : 8) * m.CW;
+    m_nReplayBarRoom = 0;
+    if (CBlockHost* pHost = GetBlockHost(); m_bReplayBarRoom && pHost && pHost->IsReplayBarVisible())
+        m_nReplayBarRoom = m_rect.right - ReplayBarStrip(pHost->GetReplayBarSize()).left;
+    m_rcChart.right -= m_nReplayBarRoom;
     if (m_bRightAxis) m_rcChart.right -= 8 * m.CW;
     if (m_bTimeAxis || m_nDate != 0) m_rcChart.bottom -= m.SH;
     const int H = m_rcChart.Height();
@@ -96,6 +100,21 @@ void CMinuteChartBlock::SetRect(int left, int top, int right, int bottom)
         m_volumePane.SetRect(0, 0, 0, 0);
         break;
     }
+}
+
+CRect CMinuteChartBlock::ReplayBarStrip(const CSize& sizeBar) const
+{
+    // Two pixels inside the chart's edge and four clear of the axis labels;
+    // the plot keeps two thirds of the chart at least.
+    const int nRoom = sizeBar.cx > 0 ? std::min<int>(sizeBar.cx + 6, m_rect.Width() / 3) : 0;
+    return CRect(m_rect.right - nRoom, m_pricePane.m_rect.top, m_rect.right - 2, m_rect.bottom - 2);
+}
+
+CRect CMinuteChartBlock::ReplayBarStripOnScreen(CBlockHost* pHost) const
+{
+    CRect rc = ReplayBarStrip(pHost->GetReplayBarSize());
+    if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
+    return rc;
 }
 
 double CMinuteChartBlock::SlotWidth() const
@@ -608,6 +627,10 @@ void CMinuteChartBlock::MouseMove(CPoint pt)
 
 void CMinuteChartBlock::ShowControlBars()
 {
+    // The replay bar stays in the strip left for it in the new layout.
+    if (CBlockHost* pHost = GetBlockHost(); m_nReplayBarRoom > 0 && pHost && pHost->IsReplayBarVisible()) {
+        pHost->PlaceReplayBar(ReplayBarStripOnScreen(pHost));
+    }
     if (m_bPriceQuery) ShowDataWindowAgain();
     if (m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE)
         if (CBlockHost* pHost = GetBlockHost(); pHost && !pHost->IsDrawToolBarVisible()) pHost->ShowDrawToolBar(TRUE);
@@ -671,18 +694,20 @@ int CMinuteChartBlock::OnCommand(UINT nID)
     case 32815:
         if (pHost && pHost->IsReplayBarVisible()) {
             pHost->ShowReplayBar(FALSE, CRect());
+            m_bReplayBarRoom = FALSE;
+            SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+            RedrawBlock(this);
         } else if (pHost && !HasReplayDay()) {
             // Nothing of the shown day to replay: the page stays as it is.
             AfxMessageBox("本股当日没有可重现的行情记录。", MB_OK | MB_ICONINFORMATION);
         } else if (pHost) {
-            // The bar floats over the chart's right axis at the foot of its
-            // panes: clear of the quote board, the tick list and the tabs
-            // beside and below the chart, and of the chart's newest minute,
-            // which reaches the right end last.
-            CRect rc(m_rect.left, m_pricePane.m_rect.top, m_rect.right - 2,
-                     std::max(m_pricePane.m_rect.bottom, m_volumePane.m_rect.bottom) - 2);
-            if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
-            pHost->ShowReplayBar(TRUE, rc);
+            // The bar floats in a strip the chart leaves at its right, beside
+            // its right axis: clear of the plot, the axes' labels and the
+            // quote board, tick list and tabs beside and below the chart.
+            m_bReplayBarRoom = TRUE;
+            pHost->ShowReplayBar(TRUE, ReplayBarStripOnScreen(pHost));
+            SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+            RedrawBlock(this);
         }
         return TRUE;
     case 32819:

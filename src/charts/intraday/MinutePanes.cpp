@@ -318,7 +318,7 @@ void CMinutePricePane::DrawAxes(CDC* pDC, BOOL bErase)
                           FALSE, "");
         if (c.m_bRightAxis && m_fBasePrice != 0)
             DrawPercentText(pDC, (v - m_fBasePrice) / m_fBasePrice * 100,
-                            CRect(m_rect.right + 1, top, chart.right - 2, top + m.LH), cr, pFont, pFont, FALSE);
+                            CRect(m_rect.right + 1, top, c.AxisRight() - 2, top + m.LH), cr, pFont, pFont, FALSE);
     }
     pDC->SelectObject(pOldPen);
     if (pOldFont) pDC->SelectObject(pOldFont);

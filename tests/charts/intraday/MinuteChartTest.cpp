@@ -401,7 +401,7 @@ TEST_F(MinuteChartTest, SectorIndexMenuEntersTheSector)
     for (int i = 0; i < stockMenu.GetMenuItemCount(); ++i) EXPECT_NE(stockMenu.GetItem(i)->m_nID, 34124u);
 }
 
-TEST_F(MinuteChartTest, ReplayBarTogglesAtTheFootOfTheChart)
+TEST_F(MinuteChartTest, ReplayBarTogglesInAStripTheChartLeavesItAtItsRight)
 {
     auto c = Chart();
     {
@@ -414,13 +414,30 @@ TEST_F(MinuteChartTest, ReplayBarTogglesAtTheFootOfTheChart)
         EXPECT_FALSE(c->m_bReplay);
     }
     ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 5)));
+    const CRect rcPrice = c->m_pricePane.m_rect, rcVolume = c->m_volumePane.m_rect;
+    const int nAxisWidth = c->m_rect.right - rcPrice.right;
     EXPECT_TRUE(c->OnCommand(32815));
     EXPECT_TRUE(host->m_bReplayBar);
-    // At the foot of the chart's panes, inside the chart: nothing beside it
-    // lies under the bar.
+    // The bar's strip: inside the chart at its right, as wide as the bar,
+    // from the price pane's top to the chart's foot; the panes and their
+    // right axis stop short of it, as wide as before.
+    const CRect rcStrip = host->m_rcReplayBar;
+    EXPECT_EQ(rcStrip.right, c->m_rect.right - 2);
+    EXPECT_GE(rcStrip.Width(), host->m_sizeReplayBar.cx);
+    EXPECT_EQ(rcStrip.top, c->m_pricePane.m_rect.top);
+    EXPECT_EQ(rcStrip.bottom, c->m_rect.bottom - 2);
+    EXPECT_EQ(c->AxisRight(), rcStrip.left);
+    EXPECT_EQ(c->AxisRight() - c->m_pricePane.m_rect.right, nAxisWidth) << "the right axis as wide";
+    EXPECT_EQ(c->m_volumePane.m_rect.right, c->m_pricePane.m_rect.right);
+    EXPECT_LT(c->m_pricePane.m_rect.right, rcPrice.right);
+    EXPECT_EQ(c->m_pricePane.m_rect.left, rcPrice.left);
+    // A new layout (the frame's new size) keeps the strip and the bar in it.
+    c->SetRect(c->m_rect.left, c->m_rect.top, c->m_rect.right + 100, c->m_rect.bottom + 50);
+    c->ShowControlBars();
     EXPECT_EQ(host->m_rcReplayBar.right, c->m_rect.right - 2);
-    EXPECT_EQ(host->m_rcReplayBar.bottom, c->m_volumePane.m_rect.bottom - 2);
-    EXPECT_EQ(host->m_rcReplayBar.top, c->m_pricePane.m_rect.top);
+    EXPECT_EQ(host->m_rcReplayBar.bottom, c->m_rect.bottom - 2);
+    EXPECT_EQ(c->AxisRight(), host->m_rcReplayBar.left);
+    c->SetRect(c->m_rect.left, c->m_rect.top, c->m_rect.right - 100, c->m_rect.bottom - 50);
     CCmdUI ui(32815);
     GetAppSession().m_strUser = "GuEsT";
     c->OnUpdateCommand(&ui);
@@ -433,6 +450,10 @@ TEST_F(MinuteChartTest, ReplayBarTogglesAtTheFootOfTheChart)
     EXPECT_FALSE(host->m_bReplayBar);
     c->OnUpdateCommand(&ui);
     EXPECT_FALSE(ui.GetCheck());
+    // The bar put away, the panes take the chart's width again.
+    EXPECT_EQ(c->m_pricePane.m_rect, rcPrice);
+    EXPECT_EQ(c->m_volumePane.m_rect, rcVolume);
+    EXPECT_EQ(c->AxisRight(), c->m_rect.right);
 }
 
 namespace {

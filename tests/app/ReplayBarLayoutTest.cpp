@@ -1,0 +1,180 @@
+// The replay bar on the stock page at the sizes the program lays it out (run
+// on each screen size with the page layout test): maximised, in the restored
+// geometry and inside a window manager's frame, for a ten-level and a
+// five-level subscriber. The bar opens inside the view beside the intraday
+// chart, over none of the figures it replays: the chart's plot, its axes'
+// labels, the tick list, the 成交 tab's labels and the quote board.
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "BlockTestHost.h"
+#include "ShellTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/StockApp.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "level2/L2RankBlock.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/SBarBlock2.h"
+#include "net/AppSession.h"
+#include "net/SecretSetting.h"
+#include "pages/PicBlock.h"
+#include "pages/PicTabBlock.h"
+#include "platform/BackingImage.h"
+
+using namespace shelltest;
+
+namespace {
+
+class ScreenLayoutReplayBar : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "103000", "--speed", "30", "--push-ms",
+                                               "50", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
+        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+        // A subscriber's own account: the shared guest account has no replay.
+        GetAppSession().m_strUser = "trader";
+    }
+    void PaintView(blocktest::DrawnTexts& drawn)
+    {
+        drawn.Clear();
+        View()->Invalidate(FALSE);
+        View()->UpdateWindow();
+    }
+    // The bar lies in the view beside the page's intraday chart, over none
+    // of its panes, none of the blocks beside and below it and no text the
+    // view drew; the picture saved under the name.
+    void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);
+    nettest::Simulator m_sim;
+};
+
+std::string Where(const CRect& rc)
+{
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + ".." + std::to_string(rc.right) + "," +
+           std::to_string(rc.bottom);
+}
+
+}  // namespace
+
+void ScreenLayoutReplayBar::ExpectBarClear(CPicBlock* pPage, const std::string& strPicture)
+{
+    CChildView* v = View();
+    auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+    ASSERT_NE(pChart, nullptr);
+    blocktest::DrawnTexts drawn;
+    PaintView(drawn);
+    v->GetBackingImage()->GetImage().save(
+        QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
+    CRect rcView, rcBar;
+    v->GetClientRect(&rcView);
+    m_pFrame->m_wndReplayBar.GetWindowRect(&rcBar);
+    v->ScreenToClient(&rcBar);
+    SCOPED_TRACE("the bar at " + Where(rcBar));
+
+    // Found beside the chart, inside the view.
+    CRect rcIn;
+    rcIn.IntersectRect(rcBar, rcView);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
+    rcIn.IntersectRect(rcBar, pChart->m_rect);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pChart->m_rect);
+    // Over none of the chart's panes.
+    for (const CMinutePane* pPane : {static_cast<const CMinutePane*>(&pChart->m_pricePane),
+                                     static_cast<const CMinutePane*>(&pChart->m_volumePane)}) {
+        CRect rcBoth;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pPane->m_rect)) << "over the plot at " << Where(pPane->m_rect);
+    }
+    // Over no text the page drew: the axes' labels, the tick list's times,
+    // the tab's 外盘 and 内盘, the board's figures.
+    EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
+    EXPECT_GT(drawn.InkedIn(pChart->m_rect).size(), 10u) << "the chart's labels drawn";
+    // Over none of the blocks beside and below the chart.
+    for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(pPage->m_pSidePanel),
+                                     static_cast<const CBlockBase*>(pPage->m_pTabPanel),
+                                     static_cast<const CBlockBase*>(pPage->m_pTabBar),
+                                     static_cast<const CBlockBase*>(pPage->m_quote10.get()),
+                                     static_cast<const CBlockBase*>(pPage->m_quote5.get()),
+                                     static_cast<const CBlockBase*>(pPage->m_pRankPanel)}) {
+        if (!pBlock || pBlock->m_bHide || pBlock->m_rect.IsRectEmpty()) continue;
+        CRect rcBoth;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBlock->m_rect)) << "over a block at " << Where(pBlock->m_rect);
+    }
+}
+
+TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    CReplaySpeedBar& bar = m_pFrame->m_wndReplayBar;
+    ASSERT_TRUE(bar.IsWindow());
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
+        v->RunKeyCommand("0600000");
+        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        ASSERT_NE(pPage, nullptr);
+        if (pPage->m_nChartMode != 0) pPage->ToggleChartMode();
+        ASSERT_EQ(pPage->m_nChartMode, 0);
+        ASSERT_EQ(pPage->IsLevel2Layout(), placement.bLevel2);
+        auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        ASSERT_TRUE(Pump([&] { return pChart->m_nMinuteCount > 30; }, 20000)) << "the morning's minutes";
+        // The 成交 tab with its 外盘/内盘 labels, and the tick list beside
+        // the chart of the ten-level page.
+        pPage->SetViewTab(0);
+        auto* pTrades = dynamic_cast<CInOutVolBlock*>(pPage->m_pTabPanel);
+        ASSERT_NE(pTrades, nullptr);
+        ASSERT_TRUE(Pump([&] { return pTrades->m_trades.Count() >= 3; }, 20000)) << "trades of the day";
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(pPage->m_pSidePanel);
+        if (placement.bLevel2) {
+            ASSERT_NE(pTicks, nullptr);
+            ASSERT_TRUE(Pump([&] { return pTicks->m_tickList.m_ticks.size() >= 3; }, 20000)) << "ticks of the day";
+        }
+
+        // Pellan重现, as the menu sends it.
+        ASSERT_FALSE(bar.IsWindowVisible());
+        m_pFrame->SendCommand(32815);
+        ASSERT_TRUE(bar.IsWindowVisible()) << "the replay bar shown";
+        pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        ExpectBarClear(pPage, "layout_replay_" + placed.strName);
+
+        // A replay running, the frame restored or maximised and back, and
+        // moved: the replay goes on, its bar beside the chart of each layout.
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplay);
+        for (int nChange = 0; nChange < 2; ++nChange) {
+            SCOPED_TRACE(nChange == 0 ? "after a change of size" : "after the change back");
+            m_pFrame->ToggleWindowSize();
+            QApplication::sendPostedEvents();
+            EXPECT_TRUE(v->m_bReplay) << "the replay ended";
+            ASSERT_TRUE(bar.IsWindowVisible());
+            ASSERT_EQ(pPage, v->m_pBlock);
+            ExpectBarClear(pPage, "layout_replay_" + placed.strName + (nChange == 0 ? "_toggled" : "_back"));
+        }
+        if (!m_pFrame->m_bMaximized) {
+            CRect rcWindow, rcBarBefore;
+            m_pFrame->GetWindowRect(&rcWindow);
+            bar.GetWindowRect(&rcBarBefore);
+            m_pFrame->SetWindowPos(nullptr, rcWindow.left - 30, rcWindow.top - 20, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_TRUE(Pump([&] {
+                CRect rc;
+                bar.GetWindowRect(&rc);
+                return rc.left != rcBarBefore.left;
+            }, 5000)) << "the bar stayed where the window was";
+            ExpectBarClear(pPage, "layout_replay_" + placed.strName + "_moved");
+        }
+        // Put away again: the replay ends and the chart takes its width back.
+        m_pFrame->SendCommand(32815);
+        EXPECT_FALSE(bar.IsWindowVisible());
+        EXPECT_FALSE(v->m_bReplay);
+        pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        EXPECT_EQ(pChart->AxisRight(), pChart->m_rect.right);
+    }
+}
