@@ -1,8 +1,14 @@
 #include "platform/AbruptExit.h"
 
 #include <csignal>
-#include <initializer_list>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <netdb.h>
 #include <pthread.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +32,123 @@ void OnSaveTimeout(int)
     ::_exit(g_nExitCode);
 }
 
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// The addresses an X display is reached at, worked out before any fault: the
+// fault handler only tries them.
+struct DisplayAddress
+{
+    sockaddr_storage address;
+    socklen_t nLength;
+};
+struct DisplayAddresses
+{
+    static constexpr int kMax = 4;
+    DisplayAddress items[kMax];
+    int nCount = 0;
+};
+DisplayAddresses g_guardedDisplay;
+int g_nStartExitCode = 1;
+
+void AddUnixAddress(DisplayAddresses& out, const char* pszPath, bool bAbstract)
+{
+    if (out.nCount >= DisplayAddresses::kMax) return;
+    DisplayAddress& a = out.items[out.nCount];
+    std::memset(&a, 0, sizeof(a));
+    auto* pUnix = reinterpret_cast<sockaddr_un*>(&a.address);
+    pUnix->sun_family = AF_UNIX;
+    const size_t nOffset = bAbstract ? 1 : 0;
+    const size_t nPath = std::strlen(pszPath);
+    if (nOffset + nPath >= sizeof(pUnix->sun_path)) return;
+    std::memcpy(pUnix->sun_path + nOffset, pszPath, nPath);
+    a.nLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + nOffset + nPath + (bAbstract ? 0 : 1));
+    ++out.nCount;
+}
+
+// ":N" and "unix:N" are the local sockets (abstract and in /tmp/.X11-unix),
+// "host:N" is TCP port 6000 + N; a screen number after a dot is ignored.
+bool ResolveDisplay(const char* pszDisplay, DisplayAddresses& out)
+{
+    out.nCount = 0;
+    if (!pszDisplay || !*pszDisplay) return false;
+    const char* pColon = std::strrchr(pszDisplay, ':');
+    if (!pColon || pColon[1] < '0' || pColon[1] > '9') return false;
+    const long nDisplay = std::strtol(pColon + 1, nullptr, 10);
+    if (nDisplay < 0 || nDisplay > 65535 - 6000) return false;
+    const std::string strHost(pszDisplay, pColon);
+    if (strHost.empty() || strHost == "unix") {
+        const std::string strPath = "/tmp/.X11-unix/X" + std::to_string(nDisplay);
+        AddUnixAddress(out, strPath.c_str(), true);
+        AddUnixAddress(out, strPath.c_str(), false);
+        return out.nCount > 0;
+    }
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* pList = nullptr;
+    if (getaddrinfo(strHost.c_str(), std::to_string(6000 + nDisplay).c_str(), &hints, &pList) != 0) return false;
+    for (addrinfo* p = pList; p && out.nCount < DisplayAddresses::kMax; p = p->ai_next) {
+        if (p->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        DisplayAddress& a = out.items[out.nCount++];
+        std::memset(&a, 0, sizeof(a));
+        std::memcpy(&a.address, p->ai_addr, p->ai_addrlen);
+        a.nLength = p->ai_addrlen;
+    }
+    freeaddrinfo(pList);
+    return out.nCount > 0;
+}
+
+// Only calls that may be made in a signal handler.
+bool AnyAddressAnswers(const DisplayAddresses& addresses)
+{
+    for (int i = 0; i < addresses.nCount; ++i) {
+        const DisplayAddress& a = addresses.items[i];
+        const int fd = ::socket(a.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        const bool bConnected = ::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.nLength) == 0;
+        ::close(fd);
+        if (bConnected) return true;
+    }
+    return false;
+}
+
+void OnFaultDuringStart(int nSignal)
+{
+    if (!AnyAddressAnswers(g_guardedDisplay)) ::_exit(g_nStartExitCode);
+    // A fault of its own: the default action, with its core.
+    ::signal(nSignal, SIG_DFL);
+    ::raise(nSignal);
+}
+
 }  // namespace
+
+void BeginStartFaultGuard(const char* pszDisplay, int nExitCode)
+{
+    if (!ResolveDisplay(pszDisplay, g_guardedDisplay)) return;
+    g_nStartExitCode = nExitCode;
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnFaultDuringStart;
+    for (int nSignal : kFaultSignals) sigaction(nSignal, &action, nullptr);
+}
+
+void EndStartFaultGuard()
+{
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    for (int nSignal : kFaultSignals) {
+        struct sigaction current = {};
+        // Only the guard's own handler goes; one installed since stays.
+        if (sigaction(nSignal, nullptr, &current) == 0 && current.sa_handler == OnFaultDuringStart)
+            sigaction(nSignal, &action, nullptr);
+    }
+}
+
+bool IsDisplayReachable(const char* pszDisplay)
+{
+    DisplayAddresses addresses;
+    return ResolveDisplay(pszDisplay, addresses) && AnyAddressAnswers(addresses);
+}
 
 void SaveAndExitAbruptly(void (*pfnSave)(), int nExitCode, unsigned nTimeoutSeconds)
 {
@@ -35,7 +157,7 @@ void SaveAndExitAbruptly(void (*pfnSave)(), int nExitCode, unsigned nTimeoutSeco
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnFaultWhileSaving;
-    for (int nSignal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(nSignal, &action, nullptr);
+    for (int nSignal : kFaultSignals) sigaction(nSignal, &action, nullptr);
     action.sa_handler = OnSaveTimeout;
     sigaction(SIGALRM, &action, nullptr);
     ::alarm(nTimeoutSeconds);
