@@ -185,13 +185,24 @@ check_folder()
 leftovers() { (cd "$demo" && find . -type f -name '*.tmp' | sort); }
 
 # The warning the start shows when a file could not be read is a message
-# box: a dialog window with the program's title (the sector update's progress
-# window, also a dialog, has a title of its own).
-dialog_shown()
+# box: a dialog window with the program's title, which stays until it is
+# answered (the sector update's progress window, also a dialog, may carry
+# that title for a moment, and goes by itself).
+dialogs_titled()
 {
   local w
   for w in $(xdotool search --onlyvisible --pid "$client_pid" --name '^TavrinOrlesk$' 2>/dev/null); do
-    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG; then
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG && echo "$w"
+  done
+}
+dialog_shown()
+{
+  local first w
+  first="$(dialogs_titled)"
+  [ -n "$first" ] || return 1
+  sleep 5
+  for w in $(dialogs_titled); do
+    if grep -qx "$w" <<<"$first"; then
       command -v import >/dev/null && import -window root "$work/box-$n.png" 2>/dev/null
       return 0
     fi

@@ -111,12 +111,24 @@ bool AnyAddressAnswers(const DisplayAddresses& addresses)
     return false;
 }
 
-void OnFaultDuringStart(int nSignal)
+// The actions the guard took the place of.
+struct sigaction g_previousActions[sizeof(kFaultSignals) / sizeof(kFaultSignals[0])];
+
+void RestorePreviousActions()
+{
+    for (size_t i = 0; i < sizeof(kFaultSignals) / sizeof(kFaultSignals[0]); ++i)
+        sigaction(kFaultSignals[i], &g_previousActions[i], nullptr);
+}
+
+void OnFaultDuringStart(int nSignal, siginfo_t* pInfo, void*)
 {
     if (!AnyAddressAnswers(g_guardedDisplay)) ::_exit(g_nStartExitCode);
-    // A fault of its own: the default action, with its core.
-    ::signal(nSignal, SIG_DFL);
-    ::raise(nSignal);
+    // A fault of the program's own goes where it went before the guard (the
+    // default action and its core, or a checker's report): a fault of the
+    // processor comes again as the instruction runs again, a sent one is sent
+    // again.
+    RestorePreviousActions();
+    if (!pInfo || pInfo->si_code <= 0) ::raise(nSignal);
 }
 
 }  // namespace
@@ -127,20 +139,26 @@ void BeginStartFaultGuard(const char* pszDisplay, int nExitCode)
     g_nStartExitCode = nExitCode;
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = OnFaultDuringStart;
-    for (int nSignal : kFaultSignals) sigaction(nSignal, &action, nullptr);
+    action.sa_flags = SA_SIGINFO;
+    action.sa_sigaction = OnFaultDuringStart;
+    for (size_t i = 0; i < sizeof(kFaultSignals) / sizeof(kFaultSignals[0]); ++i) {
+        struct sigaction current = {};
+        // Guarded already: what came before stays the one to go back to.
+        if (sigaction(kFaultSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+            current.sa_sigaction == OnFaultDuringStart)
+            continue;
+        sigaction(kFaultSignals[i], &action, &g_previousActions[i]);
+    }
 }
 
 void EndStartFaultGuard()
 {
-    struct sigaction action = {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = SIG_DFL;
-    for (int nSignal : kFaultSignals) {
+    for (size_t i = 0; i < sizeof(kFaultSignals) / sizeof(kFaultSignals[0]); ++i) {
         struct sigaction current = {};
         // Only the guard's own handler goes; one installed since stays.
-        if (sigaction(nSignal, nullptr, &current) == 0 && current.sa_handler == OnFaultDuringStart)
-            sigaction(nSignal, &action, nullptr);
+        if (sigaction(kFaultSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+            current.sa_sigaction == OnFaultDuringStart)
+            sigaction(kFaultSignals[i], &g_previousActions[i], nullptr);
     }
 }
 

@@ -115,6 +115,13 @@ TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsG
     for (bool bOtherThread : {false, true})
         EXPECT_EXIT(FaultDuringStart(display.Name(), bOtherThread), ::testing::KilledBySignal(SIGSEGV), "")
             << "other thread " << bOtherThread;
+    // A handler set before the start (a checker's) still gets such a fault.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGSEGV, [](int) { ::_exit(7); });
+            FaultDuringStart(display.Name(), false);
+        },
+        ::testing::ExitedWithCode(7), "");
     display.End();
     EXPECT_FALSE(IsDisplayReachable(display.Name()));
     for (bool bOtherThread : {false, true})
