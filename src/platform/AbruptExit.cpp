@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,6 +47,11 @@ struct DisplayAddresses
     static constexpr int kMax = 4;
     DisplayAddress items[kMax];
     int nCount = 0;
+    // The local server's socket file as it was: a server started since on
+    // the same number (it makes the file anew) is not the display that went.
+    char szSocketFile[sizeof(sockaddr_un::sun_path)] = {};
+    dev_t nDevice = 0;
+    ino_t nInode = 0;
 };
 DisplayAddresses g_guardedDisplay;
 int g_nStartExitCode = 1;
@@ -70,6 +76,7 @@ void AddUnixAddress(DisplayAddresses& out, const char* pszPath, bool bAbstract)
 bool ResolveDisplay(const char* pszDisplay, DisplayAddresses& out)
 {
     out.nCount = 0;
+    out.szSocketFile[0] = '\0';
     if (!pszDisplay || !*pszDisplay) return false;
     const char* pColon = std::strrchr(pszDisplay, ':');
     if (!pColon || pColon[1] < '0' || pColon[1] > '9') return false;
@@ -80,6 +87,13 @@ bool ResolveDisplay(const char* pszDisplay, DisplayAddresses& out)
         const std::string strPath = "/tmp/.X11-unix/X" + std::to_string(nDisplay);
         AddUnixAddress(out, strPath.c_str(), true);
         AddUnixAddress(out, strPath.c_str(), false);
+        struct stat st;
+        out.szSocketFile[0] = '\0';
+        if (strPath.size() < sizeof(out.szSocketFile) && ::stat(strPath.c_str(), &st) == 0) {
+            std::memcpy(out.szSocketFile, strPath.c_str(), strPath.size() + 1);
+            out.nDevice = st.st_dev;
+            out.nInode = st.st_ino;
+        }
         return out.nCount > 0;
     }
     addrinfo hints = {};
@@ -100,6 +114,12 @@ bool ResolveDisplay(const char* pszDisplay, DisplayAddresses& out)
 // Only calls that may be made in a signal handler.
 bool AnyAddressAnswers(const DisplayAddresses& addresses)
 {
+    if (addresses.szSocketFile[0]) {
+        struct stat st;
+        if (::stat(addresses.szSocketFile, &st) != 0 || st.st_dev != addresses.nDevice ||
+            st.st_ino != addresses.nInode)
+            return false;
+    }
     for (int i = 0; i < addresses.nCount; ++i) {
         const DisplayAddress& a = addresses.items[i];
         const int fd = ::socket(a.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -57,7 +58,8 @@ void SaveThatNeverEnds()
 class StandInDisplay
 {
 public:
-    StandInDisplay()
+    // With bSocketFile the server also has its socket file in /tmp/.X11-unix.
+    explicit StandInDisplay(bool bSocketFile = false)
     {
         for (int n = 9000 + getpid() % 500; n < 9900 && m_fd < 0; ++n) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -74,24 +76,48 @@ public:
             if (::bind(fd, reinterpret_cast<sockaddr*>(&address), nLength) == 0 && ::listen(fd, 8) == 0) {
                 m_fd = fd;
                 m_strName = ":" + std::to_string(n) + ".0";
+                if (bSocketFile) {
+                    m_strFile = strPath;
+                    RemakeSocketFile();
+                }
             } else {
                 ::close(fd);
             }
         }
     }
-    ~StandInDisplay() { End(); }
+    ~StandInDisplay()
+    {
+        End();
+        if (!m_strFile.empty()) ::unlink(m_strFile.c_str());
+    }
+    // The socket file made anew, as a server starting on the number makes it.
+    void RemakeSocketFile()
+    {
+        ::mkdir("/tmp/.X11-unix", 01777);
+        ::unlink(m_strFile.c_str());
+        if (m_fdFile >= 0) ::close(m_fdFile);
+        m_fdFile = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, m_strFile.c_str(), m_strFile.size() + 1);
+        if (m_fdFile >= 0) ::bind(m_fdFile, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
     // The server goes away.
     void End()
     {
         if (m_fd >= 0) ::close(m_fd);
         m_fd = -1;
+        if (m_fdFile >= 0) ::close(m_fdFile);
+        m_fdFile = -1;
     }
     const char* Name() const { return m_strName.c_str(); }
     bool IsUp() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
+    int m_fdFile = -1;
     std::string m_strName;
+    std::string m_strFile;
 };
 
 // The start's fault, in the starting thread or in another one.
@@ -127,6 +153,20 @@ TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsG
     for (bool bOtherThread : {false, true})
         EXPECT_EXIT(FaultDuringStart(display.Name(), bOtherThread), ::testing::ExitedWithCode(1), "")
             << "other thread " << bOtherThread;
+    // A server started on the display's number since the start (its socket
+    // file made anew) is not the display the start was on; with the file as
+    // it was, a fault stays the program's.
+    StandInDisplay again(true);
+    ASSERT_TRUE(again.IsUp());
+    EXPECT_TRUE(IsDisplayReachable(again.Name()));
+    EXPECT_EXIT(FaultDuringStart(again.Name(), false), ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(
+        {
+            BeginStartFaultGuard(again.Name(), 1);
+            again.RemakeSocketFile();
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(1), "");
     // Once the start is over, a fault is a fault again.
     EXPECT_EXIT(
         {
