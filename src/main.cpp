@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,6 +120,12 @@ int main(int argc, char** argv)
     // starts one, and the program's workers read the environment as it is.
     SettleEnvironment();
     g_pfnPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
+    // The application object sets up OpenGL on the X display, and the GL
+    // library faults there, rather than failing, when the display goes away
+    // meanwhile: before the loop such a fault ends the start with status 1.
+    const char* pszPlatform = std::getenv("QT_QPA_PLATFORM");
+    if (!pszPlatform || !*pszPlatform || std::strncmp(pszPlatform, "xcb", 3) == 0)
+        BeginStartFaultGuard(std::getenv("DISPLAY"), 1);
     QApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
     InstallQtTranslations();
@@ -187,6 +194,7 @@ int main(int argc, char** argv)
     // Without a main window (started embedded) there is nothing to run.
     if (theApp.m_pMainWnd) {
         std::atexit(SaveStateOnAbruptExit);
+        EndStartFaultGuard();
         g_bLoopStarted = true;
         g_bLoopRunning = true;
         app.exec();

@@ -6,9 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "platform/AbruptExit.h"
@@ -47,7 +53,132 @@ void SaveThatNeverEnds()
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// Stands in for a local X server: listens where a client looks for display
+// ":N" first (the abstract socket), on a number no server uses.
+class StandInDisplay
+{
+public:
+    // With bSocketFile the server also has its socket file in /tmp/.X11-unix.
+    explicit StandInDisplay(bool bSocketFile = false)
+    {
+        for (int n = 9000 + getpid() % 500; n < 9900 && m_fd < 0; ++n) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) return;
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const std::string strPath = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (access(strPath.c_str(), F_OK) == 0) {
+                ::close(fd);
+                continue;
+            }
+            std::memcpy(address.sun_path + 1, strPath.data(), strPath.size());
+            const socklen_t nLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + strPath.size());
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), nLength) == 0 && ::listen(fd, 8) == 0) {
+                m_fd = fd;
+                m_strName = ":" + std::to_string(n) + ".0";
+                if (bSocketFile) {
+                    m_strFile = strPath;
+                    RemakeSocketFile();
+                }
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+    ~StandInDisplay()
+    {
+        End();
+        if (!m_strFile.empty()) ::unlink(m_strFile.c_str());
+    }
+    // The socket file made anew, as a server starting on the number makes it.
+    void RemakeSocketFile()
+    {
+        ::mkdir("/tmp/.X11-unix", 01777);
+        ::unlink(m_strFile.c_str());
+        if (m_fdFile >= 0) ::close(m_fdFile);
+        m_fdFile = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, m_strFile.c_str(), m_strFile.size() + 1);
+        if (m_fdFile >= 0) ::bind(m_fdFile, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    // The server goes away.
+    void End()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        if (m_fdFile >= 0) ::close(m_fdFile);
+        m_fdFile = -1;
+    }
+    const char* Name() const { return m_strName.c_str(); }
+    bool IsUp() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    int m_fdFile = -1;
+    std::string m_strName;
+    std::string m_strFile;
+};
+
+// The start's fault, in the starting thread or in another one.
+void FaultDuringStart(const char* pszDisplay, bool bOtherThread)
+{
+    BeginStartFaultGuard(pszDisplay, 1);
+    if (bOtherThread)
+        std::thread([] { std::raise(SIGSEGV); }).join();
+    else
+        std::raise(SIGSEGV);
+}
+
 }  // namespace
+
+TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsGone)
+{
+    StandInDisplay display;
+    ASSERT_TRUE(display.IsUp());
+    EXPECT_TRUE(IsDisplayReachable(display.Name()));
+    // The display answers: the fault is the program's own and stays one.
+    for (bool bOtherThread : {false, true})
+        EXPECT_EXIT(FaultDuringStart(display.Name(), bOtherThread), ::testing::KilledBySignal(SIGSEGV), "")
+            << "other thread " << bOtherThread;
+    // A handler set before the start (a checker's) still gets such a fault.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGSEGV, [](int) { ::_exit(7); });
+            FaultDuringStart(display.Name(), false);
+        },
+        ::testing::ExitedWithCode(7), "");
+    display.End();
+    EXPECT_FALSE(IsDisplayReachable(display.Name()));
+    for (bool bOtherThread : {false, true})
+        EXPECT_EXIT(FaultDuringStart(display.Name(), bOtherThread), ::testing::ExitedWithCode(1), "")
+            << "other thread " << bOtherThread;
+    // A server started on the display's number since the start (its socket
+    // file made anew) is not the display the start was on; with the file as
+    // it was, a fault stays the program's.
+    StandInDisplay again(true);
+    ASSERT_TRUE(again.IsUp());
+    EXPECT_TRUE(IsDisplayReachable(again.Name()));
+    EXPECT_EXIT(FaultDuringStart(again.Name(), false), ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(
+        {
+            BeginStartFaultGuard(again.Name(), 1);
+            again.RemakeSocketFile();
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(1), "");
+    // Once the start is over, a fault is a fault again.
+    EXPECT_EXIT(
+        {
+            BeginStartFaultGuard(display.Name(), 1);
+            EndStartFaultGuard();
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    // No display, or a name that is not one, guards nothing.
+    for (const char* pszName : {"", "nodisplay", "unix:", ":x"})
+        EXPECT_EXIT(FaultDuringStart(pszName, false), ::testing::KilledBySignal(SIGSEGV), "") << pszName;
+}
 
 TEST(AbruptExitDeathTest, AnotherThreadsFaultDoesNotCutTheSaveShort)
 {
