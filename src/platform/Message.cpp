@@ -54,13 +54,13 @@ public:
         if (m_fd < 0) return;
         m_pNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
         connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { PostReadyWakes(); });
-        CSingleLock lock(&s_lock, TRUE);
+        CSingleLock lock(&Lock(), TRUE);
         s_pWaker = this;
     }
     ~CrossThreadWaker() override
     {
         {
-            CSingleLock lock(&s_lock, TRUE);
+            CSingleLock lock(&Lock(), TRUE);
             if (s_pWaker == this) s_pWaker = nullptr;
         }
         delete m_pNotifier;
@@ -75,15 +75,20 @@ public:
     // The pump is going away: its queued wakes are dropped.
     static void Forget(MessagePump* pump)
     {
-        CSingleLock lock(&s_lock, TRUE);
+        CSingleLock lock(&Lock(), TRUE);
         if (s_pWaker) std::erase(s_pWaker->m_ready, pump);
     }
 
 private:
     void PostReadyWakes();
 
-    // Guards s_pWaker and the waker's m_ready; any thread takes it.
-    static inline CCriticalSection s_lock;
+    // Guards s_pWaker and the waker's m_ready; any thread takes it. Never
+    // destroyed: targets that are static objects go after every other static.
+    static CCriticalSection& Lock()
+    {
+        static auto* pLock = new CCriticalSection;
+        return *pLock;
+    }
     static inline CrossThreadWaker* s_pWaker = nullptr;
     int m_fd = -1;
     QSocketNotifier* m_pNotifier = nullptr;
@@ -147,7 +152,7 @@ protected:
 
 bool CrossThreadWaker::Wake(MessagePump* pump)
 {
-    CSingleLock lock(&s_lock, TRUE);
+    CSingleLock lock(&Lock(), TRUE);
     if (!s_pWaker || s_pWaker->thread() != pump->thread()) return false;
     s_pWaker->m_ready.push_back(pump);
     const std::uint64_t one = 1;
@@ -163,7 +168,7 @@ void CrossThreadWaker::PostReadyWakes()
     [[maybe_unused]] const ssize_t n = ::read(m_fd, &count, sizeof count);
     std::vector<MessagePump*> ready;
     {
-        CSingleLock lock(&s_lock, TRUE);
+        CSingleLock lock(&Lock(), TRUE);
         ready.swap(m_ready);
     }
     // Pumps of this thread are destroyed only on it, so none goes while this runs.
