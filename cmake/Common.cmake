@@ -42,6 +42,14 @@ else()
   endif()
 endif()
 target_include_directories(common_cfg INTERFACE ${PROJECT_SOURCE_DIR}/src)
+# The thread build leaves the threads Qt starts for itself unchecked (see the
+# source); each program, and no library, compiles it, as the program's
+# definition of pthread_create must come before the sanitizer's.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+  target_sources(common_cfg INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${PROJECT_SOURCE_DIR}/cmake/TsanQtThreads.cpp>)
+  target_link_libraries(common_cfg INTERFACE ${CMAKE_DL_LIBS})
+endif()
 # Static libraries as thin archives: the archive lists the objects where they
 # lie instead of copying them, so no library is written twice and every
 # linker reads the objects themselves.

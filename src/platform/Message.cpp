@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimerEvent>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "platform/Sync.h"
 
@@ -30,6 +37,64 @@ struct PostedMessage
 
 }  // namespace
 
+class MessagePump;
+
+// Wakes the application's thread for the messages other threads post to its
+// targets. Qt's post queue hands its events between threads under a lock the
+// thread build cannot see, so a worker never posts a Qt event: it queues the
+// target here under the program's own lock and signals an eventfd, and the
+// application's thread, woken by its socket notifier, posts the wake events
+// to itself.
+class CrossThreadWaker : public QObject
+{
+public:
+    explicit CrossThreadWaker(QObject* parent) : QObject(parent)
+    {
+        m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_fd < 0) return;
+        m_pNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { PostReadyWakes(); });
+        CSingleLock lock(&Lock(), TRUE);
+        s_pWaker = this;
+    }
+    ~CrossThreadWaker() override
+    {
+        {
+            CSingleLock lock(&Lock(), TRUE);
+            if (s_pWaker == this) s_pWaker = nullptr;
+        }
+        delete m_pNotifier;
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CrossThreadWaker(const CrossThreadWaker&) = delete;
+    CrossThreadWaker& operator=(const CrossThreadWaker&) = delete;
+
+    // From another thread: one wake event for pump, whose thread must be the
+    // waker's. False when there is no such waker (the caller posts to Qt).
+    static bool Wake(MessagePump* pump);
+    // The pump is going away: its queued wakes are dropped.
+    static void Forget(MessagePump* pump)
+    {
+        CSingleLock lock(&Lock(), TRUE);
+        if (s_pWaker) std::erase(s_pWaker->m_ready, pump);
+    }
+
+private:
+    void PostReadyWakes();
+
+    // Guards s_pWaker and the waker's m_ready; any thread takes it. Never
+    // destroyed: targets that are static objects go after every other static.
+    static CCriticalSection& Lock()
+    {
+        static auto* pLock = new CCriticalSection;
+        return *pLock;
+    }
+    static inline CrossThreadWaker* s_pWaker = nullptr;
+    int m_fd = -1;
+    QSocketNotifier* m_pNotifier = nullptr;
+    std::vector<MessagePump*> m_ready;  // one entry per message waiting for its wake
+};
+
 // The Qt side of a message target: receives its posted events and its
 // timer events and hands them to the target.
 class MessagePump : public QObject
@@ -51,11 +116,11 @@ public:
             CSingleLock lock(&m_postedLock, TRUE);
             m_posted.push_back({message, wParam, lParam});
         }
-        // The wake event is copied by Qt's own code from a stack prototype,
-        // so no field of it is written by this thread and read by another.
-        const QEvent wake(PostedMessageType());
-        QCoreApplication::postEvent(this, wake.clone());
+        if (QThread::currentThread() != thread() && CrossThreadWaker::Wake(this)) return;
+        PostWake();
     }
+
+    void PostWake() { QCoreApplication::postEvent(this, new QEvent(PostedMessageType())); }
 
 protected:
     bool event(QEvent* e) override
@@ -85,6 +150,31 @@ protected:
     }
 };
 
+bool CrossThreadWaker::Wake(MessagePump* pump)
+{
+    CSingleLock lock(&Lock(), TRUE);
+    if (!s_pWaker || s_pWaker->thread() != pump->thread()) return false;
+    s_pWaker->m_ready.push_back(pump);
+    const std::uint64_t one = 1;
+    // The counter only grows (a full counter still leaves the fd readable),
+    // so a failed write loses no wake: the list above holds them.
+    [[maybe_unused]] const ssize_t n = ::write(s_pWaker->m_fd, &one, sizeof one);
+    return true;
+}
+
+void CrossThreadWaker::PostReadyWakes()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_fd, &count, sizeof count);
+    std::vector<MessagePump*> ready;
+    {
+        CSingleLock lock(&Lock(), TRUE);
+        ready.swap(m_ready);
+    }
+    // Pumps of this thread are destroyed only on it, so none goes while this runs.
+    for (MessagePump* pump : ready) pump->PostWake();
+}
+
 }  // namespace platform_detail
 
 using platform_detail::MessagePump;
@@ -95,6 +185,7 @@ CMessageTarget::~CMessageTarget()
 {
     // Deleting the QObject drops its queued events and stops its timers.
     m_pPump->m_owner = nullptr;
+    platform_detail::CrossThreadWaker::Forget(m_pPump);
     delete m_pPump;
 }
 
@@ -168,9 +259,11 @@ protected:
 UiCallTarget* g_pUiCalls = nullptr;
 
 // Made on the UI thread as the application object is made, so every worker
-// started after it sees the target whole.
+// started after it sees the target whole; the waker goes with the application
+// object (its socket notifier belongs to that object's event dispatcher).
 void MakeUiCallTarget()
 {
+    new platform_detail::CrossThreadWaker(QCoreApplication::instance());
     if (!g_pUiCalls) g_pUiCalls = new UiCallTarget;
 }
 

@@ -1,14 +1,13 @@
 // What the thread build's suppressions (scripts/tsan-suppressions.txt) let
-// through. ctest runs the handovers mode in that build:
+// through; ctest runs both modes in that build:
 //   handovers  what the program hands between threads through Qt and through
 //              its own locks (posted messages with the data they carry, a
 //              Qt thread's finished signal, images Qt converts and scales on
 //              its pooled threads): nothing of ours races, so nothing may be
 //              reported.
 //   own-race   a worker hands the program's buffer to Qt, which copies it,
-//              while the UI thread still fills it: a real race, which Qt
-//              Core's suppression entry hides (run by hand with and without
-//              that entry).
+//              while the UI thread still fills it: a real race, which must be
+//              reported though Qt's code makes one of the two accesses.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>

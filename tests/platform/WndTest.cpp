@@ -452,6 +452,26 @@ TEST_F(WndTest, MessagesPostedFromManyThreadsArriveOnceInTheirOrder)
     }
 }
 
+// A window that goes while messages its workers posted still wait for the UI
+// thread to take them: they go with it, and a later message to another window
+// still arrives.
+TEST_F(WndTest, WorkersMessagesToAWindowThatGoesAreDroppedWithIt)
+{
+    MakeWindows();
+    auto* gone = new CProbeWnd;
+    ASSERT_TRUE(gone->Create(nullptr, WS_CHILD, CRect(0, 0, 5, 5), &top, 9));
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) gone->PostMessage(WM_USER + 21, 0, i);
+        probe.PostMessage(WM_USER + 22, 1, 2);
+    });
+    worker.join();
+    delete gone;
+    ASSERT_TRUE(RunUntil([&] { return !probe.messages.empty(); }));
+    RunFor(30);
+    ASSERT_EQ(probe.messages.size(), 1u);
+    EXPECT_EQ(probe.messages[0], std::make_tuple(UINT(WM_USER + 22), WPARAM(1), LPARAM(2)));
+}
+
 namespace {
 
 // Run in a fresh process (the death test runs the test program again), so the

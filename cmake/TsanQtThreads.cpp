@@ -1,0 +1,80 @@
+// Thread build only (cmake/Common.cmake adds it to every target there): the
+// memory accesses of the threads Qt starts for itself (its thread pool, which
+// the raster engine and image conversions split their rows over, and QThread)
+// are not checked. Those threads run Qt's code, whose locks (futex mutexes
+// compiled inline) the thread check cannot see, and Qt has no symbols for
+// them, so their reports cannot be told apart by name. Every access of the
+// UI thread and of the program's own threads stays checked, whichever
+// library makes it, Qt's included.
+#if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <cstring>
+
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+namespace tsan_qt_threads {
+
+struct Start
+{
+    void* (*fn)(void*);
+    void* arg;
+};
+
+// The ignore lasts through the thread's exit, where Qt frees its thread data
+// in thread-specific destructors; it ends in the destructor round before the
+// sanitizer's own (which runs in the last of the 4 rounds and wants a thread
+// to end with no ignore left open).
+pthread_key_t g_endKey;
+pthread_once_t g_endKeyOnce = PTHREAD_ONCE_INIT;
+constexpr std::uintptr_t kEndRound = 3;
+
+void EndIgnoreInItsRound(void* value)
+{
+    const auto round = reinterpret_cast<std::uintptr_t>(value);
+    if (round > 1) {
+        pthread_setspecific(g_endKey, reinterpret_cast<void*>(round - 1));
+        return;
+    }
+    __tsan_ignore_thread_end();
+}
+
+void MakeEndKey()
+{
+    pthread_key_create(&g_endKey, &EndIgnoreInItsRound);
+}
+
+void* RunUnchecked(void* p)
+{
+    const Start start = *static_cast<Start*>(p);
+    delete static_cast<Start*>(p);
+    pthread_once(&g_endKeyOnce, &MakeEndKey);
+    pthread_setspecific(g_endKey, reinterpret_cast<void*>(kEndRound));
+    __tsan_ignore_thread_begin();
+    return start.fn(start.arg);
+}
+
+bool CalledFromQtCore(void* pc)
+{
+    Dl_info info{};
+    return dladdr(pc, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt6Core.so");
+}
+
+}  // namespace tsan_qt_threads
+
+// Qt's QThread::start calls this before the sanitizer's own pthread_create,
+// which comes next in the lookup order.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*fn)(void*), void* arg)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (!tsan_qt_threads::CalledFromQtCore(__builtin_return_address(0))) return real(thread, attr, fn, arg);
+    auto* start = new tsan_qt_threads::Start{fn, arg};
+    const int rc = real(thread, attr, &tsan_qt_threads::RunUnchecked, start);
+    if (rc != 0) delete start;
+    return rc;
+}
+#endif
