@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -130,6 +131,22 @@ void FaultDuringStart(const char* pszDisplay, bool bOtherThread)
         std::raise(SIGSEGV);
 }
 
+// How a fault that stays the program's ends: killed by the signal, or in a
+// sanitizer build by the sanitizer's own handler, which reports it and exits.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+bool EndedAsACrash(int nStatus)
+{
+    return WIFSIGNALED(nStatus) || (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) != 0);
+}
+constexpr const char* kCrashReport = "DEADLYSIGNAL";
+#else
+bool EndedAsACrash(int nStatus)
+{
+    return WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGSEGV;
+}
+constexpr const char* kCrashReport = "";
+#endif
+
 }  // namespace
 
 TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsGone)
@@ -139,7 +156,7 @@ TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsG
     EXPECT_TRUE(IsDisplayReachable(display.Name()));
     // The display answers: the fault is the program's own and stays one.
     for (bool bOtherThread : {false, true})
-        EXPECT_EXIT(FaultDuringStart(display.Name(), bOtherThread), ::testing::KilledBySignal(SIGSEGV), "")
+        EXPECT_EXIT(FaultDuringStart(display.Name(), bOtherThread), EndedAsACrash, kCrashReport)
             << "other thread " << bOtherThread;
     // A handler set before the start (a checker's) still gets such a fault.
     EXPECT_EXIT(
@@ -159,7 +176,7 @@ TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsG
     StandInDisplay again(true);
     ASSERT_TRUE(again.IsUp());
     EXPECT_TRUE(IsDisplayReachable(again.Name()));
-    EXPECT_EXIT(FaultDuringStart(again.Name(), false), ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(FaultDuringStart(again.Name(), false), EndedAsACrash, kCrashReport);
     EXPECT_EXIT(
         {
             BeginStartFaultGuard(again.Name(), 1);
@@ -174,10 +191,10 @@ TEST(AbruptExitDeathTest, AFaultOfTheStartEndsWithStatusOneOnlyOnceItsDisplayIsG
             EndStartFaultGuard();
             std::raise(SIGSEGV);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        EndedAsACrash, kCrashReport);
     // No display, or a name that is not one, guards nothing.
     for (const char* pszName : {"", "nodisplay", "unix:", ":x"})
-        EXPECT_EXIT(FaultDuringStart(pszName, false), ::testing::KilledBySignal(SIGSEGV), "") << pszName;
+        EXPECT_EXIT(FaultDuringStart(pszName, false), EndedAsACrash, kCrashReport) << pszName;
 }
 
 TEST(AbruptExitDeathTest, AnotherThreadsFaultDoesNotCutTheSaveShort)
