@@ -12,6 +12,7 @@
 #include <map>
 
 #include "BlockTestHost.h"
+#include "LayoutFixture.h"
 #include "ShellTestSupport.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
@@ -30,7 +31,7 @@ using namespace shelltest;
 
 namespace {
 
-class ScreenLayoutKLine : public ShellFixture
+class ScreenLayoutKLine : public LayoutFixture
 {
 protected:
     void SetUp() override
@@ -44,17 +45,8 @@ protected:
                                     testsupport::ReadFileBytes(std::string(pszBinary) + "/TVORK.ind"));
         GetDataTables().GetFormulas().LoadFormulas();
         ASSERT_NE(GetDataTables().GetFormulas().FindFormula("VOL"), nullptr);
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "103000", "--speed", "30", "--push-ms",
-                                               "50", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
-        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
     }
-    void PaintView(blocktest::DrawnTexts& drawn)
-    {
-        drawn.Clear();
-        View()->Invalidate(FALSE);
-        View()->UpdateWindow();
-    }
-    nettest::Simulator m_sim;
 };
 
 std::string Utf8(const CString& s) { return GbkToQString(s).toStdString(); }

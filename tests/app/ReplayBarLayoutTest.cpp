@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlockTestHost.h"
+#include "LayoutFixture.h"
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
@@ -27,29 +28,20 @@ using namespace shelltest;
 
 namespace {
 
-class ScreenLayoutReplayBar : public ShellFixture
+class ScreenLayoutReplayBar : public LayoutFixture
 {
 protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "103000", "--speed", "30", "--push-ms",
-                                               "50", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
-        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
         // A subscriber's own account: the shared guest account has no replay.
         GetAppSession().m_strUser = "trader";
-    }
-    void PaintView(blocktest::DrawnTexts& drawn)
-    {
-        drawn.Clear();
-        View()->Invalidate(FALSE);
-        View()->UpdateWindow();
     }
     // The bar lies in the view beside the page's intraday chart, over none
     // of its panes, none of the blocks beside and below it and no text the
     // view drew; the picture saved under the name.
     void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);
-    nettest::Simulator m_sim;
 };
 
 std::string Where(const CRect& rc)

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "BlockTestHost.h"
+#include "LayoutFixture.h"
 #include "ShellTestSupport.h"
 #include "app/StockApp.h"
 #include "data/DataTables.h"
@@ -41,27 +42,17 @@ using namespace shelltest;
 
 namespace {
 
-class ScreenLayout : public ShellFixture
+class ScreenLayout : public LayoutFixture
 {
 protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--time", "103000", "--speed", "30", "--push-ms",
-                                               "50", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
-        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
         // A ten-level subscriber: the stock page shows its Level-2 panels.
         GetAppSession().m_bFree = FALSE;
     }
-    // The view paints itself whole; the texts it drew.
-    void PaintView(blocktest::DrawnTexts& drawn)
-    {
-        drawn.Clear();
-        View()->Invalidate(FALSE);
-        View()->UpdateWindow();
-    }
 
-    nettest::Simulator m_sim;
 };
 
 }  // namespace
