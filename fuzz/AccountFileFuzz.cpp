@@ -72,14 +72,23 @@ bool DialogMade(const AccountRecord& rec)
         if (!std::isalnum(static_cast<unsigned char>(code[i])) || static_cast<unsigned char>(code[i]) >= 0x80) return false;
     auto plain = [](double d) { return std::isfinite(d) && std::fabs(d) < 3.0e38; };
     return date.GetLength() == 10 && date[0] != '0' && date[0] != '-' && plain(rec.amount) && plain(rec.price) &&
-           plain(rec.rate);
+           plain(rec.rate) && plain(rec.fee);
+}
+
+// The same value, a NaN being the same as a NaN.
+template <class T>
+bool Same(T a, T b)
+{
+    return a == b || (a != a && b != b);
 }
 
 // Exported and imported: every exported line is read as the same operation.
 // A line of whole GBK text (every line of a GBK build; in the UTF-8 build those
 // without a literal of odd length) of a record the dialogs could have made
-// comes back whole: exported again it is the same line, and a remark as a
-// dialog takes it (whole characters, no control byte) is kept as it was.
+// comes back whole: every number as it was (the time, price, quantity, rate,
+// fee and amount, whatever the tax settings), exported again it is the same
+// line, and a remark as a dialog takes it (whole characters, no control byte)
+// is kept as it was.
 void ExportAndImport(const std::vector<AccountRecord>& records)
 {
     for (const AccountRecord& rec : records) {
@@ -94,12 +103,14 @@ void ExportAndImport(const std::vector<AccountRecord>& records)
         if (back.size() != 1) continue;
         const AccountRecord& r = back[0];
         fuzz::FuzzCheck(r.type == rec.type && r.sequence == rec.sequence, "the same operation");
-        fuzz::FuzzCheck(FormatRecordDate(r.date) == FormatRecordDate(rec.date), "the same day");
+        fuzz::FuzzCheck(r.date == rec.date, "the same time");
         fuzz::FuzzCheck(GetRecordCode(r) == GetRecordCode(rec), "the same stock");
+        fuzz::FuzzCheck(r.quantity == rec.quantity && Same(r.price, rec.price) && Same(r.rate, rec.rate) &&
+                            Same(r.fee, rec.fee) && Same(r.amount, rec.amount),
+                        "the same figures");
         const std::string remark = GetRecordRemark(rec).str();
         const bool bTypeable = IsGbkText(remark) && FindControlByte(remark) == std::string::npos;
-        if (bTypeable && rec.type != OP_DEPOSIT && rec.type != OP_WITHDRAW)
-            fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "a remark as typed survives");
+        if (bTypeable) fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "a remark as typed survives");
         fuzz::FuzzCheck(FormatAccountLine(r, LookupStockName(GetRecordCode(r))) == line, "exported again, the same line");
     }
 }

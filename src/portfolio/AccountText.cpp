@@ -1,11 +1,17 @@
 #include "portfolio/AccountText.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/DateTime.h"
 #include "portfolio/FeeRate.h"
+#include "portfolio/TradeMoney.h"
 
 namespace {
 
@@ -81,9 +87,8 @@ CString AsField(const CString& s)
     return CString(out);
 }
 
-}  // namespace
-
-CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
+// The line of a record as far as the plain format goes, without its end.
+CString PlainLine(const AccountRecord& rec, const CString& strName)
 {
     const CString date = FormatRecordDate(rec.date);
     const CString code = AsField(GetRecordCode(rec));
@@ -92,28 +97,231 @@ CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
     const long seq = rec.sequence;
     CString line;
     switch (rec.type) {
-    case OP_DEPOSIT: line.Format("%04ld\t%s  存款\t%.2f元\r\n", seq, date.GetString(), rec.amount); break;
-    case OP_WITHDRAW: line.Format("%04ld\t%s  取款\t%.2f元\r\n", seq, date.GetString(), rec.amount); break;
+    case OP_DEPOSIT: line.Format("%04ld\t%s  存款\t%.2f元", seq, date.GetString(), rec.amount); break;
+    case OP_WITHDRAW: line.Format("%04ld\t%s  取款\t%.2f元", seq, date.GetString(), rec.amount); break;
     case OP_BUY:
     case OP_SELL:
-        line.Format("%04ld\t%s  %s\t%s %s\t%ld股\t%.2f元\t%s%.2f元\t( %s )\r\n", seq, date.GetString(),
+        line.Format("%04ld\t%s  %s\t%s %s\t%ld股\t%.2f元\t%s%.2f元\t( %s )", seq, date.GetString(),
                     rec.type == OP_BUY ? "买入" : "卖出", code.GetString(), name.GetString(),
                     static_cast<long>(rec.quantity), rec.price, rec.type == OP_BUY ? "投入" : "收回", rec.amount,
                     remark.GetString());
         break;
     case OP_DIVIDEND:
     case OP_BONUS:
-        line.Format("%04ld\t%s  %s\t%s %s\t%s%.2f\t( %s )\r\n", seq, date.GetString(),
+        line.Format("%04ld\t%s  %s\t%s %s\t%s%.2f\t( %s )", seq, date.GetString(),
                     rec.type == OP_DIVIDEND ? "分红" : "送股", code.GetString(), name.GetString(),
                     rec.type == OP_DIVIDEND ? "十派" : "十送", rec.rate, remark.GetString());
         break;
     case OP_RIGHTS:
-        line.Format("%04ld\t%s  配股\t%s %s\t十配%.2f\t价格￥%.2f\t( %s )\r\n", seq, date.GetString(), code.GetString(),
+        line.Format("%04ld\t%s  配股\t%s %s\t十配%.2f\t价格￥%.2f\t( %s )", seq, date.GetString(), code.GetString(),
                     name.GetString(), rec.rate, rec.price, remark.GetString());
         break;
     default: break;
     }
     return line;
+}
+
+// The fields of the plain format a line of each type has; fields after them
+// carry what the plain format rounds or leaves out.
+int PlainFieldCount(int16_t type)
+{
+    switch (type) {
+    case OP_DEPOSIT:
+    case OP_WITHDRAW: return 3;
+    case OP_BUY:
+    case OP_SELL: return 7;
+    case OP_DIVIDEND:
+    case OP_BONUS: return 5;
+    case OP_RIGHTS: return 6;
+    default: return 0;
+    }
+}
+
+BOOL IsTrade(int16_t type)
+{
+    return type == OP_BUY || type == OP_SELL;
+}
+
+BOOL IsCash(int16_t type)
+{
+    return type == OP_DEPOSIT || type == OP_WITHDRAW;
+}
+
+// The record fields an added field can carry: a label, the number, a unit.
+enum Extra { EXTRA_TIME, EXTRA_PRICE, EXTRA_RATE, EXTRA_AMOUNT, EXTRA_QUANTITY, EXTRA_FEE, EXTRA_COUNT };
+
+struct ExtraLabel
+{
+    const char* pszLabel;
+    const char* pszUnit;
+};
+
+// A trade's rate is its tax rate as a fraction, any other type's the amount
+// per ten shares.
+ExtraLabel LabelOf(int nExtra, int16_t type)
+{
+    switch (nExtra) {
+    case EXTRA_TIME: return {"时刻", ""};
+    case EXTRA_PRICE: return {"价格", "元"};
+    case EXTRA_RATE: return IsTrade(type) ? ExtraLabel{"税率", ""} : ExtraLabel{"每十股", ""};
+    case EXTRA_AMOUNT: return {"金额", "元"};
+    case EXTRA_QUANTITY: return {"数量", "股"};
+    default: return {"手续费", "元"};
+    }
+}
+
+// Written on every line of the type, whatever their value: a trade's tax rate
+// and handling fee (an import would otherwise take today's settings) and the
+// shares a rights issue took (otherwise the whole entitlement).
+BOOL IsRequiredExtra(int nExtra, int16_t type)
+{
+    if (IsTrade(type)) return nExtra == EXTRA_RATE || nExtra == EXTRA_FEE;
+    return type == OP_RIGHTS && nExtra == EXTRA_QUANTITY;
+}
+
+// Money and floats within the range the plain fields read (Number).
+bool Plain(double d)
+{
+    return std::isfinite(d) && std::fabs(d) < 3.0e38;
+}
+
+// The shortest text that reads back as the same value.
+template <class T>
+CString ExactText(T value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return written.ec == std::errc() ? CString(std::string(text, written.ptr)) : CString("0");
+}
+
+// The value of one record field as an added field writes it; empty when the
+// field holds what no text reads back (not a number, out of range): such a
+// value is left to the plain field.
+CString ExtraValueText(const AccountRecord& rec, int nExtra)
+{
+    switch (nExtra) {
+    case EXTRA_TIME: return ExactText(rec.date);
+    case EXTRA_QUANTITY: return ExactText(rec.quantity);
+    case EXTRA_AMOUNT: return Plain(rec.amount) ? ExactText(rec.amount) : CString();
+    default: {
+        const float f = nExtra == EXTRA_PRICE ? rec.price : nExtra == EXTRA_RATE ? rec.rate : rec.fee;
+        return Plain(f) ? ExactText(f) : CString();
+    }
+    }
+}
+
+// Whether two records hold the same value in the field (a value compares
+// equal to itself, NaN included, so an unwritable one is never asked for).
+bool SameField(const AccountRecord& a, const AccountRecord& b, int nExtra)
+{
+    auto same = [](auto x, auto y) { return x == y || (x != x && y != y); };
+    switch (nExtra) {
+    case EXTRA_TIME: return a.date == b.date;
+    case EXTRA_PRICE: return same(a.price, b.price);
+    case EXTRA_RATE: return same(a.rate, b.rate);
+    case EXTRA_AMOUNT: return same(a.amount, b.amount);
+    case EXTRA_QUANTITY: return a.quantity == b.quantity;
+    default: return same(a.fee, b.fee);
+    }
+}
+
+CString ExtraField(int nExtra, int16_t type, const CString& strValue)
+{
+    const ExtraLabel label = LabelOf(nExtra, type);
+    return CString("\t") + label.pszLabel + strValue + label.pszUnit;
+}
+
+// The whole text after the label and before the unit as one number of T,
+// finite and within what the field holds.
+template <class T>
+BOOL ReadExact(const CString& strNumber, T& value)
+{
+    const char* first = strNumber.GetString();
+    const char* last = first + strNumber.GetLength();
+    if (first == last) return FALSE;
+    T v{};
+    const auto read = std::from_chars(first, last, v);
+    if (read.ec != std::errc() || read.ptr != last) return FALSE;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!Plain(v)) return FALSE;
+    }
+    value = v;
+    return TRUE;
+}
+
+// Reads one added field into the record; FALSE when it is none of the type's
+// or its number is damaged.
+BOOL ReadExtraField(const CString& strField, int16_t type, AccountRecord& rec, int& nExtra)
+{
+    for (nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
+        const ExtraLabel label = LabelOf(nExtra, type);
+        const int nLabel = static_cast<int>(std::strlen(label.pszLabel));
+        const int nUnit = static_cast<int>(std::strlen(label.pszUnit));
+        if (strField.GetLength() < nLabel + nUnit || strField.Left(nLabel) != label.pszLabel) continue;
+        if (strField.Right(nUnit) != label.pszUnit) return FALSE;
+        const CString number = strField.Mid(nLabel, strField.GetLength() - nLabel - nUnit);
+        switch (nExtra) {
+        case EXTRA_TIME: return ReadExact(number, rec.date);
+        case EXTRA_PRICE: return ReadExact(number, rec.price);
+        case EXTRA_RATE: return ReadExact(number, rec.rate);
+        case EXTRA_AMOUNT: return ReadExact(number, rec.amount);
+        case EXTRA_QUANTITY: return ReadExact(number, rec.quantity);
+        default: return ReadExact(number, rec.fee);
+        }
+    }
+    return FALSE;
+}
+
+// A line whose last field of the plain format is not closed was cut short.
+BOOL IsClosed(const CString& strLast, int16_t type)
+{
+    if (IsCash(type)) {
+        constexpr int nUnit = Bytes("元");
+        return strLast.GetLength() >= nUnit && strLast.Right(nUnit) == "元";
+    }
+    return strLast.GetLength() >= 4 && strLast.Right(2) == " )";
+}
+
+// "( remark )", the remark field of the other types; the plain line of a
+// deposit or withdrawal has none, so theirs follows its fields.
+BOOL IsRemarkField(const CString& strField)
+{
+    return strField.GetLength() >= 4 && strField.Left(2) == "( " && strField.Right(2) == " )";
+}
+
+BOOL IsBlankLine(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+}  // namespace
+
+CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
+{
+    CString line = PlainLine(rec, strName);
+    if (line.IsEmpty()) return line;
+    const CString remark = AsField(GetRecordRemark(rec));
+    if (IsCash(rec.type) && !remark.IsEmpty()) line += "\t( " + remark + " )";
+    // Last the fields every line of the type carries; before them those the
+    // import would not give back otherwise (a time that is not the day's
+    // start, a price, rate or amount the two decimals round, ...), so a line
+    // cut anywhere lacks a field it needs.
+    CString required;
+    for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
+        if (!IsRequiredExtra(nExtra, rec.type)) continue;
+        const CString value = ExtraValueText(rec, nExtra);
+        required += ExtraField(nExtra, rec.type, value.IsEmpty() ? CString("0") : value);
+    }
+    CString exact;
+    AccountRecord probe;
+    if (ParseAccountLine(line + required, probe)) {
+        for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
+            if (IsRequiredExtra(nExtra, rec.type) || SameField(probe, rec, nExtra)) continue;
+            const CString value = ExtraValueText(rec, nExtra);
+            if (!value.IsEmpty()) exact += ExtraField(nExtra, rec.type, value);
+        }
+    }
+    return line + exact + required + "\r\n";
 }
 
 BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
@@ -132,10 +340,14 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
     for (int i = 0; i < 7; ++i)
         if (word == kWords[i]) type = static_cast<int16_t>(i + 1);
     if (type == 0) return FALSE;
+    // A line cut short would book what it lost as nothing.
+    const int nPlain = PlainFieldCount(type);
+    if (static_cast<int>(f.size()) < nPlain || !IsClosed(field(nPlain), type)) return FALSE;
 
     AccountRecord out = MakeEmptyRecord();
     out.sequence = TruncToInt(Number(field(1)));
-    out.date = static_cast<int32_t>(CTime(y, m, d, 0, 0, 0).GetTime());
+    const CTime midnight(y, m, d, 0, 0, 0);
+    out.date = static_cast<int32_t>(midnight.GetTime());
     out.type = type;
     switch (type) {
     case OP_DEPOSIT:
@@ -148,7 +360,6 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
         out.price = static_cast<float>(Number(field(5)));
         out.amount = Number(After(field(6), Bytes("投入")));
         SetRecordRemark(out, RemarkOf(field(7)));
-        GetFeeRate(GetRecordCode(out), &out.rate, &out.fee);
         break;
     }
     case OP_DIVIDEND:
@@ -165,22 +376,60 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
         break;
     default: break;
     }
+
+    // The fields after the plain ones, each at most once; one that cannot be
+    // read makes the line damaged rather than booked with a figure guessed.
+    bool seen[EXTRA_COUNT] = {};
+    bool bRemark = false;
+    for (size_t i = static_cast<size_t>(nPlain); i < f.size(); ++i) {
+        if (IsCash(type) && !bRemark && IsRemarkField(f[i])) {
+            SetRecordRemark(out, RemarkOf(f[i]));
+            bRemark = true;
+            continue;
+        }
+        int nExtra = 0;
+        if (!ReadExtraField(f[i], type, out, nExtra) || seen[nExtra]) return FALSE;
+        seen[nExtra] = true;
+    }
+    const bool bExtras = std::find(std::begin(seen), std::end(seen), true) != std::end(seen);
+    if (bExtras) {
+        for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra)
+            if (IsRequiredExtra(nExtra, type) && !seen[nExtra]) return FALSE;
+    }
+    // The time is the day's own.
+    if (seen[EXTRA_TIME]) {
+        const CTime at(static_cast<time_t>(out.date));
+        if (at.GetYear() != midnight.GetYear() || at.GetMonth() != midnight.GetMonth() ||
+            at.GetDay() != midnight.GetDay())
+            return FALSE;
+    }
+    // A plain trade line takes the settings in force; a rights issue of a
+    // given number of shares costs them at its price, as the dialog books it.
+    if (IsTrade(type) && !bExtras) GetFeeRate(GetRecordCode(out), &out.rate, &out.fee);
+    if (type == OP_RIGHTS && seen[EXTRA_QUANTITY] && !seen[EXTRA_AMOUNT])
+        out.amount = TradePrincipal(out.quantity, out.price);
     rec = out;
     return TRUE;
 }
 
-std::vector<AccountRecord> ParseAccountText(const std::string& text)
+std::vector<AccountRecord> ParseAccountText(const std::string& text, AccountTextDamage* pDamage)
 {
     std::vector<AccountRecord> records;
+    AccountTextDamage damage;
     size_t start = 0;
-    while (start < text.size()) {
+    for (int nLine = 1; start < text.size(); ++nLine) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         AccountRecord rec;
-        if (ParseAccountLine(CString(line), rec)) records.push_back(rec);
+        if (ParseAccountLine(CString(line), rec)) {
+            records.push_back(rec);
+        } else if (!IsBlankLine(line)) {
+            if (damage.nLines++ == 0) damage.nFirstLine = nLine;
+        }
         start = end + 1;
     }
+    if (pDamage) *pDamage = damage;
     return records;
 }

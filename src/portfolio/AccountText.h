@@ -1,5 +1,10 @@
 // The text form of an account: one tab-separated line per record, written by
-// the export and read back by the import.
+// the export and read back by the import. After the fields of the plain
+// format a line carries, each as a label, a number and a unit, what those
+// fields round or leave out: a trade's tax rate and handling fee, the shares
+// a rights issue took, and any time, price, rate or amount the plain fields
+// would not give back exactly. A reader of the plain format ignores them; a
+// plain line imports as before.
 #pragma once
 
 #include <string>
@@ -11,9 +16,17 @@
 // a record type outside 1 to 7.
 CString FormatAccountLine(const AccountRecord& rec, const CString& strName);
 // The record of one line (the line end removed); FALSE for a line whose
-// operation word is none of the seven or whose date does not hold three
-// numbers. Buys and sells take the tax rate and handling charge of the
-// current settings.
+// operation word is none of the seven, whose date does not hold three
+// numbers, that was cut short (fields of its word missing or the last one
+// unclosed) or whose added fields cannot be read. Buys and sells of a plain
+// line take the tax rate and handling charge of the current settings.
 BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec);
+
+// The lines of a text that were neither blank nor a record.
+struct AccountTextDamage
+{
+    int nLines = 0;
+    int nFirstLine = 0;  // counted from 1
+};
 // Every record of a text, in line order.
-std::vector<AccountRecord> ParseAccountText(const std::string& text);
+std::vector<AccountRecord> ParseAccountText(const std::string& text, AccountTextDamage* pDamage = nullptr);

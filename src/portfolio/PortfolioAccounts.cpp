@@ -111,12 +111,19 @@ void CPortfolioDlg::OnImport()
         AfxMessageBox("帐号导入失败！", MB_OK);
         return;
     }
-    const std::vector<AccountRecord> records = ParseAccountText(text);
+    AccountTextDamage damage;
+    const std::vector<AccountRecord> records = ParseAccountText(text, &damage);
     const CString strPath = AccountFilePath(m_strFolder, dlg.m_strUserName);
     if (!MakeSureDirectoryPathExists(strPath) ||
         !SaveAccountFile(strPath, MakeAccountHeader(dlg.m_strPassword, dlg.m_nCurrency), records)) {
         AfxMessageBox("帐号导入失败！", MB_OK | MB_ICONERROR);
         return;
+    }
+    // The other lines make the account; the user learns which ones did not.
+    if (damage.nLines > 0) {
+        CString strNote;
+        strNote.Format("导入文件有%d行无法识别(第一处在第%d行),这些行没有导入。", damage.nLines, damage.nFirstLine);
+        AfxMessageBox(strNote, MB_OK | MB_ICONWARNING);
     }
     AfxMessageBox("帐号导入完成！", MB_OK);
 }

@@ -37,13 +37,197 @@ TEST_F(AccountTextTest, LinesOfEveryType)
     } cases[] = {
         {Record(OP_DEPOSIT, 20050304, "", 0, 0, 0, 0, 1234.5), "0000\t2005-03-04  存款\t1234.50元\r\n"},
         {Record(OP_WITHDRAW, 20050304, "", 0, 0, 0, 0, 10), "0000\t2005-03-04  取款\t10.00元\r\n"},
-        {buy, "0003\t2005-03-04  买入\t0600000 浦发银行\t1000股\t10.50元\t投入10536.50元\t( 加仓 )\r\n"},
+        {buy, "0003\t2005-03-04  买入\t0600000 浦发银行\t1000股\t10.50元\t投入10536.50元\t( 加仓 )\t税率0.003\t手续费5元\r\n"},
         {Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f), "0000\t2005-03-04  分红\t0600000 浦发银行\t十派2.50\t(  )\r\n"},
-        {Record(OP_RIGHTS, 20050304, "0600000", 8, 0, 3), "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\r\n"},
+        {Record(OP_RIGHTS, 20050304, "0600000", 8, 0, 3),
+         "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\t数量0股\r\n"},
+        {Record(OP_RIGHTS, 20050304, "0600000", 8, 100, 3, 0, 800),
+         "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\t数量100股\r\n"},
+        // What the plain fields round comes before the fields every line of the type has.
+        {Trade(OP_SELL, 20050304, "0500001", 1.234f, 1000, 0, 5),
+         "0000\t2005-03-04  卖出\t0500001 基金金泰\t1000股\t1.23元\t收回1229.00元\t(  )\t价格1.234元\t税率0\t手续费5元\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CString(FormatAccountLine(c.rec, LookupStockName(GetRecordCode(c.rec)))), c.line);
     EXPECT_TRUE(FormatAccountLine(Record(9, 20050304), "").IsEmpty());
+}
+
+void ExpectSameRecord(const AccountRecord& b, const AccountRecord& a)
+{
+    EXPECT_EQ(b.sequence, a.sequence);
+    EXPECT_EQ(b.date, a.date);
+    EXPECT_EQ(b.type, a.type);
+    EXPECT_EQ(CString(GetRecordCode(b)), CString(GetRecordCode(a)));
+    EXPECT_EQ(b.price, a.price);
+    EXPECT_EQ(b.quantity, a.quantity);
+    EXPECT_EQ(b.rate, a.rate);
+    EXPECT_EQ(b.fee, a.fee);
+    EXPECT_EQ(b.amount, a.amount);
+    EXPECT_EQ(CString(GetRecordRemark(b)), CString(GetRecordRemark(a)));
+    EXPECT_EQ(std::memcmp(&b, &a, sizeof a), 0);
+}
+
+// Every record a dialog makes comes back from its line as it was written,
+// whatever the tax settings are when it is read, while the fields of the
+// plain format stay what they were (a reader of that format sees its line).
+TEST_F(AccountTextTest, EveryRecordComesBackWhole)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("HANDLE CHARGE", "SHANGHAI_A", "3", "TVORK.ini"));
+    AccountRecord late = Record(OP_WITHDRAW, 20100504, "", 0, 0, 0, 0, 500);
+    late.date += 10 * 3600 + 30 * 60;
+    const struct
+    {
+        const char* what;
+        AccountRecord rec;
+        const char* added;  // the fields after the plain ones; none: the time
+    } cases[] = {
+        {"deposit with a remark", Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, 100000, "存入"), "\t( 存入 )"},
+        {"deposit of a tenth of a fen", Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, 100.005), "\t金额100.005元"},
+        {"withdrawal at 10:30", late, nullptr},
+        {"buy at no tax, fee 15", Trade(OP_BUY, 20100504, "0600000", 10, 1000, 0, 15), "\t税率0\t手续费15元"},
+        {"sell", Trade(OP_SELL, 20100504, "0600000", 12, 400, 0.001f, 5), "\t税率0.001\t手续费5元"},
+        {"sell below its fee", Trade(OP_SELL, 20100504, "0600000", 0.01f, 1, 0, 5), "\t税率0\t手续费5元"},
+        {"fund at three decimals", Trade(OP_BUY, 20100504, "0500001", 1.234f, 1000, 0.0035f, 1), "\t价格1.234元\t税率0.0035\t手续费1元"},
+        {"dividend", Record(OP_DIVIDEND, 20100504, "0600000", 0, 0, 5), ""},
+        {"dividend of 0.125", Record(OP_DIVIDEND, 20100504, "0600000", 0, 0, 0.125f), "\t每十股0.125"},
+        {"bonus of the dialog's 180 shares", Record(OP_BONUS, 20100504, "0600000", 0, 180, 3), "\t数量180股"},
+        {"rights taking 100", Record(OP_RIGHTS, 20100504, "0600000", 8, 100, 2, 0, 800), "\t数量100股"},
+        {"rights taking all", Record(OP_RIGHTS, 20100504, "0600000", 8, 0, 2), "\t数量0股"},
+        {"rights of an unrounded cost", Record(OP_RIGHTS, 20100504, "0600000", 8.333f, 3, 2, 0, 24.999),
+         "\t价格8.333元\t金额24.999元\t数量3股"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccountRecord rec = c.rec;
+        rec.sequence = 7;
+        const CString line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec)));
+        const std::vector<AccountRecord> back = ParseAccountText(line.str());
+        ASSERT_EQ(back.size(), 1u) << testsupport::U8(line);
+        ExpectSameRecord(back[0], rec);
+        // The plain fields, then what follows them.
+        static const int kPlainFields[] = {0, 3, 3, 7, 7, 5, 5, 6};
+        const int nEnd = line.GetLength() - 2;
+        int nPlain = nEnd;
+        for (int i = 0, nTabs = 0; i < nEnd; ++i)
+            if (line[i] == '\t' && ++nTabs == kPlainFields[rec.type]) {
+                nPlain = i;
+                break;
+            }
+        CString added = c.added;
+        if (!c.added) added.Format("\t时刻%d", static_cast<int>(rec.date));
+        EXPECT_EQ(line.Mid(nPlain, nEnd - nPlain), added);
+        // The plain part reads as the plain format says, whatever follows.
+        AccountRecord plain;
+        ASSERT_TRUE(ParseAccountLine(line.Left(nPlain), plain));
+        EXPECT_EQ(plain.type, rec.type);
+        EXPECT_EQ(plain.sequence, rec.sequence);
+        EXPECT_EQ(CString(FormatRecordDate(plain.date)), CString(FormatRecordDate(rec.date)));
+    }
+}
+
+// A file in the plain format: trades take the settings in force, a rights
+// issue is the whole entitlement, a bonus keeps no count.
+TEST_F(AccountTextTest, APlainFileImportsAsItsFormatSays)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    const std::string text =
+        "0001\t2010-05-04  存款\t100000.00元\r\n"
+        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\r\n"
+        "0003\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t(  )\r\n"
+        "0004\t2010-05-04  分红\t0600000 浦发银行\t十派5.00\t(  )\r\n"
+        "0005\t2010-05-04  送股\t0600000 浦发银行\t十送3.00\t(  )\r\n"
+        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\r\n";
+    AccountTextDamage damage;
+    const std::vector<AccountRecord> back = ParseAccountText(text, &damage);
+    EXPECT_EQ(damage.nLines, 0);
+    const AccountRecord want[] = {
+        Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, 100000),
+        Record(OP_BUY, 20100504, "0600000", 10, 1000, 0.002f, 1, 10015, "建仓"),
+        Record(OP_SELL, 20100504, "0600000", 12, 400, 0.002f, 1, 4790.2),
+        Record(OP_DIVIDEND, 20100504, "0600000", 0, 0, 5),
+        Record(OP_BONUS, 20100504, "0600000", 0, 0, 3),
+        Record(OP_RIGHTS, 20100504, "0600000", 8, 0, 2),
+    };
+    ASSERT_EQ(back.size(), std::size(want));
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        AccountRecord rec = want[i];
+        rec.sequence = static_cast<int>(i + 1);
+        ExpectSameRecord(back[i], rec);
+    }
+}
+
+// A line cut short or with an added field that cannot be read books
+// nothing (a figure guessed would be booked without a word); the other
+// lines are read, and the damaged ones are counted for the user.
+TEST_F(AccountTextTest, DamagedAndCutLinesBookNothing)
+{
+    const std::string buy = "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )";
+    const std::string rights = "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )";
+    const std::string deposit = "0001\t2010-05-04  存款\t100000.00元";
+    const std::string taken[] = {
+        buy,
+        buy + "\t税率0\t手续费15元",
+        buy + "\t手续费15元\t税率0",
+        buy + "\t价格10.001元\t税率0\t手续费15元",
+        rights,
+        rights + "\t数量100股",
+        deposit,
+        deposit + "\t金额100000.001元",
+        deposit + "\t时刻" + std::to_string(Day(20100504) + 86399),
+    };
+    for (const std::string& line : taken) {
+        SCOPED_TRACE(line);
+        AccountRecord rec;
+        EXPECT_TRUE(ParseAccountLine(CString(line), rec));
+    }
+    const std::string damaged[] = {
+        // cut short
+        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元",
+        buy.substr(0, buy.size() - 4),
+        "0002\t2010-05-04  买入\t0600000 浦发银行",
+        "0001\t2010-05-04  存款\t100000.00",
+        "0001\t2010-05-04  存款",
+        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00",
+        buy + "\t税率0",
+        buy + "\t税率0\t手续费15",
+        buy + "\t税率0\t手",
+        buy + "\t税率0\t",
+        buy + "\t价格10.001元",
+        rights + "\t价格8.125元",
+        // added fields that cannot be read
+        buy + "\t税率abc\t手续费15元",
+        buy + "\t税率0.0.1\t手续费15元",
+        buy + "\t税率\t手续费15元",
+        buy + "\t税率 0\t手续费15元",
+        buy + "\t税率nan\t手续费15元",
+        buy + "\t税率inf\t手续费15元",
+        buy + "\t税率1e39\t手续费15元",
+        buy + "\t税率0\t手续费15元\t税率0",
+        buy + "\t税率0\t手续费15元\t每十股2",
+        buy + "\t税率0\t手续费15元\t备注x",
+        buy + "\t税率0\t手续费15元\t",
+        rights + "\t数量12.5股",
+        rights + "\t数量99999999999股",
+        rights + "\t数量-股",
+        deposit + "\t税率0.001",
+        deposit + "\t金额1e400元",
+        deposit + "\t时刻" + std::to_string(Day(20100504) - 1),
+        deposit + "\t时刻" + std::to_string(Day(20100505)),
+        deposit + "\t时刻99999999999",
+    };
+    for (const std::string& line : damaged) {
+        SCOPED_TRACE(line);
+        AccountRecord rec;
+        EXPECT_FALSE(ParseAccountLine(CString(line), rec));
+    }
+    // Blank lines are no damage; the first damaged line is named by its number.
+    AccountTextDamage damage;
+    const std::string text = deposit + "\r\n\r\n \t\r\n" + damaged[0] + "\r\n" + buy + "\r\nx\r\n" + damaged[6];
+    EXPECT_EQ(ParseAccountText(text, &damage).size(), 2u);
+    EXPECT_EQ(damage.nLines, 3);
+    EXPECT_EQ(damage.nFirstLine, 4);
 }
 
 TEST_F(AccountTextTest, ExportThenImportKeepsTheAccount)
@@ -84,14 +268,14 @@ TEST_F(AccountTextTest, ExportThenImportKeepsTheAccount)
             EXPECT_NEAR(b.amount, a.amount, 0.005);
         } else {
             EXPECT_NEAR(b.rate, a.rate, 0.005);
-            EXPECT_EQ(b.quantity, 0);
+            EXPECT_EQ(b.quantity, a.quantity);
         }
     }
-    // Buys and sells take the settings in force.
-    EXPECT_FLOAT_EQ(back[1].rate, 0.002f);
-    EXPECT_FLOAT_EQ(back[1].fee, 1.0f);
-    EXPECT_FLOAT_EQ(back[2].rate, 0.0075f);
-    EXPECT_FLOAT_EQ(back[2].fee, 0.0f);
+    // Buys and sells keep what they were booked with, not the settings in force.
+    EXPECT_EQ(back[1].rate, 0.003f);
+    EXPECT_EQ(back[1].fee, 5.0f);
+    EXPECT_EQ(back[2].rate, 0.003f);
+    EXPECT_EQ(back[2].fee, 0.0f);
 }
 
 // A remark or name holding a control character (an account of an older

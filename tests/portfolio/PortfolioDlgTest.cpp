@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "PopupDriver.h"
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
@@ -745,6 +748,154 @@ TEST_F(PortfolioDlgTest, ExportAndImport)
         EXPECT_EQ(Texts(), (std::vector<CString>{"文件打开错误！", "帐号导入失败！"}));
         EXPECT_FALSE(FileExists(AccountFilePath(PortfolioFolder(), "copy2")));
     });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+// What the book shows of an account: the ledger, then the profit over the
+// whole time and the holdings, each with its summary.
+struct BookViews
+{
+    std::vector<std::vector<CString>> ledger, profit, profitSummary, holdings, holdingsSummary;
+};
+
+std::vector<std::vector<CString>> Rows(const CListCtrl* pList)
+{
+    std::vector<std::vector<CString>> rows;
+    for (int i = 0; i < pList->GetItemCount(); ++i) rows.push_back(RowTexts(pList, i));
+    return rows;
+}
+
+BookViews ViewsOf(CPortfolioDlg* p, DialogScript& script)
+{
+    BookViews v;
+    v.ledger = Rows(p->m_pListLedger);
+    script.Then<CQueryRangeDlg>([](CQueryRangeDlg* d) { Click(d, IDOK); });
+    Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+    v.profit = Rows(p->m_pListLedger);
+    v.profitSummary = Rows(p->m_pListSummary);
+    Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+    v.holdings = Rows(p->m_pListLedger);
+    v.holdingsSummary = Rows(p->m_pListSummary);
+    return v;
+}
+
+// 输出 and then 导入 as a new account gives back the account that was written:
+// every record, and every figure of the ledger, profit and holdings, with tax
+// settings other than those the trades were booked with.
+TEST_F(PortfolioDlgTest, ExportThenImportGivesBackTheAccount)
+{
+    SetLastBar(kShanghaiFund, 1.30, 1.25);
+    const int kDay = 20100504;
+    const int32_t kTen = Day(kDay) + 10 * 3600, kFifteen = Day(kDay) + 15 * 3600;
+    auto at = [](AccountRecord rec, int32_t time) {
+        rec.date = time;
+        return rec;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<AccountRecord> records;
+        const char* pszShares;  // of 600000 in the holdings view
+        const char* pszCash;
+    } cases[] = {
+        {"all on one day, rights taking 100 of the entitlement",
+         {Record(OP_DEPOSIT, kDay, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, kDay, "0600000", 10, 1000, 0, 15),
+          Trade(OP_SELL, kDay, "0600000", 12, 400, 0.001f, 5), Record(OP_DIVIDEND, kDay, "0600000", 0, 0, 5),
+          Record(OP_BONUS, kDay, "0600000", 0, 180, 3), Record(OP_RIGHTS, kDay, "0600000", 8, 100, 2, 0, 800)},
+         "880", "94275.20"},
+        // A dividend booked at 15:00 before a sale entered later at 10:00 is
+        // paid on what the sale left; a fund at three decimals; figures past
+        // the fen; a rights issue taken whole.
+        {"times of day, three decimals, the whole entitlement",
+         {Record(OP_DEPOSIT, kDay - 1, "", 0, 0, 0, 0, 50000.004, "工资"),
+          Trade(OP_BUY, kDay - 1, "0600000", 9.5f, 2000, 0.002f, 3),
+          Trade(OP_BUY, kDay - 1, "0500001", 1.234f, 3000, 0.0035f, 1),
+          at(Record(OP_DIVIDEND, kDay, "0600000", 0, 0, 0.125f), kFifteen),
+          at(Trade(OP_SELL, kDay, "0600000", 10.2f, 500, 0.002f, 3), kTen),
+          Trade(OP_SELL, kDay, "0500001", 1.301f, 1000, 0, 0), at(Record(OP_WITHDRAW, kDay, "", 0, 0, 0, 0, 100, "取现"), kTen),
+          Record(OP_RIGHTS, kDay + 1, "0600000", 4.555f, 0, 3)},
+         "1950", "31499.84"},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<AccountRecord> records = c.records;
+        for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+        const CString from = CString("src") + std::to_string(nCase).c_str();
+        const CString to = CString("copy") + std::to_string(nCase).c_str();
+        const CString text = ToAbsoluteSystemPath(CString("round") + std::to_string(nCase++).c_str() + ".txt");
+        WriteAccount(from, records, "", 0);
+        SetFileDialogHook([&](const CFileDialog&, CString& path) {
+            path = text;
+            return IDOK;
+        });
+        DialogScript script;
+        BookViews before, after;
+        RunBook(from, script, [&](CPortfolioDlg* p) {
+            before = ViewsOf(p, script);
+            m_boxes.Clear();
+            Click(p, CPortfolioDlg::IDC_EXPORT);
+            script.Then<CAccountEditDlg>([&](CAccountEditDlg* d) {
+                Type(d, CAccountEditDlg::IDC_NAME, to);
+                Click(d, IDOK);
+            });
+            Click(p, CPortfolioDlg::IDC_IMPORT);
+            EXPECT_EQ(Texts(), (std::vector<CString>{"帐号输出完成！", "帐号导入完成！"}));
+        });
+        RunBook(to, script, [&](CPortfolioDlg* p) { after = ViewsOf(p, script); });
+        EXPECT_EQ(script.Unexpected(), 0);
+
+        const auto held = std::find_if(before.holdings.begin(), before.holdings.end(),
+                                       [](const std::vector<CString>& row) { return row[0] == "600000"; });
+        ASSERT_NE(held, before.holdings.end());
+        EXPECT_EQ(CString((*held)[2]), CString(c.pszShares));
+        ASSERT_EQ(before.holdingsSummary.size(), 4u);
+        EXPECT_EQ(CString(before.holdingsSummary[1][3]), CString(c.pszCash));
+        EXPECT_EQ(after.ledger, before.ledger);
+        EXPECT_EQ(after.profit, before.profit);
+        EXPECT_EQ(after.profitSummary, before.profitSummary);
+        EXPECT_EQ(after.holdings, before.holdings);
+        EXPECT_EQ(after.holdingsSummary, before.holdingsSummary);
+        const std::vector<AccountRecord> copy = ReadAccount(to);
+        ASSERT_EQ(copy.size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::memcmp(&copy[i], &records[i], sizeof records[i]), 0);
+        }
+    }
+}
+
+// Lines the import cannot read make no record; the user is told how many and
+// where the first one is, and the account holds the others.
+TEST_F(PortfolioDlgTest, ImportTellsOfLinesItCouldNotRead)
+{
+    WriteTenRecords("a");
+    WriteFileBytes(Real("cut.txt"),
+                   "0001\t2010-05-04  存款\t100000.00元\r\n"
+                   "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\t税率0\t手续费15\r\n"
+                   "\r\n"
+                   "0003\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t数量100股\r\n"
+                   "0004\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回");
+    SetFileDialogHook([&](const CFileDialog&, CString& path) {
+        path = ToAbsoluteSystemPath("cut.txt");
+        return IDOK;
+    });
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        script.Then<CAccountEditDlg>([](CAccountEditDlg* d) {
+            Type(d, CAccountEditDlg::IDC_NAME, "cut");
+            Click(d, IDOK);
+        });
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_IMPORT);
+        EXPECT_EQ(Texts(), (std::vector<CString>{"导入文件有2行无法识别(第一处在第2行),这些行没有导入。", "帐号导入完成！"}));
+    });
+    const std::vector<AccountRecord> records = ReadAccount("cut");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].type, OP_DEPOSIT);
+    EXPECT_EQ(records[1].type, OP_RIGHTS);
+    EXPECT_EQ(records[1].quantity, 100);
+    EXPECT_EQ(records[1].amount, 800);
     EXPECT_EQ(script.Unexpected(), 0);
 }
 
