@@ -44,12 +44,18 @@ CString RemarkOf(const CString& s)
     return s.GetLength() > 4 ? s.Mid(2, s.GetLength() - 4) : CString();
 }
 
-// The leading number of a text as the C library reads it; what is no finite
-// number (or none a float holds) is 0.
+// A finite number a float holds too: what a field of the text may carry.
+bool Plain(double d)
+{
+    return std::isfinite(d) && std::fabs(d) < 3.0e38;
+}
+
+// The leading number of a text as the C library reads it; what is no such
+// number is 0.
 double Number(const CString& s)
 {
     const double d = std::atof(s);
-    return std::isfinite(d) && std::fabs(d) < 3.0e38 ? d : 0;
+    return Plain(d) ? d : 0;
 }
 
 // The bytes of a literal word, as this build encodes it.
@@ -177,12 +183,6 @@ BOOL IsRequiredExtra(int nExtra, int16_t type)
 {
     if (IsTrade(type)) return nExtra == EXTRA_RATE || nExtra == EXTRA_FEE;
     return type == OP_RIGHTS && nExtra == EXTRA_QUANTITY;
-}
-
-// Money and floats within the range the plain fields read (Number).
-bool Plain(double d)
-{
-    return std::isfinite(d) && std::fabs(d) < 3.0e38;
 }
 
 // The shortest text that reads back as the same value.
