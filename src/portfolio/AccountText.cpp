@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -234,19 +235,17 @@ CString ExtraField(int nExtra, int16_t type, const CString& strValue)
 // The whole text after the label and before the unit as one number of T,
 // finite and within what the field holds.
 template <class T>
-BOOL ReadExact(const CString& strNumber, T& value)
+std::optional<T> ReadExact(const CString& strNumber)
 {
     const char* first = strNumber.GetString();
     const char* last = first + strNumber.GetLength();
-    if (first == last) return FALSE;
-    T v{};
-    const auto read = std::from_chars(first, last, v);
-    if (read.ec != std::errc() || read.ptr != last) return FALSE;
+    T value{};
+    const auto read = std::from_chars(first, last, value);
+    if (first == last || read.ec != std::errc() || read.ptr != last) return std::nullopt;
     if constexpr (std::is_floating_point_v<T>) {
-        if (!Plain(v)) return FALSE;
+        if (!Plain(value)) return std::nullopt;
     }
-    value = v;
-    return TRUE;
+    return value;
 }
 
 // Reads one added field into the record; FALSE when it is none of the type's
@@ -260,13 +259,32 @@ BOOL ReadExtraField(const CString& strField, int16_t type, AccountRecord& rec, i
         if (strField.GetLength() < nLabel + nUnit || strField.Left(nLabel) != label.pszLabel) continue;
         if (strField.Right(nUnit) != label.pszUnit) return FALSE;
         const CString number = strField.Mid(nLabel, strField.GetLength() - nLabel - nUnit);
+        // Each number goes into the packed record by value: a reference to
+        // one of its fields may be misaligned.
         switch (nExtra) {
-        case EXTRA_TIME: return ReadExact(number, rec.date);
-        case EXTRA_PRICE: return ReadExact(number, rec.price);
-        case EXTRA_RATE: return ReadExact(number, rec.rate);
-        case EXTRA_AMOUNT: return ReadExact(number, rec.amount);
-        case EXTRA_QUANTITY: return ReadExact(number, rec.quantity);
-        default: return ReadExact(number, rec.fee);
+        case EXTRA_TIME: {
+            const auto v = ReadExact<int32_t>(number);
+            if (v) rec.date = *v;
+            return v.has_value();
+        }
+        case EXTRA_QUANTITY: {
+            const auto v = ReadExact<int32_t>(number);
+            if (v) rec.quantity = *v;
+            return v.has_value();
+        }
+        case EXTRA_AMOUNT: {
+            const auto v = ReadExact<double>(number);
+            if (v) rec.amount = *v;
+            return v.has_value();
+        }
+        default: {
+            const auto v = ReadExact<float>(number);
+            if (!v) return FALSE;
+            if (nExtra == EXTRA_PRICE) rec.price = *v;
+            else if (nExtra == EXTRA_RATE) rec.rate = *v;
+            else rec.fee = *v;
+            return TRUE;
+        }
         }
     }
     return FALSE;

@@ -58,11 +58,12 @@ void ExpectSameRecord(const AccountRecord& b, const AccountRecord& a)
     EXPECT_EQ(b.date, a.date);
     EXPECT_EQ(b.type, a.type);
     EXPECT_EQ(CString(GetRecordCode(b)), CString(GetRecordCode(a)));
-    EXPECT_EQ(b.price, a.price);
+    // By value: a reference to a field of the packed record may be misaligned.
+    EXPECT_EQ(float{b.price}, float{a.price});
     EXPECT_EQ(b.quantity, a.quantity);
-    EXPECT_EQ(b.rate, a.rate);
-    EXPECT_EQ(b.fee, a.fee);
-    EXPECT_EQ(b.amount, a.amount);
+    EXPECT_EQ(float{b.rate}, float{a.rate});
+    EXPECT_EQ(float{b.fee}, float{a.fee});
+    EXPECT_EQ(double{b.amount}, double{a.amount});
     EXPECT_EQ(CString(GetRecordRemark(b)), CString(GetRecordRemark(a)));
     EXPECT_EQ(std::memcmp(&b, &a, sizeof a), 0);
 }
@@ -272,10 +273,10 @@ TEST_F(AccountTextTest, ExportThenImportKeepsTheAccount)
         }
     }
     // Buys and sells keep what they were booked with, not the settings in force.
-    EXPECT_EQ(back[1].rate, 0.003f);
-    EXPECT_EQ(back[1].fee, 5.0f);
-    EXPECT_EQ(back[2].rate, 0.003f);
-    EXPECT_EQ(back[2].fee, 0.0f);
+    EXPECT_EQ(float{back[1].rate}, 0.003f);
+    EXPECT_EQ(float{back[1].fee}, 5.0f);
+    EXPECT_EQ(float{back[2].rate}, 0.003f);
+    EXPECT_EQ(float{back[2].fee}, 0.0f);
 }
 
 // A remark or name holding a control character (an account of an older

@@ -895,7 +895,7 @@ TEST_F(PortfolioDlgTest, ImportTellsOfLinesItCouldNotRead)
     EXPECT_EQ(records[0].type, OP_DEPOSIT);
     EXPECT_EQ(records[1].type, OP_RIGHTS);
     EXPECT_EQ(records[1].quantity, 100);
-    EXPECT_EQ(records[1].amount, 800);
+    EXPECT_EQ(double{records[1].amount}, 800);
     EXPECT_EQ(script.Unexpected(), 0);
 }
 
