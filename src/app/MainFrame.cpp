@@ -19,6 +19,7 @@
 #include "net/GroupUpdateDlg.h"
 #include "platform/Accel.h"
 #include "platform/CmdUI.h"
+#include "platform/Dialog.h"
 #include "platform/File.h"
 #include "platform/Gbk.h"
 #include "platform/HotKey.h"
@@ -336,9 +337,11 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     }
     if (nType == SIZE_MAXIMIZED && !m_bPlacing) {
         // The system's maximised state is not taken; the maximise button
-        // switches between the frame's two geometries instead.
+        // switches between the frame's two geometries instead. Under a modal
+        // dialog it switches nothing: the dialog stays over the frame it
+        // belongs to, as over an owner it disabled.
         ShowWindow(SW_RESTORE);
-        ToggleWindowSize();
+        if (!IsBlockedByModal(this)) ToggleWindowSize();
         return;
     }
     LayoutCaptionButtons();
