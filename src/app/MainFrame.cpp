@@ -318,6 +318,12 @@ void CMainFrame::MakeCaptionStrip()
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
+    if (nType == SIZE_MINIMIZED && IsBlockedByModal(this)) {
+        // Neither minimised nor in the tray under a modal dialog: the dialog
+        // would stay alone on the desktop over nothing.
+        ShowWindow(SW_RESTORE);
+        return;
+    }
     if (nType == SIZE_MINIMIZED) {
         // The frame never stays minimised where the desktop has a
         // notification area: it goes to the tray, once the system has

@@ -14,6 +14,7 @@
 #include "dialogs/GroupDefineDlg.h"
 #include "dialogs/KeyWizardDlg.h"
 #include "platform/Controls.h"
+#include "platform/TrayIcon.h"
 #include "portfolio/AccountDlg.h"
 #include "portfolio/CashDlg.h"
 #include "portfolio/Portfolio.h"
@@ -130,12 +131,17 @@ TEST_F(DialogKeysWiring, FKeysAndFiguresTypedInADialogStayInIt)
     }
 }
 
-// The frame's maximise and restore (the window manager's title-bar button,
-// here the window system's state change) do nothing while a modal dialog is
-// open over it, so the dialog stays over the frame; after it they switch
-// the frame's geometry as before.
+// The frame's maximise, restore and minimise (the window manager's title-bar
+// buttons, here the window system's state changes) do nothing while a modal
+// dialog is open over it, so the dialog stays over the frame; after it they
+// switch the frame's geometry as before.
 TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
 {
+    platform_testing::SetTrayAvailable(1);
+    struct Reset
+    {
+        ~Reset() { platform_testing::SetTrayAvailable(-1); }
+    } reset;
     for (BOOL bMaximized : {TRUE, FALSE}) {
         SCOPED_TRACE(bMaximized ? "maximised" : "restored");
         if (m_pFrame->m_bMaximized != bMaximized) m_pFrame->ToggleWindowSize();
@@ -149,6 +155,11 @@ TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
             during = m_pFrame->GetSafeHwnd()->geometry();
             bDuring = m_pFrame->m_bMaximized;
             EXPECT_FALSE(m_pFrame->GetSafeHwnd()->isMaximized());
+            m_pFrame->GetSafeHwnd()->setWindowState(Qt::WindowMinimized);
+            PumpFor(50);
+            EXPECT_FALSE(m_pFrame->GetSafeHwnd()->isMinimized());
+            EXPECT_TRUE(m_pFrame->IsWindowVisible()) << "not gone to the tray";
+            EXPECT_FALSE(g_bInTray);
             p->EndDialog(IDCANCEL);
         };
         m_pFrame->SendCommand(33801);
