@@ -19,6 +19,7 @@
 #include "net/GroupUpdateDlg.h"
 #include "platform/Accel.h"
 #include "platform/CmdUI.h"
+#include "platform/Dialog.h"
 #include "platform/File.h"
 #include "platform/Gbk.h"
 #include "platform/HotKey.h"
@@ -317,6 +318,12 @@ void CMainFrame::MakeCaptionStrip()
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
+    if (nType == SIZE_MINIMIZED && IsBlockedByModal(this)) {
+        // Neither minimised nor in the tray under a modal dialog: the dialog
+        // would stay alone on the desktop over nothing.
+        ShowWindow(SW_RESTORE);
+        return;
+    }
     if (nType == SIZE_MINIMIZED) {
         // The frame never stays minimised where the desktop has a
         // notification area: it goes to the tray, once the system has
@@ -336,9 +343,11 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     }
     if (nType == SIZE_MAXIMIZED && !m_bPlacing) {
         // The system's maximised state is not taken; the maximise button
-        // switches between the frame's two geometries instead.
+        // switches between the frame's two geometries instead. Under a modal
+        // dialog it switches nothing: the dialog stays over the frame it
+        // belongs to, as over an owner it disabled.
         ShowWindow(SW_RESTORE);
-        ToggleWindowSize();
+        if (!IsBlockedByModal(this)) ToggleWindowSize();
         return;
     }
     LayoutCaptionButtons();

@@ -190,11 +190,15 @@ void CExRightManageDlg::FillRecordList()
 
 void CExRightManageDlg::OnAdd()
 {
+    // The record is the stock's that was shown when the user asked for it,
+    // whatever the dialog shows once the record dialog ends.
+    const int nStockCode = m_nStockCode;
     CExRightEditDlg dlg(this);
     dlg.m_time = GetDataTables().GetTradeDate();
     if (dlg.DoModal() != IDOK) return;
+    ShowStockAgain(nStockCode);
     ExRightRecord rec = dlg.ToRecord();
-    rec.m_nCode = m_nStockCode % 1000000;
+    rec.m_nCode = nStockCode % 1000000;
     const int nIndex = m_records.InsertSorted(rec);
     if (nIndex < 0) return;  // that date has a record already
     m_nSelected = nIndex;
@@ -205,10 +209,16 @@ void CExRightManageDlg::OnAdd()
 void CExRightManageDlg::OnModify()
 {
     if (m_nSelected < 0 || m_nSelected >= m_records.GetSize()) return;
+    const int nStockCode = m_nStockCode;
     const ExRightRecord old = *m_records.ElementAt(m_nSelected);
     CExRightEditDlg dlg(this);
     dlg.SetFromRecord(old);
     if (dlg.DoModal() != IDOK) return;
+    // The change is the record's that was opened, of the stock it belongs to.
+    if (ShowStockAgain(nStockCode)) {
+        m_nSelected = m_records.Find(old);
+        if (m_nSelected < 0) return;
+    }
     ExRightRecord rec = dlg.ToRecord();
     rec.m_nCode = old.m_nCode;
     // Another record of the stock on the new date refuses the change.
@@ -219,6 +229,14 @@ void CExRightManageDlg::OnModify()
     if (nIndex >= 0) m_nSelected = nIndex;
     FillRecordList();
     m_bModified = TRUE;
+}
+
+BOOL CExRightManageDlg::ShowStockAgain(int nFullCode)
+{
+    if (m_nStockCode == nFullCode) return FALSE;
+    m_stockGrid.SelectStock(nFullCode);
+    SetStock(nFullCode);
+    return TRUE;
 }
 
 void CExRightManageDlg::OnDelete()

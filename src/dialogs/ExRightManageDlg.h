@@ -67,4 +67,7 @@ private:
     // Writes the shown records back to the application's table when they
     // changed.
     void WriteBack();
+    // Shows the stock again when another one came in its place while a
+    // record dialog ran; TRUE when it did.
+    BOOL ShowStockAgain(int nFullCode);
 };

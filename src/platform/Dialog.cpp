@@ -110,6 +110,17 @@ std::vector<CWnd*> TabStops(QWidget* dlg)
 
 }  // namespace
 
+bool platform_detail::IsBlockedByModal(const QWidget* w)
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    return w && pModal && pModal != w && !pModal->isAncestorOf(w);
+}
+
+BOOL IsBlockedByModal(const CWnd* pWnd)
+{
+    return pWnd && platform_detail::IsBlockedByModal(pWnd->m_hWnd);
+}
+
 DialogShownHook SetDialogShownHook(DialogShownHook hook)
 {
     DialogShownHook old = std::move(ShownHook());

@@ -34,6 +34,11 @@ constexpr DWORD DS_CENTER = 0x0800;
 using DialogShownHook = std::function<void(CDialog* pDlg)>;
 DialogShownHook SetDialogShownHook(DialogShownHook hook);
 
+// TRUE while a modal dialog or message box runs that the window is not part
+// of: like an owner the dialog disabled, the window takes no input and keeps
+// its size until the dialog ends.
+BOOL IsBlockedByModal(const CWnd* pWnd);
+
 class CDialog : public CWnd
 {
 public:

@@ -1,9 +1,11 @@
 #include "platform/GuiMessageBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -47,6 +49,29 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
+// The window manager cuts a caption wider than the box's title bar
+// ("TavrinOrlesk" as "Tavri…" over a one-line text): the box is made as wide
+// as its caption in a title bar's bold font (12 points, or the box's own when
+// larger) beside the bar's icon and three buttons, within the screen.
+void FitCaption(QMessageBox& box)
+{
+    auto* pGrid = qobject_cast<QGridLayout*>(box.layout());
+    const QString title = box.windowTitle();
+    if (!pGrid || title.isEmpty()) return;
+    QFont own = box.font();
+    own.setBold(true);
+    QFont usual = own;
+    usual.setPointSizeF(12);
+    auto need = [&title](const QFont& font) {
+        const QFontMetrics fm(font);
+        return fm.horizontalAdvance(title) + 4 * (fm.height() + 6);
+    };
+    int nWidth = std::max(need(own), need(usual));
+    if (const QScreen* pScreen = box.screen()) nWidth = std::min(nWidth, pScreen->availableGeometry().width() * 3 / 4);
+    pGrid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), pGrid->rowCount(), 0, 1,
+                   pGrid->columnCount());
+}
+
 int ShowBox(const CString& text, const CString& caption, UINT type, UINT nTimeout)
 {
     if (!qApp) return GetDefaultMessageBoxAnswer(type);
@@ -73,6 +98,7 @@ int ShowBox(const CString& text, const CString& caption, UINT type, UINT nTimeou
         if (defs[i].answer == def) box.setDefaultButton(buttons[i]);
         if (defs[i].answer == IDCANCEL || (defs.size() == 1)) box.setEscapeButton(buttons[i]);
     }
+    FitCaption(box);
     platform_detail::KeepInFrontOf(&box, active);
     bool bTimedOut = false;
     QTimer limit;

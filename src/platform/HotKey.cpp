@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Wnd.h"
+#include "platform/WndPrivate.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ const HotKey* Match(const QKeyEvent* e)
 // included; the dialog's own keys (its mnemonics among them) stay its own.
 bool BlockedByModal(const HotKey& k)
 {
-    QWidget* pModal = QApplication::activeModalWidget();
-    return pModal && !pModal->isAncestorOf(k.widget) && pModal != k.widget;
+    return platform_detail::IsBlockedByModal(k.widget);
 }
 
 // The hot keys come before anything in the application's windows sees the

@@ -261,10 +261,22 @@ bool IsPropagated(QWidget* w, QEvent* e)
     }
 }
 
+bool IsDialogWindow(const QWidget* w)
+{
+    return w->isWindow() && (qobject_cast<const QDialog*>(w) || w->isModal());
+}
+
+// From the window the message is for up through its parents, as far as the
+// dialog (or message box) it was typed in: that dialog and its controls own
+// the message, so no owner of the dialog (another dialog, the frame with its
+// accelerators) sees it. Owned windows that are no dialog hand it on.
 BOOL RunPreTranslate(MSG* m)
 {
-    for (CWnd* p = CWnd::FromHandle(m->hwnd); p; p = p->GetParent())
-        if (p->PreTranslateMessage(m)) return TRUE;
+    for (QPointer<QWidget> w = m->hwnd; w; w = w->parentWidget()) {
+        if (CWnd* p = CWnd::FromHandlePermanent(w))
+            if (p->PreTranslateMessage(m)) return TRUE;
+        if (!w || IsDialogWindow(w)) break;
+    }
     return FALSE;
 }
 
@@ -478,6 +490,11 @@ bool WndEvents::Route(CWnd* pWnd, QWidget* pWidget, QEvent* e, bool bKeys)
     case QEvent::KeyRelease:
     case QEvent::InputMethod: {
         if (!bKeys) return false;
+        // Esc in a plain window of a dialog is the dialog's cancel, as a
+        // dialog manager gives it: the key goes on to the dialog untouched.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Cancel) &&
+            !pWidget->isWindow() && qobject_cast<QDialog*>(pWidget->window()))
+            return false;
         QPointer<QWidget> guard(pWidget);
         for (const MSG& m : MessagesOf(pWidget, e)) {
             if (!guard || CWnd::FromHandlePermanent(pWidget) != pWnd) break;

@@ -116,6 +116,10 @@ QString Q(LPCTSTR gbk);
 // vanish or be freed under its caller.
 void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
 
+// While a modal dialog or message box runs, the windows it is not part of
+// take no input (as owners it disabled): true for such a widget.
+bool IsBlockedByModal(const QWidget* w);
+
 // The row delegate of the list box, the report list and the tree: rows as
 // high as the font's glyphs reach, the parts under the baseline ("_")
 // included, and nSpare pixels more.

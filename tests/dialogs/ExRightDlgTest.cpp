@@ -1,10 +1,13 @@
 // The ex-rights dialogs driven under the offscreen platform: a stock picked
 // in the grid, records added, changed and deleted through the edit dialog,
-// the import of "tvcq.txt" and the save to "data\TVcq.dat".
+// the import of "tvcq.txt" and the save to "data\TVcq.dat"; keys typed in
+// the record dialog stay in it.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -487,6 +490,127 @@ TEST_F(ExRightDlgTest, TheKeyboardWizardPicksTheStockByItsCode)
         EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), kShanghai2);
     });
     EXPECT_EQ(nWizards, 1);
+}
+
+// Typed through the window system into the focused control of the dialog's
+// window, as the keyboard types.
+void TypeText(CWnd* pDlg, const char* pszText)
+{
+    QWindow* pWindow = pDlg->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    for (const char* p = pszText; *p; ++p) QTest::keyClick(pWindow, *p);
+}
+
+// 新增 and 修改: the figures typed into 红利, 送股, 配股 and 配股价 are the
+// fields' own; no keyboard wizard opens and the stock behind stays.
+TEST_F(ExRightDlgTest, FiguresTypedIntoTheRecordDialogGoIntoItsFields)
+{
+    struct Field
+    {
+        int nId;
+        const char* pszTyped;
+    };
+    const Field fields[] = {{CExRightEditDlg::IDC_DIVIDEND, "1.5"},
+                            {CExRightEditDlg::IDC_BONUS_SHARES, "3"},
+                            {CExRightEditDlg::IDC_RIGHTS_SHARES, "2"},
+                            {CExRightEditDlg::IDC_RIGHTS_PRICE, "8.25"}};
+    CExRightManageDlg dlg;
+    int nWizards = 0;
+    std::vector<CString> shown;
+    int nEditDate = 20100301;
+    SetDialogShownHook([&](CDialog* p) {
+        if (dynamic_cast<CKeyWizardDlg*>(p)) {
+            ++nWizards;
+            p->EndDialog(IDCANCEL);
+        } else if (auto* pEdit = dynamic_cast<CExRightEditDlg*>(p)) {
+            static_cast<CDateTimeCtrl*>(pEdit->GetDlgItem(CExRightEditDlg::IDC_DATE))
+                ->SetTime(CTime(nEditDate / 10000, nEditDate / 100 % 100, nEditDate % 100, 0, 0, 0));
+            for (const Field& f : fields) {
+                CWnd* pField = pEdit->GetDlgItem(f.nId);
+                pField->SetWindowText("");
+                pField->SetFocus();
+                TypeText(pEdit, f.pszTyped);
+                shown.push_back(pField->GetWindowText());
+            }
+            Press(pEdit, IDOK);
+        } else if (auto* pManage = dynamic_cast<CExRightManageDlg*>(p)) {
+            pManage->SetStock(kShanghai);
+            Press(pManage, CExRightManageDlg::IDC_ADD);
+            EXPECT_EQ(pManage->m_nStockCode, kShanghai);
+            ASSERT_EQ(pManage->m_records.GetSize(), 3);
+            EXPECT_EQ(Row(pManage, 0), (std::vector<CString>{"2010/03/01", "1.5", "3", "2", "8.25"}));
+
+            // 修改 of the older record, typed the same way.
+            nEditDate = 20080612;
+            pManage->OnClickRecordList(2);
+            Press(pManage, CExRightManageDlg::IDC_MODIFY);
+            EXPECT_EQ(pManage->m_nStockCode, kShanghai);
+            ASSERT_EQ(pManage->m_records.GetSize(), 3);
+            EXPECT_EQ(Row(pManage, 2), (std::vector<CString>{"2008/06/12", "1.5", "3", "2", "8.25"}));
+            pManage->EndDialog(IDCANCEL);
+        }
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+    EXPECT_EQ(nWizards, 0);
+    const std::vector<CString> typed = {"1.5", "3", "2", "8.25"};
+    std::vector<CString> expected = typed;
+    expected.insert(expected.end(), typed.begin(), typed.end());
+    EXPECT_EQ(shown, expected);
+}
+
+// A stock picked while the record dialog is open (as a wizard's pick would
+// do) does not take the record: it is booked to the stock that was shown
+// when 新增 or 修改 was pressed, which is shown again.
+TEST_F(ExRightDlgTest, ARecordIsBookedToTheStockItWasOpenedFor)
+{
+    m_edits.push_back({20100301, "4"});
+    m_edits.push_back({20090702, "6"});
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShanghai);
+        // The pick comes while the edit dialog runs, before its values are
+        // taken.
+        SetDialogShownHook([&, p](CDialog* pShown) {
+            if (auto* pEdit = dynamic_cast<CExRightEditDlg*>(pShown)) {
+                p->OnKeyWizardChoice("1000001");
+                FillEdit(pEdit);
+            }
+        });
+        Press(p, CExRightManageDlg::IDC_ADD);
+        EXPECT_EQ(p->m_nStockCode, kShanghai);
+        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), kShanghai);
+        ASSERT_EQ(p->m_records.GetSize(), 3);
+        EXPECT_EQ(p->m_records.ElementAt(0)->m_nCode, 600000);
+        EXPECT_EQ(p->m_records.ElementAt(0)->m_nDividend, 400);
+        EXPECT_EQ(Row(p, SelectedRow(p))[0], CString("2010/03/01"));
+
+        p->OnClickRecordList(1);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        EXPECT_EQ(p->m_nStockCode, kShanghai);
+        ASSERT_EQ(p->m_records.GetSize(), 3);
+        EXPECT_EQ(p->m_records.ElementAt(1)->m_nDate, 20090702);
+        EXPECT_EQ(p->m_records.ElementAt(1)->m_nDividend, 600);
+        EXPECT_EQ(p->m_records.ElementAt(2)->m_nDate, 20080612);
+        p->SetStock(kShenzhen);
+        EXPECT_EQ(p->m_records.GetSize(), 0) << "nothing went to the stock picked meanwhile";
+    });
+}
+
+// Esc closes the dialog from the stock grid as from the record list.
+TEST_F(ExRightDlgTest, EscapeClosesTheDialogFromTheStockGridToo)
+{
+    for (int nCtrl : {int(CExRightManageDlg::IDC_STOCK_GRID), int(CExRightManageDlg::IDC_RECORD_LIST)}) {
+        SCOPED_TRACE(nCtrl);
+        CExRightManageDlg dlg;
+        Run(dlg, [&](CExRightManageDlg* p) {
+            p->GetDlgItem(nCtrl)->SetFocus();
+            ASSERT_EQ(p->GetSafeHwnd()->focusWidget(), p->GetDlgItem(nCtrl)->GetSafeHwnd());
+            QTest::keyClick(p->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
+            EXPECT_EQ(p->GetResult(), IDCANCEL);
+        });
+        EXPECT_EQ(SavedFile().GetSize(), 0) << "Esc saves nothing";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // as a new sector, the stock delete and the add by typed code writing only
 // the focused sector, copies, and Enter that never closes the dialog.
 #include <QKeyEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QWindow>
@@ -341,6 +342,41 @@ TEST_F(GroupDefineDlgTest, CopyIntoTheSameClassMakesACopyAndEnterKeepsTheDialog)
         EXPECT_EQ(p->GetResult(), IDOK);
     });
     EXPECT_EQ(SectorBytes(kSelf, "复件 A"), Codes({kShanghaiA}));
+}
+
+// The name of a new sector class typed in the class dialog that 复制 opens:
+// its digits are the name's, not a stock code for the sector behind (the
+// define dialog's typing opens no wizard), and F3 stays in the dialog.
+TEST_F(GroupDefineDlgTest, KeysTypedInTheDialogItOpensAreThatDialogs)
+{
+    Sector(kSelf, "A", {kShanghaiA});
+    TestDefineDlg dlg;
+    CString strTyped;
+    dlg.onSelect = [&](CSelectGroupDlg& s) {
+        SetDialogShownHook([&](CDialog* pShown) {
+            if (pShown != &s) return;
+            s.SendCommand(CSelectGroupDlg::IDC_NEW_CLASS);
+            Pump();
+            CEdit* pEdit = s.m_tree.GetEditControl();
+            ASSERT_NE(pEdit, nullptr) << "no name being edited";
+            pEdit->SetWindowText("");
+            pEdit->SetFocus();
+            QWindow* pWindow = s.GetSafeHwnd()->windowHandle();
+            for (Qt::Key key : {Qt::Key_2, Qt::Key_0, Qt::Key_F3, Qt::Key_2, Qt::Key_4})
+                QTest::keyClick(pWindow, key);
+            strTyped = pEdit->GetWindowText();
+            s.EndDialog(IDCANCEL);
+        });
+        return s.DoModal();
+    };
+    Run(dlg, [&](TestDefineDlg* p) {
+        ClickItem(p->m_tree, Node(p, kSelf, "A"));
+        Pump();
+        Press(p, CGroupDefineDlg::IDC_COPY_GROUP);
+    });
+    EXPECT_EQ(strTyped, CString("2024"));
+    EXPECT_EQ(dlg.nWizardRuns, 0);
+    EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA}));
 }
 
 }  // namespace

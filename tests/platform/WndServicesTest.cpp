@@ -250,6 +250,50 @@ TEST_F(WndServicesTest, GuiMessageBoxShowsTheTextAndGivesTheButtonPressed)
     SetMessageBoxHook(old);
 }
 
+// A box is as wide as its caption needs in a title bar's bold 12-point font
+// beside the bar's icon and buttons, so the window manager shows the
+// caption whole ("TavrinOrlesk" over "已经运行一个副本", not "Tavri…"); a
+// box wider for its text stays so.
+TEST_F(WndServicesTest, AGuiMessageBoxIsWideEnoughForItsCaption)
+{
+    MessageBoxHook old = SetMessageBoxHook(nullptr);
+    InstallGuiMessageBox();
+    struct Row
+    {
+        const char* pszText;
+        const char* pszCaption;
+    };
+    const Row rows[] = {
+        {"已经运行一个副本", "TavrinOrlesk"},
+        {"OK", "TavrinOrlesk证券分析系统"},
+        {"保存除权文件出错，操作失败！保存除权文件出错，操作失败！保存除权文件出错，操作失败！", "警告"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszCaption);
+        int nWidth = 0, nNeeded = 0, nTextWidth = 0;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible()) continue;
+                QFont title = box->font();
+                title.setBold(true);
+                title.setPointSizeF(12);
+                const QFontMetrics fm(title);
+                nNeeded = fm.horizontalAdvance(box->windowTitle()) + 3 * fm.height();
+                nTextWidth = box->fontMetrics().horizontalAdvance(box->text());
+                nWidth = box->width();
+                box->done(0);
+            }
+        });
+        MessageBox(row.pszText, row.pszCaption, MB_OK);
+        ASSERT_GT(nWidth, 0) << "no box shown";
+        EXPECT_GE(nWidth, nNeeded);
+        EXPECT_LE(nWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
+        if (nTextWidth < 400) EXPECT_GE(nWidth, nTextWidth);
+    }
+    SetMessageBoxHook(old);
+}
+
 TEST_F(WndServicesTest, AWorkersQuestionIsAskedOnTheGuiThreadAndWaitsForTheAnswer)
 {
     MessageBoxHook old = SetMessageBoxHook(nullptr);
