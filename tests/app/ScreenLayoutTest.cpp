@@ -122,6 +122,36 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.Overprinted(pPage->m_pRankPanel->m_rect), std::vector<std::string>{}) << "the order queue";
         ASSERT_NE(pPage->m_quote10, nullptr);
         EXPECT_EQ(drawn.Overprinted(pPage->m_quote10->m_rect), std::vector<std::string>{}) << "the ten-level board";
+        // The panel's market-wide rankings: every column's caption whole in
+        // its column, clear of the scroll bar at the table's right.
+        CL2RankBlock* pRankPanel = pPage->m_pRankPanel;
+        for (int nTab = 0; nTab < L2_TAB_QUEUE; ++nTab) {
+            pRankPanel->SelectTab(nTab);
+            PaintView(drawn);
+            SCOPED_TRACE(GetRankTabInfo(nTab).pszCaption);
+            for (int k = 0; k < 2; ++k) {
+                const RankTableLayout& lay = pRankPanel->Layout(nTab, k);
+                const int nBarLeft = nTab == 0 && k == 1 ? lay.rights.back() : pRankPanel->Bar(nTab, k).GetRect().left;
+                int x = lay.nLeft;
+                for (size_t c = 0; c < lay.captions.size(); ++c) {
+                    const CString strCaption = lay.captions[c];
+                    const int nRight = lay.rights[c];
+                    if (!strCaption.IsEmpty()) {
+                        size_t i = 0;
+                        while (i < drawn.texts.size() &&
+                               !(drawn.texts[i] == strCaption && drawn.rects[i].left >= x && drawn.rects[i].right <= nRight &&
+                                 pRankPanel->m_rect.PtInRect(drawn.rects[i].CenterPoint())))
+                            ++i;
+                        ASSERT_LT(i, drawn.texts.size()) << GbkToUtf8(strCaption) << " drawn in its column";
+                        EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << GbkToUtf8(strCaption) << " cut";
+                        EXPECT_LE(drawn.rects[i].left + drawn.widths[i], nBarLeft)
+                            << GbkToUtf8(strCaption) << " runs under the scroll bar";
+                    }
+                    x = nRight;
+                }
+            }
+        }
+        pRankPanel->SelectTab(L2_TAB_QUEUE);
 
         // The market-index page of the Shanghai composite.
         v->RunKeyCommand("03");

@@ -93,6 +93,38 @@ TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
     block.RemoveData();
 }
 
+// The table laid out taller and lower again (the window maximised and
+// restored): the page keeps its last row and holds as many rows as fit, and
+// the rows that were not loaded yet are asked for at once, so every row of
+// the page shows its bar.
+TEST_F(RankSim, HistoryTableAsksForTheRowsANewLayoutShows)
+{
+    CHisPriceTableBlock block;
+    block.SetStockId(600000);
+    block.Init();
+    block.SetRect(0, 0, 1400, 300);
+    view->m_pBlock = &block;
+    block.AddData();
+    ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
+    const int nTotal = block.m_nTotal;
+    ASSERT_GT(nTotal, 60) << "more bars than the tallest page holds";
+    for (int nBottom : {900, 300, 980}) {
+        SCOPED_TRACE(nBottom);
+        block.SetRect(0, 0, 1400, nBottom);
+        const int nRows = block.m_nRowsPerPage;
+        EXPECT_EQ(block.m_nEndShown, nTotal) << "the last row stays";
+        EXPECT_EQ(block.m_nEndShown - block.m_nFirstShown, nRows) << "the page holds the rows that fit";
+        ASSERT_TRUE(PumpUntil([&] { return block.m_nLoadedFirst <= block.m_nFirstShown; }, 10000))
+            << "the rows shown were asked for";
+        for (int i = block.m_nFirstShown; i < block.m_nEndShown; ++i) {
+            const HisPriceRow* pRow = block.GetRow(i);
+            ASSERT_NE(pRow, nullptr) << "row " << i;
+            EXPECT_GT(pRow->fClose, 0.0f) << "row " << i;
+        }
+    }
+    block.RemoveData();
+}
+
 TEST_F(RankSim, TopListsFillEveryTableInItsOrder)
 {
     CTopListBlock block;
