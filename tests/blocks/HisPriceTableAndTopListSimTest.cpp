@@ -55,6 +55,17 @@ protected:
     {
         if (view) view->m_pBlock = nullptr;
     }
+    // The table of 600000's day bars shown as the view shows a block, with
+    // its first answer in.
+    void ShowHistoryTable(CHisPriceTableBlock& block, int nBottom)
+    {
+        block.SetStockId(600000);
+        block.Init();
+        block.SetRect(0, 0, 1400, nBottom);
+        view->m_pBlock = &block;
+        block.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
+    }
 
     testsupport::TempDir dir;
     Simulator sim;
@@ -65,12 +76,7 @@ protected:
 TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
 {
     CHisPriceTableBlock block;
-    block.SetStockId(600000);
-    block.Init();
-    block.SetRect(0, 0, 1400, 600);
-    view->m_pBlock = &block;
-    block.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
+    ASSERT_NO_FATAL_FAILURE(ShowHistoryTable(block, 600));
     EXPECT_EQ(block.m_nEndShown, block.m_nTotal);
     EXPECT_EQ(block.m_nLoadedFirst, block.m_nTotal - block.m_nRowsPerPage);
     const HisPriceRow* pLast = block.GetRow(block.m_nTotal - 1);
@@ -100,12 +106,7 @@ TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
 TEST_F(RankSim, HistoryTableAsksForTheRowsANewLayoutShows)
 {
     CHisPriceTableBlock block;
-    block.SetStockId(600000);
-    block.Init();
-    block.SetRect(0, 0, 1400, 300);
-    view->m_pBlock = &block;
-    block.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
+    ASSERT_NO_FATAL_FAILURE(ShowHistoryTable(block, 300));
     const int nTotal = block.m_nTotal;
     ASSERT_GT(nTotal, 60) << "more bars than the tallest page holds";
     for (int nBottom : {900, 300, 980}) {

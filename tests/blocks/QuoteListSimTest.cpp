@@ -104,14 +104,14 @@ protected:
     }
 
     // The Shanghai A list on the view, shown as the view shows a block.
-    void ShowShanghaiA(CStockListBlock& list)
+    void ShowShanghaiA(CStockListBlock& list, const CRect& rc = CRect(0, 0, 1920, 1040))
     {
         list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
         list.m_group.m_strName = "沪A股";
         list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
         view->m_pList = &list;
         list.Init();
-        list.SetRect(0, 0, 1920, 1040);
+        list.SetRect(rc.left, rc.top, rc.right, rc.bottom);
         list.AddData();
         list.Redraw(TRUE);
     }
@@ -371,14 +371,7 @@ TEST_F(QuoteListSimTest, ARelayoutAsksForTheRowsItShowsAndShowsNoOthers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         CStockListBlock list;
-        list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
-        list.m_group.m_strName = "沪A股";
-        list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
-        view->m_pList = &list;
-        list.Init();
-        list.SetRect(0, 0, 1024, 480);
-        list.AddData();
-        list.Redraw(TRUE);
+        ShowShanghaiA(list, CRect(0, 0, 1024, 480));
         ASSERT_TRUE(WaitForPage());
         if (c.bSector) {
             // The Shanghai list paged on: its rows stand in the rows below the
