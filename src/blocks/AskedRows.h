@@ -20,8 +20,6 @@ public:
     // The request was withdrawn: until the next one a layout asks nothing.
     void Withdrawn() { m_bStanding = FALSE; }
     BOOL IsStanding() const { return m_bStanding; }
-    int First() const { return m_nFirst; }
-    int Count() const { return m_nCount; }
     // The request stands and asks for other rows than nCount from nFirst.
     BOOL Differs(int nFirst, int nCount) const { return m_bStanding && (nFirst != m_nFirst || nCount != m_nCount); }
 

@@ -128,7 +128,7 @@ void CL2RankBlock::LayoutTables()
     }
     CFont* pOld = dc.SelectObject(pCaption);
     const int nHeight = std::abs(static_cast<int>(lf.lfHeight));
-    for (int h = nHeight; h >= kLeastCaptionHeight; --h) {
+    for (int h = nHeight;; --h) {
         if (h < nHeight) {
             m_captionFace.DeleteObject();
             lf.lfHeight = -h;
@@ -140,7 +140,7 @@ void CL2RankBlock::LayoutTables()
         for (auto& tab : m_layouts)
             for (RankTableLayout& t : tab) bFits = FitCaptions(t, dc) && bFits;
         m_bCaptionsFit = bFits;
-        if (bFits) break;
+        if (bFits || h <= kLeastCaptionHeight) break;
     }
     dc.SelectObject(pOld);
 }
