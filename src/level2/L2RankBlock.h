@@ -176,6 +176,8 @@ private:
     // every caption fits.
     CFont* CaptionFace();
     void PlaceBars();
+    // The rankings' scroll bars after a new page size.
+    void FitBarsToRows();
     void DrawFrame(CDC* pDC, BOOL bErase);
     void DrawPanorama(CDC* pDC);
     void DrawSpots(CDC* pDC);
