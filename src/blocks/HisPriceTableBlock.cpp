@@ -98,7 +98,19 @@ void CHisPriceTableBlock::SetRect(int left, int top, int right, int bottom)
     const int nRows = (m_rect.Height() - m_nTitleHeight) / m_nRowHeight - 1;
     m_nRows = static_cast<short>(std::max(nRows, 1));
     m_nRowsPerPage = m_nRows;
+    // A page shown keeps its last row and holds as many rows as now fit.
+    if (m_nTotal > 0) ClampPage();
+    AskForShownRows();
+}
+
+void CHisPriceTableBlock::AskForShownRows()
+{
+    const short nOldCount = m_nRequestCount;
     UpdateRequestCount();
+    // Without a standing request the next one asks for the new count.
+    if (!m_askedRows.IsStanding()) return;
+    if (m_nRequestCount > nOldCount) AddData();
+    else m_nRequestCount = nOldCount;
 }
 
 void CHisPriceTableBlock::UpdateRequestCount()
@@ -151,11 +163,13 @@ void CHisPriceTableBlock::AddData()
     pData->m_header.wType = MSG_HIS_PRICE_TABLE;
     pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody));
     GetBlockSocket()->SendSockData(m_dwDataID);
+    m_askedRows.Asked(0, m_nRequestCount);
 }
 
 void CHisPriceTableBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
+    m_askedRows.Withdrawn();
 }
 
 const HisPriceRow* CHisPriceTableBlock::GetRow(int nIndex) const
@@ -254,10 +268,7 @@ int CHisPriceTableBlock::KeyDown(UINT nChar)
     m_nEndShown = static_cast<short>(std::clamp(nEnd, -32768, 32767));
     ClampPage();
     if (m_nFirstShown == nOldFirst && m_nEndShown == nOldEnd) return 1;
-    const short nOldCount = m_nRequestCount;
-    UpdateRequestCount();
-    if (m_nRequestCount > nOldCount) AddData();
-    else m_nRequestCount = nOldCount;
+    AskForShownRows();
     Redraw();
     return 1;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "blocks/AskedRows.h"
 #include "blocks/BlockBase.h"
 
 constexpr WORD MSG_HIS_PRICE_TABLE = 11015;
@@ -72,9 +73,13 @@ public:
     short m_nRowHeight = 8;
     short m_nRequestCount = 0;
     DWORD m_dwDataID;
+    CAskedRows m_askedRows;
 
 private:
     void Redraw();
+    // The page moved or holds more rows: the standing request is sent again
+    // when the rows asked for no longer reach back to the page's first row.
+    void AskForShownRows();
 };
 
 namespace blocks_testing {

@@ -602,7 +602,8 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
         else DrawTextIn(pDC, FormatLong(static_cast<LONG>(v)), rc, kRight, crEmphasis, pValue);
         break;
     default:
-        if (v == 0) DrawDash(pDC, rc, crFlat, pValue);
+        if (v == 0 && m_bComputed) DrawTextIn(pDC, QuotePriceText(v, m_bThreeDecimals), rc, kRight, crFlat, pValue);
+        else if (v == 0) DrawDash(pDC, rc, crFlat, pValue);
         else DrawPriceWithMark(pDC, v, rc, SignColor(v), pValue, pValue2, m_bThreeDecimals, FALSE, FALSE, CString());
         break;
     }

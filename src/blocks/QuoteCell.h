@@ -88,6 +88,9 @@ public:
     // change, its per cent, the amplitude, the speed and the volume ratio)
     // show the missing-value dash, not a zero.
     BOOL m_bNoTrade = FALSE;
+    // The value was computed (an indicator line over the day bars): a zero
+    // is a figure and shows as one, not as the missing-value dash.
+    BOOL m_bComputed = FALSE;
     int m_nBadgeCode = 0;
     CPoint m_ptBadge;
     // When set, every text of the cell is drawn in this face instead of the

@@ -76,6 +76,7 @@ void CQuoteListBlock::ResetRowList()
     for (CQuoteRow* p : m_rowList) delete p;
     m_rowList.clear();
     m_rowList.push_back(new CQuoteRow(this, 0));
+    DropHeldRows();
     m_vScroll.SetRange(std::max<int>(1, m_nRowsPerPage), m_nRowsPerPage);
     m_nFirstRow = 0;
 }
@@ -484,6 +485,8 @@ void CQuoteListBlock::OpenSelectedStock()
 {
     CBlockHost* pHost = GetBlockHost();
     CQuoteRow* pRow = GetRow(m_nSel);
+    // A row still empty (its page on its way) opens nothing it does not show.
+    if (pRow && !IsRowHeld(m_nSel)) return;
     // The selected row is the stock, however it was selected.
     if (pRow && pRow->m_nFullCode >= 0) m_nStockId = pRow->m_nFullCode;
     if (m_group.m_strName == "指数" || m_nListSource == 6) {

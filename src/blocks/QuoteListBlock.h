@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "blocks/AskedRows.h"
 #include "blocks/BlockBase.h"
 #include "blocks/GridField.h"
 #include "blocks/MenuEx.h"
@@ -152,6 +153,12 @@ public:
     // rather than from local records, which know neither the server's order
     // nor its values.
     BOOL IsPageDue() const { return m_bPageDue; }
+    // Whether row nIndex of m_rowList is drawn. Rows a server sends are
+    // drawn only where one of its pages filled them for what the list asks
+    // now (its sector, order and columns); the others stay empty until their
+    // page comes, rather than show a stock of another page, sector or window
+    // size. Without a server the rows are the local records, all drawn.
+    BOOL IsRowHeld(int nIndex) const;
     // The first row the standing request asks for: the page, or the rows
     // around it while a stock to keep selected is looked for.
     int RequestFirstRow() const { return m_nFollowFirst >= 0 ? m_nFollowFirst : m_nFirstRow; }
@@ -278,6 +285,16 @@ public:
     int m_nFollowStock = -1;
     short m_nFollowFirst = -1;
     short m_nFollowEnd = 0;
+    // The rows the standing request asks for (the page, not the rows
+    // around it while a stock is looked for).
+    CAskedRows m_askedRows;
+    // The rows a server's full page filled, from m_nHeldFirst up to
+    // m_nHeldEnd, for the request that m_heldFor names; m_bServerRows while
+    // a server answers the list's requests.
+    short m_nHeldFirst = 0;
+    short m_nHeldEnd = 0;
+    std::vector<BYTE> m_heldFor;
+    BOOL m_bServerRows = FALSE;
     // What the strip last scrolled to show: the listed tab, its caption and
     // the strip's right edge; the arrows scroll freely until one changes.
     int m_nTabsInViewFor = -1;
@@ -324,6 +341,11 @@ private:
     // Sends the standing request for the rows in m_nFirstRow..m_nEndRow (or
     // the rows asked for around them while a stock is looked for).
     void SendPageRequest();
+    // After a new layout: asks for the rows the list now shows when the
+    // standing request asks for others.
+    void AskForShownRows();
+    // No row holds a server's page any more.
+    void DropHeldRows();
     // Selects the followed stock among the rows from nFirst on (nRecords of
     // them) and shows the page that holds it; the page left when it is not
     // among them.

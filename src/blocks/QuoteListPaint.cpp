@@ -74,8 +74,8 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
     pDC->FillSolidRect(&m_rect, crBack);
     pDC->FillSolidRect(left - QUOTE_NUMBERS_WIDTH, bottom - 1, right - left + QUOTE_NUMBERS_WIDTH, 1,
                        bSelected ? kGrey : crBack);
-    // Until the page asked for is there the row is left empty.
-    if (list.IsPageDue()) return;
+    // Until a page of this list's request has filled the row it is left empty.
+    if (!list.IsRowHeld(m_nIndex)) return;
 
     CQuoteCell cell;
     cell.m_fBase = m_fPreClose;
@@ -107,9 +107,13 @@ void CQuoteRow::Draw(CDC* pDC, BOOL bSelected, int left, int top, int right, int
         if (right < pField->m_nRight) continue;
         cell.SetRect(pField->m_nLeft, top, nCellRight, bottom);
         cell.m_nFieldId = pField->m_nFieldId;
+        cell.m_bComputed = FALSE;
         if (pField->m_bIndicator) {
-            cell.m_fValue = pGoods ? static_cast<float>(pGoods->GetCachedIndicatorValue(pField->GetCaption())) : 0;
+            const CString strLine = pField->GetCaption();
+            cell.m_fValue = pGoods ? static_cast<float>(pGoods->GetCachedIndicatorValue(strLine)) : 0;
             cell.m_fPrevValue = 0;
+            // A value that could not be computed is not kept.
+            cell.m_bComputed = pGoods && pGoods->HasIndicatorValue(strLine);
         } else if (j < static_cast<size_t>(QUOTE_ROW_VALUES)) {
             cell.m_fValue = m_fValues[j];
             cell.m_fPrevValue = m_fPrevValues[j];
@@ -218,8 +222,10 @@ void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
     if (nRows2 > m_nRowsPerPage) m_vScroll.SetRange(nRows2, m_nRowsPerPage);
     else m_vScroll.SetRange(m_nRowsPerPage, m_nRowsPerPage);
     // The bar shows the rows on screen, so the next request asks for the
-    // rows under it: a relayout keeps the page (within the new range).
+    // rows under it: a relayout keeps the page (within the new range), and a
+    // live list asks for it at once when it holds more or fewer rows.
     RowsFromScrollBar();
+    AskForShownRows();
     DeleteNewsPopup();
 }
 

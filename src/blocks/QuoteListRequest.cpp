@@ -43,6 +43,23 @@ BOOL IsMarketCode(int nFullCode)
     return nFullCode >= 0 && (nMarket == MARKET_SH || nMarket == MARKET_SZ);
 }
 
+// What a request body lists, whatever rows it asks for: the body with its
+// end and first row fields cleared.
+std::vector<BYTE> ListedBy(const BYTE* pBody, int nLength)
+{
+    std::vector<BYTE> listed(pBody, pBody + std::max(nLength, 0));
+    if (nLength < 6) return listed;
+    const int nCodes = (pBody[4] << 8) | pBody[5];
+    const int nRows = 9 + 4 * nCodes;
+    if (nRows + 4 <= nLength) std::fill(listed.begin() + nRows, listed.begin() + nRows + 4, 0);
+    return listed;
+}
+
+BOOL IsConnected(const CQuoteSocket* pSocket)
+{
+    return pSocket && pSocket->m_bConnected;
+}
+
 }  // namespace
 
 DWORD CQuoteListBlock::RequestKey() const
@@ -85,10 +102,25 @@ int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
     return at;
 }
 
+BOOL CQuoteListBlock::IsRowHeld(int nIndex) const
+{
+    if (!m_bServerRows) return TRUE;
+    return nIndex >= m_nHeldFirst && nIndex < m_nHeldEnd;
+}
+
+void CQuoteListBlock::DropHeldRows()
+{
+    m_nHeldFirst = m_nHeldEnd = 0;
+}
+
 void CQuoteListBlock::RefreshRowsFromStocks()
 {
+    // A server's rows come in its pages: the local records know neither its
+    // order nor its figures, and would put other stocks in rows it filled.
+    if (IsConnected(GetBlockSocket())) return;
     const int nCount = static_cast<int>(m_group.m_arStocks.size());
     if (nCount == 0) return;
+    DropHeldRows();
     const int nPos = m_vScroll.GetPos();
     for (int k = nPos; k < nPos + m_nRowsPerPage && k < nCount; ++k) {
         CGoods* pGoods = m_group.m_arStocks[static_cast<size_t>(k)];
@@ -126,6 +158,7 @@ void CQuoteListBlock::AddData()
         delete m_rowList.back();
         m_rowList.pop_back();
     }
+    m_nHeldEnd = static_cast<short>(std::min<int>(m_nHeldEnd, nCount));
     while (static_cast<int>(m_rowList.size()) < nCount)
         m_rowList.push_back(new CQuoteRow(this, static_cast<int>(m_rowList.size())));
     if (m_nRowsPerPage > nCount) m_nRowsPerPage = static_cast<short>(m_rowList.size());
@@ -137,7 +170,7 @@ void CQuoteListBlock::AddData()
     m_nFollowFirst = -1;
     if (bFollowAsked) m_nFollowStock = -1;
     CQuoteSocket* pSocket = GetBlockSocket();
-    if (m_nFollowStock >= 0 && !(pSocket && pSocket->m_bConnected)) {
+    if (m_nFollowStock >= 0 && !IsConnected(pSocket)) {
         // Without a server the rows are the local records in their order.
         SelectFollowedStock(0, static_cast<int>(m_rowList.size()));
         return;
@@ -161,9 +194,23 @@ void CQuoteListBlock::SendPageRequest()
     pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody, MAX_BODY_SIZE));
     CQuoteSocket* pSocket = GetBlockSocket();
     if (pSocket) pSocket->SendSockData(m_dwDataID);
+    m_askedRows.Asked(m_nFirstRow, m_nEndRow - m_nFirstRow);
     // Only a connected server will answer; without one the local records are
-    // all the list has.
-    m_bPageDue = pSocket && pSocket->m_bConnected;
+    // all the list has. Rows a server filled stay the list's while it asks
+    // for the same sector, order and columns (another page, more rows).
+    const BOOL bServer = IsConnected(pSocket);
+    std::vector<BYTE> listed = ListedBy(pData->m_pBody, pData->m_nBodyLen);
+    if (!bServer || !m_bServerRows || listed != m_heldFor) DropHeldRows();
+    m_heldFor = std::move(listed);
+    m_bPageDue = m_bServerRows = bServer;
+}
+
+void CQuoteListBlock::AskForShownRows()
+{
+    // A stock looked for ends its search with a request for the page shown.
+    if (m_nFollowFirst >= 0 || !m_askedRows.Differs(m_nFirstRow, m_nEndRow - m_nFirstRow)) return;
+    RefreshRowsFromStocks();
+    SendPageRequest();
 }
 
 void CQuoteListBlock::SelectFollowedStock(int nFirst, int nRecords)
@@ -198,6 +245,7 @@ void CQuoteListBlock::SelectFollowedStock(int nFirst, int nRecords)
 void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
+    m_askedRows.Withdrawn();
     m_bPageDue = FALSE;
     // The rows asked for around the page went with the request; the stock
     // is looked for again when the list asks anew.
@@ -293,6 +341,8 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
         }
         if (pNew && GetDataTables().AddStock(pNew.get()) >= 0) pNew.release();
     }
+    m_nHeldFirst = static_cast<short>(nFirst);
+    m_nHeldEnd = static_cast<short>(i);
     if (m_nFollowFirst >= 0) SelectFollowedStock(nFirst, i - nFirst);
     if (bPastList) return;
     if (m_nSel < 0) m_nSel = 0;

@@ -66,6 +66,11 @@ void CStockGridBlock::BuildRows()
                         std::min<size_t>(strName.GetLength(), sizeof(pRow->m_szName)));
         }
     }
+    RecordColumnSlots();
+}
+
+void CStockGridBlock::RecordColumnSlots()
+{
     m_slotLeft.clear();
     m_slotRight.clear();
     m_nSlotCount = 0;
@@ -77,6 +82,13 @@ void CStockGridBlock::BuildRows()
     m_hScroll.m_bVisible = TRUE;
     m_hScroll.SetRange(static_cast<int>(m_fields.size()), m_nSlotCount);
     m_hScroll.SetPos(0);
+}
+
+void CStockGridBlock::Redraw()
+{
+    if (m_bHide) return;
+    CBlockDC dc;
+    if (dc) Draw(dc, TRUE);
 }
 
 void CStockGridBlock::Init()

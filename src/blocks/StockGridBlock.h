@@ -57,6 +57,11 @@ public:
     void SetFields(const CGridFieldArray& fields);
     void DeleteFields();
     void BuildRows();
+    // Keeps every column's edges as laid out now and counts the shown ones:
+    // the column bar scrolls over these slots, from its first position.
+    void RecordColumnSlots();
+    // Draws the grid again at once through the view's device context.
+    void Redraw();
     void LayoutColumns(int left, int top, int right, int bottom);
     void SyncColumns();
     void DrawGrid(CDC* pDC, BOOL bErase);

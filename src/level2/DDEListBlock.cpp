@@ -101,7 +101,11 @@ BOOL CDDEListBlock::RunColumnDialog()
 void CDDEListBlock::ApplyColumns(const CGridFieldArray& columns)
 {
     SetFields(columns);
+    // The column bar scrolls over the new columns, and the header shows
+    // them at once.
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    RecordColumnSlots();
+    Redraw();
     // A file that cannot be written leaves the new columns in use for this
     // run; the user is told they are not kept.
     if (!SaveGridFieldFile(GetColumnFilePath(), m_fields)) ReportSaveFailure("设置");

@@ -153,6 +153,7 @@ void CL2RankBlock::SetRect(int left, int top, int right, int bottom)
     }
     LayoutTables();
     PlaceBars();
+    FitBarsToRows();
     if (m_nCurTab == L2_TAB_QUEUE) {
         // Five characters wide and a line high, 18 pixels left of each half's
         // right edge.
@@ -181,6 +182,21 @@ void CL2RankBlock::PlaceBars()
         }
     Bar(L2_TAB_QUEUE, 0).SetRect(SplitX() - 21, top, SplitX(), bottom);
     Bar(L2_TAB_QUEUE, 1).SetRect(m_rect.right - 21, top, m_rect.right, bottom);
+}
+
+void CL2RankBlock::FitBarsToRows()
+{
+    // Each ranking's page holds the rows that fit now and ends no later than
+    // the ranking's last row.
+    auto fit = [&](CSkinScrollBar& bar, size_t nRows) {
+        bar.SetRange(static_cast<int>(nRows), m_nRowsPerPage);
+        bar.SetPos(bar.GetPos());
+    };
+    fit(m_industryBar, static_cast<size_t>(std::max(m_nIndustries, 0)));
+    fit(Bar(1, 0), m_orderSell.size());
+    fit(Bar(1, 1), m_orderBuy.size());
+    for (int t = 2; t <= 3; ++t)
+        for (int k = 0; k < 2; ++k) fit(Bar(t, k), (t == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(k)].size());
 }
 
 void CL2RankBlock::SetStockId(long nFullCode)

@@ -14,6 +14,7 @@
 #include "blocks/ImageButton.h"
 #include "blocks/PictureBlocks.h"
 #include "blocks/SkinScrollBar.h"
+#include "platform/GdiObjects.h"
 #include "level2/L2RankReplies.h"
 
 constexpr int L2_RANK_TABS = 8;
@@ -155,14 +156,28 @@ public:
     CImageButton m_btnLeft, m_btnRight, m_btnFold, m_btnUnfold;
     CRect m_rcFoldSpot;
     std::array<std::array<RankTableLayout, 2>, 4> m_layouts;
+    // Made when the view's header face is too wide for the captions.
+    CFont m_captionFace;
+    // Every caption of every tab fits its column whole (a panel narrower
+    // than the least face needs cuts some to whole characters).
+    BOOL m_bCaptionsFit = FALSE;
     // The news block and the statistics block of tabs 5 and 6, made by the
     // application's view (NULL where it makes none).
     std::unique_ptr<CBlockBase> m_pNewsBlock;
     std::unique_ptr<CBlockBase> m_pPKTJblock;
 
 private:
+    // The tables' columns for the panel's rectangle, each caption whole in
+    // the header face (CaptionFace).
     void LayoutTables();
+    // The columns in proportion to the panel's width, captions not measured.
+    void PlaceColumns();
+    // The face the headers are drawn in: the view's, or one lower in which
+    // every caption fits.
+    CFont* CaptionFace();
     void PlaceBars();
+    // The rankings' scroll bars after a new page size.
+    void FitBarsToRows();
     void DrawFrame(CDC* pDC, BOOL bErase);
     void DrawPanorama(CDC* pDC);
     void DrawSpots(CDC* pDC);

@@ -17,6 +17,9 @@ using namespace l2rank;
 
 namespace {
 
+// The lowest header face the captions are drawn in.
+constexpr int kLeastCaptionHeight = 9;
+
 // The name of a stock as the rankings show it (at most 8 bytes), empty for
 // a stock the table does not know.
 CString StockName(const std::string& strCode)
@@ -32,31 +35,49 @@ CString Lots(const CString& str, int nAdd, int nDiv)
     return s;
 }
 
-// A caption wider than its column (in the view's caption font, five pixels
-// in) widens the column; the columns after it move right, the table's end
-// stays where it is.
-void FitCaptions(RankTableLayout& t)
+// Places the columns so that every caption fits whole (five pixels in, two
+// after it) in the face the device context holds: a column narrower than its
+// caption takes the room a wider column does not need, in proportion to what
+// each can spare; the table's ends stay, and a column without a caption keeps
+// its width (the scroll bar's). FALSE, with the columns as they were, when the
+// captions need more room than the table has.
+BOOL FitCaptions(RankTableLayout& t, CDC& dc)
 {
-    CFont* pFont = GetViewFont(VIEW_FONT_CAPTION);
-    CDC dc;
-    if (!pFont || !dc.CreateCompatibleDC(nullptr)) return;
-    CFont* pOld = dc.SelectObject(pFont);
     const size_t n = t.rights.size();
-    int x = t.nLeft;
-    for (size_t c = 0; c + 1 < n; ++c) {
-        const int nNeed = x + 5 + static_cast<int>(dc.GetTextExtent(t.captions[c]).cx) + 2;
-        if (t.rights[c] < nNeed) {
-            const int d = nNeed - t.rights[c];
-            for (size_t k = c; k + 1 < n; ++k) t.rights[k] = std::min(t.rights[k] + d, t.rights[n - 1] - 1);
-        }
+    std::vector<int> widths(n), needs(n);
+    int x = t.nLeft, nDeficit = 0, nSlack = 0, nNeeded = 0;
+    for (size_t c = 0; c < n; ++c) {
+        widths[c] = t.rights[c] - x;
         x = t.rights[c];
+        const CString strCaption = t.captions[c];
+        needs[c] = strCaption.IsEmpty() ? std::max(widths[c], 0) : static_cast<int>(dc.GetTextExtent(strCaption).cx) + 7;
+        nNeeded += needs[c];
+        nDeficit += std::max(needs[c] - widths[c], 0);
+        nSlack += std::max(widths[c] - needs[c], 0);
     }
-    dc.SelectObject(pOld);
+    if (nNeeded > x - t.nLeft) return FALSE;
+    if (nDeficit == 0) return TRUE;
+    int nTaken = 0;
+    for (size_t c = 0; c < n; ++c) {
+        if (widths[c] < needs[c]) {
+            widths[c] = needs[c];
+        } else if (widths[c] > needs[c]) {
+            const int nTake = (widths[c] - needs[c]) * nDeficit / nSlack;
+            widths[c] -= nTake;
+            nTaken += nTake;
+        }
+    }
+    // What the shares left by rounding down, a pixel from each column that can spare it.
+    for (size_t c = 0; c < n && nTaken < nDeficit; ++c)
+        if (widths[c] > needs[c]) --widths[c], ++nTaken;
+    x = t.nLeft;
+    for (size_t c = 0; c < n; ++c) t.rights[c] = x += widths[c];
+    return TRUE;
 }
 
 }  // namespace
 
-void CL2RankBlock::LayoutTables()
+void CL2RankBlock::PlaceColumns()
 {
     const int L = m_rect.left, R = m_rect.right, W = m_rect.Width();
     auto table = [](int nLeft, std::initializer_list<int> rights, std::initializer_list<const char*> caps) {
@@ -90,8 +111,43 @@ void CL2RankBlock::LayoutTables()
     a = R / 2 + W / 20 + 20;
     m_layouts[3][1] = table(R / 2, {a, a + step - 1, a + 2 * step - 2, a + 3 * step - 3, a + 4 * step - 4, R + 1},
                             {"委买撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""});
-    for (auto& tab : m_layouts)
-        for (RankTableLayout& t : tab) FitCaptions(t);
+}
+
+void CL2RankBlock::LayoutTables()
+{
+    // The view's header face, or one a pixel lower at a time until every
+    // caption of every tab fits its table whole.
+    m_captionFace.DeleteObject();
+    CFont* pCaption = GetViewFont(VIEW_FONT_CAPTION);
+    CDC dc;
+    LOGFONT lf = {};
+    m_bCaptionsFit = FALSE;
+    if (!pCaption || !dc.CreateCompatibleDC(nullptr) || !pCaption->GetLogFont(&lf)) {
+        PlaceColumns();
+        return;
+    }
+    CFont* pOld = dc.SelectObject(pCaption);
+    const int nHeight = std::abs(static_cast<int>(lf.lfHeight));
+    for (int h = nHeight;; --h) {
+        if (h < nHeight) {
+            m_captionFace.DeleteObject();
+            lf.lfHeight = -h;
+            m_captionFace.CreateFontIndirect(&lf);
+            dc.SelectObject(&m_captionFace);
+        }
+        PlaceColumns();
+        BOOL bFits = TRUE;
+        for (auto& tab : m_layouts)
+            for (RankTableLayout& t : tab) bFits = FitCaptions(t, dc) && bFits;
+        m_bCaptionsFit = bFits;
+        if (bFits || h <= kLeastCaptionHeight) break;
+    }
+    dc.SelectObject(pOld);
+}
+
+CFont* CL2RankBlock::CaptionFace()
+{
+    return m_captionFace.GetSafeHandle() ? &m_captionFace : GetViewFont(VIEW_FONT_CAPTION);
 }
 
 void CL2RankBlock::ApplyIndustryRank(const IndustryRankReply& r)
@@ -244,7 +300,7 @@ void CL2RankBlock::DrawHeaders(CDC* pDC)
     CPen pen(PS_SOLID, 1, g_colorTable[COLORIDX_SMALL_FRAME]);
     CPen* pOld = pDC->SelectObject(&pen);
     CFont* pOldFont = pDC->GetCurrentFont();
-    if (CFont* pFont = GetViewFont(VIEW_FONT_CAPTION)) pDC->SelectObject(pFont);
+    if (CFont* pFont = CaptionFace()) pDC->SelectObject(pFont);
     for (const RankTableLayout& lay : m_layouts[m_nCurTab]) {
         int x = lay.nLeft;
         for (size_t c = 0; c < lay.rights.size(); ++c) {
@@ -256,7 +312,10 @@ void CL2RankBlock::DrawHeaders(CDC* pDC)
             L2Line(pDC, rc.left, rc.bottom, rc.left, rc.top);
             CRect rcText = rc;
             rcText.left += 5;
-            DrawCell(pDC, lay.captions[c], rcText.left, rcText.top, rcText.right, rcText.bottom, RGB(255, 255, 255), DT_LEFT);
+            // A panel too narrow for the captions in the least face cuts them
+            // to whole characters.
+            DrawCell(pDC, FitBlockText(pDC, lay.captions[c], rcText.Width()), rcText.left, rcText.top, rcText.right,
+                     rcText.bottom, RGB(255, 255, 255), DT_LEFT);
             x = lay.rights[c];
         }
     }

@@ -132,7 +132,7 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     EXPECT_EQ(pList->m_nSystemGroup, 1);
     EXPECT_EQ(pList->m_group.m_strName, "沪Ａ股");
     // The first page, ranked by 涨跌幅: Shanghai A shares with names and prices.
-    ASSERT_TRUE(Pump([&] { return !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
+    ASSERT_TRUE(Pump([&] { return pList->m_nPageRecords > 0 && !ShownCodes().empty() && ShownCodes()[0] > 0; }, 10000));
     for (int nCode : ShownCodes()) {
         EXPECT_GE(nCode, 600000);
         EXPECT_LT(nCode, 700000);
@@ -222,7 +222,11 @@ TEST_F(QuoteListE2E, TheListAfterLoginIsLiveSortsPagesAndOpensAStock)
     Key(Qt::Key_Escape);
     ASSERT_EQ(v->m_pBlock, pList);
     EXPECT_EQ(v->m_nScreen, SCREEN_STOCK_LIST);
-    ASSERT_TRUE(Pump([&] { return !List()->m_visibleRows.empty() && List()->m_visibleRows[0]->m_nFullCode > 0; }));
+    // The rows are the server's again once its page is in (until then they
+    // are empty and open nothing).
+    ASSERT_TRUE(Pump([&] {
+        return !List()->IsPageDue() && List()->m_visibleRows.size() > 3 && List()->IsRowHeld(List()->m_visibleRows[2]->m_nIndex);
+    }));
 
     // A double click on the third row opens that stock.
     ASSERT_GT(pList->m_visibleRows.size(), 3u);

@@ -122,6 +122,48 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.Overprinted(pPage->m_pRankPanel->m_rect), std::vector<std::string>{}) << "the order queue";
         ASSERT_NE(pPage->m_quote10, nullptr);
         EXPECT_EQ(drawn.Overprinted(pPage->m_quote10->m_rect), std::vector<std::string>{}) << "the ten-level board";
+        // The panel's market-wide rankings: every column's caption whole in
+        // its column (in a lower face where the view's is too wide), on every
+        // panel but one narrower than the least face needs, which cuts them
+        // to whole characters inside their columns.
+        CL2RankBlock* pRankPanel = pPage->m_pRankPanel;
+        std::printf("%s: ranking panel %ld px wide, captions %s\n", strName.c_str(),
+                    static_cast<long>(pRankPanel->m_rect.Width()), pRankPanel->m_bCaptionsFit ? "whole" : "cut");
+        if (pRankPanel->m_rect.Width() >= 560) {
+            EXPECT_TRUE(pRankPanel->m_bCaptionsFit);
+        }
+        for (int nTab = 0; nTab < L2_TAB_QUEUE; ++nTab) {
+            pRankPanel->SelectTab(nTab);
+            PaintView(drawn);
+            SCOPED_TRACE(GbkToUtf8(std::string_view(GetRankTabInfo(nTab).pszCaption)));
+            for (int k = 0; k < 2; ++k) {
+                const RankTableLayout& lay = pRankPanel->Layout(nTab, k);
+                int x = lay.nLeft;
+                for (size_t c = 0; c < lay.captions.size(); ++c) {
+                    const CString strCaption = lay.captions[c];
+                    const int nRight = lay.rights[c];
+                    if (!strCaption.IsEmpty()) {
+                        // The caption, or with captions cut a whole-character start of it.
+                        auto isCaption = [&](const CString& str) {
+                            return str == strCaption ||
+                                   (!pRankPanel->m_bCaptionsFit && !str.IsEmpty() &&
+                                    strCaption.Left(str.GetLength()) == str && CutGbkText(str, str.GetLength()) == str);
+                        };
+                        size_t i = 0;
+                        while (i < drawn.texts.size() &&
+                               !(isCaption(drawn.texts[i]) && drawn.rects[i].left >= x && drawn.rects[i].right <= nRight &&
+                                 pRankPanel->m_rect.PtInRect(drawn.rects[i].CenterPoint())))
+                            ++i;
+                        ASSERT_LT(i, drawn.texts.size()) << GbkToUtf8(strCaption) << " drawn in its column";
+                        EXPECT_LE(drawn.widths[i], drawn.rects[i].Width())
+                            << GbkToUtf8(strCaption) << " cut, table " << k << " of " << lay.nLeft << ".."
+                            << lay.rights.back();
+                    }
+                    x = nRight;
+                }
+            }
+        }
+        pRankPanel->SelectTab(L2_TAB_QUEUE);
 
         // The market-index page of the Shanghai composite.
         v->RunKeyCommand("03");

@@ -55,6 +55,17 @@ protected:
     {
         if (view) view->m_pBlock = nullptr;
     }
+    // The table of 600000's day bars shown as the view shows a block, with
+    // its first answer in.
+    void ShowHistoryTable(CHisPriceTableBlock& block, int nBottom)
+    {
+        block.SetStockId(600000);
+        block.Init();
+        block.SetRect(0, 0, 1400, nBottom);
+        view->m_pBlock = &block;
+        block.AddData();
+        ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
+    }
 
     testsupport::TempDir dir;
     Simulator sim;
@@ -65,12 +76,7 @@ protected:
 TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
 {
     CHisPriceTableBlock block;
-    block.SetStockId(600000);
-    block.Init();
-    block.SetRect(0, 0, 1400, 600);
-    view->m_pBlock = &block;
-    block.AddData();
-    ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
+    ASSERT_NO_FATAL_FAILURE(ShowHistoryTable(block, 600));
     EXPECT_EQ(block.m_nEndShown, block.m_nTotal);
     EXPECT_EQ(block.m_nLoadedFirst, block.m_nTotal - block.m_nRowsPerPage);
     const HisPriceRow* pLast = block.GetRow(block.m_nTotal - 1);
@@ -90,6 +96,33 @@ TEST_F(RankSim, HistoryTablePagesThroughTheServersRecords)
     ASSERT_TRUE(PumpUntil([&] { return block.m_nTotal > 0 && block.m_nLoadedEnd == block.m_nTotal; }));
     // The latest five minutes are today's so far: the clock stands at 10:00.
     EXPECT_EQ(block.GetRow(block.m_nTotal - 1)->nTime, kDate % 10000 * 10000 + 1000) << "MMDDHHMM";
+    block.RemoveData();
+}
+
+// The table laid out taller and lower again (the window maximised and
+// restored): the page keeps its last row and holds as many rows as fit, and
+// the rows that were not loaded yet are asked for at once, so every row of
+// the page shows its bar.
+TEST_F(RankSim, HistoryTableAsksForTheRowsANewLayoutShows)
+{
+    CHisPriceTableBlock block;
+    ASSERT_NO_FATAL_FAILURE(ShowHistoryTable(block, 300));
+    const int nTotal = block.m_nTotal;
+    ASSERT_GT(nTotal, 60) << "more bars than the tallest page holds";
+    for (int nBottom : {900, 300, 980}) {
+        SCOPED_TRACE(nBottom);
+        block.SetRect(0, 0, 1400, nBottom);
+        const int nRows = block.m_nRowsPerPage;
+        EXPECT_EQ(block.m_nEndShown, nTotal) << "the last row stays";
+        EXPECT_EQ(block.m_nEndShown - block.m_nFirstShown, nRows) << "the page holds the rows that fit";
+        ASSERT_TRUE(PumpUntil([&] { return block.m_nLoadedFirst <= block.m_nFirstShown; }, 10000))
+            << "the rows shown were asked for";
+        for (int i = block.m_nFirstShown; i < block.m_nEndShown; ++i) {
+            const HisPriceRow* pRow = block.GetRow(i);
+            ASSERT_NE(pRow, nullptr) << "row " << i;
+            EXPECT_GT(pRow->fClose, 0.0f) << "row " << i;
+        }
+    }
     block.RemoveData();
 }
 

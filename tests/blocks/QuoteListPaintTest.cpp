@@ -5,6 +5,7 @@
 
 #include "blocks/QuoteCell.h"
 #include "data/GoodsFields.h"
+#include "platform/Gbk.h"
 
 using namespace blocktest;
 
@@ -225,6 +226,52 @@ TEST_F(QuoteListPaintTest, RowsOfAPageOnItsWayAreDrawnEmpty)
         EXPECT_FALSE(list->IsPageDue());
         EXPECT_GT(inked(), 0) << "the page, once there";
         EXPECT_EQ(list->m_visibleRows[0]->m_nFullCode, 600000 + p);
+    }
+}
+
+// An indicator column: a value computed as 0 (W%R at the top of its
+// window) is a figure and shows 0.00 like any other; a stock whose value
+// cannot be computed shows the missing-value dash.
+TEST_F(QuoteListPaintTest, AnIndicatorColumnShowsAComputedZeroAndDashesNoValue)
+{
+    AddStocks(4);
+    struct Case
+    {
+        int nCode;
+        BOOL bComputed;
+        double dValue;
+        const char* pszShown;
+    };
+    const Case cases[] = {
+        {600000, TRUE, 0.0, "0.00"},
+        {600001, TRUE, 3.25, "3.25"},
+        {600002, FALSE, 0.0, " — "},
+    };
+    const int nLastWholeDay = GetDataTables().GetLastWholeDay();
+    for (const Case& c : cases) {
+        CGoods* pGoods = GetDataTables().FindStock(c.nCode);
+        ASSERT_NE(pGoods, nullptr);
+        pGoods->m_nIndicatorDay = nLastWholeDay;
+        if (c.bComputed) pGoods->m_mapIndicatorValues["WR-WR1"] = c.dValue;
+    }
+    auto list = MakeList();
+    auto* pField = new CGridField;
+    pField->m_nFieldId = GRID_FIELD_INDICATOR;
+    pField->m_bIndicator = 1;
+    pField->SetCaption("WR-WR1");
+    list->m_fields.insert(list->m_fields.begin() + 1, pField);
+    list->SetRect(list->m_rect.left, list->m_rect.top, list->m_rect.right, list->m_rect.bottom);
+    DrawnTexts drawn;
+    list->Redraw(TRUE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCode);
+        const CQuoteRow* pRow = list->FindVisibleRow(c.nCode);
+        ASSERT_NE(pRow, nullptr);
+        const CRect rcCell(pField->m_nLeft, pRow->m_rect.top, pField->m_nRight, pRow->m_rect.bottom);
+        std::vector<std::string> inCell;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (rcCell.PtInRect(drawn.rects[i].CenterPoint())) inCell.push_back(GbkToUtf8(drawn.texts[i]));
+        EXPECT_EQ(inCell, std::vector<std::string>{GbkToUtf8(std::string_view(c.pszShown))});
     }
 }
 

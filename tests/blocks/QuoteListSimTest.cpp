@@ -104,14 +104,14 @@ protected:
     }
 
     // The Shanghai A list on the view, shown as the view shows a block.
-    void ShowShanghaiA(CStockListBlock& list)
+    void ShowShanghaiA(CStockListBlock& list, const CRect& rc = CRect(0, 0, 1920, 1040))
     {
         list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
         list.m_group.m_strName = "沪A股";
         list.m_group.m_nTypeMask = GetCategoryMask("沪A股");
         view->m_pList = &list;
         list.Init();
-        list.SetRect(0, 0, 1920, 1040);
+        list.SetRect(rc.left, rc.top, rc.right, rc.bottom);
         list.AddData();
         list.Redraw(TRUE);
     }
@@ -337,6 +337,112 @@ TEST_F(QuoteListSimTest, SectorMenuOpensTheSectorsFirstPageInTheHeadersOrder)
     host->SaveImage("quote_list_sim_sector_switch.png");
     list.RemoveData();
     view->m_pList = nullptr;
+}
+
+// A live list laid out again for more rows and for fewer (the window
+// maximised and restored): it asks at once for the rows it now shows, draws
+// nothing in the rows its requests have not filled yet (neither the local
+// records in the sector's order nor rows of the list shown before in the
+// same block), and then shows the server's page of its own sector, every row
+// with its name and price.
+TEST_F(QuoteListSimTest, ARelayoutAsksForTheRowsItShowsAndShowsNoOthers)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    // An industry sector of 40 Shanghai A shares from the end of the code
+    // range, which the Shanghai list's first pages by code do not hold.
+    std::vector<DWORD> sector;
+    const auto stocks = GetDataTables().GetStocks();
+    for (auto it = stocks.rbegin(); it != stocks.rend(); ++it) {
+        const int nCode = (*it)->GetFullCode();
+        if (nCode >= 600000 && nCode < 700000 && sector.size() < 40) sector.push_back(static_cast<DWORD>(nCode));
+    }
+    ASSERT_EQ(sector.size(), 40u);
+    std::string bytes(reinterpret_cast<const char*>(sector.data()), sector.size() * sizeof(DWORD));
+    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
+    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005电子991005.BLK", bytes));
+
+    const COLORREF crBack = g_colorTable[COLORIDX_BACKGROUND];
+    struct Case
+    {
+        const char* pszWhat;
+        BOOL bSector;  // the industry sector, chosen after the Shanghai list was paged on
+    };
+    const Case cases[] = {{"the Shanghai A list as it opened", FALSE}, {"a sector after another list", TRUE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CStockListBlock list;
+        ShowShanghaiA(list, CRect(0, 0, 1024, 480));
+        ASSERT_TRUE(WaitForPage());
+        if (c.bSector) {
+            // The Shanghai list paged on: its rows stand in the rows below the
+            // small page when the sector comes.
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+                ASSERT_TRUE(WaitForPage());
+            }
+            list.BuildIndustryMenu();
+            ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+            ASSERT_GT(list.m_group.m_arCodes.size(), 30u) << "the industry sector is listed";
+            ASSERT_TRUE(WaitForPage());
+            ASSERT_EQ(LastPage().nFirstRow, 0);
+        }
+        const std::vector<DWORD> listed = list.m_group.m_arCodes;
+        auto inList = [&](int nCode) {
+            return std::find(listed.begin(), listed.end(), static_cast<DWORD>(nCode)) != listed.end();
+        };
+        // Ink of a row on screen, its selection line left out.
+        auto inked = [&](int nVisible) {
+            const CRect rc = list.GetRowRect(nVisible);
+            int n = 0;
+            for (int y = rc.top; y < rc.bottom - 1; ++y)
+                for (int x = rc.left; x < rc.right; ++x) n += host->Pixel(x, y) != crBack;
+            return n;
+        };
+
+        const struct
+        {
+            const char* pszSize;
+            int nBottom;
+        } sizes[] = {{"maximised", 1040}, {"restored", 480}, {"maximised again", 1040}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.pszSize);
+            const int nBefore = list.m_nRowsPerPage;
+            const size_t nPages = view->m_pages.size();
+            list.SetRect(0, 0, 1024, size.nBottom);
+            const int nRows = list.m_nRowsPerPage;
+            ASSERT_NE(nRows, nBefore);
+            list.Redraw(TRUE);
+            // At once: only the rows of the page already there are drawn.
+            const int nShown = static_cast<int>(list.m_visibleRows.size());
+            ASSERT_EQ(nShown, std::min<int>(nRows, static_cast<int>(listed.size())));
+            for (int i = 0; i < nShown; ++i) {
+                const CQuoteRow* pRow = list.m_visibleRows[static_cast<size_t>(i)];
+                if (i >= nBefore) {
+                    EXPECT_EQ(inked(i), 0) << "row " << i + 1 << " (" << pRow->m_nFullCode << ") before its page came";
+                } else {
+                    EXPECT_TRUE(inList(pRow->m_nFullCode)) << "row " << i + 1 << ": " << pRow->m_nFullCode;
+                }
+            }
+            // The page of the rows shown comes without any key pressed.
+            ASSERT_TRUE(PumpUntil([&] {
+                return view->m_pages.size() > nPages && LastPage().nRecords == nShown;
+            }, 10000)) << "no page of " << nShown << " rows asked for";
+            list.Redraw(TRUE);
+            EXPECT_EQ(LastPage().nFirstRow, 0);
+            std::vector<int> shown;
+            for (int i = 0; i < static_cast<int>(list.m_visibleRows.size()); ++i) {
+                const CQuoteRow* pRow = list.m_visibleRows[static_cast<size_t>(i)];
+                shown.push_back(pRow->m_nFullCode);
+                EXPECT_TRUE(inList(pRow->m_nFullCode)) << "row " << i + 1 << ": " << pRow->m_nFullCode;
+                EXPECT_FALSE(pRow->GetName().IsEmpty()) << "row " << i + 1;
+                EXPECT_GT(pRow->m_fValues[2], 0.0f) << "row " << i + 1 << " has a price";
+                EXPECT_GT(inked(i), 0) << "row " << i + 1 << " drawn";
+            }
+            EXPECT_EQ(shown, LastPage().codes) << "the rows on screen are the server's page";
+        }
+        list.RemoveData();
+        view->m_pList = nullptr;
+    }
 }
 
 }  // namespace

@@ -187,3 +187,37 @@ TEST_F(DDEListTest, ColumnsKeepTheirWidthsAndScrollBeyondTheEdge)
     EXPECT_TRUE(block.m_bColumnsCut) << "ten columns of 10 characters do not fit 400 pixels";
     EXPECT_FALSE(block.m_fields.back()->m_bShown);
 }
+
+// 科目设置 confirmed on the shown page: the header shows the new column at
+// once (no new opening of the page), and the column bar reaches every column
+// of the new set.
+TEST_F(DDEListTest, ConfirmedColumnsShowAtOnceAndScrollToTheLast)
+{
+    std::remove(FilePath().c_str());
+    CDDEListBlock block;
+    block.Init();
+    block.SetRect(0, 0, 700, 600);
+    block.AddData();
+    Paint(block);
+    blocktest::DrawnTexts drawn;
+    RunDialog(block, [](CDialog* p) {
+        // 周换手 after the first column.
+        List(p, CColumnSetupDlg::IDC_AVAILABLE)->SetCurSel(0);
+        List(p, CColumnSetupDlg::IDC_SHOWN)->SetCurSel(0);
+        Press(p, CColumnSetupDlg::IDC_ADD);
+        return IDOK;
+    });
+    ASSERT_EQ(block.m_fields.size(), 11u);
+    ASSERT_EQ(block.m_fields[1]->m_nFieldId, -111);
+    const CRect rc = drawn.RectOf("周换手");
+    ASSERT_FALSE(rc.IsRectEmpty()) << "the header shows the new column";
+    EXPECT_EQ(rc.top, block.m_rect.top);
+    EXPECT_EQ(rc.left, block.m_fields[1]->m_nLeft);
+
+    // The bar at its end shows the last column in the last slot.
+    ASSERT_FALSE(block.m_fields.back()->m_bShown) << "eleven columns of 10 characters do not fit";
+    block.m_hScroll.SetPos(static_cast<int>(block.m_fields.size()));
+    block.SyncColumns();
+    EXPECT_TRUE(block.m_fields.back()->m_bShown) << "the last column is reached";
+    EXPECT_TRUE(block.m_fields[0]->m_bShown) << "the first column stays";
+}

@@ -165,6 +165,53 @@ TEST_F(RankPanelTest, RankingRepliesFillTheStores)
     EXPECT_EQ(host.m_codes[0], CString("0600034"));
 }
 
+// A panel laid out taller (the window maximised) with a ranking scrolled to
+// its end: the page holds as many rows as now fit and still ends at the
+// ranking's last row, rather than leave the rows below the old page empty;
+// laid out lower again, the page keeps its first row.
+TEST_F(RankPanelTest, ANewHeightShowsAWholePageOfTheRanking)
+{
+    const int lh = host.GetCharSize(FALSE).cy;
+    for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "撤单股票");
+    panel->SetRect(0, 500, 1280, 500 + 7 * lh);
+    panel->SelectTab(3);
+    std::string now = "lead|2|10|";
+    for (int i = 0; i < 10; ++i) now += std::to_string(600040 + i) + "|93005|160|10.50|";
+    Reply(4996, Text(now));
+    ASSERT_EQ(panel->m_cancelNow[0].size(), 10u);
+    const int nSmall = panel->m_nRowsPerPage;
+    ASSERT_LT(nSmall, 8);
+    panel->Bar(3, 0).SetPos(10);
+    ASSERT_EQ(panel->Bar(3, 0).GetPos(), 10 - nSmall) << "the last page";
+    // The rank numbers drawn in the sell table's first column.
+    const RankTableLayout& lay = panel->Layout(3, 0);
+    auto shownRanks = [&] {
+        blocktest::DrawnTexts drawn;
+        Paint(*panel);
+        std::vector<std::string> ranks;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (rc.left >= lay.nLeft && rc.right <= lay.rights[0] && rc.top >= panel->m_rect.top + 2 * lh)
+                ranks.push_back(GbkToUtf8(drawn.texts[i]));
+        }
+        return ranks;
+    };
+    const struct
+    {
+        int nBottom;
+        BOOL bEndsAtLast;  // else the page keeps its first row, the first
+    } sizes[] = {{500 + 11 * lh, TRUE}, {500 + 13 * lh, TRUE}, {500 + 6 * lh, FALSE}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.nBottom);
+        panel->SetRect(0, 500, 1280, size.nBottom);
+        const int nRows = panel->m_nRowsPerPage;
+        const int nFirst = size.bEndsAtLast ? std::max(10 - nRows + 1, 1) : 1;
+        std::vector<std::string> want;
+        for (int r = nFirst; r < nFirst + nRows && r <= 10; ++r) want.push_back(std::to_string(r));
+        EXPECT_EQ(shownRanks(), want);
+    }
+}
+
 // The column headers of the ranking tabs and the order queue's level labels
 // read whole in the fonts they are drawn with, at the narrowest screen and a
 // wider one, and run into no neighbouring text.

@@ -1,0 +1,189 @@
+// The lists of the running program when the window changes size: the frame
+// restored, a list opened, then maximised, restored and maximised again on
+// the screen the test runs on (CTest runs it on the screens of the layout
+// test). Each time every row on screen is a stock of the list shown, with
+// its name and figures from the simulator, and no row shows another list's
+// stock, not even for a moment.
+#include <QApplication>
+
+#include <algorithm>
+#include <set>
+
+#include "LayoutFixture.h"
+#include "ShellTestSupport.h"
+#include "app/StockApp.h"
+#include "blocks/StockListBlock.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "data/StockGroup.h"
+#include "net/AppSession.h"
+#include "pages/MarketOverviewBlock.h"
+#include "pages/MultiStockBlock.h"
+#include "platform/Gbk.h"
+
+using namespace shelltest;
+
+namespace {
+
+class ScreenLayoutRows : public LayoutFixture
+{
+protected:
+    // The row is drawn with what a page of the list's request filled in.
+    static bool Held(const CQuoteListBlock* pList, const CQuoteRow* pRow) { return pList->IsRowHeld(pRow->m_nIndex); }
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+    }
+
+    // The frame maximised or restored, laid out as the window manager would.
+    void Place(BOOL bMaximized)
+    {
+        if (m_pFrame->m_bMaximized != bMaximized) m_pFrame->ToggleWindowSize();
+        QApplication::sendPostedEvents();
+        ASSERT_EQ(m_pFrame->m_bMaximized, bMaximized);
+    }
+
+    // The quote list shown: the current screen or the market overview's.
+    CQuoteListBlock* List() const
+    {
+        CBlockBase* pBlock = m_pFrame->GetChildView()->m_pBlock;
+        if (auto* pOverview = dynamic_cast<CMarketOverviewBlock*>(pBlock)) return pOverview->m_pList.get();
+        return dynamic_cast<CQuoteListBlock*>(pBlock);
+    }
+
+    // Checks the rows on screen after the view painted: each drawn row a
+    // stock of the list; with bSettled every row the list shows drawn, with
+    // its name and a price.
+    void ExpectRowsOfTheList(const char* pszWhen, BOOL bSettled)
+    {
+        CQuoteListBlock* pList = List();
+        ASSERT_NE(pList, nullptr) << pszWhen;
+        const std::set<DWORD> listed(pList->m_group.m_arCodes.begin(), pList->m_group.m_arCodes.end());
+        size_t nLast = 0;
+        while (nLast < pList->m_fields.size() && pList->m_fields[nLast]->m_nFieldId != FIELD_LAST) ++nLast;
+        ASSERT_LT(nLast, pList->m_fields.size()) << "the list shows 成交";
+        const size_t nWanted = std::min<size_t>(pList->m_nRowsPerPage, listed.size());
+        if (bSettled) {
+            EXPECT_EQ(pList->m_visibleRows.size(), nWanted) << pszWhen << ": rows shown";
+        }
+        for (size_t i = 0; i < pList->m_visibleRows.size(); ++i) {
+            const CQuoteRow* pRow = pList->m_visibleRows[i];
+            if (!Held(pList, pRow)) {
+                EXPECT_FALSE(bSettled) << pszWhen << ": row " << i + 1 << " still empty";
+                continue;
+            }
+            EXPECT_TRUE(listed.count(static_cast<DWORD>(pRow->m_nFullCode)))
+                << pszWhen << ": row " << i + 1 << " shows " << pRow->m_nFullCode << " "
+                << GbkToUtf8(pRow->GetName()) << ", not a stock of " << GbkToUtf8(pList->m_group.m_strName);
+            const CGoods* pGoods = GetDataTables().FindStock(pRow->m_nFullCode);
+            ASSERT_NE(pGoods, nullptr) << pszWhen << ": row " << i + 1;
+            EXPECT_EQ(pRow->GetName(), pGoods->GetName().Left(8)) << pszWhen << ": row " << i + 1;
+            EXPECT_GT(pRow->m_fValues[nLast], 0.0f) << pszWhen << ": row " << i + 1 << " (" << pRow->m_nFullCode
+                                                     << ") has no price";
+        }
+    }
+
+    // Every row the list shows is filled by the server's page.
+    bool Settled()
+    {
+        CQuoteListBlock* pList = List();
+        if (!pList || pList->IsPageDue()) return false;
+        PaintView(m_drawn);
+        const size_t nWanted = std::min<size_t>(pList->m_nRowsPerPage, pList->m_group.m_arCodes.size());
+        if (pList->m_visibleRows.size() != nWanted) return false;
+        for (const CQuoteRow* pRow : pList->m_visibleRows)
+            if (!Held(pList, pRow)) return false;
+        return true;
+    }
+
+    blocktest::DrawnTexts m_drawn;
+};
+
+}  // namespace
+
+TEST_F(ScreenLayoutRows, EveryRowOfAListIsItsListsWhateverTheWindowDid)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    // 自选股 of the user's own: twelve Shenzhen stocks.
+    CStockGroup self;
+    self.m_strClass = SELF_GROUP_CLASS;
+    self.m_strName = "自选股";
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->GetFullCode() >= 1000001 && pGoods->GetFullCode() < 1002000 && self.m_arStocks.size() < 12)
+            self.InsertStock(pGoods);
+    ASSERT_EQ(self.m_arStocks.size(), 12u);
+    ASSERT_TRUE(self.Save());
+
+    ASSERT_NO_FATAL_FAILURE(Place(FALSE));
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"61 沪A股", [&] { v->RunKeyCommand("61"); }},
+        {"地区板块 > 四川, after 沪A股",
+         [&] {
+             auto* pList = dynamic_cast<CStockListBlock*>(v->m_pBlock);
+             ASSERT_NE(pList, nullptr);
+             // The Shanghai list paged on first: its rows lie below the page.
+             for (int k = 0; k < 2; ++k) pList->KeyDown(VK_NEXT);
+             ASSERT_TRUE(Pump([&] { return !pList->IsPageDue(); }, 15000));
+             pList->BuildRegionMenu();
+             size_t k = 0;
+             while (k < pList->m_menuRegion.paths.size() && pList->m_menuRegion.paths[k].Find("四川") < 0) ++k;
+             ASSERT_LT(k, pList->m_menuRegion.paths.size()) << "the menu offers 四川";
+             ASSERT_TRUE(pList->OnContextCommand(CMD_MENU_REGION + static_cast<UINT>(k)));
+             ASSERT_EQ(pList->m_group.m_strName, "四川");
+         }},
+        {"06 自选股", [&] { v->RunKeyCommand("06"); }},
+        {"market overview", [&] { m_pFrame->SendCommand(32963); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ASSERT_NO_FATAL_FAILURE(Place(FALSE));
+        c.open();
+        ASSERT_NE(List(), nullptr);
+        ASSERT_FALSE(List()->m_group.m_arCodes.empty());
+        ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+        ASSERT_NO_FATAL_FAILURE(ExpectRowsOfTheList("restored", TRUE));
+        for (BOOL bMaximized : {TRUE, FALSE, TRUE}) {
+            const char* pszWhen = bMaximized ? "maximised" : "restored";
+            SCOPED_TRACE(pszWhen);
+            const int nBefore = List()->m_nRowsPerPage;
+            ASSERT_NO_FATAL_FAILURE(Place(bMaximized));
+            PaintView(m_drawn);
+            EXPECT_NE(List()->m_nRowsPerPage, nBefore) << "the window holds another number of rows";
+            ASSERT_NO_FATAL_FAILURE(ExpectRowsOfTheList(pszWhen, FALSE));
+            EXPECT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the rows shown were never asked for";
+            ASSERT_NO_FATAL_FAILURE(ExpectRowsOfTheList(pszWhen, TRUE));
+        }
+    }
+
+    // 多股同列 of the 自选股: the cells show the sector's stocks in order
+    // at every size, each chart with its request standing.
+    ASSERT_NO_FATAL_FAILURE(Place(FALSE));
+    m_pFrame->SendCommand(33003);
+    auto* pMulti = dynamic_cast<CMultiStockBlock*>(v->m_pBlock);
+    ASSERT_NE(pMulti, nullptr);
+    for (BOOL bMaximized : {TRUE, FALSE}) {
+        ASSERT_NO_FATAL_FAILURE(Place(bMaximized));
+        PaintView(m_drawn);
+        for (int i = 0; i < pMulti->CellCount(); ++i) {
+            const int nAt = pMulti->m_nFirst + i;
+            const int nWant = nAt < static_cast<int>(pMulti->m_group.m_arStocks.size())
+                                  ? pMulti->m_group.m_arStocks[static_cast<size_t>(nAt)]->GetFullCode()
+                                  : -1;
+            EXPECT_EQ(pMulti->CellStock(i), nWant) << "cell " << i;
+            if (nWant >= 0) {
+                EXPECT_NE(v->m_rDataSocket.GetSockData(pMulti->m_charts[static_cast<size_t>(i)]->m_dwDataID), nullptr)
+                    << "cell " << i << " asks for its stock";
+            }
+        }
+    }
+}
