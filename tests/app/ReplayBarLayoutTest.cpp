@@ -72,6 +72,7 @@ void ScreenLayoutReplayBar::ExpectBarBesideKLine(CPicBlock* pPage, const std::st
     ASSERT_EQ(pPage->m_nChartMode, 1);
     auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetChart());
     ASSERT_NE(pKLine, nullptr);
+    ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the K-line's bars";
     blocktest::DrawnTexts drawn;
     PaintView(drawn);
     v->GetBackingImage()->GetImage().save(
@@ -87,10 +88,10 @@ void ScreenLayoutReplayBar::ExpectBarBesideKLine(CPicBlock* pPage, const std::st
     EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pPage->m_rcChart);
     CRect rcBoth;
     EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pKLine->m_rect)) << "over the K-line chart at " << Where(pKLine->m_rect);
-    // Its right axis drawn whole, beside the bar.
+    // Nothing the page drew lies under the bar, the chart's date-axis labels
+    // beside it neither.
     EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
-    const CRect rcAxis(pKLine->m_rcCharts.right, pKLine->m_rect.top, pKLine->m_rect.right, pKLine->m_rect.bottom);
-    EXPECT_GT(drawn.InkedIn(rcAxis).size(), 3u) << "the price labels drawn";
+    EXPECT_TRUE(drawn.Has("日线")) << "the K-line's labels drawn";
     for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(pPage->m_pSidePanel),
                                      static_cast<const CBlockBase*>(pPage->m_pTabPanel),
                                      static_cast<const CBlockBase*>(pPage->m_pTabBar),

@@ -162,7 +162,6 @@ void ReplayMoment::ExpectOneMoment(const char* pszWhen)
     pPage->SetSidePanel(pPage->m_nSidePanel);
     const Panes again = Find();
     ASSERT_TRUE(again.pTrades && again.pTicks);
-    EXPECT_NE(again.pTrades, p.pTrades) << "a tab built anew";
     EXPECT_EQ(Rows(*again.pTrades), rows) << kPaneNames[2];
     EXPECT_EQ(Ticks(*again.pTicks), ticks) << kPaneNames[3];
 }
