@@ -214,7 +214,7 @@ void CChildView::OnChartCommand(UINT nID)
     case 32942: {
         const int nCode = GetCommandStock(TRUE);
         CGoods* pStock = nCode >= 0 ? theApp.FindStock(nCode) : nullptr;
-        if (!pStock) return;
+        if (!pStock || SwitchReplayedChart(nCode, 0)) return;
         if (pStock->GetName() != "上证指数" && nCode != 1399001) {
             auto* pPage = new CPicBlock;
             pPage->m_nChartMode = 0;
@@ -232,7 +232,7 @@ void CChildView::OnChartCommand(UINT nID)
     case 32857: {
         const int nCode = GetCommandStock(TRUE);
         CGoods* pStock = nCode >= 0 ? theApp.FindStock(nCode) : nullptr;
-        if (!pStock) return;
+        if (!pStock || SwitchReplayedChart(nCode, 1)) return;
         if (pStock->IsIndex()) {
             auto* pPage = new CIndexTrendBlock;
             pPage->m_nPageKind = -2;

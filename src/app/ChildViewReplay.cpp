@@ -5,6 +5,8 @@
 #include "app/MainFrame.h"
 #include "blocks/BlockBase.h"
 #include "blocks/ReplaySpeedBar.h"
+#include "data/MinuteDataSet.h"
+#include "pages/PicBlock.h"
 #include "platform/CmdUI.h"
 
 void CChildView::SetReplayStep()
@@ -48,7 +50,22 @@ void CChildView::StopReplay(BOOL bEnd)
 
 void CChildView::ReplayToClock()
 {
-    if (m_bReplay && m_pBlock) m_pBlock->ReplayTo(m_nReplayTime);
+    if (!m_bReplay || !m_pBlock) return;
+    // Every pane takes the records pushed by now; until the next step the
+    // replay shows this moment, whatever the server pushes meanwhile.
+    CMinuteDataSet::NextReplayStep();
+    m_pBlock->ReplayTo(m_nReplayTime);
+}
+
+BOOL CChildView::SwitchReplayedChart(int nFullCode, int nMode)
+{
+    auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock);
+    const BOOL bBar = g_pMainFrame && g_pMainFrame->m_wndReplayBar.IsWindow() &&
+                      g_pMainFrame->m_wndReplayBar.IsWindowVisible();
+    if (!pPage || pPage->m_nStockId != nFullCode || !(m_bReplay || bBar)) return FALSE;
+    if (pPage->m_nChartMode != 0 && pPage->m_nChartMode != 1) return FALSE;
+    if (pPage->m_nChartMode != nMode) pPage->ToggleChartMode();
+    return TRUE;
 }
 
 void CChildView::EndReplay()

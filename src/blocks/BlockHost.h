@@ -6,6 +6,7 @@
 // draw nothing and send nothing.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -228,6 +229,15 @@ enum : int {
     PANE_STOCK_NEWS_TAB = 6,  // the news tab of the Level-2 panel (its stock set by SetStockId)
     PANE_ORDER_BOOK_STATS = 7, // the order-book statistics tab of the Level-2 panel
 };
+
+// The strip at the right of a chart's area that holds the replay bar (of the
+// size, window frame included) beside the chart: the bar's width and a margin,
+// at most a third of the area; empty for no bar.
+inline CRect ReplayBarStripIn(const CRect& rcArea, const CSize& sizeBar)
+{
+    const int nRoom = sizeBar.cx > 0 ? std::min<int>(sizeBar.cx + 6, rcArea.Width() / 3) : 0;
+    return nRoom > 0 ? CRect(rcArea.right - nRoom, rcArea.top, rcArea.right, rcArea.bottom) : CRect(0, 0, 0, 0);
+}
 
 // The registered main view, or NULL.
 CBlockHost* GetBlockHost();

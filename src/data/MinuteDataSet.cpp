@@ -115,6 +115,23 @@ void CMinuteDataSet::AddRecord(const ReviewRecord* pRecord)
 
 int CMinuteDataSet::FindRecordAt(long nTime) const
 {
-    return NewestAtOrBefore(GetRecords(), std::min(m_nCount, REVIEW_RECORD_MAX), nTime,
-                            [](const ReviewRecord& r) { return static_cast<long>(r.m_nTime); });
+    const ReviewRecord* records = GetRecords();
+    return NewestRecordAt(std::span<const ReviewRecord>(records, records ? std::clamp(m_nCount, 0, REVIEW_RECORD_MAX) : 0),
+                          nTime);
+}
+
+int CMinuteDataSet::s_nReplayStep = 0;
+
+void CMinuteDataSet::NextReplayStep() { ++s_nReplayStep; }
+
+std::span<const ReviewRecord> CMinuteDataSet::ReplayRecords(long nTime)
+{
+    if (nTime != m_nReplayTime || m_nReplayStep != s_nReplayStep) {
+        const ReviewRecord* records = GetRecords();
+        const int n = records ? std::clamp(m_nCount, 0, REVIEW_RECORD_MAX) : 0;
+        m_replayRecords.assign(records, records + n);
+        m_nReplayTime = nTime;
+        m_nReplayStep = s_nReplayStep;
+    }
+    return m_replayRecords;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "data/HisDataSet.h"
 
@@ -49,6 +51,14 @@ int NewestAtOrBefore(const T* pItems, int n, long nTime, TimeOf timeOf)
     return nFound;
 }
 
+// Of records in any order, the newest taken at or before nTime (HHMMSS): its
+// index, -1 when there is none.
+inline int NewestRecordAt(std::span<const ReviewRecord> records, long nTime)
+{
+    return NewestAtOrBefore(records.data(), static_cast<int>(records.size()), nTime,
+                            [](const ReviewRecord& r) { return static_cast<long>(r.m_nTime); });
+}
+
 class CMinuteDataSet : public CHisDataSet
 {
 public:
@@ -72,9 +82,25 @@ public:
 
     ReviewRecord* GetRecords() const { return static_cast<ReviewRecord*>(m_pRecords); }
 
+    // The records a replay shows at nTime: the set as it stood at the view's
+    // last replay step. Pushes that come between two steps (a paused replay,
+    // a clock past the day's end) wait for the next step, so a pane built in
+    // between shows the moment the others show, not a newer push of the
+    // running minute that replaced the one they show. Another time than the
+    // last one asked is a step of its own.
+    std::span<const ReviewRecord> ReplayRecords(long nTime);
+    // The view's replay clock moved on (a tick or a jump), also where the
+    // time stays (the clock held at the close).
+    static void NextReplayStep();
+
 private:
     // The 256-record buffer, allocated once; FALSE when it cannot be had.
     BOOL EnsureBuffer();
     // Zeroes the buffer and empties the set.
     void Restart();
+
+    std::vector<ReviewRecord> m_replayRecords;
+    long m_nReplayTime = -1;
+    int m_nReplayStep = -1;
+    static int s_nReplayStep;
 };

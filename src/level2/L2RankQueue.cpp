@@ -174,19 +174,19 @@ void CL2RankBlock::ReplayTo(long nTime)
 {
     CBlockBase::ReplayTo(nTime);
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    const ReviewRecord* pRecs = pSet ? pSet->GetRecords() : nullptr;
-    if (!pRecs) return;
+    if (!pSet) return;
+    const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
     // The newest best levels taken at or before the replay time. A record
     // keeps its minute's levels as the last push of that minute had them,
     // which may be later than the replay time: the levels' own time decides.
     // Before the first levels the client recorded there are none to show.
     OrderQueueSnapshot shown;
     int nShown = 0;
-    for (int k = 0; k < pSet->m_nCount; ++k) {
+    for (const ReviewRecord& r : records) {
         OrderQueueSnapshot snap;
-        const BYTE* p = reinterpret_cast<const BYTE*>(&pRecs[k]);
+        const BYTE* p = reinterpret_cast<const BYTE*>(&r);
         if (!ReadQueueSnapshot(p + REVIEW_QUEUE_SNAPSHOT, REVIEW_RECORD_SIZE - REVIEW_QUEUE_SNAPSHOT, snap)) continue;
-        const int nTaken = SnapshotTakenAt(snap, pRecs[k].m_nTime);
+        const int nTaken = SnapshotTakenAt(snap, r.m_nTime);
         if (nTaken <= 0 || nTaken > nTime || nTaken < nShown) continue;
         shown = snap;
         nShown = nTaken;

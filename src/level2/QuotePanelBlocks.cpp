@@ -250,23 +250,25 @@ void CQuoteBoardBlock::ReplayTo(long nTime)
 {
     CBlockBase::ReplayTo(nTime);
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    if (!pSet || pSet->m_nCount <= 0 || !pSet->GetRecords() || m_bHide) return;
+    if (!pSet || m_bHide) return;
     CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
     if (!pGoods) return;
+    const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
+    if (records.empty()) return;
     m_nReplayTime = static_cast<int>(nTime);
     // The quote as it stood at the time: the newest entry taken at or before
     // it (a later one would show what had not traded yet, up to the wall
     // clock's quote). Before the first entry the board has no quote.
-    const int k = pSet->FindRecordAt(nTime);
+    const int k = NewestRecordAt(records, nTime);
     m_nReplayIndex = std::max(k, 0);
     if (k < 0) {
-        const float fPreClose = ReviewValue(pSet->GetRecords()[0], 20 + 4 * FIELD_PRECLOSE);
+        const float fPreClose = ReviewValue(records[0], 20 + 4 * FIELD_PRECLOSE);
         if (fPreClose > 0) pGoods->m_fValues[FIELD_PRECLOSE] = fPreClose;
         ClearCells();
         RefreshCells(TRUE);
         return;
     }
-    const ReviewRecord& r = pSet->GetRecords()[k];
+    const ReviewRecord& r = records[static_cast<size_t>(k)];
     pGoods->m_nQuoteTime = r.m_nTime;
     pGoods->m_fFloatShares = ReviewValue(r, 8);
     pGoods->m_fEps = ReviewValue(r, 12);

@@ -1,5 +1,7 @@
 #include "pages/PicBlock.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/BodyReader.h"
 #include "net/QuoteSocket.h"
@@ -15,8 +17,10 @@
 #include "pages/PageHost.h"
 #include "pages/PicPanes.h"
 #include "pages/PicTabBlock.h"
+#include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -163,7 +167,15 @@ void CPicBlock::SetRect(int left, int top, int right, int bottom)
     };
     m_rcChart = lay.rcChart;
     if (m_pChart) m_pChart->m_bHide = FALSE;
-    place(m_pChart.get(), lay.chart);
+    // The intraday chart leaves the replay bar its strip itself; the K-line
+    // chart, which stays live through a replay, is given a narrower place.
+    CRect rcChart = lay.chart;
+    m_rcReplayStrip.SetRectEmpty();
+    if (CBlockHost* pHost = GetBlockHost(); m_nChartMode == 1 && pHost && pHost->IsReplayBarVisible()) {
+        m_rcReplayStrip = ReplayBarStripIn(rcChart, pHost->GetReplayBarSize());
+        if (!m_rcReplayStrip.IsRectEmpty()) rcChart.right = m_rcReplayStrip.left;
+    }
+    place(m_pChart.get(), rcChart);
     const BOOL bL2 = IsLevel2Layout();
     if (bL2 && m_nChartMode == 0) {
         m_rcTitle = lay.title;
@@ -295,7 +307,10 @@ void CPicBlock::Draw(CDC* pDC, BOOL bErase)
     }
     if (m_nChartMode == 0) {
         if (bL2) m_paneBar.Draw(pDC, bErase);
-    } else if (m_nChartMode == 1 && m_pIndicatorBar) {
+    } else if (bErase && !m_rcReplayStrip.IsRectEmpty()) {
+        pDC->FillSolidRect(&m_rcReplayStrip, RGB(0, 0, 0));
+    }
+    if (m_nChartMode == 1 && m_pIndicatorBar) {
         m_pIndicatorBar->Draw(pDC, bErase);
         if (m_pChartBar) m_pChartBar->Draw(pDC, bErase);
         if (m_pChartBar2) m_pChartBar2->Draw(pDC, bErase);
@@ -412,11 +427,24 @@ void CPicBlock::Char(UINT nChar)
 int CPicBlock::OnCommand(UINT nID)
 {
     if (nID == 32824 || !m_pChart) return CBlockBase::OnCommand(nID);
+    if (nID == 32815 && !m_rcReplayStrip.IsRectEmpty()) {
+        // Pellan重现 again beside the K-line: the bar goes and the replay
+        // ends with it, as beside the intraday chart.
+        if (CBlockHost* pHost = GetBlockHost()) pHost->ShowReplayBar(FALSE, CRect());
+        SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        RedrawAll();
+        return TRUE;
+    }
     return m_pChart->OnCommand(nID);
 }
 
 int CPicBlock::OnUpdateCommand(CCmdUI* pCmdUI)
 {
+    if (pCmdUI && pCmdUI->m_nID == 32815 && !m_rcReplayStrip.IsRectEmpty()) {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(TRUE);
+        return TRUE;
+    }
     return m_pChart ? m_pChart->OnUpdateCommand(pCmdUI) : CBlockBase::OnUpdateCommand(pCmdUI);
 }
 
@@ -464,6 +492,21 @@ void CPicBlock::ShowControlBars()
     if (CBlockBase* p = QuotePanel()) p->ShowControlBars();
     if (m_pTabPanel) m_pTabPanel->ShowControlBars();
     if (m_pChart) m_pChart->ShowControlBars();
+    PlaceReplayBar();
+}
+
+void CPicBlock::PlaceReplayBar()
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (m_rcReplayStrip.IsRectEmpty() || !pHost || !pHost->IsReplayBarVisible()) return;
+    // Two pixels inside the page's edge, four clear of the chart's axis, and
+    // below the chart buttons over the chart's top row.
+    CRect rc(m_rcReplayStrip.left + 4, m_rcReplayStrip.top, m_rcReplayStrip.right - 2, m_rcReplayStrip.bottom - 2);
+    for (const CRect* pButtons : {&m_rcChartBar, &m_rcChartBar2})
+        if (pButtons->left < rc.right && pButtons->right > rc.left && pButtons->bottom > rc.top)
+            rc.top = std::min<int>(pButtons->bottom + 1, rc.bottom);
+    if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
+    pHost->PlaceReplayBar(rc);
 }
 
 bool CPicBlock::CanAddToGroup()

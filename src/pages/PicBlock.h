@@ -148,6 +148,11 @@ public:
     BOOL m_bFreeUser = FALSE;
     // The side panel is expanded over the page (its normal-state flag clear).
     BOOL m_bSideExpanded = FALSE;
+    // The strip the K-line chart leaves the replay bar at its right while
+    // the bar shows (empty otherwise): the bar covers none of its axes.
+    CRect m_rcReplayStrip;
+    // Places the shown replay bar in that strip after a new layout.
+    void PlaceReplayBar();
 
 private:
     void DeleteChildren();

@@ -357,7 +357,11 @@ BOOL CPicBlock::ToggleChartMode(const CString&)
         StartPane(m_pTabPanel);
     }
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
-    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
+    CBlockHost* pHost = GetBlockHost();
+    // A replay goes on through the switch: its bar moves to the strip the
+    // new chart leaves it.
+    if (pHost && pHost->IsReplayBarVisible()) ShowControlBars();
+    if (pHost) pHost->Invalidate(nullptr);
     RedrawAll();
     return TRUE;
 }

@@ -14,6 +14,7 @@
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
+#include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "level2/L2RankBlock.h"
 #include "level2/tick/InOutVolBlock.h"
@@ -23,6 +24,7 @@
 #include "pages/PicBlock.h"
 #include "pages/PicTabBlock.h"
 #include "platform/BackingImage.h"
+#include "platform/CmdUI.h"
 
 using namespace shelltest;
 
@@ -41,7 +43,11 @@ protected:
     // The bar lies in the view beside the page's intraday chart, over none
     // of its panes, none of the blocks beside and below it and no text the
     // view drew; the picture saved under the name.
-    void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);
+    void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);    // The same beside the K-line chart F5 shows during the replay: the bar in
+    // the strip the page leaves at the chart's right, clear of its axes.
+    void ExpectBarBesideKLine(CPicBlock* pPage, const std::string& strPicture);
+    // The bar in the view's coordinates.
+    CRect BarRect();
 };
 
 std::string Where(const CRect& rc)
@@ -51,6 +57,53 @@ std::string Where(const CRect& rc)
 }
 
 }  // namespace
+
+CRect ScreenLayoutReplayBar::BarRect()
+{
+    CRect rcBar;
+    m_pFrame->m_wndReplayBar.GetWindowRect(&rcBar);
+    View()->ScreenToClient(&rcBar);
+    return rcBar;
+}
+
+void ScreenLayoutReplayBar::ExpectBarBesideKLine(CPicBlock* pPage, const std::string& strPicture)
+{
+    CChildView* v = View();
+    ASSERT_EQ(pPage->m_nChartMode, 1);
+    auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetChart());
+    ASSERT_NE(pKLine, nullptr);
+    ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the K-line's bars";
+    blocktest::DrawnTexts drawn;
+    PaintView(drawn);
+    v->GetBackingImage()->GetImage().save(
+        QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
+    CRect rcView;
+    v->GetClientRect(&rcView);
+    const CRect rcBar = BarRect();
+    SCOPED_TRACE("the bar at " + Where(rcBar));
+    CRect rcIn;
+    rcIn.IntersectRect(rcBar, rcView);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
+    rcIn.IntersectRect(rcBar, pPage->m_rcChart);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pPage->m_rcChart);
+    CRect rcBoth;
+    EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pKLine->m_rect)) << "over the K-line chart at " << Where(pKLine->m_rect);
+    // Nothing the page drew lies under the bar, the chart's date-axis labels
+    // beside it neither.
+    EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
+    EXPECT_TRUE(drawn.Has("日线")) << "the K-line's labels drawn";
+    for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(pPage->m_pSidePanel),
+                                     static_cast<const CBlockBase*>(pPage->m_pTabPanel),
+                                     static_cast<const CBlockBase*>(pPage->m_pTabBar),
+                                     static_cast<const CBlockBase*>(pPage->m_quote10.get()),
+                                     static_cast<const CBlockBase*>(pPage->m_quote5.get()),
+                                     static_cast<const CBlockBase*>(pPage->m_pIndicatorBar),
+                                     static_cast<const CBlockBase*>(pPage->m_pChartBar),
+                                     static_cast<const CBlockBase*>(pPage->m_pChartBar2)}) {
+        if (!pBlock || pBlock->m_bHide || pBlock->m_rect.IsRectEmpty()) continue;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBlock->m_rect)) << "over a block at " << Where(pBlock->m_rect);
+    }
+}
 
 void ScreenLayoutReplayBar::ExpectBarClear(CPicBlock* pPage, const std::string& strPicture)
 {
@@ -161,6 +214,31 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
             }, 5000)) << "the bar stayed where the window was";
             ExpectBarClear(pPage, "layout_replay_" + placed.strName + "_moved");
         }
+        // F5: the page's K-line chart, which stays live, beside the bar; the
+        // toolbar's 技术分析(F5) and 即时分析(F5) switch the page's chart as F5
+        // does: the replay goes on through each, as through a change of size.
+        v->RunKeyCommand("05");
+        ASSERT_EQ(pPage, v->m_pBlock);
+        EXPECT_TRUE(v->m_bReplay) << "F5 ended the replay";
+        ASSERT_TRUE(bar.IsWindowVisible());
+        ExpectBarBesideKLine(pPage, "layout_replay_" + placed.strName + "_kline");
+        m_pFrame->SendCommand(32857);
+        ASSERT_EQ(pPage, v->m_pBlock) << "技术分析 showed another page";
+        EXPECT_EQ(pPage->m_nChartMode, 1);
+        EXPECT_TRUE(v->m_bReplay) << "技术分析 ended the replay";
+        for (int nChange = 0; nChange < 2; ++nChange) {
+            m_pFrame->ToggleWindowSize();
+            QApplication::sendPostedEvents();
+            ASSERT_EQ(pPage, v->m_pBlock);
+            EXPECT_TRUE(v->m_bReplay);
+            ExpectBarBesideKLine(pPage, "layout_replay_" + placed.strName + "_kline" + (nChange == 0 ? "_toggled" : "_back"));
+        }
+        m_pFrame->SendCommand(32859);
+        ASSERT_EQ(pPage, v->m_pBlock) << "即时分析 showed another page";
+        ASSERT_EQ(pPage->m_nChartMode, 0);
+        EXPECT_TRUE(v->m_bReplay) << "即时分析 ended the replay";
+        ExpectBarClear(pPage, "layout_replay_" + placed.strName + "_after_kline");
+
         // Put away again: the replay ends and the chart takes its width back.
         m_pFrame->SendCommand(32815);
         EXPECT_FALSE(bar.IsWindowVisible());
@@ -168,5 +246,24 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
         pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
         ASSERT_NE(pChart, nullptr);
         EXPECT_EQ(pChart->AxisRight(), pChart->m_rect.right);
+
+        // Pellan重现 beside the K-line puts the bar away and ends the replay
+        // as well; the K-line chart takes the strip back.
+        m_pFrame->SendCommand(32815);
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        v->RunKeyCommand("05");
+        ASSERT_TRUE(v->m_bReplay);
+        CCmdUI ui(32815);
+        m_pFrame->UpdateCommandUI(&ui);
+        EXPECT_TRUE(ui.IsEnabled() && ui.GetCheck()) << "Pellan重现 beside the K-line";
+        m_pFrame->SendCommand(32815);
+        EXPECT_FALSE(bar.IsWindowVisible());
+        EXPECT_FALSE(v->m_bReplay);
+        auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetChart());
+        ASSERT_NE(pKLine, nullptr);
+        EXPECT_TRUE(pPage->m_rcReplayStrip.IsRectEmpty());
+        // Without a replay 即时分析 shows a page anew, as ever.
+        m_pFrame->SendCommand(32859);
+        EXPECT_NE(pPage, v->m_pBlock);
     }
 }

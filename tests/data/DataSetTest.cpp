@@ -544,6 +544,38 @@ TEST_F(DataSetTest, PushesOfOneMinuteShareARecordThatKeepsItsOwnTime)
     for (const auto& c : cases) EXPECT_EQ(set.FindRecordAt(c.nTime), c.nIndex) << c.nTime;
 }
 
+// A replay reads the set as the view's last step found it: pushes that come
+// before the next step, the running minute's in place of the one the panes
+// show among them, wait for it, so a pane that joins in between shows the
+// same records. A step, or another time asked, takes them in.
+TEST_F(DataSetTest, TheReplayReadsTheSetAsTheLastStepFoundIt)
+{
+    CMinuteDataSet set;
+    set.m_pOwner = &m_goods;
+    set.m_nKind = DATASET_INTRADAY;
+    EXPECT_TRUE(set.ReplayRecords(150000).empty()) << "an empty set";
+    auto push = [&](int t) {
+        const ReviewRecord r = Review(t, t);
+        set.AddRecord(&r);
+    };
+    auto times = [&](long nTime) {
+        std::vector<int> out;
+        for (const ReviewRecord& r : set.ReplayRecords(nTime)) out.push_back(r.m_nTime);
+        return out;
+    };
+    push(102058);
+    push(102135);
+    CMinuteDataSet::NextReplayStep();
+    EXPECT_EQ(times(150000), (std::vector<int>{102058, 102135}));
+    push(102150);  // in place of 10:21:35
+    push(102203);  // a new minute
+    EXPECT_EQ(times(150000), (std::vector<int>{102058, 102135})) << "a pane joining before the next step";
+    CMinuteDataSet::NextReplayStep();
+    EXPECT_EQ(times(150000), (std::vector<int>{102058, 102150, 102203})) << "the next step at the same clock";
+    push(102230);
+    EXPECT_EQ(times(102200), (std::vector<int>{102058, 102150, 102230})) << "another time";
+}
+
 TEST_F(DataSetTest, WithoutAReviewFolderNothingIsReadOrWritten)
 {
     CHisDataSet* pane = m_goods.GetDataSet(DATASET_INTRADAY, 0);

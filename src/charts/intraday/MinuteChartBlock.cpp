@@ -495,33 +495,63 @@ void CMinuteChartBlock::TakeReplayMinutes(const BYTE* pBody, int nLength)
     if (pStock && (m_nDate == 0 || m_nDate == TradeDate()))
         WriteMinuteCache(pStock->GetMinuteFilePath(), TradeDate(), m_replayBase.data(),
                          static_cast<int>(m_replayBase.size()));
-    if (m_nReplayTime > 0) ReplayTo(m_nReplayTime);
+    // The chart stays at the moment of the replay's last step, as every
+    // other pane does until the next: the server's minutes sent since, of
+    // the market beyond that moment, wait for it.
+    if (m_nReplayTime > 0) {
+        auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
+        ShowReplayMoment(pSet ? pSet->ReplayRecords(m_nReplayTime) : std::span<const ReviewRecord>());
+    }
+}
+
+int CMinuteChartBlock::ReplayBaseDone() const
+{
+    // The server's newest minute was still running when it was sent.
+    const int nBaseSize = static_cast<int>(m_replayBase.size());
+    return nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
 }
 
 void CMinuteChartBlock::ReplayTo(long nTime)
 {
     auto* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    const ReviewRecord* pRecs = pSet ? pSet->GetRecords() : nullptr;
-    const int nRecords = pRecs ? std::min(pSet->m_nCount, REVIEW_RECORD_MAX) : 0;
-    if ((nRecords <= 0 && m_replayBase.empty()) || !GetStock()) return;
+    const std::span<const ReviewRecord> records = pSet ? pSet->ReplayRecords(nTime) : std::span<const ReviewRecord>();
+    if ((records.empty() && m_replayBase.empty()) || !GetStock()) return;
     m_nReplayTime = static_cast<int>(nTime);
+    // The moment is the clock's, or where the clock is past what the client
+    // recorded (">|" during the session) the newest record's: the board and
+    // the trade lists show none after it, nor does the chart.
+    long nMoment = nTime;
+    if (!records.empty()) {
+        const auto newest = std::max_element(records.begin(), records.end(),
+                                             [](const ReviewRecord& a, const ReviewRecord& b) { return a.m_nTime < b.m_nTime; });
+        nMoment = std::min<long>(nTime, newest->m_nTime);
+    }
+    m_nReplayMoment = nMoment;
+    // The minutes finished by then; with no record, those the server had
+    // sent by this step: a minute it sends later waits for the next step.
+    const int nFinished = nMoment >= 150000 ? MINUTE_SLOTS : std::max<int>(TimeToMinuteIndex(nMoment), 0);
+    m_nReplayFinished = records.empty() ? std::min(nFinished, ReplayBaseDone()) : nFinished;
+    ShowReplayMoment(records);
+}
+
+void CMinuteChartBlock::ShowReplayMoment(std::span<const ReviewRecord> records)
+{
+    const int nRecords = static_cast<int>(records.size());
+    const long nMoment = m_nReplayMoment;
     const int nCountBefore = m_nMinuteCount;
-    // The minute a trade at nTime counts in, as the server's minutes count
-    // it; from the close on every minute is finished.
-    const LONG nRunning = TimeToMinuteIndex(nTime);
-    const int nFinished = nTime >= 150000 ? MINUTE_SLOTS : std::max<int>(nRunning, 0);
-    // The server's newest minute was still running when it was sent.
-    const int nBaseSize = static_cast<int>(m_replayBase.size());
-    const int nBaseDone = nBaseSize >= MINUTE_SLOTS ? MINUTE_SLOTS : std::max(nBaseSize - 1, 0);
+    // The minute a trade at the moment counts in, as the server's minutes
+    // count it.
+    const LONG nRunning = TimeToMinuteIndex(nMoment);
+    const int nFinished = m_nReplayFinished;
     // Built anew from the day at every step; the panes' scales stay until
     // OnMinutesChanged compares them, so a changed scale redraws the axes.
     std::memset(m_pMinutes.get(), 0, sizeof(MinuteRecord) * MINUTE_SLOTS);
-    m_fPrevClose = m_fReplayPrevClose != 0 ? m_fReplayPrevClose : nRecords > 0 ? ReviewValue(pRecs[0], 0) : 1.0f;
+    m_fPrevClose = m_fReplayPrevClose != 0 ? m_fReplayPrevClose : nRecords > 0 ? ReviewValue(records[0], 0) : 1.0f;
     m_fHigh = m_fLow = 0;
     m_fAvgVolume = 0;
     BOOL bRange = FALSE;
     int nCount = 0;
-    const int nFromBase = std::min(nFinished, nBaseDone);
+    const int nFromBase = std::min(nFinished, ReplayBaseDone());
     for (int i = 0; i < nFromBase; ++i) {
         const MinuteRecord& m = m_replayBase[static_cast<size_t>(i)];
         m_pMinutes[i] = m;
@@ -537,17 +567,17 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     std::vector<int> taken(MINUTE_SLOTS, -1);
     int nNewest = -1;
     for (int k = 0; k < nRecords; ++k) {
-        const ReviewRecord& r = pRecs[k];
-        if (r.m_nTime > nTime) continue;
-        if (nNewest < 0 || r.m_nTime >= pRecs[nNewest].m_nTime) nNewest = k;
+        const ReviewRecord& r = records[static_cast<size_t>(k)];
+        if (r.m_nTime > nMoment) continue;
+        if (nNewest < 0 || r.m_nTime >= records[static_cast<size_t>(nNewest)].m_nTime) nNewest = k;
         const LONG i = TimeToMinuteIndex(r.m_nTime);
         if (i < nFromBase || i > std::max<LONG>(nRunning, nFinished - 1) || i >= MINUTE_SLOTS) continue;
         int& t = taken[static_cast<size_t>(i)];
-        if (t < 0 || r.m_nTime >= pRecs[t].m_nTime) t = k;
+        if (t < 0 || r.m_nTime >= records[static_cast<size_t>(t)].m_nTime) t = k;
     }
     for (int i = nFromBase; i < MINUTE_SLOTS; ++i) {
         if (taken[static_cast<size_t>(i)] < 0) continue;
-        const ReviewRecord& r = pRecs[taken[static_cast<size_t>(i)]];
+        const ReviewRecord& r = records[static_cast<size_t>(taken[static_cast<size_t>(i)])];
         MinuteRecord& m = m_pMinutes[i];
         m.price = ReviewValue(r, 2);
         m.volume = ReviewValue(r, 5);
@@ -558,7 +588,8 @@ void CMinuteChartBlock::ReplayTo(long nTime)
     }
     if (nNewest >= 0) {
         // The day's high and low as the newest record had them.
-        const float fHigh = ReviewValue(pRecs[nNewest], 3), fLow = ReviewValue(pRecs[nNewest], 4);
+        const ReviewRecord& r = records[static_cast<size_t>(nNewest)];
+        const float fHigh = ReviewValue(r, 3), fLow = ReviewValue(r, 4);
         if (fHigh > 0) m_fHigh = bRange ? std::max(m_fHigh, fHigh) : fHigh;
         if (fLow > 0) m_fLow = bRange ? std::min(m_fLow, fLow) : fLow;
     }

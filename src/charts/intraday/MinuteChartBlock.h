@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "charts/draw/DrawToolBlock.h"
@@ -13,6 +14,7 @@
 #include "charts/history/MinuteRecord.h"
 
 class CQuoteCell;
+struct ReviewRecord;
 class CNewsListBlock;
 class CNewsFlashDlg;
 
@@ -168,6 +170,15 @@ public:
     // close.
     std::vector<MinuteRecord> m_replayBase;
     float m_fReplayPrevClose = 0;
+    // The moment the replay's last step showed (HHMMSS) and the minutes
+    // finished by it that the chart shows.
+    long m_nReplayMoment = 0;
+    int m_nReplayFinished = 0;
+    // The day up to the last step's moment from the records and the
+    // server's minutes.
+    void ShowReplayMoment(std::span<const ReviewRecord> records);
+    // How many of the server's minutes are finished.
+    int ReplayBaseDone() const;
     // Whether a replay has anything of the shown day to show: today's
     // minutes or the client's records of the stock.
     BOOL HasReplayDay();

@@ -106,8 +106,9 @@ CRect CMinuteChartBlock::ReplayBarStrip(const CSize& sizeBar) const
 {
     // Two pixels inside the chart's edge and four clear of the axis labels;
     // the plot keeps two thirds of the chart at least.
-    const int nRoom = sizeBar.cx > 0 ? std::min<int>(sizeBar.cx + 6, m_rect.Width() / 3) : 0;
-    return CRect(m_rect.right - nRoom, m_pricePane.m_rect.top, m_rect.right - 2, m_rect.bottom - 2);
+    const CRect rcRoom = ReplayBarStripIn(m_rect, sizeBar);
+    const int nLeft = rcRoom.IsRectEmpty() ? m_rect.right : rcRoom.left;
+    return CRect(nLeft, m_pricePane.m_rect.top, m_rect.right - 2, m_rect.bottom - 2);
 }
 
 CRect CMinuteChartBlock::ReplayBarStripOnScreen(CBlockHost* pHost) const

@@ -289,24 +289,21 @@ void CInOutVolBlock::BeginReplay()
     CBlockBase::BeginReplay();
 }
 
-BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, const void* pSetIdentity, long nTime)
+BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime)
 {
     const std::vector<InOutTradeRow> rowsBefore = m_trades.m_rows;
     const float fInnerBefore = m_innerCell.m_fValue, fOuterBefore = m_outerCell.m_fValue;
-    if (pSetIdentity != m_pReplayIdentity || nTime < m_nReplayTime) {
-        m_nReplayIndex = 0;
-        m_replay.Reset();
-        m_trades.m_rows.clear();
-        m_pReplayIdentity = pSetIdentity;
-    }
+    // Built from the first snapshot at every step: the running minute's
+    // snapshot is replaced by its newer pushes in place, so rows taken from
+    // an older one would stay and differ from a tab built anew.
+    InOutReplayState replay;
+    m_trades.m_rows.clear();
     m_nReplayTime = static_cast<int>(nTime);
-    int k = std::max(m_nReplayIndex, 0);
-    for (; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
+    for (int k = 0; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
         const Snapshot& s = pSnaps[k];
         InOutTradeRow row;
-        if (m_replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row)) m_trades.Append(row);
+        if (replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row)) m_trades.Append(row);
     }
-    m_nReplayIndex = k;
     // The heading is the day's inner and outer volume of the newest snapshot
     // taken by then, the figures the quote board shows at the same moment;
     // none before the first.
@@ -324,13 +321,15 @@ void CInOutVolBlock::ReplayTo(long nTime)
 {
     CBlockBase::ReplayTo(nTime);
     CMinuteDataSet* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    if (!pSet || pSet->m_nCount <= 0 || m_bHide || !GetDataTables().FindStock(m_nStockId)) return;
+    if (!pSet || m_bHide || !GetDataTables().FindStock(m_nStockId)) return;
+    const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
+    if (records.empty()) return;
     std::vector<Snapshot> snaps;
-    snaps.reserve(static_cast<size_t>(pSet->m_nCount));
-    for (int i = 0; i < pSet->m_nCount; ++i) snaps.push_back(SnapshotOf(pSet->GetRecords()[i]));
+    snaps.reserve(records.size());
+    for (const ReviewRecord& r : records) snaps.push_back(SnapshotOf(r));
     // A step that empties the rows (back before the first snapshot) redraws
     // as well as one that brings rows.
-    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), pSet, nTime)) {
+    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), nTime)) {
         CBlockDC dc;
         if (dc) Draw(dc, TRUE);
     }

@@ -26,8 +26,8 @@ public:
 
     void DrawRows(CDC* pDC);
     // One replay step over snapshots (time, last price, cumulative volume,
-    // direction, and the day's inner and outer volume so far) in time order;
-    // TRUE when the rows or the heading changed.
+    // direction, and the day's inner and outer volume so far) in time order:
+    // the rows and heading of the moment nTime; TRUE when they changed.
     struct Snapshot
     {
         int nTime;
@@ -37,7 +37,7 @@ public:
         float fDayInner = 0;
         float fDayOuter = 0;
     };
-    BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, const void* pSetIdentity, long nTime);
+    BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime);
 
     int m_bHeading = 1;
     CQuoteCell m_innerCell;
@@ -52,6 +52,4 @@ public:
     int m_bRawVolume = 0;
     int m_bIndex = 0;
     int m_bFirstReply = 0;
-    InOutReplayState m_replay;
-    const void* m_pReplayIdentity = nullptr;
 };

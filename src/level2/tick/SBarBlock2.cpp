@@ -294,8 +294,10 @@ void CSBarBlock2::ReplayTo(long nTime)
 {
     CBlockBase::ReplayTo(nTime);
     CMinuteDataSet* pSet = dynamic_cast<CMinuteDataSet*>(m_pReplayData);
-    if (!pSet || pSet->m_nCount <= 0 || m_bHide || m_nMode != SBAR_MODE_TICK_LIST) return;
-    ShowReplayTicks(ReplayTicksAt(pSet->GetRecords(), pSet->m_nCount, nTime, m_nRowsPerPage));
+    if (!pSet || m_bHide || m_nMode != SBAR_MODE_TICK_LIST) return;
+    const std::span<const ReviewRecord> records = pSet->ReplayRecords(nTime);
+    if (records.empty()) return;
+    ShowReplayTicks(ReplayTicksAt(records.data(), static_cast<int>(records.size()), nTime, m_nRowsPerPage));
 }
 
 std::vector<TickTradeRecord> CSBarBlock2::ReplayTicksAt(const ReviewRecord* pRecs, int nCount, long nTime, int nRows)

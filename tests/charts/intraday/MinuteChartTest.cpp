@@ -555,6 +555,59 @@ TEST_F(MinuteChartTest, AChartBuiltDuringAReplayStartsFromTheCachedMinutes)
     c->EndReplay();
 }
 
+// ">|" during the session puts the clock (15:00) past what the client
+// recorded: the chart shows the newest record's moment, the moment the board
+// shows, with its minute running. Until the next step of the replay it stays
+// there whatever comes: the server's minutes of the market going on, a push
+// in place of the record it shows, a new minute's push. Without records the
+// minutes the server had sent by the step stand.
+TEST_F(MinuteChartTest, PastTheRecordsAReplayStepShowsTheNewestRecordsMomentUntilTheNext)
+{
+    const int n1021 = HhmmToMinuteIndex(1021);
+    for (const bool bRecords : {true, false}) {
+        SCOPED_TRACE(bRecords ? "with records" : "the server's minutes only");
+        auto c = Chart();
+        // The day to 10:21, still running, as the server sent it.
+        ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, static_cast<short>(n1021 + 1))));
+        c->BeginReplay();
+        auto* pSet = dynamic_cast<CMinuteDataSet*>(c->m_pReplayData);
+        ASSERT_NE(pSet, nullptr);
+        if (bRecords)
+            for (const ReviewRecord& r : {PushRecord(102058, 10.5f, 100 * n1021), PushRecord(102135, 20.5f, 100 * n1021 + 50)})
+                pSet->AddRecord(&r);
+        CMinuteDataSet::NextReplayStep();
+        c->ReplayTo(150000);
+        ASSERT_EQ(c->m_nMinuteCount, bRecords ? n1021 + 1 : n1021) << "to the step's moment";
+        if (bRecords) {
+            EXPECT_FLOAT_EQ(c->m_pMinutes[n1021].price, 20.5f) << "10:21 running as 10:21:35 had it";
+            EXPECT_FLOAT_EQ(c->m_pMinutes[n1021].minuteVolume, 50);
+        }
+        const std::vector<MinuteRecord> shown(c->m_pMinutes.get(), c->m_pMinutes.get() + MINUTE_SLOTS);
+
+        // The market goes on to 10:25 before the next step.
+        const std::vector<BYTE> later = MinuteReply(600000, 0, 0, 0, static_cast<short>(n1021 + 5));
+        c->TakeReplayMinutes(later.data(), static_cast<int>(later.size()));
+        if (bRecords)
+            for (const ReviewRecord& r : {PushRecord(102150, 20.7f, 100 * n1021 + 80), PushRecord(102210, 20.9f, 100 * n1021 + 120)})
+                pSet->AddRecord(&r);
+        EXPECT_EQ(c->m_nMinuteCount, bRecords ? n1021 + 1 : n1021) << "nothing after the step's moment";
+        EXPECT_EQ(std::memcmp(shown.data(), c->m_pMinutes.get(), sizeof(MinuteRecord) * MINUTE_SLOTS), 0)
+            << "the minutes the step showed";
+
+        // The next step, the clock still at 15:00, takes the day on.
+        CMinuteDataSet::NextReplayStep();
+        c->ReplayTo(150000);
+        if (bRecords) {
+            EXPECT_EQ(c->m_nMinuteCount, n1021 + 2) << "to 10:22:10";
+            EXPECT_FLOAT_EQ(c->m_pMinutes[n1021].price, 10.0f + 0.01f * static_cast<float>(n1021)) << "10:21 the server's";
+            EXPECT_FLOAT_EQ(c->m_pMinutes[n1021 + 1].price, 20.9f);
+        } else {
+            EXPECT_EQ(c->m_nMinuteCount, n1021 + 4) << "the minutes finished by the server's 10:25";
+        }
+        c->EndReplay();
+    }
+}
+
 // -- Level-2 panes
 
 std::vector<BYTE> FlowReply(int nCode, short nCount, short nFirst, const std::vector<std::array<int32_t, 3>>& recs)

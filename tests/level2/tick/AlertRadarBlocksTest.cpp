@@ -560,7 +560,6 @@ TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
     // snapshot's own day volumes; a step that changes nothing draws nothing.
     const CInOutVolBlock::Snapshot snaps[3] = {
         {93000, 10.0f, 1000, 1, 0, 1000}, {93100, 10.1f, 1300, 0, 140, 1160}, {93200, 10.0f, 1500, -1, 340, 1160}};
-    int nSet = 0;
     const struct
     {
         long nTime;
@@ -571,7 +570,7 @@ TEST_F(Level2BlocksTest, InnerOuterVolumePaneTakesTradesVolumesAndReplay)
                  {93000, TRUE, 1, 0, 1000},   {93000, FALSE, 1, 0, 1000},   {92959, TRUE, 0, 0, 0},
                  {92959, FALSE, 0, 0, 0}};
     for (const auto& step : steps) {
-        EXPECT_EQ(block.ReplaySnapshots(snaps, 3, &nSet, step.nTime), step.bChanged) << step.nTime;
+        EXPECT_EQ(block.ReplaySnapshots(snaps, 3, step.nTime), step.bChanged) << step.nTime;
         EXPECT_EQ(block.m_trades.Count(), step.nRows) << step.nTime;
         EXPECT_FLOAT_EQ(block.m_innerCell.m_fValue, step.fInner) << step.nTime;
         EXPECT_FLOAT_EQ(block.m_outerCell.m_fValue, step.fOuter) << step.nTime;

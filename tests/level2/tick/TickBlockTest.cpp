@@ -400,6 +400,62 @@ TEST_F(TickBlockTest, TradeRowsDuringTheReplayAreThoseAtOrBeforeTheMoment)
     EXPECT_NE(Record(static_cast<DWORD>(tab.m_dwTradeID)), nullptr);
 }
 
+// During the session the replay's newest record is the running minute's,
+// which every newer push of that minute replaces. The 成交 tab that stepped
+// through the replay shows at each moment the rows and heading a tab built at
+// that moment shows, as the tick list does.
+TEST_F(TickBlockTest, TheTradeTabThatFollowedTheReplayShowsWhatOneBuiltAnewShows)
+{
+    auto tab = [&](CInOutVolBlock& block) {
+        block.Init();
+        block.SetStockId(600000);
+        block.SetRect(0, 0, 300, 400);
+        block.BeginReplay();
+    };
+    CInOutVolBlock followed;
+    tab(followed);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(followed.m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    auto push = [&](const ReviewRecord& r) { pSet->AddRecord(&r); };
+    push(MinuteRecord(104955, 53.86f, 334681, 150000, {{104910, 53.86f, 500}}));
+    push(MinuteRecord(105020, 53.81f, 335281, 150000, {{105010, 53.81f, 600}}));
+    const struct
+    {
+        long nTime;
+        std::vector<ReviewRecord> pushed;  // before the step
+        std::vector<std::pair<int, float>> rows;
+        float fInner;
+    } steps[] = {
+        {105030, {}, {{105020, 600}}, 150000},
+        // 10:50's record taken again at 10:50:45, in place of 10:50:20; a
+        // record of 10:51.
+        {105130,
+         {MinuteRecord(105045, 53.80f, 335725, 150700, {{105010, 53.81f, 600}, {105040, 53.80f, 444}}),
+          MinuteRecord(105110, 53.75f, 336714, 151200, {{105105, 53.75f, 989}})},
+         {{105045, 1044}, {105110, 989}},
+         151200},
+        // 10:51's taken again, the day goes on.
+        {105230, {MinuteRecord(105150, 53.70f, 337000, 151300, {{105105, 53.75f, 989}, {105140, 53.70f, 297}})},
+         {{105045, 1044}, {105150, 1275}}, 151300},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.nTime);
+        for (const ReviewRecord& r : step.pushed) push(r);
+        followed.ReplayTo(step.nTime);
+        CInOutVolBlock anew;
+        tab(anew);
+        anew.ReplayTo(step.nTime);
+        for (const CInOutVolBlock* p : {&followed, &anew}) {
+            std::vector<std::pair<int, float>> rows;
+            for (const InOutTradeRow& row : p->m_trades.m_rows) rows.emplace_back(row.m_nTime, row.m_fVolume);
+            EXPECT_EQ(rows, step.rows) << (p == &followed ? "the tab that followed" : "a tab built anew");
+            EXPECT_FLOAT_EQ(p->m_innerCell.m_fValue, step.fInner);
+        }
+        anew.EndReplay();
+    }
+    followed.EndReplay();
+}
+
 namespace {
 
 class RestorationTest : public TickBlockTest

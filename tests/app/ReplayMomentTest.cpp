@@ -1,0 +1,238 @@
+// The replay of a ten-level subscriber's stock page against the simulator of
+// a session in progress, through the frame's commands and the view's replay
+// timer. ">|" puts the clock (15:00) past what the client recorded: every pane
+// shows the newest record's moment. Paused, the page stays at that moment
+// while the market goes on, and a tab or side panel chosen meanwhile shows it
+// too; running, each step's panes show one moment, which a pane built between
+// two steps shows as well.
+#include <QApplication>
+#include <QImage>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BlockTestHost.h"
+#include "LayoutFixture.h"
+#include "ShellTestSupport.h"
+#include "app/MainFrame.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "data/Goods.h"
+#include "data/MinuteDataSet.h"
+#include "data/TradingTime.h"
+#include "level2/L2RankBlock.h"
+#include "level2/L2RankReplies.h"
+#include "level2/QuotePanelBlocks.h"
+#include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/SBarBlock2.h"
+#include "net/AppSession.h"
+#include "pages/PicBlock.h"
+#include "platform/BackingImage.h"
+
+using namespace shelltest;
+
+namespace {
+
+class ReplayMoment : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+        // A ten-level subscriber's own account, the window maximised.
+        GetAppSession().m_strUser = "trader";
+        PlaceFrameForLayout(m_pFrame.get(), kLayoutPlacements[3]);
+    }
+    CPicBlock* Page() { return dynamic_cast<CPicBlock*>(View()->m_pBlock); }
+    // The panes of the page the replay reaches.
+    struct Panes
+    {
+        CQuoteBoardBlock* pBoard = nullptr;
+        CMinuteChartBlock* pChart = nullptr;
+        CInOutVolBlock* pTrades = nullptr;
+        CSBarBlock2* pTicks = nullptr;
+        CL2RankBlock* pQueue = nullptr;
+    };
+    Panes Find()
+    {
+        CPicBlock* pPage = Page();
+        Panes p;
+        if (!pPage) return p;
+        p.pBoard = dynamic_cast<CQuoteBoardBlock*>(pPage->m_quote10.get());
+        p.pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        p.pTrades = dynamic_cast<CInOutVolBlock*>(pPage->m_pTabPanel);
+        p.pTicks = dynamic_cast<CSBarBlock2*>(pPage->m_pSidePanel);
+        p.pQueue = pPage->m_pRankPanel;
+        return p;
+    }
+    // Each pane's area as the view painted it.
+    std::vector<QImage> Pictures(const std::string& strName)
+    {
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        const QImage& image = View()->GetBackingImage()->GetImage();
+        image.save(QString::fromStdString(blocktest::TestOutputFolder() + "/replay_moment_" + strName + ".png"));
+        const Panes p = Find();
+        std::vector<QImage> out;
+        for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(p.pBoard), static_cast<const CBlockBase*>(p.pChart),
+                                         static_cast<const CBlockBase*>(p.pTrades), static_cast<const CBlockBase*>(p.pTicks),
+                                         static_cast<const CBlockBase*>(p.pQueue)}) {
+            const CRect& rc = pBlock->m_rect;
+            out.push_back(image.copy(QRect(rc.left, rc.top, rc.Width(), rc.Height())));
+        }
+        return out;
+    }
+    // Every pane shows the moment of the replay step's newest record: the
+    // board its quote, the chart its minute as the running one at its price,
+    // the 成交 tab, the tick list and the order queue nothing later.
+    void ExpectOneMoment(const char* pszWhen);
+};
+
+const char* const kPaneNames[] = {"the quote board", "the chart", "the 成交 tab", "the tick list", "the order queue"};
+
+float RecordValue(const ReviewRecord& r, int nField)
+{
+    float f = 0;
+    std::memcpy(&f, reinterpret_cast<const BYTE*>(&r) + 20 + 4 * nField, 4);
+    return f;
+}
+
+std::vector<std::pair<int, float>> Rows(const CInOutVolBlock& tab)
+{
+    std::vector<std::pair<int, float>> rows;
+    for (const InOutTradeRow& row : tab.m_trades.m_rows) rows.emplace_back(row.m_nTime, row.m_fVolume);
+    return rows;
+}
+
+std::vector<std::pair<int, float>> Ticks(const CSBarBlock2& list)
+{
+    std::vector<std::pair<int, float>> ticks;
+    for (const TickTradeRecord& t : list.m_tickList.m_ticks) ticks.emplace_back(t.m_nTime, t.m_fPrice);
+    return ticks;
+}
+
+}  // namespace
+
+void ReplayMoment::ExpectOneMoment(const char* pszWhen)
+{
+    SCOPED_TRACE(pszWhen);
+    const Panes p = Find();
+    ASSERT_TRUE(p.pBoard && p.pChart && p.pTrades && p.pTicks && p.pQueue);
+    for (const CBlockBase* pPane : {static_cast<const CBlockBase*>(p.pBoard), static_cast<const CBlockBase*>(p.pChart),
+                                    static_cast<const CBlockBase*>(p.pTrades), static_cast<const CBlockBase*>(p.pTicks),
+                                    static_cast<const CBlockBase*>(p.pQueue)})
+        ASSERT_TRUE(pPane->m_bReplay);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(p.pChart->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    // The records of the last step: the clock is at 15:00, the market not.
+    const std::span<const ReviewRecord> records = pSet->ReplayRecords(REPLAY_CLOSE);
+    const int k = NewestRecordAt(records, REPLAY_CLOSE);
+    ASSERT_GE(k, 0);
+    const ReviewRecord& newest = records[static_cast<size_t>(k)];
+    const int nMoment = newest.m_nTime;
+    ASSERT_LT(nMoment, 113000) << "the session's morning";
+    SCOPED_TRACE("the moment " + std::to_string(nMoment));
+    const float fLast = RecordValue(newest, FIELD_LAST);
+
+    const CQuoteCell* pLast = nullptr;
+    for (const CQuoteCell& c : p.pBoard->m_cells)
+        if (c.m_nFieldId == FIELD_LAST) pLast = &c;
+    ASSERT_NE(pLast, nullptr);
+    EXPECT_FLOAT_EQ(pLast->m_fValue, fLast) << kPaneNames[0];
+    const int nMinute = TimeToMinuteIndex(nMoment);
+    EXPECT_EQ(p.pChart->m_nMinuteCount, nMinute + 1) << kPaneNames[1] << ": its minutes end with the moment's";
+    EXPECT_FLOAT_EQ(p.pChart->m_pMinutes[nMinute].price, fLast) << kPaneNames[1];
+    ASSERT_GT(p.pTrades->m_trades.Count(), 0) << kPaneNames[2];
+    for (const InOutTradeRow& row : p.pTrades->m_trades.m_rows) EXPECT_LE(row.m_nTime, nMoment) << kPaneNames[2];
+    EXPECT_EQ(p.pTrades->m_trades.m_rows.back().m_nTime, nMoment) << kPaneNames[2] << ": the moment's own row";
+    ASSERT_FALSE(p.pTicks->m_tickList.m_ticks.empty()) << kPaneNames[3];
+    for (const TickTradeRecord& t : p.pTicks->m_tickList.m_ticks) EXPECT_LE(t.m_nTime, nMoment) << kPaneNames[3];
+    const int nQueue = SnapshotTakenAt(p.pQueue->m_replaySnapshot, 0);
+    EXPECT_GT(nQueue, 0) << kPaneNames[4];
+    EXPECT_LE(nQueue, nMoment) << kPaneNames[4];
+
+    // The 成交 tab and the tick list chosen again show what the ones that
+    // followed the replay show.
+    CPicBlock* pPage = Page();
+    const auto rows = Rows(*p.pTrades);
+    const auto ticks = Ticks(*p.pTicks);
+    pPage->SetViewTab(0);
+    pPage->SetSidePanel(pPage->m_nSidePanel);
+    const Panes again = Find();
+    ASSERT_TRUE(again.pTrades && again.pTicks);
+    EXPECT_EQ(Rows(*again.pTrades), rows) << kPaneNames[2];
+    EXPECT_EQ(Ticks(*again.pTicks), ticks) << kPaneNames[3];
+}
+
+TEST_F(ReplayMoment, EveryPaneShowsOneMomentPausedAndRunningAtTheLiveEdge)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    CPicBlock* pPage = Page();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(pPage->IsLevel2Layout());
+    pPage->SetViewTab(0);
+    ASSERT_TRUE(Pump([&] {
+        const Panes p = Find();
+        return p.pChart && p.pChart->m_nMinuteCount > 30 && p.pTrades && p.pTrades->m_trades.Count() > 0;
+    }, 20000)) << "the morning's minutes and trades";
+
+    // Pellan重现, ">" and ">|": the client records from now on.
+    m_pFrame->SendCommand(32815);
+    ASSERT_TRUE(m_pFrame->m_wndReplayBar.IsWindowVisible());
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplayTimer);
+    m_pFrame->SendCommand(IDC_REPLAY_END);
+    ASSERT_EQ(v->m_nReplayTime, REPLAY_CLOSE);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(Find().pChart->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    // Two minutes recorded, and steps of the timer after them.
+    ASSERT_TRUE(Pump([&] {
+        return pSet->m_nCount >= 3 && ReviewMinute(pSet->GetRecords()[pSet->m_nCount - 1].m_nTime) >
+                                          ReviewMinute(pSet->GetRecords()[0].m_nTime) + 1;
+    }, 30000)) << "records of the running session";
+    PumpFor(2500);
+
+    // Paused: the market goes on for minutes of its own, the page not.
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_FALSE(v->m_bReplayTimer);
+    ASSERT_TRUE(v->m_bReplay);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoment("paused"));
+    const std::vector<QImage> paused = Pictures("paused");
+    const int nRecords = pSet->m_nCount;
+    const int nNewest = pSet->GetRecords()[nRecords - 1].m_nTime;
+    ASSERT_TRUE(Pump([&] {
+        return pSet->m_nCount > nRecords + 1 && pSet->GetRecords()[pSet->m_nCount - 1].m_nTime > nNewest + 200;
+    }, 30000)) << "two more minutes of the market";
+    PumpFor(1000);
+    {
+        const std::vector<QImage> later = Pictures("paused_later");
+        for (size_t i = 0; i < paused.size(); ++i) EXPECT_TRUE(later[i] == paused[i]) << kPaneNames[i] << " moved";
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoment("paused, the market minutes on"));
+    // Tabs and side panels chosen meanwhile.
+    pPage->SetViewTab(1);
+    pPage->SetSidePanel(1);
+    pPage->SetViewTab(0);
+    pPage->SetSidePanel(0);
+    {
+        const std::vector<QImage> chosen = Pictures("paused_chosen_again");
+        for (size_t i = 0; i < paused.size(); ++i) EXPECT_TRUE(chosen[i] == paused[i]) << kPaneNames[i] << " chosen again";
+    }
+
+    // Running at the live edge: every step shows the newest moment, the
+    // panes together; between two steps panes built anew show it too.
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplayTimer);
+    for (int nStep = 0; nStep < 4; ++nStep) {
+        PumpFor(1700);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMoment(("running, look " + std::to_string(nStep)).c_str()));
+        if (nStep == 1) {
+            pPage->SetViewTab(2);
+            pPage->SetViewTab(0);
+        }
+    }
+    Pictures("running");
+}
