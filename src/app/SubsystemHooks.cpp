@@ -221,9 +221,10 @@ BOOL RunGroupDefineDlg(CWnd* pParent)
 BOOL RunFormulaPlatform(CWnd* pParent)
 {
     CFormulaPlatformDlg dlg(pParent);
+    // 修改 changes the list at once, 取消 or not: the charts and the names
+    // kept in files follow each rename as it is made.
+    dlg.m_rename = &CHisPic::RenameIndicator;
     const int nResult = dlg.DoModal();
-    // 修改 changed the list at once, 取消 or not: the charts follow each rename.
-    for (const auto& [strOld, strNew] : dlg.m_renames) CHisPic::RenameIndicator(strOld, strNew);
     if (nResult != IDOK) return FALSE;
     // Shown a second time, the same object closes at once.
     dlg.DoModal();

@@ -1,6 +1,7 @@
 #include "formula/QuickButtonFile.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -28,21 +29,32 @@ const std::vector<CString>& DefaultIndicatorButtons()
     return names;
 }
 
-std::vector<CString> SplitIndicatorLines(const std::string& bytes)
+namespace {
+
+// Calls fn(pos, len) for the name of each line: its bytes without the line's
+// end. Only a CR is taken off: a line ended by a lone LF or by nothing keeps
+// its last character.
+template <typename Fn>
+void ForEachName(const std::string& bytes, const Fn& fn)
 {
-    std::vector<CString> names;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         const size_t next = end == std::string::npos ? bytes.size() : end + 1;
         if (end == std::string::npos) end = bytes.size();
         size_t len = end - pos;
-        // Only a CR is taken off: a line ended by a lone LF or by nothing
-        // keeps its last character.
         if (len > 0 && bytes[pos + len - 1] == '\r') --len;
-        names.emplace_back(bytes.data() + pos, static_cast<int>(len));
+        fn(pos, len);
         pos = next;
     }
+}
+
+}  // namespace
+
+std::vector<CString> SplitIndicatorLines(const std::string& bytes)
+{
+    std::vector<CString> names;
+    ForEachName(bytes, [&](size_t pos, size_t len) { names.emplace_back(bytes.data() + pos, static_cast<int>(len)); });
     return names;
 }
 
@@ -64,4 +76,33 @@ BOOL WriteIndicatorButtons(const std::vector<CString>& names)
     std::string bytes;
     if (!ReadWholeFile(kPath, bytes)) return FALSE;
     return SaveFileAtomically(kPath, JoinLines(names));
+}
+
+BOOL RenameIndicatorButton(const CString& strOld, const CString& strNew, std::string* pBefore)
+{
+    if (pBefore) pBefore->clear();
+    std::string bytes;
+    if (!ReadWholeFile(kPath, bytes)) return TRUE;
+    // Every other byte stays, the line ends too.
+    std::string out;
+    size_t nDone = 0;
+    bool bFound = false;
+    const std::string_view old(strOld.GetString(), static_cast<size_t>(strOld.GetLength()));
+    ForEachName(bytes, [&](size_t pos, size_t len) {
+        if (std::string_view(bytes).substr(pos, len) != old) return;
+        out.append(bytes, nDone, pos - nDone);
+        out.append(strNew.GetString(), static_cast<size_t>(strNew.GetLength()));
+        nDone = pos + len;
+        bFound = true;
+    });
+    if (!bFound) return TRUE;
+    out.append(bytes, nDone, std::string::npos);
+    if (!SaveFileAtomically(kPath, out)) return FALSE;
+    if (pBefore) *pBefore = std::move(bytes);
+    return TRUE;
+}
+
+BOOL RestoreIndicatorButtons(const std::string& bytes)
+{
+    return SaveFileAtomically(kPath, bytes);
 }

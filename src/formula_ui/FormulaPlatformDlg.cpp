@@ -73,6 +73,22 @@ CIndicatorDef* ReplaceFormula(CFormulaList& formulas, const CString& strOldName,
 
 const char kSameNameText[] = "已有同名的指标，修改未保存!";
 
+CIndicatorDef* ModifyFormula(CFormulaList& formulas, const CString& strOldName, std::unique_ptr<CIndicatorDef>& pFresh,
+                             const std::function<BOOL(const CString& strOld, const CString& strNew)>& rename)
+{
+    // The indicator as it was, for the list to take back.
+    auto pKept = std::make_unique<CIndicatorDef>();
+    if (const CIndicatorDef* pOld = formulas.FindFormula(strOldName)) pKept->CopyFrom(*pOld);
+    CIndicatorDef* pNow = ReplaceFormula(formulas, strOldName, pFresh);
+    if (!pNow) {
+        AfxMessageBox(kSameNameText, MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
+    if (pNow->m_strName == strOldName || !rename || rename(strOldName, pNow->m_strName)) return pNow;
+    ReplaceFormula(formulas, CString(pNow->m_strName), pKept);
+    return nullptr;
+}
+
 CString DescribeIndicatorLines(const CIndicatorDef& def)
 {
     CString text;
@@ -233,14 +249,10 @@ void CFormulaPlatformDlg::OnModify()
     auto fresh = std::make_unique<CIndicatorDef>();
     fresh->m_bStored = pDef->m_bStored;
     TakeEditorResult(dlg, *fresh);
-    // Another indicator's name is refused; the indicator stays as it was.
-    const CString strOld = pDef->m_strName;
-    CIndicatorDef* pFresh = ReplaceFormula(m_formulas, strOld, fresh);
-    if (!pFresh) {
-        AfxMessageBox(kSameNameText, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (pFresh->m_strName != strOld) m_renames.emplace_back(strOld, pFresh->m_strName);
+    // Another indicator's name, or a rename the charts and files could not
+    // take, is refused; the indicator stays as it was.
+    CIndicatorDef* pFresh = ModifyFormula(m_formulas, CString(pDef->m_strName), fresh, m_rename);
+    if (!pFresh) return;
     m_nSel = IndexOf(m_formulas, pFresh);
     FillList();
 }

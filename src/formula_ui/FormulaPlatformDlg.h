@@ -4,8 +4,8 @@
 // take effect on the list at once; the opener saves the file on "确认".
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/ControlsBasic.h"
@@ -44,9 +44,10 @@ public:
     void OnImport();
     void OnExport();
 
-    // The renames 修改 made (old name, new name), in their order, for the
-    // charts that name the indicators to follow.
-    std::vector<std::pair<CString, CString>> m_renames;
+    // Hands on each rename 修改 makes (the opener's: the charts and the names
+    // kept in files follow it); a rename it refuses is not made. None: the
+    // list alone takes the new name.
+    std::function<BOOL(const CString& strOld, const CString& strNew)> m_rename;
     // The row last selected. The first row opens selected, its lines shown,
     // so the buttons act on the row the list shows chosen.
     int m_nSel = 0;
@@ -86,6 +87,12 @@ CIndicatorDef* ReplaceFormula(CFormulaList& formulas, const CString& strOldName,
                               std::unique_ptr<CIndicatorDef>& pFresh);
 // What 修改 tells when the new name is another indicator's.
 extern const char kSameNameText[];
+// 修改 whole: ReplaceFormula and, for a new name, rename (which makes the
+// charts and the names kept in files follow, or tells why it could not). The
+// indicator now in the list; NULL when the new name is another indicator's
+// (kSameNameText told) or rename refused it, the list then as it was.
+CIndicatorDef* ModifyFormula(CFormulaList& formulas, const CString& strOldName, std::unique_ptr<CIndicatorDef>& pFresh,
+                             const std::function<BOOL(const CString& strOld, const CString& strNew)>& rename);
 
 // Reads an exchange file into the list: an indicator of the same name is
 // replaced; whole records only. The number of indicators imported, -1 when

@@ -110,25 +110,43 @@ void CButtonBarBlock::BuildIndicatorButtons()
     }
 }
 
+namespace {
+
+// The position of the indicator in the formula list, -1 when it has none.
+int FormulaIndexOf(const CString& strName)
+{
+    const CFormulaList& formulas = GetDataTables().GetFormulas();
+    for (int i = 0; i < formulas.GetCount(); ++i)
+        if (formulas.GetAt(i) && formulas.GetAt(i)->m_strName == strName) return i;
+    return -1;
+}
+
+}  // namespace
+
 void CButtonBarBlock::SetIndicatorButtons(const std::vector<CString>& names)
 {
     for (CBarButtonItem* p : m_buttons) delete p;
     m_buttons.clear();
-    CFormulaList& formulas = GetDataTables().GetFormulas();
     for (const CString& strName : names) {
         const bool bHave = std::any_of(m_buttons.begin(), m_buttons.end(),
                                        [&](const CBarButtonItem* p) { return p->caption == strName; });
         if (bHave) continue;
-        int nIndex = -1;
-        for (int i = 0; i < formulas.GetCount(); ++i)
-            if (formulas.GetAt(i) && formulas.GetAt(i)->m_strName == strName) {
-                nIndex = i;
-                break;
-            }
-        AddButton(strName, nIndex, FALSE);
+        AddButton(strName, FormulaIndexOf(strName), FALSE);
         m_buttons.back()->kind = BAR_KIND_INDICATOR;
     }
     WriteIndicatorButtons(Captions());
+}
+
+void CButtonBarBlock::FollowIndicatorRename(const CString& strOld, const CString& strNew)
+{
+    if (m_nKind != BAR_KIND_INDICATOR) return;
+    // The list took the indicator out and in again by its new name: every
+    // button's place in it (its tip's source) is looked up again.
+    for (CBarButtonItem* p : m_buttons) {
+        if (p->caption == strOld) p->caption = strNew;
+        p->index = FormulaIndexOf(p->caption);
+    }
+    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
 }
 
 std::vector<CString> CButtonBarBlock::Captions() const

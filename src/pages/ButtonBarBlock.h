@@ -8,6 +8,7 @@
 
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
+#include "charts/history/IndicatorRenameFollower.h"
 
 // Kinds of bar.
 enum : int {
@@ -29,7 +30,7 @@ struct CBarButtonItem
     int kind = 0;
 };
 
-class CButtonBarBlock : public CBlockBase
+class CButtonBarBlock : public CBlockBase, public CIndicatorRenameFollower
 {
 public:
     // A kind-0 bar with the larger fonts.
@@ -52,6 +53,9 @@ public:
     void SetIndicatorButtons(const std::vector<CString>& names);
     // The captions of the buttons in order.
     std::vector<CString> Captions() const;
+    // An indicator bar's button of a renamed indicator shows and runs the
+    // new name (the quick-button file was rewritten with it).
+    void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;
 
     int m_nKind = 0;
     std::vector<CBarButtonItem*> m_buttons;

@@ -562,22 +562,44 @@ bool BreaksLine(LPCSTR psz)
     return psz && std::strpbrk(psz, "\r\n") != nullptr;
 }
 
+// The file read, changed by edit and written back whole in one save.
+template <typename Edit>
+BOOL RewriteProfile(LPCSTR lpFileName, const Edit& edit)
+{
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    ProfileFile file;
+    if (!file.Load(lpFileName)) return FALSE;
+    std::string before = file.Serialize();
+    edit(file);
+    std::string after = file.Serialize();
+    // Nothing to change: leave the file (or its absence) alone.
+    if (after == before) return TRUE;
+    ForgetProfile(lpFileName);
+    return SaveFileAtomically(CString(lpFileName), after);
+}
+
 }  // namespace
 
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
     if (!lpAppName || !lpFileName) return FALSE;
     if (BreaksLine(lpAppName) || BreaksLine(lpKeyName) || BreaksLine(lpString)) return FALSE;
-    std::lock_guard<std::mutex> lock(g_writeMutex);
-    ProfileFile file;
-    if (!file.Load(lpFileName)) return FALSE;
-    std::string before = file.Serialize();
-    if (!lpKeyName) file.DeleteSection(lpAppName);
-    else if (!lpString) file.DeleteKey(lpAppName, lpKeyName);
-    else file.SetValue(lpAppName, lpKeyName, lpString);
-    std::string after = file.Serialize();
-    // Nothing to change: leave the file (or its absence) alone.
-    if (after == before) return TRUE;
-    ForgetProfile(lpFileName);
-    return SaveFileAtomically(CString(lpFileName), after);
+    return RewriteProfile(lpFileName, [&](ProfileFile& file) {
+        if (!lpKeyName) file.DeleteSection(lpAppName);
+        else if (!lpString) file.DeleteKey(lpAppName, lpKeyName);
+        else file.SetValue(lpAppName, lpKeyName, lpString);
+    });
+}
+
+BOOL WritePrivateProfileKeys(LPCSTR lpAppName, const std::vector<ProfileKeyValue>& keys, LPCSTR lpFileName)
+{
+    if (!lpAppName || !lpFileName || BreaksLine(lpAppName)) return FALSE;
+    for (const ProfileKeyValue& k : keys)
+        if (k.first.IsEmpty() || BreaksLine(k.first) || (k.second && BreaksLine(*k.second))) return FALSE;
+    return RewriteProfile(lpFileName, [&](ProfileFile& file) {
+        for (const ProfileKeyValue& k : keys) {
+            if (k.second) file.SetValue(lpAppName, k.first, *k.second);
+            else file.DeleteKey(lpAppName, k.first);
+        }
+    });
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -25,6 +27,12 @@ UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int nDefault, LPCS
 // it was. The file is rewritten atomically. A section, key or value that
 // holds a line break is refused (FALSE, the file unchanged).
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+// A key and its value for WritePrivateProfileKeys; no value deletes the key.
+using ProfileKeyValue = std::pair<CString, std::optional<CString>>;
+// Sets several keys of one section, in order, in one rewrite of the file:
+// all of them land or, FALSE, none (the file as it was). An empty key or a
+// line break is refused as WritePrivateProfileString refuses it.
+BOOL WritePrivateProfileKeys(LPCSTR lpAppName, const std::vector<ProfileKeyValue>& keys, LPCSTR lpFileName);
 
 // The value as a CString, without length limit.
 CString GetProfileText(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR file);

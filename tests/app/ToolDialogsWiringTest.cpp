@@ -1,10 +1,13 @@
 // The tool dialogs open from the main frame's and the view's commands, and
 // typing a letter or digit over the view opens the keyboard wizard, whose
 // choice the view runs.
+#include <algorithm>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "AppFolderFixture.h"
 #include "ShellTestSupport.h"
 #include "app/FloatingPlacement.h"
 #include "app/MainFrame.h"
@@ -27,6 +30,8 @@
 #include "formula/IndicatorDef.h"
 #include "formula_ui/FormulaEditDlg.h"
 #include "formula_ui/FormulaPlatformDlg.h"
+#include "pages/ButtonBarBlock.h"
+#include "platform/File.h"
 #include "platform/Profile.h"
 
 using namespace shelltest;
@@ -288,63 +293,88 @@ TEST_F(ToolDialogsWiring, FloatingBarsOpenInsideTheWindowBesideEachOther)
 }
 
 // 修改 in the formula platform (系统 > 公式平台) renames VOL to AVOL: the
-// K-line charts of three stocks follow at once, the stack kept in the
-// settings names AVOL, and after a restart every chart shows AVOL.
-TEST_F(ToolDialogsWiring, ARenameInTheFormulaPlatformReachesEveryChart)
+// K-line charts of three stocks and the stock page's indicator bar follow at
+// once, the stack kept in the settings and the bar's file name AVOL, and
+// after a restart every chart shows AVOL. With the settings read-only the
+// rename is told while the platform is still open and lands nowhere: the
+// list, the charts, the bar and every file keep VOL.
+TEST_F(ToolDialogsWiring, ARenameInTheFormulaPlatformReachesEveryChartOrNone)
 {
-    CFormulaList& list = GetDataTables().GetFormulas();
-    list.ClearFormulas();
-    list.AddBuiltinFormulas();
-    auto* pVol = new CIndicatorDef;
-    pVol->m_strName = "VOL";
-    pVol->m_strDesc = "成交量";
-    pVol->m_bStored = 1;
-    pVol->AddLine("VOLUME", "VOL", 2);
-    ASSERT_GE(list.AddFormula(pVol), 0);
-    WriteIni("[HisPic]\r\nChartNum=4\r\nChart1=SMX\r\nChart2=NDB\r\nChart3=XDT\r\nChart4=VOL\r\n");
-    auto panes = [](const CHisPic& chart) {
-        std::vector<CString> names;
-        for (const CTechPic* p : chart.m_charts) names.push_back(p->m_strIndicator + (p->m_pIndicator ? "" : "!"));
-        return names;
-    };
-    auto chartOf = [](int nCode) {
-        auto chart = std::make_unique<CHisPic>();
-        chart->SetStockId(nCode);
-        chart->Init();
-        return chart;
-    };
-    std::vector<std::unique_ptr<CHisPic>> charts;
-    for (int nCode : {600007, 600000, 600010}) charts.push_back(chartOf(nCode));
-    ASSERT_EQ(panes(*charts[0]), (std::vector<CString>{"SMX", "NDB", "XDT", "VOL"}));
+    for (const BOOL bReadOnly : {FALSE, TRUE}) {
+        SCOPED_TRACE(bReadOnly ? "settings read-only" : "settings writable");
+        m_boxes.Clear();
+        CFormulaList& list = GetDataTables().GetFormulas();
+        list.ClearFormulas();
+        list.AddBuiltinFormulas();
+        auto* pVol = new CIndicatorDef;
+        pVol->m_strName = "VOL";
+        pVol->m_strDesc = "成交量";
+        pVol->m_bStored = 1;
+        pVol->AddLine("VOLUME", "VOL", 2);
+        ASSERT_GE(list.AddFormula(pVol), 0);
+        WriteIni("[HisPic]\r\nChartNum=4\r\nChart1=SMX\r\nChart2=NDB\r\nChart3=XDT\r\nChart4=VOL\r\n");
+        ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", "SMX\r\nVOL\r\n"));
+        auto panes = [](const CHisPic& chart) {
+            std::vector<CString> names;
+            for (const CTechPic* p : chart.m_charts) names.push_back(p->m_strIndicator + (p->m_pIndicator ? "" : "!"));
+            return names;
+        };
+        auto chartOf = [](int nCode) {
+            auto chart = std::make_unique<CHisPic>();
+            chart->SetStockId(nCode);
+            chart->Init();
+            return chart;
+        };
+        std::vector<std::unique_ptr<CHisPic>> charts;
+        for (int nCode : {600007, 600000, 600010}) charts.push_back(chartOf(nCode));
+        ASSERT_EQ(panes(*charts[0]), (std::vector<CString>{"SMX", "NDB", "XDT", "VOL"}));
+        CButtonBarBlock bar(BAR_KIND_INDICATOR);
+        ASSERT_EQ(bar.Captions(), (std::vector<CString>{"SMX", "VOL"}));
+        std::unique_ptr<ScopedWriteFault> readOnly;
+        if (bReadOnly) readOnly = std::make_unique<ScopedWriteFault>(WriteFault::ReadOnlyFile, m_dir.file("TVORK.ini"));
 
-    m_onDialog = [&](CDialog* p) {
-        auto press = [p](int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); };
-        if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
-            int nRow = 0;
-            while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != "VOL") ++nRow;
-            pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            QApplication::processEvents();
-            press(CFormulaPlatformDlg::IDC_MODIFY);
-            press(IDOK);
-        } else if (dynamic_cast<CFormulaEditDlg*>(p)) {
-            p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("AVOL");
-            press(IDOK);
-        } else {
-            p->EndDialog(IDCANCEL);
-        }
-    };
-    EXPECT_TRUE(RunFormulaPlatform(nullptr));
-    EXPECT_TRUE(m_boxes.Texts().empty());
-    const std::vector<CString> after = {"SMX", "NDB", "XDT", "AVOL"};
-    for (const auto& chart : charts) EXPECT_EQ(panes(*chart), after) << chart->m_nStockId;
-    char buf[100] = {};
-    GetPrivateProfileString("HisPic", "Chart4", "", buf, sizeof(buf), "TVORK.ini");
-    EXPECT_EQ(CString(buf), "AVOL");
+        std::vector<CString> toldWhileOpen;
+        m_onDialog = [&](CDialog* p) {
+            auto press = [p](int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); };
+            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
+                int nRow = 0;
+                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != "VOL") ++nRow;
+                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                QApplication::processEvents();
+                press(CFormulaPlatformDlg::IDC_MODIFY);
+                toldWhileOpen = m_boxes.Texts();
+                press(IDOK);
+            } else if (dynamic_cast<CFormulaEditDlg*>(p)) {
+                p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("AVOL");
+                press(IDOK);
+            } else {
+                p->EndDialog(IDCANCEL);
+            }
+        };
+        EXPECT_TRUE(RunFormulaPlatform(nullptr));
+        readOnly.reset();
+        const char* pszNow = bReadOnly ? "VOL" : "AVOL";
+        EXPECT_EQ(toldWhileOpen, bReadOnly ? std::vector<CString>{"保存设置出错，操作失败！"} : std::vector<CString>{});
+        EXPECT_EQ(m_boxes.Texts(), toldWhileOpen);
+        const std::vector<CString> after = {"SMX", "NDB", "XDT", pszNow};
+        for (const auto& chart : charts) EXPECT_EQ(panes(*chart), after) << chart->m_nStockId;
+        EXPECT_EQ(bar.Captions(), (std::vector<CString>{"SMX", pszNow}));
+        char buf[100] = {};
+        GetPrivateProfileString("HisPic", "Chart4", "", buf, sizeof(buf), "TVORK.ini");
+        EXPECT_EQ(CString(buf), pszNow);
+        std::string buttons;
+        ASSERT_TRUE(ReadWholeFile(".\\Group\\DefaultZB.txt", buttons));
+        EXPECT_EQ(buttons, std::string("SMX\r\n") + pszNow + "\r\n");
 
-    // A restart: the formula file and the settings read again.
-    charts.clear();
-    ASSERT_TRUE(list.SaveFormulas());
-    list.ClearFormulas();
-    list.LoadFormulas();
-    for (int nCode : {600007, 600000, 600010}) EXPECT_EQ(panes(*chartOf(nCode)), after) << nCode;
+        // A restart: the formula file (written by 确认) and the settings read
+        // again.
+        charts.clear();
+        list.ClearFormulas();
+        list.LoadFormulas();
+        for (int nCode : {600007, 600000, 600010}) EXPECT_EQ(panes(*chartOf(nCode)), after) << nCode;
+        // A bar built anew lists its buttons in the formula list's order.
+        std::vector<CString> rebuilt = CButtonBarBlock(BAR_KIND_INDICATOR).Captions();
+        std::sort(rebuilt.begin(), rebuilt.end());
+        EXPECT_EQ(rebuilt, bReadOnly ? (std::vector<CString>{"SMX", "VOL"}) : (std::vector<CString>{"AVOL", "SMX"}));
+    }
 }

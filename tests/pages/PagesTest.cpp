@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,60 @@ TEST_F(QuickButtonFileTest, AbsentShortAndWrittenFiles)
     ASSERT_TRUE(ReadWholeFile(".\\Group\\DefaultZB.txt", bytes));
     EXPECT_EQ(bytes, std::string("MACD\r\n") + "资金流" + "\r\n");
     EXPECT_EQ(ReadIndicatorButtons(), Names({"MACD", "资金流"}));
+}
+
+// A rename reaches the lines that name the indicator exactly, and nothing
+// else of the file: its line ends, a last line without one, a longer name
+// that starts the same. No file or no such line: nothing written. A file
+// that cannot be written stays as it was.
+TEST_F(QuickButtonFileTest, ARenameRewritesOnlyTheLinesOfTheName)
+{
+    const struct
+    {
+        const char* pszFile;  // nullptr: no file
+        const char* pszAfter;
+        BOOL bReadOnly;
+        BOOL bResult;
+    } cases[] = {
+        {"MACD\r\nKDJ\r\n", "M2\r\nKDJ\r\n", FALSE, TRUE},
+        {"KDJ\nMACD", "KDJ\nM2", FALSE, TRUE},
+        {"MACD\r\nMACDX\r\nXMACD\r\nMACD\r\n", "M2\r\nMACDX\r\nXMACD\r\nM2\r\n", FALSE, TRUE},
+        {"MACD\r\r\nKDJ\r\n", "MACD\r\r\nKDJ\r\n", FALSE, TRUE},
+        {"KDJ\r\nMA\r\n", "KDJ\r\nMA\r\n", FALSE, TRUE},
+        {"KDJ\r\nMA\r\n", "KDJ\r\nMA\r\n", TRUE, TRUE},
+        {"MACD\r\nKDJ\r\n", "MACD\r\nKDJ\r\n", TRUE, FALSE},
+        {nullptr, nullptr, FALSE, TRUE},
+    };
+    const char* const kPath = ".\\Group\\DefaultZB.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszFile ? c.pszFile : "no file");
+        CreateDirectory(".\\Group");
+        ::remove(Real("Group/DefaultZB.txt").c_str());
+        if (c.pszFile) {
+            ASSERT_TRUE(SaveFileAtomically(kPath, c.pszFile));
+        }
+        std::string before = "stale";
+        {
+            std::unique_ptr<ScopedWriteFault> readOnly;
+            if (c.bReadOnly) readOnly = std::make_unique<ScopedWriteFault>(WriteFault::ReadOnlyFile, Real("Group/DefaultZB.txt"));
+            EXPECT_EQ(RenameIndicatorButton("MACD", "M2", &before), c.bResult);
+        }
+        std::string bytes;
+        if (!c.pszFile) {
+            EXPECT_FALSE(FileExists(kPath));
+            EXPECT_TRUE(before.empty());
+            continue;
+        }
+        ASSERT_TRUE(ReadWholeFile(kPath, bytes));
+        EXPECT_EQ(bytes, c.pszAfter);
+        // What a rewrite replaced comes back whole, for a rename undone.
+        const bool bRewritten = bytes != c.pszFile;
+        EXPECT_EQ(before, bRewritten ? std::string(c.pszFile) : std::string());
+        if (!bRewritten) continue;
+        ASSERT_TRUE(RestoreIndicatorButtons(before));
+        ASSERT_TRUE(ReadWholeFile(kPath, bytes));
+        EXPECT_EQ(bytes, c.pszFile);
+    }
 }
 
 // Against the simulator's web server: the list is always the last stock's,

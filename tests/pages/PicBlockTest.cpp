@@ -37,6 +37,7 @@
 #include "level2/L2Common.h"
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
+#include "formula_ui/FormulaPlatformDlg.h"
 #include "pages/PicPanes.h"
 #include "screening_ui/TargetSetBlock.h"
 #include "pages/PicTabBlock.h"
@@ -977,6 +978,77 @@ TEST_F(PicPageTest, AddButtonRebuildsTheIndicatorsFromTheCatalogue)
     std::vector<CString> names = bar.Captions();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<CString>{"KDJ", "MACD"}));
+}
+
+// An indicator renamed as 修改 renames it (out of the formula list and in
+// again by its new name): the indicator bar's button reads the new name, its
+// click runs it, every button's tip is still its own indicator's, and the
+// bar's file names it. With that file read-only the rename is told and the
+// bar, the list and the file keep the old name.
+TEST_F(PicPageTest, TheIndicatorBarFollowsARenameOrKeepsTheOldName)
+{
+    AddQuickButtonIndicators();
+    CFormulaList& formulas = GetDataTables().GetFormulas();
+    for (int i = 0; i < formulas.GetCount(); ++i) formulas.GetAt(i)->m_strDesc = formulas.GetAt(i)->m_strName + "说明";
+    CreateDirectory(".\\Group");
+    const std::string file = "BOLL\r\nKDJ\r\nMACD\r\nMA\r\n";
+    ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", file));
+    CButtonBarBlock bar(BAR_KIND_INDICATOR);
+    bar.SetKind(BAR_KIND_INDICATOR);
+    bar.SetRect(0, 0, 600, 22);
+    const struct
+    {
+        const char* pszOld;
+        const char* pszNew;
+        BOOL bReadOnly;
+        std::vector<CString> captions;  // after
+    } cases[] = {
+        {"MACD", "MACD2", TRUE, {"BOLL", "KDJ", "MA", "MACD"}},
+        {"MACD", "MACD2", FALSE, {"BOLL", "KDJ", "MA", "MACD2"}},
+        // A name that moves the indicator to the head of the list.
+        {"MACD2", "AMACD", FALSE, {"BOLL", "KDJ", "MA", "AMACD"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszNew + std::string(c.bReadOnly ? " read-only" : ""));
+        std::string before;
+        ASSERT_TRUE(ReadWholeFile(".\\Group\\DefaultZB.txt", before));
+        testsupport::MessageBoxRecorder boxes;
+        auto fresh = std::make_unique<CIndicatorDef>();
+        fresh->CopyFrom(*formulas.FindFormula(c.pszOld));
+        fresh->m_strName = c.pszNew;
+        fresh->m_strDesc = fresh->m_strName + "说明";
+        {
+            std::unique_ptr<ScopedWriteFault> readOnly;
+            if (c.bReadOnly) readOnly = std::make_unique<ScopedWriteFault>(WriteFault::ReadOnlyFile, Real("Group/DefaultZB.txt"));
+            EXPECT_EQ(ModifyFormula(formulas, c.pszOld, fresh, &CHisPic::RenameIndicator) != nullptr, !c.bReadOnly);
+        }
+        EXPECT_EQ(boxes.Texts(), c.bReadOnly ? std::vector<CString>{"保存设置出错，操作失败！"} : std::vector<CString>{});
+        const char* pszNow = c.bReadOnly ? c.pszOld : c.pszNew;
+        EXPECT_NE(formulas.FindFormula(pszNow), nullptr);
+        EXPECT_EQ(formulas.FindFormula(c.bReadOnly ? c.pszNew : c.pszOld), nullptr);
+        EXPECT_EQ(bar.Captions(), c.captions);
+        std::string after;
+        ASSERT_TRUE(ReadWholeFile(".\\Group\\DefaultZB.txt", after));
+        if (c.bReadOnly) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NE(after.find(std::string("\r\n") + c.pszNew + "\r\n"), std::string::npos) << after;
+        }
+        // Each button runs and describes its own indicator.
+        CDC* pDC = host->GetDC();
+        bar.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        for (const CBarButtonItem* p : bar.m_buttons) {
+            SCOPED_TRACE(p->caption.GetString());
+            ASSERT_FALSE(p->rect.IsRectEmpty());
+            std::vector<CString> tips;
+            ASSERT_TRUE(bar.GetTipLines(Centre(p->rect).x, Centre(p->rect).y, &tips));
+            EXPECT_EQ(tips, std::vector<CString>{p->caption + "说明"});
+            bar.LButtonUp(Centre(p->rect));
+            ASSERT_FALSE(host->m_codes.empty());
+            EXPECT_EQ(host->m_codes.back(), p->caption);
+        }
+    }
 }
 
 // The bars' arrows, add button and quote-information toggle are pictures:

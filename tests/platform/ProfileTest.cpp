@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "AppFolderFixture.h"
@@ -307,6 +309,46 @@ TEST_F(ProfileTest, ALineBreakInANameOrValueIsRefused)
     }
     EXPECT_EQ(GetPrivateProfileInt("Receive", "Lock", 7, "TVORK.ini"), 7u);
     EXPECT_TRUE(WritePrivateProfileString("Receive", "GDLastRecv", "20100506", "TVORK.ini"));
+}
+
+// Several keys of a section in one write: set, added and deleted together as
+// one write of each would leave them; refused or failed, none of them.
+TEST_F(ProfileTest, SeveralKeysLandTogetherOrNotAtAll)
+{
+    const std::vector<ProfileKeyValue> keys = {
+        {"port", CString("80")}, {"Added", CString("新")}, {"Server", std::nullopt}, {"Missing", std::nullopt}};
+    const std::string expected =
+        Replaced(Replaced(Replaced(kIni, "Port=32000\r\n", "Port=80\r\n"), "Empty=\r\n", "Empty=\r\nAdded=新\r\n"),
+                 "Server = 192.168.0.1 \r\n", "");
+    ASSERT_TRUE(WritePrivateProfileKeys("START", keys, "tvork.ini"));
+    EXPECT_EQ(Ini(), expected);
+    EXPECT_EQ(GetProfileText("Start", "Added", "", "TVORK.ini"), CString("新"));
+    // Nothing to change needs no write at all.
+    {
+        WriteFailure failure(0);
+        EXPECT_TRUE(WritePrivateProfileKeys("Start", {{"Port", CString("80")}}, "TVORK.ini"));
+    }
+    const struct
+    {
+        const char* what;
+        std::vector<ProfileKeyValue> keys;
+        long long nRoom;  // -1: the disk has room
+    } refused[] = {
+        {"a line break in a value", {{"Port", CString("1")}, {"Text", CString("a\r\nLock=1")}}, -1},
+        {"a line break in a key", {{"Port", CString("1")}, {"K\nLock", CString("1")}}, -1},
+        {"an empty key", {{"Port", CString("1")}, {"", CString("1")}}, -1},
+        {"a full disk", {{"Port", CString("1")}, {"Server", std::nullopt}}, 5},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        WriteFileBytes(Real("TVORK.ini"), kIni);
+        std::unique_ptr<WriteFailure> full;
+        if (r.nRoom >= 0) full = std::make_unique<WriteFailure>(r.nRoom);
+        EXPECT_FALSE(WritePrivateProfileKeys("Start", r.keys, "TVORK.ini"));
+        full.reset();
+        EXPECT_EQ(Ini(), kIni);
+        EXPECT_EQ(GetPrivateProfileInt("Start", "Port", 0, "TVORK.ini"), 32000u);
+    }
 }
 
 TEST_F(ProfileTest, WritesFromManyThreadsAreNotLost)

@@ -12,6 +12,9 @@ CDragLineTracker::~CDragLineTracker()
 
 void CDragLineTracker::BeginTrack(int x, int y)
 {
+    // A press while the line is tracked belongs to that track: begun again,
+    // the first pen and saved state would never be given back.
+    if (m_nState == 0 || m_nState == 1) return;
     m_nState = 0;
     if (!m_pDC) {
         if (CBlockHost* pHost = GetBlockHost()) m_pDC = pHost->GetDC();

@@ -16,7 +16,8 @@ public:
     CDragLineTracker() = default;
     virtual ~CDragLineTracker();
 
-    // Tracking on the view's device context, held until EndTrack.
+    // Tracking on the view's device context, held until EndTrack; nothing
+    // while a track runs.
     virtual void BeginTrack(int x, int y);
     // TRUE when the point lay inside the limit and the line followed.
     virtual BOOL Track(int x, int y);

@@ -130,10 +130,15 @@ public:
     // The cursor mode's price-query bar and the drawing tools' bar, when a
     // size change of the frame or another window took them away.
     void ShowControlBars() override;
-    // An indicator renamed (from a sub-chart or the formula platform): every
-    // open K-line chart's panes, the stack saved in the settings and the
-    // built-in stack (the volume pane among it) name it by its new name.
-    static void RenameIndicator(const CString& strOld, const CString& strNew);
+    // An indicator renamed (from a sub-chart or the formula platform), once
+    // the formula list holds it by its new name: the stacks saved in the
+    // settings, the built-in stack's names (the volume pane's VOLName), the
+    // stock page's indicator buttons (Group\DefaultZB.txt) and the formula
+    // file take the new name, then every open K-line chart's panes and every
+    // CIndicatorRenameFollower. A write that fails is told at once and what
+    // was written is put back: FALSE, nothing renamed, and the caller puts
+    // the list back.
+    static BOOL RenameIndicator(const CString& strOld, const CString& strNew);
     // The indicator of the built-in stack's sub-chart i (1..6): its built-in
     // name ("VOL" for the volume pane), or the name it was renamed to.
     static CString DefaultChartIndicator(int i);
@@ -287,6 +292,10 @@ public:
     CRect m_rcCharts;
     std::vector<std::unique_ptr<CDragLineTracker>> m_dragLines;
     int m_nDragLine = -1;
+    // The border drag was begun by the right button; the buttons pressed
+    // since it began (1 left, 2 right), whose releases are the drag's.
+    BOOL m_bRightDrag = FALSE;
+    int m_nDragButtons = 0;
     short m_nWanted = 100;
     DWORD m_dwDataID = 0;
     DWORD m_dwIndexDataID = 0;
@@ -316,10 +325,13 @@ protected:
     // Writes the 10-byte body of 11106 or 11103 and queues the record.
     void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
     void ReadLocalBars();
-    // A press on a border between sub-charts starts its drag; TRUE then.
-    BOOL BeginBorderDrag(CPoint pt);
-    // The release of a border drag; TRUE when one was running.
-    BOOL EndBorderDrag();
+    // A press on a border between sub-charts starts its drag; TRUE then, and
+    // for a press of either button while a drag runs, which is the drag's.
+    BOOL BeginBorderDrag(CPoint pt, BOOL bRight);
+    // The release of a button pressed for a border drag (TRUE then): the
+    // button that began the drag ends it; the other's release is the drag's
+    // too, even after the drag ended.
+    BOOL EndBorderDrag(BOOL bRight);
     // A press inside a sub-chart goes to the drawing-tool host.
     void ToolButtonDown(CPoint pt, BOOL bRight);
     // -- keys (HisPicInput.cpp)

@@ -21,11 +21,18 @@ BOOL CHisPic::HitTestSubChartTitle(int x, int y) const
     return !m_charts.empty() && m_charts.front()->HitTestTitle(x, y) == 1;
 }
 
-BOOL CHisPic::BeginBorderDrag(CPoint pt)
+BOOL CHisPic::BeginBorderDrag(CPoint pt, BOOL bRight)
 {
+    const int nButton = bRight ? 2 : 1;
+    if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
+        m_nDragButtons |= nButton;
+        return TRUE;
+    }
     for (size_t i = 0; i < m_dragLines.size(); ++i) {
         if (!m_dragLines[i]->HitTest(pt)) continue;
         m_nDragLine = static_cast<int>(i);
+        m_bRightDrag = bRight;
+        m_nDragButtons = nButton;
         BeginDrag();
         m_dragLines[i]->BeginTrack(pt.x, pt.y);
         return TRUE;
@@ -48,23 +55,31 @@ void CHisPic::ToolButtonDown(CPoint pt, BOOL bRight)
 
 void CHisPic::LButtonDown(CPoint pt)
 {
-    if (BeginBorderDrag(pt)) return;
+    if (BeginBorderDrag(pt, FALSE)) return;
     ToolButtonDown(pt, FALSE);
 }
 
 void CHisPic::RButtonDown(CPoint pt)
 {
-    if (BeginBorderDrag(pt)) return;
+    if (BeginBorderDrag(pt, TRUE)) return;
     ToolButtonDown(pt, TRUE);
 }
 
-BOOL CHisPic::EndBorderDrag()
+BOOL CHisPic::EndBorderDrag(BOOL bRight)
 {
-    if (m_nDragLine < 0 || m_nDragLine >= static_cast<int>(m_dragLines.size())) return FALSE;
-    CDragLineTracker& line = *m_dragLines[static_cast<size_t>(m_nDragLine)];
-    line.EndTrack();
+    const int nButton = bRight ? 2 : 1;
+    if (!(m_nDragButtons & nButton)) return FALSE;
+    m_nDragButtons &= ~nButton;
+    if (bRight != m_bRightDrag) return TRUE;
+    const BOOL bLine = m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size());
+    CDragLineTracker* pLine = bLine ? m_dragLines[static_cast<size_t>(m_nDragLine)].get() : nullptr;
     m_nDragLine = -1;
+    // A new layout during the drag took its line away; the chart draws
+    // again all the same.
+    if (pLine) pLine->EndTrack();
     EndDrag();
+    if (!pLine) return TRUE;
+    CDragLineTracker& line = *pLine;
     const size_t k = static_cast<size_t>(line.m_nIndex);
     // A line below the last sub-chart only ends the drag.
     if (line.m_nOffset == 0 || k + 1 >= m_charts.size()) return TRUE;
@@ -127,7 +142,9 @@ void CHisPic::ClickSubCharts(CPoint pt)
 
 void CHisPic::LButtonUp(CPoint pt)
 {
-    for (size_t i = 0; i < m_charts.size(); ++i) {
+    // A drag's release ends it wherever it falls, over a close box too.
+    const BOOL bDrag = EndBorderDrag(FALSE);
+    for (size_t i = 0; i < m_charts.size() && !bDrag; ++i) {
         if (!m_charts[i]->m_rcCloseBox.PtInRect(pt)) continue;
         if (m_pMenuChart == m_charts[i]) m_pMenuChart = nullptr;
         delete m_charts[i];
@@ -138,7 +155,7 @@ void CHisPic::LButtonUp(CPoint pt)
         RedrawBlock(this);
         return;
     }
-    if (!EndBorderDrag()) {
+    if (!bDrag) {
         if (m_nToolCmd != 0) {
             // The tool host; a plain click comes back here with m_nToolCmd 0.
             const BOOL bBand = m_pNewTool && m_nToolCmd == TOOL_CMD_OFF;
@@ -177,7 +194,7 @@ void CHisPic::LButtonUp(CPoint pt)
 
 void CHisPic::RButtonUp(CPoint pt)
 {
-    if (EndBorderDrag()) return;
+    if (EndBorderDrag(TRUE)) return;
     if (m_nToolCmd != 0) {
         m_bRangeStat = TRUE;
         CDrawToolBlock::RButtonUp(pt);

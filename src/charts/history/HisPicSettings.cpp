@@ -3,11 +3,19 @@
 // line per border, and written back.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "charts/history/DragLineTracker.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
+#include "charts/history/IndicatorRenameFollower.h"
 #include "charts/history/TechPic.h"
+#include "data/DataTables.h"
+#include "formula/FormulaList.h"
+#include "formula/QuickButtonFile.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -44,18 +52,53 @@ CString CHisPic::DefaultChartIndicator(int i)
     return ReadKey(CString(kDefaultCharts[i - 1]) + "Name", kDefaultCharts[i - 1]);
 }
 
-void CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
+BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
 {
-    if (strOld.IsEmpty() || strNew.IsEmpty() || strOld == strNew) return;
-    for (CHisPic* pChart : LiveCharts()) pChart->RenamePanes(strOld, strNew);
+    if (strOld.IsEmpty() || strNew.IsEmpty() || strOld == strNew) return TRUE;
+    // The names kept for later first, each file in one write; a write that
+    // fails puts back those before it, so the rename lands in none of them.
+    std::vector<ProfileKeyValue> keys, undo;
     for (int i = 1; i <= kMaxSavedCharts; ++i) {
         CString strKey;
         strKey.Format("Chart%d", i);
-        if (ReadKey(strKey, "") == strOld) WritePrivateProfileString(kSection, strKey, strNew, kIniFile);
+        if (ReadKey(strKey, "") != strOld) continue;
+        keys.emplace_back(strKey, strNew);
+        undo.emplace_back(strKey, strOld);
     }
-    for (int i = 1; i <= 6; ++i)
-        if (DefaultChartIndicator(i) == strOld)
-            WritePrivateProfileString(kSection, CString(kDefaultCharts[i - 1]) + "Name", strNew, kIniFile);
+    for (int i = 1; i <= 6; ++i) {
+        if (DefaultChartIndicator(i) != strOld) continue;
+        const CString strKey = CString(kDefaultCharts[i - 1]) + "Name";
+        keys.emplace_back(strKey, strNew);
+        // A built-in name that was never renamed had no key.
+        if (ReadKey(strKey, "").IsEmpty()) undo.emplace_back(strKey, std::nullopt);
+        else undo.emplace_back(strKey, strOld);
+    }
+    if (!keys.empty() && !WritePrivateProfileKeys(kSection, keys, kIniFile)) {
+        ReportSaveFailure("设置");
+        return FALSE;
+    }
+    auto undoSettings = [&] {
+        if (!undo.empty()) WritePrivateProfileKeys(kSection, undo, kIniFile);
+    };
+    std::string buttonsBefore;
+    if (!RenameIndicatorButton(strOld, strNew, &buttonsBefore)) {
+        undoSettings();
+        ReportSaveFailure("设置");
+        return FALSE;
+    }
+    // The formula file names it as the settings do from now on, so neither
+    // a later failed save nor a crash leaves a stack naming what no file has.
+    if (!GetDataTables().GetFormulas().SaveFormulas()) {
+        if (!buttonsBefore.empty()) RestoreIndicatorButtons(buttonsBefore);
+        undoSettings();
+        ReportSaveFailure("公式文件");
+        return FALSE;
+    }
+    for (CHisPic* pChart : LiveCharts()) pChart->RenamePanes(strOld, strNew);
+    // A copy: a follower may come or go while it follows.
+    const std::vector<CIndicatorRenameFollower*> followers = CIndicatorRenameFollower::Followers();
+    for (CIndicatorRenameFollower* p : followers) p->FollowIndicatorRename(strOld, strNew);
+    return TRUE;
 }
 
 void CHisPic::RenamePanes(const CString& strOld, const CString& strNew)

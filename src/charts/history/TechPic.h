@@ -87,7 +87,9 @@ public:
 
     // -- drawing
     void DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase);
-    void DrawValidity(CDC* pDC, BOOL* pIndexInvalid);
+    // CheckValidity's message ("此指标在该周期无效!"), empty for a valid
+    // indicator; the title row shows it, clear of the lines and candles.
+    CString ValidityText() const;
     void DrawLine(CDC* pDC, COLORREF cr, const float* pValues, short nFirst);
     void DrawVolumeSticks(CDC* pDC, const float* pValues, short nFirst);
     void DrawColourSticks(CDC* pDC, const float* pValues, short nFirst);

@@ -88,8 +88,8 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
     DrawFrameAndAxis(pDC, TRUE, bErase);
     int c = 24;
     if (m_pIndicator) {
-        BOOL bIndexInvalid = FALSE;
-        DrawValidity(pDC, &bIndexInvalid);
+        CheckValidity();
+        const BOOL bIndexInvalid = m_nValidity == 2;
         if (nKind > 0) {
             switch (nKind) {
             case KIND_BARS: DrawBars(pDC); break;
@@ -229,17 +229,10 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
-void CTechPic::DrawValidity(CDC* pDC, BOOL* pIndexInvalid)
+CString CTechPic::ValidityText() const
 {
-    CheckValidity();
-    if (m_nValidity == 0) return;
-    CFont* pFont = ChartMessageFont();
-    CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
-    pDC->SetTextColor(RGB(255, 255, 255));
-    DrawChartText(pDC, m_nValidity == 1 ? "此指标在该周期无效!" : "此指标对此指数无效!", m_rect,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    if (m_nValidity == 2 && pIndexInvalid) *pIndexInvalid = TRUE;
-    if (pOld) pDC->SelectObject(pOld);
+    if (!m_pIndicator || m_nValidity == 0) return CString();
+    return m_nValidity == 1 ? "此指标在该周期无效!" : "此指标对此指数无效!";
 }
 
 void CTechPic::KeepValues(std::vector<float>& dst, const float* pValues, BOOL bHeldOnly)
@@ -506,6 +499,14 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
         put(str, ChartColor(17));
     } else {
         T.left += m.CW;
+    }
+    // The validity message follows the name it is about, in the title's
+    // font; the values come after it.
+    const CString strValidity = ValidityText();
+    if (!strValidity.IsEmpty()) {
+        if (pTitleFont) pDC->SelectObject(pTitleFont);
+        put(strValidity + "  ", RGB(255, 255, 255));
+        if (pLabel) pDC->SelectObject(pLabel);
     }
     T.left = std::max<int>(T.left, m_rect.left);
     if (m_pIndicator && p >= o.m_nDataFirst + o.m_nRightBlank && p < o.m_nDataEnd + 10 && p >= 0) {

@@ -16,7 +16,6 @@
 #include "net/ViewServices.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
-#include "platform/MessageBox.h"
 
 namespace {
 
@@ -105,21 +104,19 @@ BOOL CTechPic::StoreEditedFormula(const CFormulaEditDlg& dlg)
     if (!m_pIndicator) return FALSE;
     CFormulaList& list = GetDataTables().GetFormulas();
     // The list entry goes the way 修改 takes it (out, and in again by its new
-    // name), so a rename keeps the list sorted and every chart's lookups whole.
+    // name), so a rename keeps the list sorted and every chart's lookups
+    // whole; a new name reaches every chart and the names kept in files, or
+    // the edit is not kept at all.
     auto pEntry = std::make_unique<CIndicatorDef>();
     pEntry->m_bStored = m_pIndicator->m_bStored;
     TakeEditorResult(dlg, *pEntry);
-    if (list.FindFormula(m_strIndicator) && !ReplaceFormula(list, m_strIndicator, pEntry)) {
-        AfxMessageBox(kSameNameText, MB_OK | MB_ICONINFORMATION);
+    if (list.FindFormula(m_strIndicator) &&
+        !ModifyFormula(list, CString(m_strIndicator), pEntry, &CHisPic::RenameIndicator))
         return FALSE;
-    }
     TakeEditorResult(dlg, *m_pIndicator);
     // The pane goes on under the new name: set up again, it finds it.
-    const CString strOld = m_strIndicator;
     if (m_strBaseIndicator == m_strIndicator) m_strBaseIndicator = m_pIndicator->m_strName;
     m_strIndicator = m_pIndicator->m_strName;
-    // So do the other charts and the stacks kept for later.
-    CHisPic::RenameIndicator(strOld, m_strIndicator);
     return TRUE;
 }
 

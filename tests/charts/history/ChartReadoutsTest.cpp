@@ -285,4 +285,74 @@ TEST_F(ChartReadoutsTest, AFlatScaleShowsItsValueOnceAndAnEmptyOneNone)
     EXPECT_FALSE(pane.m_bNoValues);
 }
 
+// An indicator that does not suit the period (the price pane's SMX in weekly
+// bars) or the index (XDT of the composite index) says so in its pane's title
+// row, after its name and in white, and nowhere over the candles or lines;
+// a suitable one says nothing.
+TEST_F(ChartReadoutsTest, AnUnsuitedIndicatorSaysSoInItsTitleRow)
+{
+    const struct
+    {
+        int nCode;
+        short nPeriod;
+        size_t nPane;
+        const char* pszText;  // nullptr: no message
+    } cases[] = {
+        {600000, PERIOD_WEEK, 0, "此指标在该周期无效!"},
+        {600000, PERIOD_MONTH, 0, "此指标在该周期无效!"},
+        {1, PERIOD_DAY, 2, "此指标对此指数无效!"},
+        {600000, PERIOD_DAY, 0, nullptr},
+        {600000, PERIOD_DAY, 2, nullptr},
+    };
+    const char* const kTexts[] = {"此指标在该周期无效!", "此指标对此指数无效!"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nCode << " period " << c.nPeriod << " pane " << c.nPane);
+        CGoods* pStock = GetDataTables().FindStock(c.nCode);
+        if (!pStock) pStock = AddStock(c.nCode, c.nCode == 1 ? "上证指数" : "浦发银行", 10.0f);
+        ASSERT_NE(pStock, nullptr);
+        WriteDayFile(pStock, 150);
+        std::vector<float> closes;
+        for (int i = 0; i < 60; ++i) closes.push_back(10.0f + static_cast<float>(i % 9) * 0.4f);
+        WriteBarFile(pStock, c.nPeriod, MakeBars(closes));
+        CHisPic chart;
+        chart.m_bDefaultCharts = TRUE;
+        chart.SetStockId(c.nCode);
+        chart.m_nPeriod = c.nPeriod;
+        chart.Init();
+        chart.SetRect(0, 0, 1000, 700);
+        chart.AddData();
+        ASSERT_GT(chart.m_nDataEnd, 0);
+        ASSERT_GT(chart.m_charts.size(), c.nPane);
+        const CTechPic& pane = *chart.m_charts[c.nPane];
+        ASSERT_NE(pane.m_pIndicator, nullptr);
+        blocktest::DrawnTexts texts;
+        Paint(chart);
+        if (!c.pszText) {
+            for (const char* psz : kTexts) EXPECT_FALSE(texts.Has(psz)) << psz;
+            continue;
+        }
+        host->SaveImage(c.nCode == 1 ? "validity_index.png" : "validity_period.png");
+        ASSERT_TRUE(texts.Has(c.pszText));
+        EXPECT_EQ(texts.ColourOf(c.pszText), RGB(255, 255, 255));
+        // Within the title row, after the indicator's name.
+        const ChartMetrics m = Metrics();
+        const CRect rcTitle(pane.m_rect.left, pane.m_rect.top, pane.m_rect.right, pane.m_rect.top + m.nTitleH + 2);
+        const CRect rcText = texts.RectOf(c.pszText);
+        EXPECT_GE(rcText.top, rcTitle.top);
+        EXPECT_LE(rcText.bottom, rcTitle.bottom);
+        const CString strName = "[" + pane.m_pIndicator->m_strName + "]";
+        bool bNamed = false;
+        for (size_t i = 0; i < texts.texts.size(); ++i)
+            if (texts.texts[i].Find(strName) >= 0 && texts.rects[i].top == rcText.top) {
+                bNamed = true;
+                EXPECT_LT(texts.rects[i].left, rcText.left);
+            }
+        EXPECT_TRUE(bNamed) << "the title drawn on the same row";
+        // Nothing of it in the plot below the row.
+        const CRect rcPlot(pane.m_rect.left, rcTitle.bottom + 1, pane.m_rect.right, pane.m_rect.bottom);
+        CRect rcOver;
+        EXPECT_FALSE(rcOver.IntersectRect(rcText, rcPlot));
+    }
+}
+
 }  // namespace

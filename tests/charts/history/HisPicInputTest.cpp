@@ -14,11 +14,13 @@
 #include <QKeyEvent>
 
 #include "ChartTestSupport.h"
+#include "AppFolderFixture.h"
 #include "MessageBoxRecorder.h"
 #include "blocks/MenuEx.h"
 #include "charts/draw/BoxTool.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
+#include "charts/history/DragLineTracker.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
@@ -535,6 +537,64 @@ TEST_F(HisPicInputTest, BorderDragMovesTheBorderBetweenTwoSubCharts)
     EXPECT_EQ(chart->m_charts.size(), 4u);
 }
 
+// The other button pressed and released while a border drag runs, or the
+// release over a close box: the drag moves the border once, ends with its own
+// button's release, gives back all it took of the device context, and nothing
+// else happens (no second drag, no pane closed, no cross-hair, the chart
+// drawing its data again).
+TEST_F(HisPicInputTest, ABorderDragIsOneDragWhateverElseThePointerDoes)
+{
+    enum Step { LDOWN, RDOWN, LUP, RUP };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;  // the drag moves 30 down between the first step and the rest
+        BOOL bOverCloseBox;       // the releases fall on the lower pane's close box
+    } cases[] = {
+        {"left drag, right pressed and released", {LDOWN, RDOWN, RUP, LUP}, FALSE},
+        {"left drag, right pressed, left released first", {LDOWN, RDOWN, LUP, RUP}, FALSE},
+        {"right drag, left pressed and released", {RDOWN, LDOWN, LUP, RUP}, FALSE},
+        {"left drag released over a close box", {LDOWN, LUP}, TRUE},
+        {"right drag, left released over a close box", {RDOWN, LDOWN, LUP, RUP}, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto chart = DrawnChart(120);
+        chart->m_nToolCmd = 0;
+        CTechPic* pUpper = chart->m_charts[1];
+        CTechPic* pLower = chart->m_charts[2];
+        const int y0 = pLower->m_rect.top;
+        const CPoint border(300, y0);
+        CDC* pDC = host->GetDC();
+        chart->m_dragLines[1]->m_pDC = pDC;
+        const CPoint moved(c.bOverCloseBox ? pLower->m_rcCloseBox.CenterPoint().x : 300, y0 + 30);
+        const CPoint release = c.bOverCloseBox ? pLower->m_rcCloseBox.CenterPoint() : moved;
+        const Step end = c.steps[0] == LDOWN ? LUP : RUP;
+        BOOL bEnded = FALSE;
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const CPoint pt = k == 0 ? border : release;
+            if (k == 1) chart->MouseMove(moved);
+            switch (c.steps[k]) {
+            case LDOWN: chart->LButtonDown(pt); break;
+            case RDOWN: chart->RButtonDown(pt); break;
+            case LUP: chart->LButtonUp(pt); break;
+            case RUP: chart->RButtonUp(pt); break;
+            }
+            bEnded = bEnded || c.steps[k] == end;
+            EXPECT_EQ(chart->m_nDragLine, bEnded ? -1 : 1) << "after step " << k;
+            EXPECT_EQ(chart->m_bRedrawAllowed, bEnded ? 1 : 0) << "after step " << k;
+        }
+        ASSERT_EQ(chart->m_charts.size(), 4u);
+        EXPECT_EQ(pUpper->m_rect.bottom, y0 + 30);
+        EXPECT_EQ(pLower->m_rect.top, y0 + 30);
+        EXPECT_FALSE(chart->m_bCursor);
+        EXPECT_FALSE(chart->m_pNewTool);
+        // No state of the drag is left saved on the context.
+        EXPECT_EQ(pDC->SaveDC(), 1);
+        host->ReleaseDC(pDC);
+    }
+}
+
 TEST_F(HisPicInputTest, MinutePeriodsFromTheStrip)
 {
     auto chart = DrawnChart(120);
@@ -844,18 +904,40 @@ CString HisPicSetting(const char* pszKey)
     return CString(buf);
 }
 
-// VOL renamed AVOL from one chart's volume pane: the three charts open show
-// AVOL, the stack kept in the settings names it, and after a restart (the
-// formula file and the settings read again) every chart, the built-in stack
-// and the rule that adds a missing volume pane take AVOL.
-TEST_F(HisPicInputTest, ARenameFromAChartReachesEveryChartAndTheStacksKept)
+// Three K-line charts open over a stack of four kept in the settings (the
+// volume pane last), the stock page's indicator buttons in their file and the
+// formula file written: what a rename of VOL meets.
+class IndicatorRenameTest : public HisPicInputTest
 {
-    LoadTestFormulas();
-    CFormulaList& list = GetDataTables().GetFormulas();
-    ASSERT_TRUE(WritePrivateProfileString("HisPic", "ChartNum", "4", "TVORK.ini"));
-    for (const auto& [pszKey, pszName] : {std::pair{"Chart1", "SMX"}, {"Chart2", "MACD"}, {"Chart3", "KDJ"}, {"Chart4", "VOL"}})
-        ASSERT_TRUE(WritePrivateProfileString("HisPic", pszKey, pszName, "TVORK.ini"));
-    auto chartOf = [&](int nCode) {
+protected:
+    static constexpr const char* kButtons = "MACD\r\nVOL\nKDJ\r\nVOLX\r\nVOL";
+    void SetUp() override
+    {
+        HisPicInputTest::SetUp();
+        LoadTestFormulas();
+        Prepare();
+    }
+    // The files as above, and the charts open over them.
+    void Prepare()
+    {
+        m_charts.clear();
+        ASSERT_TRUE(WritePrivateProfileString("HisPic", "ChartNum", "4", "TVORK.ini"));
+        for (const auto& [pszKey, pszName] :
+             {std::pair{"Chart1", "SMX"}, {"Chart2", "MACD"}, {"Chart3", "KDJ"}, {"Chart4", "VOL"}})
+            ASSERT_TRUE(WritePrivateProfileString("HisPic", pszKey, pszName, "TVORK.ini"));
+        CreateDirectory(".\\Group");
+        ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", kButtons));
+        ASSERT_TRUE(GetDataTables().GetFormulas().SaveFormulas());
+        for (int nCode : {600007, 600000, 600010}) m_charts.push_back(OpenChart(nCode));
+        ASSERT_EQ(PaneIndicators(*m_charts[0]), Stack("VOL"));
+    }
+    void TearDown() override
+    {
+        m_charts.clear();
+        HisPicInputTest::TearDown();
+    }
+    std::unique_ptr<CHisPic> OpenChart(int nCode)
+    {
         CGoods* pStock = GetDataTables().FindStock(nCode);
         if (!pStock) pStock = AddStock(nCode, "股票", 10.0f);
         WriteDayFile(pStock, 120);
@@ -865,46 +947,135 @@ TEST_F(HisPicInputTest, ARenameFromAChartReachesEveryChartAndTheStacksKept)
         chart->SetRect(0, 0, 1000, 700);
         chart->AddData();
         return chart;
-    };
-    std::vector<std::unique_ptr<CHisPic>> charts;
-    for (int nCode : {600007, 600000, 600010}) charts.push_back(chartOf(nCode));
-    const std::vector<CString> before = {"SMX", "MACD", "KDJ", "VOL"};
-    ASSERT_EQ(PaneIndicators(*charts[0]), before);
+    }
+    static std::vector<CString> Stack(const char* pszVolume) { return {"SMX", "MACD", "KDJ", pszVolume}; }
+    // 设置VOL on the first chart's volume pane, the editor answering with
+    // the name; what the command returned.
+    int RenameFromTheVolumePane(const char* pszName)
+    {
+        auto* pPane = new ScriptedPane;
+        CHisPic& chart = *m_charts[0];
+        pPane->m_pHisPic = &chart;
+        pPane->SetIndicator("VOL", FALSE);
+        delete chart.m_charts[3];
+        chart.m_charts[3] = pPane;
+        chart.LayoutSubCharts();
+        pPane->SetBarCount();
+        pPane->m_answer = [pszName](CDialog& dlg) {
+            auto& edit = dynamic_cast<CFormulaEditDlg&>(dlg);
+            edit.m_strName = pszName;
+            edit.m_strDesc = "改过的成交量";
+            return IDOK;
+        };
+        return pPane->OnContextCommand(34301);
+    }
+    // A restart: the charts go (each writing its stack), the formula file is
+    // read again and the same charts open anew.
+    void Restart()
+    {
+        m_charts.clear();
+        CFormulaList& list = GetDataTables().GetFormulas();
+        list.ClearFormulas();
+        list.LoadFormulas();
+        for (int nCode : {600007, 600000, 600010}) m_charts.push_back(OpenChart(nCode));
+    }
+    std::string Bytes(const char* pszPath)
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(pszPath, bytes)) << pszPath;
+        return bytes;
+    }
 
-    auto* pPane = new ScriptedPane;
-    pPane->m_pHisPic = charts[0].get();
-    pPane->SetIndicator("VOL", FALSE);
-    delete charts[0]->m_charts[3];
-    charts[0]->m_charts[3] = pPane;
-    charts[0]->LayoutSubCharts();
-    pPane->SetBarCount();
-    pPane->m_answer = [](CDialog& dlg) {
-        dynamic_cast<CFormulaEditDlg&>(dlg).m_strName = "AVOL";
-        return IDOK;
-    };
-    EXPECT_TRUE(pPane->OnContextCommand(34301));
+    std::vector<std::unique_ptr<CHisPic>> m_charts;
+};
 
-    const std::vector<CString> after = {"SMX", "MACD", "KDJ", "AVOL"};
-    for (const auto& chart : charts) EXPECT_EQ(PaneIndicators(*chart), after) << chart->m_nStockId;
+// VOL renamed AVOL from one chart's volume pane: the three charts open show
+// AVOL, the stack kept in the settings, the built-in volume key, the
+// indicator buttons' lines naming VOL (their line ends kept) and the formula
+// file name it at once; after a restart every chart, the built-in stack and
+// the rule that adds a missing volume pane take AVOL.
+TEST_F(IndicatorRenameTest, ARenameFromAChartReachesEveryChartAndEveryName)
+{
+    testsupport::MessageBoxRecorder boxes;
+    EXPECT_TRUE(RenameFromTheVolumePane("AVOL"));
+    EXPECT_TRUE(boxes.Texts().empty());
+    for (const auto& chart : m_charts) EXPECT_EQ(PaneIndicators(*chart), Stack("AVOL")) << chart->m_nStockId;
     EXPECT_EQ(HisPicSetting("Chart4"), "AVOL");
     EXPECT_EQ(HisPicSetting("VOLName"), "AVOL");
+    EXPECT_EQ(Bytes(".\\Group\\DefaultZB.txt"), "MACD\r\nAVOL\nKDJ\r\nVOLX\r\nAVOL");
+    // Read back before any exit: the file already holds it.
+    CFormulaList fromFile;
+    fromFile.LoadFormulas();
+    ASSERT_NE(fromFile.FindFormula("AVOL"), nullptr);
+    EXPECT_EQ(fromFile.FindFormula("AVOL")->m_strDesc, CString("改过的成交量"));
+    EXPECT_EQ(fromFile.FindFormula("VOL"), nullptr);
 
-    // A restart: the charts go (each keeps its stack), the formula file is
-    // read again, and charts opened anew show AVOL.
-    charts.clear();
-    ASSERT_TRUE(list.SaveFormulas());
-    list.ClearFormulas();
-    list.LoadFormulas();
-    ASSERT_NE(list.FindFormula("AVOL"), nullptr);
-    EXPECT_EQ(list.FindFormula("VOL"), nullptr);
-    for (int nCode : {600007, 600000, 600010}) EXPECT_EQ(PaneIndicators(*chartOf(nCode)), after) << nCode;
+    Restart();
+    for (const auto& chart : m_charts) EXPECT_EQ(PaneIndicators(*chart), Stack("AVOL")) << chart->m_nStockId;
     // The built-in stack, and a stack without a volume pane, get AVOL.
-    auto chart = chartOf(600007);
-    chart->LoadSettings(TRUE);
-    EXPECT_EQ(PaneIndicators(*chart), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
-    chart.reset();
+    m_charts.resize(1);
+    m_charts[0]->LoadSettings(TRUE);
+    EXPECT_EQ(PaneIndicators(*m_charts[0]), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
+    m_charts.clear();
     ASSERT_TRUE(WritePrivateProfileString("HisPic", "ChartNum", "3", "TVORK.ini"));
-    EXPECT_EQ(PaneIndicators(*chartOf(600007)), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
+    EXPECT_EQ(PaneIndicators(*OpenChart(600007)), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
+}
+
+// The same rename when a file cannot take it - the settings read-only or the
+// disk full, the indicator buttons' file or the formula file read-only, or
+// the disk filling up after the settings took it: told at once, and nothing
+// renamed anywhere - not the list, no chart, no file (what was written is put
+// back) - so that after a restart every volume pane still finds VOL.
+TEST_F(IndicatorRenameTest, ARenameThatCannotBeWrittenIsToldAndLandsNowhere)
+{
+    const struct
+    {
+        const char* what;
+        WriteFault fault;
+        const char* pszFile;  // the read-only one
+        BOOL bRoomForSmallFiles;  // the disk full after the settings' and the buttons' saves
+        const char* pszText;
+    } cases[] = {
+        {"settings read-only", WriteFault::ReadOnlyFile, "TVORK.ini", FALSE, "保存设置出错，操作失败！"},
+        {"disk full", WriteFault::DiskFull, nullptr, FALSE, "保存设置出错，操作失败！"},
+        {"buttons read-only", WriteFault::ReadOnlyFile, "Group/DefaultZB.txt", FALSE, "保存设置出错，操作失败！"},
+        {"formula file read-only", WriteFault::ReadOnlyFile, "TVORK.ind", FALSE, "保存公式文件出错，操作失败！"},
+        {"disk filling up", WriteFault::DiskFull, nullptr, TRUE, "保存公式文件出错，操作失败！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare();
+        const std::string ini = Bytes("TVORK.ini"), buttons = Bytes(".\\Group\\DefaultZB.txt"),
+                          formulas = Bytes("TVORK.ind");
+        // Room for either small file renamed (a few bytes more), not for the
+        // formula file.
+        const long long nRoom = static_cast<long long>(std::max(ini.size(), buttons.size()) + 40);
+        ASSERT_GT(formulas.size(), static_cast<size_t>(nRoom));
+        testsupport::MessageBoxRecorder boxes;
+        {
+            std::unique_ptr<ScopedWriteFault> readOnly;
+            std::unique_ptr<WriteFailure> full;
+            if (c.fault == WriteFault::ReadOnlyFile) readOnly = std::make_unique<ScopedWriteFault>(c.fault, Real(c.pszFile));
+            else full = std::make_unique<WriteFailure>(c.bRoomForSmallFiles ? nRoom : 0);
+            RenameFromTheVolumePane("AVOL");
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{c.pszText});
+        const CFormulaList& list = GetDataTables().GetFormulas();
+        ASSERT_NE(list.FindFormula("VOL"), nullptr);
+        EXPECT_EQ(list.FindFormula("VOL")->m_strDesc, CString("成交量")) << "the edit is not kept either";
+        EXPECT_EQ(list.FindFormula("AVOL"), nullptr);
+        EXPECT_TRUE(ListIsWhole(list));
+        for (const auto& chart : m_charts) EXPECT_EQ(PaneIndicators(*chart), Stack("VOL")) << chart->m_nStockId;
+        EXPECT_EQ(m_charts[0]->m_charts[3]->m_pIndicator->m_strDesc, CString("成交量"));
+        EXPECT_EQ(Bytes("TVORK.ini"), ini);
+        EXPECT_EQ(Bytes(".\\Group\\DefaultZB.txt"), buttons);
+        EXPECT_EQ(Bytes("TVORK.ind"), formulas);
+
+        Restart();
+        for (const auto& chart : m_charts) EXPECT_EQ(PaneIndicators(*chart), Stack("VOL")) << chart->m_nStockId;
+        m_charts[0]->LoadSettings(TRUE);
+        EXPECT_EQ(PaneIndicators(*m_charts[0]), (std::vector<CString>{"SMX", "NDB", "XDT", "VOL"}));
+    }
 }
 
 // The view's download queue as the sub-charts reach it.

@@ -506,6 +506,16 @@ TEST_F(TechPicTest, DragLineReportsItsOffsetAndLeavesNothingBehind)
     EXPECT_EQ(line.m_nOffset, -50);
     EXPECT_EQ(line.m_nState, 2);
     for (int y : {149, 150, 151, 200, 201}) EXPECT_EQ(host->Pixel(100, y), RGB(0, 0, 0)) << y;
+    // Begun again while it tracks (a second button pressed on it), the line
+    // stays one line: ended, nothing of it is drawn or left saved.
+    line.BeginTrack(50, 200);
+    line.BeginTrack(50, 220);
+    EXPECT_EQ(line.m_nPos, 200);
+    EXPECT_TRUE(line.Track(60, 180));
+    line.EndTrack();
+    EXPECT_EQ(line.m_nOffset, -20);
+    for (int y : {179, 180, 181, 200, 201, 220}) EXPECT_EQ(host->Pixel(100, y), RGB(0, 0, 0)) << y;
+    EXPECT_EQ(pDC->SaveDC(), 1);
     host->ReleaseDC(pDC);
     // A vertical line not tracking is hit only on its band.
     CDragLineTracker v;
