@@ -18,6 +18,7 @@
 #include "net/AppSession.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/TradingCalendar.h"
 #include "net/DbImportRecords.h"
 #include "net/DownloadExRightJob.h"
 #include "net/DownloadJob.h"
@@ -312,6 +313,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The drain timer's turn: whatever the ring holds reaches its records.
     if (GetAppSession().m_bDrawBuffer) socket.OnPacket();
 
+    // The clock the stream left is read as the screens read it; only a date
+    // of the calendar is taken as the server's.
+    fuzz::FuzzCheck(g_nServerDate == 0 || IsCalendarDate(g_nServerDate), "the server's date is a date");
+    const int nLastWhole = GetDataTables().GetLastWholeDay();
+    fuzz::FuzzCheck(nLastWhole == 0 || IsCalendarDate(nLastWhole), "the last whole day is a date");
+
     // The pure codec over the same stream: a frame is never longer than the
     // bytes it was decoded from.
     std::span<const BYTE> rest(reinterpret_cast<const BYTE*>(stream.data()), stream.size());
@@ -338,6 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tables.m_nTradeDate = 0;
     tables.m_nStartTradeDate = 0;
     tables.m_bStartDateSet = FALSE;
+    tables.SetServerClock(0, 0);
     g_nServerDate = 0;
     g_nServerTime = 0;
     // Nothing here posts events or defers deletes; should a change make

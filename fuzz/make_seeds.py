@@ -75,6 +75,10 @@ put("quote_stream", "split", stream_input(0, [1, 49, 50, 3000], everything))
 put("quote_stream", "ring", stream_input(3, [100, 20], everything))
 put("quote_stream", "group", stream_input(0, [], group))
 put("quote_stream", "bad-length", stream_input(0, [], header(2, 11010, 9000)))
+# A good time reply, then one with a date outside the calendar and a time past the day's end.
+put("quote_stream", "time-out-of-calendar",
+    stream_input(0, [], login_ok + message(1, 11100, struct.pack(">iii", 20240105, 235959, 20240105))
+                 + message(1, 11100, struct.pack(">iii", 0x7FFFFFFF, 240001, 0x7FFFFFFF))))
 
 # -- local files
 def goods_record(market, code, name):

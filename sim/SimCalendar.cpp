@@ -3,64 +3,26 @@
 #include <algorithm>
 
 #include "data/HisDataSet.h"
-
-namespace {
-
-// 1970-01-01 was a Thursday: (n + 4) % 7 is 0 on a Sunday, 6 on a Saturday.
-int WeekdayOf(long nDay)
-{
-    return static_cast<int>(((nDay + 4) % 7 + 7) % 7);
-}
-
-bool IsFixedHoliday(int nDate)
-{
-    const int m = nDate / 100 % 100, d = nDate % 100;
-    return (m == 1 && d == 1) || (m == 5 && d <= 3) || (m == 10 && d <= 7);
-}
-
-bool IsTradingDayNumber(long nDay, int nDate)
-{
-    const int w = WeekdayOf(nDay);
-    return w != 0 && w != 6 && !IsFixedHoliday(nDate);
-}
-
-}  // namespace
+#include "data/TradingCalendar.h"
 
 int SimDateOfDayNumber(long n)
 {
-    // Civil date of a day number in plain integer arithmetic: the market's
-    // chain steps through thousands of days per security.
-    n += 719468;
-    const long era = (n >= 0 ? n : n - 146096) / 146097;
-    const long doe = n - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const long d = doy - (153 * mp + 2) / 5 + 1;
-    const long m = mp < 10 ? mp + 3 : mp - 9;
-    return static_cast<int>((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
+    return DateOfDayNumber(n);
 }
 
 int SimAddDays(int nDate, int nDays)
 {
-    return SimDateOfDayNumber(DayNumberOfDate(nDate) + nDays);
+    return DateOfDayNumber(DayNumberOfDate(nDate) + nDays);
 }
 
 bool SimIsTradingDay(int nDate)
 {
-    return IsTradingDayNumber(DayNumberOfDate(nDate), nDate);
+    return IsExchangeTradingDay(nDate);
 }
 
 int SimStepTradingDay(int nDate, int nStep)
 {
-    const long nDir = nStep < 0 ? -1 : 1;
-    long n = DayNumberOfDate(nDate);
-    int nOut = nDate;
-    do {
-        n += nDir;
-        nOut = SimDateOfDayNumber(n);
-    } while (!IsTradingDayNumber(n, nOut));
-    return nOut;
+    return StepExchangeTradingDay(nDate, nStep);
 }
 
 int SimTradingDayFrom(int nDate)

@@ -1,9 +1,10 @@
 // The simulated market's calendar: dates as YYYYMMDD integers, and the days
-// the exchanges trade. Both markets keep one calendar: Monday to Friday,
-// except the holidays of fixed date (New Year's Day, Labour Day 5-01 to
-// 5-03 and National Day 10-01 to 10-07), so every date of any year is
-// decided by the date alone. The holidays of the lunar calendar are not
-// kept: their dates move from year to year.
+// the exchanges trade. Both markets keep the calendar the client falls back
+// to (data/TradingCalendar.h): Monday to Friday, except the holidays of fixed
+// date (New Year's Day, Labour Day 5-01 to 5-03 and National Day 10-01 to
+// 10-07), so every date of any year is decided by the date alone. The
+// holidays of the lunar calendar are not kept: their dates move from year to
+// year.
 #pragma once
 
 #include <vector>

@@ -8,10 +8,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/BarFile.h"
 #include "data/DataRequests.h"
 #include "data/Goods.h"
 #include "data/Pinyin.h"
 #include "data/StockListFile.h"
+#include "data/TradingCalendar.h"
 #include "data/TradingTime.h"
 #include "formula/FormulaList.h"
 #include "platform/File.h"
@@ -278,7 +280,8 @@ void CDataTables::SetServerClock(int nDate, int nTime)
 void CDataTables::MoveServerClock(int nTime)
 {
     CSingleLock lock(&m_clockLock, TRUE);
-    if (m_nServerDate <= 0 || nTime < m_nServerTime) return;
+    // A time past the day's end would close the trading date before its time.
+    if (m_nServerDate <= 0 || nTime < m_nServerTime || !IsTimeOfDay(nTime)) return;
     m_nServerTime = nTime;
     m_serverTold = std::chrono::steady_clock::now();
 }
@@ -308,7 +311,39 @@ int CDataTables::GetLastWholeDay()
         nDate = GetLocalDateInt();
         nTime = GetLocalTimeInt();
     }
-    return IsTradeDateClosed(nTradeDate, nDate, nTime) ? nTradeDate : nTradeDate - 1;
+    return IsTradeDateClosed(nTradeDate, nDate, nTime) ? nTradeDate : GetTradingDayBefore(nTradeDate);
+}
+
+namespace {
+
+// The newest date before nDate among an index's bars (ascending by date,
+// the running day's last), 0 when none is older.
+int LastBarDayBefore(const CIndexDayData& bars, int nDate)
+{
+    if (!bars.m_pBars || bars.m_nBarCount <= 0) return 0;
+    const BarRecord* pBegin = bars.m_pBars;
+    const BarRecord* p = std::lower_bound(pBegin, pBegin + bars.m_nBarCount, nDate,
+                                          [](const BarRecord& bar, int n) { return bar.m_nDate < n; });
+    return p == pBegin ? 0 : (p - 1)->m_nDate;
+}
+
+}  // namespace
+
+int CDataTables::GetTradingDayBefore(int nDate)
+{
+    if (nDate <= 0) return 0;
+    // Only a date of the calendar has days around it; any other stays a bound.
+    if (!IsCalendarDate(nDate)) return nDate - 1;
+    int nFileDay;
+    {
+        CSingleLock lock(&m_dataLock, TRUE);
+        nFileDay = std::max(LastBarDayBefore(m_indexBarsSH, nDate), LastBarDayBefore(m_indexBarsSZ, nDate));
+    }
+    const int nRuleDay = StepExchangeTradingDay(nDate, -1);
+    // The indexes dealt on a day the rules call a holiday: it was a trading
+    // day. Files that end before the rules' day may only be old ones, so
+    // there the rules' day stands.
+    return nFileDay > nRuleDay && IsCalendarDate(nFileDay) ? nFileDay : nRuleDay;
 }
 
 void CDataTables::ForgetIndicatorValues()

@@ -85,14 +85,20 @@ public:
     // clock until the next word.
     void SetServerClock(int nDate, int nTime);
     // A push's time of day: the clock goes on from it on the date told, when
-    // one was; a time before the one told is left (it tells no date).
+    // one was; a time before the one told is left (it tells no date), and so
+    // is one that is no time of day.
     void MoveServerClock(int nTime);
     // The newest date whose day bars are whole: the trading date once it has
     // closed (by the server's clock, or the computer's before the server has
-    // told its own), else the day before it (the trading date - 1, a bound
-    // rather than a date); 0 while no trading date is known. The day files
-    // take no bar past it and every screening ends there.
+    // told its own), else the trading day before it (GetTradingDayBefore);
+    // 0 while no trading date is known. The day files take no bar past it
+    // and every screening ends there.
     int GetLastWholeDay();
+    // The trading day before a date: the market indexes' day files know the
+    // days the exchanges dealt on; where they hold none as late as the
+    // calendar's rules give (old files, or none), the rules' day. A number
+    // that is no calendar date gives the number before it; 0 gives 0.
+    int GetTradingDayBefore(int nDate);
     // Drops every stock's indicator values (after day files came).
     void ForgetIndicatorValues();
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "data/DataTables.h"
+#include "data/TradingCalendar.h"
 #include "net/AppSession.h"
 #include "net/DownLoadDlg.h"
 #include "net/DownloadArchive.h"
@@ -223,8 +224,9 @@ void CDownLoadDlg::EndInstall(CInstallRun& run)
         GetDataTables().LoadIndexDayBars();
         GetDataTables().ForgetIndicatorValues();
     }
-    // The day's history counts as fetched only when every day file came.
-    if (m_bDayFilesQueued && !run.bDayFileFailed) {
+    // The day's history counts as fetched only when every day file came, and
+    // only a date of the calendar is kept as the day it was fetched for.
+    if (m_bDayFilesQueued && !run.bDayFileFailed && IsCalendarDate(m_nDayFilesDate)) {
         GetAppSession().m_nDownLoadDate = m_nDayFilesDate;
         CString strDate;
         strDate.Format("%ld", static_cast<long>(m_nDayFilesDate));

@@ -1,6 +1,7 @@
 #include "net/MessageBodies.h"
 
 #include "data/GbkField.h"
+#include "data/TradingCalendar.h"
 
 BOOL ReadNetLong(std::span<const BYTE> body, size_t nOffset, DWORD& out)
 {
@@ -158,7 +159,7 @@ BOOL DecodeServerTimeReply(std::span<const BYTE> body, ServerTimeReply& out)
     out.nServerDate = static_cast<LONG>(d);
     out.nServerTime = static_cast<LONG>(t);
     out.nTradeDate = static_cast<LONG>(td);
-    return TRUE;
+    return IsCalendarDate(out.nServerDate) && IsCalendarDate(out.nTradeDate) && IsTimeOfDay(out.nServerTime);
 }
 
 std::vector<BYTE> EncodeServerTimeReply(const ServerTimeReply& reply)

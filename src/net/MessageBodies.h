@@ -106,6 +106,9 @@ struct ServerTimeReply
     LONG nServerTime = 0;
     LONG nTradeDate = 0;
 };
+// FALSE for a short body, and for one whose dates are not dates of the
+// calendar or whose time is not a time of day: the client's clock and
+// trading date take no such reply.
 BOOL DecodeServerTimeReply(std::span<const BYTE> body, ServerTimeReply& out);
 std::vector<BYTE> EncodeServerTimeReply(const ServerTimeReply& reply);
 

@@ -74,7 +74,10 @@ WebDownloadResult FetchF10IndexInto(const CHttpSession& session, const CString& 
     const WebDownloadResult r =
         DownloadWebFile(session, F10IndexUrl(strBase, nFullCode), GetAppFolder() + F10_INDEX_LOCAL, &body);
     std::vector<F10IndexItem> items;
-    if (r == WebDownloadResult::Ok && ParseF10Index(body, items)) list.Set(std::move(items));
+    if (r != WebDownloadResult::Ok) return r;
+    // An answer that is no index is a failed fetch, as an error page is.
+    if (!ParseF10Index(body, items)) return WebDownloadResult::HttpStatus;
+    list.Set(std::move(items));
     return r;
 }
 

@@ -37,7 +37,8 @@ BOOL IsSafeF10Name(const CString& strName);
 // The local path of a document (".\Group\Data\SH600000\SH600000_1.txt").
 CString F10LocalPath(const CString& strName);
 
-// Fetches a stock's F10 index and, when it parses, replaces the list.
+// Fetches a stock's F10 index and, when it parses, replaces the list; Ok only
+// then (an answer that does not parse gives HttpStatus).
 WebDownloadResult FetchF10IndexInto(const CHttpSession& session, const CString& strBase, int nFullCode,
                                     CWebList<F10IndexItem>& list);
 

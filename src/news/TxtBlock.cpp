@@ -88,11 +88,12 @@ CString CTxtBlock::DocumentName() const
     return F10DocumentName(m_nStockId, m_strChosen);
 }
 
-void CTxtBlock::FetchF10Index()
+BOOL CTxtBlock::FetchF10Index()
 {
     // The index of another stock must never show under this one.
     GetWebLists().m_f10Index.Set({});
-    FetchF10IndexInto(F10Session(), GetUrlList().GetWebServiceUrl(), m_nStockId, GetWebLists().m_f10Index);
+    return FetchF10IndexInto(F10Session(), GetUrlList().GetWebServiceUrl(), m_nStockId, GetWebLists().m_f10Index) ==
+           WebDownloadResult::Ok;
 }
 
 void CTxtBlock::EnsureF10File(const CString& strName)
@@ -116,8 +117,9 @@ void CTxtBlock::AddData()
     m_rawLines.clear();
     m_lines.clear();
     if (m_nStockId != m_nIndexStock) {
-        FetchF10Index();
-        m_nIndexStock = m_nStockId;
+        // A fetch that failed (the web server down) is asked again the next
+        // time the page asks for its data, so the tabs come back with it.
+        m_nIndexStock = FetchF10Index() ? m_nStockId : 0;
         m_strChosen.Empty();
         if (m_bLaidOut) LayoutTabs();
     }

@@ -59,6 +59,7 @@ public:
     std::vector<CString> m_lines;
     CString m_strChosen;
     CString m_strPath;
+    // The stock whose F10 index was fetched (0: none yet, or it failed).
     int m_nIndexStock = 0;
     int m_nPos = 0;       // the stepping position k in the stock table
     int m_nLast = 0;      // the table's last index
@@ -74,7 +75,9 @@ public:
     BOOL m_bLaidOut = FALSE;
 
 private:
-    void FetchF10Index();
+    // Replaces the shared F10 index with the stock's; TRUE when its answer
+    // came whole and read as an index.
+    BOOL FetchF10Index();
     void EnsureF10File(const CString& strName);
     void LoadF10Text();
     void LayoutTabs();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include "NetTestSupport.h"
@@ -38,10 +39,12 @@ class DownloadWiring : public ShellFixture
 protected:
     // A saved user logged in against the simulator and its file server; the
     // first steps and the sector update have ended.
-    void LogInSaved(std::vector<std::string> extra = {})
+    // nDate is the server's trading date; systemKeys are further lines of
+    // the settings' section System.
+    void LogInSaved(std::vector<std::string> extra = {}, int nDate = 20240103, const std::string& systemKeys = {})
     {
-        std::vector<std::string> args{"--date", "20240103", "--time", "100000", "--push-ms", "1000", "--http-port",
-                                      "0", "--http-root", m_serverDir.path(), "--user",
+        std::vector<std::string> args{"--date", std::to_string(nDate), "--time", "100000", "--push-ms", "1000",
+                                      "--http-port", "0", "--http-root", m_serverDir.path(), "--user",
                                       std::string("guest:") + DEFAULT_INIT_PASSWORD};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_sim.Start(m_dir.path(), args));
@@ -49,7 +52,7 @@ protected:
         ASSERT_GT(nHttpPort, 0);
         WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) + "\r\nHttpPort=" +
                  std::to_string(nHttpPort) + "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n" +
-                 "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
+                 systemKeys + "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
         ASSERT_NE(MakeFrame(), nullptr);
         CChildView* pView = View();
         ASSERT_TRUE(Pump(
@@ -333,6 +336,65 @@ TEST_F(DownloadWiring, ADownloadInTheSessionIsOfferedAgainOnceTheDayHasClosed)
     }
     setTradeDate(nTradeDate);
 }
+
+// The screens' offer at the edges of the calendar: on a Monday the day
+// before is Friday, on the 1st of a month the last day of the month before,
+// after a holiday the last day before it; a download taken in the session
+// records that day, a date.
+struct OfferDay
+{
+    const char* pszCase;
+    int nTradeDate;
+    int nDownLoadDate;  // in the settings at the start
+    BOOL bOffer;        // at 10:30
+    int nRecorded;      // after the offered download, taken in the session
+};
+
+void PrintTo(const OfferDay& day, std::ostream* os)
+{
+    *os << day.pszCase;
+}
+
+class DownloadOfferDays : public DownloadWiring, public ::testing::WithParamInterface<OfferDay>
+{
+};
+
+TEST_P(DownloadOfferDays, TheDayBeforeIsTheTradingDayBefore)
+{
+    const OfferDay& day = GetParam();
+    LogInSaved({}, day.nTradeDate, "DownLoadDate=" + std::to_string(day.nDownLoadDate) + "\r\n");
+    CChildView* pView = View();
+    ASSERT_EQ(GetDataTables().GetTradeDateInt(), day.nTradeDate);
+    ASSERT_EQ(theApp.m_nDownLoadDate, day.nDownLoadDate);
+    // The indexes' files are the simulator's own bars, the days it dealt on.
+    for (const char* pszPath : {"/SHDay/000001.day", "/SZDay/399001.day"})
+        std::remove((m_serverDir.path() + pszPath).c_str());
+    m_onDialog = [](CDialog* pDlg) { pDlg->EndDialog(IDCANCEL); };
+    testsupport::ServerClockAt clock(day.nTradeDate, 103000);
+    m_boxes.QueueAnswer(IDYES);
+    m_pFrame->SendCommand(32905);
+    EXPECT_EQ(m_boxes.Shown("需要下载历史数据,要下载吗?"), day.bOffer);
+    if (!day.bOffer) {
+        EXPECT_EQ(pView->m_downloadDlg.GetTaskCount(), 0) << "nothing is queued";
+        return;
+    }
+    ASSERT_TRUE(Pump([&] { return pView->m_downloadDlg.GetTaskCount() == 0; }, 120000));
+    EXPECT_EQ(theApp.m_nDownLoadDate, day.nRecorded);
+    EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), static_cast<UINT>(day.nRecorded));
+    // The index files came with it: they end on the day recorded.
+    ASSERT_GT(theApp.m_indexBarsSH.m_nBarCount, 1);
+    EXPECT_EQ(theApp.m_indexBarsSH.m_pBars[theApp.m_indexBarsSH.m_nBarCount - 2].m_nDate, day.nRecorded);
+    // Asked again in the session, the screen does not offer it again.
+    m_boxes.Clear();
+    m_pFrame->SendCommand(32905);
+    EXPECT_FALSE(m_boxes.Shown("需要下载历史数据,要下载吗?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, DownloadOfferDays,
+                         ::testing::Values(OfferDay{"Monday after Friday's download", 20240108, 20240105, FALSE, 0},
+                                           OfferDay{"the 1st of a month", 20240301, 20240228, TRUE, 20240229},
+                                           OfferDay{"after National Day", 20241008, 20240930, FALSE, 0},
+                                           OfferDay{"after New Year's Day", 20240102, 20231228, TRUE, 20231229}));
 
 // A day download cancelled before its install is not the day's, from the
 // after-hours dialog or from the screens' own offer: the screens ask for the

@@ -194,7 +194,8 @@ TEST_F(DataSetTest, LoadKeepsOnlyPlausibleBars)
 
 TEST_F(DataSetTest, TheLastWholeDayIsTheTradingDateOnceItHasClosed)
 {
-    // Friday 2024-01-05 and the Monday after it.
+    // Friday 2024-01-05 and the Monday after it; while a session runs, the
+    // trading day before it, a date (the bars of a Monday end on Friday's).
     const struct
     {
         int nTradeDate, nServerDate, nServerTime, nLastWhole;
@@ -207,9 +208,17 @@ TEST_F(DataSetTest, TheLastWholeDayIsTheTradingDateOnceItHasClosed)
         {20240105, 20240105, 235959, 20240105},
         {20240105, 20240106, 20000, 20240105},   // after midnight, the trading date not yet moved on
         {20240105, 20240106, 80000, 20240105},   // Saturday morning
-        {20240108, 20240106, 100000, 20240107},  // a server that tells Monday at the weekend: Friday's bar is the newest
-        {20240108, 20240108, 80000, 20240107},   // Monday before the open
-        {20240108, 20240108, 93000, 20240107},
+        {20240108, 20240106, 100000, 20240105},  // a server that tells Monday at the weekend: Friday's bar is the newest
+        {20240108, 20240108, 80000, 20240105},   // Monday before the open
+        {20240108, 20240108, 93000, 20240105},
+        {20240108, 20240108, 103000, 20240105},
+        {20240301, 20240301, 103000, 20240229},  // the 1st of a month (a leap year's)
+        {20230301, 20230301, 103000, 20230228},
+        {20240102, 20240102, 103000, 20231229},  // after New Year's Day and a weekend
+        {20240506, 20240506, 103000, 20240430},  // after 5-01 to 5-03 and a weekend
+        {20241008, 20241008, 103000, 20240930},  // after National Day
+        {20241008, 20241008, 150001, 20241008},
+        {20240229, 20240301, 10000, 20240229},   // after midnight at a month's end
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.nServerDate << " " << r.nServerTime);
@@ -222,6 +231,11 @@ TEST_F(DataSetTest, TheLastWholeDayIsTheTradingDateOnceItHasClosed)
     GetDataTables().m_nTradeDate = 20240105;
     {
         ServerClockAt clock(20240105, 140000);
+        // A push time that is no time of day does not close the day.
+        for (LONG nTime : {240000L, 245959L, 0x7FFFFFFFL}) {
+            GetDataTables().MoveServerClock(nTime);
+            EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240104) << nTime;
+        }
         GetDataTables().MoveServerClock(150500);
         EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240105);
         GetDataTables().MoveServerClock(93000);
@@ -237,6 +251,64 @@ TEST_F(DataSetTest, TheLastWholeDayIsTheTradingDateOnceItHasClosed)
     EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20991230);
     GetDataTables().m_nTradeDate = 0;
     EXPECT_EQ(GetDataTables().GetLastWholeDay(), 0);
+    GetDataTables().m_nTradeDate = 20100506;
+}
+
+// The day before a trading date: the market indexes' day files know the days
+// the exchanges dealt on; the calendar's rules stand where the files end
+// before the rules' day (they may only be old) or there are none.
+TEST_F(DataSetTest, TheTradingDayBeforeIsTheIndexFilesDayWhereTheyReachTheRulesDay)
+{
+    CGoods* pShIndex = GetDataTables().FindStock(FULLCODE_SH_INDEX);
+    CGoods* pSzIndex = GetDataTables().FindStock(FULLCODE_SZ_INDEX);
+    ASSERT_TRUE(pShIndex && pSzIndex);
+    for (const char* pszMarket : {"shanghai", "shenzhen"})
+        std::filesystem::create_directories(m_dir.path() + "/data/" + pszMarket + "/hisday");
+    const auto writeIndexFile = [](CGoods* pIndex, const std::vector<int>& dates) {
+        const std::string strPath = ToRealPath(pIndex->GetHisDayFilePath(1));
+        std::filesystem::remove(strPath);
+        std::vector<BarFileRecord> bars;
+        for (int nDate : dates) bars.push_back(FileBar(nDate));
+        if (!dates.empty()) WriteFileBytes(strPath, Bytes(bars));
+    };
+    const struct
+    {
+        const char* pszCase;
+        int nDate;
+        std::vector<int> sh, sz;
+        int nBefore;
+    } rows[] = {
+        {"no files", 20240108, {}, {}, 20240105},
+        {"files up to Friday", 20240108, {20240104, 20240105}, {20240104, 20240105}, 20240105},
+        // 2018: the exchanges dealt on 5-02 and 5-03, which the rules call holidays.
+        {"a day the rules call a holiday", 20180504, {20180427, 20180502, 20180503}, {}, 20180503},
+        {"one market's file knows it", 20180504, {20180427}, {20180427, 20180502, 20180503}, 20180503},
+        {"the rules' day", 20180504, {20180427}, {20180427}, 20180430},
+        {"an old file", 20240115, {20240104, 20240105}, {20240105}, 20240112},
+        {"files that end before a holiday the rules do not know", 20240219, {20240207, 20240208}, {20240208},
+         20240216},
+        {"bars after the date", 20240108, {20240105, 20240108, 20240109}, {}, 20240105},
+        {"a damaged bar's date", 20240301, {20240228, 20240230}, {}, 20240229},
+        {"a damaged bar's date", 20240108, {20240105, 20240107}, {}, 20240107},
+        {"the 1st of a month", 20240301, {20240228, 20240229}, {20240229}, 20240229},
+        {"no date of the calendar", 20241301, {20241231}, {}, 20241300},
+        {"no date", 0, {20240105}, {}, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.pszCase << ": " << r.nDate);
+        // The stores take the trading date's bar from the quote at a load.
+        GetDataTables().m_nTradeDate = r.nDate;
+        writeIndexFile(pShIndex, r.sh);
+        writeIndexFile(pSzIndex, r.sz);
+        GetDataTables().LoadIndexDayBars();
+        EXPECT_EQ(GetDataTables().GetTradingDayBefore(r.nDate), r.nBefore);
+        // The session of that date runs: the whole days end on that day.
+        ServerClockAt clock(r.nDate, 103000);
+        EXPECT_EQ(GetDataTables().GetLastWholeDay(), r.nBefore);
+    }
+    writeIndexFile(pShIndex, {});
+    writeIndexFile(pSzIndex, {});
+    GetDataTables().LoadIndexDayBars();
     GetDataTables().m_nTradeDate = 20100506;
 }
 

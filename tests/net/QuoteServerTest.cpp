@@ -376,6 +376,52 @@ TEST_F(Sockets, ServerTimeStartsANewTradingDayOnlyForALaterDate)
     EXPECT_EQ(GetDataTables().m_nStartTradeDate, 20240104) << "the first server date taken stays";
 }
 
+// A time reply whose date is outside the calendar (or whose time is outside
+// the day) is not the server's clock: the clock, the trading date and the
+// last whole day stay as the last good reply left them.
+TEST_F(Sockets, AServerTimeOutsideTheCalendarIsRefused)
+{
+    ConnectQuote();
+    SendLoginReply(REQ_FLAG_TEXT, "登录成功", 0);
+    ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
+    {
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240105;
+    }
+    auto time = [&](DWORD date, DWORD t, DWORD trade) {
+        Bytes body = Long(date);
+        Append(body, Long(t));
+        Append(body, Long(trade));
+        quotePeer.Write(MakeMessage(SERIAL_SERVER_TIME, MSG_SERVER_TIME_REPLY, body));
+    };
+    time(20240105, 103000, 20240105);
+    ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 103000; }));
+    ASSERT_EQ(GetDataTables().GetLastWholeDay(), 20240104);
+    const struct
+    {
+        DWORD dwDate, dwTime, dwTrade;
+    } rows[] = {
+        {0x7FFFFFFF, 235959, 20240105}, {0x7FFFFFFF, 240001, 0x7FFFFFFF}, {20240105, 240001, 20240105},
+        {20240132, 103000, 20240132},   {20240105, 103000, 20240230},     {0xFFFFFFFF, 103000, 20240108},
+    };
+    int nReceived = view.m_data.m_nRecvMsgs;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.dwDate << " " << r.dwTime << " " << r.dwTrade);
+        time(r.dwDate, r.dwTime, r.dwTrade);
+        ASSERT_TRUE(PumpUntil([&] { return view.m_data.m_nRecvMsgs > nReceived; }));
+        nReceived = view.m_data.m_nRecvMsgs;
+        EXPECT_EQ(g_nServerDate, 20240105);
+        EXPECT_EQ(g_nServerTime, 103000);
+        EXPECT_EQ(GetDataTables().GetTradeDateInt(), 20240105);
+        EXPECT_EQ(session.m_nNewDays, 0);
+        EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240104) << "the session still runs";
+    }
+    // The next good reply is taken.
+    time(20240105, 150500, 20240105);
+    ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 150500; }));
+    EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240105);
+}
+
 TEST_F(Sockets, RepliesAreDispatchedByTypeAndSerial)
 {
     ConnectQuote();

@@ -274,6 +274,18 @@ TEST(MessageBodies, ServerTimeAndStockPush)
     EXPECT_EQ(back.nServerTime, 93015);
     EXPECT_EQ(back.nTradeDate, 20240102);
     EXPECT_FALSE(DecodeServerTimeReply(std::span<const BYTE>(body.data(), 11), back));
+    // Dates outside the calendar and times outside the day are refused.
+    const ServerTimeReply refused[] = {
+        {0x7FFFFFFF, 235959, 20240102}, {0x7FFFFFFF, 240000, 0x7FFFFFFF}, {20240102, 240000, 20240102},
+        {20240102, 93060, 20240102},    {20240102, -1, 20240102},         {20240230, 93015, 20240102},
+        {20240102, 93015, 20240300},    {0, 93015, 20240102},             {20240102, 93015, 0},
+        {-20240102, 93015, 20240102},
+    };
+    for (const ServerTimeReply& r : refused)
+        EXPECT_FALSE(DecodeServerTimeReply(EncodeServerTimeReply(r), back))
+            << r.nServerDate << " " << r.nServerTime << " " << r.nTradeDate;
+    for (const ServerTimeReply& r : {ServerTimeReply{20240229, 0, 20240229}, ServerTimeReply{20241231, 235959, 20250102}})
+        EXPECT_TRUE(DecodeServerTimeReply(EncodeServerTimeReply(r), back)) << r.nServerDate;
 
     Bytes record(PUSH_RECORD_SIZE, 0x42);
     Bytes push = EncodeStockPush(1000001, 101500, record);

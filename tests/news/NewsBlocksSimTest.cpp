@@ -272,6 +272,62 @@ TEST_F(NewsBlocksSim, F10ScreenShowsTheQuoteStripAndItsButtons)
     view->m_pBlock = nullptr;
 }
 
+// The web server down when the page asks, then back: the page asks again
+// for the stock's document list, not only for its text, so its tabs come
+// back with the server.
+TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    sim.Stop();
+    CTxtBlock screen;
+    screen.SetStockId(600000);
+    screen.Init();
+    screen.SetRect(0, 0, 1600, 1000);
+    view->m_pBlock = &screen;
+    screen.AddData();
+    ASSERT_EQ(1u, screen.m_lines.size());
+    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+    // The ink of a tab's title on the header (inside its frame).
+    const auto tabInk = [&](int nTab) {
+        CDC* pDC = host->GetDC();
+        screen.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        CRect rc = screen.m_tabs[nTab].rc;
+        rc.DeflateRect(2, 2);
+        int nInk = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) nInk += host->Pixel(x, y) != RGB(30, 30, 30) ? 1 : 0;
+        return nInk;
+    };
+    const int nDashInk = tabInk(2);
+    EXPECT_GT(nDashInk, 0) << "the tab reads --";
+
+    // The same server (its address unchanged) answers again; the page asks
+    // for its data again (as the view does after a reconnection, or going
+    // back to it).
+    ASSERT_TRUE(sim.Restart(dir.path(), {"--date", std::to_string(kDate), "--http-port", std::to_string(m_nHttpPort)}));
+    ASSERT_EQ(sim.HttpPort(), m_nHttpPort);
+    screen.AddData();
+    EXPECT_NE(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
+    EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
+    EXPECT_EQ("股东研究", screen.m_tabs[2].strTitle);
+    // Drawn with their titles (four characters hold more ink than "--"),
+    // and a tab chooses its document.
+    EXPECT_GT(tabInk(2), 3 * nDashInk);
+    screen.LButtonDown(screen.m_tabs[2].rc.CenterPoint());
+    EXPECT_EQ("SH600000_3.txt", screen.DocumentName());
+    EXPECT_NE(-1, screen.m_lines[0].Find("股东研究"));
+    // Fetched once it came: a tab does not ask for the list again.
+    sim.Stop();
+    screen.LButtonDown(screen.m_tabs[1].rc.CenterPoint());
+    EXPECT_EQ("股东研究", screen.m_tabs[2].strTitle);
+    EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
+    view->m_pBlock = nullptr;
+}
+
 TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)
 {
     ASSERT_NO_FATAL_FAILURE(Start({"--news-fault", "error", "--news-fault-match", "_1.txt"}));
