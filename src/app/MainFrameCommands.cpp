@@ -181,9 +181,13 @@ void CMainFrame::ChooseProgram(BOOL bTrade)
                                    : "可执行文件 (*.exe)|*.exe|所有文件 (*.*)|*.*||";
     CFileDialog dlg(TRUE, "*.exe", GetAppFolder(), 0, pszFilter, this);
     if (dlg.DoModal() != IDOK) return;
-    (bTrade ? theApp.m_strTrade : theApp.m_strPdf) = dlg.GetPathName();
-    if (!WritePrivateProfileString("System", bTrade ? "Trade" : "PDF", dlg.GetPathName(), "TVORK.ini"))
+    // The session runs the program the settings name: a choice that cannot
+    // be written is told and not taken.
+    if (!WritePrivateProfileString("System", bTrade ? "Trade" : "PDF", dlg.GetPathName(), "TVORK.ini")) {
         ReportSaveFailure("设置");
+        return;
+    }
+    (bTrade ? theApp.m_strTrade : theApp.m_strPdf) = dlg.GetPathName();
 }
 
 void CMainFrame::OnCheckUpdate()

@@ -432,8 +432,9 @@ BOOL CStockListBlock::RunColumnSetup()
     m_nFirstCol = 0;
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     AddData();
-    // A file that cannot be written leaves the columns to this page.
-    SaveColumns();
     Redraw(TRUE);
+    // A file that cannot be written leaves the new columns to this page for
+    // this run; the user is told they are not kept.
+    if (!SaveColumns()) ReportSaveFailure("设置");
     return TRUE;
 }

@@ -271,10 +271,10 @@ void CExRightManageDlg::OnOK()
 {
     WriteBack();
     if (!GetDataTables().SaveExRights()) {
+        // The table stays as the user left it: the file may never have held
+        // it (a downloaded table lives in memory only), and a later save
+        // writes it whole. The dialog stays for another try.
         ReportSaveFailure("除权文件");
-        // The table and the list go back to what the file holds.
-        GetDataTables().LoadExRights();
-        SetStock(m_nStockCode);
         return;
     }
     EndDialog(IDOK);

@@ -278,15 +278,25 @@ BOOL CGroupTreeCtrl::DeleteSelected()
             return FALSE;
         }
         if (nKind == GROUP_ITEM_CLASS) {
-            if (DeleteGroupClass(strClass)) {
-                DeleteItem(hItem);
-                if (strClass == m_strDefaultClass) {
-                    m_strDefaultClass = SELF_GROUP_CLASS;
-                    WriteDefaultClass(m_strDefaultClass);
-                }
+            if (!DeleteGroupClass(strClass) && GroupClassExists(strClass)) {
+                // Some of its sectors may be gone with the folder left: the
+                // class shows what the folder holds, and the user is told.
+                RefillClass(strClass);
+                MessageBox("删除板块类失败！", kCaption, MB_OK | MB_ICONSTOP);
+                return TRUE;
+            }
+            DeleteItem(hItem);
+            if (strClass == m_strDefaultClass) {
+                m_strDefaultClass = SELF_GROUP_CLASS;
+                WriteDefaultClass(m_strDefaultClass);
             }
         } else if (nKind == GROUP_ITEM_SECTOR) {
-            if (DeleteGroupFile(strClass, GetItemText(hItem))) DeleteItem(hItem);
+            const CString strGroup = GetItemText(hItem);
+            if (!DeleteGroupFile(strClass, strGroup) && GroupFileExists(strClass, strGroup)) {
+                MessageBox("删除板块失败！", kCaption, MB_OK | MB_ICONSTOP);
+                return TRUE;
+            }
+            DeleteItem(hItem);
         }
         // The folders and files of the index view are no sectors of a class.
         hItem = hNext;

@@ -39,6 +39,8 @@ public:
         NAME_GROUP_TAKEN = 3,
         NAME_CLASS_NOT_CREATED = 4,
         NAME_GROUP_NOT_CREATED = 5,
+        NAME_CLASS_NOT_RENAMED = 6,
+        NAME_GROUP_NOT_RENAMED = 7,
     };
     // m_editMode
     enum : int { EDIT_NONE = 0, EDIT_NEW = 1, EDIT_RENAME = 2 };
@@ -63,7 +65,8 @@ public:
     BOOL AddNewGroup(const CString& strClass, const CString& strGroup);
     // Opens the edit of the selected class or sector.
     BOOL BeginRename();
-    // Deletes the selected classes or sectors after a question.
+    // Deletes the selected classes or sectors after a question; one that
+    // cannot be deleted is told and ends the deletion.
     BOOL DeleteSelected();
     // Drops a pending creation or rename; TRUE when one was pending.
     BOOL CancelPendingEdit();

@@ -39,6 +39,8 @@ CString CGroupTreeCtrl::NameErrorText(int nCode)
     case NAME_GROUP_TAKEN: return "该板块已存在！";
     case NAME_CLASS_NOT_CREATED: return "创建板块类失败！";
     case NAME_GROUP_NOT_CREATED: return "创建板块失败！";
+    case NAME_CLASS_NOT_RENAMED: return "重命名板块类失败！";
+    case NAME_GROUP_NOT_RENAMED: return "重命名板块失败！";
     default: return CString();
     }
 }
@@ -231,7 +233,9 @@ BOOL CGroupTreeCtrl::RenameClass(const CString& strName)
             WriteDefaultClass(m_strDefaultClass);
         }
     } else {
+        // The folder keeps its name: so does the node, and the user is told.
         SetItemText(m_hEditItem, m_strOldText);
+        PostNameError(NAME_CLASS_NOT_RENAMED);
     }
     return TRUE;
 }
@@ -243,7 +247,10 @@ BOOL CGroupTreeCtrl::RenameSector(const CString& strName)
         PostNameError(NAME_GROUP_TAKEN);
         return FALSE;
     }
-    if (!RenameGroupFile(strClass, m_strOldText, strName)) SetItemText(m_hEditItem, m_strOldText);
+    if (!RenameGroupFile(strClass, m_strOldText, strName)) {
+        SetItemText(m_hEditItem, m_strOldText);
+        PostNameError(NAME_GROUP_NOT_RENAMED);
+    }
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "AppFolderFixture.h"
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
@@ -18,6 +19,8 @@
 #include "platform/TrayIcon.h"
 #include "platform/SystemMetrics.h"
 #include "platform/File.h"
+#include "platform/FileDialog.h"
+#include "platform/Shell.h"
 #include "platform/SystemPath.h"
 
 using namespace shelltest;
@@ -297,6 +300,75 @@ TEST_F(MainFrameWindow, SectorIndexNamesComeFromTheNameFileAndABadFileIsNotReadA
     f->m_sectorIndexCodes.clear();
     EXPECT_TRUE(f->GetSectorIndexName(991002, strName));
     EXPECT_EQ(strName, "钢铁");
+}
+
+// The program started by F12.
+CString g_strStarted;
+intptr_t RecordStart(const char* pszPath)
+{
+    g_strStarted = pszPath;
+    return 42;
+}
+
+// 委托设置 and the document viewer's choice with "TVORK.ini" that cannot be
+// written (full disk, read-only file): told, and the session keeps the
+// program the file names; F12 starts that one. Written, the choice is taken.
+TEST_F(MainFrameWindow, AProgramChoiceThatCannotBeSavedIsToldAndNotTaken)
+{
+    const CString kOld = "/opt/old/prog.exe";
+    const CString kNew = "/opt/new/prog.exe";
+    struct Case
+    {
+        UINT nCommand;
+        const char* pszKey;
+        CString* pSetting;
+    };
+    const Case cases[] = {{32816, "Trade", &theApp.m_strTrade}, {32823, "PDF", &theApp.m_strPdf}};
+    const FileDialogHook previous = SetFileDialogHook([&](const CFileDialog&, CString& strPath) {
+        strPath = kNew;
+        return IDOK;
+    });
+    const ExecProgramHook previousExec = SetExecProgramHook(RecordStart);
+    struct Restore
+    {
+        FileDialogHook dialog;
+        ExecProgramHook exec;
+        ~Restore()
+        {
+            SetFileDialogHook(dialog);
+            SetExecProgramHook(exec);
+        }
+    } restore{previous, previousExec};
+
+    for (WriteFault fault : AllWriteFaults()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(WriteFaultName(fault)) + ", " + c.pszKey);
+            ASSERT_TRUE(WritePrivateProfileString("System", c.pszKey, kOld, "TVORK.ini"));
+            *c.pSetting = kOld;  // as the start read it
+            m_boxes.Clear();
+            {
+                ScopedWriteFault failing(fault, m_dir.file("TVORK.ini"));
+                m_pFrame->SendCommand(c.nCommand);
+            }
+            EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+            EXPECT_EQ(GetProfileText("System", c.pszKey, "", "TVORK.ini"), kOld);
+            EXPECT_EQ(*c.pSetting, kOld) << "the session keeps what the file holds";
+        }
+        g_strStarted.Empty();
+        m_pFrame->SendCommand(33805);
+        EXPECT_EQ(g_strStarted, kOld);
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszKey);
+        m_boxes.Clear();
+        m_pFrame->SendCommand(c.nCommand);
+        EXPECT_EQ(m_boxes.Count(), 0u);
+        EXPECT_EQ(GetProfileText("System", c.pszKey, "", "TVORK.ini"), kNew);
+        EXPECT_EQ(*c.pSetting, kNew);
+    }
+    m_pFrame->SendCommand(33805);
+    EXPECT_EQ(g_strStarted, kNew);
 }
 
 class PriceQueryBarPlace : public ShellFixture

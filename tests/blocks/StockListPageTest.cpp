@@ -6,9 +6,12 @@
 #include "AppFolderFixture.h"
 #include "MessageBoxRecorder.h"
 #include "QuoteListFixture.h"
+#include "blocks/ColumnSetupDlg.h"
 #include "blocks/MenuEx.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/TopListBlock.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
 #include "platform/SystemPath.h"
 
 using namespace blocktest;
@@ -233,6 +236,79 @@ TEST_F(StockListPageTest, DeletingFromASectorThatCannotBeWrittenSaysSoAndKeepsTh
         EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存板块文件出错，操作失败！"});
         EXPECT_TRUE(IsStockInGroup(SELF_GROUP_CLASS, "甲组", nCode));
         EXPECT_EQ(list.GetRowListSize(), 2);
+    }
+}
+
+// 科目设置 with a column file that cannot be written (full disk, read-only
+// file or User folder): the new columns stay on this page for this run, the
+// user is told they were not kept, and the file keeps what it held, so a page
+// made later shows the columns of the file.
+TEST_F(StockListPageTest, ColumnsThatCannotBeSavedStayOnThePageAndAreTold)
+{
+    AddStocks(5);
+    struct Case
+    {
+        WriteFault fault;
+        bool bFileBefore;
+    };
+    std::vector<Case> cases;
+    for (WriteFault fault : AllWriteFaults()) cases.push_back({fault, true});
+    for (WriteFault fault : NewFileWriteFaults()) {
+        if (fault != WriteFault::DiskFull) cases.push_back({fault, true});
+        cases.push_back({fault, false});
+    }
+    // The dialog as the user works it: the first field offered goes in
+    // before the first column, then OK.
+    SetDialogShownHook([](CDialog* p) {
+        auto* pShown = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_SHOWN));
+        auto* pAvailable = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_AVAILABLE));
+        if (pShown && pAvailable && pAvailable->GetCount() > 0) {
+            pShown->SetCurSel(0);
+            pAvailable->SetCurSel(0);
+            static_cast<CButton*>(p->GetDlgItem(CColumnSetupDlg::IDC_ADD))->Click();
+        }
+        p->EndDialog(IDOK);
+    });
+    struct HookReset
+    {
+        ~HookReset() { SetDialogShownHook(nullptr); }
+    } hookReset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(WriteFaultName(c.fault)) + (c.bFileBefore ? ", file saved before" : ", no file"));
+        CStockListBlock list;
+        const std::string path = RealColumnFile(list);
+        std::remove(path.c_str());
+        ASSERT_TRUE(MakeSureDirectoryPathExists(list.GetColumnFilePath()));
+        list.LoadColumns();
+        const int nDefaultWidth = list.m_fields[1]->m_nWidth;
+        ASSERT_NE(nDefaultWidth, 11);
+        if (c.bFileBefore) {
+            list.m_fields[1]->m_nWidth = 11;
+            ASSERT_TRUE(list.SaveColumns());
+        }
+        const std::string before = testsupport::ReadFileBytes(path);
+        Show(list, CRect(0, 0, 1200, 700));
+        const size_t nColumns = list.m_fields.size();
+        testsupport::MessageBoxRecorder boxes;
+        {
+            ScopedWriteFault failing(c.fault, path);
+            EXPECT_TRUE(list.RunColumnSetup());
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+        EXPECT_EQ(list.m_fields.size(), nColumns + 1) << "the page shows the new column";
+        EXPECT_EQ(testsupport::ReadFileBytes(path), before);
+        EXPECT_EQ(FileExists(list.GetColumnFilePath()), c.bFileBefore ? TRUE : FALSE);
+        CStockListBlock later;
+        later.LoadColumns();
+        ASSERT_EQ(later.m_fields.size(), 10u);
+        EXPECT_EQ(later.m_fields[1]->m_nWidth, c.bFileBefore ? 11 : nDefaultWidth);
+
+        // Writable again: the next setup is saved without a word.
+        boxes.Clear();
+        EXPECT_TRUE(list.RunColumnSetup());
+        EXPECT_EQ(boxes.Count(), 0u);
+        later.LoadColumns();
+        EXPECT_EQ(later.m_fields.size(), nColumns + 2);
     }
 }
 

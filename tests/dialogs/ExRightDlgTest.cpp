@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -151,6 +152,29 @@ protected:
     }
 
     static int SelectedRow(CExRightManageDlg* p) { return p->m_recordList.GetNextItem(-1, LVNI_SELECTED); }
+
+    // The stock and date of each record, sorted.
+    static std::vector<std::pair<int, int>> Keys(const CExRightArray& records)
+    {
+        std::vector<std::pair<int, int>> keys;
+        for (int i = 0; i < records.GetSize(); ++i)
+            keys.emplace_back(records.ElementAt(i)->m_nCode, records.ElementAt(i)->m_nDate);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    // The same of the application's table, over the stocks of the test.
+    static std::vector<std::pair<int, int>> TableKeys()
+    {
+        std::vector<std::pair<int, int>> keys;
+        for (int nFullCode : {kShenzhen, 1000036, kShanghai, kShanghai2}) {
+            CExRightArray records;
+            GetDataTables().GetStockExRights(records, nFullCode);
+            const std::vector<std::pair<int, int>> stock = Keys(records);
+            keys.insert(keys.end(), stock.begin(), stock.end());
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
 
     // The records of the saved file.
     CExRightArray SavedFile()
@@ -384,33 +408,66 @@ TEST_F(ExRightDlgTest, ImportReplacesTheTableOnlyWhenRecordsWereRead)
     EXPECT_EQ(saved.ElementAt(0)->m_nRightsPrice, 5500);
 }
 
-// Changes that cannot be saved (full disk, read-only file) are said at once;
-// the table and the list go back to what the file holds and the dialog
-// stays.
-TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndUndone)
+// 退出 with a save that fails (full disk, read-only file or folder) says so
+// at once and the dialog stays; the table keeps what the user left, whether
+// the file held the table before or never existed (a table the download
+// built lives in memory only). Once the file can be written, the next 退出
+// writes the whole table.
+TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
 {
-    for (WriteFault fault : AllWriteFaults()) {
-        SCOPED_TRACE(WriteFaultName(fault));
-        ASSERT_TRUE(GetDataTables().SaveExRights());
+    struct Case
+    {
+        WriteFault fault;
+        bool bFileBefore;  // data\TVcq.dat holds the table before
+    };
+    std::vector<Case> cases;
+    for (WriteFault fault : AllWriteFaults()) cases.push_back({fault, true});
+    for (WriteFault fault : NewFileWriteFaults()) {
+        if (fault != WriteFault::DiskFull) cases.push_back({fault, true});
+        cases.push_back({fault, false});
+    }
+    CExRightArray table;
+    table.InsertSorted(Record(600000, 20080612, 150, 300));
+    table.InsertSorted(Record(600000, 20090701, 200));
+    table.InsertSorted(Record(36, 20070101, 100));
+    const std::vector<std::pair<int, int>> kept = {{36, 20070101}, {600000, 20080612}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(WriteFaultName(c.fault)) + (c.bFileBefore ? ", file saved before" : ", no file"));
+        DeleteFile("data\\TVcq.dat");
+        GetDataTables().ReplaceExRights(table);
+        if (c.bFileBefore) {
+            ASSERT_TRUE(GetDataTables().SaveExRights());
+        }
         testsupport::MessageBoxRecorder boxes;
         CExRightManageDlg dlg;
-        Run(dlg, [&](CExRightManageDlg* p) {
+        const int result = Run(dlg, [&](CExRightManageDlg* p) {
             p->SetStock(kShanghai);
             ASSERT_EQ(p->m_records.GetSize(), 2);
             p->m_nSelected = 0;
             Press(p, CExRightManageDlg::IDC_DELETE);
             ASSERT_EQ(p->m_records.GetSize(), 1);
             {
-                ScopedWriteFault failing(fault, m_dir.file("data/TVcq.dat"));
+                ScopedWriteFault failing(c.fault, m_dir.file("data/TVcq.dat"));
                 Press(p, IDOK);
             }
             EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存除权文件出错，操作失败！"});
             EXPECT_EQ(p->GetResult(), 0) << "the dialog stays";
-            EXPECT_EQ(p->m_records.GetSize(), 2);
-            EXPECT_EQ(p->m_recordList.GetItemCount(), 2);
-            EXPECT_EQ(GetDataTables().GetExRightCount(), 3);
+            EXPECT_EQ(p->m_records.GetSize(), 1);
+            EXPECT_EQ(p->m_recordList.GetItemCount(), 1);
+            EXPECT_EQ(TableKeys(), kept) << "the table keeps the change it could not write";
+            if (c.bFileBefore) {
+                EXPECT_EQ(Keys(SavedFile()).size(), 3u) << "the file is as it was";
+            } else {
+                EXPECT_FALSE(FileExists("data\\TVcq.dat"));
+            }
+
+            // The file writable again: the next 退出 writes the whole table.
+            Press(p, IDOK);
         });
-        EXPECT_EQ(SavedFile().GetSize(), 3);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(Keys(SavedFile()), kept);
+        EXPECT_EQ(TableKeys(), kept);
     }
 }
 

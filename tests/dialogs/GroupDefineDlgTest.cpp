@@ -279,6 +279,43 @@ TEST_F(GroupDefineDlgTest, ANewSectorThatCannotBeMadeLeavesNoNode)
     EXPECT_TRUE(std::filesystem::is_directory(SectorPath(kSelf, "新板块")));
 }
 
+// Deleting or renaming the 自选股 sector with its class folder read-only is
+// told at once; the tree and the list show what the folder holds, no edit
+// opens again and the buttons come back.
+TEST_F(GroupDefineDlgTest, ADeleteOrRenameTheFolderRefusesIsTold)
+{
+    if (!ReadOnlyFolderPossible()) GTEST_SKIP() << "no read-only folder can be had here";
+    Sector(kSelf, "自选股", {kShanghaiA, kShenzhenA});
+    TestDefineDlg dlg;
+    Run(dlg, [&](TestDefineDlg* p) {
+        ClickItem(p->m_tree, Node(p, kSelf, "自选股"));
+        Pump();
+        ASSERT_EQ(p->m_list.GetCount(), 2);
+        ScopedReadOnlyFolder folder(m_dir.file(U8(kSelf)));
+        ASSERT_TRUE(folder.Held());
+
+        m_boxes.QueueAnswer(IDYES);
+        Press(p, CGroupDefineDlg::IDC_DELETE);
+        EXPECT_EQ(m_boxes.Texts(), (std::vector<CString>{"是否删除所选板块类或板块?", "删除板块失败！"}));
+        EXPECT_NE(Node(p, kSelf, "自选股"), nullptr);
+        EXPECT_EQ(p->m_list.GetCount(), 2);
+
+        m_boxes.Clear();
+        Press(p, CGroupDefineDlg::IDC_RENAME);
+        TypeName(p->m_tree, "我的股票");
+        Pump();
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"重命名板块失败！"});
+        EXPECT_NE(Node(p, kSelf, "自选股"), nullptr);
+        EXPECT_EQ(Node(p, kSelf, "我的股票"), nullptr);
+        EXPECT_EQ(p->m_tree.m_editMode, CGroupTreeCtrl::EDIT_NONE);
+        EXPECT_EQ(p->m_tree.GetEditControl(), nullptr) << "no edit opens again";
+        EXPECT_TRUE(p->m_btnNewGroup.IsWindowEnabled()) << "the buttons come back";
+        EXPECT_EQ(p->m_list.GetCount(), 2);
+    });
+    EXPECT_EQ(SectorBytes(kSelf, "自选股"), Codes({kShanghaiA, kShenzhenA}));
+    EXPECT_FALSE(SectorExists(kSelf, "我的股票"));
+}
+
 // The code typed fast after a fresh start: the keys that come while the
 // wizard opens go to the window they were typed into, and each of them
 // reaches the wizard, so Enter adds the stock typed and no other.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "AppFolderFixture.h"
 #include "GroupFixture.h"
 
 using namespace grouptest;
@@ -510,6 +511,78 @@ TEST_F(GroupTreeTest, DeletionAsksAndStopsAtTheSystemClass)
     EXPECT_FALSE(tree.DeleteSelected());
     EXPECT_TRUE(m_boxes.Shown("不能删除系统板块类!"));
     EXPECT_TRUE(SectorExists(kSelf, "戊"));
+}
+
+// The class of the 自选股 sector with its folder read-only cannot be
+// deleted, nor renamed with the application folder read-only: each is told,
+// and the tree shows what the folders hold.
+TEST_F(GroupTreeTest, AClassTheFolderRefusesIsTold)
+{
+    if (!ReadOnlyFolderPossible()) GTEST_SKIP() << "no read-only folder can be had here";
+    Sector(kSelf, "自选股", {kShanghaiA});
+    Sector(kSelf, "银行", {kShenzhenA});
+    CGroupTreeCtrl& tree = Tree();
+    tree.FillGroups();
+    Pump();
+    {
+        ScopedReadOnlyFolder folder(m_dir.file(U8(kSelf)));
+        ASSERT_TRUE(folder.Held());
+        tree.SelectOnly(Class(kSelf));
+        m_boxes.QueueAnswer(IDYES);
+        EXPECT_TRUE(tree.DeleteSelected());
+        EXPECT_EQ(m_boxes.Texts(), (std::vector<CString>{"是否删除所选板块类或板块?", "删除板块类失败！"}));
+        ASSERT_NE(Class(kSelf), nullptr);
+        EXPECT_EQ(Texts(tree, Class(kSelf)), CString("银行,自选股"));
+    }
+    {
+        ScopedReadOnlyFolder folder(m_dir.path());
+        ASSERT_TRUE(folder.Held());
+        m_boxes.Clear();
+        tree.SelectOnly(Class(kSelf));
+        ASSERT_TRUE(tree.BeginRename());
+        TypeName(tree, "我的板块");
+        Pump();
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"重命名板块类失败！"});
+        EXPECT_NE(Class(kSelf), nullptr);
+        EXPECT_EQ(Class("我的板块"), nullptr);
+        EXPECT_EQ(tree.m_editMode, CGroupTreeCtrl::EDIT_NONE);
+        EXPECT_EQ(tree.GetEditControl(), nullptr) << "no edit opens again";
+        EXPECT_EQ(tree.m_strDefaultClass, kSelf);
+    }
+    EXPECT_EQ(SectorBytes(kSelf, "自选股"), Codes({kShanghaiA}));
+    EXPECT_EQ(SectorBytes(kSelf, "银行"), Codes({kShenzhenA}));
+    EXPECT_FALSE(FolderExists("我的板块"));
+}
+
+// What a deletion did is what the tree shows: a class whose sectors went but
+// whose folder stayed (it holds a folder of its own) is told and stays
+// without them; a sector whose file is gone already simply goes.
+TEST_F(GroupTreeTest, APartlyDoneDeletionShowsWhatTheFoldersHold)
+{
+    Sector(kSelf, "银行", {kShenzhenA});
+    Sector(kSelf, "券商");
+    ASSERT_TRUE(CreateDirectory(kSelf + "\\资料"));
+    CGroupTreeCtrl& tree = Tree();
+    tree.FillGroups();
+    Pump();
+    tree.SelectOnly(Class(kSelf));
+    m_boxes.QueueAnswer(IDYES);
+    EXPECT_TRUE(tree.DeleteSelected());
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<CString>{"是否删除所选板块类或板块?", "删除板块类失败！"}));
+    EXPECT_FALSE(SectorExists(kSelf, "银行"));
+    EXPECT_FALSE(SectorExists(kSelf, "券商"));
+    ASSERT_NE(Class(kSelf), nullptr);
+    EXPECT_EQ(Texts(tree, Class(kSelf)), CString(""));
+
+    m_boxes.Clear();
+    Sector(kSelf, "自选股", {kShanghaiA});
+    tree.RefillClass(kSelf);
+    ASSERT_TRUE(DeleteFile(kSelf + "\\自选股.BLK"));
+    tree.SelectGroup(kSelf, "自选股");
+    m_boxes.QueueAnswer(IDYES);
+    EXPECT_TRUE(tree.DeleteSelected());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{"是否删除所选板块类或板块?"});
+    EXPECT_EQ(SectorNode(kSelf, "自选股"), nullptr);
 }
 
 TEST_F(GroupTreeTest, AClassIsNeverSelectedTogetherWithSectors)

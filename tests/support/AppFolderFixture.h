@@ -1,10 +1,15 @@
 // A test whose application folder is a fresh temporary folder.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +44,10 @@ struct WriteFailure
     WriteFailure& operator=(const WriteFailure&) = delete;
 };
 
-// The two ways a user's write fails that every kind of write is put through:
-// the disk is full, or the user made the file read-only (chmod a-w).
-enum class WriteFault { DiskFull, ReadOnlyFile };
+// The ways a user's write fails: the disk is full, the user made the file
+// read-only (chmod a-w), or its folder. Every kind of write is put through
+// the first two; a file that may not exist yet through NewFileWriteFaults.
+enum class WriteFault { DiskFull, ReadOnlyFile, ReadOnlyFolder };
 
 inline const std::vector<WriteFault>& AllWriteFaults()
 {
@@ -51,23 +57,87 @@ inline const std::vector<WriteFault>& AllWriteFaults()
 
 inline const char* WriteFaultName(WriteFault fault)
 {
-    return fault == WriteFault::DiskFull ? "disk full" : "read-only file";
+    switch (fault) {
+    case WriteFault::DiskFull: return "disk full";
+    case WriteFault::ReadOnlyFile: return "read-only file";
+    default: return "read-only folder";
+    }
 }
 
-// The fault while it lives: every save fails, or the file (a real path,
-// which must exist) has no write permission; undone as it goes.
+// A folder the user made read-only (chmod a-w) while it lives: nothing in it
+// can be created, deleted or renamed. A privileged process writes through
+// the mode bits, so there the folder is made immutable as well. Held() is
+// false where the folder could not be made read-only.
+class ScopedReadOnlyFolder
+{
+public:
+    explicit ScopedReadOnlyFolder(std::string realPath) : m_path(std::move(realPath))
+    {
+        struct stat st;
+        if (::stat(m_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        m_mode = st.st_mode & 07777;
+        if (::chmod(m_path.c_str(), 0555) != 0) return;
+        m_bModeSet = true;
+        if (::faccessat(AT_FDCWD, m_path.c_str(), W_OK, AT_EACCESS) != 0) {
+            m_bHeld = true;
+            return;
+        }
+        m_bImmutable = m_bHeld = SetImmutable(true);
+    }
+    ~ScopedReadOnlyFolder()
+    {
+        if (m_bImmutable) SetImmutable(false);
+        if (m_bModeSet) ::chmod(m_path.c_str(), m_mode);
+    }
+    ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
+    ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;
+
+    bool Held() const { return m_bHeld; }
+
+private:
+    bool SetImmutable(bool bOn) const
+    {
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        // The kernel reads and writes these flags as an int.
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = bOn ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    std::string m_path;
+    mode_t m_mode = 0755;
+    bool m_bModeSet = false;
+    bool m_bImmutable = false;
+    bool m_bHeld = false;
+};
+
+// The fault while it lives: every save fails, the file (a real path, which
+// must exist) has no write permission, or its folder is read-only; undone
+// as it goes.
 class ScopedWriteFault
 {
 public:
     ScopedWriteFault(WriteFault fault, std::string realPath) : m_fault(fault), m_path(std::move(realPath))
     {
-        if (m_fault == WriteFault::DiskFull) platform_testing::FailWritesAfter(0);
-        else EXPECT_EQ(::chmod(m_path.c_str(), 0444), 0) << m_path;
+        if (m_fault == WriteFault::DiskFull) {
+            platform_testing::FailWritesAfter(0);
+        } else if (m_fault == WriteFault::ReadOnlyFile) {
+            EXPECT_EQ(::chmod(m_path.c_str(), 0444), 0) << m_path;
+        } else {
+            m_pFolder = std::make_unique<ScopedReadOnlyFolder>(m_path.substr(0, m_path.rfind('/')));
+            EXPECT_TRUE(m_pFolder->Held()) << m_path;
+        }
     }
     ~ScopedWriteFault()
     {
         if (m_fault == WriteFault::DiskFull) platform_testing::ClearWriteFailure();
-        else ::chmod(m_path.c_str(), 0644);
+        else if (m_fault == WriteFault::ReadOnlyFile) ::chmod(m_path.c_str(), 0644);
     }
     ScopedWriteFault(const ScopedWriteFault&) = delete;
     ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
@@ -75,4 +145,25 @@ public:
 private:
     WriteFault m_fault;
     std::string m_path;
+    std::unique_ptr<ScopedReadOnlyFolder> m_pFolder;
 };
+
+// Whether this process can have a read-only folder (a privileged one needs
+// the right to make it immutable).
+inline bool ReadOnlyFolderPossible()
+{
+    static const bool bPossible = [] {
+        testsupport::TempDir probe;
+        return ScopedReadOnlyFolder(probe.path()).Held();
+    }();
+    return bPossible;
+}
+
+// The faults of a file that may not exist yet: the disk is full, or its
+// folder is read-only where this process can have one.
+inline std::vector<WriteFault> NewFileWriteFaults()
+{
+    std::vector<WriteFault> faults = {WriteFault::DiskFull};
+    if (ReadOnlyFolderPossible()) faults.push_back(WriteFault::ReadOnlyFolder);
+    return faults;
+}
