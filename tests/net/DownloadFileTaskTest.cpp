@@ -183,6 +183,25 @@ TEST_F(DownloadTasks, DayFileIsFetchedWholeAndTheDownloadDateStamped)
     EXPECT_FALSE(dlg->IsWindowVisible()) << "the install tears the list down";
 }
 
+// Only a date of the calendar is recorded as the day the history was
+// fetched for: a number that is none leaves the date as it was.
+TEST_F(DownloadTasks, ADayDownloadRecordsOnlyACalendarDate)
+{
+    ASSERT_TRUE(StartSim());
+    for (int nDate : {20240300, 20240132, 0}) {
+        SCOPED_TRACE(nDate);
+        GetAppSession().m_nDownLoadDate = 20240105;
+        WritePrivateProfileString("System", "DownLoadDate", "20240105", "TVORK.ini");
+        AddTask(TASK_SH_DAY, "600000.day", "/SHDay/600000.day", "Data\\shanghai\\hisday\\600000.day");
+        dlg->RecordDayFilesOnInstall(nDate);
+        dlg->StartFileTasks(FALSE);
+        ASSERT_TRUE(WaitTasksGone());
+        EXPECT_EQ(GetFileSize("Data\\shanghai\\hisday\\600000.day"), 250 * 56) << "the file is installed";
+        EXPECT_EQ(GetAppSession().m_nDownLoadDate, 20240105);
+        EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), 20240105u);
+    }
+}
+
 TEST_F(DownloadTasks, AFileCutHalfwayIsResumedByteIdentical)
 {
     const std::string original = RandomBytes(3 * 1024 * 1024 + 123, 7);

@@ -103,6 +103,25 @@ protected:
         quotePeer.Write(MakeMessage(SERIAL_LOGIN, MSG_LOGIN_REPLY, body, flags, 0x77));
     }
 
+    // Logged in, the client's trading date set.
+    void LogInOnTradeDate(int nTradeDate)
+    {
+        ConnectQuote();
+        SendLoginReply(REQ_FLAG_TEXT, "登录成功", 0);
+        ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = nTradeDate;
+    }
+
+    // A server-time reply 11100 as the peer sends it.
+    void SendServerTime(DWORD date, DWORD t, DWORD trade)
+    {
+        Bytes body = Long(date);
+        Append(body, Long(t));
+        Append(body, Long(trade));
+        quotePeer.Write(MakeMessage(SERIAL_SERVER_TIME, MSG_SERVER_TIME_REPLY, body));
+    }
+
     CSockData* AddRecord(DWORD serial, WORD type = 11010)
     {
         auto* d = new CSockData;
@@ -349,27 +368,15 @@ TEST_F(Sockets, ARefusedLoginWithAnUpdateOfferAsksAndNoQueuesNothing)
 
 TEST_F(Sockets, ServerTimeStartsANewTradingDayOnlyForALaterDate)
 {
-    ConnectQuote();
-    SendLoginReply(REQ_FLAG_TEXT, "登录成功", 0);
-    ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
-    {
-        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-        GetDataTables().m_nTradeDate = 20240105;
-    }
-    auto time = [&](DWORD date, DWORD t, DWORD trade) {
-        Bytes body = Long(date);
-        Append(body, Long(t));
-        Append(body, Long(trade));
-        quotePeer.Write(MakeMessage(SERIAL_SERVER_TIME, MSG_SERVER_TIME_REPLY, body));
-    };
-    time(20240104, 93001, 20240104);
+    ASSERT_NO_FATAL_FAILURE(LogInOnTradeDate(20240105));
+    SendServerTime(20240104, 93001, 20240104);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 93001; }));
     EXPECT_EQ(g_nServerDate, 20240104);
     EXPECT_EQ(session.m_nNewDays, 0) << "an older trading date changes nothing";
     EXPECT_EQ(GetDataTables().m_nStartTradeDate, 20240104);
-    time(20240108, 93002, 20240108);
+    SendServerTime(20240108, 93002, 20240108);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 93002; }));
-    time(20240108, 93003, 20240108);
+    SendServerTime(20240108, 93003, 20240108);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 93003; }));
     EXPECT_EQ(session.m_nNewDays, 1);
     EXPECT_EQ(GetDataTables().m_nTradeDate, 20240108);
@@ -381,20 +388,8 @@ TEST_F(Sockets, ServerTimeStartsANewTradingDayOnlyForALaterDate)
 // last whole day stay as the last good reply left them.
 TEST_F(Sockets, AServerTimeOutsideTheCalendarIsRefused)
 {
-    ConnectQuote();
-    SendLoginReply(REQ_FLAG_TEXT, "登录成功", 0);
-    ASSERT_TRUE(PumpUntil([&] { return session.m_bOnline; }));
-    {
-        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-        GetDataTables().m_nTradeDate = 20240105;
-    }
-    auto time = [&](DWORD date, DWORD t, DWORD trade) {
-        Bytes body = Long(date);
-        Append(body, Long(t));
-        Append(body, Long(trade));
-        quotePeer.Write(MakeMessage(SERIAL_SERVER_TIME, MSG_SERVER_TIME_REPLY, body));
-    };
-    time(20240105, 103000, 20240105);
+    ASSERT_NO_FATAL_FAILURE(LogInOnTradeDate(20240105));
+    SendServerTime(20240105, 103000, 20240105);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 103000; }));
     ASSERT_EQ(GetDataTables().GetLastWholeDay(), 20240104);
     const struct
@@ -407,7 +402,7 @@ TEST_F(Sockets, AServerTimeOutsideTheCalendarIsRefused)
     int nReceived = view.m_data.m_nRecvMsgs;
     for (const auto& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.dwDate << " " << r.dwTime << " " << r.dwTrade);
-        time(r.dwDate, r.dwTime, r.dwTrade);
+        SendServerTime(r.dwDate, r.dwTime, r.dwTrade);
         ASSERT_TRUE(PumpUntil([&] { return view.m_data.m_nRecvMsgs > nReceived; }));
         nReceived = view.m_data.m_nRecvMsgs;
         EXPECT_EQ(g_nServerDate, 20240105);
@@ -417,7 +412,7 @@ TEST_F(Sockets, AServerTimeOutsideTheCalendarIsRefused)
         EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240104) << "the session still runs";
     }
     // The next good reply is taken.
-    time(20240105, 150500, 20240105);
+    SendServerTime(20240105, 150500, 20240105);
     ASSERT_TRUE(PumpUntil([&] { return g_nServerTime == 150500; }));
     EXPECT_EQ(GetDataTables().GetLastWholeDay(), 20240105);
 }

@@ -90,6 +90,13 @@ protected:
         for (int nCode : {600000, 600004, 600006}) testsupport::AddStock(nCode, "测试股");
         GetUrlList().Set({CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_nHttpPort)).c_str())}});
     }
+    // The F10 screen of 600000 laid out over the host, before its data.
+    static void OpenF10(CTxtBlock& screen)
+    {
+        screen.SetStockId(600000);
+        screen.Init();
+        screen.SetRect(0, 0, 1600, 1000);
+    }
     void TearDown() override
     {
         if (view) view->m_pBlock = nullptr;
@@ -215,9 +222,7 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     CTxtBlock screen;
-    screen.SetStockId(600000);
-    screen.Init();
-    screen.SetRect(0, 0, 1600, 1000);
+    OpenF10(screen);
     screen.AddData();
     EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
     EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
@@ -240,9 +245,7 @@ TEST_F(NewsBlocksSim, F10ScreenShowsTheQuoteStripAndItsButtons)
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     CTxtBlock screen;
-    screen.SetStockId(600000);
-    screen.Init();
-    screen.SetRect(0, 0, 1600, 1000);
+    OpenF10(screen);
     view->m_pBlock = &screen;
     screen.AddData();
     // The strip in the header's left band: last price and change of the stock,
@@ -281,9 +284,7 @@ TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     sim.Stop();
     CTxtBlock screen;
-    screen.SetStockId(600000);
-    screen.Init();
-    screen.SetRect(0, 0, 1600, 1000);
+    OpenF10(screen);
     view->m_pBlock = &screen;
     screen.AddData();
     ASSERT_EQ(1u, screen.m_lines.size());
@@ -333,9 +334,7 @@ TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)
     ASSERT_NO_FATAL_FAILURE(Start({"--news-fault", "error", "--news-fault-match", "_1.txt"}));
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     CTxtBlock screen;
-    screen.SetStockId(600000);
-    screen.Init();
-    screen.SetRect(0, 0, 1600, 1000);
+    OpenF10(screen);
     screen.AddData();
     ASSERT_EQ(1u, screen.m_lines.size());
     EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
