@@ -289,7 +289,9 @@ TEST_F(WndServicesTest, AGuiMessageBoxIsWideEnoughForItsCaption)
         ASSERT_GT(nWidth, 0) << "no box shown";
         EXPECT_GE(nWidth, nNeeded);
         EXPECT_LE(nWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
-        if (nTextWidth < 400) EXPECT_GE(nWidth, nTextWidth);
+        if (nTextWidth < 400) {
+            EXPECT_GE(nWidth, nTextWidth);
+        }
     }
     SetMessageBoxHook(old);
 }
