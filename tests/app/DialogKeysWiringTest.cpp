@@ -127,12 +127,14 @@ TEST_F(DialogKeysWiring, FKeysAndFiguresTypedInADialogStayInIt)
         EXPECT_EQ(View()->m_nScreen, nScreen);
         EXPECT_EQ(View()->m_pBlock, pBlock);
         for (UINT nDialog : m_dialogs) EXPECT_NE(nDialog, static_cast<UINT>(CKeyWizardDlg::IDD)) << "a wizard opened";
-        if (c.nField) EXPECT_EQ(strField, CString("12"));
+        if (c.nField) {
+            EXPECT_EQ(strField, CString("12"));
+        }
     }
 }
 
 // The frame's maximise, restore and minimise (the window manager's title-bar
-// buttons, here the window system's state changes) do nothing while a modal
+// buttons, here the platform window's state changes) do nothing while a modal
 // dialog is open over it, so the dialog stays over the frame; after it they
 // switch the frame's geometry as before.
 TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
@@ -150,12 +152,12 @@ TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
         QRect during;
         BOOL bDuring = !bMaximized;
         m_onDialog = [&](CDialog* p) {
-            m_pFrame->GetSafeHwnd()->setWindowState(Qt::WindowMaximized);
+            m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMaximized);
             PumpFor(50);
             during = m_pFrame->GetSafeHwnd()->geometry();
             bDuring = m_pFrame->m_bMaximized;
             EXPECT_FALSE(m_pFrame->GetSafeHwnd()->isMaximized());
-            m_pFrame->GetSafeHwnd()->setWindowState(Qt::WindowMinimized);
+            m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMinimized);
             PumpFor(50);
             EXPECT_FALSE(m_pFrame->GetSafeHwnd()->isMinimized());
             EXPECT_TRUE(m_pFrame->IsWindowVisible()) << "not gone to the tray";
@@ -166,7 +168,7 @@ TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
         EXPECT_EQ(bDuring, bMaximized);
         EXPECT_EQ(during, before);
 
-        m_pFrame->GetSafeHwnd()->setWindowState(Qt::WindowMaximized);
+        m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMaximized);
         PumpFor(50);
         EXPECT_EQ(m_pFrame->m_bMaximized, !bMaximized) << "without a dialog the button switches";
     }
