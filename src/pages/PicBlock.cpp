@@ -131,8 +131,9 @@ void CPicBlock::SetStockId(long nFullCode)
 
 CBlockBase* CPicBlock::QuotePanel() const
 {
-    // The board the page shows: the ten levels only in the Level-2 layout.
-    return IsLevel2Layout() && m_nChartMode == 0 ? m_quote10.get() : m_quote5.get();
+    // The board the page shows: the ten levels in the Level-2 layout, beside
+    // the K-line chart as well.
+    return IsLevel2Layout() ? m_quote10.get() : m_quote5.get();
 }
 
 PicLayoutInput CPicBlock::LayoutInput() const
@@ -477,12 +478,17 @@ void CPicBlock::EndReplay()
     for (CBlockBase* p : {m_quote10.get(), m_quote5.get(), m_pTabPanel, m_pChart.get(), m_pSidePanel,
                           static_cast<CBlockBase*>(m_pRankPanel)})
         if (p && p->m_bReplay) p->EndReplay();
+    // The ranking panel asks for nothing beside the K-line chart.
+    if (m_pRankPanel && m_nChartMode != 0) m_pRankPanel->RemoveData();
 }
 
 std::vector<CBlockBase*> CPicBlock::ReplayPanes() const
 {
     std::vector<CBlockBase*> panes;
-    for (CBlockBase* p : {QuotePanel(), m_pTabPanel, m_pChart.get(), m_pSidePanel, static_cast<CBlockBase*>(m_pRankPanel)})
+    // The ranking panel shows only beside the intraday chart: it joins at
+    // its moment when that comes back.
+    CBlockBase* pRank = m_nChartMode == 0 ? m_pRankPanel : nullptr;
+    for (CBlockBase* p : {QuotePanel(), m_pTabPanel, m_pChart.get(), m_pSidePanel, pRank})
         if (p) panes.push_back(p);
     return panes;
 }

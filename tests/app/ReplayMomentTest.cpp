@@ -76,9 +76,16 @@ protected:
         image.save(QString::fromStdString(blocktest::TestOutputFolder() + "/replay_moment_" + strName + ".png"));
         const Panes p = Find();
         std::vector<QImage> out;
+        const BOOL bIntraday = Page()->m_nChartMode == 0;
         for (const CBlockBase* pBlock : {static_cast<const CBlockBase*>(p.pBoard), static_cast<const CBlockBase*>(p.pChart),
                                          static_cast<const CBlockBase*>(p.pTrades), static_cast<const CBlockBase*>(p.pTicks),
                                          static_cast<const CBlockBase*>(p.pQueue)}) {
+            // Beside the K-line chart neither the intraday chart nor the
+            // ranking panel shows.
+            if (!pBlock || (!bIntraday && pBlock == p.pQueue)) {
+                out.emplace_back();
+                continue;
+            }
             const CRect& rc = pBlock->m_rect;
             out.push_back(image.copy(QRect(rc.left, rc.top, rc.Width(), rc.Height())));
         }
@@ -118,13 +125,18 @@ std::vector<std::pair<int, float>> Ticks(const CSBarBlock2& list)
 void ReplayMoment::ExpectOneMoment(const char* pszWhen)
 {
     SCOPED_TRACE(pszWhen);
+    CPicBlock* pPage = Page();
+    ASSERT_NE(pPage, nullptr);
+    // Beside the K-line chart, which stays live, the ranking panel is not
+    // shown; the board, the tick list and the 成交 tab are.
+    const BOOL bIntraday = pPage->m_nChartMode == 0;
     const Panes p = Find();
-    ASSERT_TRUE(p.pBoard && p.pChart && p.pTrades && p.pTicks && p.pQueue);
-    for (const CBlockBase* pPane : {static_cast<const CBlockBase*>(p.pBoard), static_cast<const CBlockBase*>(p.pChart),
-                                    static_cast<const CBlockBase*>(p.pTrades), static_cast<const CBlockBase*>(p.pTicks),
-                                    static_cast<const CBlockBase*>(p.pQueue)})
+    ASSERT_TRUE(p.pBoard && p.pTrades && p.pTicks && p.pQueue);
+    ASSERT_EQ(p.pChart != nullptr, bIntraday);
+    for (const CBlockBase* pPane : {static_cast<const CBlockBase*>(p.pBoard), static_cast<const CBlockBase*>(p.pTrades),
+                                    static_cast<const CBlockBase*>(p.pTicks)})
         ASSERT_TRUE(pPane->m_bReplay);
-    auto* pSet = dynamic_cast<CMinuteDataSet*>(p.pChart->m_pReplayData);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(p.pBoard->m_pReplayData);
     ASSERT_NE(pSet, nullptr);
     // The records of the last step: the clock is at 15:00, the market not.
     const std::span<const ReviewRecord> records = pSet->ReplayRecords(REPLAY_CLOSE);
@@ -141,21 +153,23 @@ void ReplayMoment::ExpectOneMoment(const char* pszWhen)
         if (c.m_nFieldId == FIELD_LAST) pLast = &c;
     ASSERT_NE(pLast, nullptr);
     EXPECT_FLOAT_EQ(pLast->m_fValue, fLast) << kPaneNames[0];
-    const int nMinute = TimeToMinuteIndex(nMoment);
-    EXPECT_EQ(p.pChart->m_nMinuteCount, nMinute + 1) << kPaneNames[1] << ": its minutes end with the moment's";
-    EXPECT_FLOAT_EQ(p.pChart->m_pMinutes[nMinute].price, fLast) << kPaneNames[1];
+    if (bIntraday) {
+        ASSERT_TRUE(p.pChart->m_bReplay && p.pQueue->m_bReplay);
+        const int nMinute = TimeToMinuteIndex(nMoment);
+        EXPECT_EQ(p.pChart->m_nMinuteCount, nMinute + 1) << kPaneNames[1] << ": its minutes end with the moment's";
+        EXPECT_FLOAT_EQ(p.pChart->m_pMinutes[nMinute].price, fLast) << kPaneNames[1];
+        const int nQueue = SnapshotTakenAt(p.pQueue->m_replaySnapshot, 0);
+        EXPECT_GT(nQueue, 0) << kPaneNames[4];
+        EXPECT_LE(nQueue, nMoment) << kPaneNames[4];
+    }
     ASSERT_GT(p.pTrades->m_trades.Count(), 0) << kPaneNames[2];
     for (const InOutTradeRow& row : p.pTrades->m_trades.m_rows) EXPECT_LE(row.m_nTime, nMoment) << kPaneNames[2];
     EXPECT_EQ(p.pTrades->m_trades.m_rows.back().m_nTime, nMoment) << kPaneNames[2] << ": the moment's own row";
     ASSERT_FALSE(p.pTicks->m_tickList.m_ticks.empty()) << kPaneNames[3];
     for (const TickTradeRecord& t : p.pTicks->m_tickList.m_ticks) EXPECT_LE(t.m_nTime, nMoment) << kPaneNames[3];
-    const int nQueue = SnapshotTakenAt(p.pQueue->m_replaySnapshot, 0);
-    EXPECT_GT(nQueue, 0) << kPaneNames[4];
-    EXPECT_LE(nQueue, nMoment) << kPaneNames[4];
 
     // The 成交 tab and the tick list chosen again show what the ones that
     // followed the replay show.
-    CPicBlock* pPage = Page();
     const auto rows = Rows(*p.pTrades);
     const auto ticks = Ticks(*p.pTicks);
     pPage->SetViewTab(0);
@@ -235,4 +249,39 @@ TEST_F(ReplayMoment, EveryPaneShowsOneMomentPausedAndRunningAtTheLiveEdge)
         }
     }
     Pictures("running");
+
+    // F5 as the replay runs: the K-line chart, live, beside the board, the
+    // tick list and the 成交 tab of one moment, running and paused; the
+    // ranking panel, which the K-line page does not show, draws nothing
+    // over the chart. F5 again: the intraday chart and the order queue join
+    // at the moment.
+    v->RunKeyCommand("05");
+    ASSERT_EQ(pPage, Page());
+    ASSERT_EQ(pPage->m_nChartMode, 1);
+    ASSERT_TRUE(v->m_bReplay);
+    for (int nStep = 0; nStep < 2; ++nStep) {
+        PumpFor(1700);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneMoment(("the K-line running, look " + std::to_string(nStep)).c_str()));
+    }
+    {
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        PumpFor(1500);
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            EXPECT_FALSE(drawn.texts[i] == "全景" && pPage->GetChart()->m_rect.PtInRect(drawn.rects[i].CenterPoint()))
+                << "the order queue over the K-line";
+    }
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_FALSE(v->m_bReplayTimer);
+    const std::vector<QImage> klinePaused = Pictures("kline_paused");
+    const int nKLineRecords = pSet->m_nCount;
+    ASSERT_TRUE(Pump([&] { return pSet->m_nCount > nKLineRecords + 1; }, 30000)) << "two more minutes of the market";
+    {
+        const std::vector<QImage> later = Pictures("kline_paused_later");
+        for (size_t i = 0; i < later.size(); ++i) EXPECT_TRUE(later[i] == klinePaused[i]) << kPaneNames[i] << " moved";
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoment("the K-line paused, the market minutes on"));
+    v->RunKeyCommand("05");
+    ASSERT_EQ(pPage->m_nChartMode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMoment("back beside the intraday chart, paused"));
 }
