@@ -123,8 +123,8 @@ void CPercentProgressCtrl::Refresh()
     if (QThread::currentThread() == thread())
         apply();
     else
-        // Dropped by Qt when the bar is gone before the UI thread gets to it.
-        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+        // Dropped when the bar is gone before the UI thread gets to it.
+        m_uiCalls.PostCall(apply);
 }
 
 void CPercentProgressCtrl::paintEvent(QPaintEvent*)

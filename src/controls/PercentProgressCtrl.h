@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "platform/CString.h"
+#include "platform/Message.h"
 #include "platform/Sync.h"
 
 class QPainter;
@@ -55,4 +56,7 @@ private:
     BOOL m_bShowPercent = TRUE;
     BOOL m_bShowText = TRUE;
     CString m_strText;  // at most 31 bytes
+    // A worker's refresh waits here for the UI thread; its owner joins the
+    // worker before the bar goes.
+    CMessageTarget m_uiCalls;
 };

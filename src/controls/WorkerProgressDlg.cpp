@@ -12,15 +12,14 @@
 
 namespace {
 
-// Runs fn on the widget's thread: at once when called there, else queued
-// (and dropped by Qt if the widget is gone by then).
-template <typename Fn>
-void RunOnUiThread(QObject* pTarget, Fn fn)
+// Runs fn on the widget's thread: at once when called there, else posted to
+// the widget's target (and dropped with it if the widget goes first).
+void RunOnUiThread(const QObject* pWidget, CMessageTarget& target, std::function<void()> fn)
 {
-    if (QThread::currentThread() == pTarget->thread())
+    if (QThread::currentThread() == pWidget->thread())
         fn();
     else
-        QMetaObject::invokeMethod(pTarget, fn, Qt::QueuedConnection);
+        target.PostCall(std::move(fn));
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ void CWorkerProgressDlg::CLineText::SetWindowText(const CString& strText)
     }
     QLabel* pLabel = m_pLabel;
     if (!pLabel) return;
-    RunOnUiThread(pLabel, [this, pLabel] { pLabel->setText(GbkToQString(GetWindowText())); });
+    RunOnUiThread(pLabel, m_uiCalls, [this, pLabel] { pLabel->setText(GbkToQString(GetWindowText())); });
 }
 
 CString CWorkerProgressDlg::CLineText::GetWindowText() const
@@ -102,7 +101,7 @@ void CWorkerProgressDlg::SetWindowText(const CString& strText)
         CSingleLock lock(&m_captionLock, TRUE);
         m_strCaption = strText;
     }
-    RunOnUiThread(this, [this] { setWindowTitle(GbkToQString(GetWindowText())); });
+    RunOnUiThread(this, m_uiCalls, [this] { setWindowTitle(GbkToQString(GetWindowText())); });
 }
 
 CString CWorkerProgressDlg::GetWindowText() const
@@ -113,15 +112,12 @@ CString CWorkerProgressDlg::GetWindowText() const
 
 void CWorkerProgressDlg::PostCommand(int nId)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, nId] {
-            // A command that arrives after the dialog has ended is dropped.
-            if (!isVisible()) return;
-            if (nId == IDCANCEL) OnCancel();
-            else if (nId == IDOK) OnOK();
-        },
-        Qt::QueuedConnection);
+    m_uiCalls.PostCall([this, nId] {
+        // A command that arrives after the dialog has ended is dropped.
+        if (!isVisible()) return;
+        if (nId == IDCANCEL) OnCancel();
+        else if (nId == IDOK) OnOK();
+    });
 }
 
 void CWorkerProgressDlg::showEvent(QShowEvent* pEvent)

@@ -18,6 +18,7 @@
 
 #include "controls/PercentProgressCtrl.h"
 #include "platform/CString.h"
+#include "platform/Message.h"
 #include "platform/Sync.h"
 
 class QLabel;
@@ -44,6 +45,7 @@ public:
         QLabel* m_pLabel = nullptr;
         mutable CCriticalSection m_lock;
         CString m_strText;
+        CMessageTarget m_uiCalls;  // the worker's texts for the label
     };
 
     explicit CWorkerProgressDlg(QWidget* pParent = nullptr);
@@ -93,4 +95,7 @@ private:
     bool m_bInitDone = false;
     mutable CCriticalSection m_captionLock;
     CString m_strCaption;
+    // The worker's caption and closing command; the worker is joined before
+    // it goes.
+    CMessageTarget m_uiCalls;
 };

@@ -1,7 +1,5 @@
 #include "dialogs/GroupStageStatDlg.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
 #include "dialogs/SelectGroupDlg.h"
+#include "platform/Message.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 
@@ -203,8 +202,7 @@ UINT GroupStageStatWorker(void* pProgressDlg)
     const int nStart = pSetup->m_nStartDate, nEnd = pSetup->m_nEndDate;
     const int n = static_cast<int>(stocks.size());
     pDlg->m_progress.SetRange(0, n - 1);
-    // Rows the result dialog never took (the progress dialog gone first) go
-    // with the last holder of the list.
+    // Rows the result dialog never took go with the list.
     std::shared_ptr<std::vector<GroupStageItem*>> items(new std::vector<GroupStageItem*>,
                                                         [](std::vector<GroupStageItem*>* p) {
                                                             for (GroupStageItem* pItem : *p) delete pItem;
@@ -238,19 +236,15 @@ UINT GroupStageStatWorker(void* pProgressDlg)
     pDlg->m_stLine.SetWindowText("板块阶段统计结束.");
     const CString strTitle = GroupStageTitle(pSetup->m_group.m_strName, nStart, nEnd);
     // The result dialog belongs to the user-interface thread: it runs there
-    // while the progress dialog is still up, and closes it afterwards.
-    QMetaObject::invokeMethod(
-        pDlg,
-        [pDlg, pSetup, items, strTitle] {
-            {
-                CGroupStageResultDlg result;
-                result.m_items = *items;
-                items->clear();
-                result.m_strTitle = strTitle;
-                pSetup->RunResult(result);
-            }
-            pDlg->EndWorker(IDCANCEL);
-        },
-        Qt::QueuedConnection);
+    // while the progress dialog is still up and this worker waits, which
+    // closes the progress dialog afterwards.
+    RunOnUiThreadAndWait([&] {
+        CGroupStageResultDlg result;
+        result.m_items = *items;
+        items->clear();
+        result.m_strTitle = strTitle;
+        pSetup->RunResult(result);
+    });
+    pDlg->EndWorker(IDCANCEL);
     return 0;
 }

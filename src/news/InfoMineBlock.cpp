@@ -1,7 +1,5 @@
 #include "news/InfoMineBlock.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <algorithm>
 
 #include "blocks/BlockHost.h"
@@ -36,7 +34,7 @@ CString InfoTimeText(const CString& strTime)
     return strTime;
 }
 
-CInfoMineBlock::CInfoMineBlock(int nRowLimit) : m_nRowLimit(nRowLimit), m_pAlive(std::make_shared<int>(1))
+CInfoMineBlock::CInfoMineBlock(int nRowLimit) : m_nRowLimit(nRowLimit)
 {
     m_textScroll.Create(1, 0, 0, 0, 0);
     m_store.m_nContentKind = 1;
@@ -45,7 +43,6 @@ CInfoMineBlock::CInfoMineBlock(int nRowLimit) : m_nRowLimit(nRowLimit), m_pAlive
 CInfoMineBlock::~CInfoMineBlock()
 {
     // The worker is stopped and joined before the lists it reports to go.
-    m_pAlive.reset();
     {
         std::lock_guard<std::mutex> lock(m_workLock);
         m_bStop = TRUE;
@@ -202,7 +199,6 @@ void CInfoMineBlock::ReloadAsync()
 
 void CInfoMineBlock::RunWorker()
 {
-    std::weak_ptr<int> alive = m_pAlive;
     for (;;) {
         std::unique_ptr<Pending> pJob;
         {
@@ -220,21 +216,16 @@ void CInfoMineBlock::RunWorker()
         const BOOL bFilled = pJob->bStock ? store.GetStockNewsContent(pJob->strId) : store.GetNewsContent(pJob->strId);
         std::vector<CString> paragraphs = store.Paragraphs();
         const int nGeneration = pJob->nGeneration;
-        if (QCoreApplication* pApp = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                pApp,
-                [this, alive, bFilled, nGeneration, paragraphs = std::move(paragraphs)]() mutable {
-                    if (!alive.lock() || nGeneration != m_nGeneration) return;
-                    // A failed fetch keeps the previous text (or the waiting text).
-                    if (bFilled) m_store.SetParagraphs(std::move(paragraphs));
-                    BuildLines(FALSE);
-                    SetTextRange();
-                    m_textScroll.SetPos(0);
-                    m_nFirstLine = 0;
-                    InvalidateAll();
-                },
-                Qt::QueuedConnection);
-        }
+        m_uiCalls.PostCall([this, bFilled, nGeneration, paragraphs = std::move(paragraphs)]() mutable {
+            if (nGeneration != m_nGeneration) return;
+            // A failed fetch keeps the previous text (or the waiting text).
+            if (bFilled) m_store.SetParagraphs(std::move(paragraphs));
+            BuildLines(FALSE);
+            SetTextRange();
+            m_textScroll.SetPos(0);
+            m_nFirstLine = 0;
+            InvalidateAll();
+        });
         {
             std::lock_guard<std::mutex> lock(m_workLock);
             m_bWorkerBusy = FALSE;

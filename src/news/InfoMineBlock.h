@@ -17,6 +17,7 @@
 #include "blocks/ImageButton.h"
 #include "blocks/SkinScrollBar.h"
 #include "news/NewsStore.h"
+#include "platform/Message.h"
 #include "platform/Picture.h"
 
 class CWnd;
@@ -140,5 +141,6 @@ private:
     BOOL m_bStop = FALSE;
     std::atomic<int> m_nAbort{0};
     int m_nGeneration = 0;
-    std::shared_ptr<int> m_pAlive;
+    // Takes the worker's text to the UI thread; dropped with the block.
+    CMessageTarget m_uiCalls;
 };

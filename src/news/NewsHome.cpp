@@ -1,8 +1,5 @@
 #include "news/NewsHome.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "blocks/BlockHost.h"
 #include "news/NewsHomeData.h"
 #include "news/UrlList.h"
@@ -160,7 +157,7 @@ void CNewsColumnBlock::MouseMove(CPoint pt)
 
 // -- the page
 
-CNewsHomeBlock::CNewsHomeBlock() : m_pAlive(std::make_shared<int>(1))
+CNewsHomeBlock::CNewsHomeBlock()
 {
     StartHotKeyDownload();
 }
@@ -169,7 +166,6 @@ CNewsHomeBlock::~CNewsHomeBlock()
 {
     // The worker is stopped and joined before the strip it reports to goes.
     m_nAbort = 1;
-    m_pAlive.reset();
     if (m_worker.joinable()) m_worker.join();
 }
 
@@ -188,24 +184,17 @@ BOOL CNewsHomeBlock::DownloadHotKeys(const std::atomic<int>* pAbort, std::vector
 void CNewsHomeBlock::StartHotKeyDownload()
 {
     if (m_worker.joinable()) return;
-    std::weak_ptr<int> alive = m_pAlive;
     CHotKeyBlock* pStrip = &m_hotKeys;
-    m_worker = std::thread([this, alive, pStrip] {
+    m_worker = std::thread([this, pStrip] {
         std::vector<CString> keys;
         if (!DownloadHotKeys(&m_nAbort, keys) || m_nAbort) return;
-        QCoreApplication* pApp = QCoreApplication::instance();
-        if (!pApp) return;
         // The strip is the user-interface thread's: the keywords are handed
         // over whole, and only while the page lives.
-        QMetaObject::invokeMethod(
-            pApp,
-            [alive, pStrip, keys = std::move(keys)]() mutable {
-                if (!alive.lock()) return;
-                pStrip->m_hotKeys = std::move(keys);
-                // Shown at once rather than at the strip's next repaint.
-                if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
-            },
-            Qt::QueuedConnection);
+        m_uiCalls.PostCall([pStrip, keys = std::move(keys)]() mutable {
+            pStrip->m_hotKeys = std::move(keys);
+            // Shown at once rather than at the strip's next repaint.
+            if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
+        });
     });
 }
 

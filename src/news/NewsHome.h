@@ -16,6 +16,7 @@
 #include "news/MenuNavBlock.h"
 #include "news/NewsHost.h"
 #include "news/StockNewsBlock.h"
+#include "platform/Message.h"
 #include "platform/Picture.h"
 
 // The view's filter; a process-wide one while no view serves it.
@@ -109,6 +110,6 @@ private:
 
     std::thread m_worker;
     std::atomic<int> m_nAbort{0};
-    // Lets the worker's hand-over find out that the page is gone.
-    std::shared_ptr<int> m_pAlive;
+    // Takes the worker's keywords to the UI thread; dropped with the page.
+    CMessageTarget m_uiCalls;
 };

@@ -1,15 +1,12 @@
 #include "news/NewsTabBlock.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "blocks/BlockHost.h"
 #include "controls/ColorTable.h"
 #include "news/UrlList.h"
 #include "news/WebIndex.h"
 #include "platform/Dc.h"
 
-CNewsTabBlock::CNewsTabBlock() : m_pAlive(std::make_shared<int>(1))
+CNewsTabBlock::CNewsTabBlock()
 {
     m_scroll.Create(1, 0, 0, 0, 0);
 }
@@ -79,20 +76,15 @@ void CNewsTabBlock::Reload()
 void CNewsTabBlock::Data(BOOL bDraw)
 {
     // One download per stock; the worker's end is handed to this thread.
-    std::weak_ptr<int> alive = m_pAlive;
     m_store.DownloadStockNews(
         m_nStockId, [] { return GetUrlList().GetWebServiceUrl(); },
-        [this, alive] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, alive] {
-                    // The screen repaints the spot: the pane may lie hidden
-                    // under its panel's other tab or on a screen put away,
-                    // and must not paint itself over what is shown there.
-                    if (!alive.lock()) return;
-                    if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
-                },
-                Qt::QueuedConnection);
+        [this] {
+            m_uiCalls.PostCall([this] {
+                // The screen repaints the spot: the pane may lie hidden
+                // under its panel's other tab or on a screen put away,
+                // and must not paint itself over what is shown there.
+                if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+            });
         });
     Reload();
     if (m_bMarket) {

@@ -9,6 +9,7 @@
 #include "blocks/BlockBase.h"
 #include "blocks/SkinScrollBar.h"
 #include "news/NewsStore.h"
+#include "platform/Message.h"
 
 class CNewsTabBlock : public CBlockBase
 {
@@ -57,6 +58,6 @@ private:
     void Reload();
     void Redraw();
     int RowAt(CPoint pt, int nFrom, int nCount) const;
-    // Tells the UI thread that a download ended, unless the block is gone.
-    std::shared_ptr<int> m_pAlive;
+    // Takes the download's end to the UI thread; dropped with the block.
+    CMessageTarget m_uiCalls;
 };

@@ -1,8 +1,5 @@
 #include "pages/F10Index.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "net/AppSession.h"
 #include "net/HttpDownloadWorker.h"
 #include "news/F10Text.h"
@@ -74,11 +71,10 @@ void CF10Index::Fetch(unsigned nGeneration, CString strUrl)
         m_nPendingGeneration = nGeneration;
         m_bPending = true;
     }
-    if (QCoreApplication* pApp = QCoreApplication::instance())
-        QMetaObject::invokeMethod(pApp, [this] {
-            TakePending();
-            if (m_onArrived) m_onArrived();
-        }, Qt::QueuedConnection);
+    m_uiCalls.PostCall([this] {
+        TakePending();
+        if (m_onArrived) m_onArrived();
+    });
 }
 
 void CF10Index::TakePending()

@@ -14,6 +14,7 @@
 
 #include "news/WebIndex.h"
 #include "platform/CString.h"
+#include "platform/Message.h"
 #include "platform/Sync.h"
 
 // One document of the index: the news subsystem's F10 index record, which
@@ -55,6 +56,9 @@ private:
     unsigned m_nPendingGeneration = 0;
     bool m_bPending = false;
     std::vector<std::thread> m_threads;
+    // Takes a finished fetch to the UI thread; its threads are joined before
+    // it goes.
+    CMessageTarget m_uiCalls;
 };
 
 // The application's one list.

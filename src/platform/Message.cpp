@@ -28,11 +28,13 @@ QEvent::Type PostedMessageType()
     return type;
 }
 
+// A posted message, or a posted call when call is set.
 struct PostedMessage
 {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    std::function<void()> call;
 };
 
 }  // namespace
@@ -104,17 +106,18 @@ public:
 
     CMessageTarget* m_owner;
     std::map<UINT, int> m_timers;  // system timer id -> Qt timer id
-    // Messages posted and not yet handled, oldest first; any thread posts.
-    // Each posted wake event hands the oldest one to the target, so the
-    // message itself crosses threads under this lock, not inside Qt's queue.
+    // Messages and calls posted and not yet handled, oldest first; any
+    // thread posts. Each posted wake event hands the oldest one to the
+    // target, so it crosses threads under this lock, not inside Qt's queue.
+    // Calls still here when the target goes are destroyed unrun with it.
     CCriticalSection m_postedLock;
     std::deque<PostedMessage> m_posted;
 
-    void Post(UINT message, WPARAM wParam, LPARAM lParam)
+    void Post(PostedMessage posted)
     {
         {
             CSingleLock lock(&m_postedLock, TRUE);
-            m_posted.push_back({message, wParam, lParam});
+            m_posted.push_back(std::move(posted));
         }
         if (QThread::currentThread() != thread() && CrossThreadWaker::Wake(this)) return;
         PostWake();
@@ -130,10 +133,14 @@ protected:
             {
                 CSingleLock lock(&m_postedLock, TRUE);
                 if (m_posted.empty()) return true;
-                m = m_posted.front();
+                m = std::move(m_posted.front());
                 m_posted.pop_front();
             }
-            if (m_owner) m_owner->OnMessage(m.message, m.wParam, m.lParam);
+            // Either may destroy the target; the call is this frame's own.
+            if (m.call)
+                m.call();
+            else if (m_owner)
+                m_owner->OnMessage(m.message, m.wParam, m.lParam);
             return true;
         }
         return QObject::event(e);
@@ -215,7 +222,14 @@ BOOL CMessageTarget::IsTimerRunning(UINT nIDEvent) const
 
 BOOL CMessageTarget::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    m_pPump->Post(message, wParam, lParam);
+    m_pPump->Post({message, wParam, lParam, {}});
+    return TRUE;
+}
+
+BOOL CMessageTarget::PostCall(std::function<void()> fn)
+{
+    if (!fn) return FALSE;
+    m_pPump->Post({0, 0, 0, std::move(fn)});
     return TRUE;
 }
 
@@ -233,30 +247,8 @@ void CMessageTarget::OnTimer(UINT) {}
 
 namespace {
 
-// A call a worker hands to the UI thread, on the worker's stack while it waits.
-struct UiCall
-{
-    const std::function<void()>& fn;
-    CEvent done{};
-};
-
-constexpr UINT WM_UI_CALL = WM_USER;
-
-// Runs on the UI thread the calls workers post to it.
-class UiCallTarget : public CMessageTarget
-{
-protected:
-    LRESULT OnMessage(UINT message, WPARAM, LPARAM lParam) override
-    {
-        if (message != WM_UI_CALL) return 0;
-        auto* pCall = reinterpret_cast<UiCall*>(lParam);
-        pCall->fn();
-        pCall->done.SetEvent();
-        return 0;
-    }
-};
-
-UiCallTarget* g_pUiCalls = nullptr;
+// Runs on the UI thread the calls workers wait for.
+CMessageTarget* g_pUiCalls = nullptr;
 
 // Made on the UI thread as the application object is made, so every worker
 // started after it sees the target whole; the waker goes with the application
@@ -264,7 +256,7 @@ UiCallTarget* g_pUiCalls = nullptr;
 void MakeUiCallTarget()
 {
     new platform_detail::CrossThreadWaker(QCoreApplication::instance());
-    if (!g_pUiCalls) g_pUiCalls = new UiCallTarget;
+    if (!g_pUiCalls) g_pUiCalls = new CMessageTarget;
 }
 
 }  // namespace
@@ -278,7 +270,10 @@ void RunOnUiThreadAndWait(const std::function<void()>& fn)
         fn();
         return;
     }
-    UiCall call{fn};
-    g_pUiCalls->PostMessage(WM_UI_CALL, 0, reinterpret_cast<LPARAM>(&call));
-    call.done.Lock();
+    CEvent done;
+    g_pUiCalls->PostCall([&fn, &done] {
+        fn();
+        done.SetEvent();
+    });
+    done.Lock();
 }

@@ -33,6 +33,12 @@ public:
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Runs OnMessage now, on the caller's thread.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Queues a call the way PostMessage queues a message: fn runs later on
+    // the target's thread, in turn with the messages posted around it, and
+    // is dropped unrun when the target is destroyed first. How a worker
+    // hands work to the UI thread: an object that owns workers keeps a
+    // target and joins them before the target goes.
+    BOOL PostCall(std::function<void()> fn);
 
 protected:
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -48,6 +54,6 @@ constexpr UINT WM_USER = 0x0400;
 
 // Runs fn on the application object's thread (the UI thread) and returns once
 // it has run; there, or without an application, it runs at once. The call
-// crosses as a posted message and its end comes back through a CEvent, so
-// both hand-overs are under the program's own locks.
+// crosses as a posted call and its end comes back through a CEvent, so both
+// hand-overs are under the program's own locks.
 void RunOnUiThreadAndWait(const std::function<void()>& fn);

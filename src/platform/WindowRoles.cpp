@@ -151,10 +151,11 @@ bool IsHelperWindow(xcb_window_t w);
 // Watches the windows of the whole screen coming, going and moving in the
 // stacking order (a window raised over the owner, a workspace switch that
 // unmaps the owner's frame): the helpers are placed again after each burst.
-class ScreenWatcher : public QAbstractNativeEventFilter
+// A child of the application object, it goes with it.
+class ScreenWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    explicit ScreenWatcher(xcb_window_t root) : m_root(root) {}
+    explicit ScreenWatcher(xcb_window_t root) : QObject(qApp), m_root(root) {}
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -189,10 +190,9 @@ private:
 
 void WatchScreen()
 {
-    static bool bDone = false;
+    static QPointer<QObject> watcher;
     xcb_connection_t* c = X11Connection();
-    if (bDone || !c) return;
-    bDone = true;
+    if (watcher || !c) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return;
     // Added to what the toolkit asked of the root window.
@@ -203,7 +203,9 @@ void WatchScreen()
     std::free(reply);
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    qApp->installNativeEventFilter(new ScreenWatcher(screen->root));
+    auto* pWatcher = new ScreenWatcher(screen->root);
+    qApp->installNativeEventFilter(pWatcher);
+    watcher = pWatcher;
 }
 #else
 void WriteSkipStates(QWidget*) {}

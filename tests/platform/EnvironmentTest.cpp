@@ -20,8 +20,9 @@ std::string JoinEnvNames(const std::vector<std::string>& names)
     return s;
 }
 
-// In a child of its own, which has one thread as the program's main has at
-// its start; each step says what went wrong.
+// In a process of its own (the test program started again), which has one
+// thread as the program's main has at its start; each step says what went
+// wrong.
 int SettleThenStartAThread()
 {
     auto fail = [](const char* pszWhat, const std::string& strMore = std::string()) {
@@ -44,7 +45,9 @@ int SettleThenStartAThread()
     const BOOL bSettled = SettleEnvironment();
     stop.set_value();
     worker.join();
-    if (nThreads != 2) return fail("threads with a worker:", std::to_string(nThreads));
+    // The thread build's checker starts a thread of its own beside the first
+    // one the program starts.
+    if (nThreads < 2) return fail("threads with a worker:", std::to_string(nThreads));
     if (bWritten || std::getenv("TVORK_ENV_LATE")) return fail("written while a worker ran");
     if (bSettled) return fail("told alone while a worker ran");
 
@@ -63,5 +66,8 @@ int SettleThenStartAThread()
 
 TEST(Environment, IsWrittenBeforeTheFirstThreadOnlyAndLaterWritesAreFound)
 {
+    // Not a fork of this process: the thread build's checker keeps a thread
+    // in a forked child from its start, which a started program has not.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(SettleThenStartAThread()), ::testing::ExitedWithCode(0), "all steps passed");
 }

@@ -1,8 +1,5 @@
 #include "charts/history/HistoryNews.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "data/XmlDoc.h"
 #include "net/AppSession.h"
 #include "net/HttpDownloadWorker.h"
@@ -118,11 +115,10 @@ void CHistoryNews::Fetch(int nFullCode, unsigned nGeneration, CString strUrl)
         m_nPendingGeneration = nGeneration;
         m_bPending = true;
     }
-    if (QCoreApplication* pApp = QCoreApplication::instance())
-        QMetaObject::invokeMethod(pApp, [this] {
-            TakePending();
-            if (m_onArrived) m_onArrived();
-        }, Qt::QueuedConnection);
+    m_uiCalls.PostCall([this] {
+        TakePending();
+        if (m_onArrived) m_onArrived();
+    });
 }
 
 void CHistoryNews::TakePending()

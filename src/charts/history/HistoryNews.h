@@ -13,6 +13,7 @@
 
 #include "platform/CString.h"
 #include "platform/Rect.h"
+#include "platform/Message.h"
 #include "platform/Sync.h"
 
 struct HistoryNewsItem
@@ -66,6 +67,9 @@ private:
     unsigned m_nPendingGeneration = 0;
     bool m_bPending = false;
     std::vector<std::thread> m_threads;
+    // Takes a finished fetch to the UI thread; its threads are joined before
+    // it goes.
+    CMessageTarget m_uiCalls;
 };
 
 // The application's one list.
