@@ -9,11 +9,11 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "BlockTestHost.h"
 #include "ShellTestSupport.h"
 #include "net/SecretSetting.h"
 #include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
-#include "blocks/ColumnSetupDlg.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
@@ -480,16 +480,7 @@ TEST_F(QuoteListE2E, TheSortArrowNamesTheOrderOnScreen)
     // The column setup inserts a column before the sorted one.
     clickHeader(FIELD_OPEN);
     expectArrowNamesRows("sorted once more", FIELD_OPEN);
-    SetDialogShownHook([&](CDialog* p) {
-        auto* pShown = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_SHOWN));
-        auto* pAvailable = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_AVAILABLE));
-        if (pShown && pAvailable && pAvailable->GetCount() > 0) {
-            pShown->SetCurSel(0);
-            pAvailable->SetCurSel(0);
-            static_cast<CButton*>(p->GetDlgItem(CColumnSetupDlg::IDC_ADD))->Click();
-        }
-        p->EndDialog(IDOK);
-    });
+    SetDialogShownHook(blocktest::AddFirstOfferedColumn);
     const size_t nColumns = List()->m_fields.size();
     const int nOpenBefore = columnOf(FIELD_OPEN);
     EXPECT_TRUE(List()->RunColumnSetup());

@@ -7,9 +7,12 @@
 #include <filesystem>
 
 #include "blocks/BlockBase.h"
+#include "blocks/ColumnSetupDlg.h"
 #include "blocks/QuoteCell.h"
 #include "net/QuoteSocket.h"
+#include "platform/Controls.h"
 #include "platform/Dc.h"
+#include "platform/Dialog.h"
 #include "platform/Fonts.h"
 #include "platform/Gbk.h"
 #include "QtTestApp.h"
@@ -19,6 +22,18 @@ namespace blocktest {
 void EnsureApp()
 {
     testsupport::EnsureQtApp("blocks_test");
+}
+
+void AddFirstOfferedColumn(CDialog* pDialog)
+{
+    auto* pShown = static_cast<CListBox*>(pDialog->GetDlgItem(CColumnSetupDlg::IDC_SHOWN));
+    auto* pAvailable = static_cast<CListBox*>(pDialog->GetDlgItem(CColumnSetupDlg::IDC_AVAILABLE));
+    if (pShown && pAvailable && pAvailable->GetCount() > 0) {
+        pShown->SetCurSel(0);
+        pAvailable->SetCurSel(0);
+        static_cast<CButton*>(pDialog->GetDlgItem(CColumnSetupDlg::IDC_ADD))->Click();
+    }
+    pDialog->EndDialog(IDOK);
 }
 
 namespace {

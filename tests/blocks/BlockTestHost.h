@@ -18,12 +18,17 @@
 #include "platform/BackingImage.h"
 #include "platform/GdiObjects.h"
 
+class CDialog;
 class CQuoteSocket;
 
 namespace blocktest {
 
 // The application object Qt needs for fonts and widgets.
 void EnsureApp();
+
+// Answers the column setup dialog (科目设置) as a user adding a column: the
+// first field offered goes in before the first column, then OK.
+void AddFirstOfferedColumn(CDialog* pDialog);
 
 class TestHost : public CBlockHost
 {

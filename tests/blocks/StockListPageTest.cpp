@@ -6,11 +6,9 @@
 #include "AppFolderFixture.h"
 #include "MessageBoxRecorder.h"
 #include "QuoteListFixture.h"
-#include "blocks/ColumnSetupDlg.h"
 #include "blocks/MenuEx.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/TopListBlock.h"
-#include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/SystemPath.h"
 
@@ -257,18 +255,7 @@ TEST_F(StockListPageTest, ColumnsThatCannotBeSavedStayOnThePageAndAreTold)
         if (fault != WriteFault::DiskFull) cases.push_back({fault, true});
         cases.push_back({fault, false});
     }
-    // The dialog as the user works it: the first field offered goes in
-    // before the first column, then OK.
-    SetDialogShownHook([](CDialog* p) {
-        auto* pShown = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_SHOWN));
-        auto* pAvailable = static_cast<CListBox*>(p->GetDlgItem(CColumnSetupDlg::IDC_AVAILABLE));
-        if (pShown && pAvailable && pAvailable->GetCount() > 0) {
-            pShown->SetCurSel(0);
-            pAvailable->SetCurSel(0);
-            static_cast<CButton*>(p->GetDlgItem(CColumnSetupDlg::IDC_ADD))->Click();
-        }
-        p->EndDialog(IDOK);
-    });
+    SetDialogShownHook(AddFirstOfferedColumn);
     struct HookReset
     {
         ~HookReset() { SetDialogShownHook(nullptr); }
