@@ -126,7 +126,9 @@ TEST_F(DialogKeysWiring, FKeysAndFiguresTypedInADialogStayInIt)
         EXPECT_EQ(nTypedIn, 1);
         EXPECT_EQ(View()->m_nScreen, nScreen);
         EXPECT_EQ(View()->m_pBlock, pBlock);
-        for (UINT nDialog : m_dialogs) EXPECT_NE(nDialog, static_cast<UINT>(CKeyWizardDlg::IDD)) << "a wizard opened";
+        for (UINT nDialog : m_dialogs) {
+            EXPECT_NE(nDialog, static_cast<UINT>(CKeyWizardDlg::IDD)) << "a wizard opened";
+        }
         if (c.nField) {
             EXPECT_EQ(strField, CString("12"));
         }
