@@ -590,11 +590,13 @@ TEST_F(ExRightDlgTest, FiguresTypedIntoTheRecordDialogGoIntoItsFields)
                 shown.push_back(pField->GetWindowText());
             }
             Press(pEdit, IDOK);
+            // A figure that did not validate keeps the dialog: it is left.
+            if (pEdit->GetResult() == 0) pEdit->EndDialog(IDCANCEL);
         } else if (auto* pManage = dynamic_cast<CExRightManageDlg*>(p)) {
             pManage->SetStock(kShanghai);
             Press(pManage, CExRightManageDlg::IDC_ADD);
             EXPECT_EQ(pManage->m_nStockCode, kShanghai);
-            ASSERT_EQ(pManage->m_records.GetSize(), 3);
+            EXPECT_EQ(pManage->m_records.GetSize(), 3);
             EXPECT_EQ(Row(pManage, 0), (std::vector<CString>{"2010/03/01", "1.5", "3", "2", "8.25"}));
 
             // 修改 of the older record, typed the same way.
@@ -602,7 +604,7 @@ TEST_F(ExRightDlgTest, FiguresTypedIntoTheRecordDialogGoIntoItsFields)
             pManage->OnClickRecordList(2);
             Press(pManage, CExRightManageDlg::IDC_MODIFY);
             EXPECT_EQ(pManage->m_nStockCode, kShanghai);
-            ASSERT_EQ(pManage->m_records.GetSize(), 3);
+            EXPECT_EQ(pManage->m_records.GetSize(), 3);
             EXPECT_EQ(Row(pManage, 2), (std::vector<CString>{"2008/06/12", "1.5", "3", "2", "8.25"}));
             pManage->EndDialog(IDCANCEL);
         }
