@@ -99,7 +99,8 @@ void RunScript(CDrawToolBlock& chart, fuzz::Input& in, int cx, int cy)
             break;
         }
     }
-    // A drag the script left open ends where it stands.
+    // A drag of the left button the script left open ends where it stands
+    // (one of the right button ends as the chart goes).
     chart.LButtonUp(CPoint(cx / 2, cy / 2));
 }
 
