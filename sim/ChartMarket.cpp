@@ -102,7 +102,7 @@ std::vector<double> SimPreCloses(unsigned nSeed, int nFullCode, bool bIndex, dou
     for (size_t i = nFirst; i-- > 0;) {
         const int nTradingDay = SimTradingDayFrom(dates[i]);
         while (d > nTradingDay) {
-            d = SimStepTradingDay(d, -1);
+            d = StepExchangeTradingDay(d, -1);
             pre = PreCloseOf(nSeed, nFullCode, bIndex, dFirstPreClose, d, pre);
         }
         out[i] = pre;

@@ -9,16 +9,12 @@
 
 #include <vector>
 
-// The YYYYMMDD date of a day number (days since 1970-01-01, the data
-// library's DayNumberOfDate).
-int SimDateOfDayNumber(long nDay);
+#include "data/TradingCalendar.h"
+
 // The YYYYMMDD date nDays calendar days after nDate (before it when negative).
 int SimAddDays(int nDate, int nDays);
-// Whether the exchanges trade on the date.
-bool SimIsTradingDay(int nDate);
-// The next trading day after the date (nStep 1), or the one before it (-1).
-int SimStepTradingDay(int nDate, int nStep);
-inline int SimNextTradingDay(int nDate) { return SimStepTradingDay(nDate, 1); }
+// The next trading day after the date.
+inline int SimNextTradingDay(int nDate) { return StepExchangeTradingDay(nDate, 1); }
 // The date itself when the exchanges trade on it, else the next trading day.
 int SimTradingDayFrom(int nDate);
 // The nCount trading days before the date, oldest first.

@@ -43,11 +43,14 @@ protected:
     // The bar lies in the view beside the page's intraday chart, over none
     // of its panes, none of the blocks beside and below it and no text the
     // view drew; the picture saved under the name.
-    void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);    // The same beside the K-line chart F5 shows during the replay: the bar in
+    void ExpectBarClear(CPicBlock* pPage, const std::string& strPicture);
+    // The same beside the K-line chart F5 shows during the replay: the bar in
     // the strip the page leaves at the chart's right, clear of its axes.
     void ExpectBarBesideKLine(CPicBlock* pPage, const std::string& strPicture);
     // The bar in the view's coordinates.
     CRect BarRect();
+    // The bar lies whole in the view and in the chart's area.
+    void ExpectBarInside(const CRect& rcBar, const CRect& rcArea);
 };
 
 std::string Where(const CRect& rc)
@@ -57,6 +60,17 @@ std::string Where(const CRect& rc)
 }
 
 }  // namespace
+
+void ScreenLayoutReplayBar::ExpectBarInside(const CRect& rcBar, const CRect& rcArea)
+{
+    CRect rcView;
+    View()->GetClientRect(&rcView);
+    CRect rcIn;
+    rcIn.IntersectRect(rcBar, rcView);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
+    rcIn.IntersectRect(rcBar, rcArea);
+    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(rcArea);
+}
 
 CRect ScreenLayoutReplayBar::BarRect()
 {
@@ -77,15 +91,9 @@ void ScreenLayoutReplayBar::ExpectBarBesideKLine(CPicBlock* pPage, const std::st
     PaintView(drawn);
     v->GetBackingImage()->GetImage().save(
         QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
-    CRect rcView;
-    v->GetClientRect(&rcView);
     const CRect rcBar = BarRect();
     SCOPED_TRACE("the bar at " + Where(rcBar));
-    CRect rcIn;
-    rcIn.IntersectRect(rcBar, rcView);
-    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
-    rcIn.IntersectRect(rcBar, pPage->m_rcChart);
-    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pPage->m_rcChart);
+    ExpectBarInside(rcBar, pPage->m_rcChart);
     CRect rcBoth;
     EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pKLine->m_rect)) << "over the K-line chart at " << Where(pKLine->m_rect);
     // Nothing the page drew lies under the bar, the chart's date-axis labels
@@ -114,18 +122,10 @@ void ScreenLayoutReplayBar::ExpectBarClear(CPicBlock* pPage, const std::string& 
     PaintView(drawn);
     v->GetBackingImage()->GetImage().save(
         QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
-    CRect rcView, rcBar;
-    v->GetClientRect(&rcView);
-    m_pFrame->m_wndReplayBar.GetWindowRect(&rcBar);
-    v->ScreenToClient(&rcBar);
+    const CRect rcBar = BarRect();
     SCOPED_TRACE("the bar at " + Where(rcBar));
-
     // Found beside the chart, inside the view.
-    CRect rcIn;
-    rcIn.IntersectRect(rcBar, rcView);
-    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
-    rcIn.IntersectRect(rcBar, pChart->m_rect);
-    EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(pChart->m_rect);
+    ExpectBarInside(rcBar, pChart->m_rect);
     // Over none of the chart's panes.
     for (const CMinutePane* pPane : {static_cast<const CMinutePane*>(&pChart->m_pricePane),
                                      static_cast<const CMinutePane*>(&pChart->m_volumePane)}) {
