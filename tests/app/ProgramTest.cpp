@@ -103,19 +103,50 @@ public:
     nettest::ChildProcess program;
 };
 
-TEST(Program, LogsInPaintsAndSavesItsState)
+// An X display of its own: Xvfb picks a free one and says its number
+// ("" when it did not start).
+std::string StartDisplay(nettest::ChildProcess& xvfb, const char* pszScreen)
 {
-    ProgramRun run;
-    run.Start();
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", pszScreen, "-nolisten", "tcp"}))
+        return std::string();
+    return xvfb.ReadLine(20000);
+}
+
+// Ends the program as a desktop would: it ends with status 0 (in the
+// sanitizer build also saying it left nothing behind) and has saved its state.
+void CloseAndExpectSaved(ProgramRun& run)
+{
     const testsupport::TempDir& dir = run.dir;
-    // End the program as a desktop would.
-    run.program.Stop();
+    int nStatus = -1;
+    run.program.Stop(&nStatus);
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "status " << nStatus;
     const std::string ini = ReadFileBytes(dir.file("TVORK.ini"));
     EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept" << ini;
     EXPECT_FALSE(ReadFileBytes(dir.file("Group/TVGoods.dat")).empty()) << "the stock list of the sector package";
     for (const char* folder : {"User", "Temp", "Data/news", "Data/shanghai/hisday", "Data/shenzhen/buysell/bs"})
         EXPECT_EQ(access(dir.file(folder).c_str(), F_OK), 0) << folder;
+}
+
+TEST(Program, LogsInPaintsAndSavesItsState)
+{
+    ProgramRun run;
+    run.Start();
+    if (::testing::Test::HasFatalFailure()) return;
+    CloseAndExpectSaved(run);
+}
+
+// The same on an X display, where the program also watches the screen's
+// windows for its helper windows.
+TEST(Program, ClosesAndSavesItsStateOnItsDisplay)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
+    nettest::ChildProcess xvfb;
+    const std::string strDisplay = StartDisplay(xvfb, "1280x1024x24");
+    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+    ProgramRun run;
+    run.Start(":" + strDisplay);
+    if (::testing::Test::HasFatalFailure()) return;
+    CloseAndExpectSaved(run);
 }
 
 // The X server goes away under the running program: the toolkit ends the
@@ -124,9 +155,7 @@ TEST(Program, EndsAndSavesWhenTheDisplayGoesAway)
 {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
     nettest::ChildProcess xvfb;
-    // Xvfb picks a free display and writes its number on standard output.
-    ASSERT_TRUE(xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
-    const std::string strDisplay = xvfb.ReadLine(20000);
+    const std::string strDisplay = StartDisplay(xvfb, "1280x1024x24");
     ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
     ProgramRun run;
     run.Start(":" + strDisplay);
@@ -147,8 +176,7 @@ TEST(Program, EndsWithStatusOneWhenItsDisplayIsGoneAtTheStart)
 {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
     nettest::ChildProcess xvfb;
-    ASSERT_TRUE(xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}));
-    const std::string strDisplay = xvfb.ReadLine(20000);
+    const std::string strDisplay = StartDisplay(xvfb, "800x600x24");
     ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
     xvfb.Stop();
     testsupport::TempDir dir;
