@@ -135,32 +135,33 @@ TEST(Program, LogsInPaintsAndSavesItsState)
     CloseAndExpectSaved(run);
 }
 
-// The same on an X display, where the program also watches the screen's
-// windows for its helper windows.
-TEST(Program, ClosesAndSavesItsStateOnItsDisplay)
+// The program started on an X display of its own, logged in and painted.
+class ProgramOnDisplay : public ::testing::Test
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
+        const std::string strDisplay = StartDisplay(xvfb, "1280x1024x24");
+        ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+        run.Start(":" + strDisplay);
+    }
+
     nettest::ChildProcess xvfb;
-    const std::string strDisplay = StartDisplay(xvfb, "1280x1024x24");
-    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
     ProgramRun run;
-    run.Start(":" + strDisplay);
-    if (::testing::Test::HasFatalFailure()) return;
+};
+
+// A close as on the desktop, where the program also watches the screen's
+// windows for its helper windows.
+TEST_F(ProgramOnDisplay, ClosesAndSavesItsState)
+{
     CloseAndExpectSaved(run);
 }
 
 // The X server goes away under the running program: the toolkit ends the
 // process, which must not hang and still saves what the run changed.
-TEST(Program, EndsAndSavesWhenTheDisplayGoesAway)
+TEST_F(ProgramOnDisplay, EndsAndSavesWhenTheDisplayGoesAway)
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
-    nettest::ChildProcess xvfb;
-    const std::string strDisplay = StartDisplay(xvfb, "1280x1024x24");
-    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
-    ProgramRun run;
-    run.Start(":" + strDisplay);
-    if (::testing::Test::HasFatalFailure()) return;
-
     xvfb.Stop();
     int nStatus = 0;
     EXPECT_TRUE(run.program.WaitExit(30000, &nStatus)) << "the program ends without its display";
