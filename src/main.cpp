@@ -30,6 +30,7 @@
 #include "platform/Menu.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowser.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -200,5 +201,10 @@ int main(int argc, char** argv)
         app.exec();
         g_bLoopRunning = false;
     }
-    return theApp.ExitInstance();
+    const int nCode = theApp.ExitInstance();
+    // The frame's widgets, the browser's pages among them, wait for a loop
+    // that no longer runs (the start menu's 退出 ends it with the frame still
+    // up): they go before the application object and the engine's end.
+    DeleteDestroyedWindows();
+    return nCode;
 }

@@ -216,6 +216,17 @@ BOOL CWnd::DestroyWindow()
     return TRUE;
 }
 
+void DeleteDestroyedWindows()
+{
+    // A widget deleted may destroy windows of its own, whose deletion waits
+    // for the next pass.
+    for (int nPass = 0; nPass < 16; ++nPass) {
+        const qsizetype nBefore = QApplication::allWidgets().size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QApplication::allWidgets().size() == nBefore) break;
+    }
+}
+
 void WndEvents::WidgetGone(CWnd* pWnd)
 {
     pWnd->OnDestroy();

@@ -540,3 +540,10 @@ protected:
     // of its size unless something draws into it through GetDC.
     void SetPaintsNothing() { m_bPaintsNothing = TRUE; }
 };
+
+// Deletes the widgets of the windows destroyed since the event loop last ran
+// (a destroyed window's widget waits for the loop to be deleted). Called once
+// the loop has ended, so that they go before the application object: the
+// browser engine ends with it and takes its profile with it, and a page
+// still alive then outlives its profile.
+void DeleteDestroyedWindows();

@@ -103,14 +103,23 @@ public:
     nettest::ChildProcess program;
 };
 
-TEST(Program, LogsInPaintsAndSavesItsState)
+// An X display of its own: Xvfb picks a free one and says its number
+// ("" when it did not start).
+std::string StartDisplay(nettest::ChildProcess& xvfb, const char* pszScreen)
 {
-    ProgramRun run;
-    run.Start();
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", pszScreen, "-nolisten", "tcp"}))
+        return std::string();
+    return xvfb.ReadLine(20000);
+}
+
+// Ends the program as a desktop would: it ends with status 0 (in the
+// sanitizer build also saying it left nothing behind) and has saved its state.
+void CloseAndExpectSaved(ProgramRun& run)
+{
     const testsupport::TempDir& dir = run.dir;
-    // End the program as a desktop would.
-    run.program.Stop();
+    int nStatus = -1;
+    run.program.Stop(&nStatus);
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "status " << nStatus;
     const std::string ini = ReadFileBytes(dir.file("TVORK.ini"));
     EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the server's trading date is kept" << ini;
     EXPECT_FALSE(ReadFileBytes(dir.file("Group/TVGoods.dat")).empty()) << "the stock list of the sector package";
@@ -118,20 +127,41 @@ TEST(Program, LogsInPaintsAndSavesItsState)
         EXPECT_EQ(access(dir.file(folder).c_str(), F_OK), 0) << folder;
 }
 
+TEST(Program, LogsInPaintsAndSavesItsState)
+{
+    ProgramRun run;
+    run.Start();
+    if (::testing::Test::HasFatalFailure()) return;
+    CloseAndExpectSaved(run);
+}
+
+// The program started on an X display of its own, logged in and painted.
+class ProgramOnDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
+        const std::string strDisplay = StartDisplay(xvfb, "1280x1024x24");
+        ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
+        run.Start(":" + strDisplay);
+    }
+
+    nettest::ChildProcess xvfb;
+    ProgramRun run;
+};
+
+// A close as on the desktop, where the program also watches the screen's
+// windows for its helper windows.
+TEST_F(ProgramOnDisplay, ClosesAndSavesItsState)
+{
+    CloseAndExpectSaved(run);
+}
+
 // The X server goes away under the running program: the toolkit ends the
 // process, which must not hang and still saves what the run changed.
-TEST(Program, EndsAndSavesWhenTheDisplayGoesAway)
+TEST_F(ProgramOnDisplay, EndsAndSavesWhenTheDisplayGoesAway)
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
-    nettest::ChildProcess xvfb;
-    // Xvfb picks a free display and writes its number on standard output.
-    ASSERT_TRUE(xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
-    const std::string strDisplay = xvfb.ReadLine(20000);
-    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
-    ProgramRun run;
-    run.Start(":" + strDisplay);
-    if (::testing::Test::HasFatalFailure()) return;
-
     xvfb.Stop();
     int nStatus = 0;
     EXPECT_TRUE(run.program.WaitExit(30000, &nStatus)) << "the program ends without its display";
@@ -147,8 +177,7 @@ TEST(Program, EndsWithStatusOneWhenItsDisplayIsGoneAtTheStart)
 {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
     nettest::ChildProcess xvfb;
-    ASSERT_TRUE(xvfb.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}));
-    const std::string strDisplay = xvfb.ReadLine(20000);
+    const std::string strDisplay = StartDisplay(xvfb, "800x600x24");
     ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
     xvfb.Stop();
     testsupport::TempDir dir;

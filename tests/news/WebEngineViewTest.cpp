@@ -39,6 +39,7 @@
 #include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
 #include "platform/WebEngineBrowser.h"
+#include "platform/Wnd.h"
 
 // Under the address sanitizer: the browser engine frees some of its own
 // objects through a base type (a size mismatch inside the library, not in
@@ -57,6 +58,21 @@ const bool kEngineSettings = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return SettleEnvironment() != FALSE;
 }();
+
+// The run ends as the program's does: the windows the tests destroyed go,
+// then the application object, whose end takes the browser engine down. An
+// engine left running while the process's libraries are finalised frees
+// memory under them (the heap was found damaged at exit).
+class EndAsTheProgramEnds : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        DeleteDestroyedWindows();
+        delete QCoreApplication::instance();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_pEnd = ::testing::AddGlobalTestEnvironment(new EndAsTheProgramEnds);
 
 // A port of loopback nobody listens on (any more); 0 when none was found.
 int ClosedPort()
@@ -247,6 +263,38 @@ TEST_F(WebEngineViewTest, TheEngineStartsWithoutWritingTheEnvironment)
     std::string strNames;
     for (const std::string& s : changed) strNames += s + " ";
     EXPECT_TRUE(changed.empty()) << strNames;
+}
+
+bool g_bPageOutlivedProfile = false;
+
+// The end of the program with a browser in a window destroyed as the loop
+// ended (the frame's, when the start menu's exit ends the loop): the windows
+// deleted, then the application object. The engine warns when a page is
+// still alive as its profile goes.
+int EndWithABrowserWindowDestroyed()
+{
+    InstallWebEngineBrowser();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& strText) {
+        if (strText.contains(QLatin1String("WebEnginePage still not deleted"))) g_bPageOutlivedProfile = true;
+    });
+    CWnd parent;
+    if (!parent.Create(nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr)) return 2;
+    CWebBrowser* pBrowser = CreateWebBrowser(&parent, CRect(0, 0, 400, 300), 1);
+    if (!pBrowser) return 3;
+    pBrowser->LoadHtml("<html><body>page</body></html>");
+    if (!testsupport::PumpUntil([&] { return !pBrowser->IsNavigationPending(); }, 60000)) return 4;
+    delete pBrowser;
+    parent.DestroyWindow();
+    DeleteDestroyedWindows();
+    delete QCoreApplication::instance();
+    return g_bPageOutlivedProfile ? 1 : 0;
+}
+
+// In a process of its own (the test program started again), which ends there.
+TEST(WebEngineEnd, NoPageOutlivesTheEnginesProfile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(EndWithABrowserWindowDestroyed()), ::testing::ExitedWithCode(0), "");
 }
 
 // Renderers of the display's OpenGL that draw on the processor.

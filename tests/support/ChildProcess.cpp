@@ -94,7 +94,7 @@ void ChildProcess::Kill()
     }
 }
 
-void ChildProcess::Stop()
+void ChildProcess::Stop(int* pStatus)
 {
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
@@ -108,6 +108,7 @@ void ChildProcess::Stop()
             ::waitpid(m_pid, &status, 0);
         }
         m_pid = -1;
+        if (pStatus) *pStatus = status;
     }
     if (m_out >= 0) ::close(m_out);
     m_out = -1;

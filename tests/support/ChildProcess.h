@@ -25,7 +25,9 @@ public:
     bool Start(const std::string& program, const std::vector<std::string>& args);
     // The next line of standard output, empty after timeoutMs.
     std::string ReadLine(int timeoutMs);
-    void Stop();
+    // Ends the program with SIGTERM (SIGKILL when it does not end in time);
+    // its exit status in *pStatus.
+    void Stop(int* pStatus = nullptr);
     // Ends the program at once (SIGKILL), as a crash or kill -9 would.
     void Kill();
     // Waits for the program to end by itself: TRUE when it did within
