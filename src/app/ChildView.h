@@ -247,10 +247,10 @@ public:
     void ReplayToClock();
     void EndReplay();
     BOOL OnReplayCommand(UINT nID);
-    // During a replay, 实时图 and K线图 for the stock of the page shown switch
-    // its chart as F5 does (nMode 0 the intraday, 1 the K-line chart): the
-    // replay lasts as long as its screen, whichever way its chart changes.
-    // FALSE when they show a new screen instead.
+    // During a replay, 实时图 and K线图 for the stock or index of the page
+    // shown switch its chart as F5 does (nMode 0 the intraday, 1 the K-line
+    // chart): the replay lasts as long as its screen, whichever way its chart
+    // changes. FALSE when they show a new screen instead.
     BOOL SwitchReplayedChart(int nFullCode, int nMode);
     BOOL OnUpdateReplayCommand(CCmdUI* pCmdUI);
 

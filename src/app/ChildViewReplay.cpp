@@ -6,6 +6,7 @@
 #include "blocks/BlockBase.h"
 #include "blocks/ReplaySpeedBar.h"
 #include "data/MinuteDataSet.h"
+#include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
 #include "platform/CmdUI.h"
 
@@ -59,13 +60,19 @@ void CChildView::ReplayToClock()
 
 BOOL CChildView::SwitchReplayedChart(int nFullCode, int nMode)
 {
-    auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock);
     const BOOL bBar = g_pMainFrame && g_pMainFrame->m_wndReplayBar.IsWindow() &&
                       g_pMainFrame->m_wndReplayBar.IsWindowVisible();
-    if (!pPage || pPage->m_nStockId != nFullCode || !(m_bReplay || bBar)) return FALSE;
-    if (pPage->m_nChartMode != 0 && pPage->m_nChartMode != 1) return FALSE;
-    if (pPage->m_nChartMode != nMode) pPage->ToggleChartMode();
-    return TRUE;
+    if (!m_pBlock || m_pBlock->m_nStockId != nFullCode || !(m_bReplay || bBar)) return FALSE;
+    if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock)) {
+        if (pPage->m_nChartMode != 0 && pPage->m_nChartMode != 1) return FALSE;
+        if (pPage->m_nChartMode != nMode) pPage->ToggleChartMode();
+        return TRUE;
+    }
+    if (auto* pIndex = dynamic_cast<CIndexTrendBlock*>(m_pBlock); pIndex && !pIndex->IsGrid()) {
+        if (pIndex->IsKLinePage() != (nMode == 1)) pIndex->OnKeyCode("05");
+        return TRUE;
+    }
+    return FALSE;
 }
 
 void CChildView::EndReplay()

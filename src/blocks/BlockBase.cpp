@@ -1,5 +1,7 @@
 #include "blocks/BlockBase.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -9,6 +11,7 @@
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/Wnd.h"
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
 const char* const INDEX_NOT_ADDABLE_TEXT = "指数不能添加！";
@@ -27,6 +30,18 @@ CBlockHost* GetBlockHost()
 void SetBlockHost(CBlockHost* pHost)
 {
     g_pBlockHost = pHost;
+}
+
+void PlaceReplayBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (rcStrip.IsRectEmpty() || !pHost || !pHost->IsReplayBarVisible()) return;
+    CRect rc(rcStrip.left + 4, rcStrip.top, rcStrip.right - 2, rcStrip.bottom - 2);
+    for (const CRect& rcAbove : above)
+        if (rcAbove.left < rc.right && rcAbove.right > rc.left && rcAbove.top < rc.bottom && rcAbove.bottom > rc.top)
+            rc.top = std::min<int>(rcAbove.bottom + 1, rc.bottom);
+    if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
+    pHost->PlaceReplayBar(rc);
 }
 
 // -- the request path

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -238,6 +239,11 @@ inline CRect ReplayBarStripIn(const CRect& rcArea, const CSize& sizeBar)
     const int nRoom = sizeBar.cx > 0 ? std::min<int>(sizeBar.cx + 6, rcArea.Width() / 3) : 0;
     return nRoom > 0 ? CRect(rcArea.right - nRoom, rcArea.top, rcArea.right, rcArea.bottom) : CRect(0, 0, 0, 0);
 }
+
+// Places the shown replay bar in such a strip of the view beside a chart:
+// four pixels clear of the chart, two inside the edge, and below whatever of
+// the rects above it (the chart's buttons) reaches into the strip.
+void PlaceReplayBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above);
 
 // The registered main view, or NULL.
 CBlockHost* GetBlockHost();

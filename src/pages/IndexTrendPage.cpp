@@ -19,6 +19,7 @@
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
 #include "pages/ButtonBarBlock.h"
+#include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
@@ -323,6 +324,7 @@ int CIndexTrendBlock::MinHeightOf(size_t nChild) const
 void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
+    m_rcReplayStrip.SetRectEmpty();
     const int L = left, T = top, R = right, B = bottom, H = B - T;
     const CSize cs = ViewCharSize();
     const int cw = cs.cx, lh = cs.cy, slh = cs.cy;
@@ -362,6 +364,15 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
         place(1, L, y, R, B);
         return;
     }
+    // The K-line chart, which stays live through a replay, short of the
+    // replay bar's strip while the bar shows.
+    auto placeKLine = [&](int l, int t, int r, int b) {
+        if (CBlockHost* pHost = GetBlockHost(); pHost && pHost->IsReplayBarVisible()) {
+            m_rcReplayStrip = ReplayBarStripIn(CRect(l, t, r, b), pHost->GetReplayBarSize());
+            if (!m_rcReplayStrip.IsRectEmpty()) r = m_rcReplayStrip.left;
+        }
+        place(1, l, t, r, b);
+    };
     if (k < 50) {
         const BOOL bSingle = k == -1 || k == -2;
         int y1 = bSingle ? T + 7 * lh + 2 + slh : T + H * 100 / 400;
@@ -378,7 +389,8 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
         }
         m_rcBarArea = CRect(x0 - 275, 0, x0 - 95, 22);
         if (m_pButtonBar) m_pButtonBar->SetRect(x0 - 252, 36, x0 - 72, 58);
-        place(1, L, T + 21, x0, B);
+        if (IsKLinePage()) placeKLine(L, T + 21, x0, B);
+        else place(1, L, T + 21, x0, B);
         return;
     }
     auto* pK = n > 1 ? dynamic_cast<CHisPic*>(m_children[1].get()) : nullptr;
@@ -390,7 +402,7 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
         place(0, x0, y1, R, y2);
         place(3, x0, y2, R, y3);
         place(4, x0, y3, R, B);
-        place(1, L, T, x0, B);
+        placeKLine(L, T, x0, B);
         return;
     }
     // Maximizing the page, or the chart's chip distribution or signal
@@ -403,7 +415,7 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
     place(3, x0, y2, R, B);
     for (size_t i : {size_t(0), size_t(2), size_t(3)})
         if (i < n) m_children[i]->m_bHide = !bSide;
-    place(1, L, T, x0, B);
+    placeKLine(L, T, x0, B);
 }
 
 void CIndexTrendBlock::DrawHeading(CDC* pDC)
@@ -466,9 +478,22 @@ void CIndexTrendBlock::SwitchTo(int nKind, long nIndex, BOOL bDrawNow)
     m_nPageKind = nKind;
     if (nIndex > 0) CBlockBase::SetStockId(nIndex);
     Init();
+    CBlockHost* pHost = GetBlockHost();
+    auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(GetMainChart());
+    if (pMinutes && pHost && pHost->IsReplayBarVisible()) pMinutes->m_bReplayBarRoom = TRUE;
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     AddData();
+    if (m_bReplay) KeepReplay();
+    if (pHost && pHost->IsReplayBarVisible()) ShowControlBars();
     if (bDrawNow) DrawNow();
+}
+
+void CIndexTrendBlock::KeepReplay()
+{
+    auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(GetMainChart());
+    if (!pMinutes) return;
+    pMinutes->BeginReplay();
+    if (m_nReplayTime > 0) pMinutes->ReplayTo(m_nReplayTime);
 }
 
 int CIndexTrendBlock::KeyDown(UINT nChar)
@@ -577,12 +602,25 @@ int CIndexTrendBlock::OnContextCommand(UINT nID)
 
 int CIndexTrendBlock::OnCommand(UINT nID)
 {
+    if (nID == 32815 && !m_rcReplayStrip.IsRectEmpty()) {
+        // Pellan重现 again beside the K-line: the bar goes and the replay
+        // ends with it; the chart takes the strip back.
+        if (CBlockHost* pHost = GetBlockHost()) pHost->ShowReplayBar(FALSE, CRect());
+        SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        DrawNow();
+        return TRUE;
+    }
     CBlockBase* pChart = GetMainChart();
     return pChart ? pChart->OnCommand(nID) : CBlockBase::OnCommand(nID);
 }
 
 int CIndexTrendBlock::OnUpdateCommand(CCmdUI* pCmdUI)
 {
+    if (pCmdUI && pCmdUI->m_nID == 32815 && !m_rcReplayStrip.IsRectEmpty()) {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(TRUE);
+        return TRUE;
+    }
     CBlockBase* pChart = GetMainChart();
     return pChart ? pChart->OnUpdateCommand(pCmdUI) : CBlockBase::OnUpdateCommand(pCmdUI);
 }
@@ -594,17 +632,24 @@ void CIndexTrendBlock::OnFormulasChanged()
 
 void CIndexTrendBlock::ReplayTo(long nTime)
 {
+    m_nReplayTime = static_cast<int>(nTime);
     if (CBlockBase* pChart = GetMainChart()) pChart->ReplayTo(nTime);
 }
 
 void CIndexTrendBlock::BeginReplay()
 {
+    // The page keeps the replay's clock: a chart the page builds during the
+    // replay joins it at its moment.
+    m_bReplay = TRUE;
+    m_nReplayTime = 0;
     if (CBlockBase* pChart = GetMainChart()) pChart->BeginReplay();
 }
 
 void CIndexTrendBlock::EndReplay()
 {
-    if (CBlockBase* pChart = GetMainChart()) pChart->EndReplay();
+    m_bReplay = FALSE;
+    // The K-line chart stayed live.
+    if (CBlockBase* pChart = GetMainChart(); pChart && pChart->m_bReplay) pChart->EndReplay();
 }
 
 void CIndexTrendBlock::ShowControlBars()
@@ -612,6 +657,7 @@ void CIndexTrendBlock::ShowControlBars()
     CBlockBase* pChart = GetMainChart();
     if (pChart) pChart->ShowControlBars();
     else CBlockBase::ShowControlBars();
+    PlaceReplayBarInStrip(m_rcReplayStrip, {m_rcBarArea, m_pButtonBar ? m_pButtonBar->m_rect : CRect(0, 0, 0, 0)});
 }
 
 void CIndexTrendBlock::OnChartButton(WORD nCode)

@@ -85,11 +85,17 @@ public:
     // The kind-7 chart-button bar of a kind -2 page.
     std::unique_ptr<CBlockBase> m_pButtonBar;
     BOOL m_bMaximized = FALSE;
+    // While the replay bar shows, the strip the K-line chart leaves it at its
+    // right (empty otherwise), as the intraday chart leaves one itself.
+    CRect m_rcReplayStrip;
     // The serial of the page's own 11121: each page has one, so two pages
     // alive at once (the market overview embeds two) get their own replies.
     DWORD m_dwBasicsID = 0;
 
 private:
+    // A switch during a replay: the new intraday chart joins it at its
+    // moment and leaves the bar its strip; the bar moves beside the chart.
+    void KeepReplay();
     void CreateChildren();
     void DrawHeading(CDC* pDC);
     void DrawNow();

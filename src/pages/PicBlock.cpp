@@ -503,16 +503,8 @@ void CPicBlock::ShowControlBars()
 
 void CPicBlock::PlaceReplayBar()
 {
-    CBlockHost* pHost = GetBlockHost();
-    if (m_rcReplayStrip.IsRectEmpty() || !pHost || !pHost->IsReplayBarVisible()) return;
-    // Two pixels inside the page's edge, four clear of the chart's axis, and
-    // below the chart buttons over the chart's top row.
-    CRect rc(m_rcReplayStrip.left + 4, m_rcReplayStrip.top, m_rcReplayStrip.right - 2, m_rcReplayStrip.bottom - 2);
-    for (const CRect* pButtons : {&m_rcChartBar, &m_rcChartBar2})
-        if (pButtons->left < rc.right && pButtons->right > rc.left && pButtons->bottom > rc.top)
-            rc.top = std::min<int>(pButtons->bottom + 1, rc.bottom);
-    if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
-    pHost->PlaceReplayBar(rc);
+    // Below the chart's buttons over its top row.
+    PlaceReplayBarInStrip(m_rcReplayStrip, {m_rcChartBar, m_rcChartBar2});
 }
 
 bool CPicBlock::CanAddToGroup()

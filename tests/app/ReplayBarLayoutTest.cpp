@@ -16,11 +16,13 @@
 #include "app/StockApp.h"
 #include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "data/TradingTime.h"
 #include "level2/L2RankBlock.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
 #include "net/SecretSetting.h"
+#include "pages/IndexTrendPage.h"
 #include "pages/PicBlock.h"
 #include "pages/PicTabBlock.h"
 #include "platform/BackingImage.h"
@@ -265,5 +267,89 @@ TEST_F(ScreenLayoutReplayBar, TheReplayBarCoversNoFigureItReplays)
         // Without a replay 即时分析 shows a page anew, as ever.
         m_pFrame->SendCommand(32859);
         EXPECT_NE(pPage, v->m_pBlock);
+    }
+}
+
+// The index page's replay goes on through F5 as the stock page's does: its
+// K-line chart, live, leaves the bar a strip clear of its axes, and the
+// intraday chart built anew joins the replay at its moment, the bar beside
+// it again; 技术分析 and 即时分析 switch the page the same way.
+TEST_F(ScreenLayoutReplayBar, TheIndexPagesReplayGoesOnThroughItsKLineChart)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    CReplaySpeedBar& bar = m_pFrame->m_wndReplayBar;
+    for (const LayoutPlacement& placement : {kLayoutPlacements[0], kLayoutPlacements[1]}) {
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
+        // 大盘 > 上证指数: the index's intraday page.
+        m_pFrame->SendCommand(33101);
+        auto* pPage = dynamic_cast<CIndexTrendBlock*>(v->m_pBlock);
+        ASSERT_NE(pPage, nullptr);
+        // It opens as the last index page was left.
+        if (pPage->IsKLinePage()) v->RunKeyCommand("05");
+        ASSERT_FALSE(pPage->IsKLinePage());
+        auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetMainChart());
+        ASSERT_NE(pChart, nullptr);
+        ASSERT_TRUE(Pump([&] { return pChart->m_nMinuteCount > 30; }, 20000)) << "the morning's minutes";
+        m_pFrame->SendCommand(32815);
+        ASSERT_TRUE(bar.IsWindowVisible());
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+        ASSERT_TRUE(v->m_bReplay);
+        v->m_nReplayTime = 100000;
+        m_pFrame->SendCommand(IDC_REPLAY_FORWARD);
+        ASSERT_EQ(v->m_nReplayTime, 101000);
+
+        for (const UINT nRoute : {0u, 32857u}) {
+            SCOPED_TRACE(nRoute ? "技术分析" : "F5");
+            if (nRoute) m_pFrame->SendCommand(nRoute);
+            else v->RunKeyCommand("05");
+            ASSERT_EQ(pPage, v->m_pBlock) << "another page";
+            ASSERT_TRUE(pPage->IsKLinePage());
+            EXPECT_TRUE(v->m_bReplay) << "the replay ended";
+            ASSERT_TRUE(bar.IsWindowVisible());
+            auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetMainChart());
+            ASSERT_NE(pKLine, nullptr);
+            ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the index's bars";
+            blocktest::DrawnTexts drawn;
+            PaintView(drawn);
+            const CRect rcBar = BarRect();
+            SCOPED_TRACE("the bar at " + Where(rcBar));
+            CRect rcBoth;
+            EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pKLine->m_rect)) << "over the K-line chart at " << Where(pKLine->m_rect);
+            EXPECT_TRUE(rcBoth.IntersectRect(rcBar, pPage->m_rcReplayStrip)) << "away from its strip";
+            EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
+            for (const auto& pChild : pPage->m_children) {
+                if (pChild->m_bHide || pChild.get() == pKLine) continue;
+                EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pChild->m_rect)) << "over a block at " << Where(pChild->m_rect);
+            }
+
+            // Back to the intraday chart, by the same route.
+            if (nRoute) m_pFrame->SendCommand(32859);
+            else v->RunKeyCommand("05");
+            ASSERT_EQ(pPage, v->m_pBlock) << "another page";
+            ASSERT_FALSE(pPage->IsKLinePage());
+            EXPECT_TRUE(v->m_bReplay);
+            pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetMainChart());
+            ASSERT_NE(pChart, nullptr);
+            EXPECT_TRUE(pChart->m_bReplay) << "the chart built anew joins the replay";
+            EXPECT_GT(pChart->m_nMinuteCount, 0);
+            EXPECT_LE(pChart->m_nMinuteCount, TimeToMinuteIndex(101000) + 1) << "nothing after the moment";
+            EXPECT_GT(pChart->m_nReplayBarRoom, 0) << "the strip for the bar";
+            PaintView(drawn);
+            const CRect rcBack = BarRect();
+            EXPECT_FALSE(rcBoth.IntersectRect(rcBack, pChart->m_pricePane.m_rect)) << "over the plot";
+            EXPECT_FALSE(rcBoth.IntersectRect(rcBack, pChart->m_volumePane.m_rect)) << "over the plot";
+            EXPECT_EQ(drawn.InkedIn(rcBack), std::vector<std::string>{});
+        }
+        // Pellan重现 beside the index's K-line ends the replay with its bar.
+        v->RunKeyCommand("05");
+        ASSERT_TRUE(pPage->IsKLinePage());
+        m_pFrame->SendCommand(32815);
+        EXPECT_FALSE(bar.IsWindowVisible());
+        EXPECT_FALSE(v->m_bReplay);
+        EXPECT_TRUE(pPage->m_rcReplayStrip.IsRectEmpty());
     }
 }
