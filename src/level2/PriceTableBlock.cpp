@@ -373,6 +373,23 @@ void CPriceBarBlock::DrawList(CDC* pDC)
     const int nCount = GetLevelCount();
     if (!m_bDragging) m_scrollBar.SetRange(std::max(nCount, m_nListRows), m_nListRows);
     m_rcHits.assign(static_cast<size_t>(nCount), CRect());
+    // An index's prices and a busy level's hands are wider than a stock's
+    // usual figures: the columns take the widest of the day, so that the
+    // rows line up and no figure runs into the next.
+    CFont* pOldFont = pDC->GetCurrentFont();
+    if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
+    int nPriceText = pDC->GetTextExtent("00000").cx;
+    float fTopVolume = 0;
+    if (nCount > 0) {
+        nPriceText = std::max({nPriceText, pDC->GetTextExtent(ListPriceText(m_arrLevels.front().fPrice)).cx,
+                               pDC->GetTextExtent(ListPriceText(m_arrLevels.back().fPrice)).cx});
+        for (const PriceVolLevel& l : m_arrLevels) fTopVolume = std::max(fTopVolume, std::fabs(l.fVolume));
+    }
+    CString strVolume;
+    strVolume.Format("%0.0f", InHands(fTopVolume));
+    m_nPriceColumn = nPriceText + 10;
+    m_nVolumeColumn = std::max(pDC->GetTextExtent("000000").cx, pDC->GetTextExtent(strVolume).cx + 4);
+    if (pOldFont) pDC->SelectObject(pOldFont);
     const int p = m_scrollBar.GetPos();
     for (int i = p; i < p + m_nListRows && i < nCount; ++i) DrawListRow(pDC, i, p);
     m_scrollBar.Draw(pDC);
@@ -389,17 +406,13 @@ void CPriceBarBlock::DrawListRow(CDC* pDC, int nIndex, int nPos)
     if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(kGrey);
-    CString strCode;
-    strCode.Format("%06d", m_nStockId % 1000000);
-    const CString strHead = strCode.Left(2);
-    CString str;
-    str.Format(strHead == "58" || strHead == "50" || strHead == "90" ? "%0.3f" : "%0.2f", l.fPrice);
+    CString str = ListPriceText(l.fPrice);
     DrawBlockText(pDC, str, rcRow, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     CRect rc = rcRow;
-    rc.left += pDC->GetTextExtent("00000").cx + 10;
+    rc.left += m_nPriceColumn;
     str.Format("%0.0f", InHands(std::fabs(l.fVolume)));
     DrawBlockText(pDC, str, rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    CRect rcBar(rc.left + pDC->GetTextExtent("000000").cx, rcRow.top + 2, rcRow.right - 2, rcRow.bottom - 2);
+    CRect rcBar(rc.left + m_nVolumeColumn, rcRow.top + 2, rcRow.right - 2, rcRow.bottom - 2);
     m_rcHits[static_cast<size_t>(nIndex)] = rcBar;
     float fShare = 0;
     const CRect rcBuy = ComputeBar(rcBar, l, TotalVolume(), fShare);
@@ -418,6 +431,16 @@ void CPriceBarBlock::DrawListRow(CDC* pDC, int nIndex, int nPos)
         DrawBlockText(pDC, str, rcBar, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+CString CPriceBarBlock::ListPriceText(float fPrice) const
+{
+    CString strCode;
+    strCode.Format("%06d", m_nStockId % 1000000);
+    const CString strHead = strCode.Left(2);
+    CString str;
+    str.Format(strHead == "58" || strHead == "50" || strHead == "90" ? "%0.3f" : "%0.2f", fPrice);
+    return str;
 }
 
 void CPriceBarBlock::DrawDetails(CDC* pDC)

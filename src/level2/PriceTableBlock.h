@@ -83,6 +83,8 @@ public:
     void DrawList(CDC* pDC);
     void DrawListRow(CDC* pDC, int nIndex, int nPos);
     void DrawDetails(CDC* pDC);
+    // A level's price as the list writes it.
+    CString ListPriceText(float fPrice) const;
     // The bar's buy part of a level and its share of the day's volume (%).
     static CRect ComputeBar(const CRect& rcBar, const PriceVolLevel& level, float fTotal, float& fShare);
     float TotalVolume() const;
@@ -97,6 +99,10 @@ public:
     CSkinScrollBar m_scrollBar;
     int m_nListRows = 0;
     BOOL m_bDragging = FALSE;
+    // The widths of the list's price and volume columns, set before the rows
+    // are drawn: at least a stock's, wider when the day's figures need it.
+    int m_nPriceColumn = 0;
+    int m_nVolumeColumn = 0;
     // The bar of each drawn level, by level index; empty rectangles elsewhere.
     std::vector<CRect> m_rcHits;
 };

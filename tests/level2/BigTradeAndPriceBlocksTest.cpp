@@ -213,3 +213,48 @@ TEST_F(L2PaneTest, ABondsHistogramShowsItsHandsWhole)
     EXPECT_TRUE(drawn.Has("41.00")) << "and in the details box";
     EXPECT_FALSE(drawn.Has("0.41"));
 }
+
+TEST_F(L2PaneTest, HistogramFiguresNeverRunIntoTheNextColumn)
+{
+    // An index's price has more digits than the five a stock's list makes
+    // room for, and a busy level's hands more than six: each column widens
+    // to its widest figure, so a price never runs into its volume and a
+    // volume never into its bar.
+    struct Case
+    {
+        int nCode;
+        const char* pszName;
+        std::vector<std::array<int, 3>> levels;
+        std::vector<const char*> texts;  // price and volume of every level
+    };
+    const Case cases[] = {
+        {10, "上证180", {{8694050, 704, 300}, {8693000, 1234567, 600000}}, {"8694.05", "704", "8693.00", "1234567"}},
+        {600000, "浦发银行", {{12340, 987654321, 100}, {12330, 500, 100}}, {"12.34", "9876543", "12.33", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCode);
+        testsupport::AddStockOfKind(c.nCode, c.pszName);
+        CPriceBarBlock bars(c.nCode);
+        // The side panel's size in a ten-level page.
+        bars.SetRect(0, 0, 220, 500);
+        bars.AddData();
+        Deliver(bars, bars.m_dwDataID, Levels(c.nCode, static_cast<int>(c.levels.size()), 0, c.levels));
+        ASSERT_EQ(bars.GetLevelCount(), static_cast<int>(c.levels.size()));
+        blocktest::DrawnTexts drawn;
+        Paint(bars);
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>());
+        for (size_t i = 0; i < c.levels.size(); ++i) {
+            const char* pszPrice = c.texts[2 * i];
+            const char* pszVolume = c.texts[2 * i + 1];
+            ASSERT_TRUE(drawn.Has(pszPrice)) << pszPrice;
+            ASSERT_TRUE(drawn.Has(pszVolume)) << pszVolume;
+            EXPECT_LT(drawn.RectOf(pszPrice).left + drawn.WidthOf(pszPrice), drawn.RectOf(pszVolume).left)
+                << pszPrice << " runs into " << pszVolume;
+            EXPECT_LT(drawn.RectOf(pszVolume).left + drawn.WidthOf(pszVolume), bars.m_rcHits[i].left)
+                << pszVolume << " runs into its bar";
+        }
+        // The two columns line up from row to row.
+        EXPECT_EQ(drawn.RectOf(c.texts[1]).left, drawn.RectOf(c.texts[3]).left);
+        EXPECT_EQ(bars.m_rcHits[0].left, bars.m_rcHits[1].left);
+    }
+}
