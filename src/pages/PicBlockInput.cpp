@@ -518,7 +518,9 @@ void CPicBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
         pSectors->AppendOwnerDrawItem(MF_STRING, static_cast<UINT>(ID_SECTOR_FIRST + i), names[i]);
         m_sectorNames.push_back(names[i]);
     }
-    pMenu->AppendOwnerDrawItem(MF_POPUP, pSectors, "加入自选股");
+    // Without a sector the submenu would open empty and hold the keyboard:
+    // it is shown greyed until the user makes one.
+    pMenu->AppendOwnerDrawItem(m_sectorNames.size() > 1 ? MF_POPUP : MF_POPUP | MF_GRAYED, pSectors, "加入自选股");
     pMenu->AppendOwnerDrawItem(MF_STRING, 34007u, "编辑板块...");
 }
 

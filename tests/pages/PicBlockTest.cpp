@@ -773,6 +773,40 @@ TEST_F(PicPageTest, ContextMenuAndSectorCommands)
     EXPECT_EQ(host->m_shown.back()->m_nStockId, 600000);
 }
 
+// With no user sector yet the "加入自选股" submenu would open empty and hold
+// the keyboard: it is shown greyed until a sector exists, then opens.
+TEST_F(PicPageTest, SectorSubmenuIsGreyedWhileThereIsNoSector)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        bool bClass;
+        const char* pszSector;  // nullptr: none
+        bool bGreyed;
+    };
+    const Case cases[] = {
+        {"no sector folder", false, nullptr, true},
+        {"an empty sector folder", true, nullptr, true},
+        {"one sector", true, "自选股", false},
+    };
+    CPicBlock& p = Open(600000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        if (c.bClass) CreateGroupClass("自定义板块");
+        if (c.pszSector) CreateGroupFile("自定义板块", c.pszSector);
+        CMenuEx menu;
+        menu.CreatePopupMenu();
+        p.AppendContextMenu(&menu, CPoint(100, 100));
+        const int nPopup = menu.GetMenuItemCount() - 2;
+        const CMenuExItem* pPopup = menu.GetItem(nPopup);
+        ASSERT_TRUE(pPopup && pPopup->m_pSubMenu);
+        EXPECT_EQ(pPopup->m_strText, "加入自选股");
+        EXPECT_EQ((menu.GetItemFlags(nPopup) & MF_GRAYED) != 0, c.bGreyed);
+        EXPECT_EQ(pPopup->m_pSubMenu->GetMenuItemCount(), c.pszSector ? 1 : 0);
+        EXPECT_EQ(menu.GetItem(nPopup + 1)->m_nID, 34007) << "编辑板块... stays";
+    }
+}
+
 // Adding the stock to a sector that cannot be written (full disk, read-only
 // file) says so at once, by every way in: Ctrl+Z, the sector submenu and
 // 编辑板块...; no success is reported and the file keeps its stocks.
