@@ -410,7 +410,11 @@ CDataTables::CTableWriter::~CTableWriter()
 void CDataTables::LoadExRights()
 {
     CExRightArray records;
-    LoadExRightFile(kExRightFile, records);
+    // Until the table is first saved it is the one the download rebuilt from
+    // the text file, which a start on the same trading day does not fetch
+    // again: rebuilt the same way here, or every ex-rights event is gone.
+    if (FileExists(kExRightFile)) LoadExRightFile(kExRightFile, records);
+    else ImportExRightText(EXRIGHT_TEXT_FILE, records, TRUE);
     std::unique_lock lock(m_exRightsLock);
     m_exRights = std::move(records);
     m_exRights.m_nOrder = 1;

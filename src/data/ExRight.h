@@ -79,6 +79,10 @@ BOOL LoadExRightFile(const CString& strPath, CExRightArray& records);
 // Writes the array's records in its order, replacing the file whole.
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
 
+// The cumulative text file of the downloaded events, in the application
+// folder; its first line is a heading.
+constexpr char EXRIGHT_TEXT_FILE[] = "tvcq.txt";
+
 // One line of "tvcq.txt": code, date (YYYY-MM-DD), rights shares per ten,
 // rights price, dividend per share, bonus shares per share. FALSE for a line
 // that is skipped (shorter than 8 bytes, no second field, empty date).

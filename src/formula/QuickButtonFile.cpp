@@ -1,5 +1,6 @@
 #include "formula/QuickButtonFile.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -78,11 +79,22 @@ BOOL WriteIndicatorButtons(const std::vector<CString>& names)
     return SaveFileAtomically(kPath, JoinLines(names));
 }
 
-BOOL RenameIndicatorButton(const CString& strOld, const CString& strNew, std::string* pBefore)
+BOOL RenameIndicatorButton(const CString& strOld, const CString& strNew, IndicatorButtonsBefore* pBefore)
 {
-    if (pBefore) pBefore->clear();
+    if (pBefore) *pBefore = IndicatorButtonsBefore();
     std::string bytes;
-    if (!ReadWholeFile(kPath, bytes)) return TRUE;
+    if (!ReadWholeFile(kPath, bytes)) {
+        // A file there that cannot be read cannot take the new name either.
+        if (FileExists(kPath)) return FALSE;
+        const std::vector<CString>& defaults = DefaultIndicatorButtons();
+        if (std::find(defaults.begin(), defaults.end(), strOld) == defaults.end()) return TRUE;
+        std::vector<CString> names = defaults;
+        std::replace(names.begin(), names.end(), strOld, strNew);
+        CreateDirectory(kFolder);
+        if (!SaveFileAtomically(kPath, JoinLines(names))) return FALSE;
+        if (pBefore) pBefore->bWritten = TRUE;
+        return TRUE;
+    }
     // Every other byte stays, the line ends too.
     std::string out;
     size_t nDone = 0;
@@ -98,11 +110,17 @@ BOOL RenameIndicatorButton(const CString& strOld, const CString& strNew, std::st
     if (!bFound) return TRUE;
     out.append(bytes, nDone, std::string::npos);
     if (!SaveFileAtomically(kPath, out)) return FALSE;
-    if (pBefore) *pBefore = std::move(bytes);
+    if (pBefore) {
+        pBefore->bWritten = TRUE;
+        pBefore->bExisted = TRUE;
+        pBefore->bytes = std::move(bytes);
+    }
     return TRUE;
 }
 
-BOOL RestoreIndicatorButtons(const std::string& bytes)
+BOOL RestoreIndicatorButtons(const IndicatorButtonsBefore& before)
 {
-    return SaveFileAtomically(kPath, bytes);
+    if (!before.bWritten) return TRUE;
+    if (!before.bExisted) return DeleteFile(kPath);
+    return SaveFileAtomically(kPath, before.bytes);
 }

@@ -3,10 +3,9 @@
 // from that file.
 #pragma once
 
+#include "data/ExRight.h"
 #include "net/DownloadJob.h"
 
-// The cumulative text file, in the application folder.
-constexpr char EXRIGHT_TEXT_FILE[] = "tvcq.txt";
 // Longest line text kept.
 constexpr int EXRIGHT_LINE_MAX = 1023;
 

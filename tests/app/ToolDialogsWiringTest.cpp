@@ -378,3 +378,59 @@ TEST_F(ToolDialogsWiring, ARenameInTheFormulaPlatformReachesEveryChartOrNone)
         EXPECT_EQ(rebuilt, bReadOnly ? (std::vector<CString>{"SMX", "VOL"}) : (std::vector<CString>{"AVOL", "SMX"}));
     }
 }
+
+// A new user's stock page has no button file: its indicator bar shows the ten
+// defaults. MACD renamed MACD2 in the formula platform keeps its button after
+// a restart (the file now holds the defaults under their names); with the
+// disk full the rename is told and lands nowhere, no file left behind.
+TEST_F(ToolDialogsWiring, ARenameOfADefaultButtonLastsWithoutAButtonFile)
+{
+    for (const BOOL bDiskFull : {FALSE, TRUE}) {
+        SCOPED_TRACE(bDiskFull ? "disk full" : "room");
+        m_boxes.Clear();
+        DeleteFile(".\\Group\\DefaultZB.txt");
+        CFormulaList& list = GetDataTables().GetFormulas();
+        list.ClearFormulas();
+        list.AddBuiltinFormulas();
+        for (const char* pszName : {"KDJ", "MACD"}) {
+            auto* pDef = new CIndicatorDef;
+            pDef->m_strName = pszName;
+            pDef->m_bStored = 1;
+            pDef->AddLine("X", "CLOSE", 2);
+            ASSERT_GE(list.AddFormula(pDef), 0);
+        }
+        ASSERT_TRUE(list.SaveFormulas());
+        CButtonBarBlock bar(BAR_KIND_INDICATOR);
+        ASSERT_EQ(bar.Captions(), (std::vector<CString>{"KDJ", "MACD"}));
+
+        m_onDialog = [&](CDialog* p) {
+            auto press = [p](int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); };
+            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
+                int nRow = 0;
+                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != "MACD") ++nRow;
+                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                QApplication::processEvents();
+                if (bDiskFull) platform_testing::FailWritesAfter(0);
+                press(CFormulaPlatformDlg::IDC_MODIFY);
+                platform_testing::ClearWriteFailure();
+                press(IDOK);
+            } else if (dynamic_cast<CFormulaEditDlg*>(p)) {
+                p->GetDlgItem(CFormulaEditDlg::IDC_NAME)->SetWindowText("MACD2");
+                press(IDOK);
+            } else {
+                p->EndDialog(IDCANCEL);
+            }
+        };
+        EXPECT_TRUE(RunFormulaPlatform(nullptr));
+        const char* pszNow = bDiskFull ? "MACD" : "MACD2";
+        EXPECT_EQ(m_boxes.Texts(), bDiskFull ? std::vector<CString>{"保存设置出错，操作失败！"} : std::vector<CString>{});
+        EXPECT_EQ(bar.Captions(), (std::vector<CString>{"KDJ", pszNow}));
+        EXPECT_EQ(FileExists(".\\Group\\DefaultZB.txt"), !bDiskFull);
+
+        // A restart: the formula file read again, the bar built anew.
+        list.ClearFormulas();
+        list.LoadFormulas();
+        ASSERT_NE(list.FindFormula(pszNow), nullptr);
+        EXPECT_EQ(CButtonBarBlock(BAR_KIND_INDICATOR).Captions(), (std::vector<CString>{"KDJ", pszNow}));
+    }
+}

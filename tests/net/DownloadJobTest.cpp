@@ -262,6 +262,51 @@ TEST_F(DownloadJobs, ExRightLinesGrowTheFileAndRebuildTheTable)
     EXPECT_NE(text.find("600002,2023-12-03,0,0,0.1,0\r\n"), std::string::npos);
 }
 
+// The table the download rebuilt lives in memory; a start on the same
+// trading day fetches nothing and loads "data\TVcq.dat". Never saved (no
+// file), the start rebuilds the same table from the text file; a file 除权管理
+// saved, even an empty one, is what the start loads; a damaged one loads
+// nothing.
+TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
+{
+    const struct
+    {
+        const char* what;
+        const char* pszSaved;  // data\TVcq.dat, nullptr: none
+        std::vector<int> codes;  // of the table after the start
+    } cases[] = {
+        {"never saved", nullptr, {1, 600000, 600001, 600002}},
+        {"saved empty", "", {}},
+        {"damaged", "part of a record", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFileBytes(dir.file("tvcq.txt"), "代码,日期,配股,配股价,红利,送股\r\n600000,2023-06-01,0,0,0.2,0.3\r\n");
+        DeleteFile("data\\TVcq.dat");
+        CExRightJob job;
+        Reply(job, LinesReply(3, 0, {"600001,2023-12-01,3,5.5,0,0", "000001,2023-12-02,0,0,0.5,0",
+                                     "600002,2023-12-03,0,0,0.1,0"}));
+        ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
+        ASSERT_EQ(GetDataTables().GetExRightCount(), 4);
+        if (c.pszSaved) {
+            CreateDirectory("data");
+            testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), c.pszSaved);
+        }
+
+        GetDataTables().ReplaceExRights(CExRightArray());
+        GetDataTables().LoadExRights();
+        std::vector<int> codes;
+        for (int nCode : {1, 600000, 600001, 600002}) {
+            CExRightArray records;
+            GetDataTables().GetStockExRights(records, nCode);
+            if (records.GetSize() == 1) codes.push_back(nCode);
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(c.codes.size()));
+        EXPECT_EQ(FileExists("data\\TVcq.dat"), c.pszSaved != nullptr) << "a start writes no file";
+    }
+}
+
 TEST_F(DownloadJobs, ExRightFailuresKeepTheTableAndTheDate)
 {
     {

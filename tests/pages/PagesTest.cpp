@@ -80,53 +80,69 @@ TEST_F(QuickButtonFileTest, AbsentShortAndWrittenFiles)
 
 // A rename reaches the lines that name the indicator exactly, and nothing
 // else of the file: its line ends, a last line without one, a longer name
-// that starts the same. No file or no such line: nothing written. A file
-// that cannot be written stays as it was.
+// that starts the same. No such line: nothing written. No file: the bar shows
+// the defaults, so a rename of one of them creates the file as the defaults
+// renamed (nothing for another name). A file that cannot be written stays as
+// it was, and no file is left by a creation that failed.
 TEST_F(QuickButtonFileTest, ARenameRewritesOnlyTheLinesOfTheName)
 {
+    enum Fault { NONE, READ_ONLY, DISK_FULL };
+    const char* const kDefaultsRenamed = "BOLL\r\nCCI\r\nDMI\r\nEMA\r\nKDJ\r\nM2\r\nMA\r\nOBV\r\nPSY\r\nWR\r\n";
     const struct
     {
         const char* pszFile;  // nullptr: no file
-        const char* pszAfter;
-        BOOL bReadOnly;
+        const char* pszOld;
+        const char* pszAfter;  // nullptr: no file
+        Fault fault;
         BOOL bResult;
     } cases[] = {
-        {"MACD\r\nKDJ\r\n", "M2\r\nKDJ\r\n", FALSE, TRUE},
-        {"KDJ\nMACD", "KDJ\nM2", FALSE, TRUE},
-        {"MACD\r\nMACDX\r\nXMACD\r\nMACD\r\n", "M2\r\nMACDX\r\nXMACD\r\nM2\r\n", FALSE, TRUE},
-        {"MACD\r\r\nKDJ\r\n", "MACD\r\r\nKDJ\r\n", FALSE, TRUE},
-        {"KDJ\r\nMA\r\n", "KDJ\r\nMA\r\n", FALSE, TRUE},
-        {"KDJ\r\nMA\r\n", "KDJ\r\nMA\r\n", TRUE, TRUE},
-        {"MACD\r\nKDJ\r\n", "MACD\r\nKDJ\r\n", TRUE, FALSE},
-        {nullptr, nullptr, FALSE, TRUE},
+        {"MACD\r\nKDJ\r\n", "MACD", "M2\r\nKDJ\r\n", NONE, TRUE},
+        {"KDJ\nMACD", "MACD", "KDJ\nM2", NONE, TRUE},
+        {"MACD\r\nMACDX\r\nXMACD\r\nMACD\r\n", "MACD", "M2\r\nMACDX\r\nXMACD\r\nM2\r\n", NONE, TRUE},
+        {"MACD\r\r\nKDJ\r\n", "MACD", "MACD\r\r\nKDJ\r\n", NONE, TRUE},
+        {"KDJ\r\nMA\r\n", "MACD", "KDJ\r\nMA\r\n", NONE, TRUE},
+        {"KDJ\r\nMA\r\n", "MACD", "KDJ\r\nMA\r\n", READ_ONLY, TRUE},
+        {"MACD\r\nKDJ\r\n", "MACD", "MACD\r\nKDJ\r\n", READ_ONLY, FALSE},
+        {"MACD\r\nKDJ\r\n", "MACD", "MACD\r\nKDJ\r\n", DISK_FULL, FALSE},
+        {nullptr, "MACD", kDefaultsRenamed, NONE, TRUE},
+        {nullptr, "资金流", nullptr, NONE, TRUE},
+        {nullptr, "MACD", nullptr, DISK_FULL, FALSE},
     };
     const char* const kPath = ".\\Group\\DefaultZB.txt";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszFile ? c.pszFile : "no file");
+        SCOPED_TRACE(std::string(c.pszFile ? c.pszFile : "no file") + " " + c.pszOld);
         CreateDirectory(".\\Group");
         ::remove(Real("Group/DefaultZB.txt").c_str());
         if (c.pszFile) {
             ASSERT_TRUE(SaveFileAtomically(kPath, c.pszFile));
         }
-        std::string before = "stale";
+        IndicatorButtonsBefore before;
+        before.bytes = "stale";
         {
-            std::unique_ptr<ScopedWriteFault> readOnly;
-            if (c.bReadOnly) readOnly = std::make_unique<ScopedWriteFault>(WriteFault::ReadOnlyFile, Real("Group/DefaultZB.txt"));
-            EXPECT_EQ(RenameIndicatorButton("MACD", "M2", &before), c.bResult);
+            std::unique_ptr<ScopedWriteFault> fault;
+            if (c.fault == READ_ONLY) fault = std::make_unique<ScopedWriteFault>(WriteFault::ReadOnlyFile, Real("Group/DefaultZB.txt"));
+            if (c.fault == DISK_FULL) fault = std::make_unique<ScopedWriteFault>(WriteFault::DiskFull, "");
+            EXPECT_EQ(RenameIndicatorButton(c.pszOld, "M2", &before), c.bResult);
         }
         std::string bytes;
-        if (!c.pszFile) {
+        if (!c.pszAfter) {
             EXPECT_FALSE(FileExists(kPath));
-            EXPECT_TRUE(before.empty());
+            EXPECT_FALSE(before.bWritten);
             continue;
         }
         ASSERT_TRUE(ReadWholeFile(kPath, bytes));
         EXPECT_EQ(bytes, c.pszAfter);
-        // What a rewrite replaced comes back whole, for a rename undone.
-        const bool bRewritten = bytes != c.pszFile;
-        EXPECT_EQ(before, bRewritten ? std::string(c.pszFile) : std::string());
+        // What a rewrite replaced comes back whole, for a rename undone; a
+        // file the rename created goes.
+        const bool bRewritten = !c.pszFile || bytes != c.pszFile;
+        EXPECT_EQ(before.bWritten, bRewritten);
         if (!bRewritten) continue;
+        EXPECT_EQ(before.bExisted, c.pszFile != nullptr);
         ASSERT_TRUE(RestoreIndicatorButtons(before));
+        if (!c.pszFile) {
+            EXPECT_FALSE(FileExists(kPath));
+            continue;
+        }
         ASSERT_TRUE(ReadWholeFile(kPath, bytes));
         EXPECT_EQ(bytes, c.pszFile);
     }

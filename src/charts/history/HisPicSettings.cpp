@@ -80,7 +80,7 @@ BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
     auto undoSettings = [&] {
         if (!undo.empty()) WritePrivateProfileKeys(kSection, undo, kIniFile);
     };
-    std::string buttonsBefore;
+    IndicatorButtonsBefore buttonsBefore;
     if (!RenameIndicatorButton(strOld, strNew, &buttonsBefore)) {
         undoSettings();
         ReportSaveFailure("设置");
@@ -89,7 +89,7 @@ BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
     // The formula file names it as the settings do from now on, so neither
     // a later failed save nor a crash leaves a stack naming what no file has.
     if (!GetDataTables().GetFormulas().SaveFormulas()) {
-        if (!buttonsBefore.empty()) RestoreIndicatorButtons(buttonsBefore);
+        RestoreIndicatorButtons(buttonsBefore);
         undoSettings();
         ReportSaveFailure("公式文件");
         return FALSE;
