@@ -1,11 +1,14 @@
 // Thread build only (cmake/Common.cmake adds it to every target there): the
 // memory accesses of the threads Qt starts for itself (its thread pool, which
 // the raster engine and image conversions split their rows over, and QThread)
-// are not checked. Those threads run Qt's code, whose locks (futex mutexes
-// compiled inline) the thread check cannot see, and Qt has no symbols for
+// and of those the browser engine starts (its I/O, compositor and pool
+// threads, which post to the UI thread through Qt's queue) are not checked.
+// Those threads run the libraries' code, whose locks (futex mutexes compiled
+// inline) the thread check cannot see, and the libraries have no symbols for
 // them, so their reports cannot be told apart by name. Every access of the
 // UI thread and of the program's own threads stays checked, whichever
-// library makes it, Qt's included.
+// library makes it, Qt's included. The program runs none of its code on the
+// browser engine's threads (no request interceptor, no scheme handler).
 #if defined(__SANITIZE_THREAD__)
 #include <dlfcn.h>
 #include <pthread.h>
@@ -57,21 +60,23 @@ void* RunUnchecked(void* p)
     return start.fn(start.arg);
 }
 
-bool CalledFromQtCore(void* pc)
+bool CalledFromQtLibrary(void* pc)
 {
     Dl_info info{};
-    return dladdr(pc, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt6Core.so");
+    if (dladdr(pc, &info) == 0 || !info.dli_fname) return false;
+    return std::strstr(info.dli_fname, "libQt6Core.so") || std::strstr(info.dli_fname, "libQt6WebEngineCore.so");
 }
 
 }  // namespace tsan_qt_threads
 
-// Qt's QThread::start calls this before the sanitizer's own pthread_create,
-// which comes next in the lookup order.
+// Qt's QThread::start and the browser engine's thread starts call this
+// before the sanitizer's own pthread_create, which comes next in the lookup
+// order.
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*fn)(void*), void* arg)
 {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    if (!tsan_qt_threads::CalledFromQtCore(__builtin_return_address(0))) return real(thread, attr, fn, arg);
+    if (!tsan_qt_threads::CalledFromQtLibrary(__builtin_return_address(0))) return real(thread, attr, fn, arg);
     auto* start = new tsan_qt_threads::Start{fn, arg};
     const int rc = real(thread, attr, &tsan_qt_threads::RunUnchecked, start);
     if (rc != 0) delete start;

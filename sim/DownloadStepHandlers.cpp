@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Handlers.h"
+#include "data/ExRight.h"
 #include "net/MessageBodies.h"
 
 namespace {
@@ -121,7 +122,11 @@ void HandleExRights(CSimServer& server, SimConnection& conn, const ReqHeader& re
 {
     DWORD dwSince = 0;
     ReadNetLong(body, 0, dwSince);
-    const std::vector<std::string> lines = SimExRightLines(server, static_cast<int>(dwSince));
+    std::vector<std::string> lines = SimExRightLines(server, static_cast<int>(dwSince));
+    // The whole history (a client that never had it) opens the client's new
+    // file with a heading line, which the client reads past; it has no comma,
+    // so the line format skips it too.
+    if (dwSince == 0) lines.insert(lines.begin(), EXRIGHT_TEXT_HEADING);
     size_t nDone = 0;
     do {
         const size_t n = std::min<size_t>(kLinesPerReply, lines.size() - nDone);

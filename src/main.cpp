@@ -69,6 +69,9 @@ void SaveStateOnAbruptExit()
     // the state is on disk.
     SaveAndExitAbruptly(
         [] {
+            // In the order of a normal close: the sweep of stale saves is
+            // stopped and its thread joined before the save.
+            theApp.EndStaleSweep(TRUE);
             theApp.StopWebThreads();
             theApp.SaveState();
         },

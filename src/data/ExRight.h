@@ -82,6 +82,9 @@ BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
 // The cumulative text file of the downloaded events, in the application
 // folder; its first line is a heading.
 constexpr char EXRIGHT_TEXT_FILE[] = "tvcq.txt";
+// The heading a new file opens with. Without a comma it reads as no record
+// where every line is read (除权管理's import).
+constexpr char EXRIGHT_TEXT_HEADING[] = "代码 除权日期 配股 配股价 红利 送股";
 
 // One line of "tvcq.txt": code, date (YYYY-MM-DD), rights shares per ten,
 // rights price, dividend per share, bonus shares per share. FALSE for a line

@@ -77,12 +77,21 @@ BOOL CExRightJob::AppendLines()
 {
     CFile file;
     if (!file.Open(EXRIGHT_TEXT_FILE, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return FALSE;
+    const LONGLONG nEnd = file.SeekToEnd();
+    if (nEnd < 0) return FALSE;
     std::string text;
+    // The file's first line is read past as its heading: a new file whose
+    // first line would be an event (a code) gets a heading of its own, or
+    // that event would never reach the table.
+    const CString strFirst = m_lines.empty() ? CString() : m_lines.front();
+    if (nEnd == 0 && !strFirst.IsEmpty() && strFirst[0] >= '0' && strFirst[0] <= '9') {
+        text += EXRIGHT_TEXT_HEADING;
+        text += "\r\n";
+    }
     for (const CString& strLine : m_lines) {
         text += strLine.str();
         text += "\r\n";
     }
-    if (file.SeekToEnd() < 0) return FALSE;
     BOOL bOk = text.empty() || file.Write(text.data(), static_cast<UINT>(text.size()));
     bOk = file.Flush() && bOk;
     file.Close();

@@ -262,6 +262,40 @@ TEST_F(DownloadJobs, ExRightLinesGrowTheFileAndRebuildTheTable)
     EXPECT_NE(text.find("600002,2023-12-03,0,0,0.1,0\r\n"), std::string::npos);
 }
 
+// A new file's first line is read past as its heading: the first event of
+// a client without the file (its ex-rights date set or not) reaches the
+// table, and a heading the server sends stays the only one.
+TEST_F(DownloadJobs, TheFirstEventOfANewFileReachesTheTable)
+{
+    {
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240103;
+    }
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> lines;
+        int nRecords;
+    } cases[] = {
+        {"events only", {"600001,2023-12-01,3,5.5,0,0", "000001,2023-12-02,0,0,0.5,0"}, 2},
+        {"a heading first", {EXRIGHT_TEXT_HEADING, "600001,2023-12-01,3,5.5,0,0"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFile(EXRIGHT_TEXT_FILE);
+        CExRightJob job;
+        Reply(job, LinesReply(static_cast<DWORD>(c.lines.size()), 0, c.lines));
+        ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
+        EXPECT_EQ(GetDataTables().GetExRightCount(), c.nRecords);
+        const std::string text = testsupport::ReadFileBytes(dir.file("tvcq.txt"));
+        EXPECT_EQ(text.rfind(EXRIGHT_TEXT_HEADING, 0), 0u) << text;
+        EXPECT_EQ(text.find(EXRIGHT_TEXT_HEADING, 1), std::string::npos) << text;
+        // 除权管理's import reads every line: the heading is no record there.
+        CExRightArray all;
+        EXPECT_EQ(ImportExRightText(EXRIGHT_TEXT_FILE, all, FALSE), c.nRecords);
+    }
+}
+
 // The table the download rebuilt lives in memory; a start on the same
 // trading day fetches nothing and loads "data\TVcq.dat". Never saved (no
 // file), the start rebuilds the same table from the text file; a file 除权管理
