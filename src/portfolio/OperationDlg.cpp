@@ -166,6 +166,8 @@ void COperationDlg::FillHeldStockList(const CTime& date)
         if (!entries.empty()) m_strCode = CString(entries.front().code);
     }
     ShowEntries(std::move(entries));
+    // Its entry is selected, so the figures it gives are of a stock the box names.
+    if (!m_bEdit) SelectEntry(m_strCode);
 }
 
 CString COperationDlg::GetSelectedCode() const
@@ -183,19 +185,28 @@ CString COperationDlg::GetSelectedText() const
     return text;
 }
 
+BOOL COperationDlg::SelectEntry(const CString& strCode)
+{
+    CComboBox* pBox = StockBox();
+    const auto it = std::find(m_codeList.begin(), m_codeList.end(), strCode);
+    if (!pBox || strCode.IsEmpty() || it == m_codeList.end()) return FALSE;
+    ++m_bSetting;
+    pBox->SetCurSel(static_cast<int>(it - m_codeList.begin()));
+    --m_bSetting;
+    return TRUE;
+}
+
 void COperationDlg::SelectEditedStock()
 {
     CComboBox* pBox = StockBox();
     if (!pBox) return;
-    auto it = std::find(m_codeList.begin(), m_codeList.end(), m_strCode);
     ++m_bSetting;
-    if (it == m_codeList.end()) {
+    if (!SelectEntry(m_strCode)) {
         // A stock the table no longer holds stays editable under its code.
         pBox->AddString(m_strCode.Mid(1) + " " + (m_pOwner ? m_pOwner->GetStockName(m_strCode) : CString()));
         m_codeList.push_back(m_strCode);
-        it = m_codeList.end() - 1;
+        pBox->SetCurSel(static_cast<int>(m_codeList.size()) - 1);
     }
-    pBox->SetCurSel(static_cast<int>(it - m_codeList.begin()));
     pBox->EnableWindow(FALSE);
     --m_bSetting;
 }

@@ -79,6 +79,9 @@ protected:
     void ShowEntries(std::vector<StockEntry> entries);
     // In edit mode: the record's stock, selected, and the box disabled.
     void SelectEditedStock();
+    // Selects the code's entry without the dialog reacting; FALSE when the
+    // box has none.
+    BOOL SelectEntry(const CString& strCode);
 
     // Writes a field without the dialog reacting to its own write.
     void SetField(UINT nID, const CString& strText);

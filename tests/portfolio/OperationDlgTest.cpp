@@ -3,6 +3,11 @@
 // their order, the minus-sign guard and the confirmation texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -305,6 +310,70 @@ TEST_F(OperationDlgTest, SellOffersHeldStocksAndChecksTheHolding)
     EXPECT_EQ(dlg.m_nQuantity, 1000);
 }
 
+// A new sell, dividend, bonus or rights entry starts with the first stock
+// held in record order: its entry is the one selected, so the holding shown
+// is named and OK goes on with it. With no stock held nothing is selected.
+TEST_F(OperationDlgTest, TheStockWhoseFiguresShowIsTheOneSelected)
+{
+    const struct
+    {
+        const char* pszName;
+        std::function<std::unique_ptr<COperationDlg>()> make;
+        int nHoldingID;
+        std::vector<std::pair<int, const char*>> typed;  // what OK needs besides the stock
+        const char* pszConfirm;
+    } dialogs[] = {
+        {"sell", [] { return std::make_unique<CSellDlg>(); }, CSellDlg::IDC_HOLDING,
+         {{CSellDlg::IDC_QUANTITY, "100"}}, "请确认卖出股票600000 浦发银行 100股?"},
+        {"dividend", [] { return std::make_unique<CDividendDlg>(); }, CDividendDlg::IDC_HOLDING,
+         {{CCorporateActionDlg::IDC_RATIO, "2"}}, "请确认600000 浦发银行 的分红操作?"},
+        {"bonus", [] { return std::make_unique<CBonusShareDlg>(); }, CBonusShareDlg::IDC_HOLDING,
+         {{CCorporateActionDlg::IDC_RATIO, "3"}}, "请确认600000 浦发银行 的送股操作?"},
+        {"rights", [] { return std::make_unique<CRightsIssueDlg>(); }, CRightsIssueDlg::IDC_HOLDING,
+         {{CCorporateActionDlg::IDC_RATIO, "3"}, {CRightsIssueDlg::IDC_PRICE, "5"}},
+         "请确认600000 浦发银行 的配股操作?"},
+    };
+    const AccountRecord deposit = Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000);
+    const struct
+    {
+        const char* pszName;
+        std::vector<AccountRecord> records;
+        const char* pszSelected;  // nullptr: no entry
+        const char* pszHolding;
+    } books[] = {
+        // 600000 bought first, but 000001 comes first in the box.
+        {"two held",
+         {deposit, Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Trade(OP_BUY, 20100106, "1000001", 8, 300, 0, 0)},
+         "600000 浦发银行", "1000"},
+        {"none held",
+         {deposit, Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Trade(OP_SELL, 20100106, "0600000", 10, 1000, 0, 0)},
+         nullptr, "0"},
+    };
+    for (const auto& book : books) {
+        Own(book.records);
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(testing::Message() << book.pszName << " " << d.pszName);
+            m_boxes.Clear();
+            std::unique_ptr<COperationDlg> dlg = d.make();
+            Run<COperationDlg>(*dlg, [&](COperationDlg* p) {
+                auto* box = static_cast<CComboBox*>(p->GetDlgItem(COperationDlg::IDC_STOCK));
+                EXPECT_EQ(box->GetCount(), book.pszSelected ? 2 : 0);
+                if (book.pszSelected) {
+                    EXPECT_EQ(CString(p->GetSelectedText()), CString(book.pszSelected));
+                    EXPECT_EQ(CString(p->GetSelectedCode()), "0600000");
+                } else {
+                    EXPECT_EQ(box->GetCurSel(), -1);
+                }
+                EXPECT_EQ(CString(Text(p, d.nHoldingID)), book.pszHolding);
+                for (const auto& [nID, pszText] : d.typed) Type(p, nID, pszText);
+                m_boxes.QueueAnswer(IDNO);
+                Click(p, IDOK);
+                EXPECT_EQ(Texts(), std::vector<CString>{book.pszSelected ? d.pszConfirm : "请选择股票代码!"});
+            });
+        }
+    }
+}
+
 TEST_F(OperationDlgTest, DepositAndWithdrawal)
 {
     Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 600), Record(OP_WITHDRAW, 20100105, "", 0, 0, 0, 0, 500),
@@ -360,8 +429,11 @@ TEST_F(OperationDlgTest, DividendAndBonusFromTheHolding)
                                     EXPECT_EQ(Texts(), std::vector<CString>{"请输入分红比例!"});
                                     m_boxes.Clear();
                                     Type(p, CCorporateActionDlg::IDC_RATIO, "2.5");
+                                    // The stock held starts selected: OK goes on to ask.
+                                    m_boxes.QueueAnswer(IDNO);
                                     Click(p, IDOK);
-                                    EXPECT_EQ(Texts(), std::vector<CString>{"请选择股票代码!"});
+                                    EXPECT_EQ(Texts(), std::vector<CString>{"请确认600000 浦发银行 的分红操作?"});
+                                    EXPECT_TRUE(p->IsWindowVisible());
                                     ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
                                     Type(p, CCorporateActionDlg::IDC_RATIO, "0.0005");
                                     m_boxes.Clear();
@@ -516,7 +588,9 @@ TEST_F(OperationDlgTest, TypedCodeChoosesItsStockInTheListsWithoutAnEditPart)
         {"6", "600000 浦发银行", FALSE, "1000"},
         {"60003", "600036 招商银行", FALSE, "500"},
         {"9600036", "600036 招商银行", TRUE, "500"},  // a digit no code begins with is dropped
-        {"v", "000001 平安银行", FALSE, "300"},
+        // The arrows step from the first stock held, which the box starts on.
+        {"v", "600036 招商银行", FALSE, "500"},
+        {"^", "000001 平安银行", FALSE, "300"},
         {"vvv^", "600000 浦发银行", FALSE, "1000"},
     };
     auto drive = [&](auto& dlg, int nNextID, int nHoldingID) {
