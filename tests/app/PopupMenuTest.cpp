@@ -167,7 +167,9 @@ TEST_F(PopupMenus, TheChartPagesContextMenuReachesThePage)
     EXPECT_NE(run.Find(32826), nullptr);
     EXPECT_EQ(Greyed(run), std::vector<UINT>{0u});
     for (const testsupport::PopupItem& item : run.items) {
-        if (!item.bEnabled) EXPECT_EQ(item.strText, QStringLiteral(u"加入自选股"));
+        if (!item.bEnabled) {
+            EXPECT_EQ(item.strText, QStringLiteral(u"加入自选股"));
+        }
     }
     ASSERT_TRUE(run.bChosen);
     ASSERT_TRUE(Pump([&] {
