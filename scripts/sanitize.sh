@@ -26,9 +26,9 @@
 # arguments under it; any data race or lock-order report fails the test.
 # Its suppression file (tsan-suppressions.txt beside this script) names only
 # libraries built without ThreadSanitizer, whose own locks it cannot see;
-# each entry says why. Qt is not among them: the threads Qt starts for itself
-# go unchecked (cmake/TsanQtThreads.cpp), every other thread's calls into Qt
-# stay checked.
+# each entry says why. Qt is not among them: the threads Qt and its browser
+# engine start for themselves go unchecked (cmake/TsanQtThreads.cpp), every
+# other thread's calls into Qt stay checked.
 #
 #   SANITIZER=thread scripts/sanitize.sh -R 'net_download|level2'
 set -euo pipefail
