@@ -51,6 +51,9 @@ protected:
     void ExpectBarBesideKLine(CPicBlock* pPage, const std::string& strPicture);
     // The bar in the view's coordinates.
     CRect BarRect();
+    // Paints the whole view into drawn, saves the picture under the name and
+    // gives the bar.
+    CRect PaintAndSave(blocktest::DrawnTexts& drawn, const std::string& strPicture);
     // The bar lies whole in the view and in the chart's area.
     void ExpectBarInside(const CRect& rcBar, const CRect& rcArea);
 };
@@ -82,18 +85,22 @@ CRect ScreenLayoutReplayBar::BarRect()
     return rcBar;
 }
 
+CRect ScreenLayoutReplayBar::PaintAndSave(blocktest::DrawnTexts& drawn, const std::string& strPicture)
+{
+    PaintView(drawn);
+    View()->GetBackingImage()->GetImage().save(
+        QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
+    return BarRect();
+}
+
 void ScreenLayoutReplayBar::ExpectBarBesideKLine(CPicBlock* pPage, const std::string& strPicture)
 {
-    CChildView* v = View();
     ASSERT_EQ(pPage->m_nChartMode, 1);
     auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetChart());
     ASSERT_NE(pKLine, nullptr);
     ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the K-line's bars";
     blocktest::DrawnTexts drawn;
-    PaintView(drawn);
-    v->GetBackingImage()->GetImage().save(
-        QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
-    const CRect rcBar = BarRect();
+    const CRect rcBar = PaintAndSave(drawn, strPicture);
     SCOPED_TRACE("the bar at " + Where(rcBar));
     ExpectBarInside(rcBar, pPage->m_rcChart);
     CRect rcBoth;
@@ -117,14 +124,10 @@ void ScreenLayoutReplayBar::ExpectBarBesideKLine(CPicBlock* pPage, const std::st
 
 void ScreenLayoutReplayBar::ExpectBarClear(CPicBlock* pPage, const std::string& strPicture)
 {
-    CChildView* v = View();
     auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
     ASSERT_NE(pChart, nullptr);
     blocktest::DrawnTexts drawn;
-    PaintView(drawn);
-    v->GetBackingImage()->GetImage().save(
-        QString::fromStdString(blocktest::TestOutputFolder() + "/" + strPicture + ".png"));
-    const CRect rcBar = BarRect();
+    const CRect rcBar = PaintAndSave(drawn, strPicture);
     SCOPED_TRACE("the bar at " + Where(rcBar));
     // Found beside the chart, inside the view.
     ExpectBarInside(rcBar, pChart->m_rect);
