@@ -1,5 +1,6 @@
 // In-place label editing of the tree control: a line edit over the item's
 // label; Enter or losing the focus ends it, Escape cancels.
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -24,14 +25,19 @@ public:
     EditWatcher(TreeWidget* tree, QObject* parent) : QObject(parent), m_tree(tree) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
         switch (e->type()) {
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            if (key == Qt::Key_Escape) {
                 e->accept();
-                if (CTreeCtrl* owner = m_tree ? m_tree->Owner() : nullptr) owner->EndEditLabelNow(key == Qt::Key_Escape);
+                Cancel(qobject_cast<QLineEdit*>(o));
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                e->accept();
+                if (CTreeCtrl* owner = m_tree ? m_tree->Owner() : nullptr) owner->EndEditLabelNow(FALSE);
                 return true;
             }
             return false;
@@ -46,13 +52,31 @@ protected:
             return false;
         }
         case QEvent::FocusOut:
-            if (CTreeCtrl* owner = m_tree ? m_tree->Owner() : nullptr) owner->EndEditLabelNow(FALSE);
+            if (CTreeCtrl* owner = m_tree ? m_tree->Owner() : nullptr) owner->EndEditLabelNow(m_tree->state.editCancelled);
             return false;
         default: return false;
         }
     }
 
 private:
+    // Esc: the typed text is dropped first, so that whatever ends the edit
+    // from here on (the dialog's cancel, the focus moving on as a window
+    // closes) takes none of it. In a dialog Esc is then the dialog's cancel,
+    // as a dialog manager gives it, and the dialog decides what the dropped
+    // edit means (an item made for it may go); an edit still open after
+    // that ends cancelled.
+    void Cancel(QLineEdit* box)
+    {
+        if (!m_tree || !box || m_tree->state.editBox != box) return;
+        m_tree->state.editCancelled = true;
+        box->setText(m_tree->state.editStartText);
+        QPointer<TreeWidget> tree = m_tree;
+        if (auto* dlg = qobject_cast<QDialog*>(box->window())) dlg->reject();
+        if (!tree) return;
+        CTreeCtrl* owner = tree->Owner();
+        if (owner && tree->state.editBox == box) owner->EndEditLabelNow(TRUE);
+    }
+
     QPointer<TreeWidget> m_tree;
 };
 
@@ -100,6 +124,8 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem)
     box->installEventFilter(new EditWatcher(t, box));
     State()->editBox = box;
     State()->editItem = t->IndexOf(item);
+    State()->editStartText = box->text();
+    State()->editCancelled = false;
     State()->edit = std::make_unique<CEdit>();
     State()->edit->Attach(box);
     box->show();
@@ -142,6 +168,7 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL bCancel)
     State()->edit.reset();
     State()->editBox = nullptr;
     State()->editItem = QPersistentModelIndex();
+    State()->editCancelled = false;
     State()->ending = false;
     if (box) {
         // The watcher has no meta-object of its own, so findChild cannot tell

@@ -38,6 +38,10 @@ struct TreeState
     std::unique_ptr<CEdit> edit;
     QPersistentModelIndex editItem;
     bool ending = false;
+    // The text the box opened with, and whether Esc has cancelled the edit:
+    // whatever ends it from then on takes none of the typed text.
+    QString editStartText;
+    bool editCancelled = false;
 
     // A press being tracked (click or drag): 0 none, 1 left, 2 right.
     int pressButton = 0;

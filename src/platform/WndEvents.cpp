@@ -1,7 +1,12 @@
 // Qt events to the window handlers: mouse, keys, wheel, size, focus and
 // paint; the application filter behind PreTranslateMessage; cursors and the
 // key state.
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWindowStateChangeEvent>
 #include <QCursor>
 #include <QInputMethodEvent>
@@ -280,6 +285,33 @@ BOOL RunPreTranslate(MSG* m)
     return FALSE;
 }
 
+// A control that takes a key's text as input: an edit of any kind (the tree's
+// label editor and password fields among them), a combo box, whose list
+// typing also searches, and a spin box.
+bool TakesTypedText(const QObject* o)
+{
+    return qobject_cast<const QLineEdit*>(o) || qobject_cast<const QPlainTextEdit*>(o) ||
+           qobject_cast<const QTextEdit*>(o) || qobject_cast<const QComboBox*>(o) ||
+           qobject_cast<const QAbstractSpinBox*>(o);
+}
+
+// An Alt chord is a command, never text. Its shortcut (a dialog's mnemonic,
+// the menu bar's) has had its turn before the press comes; the control gets
+// the press without its text, so the key does whatever else it does there
+// and inserts no letter.
+bool DeliverAltChordWithoutText(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!(k->modifiers() & Qt::AltModifier) || k->text().isEmpty() || !TakesTypedText(o)) return false;
+    QKeyEvent bare(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                   k->nativeModifiers(), QString(), k->isAutoRepeat(), static_cast<quint16>(k->count()));
+    QCoreApplication::sendEvent(o, &bare);
+    // The copy went its own way up the parents: the original stops here.
+    e->accept();
+    return true;
+}
+
 class AppFilter : public QObject
 {
 public:
@@ -293,6 +325,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // The copy without the text comes through here in its turn.
+        if (DeliverAltChordWithoutText(o, e)) return true;
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

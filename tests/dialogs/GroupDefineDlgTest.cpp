@@ -77,6 +77,15 @@ protected:
         static_cast<CButton*>(p->GetDlgItem(nId))->Click();
         Pump();
     }
+    // Keys typed through the window system into the dialog's focused
+    // control, as the keyboard does.
+    static void TypeKeys(CDialog* p, std::initializer_list<QKeyCombination> keys)
+    {
+        QWindow* pWindow = p->GetSafeHwnd()->windowHandle();
+        ASSERT_NE(pWindow, nullptr);
+        for (QKeyCombination key : keys) QTest::keyClick(pWindow, key.key(), key.keyboardModifiers());
+        Pump();
+    }
     static void Type(CGroupDefineDlg* p, char ch)
     {
         MSG msg{};
@@ -414,6 +423,49 @@ TEST_F(GroupDefineDlgTest, KeysTypedInTheDialogItOpensAreThatDialogs)
     EXPECT_EQ(strTyped, CString("2024"));
     EXPECT_EQ(dlg.nWizardRuns, 0);
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA}));
+}
+
+// Esc while a name is typed drops it: a new sector leaves neither a node nor
+// a file, a rename keeps the old name on screen and on disk, and the dialog
+// stays. An Alt chord typed meanwhile adds no letter to the name.
+TEST_F(GroupDefineDlgTest, EscDropsTheNameBeingTypedAndAnAltChordTypesNothing)
+{
+    Sector(kSelf, "A", {kShanghaiA});
+    TestDefineDlg dlg;
+    Run(dlg, [&](TestDefineDlg* p) {
+        CGroupTreeCtrl& tree = p->m_tree;
+        Press(p, CGroupDefineDlg::IDC_NEW_GROUP);
+        ASSERT_NE(tree.GetEditControl(), nullptr);
+        tree.GetEditControl()->SetFocus();
+        TypeKeys(p, {Qt::Key_N, Qt::Key_E, Qt::Key_W, Qt::Key_X, Qt::ALT | Qt::Key_B, Qt::ALT | Qt::Key_D});
+        ASSERT_NE(tree.GetEditControl(), nullptr);
+        EXPECT_EQ(tree.GetEditControl()->GetWindowText(), CString("newx"));
+        TypeKeys(p, {Qt::Key_Escape});
+        EXPECT_EQ(p->GetResult(), 0) << "Esc closed the dialog";
+        EXPECT_EQ(tree.GetEditControl(), nullptr);
+        EXPECT_EQ(tree.m_editMode, CGroupTreeCtrl::EDIT_NONE);
+        EXPECT_EQ(Texts(tree, Child(tree, nullptr, kSelf)), CString("A"));
+        EXPECT_FALSE(SectorExists(kSelf, "newx"));
+        EXPECT_FALSE(SectorExists(kSelf, "新建板块"));
+        EXPECT_TRUE(p->m_btnNewClass.IsWindowEnabled());
+
+        ClickItem(tree, Node(p, kSelf, "A"));
+        Pump();
+        Press(p, CGroupDefineDlg::IDC_RENAME);
+        ASSERT_NE(tree.GetEditControl(), nullptr);
+        tree.GetEditControl()->SetFocus();
+        TypeKeys(p, {Qt::Key_B, Qt::Key_2, Qt::Key_Escape});
+        EXPECT_EQ(p->GetResult(), 0) << "Esc closed the dialog";
+        EXPECT_EQ(tree.m_editMode, CGroupTreeCtrl::EDIT_NONE);
+        EXPECT_EQ(Texts(tree, Child(tree, nullptr, kSelf)), CString("A"));
+        EXPECT_FALSE(SectorExists(kSelf, "b2"));
+        EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA}));
+        EXPECT_TRUE(m_boxes.Texts().empty());
+
+        // With no name pending, Esc is the dialog's own again.
+        TypeKeys(p, {Qt::Key_Escape});
+        EXPECT_EQ(p->GetResult(), IDCANCEL);
+    });
 }
 
 }  // namespace

@@ -213,4 +213,106 @@ TEST_F(DialogKeysTest, EscapeInAPlainWindowOfADialogCancelsTheDialog)
     EXPECT_TRUE(m_owner.IsWindowVisible());
 }
 
+// A dialog with a text control of every kind and a button with a mnemonic.
+class CFieldsDlg : public CDialog
+{
+public:
+    enum : UINT {
+        IDC_PASSWORD = 1032,
+        IDC_NOTES = 1033,
+        IDC_COMBO = 1034,
+        IDC_LIST_COMBO = 1035,
+        IDC_DELETE = 1036,
+    };
+    KeyLog log;
+    int nDeletes = 0;
+
+    CFieldsDlg() : CDialog(192, nullptr) {}
+
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        log.Note(pMsg);
+        return CDialog::PreTranslateMessage(pMsg);
+    }
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogSize(200, 140);
+        AddEdit(IDC_FIELD, 7, 7, 100, 12);
+        AddEdit(IDC_PASSWORD, 7, 22, 100, 12, ES_PASSWORD);
+        AddEdit(IDC_NOTES, 7, 37, 100, 30, ES_MULTILINE);
+        AddComboBox(IDC_COMBO, 7, 70, 100, 60, CBS_DROPDOWN);
+        CComboBox* pList = AddComboBox(IDC_LIST_COMBO, 7, 88, 100, 60, CBS_DROPDOWNLIST);
+        for (const char* psz : {"ab", "bd", "dd"}) pList->AddString(psz);
+        pList->SetCurSel(0);
+        AddButton(IDC_DELETE, "删除(&D)", 120, 7, 50, 14);
+        AddButton(IDOK, "确定", 120, 100, 50, 14, BS_DEFPUSHBUTTON);
+        AddButton(IDCANCEL, "取消", 120, 118, 50, 14);
+        return TRUE;
+    }
+    BOOL OnCommand(UINT nID, UINT nCode) override
+    {
+        if (nID != IDC_DELETE) return CDialog::OnCommand(nID, nCode);
+        ++nDeletes;
+        return TRUE;
+    }
+};
+
+// An Alt chord typed into an edit, a password field, a multi-line edit or a
+// combo box inserts no letter (nor picks a list entry by it), while plain
+// keys still type; the chord still reaches the dialog's pre-translation,
+// and one that is a button's mnemonic still presses the button.
+TEST_F(DialogKeysTest, AnAltChordIsACommandAndNeverText)
+{
+    struct Row
+    {
+        UINT id;
+        const char* pszStart;
+        std::vector<QKeyCombination> keys;
+        const char* pszExpected;
+    };
+    const Row rows[] = {
+        {IDC_FIELD, "ab", {Qt::ALT | Qt::Key_B, Qt::ALT | Qt::SHIFT | Qt::Key_X, Qt::Key_C}, "abc"},
+        {CFieldsDlg::IDC_PASSWORD, "ab", {Qt::ALT | Qt::Key_B, Qt::ALT | Qt::Key_D, Qt::Key_C}, "abc"},
+        {CFieldsDlg::IDC_NOTES, "ab", {Qt::ALT | Qt::Key_B, Qt::Key_C}, "abc"},
+        {CFieldsDlg::IDC_COMBO, "1.5", {Qt::ALT | Qt::Key_B, Qt::Key_7}, "1.57"},
+        {CFieldsDlg::IDC_LIST_COMBO, nullptr, {Qt::ALT | Qt::Key_B}, "ab"},
+    };
+    CFieldsDlg dlg;
+    std::vector<CString> texts;
+    int nDeletesSeen = 0;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p != &dlg) return;
+        QWindow* pWindow = dlg.GetSafeHwnd()->windowHandle();
+        for (const Row& row : rows) {
+            CWnd* pCtrl = dlg.GetDlgItem(static_cast<int>(row.id));
+            if (row.pszStart) pCtrl->SetWindowText(row.pszStart);
+            pCtrl->SetFocus();
+            // The caret after the text, as typing left it.
+            if (auto* pEdit = dynamic_cast<CEdit*>(pCtrl)) pEdit->SetSel(2, 2);
+            for (QKeyCombination key : row.keys) QTest::keyClick(pWindow, key.key(), key.keyboardModifiers());
+            texts.push_back(pCtrl->GetWindowText());
+        }
+        // The mnemonic's button is pressed; the field keeps its text.
+        dlg.GetDlgItem(IDC_FIELD)->SetFocus();
+        QTest::keyClick(pWindow, Qt::Key_D, Qt::AltModifier);
+        RunFor(300);
+        nDeletesSeen = dlg.nDeletes;
+        texts.push_back(dlg.GetDlgItem(IDC_FIELD)->GetWindowText());
+        dlg.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+
+    ASSERT_EQ(texts.size(), std::size(rows) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(texts[i], CString(rows[i].pszExpected)) << "control " << rows[i].id;
+    EXPECT_EQ(texts.back(), CString("abc"));
+    EXPECT_EQ(nDeletesSeen, 1);
+    // The chords reached the dialog as keys, never as characters.
+    EXPECT_NE(std::find(dlg.log.keys.begin(), dlg.log.keys.end(), UINT('B')), dlg.log.keys.end());
+    EXPECT_EQ(std::count(dlg.log.chars.begin(), dlg.log.chars.end(), UINT('b')), 0);
+    EXPECT_EQ(std::count(dlg.log.chars.begin(), dlg.log.chars.end(), UINT('x')), 0);
+}
+
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QKeyEvent>
 #include <QCoreApplication>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -404,7 +407,8 @@ TEST_F(TreeCtrlTest, LabelEditEndsWithEnterOrCancelsWithEscape)
     Key(box, QEvent::KeyPress, Qt::Key_Return);
     EXPECT_EQ(tree.GetItemText(a3), CString("A3"));
 
-    // Escape: no text, the label stays, the box's text was still readable.
+    // Escape: no text, the label stays, and the box holds the label it
+    // opened with: the typed text is dropped for whoever reads the box.
     host.answers[TVN_ENDLABELEDIT] = 1;
     edit = tree.EditLabel(c);
     box = qobject_cast<QLineEdit*>(edit->m_hWnd);
@@ -412,7 +416,7 @@ TEST_F(TreeCtrlTest, LabelEditEndsWithEnterOrCancelsWithEscape)
     Key(box, QEvent::KeyPress, Qt::Key_Escape);
     end = host.Last(TVN_ENDLABELEDIT);
     EXPECT_FALSE(end->hasText);
-    EXPECT_EQ(end->editBoxText, CString("typed"));
+    EXPECT_EQ(end->editBoxText, CString("C"));
     EXPECT_EQ(tree.GetItemText(c), CString("C"));
     EXPECT_EQ(tree.GetEditControl(), nullptr);
     RunFor(20);
@@ -428,6 +432,100 @@ TEST_F(TreeCtrlTest, LabelEditEndsWithEnterOrCancelsWithEscape)
     EXPECT_EQ(tree.GetEditControl(), nullptr);
     EXPECT_TRUE(host.Last(TVN_ENDLABELEDIT)->hasText);
     EXPECT_EQ(tree.GetItemText(b), CString("BB"));
+}
+
+// A dialog holding a tree with label editing: it keeps the ends of edits
+// and what its cancel found. bDropEdit makes the cancel end the edit as its
+// owner would (cancelled, the dialog stays); otherwise the dialog closes
+// with the edit still open.
+class CTreeDlg : public CDialog
+{
+public:
+    struct End
+    {
+        bool hasText = false;
+        CString text, boxText;
+    };
+    CTreeCtrl tree;
+    std::vector<End> ends;
+    int nCancels = 0;
+    bool bEditOpenAtCancel = false;
+    CString strBoxAtCancel;
+    BOOL bDropEdit = FALSE;
+    std::function<void()> onShown;
+
+    CTreeDlg() : CDialog(191, nullptr) {}
+
+protected:
+    BOOL CreateControls() override
+    {
+        SetDialogSize(160, 120);
+        AddTreeCtrl(1010, 7, 7, 140, 80, WS_BORDER | TVS_EDITLABELS, &tree);
+        AddButton(IDOK, "确定", 7, 95, 50, 14, BS_DEFPUSHBUTTON);
+        AddButton(IDCANCEL, "取消", 60, 95, 50, 14);
+        return TRUE;
+    }
+    BOOL OnNotify(UINT, NMHDR* hdr, LRESULT* result) override
+    {
+        if (hdr->code != TVN_ENDLABELEDIT) return FALSE;
+        const auto* di = reinterpret_cast<const NMTVDISPINFO*>(hdr);
+        End end;
+        end.hasText = di->item.pszText != nullptr;
+        if (end.hasText) end.text = di->item.pszText;
+        if (tree.GetEditControl()) end.boxText = tree.GetEditControl()->GetWindowText();
+        ends.push_back(end);
+        *result = 1;
+        return TRUE;
+    }
+    void OnCancel() override
+    {
+        ++nCancels;
+        bEditOpenAtCancel = tree.GetEditControl() != nullptr;
+        if (bEditOpenAtCancel) strBoxAtCancel = tree.GetEditControl()->GetWindowText();
+        if (bDropEdit && bEditOpenAtCancel) {
+            tree.EndEditLabelNow(TRUE);
+            return;
+        }
+        CDialog::OnCancel();
+    }
+};
+
+// Esc typed in a tree's label editor inside a dialog is the dialog's cancel,
+// which finds the edit still open and the typed text already dropped; an
+// edit the cancel leaves open ends cancelled, with no typed text, however
+// the focus moves as the dialog closes.
+TEST_F(TreeCtrlTest, EscInALabelEditorOfADialogIsTheDialogsCancel)
+{
+    for (BOOL bDropEdit : {TRUE, FALSE}) {
+        SCOPED_TRACE(bDropEdit ? "the dialog drops the edit" : "the dialog closes");
+        CTreeDlg dlg;
+        dlg.bDropEdit = bDropEdit;
+        bool bShown = false;
+        SetDialogShownHook([&](CDialog* p) {
+            if (p != &dlg) return;
+            bShown = true;
+            const HTREEITEM h = dlg.tree.InsertItem("Old");
+            CEdit* edit = dlg.tree.EditLabel(h);
+            ASSERT_NE(edit, nullptr);
+            edit->SetFocus();
+            edit->SetWindowText("");
+            QWindow* window = dlg.GetSafeHwnd()->windowHandle();
+            for (Qt::Key key : {Qt::Key_N, Qt::Key_E, Qt::Key_W, Qt::Key_Escape}) QTest::keyClick(window, key);
+            RunFor(20);
+            EXPECT_EQ(dlg.tree.GetItemText(h), CString("Old"));
+            if (dlg.GetResult() == 0) dlg.EndDialog(IDOK);
+        });
+        const int nResult = dlg.DoModal();
+        SetDialogShownHook(nullptr);
+        ASSERT_TRUE(bShown);
+        EXPECT_EQ(nResult, bDropEdit ? IDOK : IDCANCEL);
+        EXPECT_EQ(dlg.nCancels, 1);
+        EXPECT_TRUE(dlg.bEditOpenAtCancel);
+        EXPECT_EQ(dlg.strBoxAtCancel, CString("Old"));
+        ASSERT_EQ(dlg.ends.size(), 1u);
+        EXPECT_FALSE(dlg.ends[0].hasText) << dlg.ends[0].text.GetString();
+        EXPECT_EQ(dlg.ends[0].boxText, CString("Old"));
+    }
 }
 
 TEST_F(TreeCtrlTest, AnEndedEditStopsWatchingItsBox)
