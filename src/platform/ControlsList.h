@@ -478,8 +478,10 @@ public:
     // In-place label editing: a single-line edit over the item's label,
     // after TVN_BEGINLABELEDIT (non-zero refuses it: NULL). Enter or losing
     // the focus ends it, Escape cancels; TVN_ENDLABELEDIT then goes out and
-    // a non-zero answer makes the typed text the label. The style needs no
-    // TVS_EDITLABELS for EditLabel; the mouse opens an edit only with it.
+    // a non-zero answer makes the typed text the label. Escape puts the
+    // box's first text back and, in a dialog, is the dialog's IDCANCEL
+    // before the edit ends cancelled. The style needs no TVS_EDITLABELS for
+    // EditLabel; the mouse opens an edit only with it.
     CEdit* EditLabel(HTREEITEM hItem);
     // The edit box while an edit is open (also during TVN_ENDLABELEDIT).
     CEdit* GetEditControl() const;
