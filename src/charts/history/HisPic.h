@@ -325,13 +325,17 @@ protected:
     // Writes the 10-byte body of 11106 or 11103 and queues the record.
     void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
     void ReadLocalBars();
-    // A press on a border between sub-charts starts its drag; TRUE then, and
-    // for a press of either button while a drag runs, which is the drag's.
+    // A press on a border between sub-charts starts its drag and takes the
+    // view's mouse capture; TRUE then, and for a press of either button while
+    // a drag runs, which is the drag's.
     BOOL BeginBorderDrag(CPoint pt, BOOL bRight);
     // The release of a button pressed for a border drag (TRUE then): the
     // button that began the drag ends it; the other's release is the drag's
     // too, even after the drag ended.
     BOOL EndBorderDrag(BOOL bRight);
+    // A button of the drag is up; with none left the view's mouse capture,
+    // taken when the drag began, is given back.
+    void ReleaseDragButton(int nButton);
     // A press inside a sub-chart goes to the drawing-tool host.
     void ToolButtonDown(CPoint pt, BOOL bRight);
     // -- keys (HisPicInput.cpp)
