@@ -122,6 +122,7 @@ void RetireBlock(CBlockBase* pBlock)
 {
     if (!pBlock) return;
     pBlock->m_bOffScreen = TRUE;
+    pBlock->OnRetire();
     if (CBlockHost* pHost = GetBlockHost()) pHost->ForgetBlock(pBlock);
     RunAfterHandlers([pBlock] { delete pBlock; });
 }
@@ -190,6 +191,7 @@ void CBlockBase::SetRect(int left, int top, int right, int bottom)
     m_rect.SetRect(left, top, right, bottom);
 }
 
+void CBlockBase::OnRetire() {}
 int CBlockBase::KeyDown(UINT) { return 0; }
 int CBlockBase::Reserved5(int) { return 0; }
 int CBlockBase::OnKeyCode(CString) { return 0; }

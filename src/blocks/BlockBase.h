@@ -75,6 +75,10 @@ public:
     virtual void ShowControlBars();
     // false makes the view refuse the add-to-sector hot key.
     virtual bool CanAddToGroup();
+    // The block is taken off for good (RetireBlock) and freed later: what its
+    // destructor tells others (saved settings, caches) is told now, since a
+    // block that replaces it reads them before it is freed.
+    virtual void OnRetire();
 
     // For blocks that keep a per-stock record of eleven 32-bit values: the
     // stock first, the rest zero.

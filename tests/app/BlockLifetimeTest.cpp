@@ -266,3 +266,28 @@ TEST_F(BlockLifetime, AChartOfAPageInTheHistoryDrawsNothingOnTheViewsImage)
     EXPECT_GT(UnmarkedPixels(v, pShown->m_rect), pShown->m_rect.Width() * pShown->m_rect.Height() / 2)
         << "the chart in front did not draw its rename";
 }
+
+// A page rebuilt under a handler (a stock of the other market paged to)
+// builds its new K-line chart before the old one is freed: the old one's
+// sub-charts are saved as it is taken off, so the new one shows them.
+TEST_F(BlockLifetime, AKLineChartRebuiltUnderAHandlerKeepsTheOldOnesSubCharts)
+{
+    CHisPic* pK = OpenKLine();
+    ASSERT_NE(pK, nullptr);
+    ASSERT_GE(pK->m_charts.size(), 3u);
+    auto* pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    const CString strPicked = pK->m_charts[2]->m_strIndicator;
+    ASSERT_NE(pK->m_charts[1]->m_strIndicator, strPicked);
+    pK->m_charts[1]->SetIndicator(strPicked, TRUE);
+    ASSERT_EQ(pK->m_charts[1]->m_strIndicator, strPicked);
+    {
+        CHandlerScope scope;
+        pPage->Init();
+        auto* pNew = dynamic_cast<CHisPic*>(pPage->GetChart());
+        ASSERT_NE(pNew, nullptr);
+        ASSERT_NE(pNew, pK);
+        ASSERT_GE(pNew->m_charts.size(), 2u);
+        EXPECT_EQ(pNew->m_charts[1]->m_strIndicator, strPicked) << "the new chart read the settings before the old saved";
+    }
+}

@@ -106,6 +106,8 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;
+    // Saves the sub-charts at once for the chart that replaces this one.
+    void OnRetire() override;
     // Periods ("08", "91".."99"), price-pane kinds (K, B, P, W, S), the
     // panels ("ZNZ", "CHLK"), the ex-rights mode ("CQ"), the indicator
     // package ("09"); any other non-numeric code names an indicator.
@@ -166,6 +168,9 @@ public:
     virtual void CancelNews();
     virtual void OnNewsData(BOOL bDraw);
     virtual void SaveSettingsAndClearCharts(BOOL bDefault);
+    // Writes the period kind, the sub-chart count and (with bCharts) each
+    // sub-chart's indicator and height weight.
+    void WriteChartSettings(BOOL bCharts) const;
     virtual void LoadSettings(BOOL bDefault);
     virtual void LayoutSubCharts();
 
