@@ -24,6 +24,7 @@
 #include "platform/AbruptExit.h"
 #include "platform/Environment.h"
 #include "platform/Fonts.h"
+#include "platform/GuiApplication.h"
 #include "platform/GuiMessageBox.h"
 #include "platform/PasteGuard.h"
 #include "platform/HeapPrefault.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     const char* pszPlatform = std::getenv("QT_QPA_PLATFORM");
     if (!pszPlatform || !*pszPlatform || std::strncmp(pszPlatform, "xcb", 3) == 0)
         BeginStartFaultGuard(std::getenv("DISPLAY"), 1);
-    QApplication app(argc, argv);
+    CGuiApplication app(argc, argv);
     // Before any window: the browser builds its menu texts as it starts.
     InstallQtTranslations();
     // The browser engine is a library beside the program, loaded with the

@@ -293,6 +293,10 @@ public:
         }
     }
     void RequestBlockMenu() override { m_view.m_bMenuOnRButtonUp = TRUE; }
+    void ForgetBlock(CBlockBase* pBlock) override
+    {
+        if (m_view.m_pCaptureBlock == pBlock) m_view.m_pCaptureBlock = nullptr;
+    }
     void OpenNewsViewer(int nContentKind, CNewsListBlock* pSource, const CString& strTime,
                         const std::vector<CString>& item) override
     {

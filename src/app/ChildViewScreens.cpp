@@ -55,22 +55,26 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
             if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock); pPage && pPage->m_nChartMode == 1)
                 if (auto* pHis = dynamic_cast<CHisPic*>(pPage->GetChart())) pHis->SaveSettings();
         if (bKeepHistory) {
+            m_pBlock->m_bOffScreen = TRUE;
             m_arrHistBlocks.insert(m_arrHistBlocks.begin(), m_pBlock);
             m_arrHistScreens.insert(m_arrHistScreens.begin(), m_nLastScreen);
             m_arrHistStocks.insert(m_arrHistStocks.begin(), m_nStockId);
             m_arrHistDays.insert(m_arrHistDays.begin(), GetDataTables().GetTradeDateInt());
             if (static_cast<int>(m_arrHistBlocks.size()) > MAX_HISTORY) {
-                delete m_arrHistBlocks.back();
+                RetireBlock(m_arrHistBlocks.back());
                 m_arrHistBlocks.pop_back();
                 m_arrHistScreens.pop_back();
                 m_arrHistStocks.pop_back();
                 m_arrHistDays.pop_back();
             }
         } else {
-            delete m_pBlock;
+            RetireBlock(m_pBlock);
         }
     }
+    // A drag on the screen that goes ends with it.
+    m_pCaptureBlock = nullptr;
     m_pBlock = pBlock;
+    if (m_pBlock) m_pBlock->m_bOffScreen = FALSE;
 
     if (m_nScreen >= SCREEN_HOME) {
         if (auto* pStart = dynamic_cast<CStartMenuBlock*>(m_startMenuBlock.get())) pStart->ShowHomeWindow(TRUE);
@@ -94,12 +98,14 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
 
 void CChildView::GoBack()
 {
+    m_pCaptureBlock = nullptr;
     m_pBlock = nullptr;
     if (theApp.m_bHomeMode) m_nScreen = m_nLastScreen = SCREEN_HOME;
     if (theApp.m_bWindowMode) m_nScreen = m_nLastScreen = SCREEN_FRAME_WINDOW;
     BOOL bSameDay = TRUE;
     if (!m_arrHistBlocks.empty()) {
         m_pBlock = m_arrHistBlocks.front();
+        m_pBlock->m_bOffScreen = FALSE;
         m_nScreen = m_nLastScreen = m_arrHistScreens.front();
         bSameDay = m_arrHistDays.front() == GetDataTables().GetTradeDateInt();
         m_arrHistBlocks.erase(m_arrHistBlocks.begin());
@@ -139,7 +145,7 @@ void CChildView::CloseScreen(BOOL bClearHistory)
     if (bClearHistory) {
         for (CBlockBase* p : m_arrHistBlocks) {
             p->RemoveData();
-            delete p;
+            RetireBlock(p);
         }
         m_arrHistBlocks.clear();
         m_arrHistScreens.clear();
@@ -148,8 +154,7 @@ void CChildView::CloseScreen(BOOL bClearHistory)
     }
     if (m_pBlock) {
         RemoveScreenData();
-        delete m_pBlock;
-        m_pBlock = nullptr;
+        RetireChild(m_pBlock);
     }
     GoBack();
 }
@@ -161,14 +166,14 @@ void CChildView::ClearScreens()
     RemoveScreenData();
     for (CBlockBase* p : m_arrHistBlocks) {
         p->RemoveData();
-        delete p;
+        RetireBlock(p);
     }
     m_arrHistBlocks.clear();
     m_arrHistScreens.clear();
     m_arrHistStocks.clear();
     m_arrHistDays.clear();
-    delete m_pBlock;
-    m_pBlock = nullptr;
+    m_pCaptureBlock = nullptr;
+    RetireChild(m_pBlock);
 }
 
 void CChildView::RestartBlock(BOOL bKeepChildren)

@@ -22,6 +22,7 @@
 #include "dialogs/SmallDlgs.h"
 #include "dialogs/StockPickDlg.h"
 #include "dialogs/TradeCalcDlg.h"
+#include "platform/HandlerScope.h"
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -379,7 +380,8 @@ void CloseRadarWindow()
     if (!g_pRadarWnd) return;
     g_pRadarWnd->CancelData();
     if (g_pRadarWnd->IsWindow()) g_pRadarWnd->DestroyWindow();
-    g_pRadarWnd.reset();
+    // A click in the window that opened a stock page closes it.
+    DeleteAfterHandlers(g_pRadarWnd);
 }
 void ProcessLevel2WindowData()
 {

@@ -17,6 +17,7 @@
 #include "news/NewsWnd.h"
 #include "news/SelectNewsDlg.h"
 #include "news/TxtBlock.h"
+#include "platform/HandlerScope.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -158,6 +159,7 @@ void CloseNewsWindow()
     if (!g_pNewsWnd) return;
     std::unique_ptr<CNewsWnd> pWnd = std::move(g_pNewsWnd);
     if (pWnd->IsWindow()) pWnd->DestroyWindow();
+    DeleteAfterHandlers(pWnd);
 }
 
 void OnNewsTextWritten()

@@ -11,6 +11,7 @@
 #include "news/WebDialogs.h"
 #include "news/WebTJYWnd.h"
 #include "news/WebViewKeywords.h"
+#include "platform/HandlerScope.h"
 #include "platform/SystemMetrics.h"
 
 namespace {
@@ -37,7 +38,7 @@ void CloseConsultWindow()
 {
     if (!g_pDoctorWnd) return;
     if (g_pDoctorWnd->IsWindow()) g_pDoctorWnd->DestroyWindow();
-    g_pDoctorWnd.reset();
+    DeleteAfterHandlers(g_pDoctorWnd);
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ void CloseOnlineWindow()
 {
     if (!g_pOnlineWnd) return;
     if (g_pOnlineWnd->IsWindow()) g_pOnlineWnd->DestroyWindow();
-    g_pOnlineWnd.reset();
+    DeleteAfterHandlers(g_pOnlineWnd);
 }
 
 void CloseConsultAndOnlineWindows()
@@ -166,7 +167,7 @@ void CloseWebDeskWindow()
 {
     if (!g_pWebDeskWnd) return;
     if (g_pWebDeskWnd->IsWindow()) g_pWebDeskWnd->DestroyWindow();
-    g_pWebDeskWnd.reset();
+    DeleteAfterHandlers(g_pWebDeskWnd);
 }
 
 BOOL OpenNewsViewer(const NewsLinkValues& news)

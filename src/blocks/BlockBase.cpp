@@ -11,6 +11,7 @@
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+#include "platform/HandlerScope.h"
 #include "platform/Wnd.h"
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
@@ -115,6 +116,26 @@ void MeasureOnScratchDC(const std::function<void(CDC*)>& measure)
     if (dc.CreateCompatibleDC(nullptr)) measure(&dc);
 }
 
+// -- blocks taken off the screen
+
+void RetireBlock(CBlockBase* pBlock)
+{
+    if (!pBlock) return;
+    pBlock->m_bOffScreen = TRUE;
+    pBlock->OnRetire();
+    if (CBlockHost* pHost = GetBlockHost()) pHost->ForgetBlock(pBlock);
+    RunAfterHandlers([pBlock] { delete pBlock; });
+}
+
+BOOL IsBlockShown(const CBlockBase* pBlock)
+{
+    // The chain is short (page, chart, pane); a cycle would be a fault of the
+    // holder, so the walk is bounded all the same.
+    for (int n = 0; pBlock && n < 16; pBlock = pBlock->m_pParentBlock, ++n)
+        if (pBlock->m_bOffScreen) return FALSE;
+    return TRUE;
+}
+
 // -- the view's device context
 
 CBlockDC::CBlockDC()
@@ -170,6 +191,7 @@ void CBlockBase::SetRect(int left, int top, int right, int bottom)
     m_rect.SetRect(left, top, right, bottom);
 }
 
+void CBlockBase::OnRetire() {}
 int CBlockBase::KeyDown(UINT) { return 0; }
 int CBlockBase::Reserved5(int) { return 0; }
 int CBlockBase::OnKeyCode(CString) { return 0; }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/CString.h"
@@ -74,6 +75,10 @@ public:
     virtual void ShowControlBars();
     // false makes the view refuse the add-to-sector hot key.
     virtual bool CanAddToGroup();
+    // The block is taken off for good (RetireBlock) and freed later: what its
+    // destructor tells others (saved settings, caches) is told now, since a
+    // block that replaces it reads them before it is freed.
+    virtual void OnRetire();
 
     // For blocks that keep a per-stock record of eleven 32-bit values: the
     // stock first, the rest zero.
@@ -100,7 +105,35 @@ public:
     // A chart page and its main chart share it: the page shows the chart
     // alone.
     BOOL m_bMaximized = FALSE;
+    // The block's screen is not the one shown: the view keeps it in its back
+    // history, or it was taken off for good (RetireBlock) and waits to be
+    // freed. Such a block, and every block it holds, draws nothing.
+    BOOL m_bOffScreen = FALSE;
 };
+
+// Takes a block off the screen for good and frees it once the GUI thread has
+// left every handler under way: a block whose own handler (a key, a click, a
+// reply, a menu command) switched the screen or its chart away from it
+// returns into a live object, which draws nothing from then on. Every block
+// replaced or closed while the program runs goes this way.
+void RetireBlock(CBlockBase* pBlock);
+// The same for a held child; the holder is cleared first.
+template <class T>
+void RetireChild(T*& pChild)
+{
+    T* p = pChild;
+    pChild = nullptr;
+    RetireBlock(p);
+}
+template <class T>
+void RetireChild(std::unique_ptr<T>& pChild)
+{
+    RetireBlock(pChild.release());
+}
+
+// The block is on the screen shown: neither it nor a block holding it
+// (m_pParentBlock) is off screen. Drawing outside a paint asks this first.
+BOOL IsBlockShown(const CBlockBase* pBlock);
 
 // Block kinds the view and the keyboard wizard read.
 enum : int {

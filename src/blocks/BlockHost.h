@@ -208,6 +208,9 @@ public:
     // Asks the view to show the right-button menu of the block under the
     // mouse once the button is up.
     virtual void RequestBlockMenu() {}
+    // A block is being taken off the screen for good (RetireBlock): the view
+    // forgets it as the block that has the mouse.
+    virtual void ForgetBlock(CBlockBase* pBlock) { (void)pBlock; }
     // Opens the news viewer (content kind 1 to 6) on a source list, whose
     // selected row is shown, or on one item (title, news id, author, source,
     // date); the time text (HHMMSS) of a news-flash row orders the list.

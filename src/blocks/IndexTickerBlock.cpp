@@ -73,7 +73,7 @@ void CIndexTickerBlock::Init()
         m_pBroadcast->Init();
     }
     if (m_pIndexList) m_pIndexList->Init();
-    delete m_pBigOrderAlert;
+    RetireChild(m_pBigOrderAlert);
     CBlockHost* pHost = GetBlockHost();
     m_pBigOrderAlert = pHost ? pHost->CreatePane(PANE_BIG_ORDER_ALERT) : nullptr;
     if (m_pBigOrderAlert) m_pBigOrderAlert->Init();

@@ -12,7 +12,7 @@ void CSwitchBlock::DeleteChildren()
     while (!m_children.empty()) {
         CBlockBase* p = m_children.back();
         m_children.pop_back();
-        delete p;
+        RetireBlock(p);
     }
 }
 

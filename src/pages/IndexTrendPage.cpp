@@ -191,8 +191,11 @@ const long* CIndexTrendBlock::GridIndexes(int nKind)
 
 void CIndexTrendBlock::ClearChildren()
 {
+    // A kind switch runs from a child's own click or key: the children go
+    // once the handlers have returned.
+    for (std::unique_ptr<CBlockBase>& p : m_children) RetireChild(p);
     m_children.clear();
-    m_pButtonBar.reset();
+    RetireChild(m_pButtonBar);
 }
 
 CBlockBase* CIndexTrendBlock::GetMainChart() const
@@ -242,6 +245,7 @@ void CIndexTrendBlock::CreateChildren()
             list.push_back(std::move(p));
         }
         m_children = std::move(list);
+        AdoptChildren();
         return;
     }
 
@@ -294,6 +298,14 @@ void CIndexTrendBlock::CreateChildren()
         pBar->m_bOnIndexPage = TRUE;
         m_pButtonBar = std::move(pBar);
     }
+    AdoptChildren();
+}
+
+void CIndexTrendBlock::AdoptChildren()
+{
+    for (std::unique_ptr<CBlockBase>& p : m_children)
+        if (p) p->m_pParentBlock = this;
+    if (m_pButtonBar) m_pButtonBar->m_pParentBlock = this;
 }
 
 void CIndexTrendBlock::Init()

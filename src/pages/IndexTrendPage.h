@@ -46,6 +46,8 @@ public:
 
     // Deletes every child and empties the list.
     void ClearChildren();
+    // The children and the button bar name the page as their holder.
+    void AdoptChildren();
     // The frame's chart-button message (0xd95), on K-line pages only: 10
     // opens the chart's minute-period list, 11-15 show the daily, weekly,
     // monthly, quarterly or yearly bars.

@@ -55,13 +55,13 @@ BOOL CMarketOverviewBlock::IsLayoutOn()
 
 void CMarketOverviewBlock::DeleteChildren()
 {
-    m_pShChart.reset();
-    m_pSzChart.reset();
-    m_pNews.reset();
-    m_pRank.reset();
-    m_pMarketBar.reset();
-    m_pList.reset();
-    m_pSectorBar.reset();
+    RetireChild(m_pShChart);
+    RetireChild(m_pSzChart);
+    RetireChild(m_pNews);
+    RetireChild(m_pRank);
+    RetireChild(m_pMarketBar);
+    RetireChild(m_pList);
+    RetireChild(m_pSectorBar);
 }
 
 void CMarketOverviewBlock::BuildList(const CString& strSector)

@@ -65,15 +65,17 @@ CPicBlock::~CPicBlock()
 
 void CPicBlock::DeleteChildren()
 {
-    delete m_pIndicatorBar, m_pIndicatorBar = nullptr;
-    delete m_pSideBar, m_pSideBar = nullptr;
-    delete m_pChartBar, m_pChartBar = nullptr;
-    delete m_pChartBar2, m_pChartBar2 = nullptr;
-    delete m_pTabPanel, m_pTabPanel = nullptr;
-    m_pChart.reset();
-    delete m_pTabBar, m_pTabBar = nullptr;
-    delete m_pRankPanel, m_pRankPanel = nullptr;
-    delete m_pSidePanel, m_pSidePanel = nullptr;
+    // Init runs from the page's own handlers (a typed code, a button of one
+    // of these bars): the children go once the handlers have returned.
+    RetireChild(m_pIndicatorBar);
+    RetireChild(m_pSideBar);
+    RetireChild(m_pChartBar);
+    RetireChild(m_pChartBar2);
+    RetireChild(m_pTabPanel);
+    RetireChild(m_pChart);
+    RetireChild(m_pTabBar);
+    RetireChild(m_pRankPanel);
+    RetireChild(m_pSidePanel);
 }
 
 void CPicBlock::Init()

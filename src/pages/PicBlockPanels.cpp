@@ -61,7 +61,6 @@ void CPicBlock::BuildMainChart()
     if (m_nChartMode == 0) {
         auto* p = new CMinuteChartBlock;
         p->SetShowNewsIcons(TRUE);
-        p->m_pParentBlock = this;
         // A chart built while the replay bar shows (日线 and back) leaves
         // the bar its strip, as the chart that opened it did.
         p->m_bReplayBarRoom = pHost && pHost->IsReplayBarVisible();
@@ -78,6 +77,7 @@ void CPicBlock::BuildMainChart()
     if (auto* pTools = dynamic_cast<CDrawToolBlock*>(pChart); pTools && pHost && pHost->IsDrawToolBarVisible())
         pTools->m_nToolCmd = ID_TOOL_SELECT;
     m_pChart.reset(pChart);
+    pChart->m_pParentBlock = this;
     pChart->SetStockId(m_nStockId);
     pChart->Init();
     if (CPageHost* pPages = GetPageHost()) pPages->SetKLinePage(m_nChartMode == 1);
@@ -166,16 +166,14 @@ void CPicBlock::DeleteTabPanel()
 {
     if (!m_pTabPanel) return;
     m_pTabPanel->RemoveData();
-    delete m_pTabPanel;
-    m_pTabPanel = nullptr;
+    RetireChild(m_pTabPanel);
 }
 
 void CPicBlock::DeleteSidePanel()
 {
     if (!m_pSidePanel) return;
     m_pSidePanel->RemoveData();
-    delete m_pSidePanel;
-    m_pSidePanel = nullptr;
+    RetireChild(m_pSidePanel);
 }
 
 BOOL CPicBlock::JoinsReplay(const CBlockBase* pPane) const
@@ -192,6 +190,7 @@ BOOL CPicBlock::JoinsReplay(const CBlockBase* pPane) const
 void CPicBlock::StartPane(CBlockBase* pPane)
 {
     if (!pPane) return;
+    if (!pPane->m_pParentBlock) pPane->m_pParentBlock = this;
     if (!m_bReplay || !JoinsReplay(pPane)) {
         pPane->AddData();
         return;
@@ -306,14 +305,14 @@ BOOL CPicBlock::ToggleChartMode(const CString&)
         if (m_pSidePanel) DeleteSidePanel();
         if (m_pRankPanel) {
             m_pRankPanel->RemoveData();
-            delete m_pRankPanel;
-            m_pRankPanel = nullptr;
+            RetireChild(m_pRankPanel);
         }
         if (m_quote10) m_quote10->RemoveData();
     }
     if (m_pChart) {
         m_pChart->RemoveData();
-        m_pChart.reset();
+        // Enter on the chart comes here from the chart's own KeyDown.
+        RetireChild(m_pChart);
     }
     if (m_nTab == 0) DeleteTabPanel();
     if (m_nTab == 4) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/GuiApplication.h"
+
 namespace testsupport {
 
 void EnsureQtApp(const char* pszName)
@@ -14,8 +16,10 @@ void EnsureQtApp(const char* pszName)
     std::snprintf(name, sizeof(name), "%s", pszName);
     static char* argv[] = {name, nullptr};
     // Windows whose deletion is still pending when the tests end must not
-    // meet an application torn down among the statics: never deleted.
-    new QApplication(argc, argv);
+    // meet an application torn down among the statics: never deleted. The
+    // program's own application object, so a block freed under its own
+    // handler waits for the handler as it does in the program.
+    new CGuiApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

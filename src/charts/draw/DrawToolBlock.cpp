@@ -417,7 +417,9 @@ BOOL CDrawToolBlock::RequestFullRedraw()
 
 void RedrawBlock(CBlockBase* pBlock)
 {
-    if (!pBlock || pBlock->m_bHide) return;
+    // A chart of a page kept in the back history (a rename reaches every
+    // live chart) must not draw over the screen in front.
+    if (!pBlock || pBlock->m_bHide || !IsBlockShown(pBlock)) return;
     CBlockDC dc;
     if (dc) pBlock->Draw(dc, TRUE);
 }

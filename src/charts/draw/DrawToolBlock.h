@@ -134,5 +134,6 @@ private:
     BOOL ToolCommandsAllowed() const;
 };
 
-// The block redrawn whole (erasing) on a fresh view device context.
+// The block redrawn whole (erasing) on a fresh view device context; nothing
+// while it is hidden or its screen is not the one shown (IsBlockShown).
 void RedrawBlock(CBlockBase* pBlock);

@@ -106,6 +106,8 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;
+    // Saves the sub-charts at once for the chart that replaces this one.
+    void OnRetire() override;
     // Periods ("08", "91".."99"), price-pane kinds (K, B, P, W, S), the
     // panels ("ZNZ", "CHLK"), the ex-rights mode ("CQ"), the indicator
     // package ("09"); any other non-numeric code names an indicator.
@@ -166,6 +168,9 @@ public:
     virtual void CancelNews();
     virtual void OnNewsData(BOOL bDraw);
     virtual void SaveSettingsAndClearCharts(BOOL bDefault);
+    // Writes the period kind, the sub-chart count and (with bCharts) each
+    // sub-chart's indicator and height weight.
+    void WriteChartSettings(BOOL bCharts) const;
     virtual void LoadSettings(BOOL bDefault);
     virtual void LayoutSubCharts();
 
@@ -325,13 +330,17 @@ protected:
     // Writes the 10-byte body of 11106 or 11103 and queues the record.
     void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
     void ReadLocalBars();
-    // A press on a border between sub-charts starts its drag; TRUE then, and
-    // for a press of either button while a drag runs, which is the drag's.
+    // A press on a border between sub-charts starts its drag and takes the
+    // view's mouse capture; TRUE then, and for a press of either button while
+    // a drag runs, which is the drag's.
     BOOL BeginBorderDrag(CPoint pt, BOOL bRight);
     // The release of a button pressed for a border drag (TRUE then): the
     // button that began the drag ends it; the other's release is the drag's
     // too, even after the drag ended.
     BOOL EndBorderDrag(BOOL bRight);
+    // A button of the drag is up; with none left the view's mouse capture,
+    // taken when the drag began, is given back.
+    void ReleaseDragButton(int nButton);
     // A press inside a sub-chart goes to the drawing-tool host.
     void ToolButtonDown(CPoint pt, BOOL bRight);
     // -- keys (HisPicInput.cpp)

@@ -15,6 +15,8 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     void SaveSettingsAndClearCharts(BOOL bDefault) override;
+    // The small chart keeps no settings.
+    void OnRetire() override {}
     void LoadSettings(BOOL bDefault) override;
     void LayoutSubCharts() override;
 };

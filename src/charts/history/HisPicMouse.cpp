@@ -35,9 +35,19 @@ BOOL CHisPic::BeginBorderDrag(CPoint pt, BOOL bRight)
         m_nDragButtons = nButton;
         BeginDrag();
         m_dragLines[i]->BeginTrack(pt.x, pt.y);
+        // The drag holds the mouse until its buttons are up: the other
+        // button's press opens no menu, and both releases come here.
+        if (CBlockHost* pHost = GetBlockHost()) pHost->SetCaptureBlock(this);
         return TRUE;
     }
     return FALSE;
+}
+
+void CHisPic::ReleaseDragButton(int nButton)
+{
+    m_nDragButtons &= ~nButton;
+    if (m_nDragButtons != 0) return;
+    if (CBlockHost* pHost = GetBlockHost()) pHost->SetCaptureBlock(nullptr);
 }
 
 void CHisPic::ToolButtonDown(CPoint pt, BOOL bRight)
@@ -68,9 +78,19 @@ void CHisPic::RButtonDown(CPoint pt)
 BOOL CHisPic::EndBorderDrag(BOOL bRight)
 {
     const int nButton = bRight ? 2 : 1;
-    if (!(m_nDragButtons & nButton)) return FALSE;
-    m_nDragButtons &= ~nButton;
-    if (bRight != m_bRightDrag) return TRUE;
+    if (m_nDragButtons == 0) return FALSE;
+    const BOOL bEnds = bRight == m_bRightDrag && (m_nDragButtons & nButton);
+    if (!bEnds) {
+        // The other button, pressed during the drag (or still down after
+        // it): its release belongs to the drag and does nothing else.
+        ReleaseDragButton(nButton);
+        return TRUE;
+    }
+    // The other button still down keeps the mouse until it is up too, so
+    // its release is no click of its own.
+    const int nOther = bRight ? 1 : 2;
+    if (GetKeyState(bRight ? VK_LBUTTON : VK_RBUTTON) < 0) m_nDragButtons |= nOther;
+    ReleaseDragButton(nButton);
     const BOOL bLine = m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size());
     CDragLineTracker* pLine = bLine ? m_dragLines[static_cast<size_t>(m_nDragLine)].get() : nullptr;
     m_nDragLine = -1;

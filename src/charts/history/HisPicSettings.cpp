@@ -177,35 +177,38 @@ void CHisPic::SaveSettingsAndClearCharts(BOOL)
     }
     m_pMenuChart = nullptr;
     if (m_charts.empty()) return;
-    WriteInt("KLineType", m_nKLineType);
-    WriteInt("ChartNum", m_nChartNum);
-    int i = 0;
-    while (!m_charts.empty()) {
-        CTechPic* p = m_charts.front();
-        m_charts.erase(m_charts.begin());
-        ++i;
-        if (m_bSaveCharts) {
-            CString strKey;
-            strKey.Format("Chart%d", i);
-            WritePrivateProfileString(kSection, strKey, p->m_strIndicator, kIniFile);
-            if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", p->m_nHeightWeight);
-        }
-        delete p;
-    }
+    WriteChartSettings(m_bSaveCharts);
+    for (CTechPic* p : m_charts) delete p;
+    m_charts.clear();
     m_dragLines.clear();
     m_nDragLine = -1;
 }
 
-void CHisPic::SaveSettings()
+void CHisPic::WriteChartSettings(BOOL bCharts) const
 {
     WriteInt("KLineType", m_nKLineType);
     WriteInt("ChartNum", m_nChartNum);
+    if (!bCharts) return;
     for (size_t k = 0; k < m_charts.size(); ++k) {
         CString strKey;
         strKey.Format("Chart%d", static_cast<int>(k + 1));
         WritePrivateProfileString(kSection, strKey, m_charts[k]->m_strIndicator, kIniFile);
         if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", m_charts[k]->m_nHeightWeight);
     }
+}
+
+void CHisPic::OnRetire()
+{
+    // The chart built in this one's place reads its sub-charts now; this one
+    // is freed later and then saves nothing more.
+    if (!m_bSaveArmed || m_charts.empty()) return;
+    WriteChartSettings(m_bSaveCharts);
+    m_bSaveArmed = FALSE;
+}
+
+void CHisPic::SaveSettings()
+{
+    WriteChartSettings(TRUE);
 }
 
 void CHisPic::LayoutSubCharts()

@@ -63,6 +63,9 @@ public:
     CSBarBlock2();
     explicit CSBarBlock2(long nFullCode);
     ~CSBarBlock2() override;
+    // The order-book cache is written at once: a panel of the same stock made
+    // in this one's place reads it before this one is freed.
+    void OnRetire() override { SaveExpCache(); }
 
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;

@@ -1,0 +1,45 @@
+#include "platform/HandlerScope.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Per thread: only the GUI thread holds blocks, but Qt's own threads deliver
+// events of their objects through the same application object.
+thread_local int t_nDepth = 0;
+thread_local std::vector<std::function<void()>> t_held;
+
+}  // namespace
+
+int HandlerDepth()
+{
+    return t_nDepth;
+}
+
+void RunAfterHandlers(std::function<void()> fn)
+{
+    if (!fn) return;
+    if (t_nDepth == 0) {
+        fn();
+        return;
+    }
+    t_held.push_back(std::move(fn));
+}
+
+CHandlerScope::CHandlerScope()
+{
+    ++t_nDepth;
+}
+
+CHandlerScope::~CHandlerScope()
+{
+    if (--t_nDepth > 0) return;
+    // Held work runs as if outside any handler: what it frees may queue more
+    // (a page's children), which runs in the same pass.
+    while (!t_held.empty()) {
+        std::vector<std::function<void()>> held;
+        held.swap(t_held);
+        for (std::function<void()>& fn : held) fn();
+    }
+}
