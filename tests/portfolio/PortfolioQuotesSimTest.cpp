@@ -122,6 +122,45 @@ TEST_F(PortfolioQuotesSimTest, HoldingsTakeTheLiveQuoteTheBookAskedFor)
     EXPECT_EQ(pGoods->GetName(), strName) << "the quote rows leave the names alone";
 }
 
+// A fast typist: the price typed before the dialog's quote comes in stays,
+// also when it is the figure the field showed (the day file's close).
+TEST_F(PortfolioQuotesSimTest, APriceTypedBeforeTheQuoteComesInStays)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    CGoods* pOther = nullptr;
+    for (CGoods* g : GetDataTables().GetStocks())
+        if (g->GetFullCode() > kPufa && g->GetFullCode() < 700000 && !pOther) pOther = g;
+    ASSERT_NE(pOther, nullptr);
+    pOther->m_fValues[FIELD_LAST] = pOther->m_fValues[FIELD_PRECLOSE] = 0;
+    SetLastBar(pOther->GetFullCode(), 17.42, 17.30);
+    CString strPrefix;
+    strPrefix.Format("%06d", pOther->GetFullCode());
+
+    CPortfolioDlg owner;
+    CBuyDlg dlg;
+    dlg.m_pOwner = &owner;
+    DialogScript script;
+    script.Then<CBuyDlg>([&](CBuyDlg* p) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, strPrefix);
+        ASSERT_EQ(Text(p, CBuyDlg::IDC_PRICE), "17.42");
+        // Typed at once: no event has run since the stock was chosen, so the
+        // quote cannot be in yet.
+        // Over the selected text, key by key: 1, 17, 17., 17.4, 17.42.
+        const CString strTyped = "17.42";
+        for (int n = 1; n <= strTyped.GetLength(); ++n) Type(p, CBuyDlg::IDC_PRICE, strTyped.Left(n));
+        Type(p, CBuyDlg::IDC_QUANTITY, "100");
+        ASSERT_TRUE(PumpUntil([&] { return pOther->GetFieldValue(FIELD_LAST) > 0; }));
+        PumpUntil([] { return false; }, 300);
+        ASSERT_NE(FormatMoney(pOther->GetFieldValue(FIELD_LAST)), "17.42") << "the quote must differ to tell";
+        EXPECT_EQ(Text(p, CBuyDlg::IDC_PRICE), "17.42");
+        EXPECT_FLOAT_EQ(p->m_fPrice, 17.42f) << "the amount is of the typed price";
+        p->EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 // Closing the book withdraws its standing request; a reply after that calls
 // nothing of the dialog that went.
 TEST_F(PortfolioQuotesSimTest, ClosingTheBookWithdrawsTheRequest)
