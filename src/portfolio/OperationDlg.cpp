@@ -367,6 +367,24 @@ void COperationDlg::OfferField(UINT nID, const CString& strText)
     if (!IsTyped(nID)) SetField(nID, strText);
 }
 
+void COperationDlg::OfferReply(UINT nID, const CString& strText)
+{
+    if (IsTyped(nID)) return;
+    auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(nID));
+    if (pEdit && CWnd::GetFocus() == pEdit) {
+        // The user is in the field: with its whole text selected the next key
+        // still types over the new figure; with a caret, the keys go into the
+        // text shown, which stays.
+        int nStart = 0, nEnd = 0;
+        pEdit->GetSel(nStart, nEnd);
+        if (nStart != 0 || nEnd < GetField(nID).GetLength()) return;
+        SetField(nID, strText);
+        pEdit->SetSel(0, -1);
+        return;
+    }
+    SetField(nID, strText);
+}
+
 void COperationDlg::OfferMoney(UINT nID, double d)
 {
     OfferField(nID, FormatMoney(d));

@@ -95,6 +95,10 @@ protected:
     // typed figure is never overwritten, however late the other one comes.
     BOOL IsTyped(UINT nID) const { return m_typed.count(nID) != 0; }
     void OfferField(UINT nID, const CString& strText);
+    // The same for a reply that comes in while the user may be at the
+    // field: one with the focus takes it only with its whole text selected,
+    // and keeps it selected, so a key pressed next still types over it.
+    void OfferReply(UINT nID, const CString& strText);
     void OfferMoney(UINT nID, double d);
     void OfferPlain(UINT nID, double d);
     // Makes the code the current stock. The figures typed for another stock

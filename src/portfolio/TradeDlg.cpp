@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "portfolio/FeeRate.h"
 #include "portfolio/PortfolioQuotes.h"
+#include "portfolio/PortfolioStats.h"
 #include "portfolio/TradeMoney.h"
 
 namespace {
@@ -50,10 +51,10 @@ void CTradeDlg::AskQuote()
 LRESULT CTradeDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_QUOTE_ARRIVED) return COperationDlg::OnMessage(message, wParam, lParam);
-    // A price the user typed stays, also when it reads as the default did.
+    // A price the user typed (or is typing) stays, also when it reads as
+    // the default did.
     if (m_pQuote->TakeReplies() && !IsTyped(m_ids.nPrice)) {
-        m_fPrice = GetDefaultPrice(m_strCode);
-        SetMoney(m_ids.nPrice, m_fPrice);
+        OfferReply(m_ids.nPrice, FormatMoney(GetDefaultPrice(m_strCode)));
         Recalculate();
     }
     return 0;
