@@ -30,7 +30,10 @@ void CItemListCtrl::FillStocks(int nFullCode)
         if (m_nSelected < 0 && (pGoods->GetFullCode() == nFullCode || (nFullCode == 0 && i == 0))) m_nSelected = i;
     }
     if (m_nSelected >= 0) EnsureVisible(m_nSelected);
-    if (IsWindow()) Invalidate(TRUE);
+    if (!IsWindow()) return;
+    Invalidate(TRUE);
+    // What the grid shows marked is the owner's stock from the start.
+    if (m_nSelected >= 0) NotifyParent(ITEM_MARKED);
 }
 
 BOOL CItemListCtrl::SelectStock(int nFullCode)
@@ -92,11 +95,13 @@ void CItemListCtrl::OnPaint(CDC* pDC)
 void CItemListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     const int i = HitTest(point);
-    if (i >= 0 && i != m_nSelected) {
-        m_nSelected = i;
-        Invalidate(TRUE);
-        // The owner learns that the selection changed.
-        NotifyParent(1u);
+    if (i >= 0) {
+        if (i != m_nSelected) {
+            m_nSelected = i;
+            Invalidate(TRUE);
+        }
+        // A click on the item already marked is a choice all the same.
+        NotifyParent(ITEM_MARKED);
     }
     CWnd::OnLButtonDown(nFlags, point);
 }

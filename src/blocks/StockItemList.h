@@ -1,5 +1,7 @@
 // A grid of the stock names of one sector (three rows, filled column by
-// column); a click selects a stock.
+// column); a click selects a stock. The owner always knows the marked stock:
+// the grid tells it (a command with the grid's id and ITEM_MARKED) when a fill
+// marks one and on every click on an item, the marked one included.
 #pragma once
 
 #include <vector>
@@ -12,10 +14,14 @@ class CItemListCtrl : public CWnd
 public:
     CItemListCtrl() = default;
 
+    // The notification code the owner gets; GetSelectedStock gives the stock.
+    enum : UINT { ITEM_MARKED = 1 };
+
     // Shows the stocks of m_group; the item of the full code (the first one
-    // for 0) is selected and scrolled into view.
+    // for 0) is selected, scrolled into view and told to the owner.
     void FillStocks(int nFullCode);
-    // FALSE when the stock is not in the sector.
+    // The owner's own choice: marked without telling it. FALSE when the
+    // stock is not in the sector.
     BOOL SelectStock(int nFullCode);
     // The selected stock's full code, -1 when none.
     int GetSelectedStock() const;

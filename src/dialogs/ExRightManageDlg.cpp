@@ -70,15 +70,25 @@ BOOL CExRightManageDlg::OnInitDialog()
     m_stockGrid.m_group.LoadGroup();
     m_stockGrid.m_nColumns = 3;
     m_stockGrid.m_nRows = 4;
-    // No stock is shown until the user picks one; the grid marks the first.
+    // The grid marks the first stock and tells it, so the dialog shows that
+    // stock's records from the start and 新增 books to it; an empty sector
+    // leaves 新增 waiting for a stock.
+    EnableAdd();
     m_stockGrid.FillStocks(m_nStockCode);
     return TRUE;
+}
+
+void CExRightManageDlg::EnableAdd()
+{
+    if (CWnd* pAdd = GetDlgItem(IDC_ADD)) pAdd->EnableWindow(m_nStockCode > 0);
 }
 
 BOOL CExRightManageDlg::OnCommand(UINT nID, UINT nCode)
 {
     switch (nID) {
-    case IDC_STOCK_GRID: OnClickStockGrid(); return TRUE;
+    case IDC_STOCK_GRID:
+        if (nCode == CItemListCtrl::ITEM_MARKED) OnClickStockGrid();
+        return TRUE;
     case IDC_ADD: OnAdd(); return TRUE;
     case IDC_MODIFY: OnModify(); return TRUE;
     case IDC_DELETE: OnDelete(); return TRUE;
@@ -105,10 +115,10 @@ BOOL CExRightManageDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 
 void CExRightManageDlg::OnClickStockGrid()
 {
-    // The grid keeps its marked item when a click hits none; a hit tells
-    // its stock.
+    // The grid keeps its marked item when a click hits none; a hit (on the
+    // marked item too) tells its stock.
     const int nFullCode = m_stockGrid.GetSelectedStock();
-    if (nFullCode >= 0) SetStock(nFullCode);
+    if (nFullCode > 0) SetStock(nFullCode);
 }
 
 void CExRightManageDlg::OnClickRecordList(int nItem)
@@ -152,7 +162,8 @@ void CExRightManageDlg::OnKeyWizardChoice(const CString& strItemText)
 void CExRightManageDlg::WriteBack()
 {
     if (!m_bModified) return;
-    GetDataTables().SetStockExRights(m_records, m_nStockCode);
+    // Records of no stock are never booked (code 0 names none).
+    if (m_nStockCode > 0) GetDataTables().SetStockExRights(m_records, m_nStockCode);
     m_bModified = FALSE;
 }
 
@@ -164,6 +175,7 @@ void CExRightManageDlg::SetStock(int nFullCode)
     m_nSelected = 0;
     GetDataTables().GetStockExRights(m_records, nFullCode);
     FillRecordList();
+    EnableAdd();
 }
 
 void CExRightManageDlg::FillRecordList()
@@ -193,6 +205,7 @@ void CExRightManageDlg::OnAdd()
     // The record is the stock's that was shown when the user asked for it,
     // whatever the dialog shows once the record dialog ends.
     const int nStockCode = m_nStockCode;
+    if (nStockCode <= 0) return;  // no stock shown: nothing to book the record to
     CExRightEditDlg dlg(this);
     dlg.m_time = GetDataTables().GetTradeDate();
     if (dlg.DoModal() != IDOK) return;

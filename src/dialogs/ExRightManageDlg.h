@@ -67,6 +67,8 @@ private:
     // Writes the shown records back to the application's table when they
     // changed.
     void WriteBack();
+    // 新增 is there only while a stock is shown.
+    void EnableAdd();
     // Shows the stock again when another one came in its place while a
     // record dialog ran; TRUE when it did.
     BOOL ShowStockAgain(int nFullCode);

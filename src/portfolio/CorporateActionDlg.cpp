@@ -63,7 +63,7 @@ void CCorporateActionDlg::OnStockChange()
         AfxMessageBox("股票代码输入有错，请重新选择!", MB_OK);
         return;
     }
-    m_strCode = GetSelectedCode();
+    TakeStock(GetSelectedCode());
     m_nHolding = GetHolding(m_strCode, m_time);
     Recalculate();
     SetNumber(m_nHoldingID, m_nHolding);

@@ -237,6 +237,7 @@ BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)
         // A code is typed afresh each time the box takes the keyboard.
         if (nID == IDC_STOCK && nCode == CBN_SETFOCUS) m_strTyped.Empty();
         if (nCode == EN_CHANGE && nID != IDC_REMARK && dynamic_cast<CEdit*>(GetDlgItem(nID))) {
+            m_typed.insert(nID);
             OnFieldChange(nID);
             return TRUE;
         }
@@ -333,11 +334,20 @@ void COperationDlg::SetField(UINT nID, const CString& strText)
     --m_bSetting;
 }
 
-void COperationDlg::SetMoney(UINT nID, double d)
+namespace {
+
+CString PlainText(double d)
 {
     CString s;
-    s.Format("%3.2f", d);
-    SetField(nID, s);
+    s.Format("%g", d);
+    return s;
+}
+
+}  // namespace
+
+void COperationDlg::SetMoney(UINT nID, double d)
+{
+    SetField(nID, FormatMoney(d));
 }
 
 void COperationDlg::SetNumber(UINT nID, long n)
@@ -349,9 +359,46 @@ void COperationDlg::SetNumber(UINT nID, long n)
 
 void COperationDlg::SetPlain(UINT nID, double d)
 {
-    CString s;
-    s.Format("%g", d);
-    SetField(nID, s);
+    SetField(nID, PlainText(d));
+}
+
+void COperationDlg::OfferField(UINT nID, const CString& strText)
+{
+    if (!IsTyped(nID)) SetField(nID, strText);
+}
+
+void COperationDlg::OfferReply(UINT nID, const CString& strText)
+{
+    if (IsTyped(nID)) return;
+    auto* pEdit = dynamic_cast<CEdit*>(GetDlgItem(nID));
+    if (pEdit && CWnd::GetFocus() == pEdit) {
+        // The user is in the field: with its whole text selected the next key
+        // still types over the new figure; with a caret, the keys go into the
+        // text shown, which stays.
+        int nStart = 0, nEnd = 0;
+        pEdit->GetSel(nStart, nEnd);
+        if (nStart != 0 || nEnd < GetField(nID).GetLength()) return;
+        SetField(nID, strText);
+        pEdit->SetSel(0, -1);
+        return;
+    }
+    SetField(nID, strText);
+}
+
+void COperationDlg::OfferMoney(UINT nID, double d)
+{
+    OfferField(nID, FormatMoney(d));
+}
+
+void COperationDlg::OfferPlain(UINT nID, double d)
+{
+    OfferField(nID, PlainText(d));
+}
+
+void COperationDlg::TakeStock(const CString& strCode)
+{
+    if (!m_strCode.IsEmpty() && strCode != m_strCode) m_typed.clear();
+    m_strCode = strCode;
 }
 
 CString COperationDlg::GetField(UINT nID) const

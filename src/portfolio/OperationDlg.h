@@ -3,6 +3,7 @@
 // holding as of a date, the stock choice lists and the field helpers.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -89,6 +90,20 @@ protected:
     void SetNumber(UINT nID, long n);
     // A tax rate or ratio: up to six significant digits.
     void SetPlain(UINT nID, double d);
+    // What the dialog fills in by itself (a stock's default figures, a quote
+    // that comes in) goes only into a field the user has not typed into: a
+    // typed figure is never overwritten, however late the other one comes.
+    BOOL IsTyped(UINT nID) const { return m_typed.count(nID) != 0; }
+    void OfferField(UINT nID, const CString& strText);
+    // The same for a reply that comes in while the user may be at the
+    // field: one with the focus takes it only with its whole text selected,
+    // and keeps it selected, so a key pressed next still types over it.
+    void OfferReply(UINT nID, const CString& strText);
+    void OfferMoney(UINT nID, double d);
+    void OfferPlain(UINT nID, double d);
+    // Makes the code the current stock. The figures typed for another stock
+    // chosen before are not this one's: the dialog fills them in again.
+    void TakeStock(const CString& strCode);
     CString GetField(UINT nID) const;
     // The field's number without telling the user; FALSE (value untouched)
     // when it holds none.
@@ -131,6 +146,7 @@ private:
     void PickStock(int nIndex, BOOL bChosen);
 
     CString m_strTyped;          // what was typed into the stock list so far
+    std::set<UINT> m_typed;      // the fields the user typed into
     BOOL m_bStockChosen = TRUE;
 
     std::vector<CString> m_codeList;

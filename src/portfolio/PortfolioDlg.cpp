@@ -207,7 +207,10 @@ void CPortfolioDlg::OnOK()
 
 void CPortfolioDlg::OnCancel()
 {
-    WritePrivateProfileString("GPGL", "CurrentAccount", m_strAccount, "TVORK.ini");
+    // The next login offers this account and the charts' average cost reads
+    // it: a setting that could not be written is told at once. The book
+    // closes all the same (its records are on disk already).
+    if (!WritePrivateProfileString("GPGL", "CurrentAccount", m_strAccount, "TVORK.ini")) ReportSaveFailure("设置");
     EndDialog(IDCANCEL);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "portfolio/FeeRate.h"
 #include "portfolio/PortfolioQuotes.h"
+#include "portfolio/PortfolioStats.h"
 #include "portfolio/TradeMoney.h"
 
 namespace {
@@ -43,7 +44,6 @@ CTradeDlg::~CTradeDlg() = default;
 
 void CTradeDlg::AskQuote()
 {
-    m_strDefaultPrice = GetField(m_ids.nPrice);
     if (m_strCode.IsEmpty()) m_pQuote->Cancel();
     else m_pQuote->Request({static_cast<int>(std::strtol(m_strCode, nullptr, 10))});
 }
@@ -51,11 +51,10 @@ void CTradeDlg::AskQuote()
 LRESULT CTradeDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_QUOTE_ARRIVED) return COperationDlg::OnMessage(message, wParam, lParam);
-    // A price the user typed stays.
-    if (m_pQuote->TakeReplies() && GetField(m_ids.nPrice) == m_strDefaultPrice) {
-        m_fPrice = GetDefaultPrice(m_strCode);
-        SetMoney(m_ids.nPrice, m_fPrice);
-        m_strDefaultPrice = GetField(m_ids.nPrice);
+    // A price the user typed (or is typing) stays, also when it reads as
+    // the default did.
+    if (m_pQuote->TakeReplies() && !IsTyped(m_ids.nPrice)) {
+        OfferReply(m_ids.nPrice, FormatMoney(GetDefaultPrice(m_strCode)));
         Recalculate();
     }
     return 0;
@@ -121,9 +120,10 @@ void CTradeDlg::ApplyStockDefaults()
     float fRate = 0;
     GetFeeRate(m_strCode, &fRate, &m_fFee);
     m_fTax = fRate * 100;
-    SetMoney(m_ids.nPrice, m_fPrice);
-    SetPlain(IDC_TAX, m_fTax);
-    SetMoney(IDC_FEE, m_fFee);
+    // Figures typed for this stock stay (Recalculate reads them back).
+    OfferMoney(m_ids.nPrice, m_fPrice);
+    OfferPlain(IDC_TAX, m_fTax);
+    OfferMoney(IDC_FEE, m_fFee);
     AskQuote();
 }
 
@@ -237,7 +237,7 @@ void CBuyDlg::OnStockChange()
             return;
         }
     } else {
-        m_strCode = GetSelectedCode();
+        TakeStock(GetSelectedCode());
     }
     if (m_strCode.IsEmpty()) return;
     ApplyStockDefaults();
@@ -251,7 +251,7 @@ void CBuyDlg::OnStockKillFocus()
         AfxMessageBox("股票代码输入有错，请重新输入!", MB_OK);
         return;
     }
-    m_strCode = GetSelectedCode();
+    TakeStock(GetSelectedCode());
     ApplyStockDefaults();
     Recalculate();
     FocusQuantity();
@@ -261,7 +261,7 @@ void CBuyDlg::OnQuantityChange()
 {
     if (m_strCode.IsEmpty()) return;
     GetFeeRate(m_strCode, nullptr, &m_fFee);
-    SetMoney(IDC_FEE, m_fFee);
+    OfferMoney(IDC_FEE, m_fFee);
 }
 
 void CBuyDlg::OnDateChange()
@@ -313,7 +313,7 @@ void CSellDlg::OnStockChange()
         AfxMessageBox("股票代码输入有错，请重新输入!", MB_OK);
         return;
     }
-    m_strCode = GetSelectedCode();
+    TakeStock(GetSelectedCode());
     m_nHolding = GetHolding(m_strCode, m_time);
     ApplyStockDefaults();
     Recalculate();
@@ -324,7 +324,7 @@ void CSellDlg::OnStockChange()
 void CSellDlg::OnQuantityChange()
 {
     GetFeeRate(m_strCode, nullptr, &m_fFee);
-    SetMoney(IDC_FEE, m_fFee);
+    OfferMoney(IDC_FEE, m_fFee);
 }
 
 void CSellDlg::OnDateChange()

@@ -64,7 +64,7 @@ protected:
     // The focus on the quantity, its text selected.
     void FocusQuantity();
     // Asks the quote server for the stock's quote: when it comes and the
-    // price still shows the default, the price becomes the live one.
+    // user has not typed a price, the price becomes the live one.
     void AskQuote();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -74,7 +74,6 @@ protected:
 private:
     static constexpr UINT WM_QUOTE_ARRIVED = WM_USER + 102;
     std::unique_ptr<CPortfolioQuotes> m_pQuote;
-    CString m_strDefaultPrice;  // the price text the defaults showed
 };
 
 class CBuyDlg : public CTradeDlg

@@ -2,7 +2,9 @@
 // device context and the DIB functions.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "TestSupport.h"
@@ -176,10 +178,9 @@ TEST(Dib, ReadsBitmapFilesAndTheirPalettes)
     EXPECT_FALSE(DibCreatePalette(cut, &palette));
 }
 
-TEST(ItemList, SelectsTheStockAskedFor)
+// Four Shanghai stocks, 600000 to 600003, in the grid's sector.
+void AddGridStocks(CItemListCtrl& list, std::vector<std::unique_ptr<CGoods>>& goods)
 {
-    std::vector<std::unique_ptr<CGoods>> goods;
-    CItemListCtrl list;
     for (int code : {600000, 600001, 600002, 600003}) {
         goods.push_back(std::make_unique<CGoods>());
         goods.back()->m_cMarket = 0;
@@ -187,6 +188,13 @@ TEST(ItemList, SelectsTheStockAskedFor)
         goods.back()->SetName("股票", 4);
         list.m_group.m_arStocks.push_back(goods.back().get());
     }
+}
+
+TEST(ItemList, SelectsTheStockAskedFor)
+{
+    std::vector<std::unique_ptr<CGoods>> goods;
+    CItemListCtrl list;
+    AddGridStocks(list, goods);
     list.FillStocks(0);
     EXPECT_EQ(list.GetItemCount(), 4);
     EXPECT_EQ(list.GetSelectedStock(), 600000) << "0 selects the first";
@@ -203,6 +211,50 @@ TEST(ItemList, SelectsTheStockAskedFor)
     EXPECT_EQ(list.GetItemRect(3), CRect(100, 0, 200, 20));
     EXPECT_EQ(list.GetItemRect(2), CRect(0, 40, 100, 60));
     list.DestroyWindow();
+}
+
+// An owner that counts what its stock grid tells it.
+class CGridOwner : public CWnd
+{
+public:
+    BOOL OnCommand(UINT nID, UINT nCode) override
+    {
+        if (nID == kGridId && nCode == CItemListCtrl::ITEM_MARKED) told.push_back(m_pGrid->GetSelectedStock());
+        return TRUE;
+    }
+    static constexpr UINT kGridId = 1193;
+    CItemListCtrl* m_pGrid = nullptr;
+    std::vector<int> told;
+};
+
+TEST(ItemList, TellsItsOwnerTheMarkedStockFromTheStartAndOnEveryClick)
+{
+    std::vector<std::unique_ptr<CGoods>> goods;
+    CGridOwner owner;
+    CItemListCtrl list;
+    owner.m_pGrid = &list;
+    AddGridStocks(list, goods);
+    ASSERT_TRUE(owner.CreateEx(0, "", WS_POPUP, CRect(0, 0, 300, 80), nullptr));
+    ASSERT_TRUE(list.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 80), &owner, CGridOwner::kGridId));
+    list.FillStocks(0);
+    EXPECT_EQ(owner.told, std::vector<int>{600000}) << "the first stock, marked by the fill";
+    list.SelectStock(600002);
+    EXPECT_EQ(owner.told.size(), 1u) << "the owner's own choice is not told back";
+
+    const auto click = [&](CPoint pt) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(pt.x, pt.y),
+                          QPointF(list.m_hWnd->mapToGlobal(QPoint(pt.x, pt.y))), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list.m_hWnd, &press);
+    };
+    // The marked item clicked: a choice all the same; another item; no item.
+    click(list.GetItemRect(2).CenterPoint());
+    click(list.GetItemRect(0).CenterPoint());
+    click(CPoint(290, 75));
+    EXPECT_EQ(owner.told, (std::vector<int>{600000, 600002, 600000}));
+    EXPECT_EQ(list.GetSelectedStock(), 600000) << "a click on no item keeps the mark";
+    list.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 }  // namespace

@@ -192,44 +192,104 @@ protected:
     int m_nLastEditDate = 0;
 };
 
-TEST_F(ExRightDlgTest, StartsWithNoStockAndAnEmptyStatus)
+TEST_F(ExRightDlgTest, StartsWithTheMarkedStockShownAndAnEmptyStatus)
 {
     CExRightManageDlg dlg;
     Run(dlg, [&](CExRightManageDlg* p) {
         EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString(""));
-        EXPECT_EQ(p->m_nStockCode, 0);
-        EXPECT_EQ(p->m_nSelected, -1);
-        EXPECT_EQ(p->m_recordList.GetItemCount(), 0);
         ASSERT_EQ(p->m_recordList.GetColumnCount(), 5);
-        // The grid holds the A shares and marks the first.
+        // The grid holds the A shares and marks the first: that stock is the
+        // dialog's, its records shown newest first, 新增 ready for it.
         EXPECT_EQ(p->m_stockGrid.GetItemCount(), 3);
-        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), 600000);
-        // No stock shown: modify and delete do nothing.
+        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), kShanghai);
+        EXPECT_EQ(p->m_nStockCode, kShanghai);
+        ASSERT_EQ(p->m_recordList.GetItemCount(), 2);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2009/07/01", "2", "", "", ""}));
+        EXPECT_EQ(Row(p, 1), (std::vector<CString>{"2008/06/12", "1.5", "3", "", ""}));
+        EXPECT_EQ(SelectedRow(p), 0);
+        EXPECT_TRUE(p->GetDlgItem(CExRightManageDlg::IDC_ADD)->IsWindowEnabled());
+        EXPECT_FALSE(p->m_bModified);
+    });
+}
+
+TEST_F(ExRightDlgTest, WithNoStockInTheGridNothingIsBooked)
+{
+    data_testing::ResetTables();
+    GetDataTables().m_nTradeDate = 20100506;
+    m_edits.push_back({20231204, "8"});
+    testsupport::MessageBoxRecorder boxes;
+    CExRightManageDlg dlg;
+    const int result = Run(dlg, [&](CExRightManageDlg* p) {
+        EXPECT_EQ(p->m_stockGrid.GetItemCount(), 0);
+        EXPECT_EQ(p->m_nStockCode, 0);
+        EXPECT_FALSE(p->GetDlgItem(CExRightManageDlg::IDC_ADD)->IsWindowEnabled());
+        // Reached all the same (a key, a stale button): no record dialog.
+        p->OnAdd();
         Press(p, CExRightManageDlg::IDC_MODIFY);
         Press(p, CExRightManageDlg::IDC_DELETE);
         EXPECT_EQ(m_nEditsShown, 0);
         EXPECT_FALSE(p->m_bModified);
+        Press(p, IDOK);
     });
+    EXPECT_EQ(result, IDOK);
+    CExRightArray table;
+    GetDataTables().GetStockExRights(table, 0);
+    EXPECT_EQ(table.GetSize(), 0);
+    EXPECT_EQ(SavedFile().GetSize(), 0);
+}
+
+// The grid's item under a click, as the user presses it.
+static void ClickGridItem(CExRightManageDlg* p, int nItem)
+{
+    const CRect rc = p->m_stockGrid.GetItemRect(nItem);
+    const QPoint pt(rc.CenterPoint().x, rc.CenterPoint().y);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pt), QPointF(p->m_stockGrid.m_hWnd->mapToGlobal(pt)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p->m_stockGrid.m_hWnd, &press);
 }
 
 TEST_F(ExRightDlgTest, AClickOnTheGridShowsTheStocksRecordsNewestFirst)
 {
     CExRightManageDlg dlg;
     Run(dlg, [&](CExRightManageDlg* p) {
-        // The grid marks its first stock; with another one marked, a click
-        // on the first item picks it.
-        ASSERT_TRUE(p->m_stockGrid.SelectStock(kShenzhen));
-        const CRect rc = p->m_stockGrid.GetItemRect(0);
-        const QPoint pt(rc.CenterPoint().x, rc.CenterPoint().y);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(pt), QPointF(p->m_stockGrid.m_hWnd->mapToGlobal(pt)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(p->m_stockGrid.m_hWnd, &press);
+        ClickGridItem(p, 1);
+        ASSERT_EQ(p->m_nStockCode, kShanghai2);
+        EXPECT_EQ(p->m_recordList.GetItemCount(), 0);
+        ClickGridItem(p, 0);
         ASSERT_EQ(p->m_nStockCode, kShanghai);
         ASSERT_EQ(p->m_recordList.GetItemCount(), 2);
         EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2009/07/01", "2", "", "", ""}));
-        EXPECT_EQ(Row(p, 1), (std::vector<CString>{"2008/06/12", "1.5", "3", "", ""}));
         EXPECT_EQ(SelectedRow(p), 0);
     });
+}
+
+TEST_F(ExRightDlgTest, ARecordAddedAfterAClickOnTheMarkedStockIsBookedToIt)
+{
+    // The first stock, marked as the dialog opens, clicked; 新增 2023-12-04
+    // 红利 8; 退出.
+    m_edits.push_back({20231204, "8"});
+    CExRightManageDlg dlg;
+    const int result = Run(dlg, [&](CExRightManageDlg* p) {
+        ClickGridItem(p, 0);
+        ASSERT_EQ(p->m_nStockCode, kShanghai);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        ASSERT_EQ(m_nEditsShown, 1);
+        ASSERT_EQ(p->m_recordList.GetItemCount(), 3);
+        EXPECT_EQ(Row(p, 0), (std::vector<CString>{"2023/12/04", "8", "", "", ""}));
+        // Another stock and back: the record is still the stock's.
+        ClickGridItem(p, 1);
+        ClickGridItem(p, 0);
+        ASSERT_EQ(p->m_recordList.GetItemCount(), 3);
+        EXPECT_EQ(Row(p, 0)[0], CString("2023/12/04"));
+        Press(p, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    const CExRightArray saved = SavedFile();
+    EXPECT_GE(saved.Find(Record(600000, 20231204)), 0);
+    EXPECT_LT(saved.Find(Record(0, 20231204)), 0) << "booked to no stock";
+    CExRightArray stock;
+    GetDataTables().GetStockExRights(stock, kShanghai);
+    EXPECT_EQ(stock.GetSize(), 3);
 }
 
 TEST_F(ExRightDlgTest, AddedRecordIsStoredUnderTheSixDigitCodeAndSaved)

@@ -20,7 +20,9 @@
 #include "platform/Controls.h"
 #include "portfolio/CashDlg.h"
 #include "portfolio/CorporateActionDlg.h"
+#include "portfolio/FeeRate.h"
 #include "portfolio/PortfolioDlg.h"
+#include "portfolio/PortfolioStats.h"
 #include "portfolio/TradeDlg.h"
 
 using namespace portfolio_test;
@@ -202,6 +204,60 @@ TEST_F(OperationDlgTest, BuyMaximumAndConfirmation)
     EXPECT_FLOAT_EQ(dlg.m_fTax, 0.75f);
     EXPECT_FLOAT_EQ(dlg.m_fFee, 5);
     EXPECT_EQ(dlg.m_time.GetDateInt(), 20100506);
+}
+
+// What the dialog fills in by itself (the stock's defaults as the box is left
+// or the date changes, the fee after a quantity) never replaces a figure the
+// user typed; another stock chosen brings its own figures.
+TEST_F(OperationDlgTest, FiguresTheUserTypedAreNeverFilledOver)
+{
+    SetLastBar(kPingan, 8.00, 7.90);
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 5)});
+    {
+        CBuyDlg dlg;
+        Run<CBuyDlg>(dlg, [&](CBuyDlg* p) {
+            ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+            ASSERT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "10.00");
+            Type(p, CBuyDlg::IDC_PRICE, "17.50");
+            Type(p, COperationDlg::IDC_TAX, "0.5");
+            Type(p, COperationDlg::IDC_FEE, "3");
+            Type(p, CBuyDlg::IDC_QUANTITY, "100");
+            // Leaving the box sets the stock's defaults again: not over these.
+            p->GetDlgItem(COperationDlg::IDC_STOCK)->NotifyParent(CBN_KILLFOCUS);
+            EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "17.50");
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.5");
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "3");
+            EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_AMOUNT)), "1761.75");  // 100 x 17.50 x 1.005 + 3
+            // The same stock chosen again keeps them too; another brings its own.
+            ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+            EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "17.50");
+            ChooseStock(p, COperationDlg::IDC_STOCK, "000001");
+            EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "8.00");
+            float fRate = 0, fFee = 0;
+            GetFeeRate("1000001", &fRate, &fFee);
+            CString strTax;
+            strTax.Format("%g", fRate * 100);
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), strTax);
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), FormatMoney(fFee));
+        });
+    }
+    {
+        CSellDlg dlg;
+        Run<CSellDlg>(dlg, [&](CSellDlg* p) {
+            ASSERT_EQ(CString(Text(p, CSellDlg::IDC_PRICE)), "10.00");
+            Type(p, CSellDlg::IDC_PRICE, "11.20");
+            Type(p, COperationDlg::IDC_FEE, "4");
+            Type(p, CSellDlg::IDC_QUANTITY, "500");
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "4") << "a quantity leaves a typed fee";
+            // A new date brings the holding of that date, not the defaults.
+            auto* pDate = static_cast<CDateTimeCtrl*>(p->GetDlgItem(CSellDlg::IDC_DATE));
+            pDate->SetTime(CTime(2010, 1, 4, 0, 0, 0));
+            EXPECT_EQ(CString(Text(p, CSellDlg::IDC_HOLDING)), "0");
+            EXPECT_EQ(CString(Text(p, CSellDlg::IDC_PRICE)), "11.20");
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "4");
+            EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.75") << "not typed: the default";
+        });
+    }
 }
 
 TEST_F(OperationDlgTest, BuyRefusalsInTheirOrder)

@@ -134,6 +134,30 @@ TEST_F(PortfolioDlgTest, MissingAccountShowsAnEmptyLedgerAndRefusesChanges)
     EXPECT_EQ(CString(GetProfileText("GPGL", "CurrentAccount", "", "TVORK.ini")), "ghost");
 }
 
+TEST_F(PortfolioDlgTest, ACurrentAccountThatCannotBeWrittenIsToldAtExit)
+{
+    WriteTenRecords("acc");
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        ASSERT_TRUE(WritePrivateProfileString("GPGL", "CurrentAccount", "other", "TVORK.ini"));
+        DialogScript script;
+        std::unique_ptr<ScopedWriteFault> failing;
+        RunBook("acc", script, [&](CPortfolioDlg*) {
+            m_boxes.Clear();
+            failing = std::make_unique<ScopedWriteFault>(fault, m_dir.file("TVORK.ini"));
+        });
+        failing.reset();
+        EXPECT_EQ(script.Unexpected(), 0);
+        EXPECT_EQ(Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+        EXPECT_EQ(CString(GetProfileText("GPGL", "CurrentAccount", "", "TVORK.ini")), "other");
+    }
+    // Written: nothing to tell.
+    DialogScript script;
+    RunBook("acc", script, [&](CPortfolioDlg*) { m_boxes.Clear(); });
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(CString(GetProfileText("GPGL", "CurrentAccount", "", "TVORK.ini")), "acc");
+}
+
 TEST_F(PortfolioDlgTest, OpensMaximisedWithTheAccountLabelOnTheDialogFace)
 {
     WriteTenRecords("acc");

@@ -4,6 +4,9 @@
 // day file's last close; closing the book withdraws the request.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <functional>
 #include <memory>
 
 #include "BlockTestHost.h"
@@ -49,6 +52,39 @@ protected:
     }
 
     bool StartAndLogIn() { return StartMarketAndLogIn(sim, *view, dir.path(), kDate, {"--time", "100000"}); }
+
+    // Runs 买入 with an empty book on a stock the client holds no quote of
+    // (StockWithoutQuote); the step works the dialog, which is then cancelled.
+    void RunBuyOfStockWithoutQuote(const std::function<void(CBuyDlg*, CGoods*, const CString&)>& step)
+    {
+        CGoods* pGoods = StockWithoutQuote();
+        ASSERT_NE(pGoods, nullptr);
+        CString strPrefix;
+        strPrefix.Format("%06d", pGoods->GetFullCode());
+        CPortfolioDlg owner;
+        CBuyDlg dlg;
+        dlg.m_pOwner = &owner;
+        DialogScript script;
+        script.Then<CBuyDlg>([&](CBuyDlg* p) {
+            step(p, pGoods, strPrefix);
+            p->EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(script.Unexpected(), 0);
+    }
+
+    // A Shanghai stock after 600000 that the client holds no quote of, its
+    // day file closing at 17.42.
+    static CGoods* StockWithoutQuote()
+    {
+        for (CGoods* g : GetDataTables().GetStocks()) {
+            if (g->GetFullCode() <= kPufa || g->GetFullCode() >= 700000) continue;
+            g->m_fValues[FIELD_LAST] = g->m_fValues[FIELD_PRECLOSE] = 0;
+            SetLastBar(g->GetFullCode(), 17.42, 17.30);
+            return g;
+        }
+        return nullptr;
+    }
 
     testsupport::TempDir dir;
     testsupport::MessageBoxRecorder boxes;
@@ -120,6 +156,54 @@ TEST_F(PortfolioQuotesSimTest, HoldingsTakeTheLiveQuoteTheBookAskedFor)
     EXPECT_FALSE(strShown.IsEmpty());
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(pGoods->GetName(), strName) << "the quote rows leave the names alone";
+}
+
+// A fast typist: the price typed before the dialog's quote comes in stays,
+// also when it is the figure the field showed (the day file's close).
+TEST_F(PortfolioQuotesSimTest, APriceTypedBeforeTheQuoteComesInStays)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    RunBuyOfStockWithoutQuote([&](CBuyDlg* p, CGoods* pOther, const CString& strPrefix) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, strPrefix);
+        ASSERT_EQ(Text(p, CBuyDlg::IDC_PRICE), "17.42");
+        // Typed at once (no event has run since the stock was chosen, so
+        // the quote is not in yet), over the selected text key by key.
+        const CString strTyped = "17.42";
+        for (int n = 1; n <= strTyped.GetLength(); ++n) Type(p, CBuyDlg::IDC_PRICE, strTyped.Left(n));
+        Type(p, CBuyDlg::IDC_QUANTITY, "100");
+        ASSERT_TRUE(PumpUntil([&] { return pOther->GetFieldValue(FIELD_LAST) > 0; }));
+        PumpUntil([] { return false; }, 300);
+        ASSERT_NE(FormatMoney(pOther->GetFieldValue(FIELD_LAST)), "17.42") << "the quote must differ to tell";
+        EXPECT_EQ(Text(p, CBuyDlg::IDC_PRICE), "17.42");
+        EXPECT_FLOAT_EQ(p->m_fPrice, 17.42f) << "the amount is of the typed price";
+    });
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The price selected to be typed over when the quote comes in: the live
+// price shows, still selected, and the next key types over it.
+TEST_F(PortfolioQuotesSimTest, AQuoteComingInWhileThePriceIsSelectedLeavesItSelected)
+{
+    ASSERT_TRUE(StartAndLogIn());
+    RunBuyOfStockWithoutQuote([&](CBuyDlg* p, CGoods* pOther, const CString& strPrefix) {
+        auto* pPrice = static_cast<CEdit*>(p->GetDlgItem(CBuyDlg::IDC_PRICE));
+        p->GotoDlgCtrl(pPrice);
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == pPrice; }));
+        // Chosen and selected with no event run between: the quote is
+        // not in yet.
+        ChooseStock(p, COperationDlg::IDC_STOCK, strPrefix);
+        pPrice->SetSel(0, -1);
+        ASSERT_EQ(Text(p, CBuyDlg::IDC_PRICE), "17.42");
+        ASSERT_TRUE(PumpUntil([&] { return Text(p, CBuyDlg::IDC_PRICE) != "17.42"; })) << "the live price shows";
+        EXPECT_EQ(Text(p, CBuyDlg::IDC_PRICE), FormatMoney(pOther->GetFieldValue(FIELD_LAST)));
+        int nStart = -1, nEnd = -1;
+        pPrice->GetSel(nStart, nEnd);
+        EXPECT_EQ(nStart, 0);
+        EXPECT_EQ(nEnd, Text(p, CBuyDlg::IDC_PRICE).GetLength());
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+        QApplication::sendEvent(pPrice->m_hWnd, &key);
+        EXPECT_EQ(Text(p, CBuyDlg::IDC_PRICE), "9") << "the key typed over the figure";
+    });
 }
 
 // Closing the book withdraws its standing request; a reply after that calls
