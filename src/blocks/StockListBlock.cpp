@@ -436,6 +436,6 @@ BOOL CStockListBlock::RunColumnSetup()
     Redraw(TRUE);
     // A file that cannot be written leaves the new columns to this page for
     // this run; the user is told they are not kept.
-    if (!SaveColumns()) ReportSaveFailure("设置");
+    SaveChosenColumns(GetColumnFilePath(), m_fields);
     return TRUE;
 }
