@@ -370,6 +370,9 @@ private:
     void OpenStockPage(int nFullCode, BOOL bLong);
     // A list page of the keyword table.
     void ShowListPage(CBlockBase* pList);
+    // The stock the chart-page and F10 codes open: the current block's (a
+    // list's selected one), 10 without a block, -1 when a list has none.
+    int GetCodeStock() const;
     // The block that takes input now: the current one, else the start screen.
     CBlockBase* InputBlock() const;
     // A frame window covers the block area (news, radar, consultation,

@@ -93,6 +93,19 @@ void CChildView::OpenStockPage(int nFullCode, BOOL bLong)
     ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
 }
 
+int CChildView::GetCodeStock() const
+{
+    if (!m_pBlock) return 10;
+    // A list stands for the stock the user has selected on it: none while
+    // nothing is selected or the selected row waits for its page.
+    if (const auto* pList = dynamic_cast<const CStockListBlock*>(m_pBlock)) return pList->GetSelectedStock();
+    if (const auto* pTable = dynamic_cast<const CRankTableBlock*>(m_pBlock)) {
+        const int nCode = pTable->GetSelectedCode();
+        return nCode > 0 ? nCode : -1;
+    }
+    return m_pBlock->m_nStockId;
+}
+
 void CChildView::RunKeyCommand(const CString& strCode)
 {
     if (m_pCaptureBlock) return;
@@ -259,8 +272,10 @@ void CChildView::RunKeyCommand(const CString& strCode)
         return;
     }
     if (nLength == 2 && strCode[0] == '7' && strCode[1] >= '1' && strCode[1] <= '6') {
+        const int nStock = GetCodeStock();
+        if (nStock < 0) return;
         auto* pPage = new CPicBlock;
-        pPage->SetStockId(m_pBlock ? m_pBlock->m_nStockId : 10);
+        pPage->SetStockId(nStock);
         pPage->m_nChartMode = 0;
         if (strCode[1] == '6')
             pPage->m_nTab = 5;
@@ -282,7 +297,9 @@ void CChildView::RunKeyCommand(const CString& strCode)
         return;
     }
     if (strCode == "10") {
-        if (CBlockBase* pPage = NewF10Page(m_pBlock ? m_pBlock->m_nStockId : 10))
+        const int nStock = GetCodeStock();
+        if (nStock < 0) return;
+        if (CBlockBase* pPage = NewF10Page(nStock))
             ShowScreenBlock(pPage, SCREEN_F10);
         return;
     }

@@ -11,6 +11,7 @@
 #include "charts/history/HisPic.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "news/NewsViewDlg.h"
 #include "pages/PicBlock.h"
 #include "platform/Dc.h"
 
@@ -230,6 +231,9 @@ void CChildView::RemoveScreenData()
 
 void CChildView::RequestScreenData()
 {
+    // An article a news viewer could not fetch is asked for again with the
+    // screen's data, whatever the screen.
+    RetryNewsViewerTexts();
     if (m_nScreen >= SCREEN_WEB) return;
     if (m_pBlock) m_pBlock->AddData();
     if (m_tickerBlock) m_tickerBlock->AddData();

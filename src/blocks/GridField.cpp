@@ -5,6 +5,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 #include "platform/SystemPath.h"
 
 const short g_offeredFields[OFFERED_FIELD_COUNT] = {
@@ -142,6 +143,13 @@ BOOL SaveGridFieldFile(const CString& strPath, const CGridFieldArray& fields)
     }
     MakeSureDirectoryPathExists(strPath);
     return SaveFileAtomically(strPath, bytes);
+}
+
+BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields)
+{
+    if (SaveGridFieldFile(strPath, fields)) return TRUE;
+    AfxMessageBox(COLUMNS_NOT_KEPT, MB_OK | MB_ICONERROR);
+    return FALSE;
 }
 
 void BuildDefaultColumns(CGridFieldArray& fields)

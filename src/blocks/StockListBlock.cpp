@@ -186,7 +186,8 @@ void CStockListBlock::Reload(BOOL bInit)
 
 int CStockListBlock::GetSelectedStock() const
 {
-    if (m_nRowCount < 1) return -1;
+    // A row that waits for its page shows no stock yet.
+    if (m_nRowCount < 1 || !IsRowHeld(m_nSel)) return -1;
     const CQuoteRow* pRow = GetRow(m_nSel);
     return pRow ? pRow->m_nFullCode : -1;
 }
@@ -435,6 +436,6 @@ BOOL CStockListBlock::RunColumnSetup()
     Redraw(TRUE);
     // A file that cannot be written leaves the new columns to this page for
     // this run; the user is told they are not kept.
-    if (!SaveColumns()) ReportSaveFailure("设置");
+    SaveChosenColumns(GetColumnFilePath(), m_fields);
     return TRUE;
 }

@@ -34,7 +34,8 @@ public:
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
 
-    // The full code of the selected row, -1 when none.
+    // The full code of the selected row, -1 when none or while its page is
+    // on its way.
     int GetSelectedStock() const;
     // The full code of the first row, -1 for an empty list.
     int GetFirstStock() const;

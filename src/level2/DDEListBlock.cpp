@@ -108,5 +108,5 @@ void CDDEListBlock::ApplyColumns(const CGridFieldArray& columns)
     Redraw();
     // A file that cannot be written leaves the new columns in use for this
     // run; the user is told they are not kept.
-    if (!SaveGridFieldFile(GetColumnFilePath(), m_fields)) ReportSaveFailure("设置");
+    SaveChosenColumns(GetColumnFilePath(), m_fields);
 }

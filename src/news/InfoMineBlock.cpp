@@ -145,12 +145,7 @@ void CInfoMineBlock::BuildLines(BOOL bFetch)
     if (m_nWrapWidth > 0) {
         const NewsRowSet& set = m_store.m_today;
         const CString strId = m_nSelected >= 0 && m_nSelected < static_cast<int>(set.ids.size()) ? set.ids[m_nSelected] : CString();
-        if (bFetch) {
-            if (m_bStockNews)
-                m_store.GetStockNewsContent(strId);
-            else
-                m_store.GetNewsContent(strId);
-        }
+        if (bFetch) m_bTextFailed = !(m_bStockNews ? m_store.GetStockNewsContent(strId) : m_store.GetNewsContent(strId));
         for (const CString& strParagraph : m_store.Paragraphs()) WrapText(m_lines, strParagraph, m_nWrapWidth);
     }
     m_nLineCount = static_cast<int>(m_lines.size());
@@ -188,6 +183,7 @@ void CInfoMineBlock::ReloadAsync()
     pPending->strClassId = m_store.m_strClassId;
     pPending->bStock = m_bStockNews != 0;
     pPending->nGeneration = ++m_nGeneration;
+    m_bTextFailed = FALSE;
     {
         std::lock_guard<std::mutex> lock(m_workLock);
         m_pPending = std::move(pPending);
@@ -218,7 +214,9 @@ void CInfoMineBlock::RunWorker()
         const int nGeneration = pJob->nGeneration;
         m_uiCalls.PostCall([this, bFilled, nGeneration, paragraphs = std::move(paragraphs)]() mutable {
             if (nGeneration != m_nGeneration) return;
-            // A failed fetch keeps the previous text (or the waiting text).
+            // A failed fetch keeps the previous text (or the waiting text)
+            // until the text is asked for again.
+            m_bTextFailed = !bFilled;
             if (bFilled) m_store.SetParagraphs(std::move(paragraphs));
             BuildLines(FALSE);
             SetTextRange();
@@ -238,6 +236,11 @@ void CInfoMineBlock::WaitForReload()
 {
     std::unique_lock<std::mutex> lock(m_workLock);
     m_workCv.wait(lock, [this] { return m_bStop || (!m_pPending && !m_bWorkerBusy); });
+}
+
+void CInfoMineBlock::RetryFailedText()
+{
+    if (m_bTextFailed) ReloadAsync();
 }
 
 void CInfoMineBlock::InvalidateAll()

@@ -62,6 +62,9 @@ public:
     void ReloadAsync();
     // Waits until the worker has nothing left to fetch (tests, shutdown).
     void WaitForReload();
+    // Asks again for the selected row's text when its last fetch failed
+    // (the web server was down); nothing otherwise.
+    void RetryFailedText();
     // The favourites request; the reply's verdict ("收藏成功"/"收藏失败"), or
     // empty when the server could not be reached.
     CString SendFavorite(const CString& strUrl);
@@ -117,6 +120,8 @@ public:
     BOOL m_bEmptyList = FALSE;
     // Rows kept of a source list.
     int m_nRowLimit = 8;
+    // The last fetch of the selected row's text failed: it is not shown.
+    BOOL m_bTextFailed = FALSE;
 
 private:
     void BuildLines(BOOL bFetch);

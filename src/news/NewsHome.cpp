@@ -183,11 +183,18 @@ BOOL CNewsHomeBlock::DownloadHotKeys(const std::atomic<int>* pAbort, std::vector
 
 void CNewsHomeBlock::StartHotKeyDownload()
 {
-    if (m_worker.joinable()) return;
+    if (m_nHotKeyState != HOT_KEYS_MISSING) return;
+    // The worker of a failed download has ended.
+    if (m_worker.joinable()) m_worker.join();
+    m_nHotKeyState = HOT_KEYS_RUNNING;
     CHotKeyBlock* pStrip = &m_hotKeys;
     m_worker = std::thread([this, pStrip] {
         std::vector<CString> keys;
-        if (!DownloadHotKeys(&m_nAbort, keys) || m_nAbort) return;
+        if (!DownloadHotKeys(&m_nAbort, keys) || m_nAbort) {
+            m_nHotKeyState = HOT_KEYS_MISSING;
+            return;
+        }
+        m_nHotKeyState = HOT_KEYS_COME;
         // The strip is the user-interface thread's: the keywords are handed
         // over whole, and only while the page lives.
         m_uiCalls.PostCall([pStrip, keys = std::move(keys)]() mutable {
@@ -196,6 +203,12 @@ void CNewsHomeBlock::StartHotKeyDownload()
             if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
         });
     });
+}
+
+void CNewsHomeBlock::AddData()
+{
+    CBlockBase::AddData();
+    StartHotKeyDownload();
 }
 
 void CNewsHomeBlock::Init()

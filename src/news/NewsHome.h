@@ -86,10 +86,13 @@ public:
     int OnContextCommand(UINT) override { return TRUE; }
     void Char(UINT nChar) override;
 
+    // Asks again for the hot keywords when their download failed (the web
+    // server down), as the view asks its screen for its data again.
+    void AddData() override;
     // The hot-keyword download on the page's worker: fetches hotkey.xml from
     // the web-service host into the local copy and hands the keywords to the
-    // user-interface thread. Runs once per page; the destructor stops and
-    // joins it.
+    // user-interface thread. Runs while none runs and none has come; the
+    // destructor stops and joins it.
     void StartHotKeyDownload();
     // The download's body, on the worker: the keywords, or FALSE when the
     // file was not fetched or is no XML document.
@@ -110,6 +113,9 @@ private:
 
     std::thread m_worker;
     std::atomic<int> m_nAbort{0};
+    // The keywords' download: none yet or failed, running, or come.
+    enum : int { HOT_KEYS_MISSING, HOT_KEYS_RUNNING, HOT_KEYS_COME };
+    std::atomic<int> m_nHotKeyState{HOT_KEYS_MISSING};
     // Takes the worker's keywords to the UI thread; dropped with the page.
     CMessageTarget m_uiCalls;
 };

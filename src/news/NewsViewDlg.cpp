@@ -17,6 +17,13 @@ std::vector<std::unique_ptr<CNewsViewDlg>>& Viewers()
     return s_viewers;
 }
 
+// Every viewer alive, whoever keeps it (UI thread only).
+std::vector<CNewsViewDlg*>& LiveViewers()
+{
+    static std::vector<CNewsViewDlg*> s_live;
+    return s_live;
+}
+
 int TimeOf(const NewsRowSet& set, size_t i)
 {
     return i < set.times.size() ? std::atoi(set.times[i]) : 0;
@@ -24,10 +31,15 @@ int TimeOf(const NewsRowSet& set, size_t i)
 
 }  // namespace
 
-CNewsViewDlg::CNewsViewDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CNewsViewDlg::CNewsViewDlg(CWnd* pParent) : CDialog(IDD, pParent)
+{
+    LiveViewers().push_back(this);
+}
 
 CNewsViewDlg::~CNewsViewDlg()
 {
+    std::vector<CNewsViewDlg*>& live = LiveViewers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (IsWindow()) DestroyWindow();
 }
 
@@ -323,6 +335,12 @@ void CloseKeptNewsViewer(CNewsViewDlg* pViewer)
 {
     for (const auto& p : Viewers())
         if (p.get() == pViewer && !p->IsClosed()) p->CloseFromBlock();
+}
+
+void RetryNewsViewerTexts()
+{
+    for (CNewsViewDlg* p : LiveViewers())
+        if (!p->IsClosed() && p->m_pInfoBlock && p->IsWindow()) p->m_pInfoBlock->RetryFailedText();
 }
 
 void CloseNewsViewers()

@@ -89,3 +89,7 @@ CNewsViewDlg* OpenNewsColumnViewer(const CString& strClassId, const std::vector<
 void CloseKeptNewsViewer(CNewsViewDlg* pViewer);
 // Closes every such viewer (the program's end).
 void CloseNewsViewers();
+// Every open viewer, kept here or by its list, whose article could not be
+// fetched (the web server down) asks for it again; the view calls it when
+// it asks its screen for its data again.
+void RetryNewsViewerTexts();

@@ -39,8 +39,6 @@ public:
     virtual BOOL IsCtrlDown() = 0;
     // Shows the main frame's price-query bar when it is hidden.
     virtual void ShowPriceQueryBar() {}
-    // Tells the view whether the shown page has a K-line main chart.
-    virtual void SetKLinePage(BOOL bKLine) { (void)bKLine; }
     // Stops the view's replay when it runs; TRUE when it did (ResumeReplay
     // starts it again).
     virtual BOOL PauseReplay() { return FALSE; }

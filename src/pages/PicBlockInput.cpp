@@ -75,6 +75,8 @@ void CPicBlock::ReturnFromHistory()
     PicPageFlags& flags = GetPicPageFlags();
     flags.m_bNormalLayout = !m_bSideExpanded;
     flags.m_bRankMaximized = m_pRankPanel && m_pRankPanel->m_bPanorama;
+    // Leaving it cleared the view's K-line mode; the page shows its chart again.
+    if (CBlockHost* pHost = GetBlockHost()) pHost->SetHisMode(m_nChartMode == 1);
     if (auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get())) {
         // The chart reads the sub-charts another K-line chart may have
         // saved meanwhile, without writing its own over them first.

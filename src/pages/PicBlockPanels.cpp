@@ -80,7 +80,8 @@ void CPicBlock::BuildMainChart()
     pChart->m_pParentBlock = this;
     pChart->SetStockId(m_nStockId);
     pChart->Init();
-    if (CPageHost* pPages = GetPageHost()) pPages->SetKLinePage(m_nChartMode == 1);
+    // Codes typed while the K-line chart shows open their pages on it too.
+    if (pHost) pHost->SetHisMode(m_nChartMode == 1);
     if (m_nChartMode == 0) m_bDefaultCharts = FALSE;
 }
 

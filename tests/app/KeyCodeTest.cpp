@@ -236,6 +236,90 @@ TEST_F(KeyCodes, ChartCodesAndSortCodesActOnTheCurrentPage)
     EXPECT_EQ(pList->m_cSortSign, 1);
 }
 
+// A code typed while a chart page shows its K-line chart opens the next
+// page on its K-line chart too, whichever way the page came to show it.
+TEST_F(KeyCodes, CodesTypedOnAKLineChartOpenTheirPagesOnIt)
+{
+    CChildView* v = View();
+    auto chartOf = [&](const char* pszCode) {
+        v->RunKeyCommand(pszCode);
+        auto* pPage = Current<CPicBlock>();
+        return pPage ? static_cast<int>(pPage->m_nChartMode) : -1;
+    };
+    // The page's own F5 switches its chart in place.
+    EXPECT_EQ(chartOf("0600000"), 0);
+    v->RunKeyCommand("05");
+    ASSERT_EQ(Current<CPicBlock>()->m_nChartMode, 1);
+    EXPECT_TRUE(v->m_bHisMode);
+    EXPECT_EQ(chartOf("1000001"), 1) << "a Shenzhen stock typed on the K-line chart";
+    EXPECT_EQ(chartOf("0600000"), 1) << "and again from that page";
+    EXPECT_TRUE(v->m_bHisMode);
+
+    // Another screen and back (Escape) to the K-line page.
+    v->RunKeyCommand("10");
+    EXPECT_FALSE(v->m_bHisMode) << "the F10 page shows no chart";
+    v->CloseScreen(FALSE);
+    ASSERT_NE(Current<CPicBlock>(), nullptr);
+    EXPECT_TRUE(v->m_bHisMode) << "the K-line page shown again";
+    EXPECT_EQ(chartOf("1000001"), 1);
+
+    // Back to the intraday chart in place (即时分析): codes open intraday.
+    v->RunKeyCommand("05");
+    ASSERT_EQ(Current<CPicBlock>()->m_nChartMode, 0);
+    EXPECT_FALSE(v->m_bHisMode);
+    EXPECT_EQ(chartOf("0600000"), 0);
+
+    // The index page's K-line chart hands it on to a typed stock.
+    v->RunKeyCommand("05");
+    v->RunKeyCommand("1399001");
+    auto* pIndex = Current<CIndexTrendBlock>();
+    ASSERT_NE(pIndex, nullptr);
+    EXPECT_EQ(pIndex->m_nPageKind, -2);
+    EXPECT_EQ(chartOf("1000001"), 1);
+}
+
+// The chart-page codes ("71" to "76") and F10 on a list open the selected
+// stock's page, and nothing while the list has no stock selected.
+TEST_F(KeyCodes, ChartCodesOnAListOpenItsSelectedStockOrNothing)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("61");
+    auto* pList = Current<CStockListBlock>();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_GE(pList->m_nRowCount, 2);
+    pList->KeyDown(VK_DOWN);
+    const int nSelected = pList->GetSelectedStock();
+    ASSERT_GT(nSelected, 0);
+    EXPECT_EQ(pList->m_nStockId, -1) << "the keys select without a click";
+    v->RunKeyCommand("72");
+    auto* pPage = Current<CPicBlock>();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->m_nStockId, nSelected);
+    EXPECT_EQ(pPage->m_nSidePanel, 1);
+
+    struct Row
+    {
+        const char* pszScreen;  // the code that shows the list
+        bool bWaiting;          // its rows' page is still on its way
+    };
+    const Row rows[] = {{"64", false}, {"61", true}, {"81", false}};
+    for (const Row& r : rows) {
+        for (const char* pszCode : {"71", "72", "76", "10"}) {
+            SCOPED_TRACE(std::string(r.pszScreen) + (r.bWaiting ? " waiting, " : ", ") + pszCode);
+            v->RunKeyCommand(r.pszScreen);
+            if (r.bWaiting) {
+                auto* pWaiting = Current<CStockListBlock>();
+                ASSERT_NE(pWaiting, nullptr);
+                pWaiting->m_bServerRows = TRUE;
+                pWaiting->m_nHeldFirst = pWaiting->m_nHeldEnd = 0;
+            }
+            CBlockBase* pBefore = v->m_pBlock;
+            v->RunKeyCommand(pszCode);
+            EXPECT_EQ(v->m_pBlock, pBefore) << "no page of no stock";
+        }
+    }
+}
+
 TEST_F(KeyCodes, ABlockThatClaimsACodeTakesTheShortPath)
 {
     CChildView* v = View();

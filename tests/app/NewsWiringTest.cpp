@@ -19,6 +19,7 @@
 #include "news/NewsHost.h"
 #include "news/NewsTextBlock.h"
 #include "news/NewsTitleBlock.h"
+#include "news/NewsViewDlg.h"
 #include "news/NewsWnd.h"
 #include "news/SelectNewsDlg.h"
 #include "news/TxtBlock.h"
@@ -163,6 +164,45 @@ TEST_F(NewsWiring, TheNewsHomePageAndItsColumnCommands)
     EXPECT_EQ(v->m_pBlock, nullptr);
     EXPECT_EQ(v->m_nScreen, SCREEN_HOME);
     GetWebLists().m_menuNav.Set({});
+    GetWebLists().m_f9News.Set({});
+    GetUrlList().Set({});
+}
+
+// An article whose text could not be fetched (the web server down) is asked
+// for again when the view asks its screen for its data again: in the news
+// home page's viewer and in a viewer kept for a web page's news link.
+TEST_F(NewsWiring, ArticlesThatFailedAreAskedAgainWithTheScreensData)
+{
+    GetUrlList().Set({CUrlItem{"webservice", "http://127.0.0.1:1"}});
+    F9NewsItem item;
+    SetFieldText(item.szColumn, "证券要闻");
+    SetFieldText(item.szTitle, "新股");
+    SetFieldText(item.szNewsId, "77");
+    GetWebLists().m_f9News.Set({item});
+    CChildView* v = View();
+    m_pFrame->SendCommand(32827);
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_EQ(pPage->m_list.m_rows.size(), 1u);
+    if (CDC* pDC = v->GetDC()) {
+        pPage->Draw(pDC, TRUE);
+        v->ReleaseDC(pDC);
+    }
+    ASSERT_FALSE(pPage->m_list.m_rows[0].rcRow.IsRectEmpty());
+    pPage->LButtonUp(pPage->m_list.m_rows[0].rcRow.CenterPoint());
+    ASSERT_NE(pPage->m_list.m_pViewer, nullptr);
+    CNewsViewDlg* pKept = OpenNewsColumnViewer("101", {"标题", "78", "", "", ""});
+    ASSERT_NE(pKept, nullptr);
+    std::vector<CInfoMineBlock*> blocks = {pPage->m_list.m_pViewer->m_pInfoBlock.get(), pKept->m_pInfoBlock.get()};
+    auto allFailed = [&] {
+        for (CInfoMineBlock* p : blocks) p->WaitForReload();
+        return std::all_of(blocks.begin(), blocks.end(), [](CInfoMineBlock* p) { return p->m_bTextFailed != FALSE; });
+    };
+    ASSERT_TRUE(Pump(allFailed));
+    v->RequestScreenData();
+    for (CInfoMineBlock* p : blocks) EXPECT_FALSE(p->m_bTextFailed) << "asked again";
+    ASSERT_TRUE(Pump(allFailed)) << "and failed again, the server still down";
+    CloseKeptNewsViewer(pKept);
     GetWebLists().m_f9News.Set({});
     GetUrlList().Set({});
 }

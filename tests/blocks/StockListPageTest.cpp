@@ -281,7 +281,8 @@ TEST_F(StockListPageTest, ColumnsThatCannotBeSavedStayOnThePageAndAreTold)
             ScopedWriteFault failing(c.fault, path);
             EXPECT_TRUE(list.RunColumnSetup());
         }
-        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+        // The change is not refused: it shows for this run and is not kept.
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存科目设置出错：新的栏目只在本次运行中显示，不会保留！"});
         EXPECT_EQ(list.m_fields.size(), nColumns + 1) << "the page shows the new column";
         EXPECT_EQ(testsupport::ReadFileBytes(path), before);
         EXPECT_EQ(FileExists(list.GetColumnFilePath()), c.bFileBefore ? TRUE : FALSE);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "L2PaneFixture.h"
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 #include "blocks/MenuEx.h"
 #include "data/GoodsFields.h"
@@ -220,4 +221,31 @@ TEST_F(DDEListTest, ConfirmedColumnsShowAtOnceAndScrollToTheLast)
     block.SyncColumns();
     EXPECT_TRUE(block.m_fields.back()->m_bShown) << "the last column is reached";
     EXPECT_TRUE(block.m_fields[0]->m_bShown) << "the first column stays";
+}
+
+// 科目设置 confirmed while the column file cannot be written (the user made
+// it read-only, or the disk is full): the page shows the new columns for
+// this run and says they are not kept; the file stays as it was.
+TEST_F(DDEListTest, ColumnsThatCannotBeSavedShowForThisRunAndSaySo)
+{
+    for (WriteFault fault : AllWriteFaults()) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        WriteFile(Record(-105, 6));
+        CDDEListBlock block;
+        block.Init();
+        block.SetRect(0, 0, 700, 600);
+        testsupport::MessageBoxRecorder boxes;
+        {
+            ScopedWriteFault failing(fault, FilePath());
+            RunDialog(block, [](CDialog* p) {
+                List(p, CColumnSetupDlg::IDC_AVAILABLE)->SetCurSel(0);
+                List(p, CColumnSetupDlg::IDC_SHOWN)->SetCurSel(0);
+                Press(p, CColumnSetupDlg::IDC_ADD);
+                return IDOK;
+            });
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存科目设置出错：新的栏目只在本次运行中显示，不会保留！"});
+        EXPECT_EQ(block.m_fields.size(), 2u) << "the new column shows";
+        EXPECT_EQ(testsupport::ReadFileBytes(FilePath()), Record(-105, 6));
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "BlockTestHost.h"
 #include "ChildProcess.h"
@@ -28,9 +29,20 @@ class Endpoint : public CSoapEndpointSource
 public:
     explicit Endpoint(const CString& base) : m_base(base) { SetSoapEndpointSource(this); }
     ~Endpoint() override { SetSoapEndpointSource(nullptr); }
-    CString GetSoapEndpoint() override { return MakeSoapEndpoint(m_base); }
+    CString GetSoapEndpoint() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return MakeSoapEndpoint(m_base);
+    }
+    // The web server moves (the fetches run on workers).
+    void Set(const CString& base)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_base = base;
+    }
 
 private:
+    std::mutex m_lock;
     CString m_base;
 };
 
@@ -51,6 +63,17 @@ protected:
                           CUrlItem{"添加收藏", m_base + "/web/AjaxData/AddFavorites.ashx?classid=&newsid="}});
         host = std::make_unique<blocktest::TestHost>(1280, 800);
     }
+    // One column's headlines, as the web-content thread keeps them.
+    void KeepColumnHeadlines()
+    {
+        CHttpSession session;
+        std::string xml;
+        ASSERT_EQ(FetchWebBody(session, m_base + "/MorvaneServices/xml/F9/Today_col101.xml", xml), WebDownloadResult::Ok);
+        std::vector<F9NewsItem> items;
+        ASSERT_TRUE(ParseColumnHeadlines(xml, "焦点资讯", 101, items));
+        ASSERT_FALSE(items.empty());
+        GetWebLists().m_f9News.Set(items);
+    }
     void TearDown() override
     {
         GetWebLists().m_f9News.Set({});
@@ -68,14 +91,7 @@ TEST_F(NewsHomeSim, KeywordsFromTheServerLeadToAnArticle)
 {
     ASSERT_TRUE(m_bStarted);
     Endpoint endpoint(m_base);
-    // One column's headlines, as the web-content thread keeps them.
-    CHttpSession session;
-    std::string xml;
-    ASSERT_EQ(FetchWebBody(session, m_base + "/MorvaneServices/xml/F9/Today_col101.xml", xml), WebDownloadResult::Ok);
-    std::vector<F9NewsItem> items;
-    ASSERT_TRUE(ParseColumnHeadlines(xml, "焦点资讯", 101, items));
-    ASSERT_FALSE(items.empty());
-    GetWebLists().m_f9News.Set(items);
+    ASSERT_NO_FATAL_FAILURE(KeepColumnHeadlines());
 
     auto page = std::make_unique<CNewsHomeBlock>();
     page->Init();
@@ -118,6 +134,61 @@ TEST_F(NewsHomeSim, KeywordsFromTheServerLeadToAnArticle)
     // A click anywhere in the list closes the viewer.
     page->LButtonUp(CPoint(page->m_rcList.right - 30, page->m_rcList.bottom - 5));
     EXPECT_EQ(page->m_list.m_pViewer, nullptr);
+}
+
+// The page and an article opened while the web server is down: when the
+// view asks its screen for its data again (every watchdog tick while the
+// connection is down, and after the login), the keywords and the article
+// are asked for again and come with the server.
+TEST_F(NewsHomeSim, KeywordsAndAnArticleComeBackWithTheWebServer)
+{
+    ASSERT_TRUE(m_bStarted);
+    ASSERT_NO_FATAL_FAILURE(KeepColumnHeadlines());
+
+    // Nothing answers at the web server's address (port 1 on loopback).
+    const CString strDown = "http://127.0.0.1:1";
+    Endpoint endpoint(strDown);
+    GetUrlList().Set({CUrlItem{"webservice", strDown}});
+    auto page = std::make_unique<CNewsHomeBlock>();
+    page->Init();
+    page->SetRect(0, 0, 1280, 760);
+    page->AddData();
+    CDC* pDC = host->GetDC();
+    page->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    ASSERT_FALSE(page->m_list.m_rows.empty());
+    page->LButtonUp(page->m_list.m_rows[0].rcRow.CenterPoint());
+    ASSERT_NE(page->m_list.m_pViewer, nullptr);
+    CInfoMineBlock& block = *page->m_list.m_pViewer->m_pInfoBlock;
+    block.WaitForReload();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return block.m_bTextFailed != FALSE; }));
+    EXPECT_TRUE(block.m_lines.empty()) << "the waiting text";
+    // Asked again while the server is still down: still nothing.
+    RetryNewsViewerTexts();
+    page->AddData();
+    block.WaitForReload();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return block.m_bTextFailed != FALSE; }));
+    testsupport::PumpFor(200);
+    EXPECT_TRUE(page->m_hotKeys.m_hotKeys.empty());
+    EXPECT_TRUE(block.m_lines.empty());
+
+    // The server answers again at that address.
+    endpoint.Set(m_base);
+    GetUrlList().Set({CUrlItem{"webservice", m_base}});
+    RetryNewsViewerTexts();
+    page->AddData();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !page->m_hotKeys.m_hotKeys.empty() && !block.m_lines.empty(); }));
+    EXPECT_EQ(page->m_hotKeys.m_hotKeys[0], CString("成交"));
+    EXPECT_FALSE(block.m_bTextFailed);
+
+    // Come once: neither is asked for again.
+    GetUrlList().Set({CUrlItem{"webservice", strDown}});
+    endpoint.Set(strDown);
+    RetryNewsViewerTexts();
+    page->AddData();
+    testsupport::PumpFor(200);
+    EXPECT_FALSE(page->m_hotKeys.m_hotKeys.empty());
+    EXPECT_FALSE(block.m_lines.empty());
 }
 
 TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)
