@@ -346,7 +346,7 @@ BOOL ReadLine(const CString& strLine, AccountRecord& rec, BOOL& bEnded)
     // The plain fields up to the last figure, which is whole when the line
     // ends there; a line cut before it or inside it would book what it lost
     // as nothing. After it the remark field, closed, and then the added
-    // fields, which only a line ended by its closing field carries.
+    // fields, which a line carries only with an end a cut cannot leave.
     const int nFigure = FigureField(type);
     int nFields = static_cast<int>(f.size());
     bEnded = nFields > nFigure && f.back() == kLineEnd;
@@ -396,15 +396,20 @@ BOOL ReadLine(const CString& strLine, AccountRecord& rec, BOOL& bEnded)
     // The added fields, each at most once; one that cannot be read makes the
     // line damaged rather than booked with a figure guessed.
     bool seen[EXTRA_COUNT] = {};
+    int nLast = -1;
     for (int i = nNext; i < nFields; ++i) {
-        int nExtra = 0;
-        if (!bEnded || !ReadExtraField(f[i], type, out, nExtra) || seen[nExtra]) return FALSE;
-        seen[nExtra] = true;
+        if (!ReadExtraField(f[i], type, out, nLast) || seen[nLast]) return FALSE;
+        seen[nLast] = true;
     }
-    if (bEnded) {
+    const bool bExtras = nLast >= 0;
+    if (bEnded || bExtras) {
         for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra)
             if (IsRequiredExtra(nExtra, type) && !seen[nExtra]) return FALSE;
     }
+    // Before 完, a trade's and a rights issue's lines ended in the fields
+    // they always carry, the last with its unit: as whole as a closed line.
+    if (bExtras && !bEnded && (!IsRequiredExtra(nLast, type) || *LabelOf(nLast, type).pszUnit == '\0'))
+        return FALSE;
     // The time is the day's own.
     if (seen[EXTRA_TIME]) {
         const CTime at(static_cast<time_t>(out.date));
@@ -414,7 +419,7 @@ BOOL ReadLine(const CString& strLine, AccountRecord& rec, BOOL& bEnded)
     }
     // A plain trade line takes the settings in force; a rights issue of a
     // given number of shares costs them at its price, as the dialog books it.
-    if (IsTrade(type) && !bEnded) GetFeeRate(GetRecordCode(out), &out.rate, &out.fee);
+    if (IsTrade(type) && !bExtras) GetFeeRate(GetRecordCode(out), &out.rate, &out.fee);
     if (type == OP_RIGHTS && seen[EXTRA_QUANTITY] && !seen[EXTRA_AMOUNT])
         out.amount = TradePrincipal(out.quantity, out.price);
     rec = out;

@@ -20,7 +20,9 @@ CString FormatAccountLine(const AccountRecord& rec, const CString& strName);
 // operation word is none of the seven, whose date does not hold three
 // numbers or is a day the record cannot hold, that was cut short (its
 // figure fields missing, its last figure or remark unclosed, added fields
-// without the closing field) or whose added fields cannot be read. A plain
+// without the closing field, which a trade's or rights issue's line written
+// before it may lack when it ends in the fields it always carries) or whose
+// added fields cannot be read. A plain
 // line may end at its last figure (an empty remark); its buys and sells take
 // the tax rate and handling charge of the current settings.
 BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec);

@@ -222,8 +222,9 @@ void ExpectNearPlain(double dBack, double dWas)
 // leaves the last line of a file, books no figure it did not hold: it is
 // refused, unless the cut left a whole line of the plain format, which reads
 // as that plain line: cut after its figure field, or after a " )" of its
-// remark field (a remark may hold one). In a file whose other lines are
-// whole exported ones even that is a line cut short, and counted.
+// remark field (a remark may hold one); or a whole line as the previous
+// export wrote it. In a file whose other lines are whole exported ones even
+// that is a line cut short, and counted.
 TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
 {
     ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
@@ -239,7 +240,11 @@ TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
             AccountRecord back;
             const bool bTaken = ParseAccountLine(CString(cut.substr(0, std::min(n, ends.nLine))), back);
             const bool bPlainRemark = n > ends.nRemarkStart + 3 && n <= ends.nRemark && cut.compare(n - 2, 2, " )") == 0;
-            if (n >= ends.nLine) {
+            // Before its 完, a trade's or rights issue's line ends as the
+            // previous export's did, in the fields it always carries.
+            const bool bPreviousEnd = n == ends.nLine - CString("\t完").GetLength() &&
+                                      (rec.type == OP_BUY || rec.type == OP_SELL || rec.type == OP_RIGHTS);
+            if (n >= ends.nLine || bPreviousEnd) {
                 // The whole line, with part of its line end.
                 ASSERT_TRUE(bTaken);
                 ExpectSameRecord(back, rec);
@@ -322,6 +327,12 @@ TEST_F(AccountTextTest, DamagedAndCutLinesBookNothing)
         "0002\t2010-05-04  卖出\t0600000 浦发银行\t1000股\t1.10元\t收回1100元",
         buy + "\t税率0\t手续费15元" + end,
         buy + "\t手续费15元\t税率0" + end,
+        // the previous export's: a trade or rights issue ended by its last
+        // field with a unit
+        buy + "\t税率0\t手续费15元",
+        buy + "\t价格10.001元\t税率0\t手续费15元",
+        rights + "\t数量100股",
+        rights + "\t价格8.125元\t数量100股",
         buy + "\t价格10.001元\t税率0\t手续费15元" + end,
         rights,
         "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00",
@@ -358,14 +369,15 @@ TEST_F(AccountTextTest, DamagedAndCutLinesBookNothing)
         "0004\t2010-05-04  分红\t0600000 浦发银行\t十派",
         "0004\t2010-05-04  分红\t0600000 浦发银行\t十派.23",
         // added fields without the line's end: cut inside them or after them
-        buy + "\t税率0\t手续费15元",
         buy + "\t税率0\t手续费15",
+        buy + "\t手续费15元\t税率0",
         buy + "\t税率0\t手",
         buy + "\t税率0\t",
         buy + "\t税率0\t手续费15元\t",
         buy + "\t价格10.001元",
-        rights + "\t数量100股",
+        buy + "\t税率0\t手续费15元\t价格10.001元",
         rights + "\t价格8.125元",
+        rights + "\t数量100股\t价格8.125元",
         dividend + "\t每十股1.2345",
         dividend + "\t每十股1.23",
         deposit + "\t( 工资 )\t时刻" + std::to_string(Day(20100504) + 86399),
