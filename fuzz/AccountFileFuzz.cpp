@@ -82,21 +82,51 @@ bool Same(T a, T b)
     return a == b || (a != a && b != b);
 }
 
+// An exported line cut short at every byte books no figure it did not hold.
+// Alone, a cut is refused or reads as a whole plain line: the same operation
+// on the same stock with a remark the line's starts with. After a whole
+// exported line (the file a partial copy leaves) only the whole line is
+// taken, and the cut one is counted.
+void CutAnywhere(const AccountRecord& rec, const std::string& line)
+{
+    AccountRecord deposit = MakeEmptyRecord();
+    deposit.type = OP_DEPOSIT;
+    deposit.date = 1272931200;
+    const std::string first = FormatAccountLine(deposit, "").str();
+    for (size_t n = 0; n + 2 < line.size(); ++n) {
+        const std::string cut = line.substr(0, n);
+        AccountRecord back;
+        if (ParseAccountLine(CString(cut), back)) {
+            fuzz::FuzzCheck(back.type == rec.type && back.sequence == rec.sequence, "a cut line is the same operation");
+            fuzz::FuzzCheck(GetRecordCode(back) == GetRecordCode(rec), "a cut line is the same stock");
+            fuzz::FuzzCheck(GetRecordRemark(rec).Find(GetRecordRemark(back)) == 0, "a cut line keeps its remark's start");
+        }
+        AccountTextDamage damage;
+        const std::vector<AccountRecord> file = ParseAccountText(first + cut, &damage);
+        fuzz::FuzzCheck(file.size() == 1, "after a whole exported line a cut one books nothing");
+        fuzz::FuzzCheck(damage.nLines == (n == 0 ? 0 : 1), "a cut line is counted");
+    }
+}
+
 // Exported and imported: every exported line is read as the same operation.
 // A line of whole GBK text (every line of a GBK build; in the UTF-8 build those
 // without a literal of odd length) of a record the dialogs could have made
 // comes back whole: every number as it was (the time, price, quantity, rate,
 // fee and amount, whatever the tax settings), exported again it is the same
 // line, and a remark as a dialog takes it (whole characters, no control byte)
-// is kept as it was.
+// is kept as it was; the first few lines are cut at every byte.
 void ExportAndImport(const std::vector<AccountRecord>& records)
 {
+    int nCut = 8;  // records whose line is cut at every byte
     for (const AccountRecord& rec : records) {
         const CString line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec)));
         if (line.IsEmpty()) continue;
         const std::vector<AccountRecord> back = ParseAccountText(line.str());
         for (const AccountRecord& r : back) fuzz::FuzzCheck(r.type >= OP_DEPOSIT && r.type <= OP_RIGHTS, "imports are operations");
         const std::string body = line.str().substr(0, line.str().size() - 2);
+        const std::string end = std::string("\t") + "完";
+        fuzz::FuzzCheck(body.size() >= end.size() && body.compare(body.size() - end.size(), end.size(), end) == 0,
+                        "an exported line ends in its closing field");
         fuzz::FuzzCheck(!kGbkLiterals || IsGbkText(body), "an exported line is whole GBK text");
         if (!DialogMade(rec) || !IsGbkText(body)) continue;
         fuzz::FuzzCheck(back.size() == 1, "an exported line imports as one operation");
@@ -112,6 +142,7 @@ void ExportAndImport(const std::vector<AccountRecord>& records)
         const bool bTypeable = IsGbkText(remark) && FindControlByte(remark) == std::string::npos;
         if (bTypeable) fuzz::FuzzCheck(GetRecordRemark(r).str() == remark, "a remark as typed survives");
         fuzz::FuzzCheck(FormatAccountLine(r, LookupStockName(GetRecordCode(r))) == line, "exported again, the same line");
+        if (bTypeable && nCut-- > 0) CutAnywhere(rec, line.str());
     }
 }
 

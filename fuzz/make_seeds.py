@@ -712,34 +712,48 @@ put("account_file", "old-folder", bytes([2]) + last_bars + old_account)
 put("account_file", "text", bytes([3]) + last_bars + gbk(
     "2024-01-02\t存款\t\t\t\t\t\t100000.00\t投入\r\n2024-01-03\t买入\t0600000 浦发银行\t1000股\t价格￥10.20\t\t\t10200.00\t\r\n"
     "2024-01-04\t卖出\t0600000 浦发银行\t400股\t价格￥10.80\t\t\t4320.00\t\n2024-01-05\t分红\t0600000\t十派2.5元\n"))
-# the export's own lines: the plain format alone, then with the fields after
-# it (a trade's tax rate and fee, the shares a rights issue took, figures the
-# two decimals round, a time of day, a deposit's remark), then lines cut short
-# or with added fields that cannot be read
+# the export's own lines: the plain format alone (a trade may end at its
+# amount, a dividend at its rate), then with the fields after it (a trade's
+# tax rate and fee, the shares a rights issue took, figures the two decimals
+# round, a time of day, a deposit's remark) and the closing field, then lines
+# cut short or with added fields that cannot be read, then exports cut short
+# inside their last line
 plain_lines = ("0001\t2010-05-04  存款\t100000.00元\r\n"
                "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\r\n"
                "0003\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t(  )\r\n"
                "0004\t2010-05-04  分红\t0600000 浦发银行\t十派5.00\t(  )\r\n"
                "0005\t2010-05-04  送股\t0600000 浦发银行\t十送3.00\t(  )\r\n"
-               "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\r\n")
+               "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\r\n"
+               "0007\t2010-05-04  卖出\t0600000 浦发银行\t100股\t11.00元\t收回1100.00元\r\n"
+               "0008\t2010-05-04  分红\t0600000 浦发银行\t十派1.50\r\n")
 put("account_file", "text-plain", bytes([3]) + last_bars + gbk(plain_lines))
-put("account_file", "text-exact", bytes([3]) + last_bars + gbk(
-    "0001\t2010-05-04  存款\t100000.00元\t( 工资 )\t金额100000.004元\r\n"
-    "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\t税率0\t手续费15元\r\n"
-    "0003\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t(  )\t税率0.001\t手续费5元\r\n"
-    "0004\t2010-05-04  分红\t0600000 浦发银行\t十派0.13\t(  )\t每十股0.125\r\n"
-    "0005\t2010-05-04  送股\t0600000 浦发银行\t十送3.00\t(  )\t数量180股\r\n"
-    "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.33\t(  )\t价格8.333元\t金额833.3元\t数量100股\r\n"
-    "0007\t2010-05-04  卖出\t1000002 万科Ａ\t100股\t1.23元\t收回118.00元\t(  )\t时刻1272940200\t价格1.234元\t税率0\t手续费5元\r\n"
-    "0008\t2010-05-04  取款\t100.00元\t( 取现 )\t时刻1272958200\r\n"))
+exact_lines = ("0001\t2010-05-04  存款\t100000.00元\t( 工资 )\t金额100000.004元\t完\r\n"
+               "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\t税率0\t手续费15元\t完\r\n"
+               "0003\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t(  )\t税率0.001\t手续费5元\t完\r\n"
+               "0004\t2010-05-04  分红\t0600000 浦发银行\t十派0.12\t(  )\t每十股1.2345\t金额150元\t完\r\n"
+               "0005\t2010-05-04  送股\t0600000 浦发银行\t十送3.00\t(  )\t数量180股\t完\r\n"
+               "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.33\t(  )\t价格8.333元\t金额833.3元\t数量100股\t完\r\n"
+               "0007\t2010-05-04  卖出\t1000002 万科Ａ\t100股\t1.23元\t收回118.00元\t(  )\t时刻1272940200\t价格1.234元\t税率0\t手续费5元\t完\r\n"
+               "0008\t2010-05-04  配股\t0600000 浦发银行\t十配3.00\t价格￥0.00\t(  )\t价格0.00048828515元\t金额0元\t数量1107296375股\t完\r\n"
+               "0009\t2010-05-04  取款\t100.00元\t( 取现 )\t时刻1272958200\t完\r\n")
+put("account_file", "text-exact", bytes([3]) + last_bars + gbk(exact_lines))
 put("account_file", "text-damaged", bytes([3]) + last_bars + gbk(
     "0001\t2010-05-04  存款\t100000.00元\r\n"
-    "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\t税率0\t手续费15\r\n"
+    "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\t税率0\t手续费15元\r\n"
     "0003\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t( \r\n"
-    "0004\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t价格8.125元\r\n"
-    "0005\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t数量1e3股\r\n"
-    "0006\t2010-05-04  存款\t5.00元\t时刻1272000000\r\n"
-    "0007\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回"))
+    "0004\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t价格8.125元\t完\r\n"
+    "0005\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t数量1e3股\t完\r\n"
+    "0006\t2010-05-04  存款\t5.00元\t时刻1272000000\t完\r\n"
+    "0007\t2010-05-04  分红\t0600000 浦发银行\t十派0.12\t(  )\t每十股1.23\r\n"
+    "0008\t2010-05-04  分红\t0600000 浦发银行\t十派1.2\r\n"
+    "0009\t1800-05-04  存款\t5.00元\r\n"
+    "0010\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回"))
+cut_sell = exact_lines.index("\t税率0.001")
+cut_dividend = exact_lines.index("\t每十股1.2345") + len("\t每十股1.23")
+cut_deposit = exact_lines.index("\t时刻1272958200")
+put("account_file", "text-cut-before-rate", bytes([3]) + last_bars + gbk(exact_lines[:cut_sell]))
+put("account_file", "text-cut-in-rate", bytes([3]) + last_bars + gbk(exact_lines[:cut_dividend]))
+put("account_file", "text-cut-at-time", bytes([3]) + last_bars + gbk(exact_lines[:cut_deposit]))
 
 # -- the HTTP data server's replies to the download steps (step, options,
 # then replies: a framing byte, 0 framed, 1 without a length, 2 a length

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <iterator>
 #include <optional>
 #include <cmath>
@@ -126,22 +127,6 @@ CString PlainLine(const AccountRecord& rec, const CString& strName)
     default: break;
     }
     return line;
-}
-
-// The fields of the plain format a line of each type has; fields after them
-// carry what the plain format rounds or leaves out.
-int PlainFieldCount(int16_t type)
-{
-    switch (type) {
-    case OP_DEPOSIT:
-    case OP_WITHDRAW: return 3;
-    case OP_BUY:
-    case OP_SELL: return 7;
-    case OP_DIVIDEND:
-    case OP_BONUS: return 5;
-    case OP_RIGHTS: return 6;
-    default: return 0;
-    }
 }
 
 BOOL IsTrade(int16_t type)
@@ -290,14 +275,40 @@ BOOL ReadExtraField(const CString& strField, int16_t type, AccountRecord& rec, i
     return FALSE;
 }
 
-// A line whose last field of the plain format is not closed was cut short.
-BOOL IsClosed(const CString& strLast, int16_t type)
+// The last field of every line 输出 writes. A line cut short lacks it, so a
+// line that carries added fields is whole only when it ends in it.
+constexpr const char* kLineEnd = "完";
+
+// The field of the plain format that holds a line's last figure: a deposit's
+// amount, a trade's amount, a dividend's or bonus's rate, a rights issue's
+// price. Its remark field, when the line has one, follows it.
+int FigureField(int16_t type)
 {
-    if (IsCash(type)) {
-        constexpr int nUnit = Bytes("元");
-        return strLast.GetLength() >= nUnit && strLast.Right(nUnit) == "元";
+    switch (type) {
+    case OP_DEPOSIT:
+    case OP_WITHDRAW: return 3;
+    case OP_BUY:
+    case OP_SELL: return 6;
+    case OP_DIVIDEND:
+    case OP_BONUS: return 4;
+    case OP_RIGHTS: return 5;
+    default: return 0;
     }
-    return strLast.GetLength() >= 4 && strLast.Right(2) == " )";
+}
+
+// Whether a figure field ending a line was written whole: an amount ends in
+// its unit; a rate or price of the other types has none and ends in its two
+// decimals, which a cut leaves fewer of.
+BOOL IsWholeFigure(const CString& strField, int16_t type)
+{
+    if (IsCash(type) || IsTrade(type)) {
+        constexpr int nUnit = Bytes("元");
+        return strField.GetLength() >= nUnit && strField.Right(nUnit) == "元";
+    }
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const int n = strField.GetLength();
+    return n >= 4 && digit(strField[n - 4]) && strField[n - 3] == '.' && digit(strField[n - 2]) &&
+           digit(strField[n - 1]);
 }
 
 // "( remark )", the remark field of the other types; the plain line of a
@@ -312,38 +323,11 @@ BOOL IsBlankLine(const std::string& line)
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
-}  // namespace
-
-CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
+// The record of one line; bEnded tells whether the line ended in the field
+// that closes every line 输出 writes.
+BOOL ReadLine(const CString& strLine, AccountRecord& rec, BOOL& bEnded)
 {
-    CString line = PlainLine(rec, strName);
-    if (line.IsEmpty()) return line;
-    const CString remark = AsField(GetRecordRemark(rec));
-    if (IsCash(rec.type) && !remark.IsEmpty()) line += "\t( " + remark + " )";
-    // Last the fields every line of the type carries; before them those the
-    // import would not give back otherwise (a time that is not the day's
-    // start, a price, rate or amount the two decimals round, ...), so a line
-    // cut anywhere lacks a field it needs.
-    CString required;
-    for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
-        if (!IsRequiredExtra(nExtra, rec.type)) continue;
-        const CString value = ExtraValueText(rec, nExtra);
-        required += ExtraField(nExtra, rec.type, value.IsEmpty() ? CString("0") : value);
-    }
-    CString exact;
-    AccountRecord probe;
-    if (ParseAccountLine(line + required, probe)) {
-        for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
-            if (IsRequiredExtra(nExtra, rec.type) || SameField(probe, rec, nExtra)) continue;
-            const CString value = ExtraValueText(rec, nExtra);
-            if (!value.IsEmpty()) exact += ExtraField(nExtra, rec.type, value);
-        }
-    }
-    return line + exact + required + "\r\n";
-}
-
-BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
-{
+    bEnded = FALSE;
     const std::vector<CString> f = SplitFields(strLine);
     auto field = [&f](size_t n) { return n >= 1 && n <= f.size() ? f[n - 1] : CString(); };
     const CString second = field(2);
@@ -358,62 +342,74 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
     for (int i = 0; i < 7; ++i)
         if (word == kWords[i]) type = static_cast<int16_t>(i + 1);
     if (type == 0) return FALSE;
-    // A line cut short would book what it lost as nothing.
-    const int nPlain = PlainFieldCount(type);
-    if (static_cast<int>(f.size()) < nPlain || !IsClosed(field(nPlain), type)) return FALSE;
+
+    // The plain fields up to the last figure, which is whole when the line
+    // ends there; a line cut before it or inside it would book what it lost
+    // as nothing. After it the remark field, closed, and then the added
+    // fields, which a line carries only with an end a cut cannot leave.
+    const int nFigure = FigureField(type);
+    int nFields = static_cast<int>(f.size());
+    bEnded = nFields > nFigure && f.back() == kLineEnd;
+    if (bEnded) --nFields;
+    if (nFields < nFigure || (nFields == nFigure && !IsWholeFigure(field(nFigure), type))) return FALSE;
 
     AccountRecord out = MakeEmptyRecord();
     out.sequence = TruncToInt(Number(field(1)));
+    // A day the record's time cannot hold is no date; the first one it can
+    // holds from its earliest time on.
     const CTime midnight(y, m, d, 0, 0, 0);
-    out.date = static_cast<int32_t>(midnight.GetTime());
+    const long long tMidnight = midnight.GetTime();
+    if (tMidnight > INT32_MAX || tMidnight + 86399 < INT32_MIN) return FALSE;
+    out.date = static_cast<int32_t>(std::max<long long>(tMidnight, INT32_MIN));
     out.type = type;
     switch (type) {
     case OP_DEPOSIT:
     case OP_WITHDRAW: out.amount = Number(field(3)); break;
     case OP_BUY:
-    case OP_SELL: {
-        const CString code = UpToBlank(field(3));
-        SetRecordCode(out, code);
+    case OP_SELL:
+        SetRecordCode(out, UpToBlank(field(3)));
         out.quantity = TruncToInt(Number(field(4)));
         out.price = static_cast<float>(Number(field(5)));
         out.amount = Number(After(field(6), Bytes("投入")));
-        SetRecordRemark(out, RemarkOf(field(7)));
         break;
-    }
     case OP_DIVIDEND:
     case OP_BONUS:
         SetRecordCode(out, UpToBlank(field(3)));
         out.rate = static_cast<float>(Number(After(field(4), Bytes("十派"))));
-        SetRecordRemark(out, RemarkOf(field(5)));
         break;
     case OP_RIGHTS:
         SetRecordCode(out, UpToBlank(field(3)));
         out.rate = static_cast<float>(Number(After(field(4), Bytes("十配"))));
         out.price = static_cast<float>(Number(After(field(5), Bytes("价格￥"))));
-        SetRecordRemark(out, RemarkOf(field(6)));
         break;
     default: break;
     }
-
-    // The fields after the plain ones, each at most once; one that cannot be
-    // read makes the line damaged rather than booked with a figure guessed.
-    bool seen[EXTRA_COUNT] = {};
-    bool bRemark = false;
-    for (size_t i = static_cast<size_t>(nPlain); i < f.size(); ++i) {
-        if (IsCash(type) && !bRemark && IsRemarkField(f[i])) {
-            SetRecordRemark(out, RemarkOf(f[i]));
-            bRemark = true;
-            continue;
-        }
-        int nExtra = 0;
-        if (!ReadExtraField(f[i], type, out, nExtra) || seen[nExtra]) return FALSE;
-        seen[nExtra] = true;
+    // The field after the figure is the remark of every type but a deposit
+    // or withdrawal, whose plain line has none: theirs is there when written.
+    int nNext = nFigure;
+    if (nFields > nFigure && (!IsCash(type) || IsRemarkField(f[nFigure]))) {
+        if (!IsRemarkField(f[nFigure])) return FALSE;
+        SetRecordRemark(out, RemarkOf(f[nFigure]));
+        ++nNext;
     }
-    const bool bExtras = std::find(std::begin(seen), std::end(seen), true) != std::end(seen);
-    if (bExtras) {
+
+    // The added fields, each at most once; one that cannot be read makes the
+    // line damaged rather than booked with a figure guessed.
+    bool seen[EXTRA_COUNT] = {};
+    int nLast = -1;
+    for (int i = nNext; i < nFields; ++i) {
+        if (!ReadExtraField(f[i], type, out, nLast) || seen[nLast]) return FALSE;
+        seen[nLast] = true;
+    }
+    const bool bExtras = nLast >= 0;
+    if (bEnded || bExtras) {
         for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra)
             if (IsRequiredExtra(nExtra, type) && !seen[nExtra]) return FALSE;
     }
+    // Before 完, a trade's and a rights issue's lines ended in the fields
+    // they always carry, the last with its unit: as whole as a closed line.
+    if (bExtras && !bEnded && (!IsRequiredExtra(nLast, type) || *LabelOf(nLast, type).pszUnit == '\0'))
+        return FALSE;
     // The time is the day's own.
     if (seen[EXTRA_TIME]) {
         const CTime at(static_cast<time_t>(out.date));
@@ -430,19 +426,77 @@ BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
     return TRUE;
 }
 
+}  // namespace
+
+CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
+{
+    CString line = PlainLine(rec, strName);
+    if (line.IsEmpty()) return line;
+    const CString remark = AsField(GetRecordRemark(rec));
+    if (IsCash(rec.type) && !remark.IsEmpty()) line += "\t( " + remark + " )";
+    // Last the fields every line of the type carries, then the line's end;
+    // before them those the import would not give back otherwise (a time
+    // that is not the day's start, a price, rate or amount the two decimals
+    // round, an amount other than the one the line's figures work out, ...).
+    // Each added field can change what another reads back as (an exact price
+    // changes the cost a rights issue works out), so they are added until
+    // the line reads back as the record.
+    CString required;
+    for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
+        if (!IsRequiredExtra(nExtra, rec.type)) continue;
+        const CString value = ExtraValueText(rec, nExtra);
+        required += ExtraField(nExtra, rec.type, value.IsEmpty() ? CString("0") : value);
+    }
+    required += CString("\t") + kLineEnd;
+    bool written[EXTRA_COUNT] = {};
+    CString exact;
+    for (;;) {
+        exact.Empty();
+        for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra)
+            if (written[nExtra]) exact += ExtraField(nExtra, rec.type, ExtraValueText(rec, nExtra));
+        AccountRecord probe;
+        BOOL bEnded = FALSE;
+        if (!ReadLine(line + exact + required, probe, bEnded)) break;
+        bool bAdded = false;
+        for (int nExtra = 0; nExtra < EXTRA_COUNT; ++nExtra) {
+            if (written[nExtra] || IsRequiredExtra(nExtra, rec.type) || SameField(probe, rec, nExtra)) continue;
+            if (ExtraValueText(rec, nExtra).IsEmpty()) continue;
+            written[nExtra] = bAdded = true;
+        }
+        if (!bAdded) break;
+    }
+    return line + exact + required + "\r\n";
+}
+
+BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec)
+{
+    BOOL bEnded = FALSE;
+    return ReadLine(strLine, rec, bEnded);
+}
+
 std::vector<AccountRecord> ParseAccountText(const std::string& text, AccountTextDamage* pDamage)
 {
     std::vector<AccountRecord> records;
     AccountTextDamage damage;
+    bool bExported = false;  // a line so far ended as 输出 ends its lines
     size_t start = 0;
     for (int nLine = 1; start < text.size(); ++nLine) {
         size_t end = text.find('\n', start);
+        // A file cut short (a partial copy, a full disk) ends inside its last
+        // line; a line end, or its first byte, was written after a whole line.
+        const bool bCut = end == std::string::npos && text.back() != '\r';
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         AccountRecord rec;
-        if (ParseAccountLine(CString(line), rec)) {
+        BOOL bEnded = FALSE;
+        BOOL bTaken = ReadLine(CString(line), rec, bEnded);
+        // Cut at a field's end, an exported line can leave a whole line of
+        // the plain format; in a file of exported lines it is a cut one.
+        if (bTaken && bCut && bExported && !bEnded) bTaken = FALSE;
+        if (bTaken) {
             records.push_back(rec);
+            bExported = bExported || bEnded;
         } else if (!IsBlankLine(line)) {
             if (damage.nLines++ == 0) damage.nFirstLine = nLine;
         }

@@ -3,7 +3,8 @@
 // format a line carries, each as a label, a number and a unit, what those
 // fields round or leave out: a trade's tax rate and handling fee, the shares
 // a rights issue took, and any time, price, rate or amount the plain fields
-// would not give back exactly. A reader of the plain format ignores them; a
+// would not give back exactly; and last the field "完" that closes the line,
+// which a line cut short lacks. A reader of the plain format ignores them; a
 // plain line imports as before.
 #pragma once
 
@@ -17,9 +18,13 @@
 CString FormatAccountLine(const AccountRecord& rec, const CString& strName);
 // The record of one line (the line end removed); FALSE for a line whose
 // operation word is none of the seven, whose date does not hold three
-// numbers, that was cut short (fields of its word missing or the last one
-// unclosed) or whose added fields cannot be read. Buys and sells of a plain
-// line take the tax rate and handling charge of the current settings.
+// numbers or is a day the record cannot hold, that was cut short (its
+// figure fields missing, its last figure or remark unclosed, added fields
+// without the closing field, which a trade's or rights issue's line written
+// before it may lack when it ends in the fields it always carries) or whose
+// added fields cannot be read. A plain
+// line may end at its last figure (an empty remark); its buys and sells take
+// the tax rate and handling charge of the current settings.
 BOOL ParseAccountLine(const CString& strLine, AccountRecord& rec);
 
 // The lines of a text that were neither blank nor a record.
@@ -28,5 +33,7 @@ struct AccountTextDamage
     int nLines = 0;
     int nFirstLine = 0;  // counted from 1
 };
-// Every record of a text, in line order.
+// Every record of a text, in line order. A last line the text ends inside
+// was cut short: in a text of closed lines it is counted when it is not
+// closed, even if it reads as a whole plain line.
 std::vector<AccountRecord> ParseAccountText(const std::string& text, AccountTextDamage* pDamage = nullptr);

@@ -4,6 +4,8 @@
 // turned once into current ones without replacing an account that exists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "PortfolioTestSupport.h"
@@ -35,17 +37,17 @@ TEST_F(AccountTextTest, LinesOfEveryType)
         AccountRecord rec;
         const char* line;
     } cases[] = {
-        {Record(OP_DEPOSIT, 20050304, "", 0, 0, 0, 0, 1234.5), "0000\t2005-03-04  存款\t1234.50元\r\n"},
-        {Record(OP_WITHDRAW, 20050304, "", 0, 0, 0, 0, 10), "0000\t2005-03-04  取款\t10.00元\r\n"},
-        {buy, "0003\t2005-03-04  买入\t0600000 浦发银行\t1000股\t10.50元\t投入10536.50元\t( 加仓 )\t税率0.003\t手续费5元\r\n"},
-        {Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f), "0000\t2005-03-04  分红\t0600000 浦发银行\t十派2.50\t(  )\r\n"},
+        {Record(OP_DEPOSIT, 20050304, "", 0, 0, 0, 0, 1234.5), "0000\t2005-03-04  存款\t1234.50元\t完\r\n"},
+        {Record(OP_WITHDRAW, 20050304, "", 0, 0, 0, 0, 10), "0000\t2005-03-04  取款\t10.00元\t完\r\n"},
+        {buy, "0003\t2005-03-04  买入\t0600000 浦发银行\t1000股\t10.50元\t投入10536.50元\t( 加仓 )\t税率0.003\t手续费5元\t完\r\n"},
+        {Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f), "0000\t2005-03-04  分红\t0600000 浦发银行\t十派2.50\t(  )\t完\r\n"},
         {Record(OP_RIGHTS, 20050304, "0600000", 8, 0, 3),
-         "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\t数量0股\r\n"},
+         "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\t数量0股\t完\r\n"},
         {Record(OP_RIGHTS, 20050304, "0600000", 8, 100, 3, 0, 800),
-         "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\t数量100股\r\n"},
+         "0000\t2005-03-04  配股\t0600000 浦发银行\t十配3.00\t价格￥8.00\t(  )\t数量100股\t完\r\n"},
         // What the plain fields round comes before the fields every line of the type has.
         {Trade(OP_SELL, 20050304, "0500001", 1.234f, 1000, 0, 5),
-         "0000\t2005-03-04  卖出\t0500001 基金金泰\t1000股\t1.23元\t收回1229.00元\t(  )\t价格1.234元\t税率0\t手续费5元\r\n"},
+         "0000\t2005-03-04  卖出\t0500001 基金金泰\t1000股\t1.23元\t收回1229.00元\t(  )\t价格1.234元\t税率0\t手续费5元\t完\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CString(FormatAccountLine(c.rec, LookupStockName(GetRecordCode(c.rec)))), c.line);
@@ -108,7 +110,8 @@ TEST_F(AccountTextTest, EveryRecordComesBackWhole)
         ExpectSameRecord(back[0], rec);
         // The plain fields, then what follows them.
         static const int kPlainFields[] = {0, 3, 3, 7, 7, 5, 5, 6};
-        const int nEnd = line.GetLength() - 2;
+        const int nEnd = line.GetLength() - 2 - CString("\t完").GetLength();
+        EXPECT_EQ(line.Mid(nEnd), "\t完\r\n");
         int nPlain = nEnd;
         for (int i = 0, nTabs = 0; i < nEnd; ++i)
             if (line[i] == '\t' && ++nTabs == kPlainFields[rec.type]) {
@@ -124,6 +127,154 @@ TEST_F(AccountTextTest, EveryRecordComesBackWhole)
         EXPECT_EQ(plain.type, rec.type);
         EXPECT_EQ(plain.sequence, rec.sequence);
         EXPECT_EQ(CString(FormatRecordDate(plain.date)), CString(FormatRecordDate(rec.date)));
+    }
+}
+
+// Records at the edges of what the book holds, each of every type: the
+// extremes of the numbers, figures the two decimals round to nothing, times
+// of day, remarks, and derived figures other than the line would work out.
+std::vector<std::pair<const char*, AccountRecord>> EdgeRecords()
+{
+    std::vector<std::pair<const char*, AccountRecord>> records = {
+        {"rights of 0 at a price too small for the fen, a billion shares",
+         Record(OP_RIGHTS, 20100504, "0600000", 0.00048828515f, 1107296375, 3, 0, 0)},
+        {"rights whose cost is not its shares at its price",
+         Record(OP_RIGHTS, 20100504, "0600000", 8.125f, 100, 2, 0, 1)},
+        {"rights of the whole entitlement", Record(OP_RIGHTS, 20100504, "0600000", 4.555f, 0, 3)},
+        {"dividend of 1.2345 a ten", Record(OP_DIVIDEND, 20100504, "0600000", 0, 0, 1.2345f, 0, 123.45, "派息")},
+        {"bonus with its shares", Record(OP_BONUS, 20100504, "0600000", 0, 180, 3)},
+        {"deposit of a tenth of a fen at 23:59:59", Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, 0.001, "存入")},
+        {"withdrawal with a fee", Record(OP_WITHDRAW, 20100504, "", 0, 0, 0, 1.5f, 100)},
+        {"sell with a remark at three decimals", Trade(OP_SELL, 20100504, "0500001", 1.234f, 1000, 0.001f, 5)},
+        {"buy of the most shares", Trade(OP_BUY, 20100504, "1000001", 0.01f, INT32_MAX, 0.0035f, 0)},
+        {"sell of negative shares and amount", Record(OP_SELL, 20100504, "0600000", 10, -100, 0, 0, -1e15)},
+        {"buy at a huge price", Record(OP_BUY, 20100504, "0600000", 1e37f, 1, 0.5f, 1e30f, 1e37)},
+        {"deposit of the least amount", Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, -2.9e38)},
+        {"dividend of a tiny rate", Record(OP_DIVIDEND, 20100504, "0600000", 0, 0, 1e-30f, 0, 0)},
+        {"the first day a record can hold", Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, 1)},
+        {"the last day a record can hold", Record(OP_WITHDRAW, 20100504, "", 0, 0, 0, 0, 1)},
+    };
+    records[5].second.date += 86399;
+    records[7].second.date += 10 * 3600 + 30 * 60;
+    SetRecordRemark(records[7].second, "止盈 ( 部分 )");
+    records[13].second.date = INT32_MIN;
+    records[14].second.date = INT32_MAX;
+    int nSequence = -1;
+    for (auto& r : records) r.second.sequence = nSequence++;
+    records[1].second.sequence = INT32_MAX;
+    records[2].second.sequence = INT32_MIN;
+    return records;
+}
+
+// What 输出 writes 导入 reads as it was: every field of every record, with tax
+// settings other than those its trades were booked with.
+TEST_F(AccountTextTest, EveryRecordTheBookHoldsComesBackEqual)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("HANDLE CHARGE", "SHANGHAI_A", "3", "TVORK.ini"));
+    std::string text;
+    for (const auto& [what, rec] : EdgeRecords()) {
+        SCOPED_TRACE(what);
+        const CString line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec)));
+        text += line.str();
+        AccountTextDamage damage;
+        const std::vector<AccountRecord> back = ParseAccountText(line.str(), &damage);
+        EXPECT_EQ(damage.nLines, 0);
+        ASSERT_EQ(back.size(), 1u) << testsupport::U8(line);
+        ExpectSameRecord(back[0], rec);
+        // Exported again, the same line.
+        EXPECT_EQ(FormatAccountLine(back[0], LookupStockName(GetRecordCode(back[0]))), line);
+    }
+    const std::vector<AccountRecord> all = ParseAccountText(text);
+    ASSERT_EQ(all.size(), EdgeRecords().size());
+}
+
+// Where the fields of a line written by 输出 end: the figure field that closes
+// the plain line (its amount, rate or price) and its remark field.
+struct LineEnds
+{
+    size_t nFigure = 0, nRemarkStart = 0, nRemark = 0, nLine = 0;
+};
+
+LineEnds EndsOf(const std::string& line, int16_t type)
+{
+    static const int kFigureField[] = {0, 3, 3, 6, 6, 4, 4, 5};
+    LineEnds ends;
+    ends.nLine = line.size() - 2;
+    std::vector<size_t> tabs;
+    for (size_t i = 0; i < ends.nLine; ++i)
+        if (line[i] == '\t') tabs.push_back(i);
+    const size_t nFigure = static_cast<size_t>(kFigureField[type]);
+    ends.nFigure = tabs.size() >= nFigure ? tabs[nFigure - 1] : ends.nLine;
+    const bool bRemark = tabs.size() > nFigure && line.compare(tabs[nFigure - 1] + 1, 2, "( ") == 0;
+    ends.nRemarkStart = ends.nFigure + 1;
+    ends.nRemark = bRemark ? tabs[nFigure] : ends.nFigure;
+    return ends;
+}
+
+// Two figures the same to the two decimals of the plain format.
+void ExpectNearPlain(double dBack, double dWas)
+{
+    EXPECT_NEAR(dBack, dWas, std::max(0.00501, std::fabs(dWas) * 1e-6));
+}
+
+// An exported line cut short at any byte, as a partial copy or a full disk
+// leaves the last line of a file, books no figure it did not hold: it is
+// refused, unless the cut left a whole line of the plain format, which reads
+// as that plain line: cut after its figure field, or after a " )" of its
+// remark field (a remark may hold one); or a whole line as the previous
+// export wrote it. In a file whose other lines are whole exported ones even
+// that is a line cut short, and counted.
+TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    const std::string before =
+        FormatAccountLine(Record(OP_DEPOSIT, 20100503, "", 0, 0, 0, 0, 100.125), "").str();
+    for (const auto& [what, rec] : EdgeRecords()) {
+        SCOPED_TRACE(what);
+        const std::string line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec))).str();
+        const LineEnds ends = EndsOf(line, rec.type);
+        for (size_t n = 0; n < line.size(); ++n) {
+            const std::string cut = line.substr(0, n);
+            SCOPED_TRACE(testsupport::U8(CString(cut)));
+            AccountRecord back;
+            const bool bTaken = ParseAccountLine(CString(cut.substr(0, std::min(n, ends.nLine))), back);
+            const bool bPlainRemark = n > ends.nRemarkStart + 3 && n <= ends.nRemark && cut.compare(n - 2, 2, " )") == 0;
+            // Before its 完, a trade's or rights issue's line ends as the
+            // previous export's did, in the fields it always carries.
+            const bool bPreviousEnd = n == ends.nLine - CString("\t完").GetLength() &&
+                                      (rec.type == OP_BUY || rec.type == OP_SELL || rec.type == OP_RIGHTS);
+            if (n >= ends.nLine || bPreviousEnd) {
+                // The whole line, with part of its line end.
+                ASSERT_TRUE(bTaken);
+                ExpectSameRecord(back, rec);
+            } else if (n == ends.nFigure || bPlainRemark) {
+                // A whole plain line: its own figures.
+                ASSERT_TRUE(bTaken);
+                EXPECT_EQ(back.type, rec.type);
+                EXPECT_EQ(back.sequence, rec.sequence);
+                EXPECT_EQ(CString(FormatRecordDate(back.date)), CString(FormatRecordDate(rec.date)));
+                EXPECT_EQ(CString(GetRecordCode(back)), CString(GetRecordCode(rec)));
+                EXPECT_EQ(CString(GetRecordRemark(rec)).Find(CString(GetRecordRemark(back))), 0);
+                if (n == ends.nFigure) {
+                    EXPECT_EQ(CString(GetRecordRemark(back)), "");
+                }
+                ExpectNearPlain(back.price, rec.price);
+                ExpectNearPlain(back.rate, rec.type == OP_BUY || rec.type == OP_SELL ? back.rate : rec.rate);
+                if (rec.type != OP_RIGHTS && rec.type != OP_DIVIDEND && rec.type != OP_BONUS)
+                    ExpectNearPlain(back.amount, rec.amount);
+            } else {
+                EXPECT_FALSE(bTaken);
+            }
+            // After a whole exported line, only the whole line is taken; the
+            // cut one is counted.
+            AccountTextDamage damage;
+            const std::vector<AccountRecord> file = ParseAccountText(before + cut, &damage);
+            const bool bWhole = n >= ends.nLine;
+            ASSERT_EQ(file.size(), bWhole ? 2u : 1u);
+            EXPECT_EQ(damage.nLines, bWhole || n == 0 ? 0 : 1);
+            if (bWhole) ExpectSameRecord(file[1], rec);
+        }
     }
 }
 
@@ -161,22 +312,41 @@ TEST_F(AccountTextTest, APlainFileImportsAsItsFormatSays)
 
 // A line cut short or with an added field that cannot be read books
 // nothing (a figure guessed would be booked without a word); the other
-// lines are read, and the damaged ones are counted for the user.
+// lines are read, and the damaged ones are counted for the user. A line of
+// the plain format may end at its last figure, without its remark.
 TEST_F(AccountTextTest, DamagedAndCutLinesBookNothing)
 {
     const std::string buy = "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )";
     const std::string rights = "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )";
+    const std::string dividend = "0004\t2010-05-04  分红\t0600000 浦发银行\t十派1.23\t(  )";
     const std::string deposit = "0001\t2010-05-04  存款\t100000.00元";
+    const std::string end = "\t完";
     const std::string taken[] = {
         buy,
+        "0002\t2010-05-04  卖出\t0600000 浦发银行\t1000股\t1.10元\t收回1100.00元",
+        "0002\t2010-05-04  卖出\t0600000 浦发银行\t1000股\t1.10元\t收回1100元",
+        buy + "\t税率0\t手续费15元" + end,
+        buy + "\t手续费15元\t税率0" + end,
+        // the previous export's: a trade or rights issue ended by its last
+        // field with a unit
         buy + "\t税率0\t手续费15元",
-        buy + "\t手续费15元\t税率0",
         buy + "\t价格10.001元\t税率0\t手续费15元",
-        rights,
         rights + "\t数量100股",
+        rights + "\t价格8.125元\t数量100股",
+        buy + "\t价格10.001元\t税率0\t手续费15元" + end,
+        rights,
+        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00",
+        rights + "\t数量100股" + end,
+        dividend,
+        "0004\t2010-05-04  分红\t0600000 浦发银行\t十派1.23",
+        "0004\t2010-05-04  送股\t0600000 浦发银行\t十送10.00",
+        dividend + end,
+        dividend + "\t每十股1.2345" + end,
         deposit,
-        deposit + "\t金额100000.001元",
-        deposit + "\t时刻" + std::to_string(Day(20100504) + 86399),
+        deposit + end,
+        deposit + "\t( 工资 )" + end,
+        deposit + "\t金额100000.001元" + end,
+        deposit + "\t( 工资 )\t时刻" + std::to_string(Day(20100504) + 86399) + end,
     };
     for (const std::string& line : taken) {
         SCOPED_TRACE(line);
@@ -185,38 +355,69 @@ TEST_F(AccountTextTest, DamagedAndCutLinesBookNothing)
     }
     const std::string damaged[] = {
         // cut short
-        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元",
         buy.substr(0, buy.size() - 4),
+        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00",
+        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元",
         "0002\t2010-05-04  买入\t0600000 浦发银行",
         "0001\t2010-05-04  存款\t100000.00",
         "0001\t2010-05-04  存款",
-        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00",
-        buy + "\t税率0",
+        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.0",
+        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥",
+        "0006\t2010-05-04  配股\t0600000 浦发银行\t十配2.00",
+        "0004\t2010-05-04  分红\t0600000 浦发银行\t十派1.2",
+        "0004\t2010-05-04  分红\t0600000 浦发银行\t十派1.",
+        "0004\t2010-05-04  分红\t0600000 浦发银行\t十派",
+        "0004\t2010-05-04  分红\t0600000 浦发银行\t十派.23",
+        // added fields without the line's end: cut inside them or after them
         buy + "\t税率0\t手续费15",
+        buy + "\t手续费15元\t税率0",
         buy + "\t税率0\t手",
         buy + "\t税率0\t",
-        buy + "\t价格10.001元",
-        rights + "\t价格8.125元",
-        // added fields that cannot be read
-        buy + "\t税率abc\t手续费15元",
-        buy + "\t税率0.0.1\t手续费15元",
-        buy + "\t税率\t手续费15元",
-        buy + "\t税率 0\t手续费15元",
-        buy + "\t税率nan\t手续费15元",
-        buy + "\t税率inf\t手续费15元",
-        buy + "\t税率1e39\t手续费15元",
-        buy + "\t税率0\t手续费15元\t税率0",
-        buy + "\t税率0\t手续费15元\t每十股2",
-        buy + "\t税率0\t手续费15元\t备注x",
         buy + "\t税率0\t手续费15元\t",
-        rights + "\t数量12.5股",
-        rights + "\t数量99999999999股",
-        rights + "\t数量-股",
-        deposit + "\t税率0.001",
-        deposit + "\t金额1e400元",
-        deposit + "\t时刻" + std::to_string(Day(20100504) - 1),
-        deposit + "\t时刻" + std::to_string(Day(20100505)),
-        deposit + "\t时刻99999999999",
+        buy + "\t价格10.001元",
+        buy + "\t税率0\t手续费15元\t价格10.001元",
+        rights + "\t价格8.125元",
+        rights + "\t数量100股\t价格8.125元",
+        dividend + "\t每十股1.2345",
+        dividend + "\t每十股1.23",
+        deposit + "\t( 工资 )\t时刻" + std::to_string(Day(20100504) + 86399),
+        deposit + "\t金额100000.001元",
+        deposit + "\t( 工资 )\t",
+        // a line's end without the fields every line of the type carries
+        buy + end,
+        buy + "\t税率0" + end,
+        rights + end,
+        rights + "\t价格8.125元" + end,
+        // the line's end anywhere but last
+        buy + "\t税率0" + end + "\t手续费15元",
+        deposit + end + end,
+        // added fields that cannot be read
+        buy + "\t税率abc\t手续费15元" + end,
+        buy + "\t税率0.0.1\t手续费15元" + end,
+        buy + "\t税率\t手续费15元" + end,
+        buy + "\t税率 0\t手续费15元" + end,
+        buy + "\t税率nan\t手续费15元" + end,
+        buy + "\t税率inf\t手续费15元" + end,
+        buy + "\t税率1e39\t手续费15元" + end,
+        buy + "\t税率0\t手续费15元\t税率0" + end,
+        buy + "\t税率0\t手续费15元\t每十股2" + end,
+        buy + "\t税率0\t手续费15元\t备注x" + end,
+        buy + "\t税率0\t手续费15元\t" + end,
+        rights + "\t数量12.5股" + end,
+        rights + "\t数量99999999999股" + end,
+        rights + "\t数量-股" + end,
+        deposit + "\t税率0.001" + end,
+        deposit + "\t金额1e400元" + end,
+        deposit + "\t时刻" + std::to_string(Day(20100504) - 1) + end,
+        deposit + "\t时刻" + std::to_string(Day(20100505)) + end,
+        deposit + "\t时刻99999999999" + end,
+        // a remark field that is not closed, and one out of its place
+        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建",
+        "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t税率0\t手续费15元" + end,
+        deposit + "\t金额100000.001元\t( 工资 )" + end,
+        // a day no record's time can hold
+        "0001\t1800-05-04  存款\t100.00元",
+        "0001\t2040-05-04  存款\t100.00元",
     };
     for (const std::string& line : damaged) {
         SCOPED_TRACE(line);
@@ -229,6 +430,43 @@ TEST_F(AccountTextTest, DamagedAndCutLinesBookNothing)
     EXPECT_EQ(ParseAccountText(text, &damage).size(), 2u);
     EXPECT_EQ(damage.nLines, 3);
     EXPECT_EQ(damage.nFirstLine, 4);
+}
+
+// The last line of a file that ends inside it was cut short. In a file of
+// lines ended as 输出 ends them, a last line without that end is counted
+// even when it reads as a whole plain line (an exported trade cut before
+// its tax rate would take today's); in a plain file it is read as it stands.
+TEST_F(AccountTextTest, AFileCutShortIsTold)
+{
+    const std::string exported =
+        "0001\t2010-05-04  存款\t100000.00元\t完\r\n"
+        "0002\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t(  )\t税率0.001\t手续费5元\t完\r\n";
+    const std::string plain = "0001\t2010-05-04  存款\t100000.00元\r\n";
+    const std::string sell = "0003\t2010-05-04  卖出\t0600000 浦发银行\t1000股\t1.10元\t收回1100.00元\t(  )";
+    const struct
+    {
+        std::string text;
+        size_t nRecords;
+        int nDamaged;
+    } cases[] = {
+        {exported + sell, 2, 1},
+        {exported + sell + "\t税率0.001\t手续费5元", 2, 1},
+        {exported + sell + "\t税率0.001\t手续费5元\t完", 3, 0},
+        {exported + sell + "\t税率0.001\t手续费5元\t完\r", 3, 0},
+        {exported + sell + "\r", 3, 0},
+        {exported + sell + "\r\n", 3, 0},
+        {exported + sell + "\r\n" + sell.substr(0, 20), 3, 1},
+        {plain + sell, 2, 0},
+        {plain + sell.substr(0, sell.size() - 5), 2, 0},
+        {plain + sell.substr(0, sell.size() - 6), 1, 1},
+        {sell, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        AccountTextDamage damage;
+        EXPECT_EQ(ParseAccountText(c.text, &damage).size(), c.nRecords);
+        EXPECT_EQ(damage.nLines, c.nDamaged);
+    }
 }
 
 TEST_F(AccountTextTest, ExportThenImportKeepsTheAccount)
@@ -287,7 +525,7 @@ TEST_F(AccountTextTest, AControlCharacterInARemarkKeepsTheLineWhole)
     AccountRecord dividend = Record(OP_DIVIDEND, 20050304, "0600000", 0, 0, 2.5f);
     SetRecordRemark(dividend, "分\t红\r\n");
     const CString line = FormatAccountLine(dividend, "浦发\t银行");
-    EXPECT_EQ(line, "0000\t2005-03-04  分红\t0600000 浦发 银行\t十派2.50\t( 分 红   )\r\n");
+    EXPECT_EQ(line, "0000\t2005-03-04  分红\t0600000 浦发 银行\t十派2.50\t( 分 红   )\t完\r\n");
     const std::vector<AccountRecord> back = ParseAccountText(line.str());
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(CString(GetRecordRemark(back[0])), "分 红  ");
@@ -297,7 +535,7 @@ TEST_F(AccountTextTest, AControlCharacterInARemarkKeepsTheLineWhole)
     // Half a character at the end of a name would take the tab after it as
     // its second byte: it is written as a blank too.
     const CString cut = FormatAccountLine(dividend, "浦发\xD2");
-    EXPECT_EQ(cut, "0000\t2005-03-04  分红\t0600000 浦发 \t十派2.50\t( 分 红   )\r\n");
+    EXPECT_EQ(cut, "0000\t2005-03-04  分红\t0600000 浦发 \t十派2.50\t( 分 红   )\t完\r\n");
     const std::vector<AccountRecord> again = ParseAccountText(cut.str());
     ASSERT_EQ(again.size(), 1u);
     EXPECT_FLOAT_EQ(again[0].rate, 2.5f);
@@ -314,7 +552,9 @@ TEST_F(AccountTextTest, ImportLinesAndTheTwoDigitYear)
     } cases[] = {
         {"0001\t5-1-2  存款\t100.00元", true, 20050102},
         {"0001\t98-1-2  存款\t100.00元", true, 19980102},
-        {"0001\t69-12-31  取款\t1元", true, 20691231},
+        {"0001\t37-12-31  取款\t1元", true, 20371231},
+        // 2069, a year no record's time can hold
+        {"0001\t69-12-31  取款\t1元", false, 0},
         {"0001\t70-1-5  取款\t1元", true, 19700105},
         {"", false, 0},
         {"0001\t2005-01-02  转账\t100.00元", false, 0},

@@ -898,7 +898,7 @@ TEST_F(PortfolioDlgTest, ImportTellsOfLinesItCouldNotRead)
                    "0001\t2010-05-04  存款\t100000.00元\r\n"
                    "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 建仓 )\t税率0\t手续费15\r\n"
                    "\r\n"
-                   "0003\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t数量100股\r\n"
+                   "0003\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  )\t数量100股\t完\r\n"
                    "0004\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回");
     SetFileDialogHook([&](const CFileDialog&, CString& path) {
         path = ToAbsoluteSystemPath("cut.txt");
