@@ -187,3 +187,58 @@ TEST_F(ScreenLayoutRows, EveryRowOfAListIsItsListsWhateverTheWindowDid)
         }
     }
 }
+
+// A list maximised while the server pushes: a whole repaint of the view (a
+// dialog, a refused minimise, a relayout at the same size) shows each row
+// with the newest figures the pushes gave it, and the stock's record holds
+// them too, never the older figures of the last full page.
+TEST_F(ScreenLayoutRows, ARepaintShowsTheFiguresThePushesSet)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    ASSERT_NO_FATAL_FAILURE(Place(TRUE));
+    View()->RunKeyCommand("61");
+    ASSERT_NE(List(), nullptr);
+    ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+    CQuoteListBlock* pList = List();
+    const size_t nColumns = std::min<size_t>(pList->m_fields.size(), QUOTE_ROW_VALUES);
+    auto shown = [&] {
+        std::vector<std::vector<float>> rows;
+        for (const CQuoteRow* pRow : pList->m_visibleRows)
+            rows.emplace_back(pRow->m_fValues, pRow->m_fValues + nColumns);
+        return rows;
+    };
+    // Rows changed by a push alone, no full page since.
+    bool bPushed = false;
+    for (int nTry = 0; nTry < 5 && !bPushed; ++nTry) {
+        pList->m_nPageRecords = 0;
+        const auto before = shown();
+        ASSERT_TRUE(Pump([&] { return shown() != before; }, 15000)) << "pushes change the rows";
+        bPushed = pList->m_nPageRecords == 0;
+    }
+    ASSERT_TRUE(bPushed) << "a push, not a page, changed the rows";
+    const auto pushed = shown();
+    std::vector<int> codes;
+    for (const CQuoteRow* pRow : pList->m_visibleRows) codes.push_back(pRow->m_nFullCode);
+
+    // The view painted whole, then laid out again at its size as after a
+    // refused minimise.
+    PaintView(m_drawn);
+    EXPECT_EQ(shown(), pushed) << "a whole repaint shows the pushed figures";
+    const CRect rc = View()->m_rcBlock;
+    View()->m_pBlock->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    PaintView(m_drawn);
+    EXPECT_EQ(shown(), pushed) << "a relayout at the same size shows the pushed figures";
+    for (size_t i = 0; i < pList->m_visibleRows.size() && i < codes.size(); ++i) {
+        EXPECT_EQ(pList->m_visibleRows[i]->m_nFullCode, codes[i]) << "row " << i + 1;
+        const CGoods* pGoods = GetDataTables().FindStock(codes[i]);
+        ASSERT_NE(pGoods, nullptr);
+        for (size_t j = 0; j < nColumns; ++j) {
+            const short nField = pList->m_fields[j]->m_nFieldId;
+            if (nField == FIELD_NAME || pList->m_fields[j]->m_bIndicator || nField < 0 || nField >= GOODS_VALUE_COUNT)
+                continue;
+            EXPECT_FLOAT_EQ(pGoods->m_fValues[nField], pushed[i][j])
+                << "row " << i + 1 << " column " << j << ": the stock's record holds the pushed figure";
+        }
+    }
+}
