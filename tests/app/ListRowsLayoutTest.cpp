@@ -242,3 +242,40 @@ TEST_F(ScreenLayoutRows, ARepaintShowsTheFiguresThePushesSet)
         }
     }
 }
+
+// The category strip of a list that shows 自选股 (its last tab): restored it
+// may scroll to keep that tab in view; maximised again it starts where a
+// list opened maximised starts, showing the tabs it has room for.
+TEST_F(ScreenLayoutRows, TheTabStripShowsTheTabsItHasRoomFor)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CStockGroup self;
+    self.m_strClass = SELF_GROUP_CLASS;
+    self.m_strName = "自选股";
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 601000 && self.m_arStocks.size() < 5)
+            self.InsertStock(pGoods);
+    ASSERT_TRUE(self.Save());
+    CChildView* v = View();
+    auto firstTab = [&](BOOL bMaximized) {
+        Place(bMaximized);
+        PaintView(m_drawn);
+        std::printf("%s: strip to %d, first tab %d\n", bMaximized ? "maximised" : "restored", List()->m_nTabsRight,
+                    List()->m_nFirstTab);
+        return List()->m_nFirstTab;
+    };
+    ASSERT_NO_FATAL_FAILURE(Place(TRUE));
+    v->RunKeyCommand("06");
+    ASSERT_NE(List(), nullptr);
+    ASSERT_EQ(List()->m_nListSource, 10);
+    const int nMaximized = firstTab(TRUE);
+    ASSERT_TRUE(List()->m_abTabShown[10]) << "the listed tab in view";
+    firstTab(FALSE);
+    ASSERT_TRUE(List()->m_abTabShown[10]) << "the listed tab in view";
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(firstTab(TRUE), nMaximized) << "maximised again";
+        EXPECT_TRUE(List()->m_abTabShown[10]);
+        firstTab(FALSE);
+    }
+}
