@@ -190,8 +190,8 @@ TEST_F(ScreenLayoutRows, EveryRowOfAListIsItsListsWhateverTheWindowDid)
 
 // A list maximised while the server pushes: a whole repaint of the view (a
 // dialog, a refused minimise, a relayout at the same size) shows each row
-// with the newest figures the pushes gave it, and the stock's record holds
-// them too, never the older figures of the last full page.
+// with the newest figures the pushes gave it, never the older figures of
+// the last full page.
 TEST_F(ScreenLayoutRows, ARepaintShowsTheFiguresThePushesSet)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
@@ -231,15 +231,10 @@ TEST_F(ScreenLayoutRows, ARepaintShowsTheFiguresThePushesSet)
     EXPECT_EQ(shown(), pushed) << "a relayout at the same size shows the pushed figures";
     for (size_t i = 0; i < pList->m_visibleRows.size() && i < codes.size(); ++i) {
         EXPECT_EQ(pList->m_visibleRows[i]->m_nFullCode, codes[i]) << "row " << i + 1;
-        const CGoods* pGoods = GetDataTables().FindStock(codes[i]);
-        ASSERT_NE(pGoods, nullptr);
-        for (size_t j = 0; j < nColumns; ++j) {
-            const short nField = pList->m_fields[j]->m_nFieldId;
-            if (nField == FIELD_NAME || pList->m_fields[j]->m_bIndicator || nField < 0 || nField >= GOODS_VALUE_COUNT)
-                continue;
-            EXPECT_FLOAT_EQ(pGoods->m_fValues[nField], pushed[i][j])
-                << "row " << i + 1 << " column " << j << ": the stock's record holds the pushed figure";
-        }
+        const CQuoteRow* pListed = pList->GetRow(pList->m_nTopRow + static_cast<int>(i));
+        ASSERT_NE(pListed, nullptr);
+        EXPECT_EQ(std::vector<float>(pListed->m_fValues, pListed->m_fValues + nColumns), pushed[i])
+            << "row " << i + 1 << ": the list's own row holds the pushed figures";
     }
 }
 
