@@ -357,9 +357,10 @@ void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, C
     const int nEnd = std::min<int>(m_nTopRow + m_nRowsPerPage, static_cast<int>(m_rowList.size()));
     for (int r = 0; r < nRecords && in.Has(nRecordSize); ++r) {
         const int nFullCode = in.Long();
-        // A push changes what every repaint reads: the row of the list, its
-        // copy on screen and the stock's record. A full repaint copies the
-        // rows anew, so a push kept in the copy alone would be undone by it.
+        // A push changes what every repaint of the list reads: the row of the
+        // list and its copy on screen. A whole repaint copies the rows anew,
+        // so a push kept in the copy alone would be undone by it. The stock
+        // records stay as the last full page left them.
         CQuoteRow* pRow = nullptr;
         int nRow = -1;
         for (int m = m_nTopRow; m < nEnd && !pRow; ++m)
@@ -367,13 +368,11 @@ void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, C
                 pRow = m_rowList[static_cast<size_t>(m)];
                 nRow = m;
             }
-        CGoods* pGoods = pRow ? GetDataTables().FindStock(nFullCode) : nullptr;
         const float fPreClose = ScaleFieldValue(FIELD_PRECLOSE, in.Long());
         if (pRow) {
             pRow->m_nBadges = 0;
             pRow->m_fPreClose = fPreClose;
         }
-        if (pGoods) pGoods->m_fValues[FIELD_PRECLOSE] = fPreClose;
         for (size_t j = 0; j < m_fields.size(); ++j) {
             const short nField = m_fields[j]->m_nFieldId;
             if (nField == FIELD_NAME) {
@@ -383,7 +382,6 @@ void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, C
             }
             const float fValue = ScaleFieldValue(nField, in.Long());
             if (pRow && j < static_cast<size_t>(QUOTE_ROW_VALUES)) pRow->ShiftValue(static_cast<int>(j), fValue);
-            if (pGoods && nField >= 0 && nField < GOODS_VALUE_COUNT) pGoods->m_fValues[nField] = fValue;
         }
         if (!pRow) continue;
         // Only the pushed row is painted again, in place.
