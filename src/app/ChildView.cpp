@@ -12,6 +12,7 @@
 #include "app/MainFrame.h"
 #include "app/StockApp.h"
 #include "blocks/BlockBase.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/TabBarBlock.h"
 #include "blocks/LineTipWnd.h"
@@ -38,6 +39,8 @@
 #include "news/NewsViewDlg.h"
 #include "news/WebViewHost.h"
 #include "news/WebIndex.h"
+#include "pages/IndexTrendPage.h"
+#include "pages/PicBlock.h"
 
 CChildView* m_pWnd = nullptr;
 
@@ -317,13 +320,21 @@ public:
         if (!g_pMainFrame || !g_pMainFrame->m_wndDrawToolBar.IsWindow()) return;
         CWnd& bar = g_pMainFrame->m_wndDrawToolBar;
         if (bShow && !bar.IsWindowVisible()) {
-            // At the main window's top right, clear of the radar bars open.
+            // Over the plot of the price pane the tools draw on, at its top
+            // right: the names, quotes and scales lie around it, so the bar
+            // covers none of them; without such a chart at the main window's
+            // top right. Either way clear of the radar bars open.
             std::vector<const CWnd*> others;
             ShownFloatingBars(others);
-            CRect rcBar;
-            bar.GetWindowRect(&rcBar);
-            const CRect rcMain = MainClientOnScreen();
-            PlaceFloatingBar(bar, others, CPoint(rcMain.right - rcBar.Width(), rcMain.top));
+            CRect rcPlot;
+            if (ToolPlotOnScreen(rcPlot)) {
+                PlaceFloatingBarIn(bar, others, rcPlot);
+            } else {
+                CRect rcBar;
+                bar.GetWindowRect(&rcBar);
+                const CRect rcMain = MainClientOnScreen();
+                PlaceFloatingBar(bar, others, CPoint(rcMain.right - rcBar.Width(), rcMain.top));
+            }
         }
         // Shown without taking the focus from the chart.
         bar.ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
@@ -339,6 +350,18 @@ public:
     }
 
 private:
+    // The price pane of the screen's drawing-tool chart, on the screen.
+    BOOL ToolPlotOnScreen(CRect& rcPlot) const
+    {
+        CBlockBase* pBlock = m_view.m_pBlock;
+        if (auto* pPage = dynamic_cast<CPicBlock*>(pBlock)) pBlock = pPage->GetChart();
+        else if (auto* pIndex = dynamic_cast<CIndexTrendBlock*>(pBlock)) pBlock = pIndex->GetMainChart();
+        auto* pChart = dynamic_cast<CDrawToolBlock*>(pBlock);
+        if (!pChart || !pChart->GetPriceRect(&rcPlot) || rcPlot.IsRectEmpty()) return FALSE;
+        m_view.ClientToScreen(&rcPlot);
+        return TRUE;
+    }
+
     CChildView& m_view;
 };
 

@@ -580,7 +580,7 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
                             : nKind == 13 ? Slot(COLORIDX_FALL)
                             : nKind == 14 ? crFlat
                                           : crEmphasis;
-        DrawTextIn(pDC, FormatLong(static_cast<LONG>(std::fabs(v))), rc, kRight, cr, pValue);
+        DrawTextIn(pDC, FormatLong(RoundToLong(std::trunc(std::fabs(v)))), rc, kRight, cr, pValue);
         break;
     }
     case 17:
@@ -599,7 +599,7 @@ void CQuoteCell::DrawValue(CDC* pDC, BOOL bFill, int nKind, CFont* pName, CFont*
     case 19:
         // No trade yet is no count yet.
         if (v == 0) DrawDash(pDC, rc, crEmphasis, pValue);
-        else DrawTextIn(pDC, FormatLong(static_cast<LONG>(v)), rc, kRight, crEmphasis, pValue);
+        else DrawTextIn(pDC, FormatLong(RoundToLong(std::trunc(v))), rc, kRight, crEmphasis, pValue);
         break;
     default:
         if (v == 0 && m_bComputed) DrawTextIn(pDC, QuotePriceText(v, m_bThreeDecimals), rc, kRight, crFlat, pValue);

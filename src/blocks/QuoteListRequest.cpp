@@ -353,12 +353,26 @@ void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, C
 {
     CBodyReader in(pRecords, nSize);
     const int nRecordSize = RecordSize(m_fields);
+    m_nTopRow = m_vScroll.GetPos();
+    const int nEnd = std::min<int>(m_nTopRow + m_nRowsPerPage, static_cast<int>(m_rowList.size()));
     for (int r = 0; r < nRecords && in.Has(nRecordSize); ++r) {
         const int nFullCode = in.Long();
-        CQuoteRow* pRow = FindVisibleRow(nFullCode);
-        if (pRow) pRow->m_nBadges = 0;
-        const int nPreClose = in.Long();
-        if (pRow) pRow->m_fPreClose = ScaleFieldValue(FIELD_PRECLOSE, nPreClose);
+        // A push changes what every repaint of the list reads: the row of the
+        // list and its copy on screen. A whole repaint copies the rows anew,
+        // so a push kept in the copy alone would be undone by it. The stock
+        // records stay as the last full page left them.
+        CQuoteRow* pRow = nullptr;
+        int nRow = -1;
+        for (int m = m_nTopRow; m < nEnd && !pRow; ++m)
+            if (m_rowList[static_cast<size_t>(m)]->m_nFullCode == nFullCode && IsRowHeld(m)) {
+                pRow = m_rowList[static_cast<size_t>(m)];
+                nRow = m;
+            }
+        const float fPreClose = ScaleFieldValue(FIELD_PRECLOSE, in.Long());
+        if (pRow) {
+            pRow->m_nBadges = 0;
+            pRow->m_fPreClose = fPreClose;
+        }
         for (size_t j = 0; j < m_fields.size(); ++j) {
             const short nField = m_fields[j]->m_nFieldId;
             if (nField == FIELD_NAME) {
@@ -366,16 +380,16 @@ void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, C
                 if (pRow) std::memcpy(pRow->m_szName, pName, 8);
                 continue;
             }
-            const int nValue = in.Long();
-            if (pRow && j < static_cast<size_t>(QUOTE_ROW_VALUES))
-                pRow->ShiftValue(static_cast<int>(j), ScaleFieldValue(nField, nValue));
+            const float fValue = ScaleFieldValue(nField, in.Long());
+            if (pRow && j < static_cast<size_t>(QUOTE_ROW_VALUES)) pRow->ShiftValue(static_cast<int>(j), fValue);
         }
+        if (!pRow) continue;
         // Only the pushed row is painted again, in place.
-        m_nTopRow = m_vScroll.GetPos();
-        for (int m = m_nTopRow; m < m_nTopRow + m_nRowsPerPage; ++m) {
-            if (m >= static_cast<int>(m_rowList.size())) break;
-            if (!m_visibleRows.empty() && pDC && m_rowList[static_cast<size_t>(m)]->m_nFullCode == nFullCode)
-                DrawRowAt(pDC, m_nTopRow, m);
-        }
+        const size_t v = static_cast<size_t>(nRow - m_nTopRow);
+        if (v >= m_visibleRows.size() || m_visibleRows[v]->m_nFullCode != nFullCode) continue;
+        const CRect rcShown = m_visibleRows[v]->m_rect;
+        *m_visibleRows[v] = *pRow;
+        m_visibleRows[v]->m_rect = rcShown;
+        if (pDC) DrawRowAt(pDC, m_nTopRow, nRow);
     }
 }

@@ -132,18 +132,15 @@ void CQuoteListBlock::KeepListedTabInView(CDC* pDC)
     m_nTabsInViewFor = nListed;
     m_strTabsInViewName = strName;
     m_nTabsInViewRight = m_nTabsRight;
-    if (nListed <= m_nFirstTab) {
-        m_nFirstTab = nListed;
-        return;
-    }
-    // The tabs are laid out on a scratch bitmap, from the first tab on, until
-    // the listed one is among them.
+    // The tabs are laid out on a scratch bitmap, from the strip's first tab
+    // on, until the listed one is among them: a strip that grew shows the
+    // tabs it scrolled away for a narrower one.
     CDC scratch;
     CBitmap bitmap;
     if (!scratch.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, 1, 1)) return;
     CBitmap* pOld = scratch.SelectObject(&bitmap);
     const int nFirst = m_nFirstTab;
-    for (int f = nFirst; f <= nListed; ++f) {
+    for (int f = 0; f <= nListed; ++f) {
         m_nFirstTab = f;
         LayTabs(&scratch);
         if (m_abTabShown[static_cast<size_t>(nListed)]) break;

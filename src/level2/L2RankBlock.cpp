@@ -262,7 +262,9 @@ BOOL CL2RankBlock::DecodeReply(WORD wType, const BYTE* pBody, int nLength)
 
 void CL2RankBlock::Data(BOOL bDraw)
 {
-    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock) m_pPKTJblock->Data(bDraw);
+    // The rankings and the statistics go on taking the market's replies
+    // during a replay, for its end; they are not drawn meanwhile.
+    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock) m_pPKTJblock->Data(bDraw && !m_bReplayMode);
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
     if (!DecodeReply(pData->m_header.wType, pData->m_pReply, pData->m_nReplyLen)) return;
@@ -297,8 +299,9 @@ void CL2RankBlock::Draw(CDC* pDC, BOOL bErase)
         DrawFrame(pMem, bErase);
         DrawContent(pMem);
         if (m_nCurTab < L2_TAB_QUEUE) DrawHeaders(pMem);
-        // The replayed snapshot has no rows to scroll.
-        if (m_nCurTab < L2_TAB_QUEUE || (m_nCurTab == L2_TAB_QUEUE && !m_bReplayMode)) {
+        // The replayed snapshot has no rows to scroll, nor have the blank
+        // rankings of a replay.
+        if (m_nCurTab <= L2_TAB_QUEUE && !m_bReplayMode) {
             for (int k = 0; k < (m_nCurTab == 0 ? 1 : 2); ++k) {
                 CSkinScrollBar& bar = Bar(m_nCurTab, k);
                 if (bar.m_bVisible) bar.Draw(pMem);
@@ -306,7 +309,7 @@ void CL2RankBlock::Draw(CDC* pDC, BOOL bErase)
         }
     });
     if (m_nCurTab == L2_TAB_NEWS && m_pNewsBlock) m_pNewsBlock->Draw(pDC, bErase);
-    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock) m_pPKTJblock->Draw(pDC, bErase);
+    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock && !m_bReplayMode) m_pPKTJblock->Draw(pDC, bErase);
     DrawStrip(pDC);
     m_btnLeft.Draw(pDC);
     m_btnRight.Draw(pDC);
@@ -406,7 +409,7 @@ void CL2RankBlock::LButtonDown(CPoint pt)
         return;
     }
     if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock && !m_bHide) {
-        m_pPKTJblock->LButtonDown(pt);
+        if (!m_bReplayMode) m_pPKTJblock->LButtonDown(pt);
         return;
     }
     if (m_nCurTab > L2_TAB_QUEUE) return;
@@ -470,7 +473,7 @@ void CL2RankBlock::LButtonUp(CPoint pt)
             }
     }
     if (m_nCurTab == L2_TAB_NEWS && m_pNewsBlock) m_pNewsBlock->LButtonUp(pt);
-    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock && !m_bHide) {
+    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock && !m_bHide && !m_bReplayMode) {
         m_pPKTJblock->LButtonUp(pt);
         m_pPKTJblock->SetStockId(m_nStockId);
         m_pPKTJblock->SetRect(m_rect.left, m_rect.top + 1, m_rect.right, m_rect.bottom - 21);
@@ -500,7 +503,7 @@ void CL2RankBlock::MouseMove(CPoint pt)
         Redraw();
     }
     if (m_nCurTab == L2_TAB_NEWS && m_pNewsBlock) m_pNewsBlock->MouseMove(pt);
-    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock) m_pPKTJblock->MouseMove(pt);
+    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock && !m_bReplayMode) m_pPKTJblock->MouseMove(pt);
     if (m_nCurTab <= L2_TAB_QUEUE)
         for (int k = 0; k < 2; ++k)
             if (Bar(m_nCurTab, k).MouseMove(pt) != 0) Redraw();
@@ -517,7 +520,7 @@ void CL2RankBlock::MouseMove(CPoint pt)
 int CL2RankBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     if (m_nCurTab == L2_TAB_NEWS && m_pNewsBlock) m_pNewsBlock->MouseWheel(nFlags, zDelta, pt);
-    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock) m_pPKTJblock->MouseWheel(nFlags, zDelta, pt);
+    if (m_nCurTab == L2_TAB_STATS && m_pPKTJblock && !m_bReplayMode) m_pPKTJblock->MouseWheel(nFlags, zDelta, pt);
     return CBlockBase::MouseWheel(nFlags, zDelta, pt);
 }
 

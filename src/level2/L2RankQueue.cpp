@@ -168,6 +168,8 @@ void CL2RankBlock::EndReplay()
 {
     m_bReplayMode = FALSE;
     CBlockBase::EndReplay();
+    // The live rankings, queue and statistics come back at once.
+    Redraw();
 }
 
 void CL2RankBlock::ReplayTo(long nTime)

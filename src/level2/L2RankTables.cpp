@@ -75,6 +75,23 @@ BOOL FitCaptions(RankTableLayout& t, CDC& dc)
     return TRUE;
 }
 
+// One cell of a ranking row, placed as its column's caption is: a text
+// aligned left starts five pixels in, and every text stays two pixels clear
+// of the next column. A name too long for its column is cut to whole
+// characters; a figure that does not fit is left out, never cut.
+void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, COLORREF cr, UINT nAlign)
+{
+    const int nLeft = nAlign == DT_LEFT ? l + 5 : l + 1;
+    const int nRight = r - 2;
+    if (nRight <= nLeft) return;
+    CString strShown = str;
+    if (pDC->GetTextExtent(str).cx > nRight - nLeft) {
+        if (cr != kNameText) return;
+        strShown = FitBlockText(pDC, str, nRight - nLeft);
+    }
+    DrawCell(pDC, strShown, nLeft, t, nRight, b, cr, nAlign);
+}
+
 }  // namespace
 
 void CL2RankBlock::PlaceColumns()
@@ -219,6 +236,9 @@ int CL2RankBlock::RowAt(int y) const
 
 void CL2RankBlock::DrawRankTab(CDC* pDC)
 {
+    // The market-wide rankings are not among a stock's replay records: during
+    // a replay they show their headers alone, no figure of the live market.
+    if (m_bReplayMode) return;
     const int t = m_nCurTab;
     const int y0 = m_rect.top + 2 * LineHeight();
     auto rowTop = [&](int r) { return y0 + r * m_nRowHeight; };
@@ -242,10 +262,10 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             for (int r = 0; r < m_nRowsPerPage && nFirst + r < L2_MAX_INDUSTRIES; ++r) {
                 const int i = nFirst + r;
                 s.Format("%d", i + 1);
-                DrawCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
-                DrawCell(pDC, g_strIndustryRank[static_cast<size_t>(2 * i)], col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                DrawColumnCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
+                DrawColumnCell(pDC, g_strIndustryRank[static_cast<size_t>(2 * i)], col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
                 s.Format("%.0f", std::atof(g_strIndustryRank[static_cast<size_t>(2 * i + 1)]) / 10000);
-                DrawCell(pDC, s, col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+                DrawColumnCell(pDC, s, col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
             }
         } else if (t == 0 && k == 1 && !g_strIndustryRank[0].IsEmpty()) {
             const int nIndustry = std::clamp(m_nSelRow[0] + m_nSelPos[0], 0, L2_MAX_INDUSTRIES - 1);
@@ -253,10 +273,10 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             for (int w = 0; w < nRows; ++w) {
                 const size_t at = static_cast<size_t>(15 * nIndustry + 3 * w);
                 s.Format("%d", w + 1);
-                DrawCell(pDC, s, col(0), rowTop(w), col(1), rowTop(w + 1), kRankText, kCentre);
-                DrawCell(pDC, g_strIndustryStocks[at], col(1) + 1, rowTop(w), col(2), rowTop(w + 1), kNameText, kCentre);
+                DrawColumnCell(pDC, s, col(0), rowTop(w), col(1), rowTop(w + 1), kRankText, kCentre);
+                DrawColumnCell(pDC, g_strIndustryStocks[at], col(1) + 1, rowTop(w), col(2), rowTop(w + 1), kNameText, kCentre);
                 s.Format("%.0f", std::atof(g_strIndustryStocks[at + 1]) / 10000);
-                DrawCell(pDC, s, col(2), rowTop(w), col(3), rowTop(w + 1), kValueText, kCentre);
+                DrawColumnCell(pDC, s, col(2), rowTop(w), col(3), rowTop(w + 1), kValueText, kCentre);
             }
         } else if (t == 1) {
             const std::vector<OrderRow>& list = k == 0 ? m_orderSell : m_orderBuy;
@@ -267,11 +287,11 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
                 const int r = i - nFirst;
                 const OrderRow& row = list[static_cast<size_t>(i)];
                 s.Format("%d", i + 1);
-                DrawCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
-                DrawCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
-                DrawCell(pDC, Lots(row.strOrder, 50, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
-                DrawCell(pDC, Lots(row.strTraded, 50, 100), col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
-                DrawCell(pDC, Lots(row.strTurnover, 5000, 10000), col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
+                DrawColumnCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
+                DrawColumnCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                DrawColumnCell(pDC, Lots(row.strOrder, 50, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+                DrawColumnCell(pDC, Lots(row.strTraded, 50, 100), col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
+                DrawColumnCell(pDC, Lots(row.strTurnover, 5000, 10000), col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
             }
         } else if (t == 2 || t == 3) {
             const auto& grid = (t == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(k)];
@@ -280,14 +300,14 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             for (int r = 0; r < m_nRowsPerPage && nFirst + r < static_cast<int>(grid.size()); ++r) {
                 const CancelGridRow& row = grid[static_cast<size_t>(nFirst + r)];
                 s.Format("%d", nFirst + r + 1);
-                DrawCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
-                DrawCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                DrawColumnCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
+                DrawColumnCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
                 if (t == 2) {
-                    DrawCell(pDC, row.strVolume, col(2), rowTop(r), col(3) - LineHeight(), rowTop(r + 1), kValueText, kLeft);
+                    DrawColumnCell(pDC, row.strVolume, col(2), rowTop(r), col(3) - LineHeight(), rowTop(r + 1), kValueText, kLeft);
                 } else {
-                    DrawCell(pDC, Lots(row.strVolume, 0, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
-                    DrawCell(pDC, row.strTime, col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
-                    DrawCell(pDC, row.strPrice, col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
+                    DrawColumnCell(pDC, Lots(row.strVolume, 0, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+                    DrawColumnCell(pDC, row.strTime, col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
+                    DrawColumnCell(pDC, row.strPrice, col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
                 }
             }
         }
@@ -326,6 +346,7 @@ void CL2RankBlock::DrawHeaders(CDC* pDC)
 CString CL2RankBlock::RowKey(int nTable, int nRow) const
 {
     const int t = m_nCurTab;
+    if (m_bReplayMode && t < L2_TAB_QUEUE) return CString();
     if (t == 0) {
         if (nTable != 1 || nRow < 0 || nRow >= 5) return CString();
         const int nIndustry = std::clamp(m_nSelRow[0] + m_nSelPos[0], 0, L2_MAX_INDUSTRIES - 1);

@@ -8,6 +8,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "level2/L2Common.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -17,6 +18,7 @@
 namespace {
 
 float g_fLastPrice = 0;
+int g_nLastPriceStock = -1;
 
 constexpr COLORREF kGrey = RGB(182, 182, 182);
 constexpr COLORREF kCyan = RGB(82, 255, 255);
@@ -28,9 +30,17 @@ float GetL2LastPrice()
     return g_fLastPrice;
 }
 
-void SetL2LastPrice(float fPrice)
+void SetL2LastPrice(float fPrice, int nFullCode)
 {
     g_fLastPrice = fPrice;
+    g_nLastPriceStock = nFullCode;
+}
+
+float GetL2LastPriceOf(int nFullCode)
+{
+    if (nFullCode == g_nLastPriceStock) return g_fLastPrice;
+    const CGoods* pGoods = GetDataTables().FindStock(nFullCode);
+    return pGoods ? pGoods->m_fValues[FIELD_LAST] : 0.0f;
 }
 
 // -- CPriceTableBlock
@@ -446,14 +456,18 @@ CString CPriceBarBlock::ListPriceText(float fPrice) const
 void CPriceBarBlock::DrawDetails(CDC* pDC)
 {
     if (m_bPickLastPrice) {
-        m_fPickPrice = GetL2LastPrice();
+        // Until the pointer picks a level the box follows the last trade:
+        // its price as the board shows it, and that price's level as far as
+        // the levels have come (a price and a level's price decoded apart
+        // differ in their last bits).
+        m_fPickPrice = GetL2LastPriceOf(m_nStockId);
+        m_fPickVolume = m_fPickBuyVolume = 0;
         for (const PriceVolLevel& l : m_arrLevels)
-            if (l.fPrice == m_fPickPrice) {
+            if (std::fabs(l.fPrice - m_fPickPrice) < 0.0005f) {
                 m_fPickVolume = l.fVolume;
                 m_fPickBuyVolume = l.fBuyVolume;
                 break;
             }
-        m_bPickLastPrice = FALSE;
     }
     CRect rcBox = m_rcDetails;
     rcBox.DeflateRect(2, 2);
@@ -523,6 +537,7 @@ void CPriceBarBlock::MouseMove(CPoint pt)
     }
     for (size_t i = 0; i < m_rcHits.size() && i < m_arrLevels.size(); ++i)
         if (m_rcHits[i].PtInRect(pt)) {
+            m_bPickLastPrice = FALSE;
             m_fPickPrice = m_arrLevels[i].fPrice;
             m_fPickVolume = m_arrLevels[i].fVolume;
             m_fPickBuyVolume = m_arrLevels[i].fBuyVolume;

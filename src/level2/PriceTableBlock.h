@@ -52,6 +52,8 @@ public:
     int m_nHeaderHeight = 16;
     int m_nRowHeight = 8;
     DWORD m_dwDataID;
+    // Set until the pointer picks a level: the details box shows the level
+    // of the last price.
     BOOL m_bPickLastPrice = FALSE;
 
 protected:
@@ -107,7 +109,9 @@ public:
     std::vector<CRect> m_rcHits;
 };
 
-// The last price the ten-level quote panel drew, for the histogram's first
-// pick.
+// The last price the ten-level quote panel drew and the stock it drew it
+// for, for the histogram's details box.
 float GetL2LastPrice();
-void SetL2LastPrice(float fPrice);
+void SetL2LastPrice(float fPrice, int nFullCode);
+// A stock's last price: as its ten-level panel last drew it, else its record's.
+float GetL2LastPriceOf(int nFullCode);

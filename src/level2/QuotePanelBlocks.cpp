@@ -427,7 +427,7 @@ void CQuote10Block::Draw(CDC* pDC, BOOL bErase)
         g_fArrowChange = fChange;
     }
     DrawCells(pDC, FALSE);
-    SetL2LastPrice(m_cells[0].m_fValue);
+    SetL2LastPrice(m_cells[0].m_fValue, m_nStockId);
 }
 
 // -- CQuote5Block

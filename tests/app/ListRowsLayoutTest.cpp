@@ -187,3 +187,90 @@ TEST_F(ScreenLayoutRows, EveryRowOfAListIsItsListsWhateverTheWindowDid)
         }
     }
 }
+
+// A list maximised while the server pushes: a whole repaint of the view (a
+// dialog, a refused minimise, a relayout at the same size) shows each row
+// with the newest figures the pushes gave it, never the older figures of
+// the last full page.
+TEST_F(ScreenLayoutRows, ARepaintShowsTheFiguresThePushesSet)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    ASSERT_NO_FATAL_FAILURE(Place(TRUE));
+    View()->RunKeyCommand("61");
+    ASSERT_NE(List(), nullptr);
+    ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+    CQuoteListBlock* pList = List();
+    const size_t nColumns = std::min<size_t>(pList->m_fields.size(), QUOTE_ROW_VALUES);
+    auto shown = [&] {
+        std::vector<std::vector<float>> rows;
+        for (const CQuoteRow* pRow : pList->m_visibleRows)
+            rows.emplace_back(pRow->m_fValues, pRow->m_fValues + nColumns);
+        return rows;
+    };
+    // Rows changed by a push alone, no full page since.
+    bool bPushed = false;
+    for (int nTry = 0; nTry < 5 && !bPushed; ++nTry) {
+        pList->m_nPageRecords = 0;
+        const auto before = shown();
+        ASSERT_TRUE(Pump([&] { return shown() != before; }, 15000)) << "pushes change the rows";
+        bPushed = pList->m_nPageRecords == 0;
+    }
+    ASSERT_TRUE(bPushed) << "a push, not a page, changed the rows";
+    const auto pushed = shown();
+    std::vector<int> codes;
+    for (const CQuoteRow* pRow : pList->m_visibleRows) codes.push_back(pRow->m_nFullCode);
+
+    // The view painted whole, then laid out again at its size as after a
+    // refused minimise.
+    PaintView(m_drawn);
+    EXPECT_EQ(shown(), pushed) << "a whole repaint shows the pushed figures";
+    const CRect rc = View()->m_rcBlock;
+    View()->m_pBlock->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+    PaintView(m_drawn);
+    EXPECT_EQ(shown(), pushed) << "a relayout at the same size shows the pushed figures";
+    for (size_t i = 0; i < pList->m_visibleRows.size() && i < codes.size(); ++i) {
+        EXPECT_EQ(pList->m_visibleRows[i]->m_nFullCode, codes[i]) << "row " << i + 1;
+        const CQuoteRow* pListed = pList->GetRow(pList->m_nTopRow + static_cast<int>(i));
+        ASSERT_NE(pListed, nullptr);
+        EXPECT_EQ(std::vector<float>(pListed->m_fValues, pListed->m_fValues + nColumns), pushed[i])
+            << "row " << i + 1 << ": the list's own row holds the pushed figures";
+    }
+}
+
+// The category strip of a list that shows 自选股 (its last tab): restored it
+// may scroll to keep that tab in view; maximised again it starts where a
+// list opened maximised starts, showing the tabs it has room for.
+TEST_F(ScreenLayoutRows, TheTabStripShowsTheTabsItHasRoomFor)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CStockGroup self;
+    self.m_strClass = SELF_GROUP_CLASS;
+    self.m_strName = "自选股";
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 601000 && self.m_arStocks.size() < 5)
+            self.InsertStock(pGoods);
+    ASSERT_TRUE(self.Save());
+    CChildView* v = View();
+    auto firstTab = [&](BOOL bMaximized) {
+        Place(bMaximized);
+        PaintView(m_drawn);
+        std::printf("%s: strip to %d, first tab %d\n", bMaximized ? "maximised" : "restored", List()->m_nTabsRight,
+                    List()->m_nFirstTab);
+        return List()->m_nFirstTab;
+    };
+    ASSERT_NO_FATAL_FAILURE(Place(TRUE));
+    v->RunKeyCommand("06");
+    ASSERT_NE(List(), nullptr);
+    ASSERT_EQ(List()->m_nListSource, 10);
+    const int nMaximized = firstTab(TRUE);
+    ASSERT_TRUE(List()->m_abTabShown[10]) << "the listed tab in view";
+    firstTab(FALSE);
+    ASSERT_TRUE(List()->m_abTabShown[10]) << "the listed tab in view";
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(firstTab(TRUE), nMaximized) << "maximised again";
+        EXPECT_TRUE(List()->m_abTabShown[10]);
+        firstTab(FALSE);
+    }
+}

@@ -356,3 +356,62 @@ TEST_F(ScreenLayoutReplayBar, TheIndexPagesReplayGoesOnThroughItsKLineChart)
         EXPECT_TRUE(pPage->m_rcReplayStrip.IsRectEmpty());
     }
 }
+
+// The drawing-tool bar (画线工具) opened on the stock page's intraday and
+// K-line charts, maximised and restored: it lies in the view over no text
+// the page drew (the quote board's name, 最新 and 涨跌, the axes' labels).
+TEST_F(ScreenLayoutReplayBar, TheDrawingToolBarOpensOverNoFigure)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    CWnd& bar = m_pFrame->m_wndDrawToolBar;
+    ASSERT_TRUE(bar.IsWindow());
+    for (BOOL bMaximized : {TRUE, FALSE}) {
+        if (m_pFrame->m_bMaximized != bMaximized) m_pFrame->ToggleWindowSize();
+        QApplication::sendPostedEvents();
+        for (const char* pszMode : {"intraday", "K-line"}) {
+            SCOPED_TRACE(std::string(bMaximized ? "maximised, " : "restored, ") + pszMode);
+            v->RunKeyCommand("0600000");
+            auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+            ASSERT_NE(pPage, nullptr);
+            if (std::string(pszMode) == "K-line") {
+                v->RunKeyCommand("05");
+                ASSERT_EQ(pPage->m_nChartMode, 1);
+                auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetChart());
+                ASSERT_NE(pKLine, nullptr);
+                ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the K-line's bars";
+            } else {
+                auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+                ASSERT_NE(pChart, nullptr);
+                ASSERT_TRUE(Pump([&] { return pChart->m_nMinuteCount > 30; }, 20000)) << "the morning's minutes";
+            }
+            ASSERT_FALSE(bar.IsWindowVisible());
+            m_pFrame->SendCommand(32807);
+            QApplication::sendPostedEvents();
+            ASSERT_TRUE(bar.IsWindowVisible());
+            CRect rcBar;
+            bar.GetWindowRect(&rcBar);
+            v->ScreenToClient(&rcBar);
+            blocktest::DrawnTexts drawn;
+            PaintView(drawn);
+            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
+                blocktest::TestOutputFolder() + "/draw_tool_bar_" + (bMaximized ? "max_" : "restored_") +
+                (std::string(pszMode) == "K-line" ? "kline" : "intraday") + ".png"));
+            SCOPED_TRACE("the bar at " + Where(rcBar));
+            ExpectBarInside(rcBar, pPage->m_rect);
+            EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
+            EXPECT_GT(drawn.InkedIn(pPage->m_rect).size(), 20u) << "the page's texts drawn";
+            for (const CBlockBase* pBoard : {static_cast<const CBlockBase*>(pPage->m_quote10.get()),
+                                             static_cast<const CBlockBase*>(pPage->m_quote5.get())}) {
+                CRect rcBoth;
+                if (pBoard && !pBoard->m_bHide) {
+                    EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBoard->m_rect)) << "over the quote board";
+                }
+            }
+            m_pFrame->SendCommand(32807);
+            QApplication::sendPostedEvents();
+            ASSERT_FALSE(bar.IsWindowVisible());
+        }
+    }
+}

@@ -29,6 +29,7 @@
 #include "net/AppSession.h"
 #include "pages/PicBlock.h"
 #include "platform/BackingImage.h"
+#include "platform/Gbk.h"
 
 using namespace shelltest;
 
@@ -284,4 +285,67 @@ TEST_F(ReplayMoment, EveryPaneShowsOneMomentPausedAndRunningAtTheLiveEdge)
     v->RunKeyCommand("05");
     ASSERT_EQ(pPage->m_nChartMode, 0);
     ASSERT_NO_FATAL_FAILURE(ExpectOneMoment("back beside the intraday chart, paused"));
+}
+
+// The market-wide rankings are not in a stock's records: paused in a replay,
+// 行业排名 shows its headers and no figure, also chosen again while the
+// market's rankings move on; the replay ended, the live rankings come back.
+TEST_F(ReplayMoment, TheRankingsShowNoLiveFigureDuringAReplay)
+{
+    CChildView* v = View();
+    v->RunKeyCommand("0600000");
+    CPicBlock* pPage = Page();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(pPage->IsLevel2Layout());
+    CL2RankBlock* pRank = pPage->m_pRankPanel;
+    ASSERT_NE(pRank, nullptr);
+    pRank->SelectTab(0);
+    ASSERT_TRUE(Pump([&] { return pRank->m_bArrived[0] && !g_strIndustryRank[0].IsEmpty(); }, 20000))
+        << "the industry ranking";
+    ASSERT_TRUE(Pump([&] {
+        const Panes p = Find();
+        return p.pChart && p.pChart->m_nMinuteCount > 30;
+    }, 20000));
+    // The industries' names the view paints in the panel (each paint with
+    // its own recorder: another one's end stops recording).
+    auto rankTexts = [&] {
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        std::vector<std::string> found;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            if (!pRank->m_rect.PtInRect(drawn.rects[i].CenterPoint())) continue;
+            for (size_t j = 0; j < 2 * L2_MAX_INDUSTRIES; j += 2)
+                if (!g_strIndustryRank[j].IsEmpty() && drawn.texts[i] == g_strIndustryRank[j])
+                    found.push_back(GbkToUtf8(drawn.texts[i]));
+        }
+        return found;
+    };
+    ASSERT_FALSE(rankTexts().empty()) << "the live panel names the industries";
+    // Pellan重现, ">" and ">|" once a record is taken, then paused.
+    m_pFrame->SendCommand(32815);
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    m_pFrame->SendCommand(IDC_REPLAY_END);
+    auto* pSet = dynamic_cast<CMinuteDataSet*>(Find().pChart->m_pReplayData);
+    ASSERT_NE(pSet, nullptr);
+    ASSERT_TRUE(Pump([&] { return pSet->m_nCount >= 1; }, 30000));
+    PumpFor(1500);
+    m_pFrame->SendCommand(IDC_REPLAY_PLAY);
+    ASSERT_TRUE(v->m_bReplay && !v->m_bReplayTimer);
+    ASSERT_TRUE(pRank->m_bReplay);
+    // Chosen again meanwhile, the tab asks the server for the live ranking.
+    pRank->SelectTab(1);
+    pRank->SelectTab(0);
+    const QImage before = Pictures("rankings_paused")[4];
+    EXPECT_EQ(rankTexts(), std::vector<std::string>()) << "no live industry during the replay";
+    // The market's ranking changes; the panel does not.
+    const CString strTurnover = g_strIndustryRank[1];
+    ASSERT_TRUE(Pump([&] { return g_strIndustryRank[1] != strTurnover; }, 30000)) << "the market's ranking moved";
+    PumpFor(500);
+    EXPECT_TRUE(Pictures("rankings_paused_later")[4] == before) << "行业排名 moved during the replay";
+    EXPECT_EQ(rankTexts(), std::vector<std::string>());
+
+    // The replay ended: the live rankings again.
+    v->EndReplay();
+    ASSERT_FALSE(v->m_bReplay);
+    EXPECT_FALSE(rankTexts().empty()) << "the live rankings after the replay";
 }

@@ -27,6 +27,7 @@
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
+#include "level2/L2Common.h"
 #include "level2/L2RankBlock.h"
 #include "level2/tick/SBarBlock2.h"
 #include "level2/tick/AlertBlocks.h"
@@ -134,6 +135,7 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         }
         for (int nTab = 0; nTab < L2_TAB_QUEUE; ++nTab) {
             pRankPanel->SelectTab(nTab);
+            EXPECT_TRUE(Pump([&] { return pRankPanel->m_bArrived[nTab] != FALSE; }, 20000)) << "the tab's ranking";
             PaintView(drawn);
             SCOPED_TRACE(GbkToUtf8(std::string_view(GetRankTabInfo(nTab).pszCaption)));
             for (int k = 0; k < 2; ++k) {
@@ -158,6 +160,20 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
                         EXPECT_LE(drawn.widths[i], drawn.rects[i].Width())
                             << GbkToUtf8(strCaption) << " cut, table " << k << " of " << lay.nLeft << ".."
                             << lay.rights.back();
+                        // The rows' texts under it: inside the column, none
+                        // into the next, and aligned left no further left
+                        // than the caption starts.
+                        const int nCaptionLeft = drawn.rects[i].left;
+                        const int nRowsTop = pRankPanel->m_rect.top + 2 * L2ListCellHeight();
+                        const CRect rcRows(x, nRowsTop, nRight, pRankPanel->m_rect.bottom - 21);
+                        int nInside = 0;
+                        EXPECT_EQ(drawn.InkedOutside(rcRows, 0, &nInside), std::vector<std::string>{})
+                            << GbkToUtf8(strCaption) << "'s rows, table " << k;
+                        for (size_t j = 0; j < drawn.texts.size(); ++j)
+                            if (rcRows.PtInRect(drawn.rects[j].CenterPoint()) && !(drawn.formats[j] & (DT_CENTER | DT_RIGHT))) {
+                                EXPECT_GE(drawn.rects[j].left, nCaptionLeft)
+                                    << GbkToUtf8(drawn.texts[j]) << " starts left of " << GbkToUtf8(strCaption);
+                            }
                     }
                     x = nRight;
                 }

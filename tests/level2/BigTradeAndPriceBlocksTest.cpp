@@ -17,6 +17,7 @@
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "level2/BigTradeListBlock.h"
 #include "level2/PriceTableBlock.h"
 #include "net/QuoteSocket.h"
@@ -172,7 +173,7 @@ TEST_F(L2PaneTest, HistogramSkipsNegativeLevelsAndDrawsShares)
     rcBuy = CPriceBarBlock::ComputeBar(rcBar, bars.m_arrLevels[1], bars.TotalVolume(), fShare);
     EXPECT_EQ(rcBuy.Width(), 100) << "a buy volume above the volume fills the bar";
 
-    SetL2LastPrice(10.0f);
+    SetL2LastPrice(10.0f, 600000);
     bars.m_bPickLastPrice = TRUE;
     blocktest::DrawnTexts drawn;
     Paint(bars);
@@ -204,7 +205,7 @@ TEST_F(L2PaneTest, ABondsHistogramShowsItsHandsWhole)
     bars.AddData();
     Deliver(bars, bars.m_dwDataID, Levels(10101, 2, 0, {{100500, 41, 20}, {100400, 7, 7}}));
     ASSERT_EQ(bars.GetLevelCount(), 2);
-    SetL2LastPrice(100.5f);
+    SetL2LastPrice(100.5f, 10101);
     bars.m_bPickLastPrice = TRUE;
     blocktest::DrawnTexts drawn;
     Paint(bars);
@@ -257,4 +258,58 @@ TEST_F(L2PaneTest, HistogramFiguresNeverRunIntoTheNextColumn)
         EXPECT_EQ(drawn.RectOf(c.texts[1]).left, drawn.RectOf(c.texts[3]).left);
         EXPECT_EQ(bars.m_rcHits[0].left, bars.m_rcHits[1].left);
     }
+}
+
+// Opened without the pointer on a level, the details box shows the last
+// trade: the board's newest price, whatever it was when the panel first drew,
+// and that price's level once the levels have come; another stock's board
+// does not lend its price. A level pointed at stays picked.
+TEST_F(L2PaneTest, TheDetailsFollowTheLastTradeUntilALevelIsPointedAt)
+{
+    ASSERT_NE(pGoods, nullptr);
+    CPriceBarBlock bars(600000);
+    bars.SetRect(0, 0, 300, 500);
+    bars.AddData();
+    blocktest::DrawnTexts drawn;
+    SetL2LastPrice(53.70f, 600000);
+    Paint(bars);
+    EXPECT_TRUE(drawn.Has("53.70"));
+    EXPECT_FLOAT_EQ(bars.m_fPickVolume, 0) << "no levels yet";
+
+    // The levels come; prices in mills, as the board's are not.
+    Deliver(bars, bars.m_dwDataID, Levels(600000, 2, 0, {{53700, 500000, 200000}, {53680, 300000, 100000}}));
+    ASSERT_EQ(bars.GetLevelCount(), 2);
+    drawn.Clear();
+    Paint(bars);
+    EXPECT_FLOAT_EQ(bars.m_fPickVolume, 500000) << "the level of the last price once it has come";
+    EXPECT_TRUE(drawn.Has("5000.00"));
+
+    struct Case
+    {
+        float fBoard;
+        int nBoardStock;
+        float fRecord;
+        float fPrice, fVolume;
+        const char* pszWhy;
+    } const cases[] = {
+        {53.68f, 600000, 0, 53.68f, 300000, "the board moved on: its newest price"},
+        {0.1f * 536.8f, 600000, 0, 0.1f * 536.8f, 300000, "a price computed apart from the level's"},
+        {9.99f, 600001, 53.70f, 53.70f, 500000, "another stock's board: the stock's own last price"},
+    };
+    for (const Case& c : cases) {
+        SetL2LastPrice(c.fBoard, c.nBoardStock);
+        pGoods->m_fValues[FIELD_LAST] = c.fRecord;
+        Paint(bars);
+        EXPECT_FLOAT_EQ(bars.m_fPickPrice, c.fPrice) << c.pszWhy;
+        EXPECT_FLOAT_EQ(bars.m_fPickVolume, c.fVolume) << c.pszWhy;
+    }
+
+    // A level pointed at stays in the box while the price moves on.
+    ASSERT_GE(bars.m_rcHits.size(), 2u);
+    bars.MouseMove(bars.m_rcHits[1].CenterPoint());
+    SetL2LastPrice(53.70f, 600000);
+    Paint(bars);
+    EXPECT_FLOAT_EQ(bars.m_fPickPrice, bars.m_arrLevels[1].fPrice);
+    EXPECT_FLOAT_EQ(bars.m_fPickVolume, bars.m_arrLevels[1].fVolume);
+    host.SaveImage("price_bars_details.png");
 }
