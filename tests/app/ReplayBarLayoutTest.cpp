@@ -382,6 +382,9 @@ TEST_F(ScreenLayoutReplayBar, TheDrawingToolBarOpensOverNoFigure)
                 ASSERT_NE(pKLine, nullptr);
                 ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the K-line's bars";
             } else {
+                // A code typed after a K-line opens on the K-line: back to the intraday chart.
+                if (pPage->m_nChartMode != 0) v->RunKeyCommand("05");
+                ASSERT_EQ(pPage->m_nChartMode, 0);
                 auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
                 ASSERT_NE(pChart, nullptr);
                 ASSERT_TRUE(Pump([&] { return pChart->m_nMinuteCount > 30; }, 20000)) << "the morning's minutes";
