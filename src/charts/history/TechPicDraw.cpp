@@ -61,6 +61,8 @@ CString FitScaleLabel(CDC* pDC, float v, BOOL bDecimals, int nWidth)
                 s.Format("%ld", static_cast<long>(v));
             else
                 s.Format("%.*f%s", nDecimals, v / u.fUnit, u.pszUnit);
+            // A small negative value rounds to nothing and has no sign.
+            if (s.GetLength() > 1 && s[0] == '-' && s.SpanIncluding("-0.") == s) s = s.Mid(1);
             if (pDC->GetTextExtent(s).cx <= nWidth) return s;
         }
     }
@@ -604,8 +606,8 @@ int CTechPic::GetTipLines(int x, int y, std::vector<CString>* pLines)
     if (m_bMainPane) {
         for (int k = 0; k < o.m_exRights.GetSize(); ++k) {
             const ExRightRecord* pRec = o.m_exRights.ElementAt(k);
-            const int x0 = o.DataToX(pRec->m_nDate);
-            if (x0 > m_rect.left + 8 && x0 < m_rect.right - 8 && x >= x0 - 8 && x < x0 + 8 &&
+            int x0 = 0;
+            if (o.ExRightsMarkX(pRec->m_nDate, &x0) && x0 > m_rect.left + 8 && x0 < m_rect.right - 8 && x >= x0 - 8 && x < x0 + 8 &&
                 y >= m_rect.bottom - 16 && y < m_rect.bottom) {
                 pLines->push_back(o.m_nAdjustMode == 1 ? "前复权" : (o.m_nAdjustMode == 2 ? "后复权" : "除权"));
                 pLines->push_back(pRec->GetDescription());
