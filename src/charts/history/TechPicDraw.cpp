@@ -607,8 +607,8 @@ int CTechPic::GetTipLines(int x, int y, std::vector<CString>* pLines)
         for (int k = 0; k < o.m_exRights.GetSize(); ++k) {
             const ExRightRecord* pRec = o.m_exRights.ElementAt(k);
             int x0 = 0;
-            if (o.ExRightsMarkX(pRec->m_nDate, &x0) && x0 > m_rect.left + 8 && x0 < m_rect.right - 8 && x >= x0 - 8 && x < x0 + 8 &&
-                y >= m_rect.bottom - 16 && y < m_rect.bottom) {
+            if (o.ExRightsMarkX(pRec->m_nDate, &x0) && x0 > m_rect.left + 8 && x0 < m_rect.right - 8 &&
+                x >= x0 - 8 && x < x0 + 8 && y >= m_rect.bottom - 16 && y < m_rect.bottom) {
                 pLines->push_back(o.m_nAdjustMode == 1 ? "前复权" : (o.m_nAdjustMode == 2 ? "后复权" : "除权"));
                 pLines->push_back(pRec->GetDescription());
                 return TRUE;

@@ -147,7 +147,8 @@ TEST_F(ChartMarksTest, TheScaleOfValuesAboutZeroHasNoNegativeZero)
         pane.m_fMin = c.fMin;
         pane.m_bNoValues = FALSE;
         std::vector<CString> texts;
-        blocks_testing::SetTextRecorder([&](const CString& s, const CRect&, UINT, COLORREF, CFont*) { texts.push_back(s); });
+        blocks_testing::SetTextRecorder(
+            [&](const CString& s, const CRect&, UINT, COLORREF, CFont*) { texts.push_back(s); });
         CDC* pDC = host->GetDC();
         pane.DrawFrameAndAxis(pDC, TRUE, TRUE);
         host->ReleaseDC(pDC);

@@ -101,11 +101,11 @@ protected:
         const int nHalf = std::max(1, static_cast<int>(chart.GetBarWidth() / 2) - 1);
         int n = 0;
         for (int s = 0; s < chart.m_nVisible; ++s) {
-            const int x = chart.IndexToX(static_cast<short>(chart.m_nFirstVisible + chart.m_nRightBlank + s));
-            // The cross-hair's XOR line covers a bar one pixel wide.
             const int i = chart.m_nFirstVisible + chart.m_nRightBlank + s;
-            if ((i == chart.m_nCursorBar && i < chart.m_nDataEnd) || (Inked(price, x, nHalf) && Inked(volume, x, nHalf)))
-                ++n;
+            const int x = chart.IndexToX(static_cast<short>(i));
+            // The cross-hair's XOR line covers a bar one pixel wide.
+            const bool bCursor = i == chart.m_nCursorBar && i < chart.m_nDataEnd;
+            if (bCursor || (Inked(price, x, nHalf) && Inked(volume, x, nHalf))) ++n;
         }
         return n;
     }
