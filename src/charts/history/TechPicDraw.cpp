@@ -525,19 +525,23 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
                 }
                 continue;
             }
+            // The values of every held bar are computed: a bar the window has
+            // left (the newest one named without a cursor, the window paged
+            // back) reads its own values, not 0.
+            const bool bHeld = p < o.m_nDataEnd;
             CString strValue;
             if (!LineHasValueAt(line, p)) {
                 strValue = "---";
             } else if (!m_pIndicator->m_bShowDecimals) {
-                strValue.Format("%ld", p < o.m_nEndVisible ? static_cast<long>(line.m_pValues[p]) : 0L);
+                strValue.Format("%ld", bHeld ? static_cast<long>(line.m_pValues[p]) : 0L);
             } else if (line.m_strName == "LS1" && p > 16 && p - 11 < line.m_nValueCount) {
                 strValue.Format("%.02f", line.m_pValues[p - 11]);
             } else if (line.m_strName == "LS1" && p <= 10 && o.m_pAdjBars) {
                 strValue.Format("%.02f", o.m_pAdjBars[p].m_fClose);
-            } else if ((m_pIndicator->m_strName == "DDX" || m_pIndicator->m_strName == "DDY") && p < o.m_nEndVisible) {
+            } else if ((m_pIndicator->m_strName == "DDX" || m_pIndicator->m_strName == "DDY") && bHeld) {
                 const float k = line.m_strName == "DDX3" ? 3.0f : (line.m_strName == "DDX5" ? 5.0f : (line.m_strName == "DDX10" ? 10.0f : 1.0f));
                 strValue.Format("%.3f", std::trunc(line.m_pValues[p] * k * 1000 + 0.5f) / 1000);
-            } else if (p < o.m_nEndVisible) {
+            } else if (bHeld) {
                 strValue.Format("%.02f", line.m_pValues[p]);
             } else {
                 strValue = "0";

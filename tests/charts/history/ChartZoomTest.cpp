@@ -138,7 +138,10 @@ protected:
         }
         EXPECT_EQ(FilledSlots(chart), nDrawn) << "visible " << chart.m_nVisible;
         if (FilledSlots(chart) != nDrawn) host->SaveImage(std::string("zoom_") + pszStep + ".png");
-        if (chart.m_nCursorBar >= 0) {
+        if (chart.m_nCursorBar < 0) {
+            // Without a cursor the titles name the newest bar, in view or not.
+            EXPECT_EQ(VolumeLegend(), VolumeOf(chart, chart.m_nDataEnd - 1));
+        } else {
             EXPECT_GE(chart.m_nCursorBar, nFirstDrawn);
             // Past the newest bar the cursor may stand on an empty slot.
             if (chart.m_nEndVisible < chart.m_nBarCount || chart.m_nCursorBar < chart.m_nEndVisible) {
@@ -224,8 +227,12 @@ TEST_F(ChartZoomTest, WheelDraggedRangeAndPageBackFillTheWindow)
     }
     EXPECT_LT(chart->m_nVisible, 100);
     EXPECT_EQ(chart->m_nCursorBar, 200);
-    // Without the cross-hair, a window paged back from the newest bar.
+    // Without the cross-hair (Esc), the window in the history keeps its place
+    // and the titles read the newest bar.
     chart->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(chart->m_nCursorBar, -1);
+    ExpectWhole(*chart, "cursor ended in the history");
+    // A window paged back from the newest bar.
     chart->m_nVisible = 100;
     chart->m_nEndVisible = chart->m_nBarCount;
     chart->m_nRightBlank = 10;
