@@ -2,8 +2,9 @@
 // reply loaded into the K-line chart, or a minute reply into the intraday
 // chart, together with the stock's drawing-tool file; then the chart painted
 // into an image with the tools shown, hit-tested over its price pane, driven
-// by a script of mouse steps and tool commands (new tools dragged, tools
-// picked and moved, deleted) and its tools saved and loaded again.
+// by a script of mouse steps, keys (zooms about a cross-hair among them) and
+// tool commands (new tools dragged, tools picked and moved, deleted) and its
+// tools saved and loaded again.
 //
 // Input: the chart (byte), the period, the visible bars, the layout, the size
 // (two words), the tool file and the bars or reply (runs), then the mouse
@@ -73,6 +74,35 @@ void HitTestAcross(CDrawToolBlock& chart)
         }
 }
 
+// A zoom of the K-line chart leaves every slot of a window short of the
+// newest bar to a bar, and the cross-hair on a drawn bar.
+void CheckZoomedWindow(CDrawToolBlock& block)
+{
+    auto* p = dynamic_cast<CHisPic*>(&block);
+    if (!p || p->m_nEndVisible >= p->m_nBarCount) return;
+    fuzz::FuzzCheck(p->m_nRightBlank == 0, "no empty slot before the newest bar");
+    if (p->m_nCursorBar >= 0)
+        fuzz::FuzzCheck(p->m_nCursorBar >= p->m_nFirstVisible && p->m_nCursorBar < p->m_nEndVisible,
+                        "the cross-hair on a drawn bar");
+}
+
+// A key of the chart: zoom in or out, a cursor step, or the cross-hair
+// placed by a click with drawing mode off (the zooms then go about it).
+void Key(CDrawToolBlock& chart, int nKey, CPoint pt)
+{
+    if (nKey == 4) {
+        chart.m_nToolCmd = TOOL_CMD_OFF;
+        chart.LButtonDown(pt);
+        chart.LButtonUp(pt);
+        return;
+    }
+    static const UINT kKeys[4] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
+    auto* pKLine = dynamic_cast<CHisPic*>(&chart);
+    const short nVisible = pKLine ? pKLine->m_nVisible : 0;
+    chart.KeyDown(kKeys[nKey]);
+    if (pKLine && pKLine->m_nVisible != nVisible) CheckZoomedWindow(chart);
+}
+
 // The mouse script: each step a kind and a point in or around the chart.
 void RunScript(CDrawToolBlock& chart, fuzz::Input& in, int cx, int cy)
 {
@@ -93,7 +123,7 @@ void RunScript(CDrawToolBlock& chart, fuzz::Input& in, int cx, int cy)
         // drawing mode off.
         case 6: chart.m_nToolCmd = kind / 10 % 20 == 19 ? TOOL_CMD_OFF : ID_TOOL_SELECT + kind / 10 % 19; break;
         case 7: chart.OnCommand(kind & 0x80 ? ID_TOOL_DELETE : ID_DRAW_MODE_OFF); break;
-        case 8: chart.KeyDown(kind & 0x80 ? VK_UP : VK_LEFT); break;
+        case 8: Key(chart, kind / 10 % 5, pt); break;
         default:
             if (nPaints++ < 2) fuzz::PaintBlock(chart);
             break;

@@ -5,6 +5,7 @@ Seeds are small, well-formed examples of what each target reads, so that the
 fuzzer starts from the paths real input takes. Reproducers of faults found
 (corpus/<target>/repro-*) are kept by hand and never rewritten here. Run it
 again after changing a target's input layout."""
+import datetime
 import gzip
 import io
 import os
@@ -560,6 +561,15 @@ kline_tools = tool_file([("LineTool", 20240105, 20240120, 10100, 10300), ("GoldL
                          ("ArcTool", 20240104, 20240118, 9900, 10250), ("PeriodLineTool", 20240106, 20240109, 10000, 10000),
                          ("XXHGLineTool", 20240102, 20240126, 0, 0), ("GanTool", 20240108, 20240122, 9950, 10350)])
 put("chart_draw", "kline-file", chart_input(0, 0, 60, 0, 1000, 600, kline_tools, chart_bars, draw_script))
+# Zooms about a cross-hair in the history: 140 weekday bars, the cross-hair
+# placed by a click with drawing mode off, Up six times, Down and Up again,
+# the pointer over the window's right end, paints between.
+weekday_dates = [int(d.strftime("%Y%m%d")) for d in (datetime.date(2023, 6, 1) + datetime.timedelta(days=k)
+                                                     for k in range(200)) if d.weekday() < 5][:140]
+zoom_bars = b"".join(bar(d, 10000 + 41 * (i % 11) - 17 * (i % 5)) for i, d in enumerate(weekday_dates))
+zoom_script = (step(8 + 40, 300, 300) + step(8, 0, 0) * 6 + step(9, 0, 0) + step(18, 0, 0) * 3 + step(8, 0, 0) * 3
+               + step(1, 580, 300) + step(9, 0, 0) + step(8 + 40, 40, 300) + step(8, 0, 0) * 4 + step(18, 0, 0) * 6)
+put("chart_draw", "kline-zoom-cursor", chart_input(0, 0, 90, 0, 798, 572, kline_tools, zoom_bars, zoom_script))
 put("chart_draw", "kline-week", chart_input(3, 1, 20, 7, 800, 500, kline_tools, chart_bars, step(9, 0, 0)))
 put("chart_draw", "kline-5min", chart_input(0, 5, 100, 1, 1200, 700, tool_file([("LineTool", 5061000, 5061030, 10000, 10005)]),
                                             minute_bars, draw_script))

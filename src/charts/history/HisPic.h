@@ -154,6 +154,10 @@ public:
     int IndexToX(short nIndex) override;
     int XToData(int x) override;
     int DataToX(int nKey) override;
+    // The x of an ex-rights record's mark: the first bar on or after its date
+    // (a record of a weekend or a holiday marks the next trading day), when
+    // that bar is drawn; FALSE otherwise.
+    BOOL ExRightsMarkX(int nDate, int* pX);
     float YToPrice(int y) override;
     int PriceToY(float fPrice) override;
     BOOL CalcRegression(short nFirst, short nLast, float* pStart, float* pEnd, float* pMaxAbove,
@@ -202,8 +206,6 @@ public:
     void SetPeriod(short nPeriod);
     // Changes the ex-rights mode 0..2 and recalculates.
     void SetAdjustMode(int nMode);
-    // Zooms: fewer (bIn) or more bars per screen.
-    void Zoom(BOOL bIn);
     // Makes the pane the selected sub-chart and gives it the indicator as a
     // choice from its menu's formula list would; FALSE when the pane is not
     // one of this chart's or the formula list has no such indicator.

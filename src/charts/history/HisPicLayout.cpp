@@ -96,6 +96,23 @@ int CHisPic::DataToX(int nKey)
     return 0;
 }
 
+BOOL CHisPic::ExRightsMarkX(int nDate, int* pX)
+{
+    if (!m_pAdjBars || !pX) return FALSE;
+    const int nFirstDrawn = std::max<int>(m_nFirstVisible + m_nRightBlank, m_nDataFirst);
+    const int nEndDrawn = std::min<int>({m_nEndVisible, m_nDataEnd, m_nBarCapacity});
+    for (int i = std::max<int>(m_nDataFirst, 0); i < nEndDrawn; ++i) {
+        const int nBarDate = m_pAdjBars[i].m_nDate;
+        if (nBarDate < nDate) continue;
+        // A date before the first bar held may belong to a bar not held.
+        if (nBarDate != nDate && i == m_nDataFirst) return FALSE;
+        if (i < nFirstDrawn) return FALSE;
+        *pX = IndexToX(static_cast<short>(i));
+        return TRUE;
+    }
+    return FALSE;
+}
+
 float CHisPic::YToPrice(int y) { return m_charts.empty() ? 0 : m_charts[0]->YToValue(y); }
 
 int CHisPic::PriceToY(float fPrice) { return m_charts.empty() ? 0 : m_charts[0]->ValueToY(fPrice, FALSE); }
@@ -144,31 +161,19 @@ void CHisPic::ClampVisibleRange()
         m_nFirstVisible = 0;
         m_nEndVisible = std::min(m_nVisible, std::max<short>(m_nBarCount, 0));
     }
+    // The empty slots belong after the newest bar: a window that ends before
+    // it (a zoom about a cursor in the history, a page back) fills every slot
+    // with bars, where the shift would leave the slots empty and the bars the
+    // pointer finds there undrawn.
+    if (m_nEndVisible < m_nBarCount) m_nRightBlank = 0;
     if (m_nCursorBar >= 0) {
         const BOOL bNotFull = m_nEndVisible - m_nFirstVisible < m_nVisible;
-        if (m_nCursorBar < m_nFirstVisible) m_nCursorBar = m_nFirstVisible;
+        // The shift hides the window's first bars: the cursor stays on a drawn one.
+        const short nFirstDrawn = static_cast<short>(m_nFirstVisible + m_nRightBlank);
+        if (m_nCursorBar < nFirstDrawn) m_nCursorBar = nFirstDrawn;
         else if (!(m_nCursorBar < m_nEndVisible || (bNotFull && m_nCursorBar < m_nEndVisible + 10)))
             m_nCursorBar = static_cast<short>(m_nEndVisible - 1);
     }
-}
-
-void CHisPic::Zoom(BOOL bIn)
-{
-    const short nOld = m_nVisible;
-    if (bIn) {
-        if (m_nVisible > 25) m_nVisible = static_cast<short>(m_nVisible * 2 / 3);
-    } else {
-        m_nVisible = static_cast<short>(std::min(m_nVisible * 3 / 2, 2000));
-    }
-    if (m_nVisible == nOld) return;
-    ClampVisibleRange();
-    const short nWanted = m_nWanted;
-    UpdateWanted();
-    if (m_nWanted > nWanted) AddData();
-    else m_nWanted = nWanted;
-    if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, FALSE, FALSE);
-    RecalcValueRanges();
-    RedrawBlock(this);
 }
 
 void CHisPic::ShowRangeStat(const CRect* pRange)

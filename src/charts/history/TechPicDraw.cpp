@@ -61,6 +61,8 @@ CString FitScaleLabel(CDC* pDC, float v, BOOL bDecimals, int nWidth)
                 s.Format("%ld", static_cast<long>(v));
             else
                 s.Format("%.*f%s", nDecimals, v / u.fUnit, u.pszUnit);
+            // A small negative value rounds to nothing and has no sign.
+            if (s.GetLength() > 1 && s[0] == '-' && s.SpanIncluding("-0.") == s) s = s.Mid(1);
             if (pDC->GetTextExtent(s).cx <= nWidth) return s;
         }
     }
@@ -523,19 +525,23 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
                 }
                 continue;
             }
+            // The values of every held bar are computed: a bar the window has
+            // left (the newest one named without a cursor, the window paged
+            // back) reads its own values, not 0.
+            const bool bHeld = p < o.m_nDataEnd;
             CString strValue;
             if (!LineHasValueAt(line, p)) {
                 strValue = "---";
             } else if (!m_pIndicator->m_bShowDecimals) {
-                strValue.Format("%ld", p < o.m_nEndVisible ? static_cast<long>(line.m_pValues[p]) : 0L);
+                strValue.Format("%ld", bHeld ? static_cast<long>(line.m_pValues[p]) : 0L);
             } else if (line.m_strName == "LS1" && p > 16 && p - 11 < line.m_nValueCount) {
                 strValue.Format("%.02f", line.m_pValues[p - 11]);
             } else if (line.m_strName == "LS1" && p <= 10 && o.m_pAdjBars) {
                 strValue.Format("%.02f", o.m_pAdjBars[p].m_fClose);
-            } else if ((m_pIndicator->m_strName == "DDX" || m_pIndicator->m_strName == "DDY") && p < o.m_nEndVisible) {
+            } else if ((m_pIndicator->m_strName == "DDX" || m_pIndicator->m_strName == "DDY") && bHeld) {
                 const float k = line.m_strName == "DDX3" ? 3.0f : (line.m_strName == "DDX5" ? 5.0f : (line.m_strName == "DDX10" ? 10.0f : 1.0f));
                 strValue.Format("%.3f", std::trunc(line.m_pValues[p] * k * 1000 + 0.5f) / 1000);
-            } else if (p < o.m_nEndVisible) {
+            } else if (bHeld) {
                 strValue.Format("%.02f", line.m_pValues[p]);
             } else {
                 strValue = "0";
@@ -604,9 +610,9 @@ int CTechPic::GetTipLines(int x, int y, std::vector<CString>* pLines)
     if (m_bMainPane) {
         for (int k = 0; k < o.m_exRights.GetSize(); ++k) {
             const ExRightRecord* pRec = o.m_exRights.ElementAt(k);
-            const int x0 = o.DataToX(pRec->m_nDate);
-            if (x0 > m_rect.left + 8 && x0 < m_rect.right - 8 && x >= x0 - 8 && x < x0 + 8 &&
-                y >= m_rect.bottom - 16 && y < m_rect.bottom) {
+            int x0 = 0;
+            if (o.ExRightsMarkX(pRec->m_nDate, &x0) && x0 > m_rect.left + 8 && x0 < m_rect.right - 8 &&
+                x >= x0 - 8 && x < x0 + 8 && y >= m_rect.bottom - 16 && y < m_rect.bottom) {
                 pLines->push_back(o.m_nAdjustMode == 1 ? "前复权" : (o.m_nAdjustMode == 2 ? "后复权" : "除权"));
                 pLines->push_back(pRec->GetDescription());
                 return TRUE;

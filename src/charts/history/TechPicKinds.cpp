@@ -339,8 +339,9 @@ void CTechPic::DrawExRightsIcons(CDC* pDC)
     static const COLORREF kColours[3] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)};
     const COLORREF cr = kColours[std::clamp<int>(o.m_nAdjustMode, 0, 2)];
     for (int k = 0; k < o.m_exRights.GetSize(); ++k) {
-        const int x = o.DataToX(o.m_exRights.ElementAt(k)->m_nDate);
-        if (x <= m_rect.left || x >= m_rect.right) continue;
+        int x = 0;
+        if (!o.ExRightsMarkX(o.m_exRights.ElementAt(k)->m_nDate, &x) || x <= m_rect.left || x >= m_rect.right)
+            continue;
         // A small upward marker on the pane's bottom strip.
         const int y = m_rect.bottom - 16;
         POINT tri[3] = {{x, y + 3}, {x - 5, y + 13}, {x + 5, y + 13}};
