@@ -214,13 +214,23 @@ void COperationDlg::SelectEditedStock()
 BOOL COperationDlg::OnInitDialog()
 {
     ++m_bSetting;
-    if (auto* pDate = dynamic_cast<CDateTimeCtrl*>(GetDlgItem(m_nDateID))) pDate->SetTime(m_time);
+    if (auto* pDate = dynamic_cast<CDateTimeCtrl*>(GetDlgItem(m_nDateID))) {
+        LimitToRecordDays(pDate);
+        pDate->SetTime(m_time);
+    }
     if (auto* pRemark = dynamic_cast<CEdit*>(GetDlgItem(IDC_REMARK))) {
         pRemark->SetLimitText(80);
         pRemark->SetWindowText(m_strRemark);
     }
     --m_bSetting;
     return TRUE;
+}
+
+void LimitToRecordDays(CDateTimeCtrl* pDate)
+{
+    if (!pDate) return;
+    const CTime last(static_cast<time_t>(INT32_MAX));
+    pDate->SetRange(nullptr, &last);
 }
 
 BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)

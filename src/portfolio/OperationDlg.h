@@ -11,7 +11,12 @@
 #include "portfolio/AccountFile.h"
 
 class CComboBox;
+class CDateTimeCtrl;
 class CPortfolioDlg;
+
+// Keeps a date field to the days an account record can hold (its time is
+// 32 bits): a later year typed or set is not taken.
+void LimitToRecordDays(CDateTimeCtrl* pDate);
 
 class COperationDlg : public CDialog
 {

@@ -5,6 +5,7 @@
 
 #include "data/DataTables.h"
 #include "platform/Controls.h"
+#include "portfolio/OperationDlg.h"
 #include "portfolio/PortfolioDlg.h"
 
 namespace {
@@ -44,6 +45,9 @@ BOOL CQueryRangeDlg::OnInitDialog()
 {
     m_timeStart = CTime(1990, 1, 1, 0, 0, 0);
     m_timeEnd = GetDataTables().GetTradeDate();
+    // The query compares the records' 32-bit times.
+    LimitToRecordDays(dynamic_cast<CDateTimeCtrl*>(GetDlgItem(IDC_START)));
+    LimitToRecordDays(dynamic_cast<CDateTimeCtrl*>(GetDlgItem(IDC_END)));
     auto* pBox = dynamic_cast<CComboBox*>(GetDlgItem(IDC_STOCK));
     std::vector<CString> codes;
     if (m_pOwner) {

@@ -3,6 +3,7 @@
 // their order, the minus-sign guard and the confirmation texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -684,6 +685,44 @@ TEST_F(OperationDlgTest, TypedCodeChoosesItsStockInTheListsWithoutAnEditPart)
 
 // What the dividend and bonus dialogs show follows their date, as the book
 // counts it from the holding of the date the record bears.
+// A record holds its day as a 32-bit time: a year typed past 2038 in a
+// date field (a code typed while the date still had the keyboard) is never
+// taken, so no entry is booked to a day the time wraps round to (1916).
+TEST_F(OperationDlgTest, ADateFieldTakesNoDayARecordCannotHold)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 5)});
+    auto typeYear = [&](auto& dlg, int nDateID) {
+        using T = std::remove_reference_t<decltype(dlg)>;
+        Run<T>(dlg, [&](T* p) {
+            p->m_hWnd->activateWindow();
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == p->m_hWnd; }, 3000));
+            auto* pDate = static_cast<CDateTimeCtrl*>(p->GetDlgItem(nDateID));
+            // The dialog opens with the keyboard in the date's year.
+            ASSERT_EQ(p->m_hWnd->focusWidget(), pDate->m_hWnd) << p->GetTemplateID();
+            QTest::keyClicks(pDate->m_hWnd, QStringLiteral("6000"));
+            CTime t;
+            pDate->GetTime(t);
+            EXPECT_LE(t.GetTime(), INT32_MAX) << p->GetTemplateID() << " " << t.GetYear();
+            EXPECT_GE(t.GetTime(), 0) << p->GetTemplateID();
+            // Nor does a time set from the program pass the last day.
+            pDate->SetTime(CTime(2040, 1, 2, 0, 0, 0));
+            pDate->GetTime(t);
+            EXPECT_LE(t.GetTime(), INT32_MAX) << p->GetTemplateID();
+        });
+        EXPECT_LE(dlg.m_time.GetTime(), INT32_MAX);
+    };
+    CDepositDlg deposit;
+    typeYear(deposit, CDepositDlg::IDC_DATE);
+    CBuyDlg buy;
+    typeYear(buy, CBuyDlg::IDC_DATE);
+    CSellDlg sell;
+    typeYear(sell, CSellDlg::IDC_DATE);
+    CDividendDlg dividend;
+    typeYear(dividend, CCorporateActionDlg::IDC_DATE);
+    CRightsIssueDlg rights;
+    typeYear(rights, CCorporateActionDlg::IDC_DATE);
+}
+
 TEST_F(OperationDlgTest, CorporateActionFiguresFollowTheDate)
 {
     Own({Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Trade(OP_BUY, 20100301, "0600000", 10, 500, 0, 0)});
