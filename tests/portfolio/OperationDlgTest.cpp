@@ -683,8 +683,6 @@ TEST_F(OperationDlgTest, TypedCodeChoosesItsStockInTheListsWithoutAnEditPart)
     EXPECT_EQ(Texts(), std::vector<CString>{});
 }
 
-// What the dividend and bonus dialogs show follows their date, as the book
-// counts it from the holding of the date the record bears.
 // A record holds its day as a 32-bit time: a year typed past 2038 in a
 // date field (a code typed while the date still had the keyboard) is never
 // taken, so no entry is booked to a day the time wraps round to (1916).
@@ -723,6 +721,8 @@ TEST_F(OperationDlgTest, ADateFieldTakesNoDayARecordCannotHold)
     typeYear(rights, CCorporateActionDlg::IDC_DATE);
 }
 
+// What the dividend and bonus dialogs show follows their date, as the book
+// counts it from the holding of the date the record bears.
 TEST_F(OperationDlgTest, CorporateActionFiguresFollowTheDate)
 {
     Own({Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 0), Trade(OP_BUY, 20100301, "0600000", 10, 500, 0, 0)});
