@@ -25,10 +25,12 @@
 # same SANITIZE_BUILD_DIR override) and runs the tests named by the ctest
 # arguments under it; any data race or lock-order report fails the test.
 # Its suppression file (tsan-suppressions.txt beside this script) names only
-# libraries built without ThreadSanitizer, whose own locks it cannot see;
-# each entry says why. Qt is not among them: the threads Qt and its browser
-# engine start for themselves go unchecked (cmake/TsanQtThreads.cpp), every
-# other thread's calls into Qt stay checked.
+# libraries built without ThreadSanitizer, whose own locks it cannot see
+# (the browser engine among them: only the calls its own library makes are
+# ignored); each entry says why. Qt is not among them: the threads Qt and its
+# browser engine start for themselves go unchecked (cmake/TsanQtThreads.cpp),
+# so the program's own work runs on std::thread, never on a thread Qt starts;
+# every other thread's calls into Qt stay checked.
 #
 #   SANITIZER=thread scripts/sanitize.sh -R 'net_download|level2'
 set -euo pipefail
