@@ -62,17 +62,10 @@ trap cleanup EXIT
 
 # Microseconds since the epoch.
 now_us() { echo $(( ${EPOCHREALTIME/./} )); }
-# How many times longer than on a quiet machine a wait may last: 1 + the load
-# per core (the busier of the last one and five minutes), at most 16, as the
-# tests' waits allow (TVORK_WAIT_SCALE sets it). A limit only keeps a client
-# that never gets there from hanging the run.
-wait_scale()
-{
-  if [ -n "${TVORK_WAIT_SCALE:-}" ]; then echo "$TVORK_WAIT_SCALE"; return; fi
-  local one five _
-  read -r one five _ </proc/loadavg
-  awk -v a="$one" -v b="$five" -v n="$(nproc)" 'BEGIN { l = a > b ? a : b; s = 1 + int(l / n); print (s > 16 ? 16 : s) }'
-}
+# How many times longer than on a quiet machine a wait may last
+# (scripts/wait-scale.sh). A limit only keeps a client that never gets there
+# from hanging the run.
+wait_scale() { "$here/scripts/wait-scale.sh"; }
 # True once the condition holds, checked every POLL seconds (default 0.05)
 # for at most SECONDS (scaled to the machine, see wait_scale).
 wait_for()

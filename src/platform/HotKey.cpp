@@ -78,13 +78,10 @@ bool BlockedByModal(const HotKey& k)
 }
 
 // Whether the object is one of the application's widgets or windows, told by
-// its address alone: keys also pass the browser engine's own objects, whose
-// classes come without run-time type information, so none of their members
-// is called (nor their pointer cast) to ask what they are.
+// its address alone (see platform_detail::ApplicationWidget).
 bool IsWidgetOrWindow(const QObject* o)
 {
-    for (const QWidget* w : QApplication::allWidgets())
-        if (w == o) return true;
+    if (platform_detail::ApplicationWidget(o)) return true;
     for (const QWindow* w : QGuiApplication::allWindows())
         if (w == o) return true;
     return false;

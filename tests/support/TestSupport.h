@@ -38,7 +38,7 @@ std::string U8(const CString& s);
 // one and five minutes), so a machine at a load of 40 on 8 cores allows
 // six times as long. TVORK_WAIT_SCALE=N in the environment sets it
 // (a CI runner whose load the container cannot see). At most
-// kMaxMachineScale.
+// kMaxMachineScale. scripts/wait-scale.sh gives the same figure to the scripts.
 constexpr int kMaxMachineScale = 16;
 int MachineScale();
 // How many times longer a wait for something to happen may last in this
