@@ -9,6 +9,10 @@
 // UI thread and of the program's own threads stays checked, whichever
 // library makes it, Qt's included. The program runs none of its code on the
 // browser engine's threads (no request interceptor, no scheme handler).
+// Code of ours on a thread Qt starts would go unchecked as well (a race there
+// is not reported), so the program's own work runs on std::thread; the one
+// Qt thread it starts, the font-list reader (src/platform/Fonts.cpp), runs
+// only Qt's font database.
 #if defined(__SANITIZE_THREAD__)
 #include <dlfcn.h>
 #include <pthread.h>

@@ -62,12 +62,16 @@ trap cleanup EXIT
 
 # Microseconds since the epoch.
 now_us() { echo $(( ${EPOCHREALTIME/./} )); }
+# How many times longer than on a quiet machine a wait may last
+# (scripts/wait-scale.sh). A limit only keeps a client that never gets there
+# from hanging the run.
+wait_scale() { "$here/scripts/wait-scale.sh"; }
 # True once the condition holds, checked every POLL seconds (default 0.05)
-# for at most SECONDS.
+# for at most SECONDS (scaled to the machine, see wait_scale).
 wait_for()
 {
   local limit="$1"; shift
-  local end=$(( $(now_us) + limit * 1000000 ))
+  local end=$(( $(now_us) + limit * $(wait_scale) * 1000000 ))
   until "$@"; do
     [ "$(now_us)" -gt "$end" ] && return 1
     [ "${POLL:-0.05}" = 0 ] || sleep "${POLL:-0.05}"
@@ -80,7 +84,7 @@ start_display()
   : >"$fd"
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$fd" >/dev/null 2>&1 &
   xvfb_pid=$!
-  wait_for 10 test -s "$fd" || { echo "Xvfb did not start." >&2; exit 2; }
+  wait_for 30 test -s "$fd" || { echo "Xvfb did not start." >&2; exit 2; }
   export DISPLAY=":$(head -n1 "$fd" | tr -dc 0-9)"
 }
 
@@ -127,8 +131,22 @@ client_end()
   fi
 }
 
-keys() { xdotool key --delay 150 "$@"; sleep 1; }
-click() { xdotool mousemove "$1" "$2" click 1; sleep 1; }
+# Whether a process's main thread is asleep (waiting for its next event).
+asleep() { local stat; stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1; [ "$(awk '{ print $1 }' <<<"${stat##*) }")" = S ]; }
+# The client has handled what it was sent: it and the X server have been
+# asleep for ten looks in a row, however long a loaded machine takes to run
+# them (a dialog a key opens is up before the next key is typed).
+handled()
+{
+  local n
+  for n in 1 2 3 4 5 6 7 8 9 10; do
+    asleep "$client_pid" && asleep "$xvfb_pid" || return 1
+    sleep 0.03
+  done
+}
+settle() { sleep 0.2; wait_for 30 handled || true; }
+keys() { xdotool key --delay 150 "$@"; settle; }
+click() { xdotool mousemove "$1" "$2" click 1; settle; }
 
 # The files the program keeps in its folder (not the simulator's, nor the
 # lock), with their checksums.
@@ -200,7 +218,7 @@ dialog_shown()
   local first w
   first="$(dialogs_titled)"
   [ -n "$first" ] || return 1
-  sleep 5
+  sleep $((5 * $(wait_scale)))
   for w in $(dialogs_titled); do
     if grep -qx "$w" <<<"$first"; then
       command -v import >/dev/null && import -window root "$work/box-$n.png" 2>/dev/null
@@ -219,6 +237,8 @@ keep_before()
      xargs -0 -r cp --parents -t "$work/before")
 }
 
+account_saved() { [ "$(stat -c %s "$demo/User/account/HHdemo.dat" 2>/dev/null)" = 164 ]; }
+
 # Brings the running client to the state.
 bring_to_state()
 {
@@ -227,6 +247,7 @@ bring_to_state()
   esac
   wait_for 60 connected || return 1
   sleep 2
+  settle
   case "$state" in
     screen) ;;
     kline)
@@ -299,6 +320,7 @@ prepare()
   start_client
   wait_for 60 connected || { echo "the first start did not connect" >&2; exit 2; }
   sleep 3
+  settle
   if [ "$state" = account ]; then
     # A new account "demo" (password 123, given twice) and a deposit of
     # 10000, confirmed.
@@ -311,7 +333,7 @@ prepare()
     keys Tab
     keys ctrl+a 1 0 0 0 0 Return
     keys Return
-    [ "$(stat -c %s "$demo/User/account/HHdemo.dat" 2>/dev/null)" = 164 ] ||
+    wait_for 30 account_saved ||
       { echo "the first run did not save the account's deposit" >&2; exit 2; }
   fi
   kill -TERM "$client_pid"

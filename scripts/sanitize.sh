@@ -25,10 +25,12 @@
 # same SANITIZE_BUILD_DIR override) and runs the tests named by the ctest
 # arguments under it; any data race or lock-order report fails the test.
 # Its suppression file (tsan-suppressions.txt beside this script) names only
-# libraries built without ThreadSanitizer, whose own locks it cannot see;
-# each entry says why. Qt is not among them: the threads Qt and its browser
-# engine start for themselves go unchecked (cmake/TsanQtThreads.cpp), every
-# other thread's calls into Qt stay checked.
+# libraries built without ThreadSanitizer, whose own locks it cannot see
+# (the browser engine among them: only the calls its own library makes are
+# ignored); each entry says why. Qt is not among them: the threads Qt and its
+# browser engine start for themselves go unchecked (cmake/TsanQtThreads.cpp),
+# so the program's own work runs on std::thread, never on a thread Qt starts;
+# every other thread's calls into Qt stay checked.
 #
 #   SANITIZER=thread scripts/sanitize.sh -R 'net_download|level2'
 set -euo pipefail
@@ -55,10 +57,13 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVORK_
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
+# A test program's time limit, wider than ./test's, grows with the machine's
+# load as the tests' own waits do.
+timeout=$((1500 * $("$here/scripts/wait-scale.sh")))
 if [ "$sanitizers" = thread ]; then
   export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/scripts/tsan-suppressions.txt"
   cd "$build"
-  ctest --output-on-failure -j "$jobs" --timeout 1500 "$@"
+  ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
   exit 0
 fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=1"
@@ -68,4 +73,4 @@ cd "$build"
 # Sanitized programs run a few times slower: the time limit is wider than ./test's,
 # and the tests' waits for something to happen (testsupport::PumpUntil, a child's
 # ready line, ...) allow four times as long in this build (testsupport::WaitScale).
-ctest --output-on-failure -j "$jobs" --timeout 1500 "$@"
+ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@"

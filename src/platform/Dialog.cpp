@@ -51,25 +51,20 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (!m_dlg || !o->isWidgetType() || static_cast<QWidget*>(o)->window() == m_dlg) return false;
-        switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
+        const QEvent::Type type = e->type();
+        const bool bKey = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        const bool bMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
+                            type == QEvent::Wheel || type == QEvent::ContextMenu;
+        if (!bKey && !bMouse) return false;
+        const QWidget* w = platform_detail::ApplicationWidget(o);
+        if (!m_dlg || !w || w->window() == m_dlg) return false;
+        if (bKey) {
             QWidget* target = m_dlg->focusWidget() ? m_dlg->focusWidget() : m_dlg.data();
             std::unique_ptr<QEvent> copy(e->clone());
             QCoreApplication::sendEvent(target, copy.get());
-            return true;
         }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
+        return true;
     }
 
 private:
@@ -109,6 +104,13 @@ std::vector<CWnd*> TabStops(QWidget* dlg)
 }
 
 }  // namespace
+
+QWidget* platform_detail::ApplicationWidget(const QObject* o)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w == o) return w;
+    return nullptr;
+}
 
 bool platform_detail::IsBlockedByModal(const QWidget* w)
 {

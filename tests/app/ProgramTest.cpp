@@ -170,22 +170,23 @@ TEST_F(ProgramOnDisplay, EndsAndSavesWhenTheDisplayGoesAway)
     EXPECT_NE(ini.find("ValueDate=20240105"), std::string::npos) << "the state is saved";
 }
 
-// The display named is gone as the program starts (its X server ended): the
-// program ends with status 1, not with the toolkit's abort and a core, and
-// leaves its folder's settings as they were.
+// The display named is not there as the program starts (its X server ended,
+// or never ran): the program ends with status 1, not with the toolkit's abort
+// and a core, and leaves its folder's settings as they were. The display is
+// a loopback port the test holds bound and unserved (display N is TCP port
+// 6000 + N): no X server of the machine can take it meanwhile, as one could
+// take the number of a display just stopped.
 TEST(Program, EndsWithStatusOneWhenItsDisplayIsGoneAtTheStart)
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb to run a display";
-    nettest::ChildProcess xvfb;
-    const std::string strDisplay = StartDisplay(xvfb, "800x600x24");
-    ASSERT_FALSE(strDisplay.empty()) << "Xvfb did not start";
-    xvfb.Stop();
+    const nettest::HeldPort port;
+    ASSERT_GT(port.Port(), 6000) << "a loopback port above the X servers' first";
+    const std::string strDisplay = std::to_string(port.Port() - 6000);
     testsupport::TempDir dir;
     const std::string strIni = "[System]\r\nUserName=guest\r\nAddress=127.0.0.1\r\n";
     testsupport::WriteFileBytes(dir.file("TVORK.ini"), strIni);
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("DISPLAY", (":" + strDisplay).c_str(), 1);
+    setenv("DISPLAY", ("127.0.0.1:" + strDisplay).c_str(), 1);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);

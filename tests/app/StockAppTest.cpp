@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -415,6 +416,7 @@ TEST_F(StockAppTest, WorkersReadWhileTheTableIsReloadedAndExtended)
 
     std::atomic<bool> stop{false};
     std::atomic<long> seen{0};
+    std::atomic<long> passes{0};
     std::thread reader([&] {
         while (!stop) {
             for (int code = 1; code <= 300; ++code)
@@ -422,18 +424,26 @@ TEST_F(StockAppTest, WorkersReadWhileTheTableIsReloadedAndExtended)
                     seen += g->GetName().GetLength() > 0;
             for (CGoods* g : theApp.GetStocks())
                 seen += g->m_nCode > 0;
+            ++passes;
         }
     });
-    for (int round = 0; round < 30; ++round) {
+    // The rounds go on until the reader has read through several of them,
+    // however late the scheduler runs it (at least 30 rounds; the limit only
+    // ends a reader that never runs).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(60000));
+    const long nFirst = passes;
+    for (int round = 0; round < 30 || (passes - nFirst < 3 && std::chrono::steady_clock::now() < limit); ++round) {
         theApp.LoadStockList();
         for (int code = 1; code <= 20; ++code) {
-            std::unique_ptr<CGoods> g(Make(1, 700000 + round * 20 + code));
+            std::unique_ptr<CGoods> g(Make(1, 700000 + round % 1000 * 20 + code));
             if (theApp.AddStock(g.get()) >= 0)
                 g.release();
         }
     }
+    const long nDuring = passes - nFirst;
     stop = true;
     reader.join();
+    EXPECT_GE(nDuring, 3) << "the reader read while the table changed";
     EXPECT_GT(seen.load(), 0);
     EXPECT_EQ(theApp.GetStockCount(), 320);
 }

@@ -246,7 +246,9 @@ TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
     ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
     EXPECT_TRUE(list.IsPageDue());
     EXPECT_EQ(inked(), 0) << "no local rows while the page is on its way";
-    PumpUntil([] { return false; }, 300);
+    // A pause, not a wait: the server holds each page 2 s, which no wait's
+    // limit scaled to a loaded machine may reach.
+    PumpFor(300);
     ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
     ASSERT_EQ(list.m_nFirstRow, 2 * p);
     ASSERT_TRUE(WaitForPage());

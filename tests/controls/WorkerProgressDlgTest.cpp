@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 10000;
+// The longest a worker waits for the test (it only keeps a lost resume from
+// hanging the test).
+DWORD WaitMs() { return static_cast<DWORD>(testsupport::ScaledWaitMs(10000)); }
 
 // What a test's worker does; the worker reaches it through m_pOwner.
 struct Job
@@ -39,7 +41,7 @@ UINT TestWorker(void* p)
     pDlg->m_progress.SetRange(0, pJob->nRecords - 1);
     if (pJob->bWaitBeforeLoop) {
         pJob->paused.SetEvent();
-        WaitForSingleObject(pJob->resume, kWaitMs);
+        WaitForSingleObject(pJob->resume, WaitMs());
     }
     for (int i = 0; i < pJob->nRecords; ++i) {
         if (WaitForSingleObject(pDlg->m_hCancelEvent, 1) == WAIT_OBJECT_0) break;
@@ -51,7 +53,7 @@ UINT TestWorker(void* p)
         ++pJob->nProcessed;
         if (i == pJob->nPauseAfter) {
             pJob->paused.SetEvent();
-            WaitForSingleObject(pJob->resume, kWaitMs);
+            WaitForSingleObject(pJob->resume, WaitMs());
         }
     }
     pDlg->m_progress.SetRange(0, 0);
@@ -60,7 +62,7 @@ UINT TestWorker(void* p)
     pDlg->m_nRunning = 0;
     if (pJob->bHoldBeforeClose) {
         pJob->cleared.SetEvent();
-        WaitForSingleObject(pJob->resume, kWaitMs);
+        WaitForSingleObject(pJob->resume, WaitMs());
     }
     pDlg->PostCommand(pJob->nCloseId);
     return 0;

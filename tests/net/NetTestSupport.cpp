@@ -27,13 +27,13 @@ void EnsureQtApp()
     testsupport::EnsureCoreApp();
 }
 
-HeldPort::HeldPort(int nPort, bool bShared)
+HeldPort::HeldPort(int nPort, Reuse reuse)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) return;
     const int one = 1;
-    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    if (bShared) ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one));
+    if (reuse != Reuse::None) ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (reuse == Reuse::Port) ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof(one));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(nPort));
@@ -81,8 +81,8 @@ void Simulator::Stop()
 {
     // Held beside its listeners before they close (both share the port).
     if (m_process.Running() && m_authPort > 0 && m_quotePort > 0 && m_held.empty()) {
-        m_held.push_back(std::make_unique<HeldPort>(m_authPort, true));
-        m_held.push_back(std::make_unique<HeldPort>(m_quotePort, true));
+        m_held.push_back(std::make_unique<HeldPort>(m_authPort, HeldPort::Reuse::Port));
+        m_held.push_back(std::make_unique<HeldPort>(m_quotePort, HeldPort::Reuse::Port));
     }
     m_process.Stop();
 }

@@ -22,15 +22,17 @@ using testsupport::PumpFor;
 using testsupport::PumpUntil;
 // A loopback port held bound and not listening: a connection to it is
 // refused, and no other socket is given it while it is held (the kernel hands
-// no bound port to another bind of port 0 or to an outgoing connection). A
-// server started on it may bind it meanwhile when its listener sets
-// SO_REUSEADDR, as servers do; bShared also lets a listener with SO_REUSEPORT
-// have it (the simulator under --reuse-port).
+// no bound port to another bind of port 0 or to an outgoing connection).
+// Reuse::Address lets a server started on it bind it meanwhile when its
+// listener sets SO_REUSEADDR, as servers do; Reuse::Port also lets a listener
+// with SO_REUSEPORT have it (the simulator under --reuse-port); Reuse::None
+// keeps it from every other bind, so nothing can serve it while it is held.
 class HeldPort
 {
 public:
+    enum class Reuse { None, Address, Port };
     // nPort 0: a port nobody holds.
-    explicit HeldPort(int nPort = 0, bool bShared = false);
+    explicit HeldPort(int nPort = 0, Reuse reuse = Reuse::None);
     ~HeldPort();
     HeldPort(const HeldPort&) = delete;
     HeldPort& operator=(const HeldPort&) = delete;

@@ -73,7 +73,7 @@ protected:
     Simulator sim;
     // The proxies bind a port the test holds, so no other test's server or
     // connection has it first.
-    HeldPort proxyHold;
+    HeldPort proxyHold{0, HeldPort::Reuse::Address};
     const int proxyPort = proxyHold.Port();
     ChildProcess proxy;
     TestView view;

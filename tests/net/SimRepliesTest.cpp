@@ -54,7 +54,9 @@ public:
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (m_fd < 0) return false;
-        timeval tv{5, 0};
+        // A reply's limit only keeps a test from hanging on one that never comes.
+        const int nLimitMs = testsupport::ScaledWaitMs(5000);
+        timeval tv{nLimitMs / 1000, (nLimitMs % 1000) * 1000};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
         if (nReceiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &nReceiveBuffer, sizeof(nReceiveBuffer));
         sockaddr_in a{};

@@ -40,14 +40,16 @@ inline bool RunUntil(const std::function<bool()>& done, int ms = 3000)
     return true;
 }
 
+// Runs the event loop for ms; what is already waiting is handled at least
+// once, however late the thread runs.
 inline void RunFor(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    } while (t.elapsed() < ms);
 }
 
 inline void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,

@@ -148,7 +148,7 @@ TEST_F(PortfolioQuotesSimTest, HoldingsTakeTheLiveQuoteTheBookAskedFor)
         })) << Text(p, CBuyDlg::IDC_PRICE).GetString();
         // A price the user typed is not replaced by a later quote.
         Type(p, CBuyDlg::IDC_PRICE, "7.77");
-        PumpUntil([] { return false; }, 300);
+        PumpFor(300);
         EXPECT_EQ(Text(p, CBuyDlg::IDC_PRICE), "7.77");
         p->EndDialog(IDCANCEL);
     });
@@ -229,7 +229,7 @@ TEST_F(PortfolioQuotesSimTest, ClosingTheBookWithdrawsTheRequest)
     ASSERT_EQ(serials.size(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return view->m_data.GetSockData(serials[0]) == nullptr; }, 5000));
     // The market goes on pushing to nobody without harm.
-    PumpUntil([] { return false; }, 300);
+    PumpFor(300);
 }
 
 }  // namespace

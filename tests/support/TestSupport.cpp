@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,19 +63,43 @@ void EnsureCoreApp()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-int WaitScale()
-{
+namespace {
+
+// 4 under the sanitizers, whose programs run several times slower, else 1.
+constexpr int kBuildScale =
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 4;
+    4;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return 4;
+    4;
 #else
-    return 1;
+    1;
 #endif
 #else
-    return 1;
+    1;
 #endif
+
+}  // namespace
+
+int MachineScale()
+{
+    if (const char* psz = std::getenv("TVORK_WAIT_SCALE")) {
+        const int n = std::atoi(psz);
+        if (n >= 1) return std::min(n, kMaxMachineScale);
+    }
+    // The busier of the last minute and the last five: a load that has just
+    // risen shows in the first, one that has just eased still holds in the
+    // second.
+    double load[2] = {0, 0};
+    if (getloadavg(load, 2) < 1) return 1;
+    const long nCores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    const double busiest = std::max(load[0], load[1]);
+    return std::clamp(1 + static_cast<int>(busiest / static_cast<double>(nCores)), 1, kMaxMachineScale);
+}
+
+int WaitScale()
+{
+    return kBuildScale * MachineScale();
 }
 
 namespace {
@@ -102,6 +127,9 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
 
 void PumpFor(int ms)
 {
+    EnsureCoreApp();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QElapsedTimer t;
     t.start();
     PumpUntilMs([&] { return t.elapsed() >= ms; }, ms + 1000LL);

@@ -33,11 +33,19 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The UTF-8 text of GBK bytes, for readable assertions.
 std::string U8(const CString& s);
 
+// How many times longer than on a quiet machine a wait for something may last
+// now: 1 + the load per core (the busier of the load averages of the last
+// one and five minutes), so a machine at a load of 40 on 8 cores allows
+// six times as long. TVORK_WAIT_SCALE=N in the environment sets it
+// (a CI runner whose load the container cannot see). At most
+// kMaxMachineScale. scripts/wait-scale.sh gives the same figure to the scripts.
+constexpr int kMaxMachineScale = 16;
+int MachineScale();
 // How many times longer a wait for something to happen may last in this
-// build: 4 under the sanitizers, whose programs run several times slower
-// (and slower still on a loaded machine), else 1. A wait's limit only keeps
-// a test that would never see the thing happen from hanging; no test
-// measures anything by it.
+// build on this machine: MachineScale(), times 4 under the sanitizers, whose
+// programs run several times slower. A wait's limit only keeps a test that
+// would never see the thing happen from hanging; no test measures anything
+// by it, so a generous limit costs nothing when the thing happens.
 int WaitScale();
 // The limit of a wait of timeoutMs in this build.
 inline int ScaledWaitMs(int timeoutMs)
@@ -51,7 +59,9 @@ void EnsureCoreApp();
 // Runs the event loop until cond holds or timeoutMs (scaled, see WaitScale)
 // passes; the last value of cond.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
-// Runs the event loop for ms, in every build (a pause, not a limit).
+// Runs the event loop for ms, in every build (a pause, not a limit); it
+// handles what is already waiting at least once, however late the thread
+// runs.
 void PumpFor(int ms);
 
 // The flags the kernel shows for the mapping that holds p (the VmFlags line

@@ -78,10 +78,12 @@ public:
     // The same, waiting for it: a call that reads no reply returns before
     // the service has handled its request. The service renames each request
     // file into place whole; the bound only keeps a lost request from hanging
-    // the test (a loaded machine with a sanitized service takes seconds).
+    // the test (a loaded machine with a sanitized service takes seconds; the limit
+    // is scaled, see testsupport::WaitScale).
     std::string WaitForRequest(int n) const
     {
-        for (int i = 0; i < 12000 && !std::filesystem::exists(RequestFile(n)); ++i)
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(30000));
+        while (!std::filesystem::exists(RequestFile(n)) && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return Request(n);
     }

@@ -615,7 +615,7 @@ TEST_F(DayFiguresSimTest, ABondsOrderBookCountsInItsVolumeUnit)
                    queue.m_queue[1].nFullCode == c.nCode && queue.m_queue[0].nLevels == 5 &&
                    queue.m_queue[1].nLevels == 5;
         }, 20000));
-        PumpUntil([] { return false; }, 500);
+        PumpFor(500);
 
         // The order queue counts shares: the orders of a level add up to the
         // board's level volume in shares.

@@ -242,7 +242,7 @@ TEST_F(Level2Sim, RadarListTakesTheKeyboardWithTheFirstRowSelected)
     // The category pane paints (and painted before the data) meanwhile.
     radar.m_buttons.Invalidate();
     radar.m_buttons.UpdateWindow();
-    PumpUntil([] { return false; }, 200);
+    PumpFor(200);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0) << "the first row selected";
     ASSERT_EQ(QApplication::focusWidget(), list.GetSafeHwnd()) << "the list holds the keyboard";
     const int nSecond = static_cast<int>(list.GetItemData(1));
