@@ -19,7 +19,11 @@
 # alone gets new_delete_type_mismatch=0 appended to ASAN_OPTIONS through its
 # ENVIRONMENT_MODIFICATION property (tests/app/CMakeLists.txt, sanitized
 # builds only); every other check stays on for it, and every test else runs
-# with them all.
+# with them all. The same engine's classes carry no type information, which
+# the application-wide event filters meet with every key typed into a web
+# page: the files of the filters that call on such an object are built
+# without UBSan's dynamic-type (vptr) check (src/platform/CMakeLists.txt), so
+# the program can be used by hand here.
 #
 # SANITIZER=thread builds with ThreadSanitizer instead (in build-tsan/, the
 # same SANITIZE_BUILD_DIR override) and runs the tests named by the ctest

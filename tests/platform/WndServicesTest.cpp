@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ForeignWindow.h"
 #include "ShellOpenRecorder.h"
 #include "TestSupport.h"
 #include "WndTestSupport.h"
@@ -28,6 +29,7 @@
 #include "platform/LazyIcon.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
+#include "platform/PasteGuard.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
@@ -104,6 +106,26 @@ TEST_F(WndServicesTest, HotKeyPressedAnywhereReachesItsWindow)
     EXPECT_FALSE(TriggerHotKey(MOD_ALT | MOD_CONTROL, 'Z'));
     EXPECT_TRUE(RegisterHotKey(&main, 8, MOD_CONTROL | MOD_ALT, 'Z'));
     UnregisterHotKey(&main, 8);
+}
+
+// The application-wide filters (hot keys, the paste guard) see every object
+// of the process, the browser engine's too, whose classes have no type
+// information: a key or a paste sent there goes through them to the object.
+TEST_F(WndServicesTest, KeysForAWindowWithoutTypeInformationPassTheFilters)
+{
+    CHotKeyWnd main;
+    ASSERT_TRUE(main.Create("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr));
+    ASSERT_TRUE(RegisterHotKey(&main, 7, MOD_CONTROL | MOD_ALT, 'Z'));
+    InstallPasteGuard();
+    int nKeys = 0;
+    const std::unique_ptr<QObject, void (*)(QObject*)> pForeign(NewForeignWindow(&nKeys), DeleteForeignWindow);
+    for (const auto& [nKey, mods] : {std::pair{Qt::Key_Down, Qt::NoModifier}, std::pair{Qt::Key_V, Qt::ControlModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, nKey, mods);
+        QApplication::sendEvent(pForeign.get(), &press);
+    }
+    EXPECT_EQ(nKeys, 2);
+    EXPECT_TRUE(main.hotkeys.empty());
+    EXPECT_TRUE(UnregisterHotKey(&main, 7));
 }
 
 TEST_F(WndServicesTest, TrayNotificationsComeAsTheChosenMessage)
