@@ -52,27 +52,9 @@ struct Fixture
 };
 
 // An 11107 body of n bars from index first.
-std::vector<BYTE> BarReply(int nTotal, int nFirst, int n)
-{
-    std::vector<BYTE> out;
-    PutLong(out, 600000);
-    PutShort(out, 1);
-    PutLong(out, 10000);
-    out.push_back(0);
-    PutShort(out, static_cast<int16_t>(nTotal));
-    PutShort(out, static_cast<int16_t>(nFirst));
-    PutShort(out, static_cast<int16_t>(n));
-    for (int i = nFirst; i < nFirst + n; ++i) {
-        const int c = 10000 + static_cast<int>(2000 * std::sin(i / 40.0)) + i;
-        PutLong(out, 20000101 + i);
-        for (int v : {c - 50, c + 120, c - 130, c}) PutLong(out, v);
-        PutLong(out, 100000 + i);
-        PutLong(out, 10000 + i);
-        for (int k = 0; k < 4; ++k) PutRaw(out, 0.5f);
-        PutLong(out, c - 40);
-    }
-    return out;
-}
+int BenchClose(int i) { return 10000 + static_cast<int>(2000 * std::sin(i / 40.0)) + i; }
+
+std::vector<BYTE> BarReply(int nTotal, int nFirst, int n) { return DayBarReply(nTotal, nFirst, n, 0, 20000101, BenchClose); }
 
 void BM_KLineReplyToPaintedChart(benchmark::State& state)
 {

@@ -151,6 +151,8 @@ void CHisPic::ResetBars()
     m_nBarCount = -1;
     m_nWanted = m_nVisible;
     m_nDataFirst = m_nDataEnd = 0;
+    m_nRunFirst = m_nRunEnd = 0;
+    m_nAskedEnd = -1;
     m_nFirstVisible = m_nEndVisible = 0;
     CBarCalc* calcs[] = {&m_pellanCalc, &m_twrCalc, &m_flowCalc, &m_dplxCalc, &m_gzzbCalc,
                          &m_ndbCalc,    &m_xdtCalc, &m_smxCalc,  &m_ddxCalc,  &m_ddyCalc};
@@ -266,7 +268,7 @@ void CHisPic::BindSeries(CIndicatorDef& def) const
 
 // -- requests
 
-void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode)
+void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip)
 {
     // The bars of a screen and more, skipping the newest ones already held.
     pData->m_header.wType = wType;
@@ -274,7 +276,7 @@ void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode)
     PutLong(p, nFullCode);
     PutShort(p + 4, m_nPeriod);
     PutShort(p + 6, static_cast<int16_t>(m_nVisible + 125));
-    PutShort(p + 8, static_cast<int16_t>(std::max(0, m_nWanted - m_nVisible)));
+    PutShort(p + 8, static_cast<int16_t>(nSkip >= 0 ? nSkip : std::max(0, m_nWanted - m_nVisible)));
     pData->m_nBodyLen = 10;
     if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
 }
@@ -315,6 +317,50 @@ void CHisPic::AddData()
     }
     if (m_nPeriod == PERIOD_DAY) RequestNews();
     m_bRightBlankSet = FALSE;
+    // A new window: its answer may again leave bars before the held ones.
+    m_nAskedEnd = -1;
+}
+
+void CHisPic::JoinBarRun(short nFirst, short nEnd)
+{
+    // A reply in several messages comes oldest first, and a record keeps one
+    // reply: on a busy machine a message is overwritten by the next before it
+    // is read. The held bars stay one run of bars that all came. Messages
+    // that do not reach them yet wait as the pending run, which the next
+    // message of the same reply continues; a run newer than the held bars
+    // with a gap between (a push after a lost message) takes their place,
+    // since pushes continue the newest bars. The bars given up are asked
+    // again by RequestMissingBars.
+    if (m_nRunFirst < m_nRunEnd && nFirst <= m_nRunEnd && nEnd >= m_nRunFirst) {
+        nFirst = std::min(nFirst, m_nRunFirst);
+        nEnd = std::max(nEnd, m_nRunEnd);
+    }
+    m_nRunFirst = m_nRunEnd = 0;
+    if (m_nDataFirst >= m_nDataEnd || nFirst > m_nDataEnd) {
+        m_nDataFirst = nFirst;
+        m_nDataEnd = nEnd;
+    } else if (nEnd >= m_nDataFirst) {
+        m_nDataFirst = std::min(m_nDataFirst, nFirst);
+        m_nDataEnd = std::max(m_nDataEnd, nEnd);
+    } else {
+        m_nRunFirst = nFirst;
+        m_nRunEnd = nEnd;
+    }
+}
+
+BOOL CHisPic::RequestMissingBars(CSockData* pData, BOOL bAgain)
+{
+    // The window starts before the held bars: the older messages of the
+    // answer were lost, or the window moved on while it came. The request
+    // ends at the first bar held, so every answer read joins at least its
+    // last message to the held bars and the gap closes. Without bAgain each
+    // held start is asked for once: an answer that brought nothing older
+    // would only be asked again.
+    if (m_nDataFirst <= m_nFirstVisible || m_nDataFirst <= 0 || m_nDataFirst > m_nBarCount) return FALSE;
+    if (!bAgain && m_nDataFirst == m_nAskedEnd) return FALSE;
+    m_nAskedEnd = m_nDataFirst;
+    SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId, m_nBarCount - m_nDataFirst);
+    return TRUE;
 }
 
 void CHisPic::RemoveData()
@@ -443,24 +489,26 @@ void CHisPic::Data(BOOL bDraw)
                     }
                     m_pBars[i] = b;
                 }
-                if (nEnd > head.nFirst) {
-                    m_nDataFirst = std::min<short>(m_nDataFirst, head.nFirst);
-                    m_nDataEnd = std::max<short>(m_nDataEnd, static_cast<short>(nEnd));
-                }
+                if (nEnd > head.nFirst) JoinBarRun(head.nFirst, static_cast<short>(nEnd));
                 if (!m_bRightBlankSet && m_nDataEnd > 0 && m_nEndVisible == m_nDataEnd &&
                     m_nVisible >= m_nEndVisible - m_nFirstVisible) {
                     FitRightBlank();
                     m_bRightBlankSet = TRUE;
                 }
-                if (head.bIncremental && m_nDataFirst > m_nFirstVisible) {
+                if (head.bIncremental) {
                     // A push took the place of the history reply before it was
                     // read (a record keeps one reply): the history is asked again.
-                    SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId);
-                }
-                if (head.bIncremental)
+                    RequestMissingBars(pData, TRUE);
                     Recalc(head.nFirst, static_cast<short>(std::max<int>(nEnd, head.nFirst)), TRUE, bDraw);
-                else if (m_nFirstVisible >= m_nDataFirst && m_nDataEnd >= m_nEndVisible)
-                    Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
+                } else {
+                    const BOOL bWhole = m_nFirstVisible >= m_nDataFirst && m_nDataEnd >= m_nEndVisible;
+                    const BOOL bPending = m_nRunFirst < m_nRunEnd;
+                    const BOOL bAsked = !bWhole && !bPending && RequestMissingBars(pData, FALSE);
+                    // The held bars are drawn once the window is whole, and
+                    // also when no more is coming for it.
+                    if (bWhole || (!bPending && !bAsked && m_nDataFirst > m_nFirstVisible))
+                        Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
+                }
                 if (pStock && m_nDataFirst >= 0 && m_nDataFirst < m_nDataEnd) {
                     pStock->m_fValues[0] = m_fPreClose;
                     WriteBackBars();

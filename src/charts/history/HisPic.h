@@ -256,6 +256,13 @@ public:
     short m_nIndexFirst = 0;
     short m_nDataEnd = 0;
     short m_nIndexEnd = 0;
+    // Bars of a reply that came but do not reach the held ones yet: the
+    // older messages of a reply in several (empty when equal).
+    short m_nRunFirst = 0;
+    short m_nRunEnd = 0;
+    // The held start the bars before it were last asked for (-1 none since
+    // the last AddData).
+    short m_nAskedEnd = -1;
     short m_nFirstVisible = 0;
     short m_nEndVisible = 0;
     BOOL m_bCursor = FALSE;
@@ -329,8 +336,14 @@ protected:
     // The sub-chart i (1-based) of the built-in or configured stack.
     CTechPic* MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain);
     void WriteBackBars();
-    // Writes the 10-byte body of 11106 or 11103 and queues the record.
-    void SendBarRequest(CSockData* pData, WORD wType, int nFullCode);
+    // Writes the 10-byte body of 11106 or 11103 and queues the record; the
+    // bars skipped at the newest end are the window's unless given.
+    void SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip = -1);
+    // Joins the bars [nFirst, nEnd) of a reply to the held ones.
+    void JoinBarRun(short nFirst, short nEnd);
+    // Asks for the bars before the held ones when the window starts before
+    // them; TRUE when asked.
+    BOOL RequestMissingBars(CSockData* pData, BOOL bAgain);
     void ReadLocalBars();
     // A press on a border between sub-charts starts its drag and takes the
     // view's mouse capture; TRUE then, and for a press of either button while

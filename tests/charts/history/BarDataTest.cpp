@@ -3,6 +3,8 @@
 // computed by hand, and the regression line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -339,3 +341,131 @@ TEST_F(BarDataChartTest, AShortSeriesAfterAFullWindowIsDrawnWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// A server of 1201 day bars that answers the chart's 11106 as the real one
+// does: the bars [total - skip - count, total - skip), oldest first, in
+// messages of 170 bars (what an 8192-byte body holds).
+constexpr int kServerBars = 1201;
+constexpr int kPerMessage = 170;
+
+int ServerDate(int i) { return 20100000 + i; }
+int ServerClose(int i) { return 10000 + i % 50 * 100; }
+
+std::vector<BYTE> ServerMessage(int nTotal, int nFirst, int nCount, BYTE bIncremental)
+{
+    return DayBarReply(nTotal, nFirst, nCount, bIncremental, 20100000, ServerClose);
+}
+
+// The messages answering the request body the chart queued last.
+std::vector<std::vector<BYTE>> ServerAnswer(const CSockData& request, int nTotal)
+{
+    int16_t nCount = 0, nSkip = 0;
+    GetNetField(&nCount, request.m_pBody + 6, 2);
+    GetNetField(&nSkip, request.m_pBody + 8, 2);
+    const int nEnd = std::max(0, nTotal - std::max<int>(nSkip, 0));
+    const int nFirst = std::max(0, nEnd - std::max<int>(nCount, 1));
+    std::vector<std::vector<BYTE>> out;
+    for (int at = nFirst; at < nEnd; at += kPerMessage)
+        out.push_back(ServerMessage(nTotal, at, std::min(kPerMessage, nEnd - at), 0));
+    return out;
+}
+
+}  // namespace
+
+// The bars of a reply in several messages, read late: a record keeps one
+// reply, so on a busy machine a message is overwritten by the next before
+// the chart reads it, a push can take the place of the last one, and an
+// answer can come for a window the user has since widened. However they
+// come, the chart ends with its whole window held and drawn: every held bar
+// is one that came, with its date and prices, and the adjusted bars the
+// drawing reads hold them too.
+TEST_F(BarDataChartTest, BarsReadLateOrInPiecesEndWithTheWholeWindowDrawn)
+{
+    enum Reading { READ_ALL, READ_LAST, LOSE_MIDDLE, PUSH_OVER_LAST, STALE_THEN_LAST };
+    struct Case
+    {
+        const char* pszName;
+        Reading first;   // how the first answer is read
+        Reading later;   // how every later answer is read
+        short nVisible;  // bars on the screen
+    };
+    const Case cases[] = {
+        {"every message read", READ_ALL, READ_ALL, 100},
+        {"only the last message of each answer read", READ_LAST, READ_LAST, 100},
+        {"the middle message lost, then only last messages", LOSE_MIDDLE, READ_LAST, 300},
+        {"the middle message lost, then every message", LOSE_MIDDLE, READ_ALL, 300},
+        {"a push overwrote the last message", PUSH_OVER_LAST, READ_LAST, 100},
+        {"an answer for a narrower window, then only last messages", STALE_THEN_LAST, READ_LAST, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        auto chart = MakeChart(40);
+        ASSERT_TRUE(chart);
+        CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+        ASSERT_NE(pData, nullptr);
+        std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
+        int nTotal = kServerBars;
+        std::vector<std::vector<BYTE>> stale;
+        if (c.first == STALE_THEN_LAST) stale = ServerAnswer(*pData, nTotal);
+        // The window the user set before the bars came.
+        chart->m_nVisible = c.nVisible;
+        chart->m_nWanted = c.nVisible;
+        chart->AddData();
+        auto deliver = [&](const std::vector<BYTE>& body, bool bRead) {
+            pData->OnReply(body.data(), static_cast<short>(body.size()));
+            if (bRead) chart->Data(FALSE);
+        };
+        for (const auto& m : stale) deliver(m, true);
+        for (int nRound = 0; nRound < 20 && std::count(queue.begin(), queue.end(), chart->m_dwDataID); ++nRound) {
+            std::erase(queue, chart->m_dwDataID);
+            const std::vector<std::vector<BYTE>> answer = ServerAnswer(*pData, nTotal);
+            const Reading how = nRound == 0 && c.first != STALE_THEN_LAST ? c.first : c.later;
+            for (size_t k = 0; k < answer.size(); ++k) {
+                const bool bLast = k + 1 == answer.size();
+                if (how == PUSH_OVER_LAST && bLast) {
+                    // Today's bar begins: the push comes before the last
+                    // message is read and takes its place.
+                    pData->OnReply(answer[k].data(), static_cast<short>(answer[k].size()));
+                    ++nTotal;
+                    deliver(ServerMessage(nTotal, nTotal - 2, 2, 1), true);
+                    continue;
+                }
+                const bool bRead = how == READ_ALL || how == PUSH_OVER_LAST || bLast ||
+                                   (how == LOSE_MIDDLE && k != answer.size() / 2);
+                deliver(answer[k], bRead);
+            }
+        }
+        EXPECT_EQ(std::count(queue.begin(), queue.end(), chart->m_dwDataID), 0) << "the chart kept asking";
+        ASSERT_EQ(chart->m_nBarCount, nTotal);
+        EXPECT_EQ(chart->m_nDataEnd, nTotal);
+        EXPECT_EQ(chart->m_nEndVisible, nTotal);
+        EXPECT_EQ(chart->m_nEndVisible - chart->m_nFirstVisible, c.nVisible);
+        EXPECT_LE(chart->m_nDataFirst, chart->m_nFirstVisible) << "the window starts before the held bars";
+        int nWrong = 0;
+        for (int i = chart->m_nDataFirst; i < chart->m_nDataEnd; ++i) {
+            const BarRecord& raw = chart->m_pBars[i];
+            const BarRecord& adj = chart->m_pAdjBars[i];
+            if (raw.m_nDate != ServerDate(i) || adj.m_nDate != ServerDate(i) ||
+                std::abs(adj.m_fClose - ServerClose(i) / 1000.0f) > 1e-3f)
+                ++nWrong;
+        }
+        EXPECT_EQ(nWrong, 0) << "held bars that are not the server's";
+        // The drawing reads the dates across the chart.
+        const CRect& rc = chart->m_rcCharts;
+        const int a = chart->XToData(rc.left + rc.Width() / 3), b = chart->XToData(rc.left + rc.Width() * 2 / 3);
+        EXPECT_GT(a, 20100000);
+        EXPECT_LT(a, b);
+        // The price scale is the drawn bars', not one stretched to a zero.
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = chart->m_nFirstVisible + chart->m_nRightBlank; i < chart->m_nEndVisible; ++i) {
+            lo = std::min(lo, (ServerClose(i) - 130) / 1000.0f);
+            hi = std::max(hi, (ServerClose(i) + 120) / 1000.0f);
+        }
+        const CTechPic* P = chart->m_charts[0];
+        EXPECT_LE(P->m_fMin, lo + 1e-3f);
+        EXPECT_GE(P->m_fMax, hi - 1e-3f);
+        EXPECT_GT(P->m_fMin, lo - (hi - lo));
+    }
+}

@@ -61,6 +61,29 @@ void PutRaw(std::vector<BYTE>& out, float f)
     out.insert(out.end(), p, p + 4);
 }
 
+std::vector<BYTE> DayBarReply(int nTotal, int nFirst, int nCount, BYTE bIncremental, int nDate0,
+                              int (*closeOf)(int))
+{
+    std::vector<BYTE> out;
+    PutLong(out, 600000);
+    PutShort(out, 1);
+    PutLong(out, 10000);
+    out.push_back(bIncremental);
+    PutShort(out, static_cast<int16_t>(nTotal));
+    PutShort(out, static_cast<int16_t>(nFirst));
+    PutShort(out, static_cast<int16_t>(nCount));
+    for (int i = nFirst; i < nFirst + nCount; ++i) {
+        const int c = closeOf(i);
+        PutLong(out, nDate0 + i);
+        for (int v : {c - 50, c + 120, c - 130, c}) PutLong(out, v);
+        PutLong(out, 100000 + i);
+        PutLong(out, 10000 + i);
+        for (int k = 0; k < 4; ++k) PutRaw(out, 0.5f);
+        PutLong(out, c - 40);
+    }
+    return out;
+}
+
 void LoadTestFormulas()
 {
     CFormulaList& list = GetDataTables().GetFormulas();

@@ -26,6 +26,11 @@ std::vector<BarRecord> MakeBars(const std::vector<float>& closes);
 void PutLong(std::vector<BYTE>& out, int32_t v);
 void PutShort(std::vector<BYTE>& out, int16_t v);
 void PutRaw(std::vector<BYTE>& out, float f);
+// An 11107 body of 600000's day bars [nFirst, nFirst + nCount) of nTotal:
+// bar i dated nDate0 + i, closing at closeOf(i) (x 1000), open 0.05 below,
+// high 0.12 above and low 0.13 below the close.
+std::vector<BYTE> DayBarReply(int nTotal, int nFirst, int nCount, BYTE bIncremental, int nDate0,
+                              int (*closeOf)(int));
 // The formula list of the tables filled with a few textbook indicators
 // (MA, VOL, MACD, KDJ with its reference lines) besides the built-ins.
 void LoadTestFormulas();
