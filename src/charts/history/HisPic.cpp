@@ -425,13 +425,25 @@ void CHisPic::OnIndexBarsData()
     const int nEnd = std::min<int>(head.nFirst + head.nCount, m_nIndexCount);
     for (int i = head.nFirst; i < nEnd; ++i) m_pIndexBars[i] = bars[static_cast<size_t>(i - head.nFirst)];
     if (nEnd <= head.nFirst) return;
-    m_nIndexFirst = std::min<short>(m_nIndexFirst, head.nFirst);
-    m_nIndexEnd = std::max<short>(m_nIndexEnd, static_cast<short>(nEnd));
+    // The held index bars stay one run of bars that came, as the stock's do:
+    // a message of a reply whose older messages were overwritten before they
+    // were read leaves a gap, and a run after a gap takes the place of the
+    // held one (pushes continue the newest bars); an older run apart from the
+    // held one is not counted.
+    if (m_nIndexFirst >= m_nIndexEnd || head.nFirst > m_nIndexEnd) {
+        m_nIndexFirst = head.nFirst;
+        m_nIndexEnd = static_cast<short>(nEnd);
+    } else if (nEnd >= m_nIndexFirst) {
+        m_nIndexFirst = std::min<short>(m_nIndexFirst, head.nFirst);
+        m_nIndexEnd = std::max<short>(m_nIndexEnd, static_cast<short>(nEnd));
+    }
     CGoods* pIndex = GetDataTables().FindStock(nIndexCode);
-    if (!pIndex || m_nIndexFirst >= m_nIndexEnd) return;
-    const int nWholeEnd = WholeDaysEnd(m_pIndexBars.get(), m_nIndexFirst, m_nIndexEnd, m_nPeriod);
-    if (nWholeEnd <= m_nIndexFirst) return;
-    std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), m_nIndexFirst, nWholeEnd, FALSE);
+    if (!pIndex) return;
+    // Only the bars this message brought go to the file: no bar that never
+    // came (dated 0) is written over a day the file holds.
+    const int nWholeEnd = WholeDaysEnd(m_pIndexBars.get(), head.nFirst, nEnd, m_nPeriod);
+    if (nWholeEnd <= head.nFirst) return;
+    std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), head.nFirst, nWholeEnd, FALSE);
     pIndex->MergeBarFile(m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod)
                                                   : pIndex->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), m_nPeriod <= PERIOD_YEAR, m_nPeriod);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "ChartTestSupport.h"
@@ -13,6 +14,7 @@
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
 #include "controls/ColorTable.h"
+#include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "net/QuoteSocket.h"
@@ -20,6 +22,7 @@
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
+#include "platform/SystemPath.h"
 
 using namespace charttest;
 
@@ -468,4 +471,55 @@ TEST_F(BarDataChartTest, BarsReadLateOrInPiecesEndWithTheWholeWindowDrawn)
         EXPECT_GE(P->m_fMax, hi - 1e-3f);
         EXPECT_GT(P->m_fMin, lo - (hi - lo));
     }
+}
+
+// The index bars a chart reads beside the stock's come the same way: a
+// message whose older ones were lost leaves a gap. The held index bars stay
+// one run of bars that came, and the index's day file gets no bar that never
+// came (a date of 0 over a day it holds).
+TEST_F(BarDataChartTest, IndexBarsReadInPiecesWriteOnlyBarsThatCame)
+{
+    CGoods* pIndex = GetDataTables().FindStock(1);
+    if (!pIndex) pIndex = AddStock(1, "上证指数", 3000.0f);
+    ASSERT_NE(pIndex, nullptr);
+    auto chart = MakeChart(40);
+    ASSERT_TRUE(chart);
+    chart->AddData();
+    CSockData* pIndexData = host->m_pSocket->GetSockData(chart->m_dwIndexDataID);
+    ASSERT_NE(pIndexData, nullptr);
+    auto message = [](int nTotal, int nFirst, int nCount) {
+        std::vector<BYTE> out;
+        PutLong(out, 1);
+        PutShort(out, 1);
+        PutLong(out, 3000000);
+        out.push_back(0);
+        PutShort(out, static_cast<int16_t>(nTotal));
+        PutShort(out, static_cast<int16_t>(nFirst));
+        PutShort(out, static_cast<int16_t>(nCount));
+        for (int i = nFirst; i < nFirst + nCount; ++i) {
+            PutLong(out, ServerDate(i));
+            for (int v : {3000000 + i, 3001000 + i, 2999000 + i, 3000500 + i, 500000 + i, 40000 + i, 0}) PutLong(out, v);
+        }
+        return out;
+    };
+    // Three messages of one answer; the middle one is overwritten unread.
+    for (int nFirst : {600, 940}) {
+        const std::vector<BYTE> m = message(kServerBars, nFirst, kPerMessage);
+        pIndexData->OnReply(m.data(), static_cast<short>(m.size()));
+        chart->Data(FALSE);
+    }
+    EXPECT_EQ(chart->m_nIndexFirst, 940) << "the held index bars are one run";
+    EXPECT_EQ(chart->m_nIndexEnd, 940 + kPerMessage);
+    for (int i = chart->m_nIndexFirst; i < chart->m_nIndexEnd; ++i)
+        ASSERT_EQ(chart->m_pIndexBars[i].m_nDate, ServerDate(i)) << i;
+    std::ifstream in(ToRealPath(pIndex->GetHisDayFilePath(PERIOD_DAY)), std::ios::binary);
+    ASSERT_TRUE(in) << "the index's day file";
+    BarFileRecord rec{};
+    int nRecords = 0, nUndated = 0;
+    while (in.read(reinterpret_cast<char*>(&rec), sizeof(rec))) {
+        ++nRecords;
+        if (rec.m_nDate == 0) ++nUndated;
+    }
+    EXPECT_GT(nRecords, 0);
+    EXPECT_EQ(nUndated, 0) << "bars that never came written to the file";
 }
