@@ -401,7 +401,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, DownloadOfferDays,
 // history again instead of running on missing day files.
 TEST_F(DownloadWiring, ACancelledDayDownloadIsOfferedAgain)
 {
-    LogInSaved();
+    // The first try of one day file in each of the two downloads stalls, so
+    // neither can finish before the test cancels it, however fast the others
+    // come (a slow build fetched every file before the cancel).
+    LogInSaved({"--http-fault", "stall", "--http-fault-match", "600000.day", "--http-fault-count", "2"});
     CChildView* pView = View();
     const int nBefore = theApp.m_nDownLoadDate;
     ASSERT_LT(nBefore, GetDataTables().GetTradeDateInt());
