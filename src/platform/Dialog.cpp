@@ -57,8 +57,7 @@ protected:
                             type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
                             type == QEvent::Wheel || type == QEvent::ContextMenu;
         if (!bKey && !bMouse) return false;
-        const QWidget* w = platform_detail::ApplicationWidget(o);
-        if (!m_dlg || !w || w->window() == m_dlg) return false;
+        if (!m_dlg || !o->isWidgetType() || static_cast<QWidget*>(o)->window() == m_dlg) return false;
         if (bKey) {
             QWidget* target = m_dlg->focusWidget() ? m_dlg->focusWidget() : m_dlg.data();
             std::unique_ptr<QEvent> copy(e->clone());
@@ -104,13 +103,6 @@ std::vector<CWnd*> TabStops(QWidget* dlg)
 }
 
 }  // namespace
-
-QWidget* platform_detail::ApplicationWidget(const QObject* o)
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (w == o) return w;
-    return nullptr;
-}
 
 bool platform_detail::IsBlockedByModal(const QWidget* w)
 {

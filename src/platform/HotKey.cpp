@@ -77,16 +77,6 @@ bool BlockedByModal(const HotKey& k)
     return platform_detail::IsBlockedByModal(k.widget);
 }
 
-// Whether the object is one of the application's widgets or windows, told by
-// its address alone (see platform_detail::ApplicationWidget).
-bool IsWidgetOrWindow(const QObject* o)
-{
-    if (platform_detail::ApplicationWidget(o)) return true;
-    for (const QWindow* w : QGuiApplication::allWindows())
-        if (w == o) return true;
-    return false;
-}
-
 // The hot keys come before anything in the application's windows sees the
 // key: before the focus widget, before the menu bar's mnemonics and the
 // shortcuts, and whichever window has (or lacks) the activation, as a
@@ -100,7 +90,7 @@ protected:
         if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(e);
         const HotKey* p = Match(key);
-        if (!p || !IsWidgetOrWindow(o) || BlockedByModal(*p)) return false;
+        if (!p || (!o->isWidgetType() && !qobject_cast<QWindow*>(o)) || BlockedByModal(*p)) return false;
         if (e->type() == QEvent::ShortcutOverride) {
             key->accept();
             return true;

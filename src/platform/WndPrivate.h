@@ -120,13 +120,6 @@ void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
 // take no input (as owners it disabled): true for such a widget.
 bool IsBlockedByModal(const QWidget* w);
 
-// The application's widget at the object's address, NULL when the object is
-// not one. An application-wide event filter asks this: events also pass the
-// browser engine's own objects, whose classes come without run-time type
-// information, so no member of theirs is called (nor their pointer cast) to
-// ask what they are.
-QWidget* ApplicationWidget(const QObject* o);
-
 // The row delegate of the list box, the report list and the tree: rows as
 // high as the font's glyphs reach, the parts under the baseline ("_")
 // included, and nSpare pixels more.
