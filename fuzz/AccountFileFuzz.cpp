@@ -83,10 +83,11 @@ bool Same(T a, T b)
 }
 
 // An exported line cut short at every byte books no figure it did not hold.
-// Alone, a cut is refused or reads as a whole plain line: the same operation
-// on the same stock with a remark the line's starts with. After a whole
-// exported line (the file a partial copy leaves) only the whole line is
-// taken, and the cut one is counted.
+// Alone, a cut is refused or, cut at a field's end, reads as a whole plain
+// line: the same operation on the same stock (a remark without " )" is the
+// line's or empty); a cut inside a field is refused whatever the remark
+// holds. After a whole exported line (the file a partial copy leaves) only
+// the whole line is taken, and the cut one is counted.
 void CutAnywhere(const AccountRecord& rec, const std::string& line)
 {
     AccountRecord deposit = MakeEmptyRecord();
@@ -97,9 +98,13 @@ void CutAnywhere(const AccountRecord& rec, const std::string& line)
         const std::string cut = line.substr(0, n);
         AccountRecord back;
         if (ParseAccountLine(CString(cut), back)) {
+            fuzz::FuzzCheck(line[n] == '\t', "a line cut inside a field books nothing");
             fuzz::FuzzCheck(back.type == rec.type && back.sequence == rec.sequence, "a cut line is the same operation");
             fuzz::FuzzCheck(GetRecordCode(back) == GetRecordCode(rec), "a cut line is the same stock");
-            fuzz::FuzzCheck(GetRecordRemark(rec).Find(GetRecordRemark(back)) == 0, "a cut line keeps its remark's start");
+            if (GetRecordRemark(rec).Find(" )") < 0) {
+                fuzz::FuzzCheck(GetRecordRemark(back).IsEmpty() || GetRecordRemark(back) == GetRecordRemark(rec),
+                                "a cut line keeps its remark or none");
+            }
         }
         AccountTextDamage damage;
         const std::vector<AccountRecord> file = ParseAccountText(first + cut, &damage);

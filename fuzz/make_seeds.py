@@ -764,6 +764,39 @@ cut_deposit = exact_lines.index("\t时刻1272958200")
 put("account_file", "text-cut-before-rate", bytes([3]) + last_bars + gbk(exact_lines[:cut_sell]))
 put("account_file", "text-cut-in-rate", bytes([3]) + last_bars + gbk(exact_lines[:cut_dividend]))
 put("account_file", "text-cut-at-time", bytes([3]) + last_bars + gbk(exact_lines[:cut_deposit]))
+# remarks a user can type holding what a remark field ends in: 输出 shows the
+# " )" full width in the field and writes the remark as typed after it; an
+# export cut inside such a remark, or just after it as the previous export
+# wrote it; an account whose remarks hold a " )", a tab before a ")" and half
+# a character before one
+remark_lines = ("0001\t2010-05-04  存款\t100000.00元\t( 工资 ） )\t备注工资 )\t完\r\n"
+                "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 止盈 ） 部分 )\t备注止盈 ) 部分\t税率0\t手续费15元\t完\r\n"
+                "0003\t2010-05-04  分红\t0600000 浦发银行\t十派5.00\t( a ）b ） )\t备注a )b )\t完\r\n"
+                "0004\t2010-05-04  配股\t0600000 浦发银行\t十配2.00\t价格￥8.00\t(  ） )\t备注 )\t数量100股\t完\r\n"
+                "0005\t2010-05-04  送股\t0600000 浦发银行\t十送3.00\t( ( 补 )\t完\r\n"
+                "0006\t2010-05-04  卖出\t0600000 浦发银行\t400股\t12.00元\t收回4790.20元\t( 完 )\t税率0.001\t手续费5元\t完\r\n"
+                "0007\t2010-05-04  取款\t100.00元\t( a,b，c )\t完\r\n")
+put("account_file", "text-remark-parenthesis", bytes([3]) + last_bars + gbk(remark_lines))
+remark_buy = remark_lines.splitlines(keepends=True)[1]
+put("account_file", "text-remark-cut", bytes([3]) + last_bars + gbk(remark_buy[:remark_buy.index("） 部分") + 1]))
+put("account_file", "text-remark-cut-previous", bytes([3]) + last_bars + gbk(
+    "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 止盈 )"))
+put("account_file", "text-remark-previous", bytes([3]) + last_bars + gbk(
+    "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t( 止盈 ) 部分 )\t税率0\t手续费15元\t完\r\n"
+    "0003\t2010-05-04  分红\t0600000 浦发银行\t十派5.00\t( a ) )\r\n"))
+
+
+def with_remark(record, raw):
+    return record[:-80] + raw[:79].ljust(80, b"\0")
+
+
+put("account_file", "account-remarks", bytes([0]) + last_bars + account_file([
+    account_record(1, 1704153600, 1, "", 0, 0, 0, 0, 100000.0, "工资 )"),
+    account_record(2, 1704240000, 3, "0600000", 10.2, 1000, 0.001, 5.0, 10200.0, "止盈 ) 部分"),
+    with_remark(account_record(3, 1704326400, 4, "0600000", 10.8, 400, 0.001, 5.0, 4320.0), gbk("补") + b"\t)"),
+    with_remark(account_record(4, 1704412800, 5, "0600000", 0, 0, 2.5, 0, 150.0), gbk("补") + b"\x81)"),
+    account_record(5, 1704499200, 7, "0600000", 8.0, 100, 2.0, 0, 800.0, " ) ) )"),
+    account_record(6, 1704585600, 6, "0600000", 0, 0, 3.0, 0, 0, "( 补")]))
 
 # -- the HTTP data server's replies to the download steps (step, options,
 # then replies: a framing byte, 0 framed, 1 without a length, 2 a length

@@ -95,12 +95,36 @@ CString AsField(const CString& s)
     return CString(out);
 }
 
+// The remark of a record as a line writes it.
+CString RemarkText(const AccountRecord& rec)
+{
+    return AsField(GetRecordRemark(rec));
+}
+
+// A remark as its "( remark )" field shows it. A " )" inside would read as
+// the field's end, so a line cut just after it would read as a whole line
+// of the plain format: there its parenthesis is written full width, and the
+// remark as it is follows in an added field.
+CString PlainRemark(const CString& strRemark)
+{
+    const std::string& s = strRemark.str();
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == ')' && i > 0 && s[i - 1] == ' ')
+            out += "）";
+        else
+            out += s[i];
+    }
+    return CString(out);
+}
+
 // The line of a record as far as the plain format goes, without its end.
 CString PlainLine(const AccountRecord& rec, const CString& strName)
 {
     const CString date = FormatRecordDate(rec.date);
     const CString code = AsField(GetRecordCode(rec));
-    const CString remark = AsField(GetRecordRemark(rec));
+    const CString remark = PlainRemark(RemarkText(rec));
     const CString name = AsField(strName);
     const long seq = rec.sequence;
     CString line;
@@ -139,8 +163,11 @@ BOOL IsCash(int16_t type)
     return type == OP_DEPOSIT || type == OP_WITHDRAW;
 }
 
-// The record fields an added field can carry: a label, the number, a unit.
-enum Extra { EXTRA_TIME, EXTRA_PRICE, EXTRA_RATE, EXTRA_AMOUNT, EXTRA_QUANTITY, EXTRA_FEE, EXTRA_COUNT };
+// The record fields an added field can carry: a label, the number (the
+// remark's text), a unit.
+enum Extra { EXTRA_REMARK, EXTRA_TIME, EXTRA_PRICE, EXTRA_RATE, EXTRA_AMOUNT, EXTRA_QUANTITY, EXTRA_FEE, EXTRA_COUNT };
+
+constexpr char kRemarkLabel[] = "备注";
 
 struct ExtraLabel
 {
@@ -153,6 +180,7 @@ struct ExtraLabel
 ExtraLabel LabelOf(int nExtra, int16_t type)
 {
     switch (nExtra) {
+    case EXTRA_REMARK: return {kRemarkLabel, ""};
     case EXTRA_TIME: return {"时刻", ""};
     case EXTRA_PRICE: return {"价格", "元"};
     case EXTRA_RATE: return IsTrade(type) ? ExtraLabel{"税率", ""} : ExtraLabel{"每十股", ""};
@@ -186,6 +214,7 @@ CString ExactText(T value)
 CString ExtraValueText(const AccountRecord& rec, int nExtra)
 {
     switch (nExtra) {
+    case EXTRA_REMARK: return RemarkText(rec);
     case EXTRA_TIME: return ExactText(rec.date);
     case EXTRA_QUANTITY: return ExactText(rec.quantity);
     case EXTRA_AMOUNT: return Plain(rec.amount) ? ExactText(rec.amount) : CString();
@@ -202,6 +231,7 @@ bool SameField(const AccountRecord& a, const AccountRecord& b, int nExtra)
 {
     auto same = [](auto x, auto y) { return x == y || (x != x && y != y); };
     switch (nExtra) {
+    case EXTRA_REMARK: return RemarkText(a) == RemarkText(b);
     case EXTRA_TIME: return a.date == b.date;
     case EXTRA_PRICE: return same(a.price, b.price);
     case EXTRA_RATE: return same(a.rate, b.rate);
@@ -247,6 +277,7 @@ BOOL ReadExtraField(const CString& strField, int16_t type, AccountRecord& rec, i
         // Each number goes into the packed record by value: a reference to
         // one of its fields may be misaligned.
         switch (nExtra) {
+        case EXTRA_REMARK: SetRecordRemark(rec, number); return TRUE;
         case EXTRA_TIME: {
             const auto v = ReadExact<int32_t>(number);
             if (v) rec.date = *v;
@@ -387,19 +418,23 @@ BOOL ReadLine(const CString& strLine, AccountRecord& rec, BOOL& bEnded)
     // The field after the figure is the remark of every type but a deposit
     // or withdrawal, whose plain line has none: theirs is there when written.
     int nNext = nFigure;
+    CString plainRemark;
     if (nFields > nFigure && (!IsCash(type) || IsRemarkField(f[nFigure]))) {
         if (!IsRemarkField(f[nFigure])) return FALSE;
-        SetRecordRemark(out, RemarkOf(f[nFigure]));
+        plainRemark = RemarkOf(f[nFigure]);
+        SetRecordRemark(out, plainRemark);
         ++nNext;
     }
 
     // The added fields, each at most once; one that cannot be read makes the
-    // line damaged rather than booked with a figure guessed.
+    // line damaged rather than booked with a figure guessed. The remark as
+    // it is must be the one its plain field shows.
     bool seen[EXTRA_COUNT] = {};
     int nLast = -1;
     for (int i = nNext; i < nFields; ++i) {
         if (!ReadExtraField(f[i], type, out, nLast) || seen[nLast]) return FALSE;
         seen[nLast] = true;
+        if (nLast == EXTRA_REMARK && PlainRemark(After(f[i], Bytes(kRemarkLabel))) != plainRemark) return FALSE;
     }
     const bool bExtras = nLast >= 0;
     if (bEnded || bExtras) {
@@ -432,12 +467,13 @@ CString FormatAccountLine(const AccountRecord& rec, const CString& strName)
 {
     CString line = PlainLine(rec, strName);
     if (line.IsEmpty()) return line;
-    const CString remark = AsField(GetRecordRemark(rec));
-    if (IsCash(rec.type) && !remark.IsEmpty()) line += "\t( " + remark + " )";
+    const CString remark = RemarkText(rec);
+    if (IsCash(rec.type) && !remark.IsEmpty()) line += "\t( " + PlainRemark(remark) + " )";
     // Last the fields every line of the type carries, then the line's end;
-    // before them those the import would not give back otherwise (a time
-    // that is not the day's start, a price, rate or amount the two decimals
-    // round, an amount other than the one the line's figures work out, ...).
+    // before them those the import would not give back otherwise (a remark
+    // its field shows otherwise, a time that is not the day's start, a price,
+    // rate or amount the two decimals round, an amount other than the one the
+    // line's figures work out, ...).
     // Each added field can change what another reads back as (an exact price
     // changes the cost a rights issue works out), so they are added until
     // the line reads back as the record.

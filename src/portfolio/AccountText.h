@@ -4,8 +4,10 @@
 // fields round or leave out: a trade's tax rate and handling fee, the shares
 // a rights issue took, and any time, price, rate or amount the plain fields
 // would not give back exactly; and last the field "完" that closes the line,
-// which a line cut short lacks. A reader of the plain format ignores them; a
-// plain line imports as before.
+// which a line cut short lacks. A remark holding " )" shows it full width in
+// its "( remark )" field, so that no cut inside the field closes it, and
+// follows as typed among the added fields. A reader of the plain format
+// ignores them; a plain line imports as before.
 #pragma once
 
 #include <string>

@@ -193,7 +193,7 @@ TEST_F(AccountTextTest, EveryRecordTheBookHoldsComesBackEqual)
 // the plain line (its amount, rate or price) and its remark field.
 struct LineEnds
 {
-    size_t nFigure = 0, nRemarkStart = 0, nRemark = 0, nLine = 0;
+    size_t nFigure = 0, nRemark = 0, nLine = 0;
 };
 
 LineEnds EndsOf(const std::string& line, int16_t type)
@@ -207,9 +207,18 @@ LineEnds EndsOf(const std::string& line, int16_t type)
     const size_t nFigure = static_cast<size_t>(kFigureField[type]);
     ends.nFigure = tabs.size() >= nFigure ? tabs[nFigure - 1] : ends.nLine;
     const bool bRemark = tabs.size() > nFigure && line.compare(tabs[nFigure - 1] + 1, 2, "( ") == 0;
-    ends.nRemarkStart = ends.nFigure + 1;
     ends.nRemark = bRemark ? tabs[nFigure] : ends.nFigure;
     return ends;
+}
+
+// A remark as a line's "( remark )" field shows it: a " )" inside it, which
+// would read as the field's end, with a full-width parenthesis.
+CString ShownRemark(const CString& strRemark)
+{
+    std::string shown = strRemark.str();
+    for (size_t at = shown.find(" )"); at != std::string::npos; at = shown.find(" )", at + 2))
+        shown.replace(at + 1, 1, "）");
+    return CString(shown);
 }
 
 // Two figures the same to the two decimals of the plain format.
@@ -221,10 +230,10 @@ void ExpectNearPlain(double dBack, double dWas)
 // An exported line cut short at any byte, as a partial copy or a full disk
 // leaves the last line of a file, books no figure it did not hold: it is
 // refused, unless the cut left a whole line of the plain format, which reads
-// as that plain line: cut after its figure field, or after a " )" of its
-// remark field (a remark may hold one); or a whole line as the previous
-// export wrote it. In a file whose other lines are whole exported ones even
-// that is a line cut short, and counted.
+// as that plain line: cut after its figure field or after its remark field
+// (never inside it, whatever the remark holds); or a whole line as the
+// previous export wrote it. In a file whose other lines are whole exported
+// ones even that is a line cut short, and counted.
 TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
 {
     ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
@@ -239,7 +248,7 @@ TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
             SCOPED_TRACE(testsupport::U8(CString(cut)));
             AccountRecord back;
             const bool bTaken = ParseAccountLine(CString(cut.substr(0, std::min(n, ends.nLine))), back);
-            const bool bPlainRemark = n > ends.nRemarkStart + 3 && n <= ends.nRemark && cut.compare(n - 2, 2, " )") == 0;
+            const bool bPlainRemark = n == ends.nRemark && ends.nRemark != ends.nFigure;
             // Before its 完, a trade's or rights issue's line ends as the
             // previous export's did, in the fields it always carries.
             const bool bPreviousEnd = n == ends.nLine - CString("\t完").GetLength() &&
@@ -255,10 +264,7 @@ TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
                 EXPECT_EQ(back.sequence, rec.sequence);
                 EXPECT_EQ(CString(FormatRecordDate(back.date)), CString(FormatRecordDate(rec.date)));
                 EXPECT_EQ(CString(GetRecordCode(back)), CString(GetRecordCode(rec)));
-                EXPECT_EQ(CString(GetRecordRemark(rec)).Find(CString(GetRecordRemark(back))), 0);
-                if (n == ends.nFigure) {
-                    EXPECT_EQ(CString(GetRecordRemark(back)), "");
-                }
+                EXPECT_EQ(CString(GetRecordRemark(back)), n == ends.nFigure ? CString() : ShownRemark(GetRecordRemark(rec)));
                 ExpectNearPlain(back.price, rec.price);
                 ExpectNearPlain(back.rate, rec.type == OP_BUY || rec.type == OP_SELL ? back.rate : rec.rate);
                 if (rec.type != OP_RIGHTS && rec.type != OP_DIVIDEND && rec.type != OP_BONUS)
@@ -274,6 +280,138 @@ TEST_F(AccountTextTest, AnExportedLineCutAnywhereIsRefusedOrItsPlainLine)
             ASSERT_EQ(file.size(), bWhole ? 2u : 1u);
             EXPECT_EQ(damage.nLines, bWhole || n == 0 ? 0 : 1);
             if (bWhole) ExpectSameRecord(file[1], rec);
+        }
+    }
+}
+
+// Remarks a user can type, or an older account holds, in a line of every
+// type cut at every byte: the cut is refused, or reads as the plain line up
+// to its figure or its remark field, whose remark is the one shown there;
+// the whole line brings back the remark as typed. Alone in a file, a
+// refused cut is counted.
+TEST_F(AccountTextTest, ALineCutInsideItsRemarkIsRefusedWhateverTheRemarkHolds)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    std::string closings;
+    while (closings.size() + 2 <= 79) closings += " )";
+    const struct
+    {
+        const char* what;
+        std::string remark;
+        std::string back;  // what the whole line brings back
+    } remarks[] = {
+        {"a closing parenthesis", " )", " )"},
+        {"one after a word", "止盈 )", "止盈 )"},
+        {"one inside", "止盈 ) 部分", "止盈 ) 部分"},
+        {"a parenthesised word", "止盈 ( 部分 ) 再看", "止盈 ( 部分 ) 再看"},
+        {"one at the start", ") 补", ") 补"},
+        {"an opening one", "( 补", "( 补"},
+        {"the closing word", "完", "完"},
+        {"the closing field as typed", " 完 )", " 完 )"},
+        {"commas", "a,b，c", "a,b，c"},
+        {"full-width parentheses", "（补） )", "（补） )"},
+        {"the added field's label", "备注 )", "备注 )"},
+        {"a tab before it (an older account)", "补\t)", "补 )"},
+        {"half a character before it", "补\x81)", "补 )"},
+        {"the longest remark of them", closings, closings},
+        {"none", "", ""},
+    };
+    AccountRecord deposit = Record(OP_DEPOSIT, 20100504, "", 0, 0, 0, 0, 100.005);
+    AccountRecord withdrawal = Record(OP_WITHDRAW, 20100504, "", 0, 0, 0, 0, 500);
+    withdrawal.date += 10 * 3600;
+    const AccountRecord records[] = {
+        deposit,
+        withdrawal,
+        Trade(OP_BUY, 20100504, "0600000", 10.125f, 1000, 0.0035f, 5),
+        Trade(OP_SELL, 20100504, "0500001", 1.234f, 400, 0.001f, 1),
+        Record(OP_DIVIDEND, 20100504, "0600000", 0, 0, 0.125f),
+        Record(OP_BONUS, 20100504, "0600000", 0, 180, 3),
+        Record(OP_RIGHTS, 20100504, "0600000", 8.333f, 3, 2, 0, 24.999),
+    };
+    for (const auto& r : remarks) {
+        SCOPED_TRACE(r.what);
+        for (AccountRecord rec : records) {
+            SCOPED_TRACE(rec.type);
+            rec.sequence = 12;
+            SetRecordRemark(rec, CString(r.remark));
+            AccountRecord want = rec;
+            SetRecordRemark(want, CString(r.back));
+            const std::string line = FormatAccountLine(rec, LookupStockName(GetRecordCode(rec))).str();
+            const LineEnds ends = EndsOf(line, rec.type);
+            ASSERT_EQ(ends.nRemark != ends.nFigure, !r.back.empty() || (rec.type != OP_DEPOSIT && rec.type != OP_WITHDRAW));
+            const bool bRequired = rec.type == OP_BUY || rec.type == OP_SELL || rec.type == OP_RIGHTS;
+            for (size_t n = 0; n < line.size(); ++n) {
+                const std::string cut = line.substr(0, n);
+                SCOPED_TRACE(testsupport::U8(CString(cut)));
+                AccountRecord back;
+                const bool bTaken = ParseAccountLine(CString(cut.substr(0, std::min(n, ends.nLine))), back);
+                const bool bWhole = n >= ends.nLine || (bRequired && n == ends.nLine - CString("\t完").GetLength());
+                if (bWhole) {
+                    ASSERT_TRUE(bTaken);
+                    ExpectSameRecord(back, want);
+                } else if (n == ends.nFigure || (n == ends.nRemark && ends.nRemark != ends.nFigure)) {
+                    ASSERT_TRUE(bTaken);
+                    EXPECT_EQ(back.type, rec.type);
+                    EXPECT_EQ(CString(GetRecordCode(back)), CString(GetRecordCode(rec)));
+                    AccountRecord shown = MakeEmptyRecord();
+                    SetRecordRemark(shown, n == ends.nFigure ? CString() : ShownRemark(CString(r.back)));
+                    EXPECT_EQ(CString(GetRecordRemark(back)), CString(GetRecordRemark(shown)));
+                } else {
+                    EXPECT_FALSE(bTaken);
+                }
+                // Alone in a file, as the only line of a one-record export.
+                AccountTextDamage damage;
+                const std::vector<AccountRecord> file = ParseAccountText(cut, &damage);
+                EXPECT_EQ(file.size(), bTaken ? 1u : 0u);
+                EXPECT_EQ(damage.nLines, bTaken || n == 0 ? 0 : 1);
+            }
+        }
+    }
+}
+
+// A remark holding " )" in a line of an earlier export, or of a plain line a
+// user wrote, reads as before: the whole field up to its last " )". An added
+// remark must be the one its plain field shows, once, in a closed line.
+TEST_F(AccountTextTest, RemarksOfEarlierExportsAndTheAddedRemark)
+{
+    const std::string head = "0002\t2010-05-04  买入\t0600000 浦发银行\t1000股\t10.00元\t投入10015.00元\t";
+    const std::string deposit = "0001\t2010-05-04  存款\t100000.00元";
+    const std::string dividend = "0004\t2010-05-04  分红\t0600000 浦发银行\t十派1.23\t";
+    const struct
+    {
+        std::string line;
+        const char* remark;  // nullptr: refused
+    } cases[] = {
+        {head + "( 止盈 ) 部分 )\t税率0\t手续费15元\t完", "止盈 ) 部分"},
+        {head + "( 止盈 ) 部分 )\t税率0\t手续费15元", "止盈 ) 部分"},
+        {head + "( 止盈 ) 部分 )", "止盈 ) 部分"},
+        {head + "(  ) )", " )"},
+        {deposit + "\t( 工资 ) 奖金 )\t完", "工资 ) 奖金"},
+        {dividend + "( a ) )\t完", "a )"},
+        {dividend + "( a ） )\t完", "a ）"},
+        // the remark as typed after the one its field shows
+        {head + "( 止盈 ） 部分 )\t备注止盈 ) 部分\t税率0\t手续费15元\t完", "止盈 ) 部分"},
+        {head + "( 止盈 ） 部分 )\t税率0\t手续费15元\t备注止盈 ) 部分\t完", "止盈 ) 部分"},
+        {head + "( 止盈 ） 部分 )\t备注止盈 ) 部分\t税率0\t手续费15元", "止盈 ) 部分"},
+        {deposit + "\t( 工资 ） )\t备注工资 )\t完", "工资 )"},
+        {dividend + "( 建仓 )\t备注建仓\t完", "建仓"},
+        {dividend + "( a ）\t备注a )\t完", nullptr},
+        {dividend + "( a ） )\t备注a ）\t完", "a ）"},
+        {dividend + "( a ） )\t备注a )b\t完", nullptr},
+        {dividend + "( a ） )\t备注a\t完", nullptr},
+        {dividend + "( a ） )\t备注a )\t备注a )\t完", nullptr},
+        {dividend + "( a ） )\t备注a )", nullptr},
+        {dividend + "( a ） )\t备注a", nullptr},
+        {deposit + "\t备注工资 )\t完", nullptr},
+        {head + "( 止盈 ） 部分 )\t备注止盈 ) 部分", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        AccountRecord rec;
+        const BOOL bTaken = ParseAccountLine(CString(c.line), rec);
+        EXPECT_EQ(bTaken, c.remark != nullptr);
+        if (bTaken && c.remark) {
+            EXPECT_EQ(CString(GetRecordRemark(rec)), c.remark);
         }
     }
 }

@@ -923,6 +923,59 @@ TEST_F(PortfolioDlgTest, ImportTellsOfLinesItCouldNotRead)
     EXPECT_EQ(script.Unexpected(), 0);
 }
 
+// A one-record export whose remark holds " )", cut just after it as a full
+// disk leaves the file: 导入 books nothing and says so (the cut read as a
+// whole plain line with its remark cut, its amount rounded and its fee
+// gone). The whole file brings back the remark as typed.
+TEST_F(PortfolioDlgTest, AnExportCutInsideItsRemarkIsTold)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHANGHAI_A", "0.0020", "TVORK.ini"));
+    AccountRecord buy = Trade(OP_BUY, 20100504, "0600000", 10.125f, 1000, 0.003f, 15);
+    buy.sequence = 1;
+    SetRecordRemark(buy, "止盈 ) 部分");
+    WriteAccount("a", {buy}, "", 0);
+    const CString text = ToAbsoluteSystemPath("one.txt");
+    SetFileDialogHook([&](const CFileDialog&, CString& path) {
+        path = text;
+        return IDOK;
+    });
+    DialogScript script;
+    auto importAs = [&](CPortfolioDlg* p, const char* pszName) {
+        script.Then<CAccountEditDlg>([pszName](CAccountEditDlg* d) {
+            Type(d, CAccountEditDlg::IDC_NAME, pszName);
+            Click(d, IDOK);
+        });
+        m_boxes.Clear();
+        Click(p, CPortfolioDlg::IDC_IMPORT);
+    };
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        Click(p, CPortfolioDlg::IDC_EXPORT);
+        const std::string whole = ReadFileBytes(Real("one.txt"));
+        // Just after the first closing parenthesis of the remark, as its
+        // field shows it.
+        const size_t nRemark = whole.find("\t( ");
+        ASSERT_NE(nRemark, std::string::npos);
+        size_t nCut = std::string::npos;
+        for (const char* pszClose : {" )", " ）"}) {
+            const size_t at = whole.find(pszClose, nRemark);
+            if (at != std::string::npos) nCut = std::min(nCut, at + std::strlen(pszClose));
+        }
+        ASSERT_LT(nCut, whole.size());
+        WriteFileBytes(Real("one.txt"), whole.substr(0, nCut));
+        importAs(p, "cut");
+        EXPECT_EQ(Texts(), (std::vector<CString>{"导入文件有1行无法识别(第一处在第1行),这些行没有导入。", "帐号导入完成！"}));
+
+        WriteFileBytes(Real("one.txt"), whole);
+        importAs(p, "whole");
+        EXPECT_EQ(Texts(), std::vector<CString>{"帐号导入完成！"});
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+    EXPECT_TRUE(ReadAccount("cut").empty());
+    const std::vector<AccountRecord> whole = ReadAccount("whole");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(std::memcmp(&whole[0], &buy, sizeof buy), 0);
+}
+
 TEST_F(PortfolioDlgTest, TaxRateSettings)
 {
     CTaxRateDlg dlg;
