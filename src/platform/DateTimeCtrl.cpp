@@ -175,10 +175,8 @@ protected:
         }
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
         const int key = e->key();
-        // The calendar (F4, Alt+Down) and copying stay the date edit's.
-        const bool bCalendar = key == Qt::Key_F4 || (key == Qt::Key_Down && (mods & Qt::AltModifier));
-        if (bCalendar || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll)) {
-            if (bCalendar) OpeningCalendar();
+        // Copying stays the date edit's.
+        if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll)) {
             QDateTimeEdit::keyPressEvent(e);
             Render();
             return;
@@ -534,6 +532,10 @@ private:
             const auto [pos, len] = Span(m_nSection);
             if (len > 0) edit->setSelection(pos, len);
             else edit->setCursorPosition(pos);
+        } else if (HasTyping()) {
+            // The text written back while the calendar is open keeps no
+            // highlight of its own.
+            edit->deselect();
         }
     }
 
