@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/DateTime.h"
 #include "platform/Gbk.h"
 #include "platform/Picture.h"
 #include "platform/WndPrivate.h"
@@ -376,88 +374,4 @@ int CProgressCtrl::StepIt()
     else if (span == 0) pos = lo;
     bar->setValue(static_cast<int>(pos));
     return old;
-}
-
-// --- CDateTimeCtrl
-
-namespace {
-
-// Tab leaves the date as a whole, as it does every other control; the
-// sections are reached with the arrow keys and by typing.
-class DateTimeWidget : public QDateTimeEdit
-{
-public:
-    using QDateTimeEdit::QDateTimeEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
-}  // namespace
-
-BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
-{
-    auto* edit = new DateTimeWidget(QDateTime::currentDateTime());
-    const DWORD kind = dwStyle & 0xC;
-    if ((dwStyle & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    else if (kind == DTS_LONGDATEFORMAT) edit->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
-    else edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup((dwStyle & DTS_UPDOWN) == 0 && (dwStyle & DTS_TIMEFORMAT) != DTS_TIMEFORMAT);
-    edit->setMinimumDateTime(QDateTime(QDate(1970, 1, 2), QTime(0, 0)));
-    if (!AttachControl(edit, dwStyle, rect, pParentWnd, nID)) return FALSE;
-    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, [edit]() {
-        if (CWnd* self = CWnd::FromHandlePermanent(edit)) {
-            NMHDR hdr{self, static_cast<UINT_PTR>(self->GetDlgCtrlID()), DTN_DATETIMECHANGE};
-            self->NotifyParent(&hdr);
-        }
-    });
-    return TRUE;
-}
-
-DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const
-{
-    auto* edit = qobject_cast<QDateTimeEdit*>(m_hWnd);
-    if (!edit) return GDT_ERROR;
-    const QDateTime dt = edit->dateTime();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    timeDest = CTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    return GDT_VALID;
-}
-
-BOOL CDateTimeCtrl::SetTime(const CTime& timeNew)
-{
-    auto* edit = qobject_cast<QDateTimeEdit*>(m_hWnd);
-    if (!edit || timeNew.GetTime() <= 0) return FALSE;
-    const QDateTime dt(QDate(timeNew.GetYear(), timeNew.GetMonth(), timeNew.GetDay()),
-                       QTime(timeNew.GetHour(), timeNew.GetMinute(), timeNew.GetSecond()));
-    if (!dt.isValid() || dt < edit->minimumDateTime() || dt > edit->maximumDateTime()) return FALSE;
-    edit->setDateTime(dt);
-    return TRUE;
-}
-
-BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew)
-{
-    // No time: the picker shows today.
-    return pTimeNew ? SetTime(*pTimeNew) : SetTime(CTime::GetCurrentTime());
-}
-
-BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat)
-{
-    auto* edit = qobject_cast<QDateTimeEdit*>(m_hWnd);
-    if (!edit || !pstrFormat) return FALSE;
-    edit->setDisplayFormat(Q(pstrFormat));
-    return TRUE;
-}
-
-BOOL CDateTimeCtrl::SetRange(const CTime* pMinRange, const CTime* pMaxRange)
-{
-    auto* edit = qobject_cast<QDateTimeEdit*>(m_hWnd);
-    if (!edit) return FALSE;
-    auto toQt = [](const CTime& t) {
-        return QDateTime(QDate(t.GetYear(), t.GetMonth(), t.GetDay()), QTime(t.GetHour(), t.GetMinute(), t.GetSecond()));
-    };
-    if (pMinRange) edit->setMinimumDateTime(toQt(*pMinRange));
-    if (pMaxRange) edit->setMaximumDateTime(toQt(*pMaxRange));
-    return TRUE;
 }

@@ -181,4 +181,10 @@ public:
     // "yyyy-MM-dd" style format of the shown text (Qt's format letters).
     BOOL SetFormat(LPCTSTR pstrFormat);
     BOOL SetRange(const CTime* pMinRange, const CTime* pMaxRange);
+    // Digits typed into the field become its date once it is whole: on
+    // Enter, Tab, leaving the field, or here. TRUE when the field holds a
+    // whole date of its range (a change told as any change); FALSE when what
+    // is typed is none: the user is told, and the field keeps the text and
+    // the focus with the section at fault highlighted.
+    BOOL TakeTypedDate();
 };

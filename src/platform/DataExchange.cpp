@@ -286,8 +286,17 @@ void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value)
     if (pDX->Failed()) return;
     auto* d = Control<CDateTimeCtrl>(pDX, nIDC);
     if (!d) return;
-    if (pDX->m_bSaveAndValidate) d->GetTime(value);
-    else d->SetTime(value);
+    if (!pDX->m_bSaveAndValidate) {
+        d->SetTime(value);
+        return;
+    }
+    // A date still being typed is taken first; one that is no date (the
+    // user has been told) keeps the dialog open on it.
+    if (!d->TakeTypedDate()) {
+        pDX->Fail();
+        return;
+    }
+    d->GetTime(value);
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)

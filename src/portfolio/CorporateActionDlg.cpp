@@ -57,21 +57,30 @@ void CCorporateActionDlg::ReadFields()
     if (PeekNumber(IDC_RATIO, d)) m_fRatio = static_cast<float>(d);
 }
 
-void CCorporateActionDlg::OnStockChange()
+BOOL CCorporateActionDlg::TakeChosenStock()
 {
     if (StockBox()->GetCurSel() < 0) {
         AfxMessageBox("股票代码输入有错，请重新选择!", MB_OK);
-        return;
+        return FALSE;
     }
     TakeStock(GetSelectedCode());
     m_nHolding = GetHolding(m_strCode, m_time);
     Recalculate();
     SetNumber(m_nHoldingID, m_nHolding);
-    if (!IsStockChosen()) return;
+    return TRUE;
+}
+
+void CCorporateActionDlg::FocusRatio()
+{
     if (auto* pRatio = dynamic_cast<CEdit*>(GetDlgItem(IDC_RATIO))) {
         GotoDlgCtrl(pRatio);
         pRatio->SetSel(0, -1);
     }
+}
+
+void CCorporateActionDlg::OnStockChange()
+{
+    if (TakeChosenStock() && IsStockChosen()) FocusRatio();
 }
 
 void CCorporateActionDlg::OnFieldChange(UINT nID)
@@ -270,7 +279,15 @@ void CRightsIssueDlg::OnFieldChange(UINT nID)
 void CRightsIssueDlg::OnDateChange()
 {
     CCorporateActionDlg::OnDateChange();
-    OnStockChange();
+    // The holding and maximum follow the date; the focus moves on only when
+    // the user ends the date (OnDateDone).
+    TakeChosenStock();
+}
+
+void CRightsIssueDlg::OnDateDone()
+{
+    if (StockBox()->GetCurSel() >= 0) FocusRatio();
+    else NextDlgCtrl();
 }
 
 void CRightsIssueDlg::OnOK()

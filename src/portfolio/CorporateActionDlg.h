@@ -33,6 +33,11 @@ protected:
     virtual void ShowValues() {}
     // The ratio and "请选择股票代码!" checks of OK; FALSE when one refused.
     BOOL CheckStockAndRatio(const char* pszRatioMessage);
+    // The chosen entry's holding, recalculated (the stock choice without
+    // its move to the ratio); FALSE, told, when no entry is chosen.
+    BOOL TakeChosenStock();
+    // The focus on the ratio, its text selected.
+    void FocusRatio();
 
     UINT m_nHoldingID = 0;
 
@@ -93,5 +98,6 @@ protected:
     void OnOK() override;
     void OnFieldChange(UINT nID) override;
     void OnDateChange() override;
+    void OnDateDone() override;
     void ReadFields() override;
 };

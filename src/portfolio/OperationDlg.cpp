@@ -233,8 +233,16 @@ void LimitToRecordDays(CDateTimeCtrl* pDate)
     pDate->SetRange(nullptr, &last);
 }
 
+BOOL COperationDlg::TakeTypedDate()
+{
+    auto* pDate = dynamic_cast<CDateTimeCtrl*>(GetDlgItem(m_nDateID));
+    return !pDate || pDate->TakeTypedDate();
+}
+
 BOOL COperationDlg::OnCommand(UINT nID, UINT nCode)
 {
+    // OK books the date the field shows, never the one before a date typed.
+    if (nID == IDOK && nCode == BN_CLICKED && !TakeTypedDate()) return TRUE;
     if (!m_bSetting) {
         if (nID == IDC_STOCK && nCode == CBN_SELCHANGE) {
             OnStockChange();
@@ -271,6 +279,12 @@ BOOL COperationDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 BOOL COperationDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (TypeIntoStockList(pMsg)) return TRUE;
+    // Enter ends the date typed in its field; a whole one moves on.
+    CWnd* pDate = GetDlgItem(m_nDateID);
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pDate && pMsg->hwnd == pDate->m_hWnd) {
+        if (TakeTypedDate()) OnDateDone();
+        return TRUE;
+    }
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -75,6 +75,11 @@ protected:
     virtual void OnStockChange() {}
     virtual void OnStockKillFocus() {}
     virtual void OnDateChange() {}
+    // Enter in the date field, the date whole: the focus goes on to the
+    // field the date leads to, by default the next one. A change of the date
+    // by itself never moves the focus, so no digit of a date being typed
+    // lands in another field.
+    virtual void OnDateDone() { NextDlgCtrl(); }
 
     CComboBox* StockBox() const;
     // Whether the stock just chosen moves the focus on to the next field:
@@ -141,6 +146,10 @@ protected:
     int m_bSetting = 0;
 
 private:
+    // The date typed is taken before OK reads it; FALSE when it is no whole
+    // date of the field (the user has been told, the focus is there).
+    BOOL TakeTypedDate();
+
     // The owner's records but the edited one.
     std::vector<AccountRecord> OtherRecords() const;
     // Keys over a stock list without an edit part: typed characters gather

@@ -307,18 +307,23 @@ void CSellDlg::Recalculate()
     SetMoney(IDC_AMOUNT, m_dAmount);
 }
 
-void CSellDlg::OnStockChange()
+BOOL CSellDlg::TakeChosenStock()
 {
     if (StockBox()->GetCurSel() < 0) {
         AfxMessageBox("股票代码输入有错，请重新输入!", MB_OK);
-        return;
+        return FALSE;
     }
     TakeStock(GetSelectedCode());
     m_nHolding = GetHolding(m_strCode, m_time);
     ApplyStockDefaults();
     Recalculate();
     SetNumber(IDC_HOLDING, m_nHolding);
-    if (IsStockChosen()) FocusQuantity();
+    return TRUE;
+}
+
+void CSellDlg::OnStockChange()
+{
+    if (TakeChosenStock() && IsStockChosen()) FocusQuantity();
 }
 
 void CSellDlg::OnQuantityChange()
@@ -331,6 +336,14 @@ void CSellDlg::OnDateChange()
 {
     m_dCash = GetCashBalance(m_time);
     Recalculate();
-    OnStockChange();
+    // The holding and figures follow the date; the focus moves on only when
+    // the user ends the date (OnDateDone).
+    TakeChosenStock();
     SetMoney(IDC_CASH, m_dCash);
+}
+
+void CSellDlg::OnDateDone()
+{
+    if (StockBox()->GetCurSel() >= 0) FocusQuantity();
+    else NextDlgCtrl();
 }

@@ -123,4 +123,10 @@ protected:
     void OnQuantityChange() override;
     void OnStockChange() override;
     void OnDateChange() override;
+    void OnDateDone() override;
+
+private:
+    // The chosen entry's holding and figures (the stock choice without its
+    // move to the quantity); FALSE, told, when no entry is chosen.
+    BOOL TakeChosenStock();
 };

@@ -24,6 +24,7 @@
 #include "portfolio/FeeRate.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
+#include "portfolio/QueryRangeDlg.h"
 #include "portfolio/TradeDlg.h"
 
 using namespace portfolio_test;
@@ -719,6 +720,138 @@ TEST_F(OperationDlgTest, ADateFieldTakesNoDayARecordCannotHold)
     typeYear(dividend, CCorporateActionDlg::IDC_DATE);
     CRightsIssueDlg rights;
     typeYear(rights, CCorporateActionDlg::IDC_DATE);
+}
+
+// In every operation dialog a date typed digit by digit is the date shown
+// and booked. While it is typed the keyboard stays in the field, whatever
+// the dialog works out from the date: "2038" then "0120" is one date,
+// never 2038 with "0120" in the next field. Enter ends the date and moves
+// on to where the dialog leads; a day past what a record holds is told.
+TEST_F(OperationDlgTest, ADateTypedIsTheDateBooked)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 5)});
+    const char kRange[] = "日期须在1970年1月2日至2038年1月19日之间，请重新输入!";
+    // The dialog, its date field, the field Enter in the date leads to, and
+    // how the rest is filled to book it.
+    auto book = [&](auto& dlg, int nDateID, int nNextID, std::function<void(CDialog*)> fill) {
+        using T = std::remove_reference_t<decltype(dlg)>;
+        SCOPED_TRACE(dlg.GetTemplateID());
+        m_boxes.Clear();
+        const int result = Run<T>(dlg, [&](T* p) {
+            p->m_hWnd->activateWindow();
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == p->m_hWnd; }, 3000));
+            const CString before = Text(p, nNextID);
+            // The year typed at full speed, then the rest of the day.
+            TypeIntoDate(p, nDateID, "2038");
+            TypeIntoDate(p, nDateID, "0120");
+            EXPECT_EQ(Text(p, nDateID), CString("2038年1月20日"));
+            EXPECT_EQ(FocusedId(p), nDateID);
+            EXPECT_EQ(Text(p, nNextID), before) << "the digits went into the next field";
+            EXPECT_EQ(p->m_time.GetDateInt(), 20100506);
+            // Enter: the day past the last a record holds is told, not moved.
+            TypeIntoDate(p, nDateID, "E");
+            EXPECT_TRUE(p->IsWindowVisible());
+            EXPECT_EQ(Texts(), std::vector<CString>{kRange});
+            EXPECT_EQ(FocusedId(p), nDateID);
+            EXPECT_EQ(Text(p, nDateID), CString("2038年1月20日"));
+            EXPECT_EQ(p->m_time.GetDateInt(), 20100506);
+            // Nor does OK book another.
+            m_boxes.Clear();
+            Click(p, IDOK);
+            EXPECT_TRUE(p->IsWindowVisible());
+            EXPECT_EQ(Texts(), std::vector<CString>{kRange});
+            // The year clicked, the date typed with the arrows between its parts.
+            m_boxes.Clear();
+            ClickYear(p, nDateID);
+            TypeIntoDate(p, nDateID, "2010R3R1");
+            EXPECT_EQ(Text(p, nDateID), CString("2010年3月1日"));
+            EXPECT_EQ(FocusedId(p), nDateID);
+            EXPECT_EQ(p->m_time.GetDateInt(), 20100506);
+            TypeIntoDate(p, nDateID, "E");
+            EXPECT_TRUE(p->IsWindowVisible()) << "Enter in the date is not OK";
+            EXPECT_EQ(p->m_time.GetDateInt(), 20100301);
+            EXPECT_EQ(FocusedId(p), nNextID);
+            fill(p);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dlg.m_time.GetDateInt(), 20100301);
+        EXPECT_EQ(dlg.m_time.GetHour(), 0);
+    };
+    // What follows the date, typed where the focus is.
+    auto typeHere = [](const char* pszText) {
+        return [pszText](CDialog*) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClicks(w, QString::fromLatin1(pszText));
+        };
+    };
+    CDepositDlg deposit;
+    book(deposit, CDepositDlg::IDC_DATE, CDepositDlg::IDC_AMOUNT, [&](CDialog* p) {
+        typeHere("500")(p);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_DOUBLE_EQ(deposit.m_dAmount, 500);
+    CWithdrawDlg withdraw;
+    book(withdraw, CWithdrawDlg::IDC_DATE, CWithdrawDlg::IDC_AMOUNT, [&](CDialog* p) {
+        typeHere("100")(p);
+        Click(p, IDOK);
+    });
+    CBuyDlg buy;
+    book(buy, CBuyDlg::IDC_DATE, COperationDlg::IDC_STOCK, [&](CDialog* p) {
+        ChooseStock(p, COperationDlg::IDC_STOCK, "600000");
+        Type(p, CBuyDlg::IDC_QUANTITY, "100");
+        Click(p, IDOK);
+    });
+    CSellDlg sell;
+    book(sell, CSellDlg::IDC_DATE, CSellDlg::IDC_QUANTITY, [&](CDialog* p) {
+        EXPECT_EQ(Text(p, CSellDlg::IDC_HOLDING), CString("1000"));
+        typeHere("500")(p);
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(sell.m_nQuantity, 500);
+    CDividendDlg dividend;
+    book(dividend, CCorporateActionDlg::IDC_DATE, COperationDlg::IDC_STOCK, [&](CDialog* p) {
+        Type(p, CCorporateActionDlg::IDC_RATIO, "2");
+        Click(p, IDOK);
+    });
+    CBonusShareDlg bonus;
+    book(bonus, CCorporateActionDlg::IDC_DATE, COperationDlg::IDC_STOCK, [&](CDialog* p) {
+        Type(p, CCorporateActionDlg::IDC_RATIO, "3");
+        Click(p, IDOK);
+    });
+    CRightsIssueDlg rights;
+    book(rights, CCorporateActionDlg::IDC_DATE, CCorporateActionDlg::IDC_RATIO, [&](CDialog* p) {
+        typeHere("3")(p);
+        Type(p, CRightsIssueDlg::IDC_PRICE, "5");
+        Click(p, IDOK);
+    });
+    EXPECT_EQ(rights.m_nQuantity, 300);
+}
+
+// The query range takes the days typed into its two dates; a day that is
+// none is told and the range stays open on it.
+TEST_F(OperationDlgTest, TheQueryRangeTakesTheDaysTyped)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, 20100105, "0600000", 10, 1000, 0, 5)});
+    CQueryRangeDlg dlg;
+    const int result = Run<CQueryRangeDlg>(dlg, [&](CQueryRangeDlg* p) {
+        p->m_hWnd->activateWindow();
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == p->m_hWnd; }, 3000));
+        ClickYear(p, CQueryRangeDlg::IDC_START);
+        TypeIntoDate(p, CQueryRangeDlg::IDC_START, "2010R2R28");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(FocusedId(p), CQueryRangeDlg::IDC_END);
+        EXPECT_EQ(Text(p, CQueryRangeDlg::IDC_START), CString("2010年2月28日"));
+        TypeIntoDate(p, CQueryRangeDlg::IDC_END, "2010R2R29E");
+        EXPECT_TRUE(p->IsWindowVisible());
+        EXPECT_EQ(Texts(), std::vector<CString>{"日期输入有错，请重新输入!"});
+        EXPECT_EQ(Text(p, CQueryRangeDlg::IDC_END), CString("2010年2月29日"));
+        TypeIntoDate(p, CQueryRangeDlg::IDC_END, "H2010R3R31E");
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.m_timeStart.GetDateInt(), 20100228);
+    EXPECT_EQ(dlg.m_timeEnd.GetDateInt(), 20100331);
 }
 
 // What the dividend and bonus dialogs show follows their date, as the book

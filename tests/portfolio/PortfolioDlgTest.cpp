@@ -211,6 +211,36 @@ TEST_F(PortfolioDlgTest, LedgerSortsByShorterTextFirstAndByColumnClicks)
     });
 }
 
+// 存款 worked by keyboard alone: the year clicked, "2009" Right "12" Right
+// "25", Enter, the amount, Enter: the book holds the deposit on the day
+// typed, and shows it.
+TEST_F(PortfolioDlgTest, ADepositTypedByKeyboardIsBookedOnTheDayTyped)
+{
+    WriteTenRecords("a");
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        script.Then<CDepositDlg>([](CDepositDlg* d) {
+            d->m_hWnd->activateWindow();
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == d->m_hWnd; }, 3000));
+            ClickYear(d, CDepositDlg::IDC_DATE);
+            TypeIntoDate(d, CDepositDlg::IDC_DATE, "2009R12R25E");
+            EXPECT_EQ(Text(d, CDepositDlg::IDC_DATE), CString("2009年12月25日"));
+            ASSERT_EQ(QApplication::focusWidget(), d->GetDlgItem(CDepositDlg::IDC_AMOUNT)->m_hWnd);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        Click(p, CPortfolioDlg::IDC_DEPOSIT);
+        const auto records = ReadAccount("a");
+        ASSERT_EQ(records.size(), 11u);
+        EXPECT_EQ(records[10].type, OP_DEPOSIT);
+        EXPECT_EQ(records[10].date, Day(20091225));
+        EXPECT_DOUBLE_EQ(records[10].amount, 500);
+        const std::vector<CString> days = Column(p->m_pListLedger, 1);
+        EXPECT_EQ(std::count(days.begin(), days.end(), CString("2009-12-25")), 1);
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
 TEST_F(PortfolioDlgTest, NewRecordsAreWrittenAndShown)
 {
     WriteTenRecords("a");

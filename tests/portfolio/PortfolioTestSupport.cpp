@@ -3,6 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "QtTestApp.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
@@ -155,6 +158,32 @@ CString Text(const CDialog* p, int nID)
     CString s;
     p->GetDlgItemText(nID, s);
     return s;
+}
+
+void TypeIntoDate(CDialog* p, int nDateID, const char* pszKeys)
+{
+    QWidget* w = p->GetDlgItem(nDateID)->m_hWnd;
+    for (const char* k = pszKeys; *k; ++k) {
+        if (*k == 'R') QTest::keyClick(w, Qt::Key_Right);
+        else if (*k == 'H') QTest::keyClick(w, Qt::Key_Home);
+        else if (*k == 'E') QTest::keyClick(w, Qt::Key_Return);
+        else QTest::keyClick(w, *k);
+    }
+}
+
+void ClickYear(CDialog* p, int nDateID)
+{
+    auto* line = p->GetDlgItem(nDateID)->m_hWnd->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    // The first place whose caret would fall after the year's first digit.
+    for (int x = 0; x < line->width(); ++x) {
+        const QPoint pt(x, line->height() / 2);
+        if (line->cursorPositionAt(pt) == 2) {
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, pt);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no place for the year";
 }
 
 }  // namespace portfolio_test

@@ -94,5 +94,10 @@ void Click(CDialog* p, int nID);
 // Selects the box entry that begins with the text and tells the dialog.
 void ChooseStock(CDialog* p, int nID, const char* pszPrefix);
 CString Text(const CDialog* p, int nID);
+// Keys typed into a date field as a user types them: digits and separators
+// as characters, R the right arrow, H Home, E Enter.
+void TypeIntoDate(CDialog* p, int nDateID, const char* pszKeys);
+// A click on the year of a date field, where a user starts typing a date.
+void ClickYear(CDialog* p, int nDateID);
 
 }  // namespace portfolio_test
