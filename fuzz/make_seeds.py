@@ -137,9 +137,17 @@ put("review_file", "two", struct.pack("<I", 20100506) + struct.pack("<ii", 20100
 put("review_file", "odd", struct.pack("<I", 20100506) + bytes(4084) + review[:5000])
 exrights = b"".join(struct.pack("<10i", 600000 + i, 20080612 + i, 300, 200, 5500, 150, 0, 0, 0, 0) for i in range(3))
 text = gbk("代码,日期,配股,配股价,红利,送股\r\n600000,2008-06-12,2,5.5,1.5,3\r\n000002,1999-01-05,3,5.5,0,0\n")
-put("exright_file", "both", bytes([1]) + struct.pack("<H", len(exrights)) + exrights + text)
+# The user's records of 除权管理: one of each kind (added, changed, deleted) and one of no known kind.
+exright_user = b"".join(struct.pack("<10i", code, date, 0, 0, 0, dividend, kind, 0, 0, 0) for code, date, dividend, kind in
+                        ((600000, 20080612, 900, 2), (600001, 20080613, 0, 3), (1, 20240102, 800, 1),
+                         (2, 20240102, 50, 7)))
+put("exright_file", "both", bytes([1]) + struct.pack("<H", len(exrights)) + exrights + struct.pack("<H", 0) + text)
 put("exright_file", "huge-values", bytes([0]) + struct.pack("<H", 40)
-    + struct.pack("<10i", 1, 20100105, 214748365, 0, 0, 2147483647, 0, 0, 0, 0) + gbk("1,2010-01-05,99999999999,1e300,-5,x\n"))
+    + struct.pack("<10i", 1, 20100105, 214748365, 0, 0, 2147483647, 0, 0, 0, 0) + struct.pack("<H", 0)
+    + gbk("1,2010-01-05,99999999999,1e300,-5,x\n"))
+put("exright_file", "user", bytes([3]) + struct.pack("<H", len(exrights)) + exrights + struct.pack("<H", len(exright_user))
+    + exright_user + text)
+put("exright_file", "user-cut", bytes([2]) + struct.pack("<H", 0) + struct.pack("<H", 45) + exright_user[:45] + text)
 codes = struct.pack("<iiii", 600000, 1000002, 1399001, 1)
 put("sector_file", "codes", struct.pack("<i", 1000002) + codes)
 put("sector_file", "cut", struct.pack("<i", 600000) + codes[:7])

@@ -122,13 +122,13 @@ public:
     // the provider's own hosts by default.
     CString GetProviderSite(BOOL bPublic) const;
 
-    // -- ex-rights table (read by workers, replaced by the download step)
+    // -- ex-rights table (read by workers, rebuilt by the download step)
     void LoadExRights() { GetDataTables().LoadExRights(); }
-    void SaveExRights() { GetDataTables().SaveExRights(); }
+    BOOL SaveExRights() { return GetDataTables().SaveExRights(); }
     void GetStockExRights(CExRightArray& out, int nFullCode) const { GetDataTables().GetStockExRights(out, nFullCode); }
-    void SetStockExRights(const CExRightArray& records, int nFullCode)
+    void SetStockExRights(const CExRightArray& records, int nFullCode, const CExRightArray& shown)
     {
-        GetDataTables().SetStockExRights(records, nFullCode);
+        GetDataTables().SetStockExRights(records, nFullCode, shown);
     }
     void ReplaceExRights(const CExRightArray& records) { GetDataTables().ReplaceExRights(records); }
     int GetExRightCount() const { return GetDataTables().GetExRightCount(); }

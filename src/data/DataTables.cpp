@@ -363,6 +363,7 @@ CTime CDataTables::GetTradeDate()
 
 namespace {
 constexpr char kExRightFile[] = "data\\TVcq.dat";
+constexpr char kExRightUserFile[] = "data\\TVcqUser.dat";
 }  // namespace
 
 void CDataTables::LoadIndexDayBars()
@@ -410,19 +411,33 @@ CDataTables::CTableWriter::~CTableWriter()
 void CDataTables::LoadExRights()
 {
     CExRightArray records;
+    CExRightArray user;
     // Until the table is first saved it is the one the download rebuilt from
     // the text file, which a start on the same trading day does not fetch
     // again: rebuilt the same way here, or every ex-rights event is gone.
-    if (FileExists(kExRightFile)) LoadExRightFile(kExRightFile, records);
+    const BOOL bSaved = FileExists(kExRightFile);
+    if (bSaved) LoadExRightFile(kExRightFile, records);
     else ImportExRightText(EXRIGHT_TEXT_FILE, records, TRUE);
+    LoadExRightUserFile(kExRightUserFile, user);
+    // The saved table holds the user's records already; laid over it again,
+    // they stand even when a save ended between the two files.
+    ApplyUserExRights(records, user, !bSaved);
     std::unique_lock lock(m_exRightsLock);
     m_exRights = std::move(records);
     m_exRights.m_nOrder = 1;
+    m_userExRights = std::move(user);
+    m_userExRights.m_nOrder = 1;
 }
 
 BOOL CDataTables::SaveExRights()
 {
     std::shared_lock lock(m_exRightsLock);
+    // The user's records first: a table stored without its file would lose
+    // them at the next rebuild, while a start lays a stored file over an
+    // older table.
+    if ((m_userExRights.GetSize() > 0 || FileExists(kExRightUserFile)) &&
+        !SaveExRightFile(kExRightUserFile, m_userExRights))
+        return FALSE;
     return SaveExRightFile(kExRightFile, m_exRights);
 }
 
@@ -437,13 +452,30 @@ void CDataTables::GetStockExRights(CExRightArray& out, int nFullCode) const
     }
 }
 
-void CDataTables::SetStockExRights(const CExRightArray& records, int nFullCode)
+void CDataTables::SetStockExRights(const CExRightArray& records, int nFullCode, const CExRightArray& shown)
 {
     const int nCode = nFullCode % 1000000;
+    CExRightArray before;
+    CExRightArray after;
+    for (int i = 0; i < shown.GetSize(); ++i)
+        if (shown.ElementAt(i)->m_nCode == nCode) before.InsertSorted(*shown.ElementAt(i));
+    for (int i = 0; i < records.GetSize(); ++i)
+        if (records.ElementAt(i)->m_nCode == nCode) after.InsertSorted(*records.ElementAt(i));
     std::unique_lock lock(m_exRightsLock);
-    for (int i = m_exRights.GetSize() - 1; i >= 0; --i)
-        if (m_exRights.ElementAt(i)->m_nCode == nCode) m_exRights.RemoveAt(i);
-    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+    NoteUserExRights(before, after, m_userExRights);
+    // Only what the user did changes the table: what the table took while
+    // the stock was shown (a download, an import) stays.
+    ApplyUserExRights(m_exRights, m_userExRights, FALSE);
+}
+
+void CDataTables::RebuildExRights(const CExRightArray& events)
+{
+    CExRightArray records;
+    for (int i = 0; i < events.GetSize(); ++i) records.InsertSorted(*events.ElementAt(i));
+    std::unique_lock lock(m_exRightsLock);
+    ApplyUserExRights(records, m_userExRights, TRUE);
+    m_exRights = std::move(records);
+    m_exRights.m_nOrder = 1;
 }
 
 void CDataTables::ReplaceExRights(const CExRightArray& records)
@@ -451,6 +483,12 @@ void CDataTables::ReplaceExRights(const CExRightArray& records)
     std::unique_lock lock(m_exRightsLock);
     m_exRights.RemoveAll();
     for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+}
+
+CExRightArray CDataTables::GetUserExRights() const
+{
+    std::shared_lock lock(m_exRightsLock);
+    return m_userExRights;
 }
 
 int CDataTables::GetExRightCount() const

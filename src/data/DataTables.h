@@ -102,13 +102,27 @@ public:
     // Drops every stock's indicator values (after day files came).
     void ForgetIndicatorValues();
 
-    // -- ex-rights table (read by workers, replaced by the download step)
+    // -- ex-rights table (read by workers, rebuilt by the download step): the
+    // server's events with what the user did in 除权管理 over them. The
+    // user's records are kept apart ("data\TVcqUser.dat") so that every
+    // rebuild, and every start, lays them over the events again.
+    // "data\TVcq.dat" (the table), with the user's records laid over it.
     void LoadExRights();
+    // The user's records, then the table; FALSE when either cannot be written.
     BOOL SaveExRights();
     void GetStockExRights(CExRightArray& out, int nFullCode) const;
-    void SetStockExRights(const CExRightArray& records, int nFullCode);
+    // The user's change of a stock's records, from those shown to those left:
+    // noted as the user's and taken by the table. Records of other stocks
+    // are not taken.
+    void SetStockExRights(const CExRightArray& records, int nFullCode, const CExRightArray& shown);
+    // The table made of these events (the server's, or an imported file's)
+    // with the user's records over them.
+    void RebuildExRights(const CExRightArray& events);
+    // The table as given, the user's records as they were.
     void ReplaceExRights(const CExRightArray& records);
     int GetExRightCount() const;
+    // A copy of the user's records, ascending, their kind in m_nReserved[0].
+    CExRightArray GetUserExRights() const;
 
     // -- the index day bars, the pinyin table, the stock list, the formulas and
     // the ex-rights, read from the application folder at start.
@@ -165,6 +179,10 @@ private:
     // Index of the first record whose full code is not below nFullCode.
     static size_t LowerBound(const std::vector<CGoods*>& table, int nFullCode);
     static int InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods);
+
+    // What the user did in 除权管理 (see SetStockExRights), under
+    // m_exRightsLock.
+    CExRightArray m_userExRights;
 
     mutable std::shared_mutex m_stocksLock;
     std::vector<CGoods*> m_stocks;

@@ -207,6 +207,17 @@ BOOL LoadExRightFile(const CString& strPath, CExRightArray& records)
     return TRUE;
 }
 
+BOOL LoadExRightUserFile(const CString& strPath, CExRightArray& user)
+{
+    const BOOL bRead = LoadExRightFile(strPath, user);
+    for (int i = user.GetSize() - 1; i >= 0; --i) {
+        const int32_t nKind = user.ElementAt(i)->m_nReserved[0];
+        if (nKind != EXRIGHT_USER_ADDED && nKind != EXRIGHT_USER_CHANGED && nKind != EXRIGHT_USER_DELETED)
+            user.RemoveAt(i);
+    }
+    return bRead;
+}
+
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records)
 {
     const auto* p = reinterpret_cast<const char*>(records.GetData());
@@ -300,4 +311,87 @@ int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkip
             ++nInserted;
     }
     return nInserted;
+}
+
+namespace {
+
+BOOL HasSameValues(const ExRightRecord& a, const ExRightRecord& b)
+{
+    return a.m_nBonusShares == b.m_nBonusShares && a.m_nRightsShares == b.m_nRightsShares &&
+           a.m_nRightsPrice == b.m_nRightsPrice && a.m_nDividend == b.m_nDividend;
+}
+
+// The record with its reserved words as the table keeps them (0) or with
+// the user's kind in the first.
+ExRightRecord WithKind(const ExRightRecord& rec, int32_t nKind)
+{
+    ExRightRecord out = rec;
+    std::memset(out.m_nReserved, 0, sizeof(out.m_nReserved));
+    out.m_nReserved[0] = nKind;
+    return out;
+}
+
+void PutRecord(CExRightArray& records, const ExRightRecord& rec)
+{
+    const int nAt = records.Find(rec);
+    if (nAt >= 0)
+        *records.ElementAt(nAt) = rec;
+    else
+        records.InsertSorted(rec);
+}
+
+}  // namespace
+
+void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, CExRightArray& user)
+{
+    for (int i = 0; i < before.GetSize(); ++i) {
+        const ExRightRecord& old = *before.ElementAt(i);
+        if (after.Find(old) >= 0)
+            continue;
+        const int nMine = user.Find(old);
+        if (nMine >= 0 && user.ElementAt(nMine)->m_nReserved[0] == EXRIGHT_USER_ADDED) {
+            user.RemoveAt(nMine);
+            continue;
+        }
+        ExRightRecord gone;
+        std::memset(&gone, 0, sizeof(gone));
+        gone.m_nCode = old.m_nCode;
+        gone.m_nDate = old.m_nDate;
+        gone.m_nReserved[0] = EXRIGHT_USER_DELETED;
+        PutRecord(user, gone);
+    }
+    for (int i = 0; i < after.GetSize(); ++i) {
+        const ExRightRecord& rec = *after.ElementAt(i);
+        const int nShown = before.Find(rec);
+        if (nShown >= 0 && HasSameValues(*before.ElementAt(nShown), rec))
+            continue;
+        // A record shown that the user had not touched is a server event; a
+        // new one on the date of a deleted event takes that event's place.
+        const int nMine = user.Find(rec);
+        int32_t nKind = nShown >= 0 ? EXRIGHT_USER_CHANGED : EXRIGHT_USER_ADDED;
+        if (nMine >= 0)
+            nKind = user.ElementAt(nMine)->m_nReserved[0] == EXRIGHT_USER_ADDED ? EXRIGHT_USER_ADDED
+                                                                                : EXRIGHT_USER_CHANGED;
+        PutRecord(user, WithKind(rec, nKind));
+    }
+}
+
+BOOL ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable)
+{
+    BOOL bChanged = FALSE;
+    for (int i = 0; i < user.GetSize(); ++i) {
+        ExRightRecord& mine = *user.ElementAt(i);
+        const int nAt = table.Find(mine);
+        if (mine.m_nReserved[0] == EXRIGHT_USER_DELETED) {
+            if (nAt >= 0)
+                table.RemoveAt(nAt);
+            continue;
+        }
+        if (nAt >= 0 && bServerTable && mine.m_nReserved[0] == EXRIGHT_USER_ADDED) {
+            mine.m_nReserved[0] = EXRIGHT_USER_CHANGED;
+            bChanged = TRUE;
+        }
+        PutRecord(table, WithKind(mine, 0));
+    }
+    return bChanged;
 }

@@ -72,10 +72,31 @@ private:
     std::vector<ExRightRecord> m_records;
 };
 
+// What the user did in 除权管理 is kept apart from the table, in records of
+// the same layout whose first reserved word tells the kind, so that a table
+// rebuilt from the server's events takes it again.
+enum : int32_t {
+    EXRIGHT_USER_ADDED = 1,    // the user's record where the server had none
+    EXRIGHT_USER_CHANGED = 2,  // the user's values in place of a server event
+    EXRIGHT_USER_DELETED = 3,  // a server event the user deleted (key only)
+};
+
+// Notes in `user` (ascending) what the user did to one stock's records, from
+// those shown (`before`) to those left (`after`). Deleting a record of the
+// user's own forgets it; deleting any other leaves a deletion.
+void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, CExRightArray& user);
+// Lays the user's records over a table (both ascending): deletions leave it,
+// the others take their key's place. With bServerTable the table holds the
+// server's events alone, and a record the user added where one of them has
+// come since is the user's change of it. TRUE when `user` changed.
+BOOL ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable);
+
 // Empties the array and inserts every record of the file when its length is
 // a multiple of 40 (duplicates dropped, order repaired). FALSE when the file
 // cannot be read or has a partial record; the array is then empty.
 BOOL LoadExRightFile(const CString& strPath, CExRightArray& records);
+// The same for the user's records; a record of no known kind is dropped.
+BOOL LoadExRightUserFile(const CString& strPath, CExRightArray& user);
 // Writes the array's records in its order, replacing the file whole.
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
 

@@ -163,7 +163,8 @@ void CExRightManageDlg::WriteBack()
 {
     if (!m_bModified) return;
     // Records of no stock are never booked (code 0 names none).
-    if (m_nStockCode > 0) GetDataTables().SetStockExRights(m_records, m_nStockCode);
+    if (m_nStockCode > 0) GetDataTables().SetStockExRights(m_records, m_nStockCode, m_shown);
+    m_shown = m_records;
     m_bModified = FALSE;
 }
 
@@ -174,6 +175,7 @@ void CExRightManageDlg::SetStock(int nFullCode)
     m_nStockCode = nFullCode;
     m_nSelected = 0;
     GetDataTables().GetStockExRights(m_records, nFullCode);
+    m_shown = m_records;
     FillRecordList();
     EnableAdd();
 }
@@ -269,13 +271,15 @@ void CExRightManageDlg::OnImport()
 
     // The file is read into a table of its own: the application's table is
     // replaced only when the file gave records, so a bad file loses nothing.
+    // What the user did here stays over the file's events, as over a
+    // download's.
     CExRightArray imported;
     const int nInserted = ImportExRightText(kImportFile, imported, FALSE);
     if (nInserted < 0) {
         ::MessageBox("引入文本除权文件不可读!", "警告", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (nInserted > 0) GetDataTables().ReplaceExRights(imported);
+    if (nInserted > 0) GetDataTables().RebuildExRights(imported);
     m_strStatus = nInserted > 0 ? "引入完毕!" : "引入失败!";
     UpdateData(FALSE);
 }

@@ -48,6 +48,9 @@ public:
     CString m_strStatus;
     int m_nStockCode = 0;
     CExRightArray m_records;
+    // The records as the table gave them: what the user did is the
+    // difference, noted as the user's at the write-back.
+    CExRightArray m_shown;
     BOOL m_bModified = FALSE;
     int m_nSelected = -1;
 

@@ -61,9 +61,10 @@ void CExRightJob::OnReply(const BYTE* pBody, short nLength)
     m_bSaved = AppendLines();
     m_lines.clear();
     m_bRebuilt = Rebuild();
-    // The date moves on only when the lines are stored and the table stands,
-    // so a failed update is fetched again.
-    if (m_bSaved && m_bRebuilt) {
+    m_bStored = m_bRebuilt && StoreTable();
+    // The date moves on only when the lines and the table are stored, so a
+    // failed update is fetched again.
+    if (m_bSaved && m_bStored) {
         int nTradeDate;
         {
             CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
@@ -107,6 +108,15 @@ BOOL CExRightJob::Rebuild()
         AfxMessageBox("引入文本除权文件不可读!");
         return FALSE;
     }
-    GetDataTables().ReplaceExRights(records);
+    GetDataTables().RebuildExRights(records);
     return TRUE;
+}
+
+BOOL CExRightJob::StoreTable()
+{
+    // A start on the same trading day fetches nothing and loads the stored
+    // table: unstored, it would lack the events that came.
+    if (GetDataTables().SaveExRights()) return TRUE;
+    ReportSaveFailure("除权文件");
+    return FALSE;
 }

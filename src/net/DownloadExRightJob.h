@@ -1,6 +1,6 @@
 // 11258: the ex-rights events published since the last update, as text lines
 // appended to "tvcq.txt"; the application's ex-rights table is then rebuilt
-// from that file.
+// from that file, with what the user did in 除权管理 over it, and stored.
 #pragma once
 
 #include "data/ExRight.h"
@@ -16,10 +16,11 @@ public:
     void OnReply(const BYTE* pBody, short nLength) override;
 
     std::vector<CString> m_lines;
-    // After the last reply: the lines reached the file and the table was
-    // rebuilt from it.
+    // After the last reply: the lines reached the file, the table was
+    // rebuilt from it and stored in "data\TVcq.dat".
     BOOL m_bSaved = FALSE;
     BOOL m_bRebuilt = FALSE;
+    BOOL m_bStored = FALSE;
 
 protected:
     int BuildBody(BYTE* pDst) override;
@@ -30,4 +31,6 @@ private:
     BOOL AppendLines();
     // Rebuilds the table from the file; FALSE when the file cannot be read.
     BOOL Rebuild();
+    // Stores the table; a failed write is told. FALSE then.
+    BOOL StoreTable();
 };

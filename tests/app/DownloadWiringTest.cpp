@@ -1,14 +1,17 @@
 // The view's download dialog after an interactive login against the
 // simulator: the first steps (stock codes, the information package, the
 // ex-rights text) run one after the other and the queue ends. A screening
-// screen opened while the history is being fetched waits for it.
+// screen opened while the history is being fetched waits for it. What the
+// user did in 除权管理 stays through the ex-rights download and restarts.
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <set>
+#include <tuple>
 
 #include "NetTestSupport.h"
 #include "ShellTestSupport.h"
@@ -20,7 +23,11 @@
 #include "net/LoginDlg.h"
 #include "net/SecretSetting.h"
 #include "controls/WorkerProgressDlg.h"
+#include "data/DataTables.h"
+#include "data/ExRight.h"
 #include "data/Goods.h"
+#include "dialogs/ExRightEditDlg.h"
+#include "dialogs/ExRightManageDlg.h"
 #include "screening_ui/QuickSelectDlg.h"
 #include "data/IndexDayData.h"
 #include "platform/ControlsBasic.h"
@@ -474,6 +481,184 @@ TEST_F(DownloadWiring, OneMarketsDayFilesLeaveTheDateToFetch)
     EXPECT_EQ(GetFileSize(theApp.FindStock(1399001)->GetHisDayFilePath(1)), -1);
     EXPECT_EQ(theApp.m_nDownLoadDate, nBefore);
     EXPECT_EQ(GetPrivateProfileInt("System", "DownLoadDate", 0, "TVORK.ini"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// One record of the ex-rights table as the test compares it.
+using ExRightRow = std::tuple<int, int, int, int>;  // code, date, dividend, bonus
+
+std::vector<ExRightRow> ExRightRows(const CExRightArray& records)
+{
+    std::vector<ExRightRow> rows;
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const ExRightRecord* p = records.ElementAt(i);
+        rows.emplace_back(p->m_nCode, p->m_nDate, p->m_nDividend, p->m_nBonusShares);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class ExRightsOverDownloads : public DownloadWiring
+{
+protected:
+    // The saved user's login with the ex-rights date given; ends once the
+    // first steps have ended (the stocks are known) and the ex-rights date
+    // is the trading date.
+    void LogIn(int nCqUpDate)
+    {
+        WriteIni("[System]\r\nAuthPort=" + std::to_string(m_sim.AuthPort()) +
+                 "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\nCQ_UpDate=" + std::to_string(nCqUpDate) +
+                 "\r\n[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
+        ASSERT_NE(MakeFrame(), nullptr);
+        CChildView* pView = View();
+        ASSERT_TRUE(Pump(
+            [&] {
+                return pView->m_rDataSocket.m_bConnected && theApp.GetStockCount() > 1000 &&
+                       theApp.m_nCqUpDate == kTradeDate && !pView->m_downloadDlg.GetCurrentJob() &&
+                       pView->m_downloadDlg.GetQueuedCount() == 0;
+            },
+            30000))
+            << "ex-rights date " << theApp.m_nCqUpDate;
+    }
+    // The program ends and starts again in the same folder, loading its
+    // tables as a start does.
+    void Restart()
+    {
+        DestroyFrame();
+        app_testing::ResetApp();
+        theApp.InitAppFolder(FALSE);
+        theApp.CreateFolderTree();
+        theApp.LoadTables();
+    }
+    // The full code of a stock of the table's six-digit code.
+    static int FullCodeOf(int nCode)
+    {
+        CGoods* pStock = theApp.FindStock(nCode);
+        return pStock && !pStock->IsIndex() ? nCode : 1000000 + nCode;
+    }
+    // Fills the record dialog: the date when given, then 红利 per ten shares.
+    static void FillRecord(CExRightEditDlg* pEdit, int nDate, const char* pszDividend)
+    {
+        if (nDate) {
+            const CTime t(nDate / 10000, nDate / 100 % 100, nDate % 100, 0, 0, 0);
+            static_cast<CDateTimeCtrl*>(pEdit->GetDlgItem(CExRightEditDlg::IDC_DATE))->SetTime(t);
+        }
+        pEdit->GetDlgItem(CExRightEditDlg::IDC_DIVIDEND)->SetWindowText(pszDividend);
+        static_cast<CButton*>(pEdit->GetDlgItem(IDOK))->Click();
+    }
+
+    static constexpr int kTradeDate = 20240103;
+};
+
+// 除权管理: a record added to the stock it opens on, a server event's
+// dividend changed, one moved to another day and one deleted; 退出. The next
+// login with an older ex-rights date fetches those events again and more:
+// the table is the server's events with what the user did over them, each
+// event once. A restart on the same day (nothing fetched) has that table.
+TEST_F(ExRightsOverDownloads, WhatTheUserDidStaysThroughTheDownloadAndARestart)
+{
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", std::to_string(kTradeDate), "--time", "100000", "--push-ms",
+                                           "1000", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
+    ASSERT_NO_FATAL_FAILURE(LogIn(20231225));
+    const CExRightArray first = GetDataTables().m_exRights;
+    ASSERT_GE(first.GetSize(), 4) << "events since 2023-12-25";
+
+    // The user's work, as the dialog shows it; an edit dialog takes the next
+    // of edits.
+    std::vector<std::function<void(CExRightEditDlg*)>> edits;
+    int nOpened = 0, nAddDate = 20240102;
+    std::vector<ExRightRecord> events;  // the server's to change, move and delete
+    BOOL bDone = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (auto* pEdit = dynamic_cast<CExRightEditDlg*>(pDlg)) {
+            ASSERT_FALSE(edits.empty());
+            auto edit = edits.front();
+            edits.erase(edits.begin());
+            edit(pEdit);
+            return;
+        }
+        auto* p = dynamic_cast<CExRightManageDlg*>(pDlg);
+        if (!p) {
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        nOpened = p->m_nStockCode;
+        ASSERT_GT(nOpened, 0);
+        while (p->m_records.Find(ExRightRecord{nOpened % 1000000, nAddDate, 0, 0, 0, 0, {}}) >= 0) --nAddDate;
+        edits.push_back([&](CExRightEditDlg* e) { FillRecord(e, nAddDate, "8"); });
+        static_cast<CButton*>(p->GetDlgItem(CExRightManageDlg::IDC_ADD))->Click();
+        // Three events of stocks of the dialog's grid, picked by code as a
+        // user types them.
+        for (int i = 0; i < first.GetSize() && events.size() < 3; ++i) {
+            const ExRightRecord ev = *first.ElementAt(i);
+            if (ev.m_nCode == nOpened % 1000000) continue;
+            p->OnKeyWizardChoice(std::to_string(FullCodeOf(ev.m_nCode)).c_str());
+            if (p->m_nStockCode % 1000000 != ev.m_nCode) continue;
+            const size_t k = events.size();
+            events.push_back(ev);
+            p->OnClickRecordList(p->m_records.Find(ev));
+            if (k == 0) {
+                edits.push_back([](CExRightEditDlg* e) { FillRecord(e, 0, "6.6"); });
+                static_cast<CButton*>(p->GetDlgItem(CExRightManageDlg::IDC_MODIFY))->Click();
+            } else if (k == 1) {
+                edits.push_back([&](CExRightEditDlg* e) { FillRecord(e, 20240103, "7"); });
+                static_cast<CButton*>(p->GetDlgItem(CExRightManageDlg::IDC_MODIFY))->Click();
+            } else {
+                static_cast<CButton*>(p->GetDlgItem(CExRightManageDlg::IDC_DELETE))->Click();
+            }
+        }
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_TRUE(edits.empty());
+        static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
+        bDone = TRUE;
+    };
+    m_pFrame->SendCommand(32818);
+    m_onDialog = nullptr;
+    ASSERT_TRUE(bDone);
+    EXPECT_FALSE(m_boxes.Shown("保存除权文件出错，操作失败！"));
+
+    // What the table should hold once the server's events are read again:
+    // those of the text file with the user's work over them.
+    const auto Expected = [&] {
+        CExRightArray table;
+        EXPECT_GT(ImportExRightText(EXRIGHT_TEXT_FILE, table, TRUE), 0);
+        ExRightRecord added{nOpened % 1000000, nAddDate, 0, 0, 0, 800, {}};
+        ExRightRecord changed = events[0];
+        changed.m_nDividend = 660;
+        ExRightRecord moved = events[1];
+        moved.m_nDate = 20240103;
+        moved.m_nDividend = 700;
+        table.RemoveAt(table.Find(events[1]));
+        table.RemoveAt(table.Find(events[2]));
+        for (const ExRightRecord& r : {added, changed, moved}) {
+            const int nAt = table.Find(r);
+            if (nAt >= 0) table.RemoveAt(nAt);
+            table.InsertSorted(r);
+        }
+        return ExRightRows(table);
+    };
+    const std::vector<ExRightRow> afterExit = Expected();
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), afterExit);
+
+    // The next login with an older ex-rights date: the events since
+    // 2023-12-01 come, the user's among them.
+    Restart();
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), afterExit) << "the start loads what 退出 saved";
+    ASSERT_NO_FATAL_FAILURE(LogIn(20231201));
+    const std::vector<ExRightRow> expected = Expected();
+    EXPECT_GT(expected.size(), afterExit.size()) << "the download brought events the table lacked";
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), expected);
+
+    // A start on the same trading day fetches nothing: the table is what the
+    // download left.
+    Restart();
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), expected);
+    ASSERT_NO_FATAL_FAILURE(LogIn(kTradeDate));
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), expected);
+    EXPECT_FALSE(m_boxes.Shown("保存除权文件出错，操作失败！"));
 }
 
 }  // namespace

@@ -339,4 +339,142 @@ TEST(ExRightFile, SavesInTableOrderAndKeepsTheOldFileOnAFailedWrite)
     EXPECT_FALSE(SaveExRightFile(dir.file("no/such/TVcq.dat").c_str(), a));
 }
 
+// ---------------------------------------------------------------- the user's records
+
+// The user's records (as 除权管理 notes them) over the tables the server's
+// events rebuild: what the user added, changed or deleted stays so through
+// each rebuild, and no event stands twice.
+TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
+{
+    const int A = 600000, B = 600001, C = 600002, D = 1, E = 2, F = 3;
+    // The values of a record: its dividend, or -1 where the key is absent.
+    const auto Dividend = [](const CExRightArray& table, int code, int date) {
+        const int at = table.Find(Rec(code, date));
+        return at < 0 ? -1 : table.ElementAt(at)->m_nDividend;
+    };
+    // One stock's records of a table, newest first as the dialog holds them.
+    const auto Shown = [](const CExRightArray& table, int code) {
+        CExRightArray shown;
+        shown.m_nOrder = 0;
+        for (int i = 0; i < table.GetSize(); ++i)
+            if (table.ElementAt(i)->m_nCode == code) shown.InsertSorted(*table.ElementAt(i));
+        return shown;
+    };
+    const auto Rebuild = [](const std::vector<ExRightRecord>& events, CExRightArray& user) {
+        CExRightArray table;
+        for (const ExRightRecord& r : events) table.InsertSorted(r);
+        ApplyUserExRights(table, user, TRUE);
+        return table;
+    };
+    std::vector<ExRightRecord> server = {Rec(A, 20231201, 0, 0, 0, 100), Rec(B, 20231202, 0, 0, 0, 200),
+                                         Rec(C, 20231203, 0, 0, 0, 300)};
+    CExRightArray user;
+    CExRightArray table = Rebuild(server, user);
+    ASSERT_EQ(table.GetSize(), 3);
+
+    // D: a record added; B: an event's dividend changed; C: an event deleted;
+    // A: an event moved to another date.
+    CExRightArray before = Shown(table, D), after = before;
+    after.InsertSorted(Rec(D, 20240102, 0, 0, 0, 800));
+    NoteUserExRights(before, after, user);
+    before = Shown(table, B);
+    after = before;
+    after.ElementAt(0)->m_nDividend = 900;
+    NoteUserExRights(before, after, user);
+    before = Shown(table, C);
+    after = before;
+    after.RemoveAt(0);
+    NoteUserExRights(before, after, user);
+    before = Shown(table, A);
+    after = before;
+    after.RemoveAt(0);
+    after.InsertSorted(Rec(A, 20231205, 0, 0, 0, 100));
+    NoteUserExRights(before, after, user);
+    const std::vector<std::pair<int, int>> noted = {{D, 20240102}, {A, 20231201}, {A, 20231205}, {B, 20231202},
+                                                    {C, 20231203}};
+    EXPECT_EQ(Keys(user), noted);
+    EXPECT_EQ(user.ElementAt(user.Find(Rec(D, 20240102)))->m_nReserved[0], EXRIGHT_USER_ADDED);
+    EXPECT_EQ(user.ElementAt(user.Find(Rec(B, 20231202)))->m_nReserved[0], EXRIGHT_USER_CHANGED);
+    EXPECT_EQ(user.ElementAt(user.Find(Rec(C, 20231203)))->m_nReserved[0], EXRIGHT_USER_DELETED);
+    EXPECT_EQ(user.ElementAt(user.Find(Rec(A, 20231201)))->m_nReserved[0], EXRIGHT_USER_DELETED);
+
+    // The server sends all again (B corrected), and new events: E, and one
+    // of D on the day the user had booked.
+    server.push_back(Rec(E, 20231204, 0, 0, 0, 400));
+    server.push_back(Rec(D, 20240102, 0, 0, 0, 50));
+    server[1].m_nDividend = 250;
+    table = Rebuild(server, user);
+    const std::vector<std::pair<int, int>> kept = {{D, 20240102}, {E, 20231204}, {A, 20231205}, {B, 20231202}};
+    EXPECT_EQ(Keys(table), kept);
+    EXPECT_EQ(Dividend(table, D, 20240102), 800);
+    EXPECT_EQ(Dividend(table, B, 20231202), 900);
+    EXPECT_EQ(Dividend(table, E, 20231204), 400);
+    for (int i = 0; i < table.GetSize(); ++i)
+        EXPECT_EQ(table.ElementAt(i)->m_nReserved[0], 0) << "the table's reserved words stay 0";
+    // D's record now stands over a server event: deleted, the event stays
+    // deleted too.
+    EXPECT_EQ(user.ElementAt(user.Find(Rec(D, 20240102)))->m_nReserved[0], EXRIGHT_USER_CHANGED);
+    before = Shown(table, D);
+    after = before;
+    after.RemoveAt(0);
+    NoteUserExRights(before, after, user);
+    ApplyUserExRights(table, user, FALSE);
+    EXPECT_EQ(Dividend(table, D, 20240102), -1);
+    table = Rebuild(server, user);
+    EXPECT_EQ(Dividend(table, D, 20240102), -1);
+
+    // A record of the user's own deleted is forgotten: a server event of
+    // that day comes in later as the server sends it.
+    before = Shown(table, F);
+    after = before;
+    after.InsertSorted(Rec(F, 20240105, 0, 0, 0, 70));
+    NoteUserExRights(before, after, user);
+    ApplyUserExRights(table, user, FALSE);
+    before = Shown(table, F);
+    after = before;
+    after.RemoveAt(0);
+    NoteUserExRights(before, after, user);
+    EXPECT_LT(user.Find(Rec(F, 20240105)), 0);
+    server.push_back(Rec(F, 20240105, 0, 0, 0, 60));
+    table = Rebuild(server, user);
+    EXPECT_EQ(Dividend(table, F, 20240105), 60);
+
+    // A deleted event booked again is a change of it; a record left as it
+    // was shown notes nothing.
+    before = Shown(table, C);
+    after = before;
+    after.InsertSorted(Rec(C, 20231203, 0, 0, 0, 333));
+    NoteUserExRights(before, after, user);
+    EXPECT_EQ(user.ElementAt(user.Find(Rec(C, 20231203)))->m_nReserved[0], EXRIGHT_USER_CHANGED);
+    const int nNoted = user.GetSize();
+    before = Shown(table, E);
+    NoteUserExRights(before, before, user);
+    EXPECT_EQ(user.GetSize(), nNoted);
+    table = Rebuild(server, user);
+    EXPECT_EQ(Dividend(table, C, 20231203), 333);
+    EXPECT_EQ(Dividend(table, E, 20231204), 400);
+}
+
+TEST(ExRightUserRecords, TheFileKeepsOnlyRecordsOfAKnownKind)
+{
+    TempDir dir;
+    const std::string path = dir.file("TVcqUser.dat");
+    std::vector<ExRightRecord> recs = {Rec(1, 20240102, 0, 0, 0, 800), Rec(2, 20240102), Rec(3, 20240102),
+                                       Rec(4, 20240102), Rec(5, 20240102)};
+    recs[0].m_nReserved[0] = EXRIGHT_USER_ADDED;
+    recs[1].m_nReserved[0] = EXRIGHT_USER_CHANGED;
+    recs[2].m_nReserved[0] = EXRIGHT_USER_DELETED;
+    recs[3].m_nReserved[0] = 0;
+    recs[4].m_nReserved[0] = 77;
+    WriteFileBytes(path, Bytes(recs));
+    CExRightArray user;
+    EXPECT_TRUE(LoadExRightUserFile(path.c_str(), user));
+    const std::vector<std::pair<int, int>> keys = {{1, 20240102}, {2, 20240102}, {3, 20240102}};
+    EXPECT_EQ(Keys(user), keys);
+    EXPECT_EQ(user.ElementAt(0)->m_nDividend, 800);
+    WriteFileBytes(path, Bytes(recs) + "x");
+    EXPECT_FALSE(LoadExRightUserFile(path.c_str(), user));
+    EXPECT_EQ(user.GetSize(), 0);
+}
+
 }  // namespace

@@ -468,6 +468,62 @@ TEST_F(ExRightDlgTest, ImportReplacesTheTableOnlyWhenRecordsWereRead)
     EXPECT_EQ(saved.ElementAt(0)->m_nRightsPrice, 5500);
 }
 
+// What the user adds, changes and deletes is noted as the user's: 退出
+// stores it beside the table ("data\TVcqUser.dat"), and the table rebuilt
+// from the text file (导入 here, the download alike) keeps it over the file's
+// events. A change still shown when 导入 runs goes over the imported records
+// too, and takes none of them away.
+TEST_F(ExRightDlgTest, WhatTheUserDidStaysOverTheImportedEvents)
+{
+    testsupport::WriteFileBytes(m_dir.file("tvcq.txt"),
+                                "600000,2008-06-12,0,0,0.15,0.3\r\n600000,2009-07-01,0,0,0.2,0\r\n"
+                                "000001,2009-05-04,3,5.5,0,0\r\n600036,2010-06-01,0,0,0.2,0.3\r\n");
+    m_edits.push_back({0, "9"});             // 修改 600000's 2009-07-01: 红利 9
+    m_edits.push_back({20100506, "2", "3"});  // 新增 on 000001
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShanghai);
+        ASSERT_EQ(p->m_records.GetSize(), 2);
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+        p->OnClickRecordList(1);
+        Press(p, CExRightManageDlg::IDC_DELETE);
+        p->SetStock(kShenzhen);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        ASSERT_TRUE(p->m_bModified);
+        Press(p, CExRightManageDlg::IDC_IMPORT);
+        EXPECT_EQ(p->GetDlgItem(CExRightManageDlg::IDC_STATUS)->GetWindowText(), CString("引入完毕!"));
+        Press(p, IDOK);
+    });
+    const std::vector<std::pair<int, int>> table = {
+        {1, 20090504}, {1, 20100506}, {600000, 20090701}, {600036, 20100601}};
+    EXPECT_EQ(Keys(SavedFile()), table);
+    CExRightArray user;
+    ASSERT_TRUE(LoadExRightUserFile("data\\TVcqUser.dat", user));
+    const std::vector<std::pair<int, int>> noted = {{1, 20100506}, {600000, 20080612}, {600000, 20090701}};
+    ASSERT_EQ(Keys(user), noted);
+    EXPECT_EQ(user.ElementAt(0)->m_nReserved[0], EXRIGHT_USER_ADDED);
+    EXPECT_EQ(user.ElementAt(1)->m_nReserved[0], EXRIGHT_USER_DELETED);
+    EXPECT_EQ(user.ElementAt(2)->m_nReserved[0], EXRIGHT_USER_CHANGED);
+    EXPECT_EQ(Keys(GetDataTables().GetUserExRights()), noted);
+
+    // The next start, and a table rebuilt from the file again, are the same.
+    data_testing::ResetTables();
+    GetDataTables().LoadExRights();
+    EXPECT_EQ(TableKeys(), table);
+    CExRightArray events;
+    ASSERT_EQ(ImportExRightText("tvcq.txt", events, FALSE), 4);
+    GetDataTables().RebuildExRights(events);
+    EXPECT_EQ(TableKeys(), table);
+    CExRightArray stock;
+    GetDataTables().GetStockExRights(stock, kShanghai);
+    ASSERT_EQ(stock.GetSize(), 1);
+    EXPECT_EQ(stock.ElementAt(0)->m_nDividend, 900);
+    GetDataTables().GetStockExRights(stock, kShenzhen);
+    ASSERT_EQ(stock.GetSize(), 2);
+    EXPECT_EQ(stock.ElementAt(1)->m_nBonusShares, 300);
+}
+
 // 退出 with a save that fails (full disk, read-only file or folder) says so
 // at once and the dialog stays; the table keeps what the user left, whether
 // the file held the table before or never existed (a table the download

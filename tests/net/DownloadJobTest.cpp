@@ -15,11 +15,16 @@
 #include "net/DownloadJob.h"
 #include "net/DownloadPackageJob.h"
 #include "net/MessageBodies.h"
+#include "platform/File.h"
 #include "platform/SystemPath.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
+
+// A record of a stored table that no line of the server's holds (an older
+// client's, which kept no note of what its user did).
+const ExRightRecord kSavedRecord = {600003, 20230701, 0, 0, 0, 300, {0, 0, 0, 0}};
 
 class DownloadJobs : public ::testing::Test
 {
@@ -29,6 +34,8 @@ protected:
         data_testing::ResetTables();
         net_testing::ResetSession();
         SetAppFolder(CString(dir.path().c_str()));
+        // The folder of the stored ex-rights table, as a start makes it.
+        CreateDirectory("data");
     }
 
     static void PutName(Bytes& out, const char* name, size_t width, char pad)
@@ -296,49 +303,89 @@ TEST_F(DownloadJobs, TheFirstEventOfANewFileReachesTheTable)
     }
 }
 
-// The table the download rebuilt lives in memory; a start on the same
-// trading day fetches nothing and loads "data\TVcq.dat". Never saved (no
-// file), the start rebuilds the same table from the text file; a file 除权管理
-// saved, even an empty one, is what the start loads; a damaged one loads
-// nothing.
+// The download stores the table it rebuilt: a start on the same trading day
+// fetches nothing and loads "data\TVcq.dat", which holds the events that
+// came also where 除权管理 had saved the file before. A folder without the
+// file (an older client's) rebuilds the same table from the text file; a
+// file 除权管理 saved later, even an empty one, is what the start loads; a
+// damaged one loads nothing. A start writes no file.
 TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
 {
+    const std::string kOneRecord(reinterpret_cast<const char*>(&kSavedRecord), sizeof(kSavedRecord));
     const struct
     {
         const char* what;
-        const char* pszSaved;  // data\TVcq.dat, nullptr: none
-        std::vector<int> codes;  // of the table after the start
+        const std::string* pBefore;  // data\TVcq.dat before the download, nullptr: none
+        const char* pszAfter;        // written after it; nullptr: as the download left it
+        bool bRemove;                // removed after the download
+        std::vector<int> codes;      // of the table after the start
     } cases[] = {
-        {"never saved", nullptr, {1, 600000, 600001, 600002}},
-        {"saved empty", "", {}},
-        {"damaged", "part of a record", {}},
+        {"stored by the download", nullptr, nullptr, false, {1, 600000, 600001, 600002}},
+        {"saved by 除权管理 before the download", &kOneRecord, nullptr, false, {1, 600000, 600001, 600002}},
+        {"never stored", nullptr, nullptr, true, {1, 600000, 600001, 600002}},
+        {"saved empty", nullptr, "", false, {}},
+        {"damaged", nullptr, "part of a record", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::WriteFileBytes(dir.file("tvcq.txt"), "代码,日期,配股,配股价,红利,送股\r\n600000,2023-06-01,0,0,0.2,0.3\r\n");
         DeleteFile("data\\TVcq.dat");
+        GetDataTables().ReplaceExRights(CExRightArray());
+        if (c.pBefore) {
+            testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), *c.pBefore);
+            GetDataTables().LoadExRights();
+        }
         CExRightJob job;
         Reply(job, LinesReply(3, 0, {"600001,2023-12-01,3,5.5,0,0", "000001,2023-12-02,0,0,0.5,0",
                                      "600002,2023-12-03,0,0,0.1,0"}));
         ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
         ASSERT_EQ(GetDataTables().GetExRightCount(), 4);
-        if (c.pszSaved) {
-            CreateDirectory("data");
-            testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), c.pszSaved);
-        }
+        EXPECT_TRUE(job.m_bStored);
+        if (c.pszAfter) testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), c.pszAfter);
+        if (c.bRemove) DeleteFile("data\\TVcq.dat");
+        const std::string stored = testsupport::ReadFileBytes(dir.file("data/TVcq.dat"));
 
         GetDataTables().ReplaceExRights(CExRightArray());
         GetDataTables().LoadExRights();
         std::vector<int> codes;
-        for (int nCode : {1, 600000, 600001, 600002}) {
+        for (int nCode : {1, 600000, 600001, 600002, 600003}) {
             CExRightArray records;
             GetDataTables().GetStockExRights(records, nCode);
             if (records.GetSize() == 1) codes.push_back(nCode);
         }
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(c.codes.size()));
-        EXPECT_EQ(FileExists("data\\TVcq.dat"), c.pszSaved != nullptr) << "a start writes no file";
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")), stored) << "a start writes no file";
+        EXPECT_EQ(FileExists("data\\TVcq.dat"), !c.bRemove);
     }
+}
+
+// A table the download cannot store is told, stays in memory, and the
+// update is fetched again at the next login; the file keeps what it held.
+TEST_F(DownloadJobs, ATableTheDownloadCannotStoreIsToldAndFetchedAgain)
+{
+    {
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240103;
+    }
+    GetAppSession().m_nCqUpDate = 20230101;
+    const std::string kOneRecord(reinterpret_cast<const char*>(&kSavedRecord), sizeof(kSavedRecord));
+    testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), kOneRecord);
+    GetDataTables().LoadExRights();
+    testsupport::MessageBoxRecorder boxes;
+    CExRightJob job;
+    platform_testing::FailWritesAfter(0);
+    Reply(job, LinesReply(1, 0, {"600001,2023-12-01,3,5.5,0,0"}));
+    platform_testing::ClearWriteFailure();
+    ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
+    EXPECT_TRUE(job.m_bRebuilt);
+    EXPECT_FALSE(job.m_bStored);
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存除权文件出错，操作失败！"});
+    EXPECT_EQ(GetAppSession().m_nCqUpDate, 20230101) << "the update is fetched again next time";
+    CExRightArray records;
+    GetDataTables().GetStockExRights(records, 600001);
+    EXPECT_EQ(records.GetSize(), 1) << "the table holds the event that came";
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")), kOneRecord);
 }
 
 TEST_F(DownloadJobs, ExRightFailuresKeepTheTableAndTheDate)
