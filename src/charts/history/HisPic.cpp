@@ -285,6 +285,7 @@ void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nS
     PutShort(p + 8, static_cast<int16_t>(nSkip));
     pData->m_nBodyLen = 10;
     (wType == MSG_INDEX_BARS ? m_indexWait : m_barsWait).Sent(nSkip, nCount);
+    (wType == MSG_INDEX_BARS ? m_nIndexQuietTicks : m_nBarsQuietTicks) = 0;
     if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
 }
 
@@ -626,26 +627,21 @@ void CHisPic::Data(BOOL bDraw)
 
 void CHisPic::OnTimer()
 {
+    // Once per request: a server that does not answer at all is not asked
+    // again every two seconds (the count goes past 2 and stays there until
+    // a message is read or another request sent).
     int a = 0, b = 0;
-    if (m_barsWait.IsWaiting() && WindowLack(&a, &b)) {
-        if (++m_nBarsQuietTicks >= 2) {
-            m_nBarsQuietTicks = 0;
-            m_barsWait.Clear();
-            RequestWindowBars(TRUE);
-            // Meanwhile the window shows what it holds.
-            if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
-        }
-    } else {
-        m_nBarsQuietTicks = 0;
+    if (m_barsWait.IsWaiting() && WindowLack(&a, &b) && ++m_nBarsQuietTicks == 2) {
+        m_barsWait.Clear();
+        RequestWindowBars(TRUE);
+        m_nBarsQuietTicks = 3;
+        // Meanwhile the window shows what it holds.
+        if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
     }
-    if (m_indexWait.IsWaiting()) {
-        if (++m_nIndexQuietTicks >= 2) {
-            m_nIndexQuietTicks = 0;
-            m_indexWait.Clear();
-            RequestIndexLack(TRUE);
-        }
-    } else {
-        m_nIndexQuietTicks = 0;
+    if (m_indexWait.IsWaiting() && ++m_nIndexQuietTicks == 2) {
+        m_indexWait.Clear();
+        RequestIndexLack(TRUE);
+        m_nIndexQuietTicks = 3;
     }
 }
 

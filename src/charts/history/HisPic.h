@@ -276,7 +276,8 @@ public:
     // and the newest day whose index bar was (-1, 0: none since AddData).
     short m_nAskedEnd = -1;
     int m_nIndexAskedDate = 0;
-    // Ticks since a message of each answer was last read.
+    // Ticks since a message of each answer was last read or its request
+    // sent (3 once given up).
     int m_nBarsQuietTicks = 0;
     int m_nIndexQuietTicks = 0;
     short m_nFirstVisible = 0;

@@ -70,17 +70,29 @@ std::vector<BYTE> DayBarReply(int nTotal, int nFirst, int nCount, BYTE bIncremen
     return PeriodBarReply(1, nTotal, nFirst, nCount, bIncremental, [nDate0](int i) { return nDate0 + i; }, closeOf);
 }
 
-std::vector<BYTE> PeriodBarReply(short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
-                                 const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf)
+namespace {
+
+// The fixed part of 11107 and 11104.
+std::vector<BYTE> BarReplyHead(int nCode, short nPeriod, int nValue, BYTE bIncremental, int nTotal, int nFirst,
+                               int nCount)
 {
     std::vector<BYTE> out;
-    PutLong(out, 600000);
+    PutLong(out, nCode);
     PutShort(out, nPeriod);
-    PutLong(out, 10000);
+    PutLong(out, nValue);
     out.push_back(bIncremental);
     PutShort(out, static_cast<int16_t>(nTotal));
     PutShort(out, static_cast<int16_t>(nFirst));
     PutShort(out, static_cast<int16_t>(nCount));
+    return out;
+}
+
+}  // namespace
+
+std::vector<BYTE> PeriodBarReply(short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
+                                 const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf)
+{
+    std::vector<BYTE> out = BarReplyHead(600000, nPeriod, 10000, bIncremental, nTotal, nFirst, nCount);
     for (int i = nFirst; i < nFirst + nCount; ++i) {
         const int c = closeOf(i);
         PutLong(out, dateOf(i));
@@ -96,14 +108,7 @@ std::vector<BYTE> PeriodBarReply(short nPeriod, int nTotal, int nFirst, int nCou
 std::vector<BYTE> IndexBarReply(int nIndexCode, short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
                                 const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf)
 {
-    std::vector<BYTE> out;
-    PutLong(out, nIndexCode);
-    PutShort(out, nPeriod);
-    PutLong(out, 0);
-    out.push_back(bIncremental);
-    PutShort(out, static_cast<int16_t>(nTotal));
-    PutShort(out, static_cast<int16_t>(nFirst));
-    PutShort(out, static_cast<int16_t>(nCount));
+    std::vector<BYTE> out = BarReplyHead(nIndexCode, nPeriod, 0, bIncremental, nTotal, nFirst, nCount);
     for (int i = nFirst; i < nFirst + nCount; ++i) {
         const int c = closeOf(i);
         PutLong(out, dateOf(i));

@@ -110,6 +110,15 @@ protected:
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
     }
+    // The page of 600000 shown, its intraday chart first.
+    void ShowStockPage(CStockPage& page)
+    {
+        page.SetStockId(600000);
+        view->m_pPage = &page;
+        page.Init();
+        page.SetRect(0, 0, 1200, 760);
+        page.AddData();
+    }
     void Paint(CBlockBase& page)
     {
         CDC* pDC = host->GetDC();
@@ -137,11 +146,7 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
 
     // The page of 600000 shows its intraday chart.
     CStockPage page;
-    page.SetStockId(600000);
-    view->m_pPage = &page;
-    page.Init();
-    page.SetRect(0, 0, 1200, 760);
-    page.AddData();
+    ShowStockPage(page);
     auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(page.GetChart());
     ASSERT_NE(pMinutes, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return pMinutes->m_nMinuteCount > 100; }));
@@ -329,11 +334,7 @@ TEST_P(ChartsSimMoveTest, TheOldestWindowIsDrawnWithoutWaitingForAPush)
     CGoods* pStock = GetDataTables().FindStock(600000);
     ASSERT_NE(pStock, nullptr);
     CStockPage page;
-    page.SetStockId(600000);
-    view->m_pPage = &page;
-    page.Init();
-    page.SetRect(0, 0, 1200, 760);
-    page.AddData();
+    ShowStockPage(page);
     ASSERT_TRUE(page.KeyDown(VK_RETURN));
     auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
     ASSERT_NE(pKLine, nullptr);
