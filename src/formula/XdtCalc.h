@@ -13,4 +13,7 @@ public:
     void Calc(int nStart, int nEnd, int nRangeFirst, int nRangeEnd);
 
     std::unique_ptr<float[]> m_pXdt;
+    // The range's last bar is the series' newest, which follows the live
+    // quote; an older one (a window far back) reads its own index bar.
+    BOOL m_bNewestLast = TRUE;
 };

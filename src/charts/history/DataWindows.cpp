@@ -116,6 +116,12 @@ void CQuoteInfoBar::Paint(CDC* pDC, const CRect& C)
     pDC->SetTextColor(ChartColor(9));
     CString s;
     const long d = m_bar.m_nDate;
+    // No bar drawn under the cursor yet: the rows stay empty.
+    if (d == 0) {
+        if (pOldFont) pDC->SelectObject(pOldFont);
+        pDC->SelectObject(pOldPen);
+        return;
+    }
     if (m_nMode >= 101 && m_nMode <= 105) {
         static const char* const kWeek[7] = {"日", "一", "二", "三", "四", "五", "六"};
         std::tm tm{};

@@ -4,6 +4,7 @@
 #include "charts/history/HisPic.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "blocks/BlockHost.h"
@@ -151,7 +152,7 @@ void CHisPic::ResetBars()
     m_nBarCount = -1;
     m_nWanted = m_nVisible;
     m_nDataFirst = m_nDataEnd = 0;
-    m_nRunFirst = m_nRunEnd = 0;
+    m_heldBars.Clear();
     m_nAskedEnd = -1;
     m_nFirstVisible = m_nEndVisible = 0;
     CBarCalc* calcs[] = {&m_pellanCalc, &m_twrCalc, &m_flowCalc, &m_dplxCalc, &m_gzzbCalc,
@@ -190,7 +191,8 @@ void CHisPic::ResetBars()
 void CHisPic::ResetIndexBars()
 {
     m_nIndexCount = -1;
-    m_nIndexFirst = m_nIndexEnd = 0;
+    m_heldIndexBars.Clear();
+    m_nIndexAskedDate = 0;
 }
 
 BOOL CHisPic::GrowBars()
@@ -268,16 +270,22 @@ void CHisPic::BindSeries(CIndicatorDef& def) const
 
 // -- requests
 
-void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip)
+void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip, int nCount)
 {
     // The bars of a screen and more, skipping the newest ones already held.
+    if (nSkip < 0) nSkip = std::max(0, m_nWanted - m_nVisible);
+    if (nCount < 0) nCount = m_nVisible + 125;
+    nSkip = std::min(nSkip, 32767);
+    nCount = std::min(nCount, 32767);
     pData->m_header.wType = wType;
     BYTE* p = pData->m_pBody;
     PutLong(p, nFullCode);
     PutShort(p + 4, m_nPeriod);
-    PutShort(p + 6, static_cast<int16_t>(m_nVisible + 125));
-    PutShort(p + 8, static_cast<int16_t>(nSkip >= 0 ? nSkip : std::max(0, m_nWanted - m_nVisible)));
+    PutShort(p + 6, static_cast<int16_t>(nCount));
+    PutShort(p + 8, static_cast<int16_t>(nSkip));
     pData->m_nBodyLen = 10;
+    (wType == MSG_INDEX_BARS ? m_indexWait : m_barsWait).Sent(nSkip, nCount);
+    (wType == MSG_INDEX_BARS ? m_nIndexQuietTicks : m_nBarsQuietTicks) = 0;
     if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
 }
 
@@ -302,6 +310,8 @@ void CHisPic::ReadLocalBars()
     ClampVisibleRange();
     m_nDataFirst = 0;
     m_nDataEnd = m_nBarCount;
+    m_heldBars.Clear();
+    m_heldBars.Add(0, m_nBarCount);
     FitRightBlank();
     Recalc(m_nDataFirst, m_nDataEnd, FALSE, FALSE);
     m_bLocalData = TRUE;
@@ -317,50 +327,113 @@ void CHisPic::AddData()
     }
     if (m_nPeriod == PERIOD_DAY) RequestNews();
     m_bRightBlankSet = FALSE;
-    // A new window: its answer may again leave bars before the held ones.
+    // A new window: what its answer leaves missing is asked for again.
     m_nAskedEnd = -1;
+    m_nIndexAskedDate = 0;
 }
 
-void CHisPic::JoinBarRun(short nFirst, short nEnd)
+BOOL CHisPic::WindowLack(int* pFirst, int* pEnd) const
 {
-    // A reply in several messages comes oldest first, and a record keeps one
-    // reply: on a busy machine a message is overwritten by the next before it
-    // is read. The held bars stay one run of bars that all came. Messages
-    // that do not reach them yet wait as the pending run, which the next
-    // message of the same reply continues; a run newer than the held bars
-    // with a gap between (a push after a lost message) takes their place,
-    // since pushes continue the newest bars. The bars given up are asked
-    // again by RequestMissingBars.
-    if (m_nRunFirst < m_nRunEnd && nFirst <= m_nRunEnd && nEnd >= m_nRunFirst) {
-        nFirst = std::min(nFirst, m_nRunFirst);
-        nEnd = std::max(nEnd, m_nRunEnd);
-    }
-    m_nRunFirst = m_nRunEnd = 0;
-    if (m_nDataFirst >= m_nDataEnd || nFirst > m_nDataEnd) {
-        m_nDataFirst = nFirst;
-        m_nDataEnd = nEnd;
-    } else if (nEnd >= m_nDataFirst) {
-        m_nDataFirst = std::min(m_nDataFirst, nFirst);
-        m_nDataEnd = std::max(m_nDataEnd, nEnd);
-    } else {
-        m_nRunFirst = nFirst;
-        m_nRunEnd = nEnd;
-    }
+    if (m_nBarCount <= 0) return FALSE;
+    return m_heldBars.Lack(std::max<int>(m_nFirstVisible, 0), std::min<int>(m_nEndVisible, m_nBarCount), pFirst, pEnd);
 }
 
-BOOL CHisPic::RequestMissingBars(CSockData* pData, BOOL bAgain)
+BOOL CHisPic::SelectDrawnBars()
 {
-    // The window starts before the held bars: the older messages of the
-    // answer were lost, or the window moved on while it came. The request
-    // ends at the first bar held, so every answer read joins at least its
-    // last message to the held bars and the gap closes. Without bAgain each
-    // held start is asked for once: an answer that brought nothing older
-    // would only be asked again.
-    if (m_nDataFirst <= m_nFirstVisible || m_nDataFirst <= 0 || m_nDataFirst > m_nBarCount) return FALSE;
-    if (!bAgain && m_nDataFirst == m_nAskedEnd) return FALSE;
-    m_nAskedEnd = m_nDataFirst;
-    SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId, m_nBarCount - m_nDataFirst);
+    // With nothing of the window held the bars drawn stay: none of them is
+    // on the screen, and the calculators keep what they computed.
+    int nFirst = 0, nEnd = 0;
+    if (!m_heldBars.BestRunFor(m_nFirstVisible, std::min<int>(m_nEndVisible, m_nBarCount), &nFirst, &nEnd)) return FALSE;
+    nEnd = std::min<int>(nEnd, m_nBarCapacity);
+    if (nFirst == m_nDataFirst && nEnd == m_nDataEnd) return FALSE;
+    m_nDataFirst = static_cast<short>(nFirst);
+    m_nDataEnd = static_cast<short>(nEnd);
     return TRUE;
+}
+
+BOOL CHisPic::RequestWindowBars(BOOL bAgain)
+{
+    // A reply comes in several messages and a record keeps one: messages
+    // are overwritten before they are read, and answers come for windows
+    // the user has left. The request ends at the last bar missing and holds
+    // a screen and 125 bars more, so one answer brings all the window lacks,
+    // before or after the bars held.
+    int a = 0, b = 0;
+    if (!WindowLack(&a, &b) || m_barsWait.Brings(m_nBarCount, a, b)) return FALSE;
+    if (!bAgain && b == m_nAskedEnd) return FALSE;
+    CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_STOCK_BARS);
+    if (!pData) return FALSE;
+    m_nAskedEnd = static_cast<short>(b);
+    SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId, m_nBarCount - b);
+    return TRUE;
+}
+
+BOOL CHisPic::FindIndexLack(int nFirst, int nEnd, int* pFirst, int* pEnd) const
+{
+    if (nEnd <= nFirst || !m_pBars) return FALSE;
+    // The days each run of index bars answers for: from its first bar's to
+    // its last one's, and on without end before the index's first bar and
+    // after its newest. A day inside needs no bar of its own (a holiday of
+    // the index, a week dated by another day).
+    std::vector<std::pair<int, int>> spans;
+    if (m_pIndexBars) {
+        for (const auto& [f, e] : m_heldIndexBars.Runs()) {
+            if (e > m_nIndexCapacity) break;
+            spans.push_back({f == 0 ? INT_MIN : m_pIndexBars[f].m_nDate,
+                             e >= m_nIndexCount ? INT_MAX : m_pIndexBars[e - 1].m_nDate});
+        }
+    }
+    const int n = static_cast<int>(spans.size());
+    int a = nFirst, k = 0;
+    for (; a < nEnd; ++a) {
+        const int d = m_pBars[a].m_nDate;
+        while (k < n && spans[static_cast<size_t>(k)].second < d) ++k;
+        if (k >= n || spans[static_cast<size_t>(k)].first > d) break;
+    }
+    if (a >= nEnd) return FALSE;
+    int b = nEnd;
+    k = n - 1;
+    for (; b > a; --b) {
+        const int d = m_pBars[b - 1].m_nDate;
+        while (k >= 0 && spans[static_cast<size_t>(k)].first > d) --k;
+        if (k < 0 || spans[static_cast<size_t>(k)].second < d) break;
+    }
+    *pFirst = a;
+    *pEnd = b;
+    return TRUE;
+}
+
+void CHisPic::RequestIndexLack(BOOL bAgain)
+{
+    // One request at a time: the answer coming may bring what lacks.
+    if (m_indexWait.IsWaiting() || m_nBarCount <= 0 || m_nIndexCount < 0) return;
+    std::vector<std::pair<int, int>> scopes;
+    if (m_nDataFirst < m_nDataEnd) scopes.push_back({m_nDataFirst, m_nDataEnd});
+    const auto& runs = m_heldBars.Runs();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (it->second <= m_nDataFirst || it->first >= m_nDataEnd) scopes.push_back({it->first, std::min<int>(it->second, m_nBarCapacity)});
+    for (const auto& [f, e] : scopes) {
+        int a = 0, b = 0;
+        if (!FindIndexLack(f, e, &a, &b)) continue;
+        const int nDate = m_pBars[b - 1].m_nDate;
+        if (!bAgain && nDate == m_nIndexAskedDate) return;
+        // The index's answer must end after that day: at least as many index
+        // bars follow it as stock bars do (one less, the stock's running bar
+        // may come first), and every held index bar of a later day does.
+        int nSkip = std::max(0, m_nBarCount - b - 1);
+        for (const auto& [g, h] : m_heldIndexBars.Runs()) {
+            if (g < m_nIndexCapacity && m_pIndexBars[g].m_nDate > nDate) {
+                nSkip = std::max(nSkip, m_nIndexCount - g);
+                break;
+            }
+        }
+        CSockData* pData = GetOrAddRequest(m_dwIndexDataID, MSG_INDEX_BARS);
+        if (!pData) return;
+        m_nIndexAskedDate = nDate;
+        SendBarRequest(pData, MSG_INDEX_BARS, m_nStockId < 1000001 ? 1 : 1399001, nSkip,
+                       std::max(m_nVisible + 125, b - a + 125));
+        return;
+    }
 }
 
 void CHisPic::RemoveData()
@@ -387,8 +460,8 @@ void CHisPic::RequestIndexBars()
                 m_nIndexCount = static_cast<short>(MergeFileRecords(m_nPeriod, records.data(),
                                                                     static_cast<int>(records.size()),
                                                                     m_pIndexBars.get(), m_nIndexCapacity, FALSE));
-                m_nIndexFirst = 0;
-                m_nIndexEnd = m_nIndexCount;
+                m_heldIndexBars.Clear();
+                m_heldIndexBars.Add(0, m_nIndexCount);
                 m_bIndexBarsLocal = TRUE;
             } else {
                 m_nIndexCount = -1;
@@ -400,58 +473,58 @@ void CHisPic::RequestIndexBars()
     SendBarRequest(pData, MSG_INDEX_BARS, nIndexCode);
 }
 
-void CHisPic::OnIndexBarsData()
+BOOL CHisPic::OnIndexBarsData()
 {
     CSockData* pData = TakeReply(m_dwIndexDataID);
-    if (!pData) return;
+    if (!pData) return FALSE;
     BarReplyHeader head;
     std::vector<BarRecord> bars;
     const int nIndexCode = m_nStockId < 1000001 ? 1 : 1399001;
-    if (!DecodeIndexBarReply(pData->m_pReply, pData->m_nReplyLen, head, bars)) return;
-    if (head.nFullCode != nIndexCode || head.nPeriod != m_nPeriod) return;
+    if (!DecodeIndexBarReply(pData->m_pReply, pData->m_nReplyLen, head, bars)) return FALSE;
+    if (head.nFullCode != nIndexCode || head.nPeriod != m_nPeriod) return FALSE;
     if (m_bIndexBarsLocal) {
         ResetIndexBars();
         m_bIndexBarsLocal = FALSE;
     }
-    if (head.nTotal < 0) return;
-    if (m_nIndexCount < 0) {
-        m_nIndexCount = head.nTotal;
-        m_nIndexFirst = head.nTotal;
-    } else if (m_nIndexCount < head.nTotal) {
-        m_nIndexCount = head.nTotal;
-    }
-    if (m_nIndexCapacity < m_nIndexCount && !GrowIndexBars()) return;
-    if (head.nFirst < 0) return;
+    if (head.nTotal < 0) return FALSE;
+    if (m_nIndexCount < head.nTotal) m_nIndexCount = head.nTotal;
+    if (m_nIndexCapacity < m_nIndexCount && !GrowIndexBars()) return FALSE;
+    if (head.nFirst < 0) return FALSE;
+    m_nIndexQuietTicks = 0;
+    // A push may have taken the place of the answer's last message.
+    if (head.bIncremental) m_indexWait.Clear();
+    else m_indexWait.TakeMessage(head.nTotal, head.nFirst, head.nFirst + head.nCount);
     const int nEnd = std::min<int>(head.nFirst + head.nCount, m_nIndexCount);
     for (int i = head.nFirst; i < nEnd; ++i) m_pIndexBars[i] = bars[static_cast<size_t>(i - head.nFirst)];
-    if (nEnd <= head.nFirst) return;
-    // The held index bars stay one run of bars that came, as the stock's do:
-    // a message of a reply whose older messages were overwritten before they
-    // were read leaves a gap, and a run after a gap takes the place of the
-    // held one (pushes continue the newest bars); an older run apart from the
-    // held one is not counted.
-    if (m_nIndexFirst >= m_nIndexEnd || head.nFirst > m_nIndexEnd) {
-        m_nIndexFirst = head.nFirst;
-        m_nIndexEnd = static_cast<short>(nEnd);
-    } else if (nEnd >= m_nIndexFirst) {
-        m_nIndexFirst = std::min<short>(m_nIndexFirst, head.nFirst);
-        m_nIndexEnd = std::max<short>(m_nIndexEnd, static_cast<short>(nEnd));
+    BOOL bDrawnDays = FALSE;
+    if (nEnd > head.nFirst) {
+        // Kept wherever they lie, as the stock's bars are.
+        m_heldIndexBars.Add(head.nFirst, nEnd);
+        bDrawnDays = !head.bIncremental && m_nDataFirst < m_nDataEnd && m_pBars &&
+                     m_pIndexBars[head.nFirst].m_nDate <= m_pBars[m_nDataEnd - 1].m_nDate &&
+                     m_pIndexBars[nEnd - 1].m_nDate >= m_pBars[m_nDataFirst].m_nDate;
+        // Only the bars this message brought go to the file (which the
+        // indicators read the index from): no bar that never came (dated 0)
+        // is written over a day the file holds.
+        if (CGoods* pIndex = GetDataTables().FindStock(nIndexCode)) {
+            const int nWholeEnd = WholeDaysEnd(m_pIndexBars.get(), head.nFirst, nEnd, m_nPeriod);
+            if (nWholeEnd > head.nFirst) {
+                std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), head.nFirst, nWholeEnd, FALSE);
+                pIndex->MergeBarFile(m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod)
+                                                              : pIndex->GetHisMinFilePath(m_nPeriod),
+                                     out.data(), static_cast<short>(out.size()), m_nPeriod <= PERIOD_YEAR, m_nPeriod);
+            }
+        }
     }
-    CGoods* pIndex = GetDataTables().FindStock(nIndexCode);
-    if (!pIndex) return;
-    // Only the bars this message brought go to the file: no bar that never
-    // came (dated 0) is written over a day the file holds.
-    const int nWholeEnd = WholeDaysEnd(m_pIndexBars.get(), head.nFirst, nEnd, m_nPeriod);
-    if (nWholeEnd <= head.nFirst) return;
-    std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), head.nFirst, nWholeEnd, FALSE);
-    pIndex->MergeBarFile(m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod)
-                                                  : pIndex->GetHisMinFilePath(m_nPeriod),
-                         out.data(), static_cast<short>(out.size()), m_nPeriod <= PERIOD_YEAR, m_nPeriod);
+    RequestIndexLack(head.bIncremental);
+    return bDrawnDays;
 }
 
 void CHisPic::Data(BOOL bDraw)
 {
-    OnIndexBarsData();
+    // Index bars of days drawn change the indicators that read the index.
+    const BOOL bIndexBars = OnIndexBarsData();
+    BOOL bRecalced = FALSE;
     if (CSockData* pData = TakeReply(m_dwDataID)) {
         m_bDataArrived = TRUE;
         BarReplyHeader head;
@@ -470,12 +543,13 @@ void CHisPic::Data(BOOL bDraw)
             }
             m_fPreClose = ScaleFieldValue(0, head.nPreClose);
             BOOL bGo = head.nTotal >= 0;
+            BOOL bMoved = FALSE;
             if (bGo) {
                 if (m_nBarCount < 0) {
                     m_nBarCount = head.nTotal;
                     m_nEndVisible = head.nTotal;
                     ClampVisibleRange();
-                    m_nDataFirst = head.nTotal;
+                    bMoved = TRUE;
                 } else if (m_nBarCount < head.nTotal) {
                     const BOOL bFollow = m_nEndVisible == m_nBarCount;
                     m_nBarCount = head.nTotal;
@@ -483,6 +557,7 @@ void CHisPic::Data(BOOL bDraw)
                     if (bFollow) {
                         m_nEndVisible = head.nTotal;
                         ClampVisibleRange();
+                        bMoved = TRUE;
                     }
                 }
                 if (m_nBarCapacity < m_nBarCount && !GrowBars()) bGo = FALSE;
@@ -501,44 +576,83 @@ void CHisPic::Data(BOOL bDraw)
                     }
                     m_pBars[i] = b;
                 }
-                if (nEnd > head.nFirst) JoinBarRun(head.nFirst, static_cast<short>(nEnd));
-                if (!m_bRightBlankSet && m_nDataEnd > 0 && m_nEndVisible == m_nDataEnd &&
-                    m_nVisible >= m_nEndVisible - m_nFirstVisible) {
+                const BOOL bPush = head.bIncremental;
+                m_nBarsQuietTicks = 0;
+                // A push may have taken the place of the answer's last message
+                // before it was read (a record keeps one reply).
+                if (bPush) m_barsWait.Clear();
+                else m_barsWait.TakeMessage(head.nTotal, head.nFirst, head.nFirst + head.nCount);
+                if (nEnd > head.nFirst) m_heldBars.Add(head.nFirst, nEnd);
+                if (!m_bRightBlankSet && m_nBarCount > 0 && m_nEndVisible == m_nBarCount &&
+                    m_heldBars.Holds(m_nBarCount - 1) && m_nVisible >= m_nEndVisible - m_nFirstVisible) {
                     FitRightBlank();
                     m_bRightBlankSet = TRUE;
                 }
-                if (head.bIncremental) {
-                    // A push took the place of the history reply before it was
-                    // read (a record keeps one reply): the history is asked again.
-                    RequestMissingBars(pData, TRUE);
-                    Recalc(head.nFirst, static_cast<short>(std::max<int>(nEnd, head.nFirst)), TRUE, bDraw);
-                } else {
-                    const BOOL bWhole = m_nFirstVisible >= m_nDataFirst && m_nDataEnd >= m_nEndVisible;
-                    const BOOL bPending = m_nRunFirst < m_nRunEnd;
-                    const BOOL bAsked = !bWhole && !bPending && RequestMissingBars(pData, FALSE);
-                    // The held bars are drawn once the window is whole, and
-                    // also when no more is coming for it.
-                    if (bWhole || (!bPending && !bAsked && m_nDataFirst > m_nFirstVisible))
+                int a = 0, b = 0;
+                const BOOL bWhole = !WindowLack(&a, &b);
+                // While the answer coming brings what the window lacks, the
+                // window waits for it; otherwise what is held is drawn and
+                // the rest asked for.
+                const BOOL bWait = !bPush && !bWhole && m_barsWait.Brings(m_nBarCount, a, b);
+                if (!bWhole && !bWait) RequestWindowBars(bPush);
+                if (!bWait) {
+                    const short nOldFirst = m_nDataFirst, nOldEnd = m_nDataEnd;
+                    const BOOL bChanged = SelectDrawnBars();
+                    const BOOL bTouched = nEnd > head.nFirst && head.nFirst < m_nDataEnd && nEnd > m_nDataFirst;
+                    // A push that continues the drawn bars recomputes from its own.
+                    const BOOL bOnlyPushed = bPush && nOldFirst < nOldEnd && m_nDataFirst == nOldFirst &&
+                                             head.nFirst >= nOldFirst && head.nFirst <= nOldEnd;
+                    if (bOnlyPushed && (bChanged || bTouched || bMoved)) {
+                        Recalc(head.nFirst, static_cast<short>(std::max<int>(nEnd, head.nFirst)), TRUE, bDraw);
+                    } else if (bChanged || bTouched || bMoved) {
                         Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
+                        bRecalced = TRUE;
+                    }
+                } else if (bMoved) {
+                    // The window followed a new bar: its scales meanwhile.
+                    RecalcValueRanges();
                 }
-                if (pStock && m_nDataFirst >= 0 && m_nDataFirst < m_nDataEnd) {
+                if (pStock && nEnd > head.nFirst) {
                     pStock->m_fValues[0] = m_fPreClose;
-                    WriteBackBars();
+                    WriteBackBars(head.nFirst, nEnd);
                 }
+                RequestIndexLack(FALSE);
             }
         }
     }
+    if (bIndexBars && !bRecalced && m_nDataFirst < m_nDataEnd) Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
     if (m_nStockId >= 0 && GetHistoryNews().GetStock() != m_nStockId) GetHistoryNews().Restart(m_nStockId);
     if (m_nPeriod == PERIOD_DAY) OnNewsData(bDraw);
 }
 
-void CHisPic::WriteBackBars()
+void CHisPic::OnTimer()
 {
+    // Once per request: a server that does not answer at all is not asked
+    // again every two seconds (the count goes past 2 and stays there until
+    // a message is read or another request sent).
+    int a = 0, b = 0;
+    if (m_barsWait.IsWaiting() && WindowLack(&a, &b) && ++m_nBarsQuietTicks == 2) {
+        m_barsWait.Clear();
+        RequestWindowBars(TRUE);
+        m_nBarsQuietTicks = 3;
+        // Meanwhile the window shows what it holds.
+        if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+    }
+    if (m_indexWait.IsWaiting() && ++m_nIndexQuietTicks == 2) {
+        m_indexWait.Clear();
+        RequestIndexLack(TRUE);
+        m_nIndexQuietTicks = 3;
+    }
+}
+
+void CHisPic::WriteBackBars(int nFirst, int nEnd)
+{
+    // Only bars that came: a message's own, never a bar dated 0 between.
     CGoods* pStock = GetStock();
     if (!pStock || !m_pBars) return;
-    const int nWholeEnd = WholeDaysEnd(m_pBars.get(), m_nDataFirst, m_nDataEnd, m_nPeriod);
-    if (nWholeEnd <= m_nDataFirst) return;
-    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), m_nDataFirst, nWholeEnd, TRUE);
+    const int nWholeEnd = WholeDaysEnd(m_pBars.get(), nFirst, nEnd, m_nPeriod);
+    if (nWholeEnd <= nFirst) return;
+    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), nFirst, nWholeEnd, TRUE);
     const BOOL bDay = m_nPeriod <= PERIOD_YEAR;
     pStock->MergeBarFile(bDay ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), bDay, m_nPeriod);
@@ -633,6 +747,9 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
         c->m_nFirst = m_nDataFirst;
         c->m_nEnd = m_nDataEnd;
     }
+    // Drawn bars far back end before the newest bar, whose XDT alone follows
+    // the live index quote.
+    m_xdtCalc.m_bNewestLast = m_nDataEnd >= m_nBarCount;
     const BOOL bChanged = CalcAll(nFirst, nEnd);
     // A new scale puts another value under the pointer than the label says.
     if (bChanged) HideCursorTips();

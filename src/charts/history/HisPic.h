@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "charts/history/BarRuns.h"
 #include "charts/history/ChipDistribution.h"
 #include "charts/draw/DrawToolBlock.h"
 #include "data/BarFile.h"
@@ -121,6 +122,10 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
+    // The view's second tick: an answer that has been quiet for two ticks
+    // while the window still lacks bars is given up and asked again (its
+    // last message was overwritten by another of its own, read out of order).
+    void OnTimer() override;
     void SetStockId(long nFullCode) override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnContextCommand(UINT nID) override;
@@ -165,6 +170,9 @@ public:
     CRect* GetPriceRect(CRect* pOut) override;
     void ShowRangeStat(const CRect* pRange) override;
     int GetToolFileIndex() override { return m_nPeriod; }
+    // The bars on the screen: those of the window that are drawn.
+    int FirstDrawnBar() const;
+    int EndDrawnBar() const;
 
     // -- the chart's own
     virtual double GetBarWidth() const;
@@ -185,7 +193,9 @@ public:
     BOOL GrowBars();
     BOOL GrowIndexBars();
     void RequestIndexBars();
-    void OnIndexBarsData();
+    // Reads an 11104 reply; TRUE when it brought index bars of days the
+    // chart computes (its indicators read the index).
+    BOOL OnIndexBarsData();
     BOOL IsSamePeriod(int nDateA, int nDateB) const { return IsSamePeriodOf(m_nPeriod, nDateA, nDateB); }
     void UpdateWanted();
     void Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw);
@@ -252,17 +262,24 @@ public:
     short m_nIndexCount = -1;
     signed char m_nAdjustMode = 0;
     CExRightArray m_exRights;
+    // The bars drawn and computed: the held run the window shows (the one
+    // sharing the most bars with it). They change only with a Recalc.
     short m_nDataFirst = 0;
-    short m_nIndexFirst = 0;
     short m_nDataEnd = 0;
-    short m_nIndexEnd = 0;
-    // Bars of a reply that came but do not reach the held ones yet: the
-    // older messages of a reply in several (empty when equal).
-    short m_nRunFirst = 0;
-    short m_nRunEnd = 0;
-    // The held start the bars before it were last asked for (-1 none since
-    // the last AddData).
+    // Every bar that came, wherever it lies, and the index bars beside them.
+    CBarRuns m_heldBars;
+    CBarRuns m_heldIndexBars;
+    // The answers of the 11106 and 11103 requests last sent, still coming.
+    CBarAnswerWait m_barsWait;
+    CBarAnswerWait m_indexWait;
+    // The end of the window's missing bars when they were last asked for,
+    // and the newest day whose index bar was (-1, 0: none since AddData).
     short m_nAskedEnd = -1;
+    int m_nIndexAskedDate = 0;
+    // Ticks since a message of each answer was last read or its request
+    // sent (3 once given up).
+    int m_nBarsQuietTicks = 0;
+    int m_nIndexQuietTicks = 0;
     short m_nFirstVisible = 0;
     short m_nEndVisible = 0;
     BOOL m_bCursor = FALSE;
@@ -335,16 +352,30 @@ protected:
     void LayoutAreas(int left, int top, int right, int bottom);
     // The sub-chart i (1-based) of the built-in or configured stack.
     CTechPic* MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain);
-    void WriteBackBars();
+    // Writes the bars [nFirst, nEnd) that came to the stock's bar file.
+    void WriteBackBars(int nFirst, int nEnd);
     // Writes the 10-byte body of 11106 or 11103 and queues the record; the
-    // bars skipped at the newest end are the window's unless given.
-    void SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip = -1);
-    // Joins the bars [nFirst, nEnd) of a reply to the held ones.
-    void JoinBarRun(short nFirst, short nEnd);
-    // Asks for the bars before the held ones when the window starts before
-    // them; TRUE when asked.
-    BOOL RequestMissingBars(CSockData* pData, BOOL bAgain);
+    // bars skipped at the newest end are the window's and the count a
+    // screen's and 125 more unless given.
+    void SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip = -1, int nCount = -1);
+    // The smallest range holding every bar of the window not held.
+    BOOL WindowLack(int* pFirst, int* pEnd) const;
+    // Makes the held run that shares the most bars with the window the one
+    // drawn; TRUE when the drawn bars changed (a Recalc must follow).
+    BOOL SelectDrawnBars();
+    // Asks for the bars the window lacks unless the answer coming brings
+    // them; without bAgain not twice for the same end (the server has none
+    // there). TRUE when asked.
+    BOOL RequestWindowBars(BOOL bAgain);
+    // The smallest range of held bars [nFirst, nEnd) whose days the held
+    // index bars do not reach.
+    BOOL FindIndexLack(int nFirst, int nEnd, int* pFirst, int* pEnd) const;
+    // Asks for the index bars of held days that lack them, the drawn bars'
+    // first, once the index answer coming is in.
+    void RequestIndexLack(BOOL bAgain);
     void ReadLocalBars();
+    // The window moved: its held bars are drawn and the rest asked for.
+    void CheckWindowChange();
     // A press on a border between sub-charts starts its drag and takes the
     // view's mouse capture; TRUE then, and for a press of either button while
     // a drag runs, which is the drag's.
@@ -371,8 +402,6 @@ protected:
     void PointAtCursor();
     void CycleLastIndicator(BOOL bBack);
     int TakeIndicatorCode(const CString& strCode);
-    // After a scroll: more history is asked for when the window needs it.
-    void CheckWindowChange(short nOldWanted, BOOL bNearStart);
     // Cursor lines, titles and the panels that follow the cursor.
     void RefreshCursor(CDC* pDC);
     // The panels beside the chart switched on or off.

@@ -40,11 +40,13 @@ void RedrawPane(CTechPic* pPane)
 
 // -- helpers shared by keys, mouse and menu
 
-void CHisPic::CheckWindowChange(short nOldWanted, BOOL bNearStart)
+void CHisPic::CheckWindowChange()
 {
     UpdateWanted();
-    if (m_nWanted > nOldWanted && bNearStart) AddData();
-    else m_nWanted = nOldWanted;
+    // The bars held in the new window are drawn at once; the caller redraws.
+    if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, FALSE);
+    RequestWindowBars(TRUE);
+    RequestIndexLack(FALSE);
 }
 
 void CHisPic::RefreshCursor(CDC* pDC)
@@ -134,7 +136,7 @@ void CHisPic::CtrlScroll(UINT nChar)
 {
     if (m_nBarCount <= 0) return;
     const short nOldEnd = m_nEndVisible;
-    BOOL bNearStart = FALSE, bChanged = FALSE;
+    BOOL bChanged = FALSE;
     switch (nChar) {
     case VK_LEFT:
         if (m_nRightBlank > 0) {
@@ -144,20 +146,18 @@ void CHisPic::CtrlScroll(UINT nChar)
             m_nEndVisible = static_cast<short>(m_nEndVisible - 20);
         }
         m_nFirstVisible = static_cast<short>(std::max(m_nEndVisible - m_nVisible, 0));
-        bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
         break;
     case VK_PRIOR:
         m_nEndVisible = static_cast<short>(m_nEndVisible - m_nVisible);
         m_nFirstVisible = static_cast<short>(std::max(m_nEndVisible - m_nVisible, 0));
-        bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
         break;
     case VK_HOME:
         m_nFirstVisible = 0;
         m_nEndVisible = m_nVisible;
-        bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
         break;
     case VK_RIGHT:
-        if (m_nEndVisible == m_nDataEnd && m_nEndVisible - m_nFirstVisible + 10 - m_nRightBlank > m_nVisible &&
+        // The empty slots open after the newest bar only.
+        if (m_nEndVisible == m_nBarCount && m_nEndVisible - m_nFirstVisible + 10 - m_nRightBlank > m_nVisible &&
             m_nRightBlank < 10) {
             m_nRightBlank = 20;
             bChanged = TRUE;
@@ -174,7 +174,7 @@ void CHisPic::CtrlScroll(UINT nChar)
     ClampVisibleRange();
     m_nCursorBar = nCursor;
     if (m_nEndVisible == nOldEnd && !bChanged) return;
-    CheckWindowChange(m_nWanted, bNearStart);
+    CheckWindowChange();
     if (m_nCursorBar >= 0) {
         if (m_nCursorBar >= m_nEndVisible) m_nCursorBar = static_cast<short>(m_nEndVisible - 1);
         else if (m_nCursorBar < m_nFirstVisible) m_nCursorBar = m_nFirstVisible;
@@ -198,7 +198,7 @@ void CHisPic::ZoomKey(BOOL bIn)
     const short nOldFirst = m_nFirstVisible, nOldEnd = m_nEndVisible;
     ClampVisibleRange();
     if (m_nFirstVisible != nOldFirst || m_nEndVisible != nOldEnd) {
-        CheckWindowChange(m_nWanted, TRUE);
+        CheckWindowChange();
         RecalcValueRanges();
     }
     RedrawBlock(this);
@@ -210,7 +210,7 @@ void CHisPic::CursorKey(UINT nChar)
     // change (or by another window) comes back with the next cursor key.
     if (m_bCursor && !GetQuoteInfoBar().IsShown()) ShowQuoteInfoBar();
     const short nOldEnd = m_nEndVisible;
-    BOOL bNearStart = FALSE, bChanged = FALSE;
+    BOOL bChanged = FALSE;
     int n = m_nCursorBar;
     switch (nChar) {
     case VK_LEFT:
@@ -218,8 +218,7 @@ void CHisPic::CursorKey(UINT nChar)
             --n;
         } else if (m_nFirstVisible + m_nRightBlank > 0) {
             m_nFirstVisible = static_cast<short>(m_nFirstVisible - 1);
-            bNearStart = m_nFirstVisible - 10 <= m_nDataFirst;
-            if (m_nRightBlank > 0 && m_nEndVisible == m_nDataEnd) {
+            if (m_nRightBlank > 0 && m_nEndVisible == m_nBarCount) {
                 --m_nRightBlank;
                 bChanged = TRUE;
             } else {
@@ -231,15 +230,16 @@ void CHisPic::CursorKey(UINT nChar)
     case VK_RIGHT:
         if (n >= 0 && n < m_nEndVisible - 1) {
             ++n;
-        } else if (m_nEndVisible < m_nDataEnd) {
+        } else if (m_nEndVisible < m_nBarCount) {
+            // Past the bars drawn too: the window asks for those it lacks.
             m_nEndVisible = static_cast<short>(m_nEndVisible + 1);
             ++n;
-        } else if (m_nEndVisible == m_nDataEnd && m_nEndVisible - m_nFirstVisible == m_nVisible &&
+        } else if (m_nEndVisible == m_nBarCount && m_nEndVisible - m_nFirstVisible == m_nVisible &&
                    m_nRightBlank < 10) {
             ++m_nRightBlank;
             ++n;
             bChanged = TRUE;
-        } else if (n < m_nDataEnd + 9) {
+        } else if (n < m_nBarCount + 9) {
             ++n;  // the cursor walks into the empty slots
         }
         break;
@@ -252,7 +252,7 @@ void CHisPic::CursorKey(UINT nChar)
         m_nCursorBar = -1;
         ClampVisibleRange();
         m_nCursorBar = nCursor;
-        CheckWindowChange(m_nWanted, bNearStart);
+        CheckWindowChange();
         RecalcValueRanges();
         if (n != m_nCursorBar || bChanged) {
             m_nCursorBar = static_cast<short>(n);

@@ -66,12 +66,20 @@ int CHisPic::IndexToX(short nIndex)
            static_cast<int>(GetBarWidth() * (nIndex - m_nFirstVisible - m_nRightBlank + 0.5));
 }
 
+int CHisPic::FirstDrawnBar() const { return std::max<int>(m_nFirstVisible + m_nRightBlank, m_nDataFirst); }
+
+int CHisPic::EndDrawnBar() const { return std::min<int>({m_nEndVisible, m_nDataEnd, m_nBarCapacity}); }
+
 short CHisPic::XToIndex(int x)
 {
     const double w = GetBarWidth();
     // A pane too narrow for one pixel a bar still maps to the first bar.
     short idx = w > 0 ? static_cast<short>(static_cast<int>((x - m_rcCharts.left - 1) / w + m_nFirstVisible))
                       : m_nFirstVisible;
+    // A window none of whose bars is drawn yet names its own slots, not
+    // the drawn bars elsewhere in the history.
+    if (m_nDataEnd <= std::max(m_nDataFirst, m_nFirstVisible) || m_nDataFirst >= m_nEndVisible)
+        return static_cast<short>(idx + m_nRightBlank);
     if (idx < m_nDataFirst) {
         idx = m_nDataFirst;
     } else {
@@ -83,7 +91,8 @@ short CHisPic::XToIndex(int x)
 
 int CHisPic::XToData(int x)
 {
-    if (!m_pAdjBars || m_nDataEnd <= m_nDataFirst) return 0;
+    // No bar of the window drawn: no day to name.
+    if (!m_pAdjBars || EndDrawnBar() <= FirstDrawnBar()) return 0;
     const int i = std::clamp<int>(XToIndex(x), m_nDataFirst, m_nDataEnd - 1);
     return m_pAdjBars[i].m_nDate;
 }
@@ -99,8 +108,8 @@ int CHisPic::DataToX(int nKey)
 BOOL CHisPic::ExRightsMarkX(int nDate, int* pX)
 {
     if (!m_pAdjBars || !pX) return FALSE;
-    const int nFirstDrawn = std::max<int>(m_nFirstVisible + m_nRightBlank, m_nDataFirst);
-    const int nEndDrawn = std::min<int>({m_nEndVisible, m_nDataEnd, m_nBarCapacity});
+    const int nFirstDrawn = FirstDrawnBar();
+    const int nEndDrawn = EndDrawnBar();
     for (int i = std::max<int>(m_nDataFirst, 0); i < nEndDrawn; ++i) {
         const int nBarDate = m_pAdjBars[i].m_nDate;
         if (nBarDate < nDate) continue;
@@ -206,10 +215,7 @@ void CHisPic::ShowRangeStat(const CRect* pRange)
     if (m_nVisible > 25) m_nVisible = static_cast<short>(m_nVisible * 2 / 3);
     if (m_nVisible == nOld) return;
     ClampVisibleRange();
-    const short nWanted = m_nWanted;
-    UpdateWanted();
-    if (m_nWanted > nWanted) AddData();
-    else m_nWanted = nWanted;
+    CheckWindowChange();
     RecalcValueRanges();
     RedrawBlock(this);
     (void)pRange;
@@ -388,6 +394,7 @@ void CHisPic::MoveCursor(short nBar, int y)
     if (nBar >= 0 && (nBar < m_nFirstVisible + m_nRightBlank || nBar >= m_nEndVisible + m_nRightBlank)) {
         // The cursor left the window: the window follows and all is redrawn.
         ClampVisibleRange();
+        CheckWindowChange();
         RecalcValueRanges();
         if (dc) Draw(dc, TRUE);
         return;

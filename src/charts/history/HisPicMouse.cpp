@@ -240,7 +240,8 @@ void CHisPic::ShowMouseTips(CPoint pt)
     if (!pHost) return;
     const ChartMetrics m = GetChartMetrics();
     const short n = XToIndex(pt.x);
-    if (m_pAdjBars && m_nBarCount > 0 && n >= m_nDataFirst && n < m_nDataEnd) {
+    // Only a bar on the screen has its date shown.
+    if (m_pAdjBars && m_nBarCount > 0 && n >= FirstDrawnBar() && n < EndDrawnBar()) {
         const long d = m_pAdjBars[n].m_nDate;
         CString str;
         str.Format("%04ld/%02ld/%02ld", d / 10000, d % 10000 / 100, d % 100);

@@ -195,16 +195,9 @@ int CTechPic::HitTestTitle(int x, int y) const
     return 0;
 }
 
-int CTechPic::FirstDrawn() const
-{
-    return m_pHisPic ? std::max<int>(m_pHisPic->m_nFirstVisible + m_pHisPic->m_nRightBlank, m_pHisPic->m_nDataFirst) : 0;
-}
+int CTechPic::FirstDrawn() const { return m_pHisPic ? m_pHisPic->FirstDrawnBar() : 0; }
 
-int CTechPic::EndDrawn() const
-{
-    if (!m_pHisPic) return 0;
-    return std::min<int>({m_pHisPic->m_nEndVisible, m_pHisPic->m_nDataEnd, m_pHisPic->m_nBarCapacity});
-}
+int CTechPic::EndDrawn() const { return m_pHisPic ? m_pHisPic->EndDrawnBar() : 0; }
 
 // -- raw-bar helpers of the colour K-lines; bars outside the held range are
 // absent and count as the nearest held bar's values are not invented.

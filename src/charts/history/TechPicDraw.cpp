@@ -422,7 +422,13 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
     if (!pDC || !m_pHisPic) return;
     const CHisPic& o = *m_pHisPic;
     const ChartMetrics m = GetChartMetrics(pDC);
-    const int p = nBar < 0 ? o.m_nDataEnd - 1 : nBar;
+    // The values read are those of a bar on the screen: the cursor's, or
+    // without a cursor the last one drawn.
+    const int nFirstDrawn = o.FirstDrawnBar(), nEndDrawn = o.EndDrawnBar();
+    const int p = nBar < 0 ? nEndDrawn - 1 : nBar;
+    const bool bDrawnBar = p >= nFirstDrawn && p < nEndDrawn;
+    // The empty slots after the newest bar, when it is drawn.
+    const bool bEmptySlot = nEndDrawn == o.m_nBarCount && p >= nEndDrawn && p < nEndDrawn + 10;
     CRect T(o.m_rect.left + 1, m_rect.top + 1, o.m_rect.right - 1, m_rect.top + 1 + m.nTitleH);
     // The row stops before the sub-chart's value scale keeps its own labels.
     T.right = m_rect.right - 1;
@@ -511,7 +517,7 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
         if (pLabel) pDC->SelectObject(pLabel);
     }
     T.left = std::max<int>(T.left, m_rect.left);
-    if (m_pIndicator && p >= o.m_nDataFirst + o.m_nRightBlank && p < o.m_nDataEnd + 10 && p >= 0) {
+    if (m_pIndicator && p >= 0 && (bDrawnBar || bEmptySlot)) {
         int c = GetKind() < 1 ? 24 : 25;
         for (const auto& pLine : m_pIndicator->m_lines) {
             const CIndicatorLine& line = *pLine;
@@ -525,9 +531,6 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
                 }
                 continue;
             }
-            // The values of every held bar are computed: a bar the window has
-            // left (the newest one named without a cursor, the window paged
-            // back) reads its own values, not 0.
             const bool bHeld = p < o.m_nDataEnd;
             CString strValue;
             if (!LineHasValueAt(line, p)) {
@@ -558,11 +561,18 @@ void CTechPic::UpdateQuoteInfoBar(CDC* pDC, short nBar)
 {
     const CHisPic& o = *m_pHisPic;
     CQuoteInfoBar& bar = GetQuoteInfoBar();
-    if (o.m_nDataEnd <= o.m_nDataFirst || !o.m_pAdjBars || !bar.IsShown()) return;
-    // Without a cursor, or with the cursor on an empty slot right of the
-    // newest bar, the bar reads the newest bar rather than keeping nothing.
-    if (nBar < 0 || nBar >= o.m_nDataEnd) nBar = static_cast<short>(o.m_nDataEnd - 1);
-    nBar = std::max(nBar, o.m_nDataFirst);
+    if (!o.m_pAdjBars || !bar.IsShown()) return;
+    // Only a bar on the screen is read: without a cursor, or with the cursor
+    // on an empty slot right of the newest bar, the last one drawn; a slot
+    // whose bar is not drawn (it has not come yet) leaves the values empty.
+    const int nFirstDrawn = o.FirstDrawnBar(), nEndDrawn = o.EndDrawnBar();
+    if (nBar < 0 || (nBar >= o.m_nBarCount && nEndDrawn == o.m_nBarCount)) nBar = static_cast<short>(nEndDrawn - 1);
+    if (nBar < nFirstDrawn || nBar >= nEndDrawn) {
+        const BarRecord empty{};
+        bar.SetData(o.m_nPeriod + 100, o.m_fPreClose, bar.m_fCapital, o.m_bThreeDecimals, m_bIndexStock, &empty,
+                    nullptr);
+        return;
+    }
     CString strCaption = "查价";
     float fCapital = 0;
     if (CGoods* pStock = o.GetStock()) {

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ChartTestSupport.h"
 #include "charts/history/ChartCommon.h"
+#include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
 #include "controls/ColorTable.h"
@@ -23,6 +27,7 @@
 #include "platform/Dc.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
+#include "platform/Wnd.h"
 
 using namespace charttest;
 
@@ -474,8 +479,8 @@ TEST_F(BarDataChartTest, BarsReadLateOrInPiecesEndWithTheWholeWindowDrawn)
 }
 
 // The index bars a chart reads beside the stock's come the same way: a
-// message whose older ones were lost leaves a gap. The held index bars stay
-// one run of bars that came, and the index's day file gets no bar that never
+// message whose older ones were lost leaves a gap. The index bars that came
+// are all kept, gap or not, and the index's day file gets no bar that never
 // came (a date of 0 over a day it holds).
 TEST_F(BarDataChartTest, IndexBarsReadInPiecesWriteOnlyBarsThatCame)
 {
@@ -487,31 +492,17 @@ TEST_F(BarDataChartTest, IndexBarsReadInPiecesWriteOnlyBarsThatCame)
     chart->AddData();
     CSockData* pIndexData = host->m_pSocket->GetSockData(chart->m_dwIndexDataID);
     ASSERT_NE(pIndexData, nullptr);
-    auto message = [](int nTotal, int nFirst, int nCount) {
-        std::vector<BYTE> out;
-        PutLong(out, 1);
-        PutShort(out, 1);
-        PutLong(out, 3000000);
-        out.push_back(0);
-        PutShort(out, static_cast<int16_t>(nTotal));
-        PutShort(out, static_cast<int16_t>(nFirst));
-        PutShort(out, static_cast<int16_t>(nCount));
-        for (int i = nFirst; i < nFirst + nCount; ++i) {
-            PutLong(out, ServerDate(i));
-            for (int v : {3000000 + i, 3001000 + i, 2999000 + i, 3000500 + i, 500000 + i, 40000 + i, 0}) PutLong(out, v);
-        }
-        return out;
-    };
     // Three messages of one answer; the middle one is overwritten unread.
     for (int nFirst : {600, 940}) {
-        const std::vector<BYTE> m = message(kServerBars, nFirst, kPerMessage);
+        const std::vector<BYTE> m = IndexBarReply(1, PERIOD_DAY, kServerBars, nFirst, kPerMessage, 0, ServerDate,
+                                                  [](int i) { return 3000500 + i; });
         pIndexData->OnReply(m.data(), static_cast<short>(m.size()));
         chart->Data(FALSE);
     }
-    EXPECT_EQ(chart->m_nIndexFirst, 940) << "the held index bars are one run";
-    EXPECT_EQ(chart->m_nIndexEnd, 940 + kPerMessage);
-    for (int i = chart->m_nIndexFirst; i < chart->m_nIndexEnd; ++i)
-        ASSERT_EQ(chart->m_pIndexBars[i].m_nDate, ServerDate(i)) << i;
+    const std::vector<std::pair<int, int>> runs = {{600, 600 + kPerMessage}, {940, 940 + kPerMessage}};
+    EXPECT_EQ(chart->m_heldIndexBars.Runs(), runs) << "both runs kept, the gap between them not";
+    for (const auto& [f, e] : runs)
+        for (int i = f; i < e; ++i) ASSERT_EQ(chart->m_pIndexBars[i].m_nDate, ServerDate(i)) << i;
     std::ifstream in(ToRealPath(pIndex->GetHisDayFilePath(PERIOD_DAY)), std::ios::binary);
     ASSERT_TRUE(in) << "the index's day file";
     BarFileRecord rec{};
@@ -522,4 +513,445 @@ TEST_F(BarDataChartTest, IndexBarsReadInPiecesWriteOnlyBarsThatCame)
     }
     EXPECT_GT(nRecords, 0);
     EXPECT_EQ(nUndated, 0) << "bars that never came written to the file";
+}
+
+namespace {
+
+// The chart's server for the moves below: 600000's day and week bars on
+// weekdays from 2010, a push adding today's bar. An answer is cut into
+// three pieces at most, so every order of them can be tried.
+class MovingServer
+{
+public:
+    int m_nTotal[2] = {1201, 240};
+
+    static int Slot(short nPeriod) { return nPeriod == PERIOD_WEEK ? 1 : 0; }
+    static int Date(short nPeriod, int i) { return nPeriod == PERIOD_WEEK ? WeekdayDate(i * 5 + 4) : WeekdayDate(i); }
+    static int Close(short nPeriod, int i) { return (nPeriod == PERIOD_WEEK ? 20000 : 10000) + i * 37 % 613 * 10; }
+    int Total(short nPeriod) const { return m_nTotal[Slot(nPeriod)]; }
+
+    std::vector<BYTE> Message(short nPeriod, int nFirst, int nCount, BYTE bIncremental) const
+    {
+        return PeriodBarReply(
+            nPeriod, Total(nPeriod), nFirst, nCount, bIncremental, [nPeriod](int i) { return Date(nPeriod, i); },
+            [nPeriod](int i) { return Close(nPeriod, i); });
+    }
+    // The pieces answering the request body the record holds, oldest first.
+    std::vector<std::vector<BYTE>> Answer(const CSockData& request, int nPieces = 3) const
+    {
+        int16_t nPeriod = 0, nCount = 0, nSkip = 0;
+        GetNetField(&nPeriod, request.m_pBody + 4, 2);
+        GetNetField(&nCount, request.m_pBody + 6, 2);
+        GetNetField(&nSkip, request.m_pBody + 8, 2);
+        const int nEnd = std::max(0, Total(nPeriod) - std::max<int>(nSkip, 0));
+        const int nFirst = std::max(0, nEnd - std::max<int>(nCount, 1));
+        const int nPer = std::max(1, (nEnd - nFirst + nPieces - 1) / nPieces);
+        std::vector<std::vector<BYTE>> out;
+        for (int at = nFirst; at < nEnd; at += nPer) out.push_back(Message(nPeriod, at, std::min(nPer, nEnd - at), 0));
+        return out;
+    }
+    // Today's bar begins: the newest two bars pushed.
+    std::vector<BYTE> Push(short nPeriod)
+    {
+        ++m_nTotal[Slot(nPeriod)];
+        return Message(nPeriod, Total(nPeriod) - 2, 2, 1);
+    }
+};
+
+// How the first answer after a move reaches the chart: its pieces in an
+// order, a push among them, and which ones are overwritten by the next
+// before the chart reads them (the last one delivered is always read).
+struct Delivery
+{
+    std::vector<int> order;
+    int nPushAt = -1;     // the push comes before the piece at this position; -1 none
+    unsigned nLost = 0;   // bit k: the k-th message delivered is overwritten unread
+};
+
+std::string Describe(const Delivery& d)
+{
+    std::string s = "order";
+    for (int k : d.order) s += " " + std::to_string(k);
+    if (d.nPushAt >= 0) s += ", push before position " + std::to_string(d.nPushAt);
+    s += ", lost mask " + std::to_string(d.nLost);
+    return s;
+}
+
+// Every order of n pieces with every loss and no push, and the pieces in
+// their order with a push before, among and after them and every loss.
+std::vector<Delivery> AllDeliveries(int n)
+{
+    std::vector<Delivery> out;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
+    do {
+        for (unsigned m = 0; m < (1u << std::max(n - 1, 0)); ++m) out.push_back({order, -1, m});
+    } while (std::next_permutation(order.begin(), order.end()));
+    std::sort(order.begin(), order.end());
+    for (int nAt = 0; nAt <= n; ++nAt) {
+        if (nAt > 1 && nAt < n) continue;
+        for (unsigned m = 0; m < (1u << n); ++m) out.push_back({order, nAt, m});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Whatever moves the window (Ctrl+Home, Ctrl+PgUp, Ctrl+Left, Left past the
+// first bar held in cursor mode, a zoom out, a period change), the window is
+// drawn once its answer has come, whatever order its pieces came in, which
+// of them were overwritten unread and whether a push came among them (in the
+// session) or not (after the close): a lost piece is asked again at once,
+// or two ticks of the view's clock after the answer fell quiet when its last
+// piece was overwritten by an older one, never left until a push. The bars
+// held before stay, the chart draws the window's held bars meanwhile, and
+// the day file gets the bars that came and no other.
+TEST_F(BarDataChartTest, EveryWindowMovedToIsDrawnWhateverBecomesOfThePieces)
+{
+    struct Move
+    {
+        const char* pszName;
+        void (*prepare)(CHisPic&);
+        void (*apply)(CHisPic&);
+        bool bRepeat;       // pressed until the window lacks bars
+        bool bEveryLength;  // also with answers in fewer pieces
+    };
+    auto none = [](CHisPic&) {};
+    const Move moves[] = {
+        {"Ctrl+Home", none, [](CHisPic& c) { CtrlHeld ctrl; c.KeyDown(VK_HOME); }, false, true},
+        {"Ctrl+PgUp", none, [](CHisPic& c) { CtrlHeld ctrl; c.KeyDown(VK_PRIOR); }, true, false},
+        {"Ctrl+Left", none, [](CHisPic& c) { CtrlHeld ctrl; c.KeyDown(VK_LEFT); }, true, false},
+        // Half a window back, the cursor on its first bar, then Left.
+        {"Left in cursor mode",
+         [](CHisPic& c) {
+             for (int k = 0; k < 6; ++k) {
+                 CtrlHeld ctrl;
+                 c.KeyDown(VK_LEFT);
+             }
+             c.KeyDown(VK_LEFT);
+             c.KeyDown(VK_HOME);
+         },
+         [](CHisPic& c) { c.KeyDown(VK_LEFT); }, true, false},
+        {"zoom out", none, [](CHisPic& c) { c.KeyDown(VK_DOWN); }, true, false},
+        {"period change", none, [](CHisPic& c) { c.SetPeriod(PERIOD_WEEK); }, false, true},
+    };
+    CGoods* pStock = AddStock(600000, "浦发银行", 10.0f);
+    ASSERT_NE(pStock, nullptr);
+    auto chart = MakeChart(40);
+    ASSERT_TRUE(chart);
+    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+    ASSERT_NE(pData, nullptr);
+    std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
+    auto asked = [&] { return std::count(queue.begin(), queue.end(), chart->m_dwDataID) > 0; };
+    int nTotalRead = 0;
+    auto deliver = [&](const std::vector<BYTE>& body, bool bRead) {
+        pData->OnReply(body.data(), static_cast<short>(body.size()));
+        if (!bRead) return;
+        chart->Data(FALSE);
+        int16_t nTotal = 0;
+        GetNetField(&nTotal, body.data() + 11, 2);
+        nTotalRead = std::max<int>(nTotalRead, nTotal);
+    };
+    auto whole = [&] {
+        return chart->m_nDataFirst <= chart->m_nFirstVisible && chart->m_nDataEnd >= chart->m_nEndVisible &&
+               chart->m_nEndVisible > chart->m_nFirstVisible;
+    };
+    for (const Move& move : moves) {
+        // The chart anew at the newest day bars, every piece read, then the
+        // move, pressed until the window lacks bars; the length of the
+        // window's answer.
+        MovingServer server;
+        int nHeldFirst = 0, nHeldEnd = 0;  // the bars held before the move
+        // The bar files start afresh: the bars come from the answers alone.
+        const std::string strFolder = ToRealPath(CString("data\\shanghai\\hisday"));
+        auto start = [&]() -> int {
+            std::filesystem::remove_all(strFolder);
+            if (chart->m_nPeriod != PERIOD_DAY) chart->SetPeriod(PERIOD_DAY);
+            chart->m_nVisible = 100;
+            chart->SetStockId(600000);
+            chart->AddData();
+            std::erase(queue, chart->m_dwDataID);
+            nTotalRead = 0;
+            for (const auto& m : server.Answer(*pData)) deliver(m, true);
+            if (asked() || chart->m_nDataEnd != server.Total(PERIOD_DAY)) return -1;
+            nHeldFirst = chart->m_nDataFirst;
+            nHeldEnd = chart->m_nDataEnd;
+            // The file gets what comes after the move.
+            std::filesystem::create_directories(strFolder);
+            move.prepare(*chart);
+            if (asked()) return -1;
+            for (int k = 0; k < 400 && !asked(); ++k) {
+                move.apply(*chart);
+                if (!move.bRepeat) break;
+            }
+            if (!asked()) return -1;
+            nTotalRead = std::max<int>(chart->m_nBarCount, 0);
+            int16_t nCount = 0, nSkip = 0;
+            GetNetField(&nCount, pData->m_pBody + 6, 2);
+            GetNetField(&nSkip, pData->m_pBody + 8, 2);
+            return std::min<int>(nCount, server.Total(chart->m_nPeriod) - nSkip);
+        };
+        // The pieces are messages of 170 bars at most, as the server's.
+        const int nLength = start();
+        ASSERT_GT(nLength, 0) << move.pszName << ": the window's missing bars are asked for at once";
+        const int nFewest = (nLength + kPerMessage - 1) / kPerMessage;
+        for (int nPieces = 3; nPieces >= nFewest && (nPieces == 3 || move.bEveryLength); --nPieces) {
+            const std::vector<Delivery> deliveries = AllDeliveries(nPieces);
+            for (const Delivery& how : deliveries) {
+                SCOPED_TRACE(std::string(move.pszName) + ", " + std::to_string(nPieces) + " pieces, " + Describe(how));
+                server = MovingServer();
+                ASSERT_EQ(start(), nLength);
+                const short nPeriod = chart->m_nPeriod;
+                const CTechPic* P = chart->m_charts[0];
+                if (nPeriod == PERIOD_DAY) {
+                    // The window's held bars are drawn meanwhile.
+                    const bool bShares = chart->m_nFirstVisible < nHeldEnd && nHeldFirst < chart->m_nEndVisible;
+                    EXPECT_EQ(P->FirstDrawn() < P->EndDrawn(), bShares) << "the held bars drawn meanwhile";
+                }
+                int nRound = 0;
+                for (; nRound < 8 && asked(); ++nRound) {
+                    std::erase(queue, chart->m_dwDataID);
+                    if (nRound > 0) {
+                        for (const auto& m : server.Answer(*pData)) deliver(m, true);
+                        continue;
+                    }
+                    // A push before the answer is one the server made before it.
+                    std::vector<BYTE> push;
+                    if (how.nPushAt == 0) push = server.Push(nPeriod);
+                    const std::vector<std::vector<BYTE>> answer = server.Answer(*pData, nPieces);
+                    ASSERT_EQ(static_cast<int>(answer.size()), nPieces) << "the test's pieces";
+                    if (how.nPushAt > 0) push = server.Push(nPeriod);
+                    std::vector<const std::vector<BYTE>*> items;
+                    for (size_t k = 0; k < how.order.size(); ++k) {
+                        if (static_cast<int>(k) == how.nPushAt) items.push_back(&push);
+                        items.push_back(&answer[static_cast<size_t>(how.order[k])]);
+                    }
+                    if (how.nPushAt == nPieces) items.push_back(&push);
+                    for (size_t k = 0; k < items.size(); ++k)
+                        deliver(*items[k], k + 1 == items.size() || !(how.nLost & (1u << k)));
+                    if (how.nLost == 0) {
+                        EXPECT_TRUE(whole()) << "every piece read: drawn within the round";
+                    }
+                    // The view's clock ticks on: the last piece of the answer
+                    // may have been overwritten by an older one.
+                    chart->OnTimer();
+                    chart->OnTimer();
+                }
+                EXPECT_FALSE(asked()) << "the chart kept asking";
+                // A push overwritten unread leaves the next answer to tell of
+                // the new bar, which one round more brings.
+                const bool bPushLost = how.nPushAt >= 0 && how.nPushAt < nPieces && (how.nLost & (1u << how.nPushAt));
+                EXPECT_LE(nRound, bPushLost ? 3 : 2) << "a lost piece is asked again in the next round";
+                ASSERT_TRUE(whole()) << "window " << chart->m_nFirstVisible << ".." << chart->m_nEndVisible
+                                     << " drawn " << chart->m_nDataFirst << ".." << chart->m_nDataEnd;
+                // The newest bar a message read told of (a push overwritten
+                // unread told nothing).
+                EXPECT_EQ(chart->m_nBarCount, nTotalRead);
+                int nWrong = 0;
+                for (int i = chart->m_nDataFirst; i < chart->m_nDataEnd; ++i) {
+                    const BarRecord& raw = chart->m_pBars[i];
+                    const BarRecord& adj = chart->m_pAdjBars[i];
+                    if (raw.m_nDate != MovingServer::Date(nPeriod, i) || adj.m_nDate != raw.m_nDate ||
+                        std::abs(adj.m_fClose - MovingServer::Close(nPeriod, i) / 1000.0f) > 1e-3f)
+                        ++nWrong;
+                }
+                EXPECT_EQ(nWrong, 0) << "drawn bars that are not the server's";
+                // The price scale is the window's bars'.
+                float lo = 1e9f, hi = -1e9f;
+                for (int i = P->FirstDrawn(); i < P->EndDrawn(); ++i) {
+                    lo = std::min(lo, (MovingServer::Close(nPeriod, i) - 130) / 1000.0f);
+                    hi = std::max(hi, (MovingServer::Close(nPeriod, i) + 120) / 1000.0f);
+                }
+                EXPECT_LE(P->m_fMin, lo + 1e-3f);
+                EXPECT_GE(P->m_fMax, hi - 1e-3f);
+                // The day file: every bar of the window that came after the
+                // move, and only bars that came (prices x 1000 truncated).
+                std::ifstream in(ToRealPath(pStock->GetHisDayFilePath(nPeriod)), std::ios::binary);
+                ASSERT_TRUE(in) << "the day file";
+                std::map<int, int> closes;
+                BarFileRecord rec{};
+                while (in.read(reinterpret_cast<char*>(&rec), sizeof(rec))) closes[rec.m_nDate] = rec.m_nClose;
+                EXPECT_EQ(closes.count(0), 0u) << "a bar dated 0 stored";
+                int nMissing = 0, nOther = 0;
+                for (int i = chart->m_nFirstVisible; i < chart->m_nEndVisible; ++i) {
+                    auto it = closes.find(MovingServer::Date(nPeriod, i));
+                    const bool bBefore = nPeriod == PERIOD_DAY && i >= nHeldFirst && i < nHeldEnd;
+                    if (it == closes.end()) nMissing += !bBefore;
+                    else if (std::abs(it->second - MovingServer::Close(nPeriod, i)) > 1) ++nOther;
+                }
+                EXPECT_EQ(nMissing, 0) << "window bars not in the day file";
+                EXPECT_EQ(nOther, 0) << "day-file bars that are not the server's";
+                // Every bar of the file is one of the server's.
+                int nFound = 0, nStrange = 0;
+                for (int i = 0; i < server.Total(nPeriod); ++i) {
+                    auto it = closes.find(MovingServer::Date(nPeriod, i));
+                    if (it == closes.end()) continue;
+                    ++nFound;
+                    nStrange += std::abs(it->second - MovingServer::Close(nPeriod, i)) > 1;
+                }
+                nStrange += static_cast<int>(closes.size()) - nFound;
+                EXPECT_EQ(nStrange, 0) << "day-file bars that are not the server's";
+                // The bars held before the move were kept: back at the
+                // newest bars they are drawn at once, and only a bar pushed
+                // since, if it was overwritten unread, is asked for.
+                if (nPeriod == PERIOD_DAY) {
+                    {
+                        CtrlHeld ctrl;
+                        chart->KeyDown(VK_END);
+                    }
+                    EXPECT_EQ(chart->m_nEndVisible, chart->m_nBarCount);
+                    EXPECT_LE(chart->m_nDataFirst, chart->m_nFirstVisible) << "the newest bars kept";
+                    EXPECT_GE(chart->m_nDataEnd, nHeldEnd) << "the newest bars kept";
+                    if (asked()) {
+                        int16_t nSkip = -1;
+                        GetNetField(&nSkip, pData->m_pBody + 8, 2);
+                        EXPECT_EQ(nSkip, 0) << "only the new bar asked for";
+                        EXPECT_NE(chart->m_nBarCount, nHeldEnd);
+                        std::erase(queue, chart->m_dwDataID);
+                        for (const auto& m : server.Answer(*pData)) deliver(m, true);
+                        EXPECT_TRUE(whole());
+                    }
+                    if (chart->m_bCursor) chart->KeyDown(VK_ESCAPE);
+                }
+            }
+        }
+    }
+}
+
+// What the chart reads out names bars on the screen only: without a cursor
+// the titles name the last bar drawn, and while the window the user moved
+// to waits for its bars, the quote information bar, the titles and the date
+// tip under the pointer name no bar at all (the bars held elsewhere in the
+// history are not drawn) until the window's bars come.
+TEST_F(BarDataChartTest, ReadoutsNameOnlyBarsOnTheScreen)
+{
+    MovingServer server;
+    auto chart = MakeChart(40);
+    ASSERT_TRUE(chart);
+    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+    ASSERT_NE(pData, nullptr);
+    std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
+    auto serve = [&] {
+        while (std::count(queue.begin(), queue.end(), chart->m_dwDataID)) {
+            std::erase(queue, chart->m_dwDataID);
+            for (const auto& m : server.Answer(*pData)) {
+                pData->OnReply(m.data(), static_cast<short>(m.size()));
+                chart->Data(FALSE);
+            }
+        }
+    };
+    serve();
+    ASSERT_EQ(chart->m_nDataEnd, server.Total(PERIOD_DAY));
+    blocktest::DrawnTexts texts;
+    auto paint = [&] {
+        texts.Clear();
+        CDC* pDC = host->GetDC();
+        chart->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    };
+    auto volumeTitles = [&] {
+        std::vector<CString> out;
+        for (const CString& s : texts.texts)
+            if (s.Left(7) == "VOLUME=") out.push_back(s);
+        return out;
+    };
+    auto volumeTitle = [](int i) {
+        CString s;
+        s.Format("VOLUME=%.02f", 10000.0 + i);
+        return s;
+    };
+    // A page back, all of it held: the titles name the last bar drawn.
+    {
+        CtrlHeld ctrl;
+        chart->KeyDown(VK_LEFT);
+        chart->KeyDown(VK_LEFT);
+    }
+    ASSERT_LT(chart->m_nEndVisible, chart->m_nBarCount);
+    ASSERT_EQ(chart->m_charts[0]->EndDrawn(), chart->m_nEndVisible);
+    paint();
+    EXPECT_EQ(volumeTitles(), std::vector<CString>{volumeTitle(chart->m_nEndVisible - 1)});
+    // Cursor mode on the last bar, then the oldest bars, not held yet.
+    EXPECT_TRUE(chart->KeyDown(VK_LEFT));
+    ASSERT_TRUE(GetQuoteInfoBar().IsShown());
+    EXPECT_EQ(GetQuoteInfoBar().m_bar.m_nDate, MovingServer::Date(PERIOD_DAY, chart->m_nEndVisible - 1));
+    {
+        CtrlHeld ctrl;
+        chart->KeyDown(VK_HOME);
+    }
+    ASSERT_EQ(chart->m_nFirstVisible, 0);
+    ASSERT_TRUE(std::count(queue.begin(), queue.end(), chart->m_dwDataID)) << "the window's bars asked for";
+    EXPECT_GE(chart->m_charts[0]->FirstDrawn(), chart->m_charts[0]->EndDrawn()) << "no bar of the window held";
+    paint();
+    EXPECT_EQ(GetQuoteInfoBar().m_bar.m_nDate, 0) << "the quote information bar names no bar";
+    EXPECT_TRUE(volumeTitles().empty()) << "the titles name no bar";
+    const CRect& rc = chart->m_rcCharts;
+    const CPoint pt(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2);
+    host->m_tips[0].bShown = FALSE;
+    chart->MouseMove(pt);
+    EXPECT_FALSE(host->m_tips[0].bShown) << "no date under the pointer: " << host->m_tips[0].text.GetString();
+    const short nSlot = chart->XToIndex(pt.x);
+    EXPECT_GE(nSlot, chart->m_nFirstVisible);
+    EXPECT_LT(nSlot, chart->m_nEndVisible) << "the pointer names a slot of the window";
+    EXPECT_EQ(chart->XToData(pt.x), 0);
+    // The bars come: every read-out names the cursor's bar.
+    serve();
+    ASSERT_EQ(chart->m_charts[0]->FirstDrawn(), chart->m_nFirstVisible);
+    ASSERT_EQ(chart->m_charts[0]->EndDrawn(), chart->m_nEndVisible);
+    paint();
+    const int nCursor = chart->m_nCursorBar;
+    ASSERT_GE(nCursor, 0);
+    EXPECT_EQ(GetQuoteInfoBar().m_bar.m_nDate, MovingServer::Date(PERIOD_DAY, nCursor));
+    EXPECT_EQ(volumeTitles(), std::vector<CString>{volumeTitle(nCursor)});
+    chart->MouseMove(pt);
+    EXPECT_TRUE(host->m_tips[0].bShown);
+    chart->KeyDown(VK_ESCAPE);
+}
+
+// The runs of bars held: joined when they touch, the window's missing bars
+// as one range, the run drawn for a window.
+TEST(HeldBarRuns, JoinLackAndBestRun)
+{
+    CBarRuns runs;
+    runs.Add(10, 20);
+    runs.Add(30, 40);
+    runs.Add(20, 25);
+    runs.Add(5, 5);
+    EXPECT_EQ(runs.Runs(), (std::vector<std::pair<int, int>>{{10, 25}, {30, 40}}));
+    EXPECT_TRUE(runs.Holds(24));
+    EXPECT_FALSE(runs.Holds(25));
+    EXPECT_FALSE(runs.Holds(9));
+    struct Lack
+    {
+        int nFirst, nEnd;
+        bool bLacks;
+        int a, b;
+    } lacks[] = {{10, 25, false, 0, 0}, {0, 12, true, 0, 10}, {12, 35, true, 25, 30}, {20, 50, true, 25, 50},
+                 {26, 29, true, 26, 29}, {31, 39, false, 0, 0},  {0, 50, true, 0, 50}};
+    for (const Lack& l : lacks) {
+        int a = -1, b = -1;
+        EXPECT_EQ(runs.Lack(l.nFirst, l.nEnd, &a, &b), l.bLacks) << l.nFirst << ".." << l.nEnd;
+        if (l.bLacks) {
+            EXPECT_EQ(std::make_pair(a, b), std::make_pair(l.a, l.b)) << l.nFirst << ".." << l.nEnd;
+        }
+    }
+    int f = 0, e = 0;
+    ASSERT_TRUE(runs.BestRunFor(20, 33, &f, &e));
+    EXPECT_EQ(std::make_pair(f, e), std::make_pair(10, 25)) << "five bars against three";
+    ASSERT_TRUE(runs.BestRunFor(22, 33, &f, &e));
+    EXPECT_EQ(std::make_pair(f, e), std::make_pair(30, 40)) << "as many: the newer";
+    EXPECT_FALSE(runs.BestRunFor(0, 10, &f, &e));
+    runs.Add(0, 100);
+    EXPECT_EQ(runs.Runs(), (std::vector<std::pair<int, int>>{{0, 100}}));
+    // The answer of a request skipping 10 of 100 bars and holding 30: its
+    // last message ends at bar 90, however the total moved.
+    CBarAnswerWait wait;
+    wait.Sent(10, 30);
+    EXPECT_TRUE(wait.Brings(100, 60, 90));
+    EXPECT_FALSE(wait.Brings(100, 59, 90));
+    EXPECT_FALSE(wait.TakeMessage(100, 60, 75));
+    EXPECT_FALSE(wait.TakeMessage(101, 60, 90)) << "a message of another answer";
+    EXPECT_TRUE(wait.IsWaiting());
+    EXPECT_TRUE(wait.TakeMessage(100, 75, 90));
+    EXPECT_FALSE(wait.IsWaiting());
+    EXPECT_FALSE(wait.Brings(100, 60, 90));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QKeyEvent>
+
 #include "StockTestSupport.h"
 #include "charts/history/HisPic.h"
 #include "platform/File.h"
@@ -13,6 +15,7 @@
 #include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "net/ReqHeader.h"
+#include "platform/WndPrivate.h"
 
 namespace charttest {
 
@@ -64,17 +67,35 @@ void PutRaw(std::vector<BYTE>& out, float f)
 std::vector<BYTE> DayBarReply(int nTotal, int nFirst, int nCount, BYTE bIncremental, int nDate0,
                               int (*closeOf)(int))
 {
+    return PeriodBarReply(1, nTotal, nFirst, nCount, bIncremental, [nDate0](int i) { return nDate0 + i; }, closeOf);
+}
+
+namespace {
+
+// The fixed part of 11107 and 11104.
+std::vector<BYTE> BarReplyHead(int nCode, short nPeriod, int nValue, BYTE bIncremental, int nTotal, int nFirst,
+                               int nCount)
+{
     std::vector<BYTE> out;
-    PutLong(out, 600000);
-    PutShort(out, 1);
-    PutLong(out, 10000);
+    PutLong(out, nCode);
+    PutShort(out, nPeriod);
+    PutLong(out, nValue);
     out.push_back(bIncremental);
     PutShort(out, static_cast<int16_t>(nTotal));
     PutShort(out, static_cast<int16_t>(nFirst));
     PutShort(out, static_cast<int16_t>(nCount));
+    return out;
+}
+
+}  // namespace
+
+std::vector<BYTE> PeriodBarReply(short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
+                                 const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf)
+{
+    std::vector<BYTE> out = BarReplyHead(600000, nPeriod, 10000, bIncremental, nTotal, nFirst, nCount);
     for (int i = nFirst; i < nFirst + nCount; ++i) {
         const int c = closeOf(i);
-        PutLong(out, nDate0 + i);
+        PutLong(out, dateOf(i));
         for (int v : {c - 50, c + 120, c - 130, c}) PutLong(out, v);
         PutLong(out, 100000 + i);
         PutLong(out, 10000 + i);
@@ -82,6 +103,54 @@ std::vector<BYTE> DayBarReply(int nTotal, int nFirst, int nCount, BYTE bIncremen
         PutLong(out, c - 40);
     }
     return out;
+}
+
+std::vector<BYTE> IndexBarReply(int nIndexCode, short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
+                                const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf)
+{
+    std::vector<BYTE> out = BarReplyHead(nIndexCode, nPeriod, 0, bIncremental, nTotal, nFirst, nCount);
+    for (int i = nFirst; i < nFirst + nCount; ++i) {
+        const int c = closeOf(i);
+        PutLong(out, dateOf(i));
+        for (int v : {c - 1000, c + 1000, c - 1000, c, 500000 + i, 40000 + i, 0}) PutLong(out, v);
+    }
+    return out;
+}
+
+int WeekdayDate(int i)
+{
+    static const std::vector<int> days = [] {
+        static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        std::vector<int> out;
+        int y = 2010, m = 1, d = 4, nWeekday = 1;
+        while (out.size() < 4000) {
+            if (nWeekday >= 1 && nWeekday <= 5) out.push_back(y * 10000 + m * 100 + d);
+            nWeekday = (nWeekday + 1) % 7;
+            if (++d > kDays[m - 1] + (m == 2 && y % 4 == 0 ? 1 : 0)) {
+                d = 1;
+                if (++m > 12) {
+                    m = 1;
+                    ++y;
+                }
+            }
+        }
+        return out;
+    }();
+    return days.at(static_cast<size_t>(i));
+}
+
+// Qt flips the control modifier of the control key's own events: the press
+// is made without it and reports it, the release the other way.
+CtrlHeld::CtrlHeld()
+{
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    platform_detail::NoteKeyEvent(&e, true);
+}
+
+CtrlHeld::~CtrlHeld()
+{
+    QKeyEvent e(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    platform_detail::NoteKeyEvent(&e, false);
 }
 
 void LoadTestFormulas()

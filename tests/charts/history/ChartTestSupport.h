@@ -3,6 +3,7 @@
 // list holding the default indicators.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ void PutRaw(std::vector<BYTE>& out, float f);
 // high 0.12 above and low 0.13 below the close.
 std::vector<BYTE> DayBarReply(int nTotal, int nFirst, int nCount, BYTE bIncremental, int nDate0,
                               int (*closeOf)(int));
+// The same of any period, bar i dated dateOf(i).
+std::vector<BYTE> PeriodBarReply(short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
+                                 const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf);
+// An 11104 body of an index's bars [nFirst, nFirst + nCount) of nTotal: bar i
+// dated dateOf(i), closing at closeOf(i) (x 1000), open 1.0 below, high 1.0
+// above and low 1.0 below the close.
+std::vector<BYTE> IndexBarReply(int nIndexCode, short nPeriod, int nTotal, int nFirst, int nCount, BYTE bIncremental,
+                                const std::function<int(int)>& dateOf, const std::function<int(int)>& closeOf);
+// Weekdays from Monday 2010-01-04 on (i from 0 to 3999).
+int WeekdayDate(int i);
+// Holds the control key down while it lives.
+class CtrlHeld
+{
+public:
+    CtrlHeld();
+    ~CtrlHeld();
+    CtrlHeld(const CtrlHeld&) = delete;
+    CtrlHeld& operator=(const CtrlHeld&) = delete;
+};
 // The formula list of the tables filled with a few textbook indicators
 // (MA, VOL, MACD, KDJ with its reference lines) besides the built-ins.
 void LoadTestFormulas();

@@ -139,8 +139,8 @@ protected:
         EXPECT_EQ(FilledSlots(chart), nDrawn) << "visible " << chart.m_nVisible;
         if (FilledSlots(chart) != nDrawn) host->SaveImage(std::string("zoom_") + pszStep + ".png");
         if (chart.m_nCursorBar < 0) {
-            // Without a cursor the titles name the newest bar, in view or not.
-            EXPECT_EQ(VolumeLegend(), VolumeOf(chart, chart.m_nDataEnd - 1));
+            // Without a cursor the titles name the last bar on the screen.
+            EXPECT_EQ(VolumeLegend(), VolumeOf(chart, std::min(chart.m_nEndVisible, chart.m_nDataEnd) - 1));
         } else {
             EXPECT_GE(chart.m_nCursorBar, nFirstDrawn);
             // Past the newest bar the cursor may stand on an empty slot.

@@ -42,24 +42,6 @@ using namespace charttest;
 
 namespace {
 
-// Holds the control key down while it lives.
-class CtrlHeld
-{
-public:
-    CtrlHeld() { Note(true); }
-    ~CtrlHeld() { Note(false); }
-
-private:
-    // Qt flips the control modifier of the control key's own events: the
-    // press is made without it and reports it, the release the other way.
-    static void Note(bool bDown)
-    {
-        QKeyEvent e(bDown ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
-                    bDown ? Qt::NoModifier : Qt::ControlModifier);
-        platform_detail::NoteKeyEvent(&e, bDown);
-    }
-};
-
 class HisPicInputTest : public ChartTest
 {
 protected:

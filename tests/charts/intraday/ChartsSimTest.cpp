@@ -5,6 +5,7 @@
 // bars. Screenshots of both charts are saved for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 #include "blocks/ChartFactory.h"
 #include "blocks/StockPages.h"
+#include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
 #include "charts/history/TechPic.h"
@@ -84,11 +86,12 @@ protected:
         host.reset();
         view.reset();
     }
-    bool StartAndLogIn()
+    // From 13:30 (in the session) unless another time is given.
+    bool StartAndLogIn(const char* pszTime = "133000")
     {
-        // A simulated minute every 100 ms from 13:30, pushes every 50 ms.
+        // A simulated minute every 100 ms, pushes every 50 ms.
         const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                            "--date", std::to_string(kDate), "--time", "133000", "--push-ms", "50",
+                                            "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50",
                                             "--speed", "600", "--push-codes", "1"};
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
@@ -106,6 +109,15 @@ protected:
         GetDataTables().GetFormulas().LoadFormulas();
         view->Connect(nAuth);
         return PumpUntil([&] { return GetAppSession().m_bOnline && g_nServerDate == kDate; });
+    }
+    // The page of 600000 shown, its intraday chart first.
+    void ShowStockPage(CStockPage& page)
+    {
+        page.SetStockId(600000);
+        view->m_pPage = &page;
+        page.Init();
+        page.SetRect(0, 0, 1200, 760);
+        page.AddData();
     }
     void Paint(CBlockBase& page)
     {
@@ -134,11 +146,7 @@ TEST_F(ChartsSimTest, IntradayFollowsPushesThenKLineChangesPeriodAndZooms)
 
     // The page of 600000 shows its intraday chart.
     CStockPage page;
-    page.SetStockId(600000);
-    view->m_pPage = &page;
-    page.Init();
-    page.SetRect(0, 0, 1200, 760);
-    page.AddData();
+    ShowStockPage(page);
     auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(page.GetChart());
     ASSERT_NE(pMinutes, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return pMinutes->m_nMinuteCount > 100; }));
@@ -311,6 +319,70 @@ TEST_F(ChartsSimTest, PagesGetTheirOwnFiguresAndDrawnLinesStay)
     EXPECT_TRUE(pAgain->m_tools.empty());
     again.RemoveData();
 }
+
+class ChartsSimMoveTest : public ChartsSimTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// 600000's K-line, Left, then Ctrl+Home: the oldest bars are drawn as soon
+// as their answer is in, in the session (pushes come) and after the close
+// (none come), and they are in the day file; Ctrl+End goes back to the
+// newest bars, which were kept.
+TEST_P(ChartsSimMoveTest, TheOldestWindowIsDrawnWithoutWaitingForAPush)
+{
+    ASSERT_TRUE(StartAndLogIn(GetParam()));
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    CStockPage page;
+    ShowStockPage(page);
+    ASSERT_TRUE(page.KeyDown(VK_RETURN));
+    auto* pKLine = dynamic_cast<CHisPic*>(page.GetChart());
+    ASSERT_NE(pKLine, nullptr);
+    auto drawn = [&] {
+        return pKLine->m_nBarCount > 0 && !pKLine->m_bLocalData && pKLine->m_nEndVisible > pKLine->m_nFirstVisible &&
+               pKLine->m_charts[0]->FirstDrawn() == pKLine->m_nFirstVisible + pKLine->m_nRightBlank &&
+               pKLine->m_charts[0]->EndDrawn() == pKLine->m_nEndVisible;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return drawn() && pKLine->m_nEndVisible == pKLine->m_nBarCount; }))
+        << "the newest bars";
+    const int nNewest = pKLine->m_pBars[pKLine->m_nBarCount - 1].m_nDate;
+    EXPECT_GE(pKLine->m_nBarCount, 1000);
+    EXPECT_TRUE(page.KeyDown(VK_LEFT));
+    EXPECT_TRUE(pKLine->m_bCursor);
+    {
+        charttest::CtrlHeld ctrl;
+        page.KeyDown(VK_HOME);
+    }
+    ASSERT_EQ(pKLine->m_nFirstVisible, 0);
+    ASSERT_TRUE(PumpUntil([&] { return drawn(); })) << "window " << pKLine->m_nFirstVisible << ".."
+                                                    << pKLine->m_nEndVisible << " drawn " << pKLine->m_nDataFirst
+                                                    << ".." << pKLine->m_nDataEnd;
+    std::vector<BarFileRecord> file;
+    ASSERT_TRUE(ReadBarFile(pStock->GetHisDayFilePath(1), file, TRUE));
+    for (int i = 0; i < pKLine->m_nEndVisible; ++i) {
+        const int nDate = pKLine->m_pAdjBars[i].m_nDate;
+        ASSERT_GT(nDate, 19900000) << i;
+        if (i > 0) {
+            ASSERT_GT(nDate, pKLine->m_pAdjBars[i - 1].m_nDate) << i;
+        }
+        EXPECT_TRUE(std::any_of(file.begin(), file.end(), [&](const BarFileRecord& r) { return r.m_nDate == nDate; }))
+            << "bar " << i << " in the day file";
+    }
+    // The cursor reads a drawn bar: the quote information bar shows its day.
+    ASSERT_GE(pKLine->m_nCursorBar, 0);
+    Paint(page);
+    EXPECT_EQ(GetQuoteInfoBar().m_bar.m_nDate, pKLine->m_pAdjBars[pKLine->m_nCursorBar].m_nDate);
+    {
+        charttest::CtrlHeld ctrl;
+        page.KeyDown(VK_END);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return drawn() && pKLine->m_nEndVisible == pKLine->m_nBarCount; }));
+    EXPECT_GE(pKLine->m_pBars[pKLine->m_nBarCount - 1].m_nDate, nNewest);
+    view->m_pPage = nullptr;
+    page.RemoveData();
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionAndAfterTheClose, ChartsSimMoveTest, ::testing::Values("133000", "151500"));
 
 }  // namespace
 
