@@ -155,11 +155,21 @@ struct CSimHttpServer::Impl
         return true;
     }
 
+    // The web server down (its file exists): the answer is 503.
+    bool WebServerDown(httplib::Response& res) const
+    {
+        if (options.webDownFile.empty() || ::access(options.webDownFile.c_str(), F_OK) != 0) return false;
+        res.status = 503;
+        res.set_content("down", "text/plain");
+        return true;
+    }
+
     void Serve(const httplib::Request& req, httplib::Response& res)
     {
         const std::string& target = req.target;
         const size_t q = target.find('?');
         const std::string path = target.substr(0, q);
+        if (!IsDataServerPath(path) && WebServerDown(res)) return;
         SimHttpReply reply;
         std::string rootFile;
         if (IsDataServerPath(path))
@@ -245,6 +255,7 @@ struct CSimHttpServer::Impl
     // The news web service: a POST of a SOAP envelope.
     void ServeSoap(const httplib::Request& req, httplib::Response& res)
     {
+        if (WebServerDown(res)) return;
         const SoapHttpReply reply =
             soap.Answer(req.get_header_value("Content-Type"), req.get_header_value("SOAPAction"), req.body);
         for (int waited = 0; waited < reply.nDelayMs && !stopping; waited += 50)

@@ -68,12 +68,15 @@ const char* SimUsage()
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
+           "                 [--web-down-file PATH]\n"
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n"
            "--reuse-port shares the authentication and quote ports with other sockets of the same user that\n"
            "ask to (SO_REUSEPORT): a test holds them that way while it restarts the simulator on them.\n"
            "The market clock is kept in ROOT/simulator.clock: started there again without --time, on the\n"
            "same date, the market goes on from where it is by then. A --date the exchanges are closed on\n"
-           "(a weekend, 1-01, 5-01 to 5-03, 10-01 to 10-07) trades as the next trading day.\n";
+           "(a weekend, 1-01, 5-01 to 5-03, 10-01 to 10-07) trades as the next trading day.\n"
+           "While the --web-down-file exists the web server and the news service answer 503 to everything\n"
+           "(the quote and data servers go on); once it is removed they answer again.\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
@@ -175,6 +178,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
             ok = o.newsFault == "error" || o.newsFault == "page" || o.newsFault == "badxml" || o.newsFault == "missing" ||
                  o.newsFault == "slow";
         } else if (a == "--news-fault-match") o.newsFaultMatch = v;
+        else if (a == "--web-down-file") o.webDownFile = v;
         else if (a == "--silent") {
             int type = 0;
             ok = ParseInt(v, 0, 65535, type);

@@ -90,6 +90,10 @@ struct SimOptions
     // on paths that contain newsFaultMatch (empty: all).
     std::string newsFault;
     std::string newsFaultMatch;
+    // While this file exists the web server is down: its pages, indexes,
+    // texts and news service answer 503 to every request (the data server
+    // and the quote server go on); removed, it answers again.
+    std::string webDownFile;
     // Users the data server refuses access to the data.
     std::vector<std::string> noAccessUsers;
     // A fault of the Level-2 replies: count (counts far beyond the rows

@@ -145,7 +145,7 @@ void CInfoMineBlock::BuildLines(BOOL bFetch)
     if (m_nWrapWidth > 0) {
         const NewsRowSet& set = m_store.m_today;
         const CString strId = m_nSelected >= 0 && m_nSelected < static_cast<int>(set.ids.size()) ? set.ids[m_nSelected] : CString();
-        if (bFetch) m_bTextFailed = !(m_bStockNews ? m_store.GetStockNewsContent(strId) : m_store.GetNewsContent(strId));
+        if (bFetch) SetTextFailed(!(m_bStockNews ? m_store.GetStockNewsContent(strId) : m_store.GetNewsContent(strId)));
         for (const CString& strParagraph : m_store.Paragraphs()) WrapText(m_lines, strParagraph, m_nWrapWidth);
     }
     m_nLineCount = static_cast<int>(m_lines.size());
@@ -183,7 +183,7 @@ void CInfoMineBlock::ReloadAsync()
     pPending->strClassId = m_store.m_strClassId;
     pPending->bStock = m_bStockNews != 0;
     pPending->nGeneration = ++m_nGeneration;
-    m_bTextFailed = FALSE;
+    SetTextFailed(FALSE);
     {
         std::lock_guard<std::mutex> lock(m_workLock);
         m_pPending = std::move(pPending);
@@ -216,7 +216,7 @@ void CInfoMineBlock::RunWorker()
             if (nGeneration != m_nGeneration) return;
             // A failed fetch keeps the previous text (or the waiting text)
             // until the text is asked for again.
-            m_bTextFailed = !bFilled;
+            SetTextFailed(!bFilled);
             if (bFilled) m_store.SetParagraphs(std::move(paragraphs));
             BuildLines(FALSE);
             SetTextRange();
@@ -241,6 +241,18 @@ void CInfoMineBlock::WaitForReload()
 void CInfoMineBlock::RetryFailedText()
 {
     if (m_bTextFailed) ReloadAsync();
+}
+
+void CInfoMineBlock::SetTextFailed(BOOL bFailed)
+{
+    m_bTextFailed = bFailed;
+    if (bFailed) m_textRetry.Failed();
+    else m_textRetry.Clear();
+}
+
+void CInfoMineBlock::OnTimer()
+{
+    if (m_textRetry.TakeDue()) RetryFailedText();
 }
 
 void CInfoMineBlock::InvalidateAll()

@@ -17,6 +17,7 @@
 #include "blocks/ImageButton.h"
 #include "blocks/SkinScrollBar.h"
 #include "news/NewsStore.h"
+#include "news/WebRetry.h"
 #include "platform/Message.h"
 #include "platform/Picture.h"
 
@@ -65,6 +66,9 @@ public:
     // Asks again for the selected row's text when its last fetch failed
     // (the web server was down); nothing otherwise.
     void RetryFailedText();
+    // The host's tick while the block shows: a text that failed is asked
+    // for again once the retry interval has passed (CWebRetry).
+    void OnTimer() override;
     // The favourites request; the reply's verdict ("收藏成功"/"收藏失败"), or
     // empty when the server could not be reached.
     CString SendFavorite(const CString& strUrl);
@@ -122,6 +126,7 @@ public:
     int m_nRowLimit = 8;
     // The last fetch of the selected row's text failed: it is not shown.
     BOOL m_bTextFailed = FALSE;
+    CWebRetry m_textRetry;
 
 private:
     void BuildLines(BOOL bFetch);
@@ -130,6 +135,7 @@ private:
     void InvalidateAll();
     void SelectRow(int nRow);
     void RunWorker();
+    void SetTextFailed(BOOL bFailed);
 
     struct Pending
     {

@@ -187,11 +187,13 @@ void CNewsHomeBlock::StartHotKeyDownload()
     // The worker of a failed download has ended.
     if (m_worker.joinable()) m_worker.join();
     m_nHotKeyState = HOT_KEYS_RUNNING;
+    m_hotKeyRetry.Clear();
     CHotKeyBlock* pStrip = &m_hotKeys;
     m_worker = std::thread([this, pStrip] {
         std::vector<CString> keys;
         if (!DownloadHotKeys(&m_nAbort, keys) || m_nAbort) {
             m_nHotKeyState = HOT_KEYS_MISSING;
+            m_hotKeyRetry.Failed();
             return;
         }
         m_nHotKeyState = HOT_KEYS_COME;
@@ -311,6 +313,8 @@ int CNewsHomeBlock::MouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 void CNewsHomeBlock::OnTimer()
 {
+    // The keywords that failed come by themselves while the page shows.
+    if (m_hotKeyRetry.TakeDue()) StartHotKeyDownload();
     m_hotKeys.OnTimer();
     m_menuNav.OnTimer();
     m_focus.OnTimer();

@@ -16,6 +16,7 @@
 #include "news/MenuNavBlock.h"
 #include "news/NewsHost.h"
 #include "news/StockNewsBlock.h"
+#include "news/WebRetry.h"
 #include "platform/Message.h"
 #include "platform/Picture.h"
 
@@ -87,7 +88,8 @@ public:
     void Char(UINT nChar) override;
 
     // Asks again for the hot keywords when their download failed (the web
-    // server down), as the view asks its screen for its data again.
+    // server down), as the view asks its screen for its data again; the
+    // page's tick asks again too, paced (CWebRetry), while it shows.
     void AddData() override;
     // The hot-keyword download on the page's worker: fetches hotkey.xml from
     // the web-service host into the local copy and hands the keywords to the
@@ -104,6 +106,8 @@ public:
     CNewsColumnBlock m_columns;
     CStockNewsBlock m_list;
     CRect m_rcPage, m_rcHotKeys, m_rcMenu, m_rcList, m_rcCaption, m_rcColumns;
+    // The pause after a failed keyword download.
+    CWebRetry m_hotKeyRetry;
 
 private:
     // The sub-block whose rectangle holds the point, in the order strip,

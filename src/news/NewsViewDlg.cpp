@@ -121,7 +121,16 @@ BOOL CNewsViewDlg::OnInitDialog()
     block.SetRect(rcClient.left, rcClient.top, rcClient.right, rcClient.bottom);
     GetWindowRect(&block.m_rcNormalWindow);
     block.ReloadAsync();
+    // The block's tick: an article that failed comes by itself while the
+    // viewer is open.
+    SetTimer(VIEWER_TICK_TIMER, 1000);
     return TRUE;
+}
+
+void CNewsViewDlg::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent == VIEWER_TICK_TIMER && m_pInfoBlock && !m_bClosed) m_pInfoBlock->OnTimer();
+    CDialog::OnTimer(nIDEvent);
 }
 
 void CNewsViewDlg::Repaint()
@@ -161,6 +170,7 @@ void CNewsViewDlg::CloseFromBlock()
 {
     if (m_bClosed) return;
     m_bClosed = TRUE;
+    KillTimer(VIEWER_TICK_TIMER);
     m_pTip.reset();
     if (auto onClosed = std::move(m_onClosed)) onClosed();
     if (IsModal()) EndDialog(0);

@@ -61,8 +61,10 @@ protected:
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnTimer(UINT nIDEvent) override;
 
 private:
+    enum : UINT { VIEWER_TICK_TIMER = 1 };
     void Repaint();
     // 0 none, 1 move, 2 corner, 3 right edge, 4 bottom edge.
     int HitEdge(CPoint pt) const;

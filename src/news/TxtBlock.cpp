@@ -16,14 +16,19 @@
 
 namespace {
 
+void SetShortWaits(CHttpSession& s)
+{
+    s.SetConnectRetries(0);
+    s.SetConnectTimeout(5000);
+    s.SetReceiveTimeout(15000);
+}
+
 // The screen fetches on the user-interface thread: it does not wait long.
 CHttpSession& F10Session()
 {
     static CHttpSession session = [] {
         CHttpSession s;
-        s.SetConnectRetries(0);
-        s.SetConnectTimeout(5000);
-        s.SetReceiveTimeout(15000);
+        SetShortWaits(s);
         return s;
     }();
     return session;
@@ -44,7 +49,12 @@ CTxtBlock::CTxtBlock()
     m_btnDown.SetImages(down);
 }
 
-CTxtBlock::~CTxtBlock() = default;
+CTxtBlock::~CTxtBlock()
+{
+    // The worker is stopped and joined before the screen it reports to goes.
+    m_nAbort = 1;
+    if (m_retryWorker.joinable()) m_retryWorker.join();
+}
 
 void CTxtBlock::Init()
 {
@@ -125,7 +135,61 @@ void CTxtBlock::AddData()
     }
     EnsureF10File(DocumentName());
     LoadF10Text();
+    NoteMissing();
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
+}
+
+BOOL CTxtBlock::IsMissing() const
+{
+    return m_nIndexStock != m_nStockId || m_strPath.IsEmpty();
+}
+
+void CTxtBlock::NoteMissing()
+{
+    if (IsMissing()) m_retry.Failed();
+    else m_retry.Clear();
+}
+
+void CTxtBlock::RetryMissing()
+{
+    if (m_bRetrying || !IsMissing()) return;
+    // The worker of the last retry has ended (its answer came back).
+    if (m_retryWorker.joinable()) m_retryWorker.join();
+    const int nStock = m_nStockId;
+    const BOOL bIndex = m_nIndexStock != nStock;
+    const BOOL bDocument = m_strPath.IsEmpty();
+    const CString strName = DocumentName();
+    const CString strBase = GetUrlList().GetWebServiceUrl();
+    m_bRetrying = TRUE;
+    // On a worker: a server that hangs must not hold the screen while it
+    // is asked again.
+    m_retryWorker = std::thread([this, nStock, bIndex, bDocument, strName, strBase] {
+        CHttpSession session;
+        SetShortWaits(session);
+        session.SetAbortFlag(&m_nAbort);
+        CWebList<F10IndexItem> index;
+        const BOOL bIndexCame = bIndex && FetchF10IndexInto(session, strBase, nStock, index) == WebDownloadResult::Ok;
+        CString strPath;
+        const BOOL bDocumentCame =
+            bDocument && !m_nAbort && ::EnsureF10File(session, strBase, strName, strPath) == WebDownloadResult::Ok;
+        std::vector<F10IndexItem> items = *index.Get();
+        m_uiCalls.PostCall([this, nStock, bIndexCame, bDocumentCame, strName, strPath, items = std::move(items)]() mutable {
+            m_bRetrying = FALSE;
+            // Another stock since: its own request for data has decided.
+            if (nStock != m_nStockId) return;
+            if (bIndexCame && m_nIndexStock != nStock) {
+                GetWebLists().m_f10Index.Set(std::move(items));
+                m_nIndexStock = nStock;
+                if (m_bLaidOut) LayoutTabs();
+            }
+            if (bDocumentCame && m_strPath.IsEmpty() && strName == DocumentName()) {
+                m_strPath = strPath;
+                LoadF10Text();
+            }
+            NoteMissing();
+            if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(nullptr);
+        });
+    });
 }
 
 // The quote strip's request stays standing; the screen has none of its own.
@@ -138,7 +202,10 @@ void CTxtBlock::Data(BOOL bDraw)
 
 void CTxtBlock::OnTimer()
 {
-    if (m_bHide || !m_pQuote) return;
+    if (m_bHide) return;
+    // What failed comes by itself while the screen shows.
+    if (m_retry.TakeDue()) RetryMissing();
+    if (!m_pQuote) return;
     CBlockDC dc;
     if (dc) m_pQuote->Draw(dc, TRUE);
 }

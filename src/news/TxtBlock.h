@@ -6,12 +6,16 @@
 // the application folder; an error answer is never kept as a document.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
 #include "blocks/SkinScrollBar.h"
+#include "news/WebRetry.h"
+#include "platform/Message.h"
 
 class CIndexQuoteBlock;
 
@@ -73,6 +77,8 @@ public:
     CRect m_rcName1, m_rcName2, m_rcUp, m_rcDown;
     CRect m_rcLayout;
     BOOL m_bLaidOut = FALSE;
+    // The pause after a failed fetch of the document list or the document.
+    CWebRetry m_retry;
 
 private:
     // Replaces the shared F10 index with the stock's; TRUE when its answer
@@ -81,9 +87,24 @@ private:
     void EnsureF10File(const CString& strName);
     void LoadF10Text();
     void LayoutTabs();
+    // The document list or the document shown did not come (the web server
+    // down, or an error answer).
+    BOOL IsMissing() const;
+    // Starts the retry's pause when something is missing, ends it otherwise.
+    void NoteMissing();
+    // Asks again for what is missing, on the block's worker; the answer is
+    // taken on the user-interface thread when the screen still shows that
+    // stock.
+    void RetryMissing();
     void ShowStockAt(int nIndex);
     void Redraw();
     // Puts the buttons in a look (0 normal, 1 pressed, 3 hover) and draws
     // them; FALSE when nothing changed.
     BOOL SetButtonLooks(int nUp, int nDown);
+
+    BOOL m_bRetrying = FALSE;
+    std::atomic<int> m_nAbort{0};
+    std::thread m_retryWorker;
+    // Takes the worker's answer to the UI thread; dropped with the block.
+    CMessageTarget m_uiCalls;
 };

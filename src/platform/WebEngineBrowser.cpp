@@ -100,12 +100,14 @@ public:
     {
         if (!m_pView) return;
         m_bPending = TRUE;
-        m_pView->setUrl(QUrl(GbkToQString(strUrl)));
+        m_requested = QUrl(GbkToQString(strUrl));
+        m_pView->setUrl(m_requested);
     }
     void OpenUrl(const CString& strUrl) override
     {
         if (!m_pView) return;
-        QWebEngineHttpRequest request(QUrl(GbkToQString(strUrl)));
+        m_requested = QUrl(GbkToQString(strUrl));
+        QWebEngineHttpRequest request(m_requested);
         request.setHeader("Cache-Control", "no-cache");
         request.setHeader("Pragma", "no-cache");
         m_bPending = TRUE;
@@ -115,6 +117,7 @@ public:
     {
         if (!m_pView) return;
         m_bPending = TRUE;
+        m_requested.clear();
         m_pView->setHtml(GbkToQString(strHtml));
     }
     CString GetLocationURL() const override { return m_strUrl; }
@@ -167,20 +170,23 @@ public:
     }
 
 private:
+    // The program's navigation has ended: told on the loop.
+    void EndPending()
+    {
+        m_bPending = FALSE;
+        if (!m_navigationDone) return;
+        std::shared_ptr<bool> pAlive = m_pAlive;
+        QMetaObject::invokeMethod(
+            m_pView,
+            [this, pAlive]() {
+                if (*pAlive && m_navigationDone) m_navigationDone();
+            },
+            Qt::QueuedConnection);
+    }
+
     void OnLoadingChanged(const QWebEngineLoadingInfo& info)
     {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_bPending) {
-            m_bPending = FALSE;
-            if (m_navigationDone) {
-                std::shared_ptr<bool> pAlive = m_pAlive;
-                QMetaObject::invokeMethod(
-                    m_pView,
-                    [this, pAlive]() {
-                        if (*pAlive && m_navigationDone) m_navigationDone();
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_bPending) EndPending();
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
             if (!m_bErrorPage) m_strUrl = QStringToGbk(info.url().toString());
             m_bErrorPage = FALSE;
@@ -204,12 +210,21 @@ private:
 
     void OnUrlChanged(const QUrl& url)
     {
+        // Another fragment of the document shown is a navigation within it.
+        // The document's own address decides, not the last navigation told:
+        // that one may never have shown (a download, a redirect of the page
+        // it replaced that lost the race), and a keyword link after it
+        // would do nothing.
+        const QUrl shown = m_shownUrl;
+        m_shownUrl = url;
         if (m_bErrorPage || url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about")) return;
+        // The start of a navigation to another document told it already.
         if (url == m_lastNotified) return;
-        if (url.adjusted(QUrl::RemoveFragment) != m_lastNotified.adjusted(QUrl::RemoveFragment)) return;
+        if (shown.isEmpty() || url.adjusted(QUrl::RemoveFragment) != shown.adjusted(QUrl::RemoveFragment)) return;
         // Within the page the navigation is complete at once.
         NotifyBeforeNavigate(url);
         m_strUrl = QStringToGbk(url.toString());
+        if (m_bPending && url == m_requested) EndPending();
     }
 
     // Weak: the widget tree may go first (the parent window closed), and the
@@ -219,6 +234,10 @@ private:
     QPointer<CInputFilter> m_pFilter;
     CString m_strUrl;
     QUrl m_lastNotified;
+    // The address of the document shown, as the page last reported it.
+    QUrl m_shownUrl;
+    // The address of the program's last navigation (empty for a page of text).
+    QUrl m_requested;
     BOOL m_bErrorPage = FALSE;
     BOOL m_bPending = FALSE;
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);

@@ -9,6 +9,7 @@
 #include "StockTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/StartMenuBlock.h"
+#include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/NewsListBlock.h"
@@ -24,7 +25,10 @@
 #include "news/SelectNewsDlg.h"
 #include "news/TxtBlock.h"
 #include "news/UrlList.h"
+#include "news/WebDownload.h"
 #include "news/WebIndex.h"
+#include "news/WebRetry.h"
+#include "platform/HttpClient.h"
 
 using namespace shelltest;
 
@@ -205,6 +209,74 @@ TEST_F(NewsWiring, ArticlesThatFailedAreAskedAgainWithTheScreensData)
     CloseKeptNewsViewer(pKept);
     GetWebLists().m_f9News.Set({});
     GetUrlList().Set({});
+}
+
+// Logged in at a simulator whose web server goes down and comes back (its
+// down file made, then removed) while the quote server goes on: the quote
+// connection stays up, so the view never asks its screen for its data again.
+class NewsWiringOnline : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD,
+                                               "--web-down-file", DownFile()}));
+        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort()));
+        m_strBase = CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str());
+        GetUrlList().Set({CUrlItem{"webservice", m_strBase}});
+    }
+    void TearDown() override
+    {
+        SetWebRetryInterval(WEB_RETRY_MS);
+        GetWebLists().m_f9News.Set({});
+        GetUrlList().Set({});
+        ShellFixture::TearDown();
+    }
+    std::string DownFile() const { return m_dir.path() + "/web-down"; }
+    nettest::Simulator m_sim;
+    CString m_strBase;
+};
+
+// The news home page shown and an article opened from it while the web
+// server is down: once it answers again, the strip and the viewer fill by
+// themselves, with no click, no key and no reconnection.
+TEST_F(NewsWiringOnline, KeywordsAndAnArticleThatFailedComeWhileShown)
+{
+    CHttpSession session;
+    std::string xml;
+    ASSERT_EQ(FetchWebBody(session, m_strBase + "/MorvaneServices/xml/F9/Today_col101.xml", xml), WebDownloadResult::Ok);
+    std::vector<F9NewsItem> items;
+    CChildView* v = View();
+    // Headlines of the column the page opens on.
+    ASSERT_TRUE(ParseColumnHeadlines(xml, v->m_newsHome.m_strNewsColumn, 101, items));
+    ASSERT_FALSE(items.empty());
+    GetWebLists().m_f9News.Set(items);
+    testsupport::WriteFileBytes(DownFile(), "");
+    SetWebRetryInterval(200);
+    m_pFrame->SendCommand(32827);
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    if (CDC* pDC = v->GetDC()) {
+        pPage->Draw(pDC, TRUE);
+        v->ReleaseDC(pDC);
+    }
+    ASSERT_FALSE(pPage->m_list.m_rows.empty());
+    ASSERT_FALSE(pPage->m_list.m_rows[0].rcRow.IsRectEmpty());
+    pPage->LButtonUp(pPage->m_list.m_rows[0].rcRow.CenterPoint());
+    ASSERT_NE(pPage->m_list.m_pViewer, nullptr);
+    CInfoMineBlock* pBlock = pPage->m_list.m_pViewer->m_pInfoBlock.get();
+    ASSERT_TRUE(Pump([&] { return pPage->m_hotKeyRetry.HasFailed() && pBlock->m_bTextFailed; }));
+    PumpFor(500);
+    EXPECT_TRUE(pPage->m_hotKeys.m_hotKeys.empty());
+    EXPECT_TRUE(pBlock->m_lines.empty()) << "the waiting text";
+
+    std::remove(DownFile().c_str());
+    ASSERT_TRUE(Pump([&] { return !pPage->m_hotKeys.m_hotKeys.empty() && !pBlock->m_lines.empty(); }, 30000))
+        << "keywords " << pPage->m_hotKeys.m_hotKeys.size() << ", article failed " << pBlock->m_bTextFailed;
+    EXPECT_EQ(v->m_pBlock, pPage);
+    EXPECT_TRUE(v->m_rDataSocket.m_bConnected) << "the quote connection stayed up";
+    EXPECT_EQ(pPage->m_hotKeys.m_hotKeys[0], CString("成交"));
 }
 
 TEST_F(NewsWiring, NewsWindowOpensFromTheStartScreenAndAnswersTheFrame)

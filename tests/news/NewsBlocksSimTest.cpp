@@ -29,6 +29,7 @@
 #include "news/TxtBlock.h"
 #include "news/UrlList.h"
 #include "news/WebIndex.h"
+#include "news/WebRetry.h"
 #include "platform/Dc.h"
 #include "platform/SystemPath.h"
 
@@ -99,6 +100,7 @@ protected:
     }
     void TearDown() override
     {
+        SetWebRetryInterval(WEB_RETRY_MS);
         if (view) view->m_pBlock = nullptr;
         GetUrlList().Set({});
     }
@@ -326,6 +328,59 @@ TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
     screen.LButtonDown(screen.m_tabs[1].rc.CenterPoint());
     EXPECT_EQ("股东研究", screen.m_tabs[2].strTitle);
     EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
+    view->m_pBlock = nullptr;
+}
+
+// The web server goes down (its down file made) while the quote server goes
+// on, so nobody asks the screen for its data again: while the screen shows,
+// its tick asks again for the document list and the document once the retry
+// pause has passed, never before, and once the server answers again the tabs
+// and the text come without the user.
+TEST_F(NewsBlocksSim, F10TabsAndTextThatFailedComeWhileShown)
+{
+    const std::string strDown = dir.path() + "/web-down";
+    testsupport::WriteFileBytes(strDown, "");
+    ASSERT_NO_FATAL_FAILURE(Start({"--web-down-file", strDown}));
+    SetWebRetryInterval(300);
+    CTxtBlock screen;
+    OpenF10(screen);
+    view->m_pBlock = &screen;
+    screen.AddData();
+    ASSERT_EQ(1u, screen.m_lines.size());
+    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+    EXPECT_TRUE(screen.m_retry.HasFailed());
+    // Asked again meanwhile, in vain.
+    for (int i = 0; i < 20; ++i) {
+        screen.OnTimer();
+        PumpFor(50);
+    }
+    // A pause no test outlasts: the server answers again, but within the
+    // pause the ticks ask for nothing.
+    SetWebRetryInterval(3600 * 1000);
+    ASSERT_TRUE(PumpUntil([&] {
+        screen.OnTimer();
+        return screen.m_retry.HasFailed();
+    })) << "the fetch under way has ended";
+    std::remove(strDown.c_str());
+    for (int i = 0; i < 10; ++i) {
+        screen.OnTimer();
+        PumpFor(50);
+    }
+    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+
+    // The pause has passed: both come, asked by the ticks alone.
+    SetWebRetryInterval(100);
+    ASSERT_TRUE(PumpUntil([&] {
+        screen.OnTimer();
+        return !screen.m_tabs[0].strTitle.IsEmpty() && !screen.m_lines.empty() &&
+               screen.m_lines[0] != CString(F10_NO_DOCUMENT);
+    }, 30000));
+    EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
+    EXPECT_EQ("股东研究", screen.m_tabs[2].strTitle);
+    EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
+    EXPECT_FALSE(screen.m_retry.HasFailed());
     view->m_pBlock = nullptr;
 }
 

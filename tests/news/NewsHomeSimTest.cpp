@@ -18,6 +18,7 @@
 #include "news/WebContent.h"
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
+#include "news/WebRetry.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 #include "webservice/SoapEndpoint.h"
@@ -49,12 +50,15 @@ private:
 class NewsHomeSim : public ::testing::Test
 {
 protected:
+    // Further simulator arguments of a fixture.
+    virtual std::vector<std::string> ExtraArgs() const { return {}; }
     void SetUp() override
     {
         blocktest::EnsureApp();
         SetAppFolder(CString(m_app.path().c_str()));
-        const std::vector<std::string> args{"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                            "--http-port", "0", "--no-stock-list", "--stocks", "200"};
+        std::vector<std::string> args{"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                      "--http-port", "0", "--no-stock-list", "--stocks", "200"};
+        for (const std::string& a : ExtraArgs()) args.push_back(a);
         int nAuth = 0, nQuote = 0;
         m_bStarted = m_sim.Start(MARKETSIM_PATH, args) &&
                      std::sscanf(m_sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote, &m_nPort) == 3;
@@ -64,18 +68,19 @@ protected:
         host = std::make_unique<blocktest::TestHost>(1280, 800);
     }
     // One column's headlines, as the web-content thread keeps them.
-    void KeepColumnHeadlines()
+    void KeepColumnHeadlines(const CString& strColumn = "焦点资讯")
     {
         CHttpSession session;
         std::string xml;
         ASSERT_EQ(FetchWebBody(session, m_base + "/MorvaneServices/xml/F9/Today_col101.xml", xml), WebDownloadResult::Ok);
         std::vector<F9NewsItem> items;
-        ASSERT_TRUE(ParseColumnHeadlines(xml, "焦点资讯", 101, items));
+        ASSERT_TRUE(ParseColumnHeadlines(xml, strColumn, 101, items));
         ASSERT_FALSE(items.empty());
         GetWebLists().m_f9News.Set(items);
     }
     void TearDown() override
     {
+        SetWebRetryInterval(WEB_RETRY_MS);
         GetWebLists().m_f9News.Set({});
         GetUrlList().Set({});
     }
@@ -189,6 +194,81 @@ TEST_F(NewsHomeSim, KeywordsAndAnArticleComeBackWithTheWebServer)
     testsupport::PumpFor(200);
     EXPECT_FALSE(page->m_hotKeys.m_hotKeys.empty());
     EXPECT_FALSE(block.m_lines.empty());
+}
+
+// The simulator's web server goes down and comes back (its down file made,
+// then removed) while the quote server goes on, so nobody asks the screen for
+// its data again.
+class NewsHomeSimWebDown : public NewsHomeSim
+{
+protected:
+    std::vector<std::string> ExtraArgs() const override { return {"--web-down-file", DownFile()}; }
+    std::string DownFile() const { return m_dir.path() + "/web-down"; }
+    void SetWebDown(bool bDown)
+    {
+        if (bDown) testsupport::WriteFileBytes(DownFile(), "");
+        else std::remove(DownFile().c_str());
+    }
+};
+
+// The hot keywords and an article fail while the web server is down. While
+// the page and the viewer show, their ticks (the view's for the page, the
+// viewer's own) ask again once the retry pause has passed, never before, and
+// once the server answers again both come without the user.
+TEST_F(NewsHomeSimWebDown, KeywordsAndAnArticleThatFailedComeWhileShown)
+{
+    ASSERT_TRUE(m_bStarted);
+    Endpoint endpoint(m_base);
+    // Headlines of the column the page opens on, while the server answered.
+    GetHomeFilter() = NewsHomeFilter();
+    ASSERT_NO_FATAL_FAILURE(KeepColumnHeadlines(NewsHomeFilter().m_strNewsColumn));
+    SetWebDown(true);
+    SetWebRetryInterval(300);
+    auto page = std::make_unique<CNewsHomeBlock>();
+    page->Init();
+    page->SetRect(0, 0, 1280, 760);
+    page->AddData();
+    CDC* pDC = host->GetDC();
+    page->Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    ASSERT_FALSE(page->m_list.m_rows.empty());
+    page->LButtonUp(page->m_list.m_rows[0].rcRow.CenterPoint());
+    ASSERT_NE(page->m_list.m_pViewer, nullptr);
+    CInfoMineBlock& block = *page->m_list.m_pViewer->m_pInfoBlock;
+    const auto tick = [&] {
+        page->OnTimer();
+        return true;
+    };
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return tick() && page->m_hotKeyRetry.HasFailed() && block.m_bTextFailed != FALSE;
+    })) << "keywords " << page->m_hotKeyRetry.HasFailed() << ", article " << block.m_bTextFailed;
+    // Asked again meanwhile, in vain.
+    testsupport::PumpFor(1000);
+    EXPECT_TRUE(page->m_hotKeys.m_hotKeys.empty());
+    EXPECT_TRUE(block.m_lines.empty()) << "the waiting text";
+
+    // A pause no test outlasts: the server answers again, but within the
+    // pause the ticks ask for nothing.
+    SetWebRetryInterval(3600 * 1000);
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return tick() && page->m_hotKeyRetry.HasFailed() && block.m_bTextFailed != FALSE;
+    })) << "the fetches under way have ended";
+    SetWebDown(false);
+    for (int i = 0; i < 10; ++i) {
+        tick();
+        testsupport::PumpFor(50);
+    }
+    EXPECT_TRUE(page->m_hotKeys.m_hotKeys.empty());
+    EXPECT_TRUE(block.m_lines.empty());
+
+    // The pause has passed: both come, asked by the ticks alone.
+    SetWebRetryInterval(100);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return tick() && !page->m_hotKeys.m_hotKeys.empty() && !block.m_lines.empty(); }, 30000));
+    EXPECT_EQ(page->m_hotKeys.m_hotKeys[0], CString("成交"));
+    EXPECT_FALSE(block.m_bTextFailed);
+    EXPECT_FALSE(page->m_hotKeyRetry.HasFailed());
+    EXPECT_FALSE(block.m_textRetry.HasFailed());
 }
 
 TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)

@@ -231,6 +231,23 @@ TEST_F(WebEngineViewTest, ANavigationIsPendingUntilItsPageHasLoaded)
     EXPECT_EQ(m_view.GetURL().Left(static_cast<int>(sizeof(WEB_DNSERROR_PREFIX) - 1)), CString(WEB_DNSERROR_PREFIX));
 }
 
+// A link that shows no page (a file the server hands over for download)
+// leaves the page as it was: a keyword link of the page still acts after it,
+// and the program's own navigation within the page has ended at once.
+TEST_F(WebEngineViewTest, AKeywordLinkActsAfterALinkThatShowedNoPage)
+{
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000));
+    const CString strFile = Base() + "/isapidll/download.dll?CheckUser&guest&629";
+    m_view.OpenUrl(strFile);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Seen(strFile.str()) && !m_pBrowser->IsNavigationPending(); }, 60000));
+    EXPECT_EQ(Page(), m_view.GetURL()) << "no page shown";
+    m_view.OpenUrl(Page() + "#wodhq");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+    EXPECT_EQ(Page() + "#wodhq", m_view.GetURL());
+    EXPECT_FALSE(m_pBrowser->IsNavigationPending());
+}
+
 // A page behind another screen draws and runs nothing: hidden it is frozen,
 // shown again it is active.
 TEST_F(WebEngineViewTest, AHiddenPageIsFrozenAndWakesWhenShown)
@@ -439,3 +456,4 @@ TEST(TutorialDlg, ListsTheNamesAndGivesTheSelectedOne)
 }
 
 }  // namespace
+
