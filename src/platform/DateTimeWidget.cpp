@@ -444,7 +444,8 @@ void DateTimeWidget::Render()
     if (!Owned()) return;
     QLineEdit* edit = lineEdit();
     const QSignalBlocker block(edit);
-    const QString text = HasTyping() ? Text() : edit->text();
+    // Without typing, the field's own date: typing dropped shows it again.
+    const QString text = HasTyping() ? Text() : TextOf(ValuesOf(dateTime()), -1);
     if (edit->text() != text) edit->setText(text);
     if (hasFocus()) {
         const auto [pos, len] = Span(m_nSection);
