@@ -2,6 +2,7 @@
 // what each typed sequence shows, which date the field then holds, when its
 // owner is told of the change, and what a date that is none does.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTest>
@@ -297,6 +298,39 @@ TEST_F(DateTimeCtrlTest, StepsStayInTheMonthAndTheRange)
         TypeKeys(p, "HU");
         EXPECT_EQ(Held(p), 20370601);
         EXPECT_EQ(Shown(p), QString::fromUtf16(u"2037年6月1日"));
+    });
+}
+
+// The calendar opens on a whole date typed before it, and a day picked there
+// is the date, whatever was typed and not yet taken.
+TEST_F(DateTimeCtrlTest, TheCalendarShowsTheDateTypedAndItsDayIsTaken)
+{
+    CDateDlg dlg;
+    Run(dlg, 20240502, [&](CDateDlg* p) {
+        QDateTimeEdit* edit = Edit(p);
+        const QPoint arrow(edit->width() - 4, edit->height() / 2);
+        TypeKeys(p, "20231225");
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, arrow);
+        EXPECT_EQ(Held(p), 20231225);
+        EXPECT_EQ(p->m_nChanges, 1);
+        QCalendarWidget* calendar = edit->calendarWidget();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->selectedDate(), QDate(2023, 12, 25));
+        if (QWidget* popup = calendar->window(); popup != p->m_hWnd) popup->hide();
+        // A day that is none, typed, then a day picked: the field's own.
+        edit->setFocus();
+        TypeKeys(p, "HR2R30");
+        EXPECT_EQ(Shown(p), QString::fromUtf16(u"2023年2月30日"));
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, arrow);
+        emit calendar->clicked(QDate(2023, 12, 25));
+        EXPECT_EQ(Held(p), 20231225);
+        EXPECT_EQ(Shown(p), QString::fromUtf16(u"2023年12月25日"));
+        if (QWidget* popup = calendar->window(); popup != p->m_hWnd) popup->hide();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(FocusId(p), IDC_NAME);
+        EXPECT_EQ(m_boxes.Count(), 0u);
+        EXPECT_EQ(Held(p), 20231225);
     });
 }
 
