@@ -224,8 +224,13 @@ public:
     void OnSpecialStockPage();
     // The K-line chart page of 五彩K线 and Tavrin三绝 for an existing stock.
     void ShowSpecialChartPage(int nCode);
-    // The full code the stock commands start from: the current block's, else
-    // 600000; bSearch steps up to the first existing stock (-1 when none).
+    // The stock the user selected on the current screen, which every command
+    // on "the current stock" asks: the current block's answer (a list's
+    // selected row, a page's own stock), CURRENT_STOCK_NONE without a block.
+    int GetCurrentStock() const;
+    // The full code the stock commands start from: the current stock, else
+    // 600000; bSearch steps up to the first existing stock. -1 when none, or
+    // when the screen's selection holds no stock.
     int GetCommandStock(BOOL bSearch) const;
     // The online tutorial list (command 32850); a chosen file is opened only when its name
     // is one of the known media types (IsTutorialMediaName).
@@ -370,9 +375,12 @@ private:
     void OpenStockPage(int nFullCode, BOOL bLong);
     // A list page of the keyword table.
     void ShowListPage(CBlockBase* pList);
-    // The stock the chart-page and F10 codes open: the current block's (a
-    // list's selected one), 10 without a block, -1 when a list has none.
+    // The stock the chart-page codes and F10 open: the current stock, 10
+    // without a block, 600000 on a screen of no stock; -1 when the screen's
+    // selection holds none (an empty list).
     int GetCodeStock() const;
+    // The F10 page of GetCodeStock, for the code "10" and 个股资料 (F10) alike.
+    void ShowF10Page();
     // The block that takes input now: the current one, else the start screen.
     CBlockBase* InputBlock() const;
     // A frame window covers the block area (news, radar, consultation,

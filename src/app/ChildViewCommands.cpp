@@ -9,7 +9,6 @@
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "blocks/BlockBase.h"
-#include "blocks/MenuEx.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
@@ -198,7 +197,9 @@ BOOL CChildView::OnBlockCommand(UINT nID)
 
 int CChildView::GetCommandStock(BOOL bSearch) const
 {
-    const int nStart = m_pBlock && m_pBlock->m_nStockId >= 1 ? m_pBlock->m_nStockId : 600000;
+    int nStart = GetCurrentStock();
+    if (nStart == CURRENT_STOCK_UNSELECTED) return -1;
+    if (nStart == CURRENT_STOCK_NONE) nStart = 600000;
     if (!bSearch) return theApp.FindStock(nStart) ? nStart : -1;
     // The first stock of the sorted table at or above the code; none ends
     // the search.
@@ -270,18 +271,15 @@ void CChildView::OnChartCommand(UINT nID)
                                                   : SCREEN_PRICE_TABLE);
         return;
     }
-    case 32826: {
-        const int nCode = m_pBlock && m_pBlock->m_nStockId >= 1 ? m_pBlock->m_nStockId : 600000;
-        if (CBlockBase* pPage = NewF10Page(nCode)) {
-            LowerF10ListPos(pPage);
-            ShowScreenBlock(pPage, SCREEN_F10);
-        }
+    case 32826:
+        ShowF10Page();
+        return;
+    case 32843: {
+        const int nStock = GetCurrentStock();
+        if (nStock > 0)
+            if (CBlockBase* pPage = NewF10Page(nStock)) ShowScreenBlock(pPage, SCREEN_F10);
         return;
     }
-    case 32843:
-        if (m_pBlock && m_pBlock->m_nStockId > 0)
-            if (CBlockBase* pPage = NewF10Page(m_pBlock->m_nStockId)) ShowScreenBlock(pPage, SCREEN_F10);
-        return;
     case 32922:
     case 32963:
         ShowMarketOverview();
@@ -314,10 +312,13 @@ void CChildView::OnChartCommand(UINT nID)
             ShowScreenBlock(pPage, SCREEN_NEWS_TITLES);
         return;
     }
-    case 32876:
-        if (CBlockBase* pPage = NewNewsTitles(0, 0, m_pBlock ? m_pBlock->m_nStockId : 10))
+    case 32876: {
+        const int nStock = GetCurrentStock();
+        if (nStock == CURRENT_STOCK_UNSELECTED) return;
+        if (CBlockBase* pPage = NewNewsTitles(0, 0, nStock > 0 ? nStock : m_pBlock ? m_pBlock->m_nStockId : 10))
             ShowScreenBlock(pPage, SCREEN_NEWS_TITLES);
         return;
+    }
     default:
         for (const FocusColumn& c : kFocusColumns)
             if (c.nID == nID) ShowNewsColumn(c.pszName);
@@ -650,6 +651,8 @@ void CChildView::ShowNewsColumn(const CString& strColumn)
 void CChildView::OnSpecialStockPage()
 {
     const int nCode = GetCommandStock(TRUE);
+    // A list without a selected stock stays as it is.
+    if (nCode < 0) return;
     CloseScreen(TRUE);
     ShowSpecialChartPage(nCode);
 }
@@ -692,12 +695,12 @@ void CChildView::OnHotKey(UINT nHotKeyId, UINT, UINT)
 void CChildView::OnHotKeyAddToGroup()
 {
     if (!m_pBlock->CanAddToGroup()) {
-        AfxMessageBox(INDEX_NOT_ADDABLE_TEXT);
+        // A list without a selected row has nothing to add.
+        if (GetCurrentStock() != CURRENT_STOCK_UNSELECTED) AfxMessageBox(INDEX_NOT_ADDABLE_TEXT);
         return;
     }
-    CMenuEx menu;
-    menu.CreatePopupMenu();
-    m_pBlock->AppendContextMenu(&menu, CPoint(0, 0));
-    m_pBlock->OnContextCommand(34052);
-    menu.DestroyOwnerDrawMenu();
+    // The first of the user's sectors, the first entry of 加入自选股.
+    std::vector<CString> sectors;
+    ListGroups(SELF_GROUP_CLASS, sectors);
+    if (!sectors.empty()) AddStockToSector(GetCurrentStock(), SELF_GROUP_CLASS, sectors.front(), TRUE);
 }

@@ -93,17 +93,23 @@ void CChildView::OpenStockPage(int nFullCode, BOOL bLong)
     ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
 }
 
+int CChildView::GetCurrentStock() const
+{
+    return m_pBlock ? m_pBlock->GetCurrentStock() : CURRENT_STOCK_NONE;
+}
+
 int CChildView::GetCodeStock() const
 {
-    if (!m_pBlock) return 10;
-    // A list stands for the stock the user has selected on it: none while
-    // nothing is selected or the selected row waits for its page.
-    if (const auto* pList = dynamic_cast<const CStockListBlock*>(m_pBlock)) return pList->GetSelectedStock();
-    if (const auto* pTable = dynamic_cast<const CRankTableBlock*>(m_pBlock)) {
-        const int nCode = pTable->GetSelectedCode();
-        return nCode > 0 ? nCode : -1;
-    }
-    return m_pBlock->m_nStockId;
+    const int nStock = GetCurrentStock();
+    if (nStock != CURRENT_STOCK_NONE) return nStock;
+    return m_pBlock ? 600000 : 10;
+}
+
+void CChildView::ShowF10Page()
+{
+    const int nStock = GetCodeStock();
+    if (nStock < 0) return;
+    if (CBlockBase* pPage = NewF10Page(nStock)) ShowScreenBlock(pPage, SCREEN_F10);
 }
 
 void CChildView::RunKeyCommand(const CString& strCode)
@@ -292,15 +298,13 @@ void CChildView::RunKeyCommand(const CString& strCode)
         ShowScreenBlock(pTable, SCREEN_RANK_TABLE);
         return;
     }
-    if (strCode != "05" && m_nLastScreen == SCREEN_F10) {
+    // "10" is F10 there too, not the stock of full code 10.
+    if (strCode != "05" && strCode != "10" && m_nLastScreen == SCREEN_F10) {
         SwitchF10Stock(m_pBlock, std::atol(strCode.GetString()));
         return;
     }
     if (strCode == "10") {
-        const int nStock = GetCodeStock();
-        if (nStock < 0) return;
-        if (CBlockBase* pPage = NewF10Page(nStock))
-            ShowScreenBlock(pPage, SCREEN_F10);
+        ShowF10Page();
         return;
     }
 

@@ -62,8 +62,6 @@ BOOL IsHookBuilt(EHook hook);
 
 // -- screens: a new block with the settings given, NULL when not built
 CBlockBase* NewF10Page(long nFullCode);
-// The F10 page lowers its stock-list position by one when above 0.
-void LowerF10ListPos(CBlockBase* pF10Page);
 // The F10 page shows another stock; FALSE when the block is no F10 page.
 BOOL SwitchF10Stock(CBlockBase* pBlock, long nFullCode);
 CBlockBase* NewDdeListPage();

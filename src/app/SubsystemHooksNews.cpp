@@ -36,11 +36,6 @@ CBlockBase* NewF10Page(long nFullCode)
     return pPage;
 }
 
-void LowerF10ListPos(CBlockBase* pF10Page)
-{
-    if (auto* pPage = dynamic_cast<CTxtBlock*>(pF10Page); pPage && pPage->m_nPos > 0) --pPage->m_nPos;
-}
-
 BOOL SwitchF10Stock(CBlockBase* pBlock, long nFullCode)
 {
     auto* pPage = dynamic_cast<CTxtBlock*>(pBlock);

@@ -6,12 +6,14 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/HisDataSet.h"
+#include "data/StockGroup.h"
 #include "controls/ColorTable.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/HandlerScope.h"
+#include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
@@ -259,9 +261,37 @@ void CBlockBase::EndReplay()
 
 void CBlockBase::ShowControlBars() {}
 
+int CBlockBase::GetCurrentStock() const
+{
+    return m_nStockId >= 1 ? m_nStockId : CURRENT_STOCK_NONE;
+}
+
 bool CBlockBase::CanAddToGroup()
 {
-    return false;
+    const int nStock = GetCurrentStock();
+    CGoods* pStock = nStock > 0 ? GetDataTables().FindStock(nStock) : nullptr;
+    return pStock && !pStock->IsIndex();
+}
+
+BOOL AddStockToSector(int nFullCode, const CString& strClass, const CString& strName, BOOL bMessage)
+{
+    CGoods* pStock = GetDataTables().FindStock(nFullCode);
+    if (!pStock) return FALSE;
+    CStockGroup group;
+    group.m_strClass = strClass;
+    group.m_strName = strName;
+    group.LoadGroup();
+    group.InsertStock(pStock);
+    if (!group.Save()) {
+        ReportSaveFailure("板块文件");
+        return FALSE;
+    }
+    if (!bMessage) return TRUE;
+    CString strText;
+    strText.Format("添加股票[%d]%s到%s成功！", nFullCode, static_cast<LPCSTR>(pStock->GetName()),
+                   static_cast<LPCSTR>(strName));
+    AfxMessageBox(strText);
+    return TRUE;
 }
 
 void CBlockBase::InitStockQuery(int* pRecord) const

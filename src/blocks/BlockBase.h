@@ -73,7 +73,15 @@ public:
     virtual void BeginReplay();
     virtual void EndReplay();
     virtual void ShowControlBars();
-    // false makes the view refuse the add-to-sector hot key.
+    // The stock the user has selected on the block: every command on "the
+    // current stock" (F10, the chart codes and commands, the add-to-sector hot
+    // key) takes it. A page of one stock answers that stock, a block whose
+    // rows or cells the user selects the selected one. CURRENT_STOCK_NONE for
+    // a block of no stock, CURRENT_STOCK_UNSELECTED for a selection that
+    // holds none (an empty list, a row still waiting for its page).
+    virtual int GetCurrentStock() const;
+    // false makes the view refuse the add-to-sector hot key: the current
+    // stock is none or an index.
     virtual bool CanAddToGroup();
     // The block is taken off for good (RetireBlock) and freed later: what its
     // destructor tells others (saved settings, caches) is told now, since a
@@ -141,6 +149,19 @@ enum : int {
     PAGE_KIND_QUOTE_LIST = 100,
     PAGE_KIND_F10 = 101,
 };
+
+// What GetCurrentStock answers for a block without a stock to act on.
+enum : int {
+    // No stock is shown: a command takes its own default stock.
+    CURRENT_STOCK_NONE = 0,
+    // The user's selection holds no stock: a command does nothing.
+    CURRENT_STOCK_UNSELECTED = -1,
+};
+
+// Adds the stock to the user's sector file of the class and name and, with
+// bMessage, tells the user "添加股票[..]..到..成功！"; FALSE when the stock is not
+// in the table or the file could not be written (the user is told).
+BOOL AddStockToSector(int nFullCode, const CString& strClass, const CString& strName, BOOL bMessage);
 
 // The hint of a block that has none of its own.
 extern const char* const DEFAULT_BLOCK_HINT;

@@ -116,6 +116,14 @@ void CQuoteListBlock::Init()
     m_vScroll.SetPos(0);
 }
 
+int CQuoteListBlock::GetCurrentStock() const
+{
+    // A row that waits for its page shows no stock yet.
+    if (m_nRowCount < 1 || !IsRowHeld(m_nSel)) return CURRENT_STOCK_UNSELECTED;
+    const CQuoteRow* pRow = GetRow(m_nSel);
+    return pRow && pRow->m_nFullCode > 0 ? pRow->m_nFullCode : CURRENT_STOCK_UNSELECTED;
+}
+
 // -- keys
 
 int CQuoteListBlock::PageStep() const

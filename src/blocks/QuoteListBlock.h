@@ -112,6 +112,9 @@ public:
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnCommand(UINT nID) override;
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
+    // The selected row's stock, however it was selected (keys, a click):
+    // none while the list is empty or the row waits for its page.
+    int GetCurrentStock() const override;
 
     // -- columns
     void ClearFields();

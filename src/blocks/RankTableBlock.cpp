@@ -281,6 +281,12 @@ int CRankTableBlock::GetSelectedCode() const
     return nCode > 0 ? nCode : 0;
 }
 
+int CRankTableBlock::GetCurrentStock() const
+{
+    const int nCode = GetSelectedCode();
+    return nCode > 0 ? nCode : CURRENT_STOCK_UNSELECTED;
+}
+
 BOOL CRankTableBlock::OpenSelected()
 {
     const int nCode = GetSelectedCode();

@@ -124,6 +124,8 @@ public:
     BOOL MoveSelection(int nTable, int nRow);
     // The selected row's full code when the row is filled and visible, else 0.
     int GetSelectedCode() const;
+    // The selected row's stock, none while the row is empty.
+    int GetCurrentStock() const override;
     // Enter: opens the selected stock's chart page; FALSE without one.
     BOOL OpenSelected();
 

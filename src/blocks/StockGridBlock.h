@@ -53,6 +53,8 @@ public:
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;
     int OnCommand(UINT nID) override;
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
+    // The grid's rows are not selected: the screen has no stock to act on.
+    int GetCurrentStock() const override { return CURRENT_STOCK_UNSELECTED; }
 
     void SetFields(const CGridFieldArray& fields);
     void DeleteFields();

@@ -186,10 +186,8 @@ void CStockListBlock::Reload(BOOL bInit)
 
 int CStockListBlock::GetSelectedStock() const
 {
-    // A row that waits for its page shows no stock yet.
-    if (m_nRowCount < 1 || !IsRowHeld(m_nSel)) return -1;
-    const CQuoteRow* pRow = GetRow(m_nSel);
-    return pRow ? pRow->m_nFullCode : -1;
+    const int nStock = GetCurrentStock();
+    return nStock > 0 ? nStock : -1;
 }
 
 int CStockListBlock::GetFirstStock() const
@@ -340,9 +338,10 @@ int CStockListBlock::OnContextCommand(UINT nID)
         return TRUE;
     }
     if (d == 14) {
-        if (m_nStockId >= 1) {
+        // The sector of the selected row, as every command on the list's stock.
+        if (const int nStock = GetCurrentStock(); nStock > 0) {
             CString strCode;
-            strCode.Format("SHOW%d", m_nStockId);
+            strCode.Format("SHOW%d", nStock);
             if (CBlockHost* pHost = GetBlockHost()) pHost->RunKeyCommand(strCode);
         }
         return TRUE;

@@ -243,7 +243,6 @@ void CChartPage::ReplayTo(long nTime) { if (m_pChart) m_pChart->ReplayTo(nTime);
 void CChartPage::BeginReplay() { if (m_pChart) m_pChart->BeginReplay(); }
 void CChartPage::EndReplay() { if (m_pChart) m_pChart->EndReplay(); }
 void CChartPage::ShowControlBars() { if (m_pChart) m_pChart->ShowControlBars(); }
-bool CChartPage::CanAddToGroup() { return false; }
 
 namespace {
 

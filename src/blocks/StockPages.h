@@ -50,7 +50,6 @@ public:
     void BeginReplay() override;
     void EndReplay() override;
     void ShowControlBars() override;
-    bool CanAddToGroup() override;
 
     // Switches between the intraday and the K-line chart.
     void ShowKLine(BOOL bKLine);

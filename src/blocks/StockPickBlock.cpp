@@ -120,6 +120,13 @@ void CStockPickBlock::RedrawAll()
     if (dc) Draw(dc, TRUE);
 }
 
+int CStockPickBlock::GetCurrentStock() const
+{
+    const int i = m_nPageStart + m_nCursor;
+    const CGoods* pGoods = i >= 0 && i < StockCount() ? m_group.m_arStocks[static_cast<size_t>(i)] : nullptr;
+    return pGoods ? pGoods->GetFullCode() : CURRENT_STOCK_UNSELECTED;
+}
+
 int CStockPickBlock::KeyDown(UINT nChar)
 {
     const int k = StockCount();

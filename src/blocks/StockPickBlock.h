@@ -35,6 +35,8 @@ public:
     int HitTest(CPoint pt) const;
     void DrawCursor(CDC* pDC, BOOL bShow);
     int PageSize() const { return m_nRows * m_nCols; }
+    // The stock under the cursor frame.
+    int GetCurrentStock() const override;
     int StockCount() const { return static_cast<int>(m_group.m_arStocks.size()); }
 
 public:

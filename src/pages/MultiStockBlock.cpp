@@ -69,6 +69,12 @@ int CMultiStockBlock::CellStock(int nCell) const
     return m_charts[nCell]->m_nStockId;
 }
 
+int CMultiStockBlock::GetCurrentStock() const
+{
+    const int nCode = CellStock(m_nSelected);
+    return nCode > 0 ? nCode : CURRENT_STOCK_UNSELECTED;
+}
+
 void CMultiStockBlock::SetStockId(long)
 {
     const int nStocks = static_cast<int>(m_group.m_arStocks.size());

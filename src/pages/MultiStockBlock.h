@@ -50,6 +50,8 @@ public:
     int CellCount() const { return m_nRows * m_nColumns; }
     // The stock a cell shows, -1 for none.
     int CellStock(int nCell) const;
+    // The framed cell's stock.
+    int GetCurrentStock() const override;
 
     CStockGroup m_group;
     short m_nLayout = 0;

@@ -508,9 +508,3 @@ void CPicBlock::PlaceReplayBar()
     // Below the chart's buttons over its top row.
     PlaceReplayBarInStrip(m_rcReplayStrip, {m_rcChartBar, m_rcChartBar2});
 }
-
-bool CPicBlock::CanAddToGroup()
-{
-    CGoods* pStock = GetDataTables().FindStock(m_nStockId);
-    return pStock && !pStock->IsIndex();
-}

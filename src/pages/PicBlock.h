@@ -84,7 +84,6 @@ public:
     void BeginReplay() override;
     void EndReplay() override;
     void ShowControlBars() override;
-    bool CanAddToGroup() override;
 
     // -- modes, tabs and side panels
     void BuildMainChart();
@@ -162,7 +161,6 @@ private:
     void DrawTitle(CDC* pDC);
     void DrawChildrenOnFreshDC(std::initializer_list<CBlockBase*> blocks);
     void RefreshChips(BOOL bDraw);
-    void AddToSector(const CString& strClass, const CString& strName, BOOL bMessage);
     BOOL OnStockCode(const CString& strCode);
     BOOL PageStock(BOOL bUp);
     void LeaveExpandedSide();

@@ -249,7 +249,10 @@ int CPicBlock::OnKeyCode(CString strCode)
 // A code no one took is read as a stock code of the page's market.
 BOOL CPicBlock::OnStockCode(const CString& strCode)
 {
-    if (strCode.IsEmpty()) return FALSE;
+    // A full seven-digit code is the view's to open, on a page of its own that
+    // leaves this one on the way back with its stock; the page switches in
+    // place only for the six-digit codes its own panels send.
+    if (strCode.IsEmpty() || strCode.GetLength() == 7) return FALSE;
     CString strDigits;
     if (strCode[0] == '0') strDigits = strCode.Mid(1, 6);
     else if (strCode[0] == '6') strDigits = strCode.Left(6);
@@ -526,26 +529,6 @@ void CPicBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
     pMenu->AppendOwnerDrawItem(MF_STRING, 34007u, "编辑板块...");
 }
 
-void CPicBlock::AddToSector(const CString& strClass, const CString& strName, BOOL bMessage)
-{
-    CGoods* pStock = GetDataTables().FindStock(m_nStockId);
-    if (!pStock) return;
-    CStockGroup group;
-    group.m_strClass = strClass;
-    group.m_strName = strName;
-    group.LoadGroup();
-    group.InsertStock(pStock);
-    if (!group.Save()) {
-        ReportSaveFailure("板块文件");
-        return;
-    }
-    if (!bMessage) return;
-    CString strText;
-    strText.Format("添加股票[%d]%s到%s成功！", m_nStockId, static_cast<LPCSTR>(pStock->GetName()),
-                   static_cast<LPCSTR>(strName));
-    AfxMessageBox(strText);
-}
-
 int CPicBlock::OnContextCommand(UINT nID)
 {
     switch (nID) {
@@ -556,14 +539,14 @@ int CPicBlock::OnContextCommand(UINT nID)
     case 34004: return OnKeyCode("01");
     case 34005: return OnKeyCode("02");
     case 34006:
-        AddToSector(kUserClass, "自选股", FALSE);
+        AddStockToSector(m_nStockId, kUserClass, "自选股", FALSE);
         return TRUE;
     case 34007: {
         if (!GetDataTables().FindStock(m_nStockId)) return TRUE;
         std::vector<SelectedGroupItem> items;
         CBlockHost* pHost = GetBlockHost();
         if (pHost && pHost->SelectGroups(4, m_nStockId, items) && items.size() == 1)
-            AddToSector(items[0].m_strClass, items[0].m_strGroup, FALSE);
+            AddStockToSector(m_nStockId, items[0].m_strClass, items[0].m_strGroup, FALSE);
         return TRUE;
     }
     case 34008: {
@@ -589,7 +572,7 @@ int CPicBlock::OnContextCommand(UINT nID)
     }
     if (nID >= ID_SECTOR_FIRST && nID <= ID_SECTOR_LAST) {
         const size_t i = nID - 34051;
-        if (i < m_sectorNames.size()) AddToSector(kUserClass, m_sectorNames[i], TRUE);
+        if (i < m_sectorNames.size()) AddStockToSector(m_nStockId, kUserClass, m_sectorNames[i], TRUE);
         return TRUE;
     }
     if (nID >= 34100) return m_pChart ? m_pChart->OnContextCommand(nID) : FALSE;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -15,7 +16,12 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
+#include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
+#include "pages/MultiStockBlock.h"
+#include "blocks/IndexQuoteBlock.h"
+#include "blocks/StockPickBlock.h"
+#include "app/SubsystemHooks.h"
 #include "charts/history/HisPic.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
@@ -316,6 +322,312 @@ TEST_F(KeyCodes, ChartCodesOnAListOpenItsSelectedStockOrNothing)
             CBlockBase* pBefore = v->m_pBlock;
             v->RunKeyCommand(pszCode);
             EXPECT_EQ(v->m_pBlock, pBefore) << "no page of no stock";
+        }
+    }
+}
+
+// Every command on "the current stock" of a screen takes the stock the user
+// selected there, by keys or by a click, whatever the screen's block noted
+// before: F10 (its key and 个股资料), the code 10, the chart-page codes, the
+// chart and page commands and Alt+F10.
+TEST_F(KeyCodes, EveryCommandOnTheCurrentStockTakesTheSelectedOne)
+{
+    CChildView* v = View();
+    for (int nCode : {600002, 600004, 600005, 1000002, 1000004}) testsupport::AddStock(nCode, "测试股");
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600001, 600002, 600004, 600005}));
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+
+    // The row of a list the keys selected.
+    auto listRow = [&](int nRow) {
+        auto* pList = Current<CStockListBlock>();
+        if (!pList || pList->m_nSel != nRow) return -1;
+        const CQuoteRow* pRow = pList->GetRow(nRow);
+        return pRow ? pRow->m_nFullCode : -1;
+    };
+    struct Screen
+    {
+        const char* pszName;
+        // Shows the screen and selects; the stock selected, -1 on failure.
+        std::function<int()> select;
+    };
+    const Screen screens[] = {
+        {"61, Down, Down",
+         [&] {
+             v->RunKeyCommand("61");
+             v->KeyDown(VK_DOWN);
+             v->KeyDown(VK_DOWN);
+             return listRow(2);
+         }},
+        {"63, Down",
+         [&] {
+             v->RunKeyCommand("63");
+             v->KeyDown(VK_DOWN);
+             return listRow(1);
+         }},
+        {"61, a row clicked, Down",
+         [&] {
+             v->RunKeyCommand("61");
+             auto* pList = Current<CStockListBlock>();
+             if (!pList) return -1;
+             const CPoint pt = pList->GetRowRect(0).CenterPoint();
+             pList->LButtonDown(pt);
+             pList->LButtonUp(pt);
+             v->KeyDown(VK_DOWN);
+             return listRow(1);
+         }},
+        {"81, Down, Down",
+         [&] {
+             v->RunKeyCommand("81");
+             auto* pTable = Current<CRankTableBlock>();
+             if (!pTable) return -1;
+             CRankTable& t = pTable->m_tables[0];
+             const int codes[] = {600001, 600004, 1000002};
+             for (int i = 0; i < 3; ++i) t.m_rows[i].nFullCode = codes[i];
+             t.m_nRowCount = 3;
+             v->KeyDown(VK_DOWN);
+             v->KeyDown(VK_DOWN);
+             return pTable->m_nCurRow == 2 ? codes[2] : -1;
+         }},
+        {"多股同列 > 自选股, Right, Down",
+         [&] {
+             m_pFrame->SendCommand(33003);
+             auto* pMulti = Current<CMultiStockBlock>();
+             if (!pMulti) return -1;
+             v->KeyDown(VK_RIGHT);
+             v->KeyDown(VK_DOWN);
+             return pMulti->m_nSelected == 3 ? pMulti->CellStock(3) : -1;
+         }},
+        {"the stock picker, Right",
+         [&] {
+             CStockGroup group;
+             group.m_strClass = SELF_GROUP_CLASS;
+             group.m_strName = "自选股";
+             CBlockBase* pPage = NewStockPickPage(0, group);
+             if (!pPage) return -1;
+             v->ShowScreenBlock(pPage, SCREEN_STOCK_PICKER);
+             auto* pPick = Current<CStockPickBlock>();
+             if (!pPick || pPick->StockCount() < 2) return -1;
+             v->KeyDown(VK_RIGHT);
+             return pPick->m_nCursor == 1 ? pPick->m_group.m_arStocks[1]->GetFullCode() : -1;
+         }},
+    };
+    struct Command
+    {
+        const char* pszName;
+        std::function<void()> run;
+        int nScreen;
+        bool bBack = true;  // Esc returns to the screen (the history is kept)
+    };
+    const Command commands[] = {
+        {"the key F10", [&] { QTest::keyClick(pWindow, Qt::Key_F10); }, SCREEN_F10},
+        {"个股资料", [&] { m_pFrame->SendCommand(32826); }, SCREEN_F10},
+        {"10", [&] { v->RunKeyCommand("10"); }, SCREEN_F10},
+        {"71", [&] { v->RunKeyCommand("71"); }, SCREEN_STOCK_PAGE},
+        {"76", [&] { v->RunKeyCommand("76"); }, SCREEN_STOCK_PAGE},
+        {"即时分析", [&] { m_pFrame->SendCommand(32859); }, SCREEN_STOCK_PAGE},
+        {"技术分析", [&] { m_pFrame->SendCommand(32857); }, SCREEN_STOCK_PAGE},
+        {"个股综合分析", [&] { m_pFrame->SendCommand(32925); }, SCREEN_STOCK_COMPOSITE},
+        {"成交明细", [&] { m_pFrame->SendCommand(32862); }, SCREEN_TRADE_DETAIL},
+        {"分价明细", [&] { m_pFrame->SendCommand(32863); }, SCREEN_PRICE_TABLE},
+        {"Alt+F10", [&] { QTest::keyClick(pWindow, Qt::Key_F10, Qt::AltModifier); }, SCREEN_NEWS_TITLES},
+        {"五彩K线", [&] { m_pFrame->SendCommand(32903); }, SCREEN_STOCK_PAGE},
+        {"Tavrin三绝", [&] { m_pFrame->SendCommand(32874); }, SCREEN_STOCK_PAGE, false},
+    };
+    // The stock the page opened shows: the composite page's own stock field
+    // follows its K-line chart (the first self-selected stock), its header
+    // shows the stock it was opened for.
+    auto shownStock = [&]() -> int {
+        if (auto* pComposite = Current<CStockPageBlock>())
+            return pComposite->m_pIndexQuote ? static_cast<int>(pComposite->m_pIndexQuote->m_nStockId) : -1;
+        return v->m_pBlock->m_nStockId;
+    };
+    for (const Screen& s : screens) {
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(s.pszName) + ", " + c.pszName);
+            v->CloseScreen(TRUE);
+            v->SetFocus();
+            const int nSelected = s.select();
+            ASSERT_GT(nSelected, 0);
+            CBlockBase* pScreen = v->m_pBlock;
+            c.run();
+            ASSERT_NE(v->m_pBlock, nullptr);
+            // (A command that empties the history frees the screen: its
+            // page may take the same address.)
+            if (c.bBack) {
+                ASSERT_NE(v->m_pBlock, pScreen) << "a page opened";
+            }
+            EXPECT_EQ(v->m_nScreen, c.nScreen);
+            EXPECT_EQ(shownStock(), nSelected);
+            if (!c.bBack) continue;
+            // Esc comes back to the screen of the selection.
+            v->KeyDown(VK_ESCAPE);
+            EXPECT_EQ(v->m_pBlock, pScreen);
+        }
+    }
+}
+
+// A screen whose selection holds no stock (an empty list, a ranking table
+// before its lists came, a grid whose rows are not selected) opens nothing
+// for any command on the current stock; a screen of no stock at all keeps
+// the commands' own stock, the same for F10 and the code 10.
+TEST_F(KeyCodes, CommandsOnAScreenWithoutASelectedStock)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    const std::function<void()> commands[] = {
+        [&] { QTest::keyClick(pWindow, Qt::Key_F10); }, [&] { m_pFrame->SendCommand(32826); },
+        [&] { v->RunKeyCommand("10"); },                 [&] { v->RunKeyCommand("72"); },
+        [&] { m_pFrame->SendCommand(32859); },           [&] { m_pFrame->SendCommand(32857); },
+        [&] { m_pFrame->SendCommand(32925); },           [&] { m_pFrame->SendCommand(32862); },
+        [&] { m_pFrame->SendCommand(32863); },           [&] { m_pFrame->SendCommand(32843); },
+        [&] { QTest::keyClick(pWindow, Qt::Key_F10, Qt::AltModifier); },
+        [&] { m_pFrame->SendCommand(32903); },           [&] { m_pFrame->SendCommand(32874); },
+    };
+    for (const char* pszScreen : {"64", "81", "DDE"}) {
+        for (size_t i = 0; i < std::size(commands); ++i) {
+            SCOPED_TRACE(std::string(pszScreen) + ", command " + std::to_string(i));
+            v->CloseScreen(TRUE);
+            v->SetFocus();
+            v->RunKeyCommand(pszScreen);
+            CBlockBase* pScreen = v->m_pBlock;
+            ASSERT_NE(pScreen, nullptr);
+            // Whatever the block noted before (a row the mouse went over).
+            pScreen->m_nStockId = 600001;
+            commands[i]();
+            EXPECT_EQ(v->m_pBlock, pScreen) << "nothing opened";
+        }
+    }
+
+    // The home screen (no block) and a screen of no stock (the market
+    // overview): F10, 个股资料 and 10 open one page.
+    struct Row
+    {
+        const char* pszScreen;
+        std::function<void()> show;
+        int nStock;
+    };
+    const Row rows[] = {{"home", [] {}, 10}, {"综合看盘", [&] { m_pFrame->SendCommand(32922); }, 600000}};
+    for (const Row& r : rows) {
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::string(r.pszScreen) + ", command " + std::to_string(i));
+            v->CloseScreen(TRUE);
+            v->SetFocus();
+            r.show();
+            commands[i]();
+            ASSERT_NE(v->m_pBlock, nullptr);
+            EXPECT_EQ(v->m_nScreen, SCREEN_F10);
+            EXPECT_EQ(v->m_pBlock->m_nStockId, r.nStock);
+        }
+    }
+
+    // On the F10 page, F10 and 10 open the page of its stock again, not the
+    // stock of full code 10.
+    v->CloseScreen(TRUE);
+    v->RunKeyCommand("0600001");
+    v->RunKeyCommand("10");
+    ASSERT_EQ(v->m_nScreen, SCREEN_F10);
+    for (size_t i = 0; i < 3; ++i) {
+        commands[i]();
+        ASSERT_NE(v->m_pBlock, nullptr);
+        EXPECT_EQ(v->m_pBlock->m_nStockId, 600001) << "command " << i;
+    }
+}
+
+// Alt+Z adds the current stock to the user's first sector: on a list the
+// row selected; nothing on a list without one; an index is refused.
+TEST_F(KeyCodes, AltZAddsTheSelectedStock)
+{
+    CChildView* v = View();
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    ASSERT_TRUE(CreateGroupFile(SELF_GROUP_CLASS, "甲组"));
+    std::vector<CString> sectors;
+    ListGroups(SELF_GROUP_CLASS, sectors);
+    ASSERT_FALSE(sectors.empty());
+    const CString strFirst = sectors.front();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    auto altZ = [&] {
+        m_boxes.Clear();
+        QTest::keyClick(pWindow, Qt::Key_Z, Qt::AltModifier);
+        Pump([&] { return !m_boxes.Texts().empty(); }, 2000);
+        return m_boxes.Texts();
+    };
+
+    v->RunKeyCommand("61");
+    auto* pList = Current<CStockListBlock>();
+    ASSERT_NE(pList, nullptr);
+    v->KeyDown(VK_DOWN);
+    const int nSelected = pList->GetSelectedStock();
+    ASSERT_GT(nSelected, 0);
+    CString strAdded;
+    strAdded.Format("添加股票[%d]%s到%s成功！", nSelected, "测试股", static_cast<LPCSTR>(strFirst));
+    EXPECT_EQ(altZ(), std::vector<CString>{strAdded});
+    EXPECT_TRUE(IsStockInGroup(SELF_GROUP_CLASS, strFirst, nSelected));
+
+    // The chart page adds its own stock, as before.
+    v->RunKeyCommand("1000001");
+    strAdded.Format("添加股票[%d]%s到%s成功！", 1000001, "测试股", static_cast<LPCSTR>(strFirst));
+    EXPECT_EQ(altZ(), std::vector<CString>{strAdded});
+    EXPECT_TRUE(IsStockInGroup(SELF_GROUP_CLASS, strFirst, 1000001));
+
+    // An empty list adds nothing and says nothing.
+    v->RunKeyCommand("64");
+    m_boxes.Clear();
+    QTest::keyClick(pWindow, Qt::Key_Z, Qt::AltModifier);
+    PumpFor(100);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // An index is refused.
+    v->RunKeyCommand("1399001");
+    ASSERT_NE(Current<CIndexTrendBlock>(), nullptr);
+    EXPECT_EQ(altZ(), std::vector<CString>{INDEX_NOT_ADDABLE_TEXT});
+    EXPECT_FALSE(IsStockInGroup(SELF_GROUP_CLASS, strFirst, 1399001));
+}
+
+// A stock code typed on a stock page opens the stock's page once; the page
+// left behind keeps its stock and Esc returns to it, in both markets, on
+// both charts and from the index page.
+TEST_F(KeyCodes, TheWayBackKeepsThePagesTheUserSaw)
+{
+    CChildView* v = View();
+    for (int nCode : {600002, 600004, 600005, 1000002}) testsupport::AddStock(nCode, "测试股");
+    auto stockOf = [](CBlockBase* pBlock) { return pBlock ? pBlock->m_nStockId : -1; };
+    struct Row
+    {
+        const char* pszName;
+        std::vector<const char*> codes;  // typed one after the other
+        bool bKLine;                     // the first page shows its K-line chart
+    };
+    const Row rows[] = {
+        {"600000, 000001, 600002", {"0600000", "1000001", "0600002"}, false},
+        {"600004, 600005", {"0600004", "0600005"}, false},
+        {"000001, 000002, 600002", {"1000001", "1000002", "0600002"}, false},
+        {"K-line: 600000, 000001, 600002", {"0600000", "1000001", "0600002"}, true},
+        {"K-line: 600004, 600005", {"0600004", "0600005"}, true},
+        {"the index page, 600002, 600004", {"1399001", "0600002", "0600004"}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pszName);
+        v->CloseScreen(TRUE);
+        v->RunKeyCommand(r.codes[0]);
+        if (r.bKLine) v->RunKeyCommand("05");
+        std::vector<CBlockBase*> pages = {v->m_pBlock};
+        for (size_t i = 1; i < r.codes.size(); ++i) {
+            v->RunKeyCommand(r.codes[i]);
+            ASSERT_NE(v->m_pBlock, pages.back()) << r.codes[i] << " opens a page of its own";
+            pages.push_back(v->m_pBlock);
+            auto* pPage = Current<CPicBlock>();
+            ASSERT_NE(pPage, nullptr);
+            EXPECT_EQ(pPage->m_nChartMode, r.bKLine ? 1 : 0) << "the chart the code was typed on";
+        }
+        for (size_t i = r.codes.size(); i-- > 0;) {
+            ASSERT_EQ(v->m_pBlock, pages[i]);
+            EXPECT_EQ(stockOf(v->m_pBlock), std::atoi(r.codes[i])) << "page " << i;
+            EXPECT_EQ(v->GetHistoryCount(), static_cast<int>(i));
+            v->KeyDown(VK_ESCAPE);
         }
     }
 }

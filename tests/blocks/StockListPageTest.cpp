@@ -300,16 +300,30 @@ TEST_F(StockListPageTest, ColumnsThatCannotBeSavedStayOnThePageAndAreTold)
     }
 }
 
-TEST_F(StockListPageTest, EnteringTheSectorOfTheClickedStockRunsItsShowCode)
+// 进入该板块 runs the sector code of the row selected, however it was selected
+// (the row the mouse last went over plays no part), and nothing while the
+// selected row waits for its page.
+TEST_F(StockListPageTest, EnteringTheSectorOfTheSelectedStockRunsItsShowCode)
 {
     AddStocks(5);
     auto list = MakeList();
-    list->OnContextCommand(CMD_ENTER_GROUP);
-    EXPECT_TRUE(host.m_codes.empty()) << "no clicked stock";
-    list->m_nStockId = 600002;
+    list->m_nStockId = 600004;
+    ASSERT_TRUE(list->KeyDown(VK_DOWN));
+    ASSERT_TRUE(list->KeyDown(VK_DOWN));
+    ASSERT_EQ(list->m_nSel, 2);
+    const CQuoteRow* pRow = list->GetRow(2);
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_NE(pRow->m_nFullCode, 600004);
     list->OnContextCommand(CMD_ENTER_GROUP);
     ASSERT_EQ(host.m_codes.size(), 1u);
-    EXPECT_EQ(host.m_codes[0], "SHOW600002");
+    CString strCode;
+    strCode.Format("SHOW%d", pRow->m_nFullCode);
+    EXPECT_EQ(host.m_codes[0], strCode);
+
+    list->m_bServerRows = TRUE;
+    list->m_nHeldFirst = list->m_nHeldEnd = 0;
+    list->OnContextCommand(CMD_ENTER_GROUP);
+    EXPECT_EQ(host.m_codes.size(), 1u) << "no stock selected";
 }
 
 }  // namespace

@@ -514,8 +514,8 @@ TEST_F(PicPageTest, TheExpandedTickDetailIsTheRestorationPageAndLeavesByItsWays)
 TEST_F(PicPageTest, TypedCodesAndPaging)
 {
     CPicBlock& p = Open(600000);
-    // 600001 switches the page in place; 600000 and unknown codes are left
-    // to the view.
+    // 600001 (as the page's panels send it) switches the page in place;
+    // 600000 and unknown codes are left to the view.
     ASSERT_TRUE(p.OnKeyCode("600001"));
     EXPECT_EQ(p.m_nStockId, 600001);
     EXPECT_EQ(p.GetChart()->m_nStockId, 600001);
@@ -528,7 +528,11 @@ TEST_F(PicPageTest, TypedCodesAndPaging)
     ASSERT_TRUE(p.OnKeyCode("600001"));
     EXPECT_FALSE(p.OnKeyCode("600000"));
     EXPECT_FALSE(p.OnKeyCode("699999"));
-    ASSERT_TRUE(p.OnKeyCode("0600004"));
+    // A full seven-digit code is the view's: it opens a page of its own and
+    // this one stays as it was on the way back.
+    EXPECT_FALSE(p.OnKeyCode("0600004"));
+    EXPECT_EQ(p.m_nStockId, 600001);
+    ASSERT_TRUE(p.OnKeyCode("600004"));
     EXPECT_EQ(p.m_nStockId, 600004);
 
     // PageDown walks the page's sector and wraps at its end.
