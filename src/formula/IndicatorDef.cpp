@@ -89,6 +89,14 @@ void CIndicatorDef::ResetResults()
     }
 }
 
+void CIndicatorDef::ForgetResultRanges()
+{
+    for (auto& pLine : m_lines) {
+        pLine->m_nLineFirst = kNoLineFirst;
+        pLine->m_nLineEnd = 0;
+    }
+}
+
 void CIndicatorDef::CopyFrom(const CIndicatorDef& other)
 {
     if (&other == this)

@@ -135,6 +135,11 @@ public:
     void SetBarCount(int n);
     // Clears every line's results (first 30000, end 0, not valid, zeros).
     void ResetResults();
+    // Every line's results count as not computed (first 30000, end 0), the
+    // values left as they are: a run over bars apart from those of the run
+    // before names only what it wrote, and no line reads another's values
+    // of bars that were not computed.
+    void ForgetResultRanges();
     // Replaces this definition by a copy of another: texts, flags, records,
     // period and stored flag; not the binding, full code or index copy.
     void CopyFrom(const CIndicatorDef& other);

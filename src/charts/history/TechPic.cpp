@@ -60,10 +60,12 @@ BOOL CTechPic::CalcIndicator(short nFirst, short nEnd)
     owner.BindSeries(def);
     def.SetBarCount(owner.m_nBarCapacity);
     if (def.m_bIndexBars) def.BindIndexBars(owner.m_nStockId < 1000001);
-    // The lines are evaluated over the held bars; a range past them only
-    // recomputes what the new bars change.
+    // The lines are evaluated over the drawn bars, one run of bars held: a
+    // line's values of bars computed for another run (the window was far
+    // back) are not read, a moving average's first bars among them.
     const int f = std::max<int>(owner.m_nDataFirst, 0);
     const int e = std::min<int>(owner.m_nDataEnd, owner.m_nBarCapacity);
+    def.ForgetResultRanges();
     if (e > f) def.RunIndicator(f, e - 1);
     (void)nFirst;
     (void)nEnd;

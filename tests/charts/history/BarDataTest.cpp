@@ -17,6 +17,7 @@
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
+#include "formula/IndicatorDef.h"
 #include "controls/ColorTable.h"
 #include "data/BarFile.h"
 #include "data/DataTables.h"
@@ -954,4 +955,63 @@ TEST(HeldBarRuns, JoinLackAndBestRun)
     EXPECT_TRUE(wait.TakeMessage(100, 75, 90));
     EXPECT_FALSE(wait.IsWaiting());
     EXPECT_FALSE(wait.Brings(100, 60, 90));
+}
+
+// The window leaps between runs of bars held far apart (the newest bars,
+// the first ones, the newest again, then pages back): every sub-chart line
+// names values of the drawn bars only, and its moving averages are those of
+// the drawn bars from the line's first value on, never mixed with values a
+// line held for bars of another run.
+TEST_F(BarDataChartTest, LinesAfterTheWindowLeapsAreTheDrawnBarsOwn)
+{
+    MovingServer server;
+    auto chart = MakeChart(40);
+    ASSERT_TRUE(chart);
+    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+    ASSERT_NE(pData, nullptr);
+    std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
+    auto serve = [&] {
+        while (std::count(queue.begin(), queue.end(), chart->m_dwDataID)) {
+            std::erase(queue, chart->m_dwDataID);
+            for (const auto& m : server.Answer(*pData)) {
+                pData->OnReply(m.data(), static_cast<short>(m.size()));
+                chart->Data(FALSE);
+            }
+        }
+    };
+    serve();
+    const struct
+    {
+        const char* pszKey;
+        UINT nKey;
+    } steps[] = {{"Ctrl+Home", VK_HOME}, {"Ctrl+End", VK_END}, {"Ctrl+PgUp", VK_PRIOR}, {"Ctrl+PgUp", VK_PRIOR},
+                 {"Ctrl+PgUp", VK_PRIOR}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszKey);
+        {
+            CtrlHeld ctrl;
+            chart->KeyDown(step.nKey);
+        }
+        serve();
+        ASSERT_LE(chart->m_nDataFirst, chart->m_nFirstVisible);
+        ASSERT_GE(chart->m_nDataEnd, chart->m_nEndVisible);
+        for (const CTechPic* p : chart->m_charts) {
+            ASSERT_TRUE(p->m_pIndicator);
+            for (const auto& pLine : p->m_pIndicator->m_lines) {
+                if (!pLine->m_bValid) continue;
+                EXPECT_GE(pLine->m_nLineFirst, chart->m_nDataFirst) << pLine->m_strName.GetString();
+                EXPECT_LE(pLine->m_nLineEnd, chart->m_nDataEnd) << pLine->m_strName.GetString();
+            }
+        }
+        const CIndicatorLine* pMa = chart->m_charts.back()->m_pIndicator->FindLine("MAVOL1");
+        ASSERT_NE(pMa, nullptr);
+        ASSERT_EQ(chart->m_charts.back()->m_pIndicator->m_params[0]->GetValue(PERIOD_DAY), 5);
+        int nWrong = 0;
+        for (int i = std::max(pMa->m_nLineFirst, chart->m_nDataFirst + 4); i < pMa->m_nLineEnd; ++i) {
+            double s = 0;
+            for (int k = 0; k < 5; ++k) s += chart->m_pAdjBars[i - k].m_fVolume;
+            nWrong += std::abs(pMa->m_pValues[i] - s / 5) > 0.5;
+        }
+        EXPECT_EQ(nWrong, 0) << "MA(VOLUME,5) over " << pMa->m_nLineFirst << ".." << pMa->m_nLineEnd;
+    }
 }
