@@ -138,6 +138,12 @@ BOOL IsBlockShown(const CBlockBase* pBlock)
     return TRUE;
 }
 
+void AdoptBlocks(CBlockBase* pHolder, std::initializer_list<CBlockBase*> parts)
+{
+    for (CBlockBase* p : parts)
+        if (p && p != pHolder) p->m_pParentBlock = pHolder;
+}
+
 // -- the view's device context
 
 CBlockDC::CBlockDC()

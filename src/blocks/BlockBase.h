@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,9 @@ void RetireChild(std::unique_ptr<T>& pChild)
 // The block is on the screen shown: neither it nor a block holding it
 // (m_pParentBlock) is off screen. Drawing outside a paint asks this first.
 BOOL IsBlockShown(const CBlockBase* pBlock);
+// The parts a block draws as its own name it as their holder, so they are
+// off the screen whenever it is (a NULL part is passed over).
+void AdoptBlocks(CBlockBase* pHolder, std::initializer_list<CBlockBase*> parts);
 
 // Block kinds the view and the keyboard wizard read.
 enum : int {

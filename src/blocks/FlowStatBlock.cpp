@@ -61,6 +61,7 @@ CFlowStatBlock::CFlowStatBlock()
     m_pPriceBarPane->m_pOwner = this;
     m_pNetBarPane->m_pOwner = this;
     m_pTablePane->m_pOwner = this;
+    AdoptBlocks(this, {m_pGridPane, m_pPriceBarPane, m_pNetBarPane, m_pTablePane});
     if (CBlockHost* pHost = GetBlockHost()) pHost->HideChartBars();
 }
 

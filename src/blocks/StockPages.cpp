@@ -63,6 +63,7 @@ void CChartPage::MakeChart()
 {
     CChartFactory* pFactory = GetChartFactory();
     m_pChart.reset(pFactory && m_nStockId >= 0 ? pFactory->CreateStockChart(m_nStockId, m_bKLine) : nullptr);
+    AdoptBlocks(this, {m_pChart.get()});
 }
 
 void CChartPage::Init()

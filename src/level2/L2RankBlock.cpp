@@ -104,6 +104,7 @@ void CL2RankBlock::Init()
     m_pPKTJblock->SetStockId(m_nStockId);
     if (m_pNewsBlock) m_pNewsBlock->SetStockId(m_nStockId);
     if (m_pPKTJblock) m_pPKTJblock->Init();
+    AdoptBlocks(this, {m_pNewsBlock.get(), m_pPKTJblock.get()});
     // Faces of the states normal, pressed, normal again and hover.
     const UINT left[4] = {459, 457, 459, 458}, right[4] = {454, 456, 454, 455};
     const UINT fold[4] = {640, 637, 640, 635}, unfold[4] = {641, 638, 641, 636};

@@ -151,6 +151,7 @@ void CPKTJChartBlock::Init()
         auto pChart = std::make_unique<CPKTJDistChart>();
         pChart->m_strTitle = kTitles[slot];
         pChart->Init();
+        AdoptBlocks(this, {pChart.get()});
         m_pDistChart[static_cast<size_t>(slot)] = std::move(pChart);
     }
 }
@@ -417,6 +418,7 @@ void CPKTJBigBlock::Init()
     m_pTableBlock->Init();
     m_pChartBlock = std::make_unique<CPKTJChartBlock>(m_pTradeStats.get(), m_pOrderStats.get());
     m_pChartBlock->Init();
+    AdoptBlocks(this, {m_pTableBlock.get(), m_pChartBlock.get()});
 }
 
 void CPKTJBigBlock::SetRect(int left, int top, int right, int bottom)

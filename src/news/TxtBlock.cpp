@@ -65,6 +65,7 @@ void CTxtBlock::Init()
     m_pQuote->m_bHide = FALSE;
     m_pQuote->Init();
     m_pQuote->SetStockId(m_nStockId);
+    AdoptBlocks(this, {m_pQuote.get()});
 }
 
 void CTxtBlock::SetStockId(long nFullCode)

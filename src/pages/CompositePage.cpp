@@ -67,6 +67,9 @@ void CStockPageBlock::Init()
     m_pNews = std::make_unique<CNewsTabBlock>();
     m_pNews->SetStockId(m_nStockId);
     m_pNews->Init();
+    // Kept in the back history, the page hides them all: a rename that
+    // reaches the K-line chart draws nothing over the screen in front.
+    AdoptBlocks(this, {m_pIndexQuote.get(), m_pChart.get(), m_pList.get(), m_pKLine.get(), m_pNews.get()});
 }
 
 void CStockPageBlock::SetStockId(long nFullCode) { CBlockBase::SetStockId(nFullCode); }

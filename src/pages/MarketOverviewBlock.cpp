@@ -78,6 +78,7 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
     // Its numbers stay inside its rectangle, clear of the news at its left.
     m_pList->m_bSideBand = TRUE;
     m_pList->Init();
+    AdoptBlocks(this, {m_pList.get()});
     // The sector's first stock: the list knows its rows only once laid out.
     m_nFirstStock = -1;
     for (const CGoods* p : m_pList->m_group.m_arStocks) {
@@ -94,6 +95,7 @@ void CMarketOverviewBlock::BuildRankTables(short nSector)
     m_pRank->m_nGroupIndex = 1;
     m_pRank->m_group.SetSystemGroup(nSector);
     m_pRank->Init();
+    AdoptBlocks(this, {m_pRank.get()});
 }
 
 void CMarketOverviewBlock::Init()
@@ -116,6 +118,7 @@ void CMarketOverviewBlock::Init()
     m_pMarketBar->SetKind(BAR_KIND_MARKET);
     m_pSectorBar = std::make_unique<CButtonBarBlock>(BAR_KIND_USER_SECTOR);
     m_pSectorBar->SetKind(BAR_KIND_USER_SECTOR);
+    AdoptBlocks(this, {m_pShChart.get(), m_pSzChart.get(), m_pNews.get(), m_pMarketBar.get(), m_pSectorBar.get()});
 }
 
 void CMarketOverviewBlock::Place(CBlockBase* p, const CRect& rc, BOOL bShow)

@@ -58,6 +58,7 @@ void CMultiStockBlock::Init()
             p->m_quoteCells.push_back(std::move(cell));
         }
         p->Init();
+        AdoptBlocks(this, {p.get()});
         m_charts.push_back(std::move(p));
     }
     SetStockId(0);

@@ -109,7 +109,14 @@ void CPicBlock::Init()
     m_pChartBar->SetKind(BAR_KIND_CHART_FUNC);
     m_pChartBar2 = new CButtonBarBlock(BAR_KIND_CHART_PERIOD);
     m_pChartBar2->SetKind(BAR_KIND_CHART_PERIOD);
+    AdoptParts();
     SetStockId(m_nStockId);
+}
+
+void CPicBlock::AdoptParts()
+{
+    AdoptBlocks(this, {m_quote5.get(), m_quote10.get(), m_pChart.get(), m_pTabPanel, m_pTabBar, m_pRankPanel,
+                       m_pSidePanel, m_pSideBar, m_pIndicatorBar, m_pChartBar, m_pChartBar2, &m_paneBar});
 }
 
 void CPicBlock::SetStockId(long nFullCode)

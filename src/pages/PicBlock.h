@@ -155,6 +155,8 @@ public:
 
 private:
     void DeleteChildren();
+    // Every part the page holds names it as its holder.
+    void AdoptParts();
     void DeleteTabPanel();
     void DeleteSidePanel();
     void RedrawAll();

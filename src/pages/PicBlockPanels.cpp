@@ -250,6 +250,7 @@ void CPicBlock::SetSidePanel(int nNumber)
         m_bChipShown = TRUE;
         DeleteSidePanel();
         m_pSidePanel = CreatePicPane(PIC_PANE_CHIP_STAT, m_nStockId);
+        AdoptParts();
         RefreshChips(FALSE);
         CRect rc = m_rcSidePanel;
         rc.bottom = m_rcSideBar.bottom;
@@ -398,6 +399,7 @@ void CPicBlock::OnChartButton(short nCode)
             pHis->m_nChartNum = 2;
             auto* pPic = new CTechPic;
             pPic->m_pHisPic = pHis;
+            pPic->m_pParentBlock = pHis;
             pPic->m_bMainPane = TRUE;
             pPic->m_nGridLines = 5;
             pPic->SetIndicator(kIndicators[nCode], FALSE);

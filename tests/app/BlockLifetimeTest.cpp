@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,8 +19,11 @@
 #include "blocks/MenuEx.h"
 #include "charts/history/DragLineTracker.h"
 #include "charts/history/HisPic.h"
+#include "charts/history/HisPicChart.h"
 #include "charts/history/TechPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
+#include "level2/tick/RadarWnd.h"
+#include "pages/CompositePage.h"
 #include "pages/PicBlock.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
@@ -265,6 +269,86 @@ TEST_F(BlockLifetime, AChartOfAPageInTheHistoryDrawsNothingOnTheViewsImage)
     pShown->RenamePanes(strShown, strShown + "X");
     EXPECT_GT(UnmarkedPixels(v, pShown->m_rect), pShown->m_rect.Width() * pShown->m_rect.Height() / 2)
         << "the chart in front did not draw its rename";
+}
+
+// The composite page holds a K-line chart of its own: kept in the back
+// history, a rename (the formula platform's, which reaches every live chart)
+// draws it over the screen in front no more; shown again, it draws one at once.
+TEST_F(BlockLifetime, TheCompositePagesKLineDrawsARenameOnlyWhileShown)
+{
+    CChildView* v = View();
+    m_pFrame->SendCommand(32925);
+    auto* pPage = dynamic_cast<CStockPageBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    CHisPic* pK = pPage->m_pKLine.get();
+    ASSERT_NE(pK, nullptr);
+    ASSERT_FALSE(pK->m_charts.empty());
+    const CString strOld = pK->m_charts.back()->m_strIndicator;
+    ASSERT_FALSE(strOld.IsEmpty());
+    const CRect rc = pK->m_rect;
+    ASSERT_FALSE(rc.IsRectEmpty());
+    v->RunKeyCommand("61");
+    ASSERT_EQ(v->GetHistoryCount(), 1);
+    ASSERT_NE(v->m_pBlock, pPage) << "a list in front";
+    ASSERT_NO_FATAL_FAILURE(MarkViewImage(rc));
+    ASSERT_TRUE(CHisPic::RenameIndicator(strOld, strOld + "X"));
+    EXPECT_EQ(pK->m_charts.back()->m_strIndicator, strOld + "X") << "the hidden chart follows the rename";
+    EXPECT_EQ(UnmarkedPixels(v, rc), 0) << "the composite page's K-line drew over the screen in front";
+
+    v->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(v->m_pBlock, pPage);
+    // The page comes back with its children made anew.
+    pK = pPage->m_pKLine.get();
+    ASSERT_NE(pK, nullptr);
+    ASSERT_FALSE(pK->m_charts.empty());
+    const CString strShown = pK->m_charts.back()->m_strIndicator;
+    ASSERT_FALSE(pK->m_rect.IsRectEmpty());
+    ASSERT_NO_FATAL_FAILURE(MarkViewImage(pK->m_rect));
+    ASSERT_TRUE(CHisPic::RenameIndicator(strShown, strShown + "Y"));
+    EXPECT_GT(UnmarkedPixels(v, pK->m_rect), pK->m_rect.Width() * pK->m_rect.Height() / 2)
+        << "the chart in front did not draw its rename";
+}
+
+// The radar window's K-line chart lives in the window's own chart pane: a
+// rename draws nothing of it onto the view under the window, and the pane
+// draws the renamed chart anew.
+TEST_F(BlockLifetime, TheRadarWindowsKLineDrawsARenameInItsOwnPane)
+{
+    CChildView* v = View();
+    // From a stock page, as 金股扫描 opens it: the page goes to the history.
+    ASSERT_NE(OpenKLine(), nullptr);
+    m_pFrame->OnGoldStockScan();
+    RadarPicView* pPane = nullptr;
+    for (QWidget* w : ViewWidget()->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<RadarPicView*>(CWnd::FromHandlePermanent(w))) pPane = p;
+    ASSERT_NE(pPane, nullptr) << "the radar window with its chart pane";
+    auto* pK = dynamic_cast<CHisPic*>(pPane->GetChart(1));
+    ASSERT_NE(pK, nullptr);
+    ASSERT_FALSE(pK->m_charts.empty());
+    const CString strOld = pK->m_charts.back()->m_strIndicator;
+    ASSERT_FALSE(strOld.IsEmpty());
+    const CRect rc = pK->m_rect;
+    ASSERT_FALSE(rc.IsRectEmpty());
+    ASSERT_FALSE(pPane->GetSafeHwnd()->grab().toImage().isNull()) << "the pane painted once";
+    // The pane's own pixels marked over the K-line chart, as if stale.
+    {
+        CDC* pDC = pPane->GetDC();
+        ASSERT_NE(pDC, nullptr);
+        pDC->FillSolidRect(&rc, RGB(255, 0, 255));
+        pPane->ReleaseDC(pDC);
+    }
+    ASSERT_NO_FATAL_FAILURE(MarkViewImage(rc));
+    ASSERT_TRUE(CHisPic::RenameIndicator(strOld, strOld + "X"));
+    EXPECT_EQ(pK->m_charts.back()->m_strIndicator, strOld + "X");
+    EXPECT_EQ(UnmarkedPixels(v, rc), 0) << "the radar's K-line drew onto the view";
+    QPointer<QWidget> pPaneWidget(pPane->GetSafeHwnd());
+    auto paneDrawn = [&] {
+        if (!pPaneWidget) return true;
+        const QImage now = pPaneWidget->grab().toImage();
+        return now.pixel(rc.CenterPoint().x, rc.CenterPoint().y) != kMarker;
+    };
+    EXPECT_TRUE(Pump(paneDrawn, 5000)) << "the pane did not draw the renamed chart";
+    EXPECT_FALSE(pPaneWidget.isNull()) << "the radar window closed";
 }
 
 // A page rebuilt under a handler (a stock of the other market paged to)

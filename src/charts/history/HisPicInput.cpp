@@ -382,6 +382,7 @@ int CHisPic::TakeIndicatorCode(const CString& strCode)
     } else if (!strCode.IsEmpty()) {
         auto* p = new CTechPic;
         p->m_pHisPic = this;
+        p->m_pParentBlock = this;
         p->m_nGridLines = 2;
         p->SetIndicator(strCode, FALSE);
         p->m_nHeightWeight = 200;

@@ -132,6 +132,7 @@ CTechPic* CHisPic::MakeSubChart(int i, const CString& strIndicator, int nWeight,
     auto* p = new (std::nothrow) CTechPic;
     if (!p) return nullptr;
     p->m_pHisPic = this;
+    p->m_pParentBlock = this;
     p->m_bMainPane = bMain;
     p->m_nGridLines = static_cast<short>(bMain ? 5 : (i == 2 ? 2 : 3));
     p->m_nHeightWeight = nWeight;

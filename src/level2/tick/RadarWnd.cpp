@@ -245,11 +245,20 @@ void RadarPicView::CreateCharts()
     std::unique_ptr<CBlockBase> pKLine(pFactory ? pFactory->CreateStockChart(nStock, TRUE) : nullptr);
     if (pKLine) pKLine->Init();
     if (auto* p = dynamic_cast<CDrawToolBlock*>(pKLine.get())) p->m_bRedrawAllowed = 0;
+    // What reaches every chart outside a paint (a rename of an indicator)
+    // must not draw them onto the main view.
+    for (CBlockBase* p : {pMinute.get(), pKLine.get()})
+        if (p) p->m_bOffScreen = TRUE;
     m_charts.push_back(std::move(pMinute));
     m_charts.push_back(std::move(pKLine));
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
+}
+
+void RadarPicView::FollowIndicatorRename(const CString&, const CString&)
+{
+    if (IsWindow()) Invalidate(FALSE);
 }
 
 void RadarPicView::SetStock(long nFullCode)
