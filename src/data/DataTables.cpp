@@ -412,9 +412,9 @@ void CDataTables::LoadExRights()
 {
     CExRightArray records;
     CExRightArray user;
-    // Until the table is first saved it is the one the download rebuilt from
-    // the text file, which a start on the same trading day does not fetch
-    // again: rebuilt the same way here, or every ex-rights event is gone.
+    // A folder without the stored table (an older client's, whose download
+    // kept it in memory) rebuilds it from the text file as the download
+    // does, or every ex-rights event would be gone until the next download.
     const BOOL bSaved = FileExists(kExRightFile);
     if (bSaved) LoadExRightFile(kExRightFile, records);
     else ImportExRightText(EXRIGHT_TEXT_FILE, records, TRUE);

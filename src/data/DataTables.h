@@ -106,7 +106,8 @@ public:
     // server's events with what the user did in 除权管理 over them. The
     // user's records are kept apart ("data\TVcqUser.dat") so that every
     // rebuild, and every start, lays them over the events again.
-    // "data\TVcq.dat" (the table), with the user's records laid over it.
+    // The stored table ("data\TVcq.dat"; without it, the text file's events)
+    // with the user's records over it.
     void LoadExRights();
     // The user's records, then the table; FALSE when either cannot be written.
     BOOL SaveExRights();

@@ -376,9 +376,8 @@ void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, C
     }
 }
 
-BOOL ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable)
+void ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable)
 {
-    BOOL bChanged = FALSE;
     for (int i = 0; i < user.GetSize(); ++i) {
         ExRightRecord& mine = *user.ElementAt(i);
         const int nAt = table.Find(mine);
@@ -387,11 +386,9 @@ BOOL ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTa
                 table.RemoveAt(nAt);
             continue;
         }
-        if (nAt >= 0 && bServerTable && mine.m_nReserved[0] == EXRIGHT_USER_ADDED) {
+        // Deleted later, it must not let the server's event come back.
+        if (nAt >= 0 && bServerTable && mine.m_nReserved[0] == EXRIGHT_USER_ADDED)
             mine.m_nReserved[0] = EXRIGHT_USER_CHANGED;
-            bChanged = TRUE;
-        }
         PutRecord(table, WithKind(mine, 0));
     }
-    return bChanged;
 }

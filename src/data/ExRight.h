@@ -88,8 +88,8 @@ void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, C
 // Lays the user's records over a table (both ascending): deletions leave it,
 // the others take their key's place. With bServerTable the table holds the
 // server's events alone, and a record the user added where one of them has
-// come since is the user's change of it. TRUE when `user` changed.
-BOOL ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable);
+// come since is the user's change of it from then on.
+void ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable);
 
 // Empties the array and inserts every record of the file when its length is
 // a multiple of 40 (duplicates dropped, order repaired). FALSE when the file

@@ -527,14 +527,16 @@ TEST_F(ExRightDlgTest, WhatTheUserDidStaysOverTheImportedEvents)
 // 退出 with a save that fails (full disk, read-only file or folder) says so
 // at once and the dialog stays; the table keeps what the user left, whether
 // the file held the table before or never existed (a table the download
-// built lives in memory only). Once the file can be written, the next 退出
-// writes the whole table.
+// built lives in memory only). The user's records beside it made read-only
+// write nothing either. Once the files can be written, the next 退出 writes
+// the whole table.
 TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
 {
     struct Case
     {
         WriteFault fault;
         bool bFileBefore;  // data\TVcq.dat holds the table before
+        const char* pszFile = "data/TVcq.dat";  // the file the fault is on
     };
     std::vector<Case> cases;
     for (WriteFault fault : AllWriteFaults()) cases.push_back({fault, true});
@@ -542,14 +544,17 @@ TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
         if (fault != WriteFault::DiskFull) cases.push_back({fault, true});
         cases.push_back({fault, false});
     }
+    cases.push_back({WriteFault::ReadOnlyFile, true, "data/TVcqUser.dat"});
     CExRightArray table;
     table.InsertSorted(Record(600000, 20080612, 150, 300));
     table.InsertSorted(Record(600000, 20090701, 200));
     table.InsertSorted(Record(36, 20070101, 100));
     const std::vector<std::pair<int, int>> kept = {{36, 20070101}, {600000, 20080612}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(WriteFaultName(c.fault)) + (c.bFileBefore ? ", file saved before" : ", no file"));
+        SCOPED_TRACE(std::string(WriteFaultName(c.fault)) + (c.bFileBefore ? ", file saved before" : ", no file") +
+                     ", " + c.pszFile);
         DeleteFile("data\\TVcq.dat");
+        testsupport::WriteFileBytes(m_dir.file("data/TVcqUser.dat"), "");
         GetDataTables().ReplaceExRights(table);
         if (c.bFileBefore) {
             ASSERT_TRUE(GetDataTables().SaveExRights());
@@ -563,7 +568,7 @@ TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
             Press(p, CExRightManageDlg::IDC_DELETE);
             ASSERT_EQ(p->m_records.GetSize(), 1);
             {
-                ScopedWriteFault failing(c.fault, m_dir.file("data/TVcq.dat"));
+                ScopedWriteFault failing(c.fault, m_dir.file(c.pszFile));
                 Press(p, IDOK);
             }
             EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存除权文件出错，操作失败！"});
