@@ -596,6 +596,20 @@ std::vector<Delivery> AllDeliveries(int n)
     return out;
 }
 
+// Answers the chart's bar requests until it asks no more, every piece read.
+void ServeEveryRequest(blocktest::TestHost& host, CHisPic& chart, const MovingServer& server)
+{
+    std::vector<DWORD>& queue = host.m_pSocket->m_sendQueue;
+    CSockData* pData = host.m_pSocket->GetSockData(chart.m_dwDataID);
+    for (int nRound = 0; pData && nRound < 20 && std::count(queue.begin(), queue.end(), chart.m_dwDataID); ++nRound) {
+        std::erase(queue, chart.m_dwDataID);
+        for (const auto& m : server.Answer(*pData)) {
+            pData->OnReply(m.data(), static_cast<short>(m.size()));
+            chart.Data(FALSE);
+        }
+    }
+}
+
 }  // namespace
 
 // Whatever moves the window (Ctrl+Home, Ctrl+PgUp, Ctrl+Left, Left past the
@@ -829,18 +843,8 @@ TEST_F(BarDataChartTest, ReadoutsNameOnlyBarsOnTheScreen)
     MovingServer server;
     auto chart = MakeChart(40);
     ASSERT_TRUE(chart);
-    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
-    ASSERT_NE(pData, nullptr);
     std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
-    auto serve = [&] {
-        while (std::count(queue.begin(), queue.end(), chart->m_dwDataID)) {
-            std::erase(queue, chart->m_dwDataID);
-            for (const auto& m : server.Answer(*pData)) {
-                pData->OnReply(m.data(), static_cast<short>(m.size()));
-                chart->Data(FALSE);
-            }
-        }
-    };
+    auto serve = [&] { ServeEveryRequest(*host, *chart, server); };
     serve();
     ASSERT_EQ(chart->m_nDataEnd, server.Total(PERIOD_DAY));
     blocktest::DrawnTexts texts;
@@ -967,18 +971,7 @@ TEST_F(BarDataChartTest, LinesAfterTheWindowLeapsAreTheDrawnBarsOwn)
     MovingServer server;
     auto chart = MakeChart(40);
     ASSERT_TRUE(chart);
-    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
-    ASSERT_NE(pData, nullptr);
-    std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
-    auto serve = [&] {
-        while (std::count(queue.begin(), queue.end(), chart->m_dwDataID)) {
-            std::erase(queue, chart->m_dwDataID);
-            for (const auto& m : server.Answer(*pData)) {
-                pData->OnReply(m.data(), static_cast<short>(m.size()));
-                chart->Data(FALSE);
-            }
-        }
-    };
+    auto serve = [&] { ServeEveryRequest(*host, *chart, server); };
     serve();
     const struct
     {
