@@ -2,6 +2,7 @@
 // bar operations: period names, same-period test, local merge, ex-rights
 // adjustment. Every count is bounded by the received body.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -232,10 +233,29 @@ int MergeFileRecords(short nPeriod, const BarFileRecord* pRecords, int nCount, B
 }
 
 void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
-                int nCode)
+                int nCode, int nLaterTo)
 {
     if (!pRaw || !pAdj || (nMode != 1 && nMode != 2) || r >= e) return;
     float k = 1, c = 0;
+    if (nMode == 1 && nLaterTo > 0) {
+        // Bars far back are carried onto today's basis through the events
+        // of the bars not held after them, newest first.
+        int nLast = e - 1;
+        while (nLast >= r && pRaw[nLast].m_nDate == 0) --nLast;
+        const int nAfter = nLast >= r ? pRaw[nLast].m_nDate : INT_MAX;
+        std::vector<const ExRightRecord*> later;
+        for (int n = 0; n < exRights.GetSize(); ++n) {
+            const ExRightRecord* p = exRights.ElementAt(n);
+            if (p && p->m_nCode == nCode && p->m_nDate > nAfter && p->m_nDate <= nLaterTo) later.push_back(p);
+        }
+        std::sort(later.begin(), later.end(), [](auto* a, auto* b) { return a->m_nDate > b->m_nDate; });
+        for (const ExRightRecord* p : later) {
+            float f = 1, o = 0;
+            p->GetBackwardAdjust(&f, &o);
+            c = k * o + c;
+            k = k * f;
+        }
+    }
     auto applyEvent = [&](int i) {
         if (i <= r || pRaw[i - 1].m_fClose == 0) return;
         ExRightRecord key{};

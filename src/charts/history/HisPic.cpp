@@ -732,7 +732,17 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
         e = std::max(m_nEndVisible, m_nDataEnd);
     }
     e = std::min<int>(e, m_nBarCapacity);
-    AdjustBars(m_pBars.get(), m_pAdjBars.get(), r, e, m_nAdjustMode, m_exRights, m_nStockId % 1000000);
+    // Drawn bars that end before the newest bar take the events after them
+    // in 前复权 as they would with every bar between held: up to the newest
+    // bar's day, or today's while it has not come.
+    int nLaterTo = 0;
+    if (m_nDataEnd < m_nBarCount) {
+        const int nTradeDate = GetDataTables().m_nTradeDate;
+        nLaterTo = m_heldBars.Holds(m_nBarCount - 1) && m_nBarCount <= m_nBarCapacity
+                       ? m_pBars[m_nBarCount - 1].m_nDate
+                       : (nTradeDate > 0 ? nTradeDate : INT_MAX);
+    }
+    AdjustBars(m_pBars.get(), m_pAdjBars.get(), r, e, m_nAdjustMode, m_exRights, m_nStockId % 1000000, nLaterTo);
     for (int j = m_nDataFirst + 1; j < m_nBarCount && j < m_nBarCapacity; ++j) {
         BarRecord& b = m_pAdjBars[j];
         const float prev = m_pAdjBars[j - 1].m_fClose;

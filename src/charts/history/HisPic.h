@@ -93,8 +93,10 @@ int MergeFileRecords(short nPeriod, const BarFileRecord* pRecords, int nCount, B
                      BOOL bStock);
 // Ex-rights adjustment of bars [r, e) in mode 1 (前复权) or 2 (后复权), in
 // place over a copy of the raw bars; events are looked up by (code, bar date).
+// In mode 1 the events after the range's last dated bar up to nLaterTo
+// (bars not held between it and the newest bar) apply to the range too.
 void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
-                int nCode);
+                int nCode, int nLaterTo = 0);
 
 class CHisPic : public CDrawToolBlock
 {

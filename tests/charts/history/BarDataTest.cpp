@@ -265,6 +265,23 @@ TEST(BarAdjustment, ForwardAndBackwardAgainstHandComputedPrices)
     AdjustBars(raw, adj, 1, 3, 2, ex, 600000);
     EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
     EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
+    // Bars held far back, the event's bar not held: 前复权 carries them
+    // through the later events up to the newest day, as with every bar held.
+    const struct
+    {
+        int nLaterTo;
+        float fFirst, fSecond;
+    } later[] = {{0, 20.0f, 22.0f}, {20240103, 20.0f, 22.0f}, {20240104, 9.5f, 10.5f}, {20241231, 9.5f, 10.5f}};
+    for (const auto& l : later) {
+        std::memcpy(adj, raw, sizeof(raw));
+        AdjustBars(raw, adj, 0, 2, 1, ex, 600000, l.nLaterTo);
+        EXPECT_FLOAT_EQ(adj[0].m_fClose, l.fFirst) << l.nLaterTo;
+        EXPECT_FLOAT_EQ(adj[1].m_fClose, l.fSecond) << l.nLaterTo;
+        // 后复权's basis is the range's first bar: nothing later changes it.
+        std::memcpy(adj, raw, sizeof(raw));
+        AdjustBars(raw, adj, 0, 2, 2, ex, 600000, l.nLaterTo);
+        EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f) << l.nLaterTo;
+    }
 }
 
 TEST(Regression, FitsTheLeastSquaresLine)
@@ -596,6 +613,20 @@ std::vector<Delivery> AllDeliveries(int n)
     return out;
 }
 
+// Answers the chart's bar requests until it asks no more, every piece read.
+void ServeEveryRequest(blocktest::TestHost& host, CHisPic& chart, const MovingServer& server)
+{
+    std::vector<DWORD>& queue = host.m_pSocket->m_sendQueue;
+    CSockData* pData = host.m_pSocket->GetSockData(chart.m_dwDataID);
+    for (int nRound = 0; pData && nRound < 20 && std::count(queue.begin(), queue.end(), chart.m_dwDataID); ++nRound) {
+        std::erase(queue, chart.m_dwDataID);
+        for (const auto& m : server.Answer(*pData)) {
+            pData->OnReply(m.data(), static_cast<short>(m.size()));
+            chart.Data(FALSE);
+        }
+    }
+}
+
 }  // namespace
 
 // Whatever moves the window (Ctrl+Home, Ctrl+PgUp, Ctrl+Left, Left past the
@@ -829,18 +860,8 @@ TEST_F(BarDataChartTest, ReadoutsNameOnlyBarsOnTheScreen)
     MovingServer server;
     auto chart = MakeChart(40);
     ASSERT_TRUE(chart);
-    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
-    ASSERT_NE(pData, nullptr);
     std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
-    auto serve = [&] {
-        while (std::count(queue.begin(), queue.end(), chart->m_dwDataID)) {
-            std::erase(queue, chart->m_dwDataID);
-            for (const auto& m : server.Answer(*pData)) {
-                pData->OnReply(m.data(), static_cast<short>(m.size()));
-                chart->Data(FALSE);
-            }
-        }
-    };
+    auto serve = [&] { ServeEveryRequest(*host, *chart, server); };
     serve();
     ASSERT_EQ(chart->m_nDataEnd, server.Total(PERIOD_DAY));
     blocktest::DrawnTexts texts;
@@ -967,18 +988,7 @@ TEST_F(BarDataChartTest, LinesAfterTheWindowLeapsAreTheDrawnBarsOwn)
     MovingServer server;
     auto chart = MakeChart(40);
     ASSERT_TRUE(chart);
-    CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
-    ASSERT_NE(pData, nullptr);
-    std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
-    auto serve = [&] {
-        while (std::count(queue.begin(), queue.end(), chart->m_dwDataID)) {
-            std::erase(queue, chart->m_dwDataID);
-            for (const auto& m : server.Answer(*pData)) {
-                pData->OnReply(m.data(), static_cast<short>(m.size()));
-                chart->Data(FALSE);
-            }
-        }
-    };
+    auto serve = [&] { ServeEveryRequest(*host, *chart, server); };
     serve();
     const struct
     {
@@ -1014,4 +1024,33 @@ TEST_F(BarDataChartTest, LinesAfterTheWindowLeapsAreTheDrawnBarsOwn)
         }
         EXPECT_EQ(nWrong, 0) << "MA(VOLUME,5) over " << pMa->m_nLineFirst << ".." << pMa->m_nLineEnd;
     }
+}
+
+// 前复权 on a window far back, with the ex-rights day among the bars not
+// held between it and the newest bars: its prices are those the whole
+// history gives (a one-for-one bonus halves them), the newest bars' stay.
+TEST_F(BarDataChartTest, ForwardAdjustedBarsFarBackTakeTheLaterEvents)
+{
+    MovingServer server;
+    auto chart = MakeChart(40);
+    ASSERT_TRUE(chart);
+    ExRightRecord rec{};
+    rec.m_nCode = 600000;
+    rec.m_nDate = MovingServer::Date(PERIOD_DAY, 600);
+    rec.m_nBonusShares = 1000;
+    chart->m_exRights.InsertSorted(rec);
+    chart->SetAdjustMode(1);
+    ServeEveryRequest(*host, *chart, server);
+    auto close = [&](int i) { return MovingServer::Close(PERIOD_DAY, i) / 1000.0f; };
+    for (int i = chart->m_nFirstVisible; i < chart->m_nEndVisible; ++i)
+        ASSERT_NEAR(chart->m_pAdjBars[i].m_fClose, close(i), 1e-3f) << i;
+    {
+        CtrlHeld ctrl;
+        chart->KeyDown(VK_HOME);
+    }
+    ServeEveryRequest(*host, *chart, server);
+    ASSERT_EQ(chart->m_nFirstVisible, 0);
+    ASSERT_LT(chart->m_nDataEnd, 600) << "the ex-rights day is not held";
+    for (int i = chart->m_nFirstVisible; i < chart->m_nEndVisible; ++i)
+        ASSERT_NEAR(chart->m_pAdjBars[i].m_fClose, close(i) / 2, 1e-3f) << i;
 }
