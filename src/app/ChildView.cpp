@@ -312,32 +312,45 @@ public:
     void ShowStockPicker() override { ::ShowStockPicker(); }
     BOOL IsDrawToolBarVisible() const override
     {
-        return g_pMainFrame && g_pMainFrame->m_wndDrawToolBar.IsWindow() &&
-               g_pMainFrame->m_wndDrawToolBar.IsWindowVisible();
+        return m_bDrawToolBarOpening || (g_pMainFrame && g_pMainFrame->m_wndDrawToolBar.IsWindow() &&
+                                         g_pMainFrame->m_wndDrawToolBar.IsWindowVisible());
     }
     void ShowDrawToolBar(BOOL bShow) override
     {
         if (!g_pMainFrame || !g_pMainFrame->m_wndDrawToolBar.IsWindow()) return;
         CWnd& bar = g_pMainFrame->m_wndDrawToolBar;
-        if (bShow && !bar.IsWindowVisible()) {
-            // Over the plot of the price pane the tools draw on, at its top
-            // right: the names, quotes and scales lie around it, so the bar
-            // covers none of them; without such a chart at the main window's
-            // top right. Either way clear of the radar bars open.
+        const BOOL bWasShown = bar.IsWindowVisible();
+        if (bShow && !bWasShown) {
+            // At the main window's top right, clear of the radar bars open;
+            // a chart with drawing tools then leaves the bar a strip beside
+            // its scale and places it there: it covers none of the bars the
+            // user draws on, no pane and no label of the page.
             std::vector<const CWnd*> others;
             ShownFloatingBars(others);
-            CRect rcPlot;
-            if (ToolPlotOnScreen(rcPlot)) {
-                PlaceFloatingBarIn(bar, others, rcPlot);
-            } else {
-                CRect rcBar;
-                bar.GetWindowRect(&rcBar);
-                const CRect rcMain = MainClientOnScreen();
-                PlaceFloatingBar(bar, others, CPoint(rcMain.right - rcBar.Width(), rcMain.top));
-            }
+            CRect rcBar;
+            bar.GetWindowRect(&rcBar);
+            const CRect rcMain = MainClientOnScreen();
+            PlaceFloatingBar(bar, others, CPoint(rcMain.right - rcBar.Width(), rcMain.top));
+            m_bDrawToolBarOpening = TRUE;
+            LayOutToolChartScreen();
+            m_bDrawToolBarOpening = FALSE;
         }
         // Shown without taking the focus from the chart.
         bar.ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+        // The chart takes its strip back.
+        if (!bShow && bWasShown) LayOutToolChartScreen();
+    }
+    CSize GetDrawToolBarSize() override
+    {
+        if (!g_pMainFrame) return CSize(0, 0);
+        return FloatingBarSize(g_pMainFrame->m_wndDrawToolBar);
+    }
+    void PlaceDrawToolBar(const CRect& rcScreen) override
+    {
+        if (!g_pMainFrame || !g_pMainFrame->m_wndDrawToolBar.IsWindow() || !IsDrawToolBarVisible()) return;
+        std::vector<const CWnd*> others;
+        ShownFloatingBars(others);
+        PlaceFloatingBarIn(g_pMainFrame->m_wndDrawToolBar, others, rcScreen);
     }
     BOOL InputToolText(CPoint ptScreen, CString& strText) override
     {
@@ -350,19 +363,25 @@ public:
     }
 
 private:
-    // The price pane of the screen's drawing-tool chart, on the screen.
-    BOOL ToolPlotOnScreen(CRect& rcPlot) const
+    // The screen shown whose chart has drawing tools (a stock or an index
+    // page) laid out again for the drawing-tool bar shown or hidden, and
+    // painted anew.
+    void LayOutToolChartScreen()
     {
         CBlockBase* pBlock = m_view.m_pBlock;
-        if (auto* pPage = dynamic_cast<CPicBlock*>(pBlock)) pBlock = pPage->GetChart();
-        else if (auto* pIndex = dynamic_cast<CIndexTrendBlock*>(pBlock)) pBlock = pIndex->GetMainChart();
-        auto* pChart = dynamic_cast<CDrawToolBlock*>(pBlock);
-        if (!pChart || !pChart->GetPriceRect(&rcPlot) || rcPlot.IsRectEmpty()) return FALSE;
-        m_view.ClientToScreen(&rcPlot);
-        return TRUE;
+        if (!pBlock || !theApp.m_bBlockMode) return;
+        CBlockBase* pChart = nullptr;
+        if (auto* pPage = dynamic_cast<CPicBlock*>(pBlock)) pChart = pPage->GetChart();
+        else if (auto* pIndex = dynamic_cast<CIndexTrendBlock*>(pBlock)) pChart = pIndex->GetMainChart();
+        if (!dynamic_cast<CDrawToolBlock*>(pChart)) return;
+        const CRect& rc = m_view.m_rcBlock;
+        pBlock->SetRect(rc.left, rc.top, rc.right, rc.bottom);
+        m_view.InvalidateRect(&rc, FALSE);
     }
 
     CChildView& m_view;
+    // The bar is being shown: the screen lays out with its strip.
+    BOOL m_bDrawToolBarOpening = FALSE;
 };
 
 CRect CChildView::CHost::DrawTabButton(CDC* pDC, BOOL bSelected, int x, int y, const CString& strText,

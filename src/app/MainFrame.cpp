@@ -14,6 +14,7 @@
 
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
+#include "blocks/BlockHost.h"
 #include "blocks/LineTipWnd.h"
 #include "charts/draw/DrawToolBlock.h"
 #include "net/GroupUpdateDlg.h"
@@ -144,6 +145,9 @@ void CWrapToolBar::SetColumns(int nColumns)
 
 void CWrapToolBar::OnClose()
 {
+    // Through the view, which lays the chart out again without the bar's
+    // strip.
+    if (CBlockHost* pHost = GetBlockHost()) pHost->ShowDrawToolBar(FALSE);
     ShowWindow(SW_HIDE);
     if (m_pOwner && m_pOwner->IsWindow()) m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(ID_DRAW_MODE_OFF, 0), 0);
 }

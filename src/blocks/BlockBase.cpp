@@ -35,16 +35,33 @@ void SetBlockHost(CBlockHost* pHost)
     g_pBlockHost = pHost;
 }
 
-void PlaceReplayBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above)
+namespace {
+
+// The room a bar takes in its strip, on the screen.
+CRect BarRoomInStrip(CBlockHost* pHost, const CRect& rcStrip, std::initializer_list<CRect> above)
 {
-    CBlockHost* pHost = GetBlockHost();
-    if (rcStrip.IsRectEmpty() || !pHost || !pHost->IsReplayBarVisible()) return;
     CRect rc(rcStrip.left + 4, rcStrip.top, rcStrip.right - 2, rcStrip.bottom - 2);
     for (const CRect& rcAbove : above)
         if (rcAbove.left < rc.right && rcAbove.right > rc.left && rcAbove.top < rc.bottom && rcAbove.bottom > rc.top)
             rc.top = std::min<int>(rcAbove.bottom + 1, rc.bottom);
     if (CWnd* pView = pHost->GetViewWnd()) pView->ClientToScreen(&rc);
-    pHost->PlaceReplayBar(rc);
+    return rc;
+}
+
+}  // namespace
+
+void PlaceReplayBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (rcStrip.IsRectEmpty() || !pHost || !pHost->IsReplayBarVisible()) return;
+    pHost->PlaceReplayBar(BarRoomInStrip(pHost, rcStrip, above));
+}
+
+void PlaceDrawToolBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (rcStrip.IsRectEmpty() || !pHost || !pHost->IsDrawToolBarVisible()) return;
+    pHost->PlaceDrawToolBar(BarRoomInStrip(pHost, rcStrip, above));
 }
 
 // -- the request path

@@ -199,9 +199,14 @@ public:
     // 156 four-way arrow, 157 diagonal double arrow, 154 up-down and 160
     // left-right double arrow).
     virtual void SetMouseCursor(int nCursor) { (void)nCursor; }
-    // The main frame's drawing-tool bar.
+    // The main frame's drawing-tool bar: whether it is shown (or about to be:
+    // the screen laid out for it then leaves it its strip); shown or hidden,
+    // the screen laid out again; its size on the screen, window frame
+    // included; moved into an area of the screen while it shows.
     virtual BOOL IsDrawToolBarVisible() const { return FALSE; }
     virtual void ShowDrawToolBar(BOOL bShow) { (void)bShow; }
+    virtual CSize GetDrawToolBarSize() { return CSize(0, 0); }
+    virtual void PlaceDrawToolBar(const CRect& rcScreen) { (void)rcScreen; }
     // The one-line text input box with its bottom-left corner at a screen
     // point; FALSE when cancelled.
     virtual BOOL InputToolText(CPoint ptScreen, CString& strText) { (void)ptScreen, (void)strText; return FALSE; }
@@ -234,10 +239,11 @@ enum : int {
     PANE_ORDER_BOOK_STATS = 7, // the order-book statistics tab of the Level-2 panel
 };
 
-// The strip at the right of a chart's area that holds the replay bar (of the
-// size, window frame included) beside the chart: the bar's width and a margin,
-// at most a third of the area; empty for no bar.
-inline CRect ReplayBarStripIn(const CRect& rcArea, const CSize& sizeBar)
+// The strip at the right of a chart's area that holds a floating bar (the
+// replay bar, the drawing-tool bar; of the size, window frame included) beside
+// the chart: the bar's width and a margin, at most a third of the area; empty
+// for no bar.
+inline CRect FloatingBarStripIn(const CRect& rcArea, const CSize& sizeBar)
 {
     const int nRoom = sizeBar.cx > 0 ? std::min<int>(sizeBar.cx + 6, rcArea.Width() / 3) : 0;
     return nRoom > 0 ? CRect(rcArea.right - nRoom, rcArea.top, rcArea.right, rcArea.bottom) : CRect(0, 0, 0, 0);
@@ -247,6 +253,8 @@ inline CRect ReplayBarStripIn(const CRect& rcArea, const CSize& sizeBar)
 // four pixels clear of the chart, two inside the edge, and below whatever of
 // the rects above it (the chart's buttons) reaches into the strip.
 void PlaceReplayBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above);
+// The same for the shown drawing-tool bar.
+void PlaceDrawToolBarInStrip(const CRect& rcStrip, std::initializer_list<CRect> above);
 
 // The registered main view, or NULL.
 CBlockHost* GetBlockHost();

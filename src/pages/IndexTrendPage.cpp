@@ -10,6 +10,7 @@
 #include "blocks/MenuEx.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/StockPages.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/DataTables.h"
@@ -335,16 +336,33 @@ int CIndexTrendBlock::MinHeightOf(size_t nChild) const
 
 void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
 {
+    LayOut(left, top, right, bottom);
+    PlaceDrawToolBar();
+}
+
+void CIndexTrendBlock::PlaceDrawToolBar()
+{
+    PlaceDrawToolBarInStrip(m_rcToolStrip, {m_rcBarArea, m_pButtonBar ? m_pButtonBar->m_rect : CRect(0, 0, 0, 0)});
+}
+
+void CIndexTrendBlock::LayOut(int left, int top, int right, int bottom)
+{
     CBlockBase::SetRect(left, top, right, bottom);
     m_rcReplayStrip.SetRectEmpty();
+    m_rcToolStrip.SetRectEmpty();
     const int L = left, T = top, R = right, B = bottom, H = B - T;
     const CSize cs = ViewCharSize();
     const int cw = cs.cx, lh = cs.cy, slh = cs.cy;
     int x0 = R - 25 * cw;
     const int k = m_nPageKind;
     const BOOL bMini = IsMiniIndex();
+    const CBlockBase* pMain = GetMainChart();
     auto place = [&](size_t i, int l, int t, int r, int b) {
-        if (i < m_children.size()) m_children[i]->SetRect(l, t, r, b);
+        if (i >= m_children.size()) return;
+        CRect rc(l, t, r, b);
+        // The main chart leaves the drawing-tool bar its strip while it shows.
+        if (m_children[i].get() == pMain) m_rcToolStrip = TakeDrawToolStrip(pMain, rc);
+        m_children[i]->SetRect(rc.left, rc.top, rc.right, rc.bottom);
     };
     const size_t n = m_children.size();
 
@@ -380,7 +398,7 @@ void CIndexTrendBlock::SetRect(int left, int top, int right, int bottom)
     // replay bar's strip while the bar shows.
     auto placeKLine = [&](int l, int t, int r, int b) {
         if (CBlockHost* pHost = GetBlockHost(); pHost && pHost->IsReplayBarVisible()) {
-            m_rcReplayStrip = ReplayBarStripIn(CRect(l, t, r, b), pHost->GetReplayBarSize());
+            m_rcReplayStrip = FloatingBarStripIn(CRect(l, t, r, b), pHost->GetReplayBarSize());
             if (!m_rcReplayStrip.IsRectEmpty()) r = m_rcReplayStrip.left;
         }
         place(1, l, t, r, b);
@@ -670,6 +688,7 @@ void CIndexTrendBlock::ShowControlBars()
     if (pChart) pChart->ShowControlBars();
     else CBlockBase::ShowControlBars();
     PlaceReplayBarInStrip(m_rcReplayStrip, {m_rcBarArea, m_pButtonBar ? m_pButtonBar->m_rect : CRect(0, 0, 0, 0)});
+    PlaceDrawToolBar();
 }
 
 void CIndexTrendBlock::OnChartButton(WORD nCode)

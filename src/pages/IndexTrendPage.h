@@ -90,11 +90,18 @@ public:
     // While the replay bar shows, the strip the K-line chart leaves it at its
     // right (empty otherwise), as the intraday chart leaves one itself.
     CRect m_rcReplayStrip;
+    // While the drawing-tool bar shows, the strip the main chart leaves it at
+    // its right (empty otherwise).
+    CRect m_rcToolStrip;
     // The serial of the page's own 11121: each page has one, so two pages
     // alive at once (the market overview embeds two) get their own replies.
     DWORD m_dwBasicsID = 0;
 
 private:
+    // Places the children in the page's rectangle.
+    void LayOut(int left, int top, int right, int bottom);
+    // The shown drawing-tool bar into the main chart's strip.
+    void PlaceDrawToolBar();
     // A switch during a replay: the new intraday chart joins it at its
     // moment and leaves the bar its strip; the bar moves beside the chart.
     void KeepReplay();

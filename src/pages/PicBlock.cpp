@@ -8,6 +8,7 @@
 #include "net/ReqHeader.h"
 #include "net/SockData.h"
 #include "blocks/QuoteCell.h"
+#include "charts/draw/DrawToolBlock.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/L2RankBlock.h"
@@ -182,9 +183,10 @@ void CPicBlock::SetRect(int left, int top, int right, int bottom)
     CRect rcChart = lay.chart;
     m_rcReplayStrip.SetRectEmpty();
     if (CBlockHost* pHost = GetBlockHost(); m_nChartMode == 1 && pHost && pHost->IsReplayBarVisible()) {
-        m_rcReplayStrip = ReplayBarStripIn(rcChart, pHost->GetReplayBarSize());
+        m_rcReplayStrip = FloatingBarStripIn(rcChart, pHost->GetReplayBarSize());
         if (!m_rcReplayStrip.IsRectEmpty()) rcChart.right = m_rcReplayStrip.left;
     }
+    m_rcToolStrip = TakeDrawToolStrip(m_pChart.get(), rcChart);
     place(m_pChart.get(), rcChart);
     const BOOL bL2 = IsLevel2Layout();
     if (bL2 && m_nChartMode == 0) {
@@ -227,6 +229,7 @@ void CPicBlock::SetRect(int left, int top, int right, int bottom)
         m_rcTabPanel = lay.tabPanel;
         place(m_pTabPanel, lay.tabPanel);
     }
+    PlaceDrawToolBar();
     if (!lay.bTabBarPlaced) return;
     m_rcTabBar = lay.tabBar;
     place(m_pTabBar, lay.tabBar);
@@ -320,6 +323,7 @@ void CPicBlock::Draw(CDC* pDC, BOOL bErase)
     } else if (bErase && !m_rcReplayStrip.IsRectEmpty()) {
         pDC->FillSolidRect(&m_rcReplayStrip, RGB(0, 0, 0));
     }
+    if (bErase && !m_rcToolStrip.IsRectEmpty()) pDC->FillSolidRect(&m_rcToolStrip, RGB(0, 0, 0));
     if (m_nChartMode == 1 && m_pIndicatorBar) {
         m_pIndicatorBar->Draw(pDC, bErase);
         if (m_pChartBar) m_pChartBar->Draw(pDC, bErase);
@@ -508,10 +512,19 @@ void CPicBlock::ShowControlBars()
     if (m_pTabPanel) m_pTabPanel->ShowControlBars();
     if (m_pChart) m_pChart->ShowControlBars();
     PlaceReplayBar();
+    PlaceDrawToolBar();
 }
 
 void CPicBlock::PlaceReplayBar()
 {
     // Below the chart's buttons over its top row.
     PlaceReplayBarInStrip(m_rcReplayStrip, {m_rcChartBar, m_rcChartBar2});
+}
+
+void CPicBlock::PlaceDrawToolBar()
+{
+    // The K-line chart's buttons reach over its top row; the intraday chart
+    // has none there.
+    if (m_nChartMode == 1) PlaceDrawToolBarInStrip(m_rcToolStrip, {m_rcChartBar, m_rcChartBar2});
+    else PlaceDrawToolBarInStrip(m_rcToolStrip, {});
 }

@@ -152,6 +152,11 @@ public:
     CRect m_rcReplayStrip;
     // Places the shown replay bar in that strip after a new layout.
     void PlaceReplayBar();
+    // The strip the chart leaves the drawing-tool bar at its right while the
+    // bar shows (empty otherwise): the bar covers none of its bars, and the
+    // bar placed there.
+    CRect m_rcToolStrip;
+    void PlaceDrawToolBar();
 
 private:
     void DeleteChildren();

@@ -6,6 +6,7 @@
 // labels, the tick list, the 成交 tab's labels and the quote board.
 #include <QApplication>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ protected:
     CRect PaintAndSave(blocktest::DrawnTexts& drawn, const std::string& strPicture);
     // The bar lies whole in the view and in the chart's area.
     void ExpectBarInside(const CRect& rcBar, const CRect& rcArea);
+    // A floating bar covers none of the stock page's parts shown: its chart,
+    // panels, tab and button bars, quote boards.
+    void ExpectBarOverNoPart(const CRect& rcBar, CPicBlock* pPage);
 };
 
 std::string Where(const CRect& rc)
@@ -75,6 +79,21 @@ void ScreenLayoutReplayBar::ExpectBarInside(const CRect& rcBar, const CRect& rcA
     EXPECT_EQ(rcIn, rcBar) << "the bar leaves the view";
     rcIn.IntersectRect(rcBar, rcArea);
     EXPECT_EQ(rcIn, rcBar) << "the bar leaves the chart's area at " << Where(rcArea);
+}
+
+void ScreenLayoutReplayBar::ExpectBarOverNoPart(const CRect& rcBar, CPicBlock* pPage)
+{
+    std::vector<const CBlockBase*> parts = {pPage->GetChart(),    pPage->m_pSidePanel,    pPage->m_pTabPanel,
+                                            pPage->m_pTabBar,     pPage->m_quote10.get(), pPage->m_quote5.get(),
+                                            pPage->m_pRankPanel};
+    // The button bars of the chart the page shows.
+    if (pPage->m_nChartMode == 1) parts.insert(parts.end(), {pPage->m_pIndicatorBar, pPage->m_pChartBar, pPage->m_pChartBar2});
+    else parts.push_back(&pPage->m_paneBar);
+    for (const CBlockBase* pBlock : parts) {
+        if (!pBlock || pBlock->m_bHide || pBlock->m_rect.IsRectEmpty()) continue;
+        CRect rcBoth;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBlock->m_rect)) << "over a block at " << Where(pBlock->m_rect);
+    }
 }
 
 CRect ScreenLayoutReplayBar::BarRect()
@@ -358,8 +377,11 @@ TEST_F(ScreenLayoutReplayBar, TheIndexPagesReplayGoesOnThroughItsKLineChart)
 }
 
 // The drawing-tool bar (画线工具) opened on the stock page's intraday and
-// K-line charts, maximised and restored: it lies in the view over no text
-// the page drew (the quote board's name, 最新 and 涨跌, the axes' labels).
+// K-line charts and on the index page's, maximised, restored and in a window
+// manager's frame, for both subscribers: the chart leaves it a strip beside
+// its scale, so it lies in the view over none of the chart's bars, no other
+// pane and no text the page drew (the quote board's name, 最新 and 涨跌, the
+// axes' labels); closed, it gives the chart its width back.
 TEST_F(ScreenLayoutReplayBar, TheDrawingToolBarOpensOverNoFigure)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
@@ -367,16 +389,45 @@ TEST_F(ScreenLayoutReplayBar, TheDrawingToolBarOpensOverNoFigure)
     CChildView* v = View();
     CWnd& bar = m_pFrame->m_wndDrawToolBar;
     ASSERT_TRUE(bar.IsWindow());
-    for (BOOL bMaximized : {TRUE, FALSE}) {
-        if (m_pFrame->m_bMaximized != bMaximized) m_pFrame->ToggleWindowSize();
+    // Opens the bar over the chart of the page shown, checks it with what
+    // the page drew, and closes it again.
+    auto openAndClose = [&](CBlockBase* pPage, CBlockBase* pChart, const std::string& strPicture,
+                            const std::function<void(const CRect&)>& checkParts) {
+        ASSERT_FALSE(bar.IsWindowVisible());
+        const CRect rcChartBefore = pChart->m_rect;
+        m_pFrame->SendCommand(32807);
         QApplication::sendPostedEvents();
+        ASSERT_TRUE(bar.IsWindowVisible());
+        CRect rcBar;
+        bar.GetWindowRect(&rcBar);
+        v->ScreenToClient(&rcBar);
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/draw_tool_bar_" + strPicture + ".png"));
+        SCOPED_TRACE("the bar at " + Where(rcBar));
+        ExpectBarInside(rcBar, pPage->m_rect);
+        EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
+        EXPECT_GT(drawn.InkedIn(pPage->m_rect).size(), 20u) << "the page's texts drawn";
+        CRect rcBoth;
+        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pChart->m_rect)) << "over the chart at " << Where(pChart->m_rect);
+        checkParts(rcBar);
+        m_pFrame->SendCommand(32807);
+        QApplication::sendPostedEvents();
+        ASSERT_FALSE(bar.IsWindowVisible());
+        EXPECT_EQ(pChart->m_rect, rcChartBefore) << "the chart kept the bar's strip";
+    };
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
         for (const char* pszMode : {"intraday", "K-line"}) {
-            SCOPED_TRACE(std::string(bMaximized ? "maximised, " : "restored, ") + pszMode);
+            SCOPED_TRACE(pszMode);
+            const bool bKLine = std::string(pszMode) == "K-line";
             v->RunKeyCommand("0600000");
             auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
             ASSERT_NE(pPage, nullptr);
-            if (std::string(pszMode) == "K-line") {
-                v->RunKeyCommand("05");
+            if (bKLine) {
+                if (pPage->m_nChartMode != 1) v->RunKeyCommand("05");
                 ASSERT_EQ(pPage->m_nChartMode, 1);
                 auto* pKLine = dynamic_cast<CHisPic*>(pPage->GetChart());
                 ASSERT_NE(pKLine, nullptr);
@@ -389,32 +440,37 @@ TEST_F(ScreenLayoutReplayBar, TheDrawingToolBarOpensOverNoFigure)
                 ASSERT_NE(pChart, nullptr);
                 ASSERT_TRUE(Pump([&] { return pChart->m_nMinuteCount > 30; }, 20000)) << "the morning's minutes";
             }
-            ASSERT_FALSE(bar.IsWindowVisible());
-            m_pFrame->SendCommand(32807);
-            QApplication::sendPostedEvents();
-            ASSERT_TRUE(bar.IsWindowVisible());
-            CRect rcBar;
-            bar.GetWindowRect(&rcBar);
-            v->ScreenToClient(&rcBar);
-            blocktest::DrawnTexts drawn;
-            PaintView(drawn);
-            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
-                blocktest::TestOutputFolder() + "/draw_tool_bar_" + (bMaximized ? "max_" : "restored_") +
-                (std::string(pszMode) == "K-line" ? "kline" : "intraday") + ".png"));
-            SCOPED_TRACE("the bar at " + Where(rcBar));
-            ExpectBarInside(rcBar, pPage->m_rect);
-            EXPECT_EQ(drawn.InkedIn(rcBar), std::vector<std::string>{});
-            EXPECT_GT(drawn.InkedIn(pPage->m_rect).size(), 20u) << "the page's texts drawn";
-            for (const CBlockBase* pBoard : {static_cast<const CBlockBase*>(pPage->m_quote10.get()),
-                                             static_cast<const CBlockBase*>(pPage->m_quote5.get())}) {
-                CRect rcBoth;
-                if (pBoard && !pBoard->m_bHide) {
-                    EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pBoard->m_rect)) << "over the quote board";
-                }
+            ASSERT_NO_FATAL_FAILURE(openAndClose(pPage, pPage->GetChart(), placed.strName + "_" + (bKLine ? "kline" : "intraday"),
+                                                 [&](const CRect& rcBar) { ExpectBarOverNoPart(rcBar, pPage); }));
+        }
+        // 大盘 > 上证指数, both charts of the index page.
+        m_pFrame->SendCommand(33101);
+        auto* pIndex = dynamic_cast<CIndexTrendBlock*>(v->m_pBlock);
+        ASSERT_NE(pIndex, nullptr);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(pIndex->IsKLinePage() ? "index K-line" : "index intraday");
+            CBlockBase* pChart = pIndex->GetMainChart();
+            ASSERT_NE(pChart, nullptr);
+            if (auto* pKLine = dynamic_cast<CHisPic*>(pChart)) {
+                ASSERT_TRUE(Pump([&] { return pKLine->m_nDataEnd > 40; }, 20000)) << "the index's bars";
+            } else {
+                auto* pMinutes = dynamic_cast<CMinuteChartBlock*>(pChart);
+                ASSERT_NE(pMinutes, nullptr);
+                ASSERT_TRUE(Pump([&] { return pMinutes->m_nMinuteCount > 30; }, 20000)) << "the index's minutes";
             }
-            m_pFrame->SendCommand(32807);
-            QApplication::sendPostedEvents();
-            ASSERT_FALSE(bar.IsWindowVisible());
+            ASSERT_NO_FATAL_FAILURE(
+                openAndClose(pIndex, pChart, placed.strName + "_index" + std::to_string(k), [&](const CRect& rcBar) {
+                    for (const auto& pChild : pIndex->m_children) {
+                        if (pChild->m_bHide || pChild.get() == pChart) continue;
+                        CRect rcBoth;
+                        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pChild->m_rect)) << "over a pane at " << Where(pChild->m_rect);
+                    }
+                    if (pIndex->m_pButtonBar) {
+                        CRect rcBoth;
+                        EXPECT_FALSE(rcBoth.IntersectRect(rcBar, pIndex->m_pButtonBar->m_rect)) << "over the chart buttons";
+                    }
+                }));
+            v->RunKeyCommand("05");
         }
     }
 }

@@ -415,6 +415,15 @@ BOOL CDrawToolBlock::RequestFullRedraw()
     return FALSE;
 }
 
+CRect TakeDrawToolStrip(const CBlockBase* pChart, CRect& rcChart)
+{
+    CBlockHost* pHost = GetBlockHost();
+    if (!dynamic_cast<const CDrawToolBlock*>(pChart) || !pHost || !pHost->IsDrawToolBarVisible()) return CRect(0, 0, 0, 0);
+    const CRect rcStrip = FloatingBarStripIn(rcChart, pHost->GetDrawToolBarSize());
+    if (!rcStrip.IsRectEmpty()) rcChart.right = rcStrip.left;
+    return rcStrip;
+}
+
 void RedrawBlock(CBlockBase* pBlock)
 {
     // A chart of a page kept in the back history (a rename reaches every

@@ -137,3 +137,10 @@ private:
 // The block redrawn whole (erasing) on a fresh view device context; nothing
 // while it is hidden or its screen is not the one shown (IsBlockShown).
 void RedrawBlock(CBlockBase* pBlock);
+
+// The strip at the right of rcChart, the area about to be given to a chart,
+// that a chart with drawing tools leaves the shown drawing-tool bar: rcChart
+// is cut short of it, so the bar covers none of the chart's bars and no pane
+// beside it. Empty, rcChart whole, while the bar is hidden or for a block
+// without drawing tools.
+CRect TakeDrawToolStrip(const CBlockBase* pChart, CRect& rcChart);

@@ -392,14 +392,17 @@ void CTechPic::DrawColourBars(CDC* pDC, const float* pValues, short nFirst)
 void CTechPic::DrawCursorLines(CDC* pDC, short nBar, int y)
 {
     if (!pDC || nBar < 0 || !m_pHisPic) return;
-    const int nTitleH = GetChartMetrics(pDC).nTitleH;
+    // Below the title row's underline (top + 1 + title height), which the
+    // titles redraw over whatever crosses it: a line through it would leave
+    // a dot there when taken off.
+    const int nTop = m_rect.top + GetChartMetrics(pDC).nTitleH + 2;
     const int x = m_pHisPic->IndexToX(nBar);
     const int nOldRop = pDC->SetROP2(R2_XORPEN);
     {
         CPenScope pen(pDC, RGB(130, 130, 130));
-        pDC->MoveTo(x, m_rect.top + nTitleH + 1);
+        pDC->MoveTo(x, nTop);
         pDC->LineTo(x, m_rect.bottom - 1);
-        if (y > m_rect.top + nTitleH && y < m_rect.bottom) {
+        if (y >= nTop && y < m_rect.bottom) {
             pDC->MoveTo(m_rect.left + 1, y);
             pDC->LineTo(m_rect.right - 1, y);
         }

@@ -106,7 +106,7 @@ CRect CMinuteChartBlock::ReplayBarStrip(const CSize& sizeBar) const
 {
     // Two pixels inside the chart's edge and four clear of the axis labels;
     // the plot keeps two thirds of the chart at least.
-    const CRect rcRoom = ReplayBarStripIn(m_rect, sizeBar);
+    const CRect rcRoom = FloatingBarStripIn(m_rect, sizeBar);
     const int nLeft = rcRoom.IsRectEmpty() ? m_rect.right : rcRoom.left;
     return CRect(nLeft, m_pricePane.m_rect.top, m_rect.right - 2, m_rect.bottom - 2);
 }
