@@ -144,7 +144,13 @@ TEST(WorkerProgressDlg, WorkerRunsEveryRecordShowsProgressAndClosesTheDialogItse
     });
     ticker.start(1);
     WhenSignalled(job.paused, [&] {
-        QApplication::processEvents();
+        // The worker's texts and position reach the widgets through the UI
+        // thread's queue, which a loaded machine may not have got to yet.
+        const QString strLine = GbkToQString(CString("正在处理 000005 测试"));
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            return dlg.findChild<QLabel*>(QStringLiteral("1001"))->text() == strLine &&
+                   dlg.m_progress.GetPos() == 5 && dlg.windowTitle() == GbkToQString(CString("计算指标值"));
+        }));
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.m_nRunning, 1);
         EXPECT_EQ(dlg.windowTitle(), GbkToQString(CString("计算指标值")));
