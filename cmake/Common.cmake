@@ -107,6 +107,26 @@ function(tvork_unity target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# tvork_add_test(NAME <name> COMMAND <program or target> [args...]): a test
+# of CTest run under the watchdog (tests/support/TestWatchdog.cpp), which
+# ends the program only when it hangs: when it has written nothing for
+# TVORK_TEST_SILENCE seconds on a quiet machine, a figure that grows with the
+# load while the program runs. Every test program writes a line as each of
+# its cases begins and ends. CTest's own limit (TVORK_TEST_BACKSTOP seconds,
+# the same at any load) only backs the watchdog up and is never reached by a
+# program that goes on with its cases.
+set(TVORK_TEST_SILENCE 300 CACHE STRING "Seconds on a quiet machine a test program may write nothing before it counts as hung")
+set(TVORK_TEST_BACKSTOP 21600 CACHE STRING "CTest's limit of a test program in seconds, behind the watchdog")
+function(tvork_add_test)
+  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:test_watchdog> ${TVORK_TEST_SILENCE} ${program} ${T_COMMAND})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${TVORK_TEST_BACKSTOP})
+endfunction()
+
 # One test program per call; registered with CTest. Extra arguments after
 # SOURCES are sources, after LIBS the libraries, after LABELS test labels,
 # after RESOURCE_LOCK the CTest resources the test locks. GUI: the program
@@ -126,7 +146,7 @@ function(add_unit_test name)
     target_precompile_headers(${name} REUSE_FROM tvork_test_pch)
   endif()
   tvork_test_options(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  tvork_add_test(NAME ${name} COMMAND ${name})
   tvork_record_test(${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TVORK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVORK_BINARY_DIR=${PROJECT_BINARY_DIR}")

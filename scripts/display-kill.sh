@@ -67,13 +67,24 @@ now_us() { echo $(( ${EPOCHREALTIME/./} )); }
 # from hanging the run.
 wait_scale() { "$here/scripts/wait-scale.sh"; }
 # True once the condition holds, checked every POLL seconds (default 0.05)
-# for at most SECONDS (scaled to the machine, see wait_scale).
+# for at most SECONDS (scaled to the machine, see wait_scale). The scale is
+# read again every second and the busiest one seen counts, so a load that
+# rises during the wait lengthens it.
 wait_for()
 {
   local limit="$1"; shift
-  local end=$(( $(now_us) + limit * $(wait_scale) * 1000000 ))
+  local start read_at now s scale
+  start="$(now_us)"
+  read_at="$start"
+  scale="$(wait_scale)"
   until "$@"; do
-    [ "$(now_us)" -gt "$end" ] && return 1
+    now="$(now_us)"
+    if [ $(( now - read_at )) -ge 1000000 ]; then
+      read_at="$now"
+      s="$(wait_scale)"
+      [ "$s" -gt "$scale" ] && scale="$s"
+    fi
+    [ "$now" -gt $(( start + limit * scale * 1000000 )) ] && return 1
     [ "${POLL:-0.05}" = 0 ] || sleep "${POLL:-0.05}"
   done
 }

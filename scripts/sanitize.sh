@@ -61,20 +61,19 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVORK_
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
-# A test program's time limit, wider than ./test's, grows with the machine's
-# load as the tests' own waits do.
-timeout=$((1500 * $("$here/scripts/wait-scale.sh")))
 if [ "$sanitizers" = thread ]; then
   export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$here/scripts/tsan-suppressions.txt"
   cd "$build"
-  ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
+  ctest --output-on-failure -j "$jobs" "$@"
   exit 0
 fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-# Sanitized programs run a few times slower: the time limit is wider than ./test's,
-# and the tests' waits for something to happen (testsupport::PumpUntil, a child's
-# ready line, ...) allow four times as long in this build (testsupport::WaitScale).
-ctest --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
+# Sanitized programs run a few times slower: the tests' waits for something to
+# happen (testsupport::PumpUntil, a child's ready line, ...) and the watchdog
+# that ends a test program that hangs (./test says how) allow four times as
+# long in this build (testsupport::WaitScale), and all of them grow with the
+# machine's load while they run.
+ctest --output-on-failure -j "$jobs" "$@"

@@ -20,6 +20,7 @@ void HandleLogin(CSimServer& server, SimConnection& conn, const ReqHeader& reque
         reply.strText = o.welcome.c_str();
         conn.bLoggedIn = true;
         conn.user = req.strUser.str();
+        server.ReleaseClock();
         server.Log("login of %s accepted", conn.user.c_str());
     }
     std::vector<BYTE> out = EncodeLoginReply(reply);

@@ -22,17 +22,25 @@ double MonotonicSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-CSimClock::CSimClock(int nDate, int nStartTime, double dSpeed)
+CSimClock::CSimClock(int nDate, int nStartTime, double dSpeed, bool bHeld)
     : m_nDate(nDate),
       m_nStartSeconds(nStartTime / 10000 * 3600 + nStartTime / 100 % 100 * 60 + nStartTime % 100),
       m_dSpeed(dSpeed),
-      m_dStart(MonotonicSeconds())
+      m_dStart(MonotonicSeconds()),
+      m_bHeld(bHeld)
 {
+}
+
+void CSimClock::Release()
+{
+    if (!m_bHeld) return;
+    m_dStart = MonotonicSeconds();
+    m_bHeld = false;
 }
 
 int CSimClock::Now() const
 {
-    double elapsed = MonotonicSeconds() - m_dStart;
+    double elapsed = m_bHeld ? 0 : MonotonicSeconds() - m_dStart;
     long s = m_nStartSeconds + static_cast<long>(elapsed * m_dSpeed);
     if (s > 86399) s = 86399;
     return static_cast<int>(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);

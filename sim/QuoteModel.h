@@ -2,6 +2,7 @@
 // minute prices and volumes per stock, and the simulated clock.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -18,16 +19,21 @@ double MonotonicSeconds();
 class CSimClock
 {
 public:
-    CSimClock(int nDate, int nStartTime, double dSpeed);
+    // bHeld: the clock stands at nStartTime until Release.
+    CSimClock(int nDate, int nStartTime, double dSpeed, bool bHeld = false);
     int Date() const { return m_nDate; }
     // The simulated time of day, HHMMSS (it stops at 23:59:59).
     int Now() const;
+    // A held clock starts from its start time now; a running one goes on.
+    void Release();
 
 private:
     int m_nDate;
     int m_nStartSeconds;
     double m_dSpeed;
-    double m_dStart;  // monotonic seconds at start
+    // Monotonic seconds at start; read by the HTTP server's thread too.
+    std::atomic<double> m_dStart;
+    std::atomic<bool> m_bHeld;
 };
 
 // An index's minute volume in hands at an ordinary minute: with the members'

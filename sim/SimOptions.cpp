@@ -62,6 +62,7 @@ const char* SimUsage()
            "                 [--update-offer N] [--offer-version V] [--account-kind N]\n"
            "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose] [--reuse-port]\n"
+           "                 [--hold-clock]\n"
            "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall|norange|archive|bomb|huge]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
            "                 [--slow TYPE:MS] [--l2-fault count|length|zero]\n"
@@ -72,6 +73,8 @@ const char* SimUsage()
            "Ports 0 pick free ports; the line \"READY auth=N quote=M http=H\" on standard output tells them.\n"
            "--reuse-port shares the authentication and quote ports with other sockets of the same user that\n"
            "ask to (SO_REUSEPORT): a test holds them that way while it restarts the simulator on them.\n"
+           "--hold-clock keeps the market clock at its start time until the first login on the quote port, so\n"
+           "a test sees the moment of the day it asked for however long its start and login take.\n"
            "The market clock is kept in ROOT/simulator.clock: started there again without --time, on the\n"
            "same date, the market goes on from where it is by then. A --date the exchanges are closed on\n"
            "(a weekend, 1-01, 5-01 to 5-03, 10-01 to 10-07) trades as the next trading day.\n"
@@ -97,6 +100,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--no-stock-list") o.writeStockList = false;
         else if (a == "--stock-list") o.writeStockList = true;
         else if (a == "--reuse-port") o.reusePort = true;
+        else if (a == "--hold-clock") o.holdClock = true;
         else if (!value(v)) return false;
         else if (a == "--root") o.root = v;
         else if (a == "--host") o.host = v;

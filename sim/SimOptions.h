@@ -36,6 +36,7 @@ struct SimOptions
     int date = 20240102;     // trading date YYYYMMDD
     int startTime = 93000;   // simulated time at start, HHMMSS
     bool bTimeGiven = false; // --time was given (else the kept clock goes on)
+    bool holdClock = false;  // the clock stands at startTime until the first login
     double speed = 1.0;      // simulated seconds per real second
     int pushMs = 1000;       // stock push period
     std::vector<int> pushCodes = {1, 1399001, 600000, 1000001};

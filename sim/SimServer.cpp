@@ -32,7 +32,7 @@ void OnStopSignal(int)
 
 }  // namespace
 
-CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQuoteModel& model, const CSimClock& clock)
+CSimServer::CSimServer(const SimOptions& options, const CUniverse& universe, CQuoteModel& model, CSimClock& clock)
     : m_options(options), m_universe(universe), m_model(model), m_clock(clock)
 {
     m_authHandlers[MSG_AUTH_REQUEST] = &HandleServerRequest;

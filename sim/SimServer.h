@@ -77,7 +77,7 @@ using SimHandler = void (*)(CSimServer& server, SimConnection& conn, const ReqHe
 class CSimServer
 {
 public:
-    CSimServer(const SimOptions& options, const CUniverse& universe, CQuoteModel& model, const CSimClock& clock);
+    CSimServer(const SimOptions& options, const CUniverse& universe, CQuoteModel& model, CSimClock& clock);
     ~CSimServer();
 
     // Binds both listeners; false with a message when one cannot be bound.
@@ -97,6 +97,8 @@ public:
     const CUniverse& Universe() const { return m_universe; }
     CQuoteModel& Model() { return m_model; }
     const CSimClock& Clock() const { return m_clock; }
+    // Starts a clock held until the first login (--hold-clock).
+    void ReleaseClock() { m_clock.Release(); }
     void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void Verbose(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -120,7 +122,7 @@ private:
     const SimOptions& m_options;
     const CUniverse& m_universe;
     CQuoteModel& m_model;
-    const CSimClock& m_clock;
+    CSimClock& m_clock;
     int m_authListener = -1;
     int m_quoteListener = -1;
     int m_nAuthPort = 0;

@@ -122,6 +122,8 @@ TEST_F(DialogKeysWiring, FKeysAndFiguresTypedInADialogStayInIt)
             if (p->IsWindow() && p->GetResult() == 0) p->EndDialog(IDCANCEL);
         };
         m_pFrame->SendCommand(c.nCommand);
+        EXPECT_TRUE(Pump([&] { return nTypedIn > 0; }));
+        // A pause: no second dialog and no wizard follow.
         PumpFor(30);
         EXPECT_EQ(nTypedIn, 1);
         EXPECT_EQ(View()->m_nScreen, nScreen);
@@ -171,8 +173,8 @@ TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
         EXPECT_EQ(during, before);
 
         m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMaximized);
-        PumpFor(50);
-        EXPECT_EQ(m_pFrame->m_bMaximized, !bMaximized) << "without a dialog the button switches";
+        EXPECT_TRUE(Pump([&] { return m_pFrame->m_bMaximized == !bMaximized; }))
+            << "without a dialog the button switches";
     }
 }
 

@@ -453,7 +453,7 @@ TEST_F(GoodsIndicatorTest, SectorSortOrdersByTheRealIndicator)
         CWorkerProgressDlg dlg;
         dlg.m_pfnWorker = SortGroupByIndicatorProc;
         dlg.m_pOwner = &group;
-        QTimer::singleShot(testsupport::ScaledWaitMs(20000), &dlg, [&dlg] {
+        testsupport::AtLimit(&dlg, 20000, [&dlg] {
             ADD_FAILURE() << "the sort did not close its dialog";
             dlg.done(-1);
         });

@@ -50,10 +50,12 @@ protected:
         ShellFixture::TearDown();
     }
 
+    // The market clock starts with the login: the moments before the next
+    // day's open are still to come however long the login again takes.
     static std::vector<std::string> SimArgs(int nDate, const char* pszTime, const char* pszSpeed)
     {
         return {"--date", std::to_string(nDate), "--time", pszTime, "--speed", pszSpeed, "--push-ms", "50",
-                "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD};
+                "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD, "--hold-clock"};
     }
 
     // The server goes down after the close and comes back on the same ports

@@ -18,7 +18,6 @@
 namespace {
 
 using testsupport::ReadFileBytes;
-using testsupport::ScaledWaitMs;
 using testsupport::U8;
 
 std::string Field(const std::string& state, const std::string& name)
@@ -52,8 +51,8 @@ public:
 
         // Let the sector update land (asked after the server time, on the
         // same connection, so the trading date is in too).
-        const auto updated = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
-        while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && std::chrono::steady_clock::now() < updated)
+        testsupport::ScaledLimit updated(20000);
+        while (ReadFileBytes(dir.file("Group/TVGoods.dat")).empty() && !updated.Passed())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // Saved settings in a folder that log in to this run's simulator.
@@ -80,8 +79,8 @@ public:
     static void ExpectLoggedIn(const std::string& status)
     {
         std::string state;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
-        while (std::chrono::steady_clock::now() < deadline) {
+        testsupport::ScaledLimit limit(20000);
+        while (!limit.Passed()) {
             state = ReadFileBytes(status);
             if (std::atoi(Field(state, "paints").c_str()) > 0 && Field(state, "status").find("成功") != std::string::npos)
                 break;
@@ -222,8 +221,8 @@ TEST(Program, OneCopyWorksOnAFolderAtATime)
         const std::string status = otherRuntime.file("second.txt");
         ProgramRun::Launch(second, dir.path(), status, otherRuntime.path());
         if (::testing::Test::HasFatalFailure()) return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledWaitMs(20000));
-        while (Field(ReadFileBytes(status), "status").empty() && std::chrono::steady_clock::now() < deadline)
+        testsupport::ScaledLimit limit(20000);
+        while (Field(ReadFileBytes(status), "status").empty() && !limit.Passed())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string state = ReadFileBytes(status);
         EXPECT_EQ(Field(state, "status"), "已经运行一个副本") << U8(state.c_str());

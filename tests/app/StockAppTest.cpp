@@ -430,9 +430,9 @@ TEST_F(StockAppTest, WorkersReadWhileTheTableIsReloadedAndExtended)
     // The rounds go on until the reader has read through several of them,
     // however late the scheduler runs it (at least 30 rounds; the limit only
     // ends a reader that never runs).
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(60000));
+    testsupport::ScaledLimit limit(60000);
     const long nFirst = passes;
-    for (int round = 0; round < 30 || (passes - nFirst < 3 && std::chrono::steady_clock::now() < limit); ++round) {
+    for (int round = 0; round < 30 || (passes - nFirst < 3 && !limit.Passed()); ++round) {
         theApp.LoadStockList();
         for (int code = 1; code <= 20; ++code) {
             std::unique_ptr<CGoods> g(Make(1, 700000 + round % 1000 * 20 + code));

@@ -264,6 +264,10 @@ TEST_F(WebWiring, KeywordNavigationFollowsTheConsultationAddress)
         m_boxes.Clear();
         m_pFrame->m_strConsultUrl = c.pszUrl;
         m_pFrame->PostMessage(WM_FRAME_KEYWORDS, 0, 0);
+        if (c.bOverview || c.pszBox)
+            Pump([&] { return v->m_nScreen == SCREEN_MARKET_OVERVIEW || !m_boxes.Texts().empty(); });
+        // A pause: what a link does happens once, and a link that does
+        // nothing does nothing meanwhile.
         PumpFor(30);
         EXPECT_EQ(v->m_nScreen == SCREEN_MARKET_OVERVIEW, c.bOverview) << c.pszUrl;
         EXPECT_EQ(m_boxes.Texts(), c.pszBox ? std::vector<CString>{c.pszBox} : std::vector<CString>{}) << c.pszUrl;

@@ -307,9 +307,8 @@ TEST_F(MultiTreeTest, BandBelowTheTreeScrollsPerMoveAndByTimer)
     EXPECT_EQ(sel.front(), pk[2]);
     EXPECT_EQ(tree.GetFirstVisibleItem(), pk[2]);
     // Held still outside: the band's timer goes on scrolling.
-    QElapsedTimer waited;
-    waited.start();
-    while (tree.GetScrollPos(SB_VERT) < 5 && waited.elapsed() < testsupport::ScaledWaitMs(5000))
+    testsupport::ScaledLimit limit(5000);
+    while (tree.GetScrollPos(SB_VERT) < 5 && !limit.Passed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(tree.GetScrollPos(SB_VERT), 5);
     EXPECT_EQ(Selected().front(), pk[2]);

@@ -66,14 +66,14 @@ TEST_F(PictureExTest, PlaysTheFramesOfTheStripInALoop)
     // Started, the window's timer moves the frames on by itself.
     ASSERT_TRUE(picture.Draw());
     EXPECT_TRUE(picture.IsPlaying());
-    QElapsedTimer clock;
-    clock.start();
-    while (picture.GetFrame() < 2 && clock.elapsed() < testsupport::ScaledWaitMs(20000)) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    testsupport::ScaledLimit limit(20000);
+    while (picture.GetFrame() < 2 && !limit.Passed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_GE(picture.GetFrame(), 2);
     picture.Stop();
     EXPECT_FALSE(picture.IsPlaying());
     const int nStopped = picture.GetFrame();
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     while (clock.elapsed() < 3 * static_cast<int>(CPictureEx::kFrameMs)) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(picture.GetFrame(), nStopped) << "stopped, it stays";
 }

@@ -15,9 +15,14 @@
 
 namespace {
 
-// The longest a worker waits for the test (it only keeps a lost resume from
-// hanging the test).
-DWORD WaitMs() { return static_cast<DWORD>(testsupport::ScaledWaitMs(10000)); }
+// Waits for the test to resume the worker; the limit (scaled, following the
+// load) only keeps a lost resume from hanging the test.
+void WaitForResume(CEvent& resume)
+{
+    testsupport::ScaledLimit limit(10000);
+    while (WaitForSingleObject(resume, 100) != WAIT_OBJECT_0 && !limit.Passed()) {
+    }
+}
 
 // What a test's worker does; the worker reaches it through m_pOwner.
 struct Job
@@ -41,7 +46,7 @@ UINT TestWorker(void* p)
     pDlg->m_progress.SetRange(0, pJob->nRecords - 1);
     if (pJob->bWaitBeforeLoop) {
         pJob->paused.SetEvent();
-        WaitForSingleObject(pJob->resume, WaitMs());
+        WaitForResume(pJob->resume);
     }
     for (int i = 0; i < pJob->nRecords; ++i) {
         if (WaitForSingleObject(pDlg->m_hCancelEvent, 1) == WAIT_OBJECT_0) break;
@@ -53,7 +58,7 @@ UINT TestWorker(void* p)
         ++pJob->nProcessed;
         if (i == pJob->nPauseAfter) {
             pJob->paused.SetEvent();
-            WaitForSingleObject(pJob->resume, WaitMs());
+            WaitForResume(pJob->resume);
         }
     }
     pDlg->m_progress.SetRange(0, 0);
@@ -62,7 +67,7 @@ UINT TestWorker(void* p)
     pDlg->m_nRunning = 0;
     if (pJob->bHoldBeforeClose) {
         pJob->cleared.SetEvent();
-        WaitForSingleObject(pJob->resume, WaitMs());
+        WaitForResume(pJob->resume);
     }
     pDlg->PostCommand(pJob->nCloseId);
     return 0;
@@ -87,7 +92,7 @@ void WhenSignalled(CEvent& ready, std::function<void()> then)
 // Fails the test instead of hanging when a dialog never closes.
 void ArmWatchdog(CWorkerProgressDlg& dlg)
 {
-    QTimer::singleShot(testsupport::ScaledWaitMs(20000), &dlg, [&dlg] {
+    testsupport::AtLimit(&dlg, 20000, [&dlg] {
         ADD_FAILURE() << "dialog did not close";
         dlg.m_hCancelEvent.SetEvent();
         dlg.done(-1);
@@ -139,7 +144,13 @@ TEST(WorkerProgressDlg, WorkerRunsEveryRecordShowsProgressAndClosesTheDialogItse
     });
     ticker.start(1);
     WhenSignalled(job.paused, [&] {
-        QApplication::processEvents();
+        // The worker's texts and position reach the widgets through the UI
+        // thread's queue, which a loaded machine may not have got to yet.
+        const QString strLine = GbkToQString(CString("正在处理 000005 测试"));
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            return dlg.findChild<QLabel*>(QStringLiteral("1001"))->text() == strLine &&
+                   dlg.m_progress.GetPos() == 5 && dlg.windowTitle() == GbkToQString(CString("计算指标值"));
+        }));
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.m_nRunning, 1);
         EXPECT_EQ(dlg.windowTitle(), GbkToQString(CString("计算指标值")));

@@ -82,7 +82,7 @@ protected:
     {
         dlg.m_pfnWorker = SortGroupByIndicatorProc;
         dlg.m_pOwner = &m_group;
-        QTimer::singleShot(testsupport::ScaledWaitMs(20000), &dlg, [&dlg] {
+        testsupport::AtLimit(&dlg, 20000, [&dlg] {
             ADD_FAILURE() << "the sort did not close its dialog";
             dlg.done(-1);
         });
@@ -239,7 +239,7 @@ TEST_F(StockGroupSortTest, AnEmptySectorAndAMissingOwnerStillCloseTheDialog)
     {
         CWorkerProgressDlg dlg;
         dlg.m_pfnWorker = SortGroupByIndicatorProc;
-        QTimer::singleShot(testsupport::ScaledWaitMs(20000), &dlg, [&dlg] {
+        testsupport::AtLimit(&dlg, 20000, [&dlg] {
             ADD_FAILURE() << "the dialog stayed open";
             dlg.done(-1);
         });

@@ -3,6 +3,7 @@
 // the last release; and the index store's reload handed to the UI thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr int kDate = 20240103;
 
+int DaySeconds(int nTime) { return nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100; }
+int DayTime(int nSeconds) { return nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60; }
+
 class DataSetSubscribe : public ::testing::Test
 {
 protected:
@@ -45,11 +49,13 @@ protected:
     }
 
     // The simulator pushes only what is subscribed (its broadcast list names
-    // a stock that is not in the table).
+    // a stock that is not in the table). Its market clock starts with the
+    // login, so the day's moments the test counts on come after it however
+    // long the start and the login take.
     bool LogIn(const char* pszTime = "100000")
     {
         const std::vector<std::string> args{"--date", std::to_string(kDate), "--time", pszTime, "--speed", "2000",
-                                            "--push-ms", "30", "--push-codes", "600001"};
+                                            "--push-ms", "30", "--push-codes", "600001", "--hold-clock"};
         if (!m_sim.Start(m_dir.path(), args))
             return false;
         GetAppSession().m_bOnline = FALSE;
@@ -68,7 +74,15 @@ protected:
         ASSERT_NE(goods, nullptr);
         CHisDataSet* set = goods->GetDataSet(DATASET_INTRADAY, 0);
         ASSERT_NE(set, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return g_nServerTime >= nUntil; }, 20000));
+        // The still time's pushes land: its record is there, and the market
+        // has gone on to nUntil and through five more pushes (a minute each)
+        // since, whenever the first of them came.
+        ASSERT_TRUE(PumpUntil([&] {
+            const ReviewRecord* p = static_cast<CMinuteDataSet*>(set)->GetRecords();
+            return std::any_of(p, p + set->m_nCount, [&](const ReviewRecord& r) { return r.m_nTime == nFolded; });
+        }, 20000)) << "no push of the still time";
+        const int nLater = std::max(nUntil, DayTime(DaySeconds(g_nServerTime) + 5 * 60));
+        ASSERT_TRUE(PumpUntil([&] { return g_nServerTime >= nLater; }, 20000)) << g_nServerTime;
         const ReviewRecord* records = static_cast<CMinuteDataSet*>(set)->GetRecords();
         int nFoldedCount = 0;
         for (int i = 0; i < set->m_nCount; ++i) {
@@ -146,10 +160,17 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
 
     // No standing request: once the pushes already on their way have landed
     // (each adds its record to the file without a subscription of its own),
-    // nothing more comes and the file stays as it is.
-    PumpFor(200);
+    // nothing more comes and the file stays as it is. The server answers in
+    // order: the answer to a request sent after the withdrawal comes after
+    // every push it made before it. (The test request asks for the socket's
+    // write notification, which sends the queued time request before it.)
+    g_nServerDate = 0;
+    m_view->m_data.SendServerTimeRequest();
+    m_view->m_data.SendTestRequest();
+    ASSERT_TRUE(PumpUntil([] { return g_nServerDate == kDate; }));
     const std::string settled = ReadFileBytes(reviewPath);
     EXPECT_GE(settled.size(), saved.size());
+    // A pause: nothing may come.
     PumpFor(300);
     EXPECT_TRUE(ReadFileBytes(reviewPath) == settled);
     EXPECT_TRUE(goods->m_dataSets.empty());

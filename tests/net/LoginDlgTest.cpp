@@ -42,9 +42,8 @@ TEST_F(LoginDlgTest, TheAnimatedPicturePlaysBesideTheTip)
         EXPECT_TRUE(pLogin->m_picture.IsPlaying());
         // It moves on while the dialog waits for the user.
         const int nFirst = pLogin->m_picture.GetFrame();
-        QElapsedTimer clock;
-        clock.start();
-        while (pLogin->m_picture.GetFrame() == nFirst && clock.elapsed() < testsupport::ScaledWaitMs(20000))
+        testsupport::ScaledLimit limit(20000);
+        while (pLogin->m_picture.GetFrame() == nFirst && !limit.Passed())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         EXPECT_NE(pLogin->m_picture.GetFrame(), nFirst);
         // Inside the dialog, clear of every other control.

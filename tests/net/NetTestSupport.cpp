@@ -55,8 +55,8 @@ HeldPort::~HeldPort()
 
 bool WaitForListener(int port, int timeoutMs)
 {
-    const int nLimit = testsupport::ScaledWaitMs(timeoutMs);
-    for (int waited = 0; waited < nLimit; waited += 20) {
+    testsupport::ScaledLimit limit(timeoutMs);
+    while (!limit.Passed()) {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;

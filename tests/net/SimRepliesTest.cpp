@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -54,9 +55,9 @@ public:
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (m_fd < 0) return false;
-        // A reply's limit only keeps a test from hanging on one that never comes.
-        const int nLimitMs = testsupport::ScaledWaitMs(5000);
-        timeval tv{nLimitMs / 1000, (nLimitMs % 1000) * 1000};
+        // A receive gives up now and then so a wait can tell whether its
+        // limit (scaled, following the load) has passed.
+        timeval tv{0, 250 * 1000};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
         if (nReceiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &nReceiveBuffer, sizeof(nReceiveBuffer));
         sockaddr_in a{};
@@ -87,9 +88,9 @@ public:
     // arriving, so the limit is on the whole wait, not on each receive.
     bool Await(DWORD dwSerial, Reply& out)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(5000));
+        testsupport::ScaledLimit limit(5000);
         Reply r;
-        while (std::chrono::steady_clock::now() <= deadline && Next(r)) {
+        while (!limit.Passed() && Next(r, limit)) {
             if (r.header.dwSerial == dwSerial && r.header.wType != MSG_STOCK_PUSH) {
                 out = std::move(r);
                 return true;
@@ -97,8 +98,15 @@ public:
         }
         return false;
     }
-    // The next message, whatever it is; false when none comes whole.
+    // The next message, whatever it is; false when none comes whole within
+    // five seconds (scaled).
     bool Next(Reply& out)
+    {
+        testsupport::ScaledLimit limit(5000);
+        return Next(out, limit);
+    }
+    // The same within the limit.
+    bool Next(Reply& out, testsupport::ScaledLimit& limit)
     {
         for (;;) {
             const FrameResult f = DecodeFrame(std::span<const BYTE>(m_in.data(), m_in.size()));
@@ -111,6 +119,7 @@ public:
             }
             BYTE buf[4096];
             const ssize_t n = ::recv(m_fd, buf, sizeof(buf), 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !limit.Passed()) continue;
             if (n <= 0) return false;
             m_in.insert(m_in.end(), buf, buf + n);
         }

@@ -77,6 +77,8 @@ TEST(AsyncSocket, ConnectThenSendNotification)
     // Asking for FD_WRITE again gives one fresh send notification.
     s.events.clear();
     s.AsyncSelect(FD_READ | FD_WRITE | FD_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(s.events, "send 0") > 0; }));
+    // A pause: no second one follows.
     PumpFor(50);
     EXPECT_EQ(Count(s.events, "send 0"), 1);
 }

@@ -297,6 +297,8 @@ TEST_F(DialogKeysTest, AnAltChordIsACommandAndNeverText)
         // The mnemonic's button is pressed; the field keeps its text.
         dlg.GetDlgItem(IDC_FIELD)->SetFocus();
         QTest::keyClick(pWindow, Qt::Key_D, Qt::AltModifier);
+        RunUntil([&] { return dlg.nDeletes > 0; });
+        // A pause: the button is pressed once.
         RunFor(300);
         nDeletesSeen = dlg.nDeletes;
         texts.push_back(dlg.GetDlgItem(IDC_FIELD)->GetWindowText());

@@ -480,10 +480,14 @@ TEST(WindowRolesOnDisplay, HelperLiesJustOverItsOwner)
     ASSERT_TRUE(RunUntil([&] { return TopOf(c, Win(bar)) != Win(bar) && Viewable(c, Win(bar)); }, 10000));
     ASSERT_TRUE(helper.CreateEx(0, "", WS_POPUP, CRect(120, 120, 260, 260), &owner));
     helper.ShowWindow(SW_SHOWNOACTIVATE);
-    RunFor(500);
     auto order = [&] {
         return std::vector<int>{StackIndex(c, Win(owner)), StackIndex(c, Win(helper)), StackIndex(c, Win(bar))};
     };
+    // The window manager stacks it when it gets to it.
+    RunUntil([&] {
+        const std::vector<int> o = order();
+        return Viewable(c, Win(helper)) && o[1] == o[0] + 1 && o[1] < o[2];
+    }, 10000);
     EXPECT_TRUE(Viewable(c, Win(helper)));
     std::vector<int> o = order();
     EXPECT_EQ(o[1], o[0] + 1) << "just over the owner";
@@ -501,7 +505,10 @@ TEST(WindowRolesOnDisplay, HelperLiesJustOverItsOwner)
     ASSERT_TRUE(RunUntil([&] { return Viewable(c, win) && StackIndex(c, win) > StackIndex(c, Win(owner)); }, 10000));
     helper.ShowWindow(SW_HIDE);
     helper.ShowWindow(SW_SHOWNOACTIVATE);
-    RunFor(500);
+    RunUntil([&] {
+        return Viewable(c, Win(helper)) && StackIndex(c, Win(helper)) < StackIndex(c, win) &&
+               StackIndex(c, Win(helper)) == StackIndex(c, Win(owner)) + 1;
+    }, 10000);
     EXPECT_LT(StackIndex(c, Win(helper)), StackIndex(c, win)) << "shown again over the other program's window";
     EXPECT_EQ(StackIndex(c, Win(helper)), StackIndex(c, Win(owner)) + 1);
     xcb_disconnect(other);

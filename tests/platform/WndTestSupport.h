@@ -24,15 +24,14 @@ inline void EnsureApp()
     testsupport::EnsureQtApp("wnd_test");
 }
 
-// Runs the event loop until the condition holds or the time (scaled, see
-// testsupport::WaitScale) is up; the condition's last value.
+// Runs the event loop until the condition holds or the time (scaled,
+// following the load: testsupport::ScaledLimit) is up; the condition's last
+// value.
 inline bool RunUntil(const std::function<bool()>& done, int ms = 3000)
 {
-    const int nLimit = testsupport::ScaledWaitMs(ms);
-    QElapsedTimer t;
-    t.start();
+    testsupport::ScaledLimit limit(ms);
     while (!done()) {
-        if (t.elapsed() > nLimit) return done();
+        if (limit.Passed()) return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         // Outside a running loop deleteLater waits for this.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -48,8 +48,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 
 std::string ChildProcess::ReadLine(int timeoutMs)
 {
-    const int nLimit = ScaledWaitMs(timeoutMs);
-    for (int waited = 0; waited <= nLimit; waited += 10) {
+    ScaledLimit limit(timeoutMs);
+    for (;;) {
         size_t nl = m_pending.find('\n');
         if (nl != std::string::npos) {
             std::string line = m_pending.substr(0, nl);
@@ -62,26 +62,43 @@ std::string ChildProcess::ReadLine(int timeoutMs)
             m_pending.append(buf, static_cast<size_t>(n));
             continue;
         }
-        if (n == 0) return {};
+        if (n == 0 || limit.Passed()) return {};
         usleep(10000);
     }
-    return {};
+}
+
+std::string ChildProcess::ReadToEnd(int timeoutMs)
+{
+    ScaledLimit limit(timeoutMs);
+    std::string all = std::move(m_pending);
+    m_pending.clear();
+    while (m_out >= 0) {
+        char buf[4096];
+        const ssize_t n = ::read(m_out, buf, sizeof(buf));
+        if (n > 0) {
+            all.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0 || limit.Passed()) break;
+        usleep(10000);
+    }
+    return all;
 }
 
 bool ChildProcess::WaitExit(int timeoutMs, int* pStatus)
 {
     if (m_pid <= 0) return true;
     int status = 0;
-    const int nLimit = ScaledWaitMs(timeoutMs);
-    for (int waited = 0; waited <= nLimit; waited += 10) {
+    ScaledLimit limit(timeoutMs);
+    for (;;) {
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             if (pStatus) *pStatus = status;
             return true;
         }
+        if (limit.Passed()) return false;
         usleep(10000);
     }
-    return false;
 }
 
 void ChildProcess::Kill()
@@ -101,8 +118,8 @@ void ChildProcess::Stop(int* pStatus)
         // A program saves its state on the way out; a loaded machine may take
         // seconds before it is scheduled to.
         int status = 0;
-        const int nTries = ScaledWaitMs(15000) / 10;
-        for (int i = 0; i < nTries && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+        ScaledLimit limit(15000);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0 && !limit.Passed()) usleep(10000);
         if (::waitpid(m_pid, &status, WNOHANG) == 0) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, &status, 0);

@@ -25,6 +25,9 @@ public:
     bool Start(const std::string& program, const std::vector<std::string>& args);
     // The next line of standard output, empty after timeoutMs.
     std::string ReadLine(int timeoutMs);
+    // What is left of standard output up to its end (the program and all it
+    // started have closed it), or what came within timeoutMs.
+    std::string ReadToEnd(int timeoutMs);
     // Ends the program with SIGTERM (SIGKILL when it does not end in time);
     // its exit status in *pStatus.
     void Stop(int* pStatus = nullptr);

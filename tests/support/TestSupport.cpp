@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <csignal>
 #include <unistd.h>
 
@@ -65,52 +67,12 @@ void EnsureCoreApp()
 
 namespace {
 
-// 4 under the sanitizers, whose programs run several times slower, else 1.
-constexpr int kBuildScale =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    4;
-#else
-    1;
-#endif
-#else
-    1;
-#endif
-
-}  // namespace
-
-int MachineScale()
-{
-    if (const char* psz = std::getenv("TVORK_WAIT_SCALE")) {
-        const int n = std::atoi(psz);
-        if (n >= 1) return std::min(n, kMaxMachineScale);
-    }
-    // The busier of the last minute and the last five: a load that has just
-    // risen shows in the first, one that has just eased still holds in the
-    // second.
-    double load[2] = {0, 0};
-    if (getloadavg(load, 2) < 1) return 1;
-    const long nCores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    const double busiest = std::max(load[0], load[1]);
-    return std::clamp(1 + static_cast<int>(busiest / static_cast<double>(nCores)), 1, kMaxMachineScale);
-}
-
-int WaitScale()
-{
-    return kBuildScale * MachineScale();
-}
-
-namespace {
-
-bool PumpUntilMs(const std::function<bool()>& cond, long long limitMs)
+// Runs the event loop until cond holds or passed() does.
+bool PumpWhile(const std::function<bool()>& cond, const std::function<bool()>& passed)
 {
     EnsureCoreApp();
-    QElapsedTimer t;
-    t.start();
     while (!cond()) {
-        if (t.elapsed() > limitMs) return cond();
+        if (passed()) return cond();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         usleep(1000);
@@ -122,7 +84,8 @@ bool PumpUntilMs(const std::function<bool()>& cond, long long limitMs)
 
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
 {
-    return PumpUntilMs(cond, ScaledWaitMs(timeoutMs));
+    ScaledLimit limit(timeoutMs);
+    return PumpWhile(cond, [&] { return limit.Passed(); });
 }
 
 void PumpFor(int ms)
@@ -132,7 +95,20 @@ void PumpFor(int ms)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QElapsedTimer t;
     t.start();
-    PumpUntilMs([&] { return t.elapsed() >= ms; }, ms + 1000LL);
+    PumpWhile([&] { return t.elapsed() >= ms; }, [] { return false; });
+}
+
+void AtLimit(QObject* context, int timeoutMs, std::function<void()> f)
+{
+    auto* pTimer = new QTimer(context);
+    auto limit = std::make_shared<ScaledLimit>(timeoutMs);
+    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, limit, f = std::move(f)] {
+        if (!limit->Passed()) return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        f();
+    });
+    pTimer->start(250);
 }
 
 namespace {

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+class QObject;
+
+#include "MachineScale.h"
 #include "platform/CString.h"
 
 namespace testsupport {
@@ -33,36 +36,26 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The UTF-8 text of GBK bytes, for readable assertions.
 std::string U8(const CString& s);
 
-// How many times longer than on a quiet machine a wait for something may last
-// now: 1 + the load per core (the busier of the load averages of the last
-// one and five minutes), so a machine at a load of 40 on 8 cores allows
-// six times as long. TVORK_WAIT_SCALE=N in the environment sets it
-// (a CI runner whose load the container cannot see). At most
-// kMaxMachineScale. scripts/wait-scale.sh gives the same figure to the scripts.
-constexpr int kMaxMachineScale = 16;
-int MachineScale();
-// How many times longer a wait for something to happen may last in this
-// build on this machine: MachineScale(), times 4 under the sanitizers, whose
-// programs run several times slower. A wait's limit only keeps a test that
-// would never see the thing happen from hanging; no test measures anything
-// by it, so a generous limit costs nothing when the thing happens.
-int WaitScale();
-// The limit of a wait of timeoutMs in this build.
-inline int ScaledWaitMs(int timeoutMs)
-{
-    return timeoutMs * WaitScale();
-}
+// MachineScale, WaitScale and ScaledLimit (a wait's limit that follows the
+// load while the wait runs) are in MachineScale.h.
 
 // The Qt application object, made once: a core application unless the
 // program made a widget application before (the GUI tests' main does).
 void EnsureCoreApp();
-// Runs the event loop until cond holds or timeoutMs (scaled, see WaitScale)
-// passes; the last value of cond.
+// Runs the event loop until cond holds or timeoutMs (scaled, following the
+// load while it runs: ScaledLimit) passes; the last value of cond.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 // Runs the event loop for ms, in every build (a pause, not a limit); it
 // handles what is already waiting at least once, however late the thread
-// runs.
+// runs. Only for what must NOT happen meanwhile, or for a pause the program's
+// own timing asks for: a check of something that does happen waits for it
+// (PumpUntil), as a loaded machine may take any time to get there.
 void PumpFor(int ms);
+// Calls f once from the event loop of context's thread when a limit of
+// timeoutMs (scaled, following the load: ScaledLimit) has passed, unless
+// context goes first: what ends a dialog's own loop should a test never get
+// to close it.
+void AtLimit(QObject* context, int timeoutMs, std::function<void()> f);
 
 // The flags the kernel shows for the mapping that holds p (the VmFlags line
 // of /proc/self/smaps, e.g. "rd wr mr mw me ac hg"); empty when no mapping

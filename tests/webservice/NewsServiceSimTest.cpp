@@ -82,8 +82,8 @@ public:
     // is scaled, see testsupport::WaitScale).
     std::string WaitForRequest(int n) const
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::ScaledWaitMs(30000));
-        while (!std::filesystem::exists(RequestFile(n)) && std::chrono::steady_clock::now() < limit)
+        testsupport::ScaledLimit limit(30000);
+        while (!std::filesystem::exists(RequestFile(n)) && !limit.Passed())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return Request(n);
     }

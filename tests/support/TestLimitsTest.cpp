@@ -1,0 +1,158 @@
+// The limits that keep a test from hanging: a wait's limit follows the load
+// while the wait runs, and the watchdog every test runs under ends a program
+// only when it has stopped writing, however long it goes on writing.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::PumpUntil;
+using testsupport::ScaledLimit;
+
+// Sets the machine's scale (TVORK_WAIT_SCALE) while it lives; what was set
+// before comes back.
+class ScaleOverride
+{
+public:
+    explicit ScaleOverride(int nScale)
+    {
+        if (const char* psz = std::getenv("TVORK_WAIT_SCALE")) m_before = psz, m_bHad = true;
+        Set(nScale);
+    }
+    ~ScaleOverride()
+    {
+        if (m_bHad) setenv("TVORK_WAIT_SCALE", m_before.c_str(), 1);
+        else unsetenv("TVORK_WAIT_SCALE");
+    }
+    void Set(int nScale) { setenv("TVORK_WAIT_SCALE", std::to_string(nScale).c_str(), 1); }
+
+private:
+    std::string m_before;
+    bool m_bHad = false;
+};
+
+// A load that rises just after a wait began counts for the whole wait: the
+// wait lasts its time times the busiest scale seen, also once the load has
+// eased again. A limit taken when the wait began ended it at the quiet
+// machine's time.
+TEST(WaitLimits, ALoadThatRisesDuringAWaitLengthensIt)
+{
+    ScaleOverride scale(1);
+    const int nBuild = testsupport::WaitScale();
+    QElapsedTimer clock;
+    clock.start();
+    int nCalls = 0;
+    const bool bHeld = PumpUntil([&] {
+        if (++nCalls == 1) scale.Set(4);
+        else if (clock.elapsed() > 600 * nBuild) scale.Set(1);
+        return false;
+    }, 300);
+    EXPECT_FALSE(bHeld);
+    // A lower bound only: however late the thread runs, the wait never ends
+    // before its limit.
+    EXPECT_GE(clock.elapsed(), 4 * 300 * nBuild);
+}
+
+TEST(WaitLimits, ALimitStartedAgainForgetsTheLoadItSaw)
+{
+    ScaleOverride scale(1);
+    const int nBuild = testsupport::WaitScale();
+    scale.Set(3);
+    ScaledLimit limit(100);
+    EXPECT_EQ(limit.Scale(), 3 * nBuild);
+    scale.Set(1);
+    limit.Restart();
+    EXPECT_EQ(limit.Scale(), nBuild);
+    EXPECT_TRUE(PumpUntil([&] { return limit.Passed(); }, 5000));
+    EXPECT_GE(limit.ElapsedMs(), 100 * nBuild);
+}
+
+// What the watchdog and its program wrote, and how the watchdog ended.
+struct WatchedRun
+{
+    std::string output;
+    int status = -1;
+};
+
+// Runs `test_watchdog SECONDS sh -c SCRIPT` with the machine's scale fixed
+// at 1 for the watchdog (so its limit is SECONDS) and waits for its end.
+WatchedRun Watch(int nSeconds, const std::string& script)
+{
+    ScaleOverride scale(1);
+    testsupport::ChildProcess child;
+    WatchedRun run;
+    const std::string command =
+        std::string("exec '") + TEST_WATCHDOG_PATH + "' " + std::to_string(nSeconds) + " sh -c '" + script + "' 2>&1";
+    if (!child.Start("/bin/sh", {"-c", command})) {
+        ADD_FAILURE() << "cannot start the watchdog";
+        return run;
+    }
+    run.output = child.ReadToEnd(60000);
+    EXPECT_TRUE(child.WaitExit(60000, &run.status)) << "the watchdog did not end: " << run.output;
+    return run;
+}
+
+// A program that goes on writing runs to its end however long it takes
+// together, and ends the watchdog as it ended itself.
+TEST(TestWatchdog, AProgramThatGoesOnWritingRunsToItsEnd)
+{
+    const WatchedRun run = Watch(2, "i=0; while [ $i -lt 40 ]; do echo case $i; sleep 0.1; i=$((i+1)); done; exit 3");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 3) << run.output;
+    EXPECT_NE(run.output.find("case 0\ncase 1\n"), std::string::npos) << "passed on in order";
+    EXPECT_NE(run.output.find("case 39\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("test_watchdog"), std::string::npos) << run.output;
+}
+
+// A program that stops writing is ended, with what it ran under it, and the
+// watchdog says so with the last line the program wrote.
+TEST(TestWatchdog, AProgramThatStopsWritingIsEnded)
+{
+    testsupport::TempDir dir;
+    const std::string pidFile = dir.file("sleeper");
+    const WatchedRun run = Watch(1, "sleep 600 & echo $! > " + pidFile + "; echo \"[ RUN      ] Case.Hangs\"; wait");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 124) << run.output;
+    EXPECT_NE(run.output.find("it hangs and is ended. Its last line: [ RUN      ] Case.Hangs"), std::string::npos)
+        << run.output;
+    const pid_t sleeper = std::atoi(testsupport::ReadFileBytes(pidFile).c_str());
+    ASSERT_GT(sleeper, 0);
+    // Gone, or a zombie that nobody has reaped yet.
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::string stat = testsupport::ReadFileBytes("/proc/" + std::to_string(sleeper) + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    })) << "the program's own child still runs";
+}
+
+// A crash ends the watchdog with the same signal, so ctest tells it as a
+// crash; a child the program left running goes with it.
+TEST(TestWatchdog, ASignalAndWhatTheProgramLeftBehindGoWithIt)
+{
+    const WatchedRun crashed = Watch(60, "echo before; kill -SEGV $$");
+    ASSERT_TRUE(WIFSIGNALED(crashed.status)) << crashed.output;
+    EXPECT_EQ(WTERMSIG(crashed.status), SIGSEGV);
+    EXPECT_NE(crashed.output.find("before\n"), std::string::npos);
+
+    // The left child would hold the output open: the run would not end.
+    testsupport::TempDir dir;
+    const std::string pidFile = dir.file("left");
+    const WatchedRun left = Watch(60, "sleep 600 & echo $! > " + pidFile + "; exit 0");
+    ASSERT_TRUE(WIFEXITED(left.status)) << left.output;
+    EXPECT_EQ(WEXITSTATUS(left.status), 0);
+    const pid_t sleeper = std::atoi(testsupport::ReadFileBytes(pidFile).c_str());
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::string stat = testsupport::ReadFileBytes("/proc/" + std::to_string(sleeper) + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    })) << "left running";
+}
+
+}  // namespace
