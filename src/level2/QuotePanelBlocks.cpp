@@ -102,6 +102,24 @@ int CQuoteBoardBlock::TextHeight()
     return L2ListCellHeight();
 }
 
+void CQuoteBoardBlock::FitFacesToRows(int nRowHeight)
+{
+    int nNeed = 0;
+    for (int nFont : {VIEW_FONT_NAME, VIEW_FONT_VALUE, VIEW_FONT_PRICE, VIEW_FONT_BOLD_VALUE})
+        nNeed = std::max(nNeed, L2FontHeight(GetViewFont(nFont)));
+    const int nSmall = nRowHeight > 0 && nNeed > nRowHeight ? nRowHeight : 0;
+    if (nSmall > 0 && nSmall != m_nSmallHeight) {
+        // The labels' ink fills their em: a pixel short of the row above and
+        // below keeps the price levels' labels apart.
+        L2MakeFaceWithin(m_fontSmallLabel, std::max(nSmall - 2, 1), FW_NORMAL, "宋体");
+        L2MakeFaceWithin(m_fontSmallValue, nSmall, FW_NORMAL, "Arial");
+        L2MakeFaceWithin(m_fontSmallBold, nSmall, FW_BOLD, "Arial");
+    }
+    m_nSmallHeight = nSmall;
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_cells[i].m_pFace = nSmall == 0 ? nullptr : i < 3 ? &m_fontSmallBold : &m_fontSmallValue;
+}
+
 void CQuoteBoardBlock::Init()
 {
     CBlockBase::Init();
@@ -346,22 +364,7 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
         m_rowHeight[static_cast<size_t>(r)] = IsTallRow(r) ? R + 4 : R;
         y += m_rowHeight[static_cast<size_t>(r)];
     }
-    // Rows lower than the view's faces take faces as high as a row, so no
-    // text reaches into the row above or below.
-    int nNeed = 0;
-    for (int nFont : {VIEW_FONT_NAME, VIEW_FONT_VALUE, VIEW_FONT_PRICE, VIEW_FONT_BOLD_VALUE})
-        nNeed = std::max(nNeed, L2FontHeight(GetViewFont(nFont)));
-    const int nSmall = R > 0 && nNeed > R ? R : 0;
-    if (nSmall > 0 && nSmall != m_nSmallHeight) {
-        // The labels' ink fills their em: a pixel short of the row above and
-        // below keeps 卖十..买十 apart.
-        L2MakeFaceWithin(m_fontSmallLabel, std::max(nSmall - 2, 1), FW_NORMAL, "宋体");
-        L2MakeFaceWithin(m_fontSmallValue, nSmall, FW_NORMAL, "Arial");
-        L2MakeFaceWithin(m_fontSmallBold, nSmall, FW_BOLD, "Arial");
-    }
-    m_nSmallHeight = nSmall;
-    for (size_t i = 0; i < m_cells.size(); ++i)
-        m_cells[i].m_pFace = nSmall == 0 ? nullptr : i < 3 ? &m_fontSmallBold : &m_fontSmallValue;
+    FitFacesToRows(R);
     auto row = [&](int r) { return m_rowTop[static_cast<size_t>(r)]; };
     auto rowEnd = [&](int r) { return row(r) + m_rowHeight[static_cast<size_t>(r)]; };
     m_cells[0].SetRect(left + 5 * cw - 4, row(0), mid + 6, rowEnd(0));
@@ -444,7 +447,10 @@ void CQuote5Block::SetRect(int left, int top, int right, int bottom)
     const int mid = (left + right) / 2;
     m_nRowHeight = (H - top - th - 4) / 20;
     m_nFirstRowTop = top + th + 4;
-    const int h = ch - 2;
+    // A short board (a window not maximised) draws in faces as high as its
+    // rows, its cells no higher than a row.
+    FitFacesToRows(m_nRowHeight);
+    const int h = m_nSmallHeight > 0 ? m_nRowHeight : ch - 2;
     m_cells[0].SetRect(left + 1 + 5 * cw, RowTop(0), mid, RowTop(0) + h);
     m_rcArrow.SetRect(mid, RowTop(0), right - 1, RowTop(0) + h);
     m_cells[1].SetRect(left + 1 + 5 * cw, RowTop(1), mid, RowTop(1) + h);
@@ -484,10 +490,10 @@ void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
     }
     pDC->FillSolidRect(&m_rcHeader, kDark);
     DrawTitle(pDC);
-    CFont* pOld = SelectFont(pDC, VIEW_FONT_NAME);
+    CFont* pOld = m_nSmallHeight > 0 ? pDC->SelectObject(&m_fontSmallLabel) : SelectFont(pDC, VIEW_FONT_NAME);
     pDC->SetTextColor(Colour(51));
     const int cw = CharWidth();
-    const int h = TextHeight() - 2;
+    const int h = m_nSmallHeight > 0 ? m_nRowHeight : TextHeight() - 2;
     const UINT kLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     for (int r = 0; r < 21; ++r) {
         const int y = RowTop(r);

@@ -44,8 +44,20 @@ public:
     CRect m_rcArrow;
     CPicture m_picUp;    // 319
     CPicture m_picDown;  // 392
+    // The height of the smaller faces the board draws in when its rows are
+    // lower than the view's faces; 0 while it draws in the view's.
+    int m_nSmallHeight = 0;
 
 protected:
+    // Rows lower than the view's faces take faces as high as a row (the
+    // cells' and m_fontSmallLabel), so no text reaches into the row above or
+    // below; rows high enough keep the view's.
+    void FitFacesToRows(int nRowHeight);
+    // The smaller faces: labels, values, and the bold header values.
+    CFont m_fontSmallLabel;
+    CFont m_fontSmallValue;
+    CFont m_fontSmallBold;
+
     // The title line and every cell, each filling its own background.
     virtual void DrawTitle(CDC* pDC) = 0;
     void DrawCells(CDC* pDC, BOOL bFill);
@@ -96,20 +108,11 @@ public:
     // Rows of the board: their top and height.
     std::array<int, 32> m_rowTop{};
     std::array<int, 32> m_rowHeight{};
-    // The height of the smaller faces the board draws in when its rows are
-    // lower than the view's faces; 0 while it draws in the view's.
-    int m_nSmallHeight = 0;
 
 protected:
     void DrawTitle(CDC* pDC) override;
     BOOL ArrowDown() const override { return m_cells[1].m_fValue <= 0; }
     CPoint ArrowPlace() const override { return CPoint(m_rcArrow.right - 26, m_rcArrow.top); }
-
-private:
-    // The smaller faces: labels, values, and the bold header values.
-    CFont m_fontSmallLabel;
-    CFont m_fontSmallValue;
-    CFont m_fontSmallBold;
 };
 
 class CQuote5Block : public CQuoteBoardBlock

@@ -27,7 +27,7 @@ public:
     int OnContextCommand(UINT) override { return TRUE; }
 
     // Takes a copy of the application's navigation list (the constructor's
-    // only call).
+    // call, and the news home page's once a list comes to an empty menu).
     void LoadItems();
     // Groups, plus the children of every open group.
     int CountLines() const;

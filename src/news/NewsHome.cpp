@@ -4,6 +4,7 @@
 #include "news/NewsHomeData.h"
 #include "news/UrlList.h"
 #include "news/WebDownload.h"
+#include "news/WebIndex.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 #include "platform/HttpClient.h"
@@ -315,11 +316,26 @@ void CNewsHomeBlock::OnTimer()
 {
     // The keywords that failed come by themselves while the page shows.
     if (m_hotKeyRetry.TakeDue()) StartHotKeyDownload();
+    ShowListsThatCame();
     m_hotKeys.OnTimer();
     m_menuNav.OnTimer();
     m_focus.OnTimer();
     m_columns.OnTimer();
     m_list.OnTimer();
+}
+
+void CNewsHomeBlock::ShowListsThatCame()
+{
+    // Only an empty menu or list is filled: one the user reads keeps its place.
+    if (m_menuNav.m_items.empty() && !GetWebLists().m_menuNav.Get()->empty()) {
+        m_menuNav.LoadItems();
+        m_menuNav.SetRect(m_rcMenu.left, m_rcMenu.top, m_rcMenu.right, m_rcMenu.bottom);
+        InvalidateRect(m_rcMenu);
+    }
+    if (m_list.m_nItemCount == 0 && !GetWebLists().m_f9News.Get()->empty()) {
+        m_list.LoadItems();
+        if (m_list.m_nItemCount > 0) InvalidateRect(m_rcList);
+    }
 }
 
 void CNewsHomeBlock::Char(UINT nChar)

@@ -100,6 +100,11 @@ public:
     // file was not fetched or is no XML document.
     static BOOL DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys);
 
+    // The column menu and the news list that the web-content thread brought
+    // after the page opened without them (the web server down), from the
+    // page's tick: neither waits for a click.
+    void ShowListsThatCame();
+
     CHotKeyBlock m_hotKeys;
     CMenuNavBlock m_menuNav;
     CFocusNewsBlock m_focus;

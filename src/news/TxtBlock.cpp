@@ -6,6 +6,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/MenuEx.h"
+#include "blocks/QuoteCell.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "news/F10Text.h"
@@ -300,13 +301,19 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
         dc->FrameRect(&m_rcName1, &frame);
         dc->FrameRect(&m_rcName2, &frame);
         dc->SetTextColor(RGB(255, 255, 255));
-        dc->DrawText(name(m_nPos, true), &m_rcName1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        dc->DrawText(name(m_nPos + 1, false), &m_rcName2, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        // A narrow window (1024 wide, not maximised) gives a tab or a name box
+        // less room than its text: the text is cut to the whole characters
+        // that fit inside the frame, never drawn over its neighbours.
+        const auto drawFitted = [&](const CString& strText, const CRect& rc) {
+            DrawBlockText(dc, FitBlockText(dc, strText, rc.Width() - 4), rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        };
+        drawFitted(name(m_nPos, true), m_rcName1);
+        drawFitted(name(m_nPos + 1, false), m_rcName2);
         CBrush tabFrame(RGB(81, 255, 254));
         for (F10Tab& tab : m_tabs) {
             dc->FrameRect(&tab.rc, &tabFrame);
             dc->SetTextColor(tab.nSelected ? RGB(0, 249, 249) : RGB(182, 182, 182));
-            dc->DrawText(tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, &tab.rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            drawFitted(tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, tab.rc);
         }
         m_btnDown.Draw(dc);
         m_btnUp.Draw(dc);

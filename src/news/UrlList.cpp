@@ -4,6 +4,8 @@
 
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
+#include "news/WebRetry.h"
+#include "platform/DateTime.h"
 #include "platform/File.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
@@ -68,5 +70,19 @@ int UrlListThread(const CString& strServer, const std::atomic<int>* pAbort)
 {
     CHttpSession session;
     session.SetAbortFlag(pAbort);
-    return FetchUrlList(session, strServer.IsEmpty() ? CString(BUILTIN_WEB_SERVER) : strServer, GetUrlList());
+    const CString strHost = strServer.IsEmpty() ? CString(BUILTIN_WEB_SERVER) : strServer;
+    // Every page and text of the web service is addressed through the list:
+    // a web server down at the start is asked again after each retry pause
+    // until the list comes, or the program ends.
+    CWebRetry retry;
+    for (;;) {
+        if (FetchUrlList(session, strHost, GetUrlList())) return TRUE;
+        if (!pAbort) return FALSE;
+        retry.Failed();
+        while (!retry.TakeDue()) {
+            if (*pAbort) return FALSE;
+            Sleep(50);
+        }
+        if (*pAbort) return FALSE;
+    }
 }

@@ -55,6 +55,8 @@ CUrlList& GetUrlList();
 // it was) and removes the local copy. TRUE when the list was replaced.
 BOOL FetchUrlList(const CHttpSession& session, const CString& strServer, CUrlList& list);
 // The thread procedure: FetchUrlList on the process's list from the web
-// server (the built-in one when empty); a non-zero abort flag ends a fetch in
-// progress. Non-zero when the list was replaced.
+// server (the built-in one when empty), with an abort flag asked again after
+// each retry pause (GetWebRetryInterval) until the list comes; a non-zero
+// abort flag ends a fetch in progress and the waiting. Non-zero when the
+// list was replaced.
 int UrlListThread(const CString& strServer = CString(), const std::atomic<int>* pAbort = nullptr);

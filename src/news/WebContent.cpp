@@ -3,6 +3,7 @@
 #include "news/F10Text.h"
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
+#include "news/WebRetry.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 
@@ -162,6 +163,10 @@ void CWebContentThread::Run(CWebLists& lists, int nFirstDelayMs, int nPeriodMs, 
             ++m_nPasses;
             m_cv.notify_all();
         }
-        if (!Wait(nPeriodMs)) return;
+        // While no column list has come (the web server down since the
+        // start), the news home page stays empty: the next pass comes after
+        // the retry pause, not the period.
+        const bool bColumns = !lists.m_menuNav.Get()->empty();
+        if (!Wait(bColumns ? nPeriodMs : static_cast<int>(GetWebRetryInterval()))) return;
     }
 }

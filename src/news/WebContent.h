@@ -51,7 +51,9 @@ public:
     CWebContentThread(const CWebContentThread&) = delete;
     CWebContentThread& operator=(const CWebContentThread&) = delete;
 
-    // Starts the thread on the lists (once).
+    // Starts the thread on the lists (once). A pass after which the lists
+    // hold no column list is followed by the next one after the web retry
+    // pause (GetWebRetryInterval) in place of the period.
     void Start(CWebLists& lists, int nFirstDelayMs = 1500, int nPeriodMs = 300000, int nFailPauseMs = 60000);
     // Wakes the thread for a pass now.
     void Wake();

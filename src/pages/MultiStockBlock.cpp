@@ -37,8 +37,13 @@ void CMultiStockBlock::DeleteCharts() { m_charts.clear(); }
 
 void CMultiStockBlock::Init()
 {
+    // Going back to the screen builds it again: its cells are made anew (not
+    // added to the old ones, whose charts would lie below the screen) and the
+    // framed cell stays; a new screen or layout frames the first.
+    const bool bAgain = !m_charts.empty();
+    DeleteCharts();
     m_group.LoadGroup();
-    m_nSelected = 0;
+    if (!bAgain) m_nSelected = 0;
     if (CBlockHost* pHost = GetBlockHost()) pHost->SetHisMode(FALSE);
     const LayoutDef& def = kLayouts[std::clamp<int>(m_nLayout, 0, 2)];
     m_nRows = m_nColumns = def.nSide;
@@ -62,6 +67,7 @@ void CMultiStockBlock::Init()
         m_charts.push_back(std::move(p));
     }
     SetStockId(0);
+    if (CellStock(m_nSelected) <= 0) m_nSelected = 0;
 }
 
 int CMultiStockBlock::CellStock(int nCell) const

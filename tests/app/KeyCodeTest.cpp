@@ -23,6 +23,7 @@
 #include "blocks/StockPickBlock.h"
 #include "app/SubsystemHooks.h"
 #include "charts/history/HisPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "dialogs/KeyWizardDlg.h"
@@ -629,6 +630,39 @@ TEST_F(KeyCodes, TheWayBackKeepsThePagesTheUserSaw)
             EXPECT_EQ(v->GetHistoryCount(), static_cast<int>(i));
             v->KeyDown(VK_ESCAPE);
         }
+    }
+}
+
+// 多股同列 left for a page of its framed cell and come back to by Esc: the
+// same cells as before (none more, laid out below the screen over the index
+// ticker), the same cell framed, and the next command takes its stock again.
+TEST_F(KeyCodes, TheMultiStockScreenComesBackAsItWasLeft)
+{
+    CChildView* v = View();
+    for (int nCode : {600002, 600004, 600005, 600006}) testsupport::AddStock(nCode, "测试股");
+    ASSERT_TRUE(CreateGroupClass(SELF_GROUP_CLASS));
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600001, 600002, 600004, 600005, 600006}));
+    m_pFrame->SendCommand(33003);
+    auto* pMulti = Current<CMultiStockBlock>();
+    ASSERT_NE(pMulti, nullptr);
+    ASSERT_EQ(pMulti->CellCount(), 4);
+    v->KeyDown(VK_RIGHT);
+    v->KeyDown(VK_DOWN);
+    ASSERT_EQ(pMulti->m_nSelected, 3);
+    const int nFramed = pMulti->CellStock(3);
+    ASSERT_EQ(nFramed, 600005);
+    for (const char* pszCode : {"71", "10", "76"}) {
+        SCOPED_TRACE(pszCode);
+        v->RunKeyCommand(pszCode);
+        ASSERT_NE(v->m_pBlock, pMulti);
+        EXPECT_EQ(v->m_pBlock->m_nStockId, nFramed);
+        v->KeyDown(VK_ESCAPE);
+        ASSERT_EQ(v->m_pBlock, pMulti);
+        EXPECT_EQ(pMulti->m_charts.size(), 4u);
+        for (const auto& pChart : pMulti->m_charts)
+            EXPECT_TRUE(pMulti->m_rect.PtInRect(pChart->m_rect.TopLeft())) << pChart->m_nStockId;
+        EXPECT_EQ(pMulti->m_nSelected, 3);
+        EXPECT_EQ(v->GetCurrentStock(), nFramed);
     }
 }
 

@@ -465,3 +465,45 @@ TEST_F(QuoteBoardTest, LowAndNarrowTenLevelBoardsPrintNothingOverAnything)
         EXPECT_EQ(drawn.Has(" 600000"), c.bCode);
     }
 }
+
+// The five-level board of a stock page in a window not maximised (1024x768 or
+// 1366x768, restored) is lower than its 21 rows in the view's faces: its
+// rows take faces no higher than a row and nothing prints over anything; a
+// tall board keeps the view's faces.
+TEST_F(QuoteBoardTest, ALowFiveLevelBoardPrintsNothingOverAnything)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        int nBottom;
+        bool bSmallFaces;
+    };
+    const Case cases[] = {
+        {"tall", 700, false},
+        {"a restored window's", 300, true},
+        {"rows of 8 pixels", 220, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CQuote5Block five;
+        five.Init();
+        five.SetStockId(600000);
+        five.SetRect(900, 0, 1200, c.nBottom);
+        five.AddData();
+        Deliver(five, five.m_dwDataID, Reply(600000, 10500, kQuote5Fields, QUOTE5_FIELD_COUNT));
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        five.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        ASSERT_TRUE(drawn.Has(" 卖五"));
+        EXPECT_EQ(drawn.Overprinted(five.m_rect), std::vector<std::string>{});
+        EXPECT_EQ(five.m_nSmallHeight > 0, c.bSmallFaces) << "rows of " << five.m_nRowHeight;
+        for (const CQuoteCell& cell : five.m_cells) {
+            EXPECT_EQ(cell.m_pFace != nullptr, c.bSmallFaces);
+            if (cell.m_pFace) {
+                EXPECT_LE(cell.m_rect.Height(), five.m_nRowHeight);
+                EXPECT_LE(L2FontHeight(cell.m_pFace), five.m_nRowHeight);
+            }
+        }
+    }
+}

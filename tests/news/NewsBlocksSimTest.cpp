@@ -331,6 +331,48 @@ TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
     view->m_pBlock = nullptr;
 }
 
+// A window 1024 pixels wide, not maximised, leaves the screen some 760
+// pixels: each tab and name box is narrower than four characters. Every
+// title stays inside its frame, cut to whole characters: no ink on the
+// frames between the tabs, no text wider than its box.
+TEST_F(NewsBlocksSim, F10TitlesStayInsideTheirTabsOnANarrowWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    CTxtBlock screen;
+    screen.SetStockId(600000);
+    screen.Init();
+    screen.SetRect(0, 0, 760, 560);
+    view->m_pBlock = &screen;
+    screen.AddData();
+    ASSERT_EQ("公司概况", screen.m_tabs[0].strTitle);
+    blocktest::DrawnTexts drawn;
+    CDC* pDC = host->GetDC();
+    screen.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    host->SaveImage("f10_narrow_tabs.png");
+    for (int i = 0; i < 8; ++i) {
+        const CRect rc = screen.m_tabs[i].rc;
+        // The frame's columns over the height of the title stay the frame's colour.
+        for (const int x : {rc.left, rc.right - 1})
+            for (int y = rc.top + 4; y < rc.bottom - 4; ++y)
+                ASSERT_EQ(host->Pixel(x, y), RGB(81, 255, 254)) << "tab " << i << " at " << x << "," << y;
+    }
+    EXPECT_TRUE(drawn.Has("公司概")) << "cut to the characters that fit";
+    // The tabs' and the name boxes' texts fit their frames.
+    int nBoxed = 0;
+    for (size_t i = 0; i < drawn.texts.size(); ++i) {
+        const CRect& rc = drawn.rects[i];
+        const bool bTab = std::any_of(std::begin(screen.m_tabs), std::end(screen.m_tabs),
+                                      [&](const F10Tab& tab) { return tab.rc == rc; });
+        if (!bTab && rc != screen.m_rcName1 && rc != screen.m_rcName2) continue;
+        ++nBoxed;
+        EXPECT_LE(drawn.widths[i], rc.Width() - 4) << drawn.texts[i].GetString();
+    }
+    EXPECT_EQ(nBoxed, 18) << "sixteen tabs and two names";
+    view->m_pBlock = nullptr;
+}
+
 // The web server goes down (its down file made) while the quote server goes
 // on, so nobody asks the screen for its data again: while the screen shows,
 // its tick asks again for the document list and the document once the retry

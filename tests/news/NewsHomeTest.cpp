@@ -399,3 +399,34 @@ TEST_F(NewsHomeTest, WheelMovesTheListThreeRows)
 }
 
 }  // namespace
+
+// The page opened while the web server was down: no column menu, no news.
+// When the web-content thread brings them, the page's tick shows them; a
+// list the user reads is not reloaded by a later pass.
+TEST_F(NewsHomeTest, TheMenuAndTheNewsThatCameLaterShowWithoutAClick)
+{
+    const auto news = GetWebLists().m_f9News.Get();
+    const auto menu = GetWebLists().m_menuNav.Get();
+    GetWebLists().m_f9News.Set({});
+    GetWebLists().m_menuNav.Set({});
+    auto page = Page();
+    page->OnTimer();
+    EXPECT_TRUE(page->m_menuNav.m_items.empty());
+    EXPECT_EQ(page->m_list.m_nItemCount, 0);
+
+    GetWebLists().m_f9News.Set(*news);
+    GetWebLists().m_menuNav.Set(*menu);
+    page->OnTimer();
+    Draw(*page);
+    ASSERT_EQ(page->m_menuNav.m_items.size(), menu->size());
+    EXPECT_EQ(page->m_menuNav.m_nLineCount, 4) << "the open group's children with the groups";
+    ASSERT_EQ(page->m_list.m_nItemCount, 2) << "the headlines of the page's column";
+    EXPECT_FALSE(page->m_list.m_rows[0].rcRow.IsRectEmpty()) << "drawn";
+
+    // Scrolled, the list keeps its place when the next pass replaces the news.
+    std::vector<F9NewsItem> items;
+    for (int i = 0; i < 60; ++i) items.push_back(Item("证券要闻", std::to_string(i).c_str(), "标题"));
+    GetWebLists().m_f9News.Set(items);
+    page->OnTimer();
+    EXPECT_EQ(page->m_list.m_nItemCount, 2);
+}

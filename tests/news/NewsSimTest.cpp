@@ -4,8 +4,10 @@
 // index and article texts with their cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "TestSupport.h"
@@ -14,6 +16,7 @@
 #include "news/UrlList.h"
 #include "news/WebContent.h"
 #include "news/WebIndex.h"
+#include "news/WebRetry.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
 #include "webservice/SoapEndpoint.h"
@@ -342,4 +345,59 @@ TEST_F(NewsSim, ContentThreadStopsAndJoins)
     // Stop returns at once although the next pass is five minutes away.
     thread.Stop();
     EXPECT_EQ(2, thread.PassCount());
+}
+
+// The web server is down when the program starts (its down file made) and
+// comes back: the URL list, which names the web-service host every page and
+// text is fetched from, is asked for again after each retry pause until it
+// comes, and the content thread's next pass comes after that pause too while
+// no column list has come, not a period later. The abort flag ends the
+// waiting.
+TEST_F(NewsSim, UrlListAndContentComeOnceTheWebServerAnswersAgain)
+{
+    const std::string strDown = m_app.file("web-down");
+    testsupport::WriteFileBytes(strDown, "");
+    CSimWeb sim({"--web-down-file", strDown});
+    ASSERT_TRUE(sim.Started());
+    SetWebRetryInterval(100);
+    GetUrlList().Set({});
+    std::atomic<int> nAbort{0};
+    std::atomic<int> nResult{-1};
+    std::thread urls([&] { nResult = UrlListThread(sim.Base(), &nAbort); });
+    CWebLists lists;
+    const CString base = sim.Base();
+    CWebContentThread content([base] { return base; });
+    content.Start(lists, 0, 3600 * 1000, 3600 * 1000);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return content.PassCount() >= 2; }, 15000))
+        << "passes while the server is down " << content.PassCount();
+    EXPECT_EQ(-1, nResult.load()) << "the list is still asked for";
+    EXPECT_TRUE(lists.m_menuNav.Get()->empty());
+
+    std::remove(strDown.c_str());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return nResult.load() != -1; }, 15000));
+    urls.join();
+    EXPECT_EQ(TRUE, nResult.load());
+    EXPECT_EQ(sim.Base(), GetUrlList().GetWebServiceUrl());
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return !lists.m_menuNav.Get()->empty() && !lists.m_f9News.Get()->empty(); }, 15000));
+    // With the columns come, the next pass waits for the period (the pass
+    // that brought them has ended and been counted meanwhile).
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return lists.m_bWebIdle.load() == 1; }, 15000));
+    testsupport::PumpFor(1000);
+    const int nPasses = content.PassCount();
+    testsupport::PumpFor(1000);
+    EXPECT_EQ(nPasses, content.PassCount());
+    content.Stop();
+
+    // A server that stays down: the abort flag ends the asking.
+    testsupport::WriteFileBytes(strDown, "");
+    nResult = -1;
+    std::thread again([&] { nResult = UrlListThread(sim.Base(), &nAbort); });
+    testsupport::PumpFor(300);
+    EXPECT_EQ(-1, nResult.load());
+    nAbort = 1;
+    again.join();
+    EXPECT_EQ(FALSE, nResult.load());
+    SetWebRetryInterval(WEB_RETRY_MS);
+    GetUrlList().Set({});
 }
