@@ -93,6 +93,9 @@ BOOL IsPlausibleBar(const BarFileRecord& rec, BOOL bDayFile);
 // or in the year before when MMDD lies after the trading date's MMDD. Wide
 // enough for any date a file or the server may carry.
 long long MinuteBarDayKey(int32_t nMinuteDate, int nTradeDate);
+// The trading date that dates minute bars; today's date until the server
+// has sent one.
+int GetMinuteKeyDate();
 
 // The merge of a download into a file's records: the old records before the
 // first new key, the new records, then the old records after the last new

@@ -29,14 +29,6 @@ CString Suffix(const char* pszFormat, int n)
     return s;
 }
 
-// The trading date that dates minute bars; today's date until the server
-// has sent one.
-int GetMinuteKeyDate()
-{
-    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
-    return GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
-}
-
 template <typename T>
 std::string_view AsBytes(const std::vector<T>& records)
 {
@@ -44,6 +36,12 @@ std::string_view AsBytes(const std::vector<T>& records)
 }
 
 }  // namespace
+
+int GetMinuteKeyDate()
+{
+    CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+    return GetDataTables().m_nTradeDate > 0 ? GetDataTables().m_nTradeDate : GetLocalDateInt();
+}
 
 CString CGoods::GetHisDayFilePath(int n) const
 {

@@ -157,6 +157,9 @@ public:
     // bar placed there.
     CRect m_rcToolStrip;
     void PlaceDrawToolBar();
+    // The pointer's last move was over the chart: the move that takes it off
+    // goes to the chart too.
+    BOOL m_bPointerOnChart = FALSE;
 
 private:
     void DeleteChildren();

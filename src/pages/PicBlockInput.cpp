@@ -422,6 +422,12 @@ void CPicBlock::MouseMove(CPoint pt)
     }
     CBlockBase::MouseMove(pt);
     if (pHost) pHost->SetMouseCursor(0);
+    // The chart hears the pointer go onto another part of the page (the tab
+    // strip, a button bar): its cross-hair and tips go, as beside its panes,
+    // rather than stay where the pointer left it.
+    const BOOL bOnChart = In(m_pChart.get(), pt);
+    if (m_bPointerOnChart && !bOnChart && m_pChart) m_pChart->MouseMove(pt);
+    m_bPointerOnChart = bOnChart;
     if (!GetPicPageFlags().m_bNormalLayout) {
         // The restoration page's 返回 lights up under the mouse.
         if (auto* pTicks = dynamic_cast<CSBarBlock2*>(m_pSidePanel)) {

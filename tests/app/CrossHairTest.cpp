@@ -123,6 +123,32 @@ TEST_F(CrossHair, MovesLeaveNothingOnTheSubChartTitles)
     EXPECT_EQ(StrayPixels(), 0) << "back on the chart";
 }
 
+// The pointer goes straight from a sub-chart onto another part of the page
+// (the indicator-button bar under the charts, the tab strip over them), as
+// a quick move does with no step beside the panes: the cross-hair goes as
+// it does beside the panes, and comes back on the charts.
+TEST_F(CrossHair, TheCrossHairGoesWhenThePointerGoesOntoAnotherPartOfThePage)
+{
+    const CRect rc = m_pK->m_charts[0]->m_rect;
+    const CPoint pt(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2);
+    Click(pt, Qt::LeftButton);
+    ASSERT_TRUE(m_pK->m_bCursor);
+    for (const CBlockBase* pBar : {static_cast<const CBlockBase*>(m_pPage->m_pIndicatorBar),
+                                   static_cast<const CBlockBase*>(m_pPage->m_pChartBar)}) {
+        if (!pBar || pBar->m_bHide || pBar->m_rect.IsRectEmpty()) continue;
+        const CPoint ptBar = pBar->m_rect.CenterPoint();
+        ASSERT_FALSE(m_pK->m_rect.PtInRect(ptBar));
+        Mouse(QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
+        ASSERT_GE(m_pK->m_nCursorBar, 0);
+        Mouse(QEvent::MouseMove, ptBar, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(m_pK->m_nCursorBar, -1) << "the cross-hair left where the pointer went off the chart";
+        EXPECT_EQ(StrayPixels(), 0);
+    }
+    Mouse(QEvent::MouseMove, CPoint(pt.x - 30, pt.y), Qt::NoButton, Qt::NoButton);
+    EXPECT_GE(m_pK->m_nCursorBar, 0) << "back on the chart";
+    EXPECT_EQ(StrayPixels(), 0) << "back on the chart";
+}
+
 // Moves, clicks, cursor and zoom keys, the wheel, drags of both buttons,
 // 画线工具, the frame's size, and the dialogs a user opens over the chart
 // (板块定义 by Alt+X, the message of Alt+Z, the period statistics of a

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <ctime>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,15 +35,32 @@ namespace {
 
 // The server's history: the Shanghai composite trades on every weekday from
 // 2010, 600000 from its hundredth day on, suspended one day in thirteen, and
-// once on a Saturday the index has no bar for.
+// once on a Saturday the index has no bar for. In five-minute bars (48 a day,
+// 09:35 to 11:30 and 13:05 to 15:00) the market trades on the weekdays of
+// sixty days up to January 2025, so the bars run over the new year; 600000 is
+// suspended one day in thirteen, and the messages of 50 bars start and end
+// inside a day.
 class IndexedMarket
 {
 public:
-    static constexpr int kIndexBars = 1301;
+    static constexpr int kBarsPerDay = 48;
 
-    IndexedMarket()
+    explicit IndexedMarket(short nPeriod = PERIOD_DAY) : m_nPeriod(nPeriod)
     {
-        for (int i = 100; i < kIndexBars; ++i) {
+        if (nPeriod == PERIOD_MIN5) {
+            for (int d = 20241014, n = 0; n < 60; d = NextDay(d)) {
+                if (IsWeekday(d)) {
+                    m_minuteDays.push_back(d);
+                    ++n;
+                }
+            }
+            m_nIndexBars = static_cast<int>(m_minuteDays.size()) * kBarsPerDay;
+            for (int i = 0; i < m_nIndexBars; ++i)
+                if (i / kBarsPerDay % 13 != 5) m_days.push_back(i);
+            return;
+        }
+        m_nIndexBars = 1301;
+        for (int i = 100; i < m_nIndexBars; ++i) {
             if (i % 13 == 5) continue;
             m_days.push_back(i);
             const int d = WeekdayDate(i);
@@ -49,11 +70,23 @@ public:
             }
         }
     }
+    // The trading date of the newest bar.
+    int TradeDate() const { return m_minuteDays.empty() ? WeekdayDate(m_nIndexBars - 1) : m_minuteDays.back(); }
     int StockTotal() const { return static_cast<int>(m_days.size()); }
+    int IndexTotal() const { return m_nIndexBars; }
+    int IndexDate(int i) const
+    {
+        if (m_minuteDays.empty()) return WeekdayDate(i);
+        // 09:35 .. 11:30, then 13:05 .. 15:00.
+        const int k = i % kBarsPerDay;
+        const int nMinutes = k < 24 ? 9 * 60 + 35 + 5 * k : 13 * 60 + 5 + 5 * (k - 24);
+        return m_minuteDays.at(static_cast<size_t>(i / kBarsPerDay)) % 10000 * 10000 + nMinutes / 60 * 100 +
+               nMinutes % 60;
+    }
     int StockDate(int j) const
     {
         const int i = m_days.at(static_cast<size_t>(j));
-        return i < 0 ? m_nSaturday : WeekdayDate(i);
+        return i < 0 ? m_nSaturday : IndexDate(i);
     }
     static int StockClose(int j) { return 10000 + j * 53 % 977 * 10; }
     static int IndexClose(int i) { return 3000000 + i * 71 % 1553 * 100; }
@@ -71,7 +104,7 @@ public:
         GetNetField(&nCount, request.m_pBody + 6, 2);
         GetNetField(&nSkip, request.m_pBody + 8, 2);
         const bool bIndex = request.m_header.wType == MSG_INDEX_BARS;
-        const int nTotal = bIndex ? kIndexBars : StockTotal();
+        const int nTotal = bIndex ? m_nIndexBars : StockTotal();
         const int nEnd = std::max(0, nTotal - std::max<int>(nSkip, 0));
         const int nFirst = std::max(0, nEnd - std::max<int>(nCount, 1));
         const int nPer = 50;
@@ -79,17 +112,42 @@ public:
         for (int at = nFirst; at < nEnd; at += nPer) {
             const int n = std::min(nPer, nEnd - at);
             if (bIndex) {
-                out.push_back(IndexBarReply(1, PERIOD_DAY, nTotal, at, n, 0, WeekdayDate, IndexClose));
+                out.push_back(IndexBarReply(
+                    1, m_nPeriod, nTotal, at, n, 0, [this](int i) { return IndexDate(i); }, IndexClose));
             } else {
                 out.push_back(PeriodBarReply(
-                    PERIOD_DAY, nTotal, at, n, 0, [this](int j) { return StockDate(j); }, StockClose));
+                    m_nPeriod, nTotal, at, n, 0, [this](int j) { return StockDate(j); }, StockClose));
             }
         }
         return out;
     }
 
 private:
-    std::vector<int> m_days;  // the index day of each stock bar, -1 the Saturday
+    static bool IsWeekday(int d)
+    {
+        std::tm t{};
+        t.tm_year = d / 10000 - 1900;
+        t.tm_mon = d / 100 % 100 - 1;
+        t.tm_mday = d % 100;
+        t.tm_hour = 12;
+        std::mktime(&t);
+        return t.tm_wday != 0 && t.tm_wday != 6;
+    }
+    static int NextDay(int d)
+    {
+        std::tm t{};
+        t.tm_year = d / 10000 - 1900;
+        t.tm_mon = d / 100 % 100 - 1;
+        t.tm_mday = d % 100 + 1;
+        t.tm_hour = 12;
+        std::mktime(&t);
+        return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+    }
+
+    short m_nPeriod;
+    int m_nIndexBars = 0;
+    std::vector<int> m_minuteDays;  // the trading days of the minute bars
+    std::vector<int> m_days;        // the index bar of each stock bar, -1 the Saturday
     int m_nSaturday = 0;
 };
 
@@ -151,20 +209,46 @@ bool Serve(blocktest::TestHost& host, CHisPic& chart, const IndexedMarket& marke
     return false;
 }
 
+// The days of a minute file and the closes of each day's bars, by the
+// day's key (December's before January's).
+std::map<long long, std::map<int, int>> MinuteFileDays(const CString& strPath, int nTradeDate)
+{
+    std::map<long long, std::map<int, int>> days;
+    std::ifstream in(ToRealPath(strPath), std::ios::binary);
+    BarFileRecord rec{};
+    while (in.read(reinterpret_cast<char*>(&rec), sizeof(rec)))
+        days[MinuteBarDayKey(rec.m_nDate, nTradeDate)][rec.m_nDate] = rec.m_nClose;
+    return days;
+}
+
 }  // namespace
 
-// 600000 from its newest bars back to its first ones and forward again: on
-// every window the XDT series (close / index close x 1000, the value before
-// where the index has no bar), its pane's line, INDEXC and an indicator over
-// the index's bars read the index close of each bar's day, never a flat
-// line where the index bars were not asked for.
+// 600000 from its newest bars back to its first ones and forward again, in
+// day bars and in five-minute bars: on every window the XDT series (close /
+// index close x 1000, the value before where the index has no bar), its
+// pane's line, INDEXC and an indicator over the index's bars read the index
+// close of each bar's time, never a flat line where the index bars were not
+// asked for or were lost on their way through the index's bar file. A
+// minute file is merged by whole days, so it only ever holds whole days of
+// the server's bars.
 TEST_F(KLineIndexBarsTest, IndicatorsReadingTheIndexAreRightOnEveryWindow)
 {
-    const IndexedMarket market;
+    for (const short nPeriod : {PERIOD_DAY, PERIOD_MIN5})
     for (const Reading how : {READ_ALL, READ_LAST, LOSE_FIRST}) {
-        SCOPED_TRACE(how == READ_ALL ? "every piece read" : how == READ_LAST ? "only last pieces read" : "first pieces lost");
+        SCOPED_TRACE(std::string(nPeriod == PERIOD_DAY ? "day bars, " : "five-minute bars, ") +
+                     (how == READ_ALL ? "every piece read" : how == READ_LAST ? "only last pieces read" : "first pieces lost"));
+        const IndexedMarket market(nPeriod);
+        {
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+            GetDataTables().m_nTradeDate = market.TradeDate();
+        }
         auto chart = MakeChart(40);
         ASSERT_TRUE(chart);
+        // Each case's minute files start afresh.
+        const std::string strMinutes = ToRealPath(CString("data\\shanghai\\hismin"));
+        std::filesystem::remove_all(strMinutes);
+        std::filesystem::create_directories(strMinutes);
+        chart->SetPeriod(nPeriod);
         ASSERT_TRUE(chart->ChooseIndicatorOn(chart->m_charts[1], "IDXC"));
         ASSERT_TRUE(chart->ChooseIndicatorOn(chart->m_charts[0], "IMACD"));
         CTechPic* pXdt = nullptr;
@@ -208,15 +292,46 @@ TEST_F(KLineIndexBarsTest, IndicatorsReadingTheIndexAreRightOnEveryWindow)
                 nWrong += std::abs(chart->m_xdtCalc.m_pXdt[j] - fExpected) > tol;
                 nWrong += std::abs(pQr1->m_pValues[j] - fExpected) > tol;
                 nWrong += std::abs(pIndexC->m_pValues[j] - fIndex) > 1e-2f;
-                nWrong += std::abs(pOverIndex->m_pValues[j] - fIndex) > 1e-2f;
+                // IMACD and IKDJ read the index's day file, in day bars only.
+                if (nPeriod == PERIOD_DAY) nWrong += std::abs(pOverIndex->m_pValues[j] - fIndex) > 1e-2f;
                 values.insert(static_cast<int>(std::lround(fExpected * 100)));
                 if (nWrong > 0 && nWrong < 5)
                     ADD_FAILURE() << "bar " << j << " xdt " << chart->m_xdtCalc.m_pXdt[j] << " line " << pQr1->m_pValues[j]
                                   << " indexc " << pIndexC->m_pValues[j] << " over index " << pOverIndex->m_pValues[j]
                                   << " expected " << fExpected << " index " << fIndex;
             }
-            EXPECT_EQ(nWrong, 0) << "window " << nFirst << ".." << nEnd;
+            EXPECT_EQ(nWrong, 0) << "window " << nFirst << ".." << nEnd << [&] {
+                std::string str = ", index bars held";
+                for (const auto& [f, e] : chart->m_heldIndexBars.Runs()) str += " " + std::to_string(f) + ".." + std::to_string(e);
+                str += ", bars held";
+                for (const auto& [f, e] : chart->m_heldBars.Runs()) str += " " + std::to_string(f) + ".." + std::to_string(e);
+                return str;
+            }();
             EXPECT_GT(values.size(), static_cast<size_t>(nChecked - nFirst) / 2) << "XDT moves with the price";
+            if (nPeriod == PERIOD_DAY) continue;
+            // Both minute files hold whole days of the server's bars.
+            for (const bool bIndex : {false, true}) {
+                std::map<int, int> server;
+                if (bIndex) {
+                    for (int i = 0; i < market.IndexTotal(); ++i) server[market.IndexDate(i)] = IndexedMarket::IndexClose(i);
+                } else {
+                    for (int j = 0; j < market.StockTotal(); ++j) server[market.StockDate(j)] = IndexedMarket::StockClose(j);
+                }
+                const CString strPath = GetDataTables().FindStock(bIndex ? 1 : 600000)->GetHisMinFilePath(PERIOD_MIN5);
+                int nBars = 0, nPartDays = 0, nOther = 0;
+                for (const auto& [nDay, bars] : MinuteFileDays(strPath, market.TradeDate())) {
+                    nBars += static_cast<int>(bars.size());
+                    nPartDays += bars.size() != static_cast<size_t>(IndexedMarket::kBarsPerDay);
+                    for (const auto& [nDate, nClose] : bars) {
+                        auto it = server.find(nDate);
+                        // Prices x 1000, truncated.
+                        nOther += it == server.end() || std::abs(it->second - nClose) > 1;
+                    }
+                }
+                EXPECT_GT(nBars, 0) << (bIndex ? "the index's" : "the stock's") << " minute file";
+                EXPECT_EQ(nPartDays, 0) << (bIndex ? "the index's" : "the stock's") << " minute file: days not whole";
+                EXPECT_EQ(nOther, 0) << (bIndex ? "the index's" : "the stock's") << " minute file: bars not the server's";
+            }
         }
     }
 }

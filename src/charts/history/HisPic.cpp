@@ -67,6 +67,42 @@ int WholeDaysEnd(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod)
     return nEnd;
 }
 
+// The bars of a message [*pFirst, *pEnd) that go to the bar file; FALSE when
+// none. A minute file is merged by whole days (each day the records touch is
+// replaced by them), so a message that starts or ends inside a day is widened
+// to the whole day held around it, and a day at an end of the held run that
+// may lack bars (the bar beyond the run did not come) is left out: written,
+// it would cut the day the file holds.
+BOOL BarsToWrite(const BarRecord* pBars, const CBarRuns& held, int nTotal, short nPeriod, int* pFirst, int* pEnd)
+{
+    if (nPeriod <= PERIOD_YEAR) {
+        *pEnd = WholeDaysEnd(pBars, *pFirst, *pEnd, nPeriod);
+        return *pEnd > *pFirst;
+    }
+    int nRunFirst = 0, nRunEnd = 0;
+    if (*pEnd <= *pFirst || !held.RunAt(*pFirst, &nRunFirst, &nRunEnd)) return FALSE;
+    auto day = [pBars](int i) { return pBars[i].m_nDate / 10000; };
+    int a = *pFirst, b = std::min(*pEnd, nRunEnd);
+    while (a > nRunFirst && day(a - 1) == day(a)) --a;
+    if (a == nRunFirst && nRunFirst > 0)
+        for (const int d = day(a); a < b && day(a) == d;) ++a;
+    while (b < nRunEnd && day(b) == day(b - 1)) ++b;
+    if (b == nRunEnd && nRunEnd < nTotal)
+        for (const int d = day(b - 1); b > a && day(b - 1) == d;) --b;
+    *pFirst = a;
+    *pEnd = b;
+    return a < b;
+}
+
+// A bar's date as a key that orders the bars of any period: a minute bar's
+// MMDDhhmm takes its year from the trading date, so December's bars come
+// before January's.
+long long BarOrderKey(short nPeriod, int nDate)
+{
+    if (nPeriod <= PERIOD_YEAR) return nDate;
+    return MinuteBarDayKey(nDate, GetMinuteKeyDate()) * 10000 + nDate % 10000;
+}
+
 }  // namespace
 
 std::vector<CHisPic*>& CHisPic::LiveCharts()
@@ -192,7 +228,8 @@ void CHisPic::ResetIndexBars()
 {
     m_nIndexCount = -1;
     m_heldIndexBars.Clear();
-    m_nIndexAskedDate = 0;
+    m_nIndexAskedSkip = -1;
+    m_nIndexAskedCount = -1;
 }
 
 BOOL CHisPic::GrowBars()
@@ -329,7 +366,8 @@ void CHisPic::AddData()
     m_bRightBlankSet = FALSE;
     // A new window: what its answer leaves missing is asked for again.
     m_nAskedEnd = -1;
-    m_nIndexAskedDate = 0;
+    m_nIndexAskedSkip = -1;
+    m_nIndexAskedCount = -1;
 }
 
 BOOL CHisPic::WindowLack(int* pFirst, int* pEnd) const
@@ -375,18 +413,18 @@ BOOL CHisPic::FindIndexLack(int nFirst, int nEnd, int* pFirst, int* pEnd) const
     // its last one's, and on without end before the index's first bar and
     // after its newest. A day inside needs no bar of its own (a holiday of
     // the index, a week dated by another day).
-    std::vector<std::pair<int, int>> spans;
+    std::vector<std::pair<long long, long long>> spans;
     if (m_pIndexBars) {
         for (const auto& [f, e] : m_heldIndexBars.Runs()) {
             if (e > m_nIndexCapacity) break;
-            spans.push_back({f == 0 ? INT_MIN : m_pIndexBars[f].m_nDate,
-                             e >= m_nIndexCount ? INT_MAX : m_pIndexBars[e - 1].m_nDate});
+            spans.push_back({f == 0 ? LLONG_MIN : BarOrderKey(m_nPeriod, m_pIndexBars[f].m_nDate),
+                             e >= m_nIndexCount ? LLONG_MAX : BarOrderKey(m_nPeriod, m_pIndexBars[e - 1].m_nDate)});
         }
     }
     const int n = static_cast<int>(spans.size());
     int a = nFirst, k = 0;
     for (; a < nEnd; ++a) {
-        const int d = m_pBars[a].m_nDate;
+        const long long d = BarOrderKey(m_nPeriod, m_pBars[a].m_nDate);
         while (k < n && spans[static_cast<size_t>(k)].second < d) ++k;
         if (k >= n || spans[static_cast<size_t>(k)].first > d) break;
     }
@@ -394,7 +432,7 @@ BOOL CHisPic::FindIndexLack(int nFirst, int nEnd, int* pFirst, int* pEnd) const
     int b = nEnd;
     k = n - 1;
     for (; b > a; --b) {
-        const int d = m_pBars[b - 1].m_nDate;
+        const long long d = BarOrderKey(m_nPeriod, m_pBars[b - 1].m_nDate);
         while (k >= 0 && spans[static_cast<size_t>(k)].first > d) --k;
         if (k < 0 || spans[static_cast<size_t>(k)].second < d) break;
     }
@@ -415,23 +453,27 @@ void CHisPic::RequestIndexLack(BOOL bAgain)
     for (const auto& [f, e] : scopes) {
         int a = 0, b = 0;
         if (!FindIndexLack(f, e, &a, &b)) continue;
-        const int nDate = m_pBars[b - 1].m_nDate;
-        if (!bAgain && nDate == m_nIndexAskedDate) return;
+        const long long nKey = BarOrderKey(m_nPeriod, m_pBars[b - 1].m_nDate);
         // The index's answer must end after that day: at least as many index
         // bars follow it as stock bars do (one less, the stock's running bar
         // may come first), and every held index bar of a later day does.
         int nSkip = std::max(0, m_nBarCount - b - 1);
         for (const auto& [g, h] : m_heldIndexBars.Runs()) {
-            if (g < m_nIndexCapacity && m_pIndexBars[g].m_nDate > nDate) {
+            if (g < m_nIndexCapacity && BarOrderKey(m_nPeriod, m_pIndexBars[g].m_nDate) > nKey) {
                 nSkip = std::max(nSkip, m_nIndexCount - g);
                 break;
             }
         }
+        const int nCount = std::max(m_nVisible + 125, b - a + 125);
+        // An answer that ended too late (the index traded on days the stock
+        // did not) leaves held index bars nearer the lack, so the next request
+        // differs; the same one again would bring nothing new.
+        if (!bAgain && nSkip == m_nIndexAskedSkip && nCount == m_nIndexAskedCount) return;
         CSockData* pData = GetOrAddRequest(m_dwIndexDataID, MSG_INDEX_BARS);
         if (!pData) return;
-        m_nIndexAskedDate = nDate;
-        SendBarRequest(pData, MSG_INDEX_BARS, m_nStockId < 1000001 ? 1 : 1399001, nSkip,
-                       std::max(m_nVisible + 125, b - a + 125));
+        m_nIndexAskedSkip = nSkip;
+        m_nIndexAskedCount = nCount;
+        SendBarRequest(pData, MSG_INDEX_BARS, m_nStockId < 1000001 ? 1 : 1399001, nSkip, nCount);
         return;
     }
 }
@@ -500,16 +542,22 @@ BOOL CHisPic::OnIndexBarsData()
     if (nEnd > head.nFirst) {
         // Kept wherever they lie, as the stock's bars are.
         m_heldIndexBars.Add(head.nFirst, nEnd);
+        // Only bars that came go to the file (which the indicators read the
+        // index from): no bar that never came (dated 0) is written over a day
+        // the file holds. A minute message may complete a day of bars held
+        // before it, which the file then takes too.
+        int a = head.nFirst, b = nEnd;
+        const BOOL bWrite = BarsToWrite(m_pIndexBars.get(), m_heldIndexBars, m_nIndexCount, m_nPeriod, &a, &b);
+        const int nNewFirst = bWrite ? std::min<int>(a, head.nFirst) : head.nFirst;
+        const int nNewEnd = bWrite ? std::max(b, nEnd) : nEnd;
         bDrawnDays = !head.bIncremental && m_nDataFirst < m_nDataEnd && m_pBars &&
-                     m_pIndexBars[head.nFirst].m_nDate <= m_pBars[m_nDataEnd - 1].m_nDate &&
-                     m_pIndexBars[nEnd - 1].m_nDate >= m_pBars[m_nDataFirst].m_nDate;
-        // Only the bars this message brought go to the file (which the
-        // indicators read the index from): no bar that never came (dated 0)
-        // is written over a day the file holds.
+                     BarOrderKey(m_nPeriod, m_pIndexBars[nNewFirst].m_nDate) <=
+                         BarOrderKey(m_nPeriod, m_pBars[m_nDataEnd - 1].m_nDate) &&
+                     BarOrderKey(m_nPeriod, m_pIndexBars[nNewEnd - 1].m_nDate) >=
+                         BarOrderKey(m_nPeriod, m_pBars[m_nDataFirst].m_nDate);
         if (CGoods* pIndex = GetDataTables().FindStock(nIndexCode)) {
-            const int nWholeEnd = WholeDaysEnd(m_pIndexBars.get(), head.nFirst, nEnd, m_nPeriod);
-            if (nWholeEnd > head.nFirst) {
-                std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), head.nFirst, nWholeEnd, FALSE);
+            if (bWrite) {
+                std::vector<BarFileRecord> out = ToFileRecords(m_pIndexBars.get(), a, b, FALSE);
                 pIndex->MergeBarFile(m_nPeriod <= PERIOD_YEAR ? pIndex->GetHisDayFilePath(m_nPeriod)
                                                               : pIndex->GetHisMinFilePath(m_nPeriod),
                                      out.data(), static_cast<short>(out.size()), m_nPeriod <= PERIOD_YEAR, m_nPeriod);
@@ -650,9 +698,8 @@ void CHisPic::WriteBackBars(int nFirst, int nEnd)
     // Only bars that came: a message's own, never a bar dated 0 between.
     CGoods* pStock = GetStock();
     if (!pStock || !m_pBars) return;
-    const int nWholeEnd = WholeDaysEnd(m_pBars.get(), nFirst, nEnd, m_nPeriod);
-    if (nWholeEnd <= nFirst) return;
-    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), nFirst, nWholeEnd, TRUE);
+    if (!BarsToWrite(m_pBars.get(), m_heldBars, m_nBarCount, m_nPeriod, &nFirst, &nEnd)) return;
+    std::vector<BarFileRecord> out = ToFileRecords(m_pBars.get(), nFirst, nEnd, TRUE);
     const BOOL bDay = m_nPeriod <= PERIOD_YEAR;
     pStock->MergeBarFile(bDay ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod),
                          out.data(), static_cast<short>(out.size()), bDay, m_nPeriod);

@@ -275,9 +275,11 @@ public:
     CBarAnswerWait m_barsWait;
     CBarAnswerWait m_indexWait;
     // The end of the window's missing bars when they were last asked for,
-    // and the newest day whose index bar was (-1, 0: none since AddData).
+    // and the skip and count of the index bars last asked for (-1: none
+    // since AddData).
     short m_nAskedEnd = -1;
-    int m_nIndexAskedDate = 0;
+    int m_nIndexAskedSkip = -1;
+    int m_nIndexAskedCount = -1;
     // Ticks since a message of each answer was last read or its request
     // sent (3 once given up).
     int m_nBarsQuietTicks = 0;
