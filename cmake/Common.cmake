@@ -109,13 +109,16 @@ endfunction()
 
 # tvork_add_test(NAME <name> COMMAND <program or target> [args...]): a test
 # of CTest run under the watchdog (tests/support/TestWatchdog.cpp), which
-# ends the program only when it hangs: when it has written nothing for
-# TVORK_TEST_SILENCE seconds on a quiet machine, a figure that grows with the
-# load while the program runs. Every test program writes a line as each of
-# its cases begins and ends. CTest's own limit (TVORK_TEST_BACKSTOP seconds,
-# the same at any load) only backs the watchdog up and is never reached by a
+# ends the program only when it hangs: when it has begun or ended no case
+# (any program else: written nothing) for TVORK_TEST_SILENCE seconds on a
+# quiet machine, a figure that grows with the load while the program runs.
+# It outlasts the longest wait a case makes (a child's ready line, two
+# minutes), so a case that fails to see something says so itself; and it
+# ends a hang on a loaded two-core CI machine in about ten minutes, well
+# inside the run's time. CTest's own limit (TVORK_TEST_BACKSTOP seconds, the
+# same at any load) only backs the watchdog up and is never reached by a
 # program that goes on with its cases.
-set(TVORK_TEST_SILENCE 300 CACHE STRING "Seconds on a quiet machine a test program may write nothing before it counts as hung")
+set(TVORK_TEST_SILENCE 180 CACHE STRING "Seconds on a quiet machine a test program may begin or end no case before it counts as hung")
 set(TVORK_TEST_BACKSTOP 21600 CACHE STRING "CTest's limit of a test program in seconds, behind the watchdog")
 function(tvork_add_test)
   cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})

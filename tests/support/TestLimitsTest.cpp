@@ -132,6 +132,32 @@ TEST(TestWatchdog, AProgramThatStopsWritingIsEnded)
     })) << "the program's own child still runs";
 }
 
+// In a GoogleTest program only a case begun or ended is progress: a case that
+// hangs while its simulator goes on logging (or a warning repeats) is ended,
+// and the watchdog names the case; cases that go on past the silence, each
+// quickly, run to the end. Any output counting, the hung case ran on until
+// ctest's backstop of hours.
+TEST(TestWatchdog, InATestProgramOnlyACaseBegunOrEndedIsProgress)
+{
+    const std::string begin = "echo \"[==========] Running 2 tests from 1 test suite.\"; ";
+    const WatchedRun hung =
+        Watch(1, begin + "echo \"[ RUN      ] Case.Spins\"; while :; do echo marketsim: login accepted; sleep 0.1; done");
+    ASSERT_TRUE(WIFEXITED(hung.status)) << hung.output;
+    EXPECT_EQ(WEXITSTATUS(hung.status), 124) << hung.output;
+    EXPECT_NE(hung.output.find("wrote nothing that begins or ends a case for"), std::string::npos) << hung.output;
+    EXPECT_NE(hung.output.find("Its last line: marketsim: login accepted; its last case line: [ RUN      ] Case.Spins"),
+              std::string::npos)
+        << hung.output;
+
+    const WatchedRun going = Watch(1, begin + "i=0; while [ $i -lt 60 ]; do echo \"[ RUN      ] Case.N$i\"; "
+                                              "echo marketsim: login accepted; sleep 0.1; "
+                                              "echo \"[       OK ] Case.N$i (100 ms)\"; i=$((i+1)); done; exit 0");
+    ASSERT_TRUE(WIFEXITED(going.status)) << going.output;
+    EXPECT_EQ(WEXITSTATUS(going.status), 0) << going.output;
+    EXPECT_NE(going.output.find("[       OK ] Case.N59"), std::string::npos) << going.output;
+    EXPECT_EQ(going.output.find("test_watchdog"), std::string::npos) << going.output;
+}
+
 // A crash ends the watchdog with the same signal, so ctest tells it as a
 // crash; a child the program left running goes with it.
 TEST(TestWatchdog, ASignalAndWhatTheProgramLeftBehindGoWithIt)

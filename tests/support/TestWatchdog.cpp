@@ -1,11 +1,15 @@
 // test_watchdog SECONDS PROGRAM [ARGS...]: runs a test program as ctest's
 // test, passing its output on, and ends it only when it hangs: when it has
-// written nothing for SECONDS on a quiet machine, a figure that follows the
+// made no progress for SECONDS on a quiet machine, a figure that follows the
 // machine's load while the program runs (testsupport::ScaledLimit). A test
 // program writes a line as each of its cases begins and ends, so a program
 // that goes on with its cases is never ended, however long all of them take
 // together and however the load rises meanwhile; a limit on the whole run
 // taken from the load when the run began ended such programs half-way.
+// Progress is a case begun or ended once the program has shown it is a
+// GoogleTest program, any output before that and in any other program: a
+// hung case whose simulator goes on logging, or whose warning repeats, would
+// otherwise never be ended.
 //
 // The program runs in a process group of its own, which goes with it (what it
 // started and left behind, and the whole group when it hangs), and it dies
@@ -18,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,6 +66,15 @@ void WriteAll(int fd, const char* p, size_t n)
     }
 }
 
+// Whether a line is GoogleTest's own: a case or the run beginning or ending.
+bool IsCaseLine(const std::string& line)
+{
+    static const char* const kMarks[] = {"[==========]", "[----------]", "[ RUN      ]", "[       OK ]",
+                                         "[  FAILED  ]", "[  SKIPPED ]", "[  PASSED  ]"};
+    return std::any_of(std::begin(kMarks), std::end(kMarks),
+                       [&](const char* pszMark) { return line.rfind(pszMark, 0) == 0; });
+}
+
 class Relay
 {
 public:
@@ -79,15 +94,27 @@ public:
             return n < 0 && errno == EAGAIN;
         }
     }
-    // The last whole line the program wrote.
+    // Whether the program made progress since the last call.
+    bool TakeProgress() { return std::exchange(m_bProgress, false); }
+    // Whether the program writes GoogleTest's case lines.
+    bool Cases() const { return m_bCases; }
+    // The last whole line the program wrote, and the last case line.
     std::string LastLine() const { return m_lastLine; }
+    std::string LastCaseLine() const { return m_lastCase; }
 
 private:
     void Remember(const char* p, size_t n)
     {
+        // Before the first case line any output counts: the line may still
+        // turn out to be one.
+        if (!m_bCases) m_bProgress = true;
         for (size_t i = 0; i < n; ++i) {
             if (p[i] == '\n') {
                 if (!m_line.empty()) m_lastLine = m_line;
+                if (IsCaseLine(m_line)) {
+                    m_bCases = m_bProgress = true;
+                    m_lastCase = m_line;
+                }
                 m_line.clear();
             } else if (m_line.size() < 300) {
                 m_line += p[i];
@@ -95,7 +122,9 @@ private:
         }
     }
     int m_fd;
-    std::string m_line, m_lastLine;
+    std::string m_line, m_lastLine, m_lastCase;
+    bool m_bCases = false;
+    bool m_bProgress = false;
 };
 
 // Waits for the program's end without reaping it, so its process id (the
@@ -129,9 +158,10 @@ bool RunUntilEnd(pid_t pid, Relay& relay, int out, testsupport::ScaledLimit* pSi
             }
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            // Output is progress: the silence starts again.
+            // Progress starts the silence again; so does the end of the
+            // output, after which nothing more can be seen.
             bOutputOpen = relay.Pass();
-            if (pSilence) pSilence->Restart();
+            if (pSilence && (relay.TakeProgress() || !bOutputOpen)) pSilence->Restart();
         }
     }
 }
@@ -182,10 +212,14 @@ int main(int argc, char** argv)
     if (!RunUntilEnd(pid, relay, out[0], &silence, 0)) {
         const long long nSilentS = silence.ElapsedMs() / 1000;
         const std::string last = relay.LastLine();
+        const std::string lastCase = relay.LastCaseLine();
+        const bool bCaseToo = !lastCase.empty() && lastCase != last;
         std::fprintf(stderr,
-                     "\ntest_watchdog: %s wrote nothing for %lld s (%lld s on a quiet machine, the machine at up to "
-                     "%d times that); it hangs and is ended. Its last line: %s\n",
-                     argv[2], nSilentS, nQuietMs / 1000, silence.Scale(), last.empty() ? "(none)" : last.c_str());
+                     "\ntest_watchdog: %s wrote nothing%s for %lld s (%lld s on a quiet machine, the machine at up to "
+                     "%d times that); it hangs and is ended. Its last line: %s%s%s\n",
+                     argv[2], relay.Cases() ? " that begins or ends a case" : "", nSilentS, nQuietMs / 1000,
+                     silence.Scale(), last.empty() ? "(none)" : last.c_str(), bCaseToo ? "; its last case line: " : "",
+                     bCaseToo ? lastCase.c_str() : "");
         std::fflush(stderr);
         ::killpg(pid, SIGTERM);
         if (!RunUntilEnd(pid, relay, out[0], nullptr, kTermGraceMs)) ::killpg(pid, SIGKILL);
