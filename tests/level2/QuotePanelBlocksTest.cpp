@@ -445,9 +445,7 @@ TEST_F(QuoteBoardTest, LowAndNarrowTenLevelBoardsPrintNothingOverAnything)
         ten.AddData();
         Deliver(ten, ten.m_dwDataID, Reply(600000, 10500, kQuote10Fields, QUOTE10_FIELD_COUNT));
         blocktest::DrawnTexts drawn;
-        CDC* pDC = host.GetDC();
-        ten.Draw(pDC, TRUE);
-        host.ReleaseDC(pDC);
+        Paint(ten);
         CRect rcArea = ten.m_rect;
         if (c.bTitleOnly) rcArea.bottom = rcArea.top + 1 + L2TitleCellHeight();
         EXPECT_EQ(drawn.Overprinted(rcArea), std::vector<std::string>{});
@@ -492,9 +490,7 @@ TEST_F(QuoteBoardTest, ALowFiveLevelBoardPrintsNothingOverAnything)
         five.AddData();
         Deliver(five, five.m_dwDataID, Reply(600000, 10500, kQuote5Fields, QUOTE5_FIELD_COUNT));
         blocktest::DrawnTexts drawn;
-        CDC* pDC = host.GetDC();
-        five.Draw(pDC, TRUE);
-        host.ReleaseDC(pDC);
+        Paint(five);
         ASSERT_TRUE(drawn.Has(" 卖五"));
         EXPECT_EQ(drawn.Overprinted(five.m_rect), std::vector<std::string>{});
         EXPECT_EQ(five.m_nSmallHeight > 0, c.bSmallFaces) << "rows of " << five.m_nRowHeight;
