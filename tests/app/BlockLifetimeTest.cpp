@@ -234,6 +234,18 @@ int UnmarkedPixels(CChildView* v, const CRect& rc)
     return n;
 }
 
+// The indicator of a K-line chart's last sub-chart and the chart's
+// rectangle, neither empty.
+void LastPaneOf(const CHisPic* pK, CString& strIndicator, CRect& rc)
+{
+    ASSERT_NE(pK, nullptr);
+    ASSERT_FALSE(pK->m_charts.empty());
+    strIndicator = pK->m_charts.back()->m_strIndicator;
+    ASSERT_FALSE(strIndicator.IsEmpty());
+    rc = pK->m_rect;
+    ASSERT_FALSE(rc.IsRectEmpty());
+}
+
 }  // namespace
 
 // A rename reaches every live chart, also the one of a page kept in the back
@@ -281,12 +293,9 @@ TEST_F(BlockLifetime, TheCompositePagesKLineDrawsARenameOnlyWhileShown)
     auto* pPage = dynamic_cast<CStockPageBlock*>(v->m_pBlock);
     ASSERT_NE(pPage, nullptr);
     CHisPic* pK = pPage->m_pKLine.get();
-    ASSERT_NE(pK, nullptr);
-    ASSERT_FALSE(pK->m_charts.empty());
-    const CString strOld = pK->m_charts.back()->m_strIndicator;
-    ASSERT_FALSE(strOld.IsEmpty());
-    const CRect rc = pK->m_rect;
-    ASSERT_FALSE(rc.IsRectEmpty());
+    CString strOld;
+    CRect rc;
+    ASSERT_NO_FATAL_FAILURE(LastPaneOf(pK, strOld, rc));
     v->RunKeyCommand("61");
     ASSERT_EQ(v->GetHistoryCount(), 1);
     ASSERT_NE(v->m_pBlock, pPage) << "a list in front";
@@ -323,12 +332,9 @@ TEST_F(BlockLifetime, TheRadarWindowsKLineDrawsARenameInItsOwnPane)
         if (auto* p = dynamic_cast<RadarPicView*>(CWnd::FromHandlePermanent(w))) pPane = p;
     ASSERT_NE(pPane, nullptr) << "the radar window with its chart pane";
     auto* pK = dynamic_cast<CHisPic*>(pPane->GetChart(1));
-    ASSERT_NE(pK, nullptr);
-    ASSERT_FALSE(pK->m_charts.empty());
-    const CString strOld = pK->m_charts.back()->m_strIndicator;
-    ASSERT_FALSE(strOld.IsEmpty());
-    const CRect rc = pK->m_rect;
-    ASSERT_FALSE(rc.IsRectEmpty());
+    CString strOld;
+    CRect rc;
+    ASSERT_NO_FATAL_FAILURE(LastPaneOf(pK, strOld, rc));
     ASSERT_FALSE(pPane->GetSafeHwnd()->grab().toImage().isNull()) << "the pane painted once";
     // The pane's own pixels marked over the K-line chart, as if stale.
     {

@@ -98,6 +98,17 @@ protected:
         screen.Init();
         screen.SetRect(0, 0, 1600, 1000);
     }
+    // The F10 screen of 600000 shown in the view while the web server does
+    // not answer: the text that there is no document, and no tab titled.
+    void ShowF10WithoutTheWebServer(CTxtBlock& screen)
+    {
+        OpenF10(screen);
+        view->m_pBlock = &screen;
+        screen.AddData();
+        ASSERT_EQ(1u, screen.m_lines.size());
+        EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+        EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+    }
     void TearDown() override
     {
         SetWebRetryInterval(WEB_RETRY_MS);
@@ -286,12 +297,7 @@ TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
     ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
     sim.Stop();
     CTxtBlock screen;
-    OpenF10(screen);
-    view->m_pBlock = &screen;
-    screen.AddData();
-    ASSERT_EQ(1u, screen.m_lines.size());
-    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
-    EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(ShowF10WithoutTheWebServer(screen));
     // The ink of a tab's title on the header (inside its frame).
     const auto tabInk = [&](int nTab) {
         CDC* pDC = host->GetDC();
@@ -385,12 +391,7 @@ TEST_F(NewsBlocksSim, F10TabsAndTextThatFailedComeWhileShown)
     ASSERT_NO_FATAL_FAILURE(Start({"--web-down-file", strDown}));
     SetWebRetryInterval(300);
     CTxtBlock screen;
-    OpenF10(screen);
-    view->m_pBlock = &screen;
-    screen.AddData();
-    ASSERT_EQ(1u, screen.m_lines.size());
-    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
-    EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(ShowF10WithoutTheWebServer(screen));
     EXPECT_TRUE(screen.m_retry.HasFailed());
     // Asked again meanwhile, in vain.
     for (int i = 0; i < 20; ++i) {

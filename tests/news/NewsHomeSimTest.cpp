@@ -78,6 +78,21 @@ protected:
         ASSERT_FALSE(items.empty());
         GetWebLists().m_f9News.Set(items);
     }
+    // The news home page laid out, asked for its data and drawn, with its
+    // first headline's article opened (no viewer when it has no headline).
+    std::unique_ptr<CNewsHomeBlock> OpenFirstArticle()
+    {
+        auto page = std::make_unique<CNewsHomeBlock>();
+        page->Init();
+        page->SetRect(0, 0, 1280, 760);
+        page->AddData();
+        CDC* pDC = host->GetDC();
+        page->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        EXPECT_FALSE(page->m_list.m_rows.empty()) << "no headline";
+        if (!page->m_list.m_rows.empty()) page->LButtonUp(page->m_list.m_rows[0].rcRow.CenterPoint());
+        return page;
+    }
     void TearDown() override
     {
         SetWebRetryInterval(WEB_RETRY_MS);
@@ -154,15 +169,7 @@ TEST_F(NewsHomeSim, KeywordsAndAnArticleComeBackWithTheWebServer)
     const CString strDown = "http://127.0.0.1:1";
     Endpoint endpoint(strDown);
     GetUrlList().Set({CUrlItem{"webservice", strDown}});
-    auto page = std::make_unique<CNewsHomeBlock>();
-    page->Init();
-    page->SetRect(0, 0, 1280, 760);
-    page->AddData();
-    CDC* pDC = host->GetDC();
-    page->Draw(pDC, TRUE);
-    host->ReleaseDC(pDC);
-    ASSERT_FALSE(page->m_list.m_rows.empty());
-    page->LButtonUp(page->m_list.m_rows[0].rcRow.CenterPoint());
+    auto page = OpenFirstArticle();
     ASSERT_NE(page->m_list.m_pViewer, nullptr);
     CInfoMineBlock& block = *page->m_list.m_pViewer->m_pInfoBlock;
     block.WaitForReload();
@@ -224,15 +231,7 @@ TEST_F(NewsHomeSimWebDown, KeywordsAndAnArticleThatFailedComeWhileShown)
     ASSERT_NO_FATAL_FAILURE(KeepColumnHeadlines(NewsHomeFilter().m_strNewsColumn));
     SetWebDown(true);
     SetWebRetryInterval(300);
-    auto page = std::make_unique<CNewsHomeBlock>();
-    page->Init();
-    page->SetRect(0, 0, 1280, 760);
-    page->AddData();
-    CDC* pDC = host->GetDC();
-    page->Draw(pDC, TRUE);
-    host->ReleaseDC(pDC);
-    ASSERT_FALSE(page->m_list.m_rows.empty());
-    page->LButtonUp(page->m_list.m_rows[0].rcRow.CenterPoint());
+    auto page = OpenFirstArticle();
     ASSERT_NE(page->m_list.m_pViewer, nullptr);
     CInfoMineBlock& block = *page->m_list.m_pViewer->m_pInfoBlock;
     const auto tick = [&] {

@@ -82,6 +82,13 @@ struct WatchedRun
     int status = -1;
 };
 
+// The process has ended: gone, or a zombie that nobody has reaped yet.
+bool Gone(pid_t pid)
+{
+    const std::string stat = testsupport::ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    return stat.empty() || stat.find(") Z ") != std::string::npos;
+}
+
 // Runs `test_watchdog SECONDS sh -c SCRIPT` with the machine's scale fixed
 // at 1 for the watchdog (so its limit is SECONDS) and waits for its end.
 WatchedRun Watch(int nSeconds, const std::string& script)
@@ -125,11 +132,7 @@ TEST(TestWatchdog, AProgramThatStopsWritingIsEnded)
         << run.output;
     const pid_t sleeper = std::atoi(testsupport::ReadFileBytes(pidFile).c_str());
     ASSERT_GT(sleeper, 0);
-    // Gone, or a zombie that nobody has reaped yet.
-    EXPECT_TRUE(PumpUntil([&] {
-        const std::string stat = testsupport::ReadFileBytes("/proc/" + std::to_string(sleeper) + "/stat");
-        return stat.empty() || stat.find(") Z ") != std::string::npos;
-    })) << "the program's own child still runs";
+    EXPECT_TRUE(PumpUntil([&] { return Gone(sleeper); })) << "the program's own child still runs";
 }
 
 // In a GoogleTest program only a case begun or ended is progress: a case that
@@ -175,10 +178,7 @@ TEST(TestWatchdog, ASignalAndWhatTheProgramLeftBehindGoWithIt)
     EXPECT_EQ(WEXITSTATUS(left.status), 0);
     const pid_t sleeper = std::atoi(testsupport::ReadFileBytes(pidFile).c_str());
     ASSERT_GT(sleeper, 0);
-    EXPECT_TRUE(PumpUntil([&] {
-        const std::string stat = testsupport::ReadFileBytes("/proc/" + std::to_string(sleeper) + "/stat");
-        return stat.empty() || stat.find(") Z ") != std::string::npos;
-    })) << "left running";
+    EXPECT_TRUE(PumpUntil([&] { return Gone(sleeper); })) << "left running";
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ public:
     {
         m_nSkip = nSkip;
         m_nCount = nCount;
+        m_nQuietTicks = 0;
     }
     void Clear() { m_nSkip = -1; }
     BOOL IsWaiting() const { return m_nSkip >= 0; }
@@ -52,8 +53,16 @@ public:
     // A message of bars [nFirst, nEnd) of nTotal (as the message says) was
     // read: TRUE, and no longer waiting, when it is the answer's last.
     BOOL TakeMessage(int nTotal, int nFirst, int nEnd);
+    // The server is heard on the record (a message of the answer or a push).
+    void Heard() { m_nQuietTicks = 0; }
+    // A tick of the view's clock: TRUE at the second one since the request
+    // was sent or the server last heard, when the answer is given up.
+    BOOL QuietTick() { return ++m_nQuietTicks == 2; }
+    // The request sent again on giving up asks nothing again when quiet.
+    void GaveUp() { m_nQuietTicks = 3; }
 
 private:
     int m_nSkip = -1;
     int m_nCount = 0;
+    int m_nQuietTicks = 0;
 };

@@ -322,7 +322,6 @@ void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nS
     PutShort(p + 8, static_cast<int16_t>(nSkip));
     pData->m_nBodyLen = 10;
     (wType == MSG_INDEX_BARS ? m_indexWait : m_barsWait).Sent(nSkip, nCount);
-    (wType == MSG_INDEX_BARS ? m_nIndexQuietTicks : m_nBarsQuietTicks) = 0;
     if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
 }
 
@@ -532,7 +531,7 @@ BOOL CHisPic::OnIndexBarsData()
     if (m_nIndexCount < head.nTotal) m_nIndexCount = head.nTotal;
     if (m_nIndexCapacity < m_nIndexCount && !GrowIndexBars()) return FALSE;
     if (head.nFirst < 0) return FALSE;
-    m_nIndexQuietTicks = 0;
+    m_indexWait.Heard();
     // A push may have taken the place of the answer's last message.
     if (head.bIncremental) m_indexWait.Clear();
     else m_indexWait.TakeMessage(head.nTotal, head.nFirst, head.nFirst + head.nCount);
@@ -625,7 +624,7 @@ void CHisPic::Data(BOOL bDraw)
                     m_pBars[i] = b;
                 }
                 const BOOL bPush = head.bIncremental;
-                m_nBarsQuietTicks = 0;
+                m_barsWait.Heard();
                 // A push may have taken the place of the answer's last message
                 // before it was read (a record keeps one reply).
                 if (bPush) m_barsWait.Clear();
@@ -679,17 +678,17 @@ void CHisPic::OnTimer()
     // again every two seconds (the count goes past 2 and stays there until
     // a message is read or another request sent).
     int a = 0, b = 0;
-    if (m_barsWait.IsWaiting() && WindowLack(&a, &b) && ++m_nBarsQuietTicks == 2) {
+    if (m_barsWait.IsWaiting() && WindowLack(&a, &b) && m_barsWait.QuietTick()) {
         m_barsWait.Clear();
         RequestWindowBars(TRUE);
-        m_nBarsQuietTicks = 3;
+        m_barsWait.GaveUp();
         // Meanwhile the window shows what it holds.
         if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
     }
-    if (m_indexWait.IsWaiting() && ++m_nIndexQuietTicks == 2) {
+    if (m_indexWait.IsWaiting() && m_indexWait.QuietTick()) {
         m_indexWait.Clear();
         RequestIndexLack(TRUE);
-        m_nIndexQuietTicks = 3;
+        m_indexWait.GaveUp();
     }
 }
 

@@ -280,10 +280,6 @@ public:
     short m_nAskedEnd = -1;
     int m_nIndexAskedSkip = -1;
     int m_nIndexAskedCount = -1;
-    // Ticks since a message of each answer was last read or its request
-    // sent (3 once given up).
-    int m_nBarsQuietTicks = 0;
-    int m_nIndexQuietTicks = 0;
     short m_nFirstVisible = 0;
     short m_nEndVisible = 0;
     BOOL m_bCursor = FALSE;
