@@ -120,6 +120,11 @@ void CQuoteBoardBlock::FitFacesToRows(int nRowHeight)
         m_cells[i].m_pFace = nSmall == 0 ? nullptr : i < 3 ? &m_fontSmallBold : &m_fontSmallValue;
 }
 
+CFont* CQuoteBoardBlock::SelectLabelFont(CDC* pDC)
+{
+    return m_nSmallHeight > 0 ? pDC->SelectObject(&m_fontSmallLabel) : SelectFont(pDC, VIEW_FONT_NAME);
+}
+
 void CQuoteBoardBlock::Init()
 {
     CBlockBase::Init();
@@ -402,7 +407,7 @@ void CQuote10Block::Draw(CDC* pDC, BOOL bErase)
     pDC->FillSolidRect(&m_rcHeader, kDark);
     DrawTitle(pDC);
     // Labels, and the lines under the taller rows.
-    CFont* pOld = m_nSmallHeight > 0 ? pDC->SelectObject(&m_fontSmallLabel) : SelectFont(pDC, VIEW_FONT_NAME);
+    CFont* pOld = SelectLabelFont(pDC);
     pDC->SetTextColor(Colour(COLORIDX_VALUE_LABEL));
     CPen pen(PS_SOLID, 1, Colour(COLORIDX_SMALL_FRAME));
     CPen* pOldPen = pDC->SelectObject(&pen);
@@ -490,7 +495,7 @@ void CQuote5Block::Draw(CDC* pDC, BOOL bErase)
     }
     pDC->FillSolidRect(&m_rcHeader, kDark);
     DrawTitle(pDC);
-    CFont* pOld = m_nSmallHeight > 0 ? pDC->SelectObject(&m_fontSmallLabel) : SelectFont(pDC, VIEW_FONT_NAME);
+    CFont* pOld = SelectLabelFont(pDC);
     pDC->SetTextColor(Colour(51));
     const int cw = CharWidth();
     const int h = m_nSmallHeight > 0 ? m_nRowHeight : TextHeight() - 2;

@@ -53,6 +53,9 @@ protected:
     // cells' and m_fontSmallLabel), so no text reaches into the row above or
     // below; rows high enough keep the view's.
     void FitFacesToRows(int nRowHeight);
+    // The rows' label face selected into the DC (the small one on short
+    // rows); the face it replaced.
+    CFont* SelectLabelFont(CDC* pDC);
     // The smaller faces: labels, values, and the bold header values.
     CFont m_fontSmallLabel;
     CFont m_fontSmallValue;
