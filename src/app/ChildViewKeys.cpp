@@ -51,6 +51,26 @@ const SortCode kSortCodes[] = {
     {"18", "换手率"}, {"19", "市盈率"}, {"20", "成交"},   {"21", nullptr}, {"22", nullptr},
 };
 
+// The F-keys the menus show beside a command that no accelerator carries
+// (MenuResources.cpp): a page that takes the key's code keeps it (the chart
+// pages switch their chart on F5); everywhere else the key runs the menu's
+// command, as a click on the menu item does.
+struct MenuKeyCode
+{
+    const char* pszCode;
+    UINT nCommand;
+};
+const MenuKeyCode kMenuKeyCodes[] = {
+    {"05", 32859},  // 实时图
+};
+
+UINT MenuCommandOfKeyCode(const CString& strCode)
+{
+    for (const MenuKeyCode& k : kMenuKeyCodes)
+        if (strCode == k.pszCode) return k.nCommand;
+    return 0;
+}
+
 }  // namespace
 
 int CChildView::ParseStockCode(const CString& strCode) const
@@ -118,6 +138,12 @@ void CChildView::RunKeyCommand(const CString& strCode)
     if (m_nScreen < SCREEN_HOME && m_pBlock && m_pBlock->OnKeyCode(strCode)) {
         const int nFullCode = ParseStockCode(strCode);
         if (nFullCode >= 0) OpenStockPage(nFullCode, FALSE);
+        return;
+    }
+    if (const UINT nCommand = MenuCommandOfKeyCode(strCode)) {
+        // The menu's own route: the frame offers it to the view first.
+        if (g_pMainFrame) g_pMainFrame->SendCommand(nCommand);
+        else OnCmdMsg(nCommand, CN_COMMAND, nullptr);
         return;
     }
     const int nLength = strCode.GetLength();
@@ -298,10 +324,12 @@ void CChildView::RunKeyCommand(const CString& strCode)
         ShowScreenBlock(pTable, SCREEN_RANK_TABLE);
         return;
     }
-    // "10" is F10 there too, not the stock of full code 10.
-    if (strCode != "05" && strCode != "10" && m_nLastScreen == SCREEN_F10) {
-        SwitchF10Stock(m_pBlock, std::atol(strCode.GetString()));
-        return;
+    // A stock's code switches the F10 page to it. Any other code (an
+    // indicator's name, "10", a sector index) does there what it does
+    // elsewhere: read as a number it named the stock of code 0 or 10.
+    if (m_nLastScreen == SCREEN_F10) {
+        const int nStock = ParseStockCode(strCode);
+        if (nStock >= 0 && SwitchF10Stock(m_pBlock, nStock)) return;
     }
     if (strCode == "10") {
         ShowF10Page();

@@ -70,10 +70,13 @@ BOOL CPellanReviewDlg::PreTranslateMessage(MSG* pMsg)
 void CPellanReviewDlg::OnWizardEntry(int nKind, const CString& strCode)
 {
     if (nKind != 2) return;
+    // Only a stock's code is taken: an indicator's name, read as a number,
+    // would forget the stock the code field still shows.
+    if (strCode.IsEmpty() || strCode.SpanIncluding("0123456789").GetLength() != strCode.GetLength()) return;
     const int nFullCode = std::atoi(strCode);
-    m_nFullCode = nFullCode;
     CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
     if (CGoods* pGoods = GetDataTables().FindStock(nFullCode)) {
+        m_nFullCode = nFullCode;
         CString strText;
         strText.Format("%06ld %s", static_cast<long>(nFullCode % 1000000), static_cast<LPCSTR>(pGoods->GetName()));
         if (m_edCode.m_hWnd) m_edCode.SetWindowText(strText);

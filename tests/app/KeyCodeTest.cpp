@@ -3,12 +3,15 @@
 // stock path, and the F-keys.
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include "ShellOpenRecorder.h"
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/StockApp.h"
@@ -26,7 +29,13 @@
 #include "charts/intraday/MinuteChartBlock.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
+#include "data/DataTables.h"
 #include "dialogs/KeyWizardDlg.h"
+#include "formula/FormulaList.h"
+#include "news/NewsHome.h"
+#include "news/TxtBlock.h"
+#include "platform/Menu.h"
+#include "platform/Shell.h"
 #include "platform/SystemPath.h"
 
 using namespace shelltest;
@@ -696,6 +705,8 @@ TEST_F(KeyCodes, FKeysSendTheirCodesWithShiftAddingTen)
 {
     CChildView* v = View();
     auto* pBlock = new CodeBlock;
+    // Claimed, F5 stays the block's: unclaimed, it runs 实时图.
+    pBlock->m_strClaim = "05";
     v->m_nScreen = 1;
     v->ShowBlock(pBlock, FALSE);
     v->m_nLastScreen = 1;
@@ -772,3 +783,233 @@ TEST_F(KeyCodes, LoginWhileConnectedAsksFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// Types the keys into the main window as a keyboard does, Return last: the
+// first opens the keyboard wizard, the others reach it through the window
+// system; the wizard is closed should they be lost.
+void TypeIntoWizard(QWindow* pWindow, const std::string& strKeys)
+{
+    auto press = [&](int nKey, const QString& text) {
+        qt_handleKeyEvent(pWindow, QEvent::KeyPress, nKey, Qt::NoModifier, text, false, 1);
+        qt_handleKeyEvent(pWindow, QEvent::KeyRelease, nKey, Qt::NoModifier, text, false, 1);
+    };
+    auto keyOf = [](char c) { return c >= '0' && c <= '9' ? Qt::Key_0 + (c - '0') : Qt::Key_A + (c - 'A'); };
+    const std::string strRest = strKeys.substr(1);
+    QTimer::singleShot(0, [=] {
+        for (char c : strRest) press(keyOf(c), QString(QLatin1Char(c)));
+        press(Qt::Key_Return, QStringLiteral("\r"));
+    });
+    press(keyOf(strKeys[0]), QString(QLatin1Char(strKeys[0])));
+}
+
+}  // namespace
+
+// On the F10 page only a stock's code switches the page: KDJ (offered as
+// "KDJ     KDJ指标") read as a number showed the page of code 0, an F-key
+// code or a sector index the page of that number. Any other code does there
+// what it does elsewhere.
+TEST_F(KeyCodes, OnTheF10PageOnlyAStocksCodeSwitchesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+    ASSERT_NE(GetDataTables().GetFormulas().FindFormula("KDJ"), nullptr);
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    m_onDialog = [](CDialog* pDlg) {
+        if (!dynamic_cast<CKeyWizardDlg*>(pDlg)) pDlg->EndDialog(IDCANCEL);
+    };
+    auto showF10 = [&] {
+        v->CloseScreen(TRUE);
+        v->SetFocus();
+        v->RunKeyCommand("0600001");
+        v->RunKeyCommand("10");
+        return Current<CTxtBlock>();
+    };
+
+    // Typed as a user types it.
+    CTxtBlock* pF10 = showF10();
+    ASSERT_NE(pF10, nullptr);
+    TypeIntoWizard(pWindow, "KDJ");
+    EXPECT_EQ(v->m_pBlock, pF10);
+    EXPECT_EQ(pF10->m_nStockId, 600001) << "the page of code 0";
+
+    struct Row
+    {
+        const char* pszCode;
+        long nF10Stock;         // the F10 page's stock after the code, or
+        int nScreen;            // the screen the code opens instead
+    };
+    const Row rows[] = {
+        {"KDJ", 600001, SCREEN_F10},       {"0600000", 600000, SCREEN_F10}, {"1399001", 1399001, SCREEN_F10},
+        {"0600009", 600001, SCREEN_F10},   {"01", 600001, SCREEN_F10},      {"08", 600001, SCREEN_F10},
+        {"992000", -1, SCREEN_INDEX_PAGE}, {"61", -1, SCREEN_STOCK_LIST},   {"10", 600001, SCREEN_F10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pszCode);
+        pF10 = showF10();
+        ASSERT_NE(pF10, nullptr);
+        v->RunKeyCommand(r.pszCode);
+        EXPECT_EQ(v->m_nScreen, r.nScreen);
+        if (r.nF10Stock < 0) continue;
+        ASSERT_NE(Current<CTxtBlock>(), nullptr);
+        EXPECT_EQ(v->m_pBlock->m_nStockId, r.nF10Stock);
+    }
+}
+
+namespace {
+
+// What a key or a command left on screen: the screen and its page, the
+// dialogs and boxes that opened, the programs started.
+struct Outcome
+{
+    CBlockBase* pBlock = nullptr;
+    int nScreen = 0;
+    std::string strPage;
+    long nStock = 0;
+    int nChartMode = -1;
+    std::vector<UINT> dialogs;
+    std::vector<CString> boxes;
+    std::vector<std::string> programs;
+    // The same outcome, whatever page object shows it.
+    bool SameAs(const Outcome& o) const
+    {
+        return nScreen == o.nScreen && strPage == o.strPage && nStock == o.nStock && nChartMode == o.nChartMode &&
+               dialogs == o.dialogs && boxes == o.boxes && programs == o.programs;
+    }
+    std::string Text() const
+    {
+        return "screen " + std::to_string(nScreen) + " " + strPage + " stock " + std::to_string(nStock) + " chart " +
+               std::to_string(nChartMode) + ", " + std::to_string(dialogs.size()) + " dialogs, " +
+               std::to_string(boxes.size()) + " boxes, " + std::to_string(programs.size()) + " programs";
+    }
+};
+
+std::vector<std::string> g_programs;
+
+// A key a menu item shows beside its text ("实时图\tF5"), as a keyboard sends it.
+struct MenuKey
+{
+    UINT nCommand;
+    std::string strKey;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+void CollectMenuKeys(CMenu& menu, std::vector<MenuKey>& keys)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (CMenu* pSub = menu.GetSubMenu(i)) {
+            CollectMenuKeys(*pSub, keys);
+            continue;
+        }
+        CString strText;
+        menu.GetMenuString(static_cast<UINT>(i), strText, MF_BYPOSITION);
+        const int nTab = strText.Find('\t');
+        if (nTab < 0) continue;
+        std::string strKey = strText.Mid(nTab + 1).GetString();
+        MenuKey k{menu.GetMenuItemID(i), strKey, Qt::Key_unknown, Qt::NoModifier};
+        for (const auto& [pszPrefix, mod] : {std::pair<const char*, Qt::KeyboardModifier>{"Alt+", Qt::AltModifier},
+                                             {"Ctrl+", Qt::ControlModifier}}) {
+            if (strKey.rfind(pszPrefix, 0) == 0) {
+                k.mods |= mod;
+                strKey = strKey.substr(std::string(pszPrefix).size());
+            }
+        }
+        if (strKey.size() >= 2 && strKey[0] == 'F') k.key = static_cast<Qt::Key>(Qt::Key_F1 + std::stoi(strKey.substr(1)) - 1);
+        else if (strKey.size() == 1) k.key = static_cast<Qt::Key>(strKey[0]);
+        keys.push_back(k);
+    }
+}
+
+}  // namespace
+
+// Every key the menus show beside a command does what the command does, on
+// every screen where the command does something: F5 (实时图) did nothing on
+// the F10 page, the news page, a list and the home screen, where the menu's
+// 实时图 and the toolbar's 即时分析(F5) opened the stock's chart. The
+// frame's hot keys (Alt+Q, Alt+X, Alt+F, Alt+F8) are HotKeyTest's.
+TEST_F(KeyCodes, EveryKeyTheMenusShowRunsTheirCommandOnEveryScreen)
+{
+    CChildView* v = View();
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    // The main menu as the frame loads it.
+    CMenu bar;
+    ASSERT_TRUE(bar.LoadMenu(256));
+    std::vector<MenuKey> keys;
+    CollectMenuKeys(bar, keys);
+    ASSERT_GE(keys.size(), 10u);
+    g_programs.clear();
+    const ExecProgramHook previous = SetExecProgramHook([](const char* pszPath) -> intptr_t {
+        g_programs.emplace_back(pszPath);
+        return 33;
+    });
+    testsupport::ShellOpenRecorder opened;
+
+    struct Screen
+    {
+        const char* pszName;
+        std::function<void()> show;
+    };
+    const Screen screens[] = {
+        {"the home screen", [] {}},
+        {"F10", [&] {
+             v->RunKeyCommand("0600001");
+             v->RunKeyCommand("10");
+         }},
+        {"the news page", [&] { m_pFrame->SendCommand(32827); }},
+        {"a list", [&] {
+             v->RunKeyCommand("61");
+             if (auto* pList = Current<CStockListBlock>()) pList->KeyDown(VK_DOWN);
+         }},
+        {"综合排名", [&] { v->RunKeyCommand("81"); }},
+    };
+    auto outcome = [&] {
+        PumpFor(30);
+        Outcome o;
+        o.pBlock = v->m_pBlock;
+        o.nScreen = v->m_nScreen;
+        o.strPage = v->m_pBlock ? typeid(*v->m_pBlock).name() : "";
+        o.nStock = v->m_pBlock ? v->m_pBlock->m_nStockId : 0;
+        if (auto* pPage = Current<CPicBlock>()) o.nChartMode = pPage->m_nChartMode;
+        o.dialogs = m_dialogs;
+        o.boxes = m_boxes.Texts();
+        o.programs = g_programs;
+        return o;
+    };
+    auto showScreen = [&](const Screen& s) {
+        v->CloseScreen(TRUE);
+        m_pFrame->SetForegroundWindow();
+        v->SetFocus();
+        s.show();
+        PumpFor(30);
+        m_dialogs.clear();
+        m_boxes.Clear();
+        g_programs.clear();
+        opened.Clear();
+        return outcome();
+    };
+    int nCompared = 0;
+    for (const Screen& s : screens) {
+        for (const MenuKey& k : keys) {
+            if (k.mods == Qt::AltModifier && (k.key == Qt::Key_Q || k.key == Qt::Key_X || k.key == Qt::Key_F ||
+                                              k.key == Qt::Key_F8))
+                continue;
+            SCOPED_TRACE(std::string(s.pszName) + ", " + k.strKey + " (" + std::to_string(k.nCommand) + ")");
+            ASSERT_NE(k.key, Qt::Key_unknown);
+            const Outcome before = showScreen(s);
+            m_pFrame->SendCommand(k.nCommand);
+            const Outcome byMenu = outcome();
+            if (byMenu.pBlock == before.pBlock && byMenu.SameAs(before)) continue;
+            showScreen(s);
+            QTest::keyClick(pWindow, k.key, k.mods);
+            const Outcome byKey = outcome();
+            EXPECT_TRUE(byKey.SameAs(byMenu)) << "the key: " << byKey.Text() << "; the menu: " << byMenu.Text();
+            ++nCompared;
+        }
+    }
+    SetExecProgramHook(previous);
+    EXPECT_GT(nCompared, 20);
+}

@@ -7,6 +7,8 @@
 
 #include "app/ChildView.h"
 #include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "formula/FormulaList.h"
 #include "net/AppSession.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
@@ -117,6 +119,16 @@ void ShellFixture::DestroyFrame()
     theApp.m_pMainWnd = nullptr;
     m_pFrame.reset();
     PumpFor(20);
+}
+
+void LoadProgramFormulas(const testsupport::TempDir& appDir)
+{
+    const char* pszBinary = std::getenv("TVORK_BINARY_DIR");
+    ASSERT_NE(pszBinary, nullptr) << "run by CTest, which names the build folder";
+    testsupport::WriteFileBytes(appDir.file("TVORK.ind"),
+                                testsupport::ReadFileBytes(std::string(pszBinary) + "/TVORK.ind"));
+    GetDataTables().GetFormulas().LoadFormulas();
+    ASSERT_NE(GetDataTables().GetFormulas().FindFormula("VOL"), nullptr);
 }
 
 void ShrinkViewByWindowManagerFrame(CChildView* pView)

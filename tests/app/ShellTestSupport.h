@@ -112,6 +112,11 @@ inline bool Pump(const std::function<bool()>& cond, int timeoutMs = 10000)
 }
 using nettest::PumpFor;
 
+// The program's own formula file (the build's TVORK.ind) in the application
+// folder, loaded, as an installed client has it (use under
+// ASSERT_NO_FATAL_FAILURE).
+void LoadProgramFormulas(const testsupport::TempDir& appDir);
+
 // Takes from the view what a window manager's border and title bar (icewm's)
 // take on a desktop, where the restored geometry is the frame's with them.
 void ShrinkViewByWindowManagerFrame(CChildView* pView);

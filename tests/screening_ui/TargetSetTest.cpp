@@ -275,6 +275,14 @@ TEST_F(PellanReviewTest, WizardStockFillsTheCodeField)
         CString text;
         dlg.m_edCode.GetWindowText(text);
         EXPECT_EQ(text, CString("600000 浦发银行"));
+        // An indicator (also kind 2) or a code of no stock keeps the stock
+        // the field shows; read as a number, KDJ chose the stock of code 0.
+        for (const char* pszEntry : {"KDJ", "0600009"}) {
+            dlg.OnWizardEntry(2, pszEntry);
+            EXPECT_EQ(dlg.m_nFullCode, 600000) << pszEntry;
+            dlg.m_edCode.GetWindowText(text);
+            EXPECT_EQ(text, CString("600000 浦发银行")) << pszEntry;
+        }
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
