@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sched.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -27,6 +28,19 @@ constexpr auto kReadEvery = std::chrono::milliseconds(250);
 
 }  // namespace
 
+int MachineCores()
+{
+    // The processors this process may run on, as nproc counts them: under
+    // taskset the load of the whole machine weighs on fewer of them.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
 int MachineScale()
 {
     if (const char* psz = std::getenv("TVORK_WAIT_SCALE")) {
@@ -38,9 +52,8 @@ int MachineScale()
     // second.
     double load[2] = {0, 0};
     if (getloadavg(load, 2) < 1) return 1;
-    const long nCores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     const double busiest = std::max(load[0], load[1]);
-    return std::clamp(1 + static_cast<int>(busiest / static_cast<double>(nCores)), 1, kMaxMachineScale);
+    return std::clamp(1 + static_cast<int>(busiest / static_cast<double>(MachineCores())), 1, kMaxMachineScale);
 }
 
 int WaitScale()

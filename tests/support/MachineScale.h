@@ -10,11 +10,15 @@ namespace testsupport {
 // How many times longer than on a quiet machine a wait for something may last
 // now: 1 + the load per core (the busier of the load averages of the last
 // one and five minutes), so a machine at a load of 40 on 8 cores allows
-// six times as long. TVORK_WAIT_SCALE=N in the environment sets it
+// six times as long. The cores are those the process may run on
+// (MachineCores), as scripts/wait-scale.sh counts them. TVORK_WAIT_SCALE=N in the environment sets it
 // (a CI runner whose load the container cannot see). At most
 // kMaxMachineScale. scripts/wait-scale.sh gives the same figure to the scripts.
 constexpr int kMaxMachineScale = 16;
 int MachineScale();
+// The processors this process may run on (its affinity, as nproc counts
+// them; taskset narrows it), at least 1.
+int MachineCores();
 // How many times longer a wait for something to happen may last in this
 // build on this machine: MachineScale(), times 4 under the sanitizers, whose
 // programs run several times slower. A wait's limit only keeps a test that

@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <csignal>
 #include <cstdlib>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TestSupport.h"
@@ -73,6 +75,58 @@ TEST(WaitLimits, ALimitStartedAgainForgetsTheLoadItSaw)
     EXPECT_EQ(limit.Scale(), nBuild);
     EXPECT_TRUE(PumpUntil([&] { return limit.Passed(); }, 5000));
     EXPECT_GE(limit.ElapsedMs(), 100 * nBuild);
+}
+
+// Runs scripts/wait-scale.sh with the arguments; its one line, empty when it
+// could not run.
+std::string WaitScaleScript(const std::vector<std::string>& args)
+{
+    const char* pszSource = std::getenv("TVORK_SOURCE_DIR");
+    if (!pszSource) return std::string();
+    testsupport::ChildProcess child;
+    std::vector<std::string> all = {std::string(pszSource) + "/scripts/wait-scale.sh"};
+    all.insert(all.end(), args.begin(), args.end());
+    if (!child.Start("/bin/bash", all)) return std::string();
+    std::string line = child.ReadLine(60000);
+    child.WaitExit(60000);
+    return line;
+}
+
+// Pinned to two processors (as taskset -c 0,1 does), the tests and the
+// scripts divide the load by the same two: the tests counted every processor
+// online, the scripts those they may run on, so at a load of 4 the one
+// allowed a wait twice as long as the other.
+TEST(WaitLimits, TheTestsAndTheScriptsCountTheSameCoresUnderTaskset)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "this process may run on one processor only";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int i = 0, n = 0; i < CPU_SETSIZE && n < 2; ++i)
+        if (CPU_ISSET(i, &before)) CPU_SET(i, &two), ++n;
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    const char* pszScale = std::getenv("TVORK_WAIT_SCALE");
+    const std::string strScale = pszScale ? pszScale : "";
+    unsetenv("TVORK_WAIT_SCALE");
+
+    EXPECT_EQ(testsupport::MachineCores(), 2);
+    EXPECT_EQ(WaitScaleScript({"--cores"}), "2");
+    // The load moves on while the script starts: the figures are compared
+    // only when the tests' own reading stayed the same around the script's.
+    bool bCompared = false;
+    for (int nTry = 0; nTry < 20 && !bCompared; ++nTry) {
+        const int nBefore = testsupport::MachineScale();
+        const std::string strScript = WaitScaleScript({});
+        if (testsupport::MachineScale() != nBefore) continue;
+        EXPECT_EQ(strScript, std::to_string(nBefore)) << "the load per core of the scripts and the tests";
+        bCompared = true;
+    }
+    EXPECT_TRUE(bCompared) << "the load never held still for one reading of the script";
+
+    if (!strScale.empty()) setenv("TVORK_WAIT_SCALE", strScale.c_str(), 1);
+    sched_setaffinity(0, sizeof(before), &before);
 }
 
 // What the watchdog and its program wrote, and how the watchdog ended.
