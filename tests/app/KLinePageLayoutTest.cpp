@@ -21,6 +21,7 @@
 #include "charts/history/TechPic.h"
 #include "level2/QuotePanelBlocks.h"
 #include "level2/tick/InOutVolBlock.h"
+#include "level2/tick/SBarBlock2.h"
 #include "net/AppSession.h"
 #include "net/SecretSetting.h"
 #include "pages/PicBlock.h"
@@ -81,6 +82,24 @@ TEST_F(ScreenLayoutKLine, KLinePageTitlesDatesTradesAndPriceQueryBar)
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_kline_" + strName + ".png"));
 
+        // The Level-2 tick list beside the chart reads each time with its
+        // hour, the seconds left out where the list is narrow (it printed
+        // 15:00:00 as "00:00").
+        if (auto* pTicks = dynamic_cast<CSBarBlock2*>(pPage->m_pSidePanel); pTicks && !pTicks->m_bHide) {
+            ASSERT_TRUE(Pump([&] { return pTicks->m_tickList.m_ticks.size() >= 3; }, 20000)) << "ticks of the day";
+            PaintView(drawn);
+            int nTimes = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!pTicks->m_rect.PtInRect(drawn.rects[i].CenterPoint()) || drawn.texts[i].Find(':') < 0) continue;
+                ++nTimes;
+                bool bTick = false;
+                for (const TickTradeRecord& t : pTicks->m_tickList.m_ticks)
+                    bTick = bTick || drawn.texts[i] == TradeTimeText(t.m_nTime, TRUE) ||
+                            drawn.texts[i] == TradeTimeText(t.m_nTime, FALSE);
+                EXPECT_TRUE(bTick) << "a time of no tick: " << Utf8(drawn.texts[i]);
+            }
+            EXPECT_GT(nTimes, 0) << "the tick list's times";
+        }
         // Each sub-chart's title row ends before its close box.
         int nTitles = 0;
         for (const CTechPic* p : pK->m_charts) {

@@ -9,6 +9,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/tick/Level2Cache.h"
+#include "level2/tick/TickTrades.h"
 #include "level2/tick/ViewKeys.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
@@ -456,11 +457,7 @@ namespace {
 
 CString EventTime(DWORD dwTime, int nTimeForm)
 {
-    const int t = static_cast<int>(dwTime);
-    CString str;
-    if (nTimeForm == 2) str.Format("%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
-    else if (nTimeForm == 1) str.Format("%02d:%02d", t / 100 % 100, t % 100);
-    return str;
+    return nTimeForm > 0 ? TradeTimeText(static_cast<int>(dwTime), nTimeForm == 2) : CString();
 }
 
 }  // namespace

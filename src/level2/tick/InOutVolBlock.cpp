@@ -9,6 +9,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "data/MinuteDataSet.h"
+#include "level2/tick/TickTrades.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
@@ -256,9 +257,7 @@ void CInOutVolBlock::DrawRows(CDC* pDC)
         const int y = rc.top + k * m_nRowHeight;
         CRect rcBand(rc.left, y + 1, rc.right, y + m_nRowHeight);
         pDC->FillSolidRect(&rcBand, INOUT_DARK);
-        CString strTime;
-        if (bShortTime) strTime.Format(" %02d:%02d", row.m_nTime / 100 % 100, row.m_nTime % 100);
-        else strTime.Format(" %02d:%02d:%02d", row.m_nTime / 10000, row.m_nTime / 100 % 100, row.m_nTime % 100);
+        const CString strTime = " " + TradeTimeText(row.m_nTime, !bShortTime);
         pDC->SetTextColor(Slot(COLORIDX_DATE_TIME));
         CRect rcTime(rc.left, rcBand.top, std::max(nTimeRight, rc.left + static_cast<int>(pDC->GetTextExtent(strTime).cx)),
                      rcBand.bottom);

@@ -247,9 +247,7 @@ void CSBarBlock2::DrawTicks(CDC* pDC)
             nIndex = 1;
             nPrevTime = t.m_nTime;
         }
-        CString strTime;
-        if (bNarrow) strTime.Format("%02d:%02d", t.m_nTime / 100 % 100, t.m_nTime % 100);
-        else strTime.Format("%02d:%02d:%02d", t.m_nTime / 10000, t.m_nTime / 100 % 100, t.m_nTime % 100);
+        const CString strTime = TradeTimeText(t.m_nTime, !bNarrow);
         if (nRow == 0 || nIndex == 1) {
             pDC->SetTextColor(Slot(COLORIDX_DATE_TIME));
             CRect rcTime(rc.left + 2, y, std::max(x0 + 15, rc.left + 2 + pDC->GetTextExtent(strTime).cx), y + h);

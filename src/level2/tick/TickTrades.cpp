@@ -96,3 +96,11 @@ std::vector<TickTradeRecord> GetReplayTicks(const BYTE* pRecord, int nLength)
     }
     return out;
 }
+
+CString TradeTimeText(int nTime, BOOL bSeconds)
+{
+    CString str;
+    if (bSeconds) str.Format("%02d:%02d:%02d", nTime / 10000, nTime / 100 % 100, nTime % 100);
+    else str.Format("%02d:%02d", nTime / 10000, nTime / 100 % 100);
+    return str;
+}

@@ -40,6 +40,11 @@ public:
     int m_nDroppedSameSecond = 0;
 };
 
+// A trade's time (HHMMSS) as the lists show it: "hh:mm:ss", or "hh:mm" where
+// the seconds have no room (a narrow list leaves out the seconds, never the
+// hour: 15:00:00 read "00:00").
+CString TradeTimeText(int nTime, BOOL bSeconds);
+
 // The cache of the trading date (at most 65535 records); FALSE when it gives none.
 BOOL ReadTickCache(const CString& sysPath, int nTradeDate, std::vector<TickTradeRecord>& out);
 BOOL WriteTickCache(const CString& sysPath, int nTradeDate, const std::vector<TickTradeRecord>& ticks);

@@ -159,7 +159,8 @@ TEST_F(Level2BlocksTest, BigOrderListTextsCaptionsAndHold)
     {
         blocktest::DrawnTexts drawn;
         block.Data(TRUE);
-        EXPECT_TRUE(drawn.Has("30:01")) << "180 pixels wide: minutes and seconds";
+        EXPECT_TRUE(drawn.Has("09:30")) << "180 pixels wide: hours and minutes";
+        EXPECT_FALSE(drawn.Has("30:01")) << "never minutes and seconds, read as another hour";
         EXPECT_FALSE(drawn.Has("符号"));
         EXPECT_EQ(drawn.ColourOf("加速下跌"), 0x00FF00u);
         EXPECT_EQ(drawn.ColourOf("打开跌停板"), 0x0000FFu);
@@ -263,7 +264,7 @@ TEST_F(Level2BlocksTest, BigOrderSideListShowsTimesBesideWholeNames)
     {
         const char* pszScreen;
         int nWidth, nB;
-        int nTime;  // 0 no room for a time, 1 minutes and seconds, 2 and hours
+        int nTime;  // 0 no room for a time, 1 hours and minutes, 2 and seconds
     } cases[] = {
         {"1024x768", 204, 14, 1},  {"758x568 on 1024x768", 152, 12, 0},   {"1366x768", 272, 14, 2},
         {"1015x568 on 1366x768", 204, 12, 1}, {"1920x1080", 264, 17, 1}, {"1280x970 on 1920x1080", 287, 14, 2},
@@ -285,9 +286,10 @@ TEST_F(Level2BlocksTest, BigOrderSideListShowsTimesBesideWholeNames)
             EXPECT_LE(drawn.WidthOf(pszName), drawn.RectOf(pszName).Width()) << pszName;
         }
         for (const char* pszTime : {"48:30", "48:31", "48:32"}) {
-            const std::string strHours = std::string("10:") + pszTime;
-            EXPECT_TRUE(c.nTime < 1 || drawn.Has(pszTime) || drawn.Has(strHours.c_str())) << pszTime;
-            EXPECT_TRUE(c.nTime < 2 || drawn.Has(strHours.c_str())) << "room for the hours: " << strHours;
+            const std::string strSeconds = std::string("10:") + pszTime;
+            EXPECT_TRUE(c.nTime < 1 || drawn.Has("10:48") || drawn.Has(strSeconds.c_str())) << pszTime;
+            EXPECT_TRUE(c.nTime < 2 || drawn.Has(strSeconds.c_str())) << "room for the seconds: " << strSeconds;
+            EXPECT_FALSE(drawn.Has(pszTime)) << "minutes and seconds read as another hour";
         }
         EXPECT_TRUE(drawn.Has("卖方委托量大"));
         EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});

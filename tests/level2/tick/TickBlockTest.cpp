@@ -167,7 +167,8 @@ TEST_F(TickBlockTest, PaintsTimesSecondCountsPricesAndVolumes)
     {
         blocktest::DrawnTexts drawn;
         block.Draw(host.GetDC(), TRUE);
-        EXPECT_TRUE(drawn.Has("30:05")) << "narrower than 200: minutes and seconds";
+        EXPECT_TRUE(drawn.Has("09:30")) << "narrower than 200: hours and minutes";
+        EXPECT_FALSE(drawn.Has("30:05")) << "never minutes and seconds, read as another hour";
         EXPECT_FALSE(drawn.Has("09:30:05"));
         EXPECT_EQ(drawn.ColourOf("2"), g_colorTable[COLORIDX_RISE]);
         EXPECT_TRUE(drawn.Has("3"));
