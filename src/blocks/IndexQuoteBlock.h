@@ -91,6 +91,9 @@ public:
     // The overview's headline leaves out the index's code when its values
     // need the room.
     BOOL m_bNameOnly = FALSE;
+    // The text page's header leaves out its "最新：" label when the price and
+    // its percentage need the room.
+    BOOL m_bPriceLabel = TRUE;
     CString m_strTitle;
     std::vector<CQuoteCell*> m_arCells;
     DWORD m_dwDataID;

@@ -265,17 +265,44 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     case INDEX_LAYOUT_TEXT_HEADER: {
         if (n != 2) break;
         const int w3 = (R - 48) / 3;
-        place(0, L + 48, T - 10, L + 68 + w3, B - 30);
-        int nNeed = 0;
+        // The price ends a third of the way along and the percentage at the
+        // strip's right edge. A strip too narrow for that (1024 wide, not
+        // maximised) puts the two side by side, then leaves the "最新："
+        // label out for their room; only one too narrow for both figures
+        // leaves the percentage out.
+        int nLabel = 0, nPrice = 0, nPercent = 0, nChange = 0, nGap = 0;
         if (GetBlockHost()) {
             MeasureOnScratchDC([&](CDC* pDC) {
                 // The font goes back before the device context goes.
                 ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
-                nNeed = pDC->GetTextExtent("+22.22").cx;
+                nLabel = pDC->GetTextExtent("最新：").cx;
+                nPrice = pDC->GetTextExtent("0000.00").cx;
+                nPercent = pDC->GetTextExtent("(+22.22%)").cx;
+                nChange = pDC->GetTextExtent("+22.22").cx;
+                nGap = pDC->GetTextExtent("0", 1).cx;
             });
         }
-        if (w3 < nNeed) place(1, R, T - 10, R, B - 30);
-        else place(1, L + 58 + w3, T - 10, R, B - 30);
+        m_bPriceLabel = TRUE;
+        if (w3 >= nChange) {
+            place(0, L + 48, T - 10, L + 68 + w3, B - 30);
+            place(1, L + 58 + w3, T - 10, R, B - 30);
+            break;
+        }
+        // Side by side the percentage ends where the date line's time does.
+        const int nRight = R - 5;
+        const int nAfterLabel = std::max(L + 48, L + 5 + nLabel + nGap);
+        int nPriceLeft = nAfterLabel;
+        if (nPriceLeft + nPrice + nGap + nPercent > nRight) {
+            nPriceLeft = L + 5;
+            m_bPriceLabel = nPriceLeft + nPrice + nGap + nPercent > nRight;
+        }
+        if (m_bPriceLabel && nPriceLeft != nAfterLabel) {
+            place(0, L + 48, T - 10, std::min(L + 68 + w3, R), B - 30);
+            place(1, R, T - 10, R, B - 30);
+            break;
+        }
+        place(0, nPriceLeft, T - 10, nRight - nPercent - nGap, B - 30);
+        place(1, nRight - nPercent - nGap, T - 10, nRight, B - 30);
         break;
     }
     case INDEX_LAYOUT_COMPACT: {
@@ -482,10 +509,18 @@ void CIndexQuoteBlock::DrawTextHeader(CDC* pDC)
     {
         ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
         Text(pDC, strCode, CRect(L + 5, T - 27, R, B), kTopLeft, RGB(0x52, 0xFF, 0xFF));
-        Text(pDC, strName, CRect(L + 63, T - 27, R, B), kTopLeft, RGB(0xFF, 0xFF, 0x52));
+        // A face wider than the code's 58 pixels (a large screen's) moves
+        // the name along, clear of the code.
+        const int nNameLeft = std::max(L + 63, L + 5 + static_cast<int>(pDC->GetTextExtent(strCode + "0").cx));
+        Text(pDC, strName, CRect(nNameLeft, T - 27, R, B), kTopLeft, RGB(0xFF, 0xFF, 0x52));
         DrawIcon(pDC, m_imgUp67, m_imgDown67, R - 20, T - 31);
         // The label and the date line stand at fixed places of the view.
-        Text(pDC, "最新：", CRect(L + 5, 66, 50, 86), kVLeft, RGB(0xC0, 0xC0, 0xC0));
+        // A face wider than the label's 45 pixels (a large screen's) keeps
+        // it whole.
+        if (m_bPriceLabel) {
+            const int nLabelRight = std::max(50, L + 5 + static_cast<int>(pDC->GetTextExtent("最新：").cx));
+            Text(pDC, "最新：", CRect(L + 5, 66, nLabelRight, 86), kVLeft, RGB(0xC0, 0xC0, 0xC0));
+        }
     }
     ViewFont font(pDC, VIEW_FONT_THIN);
     const std::time_t now = std::time(nullptr);

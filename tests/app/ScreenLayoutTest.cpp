@@ -24,6 +24,7 @@
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
+#include "blocks/IndexQuoteBlock.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
@@ -34,6 +35,7 @@
 #include "net/AppSession.h"
 #include "net/SecretSetting.h"
 #include "news/NewsTabBlock.h"
+#include "news/TxtBlock.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "pages/PicBlock.h"
@@ -223,6 +225,32 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.Overprinted(rcPanes), std::vector<std::string>{}) << "the broadcast line and its neighbours";
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_stock_" + strName + ".png"));
+
+        // The F10 page's quote strip shows the price and its percentage
+        // apart, as maximised (at 1024 wide, not maximised, it left the
+        // percentage out).
+        v->RunKeyCommand("10");
+        auto* pF10 = dynamic_cast<CTxtBlock*>(v->m_pBlock);
+        ASSERT_NE(pF10, nullptr);
+        ASSERT_NE(pF10->m_pQuote, nullptr);
+        CIndexQuoteBlock* pStrip = pF10->m_pQuote.get();
+        ASSERT_EQ(pStrip->m_arCells.size(), 2u);
+        ASSERT_TRUE(Pump([&] { return pStrip->m_arCells[0]->m_fValue > 0; }, 20000)) << "the strip's price";
+        PaintView(drawn);
+        const CRect rcStrip(pStrip->m_rect.left, pStrip->m_rect.top - 36, pStrip->m_rect.right, pStrip->m_rect.bottom);
+        EXPECT_GT(pStrip->m_arCells[1]->m_rect.Width(), 0) << "涨跌幅 left out";
+        int nPercent = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            if (!rcStrip.PtInRect(drawn.rects[i].CenterPoint())) continue;
+            if (drawn.texts[i].Left(1) == "(") ++nPercent;
+            EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+        }
+        EXPECT_EQ(nPercent, 1) << "the percentage in the strip";
+        EXPECT_EQ(drawn.Overprinted(rcStrip), std::vector<std::string>{}) << "the F10 quote strip";
+        int nInStrip = 0;
+        EXPECT_EQ(drawn.InkedOutside(rcStrip, 0, &nInStrip), std::vector<std::string>{}) << "the F10 quote strip";
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_f10_" + strName + ".png"));
 
         // The market overview: the news left of the split, the stock list
         // right of it with its number column inside its own rectangle.
