@@ -314,6 +314,9 @@ BOOL CChildView::WaitForHistoryDownload()
     dlg.SetWindowText("等待历史数据下载");
     dlg.m_pfnWorker = HistoryWaitProc;
     dlg.m_pOwner = &m_downloadDlg;
+    // The download dialog's list shows what the wait waits for: the wait
+    // opens beside it.
+    if (m_downloadDlg.IsWindow() && m_downloadDlg.IsWindowVisible()) m_downloadDlg.GetWindowRect(&dlg.m_rcKeepClear);
     if (dlg.DoModal() == IDOK) return TRUE;
     // The user goes on without the rest: say how much history there is.
     CStockGroup group;

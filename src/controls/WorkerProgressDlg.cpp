@@ -1,5 +1,7 @@
 #include "controls/WorkerProgressDlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -176,7 +178,40 @@ void CWorkerProgressDlg::CenterWindow()
         rcArea = pOwner->frameGeometry();
     else if (QScreen* pScreen = QApplication::primaryScreen())
         rcArea = pScreen->availableGeometry();
-    if (rcArea.isValid()) move(rcArea.center() - rect().center());
+    if (!rcArea.isValid()) return;
+    QPoint at = rcArea.center() - rect().center();
+    const QRect rcClear(QPoint(m_rcKeepClear.left, m_rcKeepClear.top),
+                        QPoint(m_rcKeepClear.right - 1, m_rcKeepClear.bottom - 1));
+    const QSize size = frameGeometry().size();
+    if (rcClear.isValid() && QRect(at, size).intersects(rcClear)) {
+        // Beside the window to keep clear: below it, above, right or left,
+        // the first place the screen holds whole; a screen that holds none
+        // of them takes it below, kept on the screen.
+        QScreen* pScreen = QApplication::screenAt(rcClear.center());
+        if (!pScreen) pScreen = QApplication::primaryScreen();
+        const QRect rcScreen = pScreen ? pScreen->availableGeometry() : QRect();
+        constexpr int kGap = 4;
+        const int x = rcClear.center().x() - size.width() / 2, y = rcClear.center().y() - size.height() / 2;
+        const QPoint places[] = {
+            {x, rcClear.bottom() + 1 + kGap},
+            {x, rcClear.top() - kGap - size.height()},
+            {rcClear.right() + 1 + kGap, y},
+            {rcClear.left() - kGap - size.width(), y},
+        };
+        at = places[0];
+        bool bPlaced = false;
+        for (const QPoint& p : places) {
+            if (rcScreen.isValid() && !rcScreen.contains(QRect(p, size))) continue;
+            at = p;
+            bPlaced = true;
+            break;
+        }
+        if (!bPlaced && rcScreen.isValid()) {
+            at.setX(std::clamp(at.x(), rcScreen.left(), std::max(rcScreen.left(), rcScreen.right() + 1 - size.width())));
+            at.setY(std::clamp(at.y(), rcScreen.top(), std::max(rcScreen.top(), rcScreen.bottom() + 1 - size.height())));
+        }
+    }
+    move(at);
 }
 
 void CWorkerProgressDlg::EndWorker(int nCommand)

@@ -19,6 +19,7 @@
 #include "controls/PercentProgressCtrl.h"
 #include "platform/CString.h"
 #include "platform/Message.h"
+#include "platform/Rect.h"
 #include "platform/Sync.h"
 
 class QLabel;
@@ -69,6 +70,10 @@ public:
     CPercentProgressCtrl m_progress;
     WorkerProc m_pfnWorker = nullptr;
     void* m_pOwner = nullptr;
+    // A window of the program (screen coordinates) that the dialog opens
+    // beside rather than over (the download dialog whose list it follows);
+    // empty for none.
+    RECT m_rcKeepClear{0, 0, 0, 0};
     CEvent m_hCancelEvent{FALSE, FALSE};
     CEvent m_hDoneEvent{FALSE, FALSE};
     std::atomic<short> m_nRunning{0};

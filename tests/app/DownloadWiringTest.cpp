@@ -147,9 +147,18 @@ TEST_F(DownloadWiring, AScreenOpenedWhileTheHistoryDownloadsWaitsForIt)
     LogInSaved();
     CChildView* pView = View();
     std::set<std::string> captions, lines;
+    // The wait opens beside the download dialog: over it, it hid the list
+    // of the files it waits for.
+    int nBeside = 0, nOver = 0;
     WatchWait([&](CWorkerProgressDlg* pWait) {
         captions.insert(pWait->GetWindowText().str());
         lines.insert(pWait->m_stLine.GetWindowText().str());
+        if (!pView->m_downloadDlg.IsWindowVisible()) return;
+        CRect rcList;
+        pView->m_downloadDlg.GetWindowRect(&rcList);
+        const QRect rcWait = pWait->frameGeometry();
+        if (rcWait.intersects(QRect(rcList.left, rcList.top, rcList.Width(), rcList.Height()))) ++nOver;
+        else ++nBeside;
     });
     int nTotalAtScreen = -1, nEndedAtScreen = -1;
     m_onDialog = [&](CDialog* pDlg) {
@@ -175,6 +184,8 @@ TEST_F(DownloadWiring, AScreenOpenedWhileTheHistoryDownloadsWaitsForIt)
             bProgress = true;
     }
     EXPECT_TRUE(bProgress) << lines.size() << " lines seen";
+    EXPECT_GT(nBeside, 0) << "the download dialog shown with the wait";
+    EXPECT_EQ(nOver, 0) << "the wait over the download dialog";
     const CGoods* pStock = theApp.FindStock(600000);
     ASSERT_NE(pStock, nullptr);
     EXPECT_TRUE(Pump([&] { return GetFileSize(pStock->GetHisDayFilePath(1)) > 0; }));
