@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 
 #include "platform/Gbk.h"
@@ -180,10 +181,18 @@ void CWorkerProgressDlg::CenterWindow()
         rcArea = pScreen->availableGeometry();
     if (!rcArea.isValid()) return;
     QPoint at = rcArea.center() - rect().center();
-    const QRect rcClear(QPoint(m_rcKeepClear.left, m_rcKeepClear.top),
-                        QPoint(m_rcKeepClear.right - 1, m_rcKeepClear.bottom - 1));
-    const QSize size = frameGeometry().size();
-    if (rcClear.isValid() && QRect(at, size).intersects(rcClear)) {
+    // A window manager whose frames the toolkit is not told of (icewm's)
+    // adds a title bar above each window's client area, the dialog's and
+    // the one to keep clear: both count one of the style's height, and the
+    // position given is the client area's.
+    int nTitle = 0;
+    if (frameGeometry().top() == geometry().top())
+        nTitle = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    QRect rcClear(QPoint(m_rcKeepClear.left, m_rcKeepClear.top),
+                  QPoint(m_rcKeepClear.right - 1, m_rcKeepClear.bottom - 1));
+    if (rcClear.isValid()) rcClear.setTop(rcClear.top() - nTitle);
+    const QSize size = frameGeometry().size() + QSize(0, nTitle);
+    if (rcClear.isValid() && QRect(at - QPoint(0, nTitle), size).intersects(rcClear)) {
         // Beside the window to keep clear: below it, above, right or left,
         // the first place the screen holds whole; a screen that holds none
         // of them takes it below, kept on the screen.
@@ -210,6 +219,7 @@ void CWorkerProgressDlg::CenterWindow()
             at.setX(std::clamp(at.x(), rcScreen.left(), std::max(rcScreen.left(), rcScreen.right() + 1 - size.width())));
             at.setY(std::clamp(at.y(), rcScreen.top(), std::max(rcScreen.top(), rcScreen.bottom() + 1 - size.height())));
         }
+        at.ry() += nTitle;
     }
     move(at);
 }
