@@ -197,6 +197,9 @@ public:
     int ParseStockCode(const CString& strCode) const;
     // The market-index page's list type of an index code, else -1.
     int GetIndexListType(const CString& strCode) const;
+    // The stock a code switches the F10 page to: a stock's seven-digit code,
+    // or six digits read as a full code (no sector index); else -1.
+    int F10StockOfCode(const CString& strCode) const;
 
     // -- input routing
     void KeyDown(UINT nChar);

@@ -80,6 +80,16 @@ int CChildView::ParseStockCode(const CString& strCode) const
     return theApp.FindStock(nFullCode) ? nFullCode : -1;
 }
 
+int CChildView::F10StockOfCode(const CString& strCode) const
+{
+    const int nFullCode = ParseStockCode(strCode);
+    if (nFullCode >= 0) return nFullCode;
+    // The six-digit codes the screens' own lists send read as full codes.
+    if (strCode.GetLength() != 6 || !IsDigits(strCode)) return -1;
+    CGoods* pStock = theApp.FindStock(std::atoi(strCode.GetString()));
+    return pStock && !pStock->IsSectorIndex() ? pStock->GetFullCode() : -1;
+}
+
 int CChildView::GetIndexListType(const CString& strCode) const
 {
     for (const IndexCode& c : kIndexCodes)
@@ -325,10 +335,11 @@ void CChildView::RunKeyCommand(const CString& strCode)
         return;
     }
     // A stock's code switches the F10 page to it. Any other code (an
-    // indicator's name, "10", a sector index) does there what it does
-    // elsewhere: read as a number it named the stock of code 0 or 10.
+    // indicator's name, an F-key's, "10", a sector index's) does there what
+    // it does elsewhere: read as a number it named the stock of code 0, 1 or
+    // 10.
     if (m_nLastScreen == SCREEN_F10) {
-        const int nStock = ParseStockCode(strCode);
+        const int nStock = F10StockOfCode(strCode);
         if (nStock >= 0 && SwitchF10Stock(m_pBlock, nStock)) return;
     }
     if (strCode == "10") {

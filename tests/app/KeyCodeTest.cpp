@@ -843,6 +843,7 @@ TEST_F(KeyCodes, OnTheF10PageOnlyAStocksCodeSwitchesIt)
     };
     const Row rows[] = {
         {"KDJ", 600001, SCREEN_F10},       {"0600000", 600000, SCREEN_F10}, {"1399001", 1399001, SCREEN_F10},
+        {"601398", 601398, SCREEN_F10},
         {"0600009", 600001, SCREEN_F10},   {"01", 600001, SCREEN_F10},      {"08", 600001, SCREEN_F10},
         {"992000", -1, SCREEN_INDEX_PAGE}, {"61", -1, SCREEN_STOCK_LIST},   {"10", 600001, SCREEN_F10},
     };
@@ -1011,5 +1012,8 @@ TEST_F(KeyCodes, EveryKeyTheMenusShowRunsTheirCommandOnEveryScreen)
         }
     }
     SetExecProgramHook(previous);
+    // The broadcast popups Alt+F9 opened (they have no parent) go before
+    // the fixture's frame, as the view's destruction takes them.
+    DestroyNewsPopups();
     EXPECT_GT(nCompared, 20);
 }
