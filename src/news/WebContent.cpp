@@ -67,7 +67,10 @@ void RunWebContentPass(const CHttpSession& session, const CString& strBase, CWeb
         if (k.nKind == NEWS_KIND_STOCK) {
             // The column step stands between the stock news and the commentary.
             std::vector<MenuNavItem> columns;
-            if (Fetch(session, strBase + WEB_F9LIST_PATH, WEB_F9LIST_LOCAL, body) && ParseMenuNavList(body, columns)) {
+            WebDownloadResult listResult;
+            const BOOL bList = Fetch(session, strBase + WEB_F9LIST_PATH, WEB_F9LIST_LOCAL, body, &listResult);
+            lists.m_nColumnsAnswer = IsWebNoAnswer(listResult) ? WEB_LIST_NO_ANSWER : WEB_LIST_ANSWERED;
+            if (bList && ParseMenuNavList(body, columns)) {
                 std::vector<F9NewsItem> headlines;
                 std::vector<MenuNavItem> kept;
                 for (const MenuNavItem& column : columns) {
