@@ -54,7 +54,7 @@ CString CStockNewsBlock::EmptyListText()
 {
     CWebLists& lists = GetWebLists();
     if (lists.m_f9News.Get()->empty()) {
-        const int nAnswer = lists.m_nColumnsAnswer.load();
+        const int nAnswer = lists.m_nWebAnswer.load();
         if (nAnswer == WEB_LIST_NO_ANSWER) return WEB_NO_ANSWER_TEXT;
         if (nAnswer == WEB_LIST_NOT_ASKED) return NEWS_TEXT_WAITING;
     }

@@ -158,10 +158,11 @@ struct CWebLists
     CWebList<F10IndexItem> m_f10Index;
     // 0 while a pass of the web-content thread runs.
     std::atomic<int> m_bWebIdle{0};
-    // How the last ask for the news-column list went (WEB_LIST_...): a
-    // screen without columns tells a list on its way or one the web server
-    // did not give from one that has nothing.
-    std::atomic<int> m_nColumnsAnswer{WEB_LIST_NOT_ASKED};
+    // How the web server last answered the web-content thread's ask for the
+    // news-column list (WEB_LIST_...; a first F10 index that got no answer
+    // counts too): a screen without columns tells a list on its way or one
+    // the web server did not give from one that has nothing.
+    std::atomic<int> m_nWebAnswer{WEB_LIST_NOT_ASKED};
 };
 
 // The application's lists (one per process).

@@ -279,7 +279,7 @@ TEST_F(NewsHomeSimWebDown, TheListSaysTheWebServerDidNotAnswerUntilTheHeadlinesC
 {
     ASSERT_TRUE(m_bStarted);
     GetHomeFilter() = NewsHomeFilter();
-    GetWebLists().m_nColumnsAnswer = WEB_LIST_NOT_ASKED;
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
     auto page = std::make_unique<CNewsHomeBlock>();
     page->Init();
     page->SetRect(0, 0, 1280, 760);
@@ -320,7 +320,7 @@ TEST_F(NewsHomeSimWebDown, TheListSaysTheWebServerDidNotAnswerUntilTheHeadlinesC
     EXPECT_TRUE(drawn.Has("暂时没有关于:【无此栏目】的资讯！"));
     GetHomeFilter() = NewsHomeFilter();
     GetWebLists().m_menuNav.Set({});
-    GetWebLists().m_nColumnsAnswer = WEB_LIST_NOT_ASKED;
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
 }
 
 TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)
