@@ -17,8 +17,8 @@ enum class WebDownloadResult
     NetFailed,     // no answer, or the transfer broke off
     ServerFailed,  // the server failed the request (a 5xx status: down, overloaded)
     HttpStatus,    // another status that is not 2xx (nothing there), or an HTML page
-    TooLarge,     // a body beyond WEB_DOWNLOAD_MAX_BYTES
-    WriteFailed,  // the local file could not be written
+    TooLarge,      // a body beyond WEB_DOWNLOAD_MAX_BYTES
+    WriteFailed,   // the local file could not be written
 };
 
 // What a screen shows in place of web content whose fetch got no answer (no
