@@ -539,7 +539,9 @@ void CStartMenuBlock::OnHomeNavigationDone()
     if (!m_pHomeView || m_pHomeView->IsNavigationPending()) return;
     const CString strShown = m_pHomeView->GetLocationURL();
     const CString strErrorPage = WEB_DNSERROR_PREFIX;
-    const BOOL bErrorPage = strShown.Left(strErrorPage.GetLength()) == strErrorPage;
+    // An address that could not be reached, or a server that answered with
+    // an error status (its text, "down", is no home page).
+    const BOOL bErrorPage = strShown.Left(strErrorPage.GetLength()) == strErrorPage || m_pHomeView->HasLoadFailed();
     if (!m_strAwaitedUrl.IsEmpty()) {
         // The first answer for the home page: one refused at once gets the
         // stand-in and its retries as a slow one does, not the error page.
@@ -570,7 +572,9 @@ void CStartMenuBlock::CreateHomeView()
     m_pMainWebView->Attach(m_pHomeView);
     m_pHomeView->SetNavigationDone([this] {
         OnHomeNavigationDone();
-        if (m_bHomePageReady) return;
+        // A home page that failed is shown as the local page standing in
+        // for it, once that has loaded: never the error in between.
+        if (m_bHomePageReady || m_pHomeView->IsNavigationPending()) return;
         m_bHomePageReady = TRUE;
         // The next paint shows the page in place of the menus.
         if (m_pWnd && m_pWnd->IsWindow()) m_pWnd->Invalidate(FALSE);

@@ -106,10 +106,19 @@ WebDownloadResult EnsureF10File(const CHttpSession& session, const CString& strB
     return WebDownloadResult::Ok;
 }
 
-std::vector<CString> LoadF10Text(const CString& strPath)
+BOOL IsF10Notice(const CString& strLine)
+{
+    return strLine == F10_NO_DOCUMENT || strLine == WEB_NO_ANSWER_TEXT;
+}
+
+std::vector<CString> LoadF10Text(const CString& strPath, BOOL bNoAnswer)
 {
     std::vector<CString> lines;
     std::string text;
+    if (strPath.IsEmpty() && bNoAnswer) {
+        lines.emplace_back(WEB_NO_ANSWER_TEXT);
+        return lines;
+    }
     if (strPath.IsEmpty() || !ReadWholeFile(strPath, text) || IsHtmlPage(text)) {
         lines.emplace_back(F10_NO_DOCUMENT);
         return lines;

@@ -17,6 +17,9 @@ constexpr char F10_INDEX_LOCAL[] = "Group\\xml\\RaDuzoF10.xml";
 constexpr char F10_DATA_LOCAL[] = "Group\\Data\\";
 // What the screen shows for a stock without a document.
 constexpr char F10_NO_DOCUMENT[] = "暂时没有该股票的个股资料！";
+// A line the screen shows alone, centred, in place of a document: there is
+// none, or the web server did not answer (WEB_NO_ANSWER_TEXT).
+BOOL IsF10Notice(const CString& strLine);
 
 // Full codes up to 1000000 are Shanghai.
 inline BOOL IsF10Shanghai(int nFullCode) { return nFullCode <= 1000000; }
@@ -45,14 +48,16 @@ WebDownloadResult FetchF10IndexInto(const CHttpSession& session, const CString& 
 // Makes sure the document is on disk: the local file when there is one, else
 // fetched. strPath becomes the local path on success and is emptied on any
 // failure; an answer that is an error page (non-2xx, or an HTML document) is
-// never stored. Unsafe names fail without a fetch.
+// never stored. Unsafe names fail without a fetch (HttpStatus: there is no
+// such document).
 WebDownloadResult EnsureF10File(const CHttpSession& session, const CString& strBase, const CString& strName,
                                 CString& strPath);
 
 // The raw lines of a document: split at line feeds (dropped), carriage
 // returns kept. A missing path, an unreadable file or an HTML page give the
-// one line F10_NO_DOCUMENT.
-std::vector<CString> LoadF10Text(const CString& strPath);
+// one line F10_NO_DOCUMENT; with bNoAnswer (the fetch of the missing
+// document got no answer) a missing path gives WEB_NO_ANSWER_TEXT instead.
+std::vector<CString> LoadF10Text(const CString& strPath, BOOL bNoAnswer = FALSE);
 // Appends the pieces of the line, each at most nWidth bytes, never ending
 // between the bytes of a double-byte character (a flag flips at every lead
 // byte); an empty piece ends the split.

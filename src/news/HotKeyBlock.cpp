@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "news/NewsHome.h"
 #include "news/NewsHomeData.h"
 #include "news/NewsHost.h"
@@ -90,9 +91,11 @@ void CHotKeyBlock::Draw(CDC* pDC, BOOL bErase)
         const std::vector<CRect> rects = KeywordRects();
         for (size_t i = 0; i < rects.size(); ++i) {
             CRect rcKey = rects[i];
-            dc->DrawText(m_hotKeys[i], &rcKey, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+            DrawBlockText(dc, m_hotKeys[i], rcKey, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+            // The "/" goes between two keywords, not after the last one placed.
+            if (i + 1 == rects.size()) break;
             CRect rcSlash(rects[i].right, rects[i].top, rects[i].right + 12, rects[i].bottom);
-            dc->DrawText("/", &rcSlash, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+            DrawBlockText(dc, "/", rcSlash, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         }
         dc->SetTextColor(RGB(255, 255, 255));
         rc = m_rcTypedLabel;

@@ -336,6 +336,9 @@ void CNewsHomeBlock::ShowListsThatCame()
         m_list.LoadItems();
         if (m_list.m_nItemCount > 0) InvalidateRect(m_rcList);
     }
+    // A list still without rows says what became of its headlines: on their
+    // way, no answer from the web server, or none of the column.
+    if (m_list.m_nItemCount == 0 && m_list.EmptyListText() != m_list.m_strShownEmpty) InvalidateRect(m_rcList);
 }
 
 void CNewsHomeBlock::Char(UINT nChar)

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "news/NewsHome.h"
+#include "news/NewsTextBlock.h"
 #include "news/NewsViewDlg.h"
+#include "news/WebDownload.h"
+#include "news/WebIndex.h"
 #include "platform/Dc.h"
 
 CStockNewsBlock::CStockNewsBlock()
@@ -46,6 +50,24 @@ void CStockNewsBlock::LoadItems()
     m_nFirstRow = 0;
 }
 
+CString CStockNewsBlock::EmptyListText()
+{
+    CWebLists& lists = GetWebLists();
+    if (lists.m_f9News.Get()->empty()) {
+        const int nAnswer = lists.m_nWebAnswer.load();
+        if (nAnswer == WEB_LIST_NO_ANSWER) return WEB_NO_ANSWER_TEXT;
+        if (nAnswer == WEB_LIST_NOT_ASKED) return NEWS_TEXT_WAITING;
+    }
+    // The page opens with no topic: the list names what it looked through,
+    // the keyword or the column.
+    const NewsHomeFilter& filter = GetHomeFilter();
+    CString strTopic = filter.m_strNewsTopic;
+    if (strTopic.IsEmpty()) strTopic = filter.m_strNewsKeyword.IsEmpty() ? filter.m_strNewsColumn : filter.m_strNewsKeyword;
+    CString strText;
+    strText.Format("暂时没有关于:【%s】的资讯！", static_cast<const char*>(strTopic));
+    return strText;
+}
+
 void CStockNewsBlock::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
@@ -75,12 +97,10 @@ void CStockNewsBlock::DrawList(CDC* dc)
     dc->DrawText("时间", &rc, nLine | DT_LEFT);
     dc->FillSolidRect(rcTitle.left, rcTitle.bottom, rcTitle.Width() + W / 6 + 198, 1, RGB(69, 69, 69));
     for (HomeNewsItem& row : m_rows) row.rcRow = CRect();
+    m_strShownEmpty = m_rows.empty() ? EmptyListText() : CString();
     if (m_rows.empty()) {
-        CString strText;
-        strText.Format("暂时没有关于:【%s】的资讯！", static_cast<const char*>(GetHomeFilter().m_strNewsTopic));
         dc->SetTextColor(RGB(192, 192, 192));
-        rc = m_rcList;
-        dc->DrawText(strText, &rc, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        DrawBlockText(dc, m_strShownEmpty, m_rcList, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     } else {
         int top = rcTitle.bottom;
         int nDrawn = 0;

@@ -32,6 +32,10 @@ public:
     // Rebuilds the rows from the home page's filter, from the first row.
     void LoadItems();
     void DrawList(CDC* pDC);
+    // What the list says without rows: that the headlines are on their way
+    // or that the web server did not give them, while none are held; else
+    // that the column or keyword has none.
+    static CString EmptyListText();
 
     CRect m_rcList;
     CRect m_rcScroll;
@@ -44,6 +48,8 @@ public:
     BOOL m_bScrolling = FALSE;
     std::unique_ptr<CNewsViewDlg> m_pViewer;
     std::vector<HomeNewsItem> m_rows;
+    // The text the last painting showed in place of rows (empty: rows).
+    CString m_strShownEmpty;
 
 private:
     void OpenRow(const HomeNewsItem& row);

@@ -110,12 +110,12 @@ BOOL CTxtBlock::FetchF10Index()
 
 void CTxtBlock::EnsureF10File(const CString& strName)
 {
-    ::EnsureF10File(F10Session(), GetUrlList().GetWebServiceUrl(), strName, m_strPath);
+    m_bNoAnswer = IsWebNoAnswer(::EnsureF10File(F10Session(), GetUrlList().GetWebServiceUrl(), strName, m_strPath));
 }
 
 void CTxtBlock::LoadF10Text()
 {
-    m_rawLines = ::LoadF10Text(m_strPath);
+    m_rawLines = ::LoadF10Text(m_strPath, m_bNoAnswer);
     m_lines.clear();
     for (const CString& line : m_rawLines) SplitLine(m_lines, line, m_nLineWidth);
     m_scroll.SetRange(std::max(static_cast<int>(m_lines.size()), m_nLinesPerPage), m_nLinesPerPage);
@@ -172,10 +172,15 @@ void CTxtBlock::RetryMissing()
         CWebList<F10IndexItem> index;
         const BOOL bIndexCame = bIndex && FetchF10IndexInto(session, strBase, nStock, index) == WebDownloadResult::Ok;
         CString strPath;
-        const BOOL bDocumentCame =
-            bDocument && !m_nAbort && ::EnsureF10File(session, strBase, strName, strPath) == WebDownloadResult::Ok;
+        const WebDownloadResult document = bDocument && !m_nAbort ? ::EnsureF10File(session, strBase, strName, strPath)
+                                                                  : WebDownloadResult::NetFailed;
+        const BOOL bDocumentCame = bDocument && document == WebDownloadResult::Ok;
+        // What the screen says meanwhile follows the last answer: none, or
+        // that there is no such document.
+        const BOOL bNoAnswer = IsWebNoAnswer(document);
         std::vector<F10IndexItem> items = *index.Get();
-        m_uiCalls.PostCall([this, nStock, bIndexCame, bDocumentCame, strName, strPath, items = std::move(items)]() mutable {
+        m_uiCalls.PostCall([this, nStock, bIndexCame, bDocument, bDocumentCame, bNoAnswer, strName, strPath,
+                            items = std::move(items)]() mutable {
             m_bRetrying = FALSE;
             // Another stock since: its own request for data has decided.
             if (nStock != m_nStockId) return;
@@ -184,8 +189,9 @@ void CTxtBlock::RetryMissing()
                 m_nIndexStock = nStock;
                 if (m_bLaidOut) LayoutTabs();
             }
-            if (bDocumentCame && m_strPath.IsEmpty() && strName == DocumentName()) {
-                m_strPath = strPath;
+            if (bDocument && m_strPath.IsEmpty() && strName == DocumentName()) {
+                if (bDocumentCame) m_strPath = strPath;
+                m_bNoAnswer = bNoAnswer;
                 LoadF10Text();
             }
             NoteMissing();
@@ -320,9 +326,8 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
         CBlockHost* pHost = GetBlockHost();
         CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_ALT_VALUE)) : nullptr;
         dc->SetTextColor(RGB(255, 255, 80));
-        if (!m_lines.empty() && m_lines[0] == F10_NO_DOCUMENT) {
-            CRect rc = m_rect;
-            dc->DrawText(m_lines[0], &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (!m_lines.empty() && IsF10Notice(m_lines[0])) {
+            DrawBlockText(dc, m_lines[0], m_rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         } else {
             // Rows below the header, at least as far apart as the text font is high.
             const int nPitch = std::max<int>(m_nLineHeight + 2, dc->GetTextExtent("天").cy + 2);

@@ -63,6 +63,10 @@ public:
     std::vector<CString> m_lines;
     CString m_strChosen;
     CString m_strPath;
+    // The last fetch of the missing document got no answer (the web server
+    // down, a server error, a time-out): the screen says so in place of
+    // "no document" until it comes.
+    BOOL m_bNoAnswer = FALSE;
     // The stock whose F10 index was fetched (0: none yet, or it failed).
     int m_nIndexStock = 0;
     int m_nPos = 0;       // the stepping position k in the stock table

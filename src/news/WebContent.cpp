@@ -67,7 +67,10 @@ void RunWebContentPass(const CHttpSession& session, const CString& strBase, CWeb
         if (k.nKind == NEWS_KIND_STOCK) {
             // The column step stands between the stock news and the commentary.
             std::vector<MenuNavItem> columns;
-            if (Fetch(session, strBase + WEB_F9LIST_PATH, WEB_F9LIST_LOCAL, body) && ParseMenuNavList(body, columns)) {
+            WebDownloadResult listResult;
+            const BOOL bList = Fetch(session, strBase + WEB_F9LIST_PATH, WEB_F9LIST_LOCAL, body, &listResult);
+            lists.m_nWebAnswer = IsWebNoAnswer(listResult) ? WEB_LIST_NO_ANSWER : WEB_LIST_ANSWERED;
+            if (bList && ParseMenuNavList(body, columns)) {
                 std::vector<F9NewsItem> headlines;
                 std::vector<MenuNavItem> kept;
                 for (const MenuNavItem& column : columns) {
@@ -149,9 +152,11 @@ void CWebContentThread::Run(CWebLists& lists, int nFirstDelayMs, int nPeriodMs, 
     CHttpSession session;
     session.SetAbortFlag(&m_nAbort);
     if (!Wait(nFirstDelayMs)) return;
-    if (FetchF10IndexInto(session, m_baseUrl(), 600000, lists.m_f10Index) == WebDownloadResult::NetFailed &&
-        !Wait(nFailPauseMs))
-        return;
+    const WebDownloadResult first = FetchF10IndexInto(session, m_baseUrl(), 600000, lists.m_f10Index);
+    // A web server silent from the start: the screens waiting for the news
+    // columns say so at once, not after the pause.
+    if (IsWebNoAnswer(first)) lists.m_nWebAnswer = WEB_LIST_NO_ANSWER;
+    if (first == WebDownloadResult::NetFailed && !Wait(nFailPauseMs)) return;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_lock);

@@ -29,7 +29,7 @@ WebDownloadResult FetchWebBody(const CHttpSession& session, const CString& strUr
     const int nStatus = request.GetStatusCode();
     if (nStatus < 200 || nStatus > 299) {
         request.Close();
-        return WebDownloadResult::HttpStatus;
+        return nStatus >= 500 && nStatus <= 599 ? WebDownloadResult::ServerFailed : WebDownloadResult::HttpStatus;
     }
     std::vector<char> buffer(WEB_DOWNLOAD_BUFFER);
     for (;;) {

@@ -14,11 +14,21 @@ class CHttpSession;
 enum class WebDownloadResult
 {
     Ok,
-    NetFailed,    // no answer, or the transfer broke off
-    HttpStatus,   // an answer whose status is not 2xx, or an HTML page
-    TooLarge,     // a body beyond WEB_DOWNLOAD_MAX_BYTES
-    WriteFailed,  // the local file could not be written
+    NetFailed,     // no answer, or the transfer broke off
+    ServerFailed,  // the server failed the request (a 5xx status: down, overloaded)
+    HttpStatus,    // another status that is not 2xx (nothing there), or an HTML page
+    TooLarge,      // a body beyond WEB_DOWNLOAD_MAX_BYTES
+    WriteFailed,   // the local file could not be written
 };
+
+// What a screen shows in place of web content whose fetch got no answer (no
+// connection, a time-out, a cut transfer, a server error), until it comes.
+constexpr char WEB_NO_ANSWER_TEXT[] = "网络出现错误,请稍后再试!";
+// The service did not answer, as against an answer that there is nothing.
+inline BOOL IsWebNoAnswer(WebDownloadResult r)
+{
+    return r == WebDownloadResult::NetFailed || r == WebDownloadResult::ServerFailed;
+}
 
 // The copy buffer of a download: reads ask for one byte less than this.
 constexpr int WEB_DOWNLOAD_BUFFER = 102400;

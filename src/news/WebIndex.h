@@ -140,6 +140,13 @@ private:
     Snapshot m_p;
 };
 
+// How a web list's last fetch went.
+enum : int {
+    WEB_LIST_NOT_ASKED = 0,  // none has ended yet
+    WEB_LIST_ANSWERED = 1,   // the server answered (with the list, or with nothing)
+    WEB_LIST_NO_ANSWER = 2,  // no answer, or a server error
+};
+
 // The web lists the web-content thread keeps and the blocks read.
 struct CWebLists
 {
@@ -151,6 +158,11 @@ struct CWebLists
     CWebList<F10IndexItem> m_f10Index;
     // 0 while a pass of the web-content thread runs.
     std::atomic<int> m_bWebIdle{0};
+    // How the web server last answered the web-content thread's ask for the
+    // news-column list (WEB_LIST_...; a first F10 index that got no answer
+    // counts too): a screen without columns tells a list on its way or one
+    // the web server did not give from one that has nothing.
+    std::atomic<int> m_nWebAnswer{WEB_LIST_NOT_ASKED};
 };
 
 // The application's lists (one per process).

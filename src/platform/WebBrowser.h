@@ -42,6 +42,10 @@ public:
     // LoadHtml) until the browser has finished it, with the page or with its
     // error page.
     virtual BOOL IsNavigationPending() const { return FALSE; }
+    // TRUE when the last page load ended without its page: the address could
+    // not be reached (the error page shows) or the server answered with an
+    // error status (its error text shows, which is no page of the site).
+    virtual BOOL HasLoadFailed() const { return FALSE; }
 
     void SetBeforeNavigate(BeforeNavigateHandler handler) { m_beforeNavigate = std::move(handler); }
     void SetPreTranslate(PreTranslateHandler handler) { m_preTranslate = std::move(handler); }

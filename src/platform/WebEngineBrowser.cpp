@@ -122,6 +122,7 @@ public:
     }
     CString GetLocationURL() const override { return m_strUrl; }
     BOOL IsNavigationPending() const override { return m_bPending; }
+    BOOL HasLoadFailed() const override { return m_bLoadFailed; }
 
     // Runs the handler once the engine's notification has returned.
     void NotifyBeforeNavigate(const QUrl& url)
@@ -188,11 +189,19 @@ private:
     {
         if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_bPending) EndPending();
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-            if (!m_bErrorPage) m_strUrl = QStringToGbk(info.url().toString());
+            // The error page of an address that cannot be reached is no page
+            // of the site: the failure stands.
+            if (!m_bErrorPage) {
+                m_strUrl = QStringToGbk(info.url().toString());
+                m_bLoadFailed = FALSE;
+            }
             m_bErrorPage = FALSE;
             return;
         }
         if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+        // Also an answer with an error status ("503 down"): the engine shows
+        // the server's text, but the page asked for has not come.
+        m_bLoadFailed = TRUE;
         // An address that cannot be reached: the browser goes to its own
         // error page, whose address carries the failed one after a "#".
         if (info.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain &&
@@ -239,6 +248,7 @@ private:
     // The address of the program's last navigation (empty for a page of text).
     QUrl m_requested;
     BOOL m_bErrorPage = FALSE;
+    BOOL m_bLoadFailed = FALSE;
     BOOL m_bPending = FALSE;
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -38,6 +38,7 @@ public:
     void LoadHtml(const CString&) override {}
     CString GetLocationURL() const override { return m_strUrl; }
     BOOL IsNavigationPending() const override { return m_bPending; }
+    BOOL HasLoadFailed() const override { return m_bFailed; }
     void Finish()
     {
         m_bPending = FALSE;
@@ -51,6 +52,8 @@ public:
     BOOL Make(CWnd* pParent, const RECT& rect, UINT nID);
     CString m_strUrl;
     BOOL m_bPending = FALSE;
+    // The page's server answers with an error status (its text shows).
+    BOOL m_bFailed = FALSE;
     BOOL m_bHolds = FALSE;
     static std::vector<NotingBrowser*> s_made;
     // m_bHolds of the browsers made from now on.

@@ -191,16 +191,31 @@ protected:
         SetWebBrowserFactory(nullptr);
         NotingBrowser::s_bHoldsNew = FALSE;
     }
-    // Logged in, with a local start page: the home window shown, its browser
-    // holding every navigation until the test finishes it.
-    void ShowOnlineHomeWindow(CStartMenuBlock*& pStart, NotingBrowser*& pBrowser)
+    // Logged in, with a local start page: the frame made.
+    void MakeOnlineFrame(CStartMenuBlock*& pStart)
     {
         testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
         theApp.m_bOnline = TRUE;
         ASSERT_NE(MakeFrame(), nullptr);
-        CStartMenuBlock* p = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
-        ASSERT_NE(p, nullptr);
-        pStart = p;
+        pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+        ASSERT_NE(pStart, nullptr);
+    }
+    // The browser made and holding every navigation: the first page is on
+    // its way.
+    void StartWithTheFirstPageOnItsWay(const char* pszIni, CStartMenuBlock*& pStart, NotingBrowser*& pBrowser)
+    {
+        NotingBrowser::s_bHoldsNew = TRUE;
+        WriteIni(pszIni);
+        ASSERT_NO_FATAL_FAILURE(MakeOnlineFrame(pStart));
+        ASSERT_TRUE(Pump([&] { return NotingBrowser::s_made.size() == 1; }));
+        pBrowser = NotingBrowser::s_made[0];
+    }
+    // The home window shown, its browser holding every navigation until the
+    // test finishes it.
+    void ShowOnlineHomeWindow(CStartMenuBlock*& pStart, NotingBrowser*& pBrowser)
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeOnlineFrame(pStart));
+        CStartMenuBlock* p = pStart;
         ASSERT_TRUE(Pump([&] { return p->m_pShownView && p->m_pShownView->IsWindowVisible(); }));
         ASSERT_EQ(NotingBrowser::s_made.size(), 1u);
         pBrowser = NotingBrowser::s_made[0];
@@ -277,15 +292,9 @@ TEST_F(StartMenuWeb, FilesThatCouldNotBeReadAreToldAfterTheHomePageIsMade)
 // screen shows its menus, never an empty page.
 TEST_F(StartMenuWeb, TheBrowserShowsOnceItsFirstPageHasLoaded)
 {
-    NotingBrowser::s_bHoldsNew = TRUE;
-    WriteIni("[System]\r\nPublicSite=http://site.test\r\n");
-    testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
-    theApp.m_bOnline = TRUE;
-    ASSERT_NE(MakeFrame(), nullptr);
-    auto* pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
-    ASSERT_NE(pStart, nullptr);
-    ASSERT_TRUE(Pump([&] { return NotingBrowser::s_made.size() == 1; }));
-    NotingBrowser* pBrowser = NotingBrowser::s_made[0];
+    CStartMenuBlock* pStart = nullptr;
+    NotingBrowser* pBrowser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheFirstPageOnItsWay("[System]\r\nPublicSite=http://site.test\r\n", pStart, pBrowser));
     EXPECT_EQ(pBrowser->m_strUrl, CString("http://site.test/ork/web/default.aspx"));
     PumpFor(300);
     EXPECT_FALSE(pBrowser->IsWindowVisible()) << "the menus, not a page still loading";
@@ -439,6 +448,64 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strLocal);
     EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+}
+
+// The web server down at the start: the home page is answered with an error
+// status, whose text ("down") the browser shows. That is no home page: the
+// window shows the local page in its place, never the error text, saying
+// the home page could not be had, and the home page is asked for again at
+// every tick until it comes.
+TEST_F(StartMenuWeb, AHomePageAnsweredWithAnErrorStatusIsAskedForAgainUntilItComes)
+{
+    CStartMenuBlock* pStart = nullptr;
+    NotingBrowser* pBrowser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheFirstPageOnItsWay(
+        "[System]\r\nPublicSite=http://site.test\r\nWebServer=http://web.test\r\n", pStart, pBrowser));
+    const CString strStart = "http://site.test/ork/web/default.aspx";
+    const CString strFailed = CStartMenuBlock::GetLocalStartAddress() + "?state=fail";
+    ASSERT_EQ(pBrowser->m_strUrl, strStart);
+
+    // The first answer, at once: an error status.
+    pBrowser->m_bFailed = TRUE;
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, strFailed);
+    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strStart);
+    PumpFor(300);
+    EXPECT_FALSE(pBrowser->IsWindowVisible()) << "the menus while the local page loads, not the error text";
+    pBrowser->m_bFailed = FALSE;
+    pBrowser->Finish();
+    EXPECT_TRUE(Pump([&] { return pBrowser->IsWindowVisible(); })) << "the local page";
+
+    // Still down at the next tick, and at the one after: each try's error
+    // gives way to the local page again.
+    for (int i = 0; i < 2; ++i) {
+        pStart->OnStartPageTimer();
+        EXPECT_EQ(pBrowser->m_strUrl, strStart);
+        pBrowser->m_bFailed = TRUE;
+        pBrowser->Finish();
+        EXPECT_EQ(pBrowser->m_strUrl, strFailed);
+        pBrowser->m_bFailed = FALSE;
+        pBrowser->Finish();
+        EXPECT_EQ(pStart->GetRetriedHomeUrl(), strStart);
+    }
+    // The server is back: the home page comes and stays.
+    pStart->OnStartPageTimer();
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, strStart);
+    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strStart);
+    EXPECT_TRUE(pBrowser->IsWindowVisible());
+
+    // 我的首页 asked for later (0 Enter, 返回) and refused the same way.
+    const CString strHome = "http://web.test/web/Default.aspx?UserName=guest";
+    pStart->NavigateHome(strHome);
+    pBrowser->m_bFailed = TRUE;
+    pBrowser->Finish();
+    EXPECT_EQ(pBrowser->m_strUrl, strFailed);
+    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    pBrowser->m_bFailed = FALSE;
+    theApp.m_bOnline = FALSE;
 }
 
 TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)

@@ -99,15 +99,47 @@ protected:
         screen.SetRect(0, 0, 1600, 1000);
     }
     // The F10 screen of 600000 shown in the view while the web server does
-    // not answer: the text that there is no document, and no tab titled.
+    // not answer: the text that the network failed (not that there is no
+    // document), drawn alone in the middle, and no tab titled.
     void ShowF10WithoutTheWebServer(CTxtBlock& screen)
     {
         OpenF10(screen);
         view->m_pBlock = &screen;
         screen.AddData();
         ASSERT_EQ(1u, screen.m_lines.size());
-        EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+        EXPECT_EQ(CString(WEB_NO_ANSWER_TEXT), screen.m_lines[0]);
         EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        screen.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        EXPECT_FALSE(drawn.Has(F10_NO_DOCUMENT));
+        ASSERT_TRUE(drawn.Has(WEB_NO_ANSWER_TEXT));
+        EXPECT_EQ(drawn.RectOf(WEB_NO_ANSWER_TEXT), screen.m_rect) << "centred in the block";
+    }
+    // An error answer for the document is never kept. What the screen says
+    // follows the answer: a page in place of the text (the server's way of
+    // saying there is none) gives the text that there is no document, a server
+    // error (5xx) the text that the network failed.
+    void ExpectF10DocumentFaultText(const char* pszFault, const char* pszText)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start({"--news-fault", pszFault, "--news-fault-match", "_1.txt"}));
+        ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+        CTxtBlock screen;
+        OpenF10(screen);
+        screen.AddData();
+        ASSERT_EQ(1u, screen.m_lines.size());
+        EXPECT_EQ(CString(pszText), screen.m_lines[0]);
+        EXPECT_TRUE(screen.m_strPath.IsEmpty());
+        EXPECT_FALSE(FileExists(F10LocalPath("SH600000_1.txt")));
+        // The next stock's failure does not show the previous stock's document.
+        screen.LButtonDown(screen.m_tabs[1].rc.CenterPoint());
+        EXPECT_FALSE(IsF10Notice(screen.m_lines[0]));
+        screen.SwitchStock(600004);
+        if (GetDataTables().FindStock(600004)) {
+            ASSERT_EQ(1u, screen.m_lines.size());
+            EXPECT_EQ(CString(pszText), screen.m_lines[0]);
+        }
     }
     void TearDown() override
     {
@@ -241,7 +273,7 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
     EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
     EXPECT_EQ("", screen.m_tabs[5].strTitle);
     ASSERT_GT(screen.m_lines.size(), 10u);
-    EXPECT_NE(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_FALSE(IsF10Notice(screen.m_lines[0]));
     // A tab shows its document.
     screen.LButtonDown(screen.m_tabs[2].rc.CenterPoint());
     EXPECT_EQ("SH600000_3.txt", screen.DocumentName());
@@ -319,7 +351,7 @@ TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
     ASSERT_TRUE(sim.Restart(dir.path(), {"--date", std::to_string(kDate), "--http-port", std::to_string(m_nHttpPort)}));
     ASSERT_EQ(sim.HttpPort(), m_nHttpPort);
     screen.AddData();
-    EXPECT_NE(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_FALSE(IsF10Notice(screen.m_lines[0]));
     EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
     EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
     EXPECT_EQ("股东研究", screen.m_tabs[2].strTitle);
@@ -405,12 +437,13 @@ TEST_F(NewsBlocksSim, F10TabsAndTextThatFailedComeWhileShown)
         screen.OnTimer();
         return screen.m_retry.HasFailed();
     })) << "the fetch under way has ended";
+    EXPECT_EQ(CString(WEB_NO_ANSWER_TEXT), screen.m_lines[0]) << "asked again in vain: still no answer";
     std::remove(strDown.c_str());
     for (int i = 0; i < 10; ++i) {
         screen.OnTimer();
         PumpFor(50);
     }
-    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
+    EXPECT_EQ(CString(WEB_NO_ANSWER_TEXT), screen.m_lines[0]);
     EXPECT_TRUE(screen.m_tabs[0].strTitle.IsEmpty());
 
     // The pause has passed: both come, asked by the ticks alone.
@@ -418,8 +451,9 @@ TEST_F(NewsBlocksSim, F10TabsAndTextThatFailedComeWhileShown)
     ASSERT_TRUE(PumpUntil([&] {
         screen.OnTimer();
         return !screen.m_tabs[0].strTitle.IsEmpty() && !screen.m_lines.empty() &&
-               screen.m_lines[0] != CString(F10_NO_DOCUMENT);
+               !IsF10Notice(screen.m_lines[0]);
     }, 30000));
+    EXPECT_NE(-1, screen.m_lines[0].Find("公司概况")) << "the document";
     EXPECT_EQ("公司概况", screen.m_tabs[0].strTitle);
     EXPECT_EQ("股东研究", screen.m_tabs[2].strTitle);
     EXPECT_EQ(5u, GetWebLists().m_f10Index.Get()->size());
@@ -427,25 +461,14 @@ TEST_F(NewsBlocksSim, F10TabsAndTextThatFailedComeWhileShown)
     view->m_pBlock = nullptr;
 }
 
-TEST_F(NewsBlocksSim, F10ErrorAnswerShowsTheNoDocumentText)
+TEST_F(NewsBlocksSim, F10PageInPlaceOfTheDocumentShowsTheNoDocumentText)
 {
-    ASSERT_NO_FATAL_FAILURE(Start({"--news-fault", "error", "--news-fault-match", "_1.txt"}));
-    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
-    CTxtBlock screen;
-    OpenF10(screen);
-    screen.AddData();
-    ASSERT_EQ(1u, screen.m_lines.size());
-    EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
-    EXPECT_TRUE(screen.m_strPath.IsEmpty());
-    EXPECT_FALSE(FileExists(F10LocalPath("SH600000_1.txt")));
-    // The next stock's failure does not show the previous stock's document.
-    screen.LButtonDown(screen.m_tabs[1].rc.CenterPoint());
-    EXPECT_NE(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
-    screen.SwitchStock(600004);
-    if (GetDataTables().FindStock(600004)) {
-        ASSERT_EQ(1u, screen.m_lines.size());
-        EXPECT_EQ(CString(F10_NO_DOCUMENT), screen.m_lines[0]);
-    }
+    ExpectF10DocumentFaultText("page", F10_NO_DOCUMENT);
+}
+
+TEST_F(NewsBlocksSim, F10ServerErrorShowsTheNetworkFailedText)
+{
+    ExpectF10DocumentFaultText("error", WEB_NO_ANSWER_TEXT);
 }
 
 TEST(NewsTabText, CutAndTimeRules)

@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "news/NewsHome.h"
+#include "news/NewsTextBlock.h"
 #include "news/NewsViewDlg.h"
 #include "news/UrlList.h"
 #include "news/WebContent.h"
@@ -268,6 +269,58 @@ TEST_F(NewsHomeSimWebDown, KeywordsAndAnArticleThatFailedComeWhileShown)
     EXPECT_FALSE(block.m_bTextFailed);
     EXPECT_FALSE(page->m_hotKeyRetry.HasFailed());
     EXPECT_FALSE(block.m_textRetry.HasFailed());
+}
+
+// The page opened before the web-content thread has asked, then while the
+// web server is down: the list says the headlines are on their way, then
+// that the network failed, never that the column has no news. Once a pass
+// brings them, the page's tick shows them.
+TEST_F(NewsHomeSimWebDown, TheListSaysTheWebServerDidNotAnswerUntilTheHeadlinesCome)
+{
+    ASSERT_TRUE(m_bStarted);
+    GetHomeFilter() = NewsHomeFilter();
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+    auto page = std::make_unique<CNewsHomeBlock>();
+    page->Init();
+    page->SetRect(0, 0, 1280, 760);
+    const auto drawList = [&](blocktest::DrawnTexts& drawn) {
+        drawn.Clear();
+        page->OnTimer();
+        CDC* pDC = host->GetDC();
+        page->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    };
+    blocktest::DrawnTexts drawn;
+    drawList(drawn);
+    EXPECT_TRUE(drawn.Has(NEWS_TEXT_WAITING));
+
+    SetWebDown(true);
+    CHttpSession session;
+    RunWebContentPass(session, m_base, GetWebLists());
+    EXPECT_TRUE(GetWebLists().m_f9News.Get()->empty());
+    const int nInvalidated = host->m_nInvalidates;
+    page->OnTimer();
+    EXPECT_GT(host->m_nInvalidates, nInvalidated) << "the list is drawn again with its new text";
+    drawList(drawn);
+    EXPECT_TRUE(drawn.Has(WEB_NO_ANSWER_TEXT));
+    EXPECT_EQ(drawn.RectOf(WEB_NO_ANSWER_TEXT), page->m_list.m_rcList);
+    for (const CString& text : drawn.texts) EXPECT_EQ(text.Find("暂时没有关于"), -1) << text.str();
+
+    SetWebDown(false);
+    RunWebContentPass(session, m_base, GetWebLists());
+    drawList(drawn);
+    ASSERT_FALSE(page->m_list.m_rows.empty()) << "shown by the tick, without a click";
+    EXPECT_FALSE(drawn.Has(WEB_NO_ANSWER_TEXT));
+    EXPECT_FALSE(page->m_list.m_rows[0].rcRow.IsRectEmpty()) << "drawn";
+
+    // A column the server has no news of says so, with its name.
+    GetHomeFilter().m_strNewsColumn = "无此栏目";
+    page->m_list.LoadItems();
+    drawList(drawn);
+    EXPECT_TRUE(drawn.Has("暂时没有关于:【无此栏目】的资讯！"));
+    GetHomeFilter() = NewsHomeFilter();
+    GetWebLists().m_menuNav.Set({});
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
 }
 
 TEST_F(NewsHomeSim, AFailedKeywordDownloadLeavesTheStripEmpty)

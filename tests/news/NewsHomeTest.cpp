@@ -254,6 +254,18 @@ TEST_F(NewsHomeTest, HotKeywordsArePlacedByByteWidthAndClicked)
     EXPECT_EQ(rects[0].left, strip.m_rcLabel.left + 80);
     EXPECT_EQ(rects[0].Width(), 4 * strip.m_nCharWidth) << "four bytes";
     EXPECT_EQ(rects[1].left, rects[0].right + 12);
+    // A "/" between two keywords, none after the last.
+    const auto slashes = [&] {
+        blocktest::DrawnTexts drawn;
+        Draw(strip);
+        std::vector<CRect> at;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (drawn.texts[i] == "/") at.push_back(drawn.rects[i]);
+        return at;
+    };
+    std::vector<CRect> at = slashes();
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0], CRect(rects[0].right, rects[0].top, rects[0].right + 12, rects[0].bottom));
     page->LButtonUp(rects[1].CenterPoint());
     EXPECT_EQ(view.filter.m_strNewsKeyword, CString("机构调研"));
     EXPECT_EQ(view.filter.m_strNewsTopic, CString("机构调研"));
@@ -266,6 +278,10 @@ TEST_F(NewsHomeTest, HotKeywordsArePlacedByByteWidthAndClicked)
     ASSERT_LT(many.size(), 40u);
     EXPECT_GT(many.back().right + 100, strip.m_rcTypedLabel.left);
     EXPECT_LE(many[many.size() - 2].right + 100, strip.m_rcTypedLabel.left);
+    at = slashes();
+    EXPECT_EQ(at.size(), many.size() - 1) << "none after the last keyword placed";
+    strip.m_hotKeys = {"成交"};
+    EXPECT_TRUE(slashes().empty());
 }
 
 TEST_F(NewsHomeTest, TypingAKeywordAndCommittingIt)

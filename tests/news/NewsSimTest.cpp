@@ -226,17 +226,27 @@ TEST_F(NewsSim, F10IndexAndDocumentsRefuseErrorAnswers)
     ASSERT_GT(lines.size(), 10u);
     EXPECT_NE(CString(F10_NO_DOCUMENT), lines[0]);
 
-    for (const char* fault : {"error", "page"}) {
-        CSimWeb bad({"--news-fault", fault, "--news-fault-match", ".txt"});
+    // A server error is no answer; a page in place of the text is the
+    // server's way of saying there is no document.
+    const struct
+    {
+        const char* pszFault;
+        WebDownloadResult result;
+    } faults[] = {{"error", WebDownloadResult::ServerFailed}, {"page", WebDownloadResult::HttpStatus}};
+    for (const auto& f : faults) {
+        CSimWeb bad({"--news-fault", f.pszFault, "--news-fault-match", ".txt"});
         ASSERT_TRUE(bad.Started());
         strPath = "previous";
-        EXPECT_NE(WebDownloadResult::Ok, EnsureF10File(m_session, bad.Base(), "SH600000_1.txt", strPath)) << fault;
+        const WebDownloadResult r = EnsureF10File(m_session, bad.Base(), "SH600000_1.txt", strPath);
+        EXPECT_EQ(f.result, r) << f.pszFault;
         EXPECT_TRUE(strPath.IsEmpty());
-        EXPECT_FALSE(FileExists(F10LocalPath("SH600000_1.txt"))) << fault;
-        lines = LoadF10Text(strPath);
+        EXPECT_FALSE(FileExists(F10LocalPath("SH600000_1.txt"))) << f.pszFault;
+        lines = LoadF10Text(strPath, IsWebNoAnswer(r));
         ASSERT_EQ(1u, lines.size());
-        EXPECT_EQ(CString(F10_NO_DOCUMENT), lines[0]);
+        EXPECT_EQ(CString(IsWebNoAnswer(r) ? WEB_NO_ANSWER_TEXT : F10_NO_DOCUMENT), lines[0]) << f.pszFault;
     }
+    // Nobody at the address: no answer.
+    EXPECT_EQ(WebDownloadResult::NetFailed, EnsureF10File(m_session, "http://127.0.0.1:1", "SH600000_2.txt", strPath));
     // A stored document is read from disk without a fetch.
     EXPECT_EQ(WebDownloadResult::Ok, EnsureF10File(m_session, "http://127.0.0.1:1", "SH600000_3.txt", strPath));
     // Another stock: the Shenzhen index.
@@ -347,6 +357,19 @@ TEST_F(NewsSim, ContentThreadStopsAndJoins)
     EXPECT_EQ(2, thread.PassCount());
 }
 
+// Nobody at the web server's address when the program starts: the first ask
+// (an F10 index) is followed by a long pause before the first pass, but the
+// screens waiting for the news columns hear at once that it got no answer.
+TEST_F(NewsSim, ContentThreadTellsAtOnceThatTheWebServerDidNotAnswer)
+{
+    CWebLists lists;
+    CWebContentThread thread([] { return CString("http://127.0.0.1:1"); });
+    thread.Start(lists, 0, 300000, 3600 * 1000);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return lists.m_nWebAnswer.load() == WEB_LIST_NO_ANSWER; }, 15000));
+    EXPECT_EQ(0, thread.PassCount());
+    thread.Stop();
+}
+
 // The web server is down when the program starts (its down file made) and
 // comes back: the URL list, which names the web-service host every page and
 // text is fetched from, is asked for again after each retry pause until it
@@ -365,6 +388,7 @@ TEST_F(NewsSim, UrlListAndContentComeOnceTheWebServerAnswersAgain)
     std::atomic<int> nResult{-1};
     std::thread urls([&] { nResult = UrlListThread(sim.Base(), &nAbort); });
     CWebLists lists;
+    EXPECT_EQ(WEB_LIST_NOT_ASKED, lists.m_nWebAnswer.load());
     const CString base = sim.Base();
     CWebContentThread content([base] { return base; });
     content.Start(lists, 0, 3600 * 1000, 3600 * 1000);
@@ -372,6 +396,7 @@ TEST_F(NewsSim, UrlListAndContentComeOnceTheWebServerAnswersAgain)
         << "passes while the server is down " << content.PassCount();
     EXPECT_EQ(-1, nResult.load()) << "the list is still asked for";
     EXPECT_TRUE(lists.m_menuNav.Get()->empty());
+    EXPECT_EQ(WEB_LIST_NO_ANSWER, lists.m_nWebAnswer.load()) << "the 503 of a server down is no answer";
 
     std::remove(strDown.c_str());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return nResult.load() != -1; }, 15000));
@@ -380,6 +405,7 @@ TEST_F(NewsSim, UrlListAndContentComeOnceTheWebServerAnswersAgain)
     EXPECT_EQ(sim.Base(), GetUrlList().GetWebServiceUrl());
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] { return !lists.m_menuNav.Get()->empty() && !lists.m_f9News.Get()->empty(); }, 15000));
+    EXPECT_EQ(WEB_LIST_ANSWERED, lists.m_nWebAnswer.load());
     // With the columns come, the next pass waits for the period (the pass
     // that brought them has ended and been counted meanwhile).
     ASSERT_TRUE(testsupport::PumpUntil([&] { return lists.m_bWebIdle.load() == 1; }, 15000));

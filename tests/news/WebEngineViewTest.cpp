@@ -143,7 +143,8 @@ protected:
         ASSERT_TRUE(bInstalled);
         int nAuth = 0, nQuote = 0;
         ASSERT_TRUE(m_sim.Start(MARKETSIM_PATH, {"--root", m_dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                                 "--http-port", "0", "--no-stock-list", "--stocks", "200"}));
+                                                 "--http-port", "0", "--no-stock-list", "--stocks", "200",
+                                                 "--web-down-file", DownFile()}));
         ASSERT_EQ(3, std::sscanf(m_sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth, &nQuote,
                                  &m_nPort));
         m_host.m_strServer = Base();
@@ -169,6 +170,8 @@ protected:
         AppFolderTest::TearDown();
     }
     CString Base() const { return CString(("http://127.0.0.1:" + std::to_string(m_nPort)).c_str()); }
+    // The web server is down (answers 503 "down") while this file exists.
+    std::string DownFile() const { return m_dir.path() + "/web-down"; }
     CString Page() const { return Base() + "/web/MyNews/MyColumn.aspx"; }
     bool Seen(const std::string& url) const { return std::find(m_seen.begin(), m_seen.end(), url) != m_seen.end(); }
 
@@ -229,6 +232,32 @@ TEST_F(WebEngineViewTest, ANavigationIsPendingUntilItsPageHasLoaded)
     EXPECT_TRUE(m_pBrowser->IsNavigationPending());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pBrowser->IsNavigationPending(); }, 60000));
     EXPECT_EQ(m_view.GetURL().Left(static_cast<int>(sizeof(WEB_DNSERROR_PREFIX) - 1)), CString(WEB_DNSERROR_PREFIX));
+}
+
+// A server that answers with an error status (the web server down: 503 with
+// its text "down") shows that text, but the page asked for has not come:
+// the load failed, as for an address nobody answers; the page that comes
+// once the server is back has loaded.
+TEST_F(WebEngineViewTest, AnErrorStatusIsAFailedLoad)
+{
+    testsupport::WriteFileBytes(DownFile(), "");
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pBrowser->IsNavigationPending(); }, 60000));
+    EXPECT_TRUE(m_pBrowser->HasLoadFailed());
+    EXPECT_NE(m_view.GetURL(), Page()) << "not the page asked for";
+
+    std::remove(DownFile().c_str());
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000));
+    EXPECT_FALSE(m_pBrowser->HasLoadFailed());
+
+    const int nClosedPort = ClosedPort();
+    ASSERT_GT(nClosedPort, 0);
+    m_view.OpenUrl(CString(("http://127.0.0.1:" + std::to_string(nClosedPort) + "/nobody.aspx").c_str()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pBrowser->IsNavigationPending(); }, 60000));
+    // The error page shown after the failure is no page of the site either.
+    testsupport::PumpFor(500);
+    EXPECT_TRUE(m_pBrowser->HasLoadFailed());
 }
 
 // A link that shows no page (a file the server hands over for download)
