@@ -141,13 +141,30 @@ text = gbk("代码,日期,配股,配股价,红利,送股\r\n600000,2008-06-12,2,
 exright_user = b"".join(struct.pack("<10i", code, date, 0, 0, 0, dividend, kind, 0, 0, 0) for code, date, dividend, kind in
                         ((600000, 20080612, 900, 2), (600001, 20080613, 0, 3), (1, 20240102, 800, 1),
                          (2, 20240102, 50, 7)))
-put("exright_file", "both", bytes([1]) + struct.pack("<H", len(exrights)) + exrights + struct.pack("<H", 0) + text)
-put("exright_file", "huge-values", bytes([0]) + struct.pack("<H", 40)
-    + struct.pack("<10i", 1, 20100105, 214748365, 0, 0, 2147483647, 0, 0, 0, 0) + struct.pack("<H", 0)
-    + gbk("1,2010-01-05,99999999999,1e300,-5,x\n"))
-put("exright_file", "user", bytes([3]) + struct.pack("<H", len(exrights)) + exrights + struct.pack("<H", len(exright_user))
-    + exright_user + text)
-put("exright_file", "user-cut", bytes([2]) + struct.pack("<H", 0) + struct.pack("<H", 45) + exright_user[:45] + text)
+def run(b):
+    return struct.pack("<H", len(b)) + b
+
+
+# Flags (bit 0: the import reads past the heading; 1: the server's events
+# stored; 2: the user's records stored; 3: no table), the table, the
+# server's events, the user's records, the text file; then the steps: a visit
+# (0-4: stock, edits - 1, per edit its kind (0 add, 1 change, 2 move,
+# 3 delete), the row when any is shown, the date and four figures), a
+# download (5-6: events, each a stock, a date and four figures), a restart (7).
+put("exright_file", "both", bytes([1]) + run(exrights) + run(b"") + run(b"") + run(text))
+put("exright_file", "huge-values", bytes([0]) + run(struct.pack("<10i", 1, 20100105, 214748365, 0, 0, 2147483647, 0, 0, 0, 0))
+    + run(b"") + run(b"") + run(gbk("1,2010-01-05,99999999999,1e300,-5,x\n")))
+put("exright_file", "user", bytes([7]) + run(exrights) + run(exrights[:80]) + run(exright_user) + run(text)
+    + bytes([0, 0, 1, 1, 0, 2, 9, 9, 9, 9, 3, 1, 0, 0, 0, 0, 0]) + bytes([5, 2, 0, 0, 1, 2, 3, 4, 2, 3, 0, 0, 0, 5]) + bytes([7]))
+put("exright_file", "user-cut", bytes([6]) + run(b"") + run(b"") + run(exright_user[:45]) + run(text))
+put("exright_file", "text-only", bytes([9]) + run(b"") + run(b"") + run(b"") + run(text) + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]))
+# A record of the user's own added, deleted on a later visit; added again,
+# moved, and a server event on its new day downloaded; each visit as 除权管理
+# makes it.
+put("exright_file", "own-record", bytes([6]) + run(b"") + run(b"") + run(b"") + run(b"")
+    + bytes([0, 0, 0, 0, 2, 0, 0, 0, 80]) + bytes([7]) + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]) + bytes([7])
+    + bytes([0, 0, 0, 0, 2, 0, 0, 0, 80]) + bytes([1, 0, 0, 2, 0, 1, 0, 0, 0, 30])
+    + bytes([5, 2, 0, 1, 0, 0, 0, 7, 1, 0, 0, 0, 0, 40]) + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]))
 codes = struct.pack("<iiii", 600000, 1000002, 1399001, 1)
 put("sector_file", "codes", struct.pack("<i", 1000002) + codes)
 put("sector_file", "cut", struct.pack("<i", 600000) + codes[:7])

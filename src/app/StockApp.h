@@ -122,7 +122,8 @@ public:
     // the provider's own hosts by default.
     CString GetProviderSite(BOOL bPublic) const;
 
-    // -- ex-rights table (read by workers, rebuilt by the download step)
+    // -- ex-rights table (read by workers; the server's events with the user's
+    // records over them)
     void LoadExRights() { GetDataTables().LoadExRights(); }
     BOOL SaveExRights() { return GetDataTables().SaveExRights(); }
     void GetStockExRights(CExRightArray& out, int nFullCode) const { GetDataTables().GetStockExRights(out, nFullCode); }
@@ -130,7 +131,6 @@ public:
     {
         GetDataTables().SetStockExRights(records, nFullCode, shown);
     }
-    void ReplaceExRights(const CExRightArray& records) { GetDataTables().ReplaceExRights(records); }
     int GetExRightCount() const { return GetDataTables().GetExRightCount(); }
 
     // -- workers that write the shared tables take a writer for the time of

@@ -361,11 +361,6 @@ CTime CDataTables::GetTradeDate()
 // ---------------------------------------------------------------------------
 // Start-up loading and the table writers
 
-namespace {
-constexpr char kExRightFile[] = "data\\TVcq.dat";
-constexpr char kExRightUserFile[] = "data\\TVcqUser.dat";
-}  // namespace
-
 void CDataTables::LoadIndexDayBars()
 {
     m_indexBarsSH.Load(TRUE, 1);
@@ -410,35 +405,48 @@ CDataTables::CTableWriter::~CTableWriter()
 
 void CDataTables::LoadExRights()
 {
-    CExRightArray records;
+    CExRightArray server;
     CExRightArray user;
-    // A folder without the stored table (an older client's, whose download
-    // kept it in memory) rebuilds it from the text file as the download
-    // does, or every ex-rights event would be gone until the next download.
-    const BOOL bSaved = FileExists(kExRightFile);
-    if (bSaved) LoadExRightFile(kExRightFile, records);
-    else ImportExRightText(EXRIGHT_TEXT_FILE, records, TRUE);
-    LoadExRightUserFile(kExRightUserFile, user);
-    // The saved table holds the user's records already; laid over it again,
-    // they stand even when a save ended between the two files.
-    ApplyUserExRights(records, user, !bSaved);
+    LoadExRightUserFile(EXRIGHT_USER_FILE, user);
+    if (FileExists(EXRIGHT_SERVER_FILE)) {
+        LoadExRightFile(EXRIGHT_SERVER_FILE, server);
+    } else if (FileExists(EXRIGHT_TABLE_FILE)) {
+        // A folder of an earlier version (or an older client) kept the table
+        // alone, the user's records laid over the server's events: those
+        // the user added are taken off, the rest stand as the server's
+        // until the next download brings them.
+        LoadExRightFile(EXRIGHT_TABLE_FILE, server);
+        for (int i = 0; i < user.GetSize(); ++i)
+            if (user.ElementAt(i)->m_nReserved[0] == EXRIGHT_USER_ADDED) server.RemoveAt(server.Find(*user.ElementAt(i)));
+    } else {
+        // Without a stored table (an older client's download kept it in
+        // memory) the events are those of the text file, as the download
+        // reads them, or every ex-rights event would be gone until the next
+        // download.
+        ImportExRightText(EXRIGHT_TEXT_FILE, server, TRUE);
+    }
+    CExRightArray table;
+    MergeExRights(server, user, table);
     std::unique_lock lock(m_exRightsLock);
-    m_exRights = std::move(records);
-    m_exRights.m_nOrder = 1;
+    m_serverExRights = std::move(server);
     m_userExRights = std::move(user);
-    m_userExRights.m_nOrder = 1;
+    m_exRights = std::move(table);
 }
 
 BOOL CDataTables::SaveExRights()
 {
     std::shared_lock lock(m_exRightsLock);
-    // The user's records first: a table stored without its file would lose
-    // them at the next rebuild, while a start lays a stored file over an
-    // older table.
-    if ((m_userExRights.GetSize() > 0 || FileExists(kExRightUserFile)) &&
-        !SaveExRightFile(kExRightUserFile, m_userExRights))
-        return FALSE;
-    return SaveExRightFile(kExRightFile, m_exRights);
+    const auto Bytes = [](const CExRightArray& records) {
+        return std::string_view(reinterpret_cast<const char*>(records.GetData()),
+                                static_cast<size_t>(records.GetSize()) * sizeof(ExRightRecord));
+    };
+    // One save of the three: a start reads the server's events and the
+    // user's records, older clients the table; none may be of another save.
+    std::vector<FileToSave> files = {{EXRIGHT_SERVER_FILE, Bytes(m_serverExRights)}};
+    if (m_userExRights.GetSize() > 0 || FileExists(EXRIGHT_USER_FILE))
+        files.push_back({EXRIGHT_USER_FILE, Bytes(m_userExRights)});
+    files.push_back({EXRIGHT_TABLE_FILE, Bytes(m_exRights)});
+    return SaveFilesAtomically(files);
 }
 
 void CDataTables::GetStockExRights(CExRightArray& out, int nFullCode) const
@@ -462,33 +470,31 @@ void CDataTables::SetStockExRights(const CExRightArray& records, int nFullCode, 
     for (int i = 0; i < records.GetSize(); ++i)
         if (records.ElementAt(i)->m_nCode == nCode) after.InsertSorted(*records.ElementAt(i));
     std::unique_lock lock(m_exRightsLock);
-    NoteUserExRights(before, after, m_userExRights);
-    // Only what the user did changes the table: what the table took while
+    // Only what the user did is noted: what the server's events took while
     // the stock was shown (a download, an import) stays.
-    ApplyUserExRights(m_exRights, m_userExRights, FALSE);
+    NoteUserExRights(before, after, m_serverExRights, m_userExRights);
+    MergeExRights(m_serverExRights, m_userExRights, m_exRights);
 }
 
 void CDataTables::RebuildExRights(const CExRightArray& events)
 {
-    CExRightArray records;
-    for (int i = 0; i < events.GetSize(); ++i) records.InsertSorted(*events.ElementAt(i));
+    CExRightArray server;
+    for (int i = 0; i < events.GetSize(); ++i) server.InsertSorted(*events.ElementAt(i));
     std::unique_lock lock(m_exRightsLock);
-    ApplyUserExRights(records, m_userExRights, TRUE);
-    m_exRights = std::move(records);
-    m_exRights.m_nOrder = 1;
-}
-
-void CDataTables::ReplaceExRights(const CExRightArray& records)
-{
-    std::unique_lock lock(m_exRightsLock);
-    m_exRights.RemoveAll();
-    for (int i = 0; i < records.GetSize(); ++i) m_exRights.InsertSorted(*records.ElementAt(i));
+    m_serverExRights = std::move(server);
+    MergeExRights(m_serverExRights, m_userExRights, m_exRights);
 }
 
 CExRightArray CDataTables::GetUserExRights() const
 {
     std::shared_lock lock(m_exRightsLock);
     return m_userExRights;
+}
+
+CExRightArray CDataTables::GetServerExRights() const
+{
+    std::shared_lock lock(m_exRightsLock);
+    return m_serverExRights;
 }
 
 int CDataTables::GetExRightCount() const

@@ -102,28 +102,29 @@ public:
     // Drops every stock's indicator values (after day files came).
     void ForgetIndicatorValues();
 
-    // -- ex-rights table (read by workers, rebuilt by the download step): the
-    // server's events with what the user did in 除权管理 over them. The
-    // user's records are kept apart ("data\TVcqUser.dat") so that every
-    // rebuild, and every start, lays them over the events again.
-    // The stored table ("data\TVcq.dat"; without it, the text file's events)
-    // with the user's records over it.
+    // -- ex-rights table (read by workers): made of the server's events (the
+    // download's and 导入's, "data\TVcqServer.dat") and what the user did in
+    // 除权管理 ("data\TVcqUser.dat") whenever either changes; "data\TVcq.dat"
+    // holds it in the layout older clients read.
+    // The server's events and the user's records as stored, and the table
+    // made of them.
     void LoadExRights();
-    // The user's records, then the table; FALSE when either cannot be written.
+    // The three files as one save; FALSE, with every file as it was, when
+    // any cannot be written.
     BOOL SaveExRights();
     void GetStockExRights(CExRightArray& out, int nFullCode) const;
     // The user's change of a stock's records, from those shown to those left:
-    // noted as the user's and taken by the table. Records of other stocks
+    // noted as the user's and the table made again. Records of other stocks
     // are not taken.
     void SetStockExRights(const CExRightArray& records, int nFullCode, const CExRightArray& shown);
-    // The table made of these events (the server's, or an imported file's)
-    // with the user's records over them.
+    // The server's events replaced by these (the download's, or an imported
+    // file's), the table made again with the user's records over them.
     void RebuildExRights(const CExRightArray& events);
-    // The table as given, the user's records as they were.
-    void ReplaceExRights(const CExRightArray& records);
     int GetExRightCount() const;
-    // A copy of the user's records, ascending, their kind in m_nReserved[0].
+    // Copies, ascending: the user's records (their kind in m_nReserved[0])
+    // and the server's events.
     CExRightArray GetUserExRights() const;
+    CExRightArray GetServerExRights() const;
 
     // -- the index day bars, the pinyin table, the stock list, the formulas and
     // the ex-rights, read from the application folder at start.
@@ -167,7 +168,8 @@ public:
     int m_nServerTime = 0;
     std::chrono::steady_clock::time_point m_serverTold;
     std::atomic<int> m_nRequestSerial{REQUEST_SERIAL_FIRST};
-    // The ex-rights table, ascending by (code, date); see the calls above.
+    // The ex-rights table, ascending by (code, date), made by the calls above
+    // (read it through them: they hold its lock).
     CExRightArray m_exRights;
     // Day bars of the two market indexes (full codes 1 and 1399001).
     CIndexDayData m_indexBarsSH;
@@ -181,8 +183,9 @@ private:
     static size_t LowerBound(const std::vector<CGoods*>& table, int nFullCode);
     static int InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods);
 
-    // What the user did in 除权管理 (see SetStockExRights), under
-    // m_exRightsLock.
+    // The server's events and what the user did in 除权管理 (see
+    // SetStockExRights), ascending, under m_exRightsLock.
+    CExRightArray m_serverExRights;
     CExRightArray m_userExRights;
 
     mutable std::shared_mutex m_stocksLock;

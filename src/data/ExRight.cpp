@@ -342,15 +342,15 @@ void PutRecord(CExRightArray& records, const ExRightRecord& rec)
 
 }  // namespace
 
-void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, CExRightArray& user)
+void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, const CExRightArray& server,
+                      CExRightArray& user)
 {
     for (int i = 0; i < before.GetSize(); ++i) {
         const ExRightRecord& old = *before.ElementAt(i);
         if (after.Find(old) >= 0)
             continue;
-        const int nMine = user.Find(old);
-        if (nMine >= 0 && user.ElementAt(nMine)->m_nReserved[0] == EXRIGHT_USER_ADDED) {
-            user.RemoveAt(nMine);
+        if (server.Find(old) < 0) {
+            user.RemoveAt(user.Find(old));
             continue;
         }
         ExRightRecord gone;
@@ -365,30 +365,33 @@ void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, C
         const int nShown = before.Find(rec);
         if (nShown >= 0 && HasSameValues(*before.ElementAt(nShown), rec))
             continue;
-        // A record shown that the user had not touched is a server event; a
-        // new one on the date of a deleted event takes that event's place.
-        const int nMine = user.Find(rec);
-        int32_t nKind = nShown >= 0 ? EXRIGHT_USER_CHANGED : EXRIGHT_USER_ADDED;
-        if (nMine >= 0)
-            nKind = user.ElementAt(nMine)->m_nReserved[0] == EXRIGHT_USER_ADDED ? EXRIGHT_USER_ADDED
-                                                                                : EXRIGHT_USER_CHANGED;
-        PutRecord(user, WithKind(rec, nKind));
+        PutRecord(user, WithKind(rec, server.Find(rec) >= 0 ? EXRIGHT_USER_CHANGED : EXRIGHT_USER_ADDED));
     }
 }
 
-void ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable)
+void MergeExRights(const CExRightArray& server, CExRightArray& user, CExRightArray& table)
 {
-    for (int i = 0; i < user.GetSize(); ++i) {
-        ExRightRecord& mine = *user.ElementAt(i);
-        const int nAt = table.Find(mine);
-        if (mine.m_nReserved[0] == EXRIGHT_USER_DELETED) {
-            if (nAt >= 0)
-                table.RemoveAt(nAt);
+    table.RemoveAll();
+    table.m_nOrder = 1;
+    // Both ascending: one pass, each key taken from the user where noted,
+    // every record appended at the table's end.
+    int s = 0;
+    int u = 0;
+    while (s < server.GetSize() || u < user.GetSize()) {
+        const ExRightRecord* pServer = server.ElementAt(s);
+        ExRightRecord* pMine = user.ElementAt(u);
+        if (!pMine || (pServer && ExRightRecord::IsBefore(*pServer, *pMine))) {
+            table.InsertSorted(WithKind(*pServer, 0));
+            ++s;
             continue;
         }
-        // Deleted later, it must not let the server's event come back.
-        if (nAt >= 0 && bServerTable && mine.m_nReserved[0] == EXRIGHT_USER_ADDED)
-            mine.m_nReserved[0] = EXRIGHT_USER_CHANGED;
-        PutRecord(table, WithKind(mine, 0));
+        const bool bOver = pServer && ExRightRecord::IsSame(*pServer, *pMine);
+        if (bOver)
+            ++s;
+        ++u;
+        if (pMine->m_nReserved[0] == EXRIGHT_USER_DELETED)
+            continue;
+        pMine->m_nReserved[0] = bOver ? EXRIGHT_USER_CHANGED : EXRIGHT_USER_ADDED;
+        table.InsertSorted(WithKind(*pMine, 0));
     }
 }

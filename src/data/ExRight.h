@@ -72,24 +72,28 @@ private:
     std::vector<ExRightRecord> m_records;
 };
 
-// What the user did in 除权管理 is kept apart from the table, in records of
-// the same layout whose first reserved word tells the kind, so that a table
-// rebuilt from the server's events takes it again.
+// What the user did in 除权管理 is kept apart from the server's events, in
+// records of the same layout whose first reserved word tells the kind; the
+// table the screens read is made of both whenever either changes.
 enum : int32_t {
-    EXRIGHT_USER_ADDED = 1,    // the user's record where the server had none
+    EXRIGHT_USER_ADDED = 1,    // the user's record where the server has none
     EXRIGHT_USER_CHANGED = 2,  // the user's values in place of a server event
     EXRIGHT_USER_DELETED = 3,  // a server event the user deleted (key only)
 };
 
 // Notes in `user` (ascending) what the user did to one stock's records, from
-// those shown (`before`) to those left (`after`). Deleting a record of the
-// user's own forgets it; deleting any other leaves a deletion.
-void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, CExRightArray& user);
-// Lays the user's records over a table (both ascending): deletions leave it,
-// the others take their key's place. With bServerTable the table holds the
-// server's events alone, and a record the user added where one of them has
-// come since is the user's change of it from then on.
-void ApplyUserExRights(CExRightArray& table, CExRightArray& user, BOOL bServerTable);
+// those shown (`before`) to those left (`after`), over the server's events
+// (`server`, ascending). A record deleted whose key is one of the server's
+// events stays deleted; any other deleted is forgotten, so an event the
+// server sends for that day later is taken. A record added or changed is the
+// user's, whatever the server sends for its day.
+void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, const CExRightArray& server,
+                      CExRightArray& user);
+// The table (ascending, reserved words 0): the server's events with the
+// user's records over them, a deleted one leaving its key out. Each of the
+// user's added or changed records is marked anew as what it is over these
+// events.
+void MergeExRights(const CExRightArray& server, CExRightArray& user, CExRightArray& table);
 
 // Empties the array and inserts every record of the file when its length is
 // a multiple of 40 (duplicates dropped, order repaired). FALSE when the file
@@ -99,6 +103,12 @@ BOOL LoadExRightFile(const CString& strPath, CExRightArray& records);
 BOOL LoadExRightUserFile(const CString& strPath, CExRightArray& user);
 // Writes the array's records in its order, replacing the file whole.
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
+
+// The table the screens read, in the layout every client reads; the
+// server's events it is made of; the user's records (see above).
+constexpr char EXRIGHT_TABLE_FILE[] = "data\\TVcq.dat";
+constexpr char EXRIGHT_SERVER_FILE[] = "data\\TVcqServer.dat";
+constexpr char EXRIGHT_USER_FILE[] = "data\\TVcqUser.dat";
 
 // The cumulative text file of the downloaded events, in the application
 // folder; its first line is a heading.

@@ -146,6 +146,9 @@ BOOL CExRightManageDlg::RunKeyWizard(UINT nChar, CString& strItemText)
     strItemText.Empty();
     CKeyWizardDlg wizard(this);
     wizard.m_bStockOnly = TRUE;
+    // Only what the grid holds: a code typed names its stock, not an index
+    // of the same digits.
+    wizard.m_nTypeMask = m_stockGrid.m_group.m_nTypeMask;
     wizard.StartWithTypedKey(static_cast<int>(nChar));
     if (wizard.DoModal() != IDOK || !wizard.m_pSelEntry) return FALSE;
     // The entry's code is the stock's full code.
@@ -284,15 +287,27 @@ void CExRightManageDlg::OnImport()
     UpdateData(FALSE);
 }
 
-void CExRightManageDlg::OnOK()
+BOOL CExRightManageDlg::Save()
 {
     WriteBack();
-    if (!GetDataTables().SaveExRights()) {
-        // The table stays as the user left it: the file may never have held
-        // it (a downloaded table lives in memory only), and a later save
-        // writes it whole. The dialog stays for another try.
-        ReportSaveFailure("除权文件");
-        return;
-    }
-    EndDialog(IDOK);
+    if (GetDataTables().SaveExRights()) return TRUE;
+    // Every file stays as it was; the table keeps what the user left, for
+    // this run, and a later save writes it whole.
+    ReportSaveFailure("除权文件");
+    return FALSE;
+}
+
+void CExRightManageDlg::OnOK()
+{
+    // The dialog stays for another try when the files cannot be written.
+    if (Save()) EndDialog(IDOK);
+}
+
+void CExRightManageDlg::OnCancel()
+{
+    // The close box and Esc keep what the screen shows, as 退出 does: the
+    // records the user confirmed are stored. A save that fails is told and
+    // the dialog goes all the same, as the user asked.
+    Save();
+    EndDialog(IDCANCEL);
 }

@@ -1,6 +1,7 @@
 // The ex-rights data management dialog "除权数据管理": the ex-rights records of
 // one stock at a time (browse, add, change, delete), the import of the whole
-// table from "tvcq.txt", and 退出, which saves the table to "data\TVcq.dat".
+// table from "tvcq.txt", and 退出 (the close box and Esc alike), which saves
+// the table and what the user did to it.
 #pragma once
 
 #include "blocks/StockItemList.h"
@@ -59,6 +60,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
+    void OnCancel() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
 
@@ -70,6 +72,8 @@ private:
     // Writes the shown records back to the application's table when they
     // changed.
     void WriteBack();
+    // WriteBack, then the table's files; a failure is told. TRUE when saved.
+    BOOL Save();
     // 新增 is there only while a stock is shown.
     void EnableAdd();
     // Shows the stock again when another one came in its place while a

@@ -89,9 +89,11 @@ void CKeyWizardDlg::BuildMatchList()
     m_entries.clear();
     m_pSelEntry = nullptr;
     const CString strTyped = TypedText();
-    if (!strTyped.IsEmpty())
-        m_entries = BuildKeyWizardEntries(strTyped, MakeKeyWizardSource(m_bStockOnly != 0, m_bQuoteListShown != FALSE,
-                                                                        m_userGroupNames));
+    if (!strTyped.IsEmpty()) {
+        KeyWizardSource source = MakeKeyWizardSource(m_bStockOnly != 0, m_bQuoteListShown != FALSE, m_userGroupNames);
+        source.nTypeMask = m_nTypeMask;
+        m_entries = BuildKeyWizardEntries(strTyped, source);
+    }
     if (!m_list.GetSafeHwnd()) {
         if (!m_entries.empty()) m_pSelEntry = m_entries.front().get();
         return;

@@ -36,6 +36,8 @@ public:
     CEdit m_edit;
     int m_nInitChar = 0;
     int m_bStockOnly = 0;
+    // Stocks of these types only (CGoods::m_nTypeMask); 0: every stock.
+    int m_nTypeMask = 0;
     int m_nBottomGap = 0;
     // Set by the main view: the sort-order codes are offered over a quote list.
     BOOL m_bQuoteListShown = FALSE;

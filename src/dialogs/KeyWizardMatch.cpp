@@ -126,7 +126,7 @@ std::vector<std::unique_ptr<KeyWizardEntry>> BuildKeyWizardEntries(const CString
     }
 
     for (CGoods* pStock : source.stocks) {
-        if (!pStock) continue;
+        if (!pStock || (source.nTypeMask != 0 && !(pStock->m_nTypeMask & source.nTypeMask))) continue;
         CString strCodeText, strEntryCode;
         const bool bSector = pStock->IsSectorIndex() != FALSE;
         if (bSector) {

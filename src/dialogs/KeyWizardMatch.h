@@ -30,6 +30,8 @@ struct KeyWizardSource
     // The sort-order codes are offered only over a quote list.
     bool bQuoteListShown = false;
     bool bStockOnly = false;
+    // Stocks of these types only (CGoods::m_nTypeMask); 0: every stock.
+    int nTypeMask = 0;
     // The name of a sector index; FALSE when it has none (no entry then).
     std::function<BOOL(int nCode, CString& strName)> sectorIndexName;
 };

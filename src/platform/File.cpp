@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -341,44 +342,118 @@ BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatu
 
 namespace {
 
-// Writes the bytes beside the file and renames them over it, flushed to the
-// disk first (and the rename after) when bDurable.
-BOOL ReplaceFile(const CString& sysPath, std::string_view bytes, bool bDurable)
+// Writes the bytes to a new temporary file beside the target (tempPath),
+// flushed to the disk when bDurable; bOld tells whether a plain file stands
+// at the target. On failure nothing is left beside it.
+bool WriteReplacement(const std::string& real, std::string_view bytes, bool bDurable, std::string& tempPath, bool& bOld)
 {
-    std::string real = ToRealPath(sysPath);
     // A file the user made read-only is not written, whoever runs the
     // program: renaming over it would replace it all the same.
     struct stat old;
-    const bool bOld = stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bOld = stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (bOld && ((old.st_mode & 0222) == 0 || access(real.c_str(), W_OK) != 0)) {
         errno = EACCES;
-        return FALSE;
+        return false;
     }
-    std::string temp;
-    int fd = OpenTempBeside(real, temp);
-    if (fd < 0) return FALSE;
+    int fd = OpenTempBeside(real, tempPath);
+    if (fd < 0) return false;
 
     // A replaced file keeps its permissions.
     if (bOld) fchmod(fd, old.st_mode & 07777);
 
     bool ok = WriteSaveBytes(fd, bytes) && (!bDurable || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;
-    if (ok) ok = rename(temp.c_str(), real.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return FALSE;
-    }
-    if (!bDurable) return TRUE;
-    // Make the rename itself durable.
-    int dfd = open(FolderOf(real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!ok) unlink(tempPath.c_str());
+    return ok;
+}
+
+// Makes a rename in the folder durable.
+void SyncFolder(const std::string& folder)
+{
+    int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
     }
+}
+
+// Writes the bytes beside the file and renames them over it, flushed to the
+// disk first (and the rename after) when bDurable.
+BOOL ReplaceFile(const CString& sysPath, std::string_view bytes, bool bDurable)
+{
+    std::string real = ToRealPath(sysPath);
+    std::string temp;
+    bool bOld = false;
+    if (!WriteReplacement(real, bytes, bDurable, temp, bOld)) return FALSE;
+    if (rename(temp.c_str(), real.c_str()) != 0) {
+        unlink(temp.c_str());
+        return FALSE;
+    }
+    if (bDurable) SyncFolder(FolderOf(real));
     return TRUE;
 }
 
+// Keeps the file's bytes under a temporary name beside it (backupPath): a
+// second link to it where the file system has them, else a flushed copy.
+bool KeepOldBeside(const std::string& real, std::string& backupPath)
+{
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+        backupPath = real + TempSuffix();
+        if (link(real.c_str(), backupPath.c_str()) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(FromRealPath(real), bytes)) return false;
+    bool bOld = false;
+    return WriteReplacement(real, bytes, true, backupPath, bOld);
+}
+
 }  // namespace
+
+BOOL SaveFilesAtomically(const std::vector<FileToSave>& files)
+{
+    struct Step
+    {
+        std::string real;
+        std::string temp;
+        std::string backup;  // the old file's second name; empty when there was none
+    };
+    std::vector<Step> steps(files.size());
+    // Every new file written and flushed, every old one kept, before any
+    // target changes.
+    bool ok = true;
+    for (size_t i = 0; ok && i < files.size(); ++i) {
+        Step& s = steps[i];
+        s.real = ToRealPath(files[i].strPath);
+        bool bOld = false;
+        ok = WriteReplacement(s.real, files[i].bytes, true, s.temp, bOld);
+        if (ok && bOld && !KeepOldBeside(s.real, s.backup)) {
+            s.backup.clear();
+            ok = false;
+        }
+    }
+    size_t nRenamed = 0;
+    while (ok && nRenamed < steps.size()) {
+        if (rename(steps[nRenamed].temp.c_str(), steps[nRenamed].real.c_str()) != 0) ok = false;
+        else ++nRenamed;
+    }
+    if (!ok) {
+        // The targets renamed already get their old files back.
+        for (size_t i = 0; i < nRenamed; ++i) {
+            if (!steps[i].backup.empty()) rename(steps[i].backup.c_str(), steps[i].real.c_str());
+            else unlink(steps[i].real.c_str());
+        }
+    }
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i >= nRenamed && !steps[i].temp.empty()) unlink(steps[i].temp.c_str());
+        if (!steps[i].backup.empty()) unlink(steps[i].backup.c_str());
+        const std::string folder = FolderOf(steps[i].real);
+        if (ok && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) SyncFolder(folder);
+    return ok ? TRUE : FALSE;
+}
 
 BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
 {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -92,6 +93,18 @@ BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatu
 // that may not be written (no write permission at all, or none for this
 // process) is left alone and the save fails.
 BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
+// Replaces several files whole as one save: every file's new bytes are
+// written and flushed beside it, and every old file kept under a second name,
+// before any is renamed over its target; when one cannot be written or
+// renamed, the targets renamed already get their old files back (a target
+// that did not exist goes again), so all stay as they were. Each file as
+// SaveFileAtomically (a file that may not be written fails the save).
+struct FileToSave
+{
+    CString strPath;
+    std::string_view bytes;
+};
+BOOL SaveFilesAtomically(const std::vector<FileToSave>& files);
 // The same without forcing anything to the disk: a reader sees the old file
 // or the new one, never a part. For files that only tell a watcher the state
 // of the moment (a lost one after a crash is no loss).

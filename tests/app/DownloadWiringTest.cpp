@@ -672,4 +672,68 @@ TEST_F(ExRightsOverDownloads, WhatTheUserDidStaysThroughTheDownloadAndARestart)
     EXPECT_FALSE(m_boxes.Shown("保存除权文件出错，操作失败！"));
 }
 
+// 除权管理 as the user met it: 新增 红利 8 on the stock it opens on, 退出; the
+// program started again, the record selected, 删除, 退出; started again: the
+// record is gone from the table and its file, and a download of the
+// server's events since before that day does not bring it back.
+TEST_F(ExRightsOverDownloads, ARecordOfTheUsersOwnDeletedOnALaterVisitStaysGone)
+{
+    ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", std::to_string(kTradeDate), "--time", "100000", "--push-ms",
+                                           "1000", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD}));
+    ASSERT_NO_FATAL_FAILURE(LogIn(kTradeDate));
+    ExRightRecord mine{0, 20240102, 0, 0, 0, 800, {}};
+    BOOL bDone = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (auto* pEdit = dynamic_cast<CExRightEditDlg*>(pDlg)) {
+            FillRecord(pEdit, mine.m_nDate, "8");
+            return;
+        }
+        auto* p = dynamic_cast<CExRightManageDlg*>(pDlg);
+        if (!p) {
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        mine.m_nCode = p->m_nStockCode % 1000000;
+        while (p->m_records.Find(mine) >= 0) --mine.m_nDate;
+        static_cast<CButton*>(p->GetDlgItem(CExRightManageDlg::IDC_ADD))->Click();
+        static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
+        bDone = TRUE;
+    };
+    m_pFrame->SendCommand(32818);
+    ASSERT_TRUE(bDone);
+    const CExRightArray withMine = GetDataTables().m_exRights;
+    ASSERT_GE(withMine.Find(mine), 0);
+
+    Restart();
+    ASSERT_NO_FATAL_FAILURE(LogIn(kTradeDate));
+    bDone = FALSE;
+    m_onDialog = [&](CDialog* pDlg) {
+        auto* p = dynamic_cast<CExRightManageDlg*>(pDlg);
+        if (!p) {
+            pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        ASSERT_EQ(p->m_nStockCode % 1000000, mine.m_nCode);
+        p->OnClickRecordList(p->m_records.Find(mine));
+        static_cast<CButton*>(p->GetDlgItem(CExRightManageDlg::IDC_DELETE))->Click();
+        static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
+        bDone = TRUE;
+    };
+    m_pFrame->SendCommand(32818);
+    m_onDialog = nullptr;
+    ASSERT_TRUE(bDone);
+    CExRightArray without = withMine;
+    without.RemoveAt(without.Find(mine));
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), ExRightRows(without));
+
+    Restart();
+    EXPECT_EQ(ExRightRows(GetDataTables().m_exRights), ExRightRows(without)) << "the next start";
+    CExRightArray stored;
+    ASSERT_TRUE(LoadExRightFile(EXRIGHT_TABLE_FILE, stored));
+    EXPECT_EQ(ExRightRows(stored), ExRightRows(without));
+    ASSERT_NO_FATAL_FAILURE(LogIn(20231201));
+    EXPECT_LT(GetDataTables().m_exRights.Find(mine), 0) << "after a download";
+    EXPECT_FALSE(m_boxes.Shown("保存除权文件出错，操作失败！"));
+}
+
 }  // namespace

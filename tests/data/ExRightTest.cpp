@@ -341,9 +341,9 @@ TEST(ExRightFile, SavesInTableOrderAndKeepsTheOldFileOnAFailedWrite)
 
 // ---------------------------------------------------------------- the user's records
 
-// The user's records (as 除权管理 notes them) over the tables the server's
-// events rebuild: what the user added, changed or deleted stays so through
-// each rebuild, and no event stands twice.
+// The user's records (as 除权管理 notes them) and the tables made of them
+// and the server's events: what the user added, changed or deleted stays so
+// through each new set of events, and no event stands twice.
 TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
 {
     const int A = 600000, B = 600001, C = 600002, D = 1, E = 2, F = 3;
@@ -360,10 +360,12 @@ TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
             if (table.ElementAt(i)->m_nCode == code) shown.InsertSorted(*table.ElementAt(i));
         return shown;
     };
-    const auto Rebuild = [](const std::vector<ExRightRecord>& events, CExRightArray& user) {
+    CExRightArray events;
+    const auto Rebuild = [&events](const std::vector<ExRightRecord>& server, CExRightArray& user) {
+        events.RemoveAll();
+        for (const ExRightRecord& r : server) events.InsertSorted(r);
         CExRightArray table;
-        for (const ExRightRecord& r : events) table.InsertSorted(r);
-        ApplyUserExRights(table, user, TRUE);
+        MergeExRights(events, user, table);
         return table;
     };
     std::vector<ExRightRecord> server = {Rec(A, 20231201, 0, 0, 0, 100), Rec(B, 20231202, 0, 0, 0, 200),
@@ -376,20 +378,20 @@ TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
     // A: an event moved to another date.
     CExRightArray before = Shown(table, D), after = before;
     after.InsertSorted(Rec(D, 20240102, 0, 0, 0, 800));
-    NoteUserExRights(before, after, user);
+    NoteUserExRights(before, after, events, user);
     before = Shown(table, B);
     after = before;
     after.ElementAt(0)->m_nDividend = 900;
-    NoteUserExRights(before, after, user);
+    NoteUserExRights(before, after, events, user);
     before = Shown(table, C);
     after = before;
     after.RemoveAt(0);
-    NoteUserExRights(before, after, user);
+    NoteUserExRights(before, after, events, user);
     before = Shown(table, A);
     after = before;
     after.RemoveAt(0);
     after.InsertSorted(Rec(A, 20231205, 0, 0, 0, 100));
-    NoteUserExRights(before, after, user);
+    NoteUserExRights(before, after, events, user);
     const std::vector<std::pair<int, int>> noted = {{D, 20240102}, {A, 20231201}, {A, 20231205}, {B, 20231202},
                                                     {C, 20231203}};
     EXPECT_EQ(Keys(user), noted);
@@ -417,8 +419,8 @@ TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
     before = Shown(table, D);
     after = before;
     after.RemoveAt(0);
-    NoteUserExRights(before, after, user);
-    ApplyUserExRights(table, user, FALSE);
+    NoteUserExRights(before, after, events, user);
+    table = Rebuild(server, user);
     EXPECT_EQ(Dividend(table, D, 20240102), -1);
     table = Rebuild(server, user);
     EXPECT_EQ(Dividend(table, D, 20240102), -1);
@@ -428,12 +430,12 @@ TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
     before = Shown(table, F);
     after = before;
     after.InsertSorted(Rec(F, 20240105, 0, 0, 0, 70));
-    NoteUserExRights(before, after, user);
-    ApplyUserExRights(table, user, FALSE);
+    NoteUserExRights(before, after, events, user);
+    table = Rebuild(server, user);
     before = Shown(table, F);
     after = before;
     after.RemoveAt(0);
-    NoteUserExRights(before, after, user);
+    NoteUserExRights(before, after, events, user);
     EXPECT_LT(user.Find(Rec(F, 20240105)), 0);
     server.push_back(Rec(F, 20240105, 0, 0, 0, 60));
     table = Rebuild(server, user);
@@ -444,11 +446,11 @@ TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
     before = Shown(table, C);
     after = before;
     after.InsertSorted(Rec(C, 20231203, 0, 0, 0, 333));
-    NoteUserExRights(before, after, user);
+    NoteUserExRights(before, after, events, user);
     EXPECT_EQ(user.ElementAt(user.Find(Rec(C, 20231203)))->m_nReserved[0], EXRIGHT_USER_CHANGED);
     const int nNoted = user.GetSize();
     before = Shown(table, E);
-    NoteUserExRights(before, before, user);
+    NoteUserExRights(before, before, events, user);
     EXPECT_EQ(user.GetSize(), nNoted);
     table = Rebuild(server, user);
     EXPECT_EQ(Dividend(table, C, 20231203), 333);

@@ -80,7 +80,7 @@ protected:
         table.InsertSorted(Record(600000, 20080612, 150, 300));
         table.InsertSorted(Record(600000, 20090701, 200));
         table.InsertSorted(Record(36, 20070101, 100));
-        GetDataTables().ReplaceExRights(table);
+        GetDataTables().RebuildExRights(table);
     }
     void TearDown() override
     {
@@ -427,7 +427,8 @@ TEST_F(ExRightDlgTest, DeletingTheLastRowSelectsTheNewLastRow)
         EXPECT_EQ(p->m_records.GetSize(), 0);
         Press(p, CExRightManageDlg::IDC_DELETE);  // nothing left: nothing happens
     });
-    // Esc saved nothing; the stock's deletion reached the table only through a switch.
+    // Ended unseen (no 退出, close box or Esc), the dialog saved nothing; the
+    // stock's deletion would reach the table only through a switch.
     EXPECT_EQ(SavedFile().GetSize(), 0);
     EXPECT_EQ(GetDataTables().GetExRightCount(), 3);
 }
@@ -527,9 +528,10 @@ TEST_F(ExRightDlgTest, WhatTheUserDidStaysOverTheImportedEvents)
 // 退出 with a save that fails (full disk, read-only file or folder) says so
 // at once and the dialog stays; the table keeps what the user left, whether
 // the file held the table before or never existed (a table the download
-// built lives in memory only). The user's records beside it made read-only
-// write nothing either. Once the files can be written, the next 退出 writes
-// the whole table.
+// built lives in memory only). Every file of the save stays as it was, the
+// user's records and the server's events beside the table too, whichever of
+// them cannot be written, so the next start has none of what was told as not
+// stored. Once the files can be written, the next 退出 writes the whole table.
 TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
 {
     struct Case
@@ -545,6 +547,8 @@ TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
         cases.push_back({fault, false});
     }
     cases.push_back({WriteFault::ReadOnlyFile, true, "data/TVcqUser.dat"});
+    cases.push_back({WriteFault::ReadOnlyFile, true, "data/TVcqServer.dat"});
+    const char* const kFiles[] = {"data/TVcq.dat", "data/TVcqServer.dat", "data/TVcqUser.dat"};
     CExRightArray table;
     table.InsertSorted(Record(600000, 20080612, 150, 300));
     table.InsertSorted(Record(600000, 20090701, 200));
@@ -553,12 +557,16 @@ TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(WriteFaultName(c.fault)) + (c.bFileBefore ? ", file saved before" : ", no file") +
                      ", " + c.pszFile);
-        DeleteFile("data\\TVcq.dat");
+        DeleteFile(EXRIGHT_TABLE_FILE);
+        DeleteFile(EXRIGHT_SERVER_FILE);
         testsupport::WriteFileBytes(m_dir.file("data/TVcqUser.dat"), "");
-        GetDataTables().ReplaceExRights(table);
+        GetDataTables().LoadExRights();
+        GetDataTables().RebuildExRights(table);
         if (c.bFileBefore) {
             ASSERT_TRUE(GetDataTables().SaveExRights());
         }
+        std::vector<std::string> before;
+        for (const char* pszFile : kFiles) before.push_back(testsupport::ReadFileBytes(m_dir.file(pszFile)));
         testsupport::MessageBoxRecorder boxes;
         CExRightManageDlg dlg;
         const int result = Run(dlg, [&](CExRightManageDlg* p) {
@@ -576,10 +584,10 @@ TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
             EXPECT_EQ(p->m_records.GetSize(), 1);
             EXPECT_EQ(p->m_recordList.GetItemCount(), 1);
             EXPECT_EQ(TableKeys(), kept) << "the table keeps the change it could not write";
-            if (c.bFileBefore) {
-                EXPECT_EQ(Keys(SavedFile()).size(), 3u) << "the file is as it was";
-            } else {
-                EXPECT_FALSE(FileExists("data\\TVcq.dat"));
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file(kFiles[i])), before[i]) << kFiles[i] << " is as it was";
+            if (!c.bFileBefore) {
+                EXPECT_FALSE(FileExists(EXRIGHT_TABLE_FILE));
             }
 
             // The file writable again: the next 退出 writes the whole table.
@@ -589,6 +597,8 @@ TEST_F(ExRightDlgTest, ChangesThatCannotBeSavedAreToldAndKept)
         EXPECT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(Keys(SavedFile()), kept);
         EXPECT_EQ(TableKeys(), kept);
+        GetDataTables().LoadExRights();
+        EXPECT_EQ(TableKeys(), kept) << "the next start";
     }
 }
 
@@ -777,11 +787,13 @@ TEST_F(ExRightDlgTest, ARecordIsBookedToTheStockItWasOpenedFor)
     });
 }
 
-// Esc closes the dialog from the stock grid as from the record list.
+// Esc closes the dialog from the stock grid as from the record list, and
+// keeps what the screen shows as 退出 does.
 TEST_F(ExRightDlgTest, EscapeClosesTheDialogFromTheStockGridToo)
 {
     for (int nCtrl : {int(CExRightManageDlg::IDC_STOCK_GRID), int(CExRightManageDlg::IDC_RECORD_LIST)}) {
         SCOPED_TRACE(nCtrl);
+        DeleteFile(EXRIGHT_TABLE_FILE);
         CExRightManageDlg dlg;
         Run(dlg, [&](CExRightManageDlg* p) {
             p->GetDlgItem(nCtrl)->SetFocus();
@@ -789,8 +801,149 @@ TEST_F(ExRightDlgTest, EscapeClosesTheDialogFromTheStockGridToo)
             QTest::keyClick(p->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
             EXPECT_EQ(p->GetResult(), IDCANCEL);
         });
-        EXPECT_EQ(SavedFile().GetSize(), 0) << "Esc saves nothing";
+        EXPECT_EQ(SavedFile().GetSize(), 3) << "Esc saves as 退出 does";
     }
+}
+
+// The user's own record: 新增 红利 8 on 2024-01-02, 退出; on a later visit
+// selected and 删除, 退出: the next visit and the next start list it no more
+// and the table's file holds it no more. One moved with 修改 on a later
+// visit is listed once, on its new date; deleted once more, a server event
+// of that day shows when it comes.
+TEST_F(ExRightDlgTest, TheUsersOwnRecordDeletedOrMovedOnALaterVisit)
+{
+    const auto Visit = [&](const std::function<void(CExRightManageDlg*)>& steps) {
+        CExRightManageDlg dlg;
+        const int result = Run(dlg, [&](CExRightManageDlg* p) {
+            p->SetStock(kShanghai);
+            steps(p);
+            Press(p, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+    };
+    const auto Dates = [](CExRightManageDlg* p) {
+        std::vector<CString> dates;
+        for (int i = 0; i < p->m_recordList.GetItemCount(); ++i) dates.push_back(Row(p, i)[0]);
+        return dates;
+    };
+    const auto StartKeys = [] {
+        GetDataTables().LoadExRights();
+        return TableKeys();
+    };
+    const std::vector<CString> kServer = {"2009/07/01", "2008/06/12"};
+    m_edits.push_back({20240102, "8"});
+    Visit([&](CExRightManageDlg* p) { Press(p, CExRightManageDlg::IDC_ADD); });
+    Visit([&](CExRightManageDlg* p) {
+        ASSERT_EQ(Dates(p), (std::vector<CString>{"2024/01/02", "2009/07/01", "2008/06/12"}));
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_DELETE);
+    });
+    Visit([&](CExRightManageDlg* p) { EXPECT_EQ(Dates(p), kServer) << "the next visit"; });
+    EXPECT_LT(SavedFile().Find(Record(600000, 20240102)), 0);
+    const std::vector<std::pair<int, int>> server = {{36, 20070101}, {600000, 20080612}, {600000, 20090701}};
+    EXPECT_EQ(StartKeys(), server) << "the next start";
+
+    m_edits.push_back({20231201, "3"});
+    m_edits.push_back({20231205});
+    Visit([&](CExRightManageDlg* p) { Press(p, CExRightManageDlg::IDC_ADD); });
+    Visit([&](CExRightManageDlg* p) {
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_MODIFY);
+    });
+    Visit([&](CExRightManageDlg* p) {
+        EXPECT_EQ(Dates(p), (std::vector<CString>{"2023/12/05", "2009/07/01", "2008/06/12"}));
+        EXPECT_EQ(Row(p, 0)[1], CString("3"));
+    });
+    std::vector<std::pair<int, int>> moved = server;
+    moved.emplace_back(600000, 20231205);
+    EXPECT_EQ(StartKeys(), moved) << "booked once, on its new date";
+    EXPECT_EQ(Keys(SavedFile()), moved);
+
+    Visit([&](CExRightManageDlg* p) {
+        p->OnClickRecordList(0);
+        Press(p, CExRightManageDlg::IDC_DELETE);
+    });
+    CExRightArray events;
+    for (const ExRightRecord& r : {Record(600000, 20080612, 150, 300), Record(600000, 20090701, 200),
+                                   Record(36, 20070101, 100), Record(600000, 20231205, 70)})
+        events.InsertSorted(r);
+    GetDataTables().RebuildExRights(events);  // a download
+    Visit([&](CExRightManageDlg* p) {
+        ASSERT_EQ(Dates(p), (std::vector<CString>{"2023/12/05", "2009/07/01", "2008/06/12"}));
+        EXPECT_EQ(Row(p, 0)[1], CString("0.7")) << "the server's event of that day";
+    });
+}
+
+// 新增 for one stock, another stock picked by its code, the dialog closed
+// with its close box: the record is stored as 退出 stores it and there at
+// the next start. A save that fails there is told; the dialog goes.
+TEST_F(ExRightDlgTest, TheCloseBoxKeepsWhatTheScreenShows)
+{
+    m_edits.push_back({20231204, "8"});
+    m_edits.push_back({20231211, "5"});
+    testsupport::MessageBoxRecorder boxes;
+    {
+        CExRightManageDlg dlg;
+        const int result = Run(dlg, [&](CExRightManageDlg* p) {
+            p->SetStock(kShanghai2);
+            Press(p, CExRightManageDlg::IDC_ADD);
+            ASSERT_EQ(p->m_recordList.GetItemCount(), 1);
+            p->OnKeyWizardChoice("1000001");
+            ASSERT_EQ(p->m_nStockCode, kShenzhen);
+            p->GetSafeHwnd()->close();
+            EXPECT_EQ(p->GetResult(), IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_GE(SavedFile().Find(Record(600036, 20231204)), 0);
+    GetDataTables().LoadExRights();
+    CExRightArray stock;
+    GetDataTables().GetStockExRights(stock, kShanghai2);
+    ASSERT_EQ(stock.GetSize(), 1) << "the next start";
+    EXPECT_EQ(stock.ElementAt(0)->m_nDividend, 800);
+
+    const std::string saved = testsupport::ReadFileBytes(m_dir.file("data/TVcq.dat"));
+    const std::string savedUser = testsupport::ReadFileBytes(m_dir.file("data/TVcqUser.dat"));
+    {
+        ScopedWriteFault readOnly(WriteFault::ReadOnlyFile, m_dir.file("data/TVcq.dat"));
+        CExRightManageDlg dlg;
+        const int result = Run(dlg, [&](CExRightManageDlg* p) {
+            p->SetStock(kShanghai2);
+            Press(p, CExRightManageDlg::IDC_ADD);
+            p->GetSafeHwnd()->close();
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存除权文件出错，操作失败！"});
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("data/TVcq.dat")), saved);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("data/TVcqUser.dat")), savedUser);
+}
+
+// A Shenzhen code typed (000002) names the Shenzhen stock, not the Shanghai
+// index of the same digits: the wizard lists the stocks the grid holds, and
+// Enter picks it.
+TEST_F(ExRightDlgTest, ATypedCodePicksTheStockItNames)
+{
+    AddStock(0, 2, "A股指数");
+    AddStock(1, 2, "万科A");
+    std::vector<CString> listed;
+    CExRightManageDlg dlg;
+    Run(dlg, [&](CExRightManageDlg* p) {
+        SetDialogShownHook([&](CDialog* pShown) {
+            auto* pWizard = dynamic_cast<CKeyWizardDlg*>(pShown);
+            if (!pWizard) return;
+            for (char ch : std::string("00002")) pWizard->AppendInputChar(ch);
+            for (const auto& pEntry : pWizard->m_entries) listed.push_back(pEntry->m_strText);
+            QTest::keyClick(pWizard->GetSafeHwnd()->windowHandle(), Qt::Key_Return);
+        });
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : p->m_hWnd;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+        QApplication::sendEvent(target, &key);
+        EXPECT_EQ(p->m_nStockCode, 1000002);
+        EXPECT_EQ(p->m_stockGrid.GetSelectedStock(), 1000002);
+    });
+    EXPECT_EQ(listed, std::vector<CString>{"000002  万科A"});
 }
 
 }  // namespace

@@ -303,12 +303,13 @@ TEST_F(DownloadJobs, TheFirstEventOfANewFileReachesTheTable)
     }
 }
 
-// The download stores the table it rebuilt: a start on the same trading day
-// fetches nothing and loads "data\TVcq.dat", which holds the events that
-// came also where 除权管理 had saved the file before. A folder without the
-// file (an older client's) rebuilds the same table from the text file; a
-// file 除权管理 saved later, even an empty one, is what the start loads; a
-// damaged one loads nothing. A start writes no file.
+// The download stores the server's events it read and the table made of
+// them: a start on the same trading day fetches nothing and makes the table
+// again of "data\TVcqServer.dat", also where 除权管理 had saved the table
+// before (an earlier version's folder, whose "data\TVcq.dat" is read
+// without the server's file). A folder without either (an older client's)
+// rebuilds the same table from the text file; a server's file saved empty
+// gives no events, a damaged one none either. A start writes no file.
 TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
 {
     const std::string kOneRecord(reinterpret_cast<const char*>(&kSavedRecord), sizeof(kSavedRecord));
@@ -316,21 +317,24 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
     {
         const char* what;
         const std::string* pBefore;  // data\TVcq.dat before the download, nullptr: none
-        const char* pszAfter;        // written after it; nullptr: as the download left it
-        bool bRemove;                // removed after the download
+        const char* pszAfter;        // data\TVcqServer.dat written after it; nullptr: as the download left it
+        bool bRemoveServer;          // data\TVcqServer.dat removed after the download
+        bool bRemoveTable;           // data\TVcq.dat removed after the download
         std::vector<int> codes;      // of the table after the start
     } cases[] = {
-        {"stored by the download", nullptr, nullptr, false, {1, 600000, 600001, 600002}},
-        {"saved by 除权管理 before the download", &kOneRecord, nullptr, false, {1, 600000, 600001, 600002}},
-        {"never stored", nullptr, nullptr, true, {1, 600000, 600001, 600002}},
-        {"saved empty", nullptr, "", false, {}},
-        {"damaged", nullptr, "part of a record", false, {}},
+        {"stored by the download", nullptr, nullptr, false, false, {1, 600000, 600001, 600002}},
+        {"saved by 除权管理 before the download", &kOneRecord, nullptr, false, false, {1, 600000, 600001, 600002}},
+        {"the table alone, as an earlier version kept it", nullptr, nullptr, true, false, {1, 600000, 600001, 600002}},
+        {"never stored", nullptr, nullptr, true, true, {1, 600000, 600001, 600002}},
+        {"saved empty", nullptr, "", false, false, {}},
+        {"damaged", nullptr, "part of a record", false, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::WriteFileBytes(dir.file("tvcq.txt"), "代码,日期,配股,配股价,红利,送股\r\n600000,2023-06-01,0,0,0.2,0.3\r\n");
-        DeleteFile("data\\TVcq.dat");
-        GetDataTables().ReplaceExRights(CExRightArray());
+        DeleteFile(EXRIGHT_TABLE_FILE);
+        DeleteFile(EXRIGHT_SERVER_FILE);
+        GetDataTables().RebuildExRights(CExRightArray());
         if (c.pBefore) {
             testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), *c.pBefore);
             GetDataTables().LoadExRights();
@@ -341,11 +345,17 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
         ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
         ASSERT_EQ(GetDataTables().GetExRightCount(), 4);
         EXPECT_TRUE(job.m_bStored);
-        if (c.pszAfter) testsupport::WriteFileBytes(dir.file("data/TVcq.dat"), c.pszAfter);
-        if (c.bRemove) DeleteFile("data\\TVcq.dat");
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")).size(), 4 * sizeof(ExRightRecord));
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")),
+                  testsupport::ReadFileBytes(dir.file("data/TVcqServer.dat")))
+            << "the user did nothing: the table is the server's events";
+        if (c.pszAfter) testsupport::WriteFileBytes(dir.file("data/TVcqServer.dat"), c.pszAfter);
+        if (c.bRemoveServer) DeleteFile(EXRIGHT_SERVER_FILE);
+        if (c.bRemoveTable) DeleteFile(EXRIGHT_TABLE_FILE);
         const std::string stored = testsupport::ReadFileBytes(dir.file("data/TVcq.dat"));
+        const std::string storedServer = testsupport::ReadFileBytes(dir.file("data/TVcqServer.dat"));
 
-        GetDataTables().ReplaceExRights(CExRightArray());
+        GetDataTables().RebuildExRights(CExRightArray());
         GetDataTables().LoadExRights();
         std::vector<int> codes;
         for (int nCode : {1, 600000, 600001, 600002, 600003}) {
@@ -356,7 +366,9 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(c.codes.size()));
         EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")), stored) << "a start writes no file";
-        EXPECT_EQ(FileExists("data\\TVcq.dat"), !c.bRemove);
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcqServer.dat")), storedServer);
+        EXPECT_EQ(FileExists(EXRIGHT_TABLE_FILE), !c.bRemoveTable);
+        EXPECT_EQ(FileExists(EXRIGHT_SERVER_FILE), !c.bRemoveServer);
     }
 }
 
@@ -386,6 +398,7 @@ TEST_F(DownloadJobs, ATableTheDownloadCannotStoreIsToldAndFetchedAgain)
     GetDataTables().GetStockExRights(records, 600001);
     EXPECT_EQ(records.GetSize(), 1) << "the table holds the event that came";
     EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")), kOneRecord);
+    EXPECT_FALSE(FileExists(EXRIGHT_SERVER_FILE)) << "no file of the failed save is left";
 }
 
 TEST_F(DownloadJobs, ExRightFailuresKeepTheTableAndTheDate)
@@ -399,7 +412,7 @@ TEST_F(DownloadJobs, ExRightFailuresKeepTheTableAndTheDate)
     rec.m_nCode = 600000;
     rec.m_nDate = 20230601;
     old.InsertSorted(rec);
-    GetDataTables().ReplaceExRights(old);
+    GetDataTables().RebuildExRights(old);
     GetAppSession().m_nCqUpDate = 20230101;
     testsupport::MessageBoxRecorder boxes;
     // The text file cannot be written nor read (a folder of that name).

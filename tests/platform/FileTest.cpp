@@ -249,6 +249,46 @@ TEST_F(FileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(CountEntries(Real("Group")), 2u);
 }
 
+// Several files saved as one: all replaced, or, when one cannot be written
+// (read-only, a full disk) or renamed (a folder at its name, met after the
+// others were renamed), every one as it was, a file that was not there not
+// there, and nothing of the save left beside them.
+TEST_F(FileTest, FilesSavedAsOneChangeTogetherOrNotAtAll)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<void()> fault;
+        bool bSaved;
+    };
+    const Case cases[] = {
+        {"all written", [] {}, true},
+        {"the second read-only", [this] { fs::permissions(Real("Data/b.dat"), fs::perms::owner_read); }, false},
+        {"a full disk", [] { platform_testing::FailWritesAfter(2); }, false},
+        {"a folder at the last one's name", [this] { fs::create_directory(Real("Data/c.dat")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        fs::remove_all(Real("Data"));
+        WriteFileBytes(Real("Data/a.dat"), "old a");
+        WriteFileBytes(Real("Data/b.dat"), "old b");
+        c.fault();
+        const BOOL bSaved = SaveFilesAtomically({{"data\\a.dat", "new a"}, {"data\\b.dat", "new b"}, {"data\\c.dat", "new c"}});
+        platform_testing::ClearWriteFailure();
+        EXPECT_EQ(bSaved != FALSE, c.bSaved);
+        EXPECT_EQ(ReadFileBytes(Real("Data/a.dat")), c.bSaved ? "new a" : "old a");
+        EXPECT_EQ(ReadFileBytes(Real("Data/b.dat")), c.bSaved ? "new b" : "old b");
+        if (c.bSaved) {
+            EXPECT_EQ(ReadFileBytes(Real("Data/c.dat")), "new c");
+        } else {
+            EXPECT_FALSE(fs::is_regular_file(Real("Data/c.dat")));
+        }
+        EXPECT_EQ(CountEntries(Real("Data")), c.bSaved || fs::exists(Real("Data/c.dat")) ? 3u : 2u)
+            << "nothing of the save left beside them";
+        fs::permissions(Real("Data/b.dat"), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 // A save killed half way leaves "<target>.<pid>.<n>.<hex>.tmp"; the start
 // removes those of processes gone (or a day old), nothing else.
 TEST_F(FileTest, StaleSaveFilesOfProcessesGoneAreRemoved)

@@ -1,0 +1,446 @@
+// The ex-rights table made of the server's events and what the user did in
+// 除权管理, through the calls the dialog, the download and a start make: in
+// every order of visits (新增, 修改 of the figures or the date, 删除),
+// downloads and restarts the table, and the files a start reads, hold what
+// the user left and each server event the user did not touch once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppFolderFixture.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/ExRight.h"
+#include "platform/File.h"
+#include "platform/SystemPath.h"
+
+namespace {
+
+constexpr int S = 600000;  // the stock the user works on
+constexpr int T = 600036;  // a stock the user never touches
+constexpr int D1 = 20231201, D2 = 20231205, D3 = 20240102;
+constexpr int kUntouchedDate = 20231130;
+
+ExRightRecord DividendEvent(int nCode, int nDate, int nDividend)
+{
+    ExRightRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.m_nCode = nCode;
+    r.m_nDate = nDate;
+    r.m_nDividend = nDividend;
+    return r;
+}
+
+// One stock's records as date -> dividend.
+using Rows = std::map<int, int>;
+
+Rows RowsOf(const CExRightArray& records, int nCode)
+{
+    Rows rows;
+    for (int i = 0; i < records.GetSize(); ++i)
+        if (records.ElementAt(i)->m_nCode == nCode) rows[records.ElementAt(i)->m_nDate] = records.ElementAt(i)->m_nDividend;
+    return rows;
+}
+
+Rows TableRows(int nCode)
+{
+    CExRightArray records;
+    GetDataTables().GetStockExRights(records, nCode);
+    return RowsOf(records, nCode);
+}
+
+// What the user's work says the table holds, kept apart from the code under
+// test: the server's events of S, and per date the user's last word on it
+// (a value, or a deletion of the server's event of that date, which stands
+// whatever the server sends later).
+struct Model
+{
+    Rows server;
+    std::map<int, std::optional<int>> user;
+
+    Rows Table() const
+    {
+        Rows rows;
+        for (const auto& [nDate, nValue] : server)
+            if (!user.count(nDate)) rows[nDate] = nValue;
+        for (const auto& [nDate, value] : user)
+            if (value) rows[nDate] = *value;
+        return rows;
+    }
+    // The user turned the rows shown into those left.
+    void Visit(const Rows& shown, const Rows& left)
+    {
+        for (const auto& [nDate, nValue] : shown) {
+            if (left.count(nDate)) continue;
+            // The user's own record deleted is gone; a server event deleted
+            // stays deleted.
+            if (server.count(nDate)) user[nDate] = std::nullopt;
+            else user.erase(nDate);
+        }
+        for (const auto& [nDate, nValue] : left) {
+            const auto it = shown.find(nDate);
+            if (it == shown.end() || it->second != nValue) user[nDate] = nValue;
+        }
+    }
+};
+
+// A step of the user's day: a visit's edit of S's rows as the dialog shows
+// them (the dialog refuses what its rows do not allow), a download of the
+// server's events, or a restart.
+struct Step
+{
+    const char* pszName;
+    std::function<void(Rows&)> edit;  // a visit
+    Rows download;                    // with bDownload
+    bool bDownload = false;
+    bool bRestart = false;
+};
+
+Step Visit(const char* pszName, std::function<void(Rows&)> edit)
+{
+    return {pszName, std::move(edit), {}, false, false};
+}
+Step Download(const char* pszName, Rows events)
+{
+    return {pszName, nullptr, std::move(events), true, false};
+}
+
+std::function<void(Rows&)> Add(int nDate, int nValue)
+{
+    return [=](Rows& rows) { rows.emplace(nDate, nValue); };
+}
+std::function<void(Rows&)> Change(int nDate, int nValue)
+{
+    return [=](Rows& rows) {
+        if (rows.count(nDate)) rows[nDate] = nValue;
+    };
+}
+std::function<void(Rows&)> Move(int nFrom, int nTo)
+{
+    return [=](Rows& rows) {
+        if (!rows.count(nFrom) || rows.count(nTo)) return;
+        rows[nTo] = rows[nFrom];
+        rows.erase(nFrom);
+    };
+}
+std::function<void(Rows&)> Delete(int nDate)
+{
+    return [=](Rows& rows) { rows.erase(nDate); };
+}
+
+const Step kAddD3 = Visit("新增 2024-01-02 红利 8", Add(D3, 800));
+const Step kChangeD3 = Visit("修改 2024-01-02 红利 3", Change(D3, 300));
+const Step kMoveD3D2 = Visit("修改 2024-01-02 to 2023-12-05", Move(D3, D2));
+const Step kMoveD2D3 = Visit("修改 2023-12-05 to 2024-01-02", Move(D2, D3));
+const Step kDeleteD3 = Visit("删除 2024-01-02", Delete(D3));
+const Step kDeleteD2 = Visit("删除 2023-12-05", Delete(D2));
+const Step kDeleteD1 = Visit("删除 2023-12-01", Delete(D1));
+const Step kChangeD1 = Visit("修改 2023-12-01 红利 1.5", Change(D1, 150));
+const Step kAddD1 = Visit("新增 2023-12-01 红利 2", Add(D1, 200));
+const Step kDownloadAgain = Download("download: 12-01", {{D1, 100}});
+const Step kDownloadD3 = Download("download: 12-01 corrected, 01-02", {{D1, 120}, {D3, 50}});
+const Step kDownloadD2 = Download("download: 12-05 alone", {{D2, 70}});
+const Step kRestart = {"restart", nullptr, {}, false, true};
+
+// The server's events of a download: S's given, T's untouched one.
+CExRightArray ServerEvents(const Rows& rows)
+{
+    CExRightArray events;
+    for (const auto& [nDate, nValue] : rows) events.InsertSorted(DividendEvent(S, nDate, nValue));
+    events.InsertSorted(DividendEvent(T, kUntouchedDate, 400));
+    return events;
+}
+
+class ExRightMerge : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        data_testing::ResetTables();
+        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
+    }
+    void TearDown() override
+    {
+        data_testing::ResetTables();
+        AppFolderTest::TearDown();
+    }
+
+    // A folder with no ex-rights file and the server's first events.
+    void Begin(Model& model)
+    {
+        for (const char* pszFile : {EXRIGHT_TABLE_FILE, EXRIGHT_SERVER_FILE, EXRIGHT_USER_FILE}) DeleteFile(pszFile);
+        GetDataTables().LoadExRights();
+        model = Model{};
+        model.server = {{D1, 100}};
+        GetDataTables().RebuildExRights(ServerEvents(model.server));
+    }
+
+    // Runs a step as the dialog, the download and a start make it.
+    static void Run(const Step& step, Model& model)
+    {
+        if (step.bRestart) {
+            ASSERT_TRUE(GetDataTables().SaveExRights());
+            data_testing::ResetTables();
+            GetDataTables().LoadExRights();
+        } else if (step.bDownload) {
+            GetDataTables().RebuildExRights(ServerEvents(step.download));
+            model.server = step.download;
+        } else {
+            // The dialog's copy, newest first, as it shows it.
+            CExRightArray shown;
+            shown.m_nOrder = 0;
+            GetDataTables().GetStockExRights(shown, S);
+            const Rows before = RowsOf(shown, S);
+            ASSERT_EQ(before, model.Table()) << "the dialog shows the table";
+            Rows after = before;
+            step.edit(after);
+            CExRightArray left;
+            left.m_nOrder = 0;
+            for (const auto& [nDate, nValue] : after) left.InsertSorted(DividendEvent(S, nDate, nValue));
+            GetDataTables().SetStockExRights(left, S, shown);
+            model.Visit(before, after);
+        }
+    }
+
+    // The table holds what the model says, T's event once, nothing else.
+    static void Check(const Model& model)
+    {
+        EXPECT_EQ(TableRows(S), model.Table());
+        EXPECT_EQ(TableRows(T), (Rows{{kUntouchedDate, 400}}));
+        EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(model.Table().size()) + 1);
+    }
+
+    // Saved, the files hold the table (the layout every client reads), the
+    // server's events and the user's records of the model.
+    void CheckFiles(const Model& model)
+    {
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        CExRightArray table, server, user;
+        ASSERT_TRUE(LoadExRightFile(EXRIGHT_TABLE_FILE, table));
+        ASSERT_TRUE(LoadExRightFile(EXRIGHT_SERVER_FILE, server));
+        LoadExRightUserFile(EXRIGHT_USER_FILE, user);
+        EXPECT_EQ(RowsOf(table, S), model.Table());
+        EXPECT_EQ(RowsOf(table, T), (Rows{{kUntouchedDate, 400}}));
+        EXPECT_EQ(table.GetSize(), static_cast<int>(model.Table().size()) + 1);
+        for (int i = 0; i < table.GetSize(); ++i) {
+            const ExRightRecord* p = table.ElementAt(i);
+            EXPECT_TRUE(p->m_nReserved[0] == 0 && p->m_nReserved[1] == 0 && p->m_nReserved[2] == 0 &&
+                        p->m_nReserved[3] == 0)
+                << "the table's reserved words are 0";
+        }
+        EXPECT_EQ(RowsOf(server, S), model.server);
+        std::map<int, int> kinds;
+        for (const auto& [nDate, value] : model.user)
+            kinds[nDate] = !value ? EXRIGHT_USER_DELETED
+                                  : (model.server.count(nDate) ? EXRIGHT_USER_CHANGED : EXRIGHT_USER_ADDED);
+        std::map<int, int> stored;
+        for (int i = 0; i < user.GetSize(); ++i) {
+            const ExRightRecord* p = user.ElementAt(i);
+            EXPECT_EQ(p->m_nCode, S);
+            stored[p->m_nDate] = p->m_nReserved[0];
+        }
+        EXPECT_EQ(stored, kinds);
+    }
+
+    static std::string Trace(const std::vector<const Step*>& steps)
+    {
+        std::string text;
+        for (const Step* p : steps) text += std::string(text.empty() ? "" : ", ") + testsupport::U8(p->pszName);
+        return text;
+    }
+};
+
+// The cases the user met, with the rows of S the table must hold after them
+// and after a restart.
+TEST_F(ExRightMerge, TheUsersCasesEndAsTheUserLeftThem)
+{
+    const struct
+    {
+        const char* pszWhat;
+        std::vector<const Step*> steps;
+        Rows expected;
+    } cases[] = {
+        {"a record of the user's own, deleted on a later visit, stays deleted",
+         {&kAddD3, &kRestart, &kDeleteD3, &kRestart}, {{D1, 100}}},
+        {"the same through a download", {&kAddD3, &kRestart, &kDeleteD3, &kDownloadAgain, &kRestart}, {{D1, 100}}},
+        {"a record of the user's moved stands once, on its new date",
+         {&kAddD3, &kChangeD3, &kRestart, &kMoveD3D2, &kRestart}, {{D1, 100}, {D2, 300}}},
+        {"moved, then deleted: a server event of that day later shows",
+         {&kAddD3, &kRestart, &kMoveD3D2, &kDeleteD2, &kDownloadD2, &kRestart}, {{D2, 70}}},
+        {"moved there and back: one record", {&kAddD3, &kMoveD3D2, &kRestart, &kMoveD2D3}, {{D1, 100}, {D3, 800}}},
+        {"a server event deleted stays deleted when it comes again",
+         {&kDeleteD1, &kRestart, &kDownloadAgain, &kDownloadD3, &kRestart}, {{D3, 50}}},
+        {"a server event deleted and booked again is the user's", {&kDeleteD1, &kAddD1, &kDownloadD3}, {{D1, 200}, {D3, 50}}},
+        {"a server event changed keeps the user's figures", {&kChangeD1, &kDownloadD3, &kRestart}, {{D1, 150}, {D3, 50}}},
+        {"the user's record over a server event that came later, deleted",
+         {&kAddD3, &kDownloadD3, &kRestart, &kDeleteD3, &kDownloadD3, &kRestart}, {{D1, 120}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        Model model;
+        Begin(model);
+        for (const Step* pStep : c.steps) ASSERT_NO_FATAL_FAILURE(Run(*pStep, model));
+        EXPECT_EQ(TableRows(S), c.expected);
+        EXPECT_EQ(model.Table(), c.expected) << "the model agrees";
+        ASSERT_NO_FATAL_FAILURE(Run(kRestart, model));
+        EXPECT_EQ(TableRows(S), c.expected) << "after a restart";
+        EXPECT_EQ(TableRows(T), (Rows{{kUntouchedDate, 400}}));
+        CheckFiles(model);
+    }
+}
+
+// Every sequence of four visits and downloads, in memory: the table is what
+// the user's work says after each step.
+TEST_F(ExRightMerge, EverySequenceOfVisitsAndDownloads)
+{
+    const std::vector<const Step*> alphabet = {&kAddD3,    &kChangeD3, &kMoveD3D2,     &kMoveD2D3,   &kDeleteD3,
+                                               &kDeleteD2, &kDeleteD1, &kChangeD1,     &kAddD1,      &kDownloadAgain,
+                                               &kDownloadD3, &kDownloadD2};
+    const size_t n = alphabet.size();
+    std::vector<const Step*> steps(4);
+    for (size_t code = 0; code < n * n * n * n; ++code) {
+        size_t rest = code;
+        for (const Step*& p : steps) {
+            p = alphabet[rest % n];
+            rest /= n;
+        }
+        Model model;
+        Begin(model);
+        for (const Step* pStep : steps) {
+            Run(*pStep, model);
+            Check(model);
+            if (HasFailure()) {
+                ADD_FAILURE() << "after " << Trace(steps) << " up to " << testsupport::U8(pStep->pszName);
+                return;
+            }
+        }
+    }
+}
+
+// Every order of a day's steps with a restart among them, through the
+// files: a start has what was saved, and the files hold it.
+TEST_F(ExRightMerge, EveryOrderWithARestartThroughTheFiles)
+{
+    const std::vector<std::vector<const Step*>> days = {
+        {&kAddD3, &kMoveD3D2, &kDeleteD2, &kChangeD1, &kDownloadD2, &kRestart},
+        {&kAddD3, &kDeleteD3, &kDeleteD1, &kAddD1, &kDownloadD3, &kRestart},
+    };
+    for (std::vector<const Step*> steps : days) {
+        std::sort(steps.begin(), steps.end());
+        do {
+            Model model;
+            Begin(model);
+            for (const Step* pStep : steps) {
+                Run(*pStep, model);
+                Check(model);
+            }
+            CheckFiles(model);
+            if (HasFailure()) {
+                ADD_FAILURE() << "in the order " << Trace(steps);
+                return;
+            }
+        } while (std::next_permutation(steps.begin(), steps.end()));
+    }
+}
+
+// A save that cannot write one of its files (read-only, a full disk, a
+// folder in the file's place) leaves all three as they were and no file of
+// its own beside them; the next start has what the last save stored.
+TEST_F(ExRightMerge, ASaveThatFailsLeavesEveryFileAsItWas)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        WriteFault fault;
+        const char* pszFile;  // the file the fault is on, relative to the folder
+        bool bFolder = false;  // a folder stands at its name instead
+    };
+    const Case cases[] = {
+        {"table read-only", WriteFault::ReadOnlyFile, "data/TVcq.dat"},
+        {"user's file read-only", WriteFault::ReadOnlyFile, "data/TVcqUser.dat"},
+        {"server's file read-only", WriteFault::ReadOnlyFile, "data/TVcqServer.dat"},
+        {"disk full", WriteFault::DiskFull, "data/TVcq.dat"},
+        // The other two are renamed in place before this one fails.
+        {"a folder at the table's name", WriteFault::DiskFull, "data/TVcq.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::filesystem::remove_all(Real("data"));
+        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
+        Model model;
+        Begin(model);
+        Run(kAddD3, model);
+        Run(kDeleteD1, model);
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        const Model saved = model;
+        std::map<std::string, std::string> before;
+        for (const char* pszFile : {"data/TVcq.dat", "data/TVcqUser.dat", "data/TVcqServer.dat"})
+            before[pszFile] = testsupport::ReadFileBytes(Real(pszFile));
+
+        Run(kMoveD3D2, model);
+        Run(kDownloadD3, model);
+        if (c.bFolder) {
+            std::filesystem::remove(Real(c.pszFile));
+            std::filesystem::create_directory(Real(c.pszFile));
+            EXPECT_FALSE(GetDataTables().SaveExRights());
+            EXPECT_TRUE(std::filesystem::is_directory(Real(c.pszFile)));
+            std::filesystem::remove(Real(c.pszFile));
+            testsupport::WriteFileBytes(Real(c.pszFile), before[c.pszFile]);
+        } else {
+            ScopedWriteFault fault(c.fault, Real(c.pszFile));
+            EXPECT_FALSE(GetDataTables().SaveExRights());
+        }
+        for (const auto& [file, bytes] : before) EXPECT_EQ(testsupport::ReadFileBytes(Real(file)), bytes) << file;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Real("data")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"TVcq.dat", "TVcqServer.dat", "TVcqUser.dat"}));
+        Check(model);  // the run keeps what the user left
+
+        // A start now (the run killed) has what the last save stored.
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        Check(saved);
+    }
+}
+
+// A folder of an earlier version holds the table alone, the user's records
+// laid over the server's events, and the user's file beside it: the start
+// takes the user's added records off to find the server's events, so a
+// later deletion of them, and a download, leave them gone.
+TEST_F(ExRightMerge, AnEarlierVersionsFolderGivesTheServersEventsBack)
+{
+    CExRightArray table = ServerEvents({{D1, 150}, {D3, 800}});
+    ExRightRecord added = DividendEvent(S, D3, 800);
+    added.m_nReserved[0] = EXRIGHT_USER_ADDED;
+    ExRightRecord changed = DividendEvent(S, D1, 150);
+    changed.m_nReserved[0] = EXRIGHT_USER_CHANGED;
+    CExRightArray user;
+    user.InsertSorted(added);
+    user.InsertSorted(changed);
+    ASSERT_TRUE(SaveExRightFile(EXRIGHT_TABLE_FILE, table));
+    ASSERT_TRUE(SaveExRightFile(EXRIGHT_USER_FILE, user));
+    GetDataTables().LoadExRights();
+    EXPECT_EQ(TableRows(S), (Rows{{D1, 150}, {D3, 800}}));
+    EXPECT_EQ(RowsOf(GetDataTables().GetServerExRights(), S), (Rows{{D1, 150}}));
+
+    Model model;
+    model.server = {{D1, 150}};
+    model.user = {{D1, 150}, {D3, 800}};
+    Run(kDeleteD3, model);
+    Run(kDownloadAgain, model);
+    Run(kRestart, model);
+    EXPECT_EQ(TableRows(S), (Rows{{D1, 150}}));
+    Check(model);
+}
+
+}  // namespace
