@@ -141,7 +141,7 @@ TEST_F(PortfolioStatsTest, ProfitOverThePeriodWithAFilter)
 TEST_F(PortfolioStatsTest, NoHoldingAfterABonusShowsTheEmptyTexts)
 {
     PortfolioTotals totals;
-    const Rows rows = Walk(Profit(20100301, 20100420), totals);
+    const Rows rows = Walk(Profit(20100301, 20100414), totals);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<CString>{"600000", "浦发银行", "0", "  -  ", "  -  ", "  -  ", "9.00", "0.00",
                                                  "  -  ", "5977.00", "0.00", "23.00"}));
