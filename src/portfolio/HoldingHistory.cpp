@@ -5,16 +5,17 @@
 
 namespace {
 
-std::string CodeOf(const AccountRecord& rec)
+std::string_view CodeOf(const AccountRecord& rec)
 {
-    return std::string(rec.code, strnlen(rec.code, sizeof rec.code));
+    return std::string_view(rec.code, strnlen(rec.code, sizeof rec.code));
 }
 
-// The shares a record adds, given the holding it works from.
-long long SharesAdded(const AccountRecord& rec, long long workedFrom)
+}  // namespace
+
+long long CHoldingHistory::SharesBrought(const AccountRecord& rec, long long nWorkedFrom)
 {
     auto perTen = [&] {
-        return TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(workedFrom))) * rec.rate / 10);
+        return TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(nWorkedFrom))) * rec.rate / 10);
     };
     switch (rec.type) {
     case OP_BUY: return rec.quantity;
@@ -24,8 +25,6 @@ long long SharesAdded(const AccountRecord& rec, long long workedFrom)
     default: return 0;
     }
 }
-
-}  // namespace
 
 bool IsCorporateAction(int16_t type)
 {
@@ -48,7 +47,7 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
     // Each stock's records in the order they take effect; records of one
     // date and one number (a damaged file repeats numbers) all see the
     // holding before them, whatever their order in the list.
-    std::map<std::string, std::vector<const AccountRecord*>> byCode;
+    std::map<std::string_view, std::vector<const AccountRecord*>> byCode;
     for (int i = 0; i < nCount; ++i) {
         const AccountRecord& rec = pRecords[i];
         if (pszOnlyCode && CodeOf(rec) != pszOnlyCode) continue;
@@ -58,7 +57,7 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
     for (auto& [code, recs] : byCode) {
         std::stable_sort(recs.begin(), recs.end(),
                          [&](const AccountRecord* a, const AccountRecord* b) { return placeOf(a) < placeOf(b); });
-        Stock& stock = m_stocks[code];
+        Stock& stock = m_stocks[std::string(code)];
         long long held = 0;
         long long dayActions = 0;  // what the actions of the date walked so far brought
         for (size_t i = 0; i < recs.size();) {
@@ -70,7 +69,7 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
             long long added = 0;
             for (; i < recs.size() && placeOf(recs[i]) == place; ++i) {
                 const bool bAction = IsCorporateAction(recs[i]->type);
-                const long long n = SharesAdded(*recs[i], bAction ? actionBase : held);
+                const long long n = SharesBrought(*recs[i], bAction ? actionBase : held);
                 added += n;
                 if (bAction) dayActions += n;
             }
@@ -81,12 +80,11 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
     }
 }
 
-bool CHoldingHistory::Lookup(int32_t date, int64_t nSequence, const char* pszCode, long long& held,
+bool CHoldingHistory::Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held,
                              long long& dayActions) const
 {
     held = dayActions = 0;
-    if (!pszCode) return false;
-    const auto it = m_stocks.find(pszCode);
+    const auto it = m_stocks.find(code);
     if (it == m_stocks.end()) return false;
     const Stock& s = it->second;
     // The first of its places not before the asked one: what was held then.
@@ -111,23 +109,23 @@ int CHoldingHistory::SharesBefore(int32_t time, const char* pszCode) const
 int CHoldingHistory::SharesBefore(int32_t time, int64_t nSequence, const char* pszCode) const
 {
     long long held = 0, dayActions = 0;
-    Lookup(time, nSequence, pszCode, held, dayActions);
+    if (pszCode) Lookup(time, nSequence, pszCode, held, dayActions);
     return TruncToInt(static_cast<double>(held));
+}
+
+int CHoldingHistory::WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const
+{
+    long long held = 0, dayActions = 0;
+    Lookup(date, nSequence, code, held, dayActions);
+    return TruncToInt(static_cast<double>(IsCorporateAction(type) ? held - dayActions : held));
 }
 
 int CHoldingHistory::SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const
 {
-    long long held = 0, dayActions = 0;
-    Lookup(date, nSequence, pszCode, held, dayActions);
-    return TruncToInt(static_cast<double>(IsCorporateAction(type) ? held - dayActions : held));
+    return pszCode ? WorkedFrom(date, nSequence, type, pszCode) : 0;
 }
 
 int CHoldingHistory::SharesWorkedFrom(const AccountRecord& rec) const
 {
-    return SharesWorkedFrom(rec.date, rec.sequence, rec.type, CodeOf(rec).c_str());
-}
-
-int CHoldingHistory::SharesBrought(const AccountRecord& rec) const
-{
-    return TruncToInt(static_cast<double>(SharesAdded(rec, SharesWorkedFrom(rec))));
+    return WorkedFrom(rec.date, rec.sequence, rec.type, CodeOf(rec));
 }

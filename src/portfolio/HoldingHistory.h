@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,10 +55,11 @@ public:
     int SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const;
     // The same for a record at its own place.
     int SharesWorkedFrom(const AccountRecord& rec) const;
-    // The shares a bonus or a rights issue brings: a rights issue's quantity
-    // when it has one, else the holding it works from x rate / 10, truncated.
-    // A buy's quantity, minus a sale's; nothing for any other record.
-    int SharesBrought(const AccountRecord& rec) const;
+    // The shares a record brings, given the holding it works from: a bonus,
+    // and a rights issue without a quantity, that holding x rate / 10,
+    // truncated; a rights issue's quantity; a buy's quantity, minus a
+    // sale's; nothing for any other record.
+    static long long SharesBrought(const AccountRecord& rec, long long nWorkedFrom);
 
 private:
     struct Stock
@@ -68,9 +70,10 @@ private:
         long long total = 0;                              // after all its records
     };
     void Build(const AccountRecord* pRecords, int nCount, const char* pszOnlyCode);
+    int WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const;
     // The stock's holding before the place and the shares its date's actions
     // brought before it; FALSE for a stock without records.
-    bool Lookup(int32_t date, int64_t nSequence, const char* pszCode, long long& held, long long& dayActions) const;
+    bool Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held, long long& dayActions) const;
 
-    std::map<std::string, Stock> m_stocks;
+    std::map<std::string, Stock, std::less<>> m_stocks;
 };

@@ -40,11 +40,6 @@ double DividendOf(const AccountRecord& rec, const CHoldingHistory& holdings)
     return DividendCash(holdings.SharesWorkedFrom(rec), rec.rate);
 }
 
-// What a rights issue without a quantity costs: the entitlement at its price.
-double RightsCostOf(const AccountRecord& rec, const CHoldingHistory& holdings)
-{
-    return RightsCost(holdings.SharesWorkedFrom(rec), rec.rate, rec.price);
-}
 
 }  // namespace
 
@@ -116,14 +111,18 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
         // what the latter costs are the holding history's, as the cash and
         // the ledger count them: worked out from the holding before the
         // day's corporate actions, whichever of them was entered first.
-        case OP_BONUS:
-            s.nShares = TruncToInt(static_cast<double>(bFirst ? 0 : s.nShares) + holdings.SharesBrought(rec));
+        case OP_BONUS: {
+            const double dHeld = bFirst ? 0 : s.nShares;
+            s.nShares = TruncToInt(dHeld + CHoldingHistory::SharesBrought(rec, holdings.SharesWorkedFrom(rec)));
             s.fAverage = Average(s.dCost, s.nShares);
             break;
+        }
         case OP_RIGHTS:
             if (rec.quantity == 0) {
-                s.dCost = (bFirst ? 0 : s.dCost) + RightsCostOf(rec, holdings);
-                s.nShares = TruncToInt(static_cast<double>(bFirst ? 0 : s.nShares) + holdings.SharesBrought(rec));
+                const int nFrom = holdings.SharesWorkedFrom(rec);
+                const double dHeld = bFirst ? 0 : s.nShares;
+                s.dCost = (bFirst ? 0 : s.dCost) + RightsCost(nFrom, rec.rate, rec.price);
+                s.nShares = TruncToInt(dHeld + CHoldingHistory::SharesBrought(rec, nFrom));
             } else {
                 s.nShares = bFirst ? rec.quantity : TruncToInt(static_cast<double>(s.nShares) + rec.quantity);
                 s.dCost = bFirst ? rec.amount : s.dCost + rec.amount;
@@ -161,7 +160,8 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         case OP_SELL: totals.dCash += rec.amount; break;
         case OP_DIVIDEND: totals.dCash += DividendOf(rec, holdings); break;
         case OP_RIGHTS:
-            totals.dCash -= rec.quantity == 0 ? RightsCostOf(rec, holdings) : rec.amount;
+            totals.dCash -= rec.quantity == 0 ? RightsCost(holdings.SharesWorkedFrom(rec), rec.rate, rec.price)
+                                              : rec.amount;
             break;
         default: break;
         }

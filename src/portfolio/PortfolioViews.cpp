@@ -79,7 +79,8 @@ std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec, con
     };
     auto perTen = [&]() { return sharesBefore() * static_cast<double>(rec.rate) / 10; };
     if (bTrade) t[6].Format("%ld", static_cast<long>(rec.quantity));
-    else if (rec.type == OP_BONUS) t[6].Format("%ld", static_cast<long>(TruncToInt(perTen())));
+    else if (rec.type == OP_BONUS)
+        t[6].Format("%ld", static_cast<long>(CHoldingHistory::SharesBrought(rec, TruncToInt(sharesBefore()))));
     else if (rec.type == OP_RIGHTS) {
         if (rec.quantity != 0) t[6].Format("%ld", static_cast<long>(rec.quantity));
         else t[6] = Format2(perTen());
