@@ -72,7 +72,7 @@ private:
     void Build(const AccountRecord* pRecords, int nCount, const char* pszOnlyCode);
     int WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const;
     // The stock's holding before the place and the shares its date's actions
-    // brought before it; FALSE for a stock without records.
+    // brought before it; false for a stock without records.
     bool Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held, long long& dayActions) const;
 
     std::map<std::string, Stock, std::less<>> m_stocks;
