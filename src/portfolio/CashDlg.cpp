@@ -3,9 +3,9 @@
 #include "data/DataTables.h"
 #include "platform/Controls.h"
 
-CCashDlg::CCashDlg(UINT nIDTemplate, UINT nDateID, UINT nAmountID, const char* pszCaption, const char* pszAmountLabel,
-                   const char* pszMinusMessage)
-    : COperationDlg(nIDTemplate), m_nAmountID(nAmountID), m_nDateFieldID(nDateID), m_pszCaption(pszCaption),
+CCashDlg::CCashDlg(UINT nIDTemplate, int16_t nType, UINT nDateID, UINT nAmountID, const char* pszCaption,
+                   const char* pszAmountLabel, const char* pszMinusMessage)
+    : COperationDlg(nIDTemplate, nType), m_nAmountID(nAmountID), m_nDateFieldID(nDateID), m_pszCaption(pszCaption),
       m_pszAmountLabel(pszAmountLabel), m_pszMinusMessage(pszMinusMessage)
 {
 }
@@ -63,7 +63,7 @@ BOOL CCashDlg::ReadValues()
 }
 
 CDepositDlg::CDepositDlg()
-    : CCashDlg(IDD, IDC_DATE, IDC_AMOUNT, "存款", "存入金额", "存入金额不能为负数")
+    : CCashDlg(IDD, OP_DEPOSIT, IDC_DATE, IDC_AMOUNT, "存款", "存入金额", "存入金额不能为负数")
 {
 }
 
@@ -76,7 +76,7 @@ void CDepositDlg::OnOK()
 }
 
 CWithdrawDlg::CWithdrawDlg()
-    : CCashDlg(IDD, IDC_DATE, IDC_AMOUNT, "取款", "提取金额", "提取金额不能为负数")
+    : CCashDlg(IDD, OP_WITHDRAW, IDC_DATE, IDC_AMOUNT, "取款", "提取金额", "提取金额不能为负数")
 {
 }
 

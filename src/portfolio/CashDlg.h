@@ -12,8 +12,8 @@ public:
     double m_dCash = 0;
 
 protected:
-    CCashDlg(UINT nIDTemplate, UINT nDateID, UINT nAmountID, const char* pszCaption, const char* pszAmountLabel,
-             const char* pszMinusMessage);
+    CCashDlg(UINT nIDTemplate, int16_t nType, UINT nDateID, UINT nAmountID, const char* pszCaption,
+             const char* pszAmountLabel, const char* pszMinusMessage);
     BOOL CreateControls() override;
     BOOL OnInitDialog() override;
     void OnFieldChange(UINT nID) override;

@@ -7,8 +7,9 @@
 #include "data/DataTables.h"
 #include "platform/Controls.h"
 
-CCorporateActionDlg::CCorporateActionDlg(UINT nIDTemplate, const char* pszCaption, const char* pszRatioMessage)
-    : COperationDlg(nIDTemplate), m_pszCaption(pszCaption), m_pszRatioMessage(pszRatioMessage)
+CCorporateActionDlg::CCorporateActionDlg(UINT nIDTemplate, int16_t nType, const char* pszCaption,
+                                         const char* pszRatioMessage)
+    : COperationDlg(nIDTemplate, nType), m_pszCaption(pszCaption), m_pszRatioMessage(pszRatioMessage)
 {
 }
 
@@ -117,7 +118,7 @@ BOOL CCorporateActionDlg::CheckStockAndRatio(const char* pszRatioMessage)
 // ---------------------------------------------------------------------------
 // Dividend
 
-CDividendDlg::CDividendDlg() : CCorporateActionDlg(IDD, "分红", "分红比例不能为负数") {}
+CDividendDlg::CDividendDlg() : CCorporateActionDlg(IDD, OP_DIVIDEND, "分红", "分红比例不能为负数") {}
 
 BOOL CDividendDlg::CreateControls()
 {
@@ -163,7 +164,7 @@ void CDividendDlg::OnOK()
 // ---------------------------------------------------------------------------
 // Bonus shares
 
-CBonusShareDlg::CBonusShareDlg() : CCorporateActionDlg(IDD, "送股", "送股比例不能为负数") {}
+CBonusShareDlg::CBonusShareDlg() : CCorporateActionDlg(IDD, OP_BONUS, "送股", "送股比例不能为负数") {}
 
 BOOL CBonusShareDlg::CreateControls()
 {
@@ -209,7 +210,7 @@ void CBonusShareDlg::OnOK()
 // ---------------------------------------------------------------------------
 // Rights issue
 
-CRightsIssueDlg::CRightsIssueDlg() : CCorporateActionDlg(IDD, "配股", "配股比例不能为负数") {}
+CRightsIssueDlg::CRightsIssueDlg() : CCorporateActionDlg(IDD, OP_RIGHTS, "配股", "配股比例不能为负数") {}
 
 BOOL CRightsIssueDlg::CreateControls()
 {

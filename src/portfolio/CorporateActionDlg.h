@@ -17,7 +17,7 @@ public:
     virtual void Recalculate() = 0;
 
 protected:
-    CCorporateActionDlg(UINT nIDTemplate, const char* pszCaption, const char* pszRatioMessage);
+    CCorporateActionDlg(UINT nIDTemplate, int16_t nType, const char* pszCaption, const char* pszRatioMessage);
     BOOL OnInitDialog() override;
     void OnStockChange() override;
     void OnFieldChange(UINT nID) override;

@@ -5,16 +5,17 @@
 
 namespace {
 
-std::string CodeOf(const AccountRecord& rec)
+std::string_view CodeOf(const AccountRecord& rec)
 {
-    return std::string(rec.code, strnlen(rec.code, sizeof rec.code));
+    return std::string_view(rec.code, strnlen(rec.code, sizeof rec.code));
 }
 
-// The shares a record adds, given the holding before its own time.
-long long SharesAdded(const AccountRecord& rec, long long before)
+}  // namespace
+
+long long CHoldingHistory::SharesBrought(const AccountRecord& rec, long long nWorkedFrom)
 {
     auto perTen = [&] {
-        return TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(before))) * rec.rate / 10);
+        return TruncToInt(static_cast<double>(TruncToInt(static_cast<double>(nWorkedFrom))) * rec.rate / 10);
     };
     switch (rec.type) {
     case OP_BUY: return rec.quantity;
@@ -25,7 +26,10 @@ long long SharesAdded(const AccountRecord& rec, long long before)
     }
 }
 
-}  // namespace
+bool IsCorporateAction(int16_t type)
+{
+    return type == OP_DIVIDEND || type == OP_BONUS || type == OP_RIGHTS;
+}
 
 CHoldingHistory::CHoldingHistory(const AccountRecord* pRecords, int nCount)
 {
@@ -43,7 +47,7 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
     // Each stock's records in the order they take effect; records of one
     // date and one number (a damaged file repeats numbers) all see the
     // holding before them, whatever their order in the list.
-    std::map<std::string, std::vector<const AccountRecord*>> byCode;
+    std::map<std::string_view, std::vector<const AccountRecord*>> byCode;
     for (int i = 0; i < nCount; ++i) {
         const AccountRecord& rec = pRecords[i];
         if (pszOnlyCode && CodeOf(rec) != pszOnlyCode) continue;
@@ -53,18 +57,48 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
     for (auto& [code, recs] : byCode) {
         std::stable_sort(recs.begin(), recs.end(),
                          [&](const AccountRecord* a, const AccountRecord* b) { return placeOf(a) < placeOf(b); });
-        Stock& stock = m_stocks[code];
+        Stock& stock = m_stocks[std::string(code)];
         long long held = 0;
+        long long dayActions = 0;  // what the actions of the date walked so far brought
         for (size_t i = 0; i < recs.size();) {
             const auto place = placeOf(recs[i]);
+            if (stock.places.empty() || stock.places.back().first != place.first) dayActions = 0;
             stock.places.push_back(place);
             stock.before.push_back(held);
+            const long long actionBase = held - dayActions;
             long long added = 0;
-            for (; i < recs.size() && placeOf(recs[i]) == place; ++i) added += SharesAdded(*recs[i], held);
+            for (; i < recs.size() && placeOf(recs[i]) == place; ++i) {
+                const bool bAction = IsCorporateAction(recs[i]->type);
+                const long long n = SharesBrought(*recs[i], bAction ? actionBase : held);
+                added += n;
+                if (bAction) dayActions += n;
+            }
             held += added;
+            stock.dayActions.push_back(dayActions);
         }
         stock.total = held;
     }
+}
+
+bool CHoldingHistory::Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held,
+                             long long& dayActions) const
+{
+    held = dayActions = 0;
+    const auto it = m_stocks.find(code);
+    if (it == m_stocks.end()) return false;
+    const Stock& s = it->second;
+    // The first of its places not before the asked one: what was held then.
+    const auto at = std::lower_bound(s.places.begin(), s.places.end(), std::make_pair(date, nSequence),
+                                     [](const std::pair<int32_t, int32_t>& place, const std::pair<int32_t, int64_t>& key) {
+                                         return place.first != key.first ? place.first < key.first
+                                                                          : place.second < key.second;
+                                     });
+    const size_t k = static_cast<size_t>(at - s.places.begin());
+    held = k < s.before.size() ? s.before[k] : s.total;
+    // The place before it, when of the same date, says what that date's
+    // actions brought so far.
+    if (k > 0 && s.places[k - 1].first == date) dayActions = s.dayActions[k - 1];
+    return true;
 }
 
 int CHoldingHistory::SharesBefore(int32_t time, const char* pszCode) const
@@ -72,23 +106,26 @@ int CHoldingHistory::SharesBefore(int32_t time, const char* pszCode) const
     return SharesBefore(time, std::numeric_limits<int64_t>::min(), pszCode);
 }
 
-int CHoldingHistory::SharesBefore(const AccountRecord& rec) const
-{
-    return SharesBefore(rec.date, rec.sequence, CodeOf(rec).c_str());
-}
-
 int CHoldingHistory::SharesBefore(int32_t time, int64_t nSequence, const char* pszCode) const
 {
-    if (!pszCode) return 0;
-    const auto it = m_stocks.find(pszCode);
-    if (it == m_stocks.end()) return 0;
-    const Stock& s = it->second;
-    // The first of its places not before the asked one: what was held then.
-    const auto at = std::lower_bound(s.places.begin(), s.places.end(), std::make_pair(time, nSequence),
-                                     [](const std::pair<int32_t, int32_t>& place, const std::pair<int32_t, int64_t>& key) {
-                                         return place.first != key.first ? place.first < key.first
-                                                                          : place.second < key.second;
-                                     });
-    const size_t k = static_cast<size_t>(at - s.places.begin());
-    return TruncToInt(static_cast<double>(k < s.before.size() ? s.before[k] : s.total));
+    long long held = 0, dayActions = 0;
+    if (pszCode) Lookup(time, nSequence, pszCode, held, dayActions);
+    return TruncToInt(static_cast<double>(held));
+}
+
+int CHoldingHistory::WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const
+{
+    long long held = 0, dayActions = 0;
+    Lookup(date, nSequence, code, held, dayActions);
+    return TruncToInt(static_cast<double>(IsCorporateAction(type) ? held - dayActions : held));
+}
+
+int CHoldingHistory::SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const
+{
+    return pszCode ? WorkedFrom(date, nSequence, type, pszCode) : 0;
+}
+
+int CHoldingHistory::SharesWorkedFrom(const AccountRecord& rec) const
+{
+    return WorkedFrom(rec.date, rec.sequence, rec.type, CodeOf(rec));
 }

@@ -1,24 +1,37 @@
 // The shares of each stock held before any time or any record, from one pass
-// over the records: a bonus or a rights issue without a quantity adds the
-// holding before its own place, so each stock's records are taken in the
-// order they take effect and the holding before each place is kept. A
-// question is then a binary search, where walking the list again for every
+// over the records: a bonus or a rights issue without a quantity adds shares
+// worked out from the holding before it, so each stock's records are taken
+// in the order they take effect and the holding before each place is kept.
+// A question is then a binary search, where walking the list again for every
 // record made the views slower than cubic in the number of such records.
 //
 // Records take effect by date and, within one date (every entry of a day
 // bears its midnight), in the order they were entered: by sequence number.
-// So a dividend entered after the day's sale is paid on what the sale left,
-// as the dividend dialog showed it; the file keeps no other order.
+// So a sale entered after the day's buy sells what the buy brought, and a
+// dividend entered after the day's sale is paid on what the sale left, as
+// the dividend dialog showed it; the file keeps no other order.
+//
+// A company's actions of one day (dividend, bonus shares, rights issue) all
+// work from the holding before any of them: the day's buys and sales count
+// in the order entered, the shares another action of that day brings never
+// do, whichever was entered first. 10送3 and 10派1.5 on 6000 shares bring
+// 1800 shares and 900.00 in either order. Every window, view and dialog that
+// needs what an action works from asks SharesWorkedFrom.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "portfolio/AccountFile.h"
+
+// A dividend, bonus shares or a rights issue: what a company gives per 10
+// shares of the holding its day's actions work from.
+bool IsCorporateAction(int16_t type);
 
 class CHoldingHistory
 {
@@ -33,20 +46,34 @@ public:
 
     // The shares of the stock held strictly before the time (CountSharesBefore's rule).
     int SharesBefore(int32_t time, const char* pszCode) const;
-    // The shares of the stock held just before a record of that date and
-    // sequence number: earlier dates, and the date's records entered before it.
+    // The shares of the stock held just before a place: earlier dates, and
+    // the date's records entered before it, the day's actions included.
     int SharesBefore(int32_t time, int64_t nSequence, const char* pszCode) const;
-    // The shares of the record's stock held just before the record.
-    int SharesBefore(const AccountRecord& rec) const;
+    // The shares an entry of this type at that place works from: a buy or
+    // sale the holding just before it (SharesBefore); a corporate action that
+    // holding less the shares the same day's other actions brought.
+    int SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const;
+    // The same for a record at its own place.
+    int SharesWorkedFrom(const AccountRecord& rec) const;
+    // The shares a record brings, given the holding it works from: a bonus,
+    // and a rights issue without a quantity, that holding x rate / 10,
+    // truncated; a rights issue's quantity; a buy's quantity, minus a
+    // sale's; nothing for any other record.
+    static long long SharesBrought(const AccountRecord& rec, long long nWorkedFrom);
 
 private:
     struct Stock
     {
         std::vector<std::pair<int32_t, int32_t>> places;  // (date, sequence) of its records, ascending, each once
         std::vector<long long> before;                    // the holding before each of them
+        std::vector<long long> dayActions;                // shares the actions of its date brought, up to it
         long long total = 0;                              // after all its records
     };
     void Build(const AccountRecord* pRecords, int nCount, const char* pszOnlyCode);
+    int WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const;
+    // The stock's holding before the place and the shares its date's actions
+    // brought before it; false for a stock without records.
+    bool Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held, long long& dayActions) const;
 
-    std::map<std::string, Stock> m_stocks;
+    std::map<std::string, Stock, std::less<>> m_stocks;
 };

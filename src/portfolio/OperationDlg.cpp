@@ -32,9 +32,9 @@ double CashOf(const AccountRecord& rec, const CHoldingHistory& holdings)
     case OP_WITHDRAW: return -rec.amount;
     case OP_BUY: return -rec.amount;
     case OP_SELL: return rec.amount;
-    case OP_DIVIDEND: return DividendCash(holdings.SharesBefore(rec), rec.rate);
+    case OP_DIVIDEND: return DividendCash(holdings.SharesWorkedFrom(rec), rec.rate);
     case OP_RIGHTS:
-        if (rec.quantity == 0) return -RightsCost(holdings.SharesBefore(rec), rec.rate, rec.price);
+        if (rec.quantity == 0) return -RightsCost(holdings.SharesWorkedFrom(rec), rec.rate, rec.price);
         return -rec.amount;
     default: return 0;
     }
@@ -58,7 +58,7 @@ std::vector<AccountRecord> COperationDlg::OtherRecords() const
     return records;
 }
 
-COperationDlg::COperationDlg(UINT nIDTemplate) : CDialog(nIDTemplate, nullptr) {}
+COperationDlg::COperationDlg(UINT nIDTemplate, int16_t nType) : CDialog(nIDTemplate, nullptr), m_nType(nType) {}
 
 double COperationDlg::GetCashBalance(const CTime& date) const
 {
@@ -83,12 +83,13 @@ int COperationDlg::GetHolding(const CString& strCode, const CTime& date) const
 {
     const std::vector<AccountRecord> records = OtherRecords();
     const CHoldingHistory holdings(records.data(), static_cast<int>(records.size()), strCode);
-    // The holding where the entry takes effect, as the book will count it:
-    // an edited record keeps its place among the records of its date, a new
-    // one comes after all of them.
+    // The holding the entry works from, as the book will count it: an
+    // edited record keeps its place among the records of its date, a new
+    // one comes after all of them; a corporate action leaves out what the
+    // day's other actions bring.
     const int64_t nPlace = m_bEdit ? m_nEditSequence : CHoldingHistory::kAfterTheDay;
     const int32_t day = static_cast<int32_t>(std::clamp<int64_t>(date.GetTime(), INT32_MIN, INT32_MAX));
-    return holdings.SharesBefore(day, nPlace, strCode);
+    return holdings.SharesWorkedFrom(day, nPlace, m_nType, strCode);
 }
 
 float COperationDlg::GetDefaultPrice(const CString& strCode)

@@ -29,7 +29,8 @@ public:
         IDC_FEE = 17142,
     };
 
-    explicit COperationDlg(UINT nIDTemplate);
+    // The dialog books records of the type (OP_DEPOSIT .. OP_RIGHTS).
+    COperationDlg(UINT nIDTemplate, int16_t nType);
 
     // Set by the caller before the dialog is shown.
     CPortfolioDlg* m_pOwner = nullptr;
@@ -46,9 +47,12 @@ public:
     double GetCashBalance(const CTime& date) const;
     // Money over every record of the account, the edited one included.
     double GetAvailableCash() const;
-    // Shares of the stock where the entry takes effect on the date: after
-    // the earlier dates and, of the date's own records, after those entered
-    // before it (all of them for a new entry); the edited record left out.
+    // Shares of the stock the entry works from on the date: after the
+    // earlier dates and, of the date's own records, after those entered
+    // before it (all of them for a new entry); a dividend, bonus or rights
+    // issue without what the date's other such records bring, whatever the
+    // order they were entered in (CHoldingHistory::SharesWorkedFrom). The
+    // edited record is left out.
     int GetHolding(const CString& strCode, const CTime& date) const;
     // Close of the last day bar (its previous close when the close is 0); 0
     // without a bar or for a code the stock table lacks.
@@ -82,6 +86,8 @@ protected:
     virtual void OnDateDone() { NextDlgCtrl(); }
 
     CComboBox* StockBox() const;
+    // The type of the records the dialog books: what its holding works from.
+    const int16_t m_nType;
     // Whether the stock just chosen moves the focus on to the next field:
     // not while a code is still being typed or stepped through with the
     // arrow keys in a list without an edit part.

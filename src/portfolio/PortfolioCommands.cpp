@@ -206,7 +206,9 @@ void CPortfolioDlg::OnModify()
     default: return;
     }
     rec.sequence = old.sequence;
-    if (RewriteRecord(rec)) UpdateLedgerRow(nRow, rec);
+    if (!RewriteRecord(rec)) return;
+    UpdateLedgerRow(nRow, rec);
+    RefreshLedgerFigures();
 }
 
 void CPortfolioDlg::OnDelete()
@@ -228,7 +230,10 @@ void CPortfolioDlg::OnDelete()
         CString q;
         q.Format("请确认是否删除第%d号操作记录？", nSequence);
         if (AfxMessageBox(q, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
-        if (DeleteRecords({nSequence})) m_pListLedger->DeleteItem(rows[0]);
+        if (DeleteRecords({nSequence})) {
+            m_pListLedger->DeleteItem(rows[0]);
+            RefreshLedgerFigures();
+        }
         return;
     }
     if (!CheckCanChange()) return;

@@ -366,10 +366,10 @@ int CPortfolioDlg::GetSharesBefore(int32_t time, const char* pszCode) const
     return CountSharesBefore(time, pszCode, m_records.data(), static_cast<int>(m_records.size()));
 }
 
-int CPortfolioDlg::GetSharesBefore(const AccountRecord& rec) const
+int CPortfolioDlg::GetSharesWorkedFrom(const AccountRecord& rec) const
 {
     const CString code = GetRecordCode(rec);
-    return CHoldingHistory(m_records.data(), static_cast<int>(m_records.size()), code).SharesBefore(rec);
+    return CHoldingHistory(m_records.data(), static_cast<int>(m_records.size()), code).SharesWorkedFrom(rec);
 }
 
 CString CPortfolioDlg::GetStockName(const CString& strCode) const

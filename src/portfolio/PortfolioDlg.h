@@ -64,9 +64,9 @@ public:
     // Removes the records of these numbers with one rewrite; FALSE as above.
     BOOL DeleteRecords(const std::vector<int>& sequences);
     int GetSharesBefore(int32_t time, const char* pszCode) const;
-    // The shares of the record's stock held just before the record: earlier
-    // dates, and the records of its date entered before it.
-    int GetSharesBefore(const AccountRecord& rec) const;
+    // The shares of the record's stock the record works from
+    // (CHoldingHistory::SharesWorkedFrom).
+    int GetSharesWorkedFrom(const AccountRecord& rec) const;
     CString GetStockName(const CString& strCode) const;
     const std::vector<AccountRecord>& GetRecords() const { return m_records; }
     const AccountRecord* FindRecord(int nSequence) const;
@@ -87,6 +87,10 @@ public:
     void ShowHoldings();
     void AddLedgerRow(const AccountRecord& rec);
     void UpdateLedgerRow(int nRow, const AccountRecord& rec);
+    // Every ledger row's figures again from the records (the type texts as
+    // they are): a record added, changed or deleted changes what a later
+    // dividend, bonus or rights issue of its stock brings.
+    void RefreshLedgerFigures();
     void ShowNewRecord(const AccountRecord& rec);
     // The texts of a ledger row (eleven columns); a view of every row passes
     // the holdings of the whole list, made once.

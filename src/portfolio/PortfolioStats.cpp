@@ -37,14 +37,9 @@ double SaleProfit(const AccountRecord& rec, float fAverage)
 
 double DividendOf(const AccountRecord& rec, const CHoldingHistory& holdings)
 {
-    return DividendCash(holdings.SharesBefore(rec), rec.rate);
+    return DividendCash(holdings.SharesWorkedFrom(rec), rec.rate);
 }
 
-// G x rate / 10 in double precision.
-double PerTen(const AccountRecord& rec, const CHoldingHistory& holdings)
-{
-    return holdings.SharesBefore(rec) * static_cast<double>(rec.rate) / 10;
-}
 
 }  // namespace
 
@@ -112,21 +107,22 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
             }
             break;
         case OP_DIVIDEND: s.dRealised += DividendOf(rec, holdings); break;
-        case OP_BONUS:
-            s.nShares = bFirst ? TruncToInt(PerTen(rec, holdings))
-                               : TruncToInt(s.nShares * (1 + static_cast<double>(rec.rate) / 10));
+        // The shares a bonus or a full-entitlement rights issue brings and
+        // what the latter costs are the holding history's, as the cash and
+        // the ledger count them: worked out from the holding before the
+        // day's corporate actions, whichever of them was entered first.
+        case OP_BONUS: {
+            const double dHeld = bFirst ? 0 : s.nShares;
+            s.nShares = TruncToInt(dHeld + CHoldingHistory::SharesBrought(rec, holdings.SharesWorkedFrom(rec)));
             s.fAverage = Average(s.dCost, s.nShares);
             break;
+        }
         case OP_RIGHTS:
             if (rec.quantity == 0) {
-                if (bFirst) {
-                    const double dHeld = holdings.SharesBefore(rec);
-                    s.nShares = TruncToInt(PerTen(rec, holdings));
-                    s.dCost = RightsCost(dHeld, rec.rate, rec.price);
-                } else {
-                    s.dCost += RightsCost(s.nShares, rec.rate, rec.price);
-                    s.nShares = TruncToInt(s.nShares * (1 + static_cast<double>(rec.rate) / 10));
-                }
+                const int nFrom = holdings.SharesWorkedFrom(rec);
+                const double dHeld = bFirst ? 0 : s.nShares;
+                s.dCost = (bFirst ? 0 : s.dCost) + RightsCost(nFrom, rec.rate, rec.price);
+                s.nShares = TruncToInt(dHeld + CHoldingHistory::SharesBrought(rec, nFrom));
             } else {
                 s.nShares = bFirst ? rec.quantity : TruncToInt(static_cast<double>(s.nShares) + rec.quantity);
                 s.dCost = bFirst ? rec.amount : s.dCost + rec.amount;
@@ -164,9 +160,8 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         case OP_SELL: totals.dCash += rec.amount; break;
         case OP_DIVIDEND: totals.dCash += DividendOf(rec, holdings); break;
         case OP_RIGHTS:
-            totals.dCash -= rec.quantity == 0
-                                ? RightsCost(holdings.SharesBefore(rec), rec.rate, rec.price)
-                                : rec.amount;
+            totals.dCash -= rec.quantity == 0 ? RightsCost(holdings.SharesWorkedFrom(rec), rec.rate, rec.price)
+                                              : rec.amount;
             break;
         default: break;
         }

@@ -1,6 +1,7 @@
 // The three views of the main dialog over its report list: the ledger, the
 // profit over a period and the holdings, with the summary of the last two.
 #include <cstring>
+#include <map>
 
 #include "blocks/MenuEx.h"
 #include "platform/Controls.h"
@@ -72,13 +73,14 @@ std::vector<CString> CPortfolioDlg::LedgerRowTexts(const AccountRecord& rec, con
     t[4] = TypeText(rec, TYPE_TEXT_VIEW);
     const BOOL bTrade = rec.type == OP_BUY || rec.type == OP_SELL;
     if (bTrade || rec.type == OP_RIGHTS) t[5] = Format2(rec.price);
-    // G: the shares held just before the operation.
+    // G: the shares the operation works from.
     auto sharesBefore = [&]() {
-        return static_cast<double>(pHoldings ? pHoldings->SharesBefore(rec) : GetSharesBefore(rec));
+        return static_cast<double>(pHoldings ? pHoldings->SharesWorkedFrom(rec) : GetSharesWorkedFrom(rec));
     };
     auto perTen = [&]() { return sharesBefore() * static_cast<double>(rec.rate) / 10; };
     if (bTrade) t[6].Format("%ld", static_cast<long>(rec.quantity));
-    else if (rec.type == OP_BONUS) t[6].Format("%ld", static_cast<long>(TruncToInt(perTen())));
+    else if (rec.type == OP_BONUS)
+        t[6].Format("%ld", static_cast<long>(CHoldingHistory::SharesBrought(rec, TruncToInt(sharesBefore()))));
     else if (rec.type == OP_RIGHTS) {
         if (rec.quantity != 0) t[6].Format("%ld", static_cast<long>(rec.quantity));
         else t[6] = Format2(perTen());
@@ -189,10 +191,30 @@ void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
     for (int c = 0; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
 }
 
+void CPortfolioDlg::RefreshLedgerFigures()
+{
+    if (m_nViewMode != VIEW_LEDGER) return;
+    const CHoldingHistory holdings(m_records.data(), static_cast<int>(m_records.size()));
+    std::map<int, const AccountRecord*> bySequence;
+    for (const AccountRecord& rec : m_records) bySequence.emplace(rec.sequence, &rec);
+    for (int nRow = 0; nRow < m_pListLedger->GetItemCount(); ++nRow) {
+        const auto it = bySequence.find(static_cast<int>(m_pListLedger->GetItemData(nRow)));
+        if (it == bySequence.end()) continue;
+        const std::vector<CString> texts = LedgerRowTexts(*it->second, &holdings);
+        for (int c = 0; c < static_cast<int>(texts.size()); ++c)
+            if (c != 4 && m_pListLedger->GetItemText(nRow, c) != texts[c])
+                m_pListLedger->SetItemText(nRow, c, texts[c]);
+    }
+}
+
 void CPortfolioDlg::ShowNewRecord(const AccountRecord& rec)
 {
-    if (m_nViewMode == VIEW_LEDGER) AddLedgerRow(rec);
-    else OnShowLedger();
+    if (m_nViewMode == VIEW_LEDGER) {
+        AddLedgerRow(rec);
+        RefreshLedgerFigures();
+    } else {
+        OnShowLedger();
+    }
 }
 
 void CPortfolioDlg::ResetToLedger()

@@ -34,8 +34,8 @@ const CTradeDlg::Ids kSellIds = {CSellDlg::IDC_DATE,    CSellDlg::IDC_PRICE,  CS
 // ---------------------------------------------------------------------------
 // The common frame
 
-CTradeDlg::CTradeDlg(UINT nIDTemplate, const Texts& texts, const Ids& ids)
-    : COperationDlg(nIDTemplate), m_texts(texts), m_ids(ids), m_pQuote(std::make_unique<CPortfolioQuotes>())
+CTradeDlg::CTradeDlg(UINT nIDTemplate, int16_t nType, const Texts& texts, const Ids& ids)
+    : COperationDlg(nIDTemplate, nType), m_texts(texts), m_ids(ids), m_pQuote(std::make_unique<CPortfolioQuotes>())
 {
     m_pQuote->SetNotify([this] { PostMessage(WM_QUOTE_ARRIVED); });
 }
@@ -199,7 +199,7 @@ void CTradeDlg::OnOK()
 // ---------------------------------------------------------------------------
 // Buy
 
-CBuyDlg::CBuyDlg() : CTradeDlg(IDD, kBuyTexts, kBuyIds) {}
+CBuyDlg::CBuyDlg() : CTradeDlg(IDD, OP_BUY, kBuyTexts, kBuyIds) {}
 
 BOOL CBuyDlg::OnInitDialog()
 {
@@ -274,7 +274,7 @@ void CBuyDlg::OnDateChange()
 // ---------------------------------------------------------------------------
 // Sell
 
-CSellDlg::CSellDlg() : CTradeDlg(IDD, kSellTexts, kSellIds) {}
+CSellDlg::CSellDlg() : CTradeDlg(IDD, OP_SELL, kSellTexts, kSellIds) {}
 
 BOOL CSellDlg::OnInitDialog()
 {

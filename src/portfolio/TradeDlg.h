@@ -47,7 +47,7 @@ public:
     ~CTradeDlg() override;
 
 protected:
-    CTradeDlg(UINT nIDTemplate, const Texts& texts, const Ids& ids);
+    CTradeDlg(UINT nIDTemplate, int16_t nType, const Texts& texts, const Ids& ids);
     BOOL CreateControls() override;
     void OnOK() override;
     void OnFieldChange(UINT nID) override;

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "PortfolioTestSupport.h"
@@ -21,21 +22,30 @@ using namespace portfolio_test;
 
 namespace {
 
-// The rule as stated: walk the list, and for a bonus or a rights issue
-// without a quantity walk it again for the holding before that record. A
-// record counts before a place (a date and a sequence number) when its date
-// is earlier, or it is the same and its number lower.
-long long ListWalkBefore(int32_t time, int64_t nSequence, const CString& strCode,
-                         const std::vector<AccountRecord>& records, std::map<std::pair<int32_t, int64_t>, long long>& memo)
+bool IsAction(const AccountRecord& rec)
 {
-    if (auto it = memo.find({time, nSequence}); it != memo.end()) return it->second;
+    return rec.type == OP_DIVIDEND || rec.type == OP_BONUS || rec.type == OP_RIGHTS;
+}
+
+using Memo = std::map<std::tuple<int32_t, int64_t, bool>, long long>;
+
+// The rule as stated: walk the list, and for a bonus or a rights issue
+// without a quantity walk it again for the holding that record works from.
+// A record counts before a place (a date and a sequence number) when its
+// date is earlier, or it is the same and its number lower; a corporate
+// action works from that holding without the same date's corporate actions.
+long long ListWalkBefore(int32_t time, int64_t nSequence, bool bForAction, const CString& strCode,
+                         const std::vector<AccountRecord>& records, Memo& memo)
+{
+    if (auto it = memo.find({time, nSequence, bForAction}); it != memo.end()) return it->second;
     long long shares = 0;
     for (const AccountRecord& rec : records) {
         if (rec.date > time || (rec.date == time && rec.sequence >= nSequence) ||
-            strncmp(rec.code, strCode, sizeof rec.code) != 0)
+            (bForAction && rec.date == time && IsAction(rec)) || strncmp(rec.code, strCode, sizeof rec.code) != 0)
             continue;
         auto perTen = [&] {
-            const double before = static_cast<double>(ListWalkBefore(rec.date, rec.sequence, strCode, records, memo));
+            const double before =
+                static_cast<double>(ListWalkBefore(rec.date, rec.sequence, true, strCode, records, memo));
             return TruncToInt(static_cast<double>(TruncToInt(before)) * rec.rate / 10);
         };
         switch (rec.type) {
@@ -46,15 +56,15 @@ long long ListWalkBefore(int32_t time, int64_t nSequence, const CString& strCode
         default: break;
         }
     }
-    memo[{time, nSequence}] = shares;
+    memo[{time, nSequence, bForAction}] = shares;
     return shares;
 }
 
 int ListWalkSharesBefore(int32_t time, int64_t nSequence, const CString& strCode,
-                         const std::vector<AccountRecord>& records)
+                         const std::vector<AccountRecord>& records, bool bForAction = false)
 {
-    std::map<std::pair<int32_t, int64_t>, long long> memo;
-    return TruncToInt(static_cast<double>(ListWalkBefore(time, nSequence, strCode, records, memo)));
+    Memo memo;
+    return TruncToInt(static_cast<double>(ListWalkBefore(time, nSequence, bForAction, strCode, records, memo)));
 }
 
 int ListWalkSharesBefore(int32_t time, const CString& strCode, const std::vector<AccountRecord>& records)
@@ -129,31 +139,96 @@ TEST_F(HoldingHistoryTest, OnePassAgreesWithTheListWalk)
     }
 }
 
-// Just before each record: the earlier dates and the records of its own date
-// numbered lower; a new entry's place comes after every record of its date.
-TEST_F(HoldingHistoryTest, BeforeARecordAgreesWithTheListWalk)
+// What each record works from: the earlier dates and the records of its own
+// date numbered lower, a corporate action without its date's other actions;
+// a new entry's place comes after every record of its date.
+TEST_F(HoldingHistoryTest, WhatARecordWorksFromAgreesWithTheListWalk)
 {
     for (uint32_t nSeed : {3u, 11u}) {
         const std::vector<AccountRecord> records = VariedLedger(400, nSeed);
         const CHoldingHistory history(records.data(), static_cast<int>(records.size()));
-        int nSameDay = 0;
+        int nSameDay = 0, nSameDayActions = 0;
         for (const AccountRecord& rec : records) {
             const CString code = GetRecordCode(rec);
-            const int expected = ListWalkSharesBefore(rec.date, rec.sequence, code, records);
-            ASSERT_EQ(history.SharesBefore(rec), expected) << "seed " << nSeed << " record " << rec.sequence;
-            nSameDay += expected != ListWalkSharesBefore(rec.date, code, records);
-            ASSERT_EQ(history.SharesBefore(rec.date, CHoldingHistory::kAfterTheDay, code),
-                      ListWalkSharesBefore(rec.date, INT64_MAX, code, records));
+            const bool bAction = IsAction(rec);
+            const int expected = ListWalkSharesBefore(rec.date, rec.sequence, code, records, bAction);
+            ASSERT_EQ(history.SharesWorkedFrom(rec), expected) << "seed " << nSeed << " record " << rec.sequence;
+            const int before = ListWalkSharesBefore(rec.date, rec.sequence, code, records);
+            ASSERT_EQ(history.SharesBefore(rec.date, rec.sequence, code), before);
+            nSameDay += before != ListWalkSharesBefore(rec.date, code, records);
+            nSameDayActions += expected != before;
+            for (int16_t type : {OP_SELL, OP_DIVIDEND, OP_BONUS, OP_RIGHTS})
+                ASSERT_EQ(history.SharesWorkedFrom(rec.date, CHoldingHistory::kAfterTheDay, type, code),
+                          ListWalkSharesBefore(rec.date, INT64_MAX, code, records, IsCorporateAction(type)));
         }
-        // The ledger holds records that a same-day entry before them changes.
+        // The ledger holds records that a same-day entry before them changes,
+        // and actions that a same-day action before them would change.
         EXPECT_GT(nSameDay, 10);
+        EXPECT_GT(nSameDayActions, 3);
+    }
+}
+
+// The records of one day in the order entered, after 6000 shares bought the
+// day before, against the hand computation: what each works from and what
+// is held after the day. The day's buys and sales count in the order
+// entered; its corporate actions never count for one another.
+TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeThem)
+{
+    struct Entry
+    {
+        int16_t type;
+        int nDay;  // 0 the day of the actions, 1 the day after
+        int quantity;
+        float rate;
+        int nWorksFrom;
+    };
+    const struct
+    {
+        const char* pszName;
+        std::vector<Entry> entries;
+        int nHeldAfter;
+        int nNewWorksFrom;  // a dividend entered next on the day
+    } cases[] = {
+        {"10送3, then 10派1.5", {{OP_BONUS, 0, 0, 3, 6000}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}}, 7800, 6000},
+        {"10派1.5, then 10送3", {{OP_DIVIDEND, 0, 0, 1.5f, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 7800, 6000},
+        {"a buy before both",
+         {{OP_BUY, 0, 1000, 0, 6000}, {OP_BONUS, 0, 0, 3, 7000}, {OP_DIVIDEND, 0, 0, 1.5f, 7000}},
+         9100, 7000},
+        {"a buy between them: it counts for the later one only",
+         {{OP_BONUS, 0, 0, 3, 6000}, {OP_BUY, 0, 1000, 0, 7800}, {OP_DIVIDEND, 0, 0, 1.5f, 7000}},
+         8800, 7000},
+        {"a sale, a rights issue for the entitlement, a bonus",
+         {{OP_SELL, 0, 2000, 0, 6000}, {OP_RIGHTS, 0, 0, 2, 4000}, {OP_BONUS, 0, 0, 3, 4000}},
+         6000, 4000},
+        {"a bonus, then a rights issue for the entitlement",
+         {{OP_BONUS, 0, 0, 3, 6000}, {OP_RIGHTS, 0, 0, 2, 6000}},
+         9000, 6000},
+        {"rights shares taken up, then a bonus", {{OP_RIGHTS, 0, 1200, 2, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 9000, 6000},
+        {"a bonus the day after counts the first one's shares",
+         {{OP_BONUS, 1, 0, 3, 7800}, {OP_BONUS, 0, 0, 3, 6000}},
+         10140, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<AccountRecord> records = {Record(OP_BUY, 20231205, "1000002", 10, 6000)};
+        for (const Entry& e : c.entries)
+            records.push_back(Record(e.type, e.nDay == 0 ? 20231206 : 20231207, "1000002", 5, e.quantity, e.rate));
+        for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+        const CHoldingHistory history(records.data(), static_cast<int>(records.size()));
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            EXPECT_EQ(history.SharesWorkedFrom(records[i + 1]), c.entries[i].nWorksFrom) << "entry " << i;
+        EXPECT_EQ(history.SharesBefore(Day(20231208), "1000002"), c.nHeldAfter);
+        EXPECT_EQ(history.SharesWorkedFrom(Day(20231206), CHoldingHistory::kAfterTheDay, OP_DIVIDEND, "1000002"),
+                  c.nNewWorksFrom);
     }
 }
 
 // The profit and holdings views of a varied ledger keep their texts
 // (checksums of every row and summary text), taken with the holdings the test
 // above checks against the list walk: the records of a day counted in the
-// order they were entered.
+// order they were entered, its corporate actions from the holding before
+// them, and the shares each bonus or rights issue brings to the views' walk
+// taken from the holdings (the list is out of date order).
 TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
 {
     SetLastBar(kPufa, 9.00, 8.50);
@@ -166,9 +241,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 3, 11806332333864432262ull},
-        {TRUE, 20, "", 3, 17592859956468938541ull},
-        {TRUE, 0, "0600000", 1, 12816877266565173636ull},
+        {FALSE, 0, "", 2, 13049537561004783158ull},
+        {TRUE, 20, "", 3, 3542638741696513789ull},
+        {TRUE, 0, "0600000", 1, 15626284277933860077ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;

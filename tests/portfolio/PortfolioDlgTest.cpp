@@ -355,6 +355,179 @@ TEST_F(PortfolioDlgTest, SameDayCorporateActionBooksWhatItsDialogShows)
     }
 }
 
+// One day's dividend, bonus and rights issue, entered in either order, then
+// changed or deleted, against the hand computation: 6000 shares of 000001
+// bought for 78000.00, cash 22000.00 left, a price of 10.00 and no tax. On
+// the trading date 10送3 brings 6000 x 3 / 10 = 1800 shares and 10派1.5 pays
+// 6000 x 0.15 = 900.00: each works from the 6000 held before the day's
+// actions, whichever came first. 总收益 = held x 10.00 - cost + dividend.
+TEST_F(PortfolioDlgTest, OneDaysCorporateActionsWorkFromTheHoldingBeforeThem)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHENZHEN_A", "0", "TVORK.ini"));
+    SetLastBar(kPingan, 10.00, 10.00);
+    enum Kind { BONUS, DIVIDEND, RIGHTS, EDIT_BONUS, EDIT_DIVIDEND, BONUS_DAY_BEFORE, DELETE_BONUS, DELETE_DIVIDEND };
+    struct Step
+    {
+        Kind kind;
+        const char* pszRatio;   // typed into the dialog
+        const char* pszFigure;  // the dialog's 获取股数, 收回金额 or 投入金额 after it
+    };
+    struct Ledger
+    {
+        const char* pszType;    // the row whose 操作类型 begins so
+        const char* pszShares;  // 操作量(股)
+        const char* pszAmount;  // 操作金额(元)
+    };
+    const struct
+    {
+        const char* pszName;
+        std::vector<Step> steps;
+        std::vector<Ledger> ledger;
+        const char* pszHeld;      // 持仓数量
+        const char* pszCash;      // 现金余额(元)
+        const char* pszRealised;  // 历史收益 of the profit view
+        const char* pszTotal;     // 总收益(元)
+    } cases[] = {
+        {"bonus, then dividend",
+         {{BONUS, "3", "1800"}, {DIVIDEND, "1.5", "900.00"}},
+         {{"10送", "1800", ""}, {"10派", "", "900.00"}},
+         "7800", "22900.00", "900.00", "900.00"},
+        {"dividend, then bonus",
+         {{DIVIDEND, "1.5", "900.00"}, {BONUS, "3", "1800"}},
+         {{"10送", "1800", ""}, {"10派", "", "900.00"}},
+         "7800", "22900.00", "900.00", "900.00"},
+        // 7200 x 10 - 78000 + 900
+        {"the bonus changed to 10送2",
+         {{BONUS, "3", "1800"}, {DIVIDEND, "1.5", "900.00"}, {EDIT_BONUS, "2", "1200"}},
+         {{"10送", "1200", ""}, {"10派", "", "900.00"}},
+         "7200", "22900.00", "900.00", "-5100.00"},
+        // 6000 x 0.2
+        {"the dividend changed to 10派2",
+         {{DIVIDEND, "1.5", "900.00"}, {BONUS, "3", "1800"}, {EDIT_DIVIDEND, "2", "1200.00"}},
+         {{"10送", "1800", ""}, {"10派", "", "1200.00"}},
+         "7800", "23200.00", "1200.00", "1200.00"},
+        // The bonus moved to the day before: the dividend is paid on 7800.
+        {"the bonus moved a day earlier",
+         {{DIVIDEND, "1.5", "900.00"}, {BONUS, "3", "1800"}, {BONUS_DAY_BEFORE, "3", "1800"}},
+         {{"10送", "1800", ""}, {"10派", "", "1170.00"}},
+         "7800", "23170.00", "1170.00", "1170.00"},
+        // 6000 x 10 - 78000 + 900
+        {"the bonus deleted",
+         {{BONUS, "3", "1800"}, {DIVIDEND, "1.5", "900.00"}, {DELETE_BONUS, "", ""}},
+         {{"10派", "", "900.00"}},
+         "6000", "22900.00", "900.00", "-17100.00"},
+        {"the dividend deleted",
+         {{DIVIDEND, "1.5", "900.00"}, {BONUS, "3", "1800"}, {DELETE_DIVIDEND, "", ""}},
+         {{"10送", "1800", ""}},
+         "7800", "22000.00", "0.00", "0.00"},
+        // 10配2 at 5.00 on 6000: 1200 shares for 6000.00; 9000 held at a cost
+        // of 84000.00: 90000 - 84000 + 900.
+        {"bonus, rights issue, dividend",
+         {{BONUS, "3", "1800"}, {RIGHTS, "2", "6000.00"}, {DIVIDEND, "1.5", "900.00"}},
+         {{"10送", "1800", ""}, {"10配", "1200", "6000.00"}, {"10派", "", "900.00"}},
+         "9000", "16900.00", "900.00", "6900.00"},
+        {"rights issue, then bonus",
+         {{RIGHTS, "2", "6000.00"}, {BONUS, "3", "1800"}},
+         {{"10送", "1800", ""}, {"10配", "1200", "6000.00"}},
+         "9000", "16000.00", "0.00", "6000.00"},
+    };
+    auto rowOf = [](CListCtrl* pList, const char* pszType) {
+        for (int i = 0; i < pList->GetItemCount(); ++i)
+            if (pList->GetItemText(i, 4).Find(pszType) == 0) return i;
+        return -1;
+    };
+    auto checkLedger = [&](CPortfolioDlg* p, const std::vector<Ledger>& ledger) {
+        ASSERT_EQ(p->m_pListLedger->GetItemCount(), static_cast<int>(2 + ledger.size()));
+        for (const Ledger& l : ledger) {
+            const int nRow = rowOf(p->m_pListLedger, l.pszType);
+            ASSERT_GE(nRow, 0) << l.pszType;
+            EXPECT_EQ(CString(p->m_pListLedger->GetItemText(nRow, 6)), l.pszShares) << l.pszType;
+            EXPECT_EQ(CString(p->m_pListLedger->GetItemText(nRow, 8)), l.pszAmount) << l.pszType;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<AccountRecord> records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000),
+                                              Record(OP_BUY, 20100503, "1000001", 13, 6000, 0, 0, 78000)};
+        records[0].sequence = 1;
+        records[1].sequence = 2;
+        WriteAccount("a", records);
+        DialogScript script;
+        RunBook("a", script, [&](CPortfolioDlg* p) {
+            CListCtrl* list = p->m_pListLedger;
+            for (const Step& s : c.steps) {
+                SCOPED_TRACE(s.kind);
+                // Every dialog works from the 6000 held before the day's actions.
+                auto act = [&](CCorporateActionDlg* d, int nHoldingID, int nFigureID) {
+                    if (s.kind < EDIT_BONUS) ChooseStock(d, COperationDlg::IDC_STOCK, "000001");
+                    EXPECT_EQ(CString(Text(d, nHoldingID)), "6000");
+                    if (auto* r = dynamic_cast<CRightsIssueDlg*>(d)) Type(r, CRightsIssueDlg::IDC_PRICE, "5");
+                    Type(d, CCorporateActionDlg::IDC_RATIO, s.pszRatio);
+                    if (s.kind == BONUS_DAY_BEFORE)
+                        static_cast<CDateTimeCtrl*>(d->GetDlgItem(CCorporateActionDlg::IDC_DATE))
+                            ->SetTime(CTime(2010, 5, 5, 0, 0, 0));
+                    EXPECT_EQ(CString(Text(d, nFigureID)), s.pszFigure);
+                    Click(d, IDOK);
+                };
+                auto bonus = [&] {
+                    script.Then<CBonusShareDlg>(
+                        [&](CBonusShareDlg* d) { act(d, CBonusShareDlg::IDC_HOLDING, CBonusShareDlg::IDC_OBTAINED); });
+                };
+                auto dividend = [&] {
+                    script.Then<CDividendDlg>(
+                        [&](CDividendDlg* d) { act(d, CDividendDlg::IDC_HOLDING, CDividendDlg::IDC_RECEIVED); });
+                };
+                auto select = [&](const char* pszType) {
+                    for (int i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, LVIS_SELECTED);
+                    const int nRow = rowOf(list, pszType);
+                    ASSERT_GE(nRow, 0) << pszType;
+                    list->SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
+                };
+                switch (s.kind) {
+                case BONUS: bonus(); Click(p, CPortfolioDlg::IDC_BONUS); break;
+                case DIVIDEND: dividend(); Click(p, CPortfolioDlg::IDC_DIVIDEND); break;
+                case RIGHTS:
+                    script.Then<CRightsIssueDlg>(
+                        [&](CRightsIssueDlg* d) { act(d, CRightsIssueDlg::IDC_HOLDING, CRightsIssueDlg::IDC_AMOUNT); });
+                    Click(p, CPortfolioDlg::IDC_RIGHTS);
+                    break;
+                case EDIT_BONUS:
+                case BONUS_DAY_BEFORE: select("10送"); bonus(); Click(p, CPortfolioDlg::IDC_MODIFY); break;
+                case EDIT_DIVIDEND: select("10派"); dividend(); Click(p, CPortfolioDlg::IDC_MODIFY); break;
+                case DELETE_BONUS: select("10送"); Click(p, CPortfolioDlg::IDC_DELETE); break;
+                case DELETE_DIVIDEND: select("10派"); Click(p, CPortfolioDlg::IDC_DELETE); break;
+                }
+                EXPECT_EQ(script.Remaining(), 0u);
+            }
+            // The ledger as the entries left it, and as built again.
+            checkLedger(p, c.ledger);
+            p->ShowLedger();
+            checkLedger(p, c.ledger);
+
+            Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+            ASSERT_EQ(list->GetItemCount(), 1);
+            EXPECT_EQ(RowTexts(list, 0)[2], c.pszHeld);
+            EXPECT_EQ(CString(p->m_pListSummary->GetItemText(1, 3)), c.pszCash);
+            EXPECT_EQ(CString(p->m_pListSummary->GetItemText(2, 5)), c.pszTotal);
+
+            script.Then<CQueryRangeDlg>([](CQueryRangeDlg* d) {
+                static_cast<CDateTimeCtrl*>(d->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2010, 1, 1, 0, 0, 0));
+                Click(d, IDOK);
+            });
+            Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+            ASSERT_EQ(list->GetItemCount(), 1);
+            EXPECT_EQ(RowTexts(list, 0)[2], c.pszHeld);
+            EXPECT_EQ(RowTexts(list, 0)[9], c.pszRealised);
+            EXPECT_EQ(CString(p->m_pListSummary->GetItemText(1, 3)), c.pszCash);
+            EXPECT_EQ(CString(p->m_pListSummary->GetItemText(2, 5)), c.pszTotal);
+        });
+        // The file read again gives the same ledger.
+        RunBook("a", script, [&](CPortfolioDlg* p) { checkLedger(p, c.ledger); });
+        EXPECT_EQ(script.Unexpected(), 0);
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+}
+
 // A trade's fee is rounded once, a half fen up, and its amount is the
 // principal plus (buy) or less (sale) that fee: the dialog, the ledger's
 // 操作金额 and 交易费用 and the record in the file agree to the fen.

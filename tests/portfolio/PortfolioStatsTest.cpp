@@ -141,7 +141,7 @@ TEST_F(PortfolioStatsTest, ProfitOverThePeriodWithAFilter)
 TEST_F(PortfolioStatsTest, NoHoldingAfterABonusShowsTheEmptyTexts)
 {
     PortfolioTotals totals;
-    const Rows rows = Walk(Profit(20100301, 20100420), totals);
+    const Rows rows = Walk(Profit(20100301, 20100414), totals);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<CString>{"600000", "浦发银行", "0", "  -  ", "  -  ", "  -  ", "9.00", "0.00",
                                                  "  -  ", "5977.00", "0.00", "23.00"}));
@@ -150,6 +150,20 @@ TEST_F(PortfolioStatsTest, NoHoldingAfterABonusShowsTheEmptyTexts)
             EXPECT_LT(s.Find("nan"), 0) << testsupport::U8(s);
             EXPECT_LT(s.Find("inf"), 0) << testsupport::U8(s);
         }
+}
+
+// A period that begins after the purchase: the rights issue in it takes up
+// 800 x 2 / 10 = 160 shares at 8.00, which the period's cash pays (1280.00),
+// and so many shares at that cost are what the period holds after the sale.
+TEST_F(PortfolioStatsTest, APeriodHoldsWhatItsRightsIssueBrought)
+{
+    PortfolioTotals totals;
+    const Rows rows = Walk(Profit(20100301, 20100420), totals);
+    ASSERT_EQ(rows.size(), 1u);
+    // 最低卖价 8 x 1.0075; 浮动盈亏 160 x 9 x (1 - 0.0075) - 1 - 1280.
+    EXPECT_EQ(rows[0], (std::vector<CString>{"600000", "浦发银行", "160", "8.00", "1280.00", "8.06", "9.00", "148.20",
+                                                 "5.88%", "5977.00", "80.00", "23.00"}));
+    EXPECT_NEAR(totals.dCash, 5977.00 - 1280 - 1000, 1e-6);  // the sale, the rights issue, the withdrawal
 }
 
 TEST_F(PortfolioStatsTest, NoNetInvestmentHasNoReturnRate)
