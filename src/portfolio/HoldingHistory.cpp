@@ -10,6 +10,14 @@ std::string_view CodeOf(const AccountRecord& rec)
     return std::string_view(rec.code, strnlen(rec.code, sizeof rec.code));
 }
 
+// The holding a corporate action works from: what is held less what the day's
+// other actions brought. A sale of the day that sold those shares leaves no
+// holding for it, never a negative one.
+long long ActionBase(long long held, long long dayActions)
+{
+    return std::max(0LL, held - dayActions);
+}
+
 }  // namespace
 
 long long CHoldingHistory::SharesBrought(const AccountRecord& rec, long long nWorkedFrom)
@@ -65,7 +73,7 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
             if (stock.places.empty() || stock.places.back().first != place.first) dayActions = 0;
             stock.places.push_back(place);
             stock.before.push_back(held);
-            const long long actionBase = held - dayActions;
+            const long long actionBase = ActionBase(held, dayActions);
             long long added = 0;
             for (; i < recs.size() && placeOf(recs[i]) == place; ++i) {
                 const bool bAction = IsCorporateAction(recs[i]->type);
@@ -117,7 +125,7 @@ int CHoldingHistory::WorkedFrom(int32_t date, int64_t nSequence, int16_t type, s
 {
     long long held = 0, dayActions = 0;
     Lookup(date, nSequence, code, held, dayActions);
-    return TruncToInt(static_cast<double>(IsCorporateAction(type) ? held - dayActions : held));
+    return TruncToInt(static_cast<double>(IsCorporateAction(type) ? ActionBase(held, dayActions) : held));
 }
 
 int CHoldingHistory::SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const

@@ -33,7 +33,8 @@ using Memo = std::map<std::tuple<int32_t, int64_t, bool>, long long>;
 // without a quantity walk it again for the holding that record works from.
 // A record counts before a place (a date and a sequence number) when its
 // date is earlier, or it is the same and its number lower; a corporate
-// action works from that holding without the same date's corporate actions.
+// action works from that holding without the same date's corporate actions,
+// and from none when that is less than nothing.
 long long ListWalkBefore(int32_t time, int64_t nSequence, bool bForAction, const CString& strCode,
                          const std::vector<AccountRecord>& records, Memo& memo)
 {
@@ -56,6 +57,8 @@ long long ListWalkBefore(int32_t time, int64_t nSequence, bool bForAction, const
         default: break;
         }
     }
+    // A corporate action never works from less than nothing.
+    if (bForAction) shares = std::max(0LL, shares);
     memo[{time, nSequence, bForAction}] = shares;
     return shares;
 }
@@ -204,6 +207,9 @@ TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeThem)
          {{OP_BONUS, 0, 0, 3, 6000}, {OP_RIGHTS, 0, 0, 2, 6000}},
          9000, 6000},
         {"rights shares taken up, then a bonus", {{OP_RIGHTS, 0, 1200, 2, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 9000, 6000},
+        {"a sale of the day's bonus shares leaves the dividend nothing, never less",
+         {{OP_BONUS, 0, 0, 3, 6000}, {OP_SELL, 0, 7800, 0, 7800}, {OP_DIVIDEND, 0, 0, 1.5f, 0}},
+         0, 0},
         {"a bonus the day after counts the first one's shares",
          {{OP_BONUS, 1, 0, 3, 7800}, {OP_BONUS, 0, 0, 3, 6000}},
          10140, 6000},
@@ -227,7 +233,7 @@ TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeThem)
 // (checksums of every row and summary text), taken with the holdings the test
 // above checks against the list walk: the records of a day counted in the
 // order they were entered, its corporate actions from the holding before
-// them, and the shares each bonus or rights issue brings to the views' walk
+// them (none when that is less than nothing), and the shares each bonus or rights issue brings to the views' walk
 // taken from the holdings (the list is out of date order).
 TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
 {
@@ -241,9 +247,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 2, 13049537561004783158ull},
-        {TRUE, 20, "", 3, 3542638741696513789ull},
-        {TRUE, 0, "0600000", 1, 15626284277933860077ull},
+        {FALSE, 0, "", 3, 7028864855163634669ull},
+        {TRUE, 20, "", 3, 12062680903744507889ull},
+        {TRUE, 0, "0600000", 1, 9967665928328111205ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;
