@@ -125,10 +125,10 @@ void BM_AdjustBars2500With60Events(benchmark::State& state)
     for (auto _ : state) {
         for (int nMode : {1, 2}) {
             adj = raw;
-            AdjustBars(raw.data(), adj.data(), 0, 2500, nMode, events, 600000);
+            AdjustBars(raw.data(), adj.data(), 0, 2500, nMode, events, 600000, PERIOD_DAY);
         }
         adj = raw;
-        AdjustBars(raw.data(), adj.data(), 0, 300, 1, events, 600000, raw.back().m_nDate);
+        AdjustBars(raw.data(), adj.data(), 0, 300, 1, events, 600000, PERIOD_DAY, raw.back().m_nDate);
         benchmark::DoNotOptimize(adj.data());
     }
     state.SetItemsProcessed(state.iterations() * 5300);
