@@ -28,9 +28,10 @@ void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode,
                 int nCode, short nPeriod, int nLaterTo)
 {
     if (!pRaw || !pAdj || (nMode != 1 && nMode != 2) || r >= e) return;
-    // Bars not held after the last dated one keep their zeros.
-    int nEnd = e;
-    while (nEnd > r && pRaw[nEnd - 1].m_nDate == 0) --nEnd;
+    // The held run from r: a bar not held (dated 0) ends it. The bars after
+    // keep their prices; none of them is drawn with the run.
+    int nEnd = r;
+    while (nEnd < e && pRaw[nEnd].m_nDate != 0) ++nEnd;
     if (nEnd <= r) return;
     const int nKeyDate = nPeriod > PERIOD_YEAR ? GetMinuteKeyDate() : 0;
     struct Effect

@@ -311,6 +311,8 @@ TEST(BarAdjustment, AnEventTakesEffectAtTheFirstBarOnOrAfterItsDay)
          20231212, {10.5f, 11.5f, 11, 12}},
         {"day, a Saturday, far back, no bar after it yet", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212},
          {20231213}, 1, 2, 20231212, {22, 24, 11, 12}},
+        {"day, a Saturday, far back, a bar not held after the run", PERIOD_DAY, {20231207, 20231208, 0, 20231212},
+         {20231209}, 1, 4, 20231212, {10.5f, 11.5f, 11, 12}},
         {"day, a Saturday, 后复权", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212}, {20231209}, 2, 4, 0,
          {22, 24, 23, 25}},
         {"day, suspended from Wednesday to Friday", PERIOD_DAY, {20231204, 20231205, 20231211, 20231212},
