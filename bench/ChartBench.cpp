@@ -1,6 +1,7 @@
 // The charts' hot paths: an 11107 reply of 2500 day bars through Recalc (the
 // ex-rights adjustment, the ten calculators and seven sub-charts evaluated by
-// the formula code) to a painted K-line chart; the chip distribution at 300
+// the formula code) to a painted K-line chart; the ex-rights adjustment of
+// 2500 bars with 60 events; the chip distribution at 300
 // bars x 500 buckets; a mouse move over a K-line chart with ten drawing
 // tools; an 11113 push to a repainted intraday chart. The floor
 // beside each is the same bytes copied once.
@@ -95,6 +96,44 @@ void BM_KLineFloor_CopyReplies(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KLineFloor_CopyReplies);
+
+// 前复权 and 后复权 of 2500 day bars carrying 60 ex-rights events, some of
+// them on days without a bar, then 前复权 of a window far back (its first
+// 300 bars) that takes the events of the bars after it.
+void BM_AdjustBars2500With60Events(benchmark::State& state)
+{
+    std::vector<BarRecord> raw(2500);
+    for (int i = 0; i < 2500; ++i) {
+        BarRecord& b = raw[static_cast<size_t>(i)];
+        std::memset(&b, 0, sizeof(b));
+        b.m_nDate = WeekdayDate(i);
+        b.m_fOpen = b.m_fHigh = b.m_fLow = b.m_fClose = static_cast<float>(BenchClose(i)) / 1000;
+        b.m_fAmount = 1.0e6f;
+    }
+    CExRightArray events;
+    for (int k = 0; k < 60; ++k) {
+        ExRightRecord rec{};
+        rec.m_nCode = 600000;
+        // Every third event on the Saturday before its bar.
+        const int nDay = WeekdayDate(40 * k + 20);
+        rec.m_nDate = k % 3 == 0 ? WeekdayDate(40 * k + 20 - 1) + 1 : nDay;
+        rec.m_nBonusShares = 100;
+        rec.m_nDividend = 50;
+        events.InsertSorted(rec);
+    }
+    std::vector<BarRecord> adj(raw.size());
+    for (auto _ : state) {
+        for (int nMode : {1, 2}) {
+            adj = raw;
+            AdjustBars(raw.data(), adj.data(), 0, 2500, nMode, events, 600000, PERIOD_DAY);
+        }
+        adj = raw;
+        AdjustBars(raw.data(), adj.data(), 0, 300, 1, events, 600000, PERIOD_DAY, raw.back().m_nDate);
+        benchmark::DoNotOptimize(adj.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 5300);
+}
+BENCHMARK(BM_AdjustBars2500With60Events)->Unit(benchmark::kMicrosecond);
 
 void BM_ChipDistribution300x500(benchmark::State& state)
 {

@@ -4,7 +4,8 @@
 // into an image with the tools shown, hit-tested over its price pane, driven
 // by a script of mouse steps, keys (zooms about a cross-hair among them) and
 // tool commands (new tools dragged, tools picked and moved, deleted) and its
-// tools saved and loaded again.
+// tools saved and loaded again. A few ex-rights events of the stock mark and
+// adjust the bars of every period.
 //
 // Input: the chart (byte), the period, the visible bars, the layout, the size
 // (two words), the tool file and the bars or reply (runs), then the mouse
@@ -217,6 +218,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bFile)
             SaveFileAtomically(nPeriod <= PERIOD_YEAR ? stock.GetHisDayFilePath(nPeriod) : stock.GetHisMinFilePath(nPeriod),
                                bars);
+        // Ex-rights events, which the chart takes in every period: before
+        // any bar, on a weekend, on a trading day, after the last bar.
+        GetDataTables().m_exRights.RemoveAll();
+        for (const int nDate : {19990101, 20231209, 20240102, 20240106}) {
+            ExRightRecord rec{};
+            rec.m_nCode = 600000;
+            rec.m_nDate = nDate;
+            rec.m_nBonusShares = 100;
+            rec.m_nDividend = 40;
+            GetDataTables().m_exRights.InsertSorted(rec);
+        }
         CHisPic chart;
         chart.m_bSaveCharts = FALSE;
         chart.SetStockId(600000);

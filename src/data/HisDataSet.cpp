@@ -173,6 +173,12 @@ void CHisDataSet::AddBar(const BarRecord& bar)
         m_lastBar = bar;
         return;
     } else {
+        // A capital change on a later day of the period (its previous close
+        // is not the close before it) goes into the period's previous close:
+        // what adjusts by previous closes applies it at this bar, the first
+        // on or after the event, as the K-line chart does.
+        if (bar.m_fPreClose != 0 && m_lastBar.m_fClose != 0 && last.m_fPreClose != 0)
+            last.m_fPreClose = last.m_fPreClose * bar.m_fPreClose / m_lastBar.m_fClose;
         last.m_nDate = bar.m_nDate;
         last.m_fClose = bar.m_fClose;
         last.m_fAmount += bar.m_fAmount;

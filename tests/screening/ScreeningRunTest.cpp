@@ -129,6 +129,40 @@ TEST_F(ScreeningRunTest, WeeklyBarsComeFromTheSameFile)
     EXPECT_TRUE(m_run.Run().empty());
 }
 
+// 下修正 of week bars places an ex-rights day at the bar of its week, the
+// first on or after it, as the K-line chart does, whichever day of the week
+// it falls on: a one-for-one bonus halves the week before, and the weeks
+// from the event's on keep their prices.
+TEST_F(ScreeningRunTest, WeekBarsTakeAnExRightsDayOfTheirWeek)
+{
+    CGoods* pGoods = GetDataTables().FindStock(600007);
+    ASSERT_NE(pGoods, nullptr);
+    // The weeks of Monday 2010-04-26, 2010-05-03 and 2010-05-10.
+    const int kDays[15] = {20100426, 20100427, 20100428, 20100429, 20100430, 20100503, 20100504, 20100505,
+                           20100506, 20100507, 20100510, 20100511, 20100512, 20100513, 20100514};
+    for (const int nExDay : {5, 7, 9}) {
+        SCOPED_TRACE(kDays[nExDay]);
+        std::vector<BarRecord> days = MakeBars(std::vector<float>(15, 10));
+        for (int i = 0; i < 15; ++i) {
+            BarRecord& b = days[static_cast<size_t>(i)];
+            b.m_nDate = kDays[i];
+            const float fPrice = i >= nExDay ? 5.0f : 10.0f;
+            b.m_fOpen = b.m_fClose = fPrice;
+            b.m_fHigh = fPrice + 1;
+            b.m_fLow = fPrice - 1;
+            b.m_fPreClose = i > nExDay ? 5.0f : (i == nExDay ? 5.0f : 10.0f);
+        }
+        WriteDayFile(600007, days);
+        CHisDataSet set;
+        LoadScreeningBars(set, *pGoods, DATASET_PERIOD_WEEK);
+        ASSERT_EQ(set.m_nCount, 3);
+        AdjustBarsBackward(set.GetBars(), set.m_nCount);
+        EXPECT_FLOAT_EQ(set.GetBars()[0].m_fClose, 5.0f);
+        EXPECT_FLOAT_EQ(set.GetBars()[1].m_fClose, 5.0f);
+        EXPECT_FLOAT_EQ(set.GetBars()[2].m_fClose, 5.0f);
+    }
+}
+
 TEST(AdjustBarsBackwardTest, EarlierBarsTakeEveryLaterRatio)
 {
     auto bars = MakeBars({8, 10, 5, 6});

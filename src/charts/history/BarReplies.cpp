@@ -1,8 +1,7 @@
 // Decoders of the K-line chart's replies (11107, 11104, 11118) and the pure
-// bar operations: period names, same-period test, local merge, ex-rights
-// adjustment. Every count is bounded by the received body.
+// bar operations: period names, same-period test, local merge. Every count is
+// bounded by the received body.
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -230,62 +229,4 @@ int MergeFileRecords(short nPeriod, const BarFileRecord* pRecords, int nCount, B
         ++n;
     }
     return n;
-}
-
-void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
-                int nCode, int nLaterTo)
-{
-    if (!pRaw || !pAdj || (nMode != 1 && nMode != 2) || r >= e) return;
-    float k = 1, c = 0;
-    if (nMode == 1 && nLaterTo > 0) {
-        // Bars far back are carried onto today's basis through the events
-        // of the bars not held after them, newest first.
-        int nLast = e - 1;
-        while (nLast >= r && pRaw[nLast].m_nDate == 0) --nLast;
-        const int nAfter = nLast >= r ? pRaw[nLast].m_nDate : INT_MAX;
-        std::vector<const ExRightRecord*> later;
-        for (int n = 0; n < exRights.GetSize(); ++n) {
-            const ExRightRecord* p = exRights.ElementAt(n);
-            if (p && p->m_nCode == nCode && p->m_nDate > nAfter && p->m_nDate <= nLaterTo) later.push_back(p);
-        }
-        std::sort(later.begin(), later.end(), [](auto* a, auto* b) { return a->m_nDate > b->m_nDate; });
-        for (const ExRightRecord* p : later) {
-            float f = 1, o = 0;
-            p->GetBackwardAdjust(&f, &o);
-            c = k * o + c;
-            k = k * f;
-        }
-    }
-    auto applyEvent = [&](int i) {
-        if (i <= r || pRaw[i - 1].m_fClose == 0) return;
-        ExRightRecord key{};
-        key.m_nCode = nCode;
-        key.m_nDate = pRaw[i].m_nDate;
-        const int nAt = exRights.Find(key);
-        if (nAt < 0) return;
-        float f = 1, o = 0;
-        if (nMode == 2) exRights.ElementAt(nAt)->GetForwardAdjust(&f, &o);
-        else exRights.ElementAt(nAt)->GetBackwardAdjust(&f, &o);
-        c = k * o + c;
-        k = k * f;
-    };
-    auto adjust = [&](int i) {
-        BarRecord& b = pAdj[i];
-        b.m_fOpen = k * b.m_fOpen + c;
-        b.m_fHigh = k * b.m_fHigh + c;
-        b.m_fLow = k * b.m_fLow + c;
-        b.m_fClose = k * b.m_fClose + c;
-        if (b.m_fClose != 0) b.m_fVolume = b.m_fAmount * 10 / b.m_fClose;
-    };
-    if (nMode == 2) {
-        for (int i = r; i < e; ++i) {
-            applyEvent(i);
-            adjust(i);
-        }
-    } else {
-        for (int i = e - 1; i >= r; --i) {
-            adjust(i);
-            applyEvent(i);
-        }
-    }
 }

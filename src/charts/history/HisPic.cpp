@@ -100,7 +100,7 @@ BOOL BarsToWrite(const BarRecord* pBars, const CBarRuns& held, int nTotal, short
 long long BarOrderKey(short nPeriod, int nDate)
 {
     if (nPeriod <= PERIOD_YEAR) return nDate;
-    return MinuteBarDayKey(nDate, GetMinuteKeyDate()) * 10000 + nDate % 10000;
+    return BarDayDate(nPeriod, nDate, GetMinuteKeyDate()) * 10000LL + nDate % 10000;
 }
 
 }  // namespace
@@ -330,7 +330,9 @@ void CHisPic::ReadLocalBars()
     CGoods* pStock = GetStock();
     if (!pStock) return;
     m_fPreClose = pStock->GetFieldValue(0);
-    if (m_nPeriod == PERIOD_DAY && !pStock->IsIndex()) GetDataTables().GetStockExRights(m_exRights, m_nStockId);
+    // Every period takes the stock's events: each falls on the first bar on
+    // or after its day.
+    if (!pStock->IsIndex()) GetDataTables().GetStockExRights(m_exRights, m_nStockId);
     const CString strPath =
         m_nPeriod <= PERIOD_YEAR ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod);
     std::vector<BarFileRecord> records;
@@ -785,10 +787,11 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
     if (m_nDataEnd < m_nBarCount) {
         const int nTradeDate = GetDataTables().m_nTradeDate;
         nLaterTo = m_heldBars.Holds(m_nBarCount - 1) && m_nBarCount <= m_nBarCapacity
-                       ? m_pBars[m_nBarCount - 1].m_nDate
+                       ? BarDayDate(m_nPeriod, m_pBars[m_nBarCount - 1].m_nDate, GetMinuteKeyDate())
                        : (nTradeDate > 0 ? nTradeDate : INT_MAX);
     }
-    AdjustBars(m_pBars.get(), m_pAdjBars.get(), r, e, m_nAdjustMode, m_exRights, m_nStockId % 1000000, nLaterTo);
+    AdjustBars(m_pBars.get(), m_pAdjBars.get(), r, e, m_nAdjustMode, m_exRights, m_nStockId % 1000000, m_nPeriod,
+               nLaterTo);
     for (int j = m_nDataFirst + 1; j < m_nBarCount && j < m_nBarCapacity; ++j) {
         BarRecord& b = m_pAdjBars[j];
         const float prev = m_pAdjBars[j - 1].m_fClose;

@@ -91,12 +91,23 @@ BOOL IsSamePeriodOf(short nPeriod, int nDateA, int nDateB);
 // period join the bar before them. bStock also takes the DDX values.
 int MergeFileRecords(short nPeriod, const BarFileRecord* pRecords, int nCount, BarRecord* pBars, int nCapacity,
                      BOOL bStock);
-// Ex-rights adjustment of bars [r, e) in mode 1 (前复权) or 2 (后复权), in
-// place over a copy of the raw bars; events are looked up by (code, bar date).
-// In mode 1 the events after the range's last dated bar up to nLaterTo
-// (bars not held between it and the newest bar) apply to the range too.
+// The day (YYYYMMDD) a bar of the period belongs to: a day to year bar's own
+// date (a longer bar is dated by the last day of its period), a minute bar's
+// MMDDhhmm put in a year by nKeyDate (GetMinuteKeyDate). Every comparison of
+// a bar with a day goes through it.
+int BarDayDate(short nPeriod, int nBarDate, int nKeyDate);
+// The bar of [nFirst, nEnd) (ascending) at which an ex-rights event of day
+// nDate takes effect: the first bar on or after that day, whatever the
+// period; nEnd when every bar lies before it. The chart's mark, 前复权 and
+// 后复权, near and far back, all place an event so.
+int ExRightBarIndex(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod, int nDate, int nKeyDate);
+// Ex-rights adjustment of bars [r, e) of the period in mode 1 (前复权) or 2
+// (后复权), in place over a copy of the raw bars; each event of the stock
+// nCode applies once, at its bar (ExRightBarIndex). In mode 1 the events
+// after the range's last dated bar up to day nLaterTo (bars not held between
+// it and the newest bar) apply to the whole range too.
 void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
-                int nCode, int nLaterTo = 0);
+                int nCode, short nPeriod, int nLaterTo = 0);
 
 class CHisPic : public CDrawToolBlock
 {

@@ -108,18 +108,15 @@ int CHisPic::DataToX(int nKey)
 BOOL CHisPic::ExRightsMarkX(int nDate, int* pX)
 {
     if (!m_pAdjBars || !pX) return FALSE;
-    const int nFirstDrawn = FirstDrawnBar();
+    const int nFirst = std::max<int>(m_nDataFirst, 0);
     const int nEndDrawn = EndDrawnBar();
-    for (int i = std::max<int>(m_nDataFirst, 0); i < nEndDrawn; ++i) {
-        const int nBarDate = m_pAdjBars[i].m_nDate;
-        if (nBarDate < nDate) continue;
-        // A date before the first bar held may belong to a bar not held.
-        if (nBarDate != nDate && i == m_nDataFirst) return FALSE;
-        if (i < nFirstDrawn) return FALSE;
-        *pX = IndexToX(static_cast<short>(i));
-        return TRUE;
-    }
-    return FALSE;
+    const int nKeyDate = GetMinuteKeyDate();
+    const int i = ExRightBarIndex(m_pAdjBars.get(), nFirst, nEndDrawn, m_nPeriod, nDate, nKeyDate);
+    if (i >= nEndDrawn || i < FirstDrawnBar()) return FALSE;
+    // A day before the first bar held may belong to a bar not held.
+    if (i == nFirst && BarDayDate(m_nPeriod, m_pAdjBars[i].m_nDate, nKeyDate) != nDate) return FALSE;
+    *pX = IndexToX(static_cast<short>(i));
+    return TRUE;
 }
 
 float CHisPic::YToPrice(int y) { return m_charts.empty() ? 0 : m_charts[0]->YToValue(y); }

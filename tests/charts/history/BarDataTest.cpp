@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstring>
@@ -237,7 +238,7 @@ TEST(BarAdjustment, ForwardAndBackwardAgainstHandComputedPrices)
     // p -> (p - 1) / 2.
     BarRecord adj[3];
     std::memcpy(adj, raw, sizeof(raw));
-    AdjustBars(raw, adj, 0, 3, 1, ex, 600000);
+    AdjustBars(raw, adj, 0, 3, 1, ex, 600000, PERIOD_DAY);
     EXPECT_FLOAT_EQ(adj[2].m_fClose, 10.0f);
     EXPECT_FLOAT_EQ(adj[1].m_fClose, 10.5f);
     EXPECT_FLOAT_EQ(adj[0].m_fClose, 9.5f);
@@ -245,24 +246,24 @@ TEST(BarAdjustment, ForwardAndBackwardAgainstHandComputedPrices)
     EXPECT_FLOAT_EQ(adj[0].m_fVolume, 2000 * 10 / 9.5f);
     // 后复权 (mode 2): bars from the event on are carried back, p -> 2 p + 1.
     std::memcpy(adj, raw, sizeof(raw));
-    AdjustBars(raw, adj, 0, 3, 2, ex, 600000);
+    AdjustBars(raw, adj, 0, 3, 2, ex, 600000, PERIOD_DAY);
     EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
     EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
     EXPECT_FLOAT_EQ(adj[2].m_fClose, 10.0f * 2 + 1);
     // Without events 前复权 keeps prices and recomputes volumes from amounts.
     CExRightArray none;
     std::memcpy(adj, raw, sizeof(raw));
-    AdjustBars(raw, adj, 0, 3, 1, none, 600000);
+    AdjustBars(raw, adj, 0, 3, 1, none, 600000, PERIOD_DAY);
     EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
     EXPECT_FLOAT_EQ(adj[1].m_fVolume, 2200 * 10 / 22.0f);
     // An event whose date is no bar date has no effect; mode 0 changes nothing.
     std::memcpy(adj, raw, sizeof(raw));
-    AdjustBars(raw, adj, 0, 3, 0, ex, 600000);
+    AdjustBars(raw, adj, 0, 3, 0, ex, 600000, PERIOD_DAY);
     EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
     EXPECT_FLOAT_EQ(adj[0].m_fVolume, 1.0f);
     // With the range starting after the first bar, that bar keeps its price.
     std::memcpy(adj, raw, sizeof(raw));
-    AdjustBars(raw, adj, 1, 3, 2, ex, 600000);
+    AdjustBars(raw, adj, 1, 3, 2, ex, 600000, PERIOD_DAY);
     EXPECT_FLOAT_EQ(adj[0].m_fClose, 20.0f);
     EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f);
     // Bars held far back, the event's bar not held: 前复权 carries them
@@ -274,14 +275,102 @@ TEST(BarAdjustment, ForwardAndBackwardAgainstHandComputedPrices)
     } later[] = {{0, 20.0f, 22.0f}, {20240103, 20.0f, 22.0f}, {20240104, 9.5f, 10.5f}, {20241231, 9.5f, 10.5f}};
     for (const auto& l : later) {
         std::memcpy(adj, raw, sizeof(raw));
-        AdjustBars(raw, adj, 0, 2, 1, ex, 600000, l.nLaterTo);
+        AdjustBars(raw, adj, 0, 2, 1, ex, 600000, PERIOD_DAY, l.nLaterTo);
         EXPECT_FLOAT_EQ(adj[0].m_fClose, l.fFirst) << l.nLaterTo;
         EXPECT_FLOAT_EQ(adj[1].m_fClose, l.fSecond) << l.nLaterTo;
         // 后复权's basis is the range's first bar: nothing later changes it.
         std::memcpy(adj, raw, sizeof(raw));
-        AdjustBars(raw, adj, 0, 2, 2, ex, 600000, l.nLaterTo);
+        AdjustBars(raw, adj, 0, 2, 2, ex, 600000, PERIOD_DAY, l.nLaterTo);
         EXPECT_FLOAT_EQ(adj[1].m_fClose, 22.0f) << l.nLaterTo;
     }
+}
+
+// An event on a day without a bar (a weekend, days of a suspension, a day
+// inside a week) takes effect at the first bar on or after its day, in every
+// period, 前复权 and 后复权, on the whole range and on a range far back that
+// ends before it, once. Events give p -> (p - 1) / 2 (a one-for-one bonus and
+// 1 yuan a share) and p -> 0.5 p (a one-for-one bonus).
+TEST(BarAdjustment, AnEventTakesEffectAtTheFirstBarOnOrAfterItsDay)
+{
+    struct Case
+    {
+        const char* pszName;
+        short nPeriod;
+        int nDates[4];
+        std::vector<int> events;  // bonus and dividend on the first, bonus only on the others
+        int nMode;
+        int nEnd;      // the range [0, nEnd)
+        int nLaterTo;  // the newest bar's day when the range ends before it
+        float fCloses[4];
+    };
+    const float kRaw[4] = {22, 24, 11, 12};
+    const Case cases[] = {
+        {"day, a Saturday", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212}, {20231209}, 1, 4, 0,
+         {10.5f, 11.5f, 11, 12}},
+        {"day, a Saturday, far back", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212}, {20231209}, 1, 2,
+         20231212, {10.5f, 11.5f, 11, 12}},
+        {"day, a Saturday, far back, no bar after it yet", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212},
+         {20231213}, 1, 2, 20231212, {22, 24, 11, 12}},
+        {"day, a Saturday, far back, a bar not held after the run", PERIOD_DAY, {20231207, 20231208, 0, 20231212},
+         {20231209}, 1, 4, 20231212, {10.5f, 11.5f, 11, 12}},
+        {"day, a Saturday, 后复权", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212}, {20231209}, 2, 4, 0,
+         {22, 24, 23, 25}},
+        {"day, suspended from Wednesday to Friday", PERIOD_DAY, {20231204, 20231205, 20231211, 20231212},
+         {20231207}, 1, 4, 0, {10.5f, 11.5f, 11, 12}},
+        {"day, suspended, far back", PERIOD_DAY, {20231204, 20231205, 20231211, 20231212}, {20231207}, 1, 2,
+         20231212, {10.5f, 11.5f, 11, 12}},
+        {"day, on a bar's own day, far back up to it", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212},
+         {20231211}, 1, 2, 20231211, {10.5f, 11.5f, 11, 12}},
+        {"day, two events at one bar", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212}, {20231209, 20231211},
+         1, 4, 0, {5.25f, 5.75f, 11, 12}},
+        {"day, two events at one bar, 后复权", PERIOD_DAY, {20231207, 20231208, 20231211, 20231212},
+         {20231209, 20231211}, 2, 4, 0, {22, 24, 45, 49}},
+        {"week, a Saturday", PERIOD_WEEK, {20231201, 20231208, 20231215, 20231220}, {20231209}, 1, 4, 0,
+         {10.5f, 11.5f, 11, 12}},
+        {"week, a Wednesday", PERIOD_WEEK, {20231201, 20231208, 20231215, 20231220}, {20231213}, 1, 4, 0,
+         {10.5f, 11.5f, 11, 12}},
+        {"week, the week's last day", PERIOD_WEEK, {20231201, 20231208, 20231215, 20231220}, {20231208}, 1, 4, 0,
+         {10.5f, 24, 11, 12}},
+        {"week, a Saturday, far back", PERIOD_WEEK, {20231201, 20231208, 20231215, 20231220}, {20231209}, 1, 2,
+         20231220, {10.5f, 11.5f, 11, 12}},
+        {"week, a Saturday, 后复权", PERIOD_WEEK, {20231201, 20231208, 20231215, 20231220}, {20231209}, 2, 4, 0,
+         {22, 24, 23, 25}},
+        {"15 minutes, a Saturday", PERIOD_MIN15, {12081445, 12081500, 12110945, 12111000}, {20231209}, 1, 4, 0,
+         {10.5f, 11.5f, 11, 12}},
+        {"15 minutes, a Saturday, far back", PERIOD_MIN15, {12081445, 12081500, 12110945, 12111000}, {20231209},
+         1, 2, 20231211, {10.5f, 11.5f, 11, 12}},
+        {"15 minutes, far back, the event after the newest day", PERIOD_MIN15,
+         {12081445, 12081500, 12110945, 12111000}, {20231212}, 1, 2, 20231211, {22, 24, 11, 12}},
+        {"15 minutes, a Saturday, 后复权", PERIOD_MIN15, {12081445, 12081500, 12110945, 12111000}, {20231209}, 2,
+         4, 0, {22, 24, 23, 25}},
+    };
+    CDataTables& tables = GetDataTables();
+    const int nTradeDate = tables.m_nTradeDate;
+    tables.m_nTradeDate = 20231212;  // the year of the minute bars
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.pszName);
+        CExRightArray ex;
+        for (size_t k = 0; k < t.events.size(); ++k) {
+            ExRightRecord rec{};
+            rec.m_nCode = 600000;
+            rec.m_nDate = t.events[k];
+            rec.m_nBonusShares = 1000;
+            rec.m_nDividend = k == 0 ? 1000 : 0;
+            ex.InsertSorted(rec);
+        }
+        // Another stock's event on the same day moves nothing.
+        ExRightRecord other{};
+        other.m_nCode = 600001;
+        other.m_nDate = t.events[0];
+        other.m_nBonusShares = 1000;
+        ex.InsertSorted(other);
+        BarRecord raw[4], adj[4];
+        for (int i = 0; i < 4; ++i) raw[i] = Bar(t.nDates[i], kRaw[i], 1000);
+        std::memcpy(adj, raw, sizeof(raw));
+        AdjustBars(raw, adj, 0, t.nEnd, t.nMode, ex, 600000, t.nPeriod, t.nLaterTo);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(adj[i].m_fClose, t.fCloses[i], 1e-5f) << "bar " << i;
+    }
+    tables.m_nTradeDate = nTradeDate;
 }
 
 TEST(Regression, FitsTheLeastSquaresLine)
@@ -536,15 +625,25 @@ TEST_F(BarDataChartTest, IndexBarsReadInPiecesWriteOnlyBarsThatCame)
 namespace {
 
 // The chart's server for the moves below: 600000's day and week bars on
-// weekdays from 2010, a push adding today's bar. An answer is cut into
-// three pieces at most, so every order of them can be tried.
+// weekdays from 2010, its 15-minute bars of the last 25 days, a push adding
+// today's bar. An answer is cut into three pieces at most, so every order of
+// them can be tried.
 class MovingServer
 {
 public:
-    int m_nTotal[2] = {1201, 240};
+    int m_nTotal[3] = {1201, 240, 400};
+    // The first day of the 15-minute bars, sixteen a day.
+    static constexpr int kMinuteDay0 = 1176;
 
-    static int Slot(short nPeriod) { return nPeriod == PERIOD_WEEK ? 1 : 0; }
-    static int Date(short nPeriod, int i) { return nPeriod == PERIOD_WEEK ? WeekdayDate(i * 5 + 4) : WeekdayDate(i); }
+    static int Slot(short nPeriod) { return nPeriod == PERIOD_WEEK ? 1 : (nPeriod > PERIOD_YEAR ? 2 : 0); }
+    static int Date(short nPeriod, int i)
+    {
+        if (nPeriod == PERIOD_WEEK) return WeekdayDate(i * 5 + 4);
+        if (nPeriod <= PERIOD_YEAR) return WeekdayDate(i);
+        const int nSlot = i % 16;
+        const int nMinute = nSlot < 8 ? 9 * 60 + 45 + 15 * nSlot : 13 * 60 + 15 + 15 * (nSlot - 8);
+        return WeekdayDate(kMinuteDay0 + i / 16) % 10000 * 10000 + nMinute / 60 * 100 + nMinute % 60;
+    }
     static int Close(short nPeriod, int i) { return (nPeriod == PERIOD_WEEK ? 20000 : 10000) + i * 37 % 613 * 10; }
     int Total(short nPeriod) const { return m_nTotal[Slot(nPeriod)]; }
 
@@ -1053,4 +1152,96 @@ TEST_F(BarDataChartTest, ForwardAdjustedBarsFarBackTakeTheLaterEvents)
     ASSERT_LT(chart->m_nDataEnd, 600) << "the ex-rights day is not held";
     for (int i = chart->m_nFirstVisible; i < chart->m_nEndVisible; ++i)
         ASSERT_NEAR(chart->m_pAdjBars[i].m_fClose, close(i) / 2, 1e-3f) << i;
+}
+
+// 前复权 of the same bars in every window, at day, week and 15-minute
+// periods, with the stock's ex-rights event (10送1 and 0.40 a share) on a
+// Saturday: the newest bars, the oldest ones with the bars between them and
+// the newest not held (Ctrl+Home), and the oldest again once every bar is
+// held (Ctrl+End, then paged back). Each bar before the first one after the
+// weekend reads (close - 0.04) / 1.1, the others their close, and the mark
+// stands on that first bar.
+TEST_F(BarDataChartTest, ForwardAdjustedBarsReadTheSameInEveryWindowAndPeriod)
+{
+    auto saturdayAfter = [](int nFriday) {
+        using namespace std::chrono;
+        const year_month_day d{sys_days{year{nFriday / 10000} / month{static_cast<unsigned>(nFriday / 100 % 100)} /
+                                        day{static_cast<unsigned>(nFriday % 100)}} +
+                               days{1}};
+        return static_cast<int>(d.year()) * 10000 + static_cast<int>(static_cast<unsigned>(d.month())) * 100 +
+               static_cast<int>(static_cast<unsigned>(d.day()));
+    };
+    // The minute bars' year.
+    GetDataTables().m_nTradeDate = WeekdayDate(1200);
+    const struct
+    {
+        const char* pszName;
+        short nPeriod;
+        int nTotal;
+        int nFriday;    // WeekdayDate's index of the Friday before the event
+        int nEventBar;  // the first bar after the weekend
+    } periods[] = {{"day", PERIOD_DAY, 1201, 1194, 1195},
+                   {"week", PERIOD_WEEK, 600, 589 * 5 + 4, 590},
+                   {"15 minutes", PERIOD_MIN15, 400, 1199, (1200 - MovingServer::kMinuteDay0) * 16}};
+    for (const auto& period : periods) {
+        SCOPED_TRACE(period.pszName);
+        const short nPeriod = period.nPeriod;
+        MovingServer server;
+        server.m_nTotal[MovingServer::Slot(nPeriod)] = period.nTotal;
+        const int nTotal = period.nTotal;
+        const int nSaturday = saturdayAfter(WeekdayDate(period.nFriday));
+        ASSERT_EQ(BarDayDate(nPeriod, MovingServer::Date(nPeriod, period.nEventBar - 1), WeekdayDate(1200)),
+                  WeekdayDate(period.nFriday));
+        ASSERT_GT(BarDayDate(nPeriod, MovingServer::Date(nPeriod, period.nEventBar), WeekdayDate(1200)), nSaturday);
+        ExRightRecord rec{};
+        rec.m_nCode = 600000;
+        rec.m_nDate = nSaturday;
+        rec.m_nBonusShares = 100;
+        rec.m_nDividend = 40;
+        GetDataTables().m_exRights.RemoveAll();
+        GetDataTables().m_exRights.InsertSorted(rec);
+        auto chart = MakeChart(40);
+        ASSERT_TRUE(chart);
+        chart->SetAdjustMode(1);
+        chart->SetPeriod(nPeriod);
+        auto serve = [&] { ServeEveryRequest(*host, *chart, server); };
+        auto press = [&](UINT nKey) {
+            {
+                CtrlHeld ctrl;
+                chart->KeyDown(nKey);
+            }
+            serve();
+        };
+        auto expected = [&](int i) {
+            const float c = MovingServer::Close(nPeriod, i) / 1000.0f;
+            return i < period.nEventBar ? (c - 0.04f) / 1.1f : c;
+        };
+        auto check = [&](const char* pszWindow) {
+            SCOPED_TRACE(pszWindow);
+            ASSERT_LT(chart->m_nDataFirst, chart->m_nDataEnd);
+            for (int i = chart->m_nDataFirst; i < chart->m_nDataEnd; ++i) {
+                ASSERT_EQ(chart->m_pAdjBars[i].m_nDate, MovingServer::Date(nPeriod, i));
+                ASSERT_NEAR(chart->m_pAdjBars[i].m_fClose, expected(i), 1e-3f) << "bar " << i;
+            }
+        };
+        serve();
+        ASSERT_EQ(chart->m_nBarCount, nTotal);
+        ASSERT_LE(chart->m_nDataFirst, period.nEventBar - 1) << "the newest bars hold the event's bar";
+        check("the newest bars");
+        int x = 0;
+        ASSERT_TRUE(chart->ExRightsMarkX(nSaturday, &x));
+        EXPECT_EQ(x, chart->IndexToX(static_cast<short>(period.nEventBar)));
+        press(VK_HOME);
+        ASSERT_EQ(chart->m_nFirstVisible, 0);
+        ASSERT_LT(chart->m_nDataEnd, period.nEventBar) << "the event's bar is not held";
+        check("far back");
+        const float fFarBack = chart->m_pAdjBars[0].m_fClose;
+        press(VK_END);
+        for (int k = 0; k < 100 && chart->m_nFirstVisible > 0; ++k) press(VK_PRIOR);
+        ASSERT_EQ(chart->m_nFirstVisible, 0);
+        ASSERT_EQ(chart->m_nDataFirst, 0);
+        ASSERT_EQ(chart->m_nDataEnd, nTotal) << "every bar held";
+        check("every bar held");
+        EXPECT_FLOAT_EQ(chart->m_pAdjBars[0].m_fClose, fFarBack);
+    }
 }
