@@ -37,14 +37,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        // The program's own formulas, as an installed client has them: the
-        // sub-charts' titles carry their lines' values.
-        const char* pszBinary = std::getenv("TVORK_BINARY_DIR");
-        ASSERT_NE(pszBinary, nullptr) << "run by CTest, which names the build folder";
-        testsupport::WriteFileBytes(m_dir.file("TVORK.ind"),
-                                    testsupport::ReadFileBytes(std::string(pszBinary) + "/TVORK.ind"));
-        GetDataTables().GetFormulas().LoadFormulas();
-        ASSERT_NE(GetDataTables().GetFormulas().FindFormula("VOL"), nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas());
         ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
     }
 };
