@@ -37,7 +37,8 @@ void CHisPic::DrawChipPanel(CDC* pDC, BOOL bErase)
     const ChartMetrics m = GetChartMetrics(pDC);
     CRect A(m_rcCharts.right, m_rect.top, m_rect.right, m_rect.bottom - m.nTitleH - 2);
     if (bErase) pDC->FillSolidRect(&A, ChartColor(0));
-    if (m_nCursorBar >= m_nDataEnd) {
+    // A cross-hair on a bar not drawn: no figures of another bar.
+    if (ReadoutBar() < 0) {
         pDC->FillSolidRect(&A, ChartColor(0));
         return;
     }
@@ -119,7 +120,8 @@ void CHisPic::DrawSignalPanel(CDC* pDC, BOOL bErase)
     CFont* pFont = ChartMessageFont();
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetTextColor(ChartColor(3));
-    const int idx = m_nCursorBar >= 0 ? std::min<int>(m_nCursorBar, m_nDataEnd - 1) : m_nDataEnd - 1;
+    const short nShown = ReadoutBar();
+    const int idx = nShown >= 0 ? nShown : m_nDataEnd - 1;
     if (m_nStockId != 1 && m_nStockId != 1399001) {
         DrawChartText(pDC, "个股Tavrin", CRect(R.right + 1, y0 + 70, m_rect.right, y0 + 90),
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE);

@@ -181,6 +181,16 @@ void CHisPic::FitRightBlank()
     m_nRightBlank = nEmpty < 10 ? 10 - nEmpty : 0;
 }
 
+void CHisPic::FitVisibleToHistory()
+{
+    // A screen zoomed out over a long history (a day chart of years) is
+    // narrowed to a shorter one (the weeks, the minute bars) as a zoom out
+    // stops at the bar count, so the newest bar stands at the right edge
+    // rather than mid-chart; never below the screen a new chart starts with.
+    if (m_nBarCount <= 0 || m_nVisible <= m_nBarCount) return;
+    m_nVisible = std::max<short>(m_nBarCount, std::min<short>(m_nVisible, kDefaultVisible));
+}
+
 void CHisPic::ResetBars()
 {
     m_fPreClose = 1.0f;
@@ -344,6 +354,7 @@ void CHisPic::ReadLocalBars()
     }
     m_nBarCount = static_cast<short>(MergeFileRecords(m_nPeriod, records.data(), static_cast<int>(records.size()),
                                                       m_pBars.get(), m_nBarCapacity, TRUE));
+    FitVisibleToHistory();
     m_nEndVisible = m_nBarCount;
     ClampVisibleRange();
     m_nDataFirst = 0;
@@ -359,12 +370,15 @@ void CHisPic::AddData()
 {
     RequestIndexBars();
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_STOCK_BARS);
+    // Bars held already (the connection built again, the page back from the
+    // history): the window stays where the user left it, its empty slots
+    // after the newest bar as they were.
+    if (m_nBarCount < 0) m_bRightBlankSet = FALSE;
     if (pData) {
         if (m_nBarCount < 0) ReadLocalBars();
         SendBarRequest(pData, MSG_STOCK_BARS, m_nStockId);
     }
     if (m_nPeriod == PERIOD_DAY) RequestNews();
-    m_bRightBlankSet = FALSE;
     // A new window: what its answer leaves missing is asked for again.
     m_nAskedEnd = -1;
     m_nIndexAskedSkip = -1;
@@ -596,6 +610,7 @@ void CHisPic::Data(BOOL bDraw)
             if (bGo) {
                 if (m_nBarCount < 0) {
                     m_nBarCount = head.nTotal;
+                    FitVisibleToHistory();
                     m_nEndVisible = head.nTotal;
                     ClampVisibleRange();
                     bMoved = TRUE;
@@ -866,7 +881,8 @@ void CHisPic::OnFormulasChanged()
 
 BOOL CHisPic::CalcChipDistribution(BOOL bForce)
 {
-    if (!bForce && m_nChipBar == m_nCursorBar) return FALSE;
+    const short nBar = ReadoutBar();
+    if (!bForce && m_nChipBar == nBar) return FALSE;
     m_chips.clear();
     m_nChipMax = 1;
     CGoods* pStock = GetStock();
@@ -876,8 +892,8 @@ BOOL CHisPic::CalcChipDistribution(BOOL bForce)
         m_nChipBar = CHIP_BAR_NONE;
         return FALSE;
     }
-    m_nChipBar = m_nCursorBar;
-    const int nEnd = m_nChipBar < 0 ? m_nDataEnd : std::min<int>(m_nChipBar + 1, m_nDataEnd);
+    m_nChipBar = nBar;
+    const int nEnd = nBar < 0 ? m_nDataEnd : nBar + 1;
     const int nStart = std::max<int>(nEnd - CHIP_BARS, m_nDataFirst);
     return CalcChips(m_pAdjBars.get(), m_nDataFirst, nStart, nEnd, *pStock, m_chips, m_nChipMax, m_chipStats);
 }

@@ -186,6 +186,12 @@ public:
     // The bars on the screen: those of the window that are drawn.
     int FirstDrawnBar() const;
     int EndDrawnBar() const;
+    // The bar every read-out shows (the sub-charts' titles, the price-query
+    // bar, the chip and signal panels): the cross-hair's bar while one is
+    // shown on a drawn bar, the newest bar drawn while it stands in the
+    // empty slots after it, else the last bar drawn; -1 when none is drawn
+    // (a cross-hair on a bar that has not come included).
+    short ReadoutBar() const;
 
     // -- the chart's own
     virtual double GetBarWidth() const;
@@ -202,6 +208,11 @@ public:
     void ResetBars();
     // Keeps ten empty bar slots after the newest bar of the window.
     void FitRightBlank();
+    // A screen of more bars than the history holds (zoomed out before a
+    // period or stock change) narrowed to the history, not below the
+    // starting screen.
+    void FitVisibleToHistory();
+    static constexpr short kDefaultVisible = 100;
     void ResetIndexBars();
     BOOL GrowBars();
     BOOL GrowIndexBars();
@@ -319,7 +330,7 @@ public:
     CString m_strIndexSignal = "大盘Pellan凌空";
     CString m_strStockSignal = "个股Pellan凌空";
     int m_nChartNum = 4;
-    short m_nVisible = 100;
+    short m_nVisible = kDefaultVisible;
     BOOL m_bSaveArmed = TRUE;
     // The sub-chart under the last right-click; not owned.
     CTechPic* m_pMenuChart = nullptr;
@@ -415,6 +426,11 @@ protected:
     int TakeIndicatorCode(const CString& strCode);
     // Cursor lines, titles and the panels that follow the cursor.
     void RefreshCursor(CDC* pDC);
+    // The read-outs drawn again for ReadoutBar: titles (and with the price
+    // pane's the price-query bar), the chip and signal panels; the chips are
+    // computed again only with bChips (mouse moves leave them to keys and
+    // clicks, a computation costing more than a move).
+    void RefreshReadouts(CDC* pDC, BOOL bChips = TRUE);
     // The panels beside the chart switched on or off.
     void LayoutPanels();
     // The page's maximized layout toggled from a title row.

@@ -49,16 +49,22 @@ void CHisPic::CheckWindowChange()
     RequestIndexLack(FALSE);
 }
 
+void CHisPic::RefreshReadouts(CDC* pDC, BOOL bChips)
+{
+    if (!pDC) return;
+    DrawAllTitles(pDC);
+    if (m_bChipDist) {
+        if (bChips) CalcChipDistribution(FALSE);
+        DrawChipPanel(pDC, TRUE);
+    }
+    if (m_bSignalPanel) DrawSignalPanel(pDC, TRUE);
+}
+
 void CHisPic::RefreshCursor(CDC* pDC)
 {
     if (!pDC) return;
     DrawAllCursorLines(pDC);
-    DrawAllTitles(pDC);
-    if (m_bChipDist) {
-        CalcChipDistribution(FALSE);
-        DrawChipPanel(pDC, TRUE);
-    }
-    if (m_bSignalPanel) DrawSignalPanel(pDC, TRUE);
+    RefreshReadouts(pDC);
 }
 
 void CHisPic::EndCursorMode()
@@ -69,13 +75,7 @@ void CHisPic::EndCursorMode()
     if (dc) DrawAllCursorLines(dc);
     m_nCursorBar = -1;
     m_nCursorY = -1;
-    if (!dc) return;
-    DrawAllTitles(dc);
-    if (m_bChipDist) {
-        CalcChipDistribution(FALSE);
-        DrawChipPanel(dc, TRUE);
-    }
-    if (m_bSignalPanel) DrawSignalPanel(dc, TRUE);
+    RefreshReadouts(dc);
 }
 
 void CHisPic::LayoutPanels()

@@ -70,6 +70,16 @@ int CHisPic::FirstDrawnBar() const { return std::max<int>(m_nFirstVisible + m_nR
 
 int CHisPic::EndDrawnBar() const { return std::min<int>({m_nEndVisible, m_nDataEnd, m_nBarCapacity}); }
 
+short CHisPic::ReadoutBar() const
+{
+    const int nFirst = FirstDrawnBar(), nEnd = EndDrawnBar();
+    if (nEnd <= nFirst) return -1;
+    int n = m_nCursorBar >= 0 ? m_nCursorBar : nEnd - 1;
+    // The empty slots after the newest bar have no bar of their own.
+    if (n >= nEnd && nEnd == m_nBarCount) n = nEnd - 1;
+    return static_cast<short>(n >= nFirst && n < nEnd ? n : -1);
+}
+
 short CHisPic::XToIndex(int x)
 {
     const double w = GetBarWidth();
@@ -330,7 +340,8 @@ void CHisPic::DrawPeriodButtons(CDC* pDC)
 
 void CHisPic::DrawAllTitles(CDC* pDC)
 {
-    for (CTechPic* p : m_charts) p->DrawTitle(pDC, m_nCursorBar, TRUE);
+    const short nBar = ReadoutBar();
+    for (CTechPic* p : m_charts) p->DrawTitle(pDC, nBar, TRUE);
 }
 
 void CHisPic::DrawAllCursorLines(CDC* pDC)
@@ -365,7 +376,7 @@ void CHisPic::ShowQuoteInfoBar()
         }
     if (!bar.IsShown()) bar.Show(TRUE);
     for (CTechPic* p : m_charts)
-        if (p->m_bMainPane) p->UpdateQuoteInfoBar(nullptr, m_nCursorBar);
+        if (p->m_bMainPane) p->UpdateQuoteInfoBar(nullptr, ReadoutBar());
 }
 
 void CHisPic::ShowControlBars()
@@ -398,11 +409,5 @@ void CHisPic::MoveCursor(short nBar, int y)
     }
     if (!dc) return;
     DrawAllCursorLines(dc);
-    if (nOld != nBar) {
-        DrawAllTitles(dc);
-        if (m_bChipDist) {
-            CalcChipDistribution(FALSE);
-            DrawChipPanel(dc, TRUE);
-        }
-    }
+    if (nOld != nBar) RefreshReadouts(dc);
 }

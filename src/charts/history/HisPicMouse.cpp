@@ -292,8 +292,12 @@ void CHisPic::MouseMove(CPoint pt)
         }
         CBlockDC dc;
         if (dc) EraseAllCursorLines(dc);
+        const short nShown = ReadoutBar();
         m_nCursorBar = -1;
         m_nCursorY = -1;
+        // The read-outs go back to the last bar drawn with the lines, as
+        // after Esc, rather than keep the bar the pointer left.
+        if (ReadoutBar() != nShown) RefreshReadouts(dc, FALSE);
         return;
     }
     ShowMouseTips(pt);
@@ -335,9 +339,7 @@ void CHisPic::MouseMove(CPoint pt)
     m_nCursorBar = n;
     if (!dc) return;
     DrawAllCursorLines(dc);
-    DrawAllTitles(dc);
-    if (m_bSignalPanel) DrawSignalPanel(dc, TRUE);
-    if (m_bChipDist) DrawChipPanel(dc, TRUE);
+    RefreshReadouts(dc, FALSE);
 }
 
 int CHisPic::MouseWheel(UINT, short zDelta, CPoint)

@@ -100,8 +100,11 @@ public:
     void DrawColourBars(CDC* pDC, const float* pValues, short nFirst);
     void DrawCursorLines(CDC* pDC, short nBar, int y);
     void EraseCursorLines(CDC* pDC, short nBar, int y);
+    // The title row with the values of bar nBar (the owner's ReadoutBar);
+    // none when it is not drawn.
     void DrawTitle(CDC* pDC, short nBar, BOOL bErase);
-    // Hands the cursor bar and the bar before it to the quote information bar.
+    // Hands bar nBar (the owner's ReadoutBar) and the bar before it to the
+    // quote information bar; an empty record when it is not drawn.
     void UpdateQuoteInfoBar(CDC* pDC, short nBar);
 
     // -- price-pane kinds

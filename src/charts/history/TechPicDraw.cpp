@@ -144,7 +144,7 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
     }
     m_bCursorDrawn = FALSE;
     DrawCursorLines(pDC, m_pHisPic->m_nCursorBar, m_pHisPic->m_nCursorY);
-    DrawTitle(pDC, m_pHisPic->m_nCursorBar, bErase);
+    DrawTitle(pDC, m_pHisPic->ReadoutBar(), bErase);
 }
 
 void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
@@ -425,13 +425,10 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
     if (!pDC || !m_pHisPic) return;
     const CHisPic& o = *m_pHisPic;
     const ChartMetrics m = GetChartMetrics(pDC);
-    // The values read are those of a bar on the screen: the cursor's, or
-    // without a cursor the last one drawn.
-    const int nFirstDrawn = o.FirstDrawnBar(), nEndDrawn = o.EndDrawnBar();
-    const int p = nBar < 0 ? nEndDrawn - 1 : nBar;
-    const bool bDrawnBar = p >= nFirstDrawn && p < nEndDrawn;
-    // The empty slots after the newest bar, when it is drawn.
-    const bool bEmptySlot = nEndDrawn == o.m_nBarCount && p >= nEndDrawn && p < nEndDrawn + 10;
+    // The values read are those of a bar on the screen (the owner's
+    // ReadoutBar), none for a bar not drawn.
+    const int p = nBar;
+    const bool bDrawnBar = p >= o.FirstDrawnBar() && p < o.EndDrawnBar();
     CRect T(o.m_rect.left + 1, m_rect.top + 1, o.m_rect.right - 1, m_rect.top + 1 + m.nTitleH);
     // The row stops before the sub-chart's value scale keeps its own labels.
     T.right = m_rect.right - 1;
@@ -520,7 +517,7 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
         if (pLabel) pDC->SelectObject(pLabel);
     }
     T.left = std::max<int>(T.left, m_rect.left);
-    if (m_pIndicator && p >= 0 && (bDrawnBar || bEmptySlot)) {
+    if (m_pIndicator && bDrawnBar) {
         int c = GetKind() < 1 ? 24 : 25;
         for (const auto& pLine : m_pIndicator->m_lines) {
             const CIndicatorLine& line = *pLine;
@@ -557,7 +554,7 @@ void CTechPic::DrawTitle(CDC* pDC, short nBar, BOOL bErase)
         }
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
-    if (m_bMainPane && o.m_pAdjBars) UpdateQuoteInfoBar(pDC, o.m_nCursorBar);
+    if (m_bMainPane && o.m_pAdjBars) UpdateQuoteInfoBar(pDC, nBar);
 }
 
 void CTechPic::UpdateQuoteInfoBar(CDC* pDC, short nBar)
@@ -565,12 +562,9 @@ void CTechPic::UpdateQuoteInfoBar(CDC* pDC, short nBar)
     const CHisPic& o = *m_pHisPic;
     CQuoteInfoBar& bar = GetQuoteInfoBar();
     if (!o.m_pAdjBars || !bar.IsShown()) return;
-    // Only a bar on the screen is read: without a cursor, or with the cursor
-    // on an empty slot right of the newest bar, the last one drawn; a slot
-    // whose bar is not drawn (it has not come yet) leaves the values empty.
-    const int nFirstDrawn = o.FirstDrawnBar(), nEndDrawn = o.EndDrawnBar();
-    if (nBar < 0 || (nBar >= o.m_nBarCount && nEndDrawn == o.m_nBarCount)) nBar = static_cast<short>(nEndDrawn - 1);
-    if (nBar < nFirstDrawn || nBar >= nEndDrawn) {
+    // Only a bar on the screen is read (the owner's ReadoutBar, as the
+    // titles); a bar not drawn (it has not come yet) leaves the values empty.
+    if (nBar < o.FirstDrawnBar() || nBar >= o.EndDrawnBar()) {
         const BarRecord empty{};
         bar.SetData(o.m_nPeriod + 100, o.m_fPreClose, bar.m_fCapital, o.m_bThreeDecimals, m_bIndexStock, &empty,
                     nullptr);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ChartTestSupport.h"
+#include "blocks/QuoteCell.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
@@ -198,6 +201,37 @@ TEST_F(ChartReadoutsTest, QuoteInfoBarNeverShowsAnEmptyRecord)
     EXPECT_EQ(bar.m_prevBar.m_nDate, chart->m_pAdjBars[chart->m_nDataEnd - 2].m_nDate);
     EXPECT_TRUE(chart->KeyDown(VK_ESCAPE));
     EXPECT_FALSE(bar.IsShown());
+}
+
+// The cross-hair in the empty slots after the newest bar: the titles read
+// the newest bar, as the price-query bar does, not values of a slot that has
+// no bar.
+TEST_F(ChartReadoutsTest, TheEmptySlotsReadTheNewestBarInEveryReadout)
+{
+    auto chart = MakeChart(150);
+    Paint(*chart);
+    ASSERT_GT(chart->m_nRightBlank, 0) << "empty slots right of the newest bar";
+    const short nNewest = static_cast<short>(chart->m_nDataEnd - 1);
+    std::vector<std::string> texts;
+    blocks_testing::SetTextRecorder([&](const CString& str, const CRect&, UINT, COLORREF, CFont*) {
+        if (str.Find('=') >= 0) texts.emplace_back(str.GetString());
+    });
+    auto titlesAt = [&](short nBar) {
+        texts.clear();
+        GetQuoteInfoBar().Show(TRUE);
+        chart->MoveCursor(nBar, (chart->m_rcCharts.top + chart->m_rcCharts.bottom) / 2);
+        Paint(*chart);
+        return texts;
+    };
+    const std::vector<std::string> newest = titlesAt(nNewest);
+    ASSERT_FALSE(newest.empty());
+    for (short nSlot : {static_cast<short>(nNewest + 1), static_cast<short>(nNewest + 5)}) {
+        EXPECT_EQ(titlesAt(nSlot), newest) << "slot " << nSlot;
+        EXPECT_EQ(chart->m_nCursorBar, nSlot) << "the cross-hair stays on its slot";
+        EXPECT_EQ(GetQuoteInfoBar().m_bar.m_nDate, chart->m_pAdjBars[nNewest].m_nDate) << "slot " << nSlot;
+    }
+    blocks_testing::SetTextRecorder(nullptr);
+    GetQuoteInfoBar().Show(FALSE);
 }
 
 // A value scale whose labels are wider than the scale column (a big-order
