@@ -234,16 +234,10 @@ void SendPage(CSimServer& server, SimConnection& conn, DWORD dwSerial, QuoteList
         codes.push_back(rows[i]->GetFullCode());
         AppendRow(records[i], *rows[i], state.request.columns);
     }
-    const bool bWhole = !state.sent.Holds(codes);
-    std::vector<BYTE> body;
+    bool bWhole = false;
     size_t nRows = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (!bWhole && !state.sent.Moved(i, records[i])) continue;
-        body.insert(body.end(), records[i].begin(), records[i].end());
-        ++nRows;
-    }
+    const std::vector<BYTE> body = state.sent.Update(std::move(codes), std::move(records), bWhole, nRows);
     if (!bWhole && nRows == 0) return;
-    if (bWhole) state.sent.Sent(std::move(codes), std::move(records));
     std::vector<BYTE> out = ReplyHead(state.request, sector.size(), bWhole ? 0 : 1, nRows);
     out.insert(out.end(), body.begin(), body.end());
     if (bWhole)

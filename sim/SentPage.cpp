@@ -2,17 +2,20 @@
 
 #include <utility>
 
-void CSentPage::Sent(std::vector<int> keys, std::vector<std::vector<BYTE>> rows)
+std::vector<BYTE> CSentPage::Update(std::vector<int> keys, std::vector<std::vector<BYTE>> rows, bool& bWhole,
+                                    size_t& nRows)
 {
+    rows.resize(keys.size());
+    bWhole = !m_bSent || keys != m_keys;
+    nRows = 0;
+    std::vector<BYTE> out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].empty() || (!bWhole && rows[i] == m_rows[i])) continue;
+        out.insert(out.end(), rows[i].begin(), rows[i].end());
+        ++nRows;
+    }
     m_bSent = true;
     m_keys = std::move(keys);
     m_rows = std::move(rows);
-    m_rows.resize(m_keys.size());
-}
-
-bool CSentPage::Moved(size_t nRow, const std::vector<BYTE>& bytes)
-{
-    if (nRow >= m_rows.size() || m_rows[nRow] == bytes) return false;
-    m_rows[nRow] = bytes;
-    return true;
+    return out;
 }

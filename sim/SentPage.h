@@ -13,14 +13,14 @@
 class CSentPage
 {
 public:
-    // True when the page's rows (a key each, in order) are the ones last sent
-    // whole: a push of the rows that moved then keeps the client current.
-    bool Holds(const std::vector<int>& keys) const { return m_bSent && keys == m_keys; }
-    // A whole page went out: its rows and the bytes of each.
-    void Sent(std::vector<int> keys, std::vector<std::vector<BYTE>> rows);
-    // True when row nRow of the held page now has other bytes than it last
-    // went out with; they become its bytes as sent.
-    bool Moved(size_t nRow, const std::vector<BYTE>& bytes);
+    // What to send of the page as it now stands, a key and the bytes of each
+    // row in order: every row when they are not the rows last sent whole
+    // (bWhole), else the rows whose bytes moved since they last went out;
+    // their bytes one after another, nRows of them (a row without bytes,
+    // which could not be made, is left out). The page is then what the
+    // client holds.
+    std::vector<BYTE> Update(std::vector<int> keys, std::vector<std::vector<BYTE>> rows, bool& bWhole,
+                             size_t& nRows);
 
 private:
     bool m_bSent = false;
