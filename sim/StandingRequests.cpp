@@ -189,35 +189,31 @@ void SendRankEntries(CSimServer& server, SimConnection& conn, DWORD dwSerial, WO
 
 void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
 {
+    // The lists ranked again as the clock moves (a server ranks as the
+    // quotes come), so each table stands in its order.
+    const int nNow = server.Clock().Now();
+    if (nNow == req.nRankedAt) return;
+    req.nRankedAt = nNow;
     const auto& stocks = server.Universe().Stocks();
     const auto& masks = SimTypeMasks(server.Universe());
-    const int nMinute = server.Clock().Now() / 100;
-    if (nMinute != req.nLastMinute) {
-        // A new minute: the lists ranked again.
-        req.nLastMinute = nMinute;
-        std::vector<std::pair<int, std::unique_ptr<CGoods>>> members;
-        for (size_t i = 0; i < stocks.size(); ++i) {
-            if (stocks[i].bIndex || !(masks[i] & static_cast<int>(req.dwMask))) continue;
-            auto g = std::make_unique<CGoods>();
-            if (SimQuoteOf(server, stocks[i].nFullCode, *g)) members.emplace_back(stocks[i].nFullCode, std::move(g));
-        }
-        req.ranked.clear();
-        for (int t = 0; t < 9; ++t) {
-            const RankTableDef& table = kRankTables[t];
-            std::stable_sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
-                const float va = a.second->GetFieldValue(table.nField), vb = b.second->GetFieldValue(table.nField);
-                return table.nDir < 0 ? va > vb : va < vb;
-            });
-            for (size_t r = 0; r < members.size() && r < 10; ++r) req.ranked.push_back(RankKey(t, members[r].first));
-        }
+    std::vector<std::pair<const SimStock*, std::unique_ptr<CGoods>>> members;
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        if (stocks[i].bIndex || !(masks[i] & static_cast<int>(req.dwMask))) continue;
+        auto g = std::make_unique<CGoods>();
+        if (SimQuoteOf(server, stocks[i].nFullCode, *g)) members.emplace_back(&stocks[i], std::move(g));
     }
-    // The ranked rows with their values as they now stand.
+    req.ranked.clear();
     std::vector<std::vector<BYTE>> entries;
-    CGoods g;
-    for (int nKey : req.ranked) {
-        entries.emplace_back();
-        const SimStock* s = server.Universe().Find(RankKeyCode(nKey));
-        if (s && SimQuoteOf(server, s->nFullCode, g)) AppendRankEntry(entries.back(), RankKeyTable(nKey), *s, g);
+    for (int t = 0; t < 9; ++t) {
+        const RankTableDef& table = kRankTables[t];
+        std::stable_sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
+            const float va = a.second->GetFieldValue(table.nField), vb = b.second->GetFieldValue(table.nField);
+            return table.nDir < 0 ? va > vb : va < vb;
+        });
+        for (size_t r = 0; r < members.size() && r < 10; ++r) {
+            req.ranked.push_back(RankKey(t, members[r].first->nFullCode));
+            AppendRankEntry(entries.emplace_back(), t, *members[r].first, *members[r].second);
+        }
     }
     SendRankEntries(server, conn, dwSerial, MSG_RANK_REPLY, req, std::move(entries));
 }

@@ -20,7 +20,7 @@ struct StandingRequest
     std::vector<short> fields;  // 11005
     BYTE byMarket = 0;          // 11020
     DWORD dwMask = 0;           // 11107, 11108
-    int nLastMinute = -1;       // 11107, 11108: the minute the lists were ranked at
+    int nRankedAt = -1;         // 11107: the clock (HHMMSS), 11108: the minute (HHMM) of the ranking
     std::vector<int> ranked;    // 11107, 11108: the ranked rows (RankKey), table by table
     CSentPage sent;             // 11107, 11108: the rows the client holds
     size_t nTradesSent = 0;     // 30009

@@ -46,9 +46,9 @@ void SendTopLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, Stand
     const auto& masks = SimTypeMasks(server.Universe());
     const int nNow = server.Clock().Now();
     const int nMinute = nNow / 100;
-    if (nMinute != req.nLastMinute) {
+    if (nMinute != req.nRankedAt) {
         // A new minute: new values, ranked again.
-        req.nLastMinute = nMinute;
+        req.nRankedAt = nMinute;
         req.ranked.clear();
         for (int t = 0; t < 9; ++t) {
             std::vector<Ranked> ranked;

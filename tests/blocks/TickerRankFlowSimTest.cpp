@@ -410,8 +410,9 @@ TEST_F(BlocksSim, TheAmountRankingLateOnABusyDayIsNotClamped)
 }
 
 // 综合排名 and the top lists opened before the open, side by side: once the
-// market trades every ranked row shows its price, and the top lists move to
-// each new minute's rankings in their order, with no key pressed.
+// market trades every ranked row shows its price with each table in its
+// order, and the top lists move to each new minute's rankings in their
+// order, with no key pressed.
 TEST_F(BlocksSim, RankTablesAndTopListsOpenedBeforeTheOpenFollowTheMarket)
 {
     // 09:27:30 until the login, then a minute a second.
@@ -447,6 +448,17 @@ TEST_F(BlocksSim, RankTablesAndTopListsOpenedBeforeTheOpenFollowTheMarket)
     };
     EXPECT_TRUE(PumpUntil([&] { return unpriced() == 0; }, 15000)) << unpriced() << " ranked rows without a price";
     EXPECT_GT(ranks.m_tables[0].m_rows[0].fValue, 0.0f) << "the top gainer has risen";
+    // A few pushes on, each table still stands in its order.
+    PumpFor(300);
+    auto expectOrdered = [](const CRankTableBlock& block) {
+        for (const CRankTable& t : block.m_tables) {
+            for (int r = 1; r < 10; ++r) {
+                if (t.m_nSortDir < 0) EXPECT_LE(t.m_rows[r].fValue, t.m_rows[r - 1].fValue) << t.m_nSortField << " row " << r;
+                else EXPECT_GE(t.m_rows[r].fValue, t.m_rows[r - 1].fValue) << t.m_nSortField << " row " << r;
+            }
+        }
+    };
+    expectOrdered(ranks);
 
     // The top lists as they stand, then the lists of a later minute.
     std::vector<int> before;
@@ -460,12 +472,7 @@ TEST_F(BlocksSim, RankTablesAndTopListsOpenedBeforeTheOpenFollowTheMarket)
         return false;
     };
     EXPECT_TRUE(PumpUntil(moved, 15000)) << "the top lists stay as they were first sent";
-    for (const CRankTable& t : tops.m_tables) {
-        for (int r = 1; r < 10; ++r) {
-            if (t.m_nSortDir < 0) EXPECT_LE(t.m_rows[r].fValue, t.m_rows[r - 1].fValue) << t.m_nSortField;
-            else EXPECT_GE(t.m_rows[r].fValue, t.m_rows[r - 1].fValue) << t.m_nSortField;
-        }
-    }
+    expectOrdered(tops);
     ranks.RemoveData();
     tops.RemoveData();
     view->m_pBlock = nullptr;
