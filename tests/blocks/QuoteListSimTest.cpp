@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "BlockTestHost.h"
@@ -51,7 +52,7 @@ public:
     void OnDataArrived() override
     {
         TestView::OnDataArrived();
-        if (m_pOther) m_pOther->Data(TRUE);
+        for (CQuoteListBlock* pOther : m_others) pOther->Data(TRUE);
         if (!m_pList) return;
         // The first row the reply's head names, as the server answered.
         const CSockData* pData = m_data.GetSockData(m_pList->m_dwDataID);
@@ -69,8 +70,8 @@ public:
         m_pages.push_back(page);
     }
     CQuoteListBlock* m_pList = nullptr;
-    // A second list on the view, whose replies are taken but not kept.
-    CQuoteListBlock* m_pOther = nullptr;
+    // More lists on the view, whose replies are taken but not kept.
+    std::vector<CQuoteListBlock*> m_others;
     std::vector<Page> m_pages;
     int m_nExtraColumn = -1;
 };
@@ -91,7 +92,7 @@ protected:
     void TearDown() override
     {
         view->m_pList = nullptr;
-        view->m_pOther = nullptr;
+        view->m_others.clear();
         host.reset();
         view.reset();
     }
@@ -470,10 +471,11 @@ TEST_F(QuoteListSimTest, ARelayoutAsksForTheRowsItShowsAndShowsNoOthers)
 }
 
 // Lists opened before the open, while every stock is still without a trade
-// (its figures dashed) and the page is in code order: once the market trades
-// every row on screen shows its figures without a key, and the rows are the
-// server's page in its current order (the open reorders a page sorted by the
-// change), for the market's list and for a sector of listed codes alike.
+// (its figures dashed) and a page sorted by the change is in code order: once
+// the market trades every row on screen shows its figures without a key, and
+// the rows are the server's page in its current order (the open reorders a
+// page sorted by the change), for the market's list, a sector of listed codes
+// and a list whose order the open keeps alike.
 TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades)
 {
     // The clock stands at 09:27:30 until the login, then a minute goes by
@@ -482,29 +484,48 @@ TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades
     const std::vector<DWORD> sector = WriteIndustrySector(80);
     ASSERT_EQ(sector.size(), 80u);
 
-    // Both lists stand at once, one above the other: the Shanghai A list by
-    // its type mask and the industry sector by its codes.
-    CStockListBlock market, industry;
-    ShowShanghaiA(market, CRect(0, 0, 1920, 520));
+    // Three lists stand at once, one above the other: the Shanghai A list by
+    // its type mask and the industry sector by its codes, both sorted by the
+    // change, and the Shanghai A list by the previous close, an order the
+    // open does not change (its rows fill through pushes alone).
+    CStockListBlock market, industry, closes;
+    ShowShanghaiA(market, CRect(0, 0, 1920, 420));
     ASSERT_TRUE(WaitForPage());
-    view->m_pOther = &industry;
-    ShowShanghaiA(industry, CRect(0, 520, 1920, 1040));
-    view->m_pList = &market;
+    view->m_others = {&industry, &closes};
+    ShowShanghaiA(industry, CRect(0, 420, 1920, 840));
     industry.BuildIndustryMenu();
     ASSERT_EQ(industry.OnContextCommand(CMD_MENU_INDUSTRY), 1);
     ASSERT_GT(industry.m_group.m_arCodes.size(), 60u) << "the industry sector is listed";
-    ASSERT_TRUE(PumpUntil([&] { return !industry.IsPageDue(); }, 10000));
+    ShowShanghaiA(closes, CRect(0, 840, 1920, 1080));
+    closes.m_group.m_nSortField = FIELD_PRECLOSE;
+    closes.m_group.m_nSortDir = -1;
+    closes.AddData();
+    view->m_pList = &market;
+    ASSERT_TRUE(PumpUntil([&] { return !industry.IsPageDue() && !closes.IsPageDue(); }, 10000));
 
+    // The page is sorted by the change in percent; the columns show the
+    // change in yuan (to the fen, so percents a hair apart may tie).
+    int nChangeCol = -1;
+    for (size_t j = 0; j < market.m_fields.size(); ++j)
+        if (market.m_fields[j]->m_nFieldId == FIELD_CHANGE) nChangeCol = static_cast<int>(j);
+    ASSERT_GE(nChangeCol, 0);
+    auto percent = [&](const CQuoteRow* pRow) {
+        return pRow->m_fPreClose > 0 ? pRow->m_fValues[nChangeCol] / pRow->m_fPreClose * 100 : 0.0f;
+    };
+    auto preClose = [](const CQuoteRow* pRow) { return pRow->m_fPreClose; };
     const struct
     {
         const char* pszWhat;
         CStockListBlock& list;
         BOOL bSector;
-    } cases[] = {{"the Shanghai A list", market, FALSE}, {"a sector of listed codes", industry, TRUE}};
+        std::function<float(const CQuoteRow*)> order;  // falls from row to row
+        float fTie;
+    } cases[] = {{"the Shanghai A list", market, FALSE, percent, 0.05f},
+                 {"a sector of listed codes", industry, TRUE, percent, 0.05f},
+                 {"a list in an order the open keeps", closes, FALSE, preClose, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        ASSERT_EQ(c.list.m_group.m_nSortField, FIELD_CHANGE_PERCENT);
-        ASSERT_GT(c.list.m_nRowsPerPage, 10);
+        ASSERT_GT(c.list.m_nRowsPerPage, 5);
         // The pages came before the open: not one row has a price yet.
         for (int i = 0; i < c.list.m_nRowsPerPage; ++i)
             ASSERT_EQ(c.list.GetRow(i)->m_fValues[2], 0.0f) << "row " << i + 1 << " before the open";
@@ -513,15 +534,6 @@ TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         CStockListBlock& list = c.list;
-        // The page is sorted by the change in percent; the columns show the
-        // change in yuan (to the fen, so percents a hair apart may tie).
-        int nChangeCol = -1;
-        for (size_t j = 0; j < list.m_fields.size(); ++j)
-            if (list.m_fields[j]->m_nFieldId == FIELD_CHANGE) nChangeCol = static_cast<int>(j);
-        ASSERT_GE(nChangeCol, 0);
-        auto percent = [&](const CQuoteRow* pRow) {
-            return pRow->m_fPreClose > 0 ? pRow->m_fValues[nChangeCol] / pRow->m_fPreClose * 100 : 0.0f;
-        };
         const int nRows = list.m_nRowsPerPage;
         // Every row on screen fills as the market trades, no key pressed.
         auto unfilled = [&] {
@@ -531,15 +543,15 @@ TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades
         };
         EXPECT_TRUE(PumpUntil([&] { return unfilled() == 0; }, 15000))
             << unfilled() << " of " << nRows << " rows still without a price";
-        // The rows on screen are the server's page in its order: the change
-        // falls from row to row, and each row is the list's row of its index.
+        // The rows on screen are the server's page in its order, and each
+        // row is the list's row of its index.
         ASSERT_EQ(static_cast<int>(list.m_visibleRows.size()), nRows);
         for (int i = 0; i < nRows; ++i) {
             const CQuoteRow* pRow = list.m_visibleRows[static_cast<size_t>(i)];
             EXPECT_FALSE(pRow->GetName().IsEmpty()) << "row " << i + 1;
             EXPECT_EQ(pRow->m_nFullCode, list.GetRow(i)->m_nFullCode) << "row " << i + 1;
             if (i > 0) {
-                EXPECT_GE(percent(list.m_visibleRows[static_cast<size_t>(i - 1)]) + 0.05f, percent(pRow))
+                EXPECT_GE(c.order(list.m_visibleRows[static_cast<size_t>(i - 1)]) + c.fTie, c.order(pRow))
                     << "row " << i + 1;
             }
             if (c.bSector) {
@@ -549,10 +561,9 @@ TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades
         }
     }
     host->SaveImage("quote_list_sim_after_the_open.png");
-    market.RemoveData();
-    industry.RemoveData();
+    for (CStockListBlock* pList : {&market, &industry, &closes}) pList->RemoveData();
     view->m_pList = nullptr;
-    view->m_pOther = nullptr;
+    view->m_others.clear();
 }
 
 }  // namespace
