@@ -30,7 +30,8 @@ void HandleExRights(CSimServer& server, SimConnection& conn, const ReqHeader& re
 // 11015: the latest bar records of a stock and period (11016, in as many
 // messages as needed).
 void HandleHistoryTable(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
-// 11108: the nine top lists of a sector's stocks (11109).
+// 11108: the nine top lists of a sector's stocks (11109); standing, the
+// entries that moved pushed again.
 void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body);
 // 11005 index quote fields (11006), 11020 market statistics (11021), 11107
 // the nine ranking lists of a sector (11108), 30009 the day's trades of a

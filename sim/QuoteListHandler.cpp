@@ -1,9 +1,11 @@
 // Request 11010: a quote-list page. The body names a sector (a type mask, or
 // explicit full codes), a sort field and direction, the first and end rows
 // and the columns. The answer is the page of the sorted sector (kind 0); the
-// request stands, and every push period the rows of that page whose values
-// moved go out again (kind 1) under the same serial, until type 0 withdraws
-// it.
+// request stands under the same serial until type 0 withdraws it. The client
+// takes a pushed row only for a stock it shows, so as the quotes move (once a
+// simulated minute) the page goes out whole again when other stocks or
+// another order are on it (the open reorders a page sorted by the change),
+// and otherwise the rows of that page whose values moved go out (kind 1).
 //
 // Units of the values sent: prices * 1000, ratios * 100 (the scales of the
 // client's field table); volumes in shares (indexes in hands); amounts in
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "Handlers.h"
+#include "SentPage.h"
 #include "StandingRequests.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
@@ -72,6 +75,8 @@ class CSnapshot
 {
 public:
     const std::vector<std::unique_ptr<CGoods>>& Stocks() const { return m_stocks; }
+    // The minute of the simulated day the quotes are taken at.
+    int Minute() const { return m_nMinute; }
     CGoods* Find(int nFullCode) const
     {
         auto it = std::lower_bound(m_stocks.begin(), m_stocks.end(), nFullCode,
@@ -203,9 +208,45 @@ std::vector<BYTE> ReplyHead(const ListRequest& req, size_t nTotal, BYTE cKind, s
 struct QuoteListState
 {
     ListRequest request;
-    // The bytes last sent for each row of the page, by full code.
-    std::map<int, std::vector<BYTE>> sent;
+    // The minute of the quotes the page was last looked at with.
+    int nMinute = -1;
+    // The rows of the last whole page sent, by full code, and their bytes.
+    CSentPage sent;
 };
+
+namespace {
+
+// The page of a request as the quotes now stand: the whole page (kind 0)
+// when its rows are not the ones the client holds (the first answer, or the
+// sorted order put other stocks or another order on it), else the held rows
+// that moved (kind 1); nothing when none moved.
+void SendPage(CSimServer& server, SimConnection& conn, DWORD dwSerial, QuoteListState& state)
+{
+    CSnapshot& snap = Snapshot();
+    snap.Refresh(server);
+    if (snap.Minute() == state.nMinute) return;
+    state.nMinute = snap.Minute();
+    const std::vector<CGoods*> sector = SortedSector(state.request);
+    const std::vector<CGoods*> rows = PageRows(state.request, sector);
+    std::vector<int> codes;
+    std::vector<std::vector<BYTE>> records(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        codes.push_back(rows[i]->GetFullCode());
+        AppendRow(records[i], *rows[i], state.request.columns);
+    }
+    bool bWhole = false;
+    size_t nRows = 0;
+    const std::vector<BYTE> body = state.sent.Update(std::move(codes), std::move(records), bWhole, nRows);
+    if (!bWhole && nRows == 0) return;
+    std::vector<BYTE> out = ReplyHead(state.request, sector.size(), bWhole ? 0 : 1, nRows);
+    out.insert(out.end(), body.begin(), body.end());
+    if (bWhole)
+        server.Verbose("quote list serial %u: %zu of %zu rows from %u", dwSerial, nRows, sector.size(),
+                       state.request.wFirst);
+    server.Send(conn, dwSerial, MSG_QUOTE_LIST_REPLY, 0, out);
+}
+
+}  // namespace
 
 void HandleQuoteList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
@@ -214,41 +255,11 @@ void HandleQuoteList(CSimServer& server, SimConnection& conn, const ReqHeader& r
         server.Verbose("malformed quote-list request (serial %u, %zu bytes) ignored", request.dwSerial, body.size());
         return;
     }
-    Snapshot().Refresh(server);
-    const std::vector<CGoods*> sector = SortedSector(state->request);
-    const std::vector<CGoods*> rows = PageRows(state->request, sector);
-    std::vector<BYTE> out = ReplyHead(state->request, sector.size(), 0, rows.size());
-    for (CGoods* g : rows) {
-        const size_t at = out.size();
-        AppendRow(out, *g, state->request.columns);
-        state->sent[g->GetFullCode()].assign(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
-    }
     conn.quoteLists[request.dwSerial] = state;
-    server.Verbose("quote list serial %u: %zu of %zu rows from %u", request.dwSerial, rows.size(), sector.size(),
-                   state->request.wFirst);
-    server.Send(conn, request.dwSerial, MSG_QUOTE_LIST_REPLY, 0, out);
+    SendPage(server, conn, request.dwSerial, *state);
 }
 
 void PushQuoteLists(CSimServer& server, SimConnection& conn)
 {
-    if (conn.quoteLists.empty()) return;
-    Snapshot().Refresh(server);
-    for (auto& [serial, state] : conn.quoteLists) {
-        const std::vector<CGoods*> sector = SortedSector(state->request);
-        std::vector<BYTE> records;
-        size_t nRows = 0;
-        for (CGoods* g : PageRows(state->request, sector)) {
-            std::vector<BYTE> row;
-            AppendRow(row, *g, state->request.columns);
-            std::vector<BYTE>& last = state->sent[g->GetFullCode()];
-            if (row == last) continue;
-            last = row;
-            records.insert(records.end(), row.begin(), row.end());
-            ++nRows;
-        }
-        if (nRows == 0) continue;
-        std::vector<BYTE> out = ReplyHead(state->request, sector.size(), 1, nRows);
-        out.insert(out.end(), records.begin(), records.end());
-        server.Send(conn, serial, MSG_QUOTE_LIST_REPLY, 0, out);
-    }
+    for (auto& [serial, state] : conn.quoteLists) SendPage(server, conn, serial, *state);
 }

@@ -30,13 +30,6 @@ WORD ReadWord(std::span<const BYTE> body, size_t at)
     return static_cast<WORD>(body[at] << 8 | body[at + 1]);
 }
 
-std::shared_ptr<StandingRequest> Register(SimConnection& conn, DWORD dwSerial, StandingRequest req)
-{
-    auto p = std::make_shared<StandingRequest>(std::move(req));
-    conn.standing[dwSerial] = p;
-    return p;
-}
-
 // Ranking tables: field and direction, as the client's tables are set.
 struct RankTableDef
 {
@@ -172,57 +165,57 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
     server.Send(conn, dwSerial, MSG_MARKET_STATS_REPLY, 0, out);
 }
 
-void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
+std::shared_ptr<StandingRequest> RegisterStanding(SimConnection& conn, DWORD dwSerial, StandingRequest req)
 {
-    const auto& stocks = server.Universe().Stocks();
-    const auto& masks = SimTypeMasks(server.Universe());
-    const int nMinute = server.Clock().Now() / 100;
-    std::vector<BYTE> entries;
-    int nEntries = 0;
-    BYTE byKind = 1;
-    if (nMinute != req.nLastMinute) {
-        // A new minute: the complete lists again.
-        byKind = 0;
-        req.nLastMinute = nMinute;
-        std::vector<std::pair<const SimStock*, CGoods*>> members;
-        std::vector<std::unique_ptr<CGoods>> quotes;
-        for (size_t i = 0; i < stocks.size(); ++i) {
-            if (stocks[i].bIndex || !(masks[i] & static_cast<int>(req.dwMask))) continue;
-            auto g = std::make_unique<CGoods>();
-            if (!SimQuoteOf(server, stocks[i].nFullCode, *g)) continue;
-            members.push_back({&stocks[i], g.get()});
-            quotes.push_back(std::move(g));
-        }
-        for (int t = 0; t < 9; ++t) {
-            const RankTableDef& table = kRankTables[t];
-            std::stable_sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
-                const float va = a.second->GetFieldValue(table.nField), vb = b.second->GetFieldValue(table.nField);
-                return table.nDir < 0 ? va > vb : va < vb;
-            });
-            req.listed[t].clear();
-            for (size_t r = 0; r < members.size() && r < 10; ++r) {
-                AppendRankEntry(entries, t, *members[r].first, *members[r].second);
-                req.listed[t].push_back(members[r].first->nFullCode);
-                ++nEntries;
-            }
-        }
-    } else {
-        // Within the minute: the listed rows with their moved values.
-        CGoods g;
-        for (int t = 0; t < 9; ++t)
-            for (int code : req.listed[t]) {
-                const SimStock* s = server.Universe().Find(code);
-                if (!s || !SimQuoteOf(server, code, g)) continue;
-                AppendRankEntry(entries, t, *s, g);
-                ++nEntries;
-            }
-    }
+    auto p = std::make_shared<StandingRequest>(std::move(req));
+    conn.standing[dwSerial] = p;
+    return p;
+}
+
+void SendRankEntries(CSimServer& server, SimConnection& conn, DWORD dwSerial, WORD wReplyType, StandingRequest& req,
+                     std::vector<std::vector<BYTE>> entries)
+{
+    bool bWhole = false;
+    size_t nEntries = 0;
+    const std::vector<BYTE> body = req.sent.Update(req.ranked, std::move(entries), bWhole, nEntries);
+    if (!bWhole && nEntries == 0) return;
     std::vector<BYTE> out;
     AppendNetLong(out, req.dwMask);
-    out.push_back(byKind);
+    out.push_back(bWhole ? 0 : 1);
     AppendNetWord(out, static_cast<WORD>(nEntries));
-    out.insert(out.end(), entries.begin(), entries.end());
-    server.Send(conn, dwSerial, MSG_RANK_REPLY, 0, out);
+    out.insert(out.end(), body.begin(), body.end());
+    server.Send(conn, dwSerial, wReplyType, 0, out);
+}
+
+void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
+{
+    // The lists ranked again as the clock moves (a server ranks as the
+    // quotes come), so each table stands in its order.
+    const int nNow = server.Clock().Now();
+    if (nNow == req.nRankedAt) return;
+    req.nRankedAt = nNow;
+    const auto& stocks = server.Universe().Stocks();
+    const auto& masks = SimTypeMasks(server.Universe());
+    std::vector<std::pair<const SimStock*, std::unique_ptr<CGoods>>> members;
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        if (stocks[i].bIndex || !(masks[i] & static_cast<int>(req.dwMask))) continue;
+        auto g = std::make_unique<CGoods>();
+        if (SimQuoteOf(server, stocks[i].nFullCode, *g)) members.emplace_back(&stocks[i], std::move(g));
+    }
+    req.ranked.clear();
+    std::vector<std::vector<BYTE>> entries;
+    for (int t = 0; t < 9; ++t) {
+        const RankTableDef& table = kRankTables[t];
+        std::stable_sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
+            const float va = a.second->GetFieldValue(table.nField), vb = b.second->GetFieldValue(table.nField);
+            return table.nDir < 0 ? va > vb : va < vb;
+        });
+        for (size_t r = 0; r < members.size() && r < 10; ++r) {
+            req.ranked.push_back(RankKey(t, members[r].first->nFullCode));
+            AppendRankEntry(entries.emplace_back(), t, *members[r].first, *members[r].second);
+        }
+    }
+    SendRankEntries(server, conn, dwSerial, MSG_RANK_REPLY, req, std::move(entries));
 }
 
 void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
@@ -265,7 +258,7 @@ void HandleIndexQuote(CSimServer& server, SimConnection& conn, const ReqHeader& 
     req.wType = 11005;
     req.nFullCode = static_cast<int>(dwCode);
     for (size_t i = 0; i < n; ++i) req.fields.push_back(static_cast<short>(ReadWord(body, 6 + 2 * i)));
-    SendIndexQuote(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+    SendIndexQuote(server, conn, request.dwSerial, *RegisterStanding(conn, request.dwSerial, std::move(req)));
 }
 
 void HandleMarketStats(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
@@ -274,7 +267,7 @@ void HandleMarketStats(CSimServer& server, SimConnection& conn, const ReqHeader&
     StandingRequest req;
     req.wType = 11020;
     req.byMarket = body[0];
-    SendMarketStats(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+    SendMarketStats(server, conn, request.dwSerial, *RegisterStanding(conn, request.dwSerial, std::move(req)));
 }
 
 void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
@@ -284,7 +277,7 @@ void HandleRankLists(CSimServer& server, SimConnection& conn, const ReqHeader& r
     StandingRequest req;
     req.wType = 11107;
     req.dwMask = dwMask;
-    SendRankLists(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+    SendRankLists(server, conn, request.dwSerial, *RegisterStanding(conn, request.dwSerial, std::move(req)));
 }
 
 void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
@@ -294,7 +287,7 @@ void HandleDayTrades(CSimServer& server, SimConnection& conn, const ReqHeader& r
     StandingRequest req;
     req.wType = 30009;
     req.nFullCode = static_cast<int>(dwCode);
-    SendTrades(server, conn, request.dwSerial, *Register(conn, request.dwSerial, std::move(req)));
+    SendTrades(server, conn, request.dwSerial, *RegisterStanding(conn, request.dwSerial, std::move(req)));
 }
 
 void PushStanding(CSimServer& server, SimConnection& conn)
@@ -304,6 +297,7 @@ void PushStanding(CSimServer& server, SimConnection& conn)
         case 11005: SendIndexQuote(server, conn, serial, *p); break;
         case 11020: SendMarketStats(server, conn, serial, *p); break;
         case 11107: SendRankLists(server, conn, serial, *p); break;
+        case 11108: SendTopLists(server, conn, serial, *p); break;
         case 30009: SendTrades(server, conn, serial, *p); break;
         default: break;
         }

@@ -1,12 +1,14 @@
 // Standing requests of the index quotes (11005, 11020), the ranking lists
-// (11107) and the day's trades (30009): what each one asked, kept per serial
-// on the connection, so the push timer answers them again as the simulated
-// day moves on.
+// (11107), the top lists (11108) and the day's trades (30009): what each one
+// asked, kept per serial on the connection, so the push timer answers them
+// again as the simulated day moves on.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "SentPage.h"
 #include "SimServer.h"
 
 class CGoods;
@@ -17,11 +19,17 @@ struct StandingRequest
     int nFullCode = 0;          // 11005, 30009
     std::vector<short> fields;  // 11005
     BYTE byMarket = 0;          // 11020
-    DWORD dwMask = 0;           // 11107
-    int nLastMinute = -1;       // 11107: the minute of the last complete lists
-    std::vector<int> listed[9]; // 11107: full codes of the last complete lists
+    DWORD dwMask = 0;           // 11107, 11108
+    int nRankedAt = -1;         // 11107: the clock (HHMMSS), 11108: the minute (HHMM) of the ranking
+    std::vector<int> ranked;    // 11107, 11108: the ranked rows (RankKey), table by table
+    CSentPage sent;             // 11107, 11108: the rows the client holds
     size_t nTradesSent = 0;     // 30009
 };
+
+// A row of a ranking table: its table and its stock in one key.
+constexpr int RankKey(int nTable, int nFullCode) { return nTable * 10000000 + nFullCode; }
+constexpr int RankKeyTable(int nKey) { return nKey / 10000000; }
+constexpr int RankKeyCode(int nKey) { return nKey % 10000000; }
 
 // The push timer's turn: every standing request of the connection again.
 void PushStanding(CSimServer& server, SimConnection& conn);
@@ -43,4 +51,13 @@ int ToWireValue(CGoods& goods, short nField);
 void SendIndexQuote(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req);
 void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, const StandingRequest& req);
 void SendRankLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);
+void SendTopLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);
+// The entries of a ranking request's rows as they now stand (one per key of
+// req.ranked, in order) under the reply type: the complete lists (kind 0)
+// when the client does not hold these rows, else the entries that moved
+// (kind 1); nothing when none moved.
+void SendRankEntries(CSimServer& server, SimConnection& conn, DWORD dwSerial, WORD wReplyType, StandingRequest& req,
+                     std::vector<std::vector<BYTE>> entries);
+// Registers a standing request of the connection under a serial.
+std::shared_ptr<StandingRequest> RegisterStanding(SimConnection& conn, DWORD dwSerial, StandingRequest req);
 void SendTrades(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req);

@@ -2,7 +2,8 @@
 // Turnover, five-minute big orders, outer-volume ratio and big buys and
 // sells are generated per stock and simulated minute; each table's ten best
 // go out as entries of table, row, code, previous close, name, last price and
-// ranked value.
+// ranked value. The request stands: as the minutes and prices move, the
+// entries that changed go out again.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -39,6 +40,52 @@ int ValueOf(int nTable, int nFullCode, int nMinute)
 
 }  // namespace
 
+void SendTopLists(CSimServer& server, SimConnection& conn, DWORD dwSerial, StandingRequest& req)
+{
+    const auto& stocks = server.Universe().Stocks();
+    const auto& masks = SimTypeMasks(server.Universe());
+    const int nNow = server.Clock().Now();
+    const int nMinute = nNow / 100;
+    if (nMinute != req.nRankedAt) {
+        // A new minute: new values, ranked again.
+        req.nRankedAt = nMinute;
+        req.ranked.clear();
+        for (int t = 0; t < 9; ++t) {
+            std::vector<Ranked> ranked;
+            for (size_t i = 0; i < stocks.size(); ++i)
+                if (!stocks[i].bIndex && (masks[i] & static_cast<int>(req.dwMask)))
+                    ranked.push_back({&stocks[i], ValueOf(t, stocks[i].nFullCode, nMinute)});
+            // Tables 0-2 and 7 list the largest first, the others the smallest.
+            const bool bDescending = t <= 2 || t == 7;
+            std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+                return bDescending ? a.nValue > b.nValue : a.nValue < b.nValue;
+            });
+            for (size_t r = 0; r < ranked.size() && r < 10; ++r) req.ranked.push_back(RankKey(t, ranked[r].pStock->nFullCode));
+        }
+    }
+    // Each entry names its table and row, with the last price as it now stands.
+    std::vector<std::vector<BYTE>> entries;
+    int nTable = -1, nRow = 0;
+    for (int nKey : req.ranked) {
+        const int t = RankKeyTable(nKey);
+        nRow = t == nTable ? nRow + 1 : 0;
+        nTable = t;
+        const SimStock* s = server.Universe().Find(RankKeyCode(nKey));
+        std::vector<BYTE>& entry = entries.emplace_back();
+        if (!s) continue;
+        entry.push_back(static_cast<BYTE>(t));
+        AppendNetWord(entry, static_cast<WORD>(nRow));
+        AppendNetLong(entry, static_cast<DWORD>(s->nFullCode));
+        AppendNetLong(entry, static_cast<DWORD>(std::llround(s->dPreClose * 1000)));
+        char name[8] = {};
+        std::copy_n(s->strName.data(), std::min<size_t>(s->strName.size(), 8), name);
+        entry.insert(entry.end(), name, name + 8);
+        AppendNetLong(entry, static_cast<DWORD>(std::llround(server.Model().PriceAt(s->nFullCode, nNow) * 1000)));
+        AppendNetLong(entry, static_cast<DWORD>(ValueOf(t, s->nFullCode, nMinute)));
+    }
+    SendRankEntries(server, conn, dwSerial, MSG_TOP_LIST_ANSWER, req, std::move(entries));
+}
+
 void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& request, std::span<const BYTE> body)
 {
     DWORD dwMask = 0;
@@ -46,41 +93,10 @@ void HandleTopList(CSimServer& server, SimConnection& conn, const ReqHeader& req
         server.Verbose("malformed top-list request (serial %u) ignored", request.dwSerial);
         return;
     }
-    const auto& stocks = server.Universe().Stocks();
-    const auto& masks = SimTypeMasks(server.Universe());
-    const int nNow = server.Clock().Now();
-    const int nMinute = nNow / 100;
-    std::vector<BYTE> entries;
-    int nEntries = 0;
-    for (int t = 0; t < 9; ++t) {
-        std::vector<Ranked> ranked;
-        for (size_t i = 0; i < stocks.size(); ++i)
-            if (!stocks[i].bIndex && (masks[i] & static_cast<int>(dwMask)))
-                ranked.push_back({&stocks[i], ValueOf(t, stocks[i].nFullCode, nMinute)});
-        // Tables 0-2 and 7 list the largest first, the others the smallest.
-        const bool bDescending = t <= 2 || t == 7;
-        std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
-            return bDescending ? a.nValue > b.nValue : a.nValue < b.nValue;
-        });
-        for (size_t r = 0; r < ranked.size() && r < 10; ++r) {
-            const SimStock& s = *ranked[r].pStock;
-            entries.push_back(static_cast<BYTE>(t));
-            AppendNetWord(entries, static_cast<WORD>(r));
-            AppendNetLong(entries, static_cast<DWORD>(s.nFullCode));
-            AppendNetLong(entries, static_cast<DWORD>(std::llround(s.dPreClose * 1000)));
-            char name[8] = {};
-            std::copy_n(s.strName.data(), std::min<size_t>(s.strName.size(), 8), name);
-            entries.insert(entries.end(), name, name + 8);
-            AppendNetLong(entries, static_cast<DWORD>(std::llround(server.Model().PriceAt(s.nFullCode, nNow) * 1000)));
-            AppendNetLong(entries, static_cast<DWORD>(ranked[r].nValue));
-            ++nEntries;
-        }
-    }
-    std::vector<BYTE> out;
-    AppendNetLong(out, dwMask);
-    out.push_back(0);
-    AppendNetWord(out, static_cast<WORD>(nEntries));
-    out.insert(out.end(), entries.begin(), entries.end());
-    server.Verbose("top lists serial %u: %d entries", request.dwSerial, nEntries);
-    server.Send(conn, request.dwSerial, MSG_TOP_LIST_ANSWER, 0, out);
+    StandingRequest req;
+    req.wType = 11108;
+    req.dwMask = dwMask;
+    auto p = RegisterStanding(conn, request.dwSerial, std::move(req));
+    SendTopLists(server, conn, request.dwSerial, *p);
+    server.Verbose("top lists serial %u: %zu entries", request.dwSerial, p->ranked.size());
 }

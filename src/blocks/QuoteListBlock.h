@@ -27,6 +27,8 @@ class CTabScrollButton;
 constexpr int QUOTE_ROW_VALUES = 50;
 // Rows of the page arrays and the most records one reply carries.
 constexpr int QUOTE_PAGE_ROWS = 100;
+// The bytes a reply's head echoes of its request.
+constexpr int QUOTE_ECHO_SIZE = 13;
 constexpr int QUOTE_MAX_ROWS_PER_PAGE = 41;
 constexpr int QUOTE_NUMBERS_WIDTH = 40;
 // The ▾ of a sector tab with a menu: its left edge in the tab and its width.
@@ -152,6 +154,14 @@ public:
     int BuildRequestBody(BYTE* pDst, int nCapacity) const;
     // The sector key the request carries (0 for explicit codes).
     DWORD RequestKey() const;
+    // The number of columns a request body of nCapacity bytes carries.
+    int RequestColumns(int nCapacity) const;
+    // The request's fields a reply's head echoes (QUOTE_ECHO_SIZE bytes):
+    // sector key, sort field and direction, end row, first row, nColumns.
+    void RequestEcho(BYTE* pEcho, int nColumns) const;
+    // Whether a reply's head answers the request as it stands: the same
+    // sector key, order, first row and columns.
+    BOOL EchoesRequest(const BYTE* pHead) const;
     // TRUE while the page asked for is on its way: its rows are drawn empty
     // rather than from local records, which know neither the server's order
     // nor its values.

@@ -68,33 +68,55 @@ DWORD CQuoteListBlock::RequestKey() const
     return m_group.m_nSortField == GRID_FIELD_INDICATOR ? 0 : static_cast<DWORD>(m_group.m_nTypeMask);
 }
 
+int CQuoteListBlock::RequestColumns(int nCapacity) const
+{
+    // A body never passes the capacity: columns first, then as many codes as fit.
+    const int nColumns = static_cast<int>(m_fields.size());
+    return 15 + 2 * nColumns > nCapacity ? std::max(0, (nCapacity - 15) / 2) : nColumns;
+}
+
+void CQuoteListBlock::RequestEcho(BYTE* pEcho, int nColumns) const
+{
+    const DWORD dwKey = RequestKey();
+    int at = PutNetField(pEcho, &dwKey, 4);
+    WORD w = static_cast<WORD>(m_group.m_nSortField);
+    at += PutNetField(pEcho + at, &w, 2);
+    pEcho[at++] = m_group.m_nSortField == GRID_FIELD_INDICATOR ? 0 : static_cast<BYTE>(m_group.m_nSortDir);
+    w = static_cast<WORD>(m_nFollowFirst >= 0 ? m_nFollowEnd : m_nEndRow);
+    at += PutNetField(pEcho + at, &w, 2);
+    w = static_cast<WORD>(RequestFirstRow());
+    at += PutNetField(pEcho + at, &w, 2);
+    w = static_cast<WORD>(nColumns);
+    PutNetField(pEcho + at, &w, 2);
+}
+
+BOOL CQuoteListBlock::EchoesRequest(const BYTE* pHead) const
+{
+    BYTE echo[QUOTE_ECHO_SIZE];
+    RequestEcho(echo, RequestColumns(MAX_BODY_SIZE));
+    // The end row may differ: a page of the same order with fewer or more
+    // rows is still the list's.
+    return std::memcmp(pHead, echo, 7) == 0 && std::memcmp(pHead + 9, echo + 9, 4) == 0;
+}
+
 int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
 {
     if (!pDst || nCapacity < 15) return 0;
-    const short nSortField = m_group.m_nSortField;
-    const BOOL bIndicatorSort = nSortField == GRID_FIELD_INDICATOR;
-    const DWORD dwKey = RequestKey();
-    // A body never passes the capacity: columns first, then as many codes as fit.
-    int nColumns = static_cast<int>(m_fields.size());
-    if (15 + 2 * nColumns > nCapacity) nColumns = (nCapacity - 15) / 2;
-    int nCodes = dwKey == 0 ? static_cast<int>(m_group.m_arCodes.size()) : 0;
+    const int nColumns = RequestColumns(nCapacity);
+    BYTE echo[QUOTE_ECHO_SIZE];
+    RequestEcho(echo, nColumns);
+    int nCodes = RequestKey() == 0 ? static_cast<int>(m_group.m_arCodes.size()) : 0;
     const int nMaxCodes = (nCapacity - 15 - 2 * nColumns) / 4;
     if (nCodes > nMaxCodes) nCodes = nMaxCodes;
 
-    int at = 0;
-    at += PutNetField(pDst + at, &dwKey, 4);
+    // The key, the codes, then the rest of the echoed fields and the columns.
+    std::memcpy(pDst, echo, 4);
+    int at = 4;
     WORD w = static_cast<WORD>(nCodes);
     at += PutNetField(pDst + at, &w, 2);
     for (int i = 0; i < nCodes; ++i) at += PutNetField(pDst + at, &m_group.m_arCodes[static_cast<size_t>(i)], 4);
-    w = static_cast<WORD>(nSortField);
-    at += PutNetField(pDst + at, &w, 2);
-    pDst[at++] = bIndicatorSort ? 0 : static_cast<BYTE>(m_group.m_nSortDir);
-    w = static_cast<WORD>(m_nFollowFirst >= 0 ? m_nFollowEnd : m_nEndRow);
-    at += PutNetField(pDst + at, &w, 2);
-    w = static_cast<WORD>(RequestFirstRow());
-    at += PutNetField(pDst + at, &w, 2);
-    w = static_cast<WORD>(nColumns);
-    at += PutNetField(pDst + at, &w, 2);
+    std::memcpy(pDst + at, echo + 4, QUOTE_ECHO_SIZE - 4);
+    at += QUOTE_ECHO_SIZE - 4;
     for (int j = 0; j < nColumns; ++j) {
         w = static_cast<WORD>(m_fields[static_cast<size_t>(j)]->m_nFieldId);
         at += PutNetField(pDst + at, &w, 2);
@@ -266,21 +288,19 @@ void CQuoteListBlock::Data(BOOL bDraw)
     // carries nothing, and records past its end are not there.
     const int nLength = GetReplyLength(pData);
     if (nLength < 18) return;
-    CBodyReader head(pData->m_pReply, nLength);
     // The head echoes the request: sector key, sort field and direction, end
     // row, first row and column count.
-    const DWORD dwKey = static_cast<DWORD>(head.Long());
-    head.Skip(5);
-    const WORD wFirstRow = static_cast<WORD>(head.Short());
-    head.Skip(2);
+    CBodyReader head(pData->m_pReply, nLength);
+    head.Skip(QUOTE_ECHO_SIZE);
     const short nTotal = head.Short();
     const BYTE cKind = head.Byte();
     const int nCount = static_cast<WORD>(head.Short());
     const int nRecords = nCount > QUOTE_PAGE_ROWS ? QUOTE_PAGE_ROWS : nCount;
-    // A page asked for before the last request (another page, another
-    // sector) would put its rows where the list shows others: dropped, the
-    // page asked for is still coming.
-    if (cKind == 0 && (dwKey != RequestKey() || wFirstRow != static_cast<WORD>(RequestFirstRow()))) return;
+    // A whole page comes as the answer and again whenever the server's order
+    // puts other stocks on the page. One of a request made before the last
+    // (another page, sector, order or columns) would put its rows where the
+    // list shows others: dropped, the list's own page is coming.
+    if (cKind == 0 && !EchoesRequest(pData->m_pReply)) return;
     m_nRowCount = nTotal;
     if (cKind == 0) m_bPageDue = FALSE;
 

@@ -200,7 +200,14 @@ TEST_F(ScreenLayoutRows, ARepaintShowsTheFiguresThePushesSet)
     View()->RunKeyCommand("61");
     ASSERT_NE(List(), nullptr);
     ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+    // Sorted by the previous close, an order the market never changes: the
+    // server pushes the rows' figures rather than send the page whole again
+    // in a new order.
     CQuoteListBlock* pList = List();
+    pList->m_group.m_nSortField = FIELD_PRECLOSE;
+    pList->m_group.m_nSortDir = -1;
+    pList->AddData();
+    ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the page by previous close";
     const size_t nColumns = std::min<size_t>(pList->m_fields.size(), QUOTE_ROW_VALUES);
     auto shown = [&] {
         std::vector<std::vector<float>> rows;

@@ -249,6 +249,9 @@ TEST_F(QuoteListRequestTest, PushOnAShortLastPageAppliesEveryRecord)
     EXPECT_FLOAT_EQ(list->FindVisibleRow(600033)->m_fValues[2], 12.0f) << "the second record of the push is applied too";
 }
 
+// The server sends a whole page as its answer and again whenever its order
+// puts other stocks on the page; one of a request the list has since
+// replaced is told by the request fields its head echoes.
 TEST_F(QuoteListRequestTest, AFullPageIsTakenOnlyForThePageAskedFor)
 {
     AddStocks(70);
@@ -259,31 +262,43 @@ TEST_F(QuoteListRequestTest, AFullPageIsTakenOnlyForThePageAskedFor)
     const DWORD dwKey = list->RequestKey();
     ASSERT_NE(dwKey, 0u);
     const std::vector<ReplyRow> rows = {{600050, 10000, {10100, 10700}, "晚到"}};
+    // A big-endian value of nBytes at offset at of a reply's echo.
+    auto put = [](std::vector<BYTE>& body, size_t at, DWORD v, int nBytes) {
+        for (int i = 0; i < nBytes; ++i) body[at + static_cast<size_t>(i)] = static_cast<BYTE>(v >> (8 * (nBytes - 1 - i)));
+    };
     struct Case
     {
         const char* pszWhat;
-        DWORD dwKey;
-        WORD wFirstRow;
+        size_t at;  // the echoed field: 0 key, 4 sort field, 6 direction, 9 first row, 11 columns
+        DWORD dwValue;
+        int nBytes;
     };
     // Replies of requests the list has since replaced: the first page, which
-    // was asked before Page Down, and a page of another sector.
+    // was asked before Page Down, a page of another sector, of another order
+    // (a header click while the page was on its way) or of other columns.
     const Case stale[] = {
-        {"the page before Page Down", dwKey, 0},
-        {"another sector, same rows", static_cast<DWORD>(GetCategoryMask("深A股")), static_cast<WORD>(p)},
-        {"explicit codes in place of the key", 0, static_cast<WORD>(p)},
+        {"the page before Page Down", 9, 0, 2},
+        {"another sector, same rows", 0, static_cast<DWORD>(GetCategoryMask("深A股")), 4},
+        {"explicit codes in place of the key", 0, 0, 4},
+        {"another sort field", 4, static_cast<WORD>(list->m_group.m_nSortField + 1), 2},
+        {"the other direction", 6, static_cast<BYTE>(-list->m_group.m_nSortDir), 1},
+        {"other columns", 11, static_cast<WORD>(list->m_fields.size() + 1), 2},
     };
     const int nCodeBefore = list->GetRow(p)->m_nFullCode;
     for (const Case& c : stale) {
         std::vector<BYTE> body = Reply(*list, 4000, 0, rows);
-        SetEcho(body, c.dwKey, c.wFirstRow);
+        put(body, c.at, c.dwValue, c.nBytes);
         Deliver(*list, body);
         EXPECT_EQ(list->m_nPageRecords, 0) << c.pszWhat;
         EXPECT_EQ(list->m_nRowCount, 70) << c.pszWhat << ": the total of another request is not taken";
         EXPECT_EQ(list->GetRow(p)->m_nFullCode, nCodeBefore) << c.pszWhat;
         EXPECT_EQ(list->GetRow(0)->m_nFullCode, 600000) << c.pszWhat;
     }
-    // The page asked for.
-    Deliver(*list, Reply(*list, 70, 0, rows));
+    // The page asked for, also when it names another end row (a page of the
+    // same order with fewer or more rows).
+    std::vector<BYTE> page = Reply(*list, 70, 0, rows);
+    put(page, 7, static_cast<WORD>(p + 5), 2);
+    Deliver(*list, page);
     EXPECT_EQ(list->m_nPageRecords, 1);
     EXPECT_EQ(list->GetRow(p)->m_nFullCode, 600050);
     // Pushes are matched by code on screen and are taken whatever they echo.

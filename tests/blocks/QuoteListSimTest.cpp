@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "BlockTestHost.h"
@@ -20,6 +21,7 @@
 #include "data/StockGroup.h"
 #include "controls/ColorTable.h"
 #include "net/QuoteServerSocket.h"
+#include "net/SockData.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
@@ -34,6 +36,7 @@ constexpr int kDate = 20240103;
 struct Page
 {
     int nFirstRow;
+    int nAnswered;  // the first row the server's page was for
     int nRecords;
     std::vector<int> codes;
     std::vector<float> lasts;
@@ -49,11 +52,16 @@ public:
     void OnDataArrived() override
     {
         TestView::OnDataArrived();
+        for (CQuoteListBlock* pOther : m_others) pOther->Data(TRUE);
         if (!m_pList) return;
+        // The first row the reply's head names, as the server answered.
+        const CSockData* pData = m_data.GetSockData(m_pList->m_dwDataID);
+        const int nAnswered =
+            pData && pData->m_bReply && pData->m_nReplyLen >= 13 ? pData->m_pReply[9] << 8 | pData->m_pReply[10] : -1;
         m_pList->m_nPageRecords = 0;
         m_pList->Data(TRUE);
         if (m_pList->m_nPageRecords == 0) return;
-        Page page{m_pList->m_nFirstRow, m_pList->m_nPageRecords, {}, {}, {}};
+        Page page{m_pList->m_nFirstRow, nAnswered, m_pList->m_nPageRecords, {}, {}, {}};
         for (const CQuoteRow* p : m_pList->m_visibleRows) {
             page.codes.push_back(p->m_nFullCode);
             page.lasts.push_back(p->m_fValues[2]);
@@ -62,6 +70,8 @@ public:
         m_pages.push_back(page);
     }
     CQuoteListBlock* m_pList = nullptr;
+    // More lists on the view, whose replies are taken but not kept.
+    std::vector<CQuoteListBlock*> m_others;
     std::vector<Page> m_pages;
     int m_nExtraColumn = -1;
 };
@@ -82,6 +92,7 @@ protected:
     void TearDown() override
     {
         view->m_pList = nullptr;
+        view->m_others.clear();
         host.reset();
         view.reset();
     }
@@ -114,6 +125,21 @@ protected:
         list.SetRect(rc.left, rc.top, rc.right, rc.bottom);
         list.AddData();
         list.Redraw(TRUE);
+    }
+
+    // The industry sector 电子 of the first n Shanghai A shares in code order,
+    // written as the sector file the industry menu offers; its codes.
+    std::vector<DWORD> WriteIndustrySector(size_t n)
+    {
+        std::vector<DWORD> codes;
+        for (CGoods* pGoods : GetDataTables().GetStocks())
+            if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 700000 && codes.size() < n)
+                codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+        std::string bytes(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
+        if (!MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\") ||
+            !SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005电子991005.BLK", bytes))
+            codes.clear();
+        return codes;
     }
 
     // Waits for the next full page of the list.
@@ -252,7 +278,10 @@ TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
     ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
     ASSERT_EQ(list.m_nFirstRow, 2 * p);
     ASSERT_TRUE(WaitForPage());
-    EXPECT_EQ(view->m_pages.size(), nPages + 1) << "the first Page Down's late page was dropped";
+    // Whole pages of the page shown come again as the market reorders it;
+    // none of them is the first Page Down's.
+    for (size_t k = nPages; k < view->m_pages.size(); ++k)
+        EXPECT_EQ(view->m_pages[k].nAnswered, 2 * p) << "the first Page Down's late page was dropped";
     EXPECT_EQ(LastPage().nFirstRow, 2 * p);
     EXPECT_EQ(list.m_vScroll.GetPos(), 2 * p);
     EXPECT_FALSE(list.IsPageDue());
@@ -290,14 +319,8 @@ TEST_F(QuoteListSimTest, SectorMenuOpensTheSectorsFirstPageInTheHeadersOrder)
 {
     ASSERT_TRUE(StartAndLogIn());
     // An industry sector of 60 Shanghai A shares, in code order.
-    std::vector<DWORD> codes;
-    for (CGoods* pGoods : GetDataTables().GetStocks())
-        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 700000 && codes.size() < 60)
-            codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    const std::vector<DWORD> codes = WriteIndustrySector(60);
     ASSERT_EQ(codes.size(), 60u);
-    std::string bytes(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
-    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
-    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005电子991005.BLK", bytes));
 
     CStockListBlock list;
     ShowShanghaiA(list);
@@ -445,6 +468,102 @@ TEST_F(QuoteListSimTest, ARelayoutAsksForTheRowsItShowsAndShowsNoOthers)
         list.RemoveData();
         view->m_pList = nullptr;
     }
+}
+
+// Lists opened before the open, while every stock is still without a trade
+// (its figures dashed) and a page sorted by the change is in code order: once
+// the market trades every row on screen shows its figures without a key, and
+// the rows are the server's page in its current order (the open reorders a
+// page sorted by the change), for the market's list, a sector of listed codes
+// and a list whose order the open keeps alike.
+TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades)
+{
+    // The clock stands at 09:27:30 until the login, then a minute goes by
+    // every second: the market opens two and a half seconds later.
+    ASSERT_TRUE(StartAndLogIn({"--time", "092730", "--speed", "60", "--hold-clock"}));
+    const std::vector<DWORD> sector = WriteIndustrySector(80);
+    ASSERT_EQ(sector.size(), 80u);
+
+    // Three lists stand at once, one above the other: the Shanghai A list by
+    // its type mask and the industry sector by its codes, both sorted by the
+    // change, and the Shanghai A list by the previous close, an order the
+    // open does not change (its rows fill through pushes alone).
+    CStockListBlock market, industry, closes;
+    ShowShanghaiA(market, CRect(0, 0, 1920, 420));
+    ASSERT_TRUE(WaitForPage());
+    view->m_others = {&industry, &closes};
+    ShowShanghaiA(industry, CRect(0, 420, 1920, 840));
+    industry.BuildIndustryMenu();
+    ASSERT_EQ(industry.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    ASSERT_GT(industry.m_group.m_arCodes.size(), 60u) << "the industry sector is listed";
+    ShowShanghaiA(closes, CRect(0, 840, 1920, 1080));
+    closes.m_group.m_nSortField = FIELD_PRECLOSE;
+    closes.m_group.m_nSortDir = -1;
+    closes.AddData();
+    view->m_pList = &market;
+    ASSERT_TRUE(PumpUntil([&] { return !industry.IsPageDue() && !closes.IsPageDue(); }, 10000));
+
+    // The page is sorted by the change in percent; the columns show the
+    // change in yuan (to the fen, so percents a hair apart may tie).
+    int nChangeCol = -1;
+    for (size_t j = 0; j < market.m_fields.size(); ++j)
+        if (market.m_fields[j]->m_nFieldId == FIELD_CHANGE) nChangeCol = static_cast<int>(j);
+    ASSERT_GE(nChangeCol, 0);
+    auto percent = [&](const CQuoteRow* pRow) {
+        return pRow->m_fPreClose > 0 ? pRow->m_fValues[nChangeCol] / pRow->m_fPreClose * 100 : 0.0f;
+    };
+    auto preClose = [](const CQuoteRow* pRow) { return pRow->m_fPreClose; };
+    const struct
+    {
+        const char* pszWhat;
+        CStockListBlock& list;
+        BOOL bSector;
+        std::function<float(const CQuoteRow*)> order;  // falls from row to row
+        float fTie;
+    } cases[] = {{"the Shanghai A list", market, FALSE, percent, 0.05f},
+                 {"a sector of listed codes", industry, TRUE, percent, 0.05f},
+                 {"a list in an order the open keeps", closes, FALSE, preClose, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ASSERT_GT(c.list.m_nRowsPerPage, 5);
+        // The pages came before the open: not one row has a price yet.
+        for (int i = 0; i < c.list.m_nRowsPerPage; ++i)
+            ASSERT_EQ(c.list.GetRow(i)->m_fValues[2], 0.0f) << "row " << i + 1 << " before the open";
+    }
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CStockListBlock& list = c.list;
+        const int nRows = list.m_nRowsPerPage;
+        // Every row on screen fills as the market trades, no key pressed.
+        auto unfilled = [&] {
+            int n = nRows - static_cast<int>(list.m_visibleRows.size());
+            for (const CQuoteRow* pRow : list.m_visibleRows) n += pRow->m_fValues[2] <= 0;
+            return n;
+        };
+        EXPECT_TRUE(PumpUntil([&] { return unfilled() == 0; }, 15000))
+            << unfilled() << " of " << nRows << " rows still without a price";
+        // The rows on screen are the server's page in its order, and each
+        // row is the list's row of its index.
+        ASSERT_EQ(static_cast<int>(list.m_visibleRows.size()), nRows);
+        for (int i = 0; i < nRows; ++i) {
+            const CQuoteRow* pRow = list.m_visibleRows[static_cast<size_t>(i)];
+            EXPECT_FALSE(pRow->GetName().IsEmpty()) << "row " << i + 1;
+            EXPECT_EQ(pRow->m_nFullCode, list.GetRow(i)->m_nFullCode) << "row " << i + 1;
+            if (i > 0) {
+                EXPECT_GE(c.order(list.m_visibleRows[static_cast<size_t>(i - 1)]) + c.fTie, c.order(pRow))
+                    << "row " << i + 1;
+            }
+            if (c.bSector) {
+                EXPECT_NE(std::find(sector.begin(), sector.end(), static_cast<DWORD>(pRow->m_nFullCode)), sector.end())
+                    << "row " << i + 1 << ": " << pRow->m_nFullCode;
+            }
+        }
+    }
+    host->SaveImage("quote_list_sim_after_the_open.png");
+    for (CStockListBlock* pList : {&market, &industry, &closes}) pList->RemoveData();
+    view->m_pList = nullptr;
+    view->m_others.clear();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // their cache and show it again after a restart of the session; a busy
 // stock's whole day of trades (more than 32767 of them, in messages of at
 // most 340) ends in statistics equal to a count made here from the same
-// messages.
+// messages; the ranking tables and the top lists opened before the open
+// follow the market without a key.
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/QuoteCell.h"
 #include "blocks/RankTableBlock.h"
+#include "blocks/TopListBlock.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -405,4 +407,74 @@ TEST_F(BlocksSim, TheAmountRankingLateOnABusyDayIsNotClamped)
         host.reset();
         sim.Stop();
     }
+}
+
+// 综合排名 and the top lists opened before the open, side by side: once the
+// market trades every ranked row shows its price with each table in its
+// order, and the top lists move to each new minute's rankings in their
+// order, with no key pressed.
+TEST_F(BlocksSim, RankTablesAndTopListsOpenedBeforeTheOpenFollowTheMarket)
+{
+    // 09:27:30 until the login, then a minute a second.
+    ASSERT_NO_FATAL_FAILURE(Start({"--time", "092730", "--speed", "60", "--hold-clock"}));
+    CRankTableBlock ranks;
+    CTopListBlock tops;
+    for (CRankTableBlock* pBlock : {&ranks, static_cast<CRankTableBlock*>(&tops)}) {
+        pBlock->m_nGroupIndex = 1;
+        pBlock->m_group.SetSystemGroup(1);
+        pBlock->Init();
+    }
+    ranks.SetRect(0, 0, 1500, 450);
+    tops.SetRect(0, 450, 1500, 900);
+    view->m_pBlock = &ranks;
+    view->m_onReply = [&] { tops.Data(TRUE); };
+    ranks.AddData();
+    tops.AddData();
+    auto filled = [](const CRankTableBlock& block) {
+        for (const CRankTable& t : block.m_tables)
+            if (t.m_nRowCount < 10) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return filled(ranks) && filled(tops); }));
+    // Before the open no ranked stock has a price.
+    for (const CRankTable& t : ranks.m_tables)
+        for (const RankRow& row : t.m_rows) ASSERT_EQ(row.fLast, 0.0f) << t.m_strTitle.GetString();
+
+    auto unpriced = [&] {
+        int n = 0;
+        for (const CRankTable& t : ranks.m_tables)
+            for (const RankRow& row : t.m_rows) n += row.fLast <= 0;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return unpriced() == 0; }, 15000)) << unpriced() << " ranked rows without a price";
+    EXPECT_GT(ranks.m_tables[0].m_rows[0].fValue, 0.0f) << "the top gainer has risen";
+    // A few pushes on, each table still stands in its order.
+    PumpFor(300);
+    auto expectOrdered = [](const CRankTableBlock& block) {
+        for (const CRankTable& t : block.m_tables) {
+            for (int r = 1; r < 10; ++r) {
+                if (t.m_nSortDir < 0) EXPECT_LE(t.m_rows[r].fValue, t.m_rows[r - 1].fValue) << t.m_nSortField << " row " << r;
+                else EXPECT_GE(t.m_rows[r].fValue, t.m_rows[r - 1].fValue) << t.m_nSortField << " row " << r;
+            }
+        }
+    };
+    expectOrdered(ranks);
+
+    // The top lists as they stand, then the lists of a later minute.
+    std::vector<int> before;
+    for (const CRankTable& t : tops.m_tables)
+        for (const RankRow& row : t.m_rows) before.push_back(row.nFullCode);
+    auto moved = [&] {
+        size_t i = 0;
+        for (const CRankTable& t : tops.m_tables)
+            for (const RankRow& row : t.m_rows)
+                if (row.nFullCode != before[i++]) return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(moved, 15000)) << "the top lists stay as they were first sent";
+    expectOrdered(tops);
+    ranks.RemoveData();
+    tops.RemoveData();
+    view->m_pBlock = nullptr;
+    view->m_onReply = nullptr;
 }
