@@ -25,7 +25,7 @@ int ExRightBarIndex(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod,
 }
 
 void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
-                int nCode, short nPeriod, int nLaterTo)
+                int nCode, short nPeriod, int nLaterTo, int nEarlierFrom)
 {
     if (!pRaw || !pAdj || (nMode != 1 && nMode != 2) || r >= e) return;
     // The held run from r: a bar not held (dated 0) ends it. The bars after
@@ -47,8 +47,17 @@ void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode,
         if (!p || p->m_nCode != nCode) continue;
         const int nBar = ExRightBarIndex(pRaw, r, nEnd, nPeriod, p->m_nDate, nKeyDate);
         // At the range's first bar or before it an event moves no bar of the
-        // range: 前复权 changes the bars before it, 后复权 keeps that bar.
-        if (nBar <= r) continue;
+        // range: 前复权 changes the bars before it, 后复权 keeps that bar,
+        // unless the history goes back past the range: then 后复权 takes the
+        // events after the history's first day at the range's first bar, as
+        // it would with every bar between held.
+        if (nBar <= r) {
+            if (nMode != 2 || nEarlierFrom < 0 || p->m_nDate <= nEarlierFrom) continue;
+            Effect x{r, p->m_nDate, 1, 0};
+            p->GetForwardAdjust(&x.f, &x.o);
+            effects.push_back(x);
+            continue;
+        }
         // After the range's last bar: a bar not held takes it, or none has.
         if (nBar == nEnd && (nMode != 1 || p->m_nDate > nLaterTo)) continue;
         Effect x{nBar, p->m_nDate, 1, 0};

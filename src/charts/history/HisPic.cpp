@@ -805,8 +805,14 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
                        ? BarDayDate(m_nPeriod, m_pBars[m_nBarCount - 1].m_nDate, GetMinuteKeyDate())
                        : (nTradeDate > 0 ? nTradeDate : INT_MAX);
     }
+    // 后复权 over every bar held keeps the history's first bar as it is, not
+    // the first one held: a run that starts later takes the events before
+    // it. (Adjusted from the first bar shown, that bar keeps its prices.)
+    int nEarlierFrom = -1;
+    if (m_nAdjustMode == 2 && m_bAdjustAll && r > 0)
+        nEarlierFrom = m_heldBars.Holds(0) ? BarDayDate(m_nPeriod, m_pBars[0].m_nDate, GetMinuteKeyDate()) : 0;
     AdjustBars(m_pBars.get(), m_pAdjBars.get(), r, e, m_nAdjustMode, m_exRights, m_nStockId % 1000000, m_nPeriod,
-               nLaterTo);
+               nLaterTo, nEarlierFrom);
     for (int j = m_nDataFirst + 1; j < m_nBarCount && j < m_nBarCapacity; ++j) {
         BarRecord& b = m_pAdjBars[j];
         const float prev = m_pAdjBars[j - 1].m_fClose;

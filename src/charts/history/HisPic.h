@@ -105,9 +105,11 @@ int ExRightBarIndex(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod,
 // (后复权), in place over a copy of the raw bars; each event of the stock
 // nCode applies once, at its bar (ExRightBarIndex). In mode 1 the events
 // after the range's last dated bar up to day nLaterTo (bars not held between
-// it and the newest bar) apply to the whole range too.
+// it and the newest bar) apply to the whole range too; in mode 2, with
+// nEarlierFrom 0 or more (the day of the history's first bar, 0 when that
+// bar is not held), the events after that day up to the range's first bar.
 void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
-                int nCode, short nPeriod, int nLaterTo = 0);
+                int nCode, short nPeriod, int nLaterTo = 0, int nEarlierFrom = -1);
 
 class CHisPic : public CDrawToolBlock
 {

@@ -1154,14 +1154,16 @@ TEST_F(BarDataChartTest, ForwardAdjustedBarsFarBackTakeTheLaterEvents)
         ASSERT_NEAR(chart->m_pAdjBars[i].m_fClose, close(i) / 2, 1e-3f) << i;
 }
 
-// 前复权 of the same bars in every window, at day, week and 15-minute
-// periods, with the stock's ex-rights event (10送1 and 0.40 a share) on a
-// Saturday: the newest bars, the oldest ones with the bars between them and
-// the newest not held (Ctrl+Home), and the oldest again once every bar is
-// held (Ctrl+End, then paged back). Each bar before the first one after the
-// weekend reads (close - 0.04) / 1.1, the others their close, and the mark
-// stands on that first bar.
-TEST_F(BarDataChartTest, ForwardAdjustedBarsReadTheSameInEveryWindowAndPeriod)
+// 前复权 and 后复权 of the same bars in every window, at day, week and
+// 15-minute periods, with the stock's ex-rights event (10送1 and 0.40 a
+// share) on a Saturday: the newest bars, the oldest ones with the bars
+// between them and the newest not held (Ctrl+Home), and the oldest again once
+// every bar is held (Ctrl+End, then paged back). In 前复权 each bar before the
+// first one after the weekend reads (close - 0.04) / 1.1, the others their
+// close, and the mark stands on that first bar; in 后复权, with the event
+// before the newest bars held, the bars from that first one read
+// close x 1.1 + 0.04, the others their close.
+TEST_F(BarDataChartTest, AdjustedBarsReadTheSameInEveryWindowAndPeriod)
 {
     auto saturdayAfter = [](int nFriday) {
         using namespace std::chrono;
@@ -1176,13 +1178,16 @@ TEST_F(BarDataChartTest, ForwardAdjustedBarsReadTheSameInEveryWindowAndPeriod)
     const struct
     {
         const char* pszName;
+        int nMode;
         short nPeriod;
         int nTotal;
         int nFriday;    // WeekdayDate's index of the Friday before the event
         int nEventBar;  // the first bar after the weekend
-    } periods[] = {{"day", PERIOD_DAY, 1201, 1194, 1195},
-                   {"week", PERIOD_WEEK, 600, 589 * 5 + 4, 590},
-                   {"15 minutes", PERIOD_MIN15, 400, 1199, (1200 - MovingServer::kMinuteDay0) * 16}};
+    } periods[] = {{"前复权, day", 1, PERIOD_DAY, 1201, 1194, 1195},
+                   {"前复权, week", 1, PERIOD_WEEK, 600, 589 * 5 + 4, 590},
+                   {"前复权, 15 minutes", 1, PERIOD_MIN15, 400, 1199, (1200 - MovingServer::kMinuteDay0) * 16},
+                   {"后复权, day", 2, PERIOD_DAY, 1201, 194, 195},
+                   {"后复权, week", 2, PERIOD_WEEK, 600, 89 * 5 + 4, 90}};
     for (const auto& period : periods) {
         SCOPED_TRACE(period.pszName);
         const short nPeriod = period.nPeriod;
@@ -1202,7 +1207,8 @@ TEST_F(BarDataChartTest, ForwardAdjustedBarsReadTheSameInEveryWindowAndPeriod)
         GetDataTables().m_exRights.InsertSorted(rec);
         auto chart = MakeChart(40);
         ASSERT_TRUE(chart);
-        chart->SetAdjustMode(1);
+        const bool bForward = period.nMode == 1;
+        chart->SetAdjustMode(period.nMode);
         chart->SetPeriod(nPeriod);
         auto serve = [&] { ServeEveryRequest(*host, *chart, server); };
         auto press = [&](UINT nKey) {
@@ -1214,6 +1220,7 @@ TEST_F(BarDataChartTest, ForwardAdjustedBarsReadTheSameInEveryWindowAndPeriod)
         };
         auto expected = [&](int i) {
             const float c = MovingServer::Close(nPeriod, i) / 1000.0f;
+            if (!bForward) return i < period.nEventBar ? c : c * 1.1f + 0.04f;
             return i < period.nEventBar ? (c - 0.04f) / 1.1f : c;
         };
         auto check = [&](const char* pszWindow) {
@@ -1226,14 +1233,22 @@ TEST_F(BarDataChartTest, ForwardAdjustedBarsReadTheSameInEveryWindowAndPeriod)
         };
         serve();
         ASSERT_EQ(chart->m_nBarCount, nTotal);
-        ASSERT_LE(chart->m_nDataFirst, period.nEventBar - 1) << "the newest bars hold the event's bar";
+        if (bForward) {
+            ASSERT_LE(chart->m_nDataFirst, period.nEventBar - 1) << "the newest bars hold the event's bar";
+        } else {
+            ASSERT_GT(chart->m_nDataFirst, period.nEventBar) << "the newest bars begin after the event";
+        }
         check("the newest bars");
-        int x = 0;
-        ASSERT_TRUE(chart->ExRightsMarkX(nSaturday, &x));
-        EXPECT_EQ(x, chart->IndexToX(static_cast<short>(period.nEventBar)));
+        if (bForward) {
+            int x = 0;
+            ASSERT_TRUE(chart->ExRightsMarkX(nSaturday, &x));
+            EXPECT_EQ(x, chart->IndexToX(static_cast<short>(period.nEventBar)));
+        }
         press(VK_HOME);
         ASSERT_EQ(chart->m_nFirstVisible, 0);
-        ASSERT_LT(chart->m_nDataEnd, period.nEventBar) << "the event's bar is not held";
+        if (bForward) {
+            ASSERT_LT(chart->m_nDataEnd, period.nEventBar) << "the event's bar is not held";
+        }
         check("far back");
         const float fFarBack = chart->m_pAdjBars[0].m_fClose;
         press(VK_END);
