@@ -14,6 +14,7 @@
 
 #include "BlockTestHost.h"
 #include "ChartTestSupport.h"
+#include "TestSupport.h"
 #include "charts/draw/BoxTool.h"
 #include "charts/draw/DrawToolBlock.h"
 #include "charts/history/ChipDistribution.h"
@@ -27,6 +28,7 @@
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
+#include "platform/SystemPath.h"
 
 using namespace charttest;
 
@@ -37,6 +39,9 @@ struct Fixture
     Fixture() : host(1600, 1000)
     {
         blocktest::EnsureApp();
+        // The chart keeps its settings in the application folder: one of its
+        // own, not the folder the bench is run from.
+        SetAppFolder(FromRealPath(dir.path()));
         data_testing::ResetTables();
         DefaultColorScheme(g_colorTable);
         LoadTestFormulas();
@@ -49,6 +54,7 @@ struct Fixture
         g->m_fFloatShares = 1.0e6f;
         if (GetDataTables().AddStock(g) < 0) delete g;
     }
+    testsupport::TempDir dir;
     blocktest::TestHost host;
 };
 
