@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "DataTreeFuzz.h"
+#include "ExRightUserModel.h"
 #include "data/DataTables.h"
 #include "data/ExRight.h"
 
@@ -44,35 +45,7 @@ Rows RowsOf(const CExRightArray& records)
     return rows;
 }
 
-// The server's events and, per day, the user's last word: values, or the
-// deletion of the server's event of that day.
-struct Model
-{
-    Rows server;
-    std::map<Key, std::optional<Values>> user;
-
-    Rows Table() const
-    {
-        Rows rows;
-        for (const auto& [key, v] : server)
-            if (!user.count(key)) rows[key] = v;
-        for (const auto& [key, v] : user)
-            if (v) rows[key] = *v;
-        return rows;
-    }
-    void Visit(const Rows& shown, const Rows& left)
-    {
-        for (const auto& [key, v] : shown) {
-            if (left.count(key)) continue;
-            if (server.count(key)) user[key] = std::nullopt;
-            else user.erase(key);
-        }
-        for (const auto& [key, v] : left) {
-            const auto it = shown.find(key);
-            if (it == shown.end() || it->second != v) user[key] = v;
-        }
-    }
-};
+using Model = ExRightUserModel<Key, Values>;
 
 const int kCodes[] = {600000, 600036, 1};
 const int kDates[] = {20231201, 20231205, 20240102, 20240105};

@@ -40,7 +40,6 @@ double DividendOf(const AccountRecord& rec, const CHoldingHistory& holdings)
     return DividendCash(holdings.SharesWorkedFrom(rec), rec.rate);
 }
 
-
 }  // namespace
 
 CString FormatMoney(double d)

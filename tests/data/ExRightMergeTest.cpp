@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "ExRightUserModel.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/ExRight.h"
@@ -56,40 +57,8 @@ Rows TableRows(int nCode)
     return RowsOf(records, nCode);
 }
 
-// What the user's work says the table holds, kept apart from the code under
-// test: the server's events of S, and per date the user's last word on it
-// (a value, or a deletion of the server's event of that date, which stands
-// whatever the server sends later).
-struct Model
-{
-    Rows server;
-    std::map<int, std::optional<int>> user;
-
-    Rows Table() const
-    {
-        Rows rows;
-        for (const auto& [nDate, nValue] : server)
-            if (!user.count(nDate)) rows[nDate] = nValue;
-        for (const auto& [nDate, value] : user)
-            if (value) rows[nDate] = *value;
-        return rows;
-    }
-    // The user turned the rows shown into those left.
-    void Visit(const Rows& shown, const Rows& left)
-    {
-        for (const auto& [nDate, nValue] : shown) {
-            if (left.count(nDate)) continue;
-            // The user's own record deleted is gone; a server event deleted
-            // stays deleted.
-            if (server.count(nDate)) user[nDate] = std::nullopt;
-            else user.erase(nDate);
-        }
-        for (const auto& [nDate, nValue] : left) {
-            const auto it = shown.find(nDate);
-            if (it == shown.end() || it->second != nValue) user[nDate] = nValue;
-        }
-    }
-};
+// What the user's work on S says the table holds.
+using Model = ExRightUserModel<int, int>;
 
 // A step of the user's day: a visit's edit of S's rows as the dialog shows
 // them (the dialog refuses what its rows do not allow), a download of the
