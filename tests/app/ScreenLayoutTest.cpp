@@ -28,6 +28,8 @@
 #include "blocks/QuoteCell.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "level2/BigTradeListBlock.h"
+#include "level2/OrderSizeBlock.h"
+#include "level2/PriceTableBlock.h"
 #include "level2/tick/TickTrades.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/RankTableBlock.h"
@@ -260,6 +262,51 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         }
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_bigtrades_" + strName + ".png"));
+
+        // The 分价 and 龙虎 side panels: their details and legend lines apart,
+        // each whole inside the panel.
+        for (int nPanel : {1, 2}) {
+            SCOPED_TRACE(nPanel == 1 ? "分价" : "龙虎");
+            pPage->SetSidePanel(nPanel);
+            CBlockBase* pSide = pPage->m_pSidePanel;
+            ASSERT_NE(pSide, nullptr);
+            if (auto* pBars = dynamic_cast<CPriceBarBlock*>(pSide)) {
+                ASSERT_TRUE(Pump([&] { return pBars->GetLevelCount() >= 3; }, 20000)) << "the day's levels";
+            } else {
+                auto* pPie = dynamic_cast<COrderSizeBlock*>(pSide);
+                ASSERT_NE(pPie, nullptr);
+                ASSERT_TRUE(Pump([&] { return pPie->Total() > 0.0001; }, 20000)) << "the day's orders";
+            }
+            PaintView(drawn);
+            std::printf("%s: side panel %d %ldx%ld\n", strName.c_str(), nPanel, static_cast<long>(pSide->m_rect.Width()),
+                        static_cast<long>(pSide->m_rect.Height()));
+            // The lines' boxes (the text's width by its face's height) apart
+            // by a whole pixel: glyphs of these faces fill their height.
+            std::vector<CRect> boxes;
+            std::vector<CString> lines;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!pSide->m_rect.PtInRect(drawn.rects[i].CenterPoint()) || !(drawn.formats[i] & DT_SINGLELINE)) continue;
+                const CRect& rc = drawn.rects[i];
+                EXPECT_LE(drawn.widths[i], rc.Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+                const int w = drawn.widths[i], h = drawn.heights[i];
+                const int x = drawn.formats[i] & DT_RIGHT ? rc.right - w
+                              : drawn.formats[i] & DT_CENTER ? rc.left + (rc.Width() - w) / 2 : rc.left;
+                const int y = drawn.formats[i] & DT_VCENTER ? rc.top + (rc.Height() - h) / 2 : rc.top;
+                EXPECT_GE(x, pSide->m_rect.left) << GbkToUtf8(drawn.texts[i]);
+                EXPECT_LE(x + w, pSide->m_rect.right) << GbkToUtf8(drawn.texts[i]);
+                boxes.emplace_back(x, y, x + w, y + h);
+                lines.push_back(drawn.texts[i]);
+            }
+            for (size_t a = 0; a < boxes.size(); ++a)
+                for (size_t b = a + 1; b < boxes.size(); ++b) {
+                    CRect rcBoth;
+                    if (!(lines[a] == lines[b] && boxes[a] == boxes[b]) && rcBoth.IntersectRect(boxes[a], boxes[b])) {
+                        ADD_FAILURE() << GbkToUtf8(lines[a]) << " over " << GbkToUtf8(lines[b]);
+                    }
+                }
+            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
+                blocktest::TestOutputFolder() + "/layout_side" + std::to_string(nPanel) + "_" + strName + ".png"));
+        }
 
         // The intraday chart's 大单流向 pane: its scale labels apart, whole
         // and inside the pane (five of them overprinted in a low one).
