@@ -112,6 +112,9 @@ private:
     // Places the ticker entry's three cells by the figures they show,
     // measured in pDC in the cells' font.
     void LayoutTickerCells(CDC* pDC);
+    // Places the text page header's price and percentage by what they need
+    // in pDC (NULL: nothing measured).
+    void LayoutTextHeaderCells(CDC* pDC);
     void DrawHeadline(CDC* pDC);
     void DrawSideList(CDC* pDC);
     void DrawMarketStats(CDC* pDC);

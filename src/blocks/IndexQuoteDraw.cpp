@@ -169,6 +169,52 @@ void CIndexQuoteBlock::LayoutTickerCells(CDC* pDC)
     }
 }
 
+void CIndexQuoteBlock::LayoutTextHeaderCells(CDC* pDC)
+{
+    if (m_arCells.size() != 2) return;
+    const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
+    auto place = [this, T, B](size_t i, int l, int r) { m_arCells[i]->SetRect(l, T - 10, r, B - 30); };
+    // What the texts need in the cells' font (nothing measured without a view).
+    int nLabel = 0, nPrice = 0, nPercent = 0, nChange = 0, nGap = 0;
+    if (pDC) {
+        // The font goes back before the device context goes.
+        ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+        nLabel = pDC->GetTextExtent("最新：").cx;
+        nPrice = TickerFigureWidth(pDC, *m_arCells[0]);
+        nPercent = pDC->GetTextExtent("(+22.22%)").cx;
+        nChange = pDC->GetTextExtent("+22.22").cx;
+        nGap = pDC->GetTextExtent("0", 1).cx;
+    }
+    m_bPriceLabel = TRUE;
+    // The price ends a third of the way along and the percentage at the
+    // strip's right edge, in cells that do not overlap (an index's cell
+    // fills its rectangle, which took the price's last digit), when the
+    // price's figure fits its third.
+    const int w3 = (R - 48) / 3;
+    const int nThird = L + 68 + w3;
+    if (w3 >= nChange && nThird - (L + 48) >= nPrice && R - nThird >= nPercent) {
+        place(0, L + 48, nThird);
+        place(1, nThird, R);
+        return;
+    }
+    // Otherwise (1024 wide, not maximised) the two side by side, the
+    // percentage ending where the date line's time does, after the "最新："
+    // label or, failing room, in its place; a strip too narrow for both
+    // figures leaves the percentage out.
+    const int nRight = R - 5;
+    const int nAfterLabel = std::max(L + 48, L + 5 + nLabel + nGap);
+    const int nBoth = nPrice + nGap + nPercent;
+    if (L + 5 + nBoth <= nRight) {
+        m_bPriceLabel = nAfterLabel + nBoth <= nRight;
+        place(0, m_bPriceLabel ? nAfterLabel : L + 5, nRight - nPercent - nGap);
+        place(1, nRight - nPercent - nGap, nRight);
+        return;
+    }
+    m_bPriceLabel = nAfterLabel + nPrice <= nRight;
+    place(0, m_bPriceLabel ? nAfterLabel : L + 5, nRight);
+    place(1, R, R);
+}
+
 void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
@@ -262,49 +308,10 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         place(2, L + 61 * cw, T, L + 69 * cw, B);
         place(3, L + 77 * cw, T, L + 89 * cw, B);
         break;
-    case INDEX_LAYOUT_TEXT_HEADER: {
-        if (n != 2) break;
-        const int w3 = (R - 48) / 3;
-        // The price ends a third of the way along and the percentage at the
-        // strip's right edge. A strip too narrow for that (1024 wide, not
-        // maximised) puts the two side by side, then leaves the "最新："
-        // label out for their room; only one too narrow for both figures
-        // leaves the percentage out.
-        int nLabel = 0, nPrice = 0, nPercent = 0, nChange = 0, nGap = 0;
-        if (GetBlockHost()) {
-            MeasureOnScratchDC([&](CDC* pDC) {
-                // The font goes back before the device context goes.
-                ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
-                nLabel = pDC->GetTextExtent("最新：").cx;
-                nPrice = pDC->GetTextExtent("0000.00").cx;
-                nPercent = pDC->GetTextExtent("(+22.22%)").cx;
-                nChange = pDC->GetTextExtent("+22.22").cx;
-                nGap = pDC->GetTextExtent("0", 1).cx;
-            });
-        }
-        m_bPriceLabel = TRUE;
-        if (w3 >= nChange) {
-            place(0, L + 48, T - 10, L + 68 + w3, B - 30);
-            place(1, L + 58 + w3, T - 10, R, B - 30);
-            break;
-        }
-        // Side by side the percentage ends where the date line's time does.
-        const int nRight = R - 5;
-        const int nAfterLabel = std::max(L + 48, L + 5 + nLabel + nGap);
-        int nPriceLeft = nAfterLabel;
-        if (nPriceLeft + nPrice + nGap + nPercent > nRight) {
-            nPriceLeft = L + 5;
-            m_bPriceLabel = nPriceLeft + nPrice + nGap + nPercent > nRight;
-        }
-        if (m_bPriceLabel && nPriceLeft != nAfterLabel) {
-            place(0, L + 48, T - 10, std::min(L + 68 + w3, R), B - 30);
-            place(1, R, T - 10, R, B - 30);
-            break;
-        }
-        place(0, nPriceLeft, T - 10, nRight - nPercent - nGap, B - 30);
-        place(1, nRight - nPercent - nGap, T - 10, nRight, B - 30);
+    case INDEX_LAYOUT_TEXT_HEADER:
+        if (GetBlockHost()) MeasureOnScratchDC([this](CDC* pDC) { LayoutTextHeaderCells(pDC); });
+        else LayoutTextHeaderCells(nullptr);
         break;
-    }
     case INDEX_LAYOUT_COMPACT: {
         if (n != 3) break;
         const CompactPlaces at = CompactRows(T, H, lh2, lh);
@@ -322,14 +329,17 @@ void CIndexQuoteBlock::Draw(CDC* pDC, BOOL)
 {
     if (m_bHide || !pDC) return;
     pDC->FillSolidRect(&m_rect, kBlockFill);
-    // A ticker figure grown by a digit takes its room before it is drawn.
+    // A ticker or strip figure grown by a digit takes its room before it is
+    // drawn.
     if (m_nLayout == INDEX_LAYOUT_TICKER) LayoutTickerCells(pDC);
+    if (m_nLayout == INDEX_LAYOUT_TEXT_HEADER && GetBlockHost()) LayoutTextHeaderCells(pDC);
     DrawKindParts(pDC);
     const BOOL bNoTrade = HasNoTrade();
     for (CQuoteCell* p : m_arCells) {
         p->m_bNoTrade = bNoTrade;
-        // A ticker figure left out for want of room draws nothing.
-        if (m_nLayout == INDEX_LAYOUT_TICKER && p->m_rect.Width() <= 0) continue;
+        // A ticker or strip figure left out for want of room draws nothing.
+        if ((m_nLayout == INDEX_LAYOUT_TICKER || m_nLayout == INDEX_LAYOUT_TEXT_HEADER) && p->m_rect.Width() <= 0)
+            continue;
         p->m_nFullCode = m_nStockId;
         p->Draw(pDC, FALSE, 0, -1, 0, CString());
     }

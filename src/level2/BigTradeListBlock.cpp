@@ -9,6 +9,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/L2Common.h"
+#include "level2/tick/TickTrades.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
@@ -159,6 +160,7 @@ void CBigTradeListBlock::DrawTradeList(CDC* pDC, BOOL bErase)
     if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
     pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_TEXT]);
     const int p = m_scrollBar.GetPos();
+    FitColumns(pDC, p);
     for (int i = p; i < m_nShown && i < p + m_nPageRows; ++i) DrawTradeRow(pDC, i, p);
     if (m_nShown == 0) {
         CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
@@ -171,29 +173,69 @@ void CBigTradeListBlock::DrawTradeList(CDC* pDC, BOOL bErase)
     m_scrollBar.Draw(pDC);
 }
 
+void CBigTradeListBlock::FitColumns(CDC* pDC, int nPos)
+{
+    // Right to left in the number font: the volume with its mark ends a list
+    // cell short of the scroll bar, the price a gap before it (no further
+    // right than its own column), the time in what is left. A time without
+    // room for its seconds shows hours and minutes; a list too narrow for
+    // that leaves the time out, and one too narrow for the price too leaves
+    // the price out: a figure is left out whole, never cut.
+    CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
+    CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
+    const int nDigit = pDC->GetTextExtent("0", 1).cx;
+    const int nGap = std::max(nDigit / 2, 2);
+    int nPriceWidth = 0, nVolumeWidth = 0;
+    for (int i = nPos; i < m_nShown && i < nPos + m_nPageRows; ++i) {
+        const BigOrderRecord& r = m_arrShown[static_cast<size_t>(i)];
+        const float fPrice = static_cast<float>(r.nPrice) / 1000.0f;
+        nPriceWidth = std::max(nPriceWidth, static_cast<int>(pDC->GetTextExtent(QuotePriceText(fPrice, m_bThreeDecimals)).cx));
+        nVolumeWidth = std::max(nVolumeWidth, VolumeWithMarkWidth(pDC, static_cast<float>(r.nVolume), pFont, FALSE));
+    }
+    const int nWidth = m_rect.Width();
+    const int nLeft = m_rect.left + 1;
+    const int nTimeRight = nLeft + nWidth / 4 + 15;
+    m_columns.nVolumeRight = m_rcScroll.left - L2ListCellWidth();
+    m_columns.nVolumeWidth = nVolumeWidth;
+    m_columns.nPriceRight = std::min(nTimeRight + 1 + (m_bIndex ? nWidth / 3 : nWidth / 4),
+                                     m_columns.nVolumeRight - nVolumeWidth - nGap);
+    m_columns.nPriceWidth = nPriceWidth;
+    const int nPriceLeft = m_columns.nPriceRight - nPriceWidth;
+    m_columns.bPrice = nPriceLeft >= nLeft;
+    m_columns.nTimeForm = 0;
+    if (m_columns.bPrice && nLeft + static_cast<int>(pDC->GetTextExtent(" 00:00:00", 9).cx) + nGap <= nPriceLeft)
+        m_columns.nTimeForm = 2;
+    else if (m_columns.bPrice && nLeft + static_cast<int>(pDC->GetTextExtent(" 00:00", 6).cx) + nGap <= nPriceLeft)
+        m_columns.nTimeForm = 1;
+    if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
 void CBigTradeListBlock::DrawTradeRow(CDC* pDC, int nIndex, int nPos)
 {
     if (nIndex < 0 || nIndex >= m_nShown) return;
     const BigOrderRecord& r = m_arrShown[static_cast<size_t>(nIndex)];
-    const int nWidth = m_rect.Width();
     const int y = m_rcScroll.top + (nIndex - nPos) * m_nRowHeight + 1;
     CRect rcRow(m_rect.left + 1, y, m_rcScroll.left, y + m_nRowHeight - 1);
     pDC->FillSolidRect(&rcRow, kDarkFill);
     CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pDC->GetCurrentFont();
     if (pFont) pDC->SelectObject(pFont);
-    CRect rcTime(rcRow.left, rcRow.top, rcRow.left + nWidth / 4 + 15, rcRow.bottom);
-    CString str;
-    str.Format(" %02d:%02d:%02d", r.nTime / 10000, r.nTime / 100 % 100, r.nTime % 100);
-    pDC->SetTextColor(g_colorTable[COLORIDX_DATE_TIME]);
-    DrawBlockText(pDC, str, rcTime, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    const float fPrice = static_cast<float>(r.nPrice) / 1000.0f;
-    CRect rcPrice(rcTime.right + 1, rcRow.top, rcTime.right + 1 + (m_bIndex ? nWidth / 3 : nWidth / 4), rcRow.bottom);
-    DrawPriceWithMark(pDC, fPrice, rcPrice, L2PriceColour(m_fPreClose, fPrice), pFont, pFont, m_bThreeDecimals, FALSE,
-                      FALSE, CString());
+    const Columns& c = m_columns;
+    if (c.nTimeForm > 0) {
+        const CString str = " " + TradeTimeText(r.nTime, c.nTimeForm == 2);
+        CRect rcTime(rcRow.left, rcRow.top, c.nPriceRight - c.nPriceWidth, rcRow.bottom);
+        pDC->SetTextColor(g_colorTable[COLORIDX_DATE_TIME]);
+        DrawBlockText(pDC, str, rcTime, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (c.bPrice) {
+        const float fPrice = static_cast<float>(r.nPrice) / 1000.0f;
+        CRect rcPrice(c.nPriceRight - c.nPriceWidth, rcRow.top, c.nPriceRight, rcRow.bottom);
+        DrawPriceWithMark(pDC, fPrice, rcPrice, L2PriceColour(m_fPreClose, fPrice), pFont, pFont, m_bThreeDecimals,
+                          FALSE, FALSE, CString());
+    }
     const char* pszSide = BigTradeSideText(r.nSide);
     const char cDir = std::strcmp(pszSide, "卖出") == 0 ? -1 : std::strcmp(pszSide, "买入") == 0 ? 1 : 0;
-    CRect rcVolume(rcPrice.right + 1, rcRow.top, m_rcScroll.left - L2ListCellWidth(), rcRow.bottom);
+    CRect rcVolume(c.nVolumeRight - c.nVolumeWidth, rcRow.top, c.nVolumeRight, rcRow.bottom);
     DrawVolumeWithMark(pDC, static_cast<float>(r.nVolume), cDir, rcVolume, g_colorTable[COLORIDX_CUR_VOLUME], pFont,
                        FALSE);
     if (pOldFont) pDC->SelectObject(pOldFont);

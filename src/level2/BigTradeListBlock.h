@@ -50,8 +50,18 @@ public:
     BOOL m_bThreeDecimals = FALSE;
     BOOL m_bIndex = FALSE;
     int m_nShown = 0;
+    // Where the rows' figures stand, fitted to the rows shown at each draw.
+    struct Columns
+    {
+        int nTimeForm = 2;  // 2 with seconds, 1 hours and minutes, 0 left out
+        BOOL bPrice = TRUE;
+        int nPriceRight = 0, nPriceWidth = 0;
+        int nVolumeRight = 0, nVolumeWidth = 0;
+    };
+    Columns m_columns;
 
 private:
+    void FitColumns(CDC* pDC, int nPos);
     void Redraw();
     void UpdateScroll();
 };

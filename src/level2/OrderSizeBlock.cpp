@@ -115,6 +115,13 @@ void COrderSizeBlock::SetRect(int left, int top, int right, int bottom)
     // The pie area is square, measured from the pane's own top.
     m_rcPie.SetRect(left + 1, t + ch + 2, right - 1, 0);
     m_nPieBottom = std::min(m_rcPie.top + (right - left - 2) + 1, bottom);
+    // The legend's thirteen rows are each a line of its text high: a pane too
+    // low for that and the square pie (a restored window's) gives the pie
+    // less room, so the rows do not print over each other.
+    CBlockHost* pHost = GetBlockHost();
+    const int nLine = std::max({ch, pHost ? static_cast<int>(pHost->GetCharSize(FALSE).cy) : 0,
+                                L2FontHeight(GetViewFont(VIEW_FONT_NAME))});
+    m_nPieBottom = std::min(m_nPieBottom, std::max(m_rcPie.top, bottom - 13 * nLine));
     m_rcPie.bottom = m_nPieBottom;
     const int o = (bottom - m_nPieBottom) / 13;
     for (int i = 0; i < 8; ++i) {

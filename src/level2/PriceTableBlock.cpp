@@ -478,7 +478,9 @@ void CPriceBarBlock::DrawDetails(CDC* pDC)
     CRect rcHint(rcBox.left, rcBox.top, rcBox.right, rcBox.top + 2 * nCell);
     pDC->SetTextColor(kGrey);
     DrawBlockText(pDC, "移动鼠标到柱状图的相应位置，可查看详情", rcHint, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    const int nStep = (rcBox.bottom - rcHint.bottom - 10) / 5;
+    // Each line at least as high as its text; a box too low for all five
+    // leaves out the last lines whole rather than print them over each other.
+    const int nStep = std::max((rcBox.bottom - rcHint.bottom - 10) / 5, L2FontHeight(GetViewFont(VIEW_FONT_NAME)));
     const float fTotal = TotalVolume();
     // A level of no volume has no shares to show.
     const float fBuyShare = m_fPickVolume != 0 ? m_fPickBuyVolume / m_fPickVolume : 0;
@@ -500,12 +502,16 @@ void CPriceBarBlock::DrawDetails(CDC* pDC)
     lines[4].strValue.Format("%.2f %%", m_fPickVolume != 0 ? (1 - fBuyShare) * 100 : 0.0f);
     for (int i = 0; i < 5; ++i) {
         const int y = rcHint.bottom + 10 + nStep * i;
+        if (y + nStep > rcBox.bottom) break;
         CRect rcLine(rcBox.left, y, rcBox.right, y + nStep);
         pDC->SetTextColor(kGrey);
         DrawBlockText(pDC, lines[i].pszLabel, rcLine, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (*lines[i].pszUnit) DrawBlockText(pDC, lines[i].pszUnit, rcLine, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // The figure ends clear of its unit, whose face may be wider than
+        // the 15 pixels kept for it (a large screen's).
         CRect rcValue = rcLine;
-        if (i < 2) rcValue.right -= 15;
+        if (*lines[i].pszUnit)
+            rcValue.right -= std::max(15, static_cast<int>(pDC->GetTextExtent(lines[i].pszUnit).cx) + 2);
         pDC->SetTextColor(kCyan);
         DrawBlockText(pDC, lines[i].strValue, rcValue, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

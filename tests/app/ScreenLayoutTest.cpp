@@ -25,6 +25,12 @@
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
 #include "blocks/IndexQuoteBlock.h"
+#include "blocks/QuoteCell.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "level2/BigTradeListBlock.h"
+#include "level2/OrderSizeBlock.h"
+#include "level2/PriceTableBlock.h"
+#include "level2/tick/TickTrades.h"
 #include "blocks/IndexTickerBlock.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
@@ -226,6 +232,112 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_stock_" + strName + ".png"));
 
+        // The big-trade list at the side: each row's time, price and volume
+        // whole and apart (a restored 1024x768 window cut times to
+        // "14:56:4" and printed prices over the volumes' leading digits).
+        pPage->SetSidePanel(3);
+        auto* pBig = dynamic_cast<CBigTradeListBlock*>(pPage->m_pSidePanel);
+        ASSERT_NE(pBig, nullptr);
+        ASSERT_TRUE(Pump([&] { return pBig->m_listTrades.size() >= 3; }, 20000)) << "big trades of the day";
+        PaintView(drawn);
+        {
+            const CRect rcRows(pBig->m_rect.left, pBig->m_rcScroll.top, pBig->m_rcScroll.left, pBig->m_rect.bottom);
+            std::printf("%s: big-trade list %ld px wide\n", strName.c_str(), static_cast<long>(rcRows.Width()));
+            int nRowTexts = 0, nTimes = 0;
+            EXPECT_EQ(drawn.InkedOutside(rcRows, 0, &nRowTexts), std::vector<std::string>{}) << "the big trades";
+            EXPECT_EQ(drawn.Overprinted(rcRows), std::vector<std::string>{}) << "the big trades";
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!rcRows.PtInRect(drawn.rects[i].CenterPoint())) continue;
+                EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+                if (drawn.texts[i].Find(':') < 0) continue;
+                bool bTrade = false;
+                for (const BigOrderRecord& r : pBig->m_arrShown)
+                    bTrade = bTrade || drawn.texts[i] == " " + TradeTimeText(r.nTime, TRUE) ||
+                             drawn.texts[i] == " " + TradeTimeText(r.nTime, FALSE);
+                EXPECT_TRUE(bTrade) << "a time of no trade: " << GbkToUtf8(drawn.texts[i]);
+                ++nTimes;
+            }
+            EXPECT_GE(nRowTexts, 3 * 3) << "price and volume of three trades at least";
+            EXPECT_GT(nTimes, 0) << "the trades' times";
+        }
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_bigtrades_" + strName + ".png"));
+
+        // The 分价 and 龙虎 side panels: their details and legend lines apart,
+        // each whole inside the panel.
+        for (int nPanel : {1, 2}) {
+            SCOPED_TRACE(nPanel == 1 ? "分价" : "龙虎");
+            pPage->SetSidePanel(nPanel);
+            CBlockBase* pSide = pPage->m_pSidePanel;
+            ASSERT_NE(pSide, nullptr);
+            if (auto* pBars = dynamic_cast<CPriceBarBlock*>(pSide)) {
+                ASSERT_TRUE(Pump([&] { return pBars->GetLevelCount() >= 3; }, 20000)) << "the day's levels";
+            } else {
+                auto* pPie = dynamic_cast<COrderSizeBlock*>(pSide);
+                ASSERT_NE(pPie, nullptr);
+                ASSERT_TRUE(Pump([&] { return pPie->Total() > 0.0001; }, 20000)) << "the day's orders";
+            }
+            PaintView(drawn);
+            std::printf("%s: side panel %d %ldx%ld\n", strName.c_str(), nPanel, static_cast<long>(pSide->m_rect.Width()),
+                        static_cast<long>(pSide->m_rect.Height()));
+            // The lines' boxes (the text's width by its face's height) apart
+            // by a whole pixel: glyphs of these faces fill their height.
+            std::vector<CRect> boxes;
+            std::vector<CString> lines;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!pSide->m_rect.PtInRect(drawn.rects[i].CenterPoint()) || !(drawn.formats[i] & DT_SINGLELINE)) continue;
+                const CRect& rc = drawn.rects[i];
+                EXPECT_LE(drawn.widths[i], rc.Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+                const int w = drawn.widths[i], h = drawn.heights[i];
+                const int x = drawn.formats[i] & DT_RIGHT ? rc.right - w
+                              : drawn.formats[i] & DT_CENTER ? rc.left + (rc.Width() - w) / 2 : rc.left;
+                const int y = drawn.formats[i] & DT_VCENTER ? rc.top + (rc.Height() - h) / 2 : rc.top;
+                EXPECT_GE(x, pSide->m_rect.left) << GbkToUtf8(drawn.texts[i]);
+                EXPECT_LE(x + w, pSide->m_rect.right) << GbkToUtf8(drawn.texts[i]);
+                boxes.emplace_back(x, y, x + w, y + h);
+                lines.push_back(drawn.texts[i]);
+            }
+            for (size_t a = 0; a < boxes.size(); ++a)
+                for (size_t b = a + 1; b < boxes.size(); ++b) {
+                    CRect rcBoth;
+                    if (!(lines[a] == lines[b] && boxes[a] == boxes[b]) && rcBoth.IntersectRect(boxes[a], boxes[b])) {
+                        ADD_FAILURE() << GbkToUtf8(lines[a]) << " over " << GbkToUtf8(lines[b]);
+                    }
+                }
+            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
+                blocktest::TestOutputFolder() + "/layout_side" + std::to_string(nPanel) + "_" + strName + ".png"));
+        }
+
+        // The intraday chart's 大单流向 pane: its scale labels apart, whole
+        // and inside the pane (five of them overprinted in a low one).
+        ASSERT_EQ(pPage->m_nChartMode, 0);
+        auto* pMinute = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        ASSERT_NE(pMinute, nullptr);
+        m_pFrame->SendCommand(34125);
+        ASSERT_EQ(pMinute->m_nLayoutMode, 10);
+        CBigOrderFlowPane& flow = pMinute->m_bigOrderPane;
+        ASSERT_TRUE(Pump([&] {
+            return std::any_of(flow.m_records.begin(), flow.m_records.end(),
+                               [](const BigOrderFlowRecord& r) { return r.time > 0; });
+        }, 20000)) << "the day's flow";
+        PaintView(drawn);
+        {
+            const CRect rcLabels(pMinute->m_rect.left, flow.m_rect.top, flow.m_rect.left, flow.m_rect.bottom);
+            std::printf("%s: flow pane %ld px high\n", strName.c_str(), static_cast<long>(flow.m_rect.Height()));
+            EXPECT_EQ(drawn.Overprinted(rcLabels), std::vector<std::string>{}) << "the flow pane's scale";
+            int nLabels = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!rcLabels.PtInRect(drawn.rects[i].CenterPoint())) continue;
+                ++nLabels;
+                EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+                EXPECT_LE(drawn.rects[i].bottom, flow.m_rect.bottom) << GbkToUtf8(drawn.texts[i]);
+            }
+            EXPECT_GE(nLabels, 2) << "the caption and the scale's magnitude";
+        }
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_flow_" + strName + ".png"));
+        m_pFrame->SendCommand(34121);
+
         // The F10 page's quote strip shows the price and its percentage
         // apart, as maximised (at 1024 wide, not maximised, it left the
         // percentage out).
@@ -251,6 +363,38 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.InkedOutside(rcStrip, 0, &nInStrip), std::vector<std::string>{}) << "the F10 quote strip";
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_f10_" + strName + ".png"));
+
+        // The F10 page of the Shanghai index: its four-digit price whole in
+        // its cell, clear of the percentage's cell, which an index's fills
+        // (it took the price's second decimal on a large screen).
+        v->RunKeyCommand("03");
+        ASSERT_NE(dynamic_cast<CIndexTrendBlock*>(v->m_pBlock), nullptr);
+        v->RunKeyCommand("10");
+        pF10 = dynamic_cast<CTxtBlock*>(v->m_pBlock);
+        ASSERT_NE(pF10, nullptr);
+        ASSERT_EQ(pF10->m_nStockId, 1);
+        pStrip = pF10->m_pQuote.get();
+        ASSERT_NE(pStrip, nullptr);
+        ASSERT_TRUE(Pump([&] { return pStrip->m_arCells[0]->m_fValue > 1000; }, 20000)) << "the index's price";
+        PaintView(drawn);
+        {
+            const CQuoteCell& price = *pStrip->m_arCells[0];
+            const CRect rcPercent = pStrip->m_arCells[1]->m_rect;
+            const CString strPrice = QuotePriceText(price.m_fValue, FALSE);
+            const CRect rcPrice = drawn.RectOf(strPrice);
+            ASSERT_FALSE(rcPrice.IsRectEmpty()) << GbkToUtf8(strPrice) << " drawn";
+            const int nInkLeft = rcPrice.right - drawn.WidthOf(strPrice);
+            EXPECT_GE(nInkLeft, rcPrice.left) << GbkToUtf8(strPrice) << " cut";
+            if (rcPercent.Width() > 0) {
+                EXPECT_TRUE(rcPrice.right <= rcPercent.left || nInkLeft >= rcPercent.right)
+                    << GbkToUtf8(strPrice) << " under the percentage's cell";
+            }
+            const CRect rcIndexStrip(pStrip->m_rect.left, pStrip->m_rect.top - 36, pStrip->m_rect.right,
+                                     pStrip->m_rect.bottom);
+            EXPECT_EQ(drawn.Overprinted(rcIndexStrip), std::vector<std::string>{}) << "the index's F10 strip";
+        }
+        View()->GetBackingImage()->GetImage().save(
+            QString::fromStdString(blocktest::TestOutputFolder() + "/layout_f10_index_" + strName + ".png"));
 
         // The market overview: the news left of the split, the stock list
         // right of it with its number column inside its own rectangle.

@@ -23,6 +23,7 @@
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/Wnd.h"
 
 using l2test::Bytes;
@@ -89,6 +90,63 @@ TEST_F(L2PaneTest, BigTradesEmptyTextByMarket)
         blocktest::DrawnTexts drawn;
         Paint(list);
         EXPECT_TRUE(drawn.Has(pszText)) << nCode;
+    }
+}
+
+// The rows in lists from a small window's side panel up, for a stock and an
+// index: every figure drawn whole inside its rectangle and none over
+// another; a time without room for its seconds shows hours and minutes, and
+// a list too narrow for that leaves the time out, never the volume's digits.
+TEST_F(L2PaneTest, BigTradeRowsKeepEveryFigureWhole)
+{
+    testsupport::AddStock(1, "上证指数");
+    const struct
+    {
+        int nCode;
+        int nPrice;  // x 1000
+        int nWidth;
+        int nTimeForm;  // the least expected: 2 with seconds, 1 without, 0 none
+    } rows[] = {
+        {600000, 53860, 300, 2}, {600000, 53860, 200, 1}, {600000, 53860, 170, 0}, {600000, 53860, 140, 0},
+        {600000, 53860, 110, 0}, {1, 3121430, 300, 2},    {1, 3121430, 240, 1},    {1, 3121430, 200, 0},
+        {1, 3121430, 150, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.nCode) + " in " + std::to_string(row.nWidth) + " px");
+        CBigTradeListBlock list(row.nCode);
+        list.SetRect(0, 0, row.nWidth, 300);
+        list.Init();
+        list.SetRect(0, 0, row.nWidth, 300);
+        list.AddData();
+        Bytes b;
+        b.L(0).L(0).S(3);
+        for (auto [nTime, nVolume] : {std::pair{145640, 123456700}, std::pair{145958, 990000}, std::pair{150000, 45600}})
+            b.L(1).L(0).L(nTime).L(row.nPrice).L(2).L(nVolume);
+        Deliver(list, list.m_dwDataID, b.v);
+        blocktest::DrawnTexts drawn;
+        Paint(list);
+        const CRect rcRows(list.m_rect.left, list.m_rcScroll.top, list.m_rcScroll.left, list.m_rect.bottom);
+        EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+        EXPECT_EQ(drawn.Overprinted(rcRows), std::vector<std::string>{});
+        int nInside = 0;
+        EXPECT_EQ(drawn.InkedOutside(rcRows, 0, &nInside), std::vector<std::string>{});
+        EXPECT_TRUE(drawn.Has("1234567")) << "the volume whole, in hands";
+        int nTimes = 0;
+        for (const CString& str : drawn.texts) {
+            if (str.Find(':') < 0) continue;
+            ++nTimes;
+            EXPECT_TRUE(str == " 15:00:00" || str == " 15:00" || str == " 14:59:58" || str == " 14:59" ||
+                        str == " 14:56:40" || str == " 14:56")
+                << "a time cut: " << GbkToUtf8(str);
+            if (row.nTimeForm == 2) {
+                EXPECT_EQ(str.GetLength(), 9) << "with seconds";
+            }
+        }
+        if (row.nTimeForm > 0) {
+            EXPECT_EQ(nTimes, 3) << "a time a row";
+            const CString strPrice = QuotePriceText(static_cast<float>(row.nPrice) / 1000, FALSE);
+            EXPECT_TRUE(drawn.Has(strPrice)) << GbkToUtf8(strPrice);
+        }
     }
 }
 

@@ -4,8 +4,12 @@
 // pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "L2PaneFixture.h"
 #include "L2TestSupport.h"
+#include "blocks/QuoteCell.h"
+#include "level2/L2Common.h"
 #include "level2/OrderSizeBlock.h"
 
 using l2test::Bytes;
@@ -68,13 +72,25 @@ TEST_F(OrderSizeTest, ClassesSharesAndLegend)
 
 TEST_F(OrderSizeTest, PieAreaMeasuredFromThePaneAndDrawn)
 {
-    COrderSizeBlock pane(600000);
-    pane.SetRect(0, 400, 200, 800);
+    // A square area below the title where the pane leaves the legend's rows
+    // a line of their text each; a lower pane gives the pie less.
     const int ch = host.GetCharSize(FALSE).cy;
-    EXPECT_EQ(pane.m_rcPie.top, 401 + ch + 2);
-    EXPECT_EQ(pane.m_nPieBottom, 401 + ch + 2 + 199) << "a square area below the title";
-    EXPECT_LT(pane.m_rcLegend[7].bottom, 800);
-    EXPECT_GT(pane.m_rcLegend[0].top, pane.m_nPieBottom);
+    const int nLine = std::max(ch, L2FontHeight(GetViewFont(VIEW_FONT_NAME)));
+    for (int nTop : {300, 400, 500}) {
+        SCOPED_TRACE(nTop);
+        COrderSizeBlock low(600000);
+        low.SetRect(0, nTop, 200, 800);
+        EXPECT_EQ(low.m_rcPie.top, nTop + 1 + ch + 2);
+        EXPECT_LE(low.m_nPieBottom, nTop + 1 + ch + 2 + 199);
+        if (800 - (nTop + 1 + ch + 2 + 199) >= 13 * nLine) {
+            EXPECT_EQ(low.m_nPieBottom, nTop + 1 + ch + 2 + 199) << "square";
+        }
+        EXPECT_GE(low.m_rcLegend[1].top - low.m_rcLegend[0].top, nLine) << "rows apart";
+        EXPECT_LT(low.m_rcLegend[7].bottom, 800);
+        EXPECT_GT(low.m_rcLegend[0].top, low.m_nPieBottom);
+    }
+    COrderSizeBlock pane(600000);
+    pane.SetRect(0, 300, 200, 800);
 
     pane.AddData();
     EXPECT_EQ(Body(pane.m_dwDataID), (std::vector<BYTE>{0x00, 0x09, 0x27, 0xC0}));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -35,6 +36,7 @@
 #include "net/SockData.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/IntRange.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
@@ -1242,4 +1244,45 @@ TEST_F(MinuteChartTest, ScalesLabelEveryLineWithRoomAndNoVolumeBeforeTheFirstTra
         for (const Label& l : scaleLabels(d->m_volumePane.m_rect)) ADD_FAILURE() << "a volume label: " << l.text.GetString();
     }
     blocks_testing::SetTextRecorder(nullptr);
+}
+
+// The flow pane's five scale labels in panes from a small window's (about
+// 50 pixels) up: each drawn whole left of the pane, none over another, the
+// edges' magnitude always, the half-way lines only where they have room.
+TEST_F(MinuteChartTest, BigOrderFlowScaleLabelsNeverOverprint)
+{
+    const struct
+    {
+        int nChartHeight;
+        bool bAllFive;
+    } rows[] = {{160, false}, {200, false}, {240, false}, {300, false}, {600, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.nChartHeight);
+        auto c = Chart(10);
+        c->SetRect(0, 0, 1000, row.nChartHeight);
+        ASSERT_TRUE(Take(*c, MinuteReply(600000, 1, 0, 0, 241)));
+        CBigOrderFlowPane& p = c->m_bigOrderPane;
+        const std::vector<BYTE> body = FlowReply(600000, 2, 0, {{93100, 3000, 1000}, {100000, 0, 2500}});
+        p.ReadFlowReply(body.data(), static_cast<int>(body.size()));
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        c->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        const CRect rcLabels(c->m_rect.left, p.m_rect.top, p.m_rect.left, p.m_rect.bottom);
+        std::printf("chart %d: flow pane %ld px high\n", row.nChartHeight, static_cast<long>(p.m_rect.Height()));
+        std::vector<CString> labels;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (rcLabels.PtInRect(drawn.rects[i].CenterPoint()) && drawn.texts[i] != "大单流向") {
+                labels.push_back(drawn.texts[i]);
+                EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+                EXPECT_GE(drawn.rects[i].top, p.m_rect.top) << GbkToUtf8(drawn.texts[i]);
+                EXPECT_LE(drawn.rects[i].bottom, p.m_rect.bottom) << GbkToUtf8(drawn.texts[i]);
+            }
+        EXPECT_EQ(drawn.Overprinted(rcLabels), std::vector<std::string>{});
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), CString("2500万")) << "the top edge's magnitude";
+        if (row.bAllFive) {
+            EXPECT_EQ(labels.size(), 5u);
+        }
+    }
 }
