@@ -16,6 +16,7 @@
 #include "news/MenuNavBlock.h"
 #include "news/NewsHost.h"
 #include "news/StockNewsBlock.h"
+#include "news/WebDownload.h"
 #include "news/WebRetry.h"
 #include "platform/Message.h"
 #include "platform/Picture.h"
@@ -24,6 +25,10 @@
 NewsHomeFilter& GetHomeFilter();
 // The caption bar's text while no topic is set.
 constexpr char NEWS_HOME_DEFAULT_TOPIC[] = "焦点资讯>>证券要闻";
+// What a pane of the page without the web-content thread's lists says: that
+// they are on their way, or that the web server did not give them; empty
+// once the server answered.
+CString NewsHomeWaitText();
 
 class CFocusNewsBlock : public CBlockBase
 {
@@ -46,7 +51,7 @@ public:
 class CNewsColumnBlock : public CBlockBase
 {
 public:
-    enum : int { BUTTON_COUNT = 9 };
+    enum : int { BUTTON_COUNT = 9, BUTTON_WIDTH = 85, BUTTON_MIN_GAP = 6 };
     CNewsColumnBlock();
     void Init() override {}
     void Draw(CDC* pDC, BOOL bErase) override;
@@ -96,9 +101,9 @@ public:
     // user-interface thread. Runs while none runs and none has come; the
     // destructor stops and joins it.
     void StartHotKeyDownload();
-    // The download's body, on the worker: the keywords, or FALSE when the
-    // file was not fetched or is no XML document.
-    static BOOL DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys);
+    // The download's body, on the worker: Ok with the keywords, or how the
+    // fetch failed (a file that is no XML document is an HttpStatus).
+    static WebDownloadResult DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys);
 
     // The column menu and the news list that the web-content thread brought
     // after the page opened without them (the web server down), from the
