@@ -90,6 +90,7 @@ CNewsColumnBlock::CNewsColumnBlock()
 void CNewsColumnBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
+    m_nButtonWidth = MeasureButtonWidth();
     int nGap = (right - left - 950) / 12;
     int nFirst = left + 100;
     if (nGap < BUTTON_MIN_GAP) {
@@ -97,15 +98,33 @@ void CNewsColumnBlock::SetRect(int left, int top, int right, int bottom)
         // neighbour's frame: the room before 返回 gives way first, then the
         // last buttons that still find none are left out whole.
         nGap = BUTTON_MIN_GAP;
-        const int nAll = BUTTON_COUNT * BUTTON_WIDTH + (BUTTON_COUNT - 1) * nGap;
+        const int nAll = BUTTON_COUNT * m_nButtonWidth + (BUTTON_COUNT - 1) * nGap;
         nFirst = std::clamp(right - 1 - nAll, left + 10, left + 100);
     }
     int x = nFirst;
     for (int i = 0; i < BUTTON_COUNT; ++i) {
-        const BOOL bRoom = i == 0 || x + BUTTON_WIDTH <= right - 1;
-        m_rcButtons[i] = bRoom ? CRect(x, bottom - 31, x + BUTTON_WIDTH, bottom - 1) : CRect();
-        x += BUTTON_WIDTH + nGap;
+        const BOOL bRoom = i == 0 || x + m_nButtonWidth <= right - 1;
+        m_rcButtons[i] = bRoom ? CRect(x, bottom - 31, x + m_nButtonWidth, bottom - 1) : CRect();
+        x += m_nButtonWidth + nGap;
     }
+}
+
+int CNewsColumnBlock::MeasureButtonWidth() const
+{
+    // 85 pixels, the highlight's width, or wider where the caption font of
+    // a large view makes a caption wider than that, so none is cut.
+    int nWidth = BUTTON_WIDTH;
+    CBlockHost* pHost = GetBlockHost();
+    CDC* pDC = pHost ? pHost->GetDC() : nullptr;
+    if (!pDC) return nWidth;
+    CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION));
+    for (const char* pszCaption : s_captions) {
+        const CString strCaption(pszCaption);
+        nWidth = std::max(nWidth, static_cast<int>(pDC->GetTextExtent(strCaption, strCaption.GetLength()).cx) + 2 * BUTTON_PADDING);
+    }
+    if (pOld) pDC->SelectObject(pOld);
+    pHost->ReleaseDC(pDC);
+    return nWidth;
 }
 
 void CNewsColumnBlock::Draw(CDC* pDC, BOOL bErase)
@@ -122,7 +141,7 @@ void CNewsColumnBlock::Draw(CDC* pDC, BOOL bErase)
         for (int i = 0; i < BUTTON_COUNT; ++i) {
             if (m_rcButtons[i].IsRectEmpty()) continue;
             if (i == m_nHighlight) {
-                m_highlight.Draw(dc, m_rcButtons[i].left, m_rcButtons[i].top);
+                m_highlight.Draw(dc, m_rcButtons[i]);
                 dc->SetTextColor(RGB(255, 172, 0));
             } else {
                 dc->SetTextColor(RGB(255, 255, 255));

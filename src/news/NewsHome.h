@@ -51,7 +51,7 @@ public:
 class CNewsColumnBlock : public CBlockBase
 {
 public:
-    enum : int { BUTTON_COUNT = 9, BUTTON_WIDTH = 85, BUTTON_MIN_GAP = 6 };
+    enum : int { BUTTON_COUNT = 9, BUTTON_WIDTH = 85, BUTTON_MIN_GAP = 6, BUTTON_PADDING = 4 };
     CNewsColumnBlock();
     void Init() override {}
     void Draw(CDC* pDC, BOOL bErase) override;
@@ -68,8 +68,11 @@ public:
     CRect m_rcButtons[BUTTON_COUNT];
     int m_nHighlight = 0;
     CPicture m_highlight;
+    // The buttons' width, set by the layout.
+    int m_nButtonWidth = BUTTON_WIDTH;
 
 private:
+    int MeasureButtonWidth() const;
     int ButtonAt(CPoint pt) const;
     void InvalidateButtons(int nOld, int nNew);
 };

@@ -220,7 +220,7 @@ TEST_F(NewsHomeTest, ANarrowViewKeepsTheColumnButtonsApart)
                 break;
             }
             ++nShown;
-            EXPECT_EQ(bar.m_rcButtons[i].Width(), 85);
+            EXPECT_EQ(bar.m_rcButtons[i].Width(), CNewsColumnBlock::BUTTON_WIDTH);
             EXPECT_LE(bar.m_rcButtons[i].right, c.nRight - 1) << "inside the bar's frame";
             if (i > 0) {
                 EXPECT_GE(bar.m_rcButtons[i].left - bar.m_rcButtons[i - 1].right, CNewsColumnBlock::BUTTON_MIN_GAP);
