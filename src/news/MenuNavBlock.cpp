@@ -5,6 +5,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
 #include "news/NewsHome.h"
+#include "news/NewsTextBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -101,7 +102,7 @@ void CMenuNavBlock::Draw(CDC* pDC, BOOL bErase)
         dc->DrawText("菜单导航", &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         const int ySeparator = m_rcTitle.bottom + 9;
         dc->FillSolidRect(m_rcTitle.left, ySeparator, r - 2 - m_rcTitle.left, 1, RGB(60, 60, 60));
-        m_strShownEmpty = m_items.empty() ? NewsHomeWaitText() : CString();
+        m_strShownEmpty = m_items.empty() ? WebListsWaitText() : CString();
         if (!m_strShownEmpty.IsEmpty()) {
             // Under the title, clear of the scroll bar; split after its comma
             // rather than cut where the column is too narrow for one line.

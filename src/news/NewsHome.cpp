@@ -22,14 +22,6 @@ NewsHomeFilter& GetHomeFilter()
     return s_filter;
 }
 
-CString NewsHomeWaitText()
-{
-    const int nAnswer = GetWebLists().m_nWebAnswer.load();
-    if (nAnswer == WEB_LIST_NO_ANSWER) return WEB_NO_ANSWER_TEXT;
-    if (nAnswer == WEB_LIST_NOT_ASKED) return NEWS_TEXT_WAITING;
-    return CString();
-}
-
 namespace {
 
 void InvalidateView(const CRect& rc)
@@ -384,7 +376,7 @@ void CNewsHomeBlock::ShowListsThatCame()
         InvalidateRect(m_rcMenu);
     }
     // A menu still without columns says what became of them, as the list does.
-    if (m_menuNav.m_items.empty() && NewsHomeWaitText() != m_menuNav.m_strShownEmpty) InvalidateRect(m_rcMenu);
+    if (m_menuNav.m_items.empty() && WebListsWaitText() != m_menuNav.m_strShownEmpty) InvalidateRect(m_rcMenu);
     if (m_list.m_nItemCount == 0 && !GetWebLists().m_f9News.Get()->empty()) {
         m_list.LoadItems();
         if (m_list.m_nItemCount > 0) InvalidateRect(m_rcList);

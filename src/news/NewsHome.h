@@ -25,10 +25,6 @@
 NewsHomeFilter& GetHomeFilter();
 // The caption bar's text while no topic is set.
 constexpr char NEWS_HOME_DEFAULT_TOPIC[] = "焦点资讯>>证券要闻";
-// What a pane of the page without the web-content thread's lists says: that
-// they are on their way, or that the web server did not give them; empty
-// once the server answered.
-CString NewsHomeWaitText();
 
 class CFocusNewsBlock : public CBlockBase
 {

@@ -53,7 +53,7 @@ void CStockNewsBlock::LoadItems()
 CString CStockNewsBlock::EmptyListText()
 {
     if (GetWebLists().m_f9News.Get()->empty()) {
-        const CString strWait = NewsHomeWaitText();
+        const CString strWait = WebListsWaitText();
         if (!strWait.IsEmpty()) return strWait;
     }
     // The page opens with no topic: the list names what it looked through,
