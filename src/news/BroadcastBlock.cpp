@@ -6,6 +6,7 @@
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
 #include "news/NewsHost.h"
+#include "news/NewsTextBlock.h"
 #include "news/NewsViewDlg.h"
 #include "news/WebIndex.h"
 #include "platform/Dc.h"
@@ -285,6 +286,12 @@ void CLBtInfoBlock::DrawList(CDC* pDC)
     CPicture icon;
     icon.LoadResource(399);
     for (auto& p : m_items) p->rc.SetRectEmpty();
+    // A tab without rows while the web lists have not come says why.
+    m_strShownEmpty = m_items.empty() ? WebListsWaitText() : CString();
+    if (!m_strShownEmpty.IsEmpty()) {
+        pDC->SetTextColor(BC_SILVER);
+        DrawBlockText(pDC, m_strShownEmpty, CRect(L + 25, T + 25, R - 21, B), DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
     const int nPos = m_scroll.GetPos();
     const int nRows = static_cast<int>(m_items.size());
     for (int k = 0;; ++k) {
@@ -365,7 +372,15 @@ void CLBtInfoBlock::DrawLine(CDC* pDC)
 
 void CLBtInfoBlock::OnTimer()
 {
-    if (m_nLayout != 0) return;
+    if (m_nLayout != 0) {
+        // The tabbed list of a tab left empty by the web server shows its
+        // rows once they come, and what became of them meanwhile.
+        if (m_nLayout != 1 || !m_items.empty()) return;
+        LoadItems();
+        if (!m_items.empty()) Data(FALSE);
+        if (!m_items.empty() || WebListsWaitText() != m_strShownEmpty) Redraw();
+        return;
+    }
     ++m_nTick;
     m_nFade += 255 / BROADCAST_FADE_TICKS;
     if (m_nTick > BROADCAST_FADE_TICKS) m_nFade = 255;

@@ -94,6 +94,8 @@ public:
     // The window the pane draws in outside a paint when it is not the main
     // view (the popup).
     CWnd* m_pOwnerWnd = nullptr;
+    // The text the tabbed list last showed in place of rows (empty: none).
+    CString m_strShownEmpty;
 
 protected:
     // The click actions that the enlarged block shares.

@@ -7,6 +7,7 @@
 #include "news/NewsHome.h"
 #include "news/NewsHomeData.h"
 #include "news/NewsHost.h"
+#include "news/WebDownload.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -89,6 +90,13 @@ void CHotKeyBlock::Draw(CDC* pDC, BOOL bErase)
         CRect rc = m_rcLabel;
         dc->DrawText(kHotLabel, &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
         const std::vector<CRect> rects = KeywordRects();
+        if (rects.empty() && m_bNoAnswer) {
+            // Where the keywords go, up to the typed keyword's label.
+            CRect rcText(m_rcLabel.left + 80, m_rect.top, m_rcTypedLabel.left, m_rect.bottom);
+            dc->SetTextColor(RGB(192, 192, 192));
+            DrawBlockText(dc, WEB_NO_ANSWER_TEXT, rcText, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+            dc->SetTextColor(RGB(82, 255, 255));
+        }
         for (size_t i = 0; i < rects.size(); ++i) {
             CRect rcKey = rects[i];
             DrawBlockText(dc, m_hotKeys[i], rcKey, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);

@@ -45,6 +45,9 @@ public:
     int m_nCaretOffset = 0;
     BOOL m_bTypingEnabled = TRUE;
     BOOL m_bKeywordCommitted = FALSE;
+    // The last keyword download got no answer from the web server: a strip
+    // without keywords says so after its label.
+    BOOL m_bNoAnswer = FALSE;
 
 private:
     int TextWidth(const CString& str) const;

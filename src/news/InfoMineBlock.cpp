@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "news/NewsViewDlg.h"
 #include "news/UrlList.h"
+#include "news/WebDownload.h"
 #include "platform/Dc.h"
 #include "platform/DateTime.h"
 #include "platform/GdiObjects.h"
@@ -145,7 +147,7 @@ void CInfoMineBlock::BuildLines(BOOL bFetch)
     if (m_nWrapWidth > 0) {
         const NewsRowSet& set = m_store.m_today;
         const CString strId = m_nSelected >= 0 && m_nSelected < static_cast<int>(set.ids.size()) ? set.ids[m_nSelected] : CString();
-        if (bFetch) SetTextFailed(!(m_bStockNews ? m_store.GetStockNewsContent(strId) : m_store.GetNewsContent(strId)));
+        if (bFetch) TakeFetchResult(strId, m_bStockNews ? m_store.GetStockNewsContent(strId) : m_store.GetNewsContent(strId));
         for (const CString& strParagraph : m_store.Paragraphs()) WrapText(m_lines, strParagraph, m_nWrapWidth);
     }
     m_nLineCount = static_cast<int>(m_lines.size());
@@ -184,6 +186,7 @@ void CInfoMineBlock::ReloadAsync()
     pPending->bStock = m_bStockNews != 0;
     pPending->nGeneration = ++m_nGeneration;
     SetTextFailed(FALSE);
+    m_bNoAnswerShown = FALSE;
     {
         std::lock_guard<std::mutex> lock(m_workLock);
         m_pPending = std::move(pPending);
@@ -212,12 +215,10 @@ void CInfoMineBlock::RunWorker()
         const BOOL bFilled = pJob->bStock ? store.GetStockNewsContent(pJob->strId) : store.GetNewsContent(pJob->strId);
         std::vector<CString> paragraphs = store.Paragraphs();
         const int nGeneration = pJob->nGeneration;
-        m_uiCalls.PostCall([this, bFilled, nGeneration, paragraphs = std::move(paragraphs)]() mutable {
+        m_uiCalls.PostCall([this, bFilled, nGeneration, strId = pJob->strId, paragraphs = std::move(paragraphs)]() mutable {
             if (nGeneration != m_nGeneration) return;
-            // A failed fetch keeps the previous text (or the waiting text)
-            // until the text is asked for again.
-            SetTextFailed(!bFilled);
             if (bFilled) m_store.SetParagraphs(std::move(paragraphs));
+            TakeFetchResult(strId, bFilled);
             BuildLines(FALSE);
             SetTextRange();
             m_textScroll.SetPos(0);
@@ -240,12 +241,29 @@ void CInfoMineBlock::WaitForReload()
 
 void CInfoMineBlock::RetryFailedText()
 {
-    if (m_bTextFailed) ReloadAsync();
+    if (!m_bTextFailed) return;
+    ReloadAsync();
+    // The same text asked again: what the last try said stands meanwhile.
+    m_bNoAnswerShown = TRUE;
+}
+
+void CInfoMineBlock::TakeFetchResult(const CString& strId, BOOL bFilled)
+{
+    SetTextFailed(!bFilled);
+    if (bFilled) {
+        m_strTextId = strId;
+    } else if (strId != m_strTextId) {
+        // A failed fetch keeps the text of its own row (a resize asks again),
+        // never another row's under this row's title.
+        m_store.SetParagraphs({});
+        m_strTextId.Empty();
+    }
 }
 
 void CInfoMineBlock::SetTextFailed(BOOL bFailed)
 {
     m_bTextFailed = bFailed;
+    m_bNoAnswerShown = bFailed;
     if (bFailed) m_textRetry.Failed();
     else m_textRetry.Clear();
 }
@@ -346,8 +364,8 @@ void CInfoMineBlock::Draw(CDC* pDC, BOOL bErase)
                 dc->DrawText("作者：" + strAuthor, &rcAuthor, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
                 if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME));
                 if (m_lines.empty()) {
-                    CRect rcWait = m_rcText;
-                    dc->DrawText(INFO_MINE_WAITING, &rcWait, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+                    DrawBlockText(dc, m_bNoAnswerShown ? WEB_NO_ANSWER_TEXT : INFO_MINE_WAITING, m_rcText,
+                                  DT_SINGLELINE | DT_VCENTER | DT_CENTER);
                 } else {
                     // Below the whole 时间/作者/来源 row, so its text keeps apart from the article's.
                     int top = rcDate.bottom;

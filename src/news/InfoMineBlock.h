@@ -126,6 +126,12 @@ public:
     int m_nRowLimit = 8;
     // The last fetch of the selected row's text failed: it is not shown.
     BOOL m_bTextFailed = FALSE;
+    // The text area says the network failed in place of the waiting text:
+    // from a failed fetch of the selected row's text until it comes or
+    // another row is asked for (the tries again keep saying it).
+    BOOL m_bNoAnswerShown = FALSE;
+    // The news id whose text the store holds (empty: none).
+    CString m_strTextId;
     CWebRetry m_textRetry;
 
 private:
@@ -136,6 +142,8 @@ private:
     void SelectRow(int nRow);
     void RunWorker();
     void SetTextFailed(BOOL bFailed);
+    // What a fetch of the text of news id strId brought into the store.
+    void TakeFetchResult(const CString& strId, BOOL bFilled);
 
     struct Pending
     {

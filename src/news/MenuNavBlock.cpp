@@ -1,9 +1,29 @@
 #include "news/MenuNavBlock.h"
 
+#include <cstring>
+
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "news/NewsHome.h"
+#include "news/NewsTextBlock.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
+
+namespace {
+
+// The text as two lines, the second from after its first comma.
+std::vector<CString> SplitAfterComma(const CString& str)
+{
+    for (const char* pszComma : {",", "，"}) {
+        int n = str.Find(pszComma);
+        if (n < 0) continue;
+        n += static_cast<int>(std::strlen(pszComma));
+        return {str.Left(n), str.Mid(n)};
+    }
+    return {str};
+}
+
+}  // namespace
 
 CMenuNavBlock::CMenuNavBlock()
 {
@@ -82,6 +102,23 @@ void CMenuNavBlock::Draw(CDC* pDC, BOOL bErase)
         dc->DrawText("菜单导航", &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         const int ySeparator = m_rcTitle.bottom + 9;
         dc->FillSolidRect(m_rcTitle.left, ySeparator, r - 2 - m_rcTitle.left, 1, RGB(60, 60, 60));
+        m_strShownEmpty = m_items.empty() ? WebListsWaitText() : CString();
+        if (!m_strShownEmpty.IsEmpty()) {
+            // Under the title, clear of the scroll bar; split after its comma
+            // rather than cut where the column is too narrow for one line.
+            if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME));
+            const int nRight = m_rcScroll.left - 5;
+            std::vector<CString> lines{m_strShownEmpty};
+            if (dc->GetTextExtent(m_strShownEmpty, m_strShownEmpty.GetLength()).cx > nRight - (l + 5))
+                lines = SplitAfterComma(m_strShownEmpty);
+            dc->SetTextColor(RGB(192, 192, 192));
+            int top = ySeparator + 10;
+            for (const CString& strLine : lines) {
+                const CRect rcLine(l + 5, top, nRight, top + m_nCharHeight + 8);
+                DrawBlockText(dc, strLine, rcLine, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+                top = rcLine.bottom;
+            }
+        }
         if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_BOLD_VALUE));
         for (MenuNavItem& item : m_items) item.rcText = item.rcIcon = CRect();
         // The lines of the open tree in order; those from the scroll position

@@ -44,6 +44,8 @@ public:
     int m_nFirstLine = 0;
     BOOL m_bScrolling = FALSE;
     CPicture m_minus, m_plus, m_arrow;
+    // The text the last drawing showed in place of the tree (empty: none).
+    CString m_strShownEmpty;
 
 private:
     void SetScrollRange();

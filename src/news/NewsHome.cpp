@@ -1,7 +1,11 @@
 #include "news/NewsHome.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "news/NewsHomeData.h"
+#include "news/NewsTextBlock.h"
 #include "news/UrlList.h"
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
@@ -78,13 +82,41 @@ CNewsColumnBlock::CNewsColumnBlock()
 void CNewsColumnBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
-    // Negative on a narrow view: the buttons then overlap.
-    const int nGap = (right - left - 950) / 12;
-    m_rcButtons[0] = CRect(left + 100, bottom - 31, left + 185, bottom - 1);
-    for (int i = 1; i < BUTTON_COUNT; ++i) {
-        const int x = m_rcButtons[i - 1].right + nGap;
-        m_rcButtons[i] = CRect(x, bottom - 31, x + 85, bottom - 1);
+    m_nButtonWidth = MeasureButtonWidth();
+    int nGap = (right - left - 950) / 12;
+    int nFirst = left + 100;
+    if (nGap < BUTTON_MIN_GAP) {
+        // A narrow view keeps the buttons apart, so no caption runs into its
+        // neighbour's frame: the room before 返回 gives way first, then the
+        // last buttons that still find none are left out whole.
+        nGap = BUTTON_MIN_GAP;
+        const int nAll = BUTTON_COUNT * m_nButtonWidth + (BUTTON_COUNT - 1) * nGap;
+        nFirst = std::clamp(right - 1 - nAll, left + 10, left + 100);
     }
+    int x = nFirst;
+    for (int i = 0; i < BUTTON_COUNT; ++i) {
+        const BOOL bRoom = i == 0 || x + m_nButtonWidth <= right - 1;
+        m_rcButtons[i] = bRoom ? CRect(x, bottom - 31, x + m_nButtonWidth, bottom - 1) : CRect();
+        x += m_nButtonWidth + nGap;
+    }
+}
+
+int CNewsColumnBlock::MeasureButtonWidth() const
+{
+    // 85 pixels, the highlight's width, or wider where the caption font of
+    // a large view makes a caption wider than that, so none is cut.
+    int nWidth = BUTTON_WIDTH;
+    CBlockHost* pHost = GetBlockHost();
+    CDC* pDC = pHost ? pHost->GetDC() : nullptr;
+    if (!pDC) return nWidth;
+    CFont* pOld = pDC->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION));
+    for (const char* pszCaption : s_captions) {
+        const CString strCaption(pszCaption);
+        nWidth = std::max(nWidth, static_cast<int>(pDC->GetTextExtent(strCaption, strCaption.GetLength()).cx) + 2 * BUTTON_PADDING);
+    }
+    if (pOld) pDC->SelectObject(pOld);
+    pHost->ReleaseDC(pDC);
+    return nWidth;
 }
 
 void CNewsColumnBlock::Draw(CDC* pDC, BOOL bErase)
@@ -99,14 +131,14 @@ void CNewsColumnBlock::Draw(CDC* pDC, BOOL bErase)
         dc->FrameRect(&m_rect, &frame);
         CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_CAPTION)) : nullptr;
         for (int i = 0; i < BUTTON_COUNT; ++i) {
+            if (m_rcButtons[i].IsRectEmpty()) continue;
             if (i == m_nHighlight) {
-                m_highlight.Draw(dc, m_rcButtons[i].left, m_rcButtons[i].top);
+                m_highlight.Draw(dc, m_rcButtons[i]);
                 dc->SetTextColor(RGB(255, 172, 0));
             } else {
                 dc->SetTextColor(RGB(255, 255, 255));
             }
-            CRect rc = m_rcButtons[i];
-            dc->DrawText(s_captions[i], &rc, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS);
+            DrawBlockText(dc, s_captions[i], m_rcButtons[i], DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS);
         }
         if (pOld) dc->SelectObject(pOld);
     });
@@ -170,7 +202,7 @@ CNewsHomeBlock::~CNewsHomeBlock()
     if (m_worker.joinable()) m_worker.join();
 }
 
-BOOL CNewsHomeBlock::DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys)
+WebDownloadResult CNewsHomeBlock::DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys)
 {
     CHttpSession session;
     session.SetAbortFlag(pAbort);
@@ -178,8 +210,9 @@ BOOL CNewsHomeBlock::DownloadHotKeys(const std::atomic<int>* pAbort, std::vector
     std::string body;
     const CString strUrl = GetUrlList().GetWebServiceUrl() + HOT_KEY_PATH;
     // The local copy is replaced in one step: a failed transfer keeps the last one.
-    if (DownloadWebFile(session, strUrl, GetAppFolder() + HOT_KEY_FILE, &body) != WebDownloadResult::Ok) return FALSE;
-    return ParseHotKeys(body, keys);
+    const WebDownloadResult result = DownloadWebFile(session, strUrl, GetAppFolder() + HOT_KEY_FILE, &body);
+    if (result != WebDownloadResult::Ok) return result;
+    return ParseHotKeys(body, keys) ? WebDownloadResult::Ok : WebDownloadResult::HttpStatus;
 }
 
 void CNewsHomeBlock::StartHotKeyDownload()
@@ -192,16 +225,26 @@ void CNewsHomeBlock::StartHotKeyDownload()
     CHotKeyBlock* pStrip = &m_hotKeys;
     m_worker = std::thread([this, pStrip] {
         std::vector<CString> keys;
-        if (!DownloadHotKeys(&m_nAbort, keys) || m_nAbort) {
+        const WebDownloadResult result = DownloadHotKeys(&m_nAbort, keys);
+        if (m_nAbort) return;
+        // The strip is the user-interface thread's: what came (the keywords
+        // whole, or whether the server answered) is handed over, and only
+        // while the page lives.
+        const BOOL bNoAnswer = IsWebNoAnswer(result);
+        if (result != WebDownloadResult::Ok) {
             m_nHotKeyState = HOT_KEYS_MISSING;
             m_hotKeyRetry.Failed();
+            m_uiCalls.PostCall([pStrip, bNoAnswer] {
+                if (pStrip->m_bNoAnswer == bNoAnswer) return;
+                pStrip->m_bNoAnswer = bNoAnswer;
+                if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
+            });
             return;
         }
         m_nHotKeyState = HOT_KEYS_COME;
-        // The strip is the user-interface thread's: the keywords are handed
-        // over whole, and only while the page lives.
         m_uiCalls.PostCall([pStrip, keys = std::move(keys)]() mutable {
             pStrip->m_hotKeys = std::move(keys);
+            pStrip->m_bNoAnswer = FALSE;
             // Shown at once rather than at the strip's next repaint.
             if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&pStrip->m_rect);
         });
@@ -332,6 +375,8 @@ void CNewsHomeBlock::ShowListsThatCame()
         m_menuNav.SetRect(m_rcMenu.left, m_rcMenu.top, m_rcMenu.right, m_rcMenu.bottom);
         InvalidateRect(m_rcMenu);
     }
+    // A menu still without columns says what became of them, as the list does.
+    if (m_menuNav.m_items.empty() && WebListsWaitText() != m_menuNav.m_strShownEmpty) InvalidateRect(m_rcMenu);
     if (m_list.m_nItemCount == 0 && !GetWebLists().m_f9News.Get()->empty()) {
         m_list.LoadItems();
         if (m_list.m_nItemCount > 0) InvalidateRect(m_rcList);

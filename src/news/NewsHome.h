@@ -16,6 +16,7 @@
 #include "news/MenuNavBlock.h"
 #include "news/NewsHost.h"
 #include "news/StockNewsBlock.h"
+#include "news/WebDownload.h"
 #include "news/WebRetry.h"
 #include "platform/Message.h"
 #include "platform/Picture.h"
@@ -46,7 +47,7 @@ public:
 class CNewsColumnBlock : public CBlockBase
 {
 public:
-    enum : int { BUTTON_COUNT = 9 };
+    enum : int { BUTTON_COUNT = 9, BUTTON_WIDTH = 85, BUTTON_MIN_GAP = 6, BUTTON_PADDING = 4 };
     CNewsColumnBlock();
     void Init() override {}
     void Draw(CDC* pDC, BOOL bErase) override;
@@ -63,8 +64,11 @@ public:
     CRect m_rcButtons[BUTTON_COUNT];
     int m_nHighlight = 0;
     CPicture m_highlight;
+    // The buttons' width, set by the layout.
+    int m_nButtonWidth = BUTTON_WIDTH;
 
 private:
+    int MeasureButtonWidth() const;
     int ButtonAt(CPoint pt) const;
     void InvalidateButtons(int nOld, int nNew);
 };
@@ -96,9 +100,9 @@ public:
     // user-interface thread. Runs while none runs and none has come; the
     // destructor stops and joins it.
     void StartHotKeyDownload();
-    // The download's body, on the worker: the keywords, or FALSE when the
-    // file was not fetched or is no XML document.
-    static BOOL DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys);
+    // The download's body, on the worker: Ok with the keywords, or how the
+    // fetch failed (a file that is no XML document is an HttpStatus).
+    static WebDownloadResult DownloadHotKeys(const std::atomic<int>* pAbort, std::vector<CString>& keys);
 
     // The column menu and the news list that the web-content thread brought
     // after the page opened without them (the web server down), from the

@@ -10,9 +10,19 @@
 #include "net/SockData.h"
 #include "news/NewsHost.h"
 #include "news/NewsWire.h"
+#include "news/WebDownload.h"
+#include "news/WebIndex.h"
 #include "platform/Dc.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
+
+CString WebListsWaitText()
+{
+    const int nAnswer = GetWebLists().m_nWebAnswer.load();
+    if (nAnswer == WEB_LIST_NO_ANSWER) return WEB_NO_ANSWER_TEXT;
+    if (nAnswer == WEB_LIST_NOT_ASKED) return NEWS_TEXT_WAITING;
+    return CString();
+}
 
 CNewsTextBlock::CNewsTextBlock() : m_dwDataID(static_cast<DWORD>(GetDataTables().NextRequestSerial())) {}
 

@@ -8,6 +8,10 @@
 #include "blocks/BlockBase.h"
 
 constexpr char NEWS_TEXT_WAITING[] = "正在获取资料，请稍候……";
+// What a pane without the web-content thread's lists says: that they are on
+// their way, or that the web server did not give them; empty once the server
+// answered.
+CString WebListsWaitText();
 
 class CNewsTextBlock : public CBlockBase
 {

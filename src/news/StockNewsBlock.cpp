@@ -52,11 +52,9 @@ void CStockNewsBlock::LoadItems()
 
 CString CStockNewsBlock::EmptyListText()
 {
-    CWebLists& lists = GetWebLists();
-    if (lists.m_f9News.Get()->empty()) {
-        const int nAnswer = lists.m_nWebAnswer.load();
-        if (nAnswer == WEB_LIST_NO_ANSWER) return WEB_NO_ANSWER_TEXT;
-        if (nAnswer == WEB_LIST_NOT_ASKED) return NEWS_TEXT_WAITING;
+    if (GetWebLists().m_f9News.Get()->empty()) {
+        const CString strWait = WebListsWaitText();
+        if (!strWait.IsEmpty()) return strWait;
     }
     // The page opens with no topic: the list names what it looked through,
     // the keyword or the column.
@@ -77,25 +75,52 @@ void CStockNewsBlock::Draw(CDC* pDC, BOOL bErase)
     });
 }
 
+CStockNewsBlock::Columns CStockNewsBlock::PlaceColumns(CDC* dc) const
+{
+    const int l = m_rcList.left, W = m_rcList.Width();
+    Columns c;
+    c.nTitleLeft = l + W / 30;
+    c.nTitleRight = c.nTitleLeft + W / 2;
+    c.nSourceLeft = c.nTitleRight + W / 12;
+    c.nSourceRight = c.nSourceLeft + 120;
+    // The rows' dates are drawn in the text font: 80 pixels, or as wide as
+    // the widest of them is there.
+    CBlockHost* pHost = GetBlockHost();
+    CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME)) : nullptr;
+    int nWidth = 80;
+    for (const HomeNewsItem& row : m_rows)
+        nWidth = std::max(nWidth, static_cast<int>(dc->GetTextExtent(row.strDate, row.strDate.GetLength()).cx) + 2);
+    if (pOld) dc->SelectObject(pOld);
+    c.nDateLeft = c.nSourceRight + W / 12;
+    // A narrow list takes the room from the gap before the dates rather than
+    // run them under the scroll bar; without that room they are left out.
+    const int nRoomRight = m_rcScroll.left - 2;
+    if (c.nDateLeft + nWidth > nRoomRight) c.nDateLeft = std::max(c.nSourceRight + 4, nRoomRight - nWidth);
+    c.nDateRight = c.nDateLeft + nWidth;
+    if (c.nDateRight > nRoomRight) c.nDateRight = c.nDateLeft;
+    return c;
+}
+
 void CStockNewsBlock::DrawList(CDC* dc)
 {
     CBlockHost* pHost = GetBlockHost();
     dc->SetBkMode(TRANSPARENT);
     dc->FillSolidRect(&m_rcList, RGB(18, 18, 18));
-    const int l = m_rcList.left, t = m_rcList.top, W = m_rcList.Width();
+    const int t = m_rcList.top, W = m_rcList.Width();
+    const Columns cols = PlaceColumns(dc);
+    const BOOL bDates = cols.nDateRight > cols.nDateLeft;
     CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_BOLD_VALUE)) : nullptr;
     dc->SetTextColor(RGB(255, 255, 255));
     const UINT nLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
-    const CRect rcTitle(l + W / 30, t, l + W / 30 + W / 2, t + m_nCharHeight + 15);
-    const CRect rcSource(rcTitle.right + W / 12, t, rcTitle.right + W / 12 + 120, rcTitle.bottom);
-    const CRect rcTime(rcSource.right + W / 12 + 15, t, rcSource.right + W / 12 + 15 + 120, rcTitle.bottom);
-    CRect rc = rcTitle;
-    dc->DrawText("标题", &rc, nLine | DT_LEFT);
-    rc = rcSource;
-    dc->DrawText("来源", &rc, nLine | DT_LEFT);
-    rc = rcTime;
-    dc->DrawText("时间", &rc, nLine | DT_LEFT);
-    dc->FillSolidRect(rcTitle.left, rcTitle.bottom, rcTitle.Width() + W / 6 + 198, 1, RGB(69, 69, 69));
+    const CRect rcTitle(cols.nTitleLeft, t, cols.nTitleRight, t + m_nCharHeight + 15);
+    const CRect rcSource(cols.nSourceLeft, t, cols.nSourceRight, rcTitle.bottom);
+    const CRect rcTime(cols.nDateLeft + 15, t, cols.nDateLeft + 15 + 120, rcTitle.bottom);
+    DrawBlockText(dc, "标题", rcTitle, nLine | DT_LEFT);
+    DrawBlockText(dc, "来源", rcSource, nLine | DT_LEFT);
+    if (bDates) DrawBlockText(dc, "时间", rcTime, nLine | DT_LEFT);
+    dc->FillSolidRect(rcTitle.left, rcTitle.bottom,
+                      std::min(rcTitle.Width() + W / 6 + 198, static_cast<int>(m_rcScroll.left - rcTitle.left)), 1,
+                      RGB(69, 69, 69));
     for (HomeNewsItem& row : m_rows) row.rcRow = CRect();
     m_strShownEmpty = m_rows.empty() ? EmptyListText() : CString();
     if (m_rows.empty()) {
@@ -110,16 +135,12 @@ void CStockNewsBlock::DrawList(CDC* dc)
             row.rcRow = CRect(rcTitle.left, top, rcTitle.right, bottom);
             if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_BOLD_VALUE));
             dc->SetTextColor(i == m_nHoverRow ? RGB(241, 250, 135) : RGB(192, 192, 192));
-            rc = row.rcRow;
-            dc->DrawText(row.strTitle, &rc, nLine | DT_LEFT);
+            DrawBlockText(dc, row.strTitle, row.rcRow, nLine | DT_LEFT);
             if (pHost) dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME));
             dc->SetTextColor(RGB(192, 192, 192));
-            CRect rcSrc(rcTitle.right + W / 12, top, rcTitle.right + W / 12 + 120, bottom);
-            rc = rcSrc;
-            dc->DrawText(row.strSource, &rc, nLine | DT_LEFT);
-            CRect rcDate(rcSrc.right + W / 12, top, rcSrc.right + W / 12 + 80, bottom);
-            rc = rcDate;
-            dc->DrawText(row.strDate, &rc, nLine | DT_RIGHT);
+            DrawBlockText(dc, row.strSource, CRect(cols.nSourceLeft, top, cols.nSourceRight, bottom), nLine | DT_LEFT);
+            const CRect rcDate(cols.nDateLeft, top, bDates ? cols.nDateRight : cols.nSourceRight, bottom);
+            if (bDates) DrawBlockText(dc, row.strDate, rcDate, nLine | DT_RIGHT);
             dc->FillSolidRect(rcTitle.left, bottom - 1, rcDate.right - rcTitle.left, 1, RGB(69, 69, 69));
             top = bottom;
         }

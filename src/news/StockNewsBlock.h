@@ -51,6 +51,15 @@ public:
     // The text the last painting showed in place of rows (empty: rows).
     CString m_strShownEmpty;
 
+    // Where the columns of the rows stand across the list. The 时间 cells
+    // take the widest date whole, before the scroll bar; a list too narrow
+    // for that leaves the column out (nDateRight == nDateLeft).
+    struct Columns
+    {
+        int nTitleLeft, nTitleRight, nSourceLeft, nSourceRight, nDateLeft, nDateRight;
+    };
+    Columns PlaceColumns(CDC* dc) const;
+
 private:
     void OpenRow(const HomeNewsItem& row);
 };

@@ -10,6 +10,8 @@
 #include "BlockTestHost.h"
 #include "news/BroadcastBlock.h"
 #include "news/NewsHost.h"
+#include "news/NewsTextBlock.h"
+#include "news/WebDownload.h"
 #include "news/WebIndex.h"
 
 namespace {
@@ -217,6 +219,45 @@ TEST_F(BroadcastTest, TabbedLayoutRowsTabsAndNarrowBlocks)
     block.SetRect(0, 100, 390, 225);
     Paint(block);
     for (const auto& p : block.m_tabs) EXPECT_TRUE(p->m_rcTab.IsRectEmpty());
+}
+
+// The tabbed list opened while the web server gives nothing: its tab says
+// the news is on its way, then that the network failed, and the tick shows
+// the rows once a pass brings them, without a click.
+TEST_F(BroadcastTest, TabbedListSaysWhatTheWebDidAndFillsByItself)
+{
+    const std::vector<NewsTitleRecord> marquee = *GetWebLists().m_marqueeNews.Get();
+    GetWebLists().m_marqueeNews.Set({});
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+    CLBtInfoBlock block;
+    block.SetCompact(FALSE);
+    block.Init();
+    block.SetRect(0, 100, 900, 225);
+    ASSERT_EQ(CString(BROADCAST_TAB), block.m_strCurTab);
+    ASSERT_TRUE(block.m_items.empty());
+    const CRect rcRows(25, 125, 879, 225);
+    blocktest::DrawnTexts drawn;
+    const auto said = [&] {
+        drawn.Clear();
+        Paint(block);
+        CString str;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (drawn.rects[i] == rcRows) str += drawn.texts[i];
+        return str;
+    };
+    EXPECT_EQ(CString(NEWS_TEXT_WAITING), said());
+
+    GetWebLists().m_nWebAnswer = WEB_LIST_NO_ANSWER;
+    block.OnTimer();
+    EXPECT_EQ(CString(WEB_NO_ANSWER_TEXT), said());
+
+    GetWebLists().m_marqueeNews.Set(marquee);
+    GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
+    block.OnTimer();
+    EXPECT_EQ((std::vector<CString>{"播报一", "播报二", "播报三"}), Titles(block)) << "the tick fills the tab";
+    EXPECT_EQ(CString(), said());
+    EXPECT_FALSE(block.m_items[0]->rc.IsRectEmpty()) << "drawn";
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
 }
 
 TEST_F(BroadcastTest, ButtonsAndTabsAskTheView)

@@ -48,6 +48,16 @@ private:
     CString m_base;
 };
 
+// The texts drawn in the area (their rectangle's centre in it), joined in
+// the order drawn.
+CString TextsIn(const blocktest::DrawnTexts& drawn, const CRect& rcArea)
+{
+    CString str;
+    for (size_t i = 0; i < drawn.texts.size(); ++i)
+        if (rcArea.PtInRect(drawn.rects[i].CenterPoint())) str += drawn.texts[i];
+    return str;
+}
+
 class NewsHomeSim : public ::testing::Test
 {
 protected:
@@ -242,10 +252,25 @@ TEST_F(NewsHomeSimWebDown, KeywordsAndAnArticleThatFailedComeWhileShown)
     ASSERT_TRUE(testsupport::PumpUntil([&] {
         return tick() && page->m_hotKeyRetry.HasFailed() && block.m_bTextFailed != FALSE;
     })) << "keywords " << page->m_hotKeyRetry.HasFailed() << ", article " << block.m_bTextFailed;
-    // Asked again meanwhile, in vain.
-    testsupport::PumpFor(1000);
+    // Asked again meanwhile, in vain; the strip and the article say the
+    // network failed all along, the tries again included.
+    blocktest::DrawnTexts drawn;
+    const auto draw = [&] {
+        drawn.Clear();
+        CDC* pDC = host->GetDC();
+        page->Draw(pDC, TRUE);
+        block.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    };
+    for (int i = 0; i < 10; ++i) {
+        tick();
+        testsupport::PumpFor(100);
+        draw();
+        EXPECT_NE(TextsIn(drawn, page->m_rcHotKeys).Find(WEB_NO_ANSWER_TEXT), -1) << "the strip, " << i;
+        EXPECT_TRUE(drawn.Has(WEB_NO_ANSWER_TEXT) && !drawn.Has(INFO_MINE_WAITING)) << "the article, " << i;
+    }
     EXPECT_TRUE(page->m_hotKeys.m_hotKeys.empty());
-    EXPECT_TRUE(block.m_lines.empty()) << "the waiting text";
+    EXPECT_TRUE(block.m_lines.empty());
 
     // A pause no test outlasts: the server answers again, but within the
     // pause the ticks ask for nothing.
@@ -269,6 +294,69 @@ TEST_F(NewsHomeSimWebDown, KeywordsAndAnArticleThatFailedComeWhileShown)
     EXPECT_FALSE(block.m_bTextFailed);
     EXPECT_FALSE(page->m_hotKeyRetry.HasFailed());
     EXPECT_FALSE(block.m_textRetry.HasFailed());
+    draw();
+    EXPECT_FALSE(drawn.Has(WEB_NO_ANSWER_TEXT));
+    EXPECT_TRUE(drawn.Has("成交")) << "the keywords in the strip";
+}
+
+// The viewer's next headline asked for while the web server is down: the
+// text area says the network failed, never the text of the headline read
+// before it under the new title, and the text comes with the server.
+TEST_F(NewsHomeSimWebDown, AnotherHeadlinesArticleSaysTheNetworkFailedUntilItComes)
+{
+    ASSERT_TRUE(m_bStarted);
+    Endpoint endpoint(m_base);
+    ASSERT_NO_FATAL_FAILURE(KeepColumnHeadlines());
+    const auto items = GetWebLists().m_f9News.Get();
+    ASSERT_GE(items->size(), 2u);
+    CInfoMineBlock block;
+    block.Init();
+    block.SetRect(0, 0, 600, 450);
+    NewsRowSet& set = block.m_store.m_today;
+    for (size_t i = 0; i < 2; ++i) {
+        set.titles.push_back(FieldText((*items)[i].szTitle));
+        set.ids.push_back(FieldText((*items)[i].szNewsId));
+        set.dates.push_back("2024-01-03");
+        set.times.push_back("93000");
+        set.authors.push_back("");
+        set.sources.push_back("来源");
+    }
+    block.m_store.m_nContentKind = 5;
+    block.m_store.m_strClassId = "101";
+    block.m_nTitleCount = 2;
+    block.ReloadAsync();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !block.m_lines.empty(); })) << "the first headline's text";
+    const std::vector<CString> first = block.m_lines;
+
+    SetWebDown(true);
+    SetWebRetryInterval(200);
+    block.NextItem();
+    block.ReloadAsync();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return block.m_bTextFailed != FALSE; }));
+    blocktest::DrawnTexts drawn;
+    const auto draw = [&] {
+        drawn.Clear();
+        CDC* pDC = host->GetDC();
+        block.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    };
+    for (int i = 0; i < 8; ++i) {
+        block.OnTimer();
+        testsupport::PumpFor(100);
+        draw();
+        EXPECT_TRUE(block.m_lines.empty()) << "no text of the first headline, " << i;
+        EXPECT_TRUE(drawn.Has(WEB_NO_ANSWER_TEXT)) << i;
+        EXPECT_FALSE(drawn.Has(INFO_MINE_WAITING)) << i;
+    }
+
+    SetWebDown(false);
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        block.OnTimer();
+        return !block.m_lines.empty();
+    }));
+    EXPECT_NE(block.m_lines, first) << "the second headline's own text";
+    draw();
+    EXPECT_FALSE(drawn.Has(WEB_NO_ANSWER_TEXT));
 }
 
 // The page opened before the web-content thread has asked, then while the
@@ -280,6 +368,7 @@ TEST_F(NewsHomeSimWebDown, TheListSaysTheWebServerDidNotAnswerUntilTheHeadlinesC
     ASSERT_TRUE(m_bStarted);
     GetHomeFilter() = NewsHomeFilter();
     GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+    GetWebLists().m_menuNav.Set({});
     auto page = std::make_unique<CNewsHomeBlock>();
     page->Init();
     page->SetRect(0, 0, 1280, 760);
@@ -293,6 +382,7 @@ TEST_F(NewsHomeSimWebDown, TheListSaysTheWebServerDidNotAnswerUntilTheHeadlinesC
     blocktest::DrawnTexts drawn;
     drawList(drawn);
     EXPECT_TRUE(drawn.Has(NEWS_TEXT_WAITING));
+    EXPECT_EQ(TextsIn(drawn, page->m_rcMenu), CString(NEWS_TEXT_WAITING)) << "the column menu too";
 
     SetWebDown(true);
     CHttpSession session;
@@ -302,15 +392,21 @@ TEST_F(NewsHomeSimWebDown, TheListSaysTheWebServerDidNotAnswerUntilTheHeadlinesC
     page->OnTimer();
     EXPECT_GT(host->m_nInvalidates, nInvalidated) << "the list is drawn again with its new text";
     drawList(drawn);
-    EXPECT_TRUE(drawn.Has(WEB_NO_ANSWER_TEXT));
-    EXPECT_EQ(drawn.RectOf(WEB_NO_ANSWER_TEXT), page->m_list.m_rcList);
+    bool bInList = false;
+    for (size_t i = 0; i < drawn.texts.size(); ++i)
+        bInList = bInList || (drawn.texts[i] == CString(WEB_NO_ANSWER_TEXT) && drawn.rects[i] == page->m_list.m_rcList);
+    EXPECT_TRUE(bInList) << "the list says it";
     for (const CString& text : drawn.texts) EXPECT_EQ(text.Find("暂时没有关于"), -1) << text.str();
+    EXPECT_EQ(TextsIn(drawn, page->m_rcMenu), CString(WEB_NO_ANSWER_TEXT));
+    EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
 
     SetWebDown(false);
     RunWebContentPass(session, m_base, GetWebLists());
     drawList(drawn);
     ASSERT_FALSE(page->m_list.m_rows.empty()) << "shown by the tick, without a click";
+    ASSERT_FALSE(page->m_menuNav.m_items.empty());
     EXPECT_FALSE(drawn.Has(WEB_NO_ANSWER_TEXT));
+    EXPECT_EQ(TextsIn(drawn, page->m_rcMenu).Find(NEWS_TEXT_WAITING), -1);
     EXPECT_FALSE(page->m_list.m_rows[0].rcRow.IsRectEmpty()) << "drawn";
 
     // A column the server has no news of says so, with its name.

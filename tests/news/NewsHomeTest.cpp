@@ -190,8 +190,49 @@ TEST_F(NewsHomeTest, LayoutTakesASixthOfTheRightEdgeForTheMenu)
     EXPECT_EQ(page->m_columns.m_rcButtons[1].left, 185 + (1024 - 950) / 12);
     auto shifted = Page(100, 10, 1024, 700);
     EXPECT_EQ(shifted->m_rcMenu.Width(), 170) << "still the right edge over six";
-    auto narrow = Page(0, 0, 800, 600);
-    EXPECT_LT(narrow->m_columns.m_rcButtons[1].left, narrow->m_columns.m_rcButtons[0].right) << "overlapping buttons";
+}
+
+// A view narrower than 950 pixels keeps the column buttons apart: the room
+// before 返回 gives way, then the last buttons are left out whole, never
+// laid over their neighbours.
+TEST_F(NewsHomeTest, ANarrowViewKeepsTheColumnButtonsApart)
+{
+    const struct
+    {
+        int nRight;
+        int nFirstLeft;
+        int nShown;
+    } cases[] = {
+        {950, 100, 9},  // no gap over 950: the least gap from 100 on still fits
+        {900, 86, 9},   // the room before 返回 gives way
+        {800, 10, 8},   // 政策法规 left out
+        {700, 10, 7},
+    };
+    for (const auto& c : cases) {
+        auto page = Page(0, 0, c.nRight, 600);
+        const CNewsColumnBlock& bar = page->m_columns;
+        SCOPED_TRACE(c.nRight);
+        EXPECT_EQ(bar.m_rcButtons[0].left, c.nFirstLeft);
+        int nShown = 0;
+        for (int i = 0; i < CNewsColumnBlock::BUTTON_COUNT; ++i) {
+            if (bar.m_rcButtons[i].IsRectEmpty()) {
+                for (int j = i; j < CNewsColumnBlock::BUTTON_COUNT; ++j) EXPECT_TRUE(bar.m_rcButtons[j].IsRectEmpty());
+                break;
+            }
+            ++nShown;
+            EXPECT_EQ(bar.m_rcButtons[i].Width(), CNewsColumnBlock::BUTTON_WIDTH);
+            EXPECT_LE(bar.m_rcButtons[i].right, c.nRight - 1) << "inside the bar's frame";
+            if (i > 0) {
+                EXPECT_GE(bar.m_rcButtons[i].left - bar.m_rcButtons[i - 1].right, CNewsColumnBlock::BUTTON_MIN_GAP);
+            }
+        }
+        EXPECT_EQ(nShown, c.nShown);
+        // A button left out is neither drawn nor clicked.
+        blocktest::DrawnTexts drawn;
+        Draw(page->m_columns);
+        for (int i = nShown; i < CNewsColumnBlock::BUTTON_COUNT; ++i) EXPECT_FALSE(drawn.Has(CNewsColumnBlock::s_captions[i]));
+        EXPECT_TRUE(drawn.Has(CNewsColumnBlock::s_captions[nShown - 1]));
+    }
 }
 
 TEST_F(NewsHomeTest, ColumnButtonsSelectTheColumnAndReloadTheList)

@@ -1,0 +1,162 @@
+// The news home page of the running program at the sizes it lays it out:
+// full screen, in the restored (centred) geometry and inside a window
+// manager's frame, on the screen the test runs on (CTest runs it on the
+// screens of the layout test). The view paints the page and the texts it
+// drew are read: every date of the news list whole in its 时间 cell before
+// the scroll bar, every column button's caption whole inside its own button,
+// and the column menu's word on the web server whole in its column.
+#include <QApplication>
+
+#include <algorithm>
+
+#include "LayoutFixture.h"
+#include "ShellTestSupport.h"
+#include "news/NewsHome.h"
+#include "news/NewsTextBlock.h"
+#include "news/WebDownload.h"
+#include "news/WebIndex.h"
+#include "platform/Gbk.h"
+
+using namespace shelltest;
+
+namespace {
+
+std::string Utf8(const CString& str)
+{
+    return GbkToQString(str).toStdString();
+}
+
+class ScreenLayoutNewsHome : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+        // A column of headlines dated as the web service dates them, with
+        // its menu, as the web-content thread keeps them.
+        std::vector<F9NewsItem> items;
+        for (int i = 0; i < 40; ++i) {
+            F9NewsItem it;
+            SetFieldText(it.szColumn, NEWS_HOME_DEFAULT_COLUMN);
+            SetFieldText(it.szNewsId, CString(std::to_string(1000 + i).c_str()));
+            SetFieldText(it.szTitle, "两市成交温和放大，机构调研热度回升，板块轮动节奏加快");
+            SetFieldText(it.szSource, "Tavrin金融研究所");
+            it.nDate = 20241213;
+            it.nTime = 101500;
+            it.nColumnId = 101;
+            items.push_back(it);
+        }
+        GetWebLists().m_f9News.Set(items);
+        MenuNavItem group;
+        SetFieldText(group.szName, "焦点资讯");
+        group.nId = 1;
+        group.nExpanded = 1;
+        MenuNavItem column;
+        SetFieldText(column.szName, NEWS_HOME_DEFAULT_COLUMN);
+        column.nId = 11;
+        column.nParentId = 1;
+        column.nLevel = 1;
+        GetWebLists().m_menuNav.Set({group, column});
+        GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
+        GetHomeFilter() = NewsHomeFilter();
+    }
+    void TearDown() override
+    {
+        GetWebLists().m_f9News.Set({});
+        GetWebLists().m_menuNav.Set({});
+        GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+        LayoutFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenLayoutNewsHome, DatesAndColumnButtonsWholeAtEverySize)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    v->ShowNewsHome();
+    auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        if (placement.bLevel2) continue;
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
+        ASSERT_EQ(v->m_pBlock, pPage);
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        CStockNewsBlock& list = pPage->m_list;
+        ASSERT_FALSE(list.m_rows.empty());
+        std::printf("%s: news list %ld px wide\n", placed.strName.c_str(), static_cast<long>(list.m_rcList.Width()));
+
+        // The dates: each drawn whole in its cell, clear of the scroll bar
+        // and of the source cell before it.
+        int nDates = 0, nHeaders = 0;
+        const CString strDate = list.m_rows[0].strDate;
+        const CString strSource = list.m_rows[0].strSource;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (!list.m_rcList.PtInRect(rc.CenterPoint())) continue;
+            if (drawn.texts[i] == CString("时间")) {
+                ++nHeaders;
+                EXPECT_LE(rc.left + drawn.widths[i], list.m_rcScroll.left) << "the header";
+            }
+            if (drawn.texts[i] != strDate) continue;
+            ++nDates;
+            EXPECT_LE(drawn.widths[i], rc.Width()) << "a date cut at " << rc.top;
+            EXPECT_LE(rc.right, list.m_rcScroll.left) << "a date under the scroll bar at " << rc.top;
+            // The source on its row ends (cut with its ellipsis) before the date's ink.
+            for (size_t j = 0; j < drawn.texts.size(); ++j)
+                if (drawn.texts[j] == strSource && drawn.rects[j].top == rc.top) {
+                    EXPECT_LE(drawn.rects[j].right, rc.right - drawn.widths[i]) << "the source over a date at " << rc.top;
+                }
+        }
+        EXPECT_EQ(nHeaders, 1);
+        EXPECT_GT(nDates, 5) << "the rows' dates shown";
+
+        // The column buttons: apart from one another, each caption inside
+        // its own button; a button without room is left out whole.
+        const CNewsColumnBlock& bar = pPage->m_columns;
+        int nShown = 0;
+        for (int b = 0; b < CNewsColumnBlock::BUTTON_COUNT; ++b) {
+            const CRect& rcButton = bar.m_rcButtons[b];
+            if (rcButton.IsRectEmpty()) continue;
+            ++nShown;
+            EXPECT_LE(rcButton.right, bar.m_rect.right - 1) << CNewsColumnBlock::s_captions[b] << " past the bar";
+            if (b + 1 < CNewsColumnBlock::BUTTON_COUNT && !bar.m_rcButtons[b + 1].IsRectEmpty()) {
+                EXPECT_LT(rcButton.right, bar.m_rcButtons[b + 1].left) << CNewsColumnBlock::s_captions[b];
+            }
+            bool bDrawn = false;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (drawn.rects[i] != rcButton) continue;
+                bDrawn = true;
+                EXPECT_EQ(drawn.texts[i], CString(CNewsColumnBlock::s_captions[b]));
+                EXPECT_LE(drawn.widths[i], rcButton.Width() - 4) << Utf8(drawn.texts[i]) << " cut or at the border";
+            }
+            EXPECT_TRUE(bDrawn) << CNewsColumnBlock::s_captions[b];
+        }
+        EXPECT_GE(nShown, 7) << "the bar shows the columns it has room for";
+        EXPECT_EQ(drawn.Overprinted(bar.m_rect), std::vector<std::string>{}) << "the column bar";
+
+        // Without the column menu, the menu says the web server did not
+        // answer, whole inside its column.
+        GetWebLists().m_menuNav.Set({});
+        GetWebLists().m_nWebAnswer = WEB_LIST_NO_ANSWER;
+        pPage->m_menuNav.LoadItems();
+        PaintView(drawn);
+        CString strSaid;
+        const CMenuNavBlock& menu = pPage->m_menuNav;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (!menu.m_rcList.PtInRect(rc.CenterPoint()) || drawn.texts[i] == CString("菜单导航")) continue;
+            strSaid += drawn.texts[i];
+            EXPECT_LE(drawn.widths[i], rc.Width()) << Utf8(drawn.texts[i]);
+            EXPECT_LE(rc.right, menu.m_rcScroll.left);
+        }
+        EXPECT_EQ(strSaid, CString(WEB_NO_ANSWER_TEXT));
+        EXPECT_EQ(drawn.Overprinted(menu.m_rcList), std::vector<std::string>{}) << "the menu";
+        GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
+    }
+}
