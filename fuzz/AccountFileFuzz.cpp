@@ -6,6 +6,7 @@
 // read back, and exported and imported again.
 //
 // Input: the reader (byte), the stock's day file (a run), the bytes.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -22,22 +23,37 @@
 #include "platform/SystemPath.h"
 #include "portfolio/AccountFile.h"
 #include "portfolio/AccountText.h"
+#include "portfolio/HoldingHistory.h"
 #include "portfolio/OldAccountConvert.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
 
 namespace {
 
-// The ledger's rows and both statistics views over the whole time.
+// The ledger's rows and both statistics views over the whole time. A
+// dividend, bonus or rights issue works from the holding before its date
+// (none when that is less than nothing), whatever the order the records
+// were entered in: numbered the other way round, each works from the same.
 void ShowViews(const std::vector<AccountRecord>& records)
 {
     CPortfolioDlg dlg;
     dlg.m_records = records;
-    for (const AccountRecord& rec : records) {
+    std::vector<AccountRecord> reversed = records;
+    for (size_t i = 0; i < reversed.size(); ++i) reversed[i].sequence = static_cast<int32_t>(reversed.size() - i);
+    const int n = static_cast<int>(records.size());
+    const CHoldingHistory holdings(records.data(), n);
+    const CHoldingHistory holdingsReversed(reversed.data(), n);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const AccountRecord& rec = records[i];
         const std::vector<CString> row = dlg.LedgerRowTexts(rec);
         fuzz::FuzzCheck(row.size() == 11, "a ledger row has its eleven columns");
         (void)FormatRecordDate(rec.date);
-        (void)CountSharesBefore(rec.date, GetRecordCode(rec), records.data(), static_cast<int>(records.size()));
+        const int nBefore = CountSharesBefore(rec.date, GetRecordCode(rec), records.data(), n);
+        if (!IsCorporateAction(rec.type)) continue;
+        fuzz::FuzzCheck(holdings.SharesWorkedFrom(rec) == std::max(0, nBefore),
+                        "an action works from the holding before its date");
+        fuzz::FuzzCheck(holdingsReversed.SharesWorkedFrom(reversed[i]) == holdings.SharesWorkedFrom(rec),
+                        "an action's holding does not follow the order of entry");
     }
     fuzz::WalkStatisticsViews(records);
 }

@@ -732,6 +732,19 @@ account_ops = [account_record(1, 1704153600, 1, "", 0, 0, 0, 0, 100000.0, "å­˜å…
                account_record(8, 1704758400, 3, "1000002", 7.5, 200, 0.001, 5.0, 1500.0)]
 put("account_file", "account", bytes([0]) + last_bars + account_file(account_ops))
 put("account_file", "account-cut", bytes([0]) + last_bars + account_file(account_ops)[:-50])
+# one day's sale beside its dividend, bonus and rights issue, in the orders a
+# user may enter them: each action is owed to the holding before the day
+exdate_ops = [account_record(1, 1704153600, 1, "", 0, 0, 0, 0, 100000.0),
+              account_record(2, 1704240000, 3, "0600000", 10.0, 1000, 0, 0, 10000.0),
+              account_record(3, 1704240000, 3, "1000002", 10.0, 1000, 0, 0, 10000.0),
+              account_record(4, 1704326400, 6, "0600000", 0, 0, 2.0, 0, 0),
+              account_record(5, 1704326400, 4, "0600000", 8.0, 1100, 0, 0, 8800.0),
+              account_record(6, 1704326400, 5, "0600000", 0, 0, 3.0, 0, 0),
+              account_record(7, 1704326400, 7, "0600000", 5.0, 0, 2.0, 0, 0),
+              account_record(8, 1704326400, 4, "1000002", 8.0, 400, 0, 0, 3200.0),
+              account_record(9, 1704326400, 5, "1000002", 0, 0, 3.0, 0, 0),
+              account_record(10, 1704326400, 3, "1000002", 9.0, 500, 0, 0, 4500.0)]
+put("account_file", "account-exdate", bytes([0]) + last_bars + account_file(exdate_ops))
 put("account_file", "account-v1", bytes([0]) + run(b"") + b"HRMANA\0\0" + struct.pack("<ii", 1, 124) + bytes(24) + account_ops[1])
 
 

@@ -10,12 +10,11 @@ std::string_view CodeOf(const AccountRecord& rec)
     return std::string_view(rec.code, strnlen(rec.code, sizeof rec.code));
 }
 
-// The holding a corporate action works from: what is held less what the day's
-// other actions brought. A sale of the day that sold those shares leaves no
-// holding for it, never a negative one.
-long long ActionBase(long long held, long long dayActions)
+// The holding a corporate action works from: what was held before its date,
+// never less than nothing (an account whose sales outran its purchases).
+long long ActionBase(long long heldBeforeTheDate)
 {
-    return std::max(0LL, held - dayActions);
+    return std::max(0LL, heldBeforeTheDate);
 }
 
 }  // namespace
@@ -67,33 +66,25 @@ void CHoldingHistory::Build(const AccountRecord* pRecords, int nCount, const cha
                          [&](const AccountRecord* a, const AccountRecord* b) { return placeOf(a) < placeOf(b); });
         Stock& stock = m_stocks[std::string(code)];
         long long held = 0;
-        long long dayActions = 0;  // what the actions of the date walked so far brought
+        long long actionBase = 0;  // what the actions of the date walked work from
         for (size_t i = 0; i < recs.size();) {
             const auto place = placeOf(recs[i]);
-            if (stock.places.empty() || stock.places.back().first != place.first) dayActions = 0;
+            if (stock.places.empty() || stock.places.back().first != place.first) actionBase = ActionBase(held);
             stock.places.push_back(place);
             stock.before.push_back(held);
-            const long long actionBase = ActionBase(held, dayActions);
             long long added = 0;
-            for (; i < recs.size() && placeOf(recs[i]) == place; ++i) {
-                const bool bAction = IsCorporateAction(recs[i]->type);
-                const long long n = SharesBrought(*recs[i], bAction ? actionBase : held);
-                added += n;
-                if (bAction) dayActions += n;
-            }
+            for (; i < recs.size() && placeOf(recs[i]) == place; ++i)
+                added += SharesBrought(*recs[i], IsCorporateAction(recs[i]->type) ? actionBase : held);
             held += added;
-            stock.dayActions.push_back(dayActions);
         }
         stock.total = held;
     }
 }
 
-bool CHoldingHistory::Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held,
-                             long long& dayActions) const
+long long CHoldingHistory::HeldBefore(int32_t date, int64_t nSequence, std::string_view code) const
 {
-    held = dayActions = 0;
     const auto it = m_stocks.find(code);
-    if (it == m_stocks.end()) return false;
+    if (it == m_stocks.end()) return 0;
     const Stock& s = it->second;
     // The first of its places not before the asked one: what was held then.
     const auto at = std::lower_bound(s.places.begin(), s.places.end(), std::make_pair(date, nSequence),
@@ -102,11 +93,7 @@ bool CHoldingHistory::Lookup(int32_t date, int64_t nSequence, std::string_view c
                                                                           : place.second < key.second;
                                      });
     const size_t k = static_cast<size_t>(at - s.places.begin());
-    held = k < s.before.size() ? s.before[k] : s.total;
-    // The place before it, when of the same date, says what that date's
-    // actions brought so far.
-    if (k > 0 && s.places[k - 1].first == date) dayActions = s.dayActions[k - 1];
-    return true;
+    return k < s.before.size() ? s.before[k] : s.total;
 }
 
 int CHoldingHistory::SharesBefore(int32_t time, const char* pszCode) const
@@ -116,16 +103,15 @@ int CHoldingHistory::SharesBefore(int32_t time, const char* pszCode) const
 
 int CHoldingHistory::SharesBefore(int32_t time, int64_t nSequence, const char* pszCode) const
 {
-    long long held = 0, dayActions = 0;
-    if (pszCode) Lookup(time, nSequence, pszCode, held, dayActions);
-    return TruncToInt(static_cast<double>(held));
+    return pszCode ? TruncToInt(static_cast<double>(HeldBefore(time, nSequence, pszCode))) : 0;
 }
 
 int CHoldingHistory::WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const
 {
-    long long held = 0, dayActions = 0;
-    Lookup(date, nSequence, code, held, dayActions);
-    return TruncToInt(static_cast<double>(IsCorporateAction(type) ? ActionBase(held, dayActions) : held));
+    // An action is owed to the holding before its date, its place within the date aside.
+    const long long held = IsCorporateAction(type) ? ActionBase(HeldBefore(date, std::numeric_limits<int64_t>::min(), code))
+                                                   : HeldBefore(date, nSequence, code);
+    return TruncToInt(static_cast<double>(held));
 }
 
 int CHoldingHistory::SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const

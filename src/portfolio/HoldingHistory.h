@@ -7,16 +7,16 @@
 //
 // Records take effect by date and, within one date (every entry of a day
 // bears its midnight), in the order they were entered: by sequence number.
-// So a sale entered after the day's buy sells what the buy brought, and a
-// dividend entered after the day's sale is paid on what the sale left, as
-// the dividend dialog showed it; the file keeps no other order.
+// So a sale entered after the day's buy sells what the buy brought, and the
+// sale dialog checks a sale against that holding.
 //
-// A company's actions of one day (dividend, bonus shares, rights issue) all
-// work from the holding before any of them: the day's buys and sales count
-// in the order entered, the shares another action of that day brings never
-// do, whichever was entered first. 10送3 and 10派1.5 on 6000 shares bring
-// 1800 shares and 900.00 in either order. Every window, view and dialog that
-// needs what an action works from asks SharesWorkedFrom.
+// A company's actions (dividend, bonus shares, rights issue) are owed to the
+// holding before their date: records dated earlier, whatever the records of
+// their own date. A sale on the ex-date keeps the entitlement and a buy of
+// that day has none, and no action counts what another of its day brought.
+// 1000 shares, then on one day 卖出 400 and 10派3, pay 300.00 in either order
+// of entry. Every window, view and dialog that needs what an action works
+// from asks SharesWorkedFrom.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,7 @@
 #include "portfolio/AccountFile.h"
 
 // A dividend, bonus shares or a rights issue: what a company gives per 10
-// shares of the holding its day's actions work from.
+// shares of the holding before its date.
 bool IsCorporateAction(int16_t type);
 
 class CHoldingHistory
@@ -50,8 +50,9 @@ public:
     // the date's records entered before it, the day's actions included.
     int SharesBefore(int32_t time, int64_t nSequence, const char* pszCode) const;
     // The shares an entry of this type at that place works from: a buy or
-    // sale the holding just before it (SharesBefore); a corporate action that
-    // holding less the shares the same day's other actions brought.
+    // sale the holding just before it (SharesBefore at the place); a
+    // corporate action the holding before its date, none when that is less
+    // than nothing (the place within the date plays no part).
     int SharesWorkedFrom(int32_t date, int64_t nSequence, int16_t type, const char* pszCode) const;
     // The same for a record at its own place.
     int SharesWorkedFrom(const AccountRecord& rec) const;
@@ -66,14 +67,12 @@ private:
     {
         std::vector<std::pair<int32_t, int32_t>> places;  // (date, sequence) of its records, ascending, each once
         std::vector<long long> before;                    // the holding before each of them
-        std::vector<long long> dayActions;                // shares the actions of its date brought, up to it
         long long total = 0;                              // after all its records
     };
     void Build(const AccountRecord* pRecords, int nCount, const char* pszOnlyCode);
     int WorkedFrom(int32_t date, int64_t nSequence, int16_t type, std::string_view code) const;
-    // The stock's holding before the place and the shares its date's actions
-    // brought before it; false for a stock without records.
-    bool Lookup(int32_t date, int64_t nSequence, std::string_view code, long long& held, long long& dayActions) const;
+    // The stock's holding before the place; 0 for a stock without records.
+    long long HeldBefore(int32_t date, int64_t nSequence, std::string_view code) const;
 
     std::map<std::string, Stock, std::less<>> m_stocks;
 };

@@ -84,9 +84,9 @@ int COperationDlg::GetHolding(const CString& strCode, const CTime& date) const
     const std::vector<AccountRecord> records = OtherRecords();
     const CHoldingHistory holdings(records.data(), static_cast<int>(records.size()), strCode);
     // The holding the entry works from, as the book will count it: an
-    // edited record keeps its place among the records of its date, a new
-    // one comes after all of them; a corporate action leaves out what the
-    // day's other actions bring.
+    // edited trade keeps its place among the records of its date, a new one
+    // comes after all of them; a corporate action takes the holding before
+    // the date.
     const int64_t nPlace = m_bEdit ? m_nEditSequence : CHoldingHistory::kAfterTheDay;
     const int32_t day = static_cast<int32_t>(std::clamp<int64_t>(date.GetTime(), INT32_MIN, INT32_MAX));
     return holdings.SharesWorkedFrom(day, nPlace, m_nType, strCode);

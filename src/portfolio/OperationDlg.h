@@ -47,10 +47,10 @@ public:
     double GetCashBalance(const CTime& date) const;
     // Money over every record of the account, the edited one included.
     double GetAvailableCash() const;
-    // Shares of the stock the entry works from on the date: after the
-    // earlier dates and, of the date's own records, after those entered
+    // Shares of the stock the entry works from on the date: a trade after
+    // the earlier dates and, of the date's own records, after those entered
     // before it (all of them for a new entry); a dividend, bonus or rights
-    // issue without what the date's other such records bring, whatever the
+    // issue the holding before the date, whatever that day's records and the
     // order they were entered in (CHoldingHistory::SharesWorkedFrom). The
     // edited record is left out.
     int GetHolding(const CString& strCode, const CTime& date) const;

@@ -108,8 +108,8 @@ StockStatistics WalkStock(const std::vector<AccountRecord>& working, const CStri
         case OP_DIVIDEND: s.dRealised += DividendOf(rec, holdings); break;
         // The shares a bonus or a full-entitlement rights issue brings and
         // what the latter costs are the holding history's, as the cash and
-        // the ledger count them: worked out from the holding before the
-        // day's corporate actions, whichever of them was entered first.
+        // the ledger count them: worked out from the holding before its
+        // date, whatever that day's records and the order of their entry.
         case OP_BONUS: {
             const double dHeld = bFirst ? 0 : s.nShares;
             s.nShares = TruncToInt(dHeld + CHoldingHistory::SharesBrought(rec, holdings.SharesWorkedFrom(rec)));

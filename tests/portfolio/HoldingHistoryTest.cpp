@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -17,6 +18,7 @@
 #include "portfolio/AccountFile.h"
 #include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioStats.h"
+#include "portfolio/TradeMoney.h"
 
 using namespace portfolio_test;
 
@@ -33,16 +35,16 @@ using Memo = std::map<std::tuple<int32_t, int64_t, bool>, long long>;
 // without a quantity walk it again for the holding that record works from.
 // A record counts before a place (a date and a sequence number) when its
 // date is earlier, or it is the same and its number lower; a corporate
-// action works from that holding without the same date's corporate actions,
-// and from none when that is less than nothing.
+// action works from the records of earlier dates alone, and from none when
+// they leave less than nothing.
 long long ListWalkBefore(int32_t time, int64_t nSequence, bool bForAction, const CString& strCode,
                          const std::vector<AccountRecord>& records, Memo& memo)
 {
     if (auto it = memo.find({time, nSequence, bForAction}); it != memo.end()) return it->second;
     long long shares = 0;
     for (const AccountRecord& rec : records) {
-        if (rec.date > time || (rec.date == time && rec.sequence >= nSequence) ||
-            (bForAction && rec.date == time && IsAction(rec)) || strncmp(rec.code, strCode, sizeof rec.code) != 0)
+        if (rec.date > time || (rec.date == time && (bForAction || rec.sequence >= nSequence)) ||
+            strncmp(rec.code, strCode, sizeof rec.code) != 0)
             continue;
         auto perTen = [&] {
             const double before =
@@ -142,9 +144,9 @@ TEST_F(HoldingHistoryTest, OnePassAgreesWithTheListWalk)
     }
 }
 
-// What each record works from: the earlier dates and the records of its own
-// date numbered lower, a corporate action without its date's other actions;
-// a new entry's place comes after every record of its date.
+// What each record works from: a trade the earlier dates and the records of
+// its own date numbered lower, a corporate action the earlier dates alone; a
+// new entry's place comes after every record of its date.
 TEST_F(HoldingHistoryTest, WhatARecordWorksFromAgreesWithTheListWalk)
 {
     for (uint32_t nSeed : {3u, 11u}) {
@@ -165,7 +167,7 @@ TEST_F(HoldingHistoryTest, WhatARecordWorksFromAgreesWithTheListWalk)
                           ListWalkSharesBefore(rec.date, INT64_MAX, code, records, IsCorporateAction(type)));
         }
         // The ledger holds records that a same-day entry before them changes,
-        // and actions that a same-day action before them would change.
+        // and actions that the same day's records before them would change.
         EXPECT_GT(nSameDay, 10);
         EXPECT_GT(nSameDayActions, 3);
     }
@@ -173,9 +175,10 @@ TEST_F(HoldingHistoryTest, WhatARecordWorksFromAgreesWithTheListWalk)
 
 // The records of one day in the order entered, after 6000 shares bought the
 // day before, against the hand computation: what each works from and what
-// is held after the day. The day's buys and sales count in the order
-// entered; its corporate actions never count for one another.
-TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeThem)
+// is held after the day. The day's buys and sales count for one another in
+// the order entered; its corporate actions work from the 6000 whatever the
+// day's trades and actions and their order.
+TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeTheDay)
 {
     struct Entry
     {
@@ -190,29 +193,31 @@ TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeThem)
         const char* pszName;
         std::vector<Entry> entries;
         int nHeldAfter;
-        int nNewWorksFrom;  // a dividend entered next on the day
     } cases[] = {
-        {"10送3, then 10派1.5", {{OP_BONUS, 0, 0, 3, 6000}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}}, 7800, 6000},
-        {"10派1.5, then 10送3", {{OP_DIVIDEND, 0, 0, 1.5f, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 7800, 6000},
-        {"a buy before both",
-         {{OP_BUY, 0, 1000, 0, 6000}, {OP_BONUS, 0, 0, 3, 7000}, {OP_DIVIDEND, 0, 0, 1.5f, 7000}},
-         9100, 7000},
-        {"a buy between them: it counts for the later one only",
-         {{OP_BONUS, 0, 0, 3, 6000}, {OP_BUY, 0, 1000, 0, 7800}, {OP_DIVIDEND, 0, 0, 1.5f, 7000}},
-         8800, 7000},
-        {"a sale, a rights issue for the entitlement, a bonus",
-         {{OP_SELL, 0, 2000, 0, 6000}, {OP_RIGHTS, 0, 0, 2, 4000}, {OP_BONUS, 0, 0, 3, 4000}},
-         6000, 4000},
+        {"10送3, then 10派1.5", {{OP_BONUS, 0, 0, 3, 6000}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}}, 7800},
+        {"10派1.5, then 10送3", {{OP_DIVIDEND, 0, 0, 1.5f, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 7800},
+        {"a buy of the day brings no entitlement",
+         {{OP_BUY, 0, 1000, 0, 6000}, {OP_BONUS, 0, 0, 3, 6000}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}},
+         8800},
+        {"a buy between them: it counts for neither",
+         {{OP_BONUS, 0, 0, 3, 6000}, {OP_BUY, 0, 1000, 0, 7800}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}},
+         8800},
+        {"a sale of the day keeps the entitlement",
+         {{OP_SELL, 0, 2000, 0, 6000}, {OP_RIGHTS, 0, 0, 2, 6000}, {OP_BONUS, 0, 0, 3, 6000}},
+         7000},
         {"a bonus, then a rights issue for the entitlement",
          {{OP_BONUS, 0, 0, 3, 6000}, {OP_RIGHTS, 0, 0, 2, 6000}},
-         9000, 6000},
-        {"rights shares taken up, then a bonus", {{OP_RIGHTS, 0, 1200, 2, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 9000, 6000},
-        {"a sale of the day's bonus shares leaves the dividend nothing, never less",
-         {{OP_BONUS, 0, 0, 3, 6000}, {OP_SELL, 0, 7800, 0, 7800}, {OP_DIVIDEND, 0, 0, 1.5f, 0}},
-         0, 0},
+         9000},
+        {"rights shares taken up, then a bonus", {{OP_RIGHTS, 0, 1200, 2, 6000}, {OP_BONUS, 0, 0, 3, 6000}}, 9000},
+        {"the day's bonus shares sold leave the dividend its 6000",
+         {{OP_BONUS, 0, 0, 3, 6000}, {OP_SELL, 0, 7800, 0, 7800}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}},
+         0},
         {"a bonus the day after counts the first one's shares",
          {{OP_BONUS, 1, 0, 3, 7800}, {OP_BONUS, 0, 0, 3, 6000}},
-         10140, 6000},
+         10140},
+        {"a bonus the day after a sale of everything works from nothing",
+         {{OP_SELL, 0, 6000, 0, 6000}, {OP_BONUS, 1, 0, 3, 0}, {OP_DIVIDEND, 0, 0, 1.5f, 6000}},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -224,17 +229,66 @@ TEST_F(HoldingHistoryTest, OneDaysActionsWorkFromTheHoldingBeforeThem)
         for (size_t i = 0; i < c.entries.size(); ++i)
             EXPECT_EQ(history.SharesWorkedFrom(records[i + 1]), c.entries[i].nWorksFrom) << "entry " << i;
         EXPECT_EQ(history.SharesBefore(Day(20231208), "1000002"), c.nHeldAfter);
-        EXPECT_EQ(history.SharesWorkedFrom(Day(20231206), CHoldingHistory::kAfterTheDay, OP_DIVIDEND, "1000002"),
-                  c.nNewWorksFrom);
+        // An action entered next on the day, or before all of it, works from the same.
+        for (int64_t nPlace : {CHoldingHistory::kAfterTheDay, int64_t{0}})
+            for (int16_t type : {OP_DIVIDEND, OP_BONUS, OP_RIGHTS})
+                EXPECT_EQ(history.SharesWorkedFrom(Day(20231206), nPlace, type, "1000002"), 6000);
+    }
+}
+
+// The records of one day in every order of entry: an action's figures stay
+// those of the holding before the day, and the day leaves the same holding.
+// 600007: 1000 held, then 卖出 400 and 10派3; 600010: 1000 held, then 10送2,
+// 卖出 1100, 10派3 and 10配2 at 5.00 (the sale after shares it can sell).
+TEST_F(HoldingHistoryTest, EveryOrderOfADaysRecordsGivesTheSameActions)
+{
+    const struct
+    {
+        const char* pszCode;
+        std::vector<AccountRecord> day;
+        int nHeldAfter;
+    } cases[] = {
+        {"0600007",
+         {Record(OP_SELL, 20231206, "0600007", 8, 400), Record(OP_DIVIDEND, 20231206, "0600007", 0, 0, 3)},
+         600},
+        {"0600010",
+         {Record(OP_BONUS, 20231206, "0600010", 0, 0, 2), Record(OP_SELL, 20231206, "0600010", 8, 1100),
+          Record(OP_DIVIDEND, 20231206, "0600010", 0, 0, 3), Record(OP_RIGHTS, 20231206, "0600010", 5, 0, 2)},
+         300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCode);
+        std::vector<size_t> order(c.day.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        int nOrders = 0;
+        do {
+            std::vector<AccountRecord> records = {Record(OP_BUY, 20231201, c.pszCode, 10, 1000)};
+            for (size_t i : order) records.push_back(c.day[i]);
+            for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+            const CHoldingHistory history(records.data(), static_cast<int>(records.size()));
+            for (const AccountRecord& rec : records) {
+                if (!IsAction(rec)) continue;
+                EXPECT_EQ(history.SharesWorkedFrom(rec), 1000) << "order " << nOrders << " type " << rec.type;
+                // 10派3 pays 300.00, 10送2 and 10配2 bring 200 shares each.
+                if (rec.type == OP_DIVIDEND) {
+                    EXPECT_EQ(FormatMoney(DividendCash(history.SharesWorkedFrom(rec), rec.rate)), "300.00");
+                } else {
+                    EXPECT_EQ(CHoldingHistory::SharesBrought(rec, history.SharesWorkedFrom(rec)), 200);
+                }
+            }
+            EXPECT_EQ(history.SharesBefore(Day(20231207), c.pszCode), c.nHeldAfter) << "order " << nOrders;
+            ++nOrders;
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 
 // The profit and holdings views of a varied ledger keep their texts
 // (checksums of every row and summary text), taken with the holdings the test
-// above checks against the list walk: the records of a day counted in the
-// order they were entered, its corporate actions from the holding before
-// them (none when that is less than nothing), and the shares each bonus or rights issue brings to the views' walk
-// taken from the holdings (the list is out of date order).
+// above checks against the list walk: the trades of a day counted in the
+// order they were entered, its corporate actions from the holding before the
+// day (none when that is less than nothing), and the shares each bonus or
+// rights issue brings to the views' walk taken from the holdings (the list
+// is out of date order).
 TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
 {
     SetLastBar(kPufa, 9.00, 8.50);
@@ -247,9 +301,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 3, 7028864855163634669ull},
-        {TRUE, 20, "", 3, 12062680903744507889ull},
-        {TRUE, 0, "0600000", 1, 9967665928328111205ull},
+        {FALSE, 0, "", 3, 8667540979255159057ull},
+        {TRUE, 20, "", 3, 9181905205491835481ull},
+        {TRUE, 0, "0600000", 1, 2308509213904945783ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;

@@ -291,68 +291,187 @@ TEST_F(PortfolioDlgTest, NewRecordsAreWrittenAndShown)
     EXPECT_EQ(script.Unexpected(), 0);
 }
 
-// A dividend, bonus or rights issue entered on the day of a buy and a sale
-// (all three on the default date, so at one midnight) books what its dialog
-// showed: the entries of a day count in the order they were entered.
-TEST_F(PortfolioDlgTest, SameDayCorporateActionBooksWhatItsDialogShows)
+// A dividend, bonus or rights issue entered on the day of a sale and a buy
+// (all on the default date, so at one midnight), before them or after them,
+// is owed to the 1000 shares held before the day: its dialog shows them and
+// the book counts what it showed, in either order of entry. The sale keeps
+// the entitlement, the buy brings none.
+TEST_F(PortfolioDlgTest, AnExDatesTradesLeaveTheActionItsEntitlement)
 {
     const struct
     {
         int nButton;
         const char* pszFigure;   // the dialog's own figure
         int nLedgerColumn;       // where the ledger shows it
-        const char* pszHeld;     // 持仓数量 of the holdings view after it
-        const char* pszCash;     // 现金余额 of the holdings view after it
+        const char* pszHeld;     // 持仓数量 of the holdings view after the day
+        const char* pszCash;     // 现金余额 of the holdings view after the day
     } cases[] = {
-        {CPortfolioDlg::IDC_DIVIDEND, "150.00", 8, "600", "94150.00"},  // 600 x 2.5 / 10
-        {CPortfolioDlg::IDC_BONUS, "180", 6, "780", "94000.00"},        // 600 x 3 / 10
-        {CPortfolioDlg::IDC_RIGHTS, "600.00", 8, "720", "93400.00"},    // 120 at 5.00
+        {CPortfolioDlg::IDC_DIVIDEND, "250.00", 8, "900", "91250.00"},  // 1000 x 2.5 / 10
+        {CPortfolioDlg::IDC_BONUS, "300", 6, "1200", "91000.00"},       // 1000 x 3 / 10
+        {CPortfolioDlg::IDC_RIGHTS, "1000.00", 8, "1100", "90000.00"},  // 200 at 5.00
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nButton);
-        std::vector<AccountRecord> records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000),
-                                              Trade(OP_BUY, 20100506, "0600000", 10, 1000, 0, 0),
-                                              Trade(OP_SELL, 20100506, "0600000", 10, 400, 0, 0)};
+    for (const auto& c : cases)
+        for (const bool bActionFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.nButton) + (bActionFirst ? " entered before the trades" : " after them"));
+            std::vector<AccountRecord> records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000),
+                                                  Trade(OP_BUY, 20100505, "0600000", 10, 1000, 0, 0)};
+            if (!bActionFirst) {
+                records.push_back(Trade(OP_SELL, 20100506, "0600000", 10, 400, 0, 0));
+                records.push_back(Trade(OP_BUY, 20100506, "0600000", 10, 300, 0, 0));
+            }
+            for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+            WriteAccount("a", records);
+            CString figure;
+            DialogScript script;
+            RunBook("a", script, [&](CPortfolioDlg* p) {
+                auto act = [&](CCorporateActionDlg* d, int nHoldingID, const char* pszRatio, int nFigureID) {
+                    ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
+                    EXPECT_EQ(CString(Text(d, nHoldingID)), "1000");
+                    if (auto* r = dynamic_cast<CRightsIssueDlg*>(d)) Type(r, CRightsIssueDlg::IDC_PRICE, "5");
+                    Type(d, CCorporateActionDlg::IDC_RATIO, pszRatio);
+                    if (dynamic_cast<CRightsIssueDlg*>(d)) {
+                        EXPECT_EQ(CString(Text(d, CRightsIssueDlg::IDC_MAX)), "200");
+                    }
+                    figure = Text(d, nFigureID);
+                    Click(d, IDOK);
+                };
+                if (c.nButton == CPortfolioDlg::IDC_DIVIDEND)
+                    script.Then<CDividendDlg>([&](CDividendDlg* d) {
+                        act(d, CDividendDlg::IDC_HOLDING, "2.5", CDividendDlg::IDC_RECEIVED);
+                    });
+                else if (c.nButton == CPortfolioDlg::IDC_BONUS)
+                    script.Then<CBonusShareDlg>([&](CBonusShareDlg* d) {
+                        act(d, CBonusShareDlg::IDC_HOLDING, "3", CBonusShareDlg::IDC_OBTAINED);
+                    });
+                else
+                    script.Then<CRightsIssueDlg>([&](CRightsIssueDlg* d) {
+                        act(d, CRightsIssueDlg::IDC_HOLDING, "2", CRightsIssueDlg::IDC_AMOUNT);
+                    });
+                Click(p, c.nButton);
+                EXPECT_EQ(CString(figure), c.pszFigure);
+                const int nActionRow = p->m_pListLedger->GetItemCount() - 1;
+                if (bActionFirst) {
+                    // Then the day's sale and buy, through their dialogs.
+                    auto trade = [&](CTradeDlg* d, int nQuantityID, const char* pszQuantity) {
+                        ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
+                        Type(d, nQuantityID, pszQuantity);
+                        Type(d, COperationDlg::IDC_TAX, "0");
+                        Type(d, COperationDlg::IDC_FEE, "0");
+                        Click(d, IDOK);
+                    };
+                    script.Then<CSellDlg>([&](CSellDlg* d) {
+                        Type(d, CSellDlg::IDC_PRICE, "10");
+                        trade(d, CSellDlg::IDC_QUANTITY, "400");
+                    });
+                    Click(p, CPortfolioDlg::IDC_SELL);
+                    script.Then<CBuyDlg>([&](CBuyDlg* d) {
+                        Type(d, CBuyDlg::IDC_PRICE, "10");
+                        trade(d, CBuyDlg::IDC_QUANTITY, "300");
+                    });
+                    Click(p, CPortfolioDlg::IDC_BUY);
+                }
+                ASSERT_EQ(p->m_pListLedger->GetItemCount(), 5);
+                EXPECT_EQ(RowTexts(p->m_pListLedger, nActionRow)[c.nLedgerColumn], c.pszFigure);
+                // And the same once the ledger is built again from the file.
+                p->ShowLedger();
+                EXPECT_EQ(RowTexts(p->m_pListLedger, nActionRow)[c.nLedgerColumn], c.pszFigure);
+                Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+                ASSERT_EQ(p->m_pListLedger->GetItemCount(), 1);
+                EXPECT_EQ(RowTexts(p->m_pListLedger, 0)[2], c.pszHeld);
+                EXPECT_EQ(CString(p->m_pListSummary->GetItemText(1, 3)), c.pszCash);
+            });
+            EXPECT_EQ(script.Unexpected(), 0);
+            EXPECT_EQ(script.Remaining(), 0u);
+        }
+}
+
+// One day's buy, sale, dividend, bonus and rights issue in every order of
+// entry, against the hand computation: 1000 shares of 600000 held before the
+// day (bought at 10.00, cash 90000.00 left), then 买入 500 at 12.00, 卖出 400
+// at 11.00, 10派3, 10送2 and 10配2 at 5.00 for the whole entitlement. Each
+// action is owed to the 1000: 300.00, 200 shares and 200 shares for
+// 1000.00, in the ledger, the cash, the 持仓 and 收益 views and the holding
+// the 分红, 送股 and 配股 dialogs show, new or editing. The day leaves 1500
+// shares and 90000 - 6000 + 4400 + 300 - 1000 = 87700.00.
+TEST_F(PortfolioDlgTest, EveryOrderOfADaysTradesAndActionsBooksTheSameActions)
+{
+    SetLastBar(kPufa, 10.00, 10.00);
+    const std::vector<AccountRecord> before = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000),
+                                               Trade(OP_BUY, 20100505, "0600000", 10, 1000, 0, 0)};
+    const std::vector<AccountRecord> day = {
+        Trade(OP_BUY, 20100506, "0600000", 12, 500, 0, 0), Trade(OP_SELL, 20100506, "0600000", 11, 400, 0, 0),
+        Record(OP_DIVIDEND, 20100506, "0600000", 0, 0, 3), Record(OP_BONUS, 20100506, "0600000", 0, 200, 2),
+        Record(OP_RIGHTS, 20100506, "0600000", 5, 0, 2)};
+    const CTime exDate(2010, 5, 6, 0, 0, 0);
+    auto views = [](const std::vector<AccountRecord>& records, BOOL bProfit, std::vector<std::vector<CString>>& rows) {
+        PortfolioQuery query;
+        query.bProfit = bProfit;
+        query.nFrom = INT32_MIN;
+        query.nTo = INT32_MAX;
+        PortfolioTotals totals;
+        WalkPortfolio(records, query, rows, totals);
+        return SummaryTexts(totals);
+    };
+    std::vector<size_t> order = {0, 1, 2, 3, 4};
+    do {
+        std::vector<AccountRecord> records = before;
+        for (size_t i : order) records.push_back(day[i]);
         for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
-        WriteAccount("a", records);
-        CString figure;
-        DialogScript script;
-        RunBook("a", script, [&](CPortfolioDlg* p) {
-            auto act = [&](CCorporateActionDlg* d, int nHoldingID, const char* pszRatio, int nFigureID) {
-                ChooseStock(d, COperationDlg::IDC_STOCK, "600000");
-                EXPECT_EQ(CString(Text(d, nHoldingID)), "600");
-                if (auto* r = dynamic_cast<CRightsIssueDlg*>(d)) Type(r, CRightsIssueDlg::IDC_PRICE, "5");
-                Type(d, CCorporateActionDlg::IDC_RATIO, pszRatio);
-                figure = Text(d, nFigureID);
-                Click(d, IDOK);
-            };
-            if (c.nButton == CPortfolioDlg::IDC_DIVIDEND)
-                script.Then<CDividendDlg>([&](CDividendDlg* d) {
-                    act(d, CDividendDlg::IDC_HOLDING, "2.5", CDividendDlg::IDC_RECEIVED);
-                });
-            else if (c.nButton == CPortfolioDlg::IDC_BONUS)
-                script.Then<CBonusShareDlg>([&](CBonusShareDlg* d) {
-                    act(d, CBonusShareDlg::IDC_HOLDING, "3", CBonusShareDlg::IDC_OBTAINED);
-                });
-            else
-                script.Then<CRightsIssueDlg>([&](CRightsIssueDlg* d) {
-                    act(d, CRightsIssueDlg::IDC_HOLDING, "2", CRightsIssueDlg::IDC_AMOUNT);
-                });
-            Click(p, c.nButton);
-            EXPECT_EQ(CString(figure), c.pszFigure);
-            ASSERT_EQ(p->m_pListLedger->GetItemCount(), 4);
-            EXPECT_EQ(RowTexts(p->m_pListLedger, 3)[c.nLedgerColumn], c.pszFigure);
-            // And the same once the ledger is built again from the file.
-            p->ShowLedger();
-            EXPECT_EQ(RowTexts(p->m_pListLedger, 3)[c.nLedgerColumn], c.pszFigure);
-            Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
-            ASSERT_EQ(p->m_pListLedger->GetItemCount(), 1);
-            EXPECT_EQ(RowTexts(p->m_pListLedger, 0)[2], c.pszHeld);
-            EXPECT_EQ(CString(p->m_pListSummary->GetItemText(1, 3)), c.pszCash);
-        });
-        EXPECT_EQ(script.Unexpected(), 0);
-        EXPECT_EQ(script.Remaining(), 0u);
-    }
+        std::string strOrder;
+        for (size_t i : order) strOrder += std::to_string(i);
+        SCOPED_TRACE("order " + strOrder);
+
+        CPortfolioDlg owner;
+        owner.m_records = records;
+        for (const AccountRecord& rec : records) {
+            const std::vector<CString> row = owner.LedgerRowTexts(rec);
+            if (rec.type == OP_DIVIDEND) {
+                EXPECT_EQ(row[8], "300.00");
+            } else if (rec.type == OP_BONUS) {
+                EXPECT_EQ(row[6], "200");
+            } else if (rec.type == OP_RIGHTS) {
+                EXPECT_EQ(row[6], "200.00");
+                EXPECT_EQ(row[8], "1000.00");
+            }
+        }
+        std::vector<std::vector<CString>> rows;
+        const auto summary = views(records, FALSE, rows);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], "1500");
+        EXPECT_EQ(summary[1][3], "87700.00");
+        // The dividend adds its 300.00 to 历史收益 and 总收益, whatever else of
+        // the day came before it.
+        std::vector<AccountRecord> withoutDividend = records;
+        std::erase_if(withoutDividend, [](const AccountRecord& rec) { return rec.type == OP_DIVIDEND; });
+        std::vector<std::vector<CString>> profit, profitWithout, rowsWithout;
+        views(records, TRUE, profit);
+        views(withoutDividend, TRUE, profitWithout);
+        const auto summaryWithout = views(withoutDividend, FALSE, rowsWithout);
+        ASSERT_EQ(profit.size(), 1u);
+        ASSERT_EQ(profitWithout.size(), 1u);
+        EXPECT_EQ(FormatMoney(atof(profit[0][9]) - atof(profitWithout[0][9])), "300.00");
+        EXPECT_EQ(FormatMoney(atof(summary[2][5]) - atof(summaryWithout[2][5])), "300.00");
+
+        // The dialogs: a new entry of the day, and each action edited.
+        CDividendDlg dividend;
+        CBonusShareDlg bonus;
+        CRightsIssueDlg rights;
+        for (CCorporateActionDlg* d : std::initializer_list<CCorporateActionDlg*>{&dividend, &bonus, &rights}) {
+            d->m_pOwner = &owner;
+            d->m_bEdit = 0;
+            EXPECT_EQ(d->GetHolding("0600000", exDate), 1000);
+        }
+        for (const AccountRecord& rec : records) {
+            CCorporateActionDlg* d = rec.type == OP_DIVIDEND ? static_cast<CCorporateActionDlg*>(&dividend)
+                                     : rec.type == OP_BONUS  ? static_cast<CCorporateActionDlg*>(&bonus)
+                                     : rec.type == OP_RIGHTS ? static_cast<CCorporateActionDlg*>(&rights)
+                                                             : nullptr;
+            if (!d) continue;
+            d->m_bEdit = 1;
+            d->m_nEditSequence = rec.sequence;
+            EXPECT_EQ(d->GetHolding("0600000", exDate), 1000) << "editing type " << rec.type;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // One day's dividend, bonus and rights issue, entered in either order, then
@@ -1025,11 +1144,13 @@ TEST_F(PortfolioDlgTest, ExportThenImportGivesBackTheAccount)
         const char* pszShares;  // of 600000 in the holdings view
         const char* pszCash;
     } cases[] = {
-        {"all on one day, rights taking 100 of the entitlement",
-         {Record(OP_DEPOSIT, kDay, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, kDay, "0600000", 10, 1000, 0, 15),
+        // The day's actions are owed to the 1000 held before it: 500.00 and
+        // 300 shares.
+        {"a sale and every action on one day, rights taking 100 of the entitlement",
+         {Record(OP_DEPOSIT, kDay, "", 0, 0, 0, 0, 100000), Trade(OP_BUY, kDay - 1, "0600000", 10, 1000, 0, 15),
           Trade(OP_SELL, kDay, "0600000", 12, 400, 0.001f, 5), Record(OP_DIVIDEND, kDay, "0600000", 0, 0, 5),
           Record(OP_BONUS, kDay, "0600000", 0, 180, 3), Record(OP_RIGHTS, kDay, "0600000", 8, 100, 2, 0, 800)},
-         "880", "94275.20"},
+         "1000", "94475.20"},
         // A dividend booked at 15:00 before a sale entered later at 10:00 is
         // paid on what the sale left; a fund at three decimals; figures past
         // the fen; a rights issue taken whole.
