@@ -202,6 +202,7 @@ void CHisPic::ResetBars()
     m_heldBars.Clear();
     m_nAskedEnd = -1;
     m_nEdgeAsked = -1;
+    m_edgeWait.Clear();
     m_nFirstVisible = m_nEndVisible = 0;
     CBarCalc* calcs[] = {&m_pellanCalc, &m_twrCalc, &m_flowCalc, &m_dplxCalc, &m_gzzbCalc,
                          &m_ndbCalc,    &m_xdtCalc, &m_smxCalc,  &m_ddxCalc,  &m_ddyCalc};
@@ -333,8 +334,9 @@ void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nS
     PutShort(p + 6, static_cast<int16_t>(nCount));
     PutShort(p + 8, static_cast<int16_t>(nSkip));
     pData->m_nBodyLen = 10;
-    if (pData->m_header.dwSerial == m_dwIndexDataID) m_indexWait.Sent(nSkip, nCount);
-    else if (pData->m_header.dwSerial == m_dwDataID) m_barsWait.Sent(nSkip, nCount);
+    const DWORD dwSerial = pData->m_header.dwSerial;
+    (dwSerial == m_dwIndexDataID ? m_indexWait : dwSerial == m_dwEdgeDataID ? m_edgeWait : m_barsWait)
+        .Sent(nSkip, nCount);
     if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
 }
 
@@ -504,6 +506,7 @@ void CHisPic::RemoveData()
     WithdrawRequest(m_dwIndexDataID);
     WithdrawRequest(m_dwEdgeDataID);
     m_nEdgeAsked = -1;
+    m_edgeWait.Clear();
 }
 
 void CHisPic::RequestIndexBars()
@@ -603,6 +606,7 @@ BOOL CHisPic::OnBarsMessage(CSockData* pData, BOOL bEdge, BOOL bDraw)
     // window's), whatever the message brought.
     if (bEdge) {
         WithdrawRequest(m_dwEdgeDataID);
+        m_edgeWait.Clear();
         // A push read in the answer's place asks again; an answer without
         // the bar (the history shorter than the chart holds) does not.
         if (head.bIncremental) m_nEdgeAsked = -1;
@@ -727,6 +731,10 @@ void CHisPic::OnTimer()
         // Meanwhile the window shows what it holds.
         if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
     }
+    if (m_edgeWait.IsWaiting() && m_edgeWait.QuietTick()) {
+        m_edgeWait.Clear();
+        if (m_nDataFirst < m_nDataEnd) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+    }
     if (m_indexWait.IsWaiting() && m_indexWait.QuietTick()) {
         m_indexWait.Clear();
         RequestIndexLack(TRUE);
@@ -835,7 +843,9 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
     const BOOL bChanged = CalcAll(nFirst, nEnd);
     // A new scale puts another value under the pointer than the label says.
     if (bChanged) HideCursorTips();
-    if (!bDraw || m_bHide) return;
+    // Bars whose adjustment waits for a bar of the history's end are drawn
+    // once it came (or the server kept quiet for two ticks).
+    if (!bDraw || m_bHide || m_edgeWait.IsWaiting()) return;
     if (bChanged || bForce) {
         if (RequestFullRedraw()) RedrawBlock(this);
         return;

@@ -311,6 +311,8 @@ public:
     DWORD m_dwEdgeDataID = 0;
     short m_nEdgeAsked = -1;
     short m_nEdgeAskedTotal = -1;
+    // Its answer, still coming: the adjusted bars are not drawn meanwhile.
+    CBarAnswerWait m_edgeWait;
     // The end of the window's missing bars when they were last asked for,
     // and the skip and count of the index bars last asked for (-1: none
     // since AddData).
