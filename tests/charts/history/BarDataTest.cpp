@@ -1498,3 +1498,65 @@ TEST_F(BarDataChartTest, AdjustedPricesDependOnNoHeldRunInRandomHistories)
     tables.m_exRights.RemoveAll();
     tables.m_nTradeDate = nTradeDate;
 }
+
+// 后复权 over every bar with an event dated before the history's first bar,
+// the window's bars held apart from it: the chart asks for that one bar
+// beside the window and draws the bars once it came, not first with the
+// event applied; a server that keeps quiet for two ticks of the view's clock
+// has what is held drawn.
+TEST_F(BarDataChartTest, BarsWaitingForTheHistorysFirstBarAreDrawnOnceItCame)
+{
+    for (const bool bAnswered : {true, false}) {
+        SCOPED_TRACE(bAnswered ? "the bar comes" : "the server keeps quiet");
+        MovingServer server;
+        ExRightRecord rec{};
+        rec.m_nCode = 600000;
+        rec.m_nDate = 20091231;  // the Thursday before the first bar
+        rec.m_nBonusShares = 1000;
+        GetDataTables().m_exRights.RemoveAll();
+        GetDataTables().m_exRights.InsertSorted(rec);
+        auto chart = MakeChart(40);
+        ASSERT_TRUE(chart);
+        chart->SetAdjustMode(2);
+        std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
+        CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+        ASSERT_NE(pData, nullptr);
+        std::erase(queue, chart->m_dwDataID);
+        const int nBefore = host->m_nDCs;
+        for (const auto& m : server.Answer(*pData)) {
+            pData->OnReply(m.data(), static_cast<short>(m.size()));
+            chart->Data(TRUE);
+        }
+        EXPECT_EQ(host->m_nDCs, nBefore) << "nothing drawn while the first bar is coming";
+        ASSERT_GT(chart->m_nDataFirst, 0);
+        ASSERT_EQ(chart->m_nDataEnd, chart->m_nBarCount);
+        ASSERT_EQ(std::count(queue.begin(), queue.end(), chart->m_dwEdgeDataID), 1) << "the first bar asked for";
+        CSockData* pEdge = host->m_pSocket->GetSockData(chart->m_dwEdgeDataID);
+        ASSERT_NE(pEdge, nullptr);
+        int16_t nCount = 0, nSkip = 0;
+        GetNetField(&nCount, pEdge->m_pBody + 6, 2);
+        GetNetField(&nSkip, pEdge->m_pBody + 8, 2);
+        EXPECT_EQ(nCount, 1);
+        EXPECT_EQ(nSkip, chart->m_nBarCount - 1);
+        const int nDrawn = host->m_nDCs;
+        const int nNewest = chart->m_nBarCount - 1;
+        const float fRaw = MovingServer::Close(PERIOD_DAY, nNewest) / 1000.0f;
+        if (bAnswered) {
+            std::erase(queue, chart->m_dwEdgeDataID);
+            for (const auto& m : server.Answer(*pEdge)) {
+                pEdge->OnReply(m.data(), static_cast<short>(m.size()));
+                chart->Data(TRUE);
+            }
+            EXPECT_TRUE(chart->m_heldBars.Holds(0));
+            EXPECT_NEAR(chart->m_pAdjBars[nNewest].m_fClose, fRaw, 1e-3f) << "no event after the first bar";
+            // Its record stands no longer.
+            EXPECT_EQ(pEdge->m_header.wType, 0);
+        } else {
+            chart->OnTimer();
+            EXPECT_EQ(host->m_nDCs, nDrawn) << "one quiet tick";
+            chart->OnTimer();
+        }
+        EXPECT_GT(host->m_nDCs, nDrawn) << "drawn at last";
+    }
+    GetDataTables().m_exRights.RemoveAll();
+}
