@@ -242,6 +242,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         chart.SetRect(0, 0, cx, cy);
         chart.AddData();
         if (!bFile) FeedReply(chart, chart.m_dwDataID, bars);
+        // A bar of the history's end asked for the adjustment: the same
+        // bytes answer it, then the server keeps quiet for two ticks.
+        std::vector<DWORD>& queue = Host().m_pSocket->m_sendQueue;
+        if (std::count(queue.begin(), queue.end(), chart.m_dwEdgeDataID)) {
+            if (byVisible & 1) FeedReply(chart, chart.m_dwEdgeDataID, bars);
+            chart.OnTimer();
+            chart.OnTimer();
+        }
         Exercise(chart, in, cx, cy);
     }
     return 0;

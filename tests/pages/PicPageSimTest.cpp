@@ -38,6 +38,7 @@
 #include "net/SockData.h"
 #include "pages/CompositePage.h"
 #include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/SystemPath.h"
 
 using namespace nettest;
@@ -493,4 +494,60 @@ TEST_F(PicPageSimTest, AfterTheCloseTheKLineWritesTheClosedDay)
     EXPECT_EQ(file.back().m_nClose, static_cast<int32_t>(today.m_fClose * 1000));
     EXPECT_EQ(file.back().m_nVolume, static_cast<int32_t>(today.m_fVolume));
     EXPECT_EQ(file[file.size() - 2].m_nDate, pKLine->m_pBars[pKLine->m_nDataEnd - 2].m_nDate);
+}
+
+// 后复权 over every bar with an ex-rights record dated long before the
+// server's history (as 除权管理 may hold): the chart asks for the history's
+// first bar beside the window, so the newest bars take only the events after
+// that bar's day, as they do with every bar held, in minute and day bars.
+TEST_F(PicPageSimTest, BackAdjustedNewestBarsTakeNoEventBeforeTheHistory)
+{
+    ASSERT_TRUE(StartAndLogIn("160000", "0.001"));
+    const int nCode = 600001;
+    for (const short nPeriod : {PERIOD_MIN15, PERIOD_DAY}) {
+        SCOPED_TRACE(GbkToUtf8(GetPeriodName(nPeriod)));
+        ExRightRecord early{};
+        early.m_nCode = nCode;
+        early.m_nDate = 19900105;
+        early.m_nBonusShares = 1000;
+        early.m_nDividend = 500;
+        CExRightArray& table = GetDataTables().m_exRights;
+        const int nAt = table.InsertSorted(early);
+        ASSERT_GE(nAt, 0);
+        OpenPage(nCode);
+        ASSERT_TRUE(page->OnKeyCode("05"));
+        auto* pChart = dynamic_cast<CHisPic*>(page->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        pChart->SetAdjustMode(2);
+        ASSERT_TRUE(pChart->m_bAdjustAll);
+        pChart->SetPeriod(nPeriod);
+        ASSERT_TRUE(PumpUntil([&] {
+            return pChart->m_nBarCount > 0 && pChart->m_nDataEnd == pChart->m_nBarCount &&
+                   pChart->m_heldBars.Holds(0);
+        }));
+        ASSERT_GT(pChart->m_nDataFirst, 0) << "the window's bars begin after the history's first";
+        const int nKey = GetMinuteKeyDate();
+        const int nFirstDay = BarDayDate(nPeriod, pChart->m_pBars[0].m_nDate, nKey);
+        const int nNewest = pChart->m_nBarCount - 1;
+        const int nNewestDay = BarDayDate(nPeriod, pChart->m_pBars[nNewest].m_nDate, nKey);
+        // By hand: the events after the first bar's day up to the newest
+        // bar's, the latest first.
+        double p = pChart->m_pBars[nNewest].m_fClose;
+        int nApplied = 0;
+        for (int k = pChart->m_exRights.GetSize() - 1; k >= 0; --k) {
+            const ExRightRecord* e = pChart->m_exRights.ElementAt(k);
+            if (e->m_nCode != nCode % 1000000 || e->m_nDate <= nFirstDay || e->m_nDate > nNewestDay) continue;
+            float f = 1, o = 0;
+            e->GetForwardAdjust(&f, &o);
+            p = f * p + o;
+            ++nApplied;
+        }
+        ASSERT_GT(pChart->m_exRights.GetSize(), nApplied) << "the early record is among the chart's";
+        EXPECT_NEAR(pChart->m_pAdjBars[nNewest].m_fClose, p, 1e-3 * p);
+        page->RemoveData();
+        view->m_pPage = nullptr;
+        pages.m_pPage = nullptr;
+        page.reset();
+        table.RemoveAt(table.Find(early));
+    }
 }

@@ -118,6 +118,7 @@ CHisPic::CHisPic()
     m_dwNewsDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwIndexDataID = static_cast<DWORD>(tables.NextRequestSerial());
+    m_dwEdgeDataID = static_cast<DWORD>(tables.NextRequestSerial());
 }
 
 CHisPic::~CHisPic()
@@ -200,6 +201,8 @@ void CHisPic::ResetBars()
     m_nDataFirst = m_nDataEnd = 0;
     m_heldBars.Clear();
     m_nAskedEnd = -1;
+    m_nEdgeAsked = -1;
+    m_edgeWait.Clear();
     m_nFirstVisible = m_nEndVisible = 0;
     CBarCalc* calcs[] = {&m_pellanCalc, &m_twrCalc, &m_flowCalc, &m_dplxCalc, &m_gzzbCalc,
                          &m_ndbCalc,    &m_xdtCalc, &m_smxCalc,  &m_ddxCalc,  &m_ddyCalc};
@@ -331,7 +334,9 @@ void CHisPic::SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nS
     PutShort(p + 6, static_cast<int16_t>(nCount));
     PutShort(p + 8, static_cast<int16_t>(nSkip));
     pData->m_nBodyLen = 10;
-    (wType == MSG_INDEX_BARS ? m_indexWait : m_barsWait).Sent(nSkip, nCount);
+    const DWORD dwSerial = pData->m_header.dwSerial;
+    (dwSerial == m_dwIndexDataID ? m_indexWait : dwSerial == m_dwEdgeDataID ? m_edgeWait : m_barsWait)
+        .Sent(nSkip, nCount);
     if (CQuoteSocket* pSocket = GetBlockSocket()) pSocket->SendSockData(pData->m_header.dwSerial);
 }
 
@@ -381,6 +386,7 @@ void CHisPic::AddData()
     if (m_nPeriod == PERIOD_DAY) RequestNews();
     // A new window: what its answer leaves missing is asked for again.
     m_nAskedEnd = -1;
+    m_nEdgeAsked = -1;
     m_nIndexAskedSkip = -1;
     m_nIndexAskedCount = -1;
 }
@@ -498,6 +504,9 @@ void CHisPic::RemoveData()
     WithdrawRequest(m_dwDataID);
     CancelNews();
     WithdrawRequest(m_dwIndexDataID);
+    WithdrawRequest(m_dwEdgeDataID);
+    m_nEdgeAsked = -1;
+    m_edgeWait.Clear();
 }
 
 void CHisPic::RequestIndexBars()
@@ -583,107 +592,127 @@ BOOL CHisPic::OnIndexBarsData()
     return bDrawnDays;
 }
 
+BOOL CHisPic::OnBarsMessage(CSockData* pData, BOOL bEdge, BOOL bDraw)
+{
+    m_bDataArrived = TRUE;
+    BarReplyHeader head;
+    std::vector<BarRecord> bars;
+    std::vector<int32_t> lastValues;
+    if (!DecodeStockBarReply(pData->m_pReply, pData->m_nReplyLen, head, bars, lastValues) ||
+        head.nFullCode != m_nStockId || head.nPeriod != m_nPeriod)
+        return FALSE;
+    // A bar of the history's end asked for the adjustment: its record
+    // stands no longer once it answered (its pushes would repeat the
+    // window's), whatever the message brought.
+    if (bEdge) {
+        WithdrawRequest(m_dwEdgeDataID);
+        m_edgeWait.Clear();
+        // A push read in the answer's place asks again; an answer without
+        // the bar (the history shorter than the chart holds) does not.
+        if (head.bIncremental) m_nEdgeAsked = -1;
+        // Bars of the local file are replaced by the window's answer, not by a bar of it.
+        if (m_bLocalData) return FALSE;
+    }
+    if (m_bLocalData) {
+        ResetBars();
+        m_bLocalData = FALSE;
+    }
+    CGoods* pStock = GetStock();
+    if (pStock) {
+        CDdxCalc::SetCapitalGuard(pStock->m_fFloatShares);
+        CDdyCalc::SetCapitalGuard(pStock->m_fFloatShares);
+    }
+    m_fPreClose = ScaleFieldValue(0, head.nPreClose);
+    BOOL bGo = head.nTotal >= 0;
+    BOOL bMoved = FALSE;
+    if (bGo) {
+        if (m_nBarCount < 0) {
+            m_nBarCount = head.nTotal;
+            FitVisibleToHistory();
+            m_nEndVisible = head.nTotal;
+            ClampVisibleRange();
+            bMoved = TRUE;
+        } else if (m_nBarCount < head.nTotal) {
+            const BOOL bFollow = m_nEndVisible == m_nBarCount;
+            m_nBarCount = head.nTotal;
+            // The window follows the newest bar; the redraw below is full.
+            if (bFollow) {
+                m_nEndVisible = head.nTotal;
+                ClampVisibleRange();
+                bMoved = TRUE;
+            }
+        }
+        if (m_nBarCapacity < m_nBarCount && !GrowBars()) bGo = FALSE;
+    }
+    if (!bGo || head.nFirst < 0 || !m_pBars) return FALSE;
+    BOOL bRecalced = FALSE;
+    const BOOL bIndex = pStock && pStock->IsIndex();
+    const int nEnd = std::min<int>(head.nFirst + head.nCount, m_nBarCount);
+    for (int i = head.nFirst; i < nEnd; ++i) {
+        BarRecord b = bars[static_cast<size_t>(i - head.nFirst)];
+        const int32_t last = lastValues[static_cast<size_t>(i - head.nFirst)];
+        if (bIndex) {
+            b.m_nExtra1 = last;
+        } else {
+            b.m_fPreClose = static_cast<float>(last) / 1000;
+            if (b.m_fClose / 10 > b.m_fPreClose || b.m_fPreClose > b.m_fClose * 10) b.m_fPreClose = 0;
+        }
+        m_pBars[i] = b;
+    }
+    const BOOL bPush = head.bIncremental;
+    if (!bEdge) {
+        m_barsWait.Heard();
+        // A push may have taken the place of the answer's last message
+        // before it was read (a record keeps one reply).
+        if (bPush) m_barsWait.Clear();
+        else m_barsWait.TakeMessage(head.nTotal, head.nFirst, head.nFirst + head.nCount);
+    }
+    if (nEnd > head.nFirst) m_heldBars.Add(head.nFirst, nEnd);
+    if (!m_bRightBlankSet && m_nBarCount > 0 && m_nEndVisible == m_nBarCount && m_heldBars.Holds(m_nBarCount - 1) &&
+        m_nVisible >= m_nEndVisible - m_nFirstVisible) {
+        FitRightBlank();
+        m_bRightBlankSet = TRUE;
+    }
+    int a = 0, b = 0;
+    const BOOL bWhole = !WindowLack(&a, &b);
+    // While the answer coming brings what the window lacks, the window
+    // waits for it; otherwise what is held is drawn and the rest asked for.
+    const BOOL bWait = !bPush && !bWhole && m_barsWait.Brings(m_nBarCount, a, b);
+    if (!bWhole && !bWait) RequestWindowBars(bPush);
+    if (!bWait) {
+        const short nOldFirst = m_nDataFirst, nOldEnd = m_nDataEnd;
+        const BOOL bChanged = SelectDrawnBars();
+        const BOOL bTouched = nEnd > head.nFirst && head.nFirst < m_nDataEnd && nEnd > m_nDataFirst;
+        // A push that continues the drawn bars recomputes from its own.
+        const BOOL bOnlyPushed = bPush && nOldFirst < nOldEnd && m_nDataFirst == nOldFirst &&
+                                 head.nFirst >= nOldFirst && head.nFirst <= nOldEnd;
+        if (bOnlyPushed && (bChanged || bTouched || bMoved)) {
+            Recalc(head.nFirst, static_cast<short>(std::max<int>(nEnd, head.nFirst)), TRUE, bDraw);
+        } else if (bChanged || bTouched || bMoved || bEdge) {
+            // A bar of the history's end moves the adjusted prices of the
+            // bars drawn, wherever they lie.
+            Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
+            bRecalced = TRUE;
+        }
+    } else if (bMoved) {
+        // The window followed a new bar: its scales meanwhile.
+        RecalcValueRanges();
+    }
+    if (pStock && nEnd > head.nFirst) {
+        pStock->m_fValues[0] = m_fPreClose;
+        WriteBackBars(head.nFirst, nEnd);
+    }
+    RequestIndexLack(FALSE);
+    return bRecalced;
+}
+
 void CHisPic::Data(BOOL bDraw)
 {
     // Index bars of days drawn change the indicators that read the index.
     const BOOL bIndexBars = OnIndexBarsData();
     BOOL bRecalced = FALSE;
-    if (CSockData* pData = TakeReply(m_dwDataID)) {
-        m_bDataArrived = TRUE;
-        BarReplyHeader head;
-        std::vector<BarRecord> bars;
-        std::vector<int32_t> lastValues;
-        if (DecodeStockBarReply(pData->m_pReply, pData->m_nReplyLen, head, bars, lastValues) &&
-            head.nFullCode == m_nStockId && head.nPeriod == m_nPeriod) {
-            if (m_bLocalData) {
-                ResetBars();
-                m_bLocalData = FALSE;
-            }
-            CGoods* pStock = GetStock();
-            if (pStock) {
-                CDdxCalc::SetCapitalGuard(pStock->m_fFloatShares);
-                CDdyCalc::SetCapitalGuard(pStock->m_fFloatShares);
-            }
-            m_fPreClose = ScaleFieldValue(0, head.nPreClose);
-            BOOL bGo = head.nTotal >= 0;
-            BOOL bMoved = FALSE;
-            if (bGo) {
-                if (m_nBarCount < 0) {
-                    m_nBarCount = head.nTotal;
-                    FitVisibleToHistory();
-                    m_nEndVisible = head.nTotal;
-                    ClampVisibleRange();
-                    bMoved = TRUE;
-                } else if (m_nBarCount < head.nTotal) {
-                    const BOOL bFollow = m_nEndVisible == m_nBarCount;
-                    m_nBarCount = head.nTotal;
-                    // The window follows the newest bar; the redraw below is full.
-                    if (bFollow) {
-                        m_nEndVisible = head.nTotal;
-                        ClampVisibleRange();
-                        bMoved = TRUE;
-                    }
-                }
-                if (m_nBarCapacity < m_nBarCount && !GrowBars()) bGo = FALSE;
-            }
-            if (bGo && head.nFirst >= 0 && m_pBars) {
-                const BOOL bIndex = pStock && pStock->IsIndex();
-                const int nEnd = std::min<int>(head.nFirst + head.nCount, m_nBarCount);
-                for (int i = head.nFirst; i < nEnd; ++i) {
-                    BarRecord b = bars[static_cast<size_t>(i - head.nFirst)];
-                    const int32_t last = lastValues[static_cast<size_t>(i - head.nFirst)];
-                    if (bIndex) {
-                        b.m_nExtra1 = last;
-                    } else {
-                        b.m_fPreClose = static_cast<float>(last) / 1000;
-                        if (b.m_fClose / 10 > b.m_fPreClose || b.m_fPreClose > b.m_fClose * 10) b.m_fPreClose = 0;
-                    }
-                    m_pBars[i] = b;
-                }
-                const BOOL bPush = head.bIncremental;
-                m_barsWait.Heard();
-                // A push may have taken the place of the answer's last message
-                // before it was read (a record keeps one reply).
-                if (bPush) m_barsWait.Clear();
-                else m_barsWait.TakeMessage(head.nTotal, head.nFirst, head.nFirst + head.nCount);
-                if (nEnd > head.nFirst) m_heldBars.Add(head.nFirst, nEnd);
-                if (!m_bRightBlankSet && m_nBarCount > 0 && m_nEndVisible == m_nBarCount &&
-                    m_heldBars.Holds(m_nBarCount - 1) && m_nVisible >= m_nEndVisible - m_nFirstVisible) {
-                    FitRightBlank();
-                    m_bRightBlankSet = TRUE;
-                }
-                int a = 0, b = 0;
-                const BOOL bWhole = !WindowLack(&a, &b);
-                // While the answer coming brings what the window lacks, the
-                // window waits for it; otherwise what is held is drawn and
-                // the rest asked for.
-                const BOOL bWait = !bPush && !bWhole && m_barsWait.Brings(m_nBarCount, a, b);
-                if (!bWhole && !bWait) RequestWindowBars(bPush);
-                if (!bWait) {
-                    const short nOldFirst = m_nDataFirst, nOldEnd = m_nDataEnd;
-                    const BOOL bChanged = SelectDrawnBars();
-                    const BOOL bTouched = nEnd > head.nFirst && head.nFirst < m_nDataEnd && nEnd > m_nDataFirst;
-                    // A push that continues the drawn bars recomputes from its own.
-                    const BOOL bOnlyPushed = bPush && nOldFirst < nOldEnd && m_nDataFirst == nOldFirst &&
-                                             head.nFirst >= nOldFirst && head.nFirst <= nOldEnd;
-                    if (bOnlyPushed && (bChanged || bTouched || bMoved)) {
-                        Recalc(head.nFirst, static_cast<short>(std::max<int>(nEnd, head.nFirst)), TRUE, bDraw);
-                    } else if (bChanged || bTouched || bMoved) {
-                        Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
-                        bRecalced = TRUE;
-                    }
-                } else if (bMoved) {
-                    // The window followed a new bar: its scales meanwhile.
-                    RecalcValueRanges();
-                }
-                if (pStock && nEnd > head.nFirst) {
-                    pStock->m_fValues[0] = m_fPreClose;
-                    WriteBackBars(head.nFirst, nEnd);
-                }
-                RequestIndexLack(FALSE);
-            }
-        }
-    }
+    if (CSockData* pData = TakeReply(m_dwDataID)) bRecalced = OnBarsMessage(pData, FALSE, bDraw);
+    if (CSockData* pData = TakeReply(m_dwEdgeDataID)) bRecalced = OnBarsMessage(pData, TRUE, bDraw) || bRecalced;
     if (bIndexBars && !bRecalced && m_nDataFirst < m_nDataEnd) Recalc(m_nDataFirst, m_nDataEnd, TRUE, bDraw);
     if (m_nStockId >= 0 && GetHistoryNews().GetStock() != m_nStockId) GetHistoryNews().Restart(m_nStockId);
     if (m_nPeriod == PERIOD_DAY) OnNewsData(bDraw);
@@ -701,6 +730,10 @@ void CHisPic::OnTimer()
         m_barsWait.GaveUp();
         // Meanwhile the window shows what it holds.
         if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+    }
+    if (m_edgeWait.IsWaiting() && m_edgeWait.QuietTick()) {
+        m_edgeWait.Clear();
+        if (m_nDataFirst < m_nDataEnd) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
     }
     if (m_indexWait.IsWaiting() && m_indexWait.QuietTick()) {
         m_indexWait.Clear();
@@ -789,30 +822,7 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
 {
     if (!m_pBars || !m_pAdjBars) return;
     std::memcpy(m_pAdjBars.get(), m_pBars.get(), sizeof(BarRecord) * static_cast<size_t>(m_nBarCapacity));
-    int r = m_nDataFirst, e = m_nDataEnd;
-    if (!m_bAdjustAll) {
-        r = std::max(m_nFirstVisible, m_nDataFirst);
-        e = std::max(m_nEndVisible, m_nDataEnd);
-    }
-    e = std::min<int>(e, m_nBarCapacity);
-    // Drawn bars that end before the newest bar take the events after them
-    // in 前复权 as they would with every bar between held: up to the newest
-    // bar's day, or today's while it has not come.
-    int nLaterTo = 0;
-    if (m_nDataEnd < m_nBarCount) {
-        const int nTradeDate = GetDataTables().m_nTradeDate;
-        nLaterTo = m_heldBars.Holds(m_nBarCount - 1) && m_nBarCount <= m_nBarCapacity
-                       ? BarDayDate(m_nPeriod, m_pBars[m_nBarCount - 1].m_nDate, GetMinuteKeyDate())
-                       : (nTradeDate > 0 ? nTradeDate : INT_MAX);
-    }
-    // 后复权 over every bar held keeps the history's first bar as it is, not
-    // the first one held: a run that starts later takes the events before
-    // it. (Adjusted from the first bar shown, that bar keeps its prices.)
-    int nEarlierFrom = -1;
-    if (m_nAdjustMode == 2 && m_bAdjustAll && r > 0)
-        nEarlierFrom = m_heldBars.Holds(0) ? BarDayDate(m_nPeriod, m_pBars[0].m_nDate, GetMinuteKeyDate()) : 0;
-    AdjustBars(m_pBars.get(), m_pAdjBars.get(), r, e, m_nAdjustMode, m_exRights, m_nStockId % 1000000, m_nPeriod,
-               nLaterTo, nEarlierFrom);
+    AdjustDrawnBars();
     for (int j = m_nDataFirst + 1; j < m_nBarCount && j < m_nBarCapacity; ++j) {
         BarRecord& b = m_pAdjBars[j];
         const float prev = m_pAdjBars[j - 1].m_fClose;
@@ -833,7 +843,9 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
     const BOOL bChanged = CalcAll(nFirst, nEnd);
     // A new scale puts another value under the pointer than the label says.
     if (bChanged) HideCursorTips();
-    if (!bDraw || m_bHide) return;
+    // Bars whose adjustment waits for a bar of the history's end are drawn
+    // once it came (or the server kept quiet for two ticks).
+    if (!bDraw || m_bHide || m_edgeWait.IsWaiting()) return;
     if (bChanged || bForce) {
         if (RequestFullRedraw()) RedrawBlock(this);
         return;

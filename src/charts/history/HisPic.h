@@ -225,6 +225,14 @@ public:
     BOOL IsSamePeriod(int nDateA, int nDateB) const { return IsSamePeriodOf(m_nPeriod, nDateA, nDateB); }
     void UpdateWanted();
     void Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw);
+    // Rebuilds the adjusted prices of the bars drawn (a part of Recalc).
+    void AdjustDrawnBars();
+    // The bar at the history's start (后复权 over every bar) or newest end
+    // (前复权 of bars before the newest) whose day tells whether an event
+    // moves the drawn bars, when it is not held; -1 when none is needed.
+    int MissingEdgeBar() const;
+    // Asks for that bar, once for a history of so many bars.
+    void RequestEdgeBar();
     BOOL CalcAll(short nFirst, short nEnd);
     void RecalcValueRanges();
     void ClampVisibleRange();
@@ -298,6 +306,13 @@ public:
     // The answers of the 11106 and 11103 requests last sent, still coming.
     CBarAnswerWait m_barsWait;
     CBarAnswerWait m_indexWait;
+    // The serial of the 11106 request of one bar at the history's either
+    // end, and the bar and bar count last asked for (-1: none).
+    DWORD m_dwEdgeDataID = 0;
+    short m_nEdgeAsked = -1;
+    short m_nEdgeAskedTotal = -1;
+    // Its answer, still coming: the adjusted bars are not drawn meanwhile.
+    CBarAnswerWait m_edgeWait;
     // The end of the window's missing bars when they were last asked for,
     // and the skip and count of the index bars last asked for (-1: none
     // since AddData).
@@ -382,6 +397,10 @@ protected:
     // bars skipped at the newest end are the window's and the count a
     // screen's and 125 more unless given.
     void SendBarRequest(CSockData* pData, WORD wType, int nFullCode, int nSkip = -1, int nCount = -1);
+    // Takes a message of the window's answer (or a push) or of the bar of
+    // the history's end asked for (bEdge); TRUE when it recalculated the
+    // bars drawn in full.
+    BOOL OnBarsMessage(CSockData* pData, BOOL bEdge, BOOL bDraw);
     // The smallest range holding every bar of the window not held.
     BOOL WindowLack(int* pFirst, int* pEnd) const;
     // Makes the held run that shares the most bars with the window the one

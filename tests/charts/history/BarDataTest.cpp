@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -712,17 +713,27 @@ std::vector<Delivery> AllDeliveries(int n)
     return out;
 }
 
-// Answers the chart's bar requests until it asks no more, every piece read.
-void ServeEveryRequest(blocktest::TestHost& host, CHisPic& chart, const MovingServer& server)
+// Answers the chart's bar requests until it asks no more, every piece read:
+// the window's and the one bar of the history's end asked for beside it.
+template <class Server>
+void ServeEveryRequest(blocktest::TestHost& host, CHisPic& chart, const Server& server)
 {
     std::vector<DWORD>& queue = host.m_pSocket->m_sendQueue;
-    CSockData* pData = host.m_pSocket->GetSockData(chart.m_dwDataID);
-    for (int nRound = 0; pData && nRound < 20 && std::count(queue.begin(), queue.end(), chart.m_dwDataID); ++nRound) {
-        std::erase(queue, chart.m_dwDataID);
-        for (const auto& m : server.Answer(*pData)) {
-            pData->OnReply(m.data(), static_cast<short>(m.size()));
-            chart.Data(FALSE);
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        BOOL bAsked = FALSE;
+        for (DWORD dwSerial : {chart.m_dwDataID, chart.m_dwEdgeDataID}) {
+            if (!std::count(queue.begin(), queue.end(), dwSerial)) continue;
+            std::erase(queue, dwSerial);
+            CSockData* pData = host.m_pSocket->GetSockData(dwSerial);
+            // A withdrawal is answered by nothing.
+            if (!pData || pData->m_header.wType == 0) continue;
+            bAsked = TRUE;
+            for (const auto& m : server.Answer(*pData)) {
+                pData->OnReply(m.data(), static_cast<short>(m.size()));
+                chart.Data(FALSE);
+            }
         }
+        if (!bAsked) return;
     }
 }
 
@@ -1259,4 +1270,293 @@ TEST_F(BarDataChartTest, AdjustedBarsReadTheSameInEveryWindowAndPeriod)
         check("every bar held");
         EXPECT_FLOAT_EQ(chart->m_pAdjBars[0].m_fClose, fFarBack);
     }
+}
+
+namespace {
+
+// YYYYMMDD n calendar days after nDate (n may be negative).
+int AddDays(int nDate, int n)
+{
+    using namespace std::chrono;
+    const year_month_day d{sys_days{year{nDate / 10000} / month{static_cast<unsigned>(nDate / 100 % 100)} /
+                                    day{static_cast<unsigned>(nDate % 100)}} +
+                           days{n}};
+    return static_cast<int>(d.year()) * 10000 + static_cast<int>(static_cast<unsigned>(d.month())) * 100 +
+           static_cast<int>(static_cast<unsigned>(d.day()));
+}
+
+// A random history of 600000 in one period: the bars' dates as the chart
+// holds them, the day each bar belongs to and its close (x 1000). The
+// server holds its first nTotal bars; more of them come as the days go by.
+class RandomHistory
+{
+public:
+    short m_nPeriod = PERIOD_DAY;
+    std::vector<int> m_dates, m_days, m_closes;
+    int m_nTotal = 0;
+
+    RandomHistory(std::mt19937& rng, short nPeriod, int nDays, int nFirstDay) : m_nPeriod(nPeriod)
+    {
+        auto chance = [&rng](int nPercent) { return static_cast<int>(rng() % 100) < nPercent; };
+        int d = nFirstDay;
+        for (int k = 0; k < nDays; ++k) {
+            // The next trading day: weekends, and now and then a suspension.
+            do d = AddDays(d, 1);
+            while (WeekdayOf(d) == 0 || WeekdayOf(d) == 6 || chance(8));
+            if (nPeriod == PERIOD_WEEK) {
+                // The week's bar is dated by its last trading day.
+                if (!m_days.empty() && DayNumber(d) - DayNumber(m_days.back()) < 7 &&
+                    WeekdayOf(d) > WeekdayOf(m_days.back())) {
+                    m_days.back() = d;
+                    m_dates.back() = d;
+                    continue;
+                }
+                Add(d, d, rng);
+            } else if (nPeriod <= PERIOD_YEAR) {
+                Add(d, d, rng);
+            } else {
+                const int nPerDay = nPeriod == PERIOD_MIN15 ? 16 : 4;
+                const int nStep = 240 / nPerDay;
+                for (int m = 1; m <= nPerDay; ++m) {
+                    const int nMinute = m * nStep <= 120 ? 9 * 60 + 30 + m * nStep : 13 * 60 + m * nStep - 120;
+                    Add(d % 10000 * 10000 + nMinute / 60 * 100 + nMinute % 60, d, rng);
+                }
+            }
+        }
+    }
+    int Last() const { return m_days.back(); }
+    std::vector<std::vector<BYTE>> Answer(const CSockData& request) const
+    {
+        int16_t nCount = 0, nSkip = 0;
+        GetNetField(&nCount, request.m_pBody + 6, 2);
+        GetNetField(&nSkip, request.m_pBody + 8, 2);
+        const int nEnd = std::max(0, m_nTotal - std::max<int>(nSkip, 0));
+        const int nFirst = std::max(0, nEnd - std::max<int>(nCount, 1));
+        const int nPer = std::max(1, (nEnd - nFirst + 2) / 3);
+        std::vector<std::vector<BYTE>> out;
+        for (int at = nFirst; at < nEnd; at += nPer)
+            out.push_back(PeriodBarReply(
+                m_nPeriod, m_nTotal, at, std::min(nPer, nEnd - at), 0, [this](int i) { return m_dates[i]; },
+                [this](int i) { return m_closes[i]; }));
+        return out;
+    }
+
+private:
+    static long DayNumber(int d)
+    {
+        using namespace std::chrono;
+        return sys_days{year{d / 10000} / month{static_cast<unsigned>(d / 100 % 100)} /
+                        day{static_cast<unsigned>(d % 100)}}
+            .time_since_epoch()
+            .count();
+    }
+    // 0 Sunday .. 6 Saturday.
+    static int WeekdayOf(int d) { return static_cast<int>(((DayNumber(d) % 7) + 11) % 7); }
+    void Add(int nDate, int nDay, std::mt19937& rng)
+    {
+        m_dates.push_back(nDate);
+        m_days.push_back(nDay);
+        m_closes.push_back(5000 + static_cast<int>(rng() % 20000));
+    }
+};
+
+// The close of bar i of the first nTotal bars adjusted by hand: 前复权
+// carries it through every event after its day up to the newest bar's day,
+// the nearest first; 后复权 every event after the first bar's day up to its
+// own, its own day's last first.
+double AdjustedByHand(const RandomHistory& h, int nTotal, int i, int nMode, const std::vector<ExRightRecord>& events)
+{
+    double p = h.m_closes[static_cast<size_t>(i)] / 1000.0;
+    std::vector<ExRightRecord> sorted = events;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.m_nDate < b.m_nDate; });
+    if (nMode == 2) std::reverse(sorted.begin(), sorted.end());
+    const int nDay = h.m_days[static_cast<size_t>(i)];
+    for (const ExRightRecord& e : sorted) {
+        float f = 1, o = 0;
+        if (nMode == 1) {
+            if (e.m_nDate <= nDay || e.m_nDate > h.m_days[static_cast<size_t>(nTotal - 1)]) continue;
+            e.GetBackwardAdjust(&f, &o);
+        } else {
+            if (e.m_nDate <= h.m_days[0] || e.m_nDate > nDay) continue;
+            e.GetForwardAdjust(&f, &o);
+        }
+        p = f * p + o;
+    }
+    return p;
+}
+
+}  // namespace
+
+// A bar's adjusted price depends on the bar, the mode and the events, never
+// on which bars the chart holds: random histories of day, week, 15- and
+// 60-minute bars (suspensions among them), events on days before the
+// history's first bar, on that bar's own day, among the bars (weekends
+// too), on the newest bar's day and after it (today before the open, a
+// suspended stock), a window moved at random (Ctrl+Home, Ctrl+PgUp,
+// Ctrl+End) while new bars come to the server unpushed. Every bar drawn reads
+// the hand computation over the whole history the chart knows, in 前复权
+// and in 后复权 over every bar.
+TEST_F(BarDataChartTest, AdjustedPricesDependOnNoHeldRunInRandomHistories)
+{
+    std::mt19937 rng(20261216);
+    CDataTables& tables = GetDataTables();
+    const int nTradeDate = tables.m_nTradeDate;
+    CGoods* pStock = nullptr;
+    const short kPeriods[] = {PERIOD_DAY, PERIOD_WEEK, PERIOD_MIN15, PERIOD_MIN60};
+    int nWindows = 0, nApart = 0;
+    for (int nCase = 0; nCase < 160; ++nCase) {
+        const short nPeriod = kPeriods[nCase % 4];
+        const int nMode = 1 + nCase / 4 % 2;
+        const int nDays = nPeriod == PERIOD_DAY ? 200 + static_cast<int>(rng() % 500)
+                          : nPeriod == PERIOD_WEEK ? 600 + static_cast<int>(rng() % 1400)
+                          : nPeriod == PERIOD_MIN15 ? 14 + static_cast<int>(rng() % 30)
+                                                    : 60 + static_cast<int>(rng() % 120);
+        const int nFirstDay = nPeriod > PERIOD_YEAR ? 20240301 : AddDays(20080101, static_cast<int>(rng() % 2000));
+        RandomHistory h(rng, nPeriod, nDays, nFirstDay);
+        const int nAll = static_cast<int>(h.m_dates.size());
+        h.m_nTotal = nAll - static_cast<int>(rng() % std::min(nAll / 3, 60));
+        SCOPED_TRACE(testing::Message() << "case " << nCase << ", period " << nPeriod << ", mode " << nMode << ", "
+                                        << nAll << " bars from " << h.m_days[0]);
+        // Today: the newest bar's day, or days later (a suspension, an
+        // ex-rights day before the open); minute dates take its year.
+        tables.m_nTradeDate = AddDays(h.Last(), static_cast<int>(rng() % 4));
+        std::vector<ExRightRecord> events;
+        auto addEvent = [&](int nDate) {
+            for (const ExRightRecord& e : events)
+                if (e.m_nDate == nDate) return;
+            ExRightRecord rec{};
+            rec.m_nCode = 600000;
+            rec.m_nDate = nDate;
+            rec.m_nBonusShares = static_cast<int>(rng() % 4) * 100;
+            rec.m_nDividend = 20 + static_cast<int>(rng() % 300);
+            events.push_back(rec);
+        };
+        const int nFirst = h.m_days[0], nNewest = h.m_days[static_cast<size_t>(h.m_nTotal - 1)];
+        const int nSpan = static_cast<int>(AddDays(nNewest, 0) / 10000 - nFirst / 10000) * 366 + 40;
+        if (rng() % 3) addEvent(AddDays(nFirst, -1 - static_cast<int>(rng() % 20)));
+        if (rng() % 3 == 0) addEvent(nFirst);
+        if (rng() % 3) addEvent(AddDays(nNewest, 1 + static_cast<int>(rng() % 3)));
+        if (rng() % 4 == 0) addEvent(nNewest);
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k) {
+            const int d = AddDays(nFirst, static_cast<int>(rng() % static_cast<unsigned>(nSpan)));
+            if (d < h.Last()) addEvent(d);
+        }
+        tables.m_exRights.RemoveAll();
+        for (const ExRightRecord& e : events) tables.m_exRights.InsertSorted(e);
+        // No bar file of an earlier case shows first.
+        if (!pStock) pStock = GetDataTables().FindStock(600000);
+        if (pStock) {
+            std::error_code ec;
+            std::filesystem::remove(ToRealPath(nPeriod <= PERIOD_YEAR ? pStock->GetHisDayFilePath(nPeriod)
+                                                                      : pStock->GetHisMinFilePath(nPeriod)),
+                                    ec);
+        }
+        auto chart = MakeChart(40);
+        ASSERT_TRUE(chart);
+        pStock = GetDataTables().FindStock(600000);
+        chart->SetAdjustMode(nMode);
+        chart->SetPeriod(nPeriod);
+        // The first bar that reads otherwise, told once per case.
+        auto check = [&](const char* pszStep) {
+            if (chart->m_nDataFirst >= chart->m_nDataEnd || chart->m_nBarCount > h.m_nTotal) {
+                ADD_FAILURE() << pszStep << ": nothing drawn, or more bars than the server's";
+                return false;
+            }
+            ++nWindows;
+            if (chart->m_nDataFirst > 0 || chart->m_nDataEnd < chart->m_nBarCount) ++nApart;
+            for (int i = chart->m_nDataFirst; i < chart->m_nDataEnd; ++i) {
+                const double want = AdjustedByHand(h, chart->m_nBarCount, i, nMode, events);
+                if (chart->m_pBars[i].m_nDate == h.m_dates[static_cast<size_t>(i)] &&
+                    std::abs(chart->m_pAdjBars[i].m_fClose - want) <= 1e-4 * std::max(1.0, std::abs(want)))
+                    continue;
+                ADD_FAILURE() << pszStep << ": bar " << i << " of " << chart->m_nBarCount << " (drawn "
+                              << chart->m_nDataFirst << ".." << chart->m_nDataEnd << ") dated "
+                              << chart->m_pBars[i].m_nDate << " reads " << chart->m_pAdjBars[i].m_fClose
+                              << ", by hand " << want;
+                return false;
+            }
+            return true;
+        };
+        ServeEveryRequest(*host, *chart, h);
+        if (!check("the newest bars")) continue;
+        for (int nStep = 0; nStep < 6; ++nStep) {
+            // New days on the server, told with the next answer.
+            if (rng() % 3 == 0) h.m_nTotal = std::min(nAll, h.m_nTotal + 1 + static_cast<int>(rng() % 20));
+            const UINT kKeys[] = {VK_HOME, VK_PRIOR, VK_PRIOR, VK_END};
+            const UINT nKey = kKeys[rng() % 4];
+            {
+                CtrlHeld ctrl;
+                chart->KeyDown(nKey);
+            }
+            ServeEveryRequest(*host, *chart, h);
+            if (!check(nKey == VK_HOME ? "Ctrl+Home" : nKey == VK_END ? "Ctrl+End" : "Ctrl+PgUp")) break;
+        }
+    }
+    // The runs drawn were held apart from the history's ends often enough
+    // to tell.
+    EXPECT_GT(nApart, nWindows / 3);
+    tables.m_exRights.RemoveAll();
+    tables.m_nTradeDate = nTradeDate;
+}
+
+// 后复权 over every bar with an event dated before the history's first bar,
+// the window's bars held apart from it: the chart asks for that one bar
+// beside the window and draws the bars once it came, not first with the
+// event applied; a server that keeps quiet for two ticks of the view's clock
+// has what is held drawn.
+TEST_F(BarDataChartTest, BarsWaitingForTheHistorysFirstBarAreDrawnOnceItCame)
+{
+    for (const bool bAnswered : {true, false}) {
+        SCOPED_TRACE(bAnswered ? "the bar comes" : "the server keeps quiet");
+        MovingServer server;
+        ExRightRecord rec{};
+        rec.m_nCode = 600000;
+        rec.m_nDate = 20091231;  // the Thursday before the first bar
+        rec.m_nBonusShares = 1000;
+        GetDataTables().m_exRights.RemoveAll();
+        GetDataTables().m_exRights.InsertSorted(rec);
+        auto chart = MakeChart(40);
+        ASSERT_TRUE(chart);
+        chart->SetAdjustMode(2);
+        std::vector<DWORD>& queue = host->m_pSocket->m_sendQueue;
+        CSockData* pData = host->m_pSocket->GetSockData(chart->m_dwDataID);
+        ASSERT_NE(pData, nullptr);
+        std::erase(queue, chart->m_dwDataID);
+        const int nBefore = host->m_nDCs;
+        for (const auto& m : server.Answer(*pData)) {
+            pData->OnReply(m.data(), static_cast<short>(m.size()));
+            chart->Data(TRUE);
+        }
+        EXPECT_EQ(host->m_nDCs, nBefore) << "nothing drawn while the first bar is coming";
+        ASSERT_GT(chart->m_nDataFirst, 0);
+        ASSERT_EQ(chart->m_nDataEnd, chart->m_nBarCount);
+        ASSERT_EQ(std::count(queue.begin(), queue.end(), chart->m_dwEdgeDataID), 1) << "the first bar asked for";
+        CSockData* pEdge = host->m_pSocket->GetSockData(chart->m_dwEdgeDataID);
+        ASSERT_NE(pEdge, nullptr);
+        int16_t nCount = 0, nSkip = 0;
+        GetNetField(&nCount, pEdge->m_pBody + 6, 2);
+        GetNetField(&nSkip, pEdge->m_pBody + 8, 2);
+        EXPECT_EQ(nCount, 1);
+        EXPECT_EQ(nSkip, chart->m_nBarCount - 1);
+        const int nDrawn = host->m_nDCs;
+        const int nNewest = chart->m_nBarCount - 1;
+        const float fRaw = MovingServer::Close(PERIOD_DAY, nNewest) / 1000.0f;
+        if (bAnswered) {
+            std::erase(queue, chart->m_dwEdgeDataID);
+            for (const auto& m : server.Answer(*pEdge)) {
+                pEdge->OnReply(m.data(), static_cast<short>(m.size()));
+                chart->Data(TRUE);
+            }
+            EXPECT_TRUE(chart->m_heldBars.Holds(0));
+            EXPECT_NEAR(chart->m_pAdjBars[nNewest].m_fClose, fRaw, 1e-3f) << "no event after the first bar";
+            // Its record stands no longer.
+            EXPECT_EQ(pEdge->m_header.wType, 0);
+        } else {
+            chart->OnTimer();
+            EXPECT_EQ(host->m_nDCs, nDrawn) << "one quiet tick";
+            chart->OnTimer();
+        }
+        EXPECT_GT(host->m_nDCs, nDrawn) << "drawn at last";
+    }
+    GetDataTables().m_exRights.RemoveAll();
 }
