@@ -352,9 +352,9 @@ int CHisPic::KeyDown(UINT nChar)
             if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
             return TRUE;
         }
-        // The pointer took the cross-hair off the chart: Left and Right bring
-        // it back where they start the cursor mode, the bar the read-outs
-        // show for Left, not one bar off a cross-hair that is gone.
+        // The pointer took the cross-hair off the chart, so there is no bar
+        // to step from: Left and Right bring it back as they start the
+        // cursor mode (Left on the bar the read-outs show).
         if ((nChar == VK_LEFT || nChar == VK_RIGHT) && m_nCursorBar < 0) StartCursorKey(nChar);
         else if (bMoveKey) CursorKey(nChar);
     } else if (nChar == VK_LEFT || nChar == VK_RIGHT) {
