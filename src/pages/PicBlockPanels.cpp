@@ -127,9 +127,10 @@ void CPicBlock::BuildTabPanel()
             pHis->m_bChipForce = FALSE;
             pHis->m_bCursor = TRUE;
             m_bSideBarClicks = FALSE;
-            if (CPageHost* pPages = GetPageHost()) pPages->ShowPriceQueryBar();
-            // The bar shows the newest bar until the cursor is moved onto one.
+            // The bar shows the newest bar until the cursor is moved onto one,
+            // placed over the chart's oldest bars as the cursor mode opens it.
             pHis->ShowQuoteInfoBar();
+            if (CPageHost* pPages = GetPageHost()) pPages->ShowPriceQueryBar();
             POINT pt{};
             if (GetCursorPos(&pt)) SetCursorPos(pt.x - pt.x / 3, pt.y - pt.y / 2);
             m_bChipPending = TRUE;
