@@ -462,6 +462,9 @@ protected:
     // else the bar and value under the pointer at pt; a label with nothing
     // to name is hidden.
     void ShowAxisTips(CPoint pt);
+    // A move over the panes: a border or a tool dragged, the pointer's shape,
+    // the cross-hair in cursor mode.
+    void MouseMoveOnCharts(CPoint pt);
     // The labels after a change of scale or window: the cross-hair's again,
     // the pointer's hidden until it moves.
     void RefreshAxisTips();

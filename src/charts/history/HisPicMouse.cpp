@@ -335,10 +335,7 @@ void CHisPic::MouseMove(CPoint pt)
         return;
     }
     if (!m_rcCharts.PtInRect(pt)) {
-        if (pHost) {
-            pHost->HideTip(CHART_TIP_TIME);
-            pHost->HideTip(CHART_TIP_VALUE);
-        }
+        HideCursorTips();
         CBlockDC dc;
         if (dc) EraseAllCursorLines(dc);
         const short nShown = ReadoutBar();
@@ -350,7 +347,14 @@ void CHisPic::MouseMove(CPoint pt)
         return;
     }
     m_ptLastMouse = pt;
+    MouseMoveOnCharts(pt);
+    // The labels once the cross-hair took the move.
     ShowAxisTips(pt);
+}
+
+void CHisPic::MouseMoveOnCharts(CPoint pt)
+{
+    CBlockHost* pHost = GetBlockHost();
     if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
         m_dragLines[static_cast<size_t>(m_nDragLine)]->Track(pt.x, pt.y);
         return;
@@ -383,11 +387,9 @@ void CHisPic::MouseMove(CPoint pt)
         if (dc) DrawAllCursorLines(dc);
         // The chip panel's share row names the price of the line moved.
         if (dc && m_bChipDist) DrawChipPanel(dc, TRUE);
-        ShowAxisTips(pt);
         return;
     }
     m_nCursorBar = n;
-    ShowAxisTips(pt);
     if (!dc) return;
     DrawAllCursorLines(dc);
     RefreshReadouts(dc, FALSE);
