@@ -187,6 +187,17 @@ protected:
         host->ReleaseDC(pDC);
     }
     static CPoint Centre(const CRect& rc) { return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+    // The page of the stock in the K-line mode with its chip tab open: its
+    // chart and the tab's cost block.
+    void OpenChipTab(long nCode, CHisPic*& pHis, CCostDistBlock*& pCost)
+    {
+        CPicBlock& p = Open(nCode, 1);
+        pHis = dynamic_cast<CHisPic*>(p.GetChart());
+        ASSERT_NE(pHis, nullptr);
+        p.SetViewTab(4);
+        pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
+        ASSERT_NE(pCost, nullptr);
+    }
 
     TestPageHost pages;
     std::unique_ptr<blocktest::TestHost> host;
@@ -369,12 +380,9 @@ TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
         }
         bar.Show(FALSE);
         bar.m_bar = BarRecord{};
-        CPicBlock& p = Open(600000, 1);
-        auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
-        ASSERT_NE(pHis, nullptr);
-        p.SetViewTab(4);
-        auto* pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
-        ASSERT_NE(pCost, nullptr);
+        CHisPic* pHis = nullptr;
+        CCostDistBlock* pCost = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenChipTab(600000, pHis, pCost));
         EXPECT_TRUE(bar.IsShown());
         if (!bBarsFirst) {
             // The bars come: the chart reads them, the page draws.
@@ -441,12 +449,10 @@ TEST_F(PicPageTest, TheChipTabReadsTheChartsBarWhateverMovedIt)
     CDataTables& tables = GetDataTables();
     const int nTradeDate = tables.m_nTradeDate;
     tables.m_nTradeDate = 20240105;
-    CPicBlock& p = Open(600000, 1);
-    auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
-    ASSERT_NE(pHis, nullptr);
-    p.SetViewTab(4);
-    auto* pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
-    ASSERT_NE(pCost, nullptr);
+    CHisPic* pHis = nullptr;
+    CCostDistBlock* pCost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenChipTab(600000, pHis, pCost));
+    CPicBlock& p = *page;
     CString strShown;
     // The date the tab drew last.
     auto note = [&](const blocktest::DrawnTexts& texts) {
