@@ -153,7 +153,7 @@ void BM_ChipDistribution300x500(benchmark::State& state)
     int32_t nMax = 0;
     ChipStats stats;
     for (auto _ : state) {
-        CalcChips(bars.data(), 0, 0, 300, stock, chips, nMax, stats);
+        CalcChips(bars.data(), 0, 0, 300, bars[299].m_nDate, stock, chips, nMax, stats);
         benchmark::DoNotOptimize(chips.data());
     }
     state.counters["buckets"] = static_cast<double>(chips.size());

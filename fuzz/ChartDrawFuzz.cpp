@@ -87,14 +87,24 @@ void CheckZoomedWindow(CDrawToolBlock& block)
                         "the cross-hair on a drawn bar");
 }
 
-// A key of the chart: zoom in or out, a cursor step, or the cross-hair
-// placed by a click with drawing mode off (the zooms then go about it).
+// A key of the chart: zoom in or out, a cursor step, the cross-hair placed
+// by a click with drawing mode off (the zooms then go about it), Esc, the
+// chip panel (its figures dated by the day of a bar of any period) or an
+// indicator typed on the chart (a pane more, the count kept with it).
 void Key(CDrawToolBlock& chart, int nKey, CPoint pt)
 {
     if (nKey == 4) {
         chart.m_nToolCmd = TOOL_CMD_OFF;
         chart.LButtonDown(pt);
         chart.LButtonUp(pt);
+        return;
+    }
+    if (nKey == 5) {
+        chart.KeyDown(VK_ESCAPE);
+        return;
+    }
+    if (nKey > 5) {
+        chart.OnKeyCode(nKey == 6 ? "ZNZ" : "KDJ");
         return;
     }
     static const UINT kKeys[4] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
@@ -124,7 +134,7 @@ void RunScript(CDrawToolBlock& chart, fuzz::Input& in, int cx, int cy)
         // drawing mode off.
         case 6: chart.m_nToolCmd = kind / 10 % 20 == 19 ? TOOL_CMD_OFF : ID_TOOL_SELECT + kind / 10 % 19; break;
         case 7: chart.OnCommand(kind & 0x80 ? ID_TOOL_DELETE : ID_DRAW_MODE_OFF); break;
-        case 8: Key(chart, kind / 10 % 5, pt); break;
+        case 8: Key(chart, kind / 10 % 8, pt); break;
         default:
             if (nPaints++ < 2) fuzz::PaintBlock(chart);
             break;

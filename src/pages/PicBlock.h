@@ -12,6 +12,7 @@
 #include "blocks/MenuEx.h"
 #include "blocks/StockPages.h"
 #include "charts/history/DragLineTracker.h"
+#include "charts/history/ReadoutFollower.h"
 #include "pages/ButtonBarBlock.h"
 
 class CL2RankBlock;
@@ -49,11 +50,14 @@ struct PicLayout
 };
 PicLayout ComputePicLayout(const PicLayoutInput& in);
 
-class CPicBlock : public CStockPage
+class CPicBlock : public CStockPage, public CReadoutFollower
 {
 public:
     CPicBlock();
     ~CPicBlock() override;
+
+    // The K-line chart drew its read-outs: the chip tab reads its bar.
+    void FollowReadout(CHisPic* pChart) override;
 
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
@@ -140,7 +144,6 @@ public:
     std::vector<CString> m_sectorNames;
     BOOL m_bLevel2 = FALSE;
     CString m_strKeyCode;
-    int m_nChipX = -1, m_nChipY = -1;
     BOOL m_bChipShown = FALSE;
     BOOL m_bChipPending = FALSE;
     CDragLineTracker m_tracker;

@@ -452,11 +452,8 @@ void CPicBlock::MouseMove(CPoint pt)
     for (CButtonBarBlock* pBar : {m_pIndicatorBar, m_pChartBar, m_pSideBar, &m_paneBar})
         if (pBar && pBar->m_nHover >= 0 && !In(pBar, pt)) pBar->MouseMove(pt);
     if (In(m_pChart.get(), pt)) {
+        // The chip tab follows the chart's read-out bar (FollowReadout).
         m_pChart->MouseMove(pt);
-        if (m_nChartMode == 1 && m_nTab == 4 && pt.x != m_nChipX) {
-            m_nChipX = pt.x, m_nChipY = pt.y;
-            RefreshChips(TRUE);
-        }
         if (m_nTab == 7 && m_pTabPanel) m_pTabPanel->MouseMove(pt);
     } else if (In(m_pTabPanel, pt)) {
         m_pTabPanel->MouseMove(pt);

@@ -68,6 +68,7 @@ void CPicBlock::BuildMainChart()
     } else if (m_nChartMode == 1) {
         auto* p = new CHisPic;
         p->m_pHostPage = this;
+        p->m_pReadoutFollower = this;
         p->m_bDefaultCharts = m_bDefaultCharts;
         p->SetStockId(m_nStockId);
         pChart = p;
@@ -126,9 +127,10 @@ void CPicBlock::BuildTabPanel()
             pHis->m_bChipForce = FALSE;
             pHis->m_bCursor = TRUE;
             m_bSideBarClicks = FALSE;
-            if (CPageHost* pPages = GetPageHost()) pPages->ShowPriceQueryBar();
-            // The bar shows the newest bar until the cursor is moved onto one.
+            // The bar shows the newest bar until the cursor is moved onto one,
+            // placed over the chart's oldest bars as the cursor mode opens it.
             pHis->ShowQuoteInfoBar();
+            if (CPageHost* pPages = GetPageHost()) pPages->ShowPriceQueryBar();
             POINT pt{};
             if (GetCursorPos(&pt)) SetCursorPos(pt.x - pt.x / 3, pt.y - pt.y / 2);
             m_bChipPending = TRUE;
@@ -269,6 +271,14 @@ void CPicBlock::SetSidePanel(int nNumber)
     m_pSidePanel->SetRect(m_rcSidePanel.left, m_rcSidePanel.top, m_rcSidePanel.right, m_rcSidePanel.bottom);
     StartPane(m_pSidePanel);
     DrawChildrenOnFreshDC({m_pSidePanel, m_pTabBar});
+}
+
+void CPicBlock::FollowReadout(CHisPic* pChart)
+{
+    if (pChart != m_pChart.get() || m_nChartMode != 1 || m_nTab != 4 || !m_bChipShown) return;
+    // Drawn again only when the figures changed: the page's own drawing
+    // draws the chart, then the chip blocks.
+    if (pChart->CalcChipDistribution(FALSE)) RefreshChips(TRUE);
 }
 
 // The chip statistics (side panel) and the cost distribution (tab panel)

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "AppFolderFixture.h"
 #include "BlockTestHost.h"
@@ -184,6 +187,17 @@ protected:
         host->ReleaseDC(pDC);
     }
     static CPoint Centre(const CRect& rc) { return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+    // The page of the stock in the K-line mode with its chip tab open: its
+    // chart and the tab's cost block.
+    void OpenChipTab(long nCode, CHisPic*& pHis, CCostDistBlock*& pCost)
+    {
+        CPicBlock& p = Open(nCode, 1);
+        pHis = dynamic_cast<CHisPic*>(p.GetChart());
+        ASSERT_NE(pHis, nullptr);
+        p.SetViewTab(4);
+        pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
+        ASSERT_NE(pCost, nullptr);
+    }
 
     TestPageHost pages;
     std::unique_ptr<blocktest::TestHost> host;
@@ -323,20 +337,16 @@ TEST_F(PicPageTest, SidePanelsAndTheChipTab)
     EXPECT_NE(dynamic_cast<CInOutVolBlock*>(p.m_pTabPanel), nullptr);
 }
 
-// The chip tab of the K-line mode, clicked with the bars held or before they
-// came: the cost block's rows hold the figures of the newest bar, its profit
-// bar splits at the profit ratio, and the price-query bar the tab shows holds
-// the newest bar, with no pointer moved over the chart.
-TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
+// The bytes of a bar file of n bars, bar i dated dateOf(i), closes walking
+// up and down about 10.
+std::string BarFileBytes(int n, const std::function<int(int)>& dateOf)
 {
-    CGoods* pStock = GetDataTables().FindStock(600000);
-    ASSERT_NE(pStock, nullptr);
     std::string bytes;
     float fPrev = 10;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < n; ++i) {
         const float c = fPrev + (i % 7 < 4 ? 0.12f : -0.15f);
         BarFileRecord r{};
-        r.m_nDate = 20240000 + (1 + i / 28) * 100 + 1 + i % 28;
+        r.m_nDate = dateOf(i);
         r.m_nOpen = static_cast<int32_t>(fPrev * 1000);
         r.m_nClose = static_cast<int32_t>(c * 1000);
         r.m_nHigh = static_cast<int32_t>(std::max(fPrev, c) * 1000) + 100;
@@ -347,6 +357,18 @@ TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
         bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
         fPrev = c;
     }
+    return bytes;
+}
+
+// The chip tab of the K-line mode, clicked with the bars held or before they
+// came: the cost block's rows hold the figures of the newest bar, its profit
+// bar splits at the profit ratio, and the price-query bar the tab shows holds
+// the newest bar, with no pointer moved over the chart.
+TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
+{
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    const std::string bytes = BarFileBytes(120, [](int i) { return 20240000 + (1 + i / 28) * 100 + 1 + i % 28; });
     for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday"}) CreateDirectory(pszFolder);
     CQuoteInfoBar& bar = GetQuoteInfoBar();
     for (const bool bBarsFirst : {true, false}) {
@@ -358,12 +380,9 @@ TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
         }
         bar.Show(FALSE);
         bar.m_bar = BarRecord{};
-        CPicBlock& p = Open(600000, 1);
-        auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
-        ASSERT_NE(pHis, nullptr);
-        p.SetViewTab(4);
-        auto* pCost = dynamic_cast<CCostDistBlock*>(p.m_pTabPanel);
-        ASSERT_NE(pCost, nullptr);
+        CHisPic* pHis = nullptr;
+        CCostDistBlock* pCost = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenChipTab(600000, pHis, pCost));
         EXPECT_TRUE(bar.IsShown());
         if (!bBarsFirst) {
             // The bars come: the chart reads them, the page draws.
@@ -405,6 +424,99 @@ TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
         EXPECT_NEAR(nRise, (x1 - x0) * s.fGainRatio, 2.0);
     }
     bar.Show(FALSE);
+}
+
+// The chip tab reads the bar the chart's titles read, whatever moved it: a
+// click, a move within the bar and to another, Esc, a click without a move,
+// the pointer gone onto the tab strip, the cursor keys, a zoom and a change
+// to the 5-minute bars, whose day it names. What the tab shows is what the
+// page last drew in it.
+TEST_F(PicPageTest, TheChipTabReadsTheChartsBarWhateverMovedIt)
+{
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday", "data\\shanghai\\hismin"})
+        CreateDirectory(pszFolder);
+    ASSERT_TRUE(SaveFileAtomically(pStock->GetHisDayFilePath(1),
+                                   BarFileBytes(120, [](int i) { return 20230000 + (1 + i / 28) * 100 + 1 + i % 28; })));
+    // Three days of 5-minute bars, 48 a day, the last on the trading date.
+    static const int kDays[3] = {103, 104, 105};
+    ASSERT_TRUE(SaveFileAtomically(pStock->GetHisMinFilePath(PERIOD_MIN5), BarFileBytes(144, [](int i) {
+                                       const int s = i % 48;
+                                       const int m = s < 24 ? 9 * 60 + 35 + 5 * s : 13 * 60 + 5 + 5 * (s - 24);
+                                       return kDays[i / 48] * 10000 + m / 60 * 100 + m % 60;
+                                   })));
+    CDataTables& tables = GetDataTables();
+    const int nTradeDate = tables.m_nTradeDate;
+    tables.m_nTradeDate = 20240105;
+    CHisPic* pHis = nullptr;
+    CCostDistBlock* pCost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenChipTab(600000, pHis, pCost));
+    CPicBlock& p = *page;
+    CString strShown;
+    // The date the tab drew last.
+    auto note = [&](const blocktest::DrawnTexts& texts) {
+        for (size_t i = 0; i < texts.texts.size(); ++i)
+            if (pCost->m_rect.PtInRect(texts.rects[i].CenterPoint()) && texts.texts[i].Find("年") > 0)
+                strShown = texts.texts[i];
+    };
+    {
+        blocktest::DrawnTexts texts;
+        Paint();
+        note(texts);
+    }
+    EXPECT_EQ(strShown, CString("2023年5月8日")) << "the newest bar";
+    // The point over bar n in the price pane.
+    auto over = [&](int n, int dy = 0) {
+        const CRect& rc = pHis->m_charts[0]->m_rect;
+        return CPoint(pHis->IndexToX(static_cast<short>(n)), (rc.top + rc.bottom) / 2 + dy);
+    };
+    auto click = [&](CPoint pt) {
+        p.LButtonDown(pt);
+        p.LButtonUp(pt);
+    };
+    const int nEnd = pHis->m_nEndVisible;
+    struct Step
+    {
+        const char* pszName;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"a click on a bar", [&] { click(over(nEnd - 20)); }},
+        {"a small move within the bar", [&] { p.MouseMove(over(nEnd - 20, 6)); }},
+        {"a move to another bar", [&] { p.MouseMove(over(nEnd - 30)); }},
+        {"Esc", [&] { p.KeyDown(VK_ESCAPE); }},
+        {"a click without a move", [&] { click(over(nEnd - 40)); }},
+        {"the pointer onto the tab strip", [&] {
+             p.MouseMove(over(nEnd - 40));
+             p.MouseMove(Centre(p.m_pTabBar->m_rect));
+         }},
+        {"Left", [&] { p.KeyDown(VK_LEFT); }},
+        {"Left again", [&] { p.KeyDown(VK_LEFT); }},
+        {"a zoom", [&] { p.KeyDown(VK_UP); }},
+        {"a click after the zoom", [&] { click(over(pHis->m_nEndVisible - 5)); }},
+        {"the 5-minute bars", [&] { p.OnKeyCode("96"); }},
+        {"a click on a bar of the day before", [&] { click(over(pHis->FirstDrawnBar() + 2)); }},
+    };
+    std::set<short> bars;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszName);
+        {
+            blocktest::DrawnTexts texts;
+            step.act();
+            note(texts);
+        }
+        const short nBar = pHis->ReadoutBar();
+        ASSERT_GE(nBar, 0);
+        const int nDay = BarDayDate(pHis->m_nPeriod, pHis->m_pAdjBars[nBar].m_nDate, tables.m_nTradeDate);
+        CString strDay;
+        strDay.Format("%d年%d月%d日", nDay / 10000, nDay / 100 % 100, nDay % 100);
+        EXPECT_EQ(strShown, strDay) << "the titles read bar " << nBar;
+        bars.insert(nBar);
+    }
+    EXPECT_EQ(pHis->m_nPeriod, PERIOD_MIN5);
+    EXPECT_GE(bars.size(), 7u) << "the steps read many bars";
+    tables.m_nTradeDate = nTradeDate;
 }
 
 TEST_F(PicPageTest, KeysOfThePage)

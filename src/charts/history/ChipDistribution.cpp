@@ -17,7 +17,7 @@ int32_t ClampToInt32(int64_t v)
 
 }  // namespace
 
-BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGoods& stock,
+BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, int nDayDate, CGoods& stock,
                std::vector<ChipBucket>& chips, int32_t& nChipMax, ChipStats& stats)
 {
     chips.clear();
@@ -88,10 +88,9 @@ BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGo
     }
     nChipMax = ClampToInt32(nMax);
     stats = ChipStats();
-    const int d = pBars[nEnd - 1].m_nDate;
-    stats.nYear = d / 10000;
-    stats.nMonth = d % 10000 / 100;
-    stats.nDay = d % 100;
+    stats.nYear = nDayDate / 10000;
+    stats.nMonth = nDayDate % 10000 / 100;
+    stats.nDay = nDayDate % 100;
     if (T > 0) {
         stats.fGainRatio = static_cast<float>(A / T);
         stats.fAvgCost = static_cast<float>(dCost / T);

@@ -41,11 +41,13 @@ static_assert(sizeof(ChipStats) == 60, "the chip statistics are 60 bytes");
 
 // The distribution over bars start..end-1 of pBars (nDataFirst the first
 // held bar): fills chips (count = chips.size()), the largest bucket total
-// (at least 1) and the statistics. FALSE with no buckets (no bars, or a
-// price span below 0.001), the statistics then untouched. The stock gives
-// the bars' average price and the circulating capital. A bar's turnover
-// against the cap decays the chips held by at most all of them.
-BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, CGoods& stock,
+// (at least 1) and the statistics, dated nDayDate (YYYYMMDD: the day of bar
+// end-1, which a minute bar's own date does not say whole). FALSE with no
+// buckets (no bars, or a price span below 0.001), the statistics then
+// untouched. The stock gives the bars' average price and the circulating
+// capital. A bar's turnover against the cap decays the chips held by at most
+// all of them.
+BOOL CalcChips(const BarRecord* pBars, int nDataFirst, int nStart, int nEnd, int nDayDate, CGoods& stock,
                std::vector<ChipBucket>& chips, int32_t& nChipMax, ChipStats& stats);
 // The bucket at a price: its price and its share of m_nAbove chips.
 BOOL GetChipShare(const std::vector<ChipBucket>& chips, float fPrice, float* pPrice, float* pShare);

@@ -842,7 +842,7 @@ void CHisPic::Recalc(short nFirst, short nEnd, BOOL bForce, BOOL bDraw)
     m_xdtCalc.m_bNewestLast = m_nDataEnd >= m_nBarCount;
     const BOOL bChanged = CalcAll(nFirst, nEnd);
     // A new scale puts another value under the pointer than the label says.
-    if (bChanged) HideCursorTips();
+    if (bChanged) RefreshAxisTips();
     // Bars whose adjustment waits for a bar of the history's end are drawn
     // once it came (or the server kept quiet for two ticks).
     if (!bDraw || m_bHide || m_edgeWait.IsWaiting()) return;
@@ -875,7 +875,10 @@ BOOL CHisPic::CalcAll(short nFirst, short nEnd)
     BOOL bChanged = FALSE;
     for (CTechPic* p : m_charts)
         if (p->CalcIndicator(nFirst, nEnd)) bChanged = TRUE;
+    // The chips belong to the bars as they were: the panel computes them now,
+    // the stock page's chip tab when it next reads them.
     if (m_bChipDist) CalcChipDistribution(TRUE);
+    else m_nChipBar = CHIP_BAR_NONE;
     return bChanged;
 }
 
@@ -883,7 +886,7 @@ void CHisPic::RecalcValueRanges()
 {
     for (CTechPic* p : m_charts) p->CalcValueRange();
     // The bars shown changed and with them the scales.
-    HideCursorTips();
+    RefreshAxisTips();
 }
 
 void CHisPic::OnFormulasChanged()
@@ -913,7 +916,8 @@ BOOL CHisPic::CalcChipDistribution(BOOL bForce)
     m_nChipBar = nBar;
     const int nEnd = nBar < 0 ? m_nDataEnd : nBar + 1;
     const int nStart = std::max<int>(nEnd - CHIP_BARS, m_nDataFirst);
-    return CalcChips(m_pAdjBars.get(), m_nDataFirst, nStart, nEnd, *pStock, m_chips, m_nChipMax, m_chipStats);
+    const int nDay = BarDayDate(m_nPeriod, m_pAdjBars[nEnd - 1].m_nDate, GetMinuteKeyDate());
+    return CalcChips(m_pAdjBars.get(), m_nDataFirst, nStart, nEnd, nDay, *pStock, m_chips, m_nChipMax, m_chipStats);
 }
 
 BOOL CHisPic::GetChipShareAt(float fPrice, float* pPrice, float* pShare) const

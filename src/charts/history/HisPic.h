@@ -27,6 +27,7 @@
 #include "formula/XdtCalc.h"
 
 class CGoods;
+class CReadoutFollower;
 class CSockData;
 class CTechPic;
 class CDragLineTracker;
@@ -385,6 +386,11 @@ public:
     BOOL m_bLocalData = FALSE;
     // The page that shows the chart, NULL when it fills the screen alone.
     CBlockBase* m_pHostPage = nullptr;
+    // What shows the read-out bar outside the chart (the page's chip tab).
+    CReadoutFollower* m_pReadoutFollower = nullptr;
+    // Where the cursor keys put the pointer, oldest first: the moves those
+    // placements bring are the keys' own, not the user's.
+    std::vector<CPoint> m_pointerPlaced;
 
 protected:
     // The date axis and the sub-charts' area of the block rectangle.
@@ -458,8 +464,27 @@ protected:
     void ToggleMaximize();
     // The cursor placed on bar n by a click.
     void StepCursorTo(short nBar, int y);
+    // The bar the pointer at x names: the cross-hair's own on its line (bars
+    // narrower than two pixels are drawn at an x another slot reads), else
+    // the slot under it.
+    short PointedBar(int x);
+    // A move of the pointer to where a cursor key put it; the placements
+    // before it are done with. Any other move ends them all.
+    BOOL TakePlacedPointer(CPoint pt);
+    // The read-outs' follower told, while the chart is on the screen.
+    void TellReadoutFollower();
     // A click on the sub-charts: the cursor, or the maximize toggle of a
     // title row's end.
     void ClickSubCharts(CPoint pt);
-    void ShowMouseTips(CPoint pt);
+    // The date and value labels on the axes: in cursor mode the cross-hair's
+    // bar and height wherever the pointer is (none without a cross-hair),
+    // else the bar and value under the pointer at pt; a label with nothing
+    // to name is hidden.
+    void ShowAxisTips(CPoint pt);
+    // A move over the panes: a border or a tool dragged, the pointer's shape,
+    // the cross-hair in cursor mode.
+    void MouseMoveOnCharts(CPoint pt);
+    // The labels after a change of scale or window: the cross-hair's again,
+    // the pointer's hidden until it moves.
+    void RefreshAxisTips();
 };

@@ -10,6 +10,7 @@
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DataWindows.h"
 #include "charts/history/HisPic.h"
+#include "charts/history/ReadoutFollower.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
 #include "formula/FormulaList.h"
@@ -58,6 +59,12 @@ void CHisPic::RefreshReadouts(CDC* pDC, BOOL bChips)
         DrawChipPanel(pDC, TRUE);
     }
     if (m_bSignalPanel) DrawSignalPanel(pDC, TRUE);
+    TellReadoutFollower();
+}
+
+void CHisPic::TellReadoutFollower()
+{
+    if (m_pReadoutFollower && IsBlockShown(this)) m_pReadoutFollower->FollowReadout(this);
 }
 
 void CHisPic::RefreshCursor(CDC* pDC)
@@ -65,14 +72,17 @@ void CHisPic::RefreshCursor(CDC* pDC)
     if (!pDC) return;
     DrawAllCursorLines(pDC);
     RefreshReadouts(pDC);
+    ShowAxisTips(m_ptLastMouse);
 }
 
 void CHisPic::EndCursorMode()
 {
     m_bCursor = FALSE;
     CBlockDC dc;
-    // XOR drawing at the old position takes the lines off the screen.
+    // XOR drawing at the old position takes the lines off the screen, and
+    // the labels of the cross-hair go with them.
     if (dc) DrawAllCursorLines(dc);
+    HideCursorTips();
     m_nCursorBar = -1;
     m_nCursorY = -1;
     RefreshReadouts(dc);
@@ -259,6 +269,7 @@ void CHisPic::CursorKey(UINT nChar)
             PointAtCursor();
         }
         RedrawBlock(this);
+        ShowAxisTips(m_ptLastMouse);
         return;
     }
     if (n == m_nCursorBar) return;
@@ -279,7 +290,12 @@ void CHisPic::PointAtCursor()
     pt = pHost->ScreenToClient(pt);
     m_nCursorY = pt.y;
     const int x = IndexToX(m_nCursorBar);
-    if (pt.x != x) pHost->SetCursorPos(CPoint(x, pt.y));
+    if (pt.x == x) return;
+    // The move this brings is the key's: it keeps the cursor on its bar.
+    constexpr size_t kMaxPlaced = 32;
+    if (m_pointerPlaced.size() >= kMaxPlaced) m_pointerPlaced.erase(m_pointerPlaced.begin());
+    m_pointerPlaced.emplace_back(x, pt.y);
+    pHost->SetCursorPos(CPoint(x, pt.y));
 }
 
 void CHisPic::StartCursorKey(UINT nChar)
@@ -336,7 +352,11 @@ int CHisPic::KeyDown(UINT nChar)
             if (GetQuoteInfoBar().IsShown()) GetQuoteInfoBar().Show(FALSE);
             return TRUE;
         }
-        if (bMoveKey) CursorKey(nChar);
+        // The pointer took the cross-hair off the chart, so there is no bar
+        // to step from: Left and Right bring it back as they start the
+        // cursor mode (Left on the bar the read-outs show).
+        if ((nChar == VK_LEFT || nChar == VK_RIGHT) && m_nCursorBar < 0) StartCursorKey(nChar);
+        else if (bMoveKey) CursorKey(nChar);
     } else if (nChar == VK_LEFT || nChar == VK_RIGHT) {
         StartCursorKey(nChar);
         return TRUE;
@@ -390,6 +410,9 @@ int CHisPic::TakeIndicatorCode(const CString& strCode)
         p->CalcIndicator(m_nDataFirst, m_nDataEnd);
         if (n <= 1) m_charts.push_back(p);
         else m_charts.insert(m_charts.begin() + (n - 1), p);
+        // The count kept in the settings holds the new pane, so the stack
+        // comes back with it after the chart is left or the program ends.
+        ++m_nChartNum;
     } else {
         return FALSE;
     }

@@ -257,6 +257,9 @@ void CHisPic::Draw(CDC* pDC, BOOL bErase)
     DrawDateAxis(pDC, bErase);
     CDrawToolBlock::Draw(pDC, bErase);
     DrawPeriodButtons(pDC);
+    // New bars, another window or period: what reads the bar beside the
+    // chart reads it again.
+    TellReadoutFollower();
 }
 
 void CHisPic::DrawDateAxis(CDC* pDC, BOOL bErase)
@@ -410,4 +413,5 @@ void CHisPic::MoveCursor(short nBar, int y)
     if (!dc) return;
     DrawAllCursorLines(dc);
     if (nOld != nBar) RefreshReadouts(dc);
+    RefreshAxisTips();
 }

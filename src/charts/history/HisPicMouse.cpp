@@ -152,7 +152,7 @@ void CHisPic::ClickSubCharts(CPoint pt)
     for (CTechPic* pChart : m_charts) {
         const int nPart = pChart->HitTestTitle(pt.x, pt.y);
         if (nPart == 1) {
-            const short n = XToIndex(pt.x);
+            const short n = PointedBar(pt.x);
             if (n >= m_nFirstVisible && n < m_nEndVisible && n != m_nCursorBar) StepCursorTo(n, pt.y);
             break;
         }
@@ -167,9 +167,10 @@ void CHisPic::LButtonUp(CPoint pt)
     for (size_t i = 0; i < m_charts.size() && !bDrag; ++i) {
         if (!m_charts[i]->m_rcCloseBox.PtInRect(pt)) continue;
         if (m_pMenuChart == m_charts[i]) m_pMenuChart = nullptr;
+        // The volume pane added for lack of one was never of the count.
+        if (!m_charts[i]->m_bAddedVolume && m_nChartNum > 0) --m_nChartNum;
         delete m_charts[i];
         m_charts.erase(m_charts.begin() + static_cast<std::ptrdiff_t>(i));
-        --m_nChartNum;
         SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
         RecalcValueRanges();
         RedrawBlock(this);
@@ -230,16 +231,47 @@ void CHisPic::RButtonUp(CPoint pt)
         if (nPart == 4) ToggleMaximize();
     }
     if (!bInside) return;
-    const short n = XToIndex(pt.x);
+    const short n = PointedBar(pt.x);
     if (n >= m_nFirstVisible && n < m_nEndVisible && n != m_nCursorBar) StepCursorTo(n, pt.y);
 }
 
-void CHisPic::ShowMouseTips(CPoint pt)
+short CHisPic::PointedBar(int x)
+{
+    if (m_nCursorBar >= 0 && x == IndexToX(m_nCursorBar)) return m_nCursorBar;
+    return XToIndex(x);
+}
+
+BOOL CHisPic::TakePlacedPointer(CPoint pt)
+{
+    const auto it = std::find(m_pointerPlaced.begin(), m_pointerPlaced.end(), pt);
+    if (it == m_pointerPlaced.end()) {
+        // The user moves the pointer: what the keys placed came before.
+        m_pointerPlaced.clear();
+        return FALSE;
+    }
+    m_pointerPlaced.erase(m_pointerPlaced.begin(), it + 1);
+    return TRUE;
+}
+
+void CHisPic::ShowAxisTips(CPoint pt)
 {
     CBlockHost* pHost = GetBlockHost();
-    if (!pHost) return;
+    // A chart of a screen kept in the back history labels nothing.
+    if (!pHost || m_bHide || !IsBlockShown(this)) return;
+    short n = -1;
+    if (m_bCursor) {
+        // The cross-hair's labels, on its lines: the pointer may be anywhere
+        // (keys move the cross-hair with the pointer off the chart).
+        if (m_nCursorBar < 0) {
+            HideCursorTips();
+            return;
+        }
+        n = m_nCursorBar;
+        pt = CPoint(IndexToX(n), m_nCursorY);
+    } else {
+        n = XToIndex(pt.x);
+    }
     const ChartMetrics m = GetChartMetrics();
-    const short n = XToIndex(pt.x);
     // Only a bar on the screen has its date shown.
     if (m_pAdjBars && m_nBarCount > 0 && n >= FirstDrawnBar() && n < EndDrawnBar()) {
         const long d = m_pAdjBars[n].m_nDate;
@@ -249,6 +281,8 @@ void CHisPic::ShowMouseTips(CPoint pt)
         const int w = str.GetLength() * m.CW;
         const CRect rc(pt.x - w / 2, m_rcDateAxis.top, pt.x - w / 2 + w, m_rcDateAxis.bottom);
         pHost->ShowTip(CHART_TIP_TIME, rc, str);
+    } else {
+        pHost->HideTip(CHART_TIP_TIME);
     }
     CString strValue;
     for (CTechPic* pChart : m_charts) {
@@ -263,6 +297,14 @@ void CHisPic::ShowMouseTips(CPoint pt)
     const int h = m_rcDateAxis.Height();
     const CRect rc(m_rcCharts.right - 1, pt.y - h / 2, m_rect.right, pt.y - h / 2 + h);
     pHost->ShowTip(CHART_TIP_VALUE, rc, strValue);
+}
+
+void CHisPic::RefreshAxisTips()
+{
+    // A new scale or window puts another value under the pointer than its
+    // label says; the cross-hair's labels are made again on it.
+    if (m_bCursor) ShowAxisTips(m_ptLastMouse);
+    else HideCursorTips();
 }
 
 void CHisPic::MouseMove(CPoint pt)
@@ -285,11 +327,15 @@ void CHisPic::MouseMove(CPoint pt)
     }
     // The price pane shows the history news of an icon under the pointer.
     if (!m_charts.empty()) m_charts.front()->MouseMove(pt);
+    // The pointer a cursor key put on the cross-hair's bar, wherever that
+    // is: the cross-hair stays (a pane narrower than two pixels a bar maps
+    // that x to the bar before, and a key's move read late would step back).
+    if (TakePlacedPointer(pt)) {
+        if (m_rcCharts.PtInRect(pt)) m_ptLastMouse = pt;
+        return;
+    }
     if (!m_rcCharts.PtInRect(pt)) {
-        if (pHost) {
-            pHost->HideTip(CHART_TIP_TIME);
-            pHost->HideTip(CHART_TIP_VALUE);
-        }
+        HideCursorTips();
         CBlockDC dc;
         if (dc) EraseAllCursorLines(dc);
         const short nShown = ReadoutBar();
@@ -300,8 +346,15 @@ void CHisPic::MouseMove(CPoint pt)
         if (ReadoutBar() != nShown) RefreshReadouts(dc, FALSE);
         return;
     }
-    ShowMouseTips(pt);
     m_ptLastMouse = pt;
+    MouseMoveOnCharts(pt);
+    // The labels once the cross-hair took the move.
+    ShowAxisTips(pt);
+}
+
+void CHisPic::MouseMoveOnCharts(CPoint pt)
+{
+    CBlockHost* pHost = GetBlockHost();
     if (m_nDragLine >= 0 && m_nDragLine < static_cast<int>(m_dragLines.size())) {
         m_dragLines[static_cast<size_t>(m_nDragLine)]->Track(pt.x, pt.y);
         return;
@@ -324,7 +377,7 @@ void CHisPic::MouseMove(CPoint pt)
         pHost->SetMouseCursor(TOOL_CURSOR_ARROW);
     }
     if (!m_bCursor) return;
-    const short n = XToIndex(pt.x);
+    const short n = PointedBar(pt.x);
     if (n < m_nFirstVisible + m_nRightBlank || n >= m_nEndVisible + m_nRightBlank) return;
     if (n == m_nCursorBar && pt.y == m_nCursorY) return;
     CBlockDC dc;

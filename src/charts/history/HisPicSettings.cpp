@@ -25,7 +25,7 @@ const char* const kIniFile = "TVORK.ini";
 const char* const kDefaultCharts[6] = {"SMX", "NDB", "XDT", "VOL", "KDJ", "BIAS"};
 // The volume pane's place in the built-in stack.
 constexpr int kVolumeChart = 4;
-// A stack of six sub-charts that lacked the volume pane saves it seventh.
+// Six configured sub-charts and one typed on the chart.
 constexpr int kMaxSavedCharts = 7;
 
 CString ReadKey(const CString& strKey, const char* pszDefault)
@@ -152,7 +152,10 @@ void CHisPic::LoadSettings(BOOL bDefault)
         MakeSubChart(3, "XDT", 300, FALSE)->m_nGridLines = 3;
         MakeSubChart(kVolumeChart, DefaultChartIndicator(kVolumeChart), 200, FALSE)->m_nGridLines = 3;
     } else {
-        m_nChartNum = std::clamp(m_nChartNum, 1, 6);
+        // A seventh sub-chart, typed on a chart of six, is read when it was
+        // saved; six are the most the settings name otherwise.
+        const BOOL bSeventh = m_nChartNum >= kMaxSavedCharts && !ReadKey("Chart7", "").IsEmpty();
+        m_nChartNum = bSeventh ? kMaxSavedCharts : std::clamp(m_nChartNum, 1, 6);
         for (int i = 1; i <= m_nChartNum; ++i) {
             CString strKey;
             strKey.Format("Chart%d", i);
@@ -165,7 +168,10 @@ void CHisPic::LoadSettings(BOOL bDefault)
         const bool bHasVol = std::any_of(m_charts.begin(), m_charts.end(),
                                          [&strVolume](CTechPic* p) { return p->m_strIndicator == strVolume; });
         if (!bHasVol)
-            if (CTechPic* p = MakeSubChart(2, strVolume, 200, FALSE)) p->m_nGridLines = 2;
+            if (CTechPic* p = MakeSubChart(2, strVolume, 200, FALSE)) {
+                p->m_nGridLines = 2;
+                p->m_bAddedVolume = TRUE;
+            }
     }
     if (m_nBarCount > 0) CalcAll(m_nDataFirst, m_nDataEnd);
 }
@@ -190,11 +196,15 @@ void CHisPic::WriteChartSettings(BOOL bCharts) const
     WriteInt("KLineType", m_nKLineType);
     WriteInt("ChartNum", m_nChartNum);
     if (!bCharts) return;
-    for (size_t k = 0; k < m_charts.size(); ++k) {
+    // The sub-charts the count names, in order: the volume pane added for
+    // lack of one comes again with the stack and is no pane of the count.
+    int i = 0;
+    for (const CTechPic* p : m_charts) {
+        if (p->m_bAddedVolume) continue;
         CString strKey;
-        strKey.Format("Chart%d", static_cast<int>(k + 1));
-        WritePrivateProfileString(kSection, strKey, m_charts[k]->m_strIndicator, kIniFile);
-        if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", m_charts[k]->m_nHeightWeight);
+        strKey.Format("Chart%d", ++i);
+        WritePrivateProfileString(kSection, strKey, p->m_strIndicator, kIniFile);
+        if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", p->m_nHeightWeight);
     }
 }
 

@@ -147,6 +147,9 @@ public:
     BOOL m_bMainPane = FALSE;
     short m_nGridLines = 5;
     int m_nHeightWeight = 300;
+    // The volume pane the stack took for lack of one in the settings: no pane
+    // of the count kept there, and not written back (it comes again).
+    BOOL m_bAddedVolume = FALSE;
     CString m_strIndicator;
     std::unique_ptr<CIndicatorDef> m_pIndicator;
     float m_fMax = 1.5f;

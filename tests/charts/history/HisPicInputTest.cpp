@@ -57,9 +57,9 @@ protected:
         if (GetDataTables().GetFormulas().AddFormula(p) < 0) delete p;
     }
     // The chart drawn once, so that title rows and close boxes exist.
-    std::unique_ptr<CHisPic> DrawnChart(int n)
+    std::unique_ptr<CHisPic> DrawnChart(int n, int nWidth = 1000)
     {
-        auto chart = MakeChart(n);
+        auto chart = MakeChart(n, nWidth);
         CDC* pDC = host->GetDC();
         chart->Draw(pDC, TRUE);
         host->ReleaseDC(pDC);
@@ -213,6 +213,125 @@ TEST_F(HisPicInputTest, CursorKeysWalkIntoTheEmptySlots)
     EXPECT_FALSE(chart->KeyDown(VK_RETURN));
     ASSERT_FALSE(host->m_codes.empty());
     EXPECT_EQ(host->m_codes.back(), CString("05"));
+}
+
+// Left and Right move the cross-hair one bar per press at every zoom, bars
+// under two pixels wide and several to a pixel included, wherever the
+// pointer is: over the chart (the key puts it on the cross-hair's bar and its
+// move comes back, at once or after the next presses when typed fast), on
+// the date axis under the panes, or off the view (no move comes back). The
+// date label stands on the cross-hair's line and names its bar.
+TEST_F(HisPicInputTest, CursorKeysStepOneBarAtEveryZoomWhereverThePointerIs)
+{
+    enum Pointer { OVER_THE_CHART, ON_THE_DATE_AXIS, OFF_THE_VIEW };
+    enum Delivery { AT_ONCE, AFTER_THREE_PRESSES };
+    // Chart widths and zooms out: bars of some 9, 4, 1.7 and 0.9 pixels.
+    const std::pair<int, int> zooms[] = {{1000, 0}, {1000, 2}, {600, 3}, {400, 4}};
+    for (const auto& [nWidth, nZooms] : zooms) {
+        for (const Pointer pointer : {OVER_THE_CHART, ON_THE_DATE_AXIS, OFF_THE_VIEW}) {
+            for (const Delivery delivery : {AT_ONCE, AFTER_THREE_PRESSES}) {
+                if (pointer == OFF_THE_VIEW && delivery == AFTER_THREE_PRESSES) continue;
+                // Each case on its own: a failed assertion ends it alone.
+                [&] {
+                auto chart = DrawnChart(330, nWidth);
+                for (int k = 0; k < nZooms; ++k) chart->KeyDown(VK_DOWN);
+                SCOPED_TRACE(std::to_string(chart->m_nVisible) + " bars, " +
+                             std::to_string(chart->GetBarWidth()) + " pixels a bar, pointer " +
+                             std::to_string(pointer) + ", delivery " + std::to_string(delivery));
+                const int y = pointer == OVER_THE_CHART ? InPane(*chart, 0).y : chart->m_rcDateAxis.CenterPoint().y;
+                QCursor::setPos(chart->m_rcCharts.left + 40, y);
+                host->m_cursorMoves.clear();
+                size_t nDelivered = 0;
+                auto deliver = [&] {
+                    if (pointer == OFF_THE_VIEW) return;
+                    for (; nDelivered < host->m_cursorMoves.size(); ++nDelivered)
+                        chart->MouseMove(host->m_cursorMoves[nDelivered]);
+                };
+                chart->KeyDown(VK_LEFT);
+                deliver();
+                int nExpected = chart->m_nEndVisible - 1;
+                ASSERT_EQ(chart->m_nCursorBar, nExpected);
+                const std::vector<int> steps = {-1, -1, -1, -1, -1, -1, +1, +1, +1};
+                for (size_t k = 0; k < steps.size(); ++k) {
+                    chart->KeyDown(steps[k] < 0 ? VK_LEFT : VK_RIGHT);
+                    nExpected += steps[k];
+                    if (delivery == AT_ONCE || k % 3 == 2) deliver();
+                    if (delivery == AFTER_THREE_PRESSES && k % 3 != 2) continue;
+                    ASSERT_EQ(chart->m_nCursorBar, nExpected) << "press " << k;
+                    EXPECT_EQ(chart->ReadoutBar(), nExpected);
+                    const long d = chart->m_pAdjBars[nExpected].m_nDate;
+                    CString strDate;
+                    strDate.Format("%04ld/%02ld/%02ld", d / 10000, d % 10000 / 100, d % 100);
+                    ASSERT_TRUE(host->m_tips[0].bShown);
+                    EXPECT_EQ(host->m_tips[0].text, strDate);
+                    EXPECT_EQ(host->m_tips[0].rect.CenterPoint().x, chart->IndexToX(static_cast<short>(nExpected)));
+                }
+                }();
+            }
+        }
+    }
+}
+
+// The labels on the axes belong to the cross-hair in every state: keys move
+// them with it while the pointer is off the chart (the value label only
+// where the cross-hair's height lies in a pane), Esc takes both away, and
+// after the pointer took the cross-hair off the chart, Left brings it back
+// on the bar the read-outs show and the next Left steps one bar from there.
+TEST_F(HisPicInputTest, TheAxisLabelsAndTheKeysFollowTheCrossHairInEveryState)
+{
+    auto chart = DrawnChart(150);
+    const CTechPic& price = *chart->m_charts[0];
+    auto dateOf = [&](int n) {
+        const long d = chart->m_pAdjBars[n].m_nDate;
+        CString str;
+        str.Format("%04ld/%02ld/%02ld", d / 10000, d % 10000 / 100, d % 100);
+        return str;
+    };
+    // The pointer on the date axis, below the panes: Left shows the date of
+    // the newest bar on its line and no value.
+    QCursor::setPos(chart->m_rcCharts.left + 40, chart->m_rcDateAxis.CenterPoint().y);
+    chart->KeyDown(VK_LEFT);
+    ASSERT_EQ(chart->m_nCursorBar, 149);
+    ASSERT_TRUE(host->m_tips[0].bShown);
+    EXPECT_EQ(host->m_tips[0].text, dateOf(149));
+    EXPECT_FALSE(host->m_tips[1].bShown) << "the cross-hair's height is in no pane";
+    chart->KeyDown(VK_LEFT);
+    EXPECT_EQ(host->m_tips[0].text, dateOf(148)) << "the label walks with the keys";
+    // The pointer over the price pane: the value label too, at its height.
+    const CPoint pt = InPane(*chart, 0);
+    chart->MouseMove(pt);
+    const short nPointed = chart->m_nCursorBar;
+    EXPECT_EQ(host->m_tips[0].text, dateOf(nPointed));
+    ASSERT_TRUE(host->m_tips[1].bShown);
+    EXPECT_EQ(host->m_tips[1].text, price.FormatValueAtY(pt.y));
+    // Esc: no cross-hair, no label.
+    EXPECT_TRUE(chart->KeyDown(VK_ESCAPE));
+    EXPECT_FALSE(host->m_tips[0].bShown);
+    EXPECT_FALSE(host->m_tips[1].bShown);
+    // A click puts the cross-hair back; the pointer leaves for another part
+    // of the page and the read-outs go to the last bar drawn.
+    chart->LButtonDown(pt);
+    chart->LButtonUp(pt);
+    ASSERT_EQ(chart->m_nCursorBar, nPointed);
+    chart->MouseMove(CPoint(pt.x, chart->m_rect.bottom + 30));
+    ASSERT_TRUE(chart->m_bCursor);
+    ASSERT_EQ(chart->m_nCursorBar, -1);
+    const short nShown = chart->ReadoutBar();
+    EXPECT_FALSE(host->m_tips[0].bShown);
+    host->m_cursorMoves.clear();
+    QCursor::setPos(pt.x, chart->m_rect.bottom + 30);
+    chart->KeyDown(VK_LEFT);
+    EXPECT_EQ(chart->m_nCursorBar, nShown) << "back on the bar the read-outs show";
+    ASSERT_FALSE(host->m_cursorMoves.empty());
+    EXPECT_EQ(host->m_cursorMoves.back().x, chart->IndexToX(nShown)) << "the pointer on its line, in the window";
+    EXPECT_EQ(host->m_tips[0].text, dateOf(nShown));
+    chart->KeyDown(VK_LEFT);
+    EXPECT_EQ(chart->m_nCursorBar, nShown - 1);
+    // Right after the pointer left brings it back the same way, on the
+    // window's first bar.
+    chart->MouseMove(CPoint(pt.x, chart->m_rect.bottom + 30));
+    chart->KeyDown(VK_RIGHT);
+    EXPECT_EQ(chart->m_nCursorBar, chart->m_nFirstVisible + chart->m_nRightBlank);
 }
 
 TEST_F(HisPicInputTest, SpaceCyclesThePricePaneDrawing)

@@ -3,7 +3,10 @@
 // and its settings, the adjustment through the chart, and what it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ChartTestSupport.h"
@@ -16,6 +19,7 @@
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "formula/FormulaList.h"
 #include "formula/IndicatorDef.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
@@ -168,14 +172,23 @@ TEST_F(HisPicTest, SettingsRoundTripWithDefaultsAndClamps)
     EXPECT_EQ(chart->m_charts[1]->m_rect.Height(), 150);
     EXPECT_EQ(chart->m_charts[2]->m_rect.Height(), 100);
     ASSERT_EQ(chart->m_dragLines.size(), 2u);
-    // Destruction writes the stack back.
+    // Destruction writes the stack back: the two sub-charts of the count;
+    // the volume pane added for lack of one is no pane of it and comes again.
     chart.reset();
     char buf[100] = {};
+    GetPrivateProfileString("HisPic", "Chart2", "", buf, sizeof(buf), "TVORK.ini");
+    EXPECT_STREQ(buf, "MACD");
     GetPrivateProfileString("HisPic", "Chart3", "", buf, sizeof(buf), "TVORK.ini");
-    EXPECT_STREQ(buf, "VOL");
+    EXPECT_STRNE(buf, "VOL");
     GetPrivateProfileString("HisPic", "Chart1H", "", buf, sizeof(buf), "TVORK.ini");
     EXPECT_STREQ(buf, "500");
     EXPECT_EQ(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"), 2u);
+    chart = std::make_unique<CHisPic>();
+    chart->Init();
+    ASSERT_EQ(chart->m_charts.size(), 3u);
+    EXPECT_EQ(chart->m_charts[1]->m_strIndicator, CString("MACD"));
+    EXPECT_EQ(chart->m_charts[2]->m_strIndicator, CString("VOL"));
+    chart.reset();
     // The built-in set.
     chart = std::make_unique<CHisPic>();
     chart->m_bDefaultCharts = TRUE;
@@ -183,6 +196,99 @@ TEST_F(HisPicTest, SettingsRoundTripWithDefaultsAndClamps)
     ASSERT_EQ(chart->m_charts.size(), 4u);
     EXPECT_EQ(chart->m_charts[1]->m_strIndicator, CString("NDB"));
     EXPECT_EQ(chart->m_charts[3]->m_nHeightWeight, 200);
+}
+
+// The panes a user puts on the chart - indicators typed on it (one of the
+// user's own formulas among them), closed, or a layout chosen - are the panes
+// that come back, whether the chart is left for another screen and taken back
+// (F10, Esc), replaced by another chart, or the program started again; the
+// settings count every pane they name and name none past the count.
+TEST_F(HisPicTest, ThePanesTheUserPutOnTheChartComeBack)
+{
+    auto* pOwn = new CIndicatorDef;
+    pOwn->m_strName = "MYX";
+    pOwn->m_strDesc = "我的指标";
+    pOwn->AddLine("A", "MA(CLOSE,3)", 1);
+    ASSERT_GE(GetDataTables().GetFormulas().AddFormula(pOwn), 0);
+    auto panes = [](const CHisPic& c) {
+        std::vector<CString> out;
+        for (const CTechPic* p : c.m_charts) out.push_back(p->m_strIndicator);
+        return out;
+    };
+    auto closeBox = [](CHisPic& c, const char* pszName) {
+        for (CTechPic* p : c.m_charts)
+            if (p->m_strIndicator == pszName) return c.LButtonUp(p->m_rcCloseBox.CenterPoint());
+        ADD_FAILURE() << "no pane " << pszName;
+    };
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(CHisPic&)> act;
+        std::vector<CString> shown;
+        int nCount;                    // ChartNum kept
+        std::vector<CString> after;    // what comes back when not the panes shown
+        bool bLayoutKeys = false;      // a narrower layout chosen keeps the wider one's panes past the count
+    };
+    const std::vector<Case> cases = {
+        {"an own formula typed", [](CHisPic& c) { c.OnKeyCode("MYX"); }, {"SMX", "NDB", "XDT", "MYX", "VOL"}, 4, {}},
+        {"two typed", [](CHisPic& c) { c.OnKeyCode("KDJ"), c.OnKeyCode("MYX"); },
+         {"SMX", "NDB", "XDT", "KDJ", "MYX", "VOL"}, 5, {}},
+        {"a pane closed, one typed", [&](CHisPic& c) { closeBox(c, "NDB"), c.OnKeyCode("MACD"); },
+         {"SMX", "XDT", "MACD", "VOL"}, 3, {}},
+        // The stack always holds a volume pane: closed, it comes back last.
+        {"the volume pane closed, one typed", [&](CHisPic& c) { closeBox(c, "VOL"), c.OnKeyCode("KDJ"); },
+         {"SMX", "NDB", "KDJ", "XDT"}, 4, {"SMX", "NDB", "KDJ", "XDT", "VOL"}},
+        {"six panes chosen, a seventh typed", [](CHisPic& c) { c.OnContextCommand(34126), c.OnKeyCode("MYX"); },
+         {"SMX", "NDB", "XDT", "VOL", "KDJ", "MYX", "BIAS"}, 7, {}},
+        {"one pane chosen, one typed", [](CHisPic& c) { c.OnContextCommand(34121), c.OnKeyCode("KDJ"); },
+         {"SMX", "KDJ", "VOL"}, 2, {}, true},
+    };
+    enum Leave { RESTART, REPLACED, BACK_FROM_F10 };
+    for (const Leave leave : {RESTART, REPLACED, BACK_FROM_F10}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pszName) + (leave == RESTART    ? ", after a restart"
+                                                   : leave == REPLACED ? ", in the chart built in its place"
+                                                                       : ", back from F10"));
+            DeleteFile("TVORK.ini");
+            auto chart = MakeChart(60);
+            CDC* pDC = host->GetDC();
+            chart->Draw(pDC, TRUE);
+            host->ReleaseDC(pDC);
+            c.act(*chart);
+            ASSERT_EQ(panes(*chart), c.shown);
+            std::unique_ptr<CHisPic> next;
+            if (leave == RESTART) {
+                chart.reset();
+                next = MakeChart(60);
+            } else if (leave == REPLACED) {
+                chart->OnRetire();
+                next = MakeChart(60);
+                chart.reset();
+            } else {
+                // The view saves the chart of the page it leaves; taken back,
+                // the page reads what another chart may have saved meanwhile.
+                chart->SaveSettings();
+                chart->m_bSaveCharts = FALSE;
+                chart->Init();
+                chart->m_bSaveCharts = TRUE;
+                next = std::move(chart);
+            }
+            EXPECT_EQ(panes(*next), c.after.empty() ? c.shown : c.after);
+            next.reset();
+            // The count names every pane kept, and nothing stands past it but
+            // what a wider layout chosen before named there.
+            const int nCount = static_cast<int>(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"));
+            EXPECT_EQ(nCount, c.nCount);
+            if (c.bLayoutKeys) continue;
+            for (int i = nCount + 1; i <= 7; ++i) {
+                char buf[100] = {};
+                CString strKey;
+                strKey.Format("Chart%d", i);
+                GetPrivateProfileString("HisPic", strKey, "", buf, sizeof(buf), "TVORK.ini");
+                EXPECT_STREQ(buf, "") << strKey.GetString();
+            }
+        }
+    }
 }
 
 TEST_F(HisPicTest, CompactChartHasThePricePaneAndWritesNoSettings)

@@ -391,7 +391,7 @@ TEST(ChipBuckets, CountsAndStepsByPriceSpan)
         std::vector<ChipBucket> chips;
         int32_t nMax = 0;
         ChipStats stats;
-        ASSERT_TRUE(CalcChips(&b, 0, 0, 1, stock, chips, nMax, stats));
+        ASSERT_TRUE(CalcChips(&b, 0, 0, 1, b.m_nDate, stock, chips, nMax, stats));
         EXPECT_EQ(chips.size(), r.buckets) << r.high;
     }
 }
@@ -444,7 +444,7 @@ TEST(ChipBuckets, MatchAnIndependentComputationAndSurviveHugeVolumes)
     std::vector<ChipBucket> chips;
     int32_t nMax = 0;
     ChipStats stats;
-    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), bars.back().m_nDate, stock, chips, nMax, stats));
     ASSERT_EQ(chips.size(), above.size());
     for (size_t k = 0; k < chips.size(); ++k) {
         EXPECT_EQ(chips[k].price, price[k]);
@@ -459,7 +459,7 @@ TEST(ChipBuckets, MatchAnIndependentComputationAndSurviveHugeVolumes)
     // A capital so small that a bar turns over more than the cap: no chip
     // count goes negative.
     stock.m_fFloatShares = 0.0001f;
-    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), bars.back().m_nDate, stock, chips, nMax, stats));
     for (const ChipBucket& b : chips) {
         EXPECT_GE(b.m_nAbove, 0);
         EXPECT_GE(b.m_nBelow, 0);
@@ -471,20 +471,20 @@ TEST(ChipBuckets, MatchAnIndependentComputationAndSurviveHugeVolumes)
         b.m_fAmount = b.m_fVolume * b.m_fClose / 10;
     }
     stock.m_fFloatShares = 0;
-    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), bars.back().m_nDate, stock, chips, nMax, stats));
     for (const ChipBucket& b : chips) {
         EXPECT_GE(b.m_nAbove, 0);
         EXPECT_GE(b.m_nBelow, 0);
     }
     // No volume at all: no division by zero, every chip 0.
     for (BarRecord& b : bars) b.m_fVolume = b.m_fAmount = 0;
-    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), stock, chips, nMax, stats));
+    ASSERT_TRUE(CalcChips(bars.data(), 0, 0, static_cast<int>(bars.size()), bars.back().m_nDate, stock, chips, nMax, stats));
     EXPECT_EQ(nMax, 1);
     EXPECT_FLOAT_EQ(stats.fGainRatio, 0);
     // A single price: no buckets.
     BarRecord flat = bars[0];
     flat.m_fHigh = flat.m_fLow = 10;
-    EXPECT_FALSE(CalcChips(&flat, 0, 0, 1, stock, chips, nMax, stats));
+    EXPECT_FALSE(CalcChips(&flat, 0, 0, 1, flat.m_nDate, stock, chips, nMax, stats));
 }
 
 // -- drag line
