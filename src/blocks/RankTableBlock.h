@@ -128,6 +128,11 @@ public:
     int GetCurrentStock() const override;
     // Enter: opens the selected stock's chart page; FALSE without one.
     BOOL OpenSelected();
+    // Once the user has marked a stock (a key, a click, or the stock marked
+    // when the screen was left), fresh lists put the mark on that stock's
+    // row of the selected table, wherever the ranking moved it, or on no
+    // row (-1) while the table does not show it.
+    void PlaceMarkOnStock();
 
 public:
     short m_nGroupIndex = 0;
@@ -136,6 +141,12 @@ public:
     CRankTable m_tables[RANK_TABLE_COUNT];
     short m_nCurTable = 0;
     short m_nCurRow = 0;
+    // The stock the mark stands on, 0 until the user has marked one.
+    int m_nMarkedStock = 0;
+
+protected:
+    // The marked row's stock becomes the one the mark follows.
+    void NoteMarkedStock();
 };
 
 // A subclass that nothing creates: six further tables that are never laid
