@@ -386,27 +386,29 @@ void CTxtBlock::DrawWhole(CDC* pDC, const CString& strText, const CRect& rc, int
     // Two lines parted at the whole character nearest the middle.
     const CString strFirst = CutGbkText(strText, (strText.GetLength() + 1) / 2);
     const CString strSecond = strText.Mid(strFirst.GetLength());
-    for (int nHeight = BOX_FACE_HEIGHT; nHeight >= BOX_FACE_LEAST_HEIGHT; --nHeight) {
-        CFont* pOld = pDC->SelectObject(BoxFont(nFace, nHeight));
-        if (pDC->GetTextExtent(strText).cx <= nRoom) {
-            DrawBlockText(pDC, strText, rc, nFormat);
-            pDC->SelectObject(pOld);
-            return;
-        }
-        pDC->SelectObject(pOld);
-    }
-    for (int nHeight = BOX_FACE_HEIGHT; nHeight >= BOX_FACE_LEAST_HEIGHT && !strSecond.IsEmpty(); --nHeight) {
-        CFont* pOld = pDC->SelectObject(BoxFont(nFace, nHeight));
-        const int cy = std::max(pDC->GetTextExtent(strFirst).cy, pDC->GetTextExtent(strSecond).cy);
-        if (std::max(pDC->GetTextExtent(strFirst).cx, pDC->GetTextExtent(strSecond).cx) <= nRoom && 2 * cy <= nRoomHigh) {
-            const int nMid = rc.top + rc.Height() / 2;
-            DrawBlockText(pDC, strFirst, CRect(rc.left, nMid - cy, rc.right, nMid), nFormat);
-            DrawBlockText(pDC, strSecond, CRect(rc.left, nMid, rc.right, nMid + cy), nFormat);
-            pDC->SelectObject(pOld);
-            return;
-        }
-        pDC->SelectObject(pOld);
-    }
+    // The device context keeps none of these faces selected: they go with
+    // the screen, the context may outlive it.
+    const int nSaved = pDC->SaveDC();
+    const auto drawOnOneLine = [&](int nHeight) {
+        pDC->SelectObject(BoxFont(nFace, nHeight));
+        if (pDC->GetTextExtent(strText).cx > nRoom) return false;
+        DrawBlockText(pDC, strText, rc, nFormat);
+        return true;
+    };
+    const auto drawOnTwoLines = [&](int nHeight) {
+        pDC->SelectObject(BoxFont(nFace, nHeight));
+        const CSize first = pDC->GetTextExtent(strFirst), second = pDC->GetTextExtent(strSecond);
+        const int cy = std::max(first.cy, second.cy);
+        if (strSecond.IsEmpty() || std::max(first.cx, second.cx) > nRoom || 2 * cy > nRoomHigh) return false;
+        const int nMid = rc.top + rc.Height() / 2;
+        DrawBlockText(pDC, strFirst, CRect(rc.left, nMid - cy, rc.right, nMid), nFormat);
+        DrawBlockText(pDC, strSecond, CRect(rc.left, nMid, rc.right, nMid + cy), nFormat);
+        return true;
+    };
+    bool bDrawn = false;
+    for (int nHeight = BOX_FACE_HEIGHT; !bDrawn && nHeight >= BOX_FACE_LEAST_HEIGHT; --nHeight) bDrawn = drawOnOneLine(nHeight);
+    for (int nHeight = BOX_FACE_HEIGHT; !bDrawn && nHeight >= BOX_FACE_LEAST_HEIGHT; --nHeight) bDrawn = drawOnTwoLines(nHeight);
+    pDC->RestoreDC(nSaved);
 }
 
 BOOL CTxtBlock::SetButtonLooks(int nUp, int nDown)
