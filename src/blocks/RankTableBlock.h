@@ -128,11 +128,6 @@ public:
     int GetCurrentStock() const override;
     // Enter: opens the selected stock's chart page; FALSE without one.
     BOOL OpenSelected();
-    // Once the user has marked a stock (a key, a click, or the stock marked
-    // when the screen was left), fresh lists put the mark on that stock's
-    // row of the selected table, wherever the ranking moved it, or on no
-    // row (-1) while the table does not show it.
-    void PlaceMarkOnStock();
 
 public:
     short m_nGroupIndex = 0;
@@ -147,6 +142,11 @@ public:
 protected:
     // The marked row's stock becomes the one the mark follows.
     void NoteMarkedStock();
+    // Once the user has marked a stock (a key, a click, or the stock marked
+    // when the screen was left), fresh lists put the mark on that stock's
+    // row of the selected table, wherever the ranking moved it, or on no
+    // row (-1) while the table does not show it.
+    void PlaceMarkOnStock();
 };
 
 // A subclass that nothing creates: six further tables that are never laid

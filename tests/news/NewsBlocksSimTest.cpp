@@ -31,6 +31,7 @@
 #include "news/WebIndex.h"
 #include "news/WebRetry.h"
 #include "platform/Dc.h"
+#include "platform/Gbk.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
 
@@ -511,6 +512,26 @@ TEST_F(NewsBlocksSim, F10TitlesStayInsideTheirTabsOnANarrowWindow)
                                                     {stocks[nAfter]->GetName(), screen.m_rcName2}};
     for (const F10Tab& tab : screen.m_tabs) boxes.push_back({tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, tab.rc});
     EXPECT_EQ(drawn.NotWholeIn(boxes, 2), std::vector<std::string>{});
+    EXPECT_EQ(drawn.Overprinted(CRect(2 * screen.m_nTenth, 0, 760, 120)), std::vector<std::string>{}) << "tabs and boxes";
+
+    // A title too long for one line in the least face: two lines, parted
+    // between whole characters, each inside the tab; too long for two, left
+    // out rather than cut.
+    screen.m_tabs[5].strTitle = "公司大事回顾";
+    screen.m_tabs[6].strTitle = "公司大事回顾与发展前景展望";
+    drawn.Clear();
+    pDC = host->GetDC();
+    screen.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const CRect& rcTab = screen.m_tabs[5].rc;
+    const CRect rcFirst = drawn.RectOf("公司大"), rcSecond = drawn.RectOf("事回顾");
+    EXPECT_TRUE(rcTab.PtInRect(rcFirst.CenterPoint()) && rcFirst.bottom <= rcSecond.top + 1 &&
+                rcTab.PtInRect(rcSecond.CenterPoint()))
+        << "two lines in the tab";
+    EXPECT_LE(drawn.WidthOf("公司大"), rcTab.Width() - 4);
+    EXPECT_LE(drawn.WidthOf("事回顾"), rcTab.Width() - 4);
+    for (size_t i = 0; i < drawn.texts.size(); ++i)
+        EXPECT_FALSE(screen.m_tabs[6].rc.PtInRect(drawn.rects[i].CenterPoint())) << GbkToUtf8(drawn.texts[i]);
     EXPECT_EQ(drawn.Overprinted(CRect(2 * screen.m_nTenth, 0, 760, 120)), std::vector<std::string>{}) << "tabs and boxes";
     view->m_pBlock = nullptr;
 }
