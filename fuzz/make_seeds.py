@@ -351,6 +351,14 @@ put("block_replies", "rank-tables", bytes([3]) + be("ibh", 0, 0, 3) + rank_entry
     + rank_entry(8, 1000001, "平安银行") + rank_entry(11, 600004, "白云机场"))
 put("block_replies", "top-lists", bytes([4]) + be("ibh", 0, 0, 2) + bytes([0]) + be("hi", 0, 600000) + bytes(30)
     + bytes([1]) + be("hi", 1, 1000001) + bytes(30))
+# The rest of the first byte marks a row (table, then row: 9 is table 0's
+# second row); the next list ranks the marked stock elsewhere, or not at all.
+put("block_replies", "rank-tables-marked", bytes([3 + 5 * 9]) + be("ibh", 0, 0, 2) + rank_entry(0, 600000, "浦发银行")
+    + rank_entry(0, 600004, "白云机场"))
+put("block_replies", "rank-tables-reranked", bytes([3]) + be("ibh", 0, 0, 2) + rank_entry(0, 600004, "白云机场")
+    + rank_entry(0, 1000001, "平安银行"))
+put("block_replies", "top-lists-marked", bytes([4 + 5 * 9]) + be("ibh", 0, 0, 2) + bytes([0]) + be("hi", 0, 600000)
+    + bytes(30) + bytes([0]) + be("hi", 1, 600004) + bytes(30))
 
 # -- the charts' and stock pages' replies and files (first byte: the reader)
 def minute_reply(code, layout, first, count, index=False):

@@ -702,5 +702,6 @@ void CChildView::OnHotKeyAddToGroup()
     // The first of the user's sectors, the first entry of 加入自选股.
     std::vector<CString> sectors;
     ListGroups(SELF_GROUP_CLASS, sectors);
-    if (!sectors.empty()) AddStockToSector(GetCurrentStock(), SELF_GROUP_CLASS, sectors.front(), TRUE);
+    if (sectors.empty()) AfxMessageBox(NO_USER_SECTOR_TEXT);
+    else AddStockToSector(GetCurrentStock(), SELF_GROUP_CLASS, sectors.front(), TRUE);
 }

@@ -18,6 +18,7 @@
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
 const char* const INDEX_NOT_ADDABLE_TEXT = "指数不能添加！";
+const char* const NO_USER_SECTOR_TEXT = "您还没有自己的板块，请先在“工具 > 自选股设定”(Alt+X)中新建板块！";
 
 namespace {
 

@@ -171,6 +171,9 @@ BOOL AddStockToSector(int nFullCode, const CString& strClass, const CString& str
 extern const char* const DEFAULT_BLOCK_HINT;
 // The answer of the add-to-sector hot key for a block that refuses.
 extern const char* const INDEX_NOT_ADDABLE_TEXT;
+// What 加入自选股 and the add-to-sector hot key say while the user has made
+// no sector of his own.
+extern const char* const NO_USER_SECTOR_TEXT;
 
 // -- the request path, for the blocks' AddData, Data and RemoveData
 // The view's quote socket, NULL without a view.

@@ -270,7 +270,22 @@ BOOL CRankTableBlock::MoveSelection(int nTable, int nRow)
     m_nCurTable = static_cast<short>(nTable);
     m_nCurRow = static_cast<short>(nRow);
     m_tables[m_nCurTable].DrawRow(dc, m_nCurRow, TRUE);
+    NoteMarkedStock();
     return TRUE;
+}
+
+void CRankTableBlock::NoteMarkedStock()
+{
+    if (const int nCode = GetSelectedCode()) m_nMarkedStock = nCode;
+}
+
+void CRankTableBlock::PlaceMarkOnStock()
+{
+    if (m_nMarkedStock <= 0) return;
+    const CRankTable& t = m_tables[m_nCurTable];
+    m_nCurRow = -1;
+    for (short i = 0; i < t.m_nRowCount && i < t.m_nVisibleRows; ++i)
+        if (t.m_rows[i].nFullCode == m_nMarkedStock) m_nCurRow = i;
 }
 
 int CRankTableBlock::GetSelectedCode() const
@@ -307,6 +322,7 @@ int CRankTableBlock::KeyDown(UINT nChar)
     case VK_TAB: {
         m_nCurTable = 0;
         m_nCurRow = 0;
+        m_nMarkedStock = 0;
         int n = m_nGroupIndex + 1;
         if (n < 1 || n > 6) n = 1;
         m_nGroupIndex = static_cast<short>(n);
@@ -326,12 +342,14 @@ int CRankTableBlock::KeyDown(UINT nChar)
         const int nTable = bBack ? (m_nCurTable + RANK_TABLE_COUNT - 1) % RANK_TABLE_COUNT
                                  : (m_nCurTable + 1) % RANK_TABLE_COUNT;
         const CRankTable& t = m_tables[nTable];
-        const int nRow = m_nCurRow < t.m_nRowCount && m_nCurRow < t.m_nVisibleRows ? m_nCurRow : 0;
+        const int nRow = m_nCurRow >= 0 && m_nCurRow < t.m_nRowCount && m_nCurRow < t.m_nVisibleRows ? m_nCurRow : 0;
         MoveSelection(nTable, nRow);
         return TRUE;
     }
     case VK_UP:
-        if (m_nCurRow > 0) MoveSelection(m_nCurTable, m_nCurRow - 1);
+        // From no row (the marked stock left the table) to the first.
+        if (m_nCurRow > 0 || (m_nCurRow < 0 && cur.m_nRowCount > 0 && cur.m_nVisibleRows > 0))
+            MoveSelection(m_nCurTable, std::max(0, m_nCurRow - 1));
         return TRUE;
     case VK_DOWN:
         if (m_nCurRow < cur.m_nRowCount - 1 && m_nCurRow < cur.m_nVisibleRows - 1)
@@ -391,6 +409,7 @@ void CRankTableBlock::LButtonDblClk(CPoint pt)
     if (nRow < 0) return;
     m_nCurTable = static_cast<short>(nTable);
     m_nCurRow = static_cast<short>(nRow);
+    NoteMarkedStock();
     OpenSelected();
 }
 
@@ -398,6 +417,7 @@ void CRankTableBlock::AddData()
 {
     CBlockBase::AddData();
     ReadCache();
+    PlaceMarkOnStock();
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_RANK_LISTS);
     if (!pData) return;
     DWORD dwMask = static_cast<DWORD>(m_group.m_nTypeMask);
@@ -408,6 +428,9 @@ void CRankTableBlock::AddData()
 
 void CRankTableBlock::RemoveData()
 {
+    // The stock marked when the user left (F5, Enter, another screen) is the
+    // one the mark stands on when he comes back.
+    NoteMarkedStock();
     WithdrawRequest(m_dwDataID);
 }
 
@@ -470,6 +493,7 @@ BOOL CRankTableBlock::DecodeReply(const BYTE* pBody, int nLength, CDC* pDC)
             break;
         }
     }
+    if (byKind == 0) PlaceMarkOnStock();
     if (byKind == 0 && pDC) Draw(pDC, TRUE);
     return TRUE;
 }

@@ -136,6 +136,17 @@ public:
     CRankTable m_tables[RANK_TABLE_COUNT];
     short m_nCurTable = 0;
     short m_nCurRow = 0;
+    // The stock the mark stands on, 0 until the user has marked one.
+    int m_nMarkedStock = 0;
+
+protected:
+    // The marked row's stock becomes the one the mark follows.
+    void NoteMarkedStock();
+    // Once the user has marked a stock (a key, a click, or the stock marked
+    // when the screen was left), fresh lists put the mark on that stock's
+    // row of the selected table, wherever the ranking moved it, or on no
+    // row (-1) while the table does not show it.
+    void PlaceMarkOnStock();
 };
 
 // A subclass that nothing creates: six further tables that are never laid

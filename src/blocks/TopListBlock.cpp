@@ -61,6 +61,7 @@ void CTopListBlock::AddData()
 {
     CBlockBase::AddData();
     ReadCache();
+    PlaceMarkOnStock();
     Redraw();
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_TOP_LIST);
     if (!pData) return;
@@ -73,6 +74,7 @@ void CTopListBlock::AddData()
 
 void CTopListBlock::RemoveData()
 {
+    NoteMarkedStock();
     WithdrawRequest(m_dwDataID);
 }
 
@@ -119,6 +121,13 @@ BOOL CTopListBlock::DecodeTopReply(const BYTE* pBody, int nLength, CDC* pDC)
         }
         if (t.m_nRowCount < nRow + 1) t.m_nRowCount = static_cast<short>(nRow + 1);
         if (pDC && nRow < t.m_nVisibleRows) t.DrawChangedRow(pDC, static_cast<short>(nRow), nTable == m_nCurTable, m_nCurRow);
+    }
+    // Rows come by position: the mark goes where the marked stock now stands.
+    const short nRowBefore = m_nCurRow;
+    PlaceMarkOnStock();
+    if (pDC && m_nCurRow != nRowBefore) {
+        m_tables[m_nCurTable].DrawRow(pDC, nRowBefore, FALSE);
+        m_tables[m_nCurTable].DrawRow(pDC, m_nCurRow, TRUE);
     }
     return TRUE;
 }

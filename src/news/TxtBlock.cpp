@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "blocks/BlockHost.h"
+#include "blocks/GridField.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/MenuEx.h"
 #include "blocks/QuoteCell.h"
@@ -40,6 +41,21 @@ CHttpSession& F10Session()
 // The pointer over the header's tabs, the buttons and the name boxes.
 constexpr int HAND_CURSOR = 147;
 
+namespace {
+
+// The faces of the header's boxes and the cell height each is drawn at when
+// the box holds its text; a lower face is used down to the least height.
+enum BoxFace { FACE_TAB, FACE_TAB_BOLD, FACE_NAME };
+constexpr int BOX_FACE_HEIGHT = 16;
+constexpr int BOX_FACE_LEAST_HEIGHT = 11;
+
+long FullCodeOf(const CGoods* p)
+{
+    return p->m_cMarket * 1000000L + p->m_nCode;
+}
+
+}  // namespace
+
 CTxtBlock::CTxtBlock()
 {
     m_nPageKind = PAGE_KIND_F10;
@@ -74,21 +90,28 @@ void CTxtBlock::SetStockId(long nFullCode)
     if (nFullCode == m_nStockId) return;
     CBlockBase::SetStockId(nFullCode);
     m_nStockId = nFullCode;
+}
+
+std::pair<int, int> CTxtBlock::NeighbourPositions() const
+{
+    // Found again each time: the stock table may have been replaced (the
+    // sector package after a login), and a stock it does not hold still has
+    // the stocks around its code as neighbours.
     const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
-    m_nLast = static_cast<int>(stocks.size()) - 1;
-    auto it = std::lower_bound(stocks.begin(), stocks.end(), nFullCode, [](const CGoods* p, long n) {
-        return p->m_cMarket * 1000000 + p->m_nCode < n;
-    });
-    m_nPos = (it != stocks.end() && (*it)->m_cMarket * 1000000 + (*it)->m_nCode == nFullCode)
-                 ? static_cast<int>(it - stocks.begin())
-                 : 0;
+    const long nShown = m_nStockId;
+    const auto lower = std::lower_bound(stocks.begin(), stocks.end(), nShown,
+                                        [](const CGoods* p, long n) { return FullCodeOf(p) < n; });
+    const auto upper = std::upper_bound(lower, stocks.end(), nShown,
+                                        [](long n, const CGoods* p) { return n < FullCodeOf(p); });
+    const int nBefore = static_cast<int>(lower - stocks.begin()) - 1;
+    const int nAfter = upper == stocks.end() ? -1 : static_cast<int>(upper - stocks.begin());
+    return {nBefore, nAfter};
 }
 
 void CTxtBlock::SwitchStock(long nFullCode)
 {
     if (nFullCode == m_nStockId) return;
     SetStockId(nFullCode);
-    if (m_nPos > 0) --m_nPos;
     Init();
     if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
     AddData();
@@ -297,29 +320,24 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
         for (const CRect& band : {CRect(l, t, 2 * m_nTenth, 120), CRect(2 * m_nTenth - 1, t, 8 * m_nTenth, 120),
                                   CRect(8 * m_nTenth - 1, t, 10 * m_nTenth, 120)})
             dc->FrameRect(&band, &frame);
-        // The name boxes: the stocks at k and k + 1.
+        // The name boxes: the stocks just before and just after the shown one.
         const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
-        auto name = [&](int k, bool bFirst) {
-            const bool bShow = bFirst ? (k > 0 && k < m_nLast) : (k < m_nLast);
-            if (!bShow || k < 0 || k >= static_cast<int>(stocks.size())) return CString("---");
-            return CString(std::string(stocks[k]->m_szName, strnlen(stocks[k]->m_szName, 8)));
+        const auto name = [&](int nAt) {
+            if (nAt < 0 || nAt >= static_cast<int>(stocks.size())) return CString("---");
+            return CString(std::string(stocks[nAt]->m_szName, strnlen(stocks[nAt]->m_szName, 8)));
         };
+        const auto [nBefore, nAfter] = NeighbourPositions();
         dc->FrameRect(&m_rcName1, &frame);
         dc->FrameRect(&m_rcName2, &frame);
         dc->SetTextColor(RGB(255, 255, 255));
-        // A narrow window (1024 wide, not maximised) gives a tab or a name box
-        // less room than its text: the text is cut to the whole characters
-        // that fit inside the frame, never drawn over its neighbours.
-        const auto drawFitted = [&](const CString& strText, const CRect& rc) {
-            DrawBlockText(dc, FitBlockText(dc, strText, rc.Width() - 4), rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        };
-        drawFitted(name(m_nPos, true), m_rcName1);
-        drawFitted(name(m_nPos + 1, false), m_rcName2);
+        DrawWhole(dc, name(nBefore), m_rcName1, FACE_NAME);
+        DrawWhole(dc, name(nAfter), m_rcName2, FACE_NAME);
         CBrush tabFrame(RGB(81, 255, 254));
         for (F10Tab& tab : m_tabs) {
             dc->FrameRect(&tab.rc, &tabFrame);
             dc->SetTextColor(tab.nSelected ? RGB(0, 249, 249) : RGB(182, 182, 182));
-            drawFitted(tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, tab.rc);
+            DrawWhole(dc, tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, tab.rc,
+                      tab.nSelected ? FACE_TAB_BOLD : FACE_TAB);
         }
         m_btnDown.Draw(dc);
         m_btnUp.Draw(dc);
@@ -347,6 +365,52 @@ void CTxtBlock::Draw(CDC* pDC, BOOL bErase)
     });
 }
 
+CFont* CTxtBlock::BoxFont(int nFace, int nHeight)
+{
+    CFont& font = m_boxFonts[{nFace, nHeight}];
+    if (!font.GetSafeHandle()) {
+        // The tabs: 新宋体 half as wide as high; the names: the bold System face.
+        if (nFace == FACE_NAME)
+            font.CreateFont(nHeight, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "System");
+        else
+            font.CreateFont(nHeight, nHeight / 2, 0, 0, nFace == FACE_TAB_BOLD ? 700 : 500, 0, 0, 0, GB2312_CHARSET, 0,
+                            0, 0, 2, "新宋体");
+    }
+    return &font;
+}
+
+void CTxtBlock::DrawWhole(CDC* pDC, const CString& strText, const CRect& rc, int nFace)
+{
+    const int nRoom = rc.Width() - 4, nRoomHigh = rc.Height() - 2;
+    const UINT nFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    // Two lines parted at the whole character nearest the middle.
+    const CString strFirst = CutGbkText(strText, (strText.GetLength() + 1) / 2);
+    const CString strSecond = strText.Mid(strFirst.GetLength());
+    // The device context keeps none of these faces selected: they go with
+    // the screen, the context may outlive it.
+    const int nSaved = pDC->SaveDC();
+    const auto drawOnOneLine = [&](int nHeight) {
+        pDC->SelectObject(BoxFont(nFace, nHeight));
+        if (pDC->GetTextExtent(strText).cx > nRoom) return false;
+        DrawBlockText(pDC, strText, rc, nFormat);
+        return true;
+    };
+    const auto drawOnTwoLines = [&](int nHeight) {
+        pDC->SelectObject(BoxFont(nFace, nHeight));
+        const CSize first = pDC->GetTextExtent(strFirst), second = pDC->GetTextExtent(strSecond);
+        const int cy = std::max(first.cy, second.cy);
+        if (strSecond.IsEmpty() || std::max(first.cx, second.cx) > nRoom || 2 * cy > nRoomHigh) return false;
+        const int nMid = rc.top + rc.Height() / 2;
+        DrawBlockText(pDC, strFirst, CRect(rc.left, nMid - cy, rc.right, nMid), nFormat);
+        DrawBlockText(pDC, strSecond, CRect(rc.left, nMid, rc.right, nMid + cy), nFormat);
+        return true;
+    };
+    bool bDrawn = false;
+    for (int nHeight = BOX_FACE_HEIGHT; !bDrawn && nHeight >= BOX_FACE_LEAST_HEIGHT; --nHeight) bDrawn = drawOnOneLine(nHeight);
+    for (int nHeight = BOX_FACE_HEIGHT; !bDrawn && nHeight >= BOX_FACE_LEAST_HEIGHT; --nHeight) bDrawn = drawOnTwoLines(nHeight);
+    pDC->RestoreDC(nSaved);
+}
+
 BOOL CTxtBlock::SetButtonLooks(int nUp, int nDown)
 {
     if (m_btnUp.m_nState == nUp && m_btnDown.m_nState == nDown) return FALSE;
@@ -364,12 +428,9 @@ void CTxtBlock::ShowStockAt(int nIndex)
 {
     const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
     if (nIndex < 0 || nIndex >= static_cast<int>(stocks.size())) return;
-    const int nFull = stocks[nIndex]->m_cMarket * 1000000 + stocks[nIndex]->m_nCode;
+    const long nFull = FullCodeOf(stocks[nIndex]);
     if (nFull == m_nStockId) return;
-    const int nKeep = m_nPos;
-    CBlockBase::SetStockId(nFull);
-    m_nStockId = nFull;
-    m_nPos = nKeep;
+    SetStockId(nFull);
     Init();
     if (m_bLaidOut) SetRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
     AddData();
@@ -429,20 +490,12 @@ void CTxtBlock::LButtonUp(CPoint pt)
     // A release on a button shows its released look first.
     if (m_rcUp.PtInRect(pt) || m_rcDown.PtInRect(pt))
         SetButtonLooks(m_rcUp.PtInRect(pt) ? 2 : 0, m_rcDown.PtInRect(pt) ? 2 : 0);
-    if (m_rcUp.PtInRect(pt)) {
-        m_nPos = std::max(0, m_nPos - 1);
-        ShowStockAt(m_nPos);
-    } else if (m_rcDown.PtInRect(pt)) {
-        m_nPos = std::min(m_nLast, m_nPos + 1);
-        ShowStockAt(m_nPos + 1 <= m_nLast ? m_nPos + 1 : m_nPos);
-    } else if (m_rcName1.PtInRect(pt)) {
-        ShowStockAt(m_nPos);
-    } else if (m_rcName2.PtInRect(pt)) {
-        ShowStockAt(m_nPos + 1);
-    }
-    const int nBefore = m_scroll.GetPos();
+    const auto [nStockBefore, nStockAfter] = NeighbourPositions();
+    if (m_rcUp.PtInRect(pt) || m_rcName1.PtInRect(pt)) ShowStockAt(nStockBefore);
+    else if (m_rcDown.PtInRect(pt) || m_rcName2.PtInRect(pt)) ShowStockAt(nStockAfter);
+    const int nScrollBefore = m_scroll.GetPos();
     m_scroll.LButtonUp(pt);
-    if (m_scroll.GetPos() != nBefore) Redraw();
+    if (m_scroll.GetPos() != nScrollBefore) Redraw();
 }
 
 void CTxtBlock::MouseMove(CPoint pt)

@@ -7,14 +7,17 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
 #include "blocks/SkinScrollBar.h"
 #include "news/WebRetry.h"
+#include "platform/GdiObjects.h"
 #include "platform/Message.h"
 
 class CIndexQuoteBlock;
@@ -52,6 +55,11 @@ public:
 
     // The document name shown now (default document when none is chosen).
     CString DocumentName() const;
+    // The positions in the stock table of the stocks just before and just
+    // after the shown one (-1 where there is none): the up and the down
+    // button, the paging keys and the two name boxes step to them, however
+    // the screen was opened.
+    std::pair<int, int> NeighbourPositions() const;
 
     // The stock's last price and change in the header's left band.
     std::unique_ptr<CIndexQuoteBlock> m_pQuote;
@@ -69,8 +77,6 @@ public:
     BOOL m_bNoAnswer = FALSE;
     // The stock whose F10 index was fetched (0: none yet, or it failed).
     int m_nIndexStock = 0;
-    int m_nPos = 0;       // the stepping position k in the stock table
-    int m_nLast = 0;      // the table's last index
     int m_nLinesPerPage = 2;
     int m_nLineWidth = 40;
     int m_nCharWidth = 8;
@@ -102,6 +108,15 @@ private:
     void RetryMissing();
     void ShowStockAt(int nIndex);
     void Redraw();
+    // Draws a tab's title or a stock's name whole inside its frame, centred:
+    // in the box's face when it fits, else in the largest lower face of its
+    // kind that fits on one line or, failing that, on two; left out when not
+    // even the least face holds it (a narrow window never cuts a word).
+    void DrawWhole(CDC* pDC, const CString& strText, const CRect& rc, int nFace);
+    // The box faces: the tabs' ordinary and bold faces and the names' face,
+    // at a cell height; made once.
+    CFont* BoxFont(int nFace, int nHeight);
+    std::map<std::pair<int, int>, CFont> m_boxFonts;
     // Puts the buttons in a look (0 normal, 1 pressed, 3 hover) and draws
     // them; FALSE when nothing changed.
     BOOL SetButtonLooks(int nUp, int nDown);

@@ -520,15 +520,19 @@ void CPicBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
     ListGroups(kUserClass, names);
     // Position i + 1 holds the title behind id 34052 + i.
     m_sectorNames.assign(1, CString());
-    auto* pSectors = new CMenuEx;
-    pSectors->CreatePopupMenu();
-    for (size_t i = 0; i < names.size() && ID_SECTOR_FIRST + i <= ID_SECTOR_LAST; ++i) {
-        pSectors->AppendOwnerDrawItem(MF_STRING, static_cast<UINT>(ID_SECTOR_FIRST + i), names[i]);
-        m_sectorNames.push_back(names[i]);
+    if (names.empty()) {
+        // Without a sector a submenu would open empty and hold the keyboard:
+        // the item tells the user how to make one.
+        pMenu->AppendOwnerDrawItem(MF_STRING, ID_SECTOR_FIRST, "加入自选股");
+    } else {
+        auto* pSectors = new CMenuEx;
+        pSectors->CreatePopupMenu();
+        for (size_t i = 0; i < names.size() && ID_SECTOR_FIRST + i <= ID_SECTOR_LAST; ++i) {
+            pSectors->AppendOwnerDrawItem(MF_STRING, static_cast<UINT>(ID_SECTOR_FIRST + i), names[i]);
+            m_sectorNames.push_back(names[i]);
+        }
+        pMenu->AppendOwnerDrawItem(MF_POPUP, pSectors, "加入自选股");
     }
-    // Without a sector the submenu would open empty and hold the keyboard:
-    // it is shown greyed until the user makes one.
-    pMenu->AppendOwnerDrawItem(m_sectorNames.size() > 1 ? MF_POPUP : MF_POPUP | MF_GRAYED, pSectors, "加入自选股");
     pMenu->AppendOwnerDrawItem(MF_STRING, 34007u, "编辑板块...");
 }
 
@@ -576,6 +580,7 @@ int CPicBlock::OnContextCommand(UINT nID)
     if (nID >= ID_SECTOR_FIRST && nID <= ID_SECTOR_LAST) {
         const size_t i = nID - 34051;
         if (i < m_sectorNames.size()) AddStockToSector(m_nStockId, kUserClass, m_sectorNames[i], TRUE);
+        else if (m_sectorNames.size() <= 1) AfxMessageBox(NO_USER_SECTOR_TEXT);
         return TRUE;
     }
     if (nID >= 34100) return m_pChart ? m_pChart->OnContextCommand(nID) : FALSE;

@@ -597,6 +597,40 @@ TEST_F(KeyCodes, AltZAddsTheSelectedStock)
     EXPECT_FALSE(IsStockInGroup(SELF_GROUP_CLASS, strFirst, 1399001));
 }
 
+// Alt+Z while the user has made no sector of his own (a fresh folder) tells
+// him to make one, on a chart page and on a list's selected row, and adds
+// nothing anywhere; an index is still refused.
+TEST_F(KeyCodes, AltZWithoutAUserSectorSaysHowToMakeOne)
+{
+    CChildView* v = View();
+    std::vector<CString> sectors;
+    ListGroups(SELF_GROUP_CLASS, sectors);
+    ASSERT_TRUE(sectors.empty());
+    QWindow* pWindow = m_pFrame->GetSafeHwnd()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    const struct
+    {
+        const char* pszCode;
+        bool bDown;  // a list: its row below the first selected
+        const char* pszText;
+    } rows[] = {
+        {"0600000", false, NO_USER_SECTOR_TEXT},
+        {"61", true, NO_USER_SECTOR_TEXT},
+        {"1399001", false, INDEX_NOT_ADDABLE_TEXT},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pszCode);
+        v->RunKeyCommand(r.pszCode);
+        if (r.bDown) v->KeyDown(VK_DOWN);
+        m_boxes.Clear();
+        QTest::keyClick(pWindow, Qt::Key_Z, Qt::AltModifier);
+        ASSERT_TRUE(Pump([&] { return !m_boxes.Texts().empty(); }, 5000)) << "the user is told";
+        EXPECT_EQ(m_boxes.Texts(), std::vector<CString>{r.pszText});
+    }
+    ListGroups(SELF_GROUP_CLASS, sectors);
+    EXPECT_TRUE(sectors.empty()) << "no sector made behind the user's back";
+}
+
 // A stock code typed on a stock page opens the stock's page once; the page
 // left behind keeps its stock and Esc returns to it, in both markets, on
 // both charts and from the index page.

@@ -152,9 +152,9 @@ TEST_F(PopupMenus, TheQuoteListsContextMenuReachesTheList)
     ASSERT_TRUE(Pump([&] { return pList->m_nSortType == 3; }));
 }
 
-// The chart page's context menu: every command enabled (加入自选股, a submenu,
-// is greyed while the user has made no sector, as here), the page's own
-// command reaches it through the frame.
+// The chart page's context menu: every command enabled (加入自选股 too,
+// which says how to make a sector while the user has none, as here), the
+// page's own command reaches it through the frame.
 TEST_F(PopupMenus, TheChartPagesContextMenuReachesThePage)
 {
     CChildView* v = View();
@@ -165,12 +165,7 @@ TEST_F(PopupMenus, TheChartPagesContextMenuReachesThePage)
     const PopupRun run = RightClickView(34002);  // 技术分析
     ASSERT_EQ(run.nShown, 1);
     EXPECT_NE(run.Find(32826), nullptr);
-    EXPECT_EQ(Greyed(run), std::vector<UINT>{0u});
-    for (const testsupport::PopupItem& item : run.items) {
-        if (!item.bEnabled) {
-            EXPECT_EQ(item.strText, QStringLiteral(u"加入自选股"));
-        }
-    }
+    EXPECT_EQ(Greyed(run), std::vector<UINT>{});
     ASSERT_TRUE(run.bChosen);
     ASSERT_TRUE(Pump([&] {
         auto* p = dynamic_cast<CPicBlock*>(v->m_pBlock);

@@ -254,6 +254,23 @@ std::vector<std::string> DrawnTexts::CutOff() const
     return cut;
 }
 
+std::vector<std::string> DrawnTexts::NotWholeIn(const std::vector<std::pair<CString, CRect>>& boxes, int nMargin) const
+{
+    std::vector<std::string> out;
+    for (const auto& [strText, rcBox] : boxes) {
+        size_t i = 0;
+        while (i < texts.size() && !(texts[i] == strText && rects[i] == rcBox)) ++i;
+        if (i == texts.size()) {
+            out.push_back(Utf8(strText) + ": not drawn");
+        } else if (widths[i] > rcBox.Width() - 2 * nMargin || heights[i] > rcBox.Height()) {
+            out.push_back(Utf8(strText) + ": needs " + std::to_string(widths[i]) + "x" + std::to_string(heights[i]) +
+                          ", has " + std::to_string(rcBox.Width() - 2 * nMargin) + "x" +
+                          std::to_string(rcBox.Height()));
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> DrawnTexts::InkedOutside(const CRect& rcArea, int nSkipTop, int* pnInside) const
 {
     std::vector<std::string> out;

@@ -217,6 +217,10 @@ public:
     int WidthOf(const char* pszText) const;
     // Texts drawn on one line wider than their rectangle ("text: needs N, has M").
     std::vector<std::string> CutOff() const;
+    // Of the texts each meant for its box, those not drawn whole in it, one
+    // line with nMargin pixels to spare on either side and no higher than
+    // the box ("text: not drawn", "text: needs N, has M").
+    std::vector<std::string> NotWholeIn(const std::vector<std::pair<CString, CRect>>& boxes, int nMargin) const;
     // Pairs of texts on one line whose inked spans run into each other.
     std::vector<std::string> Overlapping() const;
     // Pairs of texts inked in the area whose boxes (the text's width by its

@@ -474,4 +474,120 @@ TEST_F(RankTableTest, AWiderUpdateRedrawsTheTable)
     EXPECT_EQ(drawn.Overprinted(t.m_rect), std::vector<std::string>{});
 }
 
+// The mark stands on the stock the user left, wherever fresh lists put it:
+// F5 (or Enter) on the third row of the 5-minute table, Esc, and the
+// re-ranked table marks that stock's new row, so Enter opens it again; no row
+// while the table does not show it, its row again when it comes back. The
+// same on the top lists, whose rows come by position. Before the user marks
+// a stock the mark keeps its row; Tab starts again at the first row.
+TEST_F(RankTableTest, TheMarkStaysOnTheStockTheUserLeft)
+{
+    const int A = 600000, B = 600036, C = 600016, D = 600028, E = 600050;
+    for (int nCode : {C, D, E}) testsupport::AddStock(nCode, "测试股");
+    // The first table's complete list in an order, by the block's own reply.
+    const auto rankReply = [&](CRankTableBlock& b, BYTE cTable, const std::vector<int>& order) {
+        std::vector<BYTE> out;
+        if (dynamic_cast<CTopListBlock*>(&b)) {
+            PutNetLong(out, static_cast<DWORD>(b.m_group.m_nTypeMask));
+            out.push_back(0);
+            PutNetWord(out, static_cast<WORD>(order.size()));
+            for (size_t i = 0; i < order.size(); ++i) {
+                out.push_back(cTable);
+                PutNetWord(out, static_cast<WORD>(i));
+                PutNetLong(out, static_cast<DWORD>(order[i]));
+                PutNetLong(out, 10000);
+                out.insert(out.end(), GOODS_NAME_SIZE, 'x');
+                PutNetLong(out, 10100);
+                PutNetLong(out, 100);
+            }
+            return out;
+        }
+        std::vector<Entry> entries;
+        for (int nCode : order) entries.push_back({cTable, nCode, 10000, "测试股", 10100, 100});
+        return Reply(static_cast<DWORD>(b.m_group.m_nTypeMask), 0, entries);
+    };
+    struct Case
+    {
+        const char* pszWhat;
+        bool bTopList;
+        int nDowns;                   // rows the user steps down (-1: none, the first mark kept)
+        std::vector<int> before, after;
+        int nMarkedAfter;             // the row marked on return, -1 none
+    };
+    const Case cases[] = {
+        {"81: the third row, re-ranked", false, 2, {A, B, C, D}, {D, A, B, C}, 3},
+        {"81: the stock left the table", false, 2, {A, B, C, D}, {A, B, D, E}, -1},
+        {"81: the first row, never stepped", false, -1, {A, B, C, D}, {B, A, C, D}, 1},
+        {"top lists: the third row, re-ranked", true, 2, {A, B, C, D}, {C, D, A, B}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CRankTableBlock rank;
+        CTopListBlock top;
+        CRankTableBlock& b = c.bTopList ? static_cast<CRankTableBlock&>(top) : rank;
+        b.m_nGroupIndex = 1;
+        b.m_group.SetSystemGroup(1);
+        std::filesystem::remove_all(Real("Temp"));
+        Show(b);
+        const BYTE cTable = 1;
+        Deliver(b, rankReply(b, cTable, c.before));
+        EXPECT_TRUE(b.KeyDown(VK_NEXT)) << "the 5-minute table";
+        ASSERT_EQ(b.m_nCurTable, cTable);
+        for (int i = 0; i < c.nDowns; ++i) b.KeyDown(VK_DOWN);
+        const int nLeft = b.GetCurrentStock();
+        ASSERT_EQ(nLeft, c.before[static_cast<size_t>(std::max(0, c.nDowns))]);
+        // The user opens the stock and comes back: the view withdraws the
+        // screen's request and asks again, and the lists come re-ranked.
+        b.RemoveData();
+        Deliver(b, rankReply(b, cTable, c.before), FALSE);
+        b.AddData();
+        EXPECT_EQ(b.GetCurrentStock(), nLeft) << "from the cache as left";
+        Deliver(b, rankReply(b, cTable, c.after));
+        EXPECT_EQ(b.m_nCurTable, cTable);
+        EXPECT_EQ(b.m_nCurRow, c.nMarkedAfter);
+        if (c.nMarkedAfter < 0) {
+            EXPECT_EQ(b.GetCurrentStock(), CURRENT_STOCK_UNSELECTED);
+            EXPECT_FALSE(b.KeyDown(VK_RETURN)) << "Enter opens nothing";
+            // Back in the table: marked again.
+            Deliver(b, rankReply(b, cTable, c.before));
+            EXPECT_EQ(b.GetCurrentStock(), nLeft);
+            continue;
+        }
+        EXPECT_EQ(b.GetCurrentStock(), nLeft);
+        const size_t nShown = host.m_shown.size();
+        EXPECT_TRUE(b.KeyDown(VK_RETURN));
+        ASSERT_EQ(host.m_shown.size(), nShown + 1);
+        EXPECT_EQ(host.m_shown.back()->m_nStockId, nLeft) << "Enter opens the stock left";
+        // The marked row is drawn as such: its line under the row is lit.
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        const CRankTable& t = b.m_tables[cTable];
+        const int lh = host.m_sizeChar.cy;
+        const int nLine = static_cast<int>(t.m_rect.top + (c.nMarkedAfter + 1.5) * (lh + 5)) + lh;
+        EXPECT_EQ(host.Pixel(t.m_rect.left + 5, nLine), RGB(0xC0, 0xC0, 0xC0));
+        // Tab: another sector from its first row, no stock followed.
+        EXPECT_TRUE(b.KeyDown(VK_TAB));
+        EXPECT_EQ(b.m_nCurTable, 0);
+        EXPECT_EQ(b.m_nCurRow, 0);
+        EXPECT_EQ(b.m_nMarkedStock, 0);
+    }
+}
+
+// A mark on no row: the arrow and page keys put it on a row again.
+TEST_F(RankTableTest, KeysMarkARowAgainFromNoRow)
+{
+    Show(block);
+    Deliver(block, Reply(Mask(), 0, {{0, 600000, 10000, "浦发", 10000, 1}, {1, 600000, 10000, "浦发", 10000, 1},
+                                     {1, 600036, 10000, "招行", 10000, 1}, {2, 600036, 10000, "招行", 10000, 1}}));
+    for (const UINT nKey : {VK_UP, VK_DOWN, VK_NEXT, VK_PRIOR}) {
+        SCOPED_TRACE(nKey);
+        block.m_nCurTable = 1;
+        block.m_nCurRow = -1;
+        EXPECT_TRUE(block.KeyDown(nKey));
+        EXPECT_EQ(block.m_nCurRow, 0);
+        EXPECT_GT(block.GetCurrentStock(), 0);
+    }
+}
+
 }  // namespace

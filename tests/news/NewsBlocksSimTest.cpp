@@ -31,7 +31,9 @@
 #include "news/WebIndex.h"
 #include "news/WebRetry.h"
 #include "platform/Dc.h"
+#include "platform/Gbk.h"
 #include "platform/SystemPath.h"
+#include "platform/Wnd.h"
 
 using namespace nettest;
 
@@ -285,6 +287,110 @@ TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
     host->SaveImage("f10_screen.png");
 }
 
+// Up, PgUp, Home, the up button and the upper name box show the stock just
+// before the shown one in the stock table; Down, PgDn, End, the down button
+// and the lower box the one just after; the boxes name those two ("---" past
+// either end). However the screen came to its stock: opened on it (a list,
+// 10, the start page) or switched to it by a typed code (which stepped the
+// boxes back by one, so PgUp skipped a stock), or a code the table lacks.
+TEST_F(NewsBlocksSim, F10StepsToTheStocksJustBeforeAndAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return GetDataTables().FindStock(600000) != nullptr; }));
+    // A run of stocks, each of its own name, then a gap in the codes.
+    for (int i = 1; i <= 30; ++i) {
+        if (GetDataTables().FindStock(600000 + i) || (i > 20 && i < 30)) continue;
+        CString strName;
+        strName.Format("测%02d", i);
+        testsupport::AddStock(600000 + i, strName.GetString());
+    }
+    const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
+    const auto codeAt = [&](size_t i) { return stocks[i]->m_cMarket * 1000000L + stocks[i]->m_nCode; };
+    const auto nameAt = [&](long nAt) {
+        return nAt < 0 || nAt >= static_cast<long>(stocks.size())
+                   ? CString("---")
+                   : CString(std::string(stocks[nAt]->m_szName, strnlen(stocks[nAt]->m_szName, 8)));
+    };
+    size_t nAt600000 = 0;
+    while (codeAt(nAt600000) != 600000) ++nAt600000;
+    ASSERT_LT(nAt600000 + 20, stocks.size());
+    // A code between two of the table's stocks.
+    size_t nGap = nAt600000;
+    while (nGap + 1 < stocks.size() && codeAt(nGap + 1) == codeAt(nGap) + 1) ++nGap;
+    ASSERT_LT(nGap + 1, stocks.size());
+    const size_t nLast = stocks.size() - 1;
+
+    enum Click { KEY, UP_BUTTON, DOWN_BUTTON, UPPER_BOX, LOWER_BOX };
+    struct Row
+    {
+        const char* pszWhat;
+        long nShown;     // the shown stock
+        bool bTyped;     // switched to it by a typed code
+        UINT nKey;
+        Click click;
+        long nBefore, nAfter;  // table positions named by the boxes
+        long nStepTo;          // the position shown after the step, -1: none
+    };
+    const long n0 = static_cast<long>(nAt600000);
+    const std::vector<Row> rows = {
+        {"opened, PgDn", 600000, false, VK_NEXT, KEY, n0 - 1, n0 + 1, n0 + 1},
+        {"opened, PgUp", codeAt(n0 + 3), false, VK_PRIOR, KEY, n0 + 2, n0 + 4, n0 + 2},
+        {"typed, PgUp", codeAt(n0 + 16), true, VK_PRIOR, KEY, n0 + 15, n0 + 17, n0 + 15},
+        {"typed, PgDn", codeAt(n0 + 16), true, VK_NEXT, KEY, n0 + 15, n0 + 17, n0 + 17},
+        {"typed, Up", codeAt(n0 + 5), true, VK_UP, KEY, n0 + 4, n0 + 6, n0 + 4},
+        {"opened, Down", codeAt(n0 + 5), false, VK_DOWN, KEY, n0 + 4, n0 + 6, n0 + 6},
+        {"typed, Home", codeAt(n0 + 8), true, VK_HOME, KEY, n0 + 7, n0 + 9, n0 + 7},
+        {"typed, End", codeAt(n0 + 8), true, VK_END, KEY, n0 + 7, n0 + 9, n0 + 9},
+        {"typed, the up button", codeAt(n0 + 10), true, 0, UP_BUTTON, n0 + 9, n0 + 11, n0 + 9},
+        {"typed, the down button", codeAt(n0 + 10), true, 0, DOWN_BUTTON, n0 + 9, n0 + 11, n0 + 11},
+        {"typed, the upper box", codeAt(n0 + 12), true, 0, UPPER_BOX, n0 + 11, n0 + 13, n0 + 11},
+        {"opened, the lower box", codeAt(n0 + 12), false, 0, LOWER_BOX, n0 + 11, n0 + 13, n0 + 13},
+        {"a code the table lacks, PgUp", codeAt(nGap) + 1, true, VK_PRIOR, KEY, static_cast<long>(nGap),
+         static_cast<long>(nGap + 1), static_cast<long>(nGap)},
+        {"a code the table lacks, PgDn", codeAt(nGap) + 1, false, VK_NEXT, KEY, static_cast<long>(nGap),
+         static_cast<long>(nGap + 1), static_cast<long>(nGap + 1)},
+        {"the first stock, PgUp", codeAt(0), true, VK_PRIOR, KEY, -1, 1, -1},
+        {"the last stock, PgDn", codeAt(nLast), false, VK_NEXT, KEY, static_cast<long>(nLast) - 1, -1, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pszWhat);
+        CTxtBlock screen;
+        if (r.bTyped) {
+            OpenF10(screen);
+            screen.AddData();
+            screen.SwitchStock(r.nShown);
+        } else {
+            screen.SetStockId(r.nShown);
+            screen.Init();
+            screen.SetRect(0, 0, 1600, 1000);
+            screen.AddData();
+        }
+        ASSERT_EQ(screen.m_nStockId, r.nShown);
+        EXPECT_EQ(screen.NeighbourPositions(), std::make_pair(static_cast<int>(r.nBefore), static_cast<int>(r.nAfter)));
+        {
+            blocktest::DrawnTexts drawn;
+            CDC* pDC = host->GetDC();
+            screen.Draw(pDC, TRUE);
+            host->ReleaseDC(pDC);
+            std::vector<CString> upper, lower;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (drawn.rects[i] == screen.m_rcName1) upper.push_back(drawn.texts[i]);
+                if (drawn.rects[i] == screen.m_rcName2) lower.push_back(drawn.texts[i]);
+            }
+            EXPECT_EQ(upper, std::vector<CString>{nameAt(r.nBefore)});
+            EXPECT_EQ(lower, std::vector<CString>{nameAt(r.nAfter)});
+        }
+        switch (r.click) {
+        case KEY: screen.KeyDown(r.nKey); break;
+        case UP_BUTTON: screen.LButtonUp(screen.m_rcUp.CenterPoint()); break;
+        case DOWN_BUTTON: screen.LButtonUp(screen.m_rcDown.CenterPoint()); break;
+        case UPPER_BOX: screen.LButtonUp(screen.m_rcName1.CenterPoint()); break;
+        case LOWER_BOX: screen.LButtonUp(screen.m_rcName2.CenterPoint()); break;
+        }
+        EXPECT_EQ(screen.m_nStockId, r.nStepTo < 0 ? r.nShown : codeAt(static_cast<size_t>(r.nStepTo)));
+    }
+}
+
 TEST_F(NewsBlocksSim, F10ScreenShowsTheQuoteStripAndItsButtons)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -370,9 +476,10 @@ TEST_F(NewsBlocksSim, F10TabsComeBackWithTheWebServer)
 }
 
 // A window 1024 pixels wide, not maximised, leaves the screen some 760
-// pixels: each tab and name box is narrower than four characters. Every
-// title stays inside its frame, cut to whole characters: no ink on the
-// frames between the tabs, no text wider than its box.
+// pixels: each tab and name box is narrower than four characters of its
+// face. Every title and name stays whole and inside its frame, in a lower
+// face: no ink on the frames between the tabs, no text wider than its box,
+// none cut inside a word ("公司概", "云南旅").
 TEST_F(NewsBlocksSim, F10TitlesStayInsideTheirTabsOnANarrowWindow)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -396,18 +503,36 @@ TEST_F(NewsBlocksSim, F10TitlesStayInsideTheirTabsOnANarrowWindow)
             for (int y = rc.top + 4; y < rc.bottom - 4; ++y)
                 ASSERT_EQ(host->Pixel(x, y), RGB(81, 255, 254)) << "tab " << i << " at " << x << "," << y;
     }
-    EXPECT_TRUE(drawn.Has("公司概")) << "cut to the characters that fit";
-    // The tabs' and the name boxes' texts fit their frames.
-    int nBoxed = 0;
-    for (size_t i = 0; i < drawn.texts.size(); ++i) {
-        const CRect& rc = drawn.rects[i];
-        const bool bTab = std::any_of(std::begin(screen.m_tabs), std::end(screen.m_tabs),
-                                      [&](const F10Tab& tab) { return tab.rc == rc; });
-        if (!bTab && rc != screen.m_rcName1 && rc != screen.m_rcName2) continue;
-        ++nBoxed;
-        EXPECT_LE(drawn.widths[i], rc.Width() - 4) << drawn.texts[i].GetString();
-    }
-    EXPECT_EQ(nBoxed, 18) << "sixteen tabs and two names";
+    // The tabs' and the name boxes' texts whole, inside their frames.
+    const std::vector<CGoods*> stocks = GetDataTables().GetStocks();
+    const auto [nBefore, nAfter] = screen.NeighbourPositions();
+    ASSERT_GE(nBefore, 0);
+    ASSERT_GE(nAfter, 0);
+    std::vector<std::pair<CString, CRect>> boxes = {{stocks[nBefore]->GetName(), screen.m_rcName1},
+                                                    {stocks[nAfter]->GetName(), screen.m_rcName2}};
+    for (const F10Tab& tab : screen.m_tabs) boxes.push_back({tab.strTitle.IsEmpty() ? CString("--") : tab.strTitle, tab.rc});
+    EXPECT_EQ(drawn.NotWholeIn(boxes, 2), std::vector<std::string>{});
+    EXPECT_EQ(drawn.Overprinted(CRect(2 * screen.m_nTenth, 0, 760, 120)), std::vector<std::string>{}) << "tabs and boxes";
+
+    // A title too long for one line in the least face: two lines, parted
+    // between whole characters, each inside the tab; too long for two, left
+    // out rather than cut.
+    screen.m_tabs[5].strTitle = "公司大事回顾";
+    screen.m_tabs[6].strTitle = "公司大事回顾与发展前景展望";
+    drawn.Clear();
+    pDC = host->GetDC();
+    screen.Draw(pDC, TRUE);
+    host->ReleaseDC(pDC);
+    const CRect& rcTab = screen.m_tabs[5].rc;
+    const CRect rcFirst = drawn.RectOf("公司大"), rcSecond = drawn.RectOf("事回顾");
+    EXPECT_TRUE(rcTab.PtInRect(rcFirst.CenterPoint()) && rcFirst.bottom <= rcSecond.top + 1 &&
+                rcTab.PtInRect(rcSecond.CenterPoint()))
+        << "two lines in the tab";
+    EXPECT_LE(drawn.WidthOf("公司大"), rcTab.Width() - 4);
+    EXPECT_LE(drawn.WidthOf("事回顾"), rcTab.Width() - 4);
+    for (size_t i = 0; i < drawn.texts.size(); ++i)
+        EXPECT_FALSE(screen.m_tabs[6].rc.PtInRect(drawn.rects[i].CenterPoint())) << GbkToUtf8(drawn.texts[i]);
+    EXPECT_EQ(drawn.Overprinted(CRect(2 * screen.m_nTenth, 0, 760, 120)), std::vector<std::string>{}) << "tabs and boxes";
     view->m_pBlock = nullptr;
 }
 

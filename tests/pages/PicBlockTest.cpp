@@ -889,21 +889,21 @@ TEST_F(PicPageTest, ContextMenuAndSectorCommands)
     EXPECT_EQ(host->m_shown.back()->m_nStockId, 600000);
 }
 
-// With no user sector yet the "加入自选股" submenu would open empty and hold
-// the keyboard: it is shown greyed until a sector exists, then opens.
-TEST_F(PicPageTest, SectorSubmenuIsGreyedWhileThereIsNoSector)
+// With no user sector yet a "加入自选股" submenu would open empty and hold
+// the keyboard, and a greyed one left the user without a word: the item
+// tells him how to make a sector, and opens the sectors once one exists.
+TEST_F(PicPageTest, AddToSectorWithoutASectorSaysHowToMakeOne)
 {
     struct Case
     {
         const char* pszWhat;
         bool bClass;
         const char* pszSector;  // nullptr: none
-        bool bGreyed;
     };
     const Case cases[] = {
-        {"no sector folder", false, nullptr, true},
-        {"an empty sector folder", true, nullptr, true},
-        {"one sector", true, "自选股", false},
+        {"no sector folder", false, nullptr},
+        {"an empty sector folder", true, nullptr},
+        {"one sector", true, "自选股"},
     };
     CPicBlock& p = Open(600000);
     for (const Case& c : cases) {
@@ -913,13 +913,25 @@ TEST_F(PicPageTest, SectorSubmenuIsGreyedWhileThereIsNoSector)
         CMenuEx menu;
         menu.CreatePopupMenu();
         p.AppendContextMenu(&menu, CPoint(100, 100));
-        const int nPopup = menu.GetMenuItemCount() - 2;
-        const CMenuExItem* pPopup = menu.GetItem(nPopup);
-        ASSERT_TRUE(pPopup && pPopup->m_pSubMenu);
-        EXPECT_EQ(pPopup->m_strText, "加入自选股");
-        EXPECT_EQ((menu.GetItemFlags(nPopup) & MF_GRAYED) != 0, c.bGreyed);
-        EXPECT_EQ(pPopup->m_pSubMenu->GetMenuItemCount(), c.pszSector ? 1 : 0);
-        EXPECT_EQ(menu.GetItem(nPopup + 1)->m_nID, 34007) << "编辑板块... stays";
+        const int nItem = menu.GetMenuItemCount() - 2;
+        const CMenuExItem* pItem = menu.GetItem(nItem);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->m_strText, "加入自选股");
+        EXPECT_EQ(menu.GetItemFlags(nItem) & MF_GRAYED, 0u);
+        EXPECT_EQ(menu.GetItem(nItem + 1)->m_nID, 34007) << "编辑板块... stays";
+        testsupport::MessageBoxRecorder boxes;
+        if (c.pszSector) {
+            ASSERT_NE(pItem->m_pSubMenu, nullptr);
+            ASSERT_EQ(pItem->m_pSubMenu->GetMenuItemCount(), 1);
+            EXPECT_TRUE(p.OnContextCommand(static_cast<UINT>(pItem->m_pSubMenu->GetItem(0)->m_nID)));
+            EXPECT_TRUE(IsStockInGroup("自定义板块", c.pszSector, 600000));
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_NE(boxes.Texts()[0], NO_USER_SECTOR_TEXT);
+            continue;
+        }
+        EXPECT_EQ(pItem->m_pSubMenu, nullptr) << "no submenu to hold the keyboard";
+        EXPECT_TRUE(p.OnContextCommand(static_cast<UINT>(pItem->m_nID)));
+        EXPECT_EQ(boxes.Texts(), std::vector<CString>{NO_USER_SECTOR_TEXT});
     }
 }
 
