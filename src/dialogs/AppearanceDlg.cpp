@@ -186,7 +186,9 @@ BOOL CAppearanceDlg::OnCommand(UINT nID, UINT nCode)
         return TRUE;
     }
     if (nID == IDC_SCHEMES && nCode == CBN_KILLFOCUS) {
-        OnSchemeEditLeft();
+        // The box also loses the keyboard as Esc or the close box closes the
+        // dialog: that stores no colours and makes no scheme.
+        if (GetResult() == 0) OnSchemeEditLeft();
         return TRUE;
     }
     if (nID == IDC_SLOTS && nCode == LBN_SELCHANGE) {

@@ -3,8 +3,10 @@
 // period statistics block and the bar-range dialog, colour schemes, the
 // calculators, the older sector chooser, the stock picker's scan, and the
 // small dialogs.
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -474,6 +476,51 @@ TEST_F(ToolDialogsTest, ColoursThatCannotBeSavedAreToldAndTheDialogStays)
         COLORREF saved[COLOR_TABLE_SIZE] = {};
         LoadColorScheme("Dark", saved);
         EXPECT_EQ(saved[4], RGB(0, 0, 0));
+    }
+}
+
+// Esc and the close box store nothing: with the keyboard in the scheme box,
+// the box losing it as the dialog closes neither saves the colours changed
+// (under the name shown or a name typed) nor makes a typed scheme.
+TEST_F(ToolDialogsTest, CancelStoresNoColoursWhateverTheSchemeBoxHolds)
+{
+    COLORREF table[COLOR_TABLE_SIZE] = {};
+    DefaultColorScheme(table);
+    const QString night = QString::fromStdString(m_dir.file("user/" + U8("夜间") + ".clr"));
+    struct Case {
+        const char* pszName;
+        const char* pszTyped;  // NULL: the box keeps the scheme's own name
+        bool bCloseBox;
+    } cases[] = {
+        {"Esc, the scheme's name", nullptr, false},
+        {"Esc, a new name typed", "夜间", false},
+        {"close box, the scheme's name", nullptr, true},
+        {"close box, a new name typed", "夜间", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(SaveColorScheme("Dark", table));
+        QFile::remove(night);
+        TestAppearanceDlg dlg;
+        dlg.m_strScheme = "Dark";
+        EXPECT_EQ(Run<CAppearanceDlg>(dlg, [&](CAppearanceDlg* p) {
+            p->m_slots.SetCurSel(4);
+            p->SendCommand(CAppearanceDlg::IDC_SLOTS, LBN_SELCHANGE);
+            p->OnColorButton(0);
+            ASSERT_EQ(p->m_table[4], RGB(0, 0, 0));
+            p->m_schemes.SetFocus();
+            Pump();
+            ASSERT_TRUE(p->m_schemes.GetSafeHwnd()->hasFocus());
+            if (c.pszTyped) p->m_schemes.SetWindowText(c.pszTyped);
+            if (c.bCloseBox) p->GetSafeHwnd()->close();
+            else QTest::keyClick(p->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
+            Pump();
+        }), IDCANCEL);
+        EXPECT_EQ(U8(dlg.m_strScheme), "Dark");
+        COLORREF kept[COLOR_TABLE_SIZE] = {};
+        LoadColorScheme("Dark", kept);
+        EXPECT_EQ(kept[4], table[4]);
+        EXPECT_FALSE(QFile::exists(night)) << "no scheme made";
     }
 }
 
