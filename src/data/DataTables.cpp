@@ -435,6 +435,11 @@ void CDataTables::LoadExRights()
     const StoredFile uState = states[1];
     const StoredFile tState = states[2];
     const bool bUserLost = uState == StoredFile::Damaged || uState == StoredFile::Unreadable;
+    // What the table was made of, for the note: a file of the events, and
+    // the user's records when theirs was whole.
+    const auto From = [uState](const char* pszEvents) {
+        return uState == StoredFile::Whole ? CString(pszEvents) + "与" + EXRIGHT_USER_FILE : CString(pszEvents);
+    };
     CString strFrom;
     if (sState == StoredFile::Whole) {
         // The table is the merge of the other two: the user's records come
@@ -443,7 +448,7 @@ void CDataTables::LoadExRights()
             NoteUserExRights(server, stored, server, user);
             strFrom.Format("%s与%s", EXRIGHT_SERVER_FILE, EXRIGHT_TABLE_FILE);
         } else {
-            strFrom = EXRIGHT_SERVER_FILE;
+            strFrom = From(EXRIGHT_SERVER_FILE);
         }
     } else if (tState == StoredFile::Whole) {
         // A folder of an earlier version (or an older client's) kept the
@@ -454,14 +459,14 @@ void CDataTables::LoadExRights()
         server = stored;
         for (int i = 0; i < user.GetSize(); ++i)
             if (user.ElementAt(i)->m_nReserved[0] == EXRIGHT_USER_ADDED) server.RemoveAt(server.Find(*user.ElementAt(i)));
-        strFrom = bUserLost ? CString(EXRIGHT_TABLE_FILE) : CString(EXRIGHT_TABLE_FILE) + "与" + EXRIGHT_USER_FILE;
+        strFrom = From(EXRIGHT_TABLE_FILE);
     } else {
         // Without a stored table (an older client's download kept it in
         // memory) the events are those of the text file, as the download
         // reads them, or every ex-rights event would be gone until the next
         // download.
         ImportExRightText(EXRIGHT_TEXT_FILE, server, TRUE);
-        strFrom = bUserLost ? CString(EXRIGHT_TEXT_FILE) : CString(EXRIGHT_TEXT_FILE) + "与" + EXRIGHT_USER_FILE;
+        strFrom = From(EXRIGHT_TEXT_FILE);
     }
     CExRightArray table;
     MergeExRights(server, user, table);
