@@ -534,7 +534,17 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
     const std::string journal = ToRealPath(strJournal);
     bool bJournal = false;
     if (ok) {
-        ok = bJournal = ReplaceFile(strJournal, MakeSaveJournal(files), true);
+        // Not flushed: it stands in for the save against a kill, which
+        // leaves what was written to the system; the new files themselves
+        // are on the disk already, and the renames go there below.
+        std::string temp;
+        bool bOld = false;
+        ok = WriteReplacement(journal, MakeSaveJournal(files), false, temp, bOld);
+        if (ok && rename(temp.c_str(), journal.c_str()) != 0) {
+            unlink(temp.c_str());
+            ok = false;
+        }
+        bJournal = ok;
         SaveStepTaken();
     }
     size_t nRenamed = 0;
