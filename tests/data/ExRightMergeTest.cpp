@@ -153,6 +153,14 @@ protected:
         GetDataTables().RebuildExRights(ServerEvents(model.server));
     }
 
+    // The same in a folder emptied first.
+    void BeginInAnEmptyFolder(Model& model)
+    {
+        std::filesystem::remove_all(Real("data"));
+        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
+        Begin(model);
+    }
+
     // Runs a step as the dialog, the download and a start make it.
     static void Run(const Step& step, Model& model)
     {
@@ -343,10 +351,8 @@ TEST_F(ExRightMerge, ASaveThatFailsLeavesEveryFileAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        std::filesystem::remove_all(Real("data"));
-        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
         Model model;
-        Begin(model);
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
         Run(kAddD3, model);
         Run(kDeleteD1, model);
         ASSERT_TRUE(GetDataTables().SaveExRights());
@@ -510,10 +516,8 @@ TEST_F(ExRightMerge, ADamagedFileIsToldOnceAndTheTableMadeOfTheOthers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        std::filesystem::remove_all(Real("data"));
-        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
         Model model;
-        Begin(model);
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
         model.server = {{D1, 100}, {D2, 70}};
         GetDataTables().RebuildExRights(ServerEvents(model.server));
         Run(kAddD3, model);
