@@ -1,9 +1,12 @@
 // Ex-rights records: the table "data\TVcq.dat", the server's events and the
-// user's records beside it and the text import, with every record's factors
-// and description; then a start on those files and a run of visits of
+// user's records beside it, the journal of a save a kill stopped and the text
+// import, with every record's factors and description; then a start on those
+// files (a save finished, damaged files told and made again of the others)
+// and a run of visits of
 // 除权管理 (records added, changed, moved, deleted), downloads and restarts,
 // after each of which the table is what a plain model of the user's work
 // says: the server's events with the user's last word on each day over them.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -13,6 +16,7 @@
 #include "ExRightUserModel.h"
 #include "data/DataTables.h"
 #include "data/ExRight.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -163,6 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (byFlags & 2) scratch.Write("data/TVcqServer.dat", serverBytes);
     if (byFlags & 4) scratch.Write("data/TVcqUser.dat", userBytes);
     scratch.Write("tvcq.txt", text);
+    // Bit 4: a save of those bytes stopped after its journal, which the
+    // start finishes; bit 5: a journal of whatever bytes.
+    const std::string journal =
+        (byFlags & 16) ? MakeSaveJournal({{EXRIGHT_SERVER_FILE, serverBytes},
+                                          {EXRIGHT_USER_FILE, userBytes},
+                                          {EXRIGHT_TABLE_FILE, binary}})
+                       : binary;
+    if (byFlags & (16 | 32)) scratch.Write("data/TVcqSave.jnl", journal);
 
     CExRightArray table;
     LoadExRightFile("data\\TVcq.dat", table);
@@ -187,6 +199,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The start on these files; the model takes what it loaded.
     data_testing::ResetTables();
     GetDataTables().LoadExRights();
+    const std::vector<std::string> files = scratch.Files();
+    fuzz::FuzzCheck(std::find(files.begin(), files.end(), "data/TVcqSave.jnl") == files.end(),
+                    "the start leaves no journal");
+    const CString strNote = GetDataTables().GetExRightsNote();
+    if (byFlags & 16 && strNote.IsEmpty()) {
+        fuzz::FuzzCheck(scratch.Read("data/TVcqServer.dat") == serverBytes && scratch.Read("data/TVcq.dat") == binary,
+                        "the save the kill stopped is finished");
+    }
+    if (!strNote.IsEmpty() && strNote.Find("无法读取") < 0 && strNote.Find("无法另存") < 0) {
+        // Every damaged file kept beside: the files were written again of
+        // the table the start made.
+        const CExRightArray& made = GetDataTables().m_exRights;
+        fuzz::FuzzCheck(scratch.Read("data/TVcq.dat") ==
+                            std::string(reinterpret_cast<const char*>(made.GetData()),
+                                        static_cast<size_t>(made.GetSize()) * sizeof(ExRightRecord)),
+                        "a damaged file is made again of the table");
+    }
     Model model;
     model.server = RowsOf(GetDataTables().GetServerExRights());
     const CExRightArray loaded = GetDataTables().GetUserExRights();

@@ -204,7 +204,8 @@ void CStockApp::LoadTables()
     tables.GetFormulas().LoadFormulas();
     tables.LoadExRights();
     for (const CString& strNote :
-         {tables.GetStockListNote(), GetNewsList().GetLoadNote(), tables.GetFormulas().GetLoadNote()})
+         {tables.GetStockListNote(), GetNewsList().GetLoadNote(), tables.GetFormulas().GetLoadNote(),
+          tables.GetExRightsNote()})
         if (!strNote.IsEmpty()) m_loadNotes.push_back(strNote);
 }
 

@@ -403,50 +403,152 @@ CDataTables::CTableWriter::~CTableWriter()
 // ---------------------------------------------------------------------------
 // Ex-rights table
 
+namespace {
+
+// How a start found one of the ex-rights files.
+enum class StoredFile { Absent, Whole, Damaged, Unreadable };
+
+StoredFile ReadStoredFile(const char* pszPath, CExRightArray& records, BOOL bUser, std::string& bytes)
+{
+    records.RemoveAll();
+    if (!ReadWholeFile(pszPath, bytes)) return FileExists(pszPath) ? StoredFile::Unreadable : StoredFile::Absent;
+    const BOOL bWhole = bUser ? LoadExRightUserFile(pszPath, records) : LoadExRightFile(pszPath, records);
+    return bWhole ? StoredFile::Whole : StoredFile::Damaged;
+}
+
+}  // namespace
+
 void CDataTables::LoadExRights()
 {
+    // A save a kill stopped once its journal was written is finished, so
+    // the three files are of one save.
+    FinishFilesSave(EXRIGHT_SAVE_JOURNAL, {EXRIGHT_SERVER_FILE, EXRIGHT_USER_FILE, EXRIGHT_TABLE_FILE});
+    const char* const kPaths[] = {EXRIGHT_SERVER_FILE, EXRIGHT_USER_FILE, EXRIGHT_TABLE_FILE};
     CExRightArray server;
     CExRightArray user;
-    LoadExRightUserFile(EXRIGHT_USER_FILE, user);
-    if (FileExists(EXRIGHT_SERVER_FILE)) {
-        LoadExRightFile(EXRIGHT_SERVER_FILE, server);
-    } else if (FileExists(EXRIGHT_TABLE_FILE)) {
-        // A folder of an earlier version (or an older client) kept the table
-        // alone, the user's records laid over the server's events: those
-        // the user added are taken off, the rest stand as the server's
-        // until the next download brings them.
-        LoadExRightFile(EXRIGHT_TABLE_FILE, server);
+    CExRightArray stored;
+    std::string bytes[3];
+    const StoredFile states[3] = {ReadStoredFile(kPaths[0], server, FALSE, bytes[0]),
+                                  ReadStoredFile(kPaths[1], user, TRUE, bytes[1]),
+                                  ReadStoredFile(kPaths[2], stored, FALSE, bytes[2])};
+    const StoredFile sState = states[0];
+    const StoredFile uState = states[1];
+    const StoredFile tState = states[2];
+    const bool bUserLost = uState == StoredFile::Damaged || uState == StoredFile::Unreadable;
+    // What the table was made of, for the note: a file of the events, and
+    // the user's records when theirs was whole.
+    const auto From = [uState](const char* pszEvents) {
+        return uState == StoredFile::Whole ? CString(pszEvents) + "与" + EXRIGHT_USER_FILE : CString(pszEvents);
+    };
+    CString strFrom;
+    if (sState == StoredFile::Whole) {
+        // The table is the merge of the other two: the user's records come
+        // back as the difference between them.
+        if (bUserLost && tState == StoredFile::Whole) {
+            NoteUserExRights(server, stored, server, user);
+            strFrom.Format("%s与%s", EXRIGHT_SERVER_FILE, EXRIGHT_TABLE_FILE);
+        } else {
+            strFrom = From(EXRIGHT_SERVER_FILE);
+        }
+    } else if (tState == StoredFile::Whole) {
+        // A folder of an earlier version (or an older client's) kept the
+        // table alone, and a damaged server's file leaves the same: the
+        // user's records laid over the server's events, so those the user
+        // added are taken off, the rest stand as the server's until the next
+        // download brings them.
+        server = stored;
         for (int i = 0; i < user.GetSize(); ++i)
             if (user.ElementAt(i)->m_nReserved[0] == EXRIGHT_USER_ADDED) server.RemoveAt(server.Find(*user.ElementAt(i)));
+        strFrom = From(EXRIGHT_TABLE_FILE);
     } else {
         // Without a stored table (an older client's download kept it in
         // memory) the events are those of the text file, as the download
         // reads them, or every ex-rights event would be gone until the next
         // download.
         ImportExRightText(EXRIGHT_TEXT_FILE, server, TRUE);
+        strFrom = From(EXRIGHT_TEXT_FILE);
     }
     CExRightArray table;
     MergeExRights(server, user, table);
+
+    // A damaged file is told once: its bytes are kept beside it and the
+    // files are written again of what the table was made of, so no later
+    // save goes from what the damage left and the next start finds them
+    // whole. A file that cannot be read is left as it is.
+    CString strNote;
+    bool bRepair = false;
+    for (int i = 0; i < 3; ++i) {
+        CString strLine;
+        if (states[i] == StoredFile::Unreadable) {
+            strLine.Format("除权文件%s无法读取,保留不变。", kPaths[i]);
+        } else if (states[i] == StoredFile::Damaged) {
+            CString strName(kPaths[i] + 5);  // past "data\"
+            const int nDot = strName.Find('.');
+            const CString strKept = KeepDamagedCopy("data\\", strName.Left(nDot) + "Bad", ".dat", bytes[i]);
+            if (strKept.IsEmpty()) {
+                strLine.Format("除权文件%s已损坏,原文件无法另存。", kPaths[i]);
+            } else {
+                strLine.Format("除权文件%s已损坏,原文件已另存为data\\%s。", kPaths[i], strKept.GetString());
+                bRepair = true;
+            }
+        }
+        if (!strLine.IsEmpty()) strNote += strLine + "\n";
+    }
+    if (!strNote.IsEmpty()) {
+        // The user's records lost with their file are told apart again only
+        // from a whole table and a whole server's file; a table alone keeps
+        // their figures as the server's, until the next download.
+        const bool bUserGone = bUserLost && !(sState == StoredFile::Whole && tState == StoredFile::Whole);
+        CString strLine;
+        strLine.Format("除权数据已由%s重建,共%d条除权记录%s", strFrom.GetString(), table.GetSize(),
+                       bUserGone ? ",自行新增、修改和删除的除权记录已无法复原。" : "。");
+        strNote += strLine;
+    }
     std::unique_lock lock(m_exRightsLock);
     m_serverExRights = std::move(server);
     m_userExRights = std::move(user);
     m_exRights = std::move(table);
+    m_bExRightVisit = FALSE;
+    m_visitServer.RemoveAll();
+    m_visitUser.RemoveAll();
+    m_strExRightsNote = strNote;
+    if (bRepair) SaveExRightFiles(m_serverExRights, m_userExRights, m_exRights);
 }
 
-BOOL CDataTables::SaveExRights()
+CString CDataTables::GetExRightsNote() const
 {
     std::shared_lock lock(m_exRightsLock);
+    return m_strExRightsNote;
+}
+
+BOOL CDataTables::SaveExRightFiles(const CExRightArray& server, const CExRightArray& user, const CExRightArray& table)
+{
     const auto Bytes = [](const CExRightArray& records) {
         return std::string_view(reinterpret_cast<const char*>(records.GetData()),
                                 static_cast<size_t>(records.GetSize()) * sizeof(ExRightRecord));
     };
     // One save of the three: a start reads the server's events and the
     // user's records, older clients the table; none may be of another save.
-    std::vector<FileToSave> files = {{EXRIGHT_SERVER_FILE, Bytes(m_serverExRights)}};
-    if (m_userExRights.GetSize() > 0 || FileExists(EXRIGHT_USER_FILE))
-        files.push_back({EXRIGHT_USER_FILE, Bytes(m_userExRights)});
-    files.push_back({EXRIGHT_TABLE_FILE, Bytes(m_exRights)});
-    return SaveFilesAtomically(files);
+    std::vector<FileToSave> files = {{EXRIGHT_SERVER_FILE, Bytes(server)}};
+    if (user.GetSize() > 0 || FileExists(EXRIGHT_USER_FILE)) files.push_back({EXRIGHT_USER_FILE, Bytes(user)});
+    files.push_back({EXRIGHT_TABLE_FILE, Bytes(table)});
+    return SaveFilesAtomically(files, EXRIGHT_SAVE_JOURNAL);
+}
+
+BOOL CDataTables::SaveExRights()
+{
+    std::shared_lock lock(m_exRightsLock);
+    if (!m_bExRightVisit) return SaveExRightFiles(m_serverExRights, m_userExRights, m_exRights);
+    // The visit's work is not stored until 退出: the table of what is.
+    CExRightArray user = m_userExRights;
+    CExRightArray table;
+    MergeExRights(m_serverExRights, user, table);
+    return SaveExRightFiles(m_serverExRights, user, table);
+}
+
+void CDataTables::MergeWorkingExRights()
+{
+    MergeExRights(WorkingServerExRights(), WorkingUserExRights(), m_exRights);
 }
 
 void CDataTables::GetStockExRights(CExRightArray& out, int nFullCode) const
@@ -472,29 +574,87 @@ void CDataTables::SetStockExRights(const CExRightArray& records, int nFullCode, 
     std::unique_lock lock(m_exRightsLock);
     // Only what the user did is noted: what the server's events took while
     // the stock was shown (a download, an import) stays.
-    NoteUserExRights(before, after, m_serverExRights, m_userExRights);
-    MergeExRights(m_serverExRights, m_userExRights, m_exRights);
+    NoteUserExRights(before, after, WorkingServerExRights(), WorkingUserExRights());
+    MergeWorkingExRights();
 }
+
+namespace {
+
+CExRightArray Ascending(const CExRightArray& events)
+{
+    CExRightArray out;
+    for (int i = 0; i < events.GetSize(); ++i) out.InsertSorted(*events.ElementAt(i));
+    return out;
+}
+
+}  // namespace
 
 void CDataTables::RebuildExRights(const CExRightArray& events)
 {
-    CExRightArray server;
-    for (int i = 0; i < events.GetSize(); ++i) server.InsertSorted(*events.ElementAt(i));
+    CExRightArray server = Ascending(events);
     std::unique_lock lock(m_exRightsLock);
+    // A download is no part of a visit: Esc keeps it, and it takes the place
+    // of the visit's import too.
+    if (m_bExRightVisit) m_visitServer = server;
     m_serverExRights = std::move(server);
-    MergeExRights(m_serverExRights, m_userExRights, m_exRights);
+    MergeWorkingExRights();
+}
+
+void CDataTables::ImportExRights(const CExRightArray& events)
+{
+    CExRightArray server = Ascending(events);
+    std::unique_lock lock(m_exRightsLock);
+    WorkingServerExRights() = std::move(server);
+    MergeWorkingExRights();
+}
+
+void CDataTables::BeginExRightVisit()
+{
+    std::unique_lock lock(m_exRightsLock);
+    m_visitServer = m_serverExRights;
+    m_visitUser = m_userExRights;
+    m_bExRightVisit = TRUE;
+}
+
+BOOL CDataTables::KeepExRightVisit()
+{
+    {
+        // Readers go on while the files are written; only this thread
+        // changes the table.
+        std::shared_lock lock(m_exRightsLock);
+        if (!SaveExRightFiles(WorkingServerExRights(), WorkingUserExRights(), m_exRights)) return FALSE;
+    }
+    std::unique_lock lock(m_exRightsLock);
+    if (m_bExRightVisit) {
+        m_serverExRights = std::move(m_visitServer);
+        m_userExRights = std::move(m_visitUser);
+        m_visitServer.RemoveAll();
+        m_visitUser.RemoveAll();
+        m_bExRightVisit = FALSE;
+    }
+    return TRUE;
+}
+
+void CDataTables::DropExRightVisit()
+{
+    std::unique_lock lock(m_exRightsLock);
+    if (!m_bExRightVisit) return;
+    m_bExRightVisit = FALSE;
+    m_visitServer.RemoveAll();
+    m_visitUser.RemoveAll();
+    MergeWorkingExRights();
 }
 
 CExRightArray CDataTables::GetUserExRights() const
 {
     std::shared_lock lock(m_exRightsLock);
-    return m_userExRights;
+    return m_bExRightVisit ? m_visitUser : m_userExRights;
 }
 
 CExRightArray CDataTables::GetServerExRights() const
 {
     std::shared_lock lock(m_exRightsLock);
-    return m_serverExRights;
+    return m_bExRightVisit ? m_visitServer : m_serverExRights;
 }
 
 int CDataTables::GetExRightCount() const

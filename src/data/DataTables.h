@@ -107,19 +107,34 @@ public:
     // 除权管理 ("data\TVcqUser.dat") whenever either changes; "data\TVcq.dat"
     // holds it in the layout older clients read.
     // The server's events and the user's records as stored, and the table
-    // made of them.
+    // made of them. A save a kill stopped is finished first; a damaged file
+    // is made again from the others (see GetExRightsNote).
     void LoadExRights();
+    // What LoadExRights met that the user should know (a damaged file and
+    // what the table was made of instead); empty when every file was whole.
+    CString GetExRightsNote() const;
     // The three files as one save; FALSE, with every file as it was, when
-    // any cannot be written.
+    // any cannot be written. While 除权管理 is open they hold what they held
+    // with the download's events, never the visit's work.
     BOOL SaveExRights();
     void GetStockExRights(CExRightArray& out, int nFullCode) const;
     // The user's change of a stock's records, from those shown to those left:
     // noted as the user's and the table made again. Records of other stocks
     // are not taken.
     void SetStockExRights(const CExRightArray& records, int nFullCode, const CExRightArray& shown);
-    // The server's events replaced by these (the download's, or an imported
-    // file's), the table made again with the user's records over them.
+    // The server's events replaced by these (the download's), the table made
+    // again with the user's records over them.
     void RebuildExRights(const CExRightArray& events);
+    // The same for an imported file's events: part of 除权管理's visit.
+    void ImportExRights(const CExRightArray& events);
+    // 除权管理's visit: what the user does there (a stock's records written
+    // back, 导入) is in the table the screens read at once; 退出 stores it
+    // (KeepExRightVisit, FALSE with the visit still open and every file as
+    // it was when it cannot be written), Esc and the close box drop it whole
+    // (DropExRightVisit), a download that came meanwhile kept.
+    void BeginExRightVisit();
+    BOOL KeepExRightVisit();
+    void DropExRightVisit();
     int GetExRightCount() const;
     // Copies, ascending: the user's records (their kind in m_nReserved[0])
     // and the server's events.
@@ -184,9 +199,21 @@ private:
     static int InsertSorted(std::vector<CGoods*>& table, CGoods* pGoods);
 
     // The server's events and what the user did in 除权管理 (see
-    // SetStockExRights), ascending, under m_exRightsLock.
+    // SetStockExRights), ascending, under m_exRightsLock: as stored, and as
+    // an open visit has them.
     CExRightArray m_serverExRights;
     CExRightArray m_userExRights;
+    BOOL m_bExRightVisit = FALSE;
+    CExRightArray m_visitServer;
+    CExRightArray m_visitUser;
+    CString m_strExRightsNote;
+    // The events and the user's records the screens read (the visit's while
+    // one is open), and the table made of them again.
+    CExRightArray& WorkingServerExRights() { return m_bExRightVisit ? m_visitServer : m_serverExRights; }
+    CExRightArray& WorkingUserExRights() { return m_bExRightVisit ? m_visitUser : m_userExRights; }
+    void MergeWorkingExRights();
+    // The three files of these events and records, as one save.
+    static BOOL SaveExRightFiles(const CExRightArray& server, const CExRightArray& user, const CExRightArray& table);
 
     mutable std::shared_mutex m_stocksLock;
     std::vector<CGoods*> m_stocks;

@@ -109,6 +109,9 @@ BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
 constexpr char EXRIGHT_TABLE_FILE[] = "data\\TVcq.dat";
 constexpr char EXRIGHT_SERVER_FILE[] = "data\\TVcqServer.dat";
 constexpr char EXRIGHT_USER_FILE[] = "data\\TVcqUser.dat";
+// The three files' new bytes while a save replaces them (see
+// SaveFilesAtomically): a start finishes a save a kill stopped.
+constexpr char EXRIGHT_SAVE_JOURNAL[] = "data\\TVcqSave.jnl";
 
 // The cumulative text file of the downloaded events, in the application
 // folder; its first line is a heading.

@@ -22,6 +22,16 @@ CExRightManageDlg::CExRightManageDlg(CWnd* pParent) : CDialog(IDD, pParent)
     m_records.m_nOrder = 0;  // newest first
 }
 
+int CExRightManageDlg::DoModal()
+{
+    GetDataTables().BeginExRightVisit();
+    const int nResult = CDialog::DoModal();
+    // Whatever ended it but a stored 退出 (Esc, the close box) leaves the
+    // table as the files hold it; after 退出 there is no visit left to drop.
+    GetDataTables().DropExRightVisit();
+    return nResult;
+}
+
 CString CExRightManageDlg::FormatValue(int32_t nValue)
 {
     return ExRightRecord::FormatPerTen(nValue);
@@ -218,7 +228,10 @@ void CExRightManageDlg::OnAdd()
     ExRightRecord rec = dlg.ToRecord();
     rec.m_nCode = nStockCode % 1000000;
     const int nIndex = m_records.InsertSorted(rec);
-    if (nIndex < 0) return;  // that date has a record already
+    if (nIndex < 0) {
+        TellDateTaken(rec.m_nDate, TRUE);
+        return;
+    }
     m_nSelected = nIndex;
     FillRecordList();
     m_bModified = TRUE;
@@ -241,12 +254,23 @@ void CExRightManageDlg::OnModify()
     rec.m_nCode = old.m_nCode;
     // Another record of the stock on the new date refuses the change.
     const int nOther = m_records.Find(rec);
-    if (nOther >= 0 && nOther != m_nSelected) return;
+    if (nOther >= 0 && nOther != m_nSelected) {
+        TellDateTaken(rec.m_nDate, FALSE);
+        return;
+    }
     m_records.RemoveAt(m_nSelected);
     const int nIndex = m_records.InsertSorted(rec);
     if (nIndex >= 0) m_nSelected = nIndex;
     FillRecordList();
     m_bModified = TRUE;
+}
+
+void CExRightManageDlg::TellDateTaken(int nDate, BOOL bAdd)
+{
+    CString strText;
+    strText.Format("该股票%04d/%02d/%02d已有除权数据,%s\n要更改这一天的数据,请选中它后按“修改”。", nDate / 10000,
+                   nDate / 100 % 100, nDate % 100, bAdd ? "新增的数据没有存入。" : "修改后的数据没有存入。");
+    ::MessageBox(strText, "警告", MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CExRightManageDlg::ShowStockAgain(int nFullCode)
@@ -282,32 +306,19 @@ void CExRightManageDlg::OnImport()
         ::MessageBox("引入文本除权文件不可读!", "警告", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (nInserted > 0) GetDataTables().RebuildExRights(imported);
+    if (nInserted > 0) GetDataTables().ImportExRights(imported);
     m_strStatus = nInserted > 0 ? "引入完毕!" : "引入失败!";
     UpdateData(FALSE);
 }
 
-BOOL CExRightManageDlg::Save()
-{
-    WriteBack();
-    if (GetDataTables().SaveExRights()) return TRUE;
-    // Every file stays as it was; the table keeps what the user left, for
-    // this run, and a later save writes it whole.
-    ReportSaveFailure("除权文件");
-    return FALSE;
-}
-
 void CExRightManageDlg::OnOK()
 {
-    // The dialog stays for another try when the files cannot be written.
-    if (Save()) EndDialog(IDOK);
-}
-
-void CExRightManageDlg::OnCancel()
-{
-    // The close box and Esc keep what the screen shows, as 退出 does: the
-    // records the user confirmed are stored. A save that fails is told and
-    // the dialog goes all the same, as the user asked.
-    Save();
-    EndDialog(IDCANCEL);
+    WriteBack();
+    if (GetDataTables().KeepExRightVisit()) {
+        EndDialog(IDOK);
+        return;
+    }
+    // Every file stays as it was and the dialog with what the user left, for
+    // another try (or Esc, which drops it).
+    ReportSaveFailure("除权文件");
 }

@@ -1,7 +1,7 @@
 // The ex-rights data management dialog "除权数据管理": the ex-rights records of
 // one stock at a time (browse, add, change, delete), the import of the whole
-// table from "tvcq.txt", and 退出 (the close box and Esc alike), which saves
-// the table and what the user did to it.
+// table from "tvcq.txt". 退出 saves the table and what the user did to it;
+// Esc and the close box drop the whole visit, from the table too.
 #pragma once
 
 #include "blocks/StockItemList.h"
@@ -24,6 +24,10 @@ public:
     };
 
     explicit CExRightManageDlg(CWnd* pParent = nullptr);
+
+    // The visit: what the user does is in the application's table while the
+    // dialog runs, and stays only when 退出 stored it.
+    int DoModal() override;
 
     // Shows a stock's records; the shown stock's changes go back to the
     // application's table first.
@@ -60,7 +64,6 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
-    void OnCancel() override;
     BOOL OnCommand(UINT nID, UINT nCode) override;
     BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
 
@@ -72,8 +75,9 @@ private:
     // Writes the shown records back to the application's table when they
     // changed.
     void WriteBack();
-    // WriteBack, then the table's files; a failure is told. TRUE when saved.
-    BOOL Save();
+    // A record not taken because its stock has one on that date already:
+    // the user is told, so no figure typed goes unnoticed.
+    void TellDateTaken(int nDate, BOOL bAdd);
     // 新增 is there only while a stock is shown.
     void EnableAdd();
     // Shows the stock again when another one came in its place while a

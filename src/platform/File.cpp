@@ -23,6 +23,16 @@ namespace {
 
 // Bytes a save may write before it fails; negative when saves do not fail.
 std::atomic<long long> g_failAfter{-1};
+// The step of a save of several files that kills the process (0: none), and
+// the steps taken since it was set.
+std::atomic<int> g_killStep{0};
+std::atomic<int> g_stepsTaken{0};
+
+void SaveStepTaken()
+{
+    const int nKill = g_killStep.load();
+    if (nKill > 0 && g_stepsTaken.fetch_add(1) + 1 == nKill) raise(SIGKILL);
+}
 
 bool WriteAll(int fd, const char* p, size_t n)
 {
@@ -410,7 +420,92 @@ bool KeepOldBeside(const std::string& real, std::string& backupPath)
 
 }  // namespace
 
-BOOL SaveFilesAtomically(const std::vector<FileToSave>& files)
+namespace {
+
+// The journal: a tag, the number of files, each file's system path and bytes
+// (lengths before them, little-endian), and a check of all that before it.
+constexpr char kJournalTag[8] = {'T', 'V', 'S', 'A', 'V', 'E', '1', 0};
+constexpr uint32_t kJournalMaxFiles = 64;
+constexpr uint32_t kJournalMaxPath = 1024;
+
+uint64_t JournalCheck(std::string_view bytes)
+{
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void PutLE(std::string& out, uint64_t v, int nBytes)
+{
+    for (int i = 0; i < nBytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// Reads nBytes little-endian at pos when they are there.
+bool GetLE(std::string_view bytes, size_t& pos, int nBytes, uint64_t& v)
+{
+    if (bytes.size() - pos < static_cast<size_t>(nBytes)) return false;
+    v = 0;
+    for (int i = 0; i < nBytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+    pos += static_cast<size_t>(nBytes);
+    return true;
+}
+
+}  // namespace
+
+std::string MakeSaveJournal(const std::vector<FileToSave>& files)
+{
+    std::string out(kJournalTag, sizeof kJournalTag);
+    PutLE(out, files.size(), 4);
+    for (const FileToSave& f : files) {
+        PutLE(out, static_cast<uint64_t>(f.strPath.GetLength()), 4);
+        out.append(f.strPath.GetString(), static_cast<size_t>(f.strPath.GetLength()));
+        PutLE(out, f.bytes.size(), 8);
+        out.append(f.bytes.data(), f.bytes.size());
+    }
+    PutLE(out, JournalCheck(out), 8);
+    return out;
+}
+
+BOOL ParseSaveJournal(std::string_view bytes, std::vector<FileToSave>& files)
+{
+    files.clear();
+    if (bytes.size() < sizeof kJournalTag + 4 + 8 || bytes.substr(0, sizeof kJournalTag) !=
+                                                          std::string_view(kJournalTag, sizeof kJournalTag))
+        return FALSE;
+    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    size_t pos = body.size();
+    uint64_t nCheck = 0;
+    if (!GetLE(bytes, pos, 8, nCheck) || nCheck != JournalCheck(body)) return FALSE;
+    pos = sizeof kJournalTag;
+    uint64_t nFiles = 0;
+    if (!GetLE(body, pos, 4, nFiles) || nFiles > kJournalMaxFiles) return FALSE;
+    for (uint64_t i = 0; i < nFiles; ++i) {
+        uint64_t nPath = 0;
+        uint64_t nBytes = 0;
+        if (!GetLE(body, pos, 4, nPath) || nPath == 0 || nPath > kJournalMaxPath || body.size() - pos < nPath) {
+            files.clear();
+            return FALSE;
+        }
+        const std::string_view path = body.substr(pos, nPath);
+        pos += nPath;
+        if (path.find('\0') != std::string_view::npos || !GetLE(body, pos, 8, nBytes) || body.size() - pos < nBytes) {
+            files.clear();
+            return FALSE;
+        }
+        files.push_back({CString(path), body.substr(pos, nBytes)});
+        pos += nBytes;
+    }
+    if (pos != body.size()) {
+        files.clear();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& strJournal)
 {
     struct Step
     {
@@ -427,15 +522,36 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files)
         s.real = ToRealPath(files[i].strPath);
         bool bOld = false;
         ok = WriteReplacement(s.real, files[i].bytes, true, s.temp, bOld);
+        SaveStepTaken();
         if (ok && bOld && !KeepOldBeside(s.real, s.backup)) {
             s.backup.clear();
             ok = false;
         }
+        SaveStepTaken();
+    }
+    // From the journal on, the save is made: a kill from here leaves the
+    // next start to finish it.
+    const std::string journal = ToRealPath(strJournal);
+    bool bJournal = false;
+    if (ok) {
+        // Not flushed: it stands in for the save against a kill, which
+        // leaves what was written to the system; the new files themselves
+        // are on the disk already, and the renames go there below.
+        std::string temp;
+        bool bOld = false;
+        ok = WriteReplacement(journal, MakeSaveJournal(files), false, temp, bOld);
+        if (ok && rename(temp.c_str(), journal.c_str()) != 0) {
+            unlink(temp.c_str());
+            ok = false;
+        }
+        bJournal = ok;
+        SaveStepTaken();
     }
     size_t nRenamed = 0;
     while (ok && nRenamed < steps.size()) {
         if (rename(steps[nRenamed].temp.c_str(), steps[nRenamed].real.c_str()) != 0) ok = false;
         else ++nRenamed;
+        SaveStepTaken();
     }
     if (!ok) {
         // The targets renamed already get their old files back.
@@ -447,12 +563,43 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files)
     std::vector<std::string> folders;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (i >= nRenamed && !steps[i].temp.empty()) unlink(steps[i].temp.c_str());
-        if (!steps[i].backup.empty()) unlink(steps[i].backup.c_str());
         const std::string folder = FolderOf(steps[i].real);
-        if (ok && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
+    // The renames (or the old files put back) on the disk before the journal
+    // goes.
     for (const std::string& folder : folders) SyncFolder(folder);
+    SaveStepTaken();
+    // A journal that a crash brings back only writes the same bytes again.
+    if (bJournal) {
+        unlink(journal.c_str());
+        SaveStepTaken();
+    }
+    for (Step& s : steps)
+        if (!s.backup.empty()) unlink(s.backup.c_str());
+    SaveStepTaken();
     return ok ? TRUE : FALSE;
+}
+
+BOOL FinishFilesSave(const CString& strJournal, const std::vector<CString>& strPaths)
+{
+    std::string bytes;
+    if (!ReadWholeFile(strJournal, bytes)) return TRUE;
+    std::vector<FileToSave> files;
+    bool bValid = ParseSaveJournal(bytes, files) != FALSE;
+    for (const FileToSave& f : files)
+        if (std::find(strPaths.begin(), strPaths.end(), f.strPath) == strPaths.end()) bValid = false;
+    if (bValid) {
+        for (const FileToSave& f : files) {
+            if (!SaveFileAtomically(f.strPath, f.bytes)) return FALSE;
+            SaveStepTaken();
+        }
+    }
+    const std::string journal = ToRealPath(strJournal);
+    unlink(journal.c_str());
+    SyncFolder(FolderOf(journal));
+    SaveStepTaken();
+    return TRUE;
 }
 
 BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)
@@ -470,5 +617,13 @@ namespace platform_testing {
 void FailWritesAfter(long long nBytes) { g_failAfter.store(nBytes < 0 ? 0 : nBytes); }
 
 void ClearWriteFailure() { g_failAfter.store(-1); }
+
+void KillAtSaveStep(int nStep)
+{
+    g_stepsTaken.store(0);
+    g_killStep.store(nStep);
+}
+
+void ClearKillAtSaveStep() { g_killStep.store(0); }
 
 }  // namespace platform_testing

@@ -99,12 +99,26 @@ BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
 // renamed, the targets renamed already get their old files back (a target
 // that did not exist goes again), so all stay as they were. Each file as
 // SaveFileAtomically (a file that may not be written fails the save).
+// Before the first rename the new bytes of all the files are written whole to
+// the journal (strJournal, beside them): a start that calls FinishFilesSave
+// before it reads them finds the files of one save, all old or all new,
+// wherever a kill stopped the save.
 struct FileToSave
 {
     CString strPath;
     std::string_view bytes;
 };
-BOOL SaveFilesAtomically(const std::vector<FileToSave>& files);
+BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& strJournal);
+// Completes a save of SaveFilesAtomically that a kill stopped after its
+// journal was written: every file named in the journal is written from it,
+// then the journal goes. A journal that is not whole, or names a file not
+// among strPaths, is removed unused. FALSE only when a save was there and a
+// file could not be written (the journal then stays for the next try).
+BOOL FinishFilesSave(const CString& strJournal, const std::vector<CString>& strPaths);
+// The journal's bytes of a save, and the files read back from them (FALSE
+// for bytes that are not a whole journal; the views point into `bytes`).
+std::string MakeSaveJournal(const std::vector<FileToSave>& files);
+BOOL ParseSaveJournal(std::string_view bytes, std::vector<FileToSave>& files);
 // The same without forcing anything to the disk: a reader sees the old file
 // or the new one, never a part. For files that only tell a watcher the state
 // of the moment (a lost one after a crash is no loss).
@@ -132,4 +146,10 @@ namespace platform_testing {
 // n bytes of its temporary file, as a full disk would.
 void FailWritesAfter(long long nBytes);
 void ClearWriteFailure();
+// Until ClearKillAtSaveStep, the nth step of a save of several files (a
+// file written, an old one kept, the journal written, a rename, ...; counted
+// from 1 over every such save and its completion at a start) kills the
+// process with SIGKILL, as a kill from outside would.
+void KillAtSaveStep(int nStep);
+void ClearKillAtSaveStep();
 }  // namespace platform_testing

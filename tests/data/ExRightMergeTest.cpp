@@ -16,6 +16,7 @@
 
 #include "AppFolderFixture.h"
 #include "ExRightUserModel.h"
+#include "SaveKill.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/ExRight.h"
@@ -150,6 +151,14 @@ protected:
         model = Model{};
         model.server = {{D1, 100}};
         GetDataTables().RebuildExRights(ServerEvents(model.server));
+    }
+
+    // The same in a folder emptied first.
+    void BeginInAnEmptyFolder(Model& model)
+    {
+        std::filesystem::remove_all(Real("data"));
+        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
+        Begin(model);
     }
 
     // Runs a step as the dialog, the download and a start make it.
@@ -342,10 +351,8 @@ TEST_F(ExRightMerge, ASaveThatFailsLeavesEveryFileAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        std::filesystem::remove_all(Real("data"));
-        ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
         Model model;
-        Begin(model);
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
         Run(kAddD3, model);
         Run(kDeleteD1, model);
         ASSERT_TRUE(GetDataTables().SaveExRights());
@@ -410,6 +417,155 @@ TEST_F(ExRightMerge, AnEarlierVersionsFolderGivesTheServersEventsBack)
     Run(kRestart, model);
     EXPECT_EQ(TableRows(S), (Rows{{D1, 150}}));
     Check(model);
+}
+
+// The three files as the last save left them.
+std::map<std::string, std::string> StoredFiles(const std::function<std::string(const std::string&)>& real)
+{
+    std::map<std::string, std::string> files;
+    for (const char* pszFile : {"data/TVcq.dat", "data/TVcqUser.dat", "data/TVcqServer.dat"}) {
+        const std::string path = real(pszFile);
+        files[pszFile] = std::filesystem::exists(path) ? testsupport::ReadFileBytes(path) : "-";
+    }
+    return files;
+}
+
+// A save of a visit and a download killed at each of its steps: the next
+// start finds the three files of one save, the last one or this one (never
+// the user's records of one beside the table of the other), with nothing of
+// the save beside them, and the table that save stored.
+TEST_F(ExRightMerge, ASaveKilledAtAnyStepLeavesTheFilesOfOneSave)
+{
+    const auto RealPath = [this](const std::string& rel) { return Real(rel); };
+    Model before;
+    Begin(before);
+    Run(kAddD3, before);
+    Run(kDeleteD1, before);
+    ASSERT_TRUE(GetDataTables().SaveExRights());
+    const std::map<std::string, std::string> oldFiles = StoredFiles(RealPath);
+    // The work the save stores: a record moved, a download.
+    Model after = before;
+    const auto Work = [&after] {
+        Run(kMoveD3D2, after);
+        Run(kDownloadD3, after);
+    };
+    Work();
+    ASSERT_TRUE(GetDataTables().SaveExRights());
+    const std::map<std::string, std::string> newFiles = StoredFiles(RealPath);
+    ASSERT_NE(oldFiles.at("data/TVcqUser.dat"), newFiles.at("data/TVcqUser.dat"));
+    ASSERT_NE(oldFiles.at("data/TVcqServer.dat"), newFiles.at("data/TVcqServer.dat"));
+
+    int nOld = 0, nNew = 0;
+    bool bKilled = true;
+    for (int nStep = 1; bKilled; ++nStep) {
+        SCOPED_TRACE("killed at step " + std::to_string(nStep));
+        for (const auto& [file, bytes] : oldFiles) testsupport::WriteFileBytes(Real(file), bytes);
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        after = before;
+        Work();
+        bKilled = testsupport::RunKilledAtSaveStep(nStep, [] { GetDataTables().SaveExRights(); });
+
+        // The next start.
+        RemoveStaleSaveFiles("data\\");
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        const std::map<std::string, std::string> files = StoredFiles(RealPath);
+        const bool bNew = files == newFiles;
+        EXPECT_TRUE(bNew || files == oldFiles) << "the files of one save";
+        Check(bNew ? after : before);
+        EXPECT_TRUE(GetDataTables().GetExRightsNote().IsEmpty()) << testsupport::U8(GetDataTables().GetExRightsNote());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Real("data")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"TVcq.dat", "TVcqServer.dat", "TVcqUser.dat"}));
+        ++(bNew ? nNew : nOld);
+    }
+    EXPECT_GT(nOld, 0);
+    EXPECT_GT(nNew, 1) << "kills after the save was made leave it to the start";
+}
+
+// One of the files damaged (cut short by a byte) or two of them: the start
+// tells it once, keeps the damaged bytes beside it and makes the table of
+// what the others hold, the user's work included wherever a whole file still
+// holds it; the files are written again whole, so the next start says
+// nothing, and no save goes from what the damage left.
+TEST_F(ExRightMerge, ADamagedFileIsToldOnceAndTheTableMadeOfTheOthers)
+{
+    const Rows kWork = {{D1, 150}, {D3, 800}};  // the user's table of S
+    struct Case
+    {
+        const char* pszWhat;
+        std::vector<const char*> damaged;
+        Rows expected;      // S's rows after the start
+        bool bUntouched;    // T's event is still there
+        bool bUserGone;     // the user's work is told as lost
+    };
+    const Case cases[] = {
+        {"the server's file", {"TVcqServer.dat"}, kWork, true, false},
+        {"the user's file", {"TVcqUser.dat"}, kWork, true, false},
+        {"the table", {"TVcq.dat"}, kWork, true, false},
+        // Only the user's records are left; the server's events come with
+        // the next download.
+        {"the server's file and the table", {"TVcqServer.dat", "TVcq.dat"}, kWork, false, false},
+        {"the user's file and the table", {"TVcqUser.dat", "TVcq.dat"}, {{D1, 100}, {D2, 70}}, true, true},
+        // The table keeps the user's figures as the server's, until the next
+        // download.
+        {"the server's and the user's files", {"TVcqServer.dat", "TVcqUser.dat"}, kWork, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        Model model;
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
+        model.server = {{D1, 100}, {D2, 70}};
+        GetDataTables().RebuildExRights(ServerEvents(model.server));
+        Run(kAddD3, model);
+        Run(kChangeD1, model);
+        Run(kDeleteD2, model);
+        ASSERT_EQ(model.Table(), kWork);
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        std::map<std::string, std::string> damagedBytes;
+        for (const char* pszName : c.damaged) {
+            const std::string path = Real(std::string("data/") + pszName);
+            std::string bytes = testsupport::ReadFileBytes(path);
+            ASSERT_FALSE(bytes.empty());
+            bytes.pop_back();
+            testsupport::WriteFileBytes(path, bytes);
+            damagedBytes[pszName] = bytes;
+        }
+
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        EXPECT_EQ(TableRows(S), c.expected);
+        EXPECT_EQ(TableRows(T), c.bUntouched ? (Rows{{kUntouchedDate, 400}}) : Rows{});
+        const CString strNote = GetDataTables().GetExRightsNote();
+        const std::string note = testsupport::U8(strNote);
+        for (const auto& [name, bytes] : damagedBytes) {
+            EXPECT_NE(note.find(name), std::string::npos) << note;
+            std::string kept = name;
+            kept.insert(kept.find('.'), "Bad");
+            EXPECT_EQ(testsupport::ReadFileBytes(Real("data/" + kept)), bytes) << "kept beside it";
+        }
+        EXPECT_EQ(strNote.Find("无法复原") >= 0, c.bUserGone) << note;
+
+        // Written again whole: the table's file is the table, and the next
+        // start has the same table and nothing to tell.
+        CExRightArray table, server;
+        EXPECT_TRUE(LoadExRightFile(EXRIGHT_TABLE_FILE, table));
+        EXPECT_TRUE(LoadExRightFile(EXRIGHT_SERVER_FILE, server));
+        EXPECT_EQ(RowsOf(table, S), c.expected);
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        EXPECT_TRUE(GetDataTables().GetExRightsNote().IsEmpty());
+        EXPECT_EQ(TableRows(S), c.expected);
+
+        // The user's work goes on over the next download where it survived:
+        // the server event deleted stays deleted when it comes again.
+        if (c.bUserGone) continue;
+        GetDataTables().RebuildExRights(ServerEvents({{D1, 100}, {D2, 70}}));
+        EXPECT_EQ(TableRows(S), kWork) << "after a download";
+    }
 }
 
 }  // namespace

@@ -378,11 +378,15 @@ TEST_F(ExRightDlgTest, ConversionsOfTheEditDialog)
     EXPECT_EQ(CExRightEditDlg::StoredFromPerTen(-1e12), (-2147483647 - 1) / 10);
 }
 
-TEST_F(ExRightDlgTest, ADateTakenAlreadyIsRefused)
+// 新增 on a date that holds a record of the stock, or 修改 of a record onto
+// such a date, is refused and told, with the date, so no typed figure goes
+// unnoticed; the records stay as they were.
+TEST_F(ExRightDlgTest, ADateTakenAlreadyIsRefusedAndTold)
 {
     m_edits.push_back({20090701, "9"});  // add on the date of an existing record
     m_edits.push_back({20090701, "7"});  // modify the older record onto that date
     m_edits.push_back({20080613, "7"});  // modify it onto a free date
+    testsupport::MessageBoxRecorder boxes;
     CExRightManageDlg dlg;
     Run(dlg, [&](CExRightManageDlg* p) {
         p->SetStock(kShanghai);
@@ -390,18 +394,26 @@ TEST_F(ExRightDlgTest, ADateTakenAlreadyIsRefused)
         EXPECT_EQ(p->m_records.GetSize(), 2);
         EXPECT_EQ(p->m_records.ElementAt(0)->m_nDividend, 200);
         EXPECT_FALSE(p->m_bModified);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, CString("该股票2009/07/01已有除权数据,新增的数据没有存入。\n"
+                                                 "要更改这一天的数据,请选中它后按“修改”。"));
+        EXPECT_EQ(boxes.Boxes()[0].caption, CString("警告"));
 
         p->OnClickRecordList(1);
         Press(p, CExRightManageDlg::IDC_MODIFY);
         EXPECT_EQ(p->m_records.ElementAt(1)->m_nDate, 20080612);
         EXPECT_EQ(p->m_records.ElementAt(1)->m_nDividend, 150);
         EXPECT_FALSE(p->m_bModified);
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Boxes()[1].text, CString("该股票2009/07/01已有除权数据,修改后的数据没有存入。\n"
+                                                 "要更改这一天的数据,请选中它后按“修改”。"));
 
         Press(p, CExRightManageDlg::IDC_MODIFY);
         EXPECT_EQ(p->m_records.ElementAt(1)->m_nDate, 20080613);
         EXPECT_EQ(p->m_records.ElementAt(1)->m_nDividend, 700);
         EXPECT_EQ(p->m_nSelected, 1);
         EXPECT_TRUE(p->m_bModified);
+        EXPECT_EQ(boxes.Count(), 2u);
     });
 }
 
@@ -787,22 +799,148 @@ TEST_F(ExRightDlgTest, ARecordIsBookedToTheStockItWasOpenedFor)
     });
 }
 
-// Esc closes the dialog from the stock grid as from the record list, and
-// keeps what the screen shows as 退出 does.
-TEST_F(ExRightDlgTest, EscapeClosesTheDialogFromTheStockGridToo)
+// Esc (from the record list or the stock grid) or the close box drops the
+// whole visit: what was added, deleted or imported, for a stock switched away
+// from too, is neither in the files nor in the table the K-line charts read,
+// and the next visit and the next start show the records as before. So does
+// Esc after a 退出 that could not write the files.
+TEST_F(ExRightDlgTest, EscOrTheCloseBoxDropsTheWholeVisit)
 {
-    for (int nCtrl : {int(CExRightManageDlg::IDC_STOCK_GRID), int(CExRightManageDlg::IDC_RECORD_LIST)}) {
-        SCOPED_TRACE(nCtrl);
-        DeleteFile(EXRIGHT_TABLE_FILE);
-        CExRightManageDlg dlg;
-        Run(dlg, [&](CExRightManageDlg* p) {
-            p->GetDlgItem(nCtrl)->SetFocus();
-            ASSERT_EQ(p->GetSafeHwnd()->focusWidget(), p->GetDlgItem(nCtrl)->GetSafeHwnd());
-            QTest::keyClick(p->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
-            EXPECT_EQ(p->GetResult(), IDCANCEL);
-        });
-        EXPECT_EQ(SavedFile().GetSize(), 3) << "Esc saves as 退出 does";
+    enum class Close { EscInList, EscInGrid, CloseBox };
+    struct Visit
+    {
+        const char* pszWhat;
+        std::function<void(CExRightManageDlg*)> steps;
+        size_t nBoxes;
+    };
+    testsupport::WriteFileBytes(m_dir.file("tvcq.txt"), "600036,2010-06-01,0,0,0.2,0.3\r\n");
+    const std::vector<Visit> visits = {
+        {"新增 红利 2 送股 3",
+         [&](CExRightManageDlg* p) {
+             m_edits.push_back({0, "2", "3"});
+             p->SetStock(kShenzhen);
+             Press(p, CExRightManageDlg::IDC_ADD);
+             ASSERT_EQ(p->m_records.GetSize(), 1);
+         },
+         0},
+        {"新增, then another stock picked",
+         [&](CExRightManageDlg* p) {
+             m_edits.push_back({20231204, "8"});
+             p->SetStock(kShanghai2);
+             Press(p, CExRightManageDlg::IDC_ADD);
+             p->OnKeyWizardChoice("1000001");
+             ASSERT_EQ(p->m_nStockCode, kShenzhen);
+             ASSERT_EQ(TableKeys().size(), 4u) << "the switch put it into the table for the visit";
+         },
+         0},
+        {"删除 of a server event, then another stock",
+         [&](CExRightManageDlg* p) {
+             p->SetStock(kShanghai);
+             p->OnClickRecordList(0);
+             Press(p, CExRightManageDlg::IDC_DELETE);
+             p->SetStock(kShanghai2);
+             ASSERT_EQ(TableKeys().size(), 2u);
+         },
+         0},
+        {"导入",
+         [&](CExRightManageDlg* p) {
+             Press(p, CExRightManageDlg::IDC_IMPORT);
+             ASSERT_EQ(GetDataTables().GetExRightCount(), 1);
+         },
+         0},
+        {"a 退出 that cannot write",
+         [&](CExRightManageDlg* p) {
+             p->SetStock(kShanghai);
+             p->OnClickRecordList(0);
+             Press(p, CExRightManageDlg::IDC_DELETE);
+             ScopedWriteFault readOnly(WriteFault::ReadOnlyFile, m_dir.file("data/TVcq.dat"));
+             Press(p, IDOK);
+             ASSERT_EQ(p->GetResult(), 0);
+         },
+         1},
+    };
+    ASSERT_TRUE(GetDataTables().SaveExRights());
+    const char* const kFiles[] = {"data/TVcq.dat", "data/TVcqServer.dat", "data/TVcqUser.dat"};
+    std::vector<std::string> before;
+    for (const char* pszFile : kFiles) before.push_back(testsupport::ReadFileBytes(m_dir.file(pszFile)));
+    const std::vector<std::pair<int, int>> keys = TableKeys();
+    CExRightArray shanghai;
+    GetDataTables().GetStockExRights(shanghai, kShanghai);
+    for (const Visit& v : visits) {
+        for (Close close : {Close::EscInList, Close::EscInGrid, Close::CloseBox}) {
+            SCOPED_TRACE(std::string(testsupport::U8(v.pszWhat)) + ", closed by " +
+                         (close == Close::CloseBox ? "the close box" : close == Close::EscInGrid ? "Esc in the grid"
+                                                                                                 : "Esc in the list"));
+            testsupport::MessageBoxRecorder boxes;
+            CExRightManageDlg dlg;
+            const int result = Run(dlg, [&](CExRightManageDlg* p) {
+                v.steps(p);
+                if (close == Close::CloseBox) {
+                    p->GetSafeHwnd()->close();
+                } else {
+                    const int nCtrl = close == Close::EscInGrid ? int(CExRightManageDlg::IDC_STOCK_GRID)
+                                                                : int(CExRightManageDlg::IDC_RECORD_LIST);
+                    p->GetDlgItem(nCtrl)->SetFocus();
+                    ASSERT_EQ(p->GetSafeHwnd()->focusWidget(), p->GetDlgItem(nCtrl)->GetSafeHwnd());
+                    QTest::keyClick(p->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
+                }
+                EXPECT_EQ(p->GetResult(), IDCANCEL);
+            });
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(boxes.Count(), v.nBoxes);
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file(kFiles[i])), before[i]) << kFiles[i] << " is as it was";
+            EXPECT_EQ(TableKeys(), keys);
+            CExRightArray chart;
+            GetDataTables().GetStockExRights(chart, kShanghai);
+            ASSERT_EQ(chart.GetSize(), shanghai.GetSize());
+            for (int i = 0; i < chart.GetSize(); ++i)
+                EXPECT_EQ(std::memcmp(chart.ElementAt(i), shanghai.ElementAt(i), sizeof(ExRightRecord)), 0);
+
+            CExRightManageDlg next;
+            Run(next, [&](CExRightManageDlg* p) {
+                p->SetStock(kShenzhen);
+                EXPECT_EQ(p->m_recordList.GetItemCount(), 0) << "the next visit";
+                p->SetStock(kShanghai);
+                EXPECT_EQ(p->m_recordList.GetItemCount(), 2) << "the next visit";
+            });
+            GetDataTables().LoadExRights();
+            EXPECT_EQ(TableKeys(), keys) << "the next start";
+        }
     }
+}
+
+// A download that comes while 除权管理 is open is no part of the visit: Esc
+// keeps its events, in the table and the files, and drops only what the
+// user did; the download's save stored none of it.
+TEST_F(ExRightDlgTest, ADownloadDuringTheVisitStaysWhenEscDropsIt)
+{
+    ASSERT_TRUE(GetDataTables().SaveExRights());
+    m_edits.push_back({20231204, "8"});
+    const std::vector<std::pair<int, int>> downloaded = {{600000, 20090701}, {600036, 20100601}};
+    CExRightManageDlg dlg;
+    const int result = Run(dlg, [&](CExRightManageDlg* p) {
+        p->SetStock(kShanghai2);
+        Press(p, CExRightManageDlg::IDC_ADD);
+        p->SetStock(kShenzhen);
+        // The download's step: the events, then the files.
+        CExRightArray events;
+        events.InsertSorted(Record(600036, 20100601, 20, 300));
+        events.InsertSorted(Record(600000, 20090701, 200));
+        GetDataTables().RebuildExRights(events);
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        EXPECT_EQ(Keys(SavedFile()), downloaded) << "the download stores no part of the visit";
+        std::vector<std::pair<int, int>> shown = downloaded;
+        shown.emplace_back(600036, 20231204);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(TableKeys(), shown) << "the visit goes on over the downloaded events";
+        QTest::keyClick(p->GetSafeHwnd()->windowHandle(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(TableKeys(), downloaded);
+    EXPECT_EQ(Keys(SavedFile()), downloaded);
+    GetDataTables().LoadExRights();
+    EXPECT_EQ(TableKeys(), downloaded) << "the next start";
 }
 
 // The user's own record: 新增 红利 8 on 2024-01-02, 退出; on a later visit
@@ -872,52 +1010,6 @@ TEST_F(ExRightDlgTest, TheUsersOwnRecordDeletedOrMovedOnALaterVisit)
         ASSERT_EQ(Dates(p), (std::vector<CString>{"2023/12/05", "2009/07/01", "2008/06/12"}));
         EXPECT_EQ(Row(p, 0)[1], CString("0.7")) << "the server's event of that day";
     });
-}
-
-// 新增 for one stock, another stock picked by its code, the dialog closed
-// with its close box: the record is stored as 退出 stores it and there at
-// the next start. A save that fails there is told; the dialog goes.
-TEST_F(ExRightDlgTest, TheCloseBoxKeepsWhatTheScreenShows)
-{
-    m_edits.push_back({20231204, "8"});
-    m_edits.push_back({20231211, "5"});
-    testsupport::MessageBoxRecorder boxes;
-    {
-        CExRightManageDlg dlg;
-        const int result = Run(dlg, [&](CExRightManageDlg* p) {
-            p->SetStock(kShanghai2);
-            Press(p, CExRightManageDlg::IDC_ADD);
-            ASSERT_EQ(p->m_recordList.GetItemCount(), 1);
-            p->OnKeyWizardChoice("1000001");
-            ASSERT_EQ(p->m_nStockCode, kShenzhen);
-            p->GetSafeHwnd()->close();
-            EXPECT_EQ(p->GetResult(), IDCANCEL);
-        });
-        EXPECT_EQ(result, IDCANCEL);
-    }
-    EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_GE(SavedFile().Find(Record(600036, 20231204)), 0);
-    GetDataTables().LoadExRights();
-    CExRightArray stock;
-    GetDataTables().GetStockExRights(stock, kShanghai2);
-    ASSERT_EQ(stock.GetSize(), 1) << "the next start";
-    EXPECT_EQ(stock.ElementAt(0)->m_nDividend, 800);
-
-    const std::string saved = testsupport::ReadFileBytes(m_dir.file("data/TVcq.dat"));
-    const std::string savedUser = testsupport::ReadFileBytes(m_dir.file("data/TVcqUser.dat"));
-    {
-        ScopedWriteFault readOnly(WriteFault::ReadOnlyFile, m_dir.file("data/TVcq.dat"));
-        CExRightManageDlg dlg;
-        const int result = Run(dlg, [&](CExRightManageDlg* p) {
-            p->SetStock(kShanghai2);
-            Press(p, CExRightManageDlg::IDC_ADD);
-            p->GetSafeHwnd()->close();
-        });
-        EXPECT_EQ(result, IDCANCEL);
-    }
-    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存除权文件出错，操作失败！"});
-    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("data/TVcq.dat")), saved);
-    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.file("data/TVcqUser.dat")), savedUser);
 }
 
 // A Shenzhen code typed (000002) names the Shenzhen stock, not the Shanghai

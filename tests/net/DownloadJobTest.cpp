@@ -309,7 +309,9 @@ TEST_F(DownloadJobs, TheFirstEventOfANewFileReachesTheTable)
 // before (an earlier version's folder, whose "data\TVcq.dat" is read
 // without the server's file). A folder without either (an older client's)
 // rebuilds the same table from the text file; a server's file saved empty
-// gives no events, a damaged one none either. A start writes no file.
+// gives no events. A damaged one is made again of the table beside it, kept
+// beside under a name of its own, and written whole; any other start writes
+// no file.
 TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
 {
     const std::string kOneRecord(reinterpret_cast<const char*>(&kSavedRecord), sizeof(kSavedRecord));
@@ -327,7 +329,7 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
         {"the table alone, as an earlier version kept it", nullptr, nullptr, true, false, {1, 600000, 600001, 600002}},
         {"never stored", nullptr, nullptr, true, true, {1, 600000, 600001, 600002}},
         {"saved empty", nullptr, "", false, false, {}},
-        {"damaged", nullptr, "part of a record", false, false, {}},
+        {"damaged", nullptr, "part of a record", false, false, {1, 600000, 600001, 600002}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +368,13 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(c.codes.size()));
         EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")), stored) << "a start writes no file";
-        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcqServer.dat")), storedServer);
+        const bool bDamaged = storedServer.size() % sizeof(ExRightRecord) != 0;
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcqServer.dat")), bDamaged ? stored : storedServer);
+        EXPECT_EQ(FileExists("data\\TVcqServerBad.dat"), bDamaged);
+        if (bDamaged) {
+            EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcqServerBad.dat")), storedServer);
+            DeleteFile("data\\TVcqServerBad.dat");
+        }
         EXPECT_EQ(FileExists(EXRIGHT_TABLE_FILE), !c.bRemoveTable);
         EXPECT_EQ(FileExists(EXRIGHT_SERVER_FILE), !c.bRemoveServer);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppFolderFixture.h"
+#include "SaveKill.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
@@ -273,7 +274,8 @@ TEST_F(FileTest, FilesSavedAsOneChangeTogetherOrNotAtAll)
         WriteFileBytes(Real("Data/a.dat"), "old a");
         WriteFileBytes(Real("Data/b.dat"), "old b");
         c.fault();
-        const BOOL bSaved = SaveFilesAtomically({{"data\\a.dat", "new a"}, {"data\\b.dat", "new b"}, {"data\\c.dat", "new c"}});
+        const BOOL bSaved = SaveFilesAtomically(
+            {{"data\\a.dat", "new a"}, {"data\\b.dat", "new b"}, {"data\\c.dat", "new c"}}, "data\\save.jnl");
         platform_testing::ClearWriteFailure();
         EXPECT_EQ(bSaved != FALSE, c.bSaved);
         EXPECT_EQ(ReadFileBytes(Real("Data/a.dat")), c.bSaved ? "new a" : "old a");
@@ -287,6 +289,99 @@ TEST_F(FileTest, FilesSavedAsOneChangeTogetherOrNotAtAll)
             << "nothing of the save left beside them";
         fs::permissions(Real("Data/b.dat"), fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// Several files saved as one, the process killed at each step of the save,
+// and again at each step of the next start's completion of it: that start
+// (FinishFilesSave, then the sweep of what the killed runs left) finds all
+// the old files or all the new ones, and nothing of the save beside them.
+TEST_F(FileTest, FilesSavedAsOneAreAllOldOrAllNewAfterAKillAtAnyStep)
+{
+    const std::vector<CString> paths = {"data\\a.dat", "data\\b.dat", "data\\c.dat"};
+    const auto Save = [] {
+        SaveFilesAtomically({{"data\\a.dat", "new a"}, {"data\\b.dat", "new b"}, {"data\\c.dat", "new c"}},
+                            "data\\save.jnl");
+    };
+    const auto Start = [&] { FinishFilesSave("data\\save.jnl", paths); };
+    const auto Files = [this] {
+        std::vector<std::string> files;
+        for (const char* pszName : {"a.dat", "b.dat", "c.dat"})
+            files.push_back(fs::exists(Real(std::string("Data/") + pszName)) ? ReadFileBytes(Real(std::string("Data/") + pszName))
+                                                                               : "-");
+        return files;
+    };
+    const std::vector<std::string> kOld = {"old a", "old b", "-"};
+    const std::vector<std::string> kNew = {"new a", "new b", "new c"};
+    int nOld = 0, nNew = 0, nFinished = 0;
+    bool bKilled = true;
+    for (int nStep = 1; bKilled; ++nStep) {
+        // A second kill at each step of the start's completion, then a start
+        // that runs through.
+        for (int nStartStep = 0;; ++nStartStep) {
+            SCOPED_TRACE("save killed at step " + std::to_string(nStep) + ", its completion at step " +
+                         std::to_string(nStartStep));
+            fs::remove_all(Real("Data"));
+            WriteFileBytes(Real("Data/a.dat"), "old a");
+            WriteFileBytes(Real("Data/b.dat"), "old b");
+            bKilled = testsupport::RunKilledAtSaveStep(nStep, Save);
+            const bool bJournal = fs::exists(Real("Data/save.jnl"));
+            const bool bKilledAtStart = nStartStep > 0 && testsupport::RunKilledAtSaveStep(nStartStep, Start);
+            EXPECT_TRUE(FinishFilesSave("data\\save.jnl", paths));
+            RemoveStaleSaveFiles("data\\");
+            const std::vector<std::string> files = Files();
+            EXPECT_TRUE(files == kOld || files == kNew) << files[0] << ", " << files[1] << ", " << files[2];
+            EXPECT_EQ(CountEntries(Real("Data")), files == kNew ? 3u : 2u) << "nothing of the save left beside them";
+            if (nStartStep == 0) (files == kNew ? nNew : nOld) += 1;
+            if (bJournal && files == kNew) ++nFinished;
+            // Without a journal there is no completion to kill.
+            if (!bJournal || !bKilled || (nStartStep > 0 && !bKilledAtStart)) break;
+        }
+    }
+    EXPECT_GT(nOld, 0);
+    EXPECT_GT(nNew, 0);
+    EXPECT_GT(nFinished, 0) << "some kills left the save to the next start";
+}
+
+// A journal is taken only whole and only for the files its caller names:
+// one cut short, changed by a byte or naming another file is removed and
+// writes nothing.
+TEST_F(FileTest, OnlyAWholeJournalOfTheNamedFilesIsFinished)
+{
+    const std::vector<CString> paths = {"data\\a.dat", "data\\b.dat"};
+    const std::string whole = MakeSaveJournal({{"data\\a.dat", "new a"}, {"data\\b.dat", "new b"}});
+    std::string changed = whole;
+    changed[20] ^= 1;
+    struct Case
+    {
+        const char* pszWhat;
+        std::string journal;
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {"whole", whole, true},
+        {"cut short by a byte", whole.substr(0, whole.size() - 1), false},
+        {"a byte longer", whole + "x", false},
+        {"a byte changed", changed, false},
+        {"naming another file", MakeSaveJournal({{"data\\a.dat", "new a"}, {"..\\x.dat", "x"}}), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        fs::remove_all(Real("Data"));
+        WriteFileBytes(Real("Data/a.dat"), "old a");
+        WriteFileBytes(Real("Data/b.dat"), "old b");
+        WriteFileBytes(Real("Data/save.jnl"), c.journal);
+        EXPECT_TRUE(FinishFilesSave("data\\save.jnl", paths));
+        EXPECT_EQ(ReadFileBytes(Real("Data/a.dat")), c.bTaken ? "new a" : "old a");
+        EXPECT_EQ(ReadFileBytes(Real("Data/b.dat")), c.bTaken ? "new b" : "old b");
+        EXPECT_EQ(CountEntries(Real("Data")), 2u);
+    }
+    std::vector<FileToSave> files;
+    ASSERT_TRUE(ParseSaveJournal(whole, files));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].strPath, CString("data\\b.dat"));
+    EXPECT_EQ(files[1].bytes, "new b");
+    EXPECT_TRUE(FinishFilesSave("data\\save.jnl", paths)) << "no journal: nothing to finish";
 }
 
 // A save killed half way leaves "<target>.<pid>.<n>.<hex>.tmp"; the start
