@@ -1,5 +1,6 @@
 #include "news/F10BaseBlock.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,10 +135,14 @@ void CF10BaseBlock::Draw(CDC* pDC, BOOL bErase)
         pDC->SetTextColor(g_colorTable[COLORIDX_VALUE_LABEL]);
         DrawBlockText(pDC, kRows[i].pszCaption, row, DT_VCENTER | DT_SINGLELINE);
         const CString strValue = bFound ? RowValue(goods, i + 1) : CString();
-        if (!strValue.IsEmpty()) {
-            // A pixel clear of the frame, which a full-width last character
-            // would touch.
-            CRect rcValue(m_rect.left + 1 + cw * kRows[i].nIndent, row.top, row.right - 1, row.bottom);
+        // The value ends a pixel clear of the frame, which a full-width last
+        // character would touch; where it is wider than its room (from the
+        // row's indent, or a gap right of a caption that runs past it), it
+        // is left out rather than cut or printed over the caption.
+        const int nCaptionRight = row.left + pDC->GetTextExtent(kRows[i].pszCaption).cx + cw / 2;
+        const CRect rcValue(std::max(m_rect.left + 1 + cw * kRows[i].nIndent, nCaptionRight), row.top, row.right - 1,
+                            row.bottom);
+        if (!strValue.IsEmpty() && pDC->GetTextExtent(strValue).cx <= rcValue.Width()) {
             pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_TITLE]);
             DrawBlockText(pDC, strValue, rcValue, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         }
