@@ -1,7 +1,13 @@
 #include "news/F10BaseBlock.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "blocks/BlockHost.h"
 #include "blocks/BodyReader.h"
+#include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
@@ -127,12 +133,18 @@ void CF10BaseBlock::Draw(CDC* pDC, BOOL bErase)
             break;
         }
         pDC->SetTextColor(g_colorTable[COLORIDX_VALUE_LABEL]);
-        pDC->DrawText(kRows[i].pszCaption, &row, DT_VCENTER | DT_SINGLELINE);
+        DrawBlockText(pDC, kRows[i].pszCaption, row, DT_VCENTER | DT_SINGLELINE);
         const CString strValue = bFound ? RowValue(goods, i + 1) : CString();
-        if (!strValue.IsEmpty()) {
-            CRect rcValue(m_rect.left + 1 + cw * kRows[i].nIndent, row.top, row.right, row.bottom);
+        // The value ends a pixel clear of the frame, which a full-width last
+        // character would touch; where it is wider than its room (from the
+        // row's indent, or a gap right of a caption that runs past it), it
+        // is left out rather than cut or printed over the caption.
+        const int nCaptionRight = row.left + pDC->GetTextExtent(kRows[i].pszCaption).cx + cw / 2;
+        const CRect rcValue(std::max(m_rect.left + 1 + cw * kRows[i].nIndent, nCaptionRight), row.top, row.right - 1,
+                            row.bottom);
+        if (!strValue.IsEmpty() && pDC->GetTextExtent(strValue).cx <= rcValue.Width()) {
             pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_TITLE]);
-            pDC->DrawText(strValue, &rcValue, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            DrawBlockText(pDC, strValue, rcValue, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         }
         row.OffsetRect(0, s + 1);
     }
@@ -142,33 +154,37 @@ void CF10BaseBlock::Draw(CDC* pDC, BOOL bErase)
 void CF10BaseBlock::DrawCaptionedText(CDC* pDC, CRect* pRow, const CString& strCaption, const CString& strText)
 {
     pDC->SetTextColor(g_colorTable[COLORIDX_VALUE_LABEL]);
-    pDC->DrawText(strCaption, pRow, DT_VCENTER | DT_SINGLELINE);
+    DrawBlockText(pDC, strCaption, *pRow, DT_VCENTER | DT_SINGLELINE);
     pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_TITLE]);
-    const int nByteWidth = std::max(1, static_cast<int>(pDC->GetTextExtent("天亿").cx) / 4);
     CBlockHost* pHost = GetBlockHost();
     const CSize size = pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
     CRect line(m_rect.left + size.cx * 9 + 1, pRow->top, m_rect.right - 2, pRow->bottom);
     const std::string& text = strText.str();
+    // The lines are laid out first: the text shows only whole, so a block
+    // too low for all of it leaves it out rather than end mid-sentence.
+    std::vector<std::pair<CString, CRect>> lines;
     size_t at = 0;
     while (at < text.size()) {
-        if (line.bottom >= m_rect.bottom) break;
-        const int nLimit = line.Width() / nByteWidth - 1;
-        std::string out;
-        int nBytes = 0;
-        bool bInChar = false;
-        while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
-            if (nBytes >= nLimit && !bInChar) break;
-            const char c = text[at++];
-            if (static_cast<unsigned char>(c) & 0x80) bInChar = !bInChar;
-            ++nBytes;
-            if (c == '\0') continue;
-            if (c == '\t')
-                out += "  ";
-            else
-                out += c;
+        // A paragraph runs to the next line break (NULs skipped, a tab two
+        // blanks) and takes as many lines as its whole characters need in
+        // the face drawn.
+        std::string paragraph;
+        for (; at < text.size() && text[at] != '\r' && text[at] != '\n'; ++at) {
+            if (text[at] == '\t') paragraph += "  ";
+            else if (text[at] != '\0') paragraph += text[at];
         }
         while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
-        pDC->DrawText(CString(out), &line, DT_VCENTER | DT_SINGLELINE);
-        line = CRect(m_rect.left + 1, line.bottom + 1, m_rect.right - 2, line.bottom + 1 + size.cy);
+        CString strRest(paragraph);
+        do {
+            if (line.bottom >= m_rect.bottom) return;
+            const CString strLine = FitBlockText(pDC, strRest, line.Width());
+            // Not a character fits: beside the caption the text starts on
+            // the next line; a whole line that holds none cannot show it.
+            if (strLine.IsEmpty() && !strRest.IsEmpty() && line.top != pRow->top) return;
+            if (!strLine.IsEmpty()) lines.emplace_back(strLine, line);
+            strRest = strRest.Mid(strLine.GetLength());
+            line = CRect(m_rect.left + 1, line.bottom + 1, m_rect.right - 2, line.bottom + 1 + size.cy);
+        } while (!strRest.IsEmpty());
     }
+    for (const auto& [strLine, rcLine] : lines) DrawBlockText(pDC, strLine, rcLine, DT_VCENTER | DT_SINGLELINE);
 }

@@ -26,6 +26,7 @@
 #include "platform/Gbk.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/QuoteCell.h"
+#include "charts/history/HisPicChart.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "level2/BigTradeListBlock.h"
 #include "level2/OrderSizeBlock.h"
@@ -40,6 +41,7 @@
 #include "level2/tick/AlertBlocks.h"
 #include "net/AppSession.h"
 #include "net/SecretSetting.h"
+#include "news/F10BaseBlock.h"
 #include "news/NewsTabBlock.h"
 #include "news/TxtBlock.h"
 #include "pages/IndexTrendPage.h"
@@ -57,6 +59,9 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        // The program's own formulas, as an installed client has them: the
+        // small K-line chart draws its price pane's indicator.
+        ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
         ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
         // A ten-level subscriber: the stock page shows its Level-2 panels.
         GetAppSession().m_bFree = FALSE;
@@ -231,6 +236,60 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.Overprinted(rcPanes), std::vector<std::string>{}) << "the broadcast line and its neighbours";
         View()->GetBackingImage()->GetImage().save(
             QString::fromStdString(blocktest::TestOutputFolder() + "/layout_stock_" + strName + ".png"));
+
+        // The tab panel under the quote board: the 日线 chart's price scale
+        // (its labels printed over each other in a low panel) and the 财务
+        // rows with the advice (cut at the panel's bottom mid-word): every
+        // text whole, inside the panel and apart.
+        for (int nTab : {1, 3}) {
+            SCOPED_TRACE(GbkToUtf8(CString(nTab == 1 ? "日线" : "财务")));
+            pPage->SetViewTab(nTab);
+            ASSERT_NE(pPage->m_pTabPanel, nullptr);
+            const CGoods* pGoods = GetDataTables().FindStock(static_cast<int>(pPage->m_nStockId));
+            ASSERT_NE(pGoods, nullptr);
+            if (dynamic_cast<CHisPicChart*>(pPage->m_pTabPanel)) {
+                // The daily bars in, their price scale drawn.
+                ASSERT_TRUE(Pump([&] {
+                    PaintView(drawn);
+                    int nLabels = 0;
+                    const CRect& rc = pPage->m_pTabPanel->m_rect;
+                    for (size_t i = 0; i < drawn.texts.size(); ++i)
+                        if (rc.PtInRect(drawn.rects[i].CenterPoint()) && drawn.texts[i].Find('.') > 0) ++nLabels;
+                    return nLabels >= 2;
+                }, 20000)) << "the daily bars' scale";
+            } else {
+                ASSERT_NE(dynamic_cast<CF10BaseBlock*>(pPage->m_pTabPanel), nullptr);
+                ASSERT_TRUE(Pump([&] { return pGoods->m_nReportDate != 0 && !pGoods->m_strAdvice.IsEmpty(); }, 20000))
+                    << "the basic figures";
+            }
+            PaintView(drawn);
+            const CRect rcPanel = pPage->m_pTabPanel->m_rect;
+            std::printf("%s: tab panel %d %ldx%ld\n", strName.c_str(), nTab, static_cast<long>(rcPanel.Width()),
+                        static_cast<long>(rcPanel.Height()));
+            int nInside = 0;
+            EXPECT_EQ(drawn.InkedOutside(rcPanel, 0, &nInside), std::vector<std::string>{});
+            EXPECT_GE(nInside, 3) << "the panel's texts";
+            EXPECT_EQ(drawn.Overprinted(rcPanel), std::vector<std::string>{});
+            std::string strAdvice;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (!rcPanel.PtInRect(drawn.rects[i].CenterPoint())) continue;
+                EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+                if (nTab == 3 && drawn.rects[i].top >= drawn.RectOf("操作建议").top) strAdvice += drawn.texts[i].str();
+            }
+            if (nTab == 3) {
+                // Whole, line after line, or left out where the panel is too
+                // low for it (it ended mid-word at the panel's bottom).
+                const std::string strCaption = "操作建议";
+                EXPECT_TRUE(strAdvice == strCaption + pGoods->m_strAdvice.str() || strAdvice == strCaption)
+                    << GbkToUtf8(CString(strAdvice));
+                if (rcPanel.Height() >= 170) {
+                    EXPECT_EQ(strAdvice, strCaption + pGoods->m_strAdvice.str()) << "room for the advice";
+                }
+            }
+            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
+                blocktest::TestOutputFolder() + "/layout_tab" + std::to_string(nTab) + "_" + strName + ".png"));
+        }
+        pPage->SetViewTab(0);
 
         // The big-trade list at the side: each row's time, price and volume
         // whole and apart (a restored 1024x768 window cut times to

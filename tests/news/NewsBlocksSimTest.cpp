@@ -264,6 +264,63 @@ TEST_F(NewsBlocksSim, F10BasicFiguresReachTheStockRecord)
     host->SaveImage("f10_base.png");
 }
 
+// The 财务 panel's advice in panels from a small window's up: its lines hold
+// whole characters inside the panel (a byte count took more than the face
+// draws), a line break or the right edge starts a line at the panel's left,
+// and a text with no room for all of it is left out, never ended mid-word.
+TEST_F(NewsBlocksSim, F10AdviceWrapsInWholeCharactersAndShowsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CGoods* pGoods = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (pGoods = GetDataTables().FindStock(600000)) != nullptr; }));
+    pGoods->m_nReportDate = 20231231;
+    const struct
+    {
+        const char* pszAdvice;
+        int nWidth, nHeight;
+        const char* pszShown;  // the lines drawn, joined
+        size_t nLines;         // how many at least
+    } rows[] = {
+        {"谨慎持有，关注量能变化。", 400, 300, "谨慎持有，关注量能变化。", 1},
+        {"谨慎持有，关注量能变化。", 150, 300, "谨慎持有，关注量能变化。", 2},
+        {"谨慎持有，关注量能变化。", 150, 121, "", 0},
+        {"谨慎持有\r\n\r\n关注\t量能", 400, 300, "谨慎持有关注  量能", 2},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 150, 300,
+         "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 3},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 150,
+         150, "", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.nWidth) + "x" + std::to_string(row.nHeight) + " " +
+                     GbkToUtf8(CString(row.pszAdvice)));
+        pGoods->m_strAdvice = row.pszAdvice;
+        CF10BaseBlock base;
+        base.m_nStockId = 600000;
+        base.SetRect(0, 0, row.nWidth, row.nHeight);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        base.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        const CRect rcCaption = drawn.RectOf("操作建议");
+        ASSERT_FALSE(rcCaption.IsRectEmpty());
+        std::string strShown;
+        size_t nLines = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << "cut: " << GbkToUtf8(drawn.texts[i]);
+            EXPECT_LE(drawn.rects[i].bottom, row.nHeight) << GbkToUtf8(drawn.texts[i]);
+            if (drawn.rects[i].top < rcCaption.top || drawn.texts[i] == "操作建议") continue;
+            strShown += drawn.texts[i].str();
+            ++nLines;
+            if (drawn.rects[i].top > rcCaption.top) {
+                EXPECT_EQ(drawn.rects[i].left, 1) << "a further line at the panel's left";
+            }
+        }
+        EXPECT_EQ(GbkToUtf8(CString(strShown)), GbkToUtf8(CString(row.pszShown)));
+        EXPECT_GE(nLines, row.nLines);
+        EXPECT_EQ(drawn.Overprinted(CRect(0, 0, row.nWidth, row.nHeight)), std::vector<std::string>{});
+    }
+}
+
 TEST_F(NewsBlocksSim, F10ScreenShowsDocumentsAndNeverKeepsAnErrorPage)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -122,6 +122,21 @@ void DrawDashLine(CDC* pDC, int nDash, int nGap, int x1, int y1, int x2, int y2)
     }
 }
 
+std::vector<bool> ScaleLabelsShown(const std::vector<int>& tops, const std::vector<int>& order, int nHeight,
+                                   int nMinTop, int nMaxBottom)
+{
+    std::vector<bool> shown(tops.size(), false);
+    for (const int j : order) {
+        if (j < 0 || static_cast<size_t>(j) >= tops.size()) continue;
+        const int top = tops[static_cast<size_t>(j)];
+        bool bClear = top >= nMinTop && top + nHeight <= nMaxBottom;
+        for (size_t i = 0; i < tops.size() && bClear; ++i)
+            if (shown[i] && top < tops[i] + nHeight && tops[i] < top + nHeight) bClear = false;
+        shown[static_cast<size_t>(j)] = bClear;
+    }
+    return shown;
+}
+
 void DrawChartText(CDC* pDC, const CString& str, CRect rc, UINT nFormat)
 {
     DrawBlockText(pDC, str, rc, nFormat);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/Rect.h"
@@ -47,6 +48,13 @@ COLORREF ChartColor(int n);
 void DrawDashLine(CDC* pDC, int nDash, int nGap, int x1, int y1, int x2, int y2);
 // One line of text with the current font and colour.
 void DrawChartText(CDC* pDC, const CString& str, CRect rc, UINT nFormat);
+
+// Which of a scale's labels show, given their tops, in a face nHeight
+// pixels high, between nMinTop and nMaxBottom: the labels are placed in the
+// order given (the first has the first claim), and one that would leave the
+// band or print over one already placed is left out. Indexes into tops.
+std::vector<bool> ScaleLabelsShown(const std::vector<int>& tops, const std::vector<int>& order, int nHeight,
+                                   int nMinTop, int nMaxBottom);
 
 // Fields of a received body, whose length the caller has checked: a
 // big-endian int32 or int16, and a float copied as it came.

@@ -186,12 +186,22 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
         // Each label is measured once: the next line's is kept for the test
         // below.
         CString strNext = !m_bNoValues && !bPriceScale ? label(0) : CString();
+        const int t = bPriceScale ? m.LH : h;
+        // A low pane has room for fewer labels than lines: the top and the
+        // bottom values first, then the lines between from the top, and a
+        // label that would print over another is left out.
+        std::vector<int> tops, order{0, n};
+        for (int k = 0; k <= n; ++k) {
+            const int y = lineY(k);
+            tops.push_back(k == 0 ? y : (k == n ? y - t : y - t / 2));
+            if (k > 0 && k < n) order.push_back(k);
+        }
+        const std::vector<bool> shown = ScaleLabelsShown(tops, order, t, std::min(P, Q - t), std::max(Q, P + t));
         for (int k = 0; k <= n; ++k) {
             const int y = lineY(k);
             if (bGrid && k > 0 && k < n) DrawDashLine(pDC, 3, 3, R.left, y, R.right, y);
             const float v = lineValue(k);
-            const int t = bPriceScale ? m.LH : h;
-            const int top = k == 0 ? y : (k == n ? y - t : y - t / 2);
+            const int top = tops[static_cast<size_t>(k)];
             CRect rc(R.right + 1, top, O.right - 5, top + t);
             if (m_bNoValues) continue;
             if (!bPriceScale) {
@@ -200,9 +210,9 @@ void CTechPic::DrawFrameAndAxis(CDC* pDC, BOOL bGrid, BOOL bErase)
                 // a flat scale shows its value once, at the bottom.
                 const CString str = strNext;
                 if (k < n) strNext = label(k + 1);
-                if (k < n && str == strNext) continue;
+                if ((k < n && str == strNext) || !shown[static_cast<size_t>(k)]) continue;
                 DrawChartText(pDC, str, rc, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
-            } else {
+            } else if (shown[static_cast<size_t>(k)]) {
                 const float fBase = m_pHisPic->m_fPreClose;
                 const COLORREF cr = v > fBase ? ChartColor(40) : (v < fBase ? ChartColor(41) : ChartColor(12));
                 DrawPriceWithMark(pDC, v, rc, cr, pFont, pFont, m_pHisPic->m_bThreeDecimals, FALSE, FALSE, "");

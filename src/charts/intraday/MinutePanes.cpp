@@ -61,22 +61,6 @@ int ScaleLabelTop(int y, BOOL bTopLine, int nAboveBottom, int nHeight)
     return top <= y ? top : INT_MIN;
 }
 
-// Which of the five labels of a symmetric scale show, at their tops, in a
-// face nHeight pixels high, between nMinTop and nMaxBottom: the edges'
-// magnitudes first, then the zero line, then the half-way lines; a label
-// that would print over one already placed is left out.
-void SymmetricLabelsShown(const int tops[5], int nHeight, int nMinTop, int nMaxBottom, BOOL bShown[5])
-{
-    static const int kOrder[5] = {0, 4, 2, 1, 3};
-    for (int k = 0; k < 5; ++k) {
-        const int j = kOrder[k];
-        BOOL bClear = tops[j] >= nMinTop && tops[j] + nHeight <= nMaxBottom;
-        for (int i = 0; i < 5; ++i)
-            if (bShown[i] && tops[j] < tops[i] + nHeight && tops[i] < tops[j] + nHeight) bClear = FALSE;
-        bShown[j] = bClear;
-    }
-}
-
 }  // namespace
 
 // -- shared frame
@@ -171,24 +155,25 @@ void CMinutePane::DrawSymmetricAxes(CDC* pDC, const char* pszCaption, float fEdg
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetTextColor(ChartColor(15));
     const CRect& chart = m_pChart->m_rect;
-    int tops[5];
+    std::vector<int> tops(5);
     for (int j = 0; j <= 4; ++j) {
         const int y = top2 + j * H2 / 4;
         pDC->MoveTo(m_rect.left, y);
         pDC->LineTo(m_rect.right, y);
-        tops[j] = j == 0 ? y : (j == 4 ? y - m.LH : y - m.LH / 2);
+        tops[static_cast<size_t>(j)] = j == 0 ? y : (j == 4 ? y - m.LH : y - m.LH / 2);
     }
-    BOOL bShown[5] = {FALSE, FALSE, FALSE, FALSE, FALSE};
-    // Below the caption, above the pane's bottom edge.
-    SymmetricLabelsShown(tops, m.LH, m_rect.top + m.LH, m_rect.bottom, bShown);
+    // Below the caption, above the pane's bottom edge: the edges'
+    // magnitudes first, then the zero line, then the half-way lines.
+    const std::vector<bool> bShown = ScaleLabelsShown(tops, {0, 4, 2, 1, 3}, m.LH, m_rect.top + m.LH, m_rect.bottom);
     for (int j = 0; j <= 4; ++j) {
-        if (!bShown[j]) continue;
+        if (!bShown[static_cast<size_t>(j)]) continue;
         float v = j == 0 || j == 4 ? fEdge : SymmetricValue(top2 + j * H2 / 4, S);
         if (bRound3) v = std::trunc(v * 1000 + 0.5f) / 1000;
         CString s;
         if (std::strchr(pszFormat, 'l')) s.Format(pszFormat, static_cast<long>(std::lround(v)));
         else s.Format(pszFormat, v);
-        DrawChartText(pDC, s, CRect(chart.left, tops[j], m_rect.left - 2, tops[j] + m.LH),
+        const int top = tops[static_cast<size_t>(j)];
+        DrawChartText(pDC, s, CRect(chart.left, top, m_rect.left - 2, top + m.LH),
                       DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
     pDC->SelectObject(pOldPen);

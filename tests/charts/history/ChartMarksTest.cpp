@@ -1,7 +1,7 @@
 // What the K-line chart marks and labels besides its bars: the ex-rights
 // marks of the price pane (a record dated on a weekend or a holiday marks the
 // next trading day) with their tips, and the value-scale labels of a pane
-// whose values run about zero.
+// whose values run about zero and of a pane too low for a label at each line.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -156,6 +156,49 @@ TEST_F(ChartMarksTest, TheScaleOfValuesAboutZeroHasNoNegativeZero)
         ASSERT_FALSE(texts.empty());
         for (const CString& s : texts) EXPECT_NE(s, CString("-0.00"));
         EXPECT_EQ(texts.back(), CString(c.pszBottom));
+    }
+}
+
+
+// The price pane's scale in panes from the small daily chart's of a restored
+// window (about 100 pixels) up: each label apart from the others, the top and
+// bottom values always, the lines between only where they have room.
+TEST_F(ChartMarksTest, TheScaleLeavesOutALabelThatWouldPrintOverAnother)
+{
+    auto chart = MakeChart(120);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(chart->m_charts.empty());
+    CTechPic& pane = *chart->m_charts[0];
+    ASSERT_TRUE(pane.m_pIndicator);
+    ASSERT_GE(pane.GetKind(), 1) << "a price scale";
+    const CRect rcChart = chart->m_rect;
+    const struct
+    {
+        int nHeight;
+        bool bAllSix;
+    } rows[] = {{70, false}, {90, false}, {110, false}, {130, false}, {400, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.nHeight);
+        pane.SetRect(rcChart.left, rcChart.top, pane.m_rect.right, rcChart.top + row.nHeight);
+        pane.m_nGridLines = 5;
+        pane.m_fMax = 77.14f;
+        pane.m_fMin = 46.39f;
+        pane.m_bNoValues = FALSE;
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        pane.DrawFrameAndAxis(pDC, TRUE, TRUE);
+        host->ReleaseDC(pDC);
+        const CRect rcScale(pane.m_rect.right, pane.m_rect.top, rcChart.right, pane.m_rect.bottom);
+        std::vector<CString> labels;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (rcScale.PtInRect(drawn.rects[i].CenterPoint())) labels.push_back(drawn.texts[i]);
+        EXPECT_EQ(drawn.Overprinted(rcScale), std::vector<std::string>{});
+        ASSERT_GE(labels.size(), 2u);
+        EXPECT_EQ(labels.front(), CString("77.14")) << "the top value";
+        EXPECT_EQ(labels.back(), CString("46.39")) << "the bottom value";
+        if (row.bAllSix) {
+            EXPECT_EQ(labels.size(), 6u);
+        }
     }
 }
 
