@@ -294,6 +294,10 @@ void CLBtInfoBlock::DrawList(CDC* pDC)
     }
     const int nPos = m_scroll.GetPos();
     const int nRows = static_cast<int>(m_items.size());
+    const int nGap = pDC->GetTextExtent("0", 1).cx;
+    // A title keeps room for a few characters of its own before the source
+    // and the time are given theirs.
+    const int nTitleMin = pDC->GetTextExtent("  资讯标题", 10).cx;
     for (int k = 0;; ++k) {
         const int y = T + BC_ROW * (k + 1);
         if (y > B - 1) break;
@@ -303,14 +307,21 @@ void CLBtInfoBlock::DrawList(CDC* pDC)
         BroadcastItem& item = *m_items[static_cast<size_t>(nPos + k - 1)];
         item.rc.SetRect(L + 65, y - 20, R - 21, y);
         if (item.bIcon) icon.Draw(pDC, L + 25, y - 25);
+        // The source and the time stand right of the title, each left out
+        // whole where it would leave the title too little room or print over
+        // the other; the title ends a gap before the first one shown.
+        const CString strSource = "[" + item.strSource + "] ";
+        const int nTimeLeft = R - 61 - pDC->GetTextExtent(item.strTime, item.strTime.GetLength()).cx;
+        const BOOL bTime = nTimeLeft - nGap >= L + 65 + nTitleMin;
+        const int nSourceEnd = R - 271 + pDC->GetTextExtent(strSource, strSource.GetLength()).cx;
+        const BOOL bSource = R - 271 - nGap >= L + 65 + nTitleMin && nSourceEnd <= (bTime ? nTimeLeft : R - 21);
+        const int nTitleRight = (bSource ? R - 271 : bTime ? nTimeLeft : R - 21) - nGap;
         pDC->SetTextColor(item.bHighlight ? BC_YELLOW : BC_SILVER);
-        CRect rcText = item.rc;
-        pDC->DrawText("  " + item.strTitle, &rcText, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+        DrawBlockText(pDC, "  " + item.strTitle, CRect(L + 65, y - 20, nTitleRight, y),
+                      DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
         pDC->SetTextColor(BC_SILVER);
-        CRect rcSource(R - 271, y - 20, R - 21, y);
-        pDC->DrawText("[" + item.strSource + "] ", &rcSource, DT_LEFT | DT_SINGLELINE);
-        CRect rcTime(R - 271, y - 20, R - 61, y);
-        pDC->DrawText(item.strTime, &rcTime, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+        if (bSource) DrawBlockText(pDC, strSource, CRect(R - 271, y - 20, R - 21, y), DT_LEFT | DT_SINGLELINE);
+        if (bTime) DrawBlockText(pDC, item.strTime, CRect(R - 271, y - 20, R - 61, y), DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     }
     if (pOldFont) pDC->SelectObject(pOldFont);
     pDC->SelectObject(pOldPen);
@@ -393,7 +404,12 @@ void CLBtInfoBlock::OnTimer()
         m_nLineJump = 0;
         const auto marquee = GetWebLists().m_marqueeNews.Get();
         if (marquee->empty()) {
-            bDraw = FALSE;
+            // No record yet: the line says the news is on its way or that the
+            // web server did not answer, and takes the first record at the
+            // change after it came.
+            const CString strWait = WebListsWaitText();
+            if (!strWait.IsEmpty()) m_strLine.Format("[实时播报] %s", strWait.GetString());
+            bDraw = !strWait.IsEmpty();
         } else {
             if (m_nLineIndex < 0 || m_nLineIndex >= static_cast<int>(marquee->size())) m_nLineIndex = 0;
             const NewsTitleRecord& r = (*marquee)[static_cast<size_t>(m_nLineIndex)];

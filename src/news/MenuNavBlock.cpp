@@ -1,5 +1,6 @@
 #include "news/MenuNavBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks/BlockHost.h"
@@ -130,12 +131,16 @@ void CMenuNavBlock::Draw(CDC* pDC, BOOL bErase)
             if (nLine++ < m_nFirstLine || nDrawn > m_nLinesPerPage) return;
             ++nDrawn;
             const int bottom = top + m_nCharHeight + 8;
-            const int nTextLeft = l + W / 10 + 5 + (bGroup ? 0 : m_nCharWidth);
-            item.rcText = CRect(nTextLeft, top, r - 2, bottom);
+            // The name ends a gap before the scroll bar; a name too long for
+            // its indent moves left, as far as its icon's room, to stay whole.
+            const int nRight = m_rcScroll.left - 5;
+            const int nName = dc->GetTextExtent(item.szName, static_cast<int>(strnlen(item.szName, sizeof(item.szName)))).cx;
+            const int nIndented = l + W / 10 + 5 + (bGroup ? 0 : m_nCharWidth);
+            const int nTextLeft = std::max(l + 5 + 11 + 5, std::min(nIndented, nRight - nName));
+            item.rcText = CRect(nTextLeft, top, nRight, bottom);
             item.rcIcon = CRect(nTextLeft - 5 - 11, top + 5, nTextLeft - 5, top + 16);
             dc->SetTextColor(bGroup ? RGB(255, 255, 255) : RGB(135, 135, 150));
-            CRect rcText = item.rcText;
-            dc->DrawText(item.szName, &rcText, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+            DrawBlockText(dc, item.szName, item.rcText, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
             const CPicture& icon = !bGroup ? m_arrow : item.nExpanded == 1 ? m_minus : m_plus;
             icon.Draw(dc, item.rcIcon.left, item.rcIcon.top);
             if (bGroup) dc->FillSolidRect(l, bottom, r - 2 - l, 1, RGB(60, 60, 60));

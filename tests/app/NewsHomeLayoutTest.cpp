@@ -11,10 +11,13 @@
 
 #include "LayoutFixture.h"
 #include "ShellTestSupport.h"
+#include "blocks/IndexTickerBlock.h"
+#include "news/BroadcastBlock.h"
 #include "news/NewsHome.h"
 #include "news/NewsTextBlock.h"
 #include "news/WebDownload.h"
 #include "news/WebIndex.h"
+#include "platform/Dc.h"
 #include "platform/Gbk.h"
 
 using namespace shelltest;
@@ -57,7 +60,24 @@ protected:
         column.nId = 11;
         column.nParentId = 1;
         column.nLevel = 1;
-        GetWebLists().m_menuNav.Set({group, column});
+        MenuNavItem longColumn = column;
+        SetFieldText(longColumn.szName, "Tavrin解盘");
+        longColumn.nId = 12;
+        GetWebLists().m_menuNav.Set({group, column, longColumn});
+        // The broadcast as the ticker's tall list shows it.
+        std::vector<NewsTitleRecord> marquee;
+        for (int i = 0; i < 8; ++i) {
+            NewsTitleRecord r{};
+            r.nCategory = 4;
+            r.nNewsId = 500 + i;
+            r.nDate = 20241213;
+            r.nTime = 145600;
+            SetFieldText(r.szTitle, "两市成交温和放大，机构调研热度回升，板块轮动节奏加快");
+            SetFieldText(r.szSource, "Tavrin金融研究所");
+            marquee.push_back(r);
+        }
+        GetWebLists().m_marqueeNews.Set(marquee);
+        GetWebLists().m_bWebIdle = 1;
         GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
         GetHomeFilter() = NewsHomeFilter();
     }
@@ -65,6 +85,8 @@ protected:
     {
         GetWebLists().m_f9News.Set({});
         GetWebLists().m_menuNav.Set({});
+        GetWebLists().m_marqueeNews.Set({});
+        GetWebLists().m_bWebIdle = 0;
         GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
         LayoutFixture::TearDown();
     }
@@ -80,6 +102,7 @@ TEST_F(ScreenLayoutNewsHome, DatesAndColumnButtonsWholeAtEverySize)
     v->ShowNewsHome();
     auto* pPage = dynamic_cast<CNewsHomeBlock*>(v->m_pBlock);
     ASSERT_NE(pPage, nullptr);
+    const std::vector<MenuNavItem> menuItems = *GetWebLists().m_menuNav.Get();
     for (const LayoutPlacement& placement : kLayoutPlacements) {
         if (placement.bLevel2) continue;
         const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
@@ -140,6 +163,18 @@ TEST_F(ScreenLayoutNewsHome, DatesAndColumnButtonsWholeAtEverySize)
         EXPECT_GE(nShown, 7) << "the bar shows the columns it has room for";
         EXPECT_EQ(drawn.Overprinted(bar.m_rect), std::vector<std::string>{}) << "the column bar";
 
+        // The menu's names: each whole, clear of the scroll bar.
+        int nNames = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            const CMenuNavBlock& menu = pPage->m_menuNav;
+            if (!menu.m_rcList.PtInRect(rc.CenterPoint()) || drawn.texts[i] == CString("菜单导航")) continue;
+            ++nNames;
+            EXPECT_LE(drawn.widths[i], rc.Width()) << Utf8(drawn.texts[i]) << " cut";
+            EXPECT_LE(rc.right, menu.m_rcScroll.left) << Utf8(drawn.texts[i]) << " under the scroll bar";
+        }
+        EXPECT_EQ(nNames, 3) << "the group and its two columns";
+
         // Without the column menu, the menu says the web server did not
         // answer, whole inside its column.
         GetWebLists().m_menuNav.Set({});
@@ -158,5 +193,66 @@ TEST_F(ScreenLayoutNewsHome, DatesAndColumnButtonsWholeAtEverySize)
         EXPECT_EQ(strSaid, CString(WEB_NO_ANSWER_TEXT));
         EXPECT_EQ(drawn.Overprinted(menu.m_rcList), std::vector<std::string>{}) << "the menu";
         GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
+        GetWebLists().m_menuNav.Set(menuItems);
+        pPage->m_menuNav.LoadItems();
+    }
+}
+
+// The ticker's tall broadcast list at every size the program gives it: a
+// row's title, source and time each whole or left out, none over another.
+TEST_F(ScreenLayoutNewsHome, TickerBroadcastRowsApartAtEverySize)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CChildView* v = View();
+    auto* pTicker = dynamic_cast<CIndexTickerBlock*>(v->m_tickerBlock.get());
+    ASSERT_NE(pTicker, nullptr);
+    for (const LayoutPlacement& placement : kLayoutPlacements) {
+        if (placement.bLevel2) continue;
+        const PlacedLayout placed = PlaceFrameForLayout(m_pFrame.get(), placement);
+        SCOPED_TRACE(placed.strTrace);
+        v->LayoutTickerBlock(0);
+        auto* pBroadcast = dynamic_cast<CLBtInfoBlock*>(pTicker->m_pBroadcast);
+        ASSERT_NE(pBroadcast, nullptr);
+        ASSERT_EQ(pBroadcast->m_nLayout, 1);
+        pBroadcast->m_strCurTab = BROADCAST_TAB;
+        pBroadcast->LoadItems();
+        pBroadcast->Data(FALSE);
+        ASSERT_FALSE(pBroadcast->m_items.empty());
+        blocktest::DrawnTexts drawn;
+        PaintView(drawn);
+        const CRect& rcBlock = pBroadcast->m_rect;
+        std::printf("%s: broadcast pane %ld px wide\n", placed.strName.c_str(), static_cast<long>(rcBlock.Width()));
+        const CRect rcRows(rcBlock.left + 20, rcBlock.top + 25, rcBlock.right - 20, rcBlock.bottom);
+        // Each text's ink along its row: a title shortened with its ellipsis
+        // ends at its rectangle, the others are whole where they are drawn.
+        struct Ink {
+            CString str;
+            int top, left, right;
+        };
+        std::vector<Ink> inks;
+        int nTimes = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CRect& rc = drawn.rects[i];
+            if (!rcRows.PtInRect(rc.CenterPoint()) || drawn.texts[i].IsEmpty()) continue;
+            const UINT nFormat = drawn.formats[i];
+            const int w = drawn.widths[i];
+            if (nFormat & DT_END_ELLIPSIS) {
+                inks.push_back({drawn.texts[i], rc.top, rc.left, std::min(rc.right, rc.left + w)});
+                continue;
+            }
+            EXPECT_LE(w, rc.Width()) << Utf8(drawn.texts[i]) << " cut";
+            inks.push_back({drawn.texts[i], rc.top, nFormat & DT_RIGHT ? rc.right - w : rc.left,
+                            nFormat & DT_RIGHT ? rc.right : rc.left + w});
+            if (drawn.texts[i] == CString("14:56")) ++nTimes;
+        }
+        EXPECT_GT(nTimes, 0) << "the rows' times shown";
+        for (size_t a = 0; a < inks.size(); ++a)
+            for (size_t b = a + 1; b < inks.size(); ++b)
+                if (inks[a].top == inks[b].top) {
+                    EXPECT_TRUE(inks[a].right <= inks[b].left || inks[b].right <= inks[a].left)
+                        << Utf8(inks[a].str) << " / " << Utf8(inks[b].str) << " at " << inks[a].top;
+                }
+        v->LayoutTickerBlock(1);
     }
 }

@@ -173,8 +173,9 @@ TEST_F(BroadcastTest, LineFadesInChangesEveryFortyTicksAndJumps)
     block.LButtonUp(block.m_btnPrev.GetRect().CenterPoint());
     block.OnTimer();
     EXPECT_EQ(0, block.m_nLineIndex) << "before the first wraps to the first";
-    // An empty list leaves the line as it was.
+    // An empty list the web server answered leaves the line as it was.
     GetWebLists().m_marqueeNews.Set({});
+    GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
     block.m_nLineJump = 1;
     block.OnTimer();
     EXPECT_EQ(CString("[实时播报] 09:30   播报一"), block.m_strLine);
@@ -192,6 +193,46 @@ TEST_F(BroadcastTest, LineFadesInChangesEveryFortyTicksAndJumps)
     EXPECT_GT(nBrightest, 0x80);
     EXPECT_LE(nBrightest, 0xC8);
     EXPECT_EQ(RGB(30, 30, 30), host->Pixel(700, 320));
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+}
+
+// The one-line layout while the web server gives no broadcast: at each change
+// of its cycle the line says the news is on its way, then that the network
+// failed, and takes the first record at the change after the records came.
+TEST_F(BroadcastTest, LineSaysWhatTheWebDidAndFillsByItself)
+{
+    const std::vector<NewsTitleRecord> marquee = *GetWebLists().m_marqueeNews.Get();
+    GetWebLists().m_marqueeNews.Set({});
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+    CLBtInfoBlock block;
+    block.Init();
+    block.SetRect(0, 300, 800, 325);
+    blocktest::DrawnTexts drawn;
+    const auto cycle = [&] {
+        drawn.Clear();
+        for (int i = 0; i <= BROADCAST_LINE_TICKS; ++i) block.OnTimer();
+        Paint(block);
+        CString str;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (block.m_rcLine.PtInRect(drawn.rects[i].CenterPoint())) str = drawn.texts[i];
+        return str;
+    };
+    const struct {
+        int nAnswer;
+        BOOL bRecords;
+        const char* pszLine;
+    } steps[] = {
+        {WEB_LIST_NOT_ASKED, FALSE, "[实时播报] 正在获取资料，请稍候……"},
+        {WEB_LIST_NO_ANSWER, FALSE, "[实时播报] 网络出现错误,请稍后再试!"},
+        {WEB_LIST_NO_ANSWER, TRUE, "[实时播报] 09:30   播报一"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszLine);
+        GetWebLists().m_nWebAnswer = step.nAnswer;
+        if (step.bRecords) GetWebLists().m_marqueeNews.Set(marquee);
+        EXPECT_EQ(CString(step.pszLine), cycle());
+    }
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
 }
 
 TEST_F(BroadcastTest, TabbedLayoutRowsTabsAndNarrowBlocks)
