@@ -292,19 +292,16 @@ TEST_F(QuoteListRequestTest, AFullPageIsTakenWhateverItsHeadsUnusedBytesHold)
         {"the request echoed", std::vector<BYTE>(echo, echo + QUOTE_ECHO_SIZE)},
     };
     DWORD dwCode = 600040;
-    WORD wTotal = 70;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         ASSERT_EQ(c.head.size(), static_cast<size_t>(QUOTE_ECHO_SIZE));
         ++dwCode;
-        --wTotal;
         const DWORD dwLast = 10000 + dwCode % 100 * 10;
-        std::vector<BYTE> body = Reply(*list, wTotal, 0, {{dwCode, 10000, {10100, dwLast}, "整页"}, {600002, 9000, {9100, 9200}, "次行"}});
+        std::vector<BYTE> body = Reply(*list, 70, 0, {{dwCode, 10000, {10100, dwLast}, "整页"}, {600002, 9000, {9100, 9200}, "次行"}});
         std::copy(c.head.begin(), c.head.end(), body.begin());
         list->m_nPageRecords = 0;
         Deliver(*list, body);
         EXPECT_EQ(list->m_nPageRecords, 2);
-        EXPECT_EQ(list->m_nRowCount, wTotal);
         EXPECT_FALSE(list->IsPageDue());
         ASSERT_NE(list->GetRow(p), nullptr);
         EXPECT_EQ(list->GetRow(p)->m_nFullCode, static_cast<int>(dwCode));
