@@ -16,8 +16,8 @@ inline void PutLong(std::vector<BYTE>& out, DWORD v)
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
 }
 
-// The head echoes the request's sector key and first row (the list takes a
-// page only for the request it stands on).
+// The head holds the request's sector key and first row where a server
+// echoes them (the list reads none of the head's first 13 bytes).
 inline std::vector<BYTE> QuoteListReply(const std::vector<CGridField*>& fields, DWORD dwKey, WORD wFirstRow, BYTE cKind,
                                         int n, int nSeed)
 {

@@ -194,7 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (socket.GetRecordCount() == 0) break;
             CSockData* pData = socket.m_sockDatas[byPick % socket.m_sockDatas.size()];
             pData->OnReply(fuzz::BodyOf(body), static_cast<short>(body.size()));
+            // A list takes every whole page on its request, whatever the
+            // head's first 13 bytes hold.
+            const BOOL bPage = pList && !g_bNewsPopupOpen && pData->m_header.dwSerial == pList->m_dwDataID &&
+                              body.size() >= 18 && body[15] == 0;
+            if (bPage) pList->m_nPageRecords = -1;
             pPane->Data(byPick & 0x80 ? FALSE : TRUE);
+            if (bPage) {
+                const int nCount = static_cast<BYTE>(body[16]) << 8 | static_cast<BYTE>(body[17]);
+                fuzz::FuzzCheck(pList->m_nPageRecords == std::min(nCount, QUOTE_PAGE_ROWS), "a list takes a whole page");
+            }
             // A paint after the replies the input marks (a whole paint under
             // the sanitizers costs more than the replies).
             if (byPick & 0x40) fuzz::PaintBlock(*pPane);

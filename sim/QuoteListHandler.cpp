@@ -188,15 +188,21 @@ std::vector<CGoods*> PageRows(const ListRequest& req, const std::vector<CGoods*>
     return rows;
 }
 
-std::vector<BYTE> ReplyHead(const ListRequest& req, size_t nTotal, BYTE cKind, size_t nRows)
+// The head: the request's fields echoed (or, as --list-head asks, 13 bytes
+// of zeros or 0xFF in their place), the total, the kind and the row count.
+std::vector<BYTE> ReplyHead(const SimOptions& options, const ListRequest& req, size_t nTotal, BYTE cKind, size_t nRows)
 {
     std::vector<BYTE> out;
-    PutLong(out, req.dwKey);
-    AppendNetWord(out, static_cast<WORD>(req.nSortField));
-    out.push_back(req.cSortDir);
-    AppendNetWord(out, req.wEnd);
-    AppendNetWord(out, req.wFirst);
-    AppendNetWord(out, static_cast<WORD>(req.columns.size()));
+    if (!options.listHead.empty()) {
+        out.assign(13, options.listHead == "ff" ? 0xFF : 0);
+    } else {
+        PutLong(out, req.dwKey);
+        AppendNetWord(out, static_cast<WORD>(req.nSortField));
+        out.push_back(req.cSortDir);
+        AppendNetWord(out, req.wEnd);
+        AppendNetWord(out, req.wFirst);
+        AppendNetWord(out, static_cast<WORD>(req.columns.size()));
+    }
     AppendNetWord(out, static_cast<WORD>(std::min<size_t>(nTotal, 0xFFFF)));
     out.push_back(cKind);
     AppendNetWord(out, static_cast<WORD>(nRows));
@@ -238,7 +244,7 @@ void SendPage(CSimServer& server, SimConnection& conn, DWORD dwSerial, QuoteList
     size_t nRows = 0;
     const std::vector<BYTE> body = state.sent.Update(std::move(codes), std::move(records), bWhole, nRows);
     if (!bWhole && nRows == 0) return;
-    std::vector<BYTE> out = ReplyHead(state.request, sector.size(), bWhole ? 0 : 1, nRows);
+    std::vector<BYTE> out = ReplyHead(server.Options(), state.request, sector.size(), bWhole ? 0 : 1, nRows);
     out.insert(out.end(), body.begin(), body.end());
     if (bWhole)
         server.Verbose("quote list serial %u: %zu of %zu rows from %u", dwSerial, nRows, sector.size(),

@@ -26,6 +26,7 @@ public:
     int Now() const;
     // A held clock starts from its start time now; a running one goes on.
     void Release();
+    bool IsHeld() const { return m_bHeld; }
 
 private:
     int m_nDate;

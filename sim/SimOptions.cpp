@@ -62,10 +62,10 @@ const char* SimUsage()
            "                 [--update-offer N] [--offer-version V] [--account-kind N]\n"
            "                 [--fault garbage|oversize|truncate|short|close|magic] [--fault-on auth|login|push]\n"
            "                 [--fault-after N] [--ports-file PATH] [--[no-]stock-list] [--verbose] [--reuse-port]\n"
-           "                 [--hold-clock]\n"
+           "                 [--hold-clock] [--hold-clock-file PATH]\n"
            "                 [--http-port N] [--http-root DIR] [--http-fault 404|500|cut|length|stall|norange|archive|bomb|huge]\n"
            "                 [--http-fault-match TEXT] [--http-fault-count N] [--no-access NAME] [--silent TYPE]\n"
-           "                 [--slow TYPE:MS] [--l2-fault count|length|zero]\n"
+           "                 [--slow TYPE:MS] [--l2-fault count|length|zero] [--list-head zero|ff]\n"
            "                 [--soap-fault soap12|soap11|http500|notxml|nil|missing|cut|slow|long]\n"
            "                 [--soap-fault-count N] [--soap-log DIR] [--news-dump PATH]\n"
            "                 [--news-fault error|page|badxml|missing|slow] [--news-fault-match TEXT]\n"
@@ -75,9 +75,13 @@ const char* SimUsage()
            "ask to (SO_REUSEPORT): a test holds them that way while it restarts the simulator on them.\n"
            "--hold-clock keeps the market clock at its start time until the first login on the quote port, so\n"
            "a test sees the moment of the day it asked for however long its start and login take.\n"
+           "While the --hold-clock-file exists the market clock stands at its start time, logins or not; it\n"
+           "starts from there when the file is removed (a test removes it once its screens are open).\n"
            "The market clock is kept in ROOT/simulator.clock: started there again without --time, on the\n"
            "same date, the market goes on from where it is by then. A --date the exchanges are closed on\n"
            "(a weekend, 1-01, 5-01 to 5-03, 10-01 to 10-07) trades as the next trading day.\n"
+           "--list-head fills the 13 bytes of a quote-list reply's head that echo the request with zeros or\n"
+           "with 0xFF (the client uses none of them).\n"
            "While the --web-down-file exists the web server and the news service answer 503 to everything\n"
            "(the quote and data servers go on); once it is removed they answer again.\n";
 }
@@ -105,6 +109,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--root") o.root = v;
         else if (a == "--host") o.host = v;
         else if (a == "--quote-host") o.quoteHost = v;
+        else if (a == "--hold-clock-file") o.holdClockFile = v;
         else if (a == "--auth-port") ok = ParseInt(v, 0, 65535, o.authPort);
         else if (a == "--quote-port") ok = ParseInt(v, 0, 65535, o.quotePort);
         else if (a == "--seed") {
@@ -177,6 +182,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error)
         else if (a == "--l2-fault") {
             o.l2Fault = v;
             ok = o.l2Fault == "count" || o.l2Fault == "length" || o.l2Fault == "zero";
+        } else if (a == "--list-head") {
+            o.listHead = v;
+            ok = o.listHead == "zero" || o.listHead == "ff";
         } else if (a == "--news-fault") {
             o.newsFault = v;
             ok = o.newsFault == "error" || o.newsFault == "page" || o.newsFault == "badxml" || o.newsFault == "missing" ||

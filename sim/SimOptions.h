@@ -37,6 +37,9 @@ struct SimOptions
     int startTime = 93000;   // simulated time at start, HHMMSS
     bool bTimeGiven = false; // --time was given (else the kept clock goes on)
     bool holdClock = false;  // the clock stands at startTime until the first login
+    // While this file exists the clock stands at startTime, logins or not;
+    // it starts when the file is removed (a test opens its screens first).
+    std::string holdClockFile;
     double speed = 1.0;      // simulated seconds per real second
     int pushMs = 1000;       // stock push period
     std::vector<int> pushCodes = {1, 1399001, 600000, 1000001};
@@ -101,6 +104,9 @@ struct SimOptions
     // sent), length (a length field beyond the body), zero (a length field
     // of 0); empty for none.
     std::string l2Fault;
+    // What the first 13 bytes of a quote-list reply's head hold: empty for
+    // the request's fields echoed, "zero" or "ff" for every byte 0 or 0xFF.
+    std::string listHead;
     // Request types the quote server leaves unanswered.
     std::vector<int> silentTypes;
     // Request types the quote server answers late (a busy server): type ->

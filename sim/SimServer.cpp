@@ -310,6 +310,15 @@ double CSimServer::HandleHeld(double dNow)
     return dNext;
 }
 
+double CSimServer::CheckClockFile()
+{
+    if (m_options.holdClockFile.empty() || !m_clock.IsHeld()) return 3600;
+    if (::access(m_options.holdClockFile.c_str(), F_OK) == 0) return 0.02;
+    m_clock.Release();
+    Log("the market clock starts at %06d", m_clock.Now());
+    return 3600;
+}
+
 void CSimServer::ReadFrom(SimConnection& conn)
 {
     BYTE buf[4096];
@@ -385,7 +394,7 @@ void CSimServer::Run()
     const double dPeriod = m_options.pushMs / 1000.0;
     double dNextPush = MonotonicSeconds() + dPeriod;
     while (!g_stop) {
-        const double dHeld = HandleHeld(MonotonicSeconds());
+        const double dHeld = std::min(HandleHeld(MonotonicSeconds()), CheckClockFile());
         std::vector<pollfd> fds;
         fds.push_back({m_authListener, POLLIN, 0});
         fds.push_back({m_quoteListener, POLLIN, 0});

@@ -97,8 +97,12 @@ public:
     const CUniverse& Universe() const { return m_universe; }
     CQuoteModel& Model() { return m_model; }
     const CSimClock& Clock() const { return m_clock; }
-    // Starts a clock held until the first login (--hold-clock).
-    void ReleaseClock() { m_clock.Release(); }
+    // Starts a clock held until the first login (--hold-clock); one held by
+    // a file (--hold-clock-file) waits for the file to go.
+    void ReleaseClock()
+    {
+        if (m_options.holdClockFile.empty()) m_clock.Release();
+    }
     void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void Verbose(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -112,6 +116,9 @@ private:
     // Handles the held requests that are due; the seconds until the next one
     // (a large value when none is held).
     double HandleHeld(double dNow);
+    // Starts the clock once the --hold-clock-file is gone; the seconds until
+    // it is looked for again (a large value when the clock is not held so).
+    double CheckClockFile();
     void PushQuotes();
     void Drop(SimConnection& conn);
     void Queue(SimConnection& conn, const std::vector<BYTE>& bytes);

@@ -34,7 +34,8 @@ int main(int argc, char** argv)
     // Each security's day (its trades included) is dealt when it is first
     // asked for: deterministic, whatever the clock says then.
     CQuoteModel model(universe, options.seed, options.date);
-    CSimClock clock(options.date, options.startTime, options.speed, options.holdClock);
+    CSimClock clock(options.date, options.startTime, options.speed,
+                    options.holdClock || !options.holdClockFile.empty());
     CSimServer server(options, universe, model, clock);
     if (!server.Start(error)) {
         std::fprintf(stderr, "marketsim: %s\n", error.c_str());

@@ -159,9 +159,6 @@ public:
     // The request's fields a reply's head echoes (QUOTE_ECHO_SIZE bytes):
     // sector key, sort field and direction, end row, first row, nColumns.
     void RequestEcho(BYTE* pEcho, int nColumns) const;
-    // Whether a reply's head answers the request as it stands: the same
-    // sector key, order, first row and columns.
-    BOOL EchoesRequest(const BYTE* pHead) const;
     // TRUE while the page asked for is on its way: its rows are drawn empty
     // rather than from local records, which know neither the server's order
     // nor its values.

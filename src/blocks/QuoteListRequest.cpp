@@ -90,15 +90,6 @@ void CQuoteListBlock::RequestEcho(BYTE* pEcho, int nColumns) const
     PutNetField(pEcho + at, &w, 2);
 }
 
-BOOL CQuoteListBlock::EchoesRequest(const BYTE* pHead) const
-{
-    BYTE echo[QUOTE_ECHO_SIZE];
-    RequestEcho(echo, RequestColumns(MAX_BODY_SIZE));
-    // The end row may differ: a page of the same order with fewer or more
-    // rows is still the list's.
-    return std::memcmp(pHead, echo, 7) == 0 && std::memcmp(pHead + 9, echo + 9, 4) == 0;
-}
-
 int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
 {
     if (!pDst || nCapacity < 15) return 0;
@@ -288,8 +279,8 @@ void CQuoteListBlock::Data(BOOL bDraw)
     // carries nothing, and records past its end are not there.
     const int nLength = GetReplyLength(pData);
     if (nLength < 18) return;
-    // The head echoes the request: sector key, sort field and direction, end
-    // row, first row and column count.
+    // The head's first bytes carry nothing the list uses: servers echo the
+    // request there, or fill them otherwise.
     CBodyReader head(pData->m_pReply, nLength);
     head.Skip(QUOTE_ECHO_SIZE);
     const short nTotal = head.Short();
@@ -297,10 +288,9 @@ void CQuoteListBlock::Data(BOOL bDraw)
     const int nCount = static_cast<WORD>(head.Short());
     const int nRecords = nCount > QUOTE_PAGE_ROWS ? QUOTE_PAGE_ROWS : nCount;
     // A whole page comes as the answer and again whenever the server's order
-    // puts other stocks on the page. One of a request made before the last
-    // (another page, sector, order or columns) would put its rows where the
-    // list shows others: dropped, the list's own page is coming.
-    if (cKind == 0 && !EchoesRequest(pData->m_pReply)) return;
+    // puts other stocks on the page. One the server sent before it had the
+    // list's latest request (another page or order) is shown for a moment:
+    // the answer to that request comes after it and takes its place.
     m_nRowCount = nTotal;
     if (cKind == 0) m_bPageDue = FALSE;
 

@@ -60,12 +60,15 @@ protected:
 
     // The server goes down after the close and comes back on the same ports
     // on the next trading date; the client is left alone meanwhile.
-    void NextDay(const char* pszTime, const char* pszSpeed)
+    // Extra arguments go to the simulator (a held clock's).
+    void NextDay(const char* pszTime, const char* pszSpeed, const std::vector<std::string>& extra = {})
     {
         CChildView* v = View();
         m_sim.Stop();
         ASSERT_TRUE(Pump([&] { return !v->m_rDataSocket.m_bConnected && !theApp.m_bOnline; }, 15000));
-        ASSERT_TRUE(m_sim.Restart(m_dir.path(), SimArgs(kNextDay, pszTime, pszSpeed)));
+        std::vector<std::string> args = SimArgs(kNextDay, pszTime, pszSpeed);
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(m_sim.Restart(m_dir.path(), args));
         ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && v->m_rDataSocket.m_bConnected; }, 30000))
             << "the watchdog logs in again";
         ASSERT_TRUE(Pump([&] { return GetDataTables().GetTradeDateInt() == kNextDay; }, 10000));
@@ -119,11 +122,13 @@ TEST_F(NewTradeDay, TheKLineShowsYesterdayOnceThenTodaysBar)
     const int nBarsBefore = KLine()->m_nDataEnd - KLine()->m_nDataFirst;
     ASSERT_TRUE(Rising(BarDates(KLine())));
 
-    // Four simulated minutes before the next day's first trade, ten
-    // simulated seconds a second: the login again takes a few seconds.
-    // The chart's next reply is the new day's.
+    // Four simulated minutes before the next day's first trade, the clock
+    // held there until the chart has the new day's first reply (the login
+    // again takes its time), then a minute a second.
     KLine()->m_bDataArrived = FALSE;
-    ASSERT_NO_FATAL_FAILURE(NextDay("092600", "10"));
+    nettest::HeldClock clock(m_dir.path());
+    ASSERT_TRUE(clock.Held());
+    ASSERT_NO_FATAL_FAILURE(NextDay("092600", "60", clock.Args()));
     ASSERT_TRUE(Pump([&] { return KLine() && KLine()->m_bDataArrived && LastDate(KLine()) == kToday; }, 15000));
     ASSERT_LT(g_nServerTime, 93000) << "still before the open";
     {
@@ -141,6 +146,7 @@ TEST_F(NewTradeDay, TheKLineShowsYesterdayOnceThenTodaysBar)
     }
 
     // The first trade of the day makes today's bar, after yesterday's.
+    clock.Release();
     ASSERT_TRUE(Pump([&] { return LastDate(KLine()) == kNextDay; }, 40000)) << "today's bar comes";
     CHisPic* pK = KLine();
     const std::vector<int> dates = BarDates(pK);

@@ -169,8 +169,9 @@ TEST_F(QuoteListPaintTest, PushRepaintsOnlyTheChangedRowInTheImage)
 
 // While the page asked for is on its way, its rows are drawn empty (row
 // numbers and the selection line stay) rather than from local records in the
-// sector's order; a page for an earlier request does not end the wait. With
-// no connected server nothing is coming and the local records are shown.
+// sector's order; a late page of an earlier request is shown until the
+// answer comes after it. With no connected server nothing is coming and the
+// local records are shown.
 TEST_F(QuoteListPaintTest, RowsOfAPageOnItsWayAreDrawnEmpty)
 {
     const COLORREF crBack = g_colorTable[COLORIDX_BACKGROUND];
@@ -212,12 +213,13 @@ TEST_F(QuoteListPaintTest, RowsOfAPageOnItsWayAreDrawnEmpty)
         if (c.bConnected) {
             EXPECT_TRUE(list->IsPageDue());
             EXPECT_EQ(inked(), 0) << "no row of the new page before its reply";
-            // The first page's reply, late: the wait goes on.
+            // The first page's reply, late (the server sent it before it had
+            // Page Down's request): shown until the answer, which follows it.
             std::vector<BYTE> late = Reply(*list, 120, 0, page(0));
             SetEcho(late, list->RequestKey(), 0);
             Deliver(*list, late);
-            EXPECT_TRUE(list->IsPageDue());
-            EXPECT_EQ(inked(), 0);
+            EXPECT_FALSE(list->IsPageDue());
+            EXPECT_EQ(list->m_visibleRows[0]->m_nFullCode, 600000);
         } else {
             EXPECT_FALSE(list->IsPageDue());
             EXPECT_GT(inked(), 0) << "offline, the local records";

@@ -249,64 +249,73 @@ TEST_F(QuoteListRequestTest, PushOnAShortLastPageAppliesEveryRecord)
     EXPECT_FLOAT_EQ(list->FindVisibleRow(600033)->m_fValues[2], 12.0f) << "the second record of the push is applied too";
 }
 
-// The server sends a whole page as its answer and again whenever its order
-// puts other stocks on the page; one of a request the list has since
-// replaced is told by the request fields its head echoes.
-TEST_F(QuoteListRequestTest, AFullPageIsTakenOnlyForThePageAskedFor)
+// The first 13 bytes of a reply's head carry nothing the list uses: a server
+// may echo the request there, leave them zero, fill them with 0xFF, put the
+// fields in its own order or cap the column count. Every full page is the
+// list's page; one the server sent before a resend (the page before Page
+// Down, the order before a header click) gives way to the resend's answer,
+// which comes after it.
+TEST_F(QuoteListRequestTest, AFullPageIsTakenWhateverItsHeadsUnusedBytesHold)
 {
     AddStocks(70);
     auto list = MakeList();
     ASSERT_EQ(list->CQuoteListBlock::KeyDown(VK_NEXT), 1);
     const int p = list->m_nRowsPerPage;
     ASSERT_EQ(list->m_nFirstRow, p);
-    const DWORD dwKey = list->RequestKey();
-    ASSERT_NE(dwKey, 0u);
-    const std::vector<ReplyRow> rows = {{600050, 10000, {10100, 10700}, "晚到"}};
-    // A big-endian value of nBytes at offset at of a reply's echo.
-    auto put = [](std::vector<BYTE>& body, size_t at, DWORD v, int nBytes) {
-        for (int i = 0; i < nBytes; ++i) body[at + static_cast<size_t>(i)] = static_cast<BYTE>(v >> (8 * (nBytes - 1 - i)));
-    };
+    ASSERT_NE(list->RequestKey(), 0u);
+    BYTE echo[QUOTE_ECHO_SIZE];
+    list->RequestEcho(echo, static_cast<int>(list->m_fields.size()));
     struct Case
     {
         const char* pszWhat;
-        size_t at;  // the echoed field: 0 key, 4 sort field, 6 direction, 9 first row, 11 columns
-        DWORD dwValue;
-        int nBytes;
+        std::vector<BYTE> head;  // the first 13 bytes
     };
-    // Replies of requests the list has since replaced: the first page, which
-    // was asked before Page Down, a page of another sector, of another order
-    // (a header click while the page was on its way) or of other columns.
-    const Case stale[] = {
-        {"the page before Page Down", 9, 0, 2},
-        {"another sector, same rows", 0, static_cast<DWORD>(GetCategoryMask("深A股")), 4},
-        {"explicit codes in place of the key", 0, 0, 4},
-        {"another sort field", 4, static_cast<WORD>(list->m_group.m_nSortField + 1), 2},
-        {"the other direction", 6, static_cast<BYTE>(-list->m_group.m_nSortDir), 1},
-        {"other columns", 11, static_cast<WORD>(list->m_fields.size() + 1), 2},
+    // The server's own order: first row, end row, column count, direction,
+    // sort field, key.
+    std::vector<BYTE> reordered;
+    for (auto [at, n] : {std::pair{9, 2}, {7, 2}, {11, 2}, {6, 1}, {4, 2}, {0, 4}})
+        reordered.insert(reordered.end(), echo + at, echo + at + n);
+    std::vector<BYTE> capped(echo, echo + QUOTE_ECHO_SIZE);
+    capped[11] = 0;
+    capped[12] = 4;
+    std::vector<BYTE> before(echo, echo + QUOTE_ECHO_SIZE);
+    before[9] = before[10] = 0;
+    std::vector<BYTE> otherOrder(echo, echo + QUOTE_ECHO_SIZE);
+    otherOrder[6] = static_cast<BYTE>(-list->m_group.m_nSortDir);
+    const Case cases[] = {
+        {"zeros", std::vector<BYTE>(QUOTE_ECHO_SIZE, 0)},
+        {"0xFF", std::vector<BYTE>(QUOTE_ECHO_SIZE, 0xFF)},
+        {"the fields in the server's own order", reordered},
+        {"a capped column count", capped},
+        {"the page before Page Down", before},
+        {"the order before a header click", otherOrder},
+        {"the request echoed", std::vector<BYTE>(echo, echo + QUOTE_ECHO_SIZE)},
     };
-    const int nCodeBefore = list->GetRow(p)->m_nFullCode;
-    for (const Case& c : stale) {
-        std::vector<BYTE> body = Reply(*list, 4000, 0, rows);
-        put(body, c.at, c.dwValue, c.nBytes);
+    DWORD dwCode = 600040;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ASSERT_EQ(c.head.size(), static_cast<size_t>(QUOTE_ECHO_SIZE));
+        ++dwCode;
+        const DWORD dwLast = 10000 + dwCode % 100 * 10;
+        std::vector<BYTE> body = Reply(*list, 70, 0, {{dwCode, 10000, {10100, dwLast}, "整页"}, {600002, 9000, {9100, 9200}, "次行"}});
+        std::copy(c.head.begin(), c.head.end(), body.begin());
+        list->m_nPageRecords = 0;
         Deliver(*list, body);
-        EXPECT_EQ(list->m_nPageRecords, 0) << c.pszWhat;
-        EXPECT_EQ(list->m_nRowCount, 70) << c.pszWhat << ": the total of another request is not taken";
-        EXPECT_EQ(list->GetRow(p)->m_nFullCode, nCodeBefore) << c.pszWhat;
-        EXPECT_EQ(list->GetRow(0)->m_nFullCode, 600000) << c.pszWhat;
+        EXPECT_EQ(list->m_nPageRecords, 2);
+        EXPECT_FALSE(list->IsPageDue());
+        ASSERT_NE(list->GetRow(p), nullptr);
+        EXPECT_EQ(list->GetRow(p)->m_nFullCode, static_cast<int>(dwCode));
+        EXPECT_EQ(list->GetRow(p + 1)->m_nFullCode, 600002);
+        EXPECT_FLOAT_EQ(list->GetRow(p)->m_fValues[2], static_cast<float>(dwLast) / 1000);
+        ASSERT_NE(list->FindVisibleRow(static_cast<int>(dwCode)), nullptr) << "the page is drawn";
+        EXPECT_EQ(list->GetRow(0)->m_nFullCode, 600000) << "rows before the page stay";
     }
-    // The page asked for, also when it names another end row (a page of the
-    // same order with fewer or more rows).
-    std::vector<BYTE> page = Reply(*list, 70, 0, rows);
-    put(page, 7, static_cast<WORD>(p + 5), 2);
-    Deliver(*list, page);
-    EXPECT_EQ(list->m_nPageRecords, 1);
-    EXPECT_EQ(list->GetRow(p)->m_nFullCode, 600050);
-    // Pushes are matched by code on screen and are taken whatever they echo.
-    std::vector<BYTE> push = Reply(*list, 70, 1, {{600050, 10000, {10100, 10900}, "晚到"}});
-    SetEcho(push, 0, 0);
+    // Pushes are matched by code on screen whatever the head holds.
+    std::vector<BYTE> push = Reply(*list, 70, 1, {{dwCode, 10000, {10100, 10900}, "整页"}});
+    std::fill(push.begin(), push.begin() + QUOTE_ECHO_SIZE, 0xFF);
     Deliver(*list, push);
-    ASSERT_NE(list->FindVisibleRow(600050), nullptr);
-    EXPECT_FLOAT_EQ(list->FindVisibleRow(600050)->m_fValues[2], 10.9f);
+    ASSERT_NE(list->FindVisibleRow(static_cast<int>(dwCode)), nullptr);
+    EXPECT_FLOAT_EQ(list->FindVisibleRow(static_cast<int>(dwCode))->m_fValues[2], 10.9f);
 }
 
 // A relayout on a later page (a resize, the ticker strip's relayout, the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,7 @@ struct Page
 {
     int nFirstRow;
     int nAnswered;  // the first row the server's page was for
+    bool bAnswers;  // the page answers the list's request as it stood then
     int nRecords;
     std::vector<int> codes;
     std::vector<float> lasts;
@@ -54,14 +56,23 @@ public:
         TestView::OnDataArrived();
         for (CQuoteListBlock* pOther : m_others) pOther->Data(TRUE);
         if (!m_pList) return;
-        // The first row the reply's head names, as the server answered.
+        // The simulator echoes the request in the reply's head: the first row
+        // it answered, and whether it answered the request as it stands (the
+        // list shows a page sent before a resend until the resend's answer).
         const CSockData* pData = m_data.GetSockData(m_pList->m_dwDataID);
-        const int nAnswered =
-            pData && pData->m_bReply && pData->m_nReplyLen >= 13 ? pData->m_pReply[9] << 8 | pData->m_pReply[10] : -1;
+        int nAnswered = -1;
+        bool bAnswers = false;
+        if (pData && pData->m_bReply && pData->m_nReplyLen >= QUOTE_ECHO_SIZE) {
+            nAnswered = pData->m_pReply[9] << 8 | pData->m_pReply[10];
+            BYTE echo[QUOTE_ECHO_SIZE];
+            m_pList->RequestEcho(echo, m_pList->RequestColumns(MAX_BODY_SIZE));
+            // The end row is left out: a page of fewer rows is the same page.
+            bAnswers = std::memcmp(pData->m_pReply, echo, 7) == 0 && std::memcmp(pData->m_pReply + 9, echo + 9, 4) == 0;
+        }
         m_pList->m_nPageRecords = 0;
         m_pList->Data(TRUE);
         if (m_pList->m_nPageRecords == 0) return;
-        Page page{m_pList->m_nFirstRow, nAnswered, m_pList->m_nPageRecords, {}, {}, {}};
+        Page page{m_pList->m_nFirstRow, nAnswered, bAnswers, m_pList->m_nPageRecords, {}, {}, {}};
         for (const CQuoteRow* p : m_pList->m_visibleRows) {
             page.codes.push_back(p->m_nFullCode);
             page.lasts.push_back(p->m_fValues[2]);
@@ -142,11 +153,16 @@ protected:
         return codes;
     }
 
-    // Waits for the next full page of the list.
+    // Waits for the next full page of the list that answers its request as
+    // it stands (pages the server sent before the request come first).
     bool WaitForPage()
     {
         const size_t nBefore = view->m_pages.size();
-        return PumpUntil([&] { return view->m_pages.size() > nBefore; }, 10000);
+        return PumpUntil([&] {
+            for (size_t k = nBefore; k < view->m_pages.size(); ++k)
+                if (view->m_pages[k].bAnswers) return true;
+            return false;
+        }, 10000);
     }
     const Page& LastPage() const { return view->m_pages.back(); }
 
@@ -242,8 +258,8 @@ TEST_F(QuoteListSimTest, LiveListSortsPagesSwitchesAndOpensAStock)
 
 // A slow server (pages answered late) and a relayout on a later page: the
 // list shows the server's rows of the page under its scroll bar, never local
-// records in the sector's order, and a late page of an earlier request is
-// not taken.
+// records in the sector's order, and a late page of an earlier request gives
+// way to the answer of the later one.
 TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
 {
     ASSERT_TRUE(StartAndLogIn({"--slow", "11010:2000"}));
@@ -278,10 +294,10 @@ TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
     ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
     ASSERT_EQ(list.m_nFirstRow, 2 * p);
     ASSERT_TRUE(WaitForPage());
-    // Whole pages of the page shown come again as the market reorders it;
-    // none of them is the first Page Down's.
-    for (size_t k = nPages; k < view->m_pages.size(); ++k)
-        EXPECT_EQ(view->m_pages[k].nAnswered, 2 * p) << "the first Page Down's late page was dropped";
+    // The first Page Down's page, sent before the second request, may have
+    // shown for a moment; the second's answer came after it and stands.
+    ASSERT_GT(view->m_pages.size(), nPages);
+    EXPECT_EQ(LastPage().nAnswered, 2 * p);
     EXPECT_EQ(LastPage().nFirstRow, 2 * p);
     EXPECT_EQ(list.m_vScroll.GetPos(), 2 * p);
     EXPECT_FALSE(list.IsPageDue());
@@ -470,6 +486,72 @@ TEST_F(QuoteListSimTest, ARelayoutAsksForTheRowsItShowsAndShowsNoOthers)
     }
 }
 
+// A server that fills the head's first 13 bytes otherwise than by echoing
+// the request (zeros, 0xFF): the list uses none of them, so the market's list
+// and a sector of listed codes (as 自选股 sends) fill with the server's
+// pages, follow a header click and page on.
+class QuoteListHeadSimTest : public QuoteListSimTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(QuoteListHeadSimTest, EveryListFillsWhateverTheReplyHeadsUnusedBytesHold)
+{
+    ASSERT_TRUE(StartAndLogIn({"--list-head", GetParam()}));
+    const std::vector<DWORD> sector = WriteIndustrySector(80);
+    ASSERT_EQ(sector.size(), 80u);
+    CStockListBlock market, industry;
+    ShowShanghaiA(market, CRect(0, 0, 1366, 500));
+    view->m_others = {&industry};
+    ShowShanghaiA(industry, CRect(0, 500, 1366, 1000));
+    industry.BuildIndustryMenu();
+    ASSERT_EQ(industry.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    view->m_pList = &market;
+
+    const struct
+    {
+        const char* pszWhat;
+        CStockListBlock& list;
+        BOOL bSector;
+    } cases[] = {{"the Shanghai A list", market, FALSE}, {"a sector of listed codes", industry, TRUE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CStockListBlock& list = c.list;
+        // Every row on screen: a stock of the list with its name and price,
+        // in the order of the column sorted by.
+        auto shown = [&](int nColumn, int nFirst) {
+            if (list.IsPageDue() || list.m_nFirstRow != nFirst) return false;
+            if (static_cast<int>(list.m_visibleRows.size()) != list.m_nRowsPerPage) return false;
+            for (size_t i = 0; i < list.m_visibleRows.size(); ++i) {
+                const CQuoteRow* pRow = list.m_visibleRows[i];
+                const bool bOfList = c.bSector ? std::find(sector.begin(), sector.end(), static_cast<DWORD>(pRow->m_nFullCode)) != sector.end()
+                                               : pRow->m_nFullCode >= 600000 && pRow->m_nFullCode < 700000;
+                if (!bOfList || pRow->GetName().IsEmpty() || pRow->m_fValues[2] <= 0) return false;
+                if (nColumn >= 0 && i > 0 && list.m_visibleRows[i - 1]->m_fValues[nColumn] + 0.0001f < pRow->m_fValues[nColumn])
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(PumpUntil([&] { return shown(-1, 0); })) << "the first page";
+        // 成交 (the last price), descending at the first click.
+        const CGridField* pLast = list.m_fields[2];
+        list.LButtonUp(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, list.m_rect.top + 5));
+        ASSERT_EQ(list.m_cSortSign, 255);
+        EXPECT_TRUE(PumpUntil([&] { return shown(2, 0); })) << "the page in the header's order";
+        ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+        const int nPage = list.m_nFirstRow;
+        ASSERT_GT(nPage, 0);
+        EXPECT_TRUE(PumpUntil([&] { return shown(2, nPage); })) << "the next page";
+        EXPECT_GT(list.m_nRowCount, nPage) << "the total of the reply";
+    }
+    host->SaveImage(std::string("quote_list_sim_head_") + GetParam() + ".png");
+    market.RemoveData();
+    industry.RemoveData();
+    view->m_pList = nullptr;
+    view->m_others.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, QuoteListHeadSimTest, ::testing::Values("zero", "ff"));
+
 // Lists opened before the open, while every stock is still without a trade
 // (its figures dashed) and a page sorted by the change is in code order: once
 // the market trades every row on screen shows its figures without a key, and
@@ -478,9 +560,13 @@ TEST_F(QuoteListSimTest, ARelayoutAsksForTheRowsItShowsAndShowsNoOthers)
 // and a list whose order the open keeps alike.
 TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades)
 {
-    // The clock stands at 09:27:30 until the login, then a minute goes by
-    // every second: the market opens two and a half seconds later.
-    ASSERT_TRUE(StartAndLogIn({"--time", "092730", "--speed", "60", "--hold-clock"}));
+    // The clock stands at 09:27:30 until the lists are open, then a minute
+    // goes by every second: the market opens two and a half seconds later.
+    HeldClock clock(dir.path());
+    ASSERT_TRUE(clock.Held());
+    std::vector<std::string> args{"--time", "092730", "--speed", "60"};
+    for (const std::string& a : clock.Args()) args.push_back(a);
+    ASSERT_TRUE(StartAndLogIn(args));
     const std::vector<DWORD> sector = WriteIndustrySector(80);
     ASSERT_EQ(sector.size(), 80u);
 
@@ -530,6 +616,7 @@ TEST_F(QuoteListSimTest, ListsOpenedBeforeTheOpenShowEveryRowOnceTheMarketTrades
         for (int i = 0; i < c.list.m_nRowsPerPage; ++i)
             ASSERT_EQ(c.list.GetRow(i)->m_fValues[2], 0.0f) << "row " << i + 1 << " before the open";
     }
+    clock.Release();
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);

@@ -415,8 +415,12 @@ TEST_F(BlocksSim, TheAmountRankingLateOnABusyDayIsNotClamped)
 // order, with no key pressed.
 TEST_F(BlocksSim, RankTablesAndTopListsOpenedBeforeTheOpenFollowTheMarket)
 {
-    // 09:27:30 until the login, then a minute a second.
-    ASSERT_NO_FATAL_FAILURE(Start({"--time", "092730", "--speed", "60", "--hold-clock"}));
+    // 09:27:30 until the tables are open, then a minute a second.
+    HeldClock clock(dir.path());
+    ASSERT_TRUE(clock.Held());
+    std::vector<std::string> args{"--time", "092730", "--speed", "60"};
+    for (const std::string& a : clock.Args()) args.push_back(a);
+    ASSERT_NO_FATAL_FAILURE(Start(args));
     CRankTableBlock ranks;
     CTopListBlock tops;
     for (CRankTableBlock* pBlock : {&ranks, static_cast<CRankTableBlock*>(&tops)}) {
@@ -439,6 +443,7 @@ TEST_F(BlocksSim, RankTablesAndTopListsOpenedBeforeTheOpenFollowTheMarket)
     // Before the open no ranked stock has a price.
     for (const CRankTable& t : ranks.m_tables)
         for (const RankRow& row : t.m_rows) ASSERT_EQ(row.fLast, 0.0f) << t.m_strTitle.GetString();
+    clock.Release();
 
     auto unpriced = [&] {
         int n = 0;

@@ -99,6 +99,24 @@ bool Simulator::StartWithStockList(const std::string& root, const std::vector<st
     return StartOn(root, 0, 0, extra, true);
 }
 
+HeldClock::HeldClock(const std::string& folder) : m_path(folder + "/hold-clock")
+{
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_bHeld = fd >= 0;
+    if (fd >= 0) ::close(fd);
+}
+
+HeldClock::~HeldClock()
+{
+    Release();
+}
+
+void HeldClock::Release()
+{
+    if (m_bHeld) ::unlink(m_path.c_str());
+    m_bHeld = false;
+}
+
 bool Simulator::StartOn(const std::string& root, int authPort, int quotePort, const std::vector<std::string>& extra,
                         bool bStockList)
 {

@@ -48,6 +48,29 @@ bool WaitForListener(int port, int timeoutMs = 5000);
 
 using ChildProcess = testsupport::ChildProcess;
 
+// The simulator's market clock held at its start time (--hold-clock-file)
+// until the test has opened what must be open before a moment of the day
+// (the open): however long that takes on a loaded machine, the moment comes
+// after it. Args() go on the simulator's command line (restarts included);
+// Release() starts the clock, as does the end of the object.
+class HeldClock
+{
+public:
+    // The file is made in the folder (a test's own temporary folder).
+    explicit HeldClock(const std::string& folder);
+    ~HeldClock();
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    // False when the file could not be made (the clock would not be held).
+    bool Held() const { return m_bHeld; }
+    std::vector<std::string> Args() const { return {"--hold-clock-file", m_path}; }
+    void Release();
+
+private:
+    std::string m_path;
+    bool m_bHeld = false;
+};
+
 // The market simulator on loopback ports it picks and says.
 class Simulator
 {
