@@ -533,16 +533,25 @@ TEST_F(QuoteListE2E, BackFromAStockShowsTheSectorOrderAndRowsTheUserLeft)
     // The page the server sent, as a repaint shows it: pushes change the
     // values of the rows on screen in place until the next whole paint, and
     // a page looked at only between pushes may be missed for good.
-    auto paintedInOrder = [&](int nCol) {
-        if (List()->m_nPageRecords <= 0) return false;
-        v->Invalidate(FALSE);
-        v->UpdateWindow();
-        return inOrder(nCol);
-    };
     auto sectorCodes = [&] {
         std::vector<DWORD> codes = List()->m_group.m_arCodes;
         std::sort(codes.begin(), codes.end());
         return codes;
+    };
+    // A page the server sent before it had the list's latest request (the
+    // sector shown before) may show for a moment: the rows are the sector's
+    // once its own page came.
+    auto rowsOfTheSector = [&] {
+        const std::vector<DWORD> codes = sectorCodes();
+        for (const CQuoteRow* p : List()->m_visibleRows)
+            if (!std::binary_search(codes.begin(), codes.end(), static_cast<DWORD>(p->m_nFullCode))) return false;
+        return !List()->m_visibleRows.empty();
+    };
+    auto paintedInOrder = [&](int nCol) {
+        if (List()->m_nPageRecords <= 0) return false;
+        v->Invalidate(FALSE);
+        v->UpdateWindow();
+        return rowsOfTheSector() && inOrder(nCol);
     };
     int nFollowed = 0;
     for (const Case& c : cases) {
