@@ -444,6 +444,15 @@ TEST_F(ToolDialogsTest, OtherColourIsSavedAndAPrefixSelectsAnExistingScheme)
     EXPECT_EQ(saved[5], table[5]);
 }
 
+// The fifth colour of the scheme shown set to black by its colour button.
+static void BlackenTheFifthColour(CAppearanceDlg* p)
+{
+    p->m_slots.SetCurSel(4);
+    p->SendCommand(CAppearanceDlg::IDC_SLOTS, LBN_SELCHANGE);
+    p->OnColorButton(0);
+    ASSERT_EQ(p->m_table[4], RGB(0, 0, 0));
+}
+
 // Colours that cannot be written (full disk, read-only scheme file) are said
 // at once and not taken: the dialog stays, the file keeps the old colours,
 // and OK goes through once the file can be written.
@@ -458,10 +467,7 @@ TEST_F(ToolDialogsTest, ColoursThatCannotBeSavedAreToldAndTheDialogStays)
         TestAppearanceDlg dlg;
         dlg.m_strScheme = "Dark";
         EXPECT_EQ(Run<CAppearanceDlg>(dlg, [&](CAppearanceDlg* p) {
-            p->m_slots.SetCurSel(4);
-            p->SendCommand(CAppearanceDlg::IDC_SLOTS, LBN_SELCHANGE);
-            p->OnColorButton(0);
-            ASSERT_EQ(p->m_table[4], RGB(0, 0, 0));
+            ASSERT_NO_FATAL_FAILURE(BlackenTheFifthColour(p));
             {
                 ScopedWriteFault failing(fault, m_dir.file("user/Dark.clr"));
                 static_cast<CButton*>(p->GetDlgItem(IDOK))->Click();
@@ -504,10 +510,7 @@ TEST_F(ToolDialogsTest, CancelStoresNoColoursWhateverTheSchemeBoxHolds)
         TestAppearanceDlg dlg;
         dlg.m_strScheme = "Dark";
         EXPECT_EQ(Run<CAppearanceDlg>(dlg, [&](CAppearanceDlg* p) {
-            p->m_slots.SetCurSel(4);
-            p->SendCommand(CAppearanceDlg::IDC_SLOTS, LBN_SELCHANGE);
-            p->OnColorButton(0);
-            ASSERT_EQ(p->m_table[4], RGB(0, 0, 0));
+            ASSERT_NO_FATAL_FAILURE(BlackenTheFifthColour(p));
             p->m_schemes.SetFocus();
             Pump();
             ASSERT_TRUE(p->m_schemes.GetSafeHwnd()->hasFocus());
