@@ -344,7 +344,11 @@ void CQuoteListBlock::DrawRowAt(CDC* pDC, int nFirst, int nRow)
         CFont* pOld = nullptr;
         if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE)) pOld = pDC->SelectObject(pFont);
         pDC->SetTextColor(kGrey);
-        DrawBlockText(pDC, strNumber, rcNumber, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        // A gap before the row's name; a number without room is left out
+        // rather than cut.
+        CRect rcText(rcNumber.left + 1, rcNumber.top, rcNumber.right - QUOTE_NUMBER_GAP, rcNumber.bottom);
+        if (pDC->GetTextExtent(strNumber).cx <= rcText.Width())
+            DrawBlockText(pDC, strNumber, rcText, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
         if (pOld) pDC->SelectObject(pOld);
     }
 

@@ -20,6 +20,7 @@
 #include "net/AppSession.h"
 #include "pages/MarketOverviewBlock.h"
 #include "pages/MultiStockBlock.h"
+#include "platform/Dc.h"
 #include "platform/Gbk.h"
 
 using namespace shelltest;
@@ -279,5 +280,48 @@ TEST_F(ScreenLayoutRows, TheTabStripShowsTheTabsItHasRoomFor)
         EXPECT_EQ(firstTab(TRUE), nMaximized) << "maximised again";
         EXPECT_TRUE(List()->m_abTabShown[10]);
         firstTab(FALSE);
+    }
+}
+
+// The row numbers left of the names: whole, inside their column and a gap
+// clear of the name, on the first page and on pages of three-digit rows,
+// maximised and restored.
+TEST_F(ScreenLayoutRows, RowNumbersStandApartFromTheNames)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    for (const BOOL bMaximized : {FALSE, TRUE}) {
+        SCOPED_TRACE(bMaximized ? "maximised" : "restored");
+        ASSERT_NO_FATAL_FAILURE(Place(bMaximized));
+        View()->RunKeyCommand("61");
+        ASSERT_NE(List(), nullptr);
+        ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+        // The first page, then pages down to rows past 100.
+        for (int nPage = 0; nPage < 8; ++nPage) {
+            CQuoteListBlock* pList = List();
+            ASSERT_NE(pList, nullptr);
+            const int nTop = pList->m_vScroll.GetPos();
+            if (nPage == 0 || nTop + pList->m_nRowsPerPage >= 100) {
+                PaintView(m_drawn);
+                const int nColumnLeft = pList->m_rect.left - QUOTE_NUMBERS_WIDTH;
+                int nNumbers = 0;
+                for (size_t i = 0; i < m_drawn.texts.size(); ++i) {
+                    const CRect& rc = m_drawn.rects[i];
+                    const CString& s = m_drawn.texts[i];
+                    if (s.IsEmpty() || s.SpanIncluding("0123456789") != s || rc.top <= pList->m_rect.top + 2 ||
+                        rc.CenterPoint().x >= pList->m_rect.left || rc.CenterPoint().x < nColumnLeft)
+                        continue;
+                    ++nNumbers;
+                    const int nRight = (m_drawn.formats[i] & DT_RIGHT) ? rc.right : rc.left + m_drawn.widths[i];
+                    EXPECT_LE(nRight, pList->m_rect.left - 3) << "row number " << s.GetString() << " at the name";
+                    EXPECT_GE(nRight - m_drawn.widths[i], nColumnLeft) << "row number " << s.GetString() << " cut";
+                }
+                EXPECT_GT(nNumbers, 0) << "row numbers drawn from row " << nTop + 1;
+            }
+            if (nTop + 1 > 100) break;
+            pList->KeyDown(VK_NEXT);
+            ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the page from row " << nTop + 1;
+        }
+        EXPECT_GE(List()->m_vScroll.GetPos() + List()->m_nRowsPerPage, 100) << "three-digit rows reached";
     }
 }
