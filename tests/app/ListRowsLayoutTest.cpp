@@ -311,6 +311,9 @@ TEST_F(ScreenLayoutRows, RowNumbersStandApartFromTheNames)
                     if (s.IsEmpty() || s.SpanIncluding("0123456789") != s || rc.top <= pList->m_rect.top + 2 ||
                         rc.CenterPoint().x >= pList->m_rect.left || rc.CenterPoint().x < nColumnLeft)
                         continue;
+                    // The numbers of the rows shown, not a figure of a block beside the list.
+                    const int nNumber = std::atoi(s.GetString());
+                    if (nNumber <= nTop || nNumber > nTop + pList->m_nRowsPerPage) continue;
                     ++nNumbers;
                     const int nRight = (m_drawn.formats[i] & DT_RIGHT) ? rc.right : rc.left + m_drawn.widths[i];
                     EXPECT_LE(nRight, pList->m_rect.left - 3) << "row number " << s.GetString() << " at the name";
