@@ -303,6 +303,11 @@ void CNewsStore::DownloadStockNews(int nFullCode, std::function<CString()> baseU
 {
     if (m_nLastStock == nFullCode) return;
     StopDownload();
+    // Asking again for a stock that got no answer keeps saying so until the
+    // answer comes; another stock waits for its own.
+    if (!(m_stockState == StockNewsState::NoAnswer && m_nAskedStock == nFullCode)) m_stockState = StockNewsState::Loading;
+    m_nAskedStock = nFullCode;
+    m_stockRetry.Clear();
     m_nLastStock = nFullCode;
     m_worker = std::thread([this, nFullCode, baseUrl = std::move(baseUrl), done = std::move(done)] {
         CHttpSession session;
@@ -335,6 +340,15 @@ void CNewsStore::DownloadStockNewsNow(const CHttpSession& session, const CString
         // A failed download is tried again at the next request for the stock.
         m_nLastStock = 0;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_pStockSet = std::move(set);
+    const BOOL bNoAnswer = r == WebDownloadResult::NetFailed || r == WebDownloadResult::ServerFailed;
+    const int nRows = set->Count();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pStockSet = std::move(set);
+    }
+    // An aborted download says nothing: the next one for its stock follows.
+    if (m_nAbort) return;
+    m_stockState = bNoAnswer ? StockNewsState::NoAnswer
+                             : (nRows > 0 ? StockNewsState::Loaded : StockNewsState::Missing);
+    if (bNoAnswer) m_stockRetry.Failed();
 }

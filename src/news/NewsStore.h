@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/NewsTitle.h"
+#include "news/WebRetry.h"
 #include "platform/CString.h"
 
 class CHttpSession;
@@ -83,6 +84,15 @@ CString StockNewsFileName(int nFullCode);
 // The taginfo items of a per-stock index; FALSE when it is no XML document.
 BOOL ParseStockNewsIndex(const std::string& xml, std::vector<StockNewsItem>& out);
 
+// What the per-stock download did for the stock asked last.
+enum class StockNewsState
+{
+    Loading,   // asked, no answer yet
+    Loaded,    // the index came (its set is the stock's)
+    NoAnswer,  // the web server did not answer, or failed the request
+    Missing,   // the server has no index for the stock, or it could not be read
+};
+
 class CNewsStore
 {
 public:
@@ -118,6 +128,10 @@ public:
     // The per-stock set of the last finished download.
     std::shared_ptr<const NewsRowSet> StockSet() const;
     int LastStock() const { return m_nLastStock; }
+    StockNewsState GetStockNewsState() const { return m_stockState.load(); }
+    // Set when the download got no answer: the owner asks again once the
+    // retry pause has passed.
+    CWebRetry m_stockRetry;
     // Cancels and joins the worker.
     void StopDownload();
 
@@ -128,6 +142,9 @@ private:
     mutable std::mutex m_lock;
     std::shared_ptr<const NewsRowSet> m_pStockSet;
     std::atomic<int> m_nLastStock{0};
+    std::atomic<StockNewsState> m_stockState{StockNewsState::Loading};
+    // The stock of the last DownloadStockNews (the UI thread's).
+    int m_nAskedStock = 0;
     std::thread m_worker;
     std::atomic<int> m_nAbort{0};
 };

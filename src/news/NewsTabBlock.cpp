@@ -1,8 +1,11 @@
 #include "news/NewsTabBlock.h"
 
 #include "blocks/BlockHost.h"
+#include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
+#include "news/NewsTextBlock.h"
 #include "news/UrlList.h"
+#include "news/WebDownload.h"
 #include "news/WebIndex.h"
 #include "platform/Dc.h"
 
@@ -73,7 +76,7 @@ void CNewsTabBlock::Reload()
     m_nRowCount = m_store.m_today.Count();
 }
 
-void CNewsTabBlock::Data(BOOL bDraw)
+void CNewsTabBlock::StartDownload()
 {
     // One download per stock; the worker's end is handed to this thread.
     m_store.DownloadStockNews(
@@ -86,6 +89,36 @@ void CNewsTabBlock::Data(BOOL bDraw)
                 if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
             });
         });
+}
+
+CString CNewsTabBlock::EmptyText() const
+{
+    if (m_bMarket) return m_nRowCount > 0 ? CString() : WebListsWaitText();
+    switch (m_store.GetStockNewsState()) {
+    case StockNewsState::Loading: return NEWS_TEXT_WAITING;
+    case StockNewsState::NoAnswer: return WEB_NO_ANSWER_TEXT;
+    case StockNewsState::Missing: return NEWS_NO_STOCK_NEWS;
+    case StockNewsState::Loaded: break;
+    }
+    return CString();
+}
+
+void CNewsTabBlock::OnTimer()
+{
+    if (m_store.m_stockRetry.TakeDue()) StartDownload();
+    // The commentary comes with the web lists, on their own thread.
+    if (m_bMarket && m_nRowCount == 0) {
+        Reload();
+        if (m_nRowCount > 0) m_scroll.SetRange(std::max(m_nRowCount, m_nVisibleRows), m_nVisibleRows);
+    }
+    const BOOL bRowsCame = m_bMarket && m_nRowCount > 0 && !m_strShownEmpty.IsEmpty();
+    if (bRowsCame || EmptyText() != m_strShownEmpty)
+        if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+}
+
+void CNewsTabBlock::Data(BOOL bDraw)
+{
+    StartDownload();
     Reload();
     if (m_bMarket) {
         m_bMarketTab = 1;
@@ -199,14 +232,20 @@ void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
             CRect rc(m_rcMarketTab.left, y, nRight, y + m_nRowStep);
             const CString strShown = CutText(CutText(strText, 0, TRUE), m_nVisibleWidth, FALSE);
             dc->SetTextColor(i == m_nSelected ? 0x50FFFF : 0xFFFFFF);
-            dc->DrawText(strShown, &rc, DT_VCENTER | DT_SINGLELINE);
+            DrawBlockText(dc, strShown, rc, DT_VCENTER | DT_SINGLELINE);
             if (i >= 0 && i < 30) m_rcRows[i] = rc;
             dc->FillSolidRect(rc.left, rc.bottom, std::max(0, rc.Width() - 30), 1, 0x3E3E3E);
             y += m_nRowStep;
         };
         auto shownTitle = [](const CString& s) { return s == NEWS_EMPTY_ANSWER ? CString(NEWS_NO_STOCK_NEWS) : s; };
         for (CRect& rc : m_rcRows) rc = CRect();
-        if (!m_bMarket) {
+        // Rows of another stock, or of a download that failed, are not shown.
+        m_strShownEmpty = EmptyText();
+        if (!m_strShownEmpty.IsEmpty()) {
+            CRect rc(m_rcMarketTab.left, y, nRight, y + m_nRowStep);
+            dc->SetTextColor(0xFFFFFF);
+            DrawBlockText(dc, m_strShownEmpty, rc, DT_VCENTER | DT_SINGLELINE);
+        } else if (!m_bMarket) {
             const auto set = m_store.StockSet();
             for (int i = m_scroll.GetPos(); i < set->Count(); ++i) {
                 drawRow(i, " " + set->times[i] + "  " + shownTitle(set->titles[i]));
@@ -230,7 +269,7 @@ void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
             dc->FrameRect(&rc, &frame);
             dc->SetTextColor(bActive ? g_colorTable[COLORIDX_SYSTEM_TEXT] : 0xFFFFFF);
             CRect rcText = rc;
-            dc->DrawText(t ? m_strStockCaption : m_strMarketCaption, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            DrawBlockText(dc, t ? m_strStockCaption : m_strMarketCaption, rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
         if (pOld) dc->SelectObject(pOld);
     });

@@ -28,6 +28,14 @@ public:
     void LButtonDblClk(CPoint pt) override {}
     void AddData() override;
     void Data(BOOL bDraw) override;
+    // The screen's tick: a stock index that got no answer is asked for
+    // again once the retry pause has passed, and the pane is drawn again
+    // when what it would say has changed (rows came, the web answered or
+    // failed).
+    void OnTimer() override;
+    // What the shown tab says in place of rows it has none of: the web's
+    // state while nothing came, that the stock has no news, else empty.
+    CString EmptyText() const;
 
     // The text cut at n bytes on a character boundary: the part after the cut
     // (tail) or up to and including it (head).
@@ -56,6 +64,9 @@ public:
 
 private:
     void Reload();
+    void StartDownload();
+    // What the last drawing said in place of rows.
+    CString m_strShownEmpty;
     void Redraw();
     int RowAt(CPoint pt, int nFrom, int nCount) const;
     // Takes the download's end to the UI thread; dropped with the block.

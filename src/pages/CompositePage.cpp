@@ -191,6 +191,11 @@ void CStockPageBlock::Data(BOOL bDraw)
     m_pNews->Data(bDraw);
 }
 
+void CStockPageBlock::OnTimer()
+{
+    if (m_pNews) m_pNews->OnTimer();
+}
+
 void CStockPageBlock::LButtonDown(CPoint pt)
 {
     if (m_pList && m_rcList.PtInRect(pt)) m_pList->LButtonDown(pt);

@@ -31,6 +31,8 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
+    // The view's tick goes on to the news tabs.
+    void OnTimer() override;
     void SetStockId(long nFullCode) override;
     int OnContextCommand(UINT nID) override;
 

@@ -199,6 +199,11 @@ void CMarketOverviewBlock::RemoveData()
     s_bOverviewDrawn = FALSE;
 }
 
+void CMarketOverviewBlock::OnTimer()
+{
+    if (m_pNews && IsLayoutOn()) m_pNews->OnTimer();
+}
+
 void CMarketOverviewBlock::Data(BOOL bDraw)
 {
     if (s_bNewsViewer || !IsLayoutOn() || !bDraw) return;

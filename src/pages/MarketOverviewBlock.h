@@ -37,6 +37,8 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
+    // The view's tick goes on to the news tabs while they show.
+    void OnTimer() override;
     virtual void Reserved33() {}
 
     // The system sector the ranking tables show for market button b: b + 1,

@@ -8,7 +8,9 @@
 
 #include "AppFolderFixture.h"
 #include "BlockTestHost.h"
+#include "ChildProcess.h"
 #include "StockTestSupport.h"
+#include "TestSupport.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "controls/ColorTable.h"
@@ -17,6 +19,12 @@
 #include "data/StockGroup.h"
 #include "level2/tick/Level2Settings.h"
 #include "news/NewsTabBlock.h"
+#include "news/NewsTextBlock.h"
+#include "news/UrlList.h"
+#include "news/WebDownload.h"
+#include "news/WebIndex.h"
+#include "news/WebRetry.h"
+#include "pages/CompositePage.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MarketOverviewBlock.h"
@@ -261,4 +269,110 @@ TEST_F(MarketOverviewTest, MarketButtonsRebuildTheRankingAndChartsOpenTheIndexPa
     EXPECT_EQ(pPage->m_nStockId, 1399001);
     EXPECT_EQ(dynamic_cast<CMiniIndexTrendBlock*>(pPage), nullptr) << "the full page";
     block.RemoveData();
+}
+
+// The news tabs of the market overview and of the composite stock page while
+// the simulator's web server is down (its down file made), then up again,
+// with nobody asking the pages for their data: each tab says the network
+// failed in place of rows, and the page's tick, passed on to the tab, asks
+// again until the stock's news and the commentary show.
+TEST_F(MarketOverviewTest, NewsTabsSayTheWebFailedAndFillByThemselvesWhenItAnswers)
+{
+    testsupport::TempDir simDir;
+    const std::string strDown = simDir.path() + "/web-down";
+    testsupport::WriteFileBytes(strDown, "");
+    testsupport::ChildProcess sim;
+    int nAuth = 0, nQuote = 0, nHttp = 0;
+    ASSERT_TRUE(sim.Start(MARKETSIM_PATH, {"--root", simDir.path(), "--auth-port", "0", "--quote-port", "0", "--http-port",
+                                           "0", "--no-stock-list", "--stocks", "200", "--web-down-file", strDown}));
+    ASSERT_EQ(std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth,
+                          &nQuote, &nHttp),
+              3);
+    GetUrlList().Set({CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(nHttp)).c_str())}});
+    SetWebRetryInterval(1);
+    GetWebLists().m_todayNews.Set({});
+    GetWebLists().m_nWebAnswer = WEB_LIST_NO_ANSWER;
+    WriteSelfGroup({600000});
+
+    CMarketOverviewBlock overview;
+    overview.Init();
+    overview.SetRect(0, 0, 1600, 1000);
+    overview.AddData();
+    CStockPageBlock page;
+    page.SetStockId(600000);
+    page.Init();
+    page.SetRect(0, 0, 1600, 1000);
+    page.AddData();
+    struct Case
+    {
+        const char* pszName;
+        CBlockBase* pPage;
+        CNewsTabBlock* pTab;
+    };
+    const Case cases[] = {{"overview", &overview, overview.m_pNews.get()}, {"composite", &page, page.m_pNews.get()}};
+    // The texts drawn inside the tab's own rectangle, after its page's tick.
+    const auto tabTexts = [&](const Case& c) {
+        blocktest::DrawnTexts drawn;
+        c.pPage->OnTimer();
+        Draw(*c.pPage);
+        CString str;
+        for (size_t i = 0; i < drawn.texts.size(); ++i)
+            if (c.pTab->m_rect.PtInRect(drawn.rects[i].CenterPoint())) str += drawn.texts[i] + "|";
+        return str;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(c.pTab);
+        c.pTab->m_nStockId = 600000;
+        EXPECT_NE(tabTexts(c).Find(WEB_NO_ANSWER_TEXT), -1) << "the 市场 tab";
+        c.pTab->LButtonDown(c.pTab->m_rcStockTab.CenterPoint());
+        ASSERT_EQ(c.pTab->m_bMarket, 0);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return c.pTab->m_store.GetStockNewsState() == StockNewsState::NoAnswer; }));
+        const CString strShown = tabTexts(c);
+        EXPECT_NE(strShown.Find(WEB_NO_ANSWER_TEXT), -1) << "the 个股 tab: " << strShown.str();
+        EXPECT_TRUE(c.pTab->m_rcRows[0].IsRectEmpty());
+    }
+
+    std::remove(strDown.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        // Only the tick asks again.
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            c.pPage->OnTimer();
+            return c.pTab->m_store.GetStockNewsState() == StockNewsState::Loaded;
+        }));
+        const CString strShown = tabTexts(c);
+        EXPECT_EQ(strShown.Find(WEB_NO_ANSWER_TEXT), -1) << strShown.str();
+        EXPECT_FALSE(c.pTab->m_rcRows[0].IsRectEmpty()) << "the stock's news drawn";
+    }
+
+    // The commentary comes with the web lists: the 市场 tab shows it on the
+    // tick, without a click or new data.
+    NewsTitleRecord r{};
+    r.nCategory = 2;
+    r.nNewsId = 100;
+    r.nTime = 93000;
+    std::snprintf(r.szTitle, sizeof(r.szTitle), "%s", "大盘评述");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        GetWebLists().m_todayNews.Set({});
+        GetWebLists().m_nWebAnswer = WEB_LIST_NO_ANSWER;
+        c.pTab->LButtonDown(c.pTab->m_rcMarketTab.CenterPoint());
+        EXPECT_NE(tabTexts(c).Find(WEB_NO_ANSWER_TEXT), -1);
+        GetWebLists().m_todayNews.Set({r});
+        GetWebLists().m_nWebAnswer = WEB_LIST_ANSWERED;
+        const int nInvalidated = host->m_nInvalidates;
+        c.pPage->OnTimer();
+        EXPECT_GT(host->m_nInvalidates, nInvalidated) << "drawn again with its rows";
+        const CString strShown = tabTexts(c);
+        EXPECT_NE(strShown.Find("大盘评述"), -1) << strShown.str();
+        EXPECT_EQ(strShown.Find(WEB_NO_ANSWER_TEXT), -1);
+    }
+    overview.RemoveData();
+    page.RemoveData();
+    GetWebLists().m_todayNews.Set({});
+    GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
+    SetWebRetryInterval(WEB_RETRY_MS);
+    GetUrlList().Set({});
 }
