@@ -2,8 +2,8 @@
 // restored, a list opened, then maximised, restored and maximised again on
 // the screen the test runs on (CTest runs it on the screens of the layout
 // test). Each time every row on screen is a stock of the list shown, with
-// its name and figures from the simulator, and no row shows another list's
-// stock, not even for a moment.
+// its name and figures from the simulator; once the list's own page came,
+// no row shows another list's stock, not even for a moment of a resize.
 #include <QApplication>
 
 #include <algorithm>
@@ -87,16 +87,21 @@ protected:
         }
     }
 
-    // Every row the list shows is filled by the server's page.
+    // Every row the list shows is filled by the server's page of the list. A
+    // page the server sent before it had the list's request (the list shown
+    // before) may show for a moment: the list's own page comes after it.
     bool Settled()
     {
         CQuoteListBlock* pList = List();
         if (!pList || pList->IsPageDue()) return false;
         PaintView(m_drawn);
-        const size_t nWanted = std::min<size_t>(pList->m_nRowsPerPage, pList->m_group.m_arCodes.size());
+        const std::vector<DWORD>& codes = pList->m_group.m_arCodes;
+        const size_t nWanted = std::min<size_t>(pList->m_nRowsPerPage, codes.size());
         if (pList->m_visibleRows.size() != nWanted) return false;
         for (const CQuoteRow* pRow : pList->m_visibleRows)
-            if (!Held(pList, pRow)) return false;
+            if (!Held(pList, pRow) ||
+                std::find(codes.begin(), codes.end(), static_cast<DWORD>(pRow->m_nFullCode)) == codes.end())
+                return false;
         return true;
     }
 
