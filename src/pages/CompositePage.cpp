@@ -193,6 +193,7 @@ void CStockPageBlock::Data(BOOL bDraw)
 
 void CStockPageBlock::OnTimer()
 {
+    if (m_pKLine) m_pKLine->OnTimer();
     if (m_pNews) m_pNews->OnTimer();
 }
 

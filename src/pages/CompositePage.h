@@ -31,7 +31,7 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
-    // The view's tick goes on to the news tabs.
+    // The view's tick goes on to the K-line chart and the news tabs.
     void OnTimer() override;
     void SetStockId(long nFullCode) override;
     int OnContextCommand(UINT nID) override;

@@ -734,6 +734,12 @@ void CIndexTrendBlock::RemoveData()
     WithdrawRequest(m_dwBasicsID);
 }
 
+void CIndexTrendBlock::OnTimer()
+{
+    for (auto& p : m_children)
+        if (auto* pKLine = dynamic_cast<CHisPic*>(p.get())) pKLine->OnTimer();
+}
+
 void CIndexTrendBlock::Data(BOOL bDraw)
 {
     for (auto& p : m_children) p->Data(bDraw);

@@ -31,6 +31,8 @@ public:
     void AddData() override;
     void RemoveData() override;
     void Data(BOOL bDraw) override;
+    // The view's tick goes on to the K-line chart.
+    void OnTimer() override;
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
     CString GetHintText() override;
     void AppendContextMenu(CMenuEx* pMenu, CPoint pt) override;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "BlockTestHost.h"
 #include "ChildProcess.h"
@@ -19,6 +21,7 @@
 #include "TestSupport.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HisPicChart.h"
+#include "charts/history/HistoryNews.h"
 #include "charts/history/TechPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
@@ -36,7 +39,9 @@
 #include "net/AppSession.h"
 #include "net/QuoteServerSocket.h"
 #include "net/SockData.h"
+#include "news/WebRetry.h"
 #include "pages/CompositePage.h"
+#include "pages/IndexTrendPage.h"
 #include "platform/File.h"
 #include "platform/Gbk.h"
 #include "platform/SystemPath.h"
@@ -82,15 +87,20 @@ protected:
         view.reset();
         GetAppSession().m_bFree = TRUE;
     }
-    // The market at a time of day, its clock running at a speed.
-    bool StartAndLogIn(const char* pszTime = "133000", const char* pszSpeed = "600")
+    // The market at a time of day, its clock running at a speed; more
+    // simulator options after those.
+    bool StartAndLogIn(const char* pszTime = "133000", const char* pszSpeed = "600",
+                       const std::vector<std::string>& more = {})
     {
-        const std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
-                                            "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50",
-                                            "--speed", pszSpeed, "--push-codes", "1"};
+        std::vector<std::string> args{"--root", dir.path(), "--auth-port", "0", "--quote-port", "0",
+                                      "--date", std::to_string(kDate), "--time", pszTime, "--push-ms", "50",
+                                      "--speed", pszSpeed, "--push-codes", "1"};
+        args.insert(args.end(), more.begin(), more.end());
         if (!sim.Start(MARKETSIM_PATH, args)) return false;
         int nAuth = 0, nQuote = 0;
-        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d", &nAuth, &nQuote) != 2) return false;
+        if (std::sscanf(sim.ReadLine(testsupport::kReadyLineWaitMs).c_str(), "READY auth=%d quote=%d http=%d", &nAuth,
+                        &nQuote, &nHttp) < 2)
+            return false;
         GetDataTables().LoadStockList();
         for (const char* pszFolder : {"data", "data\\shanghai", "data\\shanghai\\hisday", "data\\shanghai\\hismin",
                                       "data\\shanghai\\minute", "Group", "Group\\xml"})
@@ -141,6 +151,7 @@ protected:
     testsupport::TempDir dir;
     testsupport::MessageBoxRecorder boxes;
     ChildProcess sim;
+    int nHttp = 0;
     pagetest::TestPageHost pages;
     std::unique_ptr<PageView> view;
     std::unique_ptr<blocktest::TestHost> host;
@@ -550,4 +561,92 @@ TEST_F(PicPageSimTest, BackAdjustedNewestBarsTakeNoEventBeforeTheHistory)
         page.reset();
         table.RemoveAt(table.Find(early));
     }
+}
+
+// The history news of a K-line chart while the simulator's web server is
+// down (its down file made), then up again, with nobody touching the page:
+// the single-stock page's chart, the composite page's K-line pane and the
+// index page's K-line each ask again on the page's tick and draw the icons
+// of the news days once the server answers.
+TEST_F(PicPageSimTest, HistoryNewsOfAKLineComeByThemselvesWhenTheWebServerAnswersAgain)
+{
+    const std::string strDown = dir.path() + "/web-down";
+    testsupport::WriteFileBytes(strDown, "");
+    ASSERT_TRUE(StartAndLogIn("133000", "600", {"--http-port", "0", "--web-down-file", strDown}));
+    ASSERT_GT(nHttp, 0);
+    GetAppSession().m_bFree = FALSE;
+    CHistoryNews& news = GetHistoryNews();
+    const auto oldBase = news.m_baseUrl;
+    news.m_baseUrl = [&] { return CString(("http://127.0.0.1:" + std::to_string(nHttp)).c_str()); };
+    news.Restart(0);
+
+    CStockPageBlock composite;
+    CIndexTrendBlock index;
+    index.m_nPageKind = 52;
+    struct Case
+    {
+        const char* pszName;
+        std::function<CBlockBase*()> open;  // the page, shown and asking
+        std::function<CHisPic*()> chart;    // its K-line
+    };
+    const Case cases[] = {
+        {"single-stock page",
+         [&]() -> CBlockBase* {
+             OpenPage(600000);
+             page->OnKeyCode("05");
+             return page.get();
+         },
+         [&] { return dynamic_cast<CHisPic*>(page->GetChart()); }},
+        {"composite page",
+         [&]() -> CBlockBase* {
+             composite.SetStockId(600004);
+             composite.Init();
+             composite.SetRect(0, 0, 1200, 760);
+             composite.AddData();
+             return &composite;
+         },
+         [&]() -> CHisPic* { return composite.m_pKLine.get(); }},
+        {"index page",
+         [&]() -> CBlockBase* {
+             index.Init();
+             index.SetRect(0, 0, 1200, 760);
+             index.AddData();
+             return &index;
+         },
+         [&] { return dynamic_cast<CHisPic*>(index.GetMainChart()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        testsupport::WriteFileBytes(strDown, "");
+        SetWebRetryInterval(WEB_RETRY_MS);
+        CBlockBase* pPage = c.open();
+        view->m_pPage = pPage;
+        CHisPic* pChart = c.chart();
+        ASSERT_NE(pChart, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            return pChart->m_nDataEnd > 20 && news.GetStock() == pChart->m_nStockId && news.GotNoAnswer();
+        }));
+        // The icons of the news days, drawn where the chart last drew them.
+        const auto iconsDrawn = [&] {
+            int n = 0;
+            for (const HistoryNewsItem& item : news.Items()) n += !item.rcIcon.IsRectEmpty();
+            return n;
+        };
+        for (int i = 0; i < 3; ++i) pPage->OnTimer();
+        EXPECT_TRUE(news.Items().empty());
+
+        std::remove(strDown.c_str());
+        SetWebRetryInterval(1);
+        // Only the page's tick asks again, and the chart draws what came.
+        EXPECT_TRUE(PumpUntil([&] {
+            pPage->OnTimer();
+            return iconsDrawn() > 0;
+        }));
+        EXPECT_FALSE(news.GotNoAnswer());
+        pPage->RemoveData();
+        view->m_pPage = nullptr;
+    }
+    SetWebRetryInterval(WEB_RETRY_MS);
+    news.m_baseUrl = oldBase;
+    news.Join();
 }

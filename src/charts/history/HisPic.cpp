@@ -740,6 +740,16 @@ void CHisPic::OnTimer()
         RequestIndexLack(TRUE);
         m_indexWait.GaveUp();
     }
+    // The history news come by themselves: asked again while the web server
+    // does not answer, and drawn once they are in, whether or not the
+    // market moves the chart meanwhile.
+    CHistoryNews& news = GetHistoryNews();
+    if (m_nStockId < 0 || news.GetStock() != m_nStockId) return;
+    news.RetryDue();
+    news.Items();
+    if (news.GetArrivals() == m_nHistoryNewsSeen) return;
+    m_nHistoryNewsSeen = news.GetArrivals();
+    if (m_bRedrawAllowed) RedrawBlock(this);
 }
 
 void CHisPic::WriteBackBars(int nFirst, int nEnd)

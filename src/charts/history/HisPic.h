@@ -304,6 +304,9 @@ public:
     // Every bar that came, wherever it lies, and the index bars beside them.
     CBarRuns m_heldBars;
     CBarRuns m_heldIndexBars;
+    // The history-news lists swapped in when the chart last looked: a later
+    // one is drawn on the tick.
+    unsigned m_nHistoryNewsSeen = 0;
     // The answers of the 11106 and 11103 requests last sent, still coming.
     CBarAnswerWait m_barsWait;
     CBarAnswerWait m_indexWait;

@@ -3,6 +3,7 @@
 #include "data/XmlDoc.h"
 #include "net/AppSession.h"
 #include "net/HttpDownloadWorker.h"
+#include "news/WebDownload.h"
 #include "platform/File.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemPath.h"
@@ -83,19 +84,45 @@ void CHistoryNews::Restart(int nFullCode)
     m_items.clear();
     m_items.shrink_to_fit();
     m_nStock = nFullCode;
+    StartFetch();
+}
+
+void CHistoryNews::RetryDue()
+{
+    if (m_retry.TakeDue()) StartFetch();
+}
+
+void CHistoryNews::StartFetch()
+{
     const unsigned nGeneration = ++m_nGeneration;
+    m_retry.Clear();
+    if (m_nStock == 0) return;
     CString strBase = m_baseUrl ? m_baseUrl() : CString();
     if (strBase.IsEmpty() && !GetAppSession().m_strServer.IsEmpty()) strBase = MakeHttpUrl(GetAppSession().m_strServer);
     if (strBase.IsEmpty()) return;
-    const CString strUrl = strBase + kUrlPath + HistoryNewsFileName(nFullCode);
+    const CString strUrl = strBase + kUrlPath + HistoryNewsFileName(m_nStock);
     // Finished workers are joined here; a running one ends on its own.
-    m_threads.emplace_back([this, nFullCode, nGeneration, strUrl] { Fetch(nFullCode, nGeneration, strUrl); });
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        if (it->pDone->load()) {
+            it->thread.join();
+            it = m_threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto pDone = std::make_shared<std::atomic<bool>>(false);
+    const int nFullCode = m_nStock;
+    std::thread thread([this, nFullCode, nGeneration, strUrl, pDone] {
+        Fetch(nFullCode, nGeneration, strUrl);
+        *pDone = true;
+    });
+    m_threads.push_back(Worker{std::move(thread), std::move(pDone)});
 }
 
 void CHistoryNews::Join()
 {
-    for (std::thread& t : m_threads)
-        if (t.joinable()) t.join();
+    for (Worker& w : m_threads)
+        if (w.thread.joinable()) w.thread.join();
     m_threads.clear();
 }
 
@@ -104,9 +131,18 @@ void CHistoryNews::Fetch(int nFullCode, unsigned nGeneration, CString strUrl)
     CreateDirectory(kFolder);
     const CString strPath = CString(kFolder) + HistoryNewsFileName(nFullCode);
     DeleteFile(strPath);
+    CHttpSession session;
+    session.SetConnectRetries(0);
+    session.SetReceiveTimeout(20000);
     std::string bytes;
-    if (!FetchUrlBytes(strUrl, bytes)) return;
+    const WebDownloadResult result = FetchWebBody(session, strUrl, bytes);
     if (m_nGeneration.load() != nGeneration) return;  // another stock was charted meanwhile
+    if (result != WebDownloadResult::Ok) {
+        // No answer (down, unreachable, a server error) is asked again; an
+        // answer that there is nothing is not.
+        if (IsWebNoAnswer(result)) m_retry.Failed();
+        return;
+    }
     if (!SaveFileAtomically(strPath, bytes)) return;
     std::vector<HistoryNewsItem> items = ParseHistoryNews(strPath);
     {
@@ -126,7 +162,10 @@ void CHistoryNews::TakePending()
     CSingleLock lock(&m_lock, TRUE);
     if (!m_bPending) return;
     m_bPending = false;
-    if (m_nPendingGeneration == m_nGeneration.load()) m_items = std::move(m_pending);
+    if (m_nPendingGeneration == m_nGeneration.load()) {
+        m_items = std::move(m_pending);
+        ++m_nArrivals;
+    }
     m_pending.clear();
 }
 

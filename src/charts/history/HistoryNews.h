@@ -2,7 +2,9 @@
 // web server, fetched on a worker thread, kept as a cache file under
 // ".\Group\History\", and the list of its items that the price pane draws as
 // icons. The worker builds its list apart; the UI thread swaps it in, and a
-// fetch overtaken by a newer restart (another stock) is dropped.
+// fetch overtaken by a newer restart (another stock) is dropped. A fetch the
+// web server did not answer is asked again on the chart's tick, after the
+// web retry pause, so the icons come by themselves once the server is back.
 #pragma once
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "news/WebRetry.h"
 #include "platform/CString.h"
 #include "platform/Rect.h"
 #include "platform/Message.h"
@@ -36,12 +39,22 @@ public:
     CHistoryNews& operator=(const CHistoryNews&) = delete;
 
     // The restart for a chart's stock: nothing when the list is already the
-    // stock's; otherwise the list is emptied and a fetch starts.
+    // stock's; otherwise the list is emptied and a fetch starts (none for 0,
+    // no stock).
     void Restart(int nFullCode);
     // The items, on the UI thread (a finished fetch of the current stock is
     // swapped in first).
     std::vector<HistoryNewsItem>& Items();
     int GetStock() const { return m_nStock; }
+    // The chart's tick: a fetch of the stock that got no answer is asked
+    // again once the retry pause has passed.
+    void RetryDue();
+    // TRUE while the stock's last fetch got no answer and waits to be asked
+    // again.
+    BOOL GotNoAnswer() const { return m_retry.HasFailed(); }
+    // Counts the lists swapped in, on the UI thread: a chart that drew
+    // another count draws again.
+    unsigned GetArrivals() const { return m_nArrivals; }
     // Waits for a running fetch (tests and shut-down).
     void Join();
 
@@ -56,6 +69,13 @@ public:
     BOOL m_bSignalArrows = FALSE;
 
 private:
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> pDone;
+    };
+
+    void StartFetch();
     void Fetch(int nFullCode, unsigned nGeneration, CString strUrl);
     void TakePending();
 
@@ -66,7 +86,10 @@ private:
     std::vector<HistoryNewsItem> m_pending;
     unsigned m_nPendingGeneration = 0;
     bool m_bPending = false;
-    std::vector<std::thread> m_threads;
+    unsigned m_nArrivals = 0;
+    // The current stock's fetch got no answer (the worker reports it).
+    CWebRetry m_retry;
+    std::vector<Worker> m_threads;
     // Takes a finished fetch to the UI thread; its threads are joined before
     // it goes.
     CMessageTarget m_uiCalls;
