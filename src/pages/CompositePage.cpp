@@ -51,6 +51,8 @@ void CStockPageBlock::Init()
     m_pList->m_group.m_strName = "自选股";
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
+    // Its numbers stay inside its rectangle, clear of the news at its left.
+    m_pList->m_bSideBand = TRUE;
     m_pList->Init();
     // The K-line chart and the news start on the first self-selected stock
     // (the list's sector is loaded now; its rows are counted only at its

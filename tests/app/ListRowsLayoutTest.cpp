@@ -18,6 +18,8 @@
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "net/AppSession.h"
+#include "news/NewsTabBlock.h"
+#include "pages/CompositePage.h"
 #include "pages/MarketOverviewBlock.h"
 #include "pages/MultiStockBlock.h"
 #include "platform/Dc.h"
@@ -47,12 +49,42 @@ protected:
         ASSERT_EQ(m_pFrame->m_bMaximized, bMaximized);
     }
 
-    // The quote list shown: the current screen or the market overview's.
+    // The quote list shown: the current screen, the market overview's or
+    // the composite stock page's.
     CQuoteListBlock* List() const
     {
         CBlockBase* pBlock = m_pFrame->GetChildView()->m_pBlock;
         if (auto* pOverview = dynamic_cast<CMarketOverviewBlock*>(pBlock)) return pOverview->m_pList.get();
+        if (auto* pPage = dynamic_cast<CStockPageBlock*>(pBlock)) return pPage->m_pList.get();
         return dynamic_cast<CQuoteListBlock*>(pBlock);
+    }
+
+    // A row number the list drew, with the span of its ink.
+    struct DrawnNumber
+    {
+        CString strText;
+        int nInkLeft;
+        int nInkRight;
+    };
+    // The numbers of the rows shown, drawn in the band left of the list's
+    // names (not a figure of a block beside the list).
+    std::vector<DrawnNumber> RowNumbersDrawn(const CQuoteListBlock* pList) const
+    {
+        std::vector<DrawnNumber> numbers;
+        const int nTop = pList->m_vScroll.GetPos();
+        for (size_t i = 0; i < m_drawn.texts.size(); ++i) {
+            const CRect& rc = m_drawn.rects[i];
+            const CString& s = m_drawn.texts[i];
+            if (s.IsEmpty() || s.SpanIncluding("0123456789") != s || rc.top <= pList->m_rect.top + 2 ||
+                rc.CenterPoint().x >= pList->m_rect.left ||
+                rc.CenterPoint().x < pList->m_rect.left - QUOTE_NUMBERS_WIDTH)
+                continue;
+            const int nNumber = std::atoi(s.GetString());
+            if (nNumber <= nTop || nNumber > nTop + pList->m_nRowsPerPage) continue;
+            const int nRight = (m_drawn.formats[i] & DT_RIGHT) ? rc.right : rc.left + m_drawn.widths[i];
+            numbers.push_back({s, nRight - m_drawn.widths[i], nRight});
+        }
+        return numbers;
     }
 
     // Checks the rows on screen after the view painted: each drawn row a
@@ -309,27 +341,73 @@ TEST_F(ScreenLayoutRows, RowNumbersStandApartFromTheNames)
             if (nPage == 0 || nTop + pList->m_nRowsPerPage >= 100) {
                 PaintView(m_drawn);
                 const int nColumnLeft = pList->m_rect.left - QUOTE_NUMBERS_WIDTH;
-                int nNumbers = 0;
-                for (size_t i = 0; i < m_drawn.texts.size(); ++i) {
-                    const CRect& rc = m_drawn.rects[i];
-                    const CString& s = m_drawn.texts[i];
-                    if (s.IsEmpty() || s.SpanIncluding("0123456789") != s || rc.top <= pList->m_rect.top + 2 ||
-                        rc.CenterPoint().x >= pList->m_rect.left || rc.CenterPoint().x < nColumnLeft)
-                        continue;
-                    // The numbers of the rows shown, not a figure of a block beside the list.
-                    const int nNumber = std::atoi(s.GetString());
-                    if (nNumber <= nTop || nNumber > nTop + pList->m_nRowsPerPage) continue;
-                    ++nNumbers;
-                    const int nRight = (m_drawn.formats[i] & DT_RIGHT) ? rc.right : rc.left + m_drawn.widths[i];
-                    EXPECT_LE(nRight, pList->m_rect.left - 3) << "row number " << s.GetString() << " at the name";
-                    EXPECT_GE(nRight - m_drawn.widths[i], nColumnLeft) << "row number " << s.GetString() << " cut";
+                const std::vector<DrawnNumber> numbers = RowNumbersDrawn(pList);
+                for (const DrawnNumber& n : numbers) {
+                    EXPECT_LE(n.nInkRight, pList->m_rect.left - 3) << "row number " << n.strText.GetString() << " at the name";
+                    EXPECT_GE(n.nInkLeft, nColumnLeft) << "row number " << n.strText.GetString() << " cut";
                 }
-                EXPECT_GT(nNumbers, 0) << "row numbers drawn from row " << nTop + 1;
+                EXPECT_FALSE(numbers.empty()) << "row numbers drawn from row " << nTop + 1;
             }
             if (nTop + 1 > 100) break;
             pList->KeyDown(VK_NEXT);
             ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the page from row " << nTop + 1;
         }
         EXPECT_GE(List()->m_vScroll.GetPos() + List()->m_nRowsPerPage, 100) << "three-digit rows reached";
+    }
+}
+
+// A list beside the news (the composite stock page's under its K-line chart,
+// the market overview's right of its split) draws its numbers and their
+// caption inside its own area, apart from the names, maximised and restored:
+// the composite page's were drawn over the news pane's right edge, where
+// the news' scroll bar covered them.
+TEST_F(ScreenLayoutRows, ListsBesideTheNewsKeepTheirNumbersInTheirOwnArea)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    CStockGroup self;
+    self.m_strClass = SELF_GROUP_CLASS;
+    self.m_strName = "自选股";
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 601000 && self.m_arStocks.size() < 12)
+            self.InsertStock(pGoods);
+    ASSERT_EQ(self.m_arStocks.size(), 12u);
+    ASSERT_TRUE(self.Save());
+    CChildView* v = View();
+    for (const UINT nCommand : {32925u, 32963u}) {
+        for (const BOOL bMaximized : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::string(nCommand == 32925 ? "个股综合分析" : "大盘综合分析") +
+                         (bMaximized ? ", maximised" : ", restored"));
+            ASSERT_NO_FATAL_FAILURE(Place(bMaximized));
+            m_pFrame->SendCommand(nCommand);
+            // The left edge of the list's area: right of the news.
+            int nAreaLeft = 0;
+            if (auto* pPage = dynamic_cast<CStockPageBlock*>(v->m_pBlock)) {
+                ASSERT_EQ(nCommand, 32925u);
+                ASSERT_NE(pPage->m_pNews, nullptr);
+                nAreaLeft = pPage->m_rcList.left;
+                EXPECT_GT(nAreaLeft, pPage->m_pNews->m_rect.right) << "the list's area right of the news";
+            } else {
+                auto* pOverview = dynamic_cast<CMarketOverviewBlock*>(v->m_pBlock);
+                ASSERT_NE(pOverview, nullptr);
+                ASSERT_NE(pOverview->m_pNews, nullptr);
+                nAreaLeft = pOverview->m_pNews->m_rect.right;
+            }
+            ASSERT_NE(List(), nullptr);
+            ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+            CQuoteListBlock* pList = List();
+            const std::vector<DrawnNumber> numbers = RowNumbersDrawn(pList);
+            EXPECT_EQ(numbers.size(), std::min<size_t>(pList->m_nRowsPerPage, 12)) << "a number beside each row";
+            for (const DrawnNumber& n : numbers) {
+                EXPECT_GE(n.nInkLeft, nAreaLeft) << "row number " << n.strText.GetString() << " over the news";
+                EXPECT_LE(n.nInkRight, pList->m_rect.left - 3) << "row number " << n.strText.GetString() << " at the name";
+            }
+            const CRect rcCaption = m_drawn.RectOf(" 序号");
+            ASSERT_FALSE(rcCaption.IsRectEmpty()) << "序号 drawn";
+            EXPECT_GE(rcCaption.left, nAreaLeft) << "序号 over the news";
+            EXPECT_EQ(m_drawn.Overprinted(CRect(nAreaLeft, rcCaption.top, pList->m_rect.right, rcCaption.bottom)),
+                      std::vector<std::string>{})
+                << "the captions' row";
+        }
     }
 }
