@@ -51,6 +51,9 @@ void CStockPageBlock::Init()
     m_pList->m_group.m_strName = "自选股";
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
+    // The tab strip lights the sector the list shows (全部股票 was lit over
+    // the self-selected stocks).
+    m_pList->m_nListSource = 10;
     // Its numbers stay inside its rectangle, clear of the news at its left.
     m_pList->m_bSideBand = TRUE;
     m_pList->Init();

@@ -145,33 +145,46 @@ TEST_F(MarketOverviewTest, BuildsItsChildrenAndLaysThemOut)
     EXPECT_FALSE(host->IsViewOverview());
 }
 
-// The overview's list shows the self-selected sector; its tab strip lights
-// that sector's tab, not 全部股票, whose stocks the list does not show.
+// The overview's and the composite page's lists show a self-selected sector;
+// their tab strip lights that sector's tab, not 全部股票, whose stocks the
+// list does not show.
 TEST_F(MarketOverviewTest, ListTabStripNamesTheSelfSelectedSector)
 {
     WriteSelfGroup({600000, 600004});
-    CMarketOverviewBlock block;
-    block.Init();
-    block.SetRect(0, 0, 1600, 1000);
-    Draw(block);
-    CStockListBlock& list = *block.m_pList;
-    ASSERT_EQ(list.m_group.m_arStocks.size(), 2u);
-    EXPECT_EQ(list.m_nListSource, 10) << "the user-sector tab";
-    EXPECT_EQ(list.m_tabNames[10], "自选股");
-    // The 自选股 tab is in view and the first tab drawn before it is unlit:
-    // none of its fill is the lit grey.
-    const CRect& rcTabs = list.m_rcTabs;
-    ASSERT_FALSE(rcTabs.IsRectEmpty());
-    ASSERT_TRUE(list.m_abTabShown[10]);
-    int nLeft = rcTabs.left;
-    for (int j = list.m_nFirstTab; j < 10; ++j)
-        if (list.m_abTabShown[static_cast<size_t>(j)]) nLeft += list.m_arTabWidths[static_cast<size_t>(j)];
-    int nLit = 0;
-    ASSERT_GT(nLeft - rcTabs.left, 60) << "tabs before the lit one";
-    for (int x = rcTabs.left; x < rcTabs.left + 60; ++x)
-        for (int y = rcTabs.top; y < rcTabs.bottom; ++y) nLit += host->Pixel(x, y) == RGB(17, 17, 17);
-    // A lit fill is hundreds of pixels; an edge of a glyph may match alone.
-    EXPECT_LT(nLit, 30);
+    CMarketOverviewBlock overview;
+    overview.Init();
+    CStockPageBlock page;
+    page.SetStockId(600000);
+    page.Init();
+    const struct
+    {
+        const char* pszName;
+        CBlockBase* pBlock;
+        CStockListBlock* pList;
+    } cases[] = {{"overview", &overview, overview.m_pList.get()}, {"composite", &page, page.m_pList.get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        c.pBlock->SetRect(0, 0, 1600, 1000);
+        Draw(*c.pBlock);
+        CStockListBlock& list = *c.pList;
+        ASSERT_EQ(list.m_group.m_arStocks.size(), 2u);
+        EXPECT_EQ(list.m_nListSource, 10) << "the user-sector tab";
+        EXPECT_EQ(list.m_tabNames[10], "自选股");
+        // The 自选股 tab is in view and the first tab drawn before it is
+        // unlit: none of its fill is the lit grey.
+        const CRect& rcTabs = list.m_rcTabs;
+        ASSERT_FALSE(rcTabs.IsRectEmpty());
+        ASSERT_TRUE(list.m_abTabShown[10]);
+        int nLeft = rcTabs.left;
+        for (int j = list.m_nFirstTab; j < 10; ++j)
+            if (list.m_abTabShown[static_cast<size_t>(j)]) nLeft += list.m_arTabWidths[static_cast<size_t>(j)];
+        int nLit = 0;
+        ASSERT_GT(nLeft - rcTabs.left, 60) << "tabs before the lit one";
+        for (int x = rcTabs.left; x < rcTabs.left + 60; ++x)
+            for (int y = rcTabs.top; y < rcTabs.bottom; ++y) nLit += host->Pixel(x, y) == RGB(17, 17, 17);
+        // A lit fill is hundreds of pixels; an edge of a glyph may match alone.
+        EXPECT_LT(nLit, 30);
+    }
 }
 
 TEST_F(MarketOverviewTest, NewsFollowTheFirstRowOnlyInPerStockModeAndNotUnderTheViewer)
