@@ -29,6 +29,18 @@ using namespace shelltest;
 
 namespace {
 
+// The user's 自选股 sector saved with the first n Shanghai stocks.
+size_t SaveSelfSector(size_t n)
+{
+    CStockGroup self;
+    self.m_strClass = SELF_GROUP_CLASS;
+    self.m_strName = "自选股";
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 601000 && self.m_arStocks.size() < n)
+            self.InsertStock(pGoods);
+    return self.Save() ? self.m_arStocks.size() : 0;
+}
+
 class ScreenLayoutRows : public LayoutFixture
 {
 protected:
@@ -290,13 +302,7 @@ TEST_F(ScreenLayoutRows, TheTabStripShowsTheTabsItHasRoomFor)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
     if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
-    CStockGroup self;
-    self.m_strClass = SELF_GROUP_CLASS;
-    self.m_strName = "自选股";
-    for (CGoods* pGoods : GetDataTables().GetStocks())
-        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 601000 && self.m_arStocks.size() < 5)
-            self.InsertStock(pGoods);
-    ASSERT_TRUE(self.Save());
+    ASSERT_EQ(SaveSelfSector(5), 5u);
     CChildView* v = View();
     auto firstTab = [&](BOOL bMaximized) {
         Place(bMaximized);
@@ -365,14 +371,7 @@ TEST_F(ScreenLayoutRows, ListsBesideTheNewsKeepTheirNumbersInTheirOwnArea)
 {
     const CRect rcScreen = CMainFrame::FullGeometry();
     if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
-    CStockGroup self;
-    self.m_strClass = SELF_GROUP_CLASS;
-    self.m_strName = "自选股";
-    for (CGoods* pGoods : GetDataTables().GetStocks())
-        if (pGoods->GetFullCode() >= 600000 && pGoods->GetFullCode() < 601000 && self.m_arStocks.size() < 12)
-            self.InsertStock(pGoods);
-    ASSERT_EQ(self.m_arStocks.size(), 12u);
-    ASSERT_TRUE(self.Save());
+    ASSERT_EQ(SaveSelfSector(12), 12u);
     CChildView* v = View();
     for (const UINT nCommand : {32925u, 32963u}) {
         for (const BOOL bMaximized : {FALSE, TRUE}) {
