@@ -458,38 +458,47 @@ CString CStartMenuBlock::GetLocalStartAddress()
 
 BOOL CStartMenuBlock::IsHomeAddress(const CString& strUrl)
 {
-    if (strUrl.Left(8) == "file:///") return FALSE;
+    if (IsLocalAddress(strUrl)) return FALSE;
     const CString strStart = theApp.GetProviderSite(TRUE) + "/ork/web/default.aspx";
     const CString strHome = theApp.GetWebUrl("我的首页");
     return strUrl.Left(strStart.GetLength()) == strStart || strUrl.Find("web/Default.aspx") >= 0 ||
            (!strHome.IsEmpty() && strUrl.Left(strHome.GetLength()) == strHome);
 }
 
+BOOL CStartMenuBlock::IsLocalAddress(const CString& strUrl)
+{
+    return strUrl.Left(8) == "file:///";
+}
+
 void CStartMenuBlock::OpenHomeUrl(const CString& strUrl)
 {
     if (!m_pMainWebView) return;
     m_pMainWebView->OpenUrl(strUrl);
-    // Any page sent for ends the stand-in; StandInForHomePage starts it again.
+    // Any page sent for ends the stand-in; StandInForPage starts it again.
     m_strRetryUrl.Empty();
     m_bRetryLoading = FALSE;
     if (!m_pWnd) return;
-    if (IsHomeAddress(strUrl)) {
-        m_strAwaitedUrl = strUrl;
+    // A page of the provider's sites is awaited: one that fails gets the
+    // local page in its place.
+    m_strAwaitedUrl = IsLocalAddress(strUrl) ? CString() : strUrl;
+    if (IsHomeAddress(strUrl))
         m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
-    } else {
-        m_strAwaitedUrl.Empty();
+    else
         m_pWnd->KillTimer(TIMER_START_PAGE);
-    }
 }
 
 void CStartMenuBlock::OnStartPageTimer()
 {
     if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
     if (!m_strRetryUrl.IsEmpty() && m_pHomeView) {
-        RetryHomePage();
+        RetryPage();
         return;
     }
-    if (m_strAwaitedUrl.IsEmpty() || !m_pHomeView) return;
+    // Only the home page is given up for while on its way: a page asked for
+    // from the menus replaces the one shown when it comes, and until then
+    // that one stays (the start screen is never white); its failure brings
+    // the local page.
+    if (!IsHomeAddress(m_strAwaitedUrl) || !m_pHomeView) return;
     if (!m_pHomeView->IsNavigationPending()) {
         m_strAwaitedUrl.Empty();
         return;
@@ -505,17 +514,27 @@ void CStartMenuBlock::OnStartPageTimer()
     if (!FileExists(theApp.m_strAppDir + START_PAGE_PATH)) return;
     // The home page is slow, not refused (a busy machine or server): it is
     // asked for again, and comes as soon as the server gives it.
-    StandInForHomePage("wait", strHome);
+    StandInForPage("wait", strHome);
 }
 
-void CStartMenuBlock::StandInForHomePage(const char* pszWhy, CString strHome)
+void CStartMenuBlock::StandInForPage(const char* pszWhy, CString strPage)
 {
     OpenHomeUrl(GetLocalStartAddress() + "?state=" + pszWhy);
-    m_strRetryUrl = std::move(strHome);
+    m_strRetryUrl = std::move(strPage);
     if (m_pWnd) m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_RETRY_MS);
 }
 
-void CStartMenuBlock::RetryHomePage()
+void CStartMenuBlock::StandInForFailedPage(CString strPage)
+{
+    // Only a page the folder holds; without it the browser's own error shows.
+    if (!FileExists(theApp.m_strAppDir + START_PAGE_PATH)) return;
+    // The home page's stand-in says the home page could not be had; any
+    // other page's says the network failed.
+    const char* pszWhy = IsHomeAddress(strPage) ? "fail" : "neterror";
+    StandInForPage(pszWhy, std::move(strPage));
+}
+
+void CStartMenuBlock::RetryPage()
 {
     // Offline the local page's own words hold: there is nothing to wait for.
     if (!theApp.m_bOnline) {
@@ -540,27 +559,28 @@ void CStartMenuBlock::OnHomeNavigationDone()
     const CString strShown = m_pHomeView->GetLocationURL();
     const CString strErrorPage = WEB_DNSERROR_PREFIX;
     // An address that could not be reached, or a server that answered with
-    // an error status (its text, "down", is no home page).
+    // an error status (its text, "down", is no page of the site).
     const BOOL bErrorPage = strShown.Left(strErrorPage.GetLength()) == strErrorPage || m_pHomeView->HasLoadFailed();
     if (!m_strAwaitedUrl.IsEmpty()) {
-        // The first answer for the home page: one refused at once gets the
-        // stand-in and its retries as a slow one does, not the error page.
-        const CString strHome = m_strAwaitedUrl;
+        // The first answer for the page: one refused at once gets the
+        // stand-in and its retries (as a slow home page does), not the
+        // error page.
+        const CString strPage = m_strAwaitedUrl;
         m_strAwaitedUrl.Empty();
         if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
-        if (bErrorPage && FileExists(theApp.m_strAppDir + START_PAGE_PATH)) StandInForHomePage("fail", strHome);
+        if (bErrorPage) StandInForFailedPage(strPage);
         return;
     }
     if (!m_bRetryLoading || m_strRetryUrl.IsEmpty()) return;
     m_bRetryLoading = FALSE;
-    if (!bErrorPage && IsHomeAddress(strShown)) {
-        // The home page is on show: the stand-in ends.
+    if (!bErrorPage && !IsLocalAddress(strShown)) {
+        // The page is on show: the stand-in ends.
         m_strRetryUrl.Empty();
         if (m_pWnd) m_pWnd->KillTimer(TIMER_START_PAGE);
         return;
     }
     // Refused or unreachable: the local page says so and the next try comes.
-    if (FileExists(theApp.m_strAppDir + START_PAGE_PATH)) StandInForHomePage("fail", m_strRetryUrl);
+    StandInForFailedPage(m_strRetryUrl);
 }
 
 void CStartMenuBlock::CreateHomeView()
@@ -614,7 +634,8 @@ void CStartMenuBlock::ShowHomeWindow(BOOL bShow)
         if (m_pWnd) m_pShownView->MoveWindow(&m_pWnd->m_rcBlock, TRUE);
         m_pShownView->ShowWindow(SW_SHOW);
         m_pShownView->Invalidate(FALSE);
-        if (!bWasVisible && !m_strAwaitedUrl.IsEmpty() && m_pWnd) m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
+        if (!bWasVisible && IsHomeAddress(m_strAwaitedUrl) && m_pWnd)
+            m_pWnd->SetTimer(TIMER_START_PAGE, START_PAGE_WAIT_MS);
         // The menu is worked by keys: they go to the view, not the page.
         if (!bWasVisible && m_pWnd) m_pWnd->SetFocus();
     }

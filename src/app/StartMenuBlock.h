@@ -68,12 +68,15 @@ public:
     BOOL IsHomeViewHeld() const { return m_bHomeViewHeld; }
     // The view's timer TIMER_START_PAGE: a home page that has not loaded in
     // START_PAGE_WAIT_MS gives way to the local start page, so the start
-    // screen is never left white; the local page then says why it shows
-    // and the home page is asked for again every START_PAGE_RETRY_MS until
-    // it has loaded (the local page stays on show meanwhile).
+    // screen is never left white; so does any page of the provider's sites
+    // (the home page, a page of the web-page commands) that is refused,
+    // unreachable or answered with an error status. The local page then
+    // says why it shows and the page is asked for again every
+    // START_PAGE_RETRY_MS until it has loaded (the local page stays on show
+    // meanwhile); another page sent for ends the retries.
     void OnStartPageTimer();
-    // The home page the local page stands in for, empty when none.
-    const CString& GetRetriedHomeUrl() const { return m_strRetryUrl; }
+    // The page the local page stands in for, empty when none.
+    const CString& GetRetriedUrl() const { return m_strRetryUrl; }
 
     int m_nMenu = 0;
     short m_nSel = 0;
@@ -89,19 +92,27 @@ public:
     CWebBrowser* m_pHomeView = nullptr;
     // The home window's keyword hook and keyboard routing.
     std::unique_ptr<CMainWebView> m_pMainWebView;
-    // The home page the window was last sent to, while it is awaited.
+    // The page of the provider's sites the window was last sent to, while
+    // its first answer is awaited.
     CString m_strAwaitedUrl;
 
 private:
     void DrawMarker(CDC* pDC, BOOL bShow);
-    // Sends the window to the address and, for a home page, waits for it.
+    // Sends the window to the address and, for a page of the provider's
+    // sites, awaits it (a home page for START_PAGE_WAIT_MS at most).
     void OpenHomeUrl(const CString& strUrl);
     static BOOL IsHomeAddress(const CString& strUrl);
-    // The local page in place of the home page, saying why ("wait": it is
-    // still on its way, "fail": it could not be had), and the home page
-    // asked for again later.
-    void StandInForHomePage(const char* pszWhy, CString strHome);
-    void RetryHomePage();
+    // A page of the application folder ("file:///...").
+    static BOOL IsLocalAddress(const CString& strUrl);
+    // The local page in place of a page, saying why (for the home page
+    // "wait": it is still on its way, "fail": it could not be had; for any
+    // other page "neterror": the network failed), and the page asked for
+    // again later.
+    void StandInForPage(const char* pszWhy, CString strPage);
+    // The stand-in for a page that was refused or could not be reached;
+    // nothing without the local page.
+    void StandInForFailedPage(CString strPage);
+    void RetryPage();
     // The window's navigation has ended (loaded or failed).
     void OnHomeNavigationDone();
     void EnterSubmenu(BOOL bChanged);
@@ -112,8 +123,8 @@ private:
 
     BOOL m_bHomeViewHeld = FALSE;
     CString m_strHeldUrl;
-    // The home page the local page stands in for, and whether the window is
-    // on its way to it again.
+    // The page the local page stands in for, and whether the window is on
+    // its way to it again.
     CString m_strRetryUrl;
     BOOL m_bRetryLoading = FALSE;
     // The home window has finished a navigation: it has a page to show.

@@ -95,10 +95,10 @@ CMainFrame* ShellFixture::MakeFrame()
     return m_pFrame.get();
 }
 
-void ShellFixture::MakeFrameOnline(int nAuthPort)
+void ShellFixture::MakeFrameOnline(int nAuthPort, const std::string& strSystem)
 {
     WriteIni("[System]\r\nAuthPort=" + std::to_string(nAuthPort) +
-             "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n"
+             "\r\nUserName=guest\r\nAddress=127.0.0.1\r\nLock=0\r\n" + strSystem +
              "[Host]\r\nHosttotal=1\r\nIP1=本地主站(127.0.0.1)\r\n");
     ASSERT_NE(MakeFrame(), nullptr);
     ASSERT_TRUE(Pump([&] { return theApp.m_bOnline && View()->m_rDataSocket.m_bConnected; }, 15000));

@@ -163,8 +163,9 @@ protected:
     // frame or the dialog did not come.
     UINT MakeFrameAfterLogin();
     // The frame logged in as guest at a simulator's authentication port, its
-    // sector update done (use under ASSERT_NO_FATAL_FAILURE).
-    void MakeFrameOnline(int nAuthPort);
+    // sector update done (use under ASSERT_NO_FATAL_FAILURE); strSystem adds
+    // lines ("Key=value\r\n") to the settings' section System.
+    void MakeFrameOnline(int nAuthPort, const std::string& strSystem = std::string());
     CChildView* View() { return m_pFrame ? m_pFrame->GetChildView() : nullptr; }
     void DestroyFrame();
 

@@ -1,17 +1,25 @@
 // The start screen's numbered menus in the running view: the menu tables,
 // the column layout and the arrow keys' wrapping, entering and leaving
-// submenus, executing entries into screens, and the start address.
+// submenus, executing entries into screens, the start address, and the
+// local page standing in for a page of the home web window that could not
+// be had (also against the simulator's web server down and up).
+#include <algorithm>
 #include <cstdio>
+
+#include <QTimer>
 
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
+#include "app/MainFrame.h"
 #include "app/StartMenuBlock.h"
 #include "app/StockApp.h"
 #include "app/SubsystemHooks.h"
 #include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
+#include "news/UrlList.h"
 #include "pages/IndexTrendPage.h"
+#include "platform/HttpClient.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemPath.h"
 #include "platform/WebBrowser.h"
@@ -386,7 +394,7 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     pStart->NavigateHome(strHome);
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=wait");
-    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    EXPECT_EQ(pStart->GetRetriedUrl(), strHome);
     pBrowser->Finish();
     // The next tick asks again, and a slow answer is waited for, not cut off.
     pStart->OnStartPageTimer();
@@ -400,7 +408,7 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strHome;
     pBrowser->Finish();
     EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=fail");
-    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    EXPECT_EQ(pStart->GetRetriedUrl(), strHome);
     pBrowser->Finish();
     // Behind another screen the frozen page is not sent anywhere.
     pStart->ShowHomeWindow(FALSE);
@@ -411,7 +419,7 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     EXPECT_EQ(pBrowser->m_strUrl, strHome);
     // It comes: the stand-in ends and the page stays.
     pBrowser->Finish();
-    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strHome);
 
@@ -422,12 +430,12 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strHome + "&n=2";
     pBrowser->Finish();
     EXPECT_EQ(pBrowser->m_strUrl, strLocal + "?state=fail") << "no error page in place of the home page";
-    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome + "&n=2");
+    EXPECT_EQ(pStart->GetRetriedUrl(), strHome + "&n=2");
     pBrowser->Finish();
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strHome + "&n=2");
     pBrowser->Finish();
-    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
     // A home page that has loaded ends the wait: a later failure of a page
     // the user went to from it is the browser's to show.
     pStart->NavigateHome(strHome + "&n=3");
@@ -437,17 +445,17 @@ TEST_F(StartMenuWeb, TheLocalPageStandsInUntilTheHomePageHasCome)
     pBrowser->Finish();
     EXPECT_EQ(pBrowser->m_strUrl, CString(WEB_DNSERROR_PREFIX) + "#http://web.test/gone.html");
     pStart->OnStartPageTimer();
-    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
 
     // Offline there is nothing to wait for: the plain local page.
     pStart->NavigateHome(strHome);
     pStart->OnStartPageTimer();
     pBrowser->Finish();
-    ASSERT_FALSE(pStart->GetRetriedHomeUrl().IsEmpty());
+    ASSERT_FALSE(pStart->GetRetriedUrl().IsEmpty());
     theApp.m_bOnline = FALSE;
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strLocal);
-    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
 }
 
 // The web server down at the start: the home page is answered with an error
@@ -469,7 +477,7 @@ TEST_F(StartMenuWeb, AHomePageAnsweredWithAnErrorStatusIsAskedForAgainUntilItCom
     pBrowser->m_bFailed = TRUE;
     pBrowser->Finish();
     EXPECT_EQ(pBrowser->m_strUrl, strFailed);
-    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strStart);
+    EXPECT_EQ(pStart->GetRetriedUrl(), strStart);
     PumpFor(300);
     EXPECT_FALSE(pBrowser->IsWindowVisible()) << "the menus while the local page loads, not the error text";
     pBrowser->m_bFailed = FALSE;
@@ -486,13 +494,13 @@ TEST_F(StartMenuWeb, AHomePageAnsweredWithAnErrorStatusIsAskedForAgainUntilItCom
         EXPECT_EQ(pBrowser->m_strUrl, strFailed);
         pBrowser->m_bFailed = FALSE;
         pBrowser->Finish();
-        EXPECT_EQ(pStart->GetRetriedHomeUrl(), strStart);
+        EXPECT_EQ(pStart->GetRetriedUrl(), strStart);
     }
     // The server is back: the home page comes and stays.
     pStart->OnStartPageTimer();
     pBrowser->Finish();
     EXPECT_EQ(pBrowser->m_strUrl, strStart);
-    EXPECT_TRUE(pStart->GetRetriedHomeUrl().IsEmpty());
+    EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
     pStart->OnStartPageTimer();
     EXPECT_EQ(pBrowser->m_strUrl, strStart);
     EXPECT_TRUE(pBrowser->IsWindowVisible());
@@ -503,9 +511,223 @@ TEST_F(StartMenuWeb, AHomePageAnsweredWithAnErrorStatusIsAskedForAgainUntilItCom
     pBrowser->m_bFailed = TRUE;
     pBrowser->Finish();
     EXPECT_EQ(pBrowser->m_strUrl, strFailed);
-    EXPECT_EQ(pStart->GetRetriedHomeUrl(), strHome);
+    EXPECT_EQ(pStart->GetRetriedUrl(), strHome);
     pBrowser->m_bFailed = FALSE;
     theApp.m_bOnline = FALSE;
+}
+
+// A page of the web-page commands that fails (answered with an error status,
+// or unreachable) gives way to the local page, which says the network
+// failed (not that the home page could not be had), and is asked for again
+// at every tick until it comes; a slow one is left to load; another page
+// sent for ends the retries of the one left.
+TEST_F(StartMenuWeb, AMenuPageThatFailsGivesWayToTheLocalPageUntilItComes)
+{
+    WriteIni("[System]\r\nWebServer=http://web.test\r\n");
+    CStartMenuBlock* pStart = nullptr;
+    NotingBrowser* pBrowser = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowOnlineHomeWindow(pStart, pBrowser));
+    const CString strFailed = CStartMenuBlock::GetLocalStartAddress() + "?state=neterror";
+    const CString strPage = "http://web.test/web/MyNews/NewsList.aspx";
+    // The page's try ends: with the server's error status, or the browser's
+    // error page.
+    const auto fail = [&](BOOL bUnreachable) {
+        if (bUnreachable)
+            pBrowser->m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strPage;
+        else
+            pBrowser->m_bFailed = TRUE;
+        pBrowser->Finish();
+        pBrowser->m_bFailed = FALSE;
+    };
+    for (BOOL bUnreachable : {FALSE, TRUE}) {
+        SCOPED_TRACE(bUnreachable ? "unreachable" : "error status");
+        pStart->NavigateHome(strPage);
+        fail(bUnreachable);
+        EXPECT_EQ(pBrowser->m_strUrl, strFailed) << "no error text in place of the page";
+        EXPECT_EQ(pStart->GetRetriedUrl(), strPage);
+        pBrowser->Finish();
+        // Still failing at the next tick: the local page again.
+        pStart->OnStartPageTimer();
+        EXPECT_EQ(pBrowser->m_strUrl, strPage);
+        fail(bUnreachable);
+        EXPECT_EQ(pBrowser->m_strUrl, strFailed);
+        EXPECT_EQ(pStart->GetRetriedUrl(), strPage);
+        pBrowser->Finish();
+        // It comes: the stand-in ends and the page stays.
+        pStart->OnStartPageTimer();
+        EXPECT_EQ(pBrowser->m_strUrl, strPage);
+        pBrowser->Finish();
+        EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
+        pStart->OnStartPageTimer();
+        EXPECT_EQ(pBrowser->m_strUrl, strPage);
+    }
+    // Slow: the page shown stays while it loads, and a failure after the
+    // wait still gives way to the local page.
+    pStart->NavigateHome(strPage + "?n=2");
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strPage + "?n=2");
+    fail(FALSE);
+    EXPECT_EQ(pBrowser->m_strUrl, strFailed);
+    pBrowser->Finish();
+    // Another page sent for during the retries: the one left is not asked
+    // for again.
+    const CString strOther = "http://web.test/web/tvsd/index.aspx";
+    pStart->NavigateHome(strOther);
+    pBrowser->Finish();
+    EXPECT_TRUE(pStart->GetRetriedUrl().IsEmpty());
+    pStart->OnStartPageTimer();
+    EXPECT_EQ(pBrowser->m_strUrl, strOther);
+    theApp.m_bOnline = FALSE;
+}
+
+// Stands for the browser engine on the simulator's pages: a navigation asks
+// the server for its address with the program's HTTP client and ends on the
+// loop as the engine's does: an answer with an error status is a failed
+// load, an address that cannot be reached shows the error page. Only the
+// simulator on loopback is asked; any other host stands for one that
+// cannot be reached. Every address sent for is in m_asked.
+class FetchingBrowser : public NotingBrowser
+{
+public:
+    ~FetchingBrowser() override { *m_pAlive = false; }
+    void Navigate(const CString& strUrl) override
+    {
+        m_asked.push_back(strUrl);
+        m_strUrl = strUrl;
+        m_bPending = TRUE;
+        m_bFailed = FALSE;
+        if (strUrl.Left(8) != "file:///") {
+            CHttpRequest request;
+            const BOOL bAnswered = strUrl.Left(17) == "http://127.0.0.1:" && request.Open(m_session, strUrl);
+            if (!bAnswered) m_strUrl = CString(WEB_DNSERROR_PREFIX) + "#" + strUrl;
+            m_bFailed = !bAnswered || request.GetStatusCode() != 200;
+            request.Close();
+        }
+        QTimer::singleShot(0, GetSafeHwnd(), [this, pAlive = m_pAlive] {
+            if (*pAlive) Finish();
+        });
+    }
+    std::vector<CString> m_asked;
+
+private:
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    CHttpSession m_session;
+};
+
+CWebBrowser* MakeFetchingBrowser(CWnd* pParent, const RECT& rect, UINT nID)
+{
+    auto* p = new FetchingBrowser;
+    p->Make(pParent, rect, nID);
+    return p;
+}
+
+// Logged in at a simulator whose web server goes down and comes back (its
+// down file made, then removed), the start screen's pages fetched from it.
+class StartMenuOnline : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetWebBrowserFactory(MakeFetchingBrowser);
+        ShellFixture::SetUp();
+        testsupport::WriteFileBytes(m_dir.file("MainWeb/Main.html"), "<html><body>start</body></html>");
+        ASSERT_TRUE(m_sim.Start(m_dir.path(), {"--date", "20240103", "--user", std::string("guest:") + DEFAULT_INIT_PASSWORD,
+                                               "--web-down-file", DownFile()}));
+        m_strBase = CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str());
+        const std::string strSite = std::string("=") + m_strBase.GetString() + "\r\n";
+        ASSERT_NO_FATAL_FAILURE(MakeFrameOnline(m_sim.AuthPort(), "WebServer" + strSite + "PublicSite" + strSite));
+        m_pStart = dynamic_cast<CStartMenuBlock*>(View()->m_startMenuBlock.get());
+        ASSERT_NE(m_pStart, nullptr);
+        // A page of the simulator on show.
+        ASSERT_TRUE(Pump([&] { return Settled() && m_pStart->GetShownUrl().Left(m_strBase.GetLength()) == m_strBase; }));
+        m_pBrowser = dynamic_cast<FetchingBrowser*>(m_pStart->m_pHomeView);
+        ASSERT_NE(m_pBrowser, nullptr);
+        ASSERT_TRUE(m_pStart->m_pShownView->IsWindowVisible());
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        SetWebBrowserFactory(nullptr);
+        GetUrlList().Set({});
+        theApp.m_bOnline = FALSE;
+    }
+    // The home window has no navigation on its way.
+    bool Settled() const
+    {
+        return m_pStart->m_pHomeView && !m_pStart->m_pHomeView->IsNavigationPending() && m_pStart->m_pShownView &&
+               m_pStart->m_pShownView->IsWindowVisible();
+    }
+    // The window settled on the address.
+    bool Shows(const CString& strUrl) { return Pump([&] { return Settled() && m_pStart->GetShownUrl() == strUrl; }); }
+    // The retry tick: the page the local page stands in for asked for, and
+    // its answer in.
+    void Tick()
+    {
+        const size_t nAsked = m_pBrowser->m_asked.size();
+        m_pStart->OnStartPageTimer();
+        ASSERT_TRUE(Pump([&] { return m_pBrowser->m_asked.size() > nAsked && Settled(); }));
+    }
+    std::string DownFile() const { return m_dir.path() + "/web-down"; }
+    nettest::Simulator m_sim;
+    CString m_strBase;
+    CStartMenuBlock* m_pStart = nullptr;
+    FetchingBrowser* m_pBrowser = nullptr;
+};
+
+// The web server down: 我的资讯 > 财经资讯 shows the local page saying the
+// network failed, never the server's "down"; the page is asked for again at
+// each tick while the server stays down, and shows by itself once it answers.
+TEST_F(StartMenuOnline, AMenuPageComesByItselfOnceTheWebServerAnswers)
+{
+    const CString strPage = m_strBase + "/web/MyNews/NewsList.aspx";
+    const CString strFailed = CStartMenuBlock::GetLocalStartAddress() + "?state=neterror";
+    testsupport::WriteFileBytes(DownFile(), "");
+    m_pFrame->SendCommand(32978);
+    ASSERT_TRUE(Shows(strFailed)) << m_pStart->GetShownUrl();
+    EXPECT_EQ(m_pStart->GetRetriedUrl(), strPage);
+    EXPECT_EQ(m_pBrowser->m_asked.end()[-2], strPage);
+
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_EQ(m_pBrowser->m_asked.end()[-2], strPage) << "asked for again";
+    ASSERT_TRUE(Shows(strFailed)) << "and the local page again, the server still down";
+    EXPECT_EQ(m_pStart->GetRetriedUrl(), strPage);
+
+    std::remove(DownFile().c_str());
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_TRUE(Shows(strPage)) << m_pStart->GetShownUrl();
+    EXPECT_TRUE(m_pStart->GetRetriedUrl().IsEmpty());
+    EXPECT_TRUE(m_pStart->m_pShownView->IsWindowVisible());
+    EXPECT_TRUE(View()->m_rDataSocket.m_bConnected) << "the quote connection stayed up";
+}
+
+// A page left while it is asked for again is asked for no more: 返回
+// (Escape) goes to the home page, which says in its own words that it could
+// not be had, and another command's page takes the retries after it.
+TEST_F(StartMenuOnline, APageLeftDuringItsRetriesIsNotAskedForAgain)
+{
+    const CString strPage = m_strBase + "/web/MyNews/NewsList.aspx";
+    const CString strLocal = CStartMenuBlock::GetLocalStartAddress();
+    testsupport::WriteFileBytes(DownFile(), "");
+    m_pFrame->SendCommand(32978);
+    ASSERT_TRUE(Shows(strLocal + "?state=neterror"));
+    const size_t nLeft = m_pBrowser->m_asked.size();
+
+    View()->KeyDown(VK_ESCAPE);
+    ASSERT_TRUE(Shows(strLocal + "?state=fail")) << m_pStart->GetShownUrl();
+    const CString strHome = m_pStart->GetRetriedUrl();
+    EXPECT_NE(strHome.Find("web/Default.aspx"), -1) << strHome;
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_EQ(m_pBrowser->m_asked.end()[-2], strHome);
+
+    m_pFrame->SendCommand(32933);
+    const CString strOther = m_strBase + "/web/tvsd/index.aspx";
+    ASSERT_TRUE(Shows(strLocal + "?state=neterror"));
+    EXPECT_EQ(m_pStart->GetRetriedUrl(), strOther);
+    std::remove(DownFile().c_str());
+    ASSERT_NO_FATAL_FAILURE(Tick());
+    EXPECT_TRUE(Shows(strOther)) << m_pStart->GetShownUrl();
+    EXPECT_EQ(std::count(m_pBrowser->m_asked.begin() + static_cast<std::ptrdiff_t>(nLeft), m_pBrowser->m_asked.end(), strPage), 0)
+        << "the page left";
 }
 
 TEST_F(StartMenu, OfflineTheStartPageIsTheLocalFile)
