@@ -354,7 +354,8 @@ protected:
 };
 
 // The rectangles the stock page gives the panel and the view's body face
-// of the window's size class: maximised and restored on the screens.
+// of the window's size class: maximised and restored on the screens, alone
+// and under icewm (its title and task bars).
 struct PageSize
 {
     const char* pszName;
@@ -366,16 +367,19 @@ const PageSize kPageSizes[] = {
     {"758x568_on_1024x768", 1024, 12, CRect(0, 385, 460, 523)},
     {"1015x568_on_1366x768", 1366, 12, CRect(0, 385, 613, 523)},
     {"1920x1080", 1920, 17, CRect(0, 732, 1388, 1006)},
+    {"1024x768_icewm", 1024, 14, CRect(0, 465, 610, 643)},
+    {"restored_on_1024x768_icewm", 1024, 12, CRect(0, 368, 456, 498)},
+    {"1366x768_icewm", 1366, 14, CRect(0, 465, 814, 643)},
+    {"restored_on_1366x768_icewm", 1366, 12, CRect(0, 368, 609, 498)},
 };
 
 }  // namespace
 
 // The order queue at the rectangles the stock page gives it, in the view's
-// faces of those sizes (1024x768 maximised, the restored frames 758x568 on
-// 1024x768 and 1015x568 on 1366x768, 1920x1080 maximised), live with the
-// view at the top and scrolled to a level's row, and replayed: no row line
-// runs through a level's label, time, price or count or through a volume,
-// no text prints over another, and the rows stay above the tab strip.
+// faces of those sizes (kPageSizes), live with the view at the top and
+// scrolled to a level's row, and replayed: no row line runs through a
+// level's label, time, price or count or through a volume, no text prints
+// over another, and the rows stay above the tab strip.
 TEST_F(QueueLayoutTest, RowLinesAndTextsApartAtThePagesSizes)
 {
     for (const PageSize& c : kPageSizes) {
