@@ -48,9 +48,9 @@ const RankTabInfo& GetRankTabInfo(int nTab);
 
 // One table's columns: right edges and captions, and where its scroll bar
 // begins (the panel's right edge for a table without one). The first
-// nShown columns are drawn; the others would have their cells under the bar
-// and are left out, caption and cells, their header a blank cell to the
-// table's end.
+// nShown columns are drawn, all left of the bar; the others (the blank last
+// column, and those that find no room left of the bar) show no caption and
+// no cells, their header one blank cell to the table's end.
 struct RankTableLayout
 {
     int nLeft = 0;
