@@ -174,12 +174,10 @@ void CL2RankBlock::SetRect(int left, int top, int right, int bottom)
 void CL2RankBlock::PlaceBars()
 {
     const int top = m_rect.top + LineHeight() * 3 / 2, bottom = m_rect.bottom - 21;
-    const int nSplit0 = m_layouts[0][0].rights.back();
-    m_industryBar.SetRect(nSplit0 - 20, top, nSplit0 + 1, bottom);
-    for (int t = 1; t <= 3; ++t)
-        for (int k = 0; k < 2; ++k) {
-            const int x = k == 0 ? m_layouts[t][0].rights.back() : m_rect.right;
-            Bar(t, k).SetRect(x - 21, top, x, bottom);
+    for (int t = 0; t <= 3; ++t)
+        for (int k = 0; k < (t == 0 ? 1 : 2); ++k) {
+            const int x = m_layouts[t][k].nBarLeft;
+            Bar(t, k).SetRect(x, top, x + 21, bottom);
         }
     Bar(L2_TAB_QUEUE, 0).SetRect(SplitX() - 21, top, SplitX(), bottom);
     Bar(L2_TAB_QUEUE, 1).SetRect(m_rect.right - 21, top, m_rect.right, bottom);

@@ -46,12 +46,18 @@ struct RankTabInfo
 };
 const RankTabInfo& GetRankTabInfo(int nTab);
 
-// One table's columns: right edges and captions.
+// One table's columns: right edges and captions, and where its scroll bar
+// begins (the panel's right edge for a table without one). The first
+// nShown columns are drawn, all left of the bar; the others (the blank last
+// column, and those that find no room left of the bar) show no caption and
+// no cells, their header one blank cell to the table's end.
 struct RankTableLayout
 {
     int nLeft = 0;
     std::vector<int> rights;
     std::vector<const char*> captions;
+    int nBarLeft = 0;
+    size_t nShown = 0;
 };
 
 class CL2RankBlock : public CBlockBase

@@ -35,22 +35,27 @@ CString Lots(const CString& str, int nAdd, int nDiv)
     return s;
 }
 
-// Places the columns so that every caption fits whole (five pixels in, two
-// after it) in the face the device context holds: a column narrower than its
-// caption takes the room a wider column does not need, in proportion to what
-// each can spare; the table's ends stay, and a column without a caption keeps
-// its width (the scroll bar's). FALSE, with the columns as they were, when the
-// captions need more room than the table has.
+// Places the shown columns so that every caption fits whole (five pixels
+// in, two after it) in the face the device context holds and none reaches
+// under the table's scroll bar: the blank room after them (the columns left
+// out and the caption-less last column) needs the bar's width. A column
+// narrower than it needs takes the room a wider one does not need, in
+// proportion to what each can spare; the table's ends stay. FALSE, with the
+// columns as they were, when the shown columns and the bar need more room
+// than the table has.
 BOOL FitCaptions(RankTableLayout& t, CDC& dc)
 {
-    const size_t n = t.rights.size();
+    const size_t nShown = std::min(t.nShown, t.rights.size());
+    const bool bBlank = nShown < t.rights.size();
+    const size_t n = nShown + (bBlank ? 1 : 0);
     std::vector<int> widths(n), needs(n);
     int x = t.nLeft, nDeficit = 0, nSlack = 0, nNeeded = 0;
     for (size_t c = 0; c < n; ++c) {
-        widths[c] = t.rights[c] - x;
-        x = t.rights[c];
-        const CString strCaption = t.captions[c];
-        needs[c] = strCaption.IsEmpty() ? std::max(widths[c], 0) : static_cast<int>(dc.GetTextExtent(strCaption).cx) + 7;
+        const int nRight = c < nShown ? t.rights[c] : t.rights.back();
+        widths[c] = nRight - x;
+        x = nRight;
+        needs[c] = c < nShown ? static_cast<int>(dc.GetTextExtent(t.captions[c]).cx) + 7
+                              : std::max(t.rights.back() - t.nBarLeft, 0);
         nNeeded += needs[c];
         nDeficit += std::max(needs[c] - widths[c], 0);
         nSlack += std::max(widths[c] - needs[c], 0);
@@ -71,7 +76,7 @@ BOOL FitCaptions(RankTableLayout& t, CDC& dc)
     for (size_t c = 0; c < n && nTaken < nDeficit; ++c)
         if (widths[c] > needs[c]) --widths[c], ++nTaken;
     x = t.nLeft;
-    for (size_t c = 0; c < n; ++c) t.rights[c] = x += widths[c];
+    for (size_t c = 0; c < nShown; ++c) t.rights[c] = x += widths[c];
     return TRUE;
 }
 
@@ -97,43 +102,51 @@ void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, CO
 void CL2RankBlock::PlaceColumns()
 {
     const int L = m_rect.left, R = m_rect.right, W = m_rect.Width();
-    auto table = [](int nLeft, std::initializer_list<int> rights, std::initializer_list<const char*> caps) {
+    // A table's columns, every captioned one shown, and where its bar begins.
+    auto table = [](int nLeft, std::initializer_list<int> rights, std::initializer_list<const char*> caps, int nBarLeft) {
         RankTableLayout t;
         t.nLeft = nLeft;
         t.rights = rights;
         t.captions = caps;
+        t.nBarLeft = nBarLeft;
+        t.nShown = static_cast<size_t>(std::find_if(t.captions.begin(), t.captions.end(),
+                                                    [](const char* psz) { return !*psz; }) - t.captions.begin());
         return t;
     };
     // Tab 0: industries and the picked industry's stocks.
     int a = R / 16 + 20, b = R / 4 + 5 * W / 32 - 50, c = b + W / 5, split = c + 16;
-    m_layouts[0][0] = table(L, {a, b, c, split}, {"分类排名", "行业名称", "成交金额(万)", ""});
+    m_layouts[0][0] = table(L, {a, b, c, split}, {"分类排名", "行业名称", "成交金额(万)", ""}, split - 20);
     int d = split + W / 16 + 30, e = d + W / 8 + 49;
-    m_layouts[0][1] = table(split, {d, e, R}, {"个股排名", "股票名称", "成交金额(万)"});
+    m_layouts[0][1] = table(split, {d, e, R}, {"个股排名", "股票名称", "成交金额(万)"}, R);
     // Tab 1: sell and buy order rankings.
     const int step = 19 * W / 180;
     a = R / 20 + 20;
     int s1 = a + step - 4, s2 = s1 + step - 6, s3 = s2 + step - 4, s4 = s3 + step + 16;
     split = s4 + 16;
-    m_layouts[1][0] = table(L, {a, s1, s2, s3, s4, split}, {"委卖排名", "股票名称", "委托总量", "成交总量", "成交金额(万)", ""});
+    m_layouts[1][0] = table(L, {a, s1, s2, s3, s4, split}, {"委卖排名", "股票名称", "委托总量", "成交总量", "成交金额(万)", ""},
+                            split - 21);
     a = split + W / 20 + 20;
     s1 = a + step - 5, s2 = s1 + step - 7, s3 = s2 + step - 5, s4 = s3 + step + 15;
-    m_layouts[1][1] = table(split, {a, s1, s2, s3, s4, R + 1}, {"委买排名", "股票名称", "委托总量", "成交总量", "成交金额(万)", ""});
+    m_layouts[1][1] = table(split, {a, s1, s2, s3, s4, R + 1}, {"委买排名", "股票名称", "委托总量", "成交总量", "成交金额(万)", ""},
+                            R - 21);
     // Tab 2: cumulative cancellations.
-    m_layouts[2][0] = table(L, {R / 16 + 20, R / 4, R / 2 - 16, R / 2}, {"委卖撤单", "股票名称", "累计撤单数量", ""});
-    m_layouts[2][1] = table(R / 2, {9 * R / 16 + 20, 3 * R / 4, R, R + 1}, {"委买撤单", "股票名称", "累计撤单数量", ""});
+    m_layouts[2][0] = table(L, {R / 16 + 20, R / 4, R / 2 - 16, R / 2}, {"委卖撤单", "股票名称", "累计撤单数量", ""}, R / 2 - 21);
+    m_layouts[2][1] = table(R / 2, {9 * R / 16 + 20, 3 * R / 4, R, R + 1}, {"委买撤单", "股票名称", "累计撤单数量", ""}, R - 21);
     // Tab 3: current cancellations.
     a = R / 20 + 20;
     m_layouts[3][0] = table(L, {a, a + step, a + 2 * step, a + 3 * step, a + 4 * step, R / 2},
-                            {"委卖撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""});
+                            {"委卖撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""}, R / 2 - 21);
     a = R / 2 + W / 20 + 20;
     m_layouts[3][1] = table(R / 2, {a, a + step - 1, a + 2 * step - 2, a + 3 * step - 3, a + 4 * step - 4, R + 1},
-                            {"委买撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""});
+                            {"委买撤单", "股票名称", "撤单数量", "委托时间", "委托价格", ""}, R - 21);
 }
 
 void CL2RankBlock::LayoutTables()
 {
     // The view's header face, or one a pixel lower at a time until every
-    // caption of every tab fits its table whole.
+    // caption of every tab fits its table whole, left of the table's bar; in
+    // the least face a table still too narrow leaves out its last columns,
+    // one at a time, keeping the rank and the name.
     m_captionFace.DeleteObject();
     CFont* pCaption = GetViewFont(VIEW_FONT_CAPTION);
     CDC dc;
@@ -155,7 +168,14 @@ void CL2RankBlock::LayoutTables()
         PlaceColumns();
         BOOL bFits = TRUE;
         for (auto& tab : m_layouts)
-            for (RankTableLayout& t : tab) bFits = FitCaptions(t, dc) && bFits;
+            for (RankTableLayout& t : tab) {
+                BOOL bTable = FitCaptions(t, dc);
+                while (!bTable && h <= kLeastCaptionHeight && t.nShown > 2) {
+                    --t.nShown;
+                    bTable = FitCaptions(t, dc);
+                }
+                bFits = bTable && bFits;
+            }
         m_bCaptionsFit = bFits;
         if (bFits || h <= kLeastCaptionHeight) break;
     }
@@ -247,6 +267,11 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
         const RankTableLayout& lay = m_layouts[t][k];
         const auto& rt = lay.rights;
         auto col = [&](int c) { return c == 0 ? lay.nLeft : rt[static_cast<size_t>(c - 1)]; };
+        // A cell of column c (from the row's top to the next row's), none in a column left out.
+        auto cell = [&](int c, const CString& str, int nRow, COLORREF cr, UINT nAlign, int nLeftIn = 0, int nRightIn = 0) {
+            if (static_cast<size_t>(c) >= lay.nShown) return;
+            DrawColumnCell(pDC, str, col(c) + nLeftIn, rowTop(nRow), col(c + 1) - nRightIn, rowTop(nRow + 1), cr, nAlign);
+        };
         // Highlight of the selected row.
         if (m_bArrived[t] && m_nSelRow[k] >= 0 && m_nSelRow[k] < m_nRowsPerPage && !(t == 0 && k == 1)) {
             const int nFirst = Bar(t, k).GetPos();
@@ -262,10 +287,10 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             for (int r = 0; r < m_nRowsPerPage && nFirst + r < L2_MAX_INDUSTRIES; ++r) {
                 const int i = nFirst + r;
                 s.Format("%d", i + 1);
-                DrawColumnCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
-                DrawColumnCell(pDC, g_strIndustryRank[static_cast<size_t>(2 * i)], col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                cell(0, s, r, kRankText, kCentre);
+                cell(1, g_strIndustryRank[static_cast<size_t>(2 * i)], r, kNameText, kLeft);
                 s.Format("%.0f", std::atof(g_strIndustryRank[static_cast<size_t>(2 * i + 1)]) / 10000);
-                DrawColumnCell(pDC, s, col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
+                cell(2, s, r, kValueText, kLeft);
             }
         } else if (t == 0 && k == 1 && !g_strIndustryRank[0].IsEmpty()) {
             const int nIndustry = std::clamp(m_nSelRow[0] + m_nSelPos[0], 0, L2_MAX_INDUSTRIES - 1);
@@ -273,10 +298,10 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             for (int w = 0; w < nRows; ++w) {
                 const size_t at = static_cast<size_t>(15 * nIndustry + 3 * w);
                 s.Format("%d", w + 1);
-                DrawColumnCell(pDC, s, col(0), rowTop(w), col(1), rowTop(w + 1), kRankText, kCentre);
-                DrawColumnCell(pDC, g_strIndustryStocks[at], col(1) + 1, rowTop(w), col(2), rowTop(w + 1), kNameText, kCentre);
+                cell(0, s, w, kRankText, kCentre);
+                cell(1, g_strIndustryStocks[at], w, kNameText, kCentre, 1);
                 s.Format("%.0f", std::atof(g_strIndustryStocks[at + 1]) / 10000);
-                DrawColumnCell(pDC, s, col(2), rowTop(w), col(3), rowTop(w + 1), kValueText, kCentre);
+                cell(2, s, w, kValueText, kCentre);
             }
         } else if (t == 1) {
             const std::vector<OrderRow>& list = k == 0 ? m_orderSell : m_orderBuy;
@@ -287,11 +312,11 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
                 const int r = i - nFirst;
                 const OrderRow& row = list[static_cast<size_t>(i)];
                 s.Format("%d", i + 1);
-                DrawColumnCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
-                DrawColumnCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
-                DrawColumnCell(pDC, Lots(row.strOrder, 50, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
-                DrawColumnCell(pDC, Lots(row.strTraded, 50, 100), col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
-                DrawColumnCell(pDC, Lots(row.strTurnover, 5000, 10000), col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
+                cell(0, s, r, kRankText, kCentre);
+                cell(1, row.strName, r, kNameText, kLeft);
+                cell(2, Lots(row.strOrder, 50, 100), r, kValueText, kLeft);
+                cell(3, Lots(row.strTraded, 50, 100), r, kValueText, kLeft);
+                cell(4, Lots(row.strTurnover, 5000, 10000), r, kValueText, kLeft);
             }
         } else if (t == 2 || t == 3) {
             const auto& grid = (t == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(k)];
@@ -300,14 +325,14 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             for (int r = 0; r < m_nRowsPerPage && nFirst + r < static_cast<int>(grid.size()); ++r) {
                 const CancelGridRow& row = grid[static_cast<size_t>(nFirst + r)];
                 s.Format("%d", nFirst + r + 1);
-                DrawColumnCell(pDC, s, col(0), rowTop(r), col(1), rowTop(r + 1), kRankText, kCentre);
-                DrawColumnCell(pDC, row.strName, col(1), rowTop(r), col(2), rowTop(r + 1), kNameText, kLeft);
+                cell(0, s, r, kRankText, kCentre);
+                cell(1, row.strName, r, kNameText, kLeft);
                 if (t == 2) {
-                    DrawColumnCell(pDC, row.strVolume, col(2), rowTop(r), col(3) - LineHeight(), rowTop(r + 1), kValueText, kLeft);
+                    cell(2, row.strVolume, r, kValueText, kLeft, 0, LineHeight());
                 } else {
-                    DrawColumnCell(pDC, Lots(row.strVolume, 0, 100), col(2), rowTop(r), col(3), rowTop(r + 1), kValueText, kLeft);
-                    DrawColumnCell(pDC, row.strTime, col(3), rowTop(r), col(4), rowTop(r + 1), kValueText, kLeft);
-                    DrawColumnCell(pDC, row.strPrice, col(4), rowTop(r), col(5), rowTop(r + 1), kValueText, kLeft);
+                    cell(2, Lots(row.strVolume, 0, 100), r, kValueText, kLeft);
+                    cell(3, row.strTime, r, kValueText, kLeft);
+                    cell(4, row.strPrice, r, kValueText, kLeft);
                 }
             }
         }
@@ -323,8 +348,12 @@ void CL2RankBlock::DrawHeaders(CDC* pDC)
     if (CFont* pFont = CaptionFace()) pDC->SelectObject(pFont);
     for (const RankTableLayout& lay : m_layouts[m_nCurTab]) {
         int x = lay.nLeft;
-        for (size_t c = 0; c < lay.rights.size(); ++c) {
-            CRect rc(x, m_rect.top, lay.rights[c], m_rect.top + H * 3 / 2);
+        // The shown columns, then one blank cell to the table's end.
+        const size_t nCells = std::min(lay.nShown + 1, lay.rights.size());
+        for (size_t c = 0; c < nCells; ++c) {
+            const bool bBlank = c >= lay.nShown;
+            const int nRight = bBlank ? lay.rights.back() : lay.rights[c];
+            CRect rc(x, m_rect.top, nRight, m_rect.top + H * 3 / 2);
             pDC->FillSolidRect(&rc, RGB(0, 0, 0));
             L2Line(pDC, rc.left, rc.top, rc.right, rc.top);
             L2Line(pDC, rc.right, rc.top, rc.right, rc.bottom);
@@ -334,9 +363,10 @@ void CL2RankBlock::DrawHeaders(CDC* pDC)
             rcText.left += 5;
             // A panel too narrow for the captions in the least face cuts them
             // to whole characters.
-            DrawCell(pDC, FitBlockText(pDC, lay.captions[c], rcText.Width()), rcText.left, rcText.top, rcText.right,
-                     rcText.bottom, RGB(255, 255, 255), DT_LEFT);
-            x = lay.rights[c];
+            if (!bBlank)
+                DrawCell(pDC, FitBlockText(pDC, lay.captions[c], rcText.Width()), rcText.left, rcText.top, rcText.right,
+                         rcText.bottom, RGB(255, 255, 255), DT_LEFT);
+            x = nRight;
         }
     }
     if (pOldFont) pDC->SelectObject(pOldFont);

@@ -136,10 +136,11 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
         EXPECT_EQ(drawn.Overprinted(pPage->m_pRankPanel->m_rect), std::vector<std::string>{}) << "the order queue";
         ASSERT_NE(pPage->m_quote10, nullptr);
         EXPECT_EQ(drawn.Overprinted(pPage->m_quote10->m_rect), std::vector<std::string>{}) << "the ten-level board";
-        // The panel's market-wide rankings: every column's caption whole in
-        // its column (in a lower face where the view's is too wide), on every
-        // panel but one narrower than the least face needs, which cuts them
-        // to whole characters inside their columns.
+        // The panel's market-wide rankings: every shown column's caption
+        // whole in its column (in a lower face where the view's is too wide,
+        // the columns that find no room left out), on every panel but one
+        // narrower than the least face needs, which cuts them to whole
+        // characters inside their columns.
         CL2RankBlock* pRankPanel = pPage->m_pRankPanel;
         std::printf("%s: ranking panel %ld px wide, captions %s\n", strName.c_str(),
                     static_cast<long>(pRankPanel->m_rect.Width()), pRankPanel->m_bCaptionsFit ? "whole" : "cut");
@@ -154,7 +155,7 @@ TEST_F(ScreenLayout, PagesPrintNothingOverAnythingAndNamesWhole)
             for (int k = 0; k < 2; ++k) {
                 const RankTableLayout& lay = pRankPanel->Layout(nTab, k);
                 int x = lay.nLeft;
-                for (size_t c = 0; c < lay.captions.size(); ++c) {
+                for (size_t c = 0; c < std::min(lay.nShown, lay.captions.size()); ++c) {
                     const CString strCaption = lay.captions[c];
                     const int nRight = lay.rights[c];
                     if (!strCaption.IsEmpty()) {

@@ -5,6 +5,7 @@
 // the view, folding, and what is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -352,28 +353,36 @@ protected:
     }
 };
 
+// The rectangles the stock page gives the panel and the view's body face
+// of the window's size class: maximised and restored on the screens, alone
+// and under icewm (its title and task bars).
+struct PageSize
+{
+    const char* pszName;
+    int nScreen, nB;
+    CRect rc;
+};
+const PageSize kPageSizes[] = {
+    {"1024x768", 1024, 14, CRect(0, 499, 612, 694)},
+    {"758x568_on_1024x768", 1024, 12, CRect(0, 385, 460, 523)},
+    {"1015x568_on_1366x768", 1366, 12, CRect(0, 385, 613, 523)},
+    {"1920x1080", 1920, 17, CRect(0, 732, 1388, 1006)},
+    {"1024x768_icewm", 1024, 14, CRect(0, 465, 610, 643)},
+    {"restored_on_1024x768_icewm", 1024, 12, CRect(0, 368, 456, 498)},
+    {"1366x768_icewm", 1366, 14, CRect(0, 465, 814, 643)},
+    {"restored_on_1366x768_icewm", 1366, 12, CRect(0, 368, 609, 498)},
+};
+
 }  // namespace
 
 // The order queue at the rectangles the stock page gives it, in the view's
-// faces of those sizes (1024x768 maximised, the restored frames 758x568 on
-// 1024x768 and 1015x568 on 1366x768, 1920x1080 maximised), live with the
-// view at the top and scrolled to a level's row, and replayed: no row line
-// runs through a level's label, time, price or count or through a volume,
-// no text prints over another, and the rows stay above the tab strip.
+// faces of those sizes (kPageSizes), live with the view at the top and
+// scrolled to a level's row, and replayed: no row line runs through a
+// level's label, time, price or count or through a volume, no text prints
+// over another, and the rows stay above the tab strip.
 TEST_F(QueueLayoutTest, RowLinesAndTextsApartAtThePagesSizes)
 {
-    struct Case
-    {
-        const char* pszName;
-        int nScreen, nB;
-        CRect rc;
-    } cases[] = {
-        {"1024x768", 1024, 14, CRect(0, 499, 612, 694)},
-        {"758x568_on_1024x768", 1024, 12, CRect(0, 385, 460, 523)},
-        {"1015x568_on_1366x768", 1366, 12, CRect(0, 385, 613, 523)},
-        {"1920x1080", 1920, 17, CRect(0, 732, 1388, 1006)},
-    };
-    for (const Case& c : cases) {
+    for (const PageSize& c : kPageSizes) {
         SCOPED_TRACE(c.pszName);
         host.UseViewFaces(c.nB);
         blocks_testing::SetScreenWidth(c.nScreen);
@@ -423,6 +432,144 @@ TEST_F(QueueLayoutTest, RowLinesAndTextsApartAtThePagesSizes)
         EXPECT_GT(nLinePixels, 0) << "replay row lines drawn";
         EXPECT_EQ(drawn.Overprinted(rcRows), std::vector<std::string>{}) << "replay";
         panel.EndReplay();
+    }
+}
+
+namespace {
+
+// The ranking replies of a busy day, ten stocks a side: turnovers of
+// hundreds of millions of yuan (an industry's of billions), order volumes of
+// tens of millions of shares.
+std::vector<BYTE> RankReply(const std::string& s)
+{
+    Bytes b;
+    b.L(static_cast<int>(s.size()) + 10).L(0).S(0);
+    b.v.insert(b.v.end(), s.begin(), s.end());
+    return b.v;
+}
+
+std::string BusyIndustries()
+{
+    static const char* const codes[10] = {"C5", "I", "J", "C7", "G", "D", "K", "C8", "M", "E"};
+    std::string s = "lead|10|";
+    for (int i = 0; i < 10; ++i) {
+        s += std::to_string(i + 1) + "|" + codes[i] + "|" + std::to_string(98765432100LL - i * 4321000000LL) + "|5|";
+        for (int j = 0; j < 5; ++j) s += std::to_string(600040 + j) + "|" + std::to_string(987654321 - j * 12345678) + "|";
+    }
+    return s;
+}
+
+std::string BusyOrders()
+{
+    std::string s;
+    for (int nSide = 1; nSide <= 2; ++nSide) {
+        s += nSide == 1 ? "lead|1|x|x|10|" : "^|2|x|x|10|";
+        for (int i = 0; i < 10; ++i)
+            s += std::to_string(600040 + i) + "|" + std::to_string(87654321 - i * 3456789) + "|" +
+                 std::to_string(54321098 - i * 2345678) + "|" + std::to_string(987654321 - i * 45678901) + "|";
+    }
+    return s;
+}
+
+std::string BusyCancellations(bool bCurrent)
+{
+    std::string s;
+    for (int nSide = 1; nSide <= 2; ++nSide) {
+        s += nSide == 1 ? "lead|1|10|" : "^|2|10|";
+        for (int i = 0; i < 10; ++i) {
+            s += std::to_string(600040 + i) + "|";
+            if (bCurrent) s += std::to_string(93005 + 1000 * i) + "|";
+            s += std::to_string(bCurrent ? 456789 - 12345 * i : 4567890 - 123456 * i) + "|";
+            if (bCurrent) s += "12.35|";
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+// The four rankings filled with a busy day's figures at the rectangles the
+// stock page gives the panel: every text in a table's rows ends left of the
+// table's scroll bar (the industry's stocks, which have none, inside the
+// panel); every caption is drawn whole and inside the panel; and a column is
+// shown whole or not at all: each caption drawn stands over a figure in
+// every row shown, and nothing is drawn in the rows under no caption.
+using RankTablesLayoutTest = QueueLayoutTest;
+TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
+{
+    for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "浦东金桥");
+    const struct
+    {
+        int nTab;
+        DWORD dwSerial;
+        std::string strText;
+    } tabs[] = {{0, 5000, BusyIndustries()},
+                {1, 4993, BusyOrders()},
+                {2, 4998, BusyCancellations(false)},
+                {3, 4996, BusyCancellations(true)}};
+    for (const PageSize& c : kPageSizes) {
+        SCOPED_TRACE(c.pszName);
+        host.UseViewFaces(c.nB);
+        blocks_testing::SetScreenWidth(c.nScreen);
+        CL2RankBlock panel;
+        panel.SetStockId(600000);
+        panel.Init();
+        panel.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        const CRect& rc = panel.m_rect;
+        const int nHeaderBottom = rc.top + host.GetCharSize(FALSE).cy * 3 / 2;
+        const int nRowsTop = rc.top + 2 * host.GetCharSize(FALSE).cy, nRowsBottom = rc.bottom - 21;
+        for (const auto& tab : tabs) {
+            SCOPED_TRACE("tab " + std::to_string(tab.nTab));
+            panel.SelectTab(tab.nTab);
+            Deliver(panel, tab.dwSerial, RankReply(tab.strText));
+            blocktest::DrawnTexts drawn;
+            Paint(panel);
+            host.SaveImage(std::string("rank_tables_") + c.pszName + "_" + std::to_string(tab.nTab) + ".png");
+            EXPECT_EQ(drawn.InkedIn(CRect(rc.right, rc.top, host.Image().width(), nRowsBottom)), std::vector<std::string>{})
+                << "past the panel's right edge";
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(k == 0 ? "left table" : "right table");
+                const RankTableLayout& lay = panel.Layout(tab.nTab, k);
+                const int nEnd = k == 0 ? lay.rights.back() : rc.right;
+                // Where the rows' texts must end: the table's bar, or the
+                // panel's frame for the industry's stocks.
+                const int nEdge = tab.nTab == 0 && k == 1 ? rc.right : panel.Bar(tab.nTab, k).GetRect().left;
+                if (tab.nTab != 0 || k == 0) {
+                    ASSERT_TRUE(panel.Bar(tab.nTab, k).m_bVisible);
+                }
+                EXPECT_EQ(drawn.InkedIn(CRect(nEdge, nHeaderBottom, nEnd, nRowsBottom)), std::vector<std::string>{})
+                    << "under the scroll bar";
+                // The header cells drawn with a caption, and the rows' texts by column.
+                std::vector<CRect> heads;
+                std::vector<int> cells;
+                for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                    const CRect& r = drawn.rects[i];
+                    if (drawn.texts[i].IsEmpty() || r.left < lay.nLeft || r.left >= nEnd) continue;
+                    if (r.bottom <= nHeaderBottom) {
+                        const CString& strText = drawn.texts[i];
+                        EXPECT_TRUE(std::any_of(lay.captions.begin(), lay.captions.end(),
+                                                [&](const char* psz) { return strText == CString(psz); }))
+                            << GbkToUtf8(strText) << " is not a whole caption";
+                        heads.push_back(CRect(r.left - 5, r.top, r.right, r.bottom));
+                        cells.push_back(0);
+                    }
+                }
+                ASSERT_GE(heads.size(), 2u) << "the rank and name columns at least";
+                for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                    const CPoint mid = drawn.rects[i].CenterPoint();
+                    if (drawn.texts[i].IsEmpty() || mid.x < lay.nLeft || mid.x >= nEnd || mid.y < nRowsTop ||
+                        mid.y >= nRowsBottom)
+                        continue;
+                    size_t h = 0;
+                    while (h < heads.size() && !(mid.x >= heads[h].left && mid.x < heads[h].right)) ++h;
+                    if (h < heads.size()) ++cells[h];
+                    else ADD_FAILURE() << GbkToUtf8(drawn.texts[i]) << " at " << mid.x << " under no caption";
+                }
+                EXPECT_GT(cells[0], 0) << "rows drawn";
+                for (size_t h = 1; h < heads.size(); ++h)
+                    EXPECT_EQ(cells[h], cells[0]) << "figures of the column at " << heads[h].left;
+            }
+        }
     }
 }
 
