@@ -164,6 +164,9 @@ private:
     // The summary's six columns share the width inside its border, so that
     // it needs no horizontal scroll bar.
     void FitSummaryColumns();
+    // Widens each column of the view's list that is too narrow for its
+    // caption or a row's text: a figure shows whole, the list scrolls.
+    void WidenListColumns();
     void BuildStatisticsView(BOOL bProfit);
     // Runs a new operation's dialog; after OK builds its record from the
     // dialog's values, appends it and shows it.

@@ -121,6 +121,14 @@ void CPortfolioDlg::SetUpColumns(const char* const* pHeaders, const int* pWidths
     for (int i = 0; i < nCount; ++i) m_pListLedger->InsertColumn(i, pHeaders[i], LVCFMT_RIGHT, pWidths[i]);
 }
 
+void CPortfolioDlg::WidenListColumns()
+{
+    for (int c = 0; c < m_pListLedger->GetColumnCount(); ++c) {
+        const int cxFit = m_pListLedger->GetColumnFitWidth(c);
+        if (cxFit > m_pListLedger->GetColumnWidth(c)) m_pListLedger->SetColumnWidth(c, cxFit);
+    }
+}
+
 void CPortfolioDlg::ShowLedger()
 {
     SetUpColumns(kLedgerHeaders, kLedgerWidths, 11);
@@ -131,6 +139,7 @@ void CPortfolioDlg::ShowLedger()
         const int nRow = InsertSortedRow(LedgerRowTexts(rec, &holdings));
         m_pListLedger->SetItemData(nRow, static_cast<DWORD_PTR>(static_cast<uint32_t>(rec.sequence)));
     }
+    WidenListColumns();
     SetCursor(old);
     m_pListSummary->ShowWindow(SW_HIDE);
 }
@@ -149,6 +158,7 @@ void CPortfolioDlg::BuildStatisticsView(BOOL bProfit)
     PortfolioTotals totals;
     WalkPortfolio(m_records, query, rows, totals);
     for (const auto& row : rows) InsertSortedRow(row);
+    WidenListColumns();
     const auto summary = SummaryTexts(totals);
     if (!m_bKeepColumns || m_pListSummary->GetItemCount() != static_cast<int>(summary.size())) {
         m_pListSummary->DeleteAllItems();
@@ -182,6 +192,7 @@ void CPortfolioDlg::AddLedgerRow(const AccountRecord& rec)
     const int nRow = m_pListLedger->InsertItem(m_pListLedger->GetItemCount(), texts[0]);
     for (int c = 1; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
     m_pListLedger->SetItemData(nRow, static_cast<DWORD_PTR>(static_cast<uint32_t>(rec.sequence)));
+    WidenListColumns();
 }
 
 void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
@@ -189,6 +200,7 @@ void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
     std::vector<CString> texts = LedgerRowTexts(rec);
     texts[4] = TypeText(rec, TYPE_TEXT_UPDATED);
     for (int c = 0; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
+    WidenListColumns();
 }
 
 void CPortfolioDlg::RefreshLedgerFigures()
@@ -205,6 +217,7 @@ void CPortfolioDlg::RefreshLedgerFigures()
             if (c != 4 && m_pListLedger->GetItemText(nRow, c) != texts[c])
                 m_pListLedger->SetItemText(nRow, c, texts[c]);
     }
+    WidenListColumns();
 }
 
 void CPortfolioDlg::ShowNewRecord(const AccountRecord& rec)
