@@ -167,6 +167,10 @@ private:
     // Widens each column of the view's list that is too narrow for its
     // caption or a row's text: a figure shows whole, the list scrolls.
     void WidenListColumns();
+    // The widths the program gave the list's columns (a column of another
+    // width was dragged by the user), and whether they are the ledger's.
+    std::vector<int> m_givenWidths;
+    BOOL m_bLedgerColumns = FALSE;
     void BuildStatisticsView(BOOL bProfit);
     // Runs a new operation's dialog; after OK builds its record from the
     // dialog's values, appends it and shows it.

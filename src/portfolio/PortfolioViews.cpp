@@ -119,13 +119,21 @@ void CPortfolioDlg::SetUpColumns(const char* const* pHeaders, const int* pWidths
     if (m_bKeepColumns) return;
     for (int i = 0; i < 15; ++i) m_pListLedger->DeleteColumn(0);
     for (int i = 0; i < nCount; ++i) m_pListLedger->InsertColumn(i, pHeaders[i], LVCFMT_RIGHT, pWidths[i]);
+    m_givenWidths.assign(pWidths, pWidths + nCount);
+    m_bLedgerColumns = pHeaders == kLedgerHeaders;
 }
 
 void CPortfolioDlg::WidenListColumns()
 {
-    for (int c = 0; c < m_pListLedger->GetColumnCount(); ++c) {
+    for (int c = 0; c < m_pListLedger->GetColumnCount() && c < static_cast<int>(m_givenWidths.size()); ++c) {
+        // A width the user dragged stays as it is; the ledger's remark is
+        // words, not a figure, and keeps its width as any text column does.
+        const int cx = m_pListLedger->GetColumnWidth(c);
+        if (cx != m_givenWidths[static_cast<size_t>(c)] || (m_bLedgerColumns && c == kLedgerRemarkColumn)) continue;
         const int cxFit = m_pListLedger->GetColumnFitWidth(c);
-        if (cxFit > m_pListLedger->GetColumnWidth(c)) m_pListLedger->SetColumnWidth(c, cxFit);
+        if (cxFit <= cx) continue;
+        m_pListLedger->SetColumnWidth(c, cxFit);
+        m_givenWidths[static_cast<size_t>(c)] = cxFit;
     }
 }
 

@@ -244,6 +244,11 @@ TEST_F(PortfolioDlgTest, LargeFiguresShowWholeInEveryView)
         p->m_bKeepColumns = 1;
         p->ShowProfit();
         cutOff("profit at new prices");
+        // A column the user narrowed keeps the width dragged, through new prices.
+        p->m_pListLedger->SetColumnWidth(7, 30);
+        p->m_bKeepColumns = 1;
+        p->ShowProfit();
+        EXPECT_EQ(p->m_pListLedger->GetColumnWidth(7), 30) << "a width the user dragged stays";
         EXPECT_EQ(testsupport::ListCellsCutOff(qobject_cast<QTreeView*>(p->m_pListSummary->GetSafeHwnd())),
                   std::vector<std::string>{});
     });
