@@ -187,6 +187,9 @@ public:
     int GetColumnCount() const;
     int GetColumnWidth(int nCol) const;
     BOOL SetColumnWidth(int nCol, int cx);
+    // The width that shows the column's caption and every row's text whole,
+    // as the list draws them; 0 for a column that is not there.
+    int GetColumnFitWidth(int nCol) const;
 
     // Inserts a row (nItem past the end appends); returns its index, -1
     // when there is no column to hold it.

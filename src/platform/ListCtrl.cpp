@@ -36,6 +36,17 @@ public:
         row = item ? indexOfTopLevelItem(item) : -1;
         col = header()->logicalIndexAt(viewportPos.x());
     }
+    // As wide as the column's caption and the text of every row need, as
+    // the header and the rows draw them.
+    int FitWidth(int col) const
+    {
+        QHeaderView* h = header();
+        const int nPrecision = h->resizeContentsPrecision();
+        h->setResizeContentsPrecision(-1);  // every row, not only the first thousand
+        const int cxRows = sizeHintForColumn(col);
+        h->setResizeContentsPrecision(nPrecision);
+        return std::max({0, cxRows, isHeaderHidden() ? 0 : h->sectionSizeHint(col)});
+    }
 
 protected:
     void Send(int code, QMouseEvent* e)
@@ -253,6 +264,12 @@ int CListCtrl::GetColumnWidth(int nCol) const
 {
     ListWidget* l = ListOf(this);
     return (l && nCol >= 0 && nCol < l->columnCount()) ? l->columnWidth(nCol) : 0;
+}
+
+int CListCtrl::GetColumnFitWidth(int nCol) const
+{
+    ListWidget* l = ListOf(this);
+    return (l && nCol >= 0 && nCol < l->columnCount()) ? l->FitWidth(nCol) : 0;
 }
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx)

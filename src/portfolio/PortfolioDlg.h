@@ -164,6 +164,13 @@ private:
     // The summary's six columns share the width inside its border, so that
     // it needs no horizontal scroll bar.
     void FitSummaryColumns();
+    // Widens each column of the view's list that is too narrow for its
+    // caption or a row's text: a figure shows whole, the list scrolls.
+    void WidenListColumns();
+    // The widths the program gave the list's columns (a column of another
+    // width was dragged by the user), and whether they are the ledger's.
+    std::vector<int> m_givenWidths;
+    BOOL m_bLedgerColumns = FALSE;
     void BuildStatisticsView(BOOL bProfit);
     // Runs a new operation's dialog; after OK builds its record from the
     // dialog's values, appends it and shows it.

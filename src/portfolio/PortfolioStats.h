@@ -64,6 +64,8 @@ std::vector<std::vector<CString>> SummaryTexts(const PortfolioTotals& totals);
 // Column headers and widths of the views.
 extern const char* const kLedgerHeaders[11];
 extern const int kLedgerWidths[11];
+// The ledger's remark column (备注).
+constexpr int kLedgerRemarkColumn = 10;
 extern const char* const kProfitHeaders[12];
 extern const int kProfitWidths[12];
 extern const char* const kHoldingsHeaders[11];

@@ -119,6 +119,22 @@ void CPortfolioDlg::SetUpColumns(const char* const* pHeaders, const int* pWidths
     if (m_bKeepColumns) return;
     for (int i = 0; i < 15; ++i) m_pListLedger->DeleteColumn(0);
     for (int i = 0; i < nCount; ++i) m_pListLedger->InsertColumn(i, pHeaders[i], LVCFMT_RIGHT, pWidths[i]);
+    m_givenWidths.assign(pWidths, pWidths + nCount);
+    m_bLedgerColumns = pHeaders == kLedgerHeaders;
+}
+
+void CPortfolioDlg::WidenListColumns()
+{
+    for (int c = 0; c < m_pListLedger->GetColumnCount() && c < static_cast<int>(m_givenWidths.size()); ++c) {
+        // A width the user dragged stays as it is; the ledger's remark is
+        // words, not a figure, and keeps its width as any text column does.
+        const int cx = m_pListLedger->GetColumnWidth(c);
+        if (cx != m_givenWidths[static_cast<size_t>(c)] || (m_bLedgerColumns && c == kLedgerRemarkColumn)) continue;
+        const int cxFit = m_pListLedger->GetColumnFitWidth(c);
+        if (cxFit <= cx) continue;
+        m_pListLedger->SetColumnWidth(c, cxFit);
+        m_givenWidths[static_cast<size_t>(c)] = cxFit;
+    }
 }
 
 void CPortfolioDlg::ShowLedger()
@@ -131,6 +147,7 @@ void CPortfolioDlg::ShowLedger()
         const int nRow = InsertSortedRow(LedgerRowTexts(rec, &holdings));
         m_pListLedger->SetItemData(nRow, static_cast<DWORD_PTR>(static_cast<uint32_t>(rec.sequence)));
     }
+    WidenListColumns();
     SetCursor(old);
     m_pListSummary->ShowWindow(SW_HIDE);
 }
@@ -149,6 +166,7 @@ void CPortfolioDlg::BuildStatisticsView(BOOL bProfit)
     PortfolioTotals totals;
     WalkPortfolio(m_records, query, rows, totals);
     for (const auto& row : rows) InsertSortedRow(row);
+    WidenListColumns();
     const auto summary = SummaryTexts(totals);
     if (!m_bKeepColumns || m_pListSummary->GetItemCount() != static_cast<int>(summary.size())) {
         m_pListSummary->DeleteAllItems();
@@ -182,6 +200,7 @@ void CPortfolioDlg::AddLedgerRow(const AccountRecord& rec)
     const int nRow = m_pListLedger->InsertItem(m_pListLedger->GetItemCount(), texts[0]);
     for (int c = 1; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
     m_pListLedger->SetItemData(nRow, static_cast<DWORD_PTR>(static_cast<uint32_t>(rec.sequence)));
+    WidenListColumns();
 }
 
 void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
@@ -189,6 +208,7 @@ void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
     std::vector<CString> texts = LedgerRowTexts(rec);
     texts[4] = TypeText(rec, TYPE_TEXT_UPDATED);
     for (int c = 0; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
+    WidenListColumns();
 }
 
 void CPortfolioDlg::RefreshLedgerFigures()
@@ -205,6 +225,7 @@ void CPortfolioDlg::RefreshLedgerFigures()
             if (c != 4 && m_pListLedger->GetItemText(nRow, c) != texts[c])
                 m_pListLedger->SetItemText(nRow, c, texts[c]);
     }
+    WidenListColumns();
 }
 
 void CPortfolioDlg::ShowNewRecord(const AccountRecord& rec)

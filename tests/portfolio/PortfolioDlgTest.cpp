@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "PopupDriver.h"
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetTextFit.h"
 #include "blocks/MenuEx.h"
 #include "platform/Controls.h"
 #include "platform/FileDialog.h"
@@ -187,6 +189,68 @@ TEST_F(PortfolioDlgTest, OpensMaximisedWithTheAccountLabelOnTheDialogFace)
             for (int x = rcLabel.left(); x < rcLabel.left() + 200; ++x)
                 if (image.pixelColor(x, y) != face) ++nText;
         EXPECT_GT(nText, 50) << "the account's name is readable";
+    });
+    EXPECT_EQ(script.Unexpected(), 0);
+}
+
+// Millions of yuan, a hundred thousand shares and losses: every figure of
+// the ledger, holdings and profit views shows whole in the book as it opens,
+// maximised; a column too narrow for its figures is widened and the list
+// scrolls. So is one for a row added later, or for prices that came.
+TEST_F(PortfolioDlgTest, LargeFiguresShowWholeInEveryView)
+{
+    std::vector<AccountRecord> records = {
+        Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 12345678.90),
+        Trade(OP_BUY, 20100105, "0600000", 99.99f, 100000, 0.003f, 5),
+        Trade(OP_BUY, 20100106, "1000001", 50.00f, 200000, 0.003f, 5),
+        Trade(OP_SELL, 20100201, "1000001", 10.00f, 100000, 0.003f, 5),
+        Record(OP_WITHDRAW, 20100301, "", 0, 0, 0, 0, 1234567.89),
+    };
+    for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+    WriteAccount("big", records, "", 0);
+    DialogScript script;
+    RunBook("big", script, [&](CPortfolioDlg* p) {
+        ASSERT_TRUE(p->IsZoomed());
+        auto* pList = qobject_cast<QTreeView*>(p->m_pListLedger->GetSafeHwnd());
+        ASSERT_NE(pList, nullptr);
+        auto cutOff = [&](const char* pszView) {
+            p->GetSafeHwnd()->grab();  // painted as shown
+            EXPECT_EQ(testsupport::ListCellsCutOff(pList), std::vector<std::string>{}) << pszView;
+        };
+        cutOff("ledger");
+        // A dividend of 123.45 yuan per ten shares, booked now: "10派123.45".
+        AccountRecord dividend = Record(OP_DIVIDEND, 20100401, "0600000", 0, 0, 123.45f);
+        ASSERT_TRUE(p->AppendRecord(dividend));
+        p->ShowNewRecord(dividend);
+        EXPECT_EQ(RowTexts(p->m_pListLedger, p->m_pListLedger->GetItemCount() - 1)[4], "10派123.45");
+        cutOff("ledger with a row added");
+
+        Click(p, CPortfolioDlg::IDC_SHOW_HOLDINGS);
+        ASSERT_EQ(p->m_pListLedger->GetItemCount(), 2);
+        cutOff("holdings");
+
+        script.Then<CQueryRangeDlg>([](CQueryRangeDlg* d) {
+            static_cast<CDateTimeCtrl*>(d->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2010, 1, 1, 0, 0, 0));
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_SHOW_PROFIT);
+        ASSERT_EQ(p->m_pListLedger->GetItemCount(), 2);
+        // 浮动盈亏 and 历史收益: eleven characters each.
+        const auto pufa = RowTexts(p->m_pListLedger, CString(RowTexts(p->m_pListLedger, 0)[0]) == "600000" ? 0 : 1);
+        EXPECT_EQ(pufa[7].GetLength(), 11) << pufa[7];
+        cutOff("profit");
+        // Prices that come keep the columns, and the figures they make show whole.
+        SetLastBar(kPufa, 0.01, 0.02);
+        p->m_bKeepColumns = 1;
+        p->ShowProfit();
+        cutOff("profit at new prices");
+        // A column the user narrowed keeps the width dragged, through new prices.
+        p->m_pListLedger->SetColumnWidth(7, 30);
+        p->m_bKeepColumns = 1;
+        p->ShowProfit();
+        EXPECT_EQ(p->m_pListLedger->GetColumnWidth(7), 30) << "a width the user dragged stays";
+        EXPECT_EQ(testsupport::ListCellsCutOff(qobject_cast<QTreeView*>(p->m_pListSummary->GetSafeHwnd())),
+                  std::vector<std::string>{});
     });
     EXPECT_EQ(script.Unexpected(), 0);
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -229,6 +230,33 @@ std::vector<std::string> ControlsOnGroupFrames(const QWidget* pWindow)
         }
     }
     return on;
+}
+
+std::vector<std::string> ListCellsCutOff(const QTreeView* pList)
+{
+    std::vector<std::string> cut;
+    const QAbstractItemModel* pModel = pList->model();
+    if (!pModel) return cut;
+    const QFontMetrics fm(pList->font());
+    // A cell's text is drawn inside the focus frame's margin and one pixel
+    // more on each side; a caption inside the header's margin.
+    const int nCellMargin = 2 * (pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pList) + 1);
+    const QHeaderView* pHeader = pList->header();
+    const int nHeaderMargin = 2 * pList->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+    for (int c = 0; c < pModel->columnCount(); ++c) {
+        const int nHas = pList->columnWidth(c);
+        if (pList->isColumnHidden(c)) continue;
+        const QString caption = pModel->headerData(c, Qt::Horizontal).toString();
+        const int nCaption = QFontMetrics(pHeader->font()).horizontalAdvance(caption) + nHeaderMargin;
+        if (!pList->isHeaderHidden() && nCaption > nHas)
+            cut.push_back(Line(caption + QStringLiteral(" (caption)"), nCaption, nHas));
+        for (int r = 0; r < pModel->rowCount(); ++r) {
+            const QString text = pModel->index(r, c).data(Qt::DisplayRole).toString();
+            const int nNeed = fm.horizontalAdvance(text) + nCellMargin;
+            if (!text.isEmpty() && nNeed > nHas) cut.push_back(Line(text, nNeed, nHas));
+        }
+    }
+    return cut;
 }
 
 int FirstRowGapBelowFrame(QTreeView* pTree)

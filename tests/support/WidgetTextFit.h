@@ -26,6 +26,10 @@ std::vector<std::string> CrowdedTexts(const QWidget* pWindow, int nMinGap);
 // One line per control that lies on a group box's title or the top edge of
 // its frame instead of inside it.
 std::vector<std::string> ControlsOnGroupFrames(const QWidget* pWindow);
+// One line per column caption and per cell of a report list whose text is
+// wider than its column leaves it beside the margins the list draws with
+// ("text: needs N, has M"): such a text shows cut short.
+std::vector<std::string> ListCellsCutOff(const QTreeView* pList);
 // How many pixel rows lie clear between a tree's top frame line and the ink
 // of its first row's text, as it is painted (-1 when no ink is found).
 int FirstRowGapBelowFrame(QTreeView* pTree);
