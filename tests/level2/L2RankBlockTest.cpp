@@ -373,6 +373,15 @@ const PageSize kPageSizes[] = {
     {"restored_on_1366x768_icewm", 1366, 12, CRect(0, 368, 609, 498)},
 };
 
+// A panel of 600000 at a page size, on a screen of that size's width.
+void PlacePanel(CL2RankBlock& panel, const PageSize& c)
+{
+    blocks_testing::SetScreenWidth(c.nScreen);
+    panel.SetStockId(600000);
+    panel.Init();
+    panel.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+}
+
 }  // namespace
 
 // The order queue at the rectangles the stock page gives it, in the view's
@@ -385,11 +394,8 @@ TEST_F(QueueLayoutTest, RowLinesAndTextsApartAtThePagesSizes)
     for (const PageSize& c : kPageSizes) {
         SCOPED_TRACE(c.pszName);
         host.UseViewFaces(c.nB);
-        blocks_testing::SetScreenWidth(c.nScreen);
         CL2RankBlock panel;
-        panel.SetStockId(600000);
-        panel.Init();
-        panel.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        PlacePanel(panel, c);
         panel.AddData();
         Deliver(panel, 4995, QueueReply({8, 13, 0, 50, 3}));
         // The queue's rows: below the panorama spots' line, above the strip.
@@ -510,11 +516,8 @@ TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
     for (const PageSize& c : kPageSizes) {
         SCOPED_TRACE(c.pszName);
         host.UseViewFaces(c.nB);
-        blocks_testing::SetScreenWidth(c.nScreen);
         CL2RankBlock panel;
-        panel.SetStockId(600000);
-        panel.Init();
-        panel.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        PlacePanel(panel, c);
         const CRect& rc = panel.m_rect;
         const int nHeaderBottom = rc.top + host.GetCharSize(FALSE).cy * 3 / 2;
         const int nRowsTop = rc.top + 2 * host.GetCharSize(FALSE).cy, nRowsBottom = rc.bottom - 21;
