@@ -89,7 +89,8 @@ public:
     void UpdateLedgerRow(int nRow, const AccountRecord& rec);
     // Every ledger row's figures again from the records (the type texts as
     // they are): a record added, changed or deleted changes what a later
-    // dividend, bonus or rights issue of its stock brings.
+    // dividend, bonus or rights issue of its stock brings. Every added or
+    // changed row is followed by it, and it widens the columns they need.
     void RefreshLedgerFigures();
     void ShowNewRecord(const AccountRecord& rec);
     // The texts of a ledger row (eleven columns); a view of every row passes

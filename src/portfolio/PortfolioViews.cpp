@@ -200,7 +200,6 @@ void CPortfolioDlg::AddLedgerRow(const AccountRecord& rec)
     const int nRow = m_pListLedger->InsertItem(m_pListLedger->GetItemCount(), texts[0]);
     for (int c = 1; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
     m_pListLedger->SetItemData(nRow, static_cast<DWORD_PTR>(static_cast<uint32_t>(rec.sequence)));
-    WidenListColumns();
 }
 
 void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
@@ -208,7 +207,6 @@ void CPortfolioDlg::UpdateLedgerRow(int nRow, const AccountRecord& rec)
     std::vector<CString> texts = LedgerRowTexts(rec);
     texts[4] = TypeText(rec, TYPE_TEXT_UPDATED);
     for (int c = 0; c < 11; ++c) m_pListLedger->SetItemText(nRow, c, texts[c]);
-    WidenListColumns();
 }
 
 void CPortfolioDlg::RefreshLedgerFigures()
