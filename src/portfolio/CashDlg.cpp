@@ -2,6 +2,7 @@
 
 #include "data/DataTables.h"
 #include "platform/Controls.h"
+#include "portfolio/FigureText.h"
 
 CCashDlg::CCashDlg(UINT nIDTemplate, int16_t nType, UINT nDateID, UINT nAmountID, const char* pszCaption,
                    const char* pszAmountLabel, const char* pszMinusMessage)
@@ -35,9 +36,7 @@ BOOL CCashDlg::OnInitDialog()
     }
     COperationDlg::OnInitDialog();
     m_dCash = GetCashBalance(m_time);
-    CString amount;
-    amount.Format("%.15g", m_dAmount);
-    SetField(m_nAmountID, amount);
+    SetField(m_nAmountID, FigureText(m_dAmount, 0));
     SetMoney(IDC_CASH, m_dCash);
     return TRUE;
 }

@@ -42,11 +42,14 @@ BOOL CCorporateActionDlg::OnInitDialog()
     COperationDlg::OnInitDialog();
     FillHeldStockList(m_time);
     m_dCash = GetCashBalance(m_time);
-    if (m_bEdit) SelectEditedStock();
+    if (m_bEdit) {
+        SelectEditedStock();
+        MarkBooked({IDC_RATIO});
+    }
     m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
     SetMoney(IDC_CASH, m_dCash);
     SetNumber(m_nHoldingID, m_nHolding);
-    SetPlain(IDC_RATIO, m_fRatio);
+    SetFigure(IDC_RATIO, m_fRatio, 0);
     ShowValues();
     if (m_bEdit) Recalculate();
     return TRUE;
@@ -229,7 +232,7 @@ BOOL CRightsIssueDlg::CreateControls()
 
 void CRightsIssueDlg::ShowValues()
 {
-    SetMoney(IDC_PRICE, m_fPrice);
+    SetFigure(IDC_PRICE, m_fPrice, 2);
     SetNumber(IDC_QUANTITY, m_nQuantity);
     SetNumber(IDC_MAX, m_nMax);
     SetMoney(IDC_AMOUNT, m_dAmount);
@@ -243,6 +246,18 @@ void CRightsIssueDlg::ReadFields()
     PeekInteger(IDC_QUANTITY, m_nQuantity);
 }
 
+BOOL CRightsIssueDlg::OnInitDialog()
+{
+    if (m_bEdit) {
+        MarkBooked({IDC_PRICE, IDC_QUANTITY});
+        m_bFullEntitlement = m_nQuantity == 0;
+    }
+    m_bKeepTypedQuantity = TRUE;
+    const BOOL bResult = CCorporateActionDlg::OnInitDialog();
+    m_bKeepTypedQuantity = FALSE;
+    return bResult;
+}
+
 void CRightsIssueDlg::Recalculate()
 {
     ReadFields();
@@ -252,19 +267,29 @@ void CRightsIssueDlg::Recalculate()
     if (m_fPrice > 0) dMax = std::min(dEntitled, m_dCash / m_fPrice);
     else if (m_dCash <= 0) dMax = 0;  // nothing to pay with and no price to pay
     m_nMax = TruncToInt(dMax + 0.5);
-    if (m_nQuantity < 1 || m_nQuantity > m_nMax) {
+    // The quantity follows the maximum; one typed or booked stays as the
+    // dialog opens and as the date changes (OK tells when it is too many).
+    const BOOL bKeep = m_bKeepTypedQuantity && IsTyped(IDC_QUANTITY);
+    if (!bKeep && (m_nQuantity < 1 || m_nQuantity > m_nMax)) {
         m_nQuantity = m_nMax;
+        m_bFullEntitlement = FALSE;
         SetNumber(IDC_QUANTITY, m_nQuantity);
     }
-    m_dAmount = TradePrincipal(m_nQuantity, m_fPrice);
+    m_dAmount = AmountInvested();
     SetNumber(IDC_MAX, m_nMax);
     SetMoney(IDC_AMOUNT, m_dAmount);
+}
+
+double CRightsIssueDlg::AmountInvested() const
+{
+    return m_bFullEntitlement ? RightsCost(m_nHolding, m_fRatio, m_fPrice) : TradePrincipal(m_nQuantity, m_fPrice);
 }
 
 void CRightsIssueDlg::OnFieldChange(UINT nID)
 {
     if (nID == IDC_QUANTITY) {
         ReadFields();
+        m_bFullEntitlement = FALSE;
         m_dAmount = TradePrincipal(m_nQuantity, m_fPrice);
         SetMoney(IDC_AMOUNT, m_dAmount);
         return;
@@ -279,10 +304,12 @@ void CRightsIssueDlg::OnFieldChange(UINT nID)
 
 void CRightsIssueDlg::OnDateChange()
 {
-    CCorporateActionDlg::OnDateChange();
     // The holding and maximum follow the date; the focus moves on only when
     // the user ends the date (OnDateDone).
+    m_bKeepTypedQuantity = TRUE;
+    CCorporateActionDlg::OnDateChange();
     TakeChosenStock();
+    m_bKeepTypedQuantity = FALSE;
 }
 
 void CRightsIssueDlg::OnDateDone()
@@ -306,11 +333,13 @@ void CRightsIssueDlg::OnOK()
         Refuse("请输入配股价格!", IDC_PRICE);
         return;
     }
-    if (m_nQuantity < 1) {
+    // A record of the full entitlement (quantity 0, from an import or an
+    // older file) stays one while its quantity is left alone.
+    if (m_nQuantity < 1 && !m_bFullEntitlement) {
         Refuse("请输入配股数量!", IDC_QUANTITY);
         return;
     }
-    if (m_nQuantity > m_nMax) {
+    if (m_nQuantity > m_nMax && !m_bFullEntitlement) {
         Refuse("配股数量超出最大配股量，请从新输入!", IDC_QUANTITY);
         return;
     }
@@ -319,7 +348,7 @@ void CRightsIssueDlg::OnOK()
         AfxMessageBox("由于资金不足，不能完成最大数量的配股!", MB_OK);
         return;
     }
-    m_dAmount = TradePrincipal(m_nQuantity, m_fPrice);
+    m_dAmount = AmountInvested();
     m_strCode = GetSelectedCode();
     CString q;
     q.Format("请确认%s 的配股操作?", GetSelectedText().GetString());

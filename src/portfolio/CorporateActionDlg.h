@@ -94,10 +94,21 @@ public:
 
 protected:
     BOOL CreateControls() override;
+    BOOL OnInitDialog() override;
     void ShowValues() override;
     void OnOK() override;
     void OnFieldChange(UINT nID) override;
     void OnDateChange() override;
     void OnDateDone() override;
     void ReadFields() override;
+
+private:
+    // The full entitlement's cost, or the quantity's.
+    double AmountInvested() const;
+    // While the dialog opens or the date changes: a quantity typed or
+    // booked is not replaced by the maximum.
+    BOOL m_bKeepTypedQuantity = FALSE;
+    // The record changed is one of the full entitlement (quantity 0) and the
+    // quantity has not been touched.
+    BOOL m_bFullEntitlement = FALSE;
 };

@@ -13,6 +13,7 @@
 #include "data/Goods.h"
 #include "platform/ControlBytes.h"
 #include "platform/Controls.h"
+#include "portfolio/FigureText.h"
 #include "portfolio/HoldingHistory.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
@@ -359,17 +360,6 @@ void COperationDlg::SetField(UINT nID, const CString& strText)
     --m_bSetting;
 }
 
-namespace {
-
-CString PlainText(double d)
-{
-    CString s;
-    s.Format("%g", d);
-    return s;
-}
-
-}  // namespace
-
 void COperationDlg::SetMoney(UINT nID, double d)
 {
     SetField(nID, FormatMoney(d));
@@ -382,9 +372,9 @@ void COperationDlg::SetNumber(UINT nID, long n)
     SetField(nID, s);
 }
 
-void COperationDlg::SetPlain(UINT nID, double d)
+void COperationDlg::SetFigure(UINT nID, float f, int nMinDecimals)
 {
-    SetField(nID, PlainText(d));
+    SetField(nID, FigureText(f, nMinDecimals));
 }
 
 void COperationDlg::OfferField(UINT nID, const CString& strText)
@@ -410,14 +400,9 @@ void COperationDlg::OfferReply(UINT nID, const CString& strText)
     SetField(nID, strText);
 }
 
-void COperationDlg::OfferMoney(UINT nID, double d)
+void COperationDlg::OfferFigure(UINT nID, float f, int nMinDecimals)
 {
-    OfferField(nID, FormatMoney(d));
-}
-
-void COperationDlg::OfferPlain(UINT nID, double d)
-{
-    OfferField(nID, PlainText(d));
+    OfferField(nID, FigureText(f, nMinDecimals));
 }
 
 void COperationDlg::TakeStock(const CString& strCode)

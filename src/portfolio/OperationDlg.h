@@ -3,6 +3,7 @@
 // holding as of a date, the stock choice lists and the field helpers.
 #pragma once
 
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -102,21 +103,26 @@ protected:
 
     // Writes a field without the dialog reacting to its own write.
     void SetField(UINT nID, const CString& strText);
+    // A computed sum of money, to the fen.
     void SetMoney(UINT nID, double d);
     void SetNumber(UINT nID, long n);
-    // A tax rate or ratio: up to six significant digits.
-    void SetPlain(UINT nID, double d);
+    // A figure the user books (a price, fee, ratio): every decimal it holds,
+    // at least nMinDecimals, so that a field left alone reads back as the
+    // figure itself.
+    void SetFigure(UINT nID, float f, int nMinDecimals);
     // What the dialog fills in by itself (a stock's default figures, a quote
     // that comes in) goes only into a field the user has not typed into: a
     // typed figure is never overwritten, however late the other one comes.
     BOOL IsTyped(UINT nID) const { return m_typed.count(nID) != 0; }
+    // The figures of the record being changed count as typed: the user
+    // booked them, and only the user replaces them.
+    void MarkBooked(std::initializer_list<UINT> ids) { m_typed.insert(ids); }
     void OfferField(UINT nID, const CString& strText);
     // The same for a reply that comes in while the user may be at the
     // field: one with the focus takes it only with its whole text selected,
     // and keeps it selected, so a key pressed next still types over it.
     void OfferReply(UINT nID, const CString& strText);
-    void OfferMoney(UINT nID, double d);
-    void OfferPlain(UINT nID, double d);
+    void OfferFigure(UINT nID, float f, int nMinDecimals);
     // Makes the code the current stock. The figures typed for another stock
     // chosen before are not this one's: the dialog fills them in again.
     void TakeStock(const CString& strCode);

@@ -35,7 +35,7 @@ AccountRecord TradeRecord(int16_t type, const CTradeDlg& dlg, const CString& str
     SetRecordCode(rec, strCode);
     rec.price = dlg.m_fPrice;
     rec.quantity = dlg.m_nQuantity;
-    rec.rate = dlg.m_fTax / 100;
+    rec.rate = dlg.m_fRate;
     rec.fee = dlg.m_fFee;
     rec.amount = TradeAmount(type == OP_BUY, rec.quantity, rec.price, rec.rate, rec.fee);
     SetRecordRemark(rec, dlg.m_strRemark);
@@ -61,6 +61,32 @@ AccountRecord RightsRecord(const CRightsIssueDlg& dlg)
     rec.amount = TradePrincipal(rec.quantity, rec.price);
     return rec;
 }
+
+// A record changed in its dialog: the record as booked, with the date and
+// the remark the dialog gives, and each figure taken only where it differs
+// from the one booked. What the user left alone stays as it was, to the byte.
+class CChangedRecord
+{
+public:
+    CChangedRecord(const AccountRecord& old, const COperationDlg& dlg) : m_rec(old)
+    {
+        m_rec.date = TimeOf(dlg.m_time);
+        if (dlg.m_strRemark != GetRecordRemark(old)) SetRecordRemark(m_rec, dlg.m_strRemark);
+    }
+    // Takes the figure; true when it is not the one booked (a 0 read back
+    // for a -0 is the same), so what the record derives from it follows.
+    template <class T>
+    bool Take(T AccountRecord::*pField, T value)
+    {
+        if (m_rec.*pField == value) return false;
+        m_rec.*pField = value;
+        return true;
+    }
+    AccountRecord& Record() { return m_rec; }
+
+private:
+    AccountRecord m_rec;
+};
 
 void SetEditMode(COperationDlg& dlg, CPortfolioDlg* pOwner, const AccountRecord& rec)
 {
@@ -153,7 +179,9 @@ void CPortfolioDlg::OnModify()
         SetEditMode(dlg, this, old);
         dlg.m_dAmount = old.amount;
         if (dlg.DoModal() != IDOK) return;
-        rec = CashRecord(old.type, dlg);
+        CChangedRecord changed(old, dlg);
+        changed.Take(&AccountRecord::amount, dlg.m_dAmount);
+        rec = changed.Record();
         break;
     }
     case OP_BUY:
@@ -168,7 +196,14 @@ void CPortfolioDlg::OnModify()
         dlg.m_fFee = old.fee;
         dlg.m_dAmount = old.amount;
         if (dlg.DoModal() != IDOK) return;
-        rec = TradeRecord(old.type, dlg, dlg.m_strCode);
+        CChangedRecord changed(old, dlg);
+        // Every figure is taken: no || that would stop at the first changed.
+        const bool bFigures = changed.Take(&AccountRecord::price, dlg.m_fPrice) |
+                              changed.Take(&AccountRecord::quantity, dlg.m_nQuantity) |
+                              changed.Take(&AccountRecord::rate, dlg.m_fRate) |
+                              changed.Take(&AccountRecord::fee, dlg.m_fFee);
+        rec = changed.Record();
+        if (bFigures) rec.amount = TradeAmount(rec.type == OP_BUY, rec.quantity, rec.price, rec.rate, rec.fee);
         break;
     }
     case OP_DIVIDEND: {
@@ -176,9 +211,9 @@ void CPortfolioDlg::OnModify()
         SetEditMode(dlg, this, old);
         dlg.m_fRatio = old.rate;
         if (dlg.DoModal() != IDOK) return;
-        rec = ActionRecord(OP_DIVIDEND, dlg);
-        rec.price = old.price;
-        rec.quantity = old.quantity;
+        CChangedRecord changed(old, dlg);
+        changed.Take(&AccountRecord::rate, dlg.m_fRatio);
+        rec = changed.Record();
         break;
     }
     case OP_BONUS: {
@@ -187,8 +222,12 @@ void CPortfolioDlg::OnModify()
         dlg.m_fRatio = old.rate;
         dlg.m_nObtained = old.quantity;
         if (dlg.DoModal() != IDOK) return;
-        rec = ActionRecord(OP_BONUS, dlg);
-        rec.fee = old.fee;
+        CChangedRecord changed(old, dlg);
+        // The share count kept is the one worked out when the bonus was
+        // booked: a new ratio or date leaves none.
+        if (changed.Take(&AccountRecord::rate, dlg.m_fRatio) || changed.Record().date != old.date)
+            changed.Record().quantity = 0;
+        rec = changed.Record();
         break;
     }
     case OP_RIGHTS: {
@@ -199,8 +238,12 @@ void CPortfolioDlg::OnModify()
         dlg.m_nQuantity = old.quantity;
         dlg.m_dAmount = old.amount;
         if (dlg.DoModal() != IDOK) return;
-        rec = RightsRecord(dlg);
-        rec.fee = old.fee;
+        CChangedRecord changed(old, dlg);
+        changed.Take(&AccountRecord::rate, dlg.m_fRatio);
+        const bool bFigures = changed.Take(&AccountRecord::price, dlg.m_fPrice) |
+                              changed.Take(&AccountRecord::quantity, dlg.m_nQuantity);
+        rec = changed.Record();
+        if (bFigures) rec.amount = TradePrincipal(rec.quantity, rec.price);
         break;
     }
     default: return;

@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/Profile.h"
 #include "portfolio/FeeRate.h"
+#include "portfolio/FigureText.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ BOOL CTaxRateDlg::OnInitDialog()
     for (int i = 0; i < FEE_CLASS_COUNT; ++i) {
         float fRate = 0, fCharge = 0;
         ReadFeeClass(i, &fRate, &fCharge);
-        m_rates[i][0] = fRate * 100;
+        m_rates[i][0] = PercentOf(fRate);
         m_rates[i][1] = fCharge;
     }
     ShowClass(NO_CLASS);
@@ -134,9 +135,10 @@ BOOL CTaxRateDlg::WriteSettings() const
 {
     BOOL bOk = TRUE;
     for (int i = 0; i < FEE_CLASS_COUNT; ++i) {
-        CString rate, charge;
-        rate.Format("%5.4f", m_rates[i][0] / 100);
-        charge.Format("%5.4f", m_rates[i][1]);
+        // Four decimals at least, as ever; more where the figure typed has
+        // them (0.0125 per cent is 0.000125), so none is rounded away.
+        const CString rate = FractionText(m_rates[i][0], 4);
+        const CString charge = FigureText(m_rates[i][1], 4);
         bOk &= WritePrivateProfileString("TAX RATE", FeeClassKey(i), rate, kIniFile);
         bOk &= WritePrivateProfileString("HANDLE CHARGE", FeeClassKey(i), charge, kIniFile);
     }

@@ -7,6 +7,7 @@
 #include "data/DataTables.h"
 #include "platform/Controls.h"
 #include "portfolio/FeeRate.h"
+#include "portfolio/FigureText.h"
 #include "portfolio/PortfolioQuotes.h"
 #include "portfolio/PortfolioStats.h"
 #include "portfolio/TradeMoney.h"
@@ -28,6 +29,13 @@ const CTradeDlg::Texts kSellTexts = {
 };
 const CTradeDlg::Ids kSellIds = {CSellDlg::IDC_DATE,    CSellDlg::IDC_PRICE,  CSellDlg::IDC_QUANTITY,
                                  CSellDlg::IDC_HOLDING, CSellDlg::IDC_AMOUNT, CBS_DROPDOWNLIST};
+
+// Whether a mouse button is down: the focus leaving a control now goes
+// where the user clicked.
+bool IsMouseButtonDown()
+{
+    return GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+}
 
 }  // namespace
 
@@ -54,7 +62,7 @@ LRESULT CTradeDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // A price the user typed (or is typing) stays, also when it reads as
     // the default did.
     if (m_pQuote->TakeReplies() && !IsTyped(m_ids.nPrice)) {
-        OfferReply(m_ids.nPrice, FormatMoney(GetDefaultPrice(m_strCode)));
+        OfferReply(m_ids.nPrice, FigureText(GetDefaultPrice(m_strCode), 2));
         Recalculate();
     }
     return 0;
@@ -99,7 +107,10 @@ void CTradeDlg::ReadFields()
     double d = 0;
     if (PeekNumber(m_ids.nPrice, d)) m_fPrice = static_cast<float>(d);
     PeekInteger(m_ids.nQuantity, m_nQuantity);
-    if (PeekNumber(IDC_TAX, d)) m_fTax = static_cast<float>(d);
+    if (PeekNumber(IDC_TAX, d)) {
+        m_fTax = static_cast<float>(d);
+        ParsePercent(GetField(IDC_TAX), m_fRate);
+    }
     if (PeekNumber(IDC_FEE, d)) m_fFee = static_cast<float>(d);
 }
 
@@ -107,23 +118,34 @@ void CTradeDlg::ShowFields()
 {
     SetMoney(IDC_CASH, m_dCash);
     SetMoney(m_ids.nAmount, m_dAmount);
-    SetMoney(IDC_FEE, m_fFee);
-    SetMoney(m_ids.nPrice, m_fPrice);
+    SetFigure(IDC_FEE, m_fFee, 2);
+    SetFigure(m_ids.nPrice, m_fPrice, 2);
     SetNumber(m_ids.nQuantity, m_nQuantity);
-    SetPlain(IDC_TAX, m_fTax);
+    SetField(IDC_TAX, PercentText(m_fRate));
     SetNumber(m_ids.nLimit, GetLimit());
+}
+
+void CTradeDlg::TakeStockFees()
+{
+    GetFeeRate(m_strCode, &m_fRate, &m_fFee);
+    m_fTax = PercentOf(m_fRate);
+}
+
+void CTradeDlg::OpenBooked()
+{
+    m_fTax = PercentOf(m_fRate);
+    MarkBooked({m_ids.nPrice, m_ids.nQuantity, IDC_TAX, IDC_FEE});
 }
 
 void CTradeDlg::ApplyStockDefaults()
 {
     m_fPrice = GetDefaultPrice(m_strCode);
-    float fRate = 0;
-    GetFeeRate(m_strCode, &fRate, &m_fFee);
-    m_fTax = fRate * 100;
-    // Figures typed for this stock stay (Recalculate reads them back).
-    OfferMoney(m_ids.nPrice, m_fPrice);
-    OfferPlain(IDC_TAX, m_fTax);
-    OfferMoney(IDC_FEE, m_fFee);
+    TakeStockFees();
+    // Figures typed for this stock, and those of the record being changed,
+    // stay (Recalculate reads them back).
+    OfferFigure(m_ids.nPrice, m_fPrice, 2);
+    OfferField(IDC_TAX, PercentText(m_fRate));
+    OfferFigure(IDC_FEE, m_fFee, 2);
     AskQuote();
 }
 
@@ -172,6 +194,7 @@ void CTradeDlg::OnOK()
     m_fPrice = static_cast<float>(dPrice);
     m_nQuantity = nQuantity;
     m_fTax = static_cast<float>(dTax);
+    ParsePercent(GetField(IDC_TAX), m_fRate);
     m_fFee = static_cast<float>(dFee);
     if (!ReadRemark()) return;
     if (StockBox()->GetCurSel() < 0) {
@@ -209,7 +232,7 @@ BOOL CBuyDlg::OnInitDialog()
     FillStockList();
     if (m_bEdit) {
         SelectEditedStock();
-        m_fTax = m_fRate * 100;
+        OpenBooked();
     }
     ShowFields();
     if (m_bEdit) Recalculate();
@@ -222,7 +245,7 @@ void CBuyDlg::Recalculate()
     if (m_strCode.IsEmpty()) return;
     const double dTax = 1 + static_cast<double>(m_fTax) / 100;
     // As the record will hold it: the same rate, fee and rounding.
-    m_dAmount = TradeAmount(true, m_nQuantity, m_fPrice, m_fTax / 100, m_fFee);
+    m_dAmount = TradeAmount(true, m_nQuantity, m_fPrice, m_fRate, m_fFee);
     m_nMax = m_fPrice == 0 ? 0 : TruncToInt(std::trunc(m_dCash / (dTax * m_fPrice * 100)) * 100);
     SetMoney(IDC_AMOUNT, m_dAmount);
     SetNumber(IDC_MAX, m_nMax);
@@ -254,14 +277,16 @@ void CBuyDlg::OnStockKillFocus()
     TakeStock(GetSelectedCode());
     ApplyStockDefaults();
     Recalculate();
-    FocusQuantity();
+    // Tab or Enter leaving the box goes on to the quantity; a click puts
+    // the focus where the user clicked, and what is typed next lands there.
+    if (!IsMouseButtonDown()) FocusQuantity();
 }
 
 void CBuyDlg::OnQuantityChange()
 {
     if (m_strCode.IsEmpty()) return;
     GetFeeRate(m_strCode, nullptr, &m_fFee);
-    OfferMoney(IDC_FEE, m_fFee);
+    OfferFigure(IDC_FEE, m_fFee, 2);
 }
 
 void CBuyDlg::OnDateChange()
@@ -284,12 +309,10 @@ BOOL CSellDlg::OnInitDialog()
     FillHeldStockList(m_time);
     if (m_bEdit) {
         SelectEditedStock();
-        m_fTax = m_fRate * 100;
+        OpenBooked();
     } else if (!m_strCode.IsEmpty()) {
         m_fPrice = GetDefaultPrice(m_strCode);
-        float fRate = 0;
-        GetFeeRate(m_strCode, &fRate, &m_fFee);
-        m_fTax = fRate * 100;
+        TakeStockFees();
     }
     m_nHolding = m_strCode.IsEmpty() ? 0 : GetHolding(m_strCode, m_time);
     ShowFields();
@@ -302,7 +325,7 @@ void CSellDlg::Recalculate()
 {
     ReadFields();
     if (m_strCode.IsEmpty()) return;
-    const double dAmount = TradeAmount(false, m_nQuantity, m_fPrice, m_fTax / 100, m_fFee);
+    const double dAmount = TradeAmount(false, m_nQuantity, m_fPrice, m_fRate, m_fFee);
     m_dAmount = dAmount < 0 ? 0 : dAmount;
     SetMoney(IDC_AMOUNT, m_dAmount);
 }
@@ -329,15 +352,16 @@ void CSellDlg::OnStockChange()
 void CSellDlg::OnQuantityChange()
 {
     GetFeeRate(m_strCode, nullptr, &m_fFee);
-    OfferMoney(IDC_FEE, m_fFee);
+    OfferFigure(IDC_FEE, m_fFee, 2);
 }
 
 void CSellDlg::OnDateChange()
 {
     m_dCash = GetCashBalance(m_time);
     Recalculate();
-    // The holding and figures follow the date; the focus moves on only when
-    // the user ends the date (OnDateDone).
+    // The holding follows the date, and so do the figures the dialog filled
+    // in; those typed or booked stay. The focus moves on only when the user
+    // ends the date (OnDateDone).
     TakeChosenStock();
     SetMoney(IDC_CASH, m_dCash);
 }

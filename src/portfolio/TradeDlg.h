@@ -34,7 +34,8 @@ public:
     };
 
     // In: edit mode values (the rate as the record's fraction). Out after OK:
-    // the date, code, price, quantity, tax in per cent, fee and remark.
+    // the date, code, price, quantity, tax in per cent and as the fraction
+    // the record keeps (the decimal typed, its point moved), fee and remark.
     float m_fPrice = 0;
     int m_nQuantity = 0;
     float m_fRate = 0;
@@ -61,6 +62,10 @@ protected:
     void ShowFields();
     // The stock's default price, tax rate and fee, shown.
     void ApplyStockDefaults();
+    // The stock's default tax rate and fee into the members.
+    void TakeStockFees();
+    // Edit mode: the record's figures as booked, none to be filled over.
+    void OpenBooked();
     // The focus on the quantity, its text selected.
     void FocusQuantity();
     // Asks the quote server for the stock's quote: when it comes and the

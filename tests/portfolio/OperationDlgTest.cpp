@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "PortfolioTestSupport.h"
 #include "StockTestSupport.h"
@@ -258,6 +259,45 @@ TEST_F(OperationDlgTest, FiguresTheUserTypedAreNeverFilledOver)
             EXPECT_EQ(CString(Text(p, CSellDlg::IDC_PRICE)), "11.20");
             EXPECT_EQ(CString(Text(p, COperationDlg::IDC_FEE)), "4");
             EXPECT_EQ(CString(Text(p, COperationDlg::IDC_TAX)), "0.75") << "not typed: the default";
+        });
+    }
+}
+
+// A code typed into the buy box, then a click into 买入价格: the focus goes
+// where the user clicked and the price typed lands there, the stock's
+// figures set; Tab out of the box still goes on to 买入数量.
+TEST_F(OperationDlgTest, AClickOutOfTheBuyBoxPutsTheFocusWhereClicked)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100000)});
+    for (const bool bClick : {true, false}) {
+        SCOPED_TRACE(bClick ? "click" : "Tab");
+        CBuyDlg dlg;
+        Run<CBuyDlg>(dlg, [&](CBuyDlg* p) {
+            p->m_hWnd->activateWindow();
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return QApplication::activeWindow() == p->m_hWnd; }, 3000));
+            QWidget* box = p->GetDlgItem(COperationDlg::IDC_STOCK)->m_hWnd;
+            QWidget* price = p->GetDlgItem(CBuyDlg::IDC_PRICE)->m_hWnd;
+            QWidget* quantity = p->GetDlgItem(CBuyDlg::IDC_QUANTITY)->m_hWnd;
+            box->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return box->hasFocus(); }, 3000));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600000"));
+            if (bClick) {
+                // Through the window, as the pointer's press comes.
+                const QPoint at = price->mapTo(p->m_hWnd, QPoint(4, price->height() / 2));
+                QTest::mouseClick(p->m_hWnd->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                ASSERT_EQ(QApplication::focusWidget(), price);
+                EXPECT_EQ(CString(p->GetSelectedCode()), "0600000");
+                EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "10.00");
+                QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(price, QStringLiteral("0.456"));
+                EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_PRICE)), "0.456");
+                EXPECT_EQ(CString(Text(p, CBuyDlg::IDC_QUANTITY)), "0");
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), quantity);
+                EXPECT_EQ(CString(p->GetSelectedCode()), "0600000");
+            }
+            EXPECT_TRUE(m_boxes.Texts().empty());
         });
     }
 }

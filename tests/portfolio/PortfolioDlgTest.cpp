@@ -877,6 +877,125 @@ TEST_F(PortfolioDlgTest, ModifyAndDelete)
     EXPECT_EQ(script.Unexpected(), 0);
 }
 
+// Every type of record opened with 修改 and confirmed as it was, with only
+// its date changed and with only its remark changed: the file keeps every
+// byte the user did not change. No figure is rounded through its field (a
+// price of 9.005 or 0.456, a fee of 3.333, a rate of 0.0125 %, a rights
+// price of 4.567), none is replaced by a default or the live quote as the
+// date changes, an amount worked out by an older rule stays while its
+// figures do, and a rights issue of the full entitlement stays one.
+TEST_F(PortfolioDlgTest, AChangedRecordKeepsEveryFigureTheUserLeftAlone)
+{
+    // Where two account files part: the record and the byte in it.
+    auto FirstDifference = [](const std::string& a, const std::string& b) {
+        const size_t n = std::min(a.size(), b.size());
+        size_t at = 0;
+        while (at < n && a[at] == b[at]) ++at;
+        if (at == n) return testing::Message() << "lengths " << a.size() << " and " << b.size();
+        if (at < sizeof(AccountFileHeader)) return testing::Message() << "header byte " << at;
+        const size_t nInRecords = at - sizeof(AccountFileHeader);
+        return testing::Message() << "record " << nInRecords / sizeof(AccountRecord) + 1 << " byte "
+                                  << nInRecords % sizeof(AccountRecord);
+    };
+    // The amounts as an older program booked them: not to the fen.
+    auto older = [](int16_t type, float price, int quantity, float rate, float fee) {
+        const double principal = quantity * static_cast<double>(price);
+        return type == OP_BUY ? principal * (1 + static_cast<double>(rate)) + fee + 0.005
+                              : principal * (1 - static_cast<double>(rate)) - fee + 0.005;
+    };
+    const int dates[] = {20100104, 20100105, 20100106, 20100107, 20100301, 20100310, 20100315, 20100320, 20100325};
+    std::vector<AccountRecord> records = {
+        Record(OP_DEPOSIT, dates[0], "", 0, 0, 0, 0, 1000000.125, "工资"),
+        Record(OP_WITHDRAW, dates[1], "", 0, 0, 0, 0, 1234.567),
+        Record(OP_BUY, dates[2], "0600000", 9.005f, 3000, 0.000125f, 3.333f,
+               older(OP_BUY, 9.005f, 3000, 0.000125f, 3.333f)),
+        Record(OP_BUY, dates[3], "0600000", 0.456f, 1000, 0.0075f, 1, older(OP_BUY, 0.456f, 1000, 0.0075f, 1)),
+        Record(OP_SELL, dates[4], "0600000", 9.00f, 1000, 0.001f, 5, older(OP_SELL, 9.00f, 1000, 0.001f, 5)),
+        Record(OP_DIVIDEND, dates[5], "0600000", 0, 0, 2.5f),
+        Record(OP_BONUS, dates[6], "0600000", 0, 900, 3),
+        Record(OP_RIGHTS, dates[7], "0600000", 4.567f, 500, 3, 0, 500 * 4.567),
+        Record(OP_RIGHTS, dates[8], "0600000", 4.567f, 0, 1),
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].sequence = static_cast<int>(i + 1);
+        // What an older program left after a remark's end is kept too.
+        std::memcpy(records[i].remark + 60, "left", 4);
+    }
+    const int dateIDs[] = {CDepositDlg::IDC_DATE, CWithdrawDlg::IDC_DATE, CBuyDlg::IDC_DATE,
+                           CBuyDlg::IDC_DATE,     CSellDlg::IDC_DATE,     CCorporateActionDlg::IDC_DATE,
+                           CCorporateActionDlg::IDC_DATE, CCorporateActionDlg::IDC_DATE,
+                           CCorporateActionDlg::IDC_DATE};
+    // What the dialogs show of the figures as booked.
+    const std::vector<std::pair<int, CString>> shown[] = {
+        {{CDepositDlg::IDC_AMOUNT, "1000000.125"}},
+        {{CWithdrawDlg::IDC_AMOUNT, "1234.567"}},
+        {{CBuyDlg::IDC_PRICE, "9.005"}, {COperationDlg::IDC_FEE, "3.333"}, {COperationDlg::IDC_TAX, "0.0125"}},
+        {{CBuyDlg::IDC_PRICE, "0.456"}, {COperationDlg::IDC_FEE, "1.00"}, {COperationDlg::IDC_TAX, "0.75"}},
+        {{CSellDlg::IDC_PRICE, "9.00"}, {COperationDlg::IDC_FEE, "5.00"}, {COperationDlg::IDC_TAX, "0.1"}},
+        {{CCorporateActionDlg::IDC_RATIO, "2.5"}},
+        {{CCorporateActionDlg::IDC_RATIO, "3"}},
+        {{CRightsIssueDlg::IDC_PRICE, "4.567"}, {CRightsIssueDlg::IDC_QUANTITY, "500"}},
+        {{CRightsIssueDlg::IDC_PRICE, "4.567"}, {CRightsIssueDlg::IDC_QUANTITY, "0"}},
+    };
+    enum Change { AS_IT_WAS, DATE_ONLY, REMARK_ONLY };
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (const Change change : {AS_IT_WAS, DATE_ONLY, REMARK_ONLY}) {
+            SCOPED_TRACE(testing::Message() << "record " << i + 1 << ", change " << change);
+            WriteAccount("a", records, "pw", 0);
+            std::vector<AccountRecord> want = records;
+            if (change == DATE_ONLY) {
+                want[i].date = Day(dates[i] + 1);
+                if (want[i].type == OP_BONUS) want[i].quantity = 0;  // the count worked out when booked
+            }
+            if (change == REMARK_ONLY) SetRecordRemark(want[i], "改过");
+            WriteAccount("want", want, "pw", 0);
+            m_boxes.Clear();
+            DialogScript script;
+            RunBook("a", script, [&](CPortfolioDlg* p) {
+                for (int row = 0; row < p->m_pListLedger->GetItemCount(); ++row)
+                    if (static_cast<size_t>(p->m_pListLedger->GetItemData(row)) == i + 1)
+                        Select(p->m_pListLedger, {row});
+                script.Then<COperationDlg>([&](COperationDlg* d) {
+                    if (change == AS_IT_WAS) {
+                        for (const auto& [nID, text] : shown[i]) EXPECT_EQ(Text(d, nID), text) << nID;
+                    }
+                    if (change == DATE_ONLY)
+                        static_cast<CDateTimeCtrl*>(d->GetDlgItem(dateIDs[i]))
+                            ->SetTime(CTime(static_cast<time_t>(Day(dates[i] + 1))));
+                    if (change == REMARK_ONLY) Type(d, COperationDlg::IDC_REMARK, "改过");
+                    Click(d, IDOK);
+                    EXPECT_FALSE(d->IsWindowVisible()) << "refused: " << (m_boxes.Count() ? m_boxes.Texts().back().GetString() : "");
+                });
+                Click(p, CPortfolioDlg::IDC_MODIFY);
+            });
+            EXPECT_EQ(script.Unexpected(), 0);
+            EXPECT_EQ(m_boxes.Count(), 1u);  // the question alone
+            const std::string got = ReadFileBytes(AccountReal("a")), expected = ReadFileBytes(AccountReal("want"));
+            EXPECT_TRUE(got == expected) << FirstDifference(got, expected);
+        }
+    }
+
+    // A figure changed: that figure and the amount it gives change, the
+    // other figures booked stay (the fee too, which a new quantity sets
+    // back to the default in a new entry).
+    WriteAccount("a", records, "pw", 0);
+    DialogScript script;
+    RunBook("a", script, [&](CPortfolioDlg* p) {
+        Select(p->m_pListLedger, {2});
+        script.Then<CBuyDlg>([&](CBuyDlg* d) {
+            Type(d, CBuyDlg::IDC_QUANTITY, "2000");
+            Click(d, IDOK);
+        });
+        Click(p, CPortfolioDlg::IDC_MODIFY);
+    });
+    const AccountRecord changed = ReadAccount("a")[2];
+    EXPECT_EQ(changed.quantity, 2000);
+    EXPECT_EQ(changed.price, 9.005f);
+    EXPECT_EQ(changed.rate, 0.000125f);
+    EXPECT_EQ(changed.fee, 3.333f);
+    EXPECT_EQ(changed.amount, TradeAmount(true, 2000, 9.005f, 0.000125f, 3.333f));
+}
+
 TEST_F(PortfolioDlgTest, ViewsAndTheQueryRange)
 {
     WriteAccount("deposits", {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 100)});
@@ -1414,6 +1533,50 @@ TEST_F(PortfolioDlgTest, TaxRateSettings)
     GetFeeRate("0600000", &rate, &charge);
     EXPECT_FLOAT_EQ(rate, 0.02f);
     EXPECT_FLOAT_EQ(charge, 2);
+}
+
+// A tax rate is kept as typed: 0.0125 % reopens as 0.0125 %, a commission
+// of 0.025 % as 0.025 %; a text of four decimals written before reads as
+// it did, and a rate that needs no more keeps its four.
+TEST_F(PortfolioDlgTest, ATaxRateKeepsTheDecimalsTyped)
+{
+    ASSERT_TRUE(WritePrivateProfileString("TAX RATE", "SHENZHEN_A", "0.0075", "TVORK.ini"));
+    const struct
+    {
+        const char* pszTyped;
+        const char* pszStored;
+    } cases[] = {{"0.0125", "0.000125"}, {"0.025", "0.00025"}, {"0.3", "0.0030"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        auto classItem = [](CTaxRateDlg* p, int nMarket) {
+            CTreeCtrl* tree = p->GetTree();
+            HTREEITEM market = tree->GetChildItem(tree->GetRootItem());
+            if (nMarket == 1) market = tree->GetNextSiblingItem(market);
+            return tree->GetChildItem(market);
+        };
+        DialogScript script;
+        script.Then<CTaxRateDlg>([&](CTaxRateDlg* p) {
+            p->GetTree()->SelectItem(classItem(p, 0));
+            Type(p, CTaxRateDlg::IDC_TAX, c.pszTyped);
+            p->GetTree()->SelectItem(classItem(p, 1));
+            EXPECT_EQ(Text(p, CTaxRateDlg::IDC_TAX), CString("0.75"));
+            Click(p, IDOK);
+        });
+        script.Then<CTaxRateDlg>([&](CTaxRateDlg* p) {
+            p->GetTree()->SelectItem(classItem(p, 0));
+            EXPECT_EQ(Text(p, CTaxRateDlg::IDC_TAX), CString(c.pszTyped));
+            p->EndDialog(IDCANCEL);
+        });
+        CTaxRateDlg first;
+        EXPECT_EQ(first.DoModal(), IDOK);
+        EXPECT_EQ(CString(GetProfileText("TAX RATE", "SHANGHAI_A", "", "TVORK.ini")), CString(c.pszStored));
+        EXPECT_EQ(CString(GetProfileText("TAX RATE", "SHENZHEN_A", "", "TVORK.ini")), CString("0.0075"));
+        CTaxRateDlg second;
+        second.DoModal();
+        float rate = 0;
+        GetFeeRate("0600000", &rate, nullptr);
+        EXPECT_EQ(rate, std::strtof(c.pszStored, nullptr));
+    }
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 // entitlement, a withdrawal and a second stock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "PortfolioTestSupport.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "platform/SystemPath.h"
+#include "portfolio/FigureText.h"
 #include "portfolio/OperationDlg.h"
 #include "portfolio/PortfolioDlg.h"
 #include "portfolio/PortfolioStats.h"
@@ -94,6 +98,54 @@ TEST(TradeMoney, TypedDecimalsAndTheHalfFen)
     EXPECT_EQ(TradeAmount(false, 1000, 56.47f, 0.0075f, 1.0f), 56045.47);
     EXPECT_EQ(DividendCash(1500, 2.5f), 375.0);
     EXPECT_EQ(RightsCost(1005, 1.0f, 8.01f), 805.01);  // 100.5 shares x 8.01 = 805.005
+}
+
+// A booked figure shows every decimal it holds and reads back as itself; a
+// tax rate goes between per cent and fraction digit for digit, both ways.
+TEST(FigureText, EveryDecimalShownAndReadBack)
+{
+    const struct
+    {
+        float f;
+        int nMin;
+        const char* pszWant;
+    } figures[] = {{9.005f, 2, "9.005"}, {9.0f, 2, "9.00"},  {0.456f, 2, "0.456"}, {3.333f, 2, "3.333"},
+                   {4.567f, 2, "4.567"}, {2.5f, 0, "2.5"},   {0.0f, 2, "0.00"},    {1234.5f, 4, "1234.5000"},
+                   {1e-9f, 0, "0.000000001"}};
+    for (const auto& c : figures) EXPECT_EQ(FigureText(c.f, c.nMin), CString(c.pszWant)) << c.f;
+    EXPECT_EQ(FigureText(2000.0, 0), "2000");
+    EXPECT_EQ(FigureText(1234.567, 0), "1234.567");
+    EXPECT_EQ(std::strtod(FigureText(0.1 + 0.2, 0), nullptr), 0.1 + 0.2);
+
+    const struct
+    {
+        float fFraction;
+        const char* pszPercent;
+        const char* pszFraction4;
+    } rates[] = {{0.000125f, "0.0125", "0.000125"}, {0.0075f, "0.75", "0.0075"}, {0.02f, "2", "0.0200"},
+                 {0.00025f, "0.025", "0.00025"},    {0.0f, "0", "0.0000"},      {0.0035f, "0.35", "0.0035"},
+                 {1.5f, "150", "1.5000"}};
+    for (const auto& c : rates) {
+        EXPECT_EQ(PercentText(c.fFraction), CString(c.pszPercent)) << c.fFraction;
+        float f = -1;
+        ASSERT_TRUE(ParsePercent(c.pszPercent, f));
+        EXPECT_EQ(f, c.fFraction) << c.pszPercent;
+        EXPECT_EQ(FractionText(PercentOf(c.fFraction), 4), CString(c.pszFraction4)) << c.fFraction;
+    }
+    float f = -1;
+    EXPECT_TRUE(ParsePercent(" 1e-2 ", f));
+    EXPECT_FLOAT_EQ(f, 0.0001f);
+    EXPECT_FALSE(ParsePercent("1x", f));
+    EXPECT_FALSE(ParsePercent("", f));
+
+    // Every float of a stretch of rates and prices, also those no one types.
+    for (float v = 0.00001f; v < 0.05f; v = std::nextafter(v * 1.37f, 1.0f)) {
+        float back = -1;
+        ASSERT_TRUE(ParsePercent(PercentText(v), back));
+        EXPECT_EQ(back, v) << PercentText(v);
+        const float price = v * 997;
+        EXPECT_EQ(std::strtof(FigureText(price, 2), nullptr), price) << FigureText(price, 2);
+    }
 }
 
 TEST_F(PortfolioStatsTest, HoldingsOfEveryRecord)
