@@ -155,12 +155,26 @@ protected:
         return out;
     }
 
+    // The list's request, when queued, goes out as the socket sends it.
+    void SendQueued(const CQuoteListBlock& list)
+    {
+        CSockData* pData = Record(list);
+        auto& queue = host.m_pSocket->m_sendQueue;
+        auto it = pData ? std::find(queue.begin(), queue.end(), pData->m_header.dwSerial) : queue.end();
+        if (it == queue.end() || pData->m_header.wType == 0) return;
+        queue.erase(it);
+        ++pData->m_nAsked;
+    }
+
     // Hands a reply to the list's record, as the socket does, and lets the
     // list take it.
     void Deliver(CQuoteListBlock& list, const std::vector<BYTE>& body, BOOL bDraw = TRUE)
     {
         CSockData* pData = Record(list);
         ASSERT_NE(pData, nullptr);
+        // The server answers a request that went out: one still queued goes
+        // out first.
+        SendQueued(list);
         pData->OnReply(body.data(), static_cast<short>(body.size()));
         list.Data(bDraw);
     }
