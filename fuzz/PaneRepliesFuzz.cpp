@@ -12,7 +12,6 @@
 // Input: the pane (byte), an option byte, the size (two words), the day
 // cache (a run, written to every cache file of the stock), then replies:
 // a byte choosing the request record and a run of body.
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 
 #include "DataTreeFuzz.h"
 #include "FuzzGui.h"
+#include "SentRequest.h"
 #include "blocks/HisPriceTableBlock.h"
 #include "blocks/QuoteListBlock.h"
 #include "controls/ColorTable.h"
@@ -195,11 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CSockData* pData = socket.m_sockDatas[byPick % socket.m_sockDatas.size()];
             // A reply answers what went out: a request still queued goes out
             // first, as the socket sends it.
-            auto queued = std::find(socket.m_sendQueue.begin(), socket.m_sendQueue.end(), pData->m_header.dwSerial);
-            if (queued != socket.m_sendQueue.end() && pData->m_header.wType != 0) {
-                socket.m_sendQueue.erase(queued);
-                ++pData->m_nAsked;
-            }
+            testsupport::SendQueuedRequest(socket, pData->m_header.dwSerial);
             pData->OnReply(fuzz::BodyOf(body), static_cast<short>(body.size()));
             // A list takes a whole page on its request whole or drops it
             // whole; with one request out it is that request's, whatever the

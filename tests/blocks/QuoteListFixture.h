@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "BlockTestHost.h"
+#include "SentRequest.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
@@ -156,15 +156,7 @@ protected:
     }
 
     // The list's request, when queued, goes out as the socket sends it.
-    void SendQueued(const CQuoteListBlock& list)
-    {
-        CSockData* pData = Record(list);
-        auto& queue = host.m_pSocket->m_sendQueue;
-        auto it = pData ? std::find(queue.begin(), queue.end(), pData->m_header.dwSerial) : queue.end();
-        if (it == queue.end() || pData->m_header.wType == 0) return;
-        queue.erase(it);
-        ++pData->m_nAsked;
-    }
+    void SendQueued(const CQuoteListBlock& list) { testsupport::SendQueuedRequest(*host.m_pSocket, list.m_dwDataID); }
 
     // Hands a reply to the list's record, as the socket does, and lets the
     // list take it.
