@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include "QuoteListReply.h"
+#include "SentRequest.h"
 #include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "app/ChildView.h"
@@ -74,6 +75,7 @@ struct MainScreen
     // The reply into the list's record, then the view's fan-out and paint.
     void Deliver(const std::vector<BYTE>& body)
     {
+        testsupport::SendQueuedRequest(View()->m_rDataSocket, List()->m_dwDataID);
         if (CSockData* pData = View()->m_rDataSocket.GetSockData(List()->m_dwDataID))
             pData->OnReply(body.data(), static_cast<short>(body.size()));
         View()->OnDataArrived();

@@ -9,6 +9,7 @@
 
 #include "BlockTestHost.h"
 #include "QuoteListReply.h"
+#include "SentRequest.h"
 #include "data/DataTables.h"
 #include "blocks/StockListBlock.h"
 #include "data/Goods.h"
@@ -51,6 +52,7 @@ struct BenchList
 
     void Deliver(const std::vector<BYTE>& body, BOOL bDraw)
     {
+        testsupport::SendQueuedRequest(*host.m_pSocket, list.m_dwDataID);
         CSockData* pData = host.m_pSocket->GetSockData(list.m_dwDataID);
         pData->OnReply(body.data(), static_cast<short>(body.size()));
         list.Data(bDraw);

@@ -12,7 +12,6 @@
 // Input: the pane (byte), an option byte, the size (two words), the day
 // cache (a run, written to every cache file of the stock), then replies:
 // a byte choosing the request record and a run of body.
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 
 #include "DataTreeFuzz.h"
 #include "FuzzGui.h"
+#include "SentRequest.h"
 #include "blocks/HisPriceTableBlock.h"
 #include "blocks/QuoteListBlock.h"
 #include "controls/ColorTable.h"
@@ -193,16 +193,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string body = in.Run(8192 - 50);
             if (socket.GetRecordCount() == 0) break;
             CSockData* pData = socket.m_sockDatas[byPick % socket.m_sockDatas.size()];
+            // A reply answers what went out: a request still queued goes out
+            // first, as the socket sends it.
+            testsupport::SendQueuedRequest(socket, pData->m_header.dwSerial);
             pData->OnReply(fuzz::BodyOf(body), static_cast<short>(body.size()));
-            // A list takes every whole page on its request, whatever the
+            // A list takes a whole page on its request whole or drops it
+            // whole; with one request out it is that request's, whatever the
             // head's first 13 bytes hold.
             const BOOL bPage = pList && !g_bNewsPopupOpen && pData->m_header.dwSerial == pList->m_dwDataID &&
                               body.size() >= 18 && body[15] == 0;
+            const BOOL bOnlyRequest = bPage && pList->m_pagesAsked.size() == 1 &&
+                                      pList->m_pagesAsked.back().nSeq == pData->m_nAsked;
             if (bPage) pList->m_nPageRecords = -1;
             pPane->Data(byPick & 0x80 ? FALSE : TRUE);
             if (bPage) {
                 const int nCount = static_cast<BYTE>(body[16]) << 8 | static_cast<BYTE>(body[17]);
-                fuzz::FuzzCheck(pList->m_nPageRecords == std::min(nCount, QUOTE_PAGE_ROWS), "a list takes a whole page");
+                const BOOL bTaken = pList->m_nPageRecords == std::min(nCount, QUOTE_PAGE_ROWS);
+                fuzz::FuzzCheck(bTaken || (!bOnlyRequest && pList->m_nPageRecords == -1), "a list takes a whole page");
             }
             // A paint after the replies the input marks (a whole paint under
             // the sanitizers costs more than the replies).

@@ -81,7 +81,7 @@ const char* SimUsage()
            "same date, the market goes on from where it is by then. A --date the exchanges are closed on\n"
            "(a weekend, 1-01, 5-01 to 5-03, 10-01 to 10-07) trades as the next trading day.\n"
            "--list-head fills the 13 bytes of a quote-list reply's head that echo the request with zeros or\n"
-           "with 0xFF (the client uses none of them).\n"
+           "with 0xFF (the client then pairs pages with its requests by count alone).\n"
            "While the --web-down-file exists the web server and the news service answer 503 to everything\n"
            "(the quote and data servers go on); once it is removed they answer again.\n";
 }

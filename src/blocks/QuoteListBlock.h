@@ -7,6 +7,8 @@
 // opening a stock from the list.
 #pragma once
 
+#include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -307,6 +309,25 @@ public:
     short m_nHeldEnd = 0;
     std::vector<BYTE> m_heldFor;
     BOOL m_bServerRows = FALSE;
+    // One request of the standing page request as it went out: its number on
+    // the request's record (CSockData::m_nAsked), the head its reply echoes,
+    // the columns its records carry and the first row they fill.
+    struct CAskedPage
+    {
+        int nSeq = 0;
+        std::array<BYTE, QUOTE_ECHO_SIZE> echo{};
+        std::vector<short> columns;
+        int nFirst = 0;
+    };
+    // The last request a full page answered (first, while its pages still
+    // come) and those asked after it, oldest first. The server answers each
+    // request with one full page in the order asked; pages and pushes of a
+    // request that a later one replaced are dropped.
+    std::deque<CAskedPage> m_pagesAsked;
+    int m_nPagesAnswered = 0;
+    // The standing request was withdrawn: replies it had on the way may still
+    // come under its serial, so the next request takes a new one.
+    BOOL m_bWithdrawn = FALSE;
     // What the strip last scrolled to show: the listed tab, its caption and
     // the strip's right edge; the arrows scroll freely until one changes.
     int m_nTabsInViewFor = -1;
@@ -365,8 +386,13 @@ private:
     // Lays out and draws the tabs from m_nFirstTab, with a sign where tabs
     // are left out; fills m_abTabShown and m_arTabWidths.
     void LayTabs(CDC* pDC);
-    void ApplyFullPage(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
-    void ApplyPush(const BYTE* pBody, int nSize, int nRecords, CDC* pDC);
+    // The columns a request of the list carries now (their field ids).
+    std::vector<short> AskedColumns() const;
+    // The request a full page (bWhole) or a push with this head answers when
+    // it is the list's latest and carries the columns shown; NULL to drop it.
+    const CAskedPage* AnsweredRequest(const CSockData* pData, const BYTE* pHead, BOOL bWhole);
+    void ApplyFullPage(const BYTE* pBody, int nSize, int nRecords, const CAskedPage& asked, CDC* pDC);
+    void ApplyPush(const BYTE* pBody, int nSize, int nRecords, const CAskedPage& asked, CDC* pDC);
     void BuildFolderMenu(SectorMenu& target, const CString& strFolder, BOOL bIndexSectors);
     void BuildFlatMenu(SectorMenu& target, const CString& strFolder);
     // The chosen command (run through OnContextCommand), 0 for none.

@@ -28,10 +28,10 @@ BOOL IsIndicatorColumn(const CGridField* pField)
 }
 
 // Bytes of one row record for the columns.
-int RecordSize(const CGridFieldArray& fields)
+int RecordSize(const std::vector<short>& columns)
 {
     int n = 8;
-    for (const CGridField* p : fields) n += IsNameColumn(p) ? 8 : 4;
+    for (short nField : columns) n += nField == FIELD_NAME ? 8 : 4;
     return n;
 }
 
@@ -199,14 +199,48 @@ void CQuoteListBlock::AddData()
     SendPageRequest();
 }
 
+std::vector<short> CQuoteListBlock::AskedColumns() const
+{
+    std::vector<short> columns;
+    const int nColumns = RequestColumns(MAX_BODY_SIZE);
+    for (int j = 0; j < nColumns; ++j) columns.push_back(m_fields[static_cast<size_t>(j)]->m_nFieldId);
+    return columns;
+}
+
 void CQuoteListBlock::SendPageRequest()
 {
+    CQuoteSocket* pSocket = GetBlockSocket();
+    if (!pSocket) return;
+    std::vector<short> columns = AskedColumns();
+    // Records of other columns, or replies a withdrawn request or an earlier
+    // connection had on the way, must never be read as this request's: the
+    // request goes out under a serial of its own (the old one withdrawn).
+    BOOL bNewSerial = m_bWithdrawn;
+    if (!m_pagesAsked.empty() && !pSocket->GetSockData(m_dwDataID)) bNewSerial = TRUE;
+    for (const CAskedPage& asked : m_pagesAsked)
+        if (asked.columns != columns) bNewSerial = TRUE;
+    if (bNewSerial) {
+        if (!m_bWithdrawn) WithdrawRequest(m_dwDataID);
+        m_dwDataID = static_cast<DWORD>(GetDataTables().NextRequestSerial());
+        m_pagesAsked.clear();
+        m_nPagesAnswered = 0;
+        m_bWithdrawn = FALSE;
+    }
     CSockData* pData = GetOrAddRequest(m_dwDataID, MSG_QUOTE_LIST);
     if (!pData) return;
     pData->m_header.wType = MSG_QUOTE_LIST;
     pData->m_nBodyLen = static_cast<short>(BuildRequestBody(pData->m_pBody, MAX_BODY_SIZE));
-    CQuoteSocket* pSocket = GetBlockSocket();
-    if (pSocket) pSocket->SendSockData(m_dwDataID);
+    // A request still queued goes out with this body in place of its own.
+    CAskedPage asked;
+    asked.nSeq = pData->m_nAsked + 1;
+    RequestEcho(asked.echo.data(), static_cast<int>(columns.size()));
+    asked.columns = std::move(columns);
+    asked.nFirst = RequestFirstRow();
+    if (!m_pagesAsked.empty() && m_pagesAsked.back().nSeq == asked.nSeq && asked.nSeq > m_nPagesAnswered)
+        m_pagesAsked.back() = std::move(asked);
+    else
+        m_pagesAsked.push_back(std::move(asked));
+    pSocket->SendSockData(m_dwDataID);
     m_askedRows.Asked(m_nFirstRow, m_nEndRow - m_nFirstRow);
     // Only a connected server will answer; without one the local records are
     // all the list has. Rows a server filled stay the list's while it asks
@@ -258,6 +292,7 @@ void CQuoteListBlock::SelectFollowedStock(int nFirst, int nRecords)
 void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
+    m_bWithdrawn = !m_pagesAsked.empty();
     m_askedRows.Withdrawn();
     m_bPageDue = FALSE;
     // The rows asked for around the page went with the request; the stock
@@ -279,8 +314,6 @@ void CQuoteListBlock::Data(BOOL bDraw)
     // carries nothing, and records past its end are not there.
     const int nLength = GetReplyLength(pData);
     if (nLength < 18) return;
-    // The head's first bytes carry nothing the list uses: servers echo the
-    // request there, or fill them otherwise.
     CBodyReader head(pData->m_pReply, nLength);
     head.Skip(QUOTE_ECHO_SIZE);
     const short nTotal = head.Short();
@@ -288,24 +321,65 @@ void CQuoteListBlock::Data(BOOL bDraw)
     const int nCount = static_cast<WORD>(head.Short());
     const int nRecords = nCount > QUOTE_PAGE_ROWS ? QUOTE_PAGE_ROWS : nCount;
     // A whole page comes as the answer and again whenever the server's order
-    // puts other stocks on the page. One the server sent before it had the
-    // list's latest request (another page or order) is shown for a moment:
-    // the answer to that request comes after it and takes its place.
+    // puts other stocks on the page. Only the latest request's are read, with
+    // the columns it asked for; one of a request it replaced is dropped.
+    const CAskedPage* pAsked = AnsweredRequest(pData, pData->m_pReply, cKind == 0);
+    if (!pAsked) return;
     m_nRowCount = nTotal;
     if (cKind == 0) m_bPageDue = FALSE;
 
     CBlockDC dc;
     if (!bDraw || m_bHide) dc.Release();
-    if (cKind == 0) ApplyFullPage(pData->m_pReply + 18, nLength - 18, nRecords, dc);
-    else ApplyPush(pData->m_pReply + 18, nLength - 18, nRecords, dc);
+    if (cKind == 0) ApplyFullPage(pData->m_pReply + 18, nLength - 18, nRecords, *pAsked, dc);
+    else ApplyPush(pData->m_pReply + 18, nLength - 18, nRecords, *pAsked, dc);
 }
 
-void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecords, CDC* pDC)
+const CQuoteListBlock::CAskedPage* CQuoteListBlock::AnsweredRequest(const CSockData* pData, const BYTE* pHead,
+                                                                    BOOL bWhole)
+{
+    // Requests that went out, not the one still queued.
+    const int nSent = pData->m_nAsked;
+    auto find = [&](int nSeq) -> const CAskedPage* {
+        for (const CAskedPage& asked : m_pagesAsked)
+            if (asked.nSeq == nSeq) return &asked;
+        return nullptr;
+    };
+    auto echoes = [&](const CAskedPage* p) {
+        return p && std::memcmp(p->echo.data(), pHead, QUOTE_ECHO_SIZE) == 0;
+    };
+    int nSeq = m_nPagesAnswered;
+    if (bWhole) {
+        // The next request's answer by count. Servers that echo the request
+        // in the head say it outright: a later page of the request answered
+        // last while the next is on its way, or the answer to a later one
+        // when pages were missed (held back under the news popup).
+        if (m_nPagesAnswered < nSent) nSeq = m_nPagesAnswered + 1;
+        if (!echoes(find(nSeq))) {
+            if (echoes(find(m_nPagesAnswered))) {
+                nSeq = m_nPagesAnswered;
+            } else {
+                for (const CAskedPage& asked : m_pagesAsked)
+                    if (asked.nSeq > nSeq && asked.nSeq <= nSent && echoes(&asked)) {
+                        nSeq = asked.nSeq;
+                        break;
+                    }
+            }
+        }
+        m_nPagesAnswered = nSeq;
+        while (!m_pagesAsked.empty() && m_pagesAsked.front().nSeq < nSeq) m_pagesAsked.pop_front();
+    }
+    const CAskedPage* pAsked = find(nSeq);
+    if (!pAsked || pAsked != &m_pagesAsked.back()) return nullptr;
+    return pAsked->columns == AskedColumns() ? pAsked : nullptr;
+}
+
+void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecords, const CAskedPage& asked, CDC* pDC)
 {
     m_nPageRecords = static_cast<short>(nRecords);
     CBodyReader in(pRecords, nSize);
-    const int nRecordSize = RecordSize(m_fields);
-    const int nFirst = RequestFirstRow();
+    const std::vector<short>& columns = asked.columns;
+    const int nRecordSize = RecordSize(columns);
+    const int nFirst = asked.nFirst;
     BOOL bPastList = FALSE;
     int i = nFirst;
     for (; i < nFirst + nRecords; ++i) {
@@ -333,8 +407,8 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
         pRow->m_nBadges = 0;
         pRow->m_fPreClose = ScaleFieldValue(FIELD_PRECLOSE, in.Long());
         if (pGoods) pGoods->m_fValues[FIELD_PRECLOSE] = pRow->m_fPreClose;
-        for (size_t j = 0; j < m_fields.size(); ++j) {
-            const short nField = m_fields[j]->m_nFieldId;
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const short nField = columns[j];
             if (nField == FIELD_NAME) {
                 const BYTE* pName = in.Bytes(8);
                 std::memcpy(pRow->m_szName, pName, 8);
@@ -359,10 +433,11 @@ void CQuoteListBlock::ApplyFullPage(const BYTE* pRecords, int nSize, int nRecord
     if (pDC) Draw(pDC, TRUE);
 }
 
-void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, CDC* pDC)
+void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, const CAskedPage& asked, CDC* pDC)
 {
     CBodyReader in(pRecords, nSize);
-    const int nRecordSize = RecordSize(m_fields);
+    const std::vector<short>& columns = asked.columns;
+    const int nRecordSize = RecordSize(columns);
     m_nTopRow = m_vScroll.GetPos();
     const int nEnd = std::min<int>(m_nTopRow + m_nRowsPerPage, static_cast<int>(m_rowList.size()));
     for (int r = 0; r < nRecords && in.Has(nRecordSize); ++r) {
@@ -383,8 +458,8 @@ void CQuoteListBlock::ApplyPush(const BYTE* pRecords, int nSize, int nRecords, C
             pRow->m_nBadges = 0;
             pRow->m_fPreClose = fPreClose;
         }
-        for (size_t j = 0; j < m_fields.size(); ++j) {
-            const short nField = m_fields[j]->m_nFieldId;
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const short nField = columns[j];
             if (nField == FIELD_NAME) {
                 const BYTE* pName = in.Bytes(8);
                 if (pRow) std::memcpy(pRow->m_szName, pName, 8);

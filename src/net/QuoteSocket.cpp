@@ -194,6 +194,7 @@ void CQuoteSocket::PrepareSend()
     pData->m_header.dwSession = static_cast<DWORD>(GetAppSession().m_nSession);
     m_nSendLen = pData->Build(m_pSendBuf);
     m_nSendPos = 0;
+    if (pData->m_header.wType != 0) ++pData->m_nAsked;
     if (CViewServices* pView = GetViewServices()) pView->SetSendMeter(m_nSendLen);
     if (pData->m_header.wType == 0) RemoveSockData(pData->m_header.dwSerial);
 }

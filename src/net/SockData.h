@@ -32,6 +32,9 @@ public:
     BYTE* m_pBody;   // 8192 bytes
     short m_nBodyLen;
     std::vector<DWORD> m_values;
+    // Requests that went out under this record (withdrawals not counted): a
+    // requester whose replies come in the order asked pairs them with this.
+    int m_nAsked = 0;
 
 private:
     std::unique_ptr<BYTE[]> m_replyBuf;

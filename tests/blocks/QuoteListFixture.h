@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "BlockTestHost.h"
+#include "SentRequest.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "net/AppSession.h"
@@ -155,12 +155,18 @@ protected:
         return out;
     }
 
+    // The list's request, when queued, goes out as the socket sends it.
+    void SendQueued(const CQuoteListBlock& list) { testsupport::SendQueuedRequest(*host.m_pSocket, list.m_dwDataID); }
+
     // Hands a reply to the list's record, as the socket does, and lets the
     // list take it.
     void Deliver(CQuoteListBlock& list, const std::vector<BYTE>& body, BOOL bDraw = TRUE)
     {
         CSockData* pData = Record(list);
         ASSERT_NE(pData, nullptr);
+        // The server answers a request that went out: one still queued goes
+        // out first.
+        SendQueued(list);
         pData->OnReply(body.data(), static_cast<short>(body.size()));
         list.Data(bDraw);
     }

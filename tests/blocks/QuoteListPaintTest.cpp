@@ -86,6 +86,7 @@ TEST_F(QuoteListPaintTest, ARowWithoutATradeShowsNoChange)
     // The 涨跌幅 column in place of 开盘.
     ASSERT_EQ(list->m_fields[1]->m_nFieldId, FIELD_OPEN);
     list->m_fields[1]->m_nFieldId = FIELD_CHANGE_PERCENT;
+    list->AddData();
     const auto column = [&](short nField) -> const CGridField* {
         for (const CGridField* f : list->m_fields)
             if (f->m_nFieldId == nField) return f;

@@ -108,6 +108,7 @@ TEST_F(QuoteListRequestTest, FullPageFillsItsRowsAndTheStockRecords)
     AddStocks(70);
     auto list = MakeList();
     list->m_nFirstRow = 40;
+    list->AddData();
     std::vector<ReplyRow> rows;
     for (int i = 0; i < 20; ++i) {
         // open, last, change, volume, current volume, high, low, bid, ask
@@ -202,12 +203,76 @@ TEST_F(QuoteListRequestTest, ColumnsFromFiftyOnReachOnlyTheStockRecord)
         list->m_fields.push_back(f);
     }
     list->m_fields[50]->m_nFieldId = FIELD_HIGH;
+    list->AddData();
     std::vector<DWORD> values(50, 0);
     values[49] = 15500;  // column 50 (column 0 is the name)
     Deliver(*list, Reply(*list, 2, 0, {{600001, 10000, values, "z"}}), FALSE);
     CGoods* g = GetDataTables().FindStock(600001);
     EXPECT_FLOAT_EQ(g->m_fValues[FIELD_HIGH], 15.5f);
     for (float v : list->GetRow(0)->m_fValues) EXPECT_NE(v, 15.5f);
+}
+
+// Pages come in the order the requests went out: the answer to a request
+// that a later one replaced (another page asked for before it came) is
+// dropped whole, its bytes reaching neither the rows nor the stock records,
+// whether the reply's head echoes the request or holds zeros; the later
+// request's page is read into its own rows.
+TEST_F(QuoteListRequestTest, TheAnswerToAReplacedRequestIsDropped)
+{
+    AddStocks(60);
+    for (const bool bEcho : {true, false}) {
+        SCOPED_TRACE(bEcho ? "echoed head" : "head of zeros");
+        auto list = MakeList();
+        auto head = [&](std::vector<BYTE> body) {
+            if (!bEcho) std::fill(body.begin(), body.begin() + QUOTE_ECHO_SIZE, 0);
+            return body;
+        };
+        const std::vector<BYTE> first = head(Reply(*list, 60, 0, {{600001, 10000, {10100, 10200}, "首页"}}));
+        SendQueued(*list);
+        list->m_nFirstRow = 20;
+        list->m_nEndRow = 40;
+        list->AddData();
+        const CString strName = GetDataTables().FindStock(600001)->GetName();
+        Deliver(*list, first);
+        EXPECT_EQ(GetDataTables().FindStock(600001)->GetName(), strName);
+        EXPECT_NE(list->GetRow(20)->GetName(), CString("首页"));
+        EXPECT_NE(list->GetRow(0)->GetName(), CString("首页"));
+        // Pushes of the replaced request are dropped with it.
+        Deliver(*list, head(Reply(*list, 60, 1, {{600001, 10000, {10100, 10300}, "首推"}})));
+        EXPECT_EQ(GetDataTables().FindStock(600001)->GetName(), strName);
+        Deliver(*list, head(Reply(*list, 60, 0, {{600021, 10000, {10100, 10400}, "次页"}})));
+        EXPECT_EQ(list->GetRow(20)->m_nFullCode, 600021);
+        EXPECT_EQ(list->GetRow(20)->GetName(), CString("次页"));
+        EXPECT_EQ(GetDataTables().FindStock(600021)->GetName(), CString("次页"));
+        list->RemoveData();
+    }
+}
+
+// A new order of the columns is a request of its own serial, the old one
+// withdrawn: a late page under the old serial never reaches the list, and
+// the new serial's pages are read in the new order.
+TEST_F(QuoteListRequestTest, NewColumnsAreAskedUnderASerialOfTheirOwn)
+{
+    AddStocks(3);
+    auto list = MakeList();
+    const DWORD dwOld = list->m_dwDataID;
+    const std::vector<BYTE> late = Reply(*list, 3, 0, {{600001, 10000, {10100, 10200}, "旧序"}});
+    SendQueued(*list);
+    ASSERT_EQ(list->m_fields[0]->m_nFieldId, FIELD_NAME);
+    std::swap(list->m_fields[0], list->m_fields[1]);
+    list->AddData();
+    ASSERT_NE(list->m_dwDataID, dwOld);
+    CSockData* pOld = host.m_pSocket->GetSockData(dwOld);
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(pOld->m_header.wType, 0) << "the old request withdrawn";
+    const CString strName = GetDataTables().FindStock(600001)->GetName();
+    pOld->OnReply(late.data(), static_cast<short>(late.size()));
+    list->Data(TRUE);
+    EXPECT_EQ(GetDataTables().FindStock(600001)->GetName(), strName);
+    EXPECT_NE(list->GetRow(0)->GetName(), CString("旧序"));
+    Deliver(*list, Reply(*list, 3, 0, {{600001, 10000, {10100, 10400}, "新序"}}));
+    EXPECT_EQ(list->GetRow(0)->GetName(), CString("新序"));
+    EXPECT_EQ(GetDataTables().FindStock(600001)->GetName(), CString("新序"));
 }
 
 TEST_F(QuoteListRequestTest, PushChangesOnlyVisibleRowsAndNeverTheStockRecords)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "BlockTestHost.h"
@@ -71,6 +72,7 @@ public:
         }
         m_pList->m_nPageRecords = 0;
         m_pList->Data(TRUE);
+        if (m_afterData) m_afterData();
         if (m_pList->m_nPageRecords == 0) return;
         Page page{m_pList->m_nFirstRow, nAnswered, bAnswers, m_pList->m_nPageRecords, {}, {}, {}};
         for (const CQuoteRow* p : m_pList->m_visibleRows) {
@@ -85,6 +87,8 @@ public:
     std::vector<CQuoteListBlock*> m_others;
     std::vector<Page> m_pages;
     int m_nExtraColumn = -1;
+    // Called after every reply the list took.
+    std::function<void()> m_afterData;
 };
 
 class QuoteListSimTest : public ::testing::Test
@@ -294,8 +298,8 @@ TEST_F(QuoteListSimTest, SlowPagesAndARelayoutShowTheServersRowsUnderTheBar)
     ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
     ASSERT_EQ(list.m_nFirstRow, 2 * p);
     ASSERT_TRUE(WaitForPage());
-    // The first Page Down's page, sent before the second request, may have
-    // shown for a moment; the second's answer came after it and stands.
+    // The first Page Down's page, answering a request the second replaced,
+    // is dropped; the second's answer came after it and stands.
     ASSERT_GT(view->m_pages.size(), nPages);
     EXPECT_EQ(LastPage().nAnswered, 2 * p);
     EXPECT_EQ(LastPage().nFirstRow, 2 * p);
@@ -551,6 +555,78 @@ TEST_P(QuoteListHeadSimTest, EveryListFillsWhateverTheReplyHeadsUnusedBytesHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, QuoteListHeadSimTest, ::testing::Values("zero", "ff"));
+
+// A slow server and the columns reordered (as 科目设置 does) right after a
+// Page Down: the page that answers the Page Down comes after the new columns
+// were asked for. Each page is read with the columns its request asked for
+// or not at all: no row and no stock record ever takes another column's
+// bytes for a name, whether the server echoes the request in the reply's
+// head or fills it otherwise.
+class QuoteListLateLayoutSimTest : public QuoteListSimTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(QuoteListLateLayoutSimTest, APageIsReadWithTheColumnsItWasAskedWith)
+{
+    const std::string head = GetParam();
+    std::vector<std::string> extra{"--slow", "11010:1500"};
+    if (head != "echo") extra.insert(extra.end(), {"--list-head", head});
+    ASSERT_TRUE(StartAndLogIn(extra));
+    CStockListBlock list;
+    ShowShanghaiA(list, CRect(0, 0, 1356, 600));
+    ASSERT_TRUE(PumpUntil([&] { return !view->m_pages.empty() && !list.IsPageDue(); }, 15000));
+    const int p = list.m_nRowsPerPage;
+
+    // The names every stock record and row holds from the server's pages.
+    std::map<int, CString> names;
+    for (CGoods* pGoods : GetDataTables().GetStocks()) names[pGoods->GetFullCode()] = pGoods->GetName();
+    int nBadRows = 0;
+    view->m_afterData = [&] {
+        for (const CQuoteRow* pRow : list.m_visibleRows) {
+            auto it = names.find(pRow->m_nFullCode);
+            if (it != names.end() && pRow->GetName() != it->second) ++nBadRows;
+        }
+    };
+
+    size_t nName = 0, nOther = 0;
+    for (size_t j = 0; j < list.m_fields.size(); ++j) {
+        if (list.m_fields[j]->m_nFieldId == FIELD_NAME) nName = j;
+        else if (nOther == 0 && j > 0) nOther = j;
+    }
+    ASSERT_NE(nName, nOther);
+    ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+    // The new order of the columns, asked for while the Page Down's page is
+    // held by the server.
+    CGridFieldArray columns;
+    CopyGridFields(columns, list.m_fields);
+    std::swap(columns[nName], columns[nOther]);
+    list.CopyFields(columns);
+    ClearGridFields(columns);
+    list.SetRect(list.m_rect.left, list.m_rect.top, list.m_rect.right, list.m_rect.bottom);
+    list.AddData();
+    list.Redraw(TRUE);
+
+    // The page under the bar in the new columns; pages and pushes meanwhile.
+    const auto settled = [&] {
+        if (list.IsPageDue() || list.m_visibleRows.empty() || list.m_vScroll.GetPos() != p) return false;
+        for (const CQuoteRow* pRow : list.m_visibleRows)
+            if (names.count(pRow->m_nFullCode) == 0 || pRow->GetName().IsEmpty()) return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(settled, 20000));
+    PumpFor(1000);
+    EXPECT_EQ(nBadRows, 0) << "rows drawn with another column's bytes for their names";
+    for (const CQuoteRow* pRow : list.m_visibleRows) EXPECT_EQ(pRow->GetName(), names[pRow->m_nFullCode]);
+    int nRenamed = 0;
+    for (CGoods* pGoods : GetDataTables().GetStocks()) nRenamed += pGoods->GetName() != names[pGoods->GetFullCode()];
+    EXPECT_EQ(nRenamed, 0) << "stock records renamed by a page read with the wrong columns";
+
+    view->m_afterData = nullptr;
+    list.RemoveData();
+    view->m_pList = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, QuoteListLateLayoutSimTest, ::testing::Values("echo", "zero"));
 
 // Lists opened before the open, while every stock is still without a trade
 // (its figures dashed) and a page sorted by the change is in code order: once

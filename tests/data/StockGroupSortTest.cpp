@@ -175,9 +175,12 @@ TEST_F(StockGroupSortTest, ShowsEachStockWithARangeOfTheStockCount)
     CWorkerProgressDlg dlg;
     bool bSeen = false;
     AtPosition(dlg, 1, [&] {
-        QApplication::processEvents();
+        // The worker's texts reach the shown dialog as calls posted to the UI
+        // thread, which a loaded machine may not have run yet.
+        const QString strTitle = GbkToQString(CString("计算指标值"));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg.windowTitle() == strTitle; }));
         EXPECT_EQ(dlg.m_stLine.GetWindowText(), CString("正在处理 600036 招商银行"));
-        EXPECT_EQ(dlg.windowTitle(), GbkToQString(CString("计算指标值")));
+        EXPECT_EQ(dlg.windowTitle(), strTitle);
         EXPECT_EQ(dlg.m_progress.GetUpper(), 3);
         EXPECT_TRUE(dlg.isVisible());
         bSeen = true;
