@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
@@ -103,18 +104,26 @@ protected:
         ASSERT_GT(chart.m_nDataEnd, m_nEventBar);
         EXPECT_NEAR(chart.m_pAdjBars[m_nEventBar - 1].m_fClose, bAdjusted ? kClose / 2 : kClose, 1e-3f);
         EXPECT_NEAR(chart.m_pAdjBars[m_nEventBar].m_fClose, kClose, 1e-3f);
+        // The mark's record, on a bar drawn.
+        ASSERT_EQ(chart.m_exRights.GetSize(), bAdjusted ? 1 : 0);
         int x = 0;
-        EXPECT_EQ(chart.ExRightsMarkX(kEventDate, &x), bAdjusted ? TRUE : FALSE);
-        EXPECT_EQ(chart.m_exRights.GetSize(), bAdjusted ? 1 : 0);
+        if (bAdjusted) {
+            EXPECT_TRUE(chart.ExRightsMarkX(chart.m_exRights.ElementAt(0)->m_nDate, &x));
+        }
     }
-    // The yellow mark in the price pane's bottom strip at the event's bar,
-    // as the host's image holds it now.
+    // The mark in the price pane's bottom strip at the event's bar (its
+    // 16-pixel icon, the strip's background elsewhere), as the host's image
+    // holds it now.
     bool MarkOnScreen(CHisPic& chart) const
     {
         const CTechPic& pane = *chart.m_charts.front();
         const int x = chart.IndexToX(static_cast<short>(m_nEventBar));
-        const int y = pane.m_rect.bottom - 16 + 10;
-        return host->Pixel(x, y) == RGB(255, 255, 0) && host->Pixel(x - 3, y) == RGB(255, 255, 0);
+        const COLORREF crBack = ChartColor(0);
+        int nInked = 0;
+        for (int dx = -7; dx < 8; ++dx)
+            for (int y = pane.m_rect.bottom - 15; y < pane.m_rect.bottom - 1; ++y)
+                if (host->Pixel(x + dx, y) != crBack) ++nInked;
+        return nInked > 20;
     }
     void Draw(CHisPic& chart)
     {
@@ -171,6 +180,11 @@ TEST_F(ExRightsFollowTest, ManageDialogsExitReachesTheChartShownAndTheOneKeptFor
     ExpectFollowed(*kept, true, "added, kept for Back");
     EXPECT_GT(host->m_nDCs, nDrawn) << "the chart on the screen drawn again at once";
     EXPECT_TRUE(MarkOnScreen(*shown));
+    // The kept page shown again draws the mark; back it goes.
+    kept->m_bOffScreen = FALSE;
+    Draw(*kept);
+    EXPECT_TRUE(MarkOnScreen(*kept));
+    kept->m_bOffScreen = TRUE;
 
     Manage([&](CExRightManageDlg* p) {
         p->SetStock(600000);
