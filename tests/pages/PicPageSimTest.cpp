@@ -607,6 +607,7 @@ TEST_F(PicPageSimTest, BackAdjustedBarsAwaitingTheHistorysFirstBarShowNoGuess)
             EXPECT_TRUE(texts.Has("等待服务器返回数据"));
             EXPECT_EQ(pChart->EndDrawnBar(), pChart->FirstDrawnBar()) << "a bar drawn from a guess";
             EXPECT_EQ(pChart->ReadoutBar(), -1);
+            if (nAwaitedDraws == 1) host->SaveImage("pic_page_kline_awaiting_first_bar.png");
             return ::testing::Test::HasFailure();
         },
         60000));
@@ -614,6 +615,7 @@ TEST_F(PicPageSimTest, BackAdjustedBarsAwaitingTheHistorysFirstBarShowNoGuess)
     EXPECT_GE(nTicks, 2) << "the clock ticked while the bar was coming";
     EXPECT_GT(nAwaitedDraws, 0);
     Paint();
+    host->SaveImage("pic_page_kline_first_bar_came.png");
     ASSERT_GT(pChart->EndDrawnBar(), pChart->FirstDrawnBar());
     const int nKey = GetMinuteKeyDate();
     const int nFirstDay = BarDayDate(PERIOD_MIN15, pChart->m_pBars[0].m_nDate, nKey);
