@@ -17,6 +17,7 @@
 #include "data/TradingTime.h"
 #include "formula/FormulaList.h"
 #include "platform/File.h"
+#include "platform/Message.h"
 #include "platform/SystemPath.h"
 
 namespace {
@@ -571,11 +572,14 @@ void CDataTables::SetStockExRights(const CExRightArray& records, int nFullCode, 
         if (shown.ElementAt(i)->m_nCode == nCode) before.InsertSorted(*shown.ElementAt(i));
     for (int i = 0; i < records.GetSize(); ++i)
         if (records.ElementAt(i)->m_nCode == nCode) after.InsertSorted(*records.ElementAt(i));
-    std::unique_lock lock(m_exRightsLock);
-    // Only what the user did is noted: what the server's events took while
-    // the stock was shown (a download, an import) stays.
-    NoteUserExRights(before, after, WorkingServerExRights(), WorkingUserExRights());
-    MergeWorkingExRights();
+    {
+        std::unique_lock lock(m_exRightsLock);
+        // Only what the user did is noted: what the server's events took while
+        // the stock was shown (a download, an import) stays.
+        NoteUserExRights(before, after, WorkingServerExRights(), WorkingUserExRights());
+        MergeWorkingExRights();
+    }
+    TellExRightsChanged();
 }
 
 namespace {
@@ -592,20 +596,26 @@ CExRightArray Ascending(const CExRightArray& events)
 void CDataTables::RebuildExRights(const CExRightArray& events)
 {
     CExRightArray server = Ascending(events);
-    std::unique_lock lock(m_exRightsLock);
-    // A download is no part of a visit: Esc keeps it, and it takes the place
-    // of the visit's import too.
-    if (m_bExRightVisit) m_visitServer = server;
-    m_serverExRights = std::move(server);
-    MergeWorkingExRights();
+    {
+        std::unique_lock lock(m_exRightsLock);
+        // A download is no part of a visit: Esc keeps it, and it takes the
+        // place of the visit's import too.
+        if (m_bExRightVisit) m_visitServer = server;
+        m_serverExRights = std::move(server);
+        MergeWorkingExRights();
+    }
+    TellExRightsChanged();
 }
 
 void CDataTables::ImportExRights(const CExRightArray& events)
 {
     CExRightArray server = Ascending(events);
-    std::unique_lock lock(m_exRightsLock);
-    WorkingServerExRights() = std::move(server);
-    MergeWorkingExRights();
+    {
+        std::unique_lock lock(m_exRightsLock);
+        WorkingServerExRights() = std::move(server);
+        MergeWorkingExRights();
+    }
+    TellExRightsChanged();
 }
 
 void CDataTables::BeginExRightVisit()
@@ -637,12 +647,42 @@ BOOL CDataTables::KeepExRightVisit()
 
 void CDataTables::DropExRightVisit()
 {
-    std::unique_lock lock(m_exRightsLock);
-    if (!m_bExRightVisit) return;
-    m_bExRightVisit = FALSE;
-    m_visitServer.RemoveAll();
-    m_visitUser.RemoveAll();
-    MergeWorkingExRights();
+    {
+        std::unique_lock lock(m_exRightsLock);
+        if (!m_bExRightVisit) return;
+        m_bExRightVisit = FALSE;
+        m_visitServer.RemoveAll();
+        m_visitUser.RemoveAll();
+        MergeWorkingExRights();
+    }
+    TellExRightsChanged();
+}
+
+void CDataTables::AddExRightsWatcher(CExRightsWatcher* pWatcher)
+{
+    if (pWatcher && std::find(m_exRightsWatchers.begin(), m_exRightsWatchers.end(), pWatcher) ==
+                        m_exRightsWatchers.end())
+        m_exRightsWatchers.push_back(pWatcher);
+}
+
+void CDataTables::RemoveExRightsWatcher(CExRightsWatcher* pWatcher)
+{
+    std::erase(m_exRightsWatchers, pWatcher);
+}
+
+void CDataTables::TellExRightsChanged()
+{
+    // Posted from another thread, the call finds the tables of its time.
+    RunOnUiThread([] {
+        CDataTables& tables = GetDataTables();
+        // A watcher told may make or close another (a chart): each one
+        // still watching when its turn comes is told once.
+        const std::vector<CExRightsWatcher*> watchers = tables.m_exRightsWatchers;
+        for (CExRightsWatcher* p : watchers)
+            if (std::find(tables.m_exRightsWatchers.begin(), tables.m_exRightsWatchers.end(), p) !=
+                tables.m_exRightsWatchers.end())
+                p->OnExRightsChanged();
+    });
 }
 
 CExRightArray CDataTables::GetUserExRights() const

@@ -277,3 +277,14 @@ void RunOnUiThreadAndWait(const std::function<void()>& fn)
     });
     done.Lock();
 }
+
+void RunOnUiThread(std::function<void()> fn)
+{
+    if (!fn) return;
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (!pApp || QThread::currentThread() == pApp->thread()) {
+        fn();
+        return;
+    }
+    g_pUiCalls->PostCall(std::move(fn));
+}

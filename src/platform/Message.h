@@ -57,3 +57,6 @@ constexpr UINT WM_USER = 0x0400;
 // crosses as a posted call and its end comes back through a CEvent, so both
 // hand-overs are under the program's own locks.
 void RunOnUiThreadAndWait(const std::function<void()>& fn);
+// Runs fn on the UI thread without waiting for it: at once when called there
+// (or without an application), else posted behind what waits there already.
+void RunOnUiThread(std::function<void()> fn);

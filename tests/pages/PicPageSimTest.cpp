@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -561,6 +562,79 @@ TEST_F(PicPageSimTest, BackAdjustedNewestBarsTakeNoEventBeforeTheHistory)
         page.reset();
         table.RemoveAt(table.Find(early));
     }
+}
+
+// 后复权 of 15-minute bars with an event long before the server's history,
+// against a server slow to answer the bars (3 s each, so the view's clock
+// ticks twice and more while the history's first bar is coming): from the
+// window's answer until that bar comes, the chart draws no bar, scale or
+// read-out - every full redraw of the page says it waits - and then the
+// newest bars as every bar held gives them (the early event not applied).
+TEST_F(PicPageSimTest, BackAdjustedBarsAwaitingTheHistorysFirstBarShowNoGuess)
+{
+    ASSERT_TRUE(StartAndLogIn("160000", "0.001", {"--slow", "11106:3000"}));
+    const int nCode = 600001;
+    ExRightRecord early{};
+    early.m_nCode = nCode;
+    early.m_nDate = 19900105;
+    early.m_nBonusShares = 1000;
+    CExRightArray& table = GetDataTables().m_exRights;
+    ASSERT_GE(table.InsertSorted(early), 0);
+    OpenPage(nCode);
+    ASSERT_TRUE(page->OnKeyCode("05"));
+    auto* pChart = dynamic_cast<CHisPic*>(page->GetChart());
+    ASSERT_NE(pChart, nullptr);
+    pChart->SetAdjustMode(2);
+    pChart->SetPeriod(PERIOD_MIN15);
+    ASSERT_TRUE(PumpUntil([&] { return pChart->m_nBarCount > 0 && pChart->m_nDataEnd == pChart->m_nBarCount; },
+                          60000));
+    ASSERT_FALSE(pChart->m_heldBars.Holds(0)) << "the first bar comes late";
+    ASSERT_TRUE(pChart->IsAdjustAwaited());
+    int nTicks = 0, nAwaitedDraws = 0;
+    auto last = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            // The view's clock, once a second.
+            if (std::chrono::steady_clock::now() - last >= std::chrono::seconds(1)) {
+                last = std::chrono::steady_clock::now();
+                pChart->OnTimer();
+                ++nTicks;
+            }
+            if (pChart->m_heldBars.Holds(0)) return true;
+            blocktest::DrawnTexts texts;
+            Paint();
+            ++nAwaitedDraws;
+            EXPECT_TRUE(texts.Has("等待服务器返回数据"));
+            EXPECT_EQ(pChart->EndDrawnBar(), pChart->FirstDrawnBar()) << "a bar drawn from a guess";
+            EXPECT_EQ(pChart->ReadoutBar(), -1);
+            if (nAwaitedDraws == 1) host->SaveImage("pic_page_kline_awaiting_first_bar.png");
+            return ::testing::Test::HasFailure();
+        },
+        60000));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_GE(nTicks, 2) << "the clock ticked while the bar was coming";
+    EXPECT_GT(nAwaitedDraws, 0);
+    Paint();
+    host->SaveImage("pic_page_kline_first_bar_came.png");
+    ASSERT_GT(pChart->EndDrawnBar(), pChart->FirstDrawnBar());
+    const int nKey = GetMinuteKeyDate();
+    const int nFirstDay = BarDayDate(PERIOD_MIN15, pChart->m_pBars[0].m_nDate, nKey);
+    const int nNewest = pChart->m_nBarCount - 1;
+    const int nNewestDay = BarDayDate(PERIOD_MIN15, pChart->m_pBars[nNewest].m_nDate, nKey);
+    double p = pChart->m_pBars[nNewest].m_fClose;
+    for (int k = pChart->m_exRights.GetSize() - 1; k >= 0; --k) {
+        const ExRightRecord* e = pChart->m_exRights.ElementAt(k);
+        if (e->m_nCode != nCode % 1000000 || e->m_nDate <= nFirstDay || e->m_nDate > nNewestDay) continue;
+        float f = 1, o = 0;
+        e->GetForwardAdjust(&f, &o);
+        p = f * p + o;
+    }
+    EXPECT_NEAR(pChart->m_pAdjBars[nNewest].m_fClose, p, 1e-3 * p);
+    page->RemoveData();
+    view->m_pPage = nullptr;
+    pages.m_pPage = nullptr;
+    page.reset();
+    table.RemoveAt(table.Find(early));
 }
 
 // The history news of a K-line chart while the simulator's web server is

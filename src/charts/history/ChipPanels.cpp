@@ -116,7 +116,7 @@ void CHisPic::DrawSignalPanel(CDC* pDC, BOOL bErase)
     const CRect& R = m_rcCharts;
     const int y0 = R.top + m.nTitleH + 2;
     if (bErase) pDC->FillSolidRect(R.right, m_rect.top, m_rect.right - R.right, m_rect.Height(), ChartColor(0));
-    if (!m_pAdjBars || m_nDataEnd <= m_nDataFirst) return;
+    if (!m_pAdjBars || m_nDataEnd <= m_nDataFirst || IsAdjustAwaited()) return;
     CFont* pFont = ChartMessageFont();
     CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetTextColor(ChartColor(3));

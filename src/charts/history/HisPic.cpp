@@ -119,10 +119,12 @@ CHisPic::CHisPic()
     m_dwDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwIndexDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwEdgeDataID = static_cast<DWORD>(tables.NextRequestSerial());
+    tables.AddExRightsWatcher(this);
 }
 
 CHisPic::~CHisPic()
 {
+    GetDataTables().RemoveExRightsWatcher(this);
     std::erase(LiveCharts(), this);
     SaveSettingsAndClearCharts(m_bDefaultCharts);
     for (CTechPic* p : m_charts) delete p;
@@ -347,7 +349,7 @@ void CHisPic::ReadLocalBars()
     m_fPreClose = pStock->GetFieldValue(0);
     // Every period takes the stock's events: each falls on the first bar on
     // or after its day.
-    if (!pStock->IsIndex()) GetDataTables().GetStockExRights(m_exRights, m_nStockId);
+    ReadExRights();
     const CString strPath =
         m_nPeriod <= PERIOD_YEAR ? pStock->GetHisDayFilePath(m_nPeriod) : pStock->GetHisMinFilePath(m_nPeriod);
     std::vector<BarFileRecord> records;
@@ -371,6 +373,29 @@ void CHisPic::ReadLocalBars()
     m_bLocalData = TRUE;
 }
 
+BOOL CHisPic::ReadExRights()
+{
+    CExRightArray events;
+    CGoods* pStock = GetStock();
+    if (pStock && !pStock->IsIndex()) GetDataTables().GetStockExRights(events, m_nStockId);
+    const int n = events.GetSize();
+    if (n == m_exRights.GetSize() &&
+        (n == 0 || std::memcmp(events.GetData(), m_exRights.GetData(), sizeof(ExRightRecord) * static_cast<size_t>(n)) == 0))
+        return FALSE;
+    m_exRights = std::move(events);
+    return TRUE;
+}
+
+void CHisPic::OnExRightsChanged()
+{
+    // Another stock's events change nothing here.
+    if (!ReadExRights() || m_nBarCount <= 0) return;
+    // Asked again for the new events: the bar of the history's end they
+    // may need.
+    m_nEdgeAsked = -1;
+    Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+}
+
 void CHisPic::AddData()
 {
     RequestIndexBars();
@@ -389,6 +414,9 @@ void CHisPic::AddData()
     m_nEdgeAsked = -1;
     m_nIndexAskedSkip = -1;
     m_nIndexAskedCount = -1;
+    // Bars held already whose adjustment needs a bar of the history's end
+    // (the events changed while the page was kept for Back) wait for it.
+    if (m_nBarCount > 0) RequestEdgeBar();
 }
 
 BOOL CHisPic::WindowLack(int* pFirst, int* pEnd) const
@@ -613,7 +641,16 @@ BOOL CHisPic::OnBarsMessage(CSockData* pData, BOOL bEdge, BOOL bDraw)
         // Bars of the local file are replaced by the window's answer, not by a bar of it.
         if (m_bLocalData) return FALSE;
     }
+    // The window the user moved the file's bars to (Ctrl+Home, a page back)
+    // stays when the server's bars take their place: at the history's first
+    // bar, or as many bars before the newest; otherwise it follows the newest.
+    BOOL bKeepFirst = FALSE;
+    int nKeepBeforeNewest = 0;
     if (m_bLocalData) {
+        if (m_nBarCount > 0 && m_nEndVisible < m_nBarCount) {
+            bKeepFirst = m_nFirstVisible == 0;
+            nKeepBeforeNewest = m_nBarCount - m_nEndVisible;
+        }
         ResetBars();
         m_bLocalData = FALSE;
     }
@@ -630,7 +667,12 @@ BOOL CHisPic::OnBarsMessage(CSockData* pData, BOOL bEdge, BOOL bDraw)
             m_nBarCount = head.nTotal;
             FitVisibleToHistory();
             m_nEndVisible = head.nTotal;
+            if (bKeepFirst) m_nEndVisible = std::min(m_nVisible, head.nTotal);
+            else if (nKeepBeforeNewest > 0)
+                m_nEndVisible = static_cast<short>(
+                    std::max<int>(head.nTotal - nKeepBeforeNewest, std::min(m_nVisible, head.nTotal)));
             ClampVisibleRange();
+            UpdateWanted();
             bMoved = TRUE;
         } else if (m_nBarCount < head.nTotal) {
             const BOOL bFollow = m_nEndVisible == m_nBarCount;
@@ -732,8 +774,16 @@ void CHisPic::OnTimer()
         if (SelectDrawnBars()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
     }
     if (m_edgeWait.IsWaiting() && m_edgeWait.QuietTick()) {
+        // Asked once again; however long the server keeps quiet, no price is
+        // guessed meanwhile: the chart says what it waits for.
         m_edgeWait.Clear();
-        if (m_nDataFirst < m_nDataEnd) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+        m_nEdgeAsked = -1;
+        RequestEdgeBar();
+        if (m_edgeWait.IsWaiting()) m_edgeWait.GaveUp();
+        if (m_nDataFirst < m_nDataEnd) {
+            if (!m_edgeWait.IsWaiting()) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+            else if (RequestFullRedraw()) RedrawBlock(this);
+        }
     }
     if (m_indexWait.IsWaiting() && m_indexWait.QuietTick()) {
         m_indexWait.Clear();
@@ -917,7 +967,7 @@ BOOL CHisPic::CalcChipDistribution(BOOL bForce)
     m_chips.clear();
     m_nChipMax = 1;
     CGoods* pStock = GetStock();
-    if (!m_pAdjBars || !pStock || m_charts.empty() || m_nDataEnd <= m_nDataFirst) {
+    if (!m_pAdjBars || !pStock || m_charts.empty() || m_nDataEnd <= m_nDataFirst || IsAdjustAwaited()) {
         // Nothing to compute from yet: the first call after the bars came
         // computes, whether or not the cursor moved meanwhile.
         m_nChipBar = CHIP_BAR_NONE;

@@ -14,6 +14,7 @@
 #include "charts/draw/DrawToolBlock.h"
 #include "data/BarFile.h"
 #include "data/ExRight.h"
+#include "data/ExRightsWatcher.h"
 #include "data/NewsTitle.h"
 #include "formula/DdxCalc.h"
 #include "formula/DdyCalc.h"
@@ -112,7 +113,7 @@ int ExRightBarIndex(const BarRecord* pBars, int nFirst, int nEnd, short nPeriod,
 void AdjustBars(const BarRecord* pRaw, BarRecord* pAdj, int r, int e, int nMode, const CExRightArray& exRights,
                 int nCode, short nPeriod, int nLaterTo = 0, int nEarlierFrom = -1);
 
-class CHisPic : public CDrawToolBlock
+class CHisPic : public CDrawToolBlock, public CExRightsWatcher
 {
 public:
     CHisPic();
@@ -150,6 +151,10 @@ public:
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
     CString GetHintText() override { return CString(); }
     void OnFormulasChanged() override;
+    // The ex-rights table changed (除权管理, a download): the stock's events
+    // read again and, when they differ, the marks, the adjusted prices and
+    // the read-outs made again at once, on the screen or kept for Back.
+    void OnExRightsChanged() override;
     // The cursor mode's price-query bar and the drawing tools' bar, when a
     // size change of the frame or another window took them away.
     void ShowControlBars() override;
@@ -234,6 +239,10 @@ public:
     int MissingEdgeBar() const;
     // Asks for that bar, once for a history of so many bars.
     void RequestEdgeBar();
+    // While that bar is coming the adjusted prices of the bars drawn are not
+    // known: no bar, line, scale or read-out is drawn from them, and the
+    // price pane says that the chart waits for the server.
+    BOOL IsAdjustAwaited() const { return m_edgeWait.IsWaiting(); }
     BOOL CalcAll(short nFirst, short nEnd);
     void RecalcValueRanges();
     void ClampVisibleRange();
@@ -315,7 +324,8 @@ public:
     DWORD m_dwEdgeDataID = 0;
     short m_nEdgeAsked = -1;
     short m_nEdgeAskedTotal = -1;
-    // Its answer, still coming: the adjusted bars are not drawn meanwhile.
+    // Its answer, still coming: the adjusted bars are not drawn meanwhile
+    // (IsAdjustAwaited).
     CBarAnswerWait m_edgeWait;
     // The end of the window's missing bars when they were last asked for,
     // and the skip and count of the index bars last asked for (-1: none
@@ -426,6 +436,9 @@ protected:
     // first, once the index answer coming is in.
     void RequestIndexLack(BOOL bAgain);
     void ReadLocalBars();
+    // The stock's events as the table holds them now (none for an index);
+    // TRUE when they differ from those the chart held.
+    BOOL ReadExRights();
     // The window moved: its held bars are drawn and the rest asked for.
     void CheckWindowChange();
     // A press on a border between sub-charts starts its drag and takes the

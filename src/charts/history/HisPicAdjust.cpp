@@ -79,6 +79,9 @@ void CHisPic::RequestEdgeBar()
     // (the server's history shorter than the chart's) is not asked again.
     const int nBar = MissingEdgeBar();
     if (nBar < 0 || (nBar == m_nEdgeAsked && m_nBarCount == m_nEdgeAskedTotal)) return;
+    // A chart off the screen (its page kept for Back) has withdrawn its
+    // requests: it asks once it is back (AddData).
+    if (!IsBlockShown(this)) return;
     CSockData* pData = GetOrAddRequest(m_dwEdgeDataID, MSG_STOCK_BARS);
     if (!pData) return;
     m_nEdgeAsked = nBar;

@@ -68,7 +68,13 @@ int CHisPic::IndexToX(short nIndex)
 
 int CHisPic::FirstDrawnBar() const { return std::max<int>(m_nFirstVisible + m_nRightBlank, m_nDataFirst); }
 
-int CHisPic::EndDrawnBar() const { return std::min<int>({m_nEndVisible, m_nDataEnd, m_nBarCapacity}); }
+int CHisPic::EndDrawnBar() const
+{
+    // Bars whose adjusted prices wait for a bar of the history's end are
+    // not on the screen yet.
+    if (IsAdjustAwaited()) return FirstDrawnBar();
+    return std::min<int>({m_nEndVisible, m_nDataEnd, m_nBarCapacity});
+}
 
 short CHisPic::ReadoutBar() const
 {
@@ -255,7 +261,8 @@ void CHisPic::Draw(CDC* pDC, BOOL bErase)
         DrawChipPanel(pDC, bErase);
     }
     DrawDateAxis(pDC, bErase);
-    CDrawToolBlock::Draw(pDC, bErase);
+    // The tools stand at prices on a scale the awaited bars have not given.
+    if (!IsAdjustAwaited()) CDrawToolBlock::Draw(pDC, bErase);
     DrawPeriodButtons(pDC);
     // New bars, another window or period: what reads the bar beside the
     // chart reads it again.

@@ -104,7 +104,8 @@ BOOL CTechPic::CalcValueRange()
     m_fMax = 1.5f;
     m_fMin = 0.5f;
     m_bNoValues = TRUE;
-    if (m_pIndicator && m_pHisPic) {
+    // Values of bars whose prices are not known yet give no scale.
+    if (m_pIndicator && m_pHisPic && !m_pHisPic->IsAdjustAwaited()) {
         const CIndicatorDef& def = *m_pIndicator;
         const CHisPic& owner = *m_pHisPic;
         if (!def.m_refLines.empty()) {

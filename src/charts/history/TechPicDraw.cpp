@@ -142,6 +142,13 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
             DrawHeadlineIcons(pDC);
         }
     }
+    if (m_bMainPane && m_pHisPic->IsAdjustAwaited()) {
+        CFont* pFont = ChartMessageFont();
+        CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
+        pDC->SetTextColor(ChartColor(9));
+        DrawChartText(pDC, "等待服务器返回数据", m_rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (pOldFont) pDC->SelectObject(pOldFont);
+    }
     m_bCursorDrawn = FALSE;
     DrawCursorLines(pDC, m_pHisPic->m_nCursorBar, m_pHisPic->m_nCursorY);
     DrawTitle(pDC, m_pHisPic->ReadoutBar(), bErase);

@@ -1502,8 +1502,10 @@ TEST_F(BarDataChartTest, AdjustedPricesDependOnNoHeldRunInRandomHistories)
 // 后复权 over every bar with an event dated before the history's first bar,
 // the window's bars held apart from it: the chart asks for that one bar
 // beside the window and draws the bars once it came, not first with the
-// event applied; a server that keeps quiet for two ticks of the view's clock
-// has what is held drawn.
+// event applied. A server that keeps quiet for two ticks of the view's clock
+// (and on) is asked once more, and meanwhile the chart says it waits: no
+// bar, scale or read-out of a price that depends on the bar, not even in a
+// full redraw; the bars are drawn as they are once it came at last.
 TEST_F(BarDataChartTest, BarsWaitingForTheHistorysFirstBarAreDrawnOnceItCame)
 {
     for (const bool bAnswered : {true, false}) {
@@ -1554,9 +1556,81 @@ TEST_F(BarDataChartTest, BarsWaitingForTheHistorysFirstBarAreDrawnOnceItCame)
         } else {
             chart->OnTimer();
             EXPECT_EQ(host->m_nDCs, nDrawn) << "one quiet tick";
+            std::erase(queue, chart->m_dwEdgeDataID);
+            blocktest::DrawnTexts texts;
             chart->OnTimer();
+            EXPECT_GT(host->m_nDCs, nDrawn) << "the chart says what it waits for";
+            EXPECT_TRUE(texts.Has("等待服务器返回数据"));
+            EXPECT_EQ(std::count(queue.begin(), queue.end(), chart->m_dwEdgeDataID), 1) << "asked once more";
+            EXPECT_EQ(chart->ReadoutBar(), -1) << "no read-out";
+            EXPECT_EQ(chart->EndDrawnBar(), chart->FirstDrawnBar()) << "no bar drawn";
+            for (CTechPic* pPane : chart->m_charts) EXPECT_TRUE(pPane->m_bNoValues) << "no scale";
+            // Still quiet: no price is guessed, a full redraw included.
+            for (int k = 0; k < 5; ++k) chart->OnTimer();
+            texts.Clear();
+            CDC* pDC = host->GetDC();
+            chart->Draw(pDC, TRUE);
+            host->ReleaseDC(pDC);
+            EXPECT_TRUE(texts.Has("等待服务器返回数据"));
+            CString strWrong;
+            strWrong.Format("%.2f", fRaw * 2);
+            EXPECT_FALSE(texts.Has(strWrong)) << "the event's price";
+            EXPECT_EQ(chart->EndDrawnBar(), chart->FirstDrawnBar());
+            // The bar comes at last.
+            std::erase(queue, chart->m_dwEdgeDataID);
+            const int nBeforeAnswer = host->m_nDCs;
+            for (const auto& m : server.Answer(*pEdge)) {
+                pEdge->OnReply(m.data(), static_cast<short>(m.size()));
+                chart->Data(TRUE);
+            }
+            EXPECT_GT(host->m_nDCs, nBeforeAnswer);
+            EXPECT_NEAR(chart->m_pAdjBars[nNewest].m_fClose, fRaw, 1e-3f) << "no event after the first bar";
+            EXPECT_GT(chart->EndDrawnBar(), chart->FirstDrawnBar());
         }
         EXPECT_GT(host->m_nDCs, nDrawn) << "drawn at last";
     }
     GetDataTables().m_exRights.RemoveAll();
+}
+
+// A window moved over the local file's bars before the server's first answer
+// came (Ctrl+Home, Ctrl+PgUp) stays where the user moved it when the
+// server's bars take the file's place: at the history's first bar, or as many
+// bars before the newest; it is asked for and drawn, never jumps back to the
+// newest bars.
+TEST_F(BarDataChartTest, AWindowMovedOverTheFilesBarsStaysWhenTheServersCome)
+{
+    const struct
+    {
+        const char* pszName;
+        UINT nKey;
+    } cases[] = {{"Ctrl+Home", VK_HOME}, {"Ctrl+PgUp", VK_PRIOR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        MovingServer server;
+        auto chart = MakeChart(300);
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(chart->m_bLocalData);
+        ASSERT_EQ(chart->m_nEndVisible, 300);
+        {
+            CtrlHeld ctrl;
+            chart->KeyDown(c.nKey);
+        }
+        const int nBeforeNewest = 300 - chart->m_nEndVisible;
+        const int nVisible = chart->m_nEndVisible - chart->m_nFirstVisible;
+        ASSERT_GT(nBeforeNewest, 0);
+        ServeEveryRequest(*host, *chart, server);
+        ASSERT_FALSE(chart->m_bLocalData);
+        const int nTotal = server.Total(PERIOD_DAY);
+        ASSERT_EQ(chart->m_nBarCount, nTotal);
+        if (c.nKey == VK_HOME) {
+            EXPECT_EQ(chart->m_nFirstVisible, 0);
+        } else {
+            EXPECT_EQ(chart->m_nEndVisible, nTotal - nBeforeNewest);
+        }
+        EXPECT_EQ(chart->m_nEndVisible - chart->m_nFirstVisible, nVisible);
+        ASSERT_LE(chart->m_nDataFirst, chart->m_nFirstVisible);
+        ASSERT_GE(chart->m_nDataEnd, chart->m_nEndVisible) << "the window's bars came and are drawn";
+        for (int i = chart->m_nFirstVisible; i < chart->m_nEndVisible; ++i)
+            ASSERT_EQ(chart->m_pAdjBars[i].m_nDate, MovingServer::Date(PERIOD_DAY, i)) << i;
+    }
 }
