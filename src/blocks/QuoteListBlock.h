@@ -104,6 +104,9 @@ public:
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
+    // Lays the list out again in the rectangle it was given last (its own
+    // starts right of a number band it keeps inside).
+    void Relayout();
     int KeyDown(UINT nChar) override;
     void LButtonDown(CPoint pt) override;
     void LButtonUp(CPoint pt) override;
@@ -227,6 +230,8 @@ public:
     CRect m_rcNewsPopup;
     CRect m_rcNameArea;
     CRect m_rcNumbers;
+    // The rectangle the list was last given, its number band included.
+    CRect m_rcGiven;
     // The list keeps the band of its row numbers (序号) inside its own left
     // edge; without it, only a list that starts at the view's left edge does,
     // and the numbers of another go left of its rectangle.

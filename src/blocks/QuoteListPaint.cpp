@@ -143,6 +143,7 @@ int CQuoteListBlock::UnitWidth() const
 void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
 {
     m_abTabShown.assign(QUOTE_CATEGORY_COUNT, 0);
+    m_rcGiven.SetRect(left, top, right, bottom);
     if (m_bSideBand || left < QUOTE_NUMBERS_WIDTH) {
         m_rcNumbers.SetRect(left, top, left + QUOTE_NUMBERS_WIDTH, bottom);
         left += QUOTE_NUMBERS_WIDTH;
@@ -278,10 +279,15 @@ void CQuoteListBlock::ApplyColumnScroll()
     }
 }
 
+void CQuoteListBlock::Relayout()
+{
+    SetRect(m_rcGiven.left, m_rcGiven.top, m_rcGiven.right, m_rcGiven.bottom);
+}
+
 void CQuoteListBlock::OnHScroll(int nPos)
 {
     m_nFirstCol = static_cast<short>(nPos);
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     Redraw(TRUE);
 }
 
