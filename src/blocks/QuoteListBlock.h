@@ -33,6 +33,8 @@ constexpr int QUOTE_MAX_ROWS_PER_PAGE = 41;
 constexpr int QUOTE_NUMBERS_WIDTH = 40;
 // The space between a row's number and its name.
 constexpr int QUOTE_NUMBER_GAP = 5;
+// The least of that space, for a number of four digits.
+constexpr int QUOTE_NUMBER_LEAST_GAP = 3;
 // The ▾ of a sector tab with a menu: its left edge in the tab and its width.
 constexpr int QUOTE_TAB_SIGN_LEFT = 4;
 constexpr int QUOTE_TAB_SIGN_WIDTH = 6;
