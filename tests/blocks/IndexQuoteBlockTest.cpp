@@ -416,6 +416,51 @@ TEST_F(IndexQuoteTest, ClickOpensTheIndexPage)
     }
 }
 
+// The composite stock page's header shows every figure whole after its
+// label, in the view's faces of the small and the large screens: an index
+// of four digits before the point (9617.83) lost its first digit to six
+// character cells, a figure grown since the layout included.
+TEST_F(IndexQuoteTest, StockHeaderFiguresAreWholeAfterTheirLabels)
+{
+    const struct
+    {
+        int nCode;
+        int nB;
+        float fLast, fBase;
+    } cases[] = {
+        {1399001, 14, 9617.83f, 9500.12f}, {1399001, 17, 9617.83f, 9500.12f}, {1399001, 14, 12617.83f, 13017.83f},
+        {1, 14, 3151.70f, 3118.38f},       {1, 17, 3151.70f, 3118.38f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nCode) + ", body face " + std::to_string(c.nB));
+        host.UseViewFaces(c.nB);
+        host.m_fonts[VIEW_FONT_BOLD_VALUE].DeleteObject();
+        host.m_fonts[VIEW_FONT_BOLD_VALUE].CreateFont(-(c.nB + 2), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "ARIAL");
+        CIndexQuoteBlock b;
+        b.m_nLayout = INDEX_LAYOUT_STOCK_HEADER;
+        b.SetStockId(c.nCode);
+        b.Init();
+        b.SetRect(0, 0, 1014, 2 * host.m_sizeChar.cy + 2);
+        // The figures arrive after the layout.
+        const float fValues[4] = {c.fLast, c.fLast - c.fBase, (c.fLast - c.fBase) / c.fBase * 100, 123456789.0f};
+        for (size_t k = 0; k < 4; ++k) {
+            b.m_arCells[k]->m_fValue = fValues[k];
+            b.m_arCells[k]->m_fBase = c.fBase;
+        }
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        CString strPrice;
+        strPrice.Format("%.2f", c.fLast);
+        EXPECT_TRUE(drawn.Has(strPrice)) << "the price " << strPrice.GetString();
+        EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+        EXPECT_EQ(drawn.Overprinted(b.m_rect), std::vector<std::string>{});
+        EXPECT_LE(b.m_arCells[3]->m_rect.right, b.m_rect.right);
+    }
+}
+
 // The entry's cells are as wide as the figures they show, in the font they
 // draw with, right of the name box (narrower on screens of 1025 to 1280
 // pixels) and clear of the entry's right edge; a figure the entry has no
