@@ -601,21 +601,23 @@ void CIndexQuoteBlock::DrawSectorIndexTitle(CDC* pDC, CRect rc, long nFullCode, 
     if (!pDC) return;
     CString strCode;
     strCode.Format("%ld", nFullCode);
+    // The name and the code stand a blank apart ("科技行业 991002").
     const int nw = pDC->GetTextExtent(strName).cx;
-    int cwid = 0;
+    int cwid = 0, nGap = 0;
     {
         ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
         cwid = pDC->GetTextExtent(strCode).cx;
+        nGap = strName.IsEmpty() ? 0 : pDC->GetTextExtent("0", 1).cx;
     }
-    if (rc.Width() >= nw + cwid) {
+    if (rc.Width() >= nw + nGap + cwid) {
         DrawBlockText(pDC, strName, rc, kVLeft);
-        rc.left += nw;
+        rc.left += nw + nGap;
         ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
         Text(pDC, strCode, rc, kVLeft, Slot(COLORIDX_STOCK_CODE));
         return;
     }
     pDC->SetTextColor(Slot(COLORIDX_STOCK_CODE));
-    const CString strText = strName + strCode;
+    const CString strText = strName.IsEmpty() ? strCode : strName + " " + strCode;
     for (int nDiv = 2; nDiv <= 3; ++nDiv) {
         CFont font;
         font.CreateFont(rc.Height() / nDiv, 0, 0, 0, 700, 0, 0, 0, 134, 0, 0, 0, VARIABLE_PITCH, "楷体_GB2312");
@@ -665,13 +667,16 @@ void CIndexQuoteBlock::SplitTitleLines(CDC* pDC, int nWidth, CString strText, CS
         strText = strText.Mid(i);
         if (strText.IsEmpty()) break;
     }
+    // The suffix goes a blank after the text on its last line, or alone on
+    // the next.
+    const CString strAfter = " " + strSuffix;
     if (!strLine3.IsEmpty()) {
-        strLine3 += strSuffix;
+        strLine3 += strAfter;
     } else if (strLine2.IsEmpty()) {
-        if (pDC->GetTextExtent(strLine1 + strSuffix).cx < nWidth) strLine1 += strSuffix;
+        if (pDC->GetTextExtent(strLine1 + strAfter).cx < nWidth) strLine1 += strAfter;
         else strLine2 = strSuffix;
     } else {
-        if (pDC->GetTextExtent(strLine2 + strSuffix).cx < nWidth) strLine2 += strSuffix;
+        if (pDC->GetTextExtent(strLine2 + strAfter).cx < nWidth) strLine2 += strAfter;
         else strLine3 = strSuffix;
     }
 }
