@@ -596,7 +596,7 @@ TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
 // panel: a four-character stock name whole where the table's figures leave
 // it room (福建汽车 read 福建汽 while the columns beside it had room to
 // spare), and an industry's name cut only with a mark that text is missing,
-// at a word's end where the cut falls inside a word.
+// keeping most of the column's room.
 TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
 {
     for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "福建汽车");
@@ -640,10 +640,11 @@ TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
                 if (bWhole) continue;
                 ASSERT_EQ(str.Right(2), CString("…")) << GbkToUtf8(str) << " cut without a mark";
                 const CString strKept = str.Left(str.GetLength() - 2);
-                EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const CString& n) {
-                    return n.Left(strKept.GetLength()) == strKept &&
-                           (!bIndustry || n.Mid(strKept.GetLength(), 2) == CString("、") || strKept.Find("、") < 0);
-                })) << GbkToUtf8(str) << " is not a name cut at a word's end";
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                        [&](const CString& n) { return n.Left(strKept.GetLength()) == strKept; }))
+                    << GbkToUtf8(str) << " is not a name cut to whole characters";
+                // The cut keeps most of the room ("电力…" left it empty).
+                EXPECT_GE(2 * drawn.widths[i], drawn.rects[i].Width()) << GbkToUtf8(str) << " leaves the room unused";
             }
             EXPECT_GT(nNames, 0);
         }
