@@ -508,6 +508,22 @@ std::string BusyCancellations(bool bCurrent)
     return s;
 }
 
+// The four market-wide tabs with their replies under their serials: a busy
+// day's industries and cancellations, and the order ranking given.
+struct RankTab
+{
+    int nTab;
+    DWORD dwSerial;
+    std::string strText;
+};
+std::vector<RankTab> RankTabs(const std::string& strOrders)
+{
+    return {{0, 5000, BusyIndustries()},
+            {1, 4993, strOrders},
+            {2, 4998, BusyCancellations(false)},
+            {3, 4996, BusyCancellations(true)}};
+}
+
 }  // namespace
 
 // The four rankings filled with a busy day's figures at the rectangles the
@@ -520,15 +536,7 @@ using RankTablesLayoutTest = QueueLayoutTest;
 TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
 {
     for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "浦东金桥");
-    const struct
-    {
-        int nTab;
-        DWORD dwSerial;
-        std::string strText;
-    } tabs[] = {{0, 5000, BusyIndustries()},
-                {1, 4993, BusyOrders()},
-                {2, 4998, BusyCancellations(false)},
-                {3, 4996, BusyCancellations(true)}};
+    const std::vector<RankTab> tabs = RankTabs(BusyOrders());
     for (const PageSize& c : kPageSizes) {
         SCOPED_TRACE(c.pszName);
         host.UseViewFaces(c.nB);
@@ -600,15 +608,7 @@ TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
 TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
 {
     for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "福建汽车");
-    const struct
-    {
-        int nTab;
-        DWORD dwSerial;
-        std::string strText;
-    } tabs[] = {{0, 5000, BusyIndustries()},
-                {1, 4993, QuietOrders()},
-                {2, 4998, BusyCancellations(false)},
-                {3, 4996, BusyCancellations(true)}};
+    const std::vector<RankTab> tabs = RankTabs(QuietOrders());
     std::vector<CString> industries;
     for (const char* psz : {"C5", "I", "J", "C7", "G", "D", "K", "C8", "M", "E"}) industries.push_back(IndustryNameOf(psz));
     for (const PageSize& c : kPageSizes) {
