@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -467,30 +468,31 @@ std::string BusyIndustries()
     return s;
 }
 
-std::string BusyOrders()
+// An order ranking, ten stocks a side: the first row's order volume, traded
+// volume and turnover and what each falls by from row to row.
+std::string OrderRanking(const std::array<long long, 3>& first, const std::array<long long, 3>& step)
 {
     std::string s;
     for (int nSide = 1; nSide <= 2; ++nSide) {
         s += nSide == 1 ? "lead|1|x|x|10|" : "^|2|x|x|10|";
-        for (int i = 0; i < 10; ++i)
-            s += std::to_string(600040 + i) + "|" + std::to_string(87654321 - i * 3456789) + "|" +
-                 std::to_string(54321098 - i * 2345678) + "|" + std::to_string(987654321 - i * 45678901) + "|";
+        for (int i = 0; i < 10; ++i) {
+            s += std::to_string(600040 + i) + "|";
+            for (size_t k = 0; k < 3; ++k) s += std::to_string(first[k] - i * step[k]) + "|";
+        }
     }
     return s;
+}
+
+std::string BusyOrders()
+{
+    return OrderRanking({87654321, 54321098, 987654321}, {3456789, 2345678, 45678901});
 }
 
 // An order ranking of an ordinary day: order volumes of about a million
 // shares, turnovers of tens of millions of yuan.
 std::string QuietOrders()
 {
-    std::string s;
-    for (int nSide = 1; nSide <= 2; ++nSide) {
-        s += nSide == 1 ? "lead|1|x|x|10|" : "^|2|x|x|10|";
-        for (int i = 0; i < 10; ++i)
-            s += std::to_string(600040 + i) + "|" + std::to_string(1234567 - i * 34567) + "|" +
-                 std::to_string(987654 - i * 23456) + "|" + std::to_string(98765432 - i * 4567890) + "|";
-    }
-    return s;
+    return OrderRanking({1234567, 987654, 98765432}, {34567, 23456, 4567890});
 }
 
 std::string BusyCancellations(bool bCurrent)
