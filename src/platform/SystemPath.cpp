@@ -381,7 +381,8 @@ bool Resolve(const CString& sysPath, bool bCreate, std::string& real, bool* pExi
             }
         }
         if (kind == EntryKind::None) {
-            if (mkdir(candidate.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            if (mkdir(candidate.c_str(), 0777) == 0) platform_testing::NoteDiskStep(platform_testing::DiskStep::MakeFolder, candidate);
+            else if (errno != EEXIST) return false;
             kind = KindOf(candidate);
             if (kind != EntryKind::Folder) return false;
         } else if (kind != EntryKind::Folder) {
@@ -455,7 +456,10 @@ BOOL CreateDirectory(const CString& sysPath)
     // Re-resolve under the lock: another thread may just have made it in
     // another case.
     real = ToRealPath(sysPath);
-    if (mkdir(real.c_str(), 0777) == 0) return TRUE;
+    if (mkdir(real.c_str(), 0777) == 0) {
+        platform_testing::NoteDiskStep(platform_testing::DiskStep::MakeFolder, real);
+        return TRUE;
+    }
     return KindOf(real) == EntryKind::Folder;
 }
 
@@ -536,7 +540,9 @@ BOOL DeleteFile(const CString& sysPath)
     Resolve(sysPath, false, real, &bExists);
     // Nothing there under any case: nothing to delete.
     if (!bExists || KindOf(real) == EntryKind::Folder) return FALSE;
-    return unlink(real.c_str()) == 0;
+    if (unlink(real.c_str()) != 0) return FALSE;
+    platform_testing::NoteDiskStep(platform_testing::DiskStep::Unlink, real);
+    return TRUE;
 }
 
 BOOL MoveFileReplace(const CString& from, const CString& to)
@@ -544,7 +550,10 @@ BOOL MoveFileReplace(const CString& from, const CString& to)
     std::string src = ToRealPath(from);
     std::string dst = ToRealPath(to);
     if (KindOf(src) == EntryKind::None) return FALSE;
-    if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+    if (rename(src.c_str(), dst.c_str()) == 0) {
+        platform_testing::NoteDiskStep(platform_testing::DiskStep::Rename, src, dst);
+        return TRUE;
+    }
     // Across file systems: copy, then remove the source.
     if (errno == EXDEV && CopyFile(from, to, FALSE)) return unlink(src.c_str()) == 0;
     return FALSE;
