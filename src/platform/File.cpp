@@ -583,16 +583,17 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
     const std::string journal = ToRealPath(strJournal);
     bool bJournal = false;
     if (ok) {
-        // Not flushed: it stands in for the save against a kill, which
-        // leaves what was written to the system; the new files themselves
-        // are on the disk already, and the renames go there below.
+        // On the disk, bytes and name, before any target changes: after a
+        // power cut the renames below may have landed in any number, and
+        // only the journal tells the next start how to make them whole.
         std::string temp;
         bool bOld = false;
-        ok = WriteReplacement(journal, MakeSaveJournal(files), false, temp, bOld);
+        ok = WriteReplacement(journal, MakeSaveJournal(files), true, temp, bOld);
         if (ok && RenameEntry(temp, journal) != 0) {
             RemoveEntry(temp);
             ok = false;
         }
+        if (ok) SyncFolder(FolderOf(journal));
         bJournal = ok;
         SaveStepTaken();
     }
@@ -619,9 +620,12 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
     // goes.
     for (const std::string& folder : folders) SyncFolder(folder);
     SaveStepTaken();
-    // A journal that a crash brings back only writes the same bytes again.
+    // A journal that a crash brings back after a save that landed only
+    // writes the same bytes again; after one that was undone it would
+    // bring the save back, so its removal goes to the disk.
     if (bJournal) {
         RemoveEntry(journal);
+        if (!ok) SyncFolder(FolderOf(journal));
         SaveStepTaken();
     }
     for (Step& s : steps)
