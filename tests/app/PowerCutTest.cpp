@@ -9,6 +9,7 @@
 // there. A cut during the start's own work is tried the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "AppFolderFixture.h"
 #include "PowerCut.h"
+#include "StockTestSupport.h"
 #include "TestSupport.h"
 #include "charts/draw/BoxTool.h"
 #include "charts/draw/DrawToolBlock.h"
@@ -59,6 +61,10 @@ struct SavePath
     std::map<std::string, std::string> failedSaveFiles = {};
     // A fault the save met that is gone by the next start.
     std::function<void()> faultGone = [] {};
+    // For a file the save appends to in place (its other files stay of one
+    // save): what a start may hold when only some of the appended lines
+    // landed, each of them whole.
+    std::function<std::vector<std::string>()> partlyAppended = [] { return std::vector<std::string>(); };
 };
 
 // The target files of a tree ("-" for one that is not there).
@@ -137,6 +143,8 @@ protected:
     }
 
     std::string Root() const { return fs::path(m_dir.path()).lexically_normal().generic_string(); }
+    // A system path as the path below the application folder the disk has.
+    std::string Rel(const CString& sysPath) const { return fs::path(ToRealPath(sysPath)).lexically_relative(Root()).generic_string(); }
 
     // The next start on the disk as it is: the sweep of what runs gone left,
     // then the path's own work.
@@ -155,8 +163,11 @@ protected:
         const std::string root = Root();
         WriteDiskTree(root, DiskTree{});
         path.last();
-        const std::string oldHeld = path.start();
         const DiskTree before = testsupport::ReadDiskTree(root);
+        const std::vector<std::string> partHelds = path.partlyAppended();
+        WriteDiskTree(root, before);
+        const std::string oldHeld = path.start();
+        EXPECT_TRUE(testsupport::ReadDiskTree(root) == before) << "a start on whole files writes nothing";
         const Files oldFiles = TargetsOf(before, path.targets);
 
         testsupport::DiskStepRecorder recorder;
@@ -168,8 +179,13 @@ protected:
         DiskTree saved = before;
         const Files written = bSaved ? TargetsOf(testsupport::ReadDiskTree(root), path.targets) : path.failedSaveFiles;
         for (const auto& [target, bytes] : written) {
-            if (bytes == "-") saved.files.erase(target);
-            else saved.files[target] = bytes;
+            if (bytes == "-") {
+                saved.files.erase(target);
+                continue;
+            }
+            saved.files[target] = bytes;
+            for (fs::path folder = fs::path(target).parent_path(); !folder.empty(); folder = folder.parent_path())
+                saved.folders.insert(folder.generic_string());
         }
         EXPECT_NE(written, oldFiles) << "the save changes its files";
         WriteDiskTree(root, saved);
@@ -187,7 +203,11 @@ protected:
             const Files files = TargetsOf(testsupport::ReadDiskTree(root), path.targets);
             const bool bOld = files == oldFiles && held == oldHeld;
             const bool bNew = files == written && held == newHeld;
-            const bool bGood = bReturned ? (bSaved ? bNew : bOld) : (bOld || bNew);
+            // Lines appended whole with the files not yet saved: the start
+            // reads them as the save would have stored them.
+            const bool bPart = files == oldFiles && !partHelds.empty() &&
+                               (held == newHeld || std::find(partHelds.begin(), partHelds.end(), held) != partHelds.end());
+            const bool bGood = bReturned ? (bSaved ? bNew : bOld) : (bOld || bNew || bPart);
             ++nTried;
             nOld += bOld;
             nNew += bNew;
@@ -208,8 +228,6 @@ protected:
         };
         const testsupport::PowerCutStates states = testsupport::PowerCutStatesOf(root, before, steps);
         EXPECT_FALSE(states.after.empty());
-        std::printf("%s: %zu steps, %zu+%zu states\n", path.pszWhat, steps.size(), states.during.size(), states.after.size());
-        std::fflush(stdout);
         for (const bool bReturned : {false, true}) {
             for (const DiskTree& tree : bReturned ? states.after : states.during) {
                 const char* pszWhen = bReturned ? "after the save returned" : "during the save";
@@ -231,7 +249,6 @@ protected:
             }
         }
         EXPECT_EQ(nFailed, 0) << "of " << nTried << " states";
-        std::printf("%s: %zu steps, %zu+%zu states, %d tried\n", path.pszWhat, steps.size(), states.during.size(), states.after.size(), nTried);
         EXPECT_GT(nOld, 0) << "some cuts leave the last save";
         if (bSaved) {
             EXPECT_GT(nNew, 0) << "some cuts leave this save";
@@ -303,6 +320,224 @@ TEST_F(PowerCut, AFailedSaveOfSeveralFilesLeavesTheLastOne)
         [this] {
             std::error_code ec;
             if (fs::is_directory(Real("data/c.dat"))) fs::remove(Real("data/c.dat"), ec);
+        },
+    };
+    Prove(path);
+}
+
+// The account book: one file, replaced whole.
+TEST_F(PowerCut, TheAccountBookIsOfOneSave)
+{
+    const CString strPath = "user\\account\\HH00000001.DAT";
+    const auto Book = [](int nRecords) {
+        std::vector<AccountRecord> records(static_cast<size_t>(nRecords));
+        for (int i = 0; i < nRecords; ++i) {
+            std::memset(&records[i], 0, sizeof records[i]);
+            records[i].sequence = i + 1;
+            records[i].type = OP_DEPOSIT;
+            records[i].amount = 1000.0 * (i + 1);
+        }
+        return records;
+    };
+    AccountFileHeader header;
+    std::memset(&header, 0, sizeof header);
+    std::memcpy(header.magic, "HRMANA", 6);
+    header.version = 2;
+    std::memcpy(header.currency, "CN", 2);
+    const SavePath path{
+        "the account book",
+        {"user/account/HH00000001.DAT"},
+        [&] {
+            ASSERT_TRUE(MakeSureDirectoryPathExists(strPath));
+            ASSERT_TRUE(SaveAccountFile(strPath, header, Book(2)));
+        },
+        [&] { return SaveAccountFile(strPath, header, Book(3)) != FALSE; },
+        [&] {
+            AccountFileHeader read;
+            std::vector<AccountRecord> records;
+            const int nRead = ReadAccountFile(strPath, read, records);
+            return std::to_string(nRead) + ":" + std::to_string(records.size()) + ":" +
+                   (records.empty() ? std::string() : std::to_string(records.back().amount));
+        },
+    };
+    Prove(path);
+}
+
+// TVORK.ini: a setting changed, every other line kept.
+TEST_F(PowerCut, TheSettingsFileIsOfOneSave)
+{
+    const SavePath path{
+        "TVORK.ini",
+        {"TVORK.ini"},
+        [this] { testsupport::WriteFileBytes(Real("TVORK.ini"), "[System]\r\nCQ_UpDate=20240102\r\nServer=1\r\n"); },
+        [] { return WritePrivateProfileString("System", "CQ_UpDate", "20240103", "TVORK.ini") != FALSE; },
+        [] {
+            char value[32] = {};
+            GetPrivateProfileString("System", "CQ_UpDate", "-", value, sizeof value, "TVORK.ini");
+            return std::string(value) + "," + std::to_string(GetPrivateProfileInt("System", "Server", -1, "TVORK.ini"));
+        },
+    };
+    Prove(path);
+}
+
+// TVORK.ind: the user's formulas.
+TEST_F(PowerCut, TheFormulaFileIsOfOneSave)
+{
+    const auto Def = [](const char* pszName) {
+        auto* pDef = new CIndicatorDef;
+        pDef->m_strName = pszName;
+        pDef->AddParam("N", 5);
+        pDef->AddLine("L", "CLOSE");
+        return pDef;
+    };
+    const SavePath path{
+        "TVORK.ind",
+        {"TVORK.ind"},
+        [&] {
+            CFormulaList list;
+            list.AddFormula(Def("MINE"));
+            ASSERT_TRUE(list.SaveFormulas());
+        },
+        [&] {
+            CFormulaList list;
+            list.LoadFormulas();
+            list.AddFormula(Def("MORE"));
+            return list.SaveFormulas() != FALSE;
+        },
+        [] {
+            CFormulaList list;
+            list.LoadFormulas();
+            std::string held;
+            for (int i = 0; i < list.GetCount(); ++i) held += list.GetAt(i)->m_strName.str() + ",";
+            return held + list.GetLoadNote().str();
+        },
+    };
+    Prove(path);
+}
+
+// A sector file: rewritten in its class folder, and the first one of a
+// class whose folder the save makes.
+TEST_F(PowerCut, ASectorFileIsOfOneSaveAlsoInAClassFolderJustMade)
+{
+    const auto Held = [](const char* pszClass, const char* pszGroup) {
+        return [=] {
+            std::string bytes;
+            const bool bRead = ReadWholeFile(CString(pszClass) + "\\" + pszGroup + ".BLK", bytes) != FALSE;
+            std::vector<CString> groups;
+            ListGroups(pszClass, groups);
+            std::string held = std::to_string(groups.size()) + ":";
+            return held + (bRead ? bytes : std::string("-"));
+        };
+    };
+    const SavePath rewritten{
+        "a sector file",
+        {Rel("我的板块\\科技.BLK")},
+        [] {
+            ASSERT_TRUE(CreateGroupClass("我的板块"));
+            ASSERT_TRUE(WriteGroupFile("我的板块", "科技", {600000, 600036}));
+        },
+        [] { return WriteGroupFile("我的板块", "科技", {600000, 600036, 1000001}) != FALSE; },
+        Held("我的板块", "科技"),
+    };
+    Prove(rewritten);
+    const SavePath firstOfAClass{
+        "a sector file in a class folder the save makes",
+        {Rel("新板块类\\科技.BLK")},
+        [] {},
+        [] { return WriteGroupFile("新板块类", "科技", {600000, 600036}) != FALSE; },
+        Held("新板块类", "科技"),
+    };
+    Prove(firstOfAClass);
+}
+
+// A stock's drawing-tool file, as the chart's tool host saves it.
+TEST_F(PowerCut, AToolFileIsOfOneSave)
+{
+    const auto Tools = [](int nCount) {
+        std::vector<std::unique_ptr<BoxTool>> tools;
+        for (int i = 0; i < nCount; ++i) {
+            auto pTool = std::make_unique<QSLineTool>();
+            pTool->m_lKey1 = 20240101 + i;
+            pTool->m_lKey2 = 20240201 + i;
+            pTool->m_lPrice1 = 1000 + i;
+            pTool->m_lPrice2 = 2000 + i;
+            tools.push_back(std::move(pTool));
+        }
+        return BuildToolFile(tools);
+    };
+    CString strPath;
+    const SavePath path{
+        "a tool file",
+        {},
+        [&] {
+            CGoods* pStock = testsupport::AddStock(600000, "浦发银行");
+            ASSERT_NE(pStock, nullptr);
+            strPath = pStock->GetToolFilePath(0);
+            ASSERT_TRUE(MakeSureDirectoryPathExists(strPath));
+            ASSERT_TRUE(SaveFileAtomically(strPath, Tools(1)));
+        },
+        [&] {
+            CGoods* pStock = GetDataTables().FindStock(600000);
+            return pStock && SaveFileAtomically(pStock->GetToolFilePath(0), Tools(2));
+        },
+        [&] {
+            std::string bytes;
+            if (!ReadWholeFile(strPath, bytes)) return std::string("-");
+            std::string held;
+            for (const auto& pTool : ParseToolFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()))
+                held += pTool->GetName().str() + std::to_string(pTool->m_lKey1) + ",";
+            return held;
+        },
+    };
+    SavePath withTarget = path;
+    withTarget.targets = {"data/shanghai/Tool/600000.tl0"};
+    Prove(withTarget);
+}
+
+// A download of ex-rights events: the lines appended in place to tvcq.txt,
+// then the table stored. A start without a stored table reads the text:
+// the lines that landed whole are events, a torn last one is none.
+TEST_F(PowerCut, AnExRightsDownloadLeavesWholeLinesAndFilesOfOneSave)
+{
+    const std::string kOldText = std::string(EXRIGHT_TEXT_HEADING) + "\r\n600000,2023-06-01,0,0,0.2,0.3\r\n";
+    const std::vector<std::string> kNewLines = {"600036,2023-12-01,3,5.5,0,0", "600000,2023-12-02,0,0,0.5,0.25"};
+    const auto Download = [&] {
+        {
+            CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+            GetDataTables().m_nTradeDate = 20240103;
+        }
+        std::vector<BYTE> body;
+        AppendNetLong(body, static_cast<DWORD>(kNewLines.size()));
+        AppendNetLong(body, 0);
+        AppendNetWord(body, static_cast<WORD>(kNewLines.size()));
+        for (const std::string& line : kNewLines) {
+            AppendNetWord(body, static_cast<WORD>(line.size()));
+            body.insert(body.end(), line.begin(), line.end());
+        }
+        CExRightJob job;
+        job.OnReply(body.data(), static_cast<short>(body.size()));
+        return job.m_bSaved && job.m_bStored;
+    };
+    const SavePath path{
+        "an ex-rights download",
+        {"data/TVcqServer.dat", "data/TVcq.dat"},
+        [&] {
+            ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
+            testsupport::WriteFileBytes(Real("tvcq.txt"), kOldText);
+        },
+        [&] {
+            data_testing::ResetTables();
+            GetDataTables().LoadExRights();
+            return Download();
+        },
+        ExRightsHeld,
+        {},
+        [] {},
+        [&] {
+            // The table of a start on the text with the first of the new
+            // lines alone.
+            testsupport::WriteFileBytes(Real("tvcq.txt"), kOldText + kNewLines[0] + "\r\n");
+            return std::vector<std::string>{ExRightsHeld()};
         },
     };
     Prove(path);
