@@ -89,7 +89,8 @@ BOOL CExRightJob::AppendLines()
         const size_t nLineEnd = held.rfind('\n');
         const LONGLONG nWhole = nLineEnd == std::string::npos ? 0 : static_cast<LONGLONG>(nLineEnd) + 1;
         if (nWhole < nEnd) {
-            if (!file.SetLength(static_cast<ULONGLONG>(nWhole)) || file.Seek(nWhole, CFile::begin) != nWhole) return FALSE;
+            if (!file.SetLength(static_cast<ULONGLONG>(nWhole)) || file.Seek(nWhole, CFile::begin) != nWhole)
+                return FALSE;
             nEnd = nWhole;
         }
     }

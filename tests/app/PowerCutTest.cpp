@@ -144,7 +144,10 @@ protected:
 
     std::string Root() const { return fs::path(m_dir.path()).lexically_normal().generic_string(); }
     // A system path as the path below the application folder the disk has.
-    std::string Rel(const CString& sysPath) const { return fs::path(ToRealPath(sysPath)).lexically_relative(Root()).generic_string(); }
+    std::string Rel(const CString& sysPath) const
+    {
+        return fs::path(ToRealPath(sysPath)).lexically_relative(Root()).generic_string();
+    }
 
     // The next start on the disk as it is: the sweep of what runs gone left,
     // then the path's own work.
@@ -155,9 +158,8 @@ protected:
         return path.start();
     }
 
-    // Runs the save and the start on every state a power cut may leave;
-    // the number of states tried.
-    int Prove(const SavePath& path)
+    // Runs the save and the start on every state a power cut may leave.
+    void Prove(const SavePath& path)
     {
         SCOPED_TRACE(path.pszWhat);
         const std::string root = Root();
@@ -206,7 +208,8 @@ protected:
             // Lines appended whole with the files not yet saved: the start
             // reads them as the save would have stored them.
             const bool bPart = files == oldFiles && !partHelds.empty() &&
-                               (held == newHeld || std::find(partHelds.begin(), partHelds.end(), held) != partHelds.end());
+                               (held == newHeld ||
+                                std::find(partHelds.begin(), partHelds.end(), held) != partHelds.end());
             const bool bGood = bReturned ? (bSaved ? bNew : bOld) : (bOld || bNew || bPart);
             ++nTried;
             nOld += bOld;
@@ -222,7 +225,8 @@ protected:
                 ADD_FAILURE() << "a cut " << pszWhen << (bSaved ? " (the save said done)" : " (the save failed)")
                               << " left\n"
                               << Describe(tree) << "and the start found\n"
-                              << what << "holding " << (held == oldHeld ? "the last save's" : held == newHeld ? "this save's" : "neither")
+                              << what << "holding "
+                              << (held == oldHeld ? "the last save's" : held == newHeld ? "this save's" : "neither")
                               << " (note: " << testsupport::U8(GetDataTables().GetExRightsNote()) << ")";
             }
         };
@@ -245,7 +249,10 @@ protected:
                 const testsupport::PowerCutStates again = testsupport::PowerCutStatesOf(root, atStart, startSteps);
                 for (const std::set<DiskTree>* pSet : {&again.during, &again.after})
                     for (const DiskTree& cut : *pSet)
-                        if (!(cut == atStart)) Check(cut, bReturned, bReturned ? "after the save returned, then in the start" : "during the save, then in the start");
+                        if (!(cut == atStart))
+                            Check(cut, bReturned,
+                                  bReturned ? "after the save returned, then in the start"
+                                            : "during the save, then in the start");
             }
         }
         EXPECT_EQ(nFailed, 0) << "of " << nTried << " states";
@@ -253,7 +260,6 @@ protected:
         if (bSaved) {
             EXPECT_GT(nNew, 0) << "some cuts leave this save";
         }
-        return nTried;
     }
 };
 
@@ -468,7 +474,7 @@ TEST_F(PowerCut, AToolFileIsOfOneSave)
     CString strPath;
     const SavePath path{
         "a tool file",
-        {},
+        {"data/shanghai/Tool/600000.tl0"},
         [&] {
             CGoods* pStock = testsupport::AddStock(600000, "浦发银行");
             ASSERT_NE(pStock, nullptr);
@@ -489,9 +495,7 @@ TEST_F(PowerCut, AToolFileIsOfOneSave)
             return held;
         },
     };
-    SavePath withTarget = path;
-    withTarget.targets = {"data/shanghai/Tool/600000.tl0"};
-    Prove(withTarget);
+    Prove(path);
 }
 
 // A download of ex-rights events: the lines appended in place to tvcq.txt,

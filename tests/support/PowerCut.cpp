@@ -177,7 +177,8 @@ private:
             rel.clear();
             return true;
         }
-        if (real.size() <= m_root.size() + 1 || real.compare(0, m_root.size(), m_root) != 0 || real[m_root.size()] != '/')
+        if (real.size() <= m_root.size() + 1 || real.compare(0, m_root.size(), m_root) != 0 ||
+            real[m_root.size()] != '/')
             return false;
         rel = real.substr(m_root.size() + 1);
         return true;
@@ -222,7 +223,8 @@ private:
         for (;;) {
             DiskTree tree = base;
             for (const auto& [path, n] : files) {
-                const size_t k = static_cast<size_t>(std::lower_bound(inodes.begin(), inodes.end(), n) - inodes.begin());
+                const auto at = std::lower_bound(inodes.begin(), inodes.end(), n);
+                const size_t k = static_cast<size_t>(at - inodes.begin());
                 tree.files[path] = contents[k][pick[k]];
             }
             out.insert(std::move(tree));
