@@ -326,8 +326,9 @@ BOOL CFile::Write(const void* lpBuf, UINT nCount)
     if (!lpBuf) return FALSE;
     const off_t at = platform_testing::RecordingDiskSteps() ? lseek(m_fd, 0, SEEK_CUR) : 0;
     if (!WriteAll(m_fd, static_cast<const char*>(lpBuf), nCount)) return FALSE;
-    NoteDiskStep(DiskStep::Write, ToRealPath(m_strPath), std::string(), at,
-                 std::string_view(static_cast<const char*>(lpBuf), nCount));
+    if (platform_testing::RecordingDiskSteps())
+        NoteDiskStep(DiskStep::Write, ToRealPath(m_strPath), std::string(), at,
+                     std::string_view(static_cast<const char*>(lpBuf), nCount));
     return TRUE;
 }
 
@@ -362,7 +363,8 @@ BOOL CFile::SetLength(ULONGLONG nNewLen)
 {
     if (m_fd < 0) return FALSE;
     if (ftruncate(m_fd, static_cast<off_t>(nNewLen)) != 0) return FALSE;
-    NoteDiskStep(DiskStep::Truncate, ToRealPath(m_strPath), std::string(), static_cast<long long>(nNewLen));
+    if (platform_testing::RecordingDiskSteps())
+        NoteDiskStep(DiskStep::Truncate, ToRealPath(m_strPath), std::string(), static_cast<long long>(nNewLen));
     return TRUE;
 }
 
@@ -370,7 +372,7 @@ BOOL CFile::Flush()
 {
     if (m_fd < 0) return FALSE;
     if (SyncFd(m_fd) != 0) return FALSE;
-    NoteDiskStep(DiskStep::SyncFile, ToRealPath(m_strPath));
+    if (platform_testing::RecordingDiskSteps()) NoteDiskStep(DiskStep::SyncFile, ToRealPath(m_strPath));
     return TRUE;
 }
 
