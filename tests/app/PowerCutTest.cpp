@@ -142,7 +142,13 @@ protected:
         AppFolderTest::TearDown();
     }
 
-    std::string Root() const { return fs::path(m_dir.path()).lexically_normal().generic_string(); }
+    // The application folder as the platform names it in its disk steps.
+    std::string Root() const
+    {
+        std::string root = ToRealPath(GetAppFolder());
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        return root;
+    }
     // A system path as the path below the application folder the disk has.
     std::string Rel(const CString& sysPath) const
     {
