@@ -466,7 +466,7 @@ void CDataTables::LoadExRights()
         // memory) the events are those of the text file, as the download
         // reads them, or every ex-rights event would be gone until the next
         // download.
-        ImportExRightText(EXRIGHT_TEXT_FILE, server, TRUE);
+        ReadExRightTextFile(server);
         strFrom = From(EXRIGHT_TEXT_FILE);
     }
     CExRightArray table;
