@@ -519,7 +519,10 @@ void CDataTables::LoadExRights()
     // each but at odds (one cut at a record's end, say) are damage the
     // length does not show. What either holds is kept.
     std::vector<CString> atOdds;
-    if (tState == StoredFile::Whole && !ReconcileExRights(server, user, stored)) {
+    if (tState == StoredFile::Whole && !IsExRightMerge(server, user, stored)) {
+        CExRightArray sent;
+        ImportExRightText(EXRIGHT_TEXT_FILE, sent, TRUE);
+        ReconcileExRights(server, user, stored, sent);
         for (int i = 0; i < 3; ++i)
             if (states[i] == StoredFile::Whole) atOdds.push_back(kPaths[i]);
         strFrom = JoinNames(atOdds);

@@ -428,7 +428,7 @@ void MergeExRights(const CExRightArray& server, CExRightArray& user, CExRightArr
     }
 }
 
-BOOL ReconcileExRights(const CExRightArray& server, CExRightArray& user, const CExRightArray& table)
+BOOL IsExRightMerge(const CExRightArray& server, CExRightArray& user, const CExRightArray& table)
 {
     CExRightArray merged;
     MergeExRights(server, user, merged);
@@ -436,9 +436,21 @@ BOOL ReconcileExRights(const CExRightArray& server, CExRightArray& user, const C
     for (int i = 0; bSame && i < table.GetSize(); ++i)
         bSame = ExRightRecord::IsSame(*merged.ElementAt(i), *table.ElementAt(i)) &&
                 HasSameValues(*merged.ElementAt(i), *table.ElementAt(i));
-    if (bSame) return TRUE;
+    return bSame;
+}
+
+void ReconcileExRights(CExRightArray& server, CExRightArray& user, const CExRightArray& table,
+                       const CExRightArray& sent)
+{
+    for (int i = 0; i < table.GetSize(); ++i) {
+        const ExRightRecord& rec = *table.ElementAt(i);
+        const int nSent = sent.Find(rec);
+        if (server.Find(rec) < 0 && user.Find(rec) < 0 && nSent >= 0 && HasSameValues(*sent.ElementAt(nSent), rec))
+            server.InsertSorted(WithKind(rec, 0));
+    }
+    CExRightArray merged;
+    MergeExRights(server, user, merged);
     CExRightArray both = merged;
     for (int i = 0; i < table.GetSize(); ++i) PutRecord(both, WithKind(*table.ElementAt(i), 0));
     NoteUserExRights(merged, both, server, user);
-    return FALSE;
 }

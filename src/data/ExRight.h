@@ -100,11 +100,15 @@ void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, c
 // events.
 void MergeExRights(const CExRightArray& server, CExRightArray& user, CExRightArray& table);
 // Whether the table is the merge of the server's events and the user's
-// records (keys and figures). When it is not, every record of the table
-// that the merge lacks or holds with other figures is noted as the user's,
-// so that the merge holds what either held: a start that finds the stored
-// table at odds with the files it is made of loses neither.
-BOOL ReconcileExRights(const CExRightArray& server, CExRightArray& user, const CExRightArray& table);
+// records (keys and figures).
+BOOL IsExRightMerge(const CExRightArray& server, CExRightArray& user, const CExRightArray& table);
+// Makes the merge hold what the table and the files it is made of held, so
+// a start that finds them at odds loses neither: a record of the table on a
+// day neither file has that the server sent alike (`sent`, the events of
+// "tvcq.txt") is taken back as the server's, any other the merge lacks or
+// holds with other figures is noted as the user's.
+void ReconcileExRights(CExRightArray& server, CExRightArray& user, const CExRightArray& table,
+                       const CExRightArray& sent);
 
 // Empties the array and inserts every record of the bytes (a file's). FALSE
 // for bytes no save writes, a sign of damage whatever their length: a

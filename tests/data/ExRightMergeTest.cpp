@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -599,12 +600,18 @@ TEST_F(ExRightMerge, DamageTheLengthDoesNotShowIsTold)
         std::function<std::string(std::string)> damage;
         std::vector<const char*> kept;  // the files kept beside
         Rows expected;                  // S's rows after the start
+        bool bText = true;              // tvcq.txt holds the server's events
+        bool bUserKept = true;          // the user's records end on their days
     };
     const Case cases[] = {
         {"the server's file overwritten with 0xFF", "TVcqServer.dat",
          [](std::string bytes) { return std::string(bytes.size(), '\xFF'); }, {"TVcqServer.dat"}, kWork},
+        // The events the table holds and tvcq.txt sent alike are the
+        // server's again; without it they are kept as the user's.
         {"the server's file cut at a record's end", "TVcqServer.dat", Half,
          {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, kWork},
+        {"the server's file cut, no tvcq.txt", "TVcqServer.dat", Half, {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"},
+         kWork, false, false},
         {"the table cut at a record's end", "TVcq.dat", Half, {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, kWork},
         {"the user's file without its last record", "TVcqUser.dat",
          Records([](std::vector<ExRightRecord>& r) { r.pop_back(); }), {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"},
@@ -613,7 +620,7 @@ TEST_F(ExRightMerge, DamageTheLengthDoesNotShowIsTold)
         // file gives the server's event back.
         {"the user's file without its first two records", "TVcqUser.dat",
          Records([](std::vector<ExRightRecord>& r) { r.erase(r.begin(), r.begin() + 2); }),
-         {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, {{D1, 150}, {D2, 70}, {D3, 800}}},
+         {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, {{D1, 150}, {D2, 70}, {D3, 800}}, true, false},
         {"a record twice in the server's file", "TVcqServer.dat",
          Records([](std::vector<ExRightRecord>& r) { r.insert(r.begin() + 1, r[0]); }), {"TVcqServer.dat"}, kWork},
         {"records out of order in the table", "TVcq.dat",
@@ -634,11 +641,21 @@ TEST_F(ExRightMerge, DamageTheLengthDoesNotShowIsTold)
         CExRightArray events = ServerEvents(model.server);
         for (int nCode = 1; nCode <= 10; ++nCode) events.InsertSorted(DividendEvent(nCode, kUntouchedDate, nCode * 10));
         GetDataTables().RebuildExRights(events);
+        std::string text = "代码 除权日期 配股 配股价 红利 送股\r\n";
+        for (int i = 0; c.bText && i < events.GetSize(); ++i) {
+            const ExRightRecord& r = *events.ElementAt(i);
+            char line[64];
+            std::snprintf(line, sizeof line, "%06d,%04d-%02d-%02d,0,0,%.3f,0\r\n", r.m_nCode, r.m_nDate / 10000,
+                          r.m_nDate / 100 % 100, r.m_nDate % 100, r.m_nDividend / 1000.0);
+            text += line;
+        }
+        testsupport::WriteFileBytes(Real("tvcq.txt"), text);
         Run(kAddD3, model);
         Run(kChangeD1, model);
         Run(kDeleteD2, model);
         ASSERT_TRUE(GetDataTables().SaveExRights());
         const std::string intact = testsupport::ReadFileBytes(Real("data/TVcq.dat"));
+        const std::string intactUser = testsupport::ReadFileBytes(Real("data/TVcqUser.dat"));
         CExRightArray wanted;
         ASSERT_TRUE(LoadExRightFile(EXRIGHT_TABLE_FILE, wanted));
         if (c.expected != kWork) wanted.InsertSorted(DividendEvent(S, D2, 70));
@@ -671,6 +688,12 @@ TEST_F(ExRightMerge, DamageTheLengthDoesNotShowIsTold)
         if (c.expected == kWork) {
             EXPECT_EQ(table, intact);
         }
+        CExRightArray userNow, userBefore;
+        EXPECT_TRUE(ReadExRightUserRecords(testsupport::ReadFileBytes(Real("data/TVcqUser.dat")), userNow));
+        ASSERT_TRUE(ReadExRightUserRecords(intactUser, userBefore));
+        EXPECT_EQ(RowsOf(userNow, S) == RowsOf(userBefore, S) && userNow.GetSize() == userBefore.GetSize(),
+                  c.bUserKept)
+            << "the user's records as they were, no server event among them";
         data_testing::ResetTables();
         GetDataTables().LoadExRights();
         EXPECT_EQ(testsupport::U8(GetDataTables().GetExRightsNote()), "");
