@@ -230,24 +230,28 @@ BOOL ReadExRightUserRecords(std::string_view bytes, CExRightArray& user)
     return TRUE;
 }
 
-BOOL LoadExRightFile(const CString& strPath, CExRightArray& records)
+namespace {
+
+BOOL LoadRecords(const CString& strPath, CExRightArray& records, BOOL (*pRead)(std::string_view, CExRightArray&))
 {
     std::string bytes;
     if (!ReadPlainFile(strPath, bytes, EXRIGHT_FILE_MAX_BYTES)) {
         records.RemoveAll();
         return FALSE;
     }
-    return ReadExRightRecords(bytes, records);
+    return pRead(bytes, records);
+}
+
+}  // namespace
+
+BOOL LoadExRightFile(const CString& strPath, CExRightArray& records)
+{
+    return LoadRecords(strPath, records, ReadExRightRecords);
 }
 
 BOOL LoadExRightUserFile(const CString& strPath, CExRightArray& user)
 {
-    std::string bytes;
-    if (!ReadPlainFile(strPath, bytes, EXRIGHT_FILE_MAX_BYTES)) {
-        user.RemoveAll();
-        return FALSE;
-    }
-    return ReadExRightUserRecords(bytes, user);
+    return LoadRecords(strPath, user, ReadExRightUserRecords);
 }
 
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records)
