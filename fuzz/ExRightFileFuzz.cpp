@@ -3,7 +3,7 @@
 // import, with every record's factors and description; then a start on those
 // files (a save finished, damaged files told and made again of the others,
 // files at odds told and the table made of what either held, no event of a
-// whole table lost)
+// whole table lost, the text's whole lines alone without them)
 // and a run of visits of
 // 除权管理 (records added, changed, moved, deleted), downloads and restarts,
 // after each of which the table is what a plain model of the user's work
@@ -238,6 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> files = scratch.Files();
     fuzz::FuzzCheck(std::find(files.begin(), files.end(), "data/TVcqSave.jnl") == files.end(),
                     "the start leaves no journal");
+    if ((byFlags & 8) && !(byFlags & (2 | 16 | 32))) {
+        // Nothing stored: the events are those of the text's whole lines; a
+        // last one without its line end (a torn append) is none.
+        CExRightArray whole;
+        scratch.Write("whole.txt", text.substr(0, text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1));
+        ImportExRightText("whole.txt", whole, TRUE);
+        fuzz::FuzzCheck(RowsOf(GetDataTables().GetServerExRights()) == RowsOf(whole),
+                        "a start on the text alone takes its whole lines");
+    }
     const CString strNote = GetDataTables().GetExRightsNote();
     if (byFlags & 16 && strNote.IsEmpty()) {
         fuzz::FuzzCheck(scratch.Read("data/TVcqServer.dat") == serverBytes && scratch.Read("data/TVcq.dat") == binary,

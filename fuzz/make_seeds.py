@@ -157,6 +157,10 @@ put("exright_file", "huge-values", bytes([0]) + run(struct.pack("<10i", 1, 20100
 put("exright_file", "user", bytes([7]) + run(exrights) + run(exrights[:80]) + run(exright_user) + run(text)
     + bytes([0, 0, 1, 1, 0, 2, 9, 9, 9, 9, 3, 1, 0, 0, 0, 0, 0]) + bytes([5, 2, 0, 0, 1, 2, 3, 4, 2, 3, 0, 0, 0, 5]) + bytes([7]))
 put("exright_file", "user-cut", bytes([6]) + run(b"") + run(b"") + run(exright_user[:45]) + run(text))
+# The text alone, its last line torn by a power cut while it was appended:
+# cut inside a figure, or zeros where the rest was.
+put("exright_file", "text-torn", bytes([9]) + run(b"") + run(b"") + run(b"") + run(text + gbk("600036,2008-06-1")))
+put("exright_file", "text-zeros", bytes([9]) + run(b"") + run(b"") + run(b"") + run(text + gbk("600036,2008-06-12,0,0,0.") + bytes(9)))
 put("exright_file", "text-only", bytes([9]) + run(b"") + run(b"") + run(b"") + run(text) + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]))
 # A record of the user's own added, deleted on a later visit; added again,
 # moved, and a server event on its new day downloaded; each visit as 除权管理

@@ -512,7 +512,7 @@ void CDataTables::LoadExRights()
         // memory) the events are those of the text file, as the download
         // reads them, or every ex-rights event would be gone until the next
         // download.
-        ImportExRightText(EXRIGHT_TEXT_FILE, server, TRUE);
+        ReadExRightTextFile(server);
         strFrom = From(EXRIGHT_TEXT_FILE);
     }
     // The stored table is always the merge of the other two: files whole
@@ -521,7 +521,7 @@ void CDataTables::LoadExRights()
     std::vector<CString> atOdds;
     if (tState == StoredFile::Whole && !IsExRightMerge(server, user, stored)) {
         CExRightArray sent;
-        ImportExRightText(EXRIGHT_TEXT_FILE, sent, TRUE);
+        ReadExRightTextFile(sent);
         ReconcileExRights(server, user, stored, sent);
         for (int i = 0; i < 3; ++i)
             if (states[i] == StoredFile::Whole) atOdds.push_back(kPaths[i]);

@@ -321,7 +321,11 @@ BOOL ParseExRightLine(const CString& strLineIn, ExRightRecord& rec)
     return TRUE;
 }
 
-int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine)
+namespace {
+
+// The records of the text's lines; with bWholeLinesOnly a last line without
+// its line end is left out.
+int ReadExRightLines(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine, BOOL bWholeLinesOnly)
 {
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes))
@@ -331,8 +335,11 @@ int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkip
     bool bFirst = true;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
+            if (bWholeLinesOnly)
+                break;
             end = bytes.size();
+        }
         // A line's text ends at its first NUL byte.
         std::string_view line(bytes.data() + pos, end - pos);
         line = line.substr(0, line.find('\0'));
@@ -347,6 +354,18 @@ int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkip
             ++nInserted;
     }
     return nInserted;
+}
+
+}  // namespace
+
+int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine)
+{
+    return ReadExRightLines(strPath, records, bSkipFirstLine, FALSE);
+}
+
+int ReadExRightTextFile(CExRightArray& records)
+{
+    return ReadExRightLines(EXRIGHT_TEXT_FILE, records, TRUE, TRUE);
 }
 
 namespace {

@@ -153,3 +153,7 @@ BOOL ParseExRightLine(const CString& strLine, ExRightRecord& rec);
 // short) is no event and is passed over. The number of records inserted, or
 // -1 when the file cannot be read.
 int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine);
+// The same for the program's own text file (EXRIGHT_TEXT_FILE), appended to
+// in place by each download: its heading is read past, and a last line
+// without its line end, what a power cut leaves of an append, is no event.
+int ReadExRightTextFile(CExRightArray& records);

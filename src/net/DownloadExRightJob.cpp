@@ -78,8 +78,22 @@ BOOL CExRightJob::AppendLines()
 {
     CFile file;
     if (!file.Open(EXRIGHT_TEXT_FILE, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return FALSE;
-    const LONGLONG nEnd = file.SeekToEnd();
+    LONGLONG nEnd = file.SeekToEnd();
     if (nEnd < 0) return FALSE;
+    // A last line without its line end is what a power cut left of an
+    // earlier append: it goes, or the first new line would run on from it
+    // into an event no server sent.
+    if (nEnd > 0) {
+        std::string held;
+        if (!ReadWholeFile(EXRIGHT_TEXT_FILE, held)) return FALSE;
+        const size_t nLineEnd = held.rfind('\n');
+        const LONGLONG nWhole = nLineEnd == std::string::npos ? 0 : static_cast<LONGLONG>(nLineEnd) + 1;
+        if (nWhole < nEnd) {
+            if (!file.SetLength(static_cast<ULONGLONG>(nWhole)) || file.Seek(nWhole, CFile::begin) != nWhole)
+                return FALSE;
+            nEnd = nWhole;
+        }
+    }
     std::string text;
     // The file's first line is read past as its heading: a new file whose
     // first line would be an event (a code) gets a heading of its own, or
@@ -104,7 +118,7 @@ BOOL CExRightJob::Rebuild()
     // Built apart and swapped in whole: a file that cannot be read leaves
     // the table as it was.
     CExRightArray records;
-    if (ImportExRightText(EXRIGHT_TEXT_FILE, records, TRUE) < 0) {
+    if (ReadExRightTextFile(records) < 0) {
         AfxMessageBox("引入文本除权文件不可读!");
         return FALSE;
     }

@@ -29,6 +29,34 @@ std::atomic<long long> g_failAfter{-1};
 std::atomic<int> g_killStep{0};
 std::atomic<int> g_stepsTaken{0};
 
+// The list a test records the disk steps in; null when none does.
+std::mutex g_recordLock;
+std::vector<platform_testing::DiskStep>* g_pRecord = nullptr;
+std::atomic<bool> g_bRecording{false};
+// Syncs noted but not made (a test that works out power cuts from the notes).
+std::atomic<bool> g_bSkipSyncs{false};
+
+// fsync, unless a test has the syncs only noted.
+int SyncFd(int fd) { return g_bSkipSyncs.load(std::memory_order_relaxed) ? 0 : fsync(fd); }
+
+using platform_testing::DiskStep;
+using platform_testing::NoteDiskStep;
+
+// unlink and rename, noted for a test that records the disk steps.
+int RemoveEntry(const std::string& path)
+{
+    const int r = unlink(path.c_str());
+    if (r == 0) NoteDiskStep(DiskStep::Unlink, path);
+    return r;
+}
+
+int RenameEntry(const std::string& from, const std::string& to)
+{
+    const int r = rename(from.c_str(), to.c_str());
+    if (r == 0) NoteDiskStep(DiskStep::Rename, from, to);
+    return r;
+}
+
 void SaveStepTaken()
 {
     const int nKill = g_killStep.load();
@@ -49,16 +77,20 @@ bool WriteAll(int fd, const char* p, size_t n)
     return true;
 }
 
-// Writes the bytes of a save, stopping where the test hook says the disk is full.
-bool WriteSaveBytes(int fd, std::string_view bytes)
+// Writes the bytes of a save to the new file at path, stopping where the
+// test hook says the disk is full.
+bool WriteSaveBytes(int fd, const std::string& path, std::string_view bytes)
 {
     long long limit = g_failAfter.load();
     if (limit >= 0 && static_cast<long long>(bytes.size()) > limit) {
-        WriteAll(fd, bytes.data(), static_cast<size_t>(limit));
+        if (WriteAll(fd, bytes.data(), static_cast<size_t>(limit)))
+            NoteDiskStep(DiskStep::Write, path, std::string(), 0, bytes.substr(0, static_cast<size_t>(limit)));
         errno = ENOSPC;
         return false;
     }
-    return WriteAll(fd, bytes.data(), bytes.size());
+    if (!WriteAll(fd, bytes.data(), bytes.size())) return false;
+    NoteDiskStep(DiskStep::Write, path, std::string(), 0, bytes);
+    return true;
 }
 
 std::string FolderOf(const std::string& real)
@@ -89,7 +121,10 @@ int OpenTempBeside(const std::string& real, std::string& tempPath)
     for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
         tempPath = real + TempSuffix();
         int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            NoteDiskStep(DiskStep::Create, tempPath);
+            return fd;
+        }
         if (errno != EEXIST) return -1;
     }
     return -1;
@@ -151,7 +186,7 @@ int RemoveStaleIn(const std::string& folder, int nDepthLeft, long nSelf, time_t 
         const bool bOwnerRuns = nPid <= INT32_MAX && (kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM);
         // A process id is reused in time: a day-old save is nobody's.
         if (bOwnerRuns && now - st.st_mtime < 24 * 3600) continue;
-        if (unlink(path.c_str()) == 0) ++nRemoved;
+        if (RemoveEntry(path) == 0) ++nRemoved;
     }
     closedir(dir);
     for (const std::string& path : below) nRemoved += RemoveStaleIn(path, nDepthLeft - 1, nSelf, now, pnAbort);
@@ -208,11 +243,15 @@ BOOL CFile::Open(const CString& sysPath, UINT nOpenFlags)
     if (nOpenFlags & modeNoFollow) flags |= O_NOFOLLOW | O_NONBLOCK;
     if (nOpenFlags & modeNonBlocking) flags |= O_NONBLOCK;
     std::string real = ToRealPath(sysPath);
+    struct stat before;
+    const bool bNew = (flags & O_CREAT) && platform_testing::RecordingDiskSteps() && lstat(real.c_str(), &before) != 0;
     int fd;
     do {
         fd = open(real.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FALSE;
+    if (bNew) NoteDiskStep(DiskStep::Create, real);
+    else if (flags & O_TRUNC) NoteDiskStep(DiskStep::Truncate, real);
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ((nOpenFlags & modeNoFollow) && !S_ISREG(st.st_mode))) {
         close(fd);
@@ -232,6 +271,7 @@ BOOL CFile::CreateNew(const CString& sysPath)
         fd = open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FALSE;
+    NoteDiskStep(DiskStep::Create, real);
     m_fd = fd;
     m_strPath = sysPath;
     return TRUE;
@@ -239,7 +279,7 @@ BOOL CFile::CreateNew(const CString& sysPath)
 
 BOOL OpenFreshFile(CFile& file, const CString& sysPath)
 {
-    unlink(ToRealPath(sysPath).c_str());
+    RemoveEntry(ToRealPath(sysPath));
     return file.CreateNew(sysPath);
 }
 
@@ -263,6 +303,7 @@ BOOL MoveToTempBeside(const CString& sysPath, CString& strTemp)
         const std::string suffix = TempSuffix();
         // Never over a file that has the name already.
         if (renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, (real + suffix).c_str(), RENAME_NOREPLACE) == 0) {
+            NoteDiskStep(DiskStep::Rename, real, real + suffix);
             strTemp = sysPath + suffix.c_str();
             return TRUE;
         }
@@ -290,7 +331,12 @@ BOOL CFile::Write(const void* lpBuf, UINT nCount)
     if (m_fd < 0) return FALSE;
     if (nCount == 0) return TRUE;
     if (!lpBuf) return FALSE;
-    return WriteAll(m_fd, static_cast<const char*>(lpBuf), nCount);
+    const off_t at = platform_testing::RecordingDiskSteps() ? lseek(m_fd, 0, SEEK_CUR) : 0;
+    if (!WriteAll(m_fd, static_cast<const char*>(lpBuf), nCount)) return FALSE;
+    if (platform_testing::RecordingDiskSteps())
+        NoteDiskStep(DiskStep::Write, ToRealPath(m_strPath), std::string(), at,
+                     std::string_view(static_cast<const char*>(lpBuf), nCount));
+    return TRUE;
 }
 
 LONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
@@ -323,13 +369,18 @@ ULONGLONG CFile::GetPosition() const
 BOOL CFile::SetLength(ULONGLONG nNewLen)
 {
     if (m_fd < 0) return FALSE;
-    return ftruncate(m_fd, static_cast<off_t>(nNewLen)) == 0;
+    if (ftruncate(m_fd, static_cast<off_t>(nNewLen)) != 0) return FALSE;
+    if (platform_testing::RecordingDiskSteps())
+        NoteDiskStep(DiskStep::Truncate, ToRealPath(m_strPath), std::string(), static_cast<long long>(nNewLen));
+    return TRUE;
 }
 
 BOOL CFile::Flush()
 {
     if (m_fd < 0) return FALSE;
-    return fsync(m_fd) == 0;
+    if (SyncFd(m_fd) != 0) return FALSE;
+    if (platform_testing::RecordingDiskSteps()) NoteDiskStep(DiskStep::SyncFile, ToRealPath(m_strPath));
+    return TRUE;
 }
 
 void CFile::Close()
@@ -408,21 +459,17 @@ bool WriteReplacement(const std::string& real, std::string_view bytes, bool bDur
     // A replaced file keeps its permissions.
     if (bOld) fchmod(fd, old.st_mode & 07777);
 
-    bool ok = WriteSaveBytes(fd, bytes) && (!bDurable || fsync(fd) == 0);
+    bool ok = WriteSaveBytes(fd, tempPath, bytes);
+    if (ok && bDurable) {
+        ok = SyncFd(fd) == 0;
+        if (ok) NoteDiskStep(DiskStep::SyncFile, tempPath);
+    }
     ok = (close(fd) == 0) && ok;
-    if (!ok) unlink(tempPath.c_str());
+    if (!ok) RemoveEntry(tempPath);
     return ok;
 }
 
-// Makes a rename in the folder durable.
-void SyncFolder(const std::string& folder)
-{
-    int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-}
+void SyncFolder(const std::string& folder) { SyncFolderEntries(folder); }
 
 // Writes the bytes beside the file and renames them over it, flushed to the
 // disk first (and the rename after) when bDurable.
@@ -432,8 +479,8 @@ BOOL ReplaceFile(const CString& sysPath, std::string_view bytes, bool bDurable)
     std::string temp;
     bool bOld = false;
     if (!WriteReplacement(real, bytes, bDurable, temp, bOld)) return FALSE;
-    if (rename(temp.c_str(), real.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (RenameEntry(temp, real) != 0) {
+        RemoveEntry(temp);
         return FALSE;
     }
     if (bDurable) SyncFolder(FolderOf(real));
@@ -446,7 +493,10 @@ bool KeepOldBeside(const std::string& real, std::string& backupPath)
 {
     for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
         backupPath = real + TempSuffix();
-        if (link(real.c_str(), backupPath.c_str()) == 0) return true;
+        if (link(real.c_str(), backupPath.c_str()) == 0) {
+            NoteDiskStep(DiskStep::Link, real, backupPath);
+            return true;
+        }
         if (errno != EEXIST) break;
     }
     std::string bytes;
@@ -558,8 +608,9 @@ CString SetJournalAside(const CString& strJournal)
     const std::string real = ToRealPath(strJournal);
     for (int n = 1; n <= kDamagedCopies; ++n) {
         const CString strAside = DamagedCopyName(strBase, strExt, n);
-        if (renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, ToRealPath(strFolder + strAside).c_str(), RENAME_NOREPLACE) ==
-            0) {
+        const std::string aside = ToRealPath(strFolder + strAside);
+        if (renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            NoteDiskStep(DiskStep::Rename, real, aside);
             SyncFolder(FolderOf(real));
             return strAside;
         }
@@ -615,7 +666,7 @@ BOOL FinishJournal(const CString& strJournal, const Accept& bOurs, ULONGLONG nMa
             SaveStepTaken();
         }
     }
-    unlink(journal.c_str());
+    RemoveEntry(journal);
     SyncFolder(FolderOf(journal));
     SaveStepTaken();
     result.nState = bValid ? SaveJournalState::Finished : SaveJournalState::Dropped;
@@ -669,35 +720,36 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
     const std::string journal = ToRealPath(strJournal);
     bool bJournal = false;
     if (ok) {
-        // Not flushed: it stands in for the save against a kill, which
-        // leaves what was written to the system; the new files themselves
-        // are on the disk already, and the renames go there below.
+        // On the disk, bytes and name, before any target changes: after a
+        // power cut the renames below may have landed in any number, and
+        // only the journal tells the next start how to make them whole.
         std::string temp;
         bool bOld = false;
-        ok = WriteReplacement(journal, MakeSaveJournal(files), false, temp, bOld);
-        if (ok && rename(temp.c_str(), journal.c_str()) != 0) {
-            unlink(temp.c_str());
+        ok = WriteReplacement(journal, MakeSaveJournal(files), true, temp, bOld);
+        if (ok && RenameEntry(temp, journal) != 0) {
+            RemoveEntry(temp);
             ok = false;
         }
+        if (ok) SyncFolder(FolderOf(journal));
         bJournal = ok;
         SaveStepTaken();
     }
     size_t nRenamed = 0;
     while (ok && nRenamed < steps.size()) {
-        if (rename(steps[nRenamed].temp.c_str(), steps[nRenamed].real.c_str()) != 0) ok = false;
+        if (RenameEntry(steps[nRenamed].temp, steps[nRenamed].real) != 0) ok = false;
         else ++nRenamed;
         SaveStepTaken();
     }
     if (!ok) {
         // The targets renamed already get their old files back.
         for (size_t i = 0; i < nRenamed; ++i) {
-            if (!steps[i].backup.empty()) rename(steps[i].backup.c_str(), steps[i].real.c_str());
-            else unlink(steps[i].real.c_str());
+            if (!steps[i].backup.empty()) RenameEntry(steps[i].backup, steps[i].real);
+            else RemoveEntry(steps[i].real);
         }
     }
     std::vector<std::string> folders;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (i >= nRenamed && !steps[i].temp.empty()) unlink(steps[i].temp.c_str());
+        if (i >= nRenamed && !steps[i].temp.empty()) RemoveEntry(steps[i].temp);
         const std::string folder = FolderOf(steps[i].real);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
@@ -705,13 +757,16 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
     // goes.
     for (const std::string& folder : folders) SyncFolder(folder);
     SaveStepTaken();
-    // A journal that a crash brings back only writes the same bytes again.
+    // A journal that a crash brings back after a save that landed only
+    // writes the same bytes again; after one that was undone it would
+    // bring the save back, so its removal goes to the disk.
     if (bJournal) {
-        unlink(journal.c_str());
+        RemoveEntry(journal);
+        if (!ok) SyncFolder(FolderOf(journal));
         SaveStepTaken();
     }
     for (Step& s : steps)
-        if (!s.backup.empty()) unlink(s.backup.c_str());
+        if (!s.backup.empty()) RemoveEntry(s.backup);
     SaveStepTaken();
     return ok ? TRUE : FALSE;
 }
@@ -736,7 +791,37 @@ BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes)
     return ReplaceFile(sysPath, bytes, false);
 }
 
+void SyncFolderEntries(const std::string& realFolder)
+{
+    int dfd = open(realFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        if (SyncFd(dfd) == 0) NoteDiskStep(DiskStep::SyncFolder, realFolder);
+        close(dfd);
+    }
+}
+
 namespace platform_testing {
+
+void RecordDiskSteps(std::vector<DiskStep>* pSteps)
+{
+    std::lock_guard lock(g_recordLock);
+    g_pRecord = pSteps;
+    g_bRecording.store(pSteps != nullptr);
+}
+
+void StopRecordingDiskSteps() { RecordDiskSteps(nullptr); }
+
+bool RecordingDiskSteps() { return g_bRecording.load(std::memory_order_relaxed); }
+
+void NoteSyncsOnly(bool bOn) { g_bSkipSyncs.store(bOn); }
+
+void NoteDiskStep(DiskStep::Kind kind, const std::string& path, const std::string& to, long long nAt,
+                  std::string_view bytes)
+{
+    if (!RecordingDiskSteps()) return;
+    std::lock_guard lock(g_recordLock);
+    if (g_pRecord) g_pRecord->push_back({kind, path, to, nAt, std::string(bytes)});
+}
 
 void FailWritesAfter(long long nBytes) { g_failAfter.store(nBytes < 0 ? 0 : nBytes); }
 

@@ -161,6 +161,10 @@ BOOL ParseSaveJournal(std::string_view bytes, std::vector<FileToSave>& files);
 // of the moment (a lost one after a crash is no loss).
 BOOL ReplaceFileUnflushed(const CString& sysPath, std::string_view bytes);
 
+// Makes what was made, renamed or removed in a real folder durable (the
+// folder's own entries; its parent is not touched).
+void SyncFolderEntries(const std::string& realFolder);
+
 // Removes the temporary files that saves of runs now gone left beside their
 // targets in the folder and, nDepth levels down, in the folders below it
 // (links are not followed, hidden folders are passed over): a kill during a
@@ -191,4 +195,28 @@ void ClearWriteFailure();
 // process with SIGKILL, as a kill from outside would.
 void KillAtSaveStep(int nStep);
 void ClearKillAtSaveStep();
+
+// What the program does to the disk, step by step, for a test that works out
+// what a power cut may leave: files made, written, cut, synced; entries
+// renamed, linked, removed; folders made and synced. Paths are real paths.
+struct DiskStep
+{
+    enum Kind { Create, Write, Truncate, SyncFile, SyncFolder, Rename, Link, Unlink, MakeFolder };
+    Kind kind;
+    std::string path;
+    std::string to;        // Rename, Link: the new name
+    long long nAt = 0;     // Write: the offset; Truncate: the new length
+    std::string bytes;     // Write
+};
+// Until StopRecordingDiskSteps, every step of this process is appended to
+// *pSteps (the platform's own file and folder calls only).
+void RecordDiskSteps(std::vector<DiskStep>* pSteps);
+void StopRecordingDiskSteps();
+// Noted by the platform where it takes such a step.
+void NoteDiskStep(DiskStep::Kind kind, const std::string& path, const std::string& to = std::string(),
+                  long long nAt = 0, std::string_view bytes = std::string_view());
+bool RecordingDiskSteps();
+// While on, a sync is noted as made but not asked of the disk: a test that
+// works out from the notes what a power cut leaves needs no real one.
+void NoteSyncsOnly(bool bOn);
 }  // namespace platform_testing

@@ -121,6 +121,18 @@ AppFolderState& AppFolder()
 // at once still end with one folder.
 std::mutex g_mkdirMutex;
 
+// mkdir, the new folder's entry then made durable in its parent: a file
+// saved into it and synced there would otherwise go with the folder at a
+// power cut.
+int MakeFolderDurably(const std::string& real)
+{
+    if (mkdir(real.c_str(), 0777) != 0) return -1;
+    platform_testing::NoteDiskStep(platform_testing::DiskStep::MakeFolder, real);
+    const size_t slash = real.rfind('/');
+    SyncFolderEntries(slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash));
+    return 0;
+}
+
 enum class EntryKind { None, File, Folder, Other };
 
 EntryKind KindOf(const std::string& real)
@@ -381,7 +393,7 @@ bool Resolve(const CString& sysPath, bool bCreate, std::string& real, bool* pExi
             }
         }
         if (kind == EntryKind::None) {
-            if (mkdir(candidate.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            if (MakeFolderDurably(candidate) != 0 && errno != EEXIST) return false;
             kind = KindOf(candidate);
             if (kind != EntryKind::Folder) return false;
         } else if (kind != EntryKind::Folder) {
@@ -455,7 +467,7 @@ BOOL CreateDirectory(const CString& sysPath)
     // Re-resolve under the lock: another thread may just have made it in
     // another case.
     real = ToRealPath(sysPath);
-    if (mkdir(real.c_str(), 0777) == 0) return TRUE;
+    if (MakeFolderDurably(real) == 0) return TRUE;
     return KindOf(real) == EntryKind::Folder;
 }
 
@@ -536,7 +548,9 @@ BOOL DeleteFile(const CString& sysPath)
     Resolve(sysPath, false, real, &bExists);
     // Nothing there under any case: nothing to delete.
     if (!bExists || KindOf(real) == EntryKind::Folder) return FALSE;
-    return unlink(real.c_str()) == 0;
+    if (unlink(real.c_str()) != 0) return FALSE;
+    platform_testing::NoteDiskStep(platform_testing::DiskStep::Unlink, real);
+    return TRUE;
 }
 
 BOOL MoveFileReplace(const CString& from, const CString& to)
@@ -544,7 +558,10 @@ BOOL MoveFileReplace(const CString& from, const CString& to)
     std::string src = ToRealPath(from);
     std::string dst = ToRealPath(to);
     if (KindOf(src) == EntryKind::None) return FALSE;
-    if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+    if (rename(src.c_str(), dst.c_str()) == 0) {
+        platform_testing::NoteDiskStep(platform_testing::DiskStep::Rename, src, dst);
+        return TRUE;
+    }
     // Across file systems: copy, then remove the source.
     if (errno == EXDEV && CopyFile(from, to, FALSE)) return unlink(src.c_str()) == 0;
     return FALSE;

@@ -269,6 +269,51 @@ TEST_F(DownloadJobs, ExRightLinesGrowTheFileAndRebuildTheTable)
     EXPECT_NE(text.find("600002,2023-12-03,0,0,0.1,0\r\n"), std::string::npos);
 }
 
+// A power cut while a download appended to tvcq.txt leaves its last line
+// torn (cut inside a figure, or zeros where the rest was): a start without a
+// stored table reads the lines before it and takes no event of it, and the
+// next download cuts it off before its own lines, which would otherwise run
+// on from it into an event no server sent.
+TEST_F(DownloadJobs, ATornLastLineOfTheTextFileIsNoEvent)
+{
+    {
+        CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
+        GetDataTables().m_nTradeDate = 20240103;
+    }
+    const std::string kWhole = "代码,日期,配股,配股价,红利,送股\r\n600000,2023-06-01,0,0,0.2,0.3\r\n";
+    const std::string tails[] = {"600036,2023-12-0", "600036,2023-12-01,3,5.5,0,0\r", "600036,2023-12-01,3,5.5,0,0.2",
+                                 std::string("600036,2023-12-01,3,5.5\0\0\0\0\0\0", 29), std::string(12, '\0')};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(testing::PrintToString(tail));
+        DeleteFile(EXRIGHT_TABLE_FILE);
+        DeleteFile(EXRIGHT_SERVER_FILE);
+        testsupport::WriteFileBytes(dir.file("tvcq.txt"), kWhole + tail);
+        GetDataTables().RebuildExRights(CExRightArray());
+        GetDataTables().LoadExRights();
+        EXPECT_EQ(GetDataTables().GetExRightCount(), 1) << "the whole line alone";
+        EXPECT_TRUE(GetDataTables().GetExRightsNote().IsEmpty());
+
+        CExRightJob job;
+        Reply(job, LinesReply(1, 0, {"600001,2023-12-01,3,5.5,0,0"}));
+        ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
+        EXPECT_TRUE(job.m_bStored);
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("tvcq.txt")), kWhole + "600001,2023-12-01,3,5.5,0,0\r\n");
+        std::vector<int> codes;
+        for (int nCode : {600000, 600001, 600036}) {
+            CExRightArray records;
+            GetDataTables().GetStockExRights(records, nCode);
+            for (int i = 0; i < records.GetSize(); ++i) codes.push_back(records.ElementAt(i)->m_nCode);
+        }
+        EXPECT_EQ(codes, (std::vector<int>{600000, 600001}));
+        EXPECT_EQ(GetDataTables().GetExRightCount(), 2);
+    }
+    // 除权管理's import of the user's own file still reads a last line
+    // without its line end.
+    testsupport::WriteFileBytes(dir.file("mine.txt"), "600000,2023-06-01,0,0,0.2,0.3\r\n600036,2023-12-01,3,5.5,0,0");
+    CExRightArray imported;
+    EXPECT_EQ(ImportExRightText("mine.txt", imported, FALSE), 2);
+}
+
 // A new file's first line is read past as its heading: the first event of
 // a client without the file (its ex-rights date set or not) reaches the
 // table, and a heading the server sends stays the only one.
