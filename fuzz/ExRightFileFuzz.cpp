@@ -2,7 +2,8 @@
 // user's records beside it, the journal of a save a kill stopped and the text
 // import, with every record's factors and description; then a start on those
 // files (a save finished, damaged files told and made again of the others,
-// the text's whole lines alone without them)
+// files at odds told and the table made of what either held, no event of a
+// whole table lost, the text's whole lines alone without them)
 // and a run of visits of
 // 除权管理 (records added, changed, moved, deleted), downloads and restarts,
 // after each of which the table is what a plain model of the user's work
@@ -145,6 +146,28 @@ void RunRestart()
                     "data\\TVcq.dat holds the table");
     data_testing::ResetTables();
     GetDataTables().LoadExRights();
+    // Files of one save agree: the start finds nothing to tell.
+    fuzz::FuzzCheck(GetDataTables().GetExRightsNote().IsEmpty(), "a start on the files of a save tells nothing");
+}
+
+// What a loader takes is what a save writes: each record of a stock and a
+// day, ascending, each key once; written again, the same bytes.
+void CheckRead(const std::string& bytes, BOOL bUser)
+{
+    CExRightArray records;
+    const BOOL bWhole = bUser ? ReadExRightUserRecords(bytes, records) : ReadExRightRecords(bytes, records);
+    if (!bWhole) {
+        fuzz::FuzzCheck(records.GetSize() == 0, "damaged bytes give no record");
+        return;
+    }
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const ExRightRecord& r = *records.ElementAt(i);
+        fuzz::FuzzCheck(r.IsOfStockAndDay(), "a record of a stock and a day");
+        if (i > 0) fuzz::FuzzCheck(ExRightRecord::IsBefore(*records.ElementAt(i - 1), r), "ascending, each key once");
+    }
+    fuzz::FuzzCheck(std::string(reinterpret_cast<const char*>(records.GetData()),
+                                static_cast<size_t>(records.GetSize()) * sizeof(ExRightRecord)) == bytes,
+                    "the records read are the bytes");
 }
 
 }  // namespace
@@ -197,9 +220,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         "the user's records are of a known kind");
     }
 
+    CheckRead(binary, FALSE);
+    CheckRead(serverBytes, FALSE);
+    CheckRead(userBytes, TRUE);
+
     // The start on these files; the model takes what it loaded.
     data_testing::ResetTables();
     GetDataTables().LoadExRights();
+    // No start loses an event of a table it found whole (the table a save
+    // the start finished wrote is these bytes too).
+    CExRightArray wholeTable;
+    if (!(byFlags & 8) && ReadExRightRecords(binary, wholeTable)) {
+        for (int i = 0; i < wholeTable.GetSize(); ++i)
+            fuzz::FuzzCheck(GetDataTables().m_exRights.Find(*wholeTable.ElementAt(i)) >= 0,
+                            "every event of a whole table stays");
+    }
     const std::vector<std::string> files = scratch.Files();
     fuzz::FuzzCheck(std::find(files.begin(), files.end(), "data/TVcqSave.jnl") == files.end(),
                     "the start leaves no journal");

@@ -169,6 +169,18 @@ put("exright_file", "own-record", bytes([6]) + run(b"") + run(b"") + run(b"") + 
     + bytes([0, 0, 0, 0, 2, 0, 0, 0, 80]) + bytes([7]) + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]) + bytes([7])
     + bytes([0, 0, 0, 0, 2, 0, 0, 0, 80]) + bytes([1, 0, 0, 2, 0, 1, 0, 0, 0, 30])
     + bytes([5, 2, 0, 1, 0, 0, 0, 7, 1, 0, 0, 0, 0, 40]) + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]))
+# Damage the length does not show: the server's file overwritten with 0xFF,
+# cut at a record's end beside a whole table (the two at odds), a record
+# twice, records out of order, a record of no day or of no stock.
+put("exright_file", "server-ff", bytes([3]) + run(exrights) + run(b"\xff" * len(exrights)) + run(b"") + run(text))
+put("exright_file", "at-odds", bytes([3]) + run(exrights) + run(exrights[:40]) + run(b"") + run(text)
+    + bytes([0, 0, 0, 3, 0, 0, 0, 0, 0, 0]) + bytes([7]))
+put("exright_file", "twice", bytes([3]) + run(exrights[:80] + exrights[40:]) + run(exrights) + run(b"") + run(text))
+put("exright_file", "unordered", bytes([3]) + run(exrights[40:80] + exrights[:40]) + run(exrights) + run(b"") + run(text))
+put("exright_file", "no-day", bytes([7]) + run(exrights) + run(exrights)
+    + run(struct.pack("<10i", 600000, 20080632, 0, 0, 0, 900, 2, 0, 0, 0)) + run(text))
+put("exright_file", "no-stock", bytes([3]) + run(exrights + struct.pack("<10i", 1000000, 20080612, 0, 0, 0, 9, 0, 0, 0, 0))
+    + run(exrights) + run(b"") + run(text))
 codes = struct.pack("<iiii", 600000, 1000002, 1399001, 1)
 put("sector_file", "codes", struct.pack("<i", 1000002) + codes)
 put("sector_file", "cut", struct.pack("<i", 600000) + codes[:7])

@@ -409,29 +409,76 @@ namespace {
 // How a start found one of the ex-rights files.
 enum class StoredFile { Absent, Whole, Damaged, Unreadable };
 
-StoredFile ReadStoredFile(const char* pszPath, CExRightArray& records, BOOL bUser, std::string& bytes)
+// Reads one of the files, or takes its bytes from the journal of a save that
+// could not land (pSaved).
+StoredFile ReadStoredFile(const char* pszPath, const std::string_view* pSaved, CExRightArray& records, BOOL bUser,
+                          std::string& bytes)
 {
     records.RemoveAll();
-    if (!ReadWholeFile(pszPath, bytes)) return FileExists(pszPath) ? StoredFile::Unreadable : StoredFile::Absent;
-    const BOOL bWhole = bUser ? LoadExRightUserFile(pszPath, records) : LoadExRightFile(pszPath, records);
+    if (pSaved) bytes.assign(pSaved->data(), pSaved->size());
+    else if (!ReadPlainFile(pszPath, bytes, EXRIGHT_FILE_MAX_BYTES))
+        return FileExists(pszPath) ? StoredFile::Unreadable : StoredFile::Absent;
+    const BOOL bWhole = bUser ? ReadExRightUserRecords(bytes, records) : ReadExRightRecords(bytes, records);
     return bWhole ? StoredFile::Whole : StoredFile::Damaged;
+}
+
+// The files' names joined as a list: "a、b与c".
+CString JoinNames(const std::vector<CString>& names)
+{
+    CString text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? "与" : "、";
+        text += names[i];
+    }
+    return text;
+}
+
+// What a start did with the journal of the last save, for the note.
+CString JournalNote(const SaveJournalFinish& journal)
+{
+    CString strLine;
+    if (journal.nState == SaveJournalState::Unfinished) {
+        strLine.Format("除权文件%s无法写入,上次保存尚未完成:除权数据按上次保存的内容显示,保存记录%s保留至其中的文件全部写入。",
+                       journal.strFailed.GetString(), EXRIGHT_SAVE_JOURNAL);
+    } else if (journal.nState == SaveJournalState::SetAside) {
+        if (journal.strAside.IsEmpty())
+            strLine.Format("除权文件的保存记录%s不是可用的文件,未使用,也无法另存。", EXRIGHT_SAVE_JOURNAL);
+        else
+            strLine.Format("除权文件的保存记录%s不是可用的文件,未使用,已另存为data\\%s。", EXRIGHT_SAVE_JOURNAL,
+                           journal.strAside.GetString());
+    }
+    return strLine;
 }
 
 }  // namespace
 
 void CDataTables::LoadExRights()
 {
-    // A save a kill stopped once its journal was written is finished, so
-    // the three files are of one save.
-    FinishFilesSave(EXRIGHT_SAVE_JOURNAL, {EXRIGHT_SERVER_FILE, EXRIGHT_USER_FILE, EXRIGHT_TABLE_FILE});
     const char* const kPaths[] = {EXRIGHT_SERVER_FILE, EXRIGHT_USER_FILE, EXRIGHT_TABLE_FILE};
+    // A save a kill stopped once its journal was written is finished, so
+    // the three files are of one save. A journal is read only when it is a
+    // few times those files at most.
+    ULONGLONG nStored = 0;
+    for (const char* pszPath : kPaths)
+        nStored += static_cast<ULONGLONG>(std::clamp<LONGLONG>(GetFileSize(pszPath), 0, EXRIGHT_FILE_MAX_BYTES));
+    SaveJournalFinish journal;
+    FinishFilesSave(EXRIGHT_SAVE_JOURNAL, {kPaths[0], kPaths[1], kPaths[2]}, SaneJournalLength(nStored), &journal);
+    // A save that could not land was the user's last: the table is read
+    // from its journal, which stays until its files have landed.
+    std::vector<FileToSave> saved;
+    if (journal.nState == SaveJournalState::Unfinished) ParseSaveJournal(journal.journal, saved);
+    const auto Saved = [&saved](const char* pszPath) -> const std::string_view* {
+        for (const FileToSave& f : saved)
+            if (f.strPath == pszPath) return &f.bytes;
+        return nullptr;
+    };
     CExRightArray server;
     CExRightArray user;
     CExRightArray stored;
     std::string bytes[3];
-    const StoredFile states[3] = {ReadStoredFile(kPaths[0], server, FALSE, bytes[0]),
-                                  ReadStoredFile(kPaths[1], user, TRUE, bytes[1]),
-                                  ReadStoredFile(kPaths[2], stored, FALSE, bytes[2])};
+    const StoredFile states[3] = {ReadStoredFile(kPaths[0], Saved(kPaths[0]), server, FALSE, bytes[0]),
+                                  ReadStoredFile(kPaths[1], Saved(kPaths[1]), user, TRUE, bytes[1]),
+                                  ReadStoredFile(kPaths[2], Saved(kPaths[2]), stored, FALSE, bytes[2])};
     const StoredFile sState = states[0];
     const StoredFile uState = states[1];
     const StoredFile tState = states[2];
@@ -469,6 +516,18 @@ void CDataTables::LoadExRights()
         ReadExRightTextFile(server);
         strFrom = From(EXRIGHT_TEXT_FILE);
     }
+    // The stored table is always the merge of the other two: files whole
+    // each but at odds (one cut at a record's end, say) are damage the
+    // length does not show. What either holds is kept.
+    std::vector<CString> atOdds;
+    if (tState == StoredFile::Whole && !IsExRightMerge(server, user, stored)) {
+        CExRightArray sent;
+        ReadExRightTextFile(sent);
+        ReconcileExRights(server, user, stored, sent);
+        for (int i = 0; i < 3; ++i)
+            if (states[i] == StoredFile::Whole) atOdds.push_back(kPaths[i]);
+        strFrom = JoinNames(atOdds);
+    }
     CExRightArray table;
     MergeExRights(server, user, table);
 
@@ -478,15 +537,19 @@ void CDataTables::LoadExRights()
     // whole. A file that cannot be read is left as it is.
     CString strNote;
     bool bRepair = false;
+    std::vector<CString> keptAtOdds;
     for (int i = 0; i < 3; ++i) {
         CString strLine;
+        const bool bAtOdds = std::find(atOdds.begin(), atOdds.end(), CString(kPaths[i])) != atOdds.end();
         if (states[i] == StoredFile::Unreadable) {
             strLine.Format("除权文件%s无法读取,保留不变。", kPaths[i]);
-        } else if (states[i] == StoredFile::Damaged) {
+        } else if (states[i] == StoredFile::Damaged || bAtOdds) {
             CString strName(kPaths[i] + 5);  // past "data\"
             const int nDot = strName.Find('.');
             const CString strKept = KeepDamagedCopy("data\\", strName.Left(nDot) + "Bad", ".dat", bytes[i]);
-            if (strKept.IsEmpty()) {
+            if (bAtOdds) {
+                if (!strKept.IsEmpty()) keptAtOdds.push_back("data\\" + strKept);
+            } else if (strKept.IsEmpty()) {
                 strLine.Format("除权文件%s已损坏,原文件无法另存。", kPaths[i]);
             } else {
                 strLine.Format("除权文件%s已损坏,原文件已另存为data\\%s。", kPaths[i], strKept.GetString());
@@ -494,6 +557,17 @@ void CDataTables::LoadExRights()
             }
         }
         if (!strLine.IsEmpty()) strNote += strLine + "\n";
+    }
+    if (!atOdds.empty()) {
+        CString strLine;
+        if (keptAtOdds.size() == atOdds.size()) {
+            strLine.Format("除权文件%s互不一致,原文件已另存为%s。", JoinNames(atOdds).GetString(),
+                           JoinNames(keptAtOdds).GetString());
+            bRepair = true;
+        } else {
+            strLine.Format("除权文件%s互不一致,原文件无法另存。", JoinNames(atOdds).GetString());
+        }
+        strNote += strLine + "\n";
     }
     if (!strNote.IsEmpty()) {
         // The user's records lost with their file are told apart again only
@@ -505,6 +579,8 @@ void CDataTables::LoadExRights()
                        bUserGone ? ",自行新增、修改和删除的除权记录已无法复原。" : "。");
         strNote += strLine;
     }
+    const CString strJournal = JournalNote(journal);
+    if (!strJournal.IsEmpty()) strNote = strNote.IsEmpty() ? strJournal : strJournal + "\n" + strNote;
     std::unique_lock lock(m_exRightsLock);
     m_serverExRights = std::move(server);
     m_userExRights = std::move(user);

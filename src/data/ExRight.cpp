@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/TradingCalendar.h"
 #include "platform/File.h"
 
 namespace {
@@ -56,6 +57,11 @@ int ExRightRecord::GetBackwardAdjust(float* pFactor, float* pOffset) const
     if (pOffset)
         *pOffset = (t.fRights * t.fRightsPrice - t.fDividend) * factor;
     return 1;
+}
+
+BOOL ExRightRecord::IsOfStockAndDay() const
+{
+    return m_nCode >= 1 && m_nCode <= 999999 && IsCalendarDate(m_nDate);
 }
 
 BOOL ExRightRecord::IsBefore(const ExRightRecord& a, const ExRightRecord& b)
@@ -193,29 +199,59 @@ int CExRightArray::Find(const ExRightRecord& key) const
     return -1;
 }
 
-BOOL LoadExRightFile(const CString& strPath, CExRightArray& records)
+BOOL ReadExRightRecords(std::string_view bytes, CExRightArray& records)
 {
     records.RemoveAll();
-    std::string bytes;
-    if (!ReadWholeFile(strPath, bytes) || bytes.size() % EXRIGHT_RECORD_SIZE != 0)
-        return FALSE;
+    records.m_nOrder = 1;
+    if (bytes.size() % EXRIGHT_RECORD_SIZE != 0) return FALSE;
+    // Every save writes the records ascending, each key once.
     for (size_t pos = 0; pos < bytes.size(); pos += EXRIGHT_RECORD_SIZE) {
         ExRightRecord rec;
         std::memcpy(&rec, bytes.data() + pos, sizeof(rec));
-        records.InsertSorted(rec);
+        const int nEnd = records.GetSize();
+        if (!rec.IsOfStockAndDay() || records.InsertSorted(rec) != nEnd) {
+            records.RemoveAll();
+            return FALSE;
+        }
     }
     return TRUE;
 }
 
+BOOL ReadExRightUserRecords(std::string_view bytes, CExRightArray& user)
+{
+    if (!ReadExRightRecords(bytes, user)) return FALSE;
+    for (int i = 0; i < user.GetSize(); ++i) {
+        const int32_t nKind = user.ElementAt(i)->m_nReserved[0];
+        if (nKind != EXRIGHT_USER_ADDED && nKind != EXRIGHT_USER_CHANGED && nKind != EXRIGHT_USER_DELETED) {
+            user.RemoveAll();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+namespace {
+
+BOOL LoadRecords(const CString& strPath, CExRightArray& records, BOOL (*pRead)(std::string_view, CExRightArray&))
+{
+    std::string bytes;
+    if (!ReadPlainFile(strPath, bytes, EXRIGHT_FILE_MAX_BYTES)) {
+        records.RemoveAll();
+        return FALSE;
+    }
+    return pRead(bytes, records);
+}
+
+}  // namespace
+
+BOOL LoadExRightFile(const CString& strPath, CExRightArray& records)
+{
+    return LoadRecords(strPath, records, ReadExRightRecords);
+}
+
 BOOL LoadExRightUserFile(const CString& strPath, CExRightArray& user)
 {
-    const BOOL bRead = LoadExRightFile(strPath, user);
-    for (int i = user.GetSize() - 1; i >= 0; --i) {
-        const int32_t nKind = user.ElementAt(i)->m_nReserved[0];
-        if (nKind != EXRIGHT_USER_ADDED && nKind != EXRIGHT_USER_CHANGED && nKind != EXRIGHT_USER_DELETED)
-            user.RemoveAt(i);
-    }
-    return bRead;
+    return LoadRecords(strPath, user, ReadExRightUserRecords);
 }
 
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records)
@@ -314,7 +350,7 @@ int ReadExRightLines(const CString& strPath, CExRightArray& records, BOOL bSkipF
         }
         bFirst = false;
         ExRightRecord rec;
-        if (ParseExRightLine(CString(line), rec) && records.InsertSorted(rec) >= 0)
+        if (ParseExRightLine(CString(line), rec) && rec.IsOfStockAndDay() && records.InsertSorted(rec) >= 0)
             ++nInserted;
     }
     return nInserted;
@@ -413,4 +449,31 @@ void MergeExRights(const CExRightArray& server, CExRightArray& user, CExRightArr
         pMine->m_nReserved[0] = bOver ? EXRIGHT_USER_CHANGED : EXRIGHT_USER_ADDED;
         table.InsertSorted(WithKind(*pMine, 0));
     }
+}
+
+BOOL IsExRightMerge(const CExRightArray& server, CExRightArray& user, const CExRightArray& table)
+{
+    CExRightArray merged;
+    MergeExRights(server, user, merged);
+    bool bSame = merged.GetSize() == table.GetSize();
+    for (int i = 0; bSame && i < table.GetSize(); ++i)
+        bSame = ExRightRecord::IsSame(*merged.ElementAt(i), *table.ElementAt(i)) &&
+                HasSameValues(*merged.ElementAt(i), *table.ElementAt(i));
+    return bSame;
+}
+
+void ReconcileExRights(CExRightArray& server, CExRightArray& user, const CExRightArray& table,
+                       const CExRightArray& sent)
+{
+    for (int i = 0; i < table.GetSize(); ++i) {
+        const ExRightRecord& rec = *table.ElementAt(i);
+        const int nSent = sent.Find(rec);
+        if (server.Find(rec) < 0 && user.Find(rec) < 0 && nSent >= 0 && HasSameValues(*sent.ElementAt(nSent), rec))
+            server.InsertSorted(WithKind(rec, 0));
+    }
+    CExRightArray merged;
+    MergeExRights(server, user, merged);
+    CExRightArray both = merged;
+    for (int i = 0; i < table.GetSize(); ++i) PutRecord(both, WithKind(*table.ElementAt(i), 0));
+    NoteUserExRights(merged, both, server, user);
 }

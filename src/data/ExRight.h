@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/CString.h"
@@ -27,6 +28,10 @@ struct ExRightRecord
     // Price transform that carries a price before the event to the basis
     // after it (前复权). Always 1.
     int GetBackwardAdjust(float* pFactor, float* pOffset) const;
+
+    // A code of a stock (1 to 999999) and a date of the calendar: what a
+    // download or 除权管理 makes. Any other record in a file is damage.
+    BOOL IsOfStockAndDay() const;
 
     // Order by code, then date.
     static BOOL IsBefore(const ExRightRecord& a, const ExRightRecord& b);
@@ -94,12 +99,30 @@ void NoteUserExRights(const CExRightArray& before, const CExRightArray& after, c
 // user's added or changed records is marked anew as what it is over these
 // events.
 void MergeExRights(const CExRightArray& server, CExRightArray& user, CExRightArray& table);
+// Whether the table is the merge of the server's events and the user's
+// records (keys and figures).
+BOOL IsExRightMerge(const CExRightArray& server, CExRightArray& user, const CExRightArray& table);
+// Makes the merge hold what the table and the files it is made of held, so
+// a start that finds them at odds loses neither: a record of the table on a
+// day neither file has that the server sent alike (`sent`, the events of
+// "tvcq.txt") is taken back as the server's, any other the merge lacks or
+// holds with other figures is noted as the user's.
+void ReconcileExRights(CExRightArray& server, CExRightArray& user, const CExRightArray& table,
+                       const CExRightArray& sent);
 
-// Empties the array and inserts every record of the file when its length is
-// a multiple of 40 (duplicates dropped, order repaired). FALSE when the file
-// cannot be read or has a partial record; the array is then empty.
+// Empties the array and inserts every record of the bytes (a file's). FALSE
+// for bytes no save writes, a sign of damage whatever their length: a
+// partial record, a record not IsOfStockAndDay, records out of (code, date)
+// order or twice. The array is then empty.
+BOOL ReadExRightRecords(std::string_view bytes, CExRightArray& records);
+// The same for the user's records, each of which also has a known kind.
+BOOL ReadExRightUserRecords(std::string_view bytes, CExRightArray& user);
+// The longest ex-rights file read: tens of times the market's events.
+constexpr unsigned long long EXRIGHT_FILE_MAX_BYTES = 64ULL << 20;
+// ReadExRightRecords of a file; FALSE as well when it cannot be read, is no
+// plain file or is longer than EXRIGHT_FILE_MAX_BYTES.
 BOOL LoadExRightFile(const CString& strPath, CExRightArray& records);
-// The same for the user's records; a record of no known kind is dropped.
+// The same for the user's records.
 BOOL LoadExRightUserFile(const CString& strPath, CExRightArray& user);
 // Writes the array's records in its order, replacing the file whole.
 BOOL SaveExRightFile(const CString& strPath, const CExRightArray& records);
@@ -125,8 +148,10 @@ constexpr char EXRIGHT_TEXT_HEADING[] = "代码 除权日期 配股 配股价 �
 // that is skipped (shorter than 8 bytes, no second field, empty date).
 BOOL ParseExRightLine(const CString& strLine, ExRightRecord& rec);
 // Inserts every record of a "tvcq.txt" file into the array (the array is not
-// emptied first); with bSkipFirstLine the heading line is not read. The
-// number of records inserted, or -1 when the file cannot be read.
+// emptied first); with bSkipFirstLine the heading line is not read. A line
+// that names no stock or no day of the calendar (a heading, a line cut
+// short) is no event and is passed over. The number of records inserted, or
+// -1 when the file cannot be read.
 int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine);
 // The same for the program's own text file (EXRIGHT_TEXT_FILE), appended to
 // in place by each download: its heading is read past, and a last line

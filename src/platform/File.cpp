@@ -200,14 +200,20 @@ int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth, const std::atomic
     return RemoveStaleIn(ToRealPath(sysFolder), nDepth, static_cast<long>(getpid()), time(nullptr), pnAbort);
 }
 
+CString DamagedCopyName(const char* pszBase, const char* pszExt, int n)
+{
+    CString strName;
+    if (n == 1)
+        strName.Format("%s%s", pszBase, pszExt);
+    else
+        strName.Format("%s%d%s", pszBase, n, pszExt);
+    return strName;
+}
+
 CString KeepDamagedCopy(const CString& sysFolder, const char* pszBase, const char* pszExt, std::string_view bytes)
 {
     for (int n = 1; n <= kDamagedCopies; ++n) {
-        CString strName;
-        if (n == 1)
-            strName.Format("%s%s", pszBase, pszExt);
-        else
-            strName.Format("%s%d%s", pszBase, n, pszExt);
+        const CString strName = DamagedCopyName(pszBase, pszExt, n);
         const CString strPath = sysFolder + strName;
         std::string held;
         if (ReadWholeFile(strPath, held)) {
@@ -235,6 +241,7 @@ BOOL CFile::Open(const CString& sysPath, UINT nOpenFlags)
         if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
     }
     if (nOpenFlags & modeNoFollow) flags |= O_NOFOLLOW | O_NONBLOCK;
+    if (nOpenFlags & modeNonBlocking) flags |= O_NONBLOCK;
     std::string real = ToRealPath(sysPath);
     struct stat before;
     const bool bNew = (flags & O_CREAT) && platform_testing::RecordingDiskSteps() && lstat(real.c_str(), &before) != 0;
@@ -383,23 +390,52 @@ void CFile::Close()
     m_strPath.Empty();
 }
 
+namespace {
+
+// Reads the open file to its end, or FALSE (out empty) once it holds more
+// than nMaxBytes. Read to the end rather than to the length seen at open:
+// the file may grow.
+BOOL ReadOpenFile(CFile& f, std::string& out, struct stat* pStatus, ULONGLONG nMaxBytes)
+{
+    struct stat st;
+    if (!f.GetStatus(st)) return FALSE;
+    if (pStatus) *pStatus = st;
+    const ULONGLONG nSize = st.st_size > 0 ? static_cast<ULONGLONG>(st.st_size) : 0;
+    if (nSize > nMaxBytes) return FALSE;
+    out.reserve(static_cast<size_t>(nSize));
+    char buf[65536];
+    for (;;) {
+        UINT n = f.Read(buf, sizeof buf);
+        if (n == 0) break;
+        if (out.size() + n > nMaxBytes) {
+            std::string().swap(out);
+            return FALSE;
+        }
+        out.append(buf, n);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatus)
 {
     out.clear();
     CFile f;
     if (!f.Open(sysPath, CFile::modeRead)) return FALSE;
+    return ReadOpenFile(f, out, pStatus, ~0ULL);
+}
+
+BOOL ReadPlainFile(const CString& sysPath, std::string& out, ULONGLONG nMaxBytes, struct stat* pStatus)
+{
+    out.clear();
+    CFile f;
+    // Opened without waiting: a FIFO at the name would hold the open until
+    // something writes to it.
+    if (!f.Open(sysPath, CFile::modeRead | CFile::modeNonBlocking)) return FALSE;
     struct stat st;
-    if (!f.GetStatus(st)) return FALSE;
-    if (pStatus) *pStatus = st;
-    out.reserve(static_cast<size_t>(st.st_size));
-    // Read to the end rather than to the length seen at open: the file may grow.
-    char buf[65536];
-    for (;;) {
-        UINT n = f.Read(buf, sizeof buf);
-        if (n == 0) break;
-        out.append(buf, n);
-    }
-    return TRUE;
+    if (!f.GetStatus(st) || !S_ISREG(st.st_mode)) return FALSE;
+    return ReadOpenFile(f, out, pStatus, nMaxBytes);
 }
 
 namespace {
@@ -556,8 +592,107 @@ BOOL ParseSaveJournal(std::string_view bytes, std::vector<FileToSave>& files)
     return TRUE;
 }
 
+namespace {
+
+// Moves a journal that cannot be read as one to the first free name of the
+// damaged copies beside it ("TVcqSave.jnl" -> "TVcqSaveBad.jnl", ...), never
+// over another file. The name it was given; empty when none could be.
+CString SetJournalAside(const CString& strJournal)
+{
+    const int nSlash = strJournal.ReverseFind('\\');
+    const CString strFolder = strJournal.Left(nSlash + 1);
+    const CString strName = strJournal.Mid(nSlash + 1);
+    const int nDot = strName.ReverseFind('.');
+    const CString strBase = (nDot < 0 ? strName : strName.Left(nDot)) + "Bad";
+    const CString strExt = nDot < 0 ? CString() : strName.Mid(nDot);
+    const std::string real = ToRealPath(strJournal);
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        const CString strAside = DamagedCopyName(strBase, strExt, n);
+        const std::string aside = ToRealPath(strFolder + strAside);
+        if (renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            NoteDiskStep(DiskStep::Rename, real, aside);
+            SyncFolder(FolderOf(real));
+            return strAside;
+        }
+        if (errno != EEXIST) break;
+    }
+    return CString();
+}
+
+}  // namespace
+
+ULONGLONG SaneJournalLength(ULONGLONG nFilesBytes)
+{
+    // Room for a first save beside files that are small or not there yet.
+    constexpr ULONGLONG kRoom = 16ULL << 20;
+    constexpr ULONGLONG kTimes = 4;
+    const ULONGLONG nLimit = (~0ULL - kRoom) / kTimes;
+    return (nFilesBytes > nLimit ? nLimit : nFilesBytes) * kTimes + kRoom;
+}
+
+namespace {
+
+// FinishFilesSave for a journal whose files are those `bOurs` accepts.
+template <class Accept>
+BOOL FinishJournal(const CString& strJournal, const Accept& bOurs, ULONGLONG nMaxBytes, SaveJournalFinish& result)
+{
+    result = SaveJournalFinish();
+    const std::string journal = ToRealPath(strJournal);
+    struct stat st;
+    if (lstat(journal.c_str(), &st) != 0) return TRUE;
+    // Only a plain file of a length a save of these files can have is read:
+    // anything else (a FIFO, a file of a terabyte) is no save's and stays
+    // beside, unread.
+    std::string bytes;
+    if (!S_ISREG(st.st_mode) || static_cast<ULONGLONG>(st.st_size) > nMaxBytes ||
+        !ReadPlainFile(strJournal, bytes, nMaxBytes)) {
+        result.nState = SaveJournalState::SetAside;
+        result.strAside = SetJournalAside(strJournal);
+        return TRUE;
+    }
+    std::vector<FileToSave> files;
+    bool bValid = ParseSaveJournal(bytes, files) != FALSE;
+    for (const FileToSave& f : files)
+        if (!bOurs(f.strPath)) bValid = false;
+    if (bValid) {
+        for (const FileToSave& f : files) {
+            if (!SaveFileAtomically(f.strPath, f.bytes)) {
+                // The journal stays until every file of its save has landed.
+                result.nState = SaveJournalState::Unfinished;
+                result.strFailed = f.strPath;
+                result.journal = std::move(bytes);
+                return FALSE;
+            }
+            SaveStepTaken();
+        }
+    }
+    RemoveEntry(journal);
+    SyncFolder(FolderOf(journal));
+    SaveStepTaken();
+    result.nState = bValid ? SaveJournalState::Finished : SaveJournalState::Dropped;
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& strJournal)
 {
+    // One save of several files at a time: each journal is its save's alone.
+    static std::mutex saveLock;
+    std::lock_guard<std::mutex> lock(saveLock);
+    // A journal left by an earlier save is finished before this one writes
+    // its own over it; one that cannot be is kept, and so this save fails.
+    // Its files lie beside it, as this save's do; the earlier save may have
+    // held one this one does not.
+    const std::string folder = FolderOf(ToRealPath(strJournal));
+    const auto Beside = [&folder, &files](const CString& strPath) {
+        return FolderOf(ToRealPath(strPath)) == folder ||
+               std::any_of(files.begin(), files.end(), [&strPath](const FileToSave& f) { return f.strPath == strPath; });
+    };
+    ULONGLONG nBytes = 0;
+    for (const FileToSave& f : files) nBytes += f.bytes.size();
+    SaveJournalFinish pending;
+    if (!FinishJournal(strJournal, Beside, SaneJournalLength(nBytes), pending)) return FALSE;
     struct Step
     {
         std::string real;
@@ -636,25 +771,14 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
     return ok ? TRUE : FALSE;
 }
 
-BOOL FinishFilesSave(const CString& strJournal, const std::vector<CString>& strPaths)
+BOOL FinishFilesSave(const CString& strJournal, const std::vector<CString>& strPaths, ULONGLONG nMaxBytes,
+                     SaveJournalFinish* pResult)
 {
-    std::string bytes;
-    if (!ReadWholeFile(strJournal, bytes)) return TRUE;
-    std::vector<FileToSave> files;
-    bool bValid = ParseSaveJournal(bytes, files) != FALSE;
-    for (const FileToSave& f : files)
-        if (std::find(strPaths.begin(), strPaths.end(), f.strPath) == strPaths.end()) bValid = false;
-    if (bValid) {
-        for (const FileToSave& f : files) {
-            if (!SaveFileAtomically(f.strPath, f.bytes)) return FALSE;
-            SaveStepTaken();
-        }
-    }
-    const std::string journal = ToRealPath(strJournal);
-    RemoveEntry(journal);
-    SyncFolder(FolderOf(journal));
-    SaveStepTaken();
-    return TRUE;
+    SaveJournalFinish ignored;
+    const auto Named = [&strPaths](const CString& strPath) {
+        return std::find(strPaths.begin(), strPaths.end(), strPath) != strPaths.end();
+    };
+    return FinishJournal(strJournal, Named, nMaxBytes, pResult ? *pResult : ignored);
 }
 
 BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes)

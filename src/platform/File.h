@@ -29,6 +29,8 @@ public:
         // A link at the path is not followed: the open fails, and so does
         // one of anything but a plain file.
         modeNoFollow = 0x4000,
+        // The open does not wait (for a FIFO's writer, say).
+        modeNonBlocking = 0x0100,
         typeBinary = 0x8000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
@@ -87,6 +89,10 @@ BOOL MoveToTempBeside(const CString& sysPath, CString& strTemp);
 // pStatus, the status of the file the bytes were read from (taken as it was
 // opened).
 BOOL ReadWholeFile(const CString& sysPath, std::string& out, struct stat* pStatus = nullptr);
+// The same for a plain file of at most nMaxBytes: anything else (a FIFO or a
+// device, opened without waiting; a folder; a longer file, which is not read
+// at all) gives FALSE and out empty.
+BOOL ReadPlainFile(const CString& sysPath, std::string& out, ULONGLONG nMaxBytes, struct stat* pStatus = nullptr);
 // Replaces a file whole: writes a temporary file beside it, flushes it to the
 // disk and renames it over the target. On any failure the old file is left as
 // it was and the temporary file is removed. The folder must exist. A file
@@ -102,7 +108,9 @@ BOOL SaveFileAtomically(const CString& sysPath, std::string_view bytes);
 // Before the first rename the new bytes of all the files are written whole to
 // the journal (strJournal, beside them): a start that calls FinishFilesSave
 // before it reads them finds the files of one save, all old or all new,
-// wherever a kill stopped the save.
+// wherever a kill stopped the save. A journal an earlier save left is
+// finished first (FinishFilesSave); while it cannot be, the save fails and
+// leaves it. One such save runs at a time.
 struct FileToSave
 {
     CString strPath;
@@ -112,9 +120,38 @@ BOOL SaveFilesAtomically(const std::vector<FileToSave>& files, const CString& st
 // Completes a save of SaveFilesAtomically that a kill stopped after its
 // journal was written: every file named in the journal is written from it,
 // then the journal goes. A journal that is not whole, or names a file not
-// among strPaths, is removed unused. FALSE only when a save was there and a
-// file could not be written (the journal then stays for the next try).
-BOOL FinishFilesSave(const CString& strJournal, const std::vector<CString>& strPaths);
+// among strPaths, is removed unused. Only a plain file of at most nMaxBytes
+// is read as a journal (SaneJournalLength of the files it replaces): any
+// other entry at its name is moved aside unread, under the first free name
+// of the damaged copies ("TVcqSave.jnl" -> "TVcqSaveBad.jnl"). FALSE only
+// when a save was there and a file could not be written: the journal then
+// stays until its files have landed, and SaveFilesAtomically, which finishes
+// it before it writes its own, fails while it cannot be. pResult tells the
+// caller what was found.
+enum class SaveJournalState {
+    None,        // no journal
+    Finished,    // its save completed, the journal removed
+    Dropped,     // not a whole journal of these files: removed unused
+    Unfinished,  // a file could not be written: the journal stays
+    SetAside,    // no plain file of a sane length: moved aside unread
+};
+struct SaveJournalFinish
+{
+    SaveJournalState nState = SaveJournalState::None;
+    // Unfinished: the journal's bytes (ParseSaveJournal gives the save's
+    // files) and the file that could not be written.
+    std::string journal;
+    CString strFailed;
+    // SetAside: the name it has now beside its old one; empty when none was
+    // free or it could not be moved.
+    CString strAside;
+};
+BOOL FinishFilesSave(const CString& strJournal, const std::vector<CString>& strPaths,
+                     ULONGLONG nMaxBytes = 64ULL << 20, SaveJournalFinish* pResult = nullptr);
+// The longest journal of a save of files of nFilesBytes together: a few
+// times that, with room for a first save beside files that are small or not
+// there yet.
+ULONGLONG SaneJournalLength(ULONGLONG nFilesBytes);
 // The journal's bytes of a save, and the files read back from them (FALSE
 // for bytes that are not a whole journal; the views point into `bytes`).
 std::string MakeSaveJournal(const std::vector<FileToSave>& files);
@@ -143,6 +180,8 @@ int RemoveStaleSaveFiles(const CString& sysFolder, int nDepth = 0, const std::at
 // program cannot read is never replaced. The name used; empty when none
 // could be written.
 constexpr int kDamagedCopies = 9;
+// The nth of those names (from 1).
+CString DamagedCopyName(const char* pszBase, const char* pszExt, int n);
 CString KeepDamagedCopy(const CString& sysFolder, const char* pszBase, const char* pszExt, std::string_view bytes);
 
 namespace platform_testing {

@@ -3,6 +3,8 @@
 // what is written back at exit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include "TestSupport.h"
 #include "app/NewsList.h"
 #include "app/StockApp.h"
+#include "data/DataTables.h"
+#include "data/ExRight.h"
 #include "data/Goods.h"
 #include "data/StockListFile.h"
 #include "controls/ColorTable.h"
@@ -176,6 +180,39 @@ TEST_F(AppStartup, ADamagedSettingsFileIsToldKeptAndMended)
         theApp.ReportLoadProblems();
         EXPECT_EQ(boxes.Count(), 1u);
     }
+}
+
+// Ex-rights files whose damage their length does not show (the server's
+// events cut at a record's end beside a whole table), and a journal that is
+// a FIFO, are told in the start box; the table keeps every event.
+TEST_F(AppStartup, ExRightFilesAtOddsAreToldInTheStartBox)
+{
+    testsupport::MessageBoxRecorder boxes;
+    Start();
+    CExRightArray events;
+    for (int nCode = 1; nCode <= 8; ++nCode) {
+        ExRightRecord rec{};
+        rec.m_nCode = nCode;
+        rec.m_nDate = 20240102;
+        rec.m_nDividend = 100 * nCode;
+        events.InsertSorted(rec);
+    }
+    GetDataTables().RebuildExRights(events);
+    ASSERT_TRUE(GetDataTables().SaveExRights());
+    const std::string server = ReadFileBytes(m_dir.file("Data/TVcqServer.dat"));
+    ASSERT_EQ(server.size(), 8 * sizeof(ExRightRecord));
+    WriteFileBytes(m_dir.file("Data/TVcqServer.dat"), server.substr(0, server.size() / 2));
+    ASSERT_EQ(mkfifo(m_dir.file("Data/TVcqSave.jnl").c_str(), 0644), 0);
+
+    app_testing::ResetApp();
+    Start();
+    theApp.ReportLoadProblems();
+    ASSERT_EQ(boxes.Count(), 1u);
+    const CString text = boxes.Texts()[0];
+    for (const char* pszPart : {"TVcqServer.dat", "TVcqServerBad.dat", "TVcqBad.dat", "TVcqSaveBad.jnl"})
+        EXPECT_NE(text.Find(pszPart), -1) << pszPart << " in " << text;
+    EXPECT_EQ(GetDataTables().GetExRightCount(), 8);
+    EXPECT_EQ(ReadFileBytes(m_dir.file("Data/TVcqServerBad.dat")), server.substr(0, server.size() / 2));
 }
 
 // Files a user can really have are read as they are and nothing is said.

@@ -257,8 +257,12 @@ TEST_F(LoaderFuzzTest, ExRightFilesAndTexts)
         WriteFileBytes(dat, bytes);
         CExRightArray table;
         const BOOL bLoaded = LoadExRightFile(dat.c_str(), table);
-        ASSERT_EQ(bLoaded != 0, bytes.size() % sizeof(ExRightRecord) == 0);
-        ASSERT_LE(table.GetSize(), static_cast<int>(bytes.size() / sizeof(ExRightRecord)));
+        // Only whole records of a stock and a day, ascending, are taken;
+        // anything else is damage and gives none.
+        if (bytes.size() % sizeof(ExRightRecord) != 0) {
+            ASSERT_FALSE(bLoaded);
+        }
+        ASSERT_EQ(table.GetSize(), bLoaded ? static_cast<int>(bytes.size() / sizeof(ExRightRecord)) : 0);
         for (int i = 1; i < table.GetSize(); ++i)
             ASSERT_TRUE(ExRightRecord::IsBefore(*table.ElementAt(i - 1), *table.ElementAt(i)));
         for (int i = 0; i < table.GetSize(); ++i) {

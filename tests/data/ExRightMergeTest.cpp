@@ -5,7 +5,11 @@
 // the user left and each server event the user did not touch once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -565,6 +569,243 @@ TEST_F(ExRightMerge, ADamagedFileIsToldOnceAndTheTableMadeOfTheOthers)
         if (c.bUserGone) continue;
         GetDataTables().RebuildExRights(ServerEvents({{D1, 100}, {D2, 70}}));
         EXPECT_EQ(TableRows(S), kWork) << "after a download";
+    }
+}
+
+// Bytes of a file changed record by record (40 bytes each).
+std::string EditRecords(std::string bytes, const std::function<void(std::vector<ExRightRecord>&)>& edit)
+{
+    std::vector<ExRightRecord> records(bytes.size() / sizeof(ExRightRecord));
+    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(ExRightRecord));
+    edit(records);
+    return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(ExRightRecord));
+}
+
+// Damage the length does not show: a file overwritten with bytes of its
+// length, or cut at a record's end, or holding a record no download or
+// dialog makes. The start tells it, keeps the file (or the files at odds)
+// beside, and has every event the intact files held; 退出 in 除权管理 keeps
+// that table, and the next start finds nothing to tell.
+TEST_F(ExRightMerge, DamageTheLengthDoesNotShowIsTold)
+{
+    const Rows kWork = {{D1, 150}, {D3, 800}};  // the user's table of S
+    const auto Half = [](std::string bytes) { return bytes.substr(0, bytes.size() / 80 * 40); };
+    const auto Records = [](std::function<void(std::vector<ExRightRecord>&)> edit) {
+        return [edit](std::string bytes) { return EditRecords(std::move(bytes), edit); };
+    };
+    struct Case
+    {
+        const char* pszWhat;
+        const char* pszFile;
+        std::function<std::string(std::string)> damage;
+        std::vector<const char*> kept;  // the files kept beside
+        Rows expected;                  // S's rows after the start
+        bool bText = true;              // tvcq.txt holds the server's events
+        bool bUserKept = true;          // the user's records end on their days
+    };
+    const Case cases[] = {
+        {"the server's file overwritten with 0xFF", "TVcqServer.dat",
+         [](std::string bytes) { return std::string(bytes.size(), '\xFF'); }, {"TVcqServer.dat"}, kWork},
+        // The events the table holds and tvcq.txt sent alike are the
+        // server's again; without it they are kept as the user's.
+        {"the server's file cut at a record's end", "TVcqServer.dat", Half,
+         {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, kWork},
+        {"the server's file cut, no tvcq.txt", "TVcqServer.dat", Half, {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"},
+         kWork, false, false},
+        {"the table cut at a record's end", "TVcq.dat", Half, {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, kWork},
+        {"the user's file without its last record", "TVcqUser.dat",
+         Records([](std::vector<ExRightRecord>& r) { r.pop_back(); }), {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"},
+         kWork},
+        // What either file holds stays: the deletion lost with the user's
+        // file gives the server's event back.
+        {"the user's file without its first two records", "TVcqUser.dat",
+         Records([](std::vector<ExRightRecord>& r) { r.erase(r.begin(), r.begin() + 2); }),
+         {"TVcqServer.dat", "TVcqUser.dat", "TVcq.dat"}, {{D1, 150}, {D2, 70}, {D3, 800}}, true, false},
+        {"a record twice in the server's file", "TVcqServer.dat",
+         Records([](std::vector<ExRightRecord>& r) { r.insert(r.begin() + 1, r[0]); }), {"TVcqServer.dat"}, kWork},
+        {"records out of order in the table", "TVcq.dat",
+         Records([](std::vector<ExRightRecord>& r) { std::swap(r[0], r[1]); }), {"TVcq.dat"}, kWork},
+        {"a code of no stock in the table", "TVcq.dat",
+         Records([](std::vector<ExRightRecord>& r) { r.back().m_nCode = 1000000; }), {"TVcq.dat"}, kWork},
+        {"a date that is no date in the user's file", "TVcqUser.dat",
+         Records([](std::vector<ExRightRecord>& r) { r.back().m_nDate = 20240132; }), {"TVcqUser.dat"}, kWork},
+        {"a user's record of no kind", "TVcqUser.dat",
+         Records([](std::vector<ExRightRecord>& r) { r[0].m_nReserved[0] = 9; }), {"TVcqUser.dat"}, kWork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        Model model;
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
+        // The server's events of S and of ten other stocks.
+        model.server = {{D1, 100}, {D2, 70}};
+        CExRightArray events = ServerEvents(model.server);
+        for (int nCode = 1; nCode <= 10; ++nCode) events.InsertSorted(DividendEvent(nCode, kUntouchedDate, nCode * 10));
+        GetDataTables().RebuildExRights(events);
+        std::string text = "代码 除权日期 配股 配股价 红利 送股\r\n";
+        for (int i = 0; c.bText && i < events.GetSize(); ++i) {
+            const ExRightRecord& r = *events.ElementAt(i);
+            char line[64];
+            std::snprintf(line, sizeof line, "%06d,%04d-%02d-%02d,0,0,%.3f,0\r\n", r.m_nCode, r.m_nDate / 10000,
+                          r.m_nDate / 100 % 100, r.m_nDate % 100, r.m_nDividend / 1000.0);
+            text += line;
+        }
+        testsupport::WriteFileBytes(Real("tvcq.txt"), text);
+        Run(kAddD3, model);
+        Run(kChangeD1, model);
+        Run(kDeleteD2, model);
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        const std::string intact = testsupport::ReadFileBytes(Real("data/TVcq.dat"));
+        const std::string intactUser = testsupport::ReadFileBytes(Real("data/TVcqUser.dat"));
+        CExRightArray wanted;
+        ASSERT_TRUE(LoadExRightFile(EXRIGHT_TABLE_FILE, wanted));
+        if (c.expected != kWork) wanted.InsertSorted(DividendEvent(S, D2, 70));
+        std::map<std::string, std::string> before;
+        for (const char* pszName : c.kept) before[pszName] = testsupport::ReadFileBytes(Real(std::string("data/") + pszName));
+        const std::string path = Real(std::string("data/") + c.pszFile);
+        const std::string damaged = c.damage(testsupport::ReadFileBytes(path));
+        ASSERT_EQ(damaged.size() % 40, 0u);
+        testsupport::WriteFileBytes(path, damaged);
+        before[c.pszFile] = damaged;
+
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        EXPECT_EQ(TableRows(S), c.expected);
+        EXPECT_EQ(RowsOf(GetDataTables().m_exRights, 0), Rows{}) << "no record of no stock";
+        EXPECT_EQ(GetDataTables().GetExRightCount(), wanted.GetSize());
+        const std::string note = testsupport::U8(GetDataTables().GetExRightsNote());
+        for (const auto& [name, bytes] : before) {
+            EXPECT_NE(note.find(name), std::string::npos) << note;
+            std::string kept = name;
+            kept.insert(kept.find('.'), "Bad");
+            EXPECT_EQ(testsupport::ReadFileBytes(Real("data/" + kept)), bytes) << "kept beside it: " << kept;
+        }
+
+        // 除权管理 opened and left with 退出: the table stays whole.
+        GetDataTables().BeginExRightVisit();
+        ASSERT_TRUE(GetDataTables().KeepExRightVisit());
+        const std::string table = testsupport::ReadFileBytes(Real("data/TVcq.dat"));
+        EXPECT_EQ(table, std::string(reinterpret_cast<const char*>(wanted.GetData()), wanted.GetSize() * sizeof(ExRightRecord)));
+        if (c.expected == kWork) {
+            EXPECT_EQ(table, intact);
+        }
+        CExRightArray userNow, userBefore;
+        EXPECT_TRUE(ReadExRightUserRecords(testsupport::ReadFileBytes(Real("data/TVcqUser.dat")), userNow));
+        ASSERT_TRUE(ReadExRightUserRecords(intactUser, userBefore));
+        EXPECT_EQ(RowsOf(userNow, S) == RowsOf(userBefore, S) && userNow.GetSize() == userBefore.GetSize(),
+                  c.bUserKept)
+            << "the user's records as they were, no server event among them";
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        EXPECT_EQ(testsupport::U8(GetDataTables().GetExRightsNote()), "");
+        EXPECT_EQ(TableRows(S), c.expected);
+        // The user's work goes on over the next download.
+        GetDataTables().RebuildExRights(events);
+        EXPECT_EQ(TableRows(S), c.expected) << "after a download";
+    }
+}
+
+// A save killed once its journal was written, then a start whose finish of
+// it fails (a full disk, the table made read-only, the folder read-only):
+// the start tells it, the journal stays, and the table is the journal's, the
+// user's last save. No later save, nor the start after it, loses that save;
+// once the fault is gone the next start, or the next save, lands it.
+TEST_F(ExRightMerge, AFinishThatFailsIsToldAndTheJournalKept)
+{
+    std::vector<WriteFault> faults = {WriteFault::DiskFull, WriteFault::ReadOnlyFile};
+    if (ReadOnlyFolderPossible()) faults.push_back(WriteFault::ReadOnlyFolder);
+    for (const WriteFault fault : faults) {
+        for (const bool bRestart : {true, false}) {
+            SCOPED_TRACE(std::string(WriteFaultName(fault)) + (bRestart ? ", then a start" : ", then a save"));
+            Model before;
+            ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(before));
+            Run(kAddD3, before);
+            ASSERT_TRUE(GetDataTables().SaveExRights());
+            // The save the kill stops: a record moved, a download.
+            Model after = before;
+            Run(kMoveD3D2, after);
+            Run(kDownloadD3, after);
+            std::string journal;
+            for (int nStep = 1; journal.empty(); ++nStep) {
+                ASSERT_TRUE(testsupport::RunKilledAtSaveStep(nStep, [] { GetDataTables().SaveExRights(); }));
+                if (std::filesystem::exists(Real("data/TVcqSave.jnl")))
+                    journal = testsupport::ReadFileBytes(Real("data/TVcqSave.jnl"));
+            }
+            RemoveStaleSaveFiles("data\\");
+
+            {
+                ScopedWriteFault held(fault, Real("data/TVcq.dat"));
+                data_testing::ResetTables();
+                GetDataTables().LoadExRights();
+                const std::string note = testsupport::U8(GetDataTables().GetExRightsNote());
+                EXPECT_NE(note.find("TVcqSave.jnl"), std::string::npos) << note;
+                EXPECT_GE(GetDataTables().GetExRightsNote().Find("无法写入"), 0) << note;
+                Check(after);
+                EXPECT_EQ(testsupport::ReadFileBytes(Real("data/TVcqSave.jnl")), journal) << "the journal stays";
+
+                // A save while the fault lasts fails and keeps the journal;
+                // so does a start.
+                Run(kChangeD1, after);
+                EXPECT_FALSE(GetDataTables().SaveExRights());
+                EXPECT_EQ(testsupport::ReadFileBytes(Real("data/TVcqSave.jnl")), journal);
+                data_testing::ResetTables();
+                GetDataTables().LoadExRights();
+                EXPECT_EQ(testsupport::ReadFileBytes(Real("data/TVcqSave.jnl")), journal);
+                after.user.erase(D1);
+                Check(after);
+                if (!bRestart) Run(kChangeD1, after);
+            }
+            if (bRestart) {
+                data_testing::ResetTables();
+                GetDataTables().LoadExRights();
+                EXPECT_EQ(testsupport::U8(GetDataTables().GetExRightsNote()), "");
+            } else {
+                EXPECT_TRUE(GetDataTables().SaveExRights());
+            }
+            EXPECT_FALSE(std::filesystem::exists(Real("data/TVcqSave.jnl")));
+            Check(after);
+            CheckFiles(after);
+            data_testing::ResetTables();
+            GetDataTables().LoadExRights();
+            Check(after);
+        }
+    }
+}
+
+// A journal that is no plain file of a sane length (a FIFO, which would
+// hold the start; a sparse file of a terabyte) is told and set aside unread;
+// the start goes on with the files.
+TEST_F(ExRightMerge, AJournalOfNoSaneFileIsToldAndSetAside)
+{
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a sparse file of a terabyte",
+         [](const std::string& path) {
+             testsupport::WriteFileBytes(path, "");
+             ASSERT_EQ(truncate(path.c_str(), 1LL << 40), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        Model model;
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
+        Run(kAddD3, model);
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        ASSERT_NO_FATAL_FAILURE(c.make(Real("data/TVcqSave.jnl")));
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        const std::string note = testsupport::U8(GetDataTables().GetExRightsNote());
+        EXPECT_NE(note.find("TVcqSave.jnl"), std::string::npos) << note;
+        EXPECT_NE(note.find("TVcqSaveBad.jnl"), std::string::npos) << note;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Real("data/TVcqSave.jnl"))));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Real("data/TVcqSaveBad.jnl"))));
+        Check(model);
+        Run(kChangeD1, model);
+        EXPECT_TRUE(GetDataTables().SaveExRights());
+        CheckFiles(model);
     }
 }
 

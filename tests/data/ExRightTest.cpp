@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -266,11 +269,20 @@ TEST(ExRightText, ImportsAFile)
     EXPECT_EQ(Keys(a), keys);
     EXPECT_EQ(a.ElementAt(2)->m_nDividend, 200);  // the first of two equal records stays
 
-    // Read as data, the heading line becomes a record of code 0 and date 0.
+    // Read as data, the heading names no stock and no day: no event.
     CExRightArray b;
-    EXPECT_EQ(ImportExRightText(path.c_str(), b, FALSE), 4);
-    EXPECT_EQ(b.ElementAt(0)->m_nCode, 0);
-    EXPECT_EQ(b.ElementAt(0)->m_nDate, 0);
+    EXPECT_EQ(ImportExRightText(path.c_str(), b, FALSE), 3);
+    EXPECT_EQ(Keys(b), keys);
+
+    // Nor is a line of a code of no stock or a date of no day (a line cut
+    // short): a file holding one would be taken for damaged.
+    WriteFileBytes(dir.file("odd.txt"),
+                   "heading\r\n000000,2008-06-12,0,0,0.2,0\r\n-12345,2008-06-12,0,0,0.2,0\r\n"
+                   "600000,2008-13-01,0,0,0.2,0\r\n600000,2008-02-30,0,0,0.2,0\r\n600000,2008-0\r\n"
+                   "600000,2008-02-29,0,0,0.2,0\r\n");
+    CExRightArray d;
+    EXPECT_EQ(ImportExRightText(dir.file("odd.txt").c_str(), d, TRUE), 1);
+    EXPECT_EQ(Keys(d), (std::vector<std::pair<int, int>>{{600000, 20080229}}));
 
     WriteFileBytes(dir.file("heading.txt"), "code,date,pg,pgj,hl,sg\r\n");
     CExRightArray c;
@@ -281,17 +293,62 @@ TEST(ExRightText, ImportsAFile)
 
 // ---------------------------------------------------------------- the data file
 
-TEST(ExRightFile, LoadsRepairsOrderAndDropsDuplicates)
+// Every save writes whole records of a stock and a day, ascending, each key
+// once: bytes that are anything else are damage, whatever their length.
+TEST(ExRightFile, LoadsOnlyWhatASaveWrites)
 {
     TempDir dir;
     const std::string path = dir.file("TVcq.dat");
-    WriteFileBytes(path, Bytes({Rec(600000, 20080612, 300), Rec(1, 20070105), Rec(600000, 20080612, 999),
-                                Rec(1, 20060105)}));
+    const struct
+    {
+        const char* pszWhat;
+        std::vector<ExRightRecord> records;
+        bool bWhole;
+    } cases[] = {
+        {"ascending", {Rec(1, 20060105), Rec(1, 20070105), Rec(600000, 20080612, 300)}, true},
+        {"out of order", {Rec(1, 20070105), Rec(1, 20060105), Rec(600000, 20080612)}, false},
+        {"a key twice", {Rec(1, 20060105), Rec(600000, 20080612, 300), Rec(600000, 20080612, 999)}, false},
+        {"a code of no stock", {Rec(0, 20060105), Rec(1, 20070105)}, false},
+        {"a code past six digits", {Rec(1, 20060105), Rec(1000000, 20070105)}, false},
+        {"a negative code", {Rec(-1, 20060105)}, false},
+        {"a day no month has", {Rec(1, 20060230)}, false},
+        {"a date of no month", {Rec(1, 20061301)}, false},
+        {"no date", {Rec(1, 0)}, false},
+        {"overwritten with 0xFF", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string bytes = c.records.empty() ? std::string(80, '\xFF') : Bytes(c.records);
+        WriteFileBytes(path, bytes);
+        CExRightArray a;
+        a.InsertSorted(Rec(5, 20000105));
+        EXPECT_EQ(LoadExRightFile(path.c_str(), a) != FALSE, c.bWhole);
+        CExRightArray b;
+        EXPECT_EQ(ReadExRightRecords(bytes, b) != FALSE, c.bWhole);
+        if (!c.bWhole) {
+            EXPECT_EQ(a.GetSize(), 0);
+            EXPECT_EQ(b.GetSize(), 0);
+            continue;
+        }
+        EXPECT_EQ(Bytes(std::vector<ExRightRecord>(a.GetData(), a.GetData() + a.GetSize())), bytes);
+        EXPECT_EQ(Keys(b), Keys(a));
+    }
+}
+
+// A FIFO or a file longer than any table is not read (a FIFO would hold the
+// open until something wrote to it).
+TEST(ExRightFile, OnlyAPlainFileOfATablesLengthIsRead)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     CExRightArray a;
-    EXPECT_TRUE(LoadExRightFile(path.c_str(), a));
-    const std::vector<std::pair<int, int>> keys = {{1, 20060105}, {1, 20070105}, {600000, 20080612}};
-    EXPECT_EQ(Keys(a), keys);
-    EXPECT_EQ(a.ElementAt(2)->m_nBonusShares, 300);
+    EXPECT_FALSE(LoadExRightFile(fifo.c_str(), a));
+    const std::string huge = dir.file("huge.dat");
+    WriteFileBytes(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(EXRIGHT_FILE_MAX_BYTES) + 40), 0);
+    EXPECT_FALSE(LoadExRightFile(huge.c_str(), a));
+    EXPECT_EQ(a.GetSize(), 0);
 }
 
 TEST(ExRightFile, PartialOrMissingFilesLoadNothing)
@@ -457,17 +514,14 @@ TEST(ExRightUserRecords, StaySoOverEveryRebuildOfTheServersEvents)
     EXPECT_EQ(Dividend(table, E, 20231204), 400);
 }
 
-TEST(ExRightUserRecords, TheFileKeepsOnlyRecordsOfAKnownKind)
+TEST(ExRightUserRecords, TheFileHoldsOnlyRecordsOfAKnownKind)
 {
     TempDir dir;
     const std::string path = dir.file("TVcqUser.dat");
-    std::vector<ExRightRecord> recs = {Rec(1, 20240102, 0, 0, 0, 800), Rec(2, 20240102), Rec(3, 20240102),
-                                       Rec(4, 20240102), Rec(5, 20240102)};
+    std::vector<ExRightRecord> recs = {Rec(1, 20240102, 0, 0, 0, 800), Rec(2, 20240102), Rec(3, 20240102)};
     recs[0].m_nReserved[0] = EXRIGHT_USER_ADDED;
     recs[1].m_nReserved[0] = EXRIGHT_USER_CHANGED;
     recs[2].m_nReserved[0] = EXRIGHT_USER_DELETED;
-    recs[3].m_nReserved[0] = 0;
-    recs[4].m_nReserved[0] = 77;
     WriteFileBytes(path, Bytes(recs));
     CExRightArray user;
     EXPECT_TRUE(LoadExRightUserFile(path.c_str(), user));
@@ -477,6 +531,15 @@ TEST(ExRightUserRecords, TheFileKeepsOnlyRecordsOfAKnownKind)
     WriteFileBytes(path, Bytes(recs) + "x");
     EXPECT_FALSE(LoadExRightUserFile(path.c_str(), user));
     EXPECT_EQ(user.GetSize(), 0);
+    // A record of no kind is none the dialog made.
+    for (const int32_t nKind : {0, 4, 77}) {
+        std::vector<ExRightRecord> odd = recs;
+        odd.push_back(Rec(4, 20240102));
+        odd.back().m_nReserved[0] = nKind;
+        WriteFileBytes(path, Bytes(odd));
+        EXPECT_FALSE(LoadExRightUserFile(path.c_str(), user)) << nKind;
+        EXPECT_EQ(user.GetSize(), 0);
+    }
 }
 
 }  // namespace

@@ -353,8 +353,9 @@ TEST_F(DownloadJobs, TheFirstEventOfANewFileReachesTheTable)
 // again of "data\TVcqServer.dat", also where 除权管理 had saved the table
 // before (an earlier version's folder, whose "data\TVcq.dat" is read
 // without the server's file). A folder without either (an older client's)
-// rebuilds the same table from the text file; a server's file saved empty
-// gives no events. A damaged one is made again of the table beside it, kept
+// rebuilds the same table from the text file. A damaged server's file, or
+// one at odds with the table beside it (empty beside a table of the
+// server's events), is made again of the table and the text file, kept
 // beside under a name of its own, and written whole; any other start writes
 // no file.
 TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
@@ -373,7 +374,7 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
         {"saved by 除权管理 before the download", &kOneRecord, nullptr, false, false, {1, 600000, 600001, 600002}},
         {"the table alone, as an earlier version kept it", nullptr, nullptr, true, false, {1, 600000, 600001, 600002}},
         {"never stored", nullptr, nullptr, true, true, {1, 600000, 600001, 600002}},
-        {"saved empty", nullptr, "", false, false, {}},
+        {"saved empty", nullptr, "", false, false, {1, 600000, 600001, 600002}},
         {"damaged", nullptr, "part of a record", false, false, {1, 600000, 600001, 600002}},
     };
     for (const auto& c : cases) {
@@ -413,12 +414,13 @@ TEST_F(DownloadJobs, TheNextStartHasTheTableTheDownloadBuilt)
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(c.codes.size()));
         EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcq.dat")), stored) << "a start writes no file";
-        const bool bDamaged = storedServer.size() % sizeof(ExRightRecord) != 0;
+        const bool bDamaged = c.pszAfter != nullptr;
         EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcqServer.dat")), bDamaged ? stored : storedServer);
         EXPECT_EQ(FileExists("data\\TVcqServerBad.dat"), bDamaged);
         if (bDamaged) {
             EXPECT_EQ(testsupport::ReadFileBytes(dir.file("data/TVcqServerBad.dat")), storedServer);
             DeleteFile("data\\TVcqServerBad.dat");
+            DeleteFile("data\\TVcqBad.dat");
         }
         EXPECT_EQ(FileExists(EXRIGHT_TABLE_FILE), !c.bRemoveTable);
         EXPECT_EQ(FileExists(EXRIGHT_SERVER_FILE), !c.bRemoveServer);

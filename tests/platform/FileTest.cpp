@@ -384,6 +384,99 @@ TEST_F(FileTest, OnlyAWholeJournalOfTheNamedFilesIsFinished)
     EXPECT_TRUE(FinishFilesSave("data\\save.jnl", paths)) << "no journal: nothing to finish";
 }
 
+// A journal whose files cannot land (a full disk, a file or the folder made
+// read-only) stays as it was, and so does every later save's: each finishes
+// it first and fails while it cannot. Once the fault is gone the next save
+// lands the journal's files, then its own.
+TEST_F(FileTest, AJournalThatCannotLandStaysAndNoSaveRemovesIt)
+{
+    const std::vector<CString> paths = {"data\\a.dat", "data\\b.dat"};
+    const std::string journal = MakeSaveJournal({{"data\\a.dat", "new a"}, {"data\\b.dat", "new b"}});
+    std::vector<WriteFault> faults = {WriteFault::DiskFull, WriteFault::ReadOnlyFile};
+    if (ReadOnlyFolderPossible()) faults.push_back(WriteFault::ReadOnlyFolder);
+    for (const WriteFault fault : faults) {
+        SCOPED_TRACE(WriteFaultName(fault));
+        fs::remove_all(Real("Data"));
+        WriteFileBytes(Real("Data/a.dat"), "old a");
+        WriteFileBytes(Real("Data/b.dat"), "old b");
+        WriteFileBytes(Real("Data/save.jnl"), journal);
+        {
+            ScopedWriteFault held(fault, Real("Data/b.dat"));
+            SaveJournalFinish result;
+            EXPECT_FALSE(FinishFilesSave("data\\save.jnl", paths, SaneJournalLength(10), &result));
+            EXPECT_EQ(result.nState, SaveJournalState::Unfinished);
+            EXPECT_EQ(result.strFailed, CString(fault == WriteFault::ReadOnlyFile ? "data\\b.dat" : "data\\a.dat"));
+            EXPECT_EQ(result.journal, journal);
+            EXPECT_EQ(ReadFileBytes(Real("Data/save.jnl")), journal) << "the journal stays";
+            // A later save of a file of its own fails, the journal kept.
+            EXPECT_FALSE(SaveFilesAtomically({{"data\\a.dat", "newer a"}}, "data\\save.jnl"));
+            EXPECT_EQ(ReadFileBytes(Real("Data/save.jnl")), journal);
+            EXPECT_EQ(ReadFileBytes(Real("Data/b.dat")), "old b");
+        }
+        EXPECT_TRUE(SaveFilesAtomically({{"data\\a.dat", "newer a"}}, "data\\save.jnl"));
+        EXPECT_EQ(ReadFileBytes(Real("Data/a.dat")), "newer a");
+        EXPECT_EQ(ReadFileBytes(Real("Data/b.dat")), "new b") << "the journal's save landed first";
+        EXPECT_EQ(CountEntries(Real("Data")), 2u);
+    }
+}
+
+// Only a plain file of a sane length is read as a journal: a FIFO (which
+// would hold the open until something writes to it), a sparse file of a
+// terabyte, a folder, a file a byte past the limit are moved aside unread,
+// under the first free name of the damaged copies, and the files stay.
+TEST_F(FileTest, AJournalThatIsNoPlainFileOfASaneLengthIsSetAside)
+{
+    const std::vector<CString> paths = {"data\\a.dat"};
+    const std::string journal = MakeSaveJournal({{"data\\a.dat", "new a"}});
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<void(const std::string&)> make;
+        const char* pszAside;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, "saveBad.jnl"},
+        {"a sparse file of a terabyte",
+         [](const std::string& path) {
+             WriteFileBytes(path, "");
+             ASSERT_EQ(truncate(path.c_str(), 1LL << 40), 0);
+         },
+         "saveBad.jnl"},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, "saveBad.jnl"},
+        {"a whole journal a byte over the limit", [&](const std::string& path) { WriteFileBytes(path, journal); },
+         "saveBad.jnl"},
+        {"the first name taken",
+         [this](const std::string& path) {
+             WriteFileBytes(Real("Data/saveBad.jnl"), "kept before");
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+         },
+         "saveBad2.jnl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        fs::remove_all(Real("Data"));
+        WriteFileBytes(Real("Data/a.dat"), "old a");
+        ASSERT_NO_FATAL_FAILURE(c.make(Real("Data/save.jnl")));
+        const auto type = fs::symlink_status(Real("Data/save.jnl")).type();
+        SaveJournalFinish result;
+        EXPECT_TRUE(FinishFilesSave("data\\save.jnl", paths, journal.size() - 1, &result));
+        EXPECT_EQ(result.nState, SaveJournalState::SetAside);
+        EXPECT_EQ(result.strAside, CString(c.pszAside));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Real("Data/save.jnl"))));
+        EXPECT_EQ(fs::symlink_status(Real(std::string("Data/") + c.pszAside)).type(), type) << "moved whole";
+        EXPECT_EQ(ReadFileBytes(Real("Data/a.dat")), "old a");
+        std::string bytes;
+        EXPECT_FALSE(ReadPlainFile(CString("data\\") + c.pszAside, bytes, journal.size() - 1));
+        EXPECT_TRUE(bytes.empty());
+    }
+    // At the limit it is read and finished.
+    WriteFileBytes(Real("Data/save.jnl"), journal);
+    SaveJournalFinish result;
+    EXPECT_TRUE(FinishFilesSave("data\\save.jnl", paths, journal.size(), &result));
+    EXPECT_EQ(result.nState, SaveJournalState::Finished);
+    EXPECT_EQ(ReadFileBytes(Real("Data/a.dat")), "new a");
+}
+
 // A save killed half way leaves "<target>.<pid>.<n>.<hex>.tmp"; the start
 // removes those of processes gone (or a day old), nothing else.
 TEST_F(FileTest, StaleSaveFilesOfProcessesGoneAreRemoved)
