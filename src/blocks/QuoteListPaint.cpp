@@ -14,6 +14,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "controls/ColorTable.h"
+#include "platform/TextRecord.h"
 #include "platform/Dc.h"
 
 const char* const QUOTE_LIST_EMPTY_TEXT = "无自选之股票";
@@ -349,6 +350,8 @@ void CQuoteListBlock::DrawRowAt(CDC* pDC, int nFirst, int nRow)
         CRect rcText(rcNumber.left + 1, rcNumber.top, rcNumber.right - QUOTE_NUMBER_GAP, rcNumber.bottom);
         if (pDC->GetTextExtent(strNumber).cx <= rcText.Width())
             DrawBlockText(pDC, strNumber, rcText, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        else
+            text_record::NoteLeftOut(pDC, strNumber, rcNumber);
         if (pOld) pDC->SelectObject(pOld);
     }
 

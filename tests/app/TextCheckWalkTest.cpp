@@ -1,0 +1,266 @@
+// Every screen a user reaches, painted by the view at the sizes the program
+// is given (a 1024x768 and a 1366x768 desktop's window inside a window
+// manager's frame, 1014x713 and 1356x713; a 1280x1024 screen maximised; a
+// 1920x1080 desktop's framed window, 1910x1025), logged in against the
+// simulator as a ten-level subscriber, with every text it draws checked: none
+// cut by its clip, its block or the window's edge, none run into another, and
+// no figure left out while its column has room. CTest runs each group of
+// screens once per size.
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "LayoutFixture.h"
+#include "ShellTestSupport.h"
+#include "TextCheck.h"
+#include "app/StockApp.h"
+#include "blocks/BlockTextRecord.h"
+#include "blocks/QuoteListBlock.h"
+#include "blocks/StockListBlock.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/TechPic.h"
+#include "level2/L2RankBlock.h"
+#include "net/AppSession.h"
+#include "news/TxtBlock.h"
+#include "news/UrlList.h"
+#include "pages/CompositePage.h"
+#include "pages/PicBlock.h"
+#include "platform/BackingImage.h"
+#include "platform/Gbk.h"
+
+using namespace shelltest;
+
+namespace {
+
+// The frame's size the program is given on the screen the test runs on.
+struct ProgramSize
+{
+    int nScreenWidth;
+    int nWidth;
+    int nHeight;
+    BOOL bMaximized;
+};
+constexpr ProgramSize kSizes[] = {
+    {1024, 1014, 713, FALSE},
+    {1366, 1356, 713, FALSE},
+    {1280, 1280, 1024, TRUE},
+    {1920, 1910, 1025, FALSE},
+};
+
+class TextCheckWalk : public LayoutFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        // The program's own formulas: the K-line's panes draw their lines.
+        ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+        ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
+        GetUrlList().Set(
+            {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
+        // A ten-level subscriber: the stock page shows its Level-2 panels.
+        GetAppSession().m_bFree = FALSE;
+        blocks_testing::NameBlocksInTextRecord(true);
+    }
+    void TearDown() override
+    {
+        blocks_testing::NameBlocksInTextRecord(false);
+        LayoutFixture::TearDown();
+    }
+
+    // Places the frame at the program's size for this screen; false when
+    // the screen is none of the program's.
+    bool Place()
+    {
+        const CRect rcScreen = CMainFrame::FullGeometry();
+        for (const ProgramSize& size : kSizes) {
+            if (size.nScreenWidth != rcScreen.Width()) continue;
+            if (m_pFrame->m_bMaximized != size.bMaximized) m_pFrame->ToggleWindowSize();
+            QApplication::sendPostedEvents();
+            if (!size.bMaximized) {
+                m_pFrame->MoveWindow(rcScreen.left, rcScreen.top, size.nWidth, size.nHeight, TRUE);
+                QApplication::sendPostedEvents();
+            }
+            CRect rcWindow;
+            m_pFrame->GetWindowRect(&rcWindow);
+            EXPECT_EQ(rcWindow.Width(), size.nWidth);
+            EXPECT_EQ(rcWindow.Height(), size.nHeight);
+            m_strSize = std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+            return true;
+        }
+        return false;
+    }
+
+    // The view painted whole; the texts that reached it.
+    int Paint(testsupport::TextCheck& check)
+    {
+        check.Clear();
+        View()->Invalidate(FALSE);
+        View()->UpdateWindow();
+        return check.ShownTexts();
+    }
+
+    // Waits until the screen's replies are in: two paints a moment apart
+    // show as many texts, at least nLeast.
+    void Settle(int nLeast = 10)
+    {
+        testsupport::TextCheck check;
+        int nLast = -1;
+        bool bSame = false;
+        Pump([&] {
+            PumpFor(150);
+            const int n = Paint(check);
+            bSame = n >= nLeast && n == nLast;
+            nLast = n;
+            return bSame;
+        }, 20000);
+    }
+
+    // The screen painted and its texts checked.
+    void Check(const std::string& strScreen)
+    {
+        SCOPED_TRACE(m_strSize + " " + strScreen);
+        testsupport::TextCheck check;
+        const int nShown = Paint(check);
+        EXPECT_GT(nShown, 0) << "texts drawn";
+        const std::vector<std::string> problems = check.Problems();
+        EXPECT_EQ(problems, std::vector<std::string>{});
+        if (!problems.empty()) {
+            std::string strFile = strScreen;
+            std::replace_if(strFile.begin(), strFile.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
+                blocktest::TestOutputFolder() + "/textcheck_" + m_strSize + "_" + strFile + ".png"));
+        }
+        ++m_nScreens;
+    }
+
+    CPicBlock* StockPage(const char* pszCode)
+    {
+        View()->RunKeyCommand(pszCode);
+        return dynamic_cast<CPicBlock*>(View()->m_pBlock);
+    }
+
+    std::string m_strSize;
+    int m_nScreens = 0;
+};
+
+#define PLACE_OR_SKIP()                                                          \
+    if (!Place()) GTEST_SKIP() << "a screen the program is given no size on"
+
+}  // namespace
+
+// The quote lists: 沪深股票's first and last page (its rows number past a
+// thousand), 上证A股 and the market overview beside the news.
+TEST_F(TextCheckWalk, QuoteLists)
+{
+    PLACE_OR_SKIP();
+    for (const char* pszCode : {"60", "61"}) {
+        View()->RunKeyCommand(pszCode);
+        auto* pList = dynamic_cast<CQuoteListBlock*>(View()->m_pBlock);
+        ASSERT_NE(pList, nullptr);
+        ASSERT_TRUE(Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000));
+        Settle();
+        Check(std::string("list ") + pszCode + " first page");
+        pList->KeyDown(VK_END);
+        ASSERT_TRUE(Pump([&] { return !pList->IsPageDue(); }, 20000));
+        Settle();
+        Check(std::string("list ") + pszCode + " last page");
+    }
+    m_pFrame->SendCommand(32963);
+    Settle();
+    Check("大盘综合分析");
+}
+
+// The stock page of a Shanghai stock and the index page: the tab panels
+// under the quote board, the side panels, the Level-2 tabs (rankings, the
+// order queue, news, 盘口统计).
+TEST_F(TextCheckWalk, StockPageTabsAndPanes)
+{
+    PLACE_OR_SKIP();
+    CPicBlock* pPage = StockPage("0600000");
+    ASSERT_NE(pPage, nullptr);
+    Settle();
+    Check("stock page");
+    for (int nTab = 0; nTab < 5; ++nTab) {
+        pPage->SetViewTab(nTab);
+        Settle();
+        Check("stock page tab " + std::to_string(nTab));
+    }
+    pPage->SetViewTab(0);
+    for (int nPanel = 1; nPanel <= 4; ++nPanel) {
+        pPage->SetSidePanel(nPanel);
+        Settle();
+        Check("stock page side panel " + std::to_string(nPanel));
+    }
+    ASSERT_NE(pPage->m_pRankPanel, nullptr);
+    for (int nTab = 0; nTab < L2_RANK_TABS; ++nTab) {
+        pPage->m_pRankPanel->SelectTab(nTab);
+        Settle();
+        Check("Level-2 tab " + std::to_string(nTab));
+    }
+    View()->RunKeyCommand("03");
+    Settle();
+    Check("index page");
+}
+
+// The K-line of a stock at every period with three indicator panes.
+TEST_F(TextCheckWalk, KLineEveryPeriod)
+{
+    PLACE_OR_SKIP();
+    CPicBlock* pPage = StockPage("0600000");
+    ASSERT_NE(pPage, nullptr);
+    if (pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
+    pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
+    ASSERT_NE(pK, nullptr);
+    for (const char* pszIndicator : {"MACD", "KDJ", "RSI", "WR"}) {
+        if (pK->m_charts.size() >= 4) break;
+        pK->OnKeyCode(pszIndicator);
+    }
+    ASSERT_GE(pK->m_charts.size(), 4u) << "the price pane and three indicator panes";
+    for (short nPeriod = PERIOD_DAY; nPeriod <= PERIOD_MIN60; ++nPeriod) {
+        pK->SetPeriod(nPeriod);
+        ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 10; }, 20000)) << "bars of period " << nPeriod;
+        Settle();
+        Check("K-line period " + std::to_string(nPeriod));
+    }
+}
+
+// 个股综合分析 of a stock and of an index, and its lower list's tabs.
+TEST_F(TextCheckWalk, CompositePages)
+{
+    PLACE_OR_SKIP();
+    for (const char* pszCode : {"0600000", "03"}) {
+        View()->RunKeyCommand(pszCode);
+        m_pFrame->SendCommand(32925);
+        auto* pComposite = dynamic_cast<CStockPageBlock*>(View()->m_pBlock);
+        ASSERT_NE(pComposite, nullptr);
+        Settle();
+        Check(std::string("个股综合分析 of ") + pszCode);
+    }
+}
+
+// F10 of a stock with each of its tabs, and the news.
+TEST_F(TextCheckWalk, F10AndNews)
+{
+    PLACE_OR_SKIP();
+    View()->RunKeyCommand("0600000");
+    View()->RunKeyCommand("10");
+    auto* pF10 = dynamic_cast<CTxtBlock*>(View()->m_pBlock);
+    ASSERT_NE(pF10, nullptr);
+    ASSERT_TRUE(Pump([&] { return !pF10->m_tabs[0].strTitle.IsEmpty(); }, 20000)) << "the tabs' titles";
+    for (int nTab = 0; nTab < 16; ++nTab) {
+        const CRect rc = pF10->m_tabs[nTab].rc;
+        if (rc.IsRectEmpty() || pF10->m_tabs[nTab].strTitle.IsEmpty()) continue;
+        pF10->LButtonDown(rc.CenterPoint());
+        pF10->LButtonUp(rc.CenterPoint());
+        Settle();
+        Check("F10 tab " + std::to_string(nTab));
+    }
+    m_pFrame->SendCommand(32827);
+    Settle();
+    Check("news");
+}
