@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "blocks/BlockHost.h"
 #include "data/DataTables.h"
@@ -196,11 +196,11 @@ void CBlockDC::Release()
 namespace {
 
 // Every block alive, so the record of drawn texts can name the block a text
-// was painted in.
+// was painted in: with the record's serial when it last drew under it.
 struct LiveBlocks
 {
     CCriticalSection lock;
-    std::unordered_set<const CBlockBase*> blocks;
+    std::unordered_map<const CBlockBase*, unsigned> blocks;
 };
 
 LiveBlocks& GetLiveBlocks()
@@ -218,15 +218,19 @@ CString BlockClassName(const CBlockBase* pBlock)
     return strName;
 }
 
-// The innermost block on the screen whose rectangle holds the point.
+// The innermost block drawn under the record whose rectangle holds the point
+// (a block of a tab not shown keeps its rectangle but is not drawn).
 bool FindPaintingBlock(CDC*, QPoint pt, CString& strName, QRect& rc)
 {
     LiveBlocks& live = GetLiveBlocks();
     CSingleLock lock(&live.lock, TRUE);
+    const unsigned nSerial = text_record::RecordingSerial();
     const CBlockBase* pBest = nullptr;
-    for (const CBlockBase* p : live.blocks) {
+    for (const auto& [p, nDrawn] : live.blocks) {
         const CRect& r = p->m_rect;
-        if (p->m_bHide || r.IsRectEmpty() || !r.PtInRect(CPoint(pt.x(), pt.y())) || !IsBlockShown(p)) continue;
+        if (nDrawn != nSerial || p->m_bHide || r.IsRectEmpty() || !r.PtInRect(CPoint(pt.x(), pt.y())) ||
+            !IsBlockShown(p))
+            continue;
         if (!pBest || static_cast<long long>(r.Width()) * r.Height() <
                           static_cast<long long>(pBest->m_rect.Width()) * pBest->m_rect.Height())
             pBest = p;
@@ -250,7 +254,7 @@ CBlockBase::CBlockBase()
 {
     LiveBlocks& live = GetLiveBlocks();
     CSingleLock lock(&live.lock, TRUE);
-    live.blocks.insert(this);
+    live.blocks.emplace(this, 0u);
 }
 
 // A pane replaced or closed while a replay runs gives its stock's data set
@@ -277,6 +281,11 @@ void CBlockBase::Init() {}
 void CBlockBase::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    if (text_record::IsRecording()) {
+        LiveBlocks& live = GetLiveBlocks();
+        CSingleLock lock(&live.lock, TRUE);
+        live.blocks[this] = text_record::RecordingSerial();
+    }
     if (bErase && !pDC->IsPrinting()) {
         CBrush brush(g_colorTable[COLORIDX_BACKGROUND]);
         pDC->FillRect(&m_rect, &brush);

@@ -3,6 +3,7 @@
 
 namespace blocks_testing {
 // The record of drawn texts names the block each text is painted in (the
-// innermost block on the screen at the text's place).
+// innermost block that drew under the record at the text's place: a block
+// names itself by calling CBlockBase::Draw as it draws).
 void NameBlocksInTextRecord(bool bOn);
 }  // namespace blocks_testing

@@ -194,7 +194,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCSTR lpszStr
     if (text_record::detail::g_bOn) {
         QString whole;
         for (const Piece& piece : pieces) whole += piece.text;
-        text_record::detail::Text(*st, whole, QPoint(at.x(), at.y() + fm.ascent()), width, clipped ? &box : nullptr);
+        const QPoint ref = (st->attr.textAlign & TA_UPDATECP) ? QPoint(at.x(), at.y()) : QPoint(x, y);
+        text_record::detail::Text(*st, whole, QPoint(at.x(), at.y() + fm.ascent()), width, clipped ? &box : nullptr,
+                                  ref);
     }
     QRect touched = cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
     if (clipped) touched = touched.intersected(box);
@@ -355,7 +357,8 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
         BeginText(*p, *st);
         writer.Draw(*p, left, y, line);
         if (text_record::detail::g_bOn)
-            text_record::detail::Text(*st, line.text, QPoint(left, y + fm.ascent()), width, clipped ? &box : nullptr);
+            text_record::detail::Text(*st, line.text, QPoint(left, y + fm.ascent()), width, clipped ? &box : nullptr,
+                                      box.center());
         touched = touched.united(cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang));
     }
     if (p && clipped) p->restore();

@@ -2,6 +2,8 @@
 // pixels of the surface drawn on.
 #include "platform/TextRecord.h"
 
+#include <algorithm>
+
 #include "platform/Dc.h"
 #include "platform/DcState.h"
 #include "platform/Gbk.h"
@@ -14,6 +16,7 @@ namespace {
 
 Recorder g_recorder;
 OwnerResolver g_resolver;
+unsigned g_nSerial = 0;
 
 const void* SurfaceOf(const DcState& st)
 {
@@ -38,7 +41,7 @@ namespace detail {
 
 bool g_bOn = false;
 
-void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip)
+void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip, QPoint anchor)
 {
     if (!g_recorder || strText.trimmed().isEmpty()) return;
     const QFontMetrics& fm = st.Font().Metrics();
@@ -56,8 +59,14 @@ void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, cons
     if (pClip) visible &= st.ToDevice(*pClip);
     if (st.attr.hasClip) visible &= st.attr.clip;
     e.visible = visible;
-    const QRect anchor = pClip ? *pClip : st.ToLogical(e.cell);
-    NameOwner(st, anchor.center(), e);
+    // The painter is the block at the caller's box, or at the text's
+    // reference point (a text may run out of its block from there).
+    const QRect cell = st.ToLogical(e.cell);
+    NameOwner(st,
+              pClip ? pClip->center()
+                    : QPoint(std::clamp(anchor.x(), cell.left(), std::max(cell.left(), cell.right())),
+                             std::clamp(anchor.y(), cell.top(), std::max(cell.top(), cell.bottom()))),
+              e);
     g_recorder(e);
 }
 
@@ -93,6 +102,12 @@ void SetRecorder(Recorder recorder)
 {
     g_recorder = std::move(recorder);
     detail::g_bOn = static_cast<bool>(g_recorder);
+    ++g_nSerial;
+}
+
+unsigned RecordingSerial()
+{
+    return g_nSerial;
 }
 
 bool IsRecording()

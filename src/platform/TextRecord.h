@@ -54,6 +54,8 @@ using Recorder = std::function<void(const Event&)>;
 // The switch: a recorder sees every event from now on; nullptr stops.
 void SetRecorder(Recorder recorder);
 bool IsRecording();
+// Counts the recorders set: what was noted under an earlier one is stale.
+unsigned RecordingSerial();
 
 // Names the painter of what is drawn at a logical point of a device context
 // (the screen blocks install one): its name and logical rectangle.
@@ -69,8 +71,9 @@ namespace detail {
 extern bool g_bOn;
 // A text drawn from the logical point at its baseline's left end, its
 // advance nWidth; pClip the caller's logical clip box (NULL when the text is
-// not clipped to one).
-void Text(gdi_detail::DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip);
+// not clipped to one); anchor the point the caller placed it by.
+void Text(gdi_detail::DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip,
+          QPoint anchor);
 void Fill(gdi_detail::DcState& st, const QRect& logicalRect);
 void Copy(gdi_detail::DcState& st, const QRect& deviceTo, gdi_detail::DcState& src, const QPoint& deviceFrom);
 }  // namespace detail

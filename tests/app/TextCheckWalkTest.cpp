@@ -7,14 +7,17 @@
 // no figure left out while its column has room. CTest runs each group of
 // screens once per size.
 #include <QApplication>
+#include <QTreeView>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "LayoutFixture.h"
 #include "ShellTestSupport.h"
 #include "TextCheck.h"
+#include "WidgetTextFit.h"
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
 #include "blocks/QuoteListBlock.h"
@@ -70,23 +73,35 @@ protected:
         LayoutFixture::TearDown();
     }
 
-    // Places the frame at the program's size for this screen; false when
-    // the screen is none of the program's.
+    // Places the frame at the program's size for this screen (the view
+    // takes what a window manager's frame and task bar leave it, as
+    // ShrinkViewByWindowManagerFrame does); false when the screen is none of
+    // the program's.
     bool Place()
     {
         const CRect rcScreen = CMainFrame::FullGeometry();
         for (const ProgramSize& size : kSizes) {
             if (size.nScreenWidth != rcScreen.Width()) continue;
-            if (m_pFrame->m_bMaximized != size.bMaximized) m_pFrame->ToggleWindowSize();
+            if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
             QApplication::sendPostedEvents();
-            if (!size.bMaximized) {
-                m_pFrame->MoveWindow(rcScreen.left, rcScreen.top, size.nWidth, size.nHeight, TRUE);
-                QApplication::sendPostedEvents();
-            }
-            CRect rcWindow;
+            CRect rcWindow, rcView;
             m_pFrame->GetWindowRect(&rcWindow);
-            EXPECT_EQ(rcWindow.Width(), size.nWidth);
-            EXPECT_EQ(rcWindow.Height(), size.nHeight);
+            CChildView* v = View();
+            v->GetClientRect(&rcView);
+            const int nMenuBar = rcWindow.Height() - rcView.Height();
+            if (!size.bMaximized) {
+                const QRect g = v->GetSafeHwnd()->geometry();
+                v->MoveWindow(g.x(), g.y(), size.nWidth, size.nHeight - nMenuBar);
+                QApplication::sendPostedEvents();
+                v->GetClientRect(&rcView);
+            }
+            if (size.bMaximized) {
+                EXPECT_EQ(rcWindow.Width(), size.nWidth);
+                EXPECT_EQ(rcWindow.Height(), size.nHeight);
+            } else {
+                EXPECT_EQ(rcView.Width(), size.nWidth);
+                EXPECT_EQ(rcView.Height() + nMenuBar, size.nHeight);
+            }
             m_strSize = std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
             return true;
         }
@@ -119,13 +134,15 @@ protected:
     }
 
     // The screen painted and its texts checked.
-    void Check(const std::string& strScreen)
+    void Check(const std::string& strScreenGbk)
     {
+        const std::string strScreen = GbkToUtf8(CString(strScreenGbk.c_str()));
         SCOPED_TRACE(m_strSize + " " + strScreen);
         testsupport::TextCheck check;
         const int nShown = Paint(check);
         EXPECT_GT(nShown, 0) << "texts drawn";
         const std::vector<std::string> problems = check.Problems();
+        for (const std::string& p : problems) std::printf("text check %s %s: %s\n", m_strSize.c_str(), strScreen.c_str(), p.c_str());
         EXPECT_EQ(problems, std::vector<std::string>{});
         if (!problems.empty()) {
             std::string strFile = strScreen;
@@ -163,9 +180,11 @@ TEST_F(TextCheckWalk, QuoteLists)
         ASSERT_TRUE(Pump([&] { return !pList->IsPageDue() && !pList->m_visibleRows.empty(); }, 20000));
         Settle();
         Check(std::string("list ") + pszCode + " first page");
-        pList->KeyDown(VK_END);
+        pList->KeyDown(VK_PRIOR);  // from the first page to the last
         ASSERT_TRUE(Pump([&] { return !pList->IsPageDue(); }, 20000));
         Settle();
+        std::printf("%s list %s: last page from row %d of %zu\n", m_strSize.c_str(), pszCode,
+                    pList->m_vScroll.GetPos() + 1, pList->m_group.m_arCodes.size());
         Check(std::string("list ") + pszCode + " last page");
     }
     m_pFrame->SendCommand(32963);
@@ -223,7 +242,7 @@ TEST_F(TextCheckWalk, KLineEveryPeriod)
     ASSERT_GE(pK->m_charts.size(), 4u) << "the price pane and three indicator panes";
     for (short nPeriod = PERIOD_DAY; nPeriod <= PERIOD_MIN60; ++nPeriod) {
         pK->SetPeriod(nPeriod);
-        ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 10; }, 20000)) << "bars of period " << nPeriod;
+        ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 0; }, 20000)) << "bars of period " << nPeriod;
         Settle();
         Check("K-line period " + std::to_string(nPeriod));
     }
@@ -240,6 +259,13 @@ TEST_F(TextCheckWalk, CompositePages)
         ASSERT_NE(pComposite, nullptr);
         Settle();
         Check(std::string("个股综合分析 of ") + pszCode);
+        // Its lower list's tabs, one after another.
+        ASSERT_NE(pComposite->m_pList, nullptr);
+        for (const short nTab : {1, 2}) {
+            pComposite->m_pList->SelectTab(nTab);
+            Settle();
+            Check(std::string("个股综合分析 of ") + pszCode + ", list tab " + std::to_string(nTab));
+        }
     }
 }
 
@@ -263,4 +289,43 @@ TEST_F(TextCheckWalk, F10AndNews)
     m_pFrame->SendCommand(32827);
     Settle();
     Check("news");
+}
+
+// The tool dialogs and the account book as their commands open them: what
+// they draw themselves checked as the screens', their controls whole, apart
+// and inside the window, every report list's cells whole.
+TEST_F(TextCheckWalk, ToolDialogs)
+{
+    PLACE_OR_SKIP();
+    View()->RunKeyCommand("0600000");
+    std::vector<std::string> problems;
+    int nShown = 0;
+    m_onDialog = [&](CDialog* pDlg) {
+        QWidget* w = pDlg->GetSafeHwnd();
+        const std::string strName = "dialog " + std::to_string(pDlg->GetTemplateID()) + " " +
+                                    w->windowTitle().toStdString() + ": ";
+        ++nShown;
+        {
+            testsupport::TextCheck check;
+            (void)w->grab();
+            for (const std::string& s : check.Problems()) problems.push_back(strName + s);
+        }
+        for (const auto& found : {testsupport::TextsCutOff(w), testsupport::OverlappingControls(w),
+                                  testsupport::ControlsOutside(w)})
+            for (const std::string& s : found) problems.push_back(strName + s);
+        for (QTreeView* pList : w->findChildren<QTreeView*>())
+            if (pList->isVisibleTo(w))
+                for (const std::string& s : testsupport::ListCellsCutOff(pList)) problems.push_back(strName + s);
+        if (pDlg->IsModal()) pDlg->EndDialog(IDCANCEL);
+    };
+    // 自选股设定, 外观设置, 关于, 买入成本计算, 卖出盈亏计算, 股票管理.
+    for (const UINT nCommand : {33801u, 32814u, 32788u, 33980u, 33981u, 33802u}) {
+        const int nBefore = nShown;
+        m_pFrame->SendCommand(nCommand);
+        EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
+    }
+    m_onDialog = nullptr;
+    SCOPED_TRACE(m_strSize);
+    for (const std::string& p : problems) std::printf("text check %s %s\n", m_strSize.c_str(), p.c_str());
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }

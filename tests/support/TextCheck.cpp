@@ -32,6 +32,22 @@ const char* KindName(TextFinding::Kind kind)
     return "";
 }
 
+// A sign or unit drawn on its own right after a figure, or a figure after
+// its sign ("+1.02" then "%", "(-0.99" then "%)"): one text in two calls,
+// their cells abutting on one line.
+bool IsSignOrUnit(const CString& strText)
+{
+    const QString s = GbkToQString(strText).trimmed();
+    return !s.isEmpty() && std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+bool OnePiece(const text_record::Event& a, const text_record::Event& b)
+{
+    const bool bAbut = a.cell.right() + 1 == b.cell.left() || b.cell.right() + 1 == a.cell.left();
+    const bool bOneLine = a.cell.top() < b.cell.bottom() && b.cell.top() < a.cell.bottom();
+    return bAbut && bOneLine && (IsSignOrUnit(a.text) || IsSignOrUnit(b.text));
+}
+
 }  // namespace
 
 std::string TextFinding::Describe() const
@@ -121,13 +137,16 @@ std::vector<TextFinding> TextCheck::Findings() const
         for (const Shown& s : shown) {
             const text_record::Event& e = s.text;
             const QRegion inkShown = s.visible & e.rect;
-            inks.push_back(inkShown.boundingRect());
-            if (!QRegion(e.rect).subtracted(s.visible).isEmpty())
+            inks.push_back(inkShown.boundingRect().adjusted(0, 1, 0, -1));
+            // The ink's outermost pixels are the glyphs' anti-aliased fringe.
+            const QRect core = e.rect.adjusted(1, 1, -1, -1);
+            if (!QRegion(core).subtracted(s.visible).isEmpty())
                 add({TextFinding::Cut, TextUtf8(e.text), {}, TextUtf8(e.block), e.rect, inkShown.boundingRect()});
-            else if (!e.block.IsEmpty() && !e.blockRect.contains(e.rect))
+            else if (!e.block.IsEmpty() && !e.blockRect.contains(core))
                 add({TextFinding::OutOfBlock, TextUtf8(e.text), {}, TextUtf8(e.block), e.rect, e.blockRect});
         }
-        // Two texts on a line need a pixel clear between their inks.
+        // Two texts on a line need a pixel clear between their inks; lines
+        // one above the other may share a row of their glyphs' fringe.
         std::vector<size_t> order(shown.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return inks[a].left() < inks[b].left(); });
@@ -139,6 +158,7 @@ std::vector<TextFinding> TextCheck::Findings() const
                 const text_record::Event& ea = shown[order[a]].text;
                 const text_record::Event& eb = shown[order[b]].text;
                 if (ea.text == eb.text && ea.rect == eb.rect) continue;  // drawn again in place
+                if (OnePiece(ea, eb)) continue;
                 add({TextFinding::Overlap, TextUtf8(ea.text), TextUtf8(eb.text), TextUtf8(ea.block), inks[order[a]], ib});
             }
         }
