@@ -144,7 +144,9 @@ protected:
         const std::vector<std::string> problems = check.Problems();
         for (const std::string& p : problems) std::printf("text check %s %s: %s\n", m_strSize.c_str(), strScreen.c_str(), p.c_str());
         EXPECT_EQ(problems, std::vector<std::string>{});
-        if (!problems.empty()) {
+        // TVORK_TEXTCHECK_PICTURES=1 keeps every screen's picture, not only
+        // those with findings.
+        if (!problems.empty() || std::getenv("TVORK_TEXTCHECK_PICTURES")) {
             std::string strFile = strScreen;
             std::replace_if(strFile.begin(), strFile.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
             View()->GetBackingImage()->GetImage().save(QString::fromStdString(
