@@ -7,6 +7,7 @@
 // no figure left out while its column has room. CTest runs each group of
 // screens once per size.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTreeView>
 
 #include <algorithm>
@@ -155,6 +156,14 @@ protected:
         ++m_nScreens;
     }
 
+    void Mouse(QEvent::Type type, CPoint pt, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QWidget* w = View()->GetSafeHwnd();
+        const QPointF p(pt.x, pt.y);
+        QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
     CPicBlock* StockPage(const char* pszCode)
     {
         View()->RunKeyCommand(pszCode);
@@ -247,6 +256,26 @@ TEST_F(TextCheckWalk, KLineEveryPeriod)
         ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 0; }, 20000)) << "bars of period " << nPeriod;
         Settle();
         Check("K-line period " + std::to_string(nPeriod));
+    }
+    // The cross-hair's readouts over the first and the last bars drawn, of
+    // day and of minute bars: what the moves draw is checked.
+    for (const short nPeriod : {PERIOD_DAY, PERIOD_MIN5}) {
+        pK->SetPeriod(nPeriod);
+        ASSERT_TRUE(Pump([&] { return pK->m_nDataEnd > 0; }, 20000)) << "bars of period " << nPeriod;
+        Settle();
+        const CRect rc = pK->m_rcCharts;
+        const CPoint ptMid(rc.left + rc.Width() / 2, rc.top + rc.Height() / 3);
+        Mouse(QEvent::MouseButtonPress, ptMid, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, ptMid, Qt::LeftButton, Qt::NoButton);
+        ASSERT_TRUE(pK->m_bCursor) << "the cross-hair";
+        for (const int x : {rc.left + 1, rc.right - 2}) {
+            SCOPED_TRACE(m_strSize + " cross-hair of period " + std::to_string(nPeriod) + " at " + std::to_string(x));
+            testsupport::TextCheck check;
+            Mouse(QEvent::MouseMove, CPoint(x, ptMid.y), Qt::NoButton, Qt::NoButton);
+            EXPECT_GT(check.ShownTexts(), 0) << "the readouts";
+            EXPECT_EQ(check.Problems(), std::vector<std::string>{});
+        }
+        pK->KeyDown(VK_ESCAPE);
     }
 }
 
