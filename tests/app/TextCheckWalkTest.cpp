@@ -23,6 +23,7 @@
 #include "blocks/BlockTextRecord.h"
 #include "blocks/QuoteListBlock.h"
 #include "blocks/StockListBlock.h"
+#include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
@@ -274,6 +275,30 @@ TEST_F(TextCheckWalk, KLineEveryPeriod)
             Mouse(QEvent::MouseMove, CPoint(x, ptMid.y), Qt::NoButton, Qt::NoButton);
             EXPECT_GT(check.ShownTexts(), 0) << "the readouts";
             EXPECT_EQ(check.Problems(), std::vector<std::string>{});
+            // The tips on the axes (the bar's date, the price) are windows
+            // of their own: inside the view and their texts whole.
+            CRect rcView;
+            View()->GetWindowRect(&rcView);
+            // The page sets the chart a pixel left of the view, its frame
+            // line out of sight; a tip on its axis may start there.
+            rcView.left -= 1;
+            int nTips = 0;
+            for (CTipWnd* pTip : {&View()->m_tipWnd1, &View()->m_tipWnd2}) {
+                if (!pTip->IsWindow() || !pTip->IsWindowVisible()) continue;
+                ++nTips;
+                CRect rcTip;
+                pTip->GetWindowRect(&rcTip);
+                CRect rcBoth;
+                rcBoth.IntersectRect(rcTip, rcView);
+                EXPECT_TRUE(rcBoth == rcTip) << "a tip off the view: " << GbkToUtf8(pTip->m_strText) << " at "
+                                             << rcTip.left << "," << rcTip.top << ".." << rcTip.right << ","
+                                             << rcTip.bottom << ", the view " << rcView.left << "," << rcView.top
+                                             << ".." << rcView.right << "," << rcView.bottom;
+                testsupport::TextCheck tipCheck;
+                (void)pTip->GetSafeHwnd()->grab();
+                EXPECT_EQ(tipCheck.Problems(), std::vector<std::string>{}) << GbkToUtf8(pTip->m_strText);
+            }
+            EXPECT_GT(nTips, 0) << "the axis tips";
         }
         pK->KeyDown(VK_ESCAPE);
     }
