@@ -234,6 +234,14 @@ TEST_F(TextCheckWalk, StockPageTabsAndPanes)
     View()->RunKeyCommand("03");
     Settle();
     Check("index page");
+    // The page of a sector's index (科技行业), its side list headed by the
+    // sector's name and code.
+    ASSERT_NE(theApp.FindStock(991002), nullptr) << "the sector index quoted";
+    View()->RunKeyCommand("0991002");
+    ASSERT_NE(View()->m_pBlock, nullptr);
+    EXPECT_EQ(View()->m_pBlock->m_nStockId, 991002) << "the sector index's page";
+    Settle();
+    Check("sector index page");
 }
 
 // The K-line of a stock at every period with three indicator panes.
