@@ -16,6 +16,7 @@
 #include <string>
 
 #include "LayoutFixture.h"
+#include "NewsHomeLists.h"
 #include "ShellTestSupport.h"
 #include "TextCheck.h"
 #include "WidgetTextFit.h"
@@ -350,9 +351,12 @@ TEST_F(TextCheckWalk, F10AndNews)
         Settle();
         Check("F10 tab " + std::to_string(nTab));
     }
+    // The news home page with its headlines, menu and broadcast in.
+    FillNewsHomeLists();
     m_pFrame->SendCommand(32827);
     Settle();
     Check("news");
+    ClearNewsHomeLists();
 }
 
 // The tool dialogs and the account book as their commands open them: what
