@@ -26,6 +26,7 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
+#include "dialogs/GroupStageStatDlg.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
@@ -41,6 +42,8 @@ using namespace shelltest;
 namespace {
 
 // The frame's size the program is given on the screen the test runs on.
+// TVORK_TEXTCHECK_PLACEMENT=restored takes the program's own restored
+// geometry on the screen instead (768x597 on a 1024x768 screen).
 struct ProgramSize
 {
     int nScreenWidth;
@@ -54,6 +57,12 @@ constexpr ProgramSize kSizes[] = {
     {1280, 1280, 1024, TRUE},
     {1920, 1910, 1025, FALSE},
 };
+
+bool RestoredPlacement()
+{
+    const char* psz = std::getenv("TVORK_TEXTCHECK_PLACEMENT");
+    return psz && std::string(psz) == "restored";
+}
 
 class TextCheckWalk : public LayoutFixture
 {
@@ -83,6 +92,17 @@ protected:
     bool Place()
     {
         const CRect rcScreen = CMainFrame::FullGeometry();
+        if (RestoredPlacement()) {
+            if (m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
+            QApplication::sendPostedEvents();
+            CRect rcWindow;
+            m_pFrame->GetWindowRect(&rcWindow);
+            const CRect rcCentred = CMainFrame::CentredGeometry();
+            EXPECT_EQ(rcWindow.Width(), rcCentred.Width());
+            EXPECT_EQ(rcWindow.Height(), rcCentred.Height());
+            m_strSize = std::to_string(rcWindow.Width()) + "x" + std::to_string(rcWindow.Height());
+            return true;
+        }
         for (const ProgramSize& size : kSizes) {
             if (size.nScreenWidth != rcScreen.Width()) continue;
             if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
@@ -391,6 +411,14 @@ TEST_F(TextCheckWalk, ToolDialogs)
         const int nBefore = nShown;
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
+    }
+    // 超级统计's result table (its command first brings the whole market's
+    // day history down, which the simulator's session does not hold).
+    {
+        const int nBefore = nShown;
+        CGroupStageResultDlg result(View());
+        result.DoModal();
+        EXPECT_GT(nShown, nBefore) << "超级统计's result";
     }
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
