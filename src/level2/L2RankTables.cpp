@@ -90,8 +90,9 @@ BOOL FitCaptions(RankTableLayout& t, CDC& dc, const std::vector<int>* pFloors = 
 }
 
 // A name cut to the width with a mark that text is missing: at the last
-// word's end ("、") when the cut falls inside a word, else between
-// characters; without room for the mark, whole characters alone.
+// word's end ("、") when the cut falls inside a word and that keeps two
+// thirds of what fits, else between characters; without room for the mark,
+// whole characters alone.
 CString FitNameWithMark(CDC* pDC, const CString& str, int nWidth)
 {
     static const CString kMark = "…";
@@ -102,7 +103,10 @@ CString FitNameWithMark(CDC* pDC, const CString& str, int nWidth)
         int nWordEnd = -1;
         for (int i = 0; i < strCut.GetLength(); i += static_cast<BYTE>(strCut[i]) >= 0x81 ? 2 : 1)
             if (strCut.Mid(i, kWordEnd.GetLength()) == kWordEnd) nWordEnd = i;
-        if (nWordEnd > 0) strCut = strCut.Left(nWordEnd);
+        // Only where the word's end keeps most of the room ("电力…" would
+        // leave the column empty for a long second word).
+        if (nWordEnd > 0 && 3 * pDC->GetTextExtent(strCut.Left(nWordEnd)).cx >= 2 * pDC->GetTextExtent(strCut).cx)
+            strCut = strCut.Left(nWordEnd);
     }
     return strCut + kMark;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -467,30 +468,31 @@ std::string BusyIndustries()
     return s;
 }
 
-std::string BusyOrders()
+// An order ranking, ten stocks a side: the first row's order volume, traded
+// volume and turnover and what each falls by from row to row.
+std::string OrderRanking(const std::array<long long, 3>& first, const std::array<long long, 3>& step)
 {
     std::string s;
     for (int nSide = 1; nSide <= 2; ++nSide) {
         s += nSide == 1 ? "lead|1|x|x|10|" : "^|2|x|x|10|";
-        for (int i = 0; i < 10; ++i)
-            s += std::to_string(600040 + i) + "|" + std::to_string(87654321 - i * 3456789) + "|" +
-                 std::to_string(54321098 - i * 2345678) + "|" + std::to_string(987654321 - i * 45678901) + "|";
+        for (int i = 0; i < 10; ++i) {
+            s += std::to_string(600040 + i) + "|";
+            for (size_t k = 0; k < 3; ++k) s += std::to_string(first[k] - i * step[k]) + "|";
+        }
     }
     return s;
+}
+
+std::string BusyOrders()
+{
+    return OrderRanking({87654321, 54321098, 987654321}, {3456789, 2345678, 45678901});
 }
 
 // An order ranking of an ordinary day: order volumes of about a million
 // shares, turnovers of tens of millions of yuan.
 std::string QuietOrders()
 {
-    std::string s;
-    for (int nSide = 1; nSide <= 2; ++nSide) {
-        s += nSide == 1 ? "lead|1|x|x|10|" : "^|2|x|x|10|";
-        for (int i = 0; i < 10; ++i)
-            s += std::to_string(600040 + i) + "|" + std::to_string(1234567 - i * 34567) + "|" +
-                 std::to_string(987654 - i * 23456) + "|" + std::to_string(98765432 - i * 4567890) + "|";
-    }
-    return s;
+    return OrderRanking({1234567, 987654, 98765432}, {34567, 23456, 4567890});
 }
 
 std::string BusyCancellations(bool bCurrent)
@@ -508,6 +510,22 @@ std::string BusyCancellations(bool bCurrent)
     return s;
 }
 
+// The four market-wide tabs with their replies under their serials: a busy
+// day's industries and cancellations, and the order ranking given.
+struct RankTab
+{
+    int nTab;
+    DWORD dwSerial;
+    std::string strText;
+};
+std::vector<RankTab> RankTabs(const std::string& strOrders)
+{
+    return {{0, 5000, BusyIndustries()},
+            {1, 4993, strOrders},
+            {2, 4998, BusyCancellations(false)},
+            {3, 4996, BusyCancellations(true)}};
+}
+
 }  // namespace
 
 // The four rankings filled with a busy day's figures at the rectangles the
@@ -520,15 +538,7 @@ using RankTablesLayoutTest = QueueLayoutTest;
 TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
 {
     for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "浦东金桥");
-    const struct
-    {
-        int nTab;
-        DWORD dwSerial;
-        std::string strText;
-    } tabs[] = {{0, 5000, BusyIndustries()},
-                {1, 4993, BusyOrders()},
-                {2, 4998, BusyCancellations(false)},
-                {3, 4996, BusyCancellations(true)}};
+    const std::vector<RankTab> tabs = RankTabs(BusyOrders());
     for (const PageSize& c : kPageSizes) {
         SCOPED_TRACE(c.pszName);
         host.UseViewFaces(c.nB);
@@ -596,19 +606,11 @@ TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
 // panel: a four-character stock name whole where the table's figures leave
 // it room (福建汽车 read 福建汽 while the columns beside it had room to
 // spare), and an industry's name cut only with a mark that text is missing,
-// at a word's end where the cut falls inside a word.
+// keeping most of the column's room.
 TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
 {
     for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "福建汽车");
-    const struct
-    {
-        int nTab;
-        DWORD dwSerial;
-        std::string strText;
-    } tabs[] = {{0, 5000, BusyIndustries()},
-                {1, 4993, QuietOrders()},
-                {2, 4998, BusyCancellations(false)},
-                {3, 4996, BusyCancellations(true)}};
+    const std::vector<RankTab> tabs = RankTabs(QuietOrders());
     std::vector<CString> industries;
     for (const char* psz : {"C5", "I", "J", "C7", "G", "D", "K", "C8", "M", "E"}) industries.push_back(IndustryNameOf(psz));
     for (const PageSize& c : kPageSizes) {
@@ -640,10 +642,11 @@ TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
                 if (bWhole) continue;
                 ASSERT_EQ(str.Right(2), CString("…")) << GbkToUtf8(str) << " cut without a mark";
                 const CString strKept = str.Left(str.GetLength() - 2);
-                EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const CString& n) {
-                    return n.Left(strKept.GetLength()) == strKept &&
-                           (!bIndustry || n.Mid(strKept.GetLength(), 2) == CString("、") || strKept.Find("、") < 0);
-                })) << GbkToUtf8(str) << " is not a name cut at a word's end";
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                        [&](const CString& n) { return n.Left(strKept.GetLength()) == strKept; }))
+                    << GbkToUtf8(str) << " is not a name cut to whole characters";
+                // The cut keeps most of the room ("电力…" left it empty).
+                EXPECT_GE(2 * drawn.widths[i], drawn.rects[i].Width()) << GbkToUtf8(str) << " leaves the room unused";
             }
             EXPECT_GT(nNames, 0);
         }

@@ -667,19 +667,30 @@ TEST(NewsTabText, CutAndTimeRules)
     EXPECT_EQ("x", CNewsTabBlock::TimeWithColons("x"));
 }
 
-TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
+namespace {
+
+// The day's news: n market commentaries a minute apart from 9:30, titled
+// with the text and their number.
+void SetMarketCommentary(const CString& strTitle, int n)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<NewsTitleRecord> today;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < n; ++i) {
         NewsTitleRecord r{};
         r.nCategory = 2;
         r.nNewsId = 100 + i;
         r.nTime = 93000 + i * 100;
-        std::snprintf(r.szTitle, sizeof(r.szTitle), "大盘评述%d", i);
+        std::snprintf(r.szTitle, sizeof(r.szTitle), "%s%d", strTitle.GetString(), i);
         today.push_back(r);
     }
     GetWebLists().m_todayNews.Set(today);
+}
+
+}  // namespace
+
+TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SetMarketCommentary("大盘评述", 3);
     CNewsTabBlock tab;
     tab.m_nStockId = 600000;
     tab.Init();
@@ -716,16 +727,7 @@ TEST_F(NewsBlocksSim, NewsTabCutsLongHeadlinesInsideTheirRows)
     ASSERT_NO_FATAL_FAILURE(Start());
     const CString strLong = "沪深两市早盘震荡走高，科技板块领涨，成交量较昨日明显放大，北向资金净流入超过五十亿元，"
                             "券商板块午后异动拉升";
-    std::vector<NewsTitleRecord> today;
-    for (int i = 0; i < 4; ++i) {
-        NewsTitleRecord r{};
-        r.nCategory = 2;
-        r.nNewsId = 100 + i;
-        r.nTime = 93000 + i * 100;
-        std::snprintf(r.szTitle, sizeof(r.szTitle), "%s%d", strLong.GetString(), i);
-        today.push_back(r);
-    }
-    GetWebLists().m_todayNews.Set(today);
+    SetMarketCommentary(strLong, 4);
     for (const auto& [nWidth, nB] : {std::pair{377, 12}, std::pair{377, 14}, std::pair{504, 14}, std::pair{710, 17}}) {
         SCOPED_TRACE(std::to_string(nWidth) + " px, body face " + std::to_string(nB));
         host->UseViewFaces(nB);
