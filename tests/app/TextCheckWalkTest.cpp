@@ -23,6 +23,7 @@
 #include "app/StockApp.h"
 #include "blocks/BlockTextRecord.h"
 #include "blocks/QuoteListBlock.h"
+#include "blocks/RankTableBlock.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
@@ -223,6 +224,15 @@ TEST_F(TextCheckWalk, QuoteLists)
     m_pFrame->SendCommand(32963);
     Settle();
     Check("大盘综合分析");
+    // The ranking tables (综合排名) with their rows in.
+    for (const char* pszCode : {"81", "83"}) {
+        View()->RunKeyCommand(pszCode);
+        auto* pRank = dynamic_cast<CRankTableBlock*>(View()->m_pBlock);
+        ASSERT_NE(pRank, nullptr) << pszCode;
+        ASSERT_TRUE(Pump([&] { return pRank->m_tables[0].m_nRowCount > 0; }, 20000)) << "the rankings of " << pszCode;
+        Settle();
+        Check(std::string("ranking tables ") + pszCode);
+    }
 }
 
 // The stock page of a Shanghai stock and the index page: the tab panels
