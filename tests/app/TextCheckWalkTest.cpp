@@ -176,7 +176,6 @@ protected:
             View()->GetBackingImage()->GetImage().save(QString::fromStdString(
                 blocktest::TestOutputFolder() + "/textcheck_" + m_strSize + "_" + strFile + ".png"));
         }
-        ++m_nScreens;
     }
 
     void Mouse(QEvent::Type type, CPoint pt, Qt::MouseButton button, Qt::MouseButtons held)
@@ -194,7 +193,6 @@ protected:
     }
 
     std::string m_strSize;
-    int m_nScreens = 0;
 };
 
 #define PLACE_OR_SKIP()                                                          \
@@ -217,8 +215,7 @@ TEST_F(TextCheckWalk, QuoteLists)
         pList->KeyDown(VK_PRIOR);  // from the first page to the last
         ASSERT_TRUE(Pump([&] { return !pList->IsPageDue(); }, 20000));
         Settle();
-        std::printf("%s list %s: last page from row %d of %zu\n", m_strSize.c_str(), pszCode,
-                    pList->m_vScroll.GetPos() + 1, pList->m_group.m_arCodes.size());
+        EXPECT_GT(pList->m_vScroll.GetPos() + 1, 1000) << "the last page's rows numbered past a thousand";
         Check(std::string("list ") + pszCode + " last page");
     }
     m_pFrame->SendCommand(32963);
