@@ -71,6 +71,12 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        // Run by CTest once per screen; on any other screen (the test
+        // program's shards) there is nothing to walk.
+        const int nScreen = CMainFrame::FullGeometry().Width();
+        if (!RestoredPlacement() &&
+            std::none_of(std::begin(kSizes), std::end(kSizes), [&](const ProgramSize& s) { return s.nScreenWidth == nScreen; }))
+            GTEST_SKIP() << "a screen the program is given no size on";
         // The program's own formulas: the K-line's panes draw their lines.
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
         ASSERT_NO_FATAL_FAILURE(StartMarketOnline());
