@@ -1,6 +1,12 @@
 #include "blocks/BlockBase.h"
+#include "blocks/BlockTextRecord.h"
+
+#include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "blocks/BlockHost.h"
 #include "data/DataTables.h"
@@ -14,6 +20,8 @@
 #include "platform/GdiObjects.h"
 #include "platform/HandlerScope.h"
 #include "platform/MessageBox.h"
+#include "platform/Sync.h"
+#include "platform/TextRecord.h"
 #include "platform/Wnd.h"
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
@@ -185,12 +193,79 @@ void CBlockDC::Release()
 
 // -- CBlockBase
 
-CBlockBase::CBlockBase() = default;
+namespace {
+
+// Every block alive, so the record of drawn texts can name the block a text
+// was painted in: with the record's serial when it last drew under it.
+struct LiveBlocks
+{
+    CCriticalSection lock;
+    std::unordered_map<const CBlockBase*, unsigned> blocks;
+};
+
+LiveBlocks& GetLiveBlocks()
+{
+    static LiveBlocks* pLive = new LiveBlocks;  // outlives every static block
+    return *pLive;
+}
+
+CString BlockClassName(const CBlockBase* pBlock)
+{
+    int nStatus = 0;
+    char* pszName = abi::__cxa_demangle(typeid(*pBlock).name(), nullptr, nullptr, &nStatus);
+    CString strName = nStatus == 0 && pszName ? pszName : typeid(*pBlock).name();
+    std::free(pszName);
+    return strName;
+}
+
+// The innermost block drawn under the record whose rectangle holds the point
+// (a block of a tab not shown keeps its rectangle but is not drawn).
+bool FindPaintingBlock(CDC*, QPoint pt, CString& strName, QRect& rc)
+{
+    LiveBlocks& live = GetLiveBlocks();
+    CSingleLock lock(&live.lock, TRUE);
+    const unsigned nSerial = text_record::RecordingSerial();
+    const CBlockBase* pBest = nullptr;
+    for (const auto& [p, nDrawn] : live.blocks) {
+        const CRect& r = p->m_rect;
+        if (nDrawn != nSerial || p->m_bHide || r.IsRectEmpty() || !r.PtInRect(CPoint(pt.x(), pt.y())) ||
+            !IsBlockShown(p))
+            continue;
+        if (!pBest || static_cast<long long>(r.Width()) * r.Height() <
+                          static_cast<long long>(pBest->m_rect.Width()) * pBest->m_rect.Height())
+            pBest = p;
+    }
+    if (!pBest) return false;
+    strName = BlockClassName(pBest);
+    rc = QRect(pBest->m_rect.left, pBest->m_rect.top, pBest->m_rect.Width(), pBest->m_rect.Height());
+    return true;
+}
+
+}  // namespace
+
+namespace blocks_testing {
+void NameBlocksInTextRecord(bool bOn)
+{
+    text_record::SetOwnerResolver(bOn ? text_record::OwnerResolver(FindPaintingBlock) : nullptr);
+}
+}  // namespace blocks_testing
+
+CBlockBase::CBlockBase()
+{
+    LiveBlocks& live = GetLiveBlocks();
+    CSingleLock lock(&live.lock, TRUE);
+    live.blocks.emplace(this, 0u);
+}
 
 // A pane replaced or closed while a replay runs gives its stock's data set
 // back: the last holder's release ends the stock's push subscription.
 CBlockBase::~CBlockBase()
 {
+    {
+        LiveBlocks& live = GetLiveBlocks();
+        CSingleLock lock(&live.lock, TRUE);
+        live.blocks.erase(this);
+    }
     ReleaseReplayData();
 }
 
@@ -206,6 +281,11 @@ void CBlockBase::Init() {}
 void CBlockBase::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    if (text_record::IsRecording()) {
+        LiveBlocks& live = GetLiveBlocks();
+        CSingleLock lock(&live.lock, TRUE);
+        live.blocks[this] = text_record::RecordingSerial();
+    }
     if (bErase && !pDC->IsPrinting()) {
         CBrush brush(g_colorTable[COLORIDX_BACKGROUND]);
         pDC->FillRect(&m_rect, &brush);

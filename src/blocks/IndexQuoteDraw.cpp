@@ -422,7 +422,6 @@ void CIndexQuoteBlock::DrawHeadline(CDC* pDC)
     CBlockHost* pHost = GetBlockHost();
     if (pHost && pHost->IsViewOverview()) {
         if (m_arCells.size() != 3 && m_arCells.size() != 7) return;
-        const int lh = CharCell(FALSE).cy;
         pDC->FillSolidRect(&m_rect, kBlockFill);
         Line(pDC, L, B, R, B, RGB(0x7F, 0x00, 0x01));
         ViewFont font(pDC, 14);
@@ -431,7 +430,9 @@ void CIndexQuoteBlock::DrawHeadline(CDC* pDC)
                               : m_nStockId == FULLCODE_SZ_INDEX ? "399001 深证成指"
                                                                 : "沪深领先";
         if (m_bNameOnly && std::strchr(pszText, ' ')) pszText = std::strchr(pszText, ' ') + 1;
-        Text(pDC, pszText, CRect(L + 2, mid - lh / 2, L + 4 + ext, mid - lh / 2 + lh), kVLeft, RGB(0xFF, 0xFF, 0x52));
+        // Centred in the whole strip: the title's face draws its Chinese
+        // glyphs above its ascent, which a box of the cell's height cut.
+        Text(pDC, pszText, CRect(L + 2, T, L + 4 + ext, B), kVLeft, RGB(0xFF, 0xFF, 0x52));
         return;
     }
     if (m_arCells.size() != 7) return;

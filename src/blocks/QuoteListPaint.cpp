@@ -14,6 +14,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "controls/ColorTable.h"
+#include "platform/TextRecord.h"
 #include "platform/Dc.h"
 
 const char* const QUOTE_LIST_EMPTY_TEXT = "无自选之股票";
@@ -353,6 +354,7 @@ void CQuoteListBlock::DrawRowAt(CDC* pDC, int nFirst, int nRow)
         // up); a number still too wide takes the thinner face, and one
         // without room even so is left out rather than cut.
         const int nRoom = rcNumber.Width() - 1;
+        bool bDrawn = false;
         for (const int nFace : {VIEW_FONT_VALUE, VIEW_FONT_THIN}) {
             if (CFont* pFont = GetViewFont(nFace)) pDC->SelectObject(pFont);
             const int w = pDC->GetTextExtent(strNumber).cx;
@@ -360,8 +362,13 @@ void CQuoteListBlock::DrawRowAt(CDC* pDC, int nFirst, int nRow)
             const int nGap = std::min(QUOTE_NUMBER_GAP, nRoom - w);
             const CRect rcText(rcNumber.left + 1, rcNumber.top, rcNumber.right - nGap, rcNumber.bottom);
             DrawBlockText(pDC, strNumber, rcText, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+            bDrawn = true;
             break;
         }
+        if (!bDrawn)
+            text_record::NoteLeftOut(pDC, strNumber,
+                                     CRect(rcNumber.left + 1, rcNumber.top, rcNumber.right - QUOTE_NUMBER_LEAST_GAP,
+                                           rcNumber.bottom));
         if (pOld) pDC->SelectObject(pOld);
     }
 

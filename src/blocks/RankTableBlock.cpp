@@ -77,7 +77,10 @@ void CRankTable::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
     const int lh = CharCell().cy;
-    const int nFit = static_cast<int>((m_rect.Height() - 1.5 * lh) / (lh + 5));
+    // Row n stands (n + 1.5) row steps down and is lh high: the last one
+    // shown ends inside the table (it ran up to 2.5 pixels past its bottom,
+    // cutting the names' feet).
+    const int nFit = static_cast<int>((m_rect.Height() - 1.5 * lh - 2.5) / (lh + 5));
     m_nVisibleRows = static_cast<short>(std::clamp(nFit, 0, RANK_TABLE_ROWS));
     LayoutColumns();
 }

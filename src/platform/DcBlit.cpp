@@ -5,6 +5,7 @@
 
 #include "platform/Dc.h"
 #include "platform/DcState.h"
+#include "platform/TextRecord.h"
 
 using namespace gdi_detail;
 
@@ -92,6 +93,7 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     else
         p->drawImage(to.topLeft(), src->Image(), from);
     st->TouchLogical(to);
+    if (text_record::detail::g_bOn && dwRop == SRCCOPY) text_record::detail::Copy(*st, st->ToDevice(to), *src, from.topLeft());
     return TRUE;
 }
 

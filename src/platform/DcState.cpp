@@ -1,4 +1,5 @@
 #include "platform/DcState.h"
+#include "platform/TextRecord.h"
 
 #include <QTransform>
 
@@ -104,6 +105,10 @@ void DcState::FillPlain(const QRect& logicalRect, const QColor& colour, QPainter
     p->setCompositionMode(mode);
     p->fillRect(logicalRect, colour);
     TouchLogical(logicalRect);
+    // A solid fill covers the texts under it; a raster operation does not.
+    if (text_record::detail::g_bOn && colour.alpha() == 255 &&
+        (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source))
+        text_record::detail::Fill(*this, logicalRect);
 }
 
 bool DcState::ApplyRop2(QPainter& p, QColor& colour) const

@@ -9,6 +9,7 @@
 #include "platform/Dc.h"
 #include "platform/DcState.h"
 #include "platform/Gbk.h"
+#include "platform/TextRecord.h"
 
 using namespace gdi_detail;
 
@@ -190,6 +191,13 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCSTR lpszStr
     BeginText(*p, *st);
     for (const Piece& piece : pieces) p->drawText(QPoint(at.x() + piece.x, at.y() + fm.ascent()), piece.text);
     if (clipped) p->restore();
+    if (text_record::detail::g_bOn) {
+        QString whole;
+        for (const Piece& piece : pieces) whole += piece.text;
+        const QPoint ref = (st->attr.textAlign & TA_UPDATECP) ? QPoint(at.x(), at.y()) : QPoint(x, y);
+        text_record::detail::Text(*st, whole, QPoint(at.x(), at.y() + fm.ascent()), width, clipped ? &box : nullptr,
+                                  ref);
+    }
     QRect touched = cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
     if (clipped) touched = touched.intersected(box);
     st->TouchLogical(touched);
@@ -348,6 +356,9 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
         }
         BeginText(*p, *st);
         writer.Draw(*p, left, y, line);
+        if (text_record::detail::g_bOn)
+            text_record::detail::Text(*st, line.text, QPoint(left, y + fm.ascent()), width, clipped ? &box : nullptr,
+                                      box.center());
         touched = touched.united(cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang));
     }
     if (p && clipped) p->restore();

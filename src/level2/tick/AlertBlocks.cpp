@@ -493,10 +493,11 @@ void CBigOrderAlertBlock::DrawEntry(CDC* pDC, BigOrderAlertEntry& e, const CRect
     int nEventFrom = R - w - 6;
     const CGoods* pGoods = GetDataTables().FindStock(e.m_nFullCode);
     if (pGoods) {
-        // The name ends 2 pixels before the icon's box, or before the event
-        // text (drawn right-aligned 2 pixels inside the row) when there is no
-        // icon; the list picks a form in which it reads whole.
-        const int nNameRight = ((bIcon && m_nSide != ALERT_SIDE_NONE) ? R - w - nIconFrom : R - w - 2) - 2;
+        // The name ends 2 pixels before the icon's box, or, when there is no
+        // icon, 4 pixels (the gap below) before the event text, drawn
+        // right-aligned 2 pixels inside the row; the list picks a form in
+        // which it reads whole.
+        const int nNameRight = ((bIcon && m_nSide != ALERT_SIDE_NONE) ? R - w - nIconFrom : R - w - 4) - 2;
         const int nNameLeft = nTimeForm > 0 ? rcTime.left + pDC->GetTextExtent(strTime).cx + 6 : rcTime.left;
         const CString strName = pGoods->GetName();
         const int nNameEnd = std::max<int>(nNameRight, nNameLeft + pDC->GetTextExtent(strName).cx);

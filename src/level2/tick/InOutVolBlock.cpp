@@ -80,8 +80,10 @@ void CInOutVolBlock::SetRect(int left, int top, int right, int bottom)
     CBlockBase::SetRect(left, top, right, bottom);
     const CSize cell = CharCell();
     m_nRowHeight = static_cast<short>(std::max<int>(cell.cy + 1, 1));
+    // A strip only as high as the heading (the sector index page's) shows no
+    // trade row: a row would be drawn over the block below.
     int nRows = (bottom - top - 2) / m_nRowHeight - 1 + (m_bHeading ? 0 : 1);
-    m_nVisibleRows = static_cast<short>(std::clamp(nRows, 1, INOUT_MAX_ROWS));
+    m_nVisibleRows = static_cast<short>(std::clamp(nRows, 0, INOUT_MAX_ROWS));
     const int m = (left + right) / 2;
     // Each figure after its label and clear of the next one, a gap from each
     // (a figure of seven digits ended on the pixel before "内盘").
