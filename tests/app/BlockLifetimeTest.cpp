@@ -365,6 +365,7 @@ TEST_F(BlockLifetime, TheRadarWindowsKLineDrawsARenameInItsOwnPane)
 // the sub-chart the user chose on the old one.
 TEST_F(BlockLifetime, AKLineChartRebuiltUnderAHandlerKeepsTheOldOnesSubCharts)
 {
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     CHisPic* pK = OpenKLine();
     ASSERT_NE(pK, nullptr);
     ASSERT_GE(pK->m_charts.size(), 3u);
@@ -428,6 +429,7 @@ std::vector<CString> KeptPanes()
 // pages kept for Back after it - writes no older copy over it.
 TEST_F(BlockLifetime, ThePanesTheUserChangedLastReachEveryKLineAndOutliveTheExit)
 {
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     CChildView* v = View();
     CHisPic* pFirst = OpenKLine();
     ASSERT_NE(pFirst, nullptr);
@@ -470,34 +472,54 @@ TEST_F(BlockLifetime, ThePanesTheUserChangedLastReachEveryKLineAndOutliveTheExit
     ASSERT_EQ(std::count(now.begin(), now.end(), CString("NDB")), 0);
     EXPECT_EQ(PanesOf(pFirst), now) << "the page kept for Back follows the page taken back";
 
-    // The radar window's chart shows it, and follows a change made while it
-    // is open.
+    // 金股扫描 closes the pages; its window's chart shows the stack, and
+    // follows a change made on another chart while it is open.
     m_pFrame->OnGoldStockScan();
     RadarPicView* pPane = nullptr;
     for (QWidget* w : ViewWidget()->findChildren<QWidget*>())
         if (auto* p = dynamic_cast<RadarPicView*>(CWnd::FromHandlePermanent(w))) pPane = p;
     ASSERT_NE(pPane, nullptr);
     EXPECT_EQ(PanesOf(pPane->GetChart(1)), now) << "the radar window's chart";
-    CTechPic* pKdj = nullptr;
-    for (CTechPic* p : pFirst->m_charts)
-        if (p->m_strIndicator == "KDJ") pKdj = p;
-    ASSERT_NE(pKdj, nullptr);
-    ASSERT_TRUE(pFirst->ChooseIndicatorOn(pKdj, "MACD"));
-    now = PanesOf(pFirst);
+    {
+        CHisPic other;
+        other.SetStockId(600001);
+        other.Init();
+        ASSERT_EQ(PanesOf(&other), now);
+        CTechPic* pKdj = nullptr;
+        for (CTechPic* p : other.m_charts)
+            if (p->m_strIndicator == "KDJ") pKdj = p;
+        ASSERT_NE(pKdj, nullptr);
+        ASSERT_TRUE(other.ChooseIndicatorOn(pKdj, "MACD"));
+        now = PanesOf(&other);
+    }
     EXPECT_EQ(PanesOf(pPane->GetChart(1)), now) << "the radar window's chart follows";
     CloseRadarWindow();
 
-    // A page opened now shows the stack.
-    v->RunKeyCommand("0600001");
-    auto* pNewPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
-    ASSERT_NE(pNewPage, nullptr);
-    EXPECT_EQ(PanesOf(pNewPage->GetChart()), now) << "a page opened after the change";
-    ASSERT_GE(v->GetHistoryCount(), 2) << "older pages kept for Back at the exit";
+    // Pages opened now show it; the last of three changes it, the two before
+    // it kept for Back.
+    auto openKLine = [v](const char* pszCode) -> CHisPic* {
+        v->RunKeyCommand(pszCode);
+        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        if (!pPage) return nullptr;
+        if (pPage->m_nChartMode != 1) pPage->OnKeyCode("05");
+        return dynamic_cast<CHisPic*>(pPage->GetChart());
+    };
+    CHisPic* pOlder = openKLine("0600001");
+    ASSERT_NE(pOlder, nullptr);
+    EXPECT_EQ(PanesOf(pOlder), now) << "a page opened after the change";
+    ASSERT_NE(openKLine("0600000"), nullptr);
+    CHisPic* pLast = openKLine("0600001");
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_GE(v->GetHistoryCount(), 2);
+    v->RunKeyCommand("RSI");
+    now = PanesOf(pLast);
+    ASSERT_EQ(std::count(now.begin(), now.end(), CString("RSI")), 1);
+    EXPECT_EQ(PanesOf(pOlder), now) << "the oldest page kept for Back";
 
     // The exit, and a start again on the settings written: the count names
     // the panes shown (the volume pane added for lack of one aside).
     std::vector<CString> kept;
-    for (const CTechPic* p : pFirst->m_charts)
+    for (const CTechPic* p : pLast->m_charts)
         if (!p->m_bAddedVolume) kept.push_back(p->m_strIndicator);
     kept.push_back(now.back());
     DestroyFrame();

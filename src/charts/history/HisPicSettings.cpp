@@ -178,9 +178,7 @@ KLineStackSetting CHisPic::StackSetting() const
 BOOL CHisPic::StoreStack()
 {
     if (!StoresStack()) return FALSE;
-    const KLineStackSetting stack = StackSetting();
-    m_nChartNum = static_cast<int>(stack.panes.size());
-    return CKLineSettings::Store(stack, this);
+    return CKLineSettings::Store(StackSetting(), this);
 }
 
 void CHisPic::FollowStoredStack()
