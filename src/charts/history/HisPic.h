@@ -213,10 +213,10 @@ public:
     // The chart's own stack and kind, as it would be kept.
     KLineStackSetting StackSetting() const;
     // The user changed this chart's panes or kind: they become the stack
-    // every K-line chart shows; FALSE when not kept (the compact chart's are
-    // its own, or the write failed and was told).
+    // every K-line chart shows; FALSE when not kept (the compact chart's and
+    // the built-in set's are their own, or the write failed and was told).
     BOOL StoreStack();
-    virtual BOOL StoresStack() const { return TRUE; }
+    virtual BOOL StoresStack() const { return !m_bDefaultCharts; }
     // The user changed the panes on another chart: this one shows them.
     void FollowStoredStack();
     // The sub-charts built again from the settings, laid out, computed and

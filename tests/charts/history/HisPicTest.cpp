@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "AppFolderFixture.h"
 #include "ChartTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HisPicChart.h"
@@ -350,6 +352,25 @@ TEST_F(HisPicTest, TheLastChangeOnAnyChartIsKeptAndFollowedWhateverTheOrderOfFre
         EXPECT_EQ(kept(), keptLast);
         EXPECT_EQ(panes(*MakeChart(60)), last) << "a chart built afterwards";
     }
+}
+
+// A change the settings cannot take is told at once; the other charts keep
+// the panes the settings hold.
+TEST_F(HisPicTest, AChangeThatCannotBeKeptIsTold)
+{
+    DeleteFile("TVORK.ini");
+    auto changed = MakeChart(60);
+    auto other = MakeChart(60);
+    const std::vector<CTechPic*> before = other->m_charts;
+    testsupport::MessageBoxRecorder boxes;
+    {
+        ScopedWriteFault full(WriteFault::DiskFull, std::string());
+        changed->OnKeyCode("KDJ");
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+    EXPECT_EQ(changed->m_charts.size(), 5u) << "the chart shows what the user did";
+    EXPECT_EQ(other->m_charts, before) << "the other chart was not built again";
+    EXPECT_EQ(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"), 0u);
 }
 
 TEST_F(HisPicTest, CompactChartHasThePricePaneAndWritesNoSettings)
