@@ -172,13 +172,18 @@ KLineStackSetting CHisPic::StackSetting() const
     // is no pane of the count.
     for (const CTechPic* p : m_charts)
         if (!p->m_bAddedVolume) stack.panes.push_back({p->m_strIndicator, p->m_nHeightWeight});
+    // Every pane of the count closed: the volume pane left is the stack.
+    if (stack.panes.empty() && !m_charts.empty())
+        stack.panes.push_back({m_charts.front()->m_strIndicator, m_charts.front()->m_nHeightWeight});
     return stack;
 }
 
 BOOL CHisPic::StoreStack()
 {
-    if (!StoresStack()) return FALSE;
-    return CKLineSettings::Store(StackSetting(), this);
+    const KLineStackSetting stack = StackSetting();
+    // A chart with no pane left keeps nothing: a stack has one at least.
+    if (!StoresStack() || stack.panes.empty()) return FALSE;
+    return CKLineSettings::Store(stack, this);
 }
 
 void CHisPic::FollowStoredStack()
