@@ -260,7 +260,8 @@ public:
     void EraseAllCursorLines(CDC* pDC);
     // The panes naming strOld name strNew, their indicator found again.
     void RenamePanes(const CString& strOld, const CString& strNew);
-    // The K-line charts that exist, for a rename to reach (UI thread).
+    // The K-line charts that exist, for a rename or a change of the panes to
+    // reach (UI thread).
     static std::vector<CHisPic*>& LiveCharts();
     // Changes the period: bars reset, settings kept, new request.
     void SetPeriod(short nPeriod);
