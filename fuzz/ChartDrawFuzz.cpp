@@ -240,7 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             GetDataTables().m_exRights.InsertSorted(rec);
         }
         CHisPic chart;
-        chart.m_bSaveCharts = FALSE;
         chart.SetStockId(600000);
         chart.m_nPeriod = nPeriod;
         // The built-in stack of sub-charts or the settings' three.

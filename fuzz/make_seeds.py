@@ -1012,3 +1012,20 @@ put("update_offer", "cut-character", bytes([0]) + update_description(gbk("证" *
 put("update_offer", "full-name", bytes([0]) + update_description(b"N" * 100, 2.5))
 put("update_offer", "short", bytes([1]) + gbk("新版"))
 put("update_offer", "missing", bytes([2]))
+
+
+def kline_settings(cx, cy, code, close, kind, ini):
+    return bytes([cx, cy]) + struct.pack("<H", len(code)) + code + bytes([close, kind]) + ini
+
+
+put("kline_settings", "typed", kline_settings(100, 100, b"KDJ", 200, 2, gbk(
+    "[HisPic]\r\nKLineType=1\r\nChartNum=3\r\nChart1=SMX\r\nChart2=NDB\r\nChart3=XDT\r\n")))
+put("kline_settings", "seventh", kline_settings(150, 120, b"RSI", 3, 0, gbk(
+    "[HisPic]\r\nChartNum=7\r\nChart1=SMX\r\nChart2=NDB\r\nChart3=XDT\r\nChart4=VOL\r\nChart5=KDJ\r\n"
+    "Chart6=BIAS\r\nChart7=MACD\r\nChart7H=0\r\n")))
+put("kline_settings", "odd-values", kline_settings(0, 0, b"", 0, 4, gbk(
+    "[HisPic]\r\nKLineType=-9\r\nChartNum=99999999999\r\nChart1=\r\nChart1H=abc\r\nChart2=" + "长" * 80 +
+    "\r\nChart2H=-300\r\nVOLName=AVOL\r\n")))
+put("kline_settings", "one-pane-closed", kline_settings(60, 40, b"MA", 0, 1, gbk(
+    "[HisPic]\r\nChartNum=1\r\nChart1=KDJ\r\nChart1H=500\r\n")))
+put("kline_settings", "no-section", kline_settings(10, 10, b"BOLL", 1, 3, b""))

@@ -15,6 +15,7 @@
 #include "pages/PicBlock.h"
 #include "pages/IndexTrendPage.h"
 #include "blocks/TopListBlock.h"
+#include "charts/history/KLineSettings.h"
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "dialogs/SelectGroupDlg.h"
@@ -370,12 +371,10 @@ void CChildView::OnChartPageCommand(UINT nID)
         return;
     case 32858: {
         if (!pPage || pPage->m_nChartMode != 1) return;
-        int n = static_cast<int>(GetPrivateProfileInt("HisPic", "ChartNum", 3, "TVORK.ini"));
+        int n = CKLineSettings::ReadCount();
         n = n < 6 ? n + 1 : 1;
+        // The chart keeps the stack of n panes it builds, count and all.
         pPage->OnContextCommand(static_cast<UINT>(34120 + n));
-        CString strValue;
-        strValue.Format("%d", n);
-        WritePrivateProfileString("HisPic", "ChartNum", strValue, "TVORK.ini");
         return;
     }
     case 32861:

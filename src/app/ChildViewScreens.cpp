@@ -8,7 +8,6 @@
 #include "app/SubsystemHooks.h"
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
-#include "charts/history/HisPic.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "news/NewsViewDlg.h"
@@ -50,11 +49,6 @@ void CChildView::ShowBlock(CBlockBase* pBlock, BOOL bKeepHistory)
     if (g_pMainFrame) g_pMainFrame->ClosePopupWindows();
 
     if (m_pBlock) {
-        // A chart page leaving with its K-line chart keeps that chart's
-        // sub-charts for the next chart, whether or not the page is kept.
-        if (m_nLastScreen == SCREEN_STOCK_PAGE)
-            if (auto* pPage = dynamic_cast<CPicBlock*>(m_pBlock); pPage && pPage->m_nChartMode == 1)
-                if (auto* pHis = dynamic_cast<CHisPic*>(pPage->GetChart())) pHis->SaveSettings();
         if (bKeepHistory) {
             m_pBlock->m_bOffScreen = TRUE;
             m_arrHistBlocks.insert(m_arrHistBlocks.begin(), m_pBlock);
@@ -192,10 +186,6 @@ void CChildView::RestartBlock(BOOL bKeepChildren)
     } else if (pList && bKeepChildren) {
         pList->ReturnFromHistory();
     } else {
-        // A K-line chart about to be rebuilt leaves its sub-charts for the
-        // new one.
-        if (pPage && pPage->m_nChartMode == 1)
-            if (auto* pHis = dynamic_cast<CHisPic*>(pPage->GetChart())) pHis->SaveSettings();
         m_pBlock->Init();
     }
     m_pBlock->SetRect(m_rcBlock.left, m_rcBlock.top, m_rcBlock.right, m_rcBlock.bottom);

@@ -22,6 +22,8 @@ constexpr int kFrameColor = 45;
 
 const char* const kSubChartCaptions[5] = {"分时走势", "委比量比", "买卖力道", "大单流向", "分时DDX"};
 const UINT kSubChartCommands[5] = {34121, 34123, 34122, 34125, 34132};
+// The intraday chart's layout mode each of those commands switches to.
+const short kSubChartLayouts[5] = {0, 2, 1, 10, 11};
 const char* const kSidePanelCaptions[5] = {"逐笔", "分价", "龙虎", "大单", "异动"};
 const char* const kSidePanelTips[5] = {"逐笔", "分笔", "龙虎", "大额委托单成交明细", nullptr};
 const char* const kChartCaptions[5] = {"生命线", "脑电波", "心电图", "大单动向", "涨跌动因"};
@@ -147,6 +149,14 @@ void CButtonBarBlock::FollowIndicatorRename(const CString& strOld, const CString
         p->index = FormulaIndexOf(p->caption);
     }
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+}
+
+short CButtonBarBlock::LitSubChartLayout() const
+{
+    if (m_nKind != BAR_KIND_SUBCHART) return 0;
+    for (const CBarButtonItem* p : m_buttons)
+        if (p->current && p->index >= 0 && p->index < 5) return kSubChartLayouts[p->index];
+    return 0;
 }
 
 std::vector<CString> CButtonBarBlock::Captions() const

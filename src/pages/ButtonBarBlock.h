@@ -53,6 +53,10 @@ public:
     void SetIndicatorButtons(const std::vector<CString>& names);
     // The captions of the buttons in order.
     std::vector<CString> Captions() const;
+    // A sub-chart bar's lit button as the intraday chart's layout mode
+    // (0 分时走势, 2 委比量比, 1 买卖力道, 10 大单流向, 11 分时DDX); 0 with
+    // none lit.
+    short LitSubChartLayout() const;
     // An indicator bar's button of a renamed indicator shows and runs the
     // new name (the quick-button file was rewritten with it).
     void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;

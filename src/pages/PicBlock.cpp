@@ -79,6 +79,12 @@ void CPicBlock::DeleteChildren()
     RetireChild(m_pSidePanel);
 }
 
+void CPicBlock::OnRetire()
+{
+    for (CBlockBase* p : {m_pChart.get(), m_pTabPanel})
+        if (p) p->OnRetire();
+}
+
 void CPicBlock::Init()
 {
     CBlockBase::Init();

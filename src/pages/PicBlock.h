@@ -60,6 +60,9 @@ public:
     void FollowReadout(CHisPic* pChart) override;
 
     void Init() override;
+    // The page's charts are told too: they follow no change of the K-line
+    // panes once the page is going.
+    void OnRetire() override;
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;

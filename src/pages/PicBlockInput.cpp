@@ -78,13 +78,11 @@ void CPicBlock::ReturnFromHistory()
     // Leaving it cleared the view's K-line mode; the page shows its chart again.
     if (CBlockHost* pHost = GetBlockHost()) pHost->SetHisMode(m_nChartMode == 1);
     if (auto* pHis = dynamic_cast<CHisPic*>(m_pChart.get())) {
-        // The chart reads the sub-charts another K-line chart may have
-        // saved meanwhile, without writing its own over them first.
+        // The chart shows the panes the user keeps, whichever chart they
+        // were last changed on.
         m_bDefaultCharts = FALSE;
         pHis->m_bDefaultCharts = FALSE;
-        pHis->m_bSaveCharts = FALSE;
         pHis->Init();
-        pHis->m_bSaveCharts = TRUE;
     }
 }
 

@@ -61,6 +61,9 @@ void CPicBlock::BuildMainChart()
     if (m_nChartMode == 0) {
         auto* p = new CMinuteChartBlock;
         p->SetShowNewsIcons(TRUE);
+        // The pane of the sub-chart button lit on the bar (大单流向 after
+        // F5, F5), asked for with the chart's data.
+        p->m_nLayoutMode = m_paneBar.LitSubChartLayout();
         // A chart built while the replay bar shows (日线 and back) leaves
         // the bar its strip, as the chart that opened it did.
         p->m_bReplayBarRoom = pHost && pHost->IsReplayBarVisible();
@@ -414,10 +417,11 @@ void CPicBlock::OnChartButton(short nCode)
             pPic->m_nGridLines = 5;
             pPic->SetIndicator(kIndicators[nCode], FALSE);
             pPic->m_nHeightWeight = 500;
-            // Second in the list: the two-chart layout is built again from
-            // the saved set, and a volume pane added for lack of one in the
-            // settings comes after the configured ones.
+            // Second in the list, kept as the user's stack: the two-chart
+            // layout is built again from it, and a volume pane added for
+            // lack of one in it comes after the configured ones.
             pHis->m_charts.insert(pHis->m_charts.begin() + 1, pPic);
+            pHis->StoreStack();
             pHis->OnContextCommand(ID_TWO_CHARTS);
             // The rebuilt second pane is the one the button added.
             if (pHis->m_charts.size() > 1) pHis->m_pMenuChart = pHis->m_charts[1];

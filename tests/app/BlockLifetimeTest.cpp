@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "BlockTestHost.h"
 #include "ShellTestSupport.h"
 #include "StockTestSupport.h"
 #include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
 #include "blocks/MenuEx.h"
 #include "charts/history/DragLineTracker.h"
 #include "charts/history/HisPic.h"
@@ -28,6 +30,7 @@
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/HandlerScope.h"
+#include "platform/Profile.h"
 
 using namespace shelltest;
 
@@ -358,10 +361,11 @@ TEST_F(BlockLifetime, TheRadarWindowsKLineDrawsARenameInItsOwnPane)
 }
 
 // A page rebuilt under a handler (a stock of the other market paged to)
-// builds its new K-line chart before the old one is freed: the old one's
-// sub-charts are saved as it is taken off, so the new one shows them.
+// builds its new K-line chart before the old one is freed: the new one shows
+// the sub-chart the user chose on the old one.
 TEST_F(BlockLifetime, AKLineChartRebuiltUnderAHandlerKeepsTheOldOnesSubCharts)
 {
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
     CHisPic* pK = OpenKLine();
     ASSERT_NE(pK, nullptr);
     ASSERT_GE(pK->m_charts.size(), 3u);
@@ -369,7 +373,7 @@ TEST_F(BlockLifetime, AKLineChartRebuiltUnderAHandlerKeepsTheOldOnesSubCharts)
     ASSERT_NE(pPage, nullptr);
     const CString strPicked = pK->m_charts[2]->m_strIndicator;
     ASSERT_NE(pK->m_charts[1]->m_strIndicator, strPicked);
-    pK->m_charts[1]->SetIndicator(strPicked, TRUE);
+    ASSERT_TRUE(pK->ChooseIndicatorOn(pK->m_charts[1], strPicked));
     ASSERT_EQ(pK->m_charts[1]->m_strIndicator, strPicked);
     {
         CHandlerScope scope;
@@ -380,4 +384,147 @@ TEST_F(BlockLifetime, AKLineChartRebuiltUnderAHandlerKeepsTheOldOnesSubCharts)
         ASSERT_GE(pNew->m_charts.size(), 2u);
         EXPECT_EQ(pNew->m_charts[1]->m_strIndicator, strPicked) << "the new chart read the settings before the old saved";
     }
+}
+
+namespace {
+
+// A chart's panes top to bottom, then its price-pane kind.
+std::vector<CString> PanesOf(const CBlockBase* pBlock)
+{
+    std::vector<CString> names;
+    const auto* pK = dynamic_cast<const CHisPic*>(pBlock);
+    if (!pK) return names;
+    for (const CTechPic* p : pK->m_charts) names.push_back(p->m_strIndicator);
+    CString strKind;
+    strKind.Format("kind %d", pK->m_nKLineType);
+    names.push_back(strKind);
+    return names;
+}
+
+// The same of the settings: the "ChartNum" panes named, then the kind.
+std::vector<CString> KeptPanes()
+{
+    std::vector<CString> names;
+    const int nCount = static_cast<int>(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"));
+    for (int i = 1; i <= nCount; ++i) {
+        char buf[100] = {};
+        CString strKey;
+        strKey.Format("Chart%d", i);
+        GetPrivateProfileString("HisPic", strKey, "", buf, sizeof(buf), "TVORK.ini");
+        names.emplace_back(buf);
+    }
+    CString strKind;
+    strKind.Format("kind %u", GetPrivateProfileInt("HisPic", "KLineType", 1, "TVORK.ini"));
+    names.push_back(strKind);
+    return names;
+}
+
+}  // namespace
+
+// The panes and kind the user changed last are what every K-line chart shows
+// and what the settings keep: the charts of two pages kept for Back follow a
+// change made on the page in front, Esc shows the new stack, the radar
+// window's chart and a page opened later show it, a change on a page taken
+// back reaches them all, and the exit - the page shown freed first, the
+// pages kept for Back after it - writes no older copy over it.
+TEST_F(BlockLifetime, ThePanesTheUserChangedLastReachEveryKLineAndOutliveTheExit)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+    CChildView* v = View();
+    CHisPic* pFirst = OpenKLine();
+    ASSERT_NE(pFirst, nullptr);
+    auto* pFirstPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    // Two more stock pages typed, on their K-line charts too: the earlier
+    // ones wait for Back.
+    v->RunKeyCommand("0600001");
+    auto* pSecondPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pSecondPage, nullptr);
+    ASSERT_NE(pSecondPage, pFirstPage);
+    CHisPic* pSecond = dynamic_cast<CHisPic*>(pSecondPage->GetChart());
+    ASSERT_NE(pSecond, nullptr);
+    v->RunKeyCommand("0600000");
+    auto* pThirdPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+    ASSERT_NE(pThirdPage, nullptr);
+    ASSERT_NE(pThirdPage, pSecondPage);
+    ASSERT_EQ(v->GetHistoryCount(), 2);
+    CHisPic* pThird = dynamic_cast<CHisPic*>(pThirdPage->GetChart());
+    ASSERT_NE(pThird, nullptr);
+
+    // On the page in front: KDJ typed and the kind P.
+    v->RunKeyCommand("KDJ");
+    pThird->OnKeyCode("P");
+    std::vector<CString> now = PanesOf(pThird);
+    ASSERT_EQ(std::count(now.begin(), now.end(), CString("KDJ")), 1);
+    ASSERT_EQ(pThird->m_nKLineType, 3);
+    EXPECT_EQ(PanesOf(pFirst), now) << "the oldest page kept for Back";
+    EXPECT_EQ(PanesOf(pSecond), now) << "the page kept for Back";
+
+    // Esc: the page before shows the new stack; a pane closed there.
+    v->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(v->m_pBlock, pSecondPage);
+    ASSERT_EQ(PanesOf(pSecond), now);
+    CTechPic* pNdb = nullptr;
+    for (CTechPic* p : pSecond->m_charts)
+        if (p->m_strIndicator == "NDB") pNdb = p;
+    ASSERT_NE(pNdb, nullptr);
+    pSecond->LButtonUp(pNdb->m_rcCloseBox.CenterPoint());
+    now = PanesOf(pSecond);
+    ASSERT_EQ(std::count(now.begin(), now.end(), CString("NDB")), 0);
+    EXPECT_EQ(PanesOf(pFirst), now) << "the page kept for Back follows the page taken back";
+
+    // 金股扫描 closes the pages; its window's chart shows the stack, and
+    // follows a change made on another chart while it is open.
+    m_pFrame->OnGoldStockScan();
+    RadarPicView* pPane = nullptr;
+    for (QWidget* w : ViewWidget()->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<RadarPicView*>(CWnd::FromHandlePermanent(w))) pPane = p;
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(PanesOf(pPane->GetChart(1)), now) << "the radar window's chart";
+    {
+        CHisPic other;
+        other.SetStockId(600001);
+        other.Init();
+        ASSERT_EQ(PanesOf(&other), now);
+        CTechPic* pKdj = nullptr;
+        for (CTechPic* p : other.m_charts)
+            if (p->m_strIndicator == "KDJ") pKdj = p;
+        ASSERT_NE(pKdj, nullptr);
+        ASSERT_TRUE(other.ChooseIndicatorOn(pKdj, "MACD"));
+        now = PanesOf(&other);
+    }
+    EXPECT_EQ(PanesOf(pPane->GetChart(1)), now) << "the radar window's chart follows";
+    CloseRadarWindow();
+
+    // Pages opened now show it; the last of three changes it, the two before
+    // it kept for Back.
+    auto openKLine = [v](const char* pszCode) -> CHisPic* {
+        v->RunKeyCommand(pszCode);
+        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        if (!pPage) return nullptr;
+        if (pPage->m_nChartMode != 1) pPage->OnKeyCode("05");
+        return dynamic_cast<CHisPic*>(pPage->GetChart());
+    };
+    CHisPic* pOlder = openKLine("0600001");
+    ASSERT_NE(pOlder, nullptr);
+    EXPECT_EQ(PanesOf(pOlder), now) << "a page opened after the change";
+    ASSERT_NE(openKLine("0600000"), nullptr);
+    CHisPic* pLast = openKLine("0600001");
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_GE(v->GetHistoryCount(), 2);
+    v->RunKeyCommand("RSI");
+    now = PanesOf(pLast);
+    ASSERT_EQ(std::count(now.begin(), now.end(), CString("RSI")), 1);
+    EXPECT_EQ(PanesOf(pOlder), now) << "the oldest page kept for Back";
+
+    // The exit, and a start again on the settings written: the count names
+    // the panes shown (the volume pane added for lack of one aside).
+    std::vector<CString> kept;
+    for (const CTechPic* p : pLast->m_charts)
+        if (!p->m_bAddedVolume) kept.push_back(p->m_strIndicator);
+    kept.push_back(now.back());
+    DestroyFrame();
+    EXPECT_EQ(KeptPanes(), kept);
+    CHisPic restarted;
+    restarted.Init();
+    EXPECT_EQ(PanesOf(&restarted), now) << "after the exit";
 }

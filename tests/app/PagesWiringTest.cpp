@@ -280,7 +280,7 @@ TEST_F(PagesWiring, PellanReplayShowsTheMomentOnTheBoardAndItsSecondChoiceEndsIt
     }
 }
 
-TEST_F(PagesWiring, AKLinePageKeptOnTheBackHistorySavesItsSubCharts)
+TEST_F(PagesWiring, AKLinePageKeptOnTheBackHistoryKeepsTheUsersSubCharts)
 {
     for (int nCode : {1, 600000}) testsupport::AddStock(nCode, "测试");
     Start();
@@ -290,8 +290,6 @@ TEST_F(PagesWiring, AKLinePageKeptOnTheBackHistorySavesItsSubCharts)
     ASSERT_EQ(pPage->m_nChartMode, 1);
     auto* pK = dynamic_cast<CHisPic*>(pPage->GetChart());
     ASSERT_NE(pK, nullptr);
-    // A typed indicator adds a sub-chart; no file is written yet.
-    pK->OnKeyCode("KDJ");
     auto savedCharts = [] {
         std::vector<std::string> names;
         for (int i = 1; i <= 7; ++i) {
@@ -303,13 +301,16 @@ TEST_F(PagesWiring, AKLinePageKeptOnTheBackHistorySavesItsSubCharts)
         }
         return names;
     };
+    // A typed indicator adds a sub-chart, kept at once with its count.
+    pK->OnKeyCode("KDJ");
     const auto before = savedCharts();
-    ASSERT_EQ(std::count(before.begin(), before.end(), "KDJ"), 0);
-    // The page goes onto the back history, chart and all.
+    EXPECT_EQ(std::count(before.begin(), before.end(), "KDJ"), 1);
+    EXPECT_EQ(before[3], "KDJ");
+    EXPECT_EQ(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"), 4u);
+    // The page goes onto the back history, chart and all: nothing changes.
     m_pFrame->SendCommand(32862);
     ASSERT_EQ(View()->GetHistoryCount(), 1);
-    const auto after = savedCharts();
-    EXPECT_EQ(std::count(after.begin(), after.end(), "KDJ"), 1);
+    EXPECT_EQ(savedCharts(), before);
 }
 
 }  // namespace

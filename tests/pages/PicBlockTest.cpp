@@ -792,7 +792,7 @@ TEST_F(PicPageTest, APageTakenBackKeepsItsTabSidePanelAndRankingState)
     EXPECT_EQ(p.m_pRankPanel->m_nCurTab, 1);
     ASSERT_TRUE(p.KeyDown(VK_ESCAPE));
     EXPECT_TRUE(GetPicPageFlags().m_bNormalLayout);
-    // The K-line page's chart reads its sub-charts again and keeps saving.
+    // The K-line page's chart reads the sub-charts kept.
     ASSERT_TRUE(p.OnKeyCode("05"));
     auto* pHis = dynamic_cast<CHisPic*>(p.GetChart());
     ASSERT_NE(pHis, nullptr);
@@ -800,7 +800,36 @@ TEST_F(PicPageTest, APageTakenBackKeepsItsTabSidePanelAndRankingState)
     p.ReturnFromHistory();
     EXPECT_FALSE(p.m_bDefaultCharts);
     EXPECT_FALSE(pHis->m_charts.empty());
-    EXPECT_TRUE(pHis->m_bSaveCharts);
+}
+
+// The sub-chart button lit on the intraday chart's bar and the pane under it
+// agree after F5, F5: the chart built anew shows the lit button's pane.
+TEST_F(PicPageTest, TheLitSubChartButtonAndItsPaneAgreeAfterF5F5)
+{
+    const struct
+    {
+        int nButton;
+        short nLayout;
+    } cases[] = {{3, 10}, {2, 1}, {1, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nButton);
+        CPicBlock& p = Open(600000);
+        ASSERT_FALSE(p.m_paneBar.m_rect.IsRectEmpty()) << "the Level-2 page shows the bar";
+        CBarButtonItem* pButton = p.m_paneBar.m_buttons[static_cast<size_t>(c.nButton)];
+        pages.m_commands.clear();
+        p.LButtonUp(Centre(pButton->rect));
+        ASSERT_EQ(pages.m_commands.size(), 1u);
+        // The frame hands the button's command to the chart.
+        p.GetChart()->OnContextCommand(pages.m_commands[0]);
+        ASSERT_EQ(dynamic_cast<CMinuteChartBlock*>(p.GetChart())->m_nLayoutMode, c.nLayout);
+        ASSERT_TRUE(p.OnKeyCode("05"));
+        ASSERT_TRUE(p.OnKeyCode("05"));
+        auto* pChart = dynamic_cast<CMinuteChartBlock*>(p.GetChart());
+        ASSERT_NE(pChart, nullptr);
+        Paint();
+        EXPECT_TRUE(pButton->current);
+        EXPECT_EQ(pChart->m_nLayoutMode, c.nLayout) << "the lit button's pane";
+    }
 }
 
 int FindItem(CMenuEx& menu, const CString& strText)

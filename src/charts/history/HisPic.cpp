@@ -126,9 +126,9 @@ CHisPic::~CHisPic()
 {
     GetDataTables().RemoveExRightsWatcher(this);
     std::erase(LiveCharts(), this);
-    SaveSettingsAndClearCharts(m_bDefaultCharts);
-    for (CTechPic* p : m_charts) delete p;
-    m_charts.clear();
+    // Nothing is written: the user's panes were kept when they were changed,
+    // and this chart's may be older than another's.
+    ClearCharts();
 }
 
 CGoods* CHisPic::GetStock() const

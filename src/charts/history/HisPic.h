@@ -11,6 +11,7 @@
 
 #include "charts/history/BarRuns.h"
 #include "charts/history/ChipDistribution.h"
+#include "charts/history/KLineSettings.h"
 #include "charts/draw/DrawToolBlock.h"
 #include "data/BarFile.h"
 #include "data/ExRight.h"
@@ -124,7 +125,7 @@ public:
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
     int KeyDown(UINT nChar) override;
-    // Saves the sub-charts at once for the chart that replaces this one.
+    // Taken off for good: it follows no change of the panes any more.
     void OnRetire() override;
     // Periods ("08", "91".."99"), price-pane kinds (K, B, P, W, S), the
     // panels ("ZNZ", "CHLK"), the ex-rights mode ("CQ"), the indicator
@@ -206,11 +207,26 @@ public:
     virtual void RequestNews();
     virtual void CancelNews();
     virtual void OnNewsData(BOOL bDraw);
-    virtual void SaveSettingsAndClearCharts(BOOL bDefault);
-    // Writes the period kind, the sub-chart count and (with bCharts) each
-    // sub-chart's indicator and height weight.
-    void WriteChartSettings(BOOL bCharts) const;
+    // Deletes every sub-chart; nothing is written.
+    void ClearCharts();
+    // Builds the sub-charts from the stack the user keeps (bDefault: the
+    // built-in set) for the count m_nChartNum.
     virtual void LoadSettings(BOOL bDefault);
+    // The kind and the count as the user keeps them (the compact chart
+    // keeps its own).
+    virtual void ReadKindAndCount();
+    // The chart's own stack and kind, as it would be kept.
+    KLineStackSetting StackSetting() const;
+    // The user changed this chart's panes or kind: they become the stack
+    // every K-line chart shows; FALSE when not kept (the compact chart's and
+    // the built-in set's are their own, or the write failed and was told).
+    BOOL StoreStack();
+    virtual BOOL StoresStack() const { return !m_bDefaultCharts; }
+    // The user changed the panes on another chart: this one shows them.
+    void FollowStoredStack();
+    // The sub-charts built again from the settings, laid out, computed and
+    // drawn.
+    void RebuildPanes();
     virtual void LayoutSubCharts();
 
     void ResetBars();
@@ -251,10 +267,10 @@ public:
     void DrawAllTitles(CDC* pDC);
     void DrawAllCursorLines(CDC* pDC);
     void EraseAllCursorLines(CDC* pDC);
-    void SaveSettings();
     // The panes naming strOld name strNew, their indicator found again.
     void RenamePanes(const CString& strOld, const CString& strNew);
-    // The K-line charts that exist, for a rename to reach (UI thread).
+    // The K-line charts that exist, for a rename or a change of the panes to
+    // reach (UI thread).
     static std::vector<CHisPic*>& LiveCharts();
     // Changes the period: bars reset, settings kept, new request.
     void SetPeriod(short nPeriod);
@@ -284,8 +300,23 @@ public:
     // bar (the newest bar without one), so it never shows an empty record.
     void ShowQuoteInfoBar();
 
+    // Held over a handler of the user's input: when the chart's panes or
+    // kind differ after it, the change is stored (StoreStack). Nested
+    // handlers store once, at the outermost.
+    class CStackChange
+    {
+    public:
+        explicit CStackChange(CHisPic* pChart);
+        ~CStackChange();
+        CStackChange(const CStackChange&) = delete;
+        CStackChange& operator=(const CStackChange&) = delete;
+
+    private:
+        CHisPic* m_pChart;
+        KLineStackSetting m_before;
+    };
+
 public:
-    BOOL m_bSaveCharts = TRUE;
     std::vector<NewsTitleRecord> m_pNews;
     short m_nNewsCount = -1;
     DWORD m_dwNewsDataID = 0;
@@ -362,7 +393,10 @@ public:
     CString m_strStockSignal = "个股Pellan凌空";
     int m_nChartNum = 4;
     short m_nVisible = kDefaultVisible;
-    BOOL m_bSaveArmed = TRUE;
+    // Retired: freed once the handlers under way have returned.
+    BOOL m_bRetired = FALSE;
+    // The CStackChange scopes open.
+    int m_nStackChanges = 0;
     // The sub-chart under the last right-click; not owned.
     CTechPic* m_pMenuChart = nullptr;
     // The Space cycle of the price pane's drawing.

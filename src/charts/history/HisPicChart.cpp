@@ -1,14 +1,12 @@
 #include "charts/history/HisPicChart.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "charts/history/ChartCommon.h"
 #include "charts/history/DragLineTracker.h"
 #include "charts/history/TechPic.h"
 #include "formula/IndicatorDef.h"
 #include "platform/Dc.h"
-#include "platform/Profile.h"
 
 CHisPicChart::CHisPicChart() { m_nChartNum = 1; }
 
@@ -18,38 +16,21 @@ CHisPicChart::CHisPicChart(int nFullCode)
     SetStockId(nFullCode);
 }
 
-CHisPicChart::~CHisPicChart() { SaveSettingsAndClearCharts(m_bDefaultCharts); }
+CHisPicChart::~CHisPicChart() = default;
 
 void CHisPicChart::Init() { LoadSettings(m_bDefaultCharts); }
 
-void CHisPicChart::SaveSettingsAndClearCharts(BOOL)
-{
-    for (CTechPic* p : m_charts) {
-        delete p;
-        m_bSaveArmed = FALSE;
-    }
-    m_charts.clear();
-    m_dragLines.clear();
-}
-
 void CHisPicChart::LoadSettings(BOOL bDefault)
 {
-    SaveSettingsAndClearCharts(bDefault);
+    ClearCharts();
     if (bDefault) {
         m_nChartNum = 1;
         MakeSubChart(1, "SMX", 500, TRUE);
     } else {
         m_nChartNum = std::clamp(m_nChartNum, 1, 6);
         for (int i = 1; i <= m_nChartNum; ++i) {
-            CString strKey;
-            strKey.Format("Chart%d", i);
-            char name[100] = {}, weight[100] = {};
-            GetPrivateProfileString("HisPic", strKey, DefaultChartIndicator(i), name, sizeof(name), "TVORK.ini");
-            GetPrivateProfileString("HisPic", strKey + "H", "", weight, sizeof(weight), "TVORK.ini");
-            name[99] = weight[99] = 0;
-            int nWeight = std::atoi(weight);
-            if (nWeight == 0) nWeight = i == 1 ? 500 : 300;
-            MakeSubChart(i, name, nWeight, i == 1);
+            const KLinePaneSetting pane = CKLineSettings::ReadPane(i);
+            MakeSubChart(i, pane.strIndicator, pane.nWeight, i == 1);
         }
     }
     // The page's price pane always shows bars.

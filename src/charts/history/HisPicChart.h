@@ -14,9 +14,10 @@ public:
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
-    void SaveSettingsAndClearCharts(BOOL bDefault) override;
-    // The small chart keeps no settings.
-    void OnRetire() override {}
     void LoadSettings(BOOL bDefault) override;
+    // The small chart reads the panes of its own count and never the kind;
+    // what the user changes on it is its own.
+    void ReadKindAndCount() override {}
+    BOOL StoresStack() const override { return FALSE; }
     void LayoutSubCharts() override;
 };

@@ -326,6 +326,7 @@ void CHisPic::CycleLastIndicator(BOOL bBack)
 
 int CHisPic::KeyDown(UINT nChar)
 {
+    CStackChange change(this);
     if (nChar == VK_SPACE) return SpaceCycle();
     const BOOL bCtrl = IsCtrlDown();
     if (bCtrl) {
@@ -424,6 +425,7 @@ int CHisPic::TakeIndicatorCode(const CString& strCode)
 
 int CHisPic::OnKeyCode(CString strCode)
 {
+    CStackChange change(this);
     if (strCode.GetLength() == 1) {
         static const char kKinds[] = "KBPWS";
         const char* pKind = std::strchr(kKinds, strCode[0]);

@@ -116,6 +116,7 @@ void CHisPic::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
 
 int CHisPic::OnContextCommand(UINT nID)
 {
+    CStackChange change(this);
     if (nID >= ID_PERIOD_FIRST && nID <= ID_PERIOD_LAST) {
         SetPeriod(static_cast<short>(nID - 34100));
         return TRUE;
@@ -136,11 +137,7 @@ int CHisPic::OnContextCommand(UINT nID)
     }
     if (nID >= ID_CHARTS_FIRST && nID <= ID_CHARTS_LAST) {
         m_nChartNum = static_cast<int>(nID - 34120);
-        LoadSettings(m_bDefaultCharts);
-        LayoutSubCharts();
-        OnFormulasChanged();
-        RecalcValueRanges();
-        RedrawBlock(this);
+        RebuildPanes();
         return FALSE;
     }
     if (nID >= ID_TOOLS_FIRST && nID <= ID_TOOLS_LAST) return CDrawToolBlock::OnContextCommand(nID);
@@ -161,6 +158,7 @@ void CHisPic::ResetSpaceCycle(CTechPic* pPane)
 
 BOOL CHisPic::ChooseIndicatorOn(CTechPic* pPane, const CString& strName)
 {
+    CStackChange change(this);
     if (!pPane || std::find(m_charts.begin(), m_charts.end(), pPane) == m_charts.end()) return FALSE;
     m_pMenuChart = pPane;
     ResetSpaceCycle(pPane);
@@ -169,6 +167,7 @@ BOOL CHisPic::ChooseIndicatorOn(CTechPic* pPane, const CString& strName)
 
 int CHisPic::OnCommand(UINT nID)
 {
+    CStackChange change(this);
     for (const CommandCode& c : kCommandCodes) {
         if (c.nID != nID) continue;
         OnKeyCode(c.pszCode);

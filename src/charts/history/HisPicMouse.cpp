@@ -65,12 +65,14 @@ void CHisPic::ToolButtonDown(CPoint pt, BOOL bRight)
 
 void CHisPic::LButtonDown(CPoint pt)
 {
+    CStackChange change(this);
     if (BeginBorderDrag(pt, FALSE)) return;
     ToolButtonDown(pt, FALSE);
 }
 
 void CHisPic::RButtonDown(CPoint pt)
 {
+    CStackChange change(this);
     if (BeginBorderDrag(pt, TRUE)) return;
     ToolButtonDown(pt, TRUE);
 }
@@ -162,6 +164,7 @@ void CHisPic::ClickSubCharts(CPoint pt)
 
 void CHisPic::LButtonUp(CPoint pt)
 {
+    CStackChange change(this);
     // A drag's release ends it wherever it falls, over a close box too.
     const BOOL bDrag = EndBorderDrag(FALSE);
     for (size_t i = 0; i < m_charts.size() && !bDrag; ++i) {
@@ -215,6 +218,7 @@ void CHisPic::LButtonUp(CPoint pt)
 
 void CHisPic::RButtonUp(CPoint pt)
 {
+    CStackChange change(this);
     if (EndBorderDrag(TRUE)) return;
     if (m_nToolCmd != 0) {
         m_bRangeStat = TRUE;

@@ -1,6 +1,7 @@
-// The K-line chart's stack of sub-charts: built from section "HisPic" of
-// "TVORK.ini" (or the built-in set), laid out by height weights with a drag
-// line per border, and written back.
+// The K-line chart's stack of sub-charts: built from the stack the user keeps
+// (CKLineSettings) or the built-in set, laid out by height weights with a
+// drag line per border, stored the moment the user changes it and followed
+// when the user changed it on another chart.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
 #include "charts/history/IndicatorRenameFollower.h"
+#include "charts/history/KLineSettings.h"
 #include "charts/history/TechPic.h"
 #include "data/DataTables.h"
 #include "formula/FormulaList.h"
@@ -20,36 +22,15 @@
 
 namespace {
 
-const char* const kSection = "HisPic";
-const char* const kIniFile = "TVORK.ini";
-const char* const kDefaultCharts[6] = {"SMX", "NDB", "XDT", "VOL", "KDJ", "BIAS"};
 // The volume pane's place in the built-in stack.
 constexpr int kVolumeChart = 4;
-// Six configured sub-charts and one typed on the chart.
-constexpr int kMaxSavedCharts = 7;
 
-CString ReadKey(const CString& strKey, const char* pszDefault)
-{
-    char buf[100] = {};
-    GetPrivateProfileString(kSection, strKey, pszDefault, buf, sizeof(buf), kIniFile);
-    buf[sizeof(buf) - 1] = 0;
-    return CString(buf);
-}
-
-void WriteInt(const CString& strKey, int n)
-{
-    CString str;
-    str.Format("%d", n);
-    WritePrivateProfileString(kSection, strKey, str, kIniFile);
-}
 
 }  // namespace
 
 CString CHisPic::DefaultChartIndicator(int i)
 {
-    if (i < 1 || i > 6) return CString();
-    // "VOLName=AVOL" once VOL was renamed AVOL.
-    return ReadKey(CString(kDefaultCharts[i - 1]) + "Name", kDefaultCharts[i - 1]);
+    return CKLineSettings::DefaultIndicator(i);
 }
 
 BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
@@ -58,27 +39,27 @@ BOOL CHisPic::RenameIndicator(const CString& strOld, const CString& strNew)
     // The names kept for later first, each file in one write; a write that
     // fails puts back those before it, so the rename lands in none of them.
     std::vector<ProfileKeyValue> keys, undo;
-    for (int i = 1; i <= kMaxSavedCharts; ++i) {
+    for (int i = 1; i <= CKLineSettings::kMaxPanes; ++i) {
         CString strKey;
         strKey.Format("Chart%d", i);
-        if (ReadKey(strKey, "") != strOld) continue;
+        if (CKLineSettings::ReadKey(strKey, "") != strOld) continue;
         keys.emplace_back(strKey, strNew);
         undo.emplace_back(strKey, strOld);
     }
     for (int i = 1; i <= 6; ++i) {
         if (DefaultChartIndicator(i) != strOld) continue;
-        const CString strKey = CString(kDefaultCharts[i - 1]) + "Name";
+        const CString strKey = CString(CKLineSettings::BuiltInIndicator(i)) + "Name";
         keys.emplace_back(strKey, strNew);
         // A built-in name that was never renamed had no key.
-        if (ReadKey(strKey, "").IsEmpty()) undo.emplace_back(strKey, std::nullopt);
+        if (CKLineSettings::ReadKey(strKey, "").IsEmpty()) undo.emplace_back(strKey, std::nullopt);
         else undo.emplace_back(strKey, strOld);
     }
-    if (!keys.empty() && !WritePrivateProfileKeys(kSection, keys, kIniFile)) {
+    if (!keys.empty() && !WritePrivateProfileKeys(CKLineSettings::kSection, keys, CKLineSettings::kIniFile)) {
         ReportSaveFailure("设置");
         return FALSE;
     }
     auto undoSettings = [&] {
-        if (!undo.empty()) WritePrivateProfileKeys(kSection, undo, kIniFile);
+        if (!undo.empty()) WritePrivateProfileKeys(CKLineSettings::kSection, undo, CKLineSettings::kIniFile);
     };
     IndicatorButtonsBefore buttonsBefore;
     if (!RenameIndicatorButton(strOld, strNew, &buttonsBefore)) {
@@ -118,13 +99,18 @@ void CHisPic::RenamePanes(const CString& strOld, const CString& strNew)
 
 void CHisPic::Init()
 {
-    m_nKLineType = static_cast<int>(GetPrivateProfileInt(kSection, "KLineType", 1, kIniFile));
-    m_nChartNum = static_cast<int>(GetPrivateProfileInt(kSection, "ChartNum", 3, kIniFile));
+    ReadKindAndCount();
     LoadSettings(m_bDefaultCharts);
     m_bRangeStat = FALSE;
     if (GetHistoryNews().GetStock() != m_nStockId) GetHistoryNews().Restart(m_nStockId);
     m_nInitStock = m_nStockId;
     LoadTools();
+}
+
+void CHisPic::ReadKindAndCount()
+{
+    m_nKLineType = CKLineSettings::ReadKind();
+    m_nChartNum = CKLineSettings::ReadCount();
 }
 
 CTechPic* CHisPic::MakeSubChart(int i, const CString& strIndicator, int nWeight, BOOL bMain)
@@ -144,7 +130,7 @@ CTechPic* CHisPic::MakeSubChart(int i, const CString& strIndicator, int nWeight,
 
 void CHisPic::LoadSettings(BOOL bDefault)
 {
-    SaveSettingsAndClearCharts(bDefault);
+    ClearCharts();
     if (bDefault) {
         m_nChartNum = 4;
         MakeSubChart(1, "SMX", 500, TRUE);
@@ -152,17 +138,10 @@ void CHisPic::LoadSettings(BOOL bDefault)
         MakeSubChart(3, "XDT", 300, FALSE)->m_nGridLines = 3;
         MakeSubChart(kVolumeChart, DefaultChartIndicator(kVolumeChart), 200, FALSE)->m_nGridLines = 3;
     } else {
-        // A seventh sub-chart, typed on a chart of six, is read when it was
-        // saved; six are the most the settings name otherwise.
-        const BOOL bSeventh = m_nChartNum >= kMaxSavedCharts && !ReadKey("Chart7", "").IsEmpty();
-        m_nChartNum = bSeventh ? kMaxSavedCharts : std::clamp(m_nChartNum, 1, 6);
+        m_nChartNum = CKLineSettings::PaneCount(m_nChartNum);
         for (int i = 1; i <= m_nChartNum; ++i) {
-            CString strKey;
-            strKey.Format("Chart%d", i);
-            const CString strName = ReadKey(strKey, DefaultChartIndicator(i));
-            int nWeight = std::atoi(ReadKey(strKey + "H", "").GetString());
-            if (nWeight == 0) nWeight = i == 1 ? 500 : 300;
-            MakeSubChart(i, strName, nWeight, i == 1);
+            const KLinePaneSetting pane = CKLineSettings::ReadPane(i);
+            MakeSubChart(i, pane.strIndicator, pane.nWeight, i == 1);
         }
         const CString strVolume = DefaultChartIndicator(kVolumeChart);
         const bool bHasVol = std::any_of(m_charts.begin(), m_charts.end(),
@@ -176,50 +155,73 @@ void CHisPic::LoadSettings(BOOL bDefault)
     if (m_nBarCount > 0) CalcAll(m_nDataFirst, m_nDataEnd);
 }
 
-void CHisPic::SaveSettingsAndClearCharts(BOOL)
+void CHisPic::ClearCharts()
 {
-    if (!m_bSaveArmed) {
-        m_bSaveArmed = TRUE;
-        return;
-    }
     m_pMenuChart = nullptr;
-    if (m_charts.empty()) return;
-    WriteChartSettings(m_bSaveCharts);
     for (CTechPic* p : m_charts) delete p;
     m_charts.clear();
     m_dragLines.clear();
     m_nDragLine = -1;
 }
 
-void CHisPic::WriteChartSettings(BOOL bCharts) const
+KLineStackSetting CHisPic::StackSetting() const
 {
-    WriteInt("KLineType", m_nKLineType);
-    WriteInt("ChartNum", m_nChartNum);
-    if (!bCharts) return;
-    // The sub-charts the count names, in order: the volume pane added for
-    // lack of one comes again with the stack and is no pane of the count.
-    int i = 0;
-    for (const CTechPic* p : m_charts) {
-        if (p->m_bAddedVolume) continue;
-        CString strKey;
-        strKey.Format("Chart%d", ++i);
-        WritePrivateProfileString(kSection, strKey, p->m_strIndicator, kIniFile);
-        if (m_rcCharts.Height() > 0) WriteInt(strKey + "H", p->m_nHeightWeight);
-    }
+    KLineStackSetting stack;
+    stack.nKind = m_nKLineType;
+    // The volume pane added for lack of one comes again with the stack and
+    // is no pane of the count.
+    for (const CTechPic* p : m_charts)
+        if (!p->m_bAddedVolume) stack.panes.push_back({p->m_strIndicator, p->m_nHeightWeight});
+    // Every pane of the count closed: the volume pane left is the stack.
+    if (stack.panes.empty() && !m_charts.empty())
+        stack.panes.push_back({m_charts.front()->m_strIndicator, m_charts.front()->m_nHeightWeight});
+    return stack;
+}
+
+BOOL CHisPic::StoreStack()
+{
+    const KLineStackSetting stack = StackSetting();
+    // A chart with no pane left keeps nothing: a stack has one at least.
+    if (!StoresStack() || stack.panes.empty()) return FALSE;
+    return CKLineSettings::Store(stack, this);
+}
+
+void CHisPic::FollowStoredStack()
+{
+    // A chart taken off for good is freed soon; one showing the built-in
+    // stack shows that whatever the user keeps.
+    if (m_bRetired || m_bDefaultCharts) return;
+    ReadKindAndCount();
+    RebuildPanes();
+}
+
+void CHisPic::RebuildPanes()
+{
+    LoadSettings(m_bDefaultCharts);
+    // The Space cycle starts again from the price pane as it now stands.
+    m_bFirstSpace = TRUE;
+    m_nSpaceState = 0;
+    LayoutSubCharts();
+    OnFormulasChanged();
+    RecalcValueRanges();
+    RedrawBlock(this);
 }
 
 void CHisPic::OnRetire()
 {
-    // The chart built in this one's place reads its sub-charts now; this one
-    // is freed later and then saves nothing more.
-    if (!m_bSaveArmed || m_charts.empty()) return;
-    WriteChartSettings(m_bSaveCharts);
-    m_bSaveArmed = FALSE;
+    m_bRetired = TRUE;
 }
 
-void CHisPic::SaveSettings()
+CHisPic::CStackChange::CStackChange(CHisPic* pChart) : m_pChart(pChart)
 {
-    WriteChartSettings(TRUE);
+    // Only the outermost handler of a change stores it.
+    if (m_pChart->m_nStackChanges++ == 0) m_before = m_pChart->StackSetting();
+}
+
+CHisPic::CStackChange::~CStackChange()
+{
+    if (--m_pChart->m_nStackChanges != 0) return;
+    if (m_pChart->StackSetting() != m_before) m_pChart->StoreStack();
 }
 
 void CHisPic::LayoutSubCharts()

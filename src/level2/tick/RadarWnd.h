@@ -95,6 +95,8 @@ public:
     CBlockBase* GetChart(int n) const;
     // The K-line chart took the new name: the pane shows it.
     void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;
+    // The K-line chart took the panes the user changed elsewhere.
+    void FollowPaneStack() override;
 
     CRect m_rcClient;
     CRect m_rcLeft;

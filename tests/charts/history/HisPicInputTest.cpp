@@ -1149,6 +1149,8 @@ TEST_F(IndicatorRenameTest, ARenameFromAChartReachesEveryChartAndEveryName)
     EXPECT_EQ(PaneIndicators(*m_charts[0]), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
     m_charts.clear();
     ASSERT_TRUE(WritePrivateProfileString("HisPic", "ChartNum", "3", "TVORK.ini"));
+    for (const auto& [pszKey, pszName] : {std::pair{"Chart1", "SMX"}, {"Chart2", "NDB"}, {"Chart3", "XDT"}})
+        ASSERT_TRUE(WritePrivateProfileString("HisPic", pszKey, pszName, "TVORK.ini"));
     EXPECT_EQ(PaneIndicators(*OpenChart(600007)), (std::vector<CString>{"SMX", "NDB", "XDT", "AVOL"}));
 }
 

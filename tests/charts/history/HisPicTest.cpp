@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "AppFolderFixture.h"
 #include "ChartTestSupport.h"
+#include "MessageBoxRecorder.h"
 #include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HisPicChart.h"
@@ -172,17 +174,13 @@ TEST_F(HisPicTest, SettingsRoundTripWithDefaultsAndClamps)
     EXPECT_EQ(chart->m_charts[1]->m_rect.Height(), 150);
     EXPECT_EQ(chart->m_charts[2]->m_rect.Height(), 100);
     ASSERT_EQ(chart->m_dragLines.size(), 2u);
-    // Destruction writes the stack back: the two sub-charts of the count;
-    // the volume pane added for lack of one is no pane of it and comes again.
+    // Destruction writes nothing: the stack is the user's as it stands; the
+    // volume pane added for lack of one comes again.
+    std::string before, after;
+    ASSERT_TRUE(ReadWholeFile("TVORK.ini", before));
     chart.reset();
-    char buf[100] = {};
-    GetPrivateProfileString("HisPic", "Chart2", "", buf, sizeof(buf), "TVORK.ini");
-    EXPECT_STREQ(buf, "MACD");
-    GetPrivateProfileString("HisPic", "Chart3", "", buf, sizeof(buf), "TVORK.ini");
-    EXPECT_STRNE(buf, "VOL");
-    GetPrivateProfileString("HisPic", "Chart1H", "", buf, sizeof(buf), "TVORK.ini");
-    EXPECT_STREQ(buf, "500");
-    EXPECT_EQ(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"), 2u);
+    ASSERT_TRUE(ReadWholeFile("TVORK.ini", after));
+    EXPECT_EQ(after, before);
     chart = std::make_unique<CHisPic>();
     chart->Init();
     ASSERT_EQ(chart->m_charts.size(), 3u);
@@ -265,12 +263,8 @@ TEST_F(HisPicTest, ThePanesTheUserPutOnTheChartComeBack)
                 next = MakeChart(60);
                 chart.reset();
             } else {
-                // The view saves the chart of the page it leaves; taken back,
-                // the page reads what another chart may have saved meanwhile.
-                chart->SaveSettings();
-                chart->m_bSaveCharts = FALSE;
+                // Taken back, the page's chart reads the panes kept.
                 chart->Init();
-                chart->m_bSaveCharts = TRUE;
                 next = std::move(chart);
             }
             EXPECT_EQ(panes(*next), c.after.empty() ? c.shown : c.after);
@@ -289,6 +283,94 @@ TEST_F(HisPicTest, ThePanesTheUserPutOnTheChartComeBack)
             }
         }
     }
+}
+
+// A change made on any of three open K-line charts - an indicator typed, the
+// kind, a pane closed, the price pane's indicator chosen - is kept at once
+// and shown by the others (the compact chart's price pane too), and freeing
+// the charts, newest or oldest first, writes no older stack over it.
+TEST_F(HisPicTest, TheLastChangeOnAnyChartIsKeptAndFollowedWhateverTheOrderOfFreeing)
+{
+    auto panes = [](const CHisPic& c) {
+        std::vector<CString> out;
+        for (const CTechPic* p : c.m_charts) out.push_back(p->m_strIndicator);
+        out.emplace_back(std::to_string(c.m_nKLineType).c_str());
+        return out;
+    };
+    auto kept = [] {
+        std::vector<CString> out;
+        const int nCount = static_cast<int>(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"));
+        for (int i = 1; i <= nCount; ++i) {
+            CString strKey;
+            strKey.Format("Chart%d", i);
+            char buf[100] = {};
+            GetPrivateProfileString("HisPic", strKey, "", buf, sizeof(buf), "TVORK.ini");
+            out.emplace_back(buf);
+        }
+        out.emplace_back(std::to_string(GetPrivateProfileInt("HisPic", "KLineType", 0, "TVORK.ini")).c_str());
+        return out;
+    };
+    for (const bool bNewestFirst : {true, false}) {
+        SCOPED_TRACE(bNewestFirst ? "the newest freed first" : "the oldest freed first");
+        DeleteFile("TVORK.ini");
+        std::vector<std::unique_ptr<CHisPic>> charts;
+        for (int i = 0; i < 3; ++i) charts.push_back(MakeChart(60));
+        CHisPicChart compact(600000);
+        compact.Init();
+        CDC* pDC = host->GetDC();
+        for (auto& c : charts) c->Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+
+        charts[2]->OnKeyCode("KDJ");
+        charts[2]->OnKeyCode("P");
+        ASSERT_EQ(panes(*charts[2]), (std::vector<CString>{"SMX", "NDB", "XDT", "KDJ", "VOL", "3"}));
+        for (int i : {0, 1}) EXPECT_EQ(panes(*charts[static_cast<size_t>(i)]), panes(*charts[2])) << i;
+        EXPECT_EQ(kept(), (std::vector<CString>{"SMX", "NDB", "XDT", "KDJ", "3"}));
+
+        // A pane closed on the oldest chart.
+        for (CTechPic* p : charts[0]->m_charts)
+            if (p->m_strIndicator == "NDB") {
+                charts[0]->LButtonUp(p->m_rcCloseBox.CenterPoint());
+                break;
+            }
+        ASSERT_EQ(panes(*charts[0]), (std::vector<CString>{"SMX", "XDT", "KDJ", "VOL", "3"}));
+        for (int i : {1, 2}) EXPECT_EQ(panes(*charts[static_cast<size_t>(i)]), panes(*charts[0])) << i;
+
+        // The price pane's indicator chosen on the middle one: the compact
+        // chart's price pane shows it too.
+        ASSERT_TRUE(charts[1]->ChooseIndicatorOn(charts[1]->m_charts[0], "MA"));
+        const std::vector<CString> last = panes(*charts[1]);
+        ASSERT_EQ(last, (std::vector<CString>{"MA", "XDT", "KDJ", "VOL", "3"}));
+        for (int i : {0, 2}) EXPECT_EQ(panes(*charts[static_cast<size_t>(i)]), last) << i;
+        ASSERT_EQ(compact.m_charts.size(), 1u);
+        EXPECT_EQ(compact.m_charts[0]->m_strIndicator, CString("MA"));
+
+        const std::vector<CString> keptLast = kept();
+        EXPECT_EQ(keptLast, (std::vector<CString>{"MA", "XDT", "KDJ", "3"}));
+        if (bNewestFirst) std::reverse(charts.begin(), charts.end());
+        for (auto& c : charts) c.reset();
+        EXPECT_EQ(kept(), keptLast);
+        EXPECT_EQ(panes(*MakeChart(60)), last) << "a chart built afterwards";
+    }
+}
+
+// A change the settings cannot take is told at once; the other charts keep
+// the panes the settings hold.
+TEST_F(HisPicTest, AChangeThatCannotBeKeptIsTold)
+{
+    DeleteFile("TVORK.ini");
+    auto changed = MakeChart(60);
+    auto other = MakeChart(60);
+    const std::vector<CTechPic*> before = other->m_charts;
+    testsupport::MessageBoxRecorder boxes;
+    {
+        ScopedWriteFault full(WriteFault::DiskFull, std::string());
+        changed->OnKeyCode("KDJ");
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<CString>{"保存设置出错，操作失败！"});
+    EXPECT_EQ(changed->m_charts.size(), 5u) << "the chart shows what the user did";
+    EXPECT_EQ(other->m_charts, before) << "the other chart was not built again";
+    EXPECT_EQ(GetPrivateProfileInt("HisPic", "ChartNum", 0, "TVORK.ini"), 0u);
 }
 
 TEST_F(HisPicTest, CompactChartHasThePricePaneAndWritesNoSettings)
