@@ -102,6 +102,25 @@ std::vector<CWnd*> TabStops(QWidget* dlg)
     return out;
 }
 
+// After a modal dialog the keyboard goes back where it was when the dialog
+// opened, as a dialog manager gives it back to its owner: without a window
+// manager (or before one acts) no window would be active and the typed keys
+// would reach nothing. A window the user or the program activated meanwhile
+// keeps the keyboard.
+void GiveFocusBack(const QPointer<QWidget>& before)
+{
+    if (!before || !before->isVisible() || !before->isEnabled()) return;
+    QWidget* window = before->window();
+    if (platform_detail::IsBlockedByModal(window)) return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window) return;
+    if (!active) window->activateWindow();
+    if (QApplication::focusWidget()) return;
+    QWidget* target = window->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled()) target = before;
+    target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 }  // namespace
 
 bool platform_detail::IsBlockedByModal(const QWidget* w)
@@ -284,6 +303,7 @@ int CDialog::DoModal()
     m_bModal = TRUE;
     m_nResult = 0;
     m_bEnded = FALSE;
+    const QPointer<QWidget> focusBefore(QApplication::focusWidget());
     if (!BuildWindow(m_pParentWnd)) {
         m_bModal = FALSE;
         return -1;
@@ -308,6 +328,7 @@ int CDialog::DoModal()
         PostNcDestroy();
     }
     m_bModal = FALSE;
+    GiveFocusBack(focusBefore);
     return m_nResult;
 }
 
