@@ -102,26 +102,25 @@ std::vector<CWnd*> TabStops(QWidget* dlg)
     return out;
 }
 
-// After a modal dialog the keyboard goes back where it was when the dialog
-// opened, as a dialog manager gives it back to its owner: without a window
-// manager (or before one acts) no window would be active and the typed keys
-// would reach nothing. A window the user or the program activated meanwhile
-// keeps the keyboard.
-void GiveFocusBack(const QPointer<QWidget>& before)
+}  // namespace
+
+ModalFocusReturn::ModalFocusReturn() : m_before(QApplication::focusWidget()) {}
+
+ModalFocusReturn::~ModalFocusReturn()
 {
-    if (!before || !before->isVisible() || !before->isEnabled()) return;
-    QWidget* window = before->window();
-    if (platform_detail::IsBlockedByModal(window)) return;
+    if (!m_before || !m_before->isVisible() || !m_before->isEnabled()) return;
+    QWidget* window = m_before->window();
+    if (IsBlockedByModal(window)) return;
     QWidget* active = QApplication::activeWindow();
     if (active && active != window) return;
     if (!active) window->activateWindow();
     if (QApplication::focusWidget()) return;
+    // The window's own focus widget, should the program have moved it while
+    // the modal window ran.
     QWidget* target = window->focusWidget();
-    if (!target || !target->isVisible() || !target->isEnabled()) target = before;
+    if (!target || !target->isVisible() || !target->isEnabled()) target = m_before;
     target->setFocus(Qt::ActiveWindowFocusReason);
 }
-
-}  // namespace
 
 bool platform_detail::IsBlockedByModal(const QWidget* w)
 {
@@ -303,7 +302,7 @@ int CDialog::DoModal()
     m_bModal = TRUE;
     m_nResult = 0;
     m_bEnded = FALSE;
-    const QPointer<QWidget> focusBefore(QApplication::focusWidget());
+    const ModalFocusReturn focusReturn;
     if (!BuildWindow(m_pParentWnd)) {
         m_bModal = FALSE;
         return -1;
@@ -328,7 +327,6 @@ int CDialog::DoModal()
         PostNcDestroy();
     }
     m_bModal = FALSE;
-    GiveFocusBack(focusBefore);
     return m_nResult;
 }
 
