@@ -104,6 +104,24 @@ std::vector<CWnd*> TabStops(QWidget* dlg)
 
 }  // namespace
 
+ModalFocusReturn::ModalFocusReturn() : m_before(QApplication::focusWidget()) {}
+
+ModalFocusReturn::~ModalFocusReturn()
+{
+    if (!m_before || !m_before->isVisible() || !m_before->isEnabled()) return;
+    QWidget* window = m_before->window();
+    if (IsBlockedByModal(window)) return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window) return;
+    if (!active) window->activateWindow();
+    if (QApplication::focusWidget()) return;
+    // The window's own focus widget, should the program have moved it while
+    // the modal window ran.
+    QWidget* target = window->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled()) target = m_before;
+    target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool platform_detail::IsBlockedByModal(const QWidget* w)
 {
     QWidget* pModal = QApplication::activeModalWidget();
@@ -284,6 +302,7 @@ int CDialog::DoModal()
     m_bModal = TRUE;
     m_nResult = 0;
     m_bEnded = FALSE;
+    const ModalFocusReturn focusReturn;
     if (!BuildWindow(m_pParentWnd)) {
         m_bModal = FALSE;
         return -1;

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
+#include "platform/WndPrivate.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int CFileDialog::DoModal()
         QWidget* parent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
         QFileDialog::Options options;
         if (!(m_dwFlags & OFN_OVERWRITEPROMPT)) options |= QFileDialog::DontConfirmOverwrite;
+        const platform_detail::ModalFocusReturn focusReturn;
         const QString chosen = m_bOpenFileDialog
                                    ? QFileDialog::getOpenFileName(parent, QString(), proposed, QtFilter(m_strFilter),
                                                                   nullptr, options)

@@ -86,6 +86,7 @@ int ShowBox(const CString& text, const CString& caption, UINT type, UINT nTimeou
     // A window of its own, in front of the active one: as that window's child
     // it would be deleted with it while the box is still on the stack.
     QPointer<QWidget> active = QApplication::activeWindow();
+    const platform_detail::ModalFocusReturn focusReturn;
     QMessageBox box(IconOf(type), GbkToQString(caption), GbkToQString(text), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -119,6 +120,23 @@ void KeepInFrontOf(QWidget* pTopLevel, QWidget* pActive);
 // While a modal dialog or message box runs, the windows it is not part of
 // take no input (as owners it disabled): true for such a widget.
 bool IsBlockedByModal(const QWidget* w);
+
+// Spans a modal window's run (a dialog, a box, a file chooser): when it ends,
+// the keyboard goes back to the widget that had it when the window opened, as
+// a dialog manager gives it back to the owner. Without a window manager (or
+// before it acts) no window would be active and typed keys would reach
+// nothing. A window activated meanwhile keeps the keyboard.
+class ModalFocusReturn
+{
+public:
+    ModalFocusReturn();
+    ~ModalFocusReturn();
+    ModalFocusReturn(const ModalFocusReturn&) = delete;
+    ModalFocusReturn& operator=(const ModalFocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_before;
+};
 
 // The row delegate of the list box, the report list and the tree: rows as
 // high as the font's glyphs reach, the parts under the baseline ("_")

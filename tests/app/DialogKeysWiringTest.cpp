@@ -2,6 +2,8 @@
 // into a dialog over the frame, or into a dialog that dialog opened, reach
 // the control in front and never the frame's accelerators, the view or the
 // dialog behind; under a modal dialog the frame keeps its size.
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +16,7 @@
 #include "dialogs/GroupDefineDlg.h"
 #include "dialogs/KeyWizardDlg.h"
 #include "platform/Controls.h"
+#include "platform/Menu.h"
 #include "platform/TrayIcon.h"
 #include "portfolio/AccountDlg.h"
 #include "portfolio/CashDlg.h"
@@ -134,6 +137,77 @@ TEST_F(DialogKeysWiring, FKeysAndFiguresTypedInADialogStayInIt)
         if (c.nField) {
             EXPECT_EQ(strField, CString("12"));
         }
+    }
+}
+
+// The item of the frame's menu bar that runs the command, searched through
+// its menus (each filled as it is when it opens).
+QAction* MenuAction(QWidget* pMenuOwner, UINT nCommand)
+{
+    for (QAction* pAction : pMenuOwner->actions()) {
+        if (QMenu* pMenu = pAction->menu()) {
+            Q_EMIT pMenu->aboutToShow();
+            if (QAction* pFound = MenuAction(pAction->menu(), nCommand)) return pFound;
+        } else if (pAction->data().toUInt() == nCommand) {
+            return pAction;
+        }
+    }
+    return nullptr;
+}
+
+// After a modal dialog, opened from the menu bar or by a hot key and closed
+// by Escape, the keys typed go to the view again: Escape leaves the 自选股
+// page and F6 opens it. Typed as the keyboard types: into the window that
+// has the focus.
+TEST_F(DialogKeysWiring, AfterAModalDialogTheKeysReachTheViewAgain)
+{
+    QWidget* pFrameWidget = m_pFrame->GetSafeHwnd();
+    pFrameWidget->activateWindow();
+    ASSERT_TRUE(Pump([&] { return QApplication::activeWindow() == pFrameWidget; }));
+    View()->SetFocus();
+    auto typeKey = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWindow* pWindow = QGuiApplication::focusWindow();
+        ASSERT_NE(pWindow, nullptr) << "no window has the keyboard";
+        QTest::keyClick(pWindow, key, mods);
+    };
+    QWidget* pBar = GetMenuBarWidget(m_pFrame.get());
+    ASSERT_NE(pBar, nullptr);
+    const auto menuItem = [&](UINT nCommand) {
+        return [&, nCommand] {
+            QAction* pAction = MenuAction(pBar, nCommand);
+            ASSERT_NE(pAction, nullptr) << nCommand;
+            pAction->trigger();
+        };
+    };
+    struct Case
+    {
+        const char* pszName;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"除权管理 from the menu", menuItem(32818)},
+        {"股票管理 from the menu", menuItem(33802)},
+        {"自选股设定 by Alt+X", [&] { typeKey(Qt::Key_X, Qt::AltModifier); }},
+    };
+    const int nHome = View()->m_nScreen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_NO_FATAL_FAILURE(typeKey(Qt::Key_F6));
+        ASSERT_TRUE(Pump([&] { return View()->m_nScreen != nHome; })) << "F6 before the dialog";
+        const int nList = View()->m_nScreen;
+        int nShown = 0;
+        m_onDialog = [&](CDialog* p) {
+            ++nShown;
+            TypeKeys(p, {Qt::Key_Escape});
+        };
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        ASSERT_TRUE(Pump([&] { return nShown > 0 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(nShown, 1);
+        ASSERT_TRUE(Pump([&] { return QGuiApplication::focusWindow() != nullptr; }, 3000))
+            << "the keyboard went nowhere after the dialog";
+        EXPECT_EQ(QApplication::focusWidget(), View()->GetSafeHwnd());
+        ASSERT_NO_FATAL_FAILURE(typeKey(Qt::Key_Escape));
+        EXPECT_TRUE(Pump([&] { return View()->m_nScreen != nList; })) << "Escape after the dialog";
     }
 }
 
