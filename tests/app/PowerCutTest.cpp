@@ -42,6 +42,8 @@
 namespace fs = std::filesystem;
 using testsupport::DiskTree;
 
+using testsupport::DividendEvent;
+
 namespace {
 
 // A save of the program: what it writes, how the next start reads it.
@@ -106,16 +108,6 @@ std::string ExRightsHeld()
         held += Held(rows) + "|";
     }
     return held + GetDataTables().GetExRightsNote().GetString();
-}
-
-ExRightRecord Dividend(int nCode, int nDate, int nDividend)
-{
-    ExRightRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.m_nCode = nCode;
-    r.m_nDate = nDate;
-    r.m_nDividend = nDividend;
-    return r;
 }
 
 CExRightArray Events(std::initializer_list<ExRightRecord> records)
@@ -279,20 +271,22 @@ TEST_F(PowerCut, TheExRightsFilesAreOfOneSave)
         [] {
             ASSERT_TRUE(MakeSureDirectoryPathExists("data\\"));
             data_testing::ResetTables();
-            GetDataTables().RebuildExRights(Events({Dividend(600000, 20231201, 100), Dividend(600036, 20231130, 400)}));
+            GetDataTables().RebuildExRights(
+                Events({DividendEvent(600000, 20231201, 100), DividendEvent(600036, 20231130, 400)}));
             ASSERT_TRUE(GetDataTables().SaveExRights());
         },
         [] {
             // A download, then the user's own record in 除权管理.
             data_testing::ResetTables();
             GetDataTables().LoadExRights();
-            GetDataTables().RebuildExRights(Events(
-                {Dividend(600000, 20231201, 120), Dividend(600000, 20240102, 50), Dividend(600036, 20231130, 400)}));
+            GetDataTables().RebuildExRights(Events({DividendEvent(600000, 20231201, 120),
+                                                    DividendEvent(600000, 20240102, 50),
+                                                    DividendEvent(600036, 20231130, 400)}));
             CExRightArray shown;
             shown.m_nOrder = 0;
             GetDataTables().GetStockExRights(shown, 600000);
             CExRightArray left = shown;
-            left.InsertSorted(Dividend(600000, 20231205, 70));
+            left.InsertSorted(DividendEvent(600000, 20231205, 70));
             GetDataTables().SetStockExRights(left, 600000, shown);
             return GetDataTables().SaveExRights() != FALSE;
         },

@@ -22,10 +22,13 @@
 #include "ExRightUserModel.h"
 #include "SaveKill.h"
 #include "TestSupport.h"
+#include "StockTestSupport.h"
 #include "data/DataTables.h"
 #include "data/ExRight.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
+
+using testsupport::DividendEvent;
 
 namespace {
 
@@ -33,16 +36,6 @@ constexpr int S = 600000;  // the stock the user works on
 constexpr int T = 600036;  // a stock the user never touches
 constexpr int D1 = 20231201, D2 = 20231205, D3 = 20240102;
 constexpr int kUntouchedDate = 20231130;
-
-ExRightRecord DividendEvent(int nCode, int nDate, int nDividend)
-{
-    ExRightRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.m_nCode = nCode;
-    r.m_nDate = nDate;
-    r.m_nDividend = nDividend;
-    return r;
-}
 
 // One stock's records as date -> dividend.
 using Rows = std::map<int, int>;

@@ -241,6 +241,29 @@ BOOL HoldsReplayData(const CGoods& stock)
                        [](const CHisDataSet* p) { return p && p->m_nKind == DATASET_INTRADAY; });
 }
 
+// By hand, the newest bar's close under 后复权: the events of the stock after
+// the history's first bar's day up to the newest bar's, the latest first;
+// pApplied counts them.
+double BackAdjustedNewestClose(const CHisPic& chart, int nCode, int nPeriod, int* pApplied = nullptr)
+{
+    const int nKey = GetMinuteKeyDate();
+    const int nFirstDay = BarDayDate(nPeriod, chart.m_pBars[0].m_nDate, nKey);
+    const int nNewest = chart.m_nBarCount - 1;
+    const int nNewestDay = BarDayDate(nPeriod, chart.m_pBars[nNewest].m_nDate, nKey);
+    double p = chart.m_pBars[nNewest].m_fClose;
+    int nApplied = 0;
+    for (int k = chart.m_exRights.GetSize() - 1; k >= 0; --k) {
+        const ExRightRecord* e = chart.m_exRights.ElementAt(k);
+        if (e->m_nCode != nCode % 1000000 || e->m_nDate <= nFirstDay || e->m_nDate > nNewestDay) continue;
+        float f = 1, o = 0;
+        e->GetForwardAdjust(&f, &o);
+        p = f * p + o;
+        ++nApplied;
+    }
+    if (pApplied) *pApplied = nApplied;
+    return p;
+}
+
 }  // namespace
 
 // Tabs and side panels chosen during a replay are at the replayed moment
@@ -538,22 +561,9 @@ TEST_F(PicPageSimTest, BackAdjustedNewestBarsTakeNoEventBeforeTheHistory)
                    pChart->m_heldBars.Holds(0);
         }));
         ASSERT_GT(pChart->m_nDataFirst, 0) << "the window's bars begin after the history's first";
-        const int nKey = GetMinuteKeyDate();
-        const int nFirstDay = BarDayDate(nPeriod, pChart->m_pBars[0].m_nDate, nKey);
         const int nNewest = pChart->m_nBarCount - 1;
-        const int nNewestDay = BarDayDate(nPeriod, pChart->m_pBars[nNewest].m_nDate, nKey);
-        // By hand: the events after the first bar's day up to the newest
-        // bar's, the latest first.
-        double p = pChart->m_pBars[nNewest].m_fClose;
         int nApplied = 0;
-        for (int k = pChart->m_exRights.GetSize() - 1; k >= 0; --k) {
-            const ExRightRecord* e = pChart->m_exRights.ElementAt(k);
-            if (e->m_nCode != nCode % 1000000 || e->m_nDate <= nFirstDay || e->m_nDate > nNewestDay) continue;
-            float f = 1, o = 0;
-            e->GetForwardAdjust(&f, &o);
-            p = f * p + o;
-            ++nApplied;
-        }
+        const double p = BackAdjustedNewestClose(*pChart, nCode, nPeriod, &nApplied);
         ASSERT_GT(pChart->m_exRights.GetSize(), nApplied) << "the early record is among the chart's";
         EXPECT_NEAR(pChart->m_pAdjBars[nNewest].m_fClose, p, 1e-3 * p);
         page->RemoveData();
@@ -617,18 +627,8 @@ TEST_F(PicPageSimTest, BackAdjustedBarsAwaitingTheHistorysFirstBarShowNoGuess)
     Paint();
     host->SaveImage("pic_page_kline_first_bar_came.png");
     ASSERT_GT(pChart->EndDrawnBar(), pChart->FirstDrawnBar());
-    const int nKey = GetMinuteKeyDate();
-    const int nFirstDay = BarDayDate(PERIOD_MIN15, pChart->m_pBars[0].m_nDate, nKey);
     const int nNewest = pChart->m_nBarCount - 1;
-    const int nNewestDay = BarDayDate(PERIOD_MIN15, pChart->m_pBars[nNewest].m_nDate, nKey);
-    double p = pChart->m_pBars[nNewest].m_fClose;
-    for (int k = pChart->m_exRights.GetSize() - 1; k >= 0; --k) {
-        const ExRightRecord* e = pChart->m_exRights.ElementAt(k);
-        if (e->m_nCode != nCode % 1000000 || e->m_nDate <= nFirstDay || e->m_nDate > nNewestDay) continue;
-        float f = 1, o = 0;
-        e->GetForwardAdjust(&f, &o);
-        p = f * p + o;
-    }
+    const double p = BackAdjustedNewestClose(*pChart, nCode, PERIOD_MIN15);
     EXPECT_NEAR(pChart->m_pAdjBars[nNewest].m_fClose, p, 1e-3 * p);
     page->RemoveData();
     view->m_pPage = nullptr;

@@ -21,6 +21,16 @@ CGoods* AddStock(int nFullCode, const char* pszName)
     return pGoods;
 }
 
+ExRightRecord DividendEvent(int nCode, int nDate, int nDividend)
+{
+    ExRightRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.m_nCode = nCode;
+    r.m_nDate = nDate;
+    r.m_nDividend = nDividend;
+    return r;
+}
+
 CGoods* AddStockOfKind(int nFullCode, const char* pszName)
 {
     CGoods* pGoods = AddStock(nFullCode, pszName);

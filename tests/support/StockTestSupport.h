@@ -1,6 +1,8 @@
 // Stock records for tests.
 #pragma once
 
+#include "data/ExRight.h"
+
 class CGoods;
 
 namespace testsupport {
@@ -11,6 +13,10 @@ namespace testsupport {
 CGoods* AddStock(int nFullCode, const char* pszName);
 // The same with its kind reckoned (a bond's code gives kind 5 or 6).
 CGoods* AddStockOfKind(int nFullCode, const char* pszName);
+
+// An ex-rights event of that stock (its six-digit code), date YYYYMMDD and
+// dividend (the record's units), every other field zero.
+ExRightRecord DividendEvent(int nCode, int nDate, int nDividend);
 
 // The server's clock told (date YYYYMMDD, time HHMMSS) while it lives, and
 // forgotten after it, so the last whole day is the test's own.
