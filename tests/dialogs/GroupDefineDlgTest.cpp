@@ -224,6 +224,30 @@ TEST_F(GroupDefineDlgTest, TypingOpensTheWizardAndAddsTheChosenStockOnce)
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
 }
 
+// The count over the list follows each stock the wizard adds to a new,
+// empty sector, without another node chosen in between.
+TEST_F(GroupDefineDlgTest, TheCountFollowsEachStockTheWizardAdds)
+{
+    Sector(kSelf, "A", {});
+    TestDefineDlg dlg;
+    const char* const typed[] = {"600000", "600036"};
+    dlg.onWizard = [&](CKeyWizardDlg& w) {
+        for (char ch : std::string(typed[(dlg.nWizardRuns - 1) % 2])) w.AppendInputChar(ch);
+        return w.m_pSelEntry ? IDOK : IDCANCEL;
+    };
+    Run(dlg, [&](TestDefineDlg* p) {
+        ClickItem(p->m_tree, Node(p, kSelf, "A"));
+        Pump();
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("0支股票"));
+        Type(p, '6');
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("1支股票"));
+        Type(p, '6');
+        EXPECT_EQ(p->m_list.GetCount(), 2);
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("2支股票"));
+    });
+    EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
+}
+
 // A sector that cannot be written (full disk, read-only file) is told at
 // once, and the list shows what the file holds, for the add by code and for
 // the delete alike.
