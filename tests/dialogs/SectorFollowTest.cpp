@@ -74,7 +74,8 @@ protected:
     {
         for (int i = 0; i < list.GetRowListSize(); ++i)
             if (list.GetRow(i)->m_nFullCode == nFullCode) list.m_nSel = static_cast<short>(i);
-        ASSERT_EQ(list.GetRow(list.m_nSel)->m_nFullCode, nFullCode);
+        const CQuoteRow* pRow = list.GetRow(list.m_nSel);
+        ASSERT_TRUE(pRow && pRow->m_nFullCode == nFullCode) << "no row of " << nFullCode;
         EXPECT_TRUE(list.OnContextCommand(CMD_REMOVE_FROM_GROUP));
     }
     static CString RemoveItemText(CStockListBlock& list)
