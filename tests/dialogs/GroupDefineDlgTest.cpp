@@ -224,9 +224,9 @@ TEST_F(GroupDefineDlgTest, TypingOpensTheWizardAndAddsTheChosenStockOnce)
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
 }
 
-// The count over the list follows each stock the wizard adds to a new,
-// empty sector, without another node chosen in between.
-TEST_F(GroupDefineDlgTest, TheCountFollowsEachStockTheWizardAdds)
+// Keyboard alone: the sector of a new user chosen with the arrow keys takes
+// typed codes, and the count over the list follows each stock added.
+TEST_F(GroupDefineDlgTest, ASectorChosenByKeysTakesTypedCodesAndItsCountFollows)
 {
     Sector(kSelf, "A", {});
     TestDefineDlg dlg;
@@ -236,15 +236,22 @@ TEST_F(GroupDefineDlgTest, TheCountFollowsEachStockTheWizardAdds)
         return w.m_pSelEntry ? IDOK : IDCANCEL;
     };
     Run(dlg, [&](TestDefineDlg* p) {
-        ClickItem(p->m_tree, Node(p, kSelf, "A"));
+        p->m_tree.SetFocus();
         Pump();
+        EXPECT_EQ(p->m_tree.GetItemText(p->m_tree.GetSelectedItem()), kSelf);
+        // The class lit at the start is open: Right steps onto its sector.
+        TypeKeys(p, {Qt::Key_Right});
+        const HTREEITEM hA = Node(p, kSelf, "A");
+        EXPECT_EQ(p->m_tree.GetSelectedItem(), hA);
+        EXPECT_TRUE(p->m_tree.IsItemSelected(hA));
         EXPECT_EQ(p->m_title.GetWindowText(), CString("0支股票"));
-        Type(p, '6');
+        TypeKeys(p, {Qt::Key_6});
         EXPECT_EQ(p->m_title.GetWindowText(), CString("1支股票"));
-        Type(p, '6');
+        TypeKeys(p, {Qt::Key_6});
         EXPECT_EQ(p->m_list.GetCount(), 2);
         EXPECT_EQ(p->m_title.GetWindowText(), CString("2支股票"));
     });
+    EXPECT_EQ(dlg.nWizardRuns, 2);
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
 }
 
