@@ -56,27 +56,13 @@ protected:
         SetDialogShownHook(nullptr);
         GroupFixture::TearDown();
     }
-    void Run(TestDefineDlg& dlg, const std::function<void(TestDefineDlg*)>& steps)
-    {
-        SetDialogShownHook([&](CDialog* p) {
-            if (p != &dlg) return;
-            Pump();
-            steps(&dlg);
-            if (dlg.GetResult() == 0) dlg.EndDialog(IDCANCEL);
-        });
-        dlg.DoModal();
-        SetDialogShownHook(nullptr);
-    }
+    static void Run(TestDefineDlg& dlg, const std::function<void(TestDefineDlg*)>& steps) { RunDialog(dlg, steps); }
     static HTREEITEM Node(CGroupDefineDlg* p, const CString& cls, const CString& name)
     {
         const HTREEITEM hClass = Child(p->m_tree, nullptr, cls);
         return hClass ? Child(p->m_tree, hClass, name) : nullptr;
     }
-    static void Press(CGroupDefineDlg* p, int nId)
-    {
-        static_cast<CButton*>(p->GetDlgItem(nId))->Click();
-        Pump();
-    }
+    static void Press(CGroupDefineDlg* p, int nId) { PressButton(p, nId); }
     // Keys typed through the window system into the dialog's focused
     // control, as the keyboard does.
     static void TypeKeys(CDialog* p, std::initializer_list<QKeyCombination> keys)
@@ -86,14 +72,7 @@ protected:
         for (QKeyCombination key : keys) QTest::keyClick(pWindow, key.key(), key.keyboardModifiers());
         Pump();
     }
-    static void Type(CGroupDefineDlg* p, char ch)
-    {
-        MSG msg{};
-        msg.message = WM_CHAR;
-        msg.wParam = static_cast<WPARAM>(ch);
-        p->PreTranslateMessage(&msg);
-        Pump();
-    }
+    static void Type(CGroupDefineDlg* p, char ch) { TypeChar(p, ch); }
 };
 
 // The sector tree's first row keeps off the tree's frame line, as painted.

@@ -85,16 +85,9 @@ protected:
         list.AppendContextMenu(&menu, CPoint());
         return menu.GetItem(menu.GetRecordCount() - 1)->m_strText;
     }
-    void Run(WizardDefineDlg& dlg, const std::function<void(WizardDefineDlg*)>& steps)
+    static void Run(WizardDefineDlg& dlg, const std::function<void(WizardDefineDlg*)>& steps)
     {
-        SetDialogShownHook([&](CDialog* p) {
-            if (p != &dlg) return;
-            Pump();
-            steps(&dlg);
-            if (dlg.GetResult() == 0) dlg.EndDialog(IDOK);
-        });
-        dlg.DoModal();
-        SetDialogShownHook(nullptr);
+        RunDialog(dlg, steps);
     }
     static void SelectSector(CGroupDefineDlg* p, const CString& strName)
     {
@@ -106,19 +99,8 @@ protected:
         ClickItem(p->m_tree, h);
         Pump();
     }
-    static void Press(CGroupDefineDlg* p, int nId)
-    {
-        static_cast<CButton*>(p->GetDlgItem(nId))->Click();
-        Pump();
-    }
-    static void Type(CGroupDefineDlg* p, char ch)
-    {
-        MSG msg{};
-        msg.message = WM_CHAR;
-        msg.wParam = static_cast<WPARAM>(ch);
-        p->PreTranslateMessage(&msg);
-        Pump();
-    }
+    static void Press(CGroupDefineDlg* p, int nId) { PressButton(p, nId); }
+    static void Type(CGroupDefineDlg* p, char ch) { TypeChar(p, ch); }
 
     blocktest::TestHost m_host{1280, 800};
 };
