@@ -115,6 +115,10 @@ private:
     // Places the text page header's price and percentage by what they need
     // in pDC (NULL: nothing measured).
     void LayoutTextHeaderCells(CDC* pDC);
+    // Places the stock page header's four figures, each after its label, at
+    // least as wide as the figure it shows needs in pDC (NULL: nothing
+    // measured).
+    void LayoutStockHeaderCells(CDC* pDC);
     void DrawHeadline(CDC* pDC);
     void DrawSideList(CDC* pDC);
     void DrawMarketStats(CDC* pDC);

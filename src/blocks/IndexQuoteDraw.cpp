@@ -215,6 +215,36 @@ void CIndexQuoteBlock::LayoutTextHeaderCells(CDC* pDC)
     place(1, R, R);
 }
 
+void CIndexQuoteBlock::LayoutStockHeaderCells(CDC* pDC)
+{
+    if (m_arCells.size() != 4) return;
+    const int cw = CharCell(FALSE).cx;
+    // Each figure's cells in characters, the room of its label before it
+    // and the space after it; a figure wider than its cells (an index of
+    // four digits before the point) widens them and moves the rest along.
+    static const int kCells[4] = {6, 6, 8, 12};
+    static const char* const kLeast[4] = {"0000.00", "+000.00", "(+00.00%)", ""};
+    int need[4] = {0, 0, 0, 0};
+    if (pDC) {
+        ViewFont font(pDC, VIEW_FONT_BOLD_VALUE);
+        const CQuoteCell& price = *m_arCells[0];
+        const CQuoteCell& change = *m_arCells[1];
+        for (int i = 0; i < 4; ++i) need[i] = pDC->GetTextExtent(kLeast[i]).cx;
+        need[0] = std::max(need[0], static_cast<int>(pDC->GetTextExtent(QuotePriceText(price.m_fValue, price.m_bThreeDecimals)).cx));
+        need[1] = std::max(need[1], static_cast<int>(pDC->GetTextExtent(QuoteChangeText(change.m_fValue, change.m_bThreeDecimals)).cx));
+        const int nGap = pDC->GetTextExtent("0", 1).cx / 2;
+        for (int& w : need)
+            if (w > 0) w += nGap;
+    }
+    const int T = m_rect.top, B = m_rect.bottom;
+    int x = m_rect.left + 33 * cw;
+    for (size_t i = 0; i < 4; ++i) {
+        const int w = std::max(kCells[i] * cw, need[i]);
+        m_arCells[i]->SetRect(x, T, x + w, B);
+        x += w + 8 * cw;
+    }
+}
+
 void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
@@ -302,11 +332,8 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     }
     case INDEX_LAYOUT_STOCK_HEADER:
         m_rcIcon.SetRect(L + 20 * cw, T, L + 25 * cw, B);
-        if (n != 4) break;
-        place(0, L + 33 * cw, T, L + 39 * cw, B);
-        place(1, L + 47 * cw, T, L + 53 * cw, B);
-        place(2, L + 61 * cw, T, L + 69 * cw, B);
-        place(3, L + 77 * cw, T, L + 89 * cw, B);
+        if (GetBlockHost()) MeasureOnScratchDC([this](CDC* pDC) { LayoutStockHeaderCells(pDC); });
+        else LayoutStockHeaderCells(nullptr);
         break;
     case INDEX_LAYOUT_TEXT_HEADER:
         if (GetBlockHost()) MeasureOnScratchDC([this](CDC* pDC) { LayoutTextHeaderCells(pDC); });
@@ -333,6 +360,7 @@ void CIndexQuoteBlock::Draw(CDC* pDC, BOOL)
     // drawn.
     if (m_nLayout == INDEX_LAYOUT_TICKER) LayoutTickerCells(pDC);
     if (m_nLayout == INDEX_LAYOUT_TEXT_HEADER && GetBlockHost()) LayoutTextHeaderCells(pDC);
+    if (m_nLayout == INDEX_LAYOUT_STOCK_HEADER) LayoutStockHeaderCells(pDC);
     DrawKindParts(pDC);
     const BOOL bNoTrade = HasNoTrade();
     for (CQuoteCell* p : m_arCells) {
@@ -573,21 +601,23 @@ void CIndexQuoteBlock::DrawSectorIndexTitle(CDC* pDC, CRect rc, long nFullCode, 
     if (!pDC) return;
     CString strCode;
     strCode.Format("%ld", nFullCode);
+    // The name and the code stand a blank apart ("科技行业 991002").
     const int nw = pDC->GetTextExtent(strName).cx;
-    int cwid = 0;
+    int cwid = 0, nGap = 0;
     {
         ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
         cwid = pDC->GetTextExtent(strCode).cx;
+        nGap = strName.IsEmpty() ? 0 : pDC->GetTextExtent("0", 1).cx;
     }
-    if (rc.Width() >= nw + cwid) {
+    if (rc.Width() >= nw + nGap + cwid) {
         DrawBlockText(pDC, strName, rc, kVLeft);
-        rc.left += nw;
+        rc.left += nw + nGap;
         ViewFont code(pDC, VIEW_FONT_ALT_VALUE);
         Text(pDC, strCode, rc, kVLeft, Slot(COLORIDX_STOCK_CODE));
         return;
     }
     pDC->SetTextColor(Slot(COLORIDX_STOCK_CODE));
-    const CString strText = strName + strCode;
+    const CString strText = strName.IsEmpty() ? strCode : strName + " " + strCode;
     for (int nDiv = 2; nDiv <= 3; ++nDiv) {
         CFont font;
         font.CreateFont(rc.Height() / nDiv, 0, 0, 0, 700, 0, 0, 0, 134, 0, 0, 0, VARIABLE_PITCH, "楷体_GB2312");
@@ -637,13 +667,16 @@ void CIndexQuoteBlock::SplitTitleLines(CDC* pDC, int nWidth, CString strText, CS
         strText = strText.Mid(i);
         if (strText.IsEmpty()) break;
     }
+    // The suffix goes a blank after the text on its last line, or alone on
+    // the next.
+    const CString strAfter = " " + strSuffix;
     if (!strLine3.IsEmpty()) {
-        strLine3 += strSuffix;
+        strLine3 += strAfter;
     } else if (strLine2.IsEmpty()) {
-        if (pDC->GetTextExtent(strLine1 + strSuffix).cx < nWidth) strLine1 += strSuffix;
+        if (pDC->GetTextExtent(strLine1 + strAfter).cx < nWidth) strLine1 += strAfter;
         else strLine2 = strSuffix;
     } else {
-        if (pDC->GetTextExtent(strLine2 + strSuffix).cx < nWidth) strLine2 += strSuffix;
+        if (pDC->GetTextExtent(strLine2 + strAfter).cx < nWidth) strLine2 += strAfter;
         else strLine3 = strSuffix;
     }
 }

@@ -237,7 +237,7 @@ void CQuoteListBlock::SwitchToSystemGroup(short nSystemGroup)
         m_group.m_strName = "自选股";
     }
     Init();
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     AddData();
 }
 
@@ -280,7 +280,7 @@ int CQuoteListBlock::KeyDown(UINT nChar)
     case VK_RIGHT:
         if (m_bFitColumns) return MoveSelection(nChar);
         if (!ScrollColumns(nChar == VK_LEFT ? -1 : 1)) return 0;
-        SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        Relayout();
         m_nFirstRow = static_cast<short>(m_nTopRow);
         AddData();
         Redraw(TRUE);
@@ -372,7 +372,7 @@ void CQuoteListBlock::LButtonUp(CPoint pt)
 
     if (m_rcColLeft.PtInRect(pt) || m_rcColRight.PtInRect(pt)) {
         if (ScrollColumns(m_rcColLeft.PtInRect(pt) ? -1 : 1)) {
-            SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+            Relayout();
             Redraw(TRUE);
         }
     } else if (pt.y < m_rcTabs.top || pt.y >= m_rcTabs.bottom) {

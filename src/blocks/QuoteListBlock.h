@@ -34,6 +34,8 @@ constexpr int QUOTE_MAX_ROWS_PER_PAGE = 41;
 constexpr int QUOTE_NUMBERS_WIDTH = 40;
 // The space between a row's number and its name.
 constexpr int QUOTE_NUMBER_GAP = 5;
+// The least of that space, for a number of four digits.
+constexpr int QUOTE_NUMBER_LEAST_GAP = 3;
 // The ▾ of a sector tab with a menu: its left edge in the tab and its width.
 constexpr int QUOTE_TAB_SIGN_LEFT = 4;
 constexpr int QUOTE_TAB_SIGN_WIDTH = 6;
@@ -105,6 +107,9 @@ public:
     void Init() override;
     void Draw(CDC* pDC, BOOL bErase) override;
     void SetRect(int left, int top, int right, int bottom) override;
+    // Lays the list out again in the rectangle it was given last (its own
+    // starts right of a number band it keeps inside).
+    void Relayout();
     int KeyDown(UINT nChar) override;
     void LButtonDown(CPoint pt) override;
     void LButtonUp(CPoint pt) override;
@@ -232,6 +237,8 @@ public:
     CRect m_rcNewsPopup;
     CRect m_rcNameArea;
     CRect m_rcNumbers;
+    // The rectangle the list was last given, its number band included.
+    CRect m_rcGiven;
     // The list keeps the band of its row numbers (序号) inside its own left
     // edge; without it, only a list that starts at the view's left edge does,
     // and the numbers of another go left of its rectangle.

@@ -143,6 +143,7 @@ int CQuoteListBlock::UnitWidth() const
 void CQuoteListBlock::SetRect(int left, int top, int right, int bottom)
 {
     m_abTabShown.assign(QUOTE_CATEGORY_COUNT, 0);
+    m_rcGiven.SetRect(left, top, right, bottom);
     if (m_bSideBand || left < QUOTE_NUMBERS_WIDTH) {
         m_rcNumbers.SetRect(left, top, left + QUOTE_NUMBERS_WIDTH, bottom);
         left += QUOTE_NUMBERS_WIDTH;
@@ -278,10 +279,15 @@ void CQuoteListBlock::ApplyColumnScroll()
     }
 }
 
+void CQuoteListBlock::Relayout()
+{
+    SetRect(m_rcGiven.left, m_rcGiven.top, m_rcGiven.right, m_rcGiven.bottom);
+}
+
 void CQuoteListBlock::OnHScroll(int nPos)
 {
     m_nFirstCol = static_cast<short>(nPos);
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     Redraw(TRUE);
 }
 
@@ -341,14 +347,21 @@ void CQuoteListBlock::DrawRowAt(CDC* pDC, int nFirst, int nRow)
     CString strNumber;
     strNumber.Format("%d", nRow + 1);
     {
-        CFont* pOld = nullptr;
-        if (CFont* pFont = GetViewFont(VIEW_FONT_VALUE)) pOld = pDC->SelectObject(pFont);
+        CFont* pOld = pDC->GetCurrentFont();
         pDC->SetTextColor(kGrey);
-        // A gap before the row's name; a number without room is left out
-        // rather than cut.
-        CRect rcText(rcNumber.left + 1, rcNumber.top, rcNumber.right - QUOTE_NUMBER_GAP, rcNumber.bottom);
-        if (pDC->GetTextExtent(strNumber).cx <= rcText.Width())
+        // A gap before the row's name, narrowed for a long number (1000 and
+        // up); a number still too wide takes the thinner face, and one
+        // without room even so is left out rather than cut.
+        const int nRoom = rcNumber.Width() - 1;
+        for (const int nFace : {VIEW_FONT_VALUE, VIEW_FONT_THIN}) {
+            if (CFont* pFont = GetViewFont(nFace)) pDC->SelectObject(pFont);
+            const int w = pDC->GetTextExtent(strNumber).cx;
+            if (w + QUOTE_NUMBER_LEAST_GAP > nRoom) continue;
+            const int nGap = std::min(QUOTE_NUMBER_GAP, nRoom - w);
+            const CRect rcText(rcNumber.left + 1, rcNumber.top, rcNumber.right - nGap, rcNumber.bottom);
             DrawBlockText(pDC, strNumber, rcText, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+            break;
+        }
         if (pOld) pDC->SelectObject(pOld);
     }
 

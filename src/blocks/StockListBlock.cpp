@@ -189,7 +189,7 @@ void CStockListBlock::Reload(BOOL bInit)
         m_nFirstRow = 0;
         m_nSel = 0;
     }
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     AddData();
     Redraw(TRUE);
 }
@@ -328,7 +328,7 @@ int CStockListBlock::OnContextCommand(UINT nID)
     if (d >= 2 && d <= 11) {
         m_nSortType = static_cast<short>(d - 2);
         Init();
-        SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        Relayout();
         AddData();
         return TRUE;
     }
@@ -438,7 +438,7 @@ BOOL CStockListBlock::RunColumnSetup()
     if (dlg.DoModal() != IDOK) return FALSE;
     CopyFields(dlg.m_arrColumns);
     m_nFirstCol = 0;
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     AddData();
     Redraw(TRUE);
     // A file that cannot be written leaves the new columns to this page for

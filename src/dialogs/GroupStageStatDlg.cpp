@@ -34,10 +34,12 @@ BOOL CGroupStageResultDlg::CreateControls()
 {
     SetCaption("板块阶段统计结果");
     SetDialogStyle(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU);
-    SetDialogSize(520, 280);
-    if (!AddListCtrl(IDC_RESULT_LIST, 5, 5, 510, 250, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_list))
+    // Wide enough for the twelve columns and a vertical scroll bar: the last
+    // (最低日期) ran past the list's edge.
+    SetDialogSize(540, 280);
+    if (!AddListCtrl(IDC_RESULT_LIST, 5, 5, 530, 250, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, &m_list))
         return FALSE;
-    AddButton(IDCANCEL, "退出", 465, 260, 50, 14);
+    AddButton(IDCANCEL, "退出", 485, 260, 50, 14);
     return TRUE;
 }
 

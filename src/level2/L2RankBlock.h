@@ -162,6 +162,8 @@ public:
     CImageButton m_btnLeft, m_btnRight, m_btnFold, m_btnUnfold;
     CRect m_rcFoldSpot;
     std::array<std::array<RankTableLayout, 2>, 4> m_layouts;
+    // The same with every caption whole and nothing else measured.
+    std::array<std::array<RankTableLayout, 2>, 4> m_captionLayouts;
     // Made when the view's header face is too wide for the captions.
     CFont m_captionFace;
     // Every caption of every tab fits its column whole (a panel narrower
@@ -178,6 +180,13 @@ private:
     void LayoutTables();
     // The columns in proportion to the panel's width, captions not measured.
     void PlaceColumns();
+    // A tab's tables with room for a four-character name and for the
+    // widest figure the rows hold, where the captions leave it; FALSE when a
+    // table has not.
+    BOOL FitRowsOfTab(int nTab);
+    // The figure columns' texts (the third column on) of every row of a
+    // tab's table, as the rows show them.
+    std::vector<std::vector<CString>> FigureRows(int nTab, int nTable) const;
     // The face the headers are drawn in: the view's, or one lower in which
     // every caption fits.
     CFont* CaptionFace();

@@ -35,6 +35,11 @@ CString Lots(const CString& str, int nAdd, int nDiv)
     return s;
 }
 
+BOOL IsNameColumn(const CString& strCaption)
+{
+    return strCaption == "股票名称" || strCaption == "行业名称";
+}
+
 // Places the shown columns so that every caption fits whole (five pixels
 // in, two after it) in the face the device context holds and none reaches
 // under the table's scroll bar: the blank room after them (the columns left
@@ -43,7 +48,9 @@ CString Lots(const CString& str, int nAdd, int nDiv)
 // proportion to what each can spare; the table's ends stay. FALSE, with the
 // columns as they were, when the shown columns and the bar need more room
 // than the table has.
-BOOL FitCaptions(RankTableLayout& t, CDC& dc)
+// pFloors, where given, holds for each shown column the least room its rows'
+// texts need besides its caption (a four-character name, the widest figure).
+BOOL FitCaptions(RankTableLayout& t, CDC& dc, const std::vector<int>* pFloors = nullptr)
 {
     const size_t nShown = std::min(t.nShown, t.rights.size());
     const bool bBlank = nShown < t.rights.size();
@@ -56,6 +63,8 @@ BOOL FitCaptions(RankTableLayout& t, CDC& dc)
         x = nRight;
         needs[c] = c < nShown ? static_cast<int>(dc.GetTextExtent(t.captions[c]).cx) + 7
                               : std::max(t.rights.back() - t.nBarLeft, 0);
+        if (pFloors && c < nShown && c < pFloors->size() && (*pFloors)[c] > 0)
+            needs[c] = std::max(needs[c], (*pFloors)[c] + 7);
         nNeeded += needs[c];
         nDeficit += std::max(needs[c] - widths[c], 0);
         nSlack += std::max(widths[c] - needs[c], 0);
@@ -80,10 +89,33 @@ BOOL FitCaptions(RankTableLayout& t, CDC& dc)
     return TRUE;
 }
 
+// A name cut to the width with a mark that text is missing: at the last
+// word's end ("、") when the cut falls inside a word and that keeps two
+// thirds of what fits, else between characters; without room for the mark,
+// whole characters alone.
+CString FitNameWithMark(CDC* pDC, const CString& str, int nWidth)
+{
+    static const CString kMark = "…";
+    static const CString kWordEnd = "、";
+    CString strCut = FitBlockText(pDC, str, nWidth - static_cast<int>(pDC->GetTextExtent(kMark).cx));
+    if (strCut.IsEmpty()) return FitBlockText(pDC, str, nWidth);
+    if (str.Mid(strCut.GetLength(), kWordEnd.GetLength()) != kWordEnd) {
+        int nWordEnd = -1;
+        for (int i = 0; i < strCut.GetLength(); i += static_cast<BYTE>(strCut[i]) >= 0x81 ? 2 : 1)
+            if (strCut.Mid(i, kWordEnd.GetLength()) == kWordEnd) nWordEnd = i;
+        // Only where the word's end keeps most of the room ("电力…" would
+        // leave the column empty for a long second word).
+        if (nWordEnd > 0 && 3 * pDC->GetTextExtent(strCut.Left(nWordEnd)).cx >= 2 * pDC->GetTextExtent(strCut).cx)
+            strCut = strCut.Left(nWordEnd);
+    }
+    return strCut + kMark;
+}
+
 // One cell of a ranking row, placed as its column's caption is: a text
 // aligned left starts five pixels in, and every text stays two pixels clear
 // of the next column. A name too long for its column is cut to whole
-// characters; a figure that does not fit is left out, never cut.
+// characters and ends in a mark that text is missing; a figure that does
+// not fit is left out, never cut.
 void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, COLORREF cr, UINT nAlign)
 {
     const int nLeft = nAlign == DT_LEFT ? l + 5 : l + 1;
@@ -92,7 +124,7 @@ void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, CO
     CString strShown = str;
     if (pDC->GetTextExtent(str).cx > nRight - nLeft) {
         if (cr != kNameText) return;
-        strShown = FitBlockText(pDC, str, nRight - nLeft);
+        strShown = FitNameWithMark(pDC, str, nRight - nLeft);
     }
     DrawCell(pDC, strShown, nLeft, t, nRight, b, cr, nAlign);
 }
@@ -144,9 +176,13 @@ void CL2RankBlock::PlaceColumns()
 void CL2RankBlock::LayoutTables()
 {
     // The view's header face, or one a pixel lower at a time until every
-    // caption of every tab fits its table whole, left of the table's bar; in
-    // the least face a table still too narrow leaves out its last columns,
-    // one at a time, keeping the rank and the name.
+    // caption of every tab fits its table whole, left of the table's bar,
+    // and every table has room for its rows (a four-character name, the
+    // widest figure); failing that, the largest face the captions fit in,
+    // the tables without room for their rows laid out for the captions (a
+    // name cut with a mark). In the least face a table still too narrow for
+    // its captions leaves out its last columns, one at a time, keeping the
+    // rank and the name.
     m_captionFace.DeleteObject();
     CFont* pCaption = GetViewFont(VIEW_FONT_CAPTION);
     CDC dc;
@@ -158,28 +194,104 @@ void CL2RankBlock::LayoutTables()
     }
     CFont* pOld = dc.SelectObject(pCaption);
     const int nHeight = std::abs(static_cast<int>(lf.lfHeight));
-    for (int h = nHeight;; --h) {
-        if (h < nHeight) {
-            m_captionFace.DeleteObject();
-            lf.lfHeight = -h;
-            m_captionFace.CreateFontIndirect(&lf);
-            dc.SelectObject(&m_captionFace);
+    auto useFace = [&](int h) {
+        m_captionFace.DeleteObject();
+        if (h >= nHeight) {
+            dc.SelectObject(pCaption);
+            return;
         }
+        lf.lfHeight = -h;
+        m_captionFace.CreateFontIndirect(&lf);
+        dc.SelectObject(&m_captionFace);
+    };
+    // The captions of every table in the selected face; bDrop leaves columns
+    // out of a table too narrow for them.
+    auto fitCaptions = [&](BOOL bDrop) {
         PlaceColumns();
         BOOL bFits = TRUE;
         for (auto& tab : m_layouts)
             for (RankTableLayout& t : tab) {
                 BOOL bTable = FitCaptions(t, dc);
-                while (!bTable && h <= kLeastCaptionHeight && t.nShown > 2) {
+                while (!bTable && bDrop && t.nShown > 2) {
                     --t.nShown;
                     bTable = FitCaptions(t, dc);
                 }
                 bFits = bTable && bFits;
             }
-        m_bCaptionsFit = bFits;
-        if (bFits || h <= kLeastCaptionHeight) break;
+        m_captionLayouts = m_layouts;
+        return bFits;
+    };
+    auto fitRows = [&] {
+        BOOL bFits = TRUE;
+        for (int nTab = 0; nTab < L2_TAB_QUEUE; ++nTab) bFits = FitRowsOfTab(nTab) && bFits;
+        return bFits;
+    };
+    int nCaptionsFace = 0;
+    for (int h = nHeight; h >= kLeastCaptionHeight; --h) {
+        useFace(h);
+        if (!fitCaptions(FALSE)) continue;
+        if (nCaptionsFace == 0) nCaptionsFace = h;
+        if (fitRows()) {
+            m_bCaptionsFit = TRUE;
+            dc.SelectObject(pOld);
+            return;
+        }
+    }
+    useFace(nCaptionsFace > 0 ? nCaptionsFace : kLeastCaptionHeight);
+    m_bCaptionsFit = fitCaptions(nCaptionsFace == 0);
+    fitRows();
+    dc.SelectObject(pOld);
+}
+
+BOOL CL2RankBlock::FitRowsOfTab(int nTab)
+{
+    if (nTab < 0 || nTab >= L2_TAB_QUEUE) return FALSE;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr)) return FALSE;
+    CFont* pOld = dc.GetCurrentFont();
+    BOOL bFits = TRUE;
+    for (int k = 0; k < 2; ++k) {
+        const RankTableLayout& t = m_captionLayouts[static_cast<size_t>(nTab)][static_cast<size_t>(k)];
+        // The rows' room: a four-character name, the widest figure each
+        // column holds, in the rows' face.
+        std::vector<int> floors(t.nShown, 0);
+        if (CFont* pName = GetViewFont(VIEW_FONT_NAME)) dc.SelectObject(pName);
+        for (size_t c = 1; c < t.nShown; ++c)
+            if (IsNameColumn(t.captions[c])) floors[c] = dc.GetTextExtent("股票名称").cx;
+        for (const std::vector<CString>& row : FigureRows(nTab, k))
+            for (size_t j = 0; j < row.size() && 2 + j < t.nShown; ++j)
+                floors[2 + j] = std::max(floors[2 + j], static_cast<int>(dc.GetTextExtent(row[j]).cx));
+        // The captions whole in the header face as well; a table without
+        // room for both keeps the layout the captions alone gave it.
+        if (CFont* pFace = CaptionFace()) dc.SelectObject(pFace);
+        RankTableLayout fitted = t;
+        const BOOL bTable = FitCaptions(fitted, dc, &floors);
+        m_layouts[static_cast<size_t>(nTab)][static_cast<size_t>(k)] = bTable ? fitted : t;
+        bFits = bTable && bFits;
     }
     dc.SelectObject(pOld);
+    return bFits;
+}
+
+std::vector<std::vector<CString>> CL2RankBlock::FigureRows(int nTab, int nTable) const
+{
+    std::vector<std::vector<CString>> rows;
+    CString s;
+    if (nTab == 0 && nTable == 0) {
+        for (int i = 0; i < L2_MAX_INDUSTRIES && !g_strIndustryRank[static_cast<size_t>(2 * i)].IsEmpty(); ++i) {
+            s.Format("%.0f", std::atof(g_strIndustryRank[static_cast<size_t>(2 * i + 1)]) / 10000);
+            rows.push_back({s});
+        }
+    } else if (nTab == 1) {
+        for (const OrderRow& row : nTable == 0 ? m_orderSell : m_orderBuy)
+            rows.push_back({Lots(row.strOrder, 50, 100), Lots(row.strTraded, 50, 100), Lots(row.strTurnover, 5000, 10000)});
+    } else if (nTab == 2 || nTab == 3) {
+        for (const CancelGridRow& row : (nTab == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(nTable)]) {
+            if (nTab == 2) rows.push_back({row.strVolume});
+            else rows.push_back({Lots(row.strVolume, 0, 100), row.strTime, row.strPrice});
+        }
+    }
+    return rows;
 }
 
 CFont* CL2RankBlock::CaptionFace()
@@ -209,6 +321,7 @@ void CL2RankBlock::ApplyIndustryRank(const IndustryRankReply& r)
     m_industryBar.m_bVisible = TRUE;
     m_industryBar.SetRange(m_nIndustries, m_nRowsPerPage);
     m_industryBar.SetPos(m_industryBar.GetPos());
+    LayoutTables();
 }
 
 void CL2RankBlock::ApplyOrderRank(const OrderRankReply& r)
@@ -226,6 +339,7 @@ void CL2RankBlock::ApplyOrderRank(const OrderRankReply& r)
     };
     if (r.bBuy) fill(r.buy, m_orderBuy, Bar(1, 1));
     if (r.bSell) fill(r.sell, m_orderSell, Bar(1, 0));
+    LayoutTables();
 }
 
 void CL2RankBlock::ApplyCancelRank(int nTab, const CancelRankReply& r)
@@ -244,6 +358,7 @@ void CL2RankBlock::ApplyCancelRank(int nTab, const CancelRankReply& r)
         bar.SetRange(static_cast<int>(r.grid[k].size()), m_nRowsPerPage);
         bar.SetPos(bar.GetPos());
     }
+    LayoutTables();
 }
 
 int CL2RankBlock::RowAt(int y) const
@@ -282,6 +397,13 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
             }
         }
         CString s;
+        const std::vector<std::vector<CString>> figures = FigureRows(t, k);
+        // Figure column c of row i, as the rows show it.
+        auto figure = [&](int i, int c) {
+            return i >= 0 && static_cast<size_t>(i) < figures.size() && static_cast<size_t>(c - 2) < figures[static_cast<size_t>(i)].size()
+                       ? figures[static_cast<size_t>(i)][static_cast<size_t>(c - 2)]
+                       : CString();
+        };
         if (t == 0 && k == 0 && !g_strIndustryRank[0].IsEmpty()) {
             const int nFirst = std::clamp(m_industryBar.GetPos(), 0, 15);
             for (int r = 0; r < m_nRowsPerPage && nFirst + r < L2_MAX_INDUSTRIES; ++r) {
@@ -289,8 +411,7 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
                 s.Format("%d", i + 1);
                 cell(0, s, r, kRankText, kCentre);
                 cell(1, g_strIndustryRank[static_cast<size_t>(2 * i)], r, kNameText, kLeft);
-                s.Format("%.0f", std::atof(g_strIndustryRank[static_cast<size_t>(2 * i + 1)]) / 10000);
-                cell(2, s, r, kValueText, kLeft);
+                cell(2, figure(i, 2), r, kValueText, kLeft);
             }
         } else if (t == 0 && k == 1 && !g_strIndustryRank[0].IsEmpty()) {
             const int nIndustry = std::clamp(m_nSelRow[0] + m_nSelPos[0], 0, L2_MAX_INDUSTRIES - 1);
@@ -314,9 +435,7 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
                 s.Format("%d", i + 1);
                 cell(0, s, r, kRankText, kCentre);
                 cell(1, row.strName, r, kNameText, kLeft);
-                cell(2, Lots(row.strOrder, 50, 100), r, kValueText, kLeft);
-                cell(3, Lots(row.strTraded, 50, 100), r, kValueText, kLeft);
-                cell(4, Lots(row.strTurnover, 5000, 10000), r, kValueText, kLeft);
+                for (int c = 2; c <= 4; ++c) cell(c, figure(i, c), r, kValueText, kLeft);
             }
         } else if (t == 2 || t == 3) {
             const auto& grid = (t == 2 ? m_cancelTotal : m_cancelNow)[static_cast<size_t>(k)];
@@ -328,11 +447,9 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
                 cell(0, s, r, kRankText, kCentre);
                 cell(1, row.strName, r, kNameText, kLeft);
                 if (t == 2) {
-                    cell(2, row.strVolume, r, kValueText, kLeft, 0, LineHeight());
+                    cell(2, figure(nFirst + r, 2), r, kValueText, kLeft, 0, LineHeight());
                 } else {
-                    cell(2, Lots(row.strVolume, 0, 100), r, kValueText, kLeft);
-                    cell(3, row.strTime, r, kValueText, kLeft);
-                    cell(4, row.strPrice, r, kValueText, kLeft);
+                    for (int c = 2; c <= 4; ++c) cell(c, figure(nFirst + r, c), r, kValueText, kLeft);
                 }
             }
         }

@@ -76,7 +76,8 @@ void CPKTJDistChart::Data(BOOL)
 {
     // The scale only grows over the chart's life.
     for (int i = 0; i < m_nValues; ++i) m_nMax = std::max(m_nMax, *m_values[static_cast<size_t>(i)]);
-    const float fPlot = std::max(0.0f, static_cast<float>(m_rect.bottom - m_rect.top - m_sizeLabel.cy - 2));
+    // The sticks stand below the title, which they would run across.
+    const float fPlot = std::max(0.0f, static_cast<float>(m_rect.bottom - m_sizeLabel.cy - 1 - (m_rcTitle.bottom + 1)));
     const int nStep = (m_rect.right - m_rect.left - m_sizeLabel.cx - 2) / PKTJ_BUCKETS;
     for (int i = 0; i < m_nValues; ++i) {
         const size_t k = static_cast<size_t>(i);
@@ -107,10 +108,17 @@ void CPKTJDistChart::Draw(CDC* pDC, BOOL bErase)
     const CRect strip(left + LW, bottom - LH, right, bottom);
     const int quarter = strip.Width() / 4;
     static const char* const kSizes[5] = {"1", "10", "100", "1000", "10000"};
-    for (int k = 0; k < 5; ++k) {
+    // Right to left, each label ending at its mark; one that would run into
+    // the label right of it (a narrow chart's "100010000") is left out.
+    const int nGap = pDC->GetTextExtent("0", 1).cx / 2 + 1;
+    int nNextLeft = right;
+    for (int k = 4; k >= 0; --k) {
         const int rk = k == 0 ? strip.left + 10 : strip.left + k * quarter;
-        Text(pDC, kSizes[k], CRect(strip.left, strip.top, rk, strip.bottom), DT_RIGHT | DT_VCENTER);
         if (k >= 1) pDC->SetPixel(rk, strip.top, kYellow);
+        const int w = pDC->GetTextExtent(kSizes[k]).cx;
+        if (k != 4 && rk + nGap > nNextLeft) continue;
+        Text(pDC, kSizes[k], CRect(strip.left, strip.top, rk, strip.bottom), DT_RIGHT | DT_VCENTER);
+        nNextLeft = rk - w;
     }
     CRect counts(left, top, left + LW, bottom);
     const int half = (counts.Height() - LH) / 2;
@@ -327,7 +335,8 @@ void CPKTJTableBlock::DrawClassRow(CDC* pDC, int nSlot, const SizeClassRow& row)
     str.Format("%ld", static_cast<long>(row.volume));
     Text(pDC, str, CRect(c1 + 1, rcRow.top, c2, rcRow.bottom), DT_RIGHT | DT_VCENTER);
     str.Format("%0.02f", static_cast<float>(row.shareX10000) / 1000.0f * 10.0f);
-    Text(pDC, str + "%", CRect(c2 + 1, rcRow.top, m_rcScroll.left, rcRow.bottom), DT_RIGHT | DT_VCENTER);
+    // The share ends clear of the scroll bar, which is drawn over the rows.
+    Text(pDC, str + "%", CRect(c2 + 1, rcRow.top, m_rcScroll.left - 3, rcRow.bottom), DT_RIGHT | DT_VCENTER);
 }
 
 void CPKTJTableBlock::DrawHeader(CDC* pDC, BOOL bPaint)
@@ -336,9 +345,11 @@ void CPKTJTableBlock::DrawHeader(CDC* pDC, BOOL bPaint)
     const int w = m_rect.Width();
     const int dh = L2DigitCell().cy;
     CFont* pOldFont = pDC->SelectObject(&m_font);
-    const int t = pDC->GetTextExtent("逐笔 逐单").cx;
-    m_rcTabTrade.SetRect(right - t, top, right - t / 2, top + m_nRowHeight);
-    m_rcTabOrder.SetRect(m_rcTabTrade.right, top, right, top + m_nRowHeight);
+    // Two tabs, each its caption and a margin wide, inside the block's
+    // right edge (a tab ending on it lost the last pixels of "逐单").
+    const int nTab = pDC->GetTextExtent("逐笔").cx + 6;
+    m_rcTabOrder.SetRect(right - 2 - nTab, top, right - 2, top + m_nRowHeight);
+    m_rcTabTrade.SetRect(m_rcTabOrder.left - nTab, top, m_rcTabOrder.left, top + m_nRowHeight);
     int y = top + m_nRowHeight;
     const int nSummaryTop = y;
     y += 4 * (dh + 1);
@@ -352,9 +363,9 @@ void CPKTJTableBlock::DrawHeader(CDC* pDC, BOOL bPaint)
     pDC->SetBkMode(TRANSPARENT);
     pDC->FillSolidRect(m_bTradeMode ? &m_rcTabTrade : &m_rcTabOrder, RGB(151, 151, 151));
     pDC->SetTextColor(RGB(238, 251, 84));
-    Text(pDC, "逐笔", m_rcTabTrade, DT_RIGHT | DT_VCENTER);
+    Text(pDC, "逐笔", m_rcTabTrade, DT_CENTER | DT_VCENTER);
     pDC->SetTextColor(RGB(70, 58, 58));
-    Text(pDC, "逐单", m_rcTabOrder, DT_RIGHT | DT_VCENTER);
+    Text(pDC, "逐单", m_rcTabOrder, DT_CENTER | DT_VCENTER);
     {
         CPen red(PS_SOLID, 1, RGB(255, 0, 0));
         CPen* pOld = pDC->SelectObject(&red);

@@ -1,5 +1,7 @@
 #include "news/NewsTabBlock.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/QuoteCell.h"
 #include "controls/ColorTable.h"
@@ -129,8 +131,6 @@ void CNewsTabBlock::Data(BOOL bDraw)
         m_bMarketTab = 0;
         m_nFirstRow = 0;
     }
-    m_nVisibleWidth = m_rcContent.right - static_cast<int>(m_nRowHeight / 1.5) - m_rcContent.left;
-    m_nVisibleWidth = std::max(1, m_nVisibleWidth / std::max<int>(1, GetBlockHost() ? GetBlockHost()->GetCharSize(FALSE).cx : 8));
 }
 
 void CNewsTabBlock::AddData()
@@ -224,13 +224,17 @@ void CNewsTabBlock::Draw(CDC* pDC, BOOL bErase)
         CBlockHost* pHost = GetBlockHost();
         CFont* pOld = pHost ? dc->SelectObject(pHost->GetFont(VIEW_FONT_NAME)) : nullptr;
         dc->FillSolidRect(&m_rcContent, 0x1E1E1E);
-        const int nRight = m_rcContent.right - static_cast<int>(m_nRowHeight / 1.5);
+        // The rows end clear of the scroll bar, which is drawn over them.
+        const int nRight = std::min(m_rcContent.right - static_cast<int>(m_nRowHeight / 1.5),
+                                    static_cast<int>(m_scroll.GetRect().left) - 2);
         const int yLine = m_rcContent.top + 22 + m_nRowStep / 2;
         dc->FillSolidRect(m_rcContent.left, yLine, nRight - m_rcContent.left, 1, 0x3E3E3E);
         int y = yLine + 1;
         auto drawRow = [&](int i, const CString& strText) {
             CRect rc(m_rcMarketTab.left, y, nRight, y + m_nRowStep);
-            const CString strShown = CutText(CutText(strText, 0, TRUE), m_nVisibleWidth, FALSE);
+            // Whole characters that fit the row in the face drawn (the
+            // character cell's count of them ran past the row's end).
+            const CString strShown = FitBlockText(dc, CutText(strText, 0, TRUE), rc.Width());
             dc->SetTextColor(i == m_nSelected ? 0x50FFFF : 0xFFFFFF);
             DrawBlockText(dc, strShown, rc, DT_VCENTER | DT_SINGLELINE);
             if (i >= 0 && i < 30) m_rcRows[i] = rc;

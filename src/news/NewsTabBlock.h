@@ -50,7 +50,6 @@ public:
     CString m_strStockCaption = "个股";
     CString m_strMarketCaption = "市场";
     int m_nVisibleRows = 1;
-    int m_nVisibleWidth = 0;
     int m_nRowCount = 0;
     int m_nFirstRow = 0;
     BYTE m_bStockTab = 1;

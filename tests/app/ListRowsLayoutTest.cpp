@@ -362,6 +362,37 @@ TEST_F(ScreenLayoutRows, RowNumbersStandApartFromTheNames)
     }
 }
 
+// The last page of 沪深股票 numbers its rows from 1000 up, whole in the
+// number band and apart from the names, maximised and restored: the gap
+// after the numbers left no room for four digits, and none was drawn.
+TEST_F(ScreenLayoutRows, FourDigitRowNumbersAreDrawnWhole)
+{
+    const CRect rcScreen = CMainFrame::FullGeometry();
+    if (rcScreen.Width() < 1024 || rcScreen.Height() < 768) GTEST_SKIP() << "a screen below 1024x768";
+    for (const BOOL bMaximized : {FALSE, TRUE}) {
+        SCOPED_TRACE(bMaximized ? "maximised" : "restored");
+        ASSERT_NO_FATAL_FAILURE(Place(bMaximized));
+        View()->RunKeyCommand("60");
+        ASSERT_NE(List(), nullptr);
+        ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the list's first page";
+        // Page Up from the first page wraps to the last.
+        List()->KeyDown(VK_PRIOR);
+        ASSERT_TRUE(Pump([&] { return Settled(); }, 20000)) << "the last page";
+        CQuoteListBlock* pList = List();
+        const int nTop = pList->m_vScroll.GetPos();
+        ASSERT_GE(nTop, 1000) << "a list of more than a thousand rows";
+        PaintView(m_drawn);
+        const std::vector<DrawnNumber> numbers = RowNumbersDrawn(pList);
+        EXPECT_EQ(numbers.size(), pList->m_visibleRows.size()) << "a number beside each row from " << nTop + 1;
+        const int nColumnLeft = pList->m_rect.left - QUOTE_NUMBERS_WIDTH;
+        for (const DrawnNumber& n : numbers) {
+            EXPECT_EQ(n.strText.GetLength(), 4);
+            EXPECT_LE(n.nInkRight, pList->m_rect.left - 3) << "row number " << n.strText.GetString() << " at the name";
+            EXPECT_GE(n.nInkLeft, nColumnLeft) << "row number " << n.strText.GetString() << " cut";
+        }
+    }
+}
+
 // A list beside the news (the composite stock page's under its K-line chart,
 // the market overview's right of its split) draws its numbers and their
 // caption inside its own area, apart from the names, maximised and restored:

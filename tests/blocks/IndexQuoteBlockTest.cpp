@@ -416,6 +416,96 @@ TEST_F(IndexQuoteTest, ClickOpensTheIndexPage)
     }
 }
 
+// The composite stock page's header shows every figure whole after its
+// label, in the view's faces of the small and the large screens: an index
+// of four digits before the point (9617.83) lost its first digit to six
+// character cells, a figure grown since the layout included.
+TEST_F(IndexQuoteTest, StockHeaderFiguresAreWholeAfterTheirLabels)
+{
+    const struct
+    {
+        int nCode;
+        int nB;
+        float fLast, fBase;
+    } cases[] = {
+        {1399001, 14, 9617.83f, 9500.12f}, {1399001, 17, 9617.83f, 9500.12f}, {1399001, 14, 12617.83f, 13017.83f},
+        {1, 14, 3151.70f, 3118.38f},       {1, 17, 3151.70f, 3118.38f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nCode) + ", body face " + std::to_string(c.nB));
+        host.UseViewFaces(c.nB);
+        host.m_fonts[VIEW_FONT_BOLD_VALUE].DeleteObject();
+        host.m_fonts[VIEW_FONT_BOLD_VALUE].CreateFont(-(c.nB + 2), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "ARIAL");
+        CIndexQuoteBlock b;
+        b.m_nLayout = INDEX_LAYOUT_STOCK_HEADER;
+        b.SetStockId(c.nCode);
+        b.Init();
+        b.SetRect(0, 0, 1014, 2 * host.m_sizeChar.cy + 2);
+        // The figures arrive after the layout.
+        const float fValues[4] = {c.fLast, c.fLast - c.fBase, (c.fLast - c.fBase) / c.fBase * 100, 123456789.0f};
+        for (size_t k = 0; k < 4; ++k) {
+            b.m_arCells[k]->m_fValue = fValues[k];
+            b.m_arCells[k]->m_fBase = c.fBase;
+        }
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        CString strPrice;
+        strPrice.Format("%.2f", c.fLast);
+        EXPECT_TRUE(drawn.Has(strPrice)) << "the price " << strPrice.GetString();
+        EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+        EXPECT_EQ(drawn.Overprinted(b.m_rect), std::vector<std::string>{});
+        EXPECT_LE(b.m_arCells[3]->m_rect.right, b.m_rect.right);
+    }
+}
+
+// The sector-index page's side list names a sector index and its code a
+// blank apart, on one line or wrapped, at the widths the page gives it:
+// "科技行业991002" ran the two together.
+TEST_F(IndexQuoteTest, SectorIndexTitleKeepsTheNameApartFromTheCode)
+{
+    CGoods* pSector = StockOf(991002, "科技行业");
+    ASSERT_TRUE(pSector->IsSectorIndex());
+    host.m_sectorNames.push_back({991002, "科技行业"});
+    for (const int nWidth : {120, 150, 180, 224, 260, 320}) {
+        SCOPED_TRACE(std::to_string(nWidth) + " px");
+        CIndexQuoteBlock b;
+        b.m_nLayout = INDEX_LAYOUT_SIDE_LIST;
+        b.SetStockId(991002);
+        b.Init();
+        b.SetRect(0, 100, nWidth, 400);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        const CRect rcHeader(0, 100, nWidth, 100 + host.m_sizeAlt.cy);
+        int nCodes = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CString& str = drawn.texts[i];
+            const int at = str.Find("991002");
+            if (at < 0) continue;
+            ++nCodes;
+            if (at > 0) {
+                EXPECT_EQ(str.Mid(at - 1, 1), CString(" ")) << testsupport::U8(str);
+            }
+            if (at > 0) continue;
+            // The code alone: clear of the name's ink on its line.
+            for (size_t j = 0; j < drawn.texts.size(); ++j) {
+                if (j == i || drawn.texts[j].Find("991002") >= 0 || !rcHeader.PtInRect(drawn.rects[j].CenterPoint()))
+                    continue;
+                if (drawn.rects[j].top != drawn.rects[i].top) continue;
+                const int nNameEnd = (drawn.formats[j] & DT_RIGHT) ? drawn.rects[j].right
+                                                                    : drawn.rects[j].left + drawn.widths[j];
+                EXPECT_GE(drawn.rects[i].left - nNameEnd, 3) << testsupport::U8(drawn.texts[j]) << " at the code";
+            }
+        }
+        EXPECT_EQ(nCodes, 1);
+        EXPECT_EQ(drawn.Overprinted(rcHeader), std::vector<std::string>{});
+    }
+}
+
 // The entry's cells are as wide as the figures they show, in the font they
 // draw with, right of the name box (narrower on screens of 1025 to 1280
 // pixels) and clear of the entry's right edge; a figure the entry has no

@@ -4,6 +4,8 @@
 #include "QuoteListFixture.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "blocks/MenuEx.h"
 
@@ -187,6 +189,46 @@ TEST_F(QuoteListTabsTest, DirectTabsSwitchTheSectorAndMenuTabsRouteTheirCommand)
     EXPECT_EQ(list->m_group.m_nTypeMask, 0);
     const CSockData* pData = Record(*list);
     EXPECT_EQ(pData->m_pBody[5], 2) << "a file sector sends its codes";
+}
+
+// A list that keeps its number band inside its rectangle (the composite
+// page's lower list) stays where the page put it through tab switches and
+// relayouts: each moved it a band's width right, its heading read
+// "序号 序号 序号" and its columns fell off the right edge.
+TEST_F(QuoteListTabsTest, ASideBandListStaysInPlaceAcrossTabSwitches)
+{
+    AddStocks(5);
+    AddStocks(4, 1002001);
+    auto list = std::make_unique<CStockListBlock>();
+    list->m_group.SetSystemGroup(2);
+    list->m_group.m_strName = "沪A股";
+    list->m_group.m_nTypeMask = GetCategoryMask("沪A股");
+    list->m_bSideBand = TRUE;
+    const CRect rcPage(500, 300, 1400, 700);
+    Show(*list, rcPage);
+    const CRect rcList = list->m_rect;
+    ASSERT_EQ(rcList.left, rcPage.left + QUOTE_NUMBERS_WIDTH);
+    blocks_testing::SetMenuTrackHook([](const CMenuEx& menu, CPoint) -> UINT { return static_cast<UINT>(menu.GetItem(2)->m_nID); });
+    const std::function<void()> steps[] = {
+        [&] { list->LButtonUp(TabPoint(*list, 3)); },
+        [&] { list->LButtonUp(TabPoint(*list, 1)); },
+        [&] { list->KeyDown(VK_TAB); },
+        [&] { list->LButtonUp(TabPoint(*list, 3)); },
+        [&] { list->OnHScroll(0); },
+    };
+    int nStep = 0;
+    for (const auto& step : steps) {
+        step();
+        SCOPED_TRACE("step " + std::to_string(nStep++));
+        EXPECT_EQ(list->m_rect, rcList);
+        EXPECT_EQ(list->m_rcNumbers.left, rcPage.left);
+        blocktest::DrawnTexts drawn;
+        list->Redraw(TRUE);
+        int nHeadings = 0;
+        for (CString str : drawn.texts) nHeadings += str.Trim() == "序号";
+        EXPECT_EQ(nHeadings, 1);
+    }
+    blocks_testing::SetMenuTrackHook(nullptr);
 }
 
 }  // namespace

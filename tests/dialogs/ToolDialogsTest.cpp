@@ -3,9 +3,13 @@
 // period statistics block and the bar-range dialog, colour schemes, the
 // calculators, the older sector chooser, the stock picker's scan, and the
 // small dialogs.
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstring>
@@ -271,6 +275,40 @@ TEST_F(ToolDialogsTest, ResultListSortsByColumnClicks)
         p->OnColumnClick(0);  // codes, still ascending
         EXPECT_EQ(p->m_list.GetItemText(0, 0), CString("000001"));
         EXPECT_EQ(p->m_list.GetItemText(2, 0), CString("600036"));
+    });
+}
+
+// The result list shows every column whole, the last (最低日期) included,
+// with a vertical scroll bar for a sector of many stocks: the columns ran
+// past the list's right edge, which cut the last header.
+TEST_F(ToolDialogsTest, ResultListShowsEveryColumnWhole)
+{
+    CGroupStageResultDlg dlg;
+    for (int i = 0; i < 200; ++i) {
+        auto* p = new GroupStageItem;
+        p->nFullCode = 600000 + i;
+        p->strName = "浦发银行";
+        p->fOpen = 10;
+        p->fClose = 11;
+        p->fHigh = 12;
+        p->fLow = 9;
+        p->nHighDate = p->nLowDate = 20240102;
+        dlg.m_items.push_back(p);
+    }
+    Run<CGroupStageResultDlg>(dlg, [&](CGroupStageResultDlg* p) {
+        QApplication::sendPostedEvents();
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(p->m_list.GetSafeHwnd());
+        ASSERT_NE(pArea, nullptr);
+        pArea->verticalScrollBar()->setVisible(true);
+        const int nCols = pArea->findChild<QHeaderView*>() ? pArea->findChild<QHeaderView*>()->count() : 0;
+        ASSERT_EQ(nCols, 12);
+        int nTotal = 0;
+        for (int c = 0; c < nCols; ++c) {
+            nTotal += p->m_list.GetColumnWidth(c);
+            EXPECT_LE(p->m_list.GetColumnFitWidth(c), p->m_list.GetColumnWidth(c)) << "column " << c;
+        }
+        const int nRoom = pArea->width() - 2 * pArea->frameWidth() - pArea->verticalScrollBar()->sizeHint().width();
+        EXPECT_LE(nTotal, nRoom) << "the columns run past the list's edge";
     });
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,8 @@
 #include "blocks/IndexQuoteBlock.h"
 #include "data/MinuteDataSet.h"
 #include "level2/L2RankBlock.h"
+#include "level2/L2RankDraw.h"
+#include "level2/L2RankReplies.h"
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
 
@@ -465,16 +468,31 @@ std::string BusyIndustries()
     return s;
 }
 
-std::string BusyOrders()
+// An order ranking, ten stocks a side: the first row's order volume, traded
+// volume and turnover and what each falls by from row to row.
+std::string OrderRanking(const std::array<long long, 3>& first, const std::array<long long, 3>& step)
 {
     std::string s;
     for (int nSide = 1; nSide <= 2; ++nSide) {
         s += nSide == 1 ? "lead|1|x|x|10|" : "^|2|x|x|10|";
-        for (int i = 0; i < 10; ++i)
-            s += std::to_string(600040 + i) + "|" + std::to_string(87654321 - i * 3456789) + "|" +
-                 std::to_string(54321098 - i * 2345678) + "|" + std::to_string(987654321 - i * 45678901) + "|";
+        for (int i = 0; i < 10; ++i) {
+            s += std::to_string(600040 + i) + "|";
+            for (size_t k = 0; k < 3; ++k) s += std::to_string(first[k] - i * step[k]) + "|";
+        }
     }
     return s;
+}
+
+std::string BusyOrders()
+{
+    return OrderRanking({87654321, 54321098, 987654321}, {3456789, 2345678, 45678901});
+}
+
+// An order ranking of an ordinary day: order volumes of about a million
+// shares, turnovers of tens of millions of yuan.
+std::string QuietOrders()
+{
+    return OrderRanking({1234567, 987654, 98765432}, {34567, 23456, 4567890});
 }
 
 std::string BusyCancellations(bool bCurrent)
@@ -492,6 +510,22 @@ std::string BusyCancellations(bool bCurrent)
     return s;
 }
 
+// The four market-wide tabs with their replies under their serials: a busy
+// day's industries and cancellations, and the order ranking given.
+struct RankTab
+{
+    int nTab;
+    DWORD dwSerial;
+    std::string strText;
+};
+std::vector<RankTab> RankTabs(const std::string& strOrders)
+{
+    return {{0, 5000, BusyIndustries()},
+            {1, 4993, strOrders},
+            {2, 4998, BusyCancellations(false)},
+            {3, 4996, BusyCancellations(true)}};
+}
+
 }  // namespace
 
 // The four rankings filled with a busy day's figures at the rectangles the
@@ -504,15 +538,7 @@ using RankTablesLayoutTest = QueueLayoutTest;
 TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
 {
     for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "浦东金桥");
-    const struct
-    {
-        int nTab;
-        DWORD dwSerial;
-        std::string strText;
-    } tabs[] = {{0, 5000, BusyIndustries()},
-                {1, 4993, BusyOrders()},
-                {2, 4998, BusyCancellations(false)},
-                {3, 4996, BusyCancellations(true)}};
+    const std::vector<RankTab> tabs = RankTabs(BusyOrders());
     for (const PageSize& c : kPageSizes) {
         SCOPED_TRACE(c.pszName);
         host.UseViewFaces(c.nB);
@@ -572,6 +598,57 @@ TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
                 for (size_t h = 1; h < heads.size(); ++h)
                     EXPECT_EQ(cells[h], cells[0]) << "figures of the column at " << heads[h].left;
             }
+        }
+    }
+}
+
+// The names in the rankings at the rectangles the stock page gives the
+// panel: a four-character stock name whole where the table's figures leave
+// it room (福建汽车 read 福建汽 while the columns beside it had room to
+// spare), and an industry's name cut only with a mark that text is missing,
+// keeping most of the column's room.
+TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
+{
+    for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, "福建汽车");
+    const std::vector<RankTab> tabs = RankTabs(QuietOrders());
+    std::vector<CString> industries;
+    for (const char* psz : {"C5", "I", "J", "C7", "G", "D", "K", "C8", "M", "E"}) industries.push_back(IndustryNameOf(psz));
+    for (const PageSize& c : kPageSizes) {
+        SCOPED_TRACE(c.pszName);
+        host.UseViewFaces(c.nB);
+        CL2RankBlock panel;
+        PlacePanel(panel, c);
+        // The panels of the full screens and of the windows under icewm.
+        const bool bWide = c.rc.Width() >= 600;
+        for (const auto& tab : tabs) {
+            SCOPED_TRACE("tab " + std::to_string(tab.nTab));
+            panel.SelectTab(tab.nTab);
+            Deliver(panel, tab.dwSerial, RankReply(tab.strText));
+            blocktest::DrawnTexts drawn;
+            Paint(panel);
+            int nNames = 0;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                if (drawn.colours[i] != l2rank::kNameText) continue;
+                const CString& str = drawn.texts[i];
+                ++nNames;
+                EXPECT_LE(drawn.widths[i], drawn.rects[i].Width()) << GbkToUtf8(str) << " cut";
+                const bool bIndustry = tab.nTab == 0 && drawn.rects[i].left < panel.Layout(0, 0).rights.back();
+                const std::vector<CString> names = bIndustry ? industries : std::vector<CString>{CString("福建汽车")};
+                const bool bWhole = std::find(names.begin(), names.end(), str) != names.end();
+                if (!bIndustry && bWide) {
+                    EXPECT_TRUE(bWhole) << GbkToUtf8(str) << " in place of 福建汽车";
+                    continue;
+                }
+                if (bWhole) continue;
+                ASSERT_EQ(str.Right(2), CString("…")) << GbkToUtf8(str) << " cut without a mark";
+                const CString strKept = str.Left(str.GetLength() - 2);
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                        [&](const CString& n) { return n.Left(strKept.GetLength()) == strKept; }))
+                    << GbkToUtf8(str) << " is not a name cut to whole characters";
+                // The cut keeps most of the room ("电力…" left it empty).
+                EXPECT_GE(2 * drawn.widths[i], drawn.rects[i].Width()) << GbkToUtf8(str) << " leaves the room unused";
+            }
+            EXPECT_GT(nNames, 0);
         }
     }
 }

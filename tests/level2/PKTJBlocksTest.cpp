@@ -4,7 +4,10 @@
 // stock withdrawing the requests of the old serials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "L2PaneFixture.h"
 #include "L2TestSupport.h"
@@ -91,7 +94,8 @@ TEST_F(PKTJTest, ChartScaleNeverFalls)
     EXPECT_EQ(pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::F]->m_strTitle, CString("委托卖出"));
     Deliver(pane, pane.m_dwDataID, Stats(10, 10));
     EXPECT_EQ(a.m_nMax, 90);
-    const float fPlot = static_cast<float>(a.m_rect.Height() - a.m_sizeLabel.cy - 2);
+    // The plot from under the title down to the size axis.
+    const float fPlot = static_cast<float>(a.m_rect.bottom - a.m_sizeLabel.cy - 1 - (a.m_rcTitle.bottom + 1));
     EXPECT_FLOAT_EQ(a.m_heights[9], fPlot);
     EXPECT_FLOAT_EQ(a.m_heights[0], 0);
     const int nStep = (a.m_rect.Width() - a.m_sizeLabel.cx - 2) / 37;
@@ -113,6 +117,93 @@ TEST_F(PKTJTest, ChartScaleNeverFalls)
     // A new Init of the chart block starts the scale over.
     pane.m_pChartBlock->Init();
     EXPECT_EQ(pane.m_pChartBlock->m_pDistChart[CPKTJChartBlock::A]->m_nMax, 0);
+}
+
+// The pane at the rectangles the stock page's ranking panel gives it (the
+// panel less its tab strip) in the view's faces: the size axis's labels
+// apart ("100010000" ran together at 1024), no stick across a chart's
+// title, both tabs whole inside the table's right edge, and the shares'
+// "%" clear of the scroll bar.
+TEST_F(PKTJTest, LabelsTitlesTabsAndSharesStandClearAtThePagesSizes)
+{
+    const struct
+    {
+        const char* pszName;
+        int nB;
+        CRect rc;
+    } sizes[] = {
+        {"1024x768_icewm", 14, CRect(0, 466, 610, 622)},   {"1024x768", 14, CRect(0, 500, 612, 673)},
+        {"restored_1024", 12, CRect(0, 369, 456, 477)},    {"1366x768_icewm", 14, CRect(0, 466, 814, 622)},
+        {"1920x1080", 17, CRect(0, 540, 1270, 792)},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.pszName);
+        host.UseViewFaces(c.nB);
+        CPKTJBigBlock pane;
+        pane.Init();
+        pane.SetStockId(600000);
+        pane.SetRect(c.rc.left, c.rc.top, c.rc.right, c.rc.bottom);
+        pane.AddData();
+        blocktest::DrawnTexts drawn;
+        Deliver(pane, pane.m_dwDataID, Stats(777, 500));
+        Deliver(pane, pane.m_dwDataID2, Stats(555, 300));
+        drawn.Clear();
+        Paint(pane);
+        EXPECT_EQ(drawn.Overlapping(), std::vector<std::string>{});
+        for (int k = 0; k < CPKTJChartBlock::CHARTS; ++k) {
+            const CPKTJDistChart& chart = *pane.m_pChartBlock->m_pDistChart[static_cast<size_t>(k)];
+            SCOPED_TRACE(testsupport::U8(chart.m_strTitle));
+            // The size axis: its labels apart, and no text over another.
+            const CRect rcAxis(chart.m_rect.left + chart.m_sizeLabel.cx, chart.m_rect.bottom - chart.m_sizeLabel.cy,
+                               chart.m_rect.right, chart.m_rect.bottom);
+            std::vector<std::pair<int, int>> spans;
+            for (size_t i = 0; i < drawn.texts.size(); ++i)
+                if (rcAxis.PtInRect(drawn.rects[i].CenterPoint()) || (drawn.rects[i].bottom == rcAxis.bottom &&
+                                                                       drawn.rects[i].right > rcAxis.left &&
+                                                                       drawn.rects[i].right <= rcAxis.right &&
+                                                                       drawn.rects[i].top == rcAxis.top))
+                    spans.push_back({drawn.rects[i].right - drawn.widths[i], drawn.rects[i].right});
+            std::sort(spans.begin(), spans.end());
+            ASSERT_GE(spans.size(), 2u) << "the size axis's labels";
+            for (size_t i = 1; i < spans.size(); ++i)
+                EXPECT_GE(spans[i].first - spans[i - 1].second, 2) << "labels run together at " << spans[i].first;
+            // No stick's pixel in the title's ink.
+            const CRect rcTitle = drawn.RectOf(chart.m_strTitle);
+            ASSERT_FALSE(rcTitle.IsRectEmpty());
+            const COLORREF crStick = k == CPKTJChartBlock::B || k == CPKTJChartBlock::E ? RGB(255, 0, 0)
+                                     : k == CPKTJChartBlock::C || k == CPKTJChartBlock::F ? RGB(0, 255, 0)
+                                                                                         : RGB(255, 255, 255);
+            if (crStick != RGB(255, 255, 255)) {
+                int nStick = 0;
+                for (int y = rcTitle.top; y < rcTitle.bottom; ++y)
+                    for (int x = rcTitle.right - drawn.WidthOf(chart.m_strTitle); x < rcTitle.right; ++x)
+                        nStick += host.Pixel(x, y) == crStick;
+                EXPECT_EQ(nStick, 0) << "sticks across the title";
+            }
+        }
+        // The table's tabs and shares.
+        const CPKTJTableBlock& table = *pane.m_pTableBlock;
+        for (const char* psz : {"逐笔", "逐单"}) {
+            const auto it = std::find(drawn.texts.begin(), drawn.texts.end(), CString(psz));
+            ASSERT_NE(it, drawn.texts.end()) << psz;
+            const size_t i = static_cast<size_t>(it - drawn.texts.begin());
+            const CRect& rc = drawn.rects[i];
+            const int w = drawn.widths[i];
+            const int nInkRight = (drawn.formats[i] & DT_RIGHT)    ? rc.right
+                                  : (drawn.formats[i] & DT_CENTER) ? rc.left + (rc.Width() + w) / 2
+                                                                   : rc.left + w;
+            EXPECT_LE(nInkRight, table.m_rect.right - 2) << psz << " at the edge";
+        }
+        int nShares = 0;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            if (drawn.texts[i].Right(1) != "%" || !table.m_rect.PtInRect(drawn.rects[i].CenterPoint())) continue;
+            ++nShares;
+            EXPECT_LE(drawn.rects[i].right, table.m_rcScroll.left - 2) << testsupport::U8(drawn.texts[i]);
+        }
+        if (table.m_rcRows.top + 2 * table.m_nRowHeight <= table.m_rect.bottom) {
+            EXPECT_GT(nShares, 0);
+        }
+    }
 }
 
 TEST_F(PKTJTest, StickHeightsStayInsideThePlotWhateverTheCounts)

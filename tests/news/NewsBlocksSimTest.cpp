@@ -667,19 +667,30 @@ TEST(NewsTabText, CutAndTimeRules)
     EXPECT_EQ("x", CNewsTabBlock::TimeWithColons("x"));
 }
 
-TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
+namespace {
+
+// The day's news: n market commentaries a minute apart from 9:30, titled
+// with the text and their number.
+void SetMarketCommentary(const CString& strTitle, int n)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<NewsTitleRecord> today;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < n; ++i) {
         NewsTitleRecord r{};
         r.nCategory = 2;
         r.nNewsId = 100 + i;
         r.nTime = 93000 + i * 100;
-        std::snprintf(r.szTitle, sizeof(r.szTitle), "大盘评述%d", i);
+        std::snprintf(r.szTitle, sizeof(r.szTitle), "%s%d", strTitle.GetString(), i);
         today.push_back(r);
     }
     GetWebLists().m_todayNews.Set(today);
+}
+
+}  // namespace
+
+TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SetMarketCommentary("大盘评述", 3);
     CNewsTabBlock tab;
     tab.m_nStockId = 600000;
     tab.Init();
@@ -705,6 +716,53 @@ TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
     host->ReleaseDC(pDC);
     EXPECT_FALSE(tab.m_rcRows[0].IsRectEmpty());
     host->SaveImage("news_tab.png");
+}
+
+// The composite page's news pane at the widths it has (1014 and 1356 wide
+// windows, the large screen) in the view's faces: a long headline is cut to
+// whole characters inside its row, never under the scroll bar (the rows ran
+// under it, which covered their last character at 1024).
+TEST_F(NewsBlocksSim, NewsTabCutsLongHeadlinesInsideTheirRows)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const CString strLong = "沪深两市早盘震荡走高，科技板块领涨，成交量较昨日明显放大，北向资金净流入超过五十亿元，"
+                            "券商板块午后异动拉升";
+    SetMarketCommentary(strLong, 4);
+    for (const auto& [nWidth, nB] : {std::pair{377, 12}, std::pair{377, 14}, std::pair{504, 14}, std::pair{710, 17}}) {
+        SCOPED_TRACE(std::to_string(nWidth) + " px, body face " + std::to_string(nB));
+        host->UseViewFaces(nB);
+        CNewsTabBlock tab;
+        tab.m_nStockId = 600000;
+        tab.Init();
+        tab.SetRect(0, 0, nWidth, 300);
+        tab.AddData();
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host->GetDC();
+        tab.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+        int nRows = 0;
+        pDC = host->GetDC();
+        CFont* pOld = pDC->SelectObject(host->GetFont(VIEW_FONT_NAME));
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const CString& str = drawn.texts[i];
+            if (str.Find("沪深两市") < 0) continue;
+            ++nRows;
+            const int nEnd = drawn.rects[i].left + drawn.widths[i];
+            EXPECT_LE(nEnd, drawn.rects[i].right) << GbkToUtf8(str);
+            EXPECT_LE(nEnd, tab.m_scroll.GetRect().left) << "under the scroll bar";
+            // Cut where the next character would reach the scroll bar: no
+            // room is left unused.
+            const int at = strLong.Find(str.Mid(str.Find("沪深两市")));
+            ASSERT_EQ(at, 0) << GbkToUtf8(str);
+            const CString strMore = str + strLong.Mid(str.GetLength() - str.Find("沪深两市"), 2);
+            EXPECT_GT(drawn.rects[i].left + static_cast<int>(pDC->GetTextExtent(strMore).cx), tab.m_scroll.GetRect().left - 8)
+                << GbkToUtf8(str) << " cut with room for more";
+        }
+        pDC->SelectObject(pOld);
+        host->ReleaseDC(pDC);
+        EXPECT_EQ(nRows, 4);
+        EXPECT_EQ(drawn.CutOff(), std::vector<std::string>{});
+    }
 }
 
 // The stock-news tab is laid out with its panel while another tab of the

@@ -279,7 +279,11 @@ void CHisPic::ShowAxisTips(CPoint pt)
         str.Format("%04ld/%02ld/%02ld", d / 10000, d % 10000 / 100, d % 100);
         if (m_nPeriod > PERIOD_YEAR) str.Format("%04ld/%02ld:%02ld", d / 10000, d % 10000 / 100, d % 100);
         const int w = str.GetLength() * m.CW;
-        const CRect rc(pt.x - w / 2, m_rcDateAxis.top, pt.x - w / 2 + w, m_rcDateAxis.bottom);
+        // Centred on the bar, but kept inside the axis: the first and last
+        // bars' labels would run off the window's edge.
+        const int x = std::clamp(pt.x - w / 2, static_cast<int>(m_rcDateAxis.left),
+                                 std::max(static_cast<int>(m_rcDateAxis.left), static_cast<int>(m_rcCharts.right) - w));
+        const CRect rc(x, m_rcDateAxis.top, x + w, m_rcDateAxis.bottom);
         pHost->ShowTip(CHART_TIP_TIME, rc, str);
     } else {
         pHost->HideTip(CHART_TIP_TIME);

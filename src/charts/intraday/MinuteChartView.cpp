@@ -206,7 +206,12 @@ void CMinuteChartBlock::Draw(CDC* pDC, BOOL bErase)
     if (m_bHide || !pDC) return;
     CBlockBase::Draw(pDC, bErase);
     pDC->SetBkMode(TRANSPARENT);
-    if (m_bFrame) pDC->FillSolidRect(&m_rect, ChartColor(45));
+    // The frame is a line round the chart: a redraw without erase keeps the
+    // ground under it (filled with the frame's colour, it turned the chart red).
+    if (m_bFrame) {
+        CBrush frame(ChartColor(45));
+        pDC->FrameRect(&m_rect, &frame);
+    }
     if (m_bFrame && bErase) {
         CRect inner = m_rect;
         inner.DeflateRect(1, 1);

@@ -83,9 +83,18 @@ void CInOutVolBlock::SetRect(int left, int top, int right, int bottom)
     int nRows = (bottom - top - 2) / m_nRowHeight - 1 + (m_bHeading ? 0 : 1);
     m_nVisibleRows = static_cast<short>(std::clamp(nRows, 1, INOUT_MAX_ROWS));
     const int m = (left + right) / 2;
-    const int c = cell.cx;
-    m_outerCell.SetRect(left + 4 * c + 1 - 10, top + 1, m, top + cell.cy + 1);
-    m_innerCell.SetRect(m + 4 * c + 1 - 10, top + 1, right - 1, top + cell.cy + 1);
+    // Each figure after its label and clear of the next one, a gap from each
+    // (a figure of seven digits ended on the pixel before "内盘").
+    int nLabel = 4 * cell.cx - 10, nGap = 3;
+    MeasureOnScratchDC([&](CDC* pDC) {
+        CFont* pOld = pDC->GetCurrentFont();
+        if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
+        nLabel = pDC->GetTextExtent("外盘").cx;
+        nGap = std::max<int>(pDC->GetTextExtent("0", 1).cx / 2, 3);
+        if (pOld) pDC->SelectObject(pOld);
+    });
+    m_outerCell.SetRect(left + 1 + nLabel + nGap, top + 1, m - nGap, top + cell.cy + 1);
+    m_innerCell.SetRect(m + 1 + nLabel + nGap, top + 1, right - 2, top + cell.cy + 1);
 }
 
 void CInOutVolBlock::SetStockId(long nFullCode)

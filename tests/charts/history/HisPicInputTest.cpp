@@ -264,11 +264,41 @@ TEST_F(HisPicInputTest, CursorKeysStepOneBarAtEveryZoomWhereverThePointerIs)
                     strDate.Format("%04ld/%02ld/%02ld", d / 10000, d % 10000 / 100, d % 100);
                     ASSERT_TRUE(host->m_tips[0].bShown);
                     EXPECT_EQ(host->m_tips[0].text, strDate);
-                    EXPECT_EQ(host->m_tips[0].rect.CenterPoint().x, chart->IndexToX(static_cast<short>(nExpected)));
+                    // On its bar's line: centred there, or kept inside the
+                    // axis next to its end.
+                    const CRect rcTip = host->m_tips[0].rect;
+                    const int x = chart->IndexToX(static_cast<short>(nExpected));
+                    if (x - rcTip.Width() / 2 >= chart->m_rcDateAxis.left && x + rcTip.Width() / 2 <= chart->m_rcCharts.right)
+                        EXPECT_EQ(rcTip.CenterPoint().x, x);
+                    else
+                        EXPECT_TRUE(rcTip.left <= x && x < rcTip.right && rcTip.right <= chart->m_rcCharts.right);
                 }
                 }();
             }
         }
+    }
+}
+
+// The cross-hair's date label on the first and the last bar drawn stays
+// inside the date axis (centred on the bar it ran off the window's left
+// edge), still on its bar's line.
+TEST_F(HisPicInputTest, TheDateLabelOfTheEdgeBarsStaysInsideTheAxis)
+{
+    auto chart = DrawnChart(150);
+    const CPoint pt = InPane(*chart, 0);
+    chart->LButtonDown(pt);
+    chart->LButtonUp(pt);
+    ASSERT_TRUE(chart->m_bCursor);
+    for (const int n : {chart->FirstDrawnBar(), chart->FirstDrawnBar() + 1, chart->EndDrawnBar() - 1}) {
+        const int x = chart->IndexToX(static_cast<short>(n));
+        chart->MouseMove(CPoint(x, pt.y));
+        ASSERT_EQ(chart->m_nCursorBar, n);
+        ASSERT_TRUE(host->m_tips[0].bShown);
+        const CRect rc = host->m_tips[0].rect;
+        EXPECT_GE(rc.left, chart->m_rcDateAxis.left) << "bar " << n;
+        EXPECT_LE(rc.right, chart->m_rcCharts.right) << "bar " << n;
+        EXPECT_EQ(rc.Width(), host->m_tips[0].text.GetLength() * GetChartMetrics().CW);
+        EXPECT_TRUE(rc.left <= x && x < rc.right) << "bar " << n << " at " << x << ", label " << rc.left << ".." << rc.right;
     }
 }
 

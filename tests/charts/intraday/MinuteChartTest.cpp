@@ -811,6 +811,31 @@ TEST_F(MinuteChartTest, DrawsPriceLabelsInTheirColoursAndTheTimeAxis)
     EXPECT_TRUE(bLine);
 }
 
+// A framed chart (the sector-index page's small ones) redrawn without erase
+// keeps the ground it is drawn on, with its frame round it: filled with the
+// frame's colour, its red labels stood on a red ground.
+TEST_F(MinuteChartTest, AFramedChartRedrawnWithoutEraseKeepsItsGround)
+{
+    auto c = Chart();
+    c->m_bFrame = 1;
+    c->SetRect(10, 10, 410, 310);
+    ASSERT_TRUE(Take(*c, MinuteReply(600000, 0, 0, 0, 120)));
+    const COLORREF crFrame = ChartColor(45);
+    for (const BOOL bErase : {TRUE, FALSE}) {
+        CDC* pDC = host->GetDC();
+        pDC->FillSolidRect(0, 0, 500, 400, ChartColor(0));
+        c->Draw(pDC, bErase);
+        host->ReleaseDC(pDC);
+        int nFrame = 0, nAll = 0;
+        for (int y = c->m_rect.top + 2; y < c->m_rect.bottom - 2; ++y)
+            for (int x = c->m_rect.left + 2; x < c->m_rect.right - 2; ++x, ++nAll)
+                nFrame += host->Pixel(x, y) == crFrame;
+        EXPECT_LT(nFrame, nAll / 10) << (bErase ? "erased" : "not erased") << ": " << nFrame << " of " << nAll
+                                     << " pixels in the frame's colour";
+        EXPECT_EQ(host->Pixel(c->m_rect.left, c->m_rect.top + 50), crFrame) << "the frame";
+    }
+}
+
 // Prices far beyond the scale, as a drawing-tool file may hold them, map to
 // rows on their own side of the pane, never past the screen-coordinate limit.
 TEST_F(MinuteChartTest, FarPricesMapToRowsOnTheirSide)

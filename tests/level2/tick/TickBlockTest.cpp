@@ -21,6 +21,7 @@
 #include "level2/tick/SBarBlock2.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
+#include "platform/Dc.h"
 #include "platform/File.h"
 
 using namespace l2test;
@@ -303,6 +304,55 @@ void AddMinuteRecords(CHisDataSet* pData)
 }
 
 }  // namespace
+
+// The 成交 tab's heading shows 外盘 and 内盘 each before its figure, a gap
+// apart at the widths the pages give it, with figures of seven digits (an
+// index's day): the outer figure ended on the pixel before "内盘".
+TEST_F(TickBlockTest, InnerAndOuterFiguresStandApartFromTheLabels)
+{
+    // The sector-index page gives the tab 25 character cells: 200, 225 and
+    // 275 pixels in the body faces of 12, 14 and 17.
+    const std::pair<int, int> sizes[] = {{12, 200}, {12, 250}, {14, 225}, {14, 300}, {17, 275}, {17, 340}};
+    for (const auto& [nB, nWidth] : sizes) {
+        host.UseViewFaces(nB);
+        {
+            SCOPED_TRACE(std::to_string(nWidth) + " px, body face " + std::to_string(nB));
+            CInOutVolBlock tab;
+            tab.Init();
+            tab.SetStockId(600000);
+            tab.m_bRawVolume = 1;
+            tab.m_outerCell.m_bIndex = tab.m_innerCell.m_bIndex = TRUE;
+            tab.SetRect(10, 0, 10 + nWidth, 300);
+            tab.m_outerCell.m_fValue = 9876543;
+            tab.m_innerCell.m_fValue = 8765432;
+            blocktest::DrawnTexts drawn;
+            CDC* pDC = host.GetDC();
+            tab.Draw(pDC, TRUE);
+            host.ReleaseDC(pDC);
+            // The heading's texts left to right by their ink.
+            std::vector<std::pair<int, int>> spans;
+            std::vector<std::string> names;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                const CRect& rc = drawn.rects[i];
+                if (rc.top > tab.m_rect.top + 2 || drawn.texts[i].IsEmpty()) continue;
+                const int w = drawn.widths[i];
+                const int x = (drawn.formats[i] & DT_RIGHT) ? rc.right - w
+                              : (drawn.formats[i] & DT_CENTER) ? rc.left + (rc.Width() - w) / 2
+                                                               : rc.left;
+                spans.push_back({x, x + w});
+                names.push_back(testsupport::U8(drawn.texts[i]));
+                EXPECT_LE(w, rc.Width()) << names.back() << " cut";
+            }
+            ASSERT_EQ(spans.size(), 4u) << "the two labels and their figures";
+            std::vector<size_t> order = {0, 1, 2, 3};
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].first < spans[b].first; });
+            for (size_t k = 1; k < order.size(); ++k)
+                EXPECT_GE(spans[order[k]].first - spans[order[k - 1]].second, 3)
+                    << names[order[k - 1]] << " touches " << names[order[k]];
+            EXPECT_LE(spans[order.back()].second, tab.m_rect.right - 1);
+        }
+    }
+}
 
 // During the replay the trade rows are those done at or before the replayed
 // moment: none of the wall clock's, and the day's volume where the recording
