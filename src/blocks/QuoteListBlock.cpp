@@ -138,7 +138,7 @@ void CQuoteListBlock::ShowChangedSector()
 {
     Init();
     if (!IsBlockShown(this) || !GetBlockHost()) return;
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     AddData();
     Redraw(TRUE);
 }

@@ -172,7 +172,7 @@ void CStockListBlock::ShowChangedSector()
     if (!IsBlockShown(this)) return;
     ReturnFromHistory();
     if (!GetBlockHost()) return;
-    SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    Relayout();
     AddData();
     Redraw(TRUE);
 }

@@ -275,6 +275,7 @@ TEST_F(CompositeTest, ScreensOfASectorFollowItsFile)
     stock.m_groupSH.LoadGroup();
     ASSERT_EQ(page.m_pList->m_group.m_arStocks.size(), 2u);
     ASSERT_EQ(multi.CellStock(2), -1);
+    const CRect rcList = page.m_pList->m_rect;
 
     ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600001, 600004}));
     EXPECT_EQ(multi.CellStock(2), 600004) << "多股同列 shows the added stock";
@@ -287,6 +288,7 @@ TEST_F(CompositeTest, ScreensOfASectorFollowItsFile)
         EXPECT_EQ(p->m_arStocks.size(), 3u);
     }
     EXPECT_EQ(multi.CellStock(2), 600004);
+    EXPECT_EQ(page.m_pList->m_rect, rcList) << "laid out again in its place, its numbers' band once";
 }
 
 }  // namespace
