@@ -9,16 +9,18 @@
 
 namespace {
 
+// Never freed: a watcher that outlives the statics (one held by another
+// static object) still finds them at its end.
 CCriticalSection& WatchersLock()
 {
-    static CCriticalSection s_lock;
-    return s_lock;
+    static auto* s_pLock = new CCriticalSection;
+    return *s_pLock;
 }
 
 std::vector<CSectorWatcher*>& Watchers()
 {
-    static std::vector<CSectorWatcher*> s_watchers;
-    return s_watchers;
+    static auto* s_pWatchers = new std::vector<CSectorWatcher*>;
+    return *s_pWatchers;
 }
 
 BOOL IsWatching(CSectorWatcher* pWatcher)
