@@ -337,11 +337,12 @@ int CStockListBlock::OnContextCommand(UINT nID)
         return TRUE;
     }
     if (d == 13) {
-        CQuoteRow* pRow = m_nSel >= 0 ? GetRow(m_nSel) : nullptr;
-        if (!pRow || pRow->m_nFullCode <= 0) return TRUE;
+        // The selected row's stock, as every command on the list's stock.
+        const int nStock = GetCurrentStock();
+        if (nStock <= 0) return TRUE;
         // The file as it stands loses the stock, whatever else was changed
         // in it meanwhile; this list, like every other, follows the file.
-        if (!RemoveCodesFromGroupFile(m_group.m_strClass, m_group.m_strName, {static_cast<DWORD>(pRow->m_nFullCode)}))
+        if (!RemoveCodesFromGroupFile(m_group.m_strClass, m_group.m_strName, {static_cast<DWORD>(nStock)}))
             ReportSaveFailure("板块文件");
         return TRUE;
     }
