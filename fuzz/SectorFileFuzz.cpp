@@ -1,5 +1,6 @@
 // Sector files: a user class's ".BLK", the server's numbered ".BLK" (with its
-// 4-byte header) and ".BIL" files, read by every reader.
+// 4-byte header) and ".BIL" files, read by every reader, and the user's file
+// edited as it stands.
 #include "FuzzTarget.h"
 #include "data/StockGroup.h"
 #include "platform/Gbk.h"
@@ -29,5 +30,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadGroupStocks(kClass, "s", stocks);
     fuzz::FuzzCheck(stocks.size() <= nWhole, "no more stocks than codes");
     (void)IsStockInGroup(kClass, "s", nProbe);
+
+    // The edits change the file as it stands: the probe out, every other
+    // whole code kept in its order; then the probe back at the end.
+    auto reload = [&] {
+        CStockGroup again;
+        again.m_strClass = kClass;
+        again.m_strName = CString("s");
+        again.LoadGroup();
+        return again.m_arCodes;
+    };
+    const DWORD dwProbe = static_cast<DWORD>(nProbe);
+    std::vector<DWORD> kept;
+    for (DWORD c : group.m_arCodes)
+        if (c != dwProbe) kept.push_back(c);
+    if (RemoveCodesFromGroupFile(kClass, "s", {dwProbe}) && !group.m_arCodes.empty())
+        fuzz::FuzzCheck(reload() == kept, "a removal keeps every other code");
+    if (AddCodesToGroupFile(kClass, "s", {dwProbe})) {
+        const std::vector<DWORD> after = reload();
+        fuzz::FuzzCheck(!after.empty() && after.back() == dwProbe, "an add puts the code at the end");
+        if (!group.m_arCodes.empty()) {
+            kept.push_back(dwProbe);
+            fuzz::FuzzCheck(after == kept, "an add keeps every code");
+        }
+    }
     return 0;
 }

@@ -26,7 +26,8 @@
 
 const char* const DEFAULT_BLOCK_HINT = "股市有风险,投资需谨慎!";
 const char* const INDEX_NOT_ADDABLE_TEXT = "指数不能添加！";
-const char* const NO_USER_SECTOR_TEXT = "您还没有自己的板块，请先在“工具 > 自选股设定”(Alt+X)中新建板块！";
+const char* const NO_USER_SECTOR_TEXT =
+    "您还没有自己的板块，请先在“工具 > 自选股设定”(Alt+X)的“自定义板块”中新建板块；F6显示其中名为“自选股”的板块！";
 
 namespace {
 
@@ -381,12 +382,7 @@ BOOL AddStockToSector(int nFullCode, const CString& strClass, const CString& str
 {
     CGoods* pStock = GetDataTables().FindStock(nFullCode);
     if (!pStock) return FALSE;
-    CStockGroup group;
-    group.m_strClass = strClass;
-    group.m_strName = strName;
-    group.LoadGroup();
-    group.InsertStock(pStock);
-    if (!group.Save()) {
+    if (!AddCodesToGroupFile(strClass, strName, {static_cast<DWORD>(nFullCode)})) {
         ReportSaveFailure("板块文件");
         return FALSE;
     }

@@ -116,6 +116,33 @@ void CQuoteListBlock::Init()
     m_vScroll.SetPos(0);
 }
 
+void CQuoteListBlock::OnSectorChanged(const SectorChange& change)
+{
+    // A sector-index list shows a file of the server's, never a user's.
+    const CString strOldName = m_group.m_strName;
+    if (m_strLoadPath.IsEmpty() && FollowSectorChange(m_group, change)) {
+        // The tab that names the sector names it as it is called now.
+        if (m_nListSource >= 0 && m_nListSource < static_cast<int>(m_tabNames.size()) &&
+            m_tabNames[static_cast<size_t>(m_nListSource)] == strOldName)
+            m_tabNames[static_cast<size_t>(m_nListSource)] = m_group.m_strName;
+        if (change.Concerns(m_selfGroup.m_strClass, m_selfGroup.m_strName)) m_selfGroup.LoadGroup();
+        ShowChangedSector();
+        return;
+    }
+    if (!change.Concerns(m_selfGroup.m_strClass, m_selfGroup.m_strName)) return;
+    m_selfGroup.LoadGroup();
+    if (IsBlockShown(this) && GetBlockHost()) Redraw(FALSE);
+}
+
+void CQuoteListBlock::ShowChangedSector()
+{
+    Init();
+    if (!IsBlockShown(this) || !GetBlockHost()) return;
+    Relayout();
+    AddData();
+    Redraw(TRUE);
+}
+
 int CQuoteListBlock::GetCurrentStock() const
 {
     // A row that waits for its page shows no stock yet.

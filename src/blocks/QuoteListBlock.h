@@ -17,6 +17,7 @@
 #include "blocks/GridField.h"
 #include "blocks/MenuEx.h"
 #include "blocks/SkinScrollBar.h"
+#include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 #include "platform/Sync.h"
 
@@ -98,7 +99,7 @@ public:
     CRect m_rcBadge;
 };
 
-class CQuoteListBlock : public CBlockBase
+class CQuoteListBlock : public CBlockBase, public CSectorWatcher
 {
 public:
     CQuoteListBlock();
@@ -126,6 +127,10 @@ public:
     // The selected row's stock, however it was selected (keys, a click):
     // none while the list is empty or the row waits for its page.
     int GetCurrentStock() const override;
+
+    // The shown sector's file (or 自选股's, which the rows mark) changed
+    // elsewhere: the list follows a rename and shows what the file holds.
+    void OnSectorChanged(const SectorChange& change) override;
 
     // -- columns
     void ClearFields();
@@ -369,6 +374,9 @@ protected:
     void SwitchToSystemGroup(short nSystemGroup);
     // Reloads the sector after a sort change.
     void ReloadForSort();
+    // Shows the shown sector again after its file changed: read anew, and
+    // on the screen laid out, asked for and drawn.
+    virtual void ShowChangedSector();
     // Points m_nSortCol and m_cSortSign at the column the rows are sorted
     // by (the sector's sort field and direction; an indicator column by its
     // caption): -1 and 0 when no shown order is a column's.

@@ -167,6 +167,16 @@ void CStockListBlock::ReturnFromHistory()
     FollowStock(nSelStock);
 }
 
+void CStockListBlock::ShowChangedSector()
+{
+    if (!IsBlockShown(this)) return;
+    ReturnFromHistory();
+    if (!GetBlockHost()) return;
+    Relayout();
+    AddData();
+    Redraw(TRUE);
+}
+
 void CStockListBlock::Reload(BOOL bInit)
 {
     if (bInit) {
@@ -327,14 +337,13 @@ int CStockListBlock::OnContextCommand(UINT nID)
         return TRUE;
     }
     if (d == 13) {
-        CQuoteRow* pRow = m_nSel >= 0 ? GetRow(m_nSel) : nullptr;
-        CGoods* pGoods = pRow ? GetDataTables().FindStock(pRow->m_nFullCode) : nullptr;
-        if (!pGoods) return TRUE;
-        m_group.RemoveStock(pGoods);
-        if (!m_group.Save()) ReportSaveFailure("板块文件");
-        // The list shows what the file holds.
-        m_group.LoadGroup();
-        Reload(TRUE);
+        // The selected row's stock, as every command on the list's stock.
+        const int nStock = GetCurrentStock();
+        if (nStock <= 0) return TRUE;
+        // The file as it stands loses the stock, whatever else was changed
+        // in it meanwhile; this list, like every other, follows the file.
+        if (!RemoveCodesFromGroupFile(m_group.m_strClass, m_group.m_strName, {static_cast<DWORD>(nStock)}))
+            ReportSaveFailure("板块文件");
         return TRUE;
     }
     if (d == 14) {

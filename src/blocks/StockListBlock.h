@@ -64,6 +64,11 @@ public:
     short m_nSortType = 0;
     short m_nTab = 0;
 
+protected:
+    // As coming back from the back history: the order, the page and the
+    // selected stock stay. A page kept for Back reads its file when shown.
+    void ShowChangedSector() override;
+
 private:
     // Init, SetRect, AddData and a full redraw.
     void Reload(BOOL bInit);

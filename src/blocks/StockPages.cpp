@@ -57,6 +57,12 @@ void CopySectorContext(CStockGroup& dst, const CStockGroup& src)
     dst.m_nSortDir = src.m_nSortDir;
 }
 
+void CStockPage::OnSectorChanged(const SectorChange& change)
+{
+    for (CStockGroup* pGroup : {&m_groupSZ, &m_groupSH})
+        if (FollowSectorChange(*pGroup, change)) pGroup->LoadGroup();
+}
+
 CChartPage::~CChartPage() = default;
 
 void CChartPage::MakeChart()

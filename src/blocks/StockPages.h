@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "blocks/BlockBase.h"
+#include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 
 // A page that shows one chart of its stock over its whole rectangle and
@@ -73,11 +74,14 @@ protected:
 // The single-stock page as lower code opens it: the sector context and the
 // chart mode a creator sets before the view shows it. This chart-only form
 // serves where the application has installed no full page.
-class CStockPage : public CChartPage
+class CStockPage : public CChartPage, public CSectorWatcher
 {
 public:
     CStockPage();
     void SetStockId(long nFullCode) override;
+    // Page Up and Page Down walk the sector as its file holds it now, under
+    // its present name.
+    void OnSectorChanged(const SectorChange& change) override;
 
     // The sector walked while a Shenzhen stock (full code above 999999) is
     // shown, and the one for Shanghai stocks.

@@ -34,6 +34,16 @@ void CStockPickBlock::Init()
     m_group.LoadGroup();
 }
 
+void CStockPickBlock::OnSectorChanged(const SectorChange& change)
+{
+    if (!FollowSectorChange(m_group, change)) return;
+    m_group.LoadGroup();
+    const int nCount = StockCount();
+    if (m_nPageStart >= nCount) m_nPageStart = 0;
+    if (m_nCursor >= nCount - m_nPageStart) m_nCursor = 0;
+    if (IsBlockShown(this)) RedrawAll();
+}
+
 void CStockPickBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "blocks/BlockBase.h"
+#include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 
 // Context commands of the picker's menu.
@@ -14,7 +15,7 @@ enum : UINT {
     ID_PICK_NEXT_PAGE = 34003,
 };
 
-class CStockPickBlock : public CBlockBase
+class CStockPickBlock : public CBlockBase, public CSectorWatcher
 {
 public:
     CStockPickBlock() = default;
@@ -38,6 +39,8 @@ public:
     // The stock under the cursor frame.
     int GetCurrentStock() const override;
     int StockCount() const { return static_cast<int>(m_group.m_arStocks.size()); }
+    // The sector's file changed: the stocks it holds now are offered.
+    void OnSectorChanged(const SectorChange& change) override;
 
 public:
     CStockGroup m_group;

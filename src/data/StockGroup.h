@@ -87,6 +87,13 @@ BOOL WriteGroupStocks(const CString& strClass, const CString& strGroup, const st
 BOOL WriteGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes);
 BOOL DeleteGroupFile(const CString& strClass, const CString& strGroup);
 BOOL RenameGroupFile(const CString& strClass, const CString& strOld, const CString& strNew);
+// Edits of the sector file as it stands at that moment, never of a copy read
+// before: the codes missing from it are added at its end; every entry of the
+// codes is removed from it (a missing file is not made). TRUE when the file
+// holds (no longer holds) them; FALSE, the file as it was, when it cannot be
+// read or written.
+BOOL AddCodesToGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes);
+BOOL RemoveCodesFromGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes);
 BOOL IsStockInGroup(const CString& strClass, const CString& strGroup, int nFullCode);
 void ReadGroupStocks(const CString& strClass, const CString& strGroup, std::vector<CGoods*>& stocks);
 // Copies a sector into another class, or within one class as "复件 ..." .

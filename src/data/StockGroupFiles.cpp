@@ -1,4 +1,5 @@
 // Sector classes and sector files.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "data/Goods.h"
 #include "data/StockGroup.h"
 #include "data/StockGroupIo.h"
+#include "data/SectorWatcher.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemPath.h"
@@ -101,6 +103,14 @@ std::string CodesToBytes(const std::vector<DWORD>& codes)
     return bytes;
 }
 
+// Tells the screens that show the sector (or every sector of the class).
+BOOL Announced(BOOL bDone, int nKind, const CString& strClass, const CString& strName,
+               const CString& strNewClass = CString(), const CString& strNewName = CString())
+{
+    if (bDone) AnnounceSectorChange({nKind, strClass, strName, strNewClass, strNewName});
+    return bDone;
+}
+
 BOOL IsCategoryName(const CString& strName)
 {
     for (const GoodsCategory& c : g_goodsCategories)
@@ -125,7 +135,7 @@ BOOL CopyGroupAs(const CString& strFromClass, const CString& strToClass, const C
     const CString to = GroupFilePath(strToClass, strNewName);
     if (from.IsEmpty() || to.IsEmpty()) return FALSE;
     if (FileExists(to) && !ConfirmOverwrite(strToClass, strGroup)) return FALSE;
-    return CopyFile(from, to, FALSE);
+    return Announced(CopyFile(from, to, FALSE), SECTOR_STOCKS_CHANGED, strToClass, strNewName);
 }
 
 // Writes a whole sector file, creating the class folder when it is missing.
@@ -136,7 +146,7 @@ BOOL SaveGroupCodes(const CString& strClass, const CString& strGroup, const std:
     if (path.IsEmpty()) return FALSE;
     if (!GroupClassExists(strClass) && !FolderExists(ClassFolder(strClass, FALSE)))
         CreateDirectory(ClassFolder(strClass, FALSE));
-    return SaveFileAtomically(path, CodesToBytes(codes));
+    return Announced(SaveFileAtomically(path, CodesToBytes(codes)), SECTOR_STOCKS_CHANGED, strClass, strGroup);
 }
 
 }  // namespace
@@ -171,7 +181,10 @@ BOOL DeleteGroupClass(const CString& strClass)
     const CString folder = ClassFolder(strClass);
     if (!FolderExists(folder)) return FALSE;
     for (const CString& name : ListFolder(folder, "*", LIST_FILES)) DeleteFile(folder + name);
-    return RemoveDirectory(ClassFolder(strClass, FALSE));
+    // Told even when the folder stays: its sector files are gone.
+    const BOOL bRemoved = RemoveDirectory(ClassFolder(strClass, FALSE));
+    Announced(TRUE, SECTOR_DELETED, strClass, CString());
+    return bRemoved;
 }
 
 BOOL RenameGroupClass(const CString& strOld, const CString& strNew)
@@ -182,7 +195,7 @@ BOOL RenameGroupClass(const CString& strOld, const CString& strNew)
     const CString to = ClassFolder(strNew, FALSE);
     // A rename never replaces another class.
     if (!FolderExists(from) || FolderExists(to) || FileExists(to)) return FALSE;
-    return MoveFileReplace(from, to);
+    return Announced(MoveFileReplace(from, to), SECTOR_RENAMED, strOld, CString(), strNew);
 }
 
 void ListGroups(const CString& strClass, std::vector<CString>& groups)
@@ -242,7 +255,7 @@ BOOL DeleteGroupFile(const CString& strClass, const CString& strGroup)
 {
     if (IsSystemClass(strClass)) return FALSE;
     const CString path = GroupFilePath(strClass, strGroup);
-    return !path.IsEmpty() && DeleteFile(path);
+    return Announced(!path.IsEmpty() && DeleteFile(path), SECTOR_DELETED, strClass, strGroup);
 }
 
 BOOL RenameGroupFile(const CString& strClass, const CString& strOld, const CString& strNew)
@@ -253,7 +266,7 @@ BOOL RenameGroupFile(const CString& strClass, const CString& strOld, const CStri
     if (from.IsEmpty() || to.IsEmpty() || !FileExists(from)) return FALSE;
     // A rename never replaces another sector.
     if (FileExists(to) && ToRealPath(from) != ToRealPath(to)) return FALSE;
-    return MoveFileReplace(from, to);
+    return Announced(MoveFileReplace(from, to), SECTOR_RENAMED, strClass, strOld, strClass, strNew);
 }
 
 BOOL IsStockInGroup(const CString& strClass, const CString& strGroup, int nFullCode)
@@ -322,4 +335,44 @@ void LoadAllStocksGroup(CStockGroup& group)
     group.m_strName = "全部股票";
     group.m_nTypeMask = GetAllStocksTypeMask();
     group.LoadGroup();
+}
+
+namespace {
+
+// The codes of an existing sector file; FALSE when it is there but cannot be
+// read, so that an edit never writes over what it did not read.
+BOOL ReadSectorCodes(const CString& strClass, const CString& strGroup, std::vector<DWORD>& codes, BOOL& bExists)
+{
+    codes.clear();
+    const CString path = GroupFilePath(strClass, strGroup);
+    if (path.IsEmpty() || IsSystemClass(strClass)) return FALSE;
+    bExists = FileExists(path);
+    return !bExists || ReadCodes(path, 0, codes);
+}
+
+}  // namespace
+
+BOOL AddCodesToGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes)
+{
+    std::vector<DWORD> held;
+    BOOL bExists = FALSE;
+    if (!ReadSectorCodes(strClass, strGroup, held, bExists)) return FALSE;
+    const size_t nBefore = held.size();
+    for (DWORD c : codes)
+        if (std::find(held.begin(), held.end(), c) == held.end()) held.push_back(c);
+    if (bExists && held.size() == nBefore) return TRUE;
+    return SaveGroupCodes(strClass, strGroup, held);
+}
+
+BOOL RemoveCodesFromGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes)
+{
+    std::vector<DWORD> held;
+    BOOL bExists = FALSE;
+    if (!ReadSectorCodes(strClass, strGroup, held, bExists)) return FALSE;
+    const size_t nBefore = held.size();
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](DWORD c) { return std::find(codes.begin(), codes.end(), c) != codes.end(); }),
+               held.end());
+    if (held.size() == nBefore) return TRUE;
+    return SaveGroupCodes(strClass, strGroup, held);
 }

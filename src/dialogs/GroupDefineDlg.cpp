@@ -5,6 +5,7 @@
 
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupSetOps.h"
 #include "dialogs/KeyWizardDlg.h"
@@ -163,25 +164,24 @@ void CGroupDefineDlg::DeleteSelectedStocks()
     // Only the focused sector's own list is ever written into it.
     if (!IsSector(hItem) || !m_bOwnStocks) return;
     if (MessageBox("确认删除所选股票？", kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    std::vector<CGoods*> kept;
+    std::vector<DWORD> removed;
     for (int i = 0; i < static_cast<int>(m_groupStocks.size()); ++i)
-        if (m_list.GetSel(i) <= 0) kept.push_back(m_groupStocks[static_cast<size_t>(i)]);
-    if (StoreSectorStocks(hItem, kept)) FillStockList();
+        if (m_list.GetSel(i) > 0) removed.push_back(static_cast<DWORD>(m_groupStocks[static_cast<size_t>(i)]->GetFullCode()));
+    StoreSectorChange(hItem, removed, FALSE);
 }
 
-BOOL CGroupDefineDlg::StoreSectorStocks(HTREEITEM hItem, const std::vector<CGoods*>& stocks)
+BOOL CGroupDefineDlg::StoreSectorChange(HTREEITEM hItem, const std::vector<DWORD>& codes, BOOL bAdd)
 {
     const CString strClass = m_tree.GetItemText(m_tree.GetParentItem(hItem));
     const CString strGroup = m_tree.GetItemText(hItem);
-    if (WriteGroupStocks(strClass, strGroup, stocks)) {
-        m_groupStocks = stocks;
-        return TRUE;
-    }
-    ReportSaveFailure("板块文件");
-    // The list shows what the file holds, not a change that was not kept.
+    const BOOL bStored = bAdd ? AddCodesToGroupFile(strClass, strGroup, codes)
+                              : RemoveCodesFromGroupFile(strClass, strGroup, codes);
+    if (!bStored) ReportSaveFailure("板块文件");
+    // The list and its count show what the file holds, a change not kept
+    // left out.
     ReadGroupStocks(strClass, strGroup, m_groupStocks);
     FillStockList();
-    return FALSE;
+    return bStored;
 }
 
 LRESULT CGroupDefineDlg::OnEditDone()
@@ -231,11 +231,8 @@ BOOL CGroupDefineDlg::PreTranslateMessage(MSG* pMsg)
                 CGoods* pStock = nFullCode > 0 || wizard.m_pSelEntry->m_strCode == "0000000"
                                      ? GetDataTables().FindStock(nFullCode)
                                      : nullptr;
-                if (pStock && std::find(m_groupStocks.begin(), m_groupStocks.end(), pStock) == m_groupStocks.end()) {
-                    std::vector<CGoods*> stocks = m_groupStocks;
-                    stocks.push_back(pStock);
-                    if (StoreSectorStocks(hItem, stocks)) m_list.AddString(EntryText(pStock));
-                }
+                if (pStock && std::find(m_groupStocks.begin(), m_groupStocks.end(), pStock) == m_groupStocks.end())
+                    StoreSectorChange(hItem, {static_cast<DWORD>(pStock->GetFullCode())}, TRUE);
             }
             return TRUE;
         }
@@ -298,9 +295,10 @@ void CGroupDefineDlg::OnMoveGroup()
         if (s.first == strTarget) continue;
         if (!CopyGroupFile(s.first, strTarget, s.second)) continue;
         bAny = TRUE;
-        if (DeleteGroupFile(s.first, s.second) &&
-            std::find(sources.begin(), sources.end(), s.first) == sources.end())
-            sources.push_back(s.first);
+        if (!DeleteGroupFile(s.first, s.second)) continue;
+        // A screen that shows the sector follows it into its new class.
+        AnnounceSectorChange({SECTOR_RENAMED, s.first, s.second, strTarget, s.second});
+        if (std::find(sources.begin(), sources.end(), s.first) == sources.end()) sources.push_back(s.first);
     }
     for (const CString& strClass : sources) m_tree.RefillClass(strClass);
     RefillAfterCopy(strTarget, bChanged, bAny);

@@ -78,9 +78,10 @@ private:
     BOOL IsSector(HTREEITEM hItem) const;
     void SetTitle(const CString& strText);
     void EnableSectorButtons(BOOL bEnable);
-    // Writes the stocks into the sector and takes them as its list; when the
-    // write fails, says so and shows what the file still holds. FALSE then.
-    BOOL StoreSectorStocks(HTREEITEM hItem, const std::vector<CGoods*>& stocks);
+    // Adds the codes to the sector's file as it stands (or removes them
+    // from it) and lists what the file then holds; when the write fails,
+    // says so. FALSE then.
+    BOOL StoreSectorChange(HTREEITEM hItem, const std::vector<DWORD>& codes, BOOL bAdd);
     void Combine(BOOL bUnion);
     // Asks for the target class; FALSE (after the refill the chooser asks
     // for) when none was chosen.

@@ -1,5 +1,7 @@
 #include "pages/MarketOverviewBlock.h"
 
+#include <algorithm>
+
 #include "blocks/BlockHost.h"
 #include "blocks/MemDc.h"
 #include "blocks/RankTableBlock.h"
@@ -86,6 +88,28 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
         m_nFirstStock = p->GetFullCode();
         break;
     }
+}
+
+void CMarketOverviewBlock::OnSectorChanged(const SectorChange& change)
+{
+    if (!m_pSectorBar || (change.strClass != SELF_GROUP_CLASS && change.strNewClass != SELF_GROUP_CLASS)) return;
+    // The sector the list shows, under the name the change gives it.
+    CStockGroup shown;
+    if (m_pList) {
+        shown.m_strClass = m_pList->m_group.m_strClass;
+        shown.m_strName = m_pList->m_group.m_strName;
+        FollowSectorChange(shown, change);
+    }
+    RetireChild(m_pSectorBar);
+    m_pSectorBar = std::make_unique<CButtonBarBlock>(BAR_KIND_USER_SECTOR);
+    m_pSectorBar->SetKind(BAR_KIND_USER_SECTOR);
+    const std::vector<CString>& names = m_pSectorBar->m_sectorNames;
+    const auto it = std::find(names.begin(), names.end(), shown.m_strName);
+    m_pSectorBar->m_nCurSector = static_cast<short>(it != names.end() ? it - names.begin() : 0);
+    for (CBarButtonItem* p : m_pSectorBar->m_buttons) p->current = p->index == m_pSectorBar->m_nCurSector;
+    AdoptBlocks(this, {m_pSectorBar.get()});
+    Place(m_pSectorBar.get(), m_rcSectorBar, FALSE);
+    if (IsBlockShown(this) && IsLayoutOn()) DrawChild(m_pSectorBar.get());
 }
 
 void CMarketOverviewBlock::BuildRankTables(short nSector)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "blocks/BlockBase.h"
+#include "data/SectorWatcher.h"
 
 class CButtonBarBlock;
 class CMiniIndexTrendBlock;
@@ -16,7 +17,7 @@ class CNewsTabBlock;
 class CRankTableBlock;
 class CStockListBlock;
 
-class CMarketOverviewBlock : public CBlockBase
+class CMarketOverviewBlock : public CBlockBase, public CSectorWatcher
 {
 public:
     CMarketOverviewBlock();
@@ -39,6 +40,9 @@ public:
     void Data(BOOL bDraw) override;
     // The view's tick goes on to the news tabs while they show.
     void OnTimer() override;
+    // The sector buttons name the user's sectors as their folder holds them
+    // now (the list below follows its own sector).
+    void OnSectorChanged(const SectorChange& change) override;
     virtual void Reserved33() {}
 
     // The system sector the ranking tables show for market button b: b + 1,

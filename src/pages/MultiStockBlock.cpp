@@ -193,6 +193,18 @@ BOOL CMultiStockBlock::ShowPage(int nFirst)
     return TRUE;
 }
 
+void CMultiStockBlock::OnSectorChanged(const SectorChange& change)
+{
+    if (!FollowSectorChange(m_group, change) || !IsBlockShown(this)) return;
+    RemoveData();
+    m_group.LoadGroup();
+    if (m_nFirst >= static_cast<int>(m_group.m_arStocks.size())) m_nFirst = 0;
+    SetStockId(0);
+    if (CellStock(m_nSelected) <= 0) m_nSelected = 0;
+    AddData();
+    RedrawAll();
+}
+
 void CMultiStockBlock::ChangeLayout(short nLayout)
 {
     RemoveData();

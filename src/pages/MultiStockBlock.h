@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks/BlockBase.h"
+#include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 
 class CMinuteChartBlock;
@@ -21,7 +22,7 @@ enum : UINT {
     CMD_MULTI_LAYOUT_16 = 34004,
 };
 
-class CMultiStockBlock : public CBlockBase
+class CMultiStockBlock : public CBlockBase, public CSectorWatcher
 {
 public:
     CMultiStockBlock();
@@ -52,6 +53,10 @@ public:
     int CellStock(int nCell) const;
     // The framed cell's stock.
     int GetCurrentStock() const override;
+    // The sector's file changed: the page shown keeps its place and shows
+    // the stocks the file holds now; kept for Back, the screen reads the
+    // file when it is shown again.
+    void OnSectorChanged(const SectorChange& change) override;
 
     CStockGroup m_group;
     short m_nLayout = 0;

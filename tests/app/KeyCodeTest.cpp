@@ -629,6 +629,15 @@ TEST_F(KeyCodes, AltZWithoutAUserSectorSaysHowToMakeOne)
     }
     ListGroups(SELF_GROUP_CLASS, sectors);
     EXPECT_TRUE(sectors.empty()) << "no sector made behind the user's back";
+    // The hint names the class and the sector F6 shows, so the sector the
+    // user makes after it is the one F6 lists.
+    v->RunKeyCommand("06");
+    const CStockListBlock* pF6 = Current<CStockListBlock>();
+    ASSERT_NE(pF6, nullptr);
+    const CString strHint = NO_USER_SECTOR_TEXT;
+    EXPECT_GE(strHint.Find("“" + pF6->m_group.m_strClass + "”"), 0);
+    EXPECT_GE(strHint.Find("“" + pF6->m_group.m_strName + "”"), 0);
+    EXPECT_GE(strHint.Find("F6"), 0);
 }
 
 // A stock code typed on a stock page opens the stock's page once; the page

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 #include "platform/File.h"
 #include "platform/SystemPath.h"
@@ -551,6 +552,90 @@ TEST_F(StockGroupTest, RenameAndDeleteSectorFiles)
     EXPECT_TRUE(DeleteGroupFile(kSelf, "丙"));
     EXPECT_FALSE(DeleteGroupFile(kSelf, "丙"));
     EXPECT_FALSE(DeleteGroupFile(kSystem, "沪A股"));
+}
+
+// An edit reads the file as it stands: codes the stock table does not know
+// stay, a stock held already is not doubled, a missing file is made by an
+// add only, and a folder in a file's place is not written over.
+TEST_F(StockGroupTest, EditsChangeTheFileAsItStands)
+{
+    Stock(600000, "浦发银行");
+    WriteSector(kSelf, "甲", Codes({600000, 999999}));
+    EXPECT_TRUE(AddCodesToGroupFile(kSelf, "甲", {600001, 600000}));
+    EXPECT_EQ(ReadFileBytes(SectorFile(kSelf, "甲")), Codes({600000, 999999, 600001}));
+    EXPECT_TRUE(RemoveCodesFromGroupFile(kSelf, "甲", {600000, 600002}));
+    EXPECT_EQ(ReadFileBytes(SectorFile(kSelf, "甲")), Codes({999999, 600001})) << "the unknown code stays";
+
+    EXPECT_TRUE(RemoveCodesFromGroupFile(kSelf, "乙", {600000}));
+    EXPECT_FALSE(GroupFileExists(kSelf, "乙")) << "nothing to remove from makes no file";
+    EXPECT_TRUE(AddCodesToGroupFile(kSelf, "乙", {600000}));
+    EXPECT_EQ(ReadFileBytes(SectorFile(kSelf, "乙")), Codes({600000}));
+    EXPECT_FALSE(AddCodesToGroupFile(kSystem, "沪A股", {600000}));
+
+    // A folder in the file's place is neither read nor written over.
+    ASSERT_TRUE(CreateDirectory(kSelf + "\\丙.BLK"));
+    EXPECT_FALSE(AddCodesToGroupFile(kSelf, "丙", {600000}));
+    EXPECT_TRUE(FolderExists(kSelf + "\\丙.BLK"));
+}
+
+// Every change of a sector file, from whichever function, is told to the
+// watchers; a group follows a rename of its sector or of its class.
+TEST_F(StockGroupTest, WatchersAreToldOfEveryChangeAndGroupsFollowRenames)
+{
+    struct Recorder : CSectorWatcher
+    {
+        std::vector<CString> seen;
+        void OnSectorChanged(const SectorChange& c) override
+        {
+            CString s;
+            s.Format("%d %s/%s>%s/%s", c.nKind, c.strClass.GetString(), c.strName.GetString(),
+                     c.strNewClass.GetString(), c.strNewName.GetString());
+            seen.push_back(s);
+        }
+    } rec;
+    ASSERT_TRUE(CreateGroupFile(kSelf, "甲"));
+    ASSERT_TRUE(AddCodesToGroupFile(kSelf, "甲", {600000}));
+    ASSERT_TRUE(AddCodesToGroupFile(kSelf, "甲", {600000}));  // held already: no write
+    ASSERT_TRUE(RemoveCodesFromGroupFile(kSelf, "甲", {600001}));  // not held: no write
+    ASSERT_TRUE(RenameGroupFile(kSelf, "甲", "乙"));
+    ASSERT_TRUE(CopyGroupFileAsNew(kSelf, kSelf, "乙"));
+    ASSERT_TRUE(DeleteGroupFile(kSelf, "乙"));
+    ASSERT_TRUE(RenameGroupClass(kSelf, "我的类"));
+    ASSERT_TRUE(DeleteGroupClass("我的类"));
+    const std::vector<CString> expected = {
+        "0 自定义板块/甲>/", "0 自定义板块/甲>/", "1 自定义板块/甲>自定义板块/乙", "0 自定义板块/复件 乙>/",
+        "2 自定义板块/乙>/", "1 自定义板块/>我的类/", "2 我的类/>/",
+    };
+    EXPECT_EQ(rec.seen, expected);
+
+    auto change = [](int nKind, const CString& cls, const CString& name, const CString& newCls = CString(),
+                     const CString& newName = CString()) { return SectorChange{nKind, cls, name, newCls, newName}; };
+    CStockGroup group;
+    group.m_strClass = kSelf;
+    group.m_strName = "甲";
+    const struct
+    {
+        SectorChange change;
+        BOOL bConcerns;
+        const char* pszClass;
+        const char* pszName;
+    } cases[] = {
+        {change(SECTOR_STOCKS_CHANGED, kSelf, "乙"), FALSE, "自定义板块", "甲"},
+        {change(SECTOR_STOCKS_CHANGED, kSelf, "甲"), TRUE, "自定义板块", "甲"},
+        {change(SECTOR_RENAMED, kSelf, "甲", kSelf, "丙"), TRUE, "自定义板块", "丙"},
+        {change(SECTOR_RENAMED, kSelf, "丁", kSelf, "丙"), TRUE, "自定义板块", "丙"},  // another file now under its name
+        {change(SECTOR_RENAMED, kSelf, "", "类二", ""), TRUE, "类二", "丙"},
+        {change(SECTOR_DELETED, "类二", ""), TRUE, "类二", "丙"},
+        {change(SECTOR_DELETED, kSelf, "丙"), FALSE, "类二", "丙"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FollowSectorChange(group, c.change), c.bConcerns) << c.change.strName;
+        EXPECT_EQ(group.m_strClass, c.pszClass);
+        EXPECT_EQ(group.m_strName, c.pszName);
+    }
+    CStockGroup system;
+    system.SetSystemGroup(1);
+    EXPECT_FALSE(FollowSectorChange(system, change(SECTOR_DELETED, kSystem, "")));
 }
 
 }  // namespace

@@ -56,27 +56,13 @@ protected:
         SetDialogShownHook(nullptr);
         GroupFixture::TearDown();
     }
-    void Run(TestDefineDlg& dlg, const std::function<void(TestDefineDlg*)>& steps)
-    {
-        SetDialogShownHook([&](CDialog* p) {
-            if (p != &dlg) return;
-            Pump();
-            steps(&dlg);
-            if (dlg.GetResult() == 0) dlg.EndDialog(IDCANCEL);
-        });
-        dlg.DoModal();
-        SetDialogShownHook(nullptr);
-    }
+    static void Run(TestDefineDlg& dlg, const std::function<void(TestDefineDlg*)>& steps) { RunDialog(dlg, steps); }
     static HTREEITEM Node(CGroupDefineDlg* p, const CString& cls, const CString& name)
     {
         const HTREEITEM hClass = Child(p->m_tree, nullptr, cls);
         return hClass ? Child(p->m_tree, hClass, name) : nullptr;
     }
-    static void Press(CGroupDefineDlg* p, int nId)
-    {
-        static_cast<CButton*>(p->GetDlgItem(nId))->Click();
-        Pump();
-    }
+    static void Press(CGroupDefineDlg* p, int nId) { PressButton(p, nId); }
     // Keys typed through the window system into the dialog's focused
     // control, as the keyboard does.
     static void TypeKeys(CDialog* p, std::initializer_list<QKeyCombination> keys)
@@ -86,14 +72,7 @@ protected:
         for (QKeyCombination key : keys) QTest::keyClick(pWindow, key.key(), key.keyboardModifiers());
         Pump();
     }
-    static void Type(CGroupDefineDlg* p, char ch)
-    {
-        MSG msg{};
-        msg.message = WM_CHAR;
-        msg.wParam = static_cast<WPARAM>(ch);
-        p->PreTranslateMessage(&msg);
-        Pump();
-    }
+    static void Type(CGroupDefineDlg* p, char ch) { TypeChar(p, ch); }
 };
 
 // The sector tree's first row keeps off the tree's frame line, as painted.
@@ -219,6 +198,37 @@ TEST_F(GroupDefineDlgTest, TypingOpensTheWizardAndAddsTheChosenStockOnce)
         ClickItem(p->m_tree, p->m_tree.GetChildItem(hSystem));
         Pump();
         Type(p, '6');
+    });
+    EXPECT_EQ(dlg.nWizardRuns, 2);
+    EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
+}
+
+// Keyboard alone: the sector of a new user chosen with the arrow keys takes
+// typed codes, and the count over the list follows each stock added.
+TEST_F(GroupDefineDlgTest, ASectorChosenByKeysTakesTypedCodesAndItsCountFollows)
+{
+    Sector(kSelf, "A", {});
+    TestDefineDlg dlg;
+    const char* const typed[] = {"600000", "600036"};
+    dlg.onWizard = [&](CKeyWizardDlg& w) {
+        for (char ch : std::string(typed[(dlg.nWizardRuns - 1) % 2])) w.AppendInputChar(ch);
+        return w.m_pSelEntry ? IDOK : IDCANCEL;
+    };
+    Run(dlg, [&](TestDefineDlg* p) {
+        p->m_tree.SetFocus();
+        Pump();
+        EXPECT_EQ(p->m_tree.GetItemText(p->m_tree.GetSelectedItem()), kSelf);
+        // The class lit at the start is open: Right steps onto its sector.
+        TypeKeys(p, {Qt::Key_Right});
+        const HTREEITEM hA = Node(p, kSelf, "A");
+        EXPECT_EQ(p->m_tree.GetSelectedItem(), hA);
+        EXPECT_TRUE(p->m_tree.IsItemSelected(hA));
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("0支股票"));
+        TypeKeys(p, {Qt::Key_6});
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("1支股票"));
+        TypeKeys(p, {Qt::Key_6});
+        EXPECT_EQ(p->m_list.GetCount(), 2);
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("2支股票"));
     });
     EXPECT_EQ(dlg.nWizardRuns, 2);
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "data/StockGroup.h"
 #include "dialogs/GroupTreeCtrl.h"
 #include "platform/Controls.h"
+#include "platform/Dialog.h"
 #include "platform/Profile.h"
 #include "platform/SystemPath.h"
 #include "QtTestApp.h"
@@ -142,6 +144,38 @@ inline void DoubleClickItem(CTreeCtrl& tree, HTREEITEM hItem)
     QApplication::sendEvent(w, &dbl);
     QMouseEvent release(QEvent::MouseButtonRelease, pt, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// Runs the dialog modally: the steps once it shows, then it is closed unless
+// the steps closed it.
+template <class D>
+void RunDialog(D& dlg, const std::function<void(D*)>& steps)
+{
+    SetDialogShownHook([&](CDialog* p) {
+        if (p != &dlg) return;
+        Pump();
+        steps(&dlg);
+        if (dlg.GetResult() == 0) dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    SetDialogShownHook(nullptr);
+}
+
+// Clicks the dialog's button and delivers what it posted.
+inline void PressButton(CDialog* p, int nId)
+{
+    static_cast<CButton*>(p->GetDlgItem(nId))->Click();
+    Pump();
+}
+
+// A character typed into the dialog, as its message loop hands it over.
+inline void TypeChar(CDialog* p, char ch)
+{
+    MSG msg{};
+    msg.message = WM_CHAR;
+    msg.wParam = static_cast<WPARAM>(ch);
+    p->PreTranslateMessage(&msg);
+    Pump();
 }
 
 class GroupFixture : public ::testing::Test

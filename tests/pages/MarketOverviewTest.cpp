@@ -3,6 +3,7 @@
 // following the list's first row) and the input routing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -388,4 +389,28 @@ TEST_F(MarketOverviewTest, NewsTabsSayTheWebFailedAndFillByThemselvesWhenItAnswe
     GetWebLists().m_nWebAnswer = WEB_LIST_NOT_ASKED;
     SetWebRetryInterval(WEB_RETRY_MS);
     GetUrlList().Set({});
+}
+
+// The sector buttons name the user's sectors as the folder holds them: a new,
+// a renamed and a deleted sector show at once, the listed one chosen.
+TEST_F(MarketOverviewTest, TheSectorButtonsFollowTheFolder)
+{
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000}));
+    CMarketOverviewBlock overview;
+    overview.Init();
+    overview.SetRect(0, 0, 1600, 1000);
+    auto names = [&] { return overview.m_pSectorBar->m_sectorNames; };
+    ASSERT_EQ(names(), std::vector<CString>{"自选股"});
+    ASSERT_TRUE(CreateGroupFile(SELF_GROUP_CLASS, "甲组"));
+    EXPECT_EQ(names().size(), 2u);
+    ASSERT_TRUE(RenameGroupFile(SELF_GROUP_CLASS, "自选股", "乙组"));
+    const std::vector<CString> now = names();
+    EXPECT_EQ(now.size(), 2u);
+    EXPECT_EQ(std::count(now.begin(), now.end(), CString("乙组")), 1);
+    EXPECT_EQ(std::count(now.begin(), now.end(), CString("自选股")), 0);
+    EXPECT_EQ(overview.m_pList->m_group.m_strName, "乙组");
+    EXPECT_EQ(names()[static_cast<size_t>(overview.m_pSectorBar->m_nCurSector)], "乙组") << "the listed sector";
+    ASSERT_TRUE(DeleteGroupFile(SELF_GROUP_CLASS, "甲组"));
+    EXPECT_EQ(names(), std::vector<CString>{"乙组"});
+    EXPECT_EQ(overview.m_pSectorBar->m_rect, overview.m_rcSectorBar) << "laid out where the old bar was";
 }

@@ -254,3 +254,41 @@ TEST_F(CompositeTest, TabCyclesTheFocusAndHomeEndRebuild)
 }
 
 }  // namespace
+
+namespace {
+
+// The sector's file changed elsewhere (a dialog, another list): the screens
+// that show it follow at once - 多股同列 on the screen, 个股综合分析's list, a
+// stock page's Page Down - and a renamed sector keeps its stocks.
+TEST_F(CompositeTest, ScreensOfASectorFollowItsFile)
+{
+    for (int i = 0; i < 6; ++i) testsupport::AddStock(600000 + i, "股票");
+    CMultiStockBlock multi;
+    Show(multi, 2);
+    CStockPageBlock page;
+    page.SetStockId(600000);
+    page.Init();
+    page.SetRect(0, 0, 800, 640);
+    CStockPage stock;
+    stock.m_groupSH.m_strClass = SELF_GROUP_CLASS;
+    stock.m_groupSH.m_strName = "自选股";
+    stock.m_groupSH.LoadGroup();
+    ASSERT_EQ(page.m_pList->m_group.m_arStocks.size(), 2u);
+    ASSERT_EQ(multi.CellStock(2), -1);
+    const CRect rcList = page.m_pList->m_rect;
+
+    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600001, 600004}));
+    EXPECT_EQ(multi.CellStock(2), 600004) << "多股同列 shows the added stock";
+    EXPECT_EQ(page.m_pList->m_group.m_arStocks.size(), 3u) << "个股综合分析's list";
+    EXPECT_EQ(stock.m_groupSH.GetNextCode(600001), 600004) << "Page Down walks the file";
+
+    ASSERT_TRUE(RenameGroupFile(SELF_GROUP_CLASS, "自选股", "甲组"));
+    for (const CStockGroup* p : {&multi.m_group, &page.m_pList->m_group, &stock.m_groupSH}) {
+        EXPECT_EQ(p->m_strName, "甲组");
+        EXPECT_EQ(p->m_arStocks.size(), 3u);
+    }
+    EXPECT_EQ(multi.CellStock(2), 600004);
+    EXPECT_EQ(page.m_pList->m_rect, rcList) << "laid out again in its place, its numbers' band once";
+}
+
+}  // namespace
