@@ -5,6 +5,8 @@
 // again in place, a copy from an off-screen bitmap).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GdiTestSupport.h"
 #include "TextCheck.h"
 #include "platform/Dc.h"
@@ -30,6 +32,24 @@ struct FigureCanvas : Canvas
         dc.SetBkMode(TRANSPARENT);
     }
     int Width(const char* psz) { return static_cast<int>(dc.GetTextExtent(psz).cx); }
+    // "3000" drawn at x into a 100x40 off-screen bitmap that stands at
+    // (100, 50), then the bitmap copied onto the canvas; before the copy,
+    // under() draws on the canvas where the copy lands.
+    void CopyFromBitmap(int x, const std::function<void()>& under = {})
+    {
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&dc, 100, 40);
+        CBitmap* pOld = mem.SelectObject(&bitmap);
+        mem.SetViewportOrg(-100, -50);
+        mem.SelectObject(&font);
+        mem.SetBkMode(TRANSPARENT);
+        mem.TextOut(x, 55, "3000");
+        if (under) under();
+        dc.BitBlt(100, 50, 100, 40, &mem, 100, 50, SRCCOPY);
+        mem.SelectObject(pOld);
+    }
     CFont font;
 };
 
@@ -95,34 +115,12 @@ TEST(TextCheckTest, FindsCutOverprintedAndLeftOutFigures)
          {}},
         {"carried whole from an off-screen bitmap",
          [](FigureCanvas& c) {
-             CDC mem;
-             mem.CreateCompatibleDC(&c.dc);
-             CBitmap bitmap;
-             bitmap.CreateCompatibleBitmap(&c.dc, 100, 40);
-             CBitmap* pOld = mem.SelectObject(&bitmap);
-             mem.SetViewportOrg(-100, -50);
-             mem.SelectObject(&c.font);
-             mem.SetBkMode(TRANSPARENT);
-             mem.TextOut(110, 55, "3000");
-             c.dc.TextOut(110, 55, "2000");  // under the copy: covered
-             c.dc.BitBlt(100, 50, 100, 40, &mem, 100, 50, SRCCOPY);
-             mem.SelectObject(pOld);
+             // "2000" under the copy: covered.
+             c.CopyFromBitmap(110, [&c] { c.dc.TextOut(110, 55, "2000"); });
          },
          {}},
         {"cut at the off-screen bitmap's edge",
-         [](FigureCanvas& c) {
-             CDC mem;
-             mem.CreateCompatibleDC(&c.dc);
-             CBitmap bitmap;
-             bitmap.CreateCompatibleBitmap(&c.dc, 100, 40);
-             CBitmap* pOld = mem.SelectObject(&bitmap);
-             mem.SetViewportOrg(-100, -50);
-             mem.SelectObject(&c.font);
-             mem.SetBkMode(TRANSPARENT);
-             mem.TextOut(185, 55, "3000");
-             c.dc.BitBlt(100, 50, 100, 40, &mem, 100, 50, SRCCOPY);
-             mem.SelectObject(pOld);
-         },
+         [](FigureCanvas& c) { c.CopyFromBitmap(185); },
          {TextFinding::Cut}},
     };
     for (const auto& c : cases) {
