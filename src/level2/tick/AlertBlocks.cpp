@@ -14,6 +14,7 @@
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/Dc.h"
+#include "platform/TextRecord.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -579,7 +580,13 @@ void CBigOrderAlertBlock::DrawList(CDC* pDC)
     // The name's caption stands where the names begin.
     const int nNameCaption = form.nTime > 0 ? c.left + w + 6 : c.left + 2;
     if (form.nTime > 0) DrawBlockText(pDC, "时间", CRect(c.left + 2, c.top, c.left + w + 4, c.bottom), kCentre);
-    DrawBlockText(pDC, "名 称", CRect(nNameCaption, c.top, nNameCaption + w + 2, c.bottom), kCentre);
+    // A list narrow enough for its times and names gives the name's caption
+    // what the status caption leaves; without room for it, it is left out.
+    const CRect rcName(nNameCaption, c.top, std::min(nNameCaption + w + 2, c.right - w - 8), c.bottom);
+    if (pDC->GetTextExtent("名 称").cx <= rcName.Width())
+        DrawBlockText(pDC, "名 称", rcName, kCentre);
+    else
+        text_record::NoteLeftOut(pDC, "名 称", rcName);
     DrawBlockText(pDC, "状 态", CRect(c.right - w - 6, c.top, c.right - 2, c.bottom), kCentre);
     // The symbol's caption only over the icons, where it leaves the name's
     // caption clear.

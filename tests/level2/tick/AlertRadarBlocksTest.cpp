@@ -296,6 +296,31 @@ TEST_F(Level2BlocksTest, BigOrderSideListShowsTimesBesideWholeNames)
     }
 }
 
+// A side list narrow enough that a short name and short event texts leave
+// room for the times:
+// its captions never run into each other at any width the pages give (the
+// narrowest, the restored frame on 1024x768, is 152 pixels) and whichever
+// form the rows take.
+TEST_F(Level2BlocksTest, BigOrderSideListCaptionsStandApartAtEveryWidth)
+{
+    ASSERT_NE(testsupport::AddStock(600001, "邯钢"), nullptr);
+    for (const int nB : {12, 14}) {
+        host.UseViewFaces(nB);
+        for (int nWidth = 140; nWidth <= 320; nWidth += 3) {
+            SCOPED_TRACE("width " + std::to_string(nWidth) + ", face " + std::to_string(nB));
+            CBigOrderAlertBlock block;
+            block.Init();
+            block.SetRect(0, 0, nWidth, 300);
+            block.AddData();
+            Reply(block.m_dwDataID, Events({{104830, 600001u * 1000 + 101}, {104831, 600001u * 1000 + 102}}));
+            blocktest::DrawnTexts drawn;
+            block.Data(TRUE);
+            EXPECT_EQ(drawn.Overprinted(block.m_rect), std::vector<std::string>{});
+            EXPECT_TRUE(drawn.Has("状 态"));
+        }
+    }
+}
+
 TEST_F(Level2BlocksTest, BigOrderCompactStripShowsTheNewestAtTheBottom)
 {
     CBigOrderAlertBlock block;
