@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c != dwProbe) kept.push_back(c);
     if (RemoveCodesFromGroupFile(kClass, "s", {dwProbe}) && !group.m_arCodes.empty())
         fuzz::FuzzCheck(reload() == kept, "a removal keeps every other code");
+    // A damaged file (not whole codes) is kept aside before an add writes.
+    const bool bDamaged = bytes.size() % 4 != 0;
+    const std::string strFile = GbkToUtf8(kClass) + "/s.BLK";
     if (AddCodesToGroupFile(kClass, "s", {dwProbe})) {
         const std::vector<DWORD> after = reload();
         fuzz::FuzzCheck(!after.empty() && after.back() == dwProbe, "an add puts the code at the end");
@@ -53,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kept.push_back(dwProbe);
             fuzz::FuzzCheck(after == kept, "an add keeps every code");
         }
+        if (bDamaged)
+            fuzz::FuzzCheck(scratch.Read(GbkToUtf8(kClass) + "/sBad.dat") == bytes, "a damaged file is kept aside");
+    } else if (bDamaged) {
+        fuzz::FuzzCheck(scratch.Read(strFile) == bytes, "a refused add leaves the damaged file");
     }
     return 0;
 }
