@@ -3,6 +3,8 @@
 // edited as it stands.
 #include "FuzzTarget.h"
 #include "data/StockGroup.h"
+#include "data/StockGroupIo.h"
+#include "platform/File.h"
 #include "platform/Gbk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -47,8 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (RemoveCodesFromGroupFile(kClass, "s", {dwProbe}) && !group.m_arCodes.empty())
         fuzz::FuzzCheck(reload() == kept, "a removal keeps every other code");
     // A damaged file (not whole codes) is kept aside before an add writes.
-    const bool bDamaged = bytes.size() % 4 != 0;
-    const std::string strFile = GbkToUtf8(kClass) + "/s.BLK";
+    // Read by the program's own paths: the literals' charset differs between
+    // the replay and the fuzzing build.
+    const CString strFile = stockgroup::GroupFilePath(kClass, "s");
+    std::string held;
+    const bool bDamaged = ReadWholeFile(strFile, held) && held.size() % 4 != 0;
+    auto contents = [](const CString& path) {
+        std::string out;
+        return ReadWholeFile(path, out) ? out : std::string("(none)");
+    };
     if (AddCodesToGroupFile(kClass, "s", {dwProbe})) {
         const std::vector<DWORD> after = reload();
         fuzz::FuzzCheck(!after.empty() && after.back() == dwProbe, "an add puts the code at the end");
@@ -57,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::FuzzCheck(after == kept, "an add keeps every code");
         }
         if (bDamaged)
-            fuzz::FuzzCheck(scratch.Read(GbkToUtf8(kClass) + "/sBad.dat") == bytes, "a damaged file is kept aside");
+            fuzz::FuzzCheck(contents(stockgroup::ClassFolder(kClass) + "sBad.dat") == held, "a damaged file is kept aside");
     } else if (bDamaged) {
-        fuzz::FuzzCheck(scratch.Read(strFile) == bytes, "a refused add leaves the damaged file");
+        fuzz::FuzzCheck(contents(strFile) == held, "a refused add leaves the damaged file");
     }
     return 0;
 }
