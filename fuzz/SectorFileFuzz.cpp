@@ -3,6 +3,8 @@
 // edited as it stands.
 #include "FuzzTarget.h"
 #include "data/StockGroup.h"
+#include "data/StockGroupIo.h"
+#include "platform/File.h"
 #include "platform/Gbk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -46,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c != dwProbe) kept.push_back(c);
     if (RemoveCodesFromGroupFile(kClass, "s", {dwProbe}) && !group.m_arCodes.empty())
         fuzz::FuzzCheck(reload() == kept, "a removal keeps every other code");
+    // A damaged file (not whole codes) is kept aside before an add writes.
+    // Read by the program's own paths: the literals' charset differs between
+    // the replay and the fuzzing build.
+    const CString strFile = stockgroup::GroupFilePath(kClass, "s");
+    std::string held;
+    const bool bDamaged = ReadWholeFile(strFile, held) && held.size() % 4 != 0;
+    auto contents = [](const CString& path) {
+        std::string out;
+        return ReadWholeFile(path, out) ? out : std::string("(none)");
+    };
     if (AddCodesToGroupFile(kClass, "s", {dwProbe})) {
         const std::vector<DWORD> after = reload();
         fuzz::FuzzCheck(!after.empty() && after.back() == dwProbe, "an add puts the code at the end");
@@ -53,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kept.push_back(dwProbe);
             fuzz::FuzzCheck(after == kept, "an add keeps every code");
         }
+        if (bDamaged)
+            fuzz::FuzzCheck(contents(stockgroup::ClassFolder(kClass) + "sBad.dat") == held, "a damaged file is kept aside");
+    } else if (bDamaged) {
+        fuzz::FuzzCheck(contents(strFile) == held, "a refused add leaves the damaged file");
     }
     return 0;
 }

@@ -529,18 +529,31 @@ void CMultiTree::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         if (IsWindow()) CTreeCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     }
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool bJump = nChar == VK_HOME || nChar == VK_END || nChar == VK_PRIOR || nChar == VK_NEXT;
+    if (m_bMultiSelect && bJump && !shift && !ctrl) {
+        // The selection goes with the caret, as with a plain arrow.
+        m_hAnchor = nullptr;
+        CTreeCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
+        const HTREEITEM caret = GetSelectedItem();
+        SetAllSelectedExcept(FALSE, caret);
+        if (caret && !IsItemSelected(caret)) SetItemState(caret, TVIS_SELECTED, TVIS_SELECTED);
+        return;
+    }
     if (!m_bMultiSelect || (nChar != VK_UP && nChar != VK_DOWN)) {
         CTreeCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     }
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const HTREEITEM old = GetSelectedItem();
     if (m_hAnchor && !IsItem(m_hAnchor)) m_hAnchor = nullptr;
     if (!m_hAnchor) m_hAnchor = old;
     if (!ctrl && !shift) {
         m_hAnchor = nullptr;
-        SetAllSelected(FALSE);
+        // On the first or last item the caret stays, and stays the selection.
+        const bool bStays = old && !(nChar == VK_UP ? GetPrevVisibleItem(old) : GetNextVisibleItem(old));
+        SetAllSelectedExcept(FALSE, bStays ? old : nullptr);
+        if (bStays && !IsItemSelected(old)) SetItemState(old, TVIS_SELECTED, TVIS_SELECTED);
     }
     CTreeCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
     if (!old || !IsItem(old)) return;

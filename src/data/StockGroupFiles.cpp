@@ -340,14 +340,37 @@ void LoadAllStocksGroup(CStockGroup& group)
 namespace {
 
 // The codes of an existing sector file; FALSE when it is there but cannot be
-// read, so that an edit never writes over what it did not read.
-BOOL ReadSectorCodes(const CString& strClass, const CString& strGroup, std::vector<DWORD>& codes, BOOL& bExists)
+// read, so that an edit never writes over what it did not read. A file that
+// is not a whole number of codes is damaged and reads as none.
+BOOL ReadSectorCodes(const CString& strClass, const CString& strGroup, std::vector<DWORD>& codes, BOOL& bExists,
+                     BOOL* pbDamaged = nullptr)
 {
     codes.clear();
     const CString path = GroupFilePath(strClass, strGroup);
     if (path.IsEmpty() || IsSystemClass(strClass)) return FALSE;
     bExists = FileExists(path);
-    return !bExists || ReadCodes(path, 0, codes);
+    size_t nSize = 0;
+    if (bExists && !ReadCodes(path, 0, codes, &nSize)) return FALSE;
+    if (pbDamaged) *pbDamaged = nSize % 4 != 0;
+    return TRUE;
+}
+
+// Keeps a damaged sector file's bytes beside it before an edit writes over
+// them, and tells the user; FALSE (the file left as it is) when they cannot
+// be kept.
+BOOL KeepDamagedSector(const CString& strClass, const CString& strGroup)
+{
+    std::string bytes;
+    if (!ReadWholeFile(GroupFilePath(strClass, strGroup), bytes)) return FALSE;
+    const CString strKept = KeepDamagedCopy(ClassFolder(strClass), strGroup + "Bad", ".dat", bytes);
+    CString strText;
+    if (strKept.IsEmpty())
+        strText.Format("板块文件%s\\%s.BLK已损坏,原文件无法另存,保留不变。", strClass.GetString(), strGroup.GetString());
+    else
+        strText.Format("板块文件%s\\%s.BLK已损坏,原文件已另存为%s\\%s。", strClass.GetString(), strGroup.GetString(),
+                       strClass.GetString(), strKept.GetString());
+    AfxMessageBox(strText, MB_OK | MB_ICONWARNING);
+    return !strKept.IsEmpty();
 }
 
 }  // namespace
@@ -356,7 +379,9 @@ BOOL AddCodesToGroupFile(const CString& strClass, const CString& strGroup, const
 {
     std::vector<DWORD> held;
     BOOL bExists = FALSE;
-    if (!ReadSectorCodes(strClass, strGroup, held, bExists)) return FALSE;
+    BOOL bDamaged = FALSE;
+    if (!ReadSectorCodes(strClass, strGroup, held, bExists, &bDamaged)) return FALSE;
+    if (bDamaged && !KeepDamagedSector(strClass, strGroup)) return FALSE;
     const size_t nBefore = held.size();
     for (DWORD c : codes)
         if (std::find(held.begin(), held.end(), c) == held.end()) held.push_back(c);
@@ -364,6 +389,7 @@ BOOL AddCodesToGroupFile(const CString& strClass, const CString& strGroup, const
     return SaveGroupCodes(strClass, strGroup, held);
 }
 
+// A damaged file holds no code to remove, so it is never written over here.
 BOOL RemoveCodesFromGroupFile(const CString& strClass, const CString& strGroup, const std::vector<DWORD>& codes)
 {
     std::vector<DWORD> held;

@@ -388,10 +388,47 @@ TEST_F(MultiTreeTest, ArrowKeys)
     // At the top the span ends at the old item itself.
     tree.SelectOnly(p);
     KeyDown(Qt::Key_Up);
-    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{p}));
     KeyDown(Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(tree.GetSelectedItem(), p);
     EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{p}));
+}
+
+// A plain key that cannot move the caret past the first or last item leaves
+// that item the caret and the one item selected, as a tree control does.
+TEST_F(MultiTreeTest, KeysAtEitherEndKeepTheEndItemSelected)
+{
+    Build();
+    struct Case { const char* what; HTREEITEM start; int key; bool alsoOthers; HTREEITEM at; };
+    const Case cases[] = {
+        {"Down on the last", r[19], Qt::Key_Down, false, r[19]},
+        {"Up on the first", p, Qt::Key_Up, false, p},
+        {"End on the last", r[19], Qt::Key_End, false, r[19]},
+        {"Home on the first", p, Qt::Key_Home, false, p},
+        {"Down on the last of several", r[19], Qt::Key_Down, true, r[19]},
+        {"Up on the first of several", p, Qt::Key_Up, true, p},
+        {"End on the last of several", r[19], Qt::Key_End, true, r[19]},
+        {"Home on the first of several", p, Qt::Key_Home, true, p},
+        {"Home from below with several", r[19], Qt::Key_Home, true, p},
+        {"End from above with several", p, Qt::Key_End, true, r[19]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.SelectOnly(c.start);
+        if (c.alsoOthers) tree.SetItemState(r[5], TVIS_SELECTED, TVIS_SELECTED);
+        KeyDown(c.key);
+        EXPECT_EQ(tree.GetSelectedItem(), c.at);
+        EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{c.at}));
+        // A second press changes nothing either.
+        KeyDown(c.key);
+        EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{c.at}));
+    }
+    // A page down takes the selection with the caret too.
+    tree.SelectOnly(p);
+    tree.SetItemState(r[19], TVIS_SELECTED, TVIS_SELECTED);
+    KeyDown(Qt::Key_PageDown);
+    EXPECT_NE(tree.GetSelectedItem(), p);
+    EXPECT_EQ(Selected(), (std::vector<HTREEITEM>{tree.GetSelectedItem()}));
 }
 
 TEST_F(MultiTreeTest, CollapsingDeselectsTheHiddenAndDropsTheCaret)

@@ -578,6 +578,40 @@ TEST_F(StockGroupTest, EditsChangeTheFileAsItStands)
     EXPECT_TRUE(FolderExists(kSelf + "\\丙.BLK"));
 }
 
+// A file that is not a whole number of codes reads as no stock; an add
+// keeps its bytes beside it before writing and says where, and with no
+// free name to keep them under the file stays as it is. A removal has no
+// code to take out of it and leaves it alone.
+TEST_F(StockGroupTest, AnAddKeepsADamagedFileAsideAndTells)
+{
+    MessageBoxRecorder boxes;
+    const std::string damaged = Codes({600036, 1}) + "xy";
+    WriteSector(kSelf, "甲", damaged);
+    EXPECT_TRUE(RemoveCodesFromGroupFile(kSelf, "甲", {600036}));
+    EXPECT_EQ(ReadFileBytes(SectorFile(kSelf, "甲")), damaged);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    EXPECT_TRUE(AddCodesToGroupFile(kSelf, "甲", {600000}));
+    EXPECT_EQ(ReadFileBytes(SectorFile(kSelf, "甲")), Codes({600000}));
+    EXPECT_EQ(ReadFileBytes(m_dir.file(U8(kSelf) + "/" + U8("甲Bad.dat"))), damaged);
+    std::vector<CString> groups;
+    ListGroups(kSelf, groups);
+    EXPECT_EQ(groups, std::vector<CString>{"甲"}) << "the kept copy is no sector";
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, CString("板块文件自定义板块\\甲.BLK已损坏,原文件已另存为自定义板块\\甲Bad.dat。"));
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONWARNING);
+
+    // Every name a copy could take holds other bytes: nothing is written.
+    boxes.Clear();
+    WriteSector(kSelf, "乙", damaged);
+    for (int n = 1; n <= kDamagedCopies; ++n)
+        WriteFileBytes(m_dir.file(U8(kSelf) + "/" + U8(DamagedCopyName("乙Bad", ".dat", n))), "other");
+    EXPECT_FALSE(AddCodesToGroupFile(kSelf, "乙", {600000}));
+    EXPECT_EQ(ReadFileBytes(SectorFile(kSelf, "乙")), damaged);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, CString("板块文件自定义板块\\乙.BLK已损坏,原文件无法另存,保留不变。"));
+}
+
 // Every change of a sector file, from whichever function, is told to the
 // watchers; a group follows a rename of its sector or of its class.
 TEST_F(StockGroupTest, WatchersAreToldOfEveryChangeAndGroupsFollowRenames)

@@ -234,6 +234,38 @@ TEST_F(GroupDefineDlgTest, ASectorChosenByKeysTakesTypedCodesAndItsCountFollows)
     EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA, kUnlisted}));
 }
 
+// Down on the tree's last item keeps that sector chosen, so a code typed
+// next still goes into it; Up on the first item keeps the first.
+TEST_F(GroupDefineDlgTest, ArrowsPastEitherEndKeepTheSectorForTypedCodes)
+{
+    Sector(kSelf, "A", {});
+    TestDefineDlg dlg;
+    dlg.onWizard = [&](CKeyWizardDlg& w) {
+        for (char ch : std::string("600000")) w.AppendInputChar(ch);
+        return w.m_pSelEntry ? IDOK : IDCANCEL;
+    };
+    Run(dlg, [&](TestDefineDlg* p) {
+        p->m_tree.SetFocus();
+        Pump();
+        TypeKeys(p, {Qt::Key_Right});
+        const HTREEITEM hA = Node(p, kSelf, "A");
+        ASSERT_EQ(p->m_tree.GetSelectedItem(), hA);
+        ASSERT_EQ(p->m_tree.GetNextVisibleItem(hA), nullptr);
+        TypeKeys(p, {Qt::Key_Down, Qt::Key_Down});
+        EXPECT_EQ(p->m_tree.GetSelectedItem(), hA);
+        EXPECT_TRUE(p->m_tree.IsItemSelected(hA));
+        TypeKeys(p, {Qt::Key_6});
+        EXPECT_EQ(p->m_title.GetWindowText(), CString("1支股票"));
+        const HTREEITEM hFirst = p->m_tree.GetRootItem();
+        TypeKeys(p, {Qt::Key_Home, Qt::Key_Up});
+        EXPECT_EQ(p->m_tree.GetSelectedItem(), hFirst);
+        EXPECT_EQ(p->m_tree.GetSelCount(), 1u);
+        EXPECT_TRUE(p->m_tree.IsItemSelected(hFirst));
+    });
+    EXPECT_EQ(dlg.nWizardRuns, 1);
+    EXPECT_EQ(SectorBytes(kSelf, "A"), Codes({kShanghaiA}));
+}
+
 // A sector that cannot be written (full disk, read-only file) is told at
 // once, and the list shows what the file holds, for the add by code and for
 // the delete alike.
