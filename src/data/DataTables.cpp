@@ -736,29 +736,18 @@ void CDataTables::DropExRightVisit()
 
 void CDataTables::AddExRightsWatcher(CExRightsWatcher* pWatcher)
 {
-    if (pWatcher && std::find(m_exRightsWatchers.begin(), m_exRightsWatchers.end(), pWatcher) ==
-                        m_exRightsWatchers.end())
-        m_exRightsWatchers.push_back(pWatcher);
+    m_exRightsWatchers.Add(pWatcher);
 }
 
 void CDataTables::RemoveExRightsWatcher(CExRightsWatcher* pWatcher)
 {
-    std::erase(m_exRightsWatchers, pWatcher);
+    m_exRightsWatchers.Remove(pWatcher);
 }
 
 void CDataTables::TellExRightsChanged()
 {
     // Posted from another thread, the call finds the tables of its time.
-    RunOnUiThread([] {
-        CDataTables& tables = GetDataTables();
-        // A watcher told may make or close another (a chart): each one
-        // still watching when its turn comes is told once.
-        const std::vector<CExRightsWatcher*> watchers = tables.m_exRightsWatchers;
-        for (CExRightsWatcher* p : watchers)
-            if (std::find(tables.m_exRightsWatchers.begin(), tables.m_exRightsWatchers.end(), p) !=
-                tables.m_exRightsWatchers.end())
-                p->OnExRightsChanged();
-    });
+    RunOnUiThread([] { GetDataTables().m_exRightsWatchers.Tell([](CExRightsWatcher* p) { p->OnExRightsChanged(); }); });
 }
 
 CExRightArray CDataTables::GetUserExRights() const

@@ -17,6 +17,7 @@
 #include "platform/CString.h"
 #include "platform/DateTime.h"
 #include "platform/Sync.h"
+#include "platform/WatcherList.h"
 
 class CGoods;
 class CFormulaList;
@@ -222,7 +223,7 @@ private:
     // Tells the watchers that the table changed (see AddExRightsWatcher);
     // called with m_exRightsLock released, since a watcher reads the table.
     void TellExRightsChanged();
-    std::vector<CExRightsWatcher*> m_exRightsWatchers;
+    CWatcherList<CExRightsWatcher> m_exRightsWatchers;
     // The three files of these events and records, as one save.
     static BOOL SaveExRightFiles(const CExRightArray& server, const CExRightArray& user, const CExRightArray& table);
 

@@ -1,33 +1,17 @@
 #include "data/SectorWatcher.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "data/StockGroup.h"
 #include "platform/Message.h"
-#include "platform/Sync.h"
+#include "platform/WatcherList.h"
 
 namespace {
 
 // Never freed: a watcher that outlives the statics (one held by another
-// static object) still finds them at its end.
-CCriticalSection& WatchersLock()
+// static object) still finds the list at its end.
+CWatcherList<CSectorWatcher>& Watchers()
 {
-    static auto* s_pLock = new CCriticalSection;
-    return *s_pLock;
-}
-
-std::vector<CSectorWatcher*>& Watchers()
-{
-    static auto* s_pWatchers = new std::vector<CSectorWatcher*>;
+    static auto* s_pWatchers = new CWatcherList<CSectorWatcher>;
     return *s_pWatchers;
-}
-
-BOOL IsWatching(CSectorWatcher* pWatcher)
-{
-    CSingleLock lock(&WatchersLock(), TRUE);
-    const auto& all = Watchers();
-    return std::find(all.begin(), all.end(), pWatcher) != all.end();
 }
 
 }  // namespace
@@ -44,29 +28,17 @@ BOOL SectorChange::Concerns(const CString& strSectorClass, const CString& strSec
 
 CSectorWatcher::CSectorWatcher()
 {
-    CSingleLock lock(&WatchersLock(), TRUE);
-    Watchers().push_back(this);
+    Watchers().Add(this);
 }
 
 CSectorWatcher::~CSectorWatcher()
 {
-    CSingleLock lock(&WatchersLock(), TRUE);
-    auto& all = Watchers();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    Watchers().Remove(this);
 }
 
 void AnnounceSectorChange(const SectorChange& change)
 {
-    RunOnUiThreadAndWait([&change] {
-        std::vector<CSectorWatcher*> watchers;
-        {
-            CSingleLock lock(&WatchersLock(), TRUE);
-            watchers = Watchers();
-        }
-        // A watcher told earlier may have freed another one meanwhile.
-        for (CSectorWatcher* p : watchers)
-            if (IsWatching(p)) p->OnSectorChanged(change);
-    });
+    RunOnUiThreadAndWait([&change] { Watchers().Tell([&change](CSectorWatcher* p) { p->OnSectorChanged(change); }); });
 }
 
 BOOL FollowSectorChange(CStockGroup& group, const SectorChange& change)
