@@ -531,6 +531,34 @@ TEST_F(PicPageSimTest, AfterTheCloseTheKLineWritesTheClosedDay)
     EXPECT_EQ(file[file.size() - 2].m_nDate, pKLine->m_pBars[pKLine->m_nDataEnd - 2].m_nDate);
 }
 
+// The index bars a K-line asks for carry the market's advancing, declining
+// and flat shares of each day, and the index's day file keeps them (the
+// formulas' INDEXADV and INDEXDEC read them there).
+TEST_F(PicPageSimTest, TheIndexBarsKeepTheMarketsAdvancingAndDecliningCountsInTheIndexFile)
+{
+    ASSERT_TRUE(StartAndLogIn("133000", "0.001"));
+    const CHisPic* pKLine = nullptr;
+    std::vector<BarFileRecord> file;
+    ASSERT_NO_FATAL_FAILURE(KLineAndDayFile(600001, pKLine, file));
+    CGoods* pIndex = GetDataTables().FindStock(1);
+    ASSERT_NE(pIndex, nullptr);
+    std::vector<BarFileRecord> index;
+    ASSERT_TRUE(PumpUntil([&] {
+        index.clear();
+        return pKLine->m_nIndexCount > 200 && ReadBarFile(pIndex->GetHisDayFilePath(1), index, TRUE) &&
+               index.size() > 200;
+    }));
+    int nCounted = 0;
+    for (const BarFileRecord& r : index) {
+        if (r.m_nDate >= kDate) continue;
+        SCOPED_TRACE(r.m_nDate);
+        const int nUp = r.m_nExtra1 % 1024, nDown = r.m_nExtra1 / 1024 % 1024, nFlat = r.m_nExtra1 / 1048576 % 1024;
+        EXPECT_GT(nUp + nDown + nFlat, 100) << "the day's shares counted";
+        ++nCounted;
+    }
+    EXPECT_GT(nCounted, 200);
+}
+
 // 后复权 over every bar with an ex-rights record dated long before the
 // server's history (as 除权管理 may hold): the chart asks for the history's
 // first bar beside the window, so the newest bars take only the events after
