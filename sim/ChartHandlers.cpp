@@ -173,7 +173,9 @@ void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const 
             PutLong(out, SaturatedInt(b.amount));
             PutLong(out, SaturatedInt(b.volume));
             if (bIndexReply) {
-                PutLong(out, 0);
+                // The market's advancing and declining shares that day, as
+                // the index's day file keeps them.
+                PutLong(out, Market(server).PackedBreadth(req.nFullCode, req.nPeriod, b.nDate));
                 continue;
             }
             // DDXV, DDX, DDYV, DDY as raw floats.

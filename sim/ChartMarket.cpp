@@ -450,3 +450,55 @@ void CChartMarket::FlowAt(const SimDay& day, int m, double& buy, double& sell, f
     sell = std::round(big - buy);
     ddx = static_cast<float>((buy - sell) / std::max(big, 1.0) * 0.05);
 }
+
+const std::vector<int>& CChartMarket::MarketBreadth(int nMarket)
+{
+    std::lock_guard<std::mutex> lock(m_breadthLock);
+    auto it = m_breadth.find(nMarket);
+    if (it != m_breadth.end()) return it->second;
+    // A day's close is the next day's previous close, so the counts need
+    // only the chained closes, not the days' walks.
+    std::vector<int> up(m_days.size()), down(m_days.size()), flat(m_days.size());
+    std::vector<int> dates = m_days;
+    dates.push_back(m_nToday);
+    for (const SimStock& s : m_universe.Stocks()) {
+        if (!SimCountsInBreadth(s.bIndex, s.nFullCode, nMarket)) continue;
+        const std::vector<double> pre = SimPreCloses(m_nSeed, s.nFullCode, false, s.dFirstPreClose, dates);
+        for (size_t k = 0; k < m_days.size(); ++k) {
+            const double dPre = SimRoundPrice(pre[k], false), dClose = SimRoundPrice(pre[k + 1], false);
+            ++(dClose > dPre + 0.0005 ? up : dClose < dPre - 0.0005 ? down : flat)[k];
+        }
+    }
+    std::vector<int> packed(m_days.size());
+    for (size_t k = 0; k < m_days.size(); ++k)
+        packed[k] = std::min(up[k], 1023) + std::min(down[k], 1023) * 1024 + std::min(flat[k], 1023) * 1048576;
+    return m_breadth.emplace(nMarket, std::move(packed)).first->second;
+}
+
+int CChartMarket::PackedBreadth(int nFullCode, int nPeriod, int nBarDate)
+{
+    const SimStock* s = m_universe.Find(nFullCode);
+    if (!s || !s->bIndex || nPeriod < 1 || nPeriod > 5 || nBarDate > m_nToday) return 0;
+    // A longer bar keeps the counts of its period's first day, as the
+    // client folds days into it.
+    auto key = [nPeriod](int d) {
+        switch (nPeriod) {
+        case 1: return d;
+        case 2: return SimWeekKey(d);
+        case 3: return d / 100;
+        case 4: return d / 10000 * 10 + (d / 100 % 100 - 1) / 3;
+        default: return d / 10000;
+        }
+    };
+    // Today's bar of a longer period opens with a past day when its period
+    // began before today.
+    auto it = std::lower_bound(m_days.begin(), m_days.end(), nBarDate);
+    if (nBarDate == m_nToday) {
+        if (it == m_days.begin() || key(*(it - 1)) != key(nBarDate)) return 0;
+    } else if (it == m_days.end() || *it != nBarDate) {
+        return 0;
+    }
+    while (it != m_days.begin() && key(*(it - 1)) == key(nBarDate)) --it;
+    const std::vector<int>& breadth = MarketBreadth(nFullCode / 1000000 == 0 ? 0 : 1);
+    return breadth[static_cast<size_t>(it - m_days.begin())];
+}

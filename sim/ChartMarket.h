@@ -91,6 +91,12 @@ public:
     // Big buy and sell (万) and the minute DDX figures of a minute, derived
     // from its volume and price move.
     void FlowAt(const SimDay& day, int m, double& buy, double& sell, float& ddx) const;
+    // The advancing, declining and flat shares of an index's market on the
+    // day a bar of a day period (1..5) opens its period with, packed as index
+    // bar files keep them: advancing + declining * 1024 + flat * 1048576,
+    // each at most 1023. 0 for a security that is no index, a minute period,
+    // today (the index quote counts today) or a day before the history.
+    int PackedBreadth(int nFullCode, int nPeriod, int nBarDate);
 
 private:
     // A stock's past: the previous closes are made at once (they are cheap
@@ -117,11 +123,23 @@ private:
     unsigned m_nSeed;
     int m_nToday;
     std::vector<int> m_days;
+    // The packed counts of each past day (PackedBreadth) of a market (0
+    // Shanghai, 1 Shenzhen), made on first use.
+    const std::vector<int>& MarketBreadth(int nMarket);
+    std::mutex m_breadthLock;
+    std::map<int, std::vector<int>> m_breadth;
     // Guards m_history and the bars made into it; the minute walks run
     // outside it.
     std::mutex m_historyLock;
     std::map<int, std::unique_ptr<History>> m_history;
 };
+
+// Whether a security counts in its market's advancing, declining and flat
+// shares (nMarket 0 Shanghai, 1 Shenzhen): every one that is no index.
+inline bool SimCountsInBreadth(bool bIndex, int nFullCode, int nMarket)
+{
+    return !bIndex && nFullCode / 1000000 == nMarket;
+}
 
 class CSimServer;
 // The one chart market of the server, made on first use.

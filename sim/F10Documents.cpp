@@ -1,8 +1,11 @@
 // The company files of a stock (F10): overview, financial figures,
 // shareholders, dividends and the latest notices, written from the stock's
 // own figures (shares, earnings, price, sectors) as plain GBK text lines.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "NewsWeb.h"
 #include "Universe.h"
@@ -26,6 +29,14 @@ std::string Format(const char* pszFormat, auto... args)
     char line[256];
     std::snprintf(line, sizeof(line), pszFormat, args...);
     return std::string(line) + "\r\n";
+}
+
+// A row's name, left in its 12 bytes.
+std::string Padded(const char* pszName)
+{
+    char cell[64];
+    std::snprintf(cell, sizeof(cell), "%-12s", pszName);
+    return cell;
 }
 
 std::string Overview(const CUniverse& universe, const SimStock& s, const std::string& code, int nYear)
@@ -58,31 +69,109 @@ std::string Overview(const CUniverse& universe, const SimStock& s, const std::st
     return t;
 }
 
-std::string Finance(const SimStock& s, int nYear)
+// A periodic report: the day its period ends and the day it is out.
+struct SimReport
 {
-    const double dEps = s.dEps;
-    const double dNet = dEps * s.dFloatShares * 1.5;  // ten thousands of yuan
+    int nYear = 0;
+    int nKind = 0;  // 1 一季报, 2 中报, 3 三季报, 4 年报
+    int nPeriodEnd = 0, nPublished = 0;
+};
+
+const char* const kReportNames[5] = {"", "一季报", "中报", "三季报", "年报"};
+
+// The three newest reports out by nDate, newest first: a company's file never
+// holds a report of a period that has not ended or was not yet published.
+std::vector<SimReport> ReportsOutBy(int nDate)
+{
+    std::vector<SimReport> out;
+    for (int nYear = nDate / 10000; out.size() < 3 && nYear > nDate / 10000 - 3; --nYear)
+        for (int nKind = 4; nKind >= 1 && out.size() < 3; --nKind) {
+            SimReport r;
+            r.nYear = nYear;
+            r.nKind = nKind;
+            static const int kEnds[5] = {0, 331, 630, 930, 1231};
+            static const int kOut[5] = {0, 428, 828, 1028, 328};
+            r.nPeriodEnd = nYear * 10000 + kEnds[nKind];
+            r.nPublished = (nKind == 4 ? nYear + 1 : nYear) * 10000 + kOut[nKind];
+            if (r.nPublished <= nDate) out.push_back(r);
+        }
+    return out;
+}
+
+// The fiscal year's earnings per share: the stock's figure for the newest
+// whole year, a profitable company growing some 8 % a year before it, a
+// loss-making one losing a little less each year before.
+double YearEps(const SimStock& s, int nLatestYear, int nYear)
+{
+    double dEps = s.dEps;
+    for (int y = nYear; y < nLatestYear; ++y) dEps *= s.dEps >= 0 ? 1 / 1.08 : 0.9;
+    return dEps;
+}
+
+// Net assets per share, always positive: a loss eats into them, never below
+// what the company started with.
+double BookPerShare(const SimStock& s) { return std::max(1.2 + s.nFullCode % 7 * 0.55, std::fabs(s.dEps) * 6.2); }
+
+// Sales per share of a whole year: at least a few times the earnings.
+double SalesPerShare(const SimStock& s) { return std::max(std::fabs(s.dEps), 0.25) * 7.5; }
+
+std::string Finance(const SimStock& s, int nDate)
+{
+    const std::vector<SimReport> reports = ReportsOutBy(nDate);
+    const double dTotal = s.dFloatShares * 1.5;  // ten thousands of shares
+    int nLatestYear = 0;
+    for (const SimReport& r : reports)
+        if (r.nKind == 4) nLatestYear = std::max(nLatestYear, r.nYear);
+    if (nLatestYear == 0) nLatestYear = nDate / 10000 - 1;
+    auto share = [](const SimReport& r) { return r.nKind / 4.0; };  // the part of the year a report covers
+    auto eps = [&](const SimReport& r) { return YearEps(s, nLatestYear, r.nYear) * share(r); };
+    auto row = [&](const char* pszName, auto value, const char* pszFormat) {
+        std::string line = Padded(pszName);
+        for (const SimReport& r : reports) {
+            char cell[32];
+            std::snprintf(cell, sizeof(cell), pszFormat, value(r));
+            line += cell;
+        }
+        return line + "\r\n";
+    };
     std::string t;
     t += Format("【主要财务指标】（单位：元）");
-    t += Format("%-12s%14s%14s%14s", "报告期", "三季报", "中报", "年报");
-    t += Format("%-12s%14d%14d%14d", "年度", nYear, nYear, nYear - 1);
-    t += Format("%-12s%14.3f%14.3f%14.3f", "每股收益", dEps * 0.75, dEps * 0.5, dEps * 0.92);
-    t += Format("%-12s%14.3f%14.3f%14.3f", "每股净资产", dEps * 6.2, dEps * 6.0, dEps * 5.8);
-    t += Format("%-12s%13.2f%%%13.2f%%%13.2f%%", "净资产收益率", 75 / 6.2, 50 / 6.0, 92 / 5.8);
-    t += Format("%-12s%14.3f%14.3f%14.3f", "每股现金流", dEps * 0.9, dEps * 0.4, dEps * 1.1);
+    std::string head = Padded("报告期"), years = Padded("年度");
+    for (const SimReport& r : reports) {
+        char cell[32];
+        std::snprintf(cell, sizeof(cell), "%14s", kReportNames[r.nKind]);
+        head += cell;
+        std::snprintf(cell, sizeof(cell), "%14d", r.nYear);
+        years += cell;
+    }
+    t += head + "\r\n" + years + "\r\n";
+    t += row("每股收益", eps, "%14.3f");
+    t += row("每股净资产", [&](const SimReport& r) { return BookPerShare(s) + (eps(r) > 0 ? eps(r) * 0.3 : eps(r) * 0.1); }, "%14.3f");
+    t += row("净资产收益率", [&](const SimReport& r) {
+        return eps(r) / (BookPerShare(s) + (eps(r) > 0 ? eps(r) * 0.3 : eps(r) * 0.1)) * 100;
+    }, "%13.2f%%");
+    t += row("每股现金流", [&](const SimReport& r) { return eps(r) * 0.9 + SalesPerShare(s) * share(r) * 0.05; }, "%14.3f");
     t += "\r\n";
     t += Format("【利润表摘要】（单位：万元）");
-    t += Format("%-12s%14.2f%14.2f%14.2f", "营业收入", dNet * 7.5, dNet * 4.8, dNet * 9.6);
-    t += Format("%-12s%14.2f%14.2f%14.2f", "营业利润", dNet * 0.98, dNet * 0.65, dNet * 1.2);
-    t += Format("%-12s%14.2f%14.2f%14.2f", "净利润", dNet * 0.75, dNet * 0.5, dNet * 0.92);
+    t += row("营业收入", [&](const SimReport& r) { return SalesPerShare(s) * share(r) * dTotal; }, "%14.2f");
+    t += row("营业利润", [&](const SimReport& r) { return eps(r) * dTotal * (eps(r) > 0 ? 1.3 : 1.1); }, "%14.2f");
+    t += row("净利润", [&](const SimReport& r) { return eps(r) * dTotal; }, "%14.2f");
     t += "\r\n【简要分析】\r\n";
-    t += Format("　　报告期内公司营业收入与净利润保持增长，毛利率基本稳定，");
-    t += Format("　　期间费用率小幅下降，经营活动现金流量净额为正，财务状况稳健。");
+    if (s.dEps > 0) {
+        t += Format("　　报告期内公司营业收入与净利润保持增长，毛利率基本稳定，");
+        t += Format("　　期间费用率小幅下降，经营活动现金流量净额为正，财务状况稳健。");
+    } else {
+        t += Format("　　报告期内公司经营亏损，亏损额较上年同期有所收窄，");
+        t += Format("　　公司正通过压缩费用与调整产品结构改善经营状况。");
+    }
     return t;
 }
 
 std::string Holders(const SimStock& s, int nDate)
 {
+    // Counted at the end of the newest period reported.
+    const std::vector<SimReport> reports = ReportsOutBy(nDate);
+    if (!reports.empty()) nDate = reports.front().nPeriodEnd;
     static const char* const kHolders[] = {"%s集团有限公司",         "%s国有资本投资运营有限公司",
                                            "Tavrin成长混合型证券投资基金", "全国社会保障基金组合",
                                            "Tavrin价值精选股票型证券投资基金", "%s投资控股有限公司",
@@ -104,25 +193,38 @@ std::string Holders(const SimStock& s, int nDate)
     return t;
 }
 
-std::string Dividends(const SimStock& s, int nYear)
+std::string Dividends(const SimStock& s, int nDate)
 {
+    const std::vector<SimReport> reports = ReportsOutBy(nDate);
+    int nLatestYear = nDate / 10000 - 1;
+    for (const SimReport& r : reports)
+        if (r.nKind == 4) nLatestYear = r.nYear;
     std::string t;
     t += Format("【历年分配方案】");
     t += Format("%-10s%-24s%-14s%-14s", "年度", "分配方案", "股权登记日", "除权除息日");
-    for (int i = 1; i <= 6; ++i) {
-        const int nY = nYear - i;
+    // A year's plan is carried out in June after its annual report; a year
+    // whose dates lie ahead of the trading date is not listed yet.
+    int nRows = 0;
+    for (int nY = nLatestYear; nRows < 6 && nY > nLatestYear - 12; --nY) {
+        const int i = nLatestYear - nY + 1;
+        char d1[32], d2[32];
+        std::snprintf(d1, sizeof(d1), "%d-06-%02d", nY + 1, 10 + i);
+        std::snprintf(d2, sizeof(d2), "%d-06-%02d", nY + 1, 11 + i);
+        if ((nY + 1) * 10000 + 600 + 11 + i > nDate) continue;
+        ++nRows;
         char plan[48];
+        if (YearEps(s, nLatestYear, nY) <= 0) {
+            t += Format("%-10d%-24s%-14s%-14s", nY, "不分配不转增", "--", "--");
+            continue;
+        }
         if (i % 3 == 0)
             std::snprintf(plan, sizeof(plan), "10送3股派%.1f元(含税)", 0.5 + (s.nFullCode + i) % 4 * 0.5);
         else
             std::snprintf(plan, sizeof(plan), "10派%.1f元(含税)", 1.0 + (s.nFullCode + i) % 5 * 0.5);
-        char d1[32], d2[32];
-        std::snprintf(d1, sizeof(d1), "%d-06-%02d", nY + 1, 10 + i);
-        std::snprintf(d2, sizeof(d2), "%d-06-%02d", nY + 1, 11 + i);
         t += Format("%-10d%-24s%-14s%-14s", nY, plan, d1, d2);
     }
     t += "\r\n【增发与配股】\r\n";
-    t += Format("　　%d年公司向特定对象非公开发行股票，募集资金用于主营项目扩产。", nYear - 3);
+    t += Format("　　%d年公司向特定对象非公开发行股票，募集资金用于主营项目扩产。", nDate / 10000 - 3);
     t += Format("　　公司上市以来未实施配股。");
     return t;
 }
@@ -137,8 +239,13 @@ std::string Notices(const SimStock& s, int nDate)
     t += Format("%d-%02d-%02d　%s关于签订日常经营重大合同的公告", nYear, nMonth, nDay > 3 ? nDay - 3 : nDay,
                 s.strName.c_str());
     t += "\r\n【业绩预告】\r\n";
-    t += Format("　　公司预计本年度归属于上市公司股东的净利润同比增长10%%－30%%，");
-    t += Format("　　主要原因是主营产品销量增长及成本控制见效。");
+    if (s.dEps > 0) {
+        t += Format("　　公司预计本年度归属于上市公司股东的净利润同比增长10%%－30%%，");
+        t += Format("　　主要原因是主营产品销量增长及成本控制见效。");
+    } else {
+        t += Format("　　公司预计本年度归属于上市公司股东的净利润仍为亏损，亏损额同比收窄，");
+        t += Format("　　主要原因是费用压缩及产品结构调整初见成效。");
+    }
     t += "\r\n【机构评级】\r\n";
     t += Format("　　近三个月共有%d家机构给予评级，其中“买入”%d家，“增持”%d家。", 6 + s.nFullCode % 5,
                 3 + s.nFullCode % 3, 3);
@@ -160,9 +267,9 @@ std::string SimF10Document(const CUniverse& universe, int nFullCode, int nDocume
     const int nYear = nDate / 10000;
     switch (nDocument) {
     case 1: text += Overview(universe, *s, code, nYear); break;
-    case 2: text += Finance(*s, nYear); break;
+    case 2: text += Finance(*s, nDate); break;
     case 3: text += Holders(*s, nDate); break;
-    case 4: text += Dividends(*s, nYear); break;
+    case 4: text += Dividends(*s, nDate); break;
     default: text += Notices(*s, nDate); break;
     }
     return text;

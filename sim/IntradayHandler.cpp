@@ -17,6 +17,9 @@ bool PushRecord(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFu
 {
     std::vector<unsigned char> record;
     if (!server.Model().BuildRecord(nFullCode, nTaken, record)) return false;
+    // The ten levels and the order-book figures as the quote line had them
+    // then, so a replayed board shows what the live one showed.
+    FillLevel2QuoteFields(server, nFullCode, record, nTaken);
     FillOrderQueueSnapshot(server, nFullCode, nTaken, record);
     std::vector<BYTE> body = EncodeStockPush(nFullCode, nNow, record);
     server.Send(conn, FaultTarget::Push, dwSerial, MSG_STOCK_PUSH, 0, body);
@@ -31,7 +34,8 @@ void PushStock(CSimServer& server, SimConnection& conn, DWORD dwSerial, int nFul
     // The client keeps the last record of each minute for its replay. One
     // that fell behind (the pushes wait while it reads) missed the last
     // records of some minutes: they go first, taken at each minute's last
-    // second, so it still has a record a minute.
+    // second, so it still has a record a minute. A new subscription counts
+    // as pushed up to just before the open: it gets the whole day so far.
     auto last = conn.pushedAt.find(nFullCode);
     if (last != conn.pushedAt.end()) {
         const int nFrom = DaySeconds(last->second), nTo = DaySeconds(nTime);
@@ -51,6 +55,11 @@ void HandleIntradaySubscribe(CSimServer& server, SimConnection& conn, const ReqH
         return;
     }
     conn.subscriptions[request.dwSerial] = static_cast<int>(dwCode);
+    // A new subscription is a new set on the client's side (its replay
+    // reads it): it gets the day from its start, the figures before the open
+    // and each minute's record, whatever this connection sent the stock
+    // before. The stocks pushed unasked get no such backlog.
+    conn.pushedAt[static_cast<int>(dwCode)] = 92958;
     PushStock(server, conn, request.dwSerial, static_cast<int>(dwCode));
 }
 

@@ -68,9 +68,11 @@ int NowMinute(CSimServer& server)
 
 // Today's trades of minutes 0 .. nLast up to the clock (the whole of each
 // minute with bWholeDay), from the simulator's one trade stream.
-std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose, bool bWholeDay = false)
+// nUntil: the trades up to that time of day (HHMMSS), -1 up to the clock.
+std::vector<L2Trade> TradesOf(CSimServer& server, int nFullCode, int nLast, int& nPreClose, bool bWholeDay = false,
+                              int nUntilTime = -1)
 {
-    const int nUntil = bWholeDay ? 235959 : server.Clock().Now();
+    const int nUntil = bWholeDay ? 235959 : nUntilTime >= 0 ? nUntilTime : server.Clock().Now();
     std::vector<L2Trade> out;
     SimDay day;
     if (!SharedChartMarket(server).Day(nFullCode, 0, day)) return out;
@@ -669,9 +671,9 @@ bool SimBookAt(CSimServer& server, int nFullCode, int nMinute, SimBook& book)
     return true;
 }
 
-void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record)
+void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsigned char>& record, int nTime)
 {
-    const int nNow = SimNowMinute(server);
+    const int nNow = nTime < 0 ? SimNowMinute(server) : SimMinuteAt(nTime);
     SimBook book;
     if (nNow < 0 || record.size() < 20 + 4 * 66 || !SimBookAt(server, nFullCode, nNow, book)) return;
     auto put = [&](int nField, double v) {
@@ -703,7 +705,7 @@ void FillLevel2QuoteFields(CSimServer& server, int nFullCode, std::vector<unsign
         askAmount += dAsk * book.askPrice[k];
     }
     int nPreClose = 0;
-    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose);
+    const std::vector<L2Trade> trades = TradesOf(server, nFullCode, nNow, nPreClose, false, nTime);
     double dVolume = 0, dAmount = 0;  // the trades' volume in the record's unit
     for (const L2Trade& t : trades) dVolume += t.nVolume, dAmount += static_cast<double>(t.nVolume) * t.nPrice / 1000;
     const double nTrades = static_cast<double>(trades.size());

@@ -129,7 +129,7 @@ void SendMarketStats(CSimServer& server, SimConnection& conn, DWORD dwSerial, co
     double dBid = 0, dAsk = 0, dShares = 0;
     CGoods g;
     for (const SimStock& s : server.Universe().Stocks()) {
-        if (s.bIndex || s.nFullCode / 1000000 != nMarket) continue;
+        if (!SimCountsInBreadth(s.bIndex, s.nFullCode, nMarket)) continue;
         if (req.byMarket == 9 && s.nFullCode % 1000000 < 300000) continue;
         if (!SimQuoteOf(server, s.nFullCode, g)) continue;
         dShares += s.dFloatShares;

@@ -634,7 +634,9 @@ TEST_F(Level2Sim, ReplayShowsTheBestLevelsOfThePushedRecords)
     panel.BeginReplay();
     auto* pSet = dynamic_cast<CMinuteDataSet*>(panel.m_pReplayData);
     ASSERT_NE(pSet, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return pSet->m_nCount > 0; })) << "the set subscribes to the pushes";
+    // The day so far comes first, the clock's record last.
+    ASSERT_TRUE(PumpUntil([&] { return pSet->m_nCount > 0 && pSet->GetRecords()[pSet->m_nCount - 1].m_nTime >= 140000; }))
+        << "the set subscribes to the pushes";
     auto queueType = [&] {
         CSockData* p = host->m_pSocket->GetSockData(4995);
         return p ? static_cast<int>(p->m_header.wType) : 0;

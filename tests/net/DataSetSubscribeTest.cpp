@@ -134,16 +134,17 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
     const unsigned char body[8] = {0x00, 0x09, 0x27, 0xC0, 0, 0, 0, 0};  // 600000, 0 big-endian
     EXPECT_EQ(std::memcmp(request->m_pBody, body, 8), 0);
 
-    // The first push replaces the earlier day's records; later minutes add
-    // records, one a minute, each with the time its figures were taken.
-    ASSERT_TRUE(PumpUntil([&] { return set->m_bRestart == 0 && set->m_nCount >= 3; }));
+    // The first push replaces the earlier day's records: the subscription
+    // brings the day from its start (the figures before the open, then each
+    // minute's as its last second had them), then a record a minute, each
+    // with the time its figures were taken.
+    ASSERT_TRUE(PumpUntil([&] { return set->m_bRestart == 0 && set->m_nCount >= 32; }));
     const ReviewRecord* records = static_cast<CMinuteDataSet*>(set)->GetRecords();
-    for (int i = 0; i < set->m_nCount; ++i) {
-        EXPECT_GE(records[i].m_nTime, 100000) << i;
+    EXPECT_EQ(records[0].m_nTime, 90000) << "the figures before the open";
+    EXPECT_EQ(records[0].m_nValue0, 600000) << "the server's record, not the file's";
+    for (int i = 1; i < set->m_nCount; ++i) {
         EXPECT_LE(records[i].m_nTime, g_nServerTime) << i;
-        if (i > 0) {
-            EXPECT_GT(ReviewMinute(records[i].m_nTime), ReviewMinute(records[i - 1].m_nTime)) << i;
-        }
+        EXPECT_EQ(ReviewMinute(records[i].m_nTime), ReviewMinute(DayTime(DaySeconds(93000) + 60 * (i - 1)))) << i;
     }
 
     const DWORD serial = set->m_dwDataID;
@@ -156,7 +157,7 @@ TEST_F(DataSetSubscribe, SubscribesTakesThePushesAndWithdraws)
     EXPECT_EQ(saved.size() % REVIEW_RECORD_SIZE, 0u);
     ReviewRecord first;
     std::memcpy(&first, saved.data(), sizeof(first));
-    EXPECT_GE(first.m_nTime, 100000);
+    EXPECT_EQ(first.m_nValue0, 600000) << "the stale file's records are gone";
 
     // No standing request: once the pushes already on their way have landed
     // (each adds its record to the file without a subscription of its own),

@@ -19,6 +19,7 @@
 #include "platform/SystemPath.h"
 #include "net/FrameCodec.h"
 #include "net/QuoteServerSocket.h"
+#include "platform/HttpClient.h"
 
 namespace nettest {
 
@@ -51,6 +52,17 @@ HeldPort::HeldPort(int nPort, Reuse reuse)
 HeldPort::~HeldPort()
 {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+std::string HttpGet(const char* pszUrl)
+{
+    CHttpSession session;
+    CHttpRequest request;
+    std::string out;
+    if (!request.Open(session, CString(pszUrl))) return out;
+    char buf[8192];
+    for (int n; (n = request.Read(buf, sizeof(buf))) > 0;) out.append(buf, static_cast<size_t>(n));
+    return out;
 }
 
 bool WaitForListener(int port, int timeoutMs)

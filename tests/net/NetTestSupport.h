@@ -45,6 +45,8 @@ private:
 };
 // TRUE once something accepts connections on the loopback port.
 bool WaitForListener(int port, int timeoutMs = 5000);
+// The body a GET of the address answers with (empty when it cannot be had).
+std::string HttpGet(const char* pszUrl);
 
 using ChildProcess = testsupport::ChildProcess;
 

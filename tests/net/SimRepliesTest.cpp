@@ -409,13 +409,7 @@ public:
         CString strUrl;
         strUrl.Format("http://127.0.0.1:%d/%s/%06d.day", m_nHttpPort, nFullCode >= 1000000 ? "SZDay" : "SHDay",
                       nFullCode % 1000000);
-        CHttpSession session;
-        CHttpRequest request;
-        std::string out;
-        if (!request.Open(session, strUrl)) return out;
-        char buf[8192];
-        for (int n; (n = request.Read(buf, sizeof(buf))) > 0;) out.append(buf, static_cast<size_t>(n));
-        return out;
+        return HttpGet(strUrl);
     }
 
 private:

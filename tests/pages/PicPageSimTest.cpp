@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "data/MinuteDataSet.h"
 #include "data/TradingTime.h"
 #include "data/StockGroup.h"
@@ -141,6 +143,17 @@ protected:
         page->Init();
         page->SetRect(0, 0, 1200, 760);
         page->AddData();
+    }
+    // The stock's page on its intraday chart, replaying: the chart and the
+    // set it replays.
+    void OpenReplay(int nFullCode, CMinuteChartBlock*& pChart, CMinuteDataSet*& pSet)
+    {
+        OpenPage(nFullCode);
+        pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
+        ASSERT_NE(pChart, nullptr);
+        page->BeginReplay();
+        pSet = dynamic_cast<CMinuteDataSet*>(pChart->m_pReplayData);
+        ASSERT_NE(pSet, nullptr);
     }
     void Paint()
     {
@@ -274,7 +287,7 @@ double BackAdjustedNewestClose(const CHisPic& chart, int nCode, int nPeriod, int
 TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
 {
     // The clock runs from 14:55 (30 simulated seconds a second): the client
-    // records from the replay's start to the close.
+    // holds the day from its start (the subscription brings it) to the close.
     ASSERT_TRUE(StartAndLogIn("145500", "30"));
     CGoods* pStock = GetDataTables().FindStock(600000);
     ASSERT_NE(pStock, nullptr);
@@ -285,21 +298,19 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
     live.SetRect(0, 0, 900, 380);
     view->m_others = {&live};
     live.AddData();
-    OpenPage(600000);
-    CMinuteChartBlock* pChart = dynamic_cast<CMinuteChartBlock*>(page->GetChart());
-    ASSERT_NE(pChart, nullptr);
-
-    page->BeginReplay();
-    auto* pSet = dynamic_cast<CMinuteDataSet*>(pChart->m_pReplayData);
-    ASSERT_NE(pSet, nullptr);
+    CMinuteChartBlock* pChart = nullptr;
+    CMinuteDataSet* pSet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenReplay(600000, pChart, pSet));
     // Until the close is recorded and the live chart has the whole day.
     ASSERT_TRUE(PumpUntil([&] {
         return pSet->m_nCount > 0 && pSet->GetRecords()[pSet->m_nCount - 1].m_nTime >= 150000 &&
                live.m_nMinuteCount == MINUTE_SLOTS;
     }, 60000));
     PumpFor(300);
-    const int nFirst = pSet->GetRecords()[0].m_nTime;
-    // Twenty seconds after the first record.
+    EXPECT_EQ(pSet->GetRecords()[0].m_nTime, 90000) << "the day from before its open";
+    ASSERT_GT(pSet->m_nCount, 240) << "a record a minute";
+    const int nFirst = pSet->GetRecords()[1].m_nTime;
+    // Twenty seconds after the first record of the session.
     const int nSeconds = nFirst / 10000 * 3600 + nFirst / 100 % 100 * 60 + nFirst % 100 + 20;
     const int nInside = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
 
@@ -373,6 +384,58 @@ TEST_F(PicPageSimTest, PanesChosenDuringAReplayShowItsMoment)
     EXPECT_FALSE(HoldsReplayData(*pStock)) << "every pane gave the set back: its subscription ended";
     EXPECT_FALSE(page->m_pTabPanel->m_bReplay || page->m_pSidePanel->m_bReplay || pChart->m_bReplay);
     live.RemoveData();
+}
+
+// A replay started late in the morning shows an earlier moment on every pane:
+// the board with its ten levels and order-book figures, the trade tab's rows
+// (the single trades the ticks list, not a line a minute) and its heading.
+TEST_F(PicPageSimTest, AReplayStartedLateShowsAnEarlierMomentOnEveryPane)
+{
+    ASSERT_TRUE(StartAndLogIn("105033", "0.001"));
+    CGoods* pStock = GetDataTables().FindStock(600000);
+    ASSERT_NE(pStock, nullptr);
+    host->m_sizeChar = CSize(8, 16);
+    CMinuteChartBlock* pChart = nullptr;
+    CMinuteDataSet* pSet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenReplay(600000, pChart, pSet));
+    ASSERT_TRUE(PumpUntil([&] { return pSet->m_nCount > 0 && pSet->GetRecords()[pSet->m_nCount - 1].m_nTime >= 105033; }));
+    EXPECT_EQ(pSet->FindRecordAt(93000), 0) << "the figures before the open";
+    EXPECT_GE(pSet->m_nCount, 1 + 80) << "a record for every minute of the morning";
+
+    for (const int nMoment : {100000, 105000}) {
+        SCOPED_TRACE(nMoment);
+        page->ReplayTo(nMoment);
+        // The board as it stood: the last price, ten levels a side and the
+        // order-book figures beside them.
+        EXPECT_GT(pStock->m_fValues[FIELD_LAST], 0);
+        for (int nField : {7, 9, 40, 42, 56, 58}) EXPECT_GT(pStock->m_fValues[nField], 0) << "level price " << nField;
+        for (int nField : {60, 62, 64}) EXPECT_GT(pStock->m_fValues[nField], 0) << "order-book figure " << nField;
+        page->SetViewTab(0);
+        page->SetSidePanel(0);
+        auto* pInOut = dynamic_cast<CInOutVolBlock*>(page->m_pTabPanel);
+        auto* pTicks = dynamic_cast<CSBarBlock2*>(page->m_pSidePanel);
+        ASSERT_TRUE(pInOut && pTicks);
+        page->ReplayTo(nMoment);
+        ASSERT_GT(pInOut->m_trades.Count(), 0);
+        EXPECT_GT(pInOut->m_outerCell.m_fValue + pInOut->m_innerCell.m_fValue, 0);
+        // Each row is one of the trades the tick list shows (the newest of the
+        // day by then), not the volume of a minute.
+        const std::span<const ReviewRecord> records = pSet->ReplayRecords(nMoment);
+        const std::vector<TickTradeRecord> ticks =
+            CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), nMoment, 1000);
+        ASSERT_FALSE(ticks.empty());
+        for (const InOutTradeRow& row : pInOut->m_trades.m_rows) {
+            EXPECT_LE(row.m_nTime, nMoment);
+            const bool bListed = std::any_of(ticks.end() - std::min<size_t>(ticks.size(), 40), ticks.end(),
+                                             [&](const TickTradeRecord& t) {
+                                                 return t.m_nTime == row.m_nTime && std::fabs(t.m_fPrice - row.m_fPrice) < 1e-4 &&
+                                                        t.m_nVolume == static_cast<int32_t>(row.m_fVolume);
+                                             });
+            EXPECT_TRUE(bListed) << row.m_nTime << " " << row.m_fVolume;
+        }
+        EXPECT_EQ(pInOut->m_trades.m_rows.back().m_nTime, ticks.back().m_nTime) << "the newest trade by then";
+    }
+    page->EndReplay();
 }
 
 TEST_F(PicPageSimTest, FiguresOfACodeTheServerDoesNotKnowAreLeftAlone)
@@ -529,6 +592,34 @@ TEST_F(PicPageSimTest, AfterTheCloseTheKLineWritesTheClosedDay)
     EXPECT_EQ(file.back().m_nClose, static_cast<int32_t>(today.m_fClose * 1000));
     EXPECT_EQ(file.back().m_nVolume, static_cast<int32_t>(today.m_fVolume));
     EXPECT_EQ(file[file.size() - 2].m_nDate, pKLine->m_pBars[pKLine->m_nDataEnd - 2].m_nDate);
+}
+
+// The index bars a K-line asks for carry the market's advancing, declining
+// and flat shares of each day, and the index's day file keeps them (the
+// formulas' INDEXADV and INDEXDEC read them there).
+TEST_F(PicPageSimTest, TheIndexBarsKeepTheMarketsAdvancingAndDecliningCountsInTheIndexFile)
+{
+    ASSERT_TRUE(StartAndLogIn("133000", "0.001"));
+    const CHisPic* pKLine = nullptr;
+    std::vector<BarFileRecord> file;
+    ASSERT_NO_FATAL_FAILURE(KLineAndDayFile(600001, pKLine, file));
+    CGoods* pIndex = GetDataTables().FindStock(1);
+    ASSERT_NE(pIndex, nullptr);
+    std::vector<BarFileRecord> index;
+    ASSERT_TRUE(PumpUntil([&] {
+        index.clear();
+        return pKLine->m_nIndexCount > 200 && ReadBarFile(pIndex->GetHisDayFilePath(1), index, TRUE) &&
+               index.size() > 200;
+    }));
+    int nCounted = 0;
+    for (const BarFileRecord& r : index) {
+        if (r.m_nDate >= kDate) continue;
+        SCOPED_TRACE(r.m_nDate);
+        const int nUp = r.m_nExtra1 % 1024, nDown = r.m_nExtra1 / 1024 % 1024, nFlat = r.m_nExtra1 / 1048576 % 1024;
+        EXPECT_GT(nUp + nDown + nFlat, 100) << "the day's shares counted";
+        ++nCounted;
+    }
+    EXPECT_GT(nCounted, 200);
 }
 
 // 后复权 over every bar with an ex-rights record dated long before the

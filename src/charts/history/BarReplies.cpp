@@ -135,7 +135,10 @@ BOOL DecodeIndexBarReply(const BYTE* pBody, int nLength, BarReplyHeader& head, s
     bars.resize(static_cast<size_t>(nPresent));
     for (int i = 0; i < nPresent; ++i) {
         ReadBarPrices(r, bars[static_cast<size_t>(i)]);
-        r.Long();
+        // The market's advancing, declining and flat counts of the day, the
+        // value an index's day file keeps beside the bar: the merge of
+        // these bars into the file must not wipe them.
+        bars[static_cast<size_t>(i)].m_nExtra1 = static_cast<int32_t>(r.Long());
     }
     return TRUE;
 }

@@ -46,9 +46,10 @@ std::vector<BarFileRecord> ToFileRecords(const BarRecord* pBars, int nFirst, int
         r.m_nClose = static_cast<int32_t>(b.m_fClose * 1000);
         r.m_nAmount = static_cast<int32_t>(b.m_fAmount);
         r.m_nVolume = static_cast<int32_t>(b.m_fVolume);
+        // An index's bar keeps its market's advancing and declining counts.
+        r.m_nExtra1 = b.m_nExtra1;
         if (!bStock) continue;
         r.m_nPreClose = static_cast<int32_t>(b.m_fPreClose * 1000);
-        r.m_nExtra1 = b.m_nExtra1;
         std::memcpy(r.m_fReserved, b.m_fReserved, sizeof(r.m_fReserved));
     }
     return out;

@@ -9,6 +9,7 @@
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
 #include "data/MinuteDataSet.h"
+#include "level2/tick/SBarBlock2.h"
 #include "level2/tick/TickTrades.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
@@ -299,7 +300,9 @@ void CInOutVolBlock::BeginReplay()
     CBlockBase::BeginReplay();
 }
 
-BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime)
+BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime,
+                                     const std::vector<InOutTradeRow>* pTrades, float fRunningOuter,
+                                     float fRunningInner)
 {
     const std::vector<InOutTradeRow> rowsBefore = m_trades.m_rows;
     const float fInnerBefore = m_innerCell.m_fValue, fOuterBefore = m_outerCell.m_fValue;
@@ -309,17 +312,21 @@ BOOL CInOutVolBlock::ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nT
     InOutReplayState replay;
     m_trades.m_rows.clear();
     m_nReplayTime = static_cast<int>(nTime);
-    for (int k = 0; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
-        const Snapshot& s = pSnaps[k];
-        InOutTradeRow row;
-        if (replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row)) m_trades.Append(row);
+    if (pTrades) {
+        for (const InOutTradeRow& row : *pTrades) m_trades.Append(row);
+    } else {
+        for (int k = 0; k < nCount && pSnaps[k].nTime <= nTime; ++k) {
+            const Snapshot& s = pSnaps[k];
+            InOutTradeRow row;
+            if (replay.Take(s.nTime, s.fPrice, s.fCumulative, s.nDirection, row)) m_trades.Append(row);
+        }
     }
     // The heading is the day's inner and outer volume of the newest snapshot
     // taken by then, the figures the quote board shows at the same moment;
     // none before the first.
     const int nNewest = NewestAtOrBefore(pSnaps, nCount, nTime, [](const Snapshot& s) { return long{s.nTime}; });
-    m_innerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayInner : 0.0f;
-    m_outerCell.m_fValue = nNewest >= 0 ? pSnaps[nNewest].fDayOuter : 0.0f;
+    m_innerCell.m_fValue = (nNewest >= 0 ? pSnaps[nNewest].fDayInner : 0.0f) + fRunningInner;
+    m_outerCell.m_fValue = (nNewest >= 0 ? pSnaps[nNewest].fDayOuter : 0.0f) + fRunningOuter;
     // Two empty lists may hold no storage at all: memcmp is not asked then.
     const bool bSameRows = rowsBefore.size() == m_trades.m_rows.size() &&
                            (rowsBefore.empty() || std::memcmp(rowsBefore.data(), m_trades.m_rows.data(),
@@ -337,9 +344,41 @@ void CInOutVolBlock::ReplayTo(long nTime)
     std::vector<Snapshot> snaps;
     snaps.reserve(records.size());
     for (const ReviewRecord& r : records) snaps.push_back(SnapshotOf(r));
+    // The rows are the single trades the records carry (each minute's record
+    // holds its trades), as the live list shows them. Only records that carry
+    // none give a row a record, the volume dealt between two of them.
+    std::vector<InOutTradeRow> trades;
+    BOOL bTrades = FALSE;
+    for (const ReviewRecord& r : records)
+        if (!bTrades) bTrades = !GetReplayTicks(reinterpret_cast<const BYTE*>(&r), REVIEW_RECORD_SIZE).empty();
+    // The heading: the newest record's day figures by then, and the trades of
+    // the running minute done after it (its own record came later).
+    float fRunningOuter = 0, fRunningInner = 0;
+    const int nNewest = NewestRecordAt(records, nTime);
+    const long nSince = nNewest >= 0 ? records[static_cast<size_t>(nNewest)].m_nTime : 0;
+    for (const ReviewRecord& r : records) {
+        if (r.m_nTime <= nTime || ReviewMinute(r.m_nTime) != ReviewMinute(static_cast<int>(nTime))) continue;
+        for (const TickTradeRecord& t : GetReplayTicks(reinterpret_cast<const BYTE*>(&r), REVIEW_RECORD_SIZE)) {
+            if (t.m_nTime <= nSince || t.m_nTime > nTime) continue;
+            (t.m_nDirection == 2 ? fRunningOuter : fRunningInner) += static_cast<float>(t.m_nVolume);
+        }
+    }
+    if (bTrades) {
+        for (const TickTradeRecord& t :
+             CSBarBlock2::ReplayTicksAt(records.data(), static_cast<int>(records.size()), nTime, INOUT_MAX_ROWS)) {
+            InOutTradeRow row;
+            row.m_nTime = t.m_nTime;
+            row.m_fPrice = t.m_fPrice;
+            row.m_fVolume = static_cast<float>(t.m_nVolume);
+            row.m_cDirection = static_cast<int8_t>(t.m_nDirection == 2 ? 1 : t.m_nDirection == 1 ? -1 : 0);
+            row.m_nCount = -1;
+            trades.push_back(row);
+        }
+    }
     // A step that empties the rows (back before the first snapshot) redraws
     // as well as one that brings rows.
-    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), nTime)) {
+    if (ReplaySnapshots(snaps.data(), static_cast<int>(snaps.size()), nTime, bTrades ? &trades : nullptr, fRunningOuter,
+                        fRunningInner)) {
         CBlockDC dc;
         if (dc) Draw(dc, TRUE);
     }

@@ -4,6 +4,8 @@
 // replay rebuilt from the replayed snapshots).
 #pragma once
 
+#include <vector>
+
 #include "blocks/BlockBase.h"
 #include "blocks/QuoteCell.h"
 #include "level2/tick/InOutTrades.h"
@@ -37,7 +39,12 @@ public:
         float fDayInner = 0;
         float fDayOuter = 0;
     };
-    BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime);
+    // pTrades (when given): the rows are those trades, not the volume
+    // between two snapshots; the running figures: the outer and inner volume
+    // traded after the newest snapshot by then.
+    BOOL ReplaySnapshots(const Snapshot* pSnaps, int nCount, long nTime,
+                         const std::vector<InOutTradeRow>* pTrades = nullptr, float fRunningOuter = 0,
+                         float fRunningInner = 0);
 
     int m_bHeading = 1;
     CQuoteCell m_innerCell;
