@@ -77,7 +77,10 @@ void BM_InstallSectorPackage(benchmark::State& state)
     AppFolder app;
     const std::string days[2] = {Package("240102"), Package("240103")};
     CGroupUpdateManager manager;
-    int nDay = 0;
+    // The day before's package installed: each timed install goes over it.
+    SaveFileAtomically("Group.zip", days[0]);
+    manager.UnpackPackage();
+    int nDay = 1;
     for (auto _ : state) {
         state.PauseTiming();
         SaveFileAtomically("Group.zip", days[nDay++ % 2]);
