@@ -1,11 +1,13 @@
 // Sector files: a user class's ".BLK", the server's numbered ".BLK" (with its
 // 4-byte header) and ".BIL" files, read by every reader, and the user's file
-// edited as it stands.
+// edited as it stands; the same bytes as the settings' class list and
+// default class, listed as the sector dialogs list the classes.
 #include "FuzzTarget.h"
 #include "data/StockGroup.h"
 #include "data/StockGroupIo.h"
 #include "platform/File.h"
 #include "platform/Gbk.h"
+#include "platform/SystemPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -70,5 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else if (bDamaged) {
         fuzz::FuzzCheck(contents(strFile) == held, "a refused add leaves the damaged file");
     }
+
+    // The classes, as the settings file names them: only folders there are,
+    // under names a class may have; the user's class is one a class may be.
+    const size_t nCut = bytes.size() / 2;
+    scratch.Write("TVORK.ini", "[GroupSet]\r\nClassList=" + bytes.substr(0, nCut) + "\r\nDefaultClass=" +
+                                   bytes.substr(nCut) + "\r\n");
+    std::vector<CString> classes;
+    ListGroupClasses(classes);
+    fuzz::FuzzCheck(!classes.empty() && stockgroup::IsSystemClass(classes[0]), "the system class first");
+    for (size_t i = 1; i < classes.size(); ++i) {
+        fuzz::FuzzCheck(stockgroup::IsSafeName(classes[i]) && !stockgroup::IsSystemClass(classes[i]), "a class name");
+        fuzz::FuzzCheck(FolderExists(stockgroup::ClassFolder(classes[i], FALSE)), "a listed class is a folder");
+    }
+    const CString strUser = GetUserGroupClass();
+    fuzz::FuzzCheck(stockgroup::IsSafeName(strUser) && !stockgroup::IsSystemClass(strUser), "the user's class");
     return 0;
 }

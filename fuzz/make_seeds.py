@@ -184,6 +184,8 @@ put("exright_file", "no-stock", bytes([3]) + run(exrights + struct.pack("<10i", 
 codes = struct.pack("<iiii", 600000, 1000002, 1399001, 1)
 put("sector_file", "codes", struct.pack("<i", 1000002) + codes)
 put("sector_file", "cut", struct.pack("<i", 600000) + codes[:7])
+# Read as the settings' class list (first half) and default class (second).
+put("sector_file", "class-list", struct.pack("<i", 600000) + gbk("Zdy2|新建板块类|..|系统板块类|a\\bZdy2"))
 ini = gbk("; settings\r\n[Start]\r\nServer = 127.0.0.1 \r\nPort=32000\r\n[股票]\nName=\"浦发银行\"\n[abc]\r\n[x]\r\n")
 put("profile", "sections", bytes([5]) + struct.pack("<H", 5) + b"Start" + struct.pack("<H", 4) + b"Port"
     + struct.pack("<H", 3) + b"123" + ini)
@@ -210,6 +212,10 @@ put("bundle", "plain", bytes([0]) + sector_bundle)
 put("bundle", "compressed", bytes([1]) + gzip.compress(sector_bundle, mtime=0))
 put("bundle", "escape", bytes([0]) + bundle([("..\\evil.txt", b"x"), ("C:\\d.txt", b"y"), ("ok.txt", b"z")]))
 put("bundle", "one-empty", bytes([0]) + bundle([("only.txt", b"")]))
+# The next day's package of dated sector files, as the server sends it.
+put("bundle", "dated-classes", bytes([1]) + zlib.compress(bundle([
+    ("TVGoods.dat", b""), ("001行业板块\\001发展240103.BLK", codes), ("002地域板块\\001北京240103.BLK", codes[:8]),
+    ("板块指数\\001行业指数.BIL", struct.pack("<i", 991001)), ("UpdateTime.txt", b"2024-01-03 08:30:00\r\n")])))
 
 
 def zip_of(entries):

@@ -303,7 +303,7 @@ std::vector<const SimStock*> StocksWithNews(const CUniverse& universe)
 
 }  // namespace
 
-CSimNewsCatalog::CSimNewsCatalog(const CUniverse& universe, int nDate)
+CSimNewsCatalog::CSimNewsCatalog(const CUniverse& universe, int nDate) : m_universe(universe)
 {
     const std::vector<const SimStock*> stocks = StocksWithNews(universe);
     for (const KindPlan& plan : kPlans) {
@@ -339,6 +339,21 @@ const SimNewsItem* CSimNewsCatalog::Find(int nKind, const std::string& strId, co
             return &item;
     }
     return nullptr;
+}
+
+std::optional<SimNewsItem> CSimNewsCatalog::Serve(int nKind, const std::string& strId,
+                                                  const std::string& strClassId) const
+{
+    if (const SimNewsItem* pItem = Find(nKind, strId, strClassId)) return *pItem;
+    if (nKind == SIM_NEWS_MAIN || nKind == SIM_NEWS_STOCK) {
+        for (const SimNewsItem& item : m_items)
+            if (item.nKind != SIM_NEWS_F9 && item.strId == strId) return item;
+    }
+    SimNewsItem item;
+    if ((nKind == SIM_NEWS_HISTORY || nKind == SIM_NEWS_MAIN || nKind == SIM_NEWS_STOCK) &&
+        HistoryNewsItem(m_universe, strId, item))
+        return item;
+    return std::nullopt;
 }
 
 const std::vector<SimNewsColumn>& CSimNewsCatalog::F9Columns()

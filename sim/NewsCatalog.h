@@ -3,6 +3,7 @@
 // one catalogue so that an id seen in a list always finds its text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,24 @@ public:
     const std::vector<SimNewsItem>& Items() const { return m_items; }
     // The item of that kind and id (and column, for kind 5), or nullptr.
     const SimNewsItem* Find(int nKind, const std::string& strId, const std::string& strClassId = std::string()) const;
+    // The item the service answers an operation of that kind with: the
+    // kind's own, else, for the general news operation (kind 1) and the
+    // per-stock one (kind 7), an item of another list by its id (ids carry
+    // their kind, so they never clash); for history news (kind 6) the item
+    // a stock's history document named. Every id a list hands out is served.
+    std::optional<SimNewsItem> Serve(int nKind, const std::string& strId, const std::string& strClassId) const;
     // The news columns (top-level ones and their sub-columns), in the order
     // of the column list; each has headlines of its own.
     static const std::vector<SimNewsColumn>& F9Columns();
 
 private:
+    const CUniverse& m_universe;
     std::vector<SimNewsItem> m_items;
 };
+
+// The history-news item of an id a stock's history document handed out
+// ("/MorvaneServices/xml/StockHistoryNews/600000.xml"); false for another id.
+bool HistoryNewsItem(const CUniverse& universe, const std::string& strId, SimNewsItem& item);
 
 // The text form the web service returns: each paragraph's GBK bytes as
 // upper-case hex digits, the paragraphs joined by "YS".

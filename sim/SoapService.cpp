@@ -382,7 +382,8 @@ SoapHttpReply CSoapService::AnswerRequest(const std::string& contentType, const 
         if (request.local != op.pszName) continue;
         const XmlNode* pId = Child(request, SIM_SOAP_NAMESPACE, op.pszIdChild);
         const XmlNode* pClass = Child(request, SIM_SOAP_NAMESPACE, "ClassID");
-        const SimNewsItem* pItem = pId ? m_catalog.Find(op.nKind, pId->text, pClass ? pClass->text : std::string()) : nullptr;
+        const std::optional<SimNewsItem> pItem =
+            pId ? m_catalog.Serve(op.nKind, pId->text, pClass ? pClass->text : std::string()) : std::nullopt;
         // An unknown item answers without a result, as the service does for a
         // null text.
         std::string response = std::string("<") + op.pszName + "Response xmlns=\"" + SIM_SOAP_NAMESPACE + "\">";

@@ -136,7 +136,7 @@ BOOL CChildView::RouteTableCommand(UINT nID, BOOL bExecute)
         auto* pList = new CStockListBlock;
         pList->m_nSortType = 0;
         pList->m_group.m_nTypeMask = 0;
-        pList->m_group.m_strClass = SELF_GROUP_CLASS;
+        pList->m_group.m_strClass = GetUserGroupClass();
         pList->m_group.m_strName = "自选股";
         pList->m_nSystemGroup = 12;
         // The tab of what is listed is lit, as for the user's other sectors.
@@ -295,7 +295,7 @@ void CChildView::OnChartCommand(UINT nID)
     case 33005: {
         CStockGroup group;
         if (nID == 33003) {
-            group.m_strClass = SELF_GROUP_CLASS;
+            group.m_strClass = GetUserGroupClass();
             group.m_strName = "自选股";
         } else {
             if (!SelectSector(group.m_strClass, group.m_strName)) return;
@@ -700,7 +700,7 @@ void CChildView::OnHotKeyAddToGroup()
     }
     // The first of the user's sectors, the first entry of 加入自选股.
     std::vector<CString> sectors;
-    ListGroups(SELF_GROUP_CLASS, sectors);
+    ListGroups(GetUserGroupClass(), sectors);
     if (sectors.empty()) AfxMessageBox(NO_USER_SECTOR_TEXT);
-    else AddStockToSector(GetCurrentStock(), SELF_GROUP_CLASS, sectors.front(), TRUE);
+    else AddStockToSector(GetCurrentStock(), GetUserGroupClass(), sectors.front(), TRUE);
 }

@@ -194,7 +194,7 @@ void CChildView::RunKeyCommand(const CString& strCode)
         auto* pList = new CStockListBlock;
         pList->m_nSortType = 0;
         pList->m_group.m_nTypeMask = 0;
-        pList->m_group.m_strClass = SELF_GROUP_CLASS;
+        pList->m_group.m_strClass = GetUserGroupClass();
         pList->m_group.m_strName = "自选股";
         pList->m_nListSource = 10;
         ShowListPage(pList);
@@ -228,12 +228,12 @@ void CChildView::RunKeyCommand(const CString& strCode)
     }
     if (nLength == 3 && strCode.Left(2) == "06" && IsDigits(strCode)) {
         std::vector<CString> sectors;
-        ListGroups(SELF_GROUP_CLASS, sectors);
+        ListGroups(GetUserGroupClass(), sectors);
         const int nIndex = strCode[2] - '0';
         // A digit beyond the user's sectors opens nothing.
         if (nIndex >= static_cast<int>(sectors.size())) return;
         auto* pList = new CStockListBlock;
-        pList->m_group.m_strClass = SELF_GROUP_CLASS;
+        pList->m_group.m_strClass = GetUserGroupClass();
         pList->m_nSystemGroup = static_cast<short>(nIndex);
         pList->m_group.m_strName = sectors[static_cast<size_t>(nIndex)];
         pList->m_group.m_nTypeMask = 0;

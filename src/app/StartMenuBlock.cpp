@@ -316,7 +316,7 @@ BOOL CStartMenuBlock::ExecuteEntry()
     auto sectorOf = [&](int nEntry, CStockGroup& group, short& nSystem) -> BOOL {
         nSystem = -1;
         if (nEntry == 0) {
-            group.m_strClass = SELF_GROUP_CLASS;
+            group.m_strClass = GetUserGroupClass();
             group.m_strName = "自选股";
             group.m_nTypeMask = 0;
             return TRUE;

@@ -382,6 +382,16 @@ BOOL AddStockToSector(int nFullCode, const CString& strClass, const CString& str
 {
     CGoods* pStock = GetDataTables().FindStock(nFullCode);
     if (!pStock) return FALSE;
+    // Nothing to add: said as such, not as an add that succeeded.
+    if (IsStockInGroup(strClass, strName, nFullCode)) {
+        if (bMessage) {
+            CString strText;
+            strText.Format("股票[%d]%s已在%s中！", nFullCode, static_cast<LPCSTR>(pStock->GetName()),
+                           static_cast<LPCSTR>(strName));
+            AfxMessageBox(strText);
+        }
+        return TRUE;
+    }
     if (!AddCodesToGroupFile(strClass, strName, {static_cast<DWORD>(nFullCode)})) {
         ReportSaveFailure("板块文件");
         return FALSE;

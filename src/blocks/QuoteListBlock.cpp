@@ -86,7 +86,7 @@ void CQuoteListBlock::Init()
     ResetRowList();
     m_group.LoadGroup();
     m_selfGroup.m_nTypeMask = 0;
-    m_selfGroup.m_strClass = SELF_GROUP_CLASS;
+    m_selfGroup.m_strClass = GetUserGroupClass();
     m_selfGroup.m_strName = "自选股";
     m_selfGroup.LoadGroup();
     if (m_group.m_strName.Find("自选股") >= 0) m_group.m_nSortField = 0;
@@ -233,7 +233,7 @@ void CQuoteListBlock::SwitchToSystemGroup(short nSystemGroup)
     m_group.SetSystemGroup(m_nSystemGroup);
     if (m_nSystemGroup == 12) {
         m_group.m_nTypeMask = 0;
-        m_group.m_strClass = SELF_GROUP_CLASS;
+        m_group.m_strClass = GetUserGroupClass();
         m_group.m_strName = "自选股";
     }
     Init();

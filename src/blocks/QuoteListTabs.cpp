@@ -255,7 +255,7 @@ void CQuoteListBlock::OnTabClick(CPoint pt)
         m_nFirstRow = 0;
         m_nSel = 0;
         std::vector<CString> sectors;
-        ListGroups(SELF_GROUP_CLASS, sectors);
+        ListGroups(GetUserGroupClass(), sectors);
         if (sectors.empty()) {
             // No sector of the user's own yet: the tab shows his 自选股.
             OnContextCommand(CMD_MENU_SELF);

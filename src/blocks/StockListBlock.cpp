@@ -372,13 +372,13 @@ int CStockListBlock::OnContextCommand(UINT nID)
     if (d >= 600 && d < 700) return market(kMarketGroups, 6, d - 600, 0);
     if (d >= 700 && d < 800) {
         std::vector<CString> sectors;
-        ListGroups(SELF_GROUP_CLASS, sectors);
+        ListGroups(GetUserGroupClass(), sectors);
         const int k = d - 700;
         // Without sectors of his own the first entry is the user's 自选股.
         if (sectors.empty() && k == 0) sectors.emplace_back("自选股");
         if (k >= static_cast<int>(sectors.size())) return 0;
         m_nListSource = 10;
-        m_group.m_strClass = SELF_GROUP_CLASS;
+        m_group.m_strClass = GetUserGroupClass();
         m_group.m_strName = sectors[static_cast<size_t>(k)];
         m_group.m_nTypeMask = 0;
         m_group.m_strPath.Empty();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/SystemPath.h"
 #include "platform/UnzipFile.h"
 #include "platform/Zip.h"
@@ -83,6 +84,10 @@ BOOL CBundleFile::WriteEntry(const EntryHeader& header, std::string_view bytes, 
         return FALSE;  // no terminator within the field
     CString strName(header.szName, static_cast<int>(nName));
     if (!IsSafeRelativePath(strName))
+        return FALSE;
+    // Bytes that are no GBK text name a file the program could never list,
+    // move or remove by its name again.
+    if (Utf8ToGbk(GbkToUtf8(strName)) != strName.str())
         return FALSE;
     const std::string_view name(header.szName, nName);
     if (std::count(name.begin(), name.end(), '\\') + std::count(name.begin(), name.end(), '/') > MAX_FOLDER_DEPTH)

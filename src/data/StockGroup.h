@@ -14,6 +14,10 @@ class CWorkerProgressDlg;
 // The built-in class and the user's own class.
 extern const char* const SYSTEM_GROUP_CLASS;
 extern const char* const SELF_GROUP_CLASS;
+// The class the user's own sectors are in under its current name: the
+// default class of the sector dialogs ([GroupSet] DefaultClass, which a
+// rename of the class carries along), SELF_GROUP_CLASS when none is set.
+CString GetUserGroupClass();
 
 class CStockGroup
 {
@@ -64,7 +68,9 @@ public:
 };
 
 // -- sector classes
-// "系统板块类", then "自定义板块" when its folder exists.
+// "系统板块类", then every custom class whose folder exists: the user's own
+// class (GetUserGroupClass) and "自定义板块", the classes made or renamed
+// here, and any folder of the application folder holding sector files.
 void ListGroupClasses(std::vector<CString>& classes);
 BOOL GroupClassExists(const CString& strClass);
 BOOL CreateGroupClass(const CString& strClass);

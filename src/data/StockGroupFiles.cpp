@@ -12,6 +12,7 @@
 #include "data/SectorWatcher.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/SystemPath.h"
 #include "platform/Sync.h"
 
@@ -91,6 +92,62 @@ using namespace stockgroup;
 
 namespace {
 
+constexpr char kSettingsFile[] = "TVORK.ini";
+constexpr char kGroupSection[] = "GroupSet";
+// The custom classes made or renamed here, "|"-separated (a character no
+// class name may hold), so an empty class is listed as well.
+constexpr char kClassListKey[] = "ClassList";
+
+std::vector<CString> ReadClassList()
+{
+    std::vector<char> buffer(8192, '\0');
+    GetPrivateProfileString(kGroupSection, kClassListKey, "", buffer.data(), static_cast<DWORD>(buffer.size()),
+                            kSettingsFile);
+    const CString strList(buffer.data());
+    std::vector<CString> names;
+    // Find steps over double-byte characters, whose trail byte may be '|'.
+    for (int nAt = 0; nAt < strList.GetLength();) {
+        int nEnd = strList.Find('|', nAt);
+        if (nEnd < 0) nEnd = strList.GetLength();
+        const CString strName = strList.Mid(nAt, nEnd - nAt);
+        if (IsSafeName(strName) && !IsSystemClass(strName) &&
+            std::find(names.begin(), names.end(), strName) == names.end())
+            names.push_back(strName);
+        nAt = nEnd + 1;
+    }
+    return names;
+}
+
+void WriteClassList(const std::vector<CString>& names)
+{
+    CString strList;
+    for (const CString& strName : names) {
+        if (!strList.IsEmpty()) strList += '|';
+        strList += strName;
+    }
+    WritePrivateProfileString(kGroupSection, kClassListKey, strList, kSettingsFile);
+}
+
+// Notes a class made or renamed here (strOld empty for a new one).
+void NoteClassName(const CString& strOld, const CString& strNew)
+{
+    std::vector<CString> names = ReadClassList();
+    const std::vector<CString> before = names;
+    if (!strOld.IsEmpty()) names.erase(std::remove(names.begin(), names.end(), strOld), names.end());
+    if (!strNew.IsEmpty() && strNew.Find('|') < 0 && std::find(names.begin(), names.end(), strNew) == names.end())
+        names.push_back(strNew);
+    if (names != before) WriteClassList(names);
+}
+
+BOOL HasSectorFiles(const CString& strFolder)
+{
+    return !ListFolder(strFolder, "*.BLK", LIST_FILES).empty();
+}
+
+}  // namespace
+
+namespace {
+
 std::string CodesToBytes(const std::vector<DWORD>& codes)
 {
     std::string bytes;
@@ -144,18 +201,37 @@ BOOL SaveGroupCodes(const CString& strClass, const CString& strGroup, const std:
     if (IsSystemClass(strClass)) return FALSE;
     const CString path = GroupFilePath(strClass, strGroup);
     if (path.IsEmpty()) return FALSE;
-    if (!GroupClassExists(strClass) && !FolderExists(ClassFolder(strClass, FALSE)))
-        CreateDirectory(ClassFolder(strClass, FALSE));
+    if (!GroupClassExists(strClass) && !FolderExists(ClassFolder(strClass, FALSE)) &&
+        CreateDirectory(ClassFolder(strClass, FALSE)))
+        NoteClassName(CString(), strClass);
     return Announced(SaveFileAtomically(path, CodesToBytes(codes)), SECTOR_STOCKS_CHANGED, strClass, strGroup);
 }
 
 }  // namespace
 
+CString GetUserGroupClass()
+{
+    char buffer[100] = {};
+    GetPrivateProfileString(kGroupSection, "DefaultClass", SELF_GROUP_CLASS, buffer, sizeof buffer, kSettingsFile);
+    const CString strClass(buffer);
+    if (!IsSafeName(strClass) || IsSystemClass(strClass)) return SELF_GROUP_CLASS;
+    return strClass;
+}
+
 void ListGroupClasses(std::vector<CString>& classes)
 {
     classes.clear();
     classes.emplace_back(SYSTEM_GROUP_CLASS);
-    if (FolderExists(ClassFolder(SELF_GROUP_CLASS, FALSE))) classes.emplace_back(SELF_GROUP_CLASS);
+    const auto add = [&](const CString& strClass) {
+        if (IsSystemClass(strClass) || std::find(classes.begin(), classes.end(), strClass) != classes.end()) return;
+        if (GroupClassExists(strClass)) classes.push_back(strClass);
+    };
+    add(GetUserGroupClass());
+    add(SELF_GROUP_CLASS);
+    for (const CString& strClass : ReadClassList()) add(strClass);
+    // A class made by an older client, or copied in, shows by its sectors.
+    for (const CString& strName : ListFolder(GetAppFolder(), "*", LIST_FOLDERS))
+        if (IsSafeName(strName) && HasSectorFiles(ClassFolder(strName, FALSE))) add(strName);
 }
 
 BOOL GroupClassExists(const CString& strClass)
@@ -172,7 +248,9 @@ BOOL CreateGroupClass(const CString& strClass)
     if (IsSystemClass(strClass) || !IsSafeName(strClass)) return FALSE;
     const CString folder = ClassFolder(strClass, FALSE);
     if (FolderExists(folder) || FileExists(folder)) return FALSE;
-    return CreateDirectory(folder);
+    if (!CreateDirectory(folder)) return FALSE;
+    NoteClassName(CString(), strClass);
+    return TRUE;
 }
 
 BOOL DeleteGroupClass(const CString& strClass)
@@ -183,6 +261,7 @@ BOOL DeleteGroupClass(const CString& strClass)
     for (const CString& name : ListFolder(folder, "*", LIST_FILES)) DeleteFile(folder + name);
     // Told even when the folder stays: its sector files are gone.
     const BOOL bRemoved = RemoveDirectory(ClassFolder(strClass, FALSE));
+    if (bRemoved) NoteClassName(strClass, CString());
     Announced(TRUE, SECTOR_DELETED, strClass, CString());
     return bRemoved;
 }
@@ -195,7 +274,9 @@ BOOL RenameGroupClass(const CString& strOld, const CString& strNew)
     const CString to = ClassFolder(strNew, FALSE);
     // A rename never replaces another class.
     if (!FolderExists(from) || FolderExists(to) || FileExists(to)) return FALSE;
-    return Announced(MoveFileReplace(from, to), SECTOR_RENAMED, strOld, CString(), strNew);
+    if (!MoveFileReplace(from, to)) return FALSE;
+    NoteClassName(strOld, strNew);
+    return Announced(TRUE, SECTOR_RENAMED, strOld, CString(), strNew);
 }
 
 void ListGroups(const CString& strClass, std::vector<CString>& groups)
@@ -367,8 +448,9 @@ BOOL KeepDamagedSector(const CString& strClass, const CString& strGroup)
     if (strKept.IsEmpty())
         strText.Format("板块文件%s\\%s.BLK已损坏,原文件无法另存,保留不变。", strClass.GetString(), strGroup.GetString());
     else
-        strText.Format("板块文件%s\\%s.BLK已损坏,原文件已另存为%s\\%s。", strClass.GetString(), strGroup.GetString(),
-                       strClass.GetString(), strKept.GetString());
+        strText.Format("板块文件%s\\%s.BLK已损坏,原文件已另存为%s\\%s。板块中原有的股票只保留在该文件中,板块%s现在只有新加入的股票。",
+                       strClass.GetString(), strGroup.GetString(), strClass.GetString(), strKept.GetString(),
+                       strGroup.GetString());
     AfxMessageBox(strText, MB_OK | MB_ICONWARNING);
     return !strKept.IsEmpty();
 }

@@ -12,7 +12,7 @@ constexpr int kMaxTyped = 6;
 
 CKeyWizardDlg::CKeyWizardDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
-    ListGroups(SELF_GROUP_CLASS, m_userGroupNames);
+    ListGroups(GetUserGroupClass(), m_userGroupNames);
 }
 
 CKeyWizardDlg::~CKeyWizardDlg() = default;

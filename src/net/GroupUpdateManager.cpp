@@ -1,5 +1,6 @@
 #include "net/GroupUpdateManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -48,10 +49,22 @@ BOOL RenameFolder(const CString& strFrom, const CString& strTo)
     return std::rename(ToRealPath(strFrom).c_str(), ToRealPath(strTo).c_str()) == 0;
 }
 
+// A sector file of the package's classes (a sector, or an index list).
+BOOL IsSectorFileName(const CString& strName)
+{
+    CString strExt = strName.Right(4);
+    strExt.MakeUpper();
+    return strExt == ".BLK" || strExt == ".BIL";
+}
+
 // Moves every file below strFrom to its place below strTo, over its namesake;
-// what strTo holds beside them stays. The file named strLast (at the top) goes
-// last, so an interrupted move leaves the old stamp and is done again.
-BOOL MoveFilesInto(const CString& strFrom, const CString& strTo, const char* pszLast)
+// what strTo holds beside them stays, but for the sector files of a folder
+// the package carries (bClassFolder): that folder holds the package's
+// sectors only, so a sector the server renamed or dated anew is not listed
+// twice. The file named strLast (at the top) goes last, once every other
+// move and removal is on the disk, so an interrupted update leaves the old
+// stamp and is done again whole.
+BOOL MoveFilesInto(const CString& strFrom, const CString& strTo, const char* pszLast, BOOL bClassFolder)
 {
     BOOL bOk = TRUE;
     for (const CString& strName : ListFolder(strFrom, "*", LIST_FOLDERS)) {
@@ -60,17 +73,31 @@ BOOL MoveFilesInto(const CString& strFrom, const CString& strTo, const char* psz
             bOk = FALSE;
             continue;
         }
-        if (!MoveFilesInto(strFrom + "\\" + strName, strDest, nullptr)) bOk = FALSE;
+        if (!MoveFilesInto(strFrom + "\\" + strName, strDest, nullptr, TRUE)) bOk = FALSE;
     }
     BOOL bLast = FALSE;
-    for (const CString& strName : ListFolder(strFrom, "*", LIST_FILES)) {
+    const std::vector<CString> files = ListFolder(strFrom, "*", LIST_FILES);
+    for (const CString& strName : files) {
         if (pszLast && EqualNoCaseGbk(strName.GetString(), pszLast)) {
             bLast = TRUE;
             continue;
         }
         if (!MoveFileReplace(strFrom + "\\" + strName, strTo + "\\" + strName)) bOk = FALSE;
     }
-    if (bLast && bOk) bOk = MoveFileReplace(strFrom + "\\" + pszLast, strTo + "\\" + pszLast);
+    if (bClassFolder) {
+        for (const CString& strName : ListFolder(strTo, "*", LIST_FILES)) {
+            if (!IsSectorFileName(strName)) continue;
+            const BOOL bCarried = std::any_of(files.begin(), files.end(), [&](const CString& strNew) {
+                return EqualNoCaseGbk(strNew.GetString(), strName.GetString());
+            });
+            if (!bCarried && !DeleteFile(strTo + "\\" + strName)) bOk = FALSE;
+        }
+    }
+    SyncFolderEntries(ToRealPath(strTo));
+    if (bLast && bOk) {
+        bOk = MoveFileReplace(strFrom + "\\" + pszLast, strTo + "\\" + pszLast);
+        SyncFolderEntries(ToRealPath(strTo));
+    }
     return bOk;
 }
 
@@ -247,9 +274,9 @@ BOOL CGroupUpdateManager::UnpackPackage()
         return bOk;
     }
     // The package's files replace their namesakes one by one; the files the
-    // program keeps in Group itself (downloaded lists, tags, the user's
-    // sectors) are not the package's to remove.
-    const BOOL bOk = MoveFilesInto(strNew, strGroup, kUpdateTimeName);
+    // program keeps in Group (downloaded lists, tags) are not the package's
+    // to remove, and the user's sector classes lie outside it.
+    const BOOL bOk = MoveFilesInto(strNew, strGroup, kUpdateTimeName, FALSE);
     DeleteFolder(strNew);
     return bOk;
 }

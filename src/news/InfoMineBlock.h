@@ -83,8 +83,8 @@ public:
     void NextItem();
 
     CNewsStore m_store;
-    // Copied from a tabbed news pane: its per-stock set and flag.
-    NewsRowSet m_stockSet;
+    // Set when the today set holds a stock's own news (a tabbed news pane's
+    // 个股 list): their texts come through the per-stock operation.
     int m_bStockNews = 0;
     int m_nSelected = 0;
     int m_nStockCode = 0;

@@ -386,8 +386,17 @@ void CNewsHomeBlock::ShowListsThatCame()
     if (m_list.m_nItemCount == 0 && m_list.EmptyListText() != m_list.m_strShownEmpty) InvalidateRect(m_rcList);
 }
 
+void CNewsHomeBlock::LButtonDblClk(CPoint pt)
+{
+    if (m_rcList.PtInRect(pt)) m_list.LButtonDblClk(pt);
+}
+
 void CNewsHomeBlock::Char(UINT nChar)
 {
+    if (nChar == 13) {
+        const CString strTyped = m_hotKeys.TypedText();
+        if (strTyped == GetHomeFilter().m_strNewsKeyword && m_list.OpenSelected()) return;
+    }
     m_hotKeys.Char(nChar);
     if (!m_hotKeys.m_bKeywordCommitted) return;
     m_list.LoadItems();

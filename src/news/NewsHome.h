@@ -86,9 +86,11 @@ public:
     void LButtonUp(CPoint pt) override;
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
-    void LButtonDblClk(CPoint) override {}
+    void LButtonDblClk(CPoint pt) override;
     void OnTimer() override;
     int OnContextCommand(UINT) override { return TRUE; }
+    // Enter searches the keyword typed (an empty box: the column again) when
+    // it is not the one the list shows, else opens the highlighted headline.
     void Char(UINT nChar) override;
 
     // Asks again for the hot keywords when their download failed (the web

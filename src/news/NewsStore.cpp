@@ -268,6 +268,8 @@ BOOL CNewsStore::FetchArticle(int nContentKind, const CString& strId, BOOL bUseC
     std::string result;
     if (CallNewsService(nContentKind, strId, m_strClassId, result) != 0) return FALSE;
     m_paragraphs = DecodeNewsText(CString(result));
+    // The service answered, with nothing to show: said, not waited for.
+    if (m_paragraphs.empty()) m_paragraphs.emplace_back(NEWS_NO_ARTICLE_TEXT);
     // An empty answer is not kept: the article is asked for again next time.
     if (bCacheable && !result.empty()) {
         MakeSureDirectoryPathExists(strPath);

@@ -26,6 +26,8 @@ constexpr int NEWS_STORE_MAX_ROWS = 10;
 // What an empty per-stock index says, and what is shown in its place.
 constexpr char NEWS_EMPTY_ANSWER[] = "您所查找的数据为空！";
 constexpr char NEWS_NO_STOCK_NEWS[] = "暂时没有关于该股票的资讯！";
+// The text of an article the news service answered without any.
+constexpr char NEWS_NO_ARTICLE_TEXT[] = "暂时没有该条资讯的内容！";
 // The article caches, under the application folder (the system kept them in
 // "C:\TVORK\Data\news\" and "C:\TVORK\Data\historynews\").
 constexpr char NEWS_CACHE_FOLDER[] = "Data\\webnews\\";
@@ -110,7 +112,8 @@ public:
 
     // -- articles
     // Fills the paragraphs with the article's text from the cache or the web
-    // service; a failed fetch leaves them as they were. TRUE when filled.
+    // service; a failed fetch leaves them as they were. TRUE when filled:
+    // an answer without text fills them with NEWS_NO_ARTICLE_TEXT.
     BOOL GetNewsContent(const CString& strId);
     // The same for a per-stock item: always asks the web service.
     BOOL GetStockNewsContent(const CString& strId);

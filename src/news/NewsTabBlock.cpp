@@ -177,7 +177,9 @@ void CNewsTabBlock::LButtonDown(CPoint pt)
         Redraw();
         return;
     }
-    const int nRow = RowAt(pt, m_nFirstRow, m_store.m_today.Count());
+    // The row under the press, of the list the shown tab draws.
+    const int nRow = m_bMarket ? RowAt(pt, m_nFirstRow, m_store.m_today.Count())
+                               : RowAt(pt, 0, m_store.StockSet()->Count());
     if (nRow >= 0 && nRow != m_nSelected) {
         m_nSelected = nRow;
         Redraw();

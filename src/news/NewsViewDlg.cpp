@@ -108,13 +108,17 @@ BOOL CNewsViewDlg::OnInitDialog()
         block.m_bNoList = 1;
     }
     if (m_pSourceTabs) {
-        today = m_pSourceTabs->m_store.m_today;
-        block.m_nSelected = m_pSourceTabs->m_nSelected;
-        if (today.Count() < 2) block.m_bNoList = 1;
-        if (!m_pSourceTabs->m_bMarket) {
-            block.m_stockSet = *m_pSourceTabs->m_store.StockSet();
-            block.m_bStockNews = m_pSourceTabs->m_bStockNews;
+        // The list the user pointed into: the market commentary, or the
+        // stock's own news that the 个股 tab shows (their texts come through
+        // the per-stock operation).
+        if (m_pSourceTabs->m_bMarket) {
+            today = m_pSourceTabs->m_store.m_today;
+        } else {
+            today = *m_pSourceTabs->m_store.StockSet();
+            block.m_bStockNews = 1;
         }
+        block.m_nSelected = std::clamp(m_pSourceTabs->m_nSelected, 0, std::max(0, today.Count() - 1));
+        if (today.Count() < 2) block.m_bNoList = 1;
     }
     CRect rcClient;
     GetClientRect(&rcClient);

@@ -176,15 +176,28 @@ void CStockNewsBlock::OpenRow(const HomeNewsItem& row)
     m_pViewer = std::move(pViewer);
 }
 
+BOOL CStockNewsBlock::OpenSelected()
+{
+    if (m_nHoverRow < 0 || m_nHoverRow >= static_cast<int>(m_rows.size())) return FALSE;
+    m_pViewer.reset();
+    OpenRow(m_rows[static_cast<size_t>(m_nHoverRow)]);
+    return TRUE;
+}
+
 void CStockNewsBlock::LButtonUp(CPoint pt)
 {
     m_bScrolling = FALSE;
-    // A release anywhere closes the viewer opened before.
-    m_pViewer.reset();
-    for (const HomeNewsItem& row : m_rows) {
-        if (!row.rcRow.IsRectEmpty() && row.rcRow.PtInRect(pt)) {
-            OpenRow(row);
-            break;
+    // A release anywhere closes the viewer opened before, but the second
+    // release of a double-click, which leaves the first click's viewer.
+    const BOOL bDoubleClick = m_bDoubleClick;
+    m_bDoubleClick = FALSE;
+    if (!bDoubleClick) {
+        m_pViewer.reset();
+        for (const HomeNewsItem& row : m_rows) {
+            if (!row.rcRow.IsRectEmpty() && row.rcRow.PtInRect(pt)) {
+                OpenRow(row);
+                break;
+            }
         }
     }
     const int nOldFirst = m_nFirstRow;

@@ -1,6 +1,7 @@
 // The news list of the news home page: 标题, 来源 and 时间 of the items of
 // the current news column, or of every item whose title holds the keyword.
-// A click on a title opens it in the news viewer.
+// A click on a title, or Enter on the highlighted one, opens it in the news
+// viewer.
 #pragma once
 
 #include <memory>
@@ -25,10 +26,14 @@ public:
     void LButtonUp(CPoint pt) override;
     void MouseMove(CPoint pt) override;
     int MouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
-    void LButtonDblClk(CPoint) override {}
+    // The second press of a double-click: its release leaves open what the
+    // first click opened.
+    void LButtonDblClk(CPoint) override { m_bDoubleClick = TRUE; }
     void OnTimer() override {}
     int OnContextCommand(UINT) override { return TRUE; }
 
+    // Opens the highlighted headline in the viewer (Enter); FALSE without one.
+    BOOL OpenSelected();
     // Rebuilds the rows from the home page's filter, from the first row.
     void LoadItems();
     void DrawList(CDC* pDC);
@@ -46,6 +51,7 @@ public:
     int m_nHoverRow = 0;
     int m_nFirstRow = 0;
     BOOL m_bScrolling = FALSE;
+    BOOL m_bDoubleClick = FALSE;
     std::unique_ptr<CNewsViewDlg> m_pViewer;
     std::vector<HomeNewsItem> m_rows;
     // The text the last painting showed in place of rows (empty: rows).

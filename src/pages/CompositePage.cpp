@@ -47,7 +47,7 @@ void CStockPageBlock::Init()
     m_pChart->Init();
 
     m_pList = std::make_unique<CStockListBlock>();
-    m_pList->m_group.m_strClass = SELF_GROUP_CLASS;
+    m_pList->m_group.m_strClass = GetUserGroupClass();
     m_pList->m_group.m_strName = "自选股";
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;

@@ -69,7 +69,7 @@ void CMarketOverviewBlock::DeleteChildren()
 void CMarketOverviewBlock::BuildList(const CString& strSector)
 {
     m_pList = std::make_unique<CStockListBlock>();
-    m_pList->m_group.m_strClass = SELF_GROUP_CLASS;
+    m_pList->m_group.m_strClass = GetUserGroupClass();
     m_pList->m_group.m_strName = strSector;
     m_pList->m_group.m_nTypeMask = 0;
     m_pList->m_nSortType = 0;
@@ -92,7 +92,7 @@ void CMarketOverviewBlock::BuildList(const CString& strSector)
 
 void CMarketOverviewBlock::OnSectorChanged(const SectorChange& change)
 {
-    if (!m_pSectorBar || (change.strClass != SELF_GROUP_CLASS && change.strNewClass != SELF_GROUP_CLASS)) return;
+    if (!m_pSectorBar || (change.strClass != GetUserGroupClass() && change.strNewClass != GetUserGroupClass())) return;
     // The sector the list shows, under the name the change gives it.
     CStockGroup shown;
     if (m_pList) {

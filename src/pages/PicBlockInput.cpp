@@ -29,7 +29,6 @@ namespace {
 constexpr UINT ID_SECTOR_FIRST = 34052;
 // The sector submenu ends below the chart's own ids: at most 47 sectors.
 constexpr UINT ID_SECTOR_LAST = 34098;
-constexpr const char* kUserClass = "自定义板块";
 
 BOOL NormalState()
 {
@@ -180,7 +179,7 @@ BOOL CPicBlock::PageStock(BOOL bUp)
     if (bOtherMarket) {
         SetStockId(nCode);
         CStockGroup& other = IsShanghai() ? m_groupSH : m_groupSZ;
-        other.m_strClass = kUserClass;
+        other.m_strClass = GetUserGroupClass();
         other.m_strName = "自选股";
         Init();
         SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
@@ -515,7 +514,7 @@ void CPicBlock::AppendContextMenu(CMenuEx* pMenu, CPoint pt)
     if (m_nChartMode == 0) pMenu->AppendOwnerDrawItem(MF_STRING, 34005u, "分价表\tF2");
     if (m_pChart) m_pChart->AppendContextMenu(pMenu, pt);
     std::vector<CString> names;
-    ListGroups(kUserClass, names);
+    ListGroups(GetUserGroupClass(), names);
     // Position i + 1 holds the title behind id 34052 + i.
     m_sectorNames.assign(1, CString());
     if (names.empty()) {
@@ -544,7 +543,7 @@ int CPicBlock::OnContextCommand(UINT nID)
     case 34004: return OnKeyCode("01");
     case 34005: return OnKeyCode("02");
     case 34006:
-        AddStockToSector(m_nStockId, kUserClass, "自选股", FALSE);
+        AddStockToSector(m_nStockId, GetUserGroupClass(), "自选股", FALSE);
         return TRUE;
     case 34007: {
         if (!GetDataTables().FindStock(m_nStockId)) return TRUE;
@@ -577,7 +576,7 @@ int CPicBlock::OnContextCommand(UINT nID)
     }
     if (nID >= ID_SECTOR_FIRST && nID <= ID_SECTOR_LAST) {
         const size_t i = nID - 34051;
-        if (i < m_sectorNames.size()) AddStockToSector(m_nStockId, kUserClass, m_sectorNames[i], TRUE);
+        if (i < m_sectorNames.size()) AddStockToSector(m_nStockId, GetUserGroupClass(), m_sectorNames[i], TRUE);
         else if (m_sectorNames.size() <= 1) AfxMessageBox(NO_USER_SECTOR_TEXT);
         return TRUE;
     }

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include <QChildEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -17,8 +18,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -63,6 +66,27 @@ private:
     CWebEngineBrowser* m_pOwner;
 };
 
+// The view offers on its right-click menu only the engine's commands that
+// work in the program: no other window, tab or download is ever made.
+class CEngineView : public QWebEngineView
+{
+protected:
+    void contextMenuEvent(QContextMenuEvent* pEvent) override
+    {
+        // Only the engine's own request says what was clicked.
+        if (!lastContextMenuRequest()) return;
+        QMenu* pMenu = createStandardContextMenu();
+        if (!pMenu) return;
+        KeepWorkingEngineActions(pMenu, page());
+        if (pMenu->actions().isEmpty()) {
+            delete pMenu;
+            return;
+        }
+        pMenu->setAttribute(Qt::WA_DeleteOnClose, true);
+        pMenu->popup(pEvent->globalPos());
+    }
+};
+
 class CWebEngineBrowser : public CWebBrowser
 {
 public:
@@ -78,7 +102,7 @@ public:
 
     BOOL Make(CWnd* pParent, const RECT& rect, UINT nID)
     {
-        auto* pView = new QWebEngineView;
+        auto* pView = new CEngineView;
         m_pPage = new CNotifyingPage(this, pView);
         pView->setPage(m_pPage);
         m_pFilter = new CInputFilter(this);
@@ -346,6 +370,30 @@ CWebBrowser* MakeBrowser(CWnd* pParent, const RECT& rect, UINT nID)
 }
 
 }  // namespace
+
+void KeepWorkingEngineActions(QMenu* pMenu, QWebEnginePage* pPage)
+{
+    if (!pMenu || !pPage) return;
+    // A new window or tab is never made, and nothing is saved or downloaded:
+    // the program sets no handler for them, so these would do nothing.
+    static const QWebEnginePage::WebAction kDead[] = {
+        QWebEnginePage::OpenLinkInNewWindow,  QWebEnginePage::OpenLinkInNewTab,
+        QWebEnginePage::OpenLinkInNewBackgroundTab, QWebEnginePage::DownloadLinkToDisk,
+        QWebEnginePage::DownloadImageToDisk,  QWebEnginePage::DownloadMediaToDisk,
+        QWebEnginePage::SavePage,             QWebEnginePage::ViewSource,
+        QWebEnginePage::InspectElement,
+    };
+    for (QWebEnginePage::WebAction action : kDead)
+        if (QAction* pAction = pPage->action(action)) pMenu->removeAction(pAction);
+    // No separator at either end or beside another.
+    bool bLastWasSeparator = true;
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->isSeparator() && bLastWasSeparator) pMenu->removeAction(pAction);
+        else bLastWasSeparator = pAction->isSeparator();
+    }
+    const QList<QAction*> left = pMenu->actions();
+    if (!left.isEmpty() && left.last()->isSeparator()) pMenu->removeAction(left.last());
+}
 
 void InstallWebEngineBrowser(std::function<void()> onEngineStarted)
 {

@@ -10,12 +10,20 @@
 
 #include "platform/WebBrowser.h"
 
+class QMenu;
+class QWebEnginePage;
+
 // onEngineStarted runs once, right after the engine has started: the engine
 // resets the process's signal handlers as it starts, so the program sets its
 // own again there.
 void InstallWebEngineBrowser(std::function<void()> onEngineStarted = {});
 // The same for the program's loader (WEB_BROWSER_MODULE_ENTRY).
 extern "C" void InstallWebBrowserLibrary(const std::function<void()>* pOnEngineStarted);
+
+// Leaves on a right-click menu of the page only the engine's commands that
+// work in the program (it opens no other window or tab and saves nothing),
+// with no separator at an end or beside another.
+void KeepWorkingEngineActions(QMenu* pMenu, QWebEnginePage* pPage);
 
 // TRUE when a renderer of the display's OpenGL (its GL_RENDERER text; empty
 // when no context could be made) draws in software: the engine then renders

@@ -36,6 +36,7 @@
 #include "news/TxtBlock.h"
 #include "platform/Menu.h"
 #include "platform/Shell.h"
+#include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
 using namespace shelltest;
@@ -582,6 +583,24 @@ TEST_F(KeyCodes, AltZAddsTheSelectedStock)
     strAdded.Format("添加股票[%d]%s到%s成功！", 1000001, "测试股", static_cast<LPCSTR>(strFirst));
     EXPECT_EQ(altZ(), std::vector<CString>{strAdded});
     EXPECT_TRUE(IsStockInGroup(SELF_GROUP_CLASS, strFirst, 1000001));
+    // Again: nothing is added, and that is what is said.
+    CString strThere;
+    strThere.Format("股票[%d]%s已在%s中！", 1000001, "测试股", static_cast<LPCSTR>(strFirst));
+    EXPECT_EQ(altZ(), std::vector<CString>{strThere});
+
+    // The user's class renamed (the default class follows): Alt+Z adds there.
+    ASSERT_TRUE(RenameGroupClass(SELF_GROUP_CLASS, "Zdy2"));
+    WritePrivateProfileString("GroupSet", "DefaultClass", "Zdy2", "TVORK.ini");
+    ASSERT_TRUE(RemoveCodesFromGroupFile("Zdy2", strFirst, {1000001}));
+    EXPECT_EQ(altZ(), std::vector<CString>{strAdded});
+    EXPECT_TRUE(IsStockInGroup("Zdy2", strFirst, 1000001));
+    // 06 lists the user's 自选股 of the class under its new name.
+    v->RunKeyCommand("06");
+    ASSERT_NE(Current<CStockListBlock>(), nullptr);
+    EXPECT_EQ(Current<CStockListBlock>()->m_group.m_strClass, CString("Zdy2"));
+    v->RunKeyCommand("1000001");
+    ASSERT_TRUE(RenameGroupClass("Zdy2", SELF_GROUP_CLASS));
+    WritePrivateProfileString("GroupSet", "DefaultClass", SELF_GROUP_CLASS, "TVORK.ini");
 
     // An empty list adds nothing and says nothing.
     v->RunKeyCommand("64");

@@ -33,6 +33,7 @@
 #include "formula/IndicatorDef.h"
 #include "net/AppSession.h"
 #include "net/DownloadExRightJob.h"
+#include "net/GroupUpdateManager.h"
 #include "net/MessageBodies.h"
 #include "platform/File.h"
 #include "platform/Profile.h"
@@ -454,6 +455,68 @@ TEST_F(PowerCut, ASectorFileIsOfOneSaveAlsoInAClassFolderJustMade)
         Held("新板块类", "科技"),
     };
     Prove(firstOfAClass);
+}
+
+// The day's sector package installed over the day before's: a cut at any
+// moment leaves the old stamp (the next login installs the package again,
+// whole) or the new one with the package's class folders as the package has
+// them, the last day's sector files gone; the user's class is never touched.
+TEST_F(PowerCut, ASectorUpdateIsWholeOnceItsStampIsNew)
+{
+    const std::string root = Root();
+    const std::string kOldStamp = "2024-01-02 08:30:00\r\n", kNewStamp = "2024-01-03 08:30:00\r\n";
+    DiskTree before;
+    before.files["Group/UpdateTime.txt"] = kOldStamp;
+    before.files["Group/TVGoods.dat"] = "old list";
+    before.files["Group/001Hy/001A240102.BLK"] = "a-old";
+    before.files["Group/001Hy/002B240102.BLK"] = "b-old";
+    before.files["Mine/Self.BLK"] = "user";
+    before.folders = {"Group", "Group/001Hy", "Mine"};
+    WriteDiskTree(root, before);
+    const std::map<std::string, std::string> newClass = {{"Group/001Hy/001A240103.BLK", "a-new"},
+                                                         {"Group/001Hy/002B240103.BLK", "b-new"}};
+    const std::string package = testsupport::MakeBundlePackage({{"TVGoods.dat", "new list"},
+                                        {"001Hy\\001A240103.BLK", "a-new"},
+                                        {"001Hy\\002B240103.BLK", "b-new"},
+                                        {"UpdateTime.txt", kNewStamp}});
+    std::vector<platform_testing::DiskStep> steps;
+    {
+        testsupport::DiskStepRecorder recorder;
+        CGroupUpdateManager manager;
+        manager.m_pData.assign(package.begin(), package.end());
+        manager.m_nTotal = static_cast<DWORD>(package.size());
+        ASSERT_TRUE(manager.WritePackage());
+        ASSERT_TRUE(manager.UnpackPackage());
+        steps = recorder.Take();
+    }
+    const auto ClassFiles = [](const DiskTree& tree) {
+        std::map<std::string, std::string> files;
+        for (const auto& [path, bytes] : tree.files)
+            if (path.compare(0, 12, "Group/001Hy/") == 0) files[path] = bytes;
+        return files;
+    };
+    ASSERT_EQ(ClassFiles(testsupport::ReadDiskTree(root)), newClass);
+    const testsupport::PowerCutStates states = testsupport::PowerCutStatesOf(root, before, steps);
+    ASSERT_FALSE(states.after.empty());
+    int nNew = 0, nOld = 0;
+    for (const bool bReturned : {false, true}) {
+        for (const DiskTree& tree : bReturned ? states.after : states.during) {
+            const auto stamp = tree.files.find("Group/UpdateTime.txt");
+            ASSERT_NE(stamp, tree.files.end()) << Describe(tree);
+            EXPECT_EQ(tree.files.count("Mine/Self.BLK"), 1u) << Describe(tree);
+            if (stamp->second == kNewStamp) {
+                ++nNew;
+                EXPECT_EQ(ClassFiles(tree), newClass) << "the new stamp with\n" << Describe(tree);
+                EXPECT_EQ(tree.files.at("Group/TVGoods.dat"), "new list");
+            } else {
+                ++nOld;
+                EXPECT_FALSE(bReturned) << "the update said it was done";
+                EXPECT_EQ(stamp->second, kOldStamp) << Describe(tree);
+            }
+        }
+    }
+    EXPECT_GT(nNew, 0);
+    EXPECT_GT(nOld, 0);
 }
 
 // A stock's drawing-tool file, as the chart's tool host saves it.

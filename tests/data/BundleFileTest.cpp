@@ -169,10 +169,13 @@ TEST_F(BundleFileTest, DeepNamesUnpackUpToTheDepthLimit)
     EXPECT_EQ(17u, AllFiles().size());
 }
 
+// Names that leave the destination, or that no listing gives back as written.
 TEST_F(BundleFileTest, NamesThatLeaveTheDestinationAreRefused)
 {
     const char* bad[] = {"..\\evil.txt", "\\abs.txt", "/abs2.txt", "C:\\drive.txt", "c:drive2.txt",
-                         "Sub\\..\\..\\up.txt", "Sub/../../up2.txt", "a\\\\b.txt", "Sub\\", ".", "..", ""};
+                         "Sub\\..\\..\\up.txt", "Sub/../../up2.txt", "a\\\\b.txt", "Sub\\", ".", "..", "",
+                         // bytes that are no GBK text: a name no listing gives back
+                         "onl\x99.txt"};
     Entries entries;
     entries.push_back({"first.txt", "1"});
     for (const char* name : bad)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -12,6 +13,7 @@
 #include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
 #include "platform/File.h"
+#include "platform/Profile.h"
 #include "platform/SystemPath.h"
 
 using testsupport::MessageBoxRecorder;
@@ -434,6 +436,52 @@ TEST_F(StockGroupTest, ClassesAreListedCreatedRenamedAndDeleted)
     EXPECT_FALSE(DeleteGroupClass(kSystem));
 }
 
+// Whatever the user named his classes, they are listed: the user's own
+// class under the name a rename gave it (the default class, which is also
+// where his sectors are added), an empty class made here, a class folder
+// holding sectors; the program's own folders are no classes.
+TEST_F(StockGroupTest, EveryCustomClassIsListedWhateverItsName)
+{
+    const auto Listed = [] {
+        std::vector<CString> classes;
+        ListGroupClasses(classes);
+        std::sort(classes.begin() + 1, classes.end());
+        return classes;
+    };
+    WriteSector(kSelf, "自选股", Codes({600000}));
+    WriteFileBytes(m_dir.file("temp/x.tmp"), "t");
+    WriteFileBytes(m_dir.file("Group/TVGoods.dat"), "g");
+    ASSERT_TRUE(CreateDirectory("update"));
+    EXPECT_EQ(GetUserGroupClass(), kSelf);
+    EXPECT_EQ(Listed(), std::vector<CString>({kSystem, kSelf}));
+
+    // The rename, as the sector dialog makes it: the default class follows.
+    ASSERT_TRUE(RenameGroupClass(kSelf, "Zdy2"));
+    WritePrivateProfileString("GroupSet", "DefaultClass", "Zdy2", "TVORK.ini");
+    EXPECT_EQ(GetUserGroupClass(), CString("Zdy2"));
+    EXPECT_EQ(Listed(), std::vector<CString>({kSystem, CString("Zdy2")}));
+    std::vector<CString> groups;
+    ListGroups(GetUserGroupClass(), groups);
+    EXPECT_EQ(groups, std::vector<CString>({"自选股"}));
+
+    // A class made empty, and one an older client left with its sectors.
+    ASSERT_TRUE(CreateGroupClass("新建板块类"));
+    WriteFileBytes(m_dir.file(U8("旧类/甲.BLK")), Codes({1}));
+    const std::vector<CString> all = {kSystem, CString("Zdy2"), CString("旧类"), CString("新建板块类")};
+    EXPECT_EQ(Listed(), all);
+    // An empty class keeps its place under a new name, and is gone when deleted.
+    ASSERT_TRUE(RenameGroupClass("新建板块类", "空类"));
+    EXPECT_EQ(Listed(), std::vector<CString>({kSystem, CString("Zdy2"), CString("旧类"), CString("空类")}));
+    ASSERT_TRUE(DeleteGroupClass("空类"));
+    EXPECT_EQ(Listed(), std::vector<CString>({kSystem, CString("Zdy2"), CString("旧类")}));
+
+    // A default class that names nothing a class may be gives the usual one.
+    for (const char* pszBad : {"", "系统板块类", "a\\b", ".."}) {
+        WritePrivateProfileString("GroupSet", "DefaultClass", pszBad, "TVORK.ini");
+        EXPECT_EQ(GetUserGroupClass(), kSelf) << pszBad;
+    }
+}
+
 TEST_F(StockGroupTest, ListsAndTestsSectorFiles)
 {
     std::vector<CString> groups;
@@ -598,7 +646,8 @@ TEST_F(StockGroupTest, AnAddKeepsADamagedFileAsideAndTells)
     ListGroups(kSelf, groups);
     EXPECT_EQ(groups, std::vector<CString>{"甲"}) << "the kept copy is no sector";
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, CString("板块文件自定义板块\\甲.BLK已损坏,原文件已另存为自定义板块\\甲Bad.dat。"));
+    EXPECT_EQ(boxes.Boxes()[0].text, CString("板块文件自定义板块\\甲.BLK已损坏,原文件已另存为自定义板块\\甲Bad.dat。"
+                                             "板块中原有的股票只保留在该文件中,板块甲现在只有新加入的股票。"));
     EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONWARNING);
 
     // Every name a copy could take holds other bytes: nothing is written.

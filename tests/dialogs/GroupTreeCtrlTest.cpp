@@ -444,6 +444,38 @@ TEST_F(GroupTreeTest, DefaultClassRenamedThenDeleted)
     EXPECT_EQ(DefaultClassSetting(), kSelf);
 }
 
+// The next time the tree is filled (the dialog opened again, the program
+// started again) it lists the user's class under the name a rename gave it,
+// opened as the default, and a class made empty.
+TEST_F(GroupTreeTest, RenamedAndNewClassesAreListedWhenFilledAgain)
+{
+    Sector(kSelf, "银行");
+    CGroupTreeCtrl& tree = Tree();
+    tree.FillGroups();
+    ASSERT_TRUE(tree.BeginRename());
+    TypeName(tree, "Zdy2");
+    Pump();
+    ASSERT_EQ(DefaultClassSetting(), CString("Zdy2"));
+    tree.AddNewClass();
+    TypeName(tree, "新类");
+    Pump();
+    ASSERT_TRUE(FolderExists("新类"));
+    m_pTree->DestroyWindow();
+
+    CGroupTreeCtrl& again = Tree();
+    ASSERT_NE(&again, &tree);
+    again.FillGroups();
+    Pump();
+    const std::string roots = Texts(again, nullptr).str();
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), ','), 2) << testsupport::U8(Texts(again, nullptr));
+    EXPECT_NE(Class(kSystem), nullptr);
+    EXPECT_NE(Class("Zdy2"), nullptr);
+    EXPECT_NE(Class("新类"), nullptr);
+    EXPECT_EQ(SelectedTexts(again), CString("Zdy2"));
+    EXPECT_EQ(Texts(again, Class("Zdy2")), CString("银行"));
+    EXPECT_FALSE(FolderExists(kSelf)) << "no class is made in place of the renamed one";
+}
+
 TEST_F(GroupTreeTest, DeletionAsksAndStopsAtTheSystemClass)
 {
     Sector(kSelf, "甲");

@@ -2,8 +2,8 @@
 // unpacked into "Group" only when it is whole and sound, the stock list
 // reloaded; the request's body and the installed stamp.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,25 +55,6 @@ public:
 void PutLe32(std::string& out, int32_t v)
 {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-}
-
-// A bundle of the files (name, bytes), compressed as the server sends it.
-std::string MakePackage(const std::vector<std::pair<std::string, std::string>>& files)
-{
-    std::string bundle;
-    for (const auto& [name, bytes] : files) {
-        std::string header(512, '\0');
-        header.replace(0, name.size(), name);
-        bundle += header;
-        PutLe32(bundle, static_cast<int32_t>(bytes.size()));
-        bundle += bytes;
-    }
-    uLongf n = compressBound(static_cast<uLong>(bundle.size()));
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bundle.data()),
-              static_cast<uLong>(bundle.size()), 6);
-    out.resize(n);
-    return out;
 }
 
 // One 11260 message: header, the 24-byte chunk header, the chunk bytes.
@@ -190,7 +171,7 @@ TEST_F(GroupUpdate, ParsesStampTexts)
 TEST_F(GroupUpdate, ChunksInAnyOrderCompleteOnlyWhenAllHaveCome)
 {
     const std::string package =
-        MakePackage({{"TVGoods.dat", StockListOf(600519, "新股票")}, {"UpdateTime.txt", "2024-01-03 08:30:00\r\n"}});
+        testsupport::MakeBundlePackage({{"TVGoods.dat", StockListOf(600519, "新股票")}, {"UpdateTime.txt", "2024-01-03 08:30:00\r\n"}});
     SendInThree(package, {1, 3});
     // The last-numbered chunk has come but the second has not.
     EXPECT_EQ(m_manager.m_nState, CGroupUpdateManager::STATE_RECEIVING);
@@ -211,7 +192,7 @@ TEST_F(GroupUpdate, ChunksInAnyOrderCompleteOnlyWhenAllHaveCome)
 TEST_F(GroupUpdate, AWholePackageReplacesGroupAndReloadsTheStockList)
 {
     const std::string package =
-        MakePackage({{"TVGoods.dat", StockListOf(600519, "新股票")}, {"UpdateTime.txt", "2024-01-03 08:30:00\r\n"}});
+        testsupport::MakeBundlePackage({{"TVGoods.dat", StockListOf(600519, "新股票")}, {"UpdateTime.txt", "2024-01-03 08:30:00\r\n"}});
     SendInThree(package, {1, 2, 3});
     EXPECT_EQ(m_manager.m_nState, CGroupUpdateManager::STATE_FINISHED);
     EXPECT_EQ(m_view.m_nDone, 1);
@@ -242,7 +223,7 @@ TEST_F(GroupUpdate, APackageLeavesTheFilesItDoesNotHold)
     WriteFileBytes(m_dir.file("Group/xml/F9list.xml"), "<list/>");
     WriteFileBytes(m_dir.file("Group/xml/old.blk"), "old");
     WriteFileBytes(m_dir.file("Group/UpdateTime.txt"), "2023-01-01\r\n");
-    const std::string package = MakePackage({{"TVGoods.dat", StockListOf(600519, "新股票")},
+    const std::string package = testsupport::MakeBundlePackage({{"TVGoods.dat", StockListOf(600519, "新股票")},
                                              {"UpdateTime.txt", "2024-01-03 08:30:00\r\n"},
                                              {"XML\\old.blk", "new"},
                                              {"sub\\deep\\a.BLK", "a"}});
@@ -257,9 +238,52 @@ TEST_F(GroupUpdate, APackageLeavesTheFilesItDoesNotHold)
     ASSERT_NE(GetDataTables().FindStock(600519), nullptr);
 }
 
+// A folder the package carries holds the package's sector files only: the
+// server dates its files, so each day's copies would otherwise be listed
+// beside the day before's. Its other files, the folders the package does
+// not carry and the user's classes beside Group stay.
+TEST_F(GroupUpdate, ThePackagesClassFoldersHoldThePackagesSectorsOnly)
+{
+    WriteFileBytes(m_dir.file("Group/001Hy/001Fazhan240101.BLK"), "1");
+    WriteFileBytes(m_dir.file("Group/001Hy/001Fazhan240102.BLK"), "2");
+    WriteFileBytes(m_dir.file("Group/001Hy/002Jinrong240102.blk"), "2");
+    WriteFileBytes(m_dir.file("Group/001Hy/readme.txt"), "keep");
+    WriteFileBytes(m_dir.file("Group/Index/001Hy.BIL"), "old");
+    WriteFileBytes(m_dir.file("Group/Index/002Dy.BIL"), "gone");
+    WriteFileBytes(m_dir.file("Group/xml/tags.blk"), "keep");
+    WriteFileBytes(m_dir.file("Mine/Self.BLK"), "user");
+    const auto SendDay = [&](const std::string& strDay) {
+        m_manager.SendUpdateRequest();
+        SendInThree(testsupport::MakeBundlePackage({{"001Hy\\001Fazhan" + strDay + ".BLK", strDay},
+                                 {"001Hy\\002Jinrong" + strDay + ".BLK", strDay},
+                                 {"Index\\001Hy.BIL", strDay},
+                                 {"UpdateTime.txt", "20" + strDay + " 083000\r\n"}}),
+                    {1, 2, 3});
+        EXPECT_EQ(m_manager.m_nState, CGroupUpdateManager::STATE_FINISHED);
+    };
+    const auto Listing = [&](const char* pszFolder) {
+        std::vector<std::string> sorted;
+        for (const CString& strName : ListFolder(pszFolder, "*", LIST_FILES)) sorted.push_back(strName.str());
+        std::sort(sorted.begin(), sorted.end());
+        std::string names;
+        for (const std::string& name : sorted) names += name + " ";
+        return names;
+    };
+    for (const std::string strDay : {"240103", "240104"}) {
+        SCOPED_TRACE(strDay);
+        SendDay(strDay);
+        EXPECT_EQ(Listing("Group\\001Hy"), "001Fazhan" + strDay + ".BLK 002Jinrong" + strDay + ".BLK readme.txt ");
+        EXPECT_EQ(Listing("Group\\Index"), "001Hy.BIL ");
+        EXPECT_EQ(ReadFileBytes(m_dir.file("Group/Index/001Hy.BIL")), strDay);
+        EXPECT_EQ(ReadFileBytes(m_dir.file("Group/xml/tags.blk")), "keep") << "a folder the package does not carry";
+        EXPECT_EQ(ReadFileBytes(m_dir.file("Mine/Self.BLK")), "user") << "the user's class";
+        EXPECT_EQ(ReadFileBytes(m_dir.file("Group/Mine.txt")), "mine");
+    }
+}
+
 TEST_F(GroupUpdate, BadExchangesLeaveGroupAsItWas)
 {
-    const std::string package = MakePackage({{"TVGoods.dat", StockListOf(600519, "新股票")}});
+    const std::string package = testsupport::MakeBundlePackage({{"TVGoods.dat", StockListOf(600519, "新股票")}});
     const uint32_t total = static_cast<uint32_t>(package.size());
     struct Case
     {

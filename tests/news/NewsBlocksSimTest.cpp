@@ -23,7 +23,9 @@
 #include "news/F10BaseBlock.h"
 #include "news/F10Text.h"
 #include "news/NewsHost.h"
+#include "news/InfoMineBlock.h"
 #include "news/NewsTabBlock.h"
+#include "news/NewsViewDlg.h"
 #include "news/NewsTextBlock.h"
 #include "news/NewsTitleBlock.h"
 #include "news/TxtBlock.h"
@@ -34,6 +36,7 @@
 #include "platform/Gbk.h"
 #include "platform/SystemPath.h"
 #include "platform/Wnd.h"
+#include "webservice/SoapEndpoint.h"
 
 using namespace nettest;
 
@@ -716,6 +719,36 @@ TEST_F(NewsBlocksSim, NewsTabShowsStockNewsAndMarketCommentary)
     host->ReleaseDC(pDC);
     EXPECT_FALSE(tab.m_rcRows[0].IsRectEmpty());
     host->SaveImage("news_tab.png");
+
+    // The viewer opened on the 个股 tab lists the stock's own news and shows
+    // the row pointed at, with its text.
+    const auto set = tab.m_store.StockSet();
+    ASSERT_GE(set->Count(), 2);
+    ASSERT_FALSE(tab.m_rcRows[1].IsRectEmpty());
+    tab.MouseMove(tab.m_rcRows[1].CenterPoint());
+    ASSERT_EQ(1, tab.m_nSelected);
+    struct SimEndpoint : CSoapEndpointSource
+    {
+        explicit SimEndpoint(int nPort) : m_nPort(nPort) { SetSoapEndpointSource(this); }
+        ~SimEndpoint() override { SetSoapEndpointSource(nullptr); }
+        CString GetSoapEndpoint() override
+        {
+            return MakeSoapEndpoint(CString(("http://127.0.0.1:" + std::to_string(m_nPort)).c_str()));
+        }
+        int m_nPort;
+    } endpoint(m_nHttpPort);
+    CNewsViewDlg* pViewer = OpenNewsViewerOnTabs(1, &tab, {});
+    ASSERT_NE(pViewer, nullptr);
+    CInfoMineBlock& block = *pViewer->m_pInfoBlock;
+    EXPECT_EQ(block.m_store.m_today.ids, set->ids);
+    EXPECT_EQ(block.m_store.m_today.titles, set->titles);
+    EXPECT_EQ(block.m_nSelected, 1);
+    EXPECT_EQ(block.m_bStockNews, 1);
+    ASSERT_TRUE(PumpUntil([&] { return block.m_nLineCount > 0; })) << "the article's text";
+    ASSERT_FALSE(block.m_store.Paragraphs().empty());
+    EXPECT_NE(block.m_store.Paragraphs()[0], NEWS_NO_ARTICLE_TEXT);
+    EXPECT_FALSE(block.m_bTextFailed);
+    CloseNewsViewers();
 }
 
 // The composite page's news pane at the widths it has (1014 and 1356 wide

@@ -7,11 +7,15 @@
 #include <cstring>
 #include <memory>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "BlockTestHost.h"
 #include "TestSupport.h"
 #include "news/NewsHome.h"
 #include "news/NewsHomeData.h"
 #include "news/NewsHost.h"
+#include "news/NewsViewDlg.h"
 #include "news/UrlList.h"
 #include "news/WebIndex.h"
 #include "platform/SystemPath.h"
@@ -434,6 +438,49 @@ TEST_F(NewsHomeTest, ListDrawsItsRowsAndItsEmptyMessage)
         for (int y = c.y - 10; y < c.y + 10; ++y)
             if (host->Pixel(x, y) == RGB(192, 192, 192)) ++nGrey;
     EXPECT_GT(nGrey, 20);
+}
+
+// A double-click on a headline leaves open the viewer its first click
+// opened; Enter opens the highlighted headline while the box holds nothing
+// new to search.
+TEST_F(NewsHomeTest, DoubleClickAndEnterOpenAHeadline)
+{
+    auto page = Page();
+    CStockNewsBlock& list = page->m_list;
+    ASSERT_EQ(list.m_rows.size(), 2u);
+    const CPoint pt = list.m_rows[1].rcRow.CenterPoint();
+    page->MouseMove(pt);
+    page->LButtonDown(pt);
+    page->LButtonUp(pt);
+    ASSERT_NE(list.m_pViewer, nullptr);
+    const QPointer<QWidget> pFirst = list.m_pViewer->GetSafeHwnd();
+    ASSERT_FALSE(pFirst.isNull());
+    page->LButtonDblClk(pt);
+    page->LButtonUp(pt);
+    ASSERT_NE(list.m_pViewer, nullptr);
+    testsupport::PumpFor(100);  // a window let go goes with the event loop
+    EXPECT_FALSE(pFirst.isNull()) << "the second release closed the viewer";
+    EXPECT_EQ(list.m_pViewer->GetSafeHwnd(), pFirst.data());
+    EXPECT_EQ(list.m_pViewer->m_strNewsId, list.m_rows[1].strNewsId);
+    // A plain click elsewhere closes it, as before.
+    page->LButtonDown(CPoint(list.m_rcList.right - 100, list.m_rcList.bottom - 5));
+    page->LButtonUp(CPoint(list.m_rcList.right - 100, list.m_rcList.bottom - 5));
+    EXPECT_EQ(list.m_pViewer, nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return pFirst.isNull(); }));
+
+    // Enter: the highlighted row opens; with a new keyword typed it searches.
+    page->Char(13);
+    ASSERT_NE(list.m_pViewer, nullptr);
+    EXPECT_EQ(list.m_pViewer->m_strNewsId, list.m_rows[1].strNewsId);
+    for (unsigned char c : std::string("\xB3\xC9\xBD\xBB")) page->Char(c);  // 成交
+    page->Char(13);
+    EXPECT_EQ(view.filter.m_strNewsKeyword, CString("成交"));
+    ASSERT_EQ(list.m_rows.size(), 2u);
+    list.m_pViewer.reset();
+    page->Char(13);
+    ASSERT_NE(list.m_pViewer, nullptr) << "the keyword shown: Enter opens";
+    EXPECT_EQ(list.m_pViewer->m_strNewsId, list.m_rows[static_cast<size_t>(list.m_nHoverRow)].strNewsId);
+    list.m_pViewer.reset();
 }
 
 TEST_F(NewsHomeTest, WheelMovesTheListThreeRows)

@@ -15,6 +15,7 @@
 #include "news/NewsStore.h"
 #include "news/UrlList.h"
 #include "news/WebContent.h"
+#include "news/WebDownload.h"
 #include "news/WebIndex.h"
 #include "news/WebRetry.h"
 #include "platform/HttpClient.h"
@@ -299,10 +300,10 @@ TEST_F(NewsSim, StockNewsIndexAndArticleTexts)
     store.m_nContentKind = 6;
     EXPECT_TRUE(store.GetNewsContent(history.strId.c_str()));
     EXPECT_EQ(history.strText, testsupport::ReadFileBytes(m_app.file("Data/historynews/" + history.strId + ".txt")));
-    // An id the service has no text for: nothing is cached.
+    // An id the service has no text for: said so, and nothing is cached.
     store.m_nContentKind = 1;
-    store.GetNewsContent("999");
-    EXPECT_TRUE(store.Paragraphs().empty());
+    EXPECT_TRUE(store.GetNewsContent("999"));
+    EXPECT_EQ(store.Paragraphs(), std::vector<CString>{NEWS_NO_ARTICLE_TEXT});
     EXPECT_FALSE(FileExists(GetAppFolder() + "Data\\webnews\\999.txt"));
     // A failing service leaves the paragraphs as they were.
     store.SetParagraphs({"kept"});
@@ -312,6 +313,62 @@ TEST_F(NewsSim, StockNewsIndexAndArticleTexts)
     }
     ASSERT_EQ(1u, store.Paragraphs().size());
     EXPECT_EQ("kept", store.Paragraphs()[0]);
+}
+
+// Every id a list of the simulator hands out finds its text through the
+// operation the program asks it with: the history documents' ids (the K-line
+// chart's information mines), the market commentary's through the general
+// operation too (the stock page's viewer asks so), the per-stock index's.
+TEST_F(NewsSim, EveryIdAListHandsOutIsServed)
+{
+    CSimWeb sim;
+    ASSERT_TRUE(sim.Started());
+    CEndpoint endpoint(sim.Base());
+    const int nStock = sim.First(7).nFullCode;
+    ASSERT_NE(0, nStock);
+    char history[96];
+    std::snprintf(history, sizeof(history), "/MorvaneServices/xml/StockHistoryNews/%06d.xml", nStock % 1000000);
+    struct Case
+    {
+        std::string strPath;
+        const char* pszIdTag;
+        std::vector<int> kinds;
+    };
+    const std::vector<Case> cases = {
+        {history, "NewsID", {6}},
+        {"/MorvaneServices/xml/NewsDapan.xml", "seq", {2, 1}},
+        {"/MorvaneServices/xml/NewsYanjiu.xml", "seq", {3, 1}},
+        {"/MorvaneServices/xml/news.xml", "seq", {1}},
+        {"/MorvaneServices/xml/Marquee.xml", "ID", {4, 1}},
+    };
+    for (const Case& c : cases) {
+        std::string body;
+        ASSERT_EQ(FetchWebBody(m_session, sim.Base() + c.strPath.c_str(), body), WebDownloadResult::Ok) << c.strPath;
+        std::vector<std::string> ids;
+        const std::string open = std::string("<") + c.pszIdTag + ">", close = std::string("</") + c.pszIdTag + ">";
+        for (size_t at = body.find(open); at != std::string::npos; at = body.find(open, at + 1)) {
+            const size_t end = body.find(close, at);
+            if (end != std::string::npos) ids.push_back(body.substr(at + open.size(), end - at - open.size()));
+        }
+        ASSERT_FALSE(ids.empty()) << c.strPath;
+        for (const std::string& id : ids)
+            for (int nKind : c.kinds) {
+                CNewsStore store;
+                store.m_nContentKind = nKind;
+                ASSERT_TRUE(store.GetNewsContent(id.c_str())) << c.strPath << " " << id << " kind " << nKind;
+                ASSERT_FALSE(store.Paragraphs().empty());
+                EXPECT_NE(store.Paragraphs()[0], NEWS_NO_ARTICLE_TEXT) << c.strPath << " " << id << " kind " << nKind;
+            }
+    }
+    // The stock's own index, asked through the per-stock operation.
+    CNewsStore store;
+    store.DownloadStockNewsNow(m_session, sim.Base(), nStock);
+    const auto set = store.StockSet();
+    ASSERT_GT(set->Count(), 0);
+    for (const CString& id : set->ids) {
+        ASSERT_TRUE(store.GetStockNewsContent(id)) << id.str();
+        EXPECT_NE(store.Paragraphs()[0], NEWS_NO_ARTICLE_TEXT) << id.str();
+    }
 }
 
 TEST_F(NewsSim, StockNewsWorkerDownloadsOncePerStock)

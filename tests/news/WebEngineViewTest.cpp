@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -296,6 +299,65 @@ TEST_F(WebEngineViewTest, AHiddenPageIsFrozenAndWakesWhenShown)
     // Awake, it goes on working.
     m_view.OpenUrl(Page() + "?click=overview");
     EXPECT_TRUE(testsupport::PumpUntil([&] { return m_host.Count("overview") == 1; }, 60000));
+}
+
+// The right-click menu offers only commands that work here: none that would
+// open another window or tab, save or download (the program makes none).
+TEST_F(WebEngineViewTest, TheRightClickMenuOffersOnlyWhatWorks)
+{
+    m_view.OpenUrl(Page());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_view.GetURL() == Page(); }, 60000));
+    auto* pView = qobject_cast<QWebEngineView*>(m_pBrowser->m_hWnd);
+    ASSERT_NE(pView, nullptr);
+    QWebEnginePage* pPage = pView->page();
+    const std::vector<QWebEnginePage::WebAction> dead = {
+        QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab,  QWebEnginePage::OpenLinkInNewBackgroundTab,
+        QWebEnginePage::DownloadLinkToDisk,  QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadMediaToDisk,
+        QWebEnginePage::SavePage,            QWebEnginePage::ViewSource,        QWebEnginePage::InspectElement};
+    const std::vector<QWebEnginePage::WebAction> working = {QWebEnginePage::Back, QWebEnginePage::Reload,
+                                                            QWebEnginePage::CopyLinkToClipboard,
+                                                            QWebEnginePage::OpenLinkInThisWindow};
+    // A menu of every kind, separators between: the working ones stay, in
+    // order, with one separator between the groups that are left.
+    QMenu menu;
+    menu.addSeparator();
+    for (QWebEnginePage::WebAction a : dead) menu.addAction(pPage->action(a));
+    menu.addSeparator();
+    menu.addAction(pPage->action(working[0]));
+    menu.addAction(pPage->action(working[1]));
+    menu.addSeparator();
+    menu.addAction(pPage->action(QWebEnginePage::SavePage));
+    menu.addSeparator();
+    menu.addAction(pPage->action(working[2]));
+    menu.addAction(pPage->action(working[3]));
+    menu.addSeparator();
+    KeepWorkingEngineActions(&menu, pPage);
+    const QList<QAction*> left = menu.actions();
+    ASSERT_EQ(left.size(), 5);
+    EXPECT_EQ(left[0], pPage->action(working[0]));
+    EXPECT_EQ(left[1], pPage->action(working[1]));
+    EXPECT_TRUE(left[2]->isSeparator());
+    EXPECT_EQ(left[3], pPage->action(working[2]));
+    EXPECT_EQ(left[4], pPage->action(working[3]));
+
+    // The menu a right-click on the page shows.
+    QWidget* pTarget = pView->focusProxy() ? pView->focusProxy() : pView;
+    const QPoint at(40, 40);
+    QTest::mousePress(pTarget, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(pTarget, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* pShown = nullptr;
+    testsupport::PumpUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) pShown = m;
+            return pShown != nullptr;
+        },
+        10000);
+    ASSERT_NE(pShown, nullptr);
+    EXPECT_FALSE(pShown->actions().isEmpty());
+    for (QAction* pAction : pShown->actions())
+        for (QWebEnginePage::WebAction a : dead) EXPECT_NE(pAction, pPage->action(a)) << static_cast<int>(a);
+    pShown->close();
 }
 
 // The engine starts, chooses its rendering (software here, without a GPU)

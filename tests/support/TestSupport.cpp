@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <csignal>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "platform/Gbk.h"
 
@@ -63,6 +64,24 @@ void EnsureCoreApp()
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string MakeBundlePackage(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::string bundle;
+    for (const auto& [name, bytes] : files) {
+        std::string header(512, '\0');
+        header.replace(0, name.size(), name);
+        bundle += header;
+        for (int i = 0; i < 4; ++i) bundle.push_back(static_cast<char>((bytes.size() >> (8 * i)) & 0xFF));
+        bundle += bytes;
+    }
+    uLongf n = compressBound(static_cast<uLong>(bundle.size()));
+    std::string out(n, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(bundle.data()),
+              static_cast<uLong>(bundle.size()), 6);
+    out.resize(n);
+    return out;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QObject;
 
@@ -35,6 +37,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // The UTF-8 text of GBK bytes, for readable assertions.
 std::string U8(const CString& s);
+
+// A bundle of the files (name as the bundle holds it, bytes), compressed as
+// the server sends its sector package.
+std::string MakeBundlePackage(const std::vector<std::pair<std::string, std::string>>& files);
 
 // MachineScale, WaitScale and ScaledLimit (a wait's limit that follows the
 // load while the wait runs) are in MachineScale.h.
