@@ -431,9 +431,7 @@ TEST_F(TradeDetailTest, FiguresKeepClearOfTheSeparatorsAndEdges)
         pane->AddData();
         Deliver(l2test::Trades(600000, 400, 0, 400));
         testsupport::TextCheck check;
-        CDC* pDC = host.GetDC();
-        pane->Draw(pDC, TRUE);
-        host.ReleaseDC(pDC);
+        Paint(*pane);
         const CRect& rc = pane->m_rect;
         const int nGroup = rc.Width() / pane->m_nColumns, nCell = nGroup / 6;
         const int nRowsTop = rc.top + pane->m_nHeaderHeight + pane->m_nRowHeight;
