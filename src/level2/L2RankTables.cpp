@@ -12,6 +12,7 @@
 #include "level2/L2RankBlock.h"
 #include "level2/L2RankDraw.h"
 #include "platform/GdiObjects.h"
+#include "platform/TextRecord.h"
 
 using namespace l2rank;
 
@@ -123,8 +124,12 @@ void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, CO
     if (nRight <= nLeft) return;
     CString strShown = str;
     if (pDC->GetTextExtent(str).cx > nRight - nLeft) {
-        if (cr != kNameText) return;
+        if (cr != kNameText) {
+            text_record::NoteLeftOut(pDC, str, CRect(nLeft, t, nRight, b));
+            return;
+        }
         strShown = FitNameWithMark(pDC, str, nRight - nLeft);
+        text_record::NoteShortened(pDC, str, strShown, CRect(nLeft, t, nRight, b));
     }
     DrawCell(pDC, strShown, nLeft, t, nRight, b, cr, nAlign);
 }
