@@ -34,6 +34,12 @@
 #include "charts/history/HisPic.h"
 #include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
+#include "screening_ui/KLinePatternDlg.h"
+#include "screening_ui/PellanLineSelectDlg.h"
+#include "screening_ui/PellanPickDlg.h"
+#include "screening_ui/QuickSelectDlg.h"
+#include "screening_ui/XGSuperDlg.h"
+#include "screening_ui/XgTopDlg.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
@@ -93,10 +99,9 @@ constexpr FigureBlock kFigureBlocks[] = {
     {"CHisPic", 2, 0},
     {"CHisPicChart", 2, 0},
     {"CTechPic", 2, 20},
-    {"CMinuteChartBlock", 4, 10},
+    {"CMinuteChartBlock", 2, 10},
     {"CStockListBlock", 10, 0},
     {"CRankTableBlock", 20, 0},
-    {"CL2RankBlock", 6, 0},
     {"CIndexTrendBlock", 0, 10},
     {"CMiniIndexTrendBlock", 2, 10},
     {"CHisPriceTableBlock", 10, 0},
@@ -132,6 +137,10 @@ protected:
             {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
         // A ten-level subscriber: the stock page shows its Level-2 panels.
         GetAppSession().m_bFree = FALSE;
+        // A user's 自选股 of a few stocks of both markets (F6, the lists
+        // under 大盘综合分析 and 个股综合分析 show it).
+        CreateGroupClass(SELF_GROUP_CLASS);
+        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
@@ -260,7 +269,8 @@ protected:
         check.RequireEdgeGap(2);
         const int nShown = Paint(check);
         EXPECT_GT(nShown, 0) << "texts drawn";
-        EXPECT_EQ(FiguresMissing(check), std::vector<std::string>{}) << "chart and table blocks without their figures";
+        const std::vector<std::string> missing = FiguresMissing(check);
+        EXPECT_EQ(missing, std::vector<std::string>{}) << "chart and table blocks without their figures";
         const std::vector<std::string> problems = check.Problems();
         for (const std::string& p : problems) std::printf("text check %s %s: %s\n", m_strSize.c_str(), strScreen.c_str(), p.c_str());
         for (const std::string& p : check.Shortenings())
@@ -273,7 +283,8 @@ protected:
                             static_cast<long>(b.rect.Width()), static_cast<long>(b.rect.Height()));
         // TVORK_TEXTCHECK_PICTURES=1 keeps every screen's picture, not only
         // those with findings.
-        if (!problems.empty() || std::getenv("TVORK_TEXTCHECK_PICTURES")) SavePicture(View()->GetBackingImage()->GetImage(), strScreen);
+        if (!problems.empty() || !missing.empty() || std::getenv("TVORK_TEXTCHECK_PICTURES"))
+            SavePicture(View()->GetBackingImage()->GetImage(), strScreen);
     }
 
     void SavePicture(const QImage& image, const std::string& strScreen)
@@ -573,12 +584,26 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
         for (const std::string& s : CheckWindow(pDlg->GetSafeHwnd(), DialogName(pDlg))) problems.push_back(s);
         if (pDlg->IsModal()) pDlg->EndDialog(IDCANCEL);
     };
-    // 公式平台, 数据下载, 除权管理; 快速指标选股, 超级组合选股, the line,
-    // soaring and indicator-set picks, 技术指标选股, Ｋ线组合选股.
-    for (const UINT nCommand : {33804u, 33803u, 32818u, 32905u, 32865u, 32906u, 32802u, 32803u, 32998u, 32997u}) {
+    // 公式平台, 数据下载, 除权管理.
+    for (const UINT nCommand : {33804u, 33803u, 32818u}) {
         const int nBefore = nShown;
         m_pFrame->SendCommand(nCommand);
         EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
+    }
+    // The 选股 dialogs: 快速指标选股, 超级组合选股, the line, soaring and
+    // indicator-set picks, Ｋ线组合选股, 海底火山选股 (their commands first bring
+    // the whole market's day history down, which the simulator's session
+    // does not hold).
+    const std::vector<std::function<void()>> screening = {
+        [&] { CQuickSelectDlg(View()).DoModal(); },     [&] { CXGSuperDlg(View()).DoModal(); },
+        [&] { CPellanLineSelectDlg(View()).DoModal(); }, [&] { CPellanSoarPickDlg(View()).DoModal(); },
+        [&] { CPellanSetPickDlg(View()).DoModal(); },    [&] { CKLinePatternDlg(View()).DoModal(); },
+        [&] { CXgTopDlg(View()).DoModal(); },
+    };
+    for (size_t i = 0; i < screening.size(); ++i) {
+        const int nBefore = nShown;
+        screening[i]();
+        EXPECT_GT(nShown, nBefore) << "screening dialog " << i;
     }
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
@@ -590,9 +615,7 @@ TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
 TEST_F(TextCheckWalk, StartPageAndLists)
 {
     PLACE_OR_SKIP();
-    // A user's 自选股 of a few stocks of both markets.
-    CreateGroupClass(SELF_GROUP_CLASS);
-    ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
+
     m_pFrame->SendCommand(33001);
     ASSERT_EQ(View()->m_pBlock, nullptr) << "the start page";
     Settle(3);

@@ -255,6 +255,15 @@ TEST(TextCheckTest, FindsFiguresCrossedCrowdedOrCutAlike)
              c.dc.DrawText("商业指数", &rcRight, kLeft);
          },
          {}},
+        {"a caption and the next pane's figure, its frame line between",
+         [](FigureCanvas& c, TextCheck& check) {
+             CRect rcLeft(10, 10, 70, 30), rcRight(73, 10, 200, 30);
+             c.dc.DrawText("多空指标", &rcLeft, kRight);
+             c.dc.FillSolidRect(71, 0, 1, 60, RGB(128, 0, 0));
+             c.dc.DrawText("-2.82", &rcRight, kLeft);
+             (void)check;
+         },
+         {}},
         {"one line written in pieces, a label and its figure",
          [](FigureCanvas& c, TextCheck&) {
              c.dc.TextOut(10, 10, "最高");

@@ -68,13 +68,15 @@ bool IsFigure(const CString& s)
     return HasDigit(s) || IsSignOrUnit(s);
 }
 
-// The second text placed where the first, placed by its left end, ends: one
-// line written in pieces ("最高" then its figure), not two cells.
+// The second text placed where the first, placed by its left end, ends, by
+// the same block: one line written in pieces ("最高" then its figure), not
+// two cells (a chart's last figure and the next chart's title).
 bool Continues(const text_record::Event& first, const text_record::Event& next)
 {
     using text_record::Side;
     const int nStep = next.cell.left() - (first.cell.right() + 1);
-    return first.side == Side::Left && next.side == Side::Left && nStep >= -1 && nStep <= 1;
+    return first.side == Side::Left && next.side == Side::Left && nStep >= -1 && nStep <= 1 &&
+           first.block == next.block && first.blockRect == next.blockRect;
 }
 
 // The clear pixels two texts of different cells keep on a line: more than
@@ -161,7 +163,11 @@ std::vector<TextCheck::Surface> TextCheck::Replay() const
                 surface.shown.push_back({e, e.visible, {}});
             }
             break;
-        case EventKind::Fill: cover(e.surface, e.area.isEmpty() ? QRegion(e.rect) : e.area, e.rect); break;
+        case EventKind::Fill:
+            cover(e.surface, e.area.isEmpty() ? QRegion(e.rect) : e.area, e.rect);
+            // A frame's or a separator's side filled a pixel wide is a line.
+            if (IsSeparator(e.rect)) surfaces[e.surface].marks.push_back(QRegion(e.rect));
+            break;
         case EventKind::Mark: {
             Surface& surface = surfaces[e.surface];
             surface.size = e.surfaceSize;
@@ -272,6 +278,12 @@ std::vector<TextFinding> TextCheck::Findings() const
                 }
                 if (ib.left() <= inkA.right() || !OnOneLine(inkA, ib)) continue;
                 if (Continues(ea, eb) || Continues(eb, ea) || (!IsFigure(ea.text) && !IsFigure(eb.text))) continue;
+                // A separator line between the two keeps them apart.
+                if (std::any_of(separators.begin(), separators.end(), [&](const QRect& line) {
+                        return line.left() > inkA.right() && line.right() < ib.left() && line.top() <= std::max(inkA.top(), ib.top()) &&
+                               line.bottom() >= std::min(inkA.bottom(), ib.bottom());
+                    }))
+                    continue;
                 add({TextFinding::TooClose, TextUtf8(ea.text), TextUtf8(eb.text), TextUtf8(ea.block), inkA, ib});
             }
         }
