@@ -39,11 +39,12 @@ const char* KindName(TextFinding::Kind kind)
 }
 
 // A sign or unit drawn on its own right after a figure, or a figure after
-// its sign ("+1.02" then "%", "(-0.99" then "%)"): one text in two calls,
-// their cells abutting on one line.
+// its sign ("+1.02" then "%", "(-0.99" then "%)", "54.32" then "元"): one
+// text in two calls, their cells abutting on one line.
 bool IsSignOrUnit(const CString& strText)
 {
     const QString s = GbkToQString(strText).trimmed();
+    if (s.size() == 1 && QStringLiteral(u"元手股万亿笔倍").contains(s[0])) return true;
     return !s.isEmpty() && std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
