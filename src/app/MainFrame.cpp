@@ -245,7 +245,7 @@ void CMainFrame::ShowAtStart()
         CreateNativeWindow();
         PlaceWindow();
     }
-    ShowWindow(SW_SHOWNORMAL);
+    ShowWindow(m_bMaximized && !m_bFullScreen && !g_bInTray ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     // The program's window takes the keyboard as it starts, also on a
     // desktop where nothing would hand it over before a click.
     SetForegroundWindow();
@@ -261,13 +261,32 @@ void CMainFrame::ApplyWindowSize()
 void CMainFrame::PlaceWindow()
 {
     UpdateMinimumSize();
-    const CRect rc = m_bMaximized ? FullGeometry() : CentredGeometry();
-    CRect rcNow;
-    GetWindowRect(&rcNow);
-    if (rcNow == rc) return;
+    const BOOL bWasPlacing = m_bPlacing;
     m_bPlacing = TRUE;
-    MoveWindow(&rc, TRUE);
-    m_bPlacing = FALSE;
+    if (m_bMaximized) {
+        // A maximised window as the window manager knows it, so that its
+        // own button restores it; placed first where the window manager
+        // puts it (without one nobody else does).
+        if (!IsZoomed()) {
+            const CRect rc = FullGeometry();
+            MoveWindow(&rc, TRUE);
+            if (IsWindowVisible()) ShowWindow(SW_SHOWMAXIMIZED);
+            else m_hWnd->setWindowState(m_hWnd->windowState() | Qt::WindowMaximized);
+        }
+    } else {
+        if (IsZoomed()) ShowWindow(SW_RESTORE);
+        const CRect rc = CentredGeometry();
+        CRect rcNow;
+        GetWindowRect(&rcNow);
+        if (rcNow != rc) MoveWindow(&rc, TRUE);
+    }
+    m_bPlacing = bWasPlacing;
+}
+
+void CMainFrame::ShowRestored()
+{
+    // Back from the task bar or the tray in the frame's own state.
+    ShowWindow(m_bMaximized && !m_bFullScreen ? SW_SHOWMAXIMIZED : SW_RESTORE);
 }
 
 void CMainFrame::ToggleWindowSize()
@@ -325,7 +344,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     if (nType == SIZE_MINIMIZED && IsBlockedByModal(this)) {
         // Neither minimised nor in the tray under a modal dialog: the dialog
         // would stay alone on the desktop over nothing.
-        ShowWindow(SW_RESTORE);
+        ShowRestored();
         return;
     }
     if (nType == SIZE_MINIMIZED) {
@@ -341,18 +360,43 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         }
         return;
     }
-    if (m_bMinimized) {
-        m_bMinimized = FALSE;
-        RestoreBarsFromTray();
-    }
-    if (nType == SIZE_MAXIMIZED && !m_bPlacing) {
-        // The system's maximised state is not taken; the maximise button
-        // switches between the frame's two geometries instead. Under a modal
-        // dialog it switches nothing: the dialog stays over the frame it
-        // belongs to, as over an owner it disabled.
-        ShowWindow(SW_RESTORE);
-        if (!IsBlockedByModal(this)) ToggleWindowSize();
+    const BOOL bBackFromMinimised = m_bMinimized;
+    m_bMinimized = FALSE;
+    // Back from minimised, the floating windows show again once the frame is
+    // laid out at its size.
+    struct BarsBack
+    {
+        CMainFrame* pFrame;
+        BOOL bBack;
+        ~BarsBack()
+        {
+            if (bBack) pFrame->RestoreBarsFromTray();
+        }
+    } barsBack{this, bBackFromMinimised};
+    const BOOL bZoomed = nType == SIZE_MAXIMIZED;
+    const BOOL bStateChanged = bZoomed != m_bZoomed;
+    m_bZoomed = bZoomed;
+    if (bBackFromMinimised && !m_bPlacing && !m_bFullScreen && bZoomed != m_bMaximized) {
+        // Back from the task bar in the frame's own state.
+        PlaceWindow();
         return;
+    }
+    if (!m_bPlacing && !m_bFullScreen && bZoomed != m_bMaximized && (bZoomed || bStateChanged)) {
+        // The window manager maximised or restored the frame (its button or
+        // its key): the frame takes that geometry. Under a modal dialog it
+        // goes back to its own: the dialog stays over the frame it belongs
+        // to, as over an owner it disabled.
+        if (IsBlockedByModal(this)) {
+            PlaceWindow();
+            return;
+        }
+        m_wndView.HideFloatingBars(FALSE);
+        m_bMaximized = bZoomed;
+        if (m_pCaptionStrip) m_pCaptionStrip->update();
+        if (!bZoomed) {
+            PlaceWindow();
+            return;
+        }
     }
     LayoutCaptionButtons();
     const int nBar = GetMenuBarHeight(this);
@@ -521,7 +565,7 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_FRAME_TO_TRAY:
-        ShowWindow(SW_RESTORE);
+        ShowRestored();
         HideToTray();
         return 0;
     case WM_TRAY_NOTIFY:

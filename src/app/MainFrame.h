@@ -221,8 +221,11 @@ protected:
     void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2) override;
 
 private:
-    // Moves the frame to its geometry (full or centred) unless it is there.
+    // Moves the frame to its geometry unless it is there: maximised, or
+    // centred in its normal state.
     void PlaceWindow();
+    // Shows the frame minimised or hidden in its own state again.
+    void ShowRestored();
     BOOL OnCreateClient();
     void CreateFloatingBars();
     BOOL OnFrameCommand(UINT nID);
@@ -241,6 +244,9 @@ private:
     // Minimised on a desktop without a notification area, its floating
     // windows hidden meanwhile.
     BOOL m_bMinimized = FALSE;
+    // Whether the window was maximised at its last size change (the
+    // window manager's state).
+    BOOL m_bZoomed = FALSE;
     // The menu handle installed on the window.
     HMENU m_hMenuBar = nullptr;
     QWidget* m_pCaptionStrip = nullptr;

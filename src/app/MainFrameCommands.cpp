@@ -233,7 +233,9 @@ void CMainFrame::OnFullScreen()
     }
     m_bFullScreen = FALSE;
     SetWindowFullScreen(this, FALSE);
-    MoveWindow(&m_rcPrev, TRUE);
+    // Back to the frame's state: maximised again, or where it was.
+    if (m_bMaximized) PlaceWindow();
+    else MoveWindow(&m_rcPrev, TRUE);
     m_bPlacing = FALSE;
 }
 

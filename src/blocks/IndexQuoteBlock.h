@@ -47,6 +47,9 @@ public:
     // The least height whose rows are as high as the view's text (the side
     // list and the market statistics; 0 for the other layouts).
     int MinHeight() const;
+    // The market statistics' first row, under the title: labels and figures
+    // share the rows from there.
+    int MarketStatsTop() const;
     // Opens the market-index page of the shown index.
     void LButtonDown(CPoint pt) override;
     void AddData() override;

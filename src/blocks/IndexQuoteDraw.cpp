@@ -325,9 +325,10 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
     case INDEX_LAYOUT_MARKET_STATS: {
         if (n != 11) break;
         m_nRowHeight = H / 11;
-        const int h = m_nRowHeight - 2;
+        // Each figure on its label's row: the rows follow the title.
+        const int h = m_nRowHeight - 2, y0 = MarketStatsTop();
         for (size_t k = 0; k < 11; ++k)
-            place(k, L + 8 * cw, T + (static_cast<int>(k) + 1) * h, R - 1, T + (static_cast<int>(k) + 2) * h);
+            place(k, L + 8 * cw, y0 + static_cast<int>(k) * h, R - 1, y0 + (static_cast<int>(k) + 1) * h);
         break;
     }
     case INDEX_LAYOUT_STOCK_HEADER:
@@ -497,10 +498,15 @@ int CIndexQuoteBlock::MinHeight() const
     }
 }
 
+int CIndexQuoteBlock::MarketStatsTop() const
+{
+    return m_rect.top + CharCell(FALSE).cy + 5;
+}
+
 void CIndexQuoteBlock::DrawMarketStats(CDC* pDC)
 {
     const int L = m_rect.left, T = m_rect.top, R = m_rect.right, B = m_rect.bottom;
-    const int lh = CharCell(FALSE).cy, lh2 = CharCell(TRUE).cy;
+    const int lh2 = CharCell(TRUE).cy;
     FrameWith(pDC, CRect(L, T, R, B + 1), Slot(COLORIDX_SMALL_FRAME));
     ViewFont font(pDC, VIEW_FONT_NAME);
     const int nMarket = m_nStockId / 1000000;
@@ -509,7 +515,7 @@ void CIndexQuoteBlock::DrawMarketStats(CDC* pDC)
     static const char* const kLabels[11] = {"委买(万手)", "委卖(万手)", "委比",     "委差(万手)", "涨跌幅",  "均价",
                                             "昨日收盘",   "上涨家数",   "平盘家数", "下跌家数",   "停牌家数"};
     const int h = m_nRowHeight - 2;
-    int y = T + lh + 5;
+    int y = MarketStatsTop();
     for (const char* pszLabel : kLabels) {
         Text(pDC, pszLabel, CRect(L + 2, y, R - 2, y + h), kVLeft, Slot(54));
         y += h;

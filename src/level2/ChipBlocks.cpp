@@ -155,16 +155,30 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
     pDC->FillSolidRect(&rcFill, kPanel);
     CFont* pFont = GetViewFont(VIEW_FONT_TAB);
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
-    const int dh = L2DigitCell().cy;
+    // The rows take the height of the face they are drawn in (the labels'
+    // face is the tab's, higher than the digit cell) with a pixel above and
+    // below for the glyphs' ink, and no row is drawn past the panel's bottom.
+    const int dh = std::max<int>(L2DigitCell().cy, pDC->GetTextExtent("获利率").cy + 2);
     const UINT kFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const int nGap = std::max<int>(pDC->GetTextExtent("0", 1).cx, 4);
+    const int nBottom = bottom - 1;
     int y = top + 1;
+    // A label and its figure on one row when both fit with a gap between
+    // them, else the figure on a row of its own under its label.
     auto row = [&](const CString& label, const CString& value) {
         const CRect rc(left + 1, y, right - 2, y + dh);
+        const int nNeed = pDC->GetTextExtent(label).cx + (value.IsEmpty() ? 0 : nGap + pDC->GetTextExtent(value).cx);
+        const BOOL bTwoRows = nNeed > rc.Width();
+        if (rc.bottom > nBottom || (bTwoRows && rc.bottom + dh > nBottom)) {
+            y = nBottom;
+            return;
+        }
         pDC->SetTextColor(g_colorTable[COLORIDX_VALUE_LABEL]);
         DrawBlockText(pDC, label, rc, DT_LEFT | kFormat);
+        const CRect rcValue = bTwoRows ? CRect(rc.left, rc.bottom, rc.right, rc.bottom + dh) : rc;
         pDC->SetTextColor(g_colorTable[COLORIDX_QUOTE_TITLE]);
-        if (!value.IsEmpty()) DrawBlockText(pDC, value, rc, DT_RIGHT | kFormat);
-        y += dh;
+        if (!value.IsEmpty()) DrawBlockText(pDC, value, rcValue, DT_RIGHT | kFormat);
+        y = rcValue.bottom;
     };
     ChipTextRow rows[CHIP_TEXT_ROWS];
     FormatChipRows(s, bFund, rows);
@@ -175,6 +189,7 @@ void CCostDistBlock::Draw(CDC* pDC, BOOL)
         }
         // The profit bar: the profit share in the rise colour, the rest cyan.
         const CRect box(left + 3, y, right - 4, y + dh);
+        if (box.bottom > nBottom) break;
         const int split = static_cast<int>(static_cast<float>(box.Width()) * s.fGainRatio + static_cast<float>(left + 3));
         const int nSplit = std::clamp(split, box.left, box.right);
         pDC->FillSolidRect(box.left, box.top, nSplit - box.left, box.Height(), g_colorTable[COLORIDX_QUOTE_RISE]);

@@ -187,6 +187,9 @@ private:
     // The figure columns' texts (the third column on) of every row of a
     // tab's table, as the rows show them.
     std::vector<std::vector<CString>> FigureRows(int nTab, int nTable) const;
+    // What each shown column of a tab's table (laid out as t) needs for its
+    // rows, measured on dc (the name in the face dc holds, where bNameInDC).
+    std::vector<int> RowFloors(const RankTableLayout& t, int nTab, int nTable, CDC& dc, BOOL bNameInDC) const;
     // The face the headers are drawn in: the view's, or one lower in which
     // every caption fits.
     CFont* CaptionFace();

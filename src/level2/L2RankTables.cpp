@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
@@ -51,21 +52,37 @@ BOOL IsNameColumn(const CString& strCaption)
 // than the table has.
 // pFloors, where given, holds for each shown column the least room its rows'
 // texts need besides its caption (a four-character name, the widest figure).
-BOOL FitCaptions(RankTableLayout& t, CDC& dc, const std::vector<int>* pFloors = nullptr)
+// What each shown column of the table needs for its caption (and its rows'
+// floor, where given), and last the blank room after them for the bar.
+// bCutCaptions: a caption needs its first two characters only (the header
+// cuts it to whole characters).
+std::vector<int> ColumnNeeds(const RankTableLayout& t, CDC& dc, const std::vector<int>* pFloors,
+                             BOOL bCutCaptions = FALSE)
 {
     const size_t nShown = std::min(t.nShown, t.rights.size());
-    const bool bBlank = nShown < t.rights.size();
-    const size_t n = nShown + (bBlank ? 1 : 0);
-    std::vector<int> widths(n), needs(n);
+    const size_t n = nShown + (nShown < t.rights.size() ? 1 : 0);
+    std::vector<int> needs(n);
+    for (size_t c = 0; c < n; ++c) {
+        const CString strCaption = bCutCaptions ? CString(t.captions[c]).Left(4) : CString(t.captions[c]);
+        needs[c] = c < nShown ? static_cast<int>(dc.GetTextExtent(strCaption).cx) + 7
+                              : std::max(t.rights.back() - t.nBarLeft, 0);
+        if (pFloors && c < nShown && c < pFloors->size() && (*pFloors)[c] > 0)
+            needs[c] = std::max(needs[c], (*pFloors)[c] + 7);
+    }
+    return needs;
+}
+
+BOOL FitCaptions(RankTableLayout& t, CDC& dc, const std::vector<int>* pFloors = nullptr, BOOL bCutCaptions = FALSE)
+{
+    const size_t nShown = std::min(t.nShown, t.rights.size());
+    const std::vector<int> needs = ColumnNeeds(t, dc, pFloors, bCutCaptions);
+    const size_t n = needs.size();
+    std::vector<int> widths(n);
     int x = t.nLeft, nDeficit = 0, nSlack = 0, nNeeded = 0;
     for (size_t c = 0; c < n; ++c) {
         const int nRight = c < nShown ? t.rights[c] : t.rights.back();
         widths[c] = nRight - x;
         x = nRight;
-        needs[c] = c < nShown ? static_cast<int>(dc.GetTextExtent(t.captions[c]).cx) + 7
-                              : std::max(t.rights.back() - t.nBarLeft, 0);
-        if (pFloors && c < nShown && c < pFloors->size() && (*pFloors)[c] > 0)
-            needs[c] = std::max(needs[c], (*pFloors)[c] + 7);
         nNeeded += needs[c];
         nDeficit += std::max(needs[c] - widths[c], 0);
         nSlack += std::max(widths[c] - needs[c], 0);
@@ -88,6 +105,38 @@ BOOL FitCaptions(RankTableLayout& t, CDC& dc, const std::vector<int>* pFloors = 
     x = t.nLeft;
     for (size_t c = 0; c < nShown; ++c) t.rights[c] = x += widths[c];
     return TRUE;
+}
+
+// Moves the table's columns into [nLeft, nEnd), each keeping its share.
+void Rescale(RankTableLayout& t, int nLeft, int nEnd)
+{
+    const int nOldLeft = t.nLeft, nOldEnd = t.rights.back(), nOldWidth = std::max(nOldEnd - nOldLeft, 1);
+    for (int& r : t.rights) r = nLeft + (r - nOldLeft) * (nEnd - nLeft) / nOldWidth;
+    t.rights.back() = nEnd;
+    t.nBarLeft = nEnd - (nOldEnd - t.nBarLeft);
+    t.nLeft = nLeft;
+}
+
+// Two tables side by side, the second beginning where the first ends: the
+// one too narrow for its captions takes the room the other can spare,
+// where the two together have room for both; else they stay.
+// pFloors (two, where given): the tables' rows' floors, the captions cut.
+void ShareRoom(RankTableLayout& a, RankTableLayout& b, CDC& dc, const std::vector<int>* pFloors = nullptr)
+{
+    if (a.rights.empty() || b.rights.empty() || a.rights.back() != b.nLeft) return;
+    const BOOL bCut = pFloors != nullptr;
+    const std::vector<int> needsA = ColumnNeeds(a, dc, bCut ? &pFloors[0] : nullptr, bCut);
+    const std::vector<int> needsB = ColumnNeeds(b, dc, bCut ? &pFloors[1] : nullptr, bCut);
+    const int nNeedA = std::accumulate(needsA.begin(), needsA.end(), 0);
+    const int nNeedB = std::accumulate(needsB.begin(), needsB.end(), 0);
+    const int nLeft = a.nLeft, nSplit = b.nLeft, nEnd = b.rights.back();
+    if (nNeedA + nNeedB > nEnd - nLeft) return;
+    int nNew = nSplit;
+    if (nSplit - nLeft < nNeedA) nNew = nLeft + nNeedA;
+    else if (nEnd - nSplit < nNeedB) nNew = nEnd - nNeedB;
+    if (nNew == nSplit) return;
+    Rescale(a, nLeft, nNew);
+    Rescale(b, nNew, nEnd);
 }
 
 // A name cut to the width with a mark that text is missing: at the last
@@ -114,10 +163,14 @@ CString FitNameWithMark(CDC* pDC, const CString& str, int nWidth)
 
 // One cell of a ranking row, placed as its column's caption is: a text
 // aligned left starts five pixels in, and every text stays two pixels clear
-// of the next column. A name too long for its column is cut to whole
-// characters and ends in a mark that text is missing; a figure that does
-// not fit is left out, never cut.
-void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, COLORREF cr, UINT nAlign)
+// of the next column. A name too long for its column in the rows' face is
+// drawn whole in the header's face (pHeaderFace), which the column's
+// four-character caption fits, so that names alike stay apart ("华北…" stood
+// for four stocks); only a name longer still is cut to whole characters and
+// ends in a mark that text is missing. A figure that does not fit is left
+// out, never cut.
+void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, COLORREF cr, UINT nAlign,
+                    CFont* pHeaderFace)
 {
     const int nLeft = nAlign == DT_LEFT ? l + 5 : l + 1;
     const int nRight = r - 2;
@@ -128,6 +181,11 @@ void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, CO
             text_record::NoteLeftOut(pDC, str, CRect(nLeft, t, nRight, b));
             return;
         }
+        CFont* pOld = pHeaderFace ? pDC->SelectObject(pHeaderFace) : nullptr;
+        const BOOL bWhole = pOld && pDC->GetTextExtent(str).cx <= nRight - nLeft;
+        if (bWhole) DrawCell(pDC, str, nLeft, t, nRight, b, cr, nAlign);
+        if (pOld) pDC->SelectObject(pOld);
+        if (bWhole) return;
         strShown = FitNameWithMark(pDC, str, nRight - nLeft);
         text_record::NoteShortened(pDC, str, strShown, CRect(nLeft, t, nRight, b));
     }
@@ -214,15 +272,43 @@ void CL2RankBlock::LayoutTables()
     auto fitCaptions = [&](BOOL bDrop) {
         PlaceColumns();
         BOOL bFits = TRUE;
-        for (auto& tab : m_layouts)
+        for (auto& tab : m_layouts) {
+            // Columns are left out only where the tab's two tables together
+            // lack the room.
+            const int nTab = static_cast<int>(&tab - m_layouts.data());
+            if (bDrop) {
+                // For the whole captions where the two have room for them,
+                // else for the rows with the captions cut.
+                RankTableLayout a = tab[0], b = tab[1];
+                ShareRoom(a, b, dc);
+                RankTableLayout aFit = a, bFit = b;
+                if (!FitCaptions(aFit, dc) || !FitCaptions(bFit, dc)) {
+                    a = tab[0], b = tab[1];
+                    const std::vector<int> floors[2] = {RowFloors(a, nTab, 0, dc, TRUE), RowFloors(b, nTab, 1, dc, TRUE)};
+                    ShareRoom(a, b, dc, floors);
+                }
+                tab[0] = a, tab[1] = b;
+            }
             for (RankTableLayout& t : tab) {
                 BOOL bTable = FitCaptions(t, dc);
+                // In the least face a table keeps its columns where its rows
+                // (a four-character name in the header's face, the widest
+                // figure) fit with the captions cut to whole characters.
+                if (!bTable && bDrop) {
+                    const int k = static_cast<int>(&t - tab.data());
+                    const std::vector<int> floors = RowFloors(t, nTab, k, dc, TRUE);
+                    if (FitCaptions(t, dc, &floors, TRUE)) {
+                        bFits = FALSE;  // not every caption whole
+                        continue;
+                    }
+                }
                 while (!bTable && bDrop && t.nShown > 2) {
                     --t.nShown;
                     bTable = FitCaptions(t, dc);
                 }
                 bFits = bTable && bFits;
             }
+        }
         m_captionLayouts = m_layouts;
         return bFits;
     };
@@ -257,15 +343,7 @@ BOOL CL2RankBlock::FitRowsOfTab(int nTab)
     BOOL bFits = TRUE;
     for (int k = 0; k < 2; ++k) {
         const RankTableLayout& t = m_captionLayouts[static_cast<size_t>(nTab)][static_cast<size_t>(k)];
-        // The rows' room: a four-character name, the widest figure each
-        // column holds, in the rows' face.
-        std::vector<int> floors(t.nShown, 0);
-        if (CFont* pName = GetViewFont(VIEW_FONT_NAME)) dc.SelectObject(pName);
-        for (size_t c = 1; c < t.nShown; ++c)
-            if (IsNameColumn(t.captions[c])) floors[c] = dc.GetTextExtent("股票名称").cx;
-        for (const std::vector<CString>& row : FigureRows(nTab, k))
-            for (size_t j = 0; j < row.size() && 2 + j < t.nShown; ++j)
-                floors[2 + j] = std::max(floors[2 + j], static_cast<int>(dc.GetTextExtent(row[j]).cx));
+        const std::vector<int> floors = RowFloors(t, nTab, k, dc, FALSE);
         // The captions whole in the header face as well; a table without
         // room for both keeps the layout the captions alone gave it.
         if (CFont* pFace = CaptionFace()) dc.SelectObject(pFace);
@@ -276,6 +354,29 @@ BOOL CL2RankBlock::FitRowsOfTab(int nTab)
     }
     dc.SelectObject(pOld);
     return bFits;
+}
+
+std::vector<int> CL2RankBlock::RowFloors(const RankTableLayout& t, int nTab, int nTable, CDC& dc, BOOL bNameInDC) const
+{
+    // The rows' room: a four-character name, the widest figure each column
+    // holds, in the rows' face (the name in the face dc holds, where
+    // bNameInDC); the rank's the widest rank's.
+    std::vector<int> floors(t.nShown, 0);
+    CFont* pOld = dc.GetCurrentFont();
+    CFont* pName = GetViewFont(VIEW_FONT_NAME);
+    if (pName && !bNameInDC) dc.SelectObject(pName);
+    for (size_t c = 1; c < t.nShown; ++c)
+        if (IsNameColumn(t.captions[c])) floors[c] = dc.GetTextExtent("股票名称").cx;
+    if (pName) dc.SelectObject(pName);
+    const std::vector<std::vector<CString>> rows = FigureRows(nTab, nTable);
+    CString strRank;
+    strRank.Format("%d", std::max(static_cast<int>(rows.size()), 1));
+    if (!floors.empty()) floors[0] = dc.GetTextExtent(strRank).cx;
+    for (const std::vector<CString>& row : rows)
+        for (size_t j = 0; j < row.size() && 2 + j < t.nShown; ++j)
+            floors[2 + j] = std::max(floors[2 + j], static_cast<int>(dc.GetTextExtent(row[j]).cx));
+    if (pOld) dc.SelectObject(pOld);
+    return floors;
 }
 
 std::vector<std::vector<CString>> CL2RankBlock::FigureRows(int nTab, int nTable) const
@@ -390,7 +491,8 @@ void CL2RankBlock::DrawRankTab(CDC* pDC)
         // A cell of column c (from the row's top to the next row's), none in a column left out.
         auto cell = [&](int c, const CString& str, int nRow, COLORREF cr, UINT nAlign, int nLeftIn = 0, int nRightIn = 0) {
             if (static_cast<size_t>(c) >= lay.nShown) return;
-            DrawColumnCell(pDC, str, col(c) + nLeftIn, rowTop(nRow), col(c + 1) - nRightIn, rowTop(nRow + 1), cr, nAlign);
+            DrawColumnCell(pDC, str, col(c) + nLeftIn, rowTop(nRow), col(c + 1) - nRightIn, rowTop(nRow + 1), cr, nAlign,
+                           CaptionFace());
         };
         // Highlight of the selected row.
         if (m_bArrived[t] && m_nSelRow[k] >= 0 && m_nSelRow[k] < m_nRowsPerPage && !(t == 0 && k == 1)) {

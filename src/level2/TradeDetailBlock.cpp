@@ -403,13 +403,17 @@ void CTradeDetailBlock::DrawRow(CDC* pDC, int nIndex)
     const int nCellWidth = nGroupWidth / 6;
     const int x0 = m_rect.left + nSlot / m_nRowsPerColumn * nGroupWidth;
     const int y = m_rect.top + m_nHeaderHeight + m_nRowHeight * (nSlot % m_nRowsPerColumn + 1);
-    auto cell = [&](int k) {
-        return CRect(x0 + nCellWidth * k + 2, y, x0 + nCellWidth * (k + 1) - 2, y + m_nRowHeight - 1);
-    };
     pDC->SetBkMode(TRANSPARENT);
     CFont* pFont = GetViewFont(VIEW_FONT_VALUE);
     CFont* pOldFont = pDC->GetCurrentFont();
     if (pFont) pDC->SelectObject(pFont);
+    // A figure keeps a clear gap from the dotted separators and from the
+    // window's edges on either side, as far as the time leaves room for it.
+    const int nTimeRoom = (nCellWidth - static_cast<int>(pDC->GetTextExtent("00:00:00").cx)) / 2;
+    const int nInset = std::clamp(nTimeRoom, 2, std::max(L2ListCellWidth() / 2, 4));
+    auto cell = [&](int k) {
+        return CRect(x0 + nCellWidth * k + nInset, y, x0 + nCellWidth * (k + 1) - nInset, y + m_nRowHeight - 1);
+    };
     CString str;
     const long t = pRow->nTime;
     str.Format("%02ld:%02ld:%02ld", t / 10000, t % 10000 / 100, t % 100);

@@ -51,6 +51,16 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     case SW_SHOWMINNOACTIVE: m_hWnd->showMinimized(); break;
     case SW_SHOWMAXIMIZED: m_hWnd->showMaximized(); break;
     case SW_RESTORE:
+        // A minimised window comes back as it was before, maximised too.
+        if (m_hWnd->isWindow() && m_hWnd->isMinimized()) {
+            m_hWnd->setWindowState(m_hWnd->windowState() & ~Qt::WindowMinimized);
+            m_hWnd->show();
+        } else if (m_hWnd->isWindow() && m_hWnd->isMaximized()) {
+            m_hWnd->showNormal();
+        } else {
+            m_hWnd->show();
+        }
+        break;
     case SW_SHOWNORMAL:
         if (m_hWnd->isWindow() && (m_hWnd->isMinimized() || m_hWnd->isMaximized())) m_hWnd->showNormal();
         else m_hWnd->show();

@@ -229,12 +229,15 @@ TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
         const QRect before = m_pFrame->GetSafeHwnd()->geometry();
         QRect during;
         BOOL bDuring = !bMaximized;
+        // The window manager's maximise button on the restored frame, its
+        // restore button on the maximised one.
+        const Qt::WindowStates other = bMaximized ? Qt::WindowNoState : Qt::WindowMaximized;
         m_onDialog = [&](CDialog* p) {
-            m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMaximized);
+            m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(other);
             PumpFor(50);
             during = m_pFrame->GetSafeHwnd()->geometry();
             bDuring = m_pFrame->m_bMaximized;
-            EXPECT_FALSE(m_pFrame->GetSafeHwnd()->isMaximized());
+            EXPECT_EQ(m_pFrame->GetSafeHwnd()->isMaximized(), bMaximized != FALSE);
             m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMinimized);
             PumpFor(50);
             EXPECT_FALSE(m_pFrame->GetSafeHwnd()->isMinimized());
@@ -246,9 +249,10 @@ TEST_F(DialogKeysWiring, UnderAModalDialogTheFrameKeepsItsSize)
         EXPECT_EQ(bDuring, bMaximized);
         EXPECT_EQ(during, before);
 
-        m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        m_pFrame->GetSafeHwnd()->windowHandle()->setWindowStates(other);
         EXPECT_TRUE(Pump([&] { return m_pFrame->m_bMaximized == !bMaximized; }))
             << "without a dialog the button switches";
+        EXPECT_EQ(m_pFrame->GetSafeHwnd()->isMaximized(), !bMaximized);
     }
 }
 

@@ -74,6 +74,47 @@ TEST_F(MainFrameWindow, TwoGeometriesAndTheMinimumSize)
     EXPECT_EQ(Text(WindowRect()), Text(full));
 }
 
+// The full frame is a maximised window as the window manager knows it: its
+// maximise button shows as restore and restores the centred frame, and the
+// window manager's maximise of the restored frame maximises it (a click on
+// the full frame's maximise button shrank it).
+TEST_F(MainFrameWindow, TheFullFrameIsAMaximisedWindow)
+{
+    CMainFrame* f = m_pFrame.get();
+    QWidget* w = f->GetSafeHwnd();
+    ASSERT_TRUE(f->m_bMaximized);
+    ASSERT_TRUE(Pump([&] { return f->GetChildView()->m_nPaints > 0; }));
+    EXPECT_TRUE(w->isMaximized()) << "maximised as it first shows";
+    EXPECT_EQ(Text(WindowRect()), Text(CMainFrame::FullGeometry()));
+    const struct
+    {
+        const char* pszStep;
+        bool bByFrame;              // the frame's own button, else the window manager's
+        Qt::WindowStates state;     // what the window manager sets
+        bool bMaximized;
+    } steps[] = {
+        {"the frame's restore", true, {}, false},
+        {"the window manager's maximise", false, Qt::WindowMaximized, true},
+        {"the window manager's restore", false, Qt::WindowNoState, false},
+        {"the frame's maximise", true, {}, true},
+        {"the window manager's restore of the first frame", false, Qt::WindowNoState, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszStep);
+        if (step.bByFrame) f->ToggleWindowSize();
+        else w->windowHandle()->setWindowStates(step.state);
+        EXPECT_TRUE(Pump([&] { return (f->m_bMaximized != FALSE) == step.bMaximized; }));
+        PumpFor(30);
+        EXPECT_EQ(w->isMaximized(), step.bMaximized);
+        // The window manager sizes the window it maximises; the frame places
+        // itself in every other step.
+        if (step.bByFrame || !step.bMaximized) {
+            EXPECT_EQ(Text(WindowRect()),
+                      Text(step.bMaximized ? CMainFrame::FullGeometry() : CMainFrame::CentredGeometry()));
+        }
+    }
+}
+
 // The frame takes its geometry before it first shows, so its view is laid
 // out (and its image made) once, at the size it paints at: the first paint
 // finds the frame in place and moves nothing.
@@ -139,6 +180,9 @@ TEST_F(MainFrameWindow, WithoutANotificationAreaMinimiseMinimises)
         ~Reset() { platform_testing::SetTrayAvailable(-1); }
     } reset;
     CTipWnd& tip = f->GetChildView()->m_tipWnd1;
+    // The frame shown and maximised, the window system's answers in.
+    ASSERT_TRUE(Pump([&] { return f->GetChildView()->m_nPaints > 0; }));
+    PumpFor(50);
     for (const char* pszWay : {"the system's minimise", "the caption's button"}) {
         SCOPED_TRACE(pszWay);
         tip.SetWindowPos(nullptr, 40, 40, 50, 16, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -157,7 +201,7 @@ TEST_F(MainFrameWindow, WithoutANotificationAreaMinimiseMinimises)
         ASSERT_TRUE(Pump([&] { return !f->IsIconic(); }));
         EXPECT_TRUE(f->IsWindowVisible());
         EXPECT_TRUE(f->GetChildView()->IsWindowEnabled());
-        EXPECT_TRUE(tip.IsWindowVisible()) << "what was shown comes back";
+        EXPECT_TRUE(Pump([&] { return tip.IsWindowVisible() != FALSE; }, 3000)) << "what was shown comes back";
     }
 }
 
@@ -440,3 +484,4 @@ TEST_F(PriceQueryBarPlace, TheDataWindowStandsAtTheViewsCornerBelowTheToolbar)
 }
 
 }  // namespace
+

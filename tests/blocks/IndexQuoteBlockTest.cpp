@@ -359,6 +359,36 @@ TEST_F(IndexQuoteTest, MarketStatisticsByMarket)
     EXPECT_FLOAT_EQ(sh->m_fFloatShares, 5000.0f * 1000) << "the share total is the turnover's divisor";
 }
 
+// The statistics' figures stand on their labels' rows at every height the
+// index pages give them, also where a row is lower than the title and its
+// gap (the figures rose above their labels there).
+TEST_F(IndexQuoteTest, MarketStatisticsFiguresShareTheirLabelsRows)
+{
+    static const char* const kLabels[11] = {"委买(万手)", "委卖(万手)", "委比",     "委差(万手)", "涨跌幅",  "均价",
+                                            "昨日收盘",   "上涨家数",   "平盘家数", "下跌家数",   "停牌家数"};
+    const int lh = host.m_sizeChar.cy;
+    for (const int nHeight : {11 * (lh + 1), 11 * (lh + 3), 11 * (lh + 7) + 5, 420}) {
+        SCOPED_TRACE("height " + std::to_string(nHeight));
+        CIndexQuoteBlock b;
+        b.m_nLayout = INDEX_LAYOUT_MARKET_STATS;
+        b.SetStockId(1);
+        b.Init();
+        b.SetRect(0, 0, 180, nHeight);
+        blocktest::DrawnTexts drawn;
+        CDC* pDC = host.GetDC();
+        b.Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+        ASSERT_EQ(b.m_arCells.size(), 11u);
+        for (size_t k = 0; k < 11; ++k) {
+            const CRect rcLabel = drawn.RectOf(kLabels[k]);
+            ASSERT_FALSE(rcLabel.IsRectEmpty()) << kLabels[k];
+            EXPECT_EQ(b.m_arCells[k]->m_rect.top, rcLabel.top) << kLabels[k];
+            EXPECT_EQ(b.m_arCells[k]->m_rect.bottom, rcLabel.bottom) << kLabels[k];
+            EXPECT_LE(b.m_arCells[k]->m_rect.bottom, b.m_rect.bottom) << kLabels[k];
+        }
+    }
+}
+
 TEST_F(IndexQuoteTest, NewCodeResetsTheCellsAndSetsThreeDecimals)
 {
     CIndexQuoteBlock b;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "L2PaneFixture.h"
+#include "TextCheck.h"
+#include "platform/Gbk.h"
 #include "level2/ChipBlocks.h"
 
 using ChipTest = l2test::PaneTest;
@@ -71,10 +73,12 @@ TEST_F(ChipTest, CostRowsAndProfitBar)
     EXPECT_FALSE(drawn.Has("0.00-11.00")) << "a range with a 0 end shows its label alone";
     EXPECT_EQ(drawn.ColourOf("获利率："), g_colorTable[COLORIDX_VALUE_LABEL]);
     EXPECT_EQ(drawn.ColourOf("25.34 %"), g_colorTable[COLORIDX_QUOTE_TITLE]);
-    // The bar of row 4: a quarter in the rise colour, the rest cyan.
-    const int dh = host.GetFixedCharSize().cy;
-    const int y = 101 + 3 * dh + dh / 2;
+    // The bar of row 4, under the third row: a quarter in the rise colour,
+    // the rest cyan.
     const int width = (1200 - 4) - (1000 + 3);
+    int y = drawn.RectOf("套牢度：").bottom;
+    while (y < 400 && host.Pixel(1003 + width / 8, y) != g_colorTable[COLORIDX_QUOTE_RISE]) ++y;
+    EXPECT_LT(y, drawn.RectOf("10.50处的获利盘占：").top);
     EXPECT_EQ(host.Pixel(1003 + width / 8, y), g_colorTable[COLORIDX_QUOTE_RISE]);
     EXPECT_EQ(host.Pixel(1003 + width / 2, y), RGB(2, 224, 244));
 
@@ -97,4 +101,62 @@ TEST_F(ChipTest, CostRowsAndProfitBar)
     drawn.Clear();
     Paint(none);
     EXPECT_TRUE(drawn.texts.empty());
+}
+
+// The cost rows at the panel sizes the stock page gives them: rows as high as
+// the face they are drawn in, every label clear of its figure (the figure
+// under its label where both do not fit on one row), no row under the tab
+// bar below the panel, and at a height with room every row shown.
+TEST_F(ChipTest, CostRowsKeepApartAndInsideThePanel)
+{
+    ChipStats s;
+    s.nYear = 2026, s.nMonth = 12, s.nDay = 17;
+    s.fGainRatio = 0.4213f;
+    s.fMousePrice = 12.34f;
+    s.fMouseShare = 0.3311f;
+    s.fAvgCost = 11.987f;
+    s.f90Low = 10.12f, s.f90High = 13.45f, s.f90Conc = 0.1456f;
+    s.f70Low = 10.78f, s.f70High = 12.96f, s.f70Conc = 0.0912f;
+    const struct
+    {
+        int nWidth, nHeight, nDigitHeight;
+        bool bAllRows;
+    } cases[] = {
+        {168, 150, 12, false}, {168, 236, 12, false}, {192, 180, 12, false},
+        {192, 240, 14, false}, {240, 300, 12, true},  {300, 320, 16, true},
+    };
+    const CSize sizeChar = host.m_sizeChar;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nWidth) + "x" + std::to_string(c.nHeight) + " digits " +
+                     std::to_string(c.nDigitHeight));
+        host.m_sizeChar = CSize(sizeChar.cx, c.nDigitHeight);
+        CCostDistBlock block(600000);
+        block.SetSource(&s);
+        block.Init();
+        block.SetRect(900, 100, 900 + c.nWidth, 100 + c.nHeight);
+        testsupport::TextCheck check;
+        blocktest::DrawnTexts drawn;
+        Paint(block);
+        EXPECT_EQ(check.Problems(), std::vector<std::string>{});
+        EXPECT_TRUE(drawn.Has("成本分布日期：") && drawn.Has("2026年12月17日"));
+        int nShown = 0;
+        for (const text_record::Event& e : check.Events()) {
+            if (e.kind != text_record::EventKind::Text) continue;
+            ++nShown;
+            EXPECT_LE(e.cell.bottom(), block.m_rect.bottom - 2) << GbkToQString(e.text).toStdString();
+            // Texts side by side keep a clear gap (a label and its figure).
+            for (const text_record::Event& f : check.Events()) {
+                if (f.kind != text_record::EventKind::Text || &f == &e) continue;
+                const bool bOneLine = e.cell.top() <= f.cell.bottom() && f.cell.top() <= e.cell.bottom();
+                if (bOneLine && f.rect.left() >= e.rect.left()) {
+                    EXPECT_GE(f.rect.left() - e.rect.right() - 1, 3)
+                        << GbkToQString(e.text).toStdString() << " / " << GbkToQString(f.text).toStdString();
+                }
+            }
+        }
+        if (c.bAllRows) {
+            EXPECT_EQ(nShown, 18) << "nine labels and nine figures";
+        }
+    }
+    host.m_sizeChar = sizeChar;
 }

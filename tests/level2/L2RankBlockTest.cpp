@@ -531,7 +531,9 @@ std::vector<RankTab> RankTabs(const std::string& strOrders)
 // The four rankings filled with a busy day's figures at the rectangles the
 // stock page gives the panel: every text in a table's rows ends left of the
 // table's scroll bar (the industry's stocks, which have none, inside the
-// panel); every caption is drawn whole and inside the panel; and a column is
+// panel); every caption is drawn whole and inside the panel (cut to its
+// first whole characters only where the panel is too narrow for the
+// captions in the least face, so that the columns stay); and a column is
 // shown whole or not at all: each caption drawn stands over a figure in
 // every row shown, and nothing is drawn in the rows under no caption.
 using RankTablesLayoutTest = QueueLayoutTest;
@@ -576,9 +578,10 @@ TEST_F(RankTablesLayoutTest, FiguresClearOfTheBarsAtThePagesSizes)
                     if (drawn.texts[i].IsEmpty() || r.left < lay.nLeft || r.left >= nEnd) continue;
                     if (r.bottom <= nHeaderBottom) {
                         const CString& strText = drawn.texts[i];
-                        EXPECT_TRUE(std::any_of(lay.captions.begin(), lay.captions.end(),
-                                                [&](const char* psz) { return strText == CString(psz); }))
-                            << GbkToUtf8(strText) << " is not a whole caption";
+                        const bool bCut = !panel.m_bCaptionsFit && strText.GetLength() >= 4;
+                        EXPECT_TRUE(std::any_of(lay.captions.begin(), lay.captions.end(), [&](const char* psz) {
+                            return strText == CString(psz) || (bCut && CString(psz).Left(strText.GetLength()) == strText);
+                        })) << GbkToUtf8(strText) << " is not a whole caption";
                         heads.push_back(CRect(r.left - 5, r.top, r.right, r.bottom));
                         cells.push_back(0);
                     }
@@ -649,6 +652,42 @@ TEST_F(RankTablesLayoutTest, NamesWholeOrMarkedAtThePagesSizes)
                 EXPECT_GE(2 * drawn.widths[i], drawn.rects[i].Width()) << GbkToUtf8(str) << " leaves the room unused";
             }
             EXPECT_GT(nNames, 0);
+        }
+    }
+}
+
+// Stocks whose names begin alike stay apart in the order ranking at every
+// size the stock page gives the panel (four read "华北…" in both tables),
+// and both tables keep every column: the buy table dropped 成交金额(万).
+TEST_F(RankTablesLayoutTest, AlikeNamesStayApartAndEveryColumnStays)
+{
+    static const char* const kNames[10] = {"华北制药", "华北高速", "华北钢铁", "华北电力", "华北制衣",
+                                           "华东医药", "华东科技", "华东电脑", "华东重机", "华东数控"};
+    for (int i = 0; i < 10; ++i) testsupport::AddStock(600040 + i, kNames[i]);
+    for (const PageSize& c : kPageSizes) {
+        SCOPED_TRACE(c.pszName);
+        host.UseViewFaces(c.nB);
+        CL2RankBlock panel;
+        PlacePanel(panel, c);
+        panel.SelectTab(1);
+        Deliver(panel, 4993, RankReply(BusyOrders()));
+        blocktest::DrawnTexts drawn;
+        Paint(panel);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "sell table" : "buy table");
+            const RankTableLayout& lay = panel.Layout(1, k);
+            EXPECT_EQ(lay.nShown, 5u) << "the rank, the name and the three figures";
+            const int nEnd = k == 0 ? lay.rights.back() : panel.m_rect.right;
+            std::vector<CString> shown;
+            for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                const int x = drawn.rects[i].CenterPoint().x;
+                if (drawn.colours[i] == l2rank::kNameText && x >= lay.nLeft && x < nEnd) shown.push_back(drawn.texts[i]);
+            }
+            EXPECT_GE(shown.size(), 5u) << "names drawn";
+            std::vector<CString> sorted = shown;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+                << "two stocks shown alike: " << GbkToUtf8(*std::adjacent_find(sorted.begin(), sorted.end()));
         }
     }
 }

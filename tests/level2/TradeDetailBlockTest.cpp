@@ -19,6 +19,7 @@
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "level2/TradeDetailBlock.h"
+#include "TextCheck.h"
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
@@ -406,4 +407,46 @@ TEST_F(TradeDetailTest, FailedRowAllocationKeepsNoRows)
     EXPECT_EQ(pane->m_nCount, 10);
     EXPECT_TRUE(CacheBytes().empty()) << "no cache without rows";
     EXPECT_EQ(pane->KeyDown(VK_HOME), 1);
+}
+
+// The rows at the sizes the view gives the page: each time, price and
+// volume keeps a clear gap from the dotted separators beside it and from the
+// window's edges (the time stood a pixel from the left edge, the prices
+// against the separators).
+TEST_F(TradeDetailTest, FiguresKeepClearOfTheSeparatorsAndEdges)
+{
+    // The page's sizes and the view's faces there (a 1024x768 screen's
+    // window restored and maximised, a 1366x768 one's restored, 1280x1024).
+    const struct
+    {
+        CSize size;
+        int nB;
+    } cases[] = {{{758, 440}, 12}, {{1014, 560}, 14}, {{1015, 460}, 12}, {{1270, 800}, 14}};
+    for (const auto& [size, nB] : cases) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        host.UseViewFaces(nB);
+        pane = std::make_unique<CTradeDetailBlock>();
+        pane->SetRect(0, 0, size.cx, size.cy);
+        pane->SetStockId(600000);
+        pane->AddData();
+        Deliver(l2test::Trades(600000, 400, 0, 400));
+        testsupport::TextCheck check;
+        Paint(*pane);
+        const CRect& rc = pane->m_rect;
+        const int nGroup = rc.Width() / pane->m_nColumns, nCell = nGroup / 6;
+        const int nRowsTop = rc.top + pane->m_nHeaderHeight + pane->m_nRowHeight;
+        int nFigures = 0;
+        for (const text_record::Event& e : check.Events()) {
+            if (e.kind != text_record::EventKind::Text || e.rect.top() < nRowsTop) continue;
+            ++nFigures;
+            const int j = (e.rect.center().x() - rc.left) / nGroup;
+            const int k = std::min((e.rect.center().x() - rc.left - j * nGroup) / nCell, 5);
+            const int nLeft = rc.left + j * nGroup + k * nCell;
+            const int nRight = std::min(k == 5 ? rc.left + (j + 1) * nGroup : nLeft + nCell, static_cast<int>(rc.right));
+            const std::string strText = e.text.GetString();
+            EXPECT_GE(e.rect.left() - nLeft - 1, 2) << strText << " against the separator at " << nLeft;
+            EXPECT_GE(nRight - e.rect.right() - 1, 2) << strText << " against the separator at " << nRight;
+        }
+        EXPECT_GT(nFigures, 100) << "the page's rows";
+    }
 }

@@ -8,12 +8,15 @@
 
 #include "AppFolderFixture.h"
 #include "BlockTestHost.h"
+#include "TextCheck.h"
+#include "blocks/QuoteCell.h"
 #include "blocks/IndexQuoteBlock.h"
 #include "blocks/MenuEx.h"
 #include "charts/history/HisPic.h"
 #include "charts/intraday/MinuteChartBlock.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
+#include "data/Goods.h"
 #include "level2/tick/InOutVolBlock.h"
 #include "pages/ButtonBarBlock.h"
 #include "pages/IndexTrendPage.h"
@@ -480,4 +483,48 @@ TEST_F(IndexPageTest, OverviewChartsKeepTheCompactFlagInStepWithTheirPage)
     // Deleted without a withdrawal: the flag does not stay on.
     EXPECT_FALSE(overview.IsViewOverview());
     EXPECT_EQ(CMiniIndexTrendBlock::ActiveCount(), 0);
+}
+
+// The index grids' charts side by side: each chart's figures stay a clear
+// gap from the next chart's title at the widths the page is given (the
+// change figure ended a pixel before it, "14.05商业指数").
+TEST_F(IndexPageTest, GridFiguresKeepClearOfTheNextChartsTitle)
+{
+    for (const int nKind : {8, 18, 22}) {
+        for (const int nWidth : {1014, 1356, 1910}) {
+            SCOPED_TRACE("kind " + std::to_string(nKind) + " width " + std::to_string(nWidth));
+            auto page = Open(nKind);
+            page->SetRect(0, 0, nWidth, 560);
+            for (const auto& pChild : page->m_children) {
+                auto* pChart = dynamic_cast<CMinuteChartBlock*>(pChild.get());
+                ASSERT_NE(pChart, nullptr);
+                for (const auto& pCell : pChart->m_quoteCells) {
+                    // Wide figures: a five-digit index that fell by two hundred.
+                    pCell->m_fBase = 10234.56f;
+                    pCell->m_fValue = pCell->m_nFieldId == FIELD_CHANGE ? -234.56f : 10000.00f;
+                    if (pCell->m_nFieldId == FIELD_AMOUNT) pCell->m_fValue = 98765432.0f;
+                }
+            }
+            testsupport::TextCheck check;
+            CDC* pDC = host->GetDC();
+            page->Draw(pDC, TRUE);
+            host->ReleaseDC(pDC);
+            std::vector<std::pair<QRect, size_t>> inks;  // ink and the chart it lies in
+            for (const text_record::Event& e : check.Events()) {
+                if (e.kind != text_record::EventKind::Text) continue;
+                for (size_t i = 0; i < page->m_children.size(); ++i)
+                    if (page->m_children[i]->m_rect.PtInRect(CPoint(e.rect.center().x(), e.rect.center().y())))
+                        inks.push_back({e.rect, i});
+            }
+            int nPairs = 0;
+            for (const auto& [a, i] : inks)
+                for (const auto& [b, j] : inks) {
+                    const bool bOneLine = a.top() <= b.bottom() && b.top() <= a.bottom();
+                    if (i == j || !bOneLine || b.left() < a.left()) continue;
+                    ++nPairs;
+                    EXPECT_GE(b.left() - a.right() - 1, 3) << "charts " << i << " and " << j << " at x " << a.right();
+                }
+            EXPECT_GT(nPairs, 0) << "the charts' titles and figures side by side";
+        }
+    }
 }

@@ -410,11 +410,12 @@ TEST_F(PicPageTest, TheChipTabShowsTheNewestBarsFigures)
             EXPECT_TRUE(texts.Has(str)) << str.GetString();
             EXPECT_TRUE(pCost->m_rect.PtInRect(texts.RectOf(str).CenterPoint())) << str.GetString();
         }
-        // The profit bar, the block's fourth row: the rise colour up to the
-        // ratio, cyan after it.
-        const int dh = L2DigitCell().cy;
-        const int y = pCost->m_rect.top + 1 + 3 * dh + dh / 2;
+        // The profit bar, the block's fourth row (under 套牢度): the rise
+        // colour up to the ratio, cyan after it.
         const int x0 = pCost->m_rect.left + 3, x1 = pCost->m_rect.right - 4;
+        int y = texts.RectOf("套牢度：").bottom;
+        while (y < pCost->m_rect.bottom && host->Pixel(x0, y) != g_colorTable[COLORIDX_QUOTE_RISE]) ++y;
+        ++y;
         int nRise = 0, nCyan = 0;
         for (int x = x0; x < x1; ++x) {
             nRise += host->Pixel(x, y) == g_colorTable[COLORIDX_QUOTE_RISE];

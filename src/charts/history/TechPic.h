@@ -116,6 +116,10 @@ public:
     void DrawAverage100(CDC* pDC);
     void DrawSignalKLines(CDC* pDC);
     void DrawHighLowLabels(CDC* pDC, HighLowRecord* pRecord);
+    // What the pane draws of its bars and lines, as the rectangles each
+    // candle, stick and line segment takes.
+    std::vector<CRect> PlotShapes();
+    std::vector<POINT> ShiftedLinePoints(const float* pValues, short nFirst);
     void DrawExRightsIcons(CDC* pDC);
     void DrawHeadlineIcons(CDC* pDC);
     // The 7 x 7 headline icon of a date under the title row, and the date
@@ -173,6 +177,9 @@ public:
     int m_nTop = 0;
     int m_nBottom = 0;
     BOOL m_bKLinesDrawn = FALSE;
+    // The drawn bars' highest and lowest prices, labelled once the pane's
+    // lines are drawn.
+    HighLowRecord m_highLow;
     CRect m_rcCloseBox;
     // The special-line values the owner hands to the price pane before it
     // draws it (kinds 6 and 7); not owned.

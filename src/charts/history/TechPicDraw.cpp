@@ -88,6 +88,7 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
     }
     const int nKind = GetKind();
     m_bLinesHidden = nKind == KIND_COLOUR_K || nKind == KIND_AVG100;
+    m_highLow = HighLowRecord();
     DrawFrameAndAxis(pDC, TRUE, bErase);
     int c = 24;
     if (m_pIndicator) {
@@ -138,6 +139,8 @@ void CTechPic::Draw(CDC* pDC, BOOL bErase)
             }
         }
         if (nKind == KIND_AVG100) DrawAverage100(pDC);
+        // The high and low labels over everything the pane drew.
+        if (m_highLow.yHigh != HighLowRecord().yHigh) DrawHighLowLabels(pDC, &m_highLow);
         if (m_bMainPane) {
             DrawExRightsIcons(pDC);
             DrawHeadlineIcons(pDC);
@@ -366,9 +369,17 @@ void CTechPic::DrawSarDots(CDC* pDC, const float* pValues, short nFirst)
 
 void CTechPic::DrawShiftedLine(CDC* pDC, COLORREF cr, const float* pValues, short nFirst)
 {
+    const std::vector<POINT> pts = ShiftedLinePoints(pValues, nFirst);
+    if (pts.size() < 2) return;
+    CPenScope pen(pDC, cr);
+    pDC->Polyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+std::vector<POINT> CTechPic::ShiftedLinePoints(const float* pValues, short nFirst)
+{
     const CHisPic& o = *m_pHisPic;
-    if (o.m_nPeriod != PERIOD_DAY || !o.m_pAdjBars) return;
     std::vector<POINT> pts;
+    if (o.m_nPeriod != PERIOD_DAY || !o.m_pAdjBars) return pts;
     for (int i = o.m_nFirstVisible + o.m_nRightBlank; i < o.m_nEndVisible + o.m_nRightBlank; ++i) {
         if (i < o.m_nDataFirst || i >= o.m_nDataEnd + o.m_nRightBlank || i < nFirst || i >= o.m_nBarCapacity) continue;
         // The line is the series shifted 11 bars on: it takes values of held
@@ -384,9 +395,7 @@ void CTechPic::DrawShiftedLine(CDC* pDC, COLORREF cr, const float* pValues, shor
             if (j >= nFirst) pts.push_back({m_pHisPic->IndexToX(static_cast<short>(j)), ValueToY(pValues[j - 10], TRUE)});
         }
     }
-    if (pts.size() < 2) return;
-    CPenScope pen(pDC, cr);
-    pDC->Polyline(pts.data(), static_cast<int>(pts.size()));
+    return pts;
 }
 
 void CTechPic::DrawColourBars(CDC* pDC, const float* pValues, short nFirst)

@@ -2,12 +2,15 @@
 // K-lines with their averages, the 100-bar average, the signal K-lines, the
 // high/low labels and the ex-rights, headline and history-news icons.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "charts/history/ChartCommon.h"
 #include "charts/history/HisPic.h"
 #include "charts/history/HistoryNews.h"
 #include "charts/history/TechPic.h"
+#include "formula/IndicatorDef.h"
 #include "platform/Dc.h"
 #include "platform/GdiObjects.h"
 
@@ -140,7 +143,154 @@ void CTechPic::DrawKLines(CDC* pDC)
         candles.Wicks(x, yo, yh, yl, yc);
     }
     candles.rec.left = static_cast<int>(m_fLeft);
-    DrawHighLowLabels(pDC, &candles.rec);
+    m_highLow = candles.rec;
+}
+
+namespace {
+
+// The shapes of a pane as the rectangles they take, found by their left
+// edge: the rectangles a box meets.
+class CShapeIndex
+{
+public:
+    explicit CShapeIndex(std::vector<CRect> shapes) : m_shapes(std::move(shapes))
+    {
+        std::sort(m_shapes.begin(), m_shapes.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+        for (const CRect& rc : m_shapes) m_nWidest = std::max(m_nWidest, rc.Width());
+    }
+    void Add(const CRect& rc)
+    {
+        m_shapes.insert(std::upper_bound(m_shapes.begin(), m_shapes.end(), rc,
+                                         [](const CRect& a, const CRect& b) { return a.left < b.left; }),
+                        rc);
+        m_nWidest = std::max(m_nWidest, rc.Width());
+    }
+    bool Meets(const CRect& box) const
+    {
+        auto it = std::lower_bound(m_shapes.begin(), m_shapes.end(), box.left - m_nWidest,
+                                   [](const CRect& a, int x) { return a.left < x; });
+        for (; it != m_shapes.end() && it->left < box.right; ++it)
+            if (it->right > box.left && it->top < box.bottom && it->bottom > box.top) return true;
+        return false;
+    }
+
+private:
+    std::vector<CRect> m_shapes;
+    int m_nWidest = 0;
+};
+
+struct LabelPlace
+{
+    CRect box;     // the text's cell
+    CPoint lead;   // where the line from the price ends
+    bool bFree = false;
+};
+
+// A high/low label's place: beside its price, 15 pixels off and 5 below the
+// high (above the low), on the side towards the pane's middle, where that
+// box is clear of every candle and line of the pane; else the clear box
+// nearest to it (further along, the other side, lower or higher). Without
+// any, the first place.
+LabelPlace PlaceLabel(CSize ext, CPoint pt, bool bLeftFirst, bool bHigh, const CShapeIndex& shapes, const CRect& room)
+{
+    auto at = [&](bool bLeft, int dx, int dy) {
+        LabelPlace p;
+        const int x0 = bLeft ? pt.x - dx - ext.cx : pt.x + dx;
+        const int y0 = bHigh ? pt.y + dy : pt.y - dy - ext.cy;
+        p.box = CRect(x0, y0, x0 + ext.cx, y0 + ext.cy);
+        p.lead = CPoint(bLeft ? pt.x - dx : pt.x + dx, std::clamp<int>(pt.y, p.box.top, p.box.bottom));
+        return p;
+    };
+    LabelPlace best = at(bLeftFirst, 15, 5);
+    int nBest = INT32_MAX;
+    const int nReach = std::max(room.Height(), 0);
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        const bool bLeft = nSide == 0 ? bLeftFirst : !bLeftFirst;
+        for (int dx = 15; dx <= 15 + 12 * 8; dx += 8) {
+            for (int dy = -nReach; dy <= nReach; dy += 2) {
+                const int nCost = (dx - 15) + std::abs(dy - 5) + 12 * nSide;
+                if (nCost >= nBest) continue;
+                LabelPlace p = at(bLeft, dx, dy);
+                const CRect& b = p.box;
+                if (b.left < room.left || b.right > room.right || b.top < room.top || b.bottom > room.bottom) continue;
+                if (shapes.Meets(CRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1))) continue;
+                p.bFree = true;
+                best = p;
+                nBest = nCost;
+            }
+        }
+    }
+    return best;
+}
+
+// The rectangle a line between two points crosses.
+CRect SegmentRect(CPoint a, CPoint b)
+{
+    return CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+}
+
+void AddPolyline(std::vector<CRect>& out, const std::vector<POINT>& pts)
+{
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+        out.push_back(SegmentRect(CPoint(pts[k].x, pts[k].y), CPoint(pts[k + 1].x, pts[k + 1].y)));
+    if (pts.size() == 1) out.push_back(CRect(pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1));
+}
+
+}  // namespace
+
+std::vector<CRect> CTechPic::PlotShapes()
+{
+    std::vector<CRect> out;
+    CHisPic& o = *m_pHisPic;
+    const int w = static_cast<int>(o.GetBarWidth() / 2.75);
+    const int nKind = GetKind();
+    if (o.m_pAdjBars && nKind >= 1) {
+        for (int i = FirstDrawn(); i < EndDrawn(); ++i) {
+            const BarRecord& b = o.m_pAdjBars[i];
+            const int x = o.IndexToX(static_cast<short>(i));
+            out.push_back(CRect(x - w, ValueToY(b.m_fHigh, TRUE), x + w + 1, ValueToY(b.m_fLow, TRUE) + 1));
+        }
+    }
+    // The averages the colour K-lines and the 100-bar average draw.
+    auto average = [&](int n) {
+        std::vector<POINT> pts;
+        for (int i = std::max(FirstDrawn(), n); i < EndDrawn(); ++i) {
+            const int y = ValueToY(CloseAverage(i, n), FALSE);
+            if (y >= m_nTop && y <= m_nBottom) pts.push_back({o.IndexToX(static_cast<short>(i)), y});
+        }
+        AddPolyline(out, pts);
+    };
+    if (o.m_pBars && nKind == KIND_COLOUR_K)
+        for (int n : {5, 10, 20}) average(n);
+    if (o.m_pBars && nKind == KIND_AVG100) average(100);
+    if (m_bLinesHidden || !m_pIndicator) return out;
+    const int y0 = ValueToY(0, TRUE);
+    for (const auto& pLine : m_pIndicator->m_lines) {
+        const CIndicatorLine& line = *pLine;
+        if (line.m_nStyle < 1 || !line.m_pValues || !line.m_bValid || line.m_strName == "DDX3" ||
+            line.m_strName == "DDX5" || line.m_strName == "DDX10")
+            continue;
+        const float* v = line.m_pValues.get();
+        const short nFirst = static_cast<short>(std::min(line.m_nLineFirst, 32767));
+        if (line.m_nStyle == LINE_STYLE_LIFE) {
+            AddPolyline(out, ShiftedLinePoints(v, nFirst));
+            continue;
+        }
+        std::vector<POINT> pts;
+        for (int i = std::max<int>(FirstDrawn(), nFirst); i < EndDrawn(); ++i) {
+            const int x = o.IndexToX(static_cast<short>(i)), y = ValueToY(v[i], TRUE);
+            switch (line.m_nStyle) {
+            case LINE_STYLE_LINE: pts.push_back({x, y}); break;
+            case LINE_STYLE_OCHART: out.push_back(CRect(x - w - 1, y - w - 1, x + w + 2, y + w + 2)); break;
+            case LINE_STYLE_VOLSTICK: out.push_back(CRect(x - w, y, x + w + 1, m_rect.bottom)); break;
+            case LINE_STYLE_STICK:
+            case LINE_STYLE_UPDOWN: out.push_back(SegmentRect(CPoint(x, y), CPoint(x, y0))); break;
+            default: out.push_back(CRect(x - w, std::min(y, y0), x + w + 1, std::max(y, y0) + 1)); break;
+            }
+        }
+        AddPolyline(out, pts);
+    }
+    return out;
 }
 
 void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
@@ -152,29 +302,25 @@ void CTechPic::DrawHighLowLabels(CDC* pDC, HighLowRecord* pRec)
     CFont* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
     pDC->SetTextColor(ChartColor(9));
     const int m = (pRec->left + pRec->xLast) / 2;
-    CString s;
-    s.Format("%.2f", pRec->high);
-    pDC->MoveTo(pRec->xHigh, pRec->yHigh);
-    if (pRec->xHigh > m) {
-        pDC->LineTo(pRec->xHigh - 15, pRec->yHigh + 5);
-        DrawChartText(pDC, s, CRect(pRec->xHigh - 80, pRec->yHigh + 5, pRec->xHigh - 15, pRec->yHigh + 25),
-                      DT_RIGHT | DT_SINGLELINE);
-    } else {
-        pDC->LineTo(pRec->xHigh + 15, pRec->yHigh + 5);
-        DrawChartText(pDC, s, CRect(pRec->xHigh + 15, pRec->yHigh + 5, pRec->xHigh + 80, pRec->yHigh + 25),
-                      DT_LEFT | DT_SINGLELINE);
-    }
-    s.Format("%.2f", pRec->low);
-    pDC->MoveTo(pRec->xLow, pRec->yLow);
-    if (pRec->xLow > m) {
-        pDC->LineTo(pRec->xLow - 15, pRec->yLow - 5);
-        DrawChartText(pDC, s, CRect(pRec->xLow - 80, pRec->yLow - 25, pRec->xLow - 15, pRec->yLow - 5),
-                      DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
-    } else {
-        pDC->LineTo(pRec->xLow + 15, pRec->yLow - 5);
-        DrawChartText(pDC, s, CRect(pRec->xLow + 15, pRec->yLow - 25, pRec->xLow + 80, pRec->yLow - 5),
-                      DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
-    }
+    // The labels go where no candle or line of the pane crosses them, nor
+    // the other label and its line.
+    CShapeIndex shapes(PlotShapes());
+    const CRect room(m_rect.left + 1, PlotTop(), m_rect.right - 1, PlotBottom());
+    auto label = [&](float fPrice, CPoint pt, bool bHigh) {
+        CString s;
+        s.Format("%.2f", fPrice);
+        const CSize ext = pDC->GetTextExtent(s);
+        const LabelPlace p = PlaceLabel(ext, pt, pt.x > m, bHigh, shapes, room);
+        pDC->MoveTo(pt.x, pt.y);
+        pDC->LineTo(p.lead.x, p.lead.y);
+        // With no clear place the figure keeps the pane's ground under it.
+        if (!p.bFree) pDC->FillSolidRect(&p.box, ChartColor(0));
+        DrawChartText(pDC, s, CRect(p.box.left, p.box.top, p.box.right + 1, p.box.bottom), DT_LEFT | DT_SINGLELINE);
+        shapes.Add(p.box);
+        shapes.Add(SegmentRect(pt, p.lead));
+    };
+    label(pRec->high, CPoint(pRec->xHigh, pRec->yHigh), true);
+    label(pRec->low, CPoint(pRec->xLow, pRec->yLow), false);
     pDC->SelectObject(pOldPen);
     if (pOldFont) pDC->SelectObject(pOldFont);
 }
@@ -272,7 +418,7 @@ void CTechPic::DrawColourKLines(CDC* pDC)
     rec.yLow = ValueToY(rec.low, TRUE);
     rec.xLow = o.IndexToX(static_cast<short>(iLow));
     rec.left = static_cast<int>(m_fLeft);
-    DrawHighLowLabels(pDC, &rec);
+    m_highLow = rec;
 }
 
 void CTechPic::DrawAverage100(CDC* pDC)
@@ -330,7 +476,7 @@ void CTechPic::DrawSignalKLines(CDC* pDC)
         candles.Wicks(x, yo, yh, yl, yc);
     }
     candles.rec.left = static_cast<int>(m_fLeft);
-    DrawHighLowLabels(pDC, &candles.rec);
+    m_highLow = candles.rec;
 }
 
 void CTechPic::DrawExRightsIcons(CDC* pDC)

@@ -60,10 +60,15 @@ void CMinuteChartBlock::SetRect(int left, int top, int right, int bottom)
             nWidth -= 8 * m.CW;
             k = 1;
         }
+        // Without a frame the row ends short of the chart's edge: its last
+        // figure, drawn to the right, stays clear of what lies beside the
+        // chart (the next chart's title in a grid).
+        const int nRowRight = m_bFrame ? m_rcChart.right : m_rcChart.right - std::max(m.CW / 2, 3);
+        nWidth -= m_rcChart.right - nRowRight;
         const int nCells = static_cast<int>(m_quoteCells.size() - k);
         const int w = nCells > 0 ? nWidth / nCells : 0;
         for (; k < m_quoteCells.size(); ++k) {
-            const int r = k + 1 == m_quoteCells.size() ? m_rcChart.right : x + w;
+            const int r = k + 1 == m_quoteCells.size() ? nRowRight : x + w;
             m_quoteCells[k]->SetRect(x, y0, r, y1);
             x = r;
         }

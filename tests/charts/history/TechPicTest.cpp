@@ -7,10 +7,12 @@
 #include <set>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "TextCheck.h"
 #include "QtTestApp.h"
 #include "blocks/MenuEx.h"
 #include "blocks/NewsListBlock.h"
@@ -682,3 +684,103 @@ TEST_F(TechPicTest, KLineDataWindowMeasuresAndRows)
 }
 
 }  // namespace
+
+// The highest and lowest prices' labels lie where no candle and no line of
+// the price pane crosses their figures, whatever the shape of the prices
+// around them and at the sizes the stock page gives the chart: the label
+// beside the high ran under the next candles ("77.14" read "77.1").
+TEST_F(TechPicTest, HighLowLabelsLieWhereNoCandleOrLineCrossesThem)
+{
+    const struct
+    {
+        const char* pszShape;
+        int n;
+        float (*close)(int i, int n);
+    } shapes[] = {
+        {"hill", 80, [](int i, int n) { return 10 + 3 * std::sin(3.14159f * i / (n - 1)); }},
+        {"rise to the newest", 120, [](int i, int) { return 10 + 0.04f * i + 0.3f * (i % 3); }},
+        {"fall from the first", 60, [](int i, int) { return 20 - 0.1f * i; }},
+        {"saw", 200, [](int i, int) { return 10 + 0.25f * (i % 9) + 0.002f * i; }},
+        {"valley", 150, [](int i, int n) { return 12 - 2 * std::sin(3.14159f * i / (n - 1)) + 0.1f * (i % 2); }},
+    };
+    const CSize sizes[] = {{900, 600}, {760, 420}, {620, 330}};
+    for (const auto& shape : shapes) {
+        std::vector<float> closes;
+        for (int i = 0; i < shape.n; ++i) closes.push_back(shape.close(i, shape.n));
+        for (const CSize& size : sizes) {
+            SCOPED_TRACE(std::string(shape.pszShape) + " at " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+            auto chart = ChartWith(closes);
+            chart->SetRect(0, 0, size.cx, size.cy);
+            CTechPic& pane = *chart->m_charts[0];
+            if (pane.m_strIndicator != CString("MA")) pane.SetIndicator("MA", FALSE);
+            SCOPED_TRACE("kind " + std::to_string(pane.GetKind()) + " view " + std::to_string(chart->m_nKLineType));
+            chart->Recalc(0, chart->m_nDataEnd, TRUE, FALSE);
+            testsupport::TextCheck check;
+            CDC* pDC = host->GetDC();
+            chart->Draw(pDC, TRUE);
+            host->ReleaseDC(pDC);
+            // The drawn bars, their candles and the pane's lines.
+            const int v0 = chart->m_nFirstVisible + chart->m_nRightBlank;
+            const int v1 = std::min<int>(chart->m_nEndVisible, chart->m_nDataEnd);
+            ASSERT_LT(v0, v1);
+            float fHigh = chart->m_pAdjBars[v0].m_fHigh, fLow = chart->m_pAdjBars[v0].m_fLow;
+            const int w = static_cast<int>(chart->GetBarWidth() / 2.75);
+            std::vector<QRect> candles;
+            std::vector<std::vector<QPoint>> lines;
+            for (int i = v0; i < v1; ++i) {
+                const BarRecord& b = chart->m_pAdjBars[i];
+                fHigh = std::max(fHigh, b.m_fHigh);
+                fLow = std::min(fLow, b.m_fLow);
+                const int x = chart->IndexToX(static_cast<short>(i));
+                candles.push_back(QRect(QPoint(x - w, pane.ValueToY(b.m_fHigh, TRUE)),
+                                        QPoint(x + w, pane.ValueToY(b.m_fLow, TRUE))));
+            }
+            ASSERT_TRUE(pane.m_pIndicator);
+            for (const auto& pLine : pane.m_pIndicator->m_lines) {
+                if (pLine->m_nStyle != LINE_STYLE_LINE || !pLine->m_pValues || !pLine->m_bValid) continue;
+                std::vector<QPoint> pts;
+                for (int i = std::max(v0, pLine->m_nLineFirst); i < v1; ++i)
+                    pts.push_back(QPoint(chart->IndexToX(static_cast<short>(i)),
+                                         pane.ValueToY(pLine->m_pValues[i], TRUE)));
+                lines.push_back(pts);
+            }
+            EXPECT_FALSE(lines.empty()) << "the price pane's average lines";
+            // The labels: the texts inside the plot (the scale and the title
+            // row lie outside it), a price between the low and the high.
+            const CRect rcPlot(pane.m_rect.left, pane.PlotTop(), pane.m_rect.right, pane.PlotBottom());
+            int nFound = 0;
+            const std::vector<text_record::Event>& events = check.Events();
+            for (size_t n = 0; n < events.size(); ++n) {
+                const text_record::Event& e = events[n];
+                if (e.kind != text_record::EventKind::Text) continue;
+                if (!rcPlot.PtInRect(CPoint(e.rect.center().x(), e.rect.center().y()))) continue;
+                const float fLabel = static_cast<float>(std::atof(e.text.GetString()));
+                EXPECT_TRUE(fLabel >= fLow - 0.01f && fLabel <= fHigh + 0.01f) << e.text.GetString();
+                ++nFound;
+                const std::string strText = e.text.GetString();
+                // Where the bars leave no clear place, the figure stands on
+                // the pane's ground painted over what lies under it.
+                if (n > 0 && events[n - 1].kind == text_record::EventKind::Fill && events[n - 1].rect.contains(e.rect))
+                    continue;
+                EXPECT_TRUE(QRect(pane.m_rect.left, pane.PlotTop(), pane.m_rect.Width(), pane.PlotBottom() - pane.PlotTop())
+                                .contains(e.rect))
+                    << strText;
+                for (const QRect& rc : candles) EXPECT_FALSE(rc.intersects(e.rect)) << strText << " under a candle";
+                // Every pixel a line passes through, its steps included.
+                for (const std::vector<QPoint>& pts : lines)
+                    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+                        const QPoint a = pts[k], b = pts[k + 1];
+                        const int nSteps = std::max({std::abs(b.x() - a.x()), std::abs(b.y() - a.y()), 1});
+                        for (int t = 0; t <= nSteps; ++t) {
+                            const QPoint p(a.x() + (b.x() - a.x()) * t / nSteps, a.y() + (b.y() - a.y()) * t / nSteps);
+                            if (e.rect.contains(p)) {
+                                ADD_FAILURE() << strText << " under a line at " << p.x() << "," << p.y();
+                                t = nSteps;
+                            }
+                        }
+                    }
+            }
+            EXPECT_EQ(nFound, 2) << "the high and the low labels";
+        }
+    }
+}
