@@ -255,6 +255,15 @@ void CMainFrame::ShowAtStart()
 void CMainFrame::ApplyWindowSize()
 {
     if (!IsWindow() || m_bPlacing || m_bFullScreen || g_bInTray || !IsWindowVisible()) return;
+    // A restored frame the window manager has just sized to the work area
+    // is being maximised by it (its state follows the size): it is not moved
+    // back meanwhile.
+    if (!m_bMaximized && !IsZoomed()) {
+        CRect rcNow;
+        GetWindowRect(&rcNow);
+        const CRect full = FullGeometry();
+        if (rcNow.Width() >= full.Width() && rcNow.Height() >= full.Height()) return;
+    }
     PlaceWindow();
 }
 
