@@ -245,6 +245,11 @@ void CIndexQuoteBlock::LayoutStockHeaderCells(CDC* pDC)
     }
 }
 
+// The side list's and the statistics' figures end clear of the panel's
+// frame line at its right edge, which is the window's edge on the index page
+// (they ran against both).
+constexpr int kIndexPanelFigureInset = 3;
+
 void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
@@ -319,7 +324,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         m_nRowHeight = (H - lh2) / 7;
         const int h = m_nRowHeight;
         for (size_t i = 0; i < 7; ++i)
-            place(i, L + 8 * cw, y0 + static_cast<int>(i) * h, R - 1, y0 + (static_cast<int>(i) + 1) * h);
+            place(i, L + 8 * cw, y0 + static_cast<int>(i) * h, R - kIndexPanelFigureInset, y0 + (static_cast<int>(i) + 1) * h);
         break;
     }
     case INDEX_LAYOUT_MARKET_STATS: {
@@ -328,7 +333,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         // Each figure on its label's row: the rows follow the title.
         const int h = m_nRowHeight - 2, y0 = MarketStatsTop();
         for (size_t k = 0; k < 11; ++k)
-            place(k, L + 8 * cw, y0 + static_cast<int>(k) * h, R - 1, y0 + (static_cast<int>(k) + 1) * h);
+            place(k, L + 8 * cw, y0 + static_cast<int>(k) * h, R - kIndexPanelFigureInset, y0 + (static_cast<int>(k) + 1) * h);
         break;
     }
     case INDEX_LAYOUT_STOCK_HEADER:
