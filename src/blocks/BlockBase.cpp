@@ -249,6 +249,18 @@ void NameBlocksInTextRecord(bool bOn)
 {
     text_record::SetOwnerResolver(bOn ? text_record::OwnerResolver(FindPaintingBlock) : nullptr);
 }
+
+std::vector<PaintedBlock> PaintedBlocks()
+{
+    std::vector<PaintedBlock> out;
+    LiveBlocks& live = GetLiveBlocks();
+    CSingleLock lock(&live.lock, TRUE);
+    const unsigned nSerial = text_record::RecordingSerial();
+    for (const auto& [p, nDrawn] : live.blocks)
+        if (nDrawn == nSerial && !p->m_bHide && !p->m_rect.IsRectEmpty() && IsBlockShown(p))
+            out.push_back({BlockClassName(p), p->m_rect});
+    return out;
+}
 }  // namespace blocks_testing
 
 CBlockBase::CBlockBase()

@@ -245,6 +245,12 @@ void CIndexQuoteBlock::LayoutStockHeaderCells(CDC* pDC)
     }
 }
 
+// The side list's and the statistics' figures end clear of the panel's
+// frame line at its right edge, which is the window's edge on the index page
+// (they ran against both); so does a compact headline's change beside the
+// next pane's divider.
+constexpr int kIndexPanelFigureInset = 3;
+
 void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
 {
     CBlockBase::SetRect(left, top, right, bottom);
@@ -282,7 +288,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
                 w / 3 >= need[2] + nGap) {
                 place(0, L + 140, rt, L + 140 + w / 3, rb);
                 place(1, m_arCells[0]->m_rect.right, rt, m_arCells[0]->m_rect.right + w / 3, rb);
-                place(2, R - w / 3, rt, R, rb);
+                place(2, R - w / 3, rt, R - kIndexPanelFigureInset, rb);
             } else {
                 // Narrow: each value as wide as it needs plus a share of what
                 // is left, after the title or, failing room, the name alone.
@@ -292,7 +298,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
                 const int nExtra = std::max(0, R - x0 - nValues) / 3;
                 int x = x0;
                 for (size_t i = 0; i < 3; ++i) {
-                    const int r = i == 2 ? R : x + need[i] + nGap + nExtra;
+                    const int r = i == 2 ? R - kIndexPanelFigureInset : x + need[i] + nGap + nExtra;
                     place(i, x, rt, r, rb);
                     x = r;
                 }
@@ -319,7 +325,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         m_nRowHeight = (H - lh2) / 7;
         const int h = m_nRowHeight;
         for (size_t i = 0; i < 7; ++i)
-            place(i, L + 8 * cw, y0 + static_cast<int>(i) * h, R - 1, y0 + (static_cast<int>(i) + 1) * h);
+            place(i, L + 8 * cw, y0 + static_cast<int>(i) * h, R - kIndexPanelFigureInset, y0 + (static_cast<int>(i) + 1) * h);
         break;
     }
     case INDEX_LAYOUT_MARKET_STATS: {
@@ -328,7 +334,7 @@ void CIndexQuoteBlock::SetRect(int left, int top, int right, int bottom)
         // Each figure on its label's row: the rows follow the title.
         const int h = m_nRowHeight - 2, y0 = MarketStatsTop();
         for (size_t k = 0; k < 11; ++k)
-            place(k, L + 8 * cw, y0 + static_cast<int>(k) * h, R - 1, y0 + (static_cast<int>(k) + 1) * h);
+            place(k, L + 8 * cw, y0 + static_cast<int>(k) * h, R - kIndexPanelFigureInset, y0 + (static_cast<int>(k) + 1) * h);
         break;
     }
     case INDEX_LAYOUT_STOCK_HEADER:

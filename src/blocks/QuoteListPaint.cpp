@@ -353,21 +353,22 @@ void CQuoteListBlock::DrawRowAt(CDC* pDC, int nFirst, int nRow)
         // A gap before the row's name, narrowed for a long number (1000 and
         // up); a number still too wide takes the thinner face, and one
         // without room even so is left out rather than cut.
-        const int nRoom = rcNumber.Width() - 1;
+        // Two pixels clear of the column's left edge, the window's edge.
+        const int nRoom = rcNumber.Width() - 2;
         bool bDrawn = false;
         for (const int nFace : {VIEW_FONT_VALUE, VIEW_FONT_THIN}) {
             if (CFont* pFont = GetViewFont(nFace)) pDC->SelectObject(pFont);
             const int w = pDC->GetTextExtent(strNumber).cx;
             if (w + QUOTE_NUMBER_LEAST_GAP > nRoom) continue;
             const int nGap = std::min(QUOTE_NUMBER_GAP, nRoom - w);
-            const CRect rcText(rcNumber.left + 1, rcNumber.top, rcNumber.right - nGap, rcNumber.bottom);
+            const CRect rcText(rcNumber.left + 2, rcNumber.top, rcNumber.right - nGap, rcNumber.bottom);
             DrawBlockText(pDC, strNumber, rcText, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
             bDrawn = true;
             break;
         }
         if (!bDrawn)
             text_record::NoteLeftOut(pDC, strNumber,
-                                     CRect(rcNumber.left + 1, rcNumber.top, rcNumber.right - QUOTE_NUMBER_LEAST_GAP,
+                                     CRect(rcNumber.left + 2, rcNumber.top, rcNumber.right - QUOTE_NUMBER_LEAST_GAP,
                                            rcNumber.bottom));
         if (pOld) pDC->SelectObject(pOld);
     }

@@ -46,8 +46,10 @@ CSize CharCell()
     return pHost ? pHost->GetCharSize(FALSE) : CSize(8, 16);
 }
 
-// The figures end this far inside the table, clear of the next table's names.
-constexpr int kRightMargin = 1;
+// The figures end this far inside the table, clear of the next table's names
+// and of the window's edge beside the right-hand tables (a pixel from it
+// they read as cut).
+constexpr int kRightMargin = 3;
 
 BOOL IsThreeDecimals(int nFullCode)
 {

@@ -13,6 +13,7 @@
 #include "level2/L2RankBlock.h"
 #include "level2/L2RankDraw.h"
 #include "platform/GdiObjects.h"
+#include "platform/TextRecord.h"
 
 using namespace l2rank;
 
@@ -176,13 +177,17 @@ void DrawColumnCell(CDC* pDC, const CString& str, int l, int t, int r, int b, CO
     if (nRight <= nLeft) return;
     CString strShown = str;
     if (pDC->GetTextExtent(str).cx > nRight - nLeft) {
-        if (cr != kNameText) return;
+        if (cr != kNameText) {
+            text_record::NoteLeftOut(pDC, str, CRect(nLeft, t, nRight, b));
+            return;
+        }
         CFont* pOld = pHeaderFace ? pDC->SelectObject(pHeaderFace) : nullptr;
         const BOOL bWhole = pOld && pDC->GetTextExtent(str).cx <= nRight - nLeft;
         if (bWhole) DrawCell(pDC, str, nLeft, t, nRight, b, cr, nAlign);
         if (pOld) pDC->SelectObject(pOld);
         if (bWhole) return;
         strShown = FitNameWithMark(pDC, str, nRight - nLeft);
+        text_record::NoteShortened(pDC, str, strShown, CRect(nLeft, t, nRight, b));
     }
     DrawCell(pDC, strShown, nLeft, t, nRight, b, cr, nAlign);
 }

@@ -375,7 +375,9 @@ void CQuote10Block::SetRect(int left, int top, int right, int bottom)
     m_cells[0].SetRect(left + 5 * cw - 4, row(0), mid + 6, rowEnd(0));
     m_rcArrow.SetRect(mid + 6, row(0), right - 1, rowEnd(0));
     m_cells[1].SetRect(mid - 6 * cw - 5, row(1), mid + 5, rowEnd(1));
-    m_cells[2].SetRect(mid + 6, row(1), right - 1, rowEnd(1));
+    // The change ends where the values below end: a pixel clear of the
+    // frame line, which may be the window's edge.
+    m_cells[2].SetRect(mid + 6, row(1), right - 2, rowEnd(1));
     m_cells[3].SetRect(left + 5 * cw - 4, row(2), mid + 5, row(2) + R + 3);
     m_rcHeader.SetRect(left, top, right, rowEnd(2));
     // Values end clear of the right column's label (which starts at mid + 3)
@@ -459,14 +461,16 @@ void CQuote5Block::SetRect(int left, int top, int right, int bottom)
     m_cells[0].SetRect(left + 1 + 5 * cw, RowTop(0), mid, RowTop(0) + h);
     m_rcArrow.SetRect(mid, RowTop(0), right - 1, RowTop(0) + h);
     m_cells[1].SetRect(left + 1 + 5 * cw, RowTop(1), mid, RowTop(1) + h);
-    m_cells[2].SetRect(mid + 1, RowTop(1), right - 1, RowTop(1) + h);
+    // The figures of the right column end a pixel clear of the frame line,
+    // which may be the window's edge.
+    m_cells[2].SetRect(mid + 1, RowTop(1), right - 2, RowTop(1) + h);
     m_cells[3].SetRect(left + 1 + 5 * cw, RowTop(2), mid, RowTop(2) + h);
     m_rcHeader.SetRect(left, top, right, RowTop(2) + m_nRowHeight);
     m_rcHeader.DeflateRect(1, 1);
     for (int i = 4; i < CellCount(); ++i) {
         const int y = RowTop(i / 2 + 1);
         if (i % 2 == 0) m_cells[static_cast<size_t>(i)].SetRect(left + 1 + 5 * cw, y, mid, y + h);
-        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 1, y + h);
+        else m_cells[static_cast<size_t>(i)].SetRect(mid + 1 + 5 * cw, y, right - 2, y + h);
     }
 }
 

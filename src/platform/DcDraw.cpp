@@ -7,6 +7,7 @@
 
 #include "platform/DcState.h"
 #include "platform/GdiRaster.h"
+#include "platform/TextRecord.h"
 
 using namespace gdi_detail;
 
@@ -93,7 +94,27 @@ public:
     explicit DcShapes(DcState& st) : m_st(st) {}
 
     // Draws the outline with the selected pen; the gaps of a styled pen in
-    // the background colour when the background mode is opaque.
+    // the background colour when the background mode is opaque. The record
+    // of drawn texts is told the pixels drawn on (area(), logical) when the
+    // drawing mode copies the pen's colour: a line over a text hides it.
+    template <class Draw, class Area>
+    void Stroke(const QRect& logicalBounds, Draw draw, Area area)
+    {
+        Stroke(logicalBounds, draw);
+        if (text_record::detail::g_bOn && m_st.Pen().style != PS_NULL && CopiesColour())
+            text_record::detail::Mark(m_st, area());
+    }
+
+    // Fills with the selected brush; a solid fill copying its colour covers
+    // the texts under it (area(), logical, for the record).
+    template <class Draw, class Area>
+    void Fill(const QRect& logicalBounds, Draw draw, Area area)
+    {
+        Fill(logicalBounds, draw);
+        if (text_record::detail::g_bOn && m_st.Brush().style == BS_SOLID && CopiesColour())
+            text_record::detail::FillArea(m_st, area());
+    }
+
     template <class Draw>
     void Stroke(const QRect& logicalBounds, Draw draw)
     {
@@ -136,8 +157,19 @@ public:
     }
 
 private:
+    bool CopiesColour() const
+    {
+        const int rop = m_st.attr.rop2;
+        return rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE;
+    }
+
     DcState& m_st;
 };
+
+QRegion LineOf(const QPolygon& points, const PenData& pen, bool bClose = false)
+{
+    return text_record::detail::LineArea(points, pen.width, bClose);
+}
 
 }  // namespace
 
@@ -164,7 +196,8 @@ BOOL CDC::LineTo(int x, int y)
     const QPoint from = st->attr.currentPos, to(x, y);
     st->attr.currentPos = to;
     if (from == to) return TRUE;
-    DcShapes(*st).Stroke(BoundsOf(QPolygon({from, to})), [&](QPainter& p) { p.drawLine(from, to); });
+    DcShapes(*st).Stroke(BoundsOf(QPolygon({from, to})), [&](QPainter& p) { p.drawLine(from, to); },
+                         [&] { return LineOf(QPolygon({from, to}), st->Pen()); });
     return TRUE;
 }
 
@@ -184,7 +217,8 @@ BOOL CDC::Polyline(const POINT* lpPoints, int nCount)
     DcState* st = State();
     if (!st || !lpPoints || nCount < 2) return FALSE;
     const QPolygon poly = ToPolygon(lpPoints, nCount);
-    DcShapes(*st).Stroke(BoundsOf(poly), [&](QPainter& p) { p.drawPolyline(poly); });
+    DcShapes(*st).Stroke(BoundsOf(poly), [&](QPainter& p) { p.drawPolyline(poly); },
+                         [&] { return LineOf(poly, st->Pen()); });
     return TRUE;
 }
 
@@ -195,7 +229,8 @@ BOOL CDC::PolylineTo(const POINT* lpPoints, int nCount)
     QPolygon poly = ToPolygon(lpPoints, nCount);
     poly.prepend(st->attr.currentPos);
     st->attr.currentPos = poly.last();
-    DcShapes(*st).Stroke(BoundsOf(poly), [&](QPainter& p) { p.drawPolyline(poly); });
+    DcShapes(*st).Stroke(BoundsOf(poly), [&](QPainter& p) { p.drawPolyline(poly); },
+                         [&] { return LineOf(poly, st->Pen()); });
     return TRUE;
 }
 
@@ -206,10 +241,11 @@ BOOL CDC::Polygon(const POINT* lpPoints, int nCount)
     const QPolygon poly = ToPolygon(lpPoints, nCount);
     const Qt::FillRule rule = st->attr.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
     DcShapes shapes(*st);
-    shapes.Fill(BoundsOf(poly), [&](QPainter& p) { p.drawPolygon(poly, rule); });
+    shapes.Fill(BoundsOf(poly), [&](QPainter& p) { p.drawPolygon(poly, rule); }, [&] { return QRegion(poly, rule); });
     QPolygon closed = poly;
     if (closed.first() != closed.last()) closed.append(closed.first());
-    shapes.Stroke(BoundsOf(poly), [&](QPainter& p) { p.drawPolyline(closed); });
+    shapes.Stroke(BoundsOf(poly), [&](QPainter& p) { p.drawPolyline(closed); },
+                  [&] { return LineOf(closed, st->Pen()); });
     return TRUE;
 }
 
@@ -226,27 +262,32 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
         // Without a pen the filled area is one pixel smaller on the right
         // and bottom, as the system's drawing expects.
         const QRect inner(l, t, w - 1, h - 1);
-        shapes.Fill(inner, [&](QPainter& p) { p.drawRect(inner); });
+        shapes.Fill(inner, [&](QPainter& p) { p.drawRect(inner); }, [&] { return QRegion(inner); });
         return TRUE;
     }
+    // The frame's pixels, for the record of drawn texts.
+    auto frameArea = [&] { return QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1))); };
     if (IsWidePen(pen)) {
         const QRect frame(l, t, w - 1, h - 1);
-        shapes.Fill(frame, [&](QPainter& p) { p.drawRect(frame); });
-        shapes.Stroke(r, [&](QPainter& p) { p.drawRect(QRectF(frame)); });
+        shapes.Fill(frame, [&](QPainter& p) { p.drawRect(frame); }, [&] { return QRegion(frame); });
+        shapes.Stroke(r, [&](QPainter& p) { p.drawRect(QRectF(frame)); }, [&] {
+            const int g = pen.width / 2;
+            return QRegion(r.adjusted(-g, -g, g, g)).subtracted(QRegion(r.adjusted(g + 1, g + 1, -g - 1, -g - 1)));
+        });
         return TRUE;
     }
     const QRect inner(l + 1, t + 1, w - 2, h - 2);
-    if (!inner.isEmpty()) shapes.Fill(inner, [&](QPainter& p) { p.drawRect(inner); });
+    if (!inner.isEmpty()) shapes.Fill(inner, [&](QPainter& p) { p.drawRect(inner); }, [&] { return QRegion(inner); });
     if (w == 1 || h == 1) {
         // A frame one pixel thin is a single line; drawing it there and back
         // would touch its pixels twice.
         const QPoint end = w == 1 ? QPoint(l, t + h) : QPoint(l + w, t);
-        shapes.Stroke(r, [&](QPainter& p) { p.drawLine(QPoint(l, t), end); });
+        shapes.Stroke(r, [&](QPainter& p) { p.drawLine(QPoint(l, t), end); }, [&] { return QRegion(r); });
         return TRUE;
     }
     const QPolygon frame({QPoint(l, t), QPoint(l + w - 1, t), QPoint(l + w - 1, t + h - 1), QPoint(l, t + h - 1),
                           QPoint(l, t)});
-    shapes.Stroke(r, [&](QPainter& p) { p.drawPolyline(frame); });
+    shapes.Stroke(r, [&](QPainter& p) { p.drawPolyline(frame); }, frameArea);
     return TRUE;
 }
 
@@ -258,6 +299,9 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
     if (r.isEmpty()) return TRUE;
     const PenData& pen = st->Pen();
     DcShapes shapes(*st);
+    // The ellipse's pixels and its outline's, for the record of drawn texts.
+    auto disc = [&] { return QRegion(r, QRegion::Ellipse); };
+    auto ring = [&] { return disc().subtracted(QRegion(r.adjusted(1, 1, -1, -1), QRegion::Ellipse)); };
     if (pen.style == PS_NULL) {
         // As with rectangles, the fill without a pen is one pixel smaller.
         const EllipsePixels px =
@@ -265,18 +309,18 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
         shapes.Fill(r, [&](QPainter& p) {
             FillRuns(p, px.outline, p.brush().color());
             FillRuns(p, px.inside, p.brush().color());
-        });
+        }, disc);
         return TRUE;
     }
     if (!IsPlainPen(pen)) {
         const QRectF e(r.left() + 0.5, r.top() + 0.5, r.width() - 1, r.height() - 1);
-        shapes.Fill(r, [&](QPainter& p) { p.drawEllipse(e); });
-        shapes.Stroke(r, [&](QPainter& p) { p.drawEllipse(e); });
+        shapes.Fill(r, [&](QPainter& p) { p.drawEllipse(e); }, disc);
+        shapes.Stroke(r, [&](QPainter& p) { p.drawEllipse(e); }, ring);
         return TRUE;
     }
     const EllipsePixels px = RasterEllipse(r, LogicalView(*st));
-    shapes.Fill(r, [&](QPainter& p) { FillRuns(p, px.inside, p.brush().color()); });
-    shapes.Stroke(r, [&](QPainter& p) { FillRuns(p, px.outline, p.pen().color()); });
+    shapes.Fill(r, [&](QPainter& p) { FillRuns(p, px.inside, p.brush().color()); }, disc);
+    shapes.Stroke(r, [&](QPainter& p) { FillRuns(p, px.outline, p.pen().color()); }, ring);
     return TRUE;
 }
 
@@ -289,8 +333,9 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
     const QRect e(r.left(), r.top(), r.width() - 1, r.height() - 1);
     const qreal rx = std::min(std::abs(x3), r.width()) / 2.0, ry = std::min(std::abs(y3), r.height()) / 2.0;
     DcShapes shapes(*st);
-    shapes.Fill(r, [&](QPainter& p) { p.drawRoundedRect(e, rx, ry); });
-    shapes.Stroke(r, [&](QPainter& p) { p.drawRoundedRect(e, rx, ry); });
+    shapes.Fill(r, [&](QPainter& p) { p.drawRoundedRect(e, rx, ry); }, [&] { return QRegion(r.adjusted(1, 1, -1, -1)); });
+    shapes.Stroke(r, [&](QPainter& p) { p.drawRoundedRect(e, rx, ry); },
+                  [&] { return QRegion(r).subtracted(QRegion(r.adjusted(1, 1, -1, -1))); });
     return TRUE;
 }
 

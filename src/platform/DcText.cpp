@@ -38,11 +38,13 @@ struct TextLine
 {
     QString text;
     std::vector<int> marks;
+    // Cut to the room with dots: the text it was.
+    QString whole;
 };
 
 TextLine Slice(const TextLine& line, int from, int to)
 {
-    TextLine out{line.text.mid(from, to - from), {}};
+    TextLine out{line.text.mid(from, to - from), {}, {}};
     for (int m : line.marks)
         if (m >= from && m < to) out.marks.push_back(m - from);
     return out;
@@ -195,8 +197,12 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCSTR lpszStr
         QString whole;
         for (const Piece& piece : pieces) whole += piece.text;
         const QPoint ref = (st->attr.textAlign & TA_UPDATECP) ? QPoint(at.x(), at.y()) : QPoint(x, y);
+        const UINT side = st->attr.textAlign & TA_CENTER;
         text_record::detail::Text(*st, whole, QPoint(at.x(), at.y() + fm.ascent()), width, clipped ? &box : nullptr,
-                                  ref);
+                                  ref,
+                                  side == TA_CENTER  ? text_record::Side::Centre
+                                  : side == TA_RIGHT ? text_record::Side::Right
+                                                     : text_record::Side::Left);
     }
     QRect touched = cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
     if (clipped) touched = touched.intersected(box);
@@ -311,8 +317,10 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
             if (writer.Width(line.text) <= rectWidth) continue;
             int keep = static_cast<int>(line.text.size());
             while (keep > 0 && writer.Width(line.text.left(keep) + dots) > rectWidth) --keep;
+            const QString whole = line.text;
             line = Slice(line, 0, keep);
             line.text += dots;
+            line.whole = whole;
         }
     }
 
@@ -356,9 +364,14 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
         }
         BeginText(*p, *st);
         writer.Draw(*p, left, y, line);
-        if (text_record::detail::g_bOn)
+        if (text_record::detail::g_bOn) {
             text_record::detail::Text(*st, line.text, QPoint(left, y + fm.ascent()), width, clipped ? &box : nullptr,
-                                      box.center());
+                                      box.center(),
+                                      (nFormat & DT_CENTER)  ? text_record::Side::Centre
+                                      : (nFormat & DT_RIGHT) ? text_record::Side::Right
+                                                             : text_record::Side::Left);
+            if (!line.whole.isEmpty()) text_record::detail::Shortened(*st, line.whole, line.text, box);
+        }
         touched = touched.united(cell.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang));
     }
     if (p && clipped) p->restore();

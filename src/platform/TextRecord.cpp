@@ -3,6 +3,8 @@
 #include "platform/TextRecord.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/Dc.h"
 #include "platform/DcState.h"
@@ -23,6 +25,12 @@ const void* SurfaceOf(const DcState& st)
     return &st.Surface();
 }
 
+void Stamp(const DcState& st, Event& e)
+{
+    e.surface = SurfaceOf(st);
+    e.surfaceSize = st.Image().size();
+}
+
 // The painter naming itself for what is drawn at the logical point.
 void NameOwner(DcState& st, QPoint logicalPoint, Event& e)
 {
@@ -35,26 +43,74 @@ void NameOwner(DcState& st, QPoint logicalPoint, Event& e)
     }
 }
 
+// The device pixels of a logical area that can be drawn on.
+QRegion VisibleArea(const DcState& st, const QRegion& logicalArea)
+{
+    QRegion r = logicalArea.translated(st.Offset()) & st.Image().rect();
+    if (st.attr.hasClip) r &= st.attr.clip;
+    return r;
+}
+
+// The pixels of one straight piece of a line: a run on each row it passes.
+QRegion SegmentArea(QPoint a, QPoint b, int nWidth)
+{
+    QRegion area;
+    if (a.y() == b.y() || a.x() == b.x()) {
+        area = QRegion(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                             QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))));
+    } else {
+        if (a.y() > b.y()) std::swap(a, b);
+        const double dxdy = static_cast<double>(b.x() - a.x()) / (b.y() - a.y());
+        const int xMin = std::min(a.x(), b.x()), xMax = std::max(a.x(), b.x());
+        std::vector<QRect> rows;
+        rows.reserve(static_cast<size_t>(b.y() - a.y() + 1));
+        for (int y = a.y(); y <= b.y(); ++y) {
+            int x0, x1;
+            if (std::abs(dxdy) <= 1.0) {
+                x0 = x1 = static_cast<int>(std::lround(a.x() + dxdy * (y - a.y())));
+            } else {
+                const double u = a.x() + dxdy * (y - 0.5 - a.y()), v = a.x() + dxdy * (y + 0.5 - a.y());
+                x0 = std::clamp(static_cast<int>(std::lround(std::min(u, v))), xMin, xMax);
+                x1 = std::clamp(static_cast<int>(std::lround(std::max(u, v))) - 1, x0, xMax);
+            }
+            rows.push_back(QRect(QPoint(x0, y), QPoint(x1, y)));
+        }
+        // One run a row, in the rows' order: the region's own banding.
+        area.setRects(rows.data(), static_cast<int>(rows.size()));
+    }
+    if (nWidth <= 1) return area;
+    QRegion wide;
+    const int g = nWidth / 2;
+    for (const QRect& r : area) wide += r.adjusted(-g, -g, g, g);
+    return wide;
+}
+
 }  // namespace
 
 namespace detail {
 
 bool g_bOn = false;
 
-void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip, QPoint anchor)
+void Text(DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip, QPoint anchor,
+          Side side)
 {
     if (!g_recorder || strText.trimmed().isEmpty()) return;
     const QFontMetrics& fm = st.Font().Metrics();
     Event e;
     e.kind = EventKind::Text;
-    e.surface = SurfaceOf(st);
+    Stamp(st, e);
     e.text = QStringToGbk(strText);
     e.nWidth = nWidth;
+    e.side = side;
     const QPoint at = st.ToDevice(QRect(baseline, QSize(1, 1))).topLeft();
     e.cell = QRect(at.x(), at.y() - fm.ascent(), nWidth, fm.height());
     // The glyphs' own ink, not their cell: a cell may reach past a row's
     // clip by its leading while every pixel of the figure shows.
-    e.rect = fm.tightBoundingRect(strText).translated(at);
+    // Spaces around the text (" 序号") have no ink.
+    int nLead = 0;
+    while (nLead < strText.size() && strText[nLead].isSpace()) ++nLead;
+    const QString strInked = strText.mid(nLead).trimmed();
+    e.rect = fm.tightBoundingRect(strInked).translated(at + QPoint(fm.horizontalAdvance(strText.left(nLead)), 0));
     QRegion visible(st.Image().rect());
     if (pClip) visible &= st.ToDevice(*pClip);
     if (st.attr.hasClip) visible &= st.attr.clip;
@@ -75,11 +131,57 @@ void Fill(DcState& st, const QRect& logicalRect)
     if (!g_recorder) return;
     Event e;
     e.kind = EventKind::Fill;
-    e.surface = SurfaceOf(st);
+    Stamp(st, e);
     QRegion r(st.ToDevice(logicalRect));
     if (st.attr.hasClip) r &= st.attr.clip;
     e.rect = r.boundingRect();
+    e.area = r;
     if (!e.rect.isEmpty()) g_recorder(e);
+}
+
+void FillArea(DcState& st, const QRegion& logicalArea)
+{
+    if (!g_recorder) return;
+    Event e;
+    e.kind = EventKind::Fill;
+    Stamp(st, e);
+    e.area = VisibleArea(st, logicalArea);
+    e.rect = e.area.boundingRect();
+    if (!e.rect.isEmpty()) g_recorder(e);
+}
+
+void Mark(DcState& st, const QRegion& logicalArea)
+{
+    if (!g_recorder) return;
+    Event e;
+    e.kind = EventKind::Mark;
+    Stamp(st, e);
+    e.area = VisibleArea(st, logicalArea);
+    e.rect = e.area.boundingRect();
+    if (!e.rect.isEmpty()) g_recorder(e);
+}
+
+QRegion LineArea(const QPolygon& points, int nWidth, bool bClose)
+{
+    QRegion area;
+    const int n = static_cast<int>(points.size());
+    for (int i = 0; i + 1 < n + (bClose && n > 2 ? 1 : 0); ++i)
+        area += SegmentArea(points[i], points[(i + 1) % n], nWidth);
+    return area;
+}
+
+void Shortened(DcState& st, const QString& strWhole, const QString& strShown, const QRect& logicalRoom)
+{
+    if (!g_recorder) return;
+    Event e;
+    e.kind = EventKind::Shortened;
+    Stamp(st, e);
+    e.text = QStringToGbk(strShown);
+    e.whole = QStringToGbk(strWhole);
+    e.nWidth = st.Font().Width(strShown);
+    e.rect = st.ToDevice(logicalRoom);
+    NameOwner(st, logicalRoom.center(), e);
+    g_recorder(e);
 }
 
 void Copy(DcState& st, const QRect& deviceTo, DcState& src, const QPoint& deviceFrom)
@@ -87,7 +189,7 @@ void Copy(DcState& st, const QRect& deviceTo, DcState& src, const QPoint& device
     if (!g_recorder) return;
     Event e;
     e.kind = EventKind::Copy;
-    e.surface = SurfaceOf(st);
+    Stamp(st, e);
     QRegion r(deviceTo);
     if (st.attr.hasClip) r &= st.attr.clip;
     e.rect = r.boundingRect();
@@ -126,13 +228,20 @@ void NoteLeftOut(CDC* pDC, const CString& strText, const CRect& rcRoom)
     DcState& st = *pDC->GetSafeHdc();
     Event e;
     e.kind = EventKind::LeftOut;
-    e.surface = SurfaceOf(st);
+    Stamp(st, e);
     e.text = strText;
     e.nWidth = static_cast<int>(pDC->GetTextExtent(strText).cx);
     const QRect room(rcRoom.left, rcRoom.top, rcRoom.Width(), rcRoom.Height());
     e.rect = st.ToDevice(room);
     NameOwner(st, room.center(), e);
     g_recorder(e);
+}
+
+void NoteShortened(CDC* pDC, const CString& strWhole, const CString& strShown, const CRect& rcRoom)
+{
+    if (!detail::g_bOn || !pDC || !pDC->GetSafeHdc()) return;
+    detail::Shortened(*pDC->GetSafeHdc(), GbkToQString(strWhole), GbkToQString(strShown),
+                      QRect(rcRoom.left, rcRoom.top, rcRoom.Width(), rcRoom.Height()));
 }
 
 }  // namespace text_record

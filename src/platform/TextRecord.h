@@ -3,6 +3,7 @@
 // recorder is set: the drawing calls then pay one test of a pointer.
 #pragma once
 
+#include <QPolygon>
 #include <QRect>
 #include <QRegion>
 #include <functional>
@@ -23,6 +24,16 @@ enum class EventKind
     Fill,     // an area painted over with a solid colour
     Copy,     // an area copied from another surface (or the same one)
     LeftOut,  // a text the program left out of its room on purpose
+    Mark,     // a line, frame or outline drawn over what lies there
+    Shortened,  // a text the program cut to its room, with a mark that text is missing
+};
+
+// Where the caller placed a text by: its left end, its middle or its right end.
+enum class Side
+{
+    Left,
+    Centre,
+    Right,
 };
 
 // Areas are in device pixels of the surface they lie on.
@@ -31,17 +42,24 @@ struct Event
     EventKind kind = EventKind::Text;
     // The pixels drawn on (a bitmap's identity, only compared).
     const void* surface = nullptr;
-    // Text: the glyphs' ink. Fill: the area. Copy: the destination.
-    // LeftOut: the room the text had.
+    QSize surfaceSize;
+    // Text: the glyphs' ink. Fill and Mark: the area's bounds. Copy: the
+    // destination. LeftOut and Shortened: the room the text had.
     QRect rect;
+    // Fill and Mark: the pixels drawn on.
+    QRegion area;
     // Text: the text's cell (its advance by its font's height).
     QRect cell;
     // Text: what can show of it (the caller's box when clipped, the clip
     // region, the surface).
     QRegion visible;
-    // Text and LeftOut: the text (GBK); LeftOut: the width it needs.
+    // Text, LeftOut and Shortened: the text (GBK) as shown; LeftOut: the
+    // width it needs. Shortened: the whole text.
     CString text;
+    CString whole;
     int nWidth = 0;
+    // Text: where it was placed by.
+    Side side = Side::Left;
     // The block painting (named by its painter), empty when none.
     CString block;
     QRect blockRect;
@@ -65,6 +83,9 @@ void SetOwnerResolver(OwnerResolver resolver);
 // Code that leaves a text out because its room cannot hold it whole says so:
 // the room (logical) and the DC whose font it would be drawn in.
 void NoteLeftOut(CDC* pDC, const CString& strText, const CRect& rcRoom);
+// Code that cuts a text to its room itself (ending it in a mark that text is
+// missing) says so: the whole text, what is shown, the room (logical).
+void NoteShortened(CDC* pDC, const CString& strWhole, const CString& strShown, const CRect& rcRoom);
 
 // -- for the device context's drawing calls (only while recording)
 namespace detail {
@@ -73,8 +94,16 @@ extern bool g_bOn;
 // advance nWidth; pClip the caller's logical clip box (NULL when the text is
 // not clipped to one); anchor the point the caller placed it by.
 void Text(gdi_detail::DcState& st, const QString& strText, QPoint baseline, int nWidth, const QRect* pClip,
-          QPoint anchor);
+          QPoint anchor, Side side);
 void Fill(gdi_detail::DcState& st, const QRect& logicalRect);
+// A shape filled with a solid brush, or a line drawn with a solid pen (with
+// a copying drawing mode): the logical pixels.
+void FillArea(gdi_detail::DcState& st, const QRegion& logicalArea);
+void Mark(gdi_detail::DcState& st, const QRegion& logicalArea);
+// The pixels of a pen nWidth wide along the points (one pixel: the end left
+// out, as the drawing does); bClose joins the last point to the first.
+QRegion LineArea(const QPolygon& points, int nWidth, bool bClose);
+void Shortened(gdi_detail::DcState& st, const QString& strWhole, const QString& strShown, const QRect& logicalRoom);
 void Copy(gdi_detail::DcState& st, const QRect& deviceTo, gdi_detail::DcState& src, const QPoint& deviceFrom);
 }  // namespace detail
 

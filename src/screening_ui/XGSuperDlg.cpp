@@ -35,8 +35,9 @@ BOOL CXGSuperDlg::CreateControls()
     AddComboBox(IDC_FIELDS, 30, 30, 60, 120, CBS_DROPDOWNLIST | WS_VSCROLL, &m_cbFields);
     AddStatic(1030, "大于", 95, 32, 16, 10);
     AddEdit(IDC_LOW, 112, 30, 30, 12, WS_BORDER | ES_AUTOHSCROLL);
-    AddStatic(1031, "小于", 145, 32, 16, 10);
-    AddEdit(IDC_HIGH, 160, 30, 28, 12, WS_BORDER | ES_AUTOHSCROLL);
+    // The label ends where its field begins (it reached a unit into it).
+    AddStatic(1031, "小于", 144, 32, 16, 10);
+    AddEdit(IDC_HIGH, 161, 30, 27, 12, WS_BORDER | ES_AUTOHSCROLL);
     AddStatic(1032, "日期", 8, 50, 20, 10);
     AddDateTime(IDC_DATE, 30, 48, 60, 13);
     AddButton(IDC_ADD, "添加", 95, 48, 30, 14);

@@ -1,17 +1,22 @@
 // Every screen a user reaches, painted by the view at the sizes the program
 // is given (a 1024x768 and a 1366x768 desktop's window inside a window
 // manager's frame, 1014x713 and 1356x713; a 1280x1024 screen maximised; a
-// 1920x1080 desktop's framed window, 1910x1025), logged in against the
-// simulator as a ten-level subscriber, with every text it draws checked: none
-// cut by its clip, its block or the window's edge, none run into another, and
-// no figure left out while its column has room. CTest runs each group of
-// screens once per size.
+// 1920x1080 desktop's framed window, 1910x1025; restored, the program's own
+// 768x597 on a 1024x768 screen and, framed, 1015x568 on 1366x768 and 1430x811
+// on 1920x1080), logged in against the simulator as a ten-level subscriber,
+// with every text it draws checked once the screen's figures are in: none
+// cut by its clip, its block or the window's edge, none crossed by a line
+// drawn later, none run into another or into a separator, texts of different
+// cells apart, no figure left out while its column has room, no two names cut
+// alike in one column. CTest runs each group of screens once per size.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <string>
 
@@ -27,11 +32,28 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/TipWnd.h"
 #include "charts/history/HisPic.h"
+#include "data/StockGroup.h"
 #include "dialogs/GroupStageStatDlg.h"
+#include "screening_ui/KLinePatternDlg.h"
+#include "screening_ui/PellanLineSelectDlg.h"
+#include "screening_ui/PellanPickDlg.h"
+#include "screening_ui/QuickSelectDlg.h"
+#include "screening_ui/XGSuperDlg.h"
+#include "screening_ui/XgTopDlg.h"
 #include "charts/history/TechPic.h"
 #include "level2/L2RankBlock.h"
 #include "net/AppSession.h"
+#include "level2/tick/RadarBar.h"
+#include "level2/tick/RadarWnd.h"
+#include "news/InfoMineBlock.h"
+#include "news/NewsHome.h"
+#include "news/NewsViewDlg.h"
 #include "news/TxtBlock.h"
+#include "PortfolioTestSupport.h"
+#include "portfolio/AccountDlg.h"
+#include "portfolio/Portfolio.h"
+#include "portfolio/PortfolioDlg.h"
+#include "portfolio/QueryRangeDlg.h"
 #include "news/UrlList.h"
 #include "pages/CompositePage.h"
 #include "pages/PicBlock.h"
@@ -44,7 +66,8 @@ namespace {
 
 // The frame's size the program is given on the screen the test runs on.
 // TVORK_TEXTCHECK_PLACEMENT=restored takes the program's own restored
-// geometry on the screen instead (768x597 on a 1024x768 screen).
+// geometry on the screen instead (768x597 on a 1024x768 screen; on the
+// larger screens inside a window manager's frame, as kRestoredSizes).
 struct ProgramSize
 {
     int nScreenWidth;
@@ -57,6 +80,33 @@ constexpr ProgramSize kSizes[] = {
     {1366, 1356, 713, FALSE},
     {1280, 1280, 1024, TRUE},
     {1920, 1910, 1025, FALSE},
+};
+constexpr ProgramSize kRestoredSizes[] = {
+    {1366, 1015, 568, FALSE},
+    {1920, 1430, 811, FALSE},
+};
+
+// The blocks that show figures once their data is in, and the least they
+// show: texts with a digit, and lines or shapes drawn (a chart's bars). A
+// chart or a table that shows fewer has no data, or lost what it had.
+struct FigureBlock
+{
+    const char* pszClass;
+    int nFigures;
+    int nMarks;
+};
+constexpr FigureBlock kFigureBlocks[] = {
+    {"CHisPic", 2, 0},
+    {"CHisPicChart", 2, 0},
+    {"CTechPic", 2, 20},
+    {"CMinuteChartBlock", 2, 10},
+    {"CStockListBlock", 10, 0},
+    {"CRankTableBlock", 20, 0},
+    {"CIndexTrendBlock", 0, 10},
+    {"CMiniIndexTrendBlock", 2, 10},
+    {"CHisPriceTableBlock", 10, 0},
+    {"CTradeDetailBlock", 10, 0},
+    {"CPriceTableBlock", 10, 0},
 };
 
 bool RestoredPlacement()
@@ -74,8 +124,11 @@ protected:
         // Run by CTest once per screen; on any other screen (the test
         // program's shards) there is nothing to walk.
         const int nScreen = CMainFrame::FullGeometry().Width();
-        if (!RestoredPlacement() &&
-            std::none_of(std::begin(kSizes), std::end(kSizes), [&](const ProgramSize& s) { return s.nScreenWidth == nScreen; }))
+        const bool bRestored = RestoredPlacement();
+        if (std::none_of(std::begin(kSizes), std::end(kSizes), [&](const ProgramSize& s) { return s.nScreenWidth == nScreen; }) ||
+            (bRestored && nScreen != 1024 &&
+             std::none_of(std::begin(kRestoredSizes), std::end(kRestoredSizes),
+                          [&](const ProgramSize& s) { return s.nScreenWidth == nScreen; })))
             GTEST_SKIP() << "a screen the program is given no size on";
         // The program's own formulas: the K-line's panes draw their lines.
         ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
@@ -84,6 +137,10 @@ protected:
             {CUrlItem{"webservice", CString(("http://127.0.0.1:" + std::to_string(m_sim.HttpPort())).c_str())}});
         // A ten-level subscriber: the stock page shows its Level-2 panels.
         GetAppSession().m_bFree = FALSE;
+        // A user's 自选股 of a few stocks of both markets (F6, the lists
+        // under 大盘综合分析 and 个股综合分析 show it).
+        CreateGroupClass(SELF_GROUP_CLASS);
+        ASSERT_TRUE(WriteGroupFile(SELF_GROUP_CLASS, "自选股", {600000, 600004, 600005, 1000001, 1000002}));
         blocks_testing::NameBlocksInTextRecord(true);
     }
     void TearDown() override
@@ -102,6 +159,8 @@ protected:
         if (RestoredPlacement()) {
             if (m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
             QApplication::sendPostedEvents();
+            for (const ProgramSize& size : kRestoredSizes)
+                if (size.nScreenWidth == rcScreen.Width()) return PlaceView(size, "r");
             CRect rcWindow;
             m_pFrame->GetWindowRect(&rcWindow);
             const CRect rcCentred = CMainFrame::CentredGeometry();
@@ -114,6 +173,16 @@ protected:
             if (size.nScreenWidth != rcScreen.Width()) continue;
             if (!m_pFrame->m_bMaximized) m_pFrame->ToggleWindowSize();
             QApplication::sendPostedEvents();
+            return PlaceView(size, "");
+        }
+        return false;
+    }
+
+    // The view given the size (its frame's client, menu bar and all), as
+    // the window manager's frame leaves it; a maximised frame's whole.
+    bool PlaceView(const ProgramSize& size, const char* pszTag)
+    {
+        {
             CRect rcWindow, rcView;
             m_pFrame->GetWindowRect(&rcWindow);
             CChildView* v = View();
@@ -132,10 +201,9 @@ protected:
                 EXPECT_EQ(rcView.Width(), size.nWidth);
                 EXPECT_EQ(rcView.Height() + nMenuBar, size.nHeight);
             }
-            m_strSize = std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+            m_strSize = std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight) + pszTag;
             return true;
         }
-        return false;
     }
 
     // The view painted whole; the texts that reached it.
@@ -147,20 +215,49 @@ protected:
         return check.ShownTexts();
     }
 
-    // Waits until the screen's replies are in: two paints a moment apart
-    // show as many texts, at least nLeast.
+    // The figure blocks painted that show too few figures, one line each.
+    static std::vector<std::string> FiguresMissing(const testsupport::TextCheck& check)
+    {
+        std::vector<std::string> missing;
+        const std::vector<testsupport::TextCheck::BlockFigures> figures = check.FiguresByBlock();
+        for (const blocks_testing::PaintedBlock& block : blocks_testing::PaintedBlocks()) {
+            const std::string strName = GbkToUtf8(block.strName);
+            const auto it = std::find_if(std::begin(kFigureBlocks), std::end(kFigureBlocks),
+                                         [&](const FigureBlock& f) { return strName == f.pszClass; });
+            if (it == std::end(kFigureBlocks)) continue;
+            const QRect rc(block.rect.left, block.rect.top, block.rect.Width(), block.rect.Height());
+            int nFigures = 0;
+            for (const auto& f : figures)
+                if (f.strBlock == strName && rc.contains(f.rect.center())) nFigures += f.nFigures;
+            const int nMarks = it->nMarks > 0 ? check.MarksIn(rc) : 0;
+            if (nFigures < it->nFigures || nMarks < it->nMarks)
+                missing.push_back(strName + " at " + std::to_string(rc.left()) + "," + std::to_string(rc.top()) +
+                                  " " + std::to_string(rc.width()) + "x" + std::to_string(rc.height()) + ": " +
+                                  std::to_string(nFigures) + " figures, " + std::to_string(nMarks) + " marks");
+        }
+        return missing;
+    }
+
+    // Waits until the screen's replies are in: its chart and table blocks
+    // show their figures, and two paints a moment apart show as many texts
+    // in each block (their figures change as quotes come), at least nLeast.
     void Settle(int nLeast = 10)
     {
         testsupport::TextCheck check;
-        int nLast = -1;
-        bool bSame = false;
-        Pump([&] {
+        std::map<std::string, int> last;
+        const bool bSettled = Pump([&] {
             PumpFor(150);
             const int n = Paint(check);
-            bSame = n >= nLeast && n == nLast;
-            nLast = n;
+            std::map<std::string, int> texts;
+            for (const text_record::Event& e : check.Events())
+                if (e.kind == text_record::EventKind::Text) ++texts[e.block.GetString()];
+            const bool bSame = n >= nLeast && texts == last && FiguresMissing(check).empty();
+            last = std::move(texts);
             return bSame;
         }, 20000);
+        if (!bSettled)
+            std::printf("text check %s: not settled, %d texts; %s\n", m_strSize.c_str(), check.ShownTexts(),
+                        testing::PrintToString(FiguresMissing(check)).c_str());
     }
 
     // The screen painted and its texts checked.
@@ -169,19 +266,68 @@ protected:
         const std::string strScreen = GbkToUtf8(CString(strScreenGbk.c_str()));
         SCOPED_TRACE(m_strSize + " " + strScreen);
         testsupport::TextCheck check;
+        check.RequireEdgeGap(2);
         const int nShown = Paint(check);
         EXPECT_GT(nShown, 0) << "texts drawn";
+        const std::vector<std::string> missing = FiguresMissing(check);
+        EXPECT_EQ(missing, std::vector<std::string>{}) << "chart and table blocks without their figures";
         const std::vector<std::string> problems = check.Problems();
         for (const std::string& p : problems) std::printf("text check %s %s: %s\n", m_strSize.c_str(), strScreen.c_str(), p.c_str());
+        for (const std::string& p : check.Shortenings())
+            std::printf("text check %s %s: shortened %s\n", m_strSize.c_str(), strScreen.c_str(), p.c_str());
         EXPECT_EQ(problems, std::vector<std::string>{});
+        if (std::getenv("TVORK_TEXTCHECK_BLOCKS"))
+            for (const blocks_testing::PaintedBlock& b : blocks_testing::PaintedBlocks())
+                std::printf("block %s %s: %s %ld,%ld %ldx%ld\n", m_strSize.c_str(), strScreen.c_str(),
+                            GbkToUtf8(b.strName).c_str(), static_cast<long>(b.rect.left), static_cast<long>(b.rect.top),
+                            static_cast<long>(b.rect.Width()), static_cast<long>(b.rect.Height()));
         // TVORK_TEXTCHECK_PICTURES=1 keeps every screen's picture, not only
         // those with findings.
-        if (!problems.empty() || std::getenv("TVORK_TEXTCHECK_PICTURES")) {
-            std::string strFile = strScreen;
-            std::replace_if(strFile.begin(), strFile.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-            View()->GetBackingImage()->GetImage().save(QString::fromStdString(
-                blocktest::TestOutputFolder() + "/textcheck_" + m_strSize + "_" + strFile + ".png"));
-        }
+        if (!problems.empty() || !missing.empty() || std::getenv("TVORK_TEXTCHECK_PICTURES"))
+            SavePicture(View()->GetBackingImage()->GetImage(), strScreen);
+    }
+
+    void SavePicture(const QImage& image, const std::string& strScreen)
+    {
+        std::string strFile = strScreen;
+        std::replace_if(strFile.begin(), strFile.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        image.save(QString::fromStdString(blocktest::TestOutputFolder() + "/textcheck_" + m_strSize + "_" + strFile + ".png"));
+    }
+
+    // A window of its own (a dialog, a floating bar) painted whole: what it
+    // draws itself checked as the screens', its controls whole, apart and
+    // inside it, every report list's cells whole.
+    std::vector<std::string> CheckWindow(QWidget* w, const std::string& strName)
+    {
+        std::vector<std::string> problems;
+        testsupport::TextCheck check;
+        const QPixmap picture = w->grab();
+        for (const std::string& s : check.Problems()) problems.push_back(strName + ": " + s);
+        for (const auto& found : {testsupport::TextsCutOff(w), testsupport::OverlappingControls(w),
+                                  testsupport::ControlsOutside(w)})
+            for (const std::string& s : found) problems.push_back(strName + ": " + s);
+        for (QTreeView* pList : w->findChildren<QTreeView*>())
+            if (pList->isVisibleTo(w))
+                for (const std::string& s : testsupport::ListCellsCutOff(pList)) problems.push_back(strName + ": " + s);
+        for (const std::string& p : problems) std::printf("text check %s %s\n", m_strSize.c_str(), p.c_str());
+        if (!problems.empty() || std::getenv("TVORK_TEXTCHECK_PICTURES")) SavePicture(picture.toImage(), strName);
+        return problems;
+    }
+
+    static std::string DialogName(CDialog* pDlg)
+    {
+        return "dialog " + std::to_string(pDlg->GetTemplateID()) + " " + pDlg->GetSafeHwnd()->windowTitle().toStdString();
+    }
+
+    // Waits until a window's chart and table blocks show their figures.
+    bool WaitWindowFigures(QWidget* w)
+    {
+        return Pump([&] {
+            PumpFor(150);
+            testsupport::TextCheck check;
+            (void)w->grab();
+            return check.ShownTexts() > 0 && FiguresMissing(check).empty();
+        }, 20000);
     }
 
     void Mouse(QEvent::Type type, CPoint pt, Qt::MouseButton button, Qt::MouseButtons held)
@@ -402,21 +548,8 @@ TEST_F(TextCheckWalk, ToolDialogs)
     std::vector<std::string> problems;
     int nShown = 0;
     m_onDialog = [&](CDialog* pDlg) {
-        QWidget* w = pDlg->GetSafeHwnd();
-        const std::string strName = "dialog " + std::to_string(pDlg->GetTemplateID()) + " " +
-                                    w->windowTitle().toStdString() + ": ";
         ++nShown;
-        {
-            testsupport::TextCheck check;
-            (void)w->grab();
-            for (const std::string& s : check.Problems()) problems.push_back(strName + s);
-        }
-        for (const auto& found : {testsupport::TextsCutOff(w), testsupport::OverlappingControls(w),
-                                  testsupport::ControlsOutside(w)})
-            for (const std::string& s : found) problems.push_back(strName + s);
-        for (QTreeView* pList : w->findChildren<QTreeView*>())
-            if (pList->isVisibleTo(w))
-                for (const std::string& s : testsupport::ListCellsCutOff(pList)) problems.push_back(strName + s);
+        for (const std::string& s : CheckWindow(pDlg->GetSafeHwnd(), DialogName(pDlg))) problems.push_back(s);
         if (pDlg->IsModal()) pDlg->EndDialog(IDCANCEL);
     };
     // 自选股设定, 外观设置, 关于, 买入成本计算, 卖出盈亏计算, 股票管理.
@@ -435,6 +568,223 @@ TEST_F(TextCheckWalk, ToolDialogs)
     }
     m_onDialog = nullptr;
     SCOPED_TRACE(m_strSize);
-    for (const std::string& p : problems) std::printf("text check %s %s\n", m_strSize.c_str(), p.c_str());
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The formula platform, the download and ex-rights dialogs and the
+// screening dialogs as the menus open them.
+TEST_F(TextCheckWalk, FormulaAndScreeningDialogs)
+{
+    PLACE_OR_SKIP();
+    View()->RunKeyCommand("0600000");
+    std::vector<std::string> problems;
+    int nShown = 0;
+    m_onDialog = [&](CDialog* pDlg) {
+        ++nShown;
+        for (const std::string& s : CheckWindow(pDlg->GetSafeHwnd(), DialogName(pDlg))) problems.push_back(s);
+        if (pDlg->IsModal()) pDlg->EndDialog(IDCANCEL);
+    };
+    // 公式平台, 数据下载, 除权管理.
+    for (const UINT nCommand : {33804u, 33803u, 32818u}) {
+        const int nBefore = nShown;
+        m_pFrame->SendCommand(nCommand);
+        EXPECT_TRUE(Pump([&] { return nShown > nBefore; }, 10000)) << "the dialog of " << nCommand;
+    }
+    // The 选股 dialogs: 快速指标选股, 超级组合选股, the line, soaring and
+    // indicator-set picks, Ｋ线组合选股, 海底火山选股 (their commands first bring
+    // the whole market's day history down, which the simulator's session
+    // does not hold).
+    const std::vector<std::function<void()>> screening = {
+        [&] { CQuickSelectDlg(View()).DoModal(); },     [&] { CXGSuperDlg(View()).DoModal(); },
+        [&] { CPellanLineSelectDlg(View()).DoModal(); }, [&] { CPellanSoarPickDlg(View()).DoModal(); },
+        [&] { CPellanSetPickDlg(View()).DoModal(); },    [&] { CKLinePatternDlg(View()).DoModal(); },
+        [&] { CXgTopDlg(View()).DoModal(); },
+    };
+    for (size_t i = 0; i < screening.size(); ++i) {
+        const int nBefore = nShown;
+        screening[i]();
+        EXPECT_GT(nShown, nBefore) << "screening dialog " << i;
+    }
+    m_onDialog = nullptr;
+    SCOPED_TRACE(m_strSize);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The start page, the lists 62 to 69, 自选股 (F6), the sector lists and
+// 多股同列 of each kind.
+TEST_F(TextCheckWalk, StartPageAndLists)
+{
+    PLACE_OR_SKIP();
+
+    m_pFrame->SendCommand(33001);
+    ASSERT_EQ(View()->m_pBlock, nullptr) << "the start page";
+    Settle(3);
+    Check("start page");
+    for (int nList = 62; nList <= 69; ++nList) {
+        View()->RunKeyCommand(std::to_string(nList).c_str());
+        ASSERT_NE(View()->m_pBlock, nullptr) << nList;
+        Settle();
+        Check("list " + std::to_string(nList));
+    }
+    // 自选股, 板块股, 板块排名.
+    for (const UINT nCommand : {33200u, 33202u, 32892u}) {
+        m_pFrame->SendCommand(nCommand);
+        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
+        Settle();
+        Check("list of command " + std::to_string(nCommand));
+    }
+    // 多股同列 of 自选股 and 板块股.
+    for (const UINT nCommand : {33003u, 33005u}) {
+        m_pFrame->SendCommand(nCommand);
+        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
+        Settle();
+        Check("多股同列 of command " + std::to_string(nCommand));
+    }
+}
+
+// The 大盘 menu's pages, each as its command opens it, and 综合看盘.
+TEST_F(TextCheckWalk, MarketPages)
+{
+    PLACE_OR_SKIP();
+    for (UINT nCommand = 33100; nCommand <= 33121; ++nCommand) {
+        m_pFrame->SendCommand(nCommand);
+        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
+        Settle();
+        Check("大盘 page " + std::to_string(nCommand));
+    }
+    m_pFrame->SendCommand(32922);
+    Settle();
+    Check("综合看盘");
+}
+
+// The K-line page's 筹码 panel, 成交明细 and 分价明细 of a stock.
+TEST_F(TextCheckWalk, ChipsAndDetails)
+{
+    PLACE_OR_SKIP();
+    CPicBlock* pPage = StockPage("0600000");
+    ASSERT_NE(pPage, nullptr);
+    if (pPage->m_nChartMode != 1) m_pFrame->SendCommand(32857);
+    pPage = dynamic_cast<CPicBlock*>(View()->m_pBlock);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_NE(pPage->m_nChartMode, 0) << "the K-line page, its five tabs";
+    pPage->SetViewTab(4);
+    Settle();
+    Check("K-line page 筹码");
+    pPage->SetViewTab(0);
+    for (const UINT nCommand : {32862u, 32863u}) {
+        View()->RunKeyCommand("0600000");
+        m_pFrame->SendCommand(nCommand);
+        ASSERT_NE(View()->m_pBlock, nullptr) << nCommand;
+        Settle();
+        Check(nCommand == 32862u ? "成交明细" : "分价明细");
+    }
+}
+
+// The radar bars, 金股扫描's window with its chart, and an article opened
+// from the news page.
+TEST_F(TextCheckWalk, RadarAndArticle)
+{
+    PLACE_OR_SKIP();
+    std::vector<std::string> problems;
+    theApp.m_strUser = "named";
+    View()->RunKeyCommand("0600000");
+    for (const UINT nCommand : {33901u, 33902u, 33903u, 33904u}) {
+        m_pFrame->SendCommand(nCommand);
+        CRadarBar* pBar = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = dynamic_cast<CRadarBar*>(CWnd::FromHandlePermanent(w));
+                p && p->IsWindowVisible())
+                pBar = p;
+        ASSERT_NE(pBar, nullptr) << nCommand;
+        // Its list filled as the server answers.
+        ASSERT_TRUE(Pump([&] { return pBar->m_list.GetItemCount() > 0; }, 20000)) << "the rows of " << nCommand;
+        for (const std::string& s : CheckWindow(pBar->GetSafeHwnd(), "radar bar " + std::to_string(nCommand)))
+            problems.push_back(s);
+        m_pFrame->SendCommand(nCommand);
+    }
+    // 金股扫描 from a stock page.
+    View()->RunKeyCommand("0600000");
+    m_pFrame->SendCommand(32935);
+    CRadarWnd* pRadar = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        for (QWidget* w : View()->GetSafeHwnd()->findChildren<QWidget*>())
+            if (auto* p = dynamic_cast<CRadarWnd*>(CWnd::FromHandlePermanent(w)); p && w->isVisible()) pRadar = p;
+        return pRadar != nullptr;
+    }, 10000)) << "金股扫描's window";
+    ASSERT_NE(pRadar->m_pChartView, nullptr);
+    EXPECT_TRUE(WaitWindowFigures(pRadar->GetSafeHwnd())) << "金股扫描's chart with its bars";
+    for (const std::string& s : CheckWindow(pRadar->GetSafeHwnd(), "金股扫描")) problems.push_back(s);
+    m_pFrame->SendCommand(33001);
+    // An article of the news page, its text in.
+    FillNewsHomeLists();
+    m_pFrame->SendCommand(32827);
+    auto* pNews = dynamic_cast<CNewsHomeBlock*>(View()->m_pBlock);
+    ASSERT_NE(pNews, nullptr);
+    Settle();
+    ASSERT_FALSE(pNews->m_list.m_rows.empty());
+    pNews->LButtonUp(pNews->m_list.m_rows[0].rcRow.CenterPoint());
+    ASSERT_NE(pNews->m_list.m_pViewer, nullptr) << "the article's window";
+    CInfoMineBlock* pArticle = pNews->m_list.m_pViewer->m_pInfoBlock.get();
+    ASSERT_TRUE(Pump([&] {
+        pArticle->WaitForReload();
+        return !pArticle->m_strTextId.IsEmpty() || pArticle->m_bTextFailed;
+    }, 20000));
+    EXPECT_FALSE(pArticle->m_bTextFailed) << "the article's text";
+    for (const std::string& s : CheckWindow(pNews->m_list.m_pViewer->GetSafeHwnd(), "article")) problems.push_back(s);
+    ClearNewsHomeLists();
+    SCOPED_TRACE(m_strSize);
+    EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+// The account book with a ledger of deposits, buys and a sell: its ledger,
+// 持仓 and 收益 views with their figures.
+TEST_F(TextCheckWalk, AccountBook)
+{
+    PLACE_OR_SKIP();
+    using namespace portfolio_test;
+    std::vector<AccountRecord> records = {
+        Record(OP_DEPOSIT, 20231204, "", 0, 0, 0, 0, 500000.00),
+        Trade(OP_BUY, 20231205, "0600000", 7.21f, 10000, 0.003f, 5),
+        Trade(OP_BUY, 20231206, "1000001", 9.35f, 20000, 0.003f, 5),
+        Trade(OP_SELL, 20231220, "1000001", 9.80f, 5000, 0.003f, 5),
+        Record(OP_WITHDRAW, 20231228, "", 0, 0, 0, 0, 12345.67),
+    };
+    for (size_t i = 0; i < records.size(); ++i) records[i].sequence = static_cast<int>(i + 1);
+    WriteAccount("walk", records, "pw", 0);
+    std::vector<std::string> problems;
+    bool bBook = false;
+    m_onDialog = [&](CDialog* pDlg) {
+        if (auto* pAccount = dynamic_cast<CAccountDlg*>(pDlg)) {
+            pAccount->GetDlgItem(CAccountDlg::IDC_NAME)->SetWindowText("walk");
+            Type(pAccount, CAccountDlg::IDC_PASSWORD, "pw");
+            Click(pAccount, IDOK);
+            return;
+        }
+        if (auto* pRange = dynamic_cast<CQueryRangeDlg*>(pDlg)) {
+            static_cast<CDateTimeCtrl*>(pRange->GetDlgItem(CQueryRangeDlg::IDC_START))->SetTime(CTime(2023, 12, 1, 0, 0, 0));
+            Click(pRange, IDOK);
+            return;
+        }
+        auto* pBook = dynamic_cast<CPortfolioDlg*>(pDlg);
+        if (!pBook) {
+            if (pDlg->IsModal()) pDlg->EndDialog(IDCANCEL);
+            return;
+        }
+        bBook = true;
+        // Its quotes asked for and in: the holdings' values.
+        PumpFor(500);
+        for (const auto& [nButton, pszView] : {std::pair{0, "ledger"}, std::pair{int(CPortfolioDlg::IDC_SHOW_HOLDINGS), "持仓"},
+                                                std::pair{int(CPortfolioDlg::IDC_SHOW_PROFIT), "收益"}}) {
+            if (nButton) Click(pBook, nButton);
+            EXPECT_GT(pBook->m_pListLedger->GetItemCount(), 0) << pszView;
+            for (const std::string& s : CheckWindow(pBook->GetSafeHwnd(), std::string("account book ") + pszView))
+                problems.push_back(s);
+        }
+        Click(pBook, CPortfolioDlg::IDC_EXIT);
+    };
+    m_pFrame->SendCommand(ID_PORTFOLIO);
+    EXPECT_TRUE(Pump([&] { return bBook; }, 10000)) << "the account book";
+    m_onDialog = nullptr;
+    SCOPED_TRACE(m_strSize);
     EXPECT_EQ(problems, std::vector<std::string>{});
 }

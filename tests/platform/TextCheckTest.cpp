@@ -10,6 +10,7 @@
 #include "GdiTestSupport.h"
 #include "TextCheck.h"
 #include "platform/Dc.h"
+#include "platform/Gbk.h"
 #include "platform/GdiObjects.h"
 #include "platform/TextRecord.h"
 
@@ -152,4 +153,162 @@ TEST(TextCheckTest, NamesTheBlockAndFindsTextsOutOfIt)
     EXPECT_EQ(found[0].strText, "123456");
     EXPECT_EQ(found[0].strBlock, "CLeftBlock");
     EXPECT_EQ(check.ShownTexts(), 2);
+}
+
+namespace {
+
+// The ink of the last text drawn under the check.
+QRect LastInk(const TextCheck& check)
+{
+    for (auto it = check.Events().rbegin(); it != check.Events().rend(); ++it)
+        if (it->kind == text_record::EventKind::Text) return it->rect;
+    return {};
+}
+
+void VerticalLine(CDC& dc, int x, int top, int bottom, int style = PS_SOLID)
+{
+    CPen pen(style, 1, RGB(128, 128, 128));
+    CPen* pOld = dc.SelectObject(&pen);
+    dc.MoveTo(x, top);
+    dc.LineTo(x, bottom);
+    dc.SelectObject(pOld);
+}
+
+}  // namespace
+
+// What a user cannot read although each text lies in its room: a label under
+// a candle or a wick drawn after it, two cells' figures read as one, a
+// figure against a column's separator, two names cut alike in one column.
+TEST(TextCheckTest, FindsFiguresCrossedCrowdedOrCutAlike)
+{
+    const struct
+    {
+        const char* pszCase;
+        std::function<void(FigureCanvas&, TextCheck&)> draw;
+        std::vector<TextFinding::Kind> expected;
+    } cases[] = {
+        {"a wick drawn later through the label",
+         [](FigureCanvas& c, TextCheck& check) {
+             c.dc.TextOut(10, 10, "77.14");
+             const QRect ink = LastInk(check);
+             VerticalLine(c.dc, ink.center().x(), 0, 60);
+         },
+         {TextFinding::Crossed}},
+        {"a candle drawn later over the label's first digit",
+         [](FigureCanvas& c, TextCheck& check) {
+             c.dc.TextOut(10, 10, "76.85");
+             const QRect ink = LastInk(check);
+             CBrush brush(RGB(255, 0, 0));
+             CBrush* pOld = c.dc.SelectObject(&brush);
+             c.dc.Rectangle(ink.left() - 4, 0, ink.left() + 3, 60);
+             c.dc.SelectObject(pOld);
+         },
+         {TextFinding::Cut}},
+        {"a slanting line drawn later across the label",
+         [](FigureCanvas& c, TextCheck& check) {
+             c.dc.TextOut(10, 10, "77.14");
+             const QRect ink = LastInk(check);
+             c.dc.MoveTo(ink.left(), ink.bottom() + 3);
+             c.dc.LineTo(ink.right(), ink.top() - 3);
+         },
+         {TextFinding::Crossed}},
+        {"an axis line drawn before, under the label",
+         [](FigureCanvas& c, TextCheck&) {
+             c.dc.MoveTo(0, 18);
+             c.dc.LineTo(200, 18);
+             c.dc.TextOut(10, 10, "77.14");
+         },
+         {}},
+        {"a line drawn later with an inverting mode (a cross-hair)",
+         [](FigureCanvas& c, TextCheck& check) {
+             c.dc.TextOut(10, 10, "77.14");
+             const QRect ink = LastInk(check);
+             c.dc.SetROP2(R2_NOTXORPEN);
+             VerticalLine(c.dc, ink.center().x(), 0, 60);
+         },
+         {}},
+        {"a dotted separator against the figure",
+         [](FigureCanvas& c, TextCheck& check) {
+             CRect rc(10, 10, 110, 30);
+             c.dc.DrawText("157373.9", &rc, kRight);
+             VerticalLine(c.dc, LastInk(check).right() + 1, 0, 60, PS_DOT);
+         },
+         {TextFinding::OnLine}},
+        {"a separator two pixels clear of the figure",
+         [](FigureCanvas& c, TextCheck& check) {
+             CRect rc(10, 10, 110, 30);
+             c.dc.DrawText("157373.9", &rc, kRight);
+             VerticalLine(c.dc, LastInk(check).right() + 3, 0, 60, PS_DOT);
+         },
+         {}},
+        {"a figure and the next cell's title a pixel apart",
+         [](FigureCanvas& c, TextCheck&) {
+             CRect rcLeft(10, 10, 60, 30), rcRight(60, 10, 200, 30);
+             c.dc.DrawText("14.05", &rcLeft, kRight);
+             c.dc.DrawText("商业指数", &rcRight, kLeft);
+         },
+         {TextFinding::TooClose}},
+        {"the next cell's title a clear gap away",
+         [](FigureCanvas& c, TextCheck&) {
+             CRect rcLeft(10, 10, 60, 30), rcRight(66, 10, 200, 30);
+             c.dc.DrawText("14.05", &rcLeft, kRight);
+             c.dc.DrawText("商业指数", &rcRight, kLeft);
+         },
+         {}},
+        {"a caption and the next pane's figure, its frame line between",
+         [](FigureCanvas& c, TextCheck& check) {
+             CRect rcLeft(10, 10, 70, 30), rcRight(73, 10, 200, 30);
+             c.dc.DrawText("多空指标", &rcLeft, kRight);
+             c.dc.FillSolidRect(71, 0, 1, 60, RGB(128, 0, 0));
+             c.dc.DrawText("-2.82", &rcRight, kLeft);
+             (void)check;
+         },
+         {}},
+        {"one line written in pieces, a label and its figure",
+         [](FigureCanvas& c, TextCheck&) {
+             c.dc.TextOut(10, 10, "最高");
+             c.dc.TextOut(10 + c.Width("最高"), 10, "12.34");
+         },
+         {}},
+        {"two names cut alike in one column",
+         [](FigureCanvas& c, TextCheck&) {
+             const UINT nCut = kLeft | DT_END_ELLIPSIS;
+             CRect rcA(10, 10, 10 + c.Width("华北..."), 30), rcB(10, 40, 10 + c.Width("华北..."), 60);
+             c.dc.DrawText("华北制药", &rcA, nCut);
+             c.dc.DrawText("华北高速", &rcB, nCut);
+         },
+         {TextFinding::CutAlike}},
+        {"two names cut apart in one column",
+         [](FigureCanvas& c, TextCheck&) {
+             const UINT nCut = kLeft | DT_END_ELLIPSIS;
+             CRect rcA(10, 10, 10 + c.Width("华北..."), 30), rcB(10, 40, 10 + c.Width("华北..."), 60);
+             c.dc.DrawText("华北制药", &rcA, nCut);
+             c.dc.DrawText("东北电气", &rcB, nCut);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        FigureCanvas canvas;
+        TextCheck check;
+        c.draw(canvas, check);
+        EXPECT_EQ(Kinds(check), c.expected) << testing::PrintToString(check.Problems());
+    }
+}
+
+TEST(TextCheckTest, RecordsTheCutsTheProgramMakesAndTextsAgainstTheEdge)
+{
+    FigureCanvas canvas;
+    TextCheck check;
+    CRect rc(100, 10, 100 + canvas.Width("华北..."), 30);
+    canvas.dc.DrawText("华北制药", &rc, kLeft | DT_END_ELLIPSIS);
+    text_record::NoteShortened(&canvas.dc, "浦发银行", "浦发…", CRect(100, 40, 130, 60));
+    EXPECT_EQ(check.Shortenings(), (std::vector<std::string>{GbkToUtf8(CString("华北制药 -> 华北...")), GbkToUtf8(CString("浦发银行 -> 浦发…"))}));
+    // A figure a pixel from the right edge: passed unless the picture is a
+    // window's own.
+    check.Clear();
+    canvas.dc.TextOut(300 - canvas.Width("13:05"), 70, "13:05");
+    EXPECT_EQ(Kinds(check), std::vector<TextFinding::Kind>{});
+    check.RequireEdgeGap(2);
+    EXPECT_EQ(Kinds(check), std::vector<TextFinding::Kind>{TextFinding::AtEdge});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/Gbk.h"
 
@@ -28,16 +29,22 @@ const char* KindName(TextFinding::Kind kind)
     case TextFinding::OutOfBlock: return "out of its block";
     case TextFinding::Overlap: return "runs into";
     case TextFinding::LeftOutRoom: return "left out with room";
+    case TextFinding::Crossed: return "crossed by a later line";
+    case TextFinding::TooClose: return "no clear gap to";
+    case TextFinding::AtEdge: return "against the window's edge";
+    case TextFinding::OnLine: return "against a separator line";
+    case TextFinding::CutAlike: return "cut alike";
     }
     return "";
 }
 
 // A sign or unit drawn on its own right after a figure, or a figure after
-// its sign ("+1.02" then "%", "(-0.99" then "%)"): one text in two calls,
-// their cells abutting on one line.
+// its sign ("+1.02" then "%", "(-0.99" then "%)", "54.32" then "元"): one
+// text in two calls, their cells abutting on one line.
 bool IsSignOrUnit(const CString& strText)
 {
     const QString s = GbkToQString(strText).trimmed();
+    if (s.size() == 1 && QStringLiteral(u"元手股万亿笔倍").contains(s[0])) return true;
     return !s.isEmpty() && std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
@@ -48,12 +55,57 @@ bool OnePiece(const text_record::Event& a, const text_record::Event& b)
     return bAbut && bOneLine && (IsSignOrUnit(a.text) || IsSignOrUnit(b.text));
 }
 
+bool HasDigit(const CString& s)
+{
+    for (int i = 0; i < s.GetLength(); ++i)
+        if (s[i] >= '0' && s[i] <= '9') return true;
+    return false;
+}
+
+// A figure, or a sign or unit drawn on its own beside one: what a user reads
+// to the digit, and misreads run into a neighbour, a line or the edge.
+bool IsFigure(const CString& s)
+{
+    return HasDigit(s) || IsSignOrUnit(s);
+}
+
+// The second text placed where the first, placed by its left end, ends, by
+// the same block: one line written in pieces ("最高" then its figure), not
+// two cells (a chart's last figure and the next chart's title).
+bool Continues(const text_record::Event& first, const text_record::Event& next)
+{
+    using text_record::Side;
+    const int nStep = next.cell.left() - (first.cell.right() + 1);
+    return first.side == Side::Left && next.side == Side::Left && nStep >= -1 && nStep <= 1 &&
+           first.block == next.block && first.blockRect == next.blockRect;
+}
+
+// The clear pixels two texts of different cells keep on a line: more than
+// the glyphs of one text keep between them, so that the two read as two.
+constexpr int kClearGap = 3;
+
+// Inks on one line: they share at least half the lower one's rows.
+bool OnOneLine(const QRect& a, const QRect& b)
+{
+    const int nShared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return 2 * nShared >= std::min(a.height(), b.height());
+}
+
+// A column's separator: a line one or two pixels wide, upright.
+bool IsSeparator(const QRect& r)
+{
+    return r.width() <= 2 && r.height() >= 8;
+}
+
+
+
 }  // namespace
 
 std::string TextFinding::Describe() const
 {
     std::string s = std::string(KindName(kind)) + ": \"" + strText + "\"";
-    if (kind == Overlap) s += " / \"" + strOther + "\"";
+    if (kind == Overlap || kind == TooClose) s += " / \"" + strOther + "\"";
+    if (kind == CutAlike) s += " (of \"" + strOther + "\")";
     s += " at " + RectText(ink);
     if (kind == Cut) s += ", shows " + RectText(shows);
     if (kind == OutOfBlock) s += ", block " + RectText(shows);
@@ -72,100 +124,184 @@ TextCheck::~TextCheck()
     text_record::SetRecorder(nullptr);
 }
 
-std::vector<std::vector<TextCheck::Shown>> TextCheck::Replay() const
+std::vector<TextCheck::Surface> TextCheck::Replay() const
 {
     using text_record::EventKind;
-    std::map<const void*, std::vector<Shown>> surfaces;
+    std::map<const void*, Surface> surfaces;
     std::set<const void*> sources;
     // Covers the texts of the surface under the area: those wholly under it
     // are gone, the others show less.
-    auto cover = [&](const void* surface, const QRect& area) {
+    auto cover = [&](const void* surface, const QRegion& area, const QRect& bounds) {
         auto it = surfaces.find(surface);
         if (it == surfaces.end()) return;
-        std::vector<Shown>& shown = it->second;
-        for (Shown& s : shown) s.visible -= area;
-        shown.erase(std::remove_if(shown.begin(), shown.end(),
-                                   [&](const Shown& s) { return !s.visible.intersects(s.text.rect); }),
-                    shown.end());
+        std::vector<Shown>& shown = it->second.shown;
+        bool bGone = false;
+        for (Shown& s : shown) {
+            if (!bounds.intersects(s.text.rect) || !area.intersects(s.text.rect)) continue;
+            s.visible -= area;
+            bGone = bGone || !s.visible.intersects(s.text.rect);
+        }
+        if (bGone)
+            shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                       [&](const Shown& s) { return !s.visible.intersects(s.text.rect); }),
+                        shown.end());
+        // And the lines under it.
+        std::vector<QRegion>& marks = it->second.marks;
+        marks.erase(std::remove_if(marks.begin(), marks.end(),
+                                   [&](QRegion& m) {
+                                       if (!m.boundingRect().intersects(bounds) || !m.intersects(area)) return false;
+                                       m -= area;
+                                       return m.isEmpty();
+                                   }),
+                    marks.end());
     };
     for (const text_record::Event& e : m_events) {
         switch (e.kind) {
         case EventKind::Text:
-            if (e.visible.intersects(e.rect)) surfaces[e.surface].push_back({e, e.visible});
+            if (e.visible.intersects(e.rect)) {
+                Surface& surface = surfaces[e.surface];
+                surface.size = e.surfaceSize;
+                surface.shown.push_back({e, e.visible, {}});
+            }
             break;
-        case EventKind::Fill: cover(e.surface, e.rect); break;
+        case EventKind::Fill:
+            cover(e.surface, e.area.isEmpty() ? QRegion(e.rect) : e.area, e.rect);
+            // A frame's or a separator's side filled a pixel wide is a line.
+            if (IsSeparator(e.rect)) surfaces[e.surface].marks.push_back(QRegion(e.rect));
+            break;
+        case EventKind::Mark: {
+            Surface& surface = surfaces[e.surface];
+            surface.size = e.surfaceSize;
+            for (Shown& s : surface.shown)
+                if (e.rect.intersects(s.text.rect) && e.area.intersects(s.text.rect)) s.crossed += e.area & s.text.rect;
+            surface.marks.push_back(e.area);
+            break;
+        }
         case EventKind::Copy: {
             const QPoint shift = e.rect.topLeft() - e.sourceTopLeft;
             const QRect from(e.sourceTopLeft, e.rect.size());
             std::vector<Shown> carried;
-            if (auto it = surfaces.find(e.source); it != surfaces.end())
-                for (const Shown& s : it->second)
+            std::vector<QRegion> carriedMarks;
+            if (auto it = surfaces.find(e.source); it != surfaces.end()) {
+                for (const Shown& s : it->second.shown)
                     if (s.visible.intersects(from) && s.text.rect.intersects(from))
                         carried.push_back(s);
+                for (const QRegion& m : it->second.marks)
+                    if (m.intersects(from)) carriedMarks.push_back((m & from).translated(shift));
+            }
             sources.insert(e.source);
-            cover(e.surface, e.rect);
+            cover(e.surface, QRegion(e.rect), e.rect);
+            Surface& to = surfaces[e.surface];
+            to.size = e.surfaceSize;
             for (Shown s : carried) {
                 // The copy's text lies where it was drawn, moved by the shift.
                 s.text.rect.translate(shift);
                 s.text.cell.translate(shift);
                 s.text.blockRect.translate(shift);
                 s.visible = (s.visible & from).translated(shift);
-                surfaces[e.surface].push_back(s);
+                s.crossed = (s.crossed & from).translated(shift);
+                to.shown.push_back(s);
             }
+            to.marks.insert(to.marks.end(), carriedMarks.begin(), carriedMarks.end());
             break;
         }
-        case EventKind::LeftOut: break;
+        case EventKind::LeftOut:
+        case EventKind::Shortened: break;
         }
     }
-    std::vector<std::vector<Shown>> out;
-    for (auto& [surface, shown] : surfaces)
-        if (!sources.count(surface)) out.push_back(std::move(shown));
+    std::vector<Surface> out;
+    for (auto& [surface, drawn] : surfaces)
+        if (!sources.count(surface)) out.push_back(std::move(drawn));
     return out;
 }
 
 std::vector<TextFinding> TextCheck::Findings() const
 {
-    const std::vector<std::vector<Shown>> surfaces = Replay();
+    const std::vector<Surface> surfaces = Replay();
     std::vector<TextFinding> found;
     auto add = [&](TextFinding f) {
         for (const Allowance& allow : m_allowances)
             if (allow(f)) return;
         found.push_back(std::move(f));
     };
-    for (const std::vector<Shown>& shown : surfaces) {
+    for (const Surface& surface : surfaces) {
+        const std::vector<Shown>& shown = surface.shown;
+        std::vector<QRect> separators;
+        for (const QRegion& m : surface.marks)
+            for (const QRect& r : m)
+                if (IsSeparator(r)) separators.push_back(r);
         std::vector<QRect> inks;
         for (const Shown& s : shown) {
             const text_record::Event& e = s.text;
             const QRegion inkShown = s.visible & e.rect;
-            inks.push_back(inkShown.boundingRect().adjusted(0, 1, 0, -1));
+            const QRect ink = inkShown.boundingRect();
+            inks.push_back(ink.adjusted(0, 1, 0, -1));
             // The ink's outermost pixels are the glyphs' anti-aliased fringe.
             const QRect core = e.rect.adjusted(1, 1, -1, -1);
+            const std::string strText = TextUtf8(e.text), strBlock = TextUtf8(e.block);
             if (!QRegion(core).subtracted(s.visible).isEmpty())
-                add({TextFinding::Cut, TextUtf8(e.text), {}, TextUtf8(e.block), e.rect, inkShown.boundingRect()});
+                add({TextFinding::Cut, strText, {}, strBlock, e.rect, ink});
+            else if (s.crossed.intersects(core))
+                add({TextFinding::Crossed, strText, {}, strBlock, e.rect, s.crossed.boundingRect()});
             else if (!e.block.IsEmpty() && !e.blockRect.contains(core))
-                add({TextFinding::OutOfBlock, TextUtf8(e.text), {}, TextUtf8(e.block), e.rect, e.blockRect});
+                add({TextFinding::OutOfBlock, strText, {}, strBlock, e.rect, e.blockRect});
+            if (!IsFigure(e.text)) continue;
+            if (m_nEdgeGap > 0 && !surface.size.isEmpty() &&
+                (ink.left() < m_nEdgeGap || ink.right() >= surface.size.width() - m_nEdgeGap))
+                add({TextFinding::AtEdge, strText, {}, strBlock, ink, QRect(QPoint(0, 0), surface.size)});
+            // A separator beside the ink, or through it, on the text's rows.
+            const QRect beside(ink.left() - 1, ink.top() + 1, ink.width() + 2, std::max(1, ink.height() - 2));
+            for (const QRect& line : separators)
+                if (line.intersects(beside) && line.top() <= beside.top() && line.bottom() >= beside.bottom() &&
+                    !s.crossed.intersects(line)) {
+                    add({TextFinding::OnLine, strText, {}, strBlock, ink, line});
+                    break;
+                }
         }
-        // Two texts on a line need a pixel clear between their inks; lines
-        // one above the other may share a row of their glyphs' fringe.
+        // Two texts on a line need a pixel clear between their inks (lines
+        // one above the other may share a row of their glyphs' fringe), and
+        // texts of different cells a clear gap.
         std::vector<size_t> order(shown.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return inks[a].left() < inks[b].left(); });
         for (size_t a = 0; a < order.size(); ++a) {
-            const QRect ia = inks[order[a]].adjusted(0, 0, 1, 0);
-            for (size_t b = a + 1; b < order.size() && inks[order[b]].left() <= ia.right(); ++b) {
+            const QRect& inkA = inks[order[a]];
+            const QRect ia = inkA.adjusted(0, 0, 1, 0);
+            for (size_t b = a + 1; b < order.size() && inks[order[b]].left() <= inkA.right() + kClearGap; ++b) {
                 const QRect& ib = inks[order[b]];
-                if (!ia.intersects(ib)) continue;
                 const text_record::Event& ea = shown[order[a]].text;
                 const text_record::Event& eb = shown[order[b]].text;
                 if (ea.text == eb.text && ea.rect == eb.rect) continue;  // drawn again in place
                 if (OnePiece(ea, eb)) continue;
-                add({TextFinding::Overlap, TextUtf8(ea.text), TextUtf8(eb.text), TextUtf8(ea.block), inks[order[a]], ib});
+                if (ia.intersects(ib)) {
+                    add({TextFinding::Overlap, TextUtf8(ea.text), TextUtf8(eb.text), TextUtf8(ea.block), inkA, ib});
+                    continue;
+                }
+                if (ib.left() <= inkA.right() || !OnOneLine(inkA, ib)) continue;
+                if (Continues(ea, eb) || Continues(eb, ea) || (!IsFigure(ea.text) && !IsFigure(eb.text))) continue;
+                // A separator line between the two keeps them apart.
+                if (std::any_of(separators.begin(), separators.end(), [&](const QRect& line) {
+                        return line.left() > inkA.right() && line.right() < ib.left() && line.top() <= std::max(inkA.top(), ib.top()) &&
+                               line.bottom() >= std::min(inkA.bottom(), ib.bottom());
+                    }))
+                    continue;
+                add({TextFinding::TooClose, TextUtf8(ea.text), TextUtf8(eb.text), TextUtf8(ea.block), inkA, ib});
             }
         }
     }
+    // Names cut in one column (one block, one room's width) that read alike.
+    std::vector<const text_record::Event*> cuts;
     for (const text_record::Event& e : m_events) {
         if (e.kind == text_record::EventKind::LeftOut && e.nWidth <= e.rect.width())
             add({TextFinding::LeftOutRoom, TextUtf8(e.text), {}, TextUtf8(e.block), QRect(e.rect.topLeft(), QSize(e.nWidth, e.rect.height())), e.rect});
+        if (e.kind != text_record::EventKind::Shortened) continue;
+        for (const text_record::Event* pOther : cuts)
+            if (pOther->surface == e.surface && pOther->block == e.block && pOther->rect.left() == e.rect.left() &&
+                pOther->rect.right() == e.rect.right() && pOther->text == e.text && pOther->whole != e.whole) {
+                add({TextFinding::CutAlike, TextUtf8(e.whole), TextUtf8(pOther->whole), TextUtf8(e.block), e.rect, pOther->rect});
+                break;
+            }
+        cuts.push_back(&e);
     }
     return found;
 }
@@ -180,8 +316,42 @@ std::vector<std::string> TextCheck::Problems() const
 int TextCheck::ShownTexts() const
 {
     int n = 0;
-    for (const auto& shown : Replay()) n += static_cast<int>(shown.size());
+    for (const Surface& surface : Replay()) n += static_cast<int>(surface.shown.size());
     return n;
+}
+
+std::vector<TextCheck::BlockFigures> TextCheck::FiguresByBlock() const
+{
+    std::map<std::pair<std::string, std::tuple<int, int, int, int>>, int> counts;
+    for (const Surface& surface : Replay())
+        for (const Shown& s : surface.shown)
+            if (HasDigit(s.text.text)) {
+                const QRect& r = s.text.blockRect;
+                ++counts[{TextUtf8(s.text.block), {r.left(), r.top(), r.width(), r.height()}}];
+            }
+    std::vector<BlockFigures> out;
+    for (const auto& [key, n] : counts) {
+        const auto& [l, t, w, h] = key.second;
+        out.push_back({key.first, QRect(l, t, w, h), n});
+    }
+    return out;
+}
+
+int TextCheck::MarksIn(const QRect& rect) const
+{
+    int n = 0;
+    for (const Surface& surface : Replay())
+        for (const QRegion& m : surface.marks)
+            if (m.intersects(rect)) ++n;
+    return n;
+}
+
+std::vector<std::string> TextCheck::Shortenings() const
+{
+    std::vector<std::string> out;
+    for (const text_record::Event& e : m_events)
+        if (e.kind == text_record::EventKind::Shortened) out.push_back(TextUtf8(e.whole) + " -> " + TextUtf8(e.text));
+    return out;
 }
 
 }  // namespace testsupport

@@ -1,9 +1,14 @@
 // Checks every text the device contexts draw while it lives: a text cut by
-// its clip or the window's edge, one that runs out of the block painting it,
-// two that run into each other (or touch), and a text the program left out
-// although its room holds it. The drawing is replayed as it reached the
-// pixels: a solid fill covers the texts under it, a copy carries the texts of
-// its source area (an off-screen bitmap) to its destination.
+// its clip or the window's edge, one crossed by a line, candle or frame drawn
+// after it, one that runs out of the block painting it, two that run into
+// each other (or touch), a figure and a text of another cell on one line
+// without a clear gap between them, a figure against a separator line or the
+// window's edge, a text the
+// program left out although its room holds it, and two names the program
+// cut in one column that read the same. The drawing is replayed as it reached
+// the pixels: a solid fill covers the texts under it, a line crosses them, a
+// copy carries the texts of its source area (an off-screen bitmap) to its
+// destination.
 #pragma once
 
 #include <QRect>
@@ -23,9 +28,14 @@ struct TextFinding
         OutOfBlock,   // the ink runs out of the block that painted it
         Overlap,      // two texts' inks run into each other or touch
         LeftOutRoom,  // left out on purpose, but its room holds it
+        Crossed,      // a line, candle or frame drawn later runs through the ink
+        TooClose,     // texts of different cells on one line with no clear gap
+        AtEdge,       // the ink against the window's left or right edge
+        OnLine,       // the ink against or under a column's separator line
+        CutAlike,     // two names cut in one column read the same
     } kind;
     std::string strText;   // UTF-8
-    std::string strOther;  // Overlap: the other text
+    std::string strOther;  // Overlap, TooClose, CutAlike: the other text (CutAlike: the other's whole)
     std::string strBlock;
     QRect ink;             // where the text's ink is
     QRect shows;           // Cut/OutOfBlock: what shows of it or the block
@@ -50,6 +60,23 @@ public:
     std::vector<std::string> Problems() const;
     // Texts that reached the pixels since Clear.
     int ShownTexts() const;
+    // Texts with a digit that reached the pixels, by the block painting
+    // them (its name and rectangle); those of no block under "".
+    struct BlockFigures
+    {
+        std::string strBlock;
+        QRect rect;
+        int nFigures = 0;
+    };
+    std::vector<BlockFigures> FiguresByBlock() const;
+    // The lines and shapes drawn inside a rectangle of the final surfaces.
+    int MarksIn(const QRect& rect) const;
+    // The texts the program cut to their room, "whole -> shown" (UTF-8).
+    std::vector<std::string> Shortenings() const;
+    // The clear pixels a text keeps from the left and right edges of the
+    // surface it lies on (0: not checked; a window's own picture wants it,
+    // a control's piece of a picture does not).
+    void RequireEdgeGap(int nPixels) { m_nEdgeGap = nPixels; }
 
     // A finding the allowance answers true for is passed over.
     using Allowance = std::function<bool(const TextFinding&)>;
@@ -62,12 +89,21 @@ private:
     {
         text_record::Event text;  // where it lies now (a copy moves it)
         QRegion visible;
+        QRegion crossed;  // lines drawn over its ink later
     };
-    // The texts on each final surface after the drawing, by surface.
-    std::vector<std::vector<Shown>> Replay() const;
+    // What lies on a final surface after the drawing.
+    struct Surface
+    {
+        std::vector<Shown> shown;
+        // The lines and shapes drawn (their areas), where they lie now.
+        std::vector<QRegion> marks;
+        QSize size;
+    };
+    std::vector<Surface> Replay() const;
 
     std::vector<text_record::Event> m_events;
     std::vector<Allowance> m_allowances;
+    int m_nEdgeGap = 0;
 };
 
 }  // namespace testsupport

@@ -53,6 +53,7 @@ void CHisPicChart::LayoutSubCharts()
 void CHisPicChart::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, FALSE);  // names the chart to the record of drawn texts
     if (bErase) pDC->FillSolidRect(&m_rect, ChartColor(0));
     for (CTechPic* p : m_charts) p->Draw(pDC, bErase);
     DrawDateAxis(pDC, bErase);

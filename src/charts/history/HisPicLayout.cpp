@@ -239,6 +239,7 @@ void CHisPic::ShowRangeStat(const CRect* pRange)
 void CHisPic::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC) return;
+    CBlockBase::Draw(pDC, FALSE);  // names the chart to the record of drawn texts
     if (bErase) pDC->FillSolidRect(&m_rect, ChartColor(0));
     const int nKind = m_charts.empty() ? 0 : m_charts[0]->GetKind();
     if (nKind == KIND_AVG100 || nKind == KIND_SIGNALS) {

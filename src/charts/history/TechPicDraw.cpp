@@ -79,6 +79,7 @@ bool LineHasValueAt(const CIndicatorLine& line, int i)
 void CTechPic::Draw(CDC* pDC, BOOL bErase)
 {
     if (m_bHide || !pDC || !m_pHisPic) return;
+    CBlockBase::Draw(pDC, FALSE);  // names the pane to the record of drawn texts
     if (bErase) pDC->FillSolidRect(&m_rect, ChartColor(0));
     pDC->SetBkMode(TRANSPARENT);
     if (m_bLifeLine && m_pIndicator) {
