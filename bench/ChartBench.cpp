@@ -3,7 +3,7 @@
 // the formula code) to a painted K-line chart; the ex-rights adjustment of
 // 2500 bars with 60 events; the chip distribution at 300
 // bars x 500 buckets; a mouse move over a K-line chart with ten drawing
-// tools; an 11113 push to a repainted intraday chart. The floor
+// tools; a save of its tools with three more charts of the stock open; an 11113 push to a repainted intraday chart. The floor
 // beside each is the same bytes copied once.
 #include <benchmark/benchmark.h>
 
@@ -212,6 +212,35 @@ void BM_MouseMoveOverTenTools(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MouseMoveOverTenTools)->Unit(benchmark::kMicrosecond);
+
+// The ten tools of a K-line chart of 300 bars written to the tool file while
+// three more charts of the stock and period are open (a page kept for Back,
+// a panel, a floating window): the write and what the other charts do to
+// show the file.
+void BM_SaveToolsWithFourChartsOpen(benchmark::State& state)
+{
+    Fixture f;
+    CreateDirectory("data");
+    CreateDirectory("data\\shanghai");
+    CreateDirectory("data\\shanghai\\Tool");
+    CHisPic charts[4];
+    for (CHisPic& chart : charts) LoadThreeHundredBars(f, chart);
+    CHisPic& chart = charts[0];
+    CRect rc;
+    chart.GetPriceRect(&rc);
+    for (int i = 0; i < 10; ++i) {
+        auto p = CreateToolForCommand(33954);
+        p->m_pOwner = &chart;
+        p->m_rect = CRect(rc.left + 40 + i * 30, rc.bottom - 40 - i * 10, rc.left + 240 + i * 40, rc.top + 60 + i * 12);
+        p->ScreenToData();
+        chart.m_tools.push_back(std::move(p));
+    }
+    for (auto _ : state) {
+        if (!chart.SaveTools()) state.SkipWithError("the tool file was not written");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SaveToolsWithFourChartsOpen)->Unit(benchmark::kMicrosecond);
 
 // The final drawing of an arc tool and a Fibonacci arc tool whose figures
 // reach well past the K-line chart's price pane (points near its corners),

@@ -216,7 +216,6 @@ public:
     // The sector chosen in the sector selection dialog (mode 2): TRUE with
     // exactly one sector.
     BOOL SelectSector(CString& strClass, CString& strName);
-    void NotifyFormulasChanged();
     void ShowMarketOverview();
     void ShowNewsHome();
     void ShowBroadcastPage();

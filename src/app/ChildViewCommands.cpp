@@ -605,11 +605,6 @@ BOOL CChildView::SelectSector(CString& strClass, CString& strName)
     return TRUE;
 }
 
-void CChildView::NotifyFormulasChanged()
-{
-    if (m_pBlock) m_pBlock->OnFormulasChanged();
-}
-
 void CChildView::ShowMarketOverview()
 {
     if (CBlockBase* pPage = NewMarketOverview()) ShowScreenBlock(pPage, SCREEN_MARKET_OVERVIEW);

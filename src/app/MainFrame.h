@@ -17,6 +17,7 @@
 #include "blocks/ReplaySpeedBar.h"
 #include "data/SectorIndexFile.h"
 #include "platform/Picture.h"
+#include "platform/StoreWatcher.h"
 #include "platform/ToolBar.h"
 #include "platform/TrayIcon.h"
 #include "platform/Wnd.h"
@@ -254,6 +255,12 @@ private:
     // size), so that a lookup does not read it again until it changes.
     LONGLONG m_nBadIndexFileTime = -1;
     LONGLONG m_nBadIndexFileSize = -1;
+    // A new colour scheme repaints every window of the program, the floating
+    // ones included.
+    CStoreWatcher m_colourWatch{STORED_COLOURS, [this](const StoreChange&) {
+                                    m_wndView.Invalidate(TRUE);
+                                    RepaintAllWindows();
+                                }};
 };
 
 // The main frame, set when it is created.

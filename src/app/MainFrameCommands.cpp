@@ -21,6 +21,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemMetrics.h"
 #include "platform/SystemPath.h"
 
@@ -49,14 +50,17 @@ BOOL CMainFrame::OnFrameCommand(UINT nID)
     case 32816: ChooseProgram(TRUE); return TRUE;
     case 32823: ChooseProgram(FALSE); return TRUE;
     case 33804:
-        if (RunFormulaPlatform(this)) m_wndView.NotifyFormulasChanged();
+        RunFormulaPlatform(this);
         return TRUE;
     case 32814: {
         CString strScheme = g_strColorScheme;
         if (RunAppearanceDlg(this, strScheme)) {
             g_strColorScheme = strScheme;
             LoadColorScheme(g_strColorScheme, g_colorTable);
-            m_wndView.Invalidate(TRUE);
+            // Kept at once, so that a run ended without its exit starts in it.
+            if (!WritePrivateProfileString("User", "Color", g_strColorScheme, theApp.GetIniFile()))
+                ReportSaveFailure("设置");
+            AnnounceStoreChange(STORED_COLOURS);
         }
         return TRUE;
     }

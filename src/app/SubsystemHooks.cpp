@@ -26,6 +26,7 @@
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemMetrics.h"
 #include "blocks/StockPickBlock.h"
 #include "level2/DDEListBlock.h"
@@ -226,6 +227,9 @@ BOOL RunFormulaPlatform(CWnd* pParent)
     // kept in files follow each rename as it is made.
     dlg.m_rename = &CHisPic::RenameIndicator;
     const int nResult = dlg.DoModal();
+    // Every chart that evaluates a formula, wherever it is shown, computes
+    // from the list as it now stands; a cancelled dialog keeps what 修改 made.
+    AnnounceStoreChange(STORED_FORMULAS);
     if (nResult != IDOK) return FALSE;
     // Shown a second time, the same object closes at once.
     dlg.DoModal();

@@ -348,7 +348,6 @@ int CBlockBase::OnContextCommand(UINT) { return 0; }
 void CBlockBase::Char(UINT) {}
 int CBlockBase::OnCommand(UINT) { return 0; }
 int CBlockBase::OnUpdateCommand(CCmdUI*) { return 0; }
-void CBlockBase::OnFormulasChanged() {}
 void CBlockBase::OnNewTradeDay() {}
 void CBlockBase::ReplayTo(long) {}
 

@@ -65,7 +65,6 @@ public:
     virtual void Char(UINT nChar);
     virtual int OnCommand(UINT nID);
     virtual int OnUpdateCommand(CCmdUI* pCmdUI);
-    virtual void OnFormulasChanged();
     // The server's trading day moved on: a permanent block drops the day's
     // rows and asks again (the view builds the screens' blocks anew).
     virtual void OnNewTradeDay();

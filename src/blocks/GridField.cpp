@@ -6,6 +6,7 @@
 #include "data/GoodsFields.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 const short g_offeredFields[OFFERED_FIELD_COUNT] = {
@@ -145,9 +146,12 @@ BOOL SaveGridFieldFile(const CString& strPath, const CGridFieldArray& fields)
     return SaveFileAtomically(strPath, bytes);
 }
 
-BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields)
+BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields, const void* pFrom)
 {
-    if (SaveGridFieldFile(strPath, fields)) return TRUE;
+    if (SaveGridFieldFile(strPath, fields)) {
+        AnnounceStoreChange(STORED_LIST_COLUMNS, strPath, pFrom);
+        return TRUE;
+    }
     AfxMessageBox(COLUMNS_NOT_KEPT, MB_OK | MB_ICONERROR);
     return FALSE;
 }

@@ -65,10 +65,11 @@ BOOL LoadGridFieldFile(const CString& strPath, CGridFieldArray& fields);
 // Writes the columns in order (the folder made when missing), atomically;
 // FALSE when the file could not be written.
 BOOL SaveGridFieldFile(const CString& strPath, const CGridFieldArray& fields);
-// Writes the columns a list took from the column setup (科目设置); when the
-// file cannot be written the list keeps showing them for this run, and the
-// user is told so: they are not kept.
-BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields);
+// Writes the columns a list (pFrom) took from the column setup (科目设置),
+// then every other list of the file shows them too; when the file cannot be
+// written the list keeps showing them for this run, and the user is told so:
+// they are not kept.
+BOOL SaveChosenColumns(const CString& strPath, const CGridFieldArray& fields, const void* pFrom);
 constexpr char COLUMNS_NOT_KEPT[] = "保存科目设置出错：新的栏目只在本次运行中显示，不会保留！";
 
 // The 32 fields the column setup offers, in order.

@@ -444,6 +444,22 @@ BOOL CStockListBlock::RunColumnSetup()
     Redraw(TRUE);
     // A file that cannot be written leaves the new columns to this page for
     // this run; the user is told they are not kept.
-    SaveChosenColumns(GetColumnFilePath(), m_fields);
+    SaveChosenColumns(GetColumnFilePath(), m_fields, this);
     return TRUE;
+}
+
+void CStockListBlock::FollowColumnFile(const StoreChange& change)
+{
+    if (change.pFrom == this || change.strKey != GetColumnFilePath()) return;
+    CGridFieldArray fields;
+    LoadGridFieldFile(change.strKey, fields);
+    if (fields.empty()) BuildDefaultColumns(fields);
+    CopyFields(fields);
+    ClearGridFields(fields);
+    m_nFirstCol = 0;
+    Relayout();
+    // A list kept for Back asks for its rows when it is shown again.
+    if (!IsBlockShown(this)) return;
+    AddData();
+    Redraw(TRUE);
 }

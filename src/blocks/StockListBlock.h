@@ -9,6 +9,7 @@
 #pragma once
 
 #include "blocks/QuoteListBlock.h"
+#include "platform/StoreWatcher.h"
 
 // The context commands of the page (34000 + d).
 enum : UINT {
@@ -73,4 +74,8 @@ private:
     // Init, SetRect, AddData and a full redraw.
     void Reload(BOOL bInit);
     void ShowRankTable(BOOL bTopLists);
+    // Another list wrote the column file: this one shows its columns.
+    void FollowColumnFile(const StoreChange& change);
+
+    CStoreWatcher m_columnWatch{STORED_LIST_COLUMNS, [this](const StoreChange& change) { FollowColumnFile(change); }};
 };

@@ -245,7 +245,6 @@ int CChartPage::OnContextCommand(UINT nID) { return m_pChart ? m_pChart->OnConte
 void CChartPage::Char(UINT nChar) { if (m_pChart) m_pChart->Char(nChar); }
 int CChartPage::OnCommand(UINT nID) { return m_pChart ? m_pChart->OnCommand(nID) : FALSE; }
 int CChartPage::OnUpdateCommand(CCmdUI* pCmdUI) { return m_pChart ? m_pChart->OnUpdateCommand(pCmdUI) : FALSE; }
-void CChartPage::OnFormulasChanged() { if (m_pChart) m_pChart->OnFormulasChanged(); }
 void CChartPage::ReplayTo(long nTime) { if (m_pChart) m_pChart->ReplayTo(nTime); }
 void CChartPage::BeginReplay() { if (m_pChart) m_pChart->BeginReplay(); }
 void CChartPage::EndReplay() { if (m_pChart) m_pChart->EndReplay(); }

@@ -46,7 +46,6 @@ public:
     void Char(UINT nChar) override;
     int OnCommand(UINT nID) override;
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
-    void OnFormulasChanged() override;
     void ReplayTo(long nTime) override;
     void BeginReplay() override;
     void EndReplay() override;

@@ -112,11 +112,6 @@ int CSwitchBlock::OnUpdateCommand(CCmdUI* pCmdUI)
     return p ? p->OnUpdateCommand(pCmdUI) : CBlockBase::OnUpdateCommand(pCmdUI);
 }
 
-void CSwitchBlock::OnFormulasChanged()
-{
-    for (CBlockBase* p : m_children) p->OnFormulasChanged();
-}
-
 void CSwitchBlock::ReplayTo(long nTime)
 {
     if (CBlockBase* p = Second()) p->ReplayTo(nTime);

@@ -31,7 +31,6 @@ public:
     int OnContextCommand(UINT nID) override;
     int OnCommand(UINT nID) override;
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
-    void OnFormulasChanged() override;
     void ReplayTo(long nTime) override;
     void BeginReplay() override;
     void EndReplay() override;

@@ -18,6 +18,7 @@
 #include "formula/FormulaList.h"
 #include "platform/File.h"
 #include "platform/Message.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 namespace {
@@ -734,20 +735,10 @@ void CDataTables::DropExRightVisit()
     TellExRightsChanged();
 }
 
-void CDataTables::AddExRightsWatcher(CExRightsWatcher* pWatcher)
-{
-    m_exRightsWatchers.Add(pWatcher);
-}
-
-void CDataTables::RemoveExRightsWatcher(CExRightsWatcher* pWatcher)
-{
-    m_exRightsWatchers.Remove(pWatcher);
-}
-
 void CDataTables::TellExRightsChanged()
 {
     // Posted from another thread, the call finds the tables of its time.
-    RunOnUiThread([] { GetDataTables().m_exRightsWatchers.Tell([](CExRightsWatcher* p) { p->OnExRightsChanged(); }); });
+    RunOnUiThread([] { AnnounceStoreChange(STORED_EX_RIGHTS); });
 }
 
 CExRightArray CDataTables::GetUserExRights() const

@@ -17,7 +17,6 @@
 #include "platform/CString.h"
 #include "platform/DateTime.h"
 #include "platform/Sync.h"
-#include "platform/WatcherList.h"
 
 class CGoods;
 class CFormulaList;
@@ -142,12 +141,10 @@ public:
     // and the server's events.
     CExRightArray GetUserExRights() const;
     CExRightArray GetServerExRights() const;
-    // Whoever shows the table (UI thread): every change above of what the
-    // screens read tells each watcher at once, on the UI thread (a change
-    // made on another thread is posted there), so no screen keeps an older
-    // copy. A watcher removes itself before it goes.
-    void AddExRightsWatcher(CExRightsWatcher* pWatcher);
-    void RemoveExRightsWatcher(CExRightsWatcher* pWatcher);
+    // Whoever shows the table is a CExRightsWatcher: every change above of
+    // what the screens read tells each one at once, on the UI thread (a
+    // change made on another thread is posted there), so no screen keeps an
+    // older copy.
 
     // -- the index day bars, the pinyin table, the stock list, the formulas and
     // the ex-rights, read from the application folder at start.
@@ -220,10 +217,9 @@ private:
     CExRightArray& WorkingServerExRights() { return m_bExRightVisit ? m_visitServer : m_serverExRights; }
     CExRightArray& WorkingUserExRights() { return m_bExRightVisit ? m_visitUser : m_userExRights; }
     void MergeWorkingExRights();
-    // Tells the watchers that the table changed (see AddExRightsWatcher);
-    // called with m_exRightsLock released, since a watcher reads the table.
+    // Tells the watchers that the table changed (CExRightsWatcher); called
+    // with m_exRightsLock released, since a watcher reads the table.
     void TellExRightsChanged();
-    CWatcherList<CExRightsWatcher> m_exRightsWatchers;
     // The three files of these events and records, as one save.
     static BOOL SaveExRightFiles(const CExRightArray& server, const CExRightArray& user, const CExRightArray& table);
 

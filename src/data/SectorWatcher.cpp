@@ -1,20 +1,6 @@
 #include "data/SectorWatcher.h"
 
 #include "data/StockGroup.h"
-#include "platform/Message.h"
-#include "platform/WatcherList.h"
-
-namespace {
-
-// Never freed: a watcher that outlives the statics (one held by another
-// static object) still finds the list at its end.
-CWatcherList<CSectorWatcher>& Watchers()
-{
-    static auto* s_pWatchers = new CWatcherList<CSectorWatcher>;
-    return *s_pWatchers;
-}
-
-}  // namespace
 
 BOOL SectorChange::Concerns(const CString& strSectorClass, const CString& strSectorName) const
 {
@@ -27,18 +13,19 @@ BOOL SectorChange::Concerns(const CString& strSectorClass, const CString& strSec
 }
 
 CSectorWatcher::CSectorWatcher()
+    : m_watch(STORED_SECTORS,
+              [this](const StoreChange& c) { OnSectorChanged(*static_cast<const SectorChange*>(c.pDetail)); })
 {
-    Watchers().Add(this);
 }
 
-CSectorWatcher::~CSectorWatcher()
-{
-    Watchers().Remove(this);
-}
+CSectorWatcher::~CSectorWatcher() = default;
 
 void AnnounceSectorChange(const SectorChange& change)
 {
-    RunOnUiThreadAndWait([&change] { Watchers().Tell([&change](CSectorWatcher* p) { p->OnSectorChanged(change); }); });
+    StoreChange store;
+    store.nThing = STORED_SECTORS;
+    store.pDetail = &change;
+    AnnounceStoreChange(store);
 }
 
 BOOL FollowSectorChange(CStockGroup& group, const SectorChange& change)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/StoreWatcher.h"
 
 class CStockGroup;
 
@@ -40,6 +41,9 @@ public:
 
     // A sector file changed; called on the UI thread after the change.
     virtual void OnSectorChanged(const SectorChange& change) = 0;
+
+private:
+    CStoreWatcher m_watch;
 };
 
 // Tells every watcher, on the UI thread; a worker that changed a file waits

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/File.h"
+#include "platform/StoreWatcher.h"
 #include "platform/SystemPath.h"
 
 namespace {
@@ -20,6 +21,16 @@ std::string JoinLines(const std::vector<CString>& names)
         out += "\r\n";
     }
     return out;
+}
+
+// A write of new names: every bar that shows the file follows. A rename's
+// writes are not told here: the rename reaches the bars itself (each keeps
+// its order and takes the new name).
+BOOL SaveButtonFile(const std::string& bytes)
+{
+    if (!SaveFileAtomically(kPath, bytes)) return FALSE;
+    AnnounceStoreChange(STORED_INDICATOR_BUTTONS);
+    return TRUE;
 }
 
 }  // namespace
@@ -67,7 +78,7 @@ std::vector<CString> ReadIndicatorButtons(BOOL* pExists)
     if (pExists) *pExists = bExists;
     if (!bExists) return {};
     std::vector<CString> names = SplitIndicatorLines(bytes);
-    if (names.size() < 2) SaveFileAtomically(kPath, JoinLines(DefaultIndicatorButtons()));
+    if (names.size() < 2) SaveButtonFile(JoinLines(DefaultIndicatorButtons()));
     return names;
 }
 
@@ -76,7 +87,7 @@ BOOL WriteIndicatorButtons(const std::vector<CString>& names)
     CreateDirectory(kFolder);
     std::string bytes;
     if (!ReadWholeFile(kPath, bytes)) return FALSE;
-    return SaveFileAtomically(kPath, JoinLines(names));
+    return SaveButtonFile(JoinLines(names));
 }
 
 BOOL RenameIndicatorButton(const CString& strOld, const CString& strNew, IndicatorButtonsBefore* pBefore)

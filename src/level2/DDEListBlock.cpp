@@ -98,15 +98,30 @@ BOOL CDDEListBlock::RunColumnDialog()
     return TRUE;
 }
 
-void CDDEListBlock::ApplyColumns(const CGridFieldArray& columns)
+void CDDEListBlock::ShowColumns(const CGridFieldArray& columns)
 {
     SetFields(columns);
     // The column bar scrolls over the new columns, and the header shows
     // them at once.
     SetRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
     RecordColumnSlots();
-    Redraw();
+    if (IsBlockShown(this)) Redraw();
+}
+
+void CDDEListBlock::ApplyColumns(const CGridFieldArray& columns)
+{
+    ShowColumns(columns);
     // A file that cannot be written leaves the new columns in use for this
     // run; the user is told they are not kept.
-    SaveChosenColumns(GetColumnFilePath(), m_fields);
+    SaveChosenColumns(GetColumnFilePath(), m_fields, this);
+}
+
+void CDDEListBlock::FollowColumnFile(const StoreChange& change)
+{
+    if (change.pFrom == this || change.strKey != GetColumnFilePath()) return;
+    CGridFieldArray fields;
+    LoadGridFieldFile(change.strKey, fields);
+    if (fields.empty()) AddDefaultDdeColumns(fields);
+    ShowColumns(fields);
+    ClearGridFields(fields);
 }

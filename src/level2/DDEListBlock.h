@@ -5,6 +5,7 @@
 
 #include "blocks/ColumnSetupDlg.h"
 #include "blocks/StockGridBlock.h"
+#include "platform/StoreWatcher.h"
 
 constexpr short DDE_SYSTEM_GROUP = 15;
 constexpr UINT CMD_DDE_COLUMNS = 32835;
@@ -48,4 +49,12 @@ public:
     void ApplyColumns(const CGridFieldArray& columns);
     // Runs the column dialog; TRUE after OK.
     BOOL RunColumnDialog();
+
+private:
+    // The grid laid out again over the columns, drawn when on the screen.
+    void ShowColumns(const CGridFieldArray& columns);
+    // Another list wrote the column file: this one shows its columns.
+    void FollowColumnFile(const StoreChange& change);
+
+    CStoreWatcher m_columnWatch{STORED_LIST_COLUMNS, [this](const StoreChange& change) { FollowColumnFile(change); }};
 };

@@ -98,8 +98,14 @@ void CButtonBarBlock::BuildIndicatorButtons()
 {
     BOOL bExists = FALSE;
     std::vector<CString> names = ReadIndicatorButtons(&bExists);
-    if (names.size() < 2 && bExists) WriteIndicatorButtons(DefaultIndicatorButtons());
-    const std::vector<CString>& wanted = names.empty() ? DefaultIndicatorButtons() : names;
+    // A file of fewer than two names was written with the defaults, which
+    // the bar shows as well.
+    const BOOL bDefaults = names.size() < 2;
+    if (bDefaults && bExists) WriteIndicatorButtons(DefaultIndicatorButtons());
+    const std::vector<CString>& wanted = bDefaults ? DefaultIndicatorButtons() : names;
+    // Told of its own write above, the bar may have built them already.
+    for (CBarButtonItem* p : m_buttons) delete p;
+    m_buttons.clear();
     CFormulaList& formulas = GetDataTables().GetFormulas();
     // The buttons follow the formula list's order; a name in the file twice
     // still gives one button.
@@ -149,6 +155,23 @@ void CButtonBarBlock::FollowIndicatorRename(const CString& strOld, const CString
         p->index = FormulaIndexOf(p->caption);
     }
     if (CBlockHost* pHost = GetBlockHost()) pHost->Invalidate(&m_rect);
+}
+
+void CButtonBarBlock::FollowStored(const StoreChange& change)
+{
+    if (m_nKind != BAR_KIND_INDICATOR) return;
+    if (change.nThing == STORED_FORMULAS) {
+        // The file is as it was: each button finds its indicator again (its
+        // tip), the list having taken entries out and in.
+        for (CBarButtonItem* p : m_buttons) p->index = FormulaIndexOf(p->caption);
+        return;
+    }
+    if (change.nThing != STORED_INDICATOR_BUTTONS) return;
+    BuildIndicatorButtons();
+    m_nFirst = std::clamp(m_nFirst, 0, std::max(0, static_cast<int>(m_buttons.size()) - m_nVisible));
+    // A bar of a page kept for Back is drawn when its page is shown again.
+    CBlockHost* pHost = GetBlockHost();
+    if (pHost && IsBlockShown(this)) pHost->Invalidate(&m_rect);
 }
 
 short CButtonBarBlock::LitSubChartLayout() const
@@ -404,13 +427,13 @@ void CButtonBarBlock::LButtonUp(CPoint pt)
     if (m_nKind == BAR_KIND_INDICATOR) {
         if (m_rcAdd.PtInRect(pt)) {
             // The indicator catalogue: after "确定" the buttons are the ticked
-            // indicators; cancelled, the bar keeps its buttons. Either way the
-            // file is written from them.
+            // indicators and the file holds them; cancelled, nothing is
+            // written and the bar shows the file as it stands.
             CBlockHost* pHost = GetBlockHost();
             CSelectTargetDlg dlg(pHost ? pHost->GetViewWnd() : nullptr);
             dlg.DoModal();
             if (dlg.m_block.m_bTargetsChosen) SetIndicatorButtons(dlg.m_block.ChosenIndicators());
-            else WriteIndicatorButtons(Captions());
+            else BuildIndicatorButtons();
         } else if (m_rcPrev.PtInRect(pt)) {
             m_nFirst = std::max(0, m_nFirst - 1);
         } else if (m_rcNext.PtInRect(pt)) {

@@ -9,6 +9,7 @@
 #include "blocks/BlockBase.h"
 #include "blocks/ImageButton.h"
 #include "charts/history/IndicatorRenameFollower.h"
+#include "platform/StoreWatcher.h"
 
 // Kinds of bar.
 enum : int {
@@ -46,10 +47,11 @@ public:
 
     void SetKind(int nKind) { m_nKind = nKind; }
     // Builds the indicator buttons from the quick-button file and the
-    // formula list (kind 2).
+    // formula list (kind 2), in place of those it had.
     void BuildIndicatorButtons();
     // Rebuilds the indicator buttons from chosen names (the indicator-choice
-    // dialog's result) and rewrites the quick-button file.
+    // dialog's result) and rewrites the quick-button file, which every
+    // indicator bar then shows.
     void SetIndicatorButtons(const std::vector<CString>& names);
     // The captions of the buttons in order.
     std::vector<CString> Captions() const;
@@ -93,4 +95,9 @@ private:
     int ImageButtonAt(CPoint pt) const;
     void DrawImageButtons(CDC* pDC);
     void Redraw();
+    // The quick-button file or the formula list changed: an indicator bar
+    // shows the file as it now stands.
+    void FollowStored(const StoreChange& change);
+
+    CStoreWatcher m_storeWatch{STORED_ANY, [this](const StoreChange& change) { FollowStored(change); }};
 };

@@ -655,11 +655,6 @@ int CIndexTrendBlock::OnUpdateCommand(CCmdUI* pCmdUI)
     return pChart ? pChart->OnUpdateCommand(pCmdUI) : CBlockBase::OnUpdateCommand(pCmdUI);
 }
 
-void CIndexTrendBlock::OnFormulasChanged()
-{
-    for (auto& p : m_children) p->OnFormulasChanged();
-}
-
 void CIndexTrendBlock::ReplayTo(long nTime)
 {
     m_nReplayTime = static_cast<int>(nTime);

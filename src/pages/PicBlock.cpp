@@ -468,11 +468,6 @@ int CPicBlock::OnUpdateCommand(CCmdUI* pCmdUI)
     return m_pChart ? m_pChart->OnUpdateCommand(pCmdUI) : CBlockBase::OnUpdateCommand(pCmdUI);
 }
 
-void CPicBlock::OnFormulasChanged()
-{
-    if (m_pChart) m_pChart->OnFormulasChanged();
-}
-
 void CPicBlock::ReplayTo(long nTime)
 {
     m_nReplayTime = static_cast<int>(nTime);

@@ -227,6 +227,12 @@ void DeleteDestroyedWindows()
     }
 }
 
+void RepaintAllWindows()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isVisible()) w->update();
+}
+
 void WndEvents::WidgetGone(CWnd* pWnd)
 {
     pWnd->OnDestroy();

@@ -547,3 +547,5 @@ protected:
 // browser engine ends with it and takes its profile with it, and a page
 // still alive then outlives its profile.
 void DeleteDestroyedWindows();
+// Every window of the program painted again (a new colour scheme).
+void RepaintAllWindows();

@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Profile.h"
+#include "platform/StoreWatcher.h"
 #include "portfolio/FeeRate.h"
 #include "portfolio/FigureText.h"
 
@@ -153,5 +154,8 @@ void CTaxRateDlg::OnOK()
         AfxMessageBox("保存税率设置出错，操作失败！", MB_OK | MB_ICONERROR);
         return;
     }
+    // The fees are read anew at each use; a window showing figures made
+    // with them follows.
+    AnnounceStoreChange(STORED_TAX_RATES);
     EndDialog(IDOK);
 }

@@ -69,6 +69,11 @@ std::string BuildToolFile(const std::vector<std::unique_ptr<BoxTool>>& tools)
     return out;
 }
 
+CDrawToolBlock::CDrawToolBlock()
+    : m_toolWatch(STORED_DRAW_TOOLS, [this](const StoreChange& change) { FollowToolFile(change); })
+{
+}
+
 void CDrawToolBlock::Draw(CDC* pDC, BOOL)
 {
     if (!pDC || !IsDrawMode()) return;
@@ -137,29 +142,45 @@ void CDrawToolBlock::ClearSelection()
     m_tracker.m_nPart = 0;
 }
 
+CString CDrawToolBlock::GetToolFile()
+{
+    const CGoods* pStock = GetDataTables().FindStock(m_nStockId);
+    return pStock ? pStock->GetToolFilePath(GetToolFileIndex()) : CString();
+}
+
 void CDrawToolBlock::LoadTools()
 {
     DeleteAllTools();
-    CGoods* pStock = GetDataTables().FindStock(m_nStockId);
-    if (!pStock) return;
+    const CString strPath = GetToolFile();
     std::string bytes;
-    if (!ReadWholeFile(pStock->GetToolFilePath(GetToolFileIndex()), bytes)) return;
+    if (strPath.IsEmpty() || !ReadWholeFile(strPath, bytes)) return;
     m_tools = ParseToolFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
     for (auto& pTool : m_tools) pTool->m_pOwner = this;
 }
 
 BOOL CDrawToolBlock::SaveTools()
 {
-    CGoods* pStock = GetDataTables().FindStock(m_nStockId);
-    if (!pStock) return TRUE;
+    const CString strPath = GetToolFile();
+    if (strPath.IsEmpty()) return TRUE;
     // A lost write keeps the previous file whole rather than half of it.
-    if (SaveFileAtomically(pStock->GetToolFilePath(GetToolFileIndex()), BuildToolFile(m_tools))) return TRUE;
+    if (SaveFileAtomically(strPath, BuildToolFile(m_tools))) {
+        AnnounceStoreChange(STORED_DRAW_TOOLS, strPath, this);
+        return TRUE;
+    }
     ReportSaveFailure("画线文件");
     // The chart shows the lines the file holds, not one that would be gone
     // at the next start.
     LoadTools();
     RedrawBlock(this);
     return FALSE;
+}
+
+void CDrawToolBlock::FollowToolFile(const StoreChange& change)
+{
+    if (change.pFrom == this || change.strKey.IsEmpty() || change.strKey != GetToolFile()) return;
+    // A tool being drawn is not in the list yet and stays.
+    LoadTools();
+    RedrawBlock(this);
 }
 
 void CDrawToolBlock::ButtonDown(CPoint pt)

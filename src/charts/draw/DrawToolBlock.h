@@ -11,6 +11,7 @@
 
 #include "blocks/BlockBase.h"
 #include "charts/draw/BoxTool.h"
+#include "platform/StoreWatcher.h"
 
 // Tool commands of the drawing-tool bar and the view's routing.
 enum : UINT {
@@ -43,7 +44,7 @@ std::string BuildToolFile(const std::vector<std::unique_ptr<BoxTool>>& tools);
 class CDrawToolBlock : public CBlockBase
 {
 public:
-    CDrawToolBlock() = default;
+    CDrawToolBlock();
     ~CDrawToolBlock() override = default;
 
     // Draws what the tool host shows over the chart; the derived chart calls
@@ -92,9 +93,14 @@ public:
     BoxTool* HitTestTools(int x, int y, int* pPart);
     // The chart's stock's tool file of GetToolFileIndex replaces the list.
     void LoadTools();
-    // The list written over the file (through a temporary file). When that
-    // fails the user is told and the list goes back to what the file holds.
+    // The list written over the file (through a temporary file); every other
+    // chart of the stock and period (on the page, kept for Back, in a
+    // floating window) then reads the file again, so none keeps or writes
+    // back an older list. When the write fails the user is told and the list
+    // goes back to what the file holds.
     BOOL SaveTools();
+    // The chart's tool file; empty without a stock.
+    CString GetToolFile();
     // Drawing mode: tools shown, drags make tools.
     BOOL IsDrawMode() const { return m_nToolCmd >= ID_TOOL_SELECT && m_nToolCmd <= ID_TOOL_DELETE; }
 
@@ -127,6 +133,11 @@ public:
     CRect m_rcDragged;
 
 private:
+    // Another chart wrote a tool file: this one's is read again.
+    void FollowToolFile(const StoreChange& change);
+
+    CStoreWatcher m_toolWatch;
+
     void ButtonDown(CPoint pt);
     void ButtonUp(CPoint pt, BOOL bRight);
     // The selected tool's handles hidden and the selection cleared.

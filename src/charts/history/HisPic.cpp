@@ -120,12 +120,10 @@ CHisPic::CHisPic()
     m_dwDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwIndexDataID = static_cast<DWORD>(tables.NextRequestSerial());
     m_dwEdgeDataID = static_cast<DWORD>(tables.NextRequestSerial());
-    tables.AddExRightsWatcher(this);
 }
 
 CHisPic::~CHisPic()
 {
-    GetDataTables().RemoveExRightsWatcher(this);
     std::erase(LiveCharts(), this);
     // Nothing is written: the user's panes were kept when they were changed,
     // and this chart's may be older than another's.
@@ -172,6 +170,14 @@ void CHisPic::SetAdjustMode(int nMode)
     if (nMode < 0 || nMode > 2) return;
     m_nAdjustMode = static_cast<signed char>(nMode);
     if (m_nBarCount > 0) Recalc(m_nDataFirst, m_nDataEnd, TRUE, TRUE);
+}
+
+void CHisPic::FollowFormulas()
+{
+    if (m_bRetired) return;
+    OnFormulasChanged();
+    RecalcValueRanges();
+    RedrawBlock(this);
 }
 
 // -- arrays

@@ -151,7 +151,11 @@ public:
     int OnUpdateCommand(CCmdUI* pCmdUI) override;
     int GetTipLines(int x, int y, std::vector<CString>* pLines) override;
     CString GetHintText() override { return CString(); }
-    void OnFormulasChanged() override;
+    // The formula list changed (texts, parameters): every pane set up again
+    // from it and the indicators computed again.
+    void OnFormulasChanged();
+    // The same, then drawn when the chart is on the screen.
+    void FollowFormulas();
     // The ex-rights table changed (除权管理, a download): the stock's events
     // read again and, when they differ, the marks, the adjusted prices and
     // the read-outs made again at once, on the screen or kept for Back.
@@ -537,4 +541,13 @@ protected:
     // The labels after a change of scale or window: the cross-hair's again,
     // the pointer's hidden until it moves.
     void RefreshAxisTips();
+
+    // The stored panes and formulas this chart follows, wherever it is shown;
+    // last, so that watching ends before anything else of the chart goes.
+    CStoreWatcher m_paneWatch{STORED_KLINE_PANES, [this](const StoreChange& change) {
+                                  if (change.pFrom != this) FollowStoredStack();
+                              }};
+    CStoreWatcher m_formulaWatch{STORED_FORMULAS, [this](const StoreChange& change) {
+                                     if (change.pFrom != this) FollowFormulas();
+                                 }};
 };

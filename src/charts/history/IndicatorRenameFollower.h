@@ -1,8 +1,7 @@
 // What shows indicator names outside the K-line charts and must follow a
 // rename (the stock page's indicator bar), or draws K-line charts in a window
-// of its own that must follow a change of their panes. Each one is known
-// while it lives, so CHisPic::RenameIndicator and CKLineSettings::Store reach
-// every one that is open.
+// of its own. Each one is known while it lives, so CHisPic::RenameIndicator
+// reaches every one that is open.
 #pragma once
 
 #include <vector>
@@ -17,9 +16,6 @@ public:
 
     // The indicator strOld is now strNew in the formula list and the files.
     virtual void FollowIndicatorRename(const CString& strOld, const CString& strNew) = 0;
-    // The K-line charts' panes or kind changed; every open chart has its new
-    // panes already.
-    virtual void FollowPaneStack() {}
 
     // Every follower alive, oldest first.
     static const std::vector<CIndicatorRenameFollower*>& Followers();

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "charts/history/HisPic.h"
-#include "charts/history/IndicatorRenameFollower.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/StoreWatcher.h"
 
 namespace {
 
@@ -82,11 +81,6 @@ BOOL CKLineSettings::Store(const KLineStackSetting& stack, CHisPic* pFrom)
         ReportSaveFailure("设置");
         return FALSE;
     }
-    // A copy: a chart may come or go while the others follow.
-    const std::vector<CHisPic*> charts = CHisPic::LiveCharts();
-    for (CHisPic* p : charts)
-        if (p != pFrom) p->FollowStoredStack();
-    const std::vector<CIndicatorRenameFollower*> followers = CIndicatorRenameFollower::Followers();
-    for (CIndicatorRenameFollower* p : followers) p->FollowPaneStack();
+    AnnounceStoreChange(STORED_KLINE_PANES, pFrom);
     return TRUE;
 }

@@ -16,6 +16,7 @@
 #include "net/ViewServices.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/StoreWatcher.h"
 
 namespace {
 
@@ -82,11 +83,12 @@ void CTechPic::AppendContextMenu(CMenuEx* pMenu, CPoint)
 void CTechPic::StoreAndRedraw()
 {
     if (!m_pIndicator || !m_pHisPic) return;
-    // Other sub-charts showing the same indicator keep their copies until
-    // they are set up again.
-    if (CIndicatorDef* pEntry = GetDataTables().GetFormulas().FindFormula(m_strIndicator))
-        pEntry->CopyFrom(*m_pIndicator);
+    CIndicatorDef* pEntry = GetDataTables().GetFormulas().FindFormula(m_strIndicator);
+    if (pEntry) pEntry->CopyFrom(*m_pIndicator);
     RecalcAndRedraw();
+    // Every chart that evaluates it (another pane, a page kept for Back, a
+    // floating window) computes with the new parameters too.
+    if (pEntry) AnnounceStoreChange(STORED_FORMULAS);
 }
 
 void CTechPic::RecalcAndRedraw()
@@ -155,7 +157,10 @@ int CTechPic::OnContextCommand(UINT nID)
         dlg.m_pFormulas = &formulas;
         dlg.m_pEditing = formulas.FindFormula(m_pIndicator->m_strName);
         if (RunDialog(dlg) != IDOK) return TRUE;
-        if (StoreEditedFormula(dlg)) RecalcAndRedraw();
+        if (StoreEditedFormula(dlg)) {
+            RecalcAndRedraw();
+            AnnounceStoreChange(STORED_FORMULAS);
+        }
         return TRUE;
     }
     case ID_EDIT_PARAMS: {

@@ -261,11 +261,6 @@ void RadarPicView::FollowIndicatorRename(const CString&, const CString&)
     if (IsWindow()) Invalidate(FALSE);
 }
 
-void RadarPicView::FollowPaneStack()
-{
-    if (IsWindow()) Invalidate(FALSE);
-}
-
 void RadarPicView::SetStock(long nFullCode)
 {
     m_nStock = nFullCode;

@@ -9,6 +9,7 @@
 #include "charts/history/IndicatorRenameFollower.h"
 #include "level2/tick/RadarData.h"
 #include "platform/ControlsList.h"
+#include "platform/StoreWatcher.h"
 #include "platform/Wnd.h"
 
 class CBlockBase;
@@ -95,8 +96,6 @@ public:
     CBlockBase* GetChart(int n) const;
     // The K-line chart took the new name: the pane shows it.
     void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;
-    // The K-line chart took the panes the user changed elsewhere.
-    void FollowPaneStack() override;
 
     CRect m_rcClient;
     CRect m_rcLeft;
@@ -113,6 +112,12 @@ private:
     void OpenPage(int nChart);
     std::vector<std::unique_ptr<CBlockBase>> m_charts;
     long m_nStock = -1;
+    // The charts follow every change of what they show (panes, drawn lines,
+    // formulas, the ex-rights, colours) off the screen; the pane paints them
+    // again.
+    CStoreWatcher m_storeWatch{STORED_ANY, [this](const StoreChange&) {
+                                   if (IsWindow()) Invalidate(FALSE);
+                               }};
 };
 
 class CRadarWnd : public CWnd

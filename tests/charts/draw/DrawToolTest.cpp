@@ -123,13 +123,14 @@ protected:
         host->ReleaseDC(pDC);
         return host->Image();
     }
-    void Drag(UINT nCmd, CPoint a, CPoint b)
+    void Drag(UINT nCmd, CPoint a, CPoint b) { DragOn(chart, nCmd, a, b); }
+    static void DragOn(LinearChart& on, UINT nCmd, CPoint a, CPoint b)
     {
-        chart.m_nToolCmd = nCmd;
-        chart.LButtonDown(a);
-        chart.MouseMove(CPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
-        chart.MouseMove(b);
-        chart.LButtonUp(b);
+        on.m_nToolCmd = nCmd;
+        on.LButtonDown(a);
+        on.MouseMove(CPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+        on.MouseMove(b);
+        on.LButtonUp(b);
     }
 
     std::unique_ptr<blocktest::TestHost> host;
@@ -523,6 +524,95 @@ TEST_F(DrawToolTest, HostSelectsMovesAndDeletes)
     chart.m_nToolCmd = 33954;
     chart.OnCommand(ID_TOOL_DELETE);
     EXPECT_EQ(chart.m_nToolCmd, 33954u);
+}
+
+namespace {
+
+// The tools' names and first keys, as a chart lists them or the file holds them.
+std::vector<std::string> ToolsOf(const std::vector<std::unique_ptr<BoxTool>>& tools)
+{
+    std::vector<std::string> out;
+    for (const auto& p : tools) out.push_back(std::string(p->GetName().GetString()) + "@" + std::to_string(p->m_lKey1));
+    return out;
+}
+
+}  // namespace
+
+// A stock's drawn lines of one period are its tool file: the chart of the
+// page on the screen, the one of a page kept for Back (shown again with
+// Esc) and the one of a floating window each change them in turn, and after
+// every change all of them and a chart opened anew show what the file holds.
+// No chart writes back a list it read before another wrote: a line drawn on
+// one stays when another draws, and a delete removes only the line chosen.
+// A chart of another period keeps its own file.
+TEST_F(DrawToolTest, EveryChartOfAStockAndPeriodShowsItsToolFile)
+{
+    LinearChart kept, floating, otherPeriod;
+    for (LinearChart* p : {&kept, &floating, &otherPeriod}) p->m_nStockId = 600000;
+    otherPeriod.m_nFileIndex = 2;
+    kept.m_bOffScreen = TRUE;
+    for (LinearChart* p : {&chart, &kept, &floating, &otherPeriod}) p->LoadTools();
+    testsupport::MessageBoxRecorder boxes;
+    // 画线工具 on: the chart draws its lines where a click finds them.
+    auto showTools = [&](LinearChart& on) {
+        on.m_nToolCmd = ID_TOOL_SELECT;
+        CDC* pDC = host->GetDC();
+        on.Draw(pDC, TRUE);
+        host->ReleaseDC(pDC);
+    };
+    struct Step
+    {
+        const char* pszWhat;
+        std::function<void()> make;
+        std::vector<std::string> tools;  // after
+    };
+    const Step steps[] = {
+        {"a rectangle on the page on the screen", [&] { Drag(33966, CPoint(205, 200), CPoint(305, 300)); },
+         {"BoxTool@1010"}},
+        {"a line on the page kept for Back",
+         [&] { DragOn(kept, 33954, CPoint(405, 200), CPoint(505, 300)); },
+         {"BoxTool@1010", "LineTool@1030"}},
+        {"the rectangle chosen and deleted in the floating window",
+         [&] {
+             showTools(floating);
+             floating.LButtonDown(CPoint(205, 250));
+             floating.LButtonUp(CPoint(205, 250));
+             ASSERT_NE(floating.m_tracker.m_pTool, nullptr);
+             floating.OnCommand(ID_TOOL_DELETE);
+         },
+         {"LineTool@1030"}},
+        {"the line moved on the page on the screen",
+         [&] {
+             showTools(chart);
+             chart.LButtonDown(CPoint(405, 200));
+             chart.MouseMove(CPoint(305, 250));
+             chart.LButtonUp(CPoint(305, 250));
+         },
+         {"LineTool@1020"}},
+        {"all deleted on the page kept for Back",
+         [&] {
+             kept.m_tracker.m_pTool = nullptr;
+             boxes.QueueAnswer(IDYES);
+             kept.OnCommand(ID_TOOL_DELETE);
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        step.make();
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(pStock->GetToolFilePath(1), bytes));
+        EXPECT_EQ(ToolsOf(ParseToolFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size())), step.tools)
+            << "the file";
+        EXPECT_EQ(ToolsOf(chart.m_tools), step.tools) << "the page on the screen";
+        EXPECT_EQ(ToolsOf(kept.m_tools), step.tools) << "the page kept for Back";
+        EXPECT_EQ(ToolsOf(floating.m_tools), step.tools) << "the floating window";
+        LinearChart fresh;
+        fresh.m_nStockId = 600000;
+        fresh.LoadTools();
+        EXPECT_EQ(ToolsOf(fresh.m_tools), step.tools) << "a page opened now";
+        EXPECT_TRUE(otherPeriod.m_tools.empty()) << "another period";
+    }
 }
 
 // A drawing that cannot be saved (full disk, read-only tool file) is said at

@@ -1,0 +1,398 @@
+// What is stored against where it is shown: a change made in one place - the
+// page on the screen, a page kept for Back, a panel inside a page, a floating
+// window - shows in every other place at once, and what the file holds is
+// what they show; a page opened later and a start again read the same, and a
+// write from any place never brings back an older value. Through the
+// program's own commands, dialogs and pages.
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BlockTestHost.h"
+#include "ShellTestSupport.h"
+#include "StockTestSupport.h"
+#include "app/StockApp.h"
+#include "app/SubsystemHooks.h"
+#include "charts/draw/BoxTool.h"
+#include "charts/history/HisPic.h"
+#include "charts/history/HisPicChart.h"
+#include "charts/history/TechPic.h"
+#include "charts/intraday/MinuteChartBlock.h"
+#include "controls/ColorTable.h"
+#include "data/DataTables.h"
+#include "data/Goods.h"
+#include "dialogs/AppearanceDlg.h"
+#include "formula/FormulaList.h"
+#include "formula/IndicatorDef.h"
+#include "formula/QuickButtonFile.h"
+#include "formula_ui/FormulaEditDlg.h"
+#include "formula_ui/FormulaPlatformDlg.h"
+#include "level2/tick/RadarWnd.h"
+#include "net/AppSession.h"
+#include "pages/ButtonBarBlock.h"
+#include "pages/CompositePage.h"
+#include "pages/PicBlock.h"
+#include "platform/Controls.h"
+#include "platform/File.h"
+#include "platform/Profile.h"
+#include "platform/SystemPath.h"
+#include "screening_ui/TargetSetBlock.h"
+
+using namespace shelltest;
+
+namespace {
+
+class StoredFollow : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        for (int nCode : {600000, 600001, 600036}) testsupport::AddStock(nCode, "测试股");
+        GetAppSession().m_strUser = "trader";
+        ASSERT_NO_FATAL_FAILURE(LoadProgramFormulas(m_dir));
+        ASSERT_NE(MakeFrame(), nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_dialogs.empty(); })) << "the login dialog of the start, cancelled";
+    }
+    void TearDown() override
+    {
+        GetAppSession().m_strUser = "guest";
+        ShellFixture::TearDown();
+    }
+    // The stock's page typed, on its intraday (nMode 0) or K-line chart.
+    CPicBlock* OpenPage(const char* pszCode, int nMode)
+    {
+        CChildView* v = View();
+        v->RunKeyCommand(pszCode);
+        auto* pPage = dynamic_cast<CPicBlock*>(v->m_pBlock);
+        if (pPage && pPage->m_nChartMode != nMode) v->RunKeyCommand("05");
+        return pPage && pPage->m_nChartMode == nMode ? pPage : nullptr;
+    }
+    RadarPicView* OpenRadarPane()
+    {
+        m_pFrame->OnGoldStockScan();
+        for (QWidget* w : View()->GetSafeHwnd()->findChildren<QWidget*>())
+            if (auto* p = dynamic_cast<RadarPicView*>(CWnd::FromHandlePermanent(w))) return p;
+        return nullptr;
+    }
+    static void Press(CDialog* p, int nId) { static_cast<CButton*>(p->GetDlgItem(nId))->Click(); }
+};
+
+// -- formulas
+
+// The first parameter's default of the indicator a chart's panes evaluate,
+// -1 when no pane shows it.
+int ParamOnChart(const CHisPic* pChart, const CString& strName)
+{
+    if (!pChart) return -1;
+    for (const CTechPic* p : pChart->m_charts)
+        if (p->m_strIndicator == strName && p->m_pIndicator && !p->m_pIndicator->m_params.empty())
+            return p->m_pIndicator->m_params[0]->m_nDefault;
+    return -1;
+}
+
+}  // namespace
+
+// 公式平台 (Alt+F), an indicator's first parameter changed by 修改 and 确认:
+// the K-line of the page kept for Back, 个股综合分析's K-line, the stock page's
+// 日线 tab chart and the 金股扫描 window's K-line (also after another stock
+// is picked in it) compute with the new value, and the formula file read
+// again holds it.
+TEST_F(StoredFollow, AFormulaChangeReachesEveryChartThatEvaluatesIt)
+{
+    CFormulaList& list = GetDataTables().GetFormulas();
+    const CString strName = "KDJ";
+    ASSERT_NE(list.FindFormula(strName), nullptr);
+    ASSERT_FALSE(list.FindFormula(strName)->m_params.empty());
+    // Shows the indicator in the chart's last pane.
+    auto showOn = [&](CHisPic* pChart) {
+        ASSERT_NE(pChart, nullptr);
+        ASSERT_FALSE(pChart->m_charts.empty());
+        if (ParamOnChart(pChart, strName) < 0) {
+            ASSERT_TRUE(pChart->ChooseIndicatorOn(pChart->m_charts.back(), strName));
+        }
+        ASSERT_GE(ParamOnChart(pChart, strName), 0);
+    };
+    // 修改 on the indicator's row, its first parameter set to nValue, 确认.
+    auto changeParam = [&](short nValue) {
+        int nPlatformShown = 0;
+        m_onDialog = [&](CDialog* p) {
+            if (auto* pPlatform = dynamic_cast<CFormulaPlatformDlg*>(p)) {
+                if (nPlatformShown++ > 0) {
+                    p->EndDialog(IDOK);
+                    return;
+                }
+                int nRow = 0;
+                while (nRow < list.GetCount() && list.GetAt(nRow)->m_strName != strName) ++nRow;
+                pPlatform->m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                QApplication::processEvents();
+                Press(p, CFormulaPlatformDlg::IDC_MODIFY);
+                Press(p, IDOK);
+            } else if (auto* pEdit = dynamic_cast<CFormulaEditDlg*>(p)) {
+                pEdit->m_lcParams.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                QApplication::processEvents();
+                Press(p, CFormulaEditDlg::IDC_PARAM_EDIT);
+                Press(p, IDOK);
+            } else if (dynamic_cast<CFormulaVariableDlg*>(p)) {
+                CString strValue;
+                strValue.Format("%d", nValue);
+                p->GetDlgItem(CFormulaVariableDlg::IDC_DEFAULT)->SetWindowText(strValue);
+                Press(p, IDOK);
+            } else {
+                p->EndDialog(IDCANCEL);
+            }
+        };
+        m_pFrame->SendCommand(33804);
+        m_onDialog = nullptr;
+        ASSERT_EQ(list.FindFormula(strName)->m_params[0]->m_nDefault, nValue) << "the list took the change";
+    };
+    const short nOld = list.FindFormula(strName)->m_params[0]->m_nDefault;
+
+    CPicBlock* pKept = OpenPage("0600000", 1);
+    ASSERT_NE(pKept, nullptr);
+    auto* pKeptChart = dynamic_cast<CHisPic*>(pKept->GetChart());
+    ASSERT_NO_FATAL_FAILURE(showOn(pKeptChart));
+    m_pFrame->SendCommand(32925);
+    auto* pComposite = dynamic_cast<CStockPageBlock*>(View()->m_pBlock);
+    ASSERT_NE(pComposite, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showOn(pComposite->m_pKLine.get()));
+    CPicBlock* pShown = OpenPage("0600001", 0);
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_GE(View()->GetHistoryCount(), 2);
+    pShown->SetViewTab(1);
+    auto* pTabChart = dynamic_cast<CHisPicChart*>(pShown->m_pTabPanel);
+    ASSERT_NO_FATAL_FAILURE(showOn(pTabChart));
+
+    const short nNew = static_cast<short>(nOld + 2);
+    ASSERT_NO_FATAL_FAILURE(changeParam(nNew));
+    const struct
+    {
+        const char* pszWhere;
+        const CHisPic* pChart;
+    } places[] = {
+        {"the page kept for Back", pKeptChart},
+        {"个股综合分析's K-line, kept for Back", pComposite->m_pKLine.get()},
+        {"the 日线 tab chart of the page on the screen", pTabChart},
+    };
+    for (const auto& place : places) EXPECT_EQ(ParamOnChart(place.pChart, strName), nNew) << place.pszWhere;
+
+    // The floating window: 金股扫描 shows its own K-line.
+    RadarPicView* pPane = OpenRadarPane();
+    ASSERT_NE(pPane, nullptr);
+    auto* pRadarChart = dynamic_cast<CHisPic*>(pPane->GetChart(1));
+    ASSERT_NO_FATAL_FAILURE(showOn(pRadarChart));
+    EXPECT_EQ(ParamOnChart(pRadarChart, strName), nNew) << "the 金股扫描 window, opened after the change";
+    const short nLater = static_cast<short>(nOld + 3);
+    ASSERT_NO_FATAL_FAILURE(changeParam(nLater));
+    EXPECT_EQ(ParamOnChart(pRadarChart, strName), nLater) << "the 金股扫描 window";
+    pPane->SetStock(600001);
+    EXPECT_EQ(ParamOnChart(dynamic_cast<CHisPic*>(pPane->GetChart(1)), strName), nLater)
+        << "the 金股扫描 window, another stock picked";
+    CloseRadarWindow();
+
+    // A start again: the formula file holds what the charts showed.
+    list.ClearFormulas();
+    list.LoadFormulas();
+    ASSERT_NE(list.FindFormula(strName), nullptr);
+    EXPECT_EQ(list.FindFormula(strName)->m_params[0]->m_nDefault, nLater);
+}
+
+namespace {
+
+std::vector<CString> ButtonsInFile()
+{
+    std::string bytes;
+    if (!ReadWholeFile(".\\Group\\DefaultZB.txt", bytes)) return {};
+    return SplitIndicatorLines(bytes);
+}
+
+std::vector<CString> Sorted(std::vector<CString> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Group\DefaultZB.txt holds ten names. 600000's K-line page, then 600036's:
+// "+" on the page in front with five indicators ticked and confirmed writes
+// them; the bar of the page kept for Back shows them at once, and there "+"
+// and 取消 writes nothing back: the file, every bar, a page opened later and
+// a start again show the five.
+TEST_F(StoredFollow, TheIndicatorBarShowsTheFileAndACancelWritesNothingBack)
+{
+    const std::vector<CString> ten = {"BOLL", "CCI", "DMI", "EMA", "KDJ", "MACD", "MA", "OBV", "PSY", "WR"};
+    const std::vector<CString> five = {"ASI", "BOLL", "CCI", "KDJ", "MA"};
+    CFormulaList& list = GetDataTables().GetFormulas();
+    for (const CString& s : five) ASSERT_NE(list.FindFormula(s), nullptr) << s.GetString();
+    CreateDirectory(".\\Group");
+    std::string file;
+    for (const CString& s : ten) file += std::string(s.GetString()) + "\r\n";
+    ASSERT_TRUE(SaveFileAtomically(".\\Group\\DefaultZB.txt", file));
+
+    CPicBlock* pKept = OpenPage("0600000", 1);
+    ASSERT_NE(pKept, nullptr);
+    CButtonBarBlock* pKeptBar = pKept->m_pIndicatorBar;
+    ASSERT_NE(pKeptBar, nullptr);
+    const std::vector<CString> before = pKeptBar->Captions();
+    ASSERT_FALSE(before.empty());
+    CPicBlock* pShown = OpenPage("0600036", 1);
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_NE(pShown, pKept);
+    // "+" on a bar with the catalogue's answer.
+    auto plus = [&](CPicBlock* pPage, bool bConfirm) {
+        View()->Invalidate(FALSE);
+        QApplication::processEvents();
+        CButtonBarBlock* pBar = pPage->m_pIndicatorBar;
+        ASSERT_FALSE(pBar->m_rcAdd.IsRectEmpty()) << "the bar was drawn";
+        m_onDialog = [&](CDialog* p) {
+            auto* pTargets = dynamic_cast<CSelectTargetDlg*>(p);
+            if (pTargets && bConfirm) {
+                for (F9TagItem& t : pTargets->m_block.m_tagItems)
+                    t.m_nChosen = t.m_nLevel == 1 && std::find(five.begin(), five.end(), t.m_strName) != five.end();
+                pTargets->m_block.m_bTargetsChosen = TRUE;
+            }
+            p->EndDialog(IDCANCEL);
+        };
+        pBar->LButtonUp(pBar->m_rcAdd.CenterPoint());
+        m_onDialog = nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(plus(pShown, true));
+    EXPECT_EQ(Sorted(ButtonsInFile()), five) << "the file";
+    EXPECT_EQ(Sorted(pShown->m_pIndicatorBar->Captions()), five) << "the page on the screen";
+    EXPECT_EQ(Sorted(pKeptBar->Captions()), five) << "the page kept for Back";
+
+    View()->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(View()->m_pBlock, pKept);
+    ASSERT_NO_FATAL_FAILURE(plus(pKept, false));
+    EXPECT_EQ(Sorted(ButtonsInFile()), five) << "the file after 取消";
+    EXPECT_EQ(Sorted(pKept->m_pIndicatorBar->Captions()), five) << "the page taken back";
+    CPicBlock* pLater = OpenPage("0600001", 1);
+    ASSERT_NE(pLater, nullptr);
+    EXPECT_EQ(Sorted(pLater->m_pIndicatorBar->Captions()), five) << "a page opened later";
+    EXPECT_EQ(Sorted(CButtonBarBlock(BAR_KIND_INDICATOR).Captions()), five) << "a start again";
+}
+
+namespace {
+
+std::vector<std::string> ToolNames(const std::vector<std::unique_ptr<BoxTool>>& tools)
+{
+    std::vector<std::string> out;
+    for (const auto& p : tools) out.emplace_back(p->GetName().GetString());
+    return out;
+}
+
+std::vector<std::string> ToolsInFile(int nCode)
+{
+    const CGoods* pStock = GetDataTables().FindStock(nCode);
+    std::string bytes;
+    if (!pStock || !ReadWholeFile(pStock->GetToolFilePath(0), bytes)) return {};
+    return ToolNames(ParseToolFile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
+}
+
+// A rectangle dragged over the middle of the chart's price area.
+void DrawRectangle(CDrawToolBlock* pChart)
+{
+    CRect rc;
+    pChart->GetPriceRect(&rc);
+    const CPoint a(rc.left + rc.Width() / 4, rc.top + rc.Height() / 4);
+    const CPoint b(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2);
+    pChart->m_nToolCmd = 33966;
+    pChart->LButtonDown(a);
+    pChart->MouseMove(b);
+    pChart->LButtonUp(b);
+}
+
+}  // namespace
+
+// 600000's intraday page typed twice: a line drawn on the page in front is in
+// the tool file and on the page kept for Back at once; Esc there and a line
+// drawn keeps both; the 金股扫描 window's intraday chart of the stock shows
+// both, and 删除画线 with all its lines deleted there leaves every chart and
+// the file without any.
+TEST_F(StoredFollow, DrawnLinesAreTheToolFileOnEveryChartOfTheStock)
+{
+    CPicBlock* pKept = OpenPage("0600000", 0);
+    ASSERT_NE(pKept, nullptr);
+    auto* pKeptChart = dynamic_cast<CMinuteChartBlock*>(pKept->GetChart());
+    ASSERT_NE(pKeptChart, nullptr);
+    CPicBlock* pShown = OpenPage("0600000", 0);
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_NE(pShown, pKept);
+    auto* pShownChart = dynamic_cast<CMinuteChartBlock*>(pShown->GetChart());
+    ASSERT_NE(pShownChart, nullptr);
+    ASSERT_TRUE(ToolsInFile(600000).empty());
+
+    DrawRectangle(pShownChart);
+    const std::vector<std::string> one = {"BoxTool"};
+    EXPECT_EQ(ToolsInFile(600000), one);
+    EXPECT_EQ(ToolNames(pKeptChart->m_tools), one) << "the page kept for Back";
+
+    View()->KeyDown(VK_ESCAPE);
+    ASSERT_EQ(View()->m_pBlock, pKept);
+    DrawRectangle(pKeptChart);
+    const std::vector<std::string> two = {"BoxTool", "BoxTool"};
+    EXPECT_EQ(ToolsInFile(600000), two) << "the line drawn on the other page stays";
+    EXPECT_EQ(ToolNames(pKeptChart->m_tools), two);
+
+    RadarPicView* pPane = OpenRadarPane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->SetStock(600000);
+    auto* pRadarChart = dynamic_cast<CDrawToolBlock*>(pPane->GetChart(0));
+    ASSERT_NE(pRadarChart, nullptr);
+    EXPECT_EQ(ToolNames(pRadarChart->m_tools), two) << "the 金股扫描 window";
+    m_boxes.QueueAnswer(IDYES);
+    pRadarChart->m_tracker.m_pTool = nullptr;
+    pRadarChart->OnCommand(ID_TOOL_DELETE);
+    EXPECT_TRUE(ToolsInFile(600000).empty());
+    CloseRadarWindow();
+    CPicBlock* pLater = OpenPage("0600000", 0);
+    ASSERT_NE(pLater, nullptr);
+    auto* pLaterChart = dynamic_cast<CMinuteChartBlock*>(pLater->GetChart());
+    ASSERT_NE(pLaterChart, nullptr);
+    EXPECT_TRUE(pLaterChart->m_tools.empty()) << "a page opened later";
+}
+
+// 外观设置 with the 金股扫描 window open: its K-line takes the new background
+// at once, without new data, and the settings keep the scheme for the next
+// start.
+TEST_F(StoredFollow, ANewColourSchemeReachesTheFloatingWindow)
+{
+    COLORREF table[COLOR_TABLE_SIZE] = {};
+    DefaultColorScheme(table);
+    const COLORREF crNew = RGB(0, 90, 40);
+    table[0] = crNew;
+    ASSERT_TRUE(SaveColorScheme("绿底", table));
+    RadarPicView* pPane = OpenRadarPane();
+    ASSERT_NE(pPane, nullptr);
+    auto* pChart = dynamic_cast<CHisPic*>(pPane->GetChart(1));
+    ASSERT_NE(pChart, nullptr);
+    ASSERT_FALSE(pChart->m_rect.IsRectEmpty());
+    const CPoint pt = pChart->m_rect.CenterPoint();
+    QWidget* pWidget = pPane->GetSafeHwnd();
+    ASSERT_TRUE(Pump([&] { return !pWidget->grab().toImage().isNull(); }));
+    ASSERT_NE(pWidget->grab().toImage().pixel(pt.x, pt.y), qRgb(0, 90, 40));
+
+    m_onDialog = [](CDialog* p) {
+        if (auto* pDlg = dynamic_cast<CAppearanceDlg*>(p)) {
+            pDlg->m_strScheme = "绿底";
+            p->EndDialog(IDOK);
+        } else {
+            p->EndDialog(IDCANCEL);
+        }
+    };
+    m_pFrame->SendCommand(32814);
+    m_onDialog = nullptr;
+    ASSERT_EQ(g_colorTable[0], crNew);
+    EXPECT_TRUE(Pump([&] { return pWidget->grab().toImage().pixel(pt.x, pt.y) == qRgb(0, 90, 40); }, 5000))
+        << "the window's K-line keeps the old background";
+    char buf[100] = {};
+    GetPrivateProfileString("User", "Color", "", buf, sizeof(buf), "TVORK.ini");
+    EXPECT_EQ(CString(buf), CString("绿底")) << "kept for the next start";
+    CloseRadarWindow();
+}
