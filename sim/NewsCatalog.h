@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CSimClock;
 class CUniverse;
 
 // The content kinds of the news blocks, and the per-stock news.
@@ -47,7 +48,13 @@ class CSimNewsCatalog
 public:
     CSimNewsCatalog(const CUniverse& universe, int nDate);
 
-    const std::vector<SimNewsItem>& Items() const { return m_items; }
+    // The items published by the clock's moment (all without a clock): an
+    // item of the day appears at its time, as the quotes of that moment do.
+    std::vector<SimNewsItem> Items() const;
+    // Every item of the day, published or not (the news dump of the start).
+    const std::vector<SimNewsItem>& AllItems() const { return m_items; }
+    // The clock whose moment Items() follows; it outlives the catalogue.
+    void SetClock(const CSimClock* pClock) { m_pClock = pClock; }
     // The item of that kind and id (and column, for kind 5), or nullptr.
     const SimNewsItem* Find(int nKind, const std::string& strId, const std::string& strClassId = std::string()) const;
     // The news columns (top-level ones and their sub-columns), in the order
@@ -56,6 +63,7 @@ public:
 
 private:
     std::vector<SimNewsItem> m_items;
+    const CSimClock* m_pClock = nullptr;
 };
 
 // The text form the web service returns: each paragraph's GBK bytes as
