@@ -239,13 +239,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::FuzzCheck(std::find(files.begin(), files.end(), "data/TVcqSave.jnl") == files.end(),
                     "the start leaves no journal");
     if ((byFlags & 8) && !(byFlags & (2 | 16 | 32))) {
-        // Nothing stored: the events are those of the text's whole lines; a
-        // last one without its line end (a torn append) is none.
-        CExRightArray whole;
-        scratch.Write("whole.txt", text.substr(0, text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1));
-        ImportExRightText("whole.txt", whole, TRUE);
-        fuzz::FuzzCheck(RowsOf(GetDataTables().GetServerExRights()) == RowsOf(whole),
-                        "a start on the text alone takes its whole lines");
+        // Nothing stored: the events are those of the text's lines, the last
+        // one with or without its line end, as 导入 takes them.
+        CExRightArray lines;
+        ImportExRightText("tvcq.txt", lines, TRUE);
+        fuzz::FuzzCheck(RowsOf(GetDataTables().GetServerExRights()) == RowsOf(lines),
+                        "a start on the text alone takes every line 导入 takes");
     }
     const CString strNote = GetDataTables().GetExRightsNote();
     if (byFlags & 16 && strNote.IsEmpty()) {

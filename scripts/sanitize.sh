@@ -3,7 +3,10 @@
 # in its own build folder (build-sanitize/, SANITIZE_BUILD_DIR overrides it)
 # and runs the test suite under them. Any report fails the run: UB stops the
 # program at once, ASan at its first error, LeakSanitizer at exit.
-# Extra arguments go to ctest (for example -R data).
+# Extra arguments go to ctest (for example -R data). A program a test starts
+# (the simulator, a helper; testsupport::ChildProcess) writes its reports to a
+# folder of its own (log_path added to these options), and the test fails with
+# each report it finds there once the program has ended.
 #
 # The project's own compiler builds it (g++ keeps the GBK literal charset), so
 # the tests run exactly as under ./test. The suppression file beside this

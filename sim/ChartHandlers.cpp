@@ -147,8 +147,11 @@ void SendMinutes(CSimServer& server, SimConnection& conn, ChartRequest& req, int
 
 // -- bars
 
+// Sends bars nFirst..nEnd-1; with pLast (a push of the newest bars, one
+// message) nothing goes when the message is the one last pushed, which is
+// kept there.
 void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const std::vector<SimBar>& bars, int nFirst,
-              int nEnd, BYTE bIncremental, bool bIndexReply)
+              int nEnd, BYTE bIncremental, bool bIndexReply, std::vector<BYTE>* pLast = nullptr)
 {
     const SimStock* s = server.Universe().Find(req.nFullCode);
     const size_t nHead = 17, nEntry = bIndexReply ? 32 : 48;
@@ -186,6 +189,10 @@ void SendBars(CSimServer& server, SimConnection& conn, ChartRequest& req, const 
             PutRawFloat(out, ddx / 2);
             PutLong(out, s && s->bIndex ? 0 : std::llround(b.preClose * 1000));
         }
+        if (pLast && nEnd - nFirst <= nPer) {
+            if (out == *pLast) return;
+            *pLast = out;
+        }
         server.Send(conn, req.dwSerial, bIndexReply ? MSG_INDEX_BARS_REPLY : MSG_STOCK_BARS_REPLY, 0, out);
     }
 }
@@ -199,6 +206,8 @@ void AnswerBars(CSimServer& server, SimConnection& conn, ChartRequest& req, bool
     SendBars(server, conn, req, bars, nFirst, nEnd, 0, bIndexReply);
     req.nLastTotal = nTotal;
     req.nLastMinute = NowMinute(server);
+    req.nLastTime = server.Clock().Now();
+    req.lastAnswer.clear();
 }
 
 // -- flows
@@ -377,6 +386,21 @@ void PushCharts(CSimServer& server, SimConnection& conn)
             }
             continue;
         }
+        if (req.wType == 11103 || req.wType == 11106) {
+            // The newest bar follows the trades: it goes again whenever the
+            // clock has moved and it changed, a new period's bar with the
+            // period's first trade.
+            const int nTime = server.Clock().Now();
+            if (nNow < 0 || nTime == req.nLastTime) continue;
+            const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, nTime);
+            const int nTotal = static_cast<int>(bars.size());
+            const int nFrom = std::max(0, std::min(req.nLastTotal, nTotal) - 1);
+            SendBars(server, conn, req, bars, nFrom, nTotal, 1, req.wType == 11103, &req.lastAnswer);
+            req.nLastTotal = nTotal;
+            req.nLastMinute = nNow;
+            req.nLastTime = nTime;
+            continue;
+        }
         if (nNow < 0 || nNow == req.nLastMinute) continue;
         switch (req.wType) {
         case 11113:
@@ -385,16 +409,6 @@ void PushCharts(CSimServer& server, SimConnection& conn)
             SendMinutes(server, conn, req, std::max(req.nLastMinute, 0), nNow + 1, 1);
             req.nLastMinute = nNow;
             break;
-        case 11103:
-        case 11106: {
-            const std::vector<SimBar> bars = Market(server).Bars(req.nFullCode, req.nPeriod, server.Clock().Now());
-            const int nTotal = static_cast<int>(bars.size());
-            const int nFrom = std::max(0, std::min(req.nLastTotal, nTotal) - 1);
-            SendBars(server, conn, req, bars, nFrom, nTotal, 1, req.wType == 11103);
-            req.nLastTotal = nTotal;
-            req.nLastMinute = nNow;
-            break;
-        }
         case 11260:
         case 11262:
         case 11263: SendFlow(server, conn, req, nNow + 1); break;

@@ -117,10 +117,24 @@ double SimMinuteYuan(const SimDay& day, int m)
     return day.volumes[i] * 100 * SimSharePrice(day.bIndex, day.dPreClose, day.prices[i]);
 }
 
+void SimMinuteRanges::Note(size_t m, double dPrice)
+{
+    if (m >= opens.size()) return;
+    if (opens[m] == 0) {
+        opens[m] = highs[m] = lows[m] = dPrice;
+        return;
+    }
+    highs[m] = std::max(highs[m], dPrice);
+    lows[m] = std::min(lows[m], dPrice);
+}
+
 void AppendMinuteBars(const SimDay& day, int nPeriod, int nLast, std::vector<SimBar>& out)
 {
     static const int kLength[4] = {5, 15, 30, 60};
     const int L = kLength[std::clamp(nPeriod - 6, 0, 3)];
+    const SimMinuteRanges& r = day.ranges;
+    const bool bTrades = r.opens.size() == day.prices.size() && r.highs.size() == r.opens.size() &&
+                         r.lows.size() == r.opens.size();
     double prev = day.dPreClose;
     for (int start = 0; start <= nLast; start += L) {
         // Minute 0 (the open) joins the first period.
@@ -129,15 +143,27 @@ void AppendMinuteBars(const SimDay& day, int nPeriod, int nLast, std::vector<Sim
         if (first > end) break;
         SimBar b;
         b.preClose = prev;
+        bool bOpened = false;
         for (int m = first; m <= end; ++m) {
-            const double p = day.prices[static_cast<size_t>(m)];
-            if (m == first) b.open = b.high = b.low = p;
-            b.high = std::max(b.high, p);
-            b.low = std::min(b.low, p);
-            b.close = p;
-            b.volume += day.volumes[static_cast<size_t>(m)];
+            const size_t i = static_cast<size_t>(m);
+            b.volume += day.volumes[i];
             b.amount += SimMinuteYuan(day, m) / 1000;
+            // A minute without a trade moves no price of the bar.
+            if (bTrades && r.opens[i] == 0) continue;
+            const double p = day.prices[i];
+            const double hi = bTrades ? r.highs[i] : p, lo = bTrades ? r.lows[i] : p;
+            if (!bOpened) {
+                b.open = bTrades ? r.opens[i] : p;
+                b.high = hi;
+                b.low = lo;
+                bOpened = true;
+            }
+            b.high = std::max(b.high, hi);
+            b.low = std::min(b.low, lo);
+            b.close = p;
         }
+        // No bar before the period's first trade.
+        if (!bOpened) continue;
         b.nDate = day.nDate % 10000 * 10000 + MinuteHhmm(std::min(start + L, 240));
         prev = b.close;
         out.push_back(b);
@@ -348,8 +374,9 @@ void CChartMarket::MakePastDay(int nFullCode, const History& h, size_t k, SimDay
     // The day ends at the next day's previous close.
     const double target = k + 1 < m_days.size() ? h.preCloses[k + 1] : h.dTodayPreClose;
     SimWalkDay(m_nSeed, nFullCode, h.bIndex, m_days[k], h.preCloses[k], target, day);
-    // Its amounts are its trades', as the quote counted them that day.
-    SimTradeSums(m_nSeed, nFullCode, day, day.amounts);
+    // Its amounts are its trades', as the quote counted them that day, and
+    // its bars open and reach where its trades did.
+    SimTradeSums(m_nSeed, nFullCode, day, day.amounts, nullptr, &day.ranges);
 }
 
 bool CChartMarket::Day(int nFullCode, int nDate, SimDay& day)
@@ -380,9 +407,17 @@ bool CChartMarket::TodaySoFar(int nFullCode, int nTime, SimDay& day)
     if (!Day(nFullCode, 0, day) || !m_model.DaySoFar(nFullCode, nTime, sofar)) return false;
     day.volumes = sofar.hands;
     day.amounts = sofar.yuan;
-    // The running minute closes, so far, at its last trade.
-    if (sofar.nMinute >= 0 && sofar.dLastPrice > 0 && static_cast<size_t>(sofar.nMinute) < day.prices.size())
-        day.prices[static_cast<size_t>(sofar.nMinute)] = sofar.dLastPrice;
+    // The running minute closes, so far, at its last trade, and opens and
+    // reaches where its trades so far did (none yet: no price of its own).
+    if (sofar.nMinute >= 0 && static_cast<size_t>(sofar.nMinute) < day.prices.size()) {
+        const size_t m = static_cast<size_t>(sofar.nMinute);
+        if (sofar.dLastPrice > 0) day.prices[m] = sofar.dLastPrice;
+        SimMinuteRanges& r = day.ranges;
+        if (m < r.opens.size() && m < r.highs.size() && m < r.lows.size()) {
+            r.opens[m] = r.highs[m] = r.lows[m] = 0;
+            for (const SimTrade& t : sofar.minuteTrades) r.Note(m, t.nPrice / 1000.0);
+        }
+    }
     return true;
 }
 
@@ -399,7 +434,7 @@ double CChartMarket::VolumeRatio(int nFullCode, double dShares, int nMinute)
 std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
 {
     std::vector<SimBar> out;
-    const History* h = GetHistory(nFullCode);
+    History* h = GetHistory(nFullCode);
     if (!h) return out;
     SimDay today;
     int nNow = nTime > 150000 ? 240 : static_cast<int>(TimeToMinuteIndex(nTime));
@@ -427,13 +462,28 @@ std::vector<SimBar> CChartMarket::Bars(int nFullCode, int nPeriod, int nTime)
         }
         return out;
     }
-    // The minute periods reach back over the last 20 past days.
-    SimDay day;
-    for (size_t k = m_days.size() > 20 ? m_days.size() - 20 : 0; k < m_days.size(); ++k) {
-        MakePastDay(nFullCode, *h, k, day);
-        AppendMinuteBars(day, nPeriod, 240, out);
+    // The minute periods reach back over the last 20 past days; those are
+    // made once, outside the lock (a past day never changes).
+    const int nMinutePeriod = std::clamp(nPeriod, 6, 9);
+    bool bMade = false;
+    {
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        const auto it = h->pastMinuteBars.find(nMinutePeriod);
+        if (it != h->pastMinuteBars.end()) {
+            out = it->second;
+            bMade = true;
+        }
     }
-    if (bToday) AppendMinuteBars(today, nPeriod, nNow, out);
+    if (!bMade) {
+        SimDay day;
+        for (size_t k = m_days.size() > 20 ? m_days.size() - 20 : 0; k < m_days.size(); ++k) {
+            MakePastDay(nFullCode, *h, k, day);
+            AppendMinuteBars(day, nMinutePeriod, 240, out);
+        }
+        std::lock_guard<std::mutex> lock(m_historyLock);
+        h->pastMinuteBars.emplace(nMinutePeriod, out);
+    }
+    if (bToday) AppendMinuteBars(today, nMinutePeriod, nNow, out);
     return out;
 }
 

@@ -20,6 +20,15 @@ class CUniverse;
 // earlier one closes at the price the next opens from.
 constexpr int SIM_FIRST_DATE = 20240102;
 
+// Each minute's trades as a bar sees them: the first trade's price, the
+// highest and the lowest (0: the minute has dealt no trade).
+struct SimMinuteRanges
+{
+    std::vector<double> opens, highs, lows;  // 241 each
+    // Counts a trade at dPrice into minute m (the vectors sized to 241 first).
+    void Note(size_t m, double dPrice);
+};
+
 // One day of minutes: closes and volumes (hands), and the previous close.
 struct SimDay
 {
@@ -28,6 +37,9 @@ struct SimDay
     std::vector<double> prices;   // 241
     std::vector<double> volumes;  // 241, hands
     std::vector<double> amounts;  // 241, yuan (empty: each minute at its close)
+    // The minutes' trades (empty: each minute dealt at its close alone):
+    // what a minute period's bar opens at and how far it reaches.
+    SimMinuteRanges ranges;
     bool bIndex = false;
 };
 
@@ -109,6 +121,10 @@ private:
         double dTodayPreClose = 0;
         std::vector<SimBar> dayBars;    // past days nMadeFrom.. on, oldest first
         size_t nMadeFrom = 0;
+        // The minute periods' bars (6..9) of the last past days, made on
+        // first use: the running bar is pushed as the trades go on, and
+        // the past stays as it was.
+        std::map<int, std::vector<SimBar>> pastMinuteBars;
     };
     // The stock's history (its address stays while the market lives), null
     // for an unknown stock.
@@ -151,6 +167,8 @@ int SimMinuteAt(int nTime);
 int SimNowMinute(CSimServer& server);
 
 // Appends the bars of a minute period (6..9) of a day's minutes 0..nLast.
+// With the day's trades (SimDay::ranges) a bar opens at its first trade and
+// reaches its highest and lowest; a period without a trade so far has no bar.
 void AppendMinuteBars(const SimDay& day, int nPeriod, int nLast, std::vector<SimBar>& out);
 // Aggregates minutes into a day bar (volume hands, amount thousands of yuan).
 SimBar DayBarOf(const SimDay& day, int nLastMinute);

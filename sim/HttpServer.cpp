@@ -140,6 +140,8 @@ struct CSimHttpServer::Impl
     Impl(const SimOptions& o, const CUniverse& u, const CSimClock& c)
         : options(o), universe(u), content(o, u, c), news(u, c.Date()), soap(o, news)
     {
+        // The lists show what is published by the clock's moment.
+        news.SetClock(&c);
     }
 
     // TRUE when the configured fault takes this request (counted).
@@ -312,7 +314,7 @@ bool CSimHttpServer::Start(std::string& error)
     }
     if (!d.options.newsDump.empty()) {
         std::ofstream out(d.options.newsDump, std::ios::binary | std::ios::trunc);
-        for (const SimNewsItem& item : d.news.Items())
+        for (const SimNewsItem& item : d.news.AllItems())
             out << item.nKind << '\t' << item.strId << '\t' << item.strClassId << '\t' << item.nFullCode << '\t'
                 << EncodeNewsText(item) << '\n';
     }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ChartMarket.h"
+#include "QuoteModel.h"
 #include "StandingRequests.h"
 #include "TradeModel.h"
 #include "data/Goods.h"
@@ -226,7 +228,9 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
         // Before its first trade a stock has no price today and no move: its
         // last state is the one the previous session closed with.
         const bool bTraded = nLast > 0;
-        const int nChange = bTraded && nPre > 0 ? static_cast<int>((static_cast<long long>(nLast) - nPre) * 10000 / nPre) : 0;
+        // The move in hundredths of a per cent, rounded as the quote page
+        // shows it (cut toward 0 it read -0.16 % beside the page's -0.17 %).
+        const int nChange = bTraded && nPre > 0 ? static_cast<int>(std::llround((nLast - nPre) * 10000.0 / nPre)) : 0;
         const int nStateTime = bTraded ? minuteOf(h) : 1500;
         const int nStatePrice = bTraded ? priceAt(s->nFullCode, nStateTime) : nPre;
         const int nPastDate = SimAddDays(nDate, -30 - static_cast<int>(h % 20));  // a day of the month before
@@ -268,7 +272,8 @@ void SendRadar(CSimServer& server, SimConnection& conn, DWORD dwSerial, Level2Ti
     server.Send(conn, dwSerial, MSG_RADAR_REPLY, 0, out);
 }
 
-// -- alert events: two a minute, each of a stock of the universe
+// -- alert events: two a minute, each of a stock of the universe, and each
+// what that stock's quote did at that moment
 
 struct SimEvent
 {
@@ -276,21 +281,68 @@ struct SimEvent
     DWORD dwValue;
 };
 
+// The last trade's price at a time of day (the previous close before the
+// first), as the quote served then carries it.
+double LastPriceAt(CSimServer& server, const SimStock& s, int nTime)
+{
+    SimSoFar sofar;
+    if (nTime < 93000 || !server.Model().DaySoFar(s.nFullCode, nTime, sofar) || sofar.dLastPrice <= 0)
+        return s.dPreClose;
+    return sofar.dLastPrice;
+}
+
+// The event code (101..131) of a stock at nTime, drawn by nDraw among those
+// the quote bears out: the limit events only at or off a limit, the others on
+// the side the price moved over the minute before (the drawn code's side
+// when it stood still).
+DWORD EventCodeAt(CSimServer& server, const SimStock& s, int nTime, unsigned long long nDraw)
+{
+    static const DWORD kUp[] = {101, 103, 105, 107, 109, 111, 113, 115, 121, 122, 125, 127, 128, 129};
+    static const DWORD kDown[] = {102, 104, 106, 108, 110, 112, 114, 116, 123, 124, 126, 130, 131};
+    const int nSeconds = nTime / 10000 * 3600 + nTime / 100 % 100 * 60 + nTime % 100 - 60;
+    const int nBefore = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
+    const double dNow = LastPriceAt(server, s, nTime), dBefore = LastPriceAt(server, s, nBefore);
+    const double dUp = SimRoundPrice(s.dPreClose * 1.1, false), dDown = SimRoundPrice(s.dPreClose * 0.9, false);
+    const double dHalfTick = 0.005;
+    if (dNow >= dUp - dHalfTick) return 117;                                  // 封涨停板
+    if (dNow <= dDown + dHalfTick) return 118;                                // 封跌停板
+    if (dBefore >= dUp - dHalfTick) return 120;                               // 打开涨停板
+    if (dBefore <= dDown + dHalfTick) return 119;                             // 打开跌停板
+    const bool bDrawnUp = nDraw % 2 == 0;
+    const bool bUp = dNow > dBefore + dHalfTick || (std::fabs(dNow - dBefore) <= dHalfTick && bDrawnUp);
+    return bUp ? kUp[nDraw / 2 % std::size(kUp)] : kDown[nDraw / 2 % std::size(kDown)];
+}
+
+// The events up to nTime. An event's moment and stock never change, so they
+// are worked out once (the server's one process deals one market).
 std::vector<SimEvent> EventsUpTo(CSimServer& server, int nTime)
 {
+    struct Made
+    {
+        int nTime;
+        bool bEvent;  // an index draws none
+        DWORD dwValue;
+    };
+    static std::mutex lock;
+    static std::vector<Made> made;
     std::vector<SimEvent> out;
     const std::vector<SimStock>& stocks = server.Universe().Stocks();
     if (stocks.empty()) return out;
-    for (int m = 0; m < 240; ++m) {
-        const int nMinutes = m < 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
-        for (int k = 0; k < 2; ++k) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (size_t i = 0; i < 480; ++i) {
+        if (i == made.size()) {
+            const int m = static_cast<int>(i / 2), k = static_cast<int>(i % 2);
+            const int nMinutes = m < 120 ? 9 * 60 + 30 + m : 13 * 60 + (m - 120);
             const unsigned long long h = SimHash(server.Options().seed, 30019, static_cast<unsigned long long>(m * 2 + k));
             const int t = nMinutes / 60 * 10000 + nMinutes % 60 * 100 + static_cast<int>(h % 30) + 30 * k;
-            if (t > nTime) return out;
+            if (t > nTime) break;
             const SimStock& s = stocks[(h >> 8) % stocks.size()];
-            if (s.bIndex) continue;
-            out.push_back({t, static_cast<DWORD>(s.nFullCode) * 1000u + 101u + static_cast<DWORD>((h >> 20) % 31)});
+            made.push_back({t, !s.bIndex,
+                            s.bIndex ? 0u
+                                     : static_cast<DWORD>(s.nFullCode) * 1000u + EventCodeAt(server, s, t, h >> 20)});
         }
+        if (made[i].nTime > nTime) break;
+        if (made[i].bEvent) out.push_back({made[i].nTime, made[i].dwValue});
     }
     return out;
 }

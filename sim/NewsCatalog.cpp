@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "QuoteModel.h"
 #include "Universe.h"
 
 namespace {
@@ -302,6 +303,17 @@ std::vector<const SimStock*> StocksWithNews(const CUniverse& universe)
 }
 
 }  // namespace
+
+std::vector<SimNewsItem> CSimNewsCatalog::Items() const
+{
+    if (!m_pClock) return m_items;
+    const int nDate = m_pClock->Date(), nTime = m_pClock->Now();
+    std::vector<SimNewsItem> out;
+    out.reserve(m_items.size());
+    for (const SimNewsItem& item : m_items)
+        if (item.nDate < nDate || (item.nDate == nDate && item.nTime <= nTime)) out.push_back(item);
+    return out;
+}
 
 CSimNewsCatalog::CSimNewsCatalog(const CUniverse& universe, int nDate) : m_universe(universe)
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CSimClock;
 class CUniverse;
 
 // The content kinds of the news blocks, and the per-stock news.
@@ -48,7 +49,13 @@ class CSimNewsCatalog
 public:
     CSimNewsCatalog(const CUniverse& universe, int nDate);
 
-    const std::vector<SimNewsItem>& Items() const { return m_items; }
+    // The items published by the clock's moment (all without a clock): an
+    // item of the day appears at its time, as the quotes of that moment do.
+    std::vector<SimNewsItem> Items() const;
+    // Every item of the day, published or not (the news dump of the start).
+    const std::vector<SimNewsItem>& AllItems() const { return m_items; }
+    // The clock whose moment Items() follows; it outlives the catalogue.
+    void SetClock(const CSimClock* pClock) { m_pClock = pClock; }
     // The item of that kind and id (and column, for kind 5), or nullptr.
     const SimNewsItem* Find(int nKind, const std::string& strId, const std::string& strClassId = std::string()) const;
     // The item the service answers an operation of that kind with: the
@@ -64,6 +71,7 @@ public:
 private:
     const CUniverse& m_universe;
     std::vector<SimNewsItem> m_items;
+    const CSimClock* m_pClock = nullptr;
 };
 
 // The history-news item of an id a stock's history document handed out

@@ -121,7 +121,7 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
                            tail) == 5) {
         const SimStock* s = StockOf(universe, market, nCode);
         if (!s || nCode != nCode2 || nDoc < 1 || nDoc > kSimF10Documents) return false;
-        reply.body = SimF10Document(universe, s->nFullCode, nDoc, news.Items().empty() ? 0 : news.Items()[0].nDate);
+        reply.body = SimF10Document(universe, s->nFullCode, nDoc, news.AllItems().empty() ? 0 : news.AllItems()[0].nDate);
         reply.type = "text/plain";
         bXml = false;
     } else if (std::sscanf(path.c_str(), "/MorvaneServices/txt/F10/%2[A-Z]/%6d/%6d.xm%1s", market, &nCode, &nCode2, tail) == 4) {
@@ -129,7 +129,7 @@ bool NewsWebFile(const std::string& path, const CSimNewsCatalog& news, const CUn
         if (!s || nCode != nCode2) return false;
         for (int d = 1; d <= kSimF10Documents; ++d)
             items += Item("Table", {{"Title", SimF10Title(d)}, {"File", Code6(s->nFullCode) + "_" + Number(d) + ".txt"},
-                                    {"Date", Number(news.Items().empty() ? 0 : news.Items()[0].nDate)}},
+                                    {"Date", Number(news.AllItems().empty() ? 0 : news.AllItems()[0].nDate)}},
                           bMissing);
     } else {
         return false;

@@ -24,7 +24,10 @@ const CSimNewsCatalog& Catalog(CSimServer& server)
     static std::map<const CSimServer*, std::unique_ptr<CSimNewsCatalog>> catalogs;
     std::lock_guard<std::mutex> guard(lock);
     auto& p = catalogs[&server];
-    if (!p) p = std::make_unique<CSimNewsCatalog>(server.Universe(), server.Clock().Date());
+    if (!p) {
+        p = std::make_unique<CSimNewsCatalog>(server.Universe(), server.Clock().Date());
+        p->SetClock(&server.Clock());
+    }
     return *p;
 }
 
@@ -51,11 +54,12 @@ struct WireHeadline
 const char* const kWindowCodes[] = {"ZX1", "ZX3", "ZX5", "ZX7", "ZX8", "Z", "ZX9", "ZX10", "ZX11",
                                     "ZX12", "ZX16", "ZX17", "ZX18", "ZX19", "ZX20", "ZX21", "ZX23"};
 
-std::vector<WireHeadline> Headlines(const CSimNewsCatalog& news)
+// The headlines of the items (they outlive the headlines).
+std::vector<WireHeadline> Headlines(const std::vector<SimNewsItem>& items)
 {
     std::vector<WireHeadline> out;
     int nMain = 0;
-    for (const SimNewsItem& item : news.Items()) {
+    for (const SimNewsItem& item : items) {
         switch (item.nKind) {
         case SIM_NEWS_MAIN:
         case SIM_NEWS_F9:
@@ -81,7 +85,9 @@ void HandleNewsTitles(CSimServer& server, SimConnection& conn, const ReqHeader& 
     const int nCount = GetShort(body, 20);
     const int nFullCode = code.empty() ? -1 : std::atoi(code.c_str());
     std::vector<WireHeadline> rows;
-    for (const WireHeadline& h : Headlines(Catalog(server))) {
+    // Only what is published by the clock's moment.
+    const std::vector<SimNewsItem> items = Catalog(server).Items();
+    for (const WireHeadline& h : Headlines(items)) {
         if (nCategory != 0 && h.nCategory != nCategory) continue;
         if (nFullCode >= 0 && h.pItem->nFullCode != nFullCode) continue;
         if (h.pItem->nDate < nFrom || h.pItem->nDate > nTo) continue;

@@ -77,7 +77,7 @@ CQuoteModel::Path* CQuoteModel::GetPath(int nFullCode)
     p.dYuanPerUnit = g.YuanPerAmountUnit();
     // Each minute's trades, as the tick-by-tick replies deal them.
     p.dPreClose = p.day.dPreClose;
-    SimTradeSums(m_nSeed, nFullCode, p.day, p.minuteYuan, &p.minuteBought);
+    SimTradeSums(m_nSeed, nFullCode, p.day, p.minuteYuan, &p.minuteBought, &p.day.ranges);
     return &m_paths.emplace(nFullCode, std::move(p)).first->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -20,14 +21,17 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+// Set by the signal on whichever thread it reaches, read by the main loop: a
+// lock-free atomic is safe in a handler and seen by the other thread.
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
 
 // Bytes (the kernel doubles it) a quote connection's socket holds unsent.
 const int kQuoteSendBuffer = 64 * 1024;
 
 void OnStopSignal(int)
 {
-    g_stop = 1;
+    g_stop.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -393,7 +397,7 @@ void CSimServer::Run()
     std::signal(SIGPIPE, SIG_IGN);
     const double dPeriod = m_options.pushMs / 1000.0;
     double dNextPush = MonotonicSeconds() + dPeriod;
-    while (!g_stop) {
+    while (!g_stop.load(std::memory_order_relaxed)) {
         const double dHeld = std::min(HandleHeld(MonotonicSeconds()), CheckClockFile());
         std::vector<pollfd> fds;
         fds.push_back({m_authListener, POLLIN, 0});

@@ -33,8 +33,8 @@ struct ChartRequest
     int nSkip = 0;      // bars skipped at the newest end
     int nLastMinute = -1;
     int nLastTotal = 0;
-    int nLastTime = -1;         // 11005: the simulated time (HHMMSS) of the last answer
-    std::vector<unsigned char> lastAnswer;  // 11005: its body, not pushed again unchanged
+    int nLastTime = -1;         // 11005, bars: the simulated time (HHMMSS) of the last answer
+    std::vector<unsigned char> lastAnswer;  // 11005, bar pushes: its body, not pushed again unchanged
     std::vector<short> fields;  // 11005: the quote fields asked, pushed again as the clock moves
 };
 

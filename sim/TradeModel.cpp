@@ -72,11 +72,16 @@ void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, 
 }
 
 void SimTradeSums(unsigned nSeed, int nFullCode, const SimDay& day, std::vector<double>& yuan,
-                  std::vector<double>* pBought)
+                  std::vector<double>* pBought, SimMinuteRanges* pRanges)
 {
     const size_t n = std::min(day.prices.size(), day.volumes.size());
     yuan.assign(n, 0);
     if (pBought) pBought->assign(n, 0);
+    if (pRanges) {
+        pRanges->opens.assign(n, 0);
+        pRanges->highs.assign(n, 0);
+        pRanges->lows.assign(n, 0);
+    }
     thread_local std::vector<SimTrade> trades;
     for (size_t m = 0; m < n; ++m) {
         trades.clear();
@@ -84,6 +89,7 @@ void SimTradeSums(unsigned nSeed, int nFullCode, const SimDay& day, std::vector<
         for (const SimTrade& t : trades) {
             yuan[m] += t.nVolume * SimSharePrice(day.bIndex, day.dPreClose, t.nPrice / 1000.0);
             if (pBought && t.nSide == 2) (*pBought)[m] += t.nVolume;
+            if (pRanges) pRanges->Note(m, t.nPrice / 1000.0);
         }
     }
 }

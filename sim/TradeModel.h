@@ -8,6 +8,7 @@
 #include <vector>
 
 struct SimDay;
+struct SimMinuteRanges;
 
 struct SimTrade
 {
@@ -47,11 +48,12 @@ void SimMinuteTrades(unsigned long long h, double dFrom, double dTo, bool bIndex
 // of a stock deals its own sizes, sides and counts.
 void SimTradesOfMinute(unsigned nSeed, int nFullCode, const SimDay& day, int m, std::vector<SimTrade>& out);
 
-// The yuan of each minute's trades of a day (241), and with pBought the
-// shares bought at the ask: what the quote counts as the day's amount, and
-// what a past day's bars count again.
+// The yuan of each minute's trades of a day (241), with pBought the shares
+// bought at the ask and with pRanges each minute's first, highest and lowest
+// trade: what the quote counts as the day's amount, and what a day's bars
+// count again.
 void SimTradeSums(unsigned nSeed, int nFullCode, const SimDay& day, std::vector<double>& yuan,
-                  std::vector<double>* pBought = nullptr);
+                  std::vector<double>* pBought = nullptr, SimMinuteRanges* pRanges = nullptr);
 
 // Trades of a stock's day up to nTime (HHMMSS). Codes whose six digits end
 // in 000 are busy (about 150 a minute, more than 32767 over a whole day).

@@ -423,6 +423,32 @@ StoredFile ReadStoredFile(const char* pszPath, const std::string_view* pSaved, C
     return bWhole ? StoredFile::Whole : StoredFile::Damaged;
 }
 
+// A file there that no start can read (no plain file, over the length
+// read, not readable by this process).
+bool IsUnreadableStoredFile(const char* pszPath)
+{
+    if (!FileExists(pszPath)) return false;
+    const LONGLONG nSize = GetFileSize(pszPath);
+    if (nSize < 0 || static_cast<ULONGLONG>(nSize) > EXRIGHT_FILE_MAX_BYTES) return true;
+    std::string bytes;
+    return !ReadPlainFile(pszPath, bytes, EXRIGHT_FILE_MAX_BYTES);
+}
+
+// The name (in "data\") an unreadable file is kept under before a save
+// writes in its place: the first free of "<name>Kept.dat" .. "<name>Kept9.dat";
+// empty when none is free.
+CString UnreadableKeepName(const char* pszPath)
+{
+    CString strName(pszPath + 5);  // past "data\"
+    const int nDot = strName.Find('.');
+    const CString strBase = (nDot >= 0 ? strName.Left(nDot) : strName) + "Kept";
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        const CString strKept = DamagedCopyName(strBase, ".dat", n);
+        if (!FileExists("data\\" + strKept)) return strKept;
+    }
+    return CString();
+}
+
 // The files' names joined as a list: "a、b与c".
 CString JoinNames(const std::vector<CString>& names)
 {
@@ -543,7 +569,14 @@ void CDataTables::LoadExRights()
         CString strLine;
         const bool bAtOdds = std::find(atOdds.begin(), atOdds.end(), CString(kPaths[i])) != atOdds.end();
         if (states[i] == StoredFile::Unreadable) {
-            strLine.Format("除权文件%s无法读取,保留不变。", kPaths[i]);
+            // Left as it is; a save that writes in its place moves it aside
+            // first (SaveExRightFiles), under the name told here.
+            const CString strKept = UnreadableKeepName(kPaths[i]);
+            if (strKept.IsEmpty())
+                strLine.Format("除权文件%s无法读取,保留不变。", kPaths[i]);
+            else
+                strLine.Format("除权文件%s无法读取,保留不变;保存除权数据前将其另存为data\\%s。", kPaths[i],
+                               strKept.GetString());
         } else if (states[i] == StoredFile::Damaged || bAtOdds) {
             CString strName(kPaths[i] + 5);  // past "data\"
             const int nDot = strName.Find('.');
@@ -607,6 +640,13 @@ BOOL CDataTables::SaveExRightFiles(const CExRightArray& server, const CExRightAr
     };
     // One save of the three: a start reads the server's events and the
     // user's records, older clients the table; none may be of another save.
+    // A file no start could read was told as left unchanged: it is moved
+    // aside before anything is written in its place, or nothing is saved.
+    for (const char* pszPath : {EXRIGHT_SERVER_FILE, EXRIGHT_USER_FILE, EXRIGHT_TABLE_FILE}) {
+        if (!IsUnreadableStoredFile(pszPath)) continue;
+        const CString strKept = UnreadableKeepName(pszPath);
+        if (strKept.IsEmpty() || !MoveFileReplace(pszPath, "data\\" + strKept)) return FALSE;
+    }
     std::vector<FileToSave> files = {{EXRIGHT_SERVER_FILE, Bytes(server)}};
     if (user.GetSize() > 0 || FileExists(EXRIGHT_USER_FILE)) files.push_back({EXRIGHT_USER_FILE, Bytes(user)});
     files.push_back({EXRIGHT_TABLE_FILE, Bytes(table)});

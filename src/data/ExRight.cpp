@@ -323,28 +323,35 @@ BOOL ParseExRightLine(const CString& strLineIn, ExRightRecord& rec)
 
 namespace {
 
-// The records of the text's lines; with bWholeLinesOnly a last line without
-// its line end is left out.
-int ReadExRightLines(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine, BOOL bWholeLinesOnly)
+// The records of the text's lines. Every reader of the file takes the same
+// lines: the last one counts whether or not a line end follows it (an
+// editor saves many a file so, and the download writes its line end before
+// its own lines), and the heading is passed over only where it holds no
+// event.
+int ReadExRightLines(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine)
 {
     std::string bytes;
-    if (!ReadWholeFile(strPath, bytes))
+    if (!ReadPlainFile(strPath, bytes, EXRIGHT_FILE_MAX_BYTES))
         return -1;
+    return ReadExRightTextBytes(bytes, records, bSkipFirstLine);
+}
+
+}  // namespace
+
+int ReadExRightTextBytes(std::string_view bytes, CExRightArray& records, BOOL bSkipFirstLine)
+{
     int nInserted = 0;
     size_t pos = 0;
     bool bFirst = true;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos) {
-            if (bWholeLinesOnly)
-                break;
+        if (end == std::string::npos)
             end = bytes.size();
-        }
         // A line's text ends at its first NUL byte.
         std::string_view line(bytes.data() + pos, end - pos);
         line = line.substr(0, line.find('\0'));
         pos = end + 1;
-        if (bFirst && bSkipFirstLine) {
+        if (bFirst && bSkipFirstLine && !IsExRightEventLine(line)) {
             bFirst = false;
             continue;
         }
@@ -356,16 +363,19 @@ int ReadExRightLines(const CString& strPath, CExRightArray& records, BOOL bSkipF
     return nInserted;
 }
 
-}  // namespace
+BOOL IsExRightEventLine(std::string_view line)
+{
+    return !line.empty() && line[0] >= '0' && line[0] <= '9';
+}
 
 int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine)
 {
-    return ReadExRightLines(strPath, records, bSkipFirstLine, FALSE);
+    return ReadExRightLines(strPath, records, bSkipFirstLine);
 }
 
 int ReadExRightTextFile(CExRightArray& records)
 {
-    return ReadExRightLines(EXRIGHT_TEXT_FILE, records, TRUE, TRUE);
+    return ReadExRightLines(EXRIGHT_TEXT_FILE, records, TRUE);
 }
 
 namespace {

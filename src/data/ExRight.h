@@ -147,13 +147,19 @@ constexpr char EXRIGHT_TEXT_HEADING[] = "代码 除权日期 配股 配股价 �
 // rights price, dividend per share, bonus shares per share. FALSE for a line
 // that is skipped (shorter than 8 bytes, no second field, empty date).
 BOOL ParseExRightLine(const CString& strLine, ExRightRecord& rec);
+// Whether a line of the file begins as an event does (with a code): the
+// first line is a heading only where it does not.
+BOOL IsExRightEventLine(std::string_view line);
 // Inserts every record of a "tvcq.txt" file into the array (the array is not
-// emptied first); with bSkipFirstLine the heading line is not read. A line
+// emptied first); with bSkipFirstLine a heading line is not read. A line
 // that names no stock or no day of the calendar (a heading, a line cut
-// short) is no event and is passed over. The number of records inserted, or
-// -1 when the file cannot be read.
+// short) is no event and is passed over; the last line counts with or
+// without its line end, in every reader. The number of records inserted, or
+// -1 when the file cannot be read (or is longer than EXRIGHT_FILE_MAX_BYTES).
 int ImportExRightText(const CString& strPath, CExRightArray& records, BOOL bSkipFirstLine);
-// The same for the program's own text file (EXRIGHT_TEXT_FILE), appended to
-// in place by each download: its heading is read past, and a last line
-// without its line end, what a power cut leaves of an append, is no event.
+// The same for the bytes of such a file (of at most EXRIGHT_FILE_MAX_BYTES).
+int ReadExRightTextBytes(std::string_view bytes, CExRightArray& records, BOOL bSkipFirstLine);
+// The same for the program's own text file (EXRIGHT_TEXT_FILE), to which
+// each download adds its lines (replacing the file whole, so a power cut
+// leaves it as it was or with all of them): its heading is read past.
 int ReadExRightTextFile(CExRightArray& records);

@@ -1,6 +1,7 @@
 #include "data/GoodsFields.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "data/Goods.h"
@@ -200,6 +201,12 @@ float ScaleFieldValue(short nField, int nValue)
     if (p && p->nScale != 1)
         return static_cast<float>(static_cast<double>(nValue) / p->nScale);
     return static_cast<float>(nValue);
+}
+
+double PriceFigure(float fPrice)
+{
+    if (!std::isfinite(fPrice)) return fPrice;
+    return std::nearbyint(static_cast<double>(fPrice) * 1000) / 1000;
 }
 
 signed char CompareWithBase(float fBase, float fValue)

@@ -14,5 +14,10 @@ int GetFieldKind(short nField);
 int GetFieldWidth(short nField);
 // A received integer of a field as its value (prices arrive * 1000, ratios * 100).
 float ScaleFieldValue(short nField, int nValue);
+// A price held in a float (a quote field, a bar, a typed price) as the
+// three-decimal figure it stands for, the wire's thousandths: what is shown
+// is what every sum and product works with, so money made from it is right
+// to the fen (53.76f times a million shares is 53,760,000.00, not .32 less).
+double PriceFigure(float fPrice);
 // 1 when value > base, -1 when below, 0 when equal (rise and fall colouring).
 signed char CompareWithBase(float fBase, float fValue);

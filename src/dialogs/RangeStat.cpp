@@ -6,6 +6,7 @@
 
 #include "data/BarFile.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "data/TradingTime.h"
 
 CString FormatStatPrice(double dValue, BOOL bThreeDecimals)
@@ -84,10 +85,12 @@ std::vector<CString> GroupStageRowTexts(const GroupStageItem& item)
     std::vector<CString> t(12);
     t[0].Format("%06ld", static_cast<long>(item.nFullCode % 1000000));
     t[1] = item.strName;
-    if (item.fOpen != 0) t[2] = pct((item.fClose / item.fOpen - 1) * 100);
+    const double dOpen = PriceFigure(item.fOpen), dClose = PriceFigure(item.fClose);
+    const double dHigh = PriceFigure(item.fHigh), dLow = PriceFigure(item.fLow);
+    if (item.fOpen != 0) t[2] = pct((dClose / dOpen - 1) * 100);
     if (item.fCapital != 0) t[3] = pct(item.fVolume / item.fCapital);
-    if (item.fOpen != 0) t[4] = pct((item.fHigh / item.fOpen - 1) * 100);
-    if (item.fLow != 0) t[5] = pct((item.fHigh / item.fLow - 1) * 100);
+    if (item.fOpen != 0) t[4] = pct((dHigh / dOpen - 1) * 100);
+    if (item.fLow != 0) t[5] = pct((dHigh / dLow - 1) * 100);
     t[6] = FormatStatPrice(item.fOpen, b3);
     t[7] = FormatStatPrice(item.fClose, b3);
     t[8] = FormatStatPrice(item.fHigh, b3);
@@ -128,7 +131,8 @@ float StockCapital(const CGoods* pStock)
 float CalcAvgCostPrice(const BarRecord* pBars, int nCount, int nStart, int nEnd, const CGoods* pStock)
 {
     if (!pBars || nCount <= 0 || nStart < 0 || nEnd >= nCount || nStart > nEnd) return 0;
-    auto milli = [](float f) { return static_cast<int64_t>(f * 1000); };
+    // Prices in thousandths, each the figure its float stands for.
+    auto milli = [](float f) { return static_cast<int64_t>(std::llround(PriceFigure(f) * 1000)); };
     float H = 0, L = 0, Vmax = 0;
     if (nStart < nEnd) {
         H = pBars[nStart].m_fHigh > 0 ? pBars[nStart].m_fHigh : 0;
@@ -159,7 +163,8 @@ float CalcAvgCostPrice(const BarRecord* pBars, int nCount, int nStart, int nEnd,
     std::vector<int> w(static_cast<size_t>(m));
     for (int j = 0; j < nCount; ++j) {
         const BarRecord& b = pBars[j];
-        int64_t c = milli(pStock ? pStock->GetBarAveragePrice(b) : 0.0f);
+        // The average of a bar is a quotient, no figure of its own: cut to the thousandth.
+        int64_t c = static_cast<int64_t>((pStock ? pStock->GetBarAveragePrice(b) : 0.0f) * 1000);
         const int64_t hi = milli(b.m_fHigh), lo = milli(b.m_fLow);
         if (c > hi || c < lo) c = (hi + lo) / 2;
         const int64_t r = hi - c > c - lo ? hi - c : c - lo;
@@ -176,7 +181,7 @@ float CalcAvgCostPrice(const BarRecord* pBars, int nCount, int nStart, int nEnd,
             S += w[static_cast<size_t>(i)];
         }
         if (S <= 0) continue;
-        const double ref = j == 0 ? b.m_fOpen : pBars[j - 1].m_fClose;
+        const double ref = PriceFigure(j == 0 ? b.m_fOpen : pBars[j - 1].m_fClose);
         const int y = static_cast<int>(b.m_fVolume / D);
         const int k = T != 0 ? static_cast<int>(100 - y / T * 100) : 100;
         for (int64_t i = 0; i < m; ++i) {
@@ -234,8 +239,9 @@ RangeStatTexts CalcBarRangeStat(const BarRecord* pBars, int nCount, int nStart, 
         t.strTurnover = FormatStatPercent(dVolume / dCapital);
         t.strCapital.Format("%.01f万股", dCapital);
     }
-    if (e.m_fClose != 0 && s.m_fOpen != 0) t.strChange = FormatStatPercent((e.m_fClose / s.m_fOpen - 1) * 100);
-    if (fLow != 0) t.strAmplitude = FormatStatPercent((fHigh / fLow - 1) * 100);
+    if (e.m_fClose != 0 && s.m_fOpen != 0)
+        t.strChange = FormatStatPercent((PriceFigure(e.m_fClose) / PriceFigure(s.m_fOpen) - 1) * 100);
+    if (fLow != 0) t.strAmplitude = FormatStatPercent((PriceFigure(fHigh) / PriceFigure(fLow) - 1) * 100);
     if (nPeriod == 1 && pStock) {
         const float p = CalcAvgCostPrice(pBars, nCount, nStart, nEnd, pStock);
         if (p > 0) {
@@ -296,7 +302,7 @@ RangeStatTexts CalcMinuteRangeStat(const void* pRecords, int nCount, int nStart,
         t.strTurnover += "％";
         t.strCapital.Format("%.01f万股", dCapital);
     }
-    if (fLast != 0 && fFirst != 0) t.strChange = FormatStatPercent((fLast / fFirst - 1) * 100);
-    if (fLow != 0) t.strAmplitude = FormatStatPercent((fHigh / fLow - 1) * 100);
+    if (fLast != 0 && fFirst != 0) t.strChange = FormatStatPercent((PriceFigure(fLast) / PriceFigure(fFirst) - 1) * 100);
+    if (fLow != 0) t.strAmplitude = FormatStatPercent((PriceFigure(fHigh) / PriceFigure(fLow) - 1) * 100);
     return t;
 }

@@ -1,18 +1,21 @@
 #include "dialogs/TradeCalc.h"
 
+#include "data/GoodsFields.h"
+
 BuyCostResult CalcBuyCost(float fVolume, float fBuyPrice, float fFeeRate)
 {
     BuyCostResult res;
     if (!(fBuyPrice > 0)) return res;
     const double r = fFeeRate / 1000.0;
+    const double dPrincipal = static_cast<double>(fVolume) * PriceFigure(fBuyPrice);
     res.bValid = TRUE;
-    res.fInvested = static_cast<float>(fVolume * static_cast<double>(fBuyPrice) * (1 + r));
-    res.fFee = static_cast<float>(fVolume * static_cast<double>(fBuyPrice) * r);
-    const float G = static_cast<float>((1 - r) * fVolume);
-    if (G > 0.01f) {
+    res.dInvested = dPrincipal * (1 + r);
+    res.dFee = dPrincipal * r;
+    const double G = (1 - r) * fVolume;
+    if (G > 0.01) {
         res.bBalance = TRUE;
-        res.fBalancePrice = static_cast<float>(res.fInvested / static_cast<double>(G) + 0.0005);
-        res.fReturn = static_cast<float>(res.fBalancePrice * static_cast<double>(fVolume) * r + res.fInvested);
+        res.dBalancePrice = res.dInvested / G + 0.0005;
+        res.dReturn = res.dBalancePrice * static_cast<double>(fVolume) * r + res.dInvested;
     }
     return res;
 }
@@ -22,29 +25,31 @@ SellResult CalcSell(float fVolume, float fBuyPrice, float fSellPrice, float fFee
     SellResult res;
     const double r = fFeeRate / 1000.0;
     if (fBuyPrice > 0) {
+        const double dPrincipal = static_cast<double>(fVolume) * PriceFigure(fBuyPrice);
         res.bBuy = TRUE;
-        res.fInvested = static_cast<float>(fVolume * static_cast<double>(fBuyPrice) * (1 + r));
-        res.fBuyFee = static_cast<float>(fVolume * static_cast<double>(fBuyPrice) * r);
+        res.dInvested = dPrincipal * (1 + r);
+        res.dBuyFee = dPrincipal * r;
     }
     if (fSellPrice > 0) {
+        const double dPrincipal = static_cast<double>(fVolume) * PriceFigure(fSellPrice);
         res.bSell = TRUE;
-        res.fReturn = static_cast<float>(fVolume * static_cast<double>(fSellPrice) * (1 - r));
-        res.fSellFee = static_cast<float>(fVolume * static_cast<double>(fSellPrice) * r);
+        res.dReturn = dPrincipal * (1 - r);
+        res.dSellFee = dPrincipal * r;
     }
     if (res.bBuy && res.bSell) {
         res.bProfit = TRUE;
-        res.fProfit = res.fReturn - res.fInvested;
-        if (res.fInvested > 1) {
+        res.dProfit = res.dReturn - res.dInvested;
+        if (res.dInvested > 1) {
             res.bYield = TRUE;
-            res.fYield = static_cast<float>(static_cast<double>(res.fProfit) / res.fInvested * 100);
+            res.dYield = res.dProfit / res.dInvested * 100;
         }
     }
     return res;
 }
 
-CString FormatCalcValue(float fValue, BOOL bThreeDecimals)
+CString FormatCalcValue(double dValue, BOOL bThreeDecimals)
 {
     CString s;
-    s.Format(bThreeDecimals ? "%.03f" : "%.02f", static_cast<double>(fValue));
+    s.Format(bThreeDecimals ? "%.03f" : "%.02f", dValue);
     return s;
 }

@@ -171,11 +171,11 @@ void CCostCalcDlg::Recalculate()
         Line(IDC_BALANCE, "平衡价:");
         return;
     }
-    Line(IDC_INVESTED, "投入额:", FormatCalcValue(r.fInvested, b3));
-    Line(IDC_FEE, "手续费:", FormatCalcValue(r.fFee, b3));
+    Line(IDC_INVESTED, "投入额:", FormatCalcValue(r.dInvested, b3));
+    Line(IDC_FEE, "手续费:", FormatCalcValue(r.dFee, b3));
     if (r.bBalance) {
-        Line(IDC_BALANCE, "平衡价:", FormatCalcValue(r.fBalancePrice, b3));
-        Line(IDC_RETURN, "回收额:", FormatCalcValue(r.fReturn, b3));
+        Line(IDC_BALANCE, "平衡价:", FormatCalcValue(r.dBalancePrice, b3));
+        Line(IDC_RETURN, "回收额:", FormatCalcValue(r.dReturn, b3));
     } else {
         Line(IDC_RETURN, "回收额:");
         Line(IDC_BALANCE, "平衡价:");
@@ -220,14 +220,14 @@ void CSellCalcDlg::Recalculate()
         return;
     }
     const SellResult r = CalcSell(m_fVolume, m_fBuyPrice, m_fSellPrice, m_fFeeRate);
-    Line(IDC_INVESTED, "投入额:", r.bBuy ? FormatCalcValue(r.fInvested, b3) : CString());
-    Line(IDC_BUY_FEE, "手续费:", r.bBuy ? FormatCalcValue(r.fBuyFee, b3) : CString());
-    Line(IDC_RETURN, "回收额:", r.bSell ? FormatCalcValue(r.fReturn, b3) : CString());
-    Line(IDC_SELL_FEE, "手续费:", r.bSell ? FormatCalcValue(r.fSellFee, b3) : CString());
+    Line(IDC_INVESTED, "投入额:", r.bBuy ? FormatCalcValue(r.dInvested, b3) : CString());
+    Line(IDC_BUY_FEE, "手续费:", r.bBuy ? FormatCalcValue(r.dBuyFee, b3) : CString());
+    Line(IDC_RETURN, "回收额:", r.bSell ? FormatCalcValue(r.dReturn, b3) : CString());
+    Line(IDC_SELL_FEE, "手续费:", r.bSell ? FormatCalcValue(r.dSellFee, b3) : CString());
     if (r.bProfit) {
-        Line(IDC_PROFIT, "盈亏额:", FormatCalcValue(r.fProfit, b3));
+        Line(IDC_PROFIT, "盈亏额:", FormatCalcValue(r.dProfit, b3));
         // The yield keeps its previous text when nothing was invested.
-        if (r.bYield) Line(IDC_YIELD, "利润率:", FormatCalcValue(r.fYield, FALSE));
+        if (r.bYield) Line(IDC_YIELD, "利润率:", FormatCalcValue(r.dYield, FALSE));
     } else {
         Line(IDC_PROFIT, "盈亏额:");
         Line(IDC_YIELD, "利润率:");

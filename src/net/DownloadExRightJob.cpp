@@ -8,6 +8,7 @@
 #include "data/ExRight.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemPath.h"
 #include "platform/Sync.h"
 
 namespace {
@@ -76,30 +77,23 @@ void CExRightJob::OnReply(const BYTE* pBody, short nLength)
 
 BOOL CExRightJob::AppendLines()
 {
-    CFile file;
-    if (!file.Open(EXRIGHT_TEXT_FILE, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return FALSE;
-    LONGLONG nEnd = file.SeekToEnd();
-    if (nEnd < 0) return FALSE;
-    // A last line without its line end is what a power cut left of an
-    // earlier append: it goes, or the first new line would run on from it
-    // into an event no server sent.
-    if (nEnd > 0) {
-        std::string held;
-        if (!ReadWholeFile(EXRIGHT_TEXT_FILE, held)) return FALSE;
-        const size_t nLineEnd = held.rfind('\n');
-        const LONGLONG nWhole = nLineEnd == std::string::npos ? 0 : static_cast<LONGLONG>(nLineEnd) + 1;
-        if (nWhole < nEnd) {
-            if (!file.SetLength(static_cast<ULONGLONG>(nWhole)) || file.Seek(nWhole, CFile::begin) != nWhole)
-                return FALSE;
-            nEnd = nWhole;
-        }
-    }
-    std::string text;
+    // The file is replaced whole, its bytes and the new lines: a power cut
+    // leaves it as it was or with every line, never a line torn. A file
+    // that cannot be read (or is over the length read) is left as it is.
+    m_bComposed = FALSE;
+    m_text.clear();
+    std::string& text = m_text;
+    if (PathExists(EXRIGHT_TEXT_FILE) && !ReadPlainFile(EXRIGHT_TEXT_FILE, text, EXRIGHT_FILE_MAX_BYTES)) return FALSE;
+    m_bComposed = TRUE;
+    if (m_lines.empty()) return TRUE;
+    // A last line without its line end (an editor saves many a file so) is
+    // a line every reader takes: its line end goes before the new lines, or
+    // the first of them would run on from it.
+    if (!text.empty() && text.back() != '\n') text += text.back() == '\r' ? "\n" : "\r\n";
     // The file's first line is read past as its heading: a new file whose
     // first line would be an event (a code) gets a heading of its own, or
     // that event would never reach the table.
-    const CString strFirst = m_lines.empty() ? CString() : m_lines.front();
-    if (nEnd == 0 && !strFirst.IsEmpty() && strFirst[0] >= '0' && strFirst[0] <= '9') {
+    if (text.empty() && IsExRightEventLine(m_lines.front().str())) {
         text += EXRIGHT_TEXT_HEADING;
         text += "\r\n";
     }
@@ -107,18 +101,21 @@ BOOL CExRightJob::AppendLines()
         text += strLine.str();
         text += "\r\n";
     }
-    BOOL bOk = text.empty() || file.Write(text.data(), static_cast<UINT>(text.size()));
-    bOk = file.Flush() && bOk;
-    file.Close();
-    return bOk;
+    return SaveFileAtomically(EXRIGHT_TEXT_FILE, text);
 }
 
 BOOL CExRightJob::Rebuild()
 {
     // Built apart and swapped in whole: a file that cannot be read leaves
     // the table as it was.
+    // The text as the file now holds it, or would where it could not be
+    // written (a full disk): the table has the events that came either way,
+    // and the date stays for them to be fetched again.
     CExRightArray records;
-    if (ReadExRightTextFile(records) < 0) {
+    if (m_bComposed) {
+        ReadExRightTextBytes(m_text, records, TRUE);
+        m_text.clear();
+    } else if (ReadExRightTextFile(records) < 0) {
         AfxMessageBox("引入文本除权文件不可读!");
         return FALSE;
     }

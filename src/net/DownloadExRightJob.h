@@ -3,6 +3,8 @@
 // from that file, with what the user did in 除权管理 over it, and stored.
 #pragma once
 
+#include <string>
+
 #include "data/ExRight.h"
 #include "net/DownloadJob.h"
 
@@ -33,4 +35,10 @@ private:
     BOOL Rebuild();
     // Stores the table; a failed write is told. FALSE then.
     BOOL StoreTable();
+
+    // The text file with the collected lines, as AppendLines made it
+    // (m_bComposed: the old file could be read), whether or not it could be
+    // written; Rebuild reads it.
+    std::string m_text;
+    BOOL m_bComposed = FALSE;
 };

@@ -7,6 +7,7 @@
 
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "formula/FormulaCheck.h"
 #include "portfolio/HoldingHistory.h"
 #include "portfolio/TradeMoney.h"
 #include "platform/DateTime.h"
@@ -186,7 +187,9 @@ void SetRecordCode(AccountRecord& rec, const CString& strCode)
 
 void SetRecordRemark(AccountRecord& rec, const CString& strRemark)
 {
-    SetField(rec.remark, sizeof rec.remark, strRemark, sizeof rec.remark - 1);
+    static_assert(ACCOUNT_REMARK_MAX == sizeof rec.remark - 1);
+    const CString strKept = CutToBytes(strRemark, ACCOUNT_REMARK_MAX);
+    SetField(rec.remark, sizeof rec.remark, strKept, ACCOUNT_REMARK_MAX);
 }
 
 AccountRecord MakeEmptyRecord()

@@ -59,6 +59,7 @@ constexpr int ACCOUNT_HEADER_SIZE = 40;
 constexpr int ACCOUNT_RECORD_SIZE = 124;
 constexpr int ACCOUNT_NAME_MAX = 16;      // bytes of GBK text
 constexpr int ACCOUNT_PASSWORD_MAX = 14;  // bytes
+constexpr int ACCOUNT_REMARK_MAX = 79;    // bytes of GBK text a record keeps (then its NUL)
 constexpr int ACCOUNT_CURRENCY_COUNT = 4;
 
 // What reading an account file found.
@@ -116,6 +117,8 @@ const char* CurrencyListText(int nCurrency);
 CString GetRecordCode(const AccountRecord& rec);
 CString GetRecordRemark(const AccountRecord& rec);
 void SetRecordCode(AccountRecord& rec, const CString& strCode);
+// The remark's first ACCOUNT_REMARK_MAX bytes at most, cut on a character's
+// edge (half a double-byte character is never kept).
 void SetRecordRemark(AccountRecord& rec, const CString& strRemark);
 // A record of zeros.
 AccountRecord MakeEmptyRecord();

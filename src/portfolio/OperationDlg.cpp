@@ -11,6 +11,7 @@
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "formula/FormulaCheck.h"
 #include "platform/ControlBytes.h"
 #include "platform/Controls.h"
 #include "portfolio/FigureText.h"
@@ -486,6 +487,17 @@ BOOL COperationDlg::ReadRemark()
     const CString strRemark = GetField(IDC_REMARK);
     const size_t nAt = FindControlByte(strRemark.str());
     if (nAt == std::string::npos) {
+        // A remark longer than the record keeps is cut in its box on a
+        // character's edge and the user told, the dialog open for it to be
+        // confirmed or changed (the record would have cut it silently).
+        const CString strCut = CutToBytes(strRemark, ACCOUNT_REMARK_MAX);
+        if (strCut != strRemark) {
+            SetField(IDC_REMARK, strCut);
+            CString text;
+            text.Format("备注最多%d个字符(一个汉字占两个),已截为“%s”,请确认。", ACCOUNT_REMARK_MAX, strCut.GetString());
+            Refuse(text, IDC_REMARK);
+            return FALSE;
+        }
         m_strRemark = strRemark;
         return TRUE;
     }

@@ -1,5 +1,9 @@
 // The main dialog's record commands: new operations from their dialogs,
 // changes and deletions of ledger rows, and the tax settings.
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 #include "platform/Controls.h"
 #include "portfolio/CashDlg.h"
 #include "portfolio/CorporateActionDlg.h"
@@ -62,6 +66,23 @@ AccountRecord RightsRecord(const CRightsIssueDlg& dlg)
     return rec;
 }
 
+// A figure of the packed record, named by its place and type: the record
+// has no alignment, so its figures are read and written by their bytes,
+// never through a pointer or reference of their own type.
+template <class T>
+struct RecordFigure
+{
+    size_t nOffset;
+};
+constexpr RecordFigure<float> kPrice{offsetof(AccountRecord, price)};
+constexpr RecordFigure<int32_t> kQuantity{offsetof(AccountRecord, quantity)};
+constexpr RecordFigure<float> kRate{offsetof(AccountRecord, rate)};
+constexpr RecordFigure<float> kFee{offsetof(AccountRecord, fee)};
+constexpr RecordFigure<double> kAmount{offsetof(AccountRecord, amount)};
+static_assert(sizeof(AccountRecord::price) == sizeof(float) && sizeof(AccountRecord::quantity) == sizeof(int32_t) &&
+              sizeof(AccountRecord::rate) == sizeof(float) && sizeof(AccountRecord::fee) == sizeof(float) &&
+              sizeof(AccountRecord::amount) == sizeof(double));
+
 // A record changed in its dialog: the record as booked, with the date and
 // the remark the dialog gives, and each figure taken only where it differs
 // from the one booked. What the user left alone stays as it was, to the byte.
@@ -76,10 +97,13 @@ public:
     // Takes the figure; true when it is not the one booked (a 0 read back
     // for a -0 is the same), so what the record derives from it follows.
     template <class T>
-    bool Take(T AccountRecord::*pField, T value)
+    bool Take(RecordFigure<T> figure, std::type_identity_t<T> value)
     {
-        if (m_rec.*pField == value) return false;
-        m_rec.*pField = value;
+        char* pAt = reinterpret_cast<char*>(&m_rec) + figure.nOffset;
+        T booked;
+        std::memcpy(&booked, pAt, sizeof(T));
+        if (booked == value) return false;
+        std::memcpy(pAt, &value, sizeof(T));
         return true;
     }
     AccountRecord& Record() { return m_rec; }
@@ -180,7 +204,7 @@ void CPortfolioDlg::OnModify()
         dlg.m_dAmount = old.amount;
         if (dlg.DoModal() != IDOK) return;
         CChangedRecord changed(old, dlg);
-        changed.Take(&AccountRecord::amount, dlg.m_dAmount);
+        changed.Take(kAmount, dlg.m_dAmount);
         rec = changed.Record();
         break;
     }
@@ -198,10 +222,10 @@ void CPortfolioDlg::OnModify()
         if (dlg.DoModal() != IDOK) return;
         CChangedRecord changed(old, dlg);
         // Every figure is taken: no || that would stop at the first changed.
-        const bool bFigures = changed.Take(&AccountRecord::price, dlg.m_fPrice) |
-                              changed.Take(&AccountRecord::quantity, dlg.m_nQuantity) |
-                              changed.Take(&AccountRecord::rate, dlg.m_fRate) |
-                              changed.Take(&AccountRecord::fee, dlg.m_fFee);
+        const bool bFigures = changed.Take(kPrice, dlg.m_fPrice) |
+                              changed.Take(kQuantity, dlg.m_nQuantity) |
+                              changed.Take(kRate, dlg.m_fRate) |
+                              changed.Take(kFee, dlg.m_fFee);
         rec = changed.Record();
         if (bFigures) rec.amount = TradeAmount(rec.type == OP_BUY, rec.quantity, rec.price, rec.rate, rec.fee);
         break;
@@ -212,7 +236,7 @@ void CPortfolioDlg::OnModify()
         dlg.m_fRatio = old.rate;
         if (dlg.DoModal() != IDOK) return;
         CChangedRecord changed(old, dlg);
-        changed.Take(&AccountRecord::rate, dlg.m_fRatio);
+        changed.Take(kRate, dlg.m_fRatio);
         rec = changed.Record();
         break;
     }
@@ -225,7 +249,7 @@ void CPortfolioDlg::OnModify()
         CChangedRecord changed(old, dlg);
         // The share count kept is the one worked out when the bonus was
         // booked: a new ratio or date leaves none.
-        if (changed.Take(&AccountRecord::rate, dlg.m_fRatio) || changed.Record().date != old.date)
+        if (changed.Take(kRate, dlg.m_fRatio) || changed.Record().date != old.date)
             changed.Record().quantity = 0;
         rec = changed.Record();
         break;
@@ -239,9 +263,9 @@ void CPortfolioDlg::OnModify()
         dlg.m_dAmount = old.amount;
         if (dlg.DoModal() != IDOK) return;
         CChangedRecord changed(old, dlg);
-        changed.Take(&AccountRecord::rate, dlg.m_fRatio);
-        const bool bFigures = changed.Take(&AccountRecord::price, dlg.m_fPrice) |
-                              changed.Take(&AccountRecord::quantity, dlg.m_nQuantity);
+        changed.Take(kRate, dlg.m_fRatio);
+        const bool bFigures = changed.Take(kPrice, dlg.m_fPrice) |
+                              changed.Take(kQuantity, dlg.m_nQuantity);
         rec = changed.Record();
         if (bFigures) rec.amount = TradePrincipal(rec.quantity, rec.price);
         break;

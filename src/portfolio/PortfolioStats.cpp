@@ -7,6 +7,7 @@
 #include "data/BarFile.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
 #include "portfolio/FeeRate.h"
 #include "portfolio/TradeMoney.h"
 
@@ -61,8 +62,8 @@ void GetStockPrice(const CString& strCode, double& dPrice, double& dPrevClose)
     const float fLast = pGoods->GetFieldValue(FIELD_LAST);
     const float fPrevClose = pGoods->GetFieldValue(FIELD_PRECLOSE);
     if (fLast > 0 || fPrevClose > 0) {
-        dPrice = fLast > 0 ? fLast : fPrevClose;
-        dPrevClose = fPrevClose;
+        dPrice = PriceFigure(fLast > 0 ? fLast : fPrevClose);
+        dPrevClose = PriceFigure(fPrevClose);
         return;
     }
     std::unique_ptr<BarFileRecord> pBar(pGoods->ReadLastDayBar());
@@ -186,8 +187,9 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         }
         if (strCode.IsEmpty()) continue;
 
-        float fTax = 0, fCharge = 0;
-        GetFeeRate(strCode, &fTax, &fCharge);
+        float fTaxTyped = 0, fChargeTyped = 0;
+        GetFeeRate(strCode, &fTaxTyped, &fChargeTyped);
+        const double dTax = TypedDecimal(fTaxTyped), dCharge = TypedDecimal(fChargeTyped);
         const double a = s.fAverage;
         const double dRound2 = std::trunc((a + 0.005) * 100) / 100;
         CString strInvested = kEmptyText;
@@ -195,7 +197,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
             strInvested = FormatMoney(s.nShares * dRound2);
             totals.dInvested += s.nShares * dRound2;
         }
-        const double dFloating = s.nShares > 0 ? s.nShares * dPrice * (1 - static_cast<double>(fTax)) - fCharge -
+        const double dFloating = s.nShares > 0 ? s.nShares * dPrice * (1 - dTax) - dCharge -
                                                      s.nShares * a
                                                : 0.0;
         totals.dFloatingProfit += dFloating;
@@ -207,7 +209,7 @@ void WalkPortfolio(const std::vector<AccountRecord>& records, const PortfolioQue
         CString strShares;
         strShares.Format("%d", s.nShares);
         const CString strCost = s.nShares == 0 ? CString(kEmptyText) : FormatMoney(a);
-        const CString strLowest = a < 0.5 ? CString(kEmptyText) : FormatMoney((1 + static_cast<double>(fTax)) * a);
+        const CString strLowest = a < 0.5 ? CString(kEmptyText) : FormatMoney((1 + dTax) * a);
         const CString strName = LookupStockName(strCode);
         if (query.bProfit) {
             totals.dRealisedProfit += s.dRealised;

@@ -5,6 +5,8 @@
 // the user left and each server event the user did not touch once.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -562,6 +564,50 @@ TEST_F(ExRightMerge, ADamagedFileIsToldOnceAndTheTableMadeOfTheOthers)
         if (c.bUserGone) continue;
         GetDataTables().RebuildExRights(ServerEvents({{D1, 100}, {D2, 70}}));
         EXPECT_EQ(TableRows(S), kWork) << "after a download";
+    }
+}
+
+// A file the start cannot read (longer than a start reads) is told as left
+// unchanged, and it is: the start writes nothing, and a later save moves it
+// aside under the name the note gave before it writes in its place.
+TEST_F(ExRightMerge, AFileToldAsLeftUnchangedIsKeptAsideBeforeASaveWritesItsPlace)
+{
+    for (const char* pszName : {"TVcqUser.dat", "TVcqServer.dat", "TVcq.dat"}) {
+        SCOPED_TRACE(pszName);
+        Model model;
+        ASSERT_NO_FATAL_FAILURE(BeginInAnEmptyFolder(model));
+        model.server = {{D1, 100}, {D2, 70}};
+        GetDataTables().RebuildExRights(ServerEvents(model.server));
+        Run(kAddD3, model);
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        // The file's bytes, then a hole up to past the length read (sparse:
+        // no disk is spent on it).
+        const std::string path = Real(std::string("data/") + pszName);
+        const std::string head = testsupport::ReadFileBytes(path);
+        ASSERT_FALSE(head.empty());
+        std::filesystem::resize_file(path, EXRIGHT_FILE_MAX_BYTES + 1);
+
+        data_testing::ResetTables();
+        GetDataTables().LoadExRights();
+        std::string kept = pszName;
+        kept.insert(kept.find('.'), "Kept");
+        const CString strNote = GetDataTables().GetExRightsNote();
+        const std::string note = testsupport::U8(strNote);
+        EXPECT_GE(strNote.Find(CString(pszName) + "无法读取,保留不变"), 0) << note;
+        EXPECT_GE(strNote.Find(CString(("data\\" + kept).c_str())), 0) << note;
+        EXPECT_EQ(std::filesystem::file_size(path), EXRIGHT_FILE_MAX_BYTES + 1) << "the start leaves it as it is";
+        EXPECT_FALSE(std::filesystem::exists(Real("data/" + kept)));
+
+        ASSERT_TRUE(GetDataTables().SaveExRights());
+        const std::string keptPath = Real("data/" + kept);
+        ASSERT_TRUE(std::filesystem::exists(keptPath));
+        EXPECT_EQ(std::filesystem::file_size(keptPath), EXRIGHT_FILE_MAX_BYTES + 1);
+        std::ifstream in(keptPath, std::ios::binary);
+        std::string keptHead(head.size(), '\0');
+        in.read(keptHead.data(), static_cast<std::streamsize>(keptHead.size()));
+        EXPECT_EQ(keptHead, head) << "its bytes, moved aside";
+        EXPECT_LE(testsupport::ReadFileBytes(path).size(), head.size()) << "the save wrote its place";
+        std::filesystem::remove(keptPath);
     }
 }
 

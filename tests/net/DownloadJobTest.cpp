@@ -3,6 +3,8 @@
 // bounded by the body it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -269,49 +271,68 @@ TEST_F(DownloadJobs, ExRightLinesGrowTheFileAndRebuildTheTable)
     EXPECT_NE(text.find("600002,2023-12-03,0,0,0.1,0\r\n"), std::string::npos);
 }
 
-// A power cut while a download appended to tvcq.txt leaves its last line
-// torn (cut inside a figure, or zeros where the rest was): a start without a
-// stored table reads the lines before it and takes no event of it, and the
-// next download cuts it off before its own lines, which would otherwise run
-// on from it into an event no server sent.
-TEST_F(DownloadJobs, ATornLastLineOfTheTextFileIsNoEvent)
+// A last line of tvcq.txt without its line end (as many an editor saves the
+// file) is a line to every reader: a start without a stored table, 除权管理's
+// 导入 and the download's rebuild take the same events, and the next
+// download writes its line end before its own lines, so an event the user
+// saw imported stays. (The download replaces the file whole, so no power
+// cut leaves a line of its own torn.) What is no event (a date cut short,
+// nothing but NULs) stays text and is no event to any of them.
+TEST_F(DownloadJobs, ALastLineWithoutItsLineEndIsALineToEveryReader)
 {
     {
         CSingleLock lock(&GetDataTables().m_dataLock, TRUE);
         GetDataTables().m_nTradeDate = 20240103;
     }
     const std::string kWhole = "代码,日期,配股,配股价,红利,送股\r\n600000,2023-06-01,0,0,0.2,0.3\r\n";
-    const std::string tails[] = {"600036,2023-12-0", "600036,2023-12-01,3,5.5,0,0\r", "600036,2023-12-01,3,5.5,0,0.2",
-                                 std::string("600036,2023-12-01,3,5.5\0\0\0\0\0\0", 29), std::string(12, '\0')};
-    for (const std::string& tail : tails) {
-        SCOPED_TRACE(testing::PrintToString(tail));
+    const struct
+    {
+        std::string tail;
+        const char* pszEnd;       // what the download writes after it
+        std::vector<int> before;  // the events read before the download
+    } cases[] = {
+        {"600036,2023-12-01,3,5.5,0,0", "\r\n", {600000, 600036}},
+        {"600036,2023-12-01,3,5.5,0,0\r", "\n", {600000, 600036}},
+        {"600036,2023-12-01,3,5.5,0,0.2", "\r\n", {600000, 600036}},
+        {"600036,2023-12-0", "\r\n", {600000}},
+        {std::string(12, '\0'), "\r\n", {600000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.tail));
         DeleteFile(EXRIGHT_TABLE_FILE);
         DeleteFile(EXRIGHT_SERVER_FILE);
-        testsupport::WriteFileBytes(dir.file("tvcq.txt"), kWhole + tail);
+        testsupport::WriteFileBytes(dir.file("tvcq.txt"), kWhole + c.tail);
         GetDataTables().RebuildExRights(CExRightArray());
         GetDataTables().LoadExRights();
-        EXPECT_EQ(GetDataTables().GetExRightCount(), 1) << "the whole line alone";
+        EXPECT_EQ(GetDataTables().GetExRightCount(), static_cast<int>(c.before.size()));
         EXPECT_TRUE(GetDataTables().GetExRightsNote().IsEmpty());
+        CExRightArray imported;
+        EXPECT_EQ(ImportExRightText(EXRIGHT_TEXT_FILE, imported, FALSE), static_cast<int>(c.before.size()));
 
         CExRightJob job;
         Reply(job, LinesReply(1, 0, {"600001,2023-12-01,3,5.5,0,0"}));
         ASSERT_EQ(job.m_byStatus, JOB_STATUS_DONE);
         EXPECT_TRUE(job.m_bStored);
-        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("tvcq.txt")), kWhole + "600001,2023-12-01,3,5.5,0,0\r\n");
+        EXPECT_EQ(testsupport::ReadFileBytes(dir.file("tvcq.txt")),
+                  kWhole + c.tail + c.pszEnd + "600001,2023-12-01,3,5.5,0,0\r\n");
         std::vector<int> codes;
         for (int nCode : {600000, 600001, 600036}) {
             CExRightArray records;
             GetDataTables().GetStockExRights(records, nCode);
             for (int i = 0; i < records.GetSize(); ++i) codes.push_back(records.ElementAt(i)->m_nCode);
         }
-        EXPECT_EQ(codes, (std::vector<int>{600000, 600001}));
-        EXPECT_EQ(GetDataTables().GetExRightCount(), 2);
+        std::vector<int> after = c.before;
+        after.push_back(600001);
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(codes, after);
     }
-    // 除权管理's import of the user's own file still reads a last line
-    // without its line end.
+    // 除权管理's import of the user's own file reads a last line without
+    // its line end, and a first line that is an event is no heading.
     testsupport::WriteFileBytes(dir.file("mine.txt"), "600000,2023-06-01,0,0,0.2,0.3\r\n600036,2023-12-01,3,5.5,0,0");
     CExRightArray imported;
     EXPECT_EQ(ImportExRightText("mine.txt", imported, FALSE), 2);
+    CExRightArray read;
+    EXPECT_EQ(ImportExRightText("mine.txt", read, TRUE), 2);
 }
 
 // A new file's first line is read past as its heading: the first event of

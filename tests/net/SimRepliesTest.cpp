@@ -27,6 +27,7 @@
 #include "TestSupport.h"
 #include "data/HisDataSet.h"
 #include "data/TradingTime.h"
+#include "level2/tick/AlertEvents.h"
 #include "net/FrameCodec.h"
 #include "net/MessageBodies.h"
 #include "platform/HttpClient.h"
@@ -403,12 +404,56 @@ public:
         return true;
     }
 
+    // A stock's bars of a period (11106), oldest first: the date (MMDDHHMM
+    // in the minute periods), open, high, low, close (* 1000) and volume
+    // (hands).
+    struct WireBar
+    {
+        int nDate = 0, nOpen = 0, nHigh = 0, nLow = 0, nClose = 0, nVolume = 0;
+    };
+    bool Bars(int nFullCode, int nPeriod, std::vector<WireBar>& out)
+    {
+        std::vector<BYTE> body = CodeBody(static_cast<DWORD>(nFullCode));
+        AppendNetWord(body, static_cast<WORD>(nPeriod));
+        AppendNetWord(body, 30000);
+        AppendNetWord(body, 0);
+        const DWORD dwSerial = ++m_dwSerial;
+        Reply r;
+        if (!m_client.Ask(dwSerial, 11106, body, r)) return false;
+        for (;;) {
+            if (r.body.size() < 17) return false;
+            const int nTotal = static_cast<int>(r.body[11] << 8 | r.body[12]);
+            const size_t n = static_cast<size_t>(r.body[15] << 8 | r.body[16]);
+            if (r.body.size() < 17 + 48 * n) return false;
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = 17 + 48 * i;
+                out.push_back({NetInt(r.body, at), NetInt(r.body, at + 4), NetInt(r.body, at + 8), NetInt(r.body, at + 12),
+                               NetInt(r.body, at + 16), NetInt(r.body, at + 24)});
+            }
+            if (static_cast<int>(out.size()) >= nTotal) return true;
+            if (!m_client.Await(dwSerial, r)) return false;
+        }
+    }
+
+    // The first reply to a request of the type with the body.
+    bool Ask(WORD wType, const std::vector<BYTE>& body, Reply& out)
+    {
+        return m_client.Ask(++m_dwSerial, wType, body, out);
+    }
+
     // The day file the file server gives for a security.
     std::string DayFile(int nFullCode)
     {
+        CString strPath;
+        strPath.Format("/%s/%06d.day", nFullCode >= 1000000 ? "SZDay" : "SHDay", nFullCode % 1000000);
+        return HttpFile(strPath);
+    }
+
+    // A file of the simulator's web and file server.
+    std::string HttpFile(const CString& strPath)
+    {
         CString strUrl;
-        strUrl.Format("http://127.0.0.1:%d/%s/%06d.day", m_nHttpPort, nFullCode >= 1000000 ? "SZDay" : "SHDay",
-                      nFullCode % 1000000);
+        strUrl.Format("http://127.0.0.1:%d%s", m_nHttpPort, strPath.GetString());
         return HttpGet(strUrl);
     }
 
@@ -490,6 +535,192 @@ TEST(SimMarketDays, EachDateOpensFromTheClosesTheDateBeforeDealtAndItsDayFilesAg
             }
         }
     }
+}
+
+// The bars of the minute periods are the trades: at any moment each of the
+// day's 5-, 15-, 30- and 60-minute bars opens at its period's first trade,
+// reaches its highest and lowest, closes at its last and holds its volume;
+// a period without a trade yet has no bar. The running bar is among them,
+// with the trades of its running minute so far. A trade is in the minute
+// of its HHMM (the 13:00 trades in the morning's last).
+TEST(SimMarketDays, EachMinuteBarOfTheDayIsItsTrades)
+{
+    EnsureQtApp();
+    const struct
+    {
+        int nTime, nFullCode;
+    } moments[] = {
+        {94020, 600000},   // the second minute of a five-minute period, a busy share
+        {100000, 600001},  // a quiet one as a period begins
+        {101530, 1000001},
+        {120000, 600000},  // the lunch break
+        {130030, 600000},  // the afternoon's first trades, in the morning's last bar
+        {145959, 600001},
+    };
+    const int kLengths[] = {5, 15, 30, 60};
+    for (const auto& at : moments) {
+        SCOPED_TRACE(testing::Message() << at.nTime << " " << at.nFullCode);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(20240103, at.nTime));
+        Served served;
+        ASSERT_TRUE(market.Serve(at.nFullCode, served));
+        ASSERT_FALSE(served.ticks.empty());
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(kLengths[k]);
+            const int L = kLengths[k];
+            // The bars the trades make, in order.
+            std::vector<MarketAt::WireBar> expected;
+            int nLastKey = -1;
+            for (const SimTick& t : served.ticks) {
+                const int m = HhmmToMinuteIndex(static_cast<short>(t.nTime / 100));
+                const int nKey = m == 0 ? 0 : (m - 1) / L;
+                if (nKey != nLastKey) {
+                    expected.push_back({nKey, t.nPrice, t.nPrice, t.nPrice, t.nPrice, 0});
+                    nLastKey = nKey;
+                }
+                MarketAt::WireBar& b = expected.back();
+                b.nHigh = std::max(b.nHigh, t.nPrice);
+                b.nLow = std::min(b.nLow, t.nPrice);
+                b.nClose = t.nPrice;
+                b.nVolume += t.nVolume / 100;
+            }
+            std::vector<MarketAt::WireBar> bars;
+            ASSERT_TRUE(market.Bars(at.nFullCode, 6 + k, bars));
+            std::vector<MarketAt::WireBar> today;
+            for (const MarketAt::WireBar& b : bars)
+                if (b.nDate / 10000 == 103) today.push_back(b);
+            ASSERT_EQ(today.size(), expected.size());
+            for (size_t i = 0; i < today.size(); ++i) {
+                SCOPED_TRACE(today[i].nDate);
+                EXPECT_EQ(today[i].nOpen, expected[i].nOpen) << "open: the period's first trade";
+                EXPECT_EQ(today[i].nHigh, expected[i].nHigh) << "high";
+                EXPECT_EQ(today[i].nLow, expected[i].nLow) << "low";
+                EXPECT_EQ(today[i].nClose, expected[i].nClose) << "close: the last trade";
+                EXPECT_EQ(today[i].nVolume, expected[i].nVolume) << "hands";
+            }
+            // The running bar closes at the quote's last price.
+            EXPECT_EQ(today.back().nClose, served.nLast);
+        }
+    }
+}
+
+// What the radar and the alerts serve agrees with the quote of its moment:
+// a radar row's last price and move are the quote's (the move rounded as the
+// page shows it, not cut), a limit event fires only at the limit, and an
+// event of the rise (the fall) only where the price did not fall (rise) over
+// the minute before.
+TEST(SimMarketDays, TheRadarAndTheAlertsAgreeWithTheQuoteOfTheirMoment)
+{
+    EnsureQtApp();
+    for (const int nTime : {100000, 141500}) {
+        SCOPED_TRACE(nTime);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(20240103, nTime));
+        std::vector<BYTE> radarBody;
+        AppendNetWord(radarBody, 101);
+        Reply radar;
+        ASSERT_TRUE(market.Ask(11101, radarBody, radar));
+        ASSERT_GE(radar.body.size(), 9u);
+        const size_t nRows = static_cast<size_t>(radar.body[2] << 8 | radar.body[3]);
+        ASSERT_GT(nRows, 0u);
+        ASSERT_GE(radar.body.size(), 9 + 40 * nRows);
+        for (size_t i = 0; i < nRows; ++i) {
+            const size_t at = 9 + 40 * i;
+            const int nFullCode = NetInt(radar.body, at);
+            std::vector<int> quote;
+            ASSERT_TRUE(market.Fields(nFullCode, {2}, quote));
+            SCOPED_TRACE(nFullCode);
+            EXPECT_EQ(NetInt(radar.body, at + 16), quote[1]) << "last";
+            const long long nMove = std::llround((quote[1] - quote[0]) * 10000.0 / quote[0]);
+            EXPECT_EQ(NetInt(radar.body, at + 20), quote[1] > 0 ? nMove : 0) << "涨幅 in hundredths of a per cent";
+        }
+
+        std::vector<BYTE> alertBody;
+        AppendNetWord(alertBody, 500);
+        Reply alerts;
+        ASSERT_TRUE(market.Ask(30019, alertBody, alerts));
+        ASSERT_GE(alerts.body.size(), 2u);
+        const size_t nEvents = static_cast<size_t>(alerts.body[0] << 8 | alerts.body[1]);
+        ASSERT_GT(nEvents, 10u);
+        ASSERT_GE(alerts.body.size(), 2 + 8 * nEvents);
+        std::map<int, Served> served;
+        for (size_t i = 0; i < nEvents; ++i) {
+            const int t = NetInt(alerts.body, 2 + 8 * i);
+            const int nValue = NetInt(alerts.body, 6 + 8 * i);
+            const int nFullCode = nValue / 1000, nEvent = nValue % 1000;
+            SCOPED_TRACE(testing::Message() << t << " " << nFullCode << " " << nEvent);
+            if (!served.count(nFullCode)) {
+                ASSERT_TRUE(market.Serve(nFullCode, served[nFullCode]));
+            }
+            const Served& d = served[nFullCode];
+            const int nSeconds = t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100 - 60;
+            const int tBefore = nSeconds / 3600 * 10000 + nSeconds / 60 % 60 * 100 + nSeconds % 60;
+            const auto priceAt = [&d](int nAt) {
+                int nPrice = d.nPreClose;
+                for (const SimTick& tick : d.ticks)
+                    if (tick.nTime <= nAt) nPrice = tick.nPrice;
+                return nPrice;
+            };
+            const int nNow = priceAt(t), nBefore = priceAt(tBefore);
+            const int nUp = static_cast<int>(std::llround(d.nPreClose * 1.1 / 10)) * 10;
+            const int nDown = static_cast<int>(std::llround(d.nPreClose * 0.9 / 10)) * 10;
+            int nSide = 0;
+            ASSERT_NE(GetAnomalyEventText(nEvent, &nSide), nullptr);
+            if (nEvent == 117) {
+                EXPECT_GE(nNow, nUp) << "封涨停板 at the limit";
+            } else if (nEvent == 118) {
+                EXPECT_LE(nNow, nDown) << "封跌停板 at the limit";
+            } else if (nEvent == 119 || nEvent == 120) {
+                EXPECT_TRUE(nBefore <= nDown || nBefore >= nUp) << "a limit opened was held a minute before";
+            } else if (nSide == ALERT_SIDE_UP) {
+                EXPECT_GE(nNow, nBefore) << "an event of the rise";
+            } else {
+                EXPECT_LE(nNow, nBefore) << "an event of the fall";
+            }
+        }
+    }
+}
+
+// The news lists hold what is published by the market's moment: at 09:17 no
+// headline of 09:27 (the lists' newest, published before the open) is
+// served, on the web server's indexes or the quote server's lists; at the
+// open all of them are.
+TEST(SimMarketDays, TheNewsListsHoldOnlyWhatIsPublishedByTheirMoment)
+{
+    EnsureQtApp();
+    std::map<int, size_t> wireCounts;
+    for (const int nTime : {91700, 93000}) {
+        SCOPED_TRACE(nTime);
+        MarketAt market;
+        ASSERT_TRUE(market.Start(20240103, nTime));
+        size_t nItems = 0;
+        for (const char* pszIndex : {"/MorvaneServices/xml/Marquee.xml", "/MorvaneServices/xml/news.xml"}) {
+            const std::string xml = market.HttpFile(pszIndex);
+            ASSERT_FALSE(xml.empty()) << pszIndex;
+            // Each item's <Time> (the marquee's) or <time> (the news index's).
+            for (size_t at = 0; (at = xml.find("ime>", at)) != std::string::npos; at += 4) {
+                if (at < 2 || xml[at - 2] != '<') continue;
+                const int nItemTime = std::atoi(xml.c_str() + at + 4);
+                EXPECT_LE(nItemTime, nTime) << pszIndex;
+                ++nItems;
+            }
+        }
+        if (nTime == 93000) {
+            EXPECT_GT(nItems, 0u);
+        }
+        // The quote server's headlines of the day (11117), all categories.
+        std::vector<BYTE> body;
+        AppendNetLong(body, 20240103);
+        AppendNetLong(body, 20240103);
+        AppendNetWord(body, 0);
+        body.insert(body.end(), 10, ' ');
+        AppendNetWord(body, 20);  // the newest twenty; the total is told whatever the count
+        Reply titles;
+        ASSERT_TRUE(market.Ask(11117, body, titles));
+        ASSERT_GE(titles.body.size(), 19u);
+        wireCounts[nTime] = static_cast<size_t>(titles.body[13] << 8 | titles.body[14]);
+    }
+    EXPECT_LT(wireCounts[91700], wireCounts[93000]) << "the later headlines appear at their time";
 }
 
 TEST(SimMarketDays, TheDayFileTakesTheTradingDateOnceTheMarketHasClosed)

@@ -283,7 +283,9 @@ TEST_F(HoldingHistoryTest, EveryOrderOfADaysRecordsGivesTheSameActions)
 }
 
 // The profit and holdings views of a varied ledger keep their texts
-// (checksums of every row and summary text), taken with the holdings the test
+// (checksums of every row and summary text; the fee settings count as the
+// figures typed, so 最低卖价 and 浮动盈亏 of two billion shares are exact to
+// the fen: 8582881280 x 1.0075 is 8647252889.60, not the float's .16), taken with the holdings the test
 // above checks against the list walk: the trades of a day counted in the
 // order they were entered, its corporate actions from the holding before the
 // day (none when that is less than nothing), and the shares each bonus or
@@ -301,9 +303,9 @@ TEST_F(HoldingHistoryTest, ViewsKeepTheirTexts)
         size_t nRows;
         uint64_t nChecksum;
     } views[] = {
-        {FALSE, 0, "", 3, 8667540979255159057ull},
-        {TRUE, 20, "", 3, 9181905205491835481ull},
-        {TRUE, 0, "0600000", 1, 2308509213904945783ull},
+        {FALSE, 0, "", 3, 5014097947126436461ull},
+        {TRUE, 20, "", 3, 5716660830082390124ull},
+        {TRUE, 0, "0600000", 1, 6169519283238006832ull},
     };
     for (const auto& v : views) {
         PortfolioQuery query;

@@ -566,6 +566,52 @@ TEST_F(OperationDlgTest, DividendAndBonusFromTheHolding)
     EXPECT_EQ(bonus.m_nObtained, 301);
 }
 
+// A remark longer than the record keeps (79 bytes) is cut in its box on a
+// character's edge and the user told, the dialog open to confirm it: the
+// record used to cut it silently, inside a double-byte character too.
+TEST_F(OperationDlgTest, ARemarkLongerThanTheRecordKeepsIsCutOnACharactersEdgeAndTold)
+{
+    Own({Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 50000)});
+    const struct
+    {
+        std::string typed;
+        std::string kept;
+    } cases[] = {
+        {std::string(78, 'a') + "红", std::string(78, 'a')},      // 80 bytes: the character at the edge goes whole
+        {std::string(80, 'b'), std::string(79, 'b')},
+        {std::string(77, 'c') + "红", std::string(77, 'c') + "红"},  // 79 bytes: kept as typed, no word
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes.Clear();
+        CDepositDlg deposit;
+        EXPECT_EQ(Run<CDepositDlg>(deposit,
+                                   [&](CDepositDlg* p) {
+                                       Type(p, CDepositDlg::IDC_AMOUNT, "100");
+                                       Type(p, COperationDlg::IDC_REMARK, c.typed.c_str());
+                                       Click(p, IDOK);
+                                       if (c.typed == c.kept) return;
+                                       CString told;
+                                       told.Format("备注最多79个字符(一个汉字占两个),已截为“%s”,请确认。", c.kept.c_str());
+                                       EXPECT_EQ(Texts(), std::vector<CString>{told});
+                                       EXPECT_TRUE(p->IsWindowVisible());
+                                       EXPECT_EQ(Text(p, COperationDlg::IDC_REMARK), CString(c.kept.c_str()));
+                                       m_boxes.Clear();
+                                       Click(p, IDOK);
+                                   }),
+                  IDOK);
+        for (const CString& text : Texts()) EXPECT_LT(text.Find("备注"), 0) << testsupport::U8(text);
+        EXPECT_EQ(deposit.m_strRemark, CString(c.kept.c_str()));
+        AccountRecord rec = MakeEmptyRecord();
+        SetRecordRemark(rec, deposit.m_strRemark);
+        EXPECT_EQ(GetRecordRemark(rec), CString(c.kept.c_str()));
+    }
+    // The record itself never keeps half a character, whoever hands it a remark.
+    AccountRecord rec = MakeEmptyRecord();
+    SetRecordRemark(rec, CString((std::string(78, 'd') + "红利").c_str()));
+    EXPECT_EQ(GetRecordRemark(rec), CString(std::string(78, 'd').c_str()));
+}
+
 // A remark with a pasted tab or line break could not pass through the
 // exported text: OK refuses it where it was typed, with the character
 // selected; mended, the remark is kept as typed.

@@ -993,7 +993,7 @@ TEST_F(PortfolioDlgTest, AChangedRecordKeepsEveryFigureTheUserLeftAlone)
     EXPECT_EQ(changed.price, 9.005f);
     EXPECT_EQ(changed.rate, 0.000125f);
     EXPECT_EQ(changed.fee, 3.333f);
-    EXPECT_EQ(changed.amount, TradeAmount(true, 2000, 9.005f, 0.000125f, 3.333f));
+    EXPECT_EQ(double{changed.amount}, TradeAmount(true, 2000, 9.005f, 0.000125f, 3.333f));
 }
 
 TEST_F(PortfolioDlgTest, ViewsAndTheQueryRange)

@@ -319,4 +319,42 @@ TEST_F(PortfolioStatsTest, PriceIsTheLiveQuoteBeforeTheDayBar)
     EXPECT_EQ(rows[0][8], "0.83%");  // 960 x (54.61 - 54.16) / (960 x 54.16)
 }
 
+// The quote's float enters the sums as the figure shown: a million shares
+// at 53.76 are worth 53,760,000.00 (the float alone made it 53,759,998.32,
+// and the day's change -159,999.85 for -160,000.00).
+TEST_F(PortfolioStatsTest, AQuoteCountsAsItsFigureToTheFenInEveryView)
+{
+    const struct
+    {
+        int nShares;
+        float fLast, fPrevClose;
+        const char* pszMarket;
+        const char* pszChange;
+    } cases[] = {
+        {1000000, 53.76f, 53.92f, "53760000.00", "-160000.00"},
+        {10000, 53.76f, 53.92f, "537600.00", "-1600.00"},
+        {3000000, 9.99f, 10.01f, "29970000.00", "-60000.00"},
+        {2000000, 1.005f, 1.015f, "2010000.00", "-20000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszMarket);
+        m_records = {Record(OP_DEPOSIT, 20100104, "", 0, 0, 0, 0, 200000000),
+                     Trade(OP_BUY, 20100105, "0600000", 50, c.nShares, 0, 0)};
+        for (size_t i = 0; i < m_records.size(); ++i) m_records[i].sequence = static_cast<int>(i + 1);
+        CGoods* pGoods = GetDataTables().FindStock(kPufa);
+        ASSERT_NE(pGoods, nullptr);
+        pGoods->m_fValues[FIELD_LAST] = c.fLast;
+        pGoods->m_fValues[FIELD_PRECLOSE] = c.fPrevClose;
+        for (const BOOL bProfit : {FALSE, TRUE}) {
+            PortfolioQuery query;
+            if (bProfit) query = Profit(20100101, 20100201);
+            PortfolioTotals totals;
+            const Rows rows = Walk(query, totals);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(FormatMoney(totals.dMarketValue), c.pszMarket);
+            EXPECT_EQ(rows[0][bProfit ? 10 : 9], c.pszChange);
+        }
+    }
+}
+
 }  // namespace

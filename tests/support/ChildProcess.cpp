@@ -1,6 +1,11 @@
 #include "ChildProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -8,11 +13,58 @@
 
 #include "TestSupport.h"
 
+extern char** environ;
+
 namespace testsupport {
+
+namespace {
+
+// The sanitizers' option variables a child reads; each gets the report
+// path added after what the test's own environment gives it.
+const char* const kSanitizerOptions[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"};
+
+// The child's environment: the test's, with log_path=<folder>/report in
+// each sanitizer's options (a program built without them reads none).
+std::vector<std::string> ChildEnvironment(const std::string& strFolder)
+{
+    std::vector<std::string> env;
+    for (char** p = environ; *p; ++p) {
+        bool bOptions = false;
+        for (const char* pszName : kSanitizerOptions)
+            bOptions = bOptions || (std::strncmp(*p, pszName, std::strlen(pszName)) == 0 && (*p)[std::strlen(pszName)] == '=');
+        if (!bOptions) env.emplace_back(*p);
+    }
+    for (const char* pszName : kSanitizerOptions) {
+        const char* pszHad = std::getenv(pszName);
+        std::string v = std::string(pszName) + "=" + (pszHad ? pszHad : "");
+        if (pszHad && *pszHad) v += ":";
+        env.push_back(v + "log_path=" + strFolder + "/report");
+    }
+    return env;
+}
+
+}  // namespace
 
 ChildProcess::~ChildProcess()
 {
     Stop();
+    if (!m_strReportFolder.empty()) ::rmdir(m_strReportFolder.c_str());
+}
+
+void ChildProcess::CheckSanitizerReports()
+{
+    if (m_strReportFolder.empty()) return;
+    DIR* pDir = ::opendir(m_strReportFolder.c_str());
+    if (!pDir) return;
+    std::vector<std::string> files;
+    while (const dirent* e = ::readdir(pDir))
+        if (std::strncmp(e->d_name, "report", 6) == 0) files.push_back(m_strReportFolder + "/" + e->d_name);
+    ::closedir(pDir);
+    for (const std::string& file : files) {
+        const std::string text = ReadFileBytes(file);
+        ::unlink(file.c_str());
+        if (!text.empty()) ADD_FAILURE() << "a sanitizer reported in " << m_strProgram << " (a child of the test):\n" << text;
+    }
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args)
@@ -24,6 +76,18 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (m_strReportFolder.empty()) {
+        char szFolder[] = "/tmp/tvork-child-XXXXXX";
+        if (::mkdtemp(szFolder)) m_strReportFolder = szFolder;
+    }
+    m_strProgram = program;
+    // Without a folder of its own the child keeps the test's environment.
+    std::vector<std::string> envText;
+    if (!m_strReportFolder.empty()) envText = ChildEnvironment(m_strReportFolder);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char** ppEnv = envText.empty() ? environ : envp.data();
     const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -32,7 +96,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
         ::dup2(pipefd[1], 1);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), ppEnv);
         ::_exit(127);
     }
     ::close(pipefd[1]);
@@ -94,6 +158,7 @@ bool ChildProcess::WaitExit(int timeoutMs, int* pStatus)
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             if (pStatus) *pStatus = status;
+            CheckSanitizerReports();
             return true;
         }
         if (limit.Passed()) return false;
@@ -109,6 +174,7 @@ void ChildProcess::Kill()
         ::waitpid(m_pid, &status, 0);
         m_pid = -1;
     }
+    CheckSanitizerReports();
 }
 
 void ChildProcess::Stop(int* pStatus)
@@ -129,6 +195,7 @@ void ChildProcess::Stop(int* pStatus)
     }
     if (m_out >= 0) ::close(m_out);
     m_out = -1;
+    CheckSanitizerReports();
 }
 
 }  // namespace testsupport

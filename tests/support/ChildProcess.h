@@ -1,6 +1,9 @@
 // A child process of a test (the simulator, a proxy server, the program),
 // ended with SIGTERM when the object goes, and killed with the test if the
-// test dies first.
+// test dies first. In a sanitized build the child writes what its sanitizers
+// report into a folder of its own (log_path in its *SAN_OPTIONS); a report
+// found there once the child has ended, or when it is stopped, fails the
+// test that started it, as a report of the test program itself does.
 #pragma once
 
 #include <string>
@@ -39,6 +42,11 @@ public:
     bool Running() const { return m_pid > 0; }
 
 private:
+    // Fails the running test with each sanitizer report the child wrote.
+    void CheckSanitizerReports();
+
+    std::string m_strProgram;
+    std::string m_strReportFolder;
     int m_pid = -1;
     int m_out = -1;
     std::string m_pending;

@@ -1,6 +1,7 @@
 // The limits that keep a test from hanging: a wait's limit follows the load
 // while the wait runs, and the watchdog every test runs under ends a program
 // only when it has stopped writing, however long it goes on writing.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -233,6 +234,45 @@ TEST(TestWatchdog, ASignalAndWhatTheProgramLeftBehindGoWithIt)
     const pid_t sleeper = std::atoi(testsupport::ReadFileBytes(pidFile).c_str());
     ASSERT_GT(sleeper, 0);
     EXPECT_TRUE(PumpUntil([&] { return Gone(sleeper); })) << "left running";
+}
+
+// A child's sanitizer report fails the test that started it, whichever way
+// the child ends; a child that reports nothing fails nothing. The children
+// here write what a sanitized program would to the path its options name.
+TEST(ChildReports, ASanitizerReportOfAChildFailsTheTest)
+{
+    const std::string kWrite =
+        "p=${ASAN_OPTIONS##*log_path=}; printf '==%d==ERROR: AddressSanitizer: heap-use-after-free\\n' $$ > \"$p.$$\"";
+    struct Case
+    {
+        const char* pszName;
+        std::string strScript;
+        int nEnd;  // 0 Stop, 1 Kill, 2 WaitExit
+    };
+    const Case cases[] = {
+        {"stopped", kWrite + "; echo ready; exec sleep 60", 0},
+        {"killed", kWrite + "; echo ready; exec sleep 60", 1},
+        {"ended by itself", kWrite, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        testsupport::ChildProcess child;
+        ASSERT_TRUE(child.Start("/bin/sh", {"-c", c.strScript + "\n"}));
+        // The report is on disk before the child is ended.
+        if (c.nEnd != 2) {
+            ASSERT_EQ(child.ReadLine(20000), "ready");
+        }
+        EXPECT_NONFATAL_FAILURE(
+            {
+                if (c.nEnd == 0) child.Stop();
+                else if (c.nEnd == 1) child.Kill();
+                else EXPECT_TRUE(child.WaitExit(20000));
+            },
+            "heap-use-after-free");
+    }
+    testsupport::ChildProcess quiet;
+    ASSERT_TRUE(quiet.Start("/bin/sh", {"-c", "exit 0"}));
+    EXPECT_TRUE(quiet.WaitExit(20000));
 }
 
 }  // namespace
