@@ -101,4 +101,20 @@ void BM_PaintFullList1920x1080(benchmark::State& state)
 }
 BENCHMARK(BM_PaintFullList1920x1080)->Unit(benchmark::kMillisecond);
 
+// The page request of a sector of 3266 listed codes (a user's sector of
+// every stock), sorted locally: the body the list sends for a page.
+void BM_LargeSectorPageRequest(benchmark::State& state)
+{
+    BenchList& f = Fixture();
+    CStockGroup saved = f.list.m_group;
+    f.list.m_group.m_nTypeMask = 0;
+    f.list.m_group.m_nSortField = -100;
+    f.list.m_group.m_arCodes.clear();
+    for (DWORD i = 0; i < 3266; ++i) f.list.m_group.m_arCodes.push_back(600000 + i);
+    std::vector<BYTE> body(MAX_BODY_SIZE);
+    for (auto _ : state) benchmark::DoNotOptimize(f.list.BuildRequestBody(body.data(), MAX_BODY_SIZE));
+    f.list.m_group = saved;
+}
+BENCHMARK(BM_LargeSectorPageRequest);
+
 }  // namespace
