@@ -11,6 +11,7 @@
 #include "QuoteListReply.h"
 #include "SentRequest.h"
 #include "data/DataTables.h"
+#include "blocks/SectorRanking.h"
 #include "blocks/StockListBlock.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
@@ -116,5 +117,22 @@ void BM_LargeSectorPageRequest(benchmark::State& state)
     f.list.m_group = saved;
 }
 BENCHMARK(BM_LargeSectorPageRequest);
+
+// Ranking a sector of 3266 codes by the code order (the name column's sort):
+// the ordering pass a ranking makes whenever a pushed value moves.
+void BM_RankLargeSector(benchmark::State& state)
+{
+    Fixture();
+    std::vector<DWORD> codes;
+    for (DWORD i = 0; i < 3266; ++i) codes.push_back(i % 2 ? 600000 + i : 1000000 + i);
+    CSectorRanking ranking;
+    for (auto _ : state) {
+        ranking.Ask(codes, FIELD_NAME, 1);
+        benchmark::DoNotOptimize(ranking.Order().data());
+        ranking.Withdraw();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(codes.size()));
+}
+BENCHMARK(BM_RankLargeSector)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
