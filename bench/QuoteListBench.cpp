@@ -11,6 +11,7 @@
 #include "QuoteListReply.h"
 #include "SentRequest.h"
 #include "data/DataTables.h"
+#include "blocks/SectorRanking.h"
 #include "blocks/StockListBlock.h"
 #include "data/Goods.h"
 #include "controls/ColorTable.h"
@@ -100,5 +101,38 @@ void BM_PaintFullList1920x1080(benchmark::State& state)
     for (auto _ : state) f.list.Redraw(TRUE);
 }
 BENCHMARK(BM_PaintFullList1920x1080)->Unit(benchmark::kMillisecond);
+
+// The page request of a sector of 3266 listed codes (a user's sector of
+// every stock), sorted locally: the body the list sends for a page.
+void BM_LargeSectorPageRequest(benchmark::State& state)
+{
+    BenchList& f = Fixture();
+    CStockGroup saved = f.list.m_group;
+    f.list.m_group.m_nTypeMask = 0;
+    f.list.m_group.m_nSortField = -100;
+    f.list.m_group.m_arCodes.clear();
+    for (DWORD i = 0; i < 3266; ++i) f.list.m_group.m_arCodes.push_back(600000 + i);
+    std::vector<BYTE> body(MAX_BODY_SIZE);
+    for (auto _ : state) benchmark::DoNotOptimize(f.list.BuildRequestBody(body.data(), MAX_BODY_SIZE));
+    f.list.m_group = saved;
+}
+BENCHMARK(BM_LargeSectorPageRequest);
+
+// Ranking a sector of 3266 codes by the code order (the name column's sort):
+// the ordering pass a ranking makes whenever a pushed value moves.
+void BM_RankLargeSector(benchmark::State& state)
+{
+    Fixture();
+    std::vector<DWORD> codes;
+    for (DWORD i = 0; i < 3266; ++i) codes.push_back(i % 2 ? 600000 + i : 1000000 + i);
+    CSectorRanking ranking;
+    for (auto _ : state) {
+        ranking.Ask(codes, FIELD_NAME, 1);
+        benchmark::DoNotOptimize(ranking.Order().data());
+        ranking.Withdraw();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(codes.size()));
+}
+BENCHMARK(BM_RankLargeSector)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

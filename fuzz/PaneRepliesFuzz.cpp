@@ -23,9 +23,12 @@
 #include "SentRequest.h"
 #include "blocks/HisPriceTableBlock.h"
 #include "blocks/QuoteListBlock.h"
+#include "blocks/StockListBlock.h"
 #include "controls/ColorTable.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
+#include "data/GoodsFields.h"
+#include "data/StockGroupIo.h"
 #include "data/MinuteDataSet.h"
 #include "level2/BigTradeListBlock.h"
 #include "level2/ChipBlocks.h"
@@ -77,6 +80,25 @@ PKTJStatRecord g_orderStats;
 
 using PaneMaker = std::function<std::unique_ptr<CBlockBase>()>;
 
+// A user's sector of more stocks than one request holds, sorted by the last
+// price: its order comes from the ranking's windows, whose replies the input
+// gives as it gives the page's.
+class CRankedSectorList : public CStockListBlock
+{
+public:
+    void Init() override
+    {
+        CStockListBlock::Init();
+        m_group.m_nTypeMask = 0;
+        m_group.m_arCodes.clear();
+        m_group.m_arStocks.clear();
+        for (DWORD i = 0; i < 2500; ++i) m_group.m_arCodes.push_back((i % 2 ? 1000000 : 600000) + i / 2);
+        for (DWORD dwCode : m_group.m_arCodes) m_group.m_arStocks.push_back(stockgroup::ResolveStock(static_cast<int>(dwCode)));
+        m_group.m_nSortField = FIELD_LAST;
+        m_group.m_nSortDir = -1;
+    }
+};
+
 const std::vector<PaneMaker>& Panes()
 {
     static const std::vector<PaneMaker> panes = {
@@ -106,6 +128,7 @@ const std::vector<PaneMaker>& Panes()
         [] { return std::make_unique<CNewsTextBlock>(); },
         [] { return std::make_unique<CStockNewsBlock>(); },
         [] { return std::make_unique<CTxtBlock>(); },
+        [] { return std::make_unique<CRankedSectorList>(); },
     };
     return panes;
 }
@@ -179,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // was left on among the rows a connected server sends.
         auto* pList = dynamic_cast<CQuoteListBlock*>(pPane.get());
         const BOOL bFollow = pList && (byOption & 8);
+        if (dynamic_cast<CRankedSectorList*>(pPane.get())) host.m_pSocket->m_bConnected = TRUE;
         if (bFollow) {
             host.m_pSocket->m_bConnected = TRUE;
             pList->FollowStock(byOption & 1 ? 1000001 : 600000);

@@ -16,6 +16,7 @@
 #include "blocks/BlockBase.h"
 #include "blocks/GridField.h"
 #include "blocks/MenuEx.h"
+#include "blocks/SectorRanking.h"
 #include "blocks/SkinScrollBar.h"
 #include "data/SectorWatcher.h"
 #include "data/StockGroup.h"
@@ -168,6 +169,14 @@ public:
     int BuildRequestBody(BYTE* pDst, int nCapacity) const;
     // The sector key the request carries (0 for explicit codes).
     DWORD RequestKey() const;
+    // The sector's codes do not fit one request body: each request sends
+    // the codes of the rows it asks for, in the order the list shows.
+    BOOL IsWindowed() const;
+    // A windowed sector in an order of the server's (a quote field, or the
+    // name): the list ranks it on the server's values first.
+    BOOL IsServerRanked() const;
+    // The sector's codes in the order the rows show them.
+    const std::vector<DWORD>& PageOrder() const;
     // The number of columns a request body of nCapacity bytes carries.
     int RequestColumns(int nCapacity) const;
     // The request's fields a reply's head echoes (QUOTE_ECHO_SIZE bytes):
@@ -330,6 +339,8 @@ public:
         std::array<BYTE, QUOTE_ECHO_SIZE> echo{};
         std::vector<short> columns;
         int nFirst = 0;
+        // Asked by the codes of its rows: its total counts only those.
+        BOOL bWindowed = FALSE;
     };
     // The last request a full page answered (first, while its pages still
     // come) and those asked after it, oldest first. The server answers each
@@ -348,6 +359,8 @@ public:
     // A tab's menu is open: the tab shows as listed meanwhile, which is not
     // what the list shows, so the strip is not scrolled for it.
     BOOL m_bTabMenuOpen = FALSE;
+    // The order of a windowed sector the server ranks.
+    CSectorRanking m_ranking;
 
 protected:
     // The first and end rows from the vertical bar, clamped to its range.
@@ -389,6 +402,10 @@ private:
     // Sends the standing request for the rows in m_nFirstRow..m_nEndRow (or
     // the rows asked for around them while a stock is looked for).
     void SendPageRequest();
+    // Asks for the ranking a windowed sector's order needs, or withdraws it.
+    void UpdateRanking();
+    // The request that would go now differs from the one standing.
+    BOOL PageCodesMoved() const;
     // After a new layout: asks for the rows the list now shows when the
     // standing request asks for others.
     void AskForShownRows();

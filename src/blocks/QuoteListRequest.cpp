@@ -68,6 +68,33 @@ DWORD CQuoteListBlock::RequestKey() const
     return m_group.m_nSortField == GRID_FIELD_INDICATOR ? 0 : static_cast<DWORD>(m_group.m_nTypeMask);
 }
 
+BOOL CQuoteListBlock::IsWindowed() const
+{
+    if (RequestKey() != 0) return FALSE;
+    const int nMaxCodes = (MAX_BODY_SIZE - 15 - 2 * RequestColumns(MAX_BODY_SIZE)) / 4;
+    return static_cast<int>(m_group.m_arCodes.size()) > nMaxCodes;
+}
+
+BOOL CQuoteListBlock::IsServerRanked() const
+{
+    // The server's own order over codes it is sent: a quote field with a
+    // direction, or the name (the code order).
+    const short nField = m_group.m_nSortField;
+    if (nField == GRID_FIELD_INDICATOR) return FALSE;
+    return IsWindowed() && (nField == FIELD_NAME || m_group.m_nSortDir != 0);
+}
+
+const std::vector<DWORD>& CQuoteListBlock::PageOrder() const
+{
+    return m_ranking.IsComplete() ? m_ranking.Order() : m_group.m_arCodes;
+}
+
+void CQuoteListBlock::UpdateRanking()
+{
+    if (IsServerRanked()) m_ranking.Ask(m_group.m_arCodes, m_group.m_nSortField, m_group.m_nSortDir);
+    else if (m_ranking.IsActive()) m_ranking.Withdraw();
+}
+
 int CQuoteListBlock::RequestColumns(int nCapacity) const
 {
     // A body never passes the capacity: columns first, then as many codes as fit.
@@ -77,14 +104,19 @@ int CQuoteListBlock::RequestColumns(int nCapacity) const
 
 void CQuoteListBlock::RequestEcho(BYTE* pEcho, int nColumns) const
 {
+    // A sector larger than one body goes as the codes of the rows asked, in
+    // the order shown (the server keeps it), from its first row on; the end
+    // row stays the list's, which tells its pages apart.
+    const BOOL bWindowed = IsWindowed();
     const DWORD dwKey = RequestKey();
     int at = PutNetField(pEcho, &dwKey, 4);
-    WORD w = static_cast<WORD>(m_group.m_nSortField);
+    const BOOL bKeepOrder = m_group.m_nSortField == GRID_FIELD_INDICATOR || (bWindowed && IsServerRanked());
+    WORD w = static_cast<WORD>(bKeepOrder ? GRID_FIELD_INDICATOR : m_group.m_nSortField);
     at += PutNetField(pEcho + at, &w, 2);
-    pEcho[at++] = m_group.m_nSortField == GRID_FIELD_INDICATOR ? 0 : static_cast<BYTE>(m_group.m_nSortDir);
+    pEcho[at++] = bKeepOrder ? 0 : static_cast<BYTE>(m_group.m_nSortDir);
     w = static_cast<WORD>(m_nFollowFirst >= 0 ? m_nFollowEnd : m_nEndRow);
     at += PutNetField(pEcho + at, &w, 2);
-    w = static_cast<WORD>(RequestFirstRow());
+    w = static_cast<WORD>(bWindowed ? 0 : RequestFirstRow());
     at += PutNetField(pEcho + at, &w, 2);
     w = static_cast<WORD>(nColumns);
     PutNetField(pEcho + at, &w, 2);
@@ -96,7 +128,16 @@ int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
     const int nColumns = RequestColumns(nCapacity);
     BYTE echo[QUOTE_ECHO_SIZE];
     RequestEcho(echo, nColumns);
-    int nCodes = RequestKey() == 0 ? static_cast<int>(m_group.m_arCodes.size()) : 0;
+    const std::vector<DWORD>& order = PageOrder();
+    const int nSize = static_cast<int>(order.size());
+    int nFrom = 0;
+    int nCodes = RequestKey() == 0 ? nSize : 0;
+    if (nCodes > 0 && IsWindowed()) {
+        // The rows asked, which one reply carries whole.
+        const int nEnd = m_nFollowFirst >= 0 ? m_nFollowEnd : m_nEndRow;
+        nFrom = std::clamp(RequestFirstRow(), 0, nSize);
+        nCodes = std::clamp(nEnd - nFrom, 0, std::min(QUOTE_PAGE_ROWS, nSize - nFrom));
+    }
     const int nMaxCodes = (nCapacity - 15 - 2 * nColumns) / 4;
     if (nCodes > nMaxCodes) nCodes = nMaxCodes;
 
@@ -105,7 +146,7 @@ int CQuoteListBlock::BuildRequestBody(BYTE* pDst, int nCapacity) const
     int at = 4;
     WORD w = static_cast<WORD>(nCodes);
     at += PutNetField(pDst + at, &w, 2);
-    for (int i = 0; i < nCodes; ++i) at += PutNetField(pDst + at, &m_group.m_arCodes[static_cast<size_t>(i)], 4);
+    for (int i = 0; i < nCodes; ++i) at += PutNetField(pDst + at, &order[static_cast<size_t>(nFrom + i)], 4);
     std::memcpy(pDst + at, echo + 4, QUOTE_ECHO_SIZE - 4);
     at += QUOTE_ECHO_SIZE - 4;
     for (int j = 0; j < nColumns; ++j) {
@@ -211,6 +252,15 @@ void CQuoteListBlock::SendPageRequest()
 {
     CQuoteSocket* pSocket = GetBlockSocket();
     if (!pSocket) return;
+    UpdateRanking();
+    if (m_ranking.IsActive() && !m_ranking.IsComplete() && IsConnected(pSocket)) {
+        // The page goes out once the server's values have ranked the whole
+        // sector; its rows wait empty meanwhile.
+        m_askedRows.Asked(m_nFirstRow, m_nEndRow - m_nFirstRow);
+        DropHeldRows();
+        m_bPageDue = m_bServerRows = TRUE;
+        return;
+    }
     std::vector<short> columns = AskedColumns();
     // Records of other columns, or replies a withdrawn request or an earlier
     // connection had on the way, must never be read as this request's: the
@@ -236,6 +286,7 @@ void CQuoteListBlock::SendPageRequest()
     RequestEcho(asked.echo.data(), static_cast<int>(columns.size()));
     asked.columns = std::move(columns);
     asked.nFirst = RequestFirstRow();
+    asked.bWindowed = IsWindowed();
     if (!m_pagesAsked.empty() && m_pagesAsked.back().nSeq == asked.nSeq && asked.nSeq > m_nPagesAnswered)
         m_pagesAsked.back() = std::move(asked);
     else
@@ -247,9 +298,27 @@ void CQuoteListBlock::SendPageRequest()
     // for the same sector, order and columns (another page, more rows).
     const BOOL bServer = IsConnected(pSocket);
     std::vector<BYTE> listed = ListedBy(pData->m_pBody, pData->m_nBodyLen);
+    if (asked.bWindowed) {
+        // Each page lists other codes: the sector is its whole order.
+        listed.assign(m_pagesAsked.back().echo.begin(), m_pagesAsked.back().echo.end());
+        std::fill(listed.begin() + 7, listed.begin() + 11, 0);
+        for (short nField : m_pagesAsked.back().columns) listed.insert(listed.end(), {BYTE(nField >> 8), BYTE(nField)});
+        for (DWORD dwCode : PageOrder())
+            listed.insert(listed.end(), {BYTE(dwCode >> 24), BYTE(dwCode >> 16), BYTE(dwCode >> 8), BYTE(dwCode)});
+    }
     if (!bServer || !m_bServerRows || listed != m_heldFor) DropHeldRows();
     m_heldFor = std::move(listed);
     m_bPageDue = m_bServerRows = bServer;
+}
+
+BOOL CQuoteListBlock::PageCodesMoved() const
+{
+    CQuoteSocket* pSocket = GetBlockSocket();
+    const CSockData* pData = pSocket ? pSocket->GetSockData(m_dwDataID) : nullptr;
+    if (!pData || m_bWithdrawn || m_pagesAsked.empty()) return TRUE;
+    std::vector<BYTE> body(MAX_BODY_SIZE);
+    const int nLength = BuildRequestBody(body.data(), MAX_BODY_SIZE);
+    return nLength != pData->m_nBodyLen || std::memcmp(body.data(), pData->m_pBody, static_cast<size_t>(nLength)) != 0;
 }
 
 void CQuoteListBlock::AskForShownRows()
@@ -292,6 +361,7 @@ void CQuoteListBlock::SelectFollowedStock(int nFirst, int nRecords)
 void CQuoteListBlock::RemoveData()
 {
     WithdrawRequest(m_dwDataID);
+    m_ranking.Withdraw();
     m_bWithdrawn = !m_pagesAsked.empty();
     m_askedRows.Withdrawn();
     m_bPageDue = FALSE;
@@ -308,6 +378,9 @@ void CQuoteListBlock::Data(BOOL bDraw)
     // the record until the popup closes.
     if (g_bNewsPopupOpen) return;
     CSingleLock lock(&m_mutex, TRUE);
+    // A new order of a ranked sector asks for the page's rows anew when it
+    // puts other stocks on the page.
+    if (m_ranking.TakeReplies() && PageCodesMoved()) SendPageRequest();
     CSockData* pData = TakeReply(m_dwDataID);
     if (!pData) return;
     // Only the bytes of this reply are read: a reply too short for its head
@@ -325,7 +398,8 @@ void CQuoteListBlock::Data(BOOL bDraw)
     // the columns it asked for; one of a request it replaced is dropped.
     const CAskedPage* pAsked = AnsweredRequest(pData, pData->m_pReply, cKind == 0);
     if (!pAsked) return;
-    m_nRowCount = nTotal;
+    // Rows asked by their codes count what was sent; the list knows its size.
+    m_nRowCount = pAsked->bWindowed ? static_cast<short>(m_rowList.size()) : nTotal;
     if (cKind == 0) m_bPageDue = FALSE;
 
     CBlockDC dc;

@@ -7,11 +7,17 @@
 #include "data/HisDataSet.h"
 #include "data/MinuteDataSet.h"
 
-CHisDataSet* CGoods::GetDataSet(int nKind, int nKey)
+CHisDataSet* CGoods::GetDataSet(int nKind, int nKey, BOOL bSubscribe)
 {
+    auto subscribe = [&](CHisDataSet* pSet) {
+        if (!bSubscribe || pSet->m_bSubscribed) return;
+        pSet->m_bSubscribed = TRUE;
+        pSet->Subscribe();
+    };
     for (CHisDataSet* pSet : m_dataSets) {
         if (pSet->m_nKind == nKind && pSet->m_nKey == nKey) {
             ++pSet->m_nRefCount;
+            subscribe(pSet);
             return pSet;
         }
     }
@@ -24,7 +30,7 @@ CHisDataSet* CGoods::GetDataSet(int nKind, int nKey)
     pSet->Load();
     pSet->m_nRefCount = 1;
     m_dataSets.push_back(pSet);
-    pSet->Subscribe();
+    subscribe(pSet);
     return pSet;
 }
 
@@ -37,7 +43,7 @@ void CGoods::ReleaseDataSet(CHisDataSet* pSet)
         if (pHeld->m_nKind != pSet->m_nKind || pHeld->m_nKey != pSet->m_nKey)
             continue;
         if (--pHeld->m_nRefCount <= 0) {
-            pHeld->Unsubscribe();
+            if (pHeld->m_bSubscribed) pHeld->Unsubscribe();
             pHeld->Save();
             m_dataSets.erase(it);
             delete pHeld;

@@ -247,7 +247,10 @@ public:
     std::map<int, BigBillTotals> CopyBigBillTotals();
 
     // -- data-set cache (implemented with the data sets)
-    CHisDataSet* GetDataSet(int nKind, int nKey);
+    // A set taken without bSubscribe asks the server for nothing: a push the
+    // server sends unasked is kept without opening a request to withdraw at
+    // once (a holder that subscribes later makes it standing).
+    CHisDataSet* GetDataSet(int nKind, int nKey, BOOL bSubscribe = TRUE);
     void ReleaseDataSet(CHisDataSet* pSet);
 
 public:

@@ -72,8 +72,9 @@ public:
     int m_nRefCount = 0;
     int m_nTradeDateLoaded = 0;
     int m_nTimeLoaded = 0;
-    // Serial of the set's standing request.
+    // Serial of the set's standing request, and whether it was sent.
     DWORD m_dwDataID;
+    BOOL m_bSubscribed = FALSE;
     BarRecord m_lastBar;
 
 protected:

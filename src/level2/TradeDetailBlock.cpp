@@ -20,6 +20,7 @@ namespace {
 BOOL g_bFailRowsAlloc = FALSE;
 
 const char* const kCaptions[6] = {"时间", "成交价", "涨跌值", "买入价", "卖出价", "现手"};
+const char* const kTitle = " 成交明细";
 
 }  // namespace
 
@@ -376,11 +377,25 @@ void CTradeDetailBlock::Draw(CDC* pDC, BOOL bErase)
     pDC->SelectObject(pOldPen);
 
     const CRect rcTitle(rc.left, rc.top, rc.right, nTitleBottom);
-    L2DrawTitle(pDC, GetDataTables().FindStock(m_nStockId), " 成交明细", rcTitle);
+    CGoods* pGoods = GetDataTables().FindStock(m_nStockId);
+    L2DrawTitle(pDC, pGoods, kTitle, rcTitle);
     if (m_nCount <= 0 || m_nPageSize <= 0) return;
     CFont* pOldFont = pDC->GetCurrentFont();
+    CFont* pTitleFont = GetViewFont(VIEW_FONT_ALT_NAME);
+    if (pTitleFont) pDC->SelectObject(pTitleFont);
+    const int nTitleRight = rcTitle.left + (pGoods ? pDC->GetTextExtent(pGoods->GetName()).cx : 0) +
+                            pDC->GetTextExtent(kTitle).cx;
     if (CFont* pFont = GetViewFont(VIEW_FONT_NAME)) pDC->SelectObject(pFont);
-    L2DrawPageCount(pDC, (m_nEnd - 1) / m_nPageSize + 1, (m_nCount - 1) / m_nPageSize + 1, rcTitle);
+    const int nPage = (m_nEnd - 1) / m_nPageSize + 1;
+    const int nPages = (m_nCount - 1) / m_nPageSize + 1;
+    L2DrawPageCount(pDC, nPage, nPages, rcTitle);
+    if (m_nCount >= TRADE_WIRE_MAX_COUNT) {
+        CString strPage;
+        strPage.Format("第%d页/共%d页", nPage, nPages);
+        const CRect rcNote(nTitleRight + 8, rcTitle.top, rcTitle.right - 4 - pDC->GetTextExtent(strPage).cx - 8,
+                           rcTitle.bottom);
+        DrawLeftOutNote(pDC, rcNote);
+    }
     const int y = rc.top + m_nHeaderHeight;
     for (int j = 0; j < m_nColumns; ++j)
         for (int k = 0; k < 6; ++k) {
@@ -390,6 +405,36 @@ void CTradeDetailBlock::Draw(CDC* pDC, BOOL bErase)
         }
     for (int i = m_nFirst; i < m_nEnd; ++i) DrawRow(pDC, i);
     if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+CString CTradeDetailBlock::LeftOutNote(int nForm) const
+{
+    // The wire counts no more than a full list: past it the day's first
+    // trades are let go, and the list starts at its first row's time.
+    if (m_nCount < TRADE_WIRE_MAX_COUNT) return CString();
+    const TradeDetailRecord* pFirst = GetRecord(0);
+    CString strNote;
+    if (nForm == 2) {
+        strNote = "当日更早的成交未保留";
+    } else if (pFirst && (nForm == 0 || nForm == 1)) {
+        const long t = pFirst->nTime;
+        strNote.Format(nForm == 0 ? "当日更早的成交未保留,本表自%02ld:%02ld:%02ld起" : "自%02ld:%02ld:%02ld起,更早的未保留",
+                       t / 10000, t % 10000 / 100, t % 100);
+    }
+    return strNote;
+}
+
+void CTradeDetailBlock::DrawLeftOutNote(CDC* pDC, const CRect& rcNote) const
+{
+    // The longest form the room holds, none when it holds none.
+    for (int nForm = 0; nForm < 3; ++nForm) {
+        const CString strNote = LeftOutNote(nForm);
+        if (strNote.IsEmpty() || pDC->GetTextExtent(strNote).cx > rcNote.Width()) continue;
+        pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_HINT]);
+        DrawBlockText(pDC, strNote, rcNote, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        pDC->SetTextColor(g_colorTable[COLORIDX_SYSTEM_TEXT]);
+        return;
+    }
 }
 
 void CTradeDetailBlock::DrawRow(CDC* pDC, int nIndex)

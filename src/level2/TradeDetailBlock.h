@@ -50,6 +50,13 @@ public:
     // they match no rows held.
     int FindListMove(int nStart, const std::vector<TradeDetailRecord>& rows) const;
     const TradeDetailRecord* GetRecord(int nIndex) const;
+    // What the page says of the trades a full list let go (empty while the
+    // list is not full): nForm 0 the whole sentence with the time the list
+    // starts at, 1 a shorter one, 2 without the time; forms that need the
+    // first row's time are empty until it is held.
+    CString LeftOutNote(int nForm) const;
+    // Draws the longest form the rectangle holds, right-aligned.
+    void DrawLeftOutNote(CDC* pDC, const CRect& rcNote) const;
 
 public:
     float m_fPreClose = 1.0f;

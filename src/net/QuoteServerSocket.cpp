@@ -327,7 +327,9 @@ void CQuoteServerSocket::OnStockPush(const BYTE* pBody, int nLength)
     // The record sits unaligned in the receive buffer.
     ReviewRecord record;
     std::memcpy(&record, push.pRecord, sizeof(record));
-    CHisDataSet* pSet = pGoods->GetDataSet(DATASET_INTRADAY, 0);
+    // The server pushes some stocks unasked: their records are kept, and no
+    // subscription is opened (and withdrawn again) for a set no pane holds.
+    CHisDataSet* pSet = pGoods->GetDataSet(DATASET_INTRADAY, 0, FALSE);
     if (!pSet) return;
     pSet->OnData(&record);
     pGoods->ReleaseDataSet(pSet);

@@ -5,6 +5,7 @@
 #include "blocks/BlockBase.h"
 #include "blocks/BodyReader.h"
 #include "blocks/QuoteListBlock.h"
+#include "blocks/SectorRanking.h"
 #include "data/DataTables.h"
 #include "data/Goods.h"
 #include "data/GoodsFields.h"
@@ -32,31 +33,6 @@ public:
 private:
     std::weak_ptr<std::function<void()>> m_notify;
 };
-
-// The quote-list body: no sector key, the codes in their order, no sort,
-// rows 0 to n, one column (the last price; every row brings the previous
-// close as well).
-int BuildBody(BYTE* pDst, const int* pCodes, int nCodes)
-{
-    int at = 0;
-    const DWORD dwKey = 0;
-    at += PutNetField(pDst + at, &dwKey, 4);
-    WORD w = static_cast<WORD>(nCodes);
-    at += PutNetField(pDst + at, &w, 2);
-    for (int i = 0; i < nCodes; ++i) at += PutNetField(pDst + at, &pCodes[i], 4);
-    w = static_cast<WORD>(FIELD_PRECLOSE);
-    at += PutNetField(pDst + at, &w, 2);
-    pDst[at++] = 0;
-    w = static_cast<WORD>(nCodes);
-    at += PutNetField(pDst + at, &w, 2);
-    w = 0;
-    at += PutNetField(pDst + at, &w, 2);
-    w = 1;
-    at += PutNetField(pDst + at, &w, 2);
-    w = static_cast<WORD>(FIELD_LAST);
-    at += PutNetField(pDst + at, &w, 2);
-    return at;
-}
 
 }  // namespace
 
@@ -113,7 +89,8 @@ void CPortfolioQuotes::Request(const std::vector<int>& codes)
         auto* pData = new CNotifyingSockData(m_pNotify);
         pData->m_header.dwSerial = dwSerial;
         pData->m_header.wType = MSG_QUOTE_LIST;
-        pData->m_nBodyLen = static_cast<short>(BuildBody(pData->m_pBody, &codes[i], n));
+        pData->m_nBodyLen = static_cast<short>(
+            BuildCodeColumnBody(pData->m_pBody, MAX_BODY_SIZE, &codes[i], n, FIELD_PRECLOSE, FIELD_LAST));
         pSocket->AddSockData(pData);
         pSocket->SendSockData(dwSerial);
         m_serials.push_back(dwSerial);

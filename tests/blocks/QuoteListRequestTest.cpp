@@ -83,24 +83,62 @@ TEST_F(QuoteListRequestTest, FileSectorSendsEveryCodeAndAnIndicatorSortKeepsItsO
     EXPECT_EQ(Body(*Record(list)), expected);
 }
 
-TEST_F(QuoteListRequestTest, HugeFileSectorStaysInsideOneMessage)
+// A file sector larger than one body goes as the codes of the rows asked, in
+// the order the list shows, from the first row asked; its end row stays the
+// list's, and every body fits one message with its columns whole.
+TEST_F(QuoteListRequestTest, HugeFileSectorAsksByTheCodesOfItsRows)
 {
     AddStocks(3);
     auto list = MakeList();
     list->m_group.m_nTypeMask = 0;
+    list->m_group.m_nSortField = GRID_FIELD_INDICATOR;
     list->m_group.m_arCodes.clear();
-    for (DWORD i = 0; i < 5000; ++i) list->m_group.m_arCodes.push_back(600000 + i);
-    list->AddData();
-    CSockData* pData = Record(*list);
-    const int nMaxCodes = (MAX_BODY_SIZE - 15 - 2 * 10) / 4;
-    EXPECT_EQ(pData->m_nBodyLen, 15 + 4 * nMaxCodes + 2 * 10);
-    EXPECT_LE(pData->m_nBodyLen, MAX_BODY_SIZE);
-    WORD n = static_cast<WORD>(pData->m_pBody[4] << 8 | pData->m_pBody[5]);
-    EXPECT_EQ(n, nMaxCodes) << "as many codes as fit, the columns whole";
-    // The columns follow the last code intact.
-    const BYTE* pTail = pData->m_pBody + 6 + 4 * nMaxCodes + 7;
-    EXPECT_EQ(pTail[0] << 8 | pTail[1], 10);
-    EXPECT_EQ(static_cast<short>(pTail[2] << 8 | pTail[3]), FIELD_NAME);
+    for (DWORD i = 0; i < 5000; ++i) list->m_group.m_arCodes.push_back(1000000 + 4999 - i);
+    list->m_group.m_arStocks.clear();
+    const std::vector<CGoods*>& stocks = GetDataTables().GetStocks();
+    ASSERT_FALSE(stocks.empty());
+    for (size_t i = 0; i < 5000; ++i) list->m_group.m_arStocks.push_back(stocks[i % stocks.size()]);
+    ASSERT_TRUE(list->IsWindowed());
+    struct Case
+    {
+        int nFirst, nEnd, nCodes;
+    };
+    const Case cases[] = {{0, 30, 30}, {2026, 2056, 30}, {3000, 3100, 100}, {4990, 5020, 10}, {4999, 5029, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nFirst);
+        list->m_nFirstRow = static_cast<short>(c.nFirst);
+        list->m_nEndRow = static_cast<short>(c.nEnd);
+        list->AddData();
+        const CSockData* pData = Record(*list);
+        ASSERT_NE(pData, nullptr);
+        const BYTE* p = pData->m_pBody;
+        const int n = p[4] << 8 | p[5];
+        ASSERT_EQ(n, c.nCodes);
+        ASSERT_EQ(pData->m_nBodyLen, 15 + 4 * n + 2 * 10);
+        for (int i = 0; i < n; ++i) {
+            const DWORD dwCode = static_cast<DWORD>(p[6 + 4 * i] << 24 | p[7 + 4 * i] << 16 | p[8 + 4 * i] << 8 | p[9 + 4 * i]);
+            EXPECT_EQ(dwCode, list->m_group.m_arCodes[static_cast<size_t>(c.nFirst + i)]) << i;
+        }
+        const BYTE* pTail = p + 6 + 4 * n;
+        EXPECT_EQ(static_cast<short>(pTail[0] << 8 | pTail[1]), GRID_FIELD_INDICATOR);
+        EXPECT_EQ(pTail[2], 0) << "the server keeps the order sent";
+        EXPECT_EQ(pTail[3] << 8 | pTail[4], c.nEnd);
+        EXPECT_EQ(pTail[5] << 8 | pTail[6], 0) << "the rows asked are the codes sent";
+        EXPECT_EQ(pTail[7] << 8 | pTail[8], 10);
+        EXPECT_EQ(static_cast<short>(pTail[9] << 8 | pTail[10]), FIELD_NAME);
+    }
+
+    // The answer (the server counts only the codes sent) fills the rows
+    // asked, and the list keeps its own size.
+    std::vector<ReplyRow> rows;
+    for (int i = 4999; i < 5000; ++i) rows.push_back({list->m_group.m_arCodes[static_cast<size_t>(i)], 10000, {}, "末"});
+    std::vector<BYTE> body = Reply(*list, 1, 0, rows);
+    list->RequestEcho(body.data(), 10);
+    Deliver(*list, body);
+    EXPECT_EQ(list->m_nPageRecords, 1);
+    EXPECT_EQ(list->m_nRowCount, 5000);
+    EXPECT_EQ(list->GetRow(4999)->m_nFullCode, 1000000);
+    EXPECT_EQ(list->GetRow(4999)->GetName(), CString("末"));
 }
 
 TEST_F(QuoteListRequestTest, FullPageFillsItsRowsAndTheStockRecords)

@@ -628,6 +628,121 @@ TEST_P(QuoteListLateLayoutSimTest, APageIsReadWithTheColumnsItWasAskedWith)
 
 INSTANTIATE_TEST_SUITE_P(Heads, QuoteListLateLayoutSimTest, ::testing::Values("echo", "zero"));
 
+// A sector of more stocks than one request body holds (the A shares of both
+// markets, listed in the reverse of the code order): every row fills, on its
+// last page too, and a sort by 成交 ranks the whole sector as the server ranks
+// the same stocks under their type key - its first page, a page in the
+// middle and its last page alike (the clock held, so both lists see the same
+// figures). In the order of its file (a local sort), the last page is the
+// file's last stocks.
+TEST_F(QuoteListSimTest, ASectorLargerThanOneRequestShowsEveryRowAndRanksItWhole)
+{
+    HeldClock clock(dir.path());
+    ASSERT_TRUE(clock.Held());
+    ASSERT_TRUE(StartAndLogIn(clock.Args()));
+    // 沪A, 深A, 中小板 and 创业板 by their type bits.
+    const int nMask = 0x2 | 0x2000 | 0x1000000 | 0x2000000;
+    std::vector<DWORD> codes;
+    for (CGoods* pGoods : GetDataTables().GetStocks())
+        if (pGoods->m_nTypeMask & nMask) codes.push_back(static_cast<DWORD>(pGoods->GetFullCode()));
+    std::reverse(codes.begin(), codes.end());
+    ASSERT_GT(codes.size(), static_cast<size_t>((MAX_BODY_SIZE - 15 - 2 * 10) / 4) + 100);
+    std::string bytes(4, '\0');
+    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(DWORD));
+    ASSERT_TRUE(MakeSureDirectoryPathExists(GetAppFolder() + "Group\\001行业板块\\"));
+    ASSERT_TRUE(SaveFileAtomically(GetAppFolder() + "Group\\001行业板块\\005全部A股991005.BLK", bytes));
+
+    // The first page, the last and the 21st, each as the list shows it once
+    // its page came; every row of the last with its name and price.
+    auto sortByLast = [&](CStockListBlock& list) {
+        const CGridField* pLast = list.m_fields[2];
+        ASSERT_EQ(pLast->m_nFieldId, FIELD_LAST);
+        list.LButtonUp(CPoint((pLast->m_nLeft + pLast->m_nRight) / 2, list.m_rect.top + 5));
+        ASSERT_EQ(list.m_cSortSign, 255);
+    };
+    // (Page Up on the first page shows the last; Page Down on the last the
+    // first again.)
+    auto threePages = [&](CStockListBlock& list, std::vector<std::vector<int>>& pages) {
+        ASSERT_TRUE(WaitForPage());
+        pages.push_back(LastPage().codes);
+        ASSERT_EQ(list.KeyDown(VK_PRIOR), 1);
+        ASSERT_TRUE(WaitForPage());
+        pages.push_back(LastPage().codes);
+        const int nLastFirst = LastPage().nFirstRow;
+        EXPECT_EQ(nLastFirst + static_cast<int>(LastPage().codes.size()), static_cast<int>(codes.size()));
+        for (size_t i = 0; i < LastPage().codes.size(); ++i) {
+            EXPECT_GT(LastPage().lasts[i], 0.0f) << "row " << nLastFirst + static_cast<int>(i) + 1 << " has a price";
+            EXPECT_FALSE(list.m_visibleRows[i]->GetName().IsEmpty()) << "row " << nLastFirst + static_cast<int>(i) + 1;
+        }
+        for (int k = 0; k < 21; ++k) {
+            ASSERT_EQ(list.KeyDown(VK_NEXT), 1);
+            ASSERT_TRUE(WaitForPage());
+        }
+        ASSERT_EQ(LastPage().nFirstRow, 20 * list.m_nRowsPerPage);
+        pages.push_back(LastPage().codes);
+    };
+
+    // The server's own ranking of those stocks: their list by type key.
+    std::vector<std::vector<int>> byKey;
+    {
+        CStockListBlock list;
+        list.m_group.m_strClass = SYSTEM_GROUP_CLASS;
+        list.m_group.m_strName = "A股";
+        list.m_group.m_nTypeMask = nMask;
+        view->m_pList = &list;
+        list.Init();
+        list.SetRect(0, 0, 1920, 1040);
+        list.AddData();
+        list.Redraw(TRUE);
+        ASSERT_TRUE(WaitForPage());
+        sortByLast(list);
+        threePages(list, byKey);
+        list.RemoveData();
+        view->m_pList = nullptr;
+    }
+    ASSERT_EQ(byKey.size(), 3u);
+
+    CStockListBlock list;
+    ShowShanghaiA(list);
+    ASSERT_TRUE(WaitForPage());
+    sortByLast(list);
+    ASSERT_TRUE(WaitForPage());
+    list.BuildIndustryMenu();
+    ASSERT_EQ(list.OnContextCommand(CMD_MENU_INDUSTRY), 1);
+    ASSERT_EQ(list.m_group.m_arCodes, codes);
+    ASSERT_TRUE(list.IsWindowed());
+    std::vector<std::vector<int>> bySector;
+    threePages(list, bySector);
+    ASSERT_EQ(bySector.size(), 3u);
+    EXPECT_EQ(bySector[0], byKey[0]) << "the first page is the whole sector's highest";
+    EXPECT_EQ(bySector[1], byKey[1]) << "the last page is the whole sector's lowest";
+    EXPECT_EQ(bySector[2], byKey[2]) << "the 21st page";
+    host->SaveImage("quote_list_sim_large_sector_sorted.png");
+
+    // The file's own order, kept by a local sort: the last page is the
+    // file's last stocks, in its order.
+    list.m_group.m_nSortField = GRID_FIELD_INDICATOR;
+    list.m_group.m_nSortDir = 0;
+    list.AddData();
+    ASSERT_TRUE(WaitForPage()) << "the page under the bar";
+    // Back from the 21st page to the first, and one more: the last.
+    for (int k = 0; k < 21; ++k) {
+        ASSERT_EQ(list.KeyDown(VK_PRIOR), 1);
+        ASSERT_TRUE(WaitForPage());
+    }
+    const Page& last = LastPage();
+    ASSERT_FALSE(last.codes.empty());
+    for (size_t i = 0; i < last.codes.size(); ++i) {
+        EXPECT_EQ(static_cast<DWORD>(last.codes[i]), codes[static_cast<size_t>(last.nFirstRow) + i]);
+        EXPECT_GT(last.lasts[i], 0.0f);
+    }
+    EXPECT_EQ(last.nFirstRow + static_cast<int>(last.codes.size()), static_cast<int>(codes.size()));
+    EXPECT_TRUE(list.m_ranking.Serials().empty()) << "a local order asks for no ranking";
+    host->SaveImage("quote_list_sim_large_sector_last_page.png");
+    list.RemoveData();
+    view->m_pList = nullptr;
+}
+
 // Lists opened before the open, while every stock is still without a trade
 // (its figures dashed) and a page sorted by the change is in code order: once
 // the market trades every row on screen shows its figures without a key, and

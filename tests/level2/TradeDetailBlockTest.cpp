@@ -23,6 +23,7 @@
 #include "net/QuoteSocket.h"
 #include "net/SockData.h"
 #include "platform/File.h"
+#include "platform/Gbk.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -44,6 +45,17 @@ protected:
         pane->m_nRowsPerColumn = nRows;
         pane->m_nPageSize = 2 * nRows;
         pane->UpdateWanted();
+    }
+    // Trades from..to - 1 of a day that has made nDay of them, numbered in
+    // the list of the newest 32767 the wire counts; trade n carries n as its
+    // time.
+    static std::vector<BYTE> DayTrades(int nDay, int nFrom, int nTo, int nPush)
+    {
+        const int nDropped = std::max(nDay - TRADE_WIRE_MAX_COUNT, 0);
+        l2test::Bytes b;
+        b.L(600000).L(10000).B(nPush).S(nDay - nDropped).S(nFrom - nDropped).S(nTo - nFrom);
+        for (int n = nFrom; n < nTo; ++n) b.L(n).L(10000).L(9990).L(10010).L(100).B(1);
+        return b.v;
     }
     CSockData* Record() { return host.m_pSocket->GetSockData(pane->m_dwDataID); }
     void Deliver(const std::vector<BYTE>& body) { PaneTest::Deliver(*pane, pane->m_dwDataID, body); }
@@ -141,14 +153,7 @@ TEST_F(TradeDetailTest, RequestAnswerPushesAndPaging)
 TEST_F(TradeDetailTest, AFullListMovesOnWithTheNewestTrades)
 {
     const int nMax = TRADE_WIRE_MAX_COUNT;
-    // Trades from..to - 1 of the day, when the day has made nDay of them.
-    auto trades = [&](int nDay, int nFrom, int nTo, int nPush) {
-        const int nDropped = std::max(nDay - nMax, 0);
-        l2test::Bytes b;
-        b.L(600000).L(10000).B(nPush).S(nDay - nDropped).S(nFrom - nDropped).S(nTo - nFrom);
-        for (int n = nFrom; n < nTo; ++n) b.L(n).L(10000).L(9990).L(10010).L(100).B(1);
-        return b.v;
-    };
+    const auto trades = DayTrades;
     // Every held row is the trade of its place; the page's last is the newest.
     auto expectRows = [&](int nDay, const char* pszStep) {
         const int nDropped = std::max(nDay - nMax, 0);
@@ -303,6 +308,71 @@ TEST_F(TradeDetailTest, DrawsTitleCounterAndRows)
     EXPECT_EQ(pane->OnContextCommand(34002), 1);
     EXPECT_EQ(pane->m_nFirst, 0);
     EXPECT_EQ(pane->OnContextCommand(34100), 0);
+}
+
+// A full list has let go of the day's first trades: the title row says so
+// between the title and the page counter, with the time the list starts at
+// once its first trade is held, in the longest form the pane's width holds
+// (none at all where it holds none); a list not full says nothing.
+TEST_F(TradeDetailTest, AFullListSaysItsFirstTradesAreNotHeld)
+{
+    pane->AddData();
+    blocktest::DrawnTexts drawn;
+    auto draw = [&] {
+        drawn.Clear();
+        CDC* pDC = host.GetDC();
+        pane->Draw(pDC, TRUE);
+        host.ReleaseDC(pDC);
+    };
+    const char* const pszNoTime = "当日更早的成交未保留";
+    Deliver(DayTrades(32700, 32660, 32700, 0));
+    draw();
+    EXPECT_FALSE(drawn.Has(pszNoTime)) << "32700 trades: none let go";
+
+    // 33500 trades: the list starts at trade 733 (00:07:33 here); the newest
+    // page held does not show it.
+    Deliver(DayTrades(33500, 32700, 33500, 1));
+    ASSERT_EQ(pane->m_nCount, TRADE_WIRE_MAX_COUNT);
+    draw();
+    EXPECT_TRUE(drawn.Has(pszNoTime));
+    // Home: the list's first trade is held, its time said.
+    pane->KeyDown(VK_HOME);
+    for (int n = 733; n < 33500; n += 300) Deliver(DayTrades(33500, n, std::min(n + 300, 33500), 0));
+    ASSERT_NE(pane->GetRecord(0), nullptr);
+    ASSERT_EQ(pane->GetRecord(0)->nTime, 733);
+    // From the widest form down, as the pane narrows; each clear of the
+    // title and the counter, none cut.
+    const char* const forms[] = {"当日更早的成交未保留,本表自00:07:33起", "自00:07:33起,更早的未保留", "当日更早的成交未保留"};
+    int nLastForm = 0;
+    for (int nWidth : {1000, 700, 560, 480, 420, 360, 300, 200}) {
+        SCOPED_TRACE(nWidth);
+        pane->SetRect(0, 0, nWidth, 600);
+        draw();
+        int nShown = 3;
+        for (int k = 2; k >= 0; --k)
+            if (drawn.Has(forms[k])) nShown = k;
+        if (nWidth == 1000) {
+            EXPECT_EQ(nShown, 0) << "the whole sentence";
+        }
+        if (nWidth == 200) {
+            EXPECT_EQ(nShown, 3) << "no room";
+        }
+        EXPECT_GE(nShown, nLastForm) << "a narrower pane never shows a longer form";
+        nLastForm = nShown;
+        // (The rows' cells of a narrow pane are not this check's.)
+        for (const std::string& strCut : drawn.CutOff())
+            for (const char* pszForm : forms) EXPECT_EQ(strCut.find(GbkToUtf8(std::string_view(pszForm))), std::string::npos) << strCut;
+        if (nShown == 3) continue;
+        const CRect rcNote = drawn.RectOf(forms[nShown]);
+        const CRect rcTitle = drawn.RectOf(" 成交明细");
+        EXPECT_GT(rcNote.right - drawn.WidthOf(forms[nShown]), rcTitle.left + drawn.WidthOf(" 成交明细")) << "after the title";
+        CString strPage;
+        strPage.Format("第%d页/共%d页", (pane->m_nEnd - 1) / pane->m_nPageSize + 1,
+                       (pane->m_nCount - 1) / pane->m_nPageSize + 1);
+        ASSERT_TRUE(drawn.Has(strPage));
+        EXPECT_LT(rcNote.right, pane->m_rect.right - 4 - drawn.WidthOf(strPage)) << "before the counter";
+    }
+    host.SaveImage("trade_detail_full_list.png");
 }
 
 // Full screen at 1280 pixels, the widest counter reads whole inside the

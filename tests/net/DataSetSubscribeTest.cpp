@@ -52,10 +52,10 @@ protected:
     // a stock that is not in the table). Its market clock starts with the
     // login, so the day's moments the test counts on come after it however
     // long the start and the login take.
-    bool LogIn(const char* pszTime = "100000")
+    bool LogIn(const char* pszTime = "100000", const char* pszPushCodes = "600001")
     {
         const std::vector<std::string> args{"--date", std::to_string(kDate), "--time", pszTime, "--speed", "2000",
-                                            "--push-ms", "30", "--push-codes", "600001", "--hold-clock"};
+                                            "--push-ms", "30", "--push-codes", pszPushCodes, "--hold-clock"};
         if (!m_sim.Start(m_dir.path(), args))
             return false;
         GetAppSession().m_bOnline = FALSE;
@@ -186,6 +186,24 @@ TEST_F(DataSetSubscribe, PushesOverLunchShareTheRecordOfTheMorningClose)
 TEST_F(DataSetSubscribe, PushesAfterTheCloseShareTheRecordOfTheClose)
 {
     ExpectStillFiguresFolded("145800", 151500, 150000, 240000);
+}
+
+// A stock the server pushes unasked, with no pane holding its intraday set:
+// each push's record lands in the stock's review file, and the client sends
+// nothing for it (no subscription opened and withdrawn again per push).
+TEST_F(DataSetSubscribe, AStockPushedUnaskedIsKeptWithoutARequest)
+{
+    ASSERT_TRUE(LogIn("100000", "600000"));
+    std::filesystem::create_directories(m_dir.path() + "/data/shanghai/review");
+    CGoods* goods = testsupport::AddStock(600000, "浦发银行");
+    ASSERT_NE(goods, nullptr);
+    const std::string reviewPath = ToRealPath(goods->GetReviewFilePath());
+    ASSERT_TRUE(PumpUntil([&] { return ReadFileBytes(reviewPath).size() >= REVIEW_RECORD_SIZE; }, 20000));
+    const int nSent = m_view->m_data.m_nSendBytes;
+    // Three more minutes of pushes, each a record of its own.
+    ASSERT_TRUE(PumpUntil([&] { return ReadFileBytes(reviewPath).size() >= 4u * REVIEW_RECORD_SIZE; }, 20000));
+    EXPECT_EQ(m_view->m_data.m_nSendBytes, nSent) << "requests sent for pushes nobody asked for";
+    EXPECT_TRUE(goods->m_dataSets.empty());
 }
 
 TEST_F(DataSetSubscribe, WithoutAViewTheSetSubscribesNothing)
