@@ -106,6 +106,9 @@ public:
     BOOL StepChartPeriod();
     // Command 32902: the tick detail side panel expanded over the page.
     void ExpandSidePanel();
+    // The page's panes and tabs become the ones every page opened next
+    // starts with (the page-wide setup).
+    void NoteSetup();
     // The view takes the page back from its back history: the page keeps its
     // children (tab, side panel, ranking tab and states) instead of Init.
     void ReturnFromHistory();

@@ -165,7 +165,10 @@ int CPicBlock::KeyDown(UINT nChar)
         m_rcTabPanel.PtInRect(pPages->GetMousePos()))
         return m_pTabPanel->KeyDown(nChar);
     if (!NormalState()) return TRUE;
-    return m_pChart->KeyDown(nChar);
+    // Home and End switch the chart's lower pane.
+    const int nTaken = m_pChart->KeyDown(nChar);
+    NoteSetup();
+    return nTaken;
 }
 
 BOOL CPicBlock::PageStock(BOOL bUp)
@@ -581,6 +584,11 @@ int CPicBlock::OnContextCommand(UINT nID)
         else if (m_sectorNames.size() <= 1) AfxMessageBox(NO_USER_SECTOR_TEXT);
         return TRUE;
     }
-    if (nID >= 34100) return m_pChart ? m_pChart->OnContextCommand(nID) : FALSE;
+    if (nID >= 34100 && m_pChart) {
+        // The lower pane's commands of the chart's menu and the pane bar.
+        const int nTaken = m_pChart->OnContextCommand(nID);
+        NoteSetup();
+        return nTaken;
+    }
     return FALSE;
 }
