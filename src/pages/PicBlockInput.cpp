@@ -71,6 +71,8 @@ void CPicBlock::LeaveMaximizedRank()
 
 void CPicBlock::ReturnFromHistory()
 {
+    // The panes and tabs chosen on the pages opened after it.
+    FollowSetup();
     // The page-wide states follow this page's own panels again.
     PicPageFlags& flags = GetPicPageFlags();
     flags.m_bNormalLayout = !m_bSideExpanded;
@@ -166,8 +168,9 @@ int CPicBlock::KeyDown(UINT nChar)
         return m_pTabPanel->KeyDown(nChar);
     if (!NormalState()) return TRUE;
     // Home and End switch the chart's lower pane.
+    const short nLayout = LowerPane();
     const int nTaken = m_pChart->KeyDown(nChar);
-    NoteSetup();
+    if (LowerPane() != nLayout) NoteSetup();
     return nTaken;
 }
 
@@ -586,8 +589,9 @@ int CPicBlock::OnContextCommand(UINT nID)
     }
     if (nID >= 34100 && m_pChart) {
         // The lower pane's commands of the chart's menu and the pane bar.
+        const short nLayout = LowerPane();
         const int nTaken = m_pChart->OnContextCommand(nID);
-        NoteSetup();
+        if (LowerPane() != nLayout) NoteSetup();
         return nTaken;
     }
     return FALSE;

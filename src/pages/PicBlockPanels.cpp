@@ -233,6 +233,38 @@ void CPicBlock::SetViewTab(int nTab)
     }
 }
 
+void CPicBlock::FollowSetup()
+{
+    const PicPageSetup setup = GetPicPageSetup();
+    if (m_nTab >= 0 && m_nTab <= 3 && setup.m_nTab != m_nTab && !m_bMaximized) {
+        DeleteTabPanel();
+        m_nTab = setup.m_nTab;
+        if (m_pTabBar) m_pTabBar->SetCurTab(m_nTab);
+        BuildTabPanel();
+        SetTabPanelStock(m_nStockId);
+    }
+    if (IsLevel2Layout() && !m_bChipShown && !m_bSideExpanded && setup.m_nSidePanel != m_nSidePanel) {
+        DeleteSidePanel();
+        m_nSidePanel = setup.m_nSidePanel;
+        if (m_pSideBar) m_pSideBar->LightButton(m_nSidePanel);
+        CreateSidePanel();
+        if (m_pSidePanel) m_pSidePanel->Init();
+    }
+    auto* pMinute = m_nChartMode == 0 ? dynamic_cast<CMinuteChartBlock*>(m_pChart.get()) : nullptr;
+    if (IsLevel2Layout() && pMinute && setup.m_nLowerPane >= 0 && setup.m_nLowerPane != pMinute->m_nLayoutMode) {
+        m_paneBar.LightSubChartLayout(setup.m_nLowerPane);
+        RetireChild(m_pChart);
+        BuildMainChart();
+    }
+    AdoptParts();
+}
+
+short CPicBlock::LowerPane() const
+{
+    auto* pMinute = m_nChartMode == 0 ? dynamic_cast<const CMinuteChartBlock*>(m_pChart.get()) : nullptr;
+    return pMinute ? pMinute->m_nLayoutMode : -1;
+}
+
 void CPicBlock::NoteSetup()
 {
     PicPageSetup& setup = GetPicPageSetup();

@@ -702,6 +702,8 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
         ~FreeAgain() { GetAppSession().m_bFree = TRUE; }
     } freeAgain;
     GetAppSession().m_bFree = FALSE;
+    // The pane, side panel and tab chosen: 大单流向, 大单, tab 2.
+    short nLayout = 10, nSide = 3, nTab = 2;
     auto chosenOn = [&](int nStock) {
         auto* pPage = Current<CPicBlock>();
         if (!pPage) return ::testing::AssertionFailure() << "no stock page";
@@ -709,13 +711,15 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
         if (nStock > 0 ? pPage->m_nStockId != nStock : pPage->m_nStockId == -nStock || pPage->m_nStockId <= 0)
             return ::testing::AssertionFailure() << "stock " << pPage->m_nStockId;
         auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
-        if (!pChart || pChart->m_nLayoutMode != 10) return ::testing::AssertionFailure() << "not the 大单流向 pane";
-        if (pPage->m_paneBar.LitSubChartLayout() != 10) return ::testing::AssertionFailure() << "its button unlit";
-        if (pPage->m_nSidePanel != 3 || !dynamic_cast<CBigTradeListBlock*>(pPage->m_pSidePanel))
+        if (!pChart || pChart->m_nLayoutMode != nLayout) return ::testing::AssertionFailure() << "another lower pane";
+        if (pPage->m_paneBar.LitSubChartLayout() != nLayout) return ::testing::AssertionFailure() << "its button unlit";
+        if (pPage->m_nSidePanel != nSide || !pPage->m_pSidePanel ||
+            (nSide == 3) != (dynamic_cast<CBigTradeListBlock*>(pPage->m_pSidePanel) != nullptr))
             return ::testing::AssertionFailure() << "side panel " << pPage->m_nSidePanel;
-        if (!pPage->m_pSideBar || pPage->m_pSideBar->m_buttons.size() < 4 || !pPage->m_pSideBar->m_buttons[3]->current)
-            return ::testing::AssertionFailure() << "大单 unlit";
-        if (pPage->m_nTab != 2) return ::testing::AssertionFailure() << "tab " << pPage->m_nTab;
+        if (!pPage->m_pSideBar || pPage->m_pSideBar->m_buttons.size() < 5 ||
+            !pPage->m_pSideBar->m_buttons[static_cast<size_t>(nSide)]->current)
+            return ::testing::AssertionFailure() << "its side button unlit";
+        if (pPage->m_nTab != nTab) return ::testing::AssertionFailure() << "tab " << pPage->m_nTab;
         return ::testing::AssertionSuccess();
     };
 
@@ -766,6 +770,19 @@ TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
         EXPECT_TRUE(chosenOn(nBefore));
         ASSERT_NO_FATAL_FAILURE(r.go());
     }
+
+    // Chosen anew on that page (分价, 委比量比, tab 3): the page Esc returns to
+    // follows, and keys there leave the choice as it is for the next page.
+    g_pMainFrame->SendMessage(WM_FRAME_SIDE_PANEL, 1, 0);
+    g_pMainFrame->SendMessage(WM_FRAME_VIEW_TAB, 3, 0);
+    g_pMainFrame->SendCommand(34123);
+    nLayout = 2, nSide = 1, nTab = 3;
+    ASSERT_TRUE(chosenOn(600001));
+    v->KeyDown(VK_ESCAPE);
+    EXPECT_TRUE(chosenOn(600004)) << "the page kept for Esc";
+    for (UINT nKey : {UINT(VK_LEFT), UINT(VK_RIGHT), UINT(VK_ESCAPE)}) v->KeyDown(nKey);
+    v->RunKeyCommand("0600000");
+    EXPECT_TRUE(chosenOn(600000));
 }
 
 // 多股同列 left for a page of its framed cell and come back to by Esc: the
