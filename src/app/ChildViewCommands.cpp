@@ -350,6 +350,7 @@ void CChildView::OnChartPageCommand(UINT nID)
         if (nID != 32866 && pPage->m_nSidePanel == nPane) return;
         pPage->m_nSidePanel = nPane;
         reinit();
+        pPage->NoteSetup();
         return;
     }
     case 32878:

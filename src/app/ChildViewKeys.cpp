@@ -324,6 +324,8 @@ void CChildView::RunKeyCommand(const CString& strCode)
         else
             pPage->m_nSidePanel = static_cast<short>(strCode[1] - '1');
         ShowScreenBlock(pPage, SCREEN_STOCK_PAGE);
+        // The side panel asked for by its code is the one pages open with.
+        if (m_pBlock == pPage) pPage->NoteSetup();
         return;
     }
     if ((nLength == 2 && strCode[0] == '8' && strCode[1] >= '1' && strCode[1] <= '9') || strCode == "812") {

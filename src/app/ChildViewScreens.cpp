@@ -224,10 +224,12 @@ void CChildView::RequestScreenData()
     // An article a news viewer could not fetch is asked for again with the
     // screen's data, whatever the screen.
     RetryNewsViewerTexts();
+    // So are the floating windows' figures (the radar bars, the alert list),
+    // which show over every screen.
+    RequestLevel2WindowData();
     if (m_nScreen >= SCREEN_WEB) return;
     if (m_pBlock) m_pBlock->AddData();
     if (m_tickerBlock) m_tickerBlock->AddData();
-    RequestLevel2WindowData();
     if (!m_pBlock && g_pMainFrame && g_pMainFrame->IsWindowVisible() && theApp.m_bHomeMode) {
         CString strUrl = theApp.GetWebUrl("我的首页");
         if (strUrl.IsEmpty()) strUrl = theApp.GetProviderSite(FALSE) + "/web/Default.aspx";

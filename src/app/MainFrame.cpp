@@ -168,7 +168,10 @@ CMainFrame::~CMainFrame()
     m_hMenuBar = nullptr;
     // The menu empties the image lists it was given, which go before it.
     m_menu.DestroyOwnerDrawMenu();
-    if (g_pMainFrame == this) g_pMainFrame = nullptr;
+    if (g_pMainFrame == this) {
+        SetFrameAccelerators(nullptr, nullptr, 0);
+        g_pMainFrame = nullptr;
+    }
 }
 
 BOOL CMainFrame::LoadFrame()
@@ -187,6 +190,9 @@ int CMainFrame::OnCreate()
     // own (a screen's worth of pixels at the first paint).
     SetPaintsNothing();
     if (!OnCreateClient()) return -1;
+    // The radar bars' Ctrl+1..4, F10 and the others work from the floating
+    // windows and modeless dialogs too.
+    SetFrameAccelerators(this, g_mainAccelerators, g_nMainAccelerators);
     RegisterHotKey(this, 1, MOD_ALT, 'Q');
     RegisterHotKey(this, 2, MOD_ALT, 'X');
     RegisterHotKey(this, 3, MOD_ALT, 'J');

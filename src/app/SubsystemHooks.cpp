@@ -60,7 +60,9 @@ std::unique_ptr<CRadarBar> g_radarBars[4];
 
 BOOL MakeRadarBars()
 {
-    if (g_radarBars[0]) return TRUE;
+    if (g_radarBars[0] && g_radarBars[0]->IsWindow()) return TRUE;
+    // Bars whose windows went with an earlier frame are made again.
+    for (auto& pBar : g_radarBars) pBar.reset();
     CBlockHost* pHost = GetBlockHost();
     CWnd* pView = pHost ? pHost->GetViewWnd() : nullptr;
     CWnd* pFrame = pView && pView->GetParent() ? pView->GetParent() : pView;
@@ -379,6 +381,8 @@ BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock)
     return TRUE;
 }
 BOOL HasRadarWindow() { return g_pRadarWnd != nullptr; }
+CRadarBar* GetRadarBar(int n) { return n >= 1 && n <= 4 ? g_radarBars[n - 1].get() : nullptr; }
+CAnomalyDlg* GetAnomalyDlg() { return g_pAnomalyDlg.get(); }
 void CloseRadarWindow()
 {
     if (!g_pRadarWnd) return;
@@ -397,6 +401,11 @@ void ProcessLevel2WindowData()
 void RequestLevel2WindowData()
 {
     if (g_pRadarWnd) g_pRadarWnd->RequestData();
+    // The floating windows' requests stand while the user keeps them: a
+    // shown radar bar, and the alert list from its first showing on.
+    for (auto& pBar : g_radarBars)
+        if (pBar && pBar->IsShown()) pBar->RequestData();
+    if (g_pAnomalyDlg && g_pAnomalyDlg->IsWindow()) g_pAnomalyDlg->m_block.AddData();
 }
 void DestroyLevel2Windows()
 {
@@ -414,6 +423,9 @@ void CancelLevel2WindowData()
 }
 void RestartLevel2Windows()
 {
+    // No bar shows the day before's rows as today's.
+    for (auto& pBar : g_radarBars)
+        if (pBar) pBar->Restart();
     if (!g_pAnomalyDlg || !g_pAnomalyDlg->IsWindow()) return;
     CAnomalyBlock& block = g_pAnomalyDlg->m_block;
     block.Init();
@@ -430,7 +442,15 @@ BOOL ToggleRadarBar(int n)
     }
     if (n < 1 || n > 4 || !MakeRadarBars()) return FALSE;
     CRadarBar* pBar = g_radarBars[n - 1].get();
-    if (!pBar->IsWindowVisible()) {
+    // Shown again, where the user left it (over another bar, the menu bar or
+    // the ticker too), while the main window still holds that place.
+    const CRect rcLeft = pBar->GetPlaceLeft();
+    CRect rcMain, rcIn;
+    if (g_pMainFrame && g_pMainFrame->IsWindow()) g_pMainFrame->GetWindowRect(&rcMain);
+    const BOOL bBackToPlace = !rcLeft.IsRectEmpty() && rcIn.IntersectRect(rcLeft, rcMain) && rcIn == rcLeft;
+    if (!pBar->IsWindowVisible() && bBackToPlace) {
+        pBar->SetWindowPos(nullptr, rcLeft.left, rcLeft.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (!pBar->IsWindowVisible()) {
         // Beside the bars already open, inside the main window: the bars
         // share one remembered corner, and a restored window may not reach it.
         std::vector<const CWnd*> others;

@@ -14,7 +14,9 @@
 #include "platform/Rect.h"
 #include "platform/WinTypes.h"
 
+class CAnomalyDlg;
 class CBlockBase;
+class CRadarBar;
 class CStockGroup;
 class CWnd;
 
@@ -131,14 +133,19 @@ void DestroyNewsPopups();
 BOOL OpenRadarWindow(CWnd* pView, const CRect& rcBlock);
 BOOL HasRadarWindow();
 void CloseRadarWindow();
-// The data of the unusual-movement dialog and the radar window: their
-// replies after every arrival, the radar's request and its withdrawal with
-// the screen's.
+// The data of the unusual-movement dialog, the radar bars and the radar
+// window: their replies after every arrival; their requests again after
+// every login, whatever the screen (the radar window's also with its
+// screen's), and the radar window's withdrawal with the screen's.
 void ProcessLevel2WindowData();
 void RequestLevel2WindowData();
 void CancelLevel2WindowData();
-// A new trading day: the unusual-movement list empties and asks again.
+// A new trading day: the unusual-movement list and the radar bars empty and
+// ask again.
 void RestartLevel2Windows();
+// Radar bar n (1-4) and the unusual-movement dialog, NULL until made.
+CRadarBar* GetRadarBar(int n);
+CAnomalyDlg* GetAnomalyDlg();
 // Destroys both windows while the view still exists.
 void DestroyLevel2Windows();
 // Toggles radar bar n (1-4), or hides all four (0).

@@ -182,6 +182,20 @@ short CButtonBarBlock::LitSubChartLayout() const
     return 0;
 }
 
+void CButtonBarBlock::LightButton(int nIndex)
+{
+    for (CBarButtonItem* p : m_buttons) p->current = p->index == nIndex;
+}
+
+void CButtonBarBlock::LightSubChartLayout(short nLayout)
+{
+    if (m_nKind != BAR_KIND_SUBCHART) return;
+    int nIndex = -1;
+    for (int i = 0; i < 5; ++i)
+        if (kSubChartLayouts[i] == nLayout) nIndex = i;
+    LightButton(nIndex);
+}
+
 std::vector<CString> CButtonBarBlock::Captions() const
 {
     std::vector<CString> out;

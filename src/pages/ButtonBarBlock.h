@@ -59,6 +59,11 @@ public:
     // (0 分时走势, 2 委比量比, 1 买卖力道, 10 大单流向, 11 分时DDX); 0 with
     // none lit.
     short LitSubChartLayout() const;
+    // Lights the button of the index alone (none for an index no button has),
+    // and a sub-chart bar's button of a layout mode (none for a layout
+    // without one).
+    void LightButton(int nIndex);
+    void LightSubChartLayout(short nLayout);
     // An indicator bar's button of a renamed indicator shows and runs the
     // new name (the quick-button file was rewritten with it).
     void FollowIndicatorRename(const CString& strOld, const CString& strNew) override;

@@ -71,3 +71,14 @@ struct PicPageFlags
     BOOL m_bRankMaximized = FALSE;
 };
 PicPageFlags& GetPicPageFlags();
+
+// The panes and tabs the user last chose on a single-stock page. Every page
+// made afterwards starts with them, however it opens (a typed code, a list's
+// Enter, a radar row), as Page Up and Page Down keep them on the page itself.
+struct PicPageSetup
+{
+    short m_nTab = 0;          // the tab under the quote panel (0-3)
+    short m_nSidePanel = 0;    // the Level-2 side panel (0-4)
+    short m_nLowerPane = -1;   // the intraday chart's layout mode; -1 none chosen
+};
+PicPageSetup& GetPicPageSetup();

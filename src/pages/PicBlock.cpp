@@ -40,6 +40,12 @@ PicPageFlags& GetPicPageFlags()
     return flags;
 }
 
+PicPageSetup& GetPicPageSetup()
+{
+    static PicPageSetup setup;
+    return setup;
+}
+
 void InstallStockPage() { SetStockPageMaker(&MakeFullPage); }
 
 CPicBlock::CPicBlock()
@@ -49,6 +55,11 @@ CPicBlock::CPicBlock()
     m_bLevel2 = !m_bFreeUser;
     m_paneBar.SetKind(BAR_KIND_SUBCHART);
     m_tracker.m_nOrientation = 0;
+    // The panes and tabs the user set up last; a creator may choose others.
+    const PicPageSetup& setup = GetPicPageSetup();
+    m_nTab = setup.m_nTab;
+    m_nSidePanel = setup.m_nSidePanel;
+    m_paneBar.LightSubChartLayout(setup.m_nLowerPane);
 }
 
 CPicBlock::~CPicBlock()
@@ -110,6 +121,7 @@ void CPicBlock::Init()
     }
     m_pSideBar = new CButtonBarBlock(BAR_KIND_SIDE_PANEL);
     m_pSideBar->SetKind(BAR_KIND_SIDE_PANEL);
+    m_pSideBar->LightButton(m_nSidePanel);
     m_pIndicatorBar = new CButtonBarBlock(BAR_KIND_INDICATOR);
     m_pIndicatorBar->SetKind(BAR_KIND_INDICATOR);
     m_pChartBar = new CButtonBarBlock(BAR_KIND_CHART_FUNC);

@@ -105,6 +105,13 @@ public:
     BOOL StepChartPeriod();
     // Command 32902: the tick detail side panel expanded over the page.
     void ExpandSidePanel();
+    // The page's panes and tabs become the ones every page opened next
+    // starts with (the page-wide setup).
+    void NoteSetup();
+    // A page shown again takes the panes and tabs chosen meanwhile.
+    void FollowSetup();
+    // The intraday chart's layout mode, -1 without one.
+    short LowerPane() const;
     // The view takes the page back from its back history: the page keeps its
     // children (tab, side panel, ranking tab and states) instead of Init.
     void ReturnFromHistory();

@@ -70,6 +70,8 @@ void CPicBlock::LeaveMaximizedRank()
 
 void CPicBlock::ReturnFromHistory()
 {
+    // The panes and tabs chosen on the pages opened after it.
+    FollowSetup();
     // The page-wide states follow this page's own panels again.
     PicPageFlags& flags = GetPicPageFlags();
     flags.m_bNormalLayout = !m_bSideExpanded;
@@ -164,7 +166,11 @@ int CPicBlock::KeyDown(UINT nChar)
         m_rcTabPanel.PtInRect(pPages->GetMousePos()))
         return m_pTabPanel->KeyDown(nChar);
     if (!NormalState()) return TRUE;
-    return m_pChart->KeyDown(nChar);
+    // Home and End switch the chart's lower pane.
+    const short nLayout = LowerPane();
+    const int nTaken = m_pChart->KeyDown(nChar);
+    if (LowerPane() != nLayout) NoteSetup();
+    return nTaken;
 }
 
 BOOL CPicBlock::PageStock(BOOL bUp)
@@ -580,6 +586,12 @@ int CPicBlock::OnContextCommand(UINT nID)
         else if (m_sectorNames.size() <= 1) AfxMessageBox(NO_USER_SECTOR_TEXT);
         return TRUE;
     }
-    if (nID >= 34100) return m_pChart ? m_pChart->OnContextCommand(nID) : FALSE;
+    if (nID >= 34100 && m_pChart) {
+        // The lower pane's commands of the chart's menu and the pane bar.
+        const short nLayout = LowerPane();
+        const int nTaken = m_pChart->OnContextCommand(nID);
+        if (LowerPane() != nLayout) NoteSetup();
+        return nTaken;
+    }
     return FALSE;
 }

@@ -64,6 +64,8 @@ void CPicBlock::BuildMainChart()
         // The pane of the sub-chart button lit on the bar (大单流向 after
         // F5, F5), asked for with the chart's data.
         p->m_nLayoutMode = m_paneBar.LitSubChartLayout();
+        // 分时DDX is a Shanghai pane: another market's page shows the trend.
+        if (p->m_nLayoutMode == 11 && !IsShanghai()) p->m_nLayoutMode = 0;
         // A chart built while the replay bar shows (日线 and back) leaves
         // the bar its strip, as the chart that opened it did.
         p->m_bReplayBarRoom = pHost && pHost->IsReplayBarVisible();
@@ -224,10 +226,67 @@ void CPicBlock::SetViewTab(int nTab)
         if (m_pTabBar) m_pTabBar->SetFiveTabs(m_nChartMode != 0);
         DrawChildrenOnFreshDC({m_pTabPanel, m_pTabBar});
     }
+    NoteSetup();
     if (CBlockHost* pHost = GetBlockHost()) {
         const CRect rc(m_rcSidePanel.left, m_rcSidePanel.top, m_rcSidePanel.right, m_rcSideBar.bottom);
         pHost->Invalidate(&rc);
     }
+}
+
+void CPicBlock::FollowSetup()
+{
+    const PicPageSetup setup = GetPicPageSetup();
+    if (m_nTab >= 0 && m_nTab <= 3 && setup.m_nTab != m_nTab && !m_bMaximized) {
+        DeleteTabPanel();
+        m_nTab = setup.m_nTab;
+        if (m_pTabBar) m_pTabBar->SetCurTab(m_nTab);
+        BuildTabPanel();
+        SetTabPanelStock(m_nStockId);
+    }
+    if (IsLevel2Layout() && !m_bChipShown && !m_bSideExpanded && setup.m_nSidePanel != m_nSidePanel) {
+        DeleteSidePanel();
+        m_nSidePanel = setup.m_nSidePanel;
+        if (m_pSideBar) m_pSideBar->LightButton(m_nSidePanel);
+        CreateSidePanel();
+        if (m_pSidePanel) m_pSidePanel->Init();
+    }
+    auto* pMinute = m_nChartMode == 0 ? dynamic_cast<CMinuteChartBlock*>(m_pChart.get()) : nullptr;
+    if (IsLevel2Layout() && pMinute && setup.m_nLowerPane >= 0 && setup.m_nLowerPane != pMinute->m_nLayoutMode) {
+        m_paneBar.LightSubChartLayout(setup.m_nLowerPane);
+        RetireChild(m_pChart);
+        BuildMainChart();
+    }
+    AdoptParts();
+}
+
+short CPicBlock::LowerPane() const
+{
+    auto* pMinute = m_nChartMode == 0 ? dynamic_cast<const CMinuteChartBlock*>(m_pChart.get()) : nullptr;
+    return pMinute ? pMinute->m_nLayoutMode : -1;
+}
+
+void CPicBlock::NoteSetup()
+{
+    PicPageSetup& setup = GetPicPageSetup();
+    // The tabs that every mode has; the chips and the creators' own tabs
+    // last only as long as their page.
+    if (m_nTab >= 0 && m_nTab <= 3) setup.m_nTab = m_nTab;
+    // The side panel and the lower pane are chosen on the Level-2 layout,
+    // which shows their bars; another page leaves them as chosen there.
+    if (!IsLevel2Layout()) return;
+    if (m_nSidePanel >= 0 && m_nSidePanel <= 4) setup.m_nSidePanel = m_nSidePanel;
+    auto* pMinute = m_nChartMode == 0 ? dynamic_cast<CMinuteChartBlock*>(m_pChart.get()) : nullptr;
+    if (!pMinute) return;
+    const short nLayout = pMinute->m_nLayoutMode;
+    // The trend pane shown from the start is no choice yet.
+    if (nLayout == m_paneBar.LitSubChartLayout() && nLayout == 0 && setup.m_nLowerPane < 0) return;
+    // The chart's menu and keys switch the pane too: the bar lights it, and
+    // the chart built after a switch of mode shows it again.
+    if (nLayout != m_paneBar.LitSubChartLayout()) {
+        m_paneBar.LightSubChartLayout(nLayout);
+        if (CBlockHost* pHost = GetBlockHost(); pHost && !m_paneBar.m_rect.IsRectEmpty()) pHost->Invalidate(&m_paneBar.m_rect);
+    }
+    setup.m_nLowerPane = nLayout;
 }
 
 void CPicBlock::CreateSidePanel()
@@ -266,8 +325,8 @@ void CPicBlock::SetSidePanel(int nNumber)
     }
     DeleteSidePanel();
     m_nSidePanel = static_cast<short>(nNumber);
-    if (m_pSideBar)
-        for (CBarButtonItem* p : m_pSideBar->m_buttons) p->current = p->index == nNumber;
+    if (m_pSideBar) m_pSideBar->LightButton(nNumber);
+    NoteSetup();
     CreateSidePanel();
     if (!m_pSidePanel) return;
     m_pSidePanel->Init();

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <set>
 
+#include "platform/Accel.h"
 #include "platform/BackingImage.h"
 #include "platform/Dc.h"
 #include "platform/Gbk.h"
@@ -277,6 +278,9 @@ bool IsDialogWindow(const QWidget* w)
 // accelerators) sees it. Owned windows that are no dialog hand it on.
 BOOL RunPreTranslate(MSG* m)
 {
+    // The frame's keys come first in its other windows, which hand on only
+    // what they do not take themselves.
+    if (TranslateFrameAccelerator(m)) return TRUE;
     for (QPointer<QWidget> w = m->hwnd; w; w = w->parentWidget()) {
         if (CWnd* p = CWnd::FromHandlePermanent(w))
             if (p->PreTranslateMessage(m)) return TRUE;

@@ -19,6 +19,9 @@
 #include "blocks/StockListBlock.h"
 #include "blocks/StockPages.h"
 #include "pages/PicBlock.h"
+#include "app/MainFrame.h"
+#include "level2/BigTradeListBlock.h"
+#include "net/AppSession.h"
 #include "pages/CompositePage.h"
 #include "pages/IndexTrendPage.h"
 #include "pages/MultiStockBlock.h"
@@ -702,6 +705,103 @@ TEST_F(KeyCodes, TheWayBackKeepsThePagesTheUserSaw)
             v->KeyDown(VK_ESCAPE);
         }
     }
+}
+
+// The panes and tabs chosen on a stock page (the 大单 side panel, the
+// 大单流向 lower pane, a tab) stay whichever way the next stock comes: in
+// place by Page Down, or on a page of its own by a typed code or a list's
+// Enter, while the page left for it keeps its stock for Esc.
+TEST_F(KeyCodes, TheNextStockKeepsThePanesAndTabsTheUserChose)
+{
+    CChildView* v = View();
+    for (int nCode : {600002, 600004}) testsupport::AddStock(nCode, "测试股");
+    // A ten-level subscriber: Shanghai pages show the Level-2 panes and bars.
+    struct FreeAgain
+    {
+        ~FreeAgain() { GetAppSession().m_bFree = TRUE; }
+    } freeAgain;
+    GetAppSession().m_bFree = FALSE;
+    // The pane, side panel and tab chosen: 大单流向, 大单, tab 2.
+    short nLayout = 10, nSide = 3, nTab = 2;
+    auto chosenOn = [&](int nStock) {
+        auto* pPage = Current<CPicBlock>();
+        if (!pPage) return ::testing::AssertionFailure() << "no stock page";
+        // A negative stock: any stock but that one (the sector's next).
+        if (nStock > 0 ? pPage->m_nStockId != nStock : pPage->m_nStockId == -nStock || pPage->m_nStockId <= 0)
+            return ::testing::AssertionFailure() << "stock " << pPage->m_nStockId;
+        auto* pChart = dynamic_cast<CMinuteChartBlock*>(pPage->GetChart());
+        if (!pChart || pChart->m_nLayoutMode != nLayout) return ::testing::AssertionFailure() << "another lower pane";
+        if (pPage->m_paneBar.LitSubChartLayout() != nLayout) return ::testing::AssertionFailure() << "its button unlit";
+        if (pPage->m_nSidePanel != nSide || !pPage->m_pSidePanel ||
+            (nSide == 3) != (dynamic_cast<CBigTradeListBlock*>(pPage->m_pSidePanel) != nullptr))
+            return ::testing::AssertionFailure() << "side panel " << pPage->m_nSidePanel;
+        if (!pPage->m_pSideBar || pPage->m_pSideBar->m_buttons.size() < 5 ||
+            !pPage->m_pSideBar->m_buttons[static_cast<size_t>(nSide)]->current)
+            return ::testing::AssertionFailure() << "its side button unlit";
+        if (pPage->m_nTab != nTab) return ::testing::AssertionFailure() << "tab " << pPage->m_nTab;
+        return ::testing::AssertionSuccess();
+    };
+
+    v->RunKeyCommand("0600000");
+    auto* pFirst = Current<CPicBlock>();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(pFirst->IsLevel2Layout());
+    ASSERT_EQ(pFirst->m_nSidePanel, 0) << "a first page shows the defaults";
+    // Chosen as a click on the bars does: through the frame.
+    g_pMainFrame->SendMessage(WM_FRAME_SIDE_PANEL, 3, 0);
+    g_pMainFrame->SendMessage(WM_FRAME_VIEW_TAB, 2, 0);
+    g_pMainFrame->SendCommand(34125);
+    ASSERT_TRUE(chosenOn(600000));
+
+    struct Route
+    {
+        const char* pszName;
+        std::function<void()> go;
+        int nStock;
+        int nEscapes;  // the keys Esc back to the page left; 0: the page took the stock
+    };
+    const Route routes[] = {
+        {"a typed code", [&] { v->RunKeyCommand("0600001"); }, 600001, 1},
+        {"Page Down", [&] { v->KeyDown(VK_NEXT); }, -600001, 0},
+        {"a list's Enter",
+         [&] {
+             v->RunKeyCommand("61");
+             auto* pList = Current<CStockListBlock>();
+             ASSERT_NE(pList, nullptr);
+             for (int i = 0; i < 8 && pList->GetSelectedStock() != 600004; ++i) pList->KeyDown(VK_DOWN);
+             ASSERT_EQ(pList->GetSelectedStock(), 600004);
+             pList->KeyDown(VK_RETURN);
+         },
+         600004, 2},
+        {"a typed code from the list's page", [&] { v->RunKeyCommand("0600001"); }, 600001, 1},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.pszName);
+        CBlockBase* pBefore = v->m_pBlock;
+        const int nBefore = pBefore ? pBefore->m_nStockId : -1;
+        ASSERT_NO_FATAL_FAILURE(r.go());
+        EXPECT_TRUE(chosenOn(r.nStock));
+        if (r.nEscapes == 0) continue;
+        ASSERT_NE(v->m_pBlock, pBefore);
+        // Esc returns to the stock left, as it was set up.
+        for (int i = 0; i < r.nEscapes; ++i) v->KeyDown(VK_ESCAPE);
+        ASSERT_EQ(v->m_pBlock, pBefore);
+        EXPECT_TRUE(chosenOn(nBefore));
+        ASSERT_NO_FATAL_FAILURE(r.go());
+    }
+
+    // Chosen anew on that page (分价, 委比量比, tab 3): the page Esc returns to
+    // follows, and keys there leave the choice as it is for the next page.
+    g_pMainFrame->SendMessage(WM_FRAME_SIDE_PANEL, 1, 0);
+    g_pMainFrame->SendMessage(WM_FRAME_VIEW_TAB, 3, 0);
+    g_pMainFrame->SendCommand(34123);
+    nLayout = 2, nSide = 1, nTab = 3;
+    ASSERT_TRUE(chosenOn(600001));
+    v->KeyDown(VK_ESCAPE);
+    EXPECT_TRUE(chosenOn(600004)) << "the page kept for Esc";
+    for (UINT nKey : {UINT(VK_LEFT), UINT(VK_RIGHT), UINT(VK_ESCAPE)}) v->KeyDown(nKey);
+    v->RunKeyCommand("0600000");
+    EXPECT_TRUE(chosenOn(600000));
 }
 
 // 多股同列 left for a page of its framed cell and come back to by Esc: the

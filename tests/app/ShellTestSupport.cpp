@@ -10,6 +10,7 @@
 #include "data/DataTables.h"
 #include "formula/FormulaList.h"
 #include "net/AppSession.h"
+#include "pages/PageHost.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemPath.h"
 
@@ -55,6 +56,8 @@ void ShellFixture::SetUp()
     SetSingleInstanceFolder(m_dir.path().c_str());
     SetAppFolder(CString(m_dir.path().c_str()));
     app_testing::ResetApp();
+    // Each test's pages start from the default panes and tabs.
+    GetPicPageSetup() = PicPageSetup();
     theApp.InitAppFolder(FALSE);
     theApp.CreateFolderTree();
     m_previousHook = SetDialogShownHook([this](CDialog* pDlg) {

@@ -13,7 +13,12 @@ namespace pagetest {
 class TestPageHost : public CPageHost
 {
 public:
-    TestPageHost() { SetPageHost(this); }
+    TestPageHost()
+    {
+        SetPageHost(this);
+        // Each test's pages start from the default panes and tabs.
+        GetPicPageSetup() = PicPageSetup();
+    }
     ~TestPageHost() override { SetPageHost(nullptr); }
     void PostFrameMessage(UINT nMessage, WPARAM wParam) override { m_posted.emplace_back(nMessage, wParam); }
     void SendFrameMessage(UINT nMessage, WPARAM wParam) override

@@ -3,11 +3,15 @@
 // the dialog's own pre-translation, and no owner of the dialog (a dialog
 // behind it, the frame window) sees them; Esc in a plain window of a dialog
 // cancels the dialog.
+#include <algorithm>
+
+#include <QApplication>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include "WndTestSupport.h"
+#include "platform/Accel.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 
@@ -127,6 +131,15 @@ protected:
     COwnerWnd m_owner;
 };
 
+// The keys without the modifier keys' own presses.
+std::vector<UINT> Plain(const std::vector<UINT>& keys)
+{
+    std::vector<UINT> out;
+    for (UINT k : keys)
+        if (k != VK_CONTROL && k != VK_SHIFT && k != VK_MENU) out.push_back(k);
+    return out;
+}
+
 const std::vector<Qt::Key> kTyped = {Qt::Key_1, Qt::Key_2, Qt::Key_F3, Qt::Key_F10, Qt::Key_5};
 
 // A dialog over the frame window and a dialog over that dialog: in each, the
@@ -184,6 +197,119 @@ TEST_F(DialogKeysTest, AnOwnedWindowThatIsNoDialogHandsKeysToItsOwner)
     EXPECT_EQ(m_owner.log.chars, std::vector<UINT>{'4'});
     EXPECT_EQ(floating.keys, std::vector<UINT>{'4'}) << "F3 was the frame's";
     floating.DestroyWindow();
+}
+
+// The frame's accelerators work from every window of the program that has
+// the keyboard: a modeless dialog without an owner whose pre-translation
+// hands every key elsewhere (the unusual-movement window), a modeless dialog
+// of the frame, a floating window of the frame, the frame itself; only a
+// modal dialog keeps them. Each accelerator runs its command once.
+TEST_F(DialogKeysTest, TheFramesAcceleratorsWorkFromEveryWindowButAModalDialog)
+{
+    static const ACCEL kTable[] = {{FVIRTKEY, VK_F3, 7}, {FVIRTKEY | FCONTROL, '1', 8}};
+    // Its own pre-translation runs the table, as the main frame's does.
+    class CFrameWnd : public CWnd
+    {
+    public:
+        std::vector<UINT> commands;
+
+    protected:
+        BOOL PreTranslateMessage(MSG* pMsg) override
+        {
+            if (TranslateAccelerator(this, kTable, 2, pMsg)) return TRUE;
+            return CWnd::PreTranslateMessage(pMsg);
+        }
+        BOOL OnCommand(UINT nID, UINT) override
+        {
+            commands.push_back(nID);
+            return TRUE;
+        }
+    };
+    // Takes every key as the alert window does (to the view, elsewhere).
+    class CHandingDlg : public CKeysDlg
+    {
+    public:
+        using CKeysDlg::CKeysDlg;
+        int nHanded = 0;
+        BOOL PreTranslateMessage(MSG* pMsg) override
+        {
+            if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN) return CKeysDlg::PreTranslateMessage(pMsg);
+            log.Note(pMsg);
+            ++nHanded;
+            return TRUE;
+        }
+    };
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, "frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(30, 30, 430, 330), nullptr, 0));
+    SetFrameAccelerators(&frame, kTable, 2);
+    struct FrameGone
+    {
+        ~FrameGone() { SetFrameAccelerators(nullptr, nullptr, 0); }
+    } frameGone;
+    auto type = [&](CWnd* pWnd, Qt::Key key, Qt::KeyboardModifiers mods) {
+        QWindow* pWindow = pWnd->GetSafeHwnd()->window()->windowHandle();
+        ASSERT_NE(pWindow, nullptr);
+        QTest::keyClick(pWindow, key, mods);
+    };
+
+    // A modal dialog over the frame keeps every key, the frame's too.
+    CKeysDlg modal(&frame);
+    std::vector<UINT> commandsWhileModal;
+    SetDialogShownHook([&](CDialog* p) {
+        if (p != &modal) return;
+        frame.commands.clear();
+        modal.GetDlgItem(IDC_FIELD)->SetFocus();
+        TypeInto(&modal, {Qt::Key_F3, Qt::Key_5});
+        QTest::keyClick(modal.GetSafeHwnd()->windowHandle(), Qt::Key_1, Qt::ControlModifier);
+        commandsWhileModal = frame.commands;
+        modal.EndDialog(IDOK);
+    });
+    modal.DoModal();
+    EXPECT_TRUE(commandsWhileModal.empty()) << commandsWhileModal.size() << " commands ran from a modal dialog";
+    for (UINT nKey : {UINT(VK_F3), UINT('5'), UINT('1')})
+        EXPECT_NE(std::find(modal.log.keys.begin(), modal.log.keys.end(), nKey), modal.log.keys.end())
+            << nKey << " did not reach the modal dialog";
+
+    CHandingDlg alerts(nullptr);
+    ASSERT_TRUE(alerts.Create(190, nullptr));
+    alerts.ShowWindow(SW_SHOW);
+    CKeysDlg owned(&frame);
+    ASSERT_TRUE(owned.Create(190, &frame));
+    owned.ShowWindow(SW_SHOW);
+    CPlainWnd floating;
+    ASSERT_TRUE(floating.CreateEx(0, "floating", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(60, 60, 260, 160),
+                                  &frame, 0));
+    struct Row
+    {
+        const char* pszName;
+        CWnd* pWnd;
+        CWnd* pFocus;
+    };
+    const Row rows[] = {
+        {"a modeless dialog without an owner", &alerts, alerts.GetDlgItem(IDC_FIELD)},
+        {"a modeless dialog of the frame", &owned, owned.GetDlgItem(IDC_FIELD)},
+        {"a floating window of the frame", &floating, &floating},
+        {"the frame", &frame, &frame},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pszName);
+        QApplication::setActiveWindow(r.pWnd->GetSafeHwnd()->window());
+        r.pFocus->SetFocus();
+        ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == r.pFocus->GetSafeHwnd(); }));
+        frame.commands.clear();
+        type(r.pFocus, Qt::Key_1, Qt::ControlModifier);
+        type(r.pFocus, Qt::Key_F3, Qt::NoModifier);
+        type(r.pFocus, Qt::Key_4, Qt::NoModifier);
+        EXPECT_EQ(frame.commands, (std::vector<UINT>{8, 7}));
+    }
+    EXPECT_EQ(Plain(alerts.log.keys), std::vector<UINT>{'4'}) << "the window keeps the keys that are no command";
+    EXPECT_EQ(CString(owned.GetDlgItem(IDC_FIELD)->GetWindowText()), CString("4"));
+    EXPECT_EQ(Plain(floating.keys), std::vector<UINT>{'4'});
+
+    floating.DestroyWindow();
+    owned.DestroyWindow();
+    alerts.DestroyWindow();
+    frame.DestroyWindow();
 }
 
 // Esc in a plain window of a dialog (a grid of stocks) cancels the dialog as

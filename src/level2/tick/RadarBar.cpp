@@ -55,7 +55,7 @@ BOOL CRadarBar::CreateBar(CWnd* pParentFrame, const RadarBarSetup& setup, BOOL b
     m_bResizable = bResizable;
     m_sizeDocked = m_sizeFloating = CSize(kDefaultWidth, kDefaultHeight);
     m_nSortDirection = 1;
-    m_strCaption = setup.pszCaption;
+    m_strCaption = m_strCategory = setup.pszCaption;
     CRect rcClient;
     GetClientRect(&rcClient);
     if (!m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, rcClient, this,
@@ -110,6 +110,9 @@ CSize CRadarBar::CalcDynamicLayout(int nLength, DWORD dwMode)
 void CRadarBar::ShowBar(BOOL bShow)
 {
     if (!GetSafeHwnd()) return;
+    // Shown again, the bar comes back where the user left it.
+    if (!bShow && IsWindowVisible()) GetWindowRect(&m_rcLeft);
+    m_bShown = bShow;
     ShowWindow(bShow ? SW_SHOW : SW_HIDE);
     if (!bShow) {
         CancelData();
@@ -133,6 +136,15 @@ void CRadarBar::OnSize(UINT, int cx, int cy)
 void CRadarBar::RequestData()
 {
     if (GetBlockHost()) SendRadarRequest(static_cast<DWORD>(m_dwDataID), m_nCategory);
+}
+
+void CRadarBar::Restart()
+{
+    if (!GetSafeHwnd()) return;
+    m_list.DeleteAllItems();
+    m_strCaption = m_strCategory;
+    SetWindowText(m_strCaption);
+    if (m_bShown) RequestData();
 }
 
 void CRadarBar::CancelData()

@@ -55,6 +55,13 @@ public:
     virtual void RequestData();
     virtual void CancelData();
     virtual void ProcessData();
+    // A new trading day: the rows and the caption of the day before go, and a
+    // shown bar asks again.
+    void Restart();
+    // The user has the bar shown (also while it steps aside with its frame).
+    BOOL IsShown() const { return m_bShown; }
+    // Where the bar was when the user last hid it (empty before).
+    CRect GetPlaceLeft() const { return m_rcLeft; }
 
     // Sorts by a column as a click on its header does.
     void SortByColumn(int nColumn);
@@ -77,6 +84,9 @@ protected:
     BOOL OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult) override;
 
 private:
+    BOOL m_bShown = FALSE;
+    CRect m_rcLeft;
+    CString m_strCategory;
     void RestoreSelection();
     // Hands a key the list does not use to the main view; TRUE when it did.
     BOOL OnListKey(UINT nKey);
