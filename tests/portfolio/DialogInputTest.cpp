@@ -101,6 +101,13 @@ TEST_F(DialogInputTest, TheFirstEnterPressesOK)
         {"修改 买入", CPortfolioDlg::IDC_MODIFY, 1, "请确认购买股票 600000 浦发银行 1000股?"},
         {"修改 取款", CPortfolioDlg::IDC_MODIFY, 2, "请确认取出资金2000.00元整?"},
         {"修改 卖出", CPortfolioDlg::IDC_MODIFY, 3, "请确认卖出股票600000 浦发银行 200股?"},
+        {"分红", CPortfolioDlg::IDC_DIVIDEND, -1, "请输入分红比例!"},
+        {"送股", CPortfolioDlg::IDC_BONUS, -1, "请输入送股比例!"},
+        {"配股", CPortfolioDlg::IDC_RIGHTS, -1, "请输入配股比例!"},
+        {"修改 分红", CPortfolioDlg::IDC_MODIFY, 4, "请确认600000 浦发银行 的分红操作?"},
+        {"修改 送股", CPortfolioDlg::IDC_MODIFY, 5, "请确认600000 浦发银行 的送股操作?"},
+        {"修改 配股", CPortfolioDlg::IDC_MODIFY, 6, "请确认600000 浦发银行 的配股操作?"},
+        {"税率设置", CPortfolioDlg::IDC_TAX_RATE, -1, "请确认修改股票税率操作?"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pszWhat);
