@@ -288,6 +288,7 @@ BOOL COperationDlg::OnNotify(UINT nID, NMHDR* pHdr, LRESULT* pResult)
 BOOL COperationDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (TypeIntoStockList(pMsg)) return TRUE;
+    if (pMsg->message == WM_LBUTTONUP && m_nSelectOnRelease) SelectAfterClick();
     if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN) return CDialog::PreTranslateMessage(pMsg);
     // Enter ends a date being typed in its field; a whole one moves on. In a
     // date not typed into it presses the default button, as anywhere else.
@@ -402,12 +403,19 @@ void COperationDlg::SelectWhole(UINT nID)
     if (!pEdit) return;
     pEdit->SetSel(0, -1);
     // A click that brings the focus places its caret after this: the
-    // selection is made again once it has, unless the user typed meanwhile.
-    const CString strText = GetField(nID);
-    PostCall([this, nID, strText]() {
-        auto* p = dynamic_cast<CEdit*>(GetDlgItem(nID));
-        if (p && CWnd::GetFocus() == p && !IsTyped(nID) && GetField(nID) == strText) p->SetSel(0, -1);
-    });
+    // selection is made again as its button comes up, unless the user typed.
+    if (GetKeyState(VK_LBUTTON) < 0) {
+        m_nSelectOnRelease = nID;
+        m_strSelectOnRelease = GetField(nID);
+    }
+}
+
+void COperationDlg::SelectAfterClick()
+{
+    const UINT nID = m_nSelectOnRelease;
+    m_nSelectOnRelease = 0;
+    auto* p = dynamic_cast<CEdit*>(GetDlgItem(nID));
+    if (p && CWnd::GetFocus() == p && !IsTyped(nID) && GetField(nID) == m_strSelectOnRelease) p->SetSel(0, -1);
 }
 
 void COperationDlg::OfferReply(UINT nID, const CString& strText)
